@@ -1,0 +1,25 @@
+# Shared build helpers.
+
+set(DMX_PCH_HEADERS <QtCore> <QtGui> <QtWidgets>)
+
+# dmx_add_library(<name> <sources...>): one library per folder, with Qt precompiled headers.
+function(dmx_add_library name)
+  add_library(${name} STATIC ${ARGN})
+  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  target_precompile_headers(${name} PRIVATE ${DMX_PCH_HEADERS})
+endfunction()
+
+# dmx_add_test(<name> SOURCES <files...> LIBS <targets...>)
+# One QtTest executable, run by CTest with the offscreen platform and a private HOME/XDG tree.
+function(dmx_add_test name)
+  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} dmx_testsupport Qt5::Test)
+  target_precompile_headers(${name} REUSE_FROM dmx_testsupport)
+  add_test(NAME ${name} COMMAND ${CMAKE_SOURCE_DIR}/tests/run-test.sh $<TARGET_FILE:${name}>)
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 300)
+  endif()
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT}
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;DMX_TESTDATA_DIR=${DMX_TESTDATA_DIR};DMX_SOURCE_DIR=${CMAKE_SOURCE_DIR};DMX_BUILD_DIR=${CMAKE_BINARY_DIR};ASAN_OPTIONS=detect_leaks=0;UBSAN_OPTIONS=print_stacktrace=1")
+endfunction()

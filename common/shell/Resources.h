@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QList>
+#include <QMap>
+#include <QPair>
+#include <QString>
+
+// The resource bundle ("resources/resource.rsc" beside the program) and resource lookup.
+bool registerResourceBundle(const QString& filePath);
+
+void initExternalResourcePath();
+void resourcePathSetting(bool* enabled, QString* path);
+void setResourcePathSetting(bool enabled, const QString& path);
+void setExternalResourcePath(const QString& folder);
+QString externalResourcePath();
+
+// The path under which a resource (":/res/..." or "qrc://...") is to be opened now.
+QString toResourceUrl(const QString& path);
+QString resolveHiDpiImagePath(const QString& path);
+QString hiDpiImagePathIfExists(const QString& path);
+bool hiDpiImagesEnabled();
+void setHiDpiImagesEnabled(bool on);
+
+using IniSection = QPair<QString, QMap<QString, QString>>;
+int readIniFile(const QString& path, QList<IniSection>* sections);
+
+QString iccProfileFolder();
+void setIccProfileFolder(const QString& folder);

@@ -26,3 +26,11 @@ int readIniFile(const QString& path, QList<IniSection>* sections);
 
 QString iccProfileFolder();
 void setIccProfileFolder(const QString& folder);
+
+// The pass phrase the bundle is deciphered with ("System/ResourcePassPhrase").
+QString resourcePassPhrase();
+
+// The device pixel ratio used for "@2x" lookups. Measured on first use; a value set here
+// replaces the measurement (0 measures again on the next lookup).
+double cachedDevicePixelRatio();
+void setCachedDevicePixelRatio(double ratio);

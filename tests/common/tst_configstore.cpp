@@ -5,7 +5,9 @@
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <QTextStream>
 #include <QThread>
 #include <QTimer>
 #include <QtTest>
@@ -144,6 +146,7 @@ private slots:
     void brokenStoreRunsOnDefaults();
     void firstUseFromWorkerThread();
     void concurrentUse();
+    void survivesApplicationObject();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -727,5 +730,53 @@ void TestConfigStore::concurrentUse()
     QCOMPARE(CoConfigStore::intValue(QStringLiteral("t5/K49"), -1), 49);
 }
 
-QTEST_GUILESS_MAIN(TestConfigStore)
+void TestConfigStore::survivesApplicationObject()
+{
+    // A process of its own: the store dies with its application object, a call in between
+    // answers the default, and a second application object reads the value back.
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--application-cycle"), QStringLiteral("x y%1")});
+    QVERIFY(child.waitForFinished(30000));
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(QString::fromUtf8(child.readAllStandardOutput()),
+             QStringLiteral("between=none\nafter=x y%1\n"));
+    QCOMPARE(child.exitCode(), 0);
+    QCOMPARE(tableRow(QStringLiteral("Child"), QStringLiteral("Value")).value.toString(),
+             QStringLiteral("x y%1"));
+}
+
+namespace {
+int applicationCycle(int argc, char** argv)
+{
+    const QString text = QString::fromUtf8(argv[2]);
+    QTextStream out(stdout);
+    {
+        QCoreApplication app(argc, argv);
+        QCoreApplication::setApplicationName(QStringLiteral("DuskmeadowX"));
+        if (!CoConfigStore::setValue(QStringLiteral("Child/Value"), text))
+            return 2;
+    }
+    // No application object: no store, only defaults (and no use of the destroyed one).
+    out << "between=" << CoConfigStore::stringValue(QStringLiteral("Child/Value"), QStringLiteral("none"))
+        << '\n';
+    {
+        QCoreApplication app(argc, argv);
+        QCoreApplication::setApplicationName(QStringLiteral("DuskmeadowX"));
+        out << "after=" << CoConfigStore::stringValue(QStringLiteral("Child/Value")) << '\n';
+    }
+    return 0;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 3 && qstrcmp(argv[1], "--application-cycle") == 0)
+        return applicationCycle(argc, argv);
+    QCoreApplication app(argc, argv);
+    TestConfigStore test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_configstore.moc"

@@ -1,0 +1,44 @@
+#include "platform/FileRename.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <cstdio>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace FS::Platform {
+
+bool renameNoReplace(const QString& from, const QString& to)
+{
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // The file system cannot refuse atomically: check first.
+    struct stat st;
+    if (::lstat(target.constData(), &st) == 0 || errno != ENOENT)
+        return false;
+    return ::rename(source.constData(), target.constData()) == 0;
+}
+
+bool moveReplacing(const QString& from, const QString& to)
+{
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    struct stat st;
+    if (::lstat(source.constData(), &st) != 0)
+        return false;
+    // rename(2) would replace an empty destination folder; only files are replaced.
+    if (S_ISDIR(st.st_mode)) {
+        struct stat dst;
+        if (::lstat(target.constData(), &dst) == 0)
+            return false;
+    }
+    return ::rename(source.constData(), target.constData()) == 0;
+}
+
+} // namespace FS::Platform

@@ -1,0 +1,55 @@
+#include "CoScrollArea.h"
+
+#include "CoScrollbarStyleListener.h"
+#include "CoTouchScroller.h"
+
+#include <QScrollBar>
+#include <QSignalBlocker>
+
+CoScrollArea::CoScrollArea(Qt::Orientation orientation, QWidget* parent)
+    : QScrollArea(parent)
+    , m_orientation(orientation)
+{
+    setFrameStyle(0);
+    QPalette pal = palette();
+    pal.setBrush(QPalette::All, QPalette::Window, Qt::transparent);
+    setPalette(pal);
+    setAutoFillBackground(true);
+    setWidgetResizable(true);
+    if (orientation == Qt::Vertical)
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    else
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    new CoTouchScroller(this);
+}
+
+QSize CoScrollArea::sizeHint() const
+{
+    QSize hint = QScrollArea::sizeHint();
+    if (CoScrollbarStyleListener::instance()->isOverlayStyle())
+        return hint;
+    if (m_orientation == Qt::Vertical) {
+        if (verticalScrollBarPolicy() == Qt::ScrollBarAsNeeded)
+            hint.rwidth() += 10;
+    } else if (horizontalScrollBarPolicy() == Qt::ScrollBarAsNeeded) {
+        hint.rheight() += 10;
+    }
+    return hint;
+}
+
+void CoScrollArea::scrollContentsBy(int dx, int dy)
+{
+    if (m_orientation == Qt::Vertical) {
+        {
+            const QSignalBlocker blocker(horizontalScrollBar());
+            horizontalScrollBar()->setValue(0);
+        }
+        QScrollArea::scrollContentsBy(0, dy);
+    } else {
+        {
+            const QSignalBlocker blocker(verticalScrollBar());
+            verticalScrollBar()->setValue(0);
+        }
+        QScrollArea::scrollContentsBy(dx, 0);
+    }
+}

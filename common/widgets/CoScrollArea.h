@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QScrollArea>
+
+// Transparent one-direction scroll area of side panels and option lists, with touch
+// scrolling; its content is resized to the viewport.
+class CoScrollArea : public QScrollArea {
+    Q_OBJECT
+public:
+    explicit CoScrollArea(Qt::Orientation orientation, QWidget* parent = nullptr);
+
+    Qt::Orientation orientation() const { return m_orientation; }
+    QSize sizeHint() const override;
+
+protected:
+    void scrollContentsBy(int dx, int dy) override;
+
+private:
+    Qt::Orientation m_orientation;
+};

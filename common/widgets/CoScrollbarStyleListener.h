@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QObject>
+
+// Application-wide answer to "are scroll bars drawn over the content?". Desktop styles on
+// Linux reserve room for their bars, so the flag stays false.
+class CoScrollbarStyleListener : public QObject {
+public:
+    static CoScrollbarStyleListener* instance();
+
+    bool isOverlayStyle() const { return m_overlay; }
+
+private:
+    explicit CoScrollbarStyleListener(QObject* parent);
+
+    bool m_overlay = false;
+};

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QtGlobal>
+
+namespace IMG {
+
+// No decoder allocates a picture of more pixels than this (about 1 GiB at 32 bits a pixel);
+// larger headers are refused before any pixel memory is taken.
+constexpr quint64 MaxDecodePixels = quint64(1) << 28;
+
+inline bool exceedsDecodeLimit(qint64 width, qint64 height)
+{
+    return width <= 0 || height <= 0 || quint64(width) * quint64(height) > MaxDecodePixels;
+}
+
+} // namespace IMG

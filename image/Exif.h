@@ -1,0 +1,136 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QHash>
+#include <QImage>
+#include <QList>
+#include <QMetaType>
+#include <QPoint>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+namespace IMG {
+
+class ExifPrivate;
+
+// A GPS position in decimal degrees, south and west negative.
+struct ExifGpsTag {
+    bool valid = false;
+    float latitude = 0.0f;
+    float longitude = 0.0f;
+
+    QString toString() const;
+};
+
+// One derived metadata fact.
+struct ExifEntry {
+    bool valid = false;
+    int id = -1;
+    QString name;
+    QVariant value;
+    QString text;
+    int row = -1;
+};
+
+// One row of the tag table.
+struct ExifTagInfo {
+    enum Kind { Text = 0, Integer = 1, Degrees = 3 };
+    int id;
+    int kind;
+    QString shortName;
+    QByteArray key;
+    bool synced;
+    QByteArray syncSample;
+};
+
+// The metadata of a picture: its Exif, IPTC and XMP blocks, comment and colour profile, with
+// fifty derived entries by id.
+class Exif {
+public:
+    enum { EntryCount = 50 };
+
+    Exif();
+    explicit Exif(const QString& path);
+    Exif(int width, int height);
+    Exif(const Exif& other);
+    Exif& operator=(const Exif& other);
+    virtual ~Exif();
+
+    void clear();
+
+    // Reading.
+    ExifEntry entry(int id) const;
+    QVariant value(int id) const;
+    QString displayText(int id) const;
+    bool hasEntry(int id) const;
+    QList<ExifEntry> entries() const;
+    QDateTime dateTime(int id) const;
+    QDateTime dateTaken() const;
+    QPoint dpi() const;
+    ExifGpsTag gpsTag() const;
+    QString cameraName() const;
+    QByteArray iccProfile() const;
+    bool isEmpty() const;
+    QImage thumbnail(const QSize& largest, QSize* storedSize = nullptr) const;
+
+    // Changing.
+    bool setValue(int id, const QVariant& value);
+    bool removeEntry(int id);
+    bool setDpi(int x, int y);
+    void setIccProfile(const QByteArray& profile);
+    bool removeSubImageTags();
+
+    // Files and buffers.
+    void load(const QString& path);
+    void load(const QByteArray& bytes);
+    bool save(const QString& path);
+    bool save(QByteArray& bytes);
+
+    // Entry building.
+    void rebuildEntries();
+    void rebuildRow(int row);
+    void rebuildEntry(int id);
+    QString keyText(const QByteArray& key) const;
+    int rating() const;
+    QStringList keywords() const;
+    QPoint resolution() const;
+    ExifGpsTag position() const;
+
+    // Block writers behind setValue and removeEntry.
+    void setComment(const QString& text);
+    void setRating(int rating);
+    void setKeywords(const QStringList& keywords);
+    void setResolution(int x, int y);
+    void removeResolution();
+    void setPosition(float latitude, float longitude);
+    void removePosition();
+
+    // The tag table.
+    static const QList<ExifTagInfo>& tagTable();
+    static int tagId(const QString& shortName);
+    static QString tagName(int id);
+    static QString tagTitle(const QString& shortName);
+    static bool applyOrientation(QImage& image, int orientation);
+
+    // For the parts of the program that work on the blocks themselves.
+    ExifPrivate* d_func() { return d; }
+    const ExifPrivate* d_func() const { return d; }
+
+private:
+    void mirrorSyncedTags();
+    bool writeTo(void* image);
+
+    ExifPrivate* d;
+};
+
+// The display text of a lens specification of four rationals ("24/1 70/1 28/10 28/10").
+QString lensSpecificationText(const QString& printed);
+// The lens name of a picture, through the lens-profile matching when one is registered.
+QString lensModelFromExif(const Exif& exif);
+
+} // namespace IMG
+
+Q_DECLARE_METATYPE(IMG::ExifGpsTag)

@@ -1,0 +1,461 @@
+// Deriving the fifty entries of a metadata value from its Exif, IPTC and XMP blocks.
+#include "Exif.h"
+
+#include "ExifPrivate.h"
+
+#include <QCoreApplication>
+#include <QRegularExpression>
+
+#include <cmath>
+#include <sstream>
+
+namespace IMG {
+
+namespace {
+
+const char* const kFocalLengthKeys[] = {
+    "Exif.Canon.FocalLength", "Exif.NikonLd2.FocalLength", "Exif.NikonLd3.FocalLength",
+    "Exif.MinoltaCsNew.FocalLength", "Exif.Pentax.FocalLength", "Exif.PentaxDng.FocalLength",
+    "Exif.Casio2.FocalLength"};
+
+const char* const kSubjectDistanceKeys[] = {
+    "Exif.CanonFi.FocusDistanceUpper", "Exif.CanonSi.SubjectDistance", "Exif.MinoltaCsNew.FocusDistance",
+    "Exif.Nikon1.FocusDistance", "Exif.Nikon3.FocusDistance", "Exif.NikonLd2.FocusDistance",
+    "Exif.NikonLd3.FocusDistance", "Exif.Olympus.FocusDistance", "Exif.OlympusFi.FocusDistance",
+    "Exif.Casio.ObjectDistance", "Exif.Casio2.ObjectDistance"};
+
+const char* const kLensFacts[][2] = {
+    {"Nikon.Lens", "Exif.Nikon3.Lens"},
+    {"Nikon.LensType", "Exif.Nikon3.LensType"},
+    {"Nikon.LensIDNumber", "Exif.NikonLd1.LensIDNumber"},
+    {"Nikon.LensFStops", "Exif.NikonLd1.LensFStops"},
+    {"Nikon.MinFocalLength", "Exif.NikonLd1.MinFocalLength"},
+    {"Nikon.MaxFocalLength", "Exif.NikonLd1.MaxFocalLength"},
+    {"Nikon.MaxApertureAtMinFocal", "Exif.NikonLd1.MaxApertureAtMinFocal"},
+    {"Nikon.MaxApertureAtMaxFocal", "Exif.NikonLd1.MaxApertureAtMaxFocal"},
+    {"Nikon.MCUVersion", "Exif.NikonLd1.MCUVersion"},
+    {"Nikon.LensIDNumber", "Exif.NikonLd2.LensIDNumber"},
+    {"Nikon.LensFStops", "Exif.NikonLd2.LensFStops"},
+    {"Nikon.MinFocalLength", "Exif.NikonLd2.MinFocalLength"},
+    {"Nikon.MaxFocalLength", "Exif.NikonLd2.MaxFocalLength"},
+    {"Nikon.MaxApertureAtMinFocal", "Exif.NikonLd2.MaxApertureAtMinFocal"},
+    {"Nikon.MaxApertureAtMaxFocal", "Exif.NikonLd2.MaxApertureAtMaxFocal"},
+    {"Nikon.MCUVersion", "Exif.NikonLd2.MCUVersion"},
+    {"Nikon.LensIDNumber", "Exif.NikonLd3.LensIDNumber"},
+    {"Nikon.LensFStops", "Exif.NikonLd3.LensFStops"},
+    {"Nikon.MinFocalLength", "Exif.NikonLd3.MinFocalLength"},
+    {"Nikon.MaxFocalLength", "Exif.NikonLd3.MaxFocalLength"},
+    {"Nikon.MaxApertureAtMinFocal", "Exif.NikonLd3.MaxApertureAtMinFocal"},
+    {"Nikon.MaxApertureAtMaxFocal", "Exif.NikonLd3.MaxApertureAtMaxFocal"},
+    {"Nikon.MCUVersion", "Exif.NikonLd3.MCUVersion"},
+    {"Canon.LensType", "Exif.Canon.LensModel"},
+    {"Canon.LensID", "Exif.CanonCs.LensType"},
+    {"Canon.Lens", "Exif.CanonCs.Lens"},
+    {"Canon.MinFocalLength", "Exif.CanonCs.MinFocalLength"},
+    {"Canon.MaxFocalLength", "Exif.CanonCs.MaxFocalLength"},
+    {"Canon.MinAperture", "Exif.CanonCs.MinAperture"},
+    {"Canon.MaxAperture", "Exif.CanonCs.MaxAperture"},
+    {"Pentax.LensType", "Exif.PentaxDng.LensType"},
+    {"Pentax.LensInfo", "Exif.PentaxDng.LensInfo"},
+    {"Pentax.LensType", "Exif.Pentax.LensType"},
+    {"Pentax.LensInfo", "Exif.Pentax.LensInfo"},
+    {"Pentax.FocalLength", "Exif.Pentax.FocalLength"},
+    {"Sony.LensID", "Exif.Sony1.LensID"},
+    {"Sony.LensID", "Exif.Sony2.LensID"},
+    {"Minolta.LensID", "Exif.Minolta.LensID"},
+    {"Olympus.Equipment.LensType", "Exif.OlympusEq.LensType"},
+    {"Panasonic.LensType", "Exif.Panasonic.LensType"},
+    {"Panasonic.Make", "Exif.PanasonicRaw.Make"},
+    {"Panasonic.Model", "Exif.PanasonicRaw.Model"},
+    {"Samsung.LensType", "Exif.Samsung2.LensType"},
+    {"DNG.LensInfo", "Exif.Image.LensInfo"},
+};
+
+QString fromStd(const std::string& s)
+{
+    return QString::fromUtf8(s.data(), int(s.size()));
+}
+
+QString cleanText(QString text)
+{
+    text.replace(QChar(0), QLatin1Char(' '));
+    return text.trimmed();
+}
+
+// "+1/3 EV" -> "+0.33 EV".
+QString exposureText(const QString& text)
+{
+    static const QRegularExpression re(QStringLiteral("^([\\+\\-])([0-9]+)\\/([0-9]+) EV$"));
+    const QRegularExpressionMatch m = re.match(text);
+    if (!m.hasMatch())
+        return text;
+    bool okN = false, okD = false;
+    const qlonglong n = m.captured(2).toLongLong(&okN);
+    const qlonglong dd = m.captured(3).toLongLong(&okD);
+    if (!okN || !okD || dd <= 0)
+        return text;
+    const qlonglong u = std::llround(double(n) / double(dd) * 100.0);
+    if (u == 0)
+        return QStringLiteral("0 EV");
+    const int digits = QString::number(u).size();
+    return QStringLiteral("%1%2 EV").arg(m.captured(1), QString::number(double(u) / 100.0, 'g', digits));
+}
+
+// The XMP text of a property: x-default of a language alternative, else its plain text.
+bool xmpText(const Exiv2::Xmpdatum& datum, QString* out)
+{
+    const Exiv2::Value& v = datum.value();
+    if (v.typeId() == Exiv2::langAlt) {
+        const auto& alt = dynamic_cast<const Exiv2::LangAltValue&>(v);
+        const auto it = alt.value_.find("x-default");
+        if (it != alt.value_.end()) {
+            *out = fromStd(it->second);
+            return true;
+        }
+        if (alt.value_.size() != 1)
+            return false;
+        std::ostringstream os;
+        v.write(os);
+        const QString printed = fromStd(os.str());
+        const int blank = printed.indexOf(QLatin1Char(' '));
+        if (blank < 0)
+            *out = QString();
+        else if (printed.startsWith(QLatin1String("lang=")) && printed.size() > 5)
+            *out = printed.mid(blank + 1);
+        else
+            *out = printed;
+        return true;
+    }
+    *out = fromStd(v.toString());
+    return true;
+}
+
+} // namespace
+
+QString Exif::keyText(const QByteArray& key) const
+{
+    try {
+        if (key.startsWith("Exif.")) {
+            const auto it = d->exif.findKey(Exiv2::ExifKey(key.toStdString()));
+            if (it != d->exif.end())
+                return fromStd(it->toString()).trimmed();
+        } else if (key.startsWith("Xmp.")) {
+            const auto it = d->xmp.findKey(Exiv2::XmpKey(key.toStdString()));
+            if (it != d->xmp.end())
+                return fromStd(it->toString()).trimmed();
+        }
+    } catch (...) {
+    }
+    return QString();
+}
+
+int Exif::rating() const
+{
+    try {
+        QString text;
+        const auto x = d->xmp.findKey(Exiv2::XmpKey("Xmp.xmp.Rating"));
+        if (x != d->xmp.end()) {
+            text = fromStd(x->toString());
+        } else {
+            const auto e = d->exif.findKey(Exiv2::ExifKey("Exif.Image.Rating"));
+            if (e == d->exif.end())
+                return 0;
+            text = fromStd(e->toString());
+        }
+        bool ok = false;
+        const int r = text.trimmed().toInt(&ok);
+        if (!ok || r < -1 || r > 5)
+            return 0;
+        return r;
+    } catch (...) {
+        return 0;
+    }
+}
+
+QStringList Exif::keywords() const
+{
+    QStringList list;
+    try {
+        for (const Exiv2::Iptcdatum& rec : d->iptc) {
+            if (rec.key() != "Iptc.Application2.Keywords")
+                continue;
+            QString k = fromStd(rec.toString()).trimmed();
+            if (k.isEmpty())
+                continue;
+            list << k.replace(QLatin1Char(','), QLatin1Char('_'));
+        }
+        if (!list.isEmpty())
+            return list;
+        const auto it = d->xmp.findKey(Exiv2::XmpKey("Xmp.dc.subject"));
+        if (it == d->xmp.end())
+            return list;
+        const Exiv2::Value& v = it->value();
+        if (v.typeId() == Exiv2::langAlt || v.typeId() == Exiv2::xmpText) {
+            QString text;
+            if (!xmpText(*it, &text))
+                return QStringList();
+            text = text.trimmed().replace(QLatin1Char(','), QLatin1Char('_'));
+            if (!text.isEmpty())
+                list << text;
+            return list;
+        }
+        for (long i = 0; i < v.count(); ++i) {
+            QString item = fromStd(v.toString(i));
+            if (!v.ok() || item.isEmpty())
+                continue;
+            list << item.replace(QLatin1Char(','), QLatin1Char('_'));
+        }
+    } catch (...) {
+        return QStringList();
+    }
+    return list;
+}
+
+QPoint Exif::resolution() const
+{
+    if (!hasEntry(41) || !hasEntry(42) || !hasEntry(43))
+        return QPoint(0, 0);
+    const int unit = value(41).toInt();
+    bool okX = false, okY = false;
+    if (unit == 2) {
+        const int x = value(42).toInt(&okX);
+        const int y = value(43).toInt(&okY);
+        return QPoint(okX ? x : 0, okY ? y : 0);
+    }
+    if (unit == 3) {
+        const double x = value(42).toDouble(&okX);
+        const double y = value(43).toDouble(&okY);
+        return QPoint(okX ? int(std::lround(x * 2.54)) : 0, okY ? int(std::lround(y * 2.54)) : 0);
+    }
+    return QPoint(0, 0);
+}
+
+ExifGpsTag Exif::position() const
+{
+    ExifGpsTag tag;
+    for (int id : {45, 46, 47, 48}) {
+        if (!hasEntry(id))
+            return tag;
+    }
+    float latitude = value(46).toFloat();
+    float longitude = value(48).toFloat();
+    const QString latRef = value(45).toString();
+    const QString lonRef = value(47).toString();
+    if (latRef.compare(QLatin1String("S"), Qt::CaseInsensitive) == 0)
+        latitude = -latitude;
+    else if (latRef.compare(QLatin1String("N"), Qt::CaseInsensitive) != 0)
+        return ExifGpsTag();
+    if (lonRef.compare(QLatin1String("W"), Qt::CaseInsensitive) == 0)
+        longitude = -longitude;
+    else if (lonRef.compare(QLatin1String("E"), Qt::CaseInsensitive) != 0)
+        return ExifGpsTag();
+    tag.valid = true;
+    tag.latitude = latitude;
+    tag.longitude = longitude;
+    return tag;
+}
+
+void Exif::rebuildEntries()
+{
+    initExiv2();
+    // Complete the Exif list with what IPTC and XMP hold for the table's tags.
+    try {
+        Exiv2::XmpData fromIptc;
+        Exiv2::copyIptcToXmp(d->iptc, fromIptc);
+        Exiv2::ExifData a;
+        Exiv2::copyXmpToExif(fromIptc, a);
+        Exiv2::ExifData b;
+        Exiv2::copyXmpToExif(d->xmp, b);
+        for (const ExifTagInfo& info : tagTable()) {
+            if (info.key.isEmpty())
+                continue;
+            const Exiv2::ExifKey key(info.key.toStdString());
+            if (d->exif.findKey(key) != d->exif.end())
+                continue;
+            auto ia = a.findKey(key);
+            if (ia != a.end()) {
+                d->exif.add(*ia);
+                continue;
+            }
+            auto ib = b.findKey(key);
+            if (ib != b.end())
+                d->exif.add(*ib);
+        }
+    } catch (...) {
+    }
+
+    for (int row = 0; row < tagTable().size(); ++row)
+        rebuildRow(row);
+
+    // Maker-note entries.
+    auto firstText = [this](const char* const* keys, int count) {
+        for (int i = 0; i < count; ++i) {
+            const QString t = keyText(QByteArray(keys[i]));
+            if (!t.isEmpty())
+                return t;
+        }
+        return QString();
+    };
+    const QString focal = firstText(kFocalLengthKeys, int(sizeof(kFocalLengthKeys) / sizeof(*kFocalLengthKeys)));
+    if (!focal.isEmpty()) {
+        ExifEntry& e = d->entries[16];
+        e.valid = true;
+        e.value = focal;
+        e.text = focal;
+    }
+    const QString distance =
+        firstText(kSubjectDistanceKeys, int(sizeof(kSubjectDistanceKeys) / sizeof(*kSubjectDistanceKeys)));
+    if (!distance.isEmpty()) {
+        ExifEntry& e = d->entries[18];
+        e.valid = true;
+        e.value = distance;
+        e.text = distance;
+    }
+    QVariantMap facts;
+    QStringList lines;
+    for (const auto& pair : kLensFacts) {
+        const QString t = keyText(QByteArray(pair[1]));
+        if (t.isEmpty())
+            continue;
+        const QString name = QString::fromLatin1(pair[0]);
+        facts.insert(name, t);
+        lines << name + QLatin1Char('=') + t;
+    }
+    if (!facts.isEmpty()) {
+        ExifEntry& e = d->entries[38];
+        e.valid = true;
+        e.value = facts;
+        e.text = lines.join(QLatin1Char('\n'));
+    }
+    if (!hasEntry(37)) {
+        const QString lens = lensModelFromExif(*this);
+        if (!lens.isEmpty()) {
+            ExifEntry e;
+            e.valid = true;
+            e.id = 37;
+            e.name = tagTitle(QStringLiteral("lensmodel"));
+            e.value = lens;
+            e.text = lens;
+            e.row = 3;
+            d->entries.insert(37, e);
+        }
+    }
+}
+
+void Exif::rebuildEntry(int id)
+{
+    const auto it = d->entries.constFind(id);
+    if (it != d->entries.constEnd() && it->row != -1)
+        rebuildRow(it->row);
+}
+
+void Exif::rebuildRow(int row)
+{
+    const QList<ExifTagInfo>& table = tagTable();
+    if (row < 0 || row >= table.size())
+        return;
+    const ExifTagInfo& info = table[row];
+    ExifEntry e;
+    e.id = info.id;
+    e.name = tagTitle(info.shortName);
+    e.row = row;
+
+    switch (info.id) {
+    case 9: {
+        const QString c = cleanText(fromStd(d->comment));
+        if (!c.isEmpty()) {
+            e.valid = true;
+            e.value = c;
+            e.text = c;
+        }
+        break;
+    }
+    case 10: {
+        const int r = rating();
+        if (r != 0) {
+            e.valid = true;
+            e.value = r;
+            if (r >= 1 && r <= 5) {
+                const QByteArray key = QStringLiteral("rating/rating%1").arg(r).toLatin1();
+                e.text = QCoreApplication::translate("IMG::Exif", key.constData());
+            } else {
+                e.text = QString::number(r);
+            }
+        }
+        break;
+    }
+    case 11: {
+        const QStringList k = keywords();
+        if (!k.isEmpty()) {
+            e.valid = true;
+            e.value = k;
+            e.text = k.join(QStringLiteral(", "));
+        }
+        break;
+    }
+    case 44: {
+        const QPoint r = resolution();
+        if (r.x() >= 1 && r.y() >= 1) {
+            e.valid = true;
+            e.value = r;
+            e.text = QStringLiteral("%1 x %2").arg(r.x()).arg(r.y());
+        }
+        break;
+    }
+    case 49: {
+        const ExifGpsTag tag = position();
+        if (tag.valid) {
+            e.valid = true;
+            e.value = QVariant::fromValue(tag);
+            e.text = tag.toString();
+        }
+        break;
+    }
+    default:
+        if (info.key.isEmpty())
+            break;
+        try {
+            const auto it = d->exif.findKey(Exiv2::ExifKey(info.key.toStdString()));
+            if (it == d->exif.end())
+                break;
+            e.valid = true;
+            const Exiv2::Value& v = it->value();
+            if (info.kind == ExifTagInfo::Integer) {
+                qint64 n = 0;
+                if (v.count() > 0) {
+                    const long l = v.toLong(0);
+                    n = v.ok() ? qint64(l) : 0;
+                }
+                e.value = n;
+            } else if (info.kind == ExifTagInfo::Degrees) {
+                float deg = 0.0f;
+                if (v.count() == 3) {
+                    const float a = v.toFloat(0), b = v.toFloat(1), c = v.toFloat(2);
+                    deg = v.ok() ? a + b / 60.0f + c / 3600.0f : 0.0f;
+                }
+                e.value = deg;
+            } else {
+                e.value = fromStd(v.toString()).trimmed();
+            }
+            QString text = cleanText(fromStd(it->print(&d->exif)));
+            if (info.id == 15 || info.id == 34)
+                text.replace(QLatin1String(".0 mm"), QLatin1String(" mm"));
+            else if (info.id == 25 && !text.isEmpty())
+                text = exposureText(text);
+            else if (info.id == 39 && !text.isEmpty())
+                text = lensSpecificationText(text);
+            e.text = text;
+            if (info.kind == ExifTagInfo::Text && text.isEmpty())
+                e.valid = false;
+        } catch (...) {
+            e = ExifEntry();
+            e.id = info.id;
+            e.name = tagTitle(info.shortName);
+            e.row = row;
+        }
+        break;
+    }
+    d->entries.insert(info.id, e);
+}
+
+} // namespace IMG

@@ -1,0 +1,208 @@
+// Reading the metadata of files and encoded buffers, and writing it back.
+#include "Exif.h"
+
+#include "ExifPrivate.h"
+#include "ImageRoutes.h"
+#include "MetadataLock.h"
+
+#include <QFile>
+#include <QMutexLocker>
+
+namespace IMG {
+
+namespace {
+
+bool isProjectPath(const QString& path)
+{
+    return path.endsWith(QLatin1String(".dmxprj"), Qt::CaseInsensitive);
+}
+
+void copyFromImage(ExifPrivate* d, Exiv2::Image& image)
+{
+    d->exif = image.exifData();
+    d->iptc = image.iptcData();
+    d->xmp = image.xmpData();
+    d->xmp.setPacket(image.xmpPacket());
+    d->xmp.usePacket(image.writeXmpFromPacket());
+    d->comment = image.comment();
+    Exiv2::DataBuf* icc = image.iccProfile();
+    if (image.iccProfileDefined() && icc && icc->size_ >= 1)
+        d->iccProfile = QByteArray(reinterpret_cast<const char*>(icc->pData_), int(icc->size_));
+    else
+        d->iccProfile.clear();
+}
+
+bool writable(Exiv2::Image& image, Exiv2::MetadataId id)
+{
+    const Exiv2::AccessMode mode = image.checkMode(id);
+    return mode == Exiv2::amWrite || mode == Exiv2::amReadWrite;
+}
+
+} // namespace
+
+void Exif::load(const QString& path)
+{
+    clear();
+    initExiv2();
+    if (isProjectPath(path)) {
+        const QByteArray bytes = routes().readProjectMetadata ? routes().readProjectMetadata(path)
+                                                               : QByteArray();
+        if (!bytes.isEmpty())
+            load(bytes);
+        return;
+    }
+    QMutexLocker lock(&metadataLock());
+    try {
+        Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
+        if (image.get()) {
+            image->readMetadata();
+            copyFromImage(d, *image);
+        }
+    } catch (...) {
+        // Whatever was copied before the error stays.
+    }
+    rebuildEntries();
+}
+
+void Exif::load(const QByteArray& bytes)
+{
+    clear();
+    initExiv2();
+    QMutexLocker lock(&metadataLock());
+    try {
+        if (!bytes.isEmpty()) {
+            Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(
+                reinterpret_cast<const Exiv2::byte*>(bytes.constData()), long(bytes.size()));
+            if (image.get()) {
+                image->readMetadata();
+                copyFromImage(d, *image);
+            }
+        }
+    } catch (...) {
+    }
+    rebuildEntries();
+}
+
+// Keeps IPTC and XMP in step with the synced Exif tags.
+void Exif::mirrorSyncedTags()
+{
+    const bool hadIptc = !d->iptc.empty();
+    const bool hadXmp = !d->xmp.empty();
+    Exiv2::ExifData present;
+    Exiv2::ExifData absent;
+    try {
+        for (const ExifTagInfo& info : tagTable()) {
+            if (!info.synced)
+                continue;
+            const Exiv2::ExifKey key(info.key.toStdString());
+            auto it = d->exif.findKey(key);
+            if (it != d->exif.end())
+                present.add(*it);
+            else
+                absent[info.key.toStdString()] = info.syncSample.toStdString();
+        }
+        if (hadIptc || hadXmp) {
+            Exiv2::XmpData absentXmp;
+            Exiv2::copyExifToXmp(absent, absentXmp);
+            for (const Exiv2::Xmpdatum& x : absentXmp) {
+                auto it = d->xmp.findKey(Exiv2::XmpKey(x.key()));
+                if (it != d->xmp.end())
+                    d->xmp.erase(it);
+            }
+            Exiv2::IptcData absentIptc;
+            Exiv2::copyXmpToIptc(absentXmp, absentIptc);
+            for (const Exiv2::Iptcdatum& r : absentIptc) {
+                for (auto it = d->iptc.begin(); it != d->iptc.end();) {
+                    if (it->key() == r.key())
+                        it = d->iptc.erase(it);
+                    else
+                        ++it;
+                }
+            }
+        }
+    } catch (...) {
+    }
+    try {
+        if (hadIptc) {
+            Exiv2::XmpData presentXmp;
+            Exiv2::copyExifToXmp(present, presentXmp);
+            Exiv2::copyXmpToIptc(presentXmp, d->iptc);
+        }
+    } catch (...) {
+    }
+    try {
+        if (hadXmp)
+            Exiv2::copyExifToXmp(present, d->xmp);
+    } catch (...) {
+    }
+}
+
+bool Exif::writeTo(void* opened)
+{
+    auto* image = static_cast<Exiv2::Image*>(opened);
+    QMutexLocker lock(&metadataLock());
+    if (writable(*image, Exiv2::mdExif))
+        image->setExifData(d->exif);
+    if (writable(*image, Exiv2::mdIptc))
+        image->setIptcData(d->iptc);
+    if (writable(*image, Exiv2::mdXmp)) {
+        image->setXmpData(d->xmp);
+        image->writeXmpFromPacket(d->xmp.usePacket());
+    }
+    if (writable(*image, Exiv2::mdComment))
+        image->setComment(d->comment);
+    if (writable(*image, Exiv2::mdIccProfile)) {
+        if (d->iccProfile.isEmpty()) {
+            image->clearIccProfile();
+        } else {
+            Exiv2::DataBuf buf(reinterpret_cast<const Exiv2::byte*>(d->iccProfile.constData()),
+                               long(d->iccProfile.size()));
+            image->setIccProfile(buf, false);
+        }
+    }
+    image->writeMetadata();
+    return true;
+}
+
+bool Exif::save(const QString& path)
+{
+    initExiv2();
+    mirrorSyncedTags();
+    if (isProjectPath(path))
+        return false; // project files store their metadata through the project writer
+    try {
+        Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
+        if (!image.get())
+            return false;
+        return writeTo(image.get());
+    } catch (...) {
+        return false;
+    }
+}
+
+bool Exif::save(QByteArray& bytes)
+{
+    initExiv2();
+    mirrorSyncedTags();
+    if (bytes.isEmpty())
+        return false;
+    try {
+        Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(
+            reinterpret_cast<const Exiv2::byte*>(bytes.constData()), long(bytes.size()));
+        if (!image.get())
+            return false;
+        if (!writeTo(image.get()))
+            return false;
+        Exiv2::BasicIo& io = image->io();
+        io.seek(0, Exiv2::BasicIo::beg);
+        const Exiv2::DataBuf written = io.read(long(io.size()));
+        if (written.size_ < 1)
+            return false;
+        bytes = QByteArray(reinterpret_cast<const char*>(written.pData_), int(written.size_));
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+} // namespace IMG

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "Exif.h"
+
+#include <QHash>
+
+#include <exiv2/exiv2.hpp>
+
+#include <string>
+
+namespace IMG {
+
+// The blocks of one metadata value. Copies are deep (exiv2's lists copy element by element).
+class ExifPrivate {
+public:
+    Exiv2::ExifData exif;
+    Exiv2::IptcData iptc;
+    Exiv2::XmpData xmp;
+    std::string comment;
+    QByteArray iccProfile;
+    QHash<int, ExifEntry> entries;
+};
+
+// Row index of an entry id in the tag table, -1 for none.
+int exifRowOfId(int id);
+
+// Makes sure exiv2's XMP toolkit is set up before the first use from any thread.
+void initExiv2();
+
+} // namespace IMG

@@ -1,0 +1,372 @@
+#include "Image.h"
+
+#include "DecodeLimits.h"
+#include "ImageFormat.h"
+#include "ImageRoutes.h"
+#include "JpegReader.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QFile>
+#include <QImageReader>
+
+#include <atomic>
+#include <cmath>
+
+namespace IMG {
+
+namespace {
+
+std::atomic<QRgb> g_background{0xFFFFFFFFu};
+
+bool isProjectPath(const QString& path)
+{
+    return path.endsWith(QLatin1String(".dmxprj"), Qt::CaseInsensitive);
+}
+
+QString text(const char* key)
+{
+    return QCoreApplication::translate("IMG::Image", key);
+}
+
+const int registered = qRegisterMetaType<IMG::Image>("IMG::Image");
+
+} // namespace
+
+int dpiFromDotsPerMeter(int dotsPerMeter)
+{
+    return int(std::lround(dotsPerMeter * 2.54 / 100.0));
+}
+
+Image::Image() = default;
+
+Image::Image(const QString& path_) : path(path_)
+{
+    load(path_, QSize(), 0u, 0);
+}
+
+Image::Image(const QByteArray& data)
+{
+    loadFromData(data, QSize(), 0u, 0);
+}
+
+Image::Image(const QImage& picture)
+{
+    setFromImage(picture, QSize());
+}
+
+void Image::clear()
+{
+    m_image = QImage();
+    format.clear();
+    m_exif.clear();
+    m_fullSize = QSize(0, 0);
+    m_sourceType = SourceDecoder;
+    m_frameCount = 1;
+    m_dpiX = 0;
+    m_dpiY = 0;
+    m_duration = 0;
+    m_status = LoadNone;
+    m_errorText.clear();
+}
+
+void Image::fail(const QString& why)
+{
+    m_image = QImage();
+    m_status = LoadFailed;
+    if (m_errorText.isEmpty())
+        m_errorText = why;
+}
+
+void Image::setFromImage(const QImage& picture, const QSize& fullSize)
+{
+    clear();
+    m_image = picture;
+    format = QStringLiteral("jpeg");
+    m_fullSize = fullSize.isValid() ? fullSize : picture.size();
+    m_sourceType = SourceDecoder;
+    m_frameCount = 1;
+    m_dpiX = dpiFromDotsPerMeter(picture.dotsPerMeterX());
+    m_dpiY = dpiFromDotsPerMeter(picture.dotsPerMeterY());
+    m_status = picture.isNull() ? LoadNone : LoadOk;
+}
+
+bool Image::load(const QString& filePath, const QSize& size, int options)
+{
+    return load(filePath, size, 0u, options);
+}
+
+bool Image::load(const QString& filePath, uint maxPixels, int options)
+{
+    return load(filePath, QSize(), maxPixels, options);
+}
+
+bool Image::load(const QString& filePath, const QSize& size, uint maxPixels, int options)
+{
+    clear();
+    const ImageRoutes& r = routes();
+
+    // Raw route.
+    if (((options & ProbeRaw) && r.probeRaw && r.probeRaw(filePath)) || isRawFile(filePath)) {
+        if (!r.decodeRaw) {
+            fail(text("image/noreader"));
+            return false;
+        }
+        bool builtIn = false;
+        QString rawFormat;
+        const QImage picture = r.decodeRaw(filePath, &rawFormat, &builtIn);
+        format = rawFormat;
+        if (picture.isNull()) {
+            fail(text("image/decodefailed"));
+            return false;
+        }
+        m_image = picture;
+        m_fullSize = picture.size();
+        m_sourceType = builtIn ? SourceRawEngine : SourceSystemRaw;
+        m_frameCount = 1;
+        m_exif.load(filePath);
+        finishLoad(size, maxPixels, false);
+        return true;
+    }
+
+    // Project route.
+    if (isProjectPath(filePath)) {
+        if (!r.readProjectImage) {
+            fail(text("image/noreader"));
+            return false;
+        }
+        QByteArray metadata;
+        const QImage picture = r.readProjectImage(filePath, &metadata);
+        if (picture.isNull()) {
+            fail(text("image/decodefailed"));
+            return false;
+        }
+        m_image = picture;
+        format = QStringLiteral("dmxprj");
+        m_fullSize = picture.size();
+        m_sourceType = SourceProject;
+        m_frameCount = 1;
+        m_exif.load(metadata);
+        finishLoad(size, maxPixels, false);
+        return true;
+    }
+
+    // System imaging engine: it turns pictures upright itself.
+    if (r.systemImageFormat && r.systemReadImage) {
+        const QString container = r.systemImageFormat(filePath);
+        if (container == QLatin1String("jpeg") || container == QLatin1String("png")
+            || container == QLatin1String("tiff")) {
+            QString systemFormat;
+            const QImage picture = r.systemReadImage(filePath, &systemFormat);
+            if (!picture.isNull()) {
+                format = systemFormat;
+                m_image = picture;
+                m_fullSize = picture.size();
+                m_sourceType = SourceDecoder;
+                m_frameCount = 1;
+                m_exif.load(filePath);
+                finishLoad(size, maxPixels, false);
+                return true;
+            }
+            format.clear();
+        }
+    }
+
+    // Built-in readers.
+    QFile file(filePath);
+    if (!file.open(QIODevice::ReadOnly)) {
+        fail(text("image/cannotopen"));
+        return false;
+    }
+    readDevice(&file, size, maxPixels, options);
+    file.close();
+    if (m_image.isNull()) {
+        fail(text("image/decodefailed"));
+        return false;
+    }
+    m_exif.load(filePath);
+    finishLoad(size, maxPixels, true);
+    return true;
+}
+
+bool Image::loadFromData(const QByteArray& data, uint maxPixels, int options)
+{
+    return loadFromData(data, QSize(), maxPixels, options);
+}
+
+bool Image::loadFromData(const QByteArray& data, const QSize& size, uint maxPixels, int options)
+{
+    clear();
+    QBuffer buffer;
+    buffer.setData(data);
+    if (buffer.open(QIODevice::ReadOnly))
+        readDevice(&buffer, size, maxPixels, options);
+    m_exif.load(data);
+    if (m_image.isNull())
+        fail(text("image/decodefailed"));
+    finishLoad(size, maxPixels, true);
+    return !m_image.isNull();
+}
+
+void Image::readDevice(QIODevice* device, const QSize& size, uint maxPixels, int options)
+{
+    const QByteArray head = device->peek(2);
+    if (head.size() < 2) {
+        fail(text("image/unknownformat"));
+        return;
+    }
+
+    if (uchar(head[0]) == 0xFF && uchar(head[1]) == 0xD8) {
+        format = QStringLiteral("jpeg");
+        JpegReadInfo info;
+        QImage picture;
+        QSize full;
+        const bool ok = readJpeg(device, size, maxPixels, &full, &picture, options, &info);
+        m_fullSize = full;
+        m_sourceType = SourceDecoder;
+        m_frameCount = 1;
+        if (!ok) {
+            // A stream that broke after its picture was allocated is not a loaded picture.
+            fail(info.errorText.contains(QLatin1String("too large")) ? text("image/toolarge")
+                                                                     : text("image/decodefailed"));
+            return;
+        }
+        m_image = picture;
+        if (info.truncated) {
+            m_status = LoadPartial;
+            m_errorText = text("image/truncated");
+        } else {
+            m_status = LoadOk;
+        }
+        return;
+    }
+
+    QImageReader reader(device, QByteArray());
+    reader.setDecideFormatFromContent(true);
+    reader.setQuality(100);
+    format = QString::fromLatin1(reader.format()).toLower();
+    if (format == QLatin1String("svgz"))
+        format = QStringLiteral("svg");
+    if (format.isEmpty()) {
+        fail(text("image/unknownformat"));
+        return;
+    }
+
+    QSize decodeSize;
+    if (reader.supportsOption(QImageIOHandler::Size)) {
+        m_fullSize = reader.size();
+        decodeSize = m_fullSize;
+        if (reader.supportsOption(QImageIOHandler::ScaledSize) && m_fullSize.isValid()) {
+            const int w = m_fullSize.width(), h = m_fullSize.height();
+            QSize scaled;
+            if (size.isEmpty()) {
+                if (maxPixels != 0 && quint32(w) * quint32(h) > maxPixels) {
+                    const double f = std::sqrt(double(maxPixels) / (double(w) * double(h)));
+                    scaled = QSize(int(w * f), int(h * f));
+                }
+            } else if (w > size.width() || h > size.height()) {
+                scaled = m_fullSize.scaled(size, Qt::KeepAspectRatio);
+            }
+            if (scaled.isValid()) {
+                reader.setScaledSize(scaled);
+                decodeSize = scaled;
+            }
+        }
+        if (decodeSize.isValid() && exceedsDecodeLimit(decodeSize.width(), decodeSize.height())) {
+            fail(text("image/toolarge"));
+            return;
+        }
+    }
+    const QImage picture = reader.read();
+    m_sourceType = SourceDecoder;
+    m_frameCount = qMax(1, reader.imageCount());
+    if (picture.isNull()) {
+        fail(text("image/decodefailed"));
+        return;
+    }
+    m_image = picture;
+    if (!reader.supportsOption(QImageIOHandler::Size))
+        m_fullSize = picture.size();
+    m_status = LoadOk;
+}
+
+void Image::finishLoad(const QSize& size, uint maxPixels, bool withOrientation)
+{
+    const QPoint exifDpi = m_exif.dpi();
+    if (exifDpi.x() > 0 && exifDpi.y() > 0) {
+        m_dpiX = exifDpi.x();
+        m_dpiY = exifDpi.y();
+    } else {
+        m_dpiX = dpiFromDotsPerMeter(m_image.dotsPerMeterX());
+        m_dpiY = dpiFromDotsPerMeter(m_image.dotsPerMeterY());
+    }
+    if (m_image.isNull()) {
+        // A failed load reports no resolution.
+        m_dpiX = m_dpiY = 0;
+        return;
+    }
+    if (m_status == LoadNone)
+        m_status = LoadOk;
+
+    if (withOrientation) {
+        const int orientation = m_exif.value(22).toInt();
+        if (Exif::applyOrientation(m_image, orientation))
+            m_fullSize.transpose();
+    }
+
+    const int w = m_image.width(), h = m_image.height();
+    if (size.isValid() && !size.isEmpty()) {
+        if (w > size.width() || h > size.height())
+            m_image = m_image.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    } else if (maxPixels != 0 && quint32(w) * quint32(h) > maxPixels) {
+        const double f = std::sqrt(double(maxPixels) / (double(w) * double(h)));
+        m_image = m_image.scaled(QSize(int(w * f), int(h * f)), Qt::IgnoreAspectRatio,
+                                 Qt::SmoothTransformation);
+    }
+}
+
+void Image::setDpi(int x, int y)
+{
+    m_dpiX = x < 1 ? 72 : x;
+    m_dpiY = y < 1 ? 72 : y;
+    m_image.setDotsPerMeterX(int(m_dpiX * 100 / 2.54));
+    m_image.setDotsPerMeterY(int(m_dpiY * 100 / 2.54));
+    if (!m_exif.isEmpty())
+        m_exif.setDpi(m_dpiX, m_dpiY);
+}
+
+QSize imageSize(const QString& path)
+{
+    const ImageRoutes& r = routes();
+    if (isRawFile(path))
+        return r.rawImageSize ? r.rawImageSize(path) : QSize();
+    if (isProjectPath(path))
+        return r.readProjectSize ? r.readProjectSize(path) : QSize();
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    QSize size = reader.size();
+    const Exif exif(path);
+    const int orientation = exif.value(22).toInt();
+    if (orientation >= 5 && orientation <= 8)
+        size.transpose();
+    return size;
+}
+
+QColor backgroundColor()
+{
+    return QColor::fromRgba(g_background.load());
+}
+
+void setBackgroundColor(const QColor& color)
+{
+    g_background.store(color.rgba());
+}
+
+QImage loadImage(const QString& path)
+{
+    Image image;
+    image.load(path, QSize(), 0u, 0);
+    return image.image();
+}
+
+} // namespace IMG

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "Exif.h"
+
+#include <QByteArray>
+#include <QColor>
+#include <QImage>
+#include <QMetaType>
+#include <QSize>
+#include <QString>
+
+class QIODevice;
+class QWidget;
+
+namespace IMG {
+
+// A decoded picture with the facts of the file it came from.
+class Image {
+public:
+    enum SourceType { SourceDecoder = 0, SourceSystemRaw = 1, SourceRawEngine = 2, SourceProject = 3 };
+
+    enum LoadOption {
+        IgnoreColorProfile = 0x01,
+        ProbeRaw = 0x02,
+        RawThumbnail = 0x04,
+        VideoThumbnail = 0x08,
+        AudioThumbnail = 0x10,
+    };
+    using LoadOptions = int;
+
+    // How the last load ended. A partial picture (data cut off) is not a good picture.
+    enum LoadStatus { LoadNone = 0, LoadOk = 1, LoadPartial = 2, LoadFailed = 3 };
+
+    Image();
+    explicit Image(const QString& path);
+    explicit Image(const QByteArray& data);
+    explicit Image(const QImage& picture);
+
+    bool load(const QString& path, const QSize& size, uint maxPixels, int options);
+    bool load(const QString& path, const QSize& size, int options);
+    bool load(const QString& path, uint maxPixels, int options);
+    bool loadFromData(const QByteArray& data, const QSize& size, uint maxPixels, int options);
+    bool loadFromData(const QByteArray& data, uint maxPixels, int options);
+    void setFromImage(const QImage& picture, const QSize& fullSize);
+    void clear();
+
+    QImage image() const { return m_image; }
+    void setImage(const QImage& picture) { m_image = picture; }
+    QSize size() const { return m_image.size(); }
+    QSize fullSize() const { return m_fullSize; }
+    bool isNull() const { return m_image.isNull(); }
+    Exif exif() const { return m_exif; }
+    void setExif(const Exif& exif) { m_exif = exif; }
+    QSize dpi() const { return QSize(m_dpiX, m_dpiY); }
+    void setDpi(const QSize& dpi) { setDpi(dpi.width(), dpi.height()); }
+    void setDpi(int x, int y);
+    int sourceType() const { return m_sourceType; }
+    int frameCount() const { return m_frameCount; }
+    qint64 duration() const { return m_duration; }
+    void setDuration(qint64 ms) { m_duration = ms; }
+
+    // Load outcome and, when it was not good, why.
+    LoadStatus loadStatus() const { return m_status; }
+    QString errorText() const { return m_errorText; }
+
+    QString path;
+    QString format;
+    QByteArray iccProfile;
+
+private:
+    void readDevice(QIODevice* device, const QSize& size, uint maxPixels, int options);
+    void finishLoad(const QSize& size, uint maxPixels, bool withOrientation);
+    void fail(const QString& text);
+
+    QImage m_image;
+    Exif m_exif;
+    QSize m_fullSize;
+    int m_sourceType = SourceDecoder;
+    int m_frameCount = 1;
+    int m_dpiX = 0;
+    int m_dpiY = 0;
+    qint64 m_duration = 0;
+    LoadStatus m_status = LoadNone;
+    QString m_errorText;
+};
+
+QSize imageSize(const QString& path);
+QColor backgroundColor();
+void setBackgroundColor(const QColor& color);
+QImage loadImage(const QString& path);
+QString getOpenImageFileName(QWidget* parent);
+
+// Dots per inch from dots per metre, halves away from zero.
+int dpiFromDotsPerMeter(int dotsPerMeter);
+
+} // namespace IMG
+
+Q_DECLARE_METATYPE(IMG::Image)

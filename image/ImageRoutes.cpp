@@ -1,0 +1,11 @@
+#include "ImageRoutes.h"
+
+namespace IMG {
+
+ImageRoutes& routes()
+{
+    static ImageRoutes theRoutes;
+    return theRoutes;
+}
+
+} // namespace IMG

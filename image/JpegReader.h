@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+#include <cstdio>
+
+extern "C" {
+#include <jpeglib.h>
+}
+
+class QBuffer;
+class QIODevice;
+struct GifFileType;
+
+namespace IMG {
+
+// What a JPEG read found besides the picture.
+struct JpegReadInfo {
+    bool truncated = false; // the data ended before the last row; the missing rows are filler
+    QString errorText;      // libjpeg's message when the read failed
+};
+
+// libjpeg source reading from a QIODevice.
+struct JpegDeviceSource {
+    jpeg_source_mgr pub;
+    QIODevice* device = nullptr;
+    JOCTET buffer[4096];
+    QBuffer* memory = nullptr;
+    bool insertedEoi = false;
+    bool truncated = false;
+};
+
+// libjpeg destination writing to a QIODevice through a 4096-byte buffer owned by the caller.
+struct JpegDeviceDestination {
+    jpeg_destination_mgr pub;
+    QIODevice* device = nullptr;
+    JOCTET* buffer = nullptr;
+};
+
+void jpegDeviceSource(j_decompress_ptr cinfo, JpegDeviceSource* source, QIODevice* device);
+void jpegDeviceDestination(j_compress_ptr cinfo, JpegDeviceDestination* destination,
+                           QIODevice* device, JOCTET* buffer4096);
+
+bool readJpeg(QIODevice* device, const QSize& box, uint maxPixels, QSize* fullSize, QImage* picture,
+              int options, JpegReadInfo* info = nullptr);
+
+void* cmykTransform(const uchar* profile, uint length);
+void convertCmykImage(QImage* picture, void* transform);
+bool readIccProfile(j_decompress_ptr cinfo, JOCTET** data, unsigned int* length);
+void cmykToRgb(int c, int m, int y, int k, int* r, int* g, int* b);
+void rgbToCmyk(int r, int g, int b, int* c, int* m, int* y, int* k);
+bool convertToProfile(QImage& picture, const QByteArray& profile);
+
+// The generic CMYK profile file ("Generic CMYK Profile.icc" in the ICC profile folder).
+QString genericCmykProfilePath();
+
+int gifReadDevice(GifFileType* gif, unsigned char* data, int length);
+int gifWriteDevice(GifFileType* gif, const unsigned char* data, int length);
+
+} // namespace IMG

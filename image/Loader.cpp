@@ -1,0 +1,188 @@
+#include "Loader.h"
+
+#include "ImageFormat.h"
+#include "ImageRoutes.h"
+#include "MediaFormat.h"
+
+#include <QMutexLocker>
+
+namespace IMG {
+
+QImage ThumbnailHandler::thumbnail(const QString& path, QSize* fullSize)
+{
+    if (!routes().rawThumbnail)
+        return QImage();
+    return routes().rawThumbnail(path, m_maxPixels, nullptr, fullSize, nullptr, nullptr);
+}
+
+QImage ThumbnailHandler::videoThumbnail(const QString& path, QSize* frameSize, qint64* durationMs)
+{
+    return IMG::videoThumbnail(path, m_maxPixels, frameSize, durationMs);
+}
+
+QImage ThumbnailHandler::audioThumbnail(const QString&, qint64*, bool* found)
+{
+    if (found)
+        *found = false;
+    return QImage();
+}
+
+Loader::Loader(QObject* parent) : QThread(parent)
+{
+    qRegisterMetaType<IMG::Image>("IMG::Image");
+}
+
+Loader::~Loader()
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        for (Request* r : qAsConst(m_queue))
+            r->cancelled = true;
+        m_stopping = true;
+        m_condition.wakeOne();
+    }
+    wait();
+    qDeleteAll(m_queue);
+    m_queue.clear();
+}
+
+void Loader::load(const QString& path, const QSize& size, int format, int options)
+{
+    QMutexLocker lock(&m_mutex);
+    // The head may be decoding right now, so it is not merged with.
+    for (int i = 1; i < m_queue.size(); ++i) {
+        if (m_queue[i]->path == path) {
+            m_queue[i]->cancelled = false;
+            if (isRunning()) {
+                m_pending = true;
+                m_condition.wakeOne();
+            } else {
+                start(QThread::InheritPriority);
+            }
+            return;
+        }
+    }
+    auto* r = new Request;
+    r->path = path;
+    r->size = size;
+    r->format = format;
+    r->options = options;
+    m_queue.append(r);
+    if (isRunning()) {
+        m_pending = true;
+        m_condition.wakeOne();
+    } else {
+        start(QThread::InheritPriority);
+    }
+}
+
+void Loader::cancel(const QString& path)
+{
+    QMutexLocker lock(&m_mutex);
+    for (Request* r : qAsConst(m_queue)) {
+        if (r->path == path)
+            r->cancelled = true;
+    }
+}
+
+void Loader::cancelAll()
+{
+    QMutexLocker lock(&m_mutex);
+    for (Request* r : qAsConst(m_queue))
+        r->cancelled = true;
+}
+
+Image Loader::produce(const Request& request)
+{
+    Image result;
+    const bool probed = (request.options & Image::ProbeRaw) && routes().probeRaw
+        && routes().probeRaw(request.path);
+    if (isVideoFile(request.path)) {
+        if ((request.options & Image::VideoThumbnail) && m_handler) {
+            QSize frameSize;
+            qint64 duration = 0;
+            const QImage picture = m_handler->videoThumbnail(request.path, &frameSize, &duration);
+            result.setFromImage(picture, frameSize);
+            result.setDuration(duration);
+        }
+    } else if (isAudioFile(request.path)) {
+        if ((request.options & Image::AudioThumbnail) && m_handler) {
+            qint64 value = 0;
+            bool found = false;
+            const QImage picture = m_handler->audioThumbnail(request.path, &value, &found);
+            result.setFromImage(picture, QSize(0, 0));
+        }
+    } else if (probed || isRawFile(request.path)) {
+        if (request.options & Image::RawThumbnail) {
+            if (m_handler) {
+                QSize fullSize;
+                const QImage picture = m_handler->thumbnail(request.path, &fullSize);
+                result.setFromImage(picture, fullSize);
+            }
+        } else {
+            result.load(request.path, request.size, request.options);
+        }
+    } else {
+        result.load(request.path, request.size, request.options);
+    }
+    return result;
+}
+
+void Loader::run()
+{
+    if (m_stopping)
+        return;
+    for (;;) {
+        Request copy;
+        bool haveWork = false;
+        {
+            QMutexLocker lock(&m_mutex);
+            while (!m_queue.isEmpty() && m_queue.first()->cancelled)
+                delete m_queue.takeFirst();
+            if (!m_queue.isEmpty()) {
+                const Request* head = m_queue.first();
+                copy.path = head->path;
+                copy.image = head->image;
+                copy.size = head->size;
+                copy.format = head->format;
+                copy.options = head->options;
+                haveWork = true;
+            }
+        }
+
+        if (haveWork) {
+            if (m_stopping)
+                return;
+            Image result = produce(copy);
+            if (m_stopping)
+                return;
+            if (copy.format != 0 && !result.isNull()
+                && result.image().format() != QImage::Format(copy.format)) {
+                result.setImage(result.image().convertToFormat(QImage::Format(copy.format)));
+            }
+            if (m_stopping)
+                return;
+            bool cancelled = true;
+            {
+                QMutexLocker lock(&m_mutex);
+                if (!m_queue.isEmpty()) {
+                    Request* head = m_queue.takeFirst();
+                    cancelled = head->cancelled;
+                    delete head;
+                }
+            }
+            if (!cancelled)
+                emit loaded(copy.path, result, result.fullSize());
+            continue;
+        }
+
+        QMutexLocker lock(&m_mutex);
+        if (!m_stopping && !m_pending)
+            m_condition.wait(&m_mutex);
+        m_pending = false;
+        if (m_stopping)
+            return;
+    }
+}
+
+} // namespace IMG

@@ -1,0 +1,11 @@
+#include "MetadataLock.h"
+
+namespace IMG {
+
+QMutex& metadataLock()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+} // namespace IMG

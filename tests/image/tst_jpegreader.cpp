@@ -1,0 +1,367 @@
+#include "Image.h"
+#include "JpegFixtures.h"
+#include "JpegReader.h"
+#include "TestSupport.h"
+#include "shell/Resources.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QtTest>
+
+#include <lcms2.h>
+
+using namespace JpegFixtures;
+
+namespace {
+
+// An RGB profile with sRGB primaries and linear curves: converting from it brightens mid greys.
+QByteArray linearRgbProfile()
+{
+    cmsCIExyY white;
+    cmsWhitePointFromTemp(&white, 6504);
+    const cmsCIExyYTRIPLE primaries = {{0.64, 0.33, 1.0}, {0.30, 0.60, 1.0}, {0.15, 0.06, 1.0}};
+    cmsToneCurve* linear = cmsBuildGamma(nullptr, 1.0);
+    cmsToneCurve* curves[3] = {linear, linear, linear};
+    cmsHPROFILE p = cmsCreateRGBProfile(&white, &primaries, curves);
+    cmsUInt32Number size = 0;
+    cmsSaveProfileToMem(p, nullptr, &size);
+    QByteArray bytes(int(size), '\0');
+    cmsSaveProfileToMem(p, bytes.data(), &size);
+    cmsCloseProfile(p);
+    cmsFreeToneCurve(linear);
+    return bytes;
+}
+
+QByteArray genericCmykProfileBytes()
+{
+    QFile f(TestSupport::sourceDir() + QStringLiteral("/resources/res/icc/Generic CMYK Profile.icc"));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool decode(const QByteArray& data, QImage* picture, QSize* full = nullptr, const QSize& box = QSize(),
+            uint maxPixels = 0, int options = 0, IMG::JpegReadInfo* info = nullptr)
+{
+    QBuffer buffer;
+    buffer.setData(data);
+    buffer.open(QIODevice::ReadOnly);
+    QSize fullSize;
+    const bool ok = IMG::readJpeg(&buffer, box, maxPixels, &fullSize, picture, options, info);
+    if (full)
+        *full = fullSize;
+    return ok;
+}
+
+int channelDistance(QRgb a, QRgb b)
+{
+    return qMax(qAbs(qRed(a) - qRed(b)), qMax(qAbs(qGreen(a) - qGreen(b)), qAbs(qBlue(a) - qBlue(b))));
+}
+
+} // namespace
+
+class TestJpegReader : public QObject {
+    Q_OBJECT
+private slots:
+    // Runs first: the single-colour conversions decide once per process that there is no profile.
+    void singleColoursWithoutProfile()
+    {
+        setIccProfileFolder(QString());
+        int r, g, b;
+        IMG::cmykToRgb(0, 0, 0, 0, &r, &g, &b);
+        QCOMPARE(QList<int>({r, g, b}), QList<int>({255, 255, 255}));
+        IMG::cmykToRgb(0, 0, 0, 255, &r, &g, &b);
+        QCOMPARE(QList<int>({r, g, b}), QList<int>({0, 0, 0}));
+        int c, m, y, k;
+        IMG::rgbToCmyk(0, 0, 0, &c, &m, &y, &k);
+        QCOMPARE(QList<int>({c, m, y, k}), QList<int>({0, 0, 0, 255}));
+        IMG::rgbToCmyk(255, 255, 255, &c, &m, &y, &k);
+        QCOMPARE(QList<int>({c, m, y, k}), QList<int>({0, 0, 0, 0}));
+        IMG::rgbToCmyk(255, 0, 0, &c, &m, &y, &k);
+        QCOMPARE(QList<int>({c, m, y, k}), QList<int>({0, 255, 255, 0}));
+    }
+
+    void scaling_data()
+    {
+        QTest::addColumn<QSize>("box");
+        QTest::addColumn<uint>("maxPixels");
+        QTest::addColumn<QSize>("expected");
+        QTest::newRow("box 100x100 -> 1/8 then smoothed") << QSize(100, 100) << 0u << QSize(100, 75);
+        QTest::newRow("box larger than the picture") << QSize(5000, 5000) << 0u << QSize(4000, 3000);
+        QTest::newRow("budget 1,000,000") << QSize() << 1000000u << QSize(1154, 866);
+        QTest::newRow("empty box means none") << QSize(0, 0) << 0u << QSize(4000, 3000);
+        QTest::newRow("box wins over budget") << QSize(400, 400) << 100u << QSize(400, 300);
+    }
+
+    void scaling()
+    {
+        QFETCH(QSize, box);
+        QFETCH(uint, maxPixels);
+        QFETCH(QSize, expected);
+        static const QByteArray data = encode(gradient(4000, 3000), Options());
+        QImage picture;
+        QSize full;
+        QVERIFY(decode(data, &picture, &full, box, maxPixels));
+        QCOMPARE(full, QSize(4000, 3000));
+        QCOMPARE(picture.size(), expected);
+        QCOMPARE(picture.format(), QImage::Format_RGB32);
+    }
+
+    void greyscaleIsIndexedAndIgnoresProfile()
+    {
+        Options o;
+        o.kind = Options::Grey;
+        o.app2 = iccMarkers(linearRgbProfile(), 1);
+        QImage src = solid(16, 16, qRgb(128, 128, 128));
+        QImage picture;
+        QVERIFY(decode(encode(src, o), &picture));
+        QCOMPARE(picture.format(), QImage::Format_Indexed8);
+        QCOMPARE(picture.colorCount(), 256);
+        QCOMPARE(picture.color(200), qRgb(200, 200, 200));
+        QVERIFY(qAbs(qGray(picture.pixel(8, 8)) - 128) <= 2);
+    }
+
+    void embeddedRgbProfileIsApplied()
+    {
+        Options o;
+        o.app2 = iccMarkers(linearRgbProfile(), 1);
+        const QByteArray data = encode(solid(16, 16, qRgb(128, 128, 128)), o);
+        QImage converted;
+        QVERIFY(decode(data, &converted));
+        // Linear 0.5 is about 188 in sRGB.
+        QVERIFY2(qAbs(qRed(converted.pixel(8, 8)) - 188) <= 4, qPrintable(QString::number(qRed(converted.pixel(8, 8)))));
+
+        QImage untouched;
+        QVERIFY(decode(data, &untouched, nullptr, QSize(), 0, IMG::Image::IgnoreColorProfile));
+        QVERIFY(qAbs(qRed(untouched.pixel(8, 8)) - 128) <= 2);
+    }
+
+    void profileSplitOverMarkers_data()
+    {
+        QTest::addColumn<QList<int>>("order");
+        QTest::addColumn<bool>("applied");
+        QTest::newRow("in order") << QList<int>({1, 2, 3}) << true;
+        QTest::newRow("stored 2, 3, 1") << QList<int>({2, 3, 1}) << true;
+        QTest::newRow("one missing") << QList<int>({1, 3}) << false;
+        QTest::newRow("one twice") << QList<int>({1, 2, 2, 3}) << false;
+    }
+
+    void profileSplitOverMarkers()
+    {
+        QFETCH(QList<int>, order);
+        QFETCH(bool, applied);
+        Options o;
+        o.app2 = iccMarkers(linearRgbProfile(), 3, order);
+        QImage picture;
+        QVERIFY(decode(encode(solid(8, 8, qRgb(128, 128, 128)), o), &picture));
+        const int red = qRed(picture.pixel(4, 4));
+        QCOMPARE(qAbs(red - 188) <= 4, applied);
+    }
+
+    void markersClaimingDifferentCountsGiveNoProfile()
+    {
+        const QByteArray profile = linearRgbProfile();
+        const int half = profile.size() / 2;
+        Options o;
+        o.app2 << iccMarker(1, 2, profile.left(half)) << iccMarker(2, 3, profile.mid(half));
+        QImage picture;
+        QVERIFY(decode(encode(solid(8, 8, qRgb(128, 128, 128)), o), &picture));
+        QVERIFY(qAbs(qRed(picture.pixel(4, 4)) - 128) <= 2);
+    }
+
+    void rgbJpegWithCmykProfileStaysUnconverted()
+    {
+        const QByteArray cmyk = genericCmykProfileBytes();
+        QVERIFY(!cmyk.isEmpty());
+        Options o;
+        o.app2 = iccMarkers(cmyk, 2);
+        QImage picture;
+        QVERIFY(decode(encode(solid(8, 8, qRgb(128, 64, 32)), o), &picture));
+        QVERIFY(channelDistance(picture.pixel(4, 4), qRgb(128, 64, 32)) <= 3);
+    }
+
+    void cmykWithoutAnyProfileUsesTheFormula()
+    {
+        setIccProfileFolder(QString());
+        Options o;
+        o.kind = Options::Cmyk;
+        const QImage src = solid(8, 8, qRgba(200, 100, 50, 255));
+        QImage picture;
+        QVERIFY(decode(encode(src, o), &picture));
+        QCOMPARE(picture.format(), QImage::Format_RGB32);
+        // red = C x K / 255 on the stored bytes, which hold 200, 100, 50 and K 255.
+        QVERIFY(channelDistance(picture.pixel(4, 4), qRgb(200, 100, 50)) <= 3);
+    }
+
+    void cmykUsesGenericProfileFile()
+    {
+        setIccProfileFolder(TestSupport::sourceDir() + QStringLiteral("/resources/res/icc"));
+        Options o;
+        o.kind = Options::Cmyk;
+        // Pure cyan ink: stored inverted as 0 for cyan, 255 for the others.
+        const QImage src = solid(8, 8, qRgba(0, 255, 255, 255));
+        QImage picture;
+        QVERIFY(decode(encode(src, o), &picture));
+        const QRgb p = picture.pixel(4, 4);
+        // The formula would give pure (0, 255, 255); the profile's cyan ink is not that pure.
+        QVERIFY2(channelDistance(p, qRgb(0, 255, 255)) > 10, qPrintable(QColor(p).name()));
+        QVERIFY(qBlue(p) > qRed(p) + 60);
+        QCOMPARE(qAlpha(p), 255);
+        setIccProfileFolder(QString());
+    }
+
+    void cmykWithEmbeddedRgbProfileUsesGenericProfile()
+    {
+        setIccProfileFolder(TestSupport::sourceDir() + QStringLiteral("/resources/res/icc"));
+        Options o;
+        o.kind = Options::Cmyk;
+        o.app2 = iccMarkers(linearRgbProfile(), 1);
+        QImage withRgbProfile;
+        QVERIFY(decode(encode(solid(8, 8, qRgba(0, 255, 255, 255)), o), &withRgbProfile));
+        o.app2.clear();
+        QImage plain;
+        QVERIFY(decode(encode(solid(8, 8, qRgba(0, 255, 255, 255)), o), &plain));
+        QCOMPARE(withRgbProfile.pixel(4, 4), plain.pixel(4, 4));
+        // IgnoreColorProfile never stops CMYK conversion.
+        QImage ignored;
+        QVERIFY(decode(encode(solid(8, 8, qRgba(0, 255, 255, 255)), o), &ignored, nullptr, QSize(), 0,
+                       IMG::Image::IgnoreColorProfile));
+        QCOMPARE(ignored.pixel(4, 4), plain.pixel(4, 4));
+        setIccProfileFolder(QString());
+    }
+
+    void density_data()
+    {
+        QTest::addColumn<int>("unit");
+        QTest::addColumn<int>("density");
+        QTest::addColumn<int>("dotsPerMeter");
+        QTest::newRow("inch 300") << 1 << 300 << 11811;
+        QTest::newRow("centimetre 118") << 2 << 118 << 11800;
+    }
+
+    void density()
+    {
+        QFETCH(int, unit);
+        QFETCH(int, density);
+        QFETCH(int, dotsPerMeter);
+        Options o;
+        o.densityUnit = unit;
+        o.xDensity = o.yDensity = density;
+        QImage picture;
+        QVERIFY(decode(encode(gradient(8, 8), o), &picture));
+        QCOMPARE(picture.dotsPerMeterX(), dotsPerMeter);
+        QCOMPARE(picture.dotsPerMeterY(), dotsPerMeter);
+    }
+
+    void pictureOfRightSizeIsReused()
+    {
+        const QByteArray data = encode(gradient(64, 48));
+        QImage picture(64, 48, QImage::Format_RGB32);
+        picture.fill(Qt::black);
+        const uchar* before = picture.constBits();
+        QVERIFY(decode(data, &picture));
+        QCOMPARE(picture.constBits(), before);
+        QVERIFY(picture.pixel(63, 0) != qRgb(0, 0, 0));
+    }
+
+    void truncatedStreamIsReported()
+    {
+        const QByteArray data = encode(gradient(256, 256));
+        QImage picture;
+        IMG::JpegReadInfo info;
+        QVERIFY(decode(data.left(data.size() / 2), &picture, nullptr, QSize(), 0, 0, &info));
+        QCOMPARE(picture.size(), QSize(256, 256));
+        QVERIFY(info.truncated);
+
+        IMG::JpegReadInfo whole;
+        QVERIFY(decode(data, &picture, nullptr, QSize(), 0, 0, &whole));
+        QVERIFY(!whole.truncated);
+    }
+
+    void badHeaders_data()
+    {
+        QTest::addColumn<QByteArray>("data");
+        const QByteArray good = encode(gradient(32, 32));
+        QTest::newRow("soi only") << QByteArray("\xFF\xD8", 2);
+        QTest::newRow("header cut") << good.left(40);
+        QByteArray garbage = good.left(2);
+        garbage.append(QByteArray(200, '\x5A'));
+        QTest::newRow("garbage after soi") << garbage;
+        // A frame header claiming 60000 x 60000.
+        QByteArray huge = good;
+        const int sof = huge.indexOf(QByteArray("\xFF\xC0", 2));
+        huge[sof + 5] = char(0xEA);
+        huge[sof + 6] = char(0x60);
+        huge[sof + 7] = char(0xEA);
+        huge[sof + 8] = char(0x60);
+        QTest::newRow("absurd dimensions") << huge;
+    }
+
+    void badHeaders()
+    {
+        QFETCH(QByteArray, data);
+        QImage picture;
+        IMG::JpegReadInfo info;
+        QVERIFY(!decode(data, &picture, nullptr, QSize(), 0, 0, &info));
+        QVERIFY(!info.errorText.isEmpty());
+    }
+
+    void readsThroughSequentialDevice()
+    {
+        // A device that is no QBuffer goes through the 4096-byte buffer.
+        QTemporaryFile file;
+        QVERIFY(file.open());
+        file.write(encode(gradient(300, 200)));
+        file.seek(0);
+        QImage picture;
+        QSize full;
+        QVERIFY(IMG::readJpeg(&file, QSize(), 0, &full, &picture, 0));
+        QCOMPARE(picture.size(), QSize(300, 200));
+    }
+
+    void conformanceFiles_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("reference");
+        QTest::newRow("cmyk") << "jpeg/cmyk/video-001.cmyk.jpeg" << "jpeg/cmyk/video-001.cmyk.png";
+        QTest::newRow("progressive") << "jpeg/progressive/video-001.progressive.jpeg" << "jpeg/progressive/video-001.png";
+        QTest::newRow("baseline") << "jpeg/progressive/video-001.jpeg" << "jpeg/progressive/video-001.png";
+    }
+
+    void conformanceFiles()
+    {
+        DMX_REQUIRE_TESTDATA();
+        QFETCH(QString, file);
+        QFETCH(QString, reference);
+        setIccProfileFolder(QString());
+        QFile f(TestSupport::testDataFile(file));
+        if (!f.open(QIODevice::ReadOnly))
+            QSKIP("file not present");
+        QImage picture;
+        QVERIFY(decode(f.readAll(), &picture));
+        const QImage ref(TestSupport::testDataFile(reference));
+        QVERIFY(!ref.isNull());
+        QCOMPARE(picture.size(), ref.size());
+        // Mean difference over the picture stays small: colours are right side up and in place.
+        qint64 total = 0;
+        for (int y = 0; y < ref.height(); ++y)
+            for (int x = 0; x < ref.width(); ++x)
+                total += channelDistance(picture.pixel(x, y), ref.pixel(x, y));
+        const double mean = double(total) / (ref.width() * ref.height());
+        QVERIFY2(mean < 12.0, qPrintable(QString::number(mean)));
+    }
+
+    void embeddedProfileConformance()
+    {
+        DMX_REQUIRE_TESTDATA();
+        QFile f(TestSupport::testDataFile(QStringLiteral("jpeg/icc/icc-profile.jpeg")));
+        if (!f.open(QIODevice::ReadOnly))
+            QSKIP("file not present");
+        const QByteArray data = f.readAll();
+        QImage converted, plain;
+        QVERIFY(decode(data, &converted));
+        QVERIFY(decode(data, &plain, nullptr, QSize(), 0, IMG::Image::IgnoreColorProfile));
+        QCOMPARE(converted.size(), plain.size());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestJpegReader)
+#include "tst_jpegreader.moc"

@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include "platform/FileClipboard.h"
+#include "platform/FileManager.h"
 #include "platform/ShareService.h"
 
 namespace {
@@ -28,6 +29,12 @@ void putForeign(const QMap<QString, QByteArray>& formats)
     for (auto it = formats.begin(); it != formats.end(); ++it)
         data->setData(it.key(), it.value());
     QGuiApplication::clipboard()->setMimeData(data);
+}
+
+bool touch(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write("x") == 1;
 }
 
 } // namespace
@@ -154,6 +161,43 @@ private slots:
         QVERIFY(!shareFiles({"/tmp/x.jpg"}));
         QVERIFY(!shareImage(QImage()));
         QVERIFY(!shareImage(QImage(8, 8, QImage::Format_RGB32)));
+    }
+
+    void revealWithoutLevelsDoesNothing()
+    {
+        QStringList shown;
+        QTimer closer;
+        connect(&closer, &QTimer::timeout, [&] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                shown << modal->findChild<QLabel*>("qt_msgbox_label")->text();
+                modal->close();
+            }
+        });
+        closer.start(10);
+        FS::revealInExplorer(FS::PathInfo());
+        QCOMPARE(shown, QStringList());
+    }
+
+    void revealMissingItemShowsError()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("gone.jpg");
+        QVERIFY(touch(path));
+        const FS::PathInfo item = FS::PathInfo::fromPath(path);
+        QVERIFY(item.levelCount() > 0);
+        QVERIFY(QFile::remove(path));
+        QStringList shown;
+        QTimer closer;
+        connect(&closer, &QTimer::timeout, [&] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                if (auto* label = modal->findChild<QLabel*>("qt_msgbox_label"))
+                    shown << label->text();
+                modal->close();
+            }
+        });
+        closer.start(10);
+        FS::revealInExplorer(item);
+        QCOMPARE(shown, QStringList({"error/execfinder"}));
     }
 
     // Runs the copy on a real X clipboard: this executable again under xvfb-run with xcb.

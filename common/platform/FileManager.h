@@ -1,0 +1,13 @@
+#pragma once
+
+#include "fs/PathInfo.h"
+
+namespace FS {
+
+// Shows the item selected in its folder in the desktop's file manager
+// (org.freedesktop.FileManager1.ShowItems), else opens its folder. An item with no levels does
+// nothing; an item that is gone, or a desktop that can show nothing, gets the "error/execfinder"
+// message.
+void revealInExplorer(const PathInfo& item);
+
+} // namespace FS

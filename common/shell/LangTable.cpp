@@ -13,6 +13,8 @@ void LangTable::load(const QString& path, bool merge)
         keys.clear();
         table.clear();
     }
+    if (path.isEmpty())
+        return;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return;

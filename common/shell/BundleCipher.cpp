@@ -44,23 +44,60 @@ QByteArray headerMac(const QByteArray& key, const char* header, const char* body
     return mac.result();
 }
 
+inline quint32 rotl(quint32 v, int n)
+{
+    return (v << n) | (v >> (32 - n));
+}
+
+inline void quarterRound(quint32& a, quint32& b, quint32& c, quint32& d)
+{
+    a += b; d ^= a; d = rotl(d, 16);
+    c += d; b ^= c; b = rotl(b, 12);
+    a += b; d ^= a; d = rotl(d, 8);
+    c += d; b ^= c; b = rotl(b, 7);
+}
+
+} // namespace
+
+void chacha20(const QByteArray& key, const QByteArray& nonce, quint32 counter, const char* in,
+              char* out, qint64 size)
+{
+    quint32 state[16] = {0x61707865, 0x3320646e, 0x79622d32, 0x6b206574};
+    for (int i = 0; i < 8; ++i)
+        state[4 + i] = qFromLittleEndian<quint32>(key.constData() + 4 * i);
+    state[12] = counter;
+    for (int i = 0; i < 3; ++i)
+        state[13 + i] = qFromLittleEndian<quint32>(nonce.constData() + 4 * i);
+
+    uchar stream[64];
+    for (qint64 pos = 0; pos < size; pos += 64) {
+        quint32 x[16];
+        std::memcpy(x, state, sizeof x);
+        for (int round = 0; round < 10; ++round) {
+            quarterRound(x[0], x[4], x[8], x[12]);
+            quarterRound(x[1], x[5], x[9], x[13]);
+            quarterRound(x[2], x[6], x[10], x[14]);
+            quarterRound(x[3], x[7], x[11], x[15]);
+            quarterRound(x[0], x[5], x[10], x[15]);
+            quarterRound(x[1], x[6], x[11], x[12]);
+            quarterRound(x[2], x[7], x[8], x[13]);
+            quarterRound(x[3], x[4], x[9], x[14]);
+        }
+        for (int i = 0; i < 16; ++i)
+            qToLittleEndian<quint32>(x[i] + state[i], stream + 4 * i);
+        const qint64 n = qMin<qint64>(64, size - pos);
+        for (qint64 i = 0; i < n; ++i)
+            out[pos + i] = char(in[pos + i] ^ char(stream[i]));
+        ++state[12];
+    }
+}
+
+namespace {
+
 void applyKeystream(const QByteArray& key, const char* in, char* out, qint64 size)
 {
-    constexpr int Block = 64;
-    char seed[32 + 8];
-    std::memcpy(seed, key.constData(), 32);
-    QCryptographicHash hash(QCryptographicHash::Sha512);
-    quint64 counter = 0;
-    for (qint64 pos = 0; pos < size; pos += Block, ++counter) {
-        qToBigEndian(counter, seed + 32);
-        hash.reset();
-        hash.addData(seed, int(sizeof seed));
-        const QByteArray stream = hash.result();
-        const qint64 n = qMin<qint64>(Block, size - pos);
-        const char* ks = stream.constData();
-        for (qint64 i = 0; i < n; ++i)
-            out[pos + i] = char(in[pos + i] ^ ks[i]);
-    }
+    // Each file has its own salt and so its own key: a fixed nonce is sound here.
+    chacha20(key, QByteArray(12, '\0'), 0, in, out, size);
 }
 
 bool constantTimeEqual(const QByteArray& a, const QByteArray& b)

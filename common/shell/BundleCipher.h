@@ -16,8 +16,7 @@
 //   512-   body: a Qt binary resource image, enciphered
 //
 // Keys: PBKDF2-HMAC-SHA256 of the pass phrase with the salt gives 64 bytes, the first half
-// keys the keystream, the second half the HMAC. Keystream block i (64 bytes) is
-// SHA-512(cipher key || i as 8 bytes big-endian); the body is XORed with it.
+// keys ChaCha20 (RFC 8439, zero nonce, block counter from 0), the second half the HMAC.
 namespace BundleCipher {
 
 constexpr int HeaderSize = 512;
@@ -29,6 +28,11 @@ QString defaultPassPhrase();
 // PBKDF2 with HMAC-SHA256 (RFC 8018).
 QByteArray pbkdf2Sha256(const QByteArray& password, const QByteArray& salt, quint32 rounds,
                         int length);
+
+// ChaCha20 (RFC 8439): XORs size bytes of in with the keystream into out.
+// key: 32 bytes, nonce: 12 bytes.
+void chacha20(const QByteArray& key, const QByteArray& nonce, quint32 counter, const char* in,
+              char* out, qint64 size);
 
 // Builds a whole bundle file from a resource image. Returns an empty array on failure.
 QByteArray encipher(const QByteArray& body, const QString& passPhrase, QString* error = nullptr);

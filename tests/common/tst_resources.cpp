@@ -78,6 +78,22 @@ private slots:
                                                     "0123456789abcdef", 1000, 64));
     }
 
+    void chacha20MatchesReference()
+    {
+        // RFC 8439 section 2.4.2.
+        const QByteArray key = QByteArray::fromHex("000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f");
+        const QByteArray nonce = QByteArray::fromHex("000000000000004a00000000");
+        const QByteArray plain("Ladies and Gentlemen of the class of '99: If I could offer you only one tip "
+                               "for the future, sunscreen would be it.");
+        QByteArray out(plain.size(), '\0');
+        BundleCipher::chacha20(key, nonce, 1, plain.constData(), out.data(), plain.size());
+        QCOMPARE(out.toHex(),
+                 QByteArray("6e2e359a2568f98041ba0728dd0d6981e97e7aec1d4360c20a27afccfd9fae0bf91b65c552"
+                            "4733ab8f593dabcd62b3571639d624e65152ab8f530c359f0861d807ca0dbf500d6a6156a3"
+                            "8e088a22b65e52bc514d16ccf806818ce91ab77937365af90bbf74a35be6b40b8eedf2785e"
+                            "42874d"));
+    }
+
     void cipherRoundTrip_data()
     {
         QTest::addColumn<int>("size");

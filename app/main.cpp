@@ -1,1 +1,26 @@
-int main() { return 0; }
+#include "CommandLine.h"
+#include "MainApplication.h"
+#include "platform/CrashHandler.h"
+#include "platform/SingleInstance.h"
+#include "shell/WritableLocations.h"
+
+#include <QFileInfo>
+
+int main(int argc, char** argv)
+{
+    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+    CrashHandler::install(documentsPath());
+
+    MainApplication app(argc, argv);
+
+    // A second start with files hands them to the running instance and ends.
+    QStringList files = CommandLine::fileArguments(QCoreApplication::arguments());
+    for (QString& file : files)
+        file = QFileInfo(file).absoluteFilePath();
+    if (SingleInstance::forwardToRunning(files))
+        return 0;
+    SingleInstance instance;
+    instance.listen();
+
+    return app.exec();
+}

@@ -1,0 +1,157 @@
+#include "MainApplication.h"
+
+#include "MainProxyStyle.h"
+#include "MainWindow.h"
+#include "ModeTables.h"
+#include "CommandLine.h"
+#include "fs/RootDir.h"
+#include "shell/AppLog.h"
+#include "shell/CoSandbox.h"
+#include "shell/Resources.h"
+#include "shell/WritableLocations.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileOpenEvent>
+#include <QOperatingSystemVersion>
+#include <QPalette>
+#include <QProcess>
+#include <QTimer>
+#include <QToolTip>
+
+namespace {
+// The maker's internet domain, used by Qt for the organisation domain only.
+const char* const OrganizationDomain = "duskmeadow.app";
+}
+
+MainApplication::MainApplication(int& argc, char** argv)
+    : QApplication(argc, argv)
+{
+    setOrganizationName(QString());
+    setOrganizationDomain(QString::fromLatin1(OrganizationDomain));
+    setApplicationName(QStringLiteral("DuskmeadowX"));
+    setApplicationVersion(QStringLiteral("4.2.1"));
+
+    setAttribute(Qt::AA_DontCreateNativeWidgetSiblings, true);
+    setAttribute(Qt::AA_UseHighDpiPixmaps, true);
+    setAttribute(Qt::AA_DisableWindowContextHelpButton, true);
+
+    setEffectEnabled(Qt::UI_AnimateCombo, false);
+    setEffectEnabled(Qt::UI_AnimateTooltip, false);
+    setEffectEnabled(Qt::UI_FadeTooltip, false);
+
+    setStyle(new MainProxyStyle(nullptr));
+
+    QPalette tipPalette;
+    tipPalette.setBrush(QPalette::All, QPalette::ToolTipBase, QBrush(QColor(255, 255, 255, 255)));
+    tipPalette.setBrush(QPalette::All, QPalette::ToolTipText, QBrush(QColor(0, 0, 0, 255)));
+    QToolTip::setPalette(tipPalette);
+
+    setWheelScrollLines(1);
+    qsrand(uint(QDateTime::currentMSecsSinceEpoch() % 2147483647));
+
+    appendLog(QStringLiteral("MainApplication"), QStringLiteral("start"));
+
+    initExternalResourcePath();
+    QDir dir(QCoreApplication::applicationDirPath());
+    dir.cd(QStringLiteral("resources"));
+    registerResourceBundle(dir.absoluteFilePath(QStringLiteral("resource.rsc")));
+
+    QTimer::singleShot(100, this, &MainApplication::onInit);
+}
+
+MainApplication::~MainApplication()
+{
+    delete m_mainWindow;
+    m_mainWindow = nullptr;
+    delete m_extensionWindow;
+    m_extensionWindow = nullptr;
+}
+
+void MainApplication::showMainWindow()
+{
+    if (!m_mainWindow) {
+        m_mainWindow = new MainWindow(false, nullptr);
+        connect(m_mainWindow, &MainWindow::restart, this, &MainApplication::onRestart);
+    }
+    m_mainWindow->show();
+}
+
+void MainApplication::onInit()
+{
+    if (!m_extensionWindow)
+        showMainWindow();
+
+    if (m_extensionWindow) {
+        CoSandbox::instance();
+    } else {
+        FS::RootDir::instance();
+        CoSandbox::instance()->requestInitialFolderAccess(homePath());
+    }
+
+    // Linux has no older-system exit (the Windows 10 check never refuses here).
+
+    const QString file = CommandLine::firstFileArgument(QCoreApplication::arguments());
+    if (!file.isEmpty() && m_mainWindow)
+        m_mainWindow->processFileOpen(file);
+}
+
+int MainApplication::fileOpenKind(const QString& path)
+{
+    if (path.endsWith(QLatin1String(".dmxext")))
+        return 1;
+    const QString prefix = homePath() + QLatin1Char('/');
+    const QStringList folders = ModeTables::externalEditFolders();
+    for (const QString& folder : folders) {
+        if (path.startsWith(prefix + folder))
+            return 2;
+    }
+    return 0;
+}
+
+bool MainApplication::event(QEvent* e)
+{
+    if (e->type() != QEvent::FileOpen)
+        return QApplication::event(e);
+
+    const QString path = static_cast<QFileOpenEvent*>(e)->file();
+    const int kind = fileOpenKind(path);
+    if (kind == 0) {
+        showMainWindow();
+        if (m_mainWindow)
+            m_mainWindow->processFileOpen(path);
+        return true;
+    }
+
+    if (!m_extensionWindow) {
+        m_extensionWindow = new MainWindow(true, nullptr);
+        m_extensionWindow->setAttribute(Qt::WA_DeleteOnClose);
+        connect(m_extensionWindow, &QObject::destroyed, this, &MainApplication::onMainWindowDestroyed);
+    }
+    m_extensionWindow->show();
+    if (m_mainWindow && m_mainWindow->isVisible())
+        m_mainWindow->showMinimized();
+    m_extensionWindow->setProperty("_fromExternalEditFolder", kind == 2);
+    m_extensionWindow->processFileOpen(path);
+    return true;
+}
+
+void MainApplication::onMainWindowDestroyed(QObject* object)
+{
+    if (object == m_extensionWindow)
+        m_extensionWindow = nullptr;
+}
+
+void MainApplication::onRestart(bool restartProcess)
+{
+    if (!restartProcess) {
+        if (m_mainWindow) {
+            m_mainWindow->deleteLater();
+            m_mainWindow = nullptr;
+        }
+        showMainWindow();
+        return;
+    }
+    QCoreApplication::quit();
+    QProcess::startDetached(QCoreApplication::arguments().value(0), QStringList());
+}

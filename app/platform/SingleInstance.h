@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QObject>
+#include <QStringList>
+
+class QLocalServer;
+
+// One program instance per user: a second start with file arguments hands them to the running
+// instance over a local socket, which turns them into file-open events on the application.
+class SingleInstance : public QObject {
+    Q_OBJECT
+public:
+    explicit SingleInstance(const QString& serverName = defaultServerName(), QObject* parent = nullptr);
+    ~SingleInstance() override;
+
+    static QString defaultServerName();
+
+    // Sends the files to a running instance; true when one took them.
+    static bool forwardToRunning(const QStringList& files, const QString& serverName = defaultServerName());
+
+    // Starts listening for later starts; false when the name could not be taken.
+    bool listen();
+
+private slots:
+    void onNewConnection();
+
+private:
+    QString m_serverName;
+    QLocalServer* m_server = nullptr;
+};

@@ -1,0 +1,251 @@
+#include "CommandLine.h"
+#include "MainApplication.h"
+#include "MainProxyStyle.h"
+#include "MainWindow.h"
+#include "platform/CrashHandler.h"
+#include "platform/SingleInstance.h"
+#include "shell/AppLog.h"
+#include "shell/WritableLocations.h"
+
+#include <QComboBox>
+#include <QFileOpenEvent>
+#include <QLocalSocket>
+#include <QResource>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+class TestStartup : public QObject {
+    Q_OBJECT
+private slots:
+    void firstLogLineAndWindow();
+    void applicationFacts();
+    void commandLine_data();
+    void commandLine();
+    void fileOpenKind_data();
+    void fileOpenKind();
+    void fileOpenRouting();
+    void softRestartKeepsProcessState();
+    void singleInstanceForwardsFiles();
+    void singleInstanceRejectsGarbage();
+    void proxyStyle();
+    void crashHandlerWritesDump();
+
+private:
+    MainApplication* app() const { return static_cast<MainApplication*>(qApp); }
+};
+
+void TestStartup::firstLogLineAndWindow()
+{
+    // Before the event loop ran, only the application object has written to the log.
+    const QStringList lines = logText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 1);
+    QVERIFY(lines.first().endsWith(QLatin1String(" MainApplication start")));
+    QVERIFY(!app()->mainWindow());
+    QTRY_VERIFY_WITH_TIMEOUT(app()->mainWindow() != nullptr, 2000);
+    QVERIFY(app()->mainWindow()->isVisible());
+    QVERIFY(!app()->mainWindow()->isExtension());
+}
+
+void TestStartup::applicationFacts()
+{
+    QCOMPARE(QCoreApplication::applicationName(), QStringLiteral("DuskmeadowX"));
+    QCOMPARE(QCoreApplication::applicationVersion(), QStringLiteral("4.2.1"));
+    QVERIFY(QCoreApplication::testAttribute(Qt::AA_DontCreateNativeWidgetSiblings));
+    QVERIFY(QCoreApplication::testAttribute(Qt::AA_DisableWindowContextHelpButton));
+    QCOMPARE(QApplication::wheelScrollLines(), 1);
+    QVERIFY(qobject_cast<MainProxyStyle*>(QApplication::style()));
+    // The build puts the bundle beside the program; the application object registered it.
+    QVERIFY(QFile::exists(QStringLiteral(":/res/themes/themes.ini")));
+}
+
+void TestStartup::commandLine_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("expected");
+
+    const QString existing = QFileInfo(QCoreApplication::applicationFilePath()).absoluteFilePath();
+    QTest::newRow("nothing") << QStringList{"prog"} << QString();
+    QTest::newRow("only switches") << QStringList{"prog", "/x", "/y"} << QString();
+    QTest::newRow("switch, absolute file, switch") << QStringList{"prog", "/x", existing, "/y"} << existing;
+    QTest::newRow("two files: the first") << QStringList{"prog", "a.jpg", existing} << QStringLiteral("a.jpg");
+    QTest::newRow("missing absolute path is a switch") << QStringList{"prog", "/no/such/file.jpg"} << QString();
+    QTest::newRow("root folder is a file") << QStringList{"prog", "/"} << QStringLiteral("/");
+}
+
+void TestStartup::commandLine()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, expected);
+    QCOMPARE(CommandLine::firstFileArgument(arguments), expected);
+}
+
+void TestStartup::fileOpenKind_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("kind");
+    const QString home = homePath() + QLatin1Char('/');
+    const QString photos = QStringLiteral("Pictures/Photos Library.photoslibrary/private/com.apple.Photos/ExternalEditSessions/");
+    QTest::newRow("plain") << QStringLiteral("/tmp/a.jpg") << 0;
+    QTest::newRow("dmxext") << QStringLiteral("/tmp/a.dmxext") << 1;
+    QTest::newRow("DMXEXT upper case") << QStringLiteral("/tmp/a.DMXEXT") << 0;
+    QTest::newRow("photo library folder") << home + photos + QStringLiteral("x/a.jpg") << 2;
+    QTest::newRow("other letter case") << home + photos.toLower() + QStringLiteral("a.jpg") << 0;
+    QTest::newRow("folder without final slash") << home + photos.chopped(1) << 0;
+}
+
+void TestStartup::fileOpenKind()
+{
+    QFETCH(QString, path);
+    QFETCH(int, kind);
+    QCOMPARE(MainApplication::fileOpenKind(path), kind);
+}
+
+void TestStartup::fileOpenRouting()
+{
+    QTRY_VERIFY(app()->mainWindow());
+    QFileOpenEvent plain(QStringLiteral("/tmp/plain.jpg"));
+    QVERIFY(QCoreApplication::sendEvent(app(), &plain));
+    QCOMPARE(app()->mainWindow()->lastOpenedFile(), QStringLiteral("/tmp/plain.jpg"));
+    QVERIFY(!app()->extensionWindow());
+
+    QFileOpenEvent first(QStringLiteral("/tmp/one.dmxext"));
+    QCoreApplication::sendEvent(app(), &first);
+    QPointer<MainWindow> extension = app()->extensionWindow();
+    QVERIFY(extension);
+    QVERIFY(extension->isExtension());
+    QCOMPARE(extension->lastOpenedFile(), QStringLiteral("/tmp/one.dmxext"));
+
+    QFileOpenEvent second(QStringLiteral("/tmp/two.dmxext"));
+    QCoreApplication::sendEvent(app(), &second);
+    QCOMPARE(app()->extensionWindow(), extension.data());
+    QCOMPARE(extension->lastOpenedFile(), QStringLiteral("/tmp/two.dmxext"));
+
+    extension->close();
+    QTRY_VERIFY(!extension);
+    QVERIFY(!app()->extensionWindow());
+
+    QFileOpenEvent third(QStringLiteral("/tmp/three.dmxext"));
+    QCoreApplication::sendEvent(app(), &third);
+    QVERIFY(app()->extensionWindow());
+    app()->extensionWindow()->close();
+    QTRY_VERIFY(!app()->extensionWindow());
+    app()->mainWindow()->showNormal();
+}
+
+void TestStartup::softRestartKeepsProcessState()
+{
+    QTRY_VERIFY(app()->mainWindow());
+    setTestingMode(true);
+    QPointer<MainWindow> old = app()->mainWindow();
+    const qint64 pid = QCoreApplication::applicationPid();
+    emit old->restart(false);
+    QVERIFY(app()->mainWindow());
+    QVERIFY(app()->mainWindow() != old.data());
+    QTRY_VERIFY(!old);
+    QVERIFY(app()->mainWindow()->isVisible());
+    QCOMPARE(QCoreApplication::applicationPid(), pid);
+    QVERIFY(isTestingMode());
+    setTestingMode(false);
+}
+
+void TestStartup::singleInstanceForwardsFiles()
+{
+    const QString name = QStringLiteral("dmx-test-%1").arg(QCoreApplication::applicationPid());
+    QVERIFY(!SingleInstance::forwardToRunning({QStringLiteral("/tmp/x.jpg")}, name));
+    SingleInstance instance(name);
+    QVERIFY(instance.listen());
+
+    // The forwarding side blocks, so run it on another thread while this one serves.
+    QTRY_VERIFY(app()->mainWindow());
+    bool forwarded = false;
+    QThread* sender = QThread::create([&]() {
+        forwarded = SingleInstance::forwardToRunning({QStringLiteral("/tmp/forwarded.jpg")}, name);
+    });
+    sender->start();
+    QTRY_VERIFY(sender->isFinished());
+    delete sender;
+    QVERIFY(forwarded);
+    QTRY_COMPARE(app()->mainWindow()->lastOpenedFile(), QStringLiteral("/tmp/forwarded.jpg"));
+}
+
+void TestStartup::singleInstanceRejectsGarbage()
+{
+    const QString name = QStringLiteral("dmx-garbage-%1").arg(QCoreApplication::applicationPid());
+    SingleInstance instance(name);
+    QVERIFY(instance.listen());
+    QTRY_VERIFY(app()->mainWindow());
+    const QString before = app()->mainWindow()->lastOpenedFile();
+
+    // A frame that claims a huge count of files, then one that is not ours at all.
+    const QList<QByteArray> payloads = {
+        QByteArray::fromHex("0000000c444d5846ffffffff00000000"),
+        QByteArray("GET / HTTP/1.0\r\n\r\n"),
+    };
+    for (const QByteArray& payload : payloads) {
+        QLocalSocket socket;
+        socket.connectToServer(name);
+        QTRY_VERIFY(socket.state() == QLocalSocket::ConnectedState);
+        socket.write(payload);
+        socket.flush();
+        QTRY_VERIFY(socket.state() == QLocalSocket::UnconnectedState || socket.bytesAvailable() == 0);
+        QTest::qWait(20);
+    }
+    QCOMPARE(app()->mainWindow()->lastOpenedFile(), before);
+}
+
+void TestStartup::proxyStyle()
+{
+    MainProxyStyle* style = qobject_cast<MainProxyStyle*>(QApplication::style());
+    QVERIFY(style);
+    QCOMPARE(style->pixelMetric(QStyle::PM_TextCursorWidth), 2);
+    QCOMPARE(style->styleHint(QStyle::SH_ToolTip_WakeUpDelay), 0);
+    QCOMPARE(style->styleHint(QStyle::SH_ToolTip_FallAsleepDelay), 0);
+    QCOMPARE(style->styleHint(QStyle::SH_ComboBox_Popup), 0);
+
+    QComboBox combo;
+    combo.resize(60, 24);
+    combo.addItem(QStringLiteral("a fairly long entry that is much wider than the box itself"));
+    QStyleOptionComboBox option;
+    option.initFrom(&combo);
+    const QRect popup = style->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxListBoxPopup, &combo);
+    const int textWidth = combo.fontMetrics().horizontalAdvance(combo.itemText(0));
+    QVERIFY(popup.width() >= textWidth);
+    // Widened about the centre of the list the base style would give.
+    QRect base = style->baseStyle()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxListBoxPopup, &combo);
+    base.setLeft(option.rect.x() + 4);
+    QVERIFY(qAbs(popup.center().x() - base.center().x()) <= 1);
+}
+
+void TestStartup::crashHandlerWritesDump()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const pid_t child = ::fork();
+    if (child == 0) {
+        CrashHandler::install(dir.path());
+        ::raise(SIGABRT);
+        ::_exit(0);
+    }
+    QVERIFY(child > 0);
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY(WIFSIGNALED(status));
+    QCOMPARE(WTERMSIG(status), SIGABRT);
+    QFile dump(dir.filePath(QString::fromLatin1(CrashHandler::DumpFileName)));
+    QVERIFY(dump.open(QIODevice::ReadOnly));
+    const QByteArray text = dump.readAll();
+    QVERIFY(text.contains("signal 6"));
+    QVERIFY(text.contains("backtrace:"));
+}
+
+int main(int argc, char** argv)
+{
+    MainApplication application(argc, argv);
+    TestStartup test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_startup.moc"

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "core/ActionProperty.h"
+
+#include <QImage>
+#include <QObject>
+
+#include "filter/FilterWorker.h"
+
+// A page's handle on the filter road: submits requests to the controller thread and hands
+// back progress and results on its own thread.
+class FilterProcessor : public QObject {
+    Q_OBJECT
+public:
+    explicit FilterProcessor(QObject* parent = nullptr);
+    ~FilterProcessor() override;
+
+    void process(FilterWorker* worker, const QImage& source, const ActionProperty& actionProperty, int options,
+                 int progressStart, int progressEnd);
+    void cancel();
+    void setReportProgress(bool on) { m_reportProgress = on; }
+    bool reportProgress() const { return m_reportProgress; }
+
+signals:
+    void processRequested(FilterProcessor* processor, FilterWorker* worker, QImage srcImage,
+                          ActionProperty actionProperty, int options, int progressStart, int progressEnd);
+    void progressChanged(int progress);
+    void processFinished(QImage image, ActionProperty actionProperty, int filterResult);
+
+public slots:
+    void onProgressChanged(int value);
+    void onProcessFinished(QImage image, ActionProperty actionProperty, int filterResult);
+
+private:
+    bool m_reportProgress = true;
+};

@@ -1,0 +1,29 @@
+#include "FilterThreadWorkerReq.h"
+
+void FilterThreadWorkerReq::setImages(const QImage& source, QImage& destination)
+{
+    srcBits = source.constBits();
+    srcWidth = source.width();
+    srcHeight = source.height();
+    srcBytesPerLine = source.bytesPerLine();
+    dstBits = destination.bits();
+    dstWidth = destination.width();
+    dstHeight = destination.height();
+    dstBytesPerLine = destination.bytesPerLine();
+}
+
+int FilterThreadWorkerReq::resetBands(int threads, int count, int from, int to)
+{
+    bands.clear();
+    progressFrom = from;
+    progressTo = to;
+    threads = qMax(1, threads);
+    int size = count / threads;
+    if (size > 0) {
+        bandCount = threads;
+    } else {
+        bandCount = qMax(0, count);
+        size = 1;
+    }
+    return size;
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QImage>
+#include <QList>
+#include <QMetaType>
+#include <QString>
+#include <QVariantMap>
+
+// One kernel run: built by a worker on its stack, read by the band threads while it waits.
+struct FilterThreadWorkerReq {
+    QString name;
+    qint32 bandCount = 0;
+    qint32 activeBands = 0;
+    bool gpu = false;
+    const uchar* srcBits = nullptr;
+    uchar* dstBits = nullptr;
+    qint32 srcWidth = 0;
+    qint32 srcHeight = 0;
+    qint32 srcBytesPerLine = 0;
+    qint32 dstWidth = 0;
+    qint32 dstHeight = 0;
+    qint32 dstBytesPerLine = 0;
+    QList<QVariantMap> bands;
+    qint32 progressFrom = 0;
+    qint32 progressTo = 100;
+
+    // The destination is detached here, so its pixels are the ones the kernels write.
+    void setImages(const QImage& source, QImage& destination);
+    // Clears the bands and returns the items per band; sets bandCount as the splitters do.
+    int resetBands(int threads, int count, int progressFrom, int progressTo);
+};
+
+Q_DECLARE_METATYPE(FilterThreadWorkerReq*)

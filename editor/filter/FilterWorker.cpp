@@ -1,0 +1,167 @@
+#include "FilterWorker.h"
+
+#include "filter/FilterWorkerController.h"
+
+#include <QAction>
+
+FilterWorker::FilterWorker() = default;
+
+FilterWorker::~FilterWorker()
+{
+    delete m_preset;
+}
+
+QImage FilterWorker::prepareSource(const QImage& source)
+{
+    if (source.format() == QImage::Format_ARGB32_Premultiplied)
+        return source;
+    return source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+void FilterWorker::resetCache(const QVariant&)
+{
+}
+
+QSize FilterWorker::imageSize() const
+{
+    return m_preset ? m_preset->imageSize() : QSize(0, 0);
+}
+
+void FilterWorker::setImageSize(const QSize& size)
+{
+    if (m_preset)
+        m_preset->setImageSize(size);
+}
+
+ActionProperty FilterWorker::presetProperty()
+{
+    return ActionProperty();
+}
+
+QList<FilterBatchParameter*> FilterWorker::batchParameters()
+{
+    return {};
+}
+
+ActionProperty FilterWorker::propertyFromBatchParameters(const QList<FilterBatchParameter*>&)
+{
+    return ActionProperty();
+}
+
+void FilterWorker::setPreset(FilterWorkerPreset* preset)
+{
+    if (preset == m_preset)
+        return;
+    delete m_preset;
+    m_preset = preset;
+}
+
+void FilterWorker::resetPreset()
+{
+    if (m_preset)
+        m_preset->setCurrentLevel(m_preset->defaultLevel());
+}
+
+QList<QAction*> FilterWorker::presetActions(QObject* parent, const QString& name, const QString& text,
+                                            bool useLevelText)
+{
+    QList<QAction*> actions;
+    if (!m_preset)
+        return actions;
+    ActionProperty::registerMetaType();
+    for (int i = 0; i < m_preset->levelCount(); ++i) {
+        if (m_preset->hasSeparatorAt(i)) {
+            auto* separator = new QAction(parent);
+            separator->setSeparator(true);
+            separator->setEnabled(false);
+            actions.append(separator);
+        }
+        m_preset->setCurrentLevel(i);
+        ActionProperty property = presetProperty();
+        property.setName(name);
+        property.setText(text);
+        auto* action = new QAction(m_preset->levelName(i, useLevelText), parent);
+        action->setData(QVariant::fromValue(property));
+        action->setEnabled(m_preset->isLevelEnabled(i));
+        action->setProperty("_level", i);
+        actions.append(action);
+    }
+    return actions;
+}
+
+bool FilterWorker::isCanceled() const
+{
+    if (!m_controller)
+        return false;
+    return m_controller->isCanceled() || (m_controller->isGpuRun() && m_controller->gpuErrors() > 0);
+}
+
+void FilterWorker::setProgress(int value)
+{
+    if (m_controller)
+        m_controller->emitProgressChanged(value);
+}
+
+int FilterWorker::threadCount() const
+{
+    return m_controller ? m_controller->threadCount() : 1;
+}
+
+void FilterWorker::dispatch(FilterThreadWorkerReq* request, const QVariantMap& parameters, int count,
+                            const char* startKey, const char* endKey, int pass, int progressFrom, int progressTo)
+{
+    const int size = request->resetBands(threadCount(), count, progressFrom, progressTo);
+    const QString start = QString::fromLatin1(startKey);
+    const QString end = QString::fromLatin1(endKey);
+    for (int i = 0; i < request->bandCount; ++i) {
+        QVariantMap band = parameters;
+        band.insert(QStringLiteral("threadIndex"), i);
+        if (pass > 0)
+            band.insert(QStringLiteral("pass"), pass);
+        band.insert(start, i * size);
+        band.insert(end, i == request->bandCount - 1 ? count : (i + 1) * size);
+        request->bands.append(band);
+    }
+    if (request->bandCount > 0 && m_controller)
+        m_controller->runRequest(request);
+}
+
+void FilterWorker::runKernelN(FilterThreadWorkerReq* request, const QVariantMap& parameters, int count,
+                              int progressFrom, int progressTo)
+{
+    dispatch(request, parameters, count, "startN", "endN", 0, progressFrom, progressTo);
+}
+
+void FilterWorker::runKernelRows(FilterThreadWorkerReq* request, const QVariantMap& parameters, bool useSource,
+                                 int progressFrom, int progressTo)
+{
+    const int count = useSource ? request->srcHeight : request->dstHeight;
+    dispatch(request, parameters, count, "startY", "endY", 0, progressFrom, progressTo);
+}
+
+void FilterWorker::runKernelColumns(FilterThreadWorkerReq* request, const QVariantMap& parameters, bool useSource,
+                                    int progressFrom, int progressTo)
+{
+    const int count = useSource ? request->srcWidth : request->dstWidth;
+    dispatch(request, parameters, count, "startX", "endX", 0, progressFrom, progressTo);
+}
+
+void FilterWorker::runKernelRowsThenColumns(FilterThreadWorkerReq* request, const QVariantMap& parameters,
+                                            bool useSource, int progressFrom, int progressTo)
+{
+    const int middle = progressFrom + (progressTo - progressFrom) / 2;
+    const int rows = useSource ? request->srcHeight : request->dstHeight;
+    dispatch(request, parameters, rows, "startY", "endY", 1, progressFrom, middle);
+    const int columns = useSource ? request->srcWidth : request->dstWidth;
+    dispatch(request, parameters, columns, "startX", "endX", 2, middle, progressTo);
+}
+
+ActionProperty actionPropertyFromAction(const QAction* action)
+{
+    if (!action)
+        return ActionProperty();
+    const QVariant data = action->data();
+    if (data.canConvert<ActionProperty>())
+        return data.value<ActionProperty>();
+    return ActionProperty();
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "core/ActionProperty.h"
+#include "filter/FilterThreadWorkerReq.h"
+#include "filter/FilterWorkerPreset.h"
+
+#include <QImage>
+#include <QList>
+#include <QSize>
+#include <QVariantMap>
+
+class FilterBatchParameter;
+class FilterWorkerController;
+class QAction;
+class QObject;
+
+// Base of every filter's worker: turns one source image and one parameter map into one result,
+// on the controller thread, by handing its pixel work to named kernels in bands.
+class FilterWorker {
+public:
+    FilterWorker();
+    virtual ~FilterWorker();
+
+    virtual QImage prepareSource(const QImage& source);
+    virtual QImage process(const QImage& image, const QVariantMap& parameters, int progressFrom,
+                           int progressTo) = 0;
+    virtual void resetCache(const QVariant& hint);
+    virtual QSize imageSize() const;
+    virtual void setImageSize(const QSize& size);
+    virtual ActionProperty presetProperty();
+    virtual QList<FilterBatchParameter*> batchParameters();
+    virtual ActionProperty propertyFromBatchParameters(const QList<FilterBatchParameter*>& parameters);
+
+    FilterWorkerController* controller() const { return m_controller; }
+    void setController(FilterWorkerController* controller) { m_controller = controller; }
+    FilterWorkerPreset* preset() const { return m_preset; }
+    void setPreset(FilterWorkerPreset* preset);
+    void resetPreset();
+    QList<QAction*> presetActions(QObject* parent, const QString& name, const QString& text, bool useLevelText);
+
+    bool isCanceled() const;
+    void setProgress(int value);
+
+    void runKernelN(FilterThreadWorkerReq* request, const QVariantMap& parameters, int count, int progressFrom,
+                    int progressTo);
+    void runKernelRows(FilterThreadWorkerReq* request, const QVariantMap& parameters, bool useSource,
+                       int progressFrom, int progressTo);
+    void runKernelColumns(FilterThreadWorkerReq* request, const QVariantMap& parameters, bool useSource,
+                          int progressFrom, int progressTo);
+    void runKernelRowsThenColumns(FilterThreadWorkerReq* request, const QVariantMap& parameters, bool useSource,
+                                  int progressFrom, int progressTo);
+
+private:
+    FilterWorker(const FilterWorker&) = delete;
+    FilterWorker& operator=(const FilterWorker&) = delete;
+
+    int threadCount() const;
+    void dispatch(FilterThreadWorkerReq* request, const QVariantMap& parameters, int count, const char* startKey,
+                  const char* endKey, int pass, int progressFrom, int progressTo);
+
+    FilterWorkerPreset* m_preset = nullptr;
+    FilterWorkerController* m_controller = nullptr;
+};
+
+ActionProperty actionPropertyFromAction(const QAction* action);
+
+Q_DECLARE_METATYPE(FilterWorker*)

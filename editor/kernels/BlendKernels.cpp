@@ -1,0 +1,142 @@
+#include "BlendKernels.h"
+
+#include "filter/ColorUtil.h"
+#include "filter/FilterThreadWorkerReq.h"
+#include "filter/Lut.h"
+#include "kernels/FilterThreadWorker.h"
+#include "kernels/GpuPath.h"
+#include "kernels/LutKernels.h"
+
+#include <QImage>
+
+#include <algorithm>
+
+namespace {
+
+inline quint32 clampToAlpha(quint32 p)
+{
+    const quint32 a = p >> 24;
+    return (a << 24) | (std::min((p >> 16) & 0xff, a) << 16) | (std::min((p >> 8) & 0xff, a) << 8) |
+           std::min(p & 0xff, a);
+}
+
+bool rowBand(const FilterThreadWorkerReq* req, const QVariantMap& band, int* start, int* end)
+{
+    *start = std::max(0, band.value(QStringLiteral("startY")).toInt());
+    *end = std::min(band.value(QStringLiteral("endY")).toInt(), std::min(req->srcHeight, req->dstHeight));
+    return *start < *end && req->srcBits && req->dstBits;
+}
+
+} // namespace
+
+void kernelBlend(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorker* worker)
+{
+    const auto* pattern = static_cast<const QImage*>(qvariant_cast<void*>(band.value(QStringLiteral("pattern"))));
+    const int mode = ColorUtil::blendModeFromName(band.value(QStringLiteral("blendMode")).toString());
+    const int alpha = band.value(QStringLiteral("alpha")).toInt();
+    if (!pattern || pattern->isNull()) {
+        // Self-blend: one table per level, applied by the "Lut" kernel.
+        uchar table[256];
+        for (int v = 0; v < 256; ++v)
+            table[v] = uchar(std::clamp(ColorUtil::blendSelf(v, mode, alpha), 0, 255));
+        const Lut lut(table, table, table);
+        QVariantMap copy = band;
+        copy.insert(QStringLiteral("lutRgb"), QVariant::fromValue(static_cast<void*>(const_cast<Lut*>(&lut))));
+        kernelLut(req, copy, worker);
+        return;
+    }
+    if (req->gpu) {
+        gpuRunUnavailable(req, worker);
+        return;
+    }
+    int start, end;
+    if (!rowBand(req, band, &start, &end))
+        return;
+    const QImage layer = pattern->format() == QImage::Format_ARGB32_Premultiplied
+                             ? *pattern
+                             : pattern->convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const int pw = layer.width(), ph = layer.height();
+    const auto* src = reinterpret_cast<const quint32*>(req->srcBits);
+    auto* dst = reinterpret_cast<quint32*>(req->dstBits);
+    worker->initProgress(start, end, req->progressFrom, req->progressTo);
+    for (int y = start; y < end; ++y) {
+        const auto* patternRow = reinterpret_cast<const quint32*>(layer.constScanLine(y % ph));
+        const quint32* in = src + qsizetype(y) * req->srcWidth;
+        quint32* out = dst + qsizetype(y) * req->dstWidth;
+        for (int x = 0; x < req->srcWidth; ++x)
+            out[x] = clampToAlpha(ColorUtil::blendPixel(in[x], patternRow[x % pw], mode, alpha));
+        worker->stepProgress(1);
+    }
+}
+
+void kernelBlendBloom(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorker* worker)
+{
+    if (req->gpu) {
+        gpuRunUnavailable(req, worker);
+        return;
+    }
+    int start, end;
+    if (!rowBand(req, band, &start, &end))
+        return;
+    const int mode = ColorUtil::blendModeFromName(band.value(QStringLiteral("blendMode")).toString());
+    const int alpha = band.value(QStringLiteral("alpha")).toInt();
+    const auto* src = reinterpret_cast<const quint32*>(req->srcBits);
+    auto* dst = reinterpret_cast<quint32*>(req->dstBits);
+    worker->initProgress(start, end, req->progressFrom, req->progressTo);
+    for (int y = start; y < end; ++y) {
+        const quint32* in = src + qsizetype(y) * req->srcWidth;
+        quint32* out = dst + qsizetype(y) * req->dstWidth;
+        for (int x = 0; x < req->srcWidth; ++x)
+            out[x] = clampToAlpha(ColorUtil::blendPixel(in[x], out[x], mode, alpha));
+        worker->stepProgress(1);
+    }
+}
+
+void kernelBlendColor(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorker* worker)
+{
+    int start, end;
+    if (!rowBand(req, band, &start, &end))
+        return;
+    const quint32 colour = band.value(QStringLiteral("color")).toUInt();
+    const int mode = ColorUtil::blendModeFromName(band.value(QStringLiteral("blend")).toString());
+    const int alpha = band.value(QStringLiteral("alpha")).toInt();
+    const auto* src = reinterpret_cast<const quint32*>(req->srcBits);
+    auto* dst = reinterpret_cast<quint32*>(req->dstBits);
+    worker->initProgress(start, end, req->progressFrom, req->progressTo);
+    for (int y = start; y < end; ++y) {
+        const quint32* in = src + qsizetype(y) * req->srcWidth;
+        quint32* out = dst + qsizetype(y) * req->dstWidth;
+        for (int x = 0; x < req->srcWidth; ++x)
+            out[x] = clampToAlpha(ColorUtil::blendPixel(in[x], colour, mode, alpha));
+        worker->stepProgress(1);
+    }
+}
+
+void kernelBlendImage(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorker* worker)
+{
+    int start, end;
+    if (!rowBand(req, band, &start, &end))
+        return;
+    const int mode = ColorUtil::blendModeFromName(band.value(QStringLiteral("blend")).toString());
+    const int alpha = band.value(QStringLiteral("alpha")).toInt();
+    const bool reverse = band.value(QStringLiteral("reverseorder")).toBool();
+    const auto* src = reinterpret_cast<const quint32*>(req->srcBits);
+    const auto* image = static_cast<const quint32*>(qvariant_cast<void*>(band.value(QStringLiteral("image"))));
+    const quint32* layer = image ? image : src;
+    auto* dst = reinterpret_cast<quint32*>(req->dstBits);
+    worker->initProgress(start, end, req->progressFrom, req->progressTo);
+    for (int y = start; y < end; ++y) {
+        const quint32* in = src + qsizetype(y) * req->srcWidth;
+        const quint32* top = layer + qsizetype(y) * req->srcWidth;
+        quint32* out = dst + qsizetype(y) * req->dstWidth;
+        for (int x = 0; x < req->srcWidth; ++x) {
+            if (!reverse) {
+                out[x] = clampToAlpha(ColorUtil::blendPixel(in[x], top[x], mode, alpha));
+            } else {
+                const quint32 c = ColorUtil::blendPixel(top[x], in[x], mode, 100);
+                out[x] = clampToAlpha(ColorUtil::blendPixel(in[x], c, ColorUtil::Normal, alpha));
+            }
+        }
+        worker->stepProgress(1);
+    }
+}

@@ -1,0 +1,248 @@
+#include "FilterThreadWorker.h"
+
+#include "filter/FilterThreadWorkerController.h"
+#include "filter/FilterThreadWorkerReq.h"
+#include "kernels/BlendKernels.h"
+#include "kernels/BlurKernels.h"
+#include "kernels/LutKernels.h"
+#include "kernels/ScaleKernels.h"
+#include "kernels/TonemapKernels.h"
+
+#include <cmath>
+
+namespace {
+
+struct KernelRow {
+    const char* name;
+    FilterKernel kernel;
+    bool gpu;
+};
+
+// Every kernel name of the registry in its order, with its GPU flag. Families whose bodies are
+// not built yet are listed without a function: their requests finish without writing.
+const KernelRow kKernelTable[] = {
+        {"ColorMatrix", nullptr, true},
+        {"Blur", kernelBlur, false},
+        {"BlurGray", kernelBlurGray, false},
+        {"BlurAlpha8", kernelBlurAlpha8, false},
+        {"GaussianBlur", kernelGaussianBlur, false},
+        {"SmartBlur", nullptr, true},
+        {"SurfaceBlur", nullptr, false},
+        {"AdaptiveSmooth", nullptr, false},
+        {"BoxBlur", nullptr, false},
+        {"LensBlur", nullptr, true},
+        {"BokehBlur", nullptr, false},
+        {"Lut", kernelLut, false},
+        {"LutY", kernelLutY, true},
+        {"Lut3D", kernelLut3D, false},
+        {"Vibrance", nullptr, false},
+        {"Histogram", nullptr, false},
+        {"HistogramGray", nullptr, false},
+        {"HistogramYuv", nullptr, true},
+        {"Scale", kernelScale, false},
+        {"ScaleQt", kernelScaleQt, false},
+        {"Flip", nullptr, false},
+        {"Rotate", nullptr, false},
+        {"Rotate90x", nullptr, false},
+        {"Blend", kernelBlend, true},
+        {"BlendBloom", kernelBlendBloom, true},
+        {"WhiteBalance", nullptr, false},
+        {"Vignette", nullptr, false},
+        {"ChannelMixer", nullptr, false},
+        {"Jitter", nullptr, false},
+        {"Crystallize", nullptr, false},
+        {"Cellophane", nullptr, true},
+        {"SobelEdge", nullptr, true},
+        {"SobelEdgeGray", nullptr, false},
+        {"Newsprint", nullptr, false},
+        {"Dilate", nullptr, true},
+        {"DilateFloat", nullptr, true},
+        {"DilateGray", nullptr, true},
+        {"Erode", nullptr, true},
+        {"ErodeFloat", nullptr, true},
+        {"ErodeGray", nullptr, true},
+        {"Illusion", nullptr, false},
+        {"Circle", nullptr, false},
+        {"Transform", nullptr, false},
+        {"ColorEmphasis", nullptr, false},
+        {"HueReplacement", nullptr, false},
+        {"HueReplacementBlack", nullptr, false},
+        {"HueReplacementSat", nullptr, false},
+        {"ColorReplacement", nullptr, false},
+        {"Colorize", nullptr, false},
+        {"Chromakey", nullptr, false},
+        {"ChromakeyBW", nullptr, false},
+        {"ChromakeyDistance", nullptr, false},
+        {"ChromakeyDistanceCut", nullptr, false},
+        {"LabDistance", nullptr, false},
+        {"HighlightShadow", nullptr, true},
+        {"WhiteBlack", nullptr, false},
+        {"HighlightShadowMask", nullptr, false},
+        {"Threshold", nullptr, false},
+        {"ThresholdOtsu", nullptr, false},
+        {"AdaptiveThreshold", nullptr, false},
+        {"AdaptiveThresholdGray", nullptr, false},
+        {"MedianBlur", nullptr, false},
+        {"MedianBlurGray3", nullptr, true},
+        {"Embossing", nullptr, true},
+        {"Swirl", nullptr, false},
+        {"Wave", nullptr, false},
+        {"MotionBlur", nullptr, true},
+        {"ZoomBlur", nullptr, false},
+        {"RadialBlur", nullptr, false},
+        {"GlassTile", nullptr, false},
+        {"GlowBall", nullptr, false},
+        {"Halos", nullptr, false},
+        {"TinyPlanet", nullptr, false},
+        {"Dehaze", nullptr, true},
+        {"DehazeNogpu", nullptr, false},
+        {"DehazeDarkest", nullptr, false},
+        {"NLM", nullptr, false},
+        {"Bilateral", nullptr, false},
+        {"WeightedMedian", nullptr, false},
+        {"HistogramMedian", nullptr, false},
+        {"HistogramBilateral", nullptr, false},
+        {"Distortion", nullptr, false},
+        {"ColorAberration", nullptr, false},
+        {"LocalLevelEnhancement", nullptr, false},
+        {"SelectiveColor", nullptr, false},
+        {"HueSaturation", nullptr, false},
+        {"BlendColor", kernelBlendColor, false},
+        {"BlendImage", kernelBlendImage, false},
+        {"GradientFill", nullptr, false},
+        {"GradientOpacity", nullptr, false},
+        {"BWAdjust", nullptr, false},
+        {"HistEqualization", nullptr, false},
+        {"HistEqualizationCPU", nullptr, false},
+        {"Glass", nullptr, false},
+        {"StainedGlass", nullptr, false},
+        {"Stipple", nullptr, false},
+        {"Strokes", nullptr, false},
+        {"Swim", nullptr, false},
+        {"Underwater", nullptr, false},
+        {"Mosaic", nullptr, false},
+        {"MosaicTriangle", nullptr, false},
+        {"Texture", nullptr, false},
+        {"Paper", nullptr, false},
+        {"ColorBalance", nullptr, false},
+        {"ColorBalanceLut", nullptr, false},
+        {"GradientMap", nullptr, false},
+        {"Inpaint", nullptr, false},
+        {"InpaintPatch", nullptr, false},
+        {"Dither", nullptr, false},
+        {"Noise", nullptr, false},
+        {"Despeckle", nullptr, false},
+        {"Warp", nullptr, false},
+        {"Opacity", nullptr, false},
+        {"Rgb2HSV", nullptr, false},
+        {"Rgb2LAB", nullptr, false},
+        {"LAB2Rgb", nullptr, false},
+        {"EnhanceScans", nullptr, false},
+        {"Kaleidoscope", nullptr, false},
+        {"HSV2Rgb", nullptr, false},
+        {"Rgb2YUV", nullptr, false},
+        {"YUV2Rgb", nullptr, false},
+        {"Rgb2YUV601", nullptr, false},
+        {"YUV6012Rgb", nullptr, false},
+        {"Rgb2YCC", nullptr, false},
+        {"YCC2Rgb", nullptr, false},
+        {"MaskBlend", nullptr, false},
+        {"TypeMask", nullptr, false},
+        {"BucketUpdate", nullptr, false},
+        {"BucketCompress", nullptr, false},
+        {"BucketRestore", nullptr, false},
+        {"Leveltest", nullptr, false},
+        {"Crayon", nullptr, false},
+        {"Lensfun", nullptr, false},
+        {"LensflarePrepare", nullptr, false},
+        {"DenoiseYCC", nullptr, false},
+        {"Lightbeam", nullptr, false},
+        {"LightbeamMask", nullptr, false},
+        {"ScaleDownSupersample", kernelScaleDownSupersample, false},
+        {"ScaleUpLanczos", kernelScaleUpLanczos, false},
+        {"HistogramRGB", nullptr, false},
+        {"StretchRGB", nullptr, false},
+        {"AbSumOfLab", nullptr, false},
+        {"AWBwithLab", nullptr, false},
+        {"AWBwithGrayworld", nullptr, false},
+        {"AWBwithQM", nullptr, false},
+        {"AWBwithXYZ", nullptr, false},
+        {"Test", nullptr, false},
+};
+
+} // namespace
+
+FilterThreadWorker::FilterThreadWorker(FilterThreadWorkerController* controller)
+    : m_controller(controller)
+{
+    for (const KernelRow& row : kKernelTable)
+        m_kernels.insert(QString::fromLatin1(row.name), FilterKernelEntry{row.kernel, row.gpu});
+    registerTonemapKernels(m_kernels);
+}
+
+FilterThreadWorker::~FilterThreadWorker() = default;
+
+void FilterThreadWorker::runWorker(FilterThreadWorkerReq* request, int bandIndex)
+{
+    if (m_kernels.isEmpty() || !request)
+        return;
+    auto it = m_kernels.constFind(request->name);
+    if (it == m_kernels.constEnd() || !it->kernel)
+        return;
+    if (bandIndex < 0 || bandIndex >= request->bands.size())
+        return;
+    it->kernel(request, request->bands.at(bandIndex), this);
+}
+
+QHash<QString, bool> FilterThreadWorker::gpuFlags() const
+{
+    QHash<QString, bool> flags;
+    for (auto it = m_kernels.constBegin(); it != m_kernels.constEnd(); ++it)
+        flags.insert(it.key(), it->gpu);
+    return flags;
+}
+
+bool FilterThreadWorker::isCanceled() const
+{
+    return m_controller && m_controller->isCanceled();
+}
+
+void FilterThreadWorker::setProgress(int percent)
+{
+    if (m_controller)
+        m_controller->setProgress(percent);
+}
+
+void FilterThreadWorker::initProgress(int first, int last, int progressFrom, int progressTo)
+{
+    m_currentRow = first;
+    m_rowsDone = 0;
+    m_progressFrom = progressFrom;
+    m_progressTo = progressTo;
+    m_lastReported = progressFrom;
+    m_progressValue = progressFrom;
+    m_scale = double(qMax(0, progressTo - progressFrom)) / double(qMax(1, last - first));
+}
+
+void FilterThreadWorker::stepProgress(int n)
+{
+    m_currentRow += n;
+    m_rowsDone += n;
+    m_progressValue = m_progressFrom + m_rowsDone * m_scale;
+    const int value = int(std::floor(m_progressValue + 0.5));
+    if (value != m_lastReported) {
+        m_lastReported = value;
+        setProgress(value);
+    }
+}
+
+QMutex* FilterThreadWorker::sharedMutex() const
+{
+    return m_controller ? m_controller->sharedMutex() : nullptr;
+}
+
+void FilterThreadWorker::setGpuError(int count)
+{
+    if (m_controller)
+        m_controller->setGpuError(count);
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QVariantMap>
+
+class FilterThreadWorker;
+class FilterThreadWorkerController;
+class QMutex;
+struct FilterThreadWorkerReq;
+
+// A kernel processes one band (rows, columns or items) of a request.
+using FilterKernel = void (*)(FilterThreadWorkerReq* request, const QVariantMap& band, FilterThreadWorker* worker);
+
+struct FilterKernelEntry {
+    FilterKernel kernel = nullptr;
+    bool gpu = false;
+};
+
+// The kernel registry of one band thread and the band context of the kernel it runs.
+class FilterThreadWorker {
+public:
+    explicit FilterThreadWorker(FilterThreadWorkerController* controller);
+    virtual ~FilterThreadWorker();
+
+    void runWorker(FilterThreadWorkerReq* request, int bandIndex);
+    QHash<QString, bool> gpuFlags() const;
+    bool contains(const QString& name) const { return m_kernels.contains(name); }
+    int kernelCount() const { return m_kernels.size(); }
+
+    bool isCanceled() const;
+    void setProgress(int percent);
+    void initProgress(int first, int last, int progressFrom, int progressTo);
+    void stepProgress(int n);
+    QMutex* sharedMutex() const;
+    FilterThreadWorkerController* controller() const { return m_controller; }
+    // A GPU kernel that gives up its GPU run records it here; the framework reruns on the CPU.
+    void setGpuError(int count);
+
+private:
+    FilterThreadWorkerController* m_controller;
+    int m_currentRow = 0;
+    int m_rowsDone = 0;
+    double m_scale = 0;
+    double m_progressValue = 0;
+    int m_lastReported = 0;
+    int m_progressFrom = 0;
+    int m_progressTo = 0;
+    QHash<QString, FilterKernelEntry> m_kernels;
+};

@@ -1,0 +1,227 @@
+#include "ImageSamplers.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Folds an index into 0..n-1 by the border mode; false when the fill colour applies.
+bool foldIndex(int& i, int n, int mode)
+{
+    if (i >= 0 && i < n)
+        return true;
+    switch (mode) {
+    case 0:
+        return false;
+    case 2:
+        i %= n;
+        if (i < 0)
+            i += n;
+        return true;
+    case 3:
+    case 4: {
+        if (n == 1) {
+            i = 0;
+            return true;
+        }
+        const int edge = mode == 3 ? 1 : 0;
+        const int period = 2 * n - 2 + 2 * edge;
+        int m = i % period;
+        if (m < 0)
+            m += period;
+        i = m < n ? m : period - 1 - m + (1 - edge);
+        i = std::clamp(i, 0, n - 1);
+        return true;
+    }
+    default:
+        i = std::clamp(i, 0, n - 1);
+        return true;
+    }
+}
+
+quint32 fetch(const quint32* pixels, int width, int height, int x, int y, int mode, quint32 fill)
+{
+    if (!foldIndex(x, width, mode) || !foldIndex(y, height, mode))
+        return fill;
+    return pixels[qsizetype(y) * width + x];
+}
+
+int channel(quint32 p, int shift)
+{
+    return int((p >> shift) & 0xff);
+}
+
+float keys(float t)
+{
+    t = std::fabs(t);
+    if (t < 1)
+        return 1.25f * t * t * t - 2.25f * t * t + 1;
+    if (t < 2)
+        return -0.75f * t * t * t + 3.75f * t * t - 6 * t + 3;
+    return 0;
+}
+
+struct LanczosTable {
+    float w[1025];
+    LanczosTable()
+    {
+        for (int i = 0; i <= 1024; ++i) {
+            const double t = (i - 512) / 256.0;
+            if (i == 512) {
+                w[i] = 1;
+                continue;
+            }
+            const double a = M_PI * t;
+            w[i] = float((std::sin(a) / a) * (std::sin(a / 2) / (a / 2)));
+        }
+    }
+};
+
+const LanczosTable& lanczosTable()
+{
+    static const LanczosTable table;
+    return table;
+}
+
+float lanczosWeight(float t)
+{
+    const int i = int(t * 256 + 512);
+    if (i < 0 || i > 1024)
+        return 0;
+    return lanczosTable().w[i];
+}
+
+// The mirrored base position of the 3-tap window on one axis.
+float mirrorCoordinate(float v, int size)
+{
+    if (v < 1)
+        v = 2 - v;
+    const int b = int(v);
+    if (b + 2 >= size) {
+        const float frac = v - b;
+        const int base = 2 * size - b - 5;
+        v = frac == 0 ? float(base) : base + 1 - frac;
+    }
+    return v;
+}
+
+} // namespace
+
+quint32 sampleNearest(const quint32* pixels, int width, int height, float x, float y, int borderMode, quint32 fill)
+{
+    const int ix = int(std::lround(x));
+    const int iy = int(std::lround(y));
+    return fetch(pixels, width, height, ix, iy, borderMode, fill);
+}
+
+quint32 sampleBilinear(const quint32* pixels, int width, int height, float x, float y, int borderMode, quint32 fill)
+{
+    const int x0 = int(std::floor(x));
+    const int y0 = int(std::floor(y));
+    const float fx = x - x0;
+    const float fy = y - y0;
+    if (x0 >= 0 && y0 >= 0 && x0 + 1 < width && y0 + 1 < height) {
+        const int wx = int(fx * 256);
+        const int wy = int(fy * 256);
+        const quint32* row0 = pixels + qsizetype(y0) * width + x0;
+        const quint32* row1 = row0 + width;
+        quint32 out = 0;
+        for (int s = 0; s < 32; s += 8) {
+            const int top = channel(row0[0], s) * (256 - wx) + channel(row0[1], s) * wx;
+            const int bottom = channel(row1[0], s) * (256 - wx) + channel(row1[1], s) * wx;
+            out |= quint32((top * (256 - wy) + bottom * wy) >> 16) << s;
+        }
+        return out;
+    }
+    if (borderMode == 0 && (x < -1 || y < -1 || x > width || y > height))
+        return fill;
+    const quint32 p00 = fetch(pixels, width, height, x0, y0, borderMode, fill);
+    const quint32 p10 = fetch(pixels, width, height, x0 + 1, y0, borderMode, fill);
+    const quint32 p01 = fetch(pixels, width, height, x0, y0 + 1, borderMode, fill);
+    const quint32 p11 = fetch(pixels, width, height, x0 + 1, y0 + 1, borderMode, fill);
+    quint32 out = 0;
+    for (int s = 0; s < 32; s += 8) {
+        const float v = channel(p00, s) * (1 - fx) * (1 - fy) + channel(p10, s) * fx * (1 - fy) +
+                        channel(p01, s) * (1 - fx) * fy + channel(p11, s) * fx * fy;
+        out |= quint32(std::clamp(int(std::floor(v + 0.5f)), 0, 255)) << s;
+    }
+    return out;
+}
+
+quint32 sampleBicubic(const quint32* pixels, int width, int height, float x, float y, int borderMode, quint32 fill)
+{
+    const int x0 = int(std::floor(x));
+    const int y0 = int(std::floor(y));
+    float wx[4], wy[4];
+    for (int i = 0; i < 4; ++i) {
+        wx[i] = keys(x - float(x0 - 1 + i));
+        wy[i] = keys(y - float(y0 - 1 + i));
+    }
+    float sum[4] = {0, 0, 0, 0};
+    for (int j = 0; j < 4; ++j) {
+        for (int i = 0; i < 4; ++i) {
+            const quint32 p = fetch(pixels, width, height, x0 - 1 + i, y0 - 1 + j, borderMode, fill);
+            const float w = wx[i] * wy[j];
+            for (int c = 0; c < 4; ++c)
+                sum[c] += w * channel(p, c * 8);
+        }
+    }
+    quint32 out = 0;
+    for (int c = 0; c < 4; ++c)
+        out |= quint32(std::clamp(int(std::floor(std::clamp(sum[c], 0.0f, 255.0f) + 0.5f)), 0, 255)) << (c * 8);
+    return out;
+}
+
+quint32 sampleLanczos(const quint32* pixels, int width, int height, float x, float y)
+{
+    x = mirrorCoordinate(x, width);
+    y = mirrorCoordinate(y, height);
+    const int b = int(x);
+    const int r = int(y);
+    float sum[4] = {0, 0, 0, 0};
+    float weights = 0;
+    for (int j = r - 1; j <= r + 1; ++j) {
+        const float wy = lanczosWeight(y - j);
+        // Tiny images cannot mirror a 3-tap window: keep every tap inside the picture.
+        const int row = std::clamp(j, 0, height - 1);
+        for (int i = b - 1; i <= b + 1; ++i) {
+            const float w = lanczosWeight(x - i) * wy;
+            const quint32 p = pixels[qsizetype(row) * width + std::clamp(i, 0, width - 1)];
+            for (int c = 0; c < 4; ++c)
+                sum[c] += w * channel(p, c * 8);
+            weights += w;
+        }
+    }
+    if (weights == 0)
+        weights = 1;
+    quint32 out = 0;
+    for (int c = 0; c < 4; ++c) {
+        const float v = std::clamp(sum[c] / weights, 0.0f, 255.0f);
+        out |= quint32(int(v + 0.5f)) << (c * 8);
+    }
+    return out;
+}
+
+int sampleLanczosChannel(const uchar* pixels, int width, int height, int bytesPerPixel, float x, float y,
+                         int byteIndex)
+{
+    x = mirrorCoordinate(x, width);
+    y = mirrorCoordinate(y, height);
+    const int b = int(x);
+    const int r = int(y);
+    float sum = 0;
+    float weights = 0;
+    for (int j = r - 1; j <= r + 1; ++j) {
+        const float wy = lanczosWeight(y - j);
+        const int row = std::clamp(j, 0, height - 1);
+        for (int i = b - 1; i <= b + 1; ++i) {
+            const float w = lanczosWeight(x - i) * wy;
+            const int col = std::clamp(i, 0, width - 1);
+            sum += w * pixels[(qsizetype(row) * width + col) * bytesPerPixel + byteIndex];
+            weights += w;
+        }
+    }
+    if (weights == 0)
+        weights = 1;
+    return int(std::clamp(sum / weights, 0.0f, 255.0f) + 0.5f);
+}

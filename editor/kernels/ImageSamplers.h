@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QtGlobal>
+
+// Point samplers over ARGB32 pixels (rows of width words); (i, j) is the centre of pixel (i, j).
+// Border modes: 0 fill colour, 1 clamp to the edge, 2 wrap, 3 mirror with the edge repeated,
+// 4 mirror without repeating the edge.
+quint32 sampleNearest(const quint32* pixels, int width, int height, float x, float y, int borderMode,
+                      quint32 fill);
+quint32 sampleBilinear(const quint32* pixels, int width, int height, float x, float y, int borderMode,
+                       quint32 fill);
+quint32 sampleBicubic(const quint32* pixels, int width, int height, float x, float y, int borderMode,
+                      quint32 fill);
+// Order-2 Lanczos over 3 x 3 taps, mirrored near the edges.
+quint32 sampleLanczos(const quint32* pixels, int width, int height, float x, float y);
+int sampleLanczosChannel(const uchar* pixels, int width, int height, int bytesPerPixel, float x, float y,
+                         int byteIndex);

@@ -1,0 +1,107 @@
+#pragma once
+
+#include "filter/FilterThreadWorkerReq.h"
+#include "filter/FilterWorker.h"
+#include "filter/FilterWorkerController.h"
+
+#include <QImage>
+#include <QVariantMap>
+
+// Runs one named kernel through the real band road on a controller of a chosen size.
+class KernelWorker : public FilterWorker {
+public:
+    enum Mode { Rows, RowsThenColumns, RowsOnly };
+
+    QString kernel;
+    Mode mode = Rows;
+    QImage destination; // initial destination; a fresh one of the source size when null
+    QSize destinationSize;
+
+    QImage process(const QImage& image, const QVariantMap& parameters, int from, int to) override
+    {
+        QImage dst = destination;
+        if (dst.isNull()) {
+            dst = QImage(destinationSize.isValid() ? destinationSize : image.size(), image.format());
+            dst.fill(0);
+        } else {
+            dst.detach();
+        }
+        FilterThreadWorkerReq req;
+        req.name = kernel;
+        req.setImages(image, dst);
+        QVariantMap params = parameters;
+        if (mode == RowsOnly)
+            params.insert(QStringLiteral("pass"), 1);
+        if (mode == RowsThenColumns)
+            runKernelRowsThenColumns(&req, params, false, from, to);
+        else
+            runKernelRows(&req, params, false, from, to);
+        return dst;
+    }
+};
+
+inline QImage runKernel(int threads, const QString& name, const QImage& source, const QVariantMap& parameters,
+                        KernelWorker::Mode mode = KernelWorker::Rows, const QImage& destination = QImage(),
+                        QSize destinationSize = QSize())
+{
+    FilterWorkerController controller(threads);
+    KernelWorker worker;
+    worker.kernel = name;
+    worker.mode = mode;
+    worker.destination = destination;
+    worker.destinationSize = destinationSize;
+    worker.setController(&controller);
+    return worker.process(source, parameters, 0, 100);
+}
+
+inline QVariant ptr(const void* p)
+{
+    return QVariant::fromValue(const_cast<void*>(p));
+}
+
+// A deterministic premultiplied picture with transparent and half-transparent parts.
+inline QImage generatedPicture(int w, int h, quint32 seed = 1)
+{
+    QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
+    quint32 s = seed;
+    for (int y = 0; y < h; ++y) {
+        auto* row = reinterpret_cast<quint32*>(img.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            s = s * 1664525u + 1013904223u;
+            int a = (x + y) % 9 == 0 ? int(s >> 24) : 255;
+            if ((x * 7 + y) % 23 == 0)
+                a = 0;
+            const int r = ((s >> 16) & 0xff) * a / 255;
+            const int g = ((x * 5 + (s >> 8)) & 0xff) * a / 255;
+            const int b = ((y * 3 + s) & 0xff) * a / 255;
+            row[x] = (quint32(a) << 24) | (quint32(r) << 16) | (quint32(g) << 8) | quint32(b);
+        }
+    }
+    return img;
+}
+
+inline QImage solid(int w, int h, quint32 argb)
+{
+    QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
+    img.fill(argb);
+    return img;
+}
+
+inline QImage row(const QVector<quint32>& pixels)
+{
+    QImage img(pixels.size(), 1, QImage::Format_ARGB32_Premultiplied);
+    auto* p = reinterpret_cast<quint32*>(img.scanLine(0));
+    for (int i = 0; i < pixels.size(); ++i)
+        p[i] = pixels[i];
+    return img;
+}
+
+inline quint32 grey(int v, int a = 255)
+{
+    return (quint32(a) << 24) | (quint32(v) << 16) | (quint32(v) << 8) | quint32(v);
+}
+
+inline quint32 px(const QImage& img, int x, int y)
+{
+    return reinterpret_cast<const quint32*>(img.constScanLine(y))[x];
+}

@@ -1,0 +1,589 @@
+#include "KernelTestSupport.h"
+
+#include "filter/Lut.h"
+#include "filter/Lut3D.h"
+#include "filter/SmoothScale.h"
+#include "kernels/BlurKernels.h"
+
+#include <QtTest>
+
+#include <cmath>
+#include <vector>
+
+Q_DECLARE_METATYPE(KernelWorker::Mode)
+
+namespace {
+
+struct GammaTables {
+    std::vector<float> to;
+    std::vector<uchar> from;
+    GammaTables() : to(256), from(200001)
+    {
+        for (int v = 0; v < 256; ++v)
+            to[size_t(v)] = float(v) / 255.0f;
+        for (int i = 0; i <= 200000; ++i)
+            from[size_t(i)] = uchar(int(i * 255.0 / 200000.0 + 0.5));
+    }
+};
+
+const GammaTables& gamma()
+{
+    static const GammaTables tables;
+    return tables;
+}
+
+// Straightforward two-pass form of "GaussianBlur" with the edge pixels repeated.
+QImage referenceGaussian(const QImage& src, float radius)
+{
+    const QVector<int> w = gaussianBlurWeights(radius);
+    const int e = (w.size() - 1) / 2;
+    const int W = src.width(), H = src.height();
+    auto filter = [&](const QImage& in, bool horizontal) {
+        QImage out(in.size(), in.format());
+        for (int y = 0; y < H; ++y) {
+            for (int x = 0; x < W; ++x) {
+                int v[4] = {0, 0, 0, 0};
+                for (int k = -e; k <= e; ++k) {
+                    const int sx = horizontal ? qBound(0, x + k, W - 1) : x;
+                    const int sy = horizontal ? y : qBound(0, y + k, H - 1);
+                    const quint32 p = px(in, sx, sy);
+                    for (int c = 0; c < 4; ++c)
+                        v[c] += w[k + e] * int((p >> (8 * c)) & 0xff);
+                }
+                int ch[4];
+                for (int c = 0; c < 4; ++c)
+                    ch[c] = v[c] < 261120 ? v[c] >> 10 : 255;
+                const int a = ch[3];
+                reinterpret_cast<quint32*>(out.scanLine(y))[x] = (quint32(a) << 24) | (quint32(qMin(ch[2], a)) << 16) |
+                                                                 (quint32(qMin(ch[1], a)) << 8) | quint32(qMin(ch[0], a));
+            }
+        }
+        return out;
+    };
+    return filter(filter(src, true), false);
+}
+
+QImage alpha8Row(const QVector<int>& values)
+{
+    QImage img(values.size(), 1, QImage::Format_Alpha8);
+    for (int i = 0; i < values.size(); ++i)
+        img.scanLine(0)[i] = uchar(values[i]);
+    return img;
+}
+
+} // namespace
+
+class TestKernels : public QObject {
+    Q_OBJECT
+
+private slots:
+    void triangleBlur_data();
+    void triangleBlur();
+    void blurSharpen_data();
+    void blurSharpen();
+    void blurAlpha8_data();
+    void blurAlpha8();
+    void gaussianWeights_data();
+    void gaussianWeights();
+    void gaussianWhite();
+    void gaussianMatchesReference_data();
+    void gaussianMatchesReference();
+    void scaleCases();
+    void scaleQtCases();
+    void supersampleAndLanczos();
+    void lutCases_data();
+    void lutCases();
+    void lutYAndLut3D();
+    void blendCases_data();
+    void blendCases();
+    void blendPattern();
+    void sameResultForAnyBandCount_data();
+    void sameResultForAnyBandCount();
+    void unknownKernelLeavesDestination();
+};
+
+void TestKernels::triangleBlur_data()
+{
+    QTest::addColumn<QString>("kernel");
+    QTest::addColumn<QVector<quint32>>("input");
+    QTest::addColumn<double>("radius");
+    QTest::addColumn<QVector<quint32>>("expected");
+
+    QTest::newRow("radius 1 spreads a white pixel 1/4 2/4 1/4")
+        << "Blur" << QVector<quint32>{grey(0), grey(0), grey(255), grey(0), grey(0)} << 1.0
+        << QVector<quint32>{grey(0), grey(64), grey(128), grey(64), grey(0)};
+    QTest::newRow("radius 0.5 gives 51 153 51")
+        << "Blur" << QVector<quint32>{grey(0), grey(0), grey(255), grey(0), grey(0)} << 0.5
+        << QVector<quint32>{grey(0), grey(51), grey(153), grey(51), grey(0)};
+    QTest::newRow("uniform row stays, also at the borders")
+        << "Blur" << QVector<quint32>(7, 0xff336699u) << 2.7 << QVector<quint32>(7, 0xff336699u);
+    QTest::newRow("radius 0 copies")
+        << "Blur" << QVector<quint32>{0x80402010u, grey(7)} << 0.0 << QVector<quint32>{0x80402010u, grey(7)};
+    QTest::newRow("colours never above alpha")
+        << "Blur" << QVector<quint32>{0x00000000u, 0xffffffffu, 0x00000000u} << 1.0
+        << QVector<quint32>{0x40404040u, 0x80808080u, 0x40404040u};
+    // BlurGray filters the red byte and alpha and writes grey.
+    QTest::newRow("gray edges")
+        << "BlurGray" << QVector<quint32>{0xff001234u, 0xffff5678u, 0xff00abcdu} << 1.0
+        << QVector<quint32>{grey(64), grey(128), grey(64)};
+}
+
+void TestKernels::triangleBlur()
+{
+    QFETCH(QString, kernel);
+    QFETCH(QVector<quint32>, input);
+    QFETCH(double, radius);
+    QFETCH(QVector<quint32>, expected);
+    const QImage out = runKernel(2, kernel, row(input), {{"radius", radius}}, KernelWorker::RowsThenColumns);
+    for (int x = 0; x < expected.size(); ++x)
+        QCOMPARE(QString::number(px(out, x, 0), 16), QString::number(expected[x], 16));
+}
+
+void TestKernels::blurSharpen_data()
+{
+    QTest::addColumn<QVector<int>>("input");
+    QTest::addColumn<int>("amount");
+    QTest::addColumn<int>("threshold");
+    QTest::addColumn<QVector<int>>("expected");
+    QTest::newRow("overshoot on both sides") << QVector<int>{0, 0, 0, 200, 200, 200} << 100 << 0
+                                             << QVector<int>{0, 0, 0, 250, 200, 200};
+    QTest::newRow("difference 9 keeps the source") << QVector<int>{0, 36, 36} << -100 << 20
+                                                   << QVector<int>{0, 36, 36};
+    QTest::newRow("difference 10 is sharpened") << QVector<int>{0, 40, 40} << -100 << 20
+                                                << QVector<int>{10, 30, 40};
+}
+
+void TestKernels::blurSharpen()
+{
+    QFETCH(QVector<int>, input);
+    QFETCH(int, amount);
+    QFETCH(int, threshold);
+    QFETCH(QVector<int>, expected);
+    QVector<quint32> pixels;
+    for (int v : input)
+        pixels << grey(v);
+    const QVariantMap params{{"radius", 1.0}, {"sharpen", true}, {"amount", amount}, {"threshold", threshold}};
+    const QImage out = runKernel(3, "Blur", row(pixels), params, KernelWorker::RowsThenColumns);
+    for (int x = 0; x < expected.size(); ++x)
+        QCOMPARE(px(out, x, 0), grey(expected[x]));
+}
+
+void TestKernels::blurAlpha8_data()
+{
+    QTest::addColumn<double>("radius");
+    QTest::addColumn<bool>("invertLut");
+    QTest::addColumn<QVector<int>>("expected");
+    QTest::newRow("radius 1") << 1.0 << false << QVector<int>{64, 128, 64};
+    QTest::newRow("radius 1 through a table") << 1.0 << true << QVector<int>{191, 127, 191};
+    QTest::newRow("radius 0 ignores the table") << 0.0 << true << QVector<int>{0, 255, 0};
+}
+
+void TestKernels::blurAlpha8()
+{
+    QFETCH(double, radius);
+    QFETCH(bool, invertLut);
+    QFETCH(QVector<int>, expected);
+    uchar table[256];
+    for (int i = 0; i < 256; ++i)
+        table[i] = uchar(255 - i);
+    QVariantMap params{{"radius", radius}};
+    if (invertLut)
+        params.insert("lut", ptr(table));
+    // Three pixels in a row padded to four bytes per line.
+    QImage src = alpha8Row({0, 255, 0});
+    QImage dst(src.size(), QImage::Format_Alpha8);
+    dst.fill(0);
+    FilterWorkerController controller(2);
+    KernelWorker worker;
+    worker.kernel = "BlurAlpha8";
+    worker.mode = KernelWorker::RowsThenColumns;
+    worker.destination = dst;
+    worker.setController(&controller);
+    FilterThreadWorkerReq req;
+    req.name = "BlurAlpha8";
+    QImage out = dst;
+    req.setImages(src, out);
+    worker.runKernelRowsThenColumns(&req, params, false, 0, 100);
+    for (int x = 0; x < expected.size(); ++x)
+        QCOMPARE(int(out.constScanLine(0)[x]), expected[x]);
+}
+
+void TestKernels::gaussianWeights_data()
+{
+    QTest::addColumn<double>("radius");
+    QTest::addColumn<QVector<int>>("weights");
+    QTest::newRow("radius 3") << 3.0 << QVector<int>{4, 55, 247, 408, 247, 55, 4};
+    QTest::newRow("radius 1") << 1.0 << QVector<int>{11, 1001, 11};
+    QTest::newRow("radius 0.5") << 0.5 << QVector<int>{0, 1024, 0};
+}
+
+void TestKernels::gaussianWeights()
+{
+    QFETCH(double, radius);
+    QFETCH(QVector<int>, weights);
+    QCOMPARE(gaussianBlurWeights(float(radius)), weights);
+}
+
+void TestKernels::gaussianWhite()
+{
+    const QImage white = solid(9, 7, 0xffffffffu);
+    const QImage rows = runKernel(3, "GaussianBlur", white, {{"radius", 3.0}}, KernelWorker::RowsOnly);
+    QCOMPARE(px(rows, 4, 3), 0xfefefefeu);
+    const QImage both = runKernel(3, "GaussianBlur", white, {{"radius", 3.0}}, KernelWorker::RowsThenColumns);
+    QCOMPARE(px(both, 0, 0), 0xfdfdfdfdu);
+    QCOMPARE(px(both, 8, 6), 0xfdfdfdfdu);
+}
+
+void TestKernels::gaussianMatchesReference_data()
+{
+    QTest::addColumn<double>("radius");
+    QTest::newRow("small radius, window sum") << 3.0;
+    QTest::newRow("radius 30") << 30.0;
+    // Flat integer weights: the incremental form is taken; it must give the same pixels.
+    QTest::newRow("radius 150, wider than the picture") << 150.0;
+    QTest::newRow("fractional radius") << 7.4;
+}
+
+void TestKernels::gaussianMatchesReference()
+{
+    QFETCH(double, radius);
+    const QImage src = generatedPicture(53, 41, 7);
+    const QImage expected = referenceGaussian(src, float(radius));
+    const QImage out = runKernel(4, "GaussianBlur", src, {{"radius", radius}}, KernelWorker::RowsThenColumns);
+    QCOMPARE(out, expected);
+}
+
+void TestKernels::scaleCases()
+{
+    // red = x mod 256, green = y
+    QImage src(400, 200, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 400; ++x)
+            reinterpret_cast<quint32*>(src.scanLine(y))[x] = 0xff000000u | (quint32(x & 0xff) << 16) | (quint32(y) << 8);
+    QImage fill = runKernel(3, "Scale", src, {{"scaleMode", "fill"}, {"interpolation", "fast"}}, KernelWorker::Rows,
+                            QImage(), QSize(100, 100));
+    QCOMPARE(px(fill, 0, 0), 0xff000000u | (100u << 16));
+    QCOMPARE(px(fill, 99, 99), 0xff000000u | (quint32(298 & 0xff) << 16) | (198u << 8));
+
+    // Reduction 4:1 samples (1.5, 1.5): the mean of red 10 and 20.
+    QImage grad(8, 8, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            reinterpret_cast<quint32*>(grad.scanLine(y))[x] = 0xff000000u | (quint32(x * 10) << 16);
+    QImage reduced = runKernel(1, "Scale", grad, {}, KernelWorker::Rows, QImage(), QSize(2, 2));
+    QCOMPARE(px(reduced, 0, 0), 0xff000000u | (15u << 16));
+    // Enlarging maps (0, 0) onto (0, 0).
+    QImage enlarged = runKernel(1, "Scale", grad, {}, KernelWorker::Rows, QImage(), QSize(32, 32));
+    QCOMPARE(px(enlarged, 0, 0), 0xff000000u);
+    QCOMPARE(px(enlarged, 4, 0), 0xff000000u | (10u << 16));
+    // Any other sampler name is bilinear.
+    QImage other = runKernel(2, "Scale", grad, {{"interpolation", "whatever"}}, KernelWorker::Rows, QImage(),
+                             QSize(5, 3));
+    QImage bilinear = runKernel(2, "Scale", grad, {}, KernelWorker::Rows, QImage(), QSize(5, 3));
+    QCOMPARE(other, bilinear);
+    // Lanczos and bicubic on tiny pictures stay inside them.
+    const QImage tiny = generatedPicture(2, 2);
+    QCOMPARE(runKernel(1, "Scale", tiny, {{"interpolation", "lanczos"}}, KernelWorker::Rows, QImage(), QSize(5, 5))
+                 .size(),
+             QSize(5, 5));
+    QCOMPARE(runKernel(1, "Scale", tiny, {{"interpolation", "bicubic"}}, KernelWorker::Rows, QImage(), QSize(1, 1))
+                 .size(),
+             QSize(1, 1));
+}
+
+void TestKernels::scaleQtCases()
+{
+    // No table: the destination is left untouched.
+    QImage sentinel = solid(2, 2, 0x12345678u);
+    QImage untouched = runKernel(2, "ScaleQt", solid(4, 4, 0xffffffffu), {}, KernelWorker::Rows, sentinel);
+    QCOMPARE(untouched, sentinel);
+
+    // 4x4 -> 2x2 averages each 2x2 block.
+    QImage src(4, 4, QImage::Format_ARGB32_Premultiplied);
+    const int values[4][4] = {{0, 100, 40, 40}, {100, 200, 40, 40}, {255, 255, 0, 0}, {255, 255, 0, 4}};
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            reinterpret_cast<quint32*>(src.scanLine(y))[x] = grey(values[y][x]);
+    ScaleInfo* info = calcScaleInfo(src, 2, 2);
+    QVERIFY(info);
+    QImage down = runKernel(2, "ScaleQt", src, {{"scaleInfo", ptr(info)}}, KernelWorker::Rows, QImage(), QSize(2, 2));
+    freeScaleInfo(info);
+    QCOMPARE(px(down, 0, 0), grey(100));
+    QCOMPARE(px(down, 1, 0), grey(40));
+    QCOMPARE(px(down, 0, 1), grey(255));
+    QCOMPARE(px(down, 1, 1), grey(1));
+
+    // 2x1 -> 4x1 interpolates with 8-bit weights between the pixel centres.
+    QImage two = row({grey(0), grey(200)});
+    info = calcScaleInfo(two, 4, 1);
+    QImage up = runKernel(1, "ScaleQt", two, {{"scaleInfo", ptr(info)}}, KernelWorker::Rows, QImage(), QSize(4, 1));
+    freeScaleInfo(info);
+    QCOMPARE(px(up, 0, 0), grey(0));
+    QCOMPARE(px(up, 1, 0), grey(50));
+    QCOMPARE(px(up, 2, 0), grey(150));
+    QCOMPARE(px(up, 3, 0), grey(200));
+    QVERIFY(!calcScaleInfo(src, 0, 3));
+}
+
+void TestKernels::supersampleAndLanczos()
+{
+    const GammaTables& g = gamma();
+    const QVariantMap tables{{"togamma", ptr(g.to.data())}, {"fromgamma", ptr(g.from.data())}};
+    QImage src(4, 4, QImage::Format_ARGB32_Premultiplied);
+    const int values[4][4] = {{0, 100, 8, 8}, {100, 200, 8, 8}, {30, 30, 255, 255}, {30, 30, 255, 251}};
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            reinterpret_cast<quint32*>(src.scanLine(y))[x] = grey(values[y][x]);
+    QImage down = runKernel(2, "ScaleDownSupersample", src, tables, KernelWorker::Rows, QImage(), QSize(2, 2));
+    QCOMPARE(px(down, 0, 0), grey(100));
+    QCOMPARE(px(down, 1, 0), grey(8));
+    QCOMPARE(px(down, 0, 1), grey(30));
+    QCOMPARE(px(down, 1, 1), grey(254));
+
+    // Ratio 1 is no identity: a bright pixel bleeds into its neighbours; flat areas stay flat.
+    QImage dot = solid(7, 7, grey(0));
+    reinterpret_cast<quint32*>(dot.scanLine(3))[3] = grey(255);
+    QImage spread = runKernel(2, "ScaleUpLanczos", dot, tables, KernelWorker::Rows, QImage(), QSize(7, 7));
+    QVERIFY(qRed(px(spread, 3, 3)) < 255);
+    QVERIFY(qRed(px(spread, 4, 3)) > 0);
+    QCOMPARE(runKernel(2, "ScaleUpLanczos", solid(3, 3, grey(128)), tables, KernelWorker::Rows, QImage(),
+                       QSize(8, 8)),
+             solid(8, 8, grey(128)));
+    // The last destination pixel reads the last source pixel.
+    QImage ramp = row({grey(0), grey(0), grey(0), grey(255)});
+    QImage big = runKernel(1, "ScaleUpLanczos", ramp, tables, KernelWorker::Rows, QImage(), QSize(8, 1));
+    QVERIFY(qRed(px(big, 7, 0)) > 200);
+    // Missing tables: nothing is written.
+    QImage sentinel = solid(2, 2, 0x01020304u);
+    QCOMPARE(runKernel(1, "ScaleUpLanczos", src, {}, KernelWorker::Rows, sentinel), sentinel);
+}
+
+void TestKernels::lutCases_data()
+{
+    QTest::addColumn<quint32>("input");
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<quint32>("expected");
+    QTest::newRow("grayscale without tables") << 0xffc86432u << "gray" << grey(124);
+    QTest::newRow("inverted channels") << 0xffc86432u << "invert" << 0xff379bcdu;
+    QTest::newRow("identity rgb table copies") << 0xffc86432u << "identity" << 0xffc86432u;
+    QTest::newRow("grey pixel skips the HSL tables") << grey(90) << "hsl-lightness" << grey(90);
+    QTest::newRow("saturation table to 0 leaves the lightness") << 0xffc86432u << "hsl-desaturate" << grey(125);
+    QTest::newRow("transparent pixel stays 0") << 0x00000000u << "invert" << 0x00000000u;
+    QTest::newRow("colours limited to alpha") << 0x80404040u << "invert" << 0x80808080u;
+}
+
+void TestKernels::lutCases()
+{
+    QFETCH(quint32, input);
+    QFETCH(QString, setup);
+    QFETCH(quint32, expected);
+    Lut invert;
+    for (int c = 0; c < 3; ++c)
+        for (int i = 0; i < 256; ++i)
+            invert.table(c)[i] = uchar(255 - i);
+    Lut identity;
+    Lut hslLight;
+    for (int i = 0; i < 256; ++i)
+        hslLight.table(2)[i] = uchar(255 - i);
+    Lut hslDesat;
+    for (int i = 0; i < 256; ++i)
+        hslDesat.table(1)[i] = 0;
+    QVariantMap params;
+    if (setup == "gray")
+        params.insert("grayscale", true);
+    else if (setup == "invert")
+        params.insert("lutRgb", ptr(&invert));
+    else if (setup == "identity")
+        params.insert("lutRgb", ptr(&identity));
+    else if (setup == "hsl-lightness")
+        params = {{"lutRgb", ptr(&identity)}, {"lutHsl", ptr(&hslLight)}};
+    else if (setup == "hsl-desaturate")
+        params = {{"lutHsl", ptr(&hslDesat)}};
+    const QImage out = runKernel(2, "Lut", row({input, input}), params);
+    QCOMPARE(QString::number(px(out, 1, 0), 16), QString::number(expected, 16));
+}
+
+void TestKernels::lutYAndLut3D()
+{
+    QImage sentinel = solid(3, 2, 0x0a0b0c0du);
+    const QImage src = generatedPicture(3, 2);
+    QCOMPARE(runKernel(1, "LutY", src, {}, KernelWorker::Rows, sentinel), sentinel);
+    Lut identity;
+    const QImage y = runKernel(1, "LutY", solid(2, 2, 0xffc86432u), {{"lutYuv", ptr(&identity)}});
+    QVERIFY(qAbs(qRed(px(y, 0, 0)) - 200) <= 2 && qAbs(qGreen(px(y, 0, 0)) - 100) <= 2 &&
+            qAbs(qBlue(px(y, 0, 0)) - 50) <= 2);
+
+    Lut3D lut;
+    QVERIFY(lut.resize(17));
+    const QImage same = runKernel(2, "Lut3D", solid(2, 2, 0xffc86432u), {{"lut", ptr(&lut)}});
+    QCOMPARE(px(same, 1, 1), 0xffc86432u);
+    for (int r = 0; r < 17; ++r)
+        for (int g = 0; g < 17; ++g)
+            for (int b = 0; b < 17; ++b)
+                lut.setPoint(r, g, b, 1.0f, 0.0f, 0.0f);
+    QCOMPARE(px(runKernel(1, "Lut3D", solid(1, 1, 0xff336699u), {{"lut", ptr(&lut)}}), 0, 0), 0xffff0000u);
+    QCOMPARE(px(runKernel(1, "Lut3D", solid(1, 1, 0x80203040u), {{"lut", ptr(&lut)}}), 0, 0), 0x80800000u);
+    QCOMPARE(runKernel(1, "Lut3D", src, {}, KernelWorker::Rows, sentinel), sentinel);
+}
+
+void TestKernels::blendCases_data()
+{
+    QTest::addColumn<QString>("kernel");
+    QTest::addColumn<QVariantMap>("params");
+    QTest::addColumn<quint32>("source");
+    QTest::addColumn<quint32>("destination");
+    QTest::addColumn<quint32>("expected");
+    QTest::newRow("self multiply maps v to v*v>>8")
+        << "Blend" << QVariantMap{{"blendMode", "multiply"}, {"alpha", 100}} << 0xffc86432u << 0u << 0xff9c2709u;
+    QTest::newRow("alpha absent changes nothing")
+        << "Blend" << QVariantMap{{"blendMode", "multiply"}} << 0xffc86432u << 0u << 0xffc86432u;
+    QTest::newRow("unknown mode is normal")
+        << "BlendColor" << QVariantMap{{"blend", "nonsense"}, {"alpha", 100}, {"color", 0xff102030u}} << 0xffc86432u
+        << 0u << 0xff102030u;
+    QTest::newRow("colour multiply at half strength")
+        << "BlendColor" << QVariantMap{{"blend", "multiply"}, {"alpha", 50}, {"color", 0xff808080u}} << 0xffc86432u
+        << 0u << 0xff964b26u;
+    QTest::newRow("result cut to the base alpha")
+        << "BlendColor" << QVariantMap{{"blend", "normal"}, {"alpha", 100}, {"color", 0xffffffffu}} << 0x64646464u
+        << 0u << 0x64646464u;
+    QTest::newRow("bloom layer over the source, full")
+        << "BlendBloom" << QVariantMap{{"blendMode", "normal"}, {"alpha", 100}} << 0xffc86432u << 0xff0a141eu
+        << 0xff0a141eu;
+    QTest::newRow("bloom layer at half")
+        << "BlendBloom" << QVariantMap{{"blendMode", "normal"}, {"alpha", 50}} << 0xffc86432u << 0xff0a141eu
+        << 0xff693c28u;
+    QTest::newRow("image without layer blends with itself")
+        << "BlendImage" << QVariantMap{{"blend", "multiply"}, {"alpha", 100}} << 0xffc86432u << 0u << 0xff9c2709u;
+    static const quint32 layer[2] = {0xff0a141eu, 0xff0a141eu};
+    QTest::newRow("reversed normal keeps an opaque source")
+        << "BlendImage" << QVariantMap{{"blend", "normal"}, {"alpha", 100}, {"reverseorder", true}, {"image", ptr(layer)}}
+        << 0xffc86432u << 0u << 0xffc86432u;
+    QTest::newRow("layer over the source")
+        << "BlendImage" << QVariantMap{{"blend", "normal"}, {"alpha", 100}, {"image", ptr(layer)}} << 0xffc86432u << 0u
+        << 0xff0a141eu;
+    QTest::newRow("screen with white is white")
+        << "BlendColor" << QVariantMap{{"blend", "screen"}, {"alpha", 100}, {"color", 0xffffffffu}} << 0xff102030u
+        << 0u << 0xffffffffu;
+}
+
+void TestKernels::blendCases()
+{
+    QFETCH(QString, kernel);
+    QFETCH(QVariantMap, params);
+    QFETCH(quint32, source);
+    QFETCH(quint32, destination);
+    QFETCH(quint32, expected);
+    const QImage out =
+        runKernel(2, kernel, row({source, source}), params, KernelWorker::Rows, row({destination, destination}));
+    QCOMPARE(QString::number(px(out, 1, 0), 16), QString::number(expected, 16));
+}
+
+void TestKernels::blendPattern()
+{
+    // A 1 x 1 pattern blends every pixel with the same colour.
+    QImage one = solid(1, 1, 0xff204060u);
+    const QImage flat = runKernel(3, "Blend", generatedPicture(9, 5), {{"pattern", ptr(&one)}, {"alpha", 100}});
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 9; ++x) {
+            const quint32 s = px(generatedPicture(9, 5), x, y);
+            const quint32 a = s >> 24;
+            const quint32 e = (a << 24) | (qMin(0x20u, a) << 16) | (qMin(0x40u, a) << 8) | qMin(0x60u, a);
+            if (a == 255)
+                QCOMPARE(px(flat, x, y), e);
+        }
+    // The tiling follows the absolute row, whatever the bands.
+    QImage pattern = generatedPicture(3, 2, 9);
+    const QImage src = solid(7, 11, 0xff000000u);
+    const QImage out = runKernel(4, "Blend", src, {{"pattern", ptr(&pattern)}, {"alpha", 100}, {"blendMode", "add"}});
+    for (int y = 0; y < 11; ++y)
+        for (int x = 0; x < 7; ++x) {
+            const quint32 p = px(pattern, x % 3, y % 2);
+            const int pa = qAlpha(p);
+            const int percent = pa == 255 ? 100 : pa * 100 / 255;
+            const int expected = percent >= 100 ? qRed(p) : qRed(p) * percent / 100;
+            QCOMPARE(qRed(px(out, x, y)), expected);
+        }
+}
+
+void TestKernels::sameResultForAnyBandCount_data()
+{
+    QTest::addColumn<QString>("kernel");
+    QTest::addColumn<QVariantMap>("params");
+    QTest::addColumn<KernelWorker::Mode>("mode");
+    QTest::addColumn<QSize>("size");
+    static Lut curve;
+    static Lut hsl;
+    static Lut3D cube;
+    static QImage pattern = generatedPicture(5, 3, 3);
+    static QImage layer = generatedPicture(61, 47, 11);
+    for (int i = 0; i < 256; ++i) {
+        curve.table(0)[i] = uchar(255 - i);
+        curve.table(1)[i] = uchar(i / 2);
+        hsl.table(0)[i] = uchar((i + 40) % 256);
+        hsl.table(1)[i] = uchar(255 - i);
+    }
+    cube.resize(9);
+    cube.setPoint(4, 4, 4, 0.2f, 0.9f, 0.1f);
+    const GammaTables& g = gamma();
+    const QVariant to = ptr(g.to.data());
+    const QVariant from = ptr(g.from.data());
+    const auto R = KernelWorker::Rows;
+    const auto RC = KernelWorker::RowsThenColumns;
+    const QSize same;
+    QTest::newRow("Blur") << "Blur" << QVariantMap{{"radius", 2.5}} << RC << same;
+    QTest::newRow("Blur sharpen") << "Blur" << QVariantMap{{"radius", 1.5}, {"sharpen", true}, {"amount", 80}, {"threshold", 4}} << RC << same;
+    QTest::newRow("BlurGray") << "BlurGray" << QVariantMap{{"radius", 3.0}, {"sharpen", true}, {"amount", 50}} << RC << same;
+    QTest::newRow("GaussianBlur") << "GaussianBlur" << QVariantMap{{"radius", 3.0}} << RC << same;
+    QTest::newRow("GaussianBlur large") << "GaussianBlur" << QVariantMap{{"radius", 150.0}, {"sharpen", true}, {"amount", 60}} << RC << same;
+    QTest::newRow("Scale bilinear") << "Scale" << QVariantMap{} << R << QSize(23, 19);
+    QTest::newRow("Scale fast") << "Scale" << QVariantMap{{"interpolation", "fast"}} << R << QSize(90, 70);
+    QTest::newRow("Scale bicubic") << "Scale" << QVariantMap{{"interpolation", "bicubic"}} << R << QSize(90, 30);
+    QTest::newRow("Scale lanczos fill") << "Scale" << QVariantMap{{"interpolation", "lanczos"}, {"scaleMode", "fill"}} << R << QSize(20, 40);
+    QTest::newRow("ScaleQt") << "ScaleQt" << QVariantMap{} << R << QSize(17, 29);
+    QTest::newRow("ScaleDownSupersample") << "ScaleDownSupersample" << QVariantMap{{"togamma", to}, {"fromgamma", from}} << R << QSize(19, 13);
+    QTest::newRow("ScaleUpLanczos") << "ScaleUpLanczos" << QVariantMap{{"togamma", to}, {"fromgamma", from}} << R << QSize(100, 80);
+    QTest::newRow("Lut") << "Lut" << QVariantMap{{"lutRgb", ptr(&curve)}, {"lutHsl", ptr(&hsl)}, {"grayscale", false}} << R << same;
+    QTest::newRow("Lut gray") << "Lut" << QVariantMap{{"lutRgb", ptr(&curve)}, {"grayscale", true}} << R << same;
+    QTest::newRow("LutY") << "LutY" << QVariantMap{{"lutYuv", ptr(&curve)}} << R << same;
+    QTest::newRow("Lut3D") << "Lut3D" << QVariantMap{{"lut", ptr(&cube)}} << R << same;
+    QTest::newRow("Blend pattern") << "Blend" << QVariantMap{{"pattern", ptr(&pattern)}, {"blendMode", "overlay"}, {"alpha", 70}} << R << same;
+    QTest::newRow("Blend table") << "Blend" << QVariantMap{{"blendMode", "softlight"}, {"alpha", 90}} << R << same;
+    QTest::newRow("BlendBloom") << "BlendBloom" << QVariantMap{{"blendMode", "screen"}, {"alpha", 60}} << R << same;
+    QTest::newRow("BlendColor hue") << "BlendColor" << QVariantMap{{"blend", "hue"}, {"alpha", 80}, {"color", 0xff2080c0u}} << R << same;
+    QTest::newRow("BlendImage luminosity") << "BlendImage" << QVariantMap{{"blend", "luminosity"}, {"alpha", 75}, {"image", ptr(layer.constBits())}} << R << same;
+    QTest::newRow("BlendImage reversed") << "BlendImage" << QVariantMap{{"blend", "colordodge"}, {"alpha", 40}, {"reverseorder", true}, {"image", ptr(layer.constBits())}} << R << same;
+}
+
+void TestKernels::sameResultForAnyBandCount()
+{
+    QFETCH(QString, kernel);
+    QFETCH(QVariantMap, params);
+    QFETCH(KernelWorker::Mode, mode);
+    QFETCH(QSize, size);
+    const QImage src = generatedPicture(61, 47, 5);
+    const QImage dst = generatedPicture(size.isValid() ? size.width() : 61, size.isValid() ? size.height() : 47, 13);
+    ScaleInfo* info = nullptr;
+    if (kernel == "ScaleQt") {
+        info = calcScaleInfo(src, size.width(), size.height());
+        params.insert("scaleInfo", ptr(info));
+    }
+    QImage results[3];
+    const int threads[3] = {1, 3, 16};
+    for (int i = 0; i < 3; ++i)
+        results[i] = runKernel(threads[i], kernel, src, params, mode, dst);
+    freeScaleInfo(info);
+    QVERIFY(results[0] != dst || kernel == "Lut3D");
+    QCOMPARE(results[1], results[0]);
+    QCOMPARE(results[2], results[0]);
+}
+
+void TestKernels::unknownKernelLeavesDestination()
+{
+    const QImage dst = generatedPicture(9, 9, 2);
+    QCOMPARE(runKernel(3, "NoSuchKernel", generatedPicture(9, 9), {}, KernelWorker::Rows, dst), dst);
+    // Registered without a body yet: also finishes without writing.
+    QCOMPARE(runKernel(3, "Swirl", generatedPicture(9, 9), {}, KernelWorker::Rows, dst), dst);
+}
+
+QTEST_GUILESS_MAIN(TestKernels)
+#include "tst_kernels.moc"

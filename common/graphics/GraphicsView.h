@@ -1,12 +1,13 @@
 #pragma once
 
+#include "graphics/DropHintLabel.h"
+
 #include <QGraphicsView>
 #include <QPointer>
 #include <QTimer>
 #include <QVariant>
 
 class AutoScroller;
-class DropHintLabel;
 class GraphicsEvent;
 class GraphicsScene;
 

@@ -8,6 +8,10 @@ namespace IMG {
 // larger headers are refused before any pixel memory is taken.
 constexpr quint64 MaxDecodePixels = quint64(1) << 28;
 
+// Working memory the JPEG decoder may take besides the picture (coefficient buffers of
+// progressive files).
+constexpr quint64 MaxDecoderWorkMemory = quint64(1) << 30;
+
 inline bool exceedsDecodeLimit(qint64 width, qint64 height)
 {
     return width <= 0 || height <= 0 || quint64(width) * quint64(height) > MaxDecodePixels;

@@ -285,7 +285,8 @@ void Image::readDevice(QIODevice* device, const QSize& size, uint maxPixels, int
         return;
     }
     m_image = picture;
-    if (!reader.supportsOption(QImageIOHandler::Size))
+    // Some handlers offer the size option but cannot tell before reading.
+    if (!reader.supportsOption(QImageIOHandler::Size) || !m_fullSize.isValid())
         m_fullSize = picture.size();
     m_status = LoadOk;
 }

@@ -74,7 +74,7 @@ private:
 
     QImage m_image;
     Exif m_exif;
-    QSize m_fullSize;
+    QSize m_fullSize{0, 0};
     int m_sourceType = SourceDecoder;
     int m_frameCount = 1;
     int m_dpiX = 0;

@@ -190,6 +190,9 @@ bool decode(ReadState* st, QIODevice* device, const QSize& box, uint maxPixels, 
             QImage* picture, int options)
 {
     jpeg_decompress_struct* cinfo = &st->cinfo;
+    // Multi-scan files keep coefficients of the whole picture; a forged header must not make
+    // that take all memory (there is no backing store, so going over is a clean error).
+    cinfo->mem->max_memory_to_use = long(MaxDecoderWorkMemory);
     // Step 3-4: header with the APP2 markers that may carry a profile.
     jpeg_save_markers(cinfo, JPEG_APP0 + 2, 0xFFFF);
     jpeg_read_header(cinfo, TRUE);

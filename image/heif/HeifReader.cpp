@@ -1,0 +1,261 @@
+#include "HeifReader.h"
+
+#include "DecodeLimits.h"
+
+#include <QFile>
+#include <QVector>
+#include <QtDebug>
+
+#include <libheif/heif.h>
+
+namespace HEIF {
+
+void ContextFree::operator()(heif_context* context) const
+{
+    if (context)
+        heif_context_free(context);
+}
+
+namespace {
+
+struct HandleRelease {
+    void operator()(heif_image_handle* handle) const
+    {
+        if (handle)
+            heif_image_handle_release(handle);
+    }
+};
+using HandleOwner = std::unique_ptr<heif_image_handle, HandleRelease>;
+
+QVector<heif_item_id> topLevelIds(heif_context* context)
+{
+    const int count = heif_context_get_number_of_top_level_images(context);
+    QVector<heif_item_id> ids(qMax(0, count), 0);
+    if (count > 0)
+        heif_context_get_list_of_top_level_image_IDs(context, ids.data(), count);
+    return ids;
+}
+
+bool readContext(heif_context* context, const QString& path)
+{
+    const QByteArray name = path.toUtf8();
+    const heif_error error = heif_context_read_from_file(context, name.constData(), nullptr);
+    return error.code == heif_error_Ok;
+}
+
+// Opens the file and takes the handle of its first top-level image.
+HandleOwner openFirstImage(const QString& path, ContextSlot& context)
+{
+    context.reset(heif_context_alloc());
+    if (!context || !readContext(context.get(), path))
+        return HandleOwner();
+    const QVector<heif_item_id> ids = topLevelIds(context.get());
+    if (ids.isEmpty())
+        return HandleOwner();
+    heif_image_handle* handle = nullptr;
+    const heif_error error = heif_context_get_image_handle(context.get(), ids.first(), &handle);
+    if (error.code != heif_error_Ok)
+        return HandleOwner();
+    return HandleOwner(handle);
+}
+
+void releaseImage(void* image)
+{
+    heif_image_release(static_cast<heif_image*>(image));
+}
+
+bool fourcc(heif_color_profile_type type, const char* code)
+{
+    const quint32 value = quint32(type);
+    return char(value >> 24) == code[0] && char(value >> 16) == code[1]
+        && char(value >> 8) == code[2] && char(value) == code[3];
+}
+
+} // namespace
+
+int fileType(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray head = file.read(12);
+    file.close();
+    if (head.size() < 12)
+        return 0;
+    if (head.mid(4, 4) != "ftyp")
+        return 0;
+    const QByteArray brand = head.mid(8, 4);
+    if (brand == "mif1")
+        return 1;
+    if (brand == "msf1")
+        return 2;
+    if (brand == "heic" || brand == "heix")
+        return 3;
+    if (brand == "hevc" || brand == "hevx")
+        return 4;
+    return 0;
+}
+
+QImage readFile(heif_image_handle* rawHandle)
+{
+    if (!rawHandle)
+        return QImage();
+    HandleOwner handle(rawHandle);
+
+    // A header that claims more pixels than any decoder here may allocate is refused before
+    // libheif allocates the planes.
+    if (IMG::exceedsDecodeLimit(heif_image_handle_get_width(handle.get()),
+                                heif_image_handle_get_height(handle.get()))) {
+        qWarning("HEIF::readFile() invalid image size: %d x %d",
+                 heif_image_handle_get_width(handle.get()),
+                 heif_image_handle_get_height(handle.get()));
+        return QImage();
+    }
+
+    heif_image* image = nullptr;
+    const heif_error error = heif_decode_image(handle.get(), &image, heif_colorspace_RGB,
+                                               heif_chroma_interleaved_RGBA, nullptr);
+    handle.reset();
+    if (error.code != heif_error_Ok || !image) {
+        if (image)
+            heif_image_release(image);
+        return QImage();
+    }
+
+    const int width = heif_image_get_width(image, heif_channel_interleaved);
+    const int height = heif_image_get_height(image, heif_channel_interleaved);
+    if (width < 0 || height < 0) {
+        qWarning("HEIF::readFile() invalid image size: %d x %d", width, height);
+        heif_image_release(image);
+        return QImage();
+    }
+    int stride = 0;
+    const uint8_t* pixels = heif_image_get_plane_readonly(image, heif_channel_interleaved, &stride);
+    if (!pixels) {
+        qWarning("HEIF::readFile() pixel data not found");
+        heif_image_release(image);
+        return QImage();
+    }
+    if (stride <= 0) {
+        qWarning("HEIF::readFile() invalid stride: %d", stride);
+        heif_image_release(image);
+        return QImage();
+    }
+    const QImage::Format format = heif_image_get_chroma_format(image) == heif_chroma_interleaved_RGB
+        ? QImage::Format_RGB888
+        : QImage::Format_RGBA8888;
+    // The const constructor keeps the buffer read-only: writing makes Qt copy it first.
+    QImage wrapped(pixels, width, height, stride, format, releaseImage, image);
+    if (wrapped.isNull() && width > 0 && height > 0) {
+        heif_image_release(image);
+        return QImage();
+    }
+    return wrapped;
+}
+
+QImage readImage(const QString& path)
+{
+    ContextSlot context;
+    HandleOwner handle = openFirstImage(path, context);
+    if (!handle)
+        return QImage();
+    return readFile(handle.release());
+}
+
+QSize readImageSize(const QString& path)
+{
+    ContextSlot context;
+    HandleOwner handle = openFirstImage(path, context);
+    if (!handle)
+        return QSize();
+    return QSize(heif_image_handle_get_width(handle.get()),
+                 heif_image_handle_get_height(handle.get()));
+}
+
+QImage readThumbnail(const QString& path, unsigned int maxPixels, QSize* fullSize)
+{
+    Q_UNUSED(maxPixels)
+    ContextSlot context;
+    HandleOwner handle = openFirstImage(path, context);
+    if (!handle)
+        return QImage();
+    if (fullSize)
+        *fullSize = QSize(heif_image_handle_get_width(handle.get()),
+                          heif_image_handle_get_height(handle.get()));
+    heif_item_id thumbId = 0;
+    if (heif_image_handle_get_list_of_thumbnail_IDs(handle.get(), &thumbId, 1) > 0) {
+        heif_image_handle* thumb = nullptr;
+        const heif_error error = heif_image_handle_get_thumbnail(handle.get(), thumbId, &thumb);
+        if (error.code == heif_error_Ok && thumb) {
+            handle.reset();
+            return readFile(thumb);
+        }
+    }
+    return readFile(handle.release());
+}
+
+bool readMetadata(const QString& path, QByteArray& exif, QByteArray& iccProfile)
+{
+    ContextSlot context;
+    HandleOwner handle = openFirstImage(path, context);
+    if (!handle)
+        return false;
+
+    if (heif_image_handle_get_number_of_metadata_blocks(handle.get(), "Exif") != 0) {
+        heif_item_id id = 0;
+        if (heif_image_handle_get_list_of_metadata_block_IDs(handle.get(), "Exif", &id, 1) > 0) {
+            const size_t size = heif_image_handle_get_metadata_size(handle.get(), id);
+            if (size > 0 && size < size_t(INT_MAX)) {
+                QByteArray buffer(int(size) + 1, '\0');
+                heif_image_handle_get_metadata(handle.get(), id, buffer.data());
+                exif = buffer.left(int(size));
+            }
+        }
+    }
+
+    const heif_color_profile_type type = heif_image_handle_get_color_profile_type(handle.get());
+    if (fourcc(type, "rICC") || fourcc(type, "prof")) {
+        const size_t size = heif_image_handle_get_raw_color_profile_size(handle.get());
+        if (size > 0 && size < size_t(INT_MAX)) {
+            QByteArray buffer(int(size) + 1, '\0');
+            const heif_error error = heif_image_handle_get_raw_color_profile(handle.get(), buffer.data());
+            if (error.code == heif_error_Ok)
+                iccProfile = buffer.left(int(size));
+        }
+    }
+    return true;
+}
+
+bool openFile(ContextSlot& slot, const QString& path)
+{
+    slot.reset();
+    slot.reset(heif_context_alloc());
+    if (!slot)
+        return false;
+    if (!readContext(slot.get(), path)) {
+        slot.reset();
+        return false;
+    }
+    return true;
+}
+
+int imageCount(const ContextSlot& slot)
+{
+    return slot ? heif_context_get_number_of_top_level_images(slot.get()) : 0;
+}
+
+QImage readImageAt(const ContextSlot& slot, int index)
+{
+    if (!slot)
+        return QImage();
+    const QVector<heif_item_id> ids = topLevelIds(slot.get());
+    if (ids.isEmpty() || index < 0 || index >= ids.size())
+        return QImage();
+    heif_image_handle* handle = nullptr;
+    const heif_error error = heif_context_get_image_handle(slot.get(), ids.at(index), &handle);
+    if (error.code != heif_error_Ok)
+        return QImage();
+    return readFile(handle);
+}
+
+} // namespace HEIF

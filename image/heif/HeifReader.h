@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+#include <memory>
+
+struct heif_context;
+struct heif_image_handle;
+
+// HEIF and HEIC pictures through libheif. Every function given a path works on its own
+// context and leaves nothing behind; only openFile hands a context to its caller.
+namespace HEIF {
+
+struct ContextFree {
+    void operator()(heif_context* context) const;
+};
+// One owned libheif context, empty or holding a context that has read a file.
+using ContextSlot = std::unique_ptr<heif_context, ContextFree>;
+
+// 0 not a HEIF file, 1 "mif1", 2 "msf1", 3 "heic"/"heix", 4 "hevc"/"hevx".
+int fileType(const QString& path);
+
+// The Exif block (with its leading offset field) and the raw ICC profile of the first
+// top-level image. True when the file opened and that image has a handle; the out values are
+// written only when data is found.
+bool readMetadata(const QString& path, QByteArray& exif, QByteArray& iccProfile);
+
+// Decodes one handle; takes ownership of it (null allowed). The result shares libheif's
+// pixel buffer, which is released with the last copy of the image.
+QImage readFile(heif_image_handle* handle);
+
+QImage readImage(const QString& path);
+QSize readImageSize(const QString& path);
+// The first embedded thumbnail, or the picture itself when there is none; maxPixels is not
+// used here, scaling is left to the caller.
+QImage readThumbnail(const QString& path, unsigned int maxPixels, QSize* fullSize = nullptr);
+
+bool openFile(ContextSlot& slot, const QString& path);
+int imageCount(const ContextSlot& slot);
+QImage readImageAt(const ContextSlot& slot, int index);
+
+} // namespace HEIF

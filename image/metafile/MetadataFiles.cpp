@@ -1,0 +1,398 @@
+#include "MetadataFiles.h"
+
+#include "Exif.h"
+#include "ExifPrivate.h"
+#include "ImageFormat.h"
+#include "MetadataLock.h"
+#include "cr3/Cr3Reader.h"
+#include "fs/FileOperations.h"
+#include "heif/HeifReader.h"
+#include "project/ProjectImage.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
+#include <QMutexLocker>
+#include <QSaveFile>
+
+namespace IMG {
+
+const char* const MetadataFiles::MimeType = "application/x-duskmeadow-exif";
+
+namespace {
+
+constexpr int UnknownImageTypeError = 11;
+
+bool isProjectPath(const QString& path)
+{
+    return path.endsWith(QLatin1String(".dmxprj"), Qt::CaseInsensitive);
+}
+
+QByteArray tinyJpeg(QRgb fill)
+{
+    QImage pixel(1, 1, QImage::Format_ARGB32);
+    pixel.fill(fill);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    pixel.save(&buffer, "jpeg");
+    return bytes;
+}
+
+void copyFromImage(ExifPrivate* d, Exiv2::Image& image)
+{
+    d->exif = image.exifData();
+    d->iptc = image.iptcData();
+    d->xmp = image.xmpData();
+    d->xmp.setPacket(image.xmpPacket());
+    d->xmp.usePacket(image.writeXmpFromPacket());
+    d->comment = image.comment();
+    Exiv2::DataBuf* icc = image.iccProfile();
+    if (image.iccProfileDefined() && icc && icc->size_ >= 1)
+        d->iccProfile = QByteArray(reinterpret_cast<const char*>(icc->pData_), int(icc->size_));
+    else
+        d->iccProfile.clear();
+}
+
+bool writable(Exiv2::Image& image, Exiv2::MetadataId id)
+{
+    const Exiv2::AccessMode mode = image.checkMode(id);
+    return mode == Exiv2::amWrite || mode == Exiv2::amReadWrite;
+}
+
+// The write step: hands the value's blocks to an opened image and writes them.
+void writeStep(const ExifPrivate* d, Exiv2::Image& image)
+{
+    QMutexLocker lock(&metadataLock());
+    if (writable(image, Exiv2::mdExif))
+        image.setExifData(d->exif);
+    if (writable(image, Exiv2::mdIptc))
+        image.setIptcData(d->iptc);
+    if (writable(image, Exiv2::mdXmp)) {
+        image.setXmpData(d->xmp);
+        image.writeXmpFromPacket(d->xmp.usePacket());
+    }
+    if (writable(image, Exiv2::mdComment))
+        image.setComment(d->comment);
+    if (writable(image, Exiv2::mdIccProfile)) {
+        if (d->iccProfile.isEmpty()) {
+            image.clearIccProfile();
+        } else {
+            Exiv2::DataBuf buf(reinterpret_cast<const Exiv2::byte*>(d->iccProfile.constData()),
+                               long(d->iccProfile.size()));
+            image.setIccProfile(buf, false);
+        }
+    }
+    image.writeMetadata();
+}
+
+Exiv2::Image::AutoPtr openBytes(const QByteArray& bytes)
+{
+    return Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(bytes.constData()),
+                                     long(bytes.size()));
+}
+
+// The whole stream of an image opened on memory; empty when nothing came back.
+QByteArray writtenBytes(Exiv2::Image& image)
+{
+    Exiv2::BasicIo& io = image.io();
+    io.seek(0, Exiv2::BasicIo::beg);
+    const Exiv2::DataBuf written = io.read(long(io.size()));
+    if (written.size_ < 1)
+        return QByteArray();
+    return QByteArray(reinterpret_cast<const char*>(written.pData_), int(written.size_));
+}
+
+bool readWholeFile(const QString& path, QByteArray& bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    bytes = file.readAll();
+    return file.error() == QFile::NoError;
+}
+
+// A temporary file in the same folder, renamed over the target only when complete.
+bool writeFileAtomically(const QString& path, const QByteArray& bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+void removeGpsFromImage(Exiv2::Image& image)
+{
+    Exiv2::ExifData& exif = image.exifData();
+    for (auto it = exif.begin(); it != exif.end();) {
+        if (it->key().compare(0, 13, "Exif.GPSInfo.") == 0)
+            it = exif.erase(it);
+        else
+            ++it;
+    }
+    Exiv2::XmpData& xmp = image.xmpData();
+    for (auto it = xmp.begin(); it != xmp.end();) {
+        if (it->key().compare(0, 12, "Xmp.exif.GPS") == 0)
+            it = xmp.erase(it);
+        else
+            ++it;
+    }
+}
+
+// Clears everything but the ICC profile.
+void removeAllFromImage(Exiv2::Image& image)
+{
+    image.clearExifData();
+    image.clearIptcData();
+    image.clearXmpPacket();
+    image.clearXmpData();
+    image.clearComment();
+}
+
+enum class Strip { All, Gps };
+
+// Strips the bytes of one encoded picture in memory; GIF and BMP are never written to.
+// Runs under the metadata lock.
+bool stripBytes(QByteArray& bytes, Strip what, bool* changed)
+{
+    *changed = false;
+    try {
+        Exiv2::Image::AutoPtr image = openBytes(bytes);
+        if (!image.get())
+            return false;
+        image->readMetadata();
+        const std::string mime = image->mimeType();
+        if (mime == "image/gif" || mime == "image/x-ms-bmp")
+            return true;
+        if (what == Strip::All)
+            removeAllFromImage(*image);
+        else
+            removeGpsFromImage(*image);
+        image->writeMetadata();
+        const QByteArray written = writtenBytes(*image);
+        if (written.isEmpty())
+            return false;
+        bytes = written;
+        *changed = true;
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool stripFile(const QString& path, bool keepFileTime, Strip what)
+{
+    qint64 creation = 0, modification = 0;
+    const bool haveTimes = keepFileTime && FS::fileTime(path, &creation, &modification);
+
+    bool result = false;
+    if (isProjectPath(path)) {
+        QByteArray meta = readProjectMetadata(path);
+        if (meta.isEmpty()) {
+            result = true;
+        } else if (what == Strip::All) {
+            result = writeProjectMetadata(path, tinyJpeg(0xFF000000u));
+        } else {
+            bool changed = false;
+            bool ok;
+            {
+                QMutexLocker lock(&metadataLock());
+                initExiv2();
+                ok = stripBytes(meta, what, &changed);
+            }
+            result = ok && writeProjectMetadata(path, meta);
+        }
+    } else {
+        QByteArray bytes;
+        bool changed = false;
+        bool ok = false;
+        if (readWholeFile(path, bytes)) {
+            QMutexLocker lock(&metadataLock());
+            initExiv2();
+            ok = stripBytes(bytes, what, &changed);
+        }
+        result = ok && (!changed || writeFileAtomically(path, bytes));
+    }
+
+    if (result && haveTimes)
+        FS::setFileTime(path, creation, modification);
+    return result;
+}
+
+} // namespace
+
+void MetadataFiles::load(Exif& exif, const QString& path)
+{
+    exif.clear();
+    if (isProjectPath(path)) {
+        const QByteArray bytes = readProjectMetadata(path);
+        if (!bytes.isEmpty())
+            load(exif, bytes);
+        return;
+    }
+    initExiv2();
+    if (!Exiv2::enableBMFF(true) && formatOfFile(path) == QLatin1String("raw.heif")
+        && loadHeif(exif, path))
+        return;
+
+    ExifPrivate* d = exif.d_func();
+    QMutexLocker lock(&metadataLock());
+    try {
+        Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
+        if (image.get()) {
+            image->readMetadata();
+            copyFromImage(d, *image);
+        }
+    } catch (const Exiv2::AnyError& e) {
+        if (e.code() == UnknownImageTypeError && path.endsWith(QLatin1String(".cr3"), Qt::CaseInsensitive))
+            readCr3(exif, path);
+    } catch (...) {
+        // Whatever was copied before the error stays.
+    }
+    exif.rebuildEntries();
+}
+
+void MetadataFiles::load(Exif& exif, const QByteArray& bytes)
+{
+    exif.load(bytes);
+}
+
+bool MetadataFiles::loadHeif(Exif& exif, const QString& path)
+{
+    QByteArray block;
+    QByteArray profile;
+    if (!HEIF::readMetadata(path, block, profile))
+        return false;
+    ExifPrivate* d = exif.d_func();
+    if (!profile.isEmpty())
+        d->iccProfile = profile;
+    Exiv2::ExifData exifData;
+    Exiv2::IptcData iptcData;
+    Exiv2::XmpData xmpData;
+    // The block starts with a 4-byte offset field and the 6-byte Exif identifier.
+    if (block.size() > 10) {
+        initExiv2();
+        try {
+            Exiv2::TiffParser::decode(exifData, iptcData, xmpData,
+                                      reinterpret_cast<const Exiv2::byte*>(block.constData()) + 10,
+                                      uint32_t(block.size() - 10));
+        } catch (...) {
+            exifData.clear();
+            iptcData.clear();
+            xmpData.clear();
+        }
+    }
+    d->exif = exifData;
+    d->iptc = iptcData;
+    d->xmp = xmpData;
+    exif.rebuildEntries();
+    return true;
+}
+
+bool MetadataFiles::save(Exif& exif, const QString& path)
+{
+    if (isProjectPath(path)) {
+        QByteArray meta = readProjectMetadata(path);
+        if (meta.isEmpty())
+            meta = tinyJpeg(0xFF000000u);
+        if (!exif.save(meta))
+            return false;
+        return writeProjectMetadata(path, meta);
+    }
+    QByteArray bytes;
+    if (!readWholeFile(path, bytes) || bytes.isEmpty())
+        return false;
+    if (!exif.save(bytes))
+        return false;
+    return writeFileAtomically(path, bytes);
+}
+
+bool MetadataFiles::save(Exif& exif, QByteArray& bytes)
+{
+    return exif.save(bytes);
+}
+
+int MetadataFiles::colorSpaceOfProfile(const QByteArray& profile)
+{
+    if (profile.isEmpty())
+        return 1;
+    if (profile.size() <= 55)
+        return 65535;
+    return profile.mid(52, 4) == "sRGB" ? 1 : 65535;
+}
+
+void MetadataFiles::prepareForImage(Exif& exif, int width, int height, bool removeColorTags)
+{
+    exif.removeEntry(22);
+    exif.setValue(23, QString::number(width));
+    exif.setValue(24, QString::number(height));
+    exif.setValue(35, colorSpaceOfProfile(exif.iccProfile()));
+    exif.setValue(2, QStringLiteral("Duskmeadow"));
+    ExifPrivate* d = exif.d_func();
+    initExiv2();
+    try {
+        Exiv2::ExifThumb thumb(d->exif);
+        thumb.erase();
+    } catch (...) {
+    }
+    if (removeColorTags) {
+        try {
+            for (const char* key : {"Exif.Image.WhitePoint", "Exif.Image.PrimaryChromaticities"}) {
+                auto it = d->exif.findKey(Exiv2::ExifKey(key));
+                if (it != d->exif.end())
+                    d->exif.erase(it);
+            }
+        } catch (...) {
+        }
+    }
+}
+
+bool MetadataFiles::saveForImage(Exif& exif, QByteArray& bytes, int width, int height,
+                                 bool removeColorTags)
+{
+    prepareForImage(exif, width, height, removeColorTags);
+    return exif.save(bytes);
+}
+
+QByteArray MetadataFiles::toJpegData(const Exif& exif)
+{
+    const QByteArray plain = tinyJpeg(0xFFFFFFFFu);
+    if (exif.isEmpty())
+        return plain;
+    Exif copy(exif);
+    ExifPrivate* d = copy.d_func();
+    initExiv2();
+    try {
+        Exiv2::ExifThumb thumb(d->exif);
+        thumb.erase();
+        for (const char* key : {"Exif.Image.WhitePoint", "Exif.Image.PrimaryChromaticities"}) {
+            auto it = d->exif.findKey(Exiv2::ExifKey(key));
+            if (it != d->exif.end())
+                d->exif.erase(it);
+        }
+        Exiv2::Image::AutoPtr image = openBytes(plain);
+        if (!image.get())
+            return plain;
+        writeStep(d, *image);
+        const QByteArray written = writtenBytes(*image);
+        return written.isEmpty() ? plain : written;
+    } catch (...) {
+        return plain;
+    }
+}
+
+bool MetadataFiles::removeMetadata(const QString& path, bool keepFileTime)
+{
+    return stripFile(path, keepFileTime, Strip::All);
+}
+
+bool MetadataFiles::removeGps(const QString& path, bool keepFileTime)
+{
+    return stripFile(path, keepFileTime, Strip::Gps);
+}
+
+} // namespace IMG

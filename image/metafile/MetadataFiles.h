@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace IMG {
+
+class Exif;
+
+// Metadata read from picture files and encoded bytes and written back into them, prepared
+// for new encodings, carried on the clipboard as a tiny JPEG, and stripped from files.
+// File writes go through memory and a temporary file beside the target that is renamed over
+// it, so a failed write leaves the file as it was.
+class MetadataFiles {
+public:
+    static void load(Exif& exif, const QString& path);
+    static void load(Exif& exif, const QByteArray& bytes);
+    static bool save(Exif& exif, const QString& path);
+    static bool save(Exif& exif, QByteArray& bytes);
+
+    // Re-targets the metadata to a new encoding of the picture and writes it into the bytes.
+    static bool saveForImage(Exif& exif, QByteArray& bytes, int width, int height,
+                             bool removeColorTags);
+    static void prepareForImage(Exif& exif, int width, int height, bool removeColorTags);
+
+    // A 1 x 1 JPEG that carries the metadata ("application/x-duskmeadow-exif").
+    static QByteArray toJpegData(const Exif& exif);
+
+    static bool removeMetadata(const QString& path, bool keepFileTime);
+    static bool removeGps(const QString& path, bool keepFileTime);
+
+    // The HEIF branch of loading, used when the metadata library cannot read HEIF itself:
+    // true when the HEIF reader answered and the value was filled from it.
+    static bool loadHeif(Exif& exif, const QString& path);
+
+    // Colour space entry value (1 sRGB, 65535 uncalibrated) of an ICC profile.
+    static int colorSpaceOfProfile(const QByteArray& profile);
+
+    static const char* const MimeType;
+};
+
+} // namespace IMG

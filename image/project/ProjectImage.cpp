@@ -1,0 +1,300 @@
+#include "ProjectImage.h"
+
+#include "DecodeLimits.h"
+#include "Image.h"
+#include "ImageRoutes.h"
+#include "ZipArchive.h"
+
+#include <QBuffer>
+#include <QImageReader>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QtEndian>
+
+#include <zip.h>
+
+#include <cstring>
+
+namespace IMG {
+
+namespace {
+
+const char RawMagic[] = "DUSKMEADOW-IMAGE";
+constexpr int MagicSize = 16;
+constexpr int HeaderSize = 48;
+constexpr int FormatAlpha8 = 23;        // QImage::Format_Alpha8
+constexpr int FormatPremultiplied = 6;  // QImage::Format_ARGB32_Premultiplied
+
+static_assert(int(QImage::Format_Alpha8) == FormatAlpha8, "stream format numbers are Qt's");
+static_assert(int(QImage::Format_ARGB32_Premultiplied) == FormatPremultiplied,
+              "stream format numbers are Qt's");
+
+// The info entry of an opened container, checked.
+struct ProjectInfo {
+    zip_t* archive = nullptr;
+    QVariantMap map;
+    int width = 0;
+    int height = 0;
+
+    ~ProjectInfo() { close(); }
+    void close()
+    {
+        if (archive)
+            zip_close(archive);
+        archive = nullptr;
+    }
+    void discard()
+    {
+        if (archive)
+            zip_discard(archive);
+        archive = nullptr;
+    }
+    QString text(const char* key) const { return map.value(QLatin1String(key)).toString(); }
+};
+
+bool readInfo(const QString& path, int flags, ProjectInfo& info)
+{
+    info.archive = openZipArchive(path, flags);
+    if (!info.archive)
+        return false;
+    QByteArray json;
+    if (!readZipEntryByName(info.archive, QStringLiteral("dmxinfo.json"), json)) {
+        info.close();
+        return false;
+    }
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(json, &error);
+    if (error.error == QJsonParseError::NoError)
+        info.map = doc.object().toVariantMap();
+    info.width = info.map.value(QStringLiteral("width")).toInt();
+    info.height = info.map.value(QStringLiteral("height")).toInt();
+    if (info.map.isEmpty() || info.map.value(QStringLiteral("version")).toInt() >= 2
+        || info.width <= 0 || info.height <= 0) {
+        info.close();
+        return false;
+    }
+    return true;
+}
+
+void appendBigEndian32(QByteArray& out, quint32 value)
+{
+    char b[4];
+    qToBigEndian(value, b);
+    out.append(b, 4);
+}
+
+void appendBigEndian64(QByteArray& out, qint64 value)
+{
+    char b[8];
+    qToBigEndian(value, b);
+    out.append(b, 8);
+}
+
+QImage decodeRawStream(const QByteArray& bytes)
+{
+    const uchar* p = reinterpret_cast<const uchar*>(bytes.constData());
+    const quint32 format = qFromBigEndian<quint32>(p + 16);
+    // The low 32 bits of each 8-byte field, as signed numbers.
+    const qint32 width = qint32(qFromBigEndian<quint32>(p + 24));
+    const qint32 height = qint32(qFromBigEndian<quint32>(p + 32));
+    if (width <= 0 || height <= 0)
+        return QImage();
+    if (format != quint32(FormatAlpha8) && format != quint32(FormatPremultiplied))
+        return QImage();
+    if (exceedsDecodeLimit(width, height))
+        return QImage();
+    const quint64 bpp = format == quint32(FormatAlpha8) ? 1 : 4;
+    const quint64 rowBytes = quint64(width) * bpp;
+    const quint64 payload = rowBytes * quint64(height);
+    if (quint64(bytes.size()) < quint64(HeaderSize) + payload)
+        return QImage();
+    QImage image(width, height, QImage::Format(format));
+    if (image.isNull())
+        return QImage();
+    const uchar* src = p + HeaderSize;
+    for (int y = 0; y < height; ++y, src += rowBytes) {
+        uchar* dst = image.scanLine(y);
+        if (bpp == 1) {
+            std::memcpy(dst, src, rowBytes);
+        } else {
+            quint32* words = reinterpret_cast<quint32*>(dst);
+            for (qint32 x = 0; x < width; ++x)
+                words[x] = qFromLittleEndian<quint32>(src + 4 * x);
+        }
+    }
+    return image;
+}
+
+} // namespace
+
+QByteArray imageToBytes(const QImage& image, bool raw)
+{
+    QByteArray out;
+    if (!raw) {
+        QBuffer buffer(&out);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "png", 100);
+        return out;
+    }
+    const QImage pixels = image.format() == QImage::Format_Alpha8
+        ? image
+        : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const int bpp = pixels.format() == QImage::Format_Alpha8 ? 1 : 4;
+    const qint64 rowBytes = qint64(pixels.width()) * bpp;
+    out.reserve(int(qMin<qint64>(INT_MAX, HeaderSize + rowBytes * pixels.height())));
+    out.append(RawMagic, MagicSize);
+    appendBigEndian32(out, quint32(pixels.format()));
+    appendBigEndian64(out, pixels.width());
+    appendBigEndian64(out, pixels.height());
+    out.append(12, '\0');
+    for (int y = 0; y < pixels.height(); ++y) {
+        const uchar* row = pixels.constScanLine(y);
+        if (bpp == 1) {
+            out.append(reinterpret_cast<const char*>(row), int(rowBytes));
+        } else {
+            const quint32* words = reinterpret_cast<const quint32*>(row);
+            for (int x = 0; x < pixels.width(); ++x) {
+                char b[4];
+                qToLittleEndian(words[x], b);
+                out.append(b, 4);
+            }
+        }
+    }
+    return out;
+}
+
+QImage imageFromBytes(const QByteArray& bytes)
+{
+    if (bytes.size() > HeaderSize && bytes.startsWith(QByteArray::fromRawData(RawMagic, MagicSize)))
+        return decodeRawStream(bytes);
+    QBuffer buffer;
+    buffer.setData(bytes);
+    if (!buffer.open(QIODevice::ReadOnly))
+        return QImage();
+    QImageReader reader(&buffer, QByteArray());
+    reader.setDecideFormatFromContent(true);
+    reader.setQuality(100);
+    const QSize size = reader.size();
+    if (size.isValid() && exceedsDecodeLimit(size.width(), size.height()))
+        return QImage();
+    return reader.read();
+}
+
+QByteArray variantMapToJson(const QVariantMap& map)
+{
+    return QJsonDocument(QJsonObject::fromVariantMap(map)).toJson(QJsonDocument::Indented);
+}
+
+QImage readProjectImage(const QString& path, QByteArray& meta)
+{
+    ProjectInfo info;
+    if (!readInfo(path, ZIP_RDONLY, info))
+        return QImage();
+    const QString entry = info.text("image");
+    QByteArray bytes;
+    if (entry.isEmpty() || !readZipEntryByName(info.archive, entry, bytes))
+        return QImage();
+    const QImage image = imageFromBytes(bytes);
+    if (image.isNull())
+        return QImage();
+    const QString metaEntry = info.text("meta");
+    if (!metaEntry.isEmpty())
+        readZipEntryByName(info.archive, metaEntry, meta);
+    return image;
+}
+
+QByteArray readProjectMetadata(const QString& path)
+{
+    ProjectInfo info;
+    if (!readInfo(path, ZIP_RDONLY, info))
+        return QByteArray();
+    QByteArray bytes;
+    const QString metaEntry = info.text("meta");
+    if (!metaEntry.isEmpty())
+        readZipEntryByName(info.archive, metaEntry, bytes);
+    return bytes;
+}
+
+QSize readProjectSize(const QString& path)
+{
+    ProjectInfo info;
+    if (!readInfo(path, ZIP_RDONLY, info))
+        return QSize();
+    info.close();
+    return QSize(info.width, info.height);
+}
+
+QImage readProjectThumbnail(const QString& path, int maxPixels, QSize& fullSize, QByteArray& meta)
+{
+    ProjectInfo info;
+    if (!readInfo(path, ZIP_RDONLY, info))
+        return QImage();
+    fullSize = QSize(info.width, info.height);
+    const QString entry = info.text("thumbnail");
+    QByteArray bytes;
+    if (entry.isEmpty() || !readZipEntryByName(info.archive, entry, bytes))
+        return QImage();
+    Image decoded;
+    decoded.loadFromData(bytes, uint(qMax(0, maxPixels)), 0);
+    const QImage image = decoded.image();
+    if (image.isNull())
+        return QImage();
+    const QString metaEntry = info.text("meta");
+    if (!metaEntry.isEmpty())
+        readZipEntryByName(info.archive, metaEntry, meta);
+    return image;
+}
+
+bool writeProjectMetadata(const QString& path, const QByteArray& bytes)
+{
+    ProjectInfo info;
+    if (!readInfo(path, 0, info))
+        return false;
+    const QByteArray metaName = info.text("meta").toUtf8();
+    const zip_int64_t index = metaName.isEmpty() ? -1 : zip_name_locate(info.archive, metaName.constData(), 0);
+    if (index < 0) {
+        info.close();
+        return false;
+    }
+    // The bytes outlive the archive: the source does not free them.
+    zip_source_t* source = zip_source_buffer(info.archive, bytes.constData(), zip_uint64_t(bytes.size()), 0);
+    if (!source) {
+        info.close();
+        return false;
+    }
+    if (zip_file_replace(info.archive, zip_uint64_t(index), source, ZIP_FL_ENC_UTF_8) != 0) {
+        zip_source_free(source);
+        info.discard();
+        return false;
+    }
+    zip_t* archive = info.archive;
+    info.archive = nullptr;
+    if (zip_close(archive) != 0) {
+        zip_discard(archive);
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+QImage routeImage(const QString& path, QByteArray* metadata)
+{
+    QByteArray meta;
+    const QImage image = readProjectImage(path, meta);
+    if (metadata)
+        *metadata = meta;
+    return image;
+}
+
+} // namespace
+
+void installProjectRoutes()
+{
+    ImageRoutes& r = routes();
+    r.readProjectImage = routeImage;
+    r.readProjectSize = readProjectSize;
+    r.readProjectMetadata = readProjectMetadata;
+}
+
+} // namespace IMG

@@ -1,0 +1,337 @@
+#include "Exif.h"
+#include "ExifPrivate.h"
+#include "Image.h"
+#include "ImageRoutes.h"
+#include "heif/HeifReader.h"
+#include "heif/HeifRoutes.h"
+#include "metafile/MetadataFiles.h"
+
+#include <QColorSpace>
+#include <QFile>
+#include <QPainter>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+QString tool(const char* name)
+{
+    return QStandardPaths::findExecutable(QString::fromLatin1(name));
+}
+
+bool run(const QString& program, const QStringList& args)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(60000))
+        return false;
+    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+QImage pattern(int w, int h, QColor a, QColor b)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    QPainter painter(&image);
+    painter.fillRect(image.rect(), a);
+    painter.fillRect(QRect(0, 0, w / 2, h), b);
+    return image;
+}
+
+// A JPEG with a camera make and model in its Exif block.
+bool writeJpegWithExif(const QString& path, const QImage& image)
+{
+    if (!image.save(path, "jpeg", 95))
+        return false;
+    IMG::initExiv2();
+    try {
+        Exiv2::Image::AutoPtr file = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
+        file->readMetadata();
+        Exiv2::ExifData exif;
+        exif["Exif.Image.Make"] = "Canon";
+        exif["Exif.Image.Model"] = "Canon EOS R5";
+        exif["Exif.Photo.FNumber"] = Exiv2::URational(28, 10);
+        file->setExifData(exif);
+        file->writeMetadata();
+    } catch (...) {
+        return false;
+    }
+    return true;
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+} // namespace
+
+class TestHeif : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString m_encoder;
+    QString m_plain;     // 64 x 48 with Exif, no thumbnail
+    QString m_thumbed;   // 64 x 48 with a 16-pixel thumbnail
+    QString m_profiled;  // 40 x 30 with an ICC profile
+    QString m_two;       // two top-level images
+
+    QString path(const QString& name) const { return m_dir.filePath(name); }
+    void requireEncoder()
+    {
+        if (m_encoder.isEmpty())
+            QSKIP("heif-enc is not installed");
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        m_encoder = tool("heif-enc");
+        if (m_encoder.isEmpty())
+            return;
+        const QString jpeg = path("source.jpg");
+        QVERIFY(writeJpegWithExif(jpeg, pattern(64, 48, Qt::red, Qt::blue)));
+        m_plain = path("plain.heic");
+        QVERIFY(run(m_encoder, {"-q", "80", jpeg, "-o", m_plain}));
+        m_thumbed = path("thumbed.heic");
+        QVERIFY(run(m_encoder, {"-q", "80", "-t", "16", jpeg, "-o", m_thumbed}));
+
+        QImage wide = pattern(40, 30, Qt::green, Qt::yellow);
+        wide.setColorSpace(QColorSpace(QColorSpace::AdobeRgb));
+        const QString png = path("wide.png");
+        QVERIFY(wide.save(png, "png"));
+        m_profiled = path("profiled.heic");
+        QVERIFY(run(m_encoder, {"-q", "80", png, "-o", m_profiled}));
+
+        m_two = path("two.heic");
+        QVERIFY(run(m_encoder, {"-q", "80", jpeg, png, "-o", m_two}));
+        HEIF::installRoutes();
+    }
+
+    void fileType_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("code");
+        const QByteArray box = QByteArray("\0\0\0\x18", 4) + "ftyp";
+        QTest::newRow("11 bytes") << (box + "hei") << 0;
+        QTest::newRow("not ftyp") << (QByteArray("\0\0\0\x18", 4) + "moovheic" + QByteArray(8, 0)) << 0;
+        QTest::newRow("other brand") << (box + "avif" + QByteArray(8, 0)) << 0;
+        QTest::newRow("upper case") << (box + "HEIC" + QByteArray(8, 0)) << 0;
+        QTest::newRow("mif1") << (box + "mif1") << 1;
+        QTest::newRow("msf1") << (box + "msf1") << 2;
+        QTest::newRow("heic") << (box + "heic") << 3;
+        QTest::newRow("heix") << (box + "heix") << 3;
+        QTest::newRow("hevc") << (box + "hevc") << 4;
+        QTest::newRow("hevx") << (box + "hevx") << 4;
+    }
+
+    void fileType()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, code);
+        const QString file = path("type.bin");
+        writeBytes(file, bytes);
+        QCOMPARE(HEIF::fileType(file), code);
+    }
+
+    void missingFileIsNoHeif()
+    {
+        QCOMPARE(HEIF::fileType(path("nothing.heic")), 0);
+    }
+
+    void readsImageAndSize()
+    {
+        requireEncoder();
+        QCOMPARE(HEIF::fileType(m_plain), 3);
+        const QImage image = HEIF::readImage(m_plain);
+        QCOMPARE(image.size(), QSize(64, 48));
+        QCOMPARE(HEIF::readImageSize(m_plain), QSize(64, 48));
+        // Left half blue, right half red.
+        const QRgb left = image.pixel(8, 24);
+        const QRgb right = image.pixel(56, 24);
+        QVERIFY(qBlue(left) > 180 && qRed(left) < 80);
+        QVERIFY(qRed(right) > 180 && qBlue(right) < 80);
+    }
+
+    void embeddedThumbnail()
+    {
+        requireEncoder();
+        QSize full;
+        const QImage thumb = HEIF::readThumbnail(m_thumbed, 100, &full);
+        QCOMPARE(full, QSize(64, 48));
+        QVERIFY(!thumb.isNull());
+        QVERIFY(thumb.width() <= 16 && thumb.height() <= 16);
+    }
+
+    void noThumbnailGivesPicture()
+    {
+        requireEncoder();
+        QSize full;
+        const QImage image = HEIF::readThumbnail(m_plain, 100, &full);
+        QCOMPARE(full, QSize(64, 48));
+        QCOMPARE(image.size(), QSize(64, 48));
+    }
+
+    void thumbnailRoadScalesDown()
+    {
+        requireEncoder();
+        QVERIFY(IMG::routes().rawThumbnail);
+        QSize full;
+        QString format;
+        const QImage thumb = IMG::routes().rawThumbnail(m_plain, 300, &format, &full, nullptr, nullptr);
+        QCOMPARE(format, QStringLiteral("raw.heif"));
+        QCOMPARE(full, QSize(64, 48));
+        QVERIFY(!thumb.isNull());
+        QVERIFY(qint64(thumb.width()) * thumb.height() <= 300);
+    }
+
+    void imageValueLoadsHeic()
+    {
+        requireEncoder();
+        IMG::Image image;
+        QVERIFY(image.load(m_plain, QSize(), 0u, 0));
+        QCOMPARE(image.format, QStringLiteral("raw.heif"));
+        QCOMPARE(image.size(), QSize(64, 48));
+        QCOMPARE(IMG::imageSize(m_plain), QSize(64, 48));
+    }
+
+    void metadataBlocks()
+    {
+        requireEncoder();
+        QByteArray exif, icc;
+        QVERIFY(HEIF::readMetadata(m_plain, exif, icc));
+        QVERIFY(exif.size() > 10);
+        QVERIFY(exif.contains("Canon"));
+        QVERIFY(icc.isEmpty());
+
+        QByteArray exif2, icc2;
+        QVERIFY(HEIF::readMetadata(m_profiled, exif2, icc2));
+        QVERIFY(!icc2.isEmpty());
+        QCOMPARE(icc2.mid(36, 4), QByteArray("acsp"));
+    }
+
+    void metadataWithoutExifLeavesOutValues()
+    {
+        requireEncoder();
+        QByteArray exif("keep"), icc("keep");
+        QImage plain = pattern(20, 20, Qt::gray, Qt::white);
+        const QString png = path("plain.png");
+        QVERIFY(plain.save(png, "png"));
+        const QString file = path("nclx.heic");
+        QVERIFY(run(m_encoder, {"-q", "80", png, "-o", file}));
+        QVERIFY(HEIF::readMetadata(file, exif, icc));
+        QCOMPARE(exif, QByteArray("keep"));
+        QCOMPARE(icc, QByteArray("keep"));
+    }
+
+    void metadataValueFromHeifBranch()
+    {
+        requireEncoder();
+        IMG::Exif exif;
+        QVERIFY(IMG::MetadataFiles::loadHeif(exif, m_plain));
+        QCOMPARE(exif.value(0).toString(), QStringLiteral("Canon"));
+        QVERIFY(exif.hasEntry(12));
+
+        IMG::Exif viaLoad;
+        IMG::MetadataFiles::load(viaLoad, m_plain);
+        QCOMPARE(viaLoad.value(0).toString(), QStringLiteral("Canon"));
+
+        IMG::Exif profiled;
+        QVERIFY(IMG::MetadataFiles::loadHeif(profiled, m_profiled));
+        QVERIFY(!profiled.iccProfile().isEmpty());
+    }
+
+    void twoTopLevelImages()
+    {
+        requireEncoder();
+        QCOMPARE(HEIF::readImage(m_two).size(), QSize(64, 48));
+        HEIF::ContextSlot slot;
+        QVERIFY(HEIF::openFile(slot, m_two));
+        QCOMPARE(HEIF::imageCount(slot), 2);
+        QCOMPARE(HEIF::readImageAt(slot, 1).size(), QSize(40, 30));
+        QVERIFY(HEIF::readImageAt(slot, 2).isNull());
+    }
+
+    void decodedImageOutlivesContext()
+    {
+        requireEncoder();
+        QImage image;
+        {
+            HEIF::ContextSlot slot;
+            QVERIFY(HEIF::openFile(slot, m_plain));
+            image = HEIF::readImageAt(slot, 0);
+        }
+        QCOMPARE(image.size(), QSize(64, 48));
+        const QRgb before = image.pixel(8, 8);
+        QImage copy = image;
+        copy.setPixel(8, 8, qRgb(1, 2, 3));
+        QCOMPARE(image.pixel(8, 8), before);
+        QCOMPARE(copy.pixel(8, 8), qRgb(1, 2, 3));
+    }
+
+    void emptySlot()
+    {
+        HEIF::ContextSlot slot;
+        QCOMPARE(HEIF::imageCount(slot), 0);
+        QVERIFY(HEIF::readImageAt(slot, 0).isNull());
+        QVERIFY(HEIF::readFile(nullptr).isNull());
+    }
+
+    void malformed_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        const QByteArray head = QByteArray("\0\0\0\x18", 4) + "ftypheic" + QByteArray(4, 0) + "mif1heic";
+        QTest::newRow("header only") << head;
+        QTest::newRow("garbage after header") << (head + QByteArray(300, '\x7f'));
+        QTest::newRow("huge box") << (head + QByteArray("\xff\xff\xff\xf0meta", 8) + QByteArray(64, 0));
+        QTest::newRow("empty") << QByteArray();
+        if (!m_encoder.isEmpty()) {
+            QFile f(m_plain);
+            f.open(QIODevice::ReadOnly);
+            const QByteArray real = f.readAll();
+            QTest::newRow("truncated") << real.left(real.size() / 2);
+            QByteArray flipped = real;
+            for (int i = 40; i < flipped.size(); i += 7)
+                flipped[i] = char(flipped[i] ^ 0x5a);
+            QTest::newRow("corrupted") << flipped;
+        }
+    }
+
+    void malformed()
+    {
+        QFETCH(QByteArray, bytes);
+        const QString file = path("bad.heic");
+        writeBytes(file, bytes);
+        QVERIFY(HEIF::readImage(file).isNull() || HEIF::readImage(file).width() <= 64);
+        QByteArray exif, icc;
+        HEIF::readMetadata(file, exif, icc);
+        HEIF::ContextSlot slot;
+        if (!HEIF::openFile(slot, file))
+            QVERIFY(!slot);
+        IMG::Image image;
+        image.load(file, QSize(), 0u, 0);
+        if (image.isNull())
+            QVERIFY(!image.errorText().isEmpty());
+    }
+
+    void unparsableFile()
+    {
+        const QString file = path("unparsable.heic");
+        writeBytes(file, QByteArray("\0\0\0\x18", 4) + "ftypheic" + QByteArray(100, '\x01'));
+        QVERIFY(HEIF::readImage(file).isNull());
+        QVERIFY(!HEIF::readImageSize(file).isValid());
+        QVERIFY(HEIF::readThumbnail(file, 0).isNull());
+        QByteArray exif, icc;
+        QVERIFY(!HEIF::readMetadata(file, exif, icc));
+        HEIF::ContextSlot slot;
+        QVERIFY(!HEIF::openFile(slot, file));
+        QVERIFY(!slot);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestHeif)
+#include "tst_heif.moc"

@@ -1,0 +1,442 @@
+#include "Exif.h"
+#include "Image.h"
+#include "ImageRoutes.h"
+#include "JpegFixtures.h"
+#include "TestSupport.h"
+
+#include <QBuffer>
+#include <QDirIterator>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <gif_lib.h>
+
+using namespace JpegFixtures;
+
+namespace {
+
+QByteArray encodeWithQt(const QImage& img, const char* format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    img.save(&buffer, format);
+    return bytes;
+}
+
+bool writeFile(const QString& path, const QByteArray& data)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
+}
+
+// An animated GIF of the given number of 16 x 12 frames, written with giflib.
+bool writeAnimatedGif(const QString& path, int frames)
+{
+    int error = 0;
+    GifFileType* gif = EGifOpenFileName(QFile::encodeName(path).constData(), false, &error);
+    if (!gif)
+        return false;
+    GifColorType colours[4] = {{0, 0, 0}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
+    ColorMapObject* map = GifMakeMapObject(4, colours);
+    EGifSetGifVersion(gif, true);
+    bool ok = EGifPutScreenDesc(gif, 16, 12, 2, 0, map) == GIF_OK;
+    for (int f = 0; ok && f < frames; ++f) {
+        GraphicsControlBlock gcb;
+        gcb.DisposalMode = DISPOSAL_UNSPECIFIED;
+        gcb.UserInputFlag = false;
+        gcb.DelayTime = 5;
+        gcb.TransparentColor = NO_TRANSPARENT_COLOR;
+        GifByteType ext[4];
+        EGifGCBToExtension(&gcb, ext);
+        ok = EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, ext) == GIF_OK
+            && EGifPutImageDesc(gif, 0, 0, 16, 12, false, nullptr) == GIF_OK;
+        GifPixelType line[16];
+        for (int y = 0; ok && y < 12; ++y) {
+            for (int x = 0; x < 16; ++x)
+                line[x] = GifPixelType((x + y + f) % 4);
+            ok = EGifPutLine(gif, line, 16) == GIF_OK;
+        }
+    }
+    EGifCloseFile(gif, &error);
+    GifFreeMapObject(map);
+    return ok;
+}
+
+quint32 crc32(const QByteArray& data)
+{
+    quint32 crc = 0xFFFFFFFFu;
+    for (char ch : data) {
+        crc ^= uchar(ch);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+// A PNG whose header claims the given size, with no pixel data behind it.
+QByteArray pngHeaderOnly(quint32 w, quint32 h)
+{
+    QByteArray png("\x89PNG\r\n\x1a\n", 8);
+    QByteArray chunk("IHDR");
+    auto be32 = [](QByteArray& b, quint32 v) {
+        b.append(char(v >> 24)).append(char(v >> 16)).append(char(v >> 8)).append(char(v));
+    };
+    be32(chunk, w);
+    be32(chunk, h);
+    chunk.append(char(8)).append(char(6)).append(char(0)).append(char(0)).append(char(0));
+    be32(png, 13);
+    png.append(chunk);
+    be32(png, crc32(chunk));
+    return png;
+}
+
+QByteArray jpegWithOrientation(int w, int h, int orientation)
+{
+    QByteArray data = encode(gradient(w, h));
+    IMG::Exif exif;
+    exif.load(data);
+    if (!exif.setValue(22, QString::number(orientation)))
+        return QByteArray();
+    if (!exif.save(data))
+        return QByteArray();
+    return data;
+}
+
+QImage fakeRaw(const QString&, QString* format, bool* builtIn)
+{
+    if (format)
+        *format = QStringLiteral("raw.general");
+    if (builtIn)
+        *builtIn = true;
+    return solid(600, 400, qRgb(10, 20, 30));
+}
+
+QImage fakeProject(const QString& path, QByteArray* metadata)
+{
+    if (metadata)
+        metadata->clear();
+    return path.contains(QLatin1String("good")) ? solid(320, 200, qRgb(1, 2, 3)) : QImage();
+}
+
+} // namespace
+
+class TestImage : public QObject {
+    Q_OBJECT
+private:
+    QTemporaryDir m_dir;
+
+    QString file(const QString& name) const { return m_dir.filePath(name); }
+
+private slots:
+    void initTestCase() { QVERIFY(m_dir.isValid()); }
+
+    void decodesEveryCommonFormat_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<QString>("format");
+        const QImage img = gradient(120, 80);
+        QTest::newRow("jpeg") << "a.jpg" << encode(img) << "jpeg";
+        QTest::newRow("png") << "a.png" << encodeWithQt(img, "PNG") << "png";
+        QTest::newRow("bmp") << "a.bmp" << encodeWithQt(img, "BMP") << "bmp";
+        QTest::newRow("tiff") << "a.tif" << encodeWithQt(img, "TIFF") << "tiff";
+        QTest::newRow("webp") << "a.webp" << encodeWithQt(img, "WEBP") << "webp";
+        QTest::newRow("svg") << "a.svg"
+                             << QByteArray("<svg xmlns='http://www.w3.org/2000/svg' width='120' height='80'>"
+                                           "<rect width='120' height='80' fill='#336699'/></svg>")
+                             << "svg";
+        QTest::newRow("png named jpg") << "wrong.jpg" << encodeWithQt(img, "PNG") << "png";
+    }
+
+    void decodesEveryCommonFormat()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, data);
+        QFETCH(QString, format);
+        QVERIFY(!data.isEmpty());
+        QVERIFY(writeFile(file(name), data));
+        IMG::Image image(file(name));
+        QVERIFY2(!image.isNull(), qPrintable(image.errorText()));
+        QCOMPARE(image.format, format);
+        QCOMPARE(image.size(), QSize(120, 80));
+        QCOMPARE(image.fullSize(), QSize(120, 80));
+        QCOMPARE(image.frameCount(), 1);
+        QCOMPARE(image.sourceType(), int(IMG::Image::SourceDecoder));
+        QCOMPARE(image.loadStatus(), IMG::Image::LoadOk);
+        QCOMPARE(image.path, file(name));
+    }
+
+    void reduction_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QSize>("box");
+        QTest::addColumn<uint>("maxPixels");
+        QTest::addColumn<QSize>("expected");
+        for (const char* f : {"jpeg", "png", "svg"}) {
+            QTest::addRow("%s box", f) << f << QSize(100, 100) << 0u << QSize(100, 50);
+            QTest::addRow("%s budget", f) << f << QSize() << 20000u << QSize(200, 100);
+            QTest::addRow("%s never enlarged", f) << f << QSize(800, 800) << 0u << QSize(400, 200);
+            QTest::addRow("%s budget above size", f) << f << QSize() << 1000000u << QSize(400, 200);
+        }
+    }
+
+    void reduction()
+    {
+        QFETCH(QString, format);
+        QFETCH(QSize, box);
+        QFETCH(uint, maxPixels);
+        QFETCH(QSize, expected);
+        QByteArray data;
+        if (format == "jpeg")
+            data = encode(gradient(400, 200));
+        else if (format == "png")
+            data = encodeWithQt(gradient(400, 200), "PNG");
+        else
+            data = "<svg xmlns='http://www.w3.org/2000/svg' width='400' height='200'><circle cx='200' cy='100' r='90'/></svg>";
+        IMG::Image image;
+        QVERIFY(image.loadFromData(data, box, maxPixels, 0));
+        QCOMPARE(image.size(), expected);
+        QCOMPARE(image.fullSize(), QSize(400, 200));
+    }
+
+    void jpegDecodeScaling()
+    {
+        const QByteArray data = encode(gradient(4000, 3000));
+        IMG::Image boxed;
+        QVERIFY(boxed.loadFromData(data, QSize(800, 600), 0, 0));
+        QCOMPARE(boxed.size(), QSize(800, 600));
+        QCOMPARE(boxed.fullSize(), QSize(4000, 3000));
+        IMG::Image budget;
+        QVERIFY(budget.loadFromData(data, 1000000u, 0));
+        QCOMPARE(budget.size(), QSize(1154, 866));
+    }
+
+    void orientationTurnsPictureAndFullSize()
+    {
+        const QByteArray data = jpegWithOrientation(400, 300, 6);
+        QVERIFY(!data.isEmpty());
+        IMG::Image image;
+        QVERIFY(image.loadFromData(data, 0u, 0));
+        QCOMPARE(image.size(), QSize(300, 400));
+        QCOMPARE(image.fullSize(), QSize(300, 400));
+        // The left column of the stored picture (x = 0, dark red) is now the top row.
+        QVERIFY(qRed(image.image().pixel(150, 0)) < 20);
+
+        QVERIFY(writeFile(file("o8.jpg"), jpegWithOrientation(400, 300, 8)));
+        QCOMPARE(IMG::imageSize(file("o8.jpg")), QSize(300, 400));
+        QCOMPARE(IMG::Image(file("o8.jpg")).size(), QSize(300, 400));
+    }
+
+    void animatedGif()
+    {
+        QVERIFY(writeAnimatedGif(file("anim.gif"), 12));
+        IMG::Image image(file("anim.gif"));
+        QVERIFY2(!image.isNull(), qPrintable(image.errorText()));
+        QCOMPARE(image.format, QString("gif"));
+        QCOMPARE(image.frameCount(), 12);
+        QCOMPARE(image.size(), QSize(16, 12));
+    }
+
+    void compressedSvgIsSvg()
+    {
+        const QString plain = file("c.svg");
+        QVERIFY(writeFile(plain, "<svg xmlns='http://www.w3.org/2000/svg' width='50' height='40'><rect width='50' height='40'/></svg>"));
+        QProcess gzip;
+        gzip.start("gzip", {"-k", "-f", plain});
+        if (!gzip.waitForFinished(10000) || gzip.exitCode() != 0)
+            QSKIP("gzip not available");
+        QVERIFY(QFile::rename(plain + ".gz", file("c.svgz")));
+        IMG::Image image(file("c.svgz"));
+        QVERIFY2(!image.isNull(), qPrintable(image.errorText()));
+        QCOMPARE(image.format, QString("svg"));
+        QCOMPARE(image.size(), QSize(50, 40));
+    }
+
+    void resolution()
+    {
+        QImage img = gradient(10, 10);
+        img.setDotsPerMeterX(3780);
+        img.setDotsPerMeterY(3780);
+        IMG::Image image(img);
+        QCOMPARE(image.format, QString("jpeg"));
+        QCOMPARE(image.dpi(), QSize(96, 96));
+        image.setDpi(0, 300);
+        QCOMPARE(image.dpi(), QSize(72, 300));
+        QCOMPARE(image.image().dotsPerMeterX(), 2834);
+        QCOMPARE(image.image().dotsPerMeterY(), 11811);
+
+        Options o;
+        o.densityUnit = 1;
+        o.xDensity = o.yDensity = 300;
+        IMG::Image fromJfif;
+        QVERIFY(fromJfif.loadFromData(encode(gradient(10, 10), o), 0u, 0));
+        QCOMPARE(fromJfif.dpi(), QSize(300, 300));
+    }
+
+    void badInput_data()
+    {
+        QTest::addColumn<QByteArray>("data");
+        const QByteArray png = encodeWithQt(gradient(64, 64), "PNG");
+        const QByteArray jpeg = encode(gradient(64, 64));
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("one byte") << QByteArray("\xFF", 1);
+        QTest::newRow("text") << QByteArray("this is no picture at all");
+        QTest::newRow("png header cut") << png.left(20);
+        QTest::newRow("png absurd size") << pngHeaderOnly(100000, 100000);
+        QTest::newRow("png huge width") << pngHeaderOnly(2000000000u, 1);
+        QTest::newRow("jpeg header cut") << jpeg.left(100);
+        QTest::newRow("gif header only") << QByteArray("GIF89a\x10\x00\x10\x00", 10);
+        QTest::newRow("bmp header only") << QByteArray("BM\x00\x00\x00\x00", 6);
+    }
+
+    void badInput()
+    {
+        QFETCH(QByteArray, data);
+        QVERIFY(writeFile(file("bad.jpg"), data));
+        IMG::Image image(file("bad.jpg"));
+        QVERIFY(image.isNull());
+        QCOMPARE(image.loadStatus(), IMG::Image::LoadFailed);
+        QVERIFY(!image.errorText().isEmpty());
+        QCOMPARE(image.dpi(), QSize(0, 0));
+        QCOMPARE(image.frameCount(), 1);
+        QVERIFY(image.exif().isEmpty());
+
+        IMG::Image fromData;
+        QVERIFY(!fromData.loadFromData(data, 0u, 0));
+        QVERIFY(!fromData.errorText().isEmpty());
+    }
+
+    void missingFile()
+    {
+        IMG::Image image(file("does-not-exist.png"));
+        QVERIFY(image.isNull());
+        QVERIFY(image.format.isEmpty());
+        QVERIFY(!image.errorText().isEmpty());
+        QVERIFY(!IMG::imageSize(file("does-not-exist.png")).isValid());
+    }
+
+    void truncatedJpegIsPartialNotGood()
+    {
+        const QByteArray data = encode(gradient(512, 512));
+        QVERIFY(writeFile(file("half.jpg"), data.left(data.size() / 2)));
+        IMG::Image image(file("half.jpg"));
+        QCOMPARE(image.loadStatus(), IMG::Image::LoadPartial);
+        QVERIFY(!image.errorText().isEmpty());
+        QCOMPARE(image.size(), QSize(512, 512));
+
+        QVERIFY(writeFile(file("whole.jpg"), data));
+        QCOMPARE(IMG::Image(file("whole.jpg")).loadStatus(), IMG::Image::LoadOk);
+    }
+
+    void metadataReadFromBytesThatAreNoPicture()
+    {
+        // A JPEG whose scan is missing: the header and Exif block survive, the picture does not.
+        QByteArray data = jpegWithOrientation(64, 64, 3);
+        const int sos = data.indexOf(QByteArray("\xFF\xDA", 2));
+        QVERIFY(sos > 0);
+        data.truncate(data.indexOf(QByteArray("\xFF\xDB", 2)));
+        IMG::Image image;
+        QVERIFY(!image.loadFromData(data, 0u, 0));
+        QCOMPARE(image.exif().value(22).toInt(), 3);
+    }
+
+    void copiesShareNothingVisible()
+    {
+        IMG::Image a;
+        QVERIFY(a.loadFromData(jpegWithOrientation(40, 30, 1), 0u, 0));
+        IMG::Image b = a;
+        IMG::Exif e = b.exif();
+        QVERIFY(e.setValue(0, QStringLiteral("Maker")));
+        b.setExif(e);
+        QCOMPARE(b.exif().displayText(0), QString("Maker"));
+        QVERIFY(!a.exif().hasEntry(0));
+    }
+
+    void routesPlugIn()
+    {
+        IMG::routes().decodeRaw = fakeRaw;
+        IMG::routes().readProjectImage = fakeProject;
+        QVERIFY(writeFile(file("x.dng"), "raw"));
+        IMG::Image raw;
+        QVERIFY(raw.load(file("x.dng"), QSize(300, 300), 0));
+        QCOMPARE(raw.sourceType(), int(IMG::Image::SourceRawEngine));
+        QCOMPARE(raw.format, QString("raw.general"));
+        QCOMPARE(raw.fullSize(), QSize(600, 400));
+        QCOMPARE(raw.size(), QSize(300, 200));
+
+        IMG::Image project;
+        QVERIFY(project.load(file("good.DMXPRJ"), QSize(), 0));
+        QCOMPARE(project.sourceType(), int(IMG::Image::SourceProject));
+        QCOMPARE(project.format, QString("dmxprj"));
+        QCOMPARE(project.size(), QSize(320, 200));
+        QCOMPARE(IMG::Image(file("bad.dmxprj")).loadStatus(), IMG::Image::LoadFailed);
+        IMG::routes().decodeRaw = nullptr;
+        IMG::routes().readProjectImage = nullptr;
+
+        // Without the raw engine a raw file is a failed load, not a crash.
+        IMG::Image none(file("x.dng"));
+        QVERIFY(none.isNull());
+        QVERIFY(!none.errorText().isEmpty());
+    }
+
+    void backgroundColour()
+    {
+        QCOMPARE(IMG::backgroundColor(), QColor(255, 255, 255, 255));
+        IMG::setBackgroundColor(QColor(10, 20, 30, 40));
+        QCOMPARE(IMG::backgroundColor(), QColor(10, 20, 30, 40));
+        IMG::setBackgroundColor(Qt::white);
+    }
+
+    void conformanceFiles_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("format");
+        QTest::newRow("png") << "png/pngsuite/basn0g01.png" << "png";
+        QTest::newRow("gif") << "gif/misc/video-001.gif" << "gif";
+        QTest::newRow("bmp") << "bmp/yellow_rose-small.bmp" << "bmp";
+        QTest::newRow("tiff") << "tiff/video-001-strip-64.tiff" << "tiff";
+        QTest::newRow("webp") << "webp/blue-purple-pink.lossless.webp" << "webp";
+        QTest::newRow("svg") << "svg/misc/svg.svg" << "svg";
+        QTest::newRow("jpeg orientation 6") << "jpeg/orientation/goexif/f6-exif.jpg" << "jpeg";
+    }
+
+    void conformanceFiles()
+    {
+        DMX_REQUIRE_TESTDATA();
+        QFETCH(QString, file);
+        QFETCH(QString, format);
+        const QString path = TestSupport::testDataFile(file);
+        if (!QFile::exists(path))
+            QSKIP("file not present");
+        IMG::Image image(path);
+        QVERIFY2(!image.isNull(), qPrintable(image.errorText()));
+        QCOMPARE(image.format, format);
+        QVERIFY(image.fullSize().isValid());
+        QCOMPARE(image.loadStatus(), IMG::Image::LoadOk);
+    }
+
+    void brokenFilesNeverCrash()
+    {
+        DMX_REQUIRE_TESTDATA();
+        int count = 0;
+        for (const char* folder : {"png/broken", "bmp/broken", "svg/crash", "gif/gif-test-suite", "jpeg"}) {
+            QDirIterator it(TestSupport::testDataFile(QString::fromLatin1(folder)), QDir::Files,
+                            QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                const QString path = it.next();
+                IMG::Image image;
+                image.load(path, QSize(256, 256), 0u, 0);
+                if (image.isNull())
+                    QVERIFY(!image.errorText().isEmpty());
+                ++count;
+            }
+        }
+        QVERIFY(count > 0);
+    }
+};
+
+QTEST_MAIN(TestImage)
+#include "tst_image.moc"

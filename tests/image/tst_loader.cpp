@@ -1,0 +1,226 @@
+#include "Image.h"
+#include "ImageRoutes.h"
+#include "JpegFixtures.h"
+#include "Loader.h"
+
+#include <QFile>
+#include <QSemaphore>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+// Raw files decode through this route: it reports when it starts and waits for the test's go.
+QSemaphore g_started;
+QSemaphore g_go;
+
+QImage gatedRaw(const QString&, QString* format, bool* builtIn)
+{
+    g_started.release();
+    g_go.tryAcquire(1, 5000);
+    if (format)
+        *format = QStringLiteral("raw.general");
+    if (builtIn)
+        *builtIn = true;
+    return JpegFixtures::solid(64, 48, qRgb(200, 100, 0));
+}
+
+class FixedHandler : public IMG::ThumbnailHandler {
+public:
+    FixedHandler() : IMG::ThumbnailHandler(160 * 120) {}
+    QImage thumbnail(const QString&, QSize* fullSize) override
+    {
+        if (fullSize)
+            *fullSize = QSize(6000, 4000);
+        return JpegFixtures::solid(160, 120, qRgb(1, 2, 3));
+    }
+};
+
+QStringList announcedPaths(const QSignalSpy& spy)
+{
+    QStringList paths;
+    for (const QList<QVariant>& args : spy)
+        paths << QFileInfo(args.at(0).toString()).fileName();
+    return paths;
+}
+
+} // namespace
+
+class TestLoader : public QObject {
+    Q_OBJECT
+private:
+    QTemporaryDir m_dir;
+    QString path(const QString& name) const { return m_dir.filePath(name); }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        const QByteArray jpeg = JpegFixtures::encode(JpegFixtures::gradient(400, 300));
+        for (const char* name : {"a.jpg", "b.jpg", "c.jpg", "d.jpg"}) {
+            QFile f(path(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(jpeg);
+        }
+        QFile raw(path("head.dng"));
+        QVERIFY(raw.open(QIODevice::WriteOnly));
+        raw.write("raw");
+        IMG::routes().decodeRaw = gatedRaw;
+    }
+
+    void cleanupTestCase() { IMG::routes().decodeRaw = nullptr; }
+
+    void init()
+    {
+        g_started.acquire(g_started.available());
+        g_go.acquire(g_go.available());
+    }
+
+    void announcesEveryRequestInOrder()
+    {
+        IMG::Loader loader;
+        QSignalSpy spy(&loader, &IMG::Loader::loaded);
+        loader.load(path("a.jpg"), QSize(100, 100), 0, 0);
+        loader.load(path("b.jpg"), QSize(), int(QImage::Format_ARGB32_Premultiplied), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(spy.count(), 2, 5000);
+        QCOMPARE(announcedPaths(spy), QStringList({"a.jpg", "b.jpg"}));
+        const IMG::Image first = spy.at(0).at(1).value<IMG::Image>();
+        QCOMPARE(first.size(), QSize(100, 75));
+        QCOMPARE(spy.at(0).at(2).toSize(), QSize(400, 300));
+        QCOMPARE(spy.at(1).at(1).value<IMG::Image>().image().format(), QImage::Format_ARGB32_Premultiplied);
+    }
+
+    void queuedPathIsMergedAndRevived()
+    {
+        IMG::Loader loader;
+        QSignalSpy spy(&loader, &IMG::Loader::loaded);
+        loader.load(path("head.dng"), QSize(), 0, 0);
+        QVERIFY(g_started.tryAcquire(1, 5000));
+        loader.load(path("b.jpg"), QSize(10, 10), 0, 0);
+        loader.load(path("b.jpg"), QSize(1000, 1000), 0, 0);
+        loader.cancel(path("b.jpg"));
+        loader.load(path("b.jpg"), QSize(1000, 1000), 0, 0); // revives the first, with its box
+        g_go.release();
+        QTRY_COMPARE_WITH_TIMEOUT(spy.count(), 2, 5000);
+        QTest::qWait(50);
+        QCOMPARE(announcedPaths(spy), QStringList({"head.dng", "b.jpg"}));
+        QCOMPARE(spy.at(1).at(1).value<IMG::Image>().size(), QSize(10, 7));
+    }
+
+    void pathBeingDecodedIsQueuedAgain()
+    {
+        IMG::Loader loader;
+        QSignalSpy spy(&loader, &IMG::Loader::loaded);
+        loader.load(path("head.dng"), QSize(), 0, 0);
+        QVERIFY(g_started.tryAcquire(1, 5000));
+        loader.load(path("head.dng"), QSize(), 0, 0);
+        g_go.release(2);
+        QTRY_COMPARE_WITH_TIMEOUT(spy.count(), 2, 5000);
+        QCOMPARE(announcedPaths(spy), QStringList({"head.dng", "head.dng"}));
+        QCOMPARE(spy.at(0).at(1).value<IMG::Image>().sourceType(), int(IMG::Image::SourceRawEngine));
+    }
+
+    void cancelOfRunningDecodeDropsItsResult()
+    {
+        IMG::Loader loader;
+        QSignalSpy spy(&loader, &IMG::Loader::loaded);
+        loader.load(path("head.dng"), QSize(), 0, 0);
+        QVERIFY(g_started.tryAcquire(1, 5000));
+        loader.load(path("c.jpg"), QSize(), 0, 0);
+        loader.cancel(path("head.dng"));
+        g_go.release();
+        QTRY_COMPARE_WITH_TIMEOUT(spy.count(), 1, 5000);
+        QTest::qWait(50);
+        QCOMPARE(announcedPaths(spy), QStringList({"c.jpg"}));
+    }
+
+    void cancelAllThenOneLoad()
+    {
+        IMG::Loader loader;
+        QSignalSpy spy(&loader, &IMG::Loader::loaded);
+        loader.load(path("head.dng"), QSize(), 0, 0);
+        QVERIFY(g_started.tryAcquire(1, 5000));
+        for (const char* name : {"a.jpg", "b.jpg", "c.jpg", "d.jpg"})
+            loader.load(path(name), QSize(), 0, 0);
+        loader.cancelAll();
+        loader.load(path("c.jpg"), QSize(), 0, 0);
+        g_go.release();
+        QTRY_COMPARE_WITH_TIMEOUT(spy.count(), 1, 5000);
+        QTest::qWait(50);
+        QCOMPARE(announcedPaths(spy), QStringList({"c.jpg"}));
+    }
+
+    void videoWithoutOptionIsEmpty()
+    {
+        IMG::Loader loader;
+        QSignalSpy spy(&loader, &IMG::Loader::loaded);
+        loader.load(path("clip.mp4"), QSize(), 0, 0);
+        loader.load(path("song.mp3"), QSize(), 0, IMG::Image::AudioThumbnail);
+        QTRY_COMPARE_WITH_TIMEOUT(spy.count(), 2, 5000);
+        QVERIFY(spy.at(0).at(1).value<IMG::Image>().isNull());
+        QCOMPARE(spy.at(0).at(2).toSize(), QSize(0, 0));
+        QVERIFY(spy.at(1).at(1).value<IMG::Image>().isNull());
+    }
+
+    void rawThumbnailFromHandler()
+    {
+        IMG::Loader loader;
+        FixedHandler handler;
+        loader.setHandler(&handler);
+        QSignalSpy spy(&loader, &IMG::Loader::loaded);
+        loader.load(path("head.dng"), QSize(), 0, IMG::Image::RawThumbnail);
+        QTRY_COMPARE_WITH_TIMEOUT(spy.count(), 1, 5000);
+        const IMG::Image image = spy.at(0).at(1).value<IMG::Image>();
+        QCOMPARE(image.size(), QSize(160, 120));
+        QCOMPARE(image.format, QString("jpeg"));
+        QCOMPARE(spy.at(0).at(2).toSize(), QSize(6000, 4000));
+        QVERIFY(!g_started.tryAcquire(1, 0)); // the raw decoder was not asked
+
+        // Without a handler the raw thumbnail request is announced empty.
+        IMG::Loader bare;
+        QSignalSpy bareSpy(&bare, &IMG::Loader::loaded);
+        bare.load(path("head.dng"), QSize(), 0, IMG::Image::RawThumbnail);
+        QTRY_COMPARE_WITH_TIMEOUT(bareSpy.count(), 1, 5000);
+        QVERIFY(bareSpy.at(0).at(1).value<IMG::Image>().isNull());
+    }
+
+    void failedDecodeIsAnnounced()
+    {
+        IMG::Loader loader;
+        QSignalSpy spy(&loader, &IMG::Loader::loaded);
+        loader.load(path("missing.png"), QSize(), 0, 0);
+        QTRY_COMPARE_WITH_TIMEOUT(spy.count(), 1, 5000);
+        QVERIFY(spy.at(0).at(1).value<IMG::Image>().isNull());
+    }
+
+    void destroyingWaitsForRunningDecodeAndAnnouncesNothing()
+    {
+        auto* loader = new IMG::Loader;
+        QSignalSpy spy(loader, &IMG::Loader::loaded);
+        loader->load(path("head.dng"), QSize(), 0, 0);
+        QVERIFY(g_started.tryAcquire(1, 5000));
+        for (int i = 0; i < 10; ++i)
+            loader->load(path(QStringLiteral("q%1.jpg").arg(i)), QSize(), 0, 0);
+        g_go.release();
+        delete loader;
+        QCoreApplication::processEvents();
+        QCOMPARE(spy.count(), 0);
+        QCOMPARE(g_started.available(), 0);
+    }
+
+    void queuedSignalReachesOwnerThread()
+    {
+        IMG::Loader loader;
+        QThread* received = nullptr;
+        connect(&loader, &IMG::Loader::loaded, this, [&](const QString&, const IMG::Image&, const QSize&) {
+            received = QThread::currentThread();
+        });
+        loader.load(path("a.jpg"), QSize(), 0, 0);
+        QTRY_VERIFY_WITH_TIMEOUT(received != nullptr, 5000);
+        QCOMPARE(received, QThread::currentThread());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLoader)
+#include "tst_loader.moc"

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+class CommWidget;
+class QWidget;
+
+// The page factory: tab name -> page, for the eight pages built on first use.
+// "intro" (built with the window) and "tools" (a menu) have no entry.
+namespace ModePageFactory {
+
+bool hasPage(const QString& tab);
+// A new page for the tab with the given parent, or null for a name without a page.
+CommWidget* create(const QString& tab, QWidget* parent);
+
+} // namespace ModePageFactory

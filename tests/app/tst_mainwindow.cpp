@@ -1,0 +1,604 @@
+#include "MainPanel.h"
+#include "MainWindow.h"
+#include "ModePage.h"
+#include "ToolMenuManager.h"
+#include "pages/CommWidget.h"
+#include "shell/AppLog.h"
+#include "shell/CoConfigStore.h"
+#include "shell/Resources.h"
+#include "shell/Themes.h"
+#include "widgets/CoIconButton.h"
+#include "widgets/CoStackedWidget.h"
+#include "widgets/CoWaitingWidget.h"
+
+#include <QMenu>
+#include <QShortcut>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+// A page that may refuse to close, as a page with unsaved work does after asking the user.
+class GuardedPage : public CommWidget {
+public:
+    using CommWidget::CommWidget;
+    bool allowQuit = true;
+    int asked = 0;
+    int closed = 0;
+    void processMimeData(const QMimeData&, QString) override {}
+    bool confirmQuit(QWidget*) override
+    {
+        ++asked;
+        return allowQuit;
+    }
+    void aboutToClose() override { ++closed; }
+};
+
+// The window with a page factory of its own for "batch".
+class GuardedWindow : public MainWindow {
+public:
+    GuardedWindow()
+        : MainWindow(false, nullptr)
+    {
+    }
+    GuardedPage* guarded = nullptr;
+
+protected:
+    CommWidget* buildModePage(const QString& tab) override
+    {
+        if (tab != QLatin1String("batch"))
+            return MainWindow::buildModePage(tab);
+        guarded = new GuardedPage(this);
+        return guarded;
+    }
+};
+
+ModePage* modePage(MainWindow* window, const QString& tab)
+{
+    return qobject_cast<ModePage*>(window->page(tab));
+}
+
+void setSetting(const char* key, const QVariant& value)
+{
+    CoConfigStore::setValue(QString::fromLatin1(key), value);
+}
+
+// Writes the settings out and drops the store, so the next read comes from the file.
+void restartSettingsStore()
+{
+    CoConfigStore::flushNow();
+    delete qApp->findChild<CoConfigStore*>();
+    QVERIFY(!qApp->findChild<CoConfigStore*>());
+}
+}
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void firstStart();
+    void tabButtonsAndFrame();
+    void pagesAreBuiltOnceOnFirstUse();
+    void pagesGetTheSharedObjects();
+    void unknownTabChangesNothing();
+    void toolsOpensTheMenuAndKeepsTheTab();
+    void requestCarriesPayloadAndMode();
+    void fileOpenRouting_data();
+    void fileOpenRouting();
+    void dropOnTabButtons();
+    void shortcuts();
+    void extensionWindow();
+    void minimiseTellsEveryPage();
+    void thumbnailPauseFansOut();
+    void closeAsksEveryPage();
+    void closeRefusedWhileBusy();
+    void refusedThenAgreed();
+    void restartGoesThroughClosePreparation_data();
+    void restartGoesThroughClosePreparation();
+    void persistence_data();
+    void persistence();
+    void geometryPersists();
+    void mainPanelStateSavedOnClose();
+
+private:
+    std::unique_ptr<MainWindow> makeWindow(bool show = true)
+    {
+        std::unique_ptr<MainWindow> window(new MainWindow(false, nullptr));
+        if (show) {
+            window->show();
+            if (!QTest::qWaitForWindowExposed(window.get()))
+                qWarning("window not exposed");
+        }
+        return window;
+    }
+};
+
+void TestMainWindow::init()
+{
+    // Every test starts as an ordinary start of this build, on the intro tab.
+    setSetting("Update/BuildNumber", QStringLiteral("421"));
+    setSetting("MainWindow/RememberLastTab", true);
+    setSetting("MainWindow/LastTab", QString());
+    setSetting("MainWindow/FileOpenTab", QString());
+}
+
+void TestMainWindow::firstStart()
+{
+    setSetting("Update/BuildNumber", QString());
+    setSetting("MainWindow/LastTab", QStringLiteral("editor"));
+    setSetting("MainWindow/Geometry", QByteArray());
+    const int linesBefore = logText().count(QLatin1Char('\n'));
+    auto window = makeWindow();
+    // First run: the dark theme is chosen and stored, the intro tab opens.
+    QCOMPARE(CoConfigStore::stringValue(QStringLiteral("System/Theme")), QStringLiteral("darkgray"));
+    QCOMPARE(currentTheme(), QStringLiteral("darkgray"));
+    QCOMPARE(window->currentTab(), QStringLiteral("intro"));
+    QCOMPARE(window->outerStack()->currentIndex(), 0);
+    QVERIFY(window->builtPages().isEmpty());
+    QVERIFY(logText().split(QLatin1Char('\n')).mid(linesBefore).join(QLatin1Char('\n')).contains(
+        QLatin1String("MainWindow g=1280x800")));
+    QVERIFY(!window->styleSheet().isEmpty());
+    QCOMPARE(window->windowTitle(), QStringLiteral("Duskmeadow X"));
+    QCOMPARE(window->minimumSize(), QSize(900, 500));
+}
+
+void TestMainWindow::tabButtonsAndFrame()
+{
+    auto window = makeWindow();
+    const QStringList names = {"intro", "viewer", "editor", "cutout", "batch", "collage", "combine", "anigif", "print", "tools"};
+    for (int id = 0; id < names.size(); ++id) {
+        CoIconButton* button = window->tabButton(names.at(id));
+        QVERIFY2(button, qPrintable(names.at(id)));
+        QCOMPARE(button->property("_tab").toString(), names.at(id));
+        QVERIFY(button->isCheckable());
+        QVERIFY(button->acceptDrops());
+        if (id > 0)
+            QCOMPARE(button->text(), QCoreApplication::translate("MainWindow", qPrintable(names.at(id) + "/title")));
+    }
+    QCOMPARE(window->tabButton("viewer")->text(), QStringLiteral("Viewer"));
+    QCOMPARE(window->tabButton("intro")->iconName(), QStringLiteral("common_logo_win"));
+    QCOMPARE(window->tabButton("intro")->property("_position").toString(), QStringLiteral("first"));
+    QCOMPARE(window->tabButton("tools")->property("_position").toString(), QStringLiteral("last"));
+    QVERIFY(window->findChild<QFrame*>(QStringLiteral("rootFrame")));
+    QVERIFY(window->findChild<QFrame*>(QStringLiteral("topFrame")));
+    QVERIFY(window->findChild<QFrame*>(QStringLiteral("mainFrame")));
+    QVERIFY(window->findChild<MainPanel*>(QStringLiteral("mainPanel")));
+    QCOMPARE(window->outerStack()->count(), 2);
+    QCOMPARE(window->outerStack()->widget(0), static_cast<QWidget*>(window->introPage()));
+    QCOMPARE(window->baseStyleSheets().size(), 4);
+    QVERIFY(window->baseStyleSheets().first().endsWith(QLatin1String("common.css")));
+}
+
+void TestMainWindow::pagesAreBuiltOnceOnFirstUse()
+{
+    auto window = makeWindow();
+    QVERIFY(window->builtPages().isEmpty());
+    window->tabButton("batch")->click();
+    QCOMPARE(window->builtPages(), QStringList{"batch"});
+    CommWidget* batch = window->page("batch");
+    QVERIFY(batch);
+    QCOMPARE(batch->objectName(), QStringLiteral("batch"));
+    QCOMPARE(window->currentTab(), QStringLiteral("batch"));
+    QCOMPARE(window->outerStack()->currentIndex(), 1);
+    QVERIFY(batch->isVisible());
+    QCOMPARE(window->cursor().shape(), Qt::ArrowCursor);
+
+    window->tabButton("editor")->click();
+    window->tabButton("viewer")->click();
+    window->tabButton("batch")->click();
+    QCOMPARE(window->page("batch"), batch);
+    QCOMPARE(modePage(window.get(), "batch")->createdCount(), 1);
+    QCOMPARE(window->builtPages(), (QStringList{"batch", "editor", "viewer"}));
+    // The mode stack holds them in the order of first use.
+    QCOMPARE(window->modeStack()->indexOf(window->page("editor")), 1);
+    QCOMPARE(window->modeStack()->indexOf(window->page("viewer")), 2);
+    QCOMPARE(CoConfigStore::stringValue(QStringLiteral("MainWindow/LastTab")), QStringLiteral("batch"));
+
+    window->tabButton("intro")->click();
+    QCOMPARE(window->outerStack()->currentIndex(), 0);
+    QCOMPARE(window->currentTab(), QStringLiteral("intro"));
+    QCOMPARE(window->mainPanel()->currentTab(), QString());
+}
+
+void TestMainWindow::pagesGetTheSharedObjects()
+{
+    auto window = makeWindow();
+    window->showTab(QStringLiteral("print"));
+    CommWidget* page = window->page("print");
+    QCOMPARE(page->waitingWidget(), window->waitingWidget());
+    QVERIFY(page->mainFrame());
+    QCOMPARE(page->mainFrame()->objectName(), QStringLiteral("mainFrame"));
+    // No browser yet: the forwards answer empty.
+    QVERIFY(!page->explorer());
+    QVERIFY(!page->explorerDirListPathChanged(FS::PathInfo()));
+    page->showWaiting(false, 500);
+    QVERIFY(window->waitingWidget()->isVisible());
+    page->hideWaiting();
+    QVERIFY(!window->waitingWidget()->isVisible());
+}
+
+void TestMainWindow::unknownTabChangesNothing()
+{
+    auto window = makeWindow();
+    window->showTab(QStringLiteral("viewer"));
+    window->showTab(QStringLiteral("nonsense"));
+    QMimeData data;
+    window->processTabRequest(QStringLiteral("nonsense"), data, QStringLiteral("open"));
+    QCOMPARE(window->currentTab(), QStringLiteral("viewer"));
+    QCOMPARE(window->builtPages(), QStringList{"viewer"});
+    QCOMPARE(CoConfigStore::stringValue(QStringLiteral("MainWindow/LastTab")), QStringLiteral("viewer"));
+}
+
+void TestMainWindow::toolsOpensTheMenuAndKeepsTheTab()
+{
+    auto window = makeWindow();
+    window->showTab(QStringLiteral("viewer"));
+    QStringList commands;
+    QStringList texts;
+    QPoint menuPos;
+    QTimer::singleShot(50, [&]() {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        menuPos = menu->pos();
+        for (QAction* action : menu->actions()) {
+            commands << action->property("_cmd").toString();
+            texts << action->text();
+        }
+        menu->close();
+    });
+    window->tabButton("tools")->click();
+    QCOMPARE(commands, (QStringList{"screencapture", "colorpicker", "rename"}));
+    QCOMPARE(texts, (QStringList{"Screen Capture", "Color Picker", "Batch Rename"}));
+    CoIconButton* tools = window->tabButton("tools");
+    QCOMPARE(menuPos, tools->mapToGlobal(QPoint(0, tools->height())));
+    QCOMPARE(window->currentTab(), QStringLiteral("viewer"));
+    QVERIFY(window->tabButton("viewer")->isChecked());
+    QVERIFY(!tools->isChecked());
+    QCOMPARE(CoConfigStore::stringValue(QStringLiteral("MainWindow/LastTab")), QStringLiteral("viewer"));
+    QCOMPARE(window->builtPages(), QStringList{"viewer"});
+}
+
+void TestMainWindow::requestCarriesPayloadAndMode()
+{
+    auto window = makeWindow();
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/a.jpg")), QUrl::fromLocalFile(QStringLiteral("/tmp/b.png"))});
+    data.setData(QStringLiteral("application/x-duskmeadow-filename"), QByteArray("capture.png"));
+    window->processTabRequest(QStringLiteral("collage"), data, QStringLiteral("add"));
+    QCOMPARE(window->currentTab(), QStringLiteral("collage"));
+    ModePage* collage = modePage(window.get(), "collage");
+    QCOMPARE(collage->requestCount(), 1);
+    QCOMPARE(collage->lastMode(), QStringLiteral("add"));
+    QCOMPARE(collage->lastUrls(), data.urls());
+    QCOMPARE(collage->lastData(QStringLiteral("application/x-duskmeadow-filename")), QByteArray("capture.png"));
+
+    // A page's own request goes the same road.
+    QMimeData second;
+    second.setText(QStringLiteral("x"));
+    emit collage->tabRequested(QStringLiteral("combine"), second, QStringLiteral("merge"));
+    QCOMPARE(window->currentTab(), QStringLiteral("combine"));
+    QCOMPARE(modePage(window.get(), "combine")->lastMode(), QStringLiteral("merge"));
+
+    // "intro" and "tools" only switch; the payload goes nowhere.
+    window->processTabRequest(QStringLiteral("intro"), data, QStringLiteral("open"));
+    QCOMPARE(window->currentTab(), QStringLiteral("intro"));
+    QCOMPARE(window->builtPages().size(), 2);
+}
+
+void TestMainWindow::fileOpenRouting_data()
+{
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<QString>("tab");
+    QTest::newRow("editor") << "editor" << "editor";
+    QTest::newRow("viewer.full") << "viewer.full" << "viewer";
+    QTest::newRow("viewer.loupe") << "viewer.loupe" << "viewer";
+    QTest::newRow("default") << "" << "viewer";
+    QTest::newRow("anything else") << "nonsense" << "viewer";
+}
+
+void TestMainWindow::fileOpenRouting()
+{
+    QFETCH(QString, setting);
+    QFETCH(QString, tab);
+    if (setting.isEmpty())
+        setSetting("MainWindow/FileOpenTab", QVariant());
+    else
+        setSetting("MainWindow/FileOpenTab", setting);
+    auto window = makeWindow();
+    window->processFileOpen(QStringLiteral("/tmp/opened.jpg"));
+    QCOMPARE(window->currentTab(), tab);
+    QCOMPARE(window->lastOpenedFile(), QStringLiteral("/tmp/opened.jpg"));
+    if (tab == QLatin1String("editor")) {
+        ModePage* editor = modePage(window.get(), "editor");
+        QCOMPARE(editor->requestCount(), 1);
+        QCOMPARE(editor->lastMode(), QStringLiteral("open"));
+        QCOMPARE(editor->lastUrls(), QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("/tmp/opened.jpg"))});
+    } else {
+        QVERIFY(!window->page("editor"));
+    }
+}
+
+void TestMainWindow::dropOnTabButtons()
+{
+    auto window = makeWindow();
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/dropped.jpg"))});
+
+    for (const char* name : {"viewer", "intro", "tools"}) {
+        CoIconButton* button = window->tabButton(QString::fromLatin1(name));
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        enter.setAccepted(false);
+        QApplication::sendEvent(button, &enter);
+        QVERIFY2(!enter.isAccepted(), name);
+        QCOMPARE(window->dropTab(), QString());
+    }
+
+    CoIconButton* editorButton = window->tabButton("editor");
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(editorButton, &enter);
+    QVERIFY(enter.isAccepted());
+    QCOMPARE(enter.dropAction(), Qt::CopyAction);
+    QCOMPARE(window->dropTab(), QStringLiteral("editor"));
+    QCOMPARE(editorButton->property("_dropover").toBool(), true);
+
+    QDragLeaveEvent leave;
+    QApplication::sendEvent(editorButton, &leave);
+    QCOMPARE(window->dropTab(), QString());
+    QCOMPARE(editorButton->property("_dropover").toBool(), false);
+
+    QApplication::sendEvent(editorButton, &enter);
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(editorButton, &drop);
+    QVERIFY(drop.isAccepted());
+    QCOMPARE(editorButton->property("_dropover").toBool(), false);
+    QCOMPARE(window->currentTab(), QStringLiteral("editor"));
+    ModePage* editor = modePage(window.get(), "editor");
+    QCOMPARE(editor->lastMode(), QString());
+    QCOMPARE(editor->lastUrls(), data.urls());
+}
+
+void TestMainWindow::shortcuts()
+{
+    auto window = makeWindow();
+    const QList<QShortcut*> shortcuts = window->findChildren<QShortcut*>();
+    QMap<QString, QString> keys;
+    for (QShortcut* shortcut : shortcuts)
+        keys.insert(shortcut->key().toString(), shortcut->property("_tab").toString());
+    QMap<QString, QString> expected;
+    const QStringList tabs = {"viewer", "editor", "cutout", "batch", "collage", "combine", "anigif", "print"};
+    for (int i = 0; i < tabs.size(); ++i)
+        expected.insert(QStringLiteral("Ctrl+%1").arg(i + 1), tabs.at(i));
+    QCOMPARE(keys, expected);
+
+    QApplication::setActiveWindow(window.get());
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    QTest::keyClick(window.get(), Qt::Key_3, Qt::ControlModifier);
+    QCOMPARE(window->currentTab(), QStringLiteral("cutout"));
+    QTest::keyClick(window.get(), Qt::Key_9, Qt::ControlModifier);
+    QTest::keyClick(window.get(), Qt::Key_0, Qt::ControlModifier);
+    QCOMPARE(window->currentTab(), QStringLiteral("cutout"));
+
+    // Pressed while minimised: the window comes back and shows the tab.
+    window->showMinimized();
+    QTRY_VERIFY(window->isMinimized());
+    for (QShortcut* shortcut : shortcuts) {
+        if (shortcut->property("_tab").toString() == QLatin1String("print"))
+            emit shortcut->activated();
+    }
+    QVERIFY(!window->isMinimized());
+    QCOMPARE(window->currentTab(), QStringLiteral("print"));
+}
+
+void TestMainWindow::extensionWindow()
+{
+    MainWindow window(true, nullptr);
+    QVERIFY(window.isExtension());
+    QVERIFY(window.findChildren<QShortcut*>().isEmpty());
+    QVERIFY(!window.findChild<QFrame*>(QStringLiteral("topFrame")));
+    QVERIFY(window.findChild<QFrame*>(QStringLiteral("mainExtensionFrame")));
+    QVERIFY(!window.tabButton(QStringLiteral("viewer")));
+    CommWidget* editor = window.extensionEditor();
+    QVERIFY(editor);
+    QCOMPARE(editor->waitingWidget(), window.waitingWidget());
+    QCOMPARE(qobject_cast<ModePage*>(editor)->createdCount(), 1);
+    window.processFileOpen(QStringLiteral("/tmp/edit.dmxext"));
+    QCOMPARE(window.lastOpenedFile(), QStringLiteral("/tmp/edit.dmxext"));
+    window.showTab(QStringLiteral("viewer"));
+    QVERIFY(window.builtPages().isEmpty());
+    QVERIFY(window.prepareClose());
+    QCOMPARE(qobject_cast<ModePage*>(editor)->aboutToCloseCount(), 1);
+}
+
+void TestMainWindow::minimiseTellsEveryPage()
+{
+    auto window = makeWindow();
+    window->showTab(QStringLiteral("viewer"));
+    window->showTab(QStringLiteral("editor"));
+    window->setWindowState(Qt::WindowMinimized);
+    QTRY_COMPARE(modePage(window.get(), "viewer")->minimizedCount(), 1);
+    QCOMPARE(modePage(window.get(), "editor")->minimizedCount(), 1);
+    QCOMPARE(qobject_cast<ModePage*>(window->introPage())->minimizedCount(), 1);
+    window->setWindowState(Qt::WindowMinimized);
+    QTest::qWait(20);
+    QCOMPARE(modePage(window.get(), "viewer")->minimizedCount(), 1);
+    window->setWindowState(Qt::WindowNoState);
+    window->setWindowState(Qt::WindowMinimized);
+    QTRY_COMPARE(modePage(window.get(), "viewer")->minimizedCount(), 2);
+}
+
+void TestMainWindow::thumbnailPauseFansOut()
+{
+    auto window = makeWindow();
+    window->showTab(QStringLiteral("viewer"));
+    window->showTab(QStringLiteral("batch"));
+    window->onPauseThumbnail();
+    window->onResumeThumbnail();
+    for (const char* tab : {"viewer", "batch"}) {
+        QCOMPARE(modePage(window.get(), tab)->pauseCount(), 1);
+        QCOMPARE(modePage(window.get(), tab)->resumeCount(), 1);
+    }
+}
+
+void TestMainWindow::closeAsksEveryPage()
+{
+    auto window = makeWindow();
+    window->showTab(QStringLiteral("viewer"));
+    window->showTab(QStringLiteral("print"));
+    QVERIFY(window->close());
+    for (const char* tab : {"viewer", "print"}) {
+        QCOMPARE(modePage(window.get(), tab)->confirmQuitCount(), 1);
+        QCOMPARE(modePage(window.get(), tab)->aboutToCloseCount(), 1);
+    }
+    // A second close event after the successful preparation does not ask again.
+    window->show();
+    QVERIFY(window->close());
+    QCOMPARE(modePage(window.get(), "viewer")->confirmQuitCount(), 1);
+}
+
+void TestMainWindow::closeRefusedWhileBusy()
+{
+    auto window = makeWindow();
+    window->showTab(QStringLiteral("viewer"));
+    CommWidget* viewer = window->page("viewer");
+    viewer->showWaiting(true, 500);
+    QVERIFY(!window->close());
+    QVERIFY(window->isVisible());
+    QCOMPARE(modePage(window.get(), "viewer")->confirmQuitCount(), 0);
+    QSignalSpy restart(window.get(), &MainWindow::restart);
+    window->onRestart(false);
+    QCOMPARE(restart.count(), 0);
+    viewer->hideWaiting();
+    QVERIFY(window->close());
+}
+
+void TestMainWindow::refusedThenAgreed()
+{
+    setSetting("MainWindow/RememberLastTab", false);
+    GuardedWindow window;
+    window.show();
+    window.showTab(QStringLiteral("viewer"));
+    window.showTab(QStringLiteral("batch"));
+    QVERIFY(window.guarded);
+    window.guarded->allowQuit = false;
+    QVERIFY(!window.close());
+    QCOMPARE(window.guarded->asked, 1);
+    // Nobody is told to close when one page refused.
+    QCOMPARE(window.guarded->closed, 0);
+    QCOMPARE(modePage(&window, "viewer")->aboutToCloseCount(), 0);
+    window.guarded->allowQuit = true;
+    QVERIFY(window.close());
+    QCOMPARE(window.guarded->asked, 2);
+    QCOMPARE(window.guarded->closed, 1);
+    QCOMPARE(modePage(&window, "viewer")->aboutToCloseCount(), 1);
+}
+
+void TestMainWindow::restartGoesThroughClosePreparation_data()
+{
+    QTest::addColumn<bool>("restartProcess");
+    QTest::newRow("soft") << false;
+    QTest::newRow("process") << true;
+}
+
+void TestMainWindow::restartGoesThroughClosePreparation()
+{
+    QFETCH(bool, restartProcess);
+    setSetting("MainWindow/RememberLastTab", false);
+    GuardedWindow window;
+    window.show();
+    window.showTab(QStringLiteral("batch"));
+    QSignalSpy restart(&window, &MainWindow::restart);
+    window.guarded->allowQuit = false;
+    emit window.guarded->restartRequested(restartProcess);
+    QCOMPARE(restart.count(), 0);
+    QCOMPARE(window.guarded->asked, 1);
+    window.guarded->allowQuit = true;
+    emit window.guarded->restartRequested(restartProcess);
+    QCOMPARE(restart.count(), 1);
+    QCOMPARE(restart.at(0).at(0).toBool(), restartProcess);
+    QCOMPARE(window.guarded->closed, 1);
+}
+
+void TestMainWindow::persistence_data()
+{
+    QTest::addColumn<bool>("remember");
+    QTest::addColumn<QString>("storedBuild");
+    QTest::addColumn<QString>("lastTab");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("last tab returns") << true << "421" << "collage" << "collage";
+    QTest::newRow("not remembered") << false << "421" << "collage" << "intro";
+    QTest::newRow("new build opens intro once") << true << "420" << "collage" << "intro";
+}
+
+void TestMainWindow::persistence()
+{
+    QFETCH(bool, remember);
+    QFETCH(QString, storedBuild);
+    QFETCH(QString, lastTab);
+    QFETCH(QString, expected);
+    {
+        auto first = makeWindow();
+        first->showTab(lastTab);
+        QVERIFY(first->close());
+    }
+    QCOMPARE(CoConfigStore::stringValue(QStringLiteral("MainWindow/LastTab")), lastTab);
+    setSetting("MainWindow/RememberLastTab", remember);
+    setSetting("Update/BuildNumber", storedBuild);
+    restartSettingsStore();
+    auto second = makeWindow();
+    QCOMPARE(second->currentTab(), expected);
+    QCOMPARE(second->builtPages().isEmpty(), expected == QLatin1String("intro"));
+}
+
+void TestMainWindow::geometryPersists()
+{
+    QRect geometry;
+    {
+        auto first = makeWindow();
+        first->setGeometry(40, 50, 1000, 600);
+        QTRY_COMPARE(first->geometry().size(), QSize(1000, 600));
+        geometry = first->geometry();
+        QVERIFY(first->close());
+    }
+    QVERIFY(!CoConfigStore::value(QStringLiteral("MainWindow/Geometry")).toByteArray().isEmpty());
+    restartSettingsStore();
+    const int linesBefore = logText().count(QLatin1Char('\n'));
+    auto second = makeWindow(false);
+    QCOMPARE(second->geometry().size(), geometry.size());
+    const QString newLines = logText().split(QLatin1Char('\n')).mid(linesBefore).join(QLatin1Char('\n'));
+    QVERIFY2(newLines.contains(QStringLiteral("MainWindow g=1:")), qPrintable(newLines));
+    QVERIFY(newLines.contains(QStringLiteral("-1000x600")));
+
+    // A stored value that cannot be restored is logged with 0.
+    setSetting("MainWindow/Geometry", QByteArray("not a geometry"));
+    auto third = makeWindow(false);
+    QVERIFY(logText().contains(QStringLiteral("MainWindow g=0:")));
+}
+
+void TestMainWindow::mainPanelStateSavedOnClose()
+{
+    setSetting("MainWindow/MainPanel", QVariant());
+    auto window = makeWindow();
+    window->showTab(QStringLiteral("viewer"));
+    window->mainPanel()->setLeftWidgetVisibility(false);
+    window->showTab(QStringLiteral("editor"));
+    QVERIFY(window->close());
+    const QVariantMap map = CoConfigStore::mapValue(QStringLiteral("MainWindow/MainPanel"));
+    QVERIFY(map.value(QStringLiteral("viewer")).toString().startsWith(QLatin1String("0,0,")));
+    QVERIFY(map.value(QStringLiteral("editor")).toString().startsWith(QLatin1String("1,")));
+}
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("DuskmeadowX"));
+    QApplication::setOrganizationName(QString());
+    // The program's bundle beside the test, as the application object registers it.
+    registerResourceBundle(QCoreApplication::applicationDirPath() + QStringLiteral("/resources/resource.rsc"));
+    TestMainWindow test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_mainwindow.moc"

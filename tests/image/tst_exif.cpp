@@ -1,0 +1,775 @@
+#include "Exif.h"
+#include "ExifPrivate.h"
+#include "JpegFixtures.h"
+#include "TestSupport.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtConcurrent>
+#include <QtTest>
+
+using namespace JpegFixtures;
+
+namespace {
+
+QString exiv2Tool()
+{
+    return QStandardPaths::findExecutable(QStringLiteral("exiv2"));
+}
+
+bool runTool(const QStringList& args, QByteArray* out = nullptr)
+{
+    QProcess p;
+    p.start(exiv2Tool(), args);
+    if (!p.waitForFinished(20000))
+        return false;
+    if (out)
+        *out = p.readAllStandardOutput();
+    return p.exitStatus() == QProcess::NormalExit;
+}
+
+// "exiv2 -pa": key -> printed values, in file order.
+QMultiMap<QString, QString> toolPrinted(const QString& file)
+{
+    QByteArray out;
+    runTool({QStringLiteral("-q"), QStringLiteral("-pa"), file}, &out);
+    QMultiMap<QString, QString> map;
+    static const QRegularExpression line(QStringLiteral("^(\\S+)\\s+(\\S+)\\s+(\\d+)\\s?(.*)$"));
+    for (const QByteArray& raw : out.split('\n')) {
+        const QRegularExpressionMatch m = line.match(QString::fromUtf8(raw));
+        if (m.hasMatch())
+            map.insert(m.captured(1), m.captured(4).trimmed());
+    }
+    return map;
+}
+
+QString firstPrinted(const QMultiMap<QString, QString>& map, const QString& key)
+{
+    const QStringList values = map.values(key);
+    return values.isEmpty() ? QString() : values.last(); // QMultiMap lists the newest first
+}
+
+// Builds a value from tags set straight into its blocks.
+IMG::Exif withTags(const QList<QPair<const char*, const char*>>& exifTags,
+                   const QList<QPair<const char*, const char*>>& xmpTags = {},
+                   const QList<QPair<const char*, const char*>>& iptcTags = {})
+{
+    IMG::Exif e;
+    IMG::ExifPrivate* d = e.d_func();
+    for (const auto& t : exifTags)
+        d->exif[t.first] = std::string(t.second);
+    for (const auto& t : xmpTags)
+        d->xmp[t.first] = std::string(t.second);
+    for (const auto& t : iptcTags) {
+        Exiv2::Iptcdatum rec{Exiv2::IptcKey(t.first)};
+        rec.setValue(std::string(t.second));
+        d->iptc.add(rec);
+    }
+    e.rebuildEntries();
+    return e;
+}
+
+bool hasExifKey(IMG::Exif& e, const char* key)
+{
+    IMG::ExifPrivate* d = e.d_func();
+    return d->exif.findKey(Exiv2::ExifKey(key)) != d->exif.end();
+}
+
+QString exifKeyText(IMG::Exif& e, const char* key)
+{
+    return e.keyText(QByteArray(key));
+}
+
+int iptcCount(IMG::Exif& e, const char* key)
+{
+    int n = 0;
+    for (const Exiv2::Iptcdatum& r : e.d_func()->iptc)
+        n += r.key() == key ? 1 : 0;
+    return n;
+}
+
+} // namespace
+
+class TestExif : public QObject {
+    Q_OBJECT
+private:
+    QTemporaryDir m_dir;
+
+    QString makeJpeg(const QString& name, const QStringList& modifications)
+    {
+        const QString path = m_dir.filePath(name);
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly))
+            return QString();
+        f.write(encode(gradient(64, 48)));
+        f.close();
+        if (!modifications.isEmpty()) {
+            QStringList args;
+            for (const QString& m : modifications)
+                args << QStringLiteral("-M") << m;
+            args << path;
+            if (!runTool(args))
+                return QString();
+        }
+        return path;
+    }
+
+    // Every entry that comes straight from one Exif tag reads as exiv2 prints that tag.
+    void compareWithTool(const QString& path)
+    {
+        const QMultiMap<QString, QString> printed = toolPrinted(path);
+        QVERIFY(!printed.isEmpty());
+        const IMG::Exif exif(path);
+        int compared = 0;
+        for (const IMG::ExifTagInfo& info : IMG::Exif::tagTable()) {
+            if (info.key.isEmpty() || info.id == 25 || info.id == 39)
+                continue;
+            const QString key = QString::fromLatin1(info.key);
+            if (!printed.contains(key))
+                continue;
+            QString expected = firstPrinted(printed, key);
+            if (info.id == 15 || info.id == 34)
+                expected.replace(QLatin1String(".0 mm"), QLatin1String(" mm"));
+            if (info.kind == IMG::ExifTagInfo::Text && expected.isEmpty()) {
+                QVERIFY2(!exif.hasEntry(info.id), qPrintable(key));
+                continue;
+            }
+            QVERIFY2(exif.hasEntry(info.id), qPrintable(key));
+            QCOMPARE(exif.displayText(info.id), expected);
+            ++compared;
+        }
+        QVERIFY(compared > 0);
+
+        // Rating, keywords and the position against the tool's own values.
+        const QString rating = printed.contains("Xmp.xmp.Rating") ? firstPrinted(printed, "Xmp.xmp.Rating")
+                                                                  : firstPrinted(printed, "Exif.Image.Rating");
+        if (!rating.isEmpty() && rating.toInt() != 0)
+            QCOMPARE(exif.value(10).toInt(), rating.toInt());
+        QStringList keywords = printed.values("Iptc.Application2.Keywords");
+        std::reverse(keywords.begin(), keywords.end());
+        if (!keywords.isEmpty())
+            QCOMPARE(exif.value(11).toStringList(), keywords);
+        if (printed.contains("Exif.GPSInfo.GPSLatitude")) {
+            QVERIFY(exif.gpsTag().valid);
+            QCOMPARE(exif.displayText(46), firstPrinted(printed, "Exif.GPSInfo.GPSLatitude"));
+        }
+    }
+
+private slots:
+    void initTestCase() { QVERIFY(m_dir.isValid()); }
+
+    void tagTable()
+    {
+        const QList<IMG::ExifTagInfo>& table = IMG::Exif::tagTable();
+        QCOMPARE(table.size(), 50);
+        QSet<int> ids;
+        for (const IMG::ExifTagInfo& t : table)
+            ids.insert(t.id);
+        QCOMPARE(ids.size(), 50);
+        QCOMPARE(IMG::Exif::tagId("make"), 0);
+        QCOMPARE(IMG::Exif::tagId("Make"), -1);
+        QCOMPARE(IMG::Exif::tagName(49), QString("gps"));
+        QCOMPARE(IMG::Exif::tagName(50), QString());
+        QCOMPARE(IMG::Exif::tagTitle(QString()), QString());
+    }
+
+    void missingEntries()
+    {
+        IMG::Exif e;
+        QVERIFY(e.isEmpty());
+        for (int id : {0, 22, 49, 50, -1}) {
+            const IMG::ExifEntry entry = e.entry(id);
+            QVERIFY(!entry.valid);
+            QCOMPARE(entry.id, -1);
+            QCOMPARE(entry.row, -1);
+            QVERIFY(!e.value(id).isValid());
+            QVERIFY(e.displayText(id).isEmpty());
+            QVERIFY(!e.hasEntry(id));
+        }
+        // A value that was never loaded refuses every change.
+        for (int id = 0; id < 50; ++id)
+            QVERIFY(!e.setValue(id, QStringLiteral("1")));
+        QVERIFY(!e.removeEntry(0));
+    }
+
+    void entriesMatchTool_data()
+    {
+        QTest::addColumn<QStringList>("mods");
+        QTest::newRow("canon") << QStringList{
+            "set Exif.Image.Make Canon", "set Exif.Image.Model Canon EOS 5D",
+            "set Exif.Photo.DateTimeOriginal 2021:05:06 07:08:09", "set Exif.Photo.ExposureTime 1/250",
+            "set Exif.Photo.FNumber 28/10", "set Exif.Photo.ISOSpeedRatings 400",
+            "set Exif.Photo.FocalLength 50/1", "set Exif.Photo.LensModel EF50mm f/1.8 STM",
+            "set Exif.Image.Orientation 6", "set Exif.Photo.Flash 16", "set Exif.Photo.MeteringMode 5",
+            "set Exif.GPSInfo.GPSLatitudeRef N", "set Exif.GPSInfo.GPSLatitude 37/1 33/1 595294/10000",
+            "set Exif.GPSInfo.GPSLongitudeRef E", "set Exif.GPSInfo.GPSLongitude 126/1 58/1 407/10",
+            "set Xmp.xmp.Rating 4", "add Iptc.Application2.Keywords sky",
+            "add Iptc.Application2.Keywords sea"};
+        QTest::newRow("nikon") << QStringList{
+            "set Exif.Image.Make NIKON CORPORATION", "set Exif.Image.Model NIKON D750",
+            "set Exif.Photo.ExposureTime 1/8000", "set Exif.Photo.FNumber 14/10",
+            "set Exif.Photo.FocalLength 855/10", "set Exif.Photo.FocalLengthIn35mmFilm 85",
+            "set Exif.Photo.ExposureProgram 3", "set Exif.Photo.WhiteBalance 1",
+            "set Exif.Image.Artist Someone", "set Exif.Image.Copyright (c) Someone",
+            "set Exif.Image.XResolution 300/1", "set Exif.Image.YResolution 300/1",
+            "set Exif.Image.ResolutionUnit 2", "set Exif.Image.Rating 2",
+            "set Exif.GPSInfo.GPSLatitudeRef S", "set Exif.GPSInfo.GPSLatitude 33/1 30/1 0/1",
+            "set Exif.GPSInfo.GPSLongitudeRef W", "set Exif.GPSInfo.GPSLongitude 151/1 15/1 0/1"};
+        QTest::newRow("sony") << QStringList{
+            "set Exif.Image.Make SONY", "set Exif.Image.Model ILCE-7M3",
+            "set Exif.Photo.LensMake Sony", "set Exif.Photo.LensModel FE 24-70mm F2.8 GM",
+            "set Exif.Photo.ShutterSpeedValue 6/1", "set Exif.Photo.ApertureValue 3/1",
+            "set Exif.Photo.MaxApertureValue 3/1", "set Exif.Photo.DigitalZoomRatio 1/1",
+            "set Exif.Photo.LightSource 10", "set Exif.Photo.ExposureMode 1",
+            "set Exif.Photo.SubjectDistance 35/10", "set Exif.Image.Software Tool 1.0",
+            "set Exif.Photo.DateTimeDigitized 2019:12:31 23:59:58", "set Exif.Photo.ColorSpace 1"};
+    }
+
+    void entriesMatchTool()
+    {
+        if (exiv2Tool().isEmpty())
+            QSKIP("the exiv2 program is not installed");
+        QFETCH(QStringList, mods);
+        const QString path = makeJpeg(QStringLiteral("%1.jpg").arg(QTest::currentDataTag()), mods);
+        QVERIFY(!path.isEmpty());
+        compareWithTool(path);
+    }
+
+    void realCameraFilesMatchTool_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("canon jpeg") << "svg/w3c-svg1.1/images/townsville.jpg";
+        QTest::newRow("phone jpeg") << "jpeg/progressive/tower_progressive.jpg";
+        QTest::newRow("nikon png") << "png/photos-cc0/Nikon-D3-14bit_srgb8.png";
+        QTest::newRow("nikon d300 png") << "png/icc-wide-gamut-16bit/Nikon-D300-12bit_srgb8_dt.png";
+        QTest::newRow("orientation") << "jpeg/orientation/goexif/f6-exif.jpg";
+    }
+
+    void realCameraFilesMatchTool()
+    {
+        DMX_REQUIRE_TESTDATA();
+        if (exiv2Tool().isEmpty())
+            QSKIP("the exiv2 program is not installed");
+        QFETCH(QString, file);
+        const QString path = TestSupport::testDataFile(file);
+        if (!QFile::exists(path))
+            QSKIP("file not present");
+        compareWithTool(path);
+    }
+
+    void knownCameraValues()
+    {
+        DMX_REQUIRE_TESTDATA();
+        const QString path = TestSupport::testDataFile("svg/w3c-svg1.1/images/townsville.jpg");
+        if (!QFile::exists(path))
+            QSKIP("file not present");
+        const IMG::Exif e(path);
+        QCOMPARE(e.displayText(0), QString("Canon"));
+        QCOMPARE(e.cameraName(), QString("Canon EOS 350D DIGITAL"));
+        QCOMPARE(e.displayText(19), QString("1/2500 s"));
+        QCOMPARE(e.displayText(12), QString("F5.6"));
+        QCOMPARE(e.displayText(32), QString("400"));
+        QCOMPARE(e.displayText(15), QString("55 mm"));
+        QCOMPARE(e.displayText(25), QString("+0.33 EV"));
+        QCOMPARE(e.dateTaken(), QDateTime(QDate(2006, 1, 2), QTime(15, 12, 14)));
+        QCOMPARE(e.dpi(), QPoint(72, 72));
+        QVERIFY(e.hasEntry(38)); // Canon maker-note lens facts
+        QVERIFY(e.value(38).toMap().contains("Canon.LensID"));
+    }
+
+    void exposureBias_data()
+    {
+        QTest::addColumn<QString>("raw");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("+2/3") << "2/3" << "+0.67 EV";
+        QTest::newRow("-2/3") << "-2/3" << "-0.67 EV";
+        QTest::newRow("+4/3") << "4/3" << "+1.33 EV";
+        QTest::newRow("+1/2") << "1/2" << "+0.5 EV";
+        QTest::newRow("+3/3") << "3/3" << "+1 EV";
+        QTest::newRow("+0/3") << "0/3" << "0 EV";
+    }
+
+    void exposureBias()
+    {
+        QFETCH(QString, raw);
+        QFETCH(QString, text);
+        const QByteArray v = raw.toLatin1();
+        IMG::Exif e = withTags({{"Exif.Photo.ExposureBiasValue", v.constData()}});
+        QCOMPARE(e.displayText(25), text);
+    }
+
+    void focalLengthText()
+    {
+        QCOMPARE(withTags({{"Exif.Photo.FocalLength", "50/1"}}).displayText(15), QString("50 mm"));
+        QCOMPARE(withTags({{"Exif.Photo.FocalLength", "101/2"}}).displayText(15), QString("50.5 mm"));
+    }
+
+    void resolutionEntries()
+    {
+        IMG::Exif inch = withTags({{"Exif.Image.XResolution", "300/1"}, {"Exif.Image.YResolution", "300/1"},
+                                   {"Exif.Image.ResolutionUnit", "2"}});
+        QCOMPARE(inch.dpi(), QPoint(300, 300));
+        QCOMPARE(inch.displayText(44), QString("300 x 300"));
+        IMG::Exif cm = withTags({{"Exif.Image.XResolution", "118/1"}, {"Exif.Image.YResolution", "118/1"},
+                                 {"Exif.Image.ResolutionUnit", "3"}});
+        QCOMPARE(cm.dpi(), QPoint(300, 300));
+        IMG::Exif none = withTags({{"Exif.Image.XResolution", "300/1"}, {"Exif.Image.YResolution", "300/1"},
+                                   {"Exif.Image.ResolutionUnit", "1"}});
+        QVERIFY(!none.hasEntry(44));
+        QCOMPARE(none.dpi(), QPoint(0, 0));
+    }
+
+    void positionEntries()
+    {
+        IMG::Exif south = withTags({{"Exif.GPSInfo.GPSLatitudeRef", "s"}, {"Exif.GPSInfo.GPSLatitude", "33/1 30/1 0/1"},
+                                    {"Exif.GPSInfo.GPSLongitudeRef", "E"}, {"Exif.GPSInfo.GPSLongitude", "151/1 15/1 0/1"}});
+        const IMG::ExifGpsTag tag = south.gpsTag();
+        QVERIFY(tag.valid);
+        QCOMPARE(tag.latitude, -33.5f);
+        QCOMPARE(tag.longitude, 151.25f);
+        QCOMPARE(south.displayText(49), QString::fromUtf8("33°30′0.0″S, 151°15′0.0″E"));
+        IMG::Exif odd = withTags({{"Exif.GPSInfo.GPSLatitudeRef", "X"}, {"Exif.GPSInfo.GPSLatitude", "33/1 30/1 0/1"},
+                                  {"Exif.GPSInfo.GPSLongitudeRef", "E"}, {"Exif.GPSInfo.GPSLongitude", "151/1 15/1 0/1"}});
+        QVERIFY(odd.hasEntry(45) && odd.hasEntry(46) && odd.hasEntry(47) && odd.hasEntry(48));
+        QVERIFY(!odd.hasEntry(49));
+        IMG::ExifGpsTag seoul;
+        seoul.valid = true;
+        seoul.latitude = 37.566536f;
+        seoul.longitude = 126.978f;
+        QCOMPARE(seoul.toString(), QString::fromUtf8("37°33′59.5″N, 126°58′40.8″E"));
+    }
+
+    void ratingEntries()
+    {
+        QVERIFY(!withTags({}, {{"Xmp.xmp.Rating", "7"}}).hasEntry(10));
+        IMG::Exif rejected = withTags({}, {{"Xmp.xmp.Rating", "-1"}});
+        QVERIFY(rejected.hasEntry(10));
+        QCOMPARE(rejected.displayText(10), QString("-1"));
+        IMG::Exif both = withTags({{"Exif.Image.Rating", "1"}}, {{"Xmp.xmp.Rating", "5"}});
+        QCOMPARE(both.value(10).toInt(), 5);
+    }
+
+    void keywordEntries()
+    {
+        IMG::Exif e = withTags({}, {{"Xmp.dc.subject", "ignored"}},
+                               {{"Iptc.Application2.Keywords", "  sky  "},
+                                {"Iptc.Application2.Keywords", ""},
+                                {"Iptc.Application2.Keywords", "a,b"}});
+        QCOMPARE(e.value(11).toStringList(), QStringList({"sky", "a_b"}));
+        QCOMPARE(e.displayText(11), QString("sky, a_b"));
+        IMG::Exif xmpOnly;
+        IMG::ExifPrivate* d = xmpOnly.d_func();
+        Exiv2::XmpArrayValue bag(Exiv2::xmpBag);
+        bag.read("tree");
+        bag.read("leaf,green");
+        d->xmp.add(Exiv2::XmpKey("Xmp.dc.subject"), &bag);
+        xmpOnly.rebuildEntries();
+        QCOMPARE(xmpOnly.value(11).toStringList(), QStringList({"tree", "leaf_green"}));
+    }
+
+    void textRowsNeedText()
+    {
+        QVERIFY(!withTags({{"Exif.Image.Artist", "   "}}).hasEntry(3));
+        IMG::Exif e;
+        e.d_func()->comment = std::string("hello\0world", 11);
+        e.rebuildEntries();
+        QCOMPARE(e.displayText(9), QString("hello world"));
+    }
+
+    void makerNoteEntries()
+    {
+        IMG::Exif lens = withTags({{"Exif.NikonLd1.LensIDNumber", "10"}, {"Exif.NikonLd3.LensIDNumber", "12"}});
+        QVERIFY(lens.hasEntry(38));
+        QCOMPARE(lens.value(38).toMap().value("Nikon.LensIDNumber").toString(), QString("12"));
+        QCOMPARE(lens.displayText(38), QString("Nikon.LensIDNumber=10\nNikon.LensIDNumber=12"));
+        IMG::Exif focal = withTags({{"Exif.Pentax.FocalLength", "300"}, {"Exif.Canon.FocalLength", "0 50 0 0"}});
+        QCOMPARE(focal.displayText(16), QString("0 50 0 0"));
+        IMG::Exif spec = withTags({{"Exif.Image.Make", "Canon"}, {"Exif.Photo.LensSpecification", "24/1 70/1 28/10 28/10"}});
+        QCOMPARE(spec.displayText(39).isEmpty(), false);
+        // No lens model tag: the lens name comes from the specification.
+        QCOMPARE(spec.displayText(37), IMG::lensSpecificationText(QStringLiteral("24/1 70/1 28/10 28/10")));
+        QCOMPARE(IMG::lensSpecificationText("24/1 70/1 28/10 28/10"), QString("24-70mm F/2.8"));
+        QCOMPARE(IMG::lensSpecificationText("50/1 50/1 18/10 18/10"), QString("50mm F/1.8"));
+        QCOMPARE(IMG::lensSpecificationText("18/1 55/1 35/10 56/10"), QString("18-55mm F/3.5-5.6"));
+        QCOMPARE(IMG::lensSpecificationText("24-70mm"), QString("24-70mm"));
+    }
+
+    void entriesInRowOrder()
+    {
+        IMG::Exif e = withTags({{"Exif.Photo.DateTimeOriginal", "2010:01:01 12:00:00"}, {"Exif.Image.Make", "Maker"}});
+        const QList<IMG::ExifEntry> list = e.entries();
+        QCOMPARE(list.size(), 2);
+        QCOMPARE(list.at(0).id, 0);
+        QCOMPARE(list.at(1).id, 5);
+    }
+
+    void dates()
+    {
+        IMG::Exif digitized = withTags({{"Exif.Photo.DateTimeDigitized", "2011:02:03 04:05:06"},
+                                        {"Exif.Image.DateTime", "2012:01:01 00:00:00"}});
+        QCOMPARE(digitized.dateTaken(), QDateTime(QDate(2011, 2, 3), QTime(4, 5, 6)));
+        IMG::Exif file = withTags({{"Exif.Image.DateTime", "2012-01-01T10:11:12"}});
+        QCOMPARE(file.dateTaken(), QDateTime(QDate(2012, 1, 1), QTime(10, 11, 12)));
+        QVERIFY(!withTags({{"Exif.Image.DateTime", "yesterday"}}).dateTaken().isValid());
+    }
+
+    void cameraName_data()
+    {
+        QTest::addColumn<QString>("make");
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("canon") << "Canon" << "Canon EOS 5D" << "Canon EOS 5D";
+        QTest::newRow("nikon") << "NIKON CORPORATION" << "NIKON D750" << "NIKON D750";
+        QTest::newRow("sony") << "SONY" << "ILCE-7M3" << "SONY / ILCE-7M3";
+        QTest::newRow("no make") << "" << "EOS R" << " / EOS R";
+        QTest::newRow("nothing") << "" << "" << "";
+    }
+
+    void cameraName()
+    {
+        QFETCH(QString, make);
+        QFETCH(QString, model);
+        QFETCH(QString, name);
+        const QByteArray mk = make.toUtf8(), md = model.toUtf8();
+        QList<QPair<const char*, const char*>> tags;
+        if (!make.isEmpty())
+            tags << QPair<const char*, const char*>("Exif.Image.Make", mk.constData());
+        if (!model.isEmpty())
+            tags << QPair<const char*, const char*>("Exif.Image.Model", md.constData());
+        QCOMPARE(withTags(tags).cameraName(), name);
+    }
+
+    void applyOrientation_data()
+    {
+        QTest::addColumn<int>("orientation");
+        QTest::addColumn<bool>("quarter");
+        QTest::addColumn<QPoint>("whereOrigin");
+        // Where the stored pixel (0, 0) of a 4 x 3 picture lands.
+        QTest::newRow("1") << 1 << false << QPoint(0, 0);
+        QTest::newRow("2") << 2 << false << QPoint(3, 0);
+        QTest::newRow("3") << 3 << false << QPoint(3, 2);
+        QTest::newRow("4") << 4 << false << QPoint(0, 2);
+        QTest::newRow("5") << 5 << true << QPoint(0, 0);
+        QTest::newRow("6") << 6 << true << QPoint(2, 0);
+        QTest::newRow("7") << 7 << true << QPoint(2, 3);
+        QTest::newRow("8") << 8 << true << QPoint(0, 3);
+        QTest::newRow("9") << 9 << false << QPoint(0, 0);
+    }
+
+    void applyOrientation()
+    {
+        QFETCH(int, orientation);
+        QFETCH(bool, quarter);
+        QFETCH(QPoint, whereOrigin);
+        QImage img(4, 3, QImage::Format_RGB32);
+        img.fill(Qt::black);
+        img.setPixel(0, 0, qRgb(255, 0, 0));
+        QCOMPARE(IMG::Exif::applyOrientation(img, orientation), quarter);
+        QCOMPARE(img.size(), quarter ? QSize(3, 4) : QSize(4, 3));
+        QCOMPARE(img.pixel(whereOrigin), qRgb(255, 0, 0));
+        QImage null;
+        QVERIFY(!IMG::Exif::applyOrientation(null, 6));
+    }
+
+    void thumbnail()
+    {
+        if (exiv2Tool().isEmpty())
+            QSKIP("the exiv2 program is not installed");
+        const QString path = makeJpeg("thumb.jpg", {"set Exif.Image.Make Thumb"});
+        QVERIFY(!path.isEmpty());
+        const QString thumbFile = m_dir.filePath("thumb-thumb.jpg");
+        QFile t(thumbFile);
+        QVERIFY(t.open(QIODevice::WriteOnly));
+        t.write(encode(gradient(320, 240)));
+        t.close();
+        QVERIFY(runTool({"-it", path})); // inserts "<name>-thumb.jpg" as the Exif thumbnail
+        IMG::Exif e(path);
+        QSize stored;
+        const QImage small = e.thumbnail(QSize(160, 120), &stored);
+        QCOMPARE(small.size(), QSize(160, 120));
+        QCOMPARE(stored, QSize(320, 240));
+        QCOMPARE(e.thumbnail(QSize()).size(), QSize(320, 240));
+        IMG::Exif none = withTags({{"Exif.Image.Make", "x"}});
+        QVERIFY(none.thumbnail(QSize(160, 120), &stored).isNull());
+        QCOMPARE(stored, QSize(0, 0));
+    }
+
+    // --- changing ---------------------------------------------------------------------------
+
+    void refusedAndResolution()
+    {
+        IMG::Exif e = withTags({{"Exif.Image.Make", "x"}});
+        QVERIFY(!e.setValue(42, QStringLiteral("300/1")));
+        QVERIFY(!e.hasEntry(42));
+        QVERIFY(e.setValue(44, QPoint(300, 300)));
+        QCOMPARE(exifKeyText(e, "Exif.Image.ResolutionUnit"), QString("2"));
+        QCOMPARE(exifKeyText(e, "Exif.Image.XResolution"), QString("300/1"));
+        QCOMPARE(exifKeyText(e, "Exif.Image.YResolution"), QString("300/1"));
+        QCOMPARE(e.dpi(), QPoint(300, 300));
+        QVERIFY(e.hasEntry(41) && e.hasEntry(42) && e.hasEntry(43));
+        QVERIFY(e.setValue(44, QPoint(0, 300)));
+        QVERIFY(!hasExifKey(e, "Exif.Image.XResolution"));
+        QVERIFY(e.setDpi(96, 96));
+        QVERIFY(e.removeEntry(44));
+        for (int id : {41, 42, 43, 44})
+            QVERIFY(!e.hasEntry(id));
+    }
+
+    void pixelDimensions()
+    {
+        IMG::Exif with = withTags({{"Exif.Image.ImageWidth", "640"}, {"Exif.Photo.PixelXDimension", "640"}});
+        QVERIFY(with.setValue(23, QStringLiteral("800")));
+        QCOMPARE(exifKeyText(with, "Exif.Photo.PixelXDimension"), QString("800"));
+        QCOMPARE(exifKeyText(with, "Exif.Image.ImageWidth"), QString("800"));
+        QCOMPARE(with.value(23).toLongLong(), 800);
+        IMG::Exif without = withTags({{"Exif.Photo.PixelXDimension", "640"}});
+        QVERIFY(without.setValue(23, QStringLiteral("800")));
+        QVERIFY(!hasExifKey(without, "Exif.Image.ImageWidth"));
+    }
+
+    void emptyTextErases()
+    {
+        IMG::Exif e = withTags({{"Exif.Image.Artist", "Someone"}});
+        QVERIFY(e.hasEntry(3));
+        QVERIFY(e.setValue(3, QString()));
+        QVERIFY(!hasExifKey(e, "Exif.Image.Artist"));
+        QVERIFY(!e.hasEntry(3));
+        QVERIFY(e.setValue(3, QStringLiteral("Another")));
+        QCOMPARE(e.displayText(3), QString("Another"));
+    }
+
+    void rating()
+    {
+        IMG::Exif e = withTags({{"Exif.Image.Rating", "1"}});
+        QVERIFY(e.setValue(10, 3));
+        QCOMPARE(e.keyText("Xmp.xmp.Rating"), QString("3"));
+        QCOMPARE(exifKeyText(e, "Exif.Image.Rating"), QString("3"));
+        QCOMPARE(e.value(10).toInt(), 3);
+        QCOMPARE(e.displayText(10), QString("rating/rating3")); // the key itself: no translator installed
+        IMG::Exif plain = withTags({{"Exif.Image.Make", "x"}});
+        QVERIFY(plain.setValue(10, 2));
+        QCOMPARE(plain.keyText("Xmp.xmp.Rating"), QString("2"));
+        QVERIFY(!hasExifKey(plain, "Exif.Image.Rating"));
+        QVERIFY(e.setValue(10, 0));
+        QVERIFY(e.keyText("Xmp.xmp.Rating").isEmpty());
+        QVERIFY(!hasExifKey(e, "Exif.Image.Rating"));
+        QVERIFY(!e.hasEntry(10));
+    }
+
+    void keywords()
+    {
+        IMG::Exif e = withTags({{"Exif.Image.Make", "x"}});
+        QVERIFY(e.setValue(11, QStringLiteral("sky,,sea")));
+        QCOMPARE(e.value(11).toStringList(), QStringList({"sky", "sea"}));
+        QCOMPARE(iptcCount(e, "Iptc.Application2.Keywords"), 2);
+        const auto it = e.d_func()->xmp.findKey(Exiv2::XmpKey("Xmp.dc.subject"));
+        QVERIFY(it != e.d_func()->xmp.end());
+        QCOMPARE(int(it->count()), 2);
+        QVERIFY(e.setValue(11, QStringList({" one ", "", "two"})));
+        QCOMPARE(e.value(11).toStringList(), QStringList({"one", "two"}));
+        QVERIFY(e.removeEntry(11));
+        QCOMPARE(iptcCount(e, "Iptc.Application2.Keywords"), 0);
+        QVERIFY(!e.hasEntry(11));
+    }
+
+    void position()
+    {
+        IMG::Exif e = withTags({{"Exif.Image.Make", "x"}});
+        IMG::ExifGpsTag tag;
+        tag.valid = true;
+        tag.latitude = -33.5f;
+        tag.longitude = 151.25f;
+        QVERIFY(e.setValue(49, QVariant::fromValue(tag)));
+        QCOMPARE(exifKeyText(e, "Exif.GPSInfo.GPSLatitudeRef"), QString("S"));
+        QCOMPARE(exifKeyText(e, "Exif.GPSInfo.GPSLatitude"), QString("33/1 30/1 0/1"));
+        QCOMPARE(exifKeyText(e, "Exif.GPSInfo.GPSLongitudeRef"), QString("E"));
+        QCOMPARE(exifKeyText(e, "Exif.GPSInfo.GPSLongitude"), QString("151/1 15/1 0/1"));
+        QVERIFY(e.d_func()->xmp.empty());
+        QCOMPARE(e.gpsTag().latitude, -33.5f);
+        QCOMPARE(e.gpsTag().longitude, 151.25f);
+
+        IMG::Exif withXmp = withTags({{"Exif.Image.Make", "x"}}, {{"Xmp.xmp.Rating", "1"}});
+        tag.latitude = 37.566536f;
+        QVERIFY(withXmp.setValue(49, QVariant::fromValue(tag)));
+        QVERIFY(!withXmp.keyText("Xmp.exif.GPSLatitude").isEmpty());
+        QVERIFY(exifKeyText(withXmp, "Exif.GPSInfo.GPSLatitude").endsWith("/10000"));
+        QVERIFY(withXmp.removeEntry(49));
+        QVERIFY(withXmp.keyText("Xmp.exif.GPSLatitude").isEmpty());
+        QVERIFY(!hasExifKey(withXmp, "Exif.GPSInfo.GPSLatitude"));
+        QVERIFY(!withXmp.gpsTag().valid);
+    }
+
+    void sizeConstructor()
+    {
+        IMG::Exif e(640, 480);
+        QCOMPARE(e.value(23).toLongLong(), 640);
+        QCOMPARE(e.value(24).toLongLong(), 480);
+        QCOMPARE(e.displayText(2), QString("Duskmeadow"));
+    }
+
+    void copiesAreIndependent()
+    {
+        IMG::Exif a = withTags({{"Exif.Image.Make", "First"}});
+        IMG::Exif b = a;
+        QVERIFY(b.setValue(0, QStringLiteral("Second")));
+        QCOMPARE(a.displayText(0), QString("First"));
+        QCOMPARE(exifKeyText(a, "Exif.Image.Make"), QString("First"));
+        a = b;
+        QCOMPARE(a.displayText(0), QString("Second"));
+    }
+
+    // --- files ------------------------------------------------------------------------------
+
+    void saveAndRereadKeepsOtherTags()
+    {
+        if (exiv2Tool().isEmpty())
+            QSKIP("the exiv2 program is not installed");
+        const QString path = makeJpeg("rewrite.jpg", {
+            "set Exif.Image.Make Canon", "set Exif.Image.Model Canon EOS R",
+            "set Exif.Photo.ExposureTime 1/60", "set Exif.Photo.FNumber 4/1",
+            "set Exif.Photo.UserComment charset=Ascii A comment", "set Exif.Image.Artist Old Artist",
+            "set Exif.Photo.ISOSpeedRatings 800", "set Exif.Image.Orientation 1",
+            "set Exif.Photo.DateTimeOriginal 2020:02:02 02:02:02",
+            "add Iptc.Application2.Keywords old", "set Xmp.dc.title lang=x-default Title"});
+        QVERIFY(!path.isEmpty());
+        const QMultiMap<QString, QString> before = toolPrinted(path);
+
+        IMG::Exif e(path);
+        QVERIFY(e.setValue(3, QStringLiteral("New Artist")));
+        QVERIFY(e.setValue(10, 4));
+        QVERIFY(e.setValue(11, QStringLiteral("new,words")));
+        IMG::ExifGpsTag tag;
+        tag.valid = true;
+        tag.latitude = 10.5f;
+        tag.longitude = -20.25f;
+        QVERIFY(e.setValue(49, QVariant::fromValue(tag)));
+        QVERIFY(e.removeEntry(8));
+        QVERIFY(e.save(path));
+
+        const IMG::Exif again(path);
+        QCOMPARE(again.displayText(3), QString("New Artist"));
+        QCOMPARE(again.value(10).toInt(), 4);
+        QCOMPARE(again.value(11).toStringList(), QStringList({"new", "words"}));
+        QCOMPARE(again.gpsTag().latitude, 10.5f);
+        QCOMPARE(again.gpsTag().longitude, -20.25f);
+        QVERIFY(!again.hasEntry(8));
+
+        // Every Exif tag that was not changed reads as before, in the tool's eyes too.
+        const QMultiMap<QString, QString> after = toolPrinted(path);
+        const QSet<QString> changed = {"Exif.Image.Artist", "Exif.Photo.UserComment"};
+        for (auto it = before.constBegin(); it != before.constEnd(); ++it) {
+            if (!it.key().startsWith("Exif.") || changed.contains(it.key()) || it.key().startsWith("Exif.GPSInfo")
+                || it.key() == "Exif.Image.ExifTag" || it.key() == "Exif.Image.GPSTag")
+                continue;
+            QVERIFY2(after.contains(it.key(), it.value()), qPrintable(it.key()));
+        }
+        QCOMPARE(firstPrinted(after, "Xmp.dc.title"), firstPrinted(before, "Xmp.dc.title"));
+        QVERIFY(!after.contains("Exif.Photo.UserComment"));
+        QCOMPARE(firstPrinted(after, "Exif.GPSInfo.GPSLongitudeRef"), QString("West"));
+    }
+
+    void saveIntoBytes()
+    {
+        QByteArray data = encode(gradient(32, 32));
+        IMG::Exif e;
+        e.load(data);
+        QVERIFY(e.setValue(0, QStringLiteral("BytesMaker")));
+        QVERIFY(e.setValue(10, 5));
+        QVERIFY(e.save(data));
+        IMG::Exif back;
+        back.load(data);
+        QCOMPARE(back.displayText(0), QString("BytesMaker"));
+        QCOMPARE(back.value(10).toInt(), 5);
+        QByteArray notAPicture("nothing");
+        QVERIFY(!e.save(notAPicture));
+        QCOMPARE(notAPicture, QByteArray("nothing"));
+    }
+
+    void missingFileGivesEmptyValueWithEntries()
+    {
+        IMG::Exif e(m_dir.filePath("missing.jpg"));
+        QVERIFY(e.isEmpty());
+        QVERIFY(!e.hasEntry(0));
+        QVERIFY(e.setValue(0, QStringLiteral("works")));
+    }
+
+    void corruptBlocksNeverCrash()
+    {
+        if (exiv2Tool().isEmpty())
+            QSKIP("the exiv2 program is not installed");
+        const QString path = makeJpeg("fuzz.jpg", {
+            "set Exif.Image.Make Canon", "set Exif.Image.Model Model", "set Exif.Photo.FNumber 4/1",
+            "set Exif.GPSInfo.GPSLatitude 1/1 2/1 3/1", "set Xmp.xmp.Rating 3",
+            "add Iptc.Application2.Keywords k"});
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray good = f.readAll();
+        const int app1 = good.indexOf(QByteArray("Exif\0\0", 6));
+        QVERIFY(app1 > 0);
+        quint32 seed = 12345;
+        auto next = [&seed] {
+            seed = seed * 1103515245u + 12345u;
+            return seed >> 8;
+        };
+        for (int round = 0; round < 300; ++round) {
+            QByteArray bad = good;
+            const int flips = 1 + int(next() % 8);
+            for (int i = 0; i < flips; ++i) {
+                const int pos = app1 + 6 + int(next() % 400);
+                if (pos < bad.size())
+                    bad[pos] = char(next() & 0xFF);
+            }
+            if (round % 50 == 0)
+                bad.truncate(app1 + 6 + int(next() % 100));
+            IMG::Exif e;
+            e.load(bad);
+            e.entries();
+            e.cameraName();
+            e.thumbnail(QSize(64, 64));
+            e.setValue(0, QStringLiteral("again"));
+        }
+        // A block that is only the Exif identifier and a broken TIFF header.
+        QByteArray broken = good.left(app1 + 6);
+        broken.append("MM\x00\x2A\xFF\xFF\xFF\xFF", 8);
+        IMG::Exif e;
+        e.load(broken);
+        QVERIFY(!e.hasEntry(0));
+    }
+
+    void loadsFromManyThreads()
+    {
+        if (exiv2Tool().isEmpty())
+            QSKIP("the exiv2 program is not installed");
+        const QString path = makeJpeg("threads.jpg", {"set Exif.Image.Make Threaded", "set Xmp.xmp.Rating 2",
+                                                     "add Iptc.Application2.Keywords t"});
+        QVERIFY(!path.isEmpty());
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        QList<QFuture<bool>> futures;
+        for (int t = 0; t < 8; ++t) {
+            futures << QtConcurrent::run([path, bytes] {
+                for (int i = 0; i < 25; ++i) {
+                    IMG::Exif a(path);
+                    IMG::Exif b;
+                    b.load(bytes);
+                    if (a.displayText(0) != QLatin1String("Threaded") || b.value(10).toInt() != 2)
+                        return false;
+                    QByteArray copy = bytes;
+                    b.setValue(10, 4);
+                    if (!b.save(copy))
+                        return false;
+                }
+                return true;
+            });
+        }
+        for (QFuture<bool>& fu : futures)
+            QVERIFY(fu.result());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestExif)
+#include "tst_exif.moc"

@@ -88,6 +88,11 @@ public:
     void load(const QByteArray& bytes);
     bool save(const QString& path);
     bool save(QByteArray& bytes);
+    bool saveForImage(QByteArray& bytes, int width, int height, bool removeColorTags);
+    void prepareForImage(int width, int height, bool removeColorTags);
+    QByteArray toJpegData() const;
+    static bool removeMetadata(const QString& path, bool keepFileTime);
+    static bool removeGps(const QString& path, bool keepFileTime);
 
     // Entry building.
     void rebuildEntries();

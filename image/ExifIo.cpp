@@ -2,20 +2,14 @@
 #include "Exif.h"
 
 #include "ExifPrivate.h"
-#include "ImageRoutes.h"
 #include "MetadataLock.h"
+#include "metafile/MetadataFiles.h"
 
-#include <QFile>
 #include <QMutexLocker>
 
 namespace IMG {
 
 namespace {
-
-bool isProjectPath(const QString& path)
-{
-    return path.endsWith(QLatin1String(".dmxprj"), Qt::CaseInsensitive);
-}
 
 void copyFromImage(ExifPrivate* d, Exiv2::Image& image)
 {
@@ -40,28 +34,11 @@ bool writable(Exiv2::Image& image, Exiv2::MetadataId id)
 
 } // namespace
 
+// Files go through the metadata file operations: project files, HEIF without the library's
+// own support, Canon CR3 and atomic rewrites are handled there.
 void Exif::load(const QString& path)
 {
-    clear();
-    initExiv2();
-    if (isProjectPath(path)) {
-        const QByteArray bytes = routes().readProjectMetadata ? routes().readProjectMetadata(path)
-                                                               : QByteArray();
-        if (!bytes.isEmpty())
-            load(bytes);
-        return;
-    }
-    QMutexLocker lock(&metadataLock());
-    try {
-        Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
-        if (image.get()) {
-            image->readMetadata();
-            copyFromImage(d, *image);
-        }
-    } catch (...) {
-        // Whatever was copied before the error stays.
-    }
-    rebuildEntries();
+    MetadataFiles::load(*this, path);
 }
 
 void Exif::load(const QByteArray& bytes)
@@ -166,18 +143,32 @@ bool Exif::writeTo(void* opened)
 
 bool Exif::save(const QString& path)
 {
-    initExiv2();
-    mirrorSyncedTags();
-    if (isProjectPath(path))
-        return false; // project files store their metadata through the project writer
-    try {
-        Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
-        if (!image.get())
-            return false;
-        return writeTo(image.get());
-    } catch (...) {
-        return false;
-    }
+    return MetadataFiles::save(*this, path);
+}
+
+bool Exif::saveForImage(QByteArray& bytes, int width, int height, bool removeColorTags)
+{
+    return MetadataFiles::saveForImage(*this, bytes, width, height, removeColorTags);
+}
+
+void Exif::prepareForImage(int width, int height, bool removeColorTags)
+{
+    MetadataFiles::prepareForImage(*this, width, height, removeColorTags);
+}
+
+QByteArray Exif::toJpegData() const
+{
+    return MetadataFiles::toJpegData(*this);
+}
+
+bool Exif::removeMetadata(const QString& path, bool keepFileTime)
+{
+    return MetadataFiles::removeMetadata(path, keepFileTime);
+}
+
+bool Exif::removeGps(const QString& path, bool keepFileTime)
+{
+    return MetadataFiles::removeGps(path, keepFileTime);
 }
 
 bool Exif::save(QByteArray& bytes)

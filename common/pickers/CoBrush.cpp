@@ -1,0 +1,392 @@
+#include "CoBrush.h"
+
+#include "CoBrushColorMatrix.h"
+#include "shell/Themes.h"
+
+#include <QFileInfo>
+#include <QImageReader>
+#include <QMap>
+#include <QMutex>
+#include <QPainter>
+#include <QSvgRenderer>
+#include <QUrl>
+
+#include <cmath>
+
+namespace {
+
+QString s_patternPath;
+QString s_defaultPattern;
+QString s_texturePath;
+QString s_defaultTexture;
+
+// A request this many pixels on a side (size times scale) is not a fill but a broken value.
+constexpr double kAbsurdTileSide = 1e6;
+// Texture files larger than this are not decoded.
+constexpr int kMaxTextureSide = 16384;
+constexpr int kCacheEntries = 16;
+
+// A most-recently-used list of tiles, guarded by its own mutex: filter threads paint fills.
+struct TileCache {
+    QMutex mutex;
+    QList<QPair<QString, QImage>> entries;
+};
+
+TileCache& patternCache()
+{
+    static TileCache cache;
+    return cache;
+}
+
+TileCache& textureCache()
+{
+    static TileCache cache;
+    return cache;
+}
+
+template <typename Load>
+QImage cachedTile(TileCache& cache, const QString& key, Load load)
+{
+    QMutexLocker locker(&cache.mutex);
+    for (int i = 0; i < cache.entries.size(); ++i) {
+        if (cache.entries.at(i).first == key) {
+            cache.entries.move(i, 0);
+            return cache.entries.first().second;
+        }
+    }
+    cache.entries.prepend(qMakePair(QString(), QImage()));
+    while (cache.entries.size() > kCacheEntries)
+        cache.entries.removeLast();
+    const QImage image = load();
+    cache.entries.first() = qMakePair(key, image);
+    return image;
+}
+
+const char* typeName(int type)
+{
+    switch (type) {
+    case CoBrush::Pattern: return "pattern";
+    case CoBrush::Texture: return "texture";
+    case CoBrush::Gradient: return "gradient";
+    case CoBrush::Transparent: return "transparent";
+    default: return "color";
+    }
+}
+
+QString encode(const QString& text)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(text));
+}
+
+QString numberText(double value)
+{
+    return QString::number(value, 'g', QLocale::FloatingPointShortest);
+}
+
+} // namespace
+
+CoBrush::CoBrush()
+{
+    m_gradient.setEnabled(true);
+}
+
+CoBrush::CoBrush(const QColor& color, const QString& pattern, int opacity)
+{
+    setColor(color);
+    m_pattern = pattern;
+    m_opacity = opacity;
+    m_gradient.setEnabled(true);
+}
+
+CoBrush::CoBrush(const QString& text)
+{
+    fromString(text);
+}
+
+CoBrush::~CoBrush() = default;
+
+bool CoBrush::operator==(const CoBrush& o) const
+{
+    return m_type == o.m_type && m_color == o.m_color && m_pattern == o.m_pattern
+        && m_patternScale == o.m_patternScale && m_patternOffset == o.m_patternOffset
+        && m_patternAngle == o.m_patternAngle && m_texture == o.m_texture && m_textureScale == o.m_textureScale
+        && m_textureOffset == o.m_textureOffset && m_textureAngle == o.m_textureAngle
+        && m_textureHue == o.m_textureHue && m_textureSaturation == o.m_textureSaturation
+        && m_opacity == o.m_opacity && m_gradient == o.m_gradient;
+}
+
+void CoBrush::setColor(const QColor& color)
+{
+    m_color = color;
+    m_color.setAlpha(255);
+}
+
+QString CoBrush::toString() const
+{
+    // QMap walks its keys in UTF-16 order, which is the written order.
+    QMap<QString, QString> map;
+    map.insert(QStringLiteral("type"), QLatin1String(typeName(m_type)));
+    map.insert(QStringLiteral("color"), QString::number(m_color.rgba()));
+    map.insert(QStringLiteral("pattern"), m_pattern);
+    map.insert(QStringLiteral("patternScale"), numberText(m_patternScale));
+    map.insert(QStringLiteral("patternX"), QString::number(m_patternOffset.x()));
+    map.insert(QStringLiteral("patternY"), QString::number(m_patternOffset.y()));
+    map.insert(QStringLiteral("patternAngle"), QString::number(m_patternAngle));
+    map.insert(QStringLiteral("texture"), m_texture);
+    map.insert(QStringLiteral("textureScale"), numberText(m_textureScale));
+    map.insert(QStringLiteral("textureX"), QString::number(m_textureOffset.x()));
+    map.insert(QStringLiteral("textureY"), QString::number(m_textureOffset.y()));
+    map.insert(QStringLiteral("textureAngle"), QString::number(m_textureAngle));
+    map.insert(QStringLiteral("textureHue"), QString::number(m_textureHue));
+    map.insert(QStringLiteral("textureSaturation"), QString::number(m_textureSaturation));
+    map.insert(QStringLiteral("gradient"), m_gradient.toString());
+    map.insert(QStringLiteral("opacity"), QString::number(m_opacity));
+    QStringList pairs;
+    for (auto it = map.constBegin(); it != map.constEnd(); ++it)
+        pairs << encode(it.key()) + QLatin1Char('=') + encode(it.value());
+    return pairs.join(QLatin1Char('&'));
+}
+
+void CoBrush::fromString(const QString& text)
+{
+    QMap<QString, QString> map;
+    const QStringList parts = text.split(QLatin1Char('&'), Qt::SkipEmptyParts);
+    for (const QString& part : parts) {
+        const QStringList kv = part.split(QLatin1Char('='));
+        if (kv.size() != 2)
+            continue;
+        map.insert(QUrl::fromPercentEncoding(kv.at(0).toLatin1()), QUrl::fromPercentEncoding(kv.at(1).toLatin1()));
+    }
+    auto has = [&map](const char* key) { return map.contains(QLatin1String(key)); };
+    auto text_ = [&map](const char* key) { return map.value(QLatin1String(key)); };
+    // Unreadable numbers read as 0.
+    auto intOf = [&](const char* key, int fallback) { return has(key) ? text_(key).toInt() : fallback; };
+    auto doubleOf = [&](const char* key, double fallback) { return has(key) ? text_(key).toDouble() : fallback; };
+
+    const QString type = has("type") ? text_("type") : QStringLiteral("color");
+    if (type == QLatin1String("pattern"))
+        m_type = Pattern;
+    else if (type == QLatin1String("texture"))
+        m_type = Texture;
+    else if (type == QLatin1String("gradient"))
+        m_type = Gradient;
+    else if (type == QLatin1String("transparent"))
+        m_type = Transparent;
+    else
+        m_type = Color;
+    m_color = QColor::fromRgba(has("color") ? text_("color").toUInt() : 0xFFFFFFFFu);
+    m_pattern = text_("pattern");
+    m_patternScale = doubleOf("patternScale", 1.0);
+    m_patternOffset = QPoint(qBound(-50, intOf("patternX", 0), 50), qBound(-50, intOf("patternY", 0), 50));
+    m_patternAngle = qBound(-180, intOf("patternAngle", 0), 180);
+    m_texture = text_("texture");
+    m_textureScale = doubleOf("textureScale", 1.0);
+    m_textureOffset = QPoint(qBound(-50, intOf("textureX", 0), 50), qBound(-50, intOf("textureY", 0), 50));
+    m_textureAngle = qBound(-180, intOf("textureAngle", 0), 180);
+    m_textureHue = qBound(-180, intOf("textureHue", 0), 180);
+    m_textureSaturation = qBound(-100, intOf("textureSaturation", 0), 100);
+    m_gradient = CoGradientData();
+    if (!text_("gradient").isEmpty())
+        m_gradient.fromString(text_("gradient"));
+    m_opacity = intOf("opacity", 255);
+}
+
+QBrush CoBrush::fallbackBrush() const
+{
+    return QBrush(m_color, Qt::SolidPattern);
+}
+
+QBrush CoBrush::toQBrush(const QSizeF& size, const QSizeF& fitSize)
+{
+    const QSizeF s = fitSize.isEmpty() ? size : fitSize;
+    switch (m_type) {
+    case Pattern: {
+        const double dw = size.width() * m_patternScale;
+        const double dh = size.height() * m_patternScale;
+        if (!std::isfinite(dw) || !std::isfinite(dh) || dw > kAbsurdTileSide || dh > kAbsurdTileSide)
+            return fallbackBrush();
+        int w = qMax(1, qRound(dw));
+        int h = qMax(1, qRound(dh));
+        // A tile larger than the limit is rendered smaller and drawn scaled up.
+        double reduce = 1.0;
+        if (w > MaxTileSide || h > MaxTileSide) {
+            reduce = double(MaxTileSide) / qMax(w, h);
+            w = qMax(1, qRound(w * reduce));
+            h = qMax(1, qRound(h * reduce));
+        }
+        const QImage tile = patternImage(m_pattern, QSize(w, h));
+        if (tile.isNull())
+            return fallbackBrush();
+        QBrush brush(tile);
+        int shiftX, shiftY;
+        if (reduce == 1.0) {
+            shiftX = m_patternOffset.x() * tile.width() / 100;
+            shiftY = m_patternOffset.y() * tile.height() / 100;
+        } else {
+            shiftX = int(m_patternOffset.x() * tile.width() / reduce / 100);
+            shiftY = int(m_patternOffset.y() * tile.height() / reduce / 100);
+        }
+        QTransform t = QTransform::fromScale(1.0 / reduce, 1.0 / reduce) * QTransform::fromTranslate(shiftX, shiftY)
+            * QTransform().rotate(m_patternAngle);
+        brush.setTransform(t);
+        return brush;
+    }
+    case Texture: {
+        const QImage tile = textureImage(m_texture, m_textureHue, m_textureSaturation);
+        if (tile.isNull())
+            return fallbackBrush();
+        QBrush brush(tile);
+        double b;
+        if (m_texture.contains(QLatin1String("-nop."))) {
+            // Whole-tile textures always cover the area, at any angle.
+            m_textureScale = 1.0;
+            m_textureOffset = QPoint(0, 0);
+            const double a = m_textureAngle * M_PI / 180.0;
+            const double w = s.width(), h = s.height();
+            const double c = std::abs(std::cos(a)), sn = std::abs(std::sin(a));
+            b = qMax(w * c + h * sn, w * sn + h * c);
+        } else {
+            b = qMax(s.width(), s.height());
+        }
+        const double scale = qMin(b / tile.width(), b / tile.height()) * m_textureScale;
+        if (!std::isfinite(scale) || scale == 0.0 || std::abs(scale) > kAbsurdTileSide / tile.width())
+            return fallbackBrush();
+        const int dx = m_textureOffset.x() * tile.width() / 100 - tile.width() / 2;
+        const int dy = m_textureOffset.y() * tile.height() / 100 - tile.height() / 2;
+        brush.setTransform(QTransform::fromTranslate(dx, dy) * QTransform().rotate(m_textureAngle)
+                           * QTransform::fromScale(scale, scale));
+        return brush;
+    }
+    case Gradient: {
+        const QRectF rect(0, 0, s.width(), s.height());
+        QBrush brush = m_gradient.toBrush(rect);
+        brush.setTransform(brush.transform() * QTransform::fromTranslate(-rect.center().x(), -rect.center().y()));
+        return brush;
+    }
+    case Transparent:
+        return QBrush(QColor(0, 0, 0, 0), Qt::SolidPattern);
+    default:
+        return QBrush(m_color, Qt::SolidPattern);
+    }
+}
+
+QBrush CoBrush::toQBrush(const QColor& color, const QSizeF& size, const QSizeF& fitSize)
+{
+    if (m_type == Gradient) {
+        const QSizeF s = fitSize.isEmpty() ? size : fitSize;
+        const QRectF rect(0, 0, s.width(), s.height());
+        QBrush brush = m_gradient.toBrush(color, rect);
+        brush.setTransform(brush.transform() * QTransform::fromTranslate(-rect.center().x(), -rect.center().y()));
+        return brush;
+    }
+    if (m_type == Transparent)
+        return QBrush(QColor(0, 0, 0, 0), Qt::SolidPattern);
+    return QBrush(color, Qt::SolidPattern);
+}
+
+void CoBrush::drawPreview(const QSize& size, QImage* preview, QImage* disabled)
+{
+    if (!preview && !disabled)
+        return;
+    QImage image;
+    if (!size.isEmpty()) {
+        image = QImage(size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        const QSizeF area = m_type == Pattern ? QSizeF(200, 200) : QSizeF(size);
+        QBrush brush = toQBrush(area);
+        brush.setTransform(brush.transform() * QTransform::fromTranslate(size.width() / 2.0, size.height() / 2.0));
+        QPainter painter(&image);
+        painter.fillRect(image.rect(), QBrush(transparencyPatternPixmap()));
+        painter.setOpacity(m_opacity / 255.0);
+        painter.fillRect(image.rect(), brush);
+    }
+    if (preview)
+        *preview = image;
+    if (disabled) {
+        if (image.isNull()) {
+            *disabled = QImage();
+        } else {
+            QImage grey = image.convertToFormat(QImage::Format_Grayscale8).convertToFormat(QImage::Format_ARGB32);
+            QImage alpha(size, QImage::Format_Grayscale8);
+            alpha.fill(QColor(Qt::darkGray));
+            grey.setAlphaChannel(alpha);
+            *disabled = grey;
+        }
+    }
+}
+
+void CoBrush::setPatternPath(const QString& path) { s_patternPath = path; }
+QString CoBrush::patternPath() { return s_patternPath; }
+void CoBrush::setDefaultPattern(const QString& path) { s_defaultPattern = path; }
+void CoBrush::setTexturePath(const QString& path) { s_texturePath = path; }
+QString CoBrush::texturePath() { return s_texturePath; }
+void CoBrush::setDefaultTexture(const QString& path) { s_defaultTexture = path; }
+
+QString CoBrush::patternFile(const QString& path)
+{
+    if (!path.isEmpty() && QFileInfo::exists(path))
+        return path;
+    return s_defaultPattern;
+}
+
+QString CoBrush::textureFile(const QString& path)
+{
+    if (!path.isEmpty() && QFileInfo::exists(path))
+        return path;
+    return s_defaultTexture;
+}
+
+QImage CoBrush::patternImage(const QString& path, const QSize& tileSize)
+{
+    const QString key = QStringLiteral("%1|%2|%3").arg(path).arg(tileSize.width()).arg(tileSize.height());
+    return cachedTile(patternCache(), key, [&]() -> QImage {
+        const QString file = patternFile(path);
+        if (file.isEmpty() || tileSize.isEmpty())
+            return QImage();
+        QSvgRenderer svg(file);
+        if (!svg.isValid())
+            return QImage();
+        const QSize natural(qRound(svg.viewBoxF().width()), qRound(svg.viewBoxF().height()));
+        if (natural.isEmpty())
+            return QImage();
+        const double d = qMin(tileSize.width() / 720.0, tileSize.height() / 720.0);
+        const QSize target(int(qMax(1.0, natural.width() * d)), int(qMax(1.0, natural.height() * d)));
+        QSize imageSize = natural.scaled(target, Qt::KeepAspectRatio);
+        // Odd view boxes must not make a huge tile either.
+        if (imageSize.width() > MaxTileSide || imageSize.height() > MaxTileSide)
+            imageSize = imageSize.scaled(MaxTileSide, MaxTileSide, Qt::KeepAspectRatio);
+        if (imageSize.isEmpty())
+            return QImage();
+        QImage image(imageSize, QImage::Format_ARGB32_Premultiplied);
+        if (image.isNull())
+            return QImage();
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        svg.render(&painter, QRectF(QPointF(0, 0), imageSize));
+        return image;
+    });
+}
+
+QImage CoBrush::textureImage(const QString& path, int hue, int saturation)
+{
+    const QString key = QStringLiteral("%1|%2|%3").arg(path).arg(hue).arg(saturation);
+    return cachedTile(textureCache(), key, [&]() -> QImage {
+        const QString file = textureFile(path);
+        if (file.isEmpty())
+            return QImage();
+        QImageReader reader(file);
+        const QSize size = reader.size();
+        if (size.isValid() && (size.width() > kMaxTextureSide || size.height() > kMaxTextureSide))
+            return QImage();
+        QImage image = reader.read();
+        if (image.isNull())
+            return QImage();
+        // Ordinary textures are 1200 x 1200 with the tile in the middle 1000 x 1000.
+        if (!file.contains(QLatin1String("-nop.")))
+            image = image.copy(100, 100, 1000, 1000);
+        image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        if (hue != 0 || saturation != 0)
+            image = adjustHueSaturation(image, hue, saturation);
+        return image;
+    });
+}

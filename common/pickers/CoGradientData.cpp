@@ -1,0 +1,661 @@
+#include "CoGradientData.h"
+
+#include "CoBrushColorMatrix.h"
+#include "shell/Resources.h"
+
+#include <QEasingCurve>
+#include <QMap>
+#include <QStringList>
+#include <QUrl>
+
+#include <cmath>
+#include <mutex>
+
+namespace {
+
+const char* const kDefaultCurve = ":/res/object/gradient/curve-17-s.acv";
+
+void registerTypes()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        qRegisterMetaType<QGradient>("QGradient");
+        qRegisterMetaType<CoGradientData>("CoGradientData");
+    });
+}
+
+// QGradient's own default constructor leaves its spread unset; a linear one is a clean holder of stops.
+QGradient emptyGradient()
+{
+    return QLinearGradient();
+}
+
+QGradient gradientOf(const QGradientStops& stops)
+{
+    QGradient g = emptyGradient();
+    g.setStops(stops);
+    return g;
+}
+
+const QStringList& styleNames()
+{
+    static const QStringList names{QStringLiteral("lineargradient"), QStringLiteral("radialgradient"),
+                                   QStringLiteral("angulargradient"), QStringLiteral("reflectedgradient")};
+    return names;
+}
+
+// The colour of a stop list at a position, interpolated linearly.
+QColor colorAt(const QGradientStops& stops, qreal p)
+{
+    if (stops.isEmpty())
+        return QColor(0, 0, 0, 0);
+    if (p <= stops.first().first)
+        return stops.first().second;
+    if (p >= stops.last().first)
+        return stops.last().second;
+    for (int i = 1; i < stops.size(); ++i) {
+        const QGradientStop& a = stops.at(i - 1);
+        const QGradientStop& b = stops.at(i);
+        if (p <= b.first) {
+            const qreal span = b.first - a.first;
+            const qreal t = span > 0 ? (p - a.first) / span : 1.0;
+            QColor c;
+            c.setRgbF(a.second.redF() + (b.second.redF() - a.second.redF()) * t,
+                      a.second.greenF() + (b.second.greenF() - a.second.greenF()) * t,
+                      a.second.blueF() + (b.second.blueF() - a.second.blueF()) * t,
+                      a.second.alphaF() + (b.second.alphaF() - a.second.alphaF()) * t);
+            return c;
+        }
+    }
+    return stops.last().second;
+}
+
+QColor applyColorMatrix(const ColorMatrix& m, const QColor& color)
+{
+    const qreal r = color.redF(), g = color.greenF(), b = color.blueF();
+    auto clamp01 = [](qreal v) { return v < 0 ? 0.0 : (v > 1 ? 1.0 : v); };
+    QColor out;
+    out.setRgbF(clamp01(m.m[0][0] * r + m.m[0][1] * g + m.m[0][2] * b),
+                clamp01(m.m[1][0] * r + m.m[1][1] * g + m.m[1][2] * b),
+                clamp01(m.m[2][0] * r + m.m[2][1] * g + m.m[2][2] * b), color.alphaF());
+    return out;
+}
+
+QString gradientText(const QGradient& gradient)
+{
+    QStringList parts;
+    const QGradientStops stops = gradient.stops();
+    for (const QGradientStop& stop : stops)
+        parts << QString::number(stop.first, 'g', 6) + QLatin1Char('=') + QString::number(stop.second.rgba());
+    return parts.join(QLatin1Char('&'));
+}
+
+QGradient gradientFromText(const QString& text)
+{
+    QGradientStops stops;
+    const QStringList pieces = text.split(QLatin1Char('&'));
+    for (const QString& piece : pieces) {
+        const QStringList kv = piece.split(QLatin1Char('='));
+        if (kv.size() != 2)
+            continue;
+        const double position = kv.at(0).toDouble();
+        // setStops would warn about, or misplace, positions outside 0..1.
+        if (!(position >= 0.0 && position <= 1.0))
+            continue;
+        stops.append(QGradientStop(position, QColor::fromRgba(kv.at(1).toUInt())));
+    }
+    QGradient g = emptyGradient();
+    g.setStops(stops);
+    return g;
+}
+
+QGradient gradientFromVariant(const QVariant& value)
+{
+    if (value.userType() == qMetaTypeId<QGradient>())
+        return value.value<QGradient>();
+    if (value.type() == QVariant::String)
+        return gradientFromText(value.toString());
+    QVariant copy = value;
+    if (copy.convert(qMetaTypeId<QGradient>()))
+        return copy.value<QGradient>();
+    return emptyGradient();
+}
+
+bool sameStops(const QGradient& a, const QGradient& b)
+{
+    return a.stops() == b.stops();
+}
+
+} // namespace
+
+QGradient defaultMonoColorGradient()
+{
+    return gradientOf({{0.0, QColor(87, 87, 87)}, {0.49585, QColor(193, 192, 192)}, {1.0, QColor(117, 117, 117)}});
+}
+
+QGradient defaultOpacityGradient()
+{
+    return gradientOf({{0.0, QColor(Qt::white)}, {1.0, QColor(Qt::white)}});
+}
+
+QGradient defaultPolyColorGradient()
+{
+    return gradientOf({{0.0, QColor(255, 0, 0)}, {1.0, QColor(255, 203, 0)}});
+}
+
+QGradient tintGradient(const QGradient& gradient, const QColor& tint)
+{
+    // Luminosity blend: the tint's colour at the stop's grey level.
+    auto lum = [](qreal r, qreal g, qreal b) { return 0.3 * r + 0.59 * g + 0.11 * b; };
+    QGradientStops out;
+    const QGradientStops stops = gradient.stops();
+    for (const QGradientStop& stop : stops) {
+        const qreal level = qRound(lum(stop.second.red(), stop.second.green(), stop.second.blue())) / 255.0;
+        qreal r = tint.redF(), g = tint.greenF(), b = tint.blueF();
+        const qreal d = level - lum(r, g, b);
+        r += d;
+        g += d;
+        b += d;
+        const qreal l = lum(r, g, b);
+        const qreal n = qMin(r, qMin(g, b));
+        const qreal x = qMax(r, qMax(g, b));
+        if (n < 0) {
+            r = l + (r - l) * l / (l - n);
+            g = l + (g - l) * l / (l - n);
+            b = l + (b - l) * l / (l - n);
+        }
+        if (x > 1) {
+            r = l + (r - l) * (1 - l) / (x - l);
+            g = l + (g - l) * (1 - l) / (x - l);
+            b = l + (b - l) * (1 - l) / (x - l);
+        }
+        QColor c;
+        c.setRgbF(qBound(0.0, r, 1.0), qBound(0.0, g, 1.0), qBound(0.0, b, 1.0), 1.0);
+        out.append(QGradientStop(stop.first, c));
+    }
+    return gradientOf(out);
+}
+
+QGradient mergeColorOpacityGradients(const QGradient& color, const QGradient& opacity)
+{
+    const QGradientStops colors = color.stops();
+    const QGradientStops alphas = opacity.stops();
+    QList<qreal> positions;
+    for (const QGradientStop& s : colors)
+        positions << s.first;
+    for (const QGradientStop& s : alphas) {
+        if (!positions.contains(s.first))
+            positions << s.first;
+    }
+    std::sort(positions.begin(), positions.end());
+    QGradientStops out;
+    if (colors.isEmpty())
+        return emptyGradient();
+    for (qreal p : qAsConst(positions)) {
+        QColor c = colorAt(colors, p);
+        c.setAlphaF(alphas.isEmpty() ? 1.0 : colorAt(alphas, p).alphaF());
+        out.append(QGradientStop(p, c));
+    }
+    return gradientOf(out);
+}
+
+QGradient monoGradient(const QGradient& colorGradient, const QGradient& opacityGradient, const QColor& tint)
+{
+    return mergeColorOpacityGradients(tintGradient(colorGradient, tint), opacityGradient);
+}
+
+QGradientStops adjustStopsHueSaturation(const QGradientStops& stops, int hue, int saturation)
+{
+    if (hue == 0 && saturation == 0)
+        return stops;
+    const ColorMatrix m = hueSaturationMatrix(hue, saturation);
+    QGradientStops out;
+    for (const QGradientStop& stop : stops)
+        out.append(QGradientStop(stop.first, applyColorMatrix(m, stop.second)));
+    return out;
+}
+
+QGradientStops smoothStops(const QGradientStops& stops)
+{
+    if (stops.size() < 2)
+        return stops;
+    const QEasingCurve easing(QEasingCurve::InOutQuad);
+    QGradientStops out;
+    for (int k = 1; k < stops.size(); ++k) {
+        const QGradientStop& a = stops.at(k - 1);
+        const QGradientStop& b = stops.at(k);
+        const double e = a.first * 100;
+        const double d = b.first * 100;
+        const int f = qRound(e);
+        const int n = qRound(d);
+        if (n - f < 3) {
+            out.append(a);
+            continue;
+        }
+        for (int i = f; i < n; ++i) {
+            const qreal t = easing.valueForProgress((i - f) / (d - e));
+            QColor c;
+            c.setRgbF(a.second.redF() + (b.second.redF() - a.second.redF()) * t,
+                      a.second.greenF() + (b.second.greenF() - a.second.greenF()) * t,
+                      a.second.blueF() + (b.second.blueF() - a.second.blueF()) * t,
+                      a.second.alphaF() + (b.second.alphaF() - a.second.alphaF()) * t);
+            out.append(QGradientStop((i - f + e) / 100, c));
+        }
+    }
+    out.append(stops.last());
+    return out;
+}
+
+CoGradientData::CoGradientData()
+    : m_duoColor0(255, 0, 102)
+    , m_duoColor1(255, 153, 0)
+    , m_monoColor(Qt::white)
+    , m_monoColorGradient(defaultMonoColorGradient())
+    , m_monoOpacityGradient(defaultOpacityGradient())
+    , m_monoCache(emptyGradient())
+    , m_polyColorGradient(defaultPolyColorGradient())
+    , m_polyOpacityGradient(defaultOpacityGradient())
+    , m_polyCache(emptyGradient())
+{
+    registerTypes();
+    for (int i = 0; i < 256; ++i)
+        m_duoTable[i] = static_cast<unsigned char>(i);
+}
+
+bool CoGradientData::operator==(const CoGradientData& o) const
+{
+    if (!m_enabled && !o.m_enabled)
+        return true;
+    if (m_enabled != o.m_enabled || m_type != o.m_type || m_style != o.m_style || m_angle != o.m_angle
+        || m_scale != o.m_scale || m_offsetX != o.m_offsetX || m_offsetY != o.m_offsetY || m_hue != o.m_hue
+        || m_saturation != o.m_saturation || m_reverse != o.m_reverse)
+        return false;
+    switch (m_type) {
+    case 0:
+        return m_duoColor0 == o.m_duoColor0 && m_duoColor1 == o.m_duoColor1 && m_duoCurve == o.m_duoCurve;
+    case 1:
+        return m_monoColor == o.m_monoColor && sameStops(m_monoColorGradient, o.m_monoColorGradient)
+            && sameStops(m_monoOpacityGradient, o.m_monoOpacityGradient);
+    case 2:
+        return sameStops(m_polyColorGradient, o.m_polyColorGradient)
+            && sameStops(m_polyOpacityGradient, o.m_polyOpacityGradient);
+    default:
+        return true;
+    }
+}
+
+void CoGradientData::monoGradients(QGradient* color, QGradient* opacity) const
+{
+    if (color)
+        *color = m_monoColorGradient;
+    if (opacity)
+        *opacity = m_monoOpacityGradient;
+}
+
+void CoGradientData::polyGradients(QGradient* color, QGradient* opacity) const
+{
+    if (color)
+        *color = m_polyColorGradient;
+    if (opacity)
+        *opacity = m_polyOpacityGradient;
+}
+
+void CoGradientData::setEnabled(bool on)
+{
+    m_enabled = on;
+    m_changed = true;
+}
+
+void CoGradientData::setType(int type)
+{
+    m_type = type;
+    m_changed = true;
+}
+
+void CoGradientData::setDuoColor0(const QColor& color)
+{
+    if (color == m_duoColor0)
+        return;
+    m_duoColor0 = color;
+    m_changed = true;
+}
+
+void CoGradientData::setDuoColor1(const QColor& color)
+{
+    if (color == m_duoColor1)
+        return;
+    m_duoColor1 = color;
+    m_changed = true;
+}
+
+void CoGradientData::setDuoCurve(const QString& path)
+{
+    const QString resolved = path.isEmpty() ? toResourceUrl(QLatin1String(kDefaultCurve)) : path;
+    if (resolved == m_duoCurve)
+        return;
+    m_duoCurve = resolved;
+    // The tone-curve reader is not part of this build yet: every curve maps straight.
+    for (int i = 0; i < 256; ++i)
+        m_duoTable[i] = static_cast<unsigned char>(i);
+    m_changed = true;
+}
+
+void CoGradientData::setMonoColor(const QColor& color)
+{
+    m_monoColor = color;
+    m_changed = true;
+}
+
+void CoGradientData::setMonoGradients(const QGradient& color, const QGradient& opacity)
+{
+    m_monoColorGradient = color;
+    m_monoOpacityGradient = opacity;
+    m_changed = true;
+}
+
+void CoGradientData::setPolyGradients(const QGradient& color, const QGradient& opacity)
+{
+    m_polyColorGradient = color;
+    m_polyOpacityGradient = opacity;
+    m_changed = true;
+}
+
+#define DMX_SET_WHEN_DIFFERENT(member, value) \
+    if (member == value)                      \
+        return;                               \
+    member = value;                           \
+    m_changed = true;
+
+void CoGradientData::setStyle(int v) { DMX_SET_WHEN_DIFFERENT(m_style, v) }
+void CoGradientData::setAngle(int v) { DMX_SET_WHEN_DIFFERENT(m_angle, v) }
+void CoGradientData::setScale(int v) { DMX_SET_WHEN_DIFFERENT(m_scale, v) }
+void CoGradientData::setOffsetX(int v) { DMX_SET_WHEN_DIFFERENT(m_offsetX, v) }
+void CoGradientData::setOffsetY(int v) { DMX_SET_WHEN_DIFFERENT(m_offsetY, v) }
+void CoGradientData::setHue(int v) { DMX_SET_WHEN_DIFFERENT(m_hue, v) }
+void CoGradientData::setSaturation(int v) { DMX_SET_WHEN_DIFFERENT(m_saturation, v) }
+void CoGradientData::setReverse(bool v) { DMX_SET_WHEN_DIFFERENT(m_reverse, v) }
+
+#undef DMX_SET_WHEN_DIFFERENT
+
+QVariant CoGradientData::toVariant() const
+{
+    QVariantMap map;
+    map.insert(QStringLiteral("enabled"), m_enabled);
+    map.insert(QStringLiteral("type"), m_type == 1 ? QStringLiteral("mono")
+                                                   : (m_type == 2 ? QStringLiteral("poly") : QStringLiteral("duo")));
+    map.insert(QStringLiteral("duoColor0"), uint(m_duoColor0.rgba()));
+    map.insert(QStringLiteral("duoColor1"), uint(m_duoColor1.rgba()));
+    map.insert(QStringLiteral("duoCurve"), m_duoCurve);
+    map.insert(QStringLiteral("monoColor"), uint(m_monoColor.rgba()));
+    map.insert(QStringLiteral("monoColorGradient"), QVariant::fromValue(m_monoColorGradient));
+    map.insert(QStringLiteral("monoOpacityGradient"), QVariant::fromValue(m_monoOpacityGradient));
+    map.insert(QStringLiteral("polyColorGradient"), QVariant::fromValue(m_polyColorGradient));
+    map.insert(QStringLiteral("polyOpacityGradient"), QVariant::fromValue(m_polyOpacityGradient));
+    map.insert(QStringLiteral("style"), m_style);
+    map.insert(QStringLiteral("angle"), m_angle);
+    map.insert(QStringLiteral("scale"), m_scale);
+    map.insert(QStringLiteral("offsetx"), m_offsetX);
+    map.insert(QStringLiteral("offsety"), m_offsetY);
+    map.insert(QStringLiteral("hue"), m_hue);
+    map.insert(QStringLiteral("saturation"), m_saturation);
+    map.insert(QStringLiteral("reverse"), m_reverse);
+    return map;
+}
+
+void CoGradientData::fromVariant(const QVariant& value)
+{
+    const QVariantMap map = value.toMap();
+    auto get = [&map](const char* key, const QVariant& fallback) {
+        const auto it = map.constFind(QLatin1String(key));
+        return it == map.constEnd() ? fallback : it.value();
+    };
+    m_enabled = get("enabled", false).toBool();
+    const QString type = get("type", QString()).toString();
+    m_type = type == QLatin1String("mono") ? 1 : (type == QLatin1String("poly") ? 2 : 0);
+    setDuoColor0(QColor::fromRgba(get("duoColor0", uint(QColor(255, 0, 102).rgba())).toUInt()));
+    setDuoColor1(QColor::fromRgba(get("duoColor1", uint(QColor(255, 153, 0).rgba())).toUInt()));
+    setDuoCurve(get("duoCurve", QString()).toString());
+    m_monoColor = QColor::fromRgba(get("monoColor", uint(QColor(Qt::white).rgba())).toUInt());
+    if (map.contains(QStringLiteral("monoColorGradient")) && map.contains(QStringLiteral("monoOpacityGradient"))) {
+        m_monoColorGradient = gradientFromVariant(map.value(QStringLiteral("monoColorGradient")));
+        m_monoOpacityGradient = gradientFromVariant(map.value(QStringLiteral("monoOpacityGradient")));
+    } else {
+        m_monoColorGradient = defaultMonoColorGradient();
+        m_monoOpacityGradient = defaultOpacityGradient();
+    }
+    if (map.contains(QStringLiteral("polyColorGradient")) && map.contains(QStringLiteral("polyOpacityGradient"))) {
+        m_polyColorGradient = gradientFromVariant(map.value(QStringLiteral("polyColorGradient")));
+        m_polyOpacityGradient = gradientFromVariant(map.value(QStringLiteral("polyOpacityGradient")));
+    } else {
+        m_polyColorGradient = defaultPolyColorGradient();
+        m_polyOpacityGradient = defaultOpacityGradient();
+    }
+    setStyle(get("style", 0).toInt());
+    setAngle(get("angle", 0).toInt());
+    setScale(get("scale", 100).toInt());
+    setOffsetX(get("offsetx", 0).toInt());
+    setOffsetY(get("offsety", 0).toInt());
+    setHue(get("hue", 0).toInt());
+    setSaturation(get("saturation", 0).toInt());
+    setReverse(get("reverse", false).toBool());
+    m_changed = true;
+}
+
+QString CoGradientData::toString() const
+{
+    const QVariantMap map = toVariant().toMap(); // QMap: keys in UTF-16 order
+    QStringList entries;
+    for (auto it = map.constBegin(); it != map.constEnd(); ++it) {
+        const QByteArray key = QUrl::toPercentEncoding(it.key());
+        QString value;
+        if (key.size() >= 9 && key.endsWith("Gradient"))
+            value = gradientText(it.value().value<QGradient>());
+        else
+            value = it.value().toString();
+        entries << QString::fromLatin1(key) + QLatin1Char('=') + QString::fromLatin1(QUrl::toPercentEncoding(value));
+    }
+    return entries.join(QLatin1Char('&'));
+}
+
+void CoGradientData::fromString(const QString& text)
+{
+    QVariantMap map;
+    const QStringList parts = text.split(QLatin1Char('&'), Qt::SkipEmptyParts);
+    for (const QString& part : parts) {
+        const QStringList kv = part.split(QLatin1Char('='));
+        if (kv.size() != 2)
+            continue;
+        map.insert(QUrl::fromPercentEncoding(kv.at(0).toLatin1()), QUrl::fromPercentEncoding(kv.at(1).toLatin1()));
+    }
+    for (auto it = map.begin(); it != map.end(); ++it) {
+        if (it.key().size() >= 9 && it.key().endsWith(QLatin1String("Gradient")))
+            it.value() = QVariant::fromValue(gradientFromText(it.value().toString()));
+    }
+    fromVariant(map);
+}
+
+int CoGradientData::styleFromName(const QString& name)
+{
+    const int index = styleNames().indexOf(name);
+    return index < 0 ? 0 : index;
+}
+
+QString CoGradientData::styleName(int style)
+{
+    if (style < 0 || style >= styleNames().size())
+        return styleNames().first();
+    return styleNames().at(style);
+}
+
+QGradientStops CoGradientData::buildDuoStops(const QColor& c0, const QColor& c1) const
+{
+    QColor palette[256];
+    palette[0] = c0;
+    palette[255] = c1;
+    double r = c0.redF(), g = c0.greenF(), b = c0.blueF(), a = c0.alphaF();
+    const double dr = (c1.redF() - r) / 256, dg = (c1.greenF() - g) / 256, db = (c1.blueF() - b) / 256,
+                 da = (c1.alphaF() - a) / 256;
+    for (int k = 1; k < 255; ++k) {
+        r += dr;
+        g += dg;
+        b += db;
+        a += da;
+        palette[k].setRgbF(qBound(0.0, r, 1.0), qBound(0.0, g, 1.0), qBound(0.0, b, 1.0), qBound(0.0, a, 1.0));
+    }
+    QGradientStops stops;
+    stops.reserve(256);
+    for (int j = 0; j < 256; ++j)
+        stops.append(QGradientStop(j / 255.0, palette[m_duoTable[j]]));
+    return stops;
+}
+
+QGradientStops CoGradientData::stops()
+{
+    if (m_type == 1) {
+        if (m_changed) {
+            m_changed = false;
+            m_monoCache = monoGradient(m_monoColorGradient, m_monoOpacityGradient, m_monoColor);
+            m_monoCache.setStops(smoothStops(adjustStopsHueSaturation(m_monoCache.stops(), m_hue, m_saturation)));
+        }
+        return m_monoCache.stops();
+    }
+    if (m_type == 2) {
+        if (m_changed) {
+            m_changed = false;
+            m_polyCache = mergeColorOpacityGradients(m_polyColorGradient, m_polyOpacityGradient);
+            m_polyCache.setStops(smoothStops(adjustStopsHueSaturation(m_polyCache.stops(), m_hue, m_saturation)));
+        }
+        return m_polyCache.stops();
+    }
+    if (m_changed) {
+        m_changed = false;
+        QColor c0 = m_duoColor0;
+        QColor c1 = m_duoColor1;
+        if (m_hue != 0 || m_saturation != 0) {
+            const ColorMatrix m = hueSaturationMatrix(m_hue, m_saturation);
+            c0 = applyColorMatrix(m, c0);
+            c1 = applyColorMatrix(m, c1);
+        }
+        m_duoStops = buildDuoStops(c0, c1);
+    }
+    return m_duoStops;
+}
+
+QBrush CoGradientData::brushOf(QGradientStops s, const QRectF& rect) const
+{
+    if (m_reverse) {
+        for (QGradientStop& stop : s)
+            stop.first = 1.0 - stop.first;
+    }
+    const double w = rect.width();
+    const double h = rect.height();
+    const QPointF c = rect.center();
+    double scale = m_scale / 100.0;
+    QGradient gradient = emptyGradient();
+    switch (m_style) {
+    case 0: {
+        QLinearGradient linear(rect.topLeft(), rect.bottomLeft());
+        linear.setStops(s);
+        gradient = linear;
+        break;
+    }
+    case 1: {
+        QRadialGradient radial(c, QLineF(rect.topLeft(), c).length());
+        radial.setStops(s);
+        gradient = radial;
+        break;
+    }
+    case 2: {
+        QGradientStops mapped;
+        for (const QGradientStop& stop : qAsConst(s)) {
+            const qreal p = (stop.first - 0.5) * scale + 0.5;
+            if (p >= 0.0 && p <= 1.0)
+                mapped.append(QGradientStop(p, stop.second));
+        }
+        QConicalGradient conical(c, 0);
+        conical.setStops(mapped);
+        gradient = conical;
+        scale = 1.0; // consumed by the positions
+        break;
+    }
+    case 3: {
+        QGradientStops mirrored;
+        for (const QGradientStop& stop : qAsConst(s)) {
+            mirrored.append(QGradientStop(stop.first / 2, stop.second));
+            mirrored.append(QGradientStop(1 - stop.first / 2, stop.second));
+        }
+        QLinearGradient linear(rect.topLeft(), rect.bottomLeft());
+        linear.setStops(mirrored);
+        gradient = linear;
+        break;
+    }
+    default:
+        return QBrush(); // an unknown style paints nothing
+    }
+
+    double k = scale;
+    if ((m_style == 0 || m_style == 3) && h > 0) {
+        double a = std::fmod(std::abs(double(m_angle)), 180.0);
+        if (a > 90)
+            a = 180 - a;
+        k = std::cos(std::abs(std::atan((w / 2) / (h / 2)) - a * M_PI / 180)) * std::hypot(w / 2, h / 2) * scale
+            / (h / 2);
+    }
+    QBrush brush(gradient);
+    QTransform t;
+    t.translate(c.x(), c.y());
+    t.scale(k, k);
+    t.rotate(m_angle, Qt::ZAxis);
+    t.translate(m_offsetX * w / 100 - c.x(), m_offsetY * h / 100 - c.y());
+    brush.setTransform(t);
+    return brush;
+}
+
+QBrush CoGradientData::toBrush(const QRectF& rect)
+{
+    if (!m_enabled)
+        return QBrush(m_duoColor0, Qt::SolidPattern);
+    return brushOf(stops(), rect);
+}
+
+QBrush CoGradientData::toBrush(const QColor& color, const QRectF& rect)
+{
+    if (!m_enabled)
+        return QBrush(color, Qt::SolidPattern);
+    QGradientStops s = stops();
+    for (QGradientStop& stop : s) {
+        QColor c = color;
+        c.setAlphaF(stop.second.alphaF() * color.alphaF());
+        stop.second = c;
+    }
+    return brushOf(s, rect);
+}
+
+QGradient CoGradientData::toLinearGradient()
+{
+    QGradientStops s = stops();
+    if (m_reverse) {
+        for (QGradientStop& stop : s)
+            stop.first = 1.0 - stop.first;
+    }
+    if (m_style == 3) {
+        QGradientStops mirrored;
+        for (const QGradientStop& stop : qAsConst(s)) {
+            mirrored.append(QGradientStop(stop.first / 2, stop.second));
+            mirrored.append(QGradientStop(1 - stop.first / 2, stop.second));
+        }
+        s = mirrored;
+    }
+    if (m_scale != 100 || m_offsetY != 0) {
+        for (QGradientStop& stop : s)
+            stop.first = (stop.first - 0.5 + m_offsetY / 100.0) * m_scale / 100.0 + 0.5;
+    }
+    QGradientStops kept;
+    for (const QGradientStop& stop : qAsConst(s)) {
+        if (stop.first >= 0.0 && stop.first <= 1.0)
+            kept.append(stop);
+    }
+    QLinearGradient gradient;
+    gradient.setStops(kept);
+    return gradient;
+}

@@ -160,6 +160,9 @@ enum class Strip { All, Gps };
 bool stripBytes(QByteArray& bytes, Strip what, bool* changed)
 {
     *changed = false;
+    // GIF and Windows bitmaps are recognised here too: this library build may not open them.
+    if (bytes.startsWith("GIF87a") || bytes.startsWith("GIF89a") || bytes.startsWith("BM"))
+        return true;
     try {
         Exiv2::Image::AutoPtr image = openBytes(bytes);
         if (!image.get())
@@ -240,6 +243,7 @@ void MetadataFiles::load(Exif& exif, const QString& path)
         return;
 
     ExifPrivate* d = exif.d_func();
+    const bool heif = formatOfFile(path) == QLatin1String("raw.heif");
     QMutexLocker lock(&metadataLock());
     try {
         Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
@@ -252,6 +256,18 @@ void MetadataFiles::load(Exif& exif, const QString& path)
             readCr3(exif, path);
     } catch (...) {
         // Whatever was copied before the error stays.
+    }
+    // The library's own HEIF support misses Exif blocks stored without the "Exif" identifier
+    // (as libheif writes them); the HEIF reader finds those. It runs without the lock.
+    if (heif && d->exif.empty()) {
+        lock.unlock();
+        const QByteArray profile = d->iccProfile;
+        if (loadHeif(exif, path)) {
+            if (d->iccProfile.isEmpty())
+                d->iccProfile = profile;
+            return;
+        }
+        lock.relock();
     }
     exif.rebuildEntries();
 }
@@ -273,13 +289,20 @@ bool MetadataFiles::loadHeif(Exif& exif, const QString& path)
     Exiv2::ExifData exifData;
     Exiv2::IptcData iptcData;
     Exiv2::XmpData xmpData;
-    // The block starts with a 4-byte offset field and the 6-byte Exif identifier.
-    if (block.size() > 10) {
+    // The block starts with a 4-byte big-endian field giving the distance from its end to the
+    // TIFF header: 6 when the "Exif\0\0" identifier is kept, 0 when it is not (libheif writes
+    // the latter).
+    qint64 start = -1;
+    if (block.size() >= 4) {
+        const uchar* p = reinterpret_cast<const uchar*>(block.constData());
+        start = 4 + qint64(quint32(p[0]) << 24 | quint32(p[1]) << 16 | quint32(p[2]) << 8 | p[3]);
+    }
+    if (start >= 4 && start + 8 <= block.size()) {
         initExiv2();
         try {
             Exiv2::TiffParser::decode(exifData, iptcData, xmpData,
-                                      reinterpret_cast<const Exiv2::byte*>(block.constData()) + 10,
-                                      uint32_t(block.size() - 10));
+                                      reinterpret_cast<const Exiv2::byte*>(block.constData()) + start,
+                                      uint32_t(block.size() - start));
         } catch (...) {
             exifData.clear();
             iptcData.clear();

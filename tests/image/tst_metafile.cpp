@@ -1,0 +1,378 @@
+#include "Exif.h"
+#include "ExifPrivate.h"
+#include "fs/FileOperations.h"
+#include "metafile/MetadataFiles.h"
+#include "project/ProjectImage.h"
+
+#include <QBuffer>
+#include <QColorSpace>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <zip.h>
+
+using IMG::MetadataFiles;
+
+namespace {
+
+QByteArray encoded(const QImage& image, const char* format)
+{
+    QByteArray bytes;
+    QBuffer b(&bytes);
+    b.open(QIODevice::WriteOnly);
+    image.save(&b, format);
+    return bytes;
+}
+
+QImage solid(int w, int h, QRgb c)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(c);
+    return image;
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+// A JPEG with Exif (make, orientation, GPS, thumbnail, white point), IPTC keywords and XMP.
+QByteArray richJpeg(const QByteArray& profile = QByteArray())
+{
+    QImage image = solid(32, 24, qRgb(120, 80, 40));
+    if (!profile.isEmpty())
+        image.setColorSpace(QColorSpace::fromIccProfile(profile));
+    QByteArray bytes = encoded(image, "jpeg");
+    IMG::initExiv2();
+    Exiv2::Image::AutoPtr file = Exiv2::ImageFactory::open(
+        reinterpret_cast<const Exiv2::byte*>(bytes.constData()), long(bytes.size()));
+    file->readMetadata();
+    Exiv2::ExifData exif;
+    exif["Exif.Image.Make"] = "Canon";
+    exif["Exif.Image.Model"] = "EOS";
+    exif["Exif.Image.Artist"] = "Someone";
+    exif["Exif.Image.Orientation"] = uint16_t(6);
+    exif["Exif.Image.WhitePoint"] = Exiv2::URational(313, 1000);
+    exif["Exif.GPSInfo.GPSLatitudeRef"] = "N";
+    exif["Exif.GPSInfo.GPSLatitude"] = "48/1 51/1 0/1";
+    exif["Exif.GPSInfo.GPSLongitudeRef"] = "E";
+    exif["Exif.GPSInfo.GPSLongitude"] = "2/1 21/1 0/1";
+    Exiv2::ExifThumb thumb(exif);
+    const QByteArray t = encoded(solid(8, 6, qRgb(0, 0, 0)), "jpeg");
+    thumb.setJpegThumbnail(reinterpret_cast<const Exiv2::byte*>(t.constData()), long(t.size()));
+    Exiv2::IptcData iptc;
+    iptc["Iptc.Application2.Keywords"] = "sunset";
+    iptc["Iptc.Application2.Byline"] = "Someone";
+    Exiv2::XmpData xmp;
+    xmp["Xmp.xmp.Rating"] = "3";
+    xmp["Xmp.dc.creator"] = "Someone";
+    xmp["Xmp.exif.GPSLatitude"] = "48,51.0N";
+    file->setExifData(exif);
+    file->setIptcData(iptc);
+    file->setXmpData(xmp);
+    file->writeMetadata();
+    Exiv2::BasicIo& io = file->io();
+    io.seek(0, Exiv2::BasicIo::beg);
+    Exiv2::DataBuf buf = io.read(long(io.size()));
+    return QByteArray(reinterpret_cast<const char*>(buf.pData_), int(buf.size_));
+}
+
+// Keys the exiv2 program prints for a file; empty when the program is missing.
+QStringList exiv2Keys(const QString& path, bool* available)
+{
+    const QString program = QStandardPaths::findExecutable(QStringLiteral("exiv2"));
+    *available = !program.isEmpty();
+    if (program.isEmpty())
+        return {};
+    QProcess p;
+    p.start(program, {QStringLiteral("-q"), QStringLiteral("-Pkv"), path});
+    p.waitForFinished(30000);
+    QStringList keys;
+    for (const QByteArray& line : p.readAllStandardOutput().split('\n')) {
+        const QByteArray t = line.simplified();
+        if (!t.isEmpty())
+            keys << QString::fromUtf8(t);
+    }
+    return keys;
+}
+
+QByteArray srgbLikeProfile()
+{
+    return QColorSpace(QColorSpace::SRgb).iccProfile();
+}
+
+} // namespace
+
+class TestMetaFile : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    QString path(const QString& n) const { return m_dir.filePath(n); }
+
+private slots:
+    void initTestCase() { QVERIFY(m_dir.isValid()); }
+
+    void fileAndBytesAgree()
+    {
+        const QByteArray bytes = richJpeg();
+        const QString p = path("rich.jpg");
+        QVERIFY(writeFile(p, bytes));
+        IMG::Exif fromFile, fromBytes;
+        MetadataFiles::load(fromFile, p);
+        MetadataFiles::load(fromBytes, bytes);
+        QCOMPARE(fromFile.value(0).toString(), QStringLiteral("Canon"));
+        for (int id = 0; id < IMG::Exif::EntryCount; ++id)
+            QCOMPARE(fromFile.value(id), fromBytes.value(id));
+        QVERIFY(fromFile.keywords().contains(QStringLiteral("sunset")));
+    }
+
+    void missingFile()
+    {
+        IMG::Exif exif;
+        MetadataFiles::load(exif, path("does-not-exist.jpg"));
+        QVERIFY(!exif.hasEntry(0));
+        QVERIFY(exif.setValue(3, QStringLiteral("Artist name")));
+    }
+
+    void projectWithoutMetadata()
+    {
+        const QString p = path("nometa.dmxprj");
+        int error = 0;
+        zip_t* z = zip_open(QFile::encodeName(p).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+        QVERIFY(z);
+        const QByteArray info = IMG::variantMapToJson({{"version", 1}, {"width", 4}, {"height", 4},
+                                                       {"image", "0.png"}, {"meta", "meta.jpg"}});
+        const QByteArray image = encoded(solid(4, 4, 0xff000000), "png");
+        zip_file_add(z, "dmxinfo.json", zip_source_buffer(z, info.constData(), zip_uint64_t(info.size()), 0), 0);
+        zip_file_add(z, "0.png", zip_source_buffer(z, image.constData(), zip_uint64_t(image.size()), 0), 0);
+        zip_file_add(z, "meta.jpg", zip_source_buffer(z, "", 0, 0), 0);
+        QCOMPARE(zip_close(z), 0);
+
+        IMG::Exif exif;
+        MetadataFiles::load(exif, p);
+        QVERIFY(!exif.setValue(3, QStringLiteral("x")));
+
+        // Saving into the project stores a fresh metadata JPEG.
+        IMG::Exif filled;
+        MetadataFiles::load(filled, richJpeg());
+        QVERIFY(MetadataFiles::save(filled, p));
+        IMG::Exif back;
+        MetadataFiles::load(back, p);
+        QCOMPARE(back.value(0).toString(), QStringLiteral("Canon"));
+
+        QVERIFY(MetadataFiles::removeGps(p, false));
+        MetadataFiles::load(back, p);
+        QCOMPARE(back.value(0).toString(), QStringLiteral("Canon"));
+        QVERIFY(!back.gpsTag().valid);
+
+        QVERIFY(MetadataFiles::removeMetadata(p, false));
+        MetadataFiles::load(back, p);
+        QVERIFY(back.value(0).toString().isEmpty());
+    }
+
+    void pngRatingInXmp()
+    {
+        const QString p = path("rated.png");
+        QVERIFY(solid(10, 10, qRgb(1, 2, 3)).save(p, "png"));
+        IMG::Exif exif;
+        MetadataFiles::load(exif, p);
+        QVERIFY(exif.setValue(10, 4));
+        QVERIFY(MetadataFiles::save(exif, p));
+        IMG::Exif back;
+        MetadataFiles::load(back, p);
+        QCOMPARE(back.rating(), 4);
+        bool available = false;
+        const QStringList keys = exiv2Keys(p, &available);
+        if (available)
+            QVERIFY2(keys.contains(QStringLiteral("Xmp.xmp.Rating 4")), qPrintable(keys.join('|')));
+    }
+
+    void erasedArtistMirrored()
+    {
+        const QString p = path("artist.jpg");
+        QVERIFY(writeFile(p, richJpeg()));
+        IMG::Exif exif;
+        MetadataFiles::load(exif, p);
+        Exiv2::ExifData& data = exif.d_func()->exif;
+        data.erase(data.findKey(Exiv2::ExifKey("Exif.Image.Artist")));
+        QVERIFY(MetadataFiles::save(exif, p));
+        bool available = false;
+        const QStringList keys = exiv2Keys(p, &available);
+        if (!available)
+            QSKIP("exiv2 is not installed");
+        for (const QString& k : keys) {
+            QVERIFY2(!k.startsWith(QLatin1String("Xmp.dc.creator")), qPrintable(k));
+            QVERIFY2(!k.startsWith(QLatin1String("Iptc.Application2.Byline ")), qPrintable(k));
+        }
+        QVERIFY(keys.contains(QStringLiteral("Iptc.Application2.Keywords sunset")));
+    }
+
+    void saveForImage()
+    {
+        IMG::Exif exif;
+        MetadataFiles::load(exif, richJpeg());
+        QCOMPARE(exif.value(22).toInt(), 6);
+        QByteArray target = encoded(solid(24, 32, qRgb(9, 9, 9)), "jpeg");
+        QVERIFY(MetadataFiles::saveForImage(exif, target, 24, 32, true));
+        const QString p = path("prepared.jpg");
+        QVERIFY(writeFile(p, target));
+        bool available = false;
+        const QStringList keys = exiv2Keys(p, &available);
+        IMG::Exif back;
+        MetadataFiles::load(back, target);
+        QVERIFY(!back.hasEntry(22));
+        QCOMPARE(back.value(23).toInt(), 24);
+        QCOMPARE(back.value(24).toInt(), 32);
+        QCOMPARE(back.value(35).toInt(), 1);
+        QCOMPARE(back.value(2).toString(), QStringLiteral("Duskmeadow"));
+        QVERIFY(back.thumbnail(QSize(100, 100)).isNull());
+        if (available) {
+            QVERIFY(keys.contains(QStringLiteral("Exif.Photo.PixelXDimension 24")));
+            for (const QString& k : keys) {
+                QVERIFY2(!k.startsWith(QLatin1String("Exif.Image.Orientation")), qPrintable(k));
+                QVERIFY2(!k.startsWith(QLatin1String("Exif.Image.WhitePoint")), qPrintable(k));
+                QVERIFY2(!k.startsWith(QLatin1String("Exif.Thumbnail.")), qPrintable(k));
+            }
+        }
+    }
+
+    void colorSpaceOfProfile_data()
+    {
+        QTest::addColumn<QByteArray>("profile");
+        QTest::addColumn<int>("space");
+        QTest::newRow("none") << QByteArray() << 1;
+        QTest::newRow("55 bytes") << QByteArray(55, 'x') << 65535;
+        QByteArray model(128, '\0');
+        model.replace(52, 4, "sRGB");
+        QTest::newRow("sRGB model") << model << 1;
+        QTest::newRow("Adobe RGB") << QColorSpace(QColorSpace::AdobeRgb).iccProfile() << 65535;
+    }
+
+    void colorSpaceOfProfile()
+    {
+        QFETCH(QByteArray, profile);
+        QFETCH(int, space);
+        QCOMPARE(MetadataFiles::colorSpaceOfProfile(profile), space);
+    }
+
+    void removeMetadataLeavesGif()
+    {
+        const QString p = path("a.gif");
+        QVERIFY(solid(5, 5, qRgb(1, 1, 1)).save(p, "gif") || writeFile(p, QByteArray::fromBase64(
+            "R0lGODlhAQABAIAAAAAAAP///yH5BAEAAAAALAAAAAABAAEAAAIBRAA7")));
+        const QByteArray before = fileBytes(p);
+        QVERIFY(MetadataFiles::removeMetadata(p, false));
+        QVERIFY(MetadataFiles::removeGps(p, false));
+        QCOMPARE(fileBytes(p), before);
+    }
+
+    void removeMetadataKeepsProfileAndTime()
+    {
+        const QString p = path("strip.jpg");
+        QVERIFY(writeFile(p, richJpeg(srgbLikeProfile())));
+        IMG::Exif before;
+        MetadataFiles::load(before, p);
+        QVERIFY(!before.iccProfile().isEmpty());
+        QVERIFY(FS::setFileTime(p, 0, 1500000000));
+        QVERIFY(MetadataFiles::removeMetadata(p, true));
+        IMG::Exif after;
+        MetadataFiles::load(after, p);
+        QVERIFY(after.value(0).toString().isEmpty());
+        QVERIFY(after.keywords().isEmpty());
+        QCOMPARE(after.iccProfile(), before.iccProfile());
+        qint64 creation = 0, modification = 0;
+        QVERIFY(FS::fileTime(p, &creation, &modification));
+        QCOMPARE(modification, qint64(1500000000));
+    }
+
+    void removeGpsOnly()
+    {
+        const QString p = path("gps.jpg");
+        QVERIFY(writeFile(p, richJpeg()));
+        IMG::Exif before;
+        MetadataFiles::load(before, p);
+        QVERIFY(before.gpsTag().valid);
+        QVERIFY(MetadataFiles::removeGps(p, false));
+        IMG::Exif after;
+        MetadataFiles::load(after, p);
+        QVERIFY(!after.gpsTag().valid);
+        QCOMPARE(after.value(0).toString(), QStringLiteral("Canon"));
+        bool available = false;
+        const QStringList keys = exiv2Keys(p, &available);
+        for (const QString& k : keys) {
+            QVERIFY2(!k.startsWith(QLatin1String("Exif.GPSInfo.")), qPrintable(k));
+            QVERIFY2(!k.startsWith(QLatin1String("Xmp.exif.GPS")), qPrintable(k));
+        }
+    }
+
+    void clipboardJpeg()
+    {
+        const QByteArray plain = MetadataFiles::toJpegData(IMG::Exif());
+        QImage image;
+        QVERIFY(image.loadFromData(plain, "jpeg"));
+        QCOMPARE(image.size(), QSize(1, 1));
+        QVERIFY(qRed(image.pixel(0, 0)) > 250);
+        IMG::Exif empty;
+        MetadataFiles::load(empty, plain);
+        QVERIFY(empty.isEmpty());
+
+        IMG::Exif exif;
+        MetadataFiles::load(exif, richJpeg());
+        const QByteArray carried = MetadataFiles::toJpegData(exif);
+        IMG::Exif back;
+        MetadataFiles::load(back, carried);
+        QCOMPARE(back.value(0).toString(), QStringLiteral("Canon"));
+        QVERIFY(back.thumbnail(QSize(100, 100)).isNull());
+        QVERIFY(back.d_func()->exif.findKey(Exiv2::ExifKey("Exif.Image.WhitePoint")) == back.d_func()->exif.end());
+    }
+
+    void failedSaveLeavesFile()
+    {
+        // Bytes the library cannot take: the file stays as it was.
+        const QString p = path("text.jpg");
+        QVERIFY(writeFile(p, "not a picture at all"));
+        IMG::Exif exif;
+        MetadataFiles::load(exif, richJpeg());
+        QVERIFY(!MetadataFiles::save(exif, p));
+        QCOMPARE(fileBytes(p), QByteArray("not a picture at all"));
+        QVERIFY(!MetadataFiles::removeMetadata(p, false));
+        QCOMPARE(fileBytes(p), QByteArray("not a picture at all"));
+    }
+
+    void corruptBlocks_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        const QByteArray good = richJpeg();
+        QTest::newRow("truncated") << good.left(good.size() / 3);
+        QByteArray flipped = good;
+        for (int i = 20; i < qMin(600, flipped.size()); i += 5)
+            flipped[i] = char(flipped[i] ^ 0x33);
+        QTest::newRow("flipped") << flipped;
+        QTest::newRow("app1 only") << (QByteArray("\xff\xd8\xff\xe1\xff\xffExif\0\0II*\0", 16) + QByteArray(50, '\xff'));
+    }
+
+    void corruptBlocks()
+    {
+        QFETCH(QByteArray, bytes);
+        IMG::Exif exif;
+        MetadataFiles::load(exif, bytes);
+        const QString p = path("corrupt.jpg");
+        QVERIFY(writeFile(p, bytes));
+        MetadataFiles::load(exif, p);
+        MetadataFiles::save(exif, p);
+        MetadataFiles::removeGps(p, false);
+        MetadataFiles::toJpegData(exif);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestMetaFile)
+#include "tst_metafile.moc"

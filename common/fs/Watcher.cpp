@@ -3,16 +3,8 @@
 #include "fs/WatcherEngine.h"
 #include "text/PatternMatch.h"
 
-#include <QPointer>
 
 namespace FS {
-
-namespace {
-QPointer<WatcherEngine> engineRef()
-{
-    return QPointer<WatcherEngine>(WatcherEngine::instance());
-}
-} // namespace
 
 Watcher::Watcher(QObject* parent)
     : QObject(parent)
@@ -25,7 +17,7 @@ Watcher::Watcher(QObject* parent)
 Watcher::~Watcher()
 {
     if (m_id >= 0) {
-        if (QPointer<WatcherEngine> engine = engineRef())
+        if (WatcherEngine* engine = WatcherEngine::existingInstance())
             engine->removePath(m_id);
     }
 }

@@ -21,6 +21,12 @@ WatcherEngine* WatcherEngine::instance()
     return engine;
 }
 
+WatcherEngine* WatcherEngine::existingInstance()
+{
+    QMutexLocker locker(&engineMutex);
+    return engine;
+}
+
 WatcherEngine::WatcherEngine(QObject* parent)
     : QThread(parent)
 {

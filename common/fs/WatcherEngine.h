@@ -26,6 +26,8 @@ public:
 
     // The one engine, created on first use with the application object as parent.
     static WatcherEngine* instance();
+    // The engine if it exists (null once the application object has taken it down).
+    static WatcherEngine* existingInstance();
 
     // Registers a location; a path with no levels shares the root registration. -1 when refused.
     virtual int addPath(const PathInfo& path, bool folders, bool files, bool recursive) = 0;

@@ -1,0 +1,324 @@
+#include "gif/CQuantizer.h"
+#include "gif/GifWriter.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <gif_lib.h>
+
+#include <vector>
+
+namespace {
+
+// The parts of a written GIF the tests look at, read back with giflib.
+struct GifFacts {
+    bool ok = false;
+    bool globalMap = false;
+    int imageCount = 0;
+    int localColors = 0;
+    int transparentIndex = -1;
+    int delay = -1;
+    QByteArray indices;
+    QVector<QRgb> palette;
+    QByteArray comment;
+};
+
+struct MemoryReader {
+    QByteArray bytes;
+    int pos = 0;
+};
+
+int readMemory(GifFileType* gif, GifByteType* out, int length)
+{
+    auto* r = static_cast<MemoryReader*>(gif->UserData);
+    const int n = qMin(length, r->bytes.size() - r->pos);
+    memcpy(out, r->bytes.constData() + r->pos, size_t(qMax(0, n)));
+    r->pos += qMax(0, n);
+    return n;
+}
+
+GifFacts readGif(const QByteArray& bytes)
+{
+    GifFacts facts;
+    MemoryReader reader{bytes, 0};
+    int error = 0;
+    GifFileType* gif = DGifOpen(&reader, readMemory, &error);
+    if (!gif)
+        return facts;
+    if (DGifSlurp(gif) == GIF_OK) {
+        facts.ok = true;
+        facts.globalMap = gif->SColorMap != nullptr;
+        facts.imageCount = gif->ImageCount;
+        if (gif->ImageCount > 0) {
+            const SavedImage& image = gif->SavedImages[0];
+            if (image.ImageDesc.ColorMap) {
+                facts.localColors = image.ImageDesc.ColorMap->ColorCount;
+                for (int i = 0; i < facts.localColors; ++i) {
+                    const GifColorType& c = image.ImageDesc.ColorMap->Colors[i];
+                    facts.palette << qRgb(c.Red, c.Green, c.Blue);
+                }
+            }
+            facts.indices = QByteArray(reinterpret_cast<const char*>(image.RasterBits),
+                                       image.ImageDesc.Width * image.ImageDesc.Height);
+            GraphicsControlBlock gcb;
+            if (DGifSavedExtensionToGCB(gif, 0, &gcb) == GIF_OK) {
+                facts.transparentIndex = gcb.TransparentColor;
+                facts.delay = gcb.DelayTime;
+            }
+        }
+        for (int i = 0; i < gif->ExtensionBlockCount; ++i)
+            if (gif->ExtensionBlocks[i].Function == COMMENT_EXT_FUNC_CODE)
+                facts.comment = QByteArray(reinterpret_cast<const char*>(gif->ExtensionBlocks[i].Bytes),
+                                           gif->ExtensionBlocks[i].ByteCount);
+    }
+    DGifCloseFile(gif, &error);
+    return facts;
+}
+
+QByteArray gifBytes(const QImage& image, bool transparent)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!IMG::writeGif(image, transparent, &buffer))
+        return QByteArray();
+    return bytes;
+}
+
+// n distinct opaque colours, one per pixel, in a row; the rest transparent when asked.
+QImage colours(int n, int transparentPixels = 0)
+{
+    QImage image(n + transparentPixels, 1, QImage::Format_ARGB32);
+    for (int i = 0; i < n; ++i)
+        image.setPixel(i, 0, qRgb((i * 37) % 256, (i * 11) % 256, i % 256));
+    for (int i = 0; i < transparentPixels; ++i)
+        image.setPixel(n + i, 0, qRgba(0, 0, 0, 0));
+    return image;
+}
+
+QString tool(const char* name)
+{
+    return QStandardPaths::findExecutable(QString::fromLatin1(name));
+}
+
+} // namespace
+
+class TestGifWriter : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+
+private slots:
+    void exactColoursKept()
+    {
+        QImage image(16, 16, QImage::Format_RGB32);
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x)
+                image.setPixel(x, y, qRgb(x * 16, y * 16, (x * y) % 256));
+        const GifFacts facts = readGif(gifBytes(image, false));
+        QVERIFY(facts.ok);
+        QCOMPARE(facts.localColors, 256);
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x)
+                QCOMPARE(facts.palette.at(uchar(facts.indices.at(y * 16 + x))), image.pixel(x, y));
+    }
+
+    void paletteSize_data()
+    {
+        QTest::addColumn<int>("opaque");
+        QTest::addColumn<int>("transparent");
+        QTest::addColumn<int>("entries");
+        QTest::addColumn<int>("transparentIndex");
+        QTest::newRow("2 colours") << 2 << 0 << 2 << -1;
+        QTest::newRow("3 colours") << 3 << 0 << 4 << -1;
+        QTest::newRow("4 colours") << 4 << 0 << 4 << -1;
+        QTest::newRow("3 opaque + transparent") << 3 << 2 << 4 << 3;
+        QTest::newRow("255 opaque + transparent") << 255 << 1 << 256 << 255;
+        QTest::newRow("fully transparent") << 0 << 6 << 2 << 1;
+    }
+
+    void paletteSize()
+    {
+        QFETCH(int, opaque);
+        QFETCH(int, transparent);
+        QFETCH(int, entries);
+        QFETCH(int, transparentIndex);
+        const QImage image = colours(opaque, transparent);
+        const GifFacts facts = readGif(gifBytes(image, transparent > 0));
+        QVERIFY(facts.ok);
+        QCOMPARE(facts.localColors, entries);
+        QCOMPARE(facts.transparentIndex, transparentIndex);
+        for (int i = 0; i < opaque; ++i)
+            QCOMPARE(facts.palette.at(uchar(facts.indices.at(i))), image.pixel(i, 0));
+        for (int i = opaque; i < opaque + transparent; ++i)
+            QCOMPARE(int(uchar(facts.indices.at(i))), transparentIndex);
+        if (opaque == 0)
+            for (QRgb c : facts.palette)
+                QCOMPARE(c, qRgb(0, 0, 0));
+    }
+
+    void fileLayout()
+    {
+        const QByteArray bytes = gifBytes(colours(5), false);
+        QVERIFY(bytes.startsWith("GIF89a"));
+        QCOMPARE(bytes.at(bytes.size() - 1), char(0x3B));
+        // Packed screen field: no global colour map flag.
+        QCOMPARE(uchar(bytes.at(10)) & 0x80, 0);
+        const GifFacts facts = readGif(bytes);
+        QVERIFY(!facts.globalMap);
+        QCOMPARE(facts.imageCount, 1);
+        QVERIFY(facts.localColors > 0);
+        QCOMPARE(facts.comment, QByteArray("Duskmeadow"));
+    }
+
+    void gradientIsDithered()
+    {
+        QImage image(512, 8, QImage::Format_RGB32);
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 512; ++x)
+                image.setPixel(x, y, qRgb(x / 2, (x * 3) % 256, 255 - x / 2));
+        const GifFacts facts = readGif(gifBytes(image, false));
+        QVERIFY(facts.ok);
+        QVERIFY(facts.localColors <= 256);
+        int changes = 0;
+        for (int x = 1; x < 512; ++x)
+            changes += facts.indices.at(4 * 512 + x) != facts.indices.at(4 * 512 + x - 1);
+        QVERIFY(changes > 200);
+    }
+
+    void transparentPixelsTakeNoError()
+    {
+        // A smooth opaque ramp beside transparent pixels: they keep the transparent index.
+        QImage image(64, 4, QImage::Format_ARGB32);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 64; ++x)
+                image.setPixel(x, y, (x % 3 == 0) ? qRgba(0, 0, 0, 0) : qRgb(x * 4, 255 - x * 4, 128));
+        const GifFacts facts = readGif(gifBytes(image, true));
+        QVERIFY(facts.transparentIndex >= 0);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 64; ++x) {
+                const bool clear = x % 3 == 0;
+                QCOMPARE(uchar(facts.indices.at(y * 64 + x)) == facts.transparentIndex, clear);
+            }
+    }
+
+    void opaquePixelNeverTransparent()
+    {
+        // Half-transparent black takes no part in the palette; its nearest entry must not be
+        // the (black) transparent one.
+        QImage image(4, 1, QImage::Format_ARGB32);
+        image.setPixel(0, 0, qRgba(0, 0, 0, 0));
+        image.setPixel(1, 0, qRgb(250, 10, 10));
+        image.setPixel(2, 0, qRgba(0, 0, 0, 100));
+        image.setPixel(3, 0, qRgb(10, 10, 250));
+        const GifFacts facts = readGif(gifBytes(image, true));
+        QCOMPARE(int(uchar(facts.indices.at(0))), facts.transparentIndex);
+        for (int x = 1; x < 4; ++x)
+            QVERIFY(int(uchar(facts.indices.at(x))) != facts.transparentIndex);
+    }
+
+    void quantizerContract()
+    {
+        IMG::CQuantizer q(256, 8);
+        QCOMPARE(q.paletteIndex(1, 2, 3), -1);
+        std::vector<quint32> run;
+        for (int i = 0; i < 4096; ++i)
+            run.push_back(0xff000000u | quint32(i * 4099u & 0xffffffu));
+        QVERIFY(q.addPixels(run.data(), int(run.size())));
+        QVERIFY(q.colorCount() <= 256);
+        std::vector<uchar> palette(3 * q.colorCount());
+        q.fillPalette(palette.data());
+        QVERIFY(q.paletteIndex(0, 0, 0) >= 0);
+        q.clear();
+        QCOMPARE(q.colorCount(), 0u);
+        QCOMPARE(q.paletteIndex(0, 0, 0), -1);
+        const quint32 clear[2] = {0x00ffffffu, 0x7f102030u};
+        q.addPixels(clear, 2);
+        QCOMPARE(q.colorCount(), 0u);
+    }
+
+    void fewColoursRequested()
+    {
+        IMG::CQuantizer q(8, 8);
+        QImage image(64, 1, QImage::Format_ARGB32);
+        for (int x = 0; x < 64; ++x)
+            image.setPixel(x, 0, qRgb(x * 4, x * 2, 255 - x * 4));
+        q.addImage(image);
+        QVERIFY(q.colorCount() <= 8);
+        QVERIFY(q.colorCount() >= 1);
+    }
+
+    void largeSumsDoNotOverflow()
+    {
+        // 17 million white pixels in one leaf: 255 times that exceeds 32 bits.
+        IMG::CQuantizer q(256, 8);
+        std::vector<quint32> row(4096, 0xffffffffu);
+        for (int i = 0; i < 4200; ++i)
+            q.addPixels(row.data(), int(row.size()));
+        QCOMPARE(q.colorCount(), 1u);
+        uchar rgb[3] = {0, 0, 0};
+        q.fillPalette(rgb);
+        QCOMPARE(int(rgb[0]), 255);
+        QCOMPARE(int(rgb[1]), 255);
+        QCOMPARE(int(rgb[2]), 255);
+    }
+
+    void nullAndClosedDevice()
+    {
+        QByteArray bytes;
+        QBuffer closed(&bytes);
+        QVERIFY(!IMG::writeGif(colours(3), false, &closed));
+        QBuffer open(&bytes);
+        open.open(QIODevice::WriteOnly);
+        QVERIFY(!IMG::writeGif(QImage(), false, &open));
+        QVERIFY(!IMG::writeGif(colours(3), false, nullptr));
+    }
+
+    void identifyReadsWrittenFile()
+    {
+        const QString identify = tool("identify");
+        if (identify.isEmpty())
+            QSKIP("ImageMagick identify is not installed");
+        QImage image(40, 30, QImage::Format_ARGB32);
+        image.fill(qRgb(30, 160, 90));
+        const QString p = m_dir.filePath("one.gif");
+        QFile f(p);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QVERIFY(IMG::writeGif(image, false, &f));
+        f.close();
+        QProcess proc;
+        proc.start(identify, {QStringLiteral("-format"), QStringLiteral("%m %w %h\\n"), p});
+        QVERIFY(proc.waitForFinished(30000));
+        QCOMPARE(QString::fromLatin1(proc.readAllStandardOutput()).trimmed(), QStringLiteral("GIF 40 30"));
+    }
+
+    void animatedPlaysInImageMagick()
+    {
+        const QString identify = tool("identify");
+        if (identify.isEmpty())
+            QSKIP("ImageMagick identify is not installed");
+        QList<QImage> frames;
+        QList<int> delays{100, 250, 40};
+        for (int i = 0; i < 3; ++i) {
+            QImage frame(24, 16, QImage::Format_RGB32);
+            frame.fill(qRgb(i * 100, 50, 200 - i * 60));
+            frames << frame;
+        }
+        const QString p = m_dir.filePath("anim.gif");
+        QFile f(p);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QVERIFY(IMG::writeAnimatedGif(frames, delays, &f));
+        f.close();
+        QProcess proc;
+        proc.start(identify, {QStringLiteral("-format"), QStringLiteral("%T %w %h\\n"), p});
+        QVERIFY(proc.waitForFinished(30000));
+        const QStringList lines = QString::fromLatin1(proc.readAllStandardOutput()).trimmed().split('\n');
+        QCOMPARE(lines, QStringList({"10 24 16", "25 24 16", "4 24 16"}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestGifWriter)
+#include "tst_gifwriter.moc"

@@ -13,8 +13,11 @@ namespace FS {
 
 namespace {
 
-constexpr quint32 kWatchMask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_CLOSE_WRITE
+constexpr quint32 kContentMask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_CLOSE_WRITE
     | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR | IN_EXCL_UNLINK;
+// A parent folder only needs to tell of its sub-folders going away, so busy folders such as the
+// home folder do not wake the engine for every file written there.
+constexpr quint32 kAncestorMask = IN_DELETE | IN_MOVED_FROM | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
 
 // A recursive registration stops adding sub-folders here, so one huge tree cannot use up the
 // user's inotify watches.
@@ -102,11 +105,12 @@ void InotifyEngine::run()
     delete mountNotifier;
 }
 
-int InotifyEngine::addWatch(const QString& path, const PathInfo& info)
+int InotifyEngine::addWatch(const QString& path, const PathInfo& info, quint32 mask)
 {
     if (m_fd < 0)
         return -1;
-    const int wd = inotify_add_watch(m_fd, QFile::encodeName(path).constData(), kWatchMask);
+    // One watch per folder is shared by every use of it; its mask only ever grows.
+    const int wd = inotify_add_watch(m_fd, QFile::encodeName(path).constData(), mask | IN_MASK_ADD);
     if (wd < 0)
         return -1;
     Watch& watch = m_watches[wd];
@@ -136,7 +140,7 @@ void InotifyEngine::addSubtree(WatchSlot& slot, const QString& path, const PathI
     while (it.hasNext() && slot.contentWatches.size() < kMaxWatchesPerSlot) {
         const QString sub = it.next();
         const PathInfo subInfo = childInfo(info, it.fileName());
-        const int wd = addWatch(sub, subInfo);
+        const int wd = addWatch(sub, subInfo, kContentMask);
         if (wd < 0)
             continue;
         slot.contentWatches.append(wd);
@@ -161,7 +165,7 @@ int InotifyEngine::addPath(const PathInfo& path, bool folders, bool files, bool 
     slot.recursive = recursive;
     slot.path = path;
     slot.dirPath = dirPath;
-    const int own = addWatch(dirPath, path);
+    const int own = addWatch(dirPath, path, kContentMask);
     if (own < 0)
         return -1;
     slot.contentWatches.append(own);
@@ -172,7 +176,7 @@ int InotifyEngine::addPath(const PathInfo& path, bool folders, bool files, bool 
         const QString upPath = QDir::cleanPath(up.filePath());
         if (upPath.isEmpty())
             break;
-        const int wd = addWatch(upPath, up);
+        const int wd = addWatch(upPath, up, kAncestorMask);
         if (wd >= 0)
             slot.ancestorWatches.append(wd);
         if (upPath == QLatin1String("/"))
@@ -300,7 +304,7 @@ void InotifyEngine::readInotify()
                 if (i == m_rootSlot || !slot.active || !slot.contentWatches.contains(ev->wd))
                     continue;
                 if (isDir && added && slot.recursive && slot.contentWatches.size() < kMaxWatchesPerSlot) {
-                    const int wd = addWatch(itemPath, item);
+                    const int wd = addWatch(itemPath, item, kContentMask);
                     if (wd >= 0) {
                         slot.contentWatches.append(wd);
                         addSubtree(slot, itemPath, item);

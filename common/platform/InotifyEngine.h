@@ -54,7 +54,7 @@ private:
         int param;
     };
 
-    int addWatch(const QString& path, const PathInfo& info);
+    int addWatch(const QString& path, const PathInfo& info, quint32 mask);
     void releaseWatch(int wd);
     void addSubtree(WatchSlot& slot, const QString& path, const PathInfo& info);
     void readInotify();

@@ -1,0 +1,121 @@
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+#include <QSet>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtTest>
+
+// Takes one screenshot of the real program under Xvfb. The test starts xvfb-run with this
+// executable in its child role; the child starts the program on the X server, grabs the root
+// window with ImageMagick's "import" once the window has been drawn, and stops the program.
+
+namespace {
+const char* const ChildSwitch = "--under-xvfb";
+const QSize ScreenSize(1280, 900);
+
+bool looksDrawn(const QImage& image)
+{
+    if (image.isNull())
+        return false;
+    QSet<QRgb> colours;
+    for (int y = 0; y < image.height(); y += 7)
+        for (int x = 0; x < image.width(); x += 7)
+            colours.insert(image.pixel(x, y));
+    // The bare root window is a single colour; the themed window adds frames and text.
+    return colours.size() > 8;
+}
+
+int runChild(const QString& output)
+{
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    program.setProcessEnvironment(env);
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.start(QCoreApplication::applicationDirPath() + QStringLiteral("/duskmeadowx"), QStringList());
+    if (!program.waitForStarted(10000))
+        return 2;
+
+    int result = 3;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 30000 && program.state() == QProcess::Running) {
+        QThread::msleep(500);
+        QProcess grab;
+        grab.start(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), output});
+        if (!grab.waitForFinished(20000) || grab.exitCode() != 0)
+            continue;
+        if (looksDrawn(QImage(output))) {
+            // One more grab a moment later, so the picture is of the settled window.
+            QThread::msleep(500);
+            QProcess again;
+            again.start(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), output});
+            again.waitForFinished(20000);
+            result = 0;
+            break;
+        }
+    }
+    program.terminate();
+    if (!program.waitForFinished(10000)) {
+        program.kill();
+        program.waitForFinished(5000);
+    }
+    return result;
+}
+}
+
+class TestScreenshot : public QObject {
+    Q_OBJECT
+private slots:
+    void mainWindowUnderXvfb();
+};
+
+void TestScreenshot::mainWindowUnderXvfb()
+{
+    const QString xvfbRun = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
+    if (xvfbRun.isEmpty())
+        QSKIP("xvfb-run is not installed");
+    if (QStandardPaths::findExecutable(QStringLiteral("import")).isEmpty())
+        QSKIP("ImageMagick's import is not installed");
+    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/duskmeadowx");
+    QVERIFY2(QFileInfo::exists(program), qPrintable(program));
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString shot = dir.filePath(QStringLiteral("window.png"));
+    QProcess xvfb;
+    xvfb.setProcessChannelMode(QProcess::ForwardedChannels);
+    const QString screen = QStringLiteral("-screen 0 %1x%2x24").arg(ScreenSize.width()).arg(ScreenSize.height());
+    xvfb.start(xvfbRun, {QStringLiteral("-a"), QStringLiteral("-s"), screen, QCoreApplication::applicationFilePath(),
+                         QString::fromLatin1(ChildSwitch), shot});
+    QVERIFY(xvfb.waitForStarted(10000));
+    QVERIFY(xvfb.waitForFinished(120000));
+    QCOMPARE(xvfb.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(xvfb.exitCode(), 0);
+
+    const QImage image(shot);
+    QVERIFY(!image.isNull());
+    QCOMPARE(image.size(), ScreenSize);
+    QVERIFY(looksDrawn(image));
+    // The window sits centred on the screen: its middle is drawn by the theme, not the root.
+    const QRgb corner = image.pixel(0, 0);
+    QVERIFY(image.pixel(ScreenSize.width() / 2, ScreenSize.height() / 2) != corner);
+    QVERIFY(image.pixel(ScreenSize.width() / 2, 120) != corner);
+}
+
+int main(int argc, char** argv)
+{
+    if (argc >= 3 && qstrcmp(argv[1], ChildSwitch) == 0) {
+        QCoreApplication app(argc, argv);
+        return runChild(QString::fromLocal8Bit(argv[2]));
+    }
+    QCoreApplication app(argc, argv);
+    TestScreenshot test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_screenshot.moc"

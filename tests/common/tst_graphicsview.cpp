@@ -310,6 +310,19 @@ private slots:
         QTRY_COMPARE(f.view->visualRect(), QRectF(0, 0, 800, 600));
         f.view->setSceneRectWithMargin(QRectF(0, 0, 100, 100));
         QCOMPARE(f.view->sceneRect(), QRectF(-20, -20, 140, 140));
+
+        // Enter, leave and keys reach the hooks too; keys also pass through the scene.
+        hooks.calls.clear();
+        QEvent enter(QEvent::Enter);
+        QApplication::sendEvent(f.view, &enter);
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(f.view, &leave);
+        f.view->setFocus();
+        QTest::keyClick(f.view, Qt::Key_A);
+        QVERIFY(hooks.calls.contains("enter"));
+        QVERIFY(hooks.calls.contains("leave"));
+        QVERIFY(hooks.calls.contains("viewKey"));
+        QVERIFY(hooks.calls.contains("sceneKey"));
         f.view->setGraphicsEvent(nullptr);
     }
 

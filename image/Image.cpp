@@ -11,6 +11,7 @@
 #include <QImageReader>
 
 #include <atomic>
+#include <climits>
 #include <cmath>
 
 namespace IMG {
@@ -178,7 +179,20 @@ bool Image::load(const QString& filePath, const QSize& size, uint maxPixels, int
         fail(text("image/cannotopen"));
         return false;
     }
-    readDevice(&file, size, maxPixels, options);
+    // Decoding from the mapped file lets libjpeg-turbo take its fast Huffman path throughout
+    // (it wants several kilobytes ahead) without copying the file; the device is the fallback.
+    const qint64 fileSize = file.size();
+    uchar* mapped = fileSize > 0 && fileSize < qint64(INT_MAX) ? file.map(0, fileSize) : nullptr;
+    if (mapped) {
+        QBuffer buffer;
+        buffer.setData(QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), int(fileSize)));
+        if (buffer.open(QIODevice::ReadOnly))
+            readDevice(&buffer, size, maxPixels, options);
+        buffer.close();
+        file.unmap(mapped);
+    } else {
+        readDevice(&file, size, maxPixels, options);
+    }
     file.close();
     if (m_image.isNull()) {
         fail(text("image/decodefailed"));

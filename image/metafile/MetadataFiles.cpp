@@ -103,6 +103,44 @@ QByteArray writtenBytes(Exiv2::Image& image)
     return QByteArray(reinterpret_cast<const char*>(written.pData_), int(written.size_));
 }
 
+// This library version reports no access mode for ICC profiles of any image type, so the
+// profile is handed over in a second pass for the types that store one (JPEG, PNG, TIFF).
+bool syncIccProfile(QByteArray& bytes, const QByteArray& profile)
+{
+    try {
+        Exiv2::Image::AutoPtr image = openBytes(bytes);
+        if (!image.get())
+            return false;
+        const std::string mime = image->mimeType();
+        if (mime != "image/jpeg" && mime != "image/png" && mime != "image/tiff")
+            return true;
+        const Exiv2::AccessMode mode = image->checkMode(Exiv2::mdIccProfile);
+        if (mode == Exiv2::amWrite || mode == Exiv2::amReadWrite)
+            return true; // the write step has handled it
+        image->readMetadata();
+        if (profile.isEmpty()) {
+            if (!image->iccProfileDefined())
+                return true;
+            image->clearIccProfile();
+        } else {
+            Exiv2::DataBuf buf(reinterpret_cast<const Exiv2::byte*>(profile.constData()),
+                               long(profile.size()));
+            image->setIccProfile(buf, false);
+        }
+        {
+            QMutexLocker lock(&metadataLock());
+            image->writeMetadata();
+        }
+        const QByteArray written = writtenBytes(*image);
+        if (written.isEmpty())
+            return false;
+        bytes = written;
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
 bool readWholeFile(const QString& path, QByteArray& bytes)
 {
     QFile file(path);
@@ -322,21 +360,28 @@ bool MetadataFiles::save(Exif& exif, const QString& path)
         QByteArray meta = readProjectMetadata(path);
         if (meta.isEmpty())
             meta = tinyJpeg(0xFF000000u);
-        if (!exif.save(meta))
+        if (!save(exif, meta))
             return false;
         return writeProjectMetadata(path, meta);
     }
     QByteArray bytes;
     if (!readWholeFile(path, bytes) || bytes.isEmpty())
         return false;
-    if (!exif.save(bytes))
+    if (!save(exif, bytes))
         return false;
     return writeFileAtomically(path, bytes);
 }
 
 bool MetadataFiles::save(Exif& exif, QByteArray& bytes)
 {
-    return exif.save(bytes);
+    QByteArray work = bytes;
+    if (!exif.save(work))
+        return false;
+    initExiv2();
+    if (!syncIccProfile(work, exif.iccProfile()))
+        return false;
+    bytes = work;
+    return true;
 }
 
 int MetadataFiles::colorSpaceOfProfile(const QByteArray& profile)
@@ -378,7 +423,7 @@ bool MetadataFiles::saveForImage(Exif& exif, QByteArray& bytes, int width, int h
                                  bool removeColorTags)
 {
     prepareForImage(exif, width, height, removeColorTags);
-    return exif.save(bytes);
+    return save(exif, bytes);
 }
 
 QByteArray MetadataFiles::toJpegData(const Exif& exif)

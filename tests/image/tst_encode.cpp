@@ -1,0 +1,390 @@
+#include "Exif.h"
+#include "ExifPrivate.h"
+#include "Image.h"
+#include "encode/ImageEncoder.h"
+#include "metafile/MetadataFiles.h"
+
+#include <QBuffer>
+#include <QColorSpace>
+#include <QFile>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace {
+
+QImage halfTransparent()
+{
+    QImage image(8, 8, QImage::Format_ARGB32);
+    image.fill(qRgba(0, 0, 255, 128));
+    image.setDotsPerMeterX(5906);
+    image.setDotsPerMeterY(3937);
+    return image;
+}
+
+QImage onOff(bool withHalf = false, bool withTransparent = true)
+{
+    QImage image(6, 6, QImage::Format_ARGB32);
+    image.fill(qRgb(200, 30, 30));
+    if (withTransparent)
+        for (int x = 0; x < 6; ++x)
+            image.setPixel(x, 0, qRgba(0, 0, 0, 0));
+    if (withHalf)
+        image.setPixel(3, 3, qRgba(200, 30, 30, 100));
+    return image;
+}
+
+IMG::Image valueOf(const QImage& picture)
+{
+    IMG::Image value;
+    value.setImage(picture);
+    return value;
+}
+
+QImage decode(const QByteArray& bytes)
+{
+    QImage image;
+    image.loadFromData(bytes);
+    return image;
+}
+
+bool hasWriter(const char* format)
+{
+    return QImageWriter::supportedImageFormats().contains(format);
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+IMG::Exif cameraExif()
+{
+    IMG::Exif exif(1, 1);
+    exif.setValue(0, QStringLiteral("Canon"));
+    exif.setValue(1, QStringLiteral("EOS R"));
+    return exif;
+}
+
+QString run(const char* program, const QStringList& args, bool* available)
+{
+    const QString path = QStandardPaths::findExecutable(QString::fromLatin1(program));
+    *available = !path.isEmpty();
+    if (path.isEmpty())
+        return QString();
+    QProcess p;
+    p.start(path, args);
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+QByteArray adobeRgb()
+{
+    return QColorSpace(QColorSpace::AdobeRgb).iccProfile();
+}
+
+} // namespace
+
+class TestEncode : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+
+private slots:
+    void initTestCase() { QVERIFY(m_dir.isValid()); }
+
+    void refusedFormats_data()
+    {
+        QTest::addColumn<QString>("format");
+        for (const char* f : {"svg", "psd", "dmxprj", "raw.canon", "nosuchformat", ""})
+            QTest::newRow(f) << QString::fromLatin1(f);
+    }
+
+    void refusedFormats()
+    {
+        QFETCH(QString, format);
+        QByteArray out("untouched");
+        QVERIFY(!IMG::encodeImage(valueOf(onOff()), out, format, 90));
+        QCOMPARE(out, QByteArray("untouched"));
+    }
+
+    void upperCaseNames()
+    {
+        QByteArray gif;
+        QVERIFY(IMG::encodeImage(valueOf(onOff()), gif, QStringLiteral("GIF"), -1));
+        QVERIFY(gif.startsWith("GIF89a"));
+
+        QByteArray upper, atDefault, atTen;
+        const IMG::Image value = valueOf(halfTransparent());
+        QVERIFY(IMG::encodeImage(value, upper, QStringLiteral("JPEG"), 10));
+        QVERIFY(IMG::encodeImage(value, atDefault, QStringLiteral("jpeg"), -1));
+        QVERIFY(IMG::encodeImage(value, atTen, QStringLiteral("jpeg"), 10));
+        QVERIFY(upper.startsWith("\xff\xd8"));
+        QCOMPARE(upper, atDefault);
+        QVERIFY(upper != atTen);
+    }
+
+    void qualityMatters()
+    {
+        QImage noise(64, 64, QImage::Format_RGB32);
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x)
+                noise.setPixel(x, y, qRgb((x * 97 + y * 31) % 256, (x * y) % 256, (x + y * 7) % 256));
+        QByteArray low, high;
+        QVERIFY(IMG::encodeImage(valueOf(noise), low, QStringLiteral("jpeg"), 10));
+        QVERIFY(IMG::encodeImage(valueOf(noise), high, QStringLiteral("jpeg"), 95));
+        QVERIFY(low.size() < high.size());
+    }
+
+    void transparency_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<bool>("keepsAlpha");
+        QTest::newRow("jpeg") << "jpeg" << false;
+        QTest::newRow("bmp") << "bmp" << false;
+        QTest::newRow("png") << "png" << true;
+        QTest::newRow("tiff") << "tiff" << true;
+        QTest::newRow("webp") << "webp" << true;
+    }
+
+    void transparency()
+    {
+        QFETCH(QString, format);
+        QFETCH(bool, keepsAlpha);
+        if (!hasWriter(format.toLatin1()))
+            QSKIP("no Qt writer for this format");
+        QByteArray out;
+        QVERIFY(IMG::encodeImage(valueOf(halfTransparent()), out, format, 90));
+        const QImage back = decode(out);
+        QVERIFY(!back.isNull());
+        const QRgb p = back.pixel(4, 4);
+        if (keepsAlpha) {
+            QVERIFY(qAbs(qAlpha(p) - 128) <= 2);
+        } else {
+            QCOMPARE(qAlpha(p), 255);
+            // Blue at half opacity over white.
+            QVERIFY(qRed(p) > 110 && qRed(p) < 145);
+            QVERIFY(qBlue(p) > 240);
+        }
+    }
+
+    void gifTransparency_data()
+    {
+        QTest::addColumn<QImage>("image");
+        QTest::addColumn<bool>("transparent");
+        QTest::newRow("on/off") << onOff() << true;
+        QTest::newRow("one half pixel") << onOff(true) << false;
+        QTest::newRow("alpha channel, all opaque") << onOff(false, false) << false;
+        QImage clear(5, 5, QImage::Format_ARGB32);
+        clear.fill(0);
+        QTest::newRow("fully transparent") << clear << true;
+    }
+
+    void gifTransparency()
+    {
+        QFETCH(QImage, image);
+        QFETCH(bool, transparent);
+        QByteArray out;
+        QVERIFY(IMG::encodeImage(valueOf(image), out, QStringLiteral("gif"), -1));
+        const QImage back = decode(out).convertToFormat(QImage::Format_ARGB32);
+        QVERIFY(!back.isNull());
+        bool anyClear = false;
+        for (int y = 0; y < back.height(); ++y)
+            for (int x = 0; x < back.width(); ++x)
+                anyClear |= qAlpha(back.pixel(x, y)) == 0;
+        QCOMPARE(anyClear, transparent);
+        // Without transparency the graphics control block names no transparent colour.
+        const int gce = out.indexOf("\x21\xf9\x04");
+        QVERIFY(gce > 0);
+        QCOMPARE(bool(out.at(gce + 3) & 0x01), transparent);
+    }
+
+    void flatteningKeepsResolution()
+    {
+        IMG::Image value = valueOf(halfTransparent());
+        IMG::Exif exif;
+        const QImage flat = IMG::imageForEncoding(value, QStringLiteral("jpeg"), &exif);
+        QCOMPARE(flat.format(), QImage::Format_RGB32);
+        QCOMPARE(flat.dotsPerMeterX(), 5906);
+        QCOMPARE(flat.dotsPerMeterY(), 3937);
+    }
+
+    void backgroundColour()
+    {
+        const QColor before = IMG::backgroundColor();
+        IMG::setBackgroundColor(QColor(0, 0, 0));
+        const QImage flat = IMG::imageForEncoding(valueOf(halfTransparent()), QStringLiteral("bmp"), nullptr);
+        IMG::setBackgroundColor(before);
+        QVERIFY(qRed(flat.pixel(1, 1)) < 5);
+        QVERIFY(qAbs(qBlue(flat.pixel(1, 1)) - 128) <= 2);
+    }
+
+    void colourProfile_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<bool>("carries");
+        QTest::newRow("jpeg") << "jpeg" << true;
+        QTest::newRow("png") << "png" << true;
+        QTest::newRow("tiff") << "tiff" << true;
+        QTest::newRow("webp") << "webp" << false;
+        QTest::newRow("bmp") << "bmp" << false;
+    }
+
+    void colourProfile()
+    {
+        QFETCH(QString, format);
+        QFETCH(bool, carries);
+        if (!hasWriter(format.toLatin1()))
+            QSKIP("no Qt writer for this format");
+        QImage green(4, 4, QImage::Format_RGB32);
+        green.fill(qRgb(0, 255, 0));
+        IMG::Image value = valueOf(green);
+        value.iccProfile = adobeRgb();
+        QByteArray out;
+        QVERIFY(IMG::encodeImage(value, out, format, 95));
+        IMG::Exif back;
+        IMG::MetadataFiles::load(back, out);
+        const QImage decoded = decode(out);
+        if (carries) {
+            QCOMPARE(back.iccProfile(), value.iccProfile);
+            // sRGB green is less saturated in Adobe RGB.
+            QVERIFY(qRed(decoded.pixel(1, 1)) > 60);
+        } else {
+            QVERIFY(back.iccProfile().isEmpty());
+            QVERIFY(qRed(decoded.pixel(1, 1)) < 20);
+        }
+    }
+
+    void noProfileForDecodedPictures()
+    {
+        QByteArray out;
+        QVERIFY(IMG::encodeImage(valueOf(onOff(false, false)), out, QStringLiteral("png"), -1));
+        IMG::Exif back;
+        IMG::MetadataFiles::load(back, out);
+        QVERIFY(back.iccProfile().isEmpty());
+    }
+
+    void metadataEmbedded()
+    {
+        IMG::Image value = valueOf(onOff(false, false));
+        value.setExif(cameraExif());
+        QByteArray out;
+        QVERIFY(IMG::encodeImage(value, out, QStringLiteral("jpeg"), 90));
+        IMG::Exif back;
+        IMG::MetadataFiles::load(back, out);
+        QCOMPARE(back.value(0).toString(), QStringLiteral("Canon"));
+        QCOMPARE(back.value(23).toInt(), 6);
+
+        IMG::Image plain = valueOf(onOff(false, false));
+        QByteArray bare;
+        QVERIFY(IMG::encodeImage(plain, bare, QStringLiteral("jpeg"), 90));
+        IMG::Exif none;
+        IMG::MetadataFiles::load(none, bare);
+        QVERIFY(none.d_func()->exif.empty());
+        QVERIFY(none.d_func()->xmp.empty());
+    }
+
+    void tiffDropsSubImageTags()
+    {
+        if (!hasWriter("tiff"))
+            QSKIP("no TIFF writer");
+        IMG::Exif exif = cameraExif();
+        exif.d_func()->exif["Exif.Image2.ImageWidth"] = uint32_t(10);
+        exif.d_func()->exif["Exif.Image3.ImageLength"] = uint32_t(10);
+        IMG::Image value = valueOf(onOff(false, false));
+        value.setExif(exif);
+        IMG::Exif adjusted = value.exif();
+        IMG::imageForEncoding(value, QStringLiteral("tiff"), &adjusted);
+        for (const Exiv2::Exifdatum& d : adjusted.d_func()->exif) {
+            QVERIFY(d.groupName() != "Image2");
+            QVERIFY(d.groupName() != "Image3");
+        }
+        QByteArray out;
+        QVERIFY(IMG::encodeImage(value, out, QStringLiteral("tiff"), -1));
+        IMG::Exif back;
+        IMG::MetadataFiles::load(back, out);
+        QCOMPARE(back.value(0).toString(), QStringLiteral("Canon"));
+    }
+
+    void toolsReadWhatWasWritten_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("magick");
+        QTest::newRow("jpeg") << "jpeg" << "JPEG";
+        QTest::newRow("png") << "png" << "PNG";
+        QTest::newRow("tiff") << "tiff" << "TIFF";
+        QTest::newRow("webp") << "webp" << "WEBP";
+        QTest::newRow("bmp") << "bmp" << "BMP";
+        QTest::newRow("gif") << "gif" << "GIF";
+    }
+
+    void toolsReadWhatWasWritten()
+    {
+        QFETCH(QString, format);
+        QFETCH(QString, magick);
+        if (format != QLatin1String("gif") && !hasWriter(format.toLatin1()))
+            QSKIP("no Qt writer for this format");
+        IMG::Image value = valueOf(onOff(false, false));
+        value.setExif(cameraExif());
+        const QString path = m_dir.filePath(QStringLiteral("out.") + format);
+        QVERIFY(IMG::writeImageFile(value, path, format, 85));
+        bool available = false;
+        const QString identified = run("identify", {QStringLiteral("-format"), QStringLiteral("%m %w %h"), path}, &available);
+        if (available)
+            QVERIFY2(identified.trimmed().startsWith(magick) && identified.trimmed().endsWith(QLatin1String(" 6 6")),
+                     qPrintable(identified));
+        if (format == QLatin1String("jpeg") || format == QLatin1String("png") || format == QLatin1String("tiff")
+            || format == QLatin1String("webp")) {
+            const QString keys = run("exiv2", {QStringLiteral("-q"), QStringLiteral("-Pkv"), path}, &available);
+            if (available)
+                QVERIFY2(keys.contains(QLatin1String("Exif.Image.Make")) && keys.contains(QLatin1String("Canon")),
+                         qPrintable(keys));
+        }
+    }
+
+    void missingFolder()
+    {
+        QVERIFY(!IMG::writeImageFile(valueOf(onOff()), m_dir.filePath("no/such/folder/a.png"), "png", -1));
+    }
+
+    void failedWriteKeepsOriginal()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("keep.png"));
+        QVERIFY(IMG::writeImageFile(valueOf(onOff()), path, QStringLiteral("png"), -1));
+        const QByteArray original = fileBytes(path);
+        QVERIFY(!original.isEmpty());
+
+        // A big noisy picture whose encoding cannot be written under a small file-size limit.
+        QImage big(600, 600, QImage::Format_RGB32);
+        quint32 seed = 7;
+        for (int y = 0; y < big.height(); ++y)
+            for (int x = 0; x < big.width(); ++x) {
+                seed = seed * 1664525u + 1013904223u;
+                big.setPixel(x, y, seed >> 8);
+            }
+        rlimit before;
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &before), 0);
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = before;
+        limited.rlim_cur = 4096;
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
+        const bool written = IMG::writeImageFile(valueOf(big), path, QStringLiteral("png"), -1);
+        setrlimit(RLIMIT_FSIZE, &before);
+        std::signal(SIGXFSZ, oldHandler);
+
+        QVERIFY(!written);
+        QCOMPARE(fileBytes(path), original);
+        // No temporary file is left beside it.
+        QCOMPARE(QDir(m_dir.path()).entryList({QStringLiteral("keep.png*")}, QDir::Files | QDir::Hidden),
+                 QStringList({QStringLiteral("keep.png")}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestEncode)
+#include "tst_encode.moc"

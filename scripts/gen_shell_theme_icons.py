@@ -51,14 +51,10 @@ def seg_dist(px, py, ax, ay, bx, by):
 
 
 def logo(ux, uy, aspect):
-    # A low sun over two meadow hills.
-    if math.hypot(ux - 0.62, uy - 0.36) < 0.2:
-        return True
-    hill1 = 0.72 - 0.16 * math.cos((ux - 0.25) * math.pi * 1.6)
-    hill2 = 0.8 - 0.1 * math.cos((ux - 0.8) * math.pi * 1.4)
-    inside = uy > min(hill1, hill2) and uy < 0.92 and 0.06 < ux < 0.94
-    ridge = abs(uy - hill1) < 0.035 and ux < 0.7
-    return inside and not ridge
+    # A crescent moon over a meadow at dusk.
+    moon = math.hypot(ux - 0.5, uy - 0.36) < 0.26 and math.hypot(ux - 0.62, uy - 0.28) > 0.21
+    meadow = uy > 0.74 + 0.05 * math.sin(ux * math.pi * 3.0) and uy < 0.9 and 0.04 < ux < 0.96
+    return moon or meadow
 
 
 def gear(ux, uy, aspect):

@@ -197,11 +197,13 @@ void TestUpdateCheck::oneRequestPerRunAfterTheFirstShow()
     QVERIFY(!UpdateChecker::isNewBuild());
     QTRY_VERIFY(UpdateChecker::instance()->workerThread()->isFinished());
 
-    // Showing again and checking again send nothing more.
+    // Showing again and checking again send nothing more: the check runs once per process.
+    QThread* thread = UpdateChecker::instance()->workerThread();
     window.hide();
     window.show();
     UpdateChecker::instance()->check();
-    QTest::qWait(1200);
+    QTest::qWait(100);
+    QCOMPARE(UpdateChecker::instance()->workerThread(), thread);
     QCOMPARE(server.requests.size(), 1);
     // Quitting with the thread already done returns at once.
     QElapsedTimer quit;

@@ -3,9 +3,12 @@
 #include "ImageRoutes.h"
 #include "JpegFixtures.h"
 #include "TestSupport.h"
+#include "shell/CoConfigStore.h"
 
 #include <QBuffer>
 #include <QDirIterator>
+#include <QFileDialog>
+#include <QTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -380,6 +383,54 @@ private slots:
         IMG::Image none(file("x.dng"));
         QVERIFY(none.isNull());
         QVERIFY(!none.errorText().isEmpty());
+    }
+
+    void openDialog_data()
+    {
+        QTest::addColumn<bool>("accept");
+        QTest::newRow("cancelled") << false;
+        QTest::newRow("chosen") << true;
+    }
+
+    void openDialog()
+    {
+        QFETCH(bool, accept);
+        QTemporaryDir start;
+        QTemporaryDir other;
+        QVERIFY(writeFile(other.filePath("pick.png"), encodeWithQt(gradient(8, 8), "PNG")));
+        CoConfigStore::setValue(QStringLiteral("Common/OpenPath"), start.path());
+        QString seenFolder;
+        QString seenFilter;
+        // The dialog may need a moment to list its folder: act on it until it closes.
+        QTimer timer;
+        timer.setInterval(30);
+        connect(&timer, &QTimer::timeout, this, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            if (seenFolder.isEmpty()) {
+                seenFolder = dialog->directory().absolutePath();
+                seenFilter = dialog->selectedNameFilter();
+            }
+            if (accept) {
+                if (auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit"))
+                    edit->setText(other.filePath("pick.png"));
+                QMetaObject::invokeMethod(dialog, "accept");
+            } else {
+                dialog->reject();
+            }
+        });
+        timer.start();
+        const QString chosen = IMG::getOpenImageFileName(nullptr);
+        QCOMPARE(seenFolder, QDir(start.path()).absolutePath());
+        QVERIFY(seenFilter.startsWith("Images (*.dng"));
+        if (accept) {
+            QCOMPARE(chosen, other.filePath("pick.png"));
+            QCOMPARE(CoConfigStore::stringValue("Common/OpenPath"), QDir(other.path()).absolutePath());
+        } else {
+            QVERIFY(chosen.isEmpty());
+            QCOMPARE(CoConfigStore::stringValue("Common/OpenPath"), start.path());
+        }
     }
 
     void backgroundColour()

@@ -241,8 +241,7 @@ void Image::readDevice(QIODevice* device, const QSize& size, uint maxPixels, int
         m_frameCount = 1;
         if (!ok) {
             // A stream that broke after its picture was allocated is not a loaded picture.
-            fail(info.errorText.contains(QLatin1String("too large")) ? text("image/toolarge")
-                                                                     : text("image/decodefailed"));
+            fail(info.tooLarge ? text("image/toolarge") : text("image/decodefailed"));
             return;
         }
         m_image = picture;

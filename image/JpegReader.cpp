@@ -246,7 +246,7 @@ bool decode(ReadState* st, QIODevice* device, const QSize& box, uint maxPixels, 
 
     if (exceedsDecodeLimit(cinfo->output_width, cinfo->output_height)) {
         st->tooLarge = true;
-        ERREXIT(cinfo, JERR_IMAGE_TOO_BIG);
+        ERREXIT1(cinfo, JERR_IMAGE_TOO_BIG, int(std::sqrt(double(MaxDecodePixels))));
     }
 
     // Step 9: reuse the caller's picture when it fits.
@@ -395,8 +395,10 @@ bool readJpeg(QIODevice* device, const QSize& box, uint maxPixels, QSize* fullSi
         }
         ok = false;
     }
-    if (info)
+    if (info) {
         info->truncated = st->source.truncated;
+        info->tooLarge = st->tooLarge;
+    }
     free(st);
     return ok;
 }

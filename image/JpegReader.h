@@ -20,6 +20,7 @@ namespace IMG {
 // What a JPEG read found besides the picture.
 struct JpegReadInfo {
     bool truncated = false; // the data ended before the last row; the missing rows are filler
+    bool tooLarge = false;  // refused: the picture would exceed the decode limits
     QString errorText;      // libjpeg's message when the read failed
 };
 

@@ -207,6 +207,12 @@ void Exif::clear()
     d->comment.clear();
     d->iccProfile.clear();
     d->entries.clear();
+    d->errorText.clear();
+}
+
+QString Exif::errorText() const
+{
+    return d->errorText;
 }
 
 ExifEntry Exif::entry(int id) const

@@ -74,6 +74,8 @@ public:
     QString cameraName() const;
     QByteArray iccProfile() const;
     bool isEmpty() const;
+    // Why the last read or write of the blocks failed; empty when it did not.
+    QString errorText() const;
     QImage thumbnail(const QSize& largest, QSize* storedSize = nullptr) const;
 
     // Changing.

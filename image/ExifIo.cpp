@@ -55,7 +55,10 @@ void Exif::load(const QByteArray& bytes)
                 copyFromImage(d, *image);
             }
         }
+    } catch (const Exiv2::AnyError& e) {
+        d->errorText = QString::fromLocal8Bit(e.what());
     } catch (...) {
+        d->errorText = QStringLiteral("metadata cannot be read");
     }
     rebuildEntries();
 }
@@ -190,8 +193,13 @@ bool Exif::save(QByteArray& bytes)
         if (written.size_ < 1)
             return false;
         bytes = QByteArray(reinterpret_cast<const char*>(written.pData_), int(written.size_));
+        d->errorText.clear();
         return true;
+    } catch (const Exiv2::AnyError& e) {
+        d->errorText = QString::fromLocal8Bit(e.what());
+        return false;
     } catch (...) {
+        d->errorText = QStringLiteral("metadata cannot be written");
         return false;
     }
 }

@@ -19,6 +19,7 @@ public:
     std::string comment;
     QByteArray iccProfile;
     QHash<int, ExifEntry> entries;
+    QString errorText; // the metadata library's message when the last read or write failed
 };
 
 // Row index of an entry id in the tag table, -1 for none.

@@ -683,9 +683,11 @@ private slots:
         back.load(data);
         QCOMPARE(back.displayText(0), QString("BytesMaker"));
         QCOMPARE(back.value(10).toInt(), 5);
+        QVERIFY(e.errorText().isEmpty());
         QByteArray notAPicture("nothing");
         QVERIFY(!e.save(notAPicture));
         QCOMPARE(notAPicture, QByteArray("nothing"));
+        QVERIFY(!e.errorText().isEmpty());
     }
 
     void missingFileGivesEmptyValueWithEntries()
@@ -737,6 +739,11 @@ private slots:
         IMG::Exif e;
         e.load(broken);
         QVERIFY(!e.hasEntry(0));
+        IMG::Exif junk;
+        junk.load(QByteArray("no picture and no metadata"));
+        QVERIFY(!junk.errorText().isEmpty());
+        QVERIFY(!junk.hasEntry(0));
+        QVERIFY(junk.setValue(0, QStringLiteral("still usable")));
     }
 
     void loadsFromManyThreads()

@@ -10,6 +10,7 @@
 #include "widgets/CoIconButton.h"
 #include "widgets/CoStackedWidget.h"
 #include "widgets/CoWaitingWidget.h"
+#include "widgets/IconTools.h"
 
 #include <QMenu>
 #include <QShortcut>
@@ -101,6 +102,7 @@ private slots:
     void persistence();
     void geometryPersists();
     void mainPanelStateSavedOnClose();
+    void themeSwitchReloadsIcons();
 
 private:
     std::unique_ptr<MainWindow> makeWindow(bool show = true)
@@ -588,6 +590,28 @@ void TestMainWindow::mainPanelStateSavedOnClose()
     const QVariantMap map = CoConfigStore::mapValue(QStringLiteral("MainWindow/MainPanel"));
     QVERIFY(map.value(QStringLiteral("viewer")).toString().startsWith(QLatin1String("0,0,")));
     QVERIFY(map.value(QStringLiteral("editor")).toString().startsWith(QLatin1String("1,")));
+}
+
+void TestMainWindow::themeSwitchReloadsIcons()
+{
+    QVERIFY(selectTheme(QStringLiteral("basic")));
+    loadIconColorDefines(themeImagePath(QStringLiteral("theme.define")));
+    CoIconButton button(QStringLiteral("common_option"));
+    QVERIFY(button.isTintMode());
+    const QImage basic = button.statePixmap(CoIconButton::Normal).toImage();
+    const QPoint solid(basic.width() / 2, 2);
+    QVERIFY(qAlpha(basic.pixel(solid)) > 200);
+    QCOMPARE(QColor(basic.pixel(solid)).name(), QStringLiteral("#505056"));
+
+    // The new theme's colours apply once the button sees the style change.
+    QVERIFY(selectTheme(QStringLiteral("darkgray")));
+    loadIconColorDefines(themeImagePath(QStringLiteral("theme.define")));
+    QEvent change(QEvent::StyleChange);
+    QApplication::sendEvent(&button, &change);
+    const QImage dark = button.statePixmap(CoIconButton::Normal).toImage();
+    QCOMPARE(QColor(dark.pixel(solid)).name(), QStringLiteral("#c8c8ce"));
+    QVERIFY(selectTheme(QStringLiteral("basic")));
+    loadIconColorDefines(themeImagePath(QStringLiteral("theme.define")));
 }
 
 int main(int argc, char** argv)

@@ -319,6 +319,10 @@ private slots:
         QVERIFY(image.format.isEmpty());
         QVERIFY(!image.errorText().isEmpty());
         QVERIFY(!IMG::imageSize(file("does-not-exist.png")).isValid());
+
+        IMG::Image folder(m_dir.path());
+        QVERIFY(folder.isNull());
+        QVERIFY(!folder.errorText().isEmpty());
     }
 
     void truncatedJpegIsPartialNotGood()

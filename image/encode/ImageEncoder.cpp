@@ -6,6 +6,7 @@
 #include "JpegReader.h"
 #include "gif/GifWriter.h"
 #include "metafile/MetadataFiles.h"
+#include "dialogs/ImageQualityEncoder.h"
 
 #include <QBuffer>
 #include <QPainter>
@@ -134,6 +135,13 @@ bool writeImageFile(const Image& image, const QString& path, const QString& form
         return false;
     }
     return file.commit();
+}
+
+void installQualityEncoder()
+{
+    setImageQualityEncoder([](const QImage& picture, const QString& format, int quality, QByteArray* out) {
+        return encodeImage(Image(picture), *out, format, quality);
+    });
 }
 
 } // namespace IMG

@@ -24,4 +24,8 @@ bool encodeImage(const Image& image, QByteArray& out, const QString& format, int
 // as it was.
 bool writeImageFile(const Image& image, const QString& path, const QString& format, int quality);
 
+// Hands encodeImage to the quality widgets of the common library, which measure encoded sizes
+// with it. Call at start-up.
+void installQualityEncoder();
+
 } // namespace IMG

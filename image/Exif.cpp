@@ -252,7 +252,8 @@ QDateTime Exif::dateTime(int id) const
     if (text.isEmpty())
         return QDateTime();
     static const QRegularExpression re(QStringLiteral(
-        "^(\\d{4})\\D(\\d{1,2})\\D(\\d{1,2})(?:[ T](\\d{1,2}):(\\d{1,2})(?::(\\d{1,2})(?:[.,](\\d+))?)?)?$"));
+        "^(\\d{4})\\D(\\d{1,2})\\D(\\d{1,2})(?:[ T](\\d{1,2}):(\\d{1,2})(?::(\\d{1,2})(?:[.,](\\d+))?)?"
+        "(Z|[+-]\\d{2}(?::?\\d{2})?)?)?$"));
     const QRegularExpressionMatch m = re.match(text);
     if (!m.hasMatch())
         return QDateTime();
@@ -264,7 +265,17 @@ QDateTime Exif::dateTime(int id) const
             ms = int(QStringLiteral("0.%1").arg(m.captured(7)).toDouble() * 1000);
         time = QTime(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt(), ms);
     }
-    const QDateTime dt(date, time);
+    QDateTime dt(date, time);
+    const QString zone = m.captured(8);
+    if (zone == QLatin1String("Z")) {
+        dt.setTimeSpec(Qt::UTC);
+    } else if (!zone.isEmpty()) {
+        const QString digits = QString(zone).remove(QLatin1Char(':'));
+        const int hours = digits.mid(1, 2).toInt();
+        const int minutes = digits.size() >= 5 ? digits.mid(3, 2).toInt() : 0;
+        const int offset = (hours * 3600 + minutes * 60) * (zone.startsWith(QLatin1Char('-')) ? -1 : 1);
+        dt.setOffsetFromUtc(offset);
+    }
     return dt.isValid() ? dt : QDateTime();
 }
 

@@ -414,6 +414,9 @@ private slots:
         IMG::Exif file = withTags({{"Exif.Image.DateTime", "2012-01-01T10:11:12"}});
         QCOMPARE(file.dateTaken(), QDateTime(QDate(2012, 1, 1), QTime(10, 11, 12)));
         QVERIFY(!withTags({{"Exif.Image.DateTime", "yesterday"}}).dateTaken().isValid());
+        const QDateTime zoned = withTags({{"Exif.Image.DateTime", "2012-01-01T10:11:12+09:00"}}).dateTaken();
+        QCOMPARE(zoned.offsetFromUtc(), 9 * 3600);
+        QCOMPARE(zoned.toUTC(), QDateTime(QDate(2012, 1, 1), QTime(1, 11, 12), Qt::UTC));
     }
 
     void cameraName_data()

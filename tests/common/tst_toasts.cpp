@@ -65,14 +65,14 @@ void TestToasts::clearPendingReplacesAtOnce()
 
 void TestToasts::queuedToastsFollowEachOther()
 {
-    CoToastHolder::postMessage(QPoint(100, 100), QStringLiteral("a"), false, 60);
+    CoToastHolder::postMessage(QPoint(100, 100), QStringLiteral("a"), false, 200);
     CoToastHolder::postMessage(QPoint(100, 100), QStringLiteral("b"), false, 60);
     QTRY_COMPARE(bubble()->currentText(), QStringLiteral("a"));
     QCOMPARE(bubble()->queuedCount(), 1);
     QElapsedTimer clock;
     clock.start();
     QTRY_COMPARE(bubble()->currentText(), QStringLiteral("b"));
-    QVERIFY(clock.elapsed() >= 30);
+    QVERIFY(clock.elapsed() >= 100);
     QVERIFY(bubble()->isVisible());
     QTRY_VERIFY(!bubble()->isVisible());
 }

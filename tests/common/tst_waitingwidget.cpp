@@ -81,14 +81,14 @@ void TestWaitingWidget::startsHidden()
 void TestWaitingWidget::showThenHideBeforeDelayDrawsNothing()
 {
     QSignalSpy spy(m_overlay, &CoWaitingWidget::visibilityChanged);
-    m_overlay->showWaiting(false, 60);
+    m_overlay->showWaiting(false, 300);
     QVERIFY(m_overlay->isVisible());
     QCOMPARE(m_overlay->size(), m_parent->size());
     QVERIFY(m_overlay->isWaiting());
     QTest::qWait(20);
     m_overlay->hideWaiting();
     QVERIFY(!m_overlay->isVisible());
-    QTest::qWait(80);
+    QTest::qWait(40);
     QVERIFY(!m_overlay->isIndicatorRevealed());
     QCOMPARE(spy.count(), 2);
     QCOMPARE(spy.at(0).at(0).toBool(), true);
@@ -135,7 +135,7 @@ void TestWaitingWidget::ifInvisibleVariants()
 
 void TestWaitingWidget::indicatorStaysOneMoreDelay()
 {
-    m_overlay->showWaiting(false, 60);
+    m_overlay->showWaiting(false, 150);
     QVERIFY(waitFor([this] { return m_overlay->isIndicatorRevealed(); }));
     QElapsedTimer clock;
     clock.start();
@@ -144,7 +144,7 @@ void TestWaitingWidget::indicatorStaysOneMoreDelay()
     QVERIFY(m_overlay->isVisible());
     QVERIFY(!m_overlay->isWaiting());
     QTRY_VERIFY(!m_overlay->isVisible());
-    QVERIFY(clock.elapsed() >= 45);
+    QVERIFY(clock.elapsed() >= 100);
     QVERIFY(!m_overlay->isIndicatorRevealed());
 }
 

@@ -285,7 +285,11 @@ void Image::readDevice(QIODevice* device, const QSize& size, uint maxPixels, int
                 decodeSize = scaled;
             }
         }
-        if (decodeSize.isValid() && exceedsDecodeLimit(decodeSize.width(), decodeSize.height())) {
+        // Raster handlers may decode at full size before they scale, so the stored size counts
+        // too; vector pictures are drawn at the asked size only.
+        const bool vector = format == QLatin1String("svg");
+        const QSize limited = vector || !m_fullSize.isValid() ? decodeSize : m_fullSize;
+        if (limited.isValid() && exceedsDecodeLimit(limited.width(), limited.height())) {
             fail(text("image/toolarge"));
             return;
         }

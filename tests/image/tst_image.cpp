@@ -79,7 +79,7 @@ quint32 crc32(const QByteArray& data)
     return ~crc;
 }
 
-// A PNG whose header claims the given size, with no pixel data behind it.
+// A PNG whose header claims the given size, with almost no pixel data behind it.
 QByteArray pngHeaderOnly(quint32 w, quint32 h)
 {
     QByteArray png("\x89PNG\r\n\x1a\n", 8);
@@ -93,6 +93,14 @@ QByteArray pngHeaderOnly(quint32 w, quint32 h)
     be32(png, 13);
     png.append(chunk);
     be32(png, crc32(chunk));
+    // A tiny data chunk and the end, so that readers get past the header.
+    const QByteArray idat = QByteArray("IDAT") + QByteArray("\x78\x9c\x63\x00\x00\x00\x01\x00\x01", 9);
+    be32(png, quint32(idat.size() - 4));
+    png.append(idat);
+    be32(png, crc32(idat));
+    be32(png, 0);
+    png.append("IEND");
+    be32(png, crc32("IEND"));
     return png;
 }
 
@@ -290,6 +298,7 @@ private slots:
         QTest::newRow("png header cut") << png.left(20);
         QTest::newRow("png absurd size") << pngHeaderOnly(100000, 100000);
         QTest::newRow("png huge width") << pngHeaderOnly(2000000000u, 1);
+        QTest::newRow("png over the pixel limit") << pngHeaderOnly(20000, 20000);
         QTest::newRow("jpeg header cut") << jpeg.left(100);
         QTest::newRow("gif header only") << QByteArray("GIF89a\x10\x00\x10\x00", 10);
         QTest::newRow("bmp header only") << QByteArray("BM\x00\x00\x00\x00", 6);
@@ -299,7 +308,8 @@ private slots:
     {
         QFETCH(QByteArray, data);
         QVERIFY(writeFile(file("bad.jpg"), data));
-        IMG::Image image(file("bad.jpg"));
+        IMG::Image image;
+        image.load(file("bad.jpg"), QSize(256, 256), 0);
         QVERIFY(image.isNull());
         QCOMPARE(image.loadStatus(), IMG::Image::LoadFailed);
         QVERIFY(!image.errorText().isEmpty());
@@ -310,6 +320,24 @@ private slots:
         IMG::Image fromData;
         QVERIFY(!fromData.loadFromData(data, 0u, 0));
         QVERIFY(!fromData.errorText().isEmpty());
+    }
+
+    void sizeLimitRefusesBeforeDecoding()
+    {
+        // Without a translator the error text is its key.
+        IMG::Image png;
+        QVERIFY(!png.loadFromData(pngHeaderOnly(20000, 20000), QSize(256, 256), 0, 0));
+        QCOMPARE(png.errorText(), QString("image/toolarge"));
+        QByteArray jpeg = encode(gradient(16, 16));
+        const int sof = jpeg.indexOf(QByteArray("\xFF\xC0", 2));
+        jpeg[sof + 5] = char(0xEA); // 60000 x 60000
+        jpeg[sof + 6] = char(0x60);
+        jpeg[sof + 7] = char(0xEA);
+        jpeg[sof + 8] = char(0x60);
+        IMG::Image big;
+        QVERIFY(!big.loadFromData(jpeg, 0u, 0));
+        QCOMPARE(big.errorText(), QString("image/toolarge"));
+        QCOMPARE(big.fullSize(), QSize(60000, 60000));
     }
 
     void missingFile()

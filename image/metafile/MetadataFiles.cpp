@@ -290,10 +290,13 @@ void MetadataFiles::load(Exif& exif, const QString& path)
             copyFromImage(d, *image);
         }
     } catch (const Exiv2::AnyError& e) {
-        if (e.code() == UnknownImageTypeError && path.endsWith(QLatin1String(".cr3"), Qt::CaseInsensitive))
-            readCr3(exif, path);
-    } catch (...) {
         // Whatever was copied before the error stays.
+        d->errorText = QString::fromLocal8Bit(e.what());
+        if (e.code() == UnknownImageTypeError && path.endsWith(QLatin1String(".cr3"), Qt::CaseInsensitive)
+            && readCr3(exif, path))
+            d->errorText.clear();
+    } catch (...) {
+        d->errorText = QStringLiteral("metadata cannot be read");
     }
     // The library's own HEIF support misses Exif blocks stored without the "Exif" identifier
     // (as libheif writes them); the HEIF reader finds those. It runs without the lock.

@@ -1,5 +1,8 @@
 #include "BlurKernels.h"
 
+// The vector helpers below are always inlined; no vector crosses a call boundary.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 #include "filter/FilterThreadWorkerReq.h"
 #include "kernels/FilterThreadWorker.h"
 
@@ -9,10 +12,37 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 // The line filters work on several lines at once: a block of rows (row pass) or columns
 // (column pass) is gathered into one buffer, position after position, with the channels of all
 // lines side by side ("lanes"), so the inner loops run over contiguous lanes.
+// Hot loops get a clone for wider vector units, chosen at run time.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && !defined(__SANITIZE_ADDRESS__)
+#define DMX_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define DMX_VECTOR_CLONES
+#endif
+
 namespace {
+
+typedef float V8 __attribute__((vector_size(32)));
+typedef int V8i __attribute__((vector_size(32)));
+
+inline V8 load8(const float* p)
+{
+    V8 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+inline void store8(int* p, V8 v)
+{
+    const V8i t = __builtin_convertvector(v, V8i);
+    std::memcpy(p, &t, sizeof t);
+}
 
 enum class Family { Blur, BlurGray, Alpha8, Gaussian };
 
@@ -95,29 +125,36 @@ void triangleLines(const int* q, int lanes, int n, int d, float c, float norm, i
 }
 
 // Direct Gaussian window sum; all values are integers below 2^24, so float sums are exact.
-void gaussianDirect(const float* q, int lanes, int n, int e, const std::vector<float>& v, int* out)
+// Blocks of 32 outputs stay in registers over all taps.
+DMX_VECTOR_CLONES void gaussianDirect(const float* q, int lanes, int n, int e, const std::vector<float>& v, int* out)
 {
-    const int tile = std::max(1, 4096 / lanes);
-    std::vector<float> acc(size_t(tile) * lanes);
-    for (int x0 = 0; x0 < n; x0 += tile) {
-        const int count = std::min(tile, n - x0) * lanes;
-        float* a = acc.data();
-        const float* centre = q + qsizetype(x0 + e) * lanes;
-        const float vc = v[e];
-        for (int i = 0; i < count; ++i)
-            a[i] = vc * centre[i];
+    const int count = n * lanes;
+    const float* w = v.data();
+    const float vc = w[e];
+    int i = 0;
+    for (; i + 32 <= count; i += 32) {
+        const float* centre = q + qsizetype(e) * lanes + i;
+        V8 a0 = vc * load8(centre), a1 = vc * load8(centre + 8);
+        V8 a2 = vc * load8(centre + 16), a3 = vc * load8(centre + 24);
         for (int j = 0; j < e; ++j) {
-            const float w = v[j];
-            if (w == 0)
-                continue;
-            const float* left = q + qsizetype(x0 + j) * lanes;
-            const float* right = q + qsizetype(x0 + 2 * e - j) * lanes;
-            for (int i = 0; i < count; ++i)
-                a[i] += w * (left[i] + right[i]);
+            const float wj = w[j];
+            const float* left = q + qsizetype(j) * lanes + i;
+            const float* right = q + qsizetype(2 * e - j) * lanes + i;
+            a0 += wj * (load8(left) + load8(right));
+            a1 += wj * (load8(left + 8) + load8(right + 8));
+            a2 += wj * (load8(left + 16) + load8(right + 16));
+            a3 += wj * (load8(left + 24) + load8(right + 24));
         }
-        int* o = out + qsizetype(x0) * lanes;
-        for (int i = 0; i < count; ++i)
-            o[i] = int(a[i]);
+        store8(out + i, a0);
+        store8(out + i + 8, a1);
+        store8(out + i + 16, a2);
+        store8(out + i + 24, a3);
+    }
+    for (; i < count; ++i) {
+        float a = vc * q[qsizetype(e) * lanes + i];
+        for (int j = 0; j < e; ++j)
+            a += w[j] * (q[qsizetype(j) * lanes + i] + q[qsizetype(2 * e - j) * lanes + i]);
+        out[i] = int(a);
     }
 }
 
@@ -269,6 +306,116 @@ void filterLines(const Settings& s, std::vector<int>& qi, std::vector<float>& qf
         triangleLines<qint64>(qi.data(), lanes, n, s.d, s.c, s.norm, out);
 }
 
+// Writes a run of filtered pixels: v >> 10 (the weights sum to at most 1024), colours limited
+// to alpha.
+void packGaussianRun(const int* v, uchar* out, int pixels)
+{
+    int k = 0;
+#if defined(__SSE2__)
+    for (; k + 4 <= pixels; k += 4) {
+        const __m128i p0 = _mm_srai_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(v + 4 * k)), 10);
+        const __m128i p1 = _mm_srai_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(v + 4 * k + 4)), 10);
+        const __m128i p2 = _mm_srai_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(v + 4 * k + 8)), 10);
+        const __m128i p3 = _mm_srai_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(v + 4 * k + 12)), 10);
+        __m128i a = _mm_packs_epi32(p0, p1);
+        __m128i b = _mm_packs_epi32(p2, p3);
+        const __m128i alphaA = _mm_shufflehi_epi16(_mm_shufflelo_epi16(a, 0xff), 0xff);
+        const __m128i alphaB = _mm_shufflehi_epi16(_mm_shufflelo_epi16(b, 0xff), 0xff);
+        a = _mm_min_epi16(a, alphaA);
+        b = _mm_min_epi16(b, alphaB);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * k), _mm_packus_epi16(a, b));
+    }
+#endif
+    for (; k < pixels; ++k) {
+        const int a = std::min(v[4 * k + 3] >> 10, 255);
+        out[4 * k + 0] = uchar(std::min(v[4 * k + 0] >> 10, a));
+        out[4 * k + 1] = uchar(std::min(v[4 * k + 1] >> 10, a));
+        out[4 * k + 2] = uchar(std::min(v[4 * k + 2] >> 10, a));
+        out[4 * k + 3] = uchar(a);
+    }
+}
+
+DMX_VECTOR_CLONES void widen(const uchar* in, float* out, int count)
+{
+    for (int i = 0; i < count; ++i)
+        out[i] = float(in[i]);
+}
+
+// Direct Gaussian in cache-sized tiles. The row pass takes one row at a time, cut into tiles
+// gathered with their margins. The column pass takes a block of columns and rolls a window of
+// rows down it: the rows a tile still needs are gathered before the tile above is written back,
+// since the pass rewrites its columns in place.
+void gaussianDirectTiled(const Settings& s, bool rows, int start, int end, int width, int height, const uchar* src,
+                         qsizetype srcStride, uchar* dst, qsizetype dstStride, FilterThreadWorker* worker)
+{
+    const int e = s.e;
+    std::vector<float> q;
+    std::vector<int> out;
+    if (rows) {
+        const int tile = 1024;
+        const int n = width;
+        for (int y = start; y < end; ++y) {
+            const uchar* line = src + y * srcStride;
+            for (int p0 = 0; p0 < n; p0 += tile) {
+                const int len = std::min(tile, n - p0);
+                const int positions = len + 2 * e;
+                q.resize(size_t(positions) * 4);
+                // Margins repeat the end pixels; the inside is one contiguous run.
+                const int inFirst = std::max(0, e - p0);
+                const int inLast = std::min(positions, n - p0 + e);
+                for (int j = 0; j < inFirst; ++j)
+                    widen(line, q.data() + qsizetype(j) * 4, 4);
+                widen(line + qsizetype(p0 - e + inFirst) * 4, q.data() + qsizetype(inFirst) * 4, (inLast - inFirst) * 4);
+                for (int j = inLast; j < positions; ++j)
+                    widen(line + qsizetype(n - 1) * 4, q.data() + qsizetype(j) * 4, 4);
+                out.resize(size_t(len) * 4);
+                gaussianDirect(q.data(), 4, len, e, s.weightsF, out.data());
+                packGaussianRun(out.data(), dst + y * dstStride + qsizetype(p0) * 4, len);
+            }
+            worker->stepProgress(1);
+        }
+        return;
+    }
+
+    const int block = 128;
+    const int tile = 64;
+    const int n = height;
+    for (int x0 = start; x0 < end; x0 += block) {
+        const int count = std::min(block, end - x0);
+        const int lanes = count * 4;
+        auto sourceRow = [&](int j) { return dst + std::clamp(j, 0, n - 1) * dstStride + qsizetype(x0) * 4; };
+        // Window rows [p0 - e, p0 + len + e) of the first tile.
+        int first = std::min(tile, n);
+        q.resize(size_t(first + 2 * e) * lanes);
+        for (int j = 0; j < first + 2 * e; ++j)
+            widen(sourceRow(j - e), q.data() + qsizetype(j) * lanes, lanes);
+        for (int p0 = 0; p0 < n; p0 += tile) {
+            const int len = std::min(tile, n - p0);
+            out.resize(size_t(len) * lanes);
+            gaussianDirect(q.data(), lanes, len, e, s.weightsF, out.data());
+            const int next = p0 + len;
+            if (next < n) {
+                // Slide: keep the last 2e rows, read the new ones before writing this tile.
+                const int nextLen = std::min(tile, n - next);
+                std::memmove(q.data(), q.data() + qsizetype(len) * lanes, size_t(2 * e) * lanes * sizeof(float));
+                q.resize(size_t(nextLen + 2 * e) * lanes);
+                for (int j = 2 * e; j < nextLen + 2 * e; ++j)
+                    widen(sourceRow(next - e + j), q.data() + qsizetype(j) * lanes, lanes);
+            }
+            for (int k = 0; k < len; ++k) {
+                uchar* o = dst + (p0 + k) * dstStride + qsizetype(x0) * 4;
+                const int* v = out.data() + qsizetype(k) * lanes;
+                if (!s.sharpen)
+                    packGaussianRun(v, o, count);
+                else
+                    for (int b = 0; b < count; ++b)
+                        packPixel(s, v + 4 * b, src + (p0 + k) * srcStride + qsizetype(x0 + b) * 4, o + 4 * b);
+            }
+        }
+        worker->stepProgress(count);
+    }
+}
+
 void runSeparable(Family family, FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorker* worker)
 {
     Settings s;
@@ -333,7 +480,11 @@ void runSeparable(Family family, FilterThreadWorkerReq* req, const QVariantMap& 
         return;
     }
 
-    const bool useFloat = family == Family::Gaussian && !s.incremental;
+    if (family == Family::Gaussian && !s.incremental) {
+        gaussianDirectTiled(s, rows, start, end, width, height, src, srcStride, dst, dstStride, worker);
+        return;
+    }
+    const bool useFloat = false;
     std::vector<int> qi;
     std::vector<float> qf;
     std::vector<int> out;

@@ -178,28 +178,43 @@ quint32 sampleLanczos(const quint32* pixels, int width, int height, float x, flo
     y = mirrorCoordinate(y, height);
     const int b = int(x);
     const int r = int(y);
-    float sum[4] = {0, 0, 0, 0};
-    float weights = 0;
-    for (int j = r - 1; j <= r + 1; ++j) {
-        const float wy = lanczosWeight(y - j);
+    const LanczosTable& table = lanczosTable();
+    auto weight = [&table](float t) {
+        const int i = int(t * 256 + 512);
+        return (i < 0 || i > 1024) ? 0.0f : table.w[i];
+    };
+    float wx[3], wy[3];
+    int cols[3], rows[3];
+    for (int k = 0; k < 3; ++k) {
+        wx[k] = weight(x - float(b - 1 + k));
+        wy[k] = weight(y - float(r - 1 + k));
         // Tiny images cannot mirror a 3-tap window: keep every tap inside the picture.
-        const int row = std::clamp(j, 0, height - 1);
-        for (int i = b - 1; i <= b + 1; ++i) {
-            const float w = lanczosWeight(x - i) * wy;
-            const quint32 p = pixels[qsizetype(row) * width + std::clamp(i, 0, width - 1)];
-            for (int c = 0; c < 4; ++c)
-                sum[c] += w * channel(p, c * 8);
-            weights += w;
-        }
+        cols[k] = std::clamp(b - 1 + k, 0, width - 1);
+        rows[k] = std::clamp(r - 1 + k, 0, height - 1);
     }
+    float s0 = 0, s1 = 0, s2 = 0, s3 = 0;
+    for (int j = 0; j < 3; ++j) {
+        const quint32* line = pixels + qsizetype(rows[j]) * width;
+        float t0 = 0, t1 = 0, t2 = 0, t3 = 0;
+        for (int i = 0; i < 3; ++i) {
+            const quint32 p = line[cols[i]];
+            const float w = wx[i];
+            t0 += w * float(p & 0xff);
+            t1 += w * float((p >> 8) & 0xff);
+            t2 += w * float((p >> 16) & 0xff);
+            t3 += w * float(p >> 24);
+        }
+        s0 += wy[j] * t0;
+        s1 += wy[j] * t1;
+        s2 += wy[j] * t2;
+        s3 += wy[j] * t3;
+    }
+    float weights = (wx[0] + wx[1] + wx[2]) * (wy[0] + wy[1] + wy[2]);
     if (weights == 0)
         weights = 1;
-    quint32 out = 0;
-    for (int c = 0; c < 4; ++c) {
-        const float v = std::clamp(sum[c] / weights, 0.0f, 255.0f);
-        out |= quint32(int(v + 0.5f)) << (c * 8);
-    }
-    return out;
+    const float inv = 1.0f / weights;
+    auto channel = [inv](float v) { return quint32(std::clamp(v * inv, 0.0f, 255.0f) + 0.5f); };
+    return channel(s0) | (channel(s1) << 8) | (channel(s2) << 16) | (channel(s3) << 24);
 }
 
 int sampleLanczosChannel(const uchar* pixels, int width, int height, int bytesPerPixel, float x, float y,

@@ -335,7 +335,8 @@ private slots:
         for (const QString& name : kThemeFiles) {
             QString used;
             const QString path = themeFilePath(name, &used);
-            QVERIFY2(QFile::exists(path) && used == theme, qPrintable(path));
+            // A theme carries only what it changes; the rest comes from "basic".
+            QVERIFY2(QFile::exists(path) && (used == theme || used == "basic"), qPrintable(path));
         }
         QVERIFY(!QPixmap(themePathFor(theme, "theme.png")).isNull());
 

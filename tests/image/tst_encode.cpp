@@ -348,6 +348,68 @@ private slots:
         }
     }
 
+    void malformedWrittenFormats_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<int>("damage");
+        for (const char* f : {"gif", "tiff", "webp", "png", "bmp"}) {
+            QTest::newRow(qPrintable(QStringLiteral("%1 truncated").arg(f))) << QString::fromLatin1(f) << 0;
+            QTest::newRow(qPrintable(QStringLiteral("%1 flipped").arg(f))) << QString::fromLatin1(f) << 1;
+            QTest::newRow(qPrintable(QStringLiteral("%1 huge size").arg(f))) << QString::fromLatin1(f) << 2;
+        }
+    }
+
+    void malformedWrittenFormats()
+    {
+        QFETCH(QString, format);
+        QFETCH(int, damage);
+        if (format != QLatin1String("gif") && !hasWriter(format.toLatin1()))
+            QSKIP("no Qt writer for this format");
+        QImage picture(40, 30, QImage::Format_RGB32);
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 40; ++x)
+                picture.setPixel(x, y, qRgb(x * 6, y * 8, (x * y) % 256));
+        QByteArray bytes;
+        QVERIFY(IMG::encodeImage(valueOf(picture), bytes, format, 80));
+        if (damage == 0) {
+            bytes.truncate(bytes.size() / 3);
+        } else if (damage == 1) {
+            for (int i = 8; i < bytes.size(); i += 3)
+                bytes[i] = char(bytes[i] ^ 0xA5);
+        } else {
+            // Width and height fields at their places in each header, set to the largest values.
+            if (format == QLatin1String("gif"))
+                bytes.replace(6, 4, QByteArray("\xff\xff\xff\xff", 4));
+            else if (format == QLatin1String("png"))
+                bytes.replace(16, 8, QByteArray("\x7f\xff\xff\xff\x7f\xff\xff\xff", 8));
+            else if (format == QLatin1String("bmp"))
+                bytes.replace(18, 8, QByteArray("\xff\xff\xff\x7f\xff\xff\xff\x7f", 8));
+            else if (format == QLatin1String("webp") && bytes.size() > 30)
+                bytes.replace(26, 4, QByteArray("\xff\x3f\xff\x3f", 4));
+            else if (format == QLatin1String("tiff")) {
+                const int at = bytes.indexOf(QByteArray("\x00\x01\x04\x00", 4));
+                if (at > 0)
+                    bytes.replace(at + 8, 4, QByteArray("\xff\xff\xff\x7f", 4));
+            }
+        }
+        const QString path = m_dir.filePath(QStringLiteral("bad.") + format);
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        f.close();
+        IMG::Image image;
+        const bool ok = image.load(path, QSize(), 0u, 0);
+        if (!ok) {
+            QVERIFY(image.isNull());
+            QVERIFY(!image.errorText().isEmpty());
+        } else {
+            QVERIFY(quint64(image.size().width()) * quint64(image.size().height()) <= (quint64(1) << 28));
+        }
+        IMG::Image fromData;
+        if (!fromData.loadFromData(bytes, 0u, 0))
+            QVERIFY(!fromData.errorText().isEmpty());
+    }
+
     void missingFolder()
     {
         QVERIFY(!IMG::writeImageFile(valueOf(onOff()), m_dir.filePath("no/such/folder/a.png"), "png", -1));

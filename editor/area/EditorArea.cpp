@@ -1,0 +1,623 @@
+#include "area/EditorArea.h"
+
+#include "core/HistoryManager.h"
+#include "desktop/DevicePixelRatio.h"
+#include "docking/EditorDockFrame.h"
+#include "graphics/GraphicsScene.h"
+#include "graphics/GraphicsView.h"
+#include "pages/CommWidget.h"
+#include "scene/EditorImageItem.h"
+#include "scene/GraphicsImageCompareItem.h"
+#include "scene/grid/EditorGridItem.h"
+#include "shell/CoConfigStore.h"
+#include "shell/Themes.h"
+#include "widgets/CoToastHolder.h"
+#include "widgets/ZoomSlider.h"
+
+#include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFrame>
+#include <QGraphicsItemGroup>
+#include <QHBoxLayout>
+#include <QImageReader>
+#include <QLabel>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QMovie>
+#include <QPropertyAnimation>
+#include <QSignalBlocker>
+#include <QSplitter>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+namespace {
+const QString GridIdKey = QStringLiteral("Editor/GridId");
+const QString GridKey = QStringLiteral("Editor/Grid");
+const QString NeverStored = QStringLiteral("DIRTY");
+const char* const LabelStyle = "border-radius: 3px; padding: 3px; background-color: rgba( 0, 0, 0, 64 ); color: #ffffff;";
+const char* const SplitLabelStyle = "padding: 3px; background-color: rgba( 0, 0, 0, 64 ); color: #ffffff;";
+
+QString text(const char* key)
+{
+    return QCoreApplication::translate("", key);
+}
+} // namespace
+
+EditorArea::EditorArea(CommWidget* page, QWidget* parent)
+    : QWidget(parent)
+    , m_page(page)
+{
+    // View.
+    m_view = new GraphicsView(this);
+    m_view->setObjectName(QStringLiteral("tabWorkArea"));
+    m_view->setAcceptDrops(true);
+    m_view->installEventFilter(this);
+    m_view->viewport()->installEventFilter(this);
+    m_view->setDropHintText(QStringLiteral("<p style=\"line-height:130%\">") + text("dropphotohere") +
+                            QStringLiteral("<br/>") +
+                            QStringLiteral("<a href=\"dmx://open\">%1</a>").arg(text("editor/open")) +
+                            QStringLiteral("&nbsp;&nbsp;") +
+                            QStringLiteral("<a href=\"dmx://new\">%1</a>").arg(text("editor/new")) +
+                            QStringLiteral("&nbsp;&nbsp;") +
+                            QStringLiteral("<a href=\"dmx://moremenu\">%1...</a>").arg(text("moremenu")) +
+                            QStringLiteral("</p>"));
+
+    // Scene items.
+    QGraphicsScene* scene = m_view->scene();
+    m_imageItem = new EditorImageItem;
+    scene->addItem(m_imageItem);
+    m_view->centerOn(m_imageItem);
+    m_compareItem = new GraphicsImageCompareItem;
+    m_compareItem->hide();
+    scene->addItem(m_compareItem);
+    m_overlayGroup = new QGraphicsItemGroup;
+    m_overlayGroup->setPos(0, 0);
+    scene->addItem(m_overlayGroup);
+    m_gridItem = new EditorGridItem;
+    m_gridItem->hide();
+    scene->addItem(m_gridItem);
+
+    // Grid: the older on/off setting decides while no grid id was ever stored.
+    QString gridId = CoConfigStore::value(GridIdKey, NeverStored).toString();
+    if (gridId == NeverStored)
+        gridId = CoConfigStore::value(GridKey, false).toBool() ? EditorGridItem::defaultGridId() : QString();
+    m_gridItem->setGridId(gridId);
+
+    m_history = new HistoryManager(this);
+
+    // Frames.
+    m_centreFrame = new QFrame(this);
+    auto* centreLayout = new QHBoxLayout(m_centreFrame);
+    centreLayout->setContentsMargins(0, 0, 0, 0);
+    centreLayout->setSpacing(0);
+    m_leftFrame = new QFrame(m_centreFrame);
+    auto* leftLayout = new QVBoxLayout(m_leftFrame);
+    leftLayout->setContentsMargins(0, 0, 0, 0);
+    m_dockFrame = new EditorDockFrame(m_centreFrame);
+    m_dockFrame->hide();
+    m_bottomFrame = new QFrame(this);
+    m_bottomFrame->setObjectName(QStringLiteral("editorBottomFrame"));
+    auto* bottomLayout = new QHBoxLayout(m_bottomFrame);
+    bottomLayout->setContentsMargins(0, 0, 0, 0);
+    bottomLayout->addStretch(1);
+    m_zoomSlider = new ZoomSlider(m_bottomFrame);
+    bottomLayout->addWidget(m_zoomSlider);
+    centreLayout->addWidget(m_leftFrame);
+    centreLayout->addWidget(m_view, 1);
+    centreLayout->addWidget(m_dockFrame);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_centreFrame, 1);
+    layout->addWidget(m_bottomFrame);
+
+    // Split divider over the view.
+    m_splitter = new QSplitter(m_view);
+    m_splitter->setStyleSheet(QStringLiteral("background: transparent;"));
+    m_splitter->setCursor(Qt::OpenHandCursor);
+    for (int i = 0; i < 2; ++i) {
+        auto* pane = new QWidget(m_splitter);
+        pane->setAttribute(Qt::WA_TransparentForMouseEvents);
+        pane->setMinimumWidth(50);
+        pane->setStyleSheet(QStringLiteral("background: transparent;"));
+        m_splitter->addWidget(pane);
+        m_splitter->setCollapsible(i, false);
+    }
+    m_splitter->setProperty("_handleVisible", true);
+    m_splitter->hide();
+    m_splitter->setMouseTracking(true);
+    m_splitter->setAcceptDrops(true);
+    m_splitter->installEventFilter(this);
+
+    // Labels.
+    m_compareLabel = new QLabel(m_view);
+    m_compareLabel->setStyleSheet(QLatin1String(LabelStyle));
+    m_draftLabel = new QLabel(text("zoom/draft"), m_view);
+    m_draftLabel->setStyleSheet(QLatin1String(LabelStyle));
+    m_beforeLabel = new QLabel(text("before"), m_view);
+    m_beforeLabel->setStyleSheet(QLatin1String(SplitLabelStyle));
+    m_afterLabel = new QLabel(text("after"), m_view);
+    m_afterLabel->setStyleSheet(QLatin1String(SplitLabelStyle));
+    for (QLabel* label : {m_compareLabel, m_draftLabel, m_beforeLabel, m_afterLabel}) {
+        label->adjustSize();
+        label->hide();
+    }
+
+    // Preloader.
+    m_preloaderLabel = new QLabel(m_view);
+    const QString gif = themeImagePath(QStringLiteral("editor_preloader.gif"));
+    const QSize gifSize = gif.isEmpty() ? QSize() : QImageReader(gif).size();
+    m_preloaderLabel->setStyleSheet(
+        QStringLiteral("border: none; padding: 0px; margin: 0px; background: transparent; min-width: %1px; "
+                       "max-width: %1px; min-height: %2px; max-height: %2px;")
+            .arg(qMax(0, gifSize.width()))
+            .arg(qMax(0, gifSize.height())));
+    m_preloaderMovie = new QMovie(gif, QByteArray(), this);
+    m_preloaderLabel->setMovie(m_preloaderMovie);
+    m_preloaderLabel->hide();
+    m_preloaderTimer = new QTimer(this);
+    m_preloaderTimer->setInterval(10);
+    m_preloaderTimer->setSingleShot(true);
+    connect(m_preloaderTimer, &QTimer::timeout, this, [this]() {
+        m_preloaderMovie->stop();
+        m_preloaderLabel->hide();
+    });
+
+    // Connections.
+    connect(m_imageItem, &EditorImageItem::marginsChanged, this, &EditorArea::onImageItemMarginsChanged);
+    connect(m_compareItem, &GraphicsImageCompareItem::sizeChanged, this, &EditorArea::onPreviewItemSizeChanged);
+    connect(m_compareItem, &GraphicsImageCompareItem::modeChanged, this, &EditorArea::onPreviewItemModeChanged);
+    connect(m_splitter, &QSplitter::splitterMoved, this, &EditorArea::onPreviewSplitterMoved);
+    connect(m_view, &GraphicsView::zoomChanged, this, &EditorArea::onZoomChanged);
+    connect(m_view, &GraphicsView::viewSizeChanged, this, &EditorArea::onViewSizeChanged);
+    connect(m_view, &GraphicsView::dropHintLinkActivated, this, &EditorArea::onDropHintLinkActivated);
+    connect(m_zoomSlider, &ZoomSlider::valueChanged, m_view, &GraphicsView::setZoom);
+    connect(m_zoomSlider, &ZoomSlider::sliderPressed, m_view, &GraphicsView::enterFastMode);
+    connect(m_zoomSlider, &ZoomSlider::sliderReleased, m_view, &GraphicsView::leaveFastMode);
+
+    // Nothing to zoom until a photo is open.
+    m_zoomSlider->setEnabled(false);
+
+    m_imageAnimation = new QPropertyAnimation(this, "imageAnimationFactor", this);
+    m_imageAnimation->setDuration(300);
+    m_imageAnimation->setEasingCurve(QEasingCurve::OutQuad);
+    connect(m_imageAnimation, &QPropertyAnimation::finished, this, &EditorArea::onImageAnimationFinished);
+    m_imageAnimationFactor = 0.0;
+}
+
+EditorArea::~EditorArea()
+{
+    m_imageAnimation->stop();
+}
+
+// ---- accessors ----
+
+EditorImageItem* EditorArea::imageItem()
+{
+    finishImageAnimation();
+    return m_imageItem;
+}
+
+QImage EditorArea::image() const
+{
+    return m_imageItem->image();
+}
+
+QSize EditorArea::imageSize() const
+{
+    return m_imageItem->image().size();
+}
+
+bool EditorArea::isWaiting() const
+{
+    return m_page && m_page->isWaiting();
+}
+
+QString EditorArea::gridId() const
+{
+    return m_gridItem->gridId();
+}
+
+bool EditorArea::hasGrid() const
+{
+    return !m_gridItem->gridId().isEmpty();
+}
+
+// ---- image and wipe ----
+
+void EditorArea::finishImageAnimation()
+{
+    if (m_imageAnimation->state() != QAbstractAnimation::Running)
+        return;
+    m_imageAnimation->stop();
+    onImageAnimationFinished();
+    m_imageItem->forceShadowUpdate();
+}
+
+void EditorArea::forceShadowUpdate()
+{
+    m_imageItem->forceShadowUpdate();
+}
+
+QRectF EditorArea::visibleSceneRect() const
+{
+    return m_view->mapToScene(m_view->viewport()->rect()).boundingRect();
+}
+
+void EditorArea::setImage(const QImage& image, int direction)
+{
+    finishImageAnimation();
+    const bool sizeChanged = image.size() != m_imageItem->image().size();
+    if (direction == 0 || sizeChanged) {
+        m_imageItem->setImage(image);
+        m_gridItem->setRect(m_imageItem->mapRectToScene(m_imageItem->boundingRect()));
+        m_gridItem->setVisible(!image.isNull());
+        m_zoomSlider->setEnabled(!image.isNull());
+        if (sizeChanged)
+            updateSceneRect(false, true);
+        else
+            updateNavigator();
+        return;
+    }
+    const QRectF r = m_imageItem->mapRectToScene(m_imageItem->boundingRect());
+    const QRectF v = visibleSceneRect();
+    const double width = qMax(1e-9, r.width());
+    const double start = qBound(0.0, (v.left() - r.left()) / width, 1.0);
+    const double end = qBound(0.0, (v.right() - r.left()) / width, 1.0);
+    m_imageItem->setOverlay(image, direction);
+    m_pendingImage = image;
+    m_imageAnimation->setStartValue(start);
+    m_imageAnimation->setEndValue(end);
+    m_imageAnimation->start();
+    showWaiting(false, -1);
+}
+
+void EditorArea::setImageAnimationFactor(double factor)
+{
+    m_imageAnimationFactor = factor;
+    m_imageItem->setOverlayFactor(factor);
+}
+
+void EditorArea::onImageAnimationFinished()
+{
+    hideWaiting();
+    m_imageItem->setImage(m_pendingImage);
+    m_gridItem->setRect(m_imageItem->mapRectToScene(m_imageItem->boundingRect()));
+    m_gridItem->setVisible(!m_imageItem->image().isNull());
+    m_pendingImage = QImage();
+    updateNavigator();
+}
+
+// ---- scene rectangle and zoom ----
+
+bool EditorArea::isFitZoom() const
+{
+    const double fit = m_zoomSlider->fitZoom();
+    return qAbs(m_view->zoom() - fit) < 0.1 * fit;
+}
+
+void EditorArea::updateZoomRange()
+{
+    m_zoomSlider->updateRange(m_view->size(), ::devicePixelRatio(m_view), m_view->sceneRect().size().toSize());
+    m_view->setZoomRange(m_zoomSlider->minimumZoom(), m_zoomSlider->maximumZoom());
+}
+
+void EditorArea::applySceneRect(const QRectF& bounds, bool fit, bool updateNav)
+{
+    const bool wasFit = isFitZoom();
+    m_view->setSceneRectWithMargin(bounds);
+    m_view->viewport()->update();
+    updateZoomRange();
+    m_view->setZoom((fit || wasFit) ? m_zoomSlider->fitZoom() : m_zoomSlider->sliderZoom());
+    if (updateNav)
+        updateNavigator();
+    m_gridItem->setRect(bounds);
+}
+
+void EditorArea::updateSceneRect(bool fit, bool updateNav)
+{
+    applySceneRect(m_imageItem->mapRectToScene(m_imageItem->boundingRect()), fit, updateNav);
+}
+
+void EditorArea::onImageItemMarginsChanged()
+{
+    updateSceneRect(false, true);
+}
+
+void EditorArea::updateNavigator()
+{
+    // The zoom navigator belongs to the browser's widgets; until it is hosted here only its
+    // visibility rule runs.
+    updateNavigatorVisibility();
+}
+
+void EditorArea::updateNavigatorVisibility()
+{
+}
+
+void EditorArea::onViewSizeChanged()
+{
+    const bool wasFit = isFitZoom();
+    updateZoomRange();
+    if (wasFit)
+        m_view->setZoom(m_zoomSlider->fitZoom());
+    updateNavigatorVisibility();
+}
+
+void EditorArea::onZoomChanged(double zoom)
+{
+    const QRectF bounds = m_compareItem->isVisible() ? m_compareItem->mapRectToScene(m_compareItem->boundingRect())
+                                                     : m_imageItem->mapRectToScene(m_imageItem->boundingRect());
+    m_view->setSceneRectWithMargin(bounds);
+    m_gridItem->setZoom(zoom);
+    if (qAbs(m_zoomSlider->sliderZoom() - zoom) > 1e-9) {
+        const QSignalBlocker blocker(m_zoomSlider);
+        m_zoomSlider->setValue(zoom);
+    }
+    updateNavigatorVisibility();
+    updateDraftLabel();
+}
+
+// ---- preview and split compare ----
+
+void EditorArea::setPreviewVisible(bool preview, bool draftLabel)
+{
+    m_draftLabelEnabled = draftLabel;
+    if (preview) {
+        m_imageItem->hide();
+        m_compareItem->show();
+        if (m_draftLabelEnabled)
+            updateDraftLabel();
+        else
+            m_draftLabel->hide();
+        m_splitter->hide();
+        m_beforeLabel->hide();
+        m_afterLabel->hide();
+        return;
+    }
+    m_imageItem->show();
+    m_compareItem->hide();
+    m_compareItem->clear();
+    m_draftLabel->hide();
+    m_splitter->hide();
+    m_beforeLabel->hide();
+    m_afterLabel->hide();
+    updateSceneRect(false, true);
+}
+
+void EditorArea::onPreviewItemModeChanged(int mode)
+{
+    const bool split = mode == GraphicsImageCompareItem::SplitMode;
+    m_splitter->setVisible(split);
+    m_beforeLabel->setVisible(split);
+    m_afterLabel->setVisible(split);
+    placeSplitLabels();
+    updateDraftLabel();
+}
+
+void EditorArea::placeSplitLabels()
+{
+    const QList<int> sizes = m_splitter->sizes();
+    if (sizes.size() < 2)
+        return;
+    m_afterLabel->move(sizes[0] - m_afterLabel->width(), 1);
+    m_beforeLabel->move(m_splitter->width() - sizes[1], 1);
+}
+
+void EditorArea::onPreviewSplitterMoved()
+{
+    const QList<int> sizes = m_splitter->sizes();
+    if (sizes.size() >= 2 && m_splitter->width() > 0)
+        m_compareItem->setDivider(qBound(0.0, double(sizes[0]) / m_splitter->width(), 1.0));
+    placeSplitLabels();
+}
+
+void EditorArea::onPreviewItemSizeChanged()
+{
+    if (!m_compareItem->isVisible())
+        return;
+    applySceneRect(m_compareItem->mapRectToScene(m_compareItem->boundingRect()), false, true);
+}
+
+void EditorArea::updateDraftLabel()
+{
+    if (!m_draftLabelEnabled)
+        return;
+    const double s = qMin(m_compareItem->scaleX(), m_compareItem->scaleY());
+    const bool show = s < 1.0 && s < m_view->zoom() && m_compareItem->mode() == GraphicsImageCompareItem::ResultMode &&
+                      !m_compareLabel->isVisible();
+    if (show) {
+        m_draftLabel->adjustSize();
+        m_draftLabel->move((m_view->width() - m_draftLabel->width()) / 2, 1);
+    }
+    m_draftLabel->setVisible(show);
+}
+
+void EditorArea::showCompareLabel(bool original)
+{
+    m_compareLabel->setText(text(original ? "original" : "before"));
+    m_compareLabel->adjustSize();
+    m_compareLabel->move((m_view->width() - m_compareLabel->width()) / 2, 1);
+    m_compareLabel->show();
+    m_draftLabel->hide();
+}
+
+void EditorArea::hideCompareLabel()
+{
+    m_compareLabel->hide();
+    updateDraftLabel();
+}
+
+void EditorArea::addOverlayItem(QGraphicsItem* item)
+{
+    if (item)
+        item->setParentItem(m_overlayGroup);
+}
+
+void EditorArea::removeOverlayItem(QGraphicsItem* item)
+{
+    if (!item)
+        return;
+    item->setParentItem(nullptr);
+    if (item->scene())
+        item->scene()->removeItem(item);
+}
+
+// ---- busy, progress and notices ----
+
+void EditorArea::showWaiting(bool useProgress, int delay)
+{
+    if (m_page)
+        m_page->showWaiting(useProgress, delay);
+}
+
+void EditorArea::hideWaiting()
+{
+    if (m_page)
+        m_page->hideWaiting();
+}
+
+void EditorArea::setWaitingProgress(int value)
+{
+    if (m_page)
+        m_page->setWaitingProgress(value);
+}
+
+void EditorArea::setWaitingCancelable(bool cancelable)
+{
+    if (m_page)
+        m_page->setWaitingCancelable(cancelable);
+}
+
+void EditorArea::showToast(QString message)
+{
+    CoToastHolder::postMessage(CoToastHolder::anchorPoint(m_view), message, true, 0);
+}
+
+void EditorArea::setGridId(QString gridId)
+{
+    m_gridItem->setGridId(gridId);
+    m_gridItem->setVisible(!m_imageItem->image().isNull());
+    CoConfigStore::setValue(GridIdKey, m_gridItem->gridId());
+}
+
+void EditorArea::onPropertyWidgetTaskChanged(bool running)
+{
+    if (!running) {
+        m_preloaderTimer->start();
+        return;
+    }
+    m_preloaderTimer->stop();
+    if (m_preloaderEnabled) {
+        m_preloaderLabel->show();
+        m_preloaderLabel->raise();
+        m_preloaderMovie->start();
+    }
+}
+
+void EditorArea::onDropHintLinkActivated(QString link)
+{
+    // The page's open and new commands; a page without them ignores the link.
+    if (!m_page)
+        return;
+    if (link == QLatin1String("dmx://open"))
+        QMetaObject::invokeMethod(m_page, "openImage");
+    else if (link == QLatin1String("dmx://new"))
+        QMetaObject::invokeMethod(m_page, "createImage");
+}
+
+// ---- keys ----
+
+bool EditorArea::handleKeyEvent(QKeyEvent*)
+{
+    // Escape and Space go to the property box's open page and to the mode bar, which the editor
+    // shell hosts in this area; without them nothing takes the key.
+    return false;
+}
+
+bool EditorArea::handleShortcut(const QKeySequence&)
+{
+    return false;
+}
+
+// ---- events ----
+
+void EditorArea::placeViewChildren()
+{
+    const int w = m_view->width();
+    m_compareLabel->move((w - m_compareLabel->width()) / 2, 1);
+    m_draftLabel->move((w - m_draftLabel->width()) / 2, 1);
+    m_splitter->setGeometry(0, 0, w, m_view->height());
+    placeSplitLabels();
+    m_preloaderLabel->adjustSize();
+    m_preloaderLabel->move((w - m_preloaderLabel->width()) / 2, (m_view->height() - m_preloaderLabel->height()) / 2);
+}
+
+bool EditorArea::eventFilter(QObject* watched, QEvent* event)
+{
+    const bool dropTarget = watched == m_view->viewport() || watched == m_splitter;
+    if (dropTarget) {
+        switch (event->type()) {
+        case QEvent::DragEnter: {
+            auto* drag = static_cast<QDragEnterEvent*>(event);
+            if (m_extensionMode)
+                return false;
+            drag->setDropAction(Qt::CopyAction);
+            drag->accept();
+            return true;
+        }
+        case QEvent::DragMove:
+        case QEvent::DragLeave:
+            if (m_extensionMode)
+                return false;
+            event->accept();
+            return true;
+        case QEvent::Drop: {
+            auto* drop = static_cast<QDropEvent*>(event);
+            if (m_extensionMode)
+                return false;
+            drop->setDropAction(Qt::CopyAction);
+            drop->accept();
+            if (drop->mimeData())
+                emit fileDropped(*drop->mimeData());
+            return true;
+        }
+        default:
+            break;
+        }
+    }
+    if (watched == m_splitter) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseMove: {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            if (event->type() == QEvent::MouseButtonPress)
+                m_splitter->setCursor(Qt::ClosedHandCursor);
+            else if (event->type() == QEvent::MouseButtonRelease)
+                m_splitter->setCursor(Qt::OpenHandCursor);
+            QWidget* viewport = m_view->viewport();
+            QMouseEvent forwarded(event->type(), viewport->mapFromGlobal(mouse->globalPos()), mouse->windowPos(),
+                                  mouse->screenPos(), mouse->button(), mouse->buttons(), mouse->modifiers());
+            QCoreApplication::sendEvent(viewport, &forwarded);
+            break;
+        }
+        case QEvent::Wheel: {
+            auto* wheel = static_cast<QWheelEvent*>(event);
+            QWidget* viewport = m_view->viewport();
+            QWheelEvent forwarded(viewport->mapFromGlobal(wheel->globalPosition().toPoint()),
+                                  wheel->globalPosition(), wheel->pixelDelta(), wheel->angleDelta(),
+                                  wheel->buttons(), wheel->modifiers(), wheel->phase(), wheel->inverted());
+            QCoreApplication::sendEvent(viewport, &forwarded);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    if (watched == m_view && event->type() == QEvent::Resize)
+        placeViewChildren();
+    return QWidget::eventFilter(watched, event);
+}

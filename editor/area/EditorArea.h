@@ -1,0 +1,146 @@
+#pragma once
+
+#include <QImage>
+#include <QKeySequence>
+#include <QPointer>
+#include <QWidget>
+
+class CommWidget;
+class EditorDockFrame;
+class EditorGridItem;
+class EditorImageItem;
+class GraphicsImageCompareItem;
+class GraphicsView;
+class HistoryManager;
+class QFrame;
+class QGraphicsItem;
+class QGraphicsItemGroup;
+class QKeyEvent;
+class QLabel;
+class QMimeData;
+class QMovie;
+class QPropertyAnimation;
+class QSplitter;
+class QTimer;
+class ZoomSlider;
+
+// The editor's work area: the zoomable view with the photo, its compare item and grid, the
+// frames around it, the split-compare divider, labels, preloader and the wipe that shows a new
+// image. The page that hosts it lends its busy overlay.
+class EditorArea : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(double imageAnimationFactor READ imageAnimationFactor WRITE setImageAnimationFactor)
+public:
+    explicit EditorArea(CommWidget* page, QWidget* parent = nullptr);
+    ~EditorArea() override;
+
+    GraphicsView* view() const { return m_view; }
+    EditorImageItem* imageItem();
+    HistoryManager* historyManager() const { return m_history; }
+    GraphicsImageCompareItem* compareItem() const { return m_compareItem; }
+    EditorGridItem* gridItem() const { return m_gridItem; }
+    QGraphicsItemGroup* overlayGroup() const { return m_overlayGroup; }
+    QFrame* leftFrame() const { return m_leftFrame; }
+    QFrame* centreFrame() const { return m_centreFrame; }
+    QFrame* bottomFrame() const { return m_bottomFrame; }
+    ZoomSlider* zoomSlider() const { return m_zoomSlider; }
+    EditorDockFrame* dockFrame() const { return m_dockFrame; }
+    CommWidget* page() const { return m_page; }
+    QString folder() const { return m_folder; }
+    QString fileName() const { return m_fileName; }
+    QImage image() const;
+    QSize imageSize() const;
+    bool isWaiting() const;
+    QString gridId() const;
+    bool hasGrid() const;
+    QLabel* compareLabel() const { return m_compareLabel; }
+    QLabel* draftLabel() const { return m_draftLabel; }
+    QLabel* beforeLabel() const { return m_beforeLabel; }
+    QLabel* afterLabel() const { return m_afterLabel; }
+    QSplitter* splitter() const { return m_splitter; }
+    QLabel* preloaderLabel() const { return m_preloaderLabel; }
+    QPropertyAnimation* imageAnimation() const { return m_imageAnimation; }
+
+    void setImage(const QImage& image, int direction);
+    void updateSceneRect(bool fit, bool updateNavigator);
+    void setPreviewVisible(bool preview, bool draftLabel);
+    void showCompareLabel(bool original);
+    void hideCompareLabel();
+    void addOverlayItem(QGraphicsItem* item);
+    void removeOverlayItem(QGraphicsItem* item);
+    void setPreloaderEnabled(bool enabled) { m_preloaderEnabled = enabled; }
+    void forceShadowUpdate();
+    bool handleKeyEvent(QKeyEvent* event);
+    bool handleShortcut(const QKeySequence& sequence);
+    bool isFitZoom() const;
+
+    double imageAnimationFactor() const { return m_imageAnimationFactor; }
+    void setImageAnimationFactor(double factor);
+
+signals:
+    void fileDropped(const QMimeData& mimeData);
+
+public slots:
+    void showWaiting(bool useProgress = true, int delay = 500);
+    void hideWaiting();
+    void setWaitingProgress(int value);
+    void setWaitingCancelable(bool cancelable);
+    void showToast(QString text);
+    void setGridId(QString gridId);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private slots:
+    void onImageItemMarginsChanged();
+    void onPreviewItemSizeChanged();
+    void onPreviewItemModeChanged(int mode);
+    void onPreviewSplitterMoved();
+    void onZoomChanged(double zoom);
+    void onViewSizeChanged();
+    void onImageAnimationFinished();
+    void onDropHintLinkActivated(QString link);
+    void onPropertyWidgetTaskChanged(bool running);
+    void onHelpButtonClicked() {}
+
+private:
+    void finishImageAnimation();
+    void applySceneRect(const QRectF& bounds, bool fit, bool updateNavigator);
+    void updateZoomRange();
+    void updateNavigator();
+    void updateNavigatorVisibility();
+    void updateDraftLabel();
+    void placeSplitLabels();
+    void placeViewChildren();
+    QRectF visibleSceneRect() const;
+
+    bool m_extensionMode = false;
+    bool m_editInPlace = false;
+    QString m_folder;
+    QString m_fileName;
+    HistoryManager* m_history = nullptr;
+    QPointer<CommWidget> m_page;
+    GraphicsView* m_view = nullptr;
+    QFrame* m_centreFrame = nullptr;
+    QFrame* m_leftFrame = nullptr;
+    EditorDockFrame* m_dockFrame = nullptr;
+    QFrame* m_bottomFrame = nullptr;
+    ZoomSlider* m_zoomSlider = nullptr;
+    QLabel* m_compareLabel = nullptr;
+    QLabel* m_draftLabel = nullptr;
+    QLabel* m_beforeLabel = nullptr;
+    QLabel* m_afterLabel = nullptr;
+    QSplitter* m_splitter = nullptr;
+    QLabel* m_preloaderLabel = nullptr;
+    QMovie* m_preloaderMovie = nullptr;
+    QTimer* m_preloaderTimer = nullptr;
+    EditorImageItem* m_imageItem = nullptr;
+    EditorGridItem* m_gridItem = nullptr;
+    GraphicsImageCompareItem* m_compareItem = nullptr;
+    QGraphicsItemGroup* m_overlayGroup = nullptr;
+    bool m_draftLabelEnabled = false;
+    bool m_preloaderEnabled = true;
+    QPropertyAnimation* m_imageAnimation = nullptr;
+    double m_imageAnimationFactor = 0.0;
+    QImage m_pendingImage;
+};

@@ -1,0 +1,260 @@
+#include "copy/FileCopier.h"
+
+#include "fs/FileOperations.h"
+#include "shell/AppLog.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QWidget>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QString tr(const char* key)
+{
+    return QCoreApplication::translate("FileCopier", key);
+}
+
+// Renames without replacing an existing file; errno EEXIST when the name is taken.
+bool renameNoReplace(const QString& from, const QString& to)
+{
+    const QByteArray a = QFile::encodeName(from);
+    const QByteArray b = QFile::encodeName(to);
+#ifdef RENAME_NOREPLACE
+    if (::renameat2(AT_FDCWD, a.constData(), AT_FDCWD, b.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+#endif
+    // File systems without renameat2 flags: a hard link fails on an existing name.
+    if (::link(a.constData(), b.constData()) != 0)
+        return false;
+    ::unlink(a.constData());
+    return true;
+}
+
+bool renameReplacing(const QString& from, const QString& to)
+{
+    return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
+// Copies the bytes into a new temporary file in the destination folder, keeping the
+// modification time and permissions; returns its path, empty on failure.
+QString copyToTemporary(const QString& src, const QString& dstFolder)
+{
+    const QString temp = FS::tempFileName(dstFolder, QStringLiteral(".dmxcopy-"));
+    if (temp.isEmpty())
+        return QString();
+    QFile in(src);
+    QFile out(temp);
+    bool ok = in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    QByteArray buffer(1 << 20, Qt::Uninitialized);
+    while (ok) {
+        const qint64 n = in.read(buffer.data(), buffer.size());
+        if (n < 0)
+            ok = false;
+        if (n <= 0)
+            break;
+        if (out.write(buffer.constData(), n) != n)
+            ok = false;
+    }
+    if (ok)
+        ok = out.flush();
+    out.close();
+    if (!ok) {
+        QFile::remove(temp);
+        return QString();
+    }
+    out.setPermissions(in.permissions());
+    qint64 creation = 0, modification = 0;
+    if (FS::fileTime(src, &creation, &modification))
+        FS::setFileTime(temp, 0, modification);
+    return temp;
+}
+
+bool samePath(const QString& a, const QString& b)
+{
+    return QFileInfo(a).canonicalFilePath() == QFileInfo(b).canonicalFilePath();
+}
+
+} // namespace
+
+FileCopier::FileCopier(QObject* parent)
+    : QObject(parent)
+{
+}
+
+void FileCopier::copy(const QStringList& srcFilePaths, const QString& dstFolder)
+{
+    emit started();
+    run(srcFilePaths, dstFolder, false);
+}
+
+void FileCopier::move(const QStringList& srcFilePaths, const QString& dstFolder)
+{
+    emit started();
+    run(srcFilePaths, dstFolder, true);
+}
+
+QString FileCopier::uniqueFilePath(const QString& filePath)
+{
+    const QFileInfo info(filePath);
+    const QString folder = info.path();
+    const QString base = info.completeBaseName();
+    const QString suffix = info.suffix();
+    for (int n = 2; n < 100000; ++n) {
+        QString name = QStringLiteral("%1 (%2)").arg(base).arg(n);
+        if (!suffix.isEmpty())
+            name += QLatin1Char('.') + suffix;
+        const QString candidate = folder + QLatin1Char('/') + name;
+        if (!QFileInfo::exists(candidate) && !QFileInfo(candidate).isSymLink())
+            return candidate;
+    }
+    return QString();
+}
+
+QWidget* FileCopier::dialogParent() const
+{
+    QObject* p = parent();
+    while (p && !p->isWidgetType())
+        p = p->parent();
+    return static_cast<QWidget*>(p);
+}
+
+FileCopier::Choice FileCopier::askConflict(const QString& src, const QString& dst, bool* applyToAll) const
+{
+    if (m_conflictHandler)
+        return m_conflictHandler(src, dst, applyToAll);
+    QMessageBox box(dialogParent());
+    box.setObjectName(QStringLiteral("fileConflictBox"));
+    box.setIcon(QMessageBox::Question);
+    box.setText(tr("filecopy/conflict").arg(QFileInfo(dst).fileName()));
+    box.setInformativeText(QDir::toNativeSeparators(QFileInfo(dst).path()));
+    QPushButton* replace = box.addButton(tr("filecopy/replace"), QMessageBox::ActionRole);
+    replace->setObjectName(QStringLiteral("replace"));
+    QPushButton* keep = box.addButton(tr("filecopy/keepboth"), QMessageBox::ActionRole);
+    keep->setObjectName(QStringLiteral("keepboth"));
+    QPushButton* skip = box.addButton(tr("filecopy/skip"), QMessageBox::ActionRole);
+    skip->setObjectName(QStringLiteral("skip"));
+    QAbstractButton* cancel = box.addButton(QMessageBox::Cancel);
+    cancel->setText(tr("cancel"));
+    cancel->setObjectName(QStringLiteral("cancel"));
+    auto* all = new QCheckBox(tr("filecopy/applytoall"), &box);
+    all->setObjectName(QStringLiteral("applytoall"));
+    box.setCheckBox(all);
+    box.setDefaultButton(skip);
+    box.exec();
+    QAbstractButton* clicked = box.clickedButton();
+    if (applyToAll)
+        *applyToAll = all->isChecked();
+    if (clicked == replace)
+        return Replace;
+    if (clicked == keep)
+        return KeepBoth;
+    if (clicked == skip)
+        return Skip;
+    return Cancel;
+}
+
+void FileCopier::run(const QStringList& srcFilePaths, const QString& dstFolder, bool isMove)
+{
+    if (srcFilePaths.isEmpty()) {
+        emit finished();
+        return;
+    }
+    // Source in the caller's form -> where it is after the job (empty: nothing was done).
+    QHash<QString, QString> done;
+    bool cancelled = false;
+    bool haveStanding = false;
+    Choice standing = Skip;
+    const bool folderOk = QFileInfo(dstFolder).isDir();
+
+    for (const QString& src : srcFilePaths) {
+        if (done.contains(src))
+            continue; // a source listed twice is handled once
+        done.insert(src, QString());
+        if (cancelled || !folderOk)
+            continue;
+        const QFileInfo srcInfo(src);
+        if (!srcInfo.isFile()) {
+            appendLog(QStringLiteral("FileCopier"), QStringLiteral("copy: not a file: %1").arg(src));
+            continue;
+        }
+        QString dst = QDir(dstFolder).absoluteFilePath(srcInfo.fileName());
+        const bool onItself = samePath(src, dst);
+        if (onItself && isMove) {
+            continue; // already there: nothing moves
+        }
+        bool replace = false;
+        if (onItself) {
+            dst = uniqueFilePath(dst); // a copy onto itself keeps both, as file managers do
+        } else if (QFileInfo::exists(dst) || QFileInfo(dst).isSymLink()) {
+            Choice choice = standing;
+            if (!haveStanding) {
+                bool all = false;
+                choice = askConflict(src, dst, &all);
+                if (all && choice != Cancel) {
+                    haveStanding = true;
+                    standing = choice;
+                }
+            }
+            if (choice == Cancel) {
+                cancelled = true;
+                continue;
+            }
+            if (choice == Skip)
+                continue;
+            if (choice == KeepBoth)
+                dst = uniqueFilePath(dst);
+            else
+                replace = QFileInfo(dst).isFile(); // a folder of that name is never replaced
+            if (choice == Replace && !replace)
+                continue;
+        }
+        if (dst.isEmpty())
+            continue;
+
+        bool ok = false;
+        int moveError = 0;
+        if (isMove) {
+            ok = replace ? renameReplacing(src, dst) : renameNoReplace(src, dst);
+            moveError = ok ? 0 : errno;
+            if (!ok && moveError != EXDEV)
+                appendLog(QStringLiteral("FileCopier"), QStringLiteral("move failed: %1 -> %2").arg(src, dst));
+        }
+        if (!ok && (!isMove || moveError == EXDEV)) {
+            const QString temp = copyToTemporary(src, dstFolder);
+            if (!temp.isEmpty()) {
+                ok = replace ? renameReplacing(temp, dst) : renameNoReplace(temp, dst);
+                if (!ok)
+                    QFile::remove(temp);
+            }
+            // Across file systems the source goes only once its copy is in place.
+            if (ok && isMove && !QFile::remove(src)) {
+                appendLog(QStringLiteral("FileCopier"), QStringLiteral("move: source kept after copying: %1").arg(src));
+            }
+            if (!ok)
+                appendLog(QStringLiteral("FileCopier"), QStringLiteral("copy failed: %1 -> %2").arg(src, dst));
+        }
+        if (ok)
+            done.insert(src, dst);
+    }
+
+    for (const QString& src : srcFilePaths) {
+        const QString dst = done.value(src);
+        emit processed(!dst.isEmpty(), src, dst);
+    }
+    emit finished();
+}

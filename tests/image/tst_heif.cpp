@@ -197,6 +197,11 @@ private slots:
         QCOMPARE(image.format, QStringLiteral("raw.heif"));
         QCOMPARE(image.size(), QSize(64, 48));
         QCOMPARE(IMG::imageSize(m_plain), QSize(64, 48));
+        QCOMPARE(image.exif().value(0).toString(), QStringLiteral("Canon"));
+
+        IMG::Image profiled;
+        QVERIFY(profiled.load(m_profiled, QSize(), 0u, 0));
+        QVERIFY(!profiled.exif().iccProfile().isEmpty());
     }
 
     void metadataBlocks()

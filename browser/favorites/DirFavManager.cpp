@@ -1,0 +1,325 @@
+#include "favorites/DirFavManager.h"
+
+#include "fs/FileOperations.h"
+#include "shell/AppLog.h"
+#include "shell/WritableLocations.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QMutexLocker>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QThread>
+
+namespace {
+
+const char* const kConnection = "favorites";
+
+QString createTableSql()
+{
+    return QStringLiteral("CREATE TABLE FAVORITES (ID     INTEGER NOT NULL,NAME   VARCHAR NOT NULL,PATH   VARCHAR NOT "
+                          "NULL,SEQ    INTEGER NOT NULL,PRIMARY KEY(ID))");
+}
+
+DirFavManager* g_instance = nullptr;
+QMutex g_instanceLock;
+
+} // namespace
+
+QString displayNameOfPath(const FS::PathInfo& path)
+{
+    return path.levelCount() > 0 ? path.names().value(path.levelCount() - 1) : QString();
+}
+
+DirFavManager* DirFavManager::instance()
+{
+    QMutexLocker locker(&g_instanceLock);
+    if (!g_instance)
+        g_instance = new DirFavManager(QCoreApplication::instance());
+    return g_instance;
+}
+
+QString DirFavManager::databasePath()
+{
+    return appDataPath() + QStringLiteral("/favorites.sqlite");
+}
+
+DirFavManager::DirFavManager(QObject* parent)
+    : QObject(parent)
+{
+    qRegisterMetaType<FS::PathInfo>("FS::PathInfo");
+    QMutexLocker locker(&m_lock);
+    QDir().mkpath(appDataPath());
+    m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QLatin1String(kConnection));
+    m_db.setDatabaseName(databasePath());
+    if (!m_db.open()) {
+        appendLog(QStringLiteral("DirFavManager"), m_db.lastError().text());
+        return;
+    }
+    if (m_db.tables(QSql::Tables).contains(QStringLiteral("FAVORITES"), Qt::CaseSensitive))
+        return;
+    exec(QStringLiteral("PRAGMA synchronous = EXTRA;"));
+    exec(createTableSql());
+    exec(QStringLiteral("CREATE INDEX IF NOT EXISTS FAVORITES_SEQ_IDX ON FAVORITES(SEQ)"));
+
+    const QStringList locations = {
+        QStandardPaths::writableLocation(QStandardPaths::DesktopLocation),
+        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
+        FS::downloadsFolder(),
+        QStandardPaths::writableLocation(QStandardPaths::PicturesLocation),
+    };
+    qint64 seq = 1;
+    for (const QString& location : locations) {
+        if (location.isEmpty())
+            continue;
+        // A folder that does not exist has no path to store; a row for it could never be found.
+        const FS::PathInfo path = FS::PathInfo::fromPath(QDir::fromNativeSeparators(location));
+        if (path.levelCount() == 0)
+            continue;
+        if (insert(path, seq))
+            ++seq;
+    }
+}
+
+DirFavManager::~DirFavManager()
+{
+    {
+        QMutexLocker locker(&m_lock);
+        if (m_db.open())
+            m_db.close();
+        m_db = QSqlDatabase();
+    }
+    QSqlDatabase::removeDatabase(QLatin1String(kConnection));
+    if (g_instance == this)
+        g_instance = nullptr;
+}
+
+bool DirFavManager::open()
+{
+    return m_db.isOpen() || m_db.open();
+}
+
+bool DirFavManager::exec(const QString& sql, const QVariantList& values)
+{
+    QSqlQuery query(m_db);
+    if (!query.prepare(sql))
+        return false;
+    for (const QVariant& value : values)
+        query.addBindValue(value);
+    if (!query.exec()) {
+        appendLog(QStringLiteral("DirFavManager"), query.lastError().text());
+        return false;
+    }
+    return true;
+}
+
+bool DirFavManager::insert(const FS::PathInfo& path, qint64 seq)
+{
+    return exec(QStringLiteral("INSERT INTO FAVORITES(NAME,PATH,SEQ) VALUES(?,?,?)"),
+                {displayNameOfPath(path), path.toByteArray(), seq});
+}
+
+bool DirFavManager::shiftFrom(qint64 seq)
+{
+    return exec(QStringLiteral("UPDATE FAVORITES SET SEQ = SEQ+1 WHERE SEQ >= ?"), {seq});
+}
+
+QList<DirFavLink> DirFavManager::list()
+{
+    QMutexLocker locker(&m_lock);
+    if (m_stale)
+        reloadLocked();
+    return m_list;
+}
+
+void DirFavManager::reloadLocked()
+{
+    m_list.clear();
+    m_stale = false;
+    if (!open())
+        return;
+    QSqlQuery query(m_db);
+    if (!query.prepare(QStringLiteral("SELECT ID,NAME,PATH,SEQ FROM FAVORITES ORDER BY SEQ ASC")) || !query.exec())
+        return;
+    while (query.next()) {
+        DirFavLink link;
+        link.id = query.value(0).toLongLong();
+        link.name = query.value(1).toString();
+        link.path.fromByteArray(query.value(2).toByteArray());
+        link.seq = query.value(3).toLongLong();
+        m_list.append(link);
+    }
+}
+
+void DirFavManager::reload(bool notify, int reason)
+{
+    {
+        QMutexLocker locker(&m_lock);
+        reloadLocked();
+    }
+    if (notify)
+        emit updated(reason);
+}
+
+void DirFavManager::markStale()
+{
+    QMutexLocker locker(&m_lock);
+    m_stale = true;
+}
+
+int DirFavManager::indexOf(const FS::PathInfo& path) const
+{
+    if (path.levelCount() == 0)
+        return -1;
+    QMutexLocker locker(&m_lock);
+    for (int i = 0; i < m_list.size(); ++i) {
+        if (m_list.at(i).path.levelCount() > 0 && m_list.at(i).path == path)
+            return i;
+    }
+    return -1;
+}
+
+bool DirFavManager::contains(const FS::PathInfo& path) const
+{
+    QMutexLocker locker(&m_lock);
+    for (const DirFavLink& link : m_list) {
+        if (link.path == path)
+            return true;
+    }
+    return false;
+}
+
+bool DirFavManager::add(const FS::PathInfo& path, int where, const FS::PathInfo& anchor)
+{
+    {
+        QMutexLocker locker(&m_lock);
+        if (!open() || indexOf(path) >= 0)
+            return false;
+        if (m_list.isEmpty()) {
+            if (!insert(path, 1))
+                return false;
+        } else {
+            qint64 s = 0;
+            if (where == Front) {
+                s = m_list.first().seq;
+            } else if (where == End) {
+                s = m_list.last().seq + 1;
+            } else if (where == AfterAnchor) {
+                const int c = indexOf(anchor);
+                if (c < 0)
+                    return false;
+                s = m_list.at(c).seq + 1;
+            } else {
+                return false;
+            }
+            if (!exec(QStringLiteral("BEGIN")))
+                return false;
+            if (!shiftFrom(s) || !insert(path, s) || !exec(QStringLiteral("COMMIT"))) {
+                exec(QStringLiteral("ROLLBACK"));
+                return false;
+            }
+        }
+    }
+    reload(true, 1);
+    return true;
+}
+
+bool DirFavManager::move(const FS::PathInfo& path, int where, const FS::PathInfo& anchor)
+{
+    {
+        QMutexLocker locker(&m_lock);
+        if (!open())
+            return false;
+        const int a = indexOf(path);
+        if (a < 0)
+            return false;
+        if (m_list.size() == 1)
+            return true;
+        qint64 s = 0;
+        if (where == Front) {
+            if (a == 0)
+                return false;
+            s = m_list.first().seq;
+        } else if (where == End) {
+            if (a == m_list.size() - 1)
+                return false;
+            s = m_list.last().seq + 1;
+        } else if (where == AfterAnchor) {
+            const int c = indexOf(anchor);
+            if (c < 0 || a == c + 1)
+                return false;
+            s = m_list.at(c).seq + 1;
+        } else {
+            return false;
+        }
+        if (!exec(QStringLiteral("BEGIN")))
+            return false;
+        if (!shiftFrom(s) || !exec(QStringLiteral("UPDATE FAVORITES SET SEQ = ? WHERE ID = ?"), {s, m_list.at(a).id})
+            || !exec(QStringLiteral("COMMIT"))) {
+            exec(QStringLiteral("ROLLBACK"));
+            return false;
+        }
+    }
+    reload(true, 3);
+    return true;
+}
+
+bool DirFavManager::remove(const FS::PathInfo& path)
+{
+    {
+        QMutexLocker locker(&m_lock);
+        if (!open())
+            return false;
+        const int a = indexOf(path);
+        if (a < 0)
+            return false;
+        if (!exec(QStringLiteral("DELETE FROM FAVORITES WHERE ID = ?"), {m_list.at(a).id}))
+            return false;
+        m_list.removeAt(a);
+    }
+    emit updated(4);
+    return true;
+}
+
+bool DirFavManager::rename(const FS::PathInfo& path, const QString& name)
+{
+    {
+        QMutexLocker locker(&m_lock);
+        if (!open())
+            return false;
+        const int a = indexOf(path);
+        if (a < 0 || name.isEmpty())
+            return false;
+        if (!exec(QStringLiteral("UPDATE FAVORITES SET NAME = ? WHERE ID = ?"), {name, m_list.at(a).id}))
+            return false;
+        m_list[a].name = name;
+    }
+    emit updated(2);
+    return true;
+}
+
+bool DirFavManager::reset()
+{
+    QMutexLocker locker(&m_lock);
+    if (QThread::currentThread() == thread()) {
+        if (!open())
+            return false;
+        return exec(QStringLiteral("DROP TABLE FAVORITES"));
+    }
+    // A connection may be used only by the thread that opened it: the worker gets its own.
+    const QString name = QStringLiteral("favorites-reset-%1").arg(quintptr(QThread::currentThreadId()));
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(databasePath());
+        if (db.open()) {
+            QSqlQuery query(db);
+            ok = query.exec(QStringLiteral("DROP TABLE FAVORITES"));
+            query.finish();
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return ok;
+}

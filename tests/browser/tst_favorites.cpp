@@ -1,0 +1,177 @@
+// Favourite folders in "favorites.sqlite": first start, changes, order keys, a second run.
+#include "favorites/DirFavManager.h"
+#include "favorites/DirFavModel.h"
+#include "shell/WritableLocations.h"
+
+#include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtConcurrent>
+#include <QtTest>
+
+namespace {
+
+FS::PathInfo folder(const QString& path)
+{
+    QDir().mkpath(path);
+    return FS::PathInfo::fromPath(path);
+}
+
+// The table's rows as "NAME:SEQ", read over a connection of the test's own.
+QStringList storedRows()
+{
+    QStringList rows;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "favorites-test");
+        db.setDatabaseName(DirFavManager::databasePath());
+        if (db.open()) {
+            QSqlQuery query(db);
+            query.exec("SELECT NAME,SEQ FROM FAVORITES ORDER BY SEQ");
+            while (query.next())
+                rows << query.value(0).toString() + ":" + query.value(1).toString();
+        }
+    }
+    QSqlDatabase::removeDatabase("favorites-test");
+    return rows;
+}
+
+QStringList names(const QList<DirFavLink>& list)
+{
+    QStringList result;
+    for (const DirFavLink& link : list)
+        result << link.name;
+    return result;
+}
+
+} // namespace
+
+class TestFavorites : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+
+    // Ends this "run" of the store; the next instance() is a new start.
+    void restart()
+    {
+        delete DirFavManager::instance();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        // The home folders of a fresh account: downloads missing.
+        for (auto location : {QStandardPaths::DesktopLocation, QStandardPaths::DocumentsLocation,
+                              QStandardPaths::PicturesLocation})
+            QDir().mkpath(QStandardPaths::writableLocation(location));
+        QFile::remove(DirFavManager::databasePath());
+    }
+
+    void firstStartCreatesDefaults()
+    {
+        QList<DirFavLink> list = DirFavManager::instance()->list();
+        QCOMPARE(list.size(), 3);
+        QCOMPARE(list.at(0).path.filePath(), QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));
+        QCOMPARE(list.at(1).path.filePath(), QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+        QCOMPARE(list.at(2).path.filePath(), QStandardPaths::writableLocation(QStandardPaths::PicturesLocation));
+        QCOMPARE(list.at(2).seq, 3);
+        QVERIFY(QFile::exists(appDataPath() + "/favorites.sqlite"));
+    }
+
+    void changesAndOrder()
+    {
+        DirFavManager* m = DirFavManager::instance();
+        QSignalSpy updated(m, &DirFavManager::updated);
+        const FS::PathInfo a = folder(m_dir.path() + "/Alpha");
+        const FS::PathInfo b = folder(m_dir.path() + "/Beta");
+        QVERIFY(m->add(a, DirFavManager::Front, FS::PathInfo()));
+        QCOMPARE(updated.takeFirst().at(0).toInt(), 1);
+        QCOMPARE(storedRows().mid(0, 2), QStringList({"Alpha:1", "Desktop:2"}));
+        QVERIFY(!m->add(a, DirFavManager::End, FS::PathInfo()));
+        QVERIFY(updated.isEmpty());
+        QVERIFY(!m->add(b, 7, FS::PathInfo()));
+        QVERIFY(m->add(b, DirFavManager::AfterAnchor, a));
+        QCOMPARE(names(m->list()).mid(0, 3), QStringList({"Alpha", "Beta", "Desktop"}));
+
+        // Moving after its own predecessor changes nothing and fails; after itself succeeds.
+        QVERIFY(!m->move(b, DirFavManager::AfterAnchor, a));
+        QVERIFY(!m->move(a, DirFavManager::Front, FS::PathInfo()));
+        updated.clear();
+        QVERIFY(m->move(b, DirFavManager::AfterAnchor, b));
+        QCOMPARE(updated.takeFirst().at(0).toInt(), 3);
+        QCOMPARE(names(m->list()).mid(0, 3), QStringList({"Alpha", "Beta", "Desktop"}));
+        QVERIFY(m->move(a, DirFavManager::End, FS::PathInfo()));
+        QCOMPARE(names(m->list()).last(), QString("Alpha"));
+
+        QVERIFY(!m->rename(b, QString()));
+        QVERIFY(m->rename(b, "My Beta"));
+        QCOMPARE(updated.last().at(0).toInt(), 2);
+        QCOMPARE(m->list().at(m->indexOf(b)).path, b);
+
+        // Removing leaves a gap; the next add at the end takes the last key + 1.
+        const qint64 lastSeq = m->list().last().seq;
+        QVERIFY(m->remove(b));
+        QCOMPARE(updated.last().at(0).toInt(), 4);
+        QVERIFY(!m->contains(b));
+        QVERIFY(m->add(b, DirFavManager::End, FS::PathInfo()));
+        QCOMPARE(m->list().last().seq, lastSeq + 1);
+    }
+
+    void roundTripAcrossRuns()
+    {
+        const QStringList before = names(DirFavManager::instance()->list());
+        restart();
+        QCOMPARE(names(DirFavManager::instance()->list()), before);
+        // The defaults are not added again.
+        QCOMPARE(before.count("Desktop"), 1);
+    }
+
+    void modelFollowsManager()
+    {
+        DirFavModel model;
+        QSignalSpy ends(&model, &DirFavModel::endUpdate);
+        const int rows = model.rowCount();
+        const FS::PathInfo c = folder(m_dir.path() + "/Gamma");
+        QVERIFY(model.insertFolder(c, 1));
+        QCOMPARE(model.rowCount(), rows + 1);
+        QCOMPARE(model.index(1, 0).data().toString(), QString("Gamma"));
+        QCOMPARE(model.index(1, 0).data(Qt::UserRole).value<FS::PathInfo>(), c);
+        // At its own row nothing happens; one row further down it moves after itself.
+        QVERIFY(!model.insertFolder(c, 1));
+        QVERIFY(!model.insertFolder(c, 2));
+        QCOMPARE(model.indexOfPath(c).row(), 1);
+        model.renameFavorite(model.index(1, 0), "G");
+        QCOMPARE(model.index(1, 0).data().toString(), QString("G"));
+        QVERIFY(model.flags(model.index(1, 0)) & Qt::ItemIsDragEnabled);
+        QScopedPointer<QMimeData> data(model.mimeData({model.index(1, 0)}));
+        QCOMPARE(data->urls().value(0).toLocalFile(), c.filePath());
+        ends.clear();
+        model.reload();
+        QCOMPARE(ends.count(), 1);
+        QCOMPARE(ends.at(0).at(0).toInt(), 5);
+        model.removeFavorite(model.index(1, 0));
+        QCOMPARE(model.rowCount(), rows);
+    }
+
+    void resetFromWorkerThread()
+    {
+        DirFavModel model;
+        const int rows = model.rowCount();
+        QVERIFY(rows > 0);
+        // The reset-all command runs on a worker while the GUI thread keeps using the store.
+        QFuture<bool> reset = QtConcurrent::run([] { return DirFavManager::instance()->reset(); });
+        for (int i = 0; i < 20; ++i)
+            DirFavManager::instance()->contains(FS::PathInfo::fromPath(m_dir.path()));
+        QVERIFY(reset.result());
+        QVERIFY(!DirFavManager::instance()->add(folder(m_dir.path() + "/Delta"), DirFavManager::End, FS::PathInfo()));
+        QCOMPARE(model.rowCount(), rows);
+        // The next start creates the table with the defaults again.
+        restart();
+        QCOMPARE(DirFavManager::instance()->list().size(), 3);
+    }
+};
+
+QTEST_MAIN(TestFavorites)
+#include "tst_favorites.moc"

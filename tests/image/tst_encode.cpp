@@ -1,6 +1,8 @@
 #include "Exif.h"
 #include "ExifPrivate.h"
 #include "Image.h"
+#include "fs/FileOperations.h"
+#include "encode/FileBackup.h"
 #include "encode/ImageEncoder.h"
 #include "metafile/MetadataFiles.h"
 
@@ -408,6 +410,61 @@ private slots:
         IMG::Image fromData;
         if (!fromData.loadFromData(bytes, 0u, 0))
             QVERIFY(!fromData.errorText().isEmpty());
+    }
+
+    void backupOfMissingFile()
+    {
+        QVERIFY(IMG::backupFile(m_dir.filePath(QStringLiteral("nothing-here.jpg"))));
+        QVERIFY(!QFileInfo::exists(IMG::backupFolder()));
+    }
+
+    void backupsNeverCollide()
+    {
+        QDir(m_dir.path()).mkpath(QStringLiteral("a"));
+        QDir(m_dir.path()).mkpath(QStringLiteral("b"));
+        const QString first = m_dir.filePath(QStringLiteral("a/photo.jpg"));
+        const QString second = m_dir.filePath(QStringLiteral("b/photo.jpg"));
+        QFile f1(first), f2(second);
+        QVERIFY(f1.open(QIODevice::WriteOnly) && f1.write("first") == 5);
+        QVERIFY(f2.open(QIODevice::WriteOnly) && f2.write("second") == 6);
+        f1.close();
+        f2.close();
+        QVERIFY(FS::setFileTime(first, 0, 1400000000));
+
+        QVERIFY(IMG::backupFile(first));
+        QVERIFY(IMG::backupFile(second));
+        const QString folder = IMG::backupFolder();
+        QVERIFY(folder.endsWith(QDate::currentDate().toString(QStringLiteral("'backup-'yyyy-MM-dd"))));
+        QCOMPARE(fileBytes(folder + QStringLiteral("/photo.jpg")), QByteArray("first"));
+        QCOMPARE(fileBytes(folder + QStringLiteral("/photo (2).jpg")), QByteArray("second"));
+        qint64 creation = 0, modification = 0;
+        QVERIFY(FS::fileTime(folder + QStringLiteral("/photo.jpg"), &creation, &modification));
+        QCOMPARE(modification, qint64(1400000000));
+
+        // Later saves of the same day keep the first backup of each file.
+        QVERIFY(f1.open(QIODevice::WriteOnly) && f1.write("changed") == 7);
+        f1.close();
+        QVERIFY(IMG::backupFile(first));
+        QVERIFY(IMG::backupFile(second));
+        QCOMPARE(fileBytes(folder + QStringLiteral("/photo.jpg")), QByteArray("first"));
+        QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 2);
+    }
+
+    void backupFailureReported()
+    {
+        // The day's folder cannot be made where a file is in the way.
+        const QString folder = IMG::backupFolder();
+        QDir().mkpath(QFileInfo(folder).path());
+        QDir(folder).removeRecursively();
+        QFile blocker(folder);
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        const QString source = m_dir.filePath(QStringLiteral("blocked.jpg"));
+        QFile f(source);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write("x") == 1);
+        f.close();
+        QVERIFY(!IMG::backupFile(source));
+        QFile::remove(folder);
     }
 
     void missingFolder()

@@ -2,6 +2,7 @@
 
 #include "filter/FilterProcessor.h"
 #include "filter/FilterWorkerControllerHolder.h"
+#include "filter/FilterThreadWorkerController.h"
 #include "kernels/FilterThreadWorker.h"
 
 #include <QElapsedTimer>
@@ -98,6 +99,34 @@ public:
     }
 };
 
+// Cancels its own request, then runs a row pass of "Blur" (which polls) and of "GaussianBlur"
+// (which does not) on one band thread context.
+class CancelProbeWorker : public FilterWorker {
+public:
+    FilterProcessor* processor = nullptr;
+    QImage blur;
+    QImage gaussian;
+
+    QImage process(const QImage& image, const QVariantMap&, int, int) override
+    {
+        controller()->cancel(processor);
+        FilterThreadWorkerController band(0, controller());
+        for (const char* name : {"Blur", "GaussianBlur"}) {
+            QImage dst(image.size(), QImage::Format_ARGB32_Premultiplied);
+            dst.fill(0);
+            FilterThreadWorkerReq req;
+            req.name = name;
+            req.setImages(image, dst);
+            req.bandCount = req.activeBands = 1;
+            req.bands << QVariantMap{{"pass", 1}, {"startY", 0}, {"endY", image.height()}, {"radius", 2.0},
+                                     {"threadIndex", 0}};
+            band.worker()->runWorker(&req, 0);
+            (QByteArray(name) == "Blur" ? blur : gaussian) = dst;
+        }
+        return image;
+    }
+};
+
 struct Result {
     QImage image;
     ActionProperty property;
@@ -132,6 +161,7 @@ private slots:
     void progressStaysInRange();
     void cancel_data();
     void cancel();
+    void kernelsPollCancel();
     void gpuMarkFallsBackToCpu();
     void gpuFailureWithoutFallbackReturnsSource();
     void destroyedProcessorGetsNothing();
@@ -291,6 +321,25 @@ void TestFilterProcessor::cancel()
     // A cancel from a processor that is not running anything changes nothing.
     FilterProcessor other;
     other.cancel();
+}
+
+void TestFilterProcessor::kernelsPollCancel()
+{
+    FilterProcessor processor;
+    QSignalSpy spy(&processor, &FilterProcessor::processFinished);
+    FilterWorkerController controller(2);
+    controller.registerProcessor(&processor);
+    CancelProbeWorker worker;
+    worker.processor = &processor;
+    const QImage src = solid(16, 40, 0xffffffffu);
+    controller.processImage(&processor, &worker, src, ActionProperty("Probe", {}), 1, 0, 100);
+    QCOMPARE(waitForResult(spy).status, 1);
+    // "Blur" stopped after its first block of rows; the rest keeps the destination's content.
+    QVERIFY(px(worker.blur, 0, 0) != 0u);
+    QCOMPARE(px(worker.blur, 0, 39), 0u);
+    // "GaussianBlur" does not poll and finishes its band.
+    QVERIFY(px(worker.gaussian, 0, 39) != 0u);
+    controller.forgetProcessor(&processor);
 }
 
 void TestFilterProcessor::gpuMarkFallsBackToCpu()

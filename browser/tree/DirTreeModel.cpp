@@ -82,8 +82,12 @@ void DirTreeModel::fetchMore(const QModelIndex& parent)
     if (!node || node->fetched)
         return;
     fetchNode(node);
-    if (!node->children.isEmpty()) {
-        beginInsertRows(parent, 0, node->children.size() - 1);
+    // Views learn of the rows only through the insertion, so they are out of the node until then.
+    QList<DirTreeNode*> children;
+    children.swap(node->children);
+    if (!children.isEmpty()) {
+        beginInsertRows(parent, 0, children.size() - 1);
+        node->children.swap(children);
         endInsertRows();
     }
 }

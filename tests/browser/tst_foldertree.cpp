@@ -1,0 +1,146 @@
+// The folder tree over real folders: lazy reading, natural order, and following folders that
+// are created, renamed and removed on disk.
+#include "tree/DirTreeModel.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestFolderTree : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+
+    QStringList childNames(DirTreeModel& model, const QModelIndex& parent)
+    {
+        QStringList names;
+        for (int i = 0; i < model.rowCount(parent); ++i)
+            names << model.index(i, 0, parent).data().toString();
+        return names;
+    }
+
+private slots:
+    void topLevelIsRoot()
+    {
+        DirTreeModel model;
+        QCOMPARE(model.rowCount(), 1);
+        const QModelIndex root = model.index(0, 0);
+        QCOMPARE(root.data().toString(), QString("/"));
+        QVERIFY(model.hasChildren(root));
+        QCOMPARE(model.rowCount(root), 0);
+        QVERIFY(model.canFetchMore(root));
+        QVERIFY(!model.parent(root).isValid());
+        QCOMPARE(model.flags(root), Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemIsEnabled);
+        QVERIFY(root.data(DirNodeModel::FlagsRole).toInt() & 0x020);
+    }
+
+    void naturalOrderWithoutHiddenFolders()
+    {
+        const QString base = m_dir.path() + "/order";
+        for (const char* name : {"Photos 10", "Photos 2", "Banana", "apple", ".hidden"})
+            QVERIFY(QDir().mkpath(base + "/" + name));
+        QFile file(base + "/file.txt");
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        DirTreeModel model;
+        const QModelIndex index = model.indexOf(FS::PathInfo::fromPath(base), true);
+        QVERIFY(index.isValid());
+        QCOMPARE(DirTreeModel::pathInfo(&model, index).filePath(), base);
+        model.fetchMore(index);
+        QCOMPARE(childNames(model, index), QStringList({"apple", "Banana", "Photos 2", "Photos 10"}));
+        const QModelIndex leaf = model.index(0, 0, index);
+        model.fetchMore(leaf);
+        QVERIFY(!model.hasChildren(leaf));
+        QVERIFY(!model.canFetchMore(leaf));
+    }
+
+    void indexOfMissingLevel()
+    {
+        const QString base = m_dir.path() + "/deep/er";
+        QVERIFY(QDir().mkpath(base));
+        DirTreeModel model;
+        const FS::PathInfo path = FS::PathInfo::fromPath(base);
+        QVERIFY(QDir(base).removeRecursively());
+        QVERIFY(!model.indexOf(path, true).isValid());
+        const QModelIndex deepest = model.indexOf(path, false);
+        QCOMPARE(DirTreeModel::pathInfo(&model, deepest).filePath(), m_dir.path() + "/deep");
+    }
+
+    void followsFoldersOnDisk()
+    {
+        const QString base = m_dir.path() + "/watched";
+        QVERIFY(QDir().mkpath(base + "/b"));
+        DirTreeModel model;
+        const QModelIndex index = model.indexOf(FS::PathInfo::fromPath(base), true);
+        model.fetchMore(index);
+        QCOMPARE(childNames(model, index), QStringList({"b"}));
+        QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+        QVERIFY(QDir().mkdir(base + "/a"));
+        QTRY_COMPARE(childNames(model, index), QStringList({"a", "b"}));
+        QCOMPARE(inserted.count(), 1);
+        QCOMPARE(inserted.at(0).at(1).toInt(), 0);
+        QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+        QVERIFY(QDir().rmdir(base + "/b"));
+        QTRY_COMPARE(childNames(model, index), QStringList({"a"}));
+        QCOMPARE(removed.count(), 1);
+        // A folder that is not in the tree changes nothing.
+        QVERIFY(QDir().mkpath(base + "/a/inner"));
+        QTest::qWait(50);
+        QCOMPARE(model.rowCount(model.index(0, 0, index)), 0);
+        QVERIFY(model.canFetchMore(model.index(0, 0, index)));
+    }
+
+    void folderCommands()
+    {
+        const QString base = m_dir.path() + "/commands";
+        QVERIFY(QDir().mkpath(base + "/m"));
+        DirTreeModel model;
+        QModelIndex index = model.indexOf(FS::PathInfo::fromPath(base), true);
+        model.fetchMore(index);
+        QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+        DirTreeModel::createFolder(&model, index, "c");
+        QVERIFY(QFileInfo(base + "/c").isDir());
+        QCOMPARE(childNames(model, index), QStringList({"c", "m"}));
+        QCOMPARE(inserted.count(), 1);
+
+        // A new name that sorts later moves the row; one that keeps the order only changes data.
+        QSignalSpy moved(&model, &QAbstractItemModel::rowsMoved);
+        DirTreeModel::renameFolder(&model, model.index(0, 0, index), "z");
+        QCOMPARE(childNames(model, index), QStringList({"m", "z"}));
+        QCOMPARE(moved.count(), 1);
+        QCOMPARE(moved.at(0).at(4).toInt(), 2);
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+        DirTreeModel::renameFolder(&model, model.index(1, 0, index), "y");
+        QCOMPARE(childNames(model, index), QStringList({"m", "y"}));
+        QCOMPARE(moved.count(), 1);
+        QCOMPARE(changed.count(), 1);
+
+        // The notices of the model's own commands find the tree already changed.
+        QTest::qWait(50);
+        QCOMPARE(childNames(model, index), QStringList({"m", "y"}));
+
+        // The top-level node is never removed or renamed.
+        DirTreeModel::removeFolder(&model, model.index(0, 0));
+        DirTreeModel::renameFolder(&model, model.index(0, 0), "x");
+        QCOMPARE(model.index(0, 0).data().toString(), QString("/"));
+
+        DirTreeModel::refreshFolder(&model, index);
+        QCOMPARE(model.rowCount(index), 0);
+        QVERIFY(model.canFetchMore(index));
+        model.fetchMore(index);
+        QCOMPARE(childNames(model, index), QStringList({"m", "y"}));
+    }
+
+    void reloadShowsTopLevelAgain()
+    {
+        DirTreeModel model;
+        QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+        model.reload();
+        QCOMPARE(model.rowCount(), 1);
+        QCOMPARE(inserted.count(), 1);
+    }
+};
+
+QTEST_MAIN(TestFolderTree)
+#include "tst_foldertree.moc"

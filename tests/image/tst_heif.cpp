@@ -323,6 +323,32 @@ private slots:
             QVERIFY(!image.errorText().isEmpty());
     }
 
+    void oversizedHeaderRefusedBeforeDecoding()
+    {
+        requireEncoder();
+        // A square of whole coding blocks needs no clean-aperture crop, so its spatial extent
+        // box alone gives the size.
+        const QString png = path("square.png");
+        QVERIFY(pattern(64, 64, Qt::red, Qt::blue).save(png, "png"));
+        const QString square = path("square.heic");
+        QVERIFY(run(m_encoder, {"-q", "50", png, "-o", square}));
+        QFile f(square);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QByteArray bytes = f.readAll();
+        for (int ispe = bytes.indexOf("ispe"); ispe > 0; ispe = bytes.indexOf("ispe", ispe + 4))
+            bytes.replace(ispe + 8, 8, QByteArray("\x00\x00\x4e\x20\x00\x00\x4e\x20", 8)); // 20000 x 20000
+        const QString file = path("oversized.heic");
+        writeBytes(file, bytes);
+        if (HEIF::readImageSize(file) != QSize(20000, 20000))
+            QSKIP("libheif refused the forged header itself");
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("HEIF::readFile\\(\\) invalid image size"));
+        QVERIFY(HEIF::readImage(file).isNull());
+        IMG::Image image;
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("HEIF::readFile\\(\\) invalid image size"));
+        QVERIFY(!image.load(file, QSize(), 0u, 0));
+        QVERIFY(!image.errorText().isEmpty());
+    }
+
     void unparsableFile()
     {
         const QString file = path("unparsable.heic");

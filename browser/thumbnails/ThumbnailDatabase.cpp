@@ -1,0 +1,707 @@
+#include "ThumbnailDatabase.h"
+
+#include "files/FilePreviewLoader.h"
+#include "shell/AppLog.h"
+#include "shell/WritableLocations.h"
+
+#include <QAtomicInt>
+#include <QDateTime>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutexLocker>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace {
+
+const char* const kJoin =
+    "FROM PATH3 AS A JOIN IMAGES3 AS B ON A.PATH_ID = B.PATH_ID WHERE A.PATH = ? AND B.FILENAME = ?";
+
+// Writes in one open transaction before it is committed.
+const int kBatchRows = 256;
+const qint64 kBatchMs = 500;
+
+qint64 nowMs()
+{
+    return QDateTime::currentMSecsSinceEpoch();
+}
+
+void splitPath(const QString& filePath, QString* folder, QString* name)
+{
+    const QFileInfo info(filePath);
+    *folder = info.absolutePath();
+    *name = info.fileName();
+}
+
+QString joinKeywords(const QStringList& keywords)
+{
+    return keywords.join(QLatin1Char(','));
+}
+
+void bindColumns(QSqlQuery& q, const FileItem& item)
+{
+    q.addBindValue(item.fileType);
+    q.addBindValue(item.width);
+    q.addBindValue(item.height);
+    q.addBindValue(item.size);
+    q.addBindValue(item.gps);
+    q.addBindValue(double(item.latitude));
+    q.addBindValue(double(item.longitude));
+    q.addBindValue(item.exif);
+    q.addBindValue(item.takenTime);
+    q.addBindValue(item.rating);
+    q.addBindValue(item.imageCount);
+    q.addBindValue(item.duration);
+    q.addBindValue(item.make);
+    q.addBindValue(item.model);
+    q.addBindValue(joinKeywords(item.keywords));
+    q.addBindValue(item.flag);
+    q.addBindValue(item.modifyTime);
+    q.addBindValue(item.thumbnailSize);
+    q.addBindValue(item.thumbnailTime);
+    q.addBindValue(item.thumbnailFlag);
+}
+
+QImage transparentPixel()
+{
+    QImage image(1, 1, QImage::Format_ARGB32_Premultiplied);
+    image.fill(0);
+    return image;
+}
+
+} // namespace
+
+ThumbnailDatabase* ThumbnailDatabase::instance()
+{
+    static QMutex creation;
+    static ThumbnailDatabase* object = nullptr;
+    QMutexLocker locker(&creation);
+    if (!object)
+        object = new ThumbnailDatabase(appDataPath());
+    return object;
+}
+
+ThumbnailDatabase::ThumbnailDatabase(const QString& dataFolder) : m_dataFolder(dataFolder)
+{
+    static QAtomicInt serial;
+    const int n = serial.fetchAndAddOrdered(1);
+    m_connectionName = n == 0 ? QStringLiteral("media") : QStringLiteral("media_%1").arg(n);
+    QDir().mkpath(m_dataFolder);
+    m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
+    const QString file = m_dataFolder + QStringLiteral("/media.sqlite");
+    m_db.setDatabaseName(file);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (!m_db.open())
+            continue;
+        QSqlQuery pragma(m_db);
+        pragma.exec(QStringLiteral("PRAGMA foreign_keys = ON;"));
+        pragma.exec(QStringLiteral("PRAGMA synchronous = EXTRA;"));
+        if (createSchema() == SchemaOk)
+            break;
+        m_db.close();
+        if (!QFile::remove(file))
+            break;
+    }
+}
+
+ThumbnailDatabase::~ThumbnailDatabase()
+{
+    {
+        QMutexLocker locker(&m_mutex);
+        commitBatch();
+        m_db.close();
+    }
+    m_db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(m_connectionName);
+}
+
+bool ThumbnailDatabase::isOpen() const
+{
+    QMutexLocker locker(&m_mutex);
+    return usable();
+}
+
+bool ThumbnailDatabase::usable() const
+{
+    return !m_disabled && m_db.isOpen();
+}
+
+ThumbnailDatabase::SchemaResult ThumbnailDatabase::createSchema()
+{
+    QSqlQuery q(m_db);
+    q.exec(QStringLiteral("DROP TABLE IF EXISTS PATH"));
+    q.exec(QStringLiteral("DROP TABLE IF EXISTS IMAGES"));
+    q.exec(QStringLiteral("DROP TABLE IF EXISTS PATH2"));
+    q.exec(QStringLiteral("DROP TABLE IF EXISTS IMAGES2"));
+    q.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS CONFIG (NAME VARCHAR NOT NULL PRIMARY KEY, VALUE VARCHAR)"));
+    // Linux file names are case-sensitive: PATH and FILENAME compare exactly, so "a.JPG" and
+    // "a.jpg" keep rows of their own.
+    q.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS PATH3 (PATH_ID INTEGER NOT NULL PRIMARY KEY, "
+                          "PATH VARCHAR NOT NULL UNIQUE, OPTIONS VARCHAR NULL, MODIFY_TIME INTEGER NOT NULL)"));
+    q.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS %1_MODIFY_TIME_IDX ON %1(MODIFY_TIME)").arg(QStringLiteral("PATH3")));
+    const bool ok = q.exec(QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS IMAGES3 (IMAGE_ID INTEGER NOT NULL PRIMARY KEY, PATH_ID INTEGER NOT NULL, "
+        "FILENAME VARCHAR NOT NULL, FILETYPE INTEGER NOT NULL, WIDTH INTEGER NOT NULL, HEIGHT INTEGER NOT NULL, "
+        "SIZE INTEGER NOT NULL, GPS INTEGER NOT NULL, LATITUDE REAL NOT NULL, LONGITUDE REAL NOT NULL, "
+        "EXIF INTEGER NOT NULL, TAKEN_TIME INTEGER NOT NULL, RATING INTEGER NOT NULL, IMAGE_COUNT INTEGER NOT NULL, "
+        "DURATION INTEGER NOT NULL, MAKE VARCHAR NULL, MODEL VARCHAR NULL, KEYWORDS VARCHAR NULL, "
+        "FLAG INTEGER NOT NULL, MODIFY_TIME INTEGER NOT NULL, THUMBNAIL_SIZE INTEGER NOT NULL, "
+        "THUMBNAIL_TIME INTEGER NOT NULL, THUMBNAIL_FLAG INTEGER NOT NULL, UNIQUE (PATH_ID, FILENAME), "
+        "FOREIGN KEY (PATH_ID) REFERENCES PATH3(PATH_ID) ON UPDATE CASCADE ON DELETE CASCADE)"));
+    if (!ok) {
+        const QString code = q.lastError().nativeErrorCode();
+        if (code == QLatin1String("11") || code == QLatin1String("26")) {
+            appendLog(QStringLiteral("ThumbnailDatabase"), QStringLiteral("Database corrupt: %1").arg(code));
+            return SchemaCorrupt;
+        }
+    }
+    return SchemaOk;
+}
+
+void ThumbnailDatabase::beginWriteBatch()
+{
+    QMutexLocker locker(&m_mutex);
+    ++m_batchDepth;
+}
+
+void ThumbnailDatabase::endWriteBatch()
+{
+    QMutexLocker locker(&m_mutex);
+    if (m_batchDepth > 0 && --m_batchDepth == 0)
+        commitBatch();
+}
+
+// Called under the mutex before a write.
+void ThumbnailDatabase::wroteRow()
+{
+    if (m_batchDepth <= 0)
+        return;
+    if (!m_inTransaction) {
+        m_inTransaction = m_db.transaction();
+        m_batchRows = 0;
+        m_batchTimer.start();
+        return;
+    }
+    if (++m_batchRows >= kBatchRows || m_batchTimer.elapsed() >= kBatchMs) {
+        commitBatch();
+        m_inTransaction = m_db.transaction();
+        m_batchRows = 0;
+        m_batchTimer.start();
+    }
+}
+
+void ThumbnailDatabase::commitBatch()
+{
+    if (m_inTransaction) {
+        if (!m_db.commit())
+            m_db.rollback();
+        m_inTransaction = false;
+    }
+}
+
+bool ThumbnailDatabase::readItem(FileItem& item)
+{
+    QMutexLocker locker(&m_mutex);
+    if (!usable()) {
+        item.dirty = true;
+        return false;
+    }
+    QSqlQuery q(m_db);
+    q.prepare(QStringLiteral(
+        "SELECT A.PATH_ID, A.PATH, B.IMAGE_ID, B.FILENAME, B.FILETYPE, B.WIDTH, B.HEIGHT, B.SIZE, B.GPS, "
+        "B.LATITUDE, B.LONGITUDE, B.EXIF, B.TAKEN_TIME, B.RATING, B.IMAGE_COUNT, B.DURATION, B.MAKE, B.MODEL, "
+        "B.KEYWORDS, B.FLAG, B.MODIFY_TIME, B.THUMBNAIL_SIZE, B.THUMBNAIL_TIME, B.THUMBNAIL_FLAG ")
+              + QLatin1String(kJoin));
+    q.addBindValue(item.path);
+    q.addBindValue(item.fileName);
+    if (!q.exec()) {
+        item.dirty = true;
+        return false;
+    }
+    if (!q.next()) {
+        item.dirty = true;
+        return true;
+    }
+    item.pathId = q.value(0).toLongLong();
+    item.imageId = q.value(2).toLongLong();
+    item.fileType = q.value(4).toInt();
+    item.width = q.value(5).toInt();
+    item.height = q.value(6).toInt();
+    const qint64 storedSize = q.value(7).toLongLong();
+    item.gps = q.value(8).toInt();
+    item.latitude = q.value(9).toFloat();
+    item.longitude = q.value(10).toFloat();
+    item.exif = q.value(11).toInt();
+    item.takenTime = q.value(12).toLongLong();
+    item.rating = q.value(13).toInt();
+    item.imageCount = q.value(14).toInt();
+    item.duration = q.value(15).toLongLong();
+    item.make = q.value(16).toString().trimmed();
+    item.model = q.value(17).toString().trimmed();
+    item.keywords = q.value(18).toString().split(QLatin1Char(','), Qt::SkipEmptyParts);
+    item.flag = q.value(19).toLongLong();
+    const qint64 storedModify = q.value(20).toLongLong();
+    const qint64 storedThumbSize = q.value(21).toLongLong();
+    const qint64 storedThumbTime = q.value(22).toLongLong();
+    item.thumbnailFlag = q.value(23).toLongLong();
+    locker.unlock();
+
+    if (item.thumbnailFlag == 2) {
+        item.thumbnailSize = 0;
+        item.thumbnailTime = 0;
+    } else {
+        const QFileInfo thumb(thumbnailPath(item.imageId));
+        if (thumb.exists()) {
+            item.thumbnailSize = thumb.size();
+            item.thumbnailTime = thumb.lastModified().toMSecsSinceEpoch();
+        } else {
+            item.dirty = true;
+        }
+    }
+    if (storedSize != item.size || storedModify != item.modifyTime || storedThumbSize != item.thumbnailSize
+        || storedThumbTime != item.thumbnailTime)
+        item.dirty = true;
+    return true;
+}
+
+bool ThumbnailDatabase::insertItem(FileItem& item)
+{
+    QMutexLocker locker(&m_mutex);
+    return insertItemLocked(item);
+}
+
+bool ThumbnailDatabase::insertItemLocked(FileItem& item)
+{
+    if (!usable())
+        return false;
+    wroteRow();
+    QSqlQuery q(m_db);
+    q.prepare(QStringLiteral("SELECT PATH_ID FROM PATH3 WHERE PATH = ?"));
+    q.addBindValue(item.path);
+    if (!q.exec())
+        return false;
+    qint64 folderId = -1;
+    if (q.next()) {
+        folderId = q.value(0).toLongLong();
+    } else {
+        QSqlQuery ins(m_db);
+        ins.prepare(QStringLiteral("INSERT INTO PATH3 (PATH, OPTIONS, MODIFY_TIME) VALUES (?, NULL, ?)"));
+        ins.addBindValue(item.path);
+        ins.addBindValue(nowMs());
+        if (!ins.exec())
+            return false;
+        folderId = ins.lastInsertId().toLongLong();
+    }
+    QSqlQuery img(m_db);
+    img.prepare(QStringLiteral(
+        "INSERT OR REPLACE INTO IMAGES3 (PATH_ID, FILENAME, FILETYPE, WIDTH, HEIGHT, SIZE, GPS, LATITUDE, "
+        "LONGITUDE, EXIF, TAKEN_TIME, RATING, IMAGE_COUNT, DURATION, MAKE, MODEL, KEYWORDS, FLAG, MODIFY_TIME, "
+        "THUMBNAIL_SIZE, THUMBNAIL_TIME, THUMBNAIL_FLAG) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+        "?, ?, ?, ?, ?)"));
+    img.addBindValue(folderId);
+    img.addBindValue(item.fileName);
+    bindColumns(img, item);
+    if (!img.exec())
+        return false;
+    item.imageId = img.lastInsertId().toLongLong();
+    item.pathId = folderId;
+    return true;
+}
+
+bool ThumbnailDatabase::updateItem(const FileItem& item)
+{
+    QMutexLocker locker(&m_mutex);
+    if (!usable())
+        return false;
+    wroteRow();
+    QSqlQuery q(m_db);
+    q.prepare(QStringLiteral(
+        "UPDATE IMAGES3 SET FILETYPE = ?, WIDTH = ?, HEIGHT = ?, SIZE = ?, GPS = ?, LATITUDE = ?, LONGITUDE = ?, "
+        "EXIF = ?, TAKEN_TIME = ?, RATING = ?, IMAGE_COUNT = ?, DURATION = ?, MAKE = ?, MODEL = ?, KEYWORDS = ?, "
+        "FLAG = ?, MODIFY_TIME = ?, THUMBNAIL_SIZE = ?, THUMBNAIL_TIME = ?, THUMBNAIL_FLAG = ? WHERE IMAGE_ID = ?"));
+    bindColumns(q, item);
+    q.addBindValue(item.imageId);
+    return q.exec();
+}
+
+bool ThumbnailDatabase::buildItem(FileItem& item, bool* valid)
+{
+    if (valid)
+        *valid = true;
+    const bool wasDirty = item.dirty;
+    if (!readItem(item))
+        return false;
+    if (!wasDirty && !item.dirty)
+        return true;
+    item.dirty = true;
+    const FilePreviewLoader loader(item.filePath);
+    const QImage preview = loader.image();
+    if (item.imageId < 0 && !insertItem(item))
+        return false;
+    item.fileType = loader.fileType();
+    item.width = loader.size().width();
+    item.height = loader.size().height();
+    if (loader.hasGps()) {
+        item.gps = 1;
+        item.latitude = loader.latitude();
+        item.longitude = loader.longitude();
+    } else {
+        item.gps = 0;
+        item.latitude = 0.0f;
+        item.longitude = 0.0f;
+    }
+    item.exif = loader.hasMetadata() ? 1 : 0;
+    item.takenTime = loader.takenTime();
+    item.rating = loader.rating();
+    item.imageCount = loader.imageCount();
+    item.duration = loader.duration();
+    item.make = loader.make();
+    item.model = loader.model();
+    item.keywords = loader.keywords();
+    item.thumbnailFlag = loader.previewState();
+    if (!isOpen())
+        return false;
+    QDir().mkpath(thumbnailDir(item.imageId));
+    if (preview.isNull()) {
+        item.thumbnailSize = 0;
+        item.thumbnailTime = 0;
+    } else {
+        saveThumbnail(item.imageId, preview, &item.thumbnailSize, &item.thumbnailTime);
+    }
+    return updateItem(item);
+}
+
+qint64 ThumbnailDatabase::findImageId(const QString& filePath, qint64* flag, int* fileType)
+{
+    QString folder, name;
+    splitPath(filePath, &folder, &name);
+    QSqlQuery q(m_db);
+    q.prepare(QStringLiteral("SELECT B.IMAGE_ID, B.FLAG, B.FILETYPE ") + QLatin1String(kJoin));
+    q.addBindValue(folder);
+    q.addBindValue(name);
+    if (!q.exec())
+        return -2;
+    if (!q.next())
+        return -1;
+    if (flag)
+        *flag = q.value(1).toLongLong();
+    if (fileType)
+        *fileType = q.value(2).toInt();
+    return q.value(0).toLongLong();
+}
+
+int ThumbnailDatabase::fileFlag(const QString& filePath, bool* found)
+{
+    if (found)
+        *found = false;
+    QMutexLocker locker(&m_mutex);
+    if (!usable())
+        return 0;
+    qint64 flag = 0;
+    if (findImageId(filePath, &flag) < 0)
+        return 0;
+    if (found)
+        *found = true;
+    return int(flag);
+}
+
+bool ThumbnailDatabase::setFileFlag(const QString& filePath, int flag, bool notify)
+{
+    QMutexLocker locker(&m_mutex);
+    if (!usable())
+        return false;
+    const qint64 id = findImageId(filePath);
+    if (id == -2)
+        return false;
+    bool ok = false;
+    if (id >= 0) {
+        wroteRow();
+        QSqlQuery q(m_db);
+        q.prepare(QStringLiteral("UPDATE IMAGES3 SET FLAG = ? WHERE IMAGE_ID = ?"));
+        q.addBindValue(flag);
+        q.addBindValue(id);
+        ok = q.exec();
+    } else {
+        // A flag on a file not listed yet gets a row of its own, so the flag is really stored.
+        // Its thumbnail is missing, so the next listing rebuilds the row and keeps the flag.
+        if (!QFileInfo(filePath).isFile())
+            return false;
+        FileItem item(filePath);
+        item.flag = flag;
+        item.thumbnailFlag = 0;
+        ok = insertItemLocked(item);
+    }
+    locker.unlock();
+    if (ok && notify)
+        emit flagChanged(QList<QString>() << filePath, flag);
+    return ok;
+}
+
+void ThumbnailDatabase::notifyFlagChanged(const QStringList& paths, int flag)
+{
+    emit flagChanged(paths, flag);
+}
+
+bool ThumbnailDatabase::moveFileFlag(const QString& newPath, const QString& oldPath, bool clearOld)
+{
+    QMutexLocker locker(&m_mutex);
+    if (!usable())
+        return false;
+    qint64 flag = 0;
+    const qint64 id = findImageId(oldPath, &flag);
+    if (id >= 0) {
+        if (clearOld) {
+            wroteRow();
+            QSqlQuery q(m_db);
+            q.prepare(QStringLiteral("UPDATE IMAGES3 SET FLAG = 0 WHERE IMAGE_ID = ?"));
+            q.addBindValue(id);
+            q.exec();
+        }
+        locker.unlock();
+        FileItem item(newPath);
+        item.flag = flag;
+        return insertItem(item);
+    }
+    locker.unlock();
+    return invalidateThumbnail(newPath);
+}
+
+bool ThumbnailDatabase::invalidateThumbnail(const QString& filePath)
+{
+    QMutexLocker locker(&m_mutex);
+    if (!usable())
+        return false;
+    QString folder, name;
+    splitPath(filePath, &folder, &name);
+    wroteRow();
+    QSqlQuery q(m_db);
+    q.prepare(QStringLiteral("UPDATE IMAGES3 SET THUMBNAIL_TIME = 0 WHERE IMAGE_ID IN (SELECT B.IMAGE_ID ")
+              + QLatin1String(kJoin) + QLatin1Char(')'));
+    q.addBindValue(folder);
+    q.addBindValue(name);
+    return q.exec();
+}
+
+bool ThumbnailDatabase::storeMediaPicture(const QString& filePath, const QImage& image, int width, int height,
+                                          qint64 duration, int state, int wantedType)
+{
+    QMutexLocker locker(&m_mutex);
+    if (!usable())
+        return false;
+    int fileType = -1;
+    const qint64 id = findImageId(filePath, nullptr, &fileType);
+    if (id < 0 || fileType != wantedType)
+        return false;
+    wroteRow();
+    QSqlQuery q(m_db);
+    if (state == 2) {
+        q.prepare(QStringLiteral("UPDATE IMAGES3 SET WIDTH = 0, HEIGHT = 0, DURATION = 0, THUMBNAIL_SIZE = 0, "
+                                 "THUMBNAIL_TIME = 0, THUMBNAIL_FLAG = 2 WHERE IMAGE_ID = ?"));
+        q.addBindValue(id);
+    } else {
+        QImage picture;
+        if (state == 0 && !image.isNull())
+            picture = image;
+        else if (state == 4)
+            picture = transparentPixel();
+        else
+            return false;
+        qint64 size = 0, time = 0;
+        if (!saveThumbnail(id, picture, &size, &time))
+            return false;
+        q.prepare(QStringLiteral("UPDATE IMAGES3 SET WIDTH = ?, HEIGHT = ?, DURATION = ?, THUMBNAIL_SIZE = ?, "
+                                 "THUMBNAIL_TIME = ?, THUMBNAIL_FLAG = ? WHERE IMAGE_ID = ?"));
+        q.addBindValue(width);
+        q.addBindValue(height);
+        q.addBindValue(duration);
+        q.addBindValue(size);
+        q.addBindValue(time);
+        q.addBindValue(state);
+        q.addBindValue(id);
+    }
+    if (!q.exec())
+        return false;
+    locker.unlock();
+    emit videoThumbnailChange(filePath);
+    return true;
+}
+
+bool ThumbnailDatabase::setVideoThumbnail(const QString& filePath, const QImage& image, int width, int height,
+                                          qint64 duration, int state)
+{
+    return storeMediaPicture(filePath, image, width, height, duration, state, 2);
+}
+
+bool ThumbnailDatabase::setAudioThumbnail(const QString& filePath, const QImage& image, qint64 duration, int state)
+{
+    return storeMediaPicture(filePath, image, 0, 0, duration, state, 3);
+}
+
+bool ThumbnailDatabase::touchFolders(const QStringList& folders)
+{
+    QMutexLocker locker(&m_mutex);
+    if (!usable())
+        return false;
+    const qint64 now = nowMs();
+    wroteRow();
+    bool ok = true;
+    for (const QString& folder : folders) {
+        QSqlQuery q(m_db);
+        q.prepare(QStringLiteral("UPDATE PATH3 SET MODIFY_TIME = ? WHERE PATH = ?"));
+        q.addBindValue(now);
+        q.addBindValue(folder);
+        if (!q.exec())
+            ok = false;
+    }
+    if (!ok)
+        return false;
+    // Forgetting a folder keeps its flagged files: only unflagged rows go, and the folder row
+    // stays while flagged rows still hang on it.
+    const qint64 limit = now - 5184000000LL;
+    QSqlQuery del(m_db);
+    del.prepare(QStringLiteral("DELETE FROM IMAGES3 WHERE FLAG = 0 AND PATH_ID IN "
+                               "(SELECT PATH_ID FROM PATH3 WHERE MODIFY_TIME < ?)"));
+    del.addBindValue(limit);
+    del.exec();
+    QSqlQuery drop(m_db);
+    drop.prepare(QStringLiteral("DELETE FROM PATH3 WHERE MODIFY_TIME < ? AND NOT EXISTS "
+                                "(SELECT 1 FROM IMAGES3 WHERE IMAGES3.PATH_ID = PATH3.PATH_ID)"));
+    drop.addBindValue(limit);
+    drop.exec();
+    return true;
+}
+
+bool ThumbnailDatabase::imageFilePath(qint64 imageId, QString* filePath)
+{
+    if (filePath)
+        filePath->clear();
+    QMutexLocker locker(&m_mutex);
+    if (!usable())
+        return false;
+    QSqlQuery q(m_db);
+    q.prepare(QStringLiteral("SELECT A.PATH, B.FILENAME FROM PATH3 AS A JOIN IMAGES3 AS B ON A.PATH_ID = B.PATH_ID "
+                             "WHERE B.IMAGE_ID = ?"));
+    q.addBindValue(imageId);
+    if (!q.exec())
+        return false;
+    if (q.next()) {
+        const QString folder = q.value(0).toString();
+        const QString name = q.value(1).toString();
+        if (!folder.isEmpty() && !name.isEmpty() && filePath)
+            *filePath = folder + QLatin1Char('/') + name;
+    }
+    return true;
+}
+
+bool ThumbnailDatabase::deleteImage(qint64 imageId, bool onlyUnflagged)
+{
+    QMutexLocker locker(&m_mutex);
+    if (!usable())
+        return false;
+    wroteRow();
+    QSqlQuery q(m_db);
+    q.prepare(onlyUnflagged ? QStringLiteral("DELETE FROM IMAGES3 WHERE IMAGE_ID = ? AND FLAG = 0")
+                            : QStringLiteral("DELETE FROM IMAGES3 WHERE IMAGE_ID = ?"));
+    q.addBindValue(imageId);
+    return q.exec();
+}
+
+bool ThumbnailDatabase::purge()
+{
+    QMutexLocker locker(&m_mutex);
+    if (!usable())
+        return false;
+    commitBatch();
+    QSqlQuery q(m_db);
+    q.exec(QStringLiteral("DELETE FROM IMAGES3 WHERE FLAG = 0"));
+    return q.exec(QStringLiteral("UPDATE IMAGES3 SET THUMBNAIL_SIZE = 0, THUMBNAIL_TIME = 0, THUMBNAIL_FLAG = 0"));
+}
+
+bool ThumbnailDatabase::reset()
+{
+    QMutexLocker locker(&m_mutex);
+    if (!m_db.isOpen())
+        return false;
+    commitBatch();
+    m_disabled = true;
+    QSqlQuery q(m_db);
+    q.exec(QStringLiteral("DROP TABLE CONFIG"));
+    q.exec(QStringLiteral("DROP TABLE PATH3"));
+    q.exec(QStringLiteral("DROP TABLE IMAGES3"));
+    return true;
+}
+
+QString ThumbnailDatabase::thumbnailsFolder() const
+{
+    return m_dataFolder + QStringLiteral("/thumbnails");
+}
+
+QString ThumbnailDatabase::thumbnailDir(qint64 imageId) const
+{
+    return thumbnailsFolder() + QLatin1Char('/') + QString::number((imageId / 1000) % 1000);
+}
+
+QString ThumbnailDatabase::thumbnailPath(qint64 imageId) const
+{
+    return thumbnailDir(imageId) + QLatin1Char('/') + QString::number(imageId);
+}
+
+bool ThumbnailDatabase::saveThumbnail(qint64 imageId, const QImage& image, qint64* size, qint64* time)
+{
+    const QString file = thumbnailPath(imageId);
+    const bool alpha = image.hasAlphaChannel();
+    const bool ok = alpha ? image.save(file, "png") : image.save(file, "jpeg", 80);
+    qint64 s = 0, t = 0;
+    if (ok) {
+        const QFileInfo info(file);
+        s = info.size();
+        t = info.lastModified().toMSecsSinceEpoch();
+    }
+    if (size)
+        *size = s;
+    if (time)
+        *time = t;
+    return ok;
+}
+
+qint64 ThumbnailDatabase::thumbnailsSize() const
+{
+    qint64 total = 0;
+    QDirIterator it(thumbnailsFolder(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        total += it.fileInfo().size();
+    }
+    return total;
+}
+
+bool ThumbnailDatabase::removeThumbnails()
+{
+    removeFolderRecursively(thumbnailsFolder());
+    return true;
+}
+
+bool ThumbnailDatabase::removeFolderRecursively(const QString& folder)
+{
+    QDir dir(folder);
+    if (!dir.exists())
+        return true;
+    const QFileInfoList files = dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QFileInfo& f : files) {
+        if (!QFile::remove(f.absoluteFilePath()))
+            return false;
+    }
+    const QFileInfoList dirs = dir.entryInfoList(QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo& d : dirs) {
+        if (d.isSymLink()) {
+            if (!QFile::remove(d.absoluteFilePath()))
+                return false;
+        } else if (!removeFolderRecursively(d.absoluteFilePath())) {
+            return false;
+        }
+    }
+    return QDir().rmdir(folder);
+}

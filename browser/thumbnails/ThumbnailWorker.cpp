@@ -1,0 +1,20 @@
+#include "ThumbnailWorker.h"
+
+#include "ThumbnailDatabase.h"
+#include "ThumbnailThread.h"
+
+ThumbnailWorker::ThumbnailWorker(ThumbnailThread* owner, int index, ThumbnailDatabase* database)
+    : QThread(nullptr), m_owner(owner), m_index(index), m_database(database)
+{
+}
+
+void ThumbnailWorker::run()
+{
+    FileItem item;
+    while (m_owner->takeNext(m_index, item)) {
+        bool valid = true;
+        if (m_database->buildItem(item, &valid))
+            m_owner->itemDone(item, valid);
+        item = FileItem();
+    }
+}

@@ -1,0 +1,380 @@
+#include "MetadataFixtures.h"
+#include "TestSupport.h"
+#include "files/FilePreviewLoader.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace Fixtures;
+
+class TestFilePreviewLoader : public QObject {
+    Q_OBJECT
+private:
+    QTemporaryDir m_dir;
+    QString write(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = m_dir.filePath(name);
+        writeFile(path, bytes);
+        return path;
+    }
+    static QImage picture(int w, int h)
+    {
+        QImage image(w, h, QImage::Format_RGB32);
+        image.fill(QColor(90, 140, 200));
+        return image;
+    }
+
+private slots:
+    void jpegExifFacts_data()
+    {
+        QTest::addColumn<bool>("little");
+        QTest::newRow("little-endian") << true;
+        QTest::newRow("big-endian") << false;
+    }
+    void jpegExifFacts()
+    {
+        QFETCH(bool, little);
+        Tiff t(little);
+        t.ifd0 << Tiff::ascii(271, "Canon") << Tiff::ascii(272, "LG") << t.shortValue(274, 1)
+               << t.shortValue(18246, 3);
+        t.exif << Tiff::ascii(36867, "2019:05:01 10:20:30") << Tiff::ascii(37521, "5");
+        t.gps << Tiff::ascii(1, "S") << t.rationals(2, {{33, 1}, {51, 1}, {3600, 100}}) << Tiff::ascii(3, "E")
+              << t.rationals(4, {{151, 1}, {12, 1}, {0, 1}});
+        const QString path = write("a.jpg", jpegWith(picture(64, 48), {exifSegment(t.build())}));
+        FilePreviewLoader loader(path);
+        QCOMPARE(loader.make(), QStringLiteral("Canon"));
+        QCOMPARE(loader.model(), QStringLiteral("LG"));
+        QCOMPARE(loader.takenTime(), QDateTime(QDate(2019, 5, 1), QTime(10, 20, 30, 500), Qt::UTC).toMSecsSinceEpoch());
+        QCOMPARE(loader.rating(), 3);
+        QVERIFY(loader.hasMetadata());
+        QVERIFY(loader.hasGps());
+        QCOMPARE(loader.latitude(), -(33.0f + 51.0f / 60.0f + 36.0f / 3600.0f));
+        QVERIFY(qAbs(loader.longitude() - 151.2f) < 1e-4f);
+        QCOMPARE(loader.size(), QSize(64, 48));
+        QCOMPARE(loader.fileType(), 0);
+        QCOMPARE(loader.previewState(), qint64(0));
+    }
+
+    void dateChoice_data()
+    {
+        QTest::addColumn<bool>("original");
+        QTest::addColumn<bool>("digitized");
+        QTest::addColumn<int>("fileDateCount");
+        QTest::addColumn<int>("expectedDay");
+        QTest::newRow("original wins") << true << true << 20 << 1;
+        QTest::newRow("digitized next") << false << true << 20 << 2;
+        QTest::newRow("file date last") << false << false << 20 << 3;
+        QTest::newRow("short file date ignored") << false << false << 19 << 0;
+    }
+    void dateChoice()
+    {
+        QFETCH(bool, original);
+        QFETCH(bool, digitized);
+        QFETCH(int, fileDateCount);
+        QFETCH(int, expectedDay);
+        Tiff t;
+        t.ifd0 << Tiff::ascii(306, "2020:01:03 00:00:00", fileDateCount);
+        if (original)
+            t.exif << Tiff::ascii(36867, "2020:01:01 00:00:00");
+        if (digitized)
+            t.exif << Tiff::ascii(36868, "2020:01:02 00:00:00");
+        t.exif << Tiff::ascii(37520, "12");
+        const QString path = write("d.jpg", jpegWith(picture(8, 8), {exifSegment(t.build())}));
+        FilePreviewLoader loader(path);
+        if (expectedDay == 0) {
+            QCOMPARE(loader.takenTime(), qint64(0));
+        } else {
+            const QDateTime dt = QDateTime::fromMSecsSinceEpoch(loader.takenTime(), Qt::UTC);
+            QCOMPARE(dt.date(), QDate(2020, 1, expectedDay));
+            QCOMPARE(dt.time().msec(), expectedDay == 3 ? 120 : 0);
+        }
+    }
+
+    void subSeconds_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<int>("ms");
+        QTest::newRow("5") << QByteArray("5") << 500;
+        QTest::newRow("12") << QByteArray("12") << 120;
+        QTest::newRow("123") << QByteArray("123") << 123;
+        QTest::newRow("long") << QByteArray("4567") << 456;
+        QTest::newRow("text") << QByteArray("ab") << 0;
+    }
+    void subSeconds()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(int, ms);
+        Tiff t;
+        t.exif << Tiff::ascii(36867, "2019:05:01 10:20:30") << Tiff::ascii(37521, text);
+        FilePreviewLoader loader(write("s.jpg", jpegWith(picture(8, 8), {exifSegment(t.build())})));
+        QCOMPARE(int(loader.takenTime() % 1000), ms);
+    }
+
+    void ratingSources_data()
+    {
+        QTest::addColumn<int>("tiffRating");
+        QTest::addColumn<QString>("xmpAttribute");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("xmp over tiff") << 3 << "5" << 5;
+        QTest::newRow("xmp out of range") << 3 << "7" << 3;
+        QTest::newRow("xmp minus one") << -100 << "-1" << -1;
+        QTest::newRow("none") << -100 << "" << 0;
+    }
+    void ratingSources()
+    {
+        QFETCH(int, tiffRating);
+        QFETCH(QString, xmpAttribute);
+        QFETCH(int, expected);
+        QList<QByteArray> segments;
+        if (tiffRating != -100) {
+            Tiff t;
+            t.ifd0 << t.shortValue(18246, quint16(tiffRating));
+            segments << exifSegment(t.build());
+        }
+        if (!xmpAttribute.isEmpty())
+            segments << xmpSegment(xmpPacket(QString(), QStringLiteral("xmp:Rating=\"%1\"").arg(xmpAttribute)));
+        FilePreviewLoader loader(write("r.jpg", jpegWith(picture(8, 8), segments)));
+        QCOMPARE(loader.rating(), expected);
+    }
+
+    void keywordsIptcBeforeXmp()
+    {
+        QByteArray iptc = iptcDataset(1, 90, QByteArray("\x1B\x25\x47", 3)) + iptcDataset(2, 25, "red")
+            + iptcDataset(2, 25, " blue ") + iptcDataset(2, 25, "a,b") + iptcDataset(2, 25, "   ");
+        const QByteArray xmp = xmpPacket(QStringLiteral("<dc:subject><rdf:Bag><rdf:li>x, y</rdf:li></rdf:Bag></dc:subject>"));
+        FilePreviewLoader both(write("k.jpg", jpegWith(picture(8, 8), {xmpSegment(xmp), photoshopIptcSegment(iptc)})));
+        QCOMPARE(both.keywords(), QStringList({"red", "blue", "a_b"}));
+        FilePreviewLoader xmpOnly(write("k2.jpg", jpegWith(picture(8, 8), {xmpSegment(xmp)})));
+        QCOMPARE(xmpOnly.keywords(), QStringList({"x_ y"}));
+        QVERIFY(xmpOnly.hasMetadata());
+    }
+
+    void secondExifSegmentIgnored()
+    {
+        Tiff a, b;
+        a.ifd0 << Tiff::ascii(271, "First");
+        b.ifd0 << Tiff::ascii(271, "Second") << Tiff::ascii(272, "Model2");
+        FilePreviewLoader loader(write("two.jpg", jpegWith(picture(8, 8), {exifSegment(a.build()), exifSegment(b.build())})));
+        QCOMPARE(loader.make(), QStringLiteral("First"));
+        QVERIFY(loader.model().isEmpty());
+    }
+
+    void gpsNeedsBothReferences()
+    {
+        Tiff t;
+        t.gps << Tiff::ascii(1, "N") << t.rationals(2, {{10, 1}, {0, 1}, {0, 1}}) << t.rationals(4, {{20, 1}, {0, 1}, {0, 1}});
+        FilePreviewLoader loader(write("g.jpg", jpegWith(picture(8, 8), {exifSegment(t.build())})));
+        QVERIFY(!loader.hasGps());
+    }
+
+    void commentMarksMetadata()
+    {
+        FilePreviewLoader with(write("c.jpg", jpegWith(picture(8, 8), {segment(0xFE, "hello")})));
+        QVERIFY(with.hasMetadata());
+        FilePreviewLoader blank(write("c2.jpg", jpegWith(picture(8, 8), {segment(0xFE, "   ")})));
+        QVERIFY(!blank.hasMetadata());
+    }
+
+    void budgetAndOrientation_data()
+    {
+        QTest::addColumn<int>("orientation");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QSize>("preview");
+        QTest::newRow("upright") << 1 << QSize(6000, 4000) << QSize(627, 418);
+        QTest::newRow("rotated") << 6 << QSize(4000, 6000) << QSize(418, 627);
+    }
+    void budgetAndOrientation()
+    {
+        QFETCH(int, orientation);
+        QFETCH(QSize, size);
+        QFETCH(QSize, preview);
+        Tiff t;
+        t.ifd0 << t.shortValue(274, quint16(orientation));
+        // A PNG goes through the generic reader: the budget scale is exact.
+        const QByteArray exif = QByteArray("Exif\0\0", 6) + t.build();
+        const QByteArray profile = rawProfile("exif", exif);
+        QImage big(6000, 4000, QImage::Format_RGB32);
+        big.fill(Qt::darkGreen);
+        const QString path = write(QStringLiteral("big%1.png").arg(orientation),
+                                   pngWith(big, {pngChunk("tEXt", "Raw profile type exif" + QByteArray(1, '\0') + profile)}));
+        FilePreviewLoader loader(path);
+        QCOMPARE(loader.size(), size);
+        QCOMPARE(loader.image().size(), preview);
+        QVERIFY(!loader.hasMetadata());
+    }
+
+    void jpegScaledDecodeAndEmbeddedThumbnail()
+    {
+        QImage big(4000, 3000, QImage::Format_RGB32);
+        big.fill(QColor(200, 30, 30));
+        FilePreviewLoader plain(write("p.jpg", jpegBytes(big)));
+        QCOMPARE(plain.size(), QSize(4000, 3000));
+        QVERIFY(qint64(plain.image().width()) * plain.image().height() <= 262144);
+        QVERIFY(plain.image().width() >= 580);
+        QVERIFY(!plain.usedEmbeddedThumbnail());
+
+        Tiff t;
+        QImage thumb(320, 240, QImage::Format_RGB32);
+        thumb.fill(QColor(0, 0, 250));
+        t.ifd0 << Tiff::ascii(271, "Cam");
+        t.thumbnail = jpegBytes(thumb, 80);
+        FilePreviewLoader withThumb(write("t.jpg", jpegWith(big, {exifSegment(t.build())})));
+        QVERIFY(withThumb.usedEmbeddedThumbnail());
+        QCOMPARE(withThumb.size(), QSize(4000, 3000));
+        QCOMPARE(withThumb.image().size(), QSize(320, 240));
+        QVERIFY(qBlue(withThumb.image().pixel(10, 10)) > 200);
+
+        Tiff small;
+        small.thumbnail = jpegBytes(picture(160, 120), 80);
+        FilePreviewLoader tooSmall(write("ts.jpg", jpegWith(big, {exifSegment(small.build())})));
+        QVERIFY(!tooSmall.usedEmbeddedThumbnail());
+        QVERIFY(tooSmall.image().width() > 160);
+    }
+
+    void pngTextChunks()
+    {
+        const QByteArray desc = "Description" + QByteArray(1, '\0') + "a view";
+        FilePreviewLoader d(write("d.png", pngWith(picture(4, 4), {pngChunk("tEXt", desc)})));
+        QVERIFY(d.hasMetadata());
+        // An empty tEXt stops the walk: the description after it is not read.
+        const QByteArray empty = "Comment" + QByteArray(1, '\0');
+        FilePreviewLoader e(write("e.png", pngWith(picture(4, 4), {pngChunk("tEXt", empty), pngChunk("tEXt", desc)})));
+        QVERIFY(!e.hasMetadata());
+        // iTXt with XMP, compressed.
+        const QByteArray xmp = xmpPacket(QStringLiteral("<xmp:Rating>4</xmp:Rating>"));
+        const QByteArray z = qCompress(xmp).mid(4);
+        const QByteArray itxt = "XML:com.adobe.xmp" + QByteArray(1, '\0') + QByteArray("\x01\x00", 2) + QByteArray(1, '\0')
+            + QByteArray(1, '\0') + z;
+        FilePreviewLoader x(write("x.png", pngWith(picture(4, 4), {pngChunk("iTXt", itxt)})));
+        QCOMPARE(x.rating(), 4);
+        QVERIFY(x.hasMetadata());
+    }
+
+    void webpChunks()
+    {
+        Tiff t;
+        t.ifd0 << Tiff::ascii(272, "Pixel");
+        const QByteArray exif = t.build();
+        QByteArray chunks = "VP8X" + QByteArray("\x0a\x00\x00\x00", 4) + QByteArray(10, '\0');
+        chunks += "EXIF";
+        const int n = exif.size();
+        chunks.append(char(n & 0xFF)).append(char((n >> 8) & 0xFF)).append(char(0)).append(char(0));
+        chunks += exif;
+        if (n & 1)
+            chunks.append('\0');
+        QByteArray file = "RIFF";
+        const int riff = chunks.size() + 4;
+        file.append(char(riff & 0xFF)).append(char((riff >> 8) & 0xFF)).append(char(0)).append(char(0));
+        file += "WEBP" + chunks;
+        FilePreviewLoader loader(write("w.webp", file));
+        QCOMPARE(loader.model(), QStringLiteral("Pixel"));
+        QVERIFY(!loader.hasMetadata());
+    }
+
+    void tiffFile()
+    {
+        QImage image(30, 20, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        const QString path = m_dir.filePath("t.tif");
+        QVERIFY(image.save(path, "tiff"));
+        FilePreviewLoader loader(path);
+        QVERIFY(loader.hasMetadata());
+        QCOMPARE(loader.size(), QSize(30, 20));
+        QVERIFY(!loader.image().isNull());
+    }
+
+    void badInput_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("jpeg header only") << QByteArray("\xFF\xD8\xFF\xE1\x00\x02", 6);
+        QTest::newRow("exif cut short") << QByteArray("\xFF\xD8\xFF\xE1\x00\x20" "Exif\0\0II*\0\x08\0\0\0\xFF\xFF", 22);
+        QTest::newRow("png cut") << QByteArray("\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR", 16);
+        QTest::newRow("riff huge") << QByteArray("RIFF\xFF\xFF\xFF\x7FWEBPEXIF", 16);
+        QTest::newRow("garbage") << QByteArray(100, 'x');
+    }
+    void badInput()
+    {
+        QFETCH(QByteArray, bytes);
+        FilePreviewLoader loader(write("bad.bin", bytes));
+        QVERIFY(loader.image().isNull());
+        QCOMPARE(loader.previewState(), qint64(2));
+    }
+
+    void missingFile()
+    {
+        FilePreviewLoader loader(m_dir.filePath("nothing.jpg"));
+        QCOMPARE(loader.previewState(), qint64(2));
+    }
+
+    void rawProfileDecoding_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::newRow("ok") << QByteArray("\nexif\n   4\n01ab ff10\n") << QByteArray("\x01\xab\xff\x10", 4);
+        QTest::newRow("no newline") << QByteArray("xexif") << QByteArray();
+        QTest::newRow("count too large") << QByteArray("\nexif\n9\n0102\n") << QByteArray();
+        QTest::newRow("zero byte") << QByteArray("\nexif\n2\n01\0 02 03 04", 20) << QByteArray();
+    }
+    void rawProfileDecoding()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QByteArray, expected);
+        QCOMPARE(FilePreviewLoader::decodeRawProfile(text), expected);
+    }
+
+    void inflateLimit()
+    {
+        QByteArray out;
+        const QByteArray small(1000, 'a');
+        QVERIFY(FilePreviewLoader::inflateBytes(qCompress(small).mid(4), &out));
+        QCOMPARE(out, small);
+        const QByteArray huge(200000, 'a');
+        QVERIFY(!FilePreviewLoader::inflateBytes(qCompress(huge).mid(4), &out));
+    }
+
+    void audioPlaceholder()
+    {
+        FilePreviewLoader loader(write("song.mp3", "not audio at all"));
+        QCOMPARE(loader.fileType(), 3);
+        QCOMPARE(loader.previewState(), qint64(3));
+        QCOMPARE(loader.image().size(), QSize(1, 1));
+    }
+
+    void orientationFiles()
+    {
+        DMX_REQUIRE_TESTDATA();
+        const QString base = TestSupport::testDataFile("jpeg/orientation/imaging/orientation_%1.jpg");
+        if (!QFileInfo::exists(base.arg(1)))
+            QSKIP("files not present");
+        const FilePreviewLoader upright(base.arg(1));
+        // Each file stores its pixels so that, turned upright, it shows the same picture.
+        for (int o = 2; o <= 8; ++o) {
+            const FilePreviewLoader loader(base.arg(o));
+            QCOMPARE(loader.size(), upright.size());
+            QCOMPARE(loader.image().size(), upright.image().size());
+        }
+    }
+
+    void conformanceFiles_data()
+    {
+        QTest::addColumn<QString>("relative");
+        QTest::newRow("png") << "png/photos-cc0/Nikon-D3-14bit_srgb8.png";
+        QTest::newRow("tiff") << "tiff/blue-purple-pink.lzwcompressed.tiff";
+        QTest::newRow("webp") << "webp/blue-purple-pink.lossy.webp";
+    }
+    void conformanceFiles()
+    {
+        DMX_REQUIRE_TESTDATA();
+        QFETCH(QString, relative);
+        const QString path = TestSupport::testDataFile(relative);
+        if (!QFileInfo::exists(path))
+            QSKIP("file not present");
+        FilePreviewLoader loader(path);
+        QVERIFY(!loader.image().isNull());
+        QVERIFY(loader.size().width() > 0);
+    }
+};
+
+QTEST_MAIN(TestFilePreviewLoader)
+#include "tst_filepreviewloader.moc"

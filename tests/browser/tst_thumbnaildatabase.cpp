@@ -1,0 +1,421 @@
+#include "TestSupport.h"
+#include "shell/AppLog.h"
+#include "thumbnails/ThumbnailDatabase.h"
+
+#include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestThumbnailDatabase : public QObject {
+    Q_OBJECT
+private:
+    static QString makeFile(const QString& path, const QByteArray& bytes = "data")
+    {
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(bytes);
+        f.close();
+        return path;
+    }
+    // A record as the folder thread fills it, with a thumbnail file saved.
+    static FileItem storedItem(ThumbnailDatabase& db, const QString& path, bool* ok)
+    {
+        FileItem item(path);
+        bool valid = false;
+        *ok = db.buildItem(item, &valid) && valid;
+        return item;
+    }
+    static QVariant scalar(const QString& folder, const QString& sql)
+    {
+        QVariant result;
+        {
+            QSqlDatabase c = QSqlDatabase::addDatabase("QSQLITE", "probe");
+            c.setDatabaseName(folder + "/media.sqlite");
+            c.open();
+            QSqlQuery q(c);
+            if (q.exec(sql) && q.next())
+                result = q.value(0);
+            c.close();
+        }
+        QSqlDatabase::removeDatabase("probe");
+        return result;
+    }
+
+private slots:
+    void schema()
+    {
+        QTemporaryDir dir;
+        ThumbnailDatabase db(dir.path());
+        QVERIFY(db.isOpen());
+        QSqlDatabase c = QSqlDatabase::addDatabase("QSQLITE", "schema");
+        c.setDatabaseName(dir.path() + "/media.sqlite");
+        QVERIFY(c.open());
+        const QStringList tables = c.tables();
+        QVERIFY(tables.contains("CONFIG") && tables.contains("PATH3") && tables.contains("IMAGES3"));
+        const QSqlRecord images = c.record("IMAGES3");
+        const QStringList columns = {"IMAGE_ID", "PATH_ID", "FILENAME", "FILETYPE", "WIDTH", "HEIGHT", "SIZE", "GPS",
+                                     "LATITUDE", "LONGITUDE", "EXIF", "TAKEN_TIME", "RATING", "IMAGE_COUNT",
+                                     "DURATION", "MAKE", "MODEL", "KEYWORDS", "FLAG", "MODIFY_TIME",
+                                     "THUMBNAIL_SIZE", "THUMBNAIL_TIME", "THUMBNAIL_FLAG"};
+        QCOMPARE(images.count(), columns.size());
+        for (int i = 0; i < columns.size(); ++i)
+            QCOMPARE(images.fieldName(i), columns.at(i));
+        QSqlQuery q(c);
+        QVERIFY(q.exec("SELECT name FROM sqlite_master WHERE type = 'index' AND name = 'PATH3_MODIFY_TIME_IDX'"));
+        QVERIFY(q.next());
+        QVERIFY(q.exec("PRAGMA foreign_key_list(IMAGES3)"));
+        QVERIFY(q.next());
+        QCOMPARE(q.value("table").toString(), QStringLiteral("PATH3"));
+        QCOMPARE(q.value("on_delete").toString(), QStringLiteral("CASCADE"));
+        QCOMPARE(q.value("on_update").toString(), QStringLiteral("CASCADE"));
+        c.close();
+        c = QSqlDatabase();
+        QSqlDatabase::removeDatabase("schema");
+    }
+
+    void garbageFileReplaced()
+    {
+        QTemporaryDir dir;
+        QFile f(dir.path() + "/media.sqlite");
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(4096, 'g'));
+        f.close();
+        ThumbnailDatabase db(dir.path());
+        QVERIFY(db.isOpen());
+        QVERIFY(logText().contains("ThumbnailDatabase Database corrupt: 26"));
+        bool ok = false;
+        storedItem(db, makeFile(dir.path() + "/a.jpg"), &ok);
+        QVERIFY(ok);
+    }
+
+    void readItemStaleness()
+    {
+        QTemporaryDir dir;
+        ThumbnailDatabase db(dir.path());
+        QImage pic(40, 30, QImage::Format_RGB32);
+        pic.fill(Qt::blue);
+        const QString path = dir.path() + "/p.jpg";
+        QVERIFY(pic.save(path));
+        FileItem fresh(path);
+        QVERIFY(db.readItem(fresh));
+        QVERIFY(fresh.dirty);
+        QCOMPARE(fresh.imageId, qint64(-1));
+
+        bool ok = false;
+        const FileItem built = storedItem(db, path, &ok);
+        QVERIFY(ok);
+        QCOMPARE(built.width, 40);
+        QCOMPARE(built.thumbnailFlag, qint64(0));
+        QVERIFY(QFile::exists(db.thumbnailPath(built.imageId)));
+
+        FileItem current(path);
+        QVERIFY(db.readItem(current));
+        QVERIFY(!current.dirty);
+        QCOMPARE(current.imageId, built.imageId);
+        QCOMPARE(current.width, 40);
+
+        // The thumbnail file gone: stale.
+        QVERIFY(QFile::remove(db.thumbnailPath(built.imageId)));
+        FileItem noThumb(path);
+        QVERIFY(db.readItem(noThumb));
+        QVERIFY(noThumb.dirty);
+    }
+
+    void modifiedFileIsStale()
+    {
+        QTemporaryDir dir;
+        ThumbnailDatabase db(dir.path());
+        const QString path = makeFile(dir.path() + "/x.png");
+        bool ok = false;
+        const FileItem built = storedItem(db, path, &ok);
+        QVERIFY(ok);
+        QCOMPARE(built.thumbnailFlag, qint64(2)); // not a picture: no thumbnail
+        FileItem again(path);
+        QVERIFY(db.readItem(again));
+        QVERIFY(!again.dirty); // state 2 is not compared with a thumbnail file
+        makeFile(path, "longer data");
+        FileItem changed(path);
+        QVERIFY(db.readItem(changed));
+        QVERIFY(changed.dirty);
+    }
+
+    void namesAreCaseSensitive()
+    {
+        QTemporaryDir dir;
+        ThumbnailDatabase db(dir.path());
+        QImage red(20, 20, QImage::Format_RGB32);
+        red.fill(Qt::red);
+        QImage green(30, 10, QImage::Format_RGB32);
+        green.fill(Qt::green);
+        QVERIFY(red.save(dir.path() + "/a.JPG", "jpeg"));
+        QVERIFY(green.save(dir.path() + "/a.jpg", "jpeg"));
+        bool ok1 = false, ok2 = false;
+        const FileItem upper = storedItem(db, dir.path() + "/a.JPG", &ok1);
+        const FileItem lower = storedItem(db, dir.path() + "/a.jpg", &ok2);
+        QVERIFY(ok1 && ok2);
+        QVERIFY(upper.imageId != lower.imageId);
+        QCOMPARE(upper.width, 20);
+        QCOMPARE(lower.width, 30);
+        QCOMPARE(QImage(db.thumbnailPath(upper.imageId)).width(), 20);
+        QCOMPARE(QImage(db.thumbnailPath(lower.imageId)).width(), 30);
+        QVERIFY(db.setFileFlag(dir.path() + "/a.JPG", 1, false));
+        QCOMPARE(db.fileFlag(dir.path() + "/a.JPG"), 1);
+        QCOMPARE(db.fileFlag(dir.path() + "/a.jpg"), 0);
+    }
+
+    void insertTwiceGivesNewId()
+    {
+        QTemporaryDir dir;
+        ThumbnailDatabase db(dir.path());
+        FileItem item(makeFile(dir.path() + "/f.gif"));
+        QVERIFY(db.insertItem(item));
+        const qint64 first = item.imageId;
+        QVERIFY(item.pathId >= 0);
+        FileItem again(dir.path() + "/f.gif");
+        QVERIFY(db.insertItem(again));
+        QVERIFY(again.imageId != first);
+        QCOMPARE(again.pathId, item.pathId);
+        QString path;
+        QVERIFY(db.imageFilePath(first, &path));
+        QVERIFY(path.isEmpty());
+        QVERIFY(db.imageFilePath(again.imageId, &path));
+        QCOMPARE(path, again.filePath);
+    }
+
+    void flagsSurvive()
+    {
+        QTemporaryDir dir;
+        ThumbnailDatabase db(dir.path());
+        QSignalSpy spy(&db, &ThumbnailDatabase::flagChanged);
+        // A file without a row gets one, so the flag is really kept.
+        const QString path = makeFile(dir.path() + "/new.jpg");
+        bool found = true;
+        QCOMPARE(db.fileFlag(path, &found), 0);
+        QVERIFY(!found);
+        QVERIFY(db.setFileFlag(path, 2, true));
+        QCOMPARE(db.fileFlag(path, &found), 2);
+        QVERIFY(found);
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(spy.at(0).at(0).value<QList<QString>>(), QList<QString>() << path);
+        // A listing later rebuilds the row and keeps the flag.
+        FileItem listed(path);
+        bool valid = false;
+        QVERIFY(db.buildItem(listed, &valid));
+        QCOMPARE(listed.flag, qint64(2));
+        QCOMPARE(db.fileFlag(path), 2);
+        // No file: nothing can be stored, and it says so.
+        QVERIFY(!db.setFileFlag(dir.path() + "/missing.jpg", 1, true));
+        QCOMPARE(spy.count(), 1);
+    }
+
+    void touchFoldersKeepsFlaggedRows()
+    {
+        QTemporaryDir dir;
+        const QString sub = dir.path() + "/old";
+        QDir().mkpath(sub);
+        {
+            ThumbnailDatabase db(dir.path());
+            FileItem flagged(makeFile(sub + "/f.jpg"));
+            flagged.flag = 1;
+            FileItem plain(makeFile(sub + "/p.jpg"));
+            QVERIFY(db.insertItem(flagged));
+            QVERIFY(db.insertItem(plain));
+            FileItem other(makeFile(dir.path() + "/o.jpg"));
+            QVERIFY(db.insertItem(other));
+        }
+        {
+            // Both folders were last listed 61 days ago.
+            QSqlDatabase c = QSqlDatabase::addDatabase("QSQLITE", "age");
+            c.setDatabaseName(dir.path() + "/media.sqlite");
+            QVERIFY(c.open());
+            QSqlQuery q(c);
+            q.prepare("UPDATE PATH3 SET MODIFY_TIME = ?");
+            q.addBindValue(QDateTime::currentMSecsSinceEpoch() - 61LL * 86400000LL);
+            QVERIFY(q.exec());
+            c.close();
+        }
+        QSqlDatabase::removeDatabase("age");
+        ThumbnailDatabase db(dir.path());
+        QVERIFY(db.touchFolders(QStringList()));
+        QCOMPARE(db.fileFlag(sub + "/f.jpg"), 1);
+        bool found = true;
+        db.fileFlag(sub + "/p.jpg", &found);
+        QVERIFY(!found);
+        db.fileFlag(dir.path() + "/o.jpg", &found);
+        QVERIFY(!found);
+        QCOMPARE(scalar(dir.path(), "SELECT COUNT(*) FROM PATH3").toInt(), 1);
+    }
+
+    void touchFoldersRefreshesListed()
+    {
+        QTemporaryDir dir;
+        ThumbnailDatabase db(dir.path());
+        FileItem item(makeFile(dir.path() + "/a.jpg"));
+        QVERIFY(db.insertItem(item));
+        const qint64 before = QDateTime::currentMSecsSinceEpoch();
+        QVERIFY(db.touchFolders(QStringList() << item.path << "/no/such/folder"));
+        QVERIFY(scalar(dir.path(), "SELECT MODIFY_TIME FROM PATH3").toLongLong() >= before);
+        QCOMPARE(scalar(dir.path(), "SELECT COUNT(*) FROM PATH3").toInt(), 1);
+    }
+
+    void moveFileFlag()
+    {
+        QTemporaryDir dir;
+        ThumbnailDatabase db(dir.path());
+        const QString a = makeFile(dir.path() + "/a.jpg");
+        const QString b = makeFile(dir.path() + "/b.jpg");
+        QVERIFY(db.setFileFlag(a, 1, false));
+        QVERIFY(db.moveFileFlag(b, a, true));
+        QCOMPARE(db.fileFlag(b), 1);
+        QCOMPARE(db.fileFlag(a), 0);
+        // From a file without a row: the new file's thumbnail is marked out of date.
+        bool ok = false;
+        const FileItem c = storedItem(db, makeFile(dir.path() + "/c.jpg", QByteArray(10, 'c')), &ok);
+        QVERIFY(ok);
+        QVERIFY(db.moveFileFlag(c.filePath, dir.path() + "/never.jpg", false));
+        QCOMPARE(scalar(dir.path(), QString("SELECT THUMBNAIL_TIME FROM IMAGES3 WHERE IMAGE_ID = %1").arg(c.imageId)).toLongLong(), qint64(0));
+    }
+
+    void mediaPictures()
+    {
+        QTemporaryDir dir;
+        ThumbnailDatabase db(dir.path());
+        FileItem video(makeFile(dir.path() + "/v.mp4"));
+        video.fileType = 2;
+        video.thumbnailFlag = 3;
+        QVERIFY(db.insertItem(video));
+        FileItem audio(makeFile(dir.path() + "/s.mp3"));
+        audio.fileType = 3;
+        QVERIFY(db.insertItem(audio));
+        QDir().mkpath(db.thumbnailDir(video.imageId));
+        QImage frame(64, 36, QImage::Format_RGB32);
+        frame.fill(Qt::yellow);
+        QVERIFY(!db.setAudioThumbnail(video.filePath, frame, 10, 0));
+        QVERIFY(!db.setVideoThumbnail(audio.filePath, frame, 1, 1, 10, 0));
+        QVERIFY(!db.setVideoThumbnail(video.filePath, QImage(), 64, 36, 10, 0));
+        QSignalSpy spy(&db, &ThumbnailDatabase::videoThumbnailChange);
+        QVERIFY(db.setVideoThumbnail(video.filePath, frame, 64, 36, 5000, 0));
+        QCOMPARE(spy.count(), 1);
+        FileItem read(video.filePath);
+        QVERIFY(db.readItem(read));
+        QCOMPARE(read.thumbnailFlag, qint64(0));
+        QCOMPARE(read.duration, qint64(5000));
+        QCOMPARE(read.width, 64);
+        QVERIFY(db.setAudioThumbnail(audio.filePath, QImage(), 700, 4));
+        QCOMPARE(QImage(db.thumbnailPath(audio.imageId)).size(), QSize(1, 1));
+    }
+
+    void thumbnailFiles_data()
+    {
+        QTest::addColumn<qint64>("id");
+        QTest::addColumn<QString>("relative");
+        QTest::newRow("999") << qint64(999) << "thumbnails/0/999";
+        QTest::newRow("1000") << qint64(1000) << "thumbnails/1/1000";
+        QTest::newRow("1999") << qint64(1999) << "thumbnails/1/1999";
+        QTest::newRow("1000000") << qint64(1000000) << "thumbnails/0/1000000";
+        QTest::newRow("123456789") << qint64(123456789) << "thumbnails/456/123456789";
+    }
+    void thumbnailFiles()
+    {
+        QFETCH(qint64, id);
+        QFETCH(QString, relative);
+        QTemporaryDir dir;
+        ThumbnailDatabase db(dir.path());
+        QCOMPARE(db.thumbnailPath(id), dir.path() + "/" + relative);
+    }
+
+    void thumbnailFormats()
+    {
+        QTemporaryDir dir;
+        ThumbnailDatabase db(dir.path());
+        QDir().mkpath(db.thumbnailDir(5));
+        QImage alpha(8, 8, QImage::Format_ARGB32);
+        alpha.fill(Qt::transparent);
+        QImage opaque(8, 8, QImage::Format_RGB32);
+        opaque.fill(Qt::white);
+        qint64 size = 0, time = 0;
+        QVERIFY(db.saveThumbnail(5, alpha, &size, &time));
+        QVERIFY(size > 0 && time > 0);
+        QFile f(db.thumbnailPath(5));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY(f.read(4) == QByteArray("\x89PNG", 4));
+        f.close();
+        QVERIFY(db.saveThumbnail(6, opaque, &size, &time));
+        QFile j(db.thumbnailPath(6));
+        QVERIFY(j.open(QIODevice::ReadOnly));
+        QVERIFY(j.read(2) == QByteArray("\xFF\xD8", 2));
+        j.close();
+        QVERIFY(!db.saveThumbnail(2000, opaque, &size, &time)); // bucket folder missing
+        QCOMPARE(size, qint64(0));
+        QVERIFY(db.thumbnailsSize() > 0);
+        QVERIFY(db.removeThumbnails());
+        QCOMPARE(db.thumbnailsSize(), qint64(0));
+    }
+
+    void purgeAndReset()
+    {
+        QTemporaryDir dir;
+        ThumbnailDatabase db(dir.path());
+        FileItem flagged(makeFile(dir.path() + "/f.jpg"));
+        flagged.flag = 1;
+        flagged.thumbnailSize = 99;
+        FileItem plain(makeFile(dir.path() + "/p.jpg"));
+        QVERIFY(db.insertItem(flagged));
+        QVERIFY(db.insertItem(plain));
+        QVERIFY(db.purge());
+        QCOMPARE(scalar(dir.path(), "SELECT COUNT(*) FROM IMAGES3").toInt(), 1);
+        QCOMPARE(scalar(dir.path(), "SELECT THUMBNAIL_SIZE FROM IMAGES3").toInt(), 0);
+        QVERIFY(db.deleteImage(flagged.imageId, true));
+        QCOMPARE(db.fileFlag(flagged.filePath), 1);
+        QVERIFY(db.reset());
+        QCOMPARE(db.fileFlag(flagged.filePath), 0);
+        QVERIFY(!db.setFileFlag(flagged.filePath, 1, false));
+        FileItem item(flagged.filePath);
+        QVERIFY(!db.readItem(item));
+        QVERIFY(!db.insertItem(item));
+        QVERIFY(!db.touchFolders(QStringList()));
+        QVERIFY(!db.purge());
+    }
+
+    void writeBatchCommits()
+    {
+        QTemporaryDir dir;
+        ThumbnailDatabase db(dir.path());
+        db.beginWriteBatch();
+        for (int i = 0; i < 300; ++i) {
+            FileItem item(makeFile(dir.path() + QString("/b%1.jpg").arg(i)));
+            QVERIFY(db.insertItem(item));
+        }
+        db.endWriteBatch();
+        QCOMPARE(scalar(dir.path(), "SELECT COUNT(*) FROM IMAGES3").toInt(), 300);
+    }
+
+    void concurrentUse()
+    {
+        QTemporaryDir dir;
+        ThumbnailDatabase db(dir.path());
+        QList<QThread*> threads;
+        for (int t = 0; t < 4; ++t) {
+            threads << QThread::create([&db, &dir, t] {
+                for (int i = 0; i < 25; ++i) {
+                    FileItem item(makeFile(dir.path() + QString("/t%1_%2.jpg").arg(t).arg(i)));
+                    db.insertItem(item);
+                    db.readItem(item);
+                    db.setFileFlag(item.filePath, 1, false);
+                }
+            });
+            threads.last()->start();
+        }
+        for (QThread* t : threads) {
+            t->wait();
+            delete t;
+        }
+        QCOMPARE(scalar(dir.path(), "SELECT COUNT(*) FROM IMAGES3 WHERE FLAG = 1").toInt(), 100);
+    }
+};
+
+QTEST_MAIN(TestThumbnailDatabase)
+#include "tst_thumbnaildatabase.moc"

@@ -1,0 +1,204 @@
+#include "pathbar/PathViewTextWidget.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyleOption>
+
+PathViewTextWidget::PathViewTextWidget(QWidget* parent)
+    : QWidget(parent)
+{
+    const QFontMetrics fm(font());
+    m_rowHeight = int(fm.height() * 1.5);
+    m_ellipsisWidth = fm.horizontalAdvance(m_ellipsis);
+    m_preferredWidth = 2 * m_rowHeight;
+    setMouseTracking(true);
+}
+
+void PathViewTextWidget::setPath(const FS::PathInfo& path)
+{
+    m_path = path;
+    m_pressed = -1;
+    m_hovered = -1;
+    updateLayout();
+}
+
+void PathViewTextWidget::setSegmentsEnabled(bool enabled)
+{
+    m_segmentsEnabled = enabled;
+    update();
+}
+
+QSize PathViewTextWidget::sizeHint() const
+{
+    return QSize(m_preferredWidth, m_rowHeight);
+}
+
+void PathViewTextWidget::updateLayout()
+{
+    m_preferredWidth = 0;
+    m_elided = false;
+    m_segments.clear();
+    if (m_segmentsEnabled && m_path.levelCount() > 0) {
+        const QFontMetrics fm(font());
+        const int sepWidth = fm.horizontalAdvance(m_path.separator());
+        const QStringList& names = m_path.names();
+        int x = 0;
+        for (int i = 0; i < names.size(); ++i) {
+            Segment segment;
+            const int w = fm.horizontalAdvance(names.at(i));
+            segment.rect = QRect(x, 0, w, m_rowHeight);
+            segment.text = names.at(i);
+            m_segments.append(segment);
+            x += w;
+            // The root "/" is its own separator.
+            if (i + 1 < names.size() && !names.at(i).endsWith(m_path.separator()))
+                x += sepWidth;
+        }
+        m_preferredWidth = x;
+
+        m_availableWidth = width();
+        if (m_availableWidth - m_ellipsisWidth < x) {
+            m_elided = true;
+            const int shift = m_availableWidth - x;
+            for (Segment& segment : m_segments) {
+                segment.rect.translate(shift, 0);
+                const int left = segment.rect.left();
+                const int right = left + segment.rect.width();
+                if (right < m_ellipsisWidth) {
+                    segment.visible = false;
+                } else if (left < m_ellipsisWidth) {
+                    int pos = left;
+                    int dropped = 0;
+                    while (dropped < segment.text.size()) {
+                        const int w = fm.horizontalAdvance(segment.text.at(dropped));
+                        pos += w;
+                        ++dropped;
+                        if (pos > m_ellipsisWidth)
+                            break;
+                    }
+                    const QString rest = segment.text.mid(dropped);
+                    if (rest.isEmpty() || pos >= right) {
+                        segment.visible = false;
+                    } else {
+                        segment.text = rest;
+                        segment.rect = QRect(pos, 0, right - pos, m_rowHeight);
+                    }
+                }
+            }
+        }
+        int first = -1;
+        for (int i = 0; i < m_segments.size(); ++i) {
+            if (m_segments.at(i).visible) {
+                first = i;
+                break;
+            }
+        }
+        if (m_elided && first >= 0 && m_segments.at(first).rect.left() > m_ellipsisWidth) {
+            const int dx = m_ellipsisWidth - m_segments.at(first).rect.left();
+            for (int i = first; i < m_segments.size(); ++i)
+                m_segments[i].rect.translate(dx, 0);
+        }
+    }
+    updateGeometry();
+    update();
+}
+
+int PathViewTextWidget::segmentAt(const QPoint& pos) const
+{
+    for (int i = 0; i < m_segments.size(); ++i) {
+        if (m_segments.at(i).visible && m_segments.at(i).rect.contains(pos))
+            return i;
+    }
+    return -1;
+}
+
+void PathViewTextWidget::mousePressEvent(QMouseEvent* event)
+{
+    m_pressed = segmentAt(event->pos());
+    m_hovered = m_pressed;
+    update();
+    QWidget::mousePressEvent(event);
+}
+
+void PathViewTextWidget::mouseReleaseEvent(QMouseEvent* event)
+{
+    const int at = segmentAt(event->pos());
+    if (m_path.levelCount() > 0 && at >= 0 && at == m_pressed) {
+        const FS::PathInfo chosen = m_path.upToLevel(at);
+        if (chosen.levelCount() > 0)
+            emit pathSelected(chosen);
+    }
+    m_pressed = -1;
+    update();
+    QWidget::mouseReleaseEvent(event);
+}
+
+void PathViewTextWidget::mouseMoveEvent(QMouseEvent* event)
+{
+    const int at = segmentAt(event->pos());
+    if (at != m_hovered) {
+        m_hovered = at;
+        update();
+    }
+    QWidget::mouseMoveEvent(event);
+}
+
+void PathViewTextWidget::enterEvent(QEvent* event)
+{
+    QWidget::enterEvent(event);
+}
+
+void PathViewTextWidget::leaveEvent(QEvent* event)
+{
+    m_hovered = -1;
+    update();
+    QWidget::leaveEvent(event);
+}
+
+void PathViewTextWidget::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    m_availableWidth = width();
+    updateLayout();
+}
+
+void PathViewTextWidget::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+    QStyleOption option;
+    option.initFrom(this);
+    style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
+    if (m_path.levelCount() == 0)
+        return;
+    const QFontMetrics fm = painter.fontMetrics();
+    const QColor normal = palette().color(foregroundRole());
+    for (int i = 0; i < m_segments.size(); ++i) {
+        const Segment& segment = m_segments.at(i);
+        if (!segment.visible)
+            continue;
+        QColor pen = normal;
+        if (i == m_pressed) {
+            if (m_pressedBackgroundColor.isValid())
+                painter.fillRect(segment.rect, m_pressedBackgroundColor);
+            if (m_pressedTextColor.isValid())
+                pen = m_pressedTextColor;
+        } else if (m_pressed < 0 && i == m_hovered && m_hoverTextColor.isValid()) {
+            pen = m_hoverTextColor;
+        }
+        painter.setPen(pen);
+        const int y = int(segment.rect.top() + (segment.rect.height() - fm.height()) * 0.5 + fm.ascent());
+        painter.drawText(segment.rect.left(), y, segment.text);
+        if (i + 1 < m_segments.size() && !m_path.names().value(i).endsWith(m_path.separator())) {
+            const QRect next = m_segments.at(i + 1).rect;
+            const int left = segment.rect.left() + segment.rect.width();
+            painter.setPen(normal);
+            painter.drawText(QRect(left, 0, next.left() - left, m_rowHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                             QString(m_path.separator()));
+        }
+    }
+    if (m_elided) {
+        painter.setPen(normal);
+        painter.drawText(QRect(0, 0, m_ellipsisWidth, m_rowHeight), Qt::AlignLeft | Qt::AlignVCenter, m_ellipsis);
+    }
+}

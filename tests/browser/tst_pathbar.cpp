@@ -1,0 +1,200 @@
+// Path history and the path bar over real folders.
+#include "favorites/DirFavManager.h"
+#include "pathbar/PathHistory.h"
+#include "pathbar/PathView.h"
+#include "pathbar/PathViewTextWidget.h"
+#include "widgets/CoIconButton.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestPathBar : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+
+    FS::PathInfo folder(const QString& name)
+    {
+        QDir().mkpath(m_dir.path() + "/" + name);
+        return FS::PathInfo::fromPath(m_dir.path() + "/" + name);
+    }
+
+    static QStringList namesOf(const QList<FS::PathInfo>& list)
+    {
+        QStringList names;
+        for (const FS::PathInfo& path : list)
+            names << path.fileName();
+        return names;
+    }
+
+private slots:
+    void backForwardAndPush()
+    {
+        PathHistory history;
+        QSignalSpy changed(&history, &PathHistory::changed);
+        const FS::PathInfo a = folder("A"), b = folder("B"), c = folder("C"), d = folder("D");
+        QVERIFY(history.push(a));
+        QVERIFY(!history.push(a));
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(history.backCount(), 0);
+        history.push(b);
+        history.push(c);
+        QVERIFY(history.back());
+        QVERIFY(history.back());
+        QVERIFY(!history.back());
+        QCOMPARE(history.current(), a);
+        QCOMPARE(namesOf(history.forwardList()), QStringList({"B", "C"}));
+        QCOMPARE(history.backCount(), 0);
+        history.push(d);
+        QCOMPARE(history.forwardCount(), 0);
+        QCOMPARE(namesOf(history.backList()), QStringList({"A"}));
+        QVERIFY(history.back());
+        QVERIFY(history.forward());
+        QCOMPARE(history.current(), d);
+    }
+
+    void saveAndRestore()
+    {
+        PathHistory history;
+        for (const char* name : {"A", "B", "C", "D", "E"})
+            history.push(folder(name));
+        history.back();
+        history.back(); // current C, back [B, A], forward [D, E]
+        const QByteArray saved = history.save();
+        PathHistory second;
+        QSignalSpy restored(&second, &PathHistory::restored);
+        QCOMPARE(second.restore(saved).fileName(), QString("C"));
+        QCOMPARE(restored.count(), 1);
+        QCOMPARE(namesOf(second.backList()), QStringList({"D", "E", "B", "A"}));
+        QCOMPARE(second.forwardCount(), 0);
+    }
+
+    void saveKeepsTen()
+    {
+        PathHistory history;
+        for (int i = 0; i < 15; ++i)
+            history.push(folder(QString("F%1").arg(i)));
+        PathHistory second;
+        second.restore(history.save());
+        QCOMPARE(second.backCount(), 9);
+        QCOMPARE(second.current().fileName(), QString("F14"));
+        QCOMPARE(second.backList().last().fileName(), QString("F5"));
+    }
+
+    void restoreOfBadBytes_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("garbage") << QByteArray("not a path list");
+        QTest::newRow("huge count") << QByteArray::fromHex("00abcdef000000007fffffff");
+    }
+
+    void restoreOfBadBytes()
+    {
+        QFETCH(QByteArray, bytes);
+        PathHistory history;
+        history.push(folder("X"));
+        QSignalSpy restored(&history, &PathHistory::restored);
+        QCOMPARE(history.restore(bytes).levelCount(), 0);
+        QCOMPARE(restored.count(), 1);
+        QCOMPARE(history.backCount(), 0);
+        QVERIFY(PathHistory().save().isEmpty());
+    }
+
+    void barFollowsOnlyAttachedHistory()
+    {
+        PathView bar;
+        PathHistory first, second;
+        bar.setHistory(&first);
+        bar.setHistory(&second);
+        first.push(folder("One"));
+        QCOMPARE(bar.currentPath().levelCount(), 0);
+        second.push(folder("Two"));
+        QCOMPARE(bar.currentPath().fileName(), QString("Two"));
+        QVERIFY(!bar.backButton()->isEnabled());
+        second.push(folder("Two/Three"));
+        QVERIFY(bar.backButton()->isEnabled());
+        QVERIFY(bar.upButton()->isEnabled());
+        bar.upButton()->click();
+        QCOMPARE(second.current().fileName(), QString("Two"));
+        bar.backButton()->click();
+        QCOMPARE(second.current().fileName(), QString("Three"));
+        QSignalSpy reload(&bar, &PathView::reloadRequeted);
+        bar.refreshButton()->click();
+        QCOMPARE(reload.count(), 1);
+    }
+
+    void upToolTip()
+    {
+        PathView bar;
+        PathHistory history;
+        bar.setHistory(&history);
+        history.push(FS::PathInfo::fromPath("/"));
+        QVERIFY(!bar.upButton()->isEnabled());
+        QCOMPARE(bar.upButton()->toolTip(), QCoreApplication::translate("PathView", "folder/gotoparentfolder"));
+        QCOMPARE(PathView::shortDisplayPath(QString(61, 'x')), "..." + QString(60, 'x'));
+        QCOMPARE(PathView::shortDisplayPath(QString(60, 'x')), QString(60, 'x'));
+    }
+
+    void starFollowsFavourites()
+    {
+        PathView bar;
+        PathHistory history;
+        bar.setHistory(&history);
+        QVERIFY(!bar.starButton()->isEnabled());
+        const FS::PathInfo f = folder("Fav");
+        history.push(f);
+        QVERIFY(bar.starButton()->isEnabled());
+        QVERIFY(!bar.starButton()->isChecked());
+        QVERIFY(DirFavManager::instance()->add(f, DirFavManager::End, FS::PathInfo()));
+        QVERIFY(bar.starButton()->isChecked());
+        QVERIFY(DirFavManager::instance()->remove(f));
+        QVERIFY(!bar.starButton()->isChecked());
+    }
+
+    void breadcrumbElidesAtLeft()
+    {
+        PathViewTextWidget text;
+        const FS::PathInfo path = folder("level-one/level-two/last");
+        text.resize(2000, 30);
+        text.show();
+        text.setPath(path);
+        QVERIFY(!text.isElided());
+        const int full = text.preferredWidth();
+        QVERIFY(full > 0);
+        const int lastWidth = text.segments().last().rect.width();
+        text.resize(text.ellipsisWidth() + lastWidth + 20, 30);
+        QVERIFY(text.isElided());
+        const auto& segments = text.segments();
+        QVERIFY(!segments.first().visible);
+        QCOMPARE(segments.last().text, QString("last"));
+        QVERIFY(segments.last().visible);
+        for (const auto& segment : segments) {
+            if (segment.visible)
+                QVERIFY(segment.rect.left() >= text.ellipsisWidth());
+        }
+
+        // Press on one segment and release on another selects nothing; on the same one its level.
+        text.resize(2000, 30);
+        QSignalSpy selected(&text, &PathViewTextWidget::pathSelected);
+        const QPoint last = text.segments().last().rect.center();
+        const QPoint before = text.segments().at(text.segments().size() - 2).rect.center();
+        QTest::mousePress(&text, Qt::LeftButton, {}, last);
+        QTest::mouseRelease(&text, Qt::LeftButton, {}, before);
+        QCOMPARE(selected.count(), 0);
+        QTest::mousePress(&text, Qt::LeftButton, {}, before);
+        QTest::mouseRelease(&text, Qt::LeftButton, {}, before);
+        QCOMPARE(selected.count(), 1);
+        QCOMPARE(selected.at(0).at(0).value<FS::PathInfo>(), path.parent());
+
+        text.setSegmentsEnabled(false);
+        text.setPath(path);
+        QVERIFY(text.segments().isEmpty());
+        QCOMPARE(text.preferredWidth(), 0);
+    }
+};
+
+QTEST_MAIN(TestPathBar)
+#include "tst_pathbar.moc"

@@ -1,11 +1,11 @@
 #pragma once
 
 #include <QImage>
+#include "pages/CommWidget.h"
 #include <QKeySequence>
 #include <QPointer>
 #include <QWidget>
 
-class CommWidget;
 class EditorDockFrame;
 class EditorGridItem;
 class EditorImageItem;

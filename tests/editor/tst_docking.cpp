@@ -1,0 +1,199 @@
+#include "docking/EditorCommonPropertyDialog.h"
+#include "docking/EditorDockFrame.h"
+#include "shell/CoConfigStore.h"
+#include "widgets/CoIconButton.h"
+
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QVBoxLayout>
+#include <QtTest>
+
+namespace {
+
+class Dialog : public EditorCommonPropertyDialog {
+public:
+    using EditorCommonPropertyDialog::EditorCommonPropertyDialog;
+    bool content = true;
+    bool updateContent() override { return content; }
+};
+
+} // namespace
+
+class TestDocking : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void dockedByDefault();
+    void toggleUndocks();
+    void dragSideways_data();
+    void dragSideways();
+    void titleAndRefresh();
+    void placement();
+    void collapse();
+
+private:
+    struct Fixture {
+        QWidget window;
+        EditorDockFrame* frame = nullptr;
+        Dialog* dialog = nullptr;
+        Fixture()
+        {
+            auto* layout = new QHBoxLayout(&window);
+            layout->addWidget(new QLabel("view"), 1);
+            frame = new EditorDockFrame(&window);
+            layout->addWidget(frame);
+            window.resize(600, 400);
+            window.move(0, 0);
+            window.show();
+            dialog = new Dialog(&window);
+            dialog->contentLayout()->addWidget(new QLabel("content"));
+            dialog->setDockFrame(frame);
+        }
+    };
+};
+
+void TestDocking::init()
+{
+    // The first test sees the setting absent; the others start docked.
+    if (QByteArray(QTest::currentTestFunction()) != "dockedByDefault")
+        CoConfigStore::setValue("Editor/Docking", true);
+}
+
+void TestDocking::dockedByDefault()
+{
+    Fixture f;
+    QVERIFY(f.frame->isDocked());
+    QVERIFY(f.dialog->dockButton()->isVisibleTo(f.dialog));
+    QSignalSpy spy(f.frame, &EditorDockFrame::changed);
+    f.dialog->attachToDock(true);
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy.first(), (QList<QVariant>{true, false}));
+    QVERIFY(f.frame->isVisible());
+    QVERIFY(f.frame->minimumWidth() >= f.dialog->sizeHint().width());
+    QVERIFY(f.dialog->dockButton()->isChecked());
+    f.dialog->attachToDock(false);
+    QVERIFY(!f.frame->isVisible());
+}
+
+void TestDocking::toggleUndocks()
+{
+    Fixture f;
+    f.dialog->attachToDock(true);
+    f.dialog->show();
+    QSignalSpy spy(f.frame, &EditorDockFrame::changed);
+    f.frame->toggle();
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy.first(), (QList<QVariant>{false, true}));
+    QCOMPARE(CoConfigStore::value("Editor/Docking", true).toBool(), false);
+    QVERIFY(!f.frame->isVisible());
+    QVERIFY(!f.dialog->dockButton()->isChecked());
+    QCOMPARE(f.dialog->dockButton()->toolTip(), QCoreApplication::translate("", "cmd/dock"));
+    f.frame->toggle();
+    QCOMPARE(spy.last(), (QList<QVariant>{true, false}));
+    QVERIFY(f.frame->isVisible());
+    QCOMPARE(CoConfigStore::value("Editor/Docking", false).toBool(), true);
+
+    // A new frame reads the stored choice.
+    f.frame->toggle();
+    EditorDockFrame other;
+    QVERIFY(!other.isDocked());
+}
+
+void TestDocking::dragSideways_data()
+{
+    QTest::addColumn<int>("dx");
+    QTest::addColumn<bool>("docked");
+    QTest::newRow("49") << 49 << true;
+    QTest::newRow("50") << 50 << false;
+    QTest::newRow("-60") << -60 << false;
+}
+
+void TestDocking::dragSideways()
+{
+    QFETCH(int, dx);
+    QFETCH(bool, docked);
+    Fixture f;
+    f.dialog->attachToDock(true);
+    f.dialog->show();
+    QSignalSpy spy(f.frame, &EditorDockFrame::changed);
+    const QPoint origin = f.frame->mapToGlobal(QPoint(0, 0));
+    const int x = f.dialog->x();
+    f.frame->dialogDragged(origin + QPoint(dx, 30));
+    QCOMPARE(f.frame->isDocked(), docked);
+    QCOMPARE(f.dialog->y(), origin.y() + 30);
+    QCOMPARE(f.dialog->x(), x);   // left where it was
+    if (docked) {
+        QCOMPARE(f.dialog->property("_dockOffsetY").toInt(), 30);
+        QCOMPARE(spy.count(), 0);
+    } else {
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(spy.first(), (QList<QVariant>{false, false}));
+        QCOMPARE(f.dialog->property("_dockOffsetY").toInt(), 0);
+        QCOMPARE(CoConfigStore::value("Editor/Docking", true).toBool(), false);
+    }
+}
+
+void TestDocking::titleAndRefresh()
+{
+    Fixture f;
+    f.dialog->setTitle("Caption", "help-id");
+    QVERIFY(f.dialog->helpButton()->isVisibleTo(f.dialog));
+    f.dialog->setTitle("Caption", QString());
+    QVERIFY(!f.dialog->helpButton()->isVisibleTo(f.dialog));
+    QCOMPARE(f.dialog->titleButton()->text(), QString("Caption"));
+
+    f.dialog->content = false;
+    QVERIFY(!f.dialog->refresh());
+    QVERIFY(!f.dialog->isVisible());
+    f.dialog->content = true;
+    f.frame->toggle();   // undocked: shown at its placement
+    QVERIFY(f.dialog->refresh());
+    QVERIFY(f.dialog->isVisible());
+
+    QVERIFY(f.dialog->bottomLayout());
+    QCOMPARE(f.dialog->bottomLayout(), f.dialog->bottomLayout());
+    QVERIFY(f.dialog->findChild<QFrame*>("editorPropertyBottom"));
+}
+
+void TestDocking::placement()
+{
+    Fixture f;
+    f.frame->setDocked(false, true, false, false);
+    QWidget anchor(&f.window);
+    anchor.setGeometry(10, 10, 200, 100);
+    anchor.show();
+    f.dialog->setPlacement(&anchor, Qt::AlignRight | Qt::AlignTop, QPointF(0, 0), QPoint(0, 0));
+    f.dialog->show();
+    const QRect screen = anchor.screen()->availableGeometry();
+    QPoint expected = anchor.mapToGlobal(QPoint(200, 0));
+    if (expected.x() + f.dialog->sizeHint().width() > screen.right())
+        expected.setX(screen.right() - f.dialog->sizeHint().width());
+    QCOMPARE(f.dialog->pos(), expected);
+    QVERIFY(f.dialog->isPositioned());
+
+    // Far right: pulled back onto the screen.
+    f.dialog->hide();
+    f.dialog->setPlacement(&anchor, Qt::AlignLeft | Qt::AlignTop, QPointF(0, 0), QPoint(screen.width() * 2, 0));
+    f.dialog->onDockChanged(false, true);
+    f.dialog->show();
+    QCOMPARE(f.dialog->x(), screen.right() - f.dialog->sizeHint().width());
+}
+
+void TestDocking::collapse()
+{
+    Fixture f;
+    f.dialog->attachToDock(true);
+    f.dialog->show();
+    QVERIFY(!f.frame->collapseButton()->isVisibleTo(f.frame));
+    f.dialog->hide();   // closed while docked: the frame stays with its collapse button
+    QVERIFY(f.frame->isVisible());
+    QVERIFY(f.frame->collapseButton()->isVisibleTo(f.frame));
+    f.frame->collapseButton()->click();
+    QVERIFY(!f.frame->isVisible());
+}
+
+QTEST_MAIN(TestDocking)
+#include "tst_docking.moc"

@@ -4,6 +4,7 @@
 #include "filter/FilterThreadWorkerReq.h"
 #include "filter/FilterWorker.h"
 #include "filter/FilterWorkerController.h"
+#include "kernels/BlurKernels.h"
 
 #include <benchmark/benchmark.h>
 #include <opencv2/core.hpp>
@@ -112,6 +113,8 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     std::printf("picture %dx%d RGBA, %d threads for both\n", kWidth, kHeight, threads());
+    // DMX_BENCH_FLOAT=1 measures the float form of the window sums instead of the 16-bit one.
+    setGaussianIntegerPath(qEnvironmentVariableIntValue("DMX_BENCH_FLOAT") == 0);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     for (int sigma : {2, 10, 50}) {

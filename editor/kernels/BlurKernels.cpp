@@ -12,8 +12,13 @@
 #include <cstring>
 #include <vector>
 
+#include <atomic>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
 #endif
 
 // The line filters work on several lines at once: a block of rows (row pass) or columns
@@ -156,6 +161,66 @@ DMX_VECTOR_CLONES void gaussianDirect(const float* q, int lanes, int n, int e, c
             a += w[j] * (q[qsizetype(j) * lanes + i] + q[qsizetype(2 * e - j) * lanes + i]);
         out[i] = int(a);
     }
+}
+
+#if defined(__GNUC__) && defined(__x86_64__)
+#define DMX_HAVE_AVX2_PATH 1
+// The same window sums in 16-bit pairs: the pair sums (at most 510) of two taps are multiplied
+// by their weights (at most 1024) and added in 32 bits by one instruction. Exact integers, so the
+// result equals the float form.
+__attribute__((target("avx2"))) inline __m256i load(const qint16* p)
+{
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+__attribute__((target("avx2"))) void gaussianDirectAvx2(const qint16* q, int lanes, int n, int e, const int* w,
+                                                        int* out)
+{
+    const int count = n * lanes;
+    int i = 0;
+    for (; i + 16 <= count; i += 16) {
+        __m256i lo = _mm256_setzero_si256();
+        __m256i hi = _mm256_setzero_si256();
+        int j = 0;
+        for (; j + 1 < e; j += 2) {
+            const __m256i a = _mm256_add_epi16(load(q + qsizetype(j) * lanes + i),
+                                               load(q + qsizetype(2 * e - j) * lanes + i));
+            const __m256i b = _mm256_add_epi16(load(q + qsizetype(j + 1) * lanes + i),
+                                               load(q + qsizetype(2 * e - j - 1) * lanes + i));
+            const __m256i wp = _mm256_set1_epi32(int((quint32(w[j + 1]) << 16) | quint32(w[j] & 0xffff)));
+            lo = _mm256_add_epi32(lo, _mm256_madd_epi16(_mm256_unpacklo_epi16(a, b), wp));
+            hi = _mm256_add_epi32(hi, _mm256_madd_epi16(_mm256_unpackhi_epi16(a, b), wp));
+        }
+        const __m256i a = j < e ? _mm256_add_epi16(load(q + qsizetype(j) * lanes + i),
+                                                   load(q + qsizetype(2 * e - j) * lanes + i))
+                                : _mm256_setzero_si256();
+        const __m256i c = load(q + qsizetype(e) * lanes + i);
+        const __m256i wp = _mm256_set1_epi32(int((quint32(w[e]) << 16) | quint32((j < e ? w[j] : 0) & 0xffff)));
+        lo = _mm256_add_epi32(lo, _mm256_madd_epi16(_mm256_unpacklo_epi16(a, c), wp));
+        hi = _mm256_add_epi32(hi, _mm256_madd_epi16(_mm256_unpackhi_epi16(a, c), wp));
+        // unpack works per 128-bit half: lo holds lanes 0-3 and 8-11, hi lanes 4-7 and 12-15.
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_permute2x128_si256(lo, hi, 0x20));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i + 8), _mm256_permute2x128_si256(lo, hi, 0x31));
+    }
+    for (; i < count; ++i) {
+        int v = w[e] * q[qsizetype(e) * lanes + i];
+        for (int k = 0; k < e; ++k)
+            v += w[k] * (q[qsizetype(k) * lanes + i] + q[qsizetype(2 * e - k) * lanes + i]);
+        out[i] = v;
+    }
+}
+#endif
+
+std::atomic<bool> s_integerPath{true};
+
+bool useIntegerPath()
+{
+#ifdef DMX_HAVE_AVX2_PATH
+    static const bool available = __builtin_cpu_supports("avx2");
+    return available && s_integerPath.load(std::memory_order_relaxed);
+#else
+    return false;
+#endif
 }
 
 // The same sums updated from one position to the next through the places where the integer
@@ -341,15 +406,34 @@ DMX_VECTOR_CLONES void widen(const uchar* in, float* out, int count)
         out[i] = float(in[i]);
 }
 
+DMX_VECTOR_CLONES void widen(const uchar* in, qint16* out, int count)
+{
+    for (int i = 0; i < count; ++i)
+        out[i] = qint16(in[i]);
+}
+
 // Direct Gaussian in cache-sized tiles. The row pass takes one row at a time, cut into tiles
 // gathered with their margins. The column pass takes a block of columns and rolls a window of
 // rows down it: the rows a tile still needs are gathered before the tile above is written back,
 // since the pass rewrites its columns in place.
+inline void filterTile(const float* q, int lanes, int n, int e, const Settings& s, int* out)
+{
+    gaussianDirect(q, lanes, n, e, s.weightsF, out);
+}
+
+inline void filterTile(const qint16* q, int lanes, int n, int e, const Settings& s, int* out)
+{
+#ifdef DMX_HAVE_AVX2_PATH
+    gaussianDirectAvx2(q, lanes, n, e, s.weights.data(), out);
+#endif
+}
+
+template <typename T>
 void gaussianDirectTiled(const Settings& s, bool rows, int start, int end, int width, int height, const uchar* src,
                          qsizetype srcStride, uchar* dst, qsizetype dstStride, FilterThreadWorker* worker)
 {
     const int e = s.e;
-    std::vector<float> q;
+    std::vector<T> q;
     std::vector<int> out;
     if (rows) {
         const int tile = 1024;
@@ -369,7 +453,7 @@ void gaussianDirectTiled(const Settings& s, bool rows, int start, int end, int w
                 for (int j = inLast; j < positions; ++j)
                     widen(line + qsizetype(n - 1) * 4, q.data() + qsizetype(j) * 4, 4);
                 out.resize(size_t(len) * 4);
-                gaussianDirect(q.data(), 4, len, e, s.weightsF, out.data());
+                filterTile(q.data(), 4, len, e, s, out.data());
                 packGaussianRun(out.data(), dst + y * dstStride + qsizetype(p0) * 4, len);
             }
             worker->stepProgress(1);
@@ -392,12 +476,12 @@ void gaussianDirectTiled(const Settings& s, bool rows, int start, int end, int w
         for (int p0 = 0; p0 < n; p0 += tile) {
             const int len = std::min(tile, n - p0);
             out.resize(size_t(len) * lanes);
-            gaussianDirect(q.data(), lanes, len, e, s.weightsF, out.data());
+            filterTile(q.data(), lanes, len, e, s, out.data());
             const int next = p0 + len;
             if (next < n) {
                 // Slide: keep the last 2e rows, read the new ones before writing this tile.
                 const int nextLen = std::min(tile, n - next);
-                std::memmove(q.data(), q.data() + qsizetype(len) * lanes, size_t(2 * e) * lanes * sizeof(float));
+                std::memmove(q.data(), q.data() + qsizetype(len) * lanes, size_t(2 * e) * lanes * sizeof(T));
                 q.resize(size_t(nextLen + 2 * e) * lanes);
                 for (int j = 2 * e; j < nextLen + 2 * e; ++j)
                     widen(sourceRow(next - e + j), q.data() + qsizetype(j) * lanes, lanes);
@@ -481,7 +565,10 @@ void runSeparable(Family family, FilterThreadWorkerReq* req, const QVariantMap& 
     }
 
     if (family == Family::Gaussian && !s.incremental) {
-        gaussianDirectTiled(s, rows, start, end, width, height, src, srcStride, dst, dstStride, worker);
+        if (useIntegerPath())
+            gaussianDirectTiled<qint16>(s, rows, start, end, width, height, src, srcStride, dst, dstStride, worker);
+        else
+            gaussianDirectTiled<float>(s, rows, start, end, width, height, src, srcStride, dst, dstStride, worker);
         return;
     }
     const bool useFloat = false;
@@ -529,6 +616,11 @@ void runSeparable(Family family, FilterThreadWorkerReq* req, const QVariantMap& 
 }
 
 } // namespace
+
+void setGaussianIntegerPath(bool enabled)
+{
+    s_integerPath.store(enabled);
+}
 
 QVector<int> gaussianBlurWeights(float radius)
 {

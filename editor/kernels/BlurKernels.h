@@ -12,5 +12,9 @@ void kernelBlurGray(FilterThreadWorkerReq* request, const QVariantMap& band, Fil
 void kernelBlurAlpha8(FilterThreadWorkerReq* request, const QVariantMap& band, FilterThreadWorker* worker);
 void kernelGaussianBlur(FilterThreadWorkerReq* request, const QVariantMap& band, FilterThreadWorker* worker);
 
+// Lets "GaussianBlur" use its 16-bit vector form where the processor has one (the default);
+// both forms give the same pixels. For tests and benchmarks.
+void setGaussianIntegerPath(bool enabled);
+
 // The integer weights of "GaussianBlur" for a radius, offsets -e..e (exposed for tests).
 QVector<int> gaussianBlurWeights(float radius);

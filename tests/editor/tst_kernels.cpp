@@ -237,20 +237,36 @@ void TestKernels::gaussianWhite()
 void TestKernels::gaussianMatchesReference_data()
 {
     QTest::addColumn<double>("radius");
-    QTest::newRow("small radius, window sum") << 3.0;
-    QTest::newRow("radius 30") << 30.0;
+    QTest::addColumn<bool>("integerPath");
+    QTest::addColumn<QSize>("size");
+    for (bool integer : {true, false}) {
+        const char* form = integer ? "16-bit" : "float";
+        QTest::addRow("small radius, window sum, %s", form) << 3.0 << integer << QSize(53, 41);
+        QTest::addRow("radius 1, %s", form) << 1.0 << integer << QSize(37, 300);
+        QTest::addRow("radius 30, %s", form) << 30.0 << integer << QSize(53, 41);
+        QTest::addRow("fractional radius, %s", form) << 7.4 << integer << QSize(150, 97);
+    }
     // Flat integer weights: the incremental form is taken; it must give the same pixels.
-    QTest::newRow("radius 150, wider than the picture") << 150.0;
-    QTest::newRow("fractional radius") << 7.4;
+    QTest::newRow("radius 150, wider than the picture") << 150.0 << true << QSize(53, 41);
 }
 
 void TestKernels::gaussianMatchesReference()
 {
     QFETCH(double, radius);
-    const QImage src = generatedPicture(53, 41, 7);
+    QFETCH(bool, integerPath);
+    QFETCH(QSize, size);
+    const QImage src = generatedPicture(size.width(), size.height(), 7);
     const QImage expected = referenceGaussian(src, float(radius));
+    setGaussianIntegerPath(integerPath);
     const QImage out = runKernel(4, "GaussianBlur", src, {{"radius", radius}}, KernelWorker::RowsThenColumns);
+    const QImage sharpened = runKernel(3, "GaussianBlur", src, {{"radius", radius}, {"sharpen", true}, {"amount", 70}},
+                                       KernelWorker::RowsThenColumns);
+    setGaussianIntegerPath(!integerPath);
+    const QImage sharpenedOther = runKernel(
+        5, "GaussianBlur", src, {{"radius", radius}, {"sharpen", true}, {"amount", 70}}, KernelWorker::RowsThenColumns);
+    setGaussianIntegerPath(true);
     QCOMPARE(out, expected);
+    QCOMPARE(sharpened, sharpenedOther);
 }
 
 void TestKernels::scaleCases()

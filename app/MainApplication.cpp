@@ -4,7 +4,10 @@
 #include "MainWindow.h"
 #include "ModeTables.h"
 #include "CommandLine.h"
+#include "encode/ImageEncoder.h"
 #include "fs/RootDir.h"
+#include "heif/HeifRoutes.h"
+#include "project/ProjectImage.h"
 #include "shell/AppLog.h"
 #include "shell/CoSandbox.h"
 #include "shell/Resources.h"
@@ -56,6 +59,12 @@ MainApplication::MainApplication(int& argc, char** argv)
     QDir dir(QCoreApplication::applicationDirPath());
     dir.cd(QStringLiteral("resources"));
     registerResourceBundle(dir.absoluteFilePath(QStringLiteral("resource.rsc")));
+
+    // The readers and encoders of the lower libraries plug into the image dispatch here,
+    // before the first picture is decoded.
+    HEIF::installRoutes();
+    IMG::installProjectRoutes();
+    IMG::installQualityEncoder();
 
     QTimer::singleShot(100, this, &MainApplication::onInit);
 }

@@ -1,0 +1,252 @@
+#include "TestSupport.h"
+#include "files/ImageFileModel.h"
+#include "thumbnails/ThumbnailDatabase.h"
+
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestImageFileModel : public QObject {
+    Q_OBJECT
+private:
+    static void picture(const QString& path, const QSize& size, qint64 mtimeSecs = 0)
+    {
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(QColor(30, 30, 200));
+        QVERIFY(image.save(path, QFileInfo(path).suffix().toLower() == "png" ? "png" : "jpeg"));
+        if (mtimeSecs) {
+            QFile f(path);
+            f.open(QIODevice::ReadWrite);
+            f.setFileTime(QDateTime::fromSecsSinceEpoch(mtimeSecs), QFileDevice::FileModificationTime);
+        }
+    }
+    static QStringList names(const ImageFileModel& m)
+    {
+        QStringList out;
+        for (int r = 0; r < m.rowCount(); ++r)
+            out << m.index(r, 0).data().toString();
+        return out;
+    }
+    static void listed(ImageFileModel& model, const QString& folder)
+    {
+        QSignalSpy finished(&model, &ImageFileModel::finished);
+        model.setPath(FS::PathInfo::fromPath(folder));
+        QVERIFY(finished.wait(20000));
+    }
+
+private slots:
+    void naturalOrderAndKeys_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<int>("order");
+        QTest::addColumn<QStringList>("expected");
+        // IMG1 60x40 png 2001; img2 20x20 jpg 2003; img10 30x50 jpg 2002
+        QTest::newRow("name asc") << 0 << 0 << QStringList({"IMG1.png", "img2.jpg", "img10.jpg"});
+        QTest::newRow("name desc") << 0 << 1 << QStringList({"img10.jpg", "img2.jpg", "IMG1.png"});
+        QTest::newRow("type asc") << 1 << 0 << QStringList({"img2.jpg", "img10.jpg", "IMG1.png"});
+        QTest::newRow("type desc") << 1 << 1 << QStringList({"IMG1.png", "img2.jpg", "img10.jpg"});
+        QTest::newRow("dimensions asc") << 2 << 0 << QStringList({"img2.jpg", "img10.jpg", "IMG1.png"});
+        QTest::newRow("dimensions desc") << 2 << 1 << QStringList({"IMG1.png", "img10.jpg", "img2.jpg"});
+        QTest::newRow("mtime asc") << 4 << 0 << QStringList({"IMG1.png", "img10.jpg", "img2.jpg"});
+        QTest::newRow("mtime desc") << 4 << 1 << QStringList({"img2.jpg", "img10.jpg", "IMG1.png"});
+        QTest::newRow("taken asc") << 5 << 0 << QStringList({"IMG1.png", "img10.jpg", "img2.jpg"});
+        QTest::newRow("taken desc") << 5 << 1 << QStringList({"img2.jpg", "img10.jpg", "IMG1.png"});
+    }
+    void naturalOrderAndKeys()
+    {
+        QFETCH(int, column);
+        QFETCH(int, order);
+        QFETCH(QStringList, expected);
+        QTemporaryDir dir;
+        picture(dir.filePath("IMG1.png"), QSize(60, 40), 978307200);
+        picture(dir.filePath("img2.jpg"), QSize(20, 20), 1041379200);
+        picture(dir.filePath("img10.jpg"), QSize(30, 50), 1009843200);
+        ImageFileModel model;
+        listed(model, dir.path());
+        QSignalSpy sorted(&model, &ImageFileModel::sortChanged);
+        model.sortItems(column, order, true);
+        QCOMPARE(names(model), expected);
+        QCOMPARE(sorted.count(), 1);
+        for (int r = 0; r < model.rowCount(); ++r)
+            QCOMPARE(model.index(r, 0).data(ImageFileModel::FileItemRole).value<FileItem>().row, r);
+    }
+
+    void sizeTiesByName_data()
+    {
+        QTest::addColumn<int>("order");
+        QTest::newRow("ascending") << 0;
+        QTest::newRow("descending") << 1;
+    }
+    void sizeTiesByName()
+    {
+        QFETCH(int, order);
+        QTemporaryDir dir;
+        for (const char* n : {"b.dat", "a.dat", "c.dat"}) {
+            QFile f(dir.filePath(n));
+            f.open(QIODevice::WriteOnly);
+            f.write(QByteArray(n[0] == 'c' ? 50 : 10, 'x'));
+        }
+        ImageFileModel model;
+        model.setNameFilters(QStringList() << "*.dat");
+        listed(model, dir.path());
+        model.sortItems(3, order, true);
+        QCOMPARE(names(model), order == 0 ? QStringList({"a.dat", "b.dat", "c.dat"})
+                                          : QStringList({"c.dat", "a.dat", "b.dat"}));
+    }
+
+    void columnsAndRoles()
+    {
+        QTemporaryDir dir;
+        picture(dir.filePath("x.jpg"), QSize(64, 32));
+        ImageFileModel model;
+        listed(model, dir.path());
+        QCOMPARE(model.rowCount(), 1);
+        QCOMPARE(model.columnCount(), 6);
+        QCOMPARE(model.index(0, 1).data().toString(), QStringLiteral("JPG"));
+        QCOMPARE(model.index(0, 2).data().toString(), QStringLiteral("64 x 32"));
+        QCOMPARE(model.index(0, 0).data(ImageFileModel::FilePathRole).toString(), dir.filePath("x.jpg"));
+        QVERIFY(!model.index(0, 1).data(ImageFileModel::FilePathRole).isValid());
+        QVERIFY(!model.headerData(0, Qt::Horizontal).toString().isEmpty());
+        QVERIFY(!model.headerData(0, Qt::Vertical).isValid());
+        QVERIFY(model.flags(model.index(0, 0)) & Qt::ItemIsDragEnabled);
+        QVERIFY(model.flags(QModelIndex()) & Qt::ItemIsDropEnabled);
+        // The thumbnail arrives through the cache.
+        model.setCellSize(QSize(32, 32), false);
+        QSignalSpy updated(&model, &ImageFileModel::rowUpdated);
+        model.index(0, 0).data(ImageFileModel::ThumbnailRole);
+        QTRY_VERIFY_WITH_TIMEOUT(!model.index(0, 0).data(ImageFileModel::CachedThumbnailRole).value<QImage>().isNull(), 5000);
+        QCOMPARE(model.index(0, 0).data(ImageFileModel::CachedThumbnailRole).value<QImage>().size(), QSize(32, 16));
+        QVERIFY(updated.count() >= 1);
+    }
+
+    void mimeDataHoldsUrls()
+    {
+        QTemporaryDir dir;
+        for (const char* n : {"a.jpg", "b.jpg", "c.jpg"})
+            picture(dir.filePath(n), QSize(8, 8));
+        ImageFileModel model;
+        listed(model, dir.path());
+        QModelIndexList list;
+        for (int r = 0; r < 3; ++r)
+            list << model.index(r, 0) << model.index(r, 2);
+        QScopedPointer<QMimeData> data(model.mimeData(list));
+        QCOMPARE(data->urls().size(), 3);
+        QCOMPARE(data->formats(), QStringList() << "text/uri-list");
+    }
+
+    void filtersKindRatingFlag()
+    {
+        QTemporaryDir dir;
+        picture(dir.filePath("a.jpg"), QSize(40, 20));
+        picture(dir.filePath("b.png"), QSize(20, 40));
+        picture(dir.filePath("c.jpg"), QSize(20, 20));
+        ImageFileModel model;
+        listed(model, dir.path());
+        QCOMPARE(model.rowCount(), 3);
+        QSignalSpy changed(&model, &ImageFileModel::filterChanged);
+        model.setFilter(7, QVariant(), false);
+        QCOMPARE(names(model), QStringList({"a.jpg", "c.jpg"}));
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(model.filterCount(7), 2);
+        QCOMPARE(model.filterCount(8), 1);
+        model.setFilter(5, QVariant(), false);
+        QCOMPARE(names(model), QStringList({"b.png"}));
+        model.setFilter(17, QVariant(1 << 0), false);
+        QCOMPARE(model.rowCount(), 3);
+        model.setFilter(20, QVariant(), false);
+        QCOMPARE(model.rowCount(), 0);
+        // A flag set in the store makes the file appear.
+        QSignalSpy flagged(&model, &ImageFileModel::fileFlagChanged);
+        QVERIFY(ThumbnailDatabase::instance()->setFileFlag(dir.filePath("b.png"), 1, true));
+        QTRY_COMPARE(flagged.count(), 1);
+        QCOMPARE(names(model), QStringList({"b.png"}));
+        QCOMPARE(model.filterCount(20), 1);
+        QCOMPARE(model.filterCount(19), 2);
+        model.setFilter(19, QVariant(), false);
+        QCOMPARE(names(model), QStringList({"a.jpg", "c.jpg"}));
+    }
+
+    void followsWatcher()
+    {
+        QTemporaryDir dir;
+        picture(dir.filePath("b.jpg"), QSize(8, 8));
+        picture(dir.filePath("d.jpg"), QSize(8, 8));
+        ImageFileModel model;
+        listed(model, dir.path());
+        QCOMPARE(names(model), QStringList({"b.jpg", "d.jpg"}));
+        QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+        picture(dir.filePath("c.jpg"), QSize(8, 8));
+        QTRY_COMPARE_WITH_TIMEOUT(names(model), QStringList({"b.jpg", "c.jpg", "d.jpg"}), 5000);
+        QVERIFY(inserted.count() >= 1);
+        QTRY_COMPARE_WITH_TIMEOUT(model.findItem(dir.filePath("c.jpg"))->width, 8, 5000);
+        // A text file is not listed.
+        QFile(dir.filePath("notes.txt")).open(QIODevice::WriteOnly);
+        QVERIFY(QFile::rename(dir.filePath("b.jpg"), dir.filePath("e.jpg")));
+        QTRY_COMPARE_WITH_TIMEOUT(names(model), QStringList({"c.jpg", "d.jpg", "e.jpg"}), 5000);
+        QVERIFY(QFile::remove(dir.filePath("d.jpg")));
+        QTRY_COMPARE_WITH_TIMEOUT(names(model), QStringList({"c.jpg", "e.jpg"}), 5000);
+        QCOMPARE(model.items().size(), 2);
+    }
+
+    void reloadAndPrepare()
+    {
+        QTemporaryDir dir;
+        picture(dir.filePath("a.jpg"), QSize(8, 8));
+        ImageFileModel model;
+        listed(model, dir.path());
+        QSignalSpy counter(&model, &ImageFileModel::counterChanged);
+        model.prepareNewItem(FileItem(dir.filePath("a.jpg")));
+        QCOMPARE(counter.count(), 0);
+        QFile(dir.filePath("t.txt")).open(QIODevice::WriteOnly);
+        model.reloadFile(dir.filePath("t.txt"), false, false);
+        QCOMPARE(model.rowCount(), 1);
+        QFile::remove(dir.filePath("a.jpg"));
+        model.reloadFile(dir.filePath("a.jpg"), false, false);
+        QCOMPARE(model.rowCount(), 0);
+    }
+
+    void renameMovesRow()
+    {
+        QTemporaryDir dir;
+        for (const char* n : {"a.jpg", "b.jpg", "c.jpg"})
+            picture(dir.filePath(n), QSize(8, 8));
+        ImageFileModel model;
+        model.setFileTypes(true, false, false);
+        listed(model, dir.path());
+        QSignalSpy changed(&model, &ImageFileModel::fileChanged);
+        FileItem a = *model.findItem(dir.filePath("a.jpg"));
+        model.renameFile(a, QStringLiteral("z.jpg"));
+        QVERIFY(QFile::exists(dir.filePath("z.jpg")));
+        QVERIFY(changed.wait(5000));
+        QCOMPARE(names(model), QStringList({"b.jpg", "c.jpg", "z.jpg"}));
+        QCOMPARE(changed.last().at(0).value<QModelIndex>().row(), 2);
+    }
+
+    void rescanFindsVanishedFiles()
+    {
+        QTemporaryDir dir;
+        for (const char* n : {"a.jpg", "b.jpg"})
+            picture(dir.filePath(n), QSize(8, 8));
+        ImageFileModel model;
+        listed(model, dir.path());
+        QFile::remove(dir.filePath("a.jpg"));
+        QMetaObject::invokeMethod(&model, "onFileSystemRescanRequired");
+        QTRY_COMPARE_WITH_TIMEOUT(model.rowCount(), 1, 3000);
+    }
+
+    void searchFileName()
+    {
+        QTemporaryDir dir;
+        for (const char* n : {"apple.jpg", "berry.jpg", "avocado.jpg"})
+            picture(dir.filePath(n), QSize(8, 8));
+        ImageFileModel model;
+        listed(model, dir.path());
+        QCOMPARE(model.searchFileName(model.index(1, 0), "A").row(), 1);
+        QCOMPARE(model.searchFileName(model.index(2, 0), "ap").row(), 0);
+        QVERIFY(!model.searchFileName(QModelIndex(), "q").isValid());
+    }
+};
+
+QTEST_MAIN(TestImageFileModel)
+#include "tst_imagefilemodel.moc"

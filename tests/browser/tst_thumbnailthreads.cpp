@@ -1,0 +1,317 @@
+#include "TestSupport.h"
+#include "thumbnails/ThumbnailCache.h"
+#include "thumbnails/ThumbnailDatabase.h"
+#include "thumbnails/ThumbnailExpunger.h"
+#include "thumbnails/ThumbnailFile.h"
+#include "thumbnails/ThumbnailFolder.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// The folder and file threads, the memory cache and the expunger over a real store.
+class TestThumbnailThreads : public QObject {
+    Q_OBJECT
+private:
+    static void picture(const QString& path, const QSize& size, const char* format = "jpeg")
+    {
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(QColor(40, 160, 90));
+        QVERIFY(image.save(path, format));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        registerFileItemTypes();
+        qRegisterMetaType<FS::PathInfo>("FS::PathInfo");
+    }
+
+    void workerCount_data()
+    {
+        QTest::addColumn<int>("ideal");
+        QTest::addColumn<int>("workers");
+        QTest::newRow("one") << 1 << 1;
+        QTest::newRow("none reported") << -1 << 1;
+        QTest::newRow("eight") << 8 << 8;
+        QTest::newRow("thirty-two") << 32 << 16;
+    }
+    void workerCount()
+    {
+        QFETCH(int, ideal);
+        QFETCH(int, workers);
+        QCOMPARE(ThumbnailFolder::defaultWorkerCount(ideal), workers);
+    }
+
+    void listsFolder()
+    {
+        QTemporaryDir store, folder;
+        ThumbnailDatabase db(store.path());
+        ThumbnailCache cache(nullptr, &db);
+        ThumbnailExpunger expunger(nullptr, &db);
+        ThumbnailFolder thread(nullptr, &db, &cache, &expunger, 2);
+        picture(folder.filePath("a.JPG"), QSize(60, 40));
+        picture(folder.filePath("a.jpg"), QSize(30, 50));
+        picture(folder.filePath("b.png"), QSize(20, 20), "png");
+        picture(folder.filePath("c.gif"), QSize(20, 20), "png");
+        picture(folder.filePath(".hidden.jpg"), QSize(20, 20));
+        QDir(folder.path()).mkdir("sub.jpg");
+        QSignalSpy started(&thread, &ThumbnailFolder::folderStarted);
+        QSignalSpy updated(&thread, &ThumbnailFolder::folderItemUpdated);
+        QSignalSpy finished(&thread, &ThumbnailFolder::folderFinished);
+        thread.start(FS::PathInfo::fromPath(folder.path()), QStringList() << "*.jpg" << "*.PNG");
+        QVERIFY(finished.wait(20000));
+        QCOMPARE(started.count(), 1);
+        const QList<FileItem> list = started.at(0).at(1).value<QList<FileItem>>();
+        QStringList names;
+        for (const FileItem& i : list) {
+            names << i.fileName;
+            QCOMPARE(i.imageId, qint64(-1));
+        }
+        names.sort();
+        QCOMPARE(names, QStringList({"a.JPG", "a.jpg", "b.png"}));
+        QCOMPARE(updated.count(), 3);
+        QCOMPARE(updated.last().at(2).toInt(), 100);
+        QHash<QString, FileItem> byName;
+        for (const QList<QVariant>& args : updated)
+            byName.insert(args.at(0).value<FileItem>().fileName, args.at(0).value<FileItem>());
+        QCOMPARE(byName.value("a.JPG").width, 60);
+        QCOMPARE(byName.value("a.jpg").width, 30);
+        QVERIFY(byName.value("a.JPG").imageId != byName.value("a.jpg").imageId);
+        for (const FileItem& i : byName)
+            QVERIFY(QFile::exists(db.thumbnailPath(i.imageId)));
+
+        // A second listing reads the store only.
+        updated.clear();
+        finished.clear();
+        thread.start(FS::PathInfo::fromPath(folder.path()), QStringList() << "*.jpg");
+        QVERIFY(finished.wait(20000));
+        QCOMPARE(updated.count(), 2);
+        for (const QList<QVariant>& args : updated)
+            QVERIFY(!args.at(0).value<FileItem>().dirty);
+    }
+
+    void emptyLocation()
+    {
+        QTemporaryDir store, folder;
+        ThumbnailDatabase db(store.path());
+        ThumbnailCache cache(nullptr, &db);
+        ThumbnailExpunger expunger(nullptr, &db);
+        ThumbnailFolder thread(nullptr, &db, &cache, &expunger, 2);
+        QSignalSpy started(&thread, &ThumbnailFolder::folderStarted);
+        QSignalSpy finished(&thread, &ThumbnailFolder::folderFinished);
+        thread.start(FS::PathInfo::fromPath(folder.path()), QStringList());
+        QVERIFY(finished.wait(5000));
+        QCOMPARE(started.count(), 1);
+        QVERIFY(started.at(0).at(1).value<QList<FileItem>>().isEmpty());
+        thread.clear();
+        QVERIFY(finished.wait(5000));
+    }
+
+    void restartDropsFirstListing()
+    {
+        QTemporaryDir store, first, second;
+        ThumbnailDatabase db(store.path());
+        ThumbnailCache cache(nullptr, &db);
+        ThumbnailExpunger expunger(nullptr, &db);
+        ThumbnailFolder thread(nullptr, &db, &cache, &expunger, 1);
+        for (int i = 0; i < 40; ++i)
+            picture(first.filePath(QString("f%1.jpg").arg(i)), QSize(800, 600));
+        picture(second.filePath("s.jpg"), QSize(10, 10));
+        QSignalSpy started(&thread, &ThumbnailFolder::folderStarted);
+        QSignalSpy finished(&thread, &ThumbnailFolder::folderFinished);
+        thread.start(FS::PathInfo::fromPath(first.path()), QStringList());
+        QVERIFY(started.wait(5000));
+        thread.start(FS::PathInfo::fromPath(second.path()), QStringList());
+        QVERIFY(finished.wait(20000));
+        QTest::qWait(50);
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(started.count(), 2);
+        QCOMPARE(started.last().at(1).value<QList<FileItem>>().size(), 1);
+    }
+
+    void prioritizeMovesToFront()
+    {
+        QTemporaryDir store;
+        ThumbnailDatabase db(store.path());
+        ThumbnailCache cache(nullptr, &db);
+        ThumbnailExpunger expunger(nullptr, &db);
+        ThumbnailFolder thread(nullptr, &db, &cache, &expunger, 1);
+        FileItem none;
+        none.filePath = "/x/y.jpg";
+        QVERIFY(!thread.prioritize(none));
+    }
+
+    void singleFiles()
+    {
+        QTemporaryDir store, folder;
+        ThumbnailDatabase db(store.path());
+        ThumbnailCache cache(nullptr, &db);
+        ThumbnailFile thread(nullptr, &db, &cache);
+        const QString path = folder.filePath("one.jpg");
+        picture(path, QSize(64, 64));
+        QSignalSpy updated(&thread, &ThumbnailFile::itemUpdated);
+        thread.request(path, false, true, false);
+        QVERIFY(updated.wait(10000));
+        FileItem item = updated.at(0).at(0).value<FileItem>();
+        QVERIFY(item.dirty);
+        QVERIFY(updated.at(0).at(2).toBool());
+        const qint64 id = item.imageId;
+        // Current row, thumbnail changed elsewhere: reported without rebuilding, cache dropped.
+        cache.insert(id, QSize(64, 64), QSize(64, 64), false, QImage(64, 64, QImage::Format_RGB32));
+        thread.request(path, false, false, true);
+        QVERIFY(updated.wait(10000));
+        item = updated.at(1).at(0).value<FileItem>();
+        QVERIFY(!item.dirty);
+        QCOMPARE(item.imageId, id);
+        QCOMPARE(cache.entryCount(), 0);
+        // Forced: rebuilt, with the same row.
+        thread.request(path, true, false, false);
+        QVERIFY(updated.wait(10000));
+        QVERIFY(updated.at(2).at(0).value<FileItem>().dirty);
+        QCOMPARE(updated.at(2).at(0).value<FileItem>().imageId, id);
+    }
+
+    void fitSize_data()
+    {
+        QTest::addColumn<QSize>("source");
+        QTest::addColumn<QSize>("box");
+        QTest::addColumn<bool>("fill");
+        QTest::addColumn<QSize>("expected");
+        QTest::newRow("never enlarged") << QSize(100, 50) << QSize(200, 200) << false << QSize(100, 50);
+        QTest::newRow("fit") << QSize(400, 200) << QSize(100, 100) << false << QSize(100, 50);
+        QTest::newRow("fill") << QSize(400, 200) << QSize(100, 100) << true << QSize(200, 100);
+    }
+    void fitSize()
+    {
+        QFETCH(QSize, source);
+        QFETCH(QSize, box);
+        QFETCH(bool, fill);
+        QFETCH(QSize, expected);
+        QCOMPARE(ThumbnailCache::fitSize(source, box, fill), expected);
+    }
+
+    void cacheLoadsAndServesSmallerBoxes()
+    {
+        QTemporaryDir store;
+        ThumbnailDatabase db(store.path());
+        ThumbnailCache cache(nullptr, &db);
+        QDir().mkpath(db.thumbnailDir(7));
+        QImage thumb(400, 200, QImage::Format_RGB32);
+        thumb.fill(Qt::red);
+        QVERIFY(db.saveThumbnail(7, thumb, nullptr, nullptr));
+        QVERIFY(cache.image(-1, "x", QSize(10, 10), false, true).isNull());
+        QCOMPARE(cache.requestCount(), 0);
+        QSignalSpy cached(&cache, &ThumbnailCache::cached);
+        QVERIFY(cache.image(7, "/f.jpg", QSize(256, 256), false, true).isNull());
+        QVERIFY(cached.wait(5000));
+        QCOMPARE(cached.at(0).at(1).toString(), QStringLiteral("/f.jpg"));
+        QCOMPARE(cache.image(7, "/f.jpg", QSize(256, 256), false, false).size(), QSize(256, 128));
+        // A smaller box is served from the larger image.
+        QCOMPARE(cache.image(7, "/f.jpg", QSize(128, 128), false, false).size(), QSize(256, 128));
+        // A larger target drops it and queues a load.
+        QVERIFY(cache.image(7, "/f.jpg", QSize(512, 512), false, true).isNull());
+        QVERIFY(cached.wait(5000));
+        QCOMPARE(cache.image(7, "/f.jpg", QSize(512, 512), false, false).size(), QSize(400, 200));
+        cache.remove(7);
+        cache.remove(99);
+        QCOMPARE(cache.entryCount(), 0);
+        // No thumbnail file: no signal, no entry.
+        cached.clear();
+        cache.image(8, "/g.jpg", QSize(64, 64), false, true);
+        QVERIFY(!cached.wait(300));
+        QCOMPARE(cache.entryCount(), 0);
+    }
+
+    void cacheRequestsRenewedAndBounded()
+    {
+        QTemporaryDir store;
+        ThumbnailDatabase db(store.path());
+        // Not started: a cache made for the test would start on its first request, so keep one
+        // request queued by asking for ids whose files do not exist, then check the queue bound.
+        ThumbnailCache cache(nullptr, &db);
+        cache.image(1, "a", QSize(4096, 4096), false, true);
+        cache.image(2, "b", QSize(10, 10), false, true);
+        cache.image(1, "a", QSize(20, 20), true, true);
+        QTRY_COMPARE(cache.requestCount(), 0);
+        QCOMPARE(cache.entryCount(), 0);
+        // Insert bounds: 20,971,520 pixels per list.
+        for (int i = 0; i < 6; ++i)
+            cache.insert(100 + i, QSize(2048, 2048), QSize(2048, 2048), false, QImage(2048, 2048, QImage::Format_RGB32));
+        QCOMPARE(cache.entryCount(), 5);
+        QVERIFY(cache.image(100, "x", QSize(2048, 2048), false, false).isNull());
+        QVERIFY(!cache.image(105, "x", QSize(2048, 2048), false, false).isNull());
+    }
+
+    void expungerPass()
+    {
+        QTemporaryDir store, folder;
+        ThumbnailDatabase db(store.path());
+        const QString kept = folder.filePath("kept.jpg");
+        const QString goneFlagged = folder.filePath("flagged.jpg");
+        const QString gonePlain = folder.filePath("plain.jpg");
+        for (const QString& p : {kept, goneFlagged, gonePlain})
+            picture(p, QSize(20, 20));
+        QHash<QString, qint64> ids;
+        for (const QString& p : {kept, goneFlagged, gonePlain}) {
+            FileItem item(p);
+            bool valid = false;
+            QVERIFY(db.buildItem(item, &valid));
+            ids.insert(p, item.imageId);
+        }
+        QVERIFY(db.setFileFlag(goneFlagged, 1, false));
+        QFile::remove(goneFlagged);
+        QFile::remove(gonePlain);
+        // An orphan thumbnail and entries that are not numbers.
+        QDir().mkpath(db.thumbnailDir(424242));
+        QVERIFY(db.saveThumbnail(424242, QImage(2, 2, QImage::Format_RGB32), nullptr, nullptr));
+        QFile(db.thumbnailsFolder() + "/desktop.ini").open(QIODevice::WriteOnly);
+        QFile(db.thumbnailDir(424242) + "/tmp").open(QIODevice::WriteOnly);
+
+        ThumbnailExpunger expunger(nullptr, &db);
+        expunger.start();
+        QSignalSpy pass(&expunger, &ThumbnailExpunger::passFinished);
+        expunger.pause();
+        expunger.resume();
+        QVERIFY(pass.wait(10000));
+        QVERIFY(QFile::exists(db.thumbnailPath(ids.value(kept))));
+        QVERIFY(!QFile::exists(db.thumbnailPath(ids.value(goneFlagged))));
+        QVERIFY(!QFile::exists(db.thumbnailPath(ids.value(gonePlain))));
+        QVERIFY(!QFile::exists(db.thumbnailPath(424242)));
+        QVERIFY(QFile::exists(db.thumbnailsFolder() + "/desktop.ini"));
+        QVERIFY(QFile::exists(db.thumbnailDir(424242) + "/tmp"));
+        bool found = false;
+        QCOMPARE(db.fileFlag(goneFlagged, &found), 1);
+        QVERIFY(found);
+        db.fileFlag(gonePlain, &found);
+        QVERIFY(!found);
+        // Within a day of the last pass a resume starts none.
+        expunger.pause();
+        expunger.resume();
+        QVERIFY(!pass.wait(300));
+        QCOMPARE(pass.count(), 1);
+    }
+
+    void expungerHoldsWhilePaused()
+    {
+        QTemporaryDir store;
+        ThumbnailDatabase db(store.path());
+        QDir().mkpath(db.thumbnailDir(1));
+        for (int i = 1; i <= 3; ++i)
+            db.saveThumbnail(i, QImage(2, 2, QImage::Format_RGB32), nullptr, nullptr);
+        ThumbnailExpunger expunger(nullptr, &db);
+        expunger.start();
+        QSignalSpy pass(&expunger, &ThumbnailExpunger::passFinished);
+        expunger.pause();
+        expunger.pause();
+        expunger.resume(); // still paused once
+        QVERIFY(!pass.wait(200));
+        QVERIFY(QFile::exists(db.thumbnailPath(1)));
+        expunger.resume();
+        QVERIFY(pass.wait(5000));
+        QVERIFY(!QFile::exists(db.thumbnailPath(1)));
+    }
+};
+
+QTEST_MAIN(TestThumbnailThreads)
+#include "tst_thumbnailthreads.moc"

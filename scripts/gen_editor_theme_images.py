@@ -1,0 +1,189 @@
+#!/usr/bin/env python3
+"""Draws the editor work area's theme images into resources/res/themes/basic/.
+
+Icons are tint sources ("<name>_ico.png" and "@2x"): only their alpha matters, the icon
+buttons colour them per state. "editor_preloader.gif" is the busy animation shown while a
+filter page works: a ring of dots whose bright dot goes round.
+
+Run from the repository root:  python3 scripts/gen_editor_theme_images.py
+"""
+import math
+import os
+import struct
+import zlib
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+OUT = os.path.join(ROOT, "resources", "res", "themes", "basic")
+SS = 4
+
+
+def png_bytes(width, height, rows):
+    raw = b"".join(b"\x00" + bytes(row) for row in rows)
+
+    def chunk(tag, data):
+        body = tag + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
+
+    header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
+    return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
+
+
+def coverage_rows(width, height, inside):
+    rows = []
+    for y in range(height):
+        row = []
+        for x in range(width):
+            hits = 0
+            for sy in range(SS):
+                for sx in range(SS):
+                    if inside((x + (sx + 0.5) / SS) / width, (y + (sy + 0.5) / SS) / height):
+                        hits += 1
+            row += [0, 0, 0, round(255 * hits / (SS * SS))]
+        rows.append(row)
+    return rows
+
+
+def seg_dist(px, py, ax, ay, bx, by):
+    dx, dy = bx - ax, by - ay
+    t = max(0.0, min(1.0, ((px - ax) * dx + (py - ay) * dy) / (dx * dx + dy * dy)))
+    return math.hypot(px - (ax + t * dx), py - (ay + t * dy))
+
+
+W = 0.07  # stroke half-width in icon units
+
+
+def collapse(u, v):
+    # A chevron pointing right: the docked column folds away.
+    return seg_dist(u, v, 0.38, 0.22, 0.64, 0.5) < W or seg_dist(u, v, 0.64, 0.5, 0.38, 0.78) < W
+
+
+def close(u, v):
+    return seg_dist(u, v, 0.26, 0.26, 0.74, 0.74) < W or seg_dist(u, v, 0.74, 0.26, 0.26, 0.74) < W
+
+
+def dock(u, v):
+    # A window outline with a filled column on its right.
+    outline = (0.16 < u < 0.84 and 0.2 < v < 0.8) and not (0.16 + 2 * W * 0.7 < u < 0.84 - 2 * W * 0.7
+                                                           and 0.2 + 2 * W * 0.7 < v < 0.8 - 2 * W * 0.7)
+    column = 0.58 < u < 0.84 and 0.2 < v < 0.8
+    return outline or column
+
+
+def help_mark(u, v):
+    # A question mark: an upper arc, a stem and a dot.
+    r = math.hypot(u - 0.5, v - 0.36)
+    angle = math.atan2(v - 0.36, u - 0.5)
+    arc = abs(r - 0.16) < W and not (0.2 < angle < 2.4)
+    stem = seg_dist(u, v, 0.6, 0.46, 0.5, 0.56) < W or seg_dist(u, v, 0.5, 0.56, 0.5, 0.64) < W
+    dot = math.hypot(u - 0.5, v - 0.8) < W * 1.2
+    return arc or stem or dot
+
+
+def write_icon(name, inside, size=16):
+    for scale, suffix in ((1, ""), (2, "@2x")):
+        s = size * scale
+        with open(os.path.join(OUT, "%s_ico%s.png" % (name, suffix)), "wb") as f:
+            f.write(png_bytes(s, s, coverage_rows(s, s, inside)))
+
+
+# ---- GIF ----
+
+def lzw_encode(indices, min_code_size):
+    clear = 1 << min_code_size
+    end = clear + 1
+    out = bytearray()
+    bit_buffer = 0
+    bit_count = 0
+
+    def emit(code, width):
+        nonlocal bit_buffer, bit_count
+        bit_buffer |= code << bit_count
+        bit_count += width
+        while bit_count >= 8:
+            out.append(bit_buffer & 0xFF)
+            bit_buffer >>= 8
+            bit_count -= 8
+
+    table = {bytes([i]): i for i in range(clear)}
+    next_code = end + 1
+    width = min_code_size + 1
+    emit(clear, width)
+    current = b""
+    for index in indices:
+        candidate = current + bytes([index])
+        if candidate in table:
+            current = candidate
+            continue
+        emit(table[current], width)
+        if next_code < 4096:
+            table[candidate] = next_code
+            next_code += 1
+            if next_code > (1 << width) and width < 12:
+                width += 1
+        else:
+            emit(clear, width)
+            table = {bytes([i]): i for i in range(clear)}
+            next_code = end + 1
+            width = min_code_size + 1
+        current = bytes([index])
+    if current:
+        emit(table[current], width)
+    emit(end, width)
+    if bit_count:
+        out.append(bit_buffer & 0xFF)
+    return bytes(out)
+
+
+def gif_bytes(size, frames, palette, delay_cs):
+    # palette: list of (r, g, b), 16 entries; index 0 is transparent.
+    data = bytearray(b"GIF89a")
+    data += struct.pack("<HHBBB", size, size, 0xF3, 0, 0)  # global table of 16 colours
+    for r, g, b in palette:
+        data += bytes([r, g, b])
+    data += b"\x21\xFF\x0BNETSCAPE2.0\x03\x01\x00\x00\x00"  # loop forever
+    for frame in frames:
+        data += b"\x21\xF9\x04" + struct.pack("<BHBB", 0x09, delay_cs, 0, 0)  # dispose to background, transparent 0
+        data += b"\x2C" + struct.pack("<HHHHB", 0, 0, size, size, 0)
+        data += b"\x04"
+        encoded = lzw_encode(frame, 4)
+        for i in range(0, len(encoded), 255):
+            block = encoded[i:i + 255]
+            data += bytes([len(block)]) + block
+        data += b"\x00"
+    data += b"\x3B"
+    return bytes(data)
+
+
+def preloader(size=40, dots=8):
+    # Index 0 transparent; 1..15 shades from dim to bright dusk orange.
+    palette = [(0, 0, 0)] + [(int(90 + 160 * t), int(70 + 110 * t), int(60 + 40 * t))
+                             for t in (i / 14 for i in range(15))]
+    frames = []
+    for step in range(dots):
+        pixels = []
+        for y in range(size):
+            for x in range(size):
+                value = 0
+                for d in range(dots):
+                    angle = 2 * math.pi * d / dots - math.pi / 2
+                    cx = size / 2 + math.cos(angle) * size * 0.34
+                    cy = size / 2 + math.sin(angle) * size * 0.34
+                    if math.hypot(x + 0.5 - cx, y + 0.5 - cy) < size * 0.085:
+                        age = (step - d) % dots
+                        value = max(value, 15 - age * 2)
+                pixels.append(max(0, value))
+        frames.append(pixels)
+    with open(os.path.join(OUT, "editor_preloader.gif"), "wb") as f:
+        f.write(gif_bytes(size, frames, palette, 8))
+
+
+def main():
+    write_icon("editor_collapse", collapse)
+    write_icon("titlebar_close", close)
+    write_icon("titlebar_dock", dock)
+    write_icon("titlebar_help", help_mark)
+    preloader()
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,241 @@
+#include "scene/decoration/FrameTemplate.h"
+
+#include "scene/EditorImageItem.h"
+#include "shell/Resources.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QPainter>
+#include <QSvgRenderer>
+#include <QTextStream>
+
+namespace {
+
+// Templates are small text files; anything larger is not one.
+constexpr qint64 MaxTemplateBytes = 1024 * 1024;
+
+bool isReadableFile(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.isFile() && info.isReadable();
+}
+
+} // namespace
+
+bool parseTemplateInts(const QString& text, int* values, int count)
+{
+    const QStringList parts = text.split(QLatin1Char(' '));
+    if (parts.size() < count)
+        return false;
+    int parsed[16];
+    if (count > 16)
+        return false;
+    for (int i = 0; i < count; ++i) {
+        bool ok = false;
+        const int v = parts.at(i).toInt(&ok);
+        if (!ok || v < 0)
+            return false;
+        parsed[i] = v;
+    }
+    for (int i = 0; i < count; ++i)
+        values[i] = parsed[i];
+    return true;
+}
+
+FrameTemplate parseFrameTemplate(const QString& path)
+{
+    FrameTemplate t;
+    t.filePath = toResourceUrl(path);
+    const QFileInfo fileInfo(t.filePath);
+    t.modifiedMs = fileInfo.lastModified().toMSecsSinceEpoch();
+    if (!fileInfo.isFile() || fileInfo.size() > MaxTemplateBytes)
+        return t;
+    QFile file(t.filePath);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return t;
+    QTextStream in(&file);
+    in.setCodec("UTF-8");
+
+    static const char* const pieceKeys[FrameTemplate::PieceCount] = {
+        "corner_upleft", "corner_upmid",   "corner_upright", "corner_ctleft",
+        "corner_ctright", "corner_btleft", "corner_btmid",   "corner_btright"};
+    bool hasCorner = false;
+    bool hasMargin = false;
+    int corner[4] = {0, 0, 0, 0};
+    int margin[4] = {0, 0, 0, 0};
+    QString background;
+
+    while (!in.atEnd()) {
+        const QString line = in.readLine().trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#')) || line.startsWith(QLatin1Char(';')))
+            continue;
+        const int eq = line.indexOf(QLatin1Char('='));
+        if (eq <= 0)
+            continue;
+        const QString key = line.left(eq).trimmed();
+        const QString value = line.mid(eq + 1).trimmed();
+        if (key == QLatin1String("type")) {
+            t.type = value == QLatin1String("stretch") ? FrameTemplate::Stretch
+                     : value == QLatin1String("crop")  ? FrameTemplate::Crop
+                     : value == QLatin1String("edge")  ? FrameTemplate::Edge
+                                                       : FrameTemplate::Pieces;
+        } else if (key == QLatin1String("format")) {
+            t.format = value == QLatin1String("png") ? FrameTemplate::Png : FrameTemplate::Svg;
+        } else if (key == QLatin1String("reference_size")) {
+            bool ok = false;
+            const int v = value.toInt(&ok);
+            if (ok)
+                t.referenceSize = v;
+        } else if (key == QLatin1String("corner")) {
+            int v[4];
+            if (parseTemplateInts(value, v, 4)) {
+                std::copy(v, v + 4, corner);
+                hasCorner = true;
+            }
+        } else if (key == QLatin1String("resize")) {
+            t.resize = value == QLatin1String("stretch")   ? FrameTemplate::StretchResize
+                       : value == QLatin1String("justify") ? FrameTemplate::Justify
+                       : value == QLatin1String("stile")   ? FrameTemplate::Stile
+                                                           : FrameTemplate::Tile;
+        } else if (key == QLatin1String("margin")) {
+            int v[4];
+            if (parseTemplateInts(value, v, 4)) {
+                std::copy(v, v + 4, margin);
+                hasMargin = true;
+            }
+        } else if (key == QLatin1String("zorder")) {
+            bool ok = false;
+            const int v = value.toInt(&ok);
+            if (ok)
+                t.zOrder = v;
+        } else if (key == QLatin1String("background")) {
+            background = value;
+        } else {
+            for (int i = 0; i < FrameTemplate::PieceCount; ++i) {
+                if (key == QLatin1String(pieceKeys[i])) {
+                    int v[2];
+                    if (parseTemplateInts(value, v, 2))
+                        t.pieces[size_t(i)] = QSize(v[0], v[1]);
+                    break;
+                }
+            }
+        }
+    }
+
+    const QFileInfo asPassed(path);
+    const QString d = asPassed.absolutePath();
+    const QString n = asPassed.completeBaseName();
+    if (t.format == FrameTemplate::Png) {
+        t.imageFile = d + QLatin1Char('/') + n + QStringLiteral(".png");
+        if (background.startsWith(QLatin1String("file:")))
+            t.backgroundFile = QStringLiteral("file://") + d + QLatin1Char('/') + background.mid(5);
+        else
+            t.backgroundFile = background;
+        const QString mask = d + QLatin1Char('/') + n + QStringLiteral("-m.png");
+        if (QFileInfo::exists(mask))
+            t.maskFile = mask;
+        if (isReadableFile(t.imageFile)) {
+            QImageReader reader(t.imageFile);
+            reader.setDecideFormatFromContent(true);
+            const QSize size = reader.size();
+            if (size.isValid())
+                t.imageRect = QRect(QPoint(0, 0), size);
+        }
+    } else {
+        t.imageFile = d + QLatin1Char('/') + n + QStringLiteral(".svg");
+        const QString back = d + QLatin1Char('/') + n + QStringLiteral("-b.svg");
+        t.backgroundFile = QFileInfo::exists(back) ? QStringLiteral("file://") + back : background;
+        const QString mask = d + QLatin1Char('/') + n + QStringLiteral("-m.svg");
+        if (QFileInfo::exists(mask))
+            t.maskFile = mask;
+        QSvgRenderer renderer;
+        if (loadSvgFile(&renderer, t.imageFile))
+            t.imageRect = renderer.viewBox();
+    }
+
+    t.cropRect = t.imageRect;
+    const int w = t.imageRect.width();
+    const int h = t.imageRect.height();
+    if (hasCorner) {
+        const int l = corner[0], top = corner[1], r = corner[2], b = corner[3];
+        const int midW = qMax(0, w - l - r);
+        const int midH = qMax(0, h - top - b);
+        t.pieces[FrameTemplate::UpLeft] = QSize(l, top);
+        t.pieces[FrameTemplate::UpMid] = QSize(midW, top);
+        t.pieces[FrameTemplate::UpRight] = QSize(r, top);
+        t.pieces[FrameTemplate::CtLeft] = QSize(l, midH);
+        t.pieces[FrameTemplate::CtRight] = QSize(r, midH);
+        t.pieces[FrameTemplate::BtLeft] = QSize(l, b);
+        t.pieces[FrameTemplate::BtMid] = QSize(midW, b);
+        t.pieces[FrameTemplate::BtRight] = QSize(r, b);
+    }
+    if (hasMargin)
+        t.cropRect = QRect(margin[0], margin[1], qMax(0, w - margin[0] - margin[2]), qMax(0, h - margin[1] - margin[3]));
+    t.valid = !t.imageRect.isEmpty() && !t.cropRect.isEmpty();
+    return t;
+}
+
+std::array<QRectF, FrameTemplate::PieceCount> layoutFramePieces(double a, double b,
+                                                                 const std::array<QSize, FrameTemplate::PieceCount>& sizes,
+                                                                 float scale)
+{
+    auto p = [scale](int length) { return double(int(float(length) * scale)); };
+    std::array<QRectF, FrameTemplate::PieceCount> r;
+    const QSize* s = sizes.data();
+    r[FrameTemplate::UpLeft] = QRectF(0, 0, p(s[FrameTemplate::UpLeft].width()), p(s[FrameTemplate::UpLeft].height()));
+    const double urW = p(s[FrameTemplate::UpRight].width());
+    r[FrameTemplate::UpRight] = QRectF(a - urW, 0, urW, p(s[FrameTemplate::UpRight].height()));
+    r[FrameTemplate::UpMid] = QRectF(r[FrameTemplate::UpLeft].right(), 0,
+                                     r[FrameTemplate::UpRight].left() - r[FrameTemplate::UpLeft].right(),
+                                     p(s[FrameTemplate::UpMid].height()));
+    const double blH = p(s[FrameTemplate::BtLeft].height());
+    r[FrameTemplate::BtLeft] = QRectF(0, b - blH, p(s[FrameTemplate::BtLeft].width()), blH);
+    const double brW = p(s[FrameTemplate::BtRight].width());
+    const double brH = p(s[FrameTemplate::BtRight].height());
+    r[FrameTemplate::BtRight] = QRectF(a - brW, b - brH, brW, brH);
+    const double bmH = p(s[FrameTemplate::BtMid].height());
+    r[FrameTemplate::BtMid] = QRectF(r[FrameTemplate::BtLeft].right(), b - bmH,
+                                     r[FrameTemplate::BtRight].left() - r[FrameTemplate::BtLeft].right(), bmH);
+    r[FrameTemplate::CtLeft] = QRectF(0, r[FrameTemplate::UpLeft].bottom(), p(s[FrameTemplate::CtLeft].width()),
+                                      r[FrameTemplate::BtLeft].top() - r[FrameTemplate::UpLeft].bottom());
+    const double crW = p(s[FrameTemplate::CtRight].width());
+    r[FrameTemplate::CtRight] = QRectF(a - crW, r[FrameTemplate::UpRight].bottom(), crW,
+                                       r[FrameTemplate::BtRight].top() - r[FrameTemplate::UpRight].bottom());
+    return r;
+}
+
+QImage FrameTemplate::renderImage(int w, int h) const
+{
+    if (w <= 0 || h <= 0)
+        return QImage();
+    if (format == Png) {
+        if (!isReadableFile(imageFile))
+            return QImage();
+        QImageReader reader(imageFile);
+        reader.setDecideFormatFromContent(true);
+        const QImage picture = reader.read();
+        if (picture.isNull())
+            return QImage();
+        return picture.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        return image;
+    image.fill(Qt::transparent);
+    QSvgRenderer renderer;
+    if (!loadSvgFile(&renderer, imageFile))
+        return image;
+    QPainter painter(&image);
+    renderer.render(&painter, QRectF(0, 0, w, h));
+    if (!maskFile.isEmpty()) {
+        QSvgRenderer mask;
+        if (loadSvgFile(&mask, maskFile)) {
+            painter.setCompositionMode(QPainter::CompositionMode_DestinationOut);
+            mask.render(&painter, QRectF(0, 0, w, h));
+        }
+    }
+    return image;
+}

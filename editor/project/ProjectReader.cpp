@@ -1,0 +1,188 @@
+#include "project/ProjectReader.h"
+
+#include "project/ProjectError.h"
+#include "project/ProjectImage.h"
+#include "project/ProjectReaderWriter_Worker.h"
+#include "project/ZipArchive.h"
+#include "project/ZipEntry.h"
+
+#include <QDataStream>
+#include <QJsonDocument>
+#include <QThread>
+
+#include <cerrno>
+#include <zip.h>
+
+namespace {
+
+constexpr qint32 StreamMagic = 0x444D5800;
+constexpr qint32 StreamVersion = 1;
+
+} // namespace
+
+ProjectReader::ProjectReader(QObject* parent)
+    : QObject(parent)
+{
+    qRegisterMetaType<ProjectReader*>("ProjectReader*");
+}
+
+ProjectReader::~ProjectReader()
+{
+    if (m_thread) {
+        m_thread->quit();
+        m_thread->wait();
+        delete m_thread;
+    }
+}
+
+bool ProjectReader::readFile(const QString& path, QString* error)
+{
+    if (error)
+        error->clear();
+    m_filePath = path;
+    m_entries.clear();
+    int openError = 0;
+    zip_t* archive = openZipArchive(path, ZIP_RDONLY, &openError);
+    if (!archive) {
+        if (error)
+            *error = projectErrorText(1, 0, openError);
+        return false;
+    }
+    const zip_int64_t count = zip_get_num_entries(archive, 0);
+    // Declared sizes are checked for every member before any is read, so a forged archive
+    // costs no memory.
+    bool refused = false;
+    qint64 total = 0;
+    for (zip_int64_t i = 0; i < count && !refused; ++i) {
+        QString name;
+        qint64 size = 0;
+        if (!ZipEntry::statEntry(archive, i, name, size) || !ZipEntry::isAcceptable(archive, i, name)
+            || size > ZipEntry::MaxEntrySize || size > ZipEntry::MaxTotalSize - total)
+            refused = true;
+        else
+            total += size;
+    }
+    bool ok = !refused;
+    for (zip_int64_t i = 0; i < count && ok; ++i) {
+        QString name;
+        QByteArray bytes;
+        if (readZipEntry(archive, i, name, bytes))
+            m_entries.insert(name, bytes);
+        else
+            ok = false;
+    }
+    if (!ok) {
+        zip_error_t* e = zip_get_error(archive);
+        int system = zip_error_code_system(e);
+        int code = zip_error_code_zip(e);
+        if (refused && code == ZIP_ER_OK) {
+            system = EFBIG;
+            code = ZIP_ER_INCONS;
+        }
+        if (error)
+            *error = projectErrorText(2, system, code);
+        zip_discard(archive);
+        m_entries.clear();
+        return false;
+    }
+    zip_discard(archive);
+    return true;
+}
+
+void ProjectReader::readAsync(const QString& path)
+{
+    emit started();
+    if (m_thread) {
+        m_thread->quit();
+        m_thread->wait();
+        delete m_thread;
+        m_thread = nullptr;
+    }
+    m_thread = new QThread;
+    auto* worker = new ProjectReaderWriter_Worker;
+    worker->moveToThread(m_thread);
+    connect(m_thread, &QThread::finished, worker, &QObject::deleteLater);
+    connect(m_thread, &QThread::finished, m_thread, &QObject::deleteLater);
+    connect(this, &ProjectReader::requested, worker, &ProjectReaderWriter_Worker::processRead);
+    connect(worker, &ProjectReaderWriter_Worker::finished, this, &ProjectReader::finished);
+    m_thread->start(QThread::InheritPriority);
+    emit requested(this, path);
+}
+
+void ProjectReader::readFromData(const QByteArray& bytes)
+{
+    m_entries.clear();
+    QDataStream stream(bytes);
+    stream.setVersion(QDataStream::Qt_5_12);
+    qint32 magic = 0;
+    stream >> magic;
+    if (stream.status() != QDataStream::Ok || magic != StreamMagic)
+        return;
+    qint32 version = 0;
+    stream >> version;
+    if (stream.status() != QDataStream::Ok || version != StreamVersion)
+        return;
+    qint32 count = 0;
+    stream >> count;
+    // A count larger than the data holds ends at the end of the data.
+    for (qint32 i = 0; i < count && stream.status() == QDataStream::Ok && !stream.atEnd(); ++i) {
+        QString name;
+        QByteArray data;
+        stream >> name >> data;
+        if (stream.status() != QDataStream::Ok)
+            break;
+        m_entries.insert(name, data);
+    }
+}
+
+bool ProjectReader::readJson(const QString& name, QVariantMap& map)
+{
+    const auto it = m_entries.constFind(name);
+    if (it == m_entries.constEnd())
+        return false;
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(it.value(), &parseError);
+    if (parseError.error != QJsonParseError::NoError)
+        return false;
+    map = JsonConverter::fromJsonObject(document.object(), this);
+    return true;
+}
+
+bool ProjectReader::readData(const QString& name, QByteArray& bytes) const
+{
+    const auto it = m_entries.constFind(name);
+    if (it == m_entries.constEnd())
+        return false;
+    bytes = it.value();
+    return true;
+}
+
+bool ProjectReader::readImage(const QString& name, QImage& image) const
+{
+    const auto it = m_entries.constFind(name);
+    if (it == m_entries.constEnd())
+        return false;
+    image = IMG::imageFromBytes(it.value());
+    return true;
+}
+
+bool ProjectReader::writeResource(const QVariant&, QString&, QVariant&)
+{
+    return false;
+}
+
+bool ProjectReader::readResource(const QVariant& reference, const QString& tag, QVariant& value)
+{
+    const auto it = m_entries.constFind(reference.toString());
+    if (it == m_entries.constEnd())
+        return false;
+    if (tag == QLatin1String("image")) {
+        value = IMG::imageFromBytes(it.value());
+        return true;
+    }
+    if (tag == QLatin1String("bytearray")) {
+        value = it.value();
+        return true;
+    }
+    return false;
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "json/JsonConverter.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QImage>
+#include <QObject>
+#include <QString>
+#include <QVariantMap>
+
+class QThread;
+
+// Loads every entry of a project container (zip archive or stream form) at once and answers
+// lookups by name. Entries stay in memory: nothing of an archive is unpacked to disk.
+class ProjectReader : public QObject, public JsonConverter::ResourceHandler {
+    Q_OBJECT
+public:
+    explicit ProjectReader(QObject* parent = nullptr);
+    ~ProjectReader() override;
+
+    bool readFile(const QString& path, QString* error);
+    void readAsync(const QString& path);
+    void readFromData(const QByteArray& bytes);
+    QString filePath() const { return m_filePath; }
+    const QHash<QString, QByteArray>& entries() const { return m_entries; }
+    bool contains(const QString& name) const { return m_entries.contains(name); }
+
+    bool readJson(const QString& name, QVariantMap& map);
+    bool readData(const QString& name, QByteArray& bytes) const;
+    bool readImage(const QString& name, QImage& image) const;
+
+    bool writeResource(const QVariant& value, QString& tag, QVariant& reference) override;
+    bool readResource(const QVariant& reference, const QString& tag, QVariant& value) override;
+
+signals:
+    void started();
+    void requested(ProjectReader* reader, QString filePath);
+    void finished(bool success, QString error);
+
+private:
+    QString m_filePath;
+    QHash<QString, QByteArray> m_entries;
+    QThread* m_thread = nullptr;
+};
+
+Q_DECLARE_METATYPE(ProjectReader*)

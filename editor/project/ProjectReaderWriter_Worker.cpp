@@ -1,0 +1,19 @@
+#include "project/ProjectReaderWriter_Worker.h"
+
+#include "project/ProjectReader.h"
+#include "project/ProjectWriter.h"
+
+void ProjectReaderWriter_Worker::processRead(ProjectReader* reader, QString filePath)
+{
+    QString error;
+    const bool ok = reader->readFile(filePath, &error);
+    emit finished(ok, error);
+}
+
+void ProjectReaderWriter_Worker::processWrite(ProjectWriter* writer, QString filePath)
+{
+    QString error;
+    writer->setFilePath(filePath);
+    const bool ok = writer->writeEntries(filePath, &error);
+    emit finished(ok, error);
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "json/JsonConverter.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QImage>
+#include <QObject>
+#include <QString>
+#include <QVariantMap>
+
+class QThread;
+
+// Collects named entries (JSON documents, images, blobs) and writes them as a zip archive or
+// as the in-memory stream form. Images and byte arrays inside JSON maps become entries of their
+// own ("embedN.png", "embedN.bin").
+class ProjectWriter : public QObject, public JsonConverter::ResourceHandler {
+    Q_OBJECT
+public:
+    // Option bits: compact JSON, raw image blobs instead of PNG.
+    enum Option : qint64 { CompactJson = 1, RawImages = 2 };
+
+    explicit ProjectWriter(QObject* parent = nullptr);
+    ~ProjectWriter() override;
+
+    void setOption(qint64 bits, bool on);
+    qint64 options() const { return m_options; }
+    QString filePath() const { return m_filePath; }
+    void setFilePath(const QString& path) { m_filePath = path; }
+    const QHash<QString, QByteArray>& entries() const { return m_entries; }
+
+    void addJson(const QString& name, const QVariantMap& map);
+    void addData(const QString& name, const QByteArray& bytes);
+    void addImage(const QString& name, const QImage& image);
+
+    bool writeFile(const QString& path, QString* error);
+    void writeAsync(const QString& path);
+    QByteArray toData() const;
+
+    bool writeResource(const QVariant& value, QString& tag, QVariant& reference) override;
+    bool readResource(const QVariant& reference, const QString& tag, QVariant& value) override;
+
+    // The zip form of the entries at path; the container's "(Code: #...)" text in error.
+    bool writeEntries(const QString& path, QString* error) const;
+
+signals:
+    void started();
+    void requested(ProjectWriter* writer, QString filePath);
+    void finished(bool success, QString error);
+
+private:
+    qint64 m_options = 4;
+    QString m_filePath;
+    QHash<QString, QByteArray> m_entries;
+    int m_resourceCounter = 0;
+    QThread* m_thread = nullptr;
+};
+
+Q_DECLARE_METATYPE(ProjectWriter*)

@@ -1,0 +1,326 @@
+#include "project/ProjectReader.h"
+#include "project/ProjectWriter.h"
+#include "project/ZipEntry.h"
+
+#include <QDataStream>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace {
+
+quint32 crc32Of(const QByteArray& data)
+{
+    quint32 crc = 0xffffffffu;
+    for (char ch : data) {
+        crc ^= quint8(ch);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+void put16(QByteArray& out, quint32 v)
+{
+    out.append(char(v & 0xff)).append(char((v >> 8) & 0xff));
+}
+
+void put32(QByteArray& out, quint32 v)
+{
+    put16(out, v & 0xffff);
+    put16(out, v >> 16);
+}
+
+// One stored member of a hand-made archive; the declared size and the attributes can lie.
+struct Member {
+    QByteArray name;
+    QByteArray data;
+    quint32 declaredSize = 0xffffffffu; // the true size unless set
+    quint32 unixMode = 0100644;
+};
+
+QByteArray makeZip(const QList<Member>& members)
+{
+    QByteArray out, central;
+    for (const Member& m : members) {
+        const quint32 offset = quint32(out.size());
+        const quint32 crc = crc32Of(m.data);
+        const quint32 size = m.declaredSize == 0xffffffffu ? quint32(m.data.size()) : m.declaredSize;
+        put32(out, 0x04034b50); put16(out, 20); put16(out, 0); put16(out, 0);
+        put16(out, 0); put16(out, 0); put32(out, crc); put32(out, quint32(m.data.size()));
+        put32(out, size); put16(out, quint32(m.name.size())); put16(out, 0);
+        out.append(m.name).append(m.data);
+        put32(central, 0x02014b50); put16(central, (3u << 8) | 20); put16(central, 20); put16(central, 0);
+        put16(central, 0); put16(central, 0); put16(central, 0); put32(central, crc);
+        put32(central, quint32(m.data.size())); put32(central, size); put16(central, quint32(m.name.size()));
+        put16(central, 0); put16(central, 0); put16(central, 0); put16(central, 0);
+        put32(central, m.unixMode << 16); put32(central, offset);
+        central.append(m.name);
+    }
+    const quint32 centralOffset = quint32(out.size());
+    out.append(central);
+    put32(out, 0x06054b50); put16(out, 0); put16(out, 0); put16(out, quint32(members.size()));
+    put16(out, quint32(members.size())); put32(out, quint32(central.size())); put32(out, centralOffset);
+    put16(out, 0);
+    return out;
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QCOMPARE(f.write(bytes), qint64(bytes.size()));
+}
+
+QImage pattern(int w, int h)
+{
+    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            image.setPixel(x, y, qRgba(x * 20, y * 30, 77, 255));
+    return image;
+}
+
+} // namespace
+
+class TestProject : public QObject {
+    Q_OBJECT
+private slots:
+    void zipRoundTripListsEntries()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("a.dmxprj");
+        ProjectWriter writer;
+        writer.addData("raw.bin", QByteArray("\x01\x02", 2));
+        writer.addData("empty", QByteArray());
+        writer.addImage("0.png", pattern(5, 4));
+        writer.addJson("doc.json", {{"img", pattern(3, 3)}, {"blob", QByteArray("xyz")}, {"n", 7}});
+        QString error = "stale";
+        QVERIFY(writer.writeFile(path, &error));
+        QVERIFY(error.isEmpty());
+        QCOMPARE(writer.filePath(), path);
+
+        ProjectReader reader;
+        QVERIFY(reader.readFile(path, &error));
+        QCOMPARE(reader.entries().keys().toSet(),
+                 (QSet<QString>{"raw.bin", "empty", "0.png", "doc.json", "embed0.bin", "embed1.png"}));
+        QByteArray bytes("x");
+        QVERIFY(reader.readData("empty", bytes));
+        QVERIFY(bytes.isEmpty());
+        QImage image;
+        QVERIFY(reader.readImage("0.png", image));
+        QCOMPARE(image.convertToFormat(QImage::Format_ARGB32_Premultiplied), pattern(5, 4));
+        QVariantMap map;
+        QVERIFY(reader.readJson("doc.json", map));
+        QCOMPARE(map.value("n"), QVariant(7));
+        QCOMPARE(map.value("blob").toByteArray(), QByteArray("xyz"));
+        QCOMPARE(map.value("img").value<QImage>().convertToFormat(QImage::Format_ARGB32_Premultiplied), pattern(3, 3));
+        QVERIFY(!reader.readJson("missing", map));
+        QVERIFY(!reader.readJson("raw.bin", map));
+
+        if (QStandardPaths::findExecutable("unzip").isEmpty())
+            QSKIP("unzip not installed");
+        QProcess unzip;
+        unzip.start("unzip", {"-Z1", path});
+        QVERIFY(unzip.waitForFinished(10000));
+        QStringList names = QString::fromUtf8(unzip.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+        names.sort();
+        QCOMPARE(names, (QStringList{"0.png", "doc.json", "embed0.bin", "embed1.png", "empty", "raw.bin"}));
+    }
+
+    void rawImagesAndCompactJson()
+    {
+        ProjectWriter writer;
+        writer.setOption(3, true);
+        QCOMPARE(writer.options(), qint64(7));
+        QImage alpha(4, 2, QImage::Format_Alpha8);
+        alpha.fill(99);
+        writer.addJson("c.json", {{"a", alpha}, {"b", pattern(2, 2)}});
+        QVERIFY(writer.entries().contains("embed0.bin") && writer.entries().contains("embed1.bin"));
+        QVERIFY(!writer.entries().value("c.json").contains('\n'));
+        ProjectReader reader;
+        reader.readFromData(writer.toData());
+        QVariantMap map;
+        QVERIFY(reader.readJson("c.json", map));
+        QCOMPARE(map.value("a").value<QImage>(), alpha);
+        const QImage b = map.value("b").value<QImage>();
+        QCOMPARE(b.format(), QImage::Format_ARGB32_Premultiplied);
+        QCOMPARE(b, pattern(2, 2));
+    }
+
+    void streamForm_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("entries");
+        auto stream = [](qint32 magic, qint32 version, qint32 count, bool withEntry) {
+            QByteArray out;
+            QDataStream s(&out, QIODevice::WriteOnly);
+            s.setVersion(QDataStream::Qt_5_12);
+            s << magic << version << count;
+            if (withEntry)
+                s << QString("a") << QByteArray("b");
+            return out;
+        };
+        QTest::newRow("good") << stream(0x444D5800, 1, 1, true) << 1;
+        QTest::newRow("version 2") << stream(0x444D5800, 2, 1, true) << 0;
+        QTest::newRow("wrong magic") << stream(0x444D5801, 1, 1, true) << 0;
+        QTest::newRow("empty") << QByteArray() << 0;
+        QTest::newRow("count beyond data") << stream(0x444D5800, 1, 1000000, true) << 1;
+        QByteArray truncated = stream(0x444D5800, 1, 1, true);
+        truncated.chop(1);
+        QTest::newRow("truncated entry") << truncated << 0;
+    }
+    void streamForm()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, entries);
+        ProjectReader reader;
+        reader.readFromData(bytes);
+        QCOMPARE(reader.entries().size(), entries);
+    }
+
+    void goodHandMadeArchives()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("h.zip");
+        writeBytes(path, makeZip({{"x", "first"}, {"y", ""}, {"x", "second"}}));
+        ProjectReader reader;
+        QString error;
+        QVERIFY2(reader.readFile(path, &error), qPrintable(error));
+        QCOMPARE(reader.entries().value("x"), QByteArray("second"));
+        QVERIFY(reader.entries().contains("y"));
+
+        writeBytes(path, makeZip({}));
+        QVERIFY(reader.readFile(path, &error));
+        QVERIFY(reader.entries().isEmpty());
+    }
+
+    void badArchives_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("errorStart");
+        Member bomb{"big.png", "tiny"};
+        bomb.declaredSize = 0xfffffff0u;
+        Member link{"link", "/etc/passwd"};
+        link.unixMode = 0120777;
+        QTest::newRow("not a zip") << QByteArray("this is no archive at all, just text") << "(Code: #1.0.19)";
+        QTest::newRow("declared size huge") << makeZip({{"a", "ok"}, bomb}) << "(Code: #2.";
+        QTest::newRow("dot dot") << makeZip({{"../evil", "x"}}) << "(Code: #2.";
+        QTest::newRow("inner dot dot") << makeZip({{"a/../../evil", "x"}}) << "(Code: #2.";
+        QTest::newRow("absolute") << makeZip({{"/tmp/evil", "x"}}) << "(Code: #2.";
+        QTest::newRow("folder") << makeZip({{"dir/", ""}}) << "(Code: #2.";
+        QTest::newRow("link") << makeZip({link}) << "(Code: #2.";
+        QByteArray cut = makeZip({{"a", QByteArray(400, 'q')}});
+        cut.remove(60, 200);
+        QTest::newRow("truncated") << cut << "(Code: #";
+    }
+    void badArchives()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, errorStart);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("bad.dmxprj");
+        writeBytes(path, bytes);
+        ProjectReader reader;
+        reader.readFromData(ProjectWriter().toData()); // entries cleared by the read either way
+        QString error;
+        QVERIFY(!reader.readFile(path, &error));
+        QVERIFY2(error.startsWith(errorStart), qPrintable(error));
+        QVERIFY(reader.entries().isEmpty());
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"bad.dmxprj"});
+    }
+
+    void safeNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("safe");
+        QTest::newRow("plain") << "0.png" << true;
+        QTest::newRow("nested") << "a/b.png" << true;
+        QTest::newRow("dots in name") << "a..b" << true;
+        QTest::newRow("dotdot") << ".." << false;
+        QTest::newRow("backslash dotdot") << "a\\..\\b" << false;
+        QTest::newRow("drive") << "C:x" << false;
+        QTest::newRow("empty") << "" << false;
+    }
+    void safeNames()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, safe);
+        QCOMPARE(ZipEntry::isSafeName(name), safe);
+    }
+
+    void failedWriteKeepsOldFile()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("keep.dmxprj");
+        ProjectWriter first;
+        first.addData("old", "old bytes");
+        QString error;
+        QVERIFY(first.writeFile(path, &error));
+        const QByteArray before = [&] { QFile f(path); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+
+        // Writes beyond a small file size limit fail (EFBIG instead of the signal), so the new
+        // archive cannot be completed.
+        ProjectWriter second;
+        QByteArray noise(256 * 1024, Qt::Uninitialized);
+        quint32 seed = 1;
+        for (char& c : noise)
+            c = char((seed = seed * 1103515245u + 12345u) >> 24);
+        second.addData("new", noise);
+        struct sigaction ignore {}, previous {};
+        ignore.sa_handler = SIG_IGN;
+        sigaction(SIGXFSZ, &ignore, &previous);
+        struct rlimit saved {};
+        getrlimit(RLIMIT_FSIZE, &saved);
+        struct rlimit limit = saved;
+        limit.rlim_cur = 64 * 1024;
+        setrlimit(RLIMIT_FSIZE, &limit);
+        const bool ok = second.writeFile(path, &error);
+        setrlimit(RLIMIT_FSIZE, &saved);
+        sigaction(SIGXFSZ, &previous, nullptr);
+        QVERIFY(!ok);
+        QVERIFY2(error.startsWith("(Code: #14."), qPrintable(error));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), before);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"keep.dmxprj"});
+
+        QVERIFY(!second.writeFile(dir.filePath("no/such/folder/x.dmxprj"), &error));
+        QVERIFY2(error.startsWith("(Code: #1"), qPrintable(error));
+    }
+
+    void asyncReadAndWrite()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("async.dmxprj");
+        ProjectWriter writer;
+        writer.addData("a", "1");
+        QSignalSpy wstarted(&writer, &ProjectWriter::started);
+        QSignalSpy wfinished(&writer, &ProjectWriter::finished);
+        writer.writeAsync(path);
+        QCOMPARE(wstarted.count(), 1);
+        QVERIFY(wfinished.wait(5000));
+        QCOMPARE(wfinished.at(0).at(0).toBool(), true);
+        writer.writeAsync(path); // a second request replaces the idle thread
+        QVERIFY(wfinished.wait(5000));
+
+        ProjectReader reader;
+        QSignalSpy rfinished(&reader, &ProjectReader::finished);
+        reader.readAsync(path);
+        QVERIFY(rfinished.wait(5000));
+        QCOMPARE(rfinished.at(0).at(0).toBool(), true);
+        QCOMPARE(reader.entries().value("a"), QByteArray("1"));
+        reader.readAsync(dir.filePath("missing"));
+        QVERIFY(rfinished.wait(5000));
+        QCOMPARE(rfinished.at(1).at(0).toBool(), false);
+        QVERIFY(rfinished.at(1).at(1).toString().startsWith("(Code: #1.0."));
+    }
+};
+
+QTEST_MAIN(TestProject)
+#include "tst_project.moc"

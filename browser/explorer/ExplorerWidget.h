@@ -1,0 +1,129 @@
+#pragma once
+
+#include "fs/PathInfo.h"
+#include "Image.h"
+#include "pages/CommExplorer.h"
+
+#include <QVariant>
+
+class CoIconButton;
+class CoWaitingWidget;
+class DirListFrame;
+class DirTreeView;
+class ImageFileModel;
+class ImageListView;
+class PathHistory;
+class PathView;
+class QButtonGroup;
+class QFrame;
+class QSlider;
+class QSplitter;
+class QStackedWidget;
+class ThumbnailView;
+
+// The file browser every page shares: folder panel over a stack of the preview pane (viewer
+// page) and the thumbnail list with folder list and path bar (other pages). Every choice of a
+// folder moves the one path history; its change is the road to pathChanged and to a listing.
+class ExplorerWidget : public CommExplorer {
+    Q_OBJECT
+public:
+    // Codes of the commands the widget carries out itself.
+    enum Action { ActionSettings = 4, ActionReload = 10, ActionPaste = 13, ActionDelete = 16 };
+
+    explicit ExplorerWidget(QWidget* parent = nullptr);
+    ~ExplorerWidget() override;
+
+    // CommExplorer
+    void setWaitingWidget(CoWaitingWidget* widget) override { m_waitingWidget = widget; }
+    FS::PathInfo currentPath() const override { return m_currentPath; }
+    PathHistory* pathHistory() const override { return m_history; }
+    void navigateTo(const FS::PathInfo& path, int requestId) override { setPath(path, requestId); }
+    void stepImage(const QString& path, int direction) override { selectAdjacentImage(path, direction); }
+    void setPreview(const QString& path) override { setPreviewPath(path); }
+    void selectImage(const QString& path) override;
+    void saveState() override;
+    void setPendingLayout(int layout) override { m_pendingPanelMode = layout; }
+    void applyPendingLayout() override;
+
+    void setPanelMode(int mode);
+    int panelMode() const { return m_panelMode; }
+    void setPath(const FS::PathInfo& pathInfo, int requestId);
+    void setPreviewPath(const QString& path);
+    void selectAdjacentImage(const QString& path, int direction);
+    void requestLockFloating(bool lock) { emit lockFloatingRequested(lock); }
+    void requestVisibilityMode(bool editor) { emit setVisibilityModeRequested(editor); }
+    bool isRestored() const { return m_restored; }
+
+    QList<QString> selectedFilePaths() const;
+    bool handleAction(int actionCode);
+
+    ImageFileModel* fileModel() const { return m_model; }
+    ImageListView* listView() const { return m_grid; }
+    DirTreeView* dirTreeView() const { return m_dirTree; }
+    DirListFrame* dirListFrame() const { return m_dirList; }
+    PathView* pathView() const { return m_pathView; }
+    QButtonGroup* sortGroup() const { return m_sortGroup; }
+    QSlider* scaleSlider() const { return m_scaleSlider; }
+    QFrame* optionsPopup() const { return m_optionsPopup; }
+    FS::PathInfo listPath() const { return m_listPath; }
+
+public slots:
+    bool onDirListPathChanged(FS::PathInfo pathInfo) override;
+    void pauseThumbnail() override;
+    void resumeThumbnail() override;
+    void panelChangeStarted();
+    void panelChangeFinished() {}
+    void configChanged(QString key, QVariant value);
+
+private slots:
+    void onPanelChanged();
+    void onFileModelSelectRequested(QModelIndex index);
+    void onRestoreStarted();
+    void onReloadImageListView();
+    void onDirTreePathChanged(FS::PathInfo pathInfo);
+    void onPathHistoryChanged(FS::PathInfo pathInfo);
+    void onDirListButtonToggled(bool checked);
+    void onOptionButtonClicked();
+    void onSortButtonClicked();
+    void onScaleChanged(int scale);
+    void onImageListViewClicked(QModelIndex index);
+    void onImageListViewDoubleClicked(QModelIndex index);
+    void onImageListViewFolderDropped(FS::PathInfo pathInfo);
+    void onImageListViewContextMenuRequested(QPoint pnt);
+    void onThumbnailViewClicked();
+    void onThumbnailViewLoaded(QString path, IMG::Image image);
+
+private:
+    void listCurrentPath();
+    void applySort(int id);
+    void deleteSelected();
+
+    QSplitter* m_splitter;
+    DirTreeView* m_dirTree;
+    QStackedWidget* m_stack;
+    ThumbnailView* m_preview;
+    DirListFrame* m_dirList;
+    CoIconButton* m_toggle;
+    PathView* m_pathView;
+    CoIconButton* m_optionButton;
+    ImageListView* m_grid;
+    ImageFileModel* m_model;
+    CoWaitingWidget* m_waitingWidget = nullptr;
+    QFrame* m_optionsPopup;
+    QButtonGroup* m_sortGroup;
+    QSlider* m_scaleSlider;
+    int m_panelMode = 0;
+    int m_pendingPanelMode = -1;
+    int m_previewHeight = 0;
+    int m_listHeight = 0;
+    bool m_splitterSized = false;
+    bool m_restoreScheduled = false;
+    bool m_restored = false;
+    int m_savedScroll = -1;
+    QString m_previewPath;
+    FS::PathInfo m_currentPath;
+    int m_pendingRequestId = 0;
+    FS::PathInfo m_pendingRequestPath;
+    FS::PathInfo m_listPath;
+    PathHistory* m_history;
+};

@@ -1,0 +1,372 @@
+#include "views/ImageListView.h"
+
+#include "copy/FileDragDropHandler.h"
+#include "desktop/DevicePixelRatio.h"
+#include "files/ImageFileModel.h"
+#include "widgets/CoTouchScroller.h"
+
+#include <QDragEnterEvent>
+#include <QApplication>
+#include <QHeaderView>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+
+namespace {
+
+QString folderOf(const ImageFileModel* model)
+{
+    if (!model)
+        return QString();
+    const FS::PathInfo path = model->pathInfo();
+    return path.realPath().isEmpty() ? path.filePath() : path.realPath();
+}
+
+// Cells of the grid: the thumbnail centred in the upper part, the name below.
+class GridDelegate : public QStyledItemDelegate {
+public:
+    explicit GridDelegate(ImageListView* view)
+        : QStyledItemDelegate(view)
+        , m_view(view)
+    {
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return m_view->cellSize(); }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        painter->save();
+        const QRect r = option.rect;
+        const QPalette& palette = option.palette;
+        if (option.state & QStyle::State_Selected)
+            painter->fillRect(r, palette.color(QPalette::Highlight));
+        const int textHeight = option.fontMetrics.height() + 4;
+        const QRect picture = r.adjusted(4, 4, -4, -4 - textHeight);
+        const QVariant thumb = index.data(ImageFileModel::ThumbnailRole);
+        QImage image = thumb.value<QImage>();
+        if (image.isNull())
+            image = thumb.value<QPixmap>().toImage();
+        if (!image.isNull() && picture.width() > 0 && picture.height() > 0) {
+            const QSize size = image.size().scaled(picture.size(), Qt::KeepAspectRatio);
+            const QRect target(picture.x() + (picture.width() - size.width()) / 2,
+                               picture.y() + (picture.height() - size.height()) / 2, size.width(), size.height());
+            painter->setRenderHint(QPainter::SmoothPixmapTransform);
+            painter->drawImage(target, image);
+        } else {
+            painter->setPen(palette.color(QPalette::Mid));
+            painter->drawRect(picture.adjusted(picture.width() / 4, picture.height() / 4, -picture.width() / 4,
+                                               -picture.height() / 4));
+        }
+        painter->setPen(palette.color(option.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
+        const QRect text(r.left() + 2, r.bottom() - textHeight, r.width() - 4, textHeight);
+        painter->drawText(text, Qt::AlignCenter,
+                          option.fontMetrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideMiddle, text.width()));
+        painter->restore();
+    }
+
+private:
+    ImageListView* m_view;
+};
+
+} // namespace
+
+ImageListView::ImageListView(QWidget* parent)
+    : QListView(parent)
+    , m_handler(new FileDragDropHandler(this))
+{
+    setItemDelegate(new GridDelegate(this));
+    setAttribute(Qt::WA_MouseTracking);
+    setVerticalScrollMode(ScrollPerPixel);
+    setSpacing(Spacing);
+    setViewMode(IconMode);
+    setResizeMode(Adjust);
+    setMovement(Static);
+    setSelectionBehavior(SelectRows);
+    setSelectionMode(ExtendedSelection);
+    setFrameStyle(0);
+    setUniformItemSizes(true);
+    m_handler->setFolderDropEnabled(true);
+    connect(m_handler, &FileDragDropHandler::started, this, &ImageListView::onFileCopyMoveStarted);
+    connect(m_handler, &FileDragDropHandler::finished, this, &ImageListView::onFileCopyMoveFinished);
+    connect(m_handler, &FileDragDropHandler::processed, this, &ImageListView::onFileCopyMoveProcessed);
+    connect(m_handler, &FileDragDropHandler::folderDropped, this, &ImageListView::folderDropped);
+    new CoTouchScroller(this);
+}
+
+QSize ImageListView::cellSize() const
+{
+    const int side = qMax(40, BaseCell * m_scale / 50);
+    return QSize(side, side + fontMetrics().height() + 4);
+}
+
+void ImageListView::setFileModel(ImageFileModel* model)
+{
+    if (m_model)
+        disconnect(m_model, nullptr, this, nullptr);
+    m_model = model;
+    setModel(model);
+    if (model) {
+        connect(model, &ImageFileModel::rowUpdated, this, &ImageListView::onFileModelRowUpdated);
+        tellCellSize();
+    }
+}
+
+void ImageListView::tellCellSize()
+{
+    if (!m_model)
+        return;
+    const double r = qMax(1.0, ::devicePixelRatio(this));
+    const QSize cell = cellSize();
+    m_model->setCellSize(QSize(qRound(cell.width() * r), qRound(cell.height() * r)), false);
+}
+
+void ImageListView::setScale(int scale)
+{
+    m_scale = qBound(20, scale, 100);
+    tellCellSize();
+    scheduleDelayedItemsLayout();
+}
+
+void ImageListView::paste()
+{
+    m_handler->paste(folderOf(m_model));
+}
+
+QModelIndex ImageListView::firstVisibleIndex() const
+{
+    const QModelIndex index = indexAt(QPoint(spacing() + 5, 0));
+    return index.isValid() ? index : indexAt(QPoint(spacing() + 5, spacing() + 5));
+}
+
+bool ImageListView::inCellCore(const QPoint& pos) const
+{
+    const QModelIndex index = indexAt(pos);
+    if (!index.isValid())
+        return false;
+    const QRect r = visualRect(index);
+    return r.adjusted(r.width() / 10, r.height() / 10, -r.width() / 10, -r.height() / 10).contains(pos);
+}
+
+void ImageListView::mousePressEvent(QMouseEvent* event)
+{
+    m_pressPos = event->pos();
+    QListView::mousePressEvent(event);
+}
+
+void ImageListView::resizeEvent(QResizeEvent* event)
+{
+    QListView::resizeEvent(event);
+    scheduleDelayedItemsLayout();
+}
+
+QModelIndex ImageListView::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)
+{
+    const QModelIndex result = QListView::moveCursor(cursorAction, modifiers);
+    const QModelIndex current = currentIndex();
+    if (current.isValid() && result.row() == current.row() && model()) {
+        if (cursorAction == MoveLeft && current.row() > 0)
+            return model()->index(current.row() - 1, 0);
+        if (cursorAction == MoveRight && current.row() + 1 < model()->rowCount())
+            return model()->index(current.row() + 1, 0);
+    }
+    return result;
+}
+
+void ImageListView::startDrag(Qt::DropActions)
+{
+    if (!inCellCore(m_pressPos))
+        return;
+    QPixmap pixmap;
+    const QModelIndexList rows = selectionModel() ? selectionModel()->selectedRows(0) : QModelIndexList();
+    if (!rows.isEmpty()) {
+        const QImage image = rows.first().data(ImageFileModel::ThumbnailRole).value<QImage>();
+        if (!image.isNull()) {
+            const double r = qMax(1.0, ::devicePixelRatio(this));
+            const int side = qRound(r * 80);
+            pixmap = QPixmap::fromImage(image.scaled(side, side, Qt::KeepAspectRatio, Qt::FastTransformation));
+            pixmap.setDevicePixelRatio(r);
+        }
+    }
+    m_handler->startDrag(Qt::CopyAction | Qt::MoveAction | Qt::TargetMoveAction, pixmap);
+}
+
+void ImageListView::dragEnterEvent(QDragEnterEvent* event)
+{
+    m_handler->dragEnter(event);
+    if (event->isAccepted())
+        setState(DraggingState);
+}
+
+void ImageListView::dragMoveEvent(QDragMoveEvent* event)
+{
+    m_handler->acceptDrag(event);
+}
+
+void ImageListView::dragLeaveEvent(QDragLeaveEvent* event)
+{
+    m_handler->acceptDrag(event);
+    setState(NoState);
+}
+
+void ImageListView::dropEvent(QDropEvent* event)
+{
+    m_handler->drop(event, folderOf(m_model));
+    setState(NoState);
+}
+
+void ImageListView::onFileModelRowUpdated(QModelIndex index)
+{
+    update(index);
+}
+
+void ImageListView::onFileCopyMoveStarted()
+{
+    m_lastCopied.clear();
+}
+
+void ImageListView::onFileCopyMoveProcessed(bool success, QString, QString dstFilePath)
+{
+    if (!success || !m_model)
+        return;
+    m_model->reloadFile(dstFilePath, false, true);
+    m_lastCopied = dstFilePath;
+}
+
+void ImageListView::onFileCopyMoveFinished()
+{
+    if (m_lastCopied.isEmpty() || !m_model)
+        return;
+    const QModelIndex index = m_model->indexOfFile(m_lastCopied);
+    if (index.isValid()) {
+        setCurrentIndex(index);
+        scrollTo(index, EnsureVisible);
+    }
+}
+
+// ---- details list
+
+ImageTreeView::ImageTreeView(QWidget* parent)
+    : QTreeView(parent)
+    , m_handler(new FileDragDropHandler(this))
+{
+    setSortingEnabled(true);
+    setUniformRowHeights(true);
+    setItemsExpandable(false);
+    setSelectionBehavior(SelectRows);
+    setSelectionMode(ExtendedSelection);
+    setAlternatingRowColors(true);
+    setRootIsDecorated(false);
+    setFrameStyle(0);
+    header()->setStretchLastSection(false);
+    header()->setSectionsMovable(false);
+    m_handler->setFolderDropEnabled(true);
+    connect(m_handler, &FileDragDropHandler::started, this, &ImageTreeView::onFileCopyMoveStarted);
+    connect(m_handler, &FileDragDropHandler::finished, this, &ImageTreeView::onFileCopyMoveFinished);
+    connect(m_handler, &FileDragDropHandler::processed, this, &ImageTreeView::onFileCopyMoveProcessed);
+    connect(m_handler, &FileDragDropHandler::folderDropped, this, &ImageTreeView::folderDropped);
+    new CoTouchScroller(this);
+}
+
+void ImageTreeView::setFileModel(ImageFileModel* model)
+{
+    if (m_model)
+        disconnect(m_model, nullptr, this, nullptr);
+    m_model = model;
+    setModel(model);
+    if (model) {
+        connect(model, &ImageFileModel::rowUpdated, this, &ImageTreeView::onFileModelRowUpdated);
+        connect(model, &ImageFileModel::finished, this, &ImageTreeView::resizeColumns);
+    }
+}
+
+void ImageTreeView::paste()
+{
+    m_handler->paste(folderOf(m_model));
+}
+
+QModelIndex ImageTreeView::firstVisibleIndex() const
+{
+    return indexAt(QPoint(0, 0));
+}
+
+void ImageTreeView::resizeColumns()
+{
+    if (!model())
+        return;
+    for (int c = 0; c < model()->columnCount(); ++c)
+        resizeColumnToContents(c);
+}
+
+void ImageTreeView::keyboardSearch(const QString& search)
+{
+    if (!m_model || search.isEmpty())
+        return;
+    // Keys typed within a moment of each other extend the search text.
+    if (!m_searchTimer.isValid() || m_searchTimer.elapsed() > QApplication::keyboardInputInterval())
+        m_searchText.clear();
+    m_searchText += search;
+    m_searchTimer.restart();
+    const QModelIndex found = m_model->searchFileName(currentIndex(), m_searchText);
+    if (found.isValid()) {
+        setCurrentIndex(found);
+        scrollTo(found);
+    }
+}
+
+void ImageTreeView::startDrag(Qt::DropActions)
+{
+    m_handler->startDrag(Qt::CopyAction | Qt::MoveAction | Qt::TargetMoveAction, QPixmap());
+}
+
+void ImageTreeView::dragEnterEvent(QDragEnterEvent* event)
+{
+    m_handler->dragEnter(event);
+    if (event->isAccepted())
+        setState(DraggingState);
+}
+
+void ImageTreeView::dragMoveEvent(QDragMoveEvent* event)
+{
+    m_handler->acceptDrag(event);
+}
+
+void ImageTreeView::dragLeaveEvent(QDragLeaveEvent* event)
+{
+    m_handler->acceptDrag(event);
+    setState(NoState);
+}
+
+void ImageTreeView::dropEvent(QDropEvent* event)
+{
+    m_handler->drop(event, folderOf(m_model));
+    setState(NoState);
+}
+
+void ImageTreeView::onFileModelRowUpdated(QModelIndex index)
+{
+    update(index);
+}
+
+void ImageTreeView::onFileCopyMoveStarted()
+{
+    m_lastCopied.clear();
+}
+
+void ImageTreeView::onFileCopyMoveProcessed(bool success, QString, QString dstFilePath)
+{
+    if (!success || !m_model)
+        return;
+    m_model->reloadFile(dstFilePath, false, true);
+    m_lastCopied = dstFilePath;
+}
+
+void ImageTreeView::onFileCopyMoveFinished()
+{
+    if (m_lastCopied.isEmpty() || !m_model)
+        return;
+    const QModelIndex index = m_model->indexOfFile(m_lastCopied);
+    if (index.isValid()) {
+        setCurrentIndex(index);
+        scrollTo(index, EnsureVisible);
+    }
+}

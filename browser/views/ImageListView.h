@@ -1,0 +1,101 @@
+#pragma once
+
+#include "fs/PathInfo.h"
+
+#include <QListView>
+#include <QTreeView>
+#include <QElapsedTimer>
+
+class FileDragDropHandler;
+class ImageFileModel;
+class QTimer;
+
+// The thumbnail grid of a folder's files: scalable cells, files dropped in are copied or moved
+// into the listed folder, a single dropped folder is opened instead, dragged-out files offer
+// "text/uri-list".
+class ImageListView : public QListView {
+    Q_OBJECT
+public:
+    static constexpr int BaseCell = 160; // cell side at scale 100
+    static constexpr int Spacing = 8;
+
+    explicit ImageListView(QWidget* parent = nullptr);
+
+    void setFileModel(ImageFileModel* model);
+    ImageFileModel* fileModel() const { return m_model; }
+    int scale() const { return m_scale; }
+    QSize cellSize() const;
+    void paste();
+    QModelIndex firstVisibleIndex() const;
+    FileDragDropHandler* dragDropHandler() const { return m_handler; }
+    QString lastCopiedFile() const { return m_lastCopied; }
+
+signals:
+    void folderDropped(FS::PathInfo pathInfo);
+
+public slots:
+    void setScale(int scale);
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
+    void startDrag(Qt::DropActions supportedActions) override;
+
+private slots:
+    void onFileModelRowUpdated(QModelIndex index);
+    void onFileCopyMoveStarted();
+    void onFileCopyMoveFinished();
+    void onFileCopyMoveProcessed(bool success, QString srcFilePath, QString dstFilePath);
+
+private:
+    void tellCellSize();
+    bool inCellCore(const QPoint& pos) const;
+
+    ImageFileModel* m_model = nullptr;
+    QPoint m_pressPos;
+    FileDragDropHandler* m_handler;
+    QString m_lastCopied;
+    int m_scale = 25;
+};
+
+// The details list: one row per file with the model's columns, type-ahead search by name.
+class ImageTreeView : public QTreeView {
+    Q_OBJECT
+public:
+    explicit ImageTreeView(QWidget* parent = nullptr);
+
+    void setFileModel(ImageFileModel* model);
+    void paste();
+    QModelIndex firstVisibleIndex() const;
+    void resizeColumns();
+    FileDragDropHandler* dragDropHandler() const { return m_handler; }
+    void keyboardSearch(const QString& search) override;
+
+signals:
+    void folderDropped(FS::PathInfo pathInfo);
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void startDrag(Qt::DropActions supportedActions) override;
+
+private slots:
+    void onFileModelRowUpdated(QModelIndex index);
+    void onFileCopyMoveStarted();
+    void onFileCopyMoveFinished();
+    void onFileCopyMoveProcessed(bool success, QString srcFilePath, QString dstFilePath);
+
+private:
+    ImageFileModel* m_model = nullptr;
+    FileDragDropHandler* m_handler;
+    QString m_lastCopied;
+    QString m_searchText;
+    QElapsedTimer m_searchTimer;
+};

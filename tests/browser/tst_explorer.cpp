@@ -1,0 +1,205 @@
+// The explorer over real folders of generated pictures, and one screenshot of it under Xvfb.
+#include "explorer/ExplorerWidget.h"
+#include "files/ImageFileModel.h"
+#include "folderlist/DirListFrame.h"
+#include "pathbar/PathHistory.h"
+#include "shell/CoConfigStore.h"
+#include "tree/DirTreeView.h"
+#include "views/ImageListView.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QProcess>
+#include <QRadioButton>
+#include <QScreen>
+#include <QSet>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+const char* const ChildSwitch = "--under-xvfb";
+
+void writePictures(const QString& folder, int count)
+{
+    QDir().mkpath(folder);
+    for (int i = 0; i < count; ++i) {
+        QImage image(120, 80, QImage::Format_RGB32);
+        image.fill(QColor::fromHsv((i * 47) % 360, 200, 220));
+        QPainter painter(&image);
+        painter.fillRect(10 + i * 5, 10, 40, 40, Qt::white);
+        painter.end();
+        image.save(QString("%1/picture %2.png").arg(folder).arg(i + 1), "PNG");
+    }
+}
+
+QStringList listedNames(ImageFileModel* model)
+{
+    QStringList names;
+    for (int i = 0; i < model->rowCount(); ++i)
+        names << model->index(i, 0).data(ImageFileModel::FileNameRole).toString();
+    return names;
+}
+
+// The child role: shows the explorer on the X server, waits for the list, grabs the screen.
+int runChild(const QString& output, const QString& folder)
+{
+    writePictures(folder, 9);
+    ExplorerWidget explorer;
+    explorer.resize(900, 700);
+    explorer.show();
+    explorer.setPendingLayout(1);
+    explorer.applyPendingLayout();
+    explorer.navigateTo(FS::PathInfo::fromPath(folder), 1);
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 20000 && explorer.fileModel()->rowCount() < 9)
+        QTest::qWait(50);
+    QTest::qWait(1500); // thumbnails arrive from their threads
+    const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    if (shot.isNull() || !shot.save(output, "PNG"))
+        return 3;
+    return explorer.fileModel()->rowCount() == 9 ? 0 : 4;
+}
+
+} // namespace
+
+class TestExplorer : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+
+    void openAndWait(ExplorerWidget& explorer)
+    {
+        explorer.resize(800, 600);
+        explorer.setPendingLayout(1);
+        explorer.applyPendingLayout();
+        QTRY_VERIFY(explorer.isRestored());
+    }
+
+private slots:
+    void firstStartDefaults()
+    {
+        ExplorerWidget explorer;
+        QCOMPARE(explorer.listView()->scale(), 25);
+        QVERIFY(!explorer.dirListFrame()->isVisibleTo(&explorer));
+        QCOMPARE(explorer.sortGroup()->checkedId(), 0);
+        QVERIFY(explorer.pathHistory());
+    }
+
+    void browsesAFolder()
+    {
+        const QString folder = m_dir.path() + "/pictures";
+        writePictures(folder, 3);
+        QVERIFY(QDir().mkpath(folder + "/sub"));
+        ExplorerWidget explorer;
+        QSignalSpy changed(&explorer, &ExplorerWidget::pathChanged);
+        // A request before the restore is kept and reported with its id.
+        explorer.navigateTo(FS::PathInfo::fromPath(folder), 42);
+        openAndWait(explorer);
+        QTRY_COMPARE(explorer.fileModel()->rowCount(), 3);
+        QCOMPARE(changed.last().at(1).toInt(), 42);
+        QCOMPARE(explorer.currentPath().filePath(), folder);
+        QCOMPARE(explorer.dirTreeView()->currentPath().filePath(), folder);
+        QCOMPARE(explorer.dirListFrame()->buttons().size(), 1);
+
+        // The same folder again still answers with its id.
+        explorer.navigateTo(FS::PathInfo::fromPath(folder), 43);
+        QCOMPARE(changed.last().at(1).toInt(), 43);
+
+        // Sorting by name, descending, is stored.
+        explorer.sortGroup()->button(1)->click();
+        QTRY_COMPARE(listedNames(explorer.fileModel()).first(), QString("picture 3.png"));
+        QCOMPARE(CoConfigStore::stringValue("ExplorerWidget/List.Sort"), QString("name.desc"));
+        explorer.scaleSlider()->setValue(60);
+        QCOMPARE(explorer.listView()->scale(), 60);
+        QCOMPARE(CoConfigStore::intValue("ExplorerWidget/List.Scale"), 60);
+
+        // The folder list opens a sub-folder through the history; back returns.
+        emit explorer.dirListFrame()->pathSelected(FS::PathInfo::fromPath(folder + "/sub"));
+        QCOMPARE(explorer.currentPath().filePath(), folder + "/sub");
+        QTRY_COMPARE(explorer.fileModel()->rowCount(), 0);
+        QVERIFY(explorer.pathHistory()->back());
+        QTRY_COMPARE(explorer.fileModel()->rowCount(), 3);
+
+        // Deleting without the question moves the file to the trash.
+        CoConfigStore::setValue("Common/DeleteConfirmation", false);
+        explorer.selectImage(folder + "/picture 2.png");
+        explorer.listView()->selectionModel()->select(explorer.listView()->currentIndex(),
+                                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        QCOMPARE(explorer.selectedFilePaths(), QList<QString>({folder + "/picture 2.png"}));
+        QVERIFY(explorer.handleAction(ExplorerWidget::ActionDelete));
+        QVERIFY(!QFile::exists(folder + "/picture 2.png"));
+        QTRY_COMPARE(explorer.fileModel()->rowCount(), 2);
+        CoConfigStore::setValue("Common/DeleteConfirmation", true);
+        QVERIFY(!explorer.handleAction(99));
+
+        explorer.saveState();
+        QVERIFY(!CoConfigStore::value("ExplorerWidget/Location").toByteArray().isEmpty());
+    }
+
+    void restoresTheSavedFolder()
+    {
+        const QString folder = m_dir.path() + "/pictures";
+        ExplorerWidget explorer;
+        openAndWait(explorer);
+        QCOMPARE(explorer.currentPath().filePath(), folder);
+        QTRY_COMPARE(explorer.fileModel()->rowCount(), 2);
+        // The stored order is applied at construction.
+        QCOMPARE(explorer.sortGroup()->checkedId(), 1);
+    }
+
+    void sortKeyChangedElsewhere()
+    {
+        ExplorerWidget explorer;
+        CoConfigStore::setValue("ExplorerWidget/List.Sort", "size.asc");
+        QTRY_COMPARE(explorer.sortGroup()->checkedId(), 6);
+    }
+
+    void screenshotUnderXvfb()
+    {
+        const QString xvfb = QStandardPaths::findExecutable("xvfb-run");
+        if (xvfb.isEmpty())
+            QSKIP("xvfb-run is not installed");
+        const QString folder = m_dir.path() + "/shot";
+        QString output = qEnvironmentVariable("DMX_BUILD_DIR");
+        output = (output.isEmpty() ? m_dir.path() : output + "/screenshots");
+        QDir().mkpath(output);
+        output += "/explorer.png";
+        QFile::remove(output);
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        process.setProcessEnvironment(env);
+        process.setProcessChannelMode(QProcess::ForwardedChannels);
+        process.start(xvfb, {"-a", "-s", "-screen 0 1000x800x24", QCoreApplication::applicationFilePath(), ChildSwitch,
+                             output, folder});
+        QVERIFY(process.waitForFinished(120000));
+        QCOMPARE(process.exitCode(), 0);
+        const QImage shot(output);
+        QVERIFY(!shot.isNull());
+        QSet<QRgb> colours;
+        for (int y = 0; y < shot.height(); y += 5)
+            for (int x = 0; x < shot.width(); x += 5)
+                colours.insert(shot.pixel(x, y));
+        QVERIFY2(colours.size() > 20, qPrintable(QString::number(colours.size())));
+    }
+};
+
+int main(int argc, char** argv)
+{
+    if (argc >= 4 && qstrcmp(argv[1], ChildSwitch) == 0) {
+        QApplication app(argc, argv);
+        return runChild(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    }
+    QApplication app(argc, argv);
+    TestExplorer test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_explorer.moc"

@@ -1,0 +1,77 @@
+#!/usr/bin/env python3
+"""Draws the rating stars of the viewer's information strip into resources/res/themes/basic/:
+a filled star for given stars and an outlined one for the rest.
+
+Run from the repository root:  python3 scripts/gen_viewer_theme_images.py
+"""
+import math
+import os
+import struct
+import zlib
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+OUT = os.path.join(ROOT, "resources", "res", "themes", "basic")
+SS = 4
+
+
+def png_bytes(width, height, rows):
+    raw = b"".join(b"\x00" + bytes(row) for row in rows)
+
+    def chunk(tag, data):
+        body = tag + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
+
+    header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
+    return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
+
+
+def star_polygon(cx, cy, outer, inner):
+    points = []
+    for i in range(10):
+        r = outer if i % 2 == 0 else inner
+        a = -math.pi / 2 + i * math.pi / 5
+        points.append((cx + r * math.cos(a), cy + r * math.sin(a)))
+    return points
+
+
+def inside(points, x, y):
+    hit = False
+    j = len(points) - 1
+    for i in range(len(points)):
+        xi, yi = points[i]
+        xj, yj = points[j]
+        if (yi > y) != (yj > y) and x < (xj - xi) * (y - yi) / (yj - yi) + xi:
+            hit = not hit
+        j = i
+    return hit
+
+
+def render(size, filled):
+    outer = star_polygon(0.5, 0.54, 0.48, 0.2)
+    inner = star_polygon(0.5, 0.54, 0.30, 0.125)
+    color = (255, 184, 28) if filled else (150, 150, 150)
+    rows = []
+    for y in range(size):
+        row = []
+        for x in range(size):
+            cover = 0
+            for sy in range(SS):
+                for sx in range(SS):
+                    u = (x + (sx + 0.5) / SS) / size
+                    v = (y + (sy + 0.5) / SS) / size
+                    if inside(outer, u, v) and (filled or not inside(inner, u, v)):
+                        cover += 1
+            row += [color[0], color[1], color[2], round(255 * cover / (SS * SS))]
+        rows.append(row)
+    return png_bytes(size, size, rows)
+
+
+def main():
+    for name, filled in (("viewer_metadata_rating_sel", True), ("viewer_metadata_rating_nor", False)):
+        for suffix, size in (("", 14), ("@2x", 28)):
+            with open(os.path.join(OUT, name + suffix + ".png"), "wb") as f:
+                f.write(render(size, filled))
+
+
+if __name__ == "__main__":
+    main()

@@ -2,7 +2,8 @@
 """Draws the editor work area's theme images into resources/res/themes/basic/.
 
 Icons are tint sources ("<name>_ico.png" and "@2x"): only their alpha matters, the icon
-buttons colour them per state. "editor_preloader.gif" is the busy animation shown while a
+buttons colour them per state. The navigator's fold buttons are drawn here too, as the editor is their first user.
+"editor_preloader.gif" is the busy animation shown while a
 filter page works: a ring of dots whose bright dot goes round.
 
 Run from the repository root:  python3 scripts/gen_editor_theme_images.py
@@ -55,6 +56,15 @@ W = 0.07  # stroke half-width in icon units
 def collapse(u, v):
     # A chevron pointing right: the docked column folds away.
     return seg_dist(u, v, 0.38, 0.22, 0.64, 0.5) < W or seg_dist(u, v, 0.64, 0.5, 0.38, 0.78) < W
+
+
+def toggle_right(u, v):
+    # The navigator's fold button: a small triangle pointing right.
+    return 0.36 < u < 0.68 and abs(v - 0.5) < (0.68 - u) * 0.6
+
+
+def toggle_left(u, v):
+    return toggle_right(1.0 - u, v)
 
 
 def close(u, v):
@@ -182,6 +192,8 @@ def main():
     write_icon("titlebar_close", close)
     write_icon("titlebar_dock", dock)
     write_icon("titlebar_help", help_mark)
+    write_icon("common_navigation_toggle_right", toggle_right, 12)
+    write_icon("common_navigation_toggle_left", toggle_left, 12)
     preloader()
 
 

@@ -12,6 +12,7 @@
 #include "shell/CoConfigStore.h"
 #include "shell/Themes.h"
 #include "widgets/CoToastHolder.h"
+#include "widgets/ZoomNavigation.h"
 #include "widgets/ZoomSlider.h"
 
 #include <QCoreApplication>
@@ -131,6 +132,12 @@ EditorArea::EditorArea(CommWidget* page, QWidget* parent)
     m_splitter->setAcceptDrops(true);
     m_splitter->installEventFilter(this);
 
+    // Navigator in the bottom-left corner of the view.
+    m_navigator = new ZoomNavigation(m_view);
+    m_navigator->setNavigatorSize(QSize(130, 130));
+    m_navigator->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
+    m_navigator->hide();
+
     // Labels.
     m_compareLabel = new QLabel(m_view);
     m_compareLabel->setStyleSheet(QLatin1String(LabelStyle));
@@ -173,6 +180,10 @@ EditorArea::EditorArea(CommWidget* page, QWidget* parent)
     connect(m_view, &GraphicsView::zoomChanged, this, &EditorArea::onZoomChanged);
     connect(m_view, &GraphicsView::viewSizeChanged, this, &EditorArea::onViewSizeChanged);
     connect(m_view, &GraphicsView::dropHintLinkActivated, this, &EditorArea::onDropHintLinkActivated);
+    connect(m_view, &GraphicsView::visualRectChanged, m_navigator, &ZoomNavigation::setClipRect);
+    connect(m_navigator, &ZoomNavigation::dragStarted, m_view, &GraphicsView::enterFastMode);
+    connect(m_navigator, &ZoomNavigation::dragFinished, m_view, &GraphicsView::leaveFastMode);
+    connect(m_navigator, &ZoomNavigation::clipChanged, m_view, &GraphicsView::setVisualRect);
     connect(m_zoomSlider, &ZoomSlider::valueChanged, m_view, &GraphicsView::setZoom);
     connect(m_zoomSlider, &ZoomSlider::sliderPressed, m_view, &GraphicsView::enterFastMode);
     connect(m_zoomSlider, &ZoomSlider::sliderReleased, m_view, &GraphicsView::leaveFastMode);
@@ -328,13 +339,20 @@ void EditorArea::onImageItemMarginsChanged()
 
 void EditorArea::updateNavigator()
 {
-    // The zoom navigator belongs to the browser's widgets; until it is hosted here only its
-    // visibility rule runs.
+    // The miniature is rendered from a throw-away copy in a scene of its own, so the navigator
+    // never repaints the view's items.
+    QGraphicsScene scene(m_view->sceneRect());
+    if (m_compareItem->isVisible())
+        scene.addItem(m_compareItem->clone(nullptr));
+    else
+        scene.addItem(m_imageItem->clone(false));
+    m_navigator->renderScene(&scene, m_view->visualRect(), true);
     updateNavigatorVisibility();
 }
 
 void EditorArea::updateNavigatorVisibility()
 {
+    m_navigator->setVisible(!imageSize().isEmpty() && !m_view->isSceneFullyVisible());
 }
 
 void EditorArea::onViewSizeChanged()
@@ -549,6 +567,7 @@ void EditorArea::placeViewChildren()
     const int w = m_view->width();
     m_compareLabel->move((w - m_compareLabel->width()) / 2, 1);
     m_draftLabel->move((w - m_draftLabel->width()) / 2, 1);
+    m_navigator->moveTo(0, m_view->height());
     m_splitter->setGeometry(0, 0, w, m_view->height());
     placeSplitLabels();
     m_preloaderLabel->adjustSize();

@@ -22,6 +22,7 @@ class QMovie;
 class QPropertyAnimation;
 class QSplitter;
 class QTimer;
+class ZoomNavigation;
 class ZoomSlider;
 
 // The editor's work area: the zoomable view with the photo, its compare item and grid, the
@@ -44,6 +45,7 @@ public:
     QFrame* centreFrame() const { return m_centreFrame; }
     QFrame* bottomFrame() const { return m_bottomFrame; }
     ZoomSlider* zoomSlider() const { return m_zoomSlider; }
+    ZoomNavigation* navigator() const { return m_navigator; }
     EditorDockFrame* dockFrame() const { return m_dockFrame; }
     CommWidget* page() const { return m_page; }
     QString folder() const { return m_folder; }
@@ -126,6 +128,7 @@ private:
     EditorDockFrame* m_dockFrame = nullptr;
     QFrame* m_bottomFrame = nullptr;
     ZoomSlider* m_zoomSlider = nullptr;
+    ZoomNavigation* m_navigator = nullptr;
     QLabel* m_compareLabel = nullptr;
     QLabel* m_draftLabel = nullptr;
     QLabel* m_beforeLabel = nullptr;

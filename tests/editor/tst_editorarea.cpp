@@ -5,6 +5,7 @@
 #include "scene/GraphicsImageCompareItem.h"
 #include "scene/grid/EditorGridItem.h"
 #include "shell/CoConfigStore.h"
+#include "widgets/ZoomNavigation.h"
 #include "widgets/ZoomSlider.h"
 
 #include <QApplication>
@@ -72,6 +73,7 @@ int runScreenshotWindow(int argc, char** argv, const QString& out)
     area.updateSceneRect(true, true);
     // Opening a document hides the hint; this window shows the photo without a document.
     area.view()->hideDropHint();
+    area.view()->setZoom(0.9);   // zoomed in past fit, so the navigator shows
     QTest::qWait(100);
     for (int i = 0; i < 500 && area.imageItem()->shadowImage().isNull(); ++i)
         QTest::qWait(20);
@@ -95,6 +97,7 @@ private slots:
     void wheelThroughDivider();
     void preloader();
     void overlayItems();
+    void navigator();
     void offscreenGrab();
     void xvfbScreenshot();
 };
@@ -303,6 +306,30 @@ void TestEditorArea::overlayItems()
     area.removeOverlayItem(item);
     QVERIFY(!item->scene());
     delete item;
+}
+
+void TestEditorArea::navigator()
+{
+    EditorArea area(nullptr);
+    area.resize(700, 500);
+    area.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&area));
+    ZoomNavigation* nav = area.navigator();
+    QVERIFY(!nav->isVisible());   // nothing open
+    area.setImage(generatedPhoto(1600, 1200), 0);
+    area.updateSceneRect(true, true);
+    QVERIFY(!nav->isVisible());   // the whole scene fits
+    area.view()->setZoom(1.0);
+    QTRY_VERIFY(!area.view()->isSceneFullyVisible());
+    area.setImage(generatedPhoto(1600, 1200), 0);
+    QVERIFY(nav->isVisible());
+    QVERIFY(!nav->image().isNull());
+    // Anchored at the view's bottom-left corner, 130 x 130.
+    QCOMPARE(nav->geometry(), QRect(0, area.view()->height() - 130, 130, 130));
+    // Dragging the mark scrolls the view.
+    const QRectF before = area.view()->visualRect();
+    emit nav->clipChanged(before.translated(200, 0));
+    QTRY_VERIFY(area.view()->visualRect().center().x() > before.center().x() + 100);
 }
 
 void TestEditorArea::offscreenGrab()

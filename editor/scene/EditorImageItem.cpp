@@ -3,6 +3,8 @@
 #include "scene/decoration/DropShadowGenerator.h"
 #include "scene/decoration/EditorFrameEngine.h"
 
+#include "Holder.h"
+
 #include <QFileInfo>
 #include <QPainter>
 #include <QStringList>
@@ -504,6 +506,16 @@ EditorImageItem* EditorImageItem::clone(bool shadowNow) const
     if (shadowNow)
         item->regenerateShadow(true);
     return item;
+}
+
+IMG::Holder* EditorImageItem::createImageHolder(EditorImageItem* item, QObject* parent)
+{
+    auto* holder = new IMG::Holder(parent);
+    if (item) {
+        connect(item, &EditorImageItem::imageChanged, holder, &IMG::Holder::setImage);
+        holder->setImage(item->image());
+    }
+    return holder;
 }
 
 // ---- field setters ----

@@ -13,6 +13,9 @@
 #include <QVariant>
 
 class DropShadowGenerator;
+namespace IMG {
+class Holder;
+}
 class QSvgRenderer;
 class QTimer;
 
@@ -41,6 +44,8 @@ public:
     QVariant state(bool selectedFiles = true) const;
     void clearDecoration();
     EditorImageItem* clone(bool shadowNow) const;
+    // A holder owned by parent that always holds the item's current photo.
+    static IMG::Holder* createImageHolder(EditorImageItem* item, QObject* parent);
 
     // Decoration fields.
     void setDecorationMode(int mode);

@@ -1,4 +1,5 @@
 #include "graphics/GraphicsScene.h"
+#include "Holder.h"
 #include "scene/EditorImageItem.h"
 #include "scene/decoration/DropShadowGenerator.h"
 
@@ -396,6 +397,18 @@ void TestImageItem::imageHolderSignal()
     QCOMPARE(spy.count(), 1);
     QCOMPARE(spy.first().first().value<QImage>().size(), QSize(3, 3));
     QCOMPARE(item.imageRect(), QRectF(-1, -1, 3, 3));
+
+    QObject owner;
+    IMG::Holder* holder = EditorImageItem::createImageHolder(&item, &owner);
+    QCOMPARE(holder->parent(), &owner);
+    QSignalSpy held(holder, &IMG::Holder::imageChanged);
+    item.setImage(photo(5, 3));
+    item.setImage(photo(5, 3));
+    QCOMPARE(held.count(), 2);   // every publication, even of an equal image
+    QCOMPARE(holder->imageRect(), QRectF(-2, -1, 5, 3));
+    QCOMPARE(holder->image().size(), QSize(5, 3));
+    IMG::Holder empty;
+    QCOMPARE(empty.imageRect(), QRectF(0, 0, 0, 0));
 }
 
 QTEST_MAIN(TestImageItem)

@@ -51,6 +51,7 @@ private slots:
     void itemFrameOrder_data();
     void itemFrameOrder();
     void malformedFiles();
+    void unusableScale();
     void cacheFollowsFileTime();
     void threadsAtOnce();
 
@@ -286,6 +287,19 @@ void TestDecorationFrame::malformedFiles()
         scene.render(&p, QRectF(0, 0, 40, 30), item->boundingRect());
         p.end();
         QCOMPARE(out.pixel(1, 1), Photo);
+    }
+}
+
+void TestDecorationFrame::unusableScale()
+{
+    // A reference size of 0, or a picture far larger than any frame, gives no frame.
+    const QString zero = frt("zero", "reference_size = 0\ncorner = 10 10 10 10\nmargin = 10 10 10 10\n");
+    const QString huge = frt("huge", "reference_size = 1\ncorner = 10 10 10 10\nmargin = 10 10 10 10\n");
+    for (const QString& path : {zero, huge}) {
+        QVariantMap info;
+        QVERIFY(EditorFrameEngine::instance()->render(path, QRectF(-500, -400, 1000, 800), true, &info).isNull());
+        QVERIFY(info.value("frameRect").toRectF().isEmpty());
+        QCOMPARE(info.value("zOrder").toInt(), 1);
     }
 }
 

@@ -19,6 +19,17 @@ QRect rounded(const QRectF& r)
     return QRect(qRound(r.left()), qRound(r.top()), qRound(r.width()), qRound(r.height()));
 }
 
+// A frame larger than this, or one whose scale is not a number (a reference size of 0), is no
+// frame: its picture could not be allocated and its integer geometry would overflow.
+constexpr double MaxFrameSide = 32768.0;
+
+bool sane(const QRectF& r)
+{
+    return std::isfinite(r.left()) && std::isfinite(r.top()) && std::isfinite(r.width()) && std::isfinite(r.height()) &&
+           qAbs(r.left()) <= MaxFrameSide && qAbs(r.top()) <= MaxFrameSide && r.width() <= MaxFrameSide &&
+           r.height() <= MaxFrameSide;
+}
+
 void setParameters(QVariantMap* p, const QRectF& frame, const QRectF& crop, int zOrder, const QString& background)
 {
     if (!p)
@@ -98,6 +109,12 @@ void drawEdge(QPainter& painter, const QImage& picture, const QRectF& source, co
     }
 }
 
+QImage noFrame(QVariantMap* parameters)
+{
+    setParameters(parameters, QRectF(), QRectF(), 1, QString());
+    return QImage();
+}
+
 } // namespace
 
 EditorFrameEngine* EditorFrameEngine::instance()
@@ -130,10 +147,8 @@ QImage EditorFrameEngine::render(const QString& frameFile, const QRectF& target,
                                  QVariantMap* parameters)
 {
     const FrameTemplate t = frameTemplate(frameFile);
-    if (!t.valid) {
-        setParameters(parameters, QRectF(), QRectF(), 1, QString());
-        return QImage();
-    }
+    if (!t.valid)
+        return noFrame(parameters);
     setParameters(parameters, QRectF(), QRectF(), 0, QString());
     if (target.isEmpty())
         return QImage();
@@ -144,6 +159,8 @@ QImage EditorFrameEngine::render(const QString& frameFile, const QRectF& target,
         const double b = target.height() / t.cropRect.height();
         const QRectF f = scaled(t.imageRect, a, b);
         const QRectF c = scaled(t.cropRect, a, b);
+        if (!sane(f))
+            return noFrame(parameters);
         setParameters(parameters, f.translated(target.topLeft() - c.topLeft()), QRectF(), t.zOrder, t.backgroundFile);
         return renderImage ? t.renderImage(qRound(f.width()), qRound(f.height())) : QImage();
     }
@@ -151,6 +168,8 @@ QImage EditorFrameEngine::render(const QString& frameFile, const QRectF& target,
         const QSize s = QSizeF(t.cropRect.size()).scaled(target.size(), Qt::KeepAspectRatio).toSize();
         const double a = double(s.width()) / t.cropRect.width();
         const double b = double(s.height()) / t.cropRect.height();
+        if (!sane(scaled(t.imageRect, a, b)))
+            return noFrame(parameters);
         const QRect f = rounded(scaled(t.imageRect, a, b));
         const QRect c = rounded(scaled(t.cropRect, a, b));
         const QPointF o = target.center() - QRectF(c).center();
@@ -162,6 +181,8 @@ QImage EditorFrameEngine::render(const QString& frameFile, const QRectF& target,
         const QSize bm = t.pieces[FrameTemplate::BtMid];
         const bool horizontal = (um.width() > 0 && um.height() > 0) || (bm.width() > 0 && bm.height() > 0);
         const double r = horizontal ? target.width() / t.cropRect.width() : target.height() / t.cropRect.height();
+        if (!sane(scaled(t.imageRect, r, r)) || !sane(target))
+            return noFrame(parameters);
         const QRect f = rounded(scaled(t.imageRect, r, r));
         const QRect c = rounded(scaled(t.cropRect, r, r));
         const auto pieces = layoutFramePieces(f.width(), f.height(), t.pieces, float(r));
@@ -195,7 +216,12 @@ QImage EditorFrameEngine::render(const QString& frameFile, const QRectF& target,
         return canvas;
     }
     default: {
+        if (t.referenceSize <= 0)
+            return noFrame(parameters);
         const double r = double(qMin(target.width(), target.height())) / t.referenceSize;
+        const QRectF grown = scaled(t.imageRect, r, r).adjusted(0, 0, target.width(), target.height());
+        if (!sane(grown))
+            return noFrame(parameters);
         QRect f = rounded(scaled(t.imageRect, r, r));
         QRect c = rounded(scaled(t.cropRect, r, r));
         const auto pieces = layoutFramePieces(f.width(), f.height(), t.pieces, float(r));

@@ -1,0 +1,282 @@
+#include "document/EditorDocument.h"
+
+#include "area/EditorArea.h"
+#include "core/HistoryManager.h"
+#include "macro/MacroFile.h"
+#include "project/ProjectReader.h"
+#include "scene/EditorImageItem.h"
+#include "shell/CoConfigStore.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QTimer>
+
+EditorDocument::EditorDocument(EditorArea* area)
+    : QObject(area)
+    , m_area(area)
+{
+    m_replayTimeout = CoConfigStore::intValue(QStringLiteral("Editor/ReplayTimeout"), 120000);
+    HistoryManager* history = area->historyManager();
+    connect(history, &HistoryManager::historyChanged, this, &EditorDocument::onHistoryChanged);
+    connect(history, &HistoryManager::replayStarted, this, &EditorDocument::onHistoryReplayStarted);
+    connect(history, &HistoryManager::replayed, this, &EditorDocument::onHistoryReplayed);
+    connect(history, &HistoryManager::replayFinished, this, &EditorDocument::onHistoryReplayFinished);
+}
+
+EditorDocument::~EditorDocument() = default;
+
+void EditorDocument::setFileName(const QString& folder, const QString& fileName)
+{
+    m_folder = folder;
+    m_fileName = fileName;
+}
+
+void EditorDocument::openImage(const QString& folder, const QString& fileName, const IMG::Image& image)
+{
+    setFileName(folder, fileName);
+    m_document = image;
+    m_area->imageItem()->setDecorationMode(0);
+    refreshImage(true, 0);
+    m_area->historyManager()->reset(modeAction(), m_document.image(), currentState());
+    emit documentChanged();
+}
+
+void EditorDocument::closeImage()
+{
+    setFileName(QString(), QString());
+    m_document = IMG::Image();
+    m_area->imageItem()->setDecorationMode(0);
+    refreshImage(true, 0);
+    m_area->historyManager()->reset(modeAction(), QImage(), currentState());
+    emit documentChanged();
+}
+
+void EditorDocument::refreshImage(bool resetView, int direction)
+{
+    if (resetView) {
+        m_area->setImage(m_document.image(), 0);
+        m_area->updateSceneRect(true, true);
+    } else {
+        m_area->setImage(m_document.image(), direction);
+    }
+}
+
+void EditorDocument::replaceImage(const QImage& image, int direction)
+{
+    const bool sizeChanged = m_document.image().size() != image.size();
+    m_document.setImage(image);
+    refreshImage(sizeChanged, direction);
+}
+
+QVariantMap EditorDocument::currentState() const
+{
+    return {{QStringLiteral("imageItemState"), m_area->imageItem()->state(false)},
+            {QStringLiteral("objectStateIndex"), 0}};
+}
+
+void EditorDocument::applyDecorationAndObjects(const QVariantMap& map, double* scale)
+{
+    Q_UNUSED(scale);
+    const QVariant decoration = map.value(QStringLiteral("decoration"));
+    if (!decoration.isNull()) {
+        m_area->imageItem()->applyDecoration(decoration, false);
+        if (m_area->imageItem()->decorationMode() != 0)
+            m_area->historyManager()->add(modeAction(), ActionProperty(), m_document.image(), 0, false,
+                                          currentState(), 0);
+    }
+}
+
+void EditorDocument::undo()
+{
+    ActionProperty undone;
+    m_area->historyManager()->undo(&undone);
+    if (!undone.text().isEmpty())
+        emit toastRequested(QStringLiteral("%1: %2").arg(tr("history/undo"), undone.text()));
+}
+
+void EditorDocument::redo()
+{
+    ActionProperty redone;
+    m_area->historyManager()->redo(&redone);
+    if (!redone.text().isEmpty())
+        emit toastRequested(QStringLiteral("%1: %2").arg(tr("history/redo"), redone.text()));
+}
+
+void EditorDocument::revert()
+{
+    m_area->historyManager()->revert();
+}
+
+bool EditorDocument::isNextRedoEditable() const
+{
+    HistoryManager* history = m_area->historyManager();
+    const QList<ActionProperty> actions = history->actionList(false);
+    const int next = history->currentIndex() + 1;
+    return next < actions.size() && !actions.at(next).id().isEmpty();
+}
+
+bool EditorDocument::isModified() const
+{
+    return !m_area->historyManager()->isSaved();
+}
+
+void EditorDocument::compareImage(bool on, bool original)
+{
+    HistoryManager* history = m_area->historyManager();
+    QVariantMap properties;
+    if (on) {
+        const QImage image = original ? history->originalImage(&properties) : history->previousImage(&properties);
+        m_area->setImage(image, 0);
+        m_area->showCompareLabel(original);
+    } else {
+        history->currentImage(&properties);
+        m_area->setImage(m_document.image(), 0);
+        m_area->hideCompareLabel();
+    }
+    m_area->imageItem()->setState(properties.value(QStringLiteral("imageItemState")), false);
+}
+
+QList<QImage> EditorDocument::recentImages()
+{
+    HistoryManager* history = m_area->historyManager();
+    // The history waits for its replay in a nested loop; a replay that never reports its end
+    // must not keep the save (and the program) waiting for ever.
+    QTimer timeout;
+    timeout.setSingleShot(true);
+    connect(&timeout, &QTimer::timeout, history, [history] {
+        if (history->isReplaying())
+            emit history->replayFinished();
+    });
+    timeout.start(m_replayTimeout);
+    return history->recentImages();
+}
+
+EditorSaveContent EditorDocument::saveContent() const
+{
+    EditorSaveContent content;
+    content.edited = m_document;
+    content.decoration = m_area->imageItem()->decoration(true);
+    return content;
+}
+
+QVariantMap EditorDocument::readMacro(ProjectReader* reader)
+{
+    return readMacroMap(reader);
+}
+
+bool EditorDocument::loadProject(ProjectReader* reader)
+{
+    QVariantMap project;
+    if (!reader->readJson(QStringLiteral("dmxproject.json"), project))
+        return false;
+    if (project.value(QStringLiteral("version")).toInt() != 1)
+        return false;
+    const QStringList imageList = project.value(QStringLiteral("imageList")).toStringList();
+    if (imageList.isEmpty())
+        return false;
+    // Every listed image must decode before anything of the open document is replaced.
+    QList<QImage> images;
+    for (const QString& name : imageList) {
+        QImage image;
+        if (!reader->readImage(name, image) || image.isNull())
+            return false;
+        images.append(image);
+    }
+    IMG::Image first(images.first());
+    const QSize dpi = first.dpi();
+    QByteArray meta;
+    if (reader->readData(QStringLiteral("meta.jpg"), meta) && !meta.isEmpty()) {
+        IMG::Image metaImage;
+        if (metaImage.loadFromData(meta, 0, 0))
+            first.setExif(metaImage.exif());
+    }
+    const QFileInfo info(reader->filePath());
+    openImage(info.absolutePath(), info.fileName(), first);
+
+    HistoryManager* history = m_area->historyManager();
+    const QVariant decoration = project.value(QStringLiteral("decoration"));
+    if (!decoration.isNull()) {
+        m_area->imageItem()->applyDecoration(decoration, false);
+        if (m_area->imageItem()->decorationMode() != 0)
+            history->add(modeAction(), ActionProperty(), m_document.image(), 0, false, currentState(), 0);
+    }
+    for (int i = 1; i < imageList.size(); ++i) {
+        if (imageList.at(i) == imageList.at(i - 1))
+            continue;
+        replaceImage(images.at(i), 0);
+        history->add(modeAction(), ActionProperty(), m_document.image(), 0, true, currentState(), 1);
+    }
+    m_document.setDpi(dpi.width(), dpi.height());
+    history->markSaved();
+    emit documentChanged();
+    return true;
+}
+
+int EditorDocument::weightedProgress(int value) const
+{
+    if (!m_replaying)
+        return value;
+    return (value * m_replayStepTime + m_replayDone * 100) / m_replayTotal;
+}
+
+void EditorDocument::onImageSaved(bool isFileChanged, QString path)
+{
+    if (isFileChanged) {
+        const QFileInfo info(path);
+        setFileName(info.absolutePath(), info.fileName());
+    }
+    m_area->historyManager()->markSaved();
+    emit documentChanged();
+}
+
+void EditorDocument::onHistoryChanged(QImage image, ActionProperty actionProperty, QVariantMap properties,
+                                      int direction)
+{
+    Q_UNUSED(image);
+    Q_UNUSED(actionProperty);
+    Q_UNUSED(direction);
+    m_area->imageItem()->setState(properties.value(QStringLiteral("imageItemState")), false);
+}
+
+void EditorDocument::onHistoryReplayStarted(int timeSum, QList<int> timeList)
+{
+    m_replaying = true;
+    m_replayTotal = timeSum <= 0 ? 1 : timeSum;
+    m_replayTimes = timeList;
+    m_replayDone = 0;
+    m_replayStepTime = timeList.isEmpty() ? 0 : timeList.first();
+}
+
+void EditorDocument::onHistoryReplayed()
+{
+    if (!m_replayTimes.isEmpty()) {
+        m_replayDone += m_replayTimes.takeFirst();
+        m_replayStepTime = m_replayTimes.isEmpty() ? 0 : m_replayTimes.first();
+    }
+}
+
+void EditorDocument::onHistoryReplayFinished()
+{
+    m_replaying = false;
+}
+
+QImage EditorDocument::currentImage()
+{
+    return m_document.image();
+}
+
+void EditorDocument::showHistoryState(const QImage& image, const ActionProperty&, const QVariantMap&, int direction)
+{
+    replaceImage(image, direction);
+}
+
+void EditorDocument::replay(const QImage& source, const ActionProperty&)
+{
+    HistoryManager* history = m_area->historyManager();
+    QTimer::singleShot(0, history, [history, source] { history->replayStepFinished(source); });
+}
+
+void EditorDocument::finishReplay(const QImage& result)
+{
+    m_area->historyManager()->replayStepFinished(result);
+}

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "Image.h"
+#include "core/ActionProperty.h"
+#include "core/HistoryAction.h"
+#include "document/EditorSaver.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QVariantMap>
+
+class EditorArea;
+class ProjectReader;
+
+// The document side of a work area: the image value being edited with its folder and file
+// name, the editor-state map kept with every history entry, the history commands, hold-to-
+// compare, the replay progress weighting, and what project saves and loads need. The area
+// owns it (as its child); until editor modes exist it also stands for the first mode as the
+// history's owner of the entries it records.
+class EditorDocument : public QObject, public HistoryAction {
+    Q_OBJECT
+public:
+    explicit EditorDocument(EditorArea* area);
+    ~EditorDocument() override;
+
+    EditorArea* area() const { return m_area; }
+    IMG::Image document() const { return m_document; }
+    QString folder() const { return m_folder; }
+    QString fileName() const { return m_fileName; }
+
+    void openImage(const QString& folder, const QString& fileName, const IMG::Image& image);
+    void closeImage();
+    void replaceImage(const QImage& image, int direction);
+    void refreshImage(bool resetView, int direction);
+    QVariantMap currentState() const;
+    void applyDecorationAndObjects(const QVariantMap& map, double* scale);
+
+    void undo();
+    void redo();
+    void revert();
+    bool isNextRedoEditable() const;
+    bool isModified() const;
+    void compareImage(bool on, bool original);
+
+    // The history's images for a project save. A replay that does not end within the
+    // replay timeout is given up: the missing snapshots stay null and the save refuses them.
+    QList<QImage> recentImages();
+    void setReplayTimeout(int ms) { m_replayTimeout = ms; }
+    int replayTimeout() const { return m_replayTimeout; }
+    EditorSaveContent saveContent() const;
+    QVariantMap readMacro(ProjectReader* reader);
+    bool loadProject(ProjectReader* reader);
+
+    // Replay progress, each step's 0..100 weighted by its cost.
+    int weightedProgress(int value) const;
+    bool isReplaying() const { return m_replaying; }
+
+    // The history owner used for entries recorded here.
+    void setModeAction(HistoryAction* action) { m_modeAction = action; }
+    HistoryAction* modeAction() { return m_modeAction ? m_modeAction : this; }
+
+    // HistoryAction of the stand-in first mode: states come back as images; it records nothing
+    // replayable, so a replay answers with the source.
+    QImage currentImage() override;
+    void showHistoryState(const QImage& image, const ActionProperty& property, const QVariantMap& properties,
+                          int direction) override;
+    void replay(const QImage& source, const ActionProperty& property) override;
+    void finishReplay(const QImage& result) override;
+
+signals:
+    void toastRequested(QString text);
+    void documentChanged();
+
+public slots:
+    void onImageSaved(bool isFileChanged, QString path);
+    void onHistoryChanged(QImage image, ActionProperty actionProperty, QVariantMap properties, int direction);
+    void onHistoryReplayStarted(int timeSum, QList<int> timeList);
+    void onHistoryReplayed();
+    void onHistoryReplayFinished();
+
+private:
+    void setFileName(const QString& folder, const QString& fileName);
+
+    EditorArea* m_area = nullptr;
+    IMG::Image m_document;
+    QString m_folder;
+    QString m_fileName;
+    HistoryAction* m_modeAction = nullptr;
+    bool m_replaying = false;
+    int m_replayTotal = 1;
+    int m_replayDone = 0;
+    int m_replayStepTime = 0;
+    QList<int> m_replayTimes;
+    int m_replayTimeout = 120000;
+};

@@ -1,0 +1,84 @@
+#include "document/EditorSaver.h"
+
+#include "document/EditorDocument.h"
+#include "document/EditorSaverWorker.h"
+
+#include <QThread>
+
+namespace {
+
+void registerTypes()
+{
+    static const bool done = [] {
+        qRegisterMetaType<IMG::Image>("IMG::Image");
+        qRegisterMetaType<EditorSaveContent>("EditorSaveContent");
+        qRegisterMetaType<QList<QImage>>("QList<QImage>");
+        ActionProperty::registerMetaType();
+        return true;
+    }();
+    Q_UNUSED(done);
+}
+
+} // namespace
+
+EditorSaver::EditorSaver(QObject* parent)
+    : QObject(parent)
+{
+}
+
+EditorSaver::~EditorSaver()
+{
+    if (m_thread) {
+        m_thread->quit();
+        m_thread->wait();
+        delete m_thread;
+    }
+}
+
+void EditorSaver::startThread()
+{
+    if (m_thread) {
+        m_thread->quit();
+        m_thread->wait();
+        delete m_thread;
+        m_thread = nullptr;
+    }
+    m_thread = new QThread;
+    auto* worker = new EditorSaverWorker;
+    worker->moveToThread(m_thread);
+    connect(m_thread, &QThread::finished, worker, &QObject::deleteLater);
+    connect(m_thread, &QThread::finished, m_thread, &QObject::deleteLater);
+    connect(this, &EditorSaver::saveImageRequested, worker, &EditorSaverWorker::saveImage);
+    connect(this, &EditorSaver::saveProjectRequested, worker, &EditorSaverWorker::saveProject);
+    connect(this, &EditorSaver::saveMacroRequested, worker, &EditorSaverWorker::saveMacro);
+    connect(worker, &EditorSaverWorker::finished, this, &EditorSaver::finished);
+    m_thread->start(QThread::InheritPriority);
+}
+
+void EditorSaver::saveImage(const IMG::Image& image, const QString& filePath, const QString& format, int quality)
+{
+    registerTypes();
+    emit started();
+    startThread();
+    emit saveImageRequested(image, filePath, format, quality);
+}
+
+void EditorSaver::saveProject(EditorDocument* document, const QString& filePath)
+{
+    registerTypes();
+    emit started();
+    const QList<QImage> images = document->recentImages();
+    const EditorSaveContent content = document->saveContent();
+    startThread();
+    emit saveProjectRequested(content, images, filePath);
+}
+
+void EditorSaver::saveMacro(EditorDocument* document, const QString& filePath,
+                            const QList<ActionProperty>& macroList, const QVariantMap& params)
+{
+    registerTypes();
+    emit started();
+    const EditorSaveContent content = document->saveContent();
+    startThread();
+    emit saveMacroRequested(content, filePath, macroList, params);
+}

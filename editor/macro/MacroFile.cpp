@@ -1,0 +1,13 @@
+#include "macro/MacroFile.h"
+
+#include "project/ProjectReader.h"
+
+QVariantMap readMacroMap(ProjectReader* reader)
+{
+    QVariantMap map;
+    if (!reader || !reader->readJson(QStringLiteral("dmxmacro.json"), map))
+        return QVariantMap();
+    if (map.value(QStringLiteral("version")).toInt() != 1)
+        return QVariantMap();
+    return map;
+}

@@ -1,0 +1,143 @@
+#include "project/ProjectEntries.h"
+
+#include "Exif.h"
+#include "Image.h"
+#include "encode/ImageEncoder.h"
+#include "project/ProjectWriter.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStringList>
+#include <cmath>
+
+namespace ProjectEntries {
+
+int dotsPerMeter(int dpi)
+{
+    return int(dpi * 100 / 2.54);
+}
+
+QSize thumbnailSize(const QSize& size)
+{
+    const qint64 pixels = qint64(size.width()) * size.height();
+    if (pixels < MaxThumbnailPixels + 1)
+        return size;
+    const double f = std::sqrt(double(MaxThumbnailPixels) / double(pixels));
+    return QSize(int(size.width() * f), int(size.height() * f));
+}
+
+namespace {
+
+void setDpi(QImage& image, const QSize& dpi)
+{
+    image.setDotsPerMeterX(dotsPerMeter(dpi.width()));
+    image.setDotsPerMeterY(dotsPerMeter(dpi.height()));
+}
+
+QByteArray plainJson(const QVariantMap& map)
+{
+    return QJsonDocument(QJsonObject::fromVariantMap(map)).toJson(QJsonDocument::Indented);
+}
+
+} // namespace
+
+void writeProject(ProjectWriter* writer, const ProjectContent& content, const QList<QImage>& historyImages)
+{
+    const IMG::Image& edited = *content.edited;
+    const QSize dpi = edited.dpi();
+    QVariantMap project;
+    project.insert(QStringLiteral("version"), 1);
+
+    QStringList imageList;
+    for (int i = 0; i < historyImages.size(); ++i) {
+        QImage image = historyImages.at(i);
+        setDpi(image, dpi);
+        const QString name = QStringLiteral("%1.png").arg(i);
+        writer->addImage(name, image);
+        imageList << name;
+    }
+    project.insert(QStringLiteral("imageList"), imageList);
+
+    QImage preview;
+    QString previewName;
+    if (!content.objects.isEmpty() && !content.composed.isNull()) {
+        preview = content.composed;
+        setDpi(preview, dpi);
+        writer->addImage(QStringLiteral("image.png"), preview);
+        previewName = QStringLiteral("image.png");
+    } else if (!historyImages.isEmpty()) {
+        preview = historyImages.last();
+        previewName = imageList.last();
+    }
+
+    const QSize thumbSize = thumbnailSize(preview.size());
+    IMG::Image thumbnail(thumbSize == preview.size()
+                             ? preview
+                             : preview.scaled(thumbSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    thumbnail.setDpi(dpi.width(), dpi.height());
+    QByteArray thumbBytes;
+    IMG::encodeImage(thumbnail, thumbBytes, QStringLiteral("png"), -1);
+    writer->addData(QStringLiteral("thumbnail.png"), thumbBytes);
+
+    // The metadata rides on a one-pixel JPEG that states no pixel dimensions of its own.
+    QImage pixel(1, 1, QImage::Format_ARGB32);
+    pixel.fill(0);
+    IMG::Image carrier(pixel);
+    carrier.setExif(edited.exif());
+    carrier.setDpi(dpi.width(), dpi.height());
+    IMG::Exif kept = carrier.exif();
+    carrier.setExif(IMG::Exif());
+    QByteArray metaBytes;
+    IMG::encodeImage(carrier, metaBytes, QStringLiteral("jpeg"), -1);
+    kept.removeEntry(23);
+    kept.removeEntry(24);
+    if (!kept.isEmpty())
+        kept.save(metaBytes);
+    writer->addData(QStringLiteral("meta.jpg"), metaBytes);
+
+    project.insert(QStringLiteral("decoration"), content.decoration);
+    project.insert(QStringLiteral("object"), content.objects);
+    writer->addJson(QStringLiteral("dmxproject.json"), project);
+
+    const QSize size = edited.image().size();
+    const QVariantMap info{{QStringLiteral("version"), 1},
+                           {QStringLiteral("format"), QStringLiteral("dmxproject")},
+                           {QStringLiteral("width"), size.width()},
+                           {QStringLiteral("height"), size.height()},
+                           {QStringLiteral("thumbnail"), QStringLiteral("thumbnail.png")},
+                           {QStringLiteral("image"), previewName},
+                           {QStringLiteral("meta"), QStringLiteral("meta.jpg")}};
+    writer->addData(QStringLiteral("dmxinfo.json"), plainJson(info));
+}
+
+void writeMacro(ProjectWriter* writer, const ProjectContent& content, const QList<ActionProperty>& actions,
+                const QVariantMap& parameters)
+{
+    QVariantMap macro;
+    macro.insert(QStringLiteral("version"), 1);
+    QVariantList filters;
+    for (const ActionProperty& action : actions) {
+        filters.append(QVariantMap{{QStringLiteral("macroId"), action.macroId()},
+                                   {QStringLiteral("id"), action.id()},
+                                   {QStringLiteral("action"), action.name()},
+                                   {QStringLiteral("actionName"), action.text()},
+                                   {QStringLiteral("parameters"), action.parameters()},
+                                   {QStringLiteral("time"), qlonglong(action.processingTime())}});
+    }
+    macro.insert(QStringLiteral("filter"), filters);
+    if (parameters.value(QStringLiteral("decoration")).toBool())
+        macro.insert(QStringLiteral("decoration"), content.decoration);
+    if (parameters.value(QStringLiteral("object")).toBool())
+        macro.insert(QStringLiteral("object"), content.objects);
+    const QSize size = content.edited->image().size();
+    macro.insert(QStringLiteral("size"), size);
+    writer->addJson(QStringLiteral("dmxmacro.json"), macro);
+
+    const QVariantMap info{{QStringLiteral("version"), 1},
+                           {QStringLiteral("format"), QStringLiteral("dmxmacro")},
+                           {QStringLiteral("width"), size.width()},
+                           {QStringLiteral("height"), size.height()}};
+    writer->addData(QStringLiteral("dmxinfo.json"), plainJson(info));
+}
+
+} // namespace ProjectEntries

@@ -1,0 +1,273 @@
+#include "area/EditorArea.h"
+#include "core/HistoryManager.h"
+#include "document/EditorDocument.h"
+#include "document/EditorSaver.h"
+#include "project/ProjectReader.h"
+#include "project/ProjectWriter.h"
+#include "scene/EditorImageItem.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+namespace {
+
+QImage pattern(int w, int h)
+{
+    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            image.setPixel(x, y, qRgba((x * 7) & 255, (y * 5) & 255, (x + y) & 255, 255));
+    return image;
+}
+
+QImage inverted(const QImage& source)
+{
+    QImage out = source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    out.invertPixels();
+    return out;
+}
+
+QImage premul(const QImage& image)
+{
+    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+// A filter that inverts; replays answer later, or never.
+class InvertAction : public HistoryAction {
+public:
+    EditorDocument* document = nullptr;
+    bool answers = true;
+    int replays = 0;
+    QImage currentImage() override { return document->document().image(); }
+    void showHistoryState(const QImage& image, const ActionProperty&, const QVariantMap&, int direction) override
+    {
+        document->replaceImage(image, direction);
+    }
+    void replay(const QImage& source, const ActionProperty&) override
+    {
+        ++replays;
+        if (!answers)
+            return;
+        HistoryManager* history = document->area()->historyManager();
+        const QImage result = inverted(source);
+        QTimer::singleShot(0, history, [history, result] { history->replayStepFinished(result); });
+    }
+    void finishReplay(const QImage& result) override { document->area()->historyManager()->replayStepFinished(result); }
+
+    void apply(qint64 cost = 10)
+    {
+        const QImage result = inverted(document->document().image());
+        document->replaceImage(result, 1);
+        ActionProperty property(QStringLiteral("invert"), {});
+        property.setText(QStringLiteral("Invert"));
+        document->area()->historyManager()->add(this, property, result, cost, true, document->currentState(), 0);
+    }
+};
+
+struct Fixture {
+    EditorArea area{nullptr};
+    EditorDocument* document = new EditorDocument(&area);
+    InvertAction action;
+    Fixture() { action.document = document; }
+};
+
+QStringList zipNames(const QString& path)
+{
+    QProcess unzip;
+    unzip.start("unzip", {"-Z1", path});
+    unzip.waitForFinished(10000);
+    QStringList names = QString::fromUtf8(unzip.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    names.sort();
+    return names;
+}
+
+} // namespace
+
+class TestDocument : public QObject {
+    Q_OBJECT
+private slots:
+    void projectRoundTrip()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("edit.dmxprj");
+        Fixture f;
+        IMG::Image source(pattern(40, 30));
+        source.setDpi(72, 72);
+        f.document->openImage(dir.path(), "photo.png", source);
+        QVERIFY(!f.document->isModified());
+        f.action.apply();
+        f.action.apply();
+        f.action.apply();
+        QCOMPARE(f.area.historyManager()->count(), 4);
+        QVERIFY(f.document->isModified());
+        const QImage current = f.document->document().image();
+
+        EditorSaver saver;
+        QSignalSpy finished(&saver, &EditorSaver::finished);
+        saver.saveProject(f.document, path);
+        QVERIFY(finished.wait(10000));
+        QVERIFY2(finished.at(0).at(1).toBool(), qPrintable(finished.at(0).at(2).toString()));
+
+        ProjectReader reader;
+        QString error;
+        QVERIFY(reader.readFile(path, &error));
+        for (const QString& name : {"0.png", "1.png", "2.png", "3.png", "thumbnail.png", "meta.jpg",
+                                    "dmxproject.json", "dmxinfo.json"})
+            QVERIFY2(reader.contains(name), qPrintable(name));
+        QVERIFY(!reader.contains("image.png"));
+        for (const QString& name : reader.entries().keys())
+            QVERIFY2(QRegularExpression("^(\\d+\\.png|thumbnail\\.png|meta\\.jpg|dmxproject\\.json|dmxinfo\\.json|"
+                                        "embed\\d+\\.(png|bin))$").match(name).hasMatch(), qPrintable(name));
+        const QJsonObject info = QJsonDocument::fromJson(reader.entries().value("dmxinfo.json")).object();
+        QCOMPARE(info.value("format").toString(), QStringLiteral("dmxproject"));
+        QCOMPARE(info.value("image").toString(), QStringLiteral("3.png"));
+        QCOMPARE(info.value("width").toInt(), 40);
+        QImage first;
+        QVERIFY(reader.readImage("0.png", first));
+        QCOMPARE(first.dotsPerMeterX(), 2834);
+        if (!QStandardPaths::findExecutable("unzip").isEmpty())
+            QCOMPARE(zipNames(path).toSet(), reader.entries().keys().toSet());
+
+        Fixture g;
+        QVERIFY(g.document->loadProject(&reader));
+        QCOMPARE(premul(g.document->document().image()), premul(current));
+        QCOMPARE(g.area.historyManager()->count(), 4);
+        QVERIFY(!g.document->isModified());
+        QCOMPARE(g.document->fileName(), QStringLiteral("edit.dmxprj"));
+        g.document->undo();
+        QCOMPARE(premul(g.document->document().image()), inverted(current));
+        g.document->redo();
+        QCOMPARE(premul(g.document->document().image()), premul(current));
+        g.document->revert();
+        QCOMPARE(premul(g.document->document().image()), pattern(40, 30));
+    }
+
+    void repeatedNamesGiveOneEntry()
+    {
+        ProjectWriter writer;
+        writer.addImage("0.png", pattern(4, 4));
+        writer.addImage("1.png", inverted(pattern(4, 4)));
+        writer.addJson("dmxproject.json", {{"version", 1}, {"imageList", QStringList{"0.png", "1.png", "1.png"}}});
+        ProjectReader reader;
+        reader.readFromData(writer.toData());
+        Fixture f;
+        QVERIFY(f.document->loadProject(&reader));
+        QCOMPARE(f.area.historyManager()->count(), 2);
+    }
+
+    void badProjectsOpenNothing_data()
+    {
+        QTest::addColumn<QVariantMap>("project");
+        QTest::addColumn<bool>("withImages");
+        const QStringList list{"0.png", "1.png"};
+        QTest::newRow("version 2") << QVariantMap{{"version", 2}, {"imageList", list}} << true;
+        QTest::newRow("no version") << QVariantMap{{"imageList", list}} << true;
+        QTest::newRow("list of wrong type") << QVariantMap{{"version", 1}, {"imageList", 5}} << true;
+        QTest::newRow("empty list") << QVariantMap{{"version", 1}, {"imageList", QStringList()}} << true;
+        QTest::newRow("listed image missing") << QVariantMap{{"version", 1}, {"imageList", QStringList{"0.png", "9.png"}}} << true;
+        QTest::newRow("image not decodable") << QVariantMap{{"version", 1}, {"imageList", QStringList{"bad.png"}}} << true;
+        QTest::newRow("no project entry") << QVariantMap() << true;
+    }
+    void badProjectsOpenNothing()
+    {
+        QFETCH(QVariantMap, project);
+        QFETCH(bool, withImages);
+        ProjectWriter writer;
+        if (withImages) {
+            writer.addImage("0.png", pattern(4, 4));
+            writer.addImage("1.png", pattern(5, 5));
+            writer.addData("bad.png", "not a picture");
+        }
+        if (!project.isEmpty())
+            writer.addJson("dmxproject.json", project);
+        ProjectReader reader;
+        reader.readFromData(writer.toData());
+
+        Fixture f;
+        f.document->openImage(QString(), QString(), IMG::Image(pattern(9, 9)));
+        f.action.apply();
+        QVERIFY(!f.document->loadProject(&reader));
+        QCOMPARE(premul(f.document->document().image()), inverted(pattern(9, 9)));
+        QCOMPARE(f.area.historyManager()->count(), 2);
+    }
+
+    void wrongJsonText()
+    {
+        ProjectWriter writer;
+        writer.addData("dmxproject.json", "{\"version\": {\"_t\": \"int\", \"_v\": \"1\"}, \"imageList\": ");
+        ProjectReader reader;
+        reader.readFromData(writer.toData());
+        Fixture f;
+        QVERIFY(!f.document->loadProject(&reader));
+        QVERIFY(f.document->document().isNull());
+    }
+
+    void stuckReplayDoesNotHangSave()
+    {
+        QTemporaryDir dir;
+        Fixture f;
+        f.document->openImage(QString(), QString(), IMG::Image(pattern(8, 8)));
+        for (int i = 0; i < 5; ++i)
+            f.action.apply();
+        f.action.answers = false;
+        f.document->setReplayTimeout(50);
+        EditorSaver saver;
+        QSignalSpy finished(&saver, &EditorSaver::finished);
+        saver.saveProject(f.document, dir.filePath("stuck.dmxprj"));
+        QVERIFY(finished.wait(5000));
+        QVERIFY(f.action.replays > 0);
+        QCOMPARE(finished.at(0).at(1).toBool(), false);
+        QVERIFY(!finished.at(0).at(2).toString().isEmpty());
+        QVERIFY(!QFile::exists(dir.filePath("stuck.dmxprj")));
+    }
+
+    void replayProgressIsWeighted()
+    {
+        Fixture f;
+        f.document->onHistoryReplayStarted(400, {300, 100});
+        QCOMPARE(f.document->weightedProgress(50), 37);
+        f.document->onHistoryReplayed();
+        QCOMPARE(f.document->weightedProgress(50), 87);
+        f.document->onHistoryReplayFinished();
+        QCOMPARE(f.document->weightedProgress(50), 50);
+        f.document->onHistoryReplayStarted(0, {});
+        QCOMPARE(f.document->weightedProgress(50), 0);
+    }
+
+    void compareShowsOriginalAndBack()
+    {
+        Fixture f;
+        f.document->openImage(QString(), QString(), IMG::Image(pattern(6, 6)));
+        f.action.apply();
+        f.action.apply(5000);
+        f.document->compareImage(true, true);
+        QCOMPARE(premul(f.area.image()), pattern(6, 6));
+        f.document->compareImage(false, true);
+        QCOMPARE(premul(f.area.image()), pattern(6, 6)); // inverted twice
+        f.document->compareImage(true, false);
+        QCOMPARE(premul(f.area.image()), inverted(pattern(6, 6)));
+        f.document->compareImage(false, false);
+        QCOMPARE(premul(f.area.image()), premul(f.document->document().image()));
+    }
+
+    void savedImageMarksSaved()
+    {
+        Fixture f;
+        f.document->openImage("/a", "b.png", IMG::Image(pattern(3, 3)));
+        f.action.apply();
+        QVERIFY(f.document->isModified());
+        f.document->onImageSaved(true, "/tmp/x/c.jpg");
+        QVERIFY(!f.document->isModified());
+        QCOMPARE(f.document->folder(), QStringLiteral("/tmp/x"));
+        QCOMPARE(f.document->fileName(), QStringLiteral("c.jpg"));
+    }
+};
+
+QTEST_MAIN(TestDocument)
+#include "tst_document.moc"

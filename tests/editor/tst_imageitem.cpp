@@ -362,6 +362,16 @@ void TestImageItem::generateNullPhoto()
                                                    {}, QBrush());
     QCOMPARE(s.pixel(10, 10), 0xffff0000u);
     QCOMPARE(qAlpha(s.pixel(0, 0)), 0);
+
+    // A forged blur from a decoration map: no shadow rather than an impossible image.
+    EditorImageItem forged;
+    forged.setImage(photo(40, 30));
+    forged.applyDecoration(borderMap({{"shadowEnabled", true},
+                                      {"shadowBlurRadius", 2000000000},
+                                      {"shadowBlurRadiusUnit", "px"},
+                                      {"backgroundBrush", CoBrush(QColor(Qt::white), QString(), 0).toString()}}),
+                           true);
+    QVERIFY(forged.shadowImage().isNull());
 }
 
 void TestImageItem::cloneShadow()

@@ -9,6 +9,11 @@ extern Q_WIDGETS_EXPORT void qt_blurImage(QPainter* p, QImage& blurImage, qreal 
                                           bool alphaOnly, int transposed = 0);
 QT_END_NAMESPACE
 
+namespace {
+constexpr double MaxShadowSide = 65536.0;
+constexpr qint64 MaxShadowPixels = qint64(1) << 28;
+}
+
 DropShadowGenerator::DropShadowGenerator(QObject* parent)
     : QObject(parent)
 {
@@ -40,8 +45,12 @@ QImage DropShadowGenerator::generate(const QRectF& rect, int radius, const QColo
 {
     if (image.isNull())
         return QImage();
+    // Decoration maps come from files: a forged distance or blur must not ask for a shadow
+    // larger than any picture the editor can hold.
+    if (!(rect.width() <= MaxShadowSide && rect.height() <= MaxShadowSide))
+        return QImage();
     const QSize size = rect.toAlignedRect().size();
-    if (size.isEmpty())
+    if (size.isEmpty() || qint64(size.width()) * size.height() > MaxShadowPixels)
         return QImage();
     QImage silhouette(size, QImage::Format_ARGB32_Premultiplied);
     if (silhouette.isNull())
@@ -60,6 +69,8 @@ QImage DropShadowGenerator::generate(const QRectF& rect, int radius, const QColo
         p.drawImage(QPointF(int(-image.width() / 2.0), int(-image.height() / 2.0)), image);
     }
     QImage shadow(size, QImage::Format_ARGB32_Premultiplied);
+    if (shadow.isNull())
+        return QImage();
     shadow.fill(Qt::transparent);
     {
         QPainter p(&shadow);

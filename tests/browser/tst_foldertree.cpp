@@ -1,6 +1,16 @@
 // The folder tree over real folders: lazy reading, natural order, and following folders that
 // are created, renamed and removed on disk.
+#include "favorites/DirFavManager.h"
+#include "favorites/DirFavModel.h"
+#include "copy/FileMimeData.h"
 #include "tree/DirTreeModel.h"
+#include "tree/DirTreeView.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QSplitter>
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -130,6 +140,54 @@ private slots:
         QVERIFY(model.canFetchMore(index));
         model.fetchMore(index);
         QCOMPARE(childNames(model, index), QStringList({"m", "y"}));
+    }
+
+    void panelModesAndState()
+    {
+        DirTreeView panel;
+        panel.resize(300, 500);
+        panel.show();
+        QCOMPARE(panel.mode(), -1);
+        panel.restoreState({{"tab", "both"}, {"favoritesHeight", 0}});
+        QCOMPARE(panel.mode(), 2);
+        QCOMPARE(panel.favoritesHeight(), 100);
+        panel.splitter()->setSizes({150, 300});
+        panel.buttons()->button(0)->click();
+        QCOMPARE(panel.mode(), 0);
+        QVERIFY(!panel.favView()->isVisible());
+        panel.buttons()->button(2)->click();
+        QCOMPARE(panel.splitter()->sizes().value(0), 150);
+        const QVariantMap state = panel.saveState();
+        QCOMPARE(state.value("tab").toString(), QString("both"));
+        QCOMPARE(state.value("favoritesHeight").toInt(), 150);
+        panel.restoreState({{"tab", "other"}});
+        QCOMPARE(panel.mode(), 0);
+        QCOMPARE(DirTreeView::shortSubfolderName(QString(64, 'a')), QString(64, 'a'));
+        QCOMPARE(DirTreeView::shortSubfolderName(QString(65, 'a')).size(), 63);
+    }
+
+    void panelChoosesFolders()
+    {
+        const QString base = m_dir.path() + "/panel";
+        QVERIFY(QDir().mkpath(base + "/one"));
+        QVERIFY(QDir().mkpath(base + "/two"));
+        DirTreeView panel;
+        QSignalSpy changed(&panel, &DirTreeView::pathChanged);
+        QVERIFY(panel.setPath(FS::PathInfo::fromPath(base + "/one"), true));
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(panel.currentPath().filePath(), base + "/one");
+        QVERIFY(!panel.setPath(FS::PathInfo::fromPath(base + "/none"), true));
+
+        // Folders dropped into the favourites list become favourites at the drop row.
+        QMimeData data;
+        FileMimeData::pathsToMimeData({FS::PathInfo::fromPath(base + "/one"), FS::PathInfo::fromPath(base + "/two")}, &data);
+        const int before = panel.favModel()->rowCount();
+        panel.addDroppedFolders(FileMimeData::pathInfosFromMimeData(&data));
+        QCOMPARE(panel.favModel()->rowCount(), before + 2);
+        QVERIFY(DirFavManager::instance()->contains(FS::PathInfo::fromPath(base + "/two")));
+        // Dropped again: nothing is added twice.
+        panel.addDroppedFolders(FileMimeData::pathInfosFromMimeData(&data));
+        QCOMPARE(panel.favModel()->rowCount(), before + 2);
     }
 
     void reloadShowsTopLevelAgain()

@@ -1,0 +1,139 @@
+#include "player/GifPlayerWidget.h"
+
+#include <QMovie>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestGifPlayer : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    QString m_gif;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        if (QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).isEmpty())
+            return;
+        m_gif = m_dir.filePath(QStringLiteral("anim.gif"));
+        QProcess p;
+        p.start(QStringLiteral("ffmpeg"), {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=s=40x30:d=1:r=10", m_gif});
+        if (!p.waitForFinished(30000) || p.exitCode() != 0)
+            m_gif.clear();
+    }
+
+    void fit_data()
+    {
+        QTest::addColumn<QRect>("view");
+        QTest::addColumn<QSize>("image");
+        QTest::addColumn<QRect>("expected");
+        QTest::newRow("small stays its size") << QRect(0, 0, 1000, 800) << QSize(200, 100) << QRect(400, 350, 200, 100);
+        QTest::newRow("wide scaled to 90 %") << QRect(0, 0, 1000, 800) << QSize(2000, 500) << QRect(50, 287, 900, 225);
+        QTest::newRow("tall scaled to 90 %") << QRect(10, 20, 1000, 800) << QSize(500, 4000) << QRect(465, 60, 90, 720);
+        QTest::newRow("offset view") << QRect(100, 50, 400, 300) << QSize(100, 100) << QRect(250, 150, 100, 100);
+    }
+
+    void fit()
+    {
+        QFETCH(QRect, view);
+        QFETCH(QSize, image);
+        QFETCH(QRect, expected);
+        QCOMPARE(GifPlayerWidget::fitRect(view, image), expected);
+    }
+
+    void factorInterpolates()
+    {
+        QWidget page;
+        page.resize(400, 300);
+        GifPlayerWidget player(&page);
+        player.setGeometry(page.rect());
+        player.setViewRect(page.rect());
+        player.startPlay(QString(), QSize(100, 100), QRect(0, 0, 20, 20));
+        player.setFactor(0.0);
+        QCOMPARE(player.currentRect(), QRect(0, 0, 20, 20));
+        player.setFactor(1.0);
+        QCOMPARE(player.currentRect(), QRect(150, 100, 100, 100));
+        player.setFactor(0.5);
+        QCOMPARE(player.currentRect().size(), QSize(60, 60));
+    }
+
+    void playAndStop()
+    {
+        if (m_gif.isEmpty())
+            QSKIP("ffmpeg not usable here");
+        QWidget page;
+        page.resize(400, 300);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        GifPlayerWidget player(&page);
+        player.setGeometry(page.rect());
+        player.setViewRect(page.rect());
+        player.hide();
+        QSignalSpy started(&player, &GifPlayerWidget::started);
+        QSignalSpy stopped(&player, &GifPlayerWidget::stopped);
+        player.startPlay(m_gif, QSize(40, 30), QRect(10, 10, 4, 3));
+        QVERIFY(player.isVisible());
+        QTRY_COMPARE_WITH_TIMEOUT(started.count(), 1, 2000);
+        QCOMPARE(player.movie()->state(), QMovie::Running);
+        QCOMPARE(player.currentRect(), QRect(180, 135, 40, 30));
+
+        // Resizing while it plays recentres at once.
+        player.setViewRect(QRect(0, 0, 200, 100));
+        QCOMPARE(player.currentRect(), QRect(80, 35, 40, 30));
+
+        // Arrow keys go to the page; Escape stops.
+        QKeyEvent arrow(QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier);
+        QApplication::sendEvent(&player, &arrow);
+        QVERIFY(!arrow.isAccepted());
+        QTest::keyClick(&player, Qt::Key_Escape);
+        QTRY_COMPARE_WITH_TIMEOUT(stopped.count(), 1, 2000);
+        QVERIFY(!player.isVisible());
+        QVERIFY(player.movie()->fileName().isEmpty());
+    }
+
+    void escapeDuringZoomInFinishesItFirst()
+    {
+        QWidget page;
+        page.resize(400, 300);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        GifPlayerWidget player(&page);
+        player.setGeometry(page.rect());
+        player.setViewRect(page.rect());
+        QSignalSpy started(&player, &GifPlayerWidget::started);
+        QSignalSpy stopped(&player, &GifPlayerWidget::stopped);
+        // Not a GIF at all: a white rectangle grows and stays until stopped.
+        player.startPlay(QStringLiteral("/nonexistent/not.gif"), QSize(50, 50), QRect(0, 0, 5, 5));
+        QVERIFY(player.isZooming());
+        QTest::keyClick(&player, Qt::Key_Escape);
+        QCOMPARE(started.count(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(stopped.count(), 1, 2000);
+        QCOMPARE(stopped.count(), 1);
+        QVERIFY(player.isHidden());
+    }
+
+    void clickStops()
+    {
+        if (m_gif.isEmpty())
+            QSKIP("ffmpeg not usable here");
+        QWidget page;
+        page.resize(400, 300);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        GifPlayerWidget player(&page);
+        player.setGeometry(page.rect());
+        player.setViewRect(page.rect());
+        QSignalSpy stopped(&player, &GifPlayerWidget::stopped);
+        player.startPlay(m_gif, QSize(40, 30), QRect(0, 0, 4, 3));
+        QTRY_VERIFY_WITH_TIMEOUT(!player.isZooming(), 2000);
+        QTest::mouseClick(&player, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+        QTRY_COMPARE_WITH_TIMEOUT(stopped.count(), 1, 2000);
+    }
+};
+
+QTEST_MAIN(TestGifPlayer)
+#include "tst_gifplayer.moc"

@@ -54,6 +54,9 @@ private slots:
         picture(folder.filePath("a.jpg"), QSize(30, 50));
         picture(folder.filePath("b.png"), QSize(20, 20), "png");
         picture(folder.filePath("c.gif"), QSize(20, 20), "png");
+        QImage alpha(16, 16, QImage::Format_ARGB32);
+        alpha.fill(Qt::transparent);
+        QVERIFY(alpha.save(folder.filePath("t.png")));
         picture(folder.filePath(".hidden.jpg"), QSize(20, 20));
         QDir(folder.path()).mkdir("sub.jpg");
         QSignalSpy started(&thread, &ThumbnailFolder::folderStarted);
@@ -69,8 +72,8 @@ private slots:
             QCOMPARE(i.imageId, qint64(-1));
         }
         names.sort();
-        QCOMPARE(names, QStringList({"a.JPG", "a.jpg", "b.png"}));
-        QCOMPARE(updated.count(), 3);
+        QCOMPARE(names, QStringList({"a.JPG", "a.jpg", "b.png", "t.png"}));
+        QCOMPARE(updated.count(), 4);
         QCOMPARE(updated.last().at(2).toInt(), 100);
         QHash<QString, FileItem> byName;
         for (const QList<QVariant>& args : updated)
@@ -80,6 +83,14 @@ private slots:
         QVERIFY(byName.value("a.JPG").imageId != byName.value("a.jpg").imageId);
         for (const FileItem& i : byName)
             QVERIFY(QFile::exists(db.thumbnailPath(i.imageId)));
+        // Thumbnails of pictures with alpha are PNG, the others JPEG.
+        auto head = [&db](qint64 id) {
+            QFile f(db.thumbnailPath(id));
+            f.open(QIODevice::ReadOnly);
+            return f.read(4);
+        };
+        QCOMPARE(head(byName.value("a.jpg").imageId).left(2), QByteArray("\xFF\xD8", 2));
+        QCOMPARE(head(byName.value("t.png").imageId), QByteArray("\x89PNG", 4));
 
         // A second listing reads the store only.
         updated.clear();

@@ -235,6 +235,61 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(model.rowCount(), 1, 3000);
     }
 
+    void updateMovesRowAndSelects()
+    {
+        QTemporaryDir dir;
+        for (const char* n : {"a.jpg", "b.jpg", "c.jpg", "d.jpg"})
+            picture(dir.filePath(n), QSize(8, 8));
+        ImageFileModel model;
+        listed(model, dir.path());
+        model.sortItems(3, 0, true); // by size, ties by name
+        QCOMPARE(names(model), QStringList({"a.jpg", "b.jpg", "c.jpg", "d.jpg"}));
+        QSignalSpy changed(&model, &ImageFileModel::fileChanged);
+        QSignalSpy select(&model, &ImageFileModel::selectRequested);
+        QSignalSpy moved(&model, &QAbstractItemModel::rowsMoved);
+        FileItem* a = model.findItem(dir.filePath("a.jpg"));
+        FileItem bigger = *a;
+        bigger.size = a->size + 1000000;
+        model.applyItemUpdate(bigger, a, true);
+        QCOMPARE(names(model), QStringList({"b.jpg", "c.jpg", "d.jpg", "a.jpg"}));
+        QCOMPARE(moved.count(), 1);
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(changed.at(0).at(0).value<QModelIndex>().row(), 3);
+        QCOMPARE(select.count(), 1);
+        QCOMPARE(select.at(0).at(0).value<QModelIndex>().row(), 3);
+        for (int r = 0; r < model.rowCount(); ++r)
+            QCOMPARE(model.index(r, 0).data(ImageFileModel::FileItemRole).value<FileItem>().row, r);
+        // And back up to the top.
+        FileItem* d = model.findItem(dir.filePath("d.jpg"));
+        FileItem smaller = *d;
+        smaller.size = 1;
+        model.applyItemUpdate(smaller, d, false);
+        QCOMPARE(names(model), QStringList({"d.jpg", "b.jpg", "c.jpg", "a.jpg"}));
+        // Hidden by the filter: the row goes, the count follows.
+        model.setFilter(19, QVariant(), false);
+        FileItem* c = model.findItem(dir.filePath("c.jpg"));
+        FileItem picked = *c;
+        picked.flag = 1;
+        model.applyItemUpdate(picked, c, false);
+        QCOMPARE(names(model), QStringList({"d.jpg", "b.jpg", "a.jpg"}));
+        QCOMPARE(model.filterCount(20), 1);
+        QCOMPARE(c->row, -1);
+    }
+
+    void dimensionSortWaitsForThePass()
+    {
+        QTemporaryDir dir;
+        picture(dir.filePath("a.jpg"), QSize(300, 300));
+        picture(dir.filePath("b.jpg"), QSize(10, 10));
+        {
+            // A fresh store: dimensions arrive during the pass, the re-sort happens at its end.
+            ImageFileModel model;
+            model.sortItems(2, 0, false);
+            listed(model, dir.path());
+            QCOMPARE(names(model), QStringList({"b.jpg", "a.jpg"}));
+        }
+    }
+
     void searchFileName()
     {
         QTemporaryDir dir;

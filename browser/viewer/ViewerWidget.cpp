@@ -1,0 +1,1036 @@
+#include "ViewerWidget.h"
+
+#include "ImageInfo.h"
+#include "ImageInfoView.h"
+
+#include "explorer/StyleResource.h"
+#include "files/ImageFileModel.h"
+#include "folderlist/DirListFrame.h"
+#include "pages/CommExplorer.h"
+#include "pathbar/PathHistory.h"
+#include "pathbar/PathView.h"
+#include "platform/ShareService.h"
+#include "shell/CoConfigStore.h"
+#include "shell/CoSandbox.h"
+#include "sorting/ImageSortKeys.h"
+#include "sorting/ShortcutText.h"
+#include "thumbnails/FileItem.h"
+#include "views/ImageListView.h"
+#include "widgets/CoIconButton.h"
+#include "widgets/CoToastHolder.h"
+
+#include "Exif.h"
+
+#include <QAction>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QDateTime>
+#include <QEvent>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QProgressBar>
+#include <QResizeEvent>
+#include <QSlider>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+const char* const kSortKey = "Viewer/Sort";
+const int kMaxPositions = 50;
+
+QFrame* separatorLine(QWidget* parent)
+{
+    auto* line = new QFrame(parent);
+    line->setObjectName(QStringLiteral("separator"));
+    line->setFrameShape(QFrame::VLine);
+    return line;
+}
+
+} // namespace
+
+int ViewerWidget::sortKeyOfIndex(int index)
+{
+    if (index < 5)
+        return index;
+    if (index < 10)
+        return index - 1;
+    return index - 2;
+}
+
+int ViewerWidget::sortIndexOfKey(int key)
+{
+    if (key < 4)
+        return key;
+    if (key < 8)
+        return key + 1;
+    return key + 2;
+}
+
+ViewerWidget::ViewerWidget(QWidget* parent) : CommWidget(parent)
+{
+    // Path bar and folder list.
+    m_pathView = new PathView(this);
+    connect(m_pathView, &PathView::reloadRequeted, this, &ViewerWidget::refresh);
+    m_dirList = new DirListFrame(this);
+    connect(m_dirList, &DirListFrame::pathSelected, this, &ViewerWidget::onDirListPathChanged);
+
+    // The two views.
+    m_stack = new QStackedWidget(this);
+    m_stack->setObjectName(QStringLiteral("list"));
+    m_grid = new ImageListView(m_stack);
+    m_details = new ImageTreeView(m_stack);
+    for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(m_grid), static_cast<QAbstractItemView*>(m_details)}) {
+        view->setDragDropMode(QAbstractItemView::DragDrop);
+        view->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(view, &QAbstractItemView::clicked, this, &ViewerWidget::onListTreeViewClicked);
+        m_stack->addWidget(view);
+    }
+    connect(m_grid, &ImageListView::folderDropped, this, &ViewerWidget::onFolderDropped);
+    connect(m_details, &ImageTreeView::folderDropped, this, &ViewerWidget::onFolderDropped);
+    connect(m_details->header(), &QHeaderView::sortIndicatorChanged, this, &ViewerWidget::onSortIndicatorChanged);
+
+    // Information strip.
+    m_infoView = new ImageInfoView(this);
+    m_infoView->setDialogAnchor(m_stack, QPoint(0, 0));
+
+    // Thumbnail size.
+    m_scaleSlider = new QSlider(Qt::Horizontal, this);
+    m_scaleSlider->setMinimumWidth(100);
+    m_scaleSlider->setRange(35, 200);
+    m_scaleSlider->setValue(m_grid->scale());
+    connect(m_scaleSlider, &QSlider::valueChanged, this, &ViewerWidget::setScale);
+
+    m_sortBox = new QComboBox(this);
+    m_sortBox->setMaxVisibleItems(20);
+    buildSortBox();
+    connect(m_sortBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &ViewerWidget::onSortComboBoxCurrentIndexChanged);
+    m_filterBox = new QComboBox(this);
+    buildFilterBox();
+    connect(m_filterBox, QOverload<int>::of(&QComboBox::activated), this, &ViewerWidget::onFilterComboBoxActivated);
+    connect(m_filterBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &ViewerWidget::onFilterComboBoxCurrentIndexChanged);
+    auto* filterAction = new QAction(tr("filtering/filter"), this);
+    filterAction->setShortcut(QKeySequence(Qt::CTRL + Qt::Key_F));
+    addAction(filterAction);
+    connect(filterAction, &QAction::triggered, this, &ViewerWidget::onFilterCustomRequested);
+
+    // Mode buttons.
+    m_gridButton = new CoIconButton(QStringLiteral("viewer_grid_mode"), this);
+    m_gridButton->setCheckable(true);
+    m_gridButton->setChecked(true);
+    m_gridButton->setToolTip(tr("viewer/gridview"));
+    m_listButton = new CoIconButton(QStringLiteral("viewer_list_mode"), this);
+    m_listButton->setCheckable(true);
+    m_listButton->setToolTip(tr("viewer/listview"));
+    m_modeGroup = new QButtonGroup(this);
+    m_modeGroup->setExclusive(true);
+    m_modeGroup->addButton(m_gridButton, 0);
+    m_modeGroup->addButton(m_listButton, 1);
+    connect(m_modeGroup, QOverload<int>::of(&QButtonGroup::buttonClicked), this, &ViewerWidget::onModeButtonClicked);
+    m_loupeButton = new CoIconButton(QStringLiteral("viewer_loupe_mode"), this);
+    m_loupeButton->setToolTip(tr("viewer/loupeview"));
+    m_fullScreenButton = new CoIconButton(QStringLiteral("viewer_fullscreen"), this);
+    m_fullScreenButton->setToolTip(tr("viewer/fullscreen"));
+    m_optionsButton = new CoIconButton(QStringLiteral("viewer_option"), this);
+    m_optionsButton->setToolTip(tr("viewer/title") + QStringLiteral(" > ") + tr("preferences/settings"));
+
+    // Command buttons: the keys are only shown here; the shortcuts belong to the actions.
+    auto command = [this](const char* icon, const QString& tip, const QKeySequence& key, bool checkable) {
+        auto* b = new CoIconButton(QString::fromLatin1(icon), this);
+        b->setEnabled(false);
+        b->setCheckable(checkable);
+        b->setToolTip(key.isEmpty() ? tip : tip + shortcutText(key));
+        return b;
+    };
+    m_pickedButton = command("viewer_flag_picked", tr("flag/pick"), QKeySequence(Qt::CTRL + Qt::Key_P), true);
+    m_rejectedButton = command("viewer_flag_rejected", tr("flag/reject"), QKeySequence(Qt::CTRL + Qt::Key_J), true);
+    m_unflagButton = command("viewer_flag_unflagged", tr("flag/unflag"), QKeySequence(Qt::CTRL + Qt::Key_U), true);
+    m_deleteButton = command("common_delete", tr("delete"), QKeySequence(Qt::Key_Delete), false);
+    m_rotateLeftButton =
+        command("common_rotate270", tr("rotate/left"), QKeySequence(Qt::CTRL + Qt::Key_BracketLeft), false);
+    m_rotateRightButton =
+        command("common_rotate90", tr("rotate/right"), QKeySequence(Qt::CTRL + Qt::Key_BracketRight), false);
+    m_shareButton = command("common_share", tr("share/share"), QKeySequence(), false);
+    // Sharing does not exist on this desktop.
+    m_shareButton->setVisible(isShareAvailable());
+    m_infoButton = command("common_info", tr("viewer/showinfo"), QKeySequence(Qt::CTRL + Qt::Key_I), false);
+    connect(m_infoButton, &QAbstractButton::clicked, m_infoView, &ImageInfoView::toggleDialog);
+    m_editButton = command("common_edit", tr("cmd/edit"), QKeySequence(Qt::SHIFT + Qt::Key_Return), false);
+
+    // Panel toggles.
+    m_infoToggle = new CoIconButton(QStringLiteral("common_panel_toggle_v_inv"), this);
+    m_infoToggle->setObjectName(QStringLiteral("toggle"));
+    m_dirListToggle = new CoIconButton(QStringLiteral("common_panel_toggle_v"), this);
+    m_dirListToggle->setObjectName(QStringLiteral("toggle"));
+    for (CoIconButton* t : {m_infoToggle, m_dirListToggle}) {
+        t->setProperty("_style", QStringLiteral("minIcon"));
+        t->setCheckable(true);
+        t->setChecked(true);
+    }
+    connect(m_infoToggle, &QAbstractButton::toggled, this, &ViewerWidget::onInfoButtonToggled);
+    connect(m_dirListToggle, &QAbstractButton::toggled, this, &ViewerWidget::onDirListButtonToggled);
+
+    layoutPage();
+
+    m_sortBox->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    m_filterBox->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    m_stripTimer = new QTimer(this);
+    m_stripTimer->setInterval(100);
+    m_stripTimer->setSingleShot(true);
+    connect(m_stripTimer, &QTimer::timeout, this, &ViewerWidget::onInfoTimerTimeout);
+    m_stripHovered = false;
+    m_progressBar = new QProgressBar(this);
+    m_progressBar->setMinimumWidth(200);
+    m_progressBar->setValue(0);
+    m_progressBar->hide();
+
+    m_emptyMessage = new QLabel(this);
+    m_emptyMessage->setAlignment(Qt::AlignCenter);
+    // The message is built only from the program's own texts and numbers.
+    m_emptyMessage->setTextFormat(Qt::RichText);
+    m_emptyMessage->setOpenExternalLinks(false);
+    m_emptyMessage->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse
+                                            | Qt::LinksAccessibleByKeyboard);
+    m_emptyMessage->hide();
+    connect(m_emptyMessage, &QLabel::linkActivated, this, &ViewerWidget::onEmptyMessageLabelLinkActivated);
+
+    m_stack->installEventFilter(this);
+    m_infoView->installEventFilter(this);
+    m_infoToggle->installEventFilter(this);
+
+    m_fileModel = new ImageFileModel(this);
+    connect(m_fileModel, &ImageFileModel::counterChanged, this, &ViewerWidget::onFileModelCounterChanged);
+    connect(m_fileModel, &ImageFileModel::started, this, &ViewerWidget::onFileModelStarted);
+    connect(m_fileModel, &ImageFileModel::listPrepared, this, &ViewerWidget::onFileModelListPrepared);
+    connect(m_fileModel, &ImageFileModel::progressChanged, this, &ViewerWidget::onFileModelProgressChanged);
+    connect(m_fileModel, &ImageFileModel::finished, this, &ViewerWidget::onFileModelFinished);
+    connect(m_fileModel, &ImageFileModel::fileChanged, this, &ViewerWidget::onFileModelFileChanged);
+    connect(m_fileModel, &ImageFileModel::fileFlagChanged, this, &ViewerWidget::onFileFlagChanged);
+    connect(m_fileModel, &ImageFileModel::clearSelectionRequested, this,
+            &ViewerWidget::onFileModelClearSelectionRequested);
+    connect(m_fileModel, &ImageFileModel::selectRequested, this, &ViewerWidget::onFileModelSelectRequested);
+    connect(m_fileModel, &ImageFileModel::sortChanged, this, &ViewerWidget::onFileModelSortChanged);
+    connect(m_fileModel, &ImageFileModel::filterChanged, this, &ViewerWidget::onFileModelFilterChanged);
+    m_selection = new QItemSelectionModel(m_fileModel, this);
+    connect(m_selection, &QItemSelectionModel::selectionChanged, this, &ViewerWidget::onSelectionChanged);
+    m_spareSelection = new QItemSelectionModel(m_fileModel, this);
+    m_selectionTimer = new QTimer(this);
+    m_selectionTimer->setInterval(500);
+    m_selectionTimer->setSingleShot(true);
+    connect(m_selectionTimer, &QTimer::timeout, this, &ViewerWidget::onDelayedSelectionChanged);
+
+    // The grid shows the model until created() picks the stored mode.
+    m_grid->setFileModel(m_fileModel);
+    m_grid->setSelectionModel(m_selection);
+    m_details->setSelectionModel(m_spareSelection);
+
+    connect(CoSandbox::instance(), &CoSandbox::added, this, &ViewerWidget::onSandboxChanged);
+    CoConfigStore::addListener(QLatin1String(kSortKey), this);
+}
+
+ViewerWidget::~ViewerWidget() = default;
+
+void ViewerWidget::buildSortBox()
+{
+    const QStringList keys = imageSortKeys();
+    for (int k = 0; k < keys.size(); ++k) {
+        const QString& key = keys.at(k);
+        m_sortBox->addItem(tr(QStringLiteral("sort/%1").arg(key).toUtf8().constData()), key);
+        if (key == QLatin1String("type.desc") || key == QLatin1String("size.desc"))
+            m_sortBox->insertSeparator(m_sortBox->count());
+    }
+}
+
+void ViewerWidget::buildFilterBox()
+{
+    auto add = [this](const QString& text, int code) {
+        m_filterBox->addItem(text, code);
+        m_filterBox->setItemData(m_filterBox->count() - 1, text, Qt::UserRole + 1);
+    };
+    auto separator = [this]() { m_filterBox->insertSeparator(m_filterBox->count()); };
+    add(tr("viewerfilter/all"), 0);
+    add(tr("viewerfilter/allphotos"), 1);
+    add(tr("viewerfilter/allvideos"), 2);
+    add(tr("viewerfilter/allaudio"), 3);
+    separator();
+    add(tr("orientation/landscape"), 4);
+    add(tr("orientation/portrait"), 5);
+    add(tr("orientation/square"), 6);
+    separator();
+    add(QStringLiteral("JPEG"), 7);
+    add(QStringLiteral("PNG"), 8);
+    add(QStringLiteral("GIF"), 9);
+    add(QStringLiteral("TIFF"), 10);
+    add(QStringLiteral("WEBP"), 11);
+    add(QStringLiteral("SVG"), 12);
+    add(QStringLiteral("RAW"), 15);
+    add(tr("viewerfilter/project"), 13);
+    add(tr("viewerfilter/gps"), 16);
+    separator();
+    add(tr("flag/unflagged"), 19);
+    add(tr("flag/picked"), 20);
+    add(tr("flag/rejected"), 21);
+    separator();
+    add(tr("metadata/rating") + QStringLiteral("..."), 17);
+    add(tr("custom") + QStringLiteral("..."), 18);
+    m_filterBox->setMaxVisibleItems(m_filterBox->count());
+}
+
+void ViewerWidget::layoutPage()
+{
+    auto* box = new QVBoxLayout(this);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->setSpacing(0);
+
+    m_topBar = new QFrame(this);
+    m_topBar->setObjectName(QStringLiteral("top"));
+    auto* topGrid = new QGridLayout(m_topBar);
+    topGrid->setContentsMargins(0, 0, 0, 0);
+    topGrid->setSpacing(0);
+    topGrid->setColumnStretch(1, 1);
+    auto* topContent = new QFrame(m_topBar);
+    topContent->setObjectName(QStringLiteral("content"));
+    auto* topRow = new QHBoxLayout(topContent);
+    topRow->setContentsMargins(0, 0, 0, 0);
+    topRow->setSpacing(12);
+    topRow->addWidget(m_pathView, 1);
+    topRow->addWidget(m_filterBox);
+    topRow->addWidget(m_gridButton);
+    topRow->addWidget(m_listButton);
+    topRow->addWidget(m_loupeButton);
+    topRow->addWidget(m_fullScreenButton);
+    topGrid->addWidget(m_dirListToggle, 0, 0);
+    topGrid->addWidget(topContent, 0, 1);
+    topGrid->addWidget(m_dirList, 1, 0, 1, 2);
+
+    m_bottomBar = new QFrame(this);
+    m_bottomBar->setObjectName(QStringLiteral("bottom"));
+    auto* bottomRow = new QHBoxLayout(m_bottomBar);
+    bottomRow->setContentsMargins(0, 0, 0, 0);
+    bottomRow->setSpacing(0);
+    auto* bottomContent = new QFrame(m_bottomBar);
+    bottomContent->setObjectName(QStringLiteral("content"));
+    auto* content = new QHBoxLayout(bottomContent);
+    content->setContentsMargins(0, 0, 0, 0);
+    content->setSpacing(12);
+    content->addWidget(m_sortBox);
+    content->addWidget(m_scaleSlider);
+    content->addWidget(m_optionsButton);
+    content->addStretch();
+    content->addWidget(m_unflagButton);
+    content->addWidget(m_pickedButton);
+    content->addWidget(m_rejectedButton);
+    content->addWidget(separatorLine(bottomContent));
+    content->addWidget(m_deleteButton);
+    content->addWidget(m_rotateLeftButton);
+    content->addWidget(m_rotateRightButton);
+    content->addWidget(separatorLine(bottomContent));
+    content->addWidget(m_editButton);
+    content->addWidget(m_shareButton);
+    content->addWidget(m_infoButton);
+    bottomRow->addWidget(bottomContent);
+    bottomRow->addWidget(m_infoToggle);
+
+    box->addWidget(m_topBar);
+    box->addWidget(m_stack, 1);
+    box->addWidget(m_infoView);
+    box->addWidget(m_bottomBar);
+}
+
+CoIconButton* ViewerWidget::button(const QString& iconName) const
+{
+    for (CoIconButton* b : findChildren<CoIconButton*>()) {
+        if (b->iconName() == iconName)
+            return b;
+    }
+    return nullptr;
+}
+
+QAbstractItemView* ViewerWidget::shownView() const
+{
+    if (m_iconMode)
+        return m_grid;
+    return m_details;
+}
+
+void ViewerWidget::created()
+{
+    if (PathHistory* history = explorerPathHistory())
+        m_pathView->setHistory(history);
+    m_dirListToggle->setChecked(CoConfigStore::value(QStringLiteral("Viewer/ShowDirList"), true).toBool());
+    m_infoToggle->setChecked(CoConfigStore::value(QStringLiteral("Viewer/ShowInfoView"), true).toBool());
+    // A change of the checked state runs the slots; an unchanged one still applies the state.
+    onDirListButtonToggled(m_dirListToggle->isChecked());
+    onInfoButtonToggled(m_infoToggle->isChecked());
+    m_scaleSlider->setValue(CoConfigStore::intValue(QStringLiteral("Viewer/Scale"), 80));
+    setScale(m_scaleSlider->value());
+
+    const QString sortKey = CoConfigStore::stringValue(QLatin1String(kSortKey), QString());
+    int index = m_sortBox->findData(sortKey);
+    if (sortKey.isEmpty() || index < 0)
+        index = 0;
+    {
+        QSignalBlocker block(m_sortBox);
+        m_sortBox->setCurrentIndex(index);
+    }
+    applySort(false);
+
+    if (CoConfigStore::stringValue(QStringLiteral("Viewer/ListMode"), QString()) == QLatin1String("list"))
+        switchToListMode();
+    else
+        switchToIconMode();
+}
+
+void ViewerWidget::switchToIconMode()
+{
+    const QModelIndex top = m_details->indexAt(QPoint(0, 0));
+    m_iconMode = true;
+    m_details->setSelectionModel(m_spareSelection);
+    m_details->setFileModel(nullptr);
+    m_fileModel->sort(m_details->header()->sortIndicatorSection(), m_details->header()->sortIndicatorOrder());
+    if (m_grid->model() != m_fileModel)
+        m_grid->setFileModel(m_fileModel);
+    m_grid->setSelectionModel(m_selection);
+    if (top.isValid())
+        m_grid->scrollTo(top, QAbstractItemView::PositionAtTop);
+    m_stack->setCurrentIndex(0);
+    m_gridButton->setChecked(true);
+    m_scaleSlider->setEnabled(true);
+    CoConfigStore::setValue(QStringLiteral("Viewer/ListMode"), QStringLiteral("icon"));
+}
+
+void ViewerWidget::switchToListMode()
+{
+    const QModelIndex top = m_grid->firstVisibleIndex();
+    m_iconMode = false;
+    m_grid->setSelectionModel(m_spareSelection);
+    m_grid->setFileModel(nullptr);
+    m_fileModel->sort(m_details->header()->sortIndicatorSection(), m_details->header()->sortIndicatorOrder());
+    if (m_details->model() != m_fileModel)
+        m_details->setFileModel(m_fileModel);
+    m_details->setSelectionModel(m_selection);
+    if (top.isValid())
+        m_details->scrollTo(top, QAbstractItemView::PositionAtTop);
+    m_stack->setCurrentIndex(1);
+    m_listButton->setChecked(true);
+    m_scaleSlider->setEnabled(false);
+    CoConfigStore::setValue(QStringLiteral("Viewer/ListMode"), QStringLiteral("list"));
+}
+
+void ViewerWidget::onModeButtonClicked(int id)
+{
+    if (id == 0)
+        switchToIconMode();
+    else
+        switchToListMode();
+    shownView()->setFocus(Qt::OtherFocusReason);
+}
+
+void ViewerWidget::setScale(int scale)
+{
+    m_grid->setScale(scale);
+    CoConfigStore::setValue(QStringLiteral("Viewer/Scale"), scale);
+}
+
+void ViewerWidget::onDirListButtonToggled(bool checked)
+{
+    m_dirListToggle->setToolTip(checked ? QString() : tr("folder/subfolders"));
+    m_dirList->setVisible(checked);
+    CoConfigStore::setValue(QStringLiteral("Viewer/ShowDirList"), checked);
+}
+
+void ViewerWidget::onInfoButtonToggled(bool checked)
+{
+    m_stripHovered = false;
+    m_stripTimer->start();
+    CoConfigStore::setValue(QStringLiteral("Viewer/ShowInfoView"), checked);
+}
+
+void ViewerWidget::onInfoTimerTimeout()
+{
+    m_infoView->setVisible(m_infoToggle->isChecked() || m_stripHovered);
+}
+
+bool ViewerWidget::eventFilter(QObject* watched, QEvent* event)
+{
+    if ((watched == m_infoView || watched == m_infoToggle) && !m_infoToggle->isChecked()) {
+        if (event->type() == QEvent::Enter) {
+            m_stripHovered = true;
+            m_stripTimer->start();
+        } else if (event->type() == QEvent::Leave) {
+            m_stripHovered = false;
+            m_stripTimer->start();
+        }
+    }
+    if (watched == m_stack && event->type() == QEvent::Resize) {
+        m_infoView->setDialogAnchor(m_stack, QPoint(m_stack->width(), 0));
+        const QRect g = m_stack->geometry();
+        const int h = m_progressBar->sizeHint().height();
+        m_progressBar->setGeometry(g.left(), g.bottom() + 1 - h, qMax(200, m_progressBar->width()), h);
+        m_emptyMessage->adjustSize();
+        m_emptyMessage->move(g.center() - QPoint(m_emptyMessage->width() / 2, m_emptyMessage->height() / 2));
+    }
+    return CommWidget::eventFilter(watched, event);
+}
+
+void ViewerWidget::resizeEvent(QResizeEvent* event)
+{
+    CommWidget::resizeEvent(event);
+    const bool wide = width() >= 630;
+    m_pickedButton->setVisible(wide);
+    m_rejectedButton->setVisible(wide);
+    m_unflagButton->setVisible(wide);
+}
+
+void ViewerWidget::visibilityChanged(bool visible)
+{
+    if (visible) {
+        const FS::PathInfo folder = explorerPath();
+        if (folder.levelCount() > 0 && folder != m_currentFolder)
+            loadFolder(folder, true);
+        QTimer::singleShot(300, this, &ViewerWidget::updateFocus);
+        if (m_scrollWhenShown) {
+            m_scrollWhenShown = false;
+            QTimer::singleShot(100, this, &ViewerWidget::scrollToCurrentIndex);
+        }
+    }
+    m_infoView->setDialogEnabled(visible);
+}
+
+void ViewerWidget::pauseThumbnail()
+{
+    m_fileModel->clear();
+}
+
+void ViewerWidget::resumeThumbnail()
+{
+    refresh();
+}
+
+void ViewerWidget::refresh()
+{
+    rememberPosition();
+    m_selection->clear();
+    m_fileModel->setPath(m_currentFolder);
+    m_dirList->setCurrentPath(m_currentFolder);
+}
+
+void ViewerWidget::scrollToTop()
+{
+    m_grid->scrollToTop();
+    m_details->scrollToTop();
+}
+
+void ViewerWidget::scrollToCurrentIndex()
+{
+    shownView()->scrollTo(m_selection->currentIndex(), QAbstractItemView::EnsureVisible);
+}
+
+void ViewerWidget::updateFocus()
+{
+    shownView()->setFocus(Qt::OtherFocusReason);
+}
+
+void ViewerWidget::processMimeData(const QMimeData&, QString) {}
+
+// Following the browser.
+
+void ViewerWidget::explorerPathChanged(FS::PathInfo pathInfo, int requestId)
+{
+    if (requestId == 100) {
+        if (!CoSandbox::requestAccess(pathInfo.filePath()))
+            return;
+        loadFolder(pathInfo, true);
+        return;
+    }
+    if (pathInfo == m_currentFolder || pathInfo.levelCount() == 0)
+        return;
+    loadFolder(pathInfo, true);
+}
+
+void ViewerWidget::load(FS::PathInfo pathInfo, bool reload, bool resetFilter)
+{
+    if (!reload && (pathInfo == m_currentFolder || pathInfo.levelCount() == 0))
+        return;
+    loadFolder(pathInfo, resetFilter);
+}
+
+void ViewerWidget::loadFolder(const FS::PathInfo& folder, bool resetFilter)
+{
+    rememberPosition();
+    m_currentFolder = folder;
+    m_selection->clear();
+    m_fileModel->setPath(folder);
+    if (resetFilter)
+        m_filterBox->setCurrentIndex(0);
+    m_dirList->setCurrentPath(folder);
+}
+
+void ViewerWidget::onDirListPathChanged(FS::PathInfo pathInfo)
+{
+    explorerDirListPathChanged(pathInfo);
+}
+
+void ViewerWidget::onFolderDropped(FS::PathInfo pathInfo)
+{
+    if (!CoSandbox::isReadable(pathInfo.filePath()))
+        return;
+    explorerDirListPathChanged(pathInfo);
+}
+
+void ViewerWidget::onSandboxChanged(QString path)
+{
+    if (m_currentFolder.levelCount() > 0 && path == m_currentFolder.filePath())
+        loadFolder(m_currentFolder, false);
+}
+
+void ViewerWidget::explorerPreviewClicked(QString path)
+{
+    const FileItem* item = m_fileModel->findItem(path);
+    if (!item || item->row < 0)
+        return;
+    shownView()->scrollTo(m_fileModel->index(item->row, 0), QAbstractItemView::EnsureVisible);
+}
+
+void ViewerWidget::explorerPreviewLoaded(QString path)
+{
+    m_fileModel->checkBrokenThumbnail(path);
+}
+
+// Listing progress and positions.
+
+void ViewerWidget::onFileModelStarted(FS::PathInfo)
+{
+    m_progressBar->setValue(0);
+    m_progressBar->show();
+    m_progressBar->raise();
+}
+
+void ViewerWidget::onFileModelProgressChanged(int progress)
+{
+    m_progressBar->setValue(progress);
+}
+
+void ViewerWidget::onFileModelFinished()
+{
+    m_progressBar->setValue(0);
+    m_progressBar->hide();
+    updateEmptyMessage();
+    onSelectionChanged();
+}
+
+void ViewerWidget::onFileModelListPrepared(FS::PathInfo)
+{
+    restorePosition();
+}
+
+int ViewerWidget::firstVisibleRow() const
+{
+    const QModelIndex index = m_iconMode ? m_grid->firstVisibleIndex() : m_details->indexAt(QPoint(0, 0));
+    return index.isValid() ? index.row() : 0;
+}
+
+void ViewerWidget::rememberPosition()
+{
+    if (m_listedFolder.levelCount() == 0)
+        return;
+    const int row = firstVisibleRow();
+    for (int i = m_positions.size() - 1; i >= 0; --i) {
+        if (m_positions.at(i).folder == m_listedFolder)
+            m_positions.removeAt(i);
+    }
+    if (row <= 0)
+        return;
+    PositionEntry entry;
+    entry.folder = m_listedFolder;
+    entry.row = row;
+    entry.sortIndex = m_sortBox->currentIndex();
+    entry.filterIndex = m_filterBox->currentIndex();
+    m_positions.prepend(entry);
+    while (m_positions.size() > kMaxPositions)
+        m_positions.removeLast();
+}
+
+void ViewerWidget::restorePosition()
+{
+    bool restored = false;
+    for (const PositionEntry& e : qAsConst(m_positions)) {
+        if (e.folder != m_currentFolder)
+            continue;
+        if (e.row > 0 && e.sortIndex == m_sortBox->currentIndex() && e.filterIndex == m_filterBox->currentIndex()
+            && e.row < m_fileModel->rowCount()) {
+            shownView()->scrollTo(m_fileModel->index(e.row, 0), QAbstractItemView::PositionAtTop);
+            restored = true;
+        }
+        break;
+    }
+    if (!restored)
+        scrollToTop();
+    m_listedFolder = m_currentFolder;
+}
+
+// Sort.
+
+QString ViewerWidget::sortKeyText(int column, Qt::SortOrder order) const
+{
+    return m_sortBox->itemText(sortIndexOfKey(column * 2 + (order == Qt::DescendingOrder ? 1 : 0)));
+}
+
+void ViewerWidget::applySort(bool store)
+{
+    const int key = sortKeyOfIndex(m_sortBox->currentIndex());
+    const int column = key / 2;
+    const Qt::SortOrder order = key % 2 ? Qt::DescendingOrder : Qt::AscendingOrder;
+    m_fileModel->sort(column, order);
+    QTimer::singleShot(100, this, &ViewerWidget::updateFocus);
+    QTimer::singleShot(100, this, &ViewerWidget::scrollToCurrentIndex);
+    {
+        QSignalBlocker block(m_details->header());
+        m_details->header()->setSortIndicator(column, order);
+    }
+    if (store)
+        CoConfigStore::setValue(QLatin1String(kSortKey), m_sortBox->currentData().toString());
+}
+
+void ViewerWidget::onSortComboBoxCurrentIndexChanged(int)
+{
+    applySort(true);
+}
+
+void ViewerWidget::onSortIndicatorChanged(int column, Qt::SortOrder order)
+{
+    m_sortBox->setCurrentIndex(sortIndexOfKey(column * 2 + (order == Qt::DescendingOrder ? 1 : 0)));
+}
+
+void ViewerWidget::configChanged(QString key, QVariant value)
+{
+    if (key != QLatin1String(kSortKey))
+        return;
+    const QString text = value.toString();
+    if (text.isEmpty())
+        return;
+    const int index = m_sortBox->findData(text, Qt::UserRole, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (index < 0 || index == m_sortBox->currentIndex())
+        return;
+    {
+        QSignalBlocker block(m_sortBox);
+        m_sortBox->setCurrentIndex(index);
+    }
+    applySort(false);
+}
+
+void ViewerWidget::onFileModelSortChanged(int column, Qt::SortOrder order)
+{
+    CoToastHolder::postMessage(CoToastHolder::anchorPoint(this),
+                               tr("viewer/sortmessage").arg(sortKeyText(column, order)), true, 0);
+}
+
+// Filter.
+
+int ViewerWidget::listedCount() const
+{
+    // The model's count of kind 0 is all listed files; a model without it is counted here.
+    const int all = m_fileModel->filterCount(0);
+    return all > 0 ? all : m_fileModel->items().size();
+}
+
+int ViewerWidget::filterIndexOfCode(int code) const
+{
+    for (int i = 0; i < m_filterBox->count(); ++i) {
+        const QVariant data = m_filterBox->itemData(i);
+        if (data.isValid() && data.toInt() == code)
+            return i;
+    }
+    return -1;
+}
+
+void ViewerWidget::onFilterComboBoxCurrentIndexChanged(int index)
+{
+    const QVariant data = m_filterBox->itemData(index);
+    if (!data.isValid())
+        return;
+    const int code = data.toInt();
+    if (code == 17 || code == 18)
+        return;
+    m_fileModel->setFilter(code, QVariant(), false);
+    updateFocus();
+}
+
+void ViewerWidget::onFilterComboBoxActivated(int index)
+{
+    const int code = m_filterBox->itemData(index).toInt();
+    if (code != 17 && code != 18)
+        return;
+    // The rating and custom filter dialogs are not part of this page yet: the box goes back to
+    // the active filter.
+    QSignalBlocker block(m_filterBox);
+    const int back = filterIndexOfCode(m_fileModel->filterType());
+    m_filterBox->setCurrentIndex(back < 0 ? 0 : back);
+}
+
+void ViewerWidget::onFilterCustomRequested()
+{
+    const int last = m_filterBox->count() - 1;
+    {
+        QSignalBlocker block(m_filterBox);
+        m_filterBox->setCurrentIndex(last);
+    }
+    onFilterComboBoxActivated(last);
+}
+
+void ViewerWidget::onFileModelFilterChanged(int filter)
+{
+    const int index = filterIndexOfCode(filter);
+    if (index >= 0)
+        CoToastHolder::postMessage(CoToastHolder::anchorPoint(this),
+                                   tr("viewer/filtermessage").arg(m_filterBox->itemData(index, Qt::UserRole + 1).toString()),
+                                   true, 0);
+    onSelectionChanged();
+}
+
+void ViewerWidget::onEmptyMessageLabelLinkActivated()
+{
+    m_filterBox->setCurrentIndex(0);
+}
+
+void ViewerWidget::onFileModelCounterChanged()
+{
+    const int active = m_filterBox->currentData().toInt();
+    const int all = listedCount();
+    const int shown = m_fileModel->rowCount();
+    QString caption = tr("file/numberoffiles") + QStringLiteral(": ");
+    if (shown == all)
+        caption += QString::number(shown);
+    else
+        caption += tr("status/nofnfmt").arg(shown).arg(all);
+    m_infoView->setCaption(caption);
+    m_infoView->setNavigationVisible(shown > 1);
+
+    for (int i = 0; i < m_filterBox->count(); ++i) {
+        const QVariant data = m_filterBox->itemData(i);
+        if (!data.isValid())
+            continue;
+        const int code = data.toInt();
+        const QString base = m_filterBox->itemData(i, Qt::UserRole + 1).toString();
+        QString text;
+        if (code == 17)
+            text = active == 17 ? QStringLiteral("%1 (%2)").arg(base).arg(shown) : base;
+        else if (code == 18)
+            text = active == 18 ? QStringLiteral("%1 (%2)").arg(base).arg(shown)
+                                : base + shortcutText(QKeySequence(Qt::CTRL + Qt::Key_F));
+        else
+            text = QStringLiteral("%1 (%2)").arg(base).arg(code == 0 ? all : m_fileModel->filterCount(code));
+        m_filterBox->setItemText(i, text);
+    }
+    if (m_progressBar->isVisible())
+        m_emptyMessage->hide();
+    else
+        updateEmptyMessage();
+}
+
+void ViewerWidget::updateEmptyMessage()
+{
+    const int all = listedCount();
+    const int shown = m_fileModel->rowCount();
+    if (all > 0 && shown > 0) {
+        m_emptyMessage->hide();
+        return;
+    }
+    if (all > 0) {
+        const QString hidden = all == 1 ? tr("filtering/singlehiddenitem")
+                                        : tr("filtering/nhiddenitemsfmt").arg(all);
+        m_emptyMessage->setText(tr("filtering/msg.noitemstodisplay").toHtmlEscaped() + QStringLiteral("<br/>\n")
+                                + hidden.toHtmlEscaped() + QStringLiteral("<br/>\n")
+                                + QStringLiteral("<a style=\"color: #00ccff;\" href=\"http://\">%1</a>")
+                                      .arg(tr("filtering/resetfilter").toHtmlEscaped()));
+    } else {
+        m_emptyMessage->setText(tr("filtering/nophotosvideos").toHtmlEscaped());
+    }
+    m_emptyMessage->adjustSize();
+    const QRect g = m_stack->geometry();
+    m_emptyMessage->move(g.center() - QPoint(m_emptyMessage->width() / 2, m_emptyMessage->height() / 2));
+    m_emptyMessage->show();
+    m_emptyMessage->raise();
+}
+
+// Selection.
+
+QModelIndexList ViewerWidget::selectedRows() const
+{
+    QModelIndexList rows = m_selection->selectedRows(0);
+    std::sort(rows.begin(), rows.end(), [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+    return rows;
+}
+
+void ViewerWidget::onSelectionChanged()
+{
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (now - m_lastSelectionTime >= 500) {
+        m_selectionTimer->stop();
+        onDelayedSelectionChanged();
+    } else {
+        m_selectionTimer->start();
+    }
+    m_lastSelectionTime = now;
+    updateFlagButtons();
+    updateCommandButtons();
+}
+
+void ViewerWidget::updateFlagButtons()
+{
+    const QModelIndexList rows = selectedRows();
+    struct {
+        CoIconButton* button;
+        int flag;
+    } flags[] = {{m_pickedButton, 1}, {m_rejectedButton, 2}, {m_unflagButton, 0}};
+    for (const auto& f : flags) {
+        if (rows.size() == 1) {
+            const int flag = int(rows.first().data(ImageFileModel::FileItemRole).value<FileItem>().flag);
+            f.button->setEnabled(flag != f.flag);
+            f.button->setChecked(flag == f.flag);
+        } else {
+            f.button->setEnabled(rows.size() > 1);
+            f.button->setChecked(false);
+        }
+    }
+}
+
+void ViewerWidget::updateCommandButtons()
+{
+    const QModelIndexList rows = selectedRows();
+    const bool any = !rows.isEmpty();
+    bool editable = false;
+    if (rows.size() == 1)
+        editable = rows.first().data(ImageFileModel::FileItemRole).value<FileItem>().fileType < 2;
+    m_deleteButton->setEnabled(any);
+    m_rotateLeftButton->setEnabled(rows.size() > 1 || editable);
+    m_rotateRightButton->setEnabled(rows.size() > 1 || editable);
+    m_editButton->setEnabled(editable);
+    m_infoButton->setEnabled(any);
+    m_shareButton->setEnabled(any && isShareAvailable());
+}
+
+void ViewerWidget::onDelayedSelectionChanged()
+{
+    const QModelIndexList rows = selectedRows();
+    if (rows.isEmpty()) {
+        m_infoView->reset();
+        m_infoView->setFiles(0, 0);
+        setExplorerPreview(QString());
+        return;
+    }
+    if (rows.size() == 1) {
+        const FileItem item = rows.first().data(ImageFileModel::FileItemRole).value<FileItem>();
+        const IMG::Exif exif(item.filePath);
+        m_infoView->setImageInfo(IMG::ImageInfo(item.filePath, QSize(item.width, item.height), QSize(),
+                                                item.duration, exif));
+        setExplorerPreview(item.filePath);
+        return;
+    }
+    quint64 bytes = 0;
+    for (const QModelIndex& index : rows)
+        bytes += quint64(qMax<qint64>(0, index.data(ImageFileModel::FileItemRole).value<FileItem>().size));
+    m_infoView->reset();
+    m_infoView->setFiles(rows.size(), bytes);
+    setExplorerPreview(QString());
+}
+
+void ViewerWidget::onFileModelFileChanged(QModelIndex index)
+{
+    if (m_selection->isRowSelected(index.row(), QModelIndex())) {
+        onDelayedSelectionChanged();
+        updateFlagButtons();
+    }
+}
+
+void ViewerWidget::onFileFlagChanged(QList<QString>, int)
+{
+    updateFlagButtons();
+}
+
+void ViewerWidget::onFileModelClearSelectionRequested()
+{
+    m_selection->clear();
+}
+
+void ViewerWidget::onFileModelSelectRequested(QModelIndex index)
+{
+    m_selection->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+}
+
+void ViewerWidget::onFileSelectionRequested(QList<QString> pathList)
+{
+    m_selection->clear();
+    QItemSelection selection;
+    QModelIndex first;
+    for (const QString& path : pathList) {
+        const FileItem* item = m_fileModel->findItem(path);
+        if (!item || item->row < 0)
+            continue;
+        const QModelIndex index = m_fileModel->index(item->row, 0);
+        selection.select(index, index);
+        if (!first.isValid() || index.row() < first.row())
+            first = index;
+    }
+    if (first.isValid())
+        shownView()->setCurrentIndex(first);
+    m_selection->select(selection, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+void ViewerWidget::onListTreeViewClicked(QModelIndex index)
+{
+    selectExplorerImage(index.data(ImageFileModel::FilePathRole).toString());
+}
+
+// File changes.
+
+void ViewerWidget::onFileChanged(QString srcFilePath, QString dstFilePath)
+{
+    if (srcFilePath == dstFilePath || QFileInfo(dstFilePath).absolutePath() == m_currentFolder.filePath())
+        m_fileModel->reloadFile(dstFilePath, false, false);
+}
+
+void ViewerWidget::onFileRenamed(QString srcFilePath, QString dstFilePath)
+{
+    m_fileModel->updateOnRename(srcFilePath, dstFilePath);
+}
+
+// The action handler.
+
+QList<QString> ViewerWidget::selectedFiles()
+{
+    QList<QString> paths;
+    for (const QModelIndex& index : m_selection->selectedRows(0))
+        paths << index.data(ImageFileModel::FilePathRole).toString();
+    return paths;
+}
+
+int ViewerWidget::flaggedCount(int flag)
+{
+    if (flag < 0 || flag > 2)
+        return 0;
+    return m_fileModel->filterCount(19 + flag);
+}
+
+QList<QString> ViewerWidget::flaggedFiles(int flag)
+{
+    QList<QString> paths;
+    if (flag < 0 || flag > 2)
+        return paths;
+    for (const FileItem& item : m_fileModel->items()) {
+        if (item.flag == flag)
+            paths << item.filePath;
+    }
+    return paths;
+}
+
+bool ViewerWidget::handleAction(int)
+{
+    return false;
+}

@@ -1,0 +1,191 @@
+#pragma once
+
+#include "ViewerActionHandler.h"
+
+#include "pages/CommWidget.h"
+#include "fs/PathInfo.h"
+
+#include <QItemSelectionModel>
+#include <QList>
+#include <QModelIndex>
+#include <QString>
+
+class CoIconButton;
+class DirListFrame;
+class ImageFileModel;
+class ImageInfoView;
+class ImageListView;
+class ImageTreeView;
+class PathView;
+class QButtonGroup;
+class QComboBox;
+class QLabel;
+class QProgressBar;
+class QSlider;
+class QStackedWidget;
+class QTimer;
+
+// The "viewer" mode page: the browser's current folder as a thumbnail grid or a details list,
+// with path bar, folder list, filter, information strip and a bottom bar of sort, size and
+// command buttons.
+class ViewerWidget : public CommWidget, public ViewerActionHandler {
+    Q_OBJECT
+public:
+    explicit ViewerWidget(QWidget* parent = nullptr);
+    ~ViewerWidget() override;
+
+    // A remembered scroll position of a folder.
+    struct PositionEntry {
+        FS::PathInfo folder;
+        int row = 0;
+        int sortIndex = 0;
+        int filterIndex = 0;
+    };
+
+    // Key number (0 to 11) of a sort box index and back.
+    static int sortKeyOfIndex(int index);
+    static int sortIndexOfKey(int key);
+
+    QList<QString> selectedFiles() override;
+    int flaggedCount(int flag) override;
+    QList<QString> flaggedFiles(int flag) override;
+    bool handleAction(int actionCode) override;
+
+    // For the tests and the main window.
+    ImageFileModel* fileModel() const { return m_fileModel; }
+    ImageListView* gridView() const { return m_grid; }
+    ImageTreeView* detailsView() const { return m_details; }
+    QAbstractItemView* shownView() const;
+    QItemSelectionModel* selectionModel() const { return m_selection; }
+    QComboBox* sortBox() const { return m_sortBox; }
+    QComboBox* filterBox() const { return m_filterBox; }
+    QSlider* scaleSlider() const { return m_scaleSlider; }
+    ImageInfoView* infoView() const { return m_infoView; }
+    QLabel* emptyMessage() const { return m_emptyMessage; }
+    QProgressBar* progressBar() const { return m_progressBar; }
+    QList<PositionEntry> folderPositions() const { return m_positions; }
+    FS::PathInfo currentFolder() const { return m_currentFolder; }
+    bool isIconMode() const { return m_iconMode; }
+    CoIconButton* button(const QString& iconName) const;
+    CoIconButton* dirListToggle() const { return m_dirListToggle; }
+    CoIconButton* infoToggle() const { return m_infoToggle; }
+    DirListFrame* dirList() const { return m_dirList; }
+
+signals:
+    void videoNavigationEnabled(bool enabled);
+    void videoChange(QString path);
+
+public slots:
+    void created() override;
+    void explorerPathChanged(FS::PathInfo pathInfo, int requestId) override;
+    void explorerPreviewClicked(QString path) override;
+    void explorerPreviewLoaded(QString path) override;
+    void processMimeData(const QMimeData& mimeData, QString mode = QString()) override;
+    void visibilityChanged(bool visible) override;
+    void pauseThumbnail() override;
+    void resumeThumbnail() override;
+    void configChanged(QString key, QVariant value);
+    void load(FS::PathInfo pathInfo, bool reload, bool resetFilter);
+    void refresh();
+    void scrollToTop();
+    void scrollToCurrentIndex();
+    void setScale(int scale);
+    void updateFocus();
+    void onDirListPathChanged(FS::PathInfo pathInfo);
+    void onDirListButtonToggled(bool checked);
+    void onInfoButtonToggled(bool checked);
+    void onInfoTimerTimeout();
+    void onSortComboBoxCurrentIndexChanged(int index);
+    void onSortIndicatorChanged(int column, Qt::SortOrder order);
+    void onDelayedSelectionChanged();
+    void onSelectionChanged();
+    void onFileChanged(QString srcFilePath, QString dstFilePath);
+    void onFileRenamed(QString srcFilePath, QString dstFilePath);
+    void onFileFlagChanged(QList<QString> pathList, int flag);
+    void onFileSelectionRequested(QList<QString> pathList);
+    void onFileModelSortChanged(int column, Qt::SortOrder order);
+    void onFileModelFilterChanged(int filter);
+    void onFileModelCounterChanged();
+    void onFileModelFinished();
+    void onFileModelClearSelectionRequested();
+    void onFileModelStarted(FS::PathInfo pathInfo);
+    void onFileModelListPrepared(FS::PathInfo pathInfo);
+    void onFileModelProgressChanged(int progress);
+    void onFileModelFileChanged(QModelIndex index);
+    void onFileModelSelectRequested(QModelIndex index);
+    void onModeButtonClicked(int id);
+    void onFilterComboBoxActivated(int index);
+    void onFilterComboBoxCurrentIndexChanged(int index);
+    void onFilterCustomRequested();
+    void onEmptyMessageLabelLinkActivated();
+    void onFolderDropped(FS::PathInfo pathInfo);
+    void onListTreeViewClicked(QModelIndex index);
+    void onSandboxChanged(QString path);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void buildSortBox();
+    void buildFilterBox();
+    void layoutPage();
+    void switchToIconMode();
+    void switchToListMode();
+    void applySort(bool store);
+    void loadFolder(const FS::PathInfo& folder, bool resetFilter);
+    void rememberPosition();
+    void restorePosition();
+    int firstVisibleRow() const;
+    void updateEmptyMessage();
+    void updateFlagButtons();
+    void updateCommandButtons();
+    void runSelectionWork();
+    QModelIndexList selectedRows() const;
+    int filterIndexOfCode(int code) const;
+    int listedCount() const;
+    QString sortKeyText(int column, Qt::SortOrder order) const;
+
+    FS::PathInfo m_currentFolder;
+    FS::PathInfo m_listedFolder;
+    PathView* m_pathView = nullptr;
+    DirListFrame* m_dirList = nullptr;
+    QStackedWidget* m_stack = nullptr;
+    ImageListView* m_grid = nullptr;
+    ImageTreeView* m_details = nullptr;
+    QLabel* m_emptyMessage = nullptr;
+    CoIconButton* m_dirListToggle = nullptr;
+    ImageInfoView* m_infoView = nullptr;
+    CoIconButton* m_infoToggle = nullptr;
+    bool m_stripHovered = false;
+    QTimer* m_stripTimer = nullptr;
+    QSlider* m_scaleSlider = nullptr;
+    QComboBox* m_sortBox = nullptr;
+    QComboBox* m_filterBox = nullptr;
+    CoIconButton* m_gridButton = nullptr;
+    CoIconButton* m_listButton = nullptr;
+    CoIconButton* m_loupeButton = nullptr;
+    CoIconButton* m_fullScreenButton = nullptr;
+    CoIconButton* m_optionsButton = nullptr;
+    CoIconButton* m_pickedButton = nullptr;
+    CoIconButton* m_rejectedButton = nullptr;
+    CoIconButton* m_unflagButton = nullptr;
+    CoIconButton* m_deleteButton = nullptr;
+    CoIconButton* m_rotateLeftButton = nullptr;
+    CoIconButton* m_rotateRightButton = nullptr;
+    CoIconButton* m_shareButton = nullptr;
+    CoIconButton* m_infoButton = nullptr;
+    CoIconButton* m_editButton = nullptr;
+    QFrame* m_topBar = nullptr;
+    QFrame* m_bottomBar = nullptr;
+    QProgressBar* m_progressBar = nullptr;
+    QButtonGroup* m_modeGroup = nullptr;
+    bool m_iconMode = true;
+    ImageFileModel* m_fileModel = nullptr;
+    QItemSelectionModel* m_selection = nullptr;
+    QItemSelectionModel* m_spareSelection = nullptr;
+    QTimer* m_selectionTimer = nullptr;
+    qint64 m_lastSelectionTime = 0;
+    QList<PositionEntry> m_positions;
+    bool m_scrollWhenShown = false;
+};

@@ -1,0 +1,490 @@
+// The viewer page over real folders of generated pictures: settings at start, display modes,
+// sorting by the twelve keys, filters with their counts and captions, empty-list messages,
+// selection effects, and one screenshot of the page under Xvfb.
+#include "viewer/ImageInfoView.h"
+#include "viewer/ViewerWidget.h"
+
+#include "Exif.h"
+#include "TestSupport.h"
+#include "shell/CoLanguage.h"
+#include "shell/Resources.h"
+#include "files/ImageFileModel.h"
+#include "folderlist/DirListFrame.h"
+#include "shell/CoConfigStore.h"
+#include "views/ImageListView.h"
+#include "widgets/CoElidedLabel.h"
+#include "widgets/CoIconButton.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPainter>
+#include <QProcess>
+#include <QScreen>
+#include <QSet>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <utime.h>
+
+namespace {
+
+const char* const ChildSwitch = "--under-xvfb";
+
+struct Picture {
+    const char* name;
+    int width;
+    int height;
+    int ageHours; // modification time before now
+    const char* taken;
+};
+
+// Names, sizes, times and capture dates chosen so that every sort key gives its own order.
+const Picture kPictures[] = {
+    {"b wide.jpg", 120, 60, 5, "2020:01:03 10:00:00"},
+    {"a tall.png", 40, 90, 1, nullptr},
+    {"c big.jpg", 200, 150, 3, "2020:01:01 10:00:00"},
+    {"d square.png", 70, 70, 4, nullptr},
+};
+
+void setAge(const QString& path, int hours)
+{
+    const qint64 t = QDateTime::currentSecsSinceEpoch() - qint64(hours) * 3600;
+    struct utimbuf times;
+    times.actime = time_t(t);
+    times.modtime = time_t(t);
+    utime(QFile::encodeName(path).constData(), &times);
+}
+
+bool writeFolder(const QString& folder)
+{
+    QDir().mkpath(folder);
+    for (const Picture& p : kPictures) {
+        QImage image(p.width, p.height, QImage::Format_RGB32);
+        image.fill(QColor::fromHsv((p.width * 7) % 360, 180, 220));
+        QPainter painter(&image);
+        painter.fillRect(5, 5, p.width / 3, p.height / 3, Qt::white);
+        painter.end();
+        const QString path = folder + QLatin1Char('/') + QString::fromLatin1(p.name);
+        if (!image.save(path, path.endsWith(QLatin1String(".png")) ? "PNG" : "JPEG", 90))
+            return false;
+        if (p.taken) {
+            IMG::Exif exif(path);
+            exif.setValue(5, QString::fromLatin1(p.taken));
+            exif.setValue(1, QStringLiteral("<b>Heron</b>"));
+            if (!exif.save(path))
+                return false;
+        }
+        setAge(path, p.ageHours);
+    }
+    return true;
+}
+
+QStringList listedNames(ImageFileModel* model)
+{
+    QStringList names;
+    for (int i = 0; i < model->rowCount(); ++i)
+        names << QFileInfo(model->index(i, 0).data(ImageFileModel::FilePathRole).toString()).fileName();
+    return names;
+}
+
+bool loadAndWait(ViewerWidget& page, const QString& folder)
+{
+    QSignalSpy finished(page.fileModel(), &ImageFileModel::finished);
+    page.load(FS::PathInfo::fromPath(folder), true, true);
+    return finished.wait(20000) || finished.count() > 0;
+}
+
+int runChild(const QString& output, const QString& folder)
+{
+    if (!writeFolder(folder))
+        return 2;
+    // The program's texts and theme images, as the main window would have them.
+    registerResourceBundle(TestSupport::buildDir() + QStringLiteral("/bin/resources/resource.rsc"));
+    CoLanguage::loadLanguage(QStringLiteral("en"));
+    ViewerWidget page;
+    page.setObjectName(QStringLiteral("viewer"));
+    page.created();
+    page.resize(960, 720);
+    page.show();
+    if (!loadAndWait(page, folder))
+        return 4;
+    page.selectionModel()->select(page.fileModel()->index(0, 0),
+                                  QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    QTest::qWait(1500); // thumbnails arrive from their threads
+    const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    if (shot.isNull() || !shot.save(output, "PNG"))
+        return 3;
+    return page.fileModel()->rowCount() == 4 ? 0 : 5;
+}
+
+} // namespace
+
+class TestViewer : public QObject {
+    Q_OBJECT
+private:
+    QTemporaryDir m_dir;
+    QString m_folder;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        m_folder = m_dir.filePath(QStringLiteral("pictures"));
+        QVERIFY(writeFolder(m_folder));
+    }
+
+    void init()
+    {
+        CoConfigStore::reset();
+    }
+
+    void firstStartDefaults()
+    {
+        ViewerWidget page;
+        page.created();
+        QVERIFY(page.dirListToggle()->isChecked());
+        QVERIFY(!page.dirList()->isHidden());
+        QVERIFY(page.infoToggle()->isChecked());
+        QVERIFY(page.isIconMode());
+        QCOMPARE(page.scaleSlider()->value(), 80);
+        QCOMPARE(page.gridView()->scale(), 80);
+        QCOMPARE(page.sortBox()->currentData().toString(), QStringLiteral("name.asc"));
+        QCOMPARE(page.gridView()->model(), page.fileModel());
+        QVERIFY(!page.detailsView()->model());
+    }
+
+    void listModeIsExact_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("iconMode");
+        QTest::newRow("list") << "list" << false;
+        QTest::newRow("LIST") << "LIST" << true;
+        QTest::newRow("icon") << "icon" << true;
+        QTest::newRow("other") << "tiles" << true;
+    }
+
+    void listModeIsExact()
+    {
+        QFETCH(QString, stored);
+        QFETCH(bool, iconMode);
+        CoConfigStore::setValue(QStringLiteral("Viewer/ListMode"), stored);
+        ViewerWidget page;
+        page.created();
+        QCOMPARE(page.isIconMode(), iconMode);
+        QCOMPARE(page.shownView()->model(), page.fileModel());
+        QCOMPARE(page.shownView()->selectionModel(), page.selectionModel());
+    }
+
+    void unknownSortKeyIsNotRewritten()
+    {
+        CoConfigStore::setValue(QStringLiteral("Viewer/Sort"), QStringLiteral("colour.asc"));
+        ViewerWidget page;
+        page.created();
+        QCOMPARE(page.sortBox()->currentIndex(), 0);
+        QCOMPARE(CoConfigStore::stringValue(QStringLiteral("Viewer/Sort")), QStringLiteral("colour.asc"));
+    }
+
+    void sortIndexMapping()
+    {
+        for (int key = 0; key < 12; ++key)
+            QCOMPARE(ViewerWidget::sortKeyOfIndex(ViewerWidget::sortIndexOfKey(key)), key);
+        QCOMPARE(ViewerWidget::sortIndexOfKey(4), 5);
+        QCOMPARE(ViewerWidget::sortIndexOfKey(8), 10);
+        ViewerWidget page;
+        QCOMPARE(page.sortBox()->count(), 14);
+        QVERIFY(!page.sortBox()->itemData(4).isValid());
+        QVERIFY(!page.sortBox()->itemData(9).isValid());
+    }
+
+    void sorting_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QStringList>("order");
+        const QStringList byName{"a tall.png", "b wide.jpg", "c big.jpg", "d square.png"};
+        QStringList reversed = byName;
+        std::reverse(reversed.begin(), reversed.end());
+        QTest::newRow("name.asc") << "name.asc" << byName;
+        QTest::newRow("name.desc") << "name.desc" << reversed;
+        QTest::newRow("type.asc") << "type.asc" << QStringList{"b wide.jpg", "c big.jpg", "a tall.png", "d square.png"};
+        QTest::newRow("imagesize.asc") << "imagesize.asc"
+                                       << QStringList{"a tall.png", "d square.png", "b wide.jpg", "c big.jpg"};
+        QTest::newRow("imagesize.desc") << "imagesize.desc"
+                                        << QStringList{"c big.jpg", "b wide.jpg", "d square.png", "a tall.png"};
+        QTest::newRow("mtime.asc") << "mtime.asc" << QStringList{"b wide.jpg", "d square.png", "c big.jpg", "a tall.png"};
+        QTest::newRow("mtime.desc") << "mtime.desc"
+                                    << QStringList{"a tall.png", "c big.jpg", "d square.png", "b wide.jpg"};
+    }
+
+    void sorting()
+    {
+        QFETCH(QString, key);
+        QFETCH(QStringList, order);
+        ViewerWidget page;
+        page.created();
+        QVERIFY(loadAndWait(page, m_folder));
+        const int index = page.sortBox()->findData(key);
+        QVERIFY(index >= 0);
+        page.sortBox()->setCurrentIndex(index == 0 ? 1 : 0);
+        page.sortBox()->setCurrentIndex(index);
+        QTRY_COMPARE(listedNames(page.fileModel()), order);
+        QCOMPARE(CoConfigStore::stringValue(QStringLiteral("Viewer/Sort")), key);
+        const int k = ViewerWidget::sortKeyOfIndex(index);
+        QCOMPARE(page.detailsView()->header()->sortIndicatorSection(), k / 2);
+    }
+
+    void takenTimeSortsPicturesWithDates()
+    {
+        ViewerWidget page;
+        page.created();
+        QVERIFY(loadAndWait(page, m_folder));
+        page.sortBox()->setCurrentIndex(page.sortBox()->findData(QStringLiteral("takentime.asc")));
+        QTRY_VERIFY(listedNames(page.fileModel()).indexOf(QStringLiteral("c big.jpg"))
+                    < listedNames(page.fileModel()).indexOf(QStringLiteral("b wide.jpg")));
+    }
+
+    void headerClickStoresSort()
+    {
+        CoConfigStore::setValue(QStringLiteral("Viewer/ListMode"), QStringLiteral("list"));
+        ViewerWidget page;
+        page.created();
+        QVERIFY(loadAndWait(page, m_folder));
+        page.detailsView()->header()->setSortIndicator(3, Qt::DescendingOrder);
+        page.onSortIndicatorChanged(3, Qt::DescendingOrder);
+        QCOMPARE(page.sortBox()->currentData().toString(), QStringLiteral("size.desc"));
+        QCOMPARE(CoConfigStore::stringValue(QStringLiteral("Viewer/Sort")), QStringLiteral("size.desc"));
+    }
+
+    void linkedSortChangeIsNotStoredAgain()
+    {
+        ViewerWidget page;
+        page.created();
+        CoConfigStore::setValue(QStringLiteral("Viewer/Sort"), QStringLiteral("mtime.desc"));
+        QTRY_COMPARE(page.sortBox()->currentData().toString(), QStringLiteral("mtime.desc"));
+        // A key in another case is not one of the twelve.
+        page.configChanged(QStringLiteral("Viewer/Sort"), QStringLiteral("NAME.ASC"));
+        QCOMPARE(page.sortBox()->currentData().toString(), QStringLiteral("mtime.desc"));
+    }
+
+    void filters_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<int>("shown");
+        QTest::newRow("all") << 0 << 4;
+        QTest::newRow("photos") << 1 << 4;
+        QTest::newRow("videos") << 2 << 0;
+        QTest::newRow("landscape") << 4 << 2;
+        QTest::newRow("portrait") << 5 << 1;
+        QTest::newRow("square") << 6 << 1;
+        QTest::newRow("jpeg") << 7 << 2;
+        QTest::newRow("png") << 8 << 2;
+        QTest::newRow("gif") << 9 << 0;
+        QTest::newRow("unflagged") << 19 << 4;
+        QTest::newRow("picked") << 20 << 0;
+    }
+
+    void filters()
+    {
+        QFETCH(int, code);
+        QFETCH(int, shown);
+        ViewerWidget page;
+        page.created();
+        page.resize(800, 600);
+        page.show();
+        QVERIFY(loadAndWait(page, m_folder));
+        int index = -1;
+        for (int i = 0; i < page.filterBox()->count(); ++i) {
+            if (page.filterBox()->itemData(i).isValid() && page.filterBox()->itemData(i).toInt() == code)
+                index = i;
+        }
+        QVERIFY(index >= 0);
+        page.filterBox()->setCurrentIndex(index);
+        QTRY_COMPARE(page.fileModel()->rowCount(), shown);
+        page.onFileModelCounterChanged();
+        const QString numberOf = QCoreApplication::translate("ViewerWidget", "file/numberoffiles") + QStringLiteral(": ");
+        const QString caption = page.infoView()->caption();
+        if (shown == 4)
+            QCOMPARE(caption, numberOf + QStringLiteral("4"));
+        else
+            QCOMPARE(caption, numberOf + QCoreApplication::translate("ViewerWidget", "status/nofnfmt").arg(shown).arg(4));
+        // Every ordinary item shows its count; the custom item its key while inactive.
+        const QString text = page.filterBox()->itemText(index);
+        QVERIFY2(text.endsWith(QStringLiteral("(%1)").arg(shown)), qPrintable(text));
+        QVERIFY(page.filterBox()->itemText(page.filterBox()->count() - 1).endsWith(QStringLiteral("(Ctrl+F)")));
+        // An empty result explains itself and offers the reset link, which brings all back.
+        QCOMPARE(page.emptyMessage()->isVisible(), shown == 0);
+        if (shown == 0) {
+            QVERIFY(page.emptyMessage()->text().contains(QStringLiteral("<a ")));
+            page.onEmptyMessageLabelLinkActivated();
+            QTRY_COMPARE(page.fileModel()->rowCount(), 4);
+            QCOMPARE(page.filterBox()->currentIndex(), 0);
+        }
+    }
+
+    void ratingFilterCancelKeepsFilter()
+    {
+        ViewerWidget page;
+        page.created();
+        QVERIFY(loadAndWait(page, m_folder));
+        page.filterBox()->setCurrentIndex(page.filterBox()->findData(7));
+        QTRY_COMPARE(page.fileModel()->rowCount(), 2);
+        const int rating = page.filterBox()->findData(17);
+        page.filterBox()->setCurrentIndex(rating);
+        page.onFilterComboBoxActivated(rating);
+        QCOMPARE(page.filterBox()->currentData().toInt(), 7);
+        QCOMPARE(page.fileModel()->filterType(), 7);
+    }
+
+    void emptyFolderMessage()
+    {
+        const QString empty = m_dir.filePath(QStringLiteral("empty"));
+        QDir().mkpath(empty);
+        ViewerWidget page;
+        page.created();
+        page.resize(800, 600);
+        page.show();
+        QVERIFY(loadAndWait(page, empty));
+        QTRY_VERIFY(page.emptyMessage()->isVisible());
+        QCOMPARE(page.emptyMessage()->text(),
+                 QCoreApplication::translate("ViewerWidget", "filtering/nophotosvideos").toHtmlEscaped());
+        QVERIFY(!page.progressBar()->isVisible());
+    }
+
+    void selectionDrivesButtonsAndStrip()
+    {
+        ViewerWidget page;
+        page.created();
+        page.resize(800, 600);
+        page.show();
+        QVERIFY(loadAndWait(page, m_folder));
+        CoIconButton* del = page.button(QStringLiteral("common_delete"));
+        CoIconButton* edit = page.button(QStringLiteral("common_edit"));
+        CoIconButton* picked = page.button(QStringLiteral("viewer_flag_picked"));
+        CoIconButton* unflag = page.button(QStringLiteral("viewer_flag_unflagged"));
+        QVERIFY(!del->isEnabled());
+        const QModelIndex first = page.fileModel()->index(0, 0);
+        page.selectionModel()->select(first, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        QVERIFY(del->isEnabled());
+        QVERIFY(edit->isEnabled());
+        QVERIFY(picked->isEnabled());
+        QVERIFY(unflag->isChecked());
+        QVERIFY(!unflag->isEnabled());
+        QTRY_COMPARE(page.infoView()->nameLabel()->text(), QStringLiteral("a tall.png"));
+        QCOMPARE(page.selectedFiles(), QList<QString>{first.data(ImageFileModel::FilePathRole).toString()});
+
+        page.selectionModel()->select(page.fileModel()->index(1, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        QVERIFY(!edit->isEnabled());
+        QVERIFY(unflag->isEnabled());
+        QVERIFY(!unflag->isChecked());
+        QTRY_VERIFY(page.infoView()->nameLabel()->text().contains(QStringLiteral(": 2")));
+
+        QCOMPARE(page.flaggedCount(0), 4);
+        QCOMPARE(page.flaggedCount(3), 0);
+        QCOMPARE(page.flaggedCount(-1), 0);
+        QCOMPARE(page.flaggedFiles(0).size(), 4);
+        QVERIFY(page.flaggedFiles(1).isEmpty());
+
+        page.onFileSelectionRequested({m_folder + QStringLiteral("/d square.png"), m_folder + QStringLiteral("/none.jpg")});
+        QCOMPARE(page.selectedFiles(), QList<QString>{m_folder + QStringLiteral("/d square.png")});
+    }
+
+    void narrowPageHidesFlags()
+    {
+        ViewerWidget page;
+        page.created();
+        page.resize(800, 500);
+        page.show();
+        CoIconButton* picked = page.button(QStringLiteral("viewer_flag_picked"));
+        QVERIFY(!picked->isHidden());
+        page.resize(629, 500);
+        QTRY_VERIFY(picked->isHidden());
+        page.resize(630, 500);
+        QTRY_VERIFY(!picked->isHidden());
+    }
+
+    void infoStripHoverReveal()
+    {
+        CoConfigStore::setValue(QStringLiteral("Viewer/ShowInfoView"), false);
+        ViewerWidget page;
+        page.created();
+        page.resize(800, 500);
+        page.show();
+        QTRY_VERIFY(page.infoView()->isHidden());
+        QEvent enter(QEvent::Enter);
+        QApplication::sendEvent(page.infoToggle(), &enter);
+        QTRY_VERIFY(!page.infoView()->isHidden());
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(page.infoToggle(), &leave);
+        QTRY_VERIFY(page.infoView()->isHidden());
+        page.infoToggle()->setChecked(true);
+        QTRY_VERIFY(!page.infoView()->isHidden());
+        QCOMPARE(CoConfigStore::value(QStringLiteral("Viewer/ShowInfoView")).toBool(), true);
+    }
+
+    void modeSwitchKeepsOneModel()
+    {
+        ViewerWidget page;
+        page.created();
+        QVERIFY(loadAndWait(page, m_folder));
+        page.onModeButtonClicked(1);
+        QVERIFY(!page.isIconMode());
+        QVERIFY(!page.gridView()->model());
+        QCOMPARE(page.detailsView()->model(), page.fileModel());
+        QVERIFY(!page.scaleSlider()->isEnabled());
+        QCOMPARE(CoConfigStore::stringValue(QStringLiteral("Viewer/ListMode")), QStringLiteral("list"));
+        page.onModeButtonClicked(0);
+        QCOMPARE(page.gridView()->selectionModel(), page.selectionModel());
+        QCOMPARE(CoConfigStore::stringValue(QStringLiteral("Viewer/ListMode")), QStringLiteral("icon"));
+        page.scaleSlider()->setValue(120);
+        QCOMPARE(CoConfigStore::intValue(QStringLiteral("Viewer/Scale")), 120);
+    }
+
+    void screenshotUnderXvfb()
+    {
+        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
+        if (xvfb.isEmpty())
+            QSKIP("xvfb-run is not installed");
+        const QString folder = m_dir.filePath(QStringLiteral("shot"));
+        QString output = qEnvironmentVariable("DMX_BUILD_DIR");
+        output = (output.isEmpty() ? m_dir.path() : output + QStringLiteral("/screenshots"));
+        QDir().mkpath(output);
+        output += QStringLiteral("/viewer.png");
+        QFile::remove(output);
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        process.setProcessEnvironment(env);
+        process.setProcessChannelMode(QProcess::ForwardedChannels);
+        process.start(xvfb, {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1000x800x24"),
+                             QCoreApplication::applicationFilePath(), QString::fromLatin1(ChildSwitch), output, folder});
+        QVERIFY(process.waitForFinished(120000));
+        QCOMPARE(process.exitCode(), 0);
+        const QImage shot(output);
+        QVERIFY(!shot.isNull());
+        QSet<QRgb> colours;
+        for (int y = 0; y < shot.height(); y += 5)
+            for (int x = 0; x < shot.width(); x += 5)
+                colours.insert(shot.pixel(x, y));
+        QVERIFY2(colours.size() > 20, qPrintable(QString::number(colours.size())));
+    }
+};
+
+int main(int argc, char** argv)
+{
+    if (argc >= 4 && qstrcmp(argv[1], ChildSwitch) == 0) {
+        QApplication app(argc, argv);
+        return runChild(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    }
+    QApplication app(argc, argv);
+    TestViewer test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_viewer.moc"

@@ -1,0 +1,217 @@
+#include "area/EditorArea.h"
+#include "core/HistoryManager.h"
+#include "document/EditorDocument.h"
+#include "document/EditorSaveDialog.h"
+#include "project/ProjectReader.h"
+#include "shell/CoConfigStore.h"
+#include "widgets/CoIconButton.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <sys/stat.h>
+#include <utime.h>
+
+namespace {
+
+QImage picture(QRgb colour)
+{
+    QImage image(16, 12, QImage::Format_ARGB32_Premultiplied);
+    image.fill(colour);
+    return image;
+}
+
+// Answers the next file dialog with path, as a user typing it would.
+void answerFileDialog(const QString& path)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, [timer, path] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        dialog->selectFile(path);
+        QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+    });
+    timer->start();
+}
+
+struct Fixture {
+    EditorArea area{nullptr};
+    EditorDocument* document = new EditorDocument(&area);
+    EditorSaveDialog* dialog = nullptr;
+
+    void open(const QString& folder, const QString& name, const QImage& image, bool modified)
+    {
+        document->openImage(folder, name, IMG::Image(image));
+        if (modified)
+            area.historyManager()->add(document, ActionProperty("x", {}), image, 3000, true, document->currentState(), 0);
+        dialog = new EditorSaveDialog(document);
+        dialog->setSource(folder, name, document->document(), !document->isModified());
+    }
+};
+
+} // namespace
+
+class TestSaveDialog : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        CoConfigStore::setMapValue("Editor/Save.SaveOption", {{"backup", false}});
+        CoConfigStore::setMapValue("Editor/Save", {});
+    }
+
+    void buttonStates_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("fileExists");
+        QTest::addColumn<bool>("modified");
+        QTest::addColumn<bool>("save");
+        QTest::addColumn<bool>("saveTo");
+        QTest::newRow("unchanged file") << "a.png" << true << false << false << true;
+        QTest::newRow("modified file") << "a.png" << true << true << true << true;
+        QTest::newRow("file deleted outside") << "a.png" << false << false << true << true;
+        QTest::newRow("unwritable format") << "a.dmxprj" << true << true << false << false;
+        QTest::newRow("new image") << "" << false << true << false << false;
+    }
+    void buttonStates()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, fileExists);
+        QFETCH(bool, modified);
+        QFETCH(bool, save);
+        QFETCH(bool, saveTo);
+        QTemporaryDir dir;
+        if (fileExists)
+            picture(0xff102030).save(dir.filePath(name), "png");
+        Fixture f;
+        f.open(name.isEmpty() ? QString() : dir.path(), name, picture(0xff102030), modified);
+        QCOMPARE(f.dialog->saveButton()->isEnabled(), save);
+        QCOMPARE(f.dialog->saveToButton()->isEnabled(), saveTo);
+        QVERIFY(f.dialog->saveAsButton()->isEnabled());
+        QVERIFY(f.dialog->matteFrame()->isHidden());
+    }
+
+    void matteFrameFollowsTransparency()
+    {
+        Fixture f;
+        f.open(QString(), QString(), picture(0x80402010), true);
+        QVERIFY(!f.dialog->matteFrame()->isHidden());
+    }
+
+    void projectNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("proposed");
+        QTest::newRow("plain") << "a.jpg" << "a.dmxprj";
+        QTest::newRow("two dots") << "holiday.2024.jpg" << "holiday.2024.dmxprj";
+        QTest::newRow("no dot") << "raw" << "raw.dmxprj";
+        QTest::newRow("empty") << "" << "noname;.dmxprj";
+    }
+    void projectNames()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, proposed);
+        QCOMPARE(EditorSaveDialog::proposedProjectName(name), proposed);
+    }
+
+    void saveOverSource()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("a.png");
+        picture(0xff000000).save(path, "png");
+        Fixture f;
+        f.open(dir.path(), "a.png", picture(0xff3366cc), true);
+        QSignalSpy saved(f.dialog, &EditorSaveDialog::saved);
+        QSignalSpy started(f.dialog, &EditorSaveDialog::saveStarted);
+        QVERIFY(f.dialog->clickSave(false));
+        QCOMPARE(started.count(), 1);
+        QVERIFY(!f.dialog->isEnabled());
+        QVERIFY(saved.wait(5000));
+        QCOMPARE(saved.at(0).at(0).toBool(), false);
+        QCOMPARE(saved.at(0).at(1).toString(), path);
+        QCOMPARE(f.dialog->result(), int(QDialog::Accepted));
+        QCOMPARE(QImage(path).pixel(3, 3), 0xff3366ccu);
+    }
+
+    void saveToFolderKeepsFileTime()
+    {
+        QTemporaryDir dir;
+        const QString source = dir.filePath("src/b.jpg");
+        QDir().mkpath(dir.filePath("src"));
+        picture(0xff000000).save(source, "jpeg");
+        struct utimbuf times {1000000000, 1000000000};
+        QCOMPARE(utime(QFile::encodeName(source).constData(), &times), 0);
+        CoConfigStore::setMapValue("Editor/Save", {{"folderPath", dir.filePath("out")}});
+        CoConfigStore::setMapValue("Editor/Save.SaveOption", {{"backup", false}, {"keepFileTime", true}});
+        Fixture f;
+        f.open(dir.filePath("src"), "b.jpg", picture(0xffffffff), true);
+        QCOMPARE(f.dialog->saveToFolder(), dir.filePath("out"));
+        QSignalSpy saved(f.dialog, &EditorSaveDialog::saved);
+        f.dialog->saveToButton()->click();
+        QVERIFY(saved.wait(5000));
+        QCOMPARE(saved.at(0).at(0).toBool(), true);
+        const QString target = dir.filePath("out/b.jpg");
+        QCOMPARE(saved.at(0).at(1).toString(), target);
+        QCOMPARE(QFileInfo(target).lastModified().toSecsSinceEpoch(), qint64(1000000000));
+        f.dialog->done(QDialog::Accepted);
+        QCOMPARE(CoConfigStore::mapValue("Editor/Save").value("folderPath").toString(), dir.filePath("out"));
+    }
+
+    void saveAsWithDialog()
+    {
+        QTemporaryDir dir;
+        Fixture f;
+        f.open(dir.path(), "c.png", picture(0xff00ff00), true);
+        QSignalSpy saved(f.dialog, &EditorSaveDialog::saved);
+        const QString target = dir.filePath("renamed.webp");
+        answerFileDialog(target);
+        QVERIFY(f.dialog->clickSave(true));
+        QVERIFY(saved.wait(5000));
+        QCOMPARE(saved.at(0).at(0).toBool(), true);
+        QCOMPARE(saved.at(0).at(1).toString(), target);
+        QVERIFY(!QImage(target).isNull());
+    }
+
+    void saveProjectWithDialog()
+    {
+        QTemporaryDir dir;
+        Fixture f;
+        f.open(dir.path(), "d.png", picture(0xff884422), true);
+        QSignalSpy saved(f.dialog, &EditorSaveDialog::saved);
+        const QString target = dir.filePath("d.dmxprj");
+        answerFileDialog(target);
+        f.dialog->clickSaveProject();
+        QVERIFY(saved.wait(5000));
+        QCOMPARE(saved.at(0).at(0).toBool(), true);
+        ProjectReader reader;
+        QString error;
+        QVERIFY(reader.readFile(target, &error));
+        QVERIFY(reader.contains("dmxproject.json"));
+        f.document->onImageSaved(true, target);
+        QVERIFY(!f.document->isModified());
+    }
+
+    void closingWhileSavingIsIgnored()
+    {
+        QTemporaryDir dir;
+        Fixture f;
+        f.open(dir.path(), "e.png", picture(0xff884422), true);
+        f.dialog->show();
+        QSignalSpy finished(f.dialog, &EditorSaveDialog::saveFinished);
+        f.dialog->clickSave(false);
+        QVERIFY(!f.dialog->close());
+        QVERIFY(f.dialog->isVisible() || f.dialog->result() == QDialog::Accepted);
+        QVERIFY(finished.wait(5000));
+    }
+};
+
+QTEST_MAIN(TestSaveDialog)
+#include "tst_savedialog.moc"

@@ -7,6 +7,7 @@
 #include "ModeTables.h"
 #include "ToolMenuManager.h"
 #include "UpdateChecker.h"
+#include "explorer/ExplorerWidget.h"
 #include "pages/CommExplorer.h"
 #include "pages/CommWidget.h"
 #include "shell/AppLog.h"
@@ -232,9 +233,8 @@ void MainWindow::buildFrame()
         m_mainPanel = new MainPanel(nullptr);
         m_outerStack->addWidget(m_mainPanel);
 
-        // The shared browser (ExplorerWidget) arrives with the file browser subsystem; until
-        // then the pages run without one and the left side of the main panel stays empty.
-        m_explorer = nullptr;
+        // The one file browser that every page shares.
+        m_explorer = new ExplorerWidget(nullptr);
 
         m_modeStack = new QStackedWidget;
         m_modeStack->setObjectName(QStringLiteral("modeStack"));

@@ -212,8 +212,8 @@ void TestMainWindow::pagesGetTheSharedObjects()
     QCOMPARE(page->waitingWidget(), window->waitingWidget());
     QVERIFY(page->mainFrame());
     QCOMPARE(page->mainFrame()->objectName(), QStringLiteral("mainFrame"));
-    // No browser yet: the forwards answer empty.
-    QVERIFY(!page->explorer());
+    // The shared browser is handed to every page; an empty folder moves nothing.
+    QVERIFY(page->explorer());
     QVERIFY(!page->explorerDirListPathChanged(FS::PathInfo()));
     page->showWaiting(false, 500);
     QVERIFY(window->waitingWidget()->isVisible());

@@ -1,0 +1,180 @@
+#include "fullscreen/FullScreenControlFrame.h"
+#include "fullscreen/FullScreenInfoView.h"
+#include "fullscreen/FullScreenSideView.h"
+
+#include "thumbnails/ThumbnailDatabase.h"
+#include "viewer/ImageInfo.h"
+#include "widgets/CoIconButton.h"
+
+#include <QLabel>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestFullScreen : public QObject {
+    Q_OBJECT
+
+private slots:
+    void scaleText_data()
+    {
+        QTest::addColumn<int>("scale");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("100 %") << 10000 << QStringLiteral("100%");
+        QTest::newRow("tiny") << 5 << QStringLiteral("  0%");
+        QTest::newRow("half up") << 1250 << QStringLiteral(" 13%");
+        QTest::newRow("zero") << 0 << QString();
+        QTest::newRow("negative") << -10 << QString();
+        QTest::newRow("at limit") << 100000 << QStringLiteral("1000%");
+        QTest::newRow("beyond") << 100001 << QString();
+    }
+
+    void scaleText()
+    {
+        QFETCH(int, scale);
+        QFETCH(QString, text);
+        QCOMPARE(FullScreenControlFrame::scaleText(scale), text);
+    }
+
+    void fitButtons_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("checked");
+        QTest::newRow("actual") << 5 << QStringLiteral("fitoriginal");
+        QTest::newRow("smart") << 4 << QStringLiteral("fitsmart");
+        QTest::newRow("screen") << 0 << QStringLiteral("fitscreen");
+        QTest::newRow("fill") << 3 << QStringLiteral("fitscreenfull");
+        QTest::newRow("none") << -1 << QString();
+        QTest::newRow("one") << 1 << QString();
+        QTest::newRow("two") << 2 << QString();
+    }
+
+    void fitButtons()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, checked);
+        FullScreenControlFrame frame;
+        frame.updateFitButton(5);
+        frame.updateFitButton(mode);
+        for (const QString& cmd : {"fitoriginal", "fitsmart", "fitscreen", "fitscreenfull"})
+            QCOMPARE(frame.button(cmd)->isChecked(), cmd == checked);
+    }
+
+    void sliderSignalsOnlyFromUser()
+    {
+        FullScreenControlFrame frame;
+        QSignalSpy changed(&frame, &FullScreenControlFrame::scaleSliderChanged);
+        frame.updateScaleRange(500, 40000, 10000);
+        frame.updateScale(20000);
+        QCOMPARE(changed.count(), 0);
+        QCOMPARE(frame.scaleSlider()->value(), 20000);
+        QCOMPARE(frame.scaleLabel()->text(), QStringLiteral("200%"));
+        frame.scaleSlider()->setValue(3000);
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(changed.at(0).at(0).toInt(), 3000);
+    }
+
+    void commandWords()
+    {
+        FullScreenControlFrame frame;
+        QSignalSpy spy(&frame, &FullScreenControlFrame::commandRequested);
+        const QStringList words = {"fitoriginal", "fitsmart", "fitscreen", "fitscreenfull", "scaledown", "scaleup",
+                                   "option", "flagpick", "flagreject", "unflag", "delete", "rotate270",
+                                   "rotate90", "edit", "info"};
+        for (const QString& w : words) {
+            QAbstractButton* b = frame.button(w);
+            QVERIFY2(b, qPrintable(w));
+            b->setEnabled(true);
+            b->click();
+            QCOMPARE(spy.last().at(0).toString(), w);
+            QCOMPARE(spy.last().at(1).value<QWidget*>(), b);
+        }
+        // Sharing is not offered here: the button is disabled and silent.
+        QAbstractButton* share = frame.button(QStringLiteral("share"));
+        QVERIFY(!share->isEnabled());
+        const int before = spy.count();
+        share->click();
+        QCOMPARE(spy.count(), before);
+    }
+
+    void flagButtons_data()
+    {
+        QTest::addColumn<int>("flag");
+        QTest::addColumn<QString>("state"); // enabled (E/d) and checked (C/u) of pick, reject, unflag
+        QTest::newRow("no row") << -1 << QStringLiteral("du du du");
+        QTest::newRow("unflagged") << 0 << QStringLiteral("Eu Eu dC");
+        QTest::newRow("picked") << 1 << QStringLiteral("dC Eu Eu");
+        QTest::newRow("rejected") << 2 << QStringLiteral("Eu dC Eu");
+    }
+
+    void flagButtons()
+    {
+        QFETCH(int, flag);
+        QFETCH(QString, state);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("a.jpg"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("x");
+        f.close();
+        ThumbnailDatabase* db = ThumbnailDatabase::instance();
+        QVERIFY(db && db->isOpen());
+        if (flag >= 0)
+            QVERIFY(db->setFileFlag(path, flag, false));
+        FullScreenControlFrame frame;
+        frame.updateFlagButtons(path);
+        QString got;
+        for (const QString& cmd : {"flagpick", "flagreject", "unflag"}) {
+            QAbstractButton* b = frame.button(cmd);
+            got += QString(b->isEnabled() ? "E" : "d") + (b->isChecked() ? "C" : "u") + " ";
+        }
+        QCOMPARE(got.trimmed(), state);
+        frame.updateFlagButtons(QString());
+        for (const QString& cmd : {"flagpick", "flagreject", "unflag"})
+            QVERIFY(!frame.button(cmd)->isEnabled());
+    }
+
+    void sideViewButtons_data()
+    {
+        QTest::addColumn<int>("side");
+        QTest::newRow("right edge") << 0;
+        QTest::newRow("left edge") << 1;
+    }
+
+    void sideViewButtons()
+    {
+        QFETCH(int, side);
+        FullScreenSideView view(side);
+        view.show();
+        for (int w : {60, 200}) {
+            view.resize(w, 300);
+            QCoreApplication::sendPostedEvents();
+            const int x = side == 0 ? w - view.prevButton()->width() : 0;
+            QCOMPARE(view.prevButton()->x(), x);
+            QCOMPARE(view.nextButton()->x(), side == 0 ? w - view.nextButton()->width() : 0);
+            QCOMPARE(view.prevButton()->geometry().bottom(), 150 - 2);
+            QCOMPARE(view.nextButton()->y(), 151);
+        }
+        QSignalSpy prev(&view, &FullScreenSideView::prevClicked);
+        QSignalSpy next(&view, &FullScreenSideView::nextClicked);
+        view.prevButton()->click();
+        view.nextButton()->click();
+        QCOMPARE(prev.count(), 1);
+        QCOMPARE(next.count(), 1);
+    }
+
+    void infoViewWhileLoading()
+    {
+        FullScreenInfoView view;
+        QVERIFY(view.testAttribute(Qt::WA_TransparentForMouseEvents));
+        QSignalSpy geometry(&view, &FullScreenInfoView::geometryChanged);
+        view.setInfo(IMG::ImageInfo());
+        QCOMPARE(geometry.count(), 1);
+        QVERIFY(view.nameLine().isEmpty());
+        QVERIFY(view.factsLine().isEmpty());
+        QVERIFY(view.shootingLine().isEmpty());
+        QVERIFY(view.lineHeight() > 9);
+    }
+};
+
+QTEST_MAIN(TestFullScreen)
+#include "tst_fullscreen.moc"

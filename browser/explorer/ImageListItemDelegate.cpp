@@ -1,6 +1,6 @@
 #include "ImageListItemDelegate.h"
 
-#include "editor/ScaledImageCache.h"
+#include "graphics/ScaledImageCache.h"
 #include "files/ImageFileModel.h"
 #include "shell/Themes.h"
 #include "text/FormatByteSize.h"
@@ -51,7 +51,7 @@ void outlinedText(QPainter* painter, const QPointF& at, const QFont& font, const
 } // namespace
 
 ImageListItemDelegate::ImageListItemDelegate(QObject* parent)
-    : QStyledItemDelegate(parent), m_font(QApplication::font()), m_imageCache(new Browser::ScaledImageCache)
+    : QStyledItemDelegate(parent), m_font(QApplication::font()), m_imageCache(new ScaledImageCache)
 {
     static const char* const pictures[8] = {"viewer_file_img_broken.png", "viewer_file_psd_loading.png",
                                             "viewer_file_mov_broken.png", "viewer_file_mov_loading.png",

@@ -10,9 +10,7 @@
 #include <QStyledItemDelegate>
 
 class FileItem;
-namespace Browser {
 class ScaledImageCache;
-}
 
 // Paints the cells of the thumbnail grid: thumbnail or placeholder, tilt, frame, number, media
 // badge, selection, stars and flag, name and, under the mouse, an information line.
@@ -75,5 +73,5 @@ private:
     QPixmap m_badges[12];
     QSize m_badgeSizes[5];
     QSizeF m_starSize;
-    QScopedPointer<Browser::ScaledImageCache> m_imageCache;
+    QScopedPointer<ScaledImageCache> m_imageCache;
 };

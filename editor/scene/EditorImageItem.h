@@ -2,7 +2,7 @@
 
 #include "pickers/CoBrush.h"
 #include "scene/GraphicsObject.h"
-#include "scene/ScaledImageCache.h"
+#include "graphics/ScaledImageCache.h"
 
 #include <QColor>
 #include <QImage>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "scene/GraphicsObject.h"
-#include "scene/ScaledImageCache.h"
+#include "graphics/ScaledImageCache.h"
 
 #include <QImage>
 #include <QSize>

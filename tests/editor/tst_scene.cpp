@@ -2,7 +2,7 @@
 #include "scene/GraphicsImageCompareItem.h"
 #include "scene/GraphicsImageItem.h"
 #include "scene/GraphicsObject.h"
-#include "scene/ScaledImageCache.h"
+#include "graphics/ScaledImageCache.h"
 
 #include <QGraphicsScene>
 #include <QPainter>

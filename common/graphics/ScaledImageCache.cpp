@@ -1,4 +1,4 @@
-#include "scene/ScaledImageCache.h"
+#include "graphics/ScaledImageCache.h"
 
 #include <QPainter>
 

@@ -1,0 +1,213 @@
+#include "handoff/ViewerHandoff.h"
+
+#include "files/ImageFileModel.h"
+#include "player/GifPlayerWidget.h"
+#include "player/VideoPlayDialog.h"
+#include "thumbnails/FileItem.h"
+#include "viewer/ClipboardServices.h"
+
+#include "ImageFormat.h"
+#include "shell/CoConfigStore.h"
+
+#include <QAbstractItemView>
+#include <QFileInfo>
+#include <QItemSelectionModel>
+#include <QMessageBox>
+#include <QMimeData>
+
+namespace {
+
+bool isMediaRow(const QAbstractItemModel* model, int row)
+{
+    const FileItem item = model->index(row, 0).data(ImageFileModel::FileItemRole).value<FileItem>();
+    return item.fileType == 2 || item.fileType == 3;
+}
+
+} // namespace
+
+ViewerHandoff::ViewerHandoff(QWidget* page, ImageFileModel* model, QItemSelectionModel* selection)
+    : QObject(page)
+    , m_page(page)
+    , m_model(model)
+    , m_selection(selection)
+{
+}
+
+bool ViewerHandoff::opensInLoupe(const QString& fileOpenTab)
+{
+    return openPage(fileOpenTab) == QLatin1String("loupe");
+}
+
+QString ViewerHandoff::openPage(const QString& fileOpenTab)
+{
+    if (fileOpenTab == QLatin1String("viewer.full"))
+        return QStringLiteral("full");
+    if (fileOpenTab == QLatin1String("editor"))
+        return QStringLiteral("editor");
+    return QStringLiteral("loupe");
+}
+
+int ViewerHandoff::findVideoRow(const QAbstractItemModel* model, int current, int dir)
+{
+    const int rows = model ? model->rowCount() : 0;
+    if (rows <= 0)
+        return -1;
+    if (dir > 0) {
+        for (int r = current + 1; r < rows; ++r)
+            if (isMediaRow(model, r))
+                return r;
+        for (int r = 0; r < current && r < rows; ++r)
+            if (isMediaRow(model, r))
+                return r;
+    } else {
+        for (int r = qMin(current, rows) - 1; r >= 0; --r)
+            if (isMediaRow(model, r))
+                return r;
+        for (int r = rows - 1; r > current; --r)
+            if (isMediaRow(model, r))
+                return r;
+    }
+    return -1;
+}
+
+bool ViewerHandoff::videoNavigationUseful(const QAbstractItemModel* model)
+{
+    if (!model || model->rowCount() <= 1)
+        return false;
+    int media = 0;
+    for (int r = 0; r < model->rowCount() && media < 2; ++r)
+        media += isMediaRow(model, r) ? 1 : 0;
+    return media >= 2;
+}
+
+QList<QModelIndex> ViewerHandoff::selectedRows() const
+{
+    return m_selection ? m_selection->selectedRows(0) : QList<QModelIndex>();
+}
+
+int ViewerHandoff::rowAfterDelete(int notedRow, int deletedCount, int rowsLeft, int currentRow)
+{
+    if (rowsLeft <= 0)
+        return -1;
+    if (deletedCount == 1)
+        return notedRow >= 0 && notedRow < rowsLeft ? notedRow : 0;
+    return currentRow;
+}
+
+bool ViewerHandoff::deleteSelected()
+{
+    const int noted = m_selection->currentIndex().row();
+    QList<FileItem> items;
+    for (const QModelIndex& index : selectedRows())
+        items << index.data(ImageFileModel::FileItemRole).value<FileItem>();
+    if (items.isEmpty())
+        return false;
+    if (CoConfigStore::value(QStringLiteral("Common/DeleteConfirmation"), true).toBool()) {
+        const QString text = items.size() == 1
+                                 ? tr("fileop/querydelete").replace(QLatin1String("%1"), items.first().fileName)
+                                 : tr("fileop/querydeletefiles").replace(QLatin1String("%1"), QString::number(items.size()));
+        QMessageBox box(QMessageBox::NoIcon, QString(), text, QMessageBox::Yes | QMessageBox::No);
+        box.setDefaultButton(QMessageBox::Yes);
+        if (box.exec() != QMessageBox::Yes)
+            return false;
+    }
+    m_model->removeFiles(items);
+    const int row = rowAfterDelete(noted, items.size(), m_model->rowCount(), m_selection->currentIndex().row());
+    const QModelIndex next = row >= 0 ? m_model->index(row, 0) : QModelIndex();
+    if (next.isValid()) {
+        if (m_view)
+            m_view->setCurrentIndex(next);
+        else
+            m_selection->setCurrentIndex(next, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
+    return true;
+}
+
+QMimeData* ViewerHandoff::editorMimeData() const
+{
+    const QList<QModelIndex> rows = selectedRows();
+    if (rows.isEmpty())
+        return nullptr;
+    auto* mime = new QMimeData;
+    setMimeUrl(mime, rows.first().data(ImageFileModel::FilePathRole).toString());
+    return mime;
+}
+
+void ViewerHandoff::onEditorAction()
+{
+    QMimeData* mime = editorMimeData();
+    if (!mime)
+        return;
+    emit tabRequested(QStringLiteral("editor"), *mime, QStringLiteral("open"));
+    delete mime;
+}
+
+GifPlayerWidget* ViewerHandoff::gifPlayer()
+{
+    if (!m_gif) {
+        m_gif = new GifPlayerWidget(m_page);
+        m_gif->setGeometry(m_page->rect());
+        m_gif->setViewRect(m_page->rect());
+        m_gif->hide();
+    }
+    return m_gif;
+}
+
+void ViewerHandoff::playItem(const QModelIndex& index)
+{
+    if (!index.isValid())
+        return;
+    const FileItem item = index.data(ImageFileModel::FileItemRole).value<FileItem>();
+    const QString path = index.data(ImageFileModel::FilePathRole).toString();
+    if (item.fileType == 2 || item.fileType == 3) {
+        auto* dialog = new VideoPlayDialog(m_page->window());
+        m_dialog = dialog;
+        connect(dialog, &VideoPlayDialog::videonavigate, this, &ViewerHandoff::onVideoNavigate);
+        connect(this, &ViewerHandoff::videoChange, dialog, &VideoPlayDialog::onVideoChange);
+        connect(this, &ViewerHandoff::videoNavigationEnabled, dialog, &VideoPlayDialog::onNavigationEnabled);
+        updateVideoNavigation();
+        dialog->execFile(path);
+        dialog->deleteLater();
+        return;
+    }
+    if (item.fileType == 0 && IMG::formatOfFile(path) == QLatin1String("gif") && item.imageCount > 1) {
+        GifPlayerWidget* gif = gifPlayer();
+        gif->setGeometry(m_page->rect());
+        gif->setViewRect(m_page->rect());
+        QRect start;
+        if (m_view) {
+            const QRect cell = m_view->visualRect(index);
+            start = QRect(gif->mapFromGlobal(m_view->viewport()->mapToGlobal(cell.topLeft())), cell.size());
+        }
+        gif->startPlay(path, QSize(item.width, item.height), start);
+    }
+}
+
+void ViewerHandoff::onVideoNavigate(int dir)
+{
+    const QAbstractItemModel* model = m_selection ? m_selection->model() : nullptr;
+    if (!model || model->rowCount() <= 1)
+        return;
+    const int current = m_view ? m_view->currentIndex().row() : m_selection->currentIndex().row();
+    const int row = findVideoRow(model, current, dir);
+    if (row < 0)
+        return;
+    const QModelIndex index = model->index(row, 0);
+    if (m_view)
+        m_view->setCurrentIndex(index);
+    else
+        m_selection->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    emit videoChange(index.data(ImageFileModel::FilePathRole).toString());
+}
+
+void ViewerHandoff::updateVideoNavigation()
+{
+    if (!isSignalConnected(QMetaMethod::fromSignal(&ViewerHandoff::videoNavigationEnabled)))
+        return;
+    emit videoNavigationEnabled(videoNavigationUseful(m_selection ? m_selection->model() : nullptr));
+}
+
+VideoPlayDialog* ViewerHandoff::videoDialog() const
+{
+    return m_dialog;
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QModelIndex>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+class GifPlayerWidget;
+class ImageFileModel;
+class QAbstractItemView;
+class QItemSelectionModel;
+class QMimeData;
+class VideoPlayDialog;
+
+// What the viewer page hands on to other windows: playback of videos and animated GIFs, the
+// previous or next video for the player, the editor hand-off, delete with reselection of the
+// next file, and which page a file handed to the program opens in.
+class ViewerHandoff : public QObject {
+    Q_OBJECT
+public:
+    // page: the viewer page whose top-level window owns the player windows.
+    ViewerHandoff(QWidget* page, ImageFileModel* model, QItemSelectionModel* selection);
+
+    void setShownView(QAbstractItemView* view) { m_view = view; }
+    // Whether a file handed to the program opens in the loupe ("MainWindow/FileOpenTab").
+    static bool opensInLoupe(const QString& fileOpenTab);
+    // The page that tab names: "full", "editor" or "loupe".
+    static QString openPage(const QString& fileOpenTab);
+
+    // The first row after (dir > 0) or before (dir <= 0) the current one whose file is a video
+    // or an audio file, wrapping around the list; -1 when there is none.
+    static int findVideoRow(const QAbstractItemModel* model, int current, int dir);
+    // Whether the player's previous and next buttons make sense: more than one row, two media files.
+    static bool videoNavigationUseful(const QAbstractItemModel* model);
+
+    // Moves the selected files to the trash after the question and makes the next file current.
+    // Returns false when nothing was selected or the user said no.
+    bool deleteSelected();
+    // The row that becomes current after a delete.
+    static int rowAfterDelete(int notedRow, int deletedCount, int rowsLeft, int currentRow);
+    // The first selected file for the editor, as mime data; null when nothing is selected.
+    QMimeData* editorMimeData() const;
+    // Plays a video or audio file in the player window, or an animated GIF over its cell.
+    void playItem(const QModelIndex& index);
+
+    GifPlayerWidget* gifPlayer();
+    VideoPlayDialog* videoDialog() const;
+
+signals:
+    void videoChange(QString path);
+    void videoNavigationEnabled(bool enabled);
+    void tabRequested(QString tab, const QMimeData& mimeData, QString mode);
+
+public slots:
+    void onVideoNavigate(int dir);
+    void updateVideoNavigation();
+    void onEditorAction();
+
+private:
+    QList<QModelIndex> selectedRows() const;
+
+    QWidget* m_page = nullptr;
+    ImageFileModel* m_model = nullptr;
+    QItemSelectionModel* m_selection = nullptr;
+    QPointer<QAbstractItemView> m_view;
+    QPointer<GifPlayerWidget> m_gif;
+    QPointer<VideoPlayDialog> m_dialog;
+};

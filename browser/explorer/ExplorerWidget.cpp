@@ -1,5 +1,7 @@
 #include "explorer/ExplorerWidget.h"
 
+#include "explorer/BackgroundStyleWidget.h"
+#include "explorer/StyleResource.h"
 #include "files/ImageFileModel.h"
 #include "folderlist/DirListFrame.h"
 #include "pathbar/PathHistory.h"
@@ -30,6 +32,7 @@
 namespace {
 
 const QString kScale = QStringLiteral("ExplorerWidget/List.Scale");
+const QString kBackgroundStyle = QStringLiteral("ExplorerWidget/List.BackgroundStyle");
 const QString kShowDirList = QStringLiteral("ExplorerWidget/ShowDirList");
 const QString kSort = QStringLiteral("ExplorerWidget/List.Sort");
 const QString kSplitter0 = QStringLiteral("ExplorerWidget/Splitter0");
@@ -83,6 +86,17 @@ ExplorerWidget::ExplorerWidget(QWidget* parent)
     m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
     m_grid->setMinimumHeight(1);
     m_grid->setFileModel(m_model);
+    StyleResource::IconStyle iconStyle;
+    iconStyle.frame = true;
+    iconStyle.spacing = true;
+    iconStyle.rotate = false;
+    iconStyle.fill = false;
+    iconStyle.filename = false;
+    iconStyle.numbering = false;
+    iconStyle.gpsbadge = false;
+    m_grid->setIconStyle(iconStyle);
+    m_grid->setBackgroundStyle(
+        StyleResource::backgroundStyleFromMap(QStringLiteral("gridBackgroundStyle"), CoConfigStore::mapValue(kBackgroundStyle)));
     connect(m_grid, &QWidget::customContextMenuRequested, this, &ExplorerWidget::onImageListViewContextMenuRequested);
     connect(m_grid, &QAbstractItemView::clicked, this, &ExplorerWidget::onImageListViewClicked);
     connect(m_grid, &QAbstractItemView::doubleClicked, this, &ExplorerWidget::onImageListViewDoubleClicked);
@@ -153,6 +167,9 @@ ExplorerWidget::ExplorerWidget(QWidget* parent)
     connect(m_sortGroup, QOverload<QAbstractButton*>::of(&QButtonGroup::buttonClicked), this,
             &ExplorerWidget::onSortButtonClicked);
     popupLayout->addWidget(box);
+    m_stylePicker = new BackgroundStyleWidget(m_optionsPopup);
+    connect(m_stylePicker, &BackgroundStyleWidget::backgroundStyleChanged, this, &ExplorerWidget::onBackgroundStyleChanged);
+    popupLayout->addWidget(m_stylePicker, 0, Qt::AlignLeft);
     m_scaleSlider = new QSlider(Qt::Horizontal, m_optionsPopup);
     m_scaleSlider->setObjectName(QStringLiteral("scaleSlider"));
     m_scaleSlider->setMinimumWidth(100);
@@ -428,6 +445,7 @@ void ExplorerWidget::onOptionButtonClicked()
     }
     m_optionButton->setAttribute(Qt::WA_UnderMouse, false);
     m_scaleSlider->setValue(m_grid->scale());
+    m_stylePicker->setCurrentStyle(m_grid->backgroundStyle().name);
     m_optionsPopup->adjustSize();
     // Anchored above the option button, its right edge at the button's right edge.
     const QPoint anchor = m_optionButton->mapToGlobal(QPoint(m_optionButton->width(), 0));
@@ -470,6 +488,13 @@ void ExplorerWidget::onScaleChanged(int scale)
 {
     m_grid->setScale(scale);
     CoConfigStore::setValue(kScale, scale);
+}
+
+void ExplorerWidget::onBackgroundStyleChanged(StyleResource::BackgroundStyle style)
+{
+    m_grid->setBackgroundStyle(style);
+    CoConfigStore::setMapValue(kBackgroundStyle,
+                               StyleResource::backgroundStyleToMap(style.name, CoConfigStore::mapValue(kBackgroundStyle)));
 }
 
 void ExplorerWidget::onDirListButtonToggled(bool checked)

@@ -2,10 +2,12 @@
 
 #include "fs/PathInfo.h"
 #include "Image.h"
+#include "explorer/StyleResource.h"
 #include "pages/CommExplorer.h"
 
 #include <QVariant>
 
+class BackgroundStyleWidget;
 class CoIconButton;
 class CoWaitingWidget;
 class DirListFrame;
@@ -86,6 +88,7 @@ private slots:
     void onOptionButtonClicked();
     void onSortButtonClicked();
     void onScaleChanged(int scale);
+    void onBackgroundStyleChanged(StyleResource::BackgroundStyle style);
     void onImageListViewClicked(QModelIndex index);
     void onImageListViewDoubleClicked(QModelIndex index);
     void onImageListViewFolderDropped(FS::PathInfo pathInfo);
@@ -112,6 +115,7 @@ private:
     QFrame* m_optionsPopup;
     QButtonGroup* m_sortGroup;
     QSlider* m_scaleSlider;
+    BackgroundStyleWidget* m_stylePicker;
     int m_panelMode = 0;
     int m_pendingPanelMode = -1;
     int m_previewHeight = 0;

@@ -2,6 +2,7 @@
 
 #include "copy/FileDragDropHandler.h"
 #include "desktop/DevicePixelRatio.h"
+#include "explorer/ImageListItemDelegate.h"
 #include "files/ImageFileModel.h"
 #include "widgets/CoTouchScroller.h"
 
@@ -10,7 +11,7 @@
 #include <QHeaderView>
 #include <QPainter>
 #include <QScrollBar>
-#include <QStyledItemDelegate>
+#include <QTimer>
 
 namespace {
 
@@ -22,62 +23,19 @@ QString folderOf(const ImageFileModel* model)
     return path.realPath().isEmpty() ? path.filePath() : path.realPath();
 }
 
-// Cells of the grid: the thumbnail centred in the upper part, the name below.
-class GridDelegate : public QStyledItemDelegate {
-public:
-    explicit GridDelegate(ImageListView* view)
-        : QStyledItemDelegate(view)
-        , m_view(view)
-    {
-    }
-
-    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return m_view->cellSize(); }
-
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        painter->save();
-        const QRect r = option.rect;
-        const QPalette& palette = option.palette;
-        if (option.state & QStyle::State_Selected)
-            painter->fillRect(r, palette.color(QPalette::Highlight));
-        const int textHeight = option.fontMetrics.height() + 4;
-        const QRect picture = r.adjusted(4, 4, -4, -4 - textHeight);
-        const QVariant thumb = index.data(ImageFileModel::ThumbnailRole);
-        QImage image = thumb.value<QImage>();
-        if (image.isNull())
-            image = thumb.value<QPixmap>().toImage();
-        if (!image.isNull() && picture.width() > 0 && picture.height() > 0) {
-            const QSize size = image.size().scaled(picture.size(), Qt::KeepAspectRatio);
-            const QRect target(picture.x() + (picture.width() - size.width()) / 2,
-                               picture.y() + (picture.height() - size.height()) / 2, size.width(), size.height());
-            painter->setRenderHint(QPainter::SmoothPixmapTransform);
-            painter->drawImage(target, image);
-        } else {
-            painter->setPen(palette.color(QPalette::Mid));
-            painter->drawRect(picture.adjusted(picture.width() / 4, picture.height() / 4, -picture.width() / 4,
-                                               -picture.height() / 4));
-        }
-        painter->setPen(palette.color(option.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
-        const QRect text(r.left() + 2, r.bottom() - textHeight, r.width() - 4, textHeight);
-        painter->drawText(text, Qt::AlignCenter,
-                          option.fontMetrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideMiddle, text.width()));
-        painter->restore();
-    }
-
-private:
-    ImageListView* m_view;
-};
-
 } // namespace
 
 ImageListView::ImageListView(QWidget* parent)
     : QListView(parent)
+    , m_delegate(new ImageListItemDelegate)
     , m_handler(new FileDragDropHandler(this))
+    , m_scrollTimer(new QTimer(this))
 {
-    setItemDelegate(new GridDelegate(this));
+    connect(m_delegate, &ImageListItemDelegate::cellSizeChanged, this, &ImageListView::onCellSizeChanged);
+    setItemDelegate(m_delegate);
     setAttribute(Qt::WA_MouseTracking);
     setVerticalScrollMode(ScrollPerPixel);
-    setSpacing(Spacing);
+    setSpacing(m_delegate->spacing());
     setViewMode(IconMode);
     setResizeMode(Adjust);
     setMovement(Static);
@@ -85,6 +43,19 @@ ImageListView::ImageListView(QWidget* parent)
     setSelectionMode(ExtendedSelection);
     setFrameStyle(0);
     setUniformItemSizes(true);
+    m_scrollTimer->setSingleShot(true);
+    m_scrollTimer->setInterval(100);
+    connect(m_scrollTimer, &QTimer::timeout, this, [this] {
+        m_delegate->setScrolling(false);
+        viewport()->update();
+    });
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        if (value == m_lastVertical)
+            return;
+        m_lastVertical = value;
+        m_delegate->setScrolling(true);
+        m_scrollTimer->start();
+    });
     m_handler->setFolderDropEnabled(true);
     connect(m_handler, &FileDragDropHandler::started, this, &ImageListView::onFileCopyMoveStarted);
     connect(m_handler, &FileDragDropHandler::finished, this, &ImageListView::onFileCopyMoveFinished);
@@ -93,10 +64,51 @@ ImageListView::ImageListView(QWidget* parent)
     new CoTouchScroller(this);
 }
 
+ImageListView::~ImageListView()
+{
+    setItemDelegate(nullptr);
+    delete m_delegate;
+}
+
+int ImageListView::scale() const
+{
+    return int(m_delegate->scale() * 100);
+}
+
 QSize ImageListView::cellSize() const
 {
-    const int side = qMax(40, BaseCell * m_scale / 50);
-    return QSize(side, side + fontMetrics().height() + 4);
+    return m_delegate->cellSize();
+}
+
+void ImageListView::setIconStyle(const StyleResource::IconStyle& style)
+{
+    m_delegate->setIconStyle(style);
+    setSpacing(style.spacing ? m_delegate->spacing() : 0);
+    scheduleDelayedItemsLayout();
+}
+
+void ImageListView::setBackgroundStyle(const StyleResource::BackgroundStyle& style)
+{
+    setStyleSheet(QStringLiteral("QListView { ") + style.css + QStringLiteral(" }"));
+    m_delegate->setBackgroundStyle(style);
+}
+
+StyleResource::IconStyle ImageListView::iconStyle() const
+{
+    return m_delegate->iconStyle();
+}
+
+StyleResource::BackgroundStyle ImageListView::backgroundStyle() const
+{
+    return m_delegate->backgroundStyle();
+}
+
+void ImageListView::onCellSizeChanged(QSize cellSize, bool cellFill)
+{
+    if (!m_model)
+        return;
+    const double r = qMax(1.0, ::devicePixelRatio(this));
+    m_model->setCellSize(QSize(qRound(cellSize.width() * r), qRound(cellSize.height() * r)), cellFill);
 }
 
 void ImageListView::setFileModel(ImageFileModel* model)
@@ -113,17 +125,12 @@ void ImageListView::setFileModel(ImageFileModel* model)
 
 void ImageListView::tellCellSize()
 {
-    if (!m_model)
-        return;
-    const double r = qMax(1.0, ::devicePixelRatio(this));
-    const QSize cell = cellSize();
-    m_model->setCellSize(QSize(qRound(cell.width() * r), qRound(cell.height() * r)), false);
+    onCellSizeChanged(m_delegate->cellSize(), m_delegate->iconStyle().fill);
 }
 
 void ImageListView::setScale(int scale)
 {
-    m_scale = qBound(20, scale, 100);
-    tellCellSize();
+    m_delegate->setScale(scale);
     scheduleDelayedItemsLayout();
 }
 
@@ -156,7 +163,7 @@ void ImageListView::mousePressEvent(QMouseEvent* event)
 void ImageListView::resizeEvent(QResizeEvent* event)
 {
     QListView::resizeEvent(event);
-    scheduleDelayedItemsLayout();
+    m_delegate->setViewWidth(width() - style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, verticalScrollBar()) - 2);
 }
 
 QModelIndex ImageListView::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "explorer/StyleResource.h"
 #include "fs/PathInfo.h"
 
 #include <QListView>
@@ -7,6 +8,7 @@
 #include <QElapsedTimer>
 
 class FileDragDropHandler;
+class ImageListItemDelegate;
 class ImageFileModel;
 class QTimer;
 
@@ -16,15 +18,16 @@ class QTimer;
 class ImageListView : public QListView {
     Q_OBJECT
 public:
-    static constexpr int BaseCell = 160; // cell side at scale 100
-    static constexpr int Spacing = 8;
-
     explicit ImageListView(QWidget* parent = nullptr);
+    ~ImageListView() override;
 
     void setFileModel(ImageFileModel* model);
     ImageFileModel* fileModel() const { return m_model; }
-    int scale() const { return m_scale; }
+    int scale() const;
     QSize cellSize() const;
+    StyleResource::IconStyle iconStyle() const;
+    StyleResource::BackgroundStyle backgroundStyle() const;
+    ImageListItemDelegate* delegate() const { return m_delegate; }
     void paste();
     QModelIndex firstVisibleIndex() const;
     FileDragDropHandler* dragDropHandler() const { return m_handler; }
@@ -35,6 +38,8 @@ signals:
 
 public slots:
     void setScale(int scale);
+    void setIconStyle(const StyleResource::IconStyle& style);
+    void setBackgroundStyle(const StyleResource::BackgroundStyle& style);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -47,6 +52,7 @@ protected:
     void startDrag(Qt::DropActions supportedActions) override;
 
 private slots:
+    void onCellSizeChanged(QSize cellSize, bool cellFill);
     void onFileModelRowUpdated(QModelIndex index);
     void onFileCopyMoveStarted();
     void onFileCopyMoveFinished();
@@ -56,11 +62,13 @@ private:
     void tellCellSize();
     bool inCellCore(const QPoint& pos) const;
 
+    ImageListItemDelegate* m_delegate;
     ImageFileModel* m_model = nullptr;
     QPoint m_pressPos;
     FileDragDropHandler* m_handler;
+    QTimer* m_scrollTimer;
+    int m_lastVertical = 0;
     QString m_lastCopied;
-    int m_scale = 25;
 };
 
 // The details list: one row per file with the model's columns, type-ahead search by name.

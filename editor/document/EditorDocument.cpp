@@ -1,6 +1,8 @@
 #include "document/EditorDocument.h"
 
+#include "ImageFormat.h"
 #include "area/EditorArea.h"
+#include "document/EditorSaveDialog.h"
 #include "core/HistoryManager.h"
 #include "macro/MacroFile.h"
 #include "project/ProjectReader.h"
@@ -8,6 +10,10 @@
 #include "shell/CoConfigStore.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
+#include <QFile>
+#include <QMessageBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QTimer>
 
@@ -279,4 +285,64 @@ void EditorDocument::replay(const QImage& source, const ActionProperty&)
 void EditorDocument::finishReplay(const QImage& result)
 {
     m_area->historyManager()->replayStepFinished(result);
+}
+
+bool EditorDocument::save()
+{
+    auto* dialog = new EditorSaveDialog(this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setSource(m_folder, m_fileName, m_document, m_area->historyManager()->isSaved());
+    connect(dialog, &EditorSaveDialog::saved, this, &EditorDocument::onImageSaved);
+    return dialog->exec() == QDialog::Accepted;
+}
+
+void EditorDocument::saveProject()
+{
+    auto* dialog = new EditorSaveDialog(this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setSource(m_folder, m_fileName, m_document, m_area->historyManager()->isSaved());
+    connect(dialog, &EditorSaveDialog::saved, this, &EditorDocument::onImageSaved);
+    connect(dialog, &EditorSaveDialog::saveStarted, m_area, [this] { m_area->showWaiting(false, 500); });
+    connect(dialog, &EditorSaveDialog::saveFinished, dialog, [this, dialog] {
+        m_area->hideWaiting();
+        dialog->close();
+    });
+    dialog->clickSaveProject();
+}
+
+bool EditorDocument::saveOnExtensionClose()
+{
+    if (m_area->historyManager()->isSaved())
+        return true;
+    QString path = m_folder + QLatin1Char('/') + m_fileName;
+    QString format = QStringLiteral("jpeg");
+    if (m_editInPlace) {
+        if (IMG::canWriteFormat(m_document.format))
+            format = m_document.format;
+    } else {
+        path += QStringLiteral(".jpg");
+    }
+    const int quality = format == QLatin1String("jpeg") ? 95 : -1;
+    EditorSaver saver;
+    QEventLoop loop;
+    bool success = false;
+    connect(&saver, &EditorSaver::started, m_area, [this] { m_area->showWaiting(false, 500); });
+    connect(&saver, &EditorSaver::finished, &loop, [&](QString, bool ok, QString) {
+        success = ok;
+        loop.quit();
+    });
+    saver.saveImage(m_document, path, format, quality);
+    loop.exec();
+    m_area->hideWaiting();
+    // Only a written file counts as saved; a failure keeps the source and the unsaved state.
+    if (!success) {
+        QMessageBox box(QMessageBox::NoIcon, QString(), tr("msg/failedtosave") + QLatin1Char(' ')
+                            + QDir::toNativeSeparators(path), QMessageBox::Ok, m_area);
+        box.exec();
+        return false;
+    }
+    m_area->historyManager()->markSaved();
+    if (!m_editInPlace)
+        QFile::remove(m_folder + QLatin1Char('/') + m_fileName);
+    return true;
 }

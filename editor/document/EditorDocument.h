@@ -53,6 +53,16 @@ public:
     QVariantMap readMacro(ProjectReader* reader);
     bool loadProject(ProjectReader* reader);
 
+    // Saving roads: the save dialog run modally (true when it saved), the project save pressed
+    // at once, and the save when the external-edit window closes (false when it failed).
+    bool save();
+    void saveProject();
+    bool saveOnExtensionClose();
+    void setExtensionMode(bool on) { m_extensionMode = on; }
+    bool extensionMode() const { return m_extensionMode; }
+    void setEditInPlace(bool on) { m_editInPlace = on; }
+    bool editInPlace() const { return m_editInPlace; }
+
     // Replay progress, each step's 0..100 weighted by its cost.
     int weightedProgress(int value) const;
     bool isReplaying() const { return m_replaying; }
@@ -94,4 +104,6 @@ private:
     int m_replayStepTime = 0;
     QList<int> m_replayTimes;
     int m_replayTimeout = 120000;
+    bool m_extensionMode = false;
+    bool m_editInPlace = false;
 };

@@ -1,0 +1,286 @@
+#include "page/EditorWidget.h"
+
+#include "ImageFormat.h"
+#include "Loader.h"
+#include "area/EditorArea.h"
+#include "document/EditorDocument.h"
+#include "macro/MacroFile.h"
+#include "project/ProjectReader.h"
+#include "shell/CoConfigStore.h"
+#include "shell/WritableLocations.h"
+#include "viewer/ClipboardServices.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QShortcut>
+
+namespace {
+
+const QString ProjectSuffix = QStringLiteral(".dmxprj");
+const QString MacroSuffix = QStringLiteral(".dmxmcr");
+
+QString macroFolderPath()
+{
+    return appDataPath() + QStringLiteral("/macros");
+}
+
+} // namespace
+
+EditorWidget::EditorWidget(QWidget* parent)
+    : CommWidget(parent)
+{
+    m_loader = new IMG::Loader(this);
+    connect(m_loader, &IMG::Loader::loaded, this, &EditorWidget::onImageLoaded);
+
+    m_area = new EditorArea(this, this);
+    m_document = new EditorDocument(m_area);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_area);
+    connect(m_area, &EditorArea::fileDropped, this,
+            static_cast<void (EditorWidget::*)(const QMimeData&)>(&EditorWidget::processMimeData));
+    connect(m_document, &EditorDocument::toastRequested, m_area, &EditorArea::showToast);
+
+    const QList<QKeySequence> keys = {
+        QKeySequence(Qt::Key_BracketLeft), QKeySequence(Qt::Key_BracketRight),
+        QKeySequence(Qt::SHIFT | Qt::Key_BracketLeft), QKeySequence(Qt::SHIFT | Qt::Key_BracketRight),
+        QKeySequence(Qt::KeypadModifier | Qt::Key_Enter), QKeySequence(Qt::Key_Return),
+        QKeySequence(Qt::Key_Plus), QKeySequence(Qt::Key_Equal), QKeySequence(Qt::Key_Minus),
+        QKeySequence(Qt::Key_Underscore), QKeySequence(Qt::Key_M), QKeySequence(Qt::Key_I),
+        QKeySequence(Qt::Key_S), QKeySequence(Qt::Key_1), QKeySequence(Qt::Key_2), QKeySequence(Qt::Key_3),
+        QKeySequence(Qt::Key_4)};
+    for (const QKeySequence& key : keys) {
+        auto* shortcut = new QShortcut(key, this);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, this, &EditorWidget::onShortcutActivated);
+    }
+}
+
+EditorWidget::~EditorWidget() = default;
+
+void EditorWidget::setExtensionMode(bool on)
+{
+    m_extensionMode = on;
+    m_document->setExtensionMode(on);
+}
+
+bool EditorWidget::confirmSave(bool bringToFront, QWidget* parent)
+{
+    if (!m_document->isModified())
+        return true;
+    if (bringToFront) {
+        QMimeData empty;
+        emit tabRequested(QStringLiteral("editor"), empty, QString());
+    }
+    const auto answer = QMessageBox::warning(parent, tr("save"), tr("save/querysave"),
+                                             QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+                                             QMessageBox::Yes);
+    if (answer == QMessageBox::Yes)
+        return m_document->save();
+    return answer == QMessageBox::No;
+}
+
+bool EditorWidget::confirmQuit(QWidget* widget)
+{
+    return confirmSave(true, widget);
+}
+
+void EditorWidget::explorerImageClicked(QString path)
+{
+    if (!confirmSave(false, nullptr))
+        return;
+    lockExplorerFloating(true);
+    loadImage(path);
+}
+
+void EditorWidget::loadImage(QString filePath)
+{
+    showWaiting(false, 500);
+    if (filePath.endsWith(ProjectSuffix, Qt::CaseInsensitive)) {
+        auto* reader = new ProjectReader;
+        connect(reader, &ProjectReader::finished, this, &EditorWidget::onProjectReaderFinished);
+        reader->readAsync(filePath);
+        return;
+    }
+    m_loader->load(filePath, QSize(), int(QImage::Format_ARGB32_Premultiplied), m_extensionMode ? 2 : 0);
+}
+
+void EditorWidget::onImageLoaded(QString path, IMG::Image image, QSize size)
+{
+    Q_UNUSED(size);
+    hideWaiting();
+    setExplorerVisibilityMode(true);
+    lockExplorerFloating(false);
+    if (image.isNull())
+        return;
+    const QFileInfo info(path);
+    m_document->openImage(info.absolutePath(), info.fileName(), image);
+}
+
+void EditorWidget::onProjectReaderFinished(bool success, QString error)
+{
+    hideWaiting();
+    auto* reader = qobject_cast<ProjectReader*>(sender());
+    if (!reader)
+        return;
+    reader->deleteLater();
+    if (success && m_document->loadProject(reader)) {
+        setExplorerVisibilityMode(true);
+        lockExplorerFloating(false);
+        return;
+    }
+    // A project that reads but cannot be rebuilt fails the same way as one that does not read.
+    showLoadFailure(error);
+}
+
+void EditorWidget::showLoadFailure(const QString& error)
+{
+    QString text = tr("msg/failedtoload");
+    if (!error.isEmpty())
+        text += QLatin1Char(' ') + error;
+    QMessageBox box(QMessageBox::NoIcon, QString(), text, QMessageBox::Ok, this);
+    box.exec();
+}
+
+void EditorWidget::processMimeData(const QMimeData& mimeData, QString mode)
+{
+    if (isWaiting())
+        return;
+    const bool open = mode == QLatin1String("open");
+    Q_UNUSED(open);
+    QStringList files;
+    QImage image;
+    QString name;
+    parseMimeData(&mimeData, files, image, name);
+    if (!files.isEmpty()) {
+        if (files.size() == 1) {
+            const QString& file = files.first();
+            if (file.endsWith(QLatin1String(".acv")))
+                return; // the curve page belongs to the editor modes
+            for (const char* suffix : {".cube", ".3dl", ".dat", ".m3d", ".mga", ".look", ".csp"}) {
+                if (file.endsWith(QLatin1String(suffix)))
+                    return; // the lookup-table page belongs to the editor modes
+            }
+            if (file.endsWith(MacroSuffix))
+                return;
+        }
+        if (confirmSave(false, nullptr))
+            loadImage(files.first());
+        return;
+    }
+    if (!image.isNull()) {
+        if (!confirmSave(false, nullptr))
+            return;
+        m_document->openImage(QString(), name.isEmpty() ? QStringLiteral("noname.png") : name,
+                              IMG::Image(image.convertToFormat(QImage::Format_ARGB32_Premultiplied)));
+        setExplorerVisibilityMode(true);
+    }
+}
+
+void EditorWidget::createImageFromClipboard()
+{
+    if (const QMimeData* data = QApplication::clipboard()->mimeData())
+        processMimeData(*data, QStringLiteral("open"));
+}
+
+void EditorWidget::openImage()
+{
+    if (!confirmSave(false, nullptr))
+        return;
+    QString dir = CoConfigStore::stringValue(QStringLiteral("Common/OpenPath"));
+    if (dir.isEmpty())
+        dir = picturesPath();
+    const QString filter = IMG::imageFileFilter(IMG::supportedFormats(false), QStringList());
+    QString selected = filter;
+    const QString file = QFileDialog::getOpenFileName(this, QString(), dir + QStringLiteral("/*.*"), filter, &selected);
+    if (file.isEmpty())
+        return;
+    CoConfigStore::setValue(QStringLiteral("Common/OpenPath"), QFileInfo(file).absolutePath());
+    loadImage(file);
+}
+
+void EditorWidget::closeImage()
+{
+    if (!confirmSave(false, nullptr))
+        return;
+    m_document->closeImage();
+    setExplorerVisibilityMode(false);
+}
+
+void EditorWidget::saveImageOnExtensionClose()
+{
+    m_document->saveOnExtensionClose();
+}
+
+void EditorWidget::triggerExtensionClose()
+{
+    emit extensionCloseRequested();
+}
+
+bool EditorWidget::openMacro()
+{
+    const QString folder = macroFolderPath();
+    QDir().mkpath(folder);
+    const QString file = QFileDialog::getOpenFileName(this, QString(), folder + QStringLiteral("/*.*"),
+                                                      QStringLiteral("Macro File (*.dmxmcr)"));
+    if (file.isEmpty())
+        return false;
+    return loadMacro(file);
+}
+
+bool EditorWidget::loadMacro(QString filePath)
+{
+    if (!filePath.endsWith(MacroSuffix, Qt::CaseInsensitive))
+        return false;
+    showWaiting(false, 500);
+    auto* reader = new ProjectReader;
+    connect(reader, &ProjectReader::finished, this, &EditorWidget::onMacroReaderFinished, Qt::QueuedConnection);
+    reader->readAsync(filePath);
+    return true;
+}
+
+void EditorWidget::onMacroReaderFinished(bool success, QString error)
+{
+    hideWaiting();
+    auto* reader = qobject_cast<ProjectReader*>(sender());
+    if (!reader)
+        return;
+    reader->deleteLater();
+    const QVariantMap map = m_document->readMacro(reader);
+    if (success && !map.isEmpty()) {
+        setExplorerVisibilityMode(true);
+        lockExplorerFloating(false);
+        emit macroInfo(map);
+        return;
+    }
+    showLoadFailure(error);
+}
+
+void EditorWidget::onShortcutActivated()
+{
+    if (auto* shortcut = qobject_cast<QShortcut*>(sender()))
+        m_area->handleShortcut(shortcut->key());
+}
+
+void EditorWidget::keyPressEvent(QKeyEvent* event)
+{
+    if (m_area->handleKeyEvent(event))
+        event->accept();
+    else
+        CommWidget::keyPressEvent(event);
+}
+
+void EditorWidget::keyReleaseEvent(QKeyEvent* event)
+{
+    if (m_area->handleKeyEvent(event))
+        event->accept();
+    else
+        CommWidget::keyReleaseEvent(event);
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "Image.h"
+#include "pages/CommWidget.h"
+
+#include <QSize>
+#include <QString>
+#include <QVariantMap>
+
+class EditorArea;
+class EditorDocument;
+class QMimeData;
+class ProjectReader;
+
+namespace IMG {
+class Loader;
+}
+
+// The editor's mode page: the single entry of images, projects and macros into the editor,
+// each road passing the save question when the document has unsaved changes.
+class EditorWidget : public CommWidget {
+    Q_OBJECT
+public:
+    explicit EditorWidget(QWidget* parent = nullptr);
+    ~EditorWidget() override;
+
+    EditorArea* area() const { return m_area; }
+    EditorDocument* document() const { return m_document; }
+    void setExtensionMode(bool on);
+    bool extensionMode() const { return m_extensionMode; }
+    bool confirmSave(bool bringToFront, QWidget* parent);
+
+signals:
+    void extensionCloseRequested();
+    void macroInfo(QVariantMap projectMap);
+
+public slots:
+    void explorerImageClicked(QString path) override;
+    void processMimeData(const QMimeData& mimeData, QString mode) override;
+    void processMimeData(const QMimeData& mimeData) { processMimeData(mimeData, QString()); }
+    bool confirmQuit(QWidget* widget) override;
+    void createImageFromClipboard();
+    void openImage();
+    void closeImage();
+    void loadImage(QString filePath);
+    void saveImageOnExtensionClose();
+    void triggerExtensionClose();
+    bool openMacro();
+    bool loadMacro(QString filePath);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+
+private slots:
+    void onShortcutActivated();
+    void onProjectReaderFinished(bool success, QString error);
+    void onMacroReaderFinished(bool success, QString error);
+    void onImageLoaded(QString path, IMG::Image image, QSize size);
+
+private:
+    void showLoadFailure(const QString& error);
+
+    bool m_extensionMode = false;
+    IMG::Loader* m_loader = nullptr;
+    EditorArea* m_area = nullptr;
+    EditorDocument* m_document = nullptr;
+};

@@ -2,6 +2,7 @@
 
 #include "ImageInfo.h"
 #include "ImageInfoView.h"
+#include "ViewerActions.h"
 
 #include "explorer/StyleResource.h"
 #include "files/ImageFileModel.h"
@@ -88,6 +89,7 @@ ViewerWidget::ViewerWidget(QWidget* parent) : CommWidget(parent)
         view->setDragDropMode(QAbstractItemView::DragDrop);
         view->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(view, &QAbstractItemView::clicked, this, &ViewerWidget::onListTreeViewClicked);
+        connect(view, &QWidget::customContextMenuRequested, this, &ViewerWidget::onContextMenuRequested);
         m_stack->addWidget(view);
     }
     connect(m_grid, &ImageListView::folderDropped, this, &ViewerWidget::onFolderDropped);
@@ -160,7 +162,6 @@ ViewerWidget::ViewerWidget(QWidget* parent) : CommWidget(parent)
     // Sharing does not exist on this desktop.
     m_shareButton->setVisible(isShareAvailable());
     m_infoButton = command("common_info", tr("viewer/showinfo"), QKeySequence(Qt::CTRL + Qt::Key_I), false);
-    connect(m_infoButton, &QAbstractButton::clicked, m_infoView, &ImageInfoView::toggleDialog);
     m_editButton = command("common_edit", tr("cmd/edit"), QKeySequence(Qt::SHIFT + Qt::Key_Return), false);
 
     // Panel toggles.
@@ -229,6 +230,17 @@ ViewerWidget::ViewerWidget(QWidget* parent) : CommWidget(parent)
     m_grid->setFileModel(m_fileModel);
     m_grid->setSelectionModel(m_selection);
     m_details->setSelectionModel(m_spareSelection);
+
+    for (CoIconButton* b : {m_pickedButton, m_rejectedButton, m_unflagButton, m_deleteButton, m_rotateLeftButton,
+                            m_rotateRightButton, m_shareButton, m_infoButton, m_editButton})
+        connect(b, &QAbstractButton::clicked, this, &ViewerWidget::onCommandButtonClicked);
+
+    m_actions = new ViewerActions({0}, true, this);
+    connect(m_actions, &ViewerActions::batchStarted, this, &ViewerWidget::onBatchStarted);
+    connect(m_actions, &ViewerActions::batchFinished, this, &ViewerWidget::onBatchFinished);
+    connect(m_actions, &ViewerActions::fileChanged, this, &ViewerWidget::onFileChanged);
+    connect(m_actions, &ViewerActions::fileRenamed, this, &ViewerWidget::onFileRenamed);
+    connect(m_actions, &ViewerActions::fileSelectionRequested, this, &ViewerWidget::onFileSelectionRequested);
 
     connect(CoSandbox::instance(), &CoSandbox::added, this, &ViewerWidget::onSandboxChanged);
     CoConfigStore::addListener(QLatin1String(kSortKey), this);
@@ -361,6 +373,8 @@ QAbstractItemView* ViewerWidget::shownView() const
 
 void ViewerWidget::created()
 {
+    m_actions->setHandler(this);
+    m_actions->setWaitingWidget(waitingWidget());
     if (PathHistory* history = explorerPathHistory())
         m_pathView->setHistory(history);
     m_dirListToggle->setChecked(CoConfigStore::value(QStringLiteral("Viewer/ShowDirList"), true).toBool());
@@ -1030,7 +1044,57 @@ QList<QString> ViewerWidget::flaggedFiles(int flag)
     return paths;
 }
 
-bool ViewerWidget::handleAction(int)
+bool ViewerWidget::handleAction(int actionCode)
 {
-    return false;
+    switch (actionCode) {
+    case 9:
+        m_infoView->toggleDialog();
+        return true;
+    case 10:
+        refresh();
+        return true;
+    case 13:
+        if (m_iconMode)
+            m_grid->paste();
+        else
+            m_details->paste();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void ViewerWidget::onBatchStarted() {}
+
+void ViewerWidget::onBatchFinished() {}
+
+void ViewerWidget::onCommandButtonClicked()
+{
+    const QObject* s = sender();
+    const struct {
+        const QObject* button;
+        int code;
+    } commands[] = {{m_pickedButton, 50},     {m_rejectedButton, 51},     {m_unflagButton, 52},
+                    {m_deleteButton, 16},     {m_rotateLeftButton, 30},   {m_rotateRightButton, 29},
+                    {m_shareButton, 74},      {m_infoButton, 9},          {m_editButton, 5}};
+    for (const auto& c : commands) {
+        if (c.button == s) {
+            m_actions->triggerAction(c.code);
+            return;
+        }
+    }
+}
+
+void ViewerWidget::onContextMenuRequested(QPoint pos)
+{
+    auto* view = qobject_cast<QAbstractItemView*>(sender());
+    if (!view)
+        return;
+    const QModelIndex index = shownView()->indexAt(pos);
+    if (!index.isValid() || !m_selection->isRowSelected(index.row(), QModelIndex()))
+        shownView()->setCurrentIndex(index);
+    const QModelIndexList rows = selectedRows();
+    const FileItem item = rows.size() == 1 ? rows.first().data(ImageFileModel::FileItemRole).value<FileItem>() : FileItem();
+    m_actions->showContextMenu(view->viewport()->mapToGlobal(pos), rows.size(), item,
+                               m_fileModel->filterType() == 0);
 }

@@ -24,6 +24,7 @@ class QProgressBar;
 class QSlider;
 class QStackedWidget;
 class QTimer;
+class ViewerActions;
 
 // The "viewer" mode page: the browser's current folder as a thumbnail grid or a details list,
 // with path bar, folder list, filter, information strip and a bottom bar of sort, size and
@@ -70,6 +71,7 @@ public:
     CoIconButton* dirListToggle() const { return m_dirListToggle; }
     CoIconButton* infoToggle() const { return m_infoToggle; }
     DirListFrame* dirList() const { return m_dirList; }
+    ViewerActions* actions() const { return m_actions; }
 
 signals:
     void videoNavigationEnabled(bool enabled);
@@ -121,6 +123,10 @@ public slots:
     void onFolderDropped(FS::PathInfo pathInfo);
     void onListTreeViewClicked(QModelIndex index);
     void onSandboxChanged(QString path);
+    void onContextMenuRequested(QPoint pos);
+    void onCommandButtonClicked();
+    void onBatchStarted();
+    void onBatchFinished();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -188,4 +194,5 @@ private:
     qint64 m_lastSelectionTime = 0;
     QList<PositionEntry> m_positions;
     bool m_scrollWhenShown = false;
+    ViewerActions* m_actions = nullptr;
 };

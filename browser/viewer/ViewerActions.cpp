@@ -1,0 +1,447 @@
+#include "ViewerActions.h"
+
+#include "ClipboardServices.h"
+#include "MetadataWriteFormats.h"
+#include "ViewerActionHandler.h"
+
+#include "ImageFormat.h"
+#include "MediaFormat.h"
+#include "platform/FileClipboard.h"
+#include "platform/FileManager.h"
+#include "platform/ShareService.h"
+#include "thumbnails/FileItem.h"
+#include "widgets/CoToastHolder.h"
+#include "widgets/CoWaitingWidget.h"
+
+#include <QAction>
+#include <QDesktopServices>
+#include <QMenu>
+#include <QUrl>
+#include <QWidget>
+
+namespace {
+
+QString tr(const char* key)
+{
+    return QCoreApplication::translate("ViewerActions", key);
+}
+
+QString indented(const char* key)
+{
+    return QStringLiteral("   ") + tr(key);
+}
+
+// Destination menus of the copy-to and move-to entries: code, copy, flag group.
+const struct {
+    int code;
+    bool copy;
+    int flag;
+} kDestinationMenus[] = {{14, true, -1}, {15, false, -1}, {58, true, 0}, {59, false, 0},
+                         {62, true, 1},  {63, false, 1},  {66, true, 2}, {67, false, 2}};
+
+} // namespace
+
+ViewerActions::ViewerActions(const QList<int>& excludedCodes, bool withShortcuts, QWidget* parent)
+    : QObject(parent), m_parent(parent), m_withShortcuts(withShortcuts)
+{
+    for (int code : excludedCodes)
+        m_excluded.insert(code);
+
+    addTop(0, tr("close"), QKeySequence(Qt::Key_Escape));
+    addTop(1, tr("viewer/loupeview"), QKeySequence(Qt::Key_Space), true);
+    addTop(2, tr("viewer/fullscreen"), QKeySequence(Qt::Key_Return), true);
+    addTop(3, tr("slideshow/slideshow"), QKeySequence(Qt::CTRL + Qt::Key_S), true);
+    addSeparator();
+    addTop(5, tr("cmd/edit"), QKeySequence(Qt::SHIFT + Qt::Key_Return), true);
+    addTop(6, tr("cmd/play"), QKeySequence(Qt::CTRL + Qt::Key_O), true);
+    addTop(7, tr("editor/openwith") + QStringLiteral("..."));
+    addTop(8, tr("showinfinder"));
+    addTop(9, tr("viewer/showinfo"), QKeySequence(Qt::CTRL + Qt::Key_I), true);
+    addSeparator();
+    addTop(11, tr("filecopy/copy"), QKeySequence(QKeySequence::Copy), true);
+    addTop(12, tr("filecopy/cut"), QKeySequence(QKeySequence::Cut), true);
+    addTop(13, tr("filecopy/paste"), QKeySequence(QKeySequence::Paste), true);
+    addTop(14, tr("filecopy/copyto"));
+    addTop(15, tr("filecopy/moveto"));
+    addSeparator();
+    addTop(16, tr("delete"), QKeySequence(QKeySequence::Delete), true);
+    addTop(17, tr("filecopy/duplicate"));
+    addTop(18, tr("cmd/rename"), QKeySequence(Qt::CTRL + Qt::Key_E), true);
+    addTop(19, tr("resize/resize"));
+    addTop(20, tr("format/changeformat"));
+    addTop(27, tr("macro/macros"));
+    addTop(21, tr("split/split"));
+    QMenu* merge = addHolder(22, tr("bracketing/photomerge"));
+    addEntry(merge, 24, tr("bracketing/mergetohdr"));
+    addEntry(merge, 23, tr("bracketing/focusstacking"));
+    merge->addSeparator();
+    addEntry(merge, 26, tr("label/help") + QStringLiteral(" (") + tr("bracketing/mergetohdr") + QStringLiteral(")"));
+    addEntry(merge, 25,
+             tr("label/help") + QStringLiteral(" (") + tr("bracketing/focusstacking") + QStringLiteral(")"));
+    addSeparator();
+    addTop(29, tr("rotate/right"), QKeySequence(Qt::CTRL + Qt::Key_BracketRight), true);
+    addTop(30, tr("rotate/left"), QKeySequence(Qt::CTRL + Qt::Key_BracketLeft), true);
+    QMenu* rotate = addHolder(28, tr("rotate/rotate"));
+    addEntry(rotate, 31, tr("rotate/180"));
+    addEntry(rotate, 32, tr("rotate/flipvertical"));
+    addEntry(rotate, 33, tr("rotate/fliphorizontal"));
+    if (!(m_excluded.contains(34) && m_excluded.contains(49)))
+        addSeparator();
+
+    m_metadataMenu = addHolder(34, tr("metadata/metadata"));
+    addEntry(m_metadataMenu, 35, tr("metadata/edit"));
+    addEntry(m_metadataMenu, 41, tr("metadata/editcapturetime"));
+    m_metadataMenu->addSeparator();
+    addLabel(m_metadataMenu, tr("rating/setrating") + QStringLiteral(":"));
+    const char* ratings[] = {"rating/rating0", "rating/rating1", "rating/rating2",
+                             "rating/rating3", "rating/rating4", "rating/rating5"};
+    const Qt::Key digits[] = {Qt::Key_0, Qt::Key_1, Qt::Key_2, Qt::Key_3, Qt::Key_4, Qt::Key_5};
+    for (int i = 0; i < 6; ++i)
+        addEntry(m_metadataMenu, 43 + i, indented(ratings[i]), QKeySequence(Qt::CTRL + Qt::ALT + digits[i]), true, true);
+    m_metadataMenu->addSeparator();
+    addEntry(m_metadataMenu, 37, tr("metadata/showgps"));
+    addEntry(m_metadataMenu, 38, tr("metadata/deletegps"));
+    m_metadataMenu->addSeparator();
+    addEntry(m_metadataMenu, 39, tr("metadata/copy"));
+    addEntry(m_metadataMenu, 40, tr("metadata/paste"));
+    m_metadataMenu->addSeparator();
+    addEntry(m_metadataMenu, 36, tr("metadata/delete"));
+
+    QMenu* flags = addHolder(49, tr("flag/flag"));
+    addLabel(flags, tr("flag/setflag") + QStringLiteral(":"));
+    addEntry(flags, 52, indented("flag/unflagged"), QKeySequence(Qt::CTRL + Qt::Key_U), true, true);
+    addEntry(flags, 50, indented("flag/picked"), QKeySequence(Qt::CTRL + Qt::Key_P), true, true);
+    addEntry(flags, 51, indented("flag/rejected"), QKeySequence(Qt::CTRL + Qt::Key_J), true, true);
+    flags->addSeparator();
+    const int groups[][5] = {{55, 56, 57, 58, 59}, {53, 60, 61, 62, 63}, {54, 64, 65, 66, 67}};
+    for (const auto& g : groups) {
+        auto* menu = new QMenu(m_parent);
+        QAction* holder = addEntry(flags, g[0], QString());
+        holder->setMenu(menu);
+        addEntry(menu, g[1], tr("object/figureselect"));
+        addEntry(menu, g[2], tr("delete"));
+        addEntry(menu, g[3], tr("filecopy/copyto"));
+        addEntry(menu, g[4], tr("filecopy/moveto"));
+    }
+    addSeparator();
+    // Code 68 (wallpaper): this desktop has no wallpaper setter, so the submenu is never built.
+    addTop(74, tr("share/share"));
+    addTop(4, tr("preferences/settings"));
+
+    // Second keys of full screen and rename, counted as those actions.
+    if (m_withShortcuts) {
+        if (QAction* full = m_actions.value(2)) {
+            auto* enter = new QAction(this);
+            enter->setShortcut(QKeySequence(Qt::Key_Enter));
+            enter->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+            m_parent->addAction(enter);
+            connect(enter, &QAction::triggered, full, &QAction::trigger);
+        }
+        if (QAction* rename = m_actions.value(18)) {
+            auto* f2 = new QAction(this);
+            f2->setShortcut(QKeySequence(Qt::Key_F2));
+            f2->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+            m_parent->addAction(f2);
+            connect(f2, &QAction::triggered, rename, &QAction::trigger);
+        }
+    }
+}
+
+QAction* ViewerActions::makeAction(int code, const QString& title, const QKeySequence& key, bool page, bool checkable)
+{
+    auto* action = new QAction(title, this);
+    action->setCheckable(checkable);
+    if (m_withShortcuts && !key.isEmpty()) {
+        action->setShortcut(key);
+        if (code != 0)
+            action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    }
+    connect(action, &QAction::triggered, this, &ViewerActions::onActionTriggered);
+    if (page && m_parent)
+        m_parent->addAction(action);
+    m_actions.insert(code, action);
+    return action;
+}
+
+void ViewerActions::addTop(int code, const QString& title, const QKeySequence& key, bool page)
+{
+    if (m_excluded.contains(code))
+        return;
+    m_list.append(makeAction(code, title, key, page, false));
+}
+
+void ViewerActions::addSeparator()
+{
+    auto* separator = new QAction(this);
+    separator->setSeparator(true);
+    m_list.append(separator);
+}
+
+QMenu* ViewerActions::addHolder(int code, const QString& title)
+{
+    auto* menu = new QMenu(m_parent);
+    if (!m_excluded.contains(code)) {
+        auto* holder = new QAction(title, this);
+        holder->setMenu(menu);
+        m_actions.insert(code, holder);
+        m_list.append(holder);
+    }
+    return menu;
+}
+
+QAction* ViewerActions::addEntry(QMenu* menu, int code, const QString& title, const QKeySequence& key, bool page,
+                                 bool checkable)
+{
+    QAction* action = makeAction(code, title, key, page, checkable);
+    menu->addAction(action);
+    return action;
+}
+
+void ViewerActions::addLabel(QMenu* menu, const QString& title)
+{
+    auto* label = new QAction(title, this);
+    label->setEnabled(false);
+    menu->addAction(label);
+}
+
+void ViewerActions::setWaitingWidget(CoWaitingWidget* widget)
+{
+    m_waiting = widget;
+}
+
+void ViewerActions::triggerAction(int code)
+{
+    if (QAction* action = m_actions.value(code))
+        action->activate(QAction::Trigger);
+}
+
+void ViewerActions::onActionTriggered()
+{
+    auto* sender = qobject_cast<QAction*>(this->sender());
+    int code = -1;
+    for (auto it = m_actions.constBegin(); it != m_actions.constEnd(); ++it) {
+        if (it.value() == sender) {
+            code = it.key();
+            break;
+        }
+    }
+    if (code < 0)
+        return;
+    if (m_handler && m_handler->handleAction(code))
+        return;
+    runDefault(code);
+}
+
+void ViewerActions::runDefault(int code)
+{
+    if (!m_handler)
+        return;
+    const QList<QString> files = m_handler->selectedFiles();
+    switch (code) {
+    case 7:
+        // The desktop opens the file with its own choice of program.
+        if (files.size() == 1)
+            QDesktopServices::openUrl(QUrl::fromLocalFile(files.first()));
+        break;
+    case 8:
+        if (!files.isEmpty())
+            FS::revealInExplorer(FS::PathInfo::fromPath(files.first()));
+        break;
+    case 11:
+        if (!files.isEmpty() && copyFilesToClipboard(files, false))
+            CoToastHolder::postMessage(CoToastHolder::anchorPoint(m_parent), tr("clipboard/copycomplete"), true, 0);
+        break;
+    case 12:
+        if (!files.isEmpty())
+            copyFilesToClipboard(files, true);
+        break;
+    case 74:
+        if (!files.isEmpty())
+            shareFiles(files);
+        break;
+    case 56:
+    case 60:
+    case 64:
+        emit fileSelectionRequested(m_handler->flaggedFiles(code == 56 ? 0 : code == 60 ? 1 : 2));
+        break;
+    default:
+        // The batch file and metadata operations run elsewhere.
+        break;
+    }
+}
+
+void ViewerActions::setEnabled(int code, bool enabled)
+{
+    if (QAction* a = m_actions.value(code))
+        a->setEnabled(enabled);
+}
+
+void ViewerActions::setChecked(int code, bool checked)
+{
+    if (QAction* a = m_actions.value(code))
+        a->setChecked(checked);
+}
+
+void ViewerActions::prepareMetadataMenu(int n, const FileItem& item)
+{
+    const bool media = !IMG::videoFormatOfExtension(item.suffix).isEmpty()
+                       || !IMG::audioFormatOfExtension(item.suffix).isEmpty();
+    const bool single = n == 1 && !media;
+    const bool many = n >= 2;
+    auto supports = [&](int mode) { return metadataWriteSupported(mode, item.suffix); };
+    setEnabled(34, single || many);
+    setEnabled(35, many || (single && supports(3)));
+    setEnabled(36, many || (single && supports(1) && item.exif != 0));
+    setEnabled(37, single && item.gps != 0);
+    setEnabled(38, many || (single && supports(2) && item.gps != 0));
+    setEnabled(39, single);
+    setEnabled(40, (many && clipboardHasExif()) || (single && supports(3) && clipboardHasExif()));
+    setEnabled(41, many || (single && supports(4)));
+    for (int r = 0; r <= 5; ++r) {
+        setEnabled(43 + r, many || (single && supports(5)));
+        setChecked(43 + r, single && supports(5) && item.rating == r);
+    }
+}
+
+void ViewerActions::prepareContextMenu(int n, const FileItem& item, bool showFlagGroups)
+{
+    const bool single = n == 1;
+    const bool media = !IMG::videoFormatOfExtension(item.suffix).isEmpty()
+                       || !IMG::audioFormatOfExtension(item.suffix).isEmpty();
+    const bool animated = item.fileType == 0 && item.kind == 3 && item.imageCount > 1;
+    setEnabled(1, true);
+    for (int code : {2, 8, 9, 11, 12, 14, 15, 16, 17, 18})
+        setEnabled(code, n >= 1);
+    setEnabled(5, single && !media);
+    setEnabled(6, single && (media || animated));
+    setEnabled(7, single);
+    setEnabled(13, clipboardHasLocalFiles());
+    for (int code : {19, 20, 21})
+        setEnabled(code, n >= 1 && !(single && media));
+    for (int code : {22, 23, 24, 27})
+        setEnabled(code, n >= 1 && !media);
+    const bool rotatable =
+        n >= 2 || (single && !media && IMG::canWriteFormat(IMG::formatOfExtension(item.suffix)));
+    for (int code : {28, 29, 30, 31, 32, 33})
+        setEnabled(code, rotatable);
+    prepareMetadataMenu(n, item);
+    setEnabled(49, true);
+    const int flagCodes[] = {52, 50, 51};
+    for (int f = 0; f < 3; ++f) {
+        setEnabled(flagCodes[f], n >= 1);
+        setChecked(flagCodes[f], single && item.flag == f);
+    }
+    const int groupCodes[] = {55, 53, 54};
+    const char* groupKeys[] = {"flag/unflagged", "flag/picked", "flag/rejected"};
+    for (int f = 0; f < 3; ++f) {
+        const int count = m_handler ? m_handler->flaggedCount(f) : 0;
+        setEnabled(groupCodes[f], showFlagGroups && count > 0);
+        if (QAction* a = m_actions.value(groupCodes[f])) {
+            QString title = tr(groupKeys[f]);
+            if (showFlagGroups)
+                title += QStringLiteral(" (") + tr("file/nfilesfmt").arg(count) + QStringLiteral(")");
+            a->setText(title);
+        }
+    }
+    setEnabled(68, single && !media);
+    setEnabled(74, n >= 1 && isShareAvailable());
+}
+
+void ViewerActions::attachDestinationMenus()
+{
+    if (QAction* macros = m_actions.value(27)) {
+        QMenu* old = macros->menu();
+        auto* menu = new QMenu(m_parent);
+        connect(menu, &QMenu::aboutToShow, this, &ViewerActions::onAboutToShowMacros);
+        macros->setMenu(menu);
+        delete old;
+    }
+    for (const auto& d : kDestinationMenus) {
+        QAction* a = m_actions.value(d.code);
+        if (!a)
+            continue;
+        QMenu* old = a->menu();
+        auto* menu = new QMenu(m_parent);
+        menu->setProperty("_copy", d.copy);
+        menu->setProperty("_flag", d.flag);
+        connect(menu, &QMenu::aboutToShow, this, &ViewerActions::onAboutToShowCopyOrMoveTo);
+        a->setMenu(menu);
+        delete old;
+    }
+}
+
+void ViewerActions::detachDestinationMenus()
+{
+    for (const auto& d : kDestinationMenus) {
+        QAction* a = m_actions.value(d.code);
+        if (!a || !a->menu())
+            continue;
+        QMenu* menu = a->menu();
+        a->setMenu(nullptr);
+        menu->deleteLater();
+    }
+}
+
+void ViewerActions::enableAll()
+{
+    for (QAction* a : qAsConst(m_actions))
+        a->setEnabled(true);
+}
+
+void ViewerActions::showContextMenu(const QPoint& globalPos, int selectedCount, const FileItem& item,
+                                    bool showFlagGroups)
+{
+    prepareContextMenu(selectedCount, item, showFlagGroups);
+    attachDestinationMenus();
+    QMenu::exec(m_list, globalPos + QPoint(4, 0), nullptr, m_parent);
+    detachDestinationMenus();
+    enableAll();
+}
+
+void ViewerActions::showMetadataMenu(const QPoint& globalPos, int selectedCount, const FileItem& item)
+{
+    prepareMetadataMenu(selectedCount, item);
+    m_metadataMenu->exec(globalPos + QPoint(4, 0));
+}
+
+void ViewerActions::editMetadata(const QList<QString>&)
+{
+    // The metadata edit dialog and its batch run are not part of this set yet.
+}
+
+void ViewerActions::onBatchStarted()
+{
+    if (m_waiting)
+        m_waiting->showWaitingIfInvisible(false, 500);
+    emit batchStarted();
+}
+
+void ViewerActions::onBatchFinished()
+{
+    if (m_waiting)
+        m_waiting->hideWaitingIfVisible();
+    emit batchFinished();
+}
+
+void ViewerActions::onAboutToShowOpenWith() {}
+
+void ViewerActions::onAboutToShowCopyOrMoveTo()
+{
+    auto* menu = qobject_cast<QMenu*>(sender());
+    if (!menu || menu->property("_initialized").toBool())
+        return;
+    menu->setProperty("_initialized", true);
+    // The destination lists (recent, favourite and chosen folders) are built by the copy-to and
+    // move-to menus, which this set does not have yet.
+}
+
+void ViewerActions::onAboutToShowMacros()
+{
+    QAction* macros = m_actions.value(27);
+    if (!macros || !macros->menu())
+        return;
+    QMenu* menu = macros->menu();
+    if (menu->property("_initialized").toBool())
+        return;
+    menu->setProperty("_initialized", true);
+}

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QHash>
+#include <QKeySequence>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+
+class CoWaitingWidget;
+class FileItem;
+class QAction;
+class QMenu;
+class QPoint;
+class QWidget;
+class ViewerActionHandler;
+
+// The commands of every picture page: the actions with their titles, shortcuts and submenus,
+// the file context menu and the metadata menu enabled for the current selection. A trigger is
+// offered to the page's handler first and otherwise runs the set's own default.
+class ViewerActions : public QObject {
+    Q_OBJECT
+public:
+    ViewerActions(const QList<int>& excludedCodes, bool withShortcuts, QWidget* parent);
+
+    void setHandler(ViewerActionHandler* handler) { m_handler = handler; }
+    void setWaitingWidget(CoWaitingWidget* widget);
+
+    void showContextMenu(const QPoint& globalPos, int selectedCount, const FileItem& item, bool showFlagGroups);
+    void showMetadataMenu(const QPoint& globalPos, int selectedCount, const FileItem& item);
+    void editMetadata(const QList<QString>& files);
+
+    // The enabled and checked states a context menu gets (also the metadata rules); the menu
+    // itself is not shown.
+    void prepareContextMenu(int selectedCount, const FileItem& item, bool showFlagGroups);
+    void prepareMetadataMenu(int selectedCount, const FileItem& item);
+    // Everything enabled again, as after a context menu.
+    void enableAll();
+
+    QAction* action(int code) const { return m_actions.value(code); }
+    QList<QAction*> actionList() const { return m_list; }
+    QMenu* metadataMenu() const { return m_metadataMenu; }
+
+signals:
+    void batchStarted();
+    void batchFinished();
+    void fileChanged(QString srcFilePath, QString dstFilePath);
+    void fileRenamed(QString srcFilePath, QString dstFilePath);
+    void fileSelectionRequested(QList<QString> pathList);
+
+public slots:
+    void triggerAction(int code);
+    void onActionTriggered();
+    void onBatchStarted();
+    void onBatchFinished();
+    void onAboutToShowOpenWith();
+    void onAboutToShowCopyOrMoveTo();
+    void onAboutToShowMacros();
+
+private:
+    QAction* makeAction(int code, const QString& title, const QKeySequence& key, bool page, bool checkable);
+    void addTop(int code, const QString& title, const QKeySequence& key = QKeySequence(), bool page = false);
+    void addSeparator();
+    QMenu* addHolder(int code, const QString& title);
+    QAction* addEntry(QMenu* menu, int code, const QString& title, const QKeySequence& key = QKeySequence(),
+                      bool page = false, bool checkable = false);
+    void addLabel(QMenu* menu, const QString& title);
+    void runDefault(int code);
+    void setEnabled(int code, bool enabled);
+    void setChecked(int code, bool checked);
+    void attachDestinationMenus();
+    void detachDestinationMenus();
+
+    QWidget* m_parent = nullptr;
+    QPointer<CoWaitingWidget> m_waiting;
+    ViewerActionHandler* m_handler = nullptr;
+    QHash<int, QAction*> m_actions;
+    QList<QAction*> m_list;
+    QMenu* m_metadataMenu = nullptr;
+    QSet<int> m_excluded;
+    bool m_withShortcuts = true;
+    int m_runningFlag = -1;
+    QList<QString> m_flaggedPaths;
+};

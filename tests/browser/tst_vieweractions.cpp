@@ -1,0 +1,234 @@
+// The viewer's action set: codes, shortcuts and exclusions, the enabling rules of the context
+// and metadata menus for a selection of real files, and the dispatch through the page's handler.
+#include "viewer/ClipboardServices.h"
+#include "viewer/ViewerActionHandler.h"
+#include "viewer/ViewerActions.h"
+
+#include "Exif.h"
+#include "thumbnails/FileItem.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QMenu>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <QtTest>
+
+namespace {
+
+class Page : public QWidget, public ViewerActionHandler {
+public:
+    QList<QString> files;
+    QList<QString> picked;
+    QList<int> claimed;
+    QList<int> seen;
+
+    QList<QString> selectedFiles() override { return files; }
+    int flaggedCount(int flag) override { return flag == 1 ? picked.size() : 0; }
+    QList<QString> flaggedFiles(int flag) override { return flag == 1 ? picked : QList<QString>(); }
+    bool handleAction(int code) override
+    {
+        seen << code;
+        return claimed.contains(code);
+    }
+};
+
+} // namespace
+
+class TestViewerActions : public QObject {
+    Q_OBJECT
+private:
+    QTemporaryDir m_dir;
+    QString m_jpeg;
+    QString m_gif;
+    QString m_video;
+
+    FileItem itemOf(const QString& path)
+    {
+        FileItem item(path);
+        if (path == m_jpeg)
+            item.setExif(IMG::Exif(path));
+        return item;
+    }
+
+    bool enabled(ViewerActions& set, int code) { return set.action(code) && set.action(code)->isEnabled(); }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        m_jpeg = m_dir.filePath(QStringLiteral("photo.jpg"));
+        QImage image(30, 20, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        QVERIFY(image.save(m_jpeg, "JPEG"));
+        IMG::Exif exif(m_jpeg);
+        exif.setValue(1, QStringLiteral("Heron 5"));
+        exif.setValue(10, 4);
+        QVERIFY(exif.save(m_jpeg));
+        m_gif = m_dir.filePath(QStringLiteral("still.gif"));
+        QFile gif(m_gif);
+        QVERIFY(gif.open(QIODevice::WriteOnly));
+        gif.write(QByteArray("GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\xff\xff\x00\x00\x00,\x00\x00\x00\x00"
+                             "\x01\x00\x01\x00\x00\x02\x02D\x01\x00;", 35));
+        gif.close();
+        m_video = m_dir.filePath(QStringLiteral("clip.mp4"));
+        QFile video(m_video);
+        QVERIFY(video.open(QIODevice::WriteOnly));
+        video.write("not really a video");
+    }
+
+    void structure()
+    {
+        Page page;
+        ViewerActions set({0}, true, &page);
+        QVERIFY(!set.action(0));
+        QVERIFY(!set.action(10));
+        QVERIFY(!set.action(42));
+        QVERIFY(!set.action(68));
+        QCOMPARE(set.action(16)->shortcut(), QKeySequence(QKeySequence::Delete));
+        QCOMPARE(set.action(48)->shortcut(), QKeySequence(Qt::CTRL + Qt::ALT + Qt::Key_5));
+        QVERIFY(page.actions().contains(set.action(46)));
+        QVERIFY(set.action(43)->isCheckable());
+        QCOMPARE(set.actionList().last(), set.action(4));
+        QCOMPARE(set.action(34)->menu(), set.metadataMenu());
+    }
+
+    void browserInstanceHasNoShortcuts()
+    {
+        Page page;
+        ViewerActions set({0, 1, 2, 3, 5, 6, 9}, false, &page);
+        for (QAction* a : set.actionList())
+            QVERIFY(a->shortcut().isEmpty());
+        QVERIFY(set.action(50)->shortcut().isEmpty());
+        QVERIFY(!set.action(5));
+        // Submenu entries exist even when their holder would be excluded.
+        ViewerActions noMeta({34, 49}, true, &page);
+        QVERIFY(!noMeta.action(34));
+        QVERIFY(noMeta.action(45));
+    }
+
+    void contextRules_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QList<int>>("on");
+        QTest::addColumn<QList<int>>("off");
+        QTest::newRow("none") << 0 << "" << QList<int>{1, 49} << QList<int>{2, 5, 6, 7, 11, 16, 19, 29, 34, 35, 39, 50};
+        QTest::newRow("one jpeg") << 1 << "photo.jpg" << QList<int>{2, 5, 7, 11, 16, 19, 22, 27, 29, 34, 35, 36, 39, 41, 43, 50}
+                                  << QList<int>{6, 37, 38, 40, 74};
+        QTest::newRow("one gif") << 1 << "still.gif" << QList<int>{5, 34, 39} << QList<int>{6, 35, 36, 41, 43};
+        QTest::newRow("one video") << 1 << "clip.mp4" << QList<int>{6, 7, 16}
+                                   << QList<int>{5, 19, 20, 21, 22, 27, 28, 29, 34, 35, 43};
+        QTest::newRow("three") << 3 << "" << QList<int>{2, 16, 19, 28, 29, 34, 35, 36, 38, 41, 43, 50, 51, 52}
+                               << QList<int>{5, 6, 7, 37, 39, 40};
+    }
+
+    void contextRules()
+    {
+        QFETCH(int, count);
+        QFETCH(QString, file);
+        QFETCH(QList<int>, on);
+        QFETCH(QList<int>, off);
+        Page page;
+        ViewerActions set({0}, true, &page);
+        set.setHandler(&page);
+        QApplication::clipboard()->clear();
+        const FileItem item = file.isEmpty() ? FileItem() : itemOf(m_dir.filePath(file));
+        set.prepareContextMenu(count, item, true);
+        for (int code : on)
+            QVERIFY2(enabled(set, code), qPrintable(QString::number(code)));
+        for (int code : off)
+            QVERIFY2(!enabled(set, code), qPrintable(QString::number(code)));
+        if (count == 3)
+            for (int code : {50, 51, 52})
+                QVERIFY(!set.action(code)->isChecked());
+        set.enableAll();
+        QVERIFY(enabled(set, 5));
+    }
+
+    void singleFileStates()
+    {
+        Page page;
+        ViewerActions set({0}, true, &page);
+        set.setHandler(&page);
+        set.prepareContextMenu(1, itemOf(m_jpeg), true);
+        QVERIFY(set.action(47)->isChecked()); // rating 4
+        QVERIFY(!set.action(43)->isChecked());
+        QVERIFY(set.action(52)->isChecked()); // unflagged
+        // Paste of metadata needs the program's own format on the clipboard.
+        QVERIFY(!enabled(set, 40));
+        auto* mime = new QMimeData;
+        mime->setData(QLatin1String(MimeExif), IMG::Exif(m_jpeg).toJpegData());
+        QApplication::clipboard()->setMimeData(mime);
+        set.prepareMetadataMenu(1, itemOf(m_jpeg));
+        QVERIFY(enabled(set, 40));
+        // A .tif file takes the metadata commands like .tiff.
+        FileItem tif = itemOf(m_jpeg);
+        tif.suffix = QStringLiteral("TIF");
+        set.prepareMetadataMenu(1, tif);
+        QVERIFY(enabled(set, 35));
+    }
+
+    void flagGroups()
+    {
+        Page page;
+        page.picked = {m_jpeg, m_gif};
+        ViewerActions set({0}, true, &page);
+        set.setHandler(&page);
+        set.prepareContextMenu(0, FileItem(), true);
+        QVERIFY(enabled(set, 53));
+        QVERIFY(!enabled(set, 55));
+        QVERIFY(set.action(53)->text().endsWith(QStringLiteral(")")));
+        QVERIFY(!set.action(55)->text().isEmpty());
+        set.prepareContextMenu(0, FileItem(), false);
+        QVERIFY(!enabled(set, 53));
+        QSignalSpy select(&set, &ViewerActions::fileSelectionRequested);
+        set.triggerAction(60);
+        QCOMPARE(select.count(), 1);
+        QCOMPARE(select.at(0).at(0).value<QList<QString>>(), page.picked);
+    }
+
+    void dispatch()
+    {
+        Page page;
+        ViewerActions set({0}, true, &page);
+        set.triggerAction(11); // no handler: nothing at all
+        set.setHandler(&page);
+        set.triggerAction(10);
+        set.triggerAction(42);
+        QVERIFY(page.seen.isEmpty());
+        page.files = {m_jpeg};
+        page.claimed = {11};
+        QApplication::clipboard()->clear();
+        set.triggerAction(11);
+        QCOMPARE(page.seen, QList<int>{11});
+        const QMimeData* untouched = QApplication::clipboard()->mimeData();
+        QVERIFY(!untouched || !untouched->hasUrls());
+        page.claimed.clear();
+        set.triggerAction(11);
+        QCOMPARE(QApplication::clipboard()->mimeData()->urls(), QList<QUrl>{QUrl::fromLocalFile(m_jpeg)});
+        set.triggerAction(12);
+        QVERIFY(QApplication::clipboard()->mimeData()->hasFormat(QStringLiteral("application/x-kde-cutselection")));
+    }
+
+    void ratingShortcutWithoutMenu()
+    {
+        Page page;
+        ViewerActions set({0}, true, &page);
+        set.setHandler(&page);
+        page.claimed = {46};
+        page.resize(200, 100);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        page.activateWindow();
+        page.setFocus();
+        QTest::keyClick(&page, Qt::Key_3, Qt::ControlModifier | Qt::AltModifier);
+        QCOMPARE(page.seen, QList<int>{46});
+    }
+};
+
+QTEST_MAIN(TestViewerActions)
+#include "tst_vieweractions.moc"

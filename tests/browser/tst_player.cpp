@@ -42,7 +42,6 @@ class TestPlayer : public QObject {
 private:
     QTemporaryDir m_dir;
     QString m_clip;
-    QString m_rotated;
     QString m_long;
     QString m_audio;
     QString m_broken;
@@ -78,12 +77,10 @@ private slots:
         if (QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).isEmpty() || !MediaPlayer::isAvailable())
             return;
         m_clip = m_dir.filePath(QStringLiteral("clip.mp4"));
-        m_rotated = m_dir.filePath(QStringLiteral("rotated.mp4"));
         m_long = m_dir.filePath(QStringLiteral("long.mp4"));
         m_audio = m_dir.filePath(QStringLiteral("tone.wav"));
         m_broken = m_dir.filePath(QStringLiteral("broken.mp4"));
         QVERIFY(runFfmpeg({"-f", "lavfi", "-i", TwoColourFilter, "-c:v", "libx264", "-g", "1", m_clip}));
-        QVERIFY(runFfmpeg({"-i", m_clip, "-c", "copy", "-metadata:s:v:0", "rotate=180", m_rotated}));
         QVERIFY(runFfmpeg({"-f", "lavfi", "-i", "color=c=gray:s=32x32:d=40:r=5", "-c:v", "libx264", "-g", "5", m_long}));
         QVERIFY(runFfmpeg({"-f", "lavfi", "-i", "sine=frequency=440:duration=1", m_audio}));
         QFile clip(m_clip);
@@ -107,7 +104,6 @@ private slots:
         QCOMPARE(s.videoOnly.height, 48);
         QCOMPARE(int(s.videoFrameRate), 25);
         QVERIFY(qAbs(s.durationMs - 2000) < 100);
-        QCOMPARE(MediaStatistics::probe(m_rotated).videoOnly.rotate, 180);
 
         const MediaStatistics a = MediaStatistics::probe(m_audio);
         QVERIFY(a.audio.available);
@@ -246,17 +242,42 @@ private slots:
         QCOMPARE(dlg.captureTarget(), 2);
     }
 
+    void rotatedUpright_data()
+    {
+        // ffmpeg writes the tag as a counter-clockwise display matrix; rotation is clockwise.
+        QTest::addColumn<int>("tag");
+        QTest::addColumn<int>("rotation");
+        QTest::newRow("quarter") << 270 << 90;
+        QTest::newRow("half") << 180 << 180;
+        QTest::newRow("three quarters") << 90 << 270;
+    }
+
+    // The stored frame has red on top; the display matrix turns it clockwise for showing.
     void rotatedUpright()
     {
         requirePlayer();
+        QFETCH(int, tag);
+        QFETCH(int, rotation);
+        const QString path = m_dir.filePath(QStringLiteral("rot%1.mp4").arg(rotation));
+        if (!QFile::exists(path))
+            QVERIFY(runFfmpeg({"-i", m_clip, "-c", "copy", "-metadata:s:v:0", QStringLiteral("rotate=%1").arg(tag), path}));
+        QCOMPARE(MediaStatistics::probe(path).videoOnly.rotate, rotation);
         VideoPlayDialog dlg;
-        startDialog(dlg, m_rotated);
-        // A half turn: blue on top, red below, and the window keeps landscape sides.
+        startDialog(dlg, path);
         const QImage frame = dlg.player()->lastFrame();
-        QCOMPARE(frame.size(), QSize(64, 48));
-        QVERIFY(isBlue(frame.pixel(32, 5)));
-        QVERIFY(isRed(frame.pixel(32, 42)));
-        QVERIFY(dlg.renderer()->width() > dlg.renderer()->height());
+        const bool quarter = rotation != 180;
+        QCOMPARE(frame.size(), quarter ? QSize(48, 64) : QSize(64, 48));
+        const QPoint redAt = rotation == 90 ? QPoint(42, 32) : rotation == 180 ? QPoint(32, 42) : QPoint(5, 32);
+        const QPoint blueAt = rotation == 90 ? QPoint(5, 32) : rotation == 180 ? QPoint(32, 5) : QPoint(42, 32);
+        QVERIFY(isRed(frame.pixel(redAt)));
+        QVERIFY(isBlue(frame.pixel(blueAt)));
+        // Only quarter turns swap the window's sides (the width is raised to the 320 minimum).
+        QCOMPARE(dlg.renderer()->height(), quarter ? 64 : 48);
+        // The capture is the upright frame.
+        QApplication::clipboard()->clear();
+        dlg.onSaveToClipboard();
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::clipboard()->image().size(), frame.size(), 5000);
+        QVERIFY(isRed(QApplication::clipboard()->image().pixel(redAt)));
     }
 
     void userRotationTurnsWindow()
@@ -378,6 +399,8 @@ private slots:
 
     void navigationButtons()
     {
+        if (!MediaPlayer::isAvailable())
+            QSKIP("libmpv does not initialise here");
         VideoPlayDialog dlg;
         QVERIFY(dlg.prevButton()->isHidden());
         dlg.onNavigationEnabled(true);

@@ -1,5 +1,6 @@
 #include "MainApplication.h"
 
+#include "FactoryResetDialog.h"
 #include "MainProxyStyle.h"
 #include "MainWindow.h"
 #include "ModeTables.h"
@@ -79,6 +80,13 @@ MainApplication::~MainApplication()
 
 void MainApplication::showMainWindow()
 {
+    // Ctrl held: the factory reset replaces the main window. Asked on every call, so a later
+    // file-open event or a soft restart with Ctrl held brings it up too.
+    if (FactoryResetDialog::queryKeyboardModifiers() & Qt::ControlModifier) {
+        auto* dialog = new FactoryResetDialog(nullptr);
+        dialog->show();
+        return;
+    }
     if (!m_mainWindow) {
         m_mainWindow = new MainWindow(false, nullptr);
         connect(m_mainWindow, &MainWindow::restart, this, &MainApplication::onRestart);

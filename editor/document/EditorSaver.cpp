@@ -3,6 +3,8 @@
 #include "document/EditorDocument.h"
 #include "document/EditorSaverWorker.h"
 
+#include "project/WorkerThreadStop.h"
+
 #include <QThread>
 
 namespace {
@@ -29,23 +31,21 @@ EditorSaver::EditorSaver(QObject* parent)
 EditorSaver::~EditorSaver()
 {
     if (m_thread) {
-        m_thread->quit();
-        m_thread->wait();
-        delete m_thread;
+        stopThread(m_thread, m_worker);
     }
 }
 
 void EditorSaver::startThread()
 {
     if (m_thread) {
-        m_thread->quit();
-        m_thread->wait();
-        delete m_thread;
+        stopThread(m_thread, m_worker);
         m_thread = nullptr;
+        m_worker = nullptr;
     }
     m_thread = new QThread;
     auto* worker = new EditorSaverWorker;
     worker->moveToThread(m_thread);
+    m_worker = worker;
     connect(m_thread, &QThread::finished, worker, &QObject::deleteLater);
     connect(m_thread, &QThread::finished, m_thread, &QObject::deleteLater);
     connect(this, &EditorSaver::saveImageRequested, worker, &EditorSaverWorker::saveImage);

@@ -51,4 +51,5 @@ private:
     void startThread();
 
     QThread* m_thread = nullptr;
+    QObject* m_worker = nullptr;
 };

@@ -8,6 +8,8 @@
 
 #include <QDataStream>
 #include <QJsonDocument>
+#include "project/WorkerThreadStop.h"
+
 #include <QThread>
 
 #include <cerrno>
@@ -29,9 +31,7 @@ ProjectReader::ProjectReader(QObject* parent)
 ProjectReader::~ProjectReader()
 {
     if (m_thread) {
-        m_thread->quit();
-        m_thread->wait();
-        delete m_thread;
+        stopThread(m_thread, m_worker);
     }
 }
 
@@ -93,14 +93,14 @@ void ProjectReader::readAsync(const QString& path)
 {
     emit started();
     if (m_thread) {
-        m_thread->quit();
-        m_thread->wait();
-        delete m_thread;
+        stopThread(m_thread, m_worker);
         m_thread = nullptr;
+        m_worker = nullptr;
     }
     m_thread = new QThread;
     auto* worker = new ProjectReaderWriter_Worker;
     worker->moveToThread(m_thread);
+    m_worker = worker;
     connect(m_thread, &QThread::finished, worker, &QObject::deleteLater);
     connect(m_thread, &QThread::finished, m_thread, &QObject::deleteLater);
     connect(this, &ProjectReader::requested, worker, &ProjectReaderWriter_Worker::processRead);

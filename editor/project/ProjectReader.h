@@ -42,6 +42,7 @@ private:
     QString m_filePath;
     QHash<QString, QByteArray> m_entries;
     QThread* m_thread = nullptr;
+    QObject* m_worker = nullptr;
 };
 
 Q_DECLARE_METATYPE(ProjectReader*)

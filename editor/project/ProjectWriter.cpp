@@ -7,6 +7,8 @@
 
 #include <QDataStream>
 #include <QJsonDocument>
+#include "project/WorkerThreadStop.h"
+
 #include <QThread>
 
 #include <zip.h>
@@ -27,9 +29,7 @@ ProjectWriter::ProjectWriter(QObject* parent)
 ProjectWriter::~ProjectWriter()
 {
     if (m_thread) {
-        m_thread->quit();
-        m_thread->wait();
-        delete m_thread;
+        stopThread(m_thread, m_worker);
     }
 }
 
@@ -129,14 +129,14 @@ void ProjectWriter::writeAsync(const QString& path)
 {
     emit started();
     if (m_thread) {
-        m_thread->quit();
-        m_thread->wait();
-        delete m_thread;
+        stopThread(m_thread, m_worker);
         m_thread = nullptr;
+        m_worker = nullptr;
     }
     m_thread = new QThread;
     auto* worker = new ProjectReaderWriter_Worker;
     worker->moveToThread(m_thread);
+    m_worker = worker;
     connect(m_thread, &QThread::finished, worker, &QObject::deleteLater);
     connect(m_thread, &QThread::finished, m_thread, &QObject::deleteLater);
     connect(this, &ProjectWriter::requested, worker, &ProjectReaderWriter_Worker::processWrite);

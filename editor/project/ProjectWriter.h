@@ -54,6 +54,7 @@ private:
     QHash<QString, QByteArray> m_entries;
     int m_resourceCounter = 0;
     QThread* m_thread = nullptr;
+    QObject* m_worker = nullptr;
 };
 
 Q_DECLARE_METATYPE(ProjectWriter*)

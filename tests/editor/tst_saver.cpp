@@ -67,6 +67,18 @@ private slots:
         QCOMPARE(QImage(path).convertToFormat(QImage::Format_ARGB32_Premultiplied), noise(20, 10));
     }
 
+    void destroyingWaitsForTheRunningSave()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("big.png");
+        auto* saver = new EditorSaver;
+        saver->saveImage(IMG::Image(noise(1500, 1000)), path, "png", -1);
+        delete saver; // blocks until the worker has written the file
+        QImageReader reader(path);
+        QCOMPARE(reader.size(), QSize(1500, 1000));
+        QVERIFY(!reader.read().isNull());
+    }
+
     void failedImageSaveKeepsOldFile()
     {
         QTemporaryDir dir;

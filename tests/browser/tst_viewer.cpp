@@ -445,6 +445,50 @@ private slots:
         QCOMPARE(CoConfigStore::intValue(QStringLiteral("Viewer/Scale")), 120);
     }
 
+    void scrollPositionPerFolder()
+    {
+        const QString many = m_dir.filePath(QStringLiteral("many"));
+        QDir().mkpath(many);
+        for (int i = 0; i < 60; ++i) {
+            QImage image(16, 16, QImage::Format_RGB32);
+            image.fill(QColor::fromHsv(i * 6, 200, 200));
+            QVERIFY(image.save(QStringLiteral("%1/p%2.png").arg(many).arg(i, 2, 10, QLatin1Char('0')), "PNG"));
+        }
+        ViewerWidget page;
+        page.created();
+        page.onModeButtonClicked(1);
+        page.resize(700, 400);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QVERIFY(loadAndWait(page, many));
+        QTRY_COMPARE(page.fileModel()->rowCount(), 60);
+        page.shownView()->scrollTo(page.fileModel()->index(30, 0), QAbstractItemView::PositionAtTop);
+        QApplication::processEvents();
+        const int row = page.shownView()->indexAt(QPoint(0, 0)).row();
+        QVERIFY(row > 0);
+        QVERIFY(loadAndWait(page, m_folder));
+        QCOMPARE(page.folderPositions().size(), 1);
+        QCOMPARE(page.folderPositions().first().row, row);
+        // Back with the same sort and filter: the remembered row is at the top again.
+        QVERIFY(loadAndWait(page, many));
+        QTRY_COMPARE(page.shownView()->indexAt(QPoint(0, 0)).row(), row);
+        // Leaving it at the top forgets the entry.
+        page.scrollToTop();
+        QApplication::processEvents();
+        QVERIFY(loadAndWait(page, m_folder));
+        QVERIFY(page.folderPositions().isEmpty());
+        // Back with another sort order starts at the top.
+        page.shownView()->scrollTo(page.fileModel()->index(2, 0), QAbstractItemView::PositionAtTop);
+        QVERIFY(loadAndWait(page, many));
+        page.shownView()->scrollTo(page.fileModel()->index(30, 0), QAbstractItemView::PositionAtTop);
+        QApplication::processEvents();
+        QVERIFY(loadAndWait(page, m_folder));
+        QCOMPARE(page.folderPositions().size(), 1);
+        page.sortBox()->setCurrentIndex(1);
+        QVERIFY(loadAndWait(page, many));
+        QTRY_COMPARE(page.shownView()->indexAt(QPoint(0, 0)).row(), 0);
+    }
+
     void screenshotUnderXvfb()
     {
         const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));

@@ -3,15 +3,15 @@
 #include "dialogs/CompressionPreviewDialog.h"
 #include "dialogs/ImageOptionStringDefine.h"
 #include "dialogs/ImageQualityEncoder.h"
-#include "dialogs/ImageQualitySliderBox.h"
 #include "text/FormatByteSize.h"
 #include "widgets/CoIconButton.h"
+#include "widgets/CoSlider.h"
+#include "widgets/CoSliderBox.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMutexLocker>
-#include <QSlider>
 #include <QThread>
 #include <QVBoxLayout>
 
@@ -90,7 +90,7 @@ void ImageQualityOptionFrameWorker::process()
 ImageQualityOptionFrame::ImageQualityOptionFrame(ImageOptionStringDefine* define, QWidget* parent)
     : QFrame(parent), m_define(define)
 {
-    m_sliderBox = new ImageQualitySliderBox(this);
+    m_sliderBox = new CoSliderBox(false, this);
     m_sliderBox->setRange(1, 100);
     m_sliderBox->setTracking(false);
     m_sliderBox->setLabel(m_define ? m_define->qualityText() : QString());
@@ -125,7 +125,7 @@ ImageQualityOptionFrame::ImageQualityOptionFrame(ImageOptionStringDefine* define
     m_previewButton->hide();
 
     m_timer.setInterval(100);
-    connect(m_sliderBox, &ImageQualitySliderBox::valueChanged, this, &ImageQualityOptionFrame::onValueChanged);
+    connect(m_sliderBox, &CoSliderBox::valueChanged, this, &ImageQualityOptionFrame::onValueChanged);
     connect(m_sizeButton, &QAbstractButton::clicked, this, &ImageQualityOptionFrame::onButtonClicked);
     connect(m_previewButton, &QAbstractButton::clicked, this, &ImageQualityOptionFrame::onButtonClicked);
     connect(&m_timer, &QTimer::timeout, this, &ImageQualityOptionFrame::onTimeout);

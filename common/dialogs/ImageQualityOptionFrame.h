@@ -9,9 +9,9 @@
 #include <QTimer>
 
 class CoIconButton;
+class CoSliderBox;
 class ImageOptionStringDefine;
 class ImagePreviewDialog;
-class ImageQualitySliderBox;
 class QLabel;
 class QThread;
 
@@ -66,7 +66,7 @@ public:
     virtual ImagePreviewDialog* createPreviewDialog(const QImage& image, int quality, QWidget* parent) = 0;
 
     // For tests and owners that lay the frame out.
-    ImageQualitySliderBox* sliderBox() const { return m_sliderBox; }
+    CoSliderBox* sliderBox() const { return m_sliderBox; }
     CoIconButton* sizeButton() const { return m_sizeButton; }
     CoIconButton* previewButton() const { return m_previewButton; }
     bool isEstimating() const { return m_estimating; }
@@ -92,7 +92,7 @@ private:
     void startWorker();
     void updateButtons();
 
-    ImageQualitySliderBox* m_sliderBox = nullptr;
+    CoSliderBox* m_sliderBox = nullptr;
     CoIconButton* m_sizeButton = nullptr;
     CoIconButton* m_previewButton = nullptr;
     QLabel* m_description = nullptr;

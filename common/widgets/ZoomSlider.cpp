@@ -1,6 +1,7 @@
 #include "ZoomSlider.h"
 
 #include "CoIconButton.h"
+#include "CoSlider.h"
 #include "IconTools.h"
 #include "shell/CoConfigStore.h"
 #include "sorting/ShortcutText.h"
@@ -10,7 +11,6 @@
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QShortcut>
-#include <QSlider>
 
 #include <algorithm>
 #include <cmath>
@@ -56,7 +56,7 @@ ZoomSlider::ZoomSlider(QWidget* parent)
     m_zoomOutButton->setProperty("_style", QStringLiteral("minIcon"));
     m_zoomOutButton->setAutoRepeat(true);
 
-    m_slider = new QSlider(Qt::Horizontal, this);
+    m_slider = new CoSlider(this);
     m_slider->setMinimumWidth(100);
     m_slider->setRange(100, 20000);
     m_slider->setValue(20000);
@@ -88,9 +88,9 @@ ZoomSlider::ZoomSlider(QWidget* parent)
     m_zoomOutButton->setToolTip(tr("zoom/zoomout") + shortcutText(outKeys[0]));
     m_zoomInButton->setToolTip(tr("zoom/zoomin") + shortcutText(inKeys[0]));
 
-    connect(m_slider, &QSlider::sliderPressed, this, &ZoomSlider::sliderPressed);
-    connect(m_slider, &QSlider::sliderReleased, this, &ZoomSlider::sliderReleased);
-    connect(m_slider, &QSlider::valueChanged, this, &ZoomSlider::onSliderChanged);
+    connect(m_slider, &CoSlider::sliderPressed, this, &ZoomSlider::sliderPressed);
+    connect(m_slider, &CoSlider::sliderReleased, this, &ZoomSlider::sliderReleased);
+    connect(m_slider, &CoSlider::valueChanged, this, &ZoomSlider::onSliderChanged);
     for (CoIconButton* button : {m_zoomButton, m_fitButton, m_zoomOutButton, m_zoomInButton})
         connect(button, &QAbstractButton::clicked, this, &ZoomSlider::onButtonClicked);
 

@@ -5,7 +5,7 @@
 #include <QVariant>
 
 class CoIconButton;
-class QSlider;
+class CoSlider;
 
 // Decides whether a zoom control action is handled elsewhere (true skips the default).
 // Actions: 1 slider value changed, 2 zoom in, 3 zoom out, 4 fit button, 5 percentage menu.
@@ -39,7 +39,7 @@ public:
     CoIconButton* fitButton() const { return m_fitButton; }
     CoIconButton* zoomOutButton() const { return m_zoomOutButton; }
     CoIconButton* zoomInButton() const { return m_zoomInButton; }
-    QSlider* slider() const { return m_slider; }
+    CoSlider* slider() const { return m_slider; }
     int fitValue() const { return m_fitValue; }
     int actualValue() const { return m_actualValue; }
     // The values the percentage menu offers, ascending, the fit value among them.
@@ -72,7 +72,7 @@ private:
     CoIconButton* m_fitButton = nullptr;
     CoIconButton* m_zoomOutButton = nullptr;
     CoIconButton* m_zoomInButton = nullptr;
-    QSlider* m_slider = nullptr;
+    CoSlider* m_slider = nullptr;
     int m_minimumValue = 100;
     int m_maximumValue = 20000;
     int m_actualValue = 20000;

@@ -9,6 +9,8 @@
 #include "shell/CoConfigStore.h"
 #include "text/FormatByteSize.h"
 #include "widgets/CoIconButton.h"
+#include "widgets/CoSlider.h"
+#include "widgets/CoSliderBox.h"
 #include "widgets/ZoomSlider.h"
 
 #include <QApplication>
@@ -116,6 +118,21 @@ private slots:
         QCOMPARE(jpeg.qualityText(), QStringLiteral("jpegoptions/jpegquality"));
         QVERIFY(none.format().isEmpty());
         QVERIFY(none.previewText().isEmpty());
+    }
+
+    void qualityBox()
+    {
+        ImageJpegQualityOptionFrame frame(new ImageJpegOptionStringDefine);
+        CoSliderBox* box = frame.sliderBox();
+        QVERIFY(!box->isDecimal());
+        QCOMPARE(box->minimum(), 1.0);
+        QCOMPARE(box->maximum(), 100.0);
+        QVERIFY(!box->hasTracking());
+        QCOMPARE(box->slider()->label(), QStringLiteral("jpegoptions/jpegquality"));
+        QCOMPARE(box->slider()->minimumWidth(), 130);
+        frame.setQuality(64);
+        QCOMPARE(box->slider()->value(), 64);
+        QCOMPARE(frame.quality(), 64);
     }
 
     void smallImageEstimatedAtOnce()

@@ -3,6 +3,7 @@
 #include "graphics/GraphicsView.h"
 #include "shell/CoConfigStore.h"
 #include "widgets/CoIconButton.h"
+#include "widgets/CoSlider.h"
 #include "widgets/ZoomSlider.h"
 
 namespace {

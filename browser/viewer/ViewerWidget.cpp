@@ -399,6 +399,63 @@ void ViewerWidget::created()
         switchToListMode();
     else
         switchToIconMode();
+
+    // The grid draws its cells itself; the page keeps the styles for it and for the options.
+    m_iconStyle = StyleResource::IconStyle(CoConfigStore::mapValue(QStringLiteral("Viewer/IconStyle")));
+    m_backgroundStyle = StyleResource::backgroundStyleFromMap(
+        QStringLiteral("gridBackgroundStyle"), CoConfigStore::mapValue(QStringLiteral("Viewer/BackgroundStyle")));
+}
+
+namespace {
+
+void storeBackgroundStyle(const QString& key, const StyleResource::BackgroundStyle& style)
+{
+    // One entry per theme, so that every theme keeps its own choice.
+    CoConfigStore::setMapValue(key, StyleResource::backgroundStyleToMap(style.name, CoConfigStore::mapValue(key)));
+}
+
+} // namespace
+
+void ViewerWidget::onIconStyleChanged(StyleResource::IconStyle style)
+{
+    m_iconStyle = style;
+    CoConfigStore::setMapValue(QStringLiteral("Viewer/IconStyle"), style.toMap());
+}
+
+void ViewerWidget::onBackgroundStyleChanged(StyleResource::BackgroundStyle style)
+{
+    m_backgroundStyle = style;
+    storeBackgroundStyle(QStringLiteral("Viewer/BackgroundStyle"), style);
+}
+
+void ViewerWidget::onFullScreenBackgroundStyleChanged(StyleResource::BackgroundStyle style)
+{
+    storeBackgroundStyle(QStringLiteral("FullScreen/BackgroundStyle"), style);
+}
+
+void ViewerWidget::onLoupeViewBackgroundStyleChanged(StyleResource::BackgroundStyle style)
+{
+    storeBackgroundStyle(QStringLiteral("LoupeView/BackgroundStyle"), style);
+}
+
+void ViewerWidget::onTransitionEffectChanged(QString effect)
+{
+    CoConfigStore::setValue(QStringLiteral("FullScreen/TransitionEffect"), effect);
+}
+
+void ViewerWidget::onSlideshowSpeedChanged(QString speed)
+{
+    CoConfigStore::setValue(QStringLiteral("FullScreen/SlideshowSpeed"), speed);
+}
+
+void ViewerWidget::onFitDontEnlargeChanged(bool dontEnlarge)
+{
+    CoConfigStore::setValue(QStringLiteral("Viewer/ZoomFit"), dontEnlarge);
+}
+
+void ViewerWidget::onFullScreenShowInfoChanged(bool show)
+{
+    CoConfigStore::setValue(QStringLiteral("FullScreen/ShowInfo"), show);
 }
 
 void ViewerWidget::switchToIconMode()

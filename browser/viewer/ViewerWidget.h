@@ -3,6 +3,7 @@
 #include "ViewerActionHandler.h"
 
 #include "pages/CommWidget.h"
+#include "explorer/StyleResource.h"
 #include "fs/PathInfo.h"
 
 #include <QItemSelectionModel>
@@ -72,6 +73,8 @@ public:
     CoIconButton* infoToggle() const { return m_infoToggle; }
     DirListFrame* dirList() const { return m_dirList; }
     ViewerActions* actions() const { return m_actions; }
+    StyleResource::IconStyle iconStyle() const { return m_iconStyle; }
+    StyleResource::BackgroundStyle backgroundStyle() const { return m_backgroundStyle; }
 
 signals:
     void videoNavigationEnabled(bool enabled);
@@ -124,6 +127,14 @@ public slots:
     void onListTreeViewClicked(QModelIndex index);
     void onSandboxChanged(QString path);
     void onContextMenuRequested(QPoint pos);
+    void onIconStyleChanged(StyleResource::IconStyle style);
+    void onBackgroundStyleChanged(StyleResource::BackgroundStyle style);
+    void onFullScreenBackgroundStyleChanged(StyleResource::BackgroundStyle style);
+    void onLoupeViewBackgroundStyleChanged(StyleResource::BackgroundStyle style);
+    void onTransitionEffectChanged(QString effect);
+    void onSlideshowSpeedChanged(QString speed);
+    void onFitDontEnlargeChanged(bool dontEnlarge);
+    void onFullScreenShowInfoChanged(bool show);
     void onCommandButtonClicked();
     void onBatchStarted();
     void onBatchFinished();
@@ -195,4 +206,6 @@ private:
     QList<PositionEntry> m_positions;
     bool m_scrollWhenShown = false;
     ViewerActions* m_actions = nullptr;
+    StyleResource::IconStyle m_iconStyle;
+    StyleResource::BackgroundStyle m_backgroundStyle;
 };

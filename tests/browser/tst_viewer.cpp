@@ -7,6 +7,7 @@
 #include "Exif.h"
 #include "TestSupport.h"
 #include "shell/CoLanguage.h"
+#include "shell/Themes.h"
 #include "shell/Resources.h"
 #include "files/ImageFileModel.h"
 #include "folderlist/DirListFrame.h"
@@ -136,6 +137,8 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
+        // Themes and background styles come from the resource bundle.
+        QVERIFY(registerResourceBundle(TestSupport::buildDir() + QStringLiteral("/bin/resources/resource.rsc")));
         m_folder = m_dir.filePath(QStringLiteral("pictures"));
         QVERIFY(writeFolder(m_folder));
     }
@@ -443,6 +446,34 @@ private slots:
         QCOMPARE(CoConfigStore::stringValue(QStringLiteral("Viewer/ListMode")), QStringLiteral("icon"));
         page.scaleSlider()->setValue(120);
         QCOMPARE(CoConfigStore::intValue(QStringLiteral("Viewer/Scale")), 120);
+    }
+
+    void stylesPerTheme()
+    {
+        ViewerWidget page;
+        page.created();
+        const QList<StyleResource::BackgroundStyle> styles = StyleResource::backgroundStyles();
+        if (styles.size() < 2)
+            QSKIP("fewer than two background styles are defined");
+        const QString before = currentTheme();
+        QVERIFY(selectTheme(QStringLiteral("basic")));
+        page.onBackgroundStyleChanged(styles.at(0));
+        QVERIFY(selectTheme(QStringLiteral("darkgray")));
+        page.onBackgroundStyleChanged(styles.at(1));
+        const QVariantMap stored = CoConfigStore::mapValue(QStringLiteral("Viewer/BackgroundStyle"));
+        QCOMPARE(stored.value(QStringLiteral("basic")).toString(), styles.at(0).name);
+        QCOMPARE(stored.value(QStringLiteral("darkgray")).toString(), styles.at(1).name);
+        selectTheme(before.isEmpty() ? QStringLiteral("basic") : before);
+
+        StyleResource::IconStyle icons;
+        icons.filename = true;
+        page.onIconStyleChanged(icons);
+        ViewerWidget again;
+        again.created();
+        QVERIFY(again.iconStyle().filename);
+        QVERIFY(again.iconStyle().spacing);
+        page.onTransitionEffectChanged(QStringLiteral("slide"));
+        QCOMPARE(CoConfigStore::stringValue(QStringLiteral("FullScreen/TransitionEffect")), QStringLiteral("slide"));
     }
 
     void scrollPositionPerFolder()

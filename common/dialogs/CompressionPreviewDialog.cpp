@@ -5,7 +5,8 @@
 #include "dialogs/ImageOptionStringDefine.h"
 #include "dialogs/ImageQualityEncoder.h"
 #include "dialogs/ImageQualityOptionFrame.h"
-#include "dialogs/ImageQualitySliderBox.h"
+#include "widgets/CoSlider.h"
+#include "widgets/CoSliderBox.h"
 #include "graphics/GraphicsScene.h"
 #include "graphics/GraphicsView.h"
 #include "text/FormatByteSize.h"
@@ -190,7 +191,7 @@ ImagePreviewDialog::ImagePreviewDialog(const QImage& image, int quality, ImageOp
 
     m_zoomSlider = new ZoomSlider(this);
 
-    m_sliderBox = new ImageQualitySliderBox(this);
+    m_sliderBox = new CoSliderBox(false, this);
     m_sliderBox->setRange(1, 100);
     m_sliderBox->setTracking(false);
     m_sliderBox->setLabel(m_define ? m_define->qualityText() : QString());
@@ -265,7 +266,7 @@ ImagePreviewDialog::ImagePreviewDialog(const QImage& image, int quality, ImageOp
         connect(m_zoomSlider, &ZoomSlider::sliderPressed, view, &GraphicsView::enterFastMode);
         connect(m_zoomSlider, &ZoomSlider::sliderReleased, view, &GraphicsView::leaveFastMode);
     }
-    connect(m_sliderBox, &ImageQualitySliderBox::valueChanged, this, &ImagePreviewDialog::onValueChanged);
+    connect(m_sliderBox, &CoSliderBox::valueChanged, this, &ImagePreviewDialog::onValueChanged);
     m_timer.setInterval(100);
     connect(&m_timer, &QTimer::timeout, this, &ImagePreviewDialog::onTimeout);
 
@@ -342,6 +343,11 @@ void ImagePreviewDialog::requestPreview(int q)
     m_sizeButton->setText(QStringLiteral("..."));
     m_worker->request(q);
     emit processRequested();
+}
+
+int ImagePreviewDialog::quality() const
+{
+    return m_sliderBox ? m_sliderBox->intValue() : m_lastRequested;
 }
 
 void ImagePreviewDialog::onValueChanged(double value)

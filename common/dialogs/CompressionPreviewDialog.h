@@ -11,7 +11,7 @@
 class CoIconButton;
 class GraphicsView;
 class ImageOptionStringDefine;
-class ImageQualitySliderBox;
+class CoSliderBox;
 class QGraphicsItem;
 class QThread;
 class ZoomSlider;
@@ -74,14 +74,15 @@ public:
                        QWidget* parent = nullptr);
     ~ImagePreviewDialog() override;
 
-    int quality() const { return m_lastRequested; }
+    // The quality the box shows: the one the user chose.
+    int quality() const;
     qint64 encodedSize() const { return m_encodedSize; }
 
     // For tests.
     GraphicsView* leftView() const { return m_leftView; }
     GraphicsView* rightView() const { return m_rightView; }
     ZoomSlider* zoomSlider() const { return m_zoomSlider; }
-    ImageQualitySliderBox* sliderBox() const { return m_sliderBox; }
+    CoSliderBox* sliderBox() const { return m_sliderBox; }
     CoIconButton* encodedSizeButton() const { return m_sizeButton; }
     CoIconButton* pngSizeButton() const { return m_pngButton; }
     Worker* worker() const { return m_worker; }
@@ -114,7 +115,7 @@ private:
     QGraphicsItem* m_leftItem = nullptr;
     QGraphicsItem* m_rightItem = nullptr;
     ZoomSlider* m_zoomSlider = nullptr;
-    ImageQualitySliderBox* m_sliderBox = nullptr;
+    CoSliderBox* m_sliderBox = nullptr;
     CoIconButton* m_sizeButton = nullptr;
     CoIconButton* m_pngButton = nullptr;
     int m_lastRequested = -1;

@@ -163,7 +163,7 @@ private slots:
         picture(path, QSize(64, 64));
         QSignalSpy updated(&thread, &ThumbnailFile::itemUpdated);
         thread.request(path, false, true, false);
-        QVERIFY(updated.wait(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(updated.count() >= 1, 10000);
         FileItem item = updated.at(0).at(0).value<FileItem>();
         QVERIFY(item.dirty);
         QVERIFY(updated.at(0).at(2).toBool());
@@ -171,14 +171,14 @@ private slots:
         // Current row, thumbnail changed elsewhere: reported without rebuilding, cache dropped.
         cache.insert(id, QSize(64, 64), QSize(64, 64), false, QImage(64, 64, QImage::Format_RGB32));
         thread.request(path, false, false, true);
-        QVERIFY(updated.wait(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(updated.count() >= 2, 10000);
         item = updated.at(1).at(0).value<FileItem>();
         QVERIFY(!item.dirty);
         QCOMPARE(item.imageId, id);
         QCOMPARE(cache.entryCount(), 0);
         // Forced: rebuilt, with the same row.
         thread.request(path, true, false, false);
-        QVERIFY(updated.wait(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(updated.count() >= 3, 10000);
         QVERIFY(updated.at(2).at(0).value<FileItem>().dirty);
         QCOMPARE(updated.at(2).at(0).value<FileItem>().imageId, id);
     }

@@ -4,7 +4,6 @@
 #include "dialogs/ImageQualityDialog.h"
 #include "dialogs/ImageQualityEncoder.h"
 #include "dialogs/ImageQualityOptionFrame.h"
-#include "dialogs/ImageQualitySliderBox.h"
 #include "graphics/GraphicsView.h"
 #include "shell/CoConfigStore.h"
 #include "text/FormatByteSize.h"

@@ -147,8 +147,7 @@ void MainWindow::buildFrame()
         m_waiting->setFocusGrab(true);
         m_waiting->resize(size());
 
-        // The editor page of the hand-back; its editing arrives with the editor subsystem.
-        auto* editor = new ModePage(QStringLiteral("editor"), this);
+        CommWidget* editor = ModePageFactory::createExtensionEditor(this);
         editor->setObjectName(QStringLiteral("editor"));
         m_extensionEditor = editor;
         editor->setExplorer(nullptr);
@@ -388,7 +387,11 @@ void MainWindow::processFileOpen(QString filePath)
 {
     m_lastOpened = filePath;
     if (m_extension) {
-        // The editor's loadImage arrives with the editor subsystem.
+        if (m_extensionEditor && !filePath.isEmpty()) {
+            QMimeData mimeData;
+            mimeData.setUrls({QUrl::fromLocalFile(filePath)});
+            m_extensionEditor->processMimeData(mimeData, QStringLiteral("open"));
+        }
         return;
     }
     const QString target = CoConfigStore::stringValue(QStringLiteral("MainWindow/FileOpenTab"), QStringLiteral("viewer.loupe"));

@@ -1,15 +1,21 @@
 #include "ModePageFactory.h"
 
 #include "ModePage.h"
+#include "page/EditorWidget.h"
+#include "viewer/ViewerWidget.h"
 
 #include <QStringList>
 
 namespace ModePageFactory {
 
+namespace {
+bool g_placeholdersOnly = false;
+}
+
 bool hasPage(const QString& tab)
 {
-    // ViewerWidget, EditorWidget, CutoutWidget, BatchWidget, CollageWidget, CombineWidget,
-    // AniGifWidget and PrintWidget take these places when their subsystems arrive.
+    // CutoutWidget, BatchWidget, CollageWidget, CombineWidget, AniGifWidget and PrintWidget take
+    // their places when their subsystems arrive.
     static const QStringList pages = {QStringLiteral("viewer"),  QStringLiteral("editor"),  QStringLiteral("cutout"),
                                       QStringLiteral("batch"),   QStringLiteral("collage"), QStringLiteral("combine"),
                                       QStringLiteral("anigif"),  QStringLiteral("print")};
@@ -20,7 +26,27 @@ CommWidget* create(const QString& tab, QWidget* parent)
 {
     if (!hasPage(tab))
         return nullptr;
+    if (!g_placeholdersOnly) {
+        if (tab == QLatin1String("viewer"))
+            return new ViewerWidget(parent);
+        if (tab == QLatin1String("editor"))
+            return new EditorWidget(parent);
+    }
     return new ModePage(tab, parent);
+}
+
+CommWidget* createExtensionEditor(QWidget* parent)
+{
+    if (g_placeholdersOnly)
+        return new ModePage(QStringLiteral("editor"), parent);
+    auto* editor = new EditorWidget(parent);
+    editor->setExtensionMode(true);
+    return editor;
+}
+
+void setPlaceholdersOnly(bool on)
+{
+    g_placeholdersOnly = on;
 }
 
 } // namespace ModePageFactory

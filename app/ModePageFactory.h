@@ -5,12 +5,18 @@
 class CommWidget;
 class QWidget;
 
-// The page factory: tab name -> page, for the eight pages built on first use.
-// "intro" (built with the window) and "tools" (a menu) have no entry.
+// The page factory: tab name -> page, for the eight pages built on first use, and the editor
+// page of a window built for external editing. "intro" (built with the window) and "tools"
+// (a menu) have no entry.
 namespace ModePageFactory {
 
 bool hasPage(const QString& tab);
 // A new page for the tab with the given parent, or null for a name without a page.
 CommWidget* create(const QString& tab, QWidget* parent);
+// The editor page of the external-edit window, in extension mode.
+CommWidget* createExtensionEditor(QWidget* parent);
+
+// The shell's own tests check routing and lifecycle on plain placeholder pages.
+void setPlaceholdersOnly(bool on);
 
 } // namespace ModePageFactory

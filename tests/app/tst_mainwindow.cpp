@@ -1,6 +1,7 @@
 #include "MainPanel.h"
 #include "MainWindow.h"
 #include "ModePage.h"
+#include "ModePageFactory.h"
 #include "ToolMenuManager.h"
 #include "pages/CommWidget.h"
 #include "shell/AppLog.h"
@@ -621,6 +622,8 @@ int main(int argc, char** argv)
     QApplication::setOrganizationName(QString());
     // The program's bundle beside the test, as the application object registers it.
     registerResourceBundle(QCoreApplication::applicationDirPath() + QStringLiteral("/resources/resource.rsc"));
+    // Routing and lifecycle are checked on placeholder pages that count their calls.
+    ModePageFactory::setPlaceholdersOnly(true);
     TestMainWindow test;
     return QTest::qExec(&test, argc, argv);
 }

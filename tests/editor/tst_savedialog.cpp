@@ -34,9 +34,12 @@ void answerFileDialog(const QString& path)
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
         if (!dialog)
             return;
+        // The dialog may still be filling its view; answer only once the choice took.
+        dialog->selectFile(path);
+        if (!dialog->selectedFiles().contains(path))
+            return;
         timer->stop();
         timer->deleteLater();
-        dialog->selectFile(path);
         QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
     });
     timer->start();

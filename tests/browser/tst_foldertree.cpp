@@ -82,18 +82,29 @@ private slots:
         const QString base = m_dir.path() + "/watched";
         QVERIFY(QDir().mkpath(base + "/b"));
         DirTreeModel model;
-        const QModelIndex index = model.indexOf(FS::PathInfo::fromPath(base), true);
+        // Persistent: rows may be inserted above it while the test runs.
+        const QPersistentModelIndex index = model.indexOf(FS::PathInfo::fromPath(base), true);
         model.fetchMore(index);
         QCOMPARE(childNames(model, index), QStringList({"b"}));
         QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
         QVERIFY(QDir().mkdir(base + "/a"));
         QTRY_COMPARE(childNames(model, index), QStringList({"a", "b"}));
-        QCOMPARE(inserted.count(), 1);
-        QCOMPARE(inserted.at(0).at(1).toInt(), 0);
+        // Other programs may create folders in the shared levels above (the temporary folder)
+        // at the same time: only the signals of this folder count.
+        const auto under = [&index](const QSignalSpy& spy) {
+            QList<QList<QVariant>> rows;
+            for (const QList<QVariant>& args : spy) {
+                if (args.at(0).value<QModelIndex>() == index)
+                    rows << args;
+            }
+            return rows;
+        };
+        QCOMPARE(under(inserted).size(), 1);
+        QCOMPARE(under(inserted).at(0).at(1).toInt(), 0);
         QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
         QVERIFY(QDir().rmdir(base + "/b"));
         QTRY_COMPARE(childNames(model, index), QStringList({"a"}));
-        QCOMPARE(removed.count(), 1);
+        QCOMPARE(under(removed).size(), 1);
         // A folder that is not in the tree changes nothing.
         QVERIFY(QDir().mkpath(base + "/a/inner"));
         QTest::qWait(50);

@@ -14,6 +14,7 @@
 #include "tree/DirTreeView.h"
 #include "views/ImageListView.h"
 #include "widgets/CoIconButton.h"
+#include "widgets/CoPopup.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -136,13 +137,15 @@ ExplorerWidget::ExplorerWidget(QWidget* parent)
     m_pathView->setExtraWidget(m_optionButton);
 
     // Options: sort orders and the scale.
-    m_optionsPopup = new QFrame(this, Qt::Popup);
+    m_optionsPopup = new CoPopup(this, Qt::Popup);
     m_optionsPopup->setObjectName(QStringLiteral("explorerOptions"));
+    m_optionsPopup->setCloseButtonVisible(false);
     m_optionsPopup->hide();
-    auto* popupLayout = new QVBoxLayout(m_optionsPopup);
+    auto* popupContent = new QWidget(m_optionsPopup);
+    auto* popupLayout = new QVBoxLayout(popupContent);
     popupLayout->setContentsMargins(12, 12, 12, 12);
     popupLayout->setSpacing(6);
-    auto* box = new QGroupBox(QStringLiteral(" "), m_optionsPopup);
+    auto* box = new QGroupBox(QStringLiteral(" "), popupContent);
     box->setFlat(true);
     auto* boxLayout = new QVBoxLayout(box);
     boxLayout->setContentsMargins(6, 6, 6, 6);
@@ -167,16 +170,17 @@ ExplorerWidget::ExplorerWidget(QWidget* parent)
     connect(m_sortGroup, QOverload<QAbstractButton*>::of(&QButtonGroup::buttonClicked), this,
             &ExplorerWidget::onSortButtonClicked);
     popupLayout->addWidget(box);
-    m_stylePicker = new BackgroundStyleWidget(m_optionsPopup);
+    m_stylePicker = new BackgroundStyleWidget(popupContent);
     connect(m_stylePicker, &BackgroundStyleWidget::backgroundStyleChanged, this, &ExplorerWidget::onBackgroundStyleChanged);
     popupLayout->addWidget(m_stylePicker, 0, Qt::AlignLeft);
-    m_scaleSlider = new QSlider(Qt::Horizontal, m_optionsPopup);
+    m_scaleSlider = new QSlider(Qt::Horizontal, popupContent);
     m_scaleSlider->setObjectName(QStringLiteral("scaleSlider"));
     m_scaleSlider->setMinimumWidth(100);
     m_scaleSlider->setRange(20, 100);
     m_scaleSlider->setValue(m_grid->scale());
     connect(m_scaleSlider, &QSlider::valueChanged, this, &ExplorerWidget::onScaleChanged);
     popupLayout->addWidget(m_scaleSlider);
+    m_optionsPopup->setContentWidget(popupContent);
 
     m_history = new PathHistory(this);
     connect(m_history, &PathHistory::changed, this, &ExplorerWidget::onPathHistoryChanged);
@@ -444,12 +448,10 @@ void ExplorerWidget::onOptionButtonClicked()
         return;
     }
     m_optionButton->setAttribute(Qt::WA_UnderMouse, false);
+    // Beside the option button, bottoms aligned.
+    m_optionsPopup->setAnchor(m_optionButton, Qt::AlignRight | Qt::AlignBottom, Qt::AlignLeft | Qt::AlignBottom, 0);
     m_scaleSlider->setValue(m_grid->scale());
     m_stylePicker->setCurrentStyle(m_grid->backgroundStyle().name);
-    m_optionsPopup->adjustSize();
-    // Anchored above the option button, its right edge at the button's right edge.
-    const QPoint anchor = m_optionButton->mapToGlobal(QPoint(m_optionButton->width(), 0));
-    m_optionsPopup->move(anchor.x() - m_optionsPopup->width(), anchor.y() - m_optionsPopup->height());
     m_optionsPopup->show();
 }
 

@@ -9,6 +9,7 @@
 
 class BackgroundStyleWidget;
 class CoIconButton;
+class CoPopup;
 class CoWaitingWidget;
 class DirListFrame;
 class DirTreeView;
@@ -17,7 +18,6 @@ class ImageListView;
 class PathHistory;
 class PathView;
 class QButtonGroup;
-class QFrame;
 class QSlider;
 class QSplitter;
 class QStackedWidget;
@@ -66,7 +66,7 @@ public:
     PathView* pathView() const { return m_pathView; }
     QButtonGroup* sortGroup() const { return m_sortGroup; }
     QSlider* scaleSlider() const { return m_scaleSlider; }
-    QFrame* optionsPopup() const { return m_optionsPopup; }
+    CoPopup* optionsPopup() const { return m_optionsPopup; }
     FS::PathInfo listPath() const { return m_listPath; }
 
 public slots:
@@ -112,7 +112,7 @@ private:
     ImageListView* m_grid;
     ImageFileModel* m_model;
     CoWaitingWidget* m_waitingWidget = nullptr;
-    QFrame* m_optionsPopup;
+    CoPopup* m_optionsPopup;
     QButtonGroup* m_sortGroup;
     QSlider* m_scaleSlider;
     BackgroundStyleWidget* m_stylePicker;

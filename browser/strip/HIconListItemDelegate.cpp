@@ -1,0 +1,23 @@
+#include "strip/HIconListItemDelegate.h"
+
+HIconListItemDelegate::HIconListItemDelegate(QObject* parent)
+    : QStyledItemDelegate(parent)
+{
+}
+
+void HIconListItemDelegate::setCellSize(const QSize& size)
+{
+    m_cellSize = size;
+    emit cellSizeChanged(m_cellSize, m_cellFill);
+}
+
+void HIconListItemDelegate::setCellFill(bool fill)
+{
+    m_cellFill = fill;
+    emit cellSizeChanged(m_cellSize, m_cellFill);
+}
+
+QSize HIconListItemDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const
+{
+    return m_cellSize;
+}

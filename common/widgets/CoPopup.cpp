@@ -47,11 +47,11 @@ CoPopup::CoPopup(QWidget* parent, Qt::WindowFlags flags)
     CoColorSpaceFix::instance()->attach(this);
 }
 
-void CoPopup::setAnchor(QWidget* anchor, Qt::Alignment anchorAlignment, Qt::Alignment popupAlignment, int margin)
+void CoPopup::setAnchor(QWidget* anchor, int anchorAlignment, int popupAlignment, int margin)
 {
     m_anchor = anchor;
-    m_anchorAlignment = int(anchorAlignment);
-    m_popupAlignment = int(popupAlignment);
+    m_anchorAlignment = anchorAlignment;
+    m_popupAlignment = popupAlignment;
     m_margin = margin;
 }
 
@@ -65,7 +65,7 @@ void CoPopup::setCloseButtonVisible(bool visible)
 void CoPopup::setContentWidget(QWidget* widget)
 {
     QLayout* layout = m_contentArea->layout();
-    // Earlier content is taken out of the layout but stays the caller's to delete.
+    // Earlier content leaves the layout but is not deleted.
     for (int i = layout->count() - 1; i >= 0; --i) {
         if (QWidget* old = layout->itemAt(i)->widget())
             layout->removeWidget(old);

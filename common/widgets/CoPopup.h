@@ -17,8 +17,9 @@ public:
 
     // The point of the popup given by popupAlignment is put on the point of the anchor's
     // rectangle (grown by margin on every side) given by anchorAlignment.
-    void setAnchor(QWidget* anchor, Qt::Alignment anchorAlignment = Qt::AlignCenter,
-                   Qt::Alignment popupAlignment = Qt::AlignCenter, int margin = 0);
+    // Alignments are taken as int so stored values pass as they are; Qt::Alignment converts.
+    void setAnchor(QWidget* anchor, int anchorAlignment = Qt::AlignCenter, int popupAlignment = Qt::AlignCenter,
+                   int margin = 0);
     void setCloseButtonVisible(bool visible);
     void setContentWidget(QWidget* widget);
 

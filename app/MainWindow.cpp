@@ -222,7 +222,7 @@ void MainWindow::buildFrame()
         connect(m_outerStack, &CoStackedWidget::currentChanged, this, &MainWindow::onCurrentChanged);
         mainLayout->addWidget(m_outerStack);
 
-        auto* intro = new ModePage(QStringLiteral("intro"), this);
+        CommWidget* intro = ModePageFactory::createIntro(this);
         intro->setObjectName(QStringLiteral("intro"));
         m_intro = intro;
         connect(m_intro, &CommWidget::restartRequested, this, &MainWindow::onRestart);

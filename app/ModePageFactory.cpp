@@ -1,6 +1,7 @@
 #include "ModePageFactory.h"
 
 #include "ModePage.h"
+#include "intro/IntroWidget.h"
 #include "page/EditorWidget.h"
 #include "viewer/ViewerWidget.h"
 
@@ -42,6 +43,13 @@ CommWidget* createExtensionEditor(QWidget* parent)
     auto* editor = new EditorWidget(parent);
     editor->setExtensionMode(true);
     return editor;
+}
+
+CommWidget* createIntro(QWidget* parent)
+{
+    if (g_placeholdersOnly)
+        return new ModePage(QStringLiteral("intro"), parent);
+    return new IntroWidget(parent);
 }
 
 void setPlaceholdersOnly(bool on)

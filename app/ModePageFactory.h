@@ -15,6 +15,8 @@ bool hasPage(const QString& tab);
 CommWidget* create(const QString& tab, QWidget* parent);
 // The editor page of the external-edit window, in extension mode.
 CommWidget* createExtensionEditor(QWidget* parent);
+// The intro page with the tutorials, built with the window.
+CommWidget* createIntro(QWidget* parent);
 
 // The shell's own tests check routing and lifecycle on plain placeholder pages.
 void setPlaceholdersOnly(bool on);

@@ -138,13 +138,16 @@ void TutorialContentItem::mousePress(const QPoint& p, Qt::MouseButton button)
 
 void TutorialContentItem::mouseRelease(const QPoint& p, Qt::MouseButton button)
 {
+    // On a label card the screencast button lies inside the frame area; one click opens the
+    // help page once.
+    m_helpOpenedByButton = false;
     for (TutorialImageButton* b : qAsConst(m_buttons))
         b->mouseRelease(p, button);
     if (m_pressedInFrame && frameRect().contains(p)) {
         double d = QLineF(QPointF(m_pressPoint), QPointF(p.x(), p.y() + m_top)).length();
         if (m_scrollBar)
             d = std::max(d, double(std::abs(m_pressScroll - m_scrollBar->value())));
-        if (d < 16 && !m_helpId.isEmpty())
+        if (d < 16 && !m_helpId.isEmpty() && !m_helpOpenedByButton)
             openHelpPage(m_helpId);
     }
     m_pressedInFrame = false;
@@ -264,8 +267,10 @@ void TutorialContentItem::onTimeout()
 
 void TutorialContentItem::onClicked()
 {
-    if (!m_helpId.isEmpty())
+    if (!m_helpId.isEmpty()) {
         openHelpPage(m_helpId);
+        m_helpOpenedByButton = true;
+    }
 }
 
 void TutorialContentItem::updateContent(QRect r)

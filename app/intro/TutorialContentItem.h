@@ -103,6 +103,8 @@ protected:
     int m_steps = 0;
     int m_count = 0;
     bool m_pressedInFrame = false;
+    // Set when a button opened the help page during the current release.
+    bool m_helpOpenedByButton = false;
     QPoint m_pressPoint;
     int m_pressScroll = 0;
     bool m_hovered = false;

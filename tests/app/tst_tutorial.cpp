@@ -347,6 +347,26 @@ private slots:
         QCOMPARE(m_help.urls.size(), 1);
     }
 
+    void labelCardButtonOpensHelpOnce()
+    {
+        writeImage("basic/tutorial_screencast_nor", QSize(40, 20), Qt::green);
+        useDocument({{"display", QVariantList{QVariantMap{{"name", "g"}, {"list", entries(1, "t")}}}},
+                     {"list", QVariantMap{{"t0", QVariantMap{{"type", "label"}, {"helpid", "lab"},
+                                                             {"frames", QVariantList{QVariantMap{}, QVariantMap{}}}}}}}});
+        CoScrollArea area(Qt::Vertical);
+        auto* frame = new TutorialContentFrame(&area);
+        TutorialContentItem* item = frame->items().at(0);
+        const QPoint inside = item->button("tutorial_screencast")->rect().center();
+        QVERIFY(item->frameRect().contains(inside));
+        item->mousePress(inside, Qt::LeftButton);
+        item->mouseRelease(inside, Qt::LeftButton);
+        QCOMPARE(m_help.urls.size(), 1);
+        // A click in the frame area beside the button still opens it.
+        item->mousePress(QPoint(300, 100), Qt::LeftButton);
+        item->mouseRelease(QPoint(300, 100), Qt::LeftButton);
+        QCOMPARE(m_help.urls.size(), 2);
+    }
+
     void pointerOverFrameAreaAnimates()
     {
         useDocument({{"display", QVariantList{QVariantMap{{"name", "g"}, {"list", entries(2, "t")}}}}, {"list", tutorials({"t0", "t1"})}});

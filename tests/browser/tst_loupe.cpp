@@ -1,0 +1,344 @@
+#include "loupe/LoupeView.h"
+#include "loupe/LoupeZoomView.h"
+#include "thumbnails/FileItem.h"
+#include "zoomview/ImageZoomViewLoader.h"
+
+#include "widgets/CoIconButton.h"
+#include "widgets/ZoomNavigation.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QProcess>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QStandardItemModel>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+const char* const ChildSwitch = "--under-xvfb";
+
+// A list model like the viewer's: path in role 258, file record in role 261.
+void fillModel(QStandardItemModel& model, const QStringList& paths, const QList<int>& fileTypes = {})
+{
+    model.clear();
+    for (int i = 0; i < paths.size(); ++i) {
+        auto* item = new QStandardItem(QFileInfo(paths[i]).fileName());
+        item->setData(paths[i], Qt::UserRole + 2);
+        FileItem fi(paths[i]);
+        fi.fileType = fileTypes.value(i, 1);
+        item->setData(QVariant::fromValue(fi), Qt::UserRole + 5);
+        model.appendRow(item);
+    }
+}
+
+QStringList makePictures(const QString& folder, int n, QSize size = QSize(160, 120))
+{
+    QStringList paths;
+    static const QColor colours[] = {Qt::red, Qt::green, Qt::blue, Qt::yellow, Qt::magenta, Qt::cyan};
+    for (int i = 0; i < n; ++i) {
+        const QString path = QDir(folder).filePath(QStringLiteral("p%1.png").arg(i));
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(colours[i % 6]);
+        image.save(path, "PNG");
+        paths.append(path);
+    }
+    return paths;
+}
+
+int runChild(const QString& output, const QString& folder)
+{
+    QDir().mkpath(folder);
+    const QStringList paths = makePictures(folder, 3, QSize(400, 300));
+    QStandardItemModel model;
+    fillModel(model, paths);
+    QItemSelectionModel selection(&model);
+    selection.setCurrentIndex(model.index(0, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    QWidget page;
+    page.resize(900, 600);
+    LoupeView loupe(&model, &selection, nullptr, &page);
+    page.show();
+    loupe.open();
+    loupe.setPaneCount(2);
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 5000
+        && (loupe.pane(0)->imageWidth() == 0 || loupe.pane(1)->imageWidth() == 0))
+        QTest::qWait(20);
+    QTest::qWait(600); // transitions and spinner settle
+    const QPixmap shot = page.screen()->grabWindow(page.winId());
+    return shot.save(output, "PNG") ? 0 : 1;
+}
+
+} // namespace
+
+class TestLoupe : public QObject {
+    Q_OBJECT
+private:
+    QTemporaryDir m_dir;
+    QStandardItemModel m_model;
+    QItemSelectionModel* m_selection = nullptr;
+    QWidget* m_page = nullptr;
+    LoupeView* m_loupe = nullptr;
+
+    void setUpList(int n, const QList<int>& types = {})
+    {
+        delete m_page;
+        m_page = nullptr;
+        const QString folder = m_dir.filePath(QString::number(n));
+        QDir().mkpath(folder);
+        fillModel(m_model, makePictures(folder, n), types);
+        delete m_selection;
+        m_selection = new QItemSelectionModel(&m_model);
+        if (n > 0)
+            m_selection->setCurrentIndex(m_model.index(0, 0), QItemSelectionModel::ClearAndSelect);
+        m_page = new QWidget;
+        m_page->resize(800, 500);
+        m_loupe = new LoupeView(&m_model, m_selection, nullptr, m_page);
+        m_page->show();
+        m_loupe->open();
+    }
+    QString shown(int pane) const { return QFileInfo(m_loupe->pane(pane)->currentPath()).completeBaseName(); }
+    QStringList preloadNames() const
+    {
+        QStringList names;
+        for (const QString& p : m_loupe->preloadList())
+            names.append(QFileInfo(p).completeBaseName());
+        return names;
+    }
+
+private slots:
+    void cleanup()
+    {
+        delete m_page;
+        m_page = nullptr;
+        delete m_selection;
+        m_selection = nullptr;
+    }
+    void emptyList();
+    void oneFileTwoPanes();
+    void twoFilesTwoPanes();
+    void manyFilesTwoPanes();
+    void wrapsAround();
+    void videoNavigation();
+    void keys();
+    void panesZoomTogether();
+    void twoToOneKeepsFit();
+    void paneOverlays();
+    void screenshot();
+};
+
+void TestLoupe::emptyList()
+{
+    setUpList(0);
+    QCOMPARE(m_loupe->counter()->text(), QString());
+    QVERIFY(!m_loupe->bottomBar()->isEnabled());
+    QVERIFY(m_loupe->pane(0)->currentPath().isEmpty());
+    m_loupe->forward(false);
+    m_loupe->backward(true);
+    QVERIFY(m_loupe->preloadList().isEmpty());
+    QVERIFY(!m_loupe->pane(0)->isSelected());
+}
+
+void TestLoupe::oneFileTwoPanes()
+{
+    setUpList(1);
+    m_loupe->setPaneCount(2);
+    QCOMPARE(shown(0), QString("p0"));
+    QVERIFY(m_loupe->pane(1)->currentPath().isEmpty());
+    m_loupe->forward(false);
+    QCOMPARE(m_loupe->activePane(), 0);
+    m_loupe->backward(false);
+    QCOMPARE(m_loupe->activePane(), 0);
+    QCOMPARE(m_loupe->counter()->text(), QString("1 / 1"));
+}
+
+void TestLoupe::twoFilesTwoPanes()
+{
+    setUpList(2);
+    m_loupe->setPaneCount(2);
+    QCOMPARE(shown(0), QString("p0"));
+    QCOMPARE(shown(1), QString("p1"));
+    m_loupe->forward(false);
+    QCOMPARE(m_loupe->activePane(), 1);
+    QCOMPARE(m_selection->currentIndex().row(), 1);
+    m_loupe->forward(false);
+    QCOMPARE(m_loupe->activePane(), 0);
+    QCOMPARE(m_selection->currentIndex().row(), 0);
+    m_loupe->backward(false);
+    QCOMPARE(m_loupe->activePane(), 1);
+    QVERIFY(m_loupe->pane(1)->isSelected());
+    QVERIFY(!m_loupe->pane(0)->isSelected());
+}
+
+void TestLoupe::manyFilesTwoPanes()
+{
+    setUpList(5);
+    m_loupe->setPaneCount(2);
+    QCOMPARE(shown(0) + shown(1), QString("p0p1"));
+    QCOMPARE(preloadNames(), QStringList({"p0", "p1", "p2", "p4"}));
+    // Right within the panes only moves the marker.
+    m_loupe->forward(false);
+    QCOMPARE(m_loupe->activePane(), 1);
+    QCOMPARE(m_selection->currentIndex().row(), 1);
+    QCOMPARE(preloadNames(), QStringList({"p0", "p1", "p2", "p4"}));
+    // The next one shifts both panes by one file, the direction of travel first.
+    m_loupe->forward(false);
+    QCOMPARE(m_loupe->activePane(), 1);
+    QCOMPARE(m_selection->currentIndex().row(), 2);
+    QCOMPARE(shown(0) + shown(1), QString("p1p2"));
+    QCOMPARE(preloadNames(), QStringList({"p2", "p3", "p1", "p0"}));
+    m_loupe->backward(true);
+    QCOMPARE(shown(0) + shown(1), QString("p0p1"));
+    QCOMPARE(preloadNames(), QStringList({"p1", "p0", "p4", "p2"}));
+    QCOMPARE(m_loupe->counter()->text(), QString("2 / 5"));
+    QCOMPARE(m_loupe->loader()->paths().size(), 4);
+}
+
+void TestLoupe::wrapsAround()
+{
+    setUpList(3);
+    m_loupe->backward(true);
+    QCOMPARE(m_selection->currentIndex().row(), 2);
+    QCOMPARE(shown(0), QString("p2"));
+    m_loupe->forward(true);
+    QCOMPARE(shown(0), QString("p0"));
+    QCOMPARE(preloadNames(), QStringList({"p0", "p1", "p2"}));
+}
+
+void TestLoupe::videoNavigation()
+{
+    setUpList(5, {1, 2, 1, 1, 3});
+    QSignalSpy change(m_loupe, &LoupeView::videoChange);
+    m_loupe->forwardVideo();
+    QCOMPARE(m_selection->currentIndex().row(), 1);
+    m_loupe->forwardVideo();
+    QCOMPARE(m_selection->currentIndex().row(), 4);
+    m_loupe->forwardVideo();
+    QCOMPARE(m_selection->currentIndex().row(), 1); // wraps past the end
+    QCOMPARE(change.count(), 3);
+    QSignalSpy enabled(m_loupe, &LoupeView::videoNavigationEnabled);
+    m_loupe->updateVideoNavigation();
+    QCOMPARE(enabled.count(), 1);
+    QVERIFY(enabled.first().first().toBool());
+
+    setUpList(3, {1, 2, 1});
+    QSignalSpy single(m_loupe, &LoupeView::videoChange);
+    m_selection->setCurrentIndex(m_model.index(1, 0), QItemSelectionModel::ClearAndSelect);
+    m_loupe->forwardVideo();
+    QCOMPARE(m_selection->currentIndex().row(), 1);
+    QCOMPARE(single.count(), 0);
+}
+
+void TestLoupe::keys()
+{
+    setUpList(3);
+    QSignalSpy finished(m_loupe, &LoupeView::finished);
+    m_loupe->handleKey(Qt::Key_Right);
+    QCOMPARE(m_selection->currentIndex().row(), 1);
+    m_loupe->handleKey(Qt::Key_Left);
+    QCOMPARE(m_selection->currentIndex().row(), 0);
+    m_loupe->handleKey(Qt::Key_Space);
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(finished.first().at(0).toInt(), 0);
+    QCOMPARE(QFileInfo(finished.first().at(1).toString()).fileName(), QString("p0.png"));
+    QVERIFY(m_loupe->handleAction(3));
+    QCOMPARE(finished.last().at(0).toInt(), 4);
+    QVERIFY(!m_loupe->handleAction(77));
+}
+
+void TestLoupe::panesZoomTogether()
+{
+    setUpList(3);
+    m_loupe->setPaneCount(2);
+    LoupeZoomView* a = m_loupe->pane(0);
+    LoupeZoomView* b = m_loupe->pane(1);
+    QTRY_VERIFY_WITH_TIMEOUT(a->imageWidth() > 0 && b->imageWidth() > 0 && !a->isInTransition(), 5000);
+    a->setScale(a->maxScale());
+    QCOMPARE(b->scale(), a->scale());
+    a->scrollView(30, 20);
+    QCOMPARE(b->clipRect(), a->clipRect());
+}
+
+void TestLoupe::twoToOneKeepsFit()
+{
+    setUpList(3);
+    m_loupe->setPaneCount(2);
+    m_loupe->forward(false);
+    QCOMPARE(m_loupe->activePane(), 1);
+    m_loupe->pane(1)->setScaleToFit(ImageZoomViewPage::FitWidth, false);
+    m_loupe->setPaneCount(1);
+    QCOMPARE(m_loupe->activePane(), 0);
+    QCOMPARE(m_loupe->pane(0)->fitMode(), int(ImageZoomViewPage::FitWidth));
+    QVERIFY(!m_loupe->pane(1)->isVisible());
+}
+
+void TestLoupe::paneOverlays()
+{
+    setUpList(1);
+    LoupeZoomView* pane = m_loupe->pane(0);
+    QTRY_VERIFY_WITH_TIMEOUT(pane->imageWidth() > 0, 5000);
+    QVERIFY(!pane->playButton()->isVisible()); // a still picture
+    QVERIFY(!pane->gpsButton()->isVisible());  // no position
+    QVERIFY(!pane->flagMenu()->isVisible());   // one pane
+    QSignalSpy turned(pane, &ImageZoomView::horizontalTurned);
+    QSignalSpy dbl(pane, &LoupeZoomView::doubleClicked);
+    QTest::mouseDClick(pane, Qt::LeftButton, Qt::NoModifier, pane->rect().center());
+    QCOMPARE(dbl.count(), 1);
+    QVERIFY(!pane->navigator()->isVisible());
+    pane->setScale(pane->maxScale());
+    QVERIFY(pane->navigator()->isVisible());
+}
+
+void TestLoupe::screenshot()
+{
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
+    if (xvfb.isEmpty())
+        QSKIP("xvfb-run is not installed");
+    QString output = qEnvironmentVariable("DMX_BUILD_DIR");
+    output = (output.isEmpty() ? m_dir.path() : output + QStringLiteral("/screenshots"));
+    QDir().mkpath(output);
+    output += QStringLiteral("/loupe.png");
+    QFile::remove(output);
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    process.setProcessEnvironment(env);
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.start(xvfb, {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1000x800x24"),
+                            QCoreApplication::applicationFilePath(), QString::fromLatin1(ChildSwitch), output,
+                            m_dir.filePath(QStringLiteral("shot"))});
+    QVERIFY(process.waitForFinished(120000));
+    QCOMPARE(process.exitCode(), 0);
+    const QImage shot(output);
+    QVERIFY(!shot.isNull());
+    // Both panes show their picture: red on the left half, green on the right half.
+    int red = 0, green = 0;
+    for (int y = 0; y < shot.height(); y += 4) {
+        for (int x = 0; x < shot.width(); x += 4) {
+            const QColor c = shot.pixelColor(x, y);
+            if (c.red() > 200 && c.green() < 60 && c.blue() < 60 && x < shot.width() / 2)
+                ++red;
+            if (c.green() > 200 && c.red() < 60 && c.blue() < 60 && x >= shot.width() / 2)
+                ++green;
+        }
+    }
+    QVERIFY2(red > 100 && green > 100, qPrintable(QStringLiteral("%1 %2").arg(red).arg(green)));
+}
+
+int main(int argc, char** argv)
+{
+    if (argc >= 4 && qstrcmp(argv[1], ChildSwitch) == 0) {
+        QApplication app(argc, argv);
+        return runChild(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    }
+    QApplication app(argc, argv);
+    TestLoupe test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_loupe.moc"

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -34,12 +35,13 @@ void answerFileDialog(const QString& path)
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
         if (!dialog)
             return;
-        // The dialog may still be filling its view; answer only once the choice took.
-        dialog->selectFile(path);
-        if (!dialog->selectedFiles().contains(path))
-            return;
         timer->stop();
         timer->deleteLater();
+        // The dialog may still be filling its view, which can undo selectFile: the name field
+        // is what accept() reads.
+        dialog->selectFile(path);
+        if (auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+            edit->setText(path);
         QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
     });
     timer->start();

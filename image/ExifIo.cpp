@@ -9,9 +9,7 @@
 
 namespace IMG {
 
-namespace {
-
-void copyFromImage(ExifPrivate* d, Exiv2::Image& image)
+void copyFromExiv2Image(ExifPrivate* d, Exiv2::Image& image)
 {
     d->exif = image.exifData();
     d->iptc = image.iptcData();
@@ -26,13 +24,12 @@ void copyFromImage(ExifPrivate* d, Exiv2::Image& image)
         d->iccProfile.clear();
 }
 
-bool writable(Exiv2::Image& image, Exiv2::MetadataId id)
+bool exiv2CanWrite(Exiv2::Image& image, Exiv2::MetadataId id)
 {
     const Exiv2::AccessMode mode = image.checkMode(id);
     return mode == Exiv2::amWrite || mode == Exiv2::amReadWrite;
 }
 
-} // namespace
 
 // Files go through the metadata file operations: project files, HEIF without the library's
 // own support, Canon CR3 and atomic rewrites are handled there.
@@ -52,7 +49,7 @@ void Exif::load(const QByteArray& bytes)
                 reinterpret_cast<const Exiv2::byte*>(bytes.constData()), long(bytes.size()));
             if (image.get()) {
                 image->readMetadata();
-                copyFromImage(d, *image);
+                copyFromExiv2Image(d, *image);
             }
         }
     } catch (const Exiv2::AnyError& e) {
@@ -121,17 +118,17 @@ bool Exif::writeTo(void* opened)
 {
     auto* image = static_cast<Exiv2::Image*>(opened);
     QMutexLocker lock(&metadataLock());
-    if (writable(*image, Exiv2::mdExif))
+    if (exiv2CanWrite(*image, Exiv2::mdExif))
         image->setExifData(d->exif);
-    if (writable(*image, Exiv2::mdIptc))
+    if (exiv2CanWrite(*image, Exiv2::mdIptc))
         image->setIptcData(d->iptc);
-    if (writable(*image, Exiv2::mdXmp)) {
+    if (exiv2CanWrite(*image, Exiv2::mdXmp)) {
         image->setXmpData(d->xmp);
         image->writeXmpFromPacket(d->xmp.usePacket());
     }
-    if (writable(*image, Exiv2::mdComment))
+    if (exiv2CanWrite(*image, Exiv2::mdComment))
         image->setComment(d->comment);
-    if (writable(*image, Exiv2::mdIccProfile)) {
+    if (exiv2CanWrite(*image, Exiv2::mdIccProfile)) {
         if (d->iccProfile.isEmpty()) {
             image->clearIccProfile();
         } else {

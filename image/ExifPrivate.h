@@ -28,4 +28,10 @@ int exifRowOfId(int id);
 // Makes sure exiv2's XMP toolkit is set up before the first use from any thread.
 void initExiv2();
 
+// Takes every block of a read exiv2 image into the value.
+void copyFromExiv2Image(ExifPrivate* d, Exiv2::Image& image);
+
+// Whether the file format lets exiv2 write that kind of block.
+bool exiv2CanWrite(Exiv2::Image& image, Exiv2::MetadataId id);
+
 } // namespace IMG

@@ -39,42 +39,22 @@ QByteArray tinyJpeg(QRgb fill)
     return bytes;
 }
 
-void copyFromImage(ExifPrivate* d, Exiv2::Image& image)
-{
-    d->exif = image.exifData();
-    d->iptc = image.iptcData();
-    d->xmp = image.xmpData();
-    d->xmp.setPacket(image.xmpPacket());
-    d->xmp.usePacket(image.writeXmpFromPacket());
-    d->comment = image.comment();
-    Exiv2::DataBuf* icc = image.iccProfile();
-    if (image.iccProfileDefined() && icc && icc->size_ >= 1)
-        d->iccProfile = QByteArray(reinterpret_cast<const char*>(icc->pData_), int(icc->size_));
-    else
-        d->iccProfile.clear();
-}
-
-bool writable(Exiv2::Image& image, Exiv2::MetadataId id)
-{
-    const Exiv2::AccessMode mode = image.checkMode(id);
-    return mode == Exiv2::amWrite || mode == Exiv2::amReadWrite;
-}
 
 // The write step: hands the value's blocks to an opened image and writes them.
 void writeStep(const ExifPrivate* d, Exiv2::Image& image)
 {
     QMutexLocker lock(&metadataLock());
-    if (writable(image, Exiv2::mdExif))
+    if (exiv2CanWrite(image, Exiv2::mdExif))
         image.setExifData(d->exif);
-    if (writable(image, Exiv2::mdIptc))
+    if (exiv2CanWrite(image, Exiv2::mdIptc))
         image.setIptcData(d->iptc);
-    if (writable(image, Exiv2::mdXmp)) {
+    if (exiv2CanWrite(image, Exiv2::mdXmp)) {
         image.setXmpData(d->xmp);
         image.writeXmpFromPacket(d->xmp.usePacket());
     }
-    if (writable(image, Exiv2::mdComment))
+    if (exiv2CanWrite(image, Exiv2::mdComment))
         image.setComment(d->comment);
-    if (writable(image, Exiv2::mdIccProfile)) {
+    if (exiv2CanWrite(image, Exiv2::mdIccProfile)) {
         if (d->iccProfile.isEmpty()) {
             image.clearIccProfile();
         } else {
@@ -287,7 +267,7 @@ void MetadataFiles::load(Exif& exif, const QString& path)
         Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
         if (image.get()) {
             image->readMetadata();
-            copyFromImage(d, *image);
+            copyFromExiv2Image(d, *image);
         }
     } catch (const Exiv2::AnyError& e) {
         // Whatever was copied before the error stays.

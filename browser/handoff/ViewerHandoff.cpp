@@ -1,6 +1,9 @@
 #include "handoff/ViewerHandoff.h"
 
 #include "files/ImageFileModel.h"
+#include "loupe/LoupeView.h"
+#include "viewer/ImageInfoView.h"
+#include "viewer/ViewerWidget.h"
 #include "player/GifPlayerWidget.h"
 #include "player/VideoPlayDialog.h"
 #include "thumbnails/FileItem.h"
@@ -8,8 +11,10 @@
 
 #include "ImageFormat.h"
 #include "shell/CoConfigStore.h"
+#include "widgets/CoIconButton.h"
 
 #include <QAbstractItemView>
+#include <QDir>
 #include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QMessageBox>
@@ -210,4 +215,103 @@ void ViewerHandoff::updateVideoNavigation()
 VideoPlayDialog* ViewerHandoff::videoDialog() const
 {
     return m_dialog;
+}
+
+LoupeView* ViewerHandoff::loupe() const
+{
+    return m_loupe.data();
+}
+
+void ViewerHandoff::openLoupe()
+{
+    if (!m_loupe) {
+        auto* page = qobject_cast<ViewerWidget*>(m_page);
+        QWidget* frame = page && page->mainFrame() ? page->mainFrame() : m_page;
+        m_loupe = new LoupeView(m_model, m_selection, page ? page->waitingWidget() : nullptr, frame);
+        connect(m_loupe, &LoupeView::tabRequested, this, &ViewerHandoff::tabRequested);
+        connect(m_loupe, &LoupeView::finished, this, &ViewerHandoff::onLoupeFinished);
+        if (page) {
+            connect(m_loupe, &LoupeView::fileChanged, page, &ViewerWidget::onFileChanged);
+            connect(m_loupe, &LoupeView::fileRenamed, page, &ViewerWidget::onFileRenamed);
+            connect(m_loupe, &LoupeView::fileSelectionRequested, page, &ViewerWidget::onFileSelectionRequested);
+            connect(m_loupe, &LoupeView::infoRequested, page, [page] {
+                if (!page->selectedFiles().isEmpty())
+                    page->infoView()->toggleDialog();
+            });
+            connect(m_loupe.data(), &LoupeView::infoViewToggled, page->infoToggle(), &QAbstractButton::setChecked);
+        }
+    }
+    m_loupe->open();
+}
+
+void ViewerHandoff::onLoupeFinished(int mode, QString path)
+{
+    auto* page = qobject_cast<ViewerWidget*>(m_page);
+    QAbstractItemView* view = page ? page->shownView() : m_view.data();
+    const QModelIndex index = path.isEmpty() ? QModelIndex() : m_model->indexOfFile(path);
+    if (index.isValid() && view)
+        view->setCurrentIndex(index);
+    if (page)
+        page->scrollToCurrentIndex();
+    switch (mode) {
+    case 0:
+    case 1:
+    case 2:
+        if (m_loupe)
+            m_loupe->hide();
+        if (page && mode == 1)
+            page->onModeButtonClicked(0);
+        else if (page && mode == 2)
+            page->onModeButtonClicked(1);
+        if (page)
+            page->updateFocus();
+        if (m_loupe)
+            m_loupe->clear();
+        break;
+    case 3:
+    case 4:
+        // The loupe stays visible under the full-screen view.
+        emit fullScreenRequested(mode == 4);
+        break;
+    default:
+        if (m_loupe)
+            m_loupe->clear();
+        break;
+    }
+}
+
+void ViewerHandoff::openFile(const QString& filePath, bool loupeView)
+{
+    if (m_openState != 0)
+        return;
+    const QFileInfo info(filePath);
+    m_openState = 1;
+    m_openInLoupe = loupeView;
+    m_openFile = info.absoluteFilePath();
+    m_openFolder = info.absolutePath();
+    if (auto* page = qobject_cast<ViewerWidget*>(m_page))
+        page->setExplorerPath(FS::PathInfo::fromPath(m_openFolder), 100);
+}
+
+void ViewerHandoff::onOpenPathReported(bool accessGranted)
+{
+    if (m_openState != 1)
+        return;
+    m_openState = accessGranted ? 2 : 0;
+}
+
+void ViewerHandoff::onListPrepared()
+{
+    if (m_openState != 2)
+        return;
+    m_openState = 0;
+    const QModelIndex index = m_model->indexOfFile(m_openFile);
+    if (!index.isValid())
+        return;
+    m_selection->setCurrentIndex(index,
+        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Current | QItemSelectionModel::Rows);
+    if (m_openInLoupe)
+        openLoupe();
+    else
+        emit fullScreenRequested(false);
 }

@@ -7,6 +7,7 @@
 
 class GifPlayerWidget;
 class ImageFileModel;
+class LoupeView;
 class QAbstractItemView;
 class QItemSelectionModel;
 class QMimeData;
@@ -46,12 +47,29 @@ public:
     GifPlayerWidget* gifPlayer();
     VideoPlayDialog* videoDialog() const;
 
+    // Opens the loupe over the page's main frame (built on first use).
+    void openLoupe();
+    LoupeView* loupe() const;
+
+    // A file handed to the program: the browser is sent to its folder, and once that folder is
+    // listed the file opens in the loupe, or full screen without loupe. While one open is under
+    // way further opens are ignored. State 0 idle, 1 waiting for the folder, 2 for its listing.
+    void openFile(const QString& filePath, bool loupeView);
+    int openState() const { return m_openState; }
+    // The browser reported the open folder (request 100); false refuses it and ends the open.
+    void onOpenPathReported(bool accessGranted);
+    // The page's listing is ready.
+    void onListPrepared();
+
 signals:
+    // Full screen was asked for (from the loupe or a file handed to the program).
+    void fullScreenRequested(bool autoPlay);
     void videoChange(QString path);
     void videoNavigationEnabled(bool enabled);
     void tabRequested(QString tab, const QMimeData& mimeData, QString mode);
 
 public slots:
+    void onLoupeFinished(int mode, QString path);
     void onVideoNavigate(int dir);
     void updateVideoNavigation();
     void onEditorAction();
@@ -65,4 +83,9 @@ private:
     QPointer<QAbstractItemView> m_view;
     QPointer<GifPlayerWidget> m_gif;
     QPointer<VideoPlayDialog> m_dialog;
+    QPointer<LoupeView> m_loupe;
+    int m_openState = 0;
+    bool m_openInLoupe = true;
+    QString m_openFolder;
+    QString m_openFile;
 };

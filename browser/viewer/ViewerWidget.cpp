@@ -3,6 +3,7 @@
 #include "ImageInfo.h"
 #include "ImageInfoView.h"
 #include "ViewerActions.h"
+#include "handoff/ViewerHandoff.h"
 
 #include "explorer/StyleResource.h"
 #include "files/ImageFileModel.h"
@@ -241,6 +242,12 @@ ViewerWidget::ViewerWidget(QWidget* parent) : CommWidget(parent)
     connect(m_actions, &ViewerActions::fileChanged, this, &ViewerWidget::onFileChanged);
     connect(m_actions, &ViewerActions::fileRenamed, this, &ViewerWidget::onFileRenamed);
     connect(m_actions, &ViewerActions::fileSelectionRequested, this, &ViewerWidget::onFileSelectionRequested);
+
+    m_handoff = new ViewerHandoff(this, m_fileModel, m_selection);
+    connect(m_handoff, &ViewerHandoff::videoChange, this, &ViewerWidget::videoChange);
+    connect(m_handoff, &ViewerHandoff::videoNavigationEnabled, this, &ViewerWidget::videoNavigationEnabled);
+    connect(m_handoff, &ViewerHandoff::tabRequested, this, &ViewerWidget::tabRequested);
+    connect(m_loupeButton, &QAbstractButton::clicked, m_handoff, &ViewerHandoff::openLoupe);
 
     connect(CoSandbox::instance(), &CoSandbox::added, this, &ViewerWidget::onSandboxChanged);
     CoConfigStore::addListener(QLatin1String(kSortKey), this);
@@ -615,7 +622,9 @@ void ViewerWidget::processMimeData(const QMimeData&, QString) {}
 void ViewerWidget::explorerPathChanged(FS::PathInfo pathInfo, int requestId)
 {
     if (requestId == 100) {
-        if (!CoSandbox::requestAccess(pathInfo.filePath()))
+        const bool granted = CoSandbox::requestAccess(pathInfo.filePath());
+        m_handoff->onOpenPathReported(granted);
+        if (!granted)
             return;
         loadFolder(pathInfo, true);
         return;
@@ -699,6 +708,12 @@ void ViewerWidget::onFileModelFinished()
 void ViewerWidget::onFileModelListPrepared(FS::PathInfo)
 {
     restorePosition();
+    m_handoff->onListPrepared();
+}
+
+void ViewerWidget::openFile(const QString& filePath, bool loupeView)
+{
+    m_handoff->openFile(filePath, loupeView);
 }
 
 int ViewerWidget::firstVisibleRow() const
@@ -1104,6 +1119,18 @@ QList<QString> ViewerWidget::flaggedFiles(int flag)
 bool ViewerWidget::handleAction(int actionCode)
 {
     switch (actionCode) {
+    case 1:
+        m_handoff->openLoupe();
+        return true;
+    case 5:
+        m_handoff->onEditorAction();
+        return true;
+    case 6:
+        if (m_selection->selectedRows(0).size() == 1) {
+            m_handoff->setShownView(shownView());
+            m_handoff->playItem(m_selection->selectedRows(0).first());
+        }
+        return true;
     case 9:
         m_infoView->toggleDialog();
         return true;
@@ -1115,6 +1142,10 @@ bool ViewerWidget::handleAction(int actionCode)
             m_grid->paste();
         else
             m_details->paste();
+        return true;
+    case 16:
+        m_handoff->setShownView(shownView());
+        m_handoff->deleteSelected();
         return true;
     default:
         return false;

@@ -30,6 +30,8 @@ class ViewerActions;
 // The "viewer" mode page: the browser's current folder as a thumbnail grid or a details list,
 // with path bar, folder list, filter, information strip and a bottom bar of sort, size and
 // command buttons.
+class ViewerHandoff;
+
 class ViewerWidget : public CommWidget, public ViewerActionHandler {
     Q_OBJECT
 public:
@@ -73,6 +75,9 @@ public:
     CoIconButton* infoToggle() const { return m_infoToggle; }
     DirListFrame* dirList() const { return m_dirList; }
     ViewerActions* actions() const { return m_actions; }
+    ViewerHandoff* handoff() const { return m_handoff; }
+    // A file handed to the program, opened in the loupe or (loupeView false) full screen.
+    void openFile(const QString& filePath, bool loupeView);
     StyleResource::IconStyle iconStyle() const { return m_iconStyle; }
     StyleResource::BackgroundStyle backgroundStyle() const { return m_backgroundStyle; }
 
@@ -206,6 +211,7 @@ private:
     QList<PositionEntry> m_positions;
     bool m_scrollWhenShown = false;
     ViewerActions* m_actions = nullptr;
+    ViewerHandoff* m_handoff = nullptr;
     StyleResource::IconStyle m_iconStyle;
     StyleResource::BackgroundStyle m_backgroundStyle;
 };

@@ -1,5 +1,7 @@
 #include "media/VideoFrameGrabber.h"
 
+#include "media/StreamRotation.h"
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTransform>
@@ -21,22 +23,6 @@ int interruptCallback(void* opaque)
 {
     const auto* timer = static_cast<const QElapsedTimer*>(opaque);
     return timer->hasExpired(VideoFrameGrabber::TimeLimitMs) ? 1 : 0;
-}
-
-// Rotation in degrees (0, 90, 180, 270) from the stream's display matrix.
-int streamRotation(const AVStream* stream)
-{
-    const uint8_t* matrix = av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, nullptr);
-    if (!matrix)
-        return 0;
-    const double theta = -av_display_rotation_get(reinterpret_cast<const int32_t*>(matrix));
-    if (std::isnan(theta))
-        return 0;
-    int degrees = int(std::lround(theta / 90.0)) * 90;
-    degrees %= 360;
-    if (degrees < 0)
-        degrees += 360;
-    return degrees;
 }
 
 struct Input {
@@ -180,7 +166,7 @@ QImage grabVideoFrame(const QString& path, QSize* size, qint64* duration)
         return QImage();
 
     AVStream* stream = probe.format->streams[videoIndex];
-    const int rotation = streamRotation(stream);
+    const int rotation = wholeDegrees(streamRotationAngle(stream), true);
     const bool turned = rotation == 90 || rotation == 270;
     const int streamW = stream->codecpar->width;
     const int streamH = stream->codecpar->height;

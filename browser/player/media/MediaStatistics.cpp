@@ -1,5 +1,7 @@
 #include "player/media/MediaStatistics.h"
 
+#include "media/StreamRotation.h"
+
 #include <QElapsedTimer>
 #include <QFile>
 
@@ -17,20 +19,6 @@ int interruptCallback(void* opaque)
 {
     const auto* timer = static_cast<const QElapsedTimer*>(opaque);
     return timer->hasExpired(MediaProbe::TimeLimitMs) ? 1 : 0;
-}
-
-int displayRotation(const AVStream* stream)
-{
-    const uint8_t* matrix = av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, nullptr);
-    if (!matrix)
-        return 0;
-    const double theta = -av_display_rotation_get(reinterpret_cast<const int32_t*>(matrix));
-    if (std::isnan(theta))
-        return 0;
-    int degrees = int(std::lround(theta)) % 360;
-    if (degrees < 0)
-        degrees += 360;
-    return degrees;
 }
 
 QString codecName(AVCodecID id)
@@ -92,7 +80,7 @@ MediaStatistics MediaStatistics::probe(const QString& path)
             s.video.codec = codecName(par->codec_id);
             s.videoOnly.width = par->width;
             s.videoOnly.height = par->height;
-            s.videoOnly.rotate = displayRotation(st);
+            s.videoOnly.rotate = wholeDegrees(streamRotationAngle(st), false);
             s.videoOnly.frames = st->nb_frames;
             const AVRational rate = st->avg_frame_rate.num > 0 ? st->avg_frame_rate : st->r_frame_rate;
             if (rate.num > 0 && rate.den > 0)

@@ -9,22 +9,12 @@ Run from the repository root:  python3 scripts/gen_app_icon.py
 import math
 import os
 import struct
-import zlib
+
+from pngwrite import png_bytes
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 OUT = os.path.join(ROOT, "resources", "res", "icons")
 SS = 3
-
-
-def png_bytes(size, rows):
-    raw = b"".join(b"\x00" + bytes(row) for row in rows)
-
-    def chunk(tag, data):
-        body = tag + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-
-    header = struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0)
-    return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
 
 
 def mix(a, b, t):
@@ -65,7 +55,7 @@ def render(size):
             else:
                 row += [0, 0, 0, 0]
         rows.append(row)
-    return png_bytes(size, rows)
+    return png_bytes(size, size, rows)
 
 
 def ico(images):

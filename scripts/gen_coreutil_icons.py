@@ -9,25 +9,14 @@ Run from the repository root:  python3 scripts/gen_coreutil_icons.py
 """
 import math
 import os
-import struct
 import subprocess
 import sys
-import zlib
+
+from pngwrite import png_bytes
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 OUT = os.path.join(ROOT, "common", "widgets", "coreutil")
 SS = 4  # supersampling per axis
-
-
-def png_bytes(width, height, rgba_rows):
-    raw = b"".join(b"\x00" + bytes(row) for row in rgba_rows)
-
-    def chunk(tag, data):
-        body = tag + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-
-    header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
-    return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
 
 
 def seg_dist(px, py, ax, ay, bx, by):

@@ -9,24 +9,13 @@ Run from the repository root:  python3 scripts/gen_shell_theme_icons.py
 """
 import math
 import os
-import struct
 import sys
-import zlib
+
+from pngwrite import png_bytes, seg_dist
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 OUT = os.path.join(ROOT, "resources", "res", "themes", "basic")
 SS = 4
-
-
-def png_bytes(width, height, rows):
-    raw = b"".join(b"\x00" + bytes(row) for row in rows)
-
-    def chunk(tag, data):
-        body = tag + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-
-    header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
-    return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
 
 
 def render(width, height, coverage):
@@ -42,12 +31,6 @@ def render(width, height, coverage):
             row += [0, 0, 0, round(255 * hits / (SS * SS))]
         rows.append(row)
     return rows
-
-
-def seg_dist(px, py, ax, ay, bx, by):
-    dx, dy = bx - ax, by - ay
-    t = max(0.0, min(1.0, ((px - ax) * dx + (py - ay) * dy) / (dx * dx + dy * dy)))
-    return math.hypot(px - (ax + t * dx), py - (ay + t * dy))
 
 
 def logo(ux, uy, aspect):

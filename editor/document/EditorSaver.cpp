@@ -37,17 +37,7 @@ EditorSaver::~EditorSaver()
 
 void EditorSaver::startThread()
 {
-    if (m_thread) {
-        stopThread(m_thread, m_worker);
-        m_thread = nullptr;
-        m_worker = nullptr;
-    }
-    m_thread = new QThread;
-    auto* worker = new EditorSaverWorker;
-    worker->moveToThread(m_thread);
-    m_worker = worker;
-    connect(m_thread, &QThread::finished, worker, &QObject::deleteLater);
-    connect(m_thread, &QThread::finished, m_thread, &QObject::deleteLater);
+    auto* worker = replaceWorkerThread<EditorSaverWorker>(m_thread, m_worker);
     connect(this, &EditorSaver::saveImageRequested, worker, &EditorSaverWorker::saveImage);
     connect(this, &EditorSaver::saveProjectRequested, worker, &EditorSaverWorker::saveProject);
     connect(this, &EditorSaver::saveMacroRequested, worker, &EditorSaverWorker::saveMacro);

@@ -128,17 +128,7 @@ bool ProjectWriter::writeEntries(const QString& path, QString* error) const
 void ProjectWriter::writeAsync(const QString& path)
 {
     emit started();
-    if (m_thread) {
-        stopThread(m_thread, m_worker);
-        m_thread = nullptr;
-        m_worker = nullptr;
-    }
-    m_thread = new QThread;
-    auto* worker = new ProjectReaderWriter_Worker;
-    worker->moveToThread(m_thread);
-    m_worker = worker;
-    connect(m_thread, &QThread::finished, worker, &QObject::deleteLater);
-    connect(m_thread, &QThread::finished, m_thread, &QObject::deleteLater);
+    auto* worker = replaceWorkerThread<ProjectReaderWriter_Worker>(m_thread, m_worker);
     connect(this, &ProjectWriter::requested, worker, &ProjectReaderWriter_Worker::processWrite);
     connect(worker, &ProjectReaderWriter_Worker::finished, this, &ProjectWriter::finished);
     m_thread->start(QThread::InheritPriority);

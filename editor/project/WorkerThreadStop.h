@@ -17,3 +17,18 @@ inline void stopThread(QThread* thread, QObject* worker)
     thread->wait();
     delete thread;
 }
+
+// Ends the owner's previous worker thread, if any, and gives it a new one with a fresh worker
+// that is deleted with the thread. The caller connects the worker and starts the thread.
+template <typename Worker>
+Worker* replaceWorkerThread(QThread*& thread, QObject*& worker)
+{
+    stopThread(thread, worker);
+    thread = new QThread;
+    auto* fresh = new Worker;
+    fresh->moveToThread(thread);
+    worker = fresh;
+    QObject::connect(thread, &QThread::finished, fresh, &QObject::deleteLater);
+    QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    return fresh;
+}

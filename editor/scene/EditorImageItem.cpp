@@ -731,18 +731,23 @@ void EditorImageItem::setShapeMargin(int margin)
     }
 }
 
-void EditorImageItem::setShapeBrush(const CoBrush& brush)
+void EditorImageItem::setModeBrush(int mode, CoBrush* stored, bool* storedCutout, const CoBrush& brush)
 {
-    if (!(brush != m_shapeBrush))
+    if (!(brush != *stored))
         return;
-    m_shapeBrush = brush;
+    *stored = brush;
     const bool cutout = brush.type() == 4;
-    const bool cutoutChanged = cutout != m_shapeCutout;
-    m_shapeCutout = cutout;
-    if (m_mode == ModeShape && (cutoutChanged || !cutout)) {
+    const bool cutoutChanged = cutout != *storedCutout;
+    *storedCutout = cutout;
+    if (m_mode == mode && (cutoutChanged || !cutout)) {
         m_cache.remove(KeyTexture);
         update(boundingRect());
     }
+}
+
+void EditorImageItem::setShapeBrush(const CoBrush& brush)
+{
+    setModeBrush(ModeShape, &m_shapeBrush, &m_shapeCutout, brush);
 }
 
 void EditorImageItem::flipShape(bool horizontal)
@@ -771,16 +776,7 @@ void EditorImageItem::setFrameFile(const QString& file)
 
 void EditorImageItem::setFrameBrush(const CoBrush& brush)
 {
-    if (!(brush != m_frameBrush))
-        return;
-    m_frameBrush = brush;
-    const bool cutout = brush.type() == 4;
-    const bool cutoutChanged = cutout != m_frameCutout;
-    m_frameCutout = cutout;
-    if (m_mode == ModeFrame && (cutoutChanged || !cutout)) {
-        m_cache.remove(KeyTexture);
-        update(boundingRect());
-    }
+    setModeBrush(ModeFrame, &m_frameBrush, &m_frameCutout, brush);
 }
 
 void EditorImageItem::setFrame(const QString& file, const QImage& frameImage, const QVariantMap& info)

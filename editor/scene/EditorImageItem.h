@@ -142,6 +142,8 @@ public slots:
     void onShadowGenerated(QImage image);
 
 private:
+    // The brush setters of the shape and frame modes: a cut-out brush only repaints on a change.
+    void setModeBrush(int mode, CoBrush* stored, bool* storedCutout, const CoBrush& brush);
     struct Outline {
         QPainterPath clip;
         QPainterPath stroke;

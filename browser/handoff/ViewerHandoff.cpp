@@ -1,6 +1,7 @@
 #include "handoff/ViewerHandoff.h"
 
 #include "files/ImageFileModel.h"
+#include "fullscreen/FullScreenView.h"
 #include "loupe/LoupeView.h"
 #include "viewer/ImageInfoView.h"
 #include "viewer/ViewerWidget.h"
@@ -36,6 +37,7 @@ ViewerHandoff::ViewerHandoff(QWidget* page, ImageFileModel* model, QItemSelectio
     , m_model(model)
     , m_selection(selection)
 {
+    connect(this, &ViewerHandoff::fullScreenRequested, this, &ViewerHandoff::openFullScreen);
 }
 
 bool ViewerHandoff::opensInLoupe(const QString& fileOpenTab)
@@ -282,7 +284,7 @@ void ViewerHandoff::onLoupeFinished(int mode, QString path)
 
 void ViewerHandoff::openFile(const QString& filePath, bool loupeView)
 {
-    if (m_openState != 0)
+    if (m_openState != 0 || (m_fullScreen && m_fullScreen->isVisible()))
         return;
     const QFileInfo info(filePath);
     m_openState = 1;
@@ -314,4 +316,66 @@ void ViewerHandoff::onListPrepared()
         openLoupe();
     else
         emit fullScreenRequested(false);
+}
+
+FullScreenView* ViewerHandoff::fullScreen() const
+{
+    return m_fullScreen.data();
+}
+
+void ViewerHandoff::openFullScreen(bool autoPlay)
+{
+    QList<QString> files;
+    int row = 0;
+    int flag = 0;
+    QList<QModelIndex> selected = selectedRows();
+    std::sort(selected.begin(), selected.end());
+    if (selected.size() >= 2) {
+        for (const QModelIndex& index : qAsConst(selected))
+            files.append(index.data(ImageFileModel::FilePathRole).toString());
+        flag = 1;
+    } else {
+        for (int r = 0; r < m_model->rowCount(); ++r)
+            files.append(m_model->index(r, 0).data(ImageFileModel::FilePathRole).toString());
+        row = selected.isEmpty() ? 0 : selected.first().row();
+    }
+    if (files.isEmpty())
+        return;
+    auto* page = qobject_cast<ViewerWidget*>(m_page);
+    if (page)
+        page->infoView()->setDialogVisible(false);
+    if (!m_fullScreen) {
+        m_fullScreen = new FullScreenView(m_page->window());
+        connect(m_fullScreen, &FullScreenView::tabRequested, this, &ViewerHandoff::tabRequested);
+        connect(m_fullScreen, &FullScreenView::finished, this, &ViewerHandoff::onFullScreenFinished);
+        if (page) {
+            connect(m_fullScreen, &FullScreenView::fileChanged, page, &ViewerWidget::onFileChanged);
+            connect(m_fullScreen, &FullScreenView::fileRenamed, page, &ViewerWidget::onFileRenamed);
+            connect(m_fullScreen, &FullScreenView::fileSelectionRequested, page, &ViewerWidget::onFileSelectionRequested);
+        }
+    }
+    if (autoPlay)
+        m_fullScreen->requestSlideshow();
+    m_fullScreen->showFiles(files, row, flag);
+}
+
+void ViewerHandoff::onFullScreenFinished(QString path, int flag)
+{
+    if (m_fullScreen)
+        m_fullScreen->reset();
+    auto* page = qobject_cast<ViewerWidget*>(m_page);
+    QAbstractItemView* view = page ? page->shownView() : m_view.data();
+    if (flag == 0 && !path.isEmpty()) {
+        const QModelIndex index = m_model->indexOfFile(path);
+        if (index.isValid() && view && view->currentIndex() != index) {
+            m_selection->clearSelection();
+            view->setCurrentIndex(index);
+        }
+    }
+    if (page)
+        page->scrollToCurrentIndex();
+    if (m_loupe && m_loupe->isVisible())
+        m_loupe->resume();
+    if (page)
+        page->onSelectionChanged();
 }

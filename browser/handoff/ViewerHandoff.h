@@ -7,6 +7,7 @@
 
 class GifPlayerWidget;
 class ImageFileModel;
+class FullScreenView;
 class LoupeView;
 class QAbstractItemView;
 class QItemSelectionModel;
@@ -50,6 +51,10 @@ public:
     // Opens the loupe over the page's main frame (built on first use).
     void openLoupe();
     LoupeView* loupe() const;
+    // Full screen on the selected files (two or more) or on the whole list from the selected
+    // one; nothing for an empty list. Built on first use over the page's window.
+    void openFullScreen(bool autoPlay);
+    FullScreenView* fullScreen() const;
 
     // A file handed to the program: the browser is sent to its folder, and once that folder is
     // listed the file opens in the loupe, or full screen without loupe. While one open is under
@@ -70,6 +75,7 @@ signals:
 
 public slots:
     void onLoupeFinished(int mode, QString path);
+    void onFullScreenFinished(QString path, int flag);
     void onVideoNavigate(int dir);
     void updateVideoNavigation();
     void onEditorAction();
@@ -84,6 +90,7 @@ private:
     QPointer<GifPlayerWidget> m_gif;
     QPointer<VideoPlayDialog> m_dialog;
     QPointer<LoupeView> m_loupe;
+    QPointer<FullScreenView> m_fullScreen;
     int m_openState = 0;
     bool m_openInLoupe = true;
     QString m_openFolder;

@@ -248,6 +248,7 @@ ViewerWidget::ViewerWidget(QWidget* parent) : CommWidget(parent)
     connect(m_handoff, &ViewerHandoff::videoNavigationEnabled, this, &ViewerWidget::videoNavigationEnabled);
     connect(m_handoff, &ViewerHandoff::tabRequested, this, &ViewerWidget::tabRequested);
     connect(m_loupeButton, &QAbstractButton::clicked, m_handoff, &ViewerHandoff::openLoupe);
+    connect(m_fullScreenButton, &QAbstractButton::clicked, m_handoff, [this] { m_handoff->openFullScreen(false); });
 
     connect(CoSandbox::instance(), &CoSandbox::added, this, &ViewerWidget::onSandboxChanged);
     CoConfigStore::addListener(QLatin1String(kSortKey), this);
@@ -1121,6 +1122,10 @@ bool ViewerWidget::handleAction(int actionCode)
     switch (actionCode) {
     case 1:
         m_handoff->openLoupe();
+        return true;
+    case 2:
+    case 3:
+        m_handoff->openFullScreen(actionCode == 3);
         return true;
     case 5:
         m_handoff->onEditorAction();

@@ -1,4 +1,6 @@
 #include "files/ImageFileModel.h"
+#include "fullscreen/FullScreenView.h"
+#include "strip/TnListModel.h"
 #include "handoff/ViewerHandoff.h"
 #include "loupe/LoupeView.h"
 #include "loupe/LoupeZoomView.h"
@@ -72,6 +74,7 @@ private slots:
     void deleteReselects();
     void loupeReturns();
     void videoRelays();
+    void fullScreenEntryAndReturn();
 };
 
 void TestHandoff2::openFileOpensLoupeOnceListed_data()
@@ -211,6 +214,43 @@ void TestHandoff2::videoRelays()
     emit page.handoff()->videoNavigationEnabled(true);
     QCOMPARE(change.count(), 1);
     QCOMPARE(enabled.count(), 1);
+}
+
+void TestHandoff2::fullScreenEntryAndReturn()
+{
+    const QString folder = newFolder(4);
+    ViewerWidget page;
+    page.created();
+    page.resize(600, 400);
+    page.show();
+    QVERIFY(loadAndWait(page, folder));
+    ViewerHandoff* handoff = page.handoff();
+    // One selected file: the whole list from that file.
+    page.shownView()->setCurrentIndex(page.fileModel()->index(1, 0));
+    page.selectionModel()->select(page.fileModel()->index(1, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    QVERIFY(page.handleAction(2));
+    FullScreenView* full = handoff->fullScreen();
+    QVERIFY(full && full->isVisible());
+    QTRY_COMPARE(full->thumbnailModel()->rowCount(), 4);
+    QCOMPARE(full->currentRow(), 1);
+    full->forward();
+    full->handleKey(Qt::Key_Escape);
+    QVERIFY(!full->isVisible());
+    QCOMPARE(page.selectionModel()->currentIndex().row(), 2); // the last shown file
+    // Three selected files: only those, and the selection stays.
+    for (int r : {0, 1, 3})
+        page.selectionModel()->select(page.fileModel()->index(r, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    page.selectionModel()->select(page.fileModel()->index(2, 0), QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+    QVERIFY(page.handleAction(2));
+    QTRY_COMPARE(full->thumbnailModel()->rowCount(), 3);
+    full->handleKey(Qt::Key_Escape);
+    QCOMPARE(page.selectionModel()->selectedRows().size(), 3);
+
+    ViewerWidget empty;
+    empty.created();
+    QVERIFY(loadAndWait(empty, newFolder(0)));
+    QVERIFY(empty.handleAction(2));
+    QVERIFY(!empty.handoff()->fullScreen());
 }
 
 QTEST_MAIN(TestHandoff2)

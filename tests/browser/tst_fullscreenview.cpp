@@ -1,0 +1,287 @@
+#include "fullscreen/FullScreenListFrame.h"
+#include "fullscreen/FullScreenView.h"
+#include "strip/TnListModel.h"
+#include "viewer/FullScreenAnimator.h"
+#include "zoomview/ImageZoomView.h"
+
+#include "shell/CoConfigStore.h"
+#include "widgets/CoIconButton.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QProcess>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+namespace {
+
+const char* const ChildSwitch = "--under-xvfb";
+
+QStringList makePictures(const QString& folder, int n)
+{
+    QDir().mkpath(folder);
+    QStringList paths;
+    static const QColor colours[] = {Qt::red, Qt::green, Qt::blue, Qt::yellow};
+    for (int i = 0; i < n; ++i) {
+        const QString path = QDir(folder).filePath(QStringLiteral("s%1.png").arg(i));
+        QImage image(320, 240, QImage::Format_RGB32);
+        image.fill(colours[i % 4]);
+        image.save(path, "PNG");
+        paths.append(path);
+    }
+    return paths;
+}
+
+int runChild(const QString& output, const QString& folder)
+{
+    const QStringList files = makePictures(folder, 3);
+    QWidget window;
+    window.resize(400, 300);
+    window.show();
+    FullScreenView view(&window);
+    view.showFiles(files, 1, 0);
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 5000 && view.zoomView()->imageWidth() == 0)
+        QTest::qWait(20);
+    view.toggleInfo(true); // side panels, control box and details come in
+    QTest::qWait(900);
+    const QPixmap shot = view.screen()->grabWindow(view.winId());
+    return shot.save(output, "PNG") ? 0 : 1;
+}
+
+} // namespace
+
+class TestFullScreenView : public QObject {
+    Q_OBJECT
+private:
+    QTemporaryDir m_dir;
+    QWidget* m_window = nullptr;
+    FullScreenView* m_view = nullptr;
+    int m_n = 0;
+
+    QStringList open(int n, int row)
+    {
+        const QStringList files = makePictures(m_dir.filePath(QString::number(m_n++)), n);
+        m_window = new QWidget;
+        m_window->resize(400, 300);
+        m_view = new FullScreenView(m_window);
+        m_view->showFiles(files, row, 0);
+        QElapsedTimer timer;
+        timer.start();
+        while (m_view->thumbnailModel()->rowCount() != n && timer.elapsed() < 5000)
+            QTest::qWait(10);
+        return files;
+    }
+    QString shown() const { return QFileInfo(m_view->zoomView()->currentPath()).completeBaseName(); }
+
+private slots:
+    void init() { CoConfigStore::reset(); }
+    void cleanup()
+    {
+        delete m_window;
+        m_window = nullptr;
+    }
+    void startRow_data();
+    void startRow();
+    void emptyListDoesNothing();
+    void singleFileStays();
+    void stepsAndJumps();
+    void stripFollows();
+    void slideshowTimer();
+    void deleteWrapsAndCloses();
+    void tapRevealsPanels();
+    void finishedReportsLastFile();
+    void screenshot();
+};
+
+void TestFullScreenView::startRow_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("first");
+    QTest::newRow("beyond") << 9 << "s2";
+    QTest::newRow("negative") << -3 << "s0";
+    QTest::newRow("middle") << 1 << "s1";
+}
+
+void TestFullScreenView::startRow()
+{
+    QFETCH(int, row);
+    QFETCH(QString, first);
+    open(3, row);
+    QCOMPARE(shown(), first);
+    QCOMPARE(m_view->counter()->text(), QStringLiteral("%1 / 3").arg(m_view->currentRow() + 1));
+    QVERIFY(m_view->isVisible());
+}
+
+void TestFullScreenView::emptyListDoesNothing()
+{
+    QWidget window;
+    FullScreenView view(&window);
+    view.showFiles({}, 0, 0);
+    QVERIFY(!view.isVisible());
+    // Steps on an empty list never divide by zero.
+    view.forward();
+    view.backward();
+    view.jumpTo(0, true);
+    QCOMPARE(view.currentRow(), 0);
+    QCOMPARE(view.counter()->text(), QString());
+}
+
+void TestFullScreenView::singleFileStays()
+{
+    open(1, 0);
+    m_view->forward();
+    QCOMPARE(m_view->currentRow(), 0);
+    m_view->backward();
+    QCOMPARE(shown(), QString("s0"));
+}
+
+void TestFullScreenView::stepsAndJumps()
+{
+    open(4, 0);
+    m_view->forward();
+    QCOMPARE(shown(), QString("s1"));
+    QCOMPARE(m_view->zoomView()->loader()->paths(), QStringList({m_view->zoomView()->currentPath(),
+        m_view->thumbnailModel()->filePaths().at(2), m_view->thumbnailModel()->filePaths().at(0)}));
+    m_view->backward();
+    m_view->backward();
+    QCOMPARE(shown(), QString("s3")); // wraps
+    m_view->jumpTo(3, false);
+    QCOMPARE(shown(), QString("s3"));
+    m_view->jumpTo(1, false);
+    QCOMPARE(shown(), QString("s1"));
+    QCOMPARE(m_view->counter()->text(), QString("2 / 4"));
+    m_view->jumpTo(-1, true);
+    QCOMPARE(m_view->currentRow(), 1);
+}
+
+void TestFullScreenView::stripFollows()
+{
+    open(3, 0);
+    m_view->forward();
+    QCOMPARE(m_view->listFrame()->currentIndex().row(), 1);
+    m_view->listFrame()->setCurrentIndex(m_view->thumbnailModel()->index(2, 0));
+    QCOMPARE(m_view->currentRow(), 2);
+    QCOMPARE(shown(), QString("s2"));
+}
+
+void TestFullScreenView::slideshowTimer()
+{
+    open(3, 0);
+    QTRY_VERIFY_WITH_TIMEOUT(m_view->zoomView()->imageWidth() > 0, 5000);
+    m_view->slideshowButton()->click();
+    QVERIFY(m_view->isSlideshowRunning());
+    QCOMPARE(m_view->slideshowTimer()->interval(), 500);
+    QVERIFY(m_view->slideshowTimer()->isActive());
+    QCOMPARE(m_view->zoomView()->transitionDuration(), 1500);
+    // Shorten the wait: the tick steps forward, the next picture re-arms with the stay time.
+    m_view->slideshowTimer()->start(20);
+    QTRY_COMPARE(m_view->currentRow(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(m_view->slideshowTimer()->interval(), 3300, 5000);
+    QVERIFY(m_view->slideshowTimer()->isActive());
+    m_view->onSlideshowSpeedChanged(QStringLiteral("slow"));
+    QCOMPARE(m_view->slideshowTimer()->interval(), 8000);
+    m_view->handleKey(Qt::Key_Space);
+    QVERIFY(!m_view->isSlideshowRunning());
+    QVERIFY(!m_view->slideshowTimer()->isActive());
+    QCOMPARE(m_view->zoomView()->transitionDuration(), 350);
+}
+
+void TestFullScreenView::deleteWrapsAndCloses()
+{
+    CoConfigStore::setValue(QStringLiteral("Common/DeleteConfirmation"), false);
+    const QStringList files = open(2, 1);
+    QSignalSpy changed(m_view, &FullScreenView::fileChanged);
+    QSignalSpy finished(m_view, &FullScreenView::finished);
+    QVERIFY(m_view->handleAction(16));
+    QVERIFY(!QFileInfo::exists(files[1]));
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(m_view->thumbnailModel()->rowCount(), 1);
+    QCOMPARE(m_view->currentRow(), 0); // the last file's successor is the first
+    QCOMPARE(shown(), QString("s0"));
+    QVERIFY(m_view->handleAction(16));
+    QCOMPARE(finished.count(), 1);
+    QVERIFY(!m_view->isVisible());
+}
+
+void TestFullScreenView::tapRevealsPanels()
+{
+    open(2, 0);
+    QVERIFY(!m_view->sideAnimator()->isVisible());
+    m_view->toggleInfo(true);
+    QVERIFY(m_view->sideAnimator()->isVisible());
+    QVERIFY(m_view->controlAnimator()->isVisible());
+    QVERIFY(m_view->detailAnimator()->isVisible());
+    QVERIFY(m_view->infoHideTimer()->isActive());
+    QCOMPARE(m_view->infoHideTimer()->interval(), 3000);
+    m_view->infoHideTimer()->start(20);
+    QTRY_VERIFY(!m_view->sideAnimator()->isVisible());
+    QVERIFY(!m_view->controlAnimator()->isVisible());
+    QVERIFY(m_view->detailAnimator()->isVisible()); // the details stay
+    QVERIFY(!m_view->isCursorVisible());
+}
+
+void TestFullScreenView::finishedReportsLastFile()
+{
+    const QStringList files = open(3, 0);
+    QSignalSpy finished(m_view, &FullScreenView::finished);
+    m_view->forward();
+    m_view->handleKey(Qt::Key_Escape);
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(finished.first().at(0).toString(), files[1]);
+    QCOMPARE(finished.first().at(1).toInt(), 0);
+    m_view->reset();
+    QVERIFY(m_view->zoomView()->currentPath().isEmpty());
+}
+
+void TestFullScreenView::screenshot()
+{
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
+    if (xvfb.isEmpty())
+        QSKIP("xvfb-run is not installed");
+    QString output = qEnvironmentVariable("DMX_BUILD_DIR");
+    output = (output.isEmpty() ? m_dir.path() : output + QStringLiteral("/screenshots"));
+    QDir().mkpath(output);
+    output += QStringLiteral("/fullscreen.png");
+    QFile::remove(output);
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    process.setProcessEnvironment(env);
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.start(xvfb, {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 800x600x24"),
+                            QCoreApplication::applicationFilePath(), QString::fromLatin1(ChildSwitch), output,
+                            m_dir.filePath(QStringLiteral("shot"))});
+    QVERIFY(process.waitForFinished(120000));
+    QCOMPARE(process.exitCode(), 0);
+    const QImage shot(output);
+    QVERIFY(!shot.isNull());
+    QCOMPARE(shot.size(), QSize(800, 600)); // covers the screen
+    // The second file (green) is on screen.
+    int green = 0;
+    for (int y = 0; y < shot.height(); y += 4)
+        for (int x = 0; x < shot.width(); x += 4) {
+            const QColor c = shot.pixelColor(x, y);
+            green += (c.green() > 200 && c.red() < 60 && c.blue() < 60) ? 1 : 0;
+        }
+    QVERIFY2(green > 1000, qPrintable(QString::number(green)));
+}
+
+int main(int argc, char** argv)
+{
+    if (argc >= 4 && qstrcmp(argv[1], ChildSwitch) == 0) {
+        QApplication app(argc, argv);
+        return runChild(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    }
+    QApplication app(argc, argv);
+    TestFullScreenView test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_fullscreenview.moc"

@@ -193,7 +193,8 @@ void ViewerHandoff::playItem(const QModelIndex& index)
 void ViewerHandoff::onVideoNavigate(int dir)
 {
     const QAbstractItemModel* model = m_selection ? m_selection->model() : nullptr;
-    if (!model || model->rowCount() <= 1)
+    // An open loupe answers the player itself.
+    if (!model || model->rowCount() <= 1 || (m_loupe && m_loupe->isVisible()))
         return;
     const int current = m_view ? m_view->currentIndex().row() : m_selection->currentIndex().row();
     const int row = findVideoRow(model, current, dir);
@@ -209,6 +210,10 @@ void ViewerHandoff::onVideoNavigate(int dir)
 
 void ViewerHandoff::updateVideoNavigation()
 {
+    if (m_loupe && m_loupe->isVisible()) {
+        m_loupe->updateVideoNavigation();
+        return;
+    }
     if (!isSignalConnected(QMetaMethod::fromSignal(&ViewerHandoff::videoNavigationEnabled)))
         return;
     emit videoNavigationEnabled(videoNavigationUseful(m_selection ? m_selection->model() : nullptr));

@@ -202,6 +202,12 @@ void TestHandoff2::loupeReturns()
     QVERIFY(!page.isIconMode());
     QCOMPARE(page.selectionModel()->currentIndex().row(), 1);
     QVERIFY(loupe->pane(0)->currentPath().isEmpty()); // emptied
+
+    // While the loupe is open it answers the player's next-video requests, not the page.
+    loupe->open();
+    QSignalSpy pageChange(page.handoff(), &ViewerHandoff::videoChange);
+    page.handoff()->onVideoNavigate(1);
+    QCOMPARE(pageChange.count(), 0);
 }
 
 void TestHandoff2::videoRelays()

@@ -4,7 +4,7 @@
 
 namespace FS::Platform {
 
-// Moves a file or folder to the desktop trash (freedesktop trash specification). False when no
+// Moves a file or folder to the desktop trash (the freedesktop trash). False when no
 // trash can take it; the item is then left in place, never deleted outright.
 bool moveToTrash(const QString& path);
 

@@ -387,10 +387,10 @@ private slots:
         QCOMPARE(lens.displayText(38), QString("Nikon.LensIDNumber=10\nNikon.LensIDNumber=12"));
         IMG::Exif focal = withTags({{"Exif.Pentax.FocalLength", "300"}, {"Exif.Canon.FocalLength", "0 50 0 0"}});
         QCOMPARE(focal.displayText(16), QString("0 50 0 0"));
-        IMG::Exif spec = withTags({{"Exif.Image.Make", "Canon"}, {"Exif.Photo.LensSpecification", "24/1 70/1 28/10 28/10"}});
-        QCOMPARE(spec.displayText(39).isEmpty(), false);
-        // No lens model tag: the lens name comes from the specification.
-        QCOMPARE(spec.displayText(37), IMG::lensSpecificationText(QStringLiteral("24/1 70/1 28/10 28/10")));
+        IMG::Exif lensRange = withTags({{"Exif.Image.Make", "Canon"}, {"Exif.Photo.LensSpecification", "24/1 70/1 28/10 28/10"}});
+        QCOMPARE(lensRange.displayText(39).isEmpty(), false);
+        // No lens model tag: the lens name comes from the lens range.
+        QCOMPARE(lensRange.displayText(37), IMG::lensSpecificationText(QStringLiteral("24/1 70/1 28/10 28/10")));
         QCOMPARE(IMG::lensSpecificationText("24/1 70/1 28/10 28/10"), QString("24-70mm F/2.8"));
         QCOMPARE(IMG::lensSpecificationText("50/1 50/1 18/10 18/10"), QString("50mm F/1.8"));
         QCOMPARE(IMG::lensSpecificationText("18/1 55/1 35/10 56/10"), QString("18-55mm F/3.5-5.6"));

@@ -18,6 +18,7 @@
 #include "sorting/ShortcutText.h"
 #include "thumbnails/FileItem.h"
 #include "views/ImageListView.h"
+#include "views/ImageTreeView.h"
 #include "widgets/CoIconButton.h"
 #include "widgets/CoToastHolder.h"
 

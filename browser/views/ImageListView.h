@@ -4,7 +4,6 @@
 #include "fs/PathInfo.h"
 
 #include <QListView>
-#include <QTreeView>
 #include <QElapsedTimer>
 
 class FileDragDropHandler;
@@ -18,6 +17,9 @@ class QTimer;
 class ImageListView : public QListView {
     Q_OBJECT
 public:
+    // The folder the model lists, as a file-system path ("" without a model).
+    static QString folderOf(const ImageFileModel* model);
+
     explicit ImageListView(QWidget* parent = nullptr);
     ~ImageListView() override;
 
@@ -69,41 +71,4 @@ private:
     QTimer* m_scrollTimer;
     int m_lastVertical = 0;
     QString m_lastCopied;
-};
-
-// The details list: one row per file with the model's columns, type-ahead search by name.
-class ImageTreeView : public QTreeView {
-    Q_OBJECT
-public:
-    explicit ImageTreeView(QWidget* parent = nullptr);
-
-    void setFileModel(ImageFileModel* model);
-    void paste();
-    QModelIndex firstVisibleIndex() const;
-    void resizeColumns();
-    FileDragDropHandler* dragDropHandler() const { return m_handler; }
-    void keyboardSearch(const QString& search) override;
-
-signals:
-    void folderDropped(FS::PathInfo pathInfo);
-
-protected:
-    void dragEnterEvent(QDragEnterEvent* event) override;
-    void dragMoveEvent(QDragMoveEvent* event) override;
-    void dragLeaveEvent(QDragLeaveEvent* event) override;
-    void dropEvent(QDropEvent* event) override;
-    void startDrag(Qt::DropActions supportedActions) override;
-
-private slots:
-    void onFileModelRowUpdated(QModelIndex index);
-    void onFileCopyMoveStarted();
-    void onFileCopyMoveFinished();
-    void onFileCopyMoveProcessed(bool success, QString srcFilePath, QString dstFilePath);
-
-private:
-    ImageFileModel* m_model = nullptr;
-    FileDragDropHandler* m_handler;
-    QString m_lastCopied;
-    QString m_searchText;
-    QElapsedTimer m_searchTimer;
 };

@@ -6,6 +6,7 @@
 #include "handler/ThumbnailHandler.h"
 #include "preview/ThumbnailView.h"
 #include "views/ImageListView.h"
+#include "views/ImageTreeView.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -3,6 +3,7 @@
 // selection effects, and one screenshot of the page under Xvfb.
 #include "viewer/ImageInfoView.h"
 #include "viewer/ViewerWidget.h"
+#include "views/ImageTreeView.h"
 
 #include "Exif.h"
 #include "TestSupport.h"

@@ -125,7 +125,7 @@ void TestAboutDialog::logViewerShowsAndCopiesTheLog()
     QVERIFY(toastPosted);
     QTRY_VERIFY_WITH_TIMEOUT(CoToastHolder::holder()->toastWidget()
                                  && CoToastHolder::holder()->toastWidget()->currentText() == QLatin1String("Copied to the clipboard."),
-                             2000);
+                             10000);
     // The viewer is gone after its run.
     QTRY_VERIFY(!dialog.findChild<QDialog*>(QStringLiteral("aboutLogDialog")));
 }

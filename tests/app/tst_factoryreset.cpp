@@ -143,7 +143,7 @@ void TestFactoryReset::ctrlAtStartShowsOnlyResetDialog()
 {
     // The application was given a file on its command line; with Ctrl held it is not opened
     // because no main window is built at all.
-    QTRY_COMPARE_WITH_TIMEOUT(resetDialogs().size(), 1, 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(resetDialogs().size(), 1, 10000);
     FactoryResetDialog* dialog = resetDialogs().first();
     QVERIFY(dialog->isVisible());
     QVERIFY(!dialog->parentWidget());

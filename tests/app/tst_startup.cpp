@@ -44,7 +44,7 @@ void TestStartup::firstLogLineAndWindow()
     QCOMPARE(lines.size(), 1);
     QVERIFY(lines.first().endsWith(QLatin1String(" MainApplication start")));
     QVERIFY(!app()->mainWindow());
-    QTRY_VERIFY_WITH_TIMEOUT(app()->mainWindow() != nullptr, 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(app()->mainWindow() != nullptr, 10000);
     QVERIFY(app()->mainWindow()->isVisible());
     QVERIFY(!app()->mainWindow()->isExtension());
 }

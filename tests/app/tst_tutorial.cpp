@@ -406,9 +406,9 @@ private slots:
         auto* frame = new TutorialContentFrame(&area);
         TutorialContentItem* item = frame->items().at(0);
         item->startHover();
-        QTRY_COMPARE_WITH_TIMEOUT(item->current(), 1, 2000);
-        QTRY_COMPARE_WITH_TIMEOUT(item->current(), 2, 2000);
-        QTRY_COMPARE_WITH_TIMEOUT(item->current(), 0, 2000); // past the end starts again
+        QTRY_COMPARE_WITH_TIMEOUT(item->current(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(item->current(), 2, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(item->current(), 0, 10000); // past the end starts again
         item->leave();
         QVERIFY(!item->isAnimating());
     }

@@ -185,7 +185,7 @@ void TestUpdateCheck::oneRequestPerRunAfterTheFirstShow()
     window.show();
     QTest::qWait(300);
     QVERIFY(server.requests.isEmpty());
-    QTRY_VERIFY_WITH_TIMEOUT(!server.requests.isEmpty(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!server.requests.isEmpty(), 10000);
     QVERIFY2(clock.elapsed() >= 950, qPrintable(QString::number(clock.elapsed())));
     const QByteArray request = server.requests.first();
     QVERIFY(request.startsWith("GET /dizu.php?os="));

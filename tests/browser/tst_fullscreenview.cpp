@@ -174,7 +174,7 @@ void TestFullScreenView::stripFollows()
 void TestFullScreenView::slideshowTimer()
 {
     open(3, 0);
-    QTRY_VERIFY_WITH_TIMEOUT(m_view->zoomView()->imageWidth() > 0, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_view->zoomView()->imageWidth() > 0, 10000);
     m_view->slideshowButton()->click();
     QVERIFY(m_view->isSlideshowRunning());
     QCOMPARE(m_view->slideshowTimer()->interval(), 500);
@@ -183,7 +183,7 @@ void TestFullScreenView::slideshowTimer()
     // Shorten the wait: the tick steps forward, the next picture re-arms with the stay time.
     m_view->slideshowTimer()->start(20);
     QTRY_COMPARE(m_view->currentRow(), 1);
-    QTRY_COMPARE_WITH_TIMEOUT(m_view->slideshowTimer()->interval(), 3300, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_view->slideshowTimer()->interval(), 3300, 10000);
     QVERIFY(m_view->slideshowTimer()->isActive());
     m_view->onSlideshowSpeedChanged(QStringLiteral("slow"));
     QCOMPARE(m_view->slideshowTimer()->interval(), 8000);

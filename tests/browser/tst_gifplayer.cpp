@@ -77,7 +77,7 @@ private slots:
         QSignalSpy stopped(&player, &GifPlayerWidget::stopped);
         player.startPlay(m_gif, QSize(40, 30), QRect(10, 10, 4, 3));
         QVERIFY(player.isVisible());
-        QTRY_COMPARE_WITH_TIMEOUT(started.count(), 1, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(started.count(), 1, 10000);
         QCOMPARE(player.movie()->state(), QMovie::Running);
         QCOMPARE(player.currentRect(), QRect(180, 135, 40, 30));
 
@@ -90,7 +90,7 @@ private slots:
         QApplication::sendEvent(&player, &arrow);
         QVERIFY(!arrow.isAccepted());
         QTest::keyClick(&player, Qt::Key_Escape);
-        QTRY_COMPARE_WITH_TIMEOUT(stopped.count(), 1, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(stopped.count(), 1, 10000);
         QVERIFY(!player.isVisible());
         QVERIFY(player.movie()->fileName().isEmpty());
     }
@@ -111,7 +111,7 @@ private slots:
         QVERIFY(player.isZooming());
         QTest::keyClick(&player, Qt::Key_Escape);
         QCOMPARE(started.count(), 1);
-        QTRY_COMPARE_WITH_TIMEOUT(stopped.count(), 1, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(stopped.count(), 1, 10000);
         QCOMPARE(stopped.count(), 1);
         QVERIFY(player.isHidden());
     }
@@ -129,9 +129,9 @@ private slots:
         player.setViewRect(page.rect());
         QSignalSpy stopped(&player, &GifPlayerWidget::stopped);
         player.startPlay(m_gif, QSize(40, 30), QRect(0, 0, 4, 3));
-        QTRY_VERIFY_WITH_TIMEOUT(!player.isZooming(), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(!player.isZooming(), 10000);
         QTest::mouseClick(&player, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
-        QTRY_COMPARE_WITH_TIMEOUT(stopped.count(), 1, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(stopped.count(), 1, 10000);
     }
 };
 

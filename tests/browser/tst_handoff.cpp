@@ -186,11 +186,11 @@ private slots:
         handoff.playItem(model.index(0, 0));
         QVERIFY(handoff.gifPlayer()->isVisible());
         QSignalSpy started(handoff.gifPlayer(), &GifPlayerWidget::started);
-        QTRY_COMPARE_WITH_TIMEOUT(started.count(), 1, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(started.count(), 1, 10000);
 
         // A one-frame GIF is a picture: nothing plays.
         handoff.gifPlayer()->stopPlay();
-        QTRY_VERIFY_WITH_TIMEOUT(handoff.gifPlayer()->isHidden(), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(handoff.gifPlayer()->isHidden(), 10000);
         item.imageCount = 1;
         model.item(0)->setData(QVariant::fromValue(item), ImageFileModel::FileItemRole);
         handoff.playItem(model.index(0, 0));

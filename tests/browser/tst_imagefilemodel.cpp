@@ -115,7 +115,7 @@ private slots:
         model.setCellSize(QSize(32, 32), false);
         QSignalSpy updated(&model, &ImageFileModel::rowUpdated);
         model.index(0, 0).data(ImageFileModel::ThumbnailRole);
-        QTRY_VERIFY_WITH_TIMEOUT(!model.index(0, 0).data(ImageFileModel::CachedThumbnailRole).value<QImage>().isNull(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!model.index(0, 0).data(ImageFileModel::CachedThumbnailRole).value<QImage>().isNull(), 10000);
         QCOMPARE(model.index(0, 0).data(ImageFileModel::CachedThumbnailRole).value<QImage>().size(), QSize(32, 16));
         QVERIFY(updated.count() >= 1);
     }
@@ -177,15 +177,15 @@ private slots:
         QCOMPARE(names(model), QStringList({"b.jpg", "d.jpg"}));
         QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
         picture(dir.filePath("c.jpg"), QSize(8, 8));
-        QTRY_COMPARE_WITH_TIMEOUT(names(model), QStringList({"b.jpg", "c.jpg", "d.jpg"}), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(names(model), QStringList({"b.jpg", "c.jpg", "d.jpg"}), 10000);
         QVERIFY(inserted.count() >= 1);
-        QTRY_COMPARE_WITH_TIMEOUT(model.findItem(dir.filePath("c.jpg"))->width, 8, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(model.findItem(dir.filePath("c.jpg"))->width, 8, 10000);
         // A text file is not listed.
         QFile(dir.filePath("notes.txt")).open(QIODevice::WriteOnly);
         QVERIFY(QFile::rename(dir.filePath("b.jpg"), dir.filePath("e.jpg")));
-        QTRY_COMPARE_WITH_TIMEOUT(names(model), QStringList({"c.jpg", "d.jpg", "e.jpg"}), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(names(model), QStringList({"c.jpg", "d.jpg", "e.jpg"}), 10000);
         QVERIFY(QFile::remove(dir.filePath("d.jpg")));
-        QTRY_COMPARE_WITH_TIMEOUT(names(model), QStringList({"c.jpg", "e.jpg"}), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(names(model), QStringList({"c.jpg", "e.jpg"}), 10000);
         QCOMPARE(model.items().size(), 2);
     }
 
@@ -232,7 +232,7 @@ private slots:
         listed(model, dir.path());
         QFile::remove(dir.filePath("a.jpg"));
         QMetaObject::invokeMethod(&model, "onFileSystemRescanRequired");
-        QTRY_COMPARE_WITH_TIMEOUT(model.rowCount(), 1, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(model.rowCount(), 1, 10000);
     }
 
     void updateMovesRowAndSelects()

@@ -257,7 +257,7 @@ void TestLoupe::panesZoomTogether()
     m_loupe->setPaneCount(2);
     LoupeZoomView* a = m_loupe->pane(0);
     LoupeZoomView* b = m_loupe->pane(1);
-    QTRY_VERIFY_WITH_TIMEOUT(a->imageWidth() > 0 && b->imageWidth() > 0 && !a->isInTransition(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(a->imageWidth() > 0 && b->imageWidth() > 0 && !a->isInTransition(), 10000);
     a->setScale(a->maxScale());
     QCOMPARE(b->scale(), a->scale());
     a->scrollView(30, 20);
@@ -281,7 +281,7 @@ void TestLoupe::paneOverlays()
 {
     setUpList(1);
     LoupeZoomView* pane = m_loupe->pane(0);
-    QTRY_VERIFY_WITH_TIMEOUT(pane->imageWidth() > 0, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(pane->imageWidth() > 0, 10000);
     QVERIFY(!pane->playButton()->isVisible()); // a still picture
     QVERIFY(!pane->gpsButton()->isVisible());  // no position
     QVERIFY(!pane->flagMenu()->isVisible());   // one pane

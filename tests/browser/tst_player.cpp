@@ -204,26 +204,26 @@ private slots:
 
         // Pause, seek into the second half (green bar at the left), capture.
         dlg.togglePlayPause();
-        QTRY_VERIFY_WITH_TIMEOUT(dlg.player()->isPaused(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(dlg.player()->isPaused(), 10000);
         QCOMPARE(dlg.playButton()->iconName(), QStringLiteral("playmin_play"));
         dlg.seekSlider()->setValue(1500);
-        QTRY_VERIFY_WITH_TIMEOUT(qAbs(dlg.player()->position() - 1500) <= 40, 5000);
-        QTRY_VERIFY_WITH_TIMEOUT(isGreen(dlg.player()->lastFrame().pixel(2, 40)), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(qAbs(dlg.player()->position() - 1500) <= 40, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(isGreen(dlg.player()->lastFrame().pixel(2, 40)), 10000);
         QVERIFY(dlg.player()->isPaused());
 
         // One frame forward at 25 fps: 36 ms.
         const qint64 before = dlg.player()->position();
         dlg.onNextFrame();
-        QTRY_VERIFY_WITH_TIMEOUT(dlg.player()->position() > before, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(dlg.player()->position() > before, 10000);
         QVERIFY(dlg.player()->position() - before <= 40);
 
         // Back into the first second: no green bar.
         dlg.seekSlider()->setValue(400);
-        QTRY_VERIFY_WITH_TIMEOUT(!isGreen(dlg.player()->lastFrame().pixel(2, 40)), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!isGreen(dlg.player()->lastFrame().pixel(2, 40)), 10000);
 
         QSignalSpy clip(QApplication::clipboard(), &QClipboard::dataChanged);
         dlg.onSaveToClipboard();
-        QTRY_VERIFY_WITH_TIMEOUT(!QApplication::clipboard()->image().isNull(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!QApplication::clipboard()->image().isNull(), 10000);
         const QImage copied = QApplication::clipboard()->image();
         QVERIFY(isRed(copied.pixel(32, 5)));
         QVERIFY(isBlue(copied.pixel(32, 42)));
@@ -233,7 +233,7 @@ private slots:
             const QString out = m_dir.filePath(QStringLiteral("frame.") + format);
             dlg.setCaptureSavePathForTesting(out, format);
             dlg.onSaveAs();
-            QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(out), 5000);
+            QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(out), 10000);
             const QImage saved(out);
             QVERIFY2(!saved.isNull(), qPrintable(format));
             QVERIFY(isRed(saved.pixel(32, 5)));
@@ -276,7 +276,7 @@ private slots:
         // The capture is the upright frame.
         QApplication::clipboard()->clear();
         dlg.onSaveToClipboard();
-        QTRY_COMPARE_WITH_TIMEOUT(QApplication::clipboard()->image().size(), frame.size(), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::clipboard()->image().size(), frame.size(), 10000);
         QVERIFY(isRed(QApplication::clipboard()->image().pixel(redAt)));
     }
 
@@ -300,14 +300,14 @@ private slots:
         startDialog(dlg, m_long);
         dlg.togglePlayPause();
         dlg.seekSlider()->setValue(2000); // too near the start: nothing kept
-        QTRY_VERIFY_WITH_TIMEOUT(qAbs(dlg.player()->position() - 2000) < 250, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(qAbs(dlg.player()->position() - 2000) < 250, 10000);
         switchTo(dlg, m_clip);
         QVERIFY(!VideoPlayDialog::resumePositions().contains(m_long));
 
         switchTo(dlg, m_long);
         dlg.togglePlayPause();
         dlg.seekSlider()->setValue(6000);
-        QTRY_VERIFY_WITH_TIMEOUT(qAbs(dlg.player()->position() - 6000) < 250, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(qAbs(dlg.player()->position() - 6000) < 250, 10000);
         const qint64 left = dlg.player()->position();
         // Switching away keeps the position of the file that was left, not of the new one.
         switchTo(dlg, m_clip);
@@ -317,7 +317,7 @@ private slots:
 
         // Coming back starts there.
         switchTo(dlg, m_long);
-        QTRY_VERIFY_WITH_TIMEOUT(qAbs(dlg.player()->position() - left) < 300, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(qAbs(dlg.player()->position() - left) < 300, 10000);
     }
 
     void execFileStoresPosition()

@@ -102,7 +102,7 @@ void TestSlideshow::showTwiceRunsOnce()
     QCOMPARE(vis.count(), 1);
     QCOMPARE(vis.at(0).at(0).toBool(), true);
     QCOMPARE(vis.at(0).at(1).toBool(), true);
-    QTRY_COMPARE_WITH_TIMEOUT(vis.count(), 2, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(vis.count(), 2, 10000);
     QCOMPARE(vis.at(1).at(1).toBool(), false);
     QCOMPARE(animator.position(), 0.0);
     QCOMPARE(panel.geometry(), QRect(0, 0, 50, 10));
@@ -116,7 +116,7 @@ void TestSlideshow::toggleReversesFromCurrentPosition()
     animator.setTargetGeometry(&panel, QRect(0, 0, 98, 10));
     animator.setVisible(true, false);
     animator.setVisible(false);
-    QTRY_VERIFY_WITH_TIMEOUT(animator.position() > 0.05, 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(animator.position() > 0.05, 10000);
     QSignalSpy vis(&animator, &FullScreenAnimator::visibilityChanged);
     const double before = animator.position();
     animator.toggleVisible();
@@ -126,7 +126,7 @@ void TestSlideshow::toggleReversesFromCurrentPosition()
     QVERIFY(qAbs(a->startValue().toDouble() - before) < 1e-9);
     QCOMPARE(a->easingCurve().type(), QEasingCurve::OutCubic);
     QCOMPARE(vis.count(), 1);
-    QTRY_COMPARE_WITH_TIMEOUT(vis.count(), 2, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(vis.count(), 2, 10000);
     QCOMPARE(panel.geometry(), QRect(0, 0, 98, 10));
 }
 

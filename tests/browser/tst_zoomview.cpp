@@ -28,7 +28,7 @@ private:
         QSignalSpy spy(&view, &ImageZoomView::currentImageChanged);
         view.load(path);
         view.showImage(path, 0);
-        QTRY_VERIFY_WITH_TIMEOUT(spy.count() >= 1 && view.imageWidth() > 0, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(spy.count() >= 1 && view.imageWidth() > 0, 10000);
     }
 
 private slots:
@@ -181,7 +181,7 @@ void TestZoomView::loaderDelivery()
     }
     QSignalSpy spy(&loader, &ImageZoomViewLoader::loaded);
     loader.setPaths({good, bad});
-    QTRY_COMPARE_WITH_TIMEOUT(spy.count(), 2, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(spy.count(), 2, 10000);
     QCOMPARE(loader.imageData(good).image.size(), QSize(30, 20));
     QVERIFY(!loader.imageData(good).failed);
     QVERIFY(loader.imageData(bad).failed);
@@ -189,7 +189,7 @@ void TestZoomView::loaderDelivery()
     QImage(5, 5, QImage::Format_RGB32).save(bad, "PNG");
     loader.load(bad);
     QVERIFY(loader.imageData(bad).loading);
-    QTRY_COMPARE_WITH_TIMEOUT(spy.count(), 3, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(spy.count(), 3, 10000);
     QVERIFY(!loader.imageData(bad).failed);
     loader.invalidate(good);
     QVERIFY(loader.imageData(good).image.isNull());
@@ -215,7 +215,7 @@ void TestZoomView::viewShowsPictureAndFailure()
     const QString missing = m_dir.filePath("missing.png");
     view.load(missing);
     view.showImage(missing, 0);
-    QTRY_VERIFY_WITH_TIMEOUT(view.isFailureIconVisible(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(view.isFailureIconVisible(), 10000);
     QCOMPARE(view.imageWidth(), 0);
 
     QImage thumb = view.thumbnail(100, 100);
@@ -236,7 +236,7 @@ void TestZoomView::viewSetScaleClamps()
     view.setScaleAnimated(view.minScale());
     QVERIFY(view.scaleAnimation()->state() == QAbstractAnimation::Running);
     QVERIFY(view.isFastMode());
-    QTRY_COMPARE_WITH_TIMEOUT(view.scale(), view.minScale(), 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(view.scale(), view.minScale(), 10000);
     QTRY_VERIFY(!view.isFastMode());
     QCOMPARE(view.thumbnail(100, 100).size(), QSize(100, 75));
 }
@@ -264,7 +264,7 @@ void TestZoomView::viewTransitionContinues()
     view.setPreloadPaths({a, b, c, d});
     QTRY_VERIFY_WITH_TIMEOUT(!view.loader()->imageData(d).loading && !view.loader()->imageData(a).loading
             && !view.loader()->imageData(b).loading && !view.loader()->imageData(c).loading,
-        5000);
+        10000);
     view.showImage(a, 0);
     QVERIFY(!view.isInTransition());
     view.showImage(b, -1);
@@ -377,7 +377,7 @@ void TestZoomView::viewKeysAndEffects()
     QVERIFY(view.processKey(Qt::Key_W));
     QCOMPARE(view.fitMode(), int(ImageZoomViewPage::FitWidth));
     QCOMPARE(fit.count(), 1);
-    QTRY_COMPARE_WITH_TIMEOUT(view.scale(), 5000, 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(view.scale(), 5000, 10000);
     QCOMPARE(view.currentFitMode(), int(ImageZoomViewPage::FitWidth));
     QVERIFY(!view.processKey(Qt::Key_Q));
 

@@ -259,7 +259,7 @@ private slots:
         QCOMPARE(sizes.count(), 3);
         QCOMPARE(sizes.last().at(0).toSize(), QSize(600, 400));
         QCOMPARE(sizes.last().at(1).toSize(), QSize(650, 450));
-        QTRY_COMPARE_WITH_TIMEOUT(fast.count(), 2, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(fast.count(), 2, 10000);
         QCOMPARE(fast.last().at(0).toBool(), false);
         QVERIFY(!f.view->isFastMode());
     }

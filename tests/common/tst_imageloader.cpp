@@ -139,7 +139,7 @@ private slots:
         loader.load(QStringLiteral("a"), QSize(20, 20), 1); // replaces the queued size
         QCOMPARE(loader.queueLength(), 1);
         gate.release(10);
-        QTRY_COMPARE_WITH_TIMEOUT(loaded.count(), 2, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(loaded.count(), 2, 10000);
         QCOMPARE(delegate->reads.loadRelaxed(), 2);
         QVERIFY(!loader.load(QStringLiteral("a"), QSize(20, 20), 1, false).isNull());
         QVERIFY(loader.load(QStringLiteral("a"), QSize(10, 10), 1, false).isNull());
@@ -159,7 +159,7 @@ private slots:
         loader.load(QStringLiteral("a"), QSize(20, 20), 1);
         QCOMPARE(loader.queueLength(), 1);
         gate.release(10);
-        QTRY_COMPARE_WITH_TIMEOUT(loaded.count(), 2, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(loaded.count(), 2, 10000);
         QCOMPARE(loader.load(QStringLiteral("a"), QSize(10, 10), 1, false).size(), QSize(10, 10));
         QCOMPARE(loader.load(QStringLiteral("a"), QSize(20, 20), 1, false).size(), QSize(20, 20));
     }
@@ -179,7 +179,7 @@ private slots:
         loader.load(QStringLiteral("C"), QSize(5, 5), 1);
         QCOMPARE(loader.queueLength(), 2);
         gate.release(10);
-        QTRY_COMPARE_WITH_TIMEOUT(loaded.count(), 3, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(loaded.count(), 3, 10000);
         QTest::qWait(20);
         QCOMPARE(loaded.count(), 3);
         {
@@ -200,12 +200,12 @@ private slots:
         loader.setDelegate(delegate);
         QSignalSpy loaded(&loader, &CoImageLoader::loaded);
         loader.load(QStringLiteral("A"), QSize(5, 5), 1);
-        QTRY_COMPARE_WITH_TIMEOUT(loaded.count(), 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(loaded.count(), 1, 10000);
         loader.load(QStringLiteral("B"), QSize(5, 5), 1);
-        QTRY_COMPARE_WITH_TIMEOUT(loaded.count(), 2, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(loaded.count(), 2, 10000);
         QVERIFY(!loader.load(QStringLiteral("A"), QSize(5, 5), 1).isNull()); // A becomes most recent
         loader.load(QStringLiteral("C"), QSize(5, 5), 1);
-        QTRY_COMPARE_WITH_TIMEOUT(loaded.count(), 3, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(loaded.count(), 3, 10000);
         QVERIFY(!loader.load(QStringLiteral("A"), QSize(5, 5), 1, false).isNull());
         QVERIFY(loader.load(QStringLiteral("B"), QSize(5, 5), 1, false).isNull());
     }

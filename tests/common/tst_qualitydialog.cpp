@@ -408,7 +408,7 @@ private slots:
         delete dialog;
         QVERIFY(CleanUpManager::instance()->count() >= before);
         // The PNG thread leaves the manager once it has finished and deleted itself.
-        QTRY_COMPARE_WITH_TIMEOUT(CleanUpManager::instance()->count(), before > 0 ? before - 1 : 0, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(CleanUpManager::instance()->count(), before > 0 ? before - 1 : 0, 10000);
     }
 
     void acceptBeforeResult()

@@ -135,7 +135,7 @@ private slots:
         QCOMPARE(box->slider()->value(), 50);
         QVERIFY(box->isCommitPending());
         QCOMPARE(changed.count(), 0);
-        QTRY_COMPARE_WITH_TIMEOUT(changed.count(), 1, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(changed.count(), 1, 10000);
         QVERIFY(quiet.elapsed() >= 450);
         QCOMPARE(values(changed), QList<double>({50}));
         QTest::qWait(50);

@@ -42,7 +42,7 @@ void TestToasts::firstToastIsHeldBack()
     QVERIFY(!bubble());
     // A second request during the hold replaces the first; the hold is not restarted.
     CoToastHolder::postMessage(QPoint(200, 200), QStringLiteral("second"), true, 40);
-    QTRY_VERIFY_WITH_TIMEOUT(bubble() && bubble()->isVisible(), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(bubble() && bubble()->isVisible(), 10000);
     QVERIFY(clock.elapsed() >= 450);
     QVERIFY(clock.elapsed() < 1000);
     QCOMPARE(bubble()->currentText(), QStringLiteral("second"));

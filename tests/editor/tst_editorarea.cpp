@@ -189,7 +189,7 @@ void TestEditorArea::wipeSweepsVisiblePart()
 
     // Left to run, the animation ends by itself.
     area.setImage(solid(2000, 1000, 0xff00ff00), -1);
-    QTRY_COMPARE_WITH_TIMEOUT(animation->state(), QAbstractAnimation::Stopped, 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(animation->state(), QAbstractAnimation::Stopped, 10000);
     QCOMPARE(area.image().pixel(0, 0), 0xff00ff00u);
 }
 

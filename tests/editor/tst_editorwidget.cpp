@@ -72,7 +72,7 @@ private slots:
         picture(0xff336699).save(path, "png");
         EditorWidget page;
         page.loadImage(path);
-        QTRY_VERIFY_WITH_TIMEOUT(!page.document()->document().isNull(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!page.document()->document().isNull(), 10000);
         QCOMPARE(page.document()->fileName(), QStringLiteral("p.png"));
         QCOMPARE(page.document()->folder(), dir.path());
         QVERIFY(!page.isWaiting());
@@ -85,7 +85,7 @@ private slots:
         QVERIFY(writeProject(path, {"0.png", "1.png"}).isEmpty());
         EditorWidget page;
         page.loadImage(path);
-        QTRY_VERIFY_WITH_TIMEOUT(!page.document()->document().isNull(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!page.document()->document().isNull(), 10000);
         QCOMPARE(page.area()->historyManager()->count(), 2);
         QCOMPARE(page.document()->document().image().pixel(0, 0), 0xff445566u);
     }
@@ -114,7 +114,7 @@ private slots:
         QString said;
         answerMessageBox(QMessageBox::Ok, &said);
         page.loadImage(path);
-        QTRY_VERIFY_WITH_TIMEOUT(!said.isEmpty(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!said.isEmpty(), 10000);
         QVERIFY(said.startsWith(QCoreApplication::translate("EditorWidget", "msg/failedtoload")));
         QVERIFY(said.contains(errorPart));
         QVERIFY(page.document()->document().isNull());

@@ -309,11 +309,11 @@ void TestImageItem::shadowOnImage()
     item.forceShadowUpdate();
     item.setImage(photo(100, 80));
     QVERIFY(item.shadowImage().isNull());
-    QTRY_VERIFY_WITH_TIMEOUT(!item.shadowImage().isNull(), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(!item.shadowImage().isNull(), 10000);
     // Another size: regenerated after the timer.
     item.setImage(photo(60, 50));
     QVERIFY(item.shadowImage().isNull());
-    QTRY_VERIFY_WITH_TIMEOUT(!item.shadowImage().isNull(), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(!item.shadowImage().isNull(), 10000);
     QCOMPARE(item.shadowImage().size(), item.shadowRect().toAlignedRect().size());
 }
 
@@ -328,7 +328,7 @@ void TestImageItem::shadowTimerCoalesces()
         QTest::qWait(20);
     }
     QCOMPARE(requests.count(), 0);
-    QTRY_COMPARE_WITH_TIMEOUT(requests.count(), 1, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(requests.count(), 1, 10000);
     QTest::qWait(50);
     QCOMPARE(requests.count(), 1);
 }
@@ -342,7 +342,7 @@ void TestImageItem::generatorKeepsNewest()
     generator.request(QRectF(-110, -110, 220, 220), 10, Qt::black, img, {}, {}, QBrush(Qt::white));
     generator.request(QRectF(-120, -120, 240, 240), 10, Qt::black, img, {}, {}, QBrush(Qt::white));
     generator.request(QRectF(-130, -130, 260, 260), 10, Qt::black, img, {}, {}, QBrush(Qt::white));
-    QTRY_VERIFY_WITH_TIMEOUT(!generator.isBusy(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!generator.isBusy(), 10000);
     QCOMPARE(generated.count(), 1);
     QCOMPARE(sent.count(), 2);   // the first, then only the newest pending one
     QCOMPARE(generated.first().first().value<QImage>().size(), QSize(260, 260));

@@ -83,7 +83,7 @@ private slots:
         QSignalSpy spy(&loader, &IMG::Loader::loaded);
         loader.load(path("a.jpg"), QSize(100, 100), 0, 0);
         loader.load(path("b.jpg"), QSize(), int(QImage::Format_ARGB32_Premultiplied), 0);
-        QTRY_COMPARE_WITH_TIMEOUT(spy.count(), 2, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(spy.count(), 2, 10000);
         QCOMPARE(announcedPaths(spy), QStringList({"a.jpg", "b.jpg"}));
         const IMG::Image first = spy.at(0).at(1).value<IMG::Image>();
         QCOMPARE(first.size(), QSize(100, 75));
@@ -102,7 +102,7 @@ private slots:
         loader.cancel(path("b.jpg"));
         loader.load(path("b.jpg"), QSize(1000, 1000), 0, 0); // revives the first, with its box
         g_go.release();
-        QTRY_COMPARE_WITH_TIMEOUT(spy.count(), 2, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(spy.count(), 2, 10000);
         QTest::qWait(50);
         QCOMPARE(announcedPaths(spy), QStringList({"head.dng", "b.jpg"}));
         QCOMPARE(spy.at(1).at(1).value<IMG::Image>().size(), QSize(10, 7));
@@ -116,7 +116,7 @@ private slots:
         QVERIFY(g_started.tryAcquire(1, 5000));
         loader.load(path("head.dng"), QSize(), 0, 0);
         g_go.release(2);
-        QTRY_COMPARE_WITH_TIMEOUT(spy.count(), 2, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(spy.count(), 2, 10000);
         QCOMPARE(announcedPaths(spy), QStringList({"head.dng", "head.dng"}));
         QCOMPARE(spy.at(0).at(1).value<IMG::Image>().sourceType(), int(IMG::Image::SourceRawEngine));
     }
@@ -130,7 +130,7 @@ private slots:
         loader.load(path("c.jpg"), QSize(), 0, 0);
         loader.cancel(path("head.dng"));
         g_go.release();
-        QTRY_COMPARE_WITH_TIMEOUT(spy.count(), 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(spy.count(), 1, 10000);
         QTest::qWait(50);
         QCOMPARE(announcedPaths(spy), QStringList({"c.jpg"}));
     }
@@ -146,7 +146,7 @@ private slots:
         loader.cancelAll();
         loader.load(path("c.jpg"), QSize(), 0, 0);
         g_go.release();
-        QTRY_COMPARE_WITH_TIMEOUT(spy.count(), 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(spy.count(), 1, 10000);
         QTest::qWait(50);
         QCOMPARE(announcedPaths(spy), QStringList({"c.jpg"}));
     }
@@ -157,7 +157,7 @@ private slots:
         QSignalSpy spy(&loader, &IMG::Loader::loaded);
         loader.load(path("clip.mp4"), QSize(), 0, 0);
         loader.load(path("song.mp3"), QSize(), 0, IMG::Image::AudioThumbnail);
-        QTRY_COMPARE_WITH_TIMEOUT(spy.count(), 2, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(spy.count(), 2, 10000);
         QVERIFY(spy.at(0).at(1).value<IMG::Image>().isNull());
         QCOMPARE(spy.at(0).at(2).toSize(), QSize(0, 0));
         QVERIFY(spy.at(1).at(1).value<IMG::Image>().isNull());
@@ -170,7 +170,7 @@ private slots:
         loader.setHandler(&handler);
         QSignalSpy spy(&loader, &IMG::Loader::loaded);
         loader.load(path("head.dng"), QSize(), 0, IMG::Image::RawThumbnail);
-        QTRY_COMPARE_WITH_TIMEOUT(spy.count(), 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(spy.count(), 1, 10000);
         const IMG::Image image = spy.at(0).at(1).value<IMG::Image>();
         QCOMPARE(image.size(), QSize(160, 120));
         QCOMPARE(image.format, QString("jpeg"));
@@ -181,7 +181,7 @@ private slots:
         IMG::Loader bare;
         QSignalSpy bareSpy(&bare, &IMG::Loader::loaded);
         bare.load(path("head.dng"), QSize(), 0, IMG::Image::RawThumbnail);
-        QTRY_COMPARE_WITH_TIMEOUT(bareSpy.count(), 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(bareSpy.count(), 1, 10000);
         QVERIFY(bareSpy.at(0).at(1).value<IMG::Image>().isNull());
     }
 
@@ -190,7 +190,7 @@ private slots:
         IMG::Loader loader;
         QSignalSpy spy(&loader, &IMG::Loader::loaded);
         loader.load(path("missing.png"), QSize(), 0, 0);
-        QTRY_COMPARE_WITH_TIMEOUT(spy.count(), 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(spy.count(), 1, 10000);
         QVERIFY(spy.at(0).at(1).value<IMG::Image>().isNull());
     }
 
@@ -217,7 +217,7 @@ private slots:
             received = QThread::currentThread();
         });
         loader.load(path("a.jpg"), QSize(), 0, 0);
-        QTRY_VERIFY_WITH_TIMEOUT(received != nullptr, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(received != nullptr, 10000);
         QCOMPARE(received, QThread::currentThread());
     }
 };

@@ -245,3 +245,9 @@ void ImageListView::onFileCopyMoveFinished()
         scrollTo(index, EnsureVisible);
     }
 }
+
+void ImageListView::flashItem(const QModelIndex& index)
+{
+    if (index.isValid())
+        update(index);
+}

@@ -35,7 +35,11 @@ public:
     FileDragDropHandler* dragDropHandler() const { return m_handler; }
     QString lastCopiedFile() const { return m_lastCopied; }
 
+    // Marks the row and runs the cell's short flash; nothing for an invalid index.
+    void flashItem(const QModelIndex& index);
+
 signals:
+    void itemMenuClicked(QModelIndex index, QString menuId, QRect menuRect);
     void folderDropped(FS::PathInfo pathInfo);
 
 public slots:

@@ -547,19 +547,27 @@ bool EditorImageItem::setDecorationVisible(bool visible)
     return previous;
 }
 
+// Assigns a value that changes the bounds while `mode` is the shown decoration: the scene is told
+// before, the outline or shadow is rebuilt after, and the margins follow.
+template <class Assign, class Rebuild>
+void EditorImageItem::changeModeGeometry(int mode, Assign&& assign, Rebuild&& rebuild)
+{
+    const bool shown = m_mode == mode;
+    if (shown)
+        prepareGeometryChange();
+    assign();
+    if (shown) {
+        rebuild();
+        update(boundingRect());
+        emit marginsChanged();
+    }
+}
+
 void EditorImageItem::setMargins(const QMargins& margins, const QString& unit)
 {
     if (margins == m_margins && unit == m_marginsUnit)
         return;
-    const bool border = m_mode == ModeBorder;
-    if (border)
-        prepareGeometryChange();
-    m_margins = margins;
-    m_marginsUnit = unit;
-    if (border) {
-        update(boundingRect());
-        emit marginsChanged();
-    }
+    changeModeGeometry(ModeBorder, [&] { m_margins = margins; m_marginsUnit = unit; }, [] {});
 }
 
 void EditorImageItem::setRound(int type, int amount, int corners)
@@ -582,17 +590,9 @@ void EditorImageItem::setStroke(int type, int amount)
 {
     if (type == m_strokeType && amount == m_strokeAmount)
         return;
-    const bool border = m_mode == ModeBorder;
-    if (border)
-        prepareGeometryChange();
-    m_strokeType = type;
-    m_strokeAmount = amount;
-    if (border) {
-        computeOutline();
-        regenerateShadow(false);
-        update(boundingRect());
-        emit marginsChanged();
-    }
+    changeModeGeometry(
+        ModeBorder, [&] { m_strokeType = type; m_strokeAmount = amount; },
+        [&] { computeOutline(); regenerateShadow(false); });
 }
 
 void EditorImageItem::setStrokeColor(const QColor& color)
@@ -621,62 +621,32 @@ void EditorImageItem::setShadowEnabled(bool enabled)
 {
     if (enabled == m_shadowEnabled)
         return;
-    const bool border = m_mode == ModeBorder;
-    if (border)
-        prepareGeometryChange();
-    m_shadowEnabled = enabled;
-    if (border) {
-        regenerateShadow(false);
-        update(boundingRect());
-        emit marginsChanged();
-    }
+    changeModeGeometry(
+        ModeBorder, [&] { m_shadowEnabled = enabled; }, [&] { regenerateShadow(false); });
 }
 
 void EditorImageItem::setShadowAngle(int angle)
 {
     if (angle == m_shadowAngle)
         return;
-    const bool border = m_mode == ModeBorder;
-    if (border)
-        prepareGeometryChange();
-    m_shadowAngle = angle;
-    if (border) {
-        regenerateShadow(false);
-        update(boundingRect());
-        emit marginsChanged();
-    }
+    changeModeGeometry(
+        ModeBorder, [&] { m_shadowAngle = angle; }, [&] { regenerateShadow(false); });
 }
 
 void EditorImageItem::setShadowDistance(int distance, const QString& unit)
 {
     if (distance == m_shadowDistance && unit == m_shadowDistanceUnit)
         return;
-    const bool border = m_mode == ModeBorder;
-    if (border)
-        prepareGeometryChange();
-    m_shadowDistance = distance;
-    m_shadowDistanceUnit = unit;
-    if (border) {
-        regenerateShadow(false);
-        update(boundingRect());
-        emit marginsChanged();
-    }
+    changeModeGeometry(
+        ModeBorder, [&] { m_shadowDistance = distance; m_shadowDistanceUnit = unit; }, [&] { regenerateShadow(false); });
 }
 
 void EditorImageItem::setShadowBlurRadius(int radius, const QString& unit)
 {
     if (radius == m_shadowBlurRadius && unit == m_shadowBlurRadiusUnit)
         return;
-    const bool border = m_mode == ModeBorder;
-    if (border)
-        prepareGeometryChange();
-    m_shadowBlurRadius = radius;
-    m_shadowBlurRadiusUnit = unit;
-    if (border) {
-        regenerateShadow(false);
-        update(boundingRect());
-        emit marginsChanged();
-    }
+    changeModeGeometry(
+        ModeBorder, [&] { m_shadowBlurRadius = radius; m_shadowBlurRadiusUnit = unit; }, [&] { regenerateShadow(false); });
 }
 
 void EditorImageItem::setShadowColor(const QColor& color)
@@ -705,30 +675,14 @@ void EditorImageItem::setShapeStretch(int stretch)
 {
     if (stretch == m_shapeStretch)
         return;
-    const bool shape = m_mode == ModeShape;
-    if (shape)
-        prepareGeometryChange();
-    m_shapeStretch = stretch;
-    if (shape) {
-        computeOutline();
-        update(boundingRect());
-        emit marginsChanged();
-    }
+    changeModeGeometry(ModeShape, [&] { m_shapeStretch = stretch; }, [&] { computeOutline(); });
 }
 
 void EditorImageItem::setShapeMargin(int margin)
 {
     if (margin == m_shapeMargin)
         return;
-    const bool shape = m_mode == ModeShape;
-    if (shape)
-        prepareGeometryChange();
-    m_shapeMargin = margin;
-    if (shape) {
-        computeOutline();
-        update(boundingRect());
-        emit marginsChanged();
-    }
+    changeModeGeometry(ModeShape, [&] { m_shapeMargin = margin; }, [&] { computeOutline(); });
 }
 
 void EditorImageItem::setModeBrush(int mode, CoBrush* stored, bool* storedCutout, const CoBrush& brush)
@@ -763,15 +717,7 @@ void EditorImageItem::setFrameFile(const QString& file)
 {
     if (file == m_frameFile)
         return;
-    const bool frame = m_mode == ModeFrame;
-    if (frame)
-        prepareGeometryChange();
-    m_frameFile = file;
-    if (frame) {
-        updateFrame();
-        update(boundingRect());
-        emit marginsChanged();
-    }
+    changeModeGeometry(ModeFrame, [&] { m_frameFile = file; }, [&] { updateFrame(); });
 }
 
 void EditorImageItem::setFrameBrush(const CoBrush& brush)

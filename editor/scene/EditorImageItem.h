@@ -151,6 +151,8 @@ private:
     };
     Outline outlineFor(const QRectF& rect) const;
     void computeOutline();
+    template <class Assign, class Rebuild>
+    void changeModeGeometry(int mode, Assign&& assign, Rebuild&& rebuild);
     QMargins pixelMargins(const QRectF& reference, double unitScale) const;
     QRectF boundsFor(const Outline& outline, const QRectF& imageRect, const QRectF& shadowRect,
                      const QRectF& frameRect, double unitScale) const;

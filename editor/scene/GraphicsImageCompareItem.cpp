@@ -16,26 +16,19 @@ GraphicsImageCompareItem::GraphicsImageCompareItem(QGraphicsItem* parent)
 void GraphicsImageCompareItem::setImageSize(const QSize& size)
 {
     prepareGeometryChange();
-    m_nominalSize = size;
-    m_imageSize = size;
-    m_scaleX = 1.0;
-    m_scaleY = 1.0;
+    m_size.reset(size);
 }
 
 void GraphicsImageCompareItem::setScaledImageSize(const QSize& size)
 {
     prepareGeometryChange();
-    m_imageSize = size;
-    m_scaleX = double(size.width()) / qMax(1, m_nominalSize.width());
-    m_scaleY = double(size.height()) / qMax(1, m_nominalSize.height());
+    m_size.setShown(size);
 }
 
 void GraphicsImageCompareItem::setImage(const QImage& image)
 {
     prepareGeometryChange();
-    m_imageSize = image.size();
-    m_scaleX = double(m_imageSize.width()) / qMax(1, m_nominalSize.width());
-    m_scaleY = double(m_imageSize.height()) / qMax(1, m_nominalSize.height());
+    m_size.setShown(image.size());
     m_source = image;
     m_result = image;
     m_cache.clear();
@@ -94,10 +87,7 @@ void GraphicsImageCompareItem::clear()
 GraphicsImageCompareItem* GraphicsImageCompareItem::clone(QGraphicsItem* parent) const
 {
     auto* item = new GraphicsImageCompareItem(parent);
-    item->m_nominalSize = m_nominalSize;
-    item->m_imageSize = m_imageSize;
-    item->m_scaleX = m_scaleX;
-    item->m_scaleY = m_scaleY;
+    item->m_size = m_size;
     item->m_source = m_source;
     item->m_result = m_result;
     item->m_mode = m_mode;
@@ -109,25 +99,22 @@ QPoint GraphicsImageCompareItem::mapToImage(const QPointF& scenePos) const
 {
     const QPointF tl = boundingRect().topLeft();
     const QPointF p = mapFromScene(scenePos);
-    return QPoint(int((p.x() - tl.x()) * m_scaleX), int((p.y() - tl.y()) * m_scaleY));
+    return QPoint(int((p.x() - tl.x()) * m_size.scaleX), int((p.y() - tl.y()) * m_size.scaleY));
 }
 
 QRectF GraphicsImageCompareItem::boundingRect() const
 {
-    return imageItemBounds(m_mode == ResultMode ? m_result : m_source, m_nominalSize, m_scaleX, m_scaleY);
+    return m_size.bounds(m_mode == ResultMode ? m_result : m_source);
 }
 
 void GraphicsImageCompareItem::draw(QPainter* painter, const QRectF& exposedRect)
 {
-    const double s = qMin(m_scaleX, m_scaleY);
-    m_cache.setScale(s > 0.0 ? viewScale() / s : viewScale());
+    m_cache.setScale(m_size.cacheScale(viewScale()));
     if (m_source.isNull())
         return;
     const QRectF bounds = boundingRect();
     const QRectF target = QRectF(exposedRect.toAlignedRect());
-    const QRectF moved = target.translated(-bounds.topLeft());
-    const QRectF src(moved.left() * m_scaleX, moved.top() * m_scaleY, moved.width() * m_scaleX,
-                     moved.height() * m_scaleY);
+    const QRectF src = m_size.sourceRect(target, bounds);
 
     if (m_mode == SourceMode) {
         m_cache.drawImage(painter, target, m_source, src, QStringLiteral("source"));

@@ -2,6 +2,7 @@
 
 #include "scene/GraphicsObject.h"
 #include "graphics/ScaledImageCache.h"
+#include "scene/ImageItemSize.h"
 
 #include <QImage>
 #include <QSize>
@@ -29,10 +30,10 @@ public:
 
     QImage source() const { return m_source; }
     QImage result() const { return m_result; }
-    double scaleX() const { return m_scaleX; }
-    double scaleY() const { return m_scaleY; }
-    QSize nominalSize() const { return m_nominalSize; }
-    QSize imageSize() const { return m_imageSize; }
+    double scaleX() const { return m_size.scaleX; }
+    double scaleY() const { return m_size.scaleY; }
+    QSize nominalSize() const { return m_size.nominal; }
+    QSize imageSize() const { return m_size.shown; }
 
     QRectF boundingRect() const override;
     void draw(QPainter* painter, const QRectF& exposedRect) override;
@@ -43,10 +44,7 @@ signals:
 
 private:
     ScaledImageCache m_cache;
-    QSize m_nominalSize;
-    QSize m_imageSize;
-    double m_scaleX = 1.0;
-    double m_scaleY = 1.0;
+    ImageItemSize m_size;
     QImage m_source;
     QImage m_result;
     int m_mode = ResultMode;

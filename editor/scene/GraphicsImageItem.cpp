@@ -2,17 +2,6 @@
 
 #include <QPainter>
 
-QRectF imageItemBounds(const QImage& image, const QSize& nominalSize, double scaleX, double scaleY)
-{
-    if (image.width() > 0 && image.height() > 0) {
-        const double w = image.width() / scaleX;
-        const double h = image.height() / scaleY;
-        return QRectF(double(int(-w / 2.0)), double(int(-h / 2.0)), w, h);
-    }
-    return QRectF(-(nominalSize.width() / 2), -(nominalSize.height() / 2), nominalSize.width(),
-                  nominalSize.height());
-}
-
 GraphicsImageItem::GraphicsImageItem(QGraphicsItem* parent)
     : GraphicsObject(parent)
 {
@@ -21,18 +10,13 @@ GraphicsImageItem::GraphicsImageItem(QGraphicsItem* parent)
 void GraphicsImageItem::setImageSize(const QSize& size)
 {
     prepareGeometryChange();
-    m_nominalSize = size;
-    m_imageSize = size;
-    m_scaleX = 1.0;
-    m_scaleY = 1.0;
+    m_size.reset(size);
 }
 
 void GraphicsImageItem::setScaledImageSize(const QSize& size)
 {
     prepareGeometryChange();
-    m_imageSize = size;
-    m_scaleX = double(size.width()) / qMax(1, m_nominalSize.width());
-    m_scaleY = double(size.height()) / qMax(1, m_nominalSize.height());
+    m_size.setShown(size);
 }
 
 void GraphicsImageItem::setImage(const QImage& image)
@@ -48,19 +32,16 @@ void GraphicsImageItem::setImage(const QImage& image)
 
 QRectF GraphicsImageItem::boundingRect() const
 {
-    return imageItemBounds(m_image, m_nominalSize, m_scaleX, m_scaleY);
+    return m_size.bounds(m_image);
 }
 
 void GraphicsImageItem::draw(QPainter* painter, const QRectF& exposedRect)
 {
-    const double s = qMin(m_scaleX, m_scaleY);
-    m_cache.setScale(s > 0.0 ? viewScale() / s : viewScale());
+    m_cache.setScale(m_size.cacheScale(viewScale()));
     if (m_image.isNull())
         return;
     const QRectF bounds = boundingRect();
     const QRectF target = QRectF(exposedRect.toAlignedRect());
-    const QRectF moved = target.translated(-bounds.topLeft());
-    const QRectF src(moved.left() * m_scaleX, moved.top() * m_scaleY, moved.width() * m_scaleX,
-                     moved.height() * m_scaleY);
+    const QRectF src = m_size.sourceRect(target, bounds);
     m_cache.drawImage(painter, target, m_image, src, QStringLiteral("scaled"));
 }

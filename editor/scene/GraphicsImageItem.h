@@ -2,6 +2,7 @@
 
 #include "scene/GraphicsObject.h"
 #include "graphics/ScaledImageCache.h"
+#include "scene/ImageItemSize.h"
 
 #include <QImage>
 #include <QSize>
@@ -20,10 +21,10 @@ public:
     void setScaledImageSize(const QSize& size);
     void setImage(const QImage& image);
     QImage image() const { return m_image; }
-    QSize nominalSize() const { return m_nominalSize; }
-    QSize imageSize() const { return m_imageSize; }
-    double scaleX() const { return m_scaleX; }
-    double scaleY() const { return m_scaleY; }
+    QSize nominalSize() const { return m_size.nominal; }
+    QSize imageSize() const { return m_size.shown; }
+    double scaleX() const { return m_size.scaleX; }
+    double scaleY() const { return m_size.scaleY; }
     ScaledImageCache& cache() { return m_cache; }
 
     QRectF boundingRect() const override;
@@ -34,13 +35,6 @@ signals:
 
 private:
     ScaledImageCache m_cache;
-    QSize m_nominalSize;
-    QSize m_imageSize;
-    double m_scaleX = 1.0;
-    double m_scaleY = 1.0;
+    ImageItemSize m_size;
     QImage m_image;
 };
-
-// Bounds shared by the image and compare items: the image measured in scene units when it has
-// pixels, else the nominal size, centred on the origin.
-QRectF imageItemBounds(const QImage& image, const QSize& nominalSize, double scaleX, double scaleY);

@@ -6,6 +6,8 @@
 #include "filter/FilterWorkerController.h"
 #include "kernels/BlurKernels.h"
 
+#include "BenchSupport.h"
+
 #include <benchmark/benchmark.h>
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
@@ -18,6 +20,9 @@
 #include <string>
 
 namespace {
+
+using BenchSupport::RatioReporter;
+using BenchSupport::threads;
 
 constexpr int kWidth = 6000;
 constexpr int kHeight = 4000;
@@ -38,13 +43,6 @@ QImage& picture()
         return img;
     }();
     return image;
-}
-
-// DMX_BENCH_THREADS overrides the band thread count (both sides use the same number).
-int threads()
-{
-    const int fromEnv = qEnvironmentVariableIntValue("DMX_BENCH_THREADS");
-    return fromEnv > 0 ? qMin(fromEnv, 16) : FilterWorkerController::defaultThreadCount();
 }
 
 // Keeps its destination between runs, as OpenCV's output matrix is kept.
@@ -89,17 +87,6 @@ void BM_OpenCvGaussianBlur(benchmark::State& state)
         benchmark::DoNotOptimize(out.data);
     }
 }
-
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> times;
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            times[run.benchmark_name()] = run.GetAdjustedRealTime();
-    }
-};
 
 } // namespace
 

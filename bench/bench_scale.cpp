@@ -6,6 +6,8 @@
 #include "filter/FilterWorkerController.h"
 #include "filter/SmoothScale.h"
 
+#include "BenchSupport.h"
+
 #include <benchmark/benchmark.h>
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
@@ -18,6 +20,9 @@
 #include <string>
 
 namespace {
+
+using BenchSupport::RatioReporter;
+using BenchSupport::threads;
 
 constexpr int kWidth = 6000;
 constexpr int kHeight = 4000;
@@ -39,13 +44,6 @@ QImage& picture()
         return img;
     }();
     return image;
-}
-
-// DMX_BENCH_THREADS overrides the band thread count (both sides use the same number).
-int threads()
-{
-    const int fromEnv = qEnvironmentVariableIntValue("DMX_BENCH_THREADS");
-    return fromEnv > 0 ? qMin(fromEnv, 16) : FilterWorkerController::defaultThreadCount();
 }
 
 FilterWorkerController& controller()
@@ -106,17 +104,6 @@ void BM_SmoothScale(benchmark::State& state) { runOurs(state, true); }
 void BM_LanczosScale(benchmark::State& state) { runOurs(state, false); }
 void BM_OpenCvArea(benchmark::State& state) { runOpenCv(state, cv::INTER_AREA); }
 void BM_OpenCvLanczos4(benchmark::State& state) { runOpenCv(state, cv::INTER_LANCZOS4); }
-
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> times;
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            times[run.benchmark_name()] = run.GetAdjustedRealTime();
-    }
-};
 
 } // namespace
 

@@ -27,6 +27,19 @@ bool rowBand(const FilterThreadWorkerReq* req, const QVariantMap& band, int* sta
     return *start < *end && req->srcBits && req->dstBits;
 }
 
+// Runs row(y, in, out) over the band's rows, counting progress per row.
+template <class Row>
+void forEachRow(const FilterThreadWorkerReq* req, int start, int end, FilterThreadWorker* worker, Row&& row)
+{
+    const auto* src = reinterpret_cast<const quint32*>(req->srcBits);
+    auto* dst = reinterpret_cast<quint32*>(req->dstBits);
+    worker->initProgress(start, end, req->progressFrom, req->progressTo);
+    for (int y = start; y < end; ++y) {
+        row(y, src + qsizetype(y) * req->srcWidth, dst + qsizetype(y) * req->dstWidth);
+        worker->stepProgress(1);
+    }
+}
+
 } // namespace
 
 void kernelBlend(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorker* worker)
@@ -56,17 +69,11 @@ void kernelBlend(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThre
                              ? *pattern
                              : pattern->convertToFormat(QImage::Format_ARGB32_Premultiplied);
     const int pw = layer.width(), ph = layer.height();
-    const auto* src = reinterpret_cast<const quint32*>(req->srcBits);
-    auto* dst = reinterpret_cast<quint32*>(req->dstBits);
-    worker->initProgress(start, end, req->progressFrom, req->progressTo);
-    for (int y = start; y < end; ++y) {
+    forEachRow(req, start, end, worker, [&](int y, const quint32* in, quint32* out) {
         const auto* patternRow = reinterpret_cast<const quint32*>(layer.constScanLine(y % ph));
-        const quint32* in = src + qsizetype(y) * req->srcWidth;
-        quint32* out = dst + qsizetype(y) * req->dstWidth;
         for (int x = 0; x < req->srcWidth; ++x)
             out[x] = clampToAlpha(ColorUtil::blendPixel(in[x], patternRow[x % pw], mode, alpha));
-        worker->stepProgress(1);
-    }
+    });
 }
 
 void kernelBlendBloom(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorker* worker)
@@ -80,16 +87,10 @@ void kernelBlendBloom(FilterThreadWorkerReq* req, const QVariantMap& band, Filte
         return;
     const int mode = ColorUtil::blendModeFromName(band.value(QStringLiteral("blendMode")).toString());
     const int alpha = band.value(QStringLiteral("alpha")).toInt();
-    const auto* src = reinterpret_cast<const quint32*>(req->srcBits);
-    auto* dst = reinterpret_cast<quint32*>(req->dstBits);
-    worker->initProgress(start, end, req->progressFrom, req->progressTo);
-    for (int y = start; y < end; ++y) {
-        const quint32* in = src + qsizetype(y) * req->srcWidth;
-        quint32* out = dst + qsizetype(y) * req->dstWidth;
+    forEachRow(req, start, end, worker, [&](int, const quint32* in, quint32* out) {
         for (int x = 0; x < req->srcWidth; ++x)
             out[x] = clampToAlpha(ColorUtil::blendPixel(in[x], out[x], mode, alpha));
-        worker->stepProgress(1);
-    }
+    });
 }
 
 void kernelBlendColor(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorker* worker)
@@ -100,16 +101,10 @@ void kernelBlendColor(FilterThreadWorkerReq* req, const QVariantMap& band, Filte
     const quint32 colour = band.value(QStringLiteral("color")).toUInt();
     const int mode = ColorUtil::blendModeFromName(band.value(QStringLiteral("blend")).toString());
     const int alpha = band.value(QStringLiteral("alpha")).toInt();
-    const auto* src = reinterpret_cast<const quint32*>(req->srcBits);
-    auto* dst = reinterpret_cast<quint32*>(req->dstBits);
-    worker->initProgress(start, end, req->progressFrom, req->progressTo);
-    for (int y = start; y < end; ++y) {
-        const quint32* in = src + qsizetype(y) * req->srcWidth;
-        quint32* out = dst + qsizetype(y) * req->dstWidth;
+    forEachRow(req, start, end, worker, [&](int, const quint32* in, quint32* out) {
         for (int x = 0; x < req->srcWidth; ++x)
             out[x] = clampToAlpha(ColorUtil::blendPixel(in[x], colour, mode, alpha));
-        worker->stepProgress(1);
-    }
+    });
 }
 
 void kernelBlendImage(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorker* worker)
@@ -123,12 +118,8 @@ void kernelBlendImage(FilterThreadWorkerReq* req, const QVariantMap& band, Filte
     const auto* src = reinterpret_cast<const quint32*>(req->srcBits);
     const auto* image = static_cast<const quint32*>(qvariant_cast<void*>(band.value(QStringLiteral("image"))));
     const quint32* layer = image ? image : src;
-    auto* dst = reinterpret_cast<quint32*>(req->dstBits);
-    worker->initProgress(start, end, req->progressFrom, req->progressTo);
-    for (int y = start; y < end; ++y) {
-        const quint32* in = src + qsizetype(y) * req->srcWidth;
+    forEachRow(req, start, end, worker, [&](int y, const quint32* in, quint32* out) {
         const quint32* top = layer + qsizetype(y) * req->srcWidth;
-        quint32* out = dst + qsizetype(y) * req->dstWidth;
         for (int x = 0; x < req->srcWidth; ++x) {
             if (!reverse) {
                 out[x] = clampToAlpha(ColorUtil::blendPixel(in[x], top[x], mode, alpha));
@@ -137,6 +128,5 @@ void kernelBlendImage(FilterThreadWorkerReq* req, const QVariantMap& band, Filte
                 out[x] = clampToAlpha(ColorUtil::blendPixel(in[x], c, ColorUtil::Normal, alpha));
             }
         }
-        worker->stepProgress(1);
-    }
+    });
 }

@@ -11,10 +11,7 @@
 #include <climits>
 #include <cmath>
 
-namespace {
-
-// Truncates toward zero like a C cast, but never outside int (or on NaN).
-int truncated(double v)
+int truncatedToInt(double v)
 {
     if (std::isnan(v))
         return 0;
@@ -24,6 +21,8 @@ int truncated(double v)
         return INT_MIN;
     return int(v);
 }
+
+namespace {
 
 bool isInvisible(const QBrush& brush)
 {
@@ -155,7 +154,7 @@ int CoSlider::valueToPosition(int value) const
         if (m_stops[i] <= value && value <= m_stops[i + 1]) {
             const double r = m_ratios[i];
             const double offset = r != 0.0 ? (double(value) - m_stops[i]) / r : 0.0;
-            return truncated(offset + (range / double(n)) * double(i) + m_minimum);
+            return truncatedToInt(offset + (range / double(n)) * double(i) + m_minimum);
         }
     }
     return value;
@@ -171,7 +170,7 @@ int CoSlider::positionToValue(int position) const
         const qint64 lo = m_minimum + qint64(i) * q;
         const qint64 hi = lo + q;
         if (lo <= position && position <= hi) {
-            result = truncated(double(position - lo) * m_ratios[i] + m_stops[i]);
+            result = truncatedToInt(double(position - lo) * m_ratios[i] + m_stops[i]);
             break;
         }
     }
@@ -185,7 +184,7 @@ double CoSlider::span() const
 
 int CoSlider::origin() const
 {
-    return truncated(QRectF(contentsRect()).left() + m_handleWidth * 0.5);
+    return truncatedToInt(QRectF(contentsRect()).left() + m_handleWidth * 0.5);
 }
 
 double CoSlider::handleCenter(int position) const
@@ -222,7 +221,7 @@ int CoSlider::pointerToPosition(double t) const
         return m_minimum;
     // Multiplied before dividing, so a pixel per unit maps exactly onto whole values.
     const double p = t * (double(m_maximum) - m_minimum) / s + m_minimum;
-    return qBound(m_minimum, truncated(p), m_maximum);
+    return qBound(m_minimum, truncatedToInt(p), m_maximum);
 }
 
 bool CoSlider::onHandle(const QPointF& pos) const

@@ -16,6 +16,10 @@ class QPainter;
 // stops gets an equal share of the groove, and dragging snaps to a stop it passes.
 // Two looks: normal (thin groove, round handle) and bar (full-height bar with a narrow
 // handle, title and unit drawn inside).
+// Truncates toward zero like a C cast, but never outside int (NaN gives 0); slider positions and
+// their spin boxes use it for values read from settings and scales.
+int truncatedToInt(double v);
+
 class CoSlider : public QFrame {
     Q_OBJECT
     Q_PROPERTY(int handleWidth READ handleWidth WRITE setHandleWidth)

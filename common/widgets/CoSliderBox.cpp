@@ -14,22 +14,10 @@
 
 namespace {
 
-// Truncates toward zero, never outside int (NaN gives 0).
-int truncated(double v)
-{
-    if (std::isnan(v))
-        return 0;
-    if (v >= double(INT_MAX))
-        return INT_MAX;
-    if (v <= double(INT_MIN))
-        return INT_MIN;
-    return int(v);
-}
-
 // Nearest integer, halves upward.
 int roundHalfUp(double v)
 {
-    return truncated(std::floor(v + 0.5));
+    return truncatedToInt(std::floor(v + 0.5));
 }
 
 } // namespace
@@ -99,7 +87,7 @@ QWidget* CoSliderBox::spinBox() const
 
 int CoSliderBox::scale() const
 {
-    return m_decimal ? truncated(std::pow(10.0, m_doubleSpinBox->decimals())) : 1;
+    return m_decimal ? truncatedToInt(std::pow(10.0, m_doubleSpinBox->decimals())) : 1;
 }
 
 void CoSliderBox::setRange(double min, const std::vector<double>& stops, double max)
@@ -128,14 +116,14 @@ void CoSliderBox::applyRange()
         const int f = scale();
         m_doubleSpinBox->setRange(m_minimum, m_maximum);
         for (double stop : m_stops)
-            stops.push_back(truncated(f * stop));
-        m_slider->setRange(truncated(m_doubleSpinBox->minimum() * f), stops,
+            stops.push_back(truncatedToInt(f * stop));
+        m_slider->setRange(truncatedToInt(m_doubleSpinBox->minimum() * f), stops,
                            roundHalfUp(m_doubleSpinBox->maximum() * f));
     } else {
-        m_intSpinBox->setRange(truncated(m_minimum), truncated(m_maximum));
+        m_intSpinBox->setRange(truncatedToInt(m_minimum), truncatedToInt(m_maximum));
         for (double stop : m_stops)
-            stops.push_back(truncated(stop));
-        m_slider->setRange(truncated(m_minimum), stops, truncated(m_maximum));
+            stops.push_back(truncatedToInt(stop));
+        m_slider->setRange(truncatedToInt(m_minimum), stops, truncatedToInt(m_maximum));
     }
 }
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Draws the tint icons of the file browser's path bar and bottom bar into
 resources/res/themes/basic/: favourite star, refresh, back, forward, up, the options button and
-the folder-list toggle. Each is an 18 x 18 alpha mask (and @2x), coloured by the button.
+the panel toggles. Each is an 18 x 18 alpha mask (and @2x), coloured by the button.
 
 Run from the repository root:  python3 scripts/gen_pathbar_icons.py
 """
@@ -92,9 +92,14 @@ def option():
     return union(*lines)
 
 
-def toggle_v():
+def toggle_v(inverted):
+    # A panel outline with its bottom band filled (the information panel below) or, not
+    # inverted, its top band (the folder list above).
     frame = polyline([(0.16, 0.2), (0.84, 0.2), (0.84, 0.8), (0.16, 0.8), (0.16, 0.2)], 0.07)
-    bar = lambda x, y: 0.16 <= x <= 0.84 and 0.58 <= y <= 0.8
+    if inverted:
+        bar = lambda x, y: 0.16 <= x <= 0.84 and 0.58 <= y <= 0.8
+    else:
+        bar = lambda x, y: 0.16 <= x <= 0.84 and 0.2 <= y <= 0.42
     return union(frame, bar)
 
 
@@ -105,7 +110,8 @@ ICONS = {
     "common_forward": arrow("right"),
     "common_upward": arrow("up"),
     "viewer_option": option(),
-    "common_panel_toggle_v_inv": toggle_v(),
+    "common_panel_toggle_v_inv": toggle_v(True),
+    "common_panel_toggle_v": toggle_v(False),
 }
 
 

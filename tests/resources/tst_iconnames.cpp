@@ -5,7 +5,8 @@
 // - icon names: the name-like literals ("nav_plus") in the arguments of CoIconButton(...),
 //   setIconName(...), setTabIconName(...), addIconTab(...) and loadThemeIconImage(...), and any
 //   literal of one of the icon families ("viewer_grid_mode", "playmin_volume02"), wherever it is
-//   (arrays and helpers pass them on). A name is there when the theme "basic", where every theme
+//   (arrays and helpers pass them on), except in openHelpPage, setObjectName, findChild and
+//   setProperty calls. A name is there when the theme "basic", where every theme
 //   falls back, or the compiled-in toolkit folder holds "<name>_ico.png" (a tint source) or
 //   "<name>_nor.png" (state images);
 // - theme images: file literals given to themeImagePath, themeFilePath and themePathFor, and any
@@ -99,11 +100,17 @@ QString callArguments(const QString& text, int open)
     return QString();
 }
 
-QStringList literals(const QString& text)
+// A string literal on one line; captured(1) is its text as written.
+const QRegularExpression& literalForm()
 {
     static const QRegularExpression literal("\"((?:[^\"\\\\\\n]|\\\\.)*)\"");
+    return literal;
+}
+
+QStringList literals(const QString& text)
+{
     QStringList out;
-    auto it = literal.globalMatch(text);
+    auto it = literalForm().globalMatch(text);
     while (it.hasNext())
         out << it.next().captured(1);
     return out;
@@ -177,12 +184,27 @@ QList<Reference> scanSource(const QString& original, const QString& fileName)
                 add("theme", s, m.capturedStart(0));
     }
 
-    static const QRegularExpression literal("\"((?:[^\"\\\\\\n]|\\\\.)*)\"");
-    auto all = literal.globalMatch(text);
+    // Help page ids and object names share the icons' prefixes ("viewer_macro") but name no image.
+    static const QRegularExpression otherCall(
+        "\\b(?:openHelpPage|setObjectName|findChild|setProperty)\\s*(?:<[^>;]*>)?\\s*\\(");
+    QVector<QPair<int, int>> otherSpans;
+    auto others = otherCall.globalMatch(text);
+    while (others.hasNext()) {
+        const QRegularExpressionMatch m = others.next();
+        otherSpans.append({m.capturedEnd(0), m.capturedEnd(0) + callArguments(text, m.capturedEnd(0) - 1).size()});
+    }
+    auto inOtherCall = [&](int pos) {
+        for (const auto& span : qAsConst(otherSpans))
+            if (pos >= span.first && pos < span.second)
+                return true;
+        return false;
+    };
+
+    auto all = literalForm().globalMatch(text);
     while (all.hasNext()) {
         const QRegularExpressionMatch m = all.next();
         const QString s = m.captured(1);
-        if (iconFamilyForm().match(s).hasMatch() && !notIconNames.contains(s))
+        if (iconFamilyForm().match(s).hasMatch() && !notIconNames.contains(s) && !inOtherCall(m.capturedStart(0)))
             add("icon", s, m.capturedStart(0));
         else if (themeImageForm().match(s).hasMatch())
             add("theme", s, m.capturedStart(0));
@@ -392,6 +414,10 @@ private slots:
         QTest::newRow("not a path url") << "\"::down-arrow {image: url(noimg);}\"" << QStringList{};
         QTest::newRow("line comment") << "// new CoIconButton(\"nav_plus\")\nint x;" << QStringList{};
         QTest::newRow("block comment") << "/* \"viewer_gone\" */ int x;" << QStringList{};
+        QTest::newRow("help page") << "openHelpPage(QStringLiteral(\"viewer_macro\"));" << QStringList{};
+        QTest::newRow("object name") << "w->setObjectName(QStringLiteral(\"viewer_frame\"));" << QStringList{};
+        QTest::newRow("family literal after a call")
+            << "setObjectName(n); f(QStringLiteral(\"viewer_option\"));" << QStringList{"icon viewer_option"};
         QTest::newRow("tutorial") << "new TutorialImageButton(QStringLiteral(\"tutorial_location\"), this);"
                                   << QStringList{"tutorial tutorial_location"};
     }

@@ -5,11 +5,11 @@
 #include "platform/ShareService.h"
 #include "sorting/ShortcutText.h"
 #include "widgets/CoIconButton.h"
+#include "widgets/CoSlider.h"
 #include "widgets/IconTools.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QSlider>
 
 #include <cmath>
 
@@ -42,7 +42,7 @@ FullScreenControlFrame::FullScreenControlFrame(QWidget* parent)
     out->setProperty("_style", QStringLiteral("minIcon"));
     out->setAutoRepeat(true);
     zoom->setAlignment(out, Qt::AlignVCenter);
-    m_slider = new QSlider(Qt::Horizontal, this);
+    m_slider = new CoSlider(this);
     m_slider->setRange(100, 200);
     m_slider->setMinimumWidth(100);
     zoom->addWidget(m_slider);
@@ -52,9 +52,9 @@ FullScreenControlFrame::FullScreenControlFrame(QWidget* parent)
     in->setAutoRepeat(true);
     zoom->setAlignment(in, Qt::AlignVCenter);
     layout->addLayout(zoom);
-    connect(m_slider, &QSlider::sliderPressed, this, &FullScreenControlFrame::scaleSliderPressed);
-    connect(m_slider, &QSlider::sliderReleased, this, &FullScreenControlFrame::scaleSliderReleased);
-    connect(m_slider, &QSlider::valueChanged, this, &FullScreenControlFrame::scaleSliderChanged);
+    connect(m_slider, &CoSlider::sliderPressed, this, &FullScreenControlFrame::scaleSliderPressed);
+    connect(m_slider, &CoSlider::sliderReleased, this, &FullScreenControlFrame::scaleSliderReleased);
+    connect(m_slider, &CoSlider::valueChanged, this, &FullScreenControlFrame::scaleSliderChanged);
 
     m_option = addButton(layout, QStringLiteral("viewer_option"), tr("viewer/title") + QStringLiteral(" > ") + tr("preferences/settings"),
                          QStringLiteral("option"));

@@ -6,8 +6,8 @@
 class CoIconButton;
 class QAbstractButton;
 class QHBoxLayout;
+class CoSlider;
 class QLabel;
-class QSlider;
 
 // The control row of the full-screen view and of the loupe page. It does no work itself:
 // every button becomes one command word, and the owner keeps its state current.
@@ -22,7 +22,7 @@ public:
     static QString scaleText(int scale);
 
     QLabel* scaleLabel() const { return m_scaleText; }
-    QSlider* scaleSlider() const { return m_slider; }
+    CoSlider* scaleSlider() const { return m_slider; }
     // The button that emits a command word (for tests and key handling).
     QAbstractButton* button(const QString& command) const;
 
@@ -45,7 +45,7 @@ private:
     QFrame* separator();
 
     QLabel* m_scaleText = nullptr;
-    QSlider* m_slider = nullptr;
+    CoSlider* m_slider = nullptr;
     QHBoxLayout* m_extraLayout = nullptr;
     CoIconButton* m_fitOriginal = nullptr;
     CoIconButton* m_fitSmart = nullptr;

@@ -22,6 +22,7 @@
 #include "MediaFormat.h"
 #include "fs/FileOperations.h"
 #include "fs/PathInfo.h"
+#include "map/MapDialog.h"
 #include "shell/CoConfigStore.h"
 #include "widgets/CoIconButton.h"
 #include "widgets/CoToastHolder.h"
@@ -79,6 +80,9 @@ FullScreenView::FullScreenView(QWidget* parent)
 
     m_gpsButton = new CoIconButton(QStringLiteral("fullscreen_gps"), this);
     m_gpsButton->setCursor(Qt::ArrowCursor);
+    // Enabled only once a picture with a position is on screen, so the action and key
+    // never open a map of nothing.
+    m_gpsButton->setEnabled(false);
     m_gpsButton->hide();
     m_playButton = new CoIconButton(QStringLiteral("fullscreen_play_gif"), this);
     m_playButton->hide();
@@ -172,7 +176,7 @@ FullScreenView::FullScreenView(QWidget* parent)
         w->setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     m_zoomView->setOverScrollModes(2, 1);
-    m_zoomView->setMargin(m_caption->lineHeight() + 9);
+    m_zoomView->setMargin(m_caption->lineHeight());
     m_zoomView->setScaleToFit(ImageZoomViewPage::FitScreen, true);
 
     m_showInfo = CoConfigStore::value(QStringLiteral("FullScreen/ShowInfo"), true).toBool();
@@ -315,11 +319,11 @@ void FullScreenView::jumpTo(int row, bool reload)
 {
     if (row < 0 || (!reload && row == m_currentRow))
         return;
-    if (rowCount() > 1 && row == previous(m_currentRow) && row != m_currentRow) {
+    if (row == previous(m_currentRow)) {
         backward();
         return;
     }
-    if (rowCount() > 1 && row == next(m_currentRow) && row != m_currentRow) {
+    if (row == next(m_currentRow)) {
         forward();
         return;
     }
@@ -545,8 +549,14 @@ void FullScreenView::onButtonClicked()
         return;
     }
     if (s == m_gpsButton) {
-        // No map window in this build; the slideshow still pauses as it would for one.
         setSlideshowRunning(false, false);
+        const IMG::ExifGpsTag gps = m_exif.gpsTag();
+        auto* dialog = new MapDialog(window());
+        const int result = dialog->showLocation(gps.latitude, gps.longitude);
+        dialog->deleteLater();
+        // The web button hands the place to the browser, which the full screen would cover.
+        if (result == 1)
+            close();
         return;
     }
     if (s != m_playButton)
@@ -821,7 +831,7 @@ bool FullScreenView::handleKey(int key)
         return true;
     case Qt::Key_G:
         if (m_exif.gpsTag().valid)
-            onButtonClicked();
+            m_gpsButton->click();
         return true;
     default:
         return false;

@@ -980,7 +980,7 @@ void LoupeView::onFileRenamed(QString srcFilePath, QString dstFilePath)
 
 void LoupeView::onFileFlagChanged(QList<QString>, int)
 {
-    updateInformation();
+    m_control->updateFlagButtons(activePath());
     for (int j = 0; j < m_paneCount; ++j)
         m_panes[j]->updateFlagButtons(m_panes[j]->currentPath());
 }

@@ -6,6 +6,7 @@
 
 #include "ImageFormat.h"
 #include "MediaFormat.h"
+#include "map/MapDialog.h"
 #include "widgets/CoIconButton.h"
 #include "widgets/ZoomNavigation.h"
 
@@ -29,6 +30,9 @@ LoupeZoomView::LoupeZoomView(QWidget* parent)
     }
     m_gpsButton = new CoIconButton(QStringLiteral("fullscreen_gps"), this);
     m_gpsButton->setCursor(Qt::ArrowCursor);
+    // Enabled only once a picture with a position is on screen, so the action and key
+    // never open a map of nothing.
+    m_gpsButton->setEnabled(false);
     m_gpsButton->hide();
     m_playButton = new CoIconButton(QStringLiteral("fullscreen_play_gif"), this);
     m_playButton->hide();
@@ -178,7 +182,10 @@ void LoupeZoomView::onButtonClicked()
 {
     QObject* s = sender();
     if (s == m_gpsButton) {
-        // No map window in this build: the position is known but there is nowhere to show it.
+        const IMG::ExifGpsTag gps = m_exif.gpsTag();
+        auto* dialog = new MapDialog(window());
+        dialog->showLocation(gps.latitude, gps.longitude);
+        dialog->deleteLater();
         return;
     }
     if (s == m_playButton) {

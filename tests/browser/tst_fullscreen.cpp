@@ -5,9 +5,9 @@
 #include "thumbnails/ThumbnailDatabase.h"
 #include "viewer/ImageInfo.h"
 #include "widgets/CoIconButton.h"
+#include "widgets/CoSlider.h"
 
 #include <QLabel>
-#include <QSlider>
 #include <QTemporaryDir>
 #include <QtTest>
 

@@ -1,15 +1,21 @@
+#include "MetadataFixtures.h"
+
 #include "fullscreen/FullScreenListFrame.h"
 #include "fullscreen/FullScreenView.h"
 #include "strip/TnListModel.h"
 #include "viewer/FullScreenAnimator.h"
 #include "zoomview/ImageZoomView.h"
 
+#include "Exif.h"
+#include "map/MapDialog.h"
 #include "shell/CoConfigStore.h"
 #include "widgets/CoIconButton.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QDir>
 #include <QLabel>
+#include <QPointer>
 #include <QProcess>
 #include <QScreen>
 #include <QSignalSpy>
@@ -36,6 +42,74 @@ QStringList makePictures(const QString& folder, int n)
     }
     return paths;
 }
+
+// A JPEG taken at 10.5 N, 20.25 E.
+QString makeGpsPicture(const QString& folder)
+{
+    QDir().mkpath(folder);
+    using Fixtures::Tiff;
+    Tiff t;
+    t.gps << Tiff::ascii(1, "N") << t.rationals(2, {{10, 1}, {30, 1}, {0, 1}}) << Tiff::ascii(3, "E")
+          << t.rationals(4, {{20, 1}, {15, 1}, {0, 1}});
+    QImage image(320, 240, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    const QString path = QDir(folder).filePath(QStringLiteral("gps.jpg"));
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly))
+        f.write(Fixtures::jpegWith(image, {Fixtures::exifSegment(t.build())}));
+    return path;
+}
+
+// Answers the first map dialog that comes up, from the event loop that runs it. Result 1 goes
+// through the dialog's web button when it has one, so the address it hands out can be checked.
+class MapCloser : public QObject {
+    Q_OBJECT
+public:
+    explicit MapCloser(int result)
+        : m_result(result)
+    {
+        connect(&m_timer, &QTimer::timeout, this, &MapCloser::poll);
+        m_timer.start(20);
+        QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "capture");
+        QDesktopServices::setUrlHandler(QStringLiteral("http"), this, "capture");
+    }
+    ~MapCloser() override
+    {
+        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+        QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+    }
+
+    int seen = 0;
+    QWidget* parent = nullptr;
+    QPointer<MapDialog> dialog;
+    bool viaWebButton = false;
+    QList<QUrl> opened;
+
+public slots:
+    void capture(const QUrl& url) { opened.append(url); }
+
+private slots:
+    void poll()
+    {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* map = qobject_cast<MapDialog*>(w);
+            if (!map || !map->isVisible())
+                continue;
+            ++seen;
+            parent = map->parentWidget();
+            dialog = map;
+            if (m_result == 1)
+                viaWebButton = QMetaObject::invokeMethod(map, "onWebButtonClicked");
+            if (map->isVisible())
+                map->done(m_result);
+            return;
+        }
+    }
+
+private:
+    int m_result;
+    QTimer m_timer;
+};
 
 int runChild(const QString& output, const QString& folder)
 {
@@ -97,6 +171,9 @@ private slots:
     void deleteWrapsAndCloses();
     void tapRevealsPanels();
     void finishedReportsLastFile();
+    void gpsOpensMap_data();
+    void gpsOpensMap();
+    void gpsWithoutPosition();
     void screenshot();
 };
 
@@ -238,6 +315,77 @@ void TestFullScreenView::finishedReportsLastFile()
     QCOMPARE(finished.first().at(1).toInt(), 0);
     m_view->reset();
     QVERIFY(m_view->zoomView()->currentPath().isEmpty());
+}
+
+void TestFullScreenView::gpsOpensMap_data()
+{
+    QTest::addColumn<QString>("trigger");
+    QTest::addColumn<bool>("showGps");
+    QTest::addColumn<int>("result");
+    QTest::newRow("button, closed") << "button" << true << 0;
+    QTest::newRow("button, web") << "button" << true << 1;
+    QTest::newRow("key G, badge off") << "key" << false << 0;
+    QTest::newRow("action 37, badge off, web") << "action" << false << 1;
+}
+
+void TestFullScreenView::gpsOpensMap()
+{
+    QFETCH(QString, trigger);
+    QFETCH(bool, showGps);
+    QFETCH(int, result);
+    const QString folder = m_dir.filePath(QStringLiteral("gps%1").arg(m_n++));
+    const QString path = makeGpsPicture(folder);
+    const IMG::ExifGpsTag gps = IMG::Exif(path).gpsTag();
+    QVERIFY(gps.valid);
+    m_window = new QWidget;
+    m_window->resize(400, 300);
+    m_view = new FullScreenView(m_window);
+    m_view->onShowGPSChanged(showGps);
+    m_view->showFiles({path, makePictures(folder, 1).first()}, 0, 0);
+    QVERIFY(!m_view->gpsButton()->isEnabled()); // nothing on screen yet
+    QTRY_VERIFY_WITH_TIMEOUT(m_view->gpsButton()->isEnabled(), 10000);
+    QCOMPARE(m_view->zoomView()->currentPath(), path);
+    QCOMPARE(m_view->gpsButton()->isVisible(), showGps);
+    m_view->slideshowButton()->click();
+    QVERIFY(m_view->isSlideshowRunning());
+
+    QSignalSpy finished(m_view, &FullScreenView::finished);
+    MapCloser closer(result);
+    if (trigger == QLatin1String("button"))
+        m_view->gpsButton()->click();
+    else if (trigger == QLatin1String("key"))
+        QVERIFY(m_view->handleKey(Qt::Key_G));
+    else
+        QVERIFY(m_view->handleAction(37));
+
+    QCOMPARE(closer.seen, 1);
+    QCOMPARE(closer.parent, m_view->window());
+    QVERIFY(!m_view->isSlideshowRunning()); // stopped before the map came up
+    if (closer.viaWebButton && MapDialog::mapUrl(gps.latitude, gps.longitude).isValid())
+        QCOMPARE(closer.opened, QList<QUrl>{MapDialog::mapUrl(gps.latitude, gps.longitude)});
+    else
+        QVERIFY(closer.opened.isEmpty());
+    // The web button leaves full screen; closing the map keeps it.
+    QCOMPARE(finished.count(), result == 1 ? 1 : 0);
+    QCOMPARE(m_view->isVisible(), result != 1);
+    QTRY_VERIFY(closer.dialog.isNull());
+}
+
+void TestFullScreenView::gpsWithoutPosition()
+{
+    open(2, 0);
+    m_view->onShowGPSChanged(true);
+    QTRY_VERIFY_WITH_TIMEOUT(m_view->zoomView()->imageWidth() > 0, 10000);
+    QTRY_VERIFY(!m_view->zoomView()->isInTransition());
+    QVERIFY(!m_view->gpsButton()->isEnabled());
+    QVERIFY(!m_view->gpsButton()->isVisible());
+    MapCloser closer(0);
+    m_view->handleKey(Qt::Key_G);
+    m_view->handleAction(37);
+    m_view->gpsButton()->click();
+    QTest::qWait(60);
+    QCOMPARE(closer.seen, 0);
+    QVERIFY(m_view->isVisible());
 }
 
 void TestFullScreenView::screenshot()

@@ -1,15 +1,21 @@
+#include "MetadataFixtures.h"
+
 #include "loupe/LoupeView.h"
 #include "loupe/LoupeZoomView.h"
 #include "thumbnails/FileItem.h"
 #include "zoomview/ImageZoomViewLoader.h"
 
+#include "Exif.h"
+#include "map/MapDialog.h"
 #include "widgets/CoIconButton.h"
 #include "widgets/ZoomNavigation.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QDir>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QPointer>
 #include <QProcess>
 #include <QScreen>
 #include <QSignalSpy>
@@ -49,6 +55,69 @@ QStringList makePictures(const QString& folder, int n, QSize size = QSize(160, 1
     }
     return paths;
 }
+
+// A JPEG taken at 48.5 N, 2.25 E.
+QString makeGpsPicture(const QString& folder)
+{
+    using Fixtures::Tiff;
+    Tiff t;
+    t.gps << Tiff::ascii(1, "N") << t.rationals(2, {{48, 1}, {30, 1}, {0, 1}}) << Tiff::ascii(3, "E")
+          << t.rationals(4, {{2, 1}, {15, 1}, {0, 1}});
+    QImage image(160, 120, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    const QString path = QDir(folder).filePath(QStringLiteral("gps.jpg"));
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly))
+        f.write(Fixtures::jpegWith(image, {Fixtures::exifSegment(t.build())}));
+    return path;
+}
+
+// Answers the first visible map dialog with the given result from inside its event loop; any
+// address handed to the browser is captured instead.
+class MapCloser : public QObject {
+    Q_OBJECT
+public:
+    explicit MapCloser(int result)
+        : m_result(result)
+    {
+        connect(&m_timer, &QTimer::timeout, this, &MapCloser::poll);
+        m_timer.start(20);
+        QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "capture");
+        QDesktopServices::setUrlHandler(QStringLiteral("http"), this, "capture");
+    }
+    ~MapCloser() override
+    {
+        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+        QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+    }
+
+    int seen = 0;
+    QWidget* parent = nullptr;
+    QPointer<MapDialog> dialog;
+    QList<QUrl> opened;
+
+public slots:
+    void capture(const QUrl& url) { opened.append(url); }
+
+private slots:
+    void poll()
+    {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* map = qobject_cast<MapDialog*>(w);
+            if (!map || !map->isVisible())
+                continue;
+            ++seen;
+            parent = map->parentWidget();
+            dialog = map;
+            map->done(m_result);
+            return;
+        }
+    }
+
+private:
+    int m_result;
+    QTimer m_timer;
+};
 
 int runChild(const QString& output, const QString& folder)
 {
@@ -129,6 +198,10 @@ private slots:
     void panesZoomTogether();
     void twoToOneKeepsFit();
     void paneOverlays();
+    void gpsOpensMap_data();
+    void gpsOpensMap();
+    void gpsWithoutPosition_data();
+    void gpsWithoutPosition();
     void screenshot();
 };
 
@@ -292,6 +365,75 @@ void TestLoupe::paneOverlays()
     QVERIFY(!pane->navigator()->isVisible());
     pane->setScale(pane->maxScale());
     QVERIFY(pane->navigator()->isVisible());
+}
+
+void TestLoupe::gpsOpensMap_data()
+{
+    QTest::addColumn<QString>("trigger");
+    QTest::addColumn<int>("result");
+    QTest::newRow("button, closed") << "button" << 0;
+    QTest::newRow("button, web") << "button" << 1;
+    QTest::newRow("key G") << "key" << 1;
+    QTest::newRow("action 37") << "action" << 0;
+}
+
+void TestLoupe::gpsOpensMap()
+{
+    QFETCH(QString, trigger);
+    QFETCH(int, result);
+    setUpList(1);
+    const QString folder = m_dir.filePath(QStringLiteral("gps"));
+    QDir().mkpath(folder);
+    const QString gpsPath = makeGpsPicture(folder);
+    QVERIFY(IMG::Exif(gpsPath).gpsTag().valid);
+    fillModel(m_model, {gpsPath, m_loupe->pane(0)->currentPath()});
+    m_selection->setCurrentIndex(m_model.index(0, 0), QItemSelectionModel::ClearAndSelect);
+    m_loupe->open();
+    m_loupe->onShowGPSChanged(true);
+    LoupeZoomView* pane = m_loupe->pane(0);
+    QTRY_VERIFY_WITH_TIMEOUT(pane->gpsButton()->isEnabled(), 10000);
+    QVERIFY(pane->gpsButton()->isVisible());
+
+    QSignalSpy finished(m_loupe, &LoupeView::finished);
+    MapCloser closer(result);
+    if (trigger == QLatin1String("button"))
+        pane->gpsButton()->click();
+    else if (trigger == QLatin1String("key"))
+        m_loupe->handleKey(Qt::Key_G);
+    else
+        QVERIFY(m_loupe->handleAction(37));
+    QCOMPARE(closer.seen, 1);
+    QCOMPARE(closer.parent, m_page);
+    QVERIFY(closer.opened.isEmpty());
+    // Whatever the map answers, the loupe stays on the file.
+    QCOMPARE(finished.count(), 0);
+    QVERIFY(m_loupe->isVisible());
+    QCOMPARE(pane->currentPath(), gpsPath);
+    QTRY_VERIFY(closer.dialog.isNull());
+}
+
+void TestLoupe::gpsWithoutPosition_data()
+{
+    QTest::addColumn<int>("files");
+    QTest::newRow("picture without position") << 1;
+    QTest::newRow("empty list") << 0;
+}
+
+void TestLoupe::gpsWithoutPosition()
+{
+    QFETCH(int, files);
+    setUpList(files);
+    m_loupe->onShowGPSChanged(true);
+    LoupeZoomView* pane = m_loupe->pane(0);
+    if (files > 0)
+        QTRY_VERIFY_WITH_TIMEOUT(pane->imageWidth() > 0, 10000);
+    QVERIFY(!pane->gpsButton()->isEnabled());
+    QVERIFY(!pane->gpsButton()->isVisible());
+    MapCloser closer(0);
+    m_loupe->handleKey(Qt::Key_G);
+    QVERIFY(m_loupe->handleAction(37));
+    QTest::qWait(60);
+    QCOMPARE(closer.seen, 0);
 }
 
 void TestLoupe::screenshot()

@@ -11,6 +11,8 @@
 #include "shell/AppLog.h"
 #include "shell/WritableLocations.h"
 #include "widgets/CoIconButton.h"
+#include "widgets/CoSlider.h"
+#include "widgets/CoSliderBox.h"
 #include "widgets/CoToastHolder.h"
 
 #include <QApplication>
@@ -177,7 +179,7 @@ void VideoPlayDialog::initPlayer()
 {
     m_player = new MediaPlayer(this);
     auto* renderer = new VideoRendererWidget(this);
-    if (!m_player->isValid()) {
+    if (!m_player->isValid() || !m_player->canRender()) {
         appendLog(QStringLiteral("VideoPlayDialog"), m_player->initError());
         QMessageBox::critical(nullptr, QStringLiteral("DuskmeadowX"), QStringLiteral("error"), QMessageBox::Ok);
     }
@@ -267,7 +269,7 @@ void VideoPlayDialog::onStartPlay()
         m_seekSlider->blockSignals(false);
     }
     m_playButton->setEnabled(true);
-    m_seekSlider->setEnabled(m_player->isSeekable() || m_player->mediaStopPosition() > 0);
+    m_seekSlider->setEnabled(m_player->isSeekable());
     const bool audio = m_player->hasAudioOutput();
     m_volumeSlider->setEnabled(audio);
     m_muteButton->setEnabled(audio);
@@ -381,10 +383,17 @@ void VideoPlayDialog::fitToVideo()
     if (m_fitted)
         return;
     const MediaStatistics& st = m_player->statistics();
+    // Only a quarter turn swaps the sides; a half turn keeps them.
+    const bool quarterTurn = st.videoOnly.rotate % 180 != 0;
     QSize video(st.videoOnly.width, st.videoOnly.height);
-    if (!m_renderer->videoFrameSize().isEmpty())
+    // The renderer holds frames already turned upright; the fit below turns the stored size.
+    QSize decoded = m_renderer->videoFrameSize();
+    if (quarterTurn)
+        decoded.transpose();
+    if (decoded.width() > 0 && decoded.height() > 0) {
+        video = decoded;
         m_fitted = true;
-    else if (!st.video.available || st.videoOnly.displayAspectRatio > 0)
+    } else if (!st.video.available || st.videoOnly.displayAspectRatio > 0)
         m_fitted = true;
     else
         return;
@@ -394,6 +403,8 @@ void VideoPlayDialog::fitToVideo()
     if (video.width() != 0 && video.height() != 0) {
         const double source = double(video.width()) / video.height();
         double wanted = m_renderer->sourceAspectRatio();
+        if (quarterTurn && wanted > 0)
+            wanted = 1.0 / wanted;
         if (st.videoOnly.displayAspectRatio > 0)
             wanted = st.videoOnly.displayAspectRatio;
         if (wanted == 0) {
@@ -412,8 +423,7 @@ void VideoPlayDialog::fitToVideo()
                 }
             }
         }
-        // Only a quarter turn swaps the sides; a half turn keeps them.
-        if (st.videoOnly.rotate % 180 != 0) {
+        if (quarterTurn) {
             video.transpose();
             if (aspect != 0)
                 aspect = 1.0 / aspect;
@@ -687,13 +697,13 @@ void VideoPlayDialog::buildContextMenu()
         void (VideoPlayDialog::*handlers[])(qreal) = {&VideoPlayDialog::onBrightness, &VideoPlayDialog::onContrast,
                                                    &VideoPlayDialog::onHue, &VideoPlayDialog::onSaturation};
         for (int i = 0; i < 4; ++i) {
-            v->addWidget(new QLabel(tr(labels[i]), box));
-            auto* s = new QSlider(Qt::Horizontal, box);
-            s->setRange(-100, 100);
+            auto* s = new CoSliderBox(false, box);
+            s->setSliderType(CoSlider::Bar);
+            s->setRange(-100, 0, 100);
             s->setValue(0);
             s->setTracking(true);
-            auto slot = handlers[i];
-            connect(s, &QSlider::valueChanged, this, [this, slot](int value) { (this->*slot)(value); });
+            s->setLabel(tr(labels[i]));
+            connect(s, &CoSliderBox::valueChanged, this, handlers[i]);
             v->addWidget(s);
         }
         auto* action = new QWidgetAction(m_colorMenu);

@@ -5,7 +5,10 @@
 #include "player/media/MediaStatistics.h"
 #include "player/media/VideoRendererWidget.h"
 
+#include "shell/AppLog.h"
 #include "widgets/CoIconButton.h"
+#include "widgets/CoSlider.h"
+#include "widgets/CoSliderBox.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -15,6 +18,7 @@
 #include <QSlider>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QWidgetAction>
 #include <QtTest>
 
 namespace {
@@ -292,6 +296,23 @@ private slots:
         QTRY_COMPARE(dlg.renderer()->size(), before.transposed());
     }
 
+    // The window follows each new file's video, not the one shown before it.
+    void switchRefits()
+    {
+        requirePlayer();
+        const QString tall = m_dir.filePath(QStringLiteral("tall.mp4"));
+        QVERIFY(runFfmpeg({"-f", "lavfi", "-i", "color=c=gray:s=40x120:d=1:r=10", "-c:v", "libx264", tall}));
+        VideoPlayDialog dlg;
+        startDialog(dlg, m_clip);
+        QCOMPARE(dlg.renderer()->height(), 48);
+        switchTo(dlg, tall);
+        QTRY_COMPARE_WITH_TIMEOUT(dlg.renderer()->height(), 120, 10000);
+        QCOMPARE(dlg.player()->lastFrame().size(), QSize(40, 120));
+        QVERIFY(dlg.isFitted());
+        switchTo(dlg, m_clip);
+        QTRY_COMPARE_WITH_TIMEOUT(dlg.renderer()->height(), 48, 10000);
+    }
+
     void resumePositions()
     {
         requirePlayer();
@@ -353,6 +374,9 @@ private slots:
         dlg.show();
         dlg.onVideoChange(m_audio);
         QTRY_VERIFY_WITH_TIMEOUT(!dlg.isStopped(), 10000);
+        // No video: the smallest window, 320 wide and as tall as the control bar.
+        QTRY_COMPARE_WITH_TIMEOUT(dlg.width(), 320, 10000);
+        QVERIFY(dlg.renderer()->height() <= 1);
         QVERIFY(dlg.volumeSlider()->isEnabled());
         QVERIFY(dlg.muteButton()->isEnabled());
         QCOMPARE(dlg.audioTrackMenu()->actions().size(), 1);
@@ -411,6 +435,58 @@ private slots:
         QCOMPARE(nav.count(), 2);
         QCOMPARE(nav.at(0).at(0).toInt(), 1);
         QCOMPARE(nav.at(1).at(0).toInt(), -1);
+    }
+
+    void colourControlsOnlyWhenTesting_data()
+    {
+        QTest::addColumn<bool>("testing");
+        QTest::newRow("testing") << true;
+        QTest::newRow("normal") << false;
+    }
+
+    void colourControlsOnlyWhenTesting()
+    {
+        if (!MediaPlayer::isAvailable())
+            QSKIP("libmpv does not initialise here");
+        QFETCH(bool, testing);
+        const bool was = isTestingMode();
+        setTestingMode(testing);
+        VideoPlayDialog dlg;
+        setTestingMode(was);
+        QStringList titles;
+        QMenu* colour = nullptr;
+        for (QAction* a : dlg.contextMenu()->actions()) {
+            titles << a->text();
+            if (a->menu() && a->text() == QCoreApplication::translate("VideoPlayDialog", "color/color"))
+                colour = a->menu();
+        }
+        QStringList expected = {QCoreApplication::translate("VideoPlayDialog", "av/speed"),
+                                QCoreApplication::translate("VideoPlayDialog", "av/audiotrack")};
+        if (testing)
+            expected << QCoreApplication::translate("VideoPlayDialog", "color/color");
+        expected << QCoreApplication::translate("VideoPlayDialog", "av/frame")
+                 << QCoreApplication::translate("VideoPlayDialog", "rotate/rotate")
+                 << QCoreApplication::translate("VideoPlayDialog", "viewer/showinfo");
+        QCOMPARE(titles, expected);
+        QCOMPARE(colour != nullptr, testing);
+        if (!testing)
+            return;
+        auto* action = qobject_cast<QWidgetAction*>(colour->actions().value(0));
+        QVERIFY(action && action->defaultWidget());
+        const QList<CoSliderBox*> boxes = action->defaultWidget()->findChildren<CoSliderBox*>();
+        QCOMPARE(boxes.size(), 4);
+        QCOMPARE(boxes.at(0)->slider()->label(), QCoreApplication::translate("VideoPlayDialog", "color/bright"));
+        QCOMPARE(boxes.at(3)->slider()->label(), QCoreApplication::translate("VideoPlayDialog", "color/saturation"));
+        for (CoSliderBox* box : boxes) {
+            QCOMPARE(box->minimum(), -100.0);
+            QCOMPARE(box->maximum(), 100.0);
+            QCOMPARE(box->value(), 0.0);
+            QVERIFY(box->hasTracking());
+            QCOMPARE(box->slider()->sliderType(), int(CoSlider::Bar));
+        }
+        QSignalSpy changed(boxes.at(0), &CoSliderBox::valueChanged);
+        boxes.at(0)->setValue(40);
+        QCOMPARE(changed.count(), 1);
     }
 
     void osdFilterContexts()

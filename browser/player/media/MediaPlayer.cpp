@@ -176,12 +176,16 @@ void MediaPlayer::setDoubleProperty(const char* name, double value)
 
 void MediaPlayer::play(const QString& path)
 {
-    if (!m_mpv)
+    // No file is nothing to play, not a failed one.
+    if (!m_mpv || path.isEmpty())
         return;
     m_file = path;
     m_statistics = MediaStatistics::probe(path);
     m_duration = m_statistics.durationMs;
     m_frame = QImage();
+    // The renderer's frame size tells the dialog the new video's size: drop the old one.
+    if (m_renderer)
+        m_renderer->setFrame(m_frame);
     setFlagProperty("pause", false);
     QString location = path;
     if (location.startsWith(QLatin1String("file://")))
@@ -318,12 +322,21 @@ void MediaPlayer::onMpvEvents()
         if (ev->event_id == MPV_EVENT_NONE)
             break;
         switch (ev->event_id) {
-        case MPV_EVENT_FILE_LOADED:
+        case MPV_EVENT_FILE_LOADED: {
+            // Read now rather than from the property events queued behind this one, so the
+            // started() handler sees whether the media seeks and how long it is.
+            int seekable = 0;
+            if (mpv_get_property(m_mpv, "seekable", MPV_FORMAT_FLAG, &seekable) >= 0)
+                m_seekable = seekable != 0;
+            double duration = 0;
+            if (mpv_get_property(m_mpv, "duration", MPV_FORMAT_DOUBLE, &duration) >= 0 && duration > 0)
+                m_duration = qint64(std::llround(duration * 1000.0));
             m_playing = true;
             m_endReason = EndNone;
             emit mediaStatusChanged(0);
             emit started();
             break;
+        }
         case MPV_EVENT_END_FILE: {
             const auto* end = static_cast<mpv_event_end_file*>(ev->data);
             handleEndFile(end->reason, end->error);

@@ -30,6 +30,8 @@ public:
     // Whether libmpv initialises on this machine.
     static bool isAvailable();
     bool isValid() const { return m_mpv != nullptr; }
+    // Whether frames can be rendered for the renderer widget.
+    bool canRender() const { return m_render != nullptr; }
     QString initError() const { return m_initError; }
 
     void setRenderer(VideoRendererWidget* renderer);

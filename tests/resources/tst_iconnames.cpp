@@ -10,8 +10,8 @@
 //   falls back, or the compiled-in toolkit folder holds "<name>_ico.png" (a tint source) or
 //   "<name>_nor.png" (state images);
 // - theme images: file literals given to themeImagePath, themeFilePath and themePathFor, and any
-//   literal naming a .png or .gif with an underscore ("viewer_badge_gps_nor.png"); looked up in
-//   "basic";
+//   literal naming a .png or .gif with an underscore ("viewer_badge_gps_nor.png") or a style
+//   sheet ("dialog.css"); looked up in "basic";
 // - resource paths: ":/res/..." image literals, and url(@file) and url(:/res/...) entries of the
 //   style sheets (a theme's own folder, then "basic");
 // - tutorial buttons: literals given to TutorialImageButton, in every theme's tutorial folder.
@@ -141,6 +141,12 @@ const QRegularExpression& themeImageForm()
     return form;
 }
 
+const QRegularExpression& styleSheetForm()
+{
+    static const QRegularExpression form("^[A-Za-z0-9][A-Za-z0-9_.\\-]*\\.css$");
+    return form;
+}
+
 const QRegularExpression& resourceImageForm()
 {
     static const QRegularExpression form("^:/res/[^\"]+\\.(?:png|gif|ico|svg|jpg|jpeg|bmp|webp)$");
@@ -206,7 +212,7 @@ QList<Reference> scanSource(const QString& original, const QString& fileName)
         const QString s = m.captured(1);
         if (iconFamilyForm().match(s).hasMatch() && !notIconNames.contains(s) && !inOtherCall(m.capturedStart(0)))
             add("icon", s, m.capturedStart(0));
-        else if (themeImageForm().match(s).hasMatch())
+        else if (themeImageForm().match(s).hasMatch() || styleSheetForm().match(s).hasMatch())
             add("theme", s, m.capturedStart(0));
         else if (resourceImageForm().match(s).hasMatch())
             add("resource", s, m.capturedStart(0));
@@ -406,6 +412,7 @@ private slots:
                                             << QStringList{"theme theme.define"};
         QTest::newRow("suffix is no file") << "themeImagePath(name + QStringLiteral(\"_nor.png\"))" << QStringList{};
         QTest::newRow("image literal") << "{\"viewer_badge_gps_nor.png\", x}" << QStringList{"theme viewer_badge_gps_nor.png"};
+        QTest::newRow("style sheet") << "for (const char* name : {\"common.css\", \"x\"})" << QStringList{"theme common.css"};
         QTest::newRow("plain file name") << "return QStringLiteral(\"noname.png\");" << QStringList{};
         QTest::newRow("resource") << "QIcon(toResourceUrl(QStringLiteral(\":/res/icons/duskmeadow.ico\")))"
                                   << QStringList{"resource :/res/icons/duskmeadow.ico"};

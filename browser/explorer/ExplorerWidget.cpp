@@ -4,6 +4,7 @@
 #include "explorer/StyleResource.h"
 #include "files/ImageFileModel.h"
 #include "folderlist/DirListFrame.h"
+#include "map/MapDialog.h"
 #include "pathbar/PathHistory.h"
 #include "pathbar/PathView.h"
 #include "preview/ThumbnailView.h"
@@ -12,19 +13,21 @@
 #include "sorting/ImageSortKeys.h"
 #include "thumbnails/FileItem.h"
 #include "tree/DirTreeView.h"
+#include "viewer/ViewerActions.h"
 #include "views/ImageListView.h"
 #include "widgets/CoIconButton.h"
 #include "widgets/CoPopup.h"
+#include "widgets/CoSlider.h"
+#include "widgets/IconTools.h"
 
-#include <QAction>
 #include <QButtonGroup>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QMenu>
+#include <QItemSelection>
 #include <QMessageBox>
 #include <QRadioButton>
 #include <QScrollBar>
-#include <QSlider>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTimer>
@@ -102,6 +105,7 @@ ExplorerWidget::ExplorerWidget(QWidget* parent)
     connect(m_grid, &QAbstractItemView::clicked, this, &ExplorerWidget::onImageListViewClicked);
     connect(m_grid, &QAbstractItemView::doubleClicked, this, &ExplorerWidget::onImageListViewDoubleClicked);
     connect(m_grid, &ImageListView::folderDropped, this, &ExplorerWidget::onImageListViewFolderDropped);
+    connect(m_model, &ImageFileModel::listPrepared, m_grid, &QAbstractItemView::scrollToTop);
     listLayout->addWidget(m_grid, 1);
 
     m_dirList = new DirListFrame(listPage);
@@ -136,7 +140,14 @@ ExplorerWidget::ExplorerWidget(QWidget* parent)
     connect(m_optionButton, &CoIconButton::clicked, this, &ExplorerWidget::onOptionButtonClicked);
     m_pathView->setExtraWidget(m_optionButton);
 
-    // Options: sort orders and the scale.
+    // The grid's context menu: the viewer's commands less those that need a picture page.
+    m_actions = new ViewerActions({0, 1, 2, 3, 5, 6, 9}, false, this);
+    m_actions->setHandler(this);
+    connect(m_actions, &ViewerActions::fileChanged, this, &ExplorerWidget::onFileChanged);
+    connect(m_actions, &ViewerActions::fileRenamed, this, &ExplorerWidget::onFileRenamed);
+    connect(m_actions, &ViewerActions::fileSelectionRequested, this, &ExplorerWidget::onFileSelectionRequested);
+
+    // Options: sort orders, background style and the scale.
     m_optionsPopup = new CoPopup(this, Qt::Popup);
     m_optionsPopup->setObjectName(QStringLiteral("explorerOptions"));
     m_optionsPopup->setCloseButtonVisible(false);
@@ -173,12 +184,13 @@ ExplorerWidget::ExplorerWidget(QWidget* parent)
     m_stylePicker = new BackgroundStyleWidget(popupContent);
     connect(m_stylePicker, &BackgroundStyleWidget::backgroundStyleChanged, this, &ExplorerWidget::onBackgroundStyleChanged);
     popupLayout->addWidget(m_stylePicker, 0, Qt::AlignLeft);
-    m_scaleSlider = new QSlider(Qt::Horizontal, popupContent);
+    m_scaleSlider = new CoSlider(popupContent);
     m_scaleSlider->setObjectName(QStringLiteral("scaleSlider"));
     m_scaleSlider->setMinimumWidth(100);
-    m_scaleSlider->setRange(20, 100);
+    m_scaleSlider->setSnapTolerance(0);
+    m_scaleSlider->setRange(20, std::vector<int>{30, 50}, 100);
     m_scaleSlider->setValue(m_grid->scale());
-    connect(m_scaleSlider, &QSlider::valueChanged, this, &ExplorerWidget::onScaleChanged);
+    connect(m_scaleSlider, &CoSlider::valueChanged, this, &ExplorerWidget::onScaleChanged);
     popupLayout->addWidget(m_scaleSlider);
     m_optionsPopup->setContentWidget(popupContent);
 
@@ -193,6 +205,12 @@ ExplorerWidget::ExplorerWidget(QWidget* parent)
 }
 
 ExplorerWidget::~ExplorerWidget() = default;
+
+void ExplorerWidget::setWaitingWidget(CoWaitingWidget* widget)
+{
+    m_waitingWidget = widget;
+    m_actions->setWaitingWidget(widget);
+}
 
 void ExplorerWidget::applyPendingLayout()
 {
@@ -367,6 +385,36 @@ void ExplorerWidget::onThumbnailViewLoaded(QString path, IMG::Image image)
         emit previewLoaded(path);
 }
 
+void ExplorerWidget::onFileSelectionRequested(QList<QString> pathList)
+{
+    QItemSelectionModel* selection = m_grid->selectionModel();
+    selection->clearSelection();
+    QItemSelection rows;
+    QModelIndex first;
+    for (const QString& path : pathList) {
+        const QModelIndex index = m_model->indexOfFile(path);
+        if (!index.isValid())
+            continue;
+        rows.select(index, index);
+        if (!first.isValid() || index.row() < first.row())
+            first = index;
+    }
+    if (first.isValid())
+        selection->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
+    selection->select(rows, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+}
+
+void ExplorerWidget::onFileChanged(QString srcFilePath, QString dstFilePath)
+{
+    if (srcFilePath == dstFilePath || QFileInfo(dstFilePath).absolutePath() == m_listPath.filePath())
+        m_model->reloadFile(dstFilePath, false, false);
+}
+
+void ExplorerWidget::onFileRenamed(QString srcFilePath, QString dstFilePath)
+{
+    m_model->updateOnRename(srcFilePath, dstFilePath);
+}
+
 QList<QString> ExplorerWidget::selectedFilePaths() const
 {
     QList<QString> paths;
@@ -374,6 +422,34 @@ QList<QString> ExplorerWidget::selectedFilePaths() const
     for (const QModelIndex& index : rows)
         paths.append(index.data(ImageFileModel::FilePathRole).toString());
     return paths;
+}
+
+int ExplorerWidget::flaggedCount(int flag)
+{
+    // The list filter counts unflagged, picked and rejected files under 19, 20 and 21.
+    if (flag < 0 || flag > 2)
+        return 0;
+    return m_model->filterCount(19 + flag);
+}
+
+QList<QString> ExplorerWidget::flaggedFiles(int flag)
+{
+    QList<QString> paths;
+    const QList<FileItem> items = m_model->items();
+    for (const FileItem& item : items) {
+        if (item.flag == flag)
+            paths.append(item.filePath);
+    }
+    return paths;
+}
+
+QList<FileItem> ExplorerWidget::selectedItems() const
+{
+    QList<FileItem> items;
+    const QModelIndexList rows = m_grid->selectionModel()->selectedRows(0);
+    for (const QModelIndex& index : rows)
+        items.append(index.data(ImageFileModel::FileItemRole).value<FileItem>());
+    return items;
 }
 
 bool ExplorerWidget::handleAction(int actionCode)
@@ -392,6 +468,9 @@ bool ExplorerWidget::handleAction(int actionCode)
     case ActionDelete:
         deleteSelected();
         return true;
+    case ActionShowGps:
+        showSelectedOnMap();
+        return true;
     default:
         return false;
     }
@@ -399,10 +478,7 @@ bool ExplorerWidget::handleAction(int actionCode)
 
 void ExplorerWidget::deleteSelected()
 {
-    QList<FileItem> items;
-    const QModelIndexList rows = m_grid->selectionModel()->selectedRows(0);
-    for (const QModelIndex& index : rows)
-        items.append(index.data(ImageFileModel::FileItemRole).value<FileItem>());
+    const QList<FileItem> items = selectedItems();
     if (items.isEmpty())
         return;
     if (CoConfigStore::value(QStringLiteral("Common/DeleteConfirmation"), true).toBool()) {
@@ -417,28 +493,25 @@ void ExplorerWidget::deleteSelected()
     m_model->removeFiles(items);
 }
 
+void ExplorerWidget::showSelectedOnMap()
+{
+    const QList<FileItem> items = selectedItems();
+    if (items.isEmpty())
+        return;
+    // The dialog is only the context of the browser hand-off; it is never shown.
+    auto* dialog = new MapDialog(window());
+    openMapInBrowser(dialog, items.first().latitude, items.first().longitude);
+    dialog->deleteLater();
+}
+
 void ExplorerWidget::onImageListViewContextMenuRequested(QPoint pnt)
 {
     if (!qobject_cast<QWidget*>(sender()))
         return;
-    // The commands this widget carries out itself.
-    QMenu menu(this);
-    const bool selected = !m_grid->selectionModel()->selectedRows(0).isEmpty();
-    QAction* paste = menu.addAction(tr("filecopy/paste"));
-    QAction* del = menu.addAction(tr("delete"));
-    del->setEnabled(selected);
-    menu.addSeparator();
-    QAction* reload = menu.addAction(tr("refresh"));
-    QAction* settings = menu.addAction(tr("preferences/settings"));
-    QAction* chosen = menu.exec(m_grid->mapToGlobal(pnt + QPoint(4, 0)));
-    if (chosen == paste)
-        handleAction(ActionPaste);
-    else if (chosen == del)
-        handleAction(ActionDelete);
-    else if (chosen == reload)
-        handleAction(ActionReload);
-    else if (chosen == settings)
-        handleAction(ActionSettings);
+    const QModelIndexList rows = m_grid->selectionModel()->selectedRows(0);
+    const FileItem item =
+        rows.size() == 1 ? rows.first().data(ImageFileModel::FileItemRole).value<FileItem>() : FileItem();
+    m_actions->showContextMenu(m_grid->mapToGlobal(pnt), rows.size(), item, true);
 }
 
 void ExplorerWidget::onOptionButtonClicked()
@@ -447,7 +520,7 @@ void ExplorerWidget::onOptionButtonClicked()
         m_optionsPopup->hide();
         return;
     }
-    m_optionButton->setAttribute(Qt::WA_UnderMouse, false);
+    clearHoverState(m_optionButton);
     // Beside the option button, bottoms aligned.
     m_optionsPopup->setAnchor(m_optionButton, Qt::AlignRight | Qt::AlignBottom, Qt::AlignLeft | Qt::AlignBottom, 0);
     m_scaleSlider->setValue(m_grid->scale());

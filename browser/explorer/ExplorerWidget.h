@@ -4,39 +4,43 @@
 #include "Image.h"
 #include "explorer/StyleResource.h"
 #include "pages/CommExplorer.h"
+#include "viewer/ViewerActionHandler.h"
 
 #include <QVariant>
 
 class BackgroundStyleWidget;
 class CoIconButton;
 class CoPopup;
+class CoSlider;
 class CoWaitingWidget;
 class DirListFrame;
 class DirTreeView;
+class FileItem;
 class ImageFileModel;
 class ImageListView;
 class PathHistory;
 class PathView;
 class QButtonGroup;
-class QSlider;
 class QSplitter;
 class QStackedWidget;
 class ThumbnailView;
+class ViewerActions;
 
 // The file browser every page shares: folder panel over a stack of the preview pane (viewer
 // page) and the thumbnail list with folder list and path bar (other pages). Every choice of a
 // folder moves the one path history; its change is the road to pathChanged and to a listing.
-class ExplorerWidget : public CommExplorer {
+// The grid's context menu is the viewer's action set; the widget answers it as its handler.
+class ExplorerWidget : public CommExplorer, public ViewerActionHandler {
     Q_OBJECT
 public:
     // Codes of the commands the widget carries out itself.
-    enum Action { ActionSettings = 4, ActionReload = 10, ActionPaste = 13, ActionDelete = 16 };
+    enum Action { ActionSettings = 4, ActionReload = 10, ActionPaste = 13, ActionDelete = 16, ActionShowGps = 37 };
 
     explicit ExplorerWidget(QWidget* parent = nullptr);
     ~ExplorerWidget() override;
 
     // CommExplorer
-    void setWaitingWidget(CoWaitingWidget* widget) override { m_waitingWidget = widget; }
+    void setWaitingWidget(CoWaitingWidget* widget) override;
     FS::PathInfo currentPath() const override { return m_currentPath; }
     PathHistory* pathHistory() const override { return m_history; }
     void navigateTo(const FS::PathInfo& path, int requestId) override { setPath(path, requestId); }
@@ -57,7 +61,12 @@ public:
     bool isRestored() const { return m_restored; }
 
     QList<QString> selectedFilePaths() const;
-    bool handleAction(int actionCode);
+
+    // ViewerActionHandler
+    QList<QString> selectedFiles() override { return selectedFilePaths(); }
+    int flaggedCount(int flag) override;
+    QList<QString> flaggedFiles(int flag) override;
+    bool handleAction(int actionCode) override;
 
     ImageFileModel* fileModel() const { return m_model; }
     ImageListView* listView() const { return m_grid; }
@@ -65,8 +74,11 @@ public:
     DirListFrame* dirListFrame() const { return m_dirList; }
     PathView* pathView() const { return m_pathView; }
     QButtonGroup* sortGroup() const { return m_sortGroup; }
-    QSlider* scaleSlider() const { return m_scaleSlider; }
+    CoSlider* scaleSlider() const { return m_scaleSlider; }
     CoPopup* optionsPopup() const { return m_optionsPopup; }
+    CoIconButton* optionButton() const { return m_optionButton; }
+    ViewerActions* viewerActions() const { return m_actions; }
+    CoWaitingWidget* waitingWidget() const { return m_waitingWidget; }
     FS::PathInfo listPath() const { return m_listPath; }
 
 public slots:
@@ -93,6 +105,9 @@ private slots:
     void onImageListViewDoubleClicked(QModelIndex index);
     void onImageListViewFolderDropped(FS::PathInfo pathInfo);
     void onImageListViewContextMenuRequested(QPoint pnt);
+    void onFileChanged(QString srcFilePath, QString dstFilePath);
+    void onFileRenamed(QString srcFilePath, QString dstFilePath);
+    void onFileSelectionRequested(QList<QString> pathList);
     void onThumbnailViewClicked();
     void onThumbnailViewLoaded(QString path, IMG::Image image);
 
@@ -100,6 +115,8 @@ private:
     void listCurrentPath();
     void applySort(int id);
     void deleteSelected();
+    void showSelectedOnMap();
+    QList<FileItem> selectedItems() const;
 
     QSplitter* m_splitter;
     DirTreeView* m_dirTree;
@@ -112,10 +129,11 @@ private:
     ImageListView* m_grid;
     ImageFileModel* m_model;
     CoWaitingWidget* m_waitingWidget = nullptr;
+    ViewerActions* m_actions;
     CoPopup* m_optionsPopup;
     QButtonGroup* m_sortGroup;
-    QSlider* m_scaleSlider;
     BackgroundStyleWidget* m_stylePicker;
+    CoSlider* m_scaleSlider;
     int m_panelMode = 0;
     int m_pendingPanelMode = -1;
     int m_previewHeight = 0;

@@ -6,6 +6,9 @@
 #include "shell/CoConfigStore.h"
 #include "tree/DirTreeView.h"
 #include "views/ImageListView.h"
+#include "widgets/CoIconButton.h"
+#include "widgets/CoPopup.h"
+#include "widgets/CoSlider.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -14,7 +17,6 @@
 #include <QScreen>
 #include <QSet>
 #include <QSignalSpy>
-#include <QSlider>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -151,6 +153,50 @@ private slots:
         QTRY_COMPARE(explorer.fileModel()->rowCount(), 2);
         // The stored order is applied at construction.
         QCOMPARE(explorer.sortGroup()->checkedId(), 1);
+    }
+
+    // The scale runs from 20 to 100 with stops at 30 and 50, each segment an equal share of
+    // the groove; a chosen scale is stored and read back by the next explorer.
+    void scaleSliderStopsAndSetting()
+    {
+        {
+            ExplorerWidget explorer;
+            CoSlider* slider = explorer.scaleSlider();
+            QCOMPARE(slider->minimum(), 20);
+            QCOMPARE(slider->maximum(), 100);
+            QCOMPARE(slider->stops(), std::vector<int>({20, 30, 50, 100}));
+            QCOMPARE(slider->snapTolerance(), 0.0);
+            const int low = slider->valueToPosition(30) - slider->valueToPosition(20);
+            QVERIFY(low > 0);
+            // Whole groove units per segment; the last one takes the remainder.
+            QCOMPARE(slider->valueToPosition(50) - slider->valueToPosition(30), low);
+            QVERIFY(qAbs(slider->valueToPosition(100) - slider->valueToPosition(50) - low) <= 1);
+            QCOMPARE(slider->value(), explorer.listView()->scale());
+
+            slider->setValue(30);
+            QCOMPARE(explorer.listView()->scale(), 30);
+            QCOMPARE(CoConfigStore::intValue("ExplorerWidget/List.Scale"), 30);
+        }
+        ExplorerWidget again;
+        QCOMPARE(again.listView()->scale(), 30);
+        QCOMPARE(again.scaleSlider()->value(), 30);
+    }
+
+    // The option button opens the popup with the grid's current scale and closes it again.
+    void optionsPopupFollowsTheGrid()
+    {
+        ExplorerWidget explorer;
+        explorer.resize(800, 600);
+        explorer.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&explorer));
+        QVERIFY(!explorer.optionsPopup()->isVisible());
+        explorer.listView()->setScale(45);
+        explorer.optionButton()->click();
+        QVERIFY(explorer.optionsPopup()->isVisible());
+        QCOMPARE(explorer.optionsPopup()->anchor(), static_cast<QWidget*>(explorer.optionButton()));
+        QCOMPARE(explorer.scaleSlider()->value(), 45);
+        explorer.optionButton()->click();
+        QVERIFY(!explorer.optionsPopup()->isVisible());
     }
 
     void sortKeyChangedElsewhere()

@@ -20,6 +20,11 @@ namespace {
 
 enum Pictures { ImgBroken, PsdLoading, MovBroken, MovLoading, MovAudio, AudioBroken, AudioUnknown, AudioNone };
 enum Pixmaps { AudioNor, AudioHov, GifNor, GifHov, GpsNor, GpsHov, ProjectNor, VideoNor, VideoHov, Star, Picked, Rejected };
+const char* const kPixmapNames[12] = {
+    "viewer_badge_audio_nor.png",   "viewer_badge_audio_hov.png",     "viewer_badge_gif_nor.png",
+    "viewer_badge_gif_hov.png",     "viewer_badge_gps_nor.png",       "viewer_badge_gps_hov.png",
+    "viewer_badge_project_nor.png", "viewer_badge_video_nor.png",     "viewer_badge_video_hov.png",
+    "common_metadata_rating_sel.png", "viewer_flag_state_picked.png", "viewer_flag_state_rejected.png"};
 
 QSize logicalSize(const QPixmap& p)
 {
@@ -59,13 +64,8 @@ ImageListItemDelegate::ImageListItemDelegate(QObject* parent)
                                             "viewer_file_audio.png",      "viewer_file_audio.png"};
     for (int i = 0; i < 8; ++i)
         m_placeholders[i] = QImage(themeImagePath(QLatin1String(pictures[i])));
-    static const char* const pixmaps[12] = {
-        "viewer_badge_audio_nor.png",   "viewer_badge_audio_hov.png",     "viewer_badge_gif_nor.png",
-        "viewer_badge_gif_hov.png",     "viewer_badge_gps_nor.png",       "viewer_badge_gps_hov.png",
-        "viewer_badge_project_nor.png", "viewer_badge_video_nor.png",     "viewer_badge_video_hov.png",
-        "common_metadata_rating_sel.png", "viewer_flag_state_picked.png", "viewer_flag_state_rejected.png"};
     for (int i = 0; i < 12; ++i) {
-        const QString path = themeImagePath(QLatin1String(pixmaps[i]));
+        const QString path = themeImagePath(QLatin1String(kPixmapNames[i]));
         m_badges[i] = QPixmap(path);
         if (path.contains(QLatin1String("@2x")))
             m_badges[i].setDevicePixelRatio(2.0);
@@ -286,38 +286,12 @@ void ImageListItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
     }
 
     if (m_badgesVisible) {
-        const QPixmap* badge = nullptr;
         QSize size;
-        if (item.fileType == 2) {
-            badge = &m_badges[hovered ? VideoHov : VideoNor];
-            size = m_badgeSizes[VideoBadge];
-        } else if (item.fileType == 3) {
-            badge = &m_badges[hovered ? AudioHov : AudioNor];
-            size = m_badgeSizes[AudioBadge];
-        } else if (item.fileType == 0 && item.kind == 3 && item.imageCount >= 2) {
-            badge = &m_badges[hovered ? GifHov : GifNor];
-            size = m_badgeSizes[GifBadge];
-        } else if (item.fileType == 0 && item.kind == 7) {
-            if (item.gps && hovered) {
-                badge = &m_badges[GpsHov];
-                size = m_badgeSizes[GpsBadge];
-            } else {
-                badge = &m_badges[ProjectNor];
-                size = m_badgeSizes[ProjectBadge];
-            }
-        } else if (item.gps) {
-            if (hovered) {
-                badge = &m_badges[GpsHov];
-                size = m_badgeSizes[GpsBadge];
-            } else if (m_iconStyle.gpsbadge) {
-                badge = &m_badges[GpsNor];
-                size = m_badgeSizes[GpsBadge];
-            }
-        }
-        if (badge && !badge->isNull()) {
+        const int badge = badgeOf(item, hovered, &size);
+        if (badge >= 0 && !m_badges[badge].isNull()) {
             const double right = A.left() + A.width();
             painter->drawPixmap(QRect(int(right + 1 - size.width() - 2), int(A.top() + 2), size.width(), size.height()),
-                                *badge);
+                                m_badges[badge]);
         }
     }
 
@@ -491,4 +465,47 @@ QString ImageListItemDelegate::menuAt(const QModelIndex& index, const QRect& cel
     if (menuRect)
         *menuRect = badge;
     return id;
+}
+
+int ImageListItemDelegate::badgeOf(const FileItem& item, bool hovered, QSize* size) const
+{
+    int badge = -1;
+    Badge kind = VideoBadge;
+    if (item.fileType == 2) {
+        badge = hovered ? VideoHov : VideoNor;
+        kind = VideoBadge;
+    } else if (item.fileType == 3) {
+        badge = hovered ? AudioHov : AudioNor;
+        kind = AudioBadge;
+    } else if (item.fileType == 0 && item.kind == 3 && item.imageCount >= 2) {
+        badge = hovered ? GifHov : GifNor;
+        kind = GifBadge;
+    } else if (item.fileType == 0 && item.kind == 7) {
+        if (item.gps && hovered) {
+            badge = GpsHov;
+            kind = GpsBadge;
+        } else {
+            badge = ProjectNor;
+            kind = ProjectBadge;
+        }
+    } else if (item.gps) {
+        if (hovered) {
+            badge = GpsHov;
+            kind = GpsBadge;
+        } else if (m_iconStyle.gpsbadge) {
+            badge = GpsNor;
+            kind = GpsBadge;
+        }
+    }
+    if (size)
+        *size = badge >= 0 ? m_badgeSizes[kind] : QSize();
+    return badge;
+}
+
+QString ImageListItemDelegate::badgeName(const FileItem& item, bool hovered) const
+{
+    if (!m_badgesVisible)
+        return QString();
+    const int badge = badgeOf(item, hovered, nullptr);
+    return badge >= 0 ? QLatin1String(kPixmapNames[badge]) : QString();
 }

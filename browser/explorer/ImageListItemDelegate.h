@@ -32,10 +32,13 @@ public:
     int textBlockHeight() const { return m_textBlockHeight; }
     void setViewWidth(int width) { m_viewWidth = width; }
     void setScrolling(bool scrolling) { m_scrolling = scrolling; }
+    bool isScrolling() const { return m_scrolling; }
     void setBadgesVisible(bool visible) { m_badgesVisible = visible; }
+    bool badgesVisible() const { return m_badgesVisible; }
     void setFlashRow(int row) { m_flashRow = row; }
     int flashRow() const { return m_flashRow; }
     void setFlash(double flash) { m_flash = flash; }
+    double flash() const { return m_flash; }
     QString menuAt(const QModelIndex& index, const QRect& cellRect, const QPoint& point, QRect* menuRect) const;
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
@@ -45,12 +48,17 @@ public:
     static int tiltAngle(const QString& fileName);
     static QString durationText(qint64 durationMs);
     QString infoLine(const FileItem& item, double width) const;
+    // The picture of the badge a cell shows ("viewer_badge_video_hov.png", ...); empty for none
+    // or while badges are hidden.
+    QString badgeName(const FileItem& item, bool hovered) const;
 
 signals:
     void cellSizeChanged(QSize cellSize, bool cellFill);
 
 private:
     enum Badge { AudioBadge, GifBadge, GpsBadge, ProjectBadge, VideoBadge };
+    // The badge pixmap (its index) and its size for a cell; -1 for none.
+    int badgeOf(const FileItem& item, bool hovered, QSize* size) const;
     void drawNameBlock(QPainter* painter, const QRectF& rect, const FileItem& item, bool selected, bool hovered) const;
     bool drawRatingAndFlag(QPainter* painter, const QRectF& rect, const FileItem& item, int* top) const;
     void drawInfoLine(QPainter* painter, const QRectF& rect, const FileItem& item) const;

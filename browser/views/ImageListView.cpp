@@ -9,7 +9,9 @@
 #include <QDragEnterEvent>
 #include <QApplication>
 #include <QHeaderView>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QPropertyAnimation>
 #include <QScrollBar>
 #include <QTimer>
 
@@ -24,8 +26,9 @@ QString ImageListView::folderOf(const ImageFileModel* model)
 ImageListView::ImageListView(QWidget* parent)
     : QListView(parent)
     , m_delegate(new ImageListItemDelegate)
-    , m_handler(new FileDragDropHandler(this))
     , m_scrollTimer(new QTimer(this))
+    , m_handler(new FileDragDropHandler(this))
+    , m_flashAnimation(new QPropertyAnimation(this, "flash", this))
 {
     connect(m_delegate, &ImageListItemDelegate::cellSizeChanged, this, &ImageListView::onCellSizeChanged);
     setItemDelegate(m_delegate);
@@ -38,25 +41,22 @@ ImageListView::ImageListView(QWidget* parent)
     setSelectionBehavior(SelectRows);
     setSelectionMode(ExtendedSelection);
     setFrameStyle(0);
+    setAttribute(Qt::WA_MacShowFocusRect, false);
     setUniformItemSizes(true);
     m_scrollTimer->setSingleShot(true);
     m_scrollTimer->setInterval(100);
-    connect(m_scrollTimer, &QTimer::timeout, this, [this] {
-        m_delegate->setScrolling(false);
-        viewport()->update();
-    });
-    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
-        if (value == m_lastVertical)
-            return;
-        m_lastVertical = value;
-        m_delegate->setScrolling(true);
-        m_scrollTimer->start();
-    });
+    connect(m_scrollTimer, &QTimer::timeout, this, &ImageListView::onScrollTimerTimeout);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &ImageListView::onVerticalScrollChanged);
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, &ImageListView::onHorizontalScrollChanged);
     m_handler->setFolderDropEnabled(true);
     connect(m_handler, &FileDragDropHandler::started, this, &ImageListView::onFileCopyMoveStarted);
     connect(m_handler, &FileDragDropHandler::finished, this, &ImageListView::onFileCopyMoveFinished);
     connect(m_handler, &FileDragDropHandler::processed, this, &ImageListView::onFileCopyMoveProcessed);
     connect(m_handler, &FileDragDropHandler::folderDropped, this, &ImageListView::folderDropped);
+    m_flashAnimation->setStartValue(0.0);
+    m_flashAnimation->setEndValue(1.0);
+    m_flashAnimation->setDuration(500);
+    connect(m_flashAnimation, &QPropertyAnimation::finished, this, &ImageListView::onFlashAnimationFinished);
     new CoTouchScroller(this);
 }
 
@@ -153,7 +153,88 @@ bool ImageListView::inCellCore(const QPoint& pos) const
 void ImageListView::mousePressEvent(QMouseEvent* event)
 {
     m_pressPos = event->pos();
+    m_menuPressed = false;
+    if (event->modifiers() == Qt::NoModifier) {
+        const QModelIndex index = indexAt(m_pressPos);
+        if (index.isValid()) {
+            QRect menuRect;
+            const QString menuId = m_delegate->menuAt(index, visualRect(index), m_pressPos, &menuRect);
+            if (!menuId.isEmpty()) {
+                if (selectionModel() && !selectionModel()->isRowSelected(index.row(), index.parent()))
+                    selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+                m_menuPressed = event->buttons() & Qt::LeftButton;
+                emit itemMenuClicked(index, menuId, menuRect);
+                event->setAccepted(false);
+                return;
+            }
+        }
+    }
     QListView::mousePressEvent(event);
+}
+
+void ImageListView::mouseMoveEvent(QMouseEvent* event)
+{
+    Qt::CursorShape shape = Qt::ArrowCursor;
+    if (state() == NoState) {
+        const QModelIndex index = indexAt(event->pos());
+        if (index.isValid()) {
+            QRect menuRect;
+            if (!m_delegate->menuAt(index, visualRect(index), event->pos(), &menuRect).isEmpty())
+                shape = Qt::PointingHandCursor;
+            else if (inCellCore(event->pos()))
+                shape = Qt::OpenHandCursor;
+        }
+    }
+    if (viewport()->cursor().shape() != shape)
+        viewport()->setCursor(shape);
+    // The press on a badge never reached the base class; a held button must not drag-select
+    // from an old press position.
+    if (m_menuPressed) {
+        if (event->buttons() & Qt::LeftButton)
+            return;
+        m_menuPressed = false;
+    }
+    QListView::mouseMoveEvent(event);
+}
+
+bool ImageListView::eventFilter(QObject* watched, QEvent* event)
+{
+    return QListView::eventFilter(watched, event);
+}
+
+void ImageListView::setModel(QAbstractItemModel* model)
+{
+    QListView::setModel(model);
+}
+
+void ImageListView::setBadgesVisible(bool visible)
+{
+    m_delegate->setBadgesVisible(visible);
+    viewport()->update();
+}
+
+void ImageListView::onVerticalScrollChanged(int value)
+{
+    if (value == m_lastVertical)
+        return;
+    m_lastVertical = value;
+    m_delegate->setScrolling(true);
+    m_scrollTimer->start();
+}
+
+void ImageListView::onHorizontalScrollChanged(int value)
+{
+    if (value == m_lastHorizontal)
+        return;
+    m_lastHorizontal = value;
+    m_delegate->setScrolling(true);
+    m_scrollTimer->start();
+}
+
+void ImageListView::onScrollTimerTimeout()
+{
+    m_delegate->setScrolling(false);
+    viewport()->update();
 }
 
 void ImageListView::resizeEvent(QResizeEvent* event)
@@ -248,6 +329,28 @@ void ImageListView::onFileCopyMoveFinished()
 
 void ImageListView::flashItem(const QModelIndex& index)
 {
-    if (index.isValid())
-        update(index);
+    if (!index.isValid())
+        return;
+    // A flash already running on another cell ends there; the new one starts from the bottom.
+    if (m_flashAnimation->state() == QAbstractAnimation::Running) {
+        m_flashAnimation->stop();
+        if (m_model)
+            update(m_model->index(m_delegate->flashRow(), 0));
+    }
+    m_delegate->setFlashRow(index.row());
+    m_flashAnimation->start();
+}
+
+void ImageListView::setFlash(double flash)
+{
+    m_flash = flash;
+    m_delegate->setFlash(flash);
+    if (model() && m_delegate->flashRow() >= 0)
+        update(model()->index(m_delegate->flashRow(), 0));
+}
+
+void ImageListView::onFlashAnimationFinished()
+{
+    m_delegate->setFlashRow(-1);
+    viewport()->update();
 }

@@ -9,13 +9,15 @@
 class FileDragDropHandler;
 class ImageListItemDelegate;
 class ImageFileModel;
+class QPropertyAnimation;
 class QTimer;
 
 // The thumbnail grid of a folder's files: scalable cells, files dropped in are copied or moved
 // into the listed folder, a single dropped folder is opened instead, dragged-out files offer
-// "text/uri-list".
+// "text/uri-list". Cells may carry small menu badges (play, map) and one cell can be flashed.
 class ImageListView : public QListView {
     Q_OBJECT
+    Q_PROPERTY(double flash READ flash WRITE setFlash)
 public:
     // The folder the model lists, as a file-system path ("" without a model).
     static QString folderOf(const ImageFileModel* model);
@@ -37,6 +39,15 @@ public:
 
     // Marks the row and runs the cell's short flash; nothing for an invalid index.
     void flashItem(const QModelIndex& index);
+    double flash() const { return m_flash; }
+    void setFlash(double flash);
+    QPropertyAnimation* flashAnimation() const { return m_flashAnimation; }
+
+    // The media and location badges of the cells and their menu hits; off after construction.
+    void setBadgesVisible(bool visible);
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void setModel(QAbstractItemModel* model) override;
 
 signals:
     void itemMenuClicked(QModelIndex index, QString menuId, QRect menuRect);
@@ -49,6 +60,7 @@ public slots:
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
@@ -59,6 +71,10 @@ protected:
 
 private slots:
     void onCellSizeChanged(QSize cellSize, bool cellFill);
+    void onFlashAnimationFinished();
+    void onVerticalScrollChanged(int value);
+    void onHorizontalScrollChanged(int value);
+    void onScrollTimerTimeout();
     void onFileModelRowUpdated(QModelIndex index);
     void onFileCopyMoveStarted();
     void onFileCopyMoveFinished();
@@ -71,8 +87,13 @@ private:
     ImageListItemDelegate* m_delegate;
     ImageFileModel* m_model = nullptr;
     QPoint m_pressPos;
-    FileDragDropHandler* m_handler;
     QTimer* m_scrollTimer;
     int m_lastVertical = 0;
+    int m_lastHorizontal = 0;
+    FileDragDropHandler* m_handler;
     QString m_lastCopied;
+    double m_flash = 0.0;
+    QPropertyAnimation* m_flashAnimation;
+    // A badge press holds the left button: moves until it is released select nothing.
+    bool m_menuPressed = false;
 };

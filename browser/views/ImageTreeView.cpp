@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QHeaderView>
+#include <QResizeEvent>
 #include <QScrollBar>
 
 
@@ -23,6 +24,7 @@ ImageTreeView::ImageTreeView(QWidget* parent)
     setAlternatingRowColors(true);
     setRootIsDecorated(false);
     setFrameStyle(0);
+    setAttribute(Qt::WA_MacShowFocusRect, false);
     header()->setStretchLastSection(false);
     header()->setSectionsMovable(false);
     m_handler->setFolderDropEnabled(true);
@@ -41,7 +43,7 @@ void ImageTreeView::setFileModel(ImageFileModel* model)
     setModel(model);
     if (model) {
         connect(model, &ImageFileModel::rowUpdated, this, &ImageTreeView::onFileModelRowUpdated);
-        connect(model, &ImageFileModel::finished, this, &ImageTreeView::resizeColumns);
+        connect(model, &ImageFileModel::finished, this, &ImageTreeView::onFileModelFinished);
     }
 }
 
@@ -55,28 +57,77 @@ QModelIndex ImageTreeView::firstVisibleIndex() const
     return indexAt(QPoint(0, 0));
 }
 
+void ImageTreeView::setModel(QAbstractItemModel* model)
+{
+    QTreeView::setModel(model);
+}
+
 void ImageTreeView::resizeColumns()
 {
     if (!model())
         return;
-    for (int c = 0; c < model()->columnCount(); ++c)
-        resizeColumnToContents(c);
+    QHeaderView* head = header();
+    for (int column : {1, 3, 4, 5}) {
+        if (column >= head->count())
+            continue;
+        const int hint = sizeHintForColumn(column);
+        if (hint > 0)
+            head->resizeSection(column, hint + 11);
+    }
+    // The name takes what the other columns leave.
+    int others = 0;
+    for (int column = 1; column < head->count(); ++column)
+        others += head->sectionSize(column);
+    if (head->count() > 0)
+        head->resizeSection(0, qMax(head->minimumSectionSize(), head->width() - others));
+}
+
+void ImageTreeView::resizeEvent(QResizeEvent* event)
+{
+    if (header()->count() > 0 && event->oldSize().isValid()) {
+        const int change = event->size().width() - event->oldSize().width();
+        header()->resizeSection(0, qMax(header()->minimumSectionSize(), header()->sectionSize(0) + change));
+    }
+    QTreeView::resizeEvent(event);
+}
+
+void ImageTreeView::showEvent(QShowEvent* event)
+{
+    resizeColumns();
+    QTreeView::showEvent(event);
+}
+
+void ImageTreeView::onFileModelFinished()
+{
+    resizeColumns();
 }
 
 void ImageTreeView::keyboardSearch(const QString& search)
 {
-    if (!m_model || search.isEmpty())
+    if (!m_model)
         return;
-    // Keys typed within a moment of each other extend the search text.
-    if (!m_searchTimer.isValid() || m_searchTimer.elapsed() > QApplication::keyboardInputInterval())
-        m_searchText.clear();
-    m_searchText += search;
-    m_searchTimer.restart();
-    const QModelIndex found = m_model->searchFileName(currentIndex(), m_searchText);
-    if (found.isValid()) {
-        setCurrentIndex(found);
-        scrollTo(found);
+    const QModelIndex current = currentIndex();
+    QModelIndex start = current.isValid() ? current : m_model->index(0, 0);
+    const bool wasValid = m_searchTimer.isValid();
+    const qint64 sinceLastKey = wasValid ? m_searchTimer.restart() : 0;
+    if (!wasValid)
+        m_searchTimer.start();
+    if (!search.isEmpty() && wasValid && sinceLastKey <= QApplication::keyboardInputInterval()) {
+        m_searchText += search;
+    } else {
+        m_searchText = search;
+        // A new search begins after the current row, so the same key steps through the names.
+        if (current.isValid()) {
+            const int rows = m_model->rowCount(current.parent());
+            const int next = rows > 0 ? (current.row() + 1) % rows : 0;
+            start = m_model->index(next, current.column(), current.parent());
+        }
     }
+    if (m_searchText.isEmpty())
+        return;
+    const QModelIndex found = m_model->searchFileName(start, m_searchText);
+    if (found.isValid())
+        setCurrentIndex(found);
 }
 
 void ImageTreeView::startDrag(Qt::DropActions)
@@ -110,7 +161,11 @@ void ImageTreeView::dropEvent(QDropEvent* event)
 
 void ImageTreeView::onFileModelRowUpdated(QModelIndex index)
 {
-    update(index);
+    QRect r = visualRect(index);
+    r.setLeft(0);
+    r.setWidth(header()->width());
+    if (r.intersects(viewport()->rect()))
+        viewport()->update(r);
 }
 
 void ImageTreeView::onFileCopyMoveStarted()

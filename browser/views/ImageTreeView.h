@@ -2,6 +2,7 @@
 
 #include "fs/PathInfo.h"
 
+#include <QElapsedTimer>
 #include <QTreeView>
 
 class FileDragDropHandler;
@@ -19,11 +20,14 @@ public:
     void resizeColumns();
     FileDragDropHandler* dragDropHandler() const { return m_handler; }
     void keyboardSearch(const QString& search) override;
+    void setModel(QAbstractItemModel* model) override;
 
 signals:
     void folderDropped(FS::PathInfo pathInfo);
 
 protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dragLeaveEvent(QDragLeaveEvent* event) override;
@@ -32,6 +36,7 @@ protected:
 
 private slots:
     void onFileModelRowUpdated(QModelIndex index);
+    void onFileModelFinished();
     void onFileCopyMoveStarted();
     void onFileCopyMoveFinished();
     void onFileCopyMoveProcessed(bool success, QString srcFilePath, QString dstFilePath);
@@ -39,6 +44,7 @@ private slots:
 private:
     ImageFileModel* m_model = nullptr;
     FileDragDropHandler* m_handler;
+
     QString m_lastCopied;
     QString m_searchText;
     QElapsedTimer m_searchTimer;

@@ -1,15 +1,21 @@
 #include "TestSupport.h"
+#include "Exif.h"
+#include "gif/GifWriter.h"
 #include "explorer/BackgroundStyleWidget.h"
 #include "explorer/ImageListItemDelegate.h"
 #include "explorer/StyleResource.h"
 #include "files/ImageFileModel.h"
 #include "shell/Resources.h"
 
+#include <QBuffer>
 #include <QButtonGroup>
+#include <QDataStream>
+#include <QFile>
 #include <QListView>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QStandardItemModel>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -210,6 +216,187 @@ private slots:
         QVERIFY(d.menuAt(m->index(1, 0), cell, QPoint(230, 5), &hit).isEmpty());
         QCOMPARE(d.menuAt(m->index(2, 0), cell, QPoint(230, 5), &hit), QStringLiteral("gps"));
         QVERIFY(d.menuAt(m->index(2, 0), cell, QPoint(10, 100), &hit).isEmpty());
+    }
+
+    // Which cell shows which badge, for items as the model records them.
+    void badgeChoice_data()
+    {
+        QTest::addColumn<int>("fileType");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("imageCount");
+        QTest::addColumn<int>("gps");
+        QTest::addColumn<bool>("gpsbadge");
+        QTest::addColumn<QString>("normal");
+        QTest::addColumn<QString>("hovered");
+        QTest::newRow("video") << 2 << 0 << 1 << 0 << false << "viewer_badge_video_nor.png" << "viewer_badge_video_hov.png";
+        QTest::newRow("located video") << 2 << 0 << 1 << 1 << true << "viewer_badge_video_nor.png"
+                                       << "viewer_badge_video_hov.png";
+        QTest::newRow("audio") << 3 << 0 << 1 << 0 << false << "viewer_badge_audio_nor.png" << "viewer_badge_audio_hov.png";
+        QTest::newRow("animated gif") << 0 << 3 << 2 << 0 << false << "viewer_badge_gif_nor.png" << "viewer_badge_gif_hov.png";
+        QTest::newRow("still gif") << 0 << 3 << 1 << 0 << false << "" << "";
+        QTest::newRow("project") << 0 << 7 << 1 << 0 << false << "viewer_badge_project_nor.png"
+                                 << "viewer_badge_project_nor.png";
+        QTest::newRow("located project") << 0 << 7 << 1 << 1 << false << "viewer_badge_project_nor.png"
+                                         << "viewer_badge_gps_hov.png";
+        QTest::newRow("located jpeg") << 0 << 1 << 1 << 1 << false << "" << "viewer_badge_gps_hov.png";
+        QTest::newRow("located jpeg, gps flag") << 0 << 1 << 1 << 1 << true << "viewer_badge_gps_nor.png"
+                                                << "viewer_badge_gps_hov.png";
+        QTest::newRow("located raw") << 1 << 0 << 1 << 1 << false << "" << "viewer_badge_gps_hov.png";
+        QTest::newRow("plain jpeg") << 0 << 1 << 1 << 0 << true << "" << "";
+    }
+    void badgeChoice()
+    {
+        QFETCH(int, fileType);
+        QFETCH(int, kind);
+        QFETCH(int, imageCount);
+        QFETCH(int, gps);
+        QFETCH(bool, gpsbadge);
+        QFETCH(QString, normal);
+        QFETCH(QString, hovered);
+        FileItem i = item("x", 0, 0, fileType);
+        i.kind = kind;
+        i.imageCount = imageCount;
+        i.gps = gps;
+        ImageListItemDelegate d;
+        StyleResource::IconStyle style;
+        style.gpsbadge = gpsbadge;
+        d.setIconStyle(style);
+        QVERIFY(d.badgeName(i, false).isEmpty()); // badges hidden
+        d.setBadgesVisible(true);
+        QCOMPARE(d.badgeName(i, false), normal);
+        QCOMPARE(d.badgeName(i, true), hovered);
+    }
+
+    // Real files listed by the model: the badge each gets and the menu its badge opens.
+    void badgesOfListedFiles()
+    {
+        QTemporaryDir dir;
+        const QString folder = dir.path();
+        QStringList expected; // name, normal badge, hovered badge, menu id
+        auto expect = [&expected](const QString& name, const QString& normal, const QString& hovered, const QString& menu) {
+            expected << name << normal << hovered << menu;
+        };
+        QImage picture(64, 48, QImage::Format_RGB32);
+        picture.fill(Qt::darkGreen);
+
+        QVERIFY(picture.save(folder + "/plain.jpg", "JPEG"));
+        expect("plain.jpg", "", "", "");
+        QVERIFY(picture.save(folder + "/located.jpg", "JPEG"));
+        IMG::Exif exif;
+        exif.load(folder + "/located.jpg");
+        exif.setPosition(35.25f, 139.5f);
+        QVERIFY(exif.save(folder + "/located.jpg"));
+        expect("located.jpg", "", "viewer_badge_gps_hov.png", "gps");
+
+        QImage second = picture;
+        second.fill(Qt::yellow);
+        QFile animated(folder + "/animated.gif");
+        QVERIFY(animated.open(QIODevice::WriteOnly));
+        QVERIFY(IMG::writeAnimatedGif({picture, second}, {100, 100}, &animated));
+        animated.close();
+        expect("animated.gif", "viewer_badge_gif_nor.png", "viewer_badge_gif_hov.png", "play");
+        QFile still(folder + "/still.gif");
+        QVERIFY(still.open(QIODevice::WriteOnly));
+        QVERIFY(IMG::writeGif(picture, false, &still));
+        still.close();
+        expect("still.gif", "", "", "");
+
+        // One second of silence as 8 kHz 8-bit PCM.
+        QByteArray wav;
+        {
+            QDataStream out(&wav, QIODevice::WriteOnly);
+            out.setByteOrder(QDataStream::LittleEndian);
+            const quint32 samples = 8000;
+            out.writeRawData("RIFF", 4);
+            out << quint32(36 + samples);
+            out.writeRawData("WAVEfmt ", 8);
+            out << quint32(16) << quint16(1) << quint16(1) << quint32(8000) << quint32(8000) << quint16(1) << quint16(8);
+            out.writeRawData("data", 4);
+            out << samples;
+            out.writeRawData(QByteArray(int(samples), char(0x80)).constData(), int(samples));
+        }
+        QFile sound(folder + "/sound.wav");
+        QVERIFY(sound.open(QIODevice::WriteOnly));
+        QCOMPARE(sound.write(wav), qint64(wav.size()));
+        sound.close();
+        expect("sound.wav", "viewer_badge_audio_nor.png", "viewer_badge_audio_hov.png", "play");
+
+        const QString ffmpeg = QStandardPaths::findExecutable("ffmpeg");
+        if (!ffmpeg.isEmpty()) {
+            QProcess process;
+            process.start(ffmpeg, {"-v", "error", "-y", "-f", "lavfi", "-i", "color=blue:s=64x48:r=2:d=1", "-c:v", "mpeg4",
+                                   folder + "/clip.mp4"});
+            QVERIFY(process.waitForFinished(60000));
+            QCOMPARE(process.exitCode(), 0);
+            expect("clip.mp4", "viewer_badge_video_nor.png", "viewer_badge_video_hov.png", "play");
+        }
+
+        ImageFileModel model;
+        model.setFileTypes(true, true, true);
+        QSignalSpy finished(&model, &ImageFileModel::finished);
+        model.setPath(FS::PathInfo::fromPath(folder));
+        QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty(), 10000);
+        QCOMPARE(model.rowCount(), expected.size() / 4);
+
+        ImageListItemDelegate d;
+        d.setBadgesVisible(true);
+        const QRect cell(0, 0, 240, 180);
+        const QPoint onBadge(cell.right() - 12, cell.top() + 12);
+        for (int k = 0; k < expected.size(); k += 4) {
+            const QString name = expected.at(k);
+            const QModelIndex index = model.indexOfFile(folder + "/" + name);
+            QVERIFY2(index.isValid(), qPrintable(name));
+            const FileItem listed = index.data(ImageFileModel::FileItemRole).value<FileItem>();
+            QVERIFY2(d.badgeName(listed, false) == expected.at(k + 1), qPrintable(name));
+            QVERIFY2(d.badgeName(listed, true) == expected.at(k + 2), qPrintable(name));
+            QRect menuRect;
+            QVERIFY2(d.menuAt(index, cell, onBadge, &menuRect) == expected.at(k + 3), qPrintable(name));
+            if (!expected.at(k + 3).isEmpty())
+                QVERIFY(menuRect.contains(onBadge));
+        }
+    }
+
+    // The flashed cell's content slides up from the bottom of its cell.
+    void flashShiftsTheCell_data()
+    {
+        QTest::addColumn<double>("flash");
+        QTest::addColumn<bool>("upperShowsThumbnail");
+        QTest::addColumn<bool>("lowerShowsThumbnail");
+        QTest::newRow("start") << 0.0 << false << false;
+        QTest::newRow("half way") << 0.5 << false << true;
+        QTest::newRow("end") << 1.0 << true << true;
+    }
+    void flashShiftsTheCell()
+    {
+        QFETCH(double, flash);
+        QFETCH(bool, upperShowsThumbnail);
+        QFETCH(bool, lowerShowsThumbnail);
+        QListView view;
+        view.setViewMode(QListView::IconMode);
+        view.setMovement(QListView::Static);
+        view.setSpacing(8);
+        view.setFrameShape(QFrame::NoFrame);
+        view.resize(600, 300);
+        auto* delegate = new ImageListItemDelegate(&view);
+        delegate->setViewWidth(590);
+        QImage thumb(256, 192, QImage::Format_RGB32);
+        const QColor colour = QColor::fromHsv(120, 200, 220);
+        thumb.fill(colour);
+        view.setModel(itemModel({item("a.jpg", 0, 0), item("b.jpg", 0, 0)}, {thumb, thumb}, &view));
+        view.setItemDelegate(delegate);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        delegate->setFlashRow(1);
+        delegate->setFlash(flash);
+        view.doItemsLayout();
+        const QImage shot = view.grab().toImage();
+        const QRect other = view.visualRect(view.model()->index(0, 0));
+        const QRect flashed = view.visualRect(view.model()->index(1, 0));
+        const int upper = flashed.top() + flashed.height() / 4, lower = flashed.top() + flashed.height() * 3 / 4;
+        QCOMPARE(shot.pixel(flashed.center().x(), upper) == colour.rgb(), upperShowsThumbnail);
+        QCOMPARE(shot.pixel(flashed.center().x(), lower) == colour.rgb(), lowerShowsThumbnail);
+        // Other rows are not moved.
+        QCOMPARE(shot.pixel(other.center().x(), other.top() + other.height() / 4), colour.rgb());
     }
 
     void paintsCells()

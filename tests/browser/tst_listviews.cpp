@@ -1,19 +1,28 @@
 // The thumbnail grid and the details list over a real folder, the preview pane and the
 // thumbnail handler's video pictures.
+#include "TestSupport.h"
 #include "copy/FileDragDropHandler.h"
 #include "copy/FileMimeData.h"
+#include "explorer/ImageListItemDelegate.h"
 #include "files/ImageFileModel.h"
+#include "shell/Resources.h"
+#include "thumbnails/FileItem.h"
 #include "handler/ThumbnailHandler.h"
 #include "preview/ThumbnailView.h"
 #include "views/ImageListView.h"
 #include "views/ImageTreeView.h"
 
 #include <QAbstractButton>
+#include <QHeaderView>
 #include <QApplication>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QProcess>
+#include <QPropertyAnimation>
+#include <QScrollBar>
 #include <QSignalSpy>
+#include <QStandardItemModel>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -48,6 +57,64 @@ void answerNextBox(const QString& buttonName)
     timer->start();
 }
 
+// A grid whose view state and drag starts the tests can see.
+class ProbeGrid : public ImageListView {
+public:
+    bool isIdle() const { return state() == NoState; }
+    int drags = 0;
+
+protected:
+    void startDrag(Qt::DropActions) override { ++drags; }
+};
+
+class ProbeList : public ImageTreeView {
+public:
+    using QTreeView::sizeHintForColumn;
+};
+
+// Rows of videos (0, 2) and still pictures (1, 3), each with a thumbnail.
+QStandardItemModel* mediaModel(QObject* parent)
+{
+    auto* model = new QStandardItemModel(parent);
+    for (int i = 0; i < 4; ++i) {
+        FileItem item;
+        item.fileName = QStringLiteral("file%1.%2").arg(i).arg(i % 2 ? "png" : "mp4");
+        item.fileType = i % 2 ? 0 : 2;
+        item.kind = i % 2 ? 2 : 0;
+        auto* row = new QStandardItem(item.fileName);
+        row->setData(QVariant::fromValue(item), ImageFileModel::FileItemRole);
+        QImage thumb(256, 192, QImage::Format_RGB32);
+        thumb.fill(Qt::darkCyan);
+        row->setData(thumb, ImageFileModel::ThumbnailRole);
+        row->setData(thumb, ImageFileModel::CachedThumbnailRole);
+        model->appendRow(row);
+    }
+    return model;
+}
+
+void sendMouse(QWidget* widget, QEvent::Type type, const QPoint& pos, Qt::MouseButtons buttons,
+               Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, pos, widget->mapToGlobal(pos), button, buttons, modifiers);
+    QApplication::sendEvent(widget, &event);
+}
+
+// Inside the badge drawn at the cell's top right, outside the cell's core.
+QPoint badgePoint(const QRect& cell)
+{
+    return QPoint(cell.right() - 12, cell.top() + 12);
+}
+
+QList<int> selectedRows(const QAbstractItemView& view)
+{
+    QList<int> rows;
+    for (const QModelIndex& index : view.selectionModel()->selectedRows())
+        rows << index.row();
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
 } // namespace
 
 class TestListViews : public QObject {
@@ -57,6 +124,238 @@ private:
     QTemporaryDir m_dir;
 
 private slots:
+    void initTestCase()
+    {
+        setExternalResourcePath(TestSupport::sourceDir() + "/resources");
+        registerFileItemTypes();
+    }
+
+    void badgePress_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<bool>("onBadge");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QList<int>>("selectedBefore");
+        QTest::addColumn<int>("menuClicks");
+        QTest::addColumn<QList<int>>("selectedAfter");
+        QTest::addColumn<int>("current");
+        const int none = int(Qt::NoModifier);
+        QTest::newRow("badge of an unselected cell") << 2 << true << none << QList<int>{0} << 1 << QList<int>{2} << 2;
+        QTest::newRow("badge of a selected cell") << 2 << true << none << QList<int>{0, 2} << 1 << QList<int>{0, 2} << 0;
+        QTest::newRow("badge with ctrl") << 2 << true << int(Qt::ControlModifier) << QList<int>{0} << 0 << QList<int>{0, 2}
+                                         << 2;
+        QTest::newRow("badge with shift") << 2 << true << int(Qt::ShiftModifier) << QList<int>{0} << 0
+                                          << QList<int>{0, 1, 2} << 2;
+        QTest::newRow("centre of a cell") << 2 << false << none << QList<int>{0} << 0 << QList<int>{2} << 2;
+        QTest::newRow("corner of a still picture") << 1 << true << none << QList<int>{0} << 0 << QList<int>{1} << 1;
+    }
+
+    void badgePress()
+    {
+        QFETCH(int, row);
+        QFETCH(bool, onBadge);
+        QFETCH(int, modifiers);
+        QFETCH(QList<int>, selectedBefore);
+        QFETCH(int, menuClicks);
+        QFETCH(QList<int>, selectedAfter);
+        QFETCH(int, current);
+        ProbeGrid grid;
+        QStandardItemModel* model = mediaModel(&grid);
+        grid.setModel(model);
+        grid.setBadgesVisible(true);
+        grid.resize(1010, 500);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        grid.doItemsLayout();
+        grid.selectionModel()->setCurrentIndex(model->index(0, 0), QItemSelectionModel::ClearAndSelect);
+        for (int r : selectedBefore)
+            grid.selectionModel()->select(model->index(r, 0), QItemSelectionModel::Select);
+        QSignalSpy menus(&grid, &ImageListView::itemMenuClicked);
+
+        const QModelIndex index = model->index(row, 0);
+        const QRect cell = grid.visualRect(index);
+        QVERIFY(!cell.isEmpty());
+        const QPoint pos = onBadge ? badgePoint(cell) : cell.center();
+        sendMouse(grid.viewport(), QEvent::MouseButtonPress, pos, Qt::LeftButton, Qt::KeyboardModifiers(modifiers));
+        sendMouse(grid.viewport(), QEvent::MouseButtonRelease, pos, Qt::NoButton, Qt::KeyboardModifiers(modifiers));
+
+        QCOMPARE(menus.count(), menuClicks);
+        if (menuClicks) {
+            QCOMPARE(menus.first().at(0).toModelIndex(), index);
+            QCOMPARE(menus.first().at(1).toString(), QStringLiteral("play"));
+            const QRect menuRect = menus.first().at(2).toRect();
+            QVERIFY(menuRect.contains(pos));
+            QCOMPARE(menuRect.size(), QSize(24, 24));
+        }
+        QCOMPARE(selectedRows(grid), selectedAfter);
+        QCOMPARE(grid.currentIndex().row(), current);
+    }
+
+    void badgePressStartsNoRubberBandOrDrag()
+    {
+        ProbeGrid grid;
+        QStandardItemModel* model = mediaModel(&grid);
+        grid.setModel(model);
+        grid.setBadgesVisible(true);
+        grid.setDragEnabled(true);
+        grid.resize(1010, 500);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        grid.doItemsLayout();
+        QSignalSpy menus(&grid, &ImageListView::itemMenuClicked);
+        QWidget* viewport = grid.viewport();
+
+        // Pressing a badge and sweeping over the other cells selects nothing more and drags nothing.
+        const QRect cell = grid.visualRect(model->index(2, 0));
+        sendMouse(viewport, QEvent::MouseButtonPress, badgePoint(cell), Qt::LeftButton);
+        sendMouse(viewport, QEvent::MouseMove, grid.visualRect(model->index(3, 0)).center(), Qt::LeftButton);
+        sendMouse(viewport, QEvent::MouseMove, grid.visualRect(model->index(0, 0)).center(), Qt::LeftButton);
+        QVERIFY(grid.isIdle());
+        sendMouse(viewport, QEvent::MouseButtonRelease, grid.visualRect(model->index(0, 0)).center(), Qt::NoButton);
+        QCOMPARE(menus.count(), 1);
+        QCOMPARE(selectedRows(grid), QList<int>{2});
+        QCOMPARE(grid.drags, 0);
+
+        // The same sweep from the core of a selected cell drags it.
+        sendMouse(viewport, QEvent::MouseButtonPress, cell.center(), Qt::LeftButton);
+        sendMouse(viewport, QEvent::MouseMove, cell.center() + QPoint(40, 40), Qt::LeftButton);
+        sendMouse(viewport, QEvent::MouseMove, grid.visualRect(model->index(0, 0)).center(), Qt::LeftButton);
+        sendMouse(viewport, QEvent::MouseButtonRelease, grid.visualRect(model->index(0, 0)).center(), Qt::NoButton);
+        QCOMPARE(grid.drags, 1);
+        QCOMPARE(menus.count(), 1);
+    }
+
+    void badgesHiddenGiveOrdinaryPresses()
+    {
+        ProbeGrid grid;
+        QStandardItemModel* model = mediaModel(&grid);
+        grid.setModel(model);
+        grid.resize(1010, 500);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        grid.doItemsLayout();
+        QSignalSpy menus(&grid, &ImageListView::itemMenuClicked);
+        const QPoint pos = badgePoint(grid.visualRect(model->index(2, 0)));
+        sendMouse(grid.viewport(), QEvent::MouseButtonPress, pos, Qt::LeftButton);
+        sendMouse(grid.viewport(), QEvent::MouseButtonRelease, pos, Qt::NoButton);
+        QCOMPARE(menus.count(), 0);
+        QCOMPARE(grid.currentIndex().row(), 2);
+    }
+
+    void cursorShapes_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<int>("shape");
+        QTest::newRow("badge") << "badge" << int(Qt::PointingHandCursor);
+        QTest::newRow("core") << "core" << int(Qt::OpenHandCursor);
+        QTest::newRow("cell edge") << "edge" << int(Qt::ArrowCursor);
+        QTest::newRow("between cells") << "gap" << int(Qt::ArrowCursor);
+    }
+
+    void cursorShapes()
+    {
+        QFETCH(QString, where);
+        QFETCH(int, shape);
+        ProbeGrid grid;
+        QStandardItemModel* model = mediaModel(&grid);
+        grid.setModel(model);
+        grid.setBadgesVisible(true);
+        grid.resize(1010, 500);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        grid.doItemsLayout();
+        const QRect cell = grid.visualRect(model->index(0, 0));
+        QPoint pos = cell.center();
+        if (where == "badge")
+            pos = badgePoint(cell);
+        else if (where == "edge")
+            pos = cell.bottomLeft() + QPoint(3, -3);
+        else if (where == "gap")
+            pos = QPoint(cell.left() - 3, cell.center().y());
+        // Start from a shape that every case changes or keeps knowingly.
+        grid.viewport()->setCursor(shape == Qt::ArrowCursor ? Qt::CrossCursor : Qt::ArrowCursor);
+        sendMouse(grid.viewport(), QEvent::MouseMove, pos, Qt::NoButton);
+        QCOMPARE(int(grid.viewport()->cursor().shape()), shape);
+    }
+
+    void flashRunsAndEnds()
+    {
+        ProbeGrid grid;
+        QStandardItemModel* model = mediaModel(&grid);
+        grid.setModel(model);
+        grid.resize(600, 400);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        QPropertyAnimation* animation = grid.flashAnimation();
+        QCOMPARE(animation->propertyName(), QByteArray("flash"));
+        QCOMPARE(animation->duration(), 500);
+
+        grid.flashItem(QModelIndex());
+        QCOMPARE(grid.delegate()->flashRow(), -1);
+        QCOMPARE(animation->state(), QAbstractAnimation::Stopped);
+
+        QSignalSpy values(animation, &QVariantAnimation::valueChanged);
+        QSignalSpy finished(animation, &QAbstractAnimation::finished);
+        grid.flashItem(model->index(1, 0));
+        QCOMPARE(grid.delegate()->flashRow(), 1);
+        QCOMPARE(animation->state(), QAbstractAnimation::Running);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 5000);
+        QCOMPARE(grid.delegate()->flashRow(), -1);
+        QCOMPARE(grid.flash(), 1.0);
+        QCOMPARE(grid.delegate()->flash(), 1.0);
+        QVERIFY(values.count() >= 2);
+        QVERIFY(values.first().at(0).toDouble() < 0.5);
+        double last = -1;
+        for (const QList<QVariant>& v : qAsConst(values)) {
+            QVERIFY(v.at(0).toDouble() >= last);
+            last = v.at(0).toDouble();
+        }
+        QCOMPARE(last, 1.0);
+
+        // The property reaches the delegate.
+        QVERIFY(grid.setProperty("flash", 0.25));
+        QCOMPARE(grid.delegate()->flash(), 0.25);
+        QCOMPARE(grid.property("flash").toDouble(), 0.25);
+    }
+
+    void secondFlashMovesTheRow()
+    {
+        ProbeGrid grid;
+        QStandardItemModel* model = mediaModel(&grid);
+        grid.setModel(model);
+        grid.show();
+        QSignalSpy finished(grid.flashAnimation(), &QAbstractAnimation::finished);
+        grid.flashItem(model->index(0, 0));
+        grid.flashItem(model->index(3, 0));
+        QCOMPARE(grid.delegate()->flashRow(), 3);
+        QCOMPARE(grid.flashAnimation()->state(), QAbstractAnimation::Running);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 5000);
+        QCOMPARE(grid.delegate()->flashRow(), -1);
+    }
+
+    void scrollingPaintsFastForAMoment()
+    {
+        ProbeGrid grid;
+        auto* model = new QStandardItemModel(&grid);
+        for (int i = 0; i < 60; ++i)
+            model->appendRow(new QStandardItem(QString::number(i)));
+        grid.setModel(model);
+        grid.resize(300, 200);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        grid.doItemsLayout();
+        QVERIFY(grid.verticalScrollBar()->maximum() > 50);
+        QVERIFY(!grid.delegate()->isScrolling());
+        grid.verticalScrollBar()->setValue(50);
+        QVERIFY(grid.delegate()->isScrolling());
+        QTRY_VERIFY(!grid.delegate()->isScrolling());
+
+        grid.horizontalScrollBar()->setRange(0, 100);
+        grid.horizontalScrollBar()->setValue(30);
+        QVERIFY(grid.delegate()->isScrolling());
+        QTRY_VERIFY(!grid.delegate()->isScrolling());
+    }
+
     void gridTakesDroppedFilesAndSelectsTheLast()
     {
         const QString listed = m_dir.path() + "/listed";
@@ -116,6 +415,77 @@ private slots:
         QTRY_COMPARE(model.rowCount(), 3);
         list.keyboardSearch("be");
         QCOMPARE(list.currentIndex().data(ImageFileModel::FileNameRole).toString(), QString("berry.png"));
+    }
+
+    void detailsListSearch_data()
+    {
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QStringList>("keys");
+        QTest::addColumn<bool>("pause");
+        QTest::addColumn<QString>("found");
+        QTest::newRow("quick keys extend the text") << "Abacus.png" << QStringList{"a", "b"} << false << "Abacus.png";
+        QTest::newRow("a pause starts after the current row") << "Abacus.png" << QStringList{"a", "a"} << true
+                                                               << "apricot.png";
+        QTest::newRow("wraps to the top") << "apricot.png" << QStringList{"a"} << false << "Abacus.png";
+        QTest::newRow("no match keeps the row") << "banana.png" << QStringList{"z"} << false << "banana.png";
+    }
+
+    void detailsListSearch()
+    {
+        QFETCH(QString, start);
+        QFETCH(QStringList, keys);
+        QFETCH(bool, pause);
+        QFETCH(QString, found);
+        const QString folder = m_dir.path() + "/search";
+        writePictures(folder, {"Abacus.png", "apple.png", "apricot.png", "banana.png"});
+        ImageFileModel model;
+        model.setFileTypes(true, false, false);
+        ImageTreeView list;
+        list.setFileModel(&model);
+        model.setPath(FS::PathInfo::fromPath(folder));
+        QTRY_COMPARE(model.rowCount(), 4);
+        list.sortByColumn(0, Qt::AscendingOrder); // Abacus, apple, apricot, banana
+        list.setCurrentIndex(model.indexOfFile(folder + "/" + start));
+        QCOMPARE(list.currentIndex().data(ImageFileModel::FileNameRole).toString(), start);
+        const int interval = QApplication::keyboardInputInterval();
+        QApplication::setKeyboardInputInterval(pause ? 20 : 5000);
+        for (int i = 0; i < keys.size(); ++i) {
+            if (pause && i > 0)
+                QTest::qWait(60);
+            list.keyboardSearch(keys.at(i));
+        }
+        QApplication::setKeyboardInputInterval(interval);
+        QCOMPARE(list.currentIndex().data(ImageFileModel::FileNameRole).toString(), found);
+    }
+
+    void detailsListColumns()
+    {
+        const QString folder = m_dir.path() + "/columns";
+        writePictures(folder, {"one.png", "two.png"});
+        ImageFileModel model;
+        model.setFileTypes(true, false, false);
+        ProbeList list;
+        list.setFileModel(&model);
+        list.resize(900, 300);
+        QSignalSpy finished(&model, &ImageFileModel::finished);
+        model.setPath(FS::PathInfo::fromPath(folder));
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        QTRY_VERIFY(!finished.isEmpty());
+        QHeaderView* header = list.header();
+        int others = 0;
+        for (int c = 1; c < header->count(); ++c)
+            others += header->sectionSize(c);
+        // The name takes what the other columns leave.
+        QCOMPARE(header->sectionSize(0), header->width() - others);
+        for (int c : {1, 3, 4, 5}) {
+            const int hint = list.sizeHintForColumn(c);
+            if (hint > 0)
+                QCOMPARE(header->sectionSize(c), hint + 11);
+        }
+        const int name = header->sectionSize(0);
+        list.resize(940, 300);
+        QCOMPARE(header->sectionSize(0), name + 40);
     }
 
     void previewTargets_data()

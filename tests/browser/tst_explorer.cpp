@@ -17,6 +17,7 @@
 #include <QScreen>
 #include <QSet>
 #include <QSignalSpy>
+#include <QSplitter>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -91,6 +92,27 @@ private slots:
         QVERIFY(!explorer.dirListFrame()->isVisibleTo(&explorer));
         QCOMPARE(explorer.sortGroup()->checkedId(), 0);
         QVERIFY(explorer.pathHistory());
+    }
+
+    // Without stored heights the stack takes a sixth of the height in preview mode and half
+    // in list mode; saving keeps the current mode's height from the splitter.
+    void stackHeights()
+    {
+        ExplorerWidget explorer;
+        explorer.resize(600, 600);
+        explorer.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&explorer));
+        QSplitter* splitter = explorer.findChild<QSplitter*>();
+        QVERIFY(splitter);
+        explorer.setPanelMode(1);
+        QTRY_COMPARE(splitter->sizes().value(1), 300);
+        explorer.setPanelMode(0);
+        QTRY_COMPARE(splitter->sizes().value(1), 100);
+        splitter->setSizes({420, 170});
+        QTRY_COMPARE(splitter->sizes().value(1), 170);
+        explorer.saveState();
+        QCOMPARE(CoConfigStore::intValue("ExplorerWidget/Splitter0"), 170);
+        QCOMPARE(CoConfigStore::intValue("ExplorerWidget/Splitter1"), 300);
     }
 
     void browsesAFolder()

@@ -375,6 +375,31 @@ private slots:
         QCOMPARE(started.count(), 1);
     }
 
+    // Back in list mode the folder is listed again only when it changed in the meantime.
+    void panelModesListOnlyChangedFolders()
+    {
+        const QString other = m_dir.path() + "/other";
+        QVERIFY(QDir().mkpath(other));
+        writePicture(other + "/elsewhere.png", 40);
+        ExplorerWidget explorer;
+        open(explorer, m_folder, 4);
+        QSignalSpy started(explorer.fileModel(), &ImageFileModel::started);
+        explorer.setPanelMode(0);
+        explorer.setPanelMode(1);
+        QCOMPARE(started.count(), 0);
+
+        explorer.setPanelMode(0);
+        QSignalSpy changed(&explorer, &ExplorerWidget::pathChanged);
+        explorer.navigateTo(FS::PathInfo::fromPath(other), 9);
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(changed.last().at(1).toInt(), 9);
+        QCOMPARE(started.count(), 0);
+        explorer.setPanelMode(1);
+        QCOMPARE(started.count(), 1);
+        QCOMPARE(started.last().at(0).value<FS::PathInfo>().filePath(), other);
+        QTRY_COMPARE(explorer.fileModel()->rowCount(), 1);
+    }
+
     // The settings command clicks the option button, which opens the options popup.
     void settingsOpensTheOptions()
     {

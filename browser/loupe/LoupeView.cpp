@@ -813,9 +813,11 @@ void LoupeView::deleteActiveFile()
             return;
     }
     if (auto* fileModel = qobject_cast<ImageFileModel*>(m_model)) {
-        // The model trashes the file, clears its stored flag and drops its row.
+        // The model trashes the file, clears its stored flag and drops its row. A file that was
+        // already gone is reported by the trash and counts as a failure, not as a delete.
+        const bool existed = QFileInfo::exists(path);
         fileModel->removeFiles({FileItem(path)});
-        if (QFileInfo::exists(path))
+        if (!existed || QFileInfo::exists(path))
             return;
     } else {
         if (FS::removeFiles({path}).isEmpty())

@@ -2,6 +2,7 @@
 
 #include "fullscreen/FullScreenListFrame.h"
 #include "fullscreen/FullScreenView.h"
+#include "player/GifPlayerWidget.h"
 #include "strip/TnListModel.h"
 #include "viewer/FullScreenAnimator.h"
 #include "zoomview/ImageZoomView.h"
@@ -10,6 +11,7 @@
 #include "map/MapDialog.h"
 #include "shell/CoConfigStore.h"
 #include "widgets/CoIconButton.h"
+#include "widgets/ZoomNavigation.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -174,6 +176,9 @@ private slots:
     void gpsOpensMap_data();
     void gpsOpensMap();
     void gpsWithoutPosition();
+    void navigatorFollowsCursorAndControls();
+    void transitionToggleIsStored();
+    void gifEscapeKeepsView();
     void screenshot();
 };
 
@@ -386,6 +391,86 @@ void TestFullScreenView::gpsWithoutPosition()
     QTest::qWait(60);
     QCOMPARE(closer.seen, 0);
     QVERIFY(m_view->isVisible());
+}
+
+void TestFullScreenView::navigatorFollowsCursorAndControls()
+{
+    // Larger than the screen, so that it can be zoomed past the fit.
+    const QString folder = m_dir.filePath(QStringLiteral("large"));
+    QDir().mkpath(folder);
+    const QString large = QDir(folder).filePath(QStringLiteral("large.png"));
+    QImage image(2400, 1800, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    QVERIFY(image.save(large, "PNG"));
+    m_window = new QWidget;
+    m_view = new FullScreenView(m_window);
+    m_view->showFiles({large}, 0, 0);
+    ImageZoomView* zoom = m_view->zoomView();
+    QTRY_VERIFY_WITH_TIMEOUT(zoom->imageWidth() > 0 && !zoom->isInTransition(), 10000);
+    QVERIFY(!m_view->navigator()->isVisible()); // at fit size
+    zoom->setScale(zoom->maxScale());
+    QVERIFY(zoom->scale() > zoom->screenScale());
+    QVERIFY(m_view->navigator()->isVisible());
+    m_view->hideCursor();
+    QVERIFY(!m_view->navigator()->isVisible());
+    m_view->showCursor(false);
+    QVERIFY(m_view->navigator()->isVisible());
+    m_view->controlAnimator()->setVisible(true, false);
+    QVERIFY(!m_view->navigator()->isVisible());
+    m_view->controlAnimator()->setVisible(false, false);
+    QVERIFY(m_view->navigator()->isVisible());
+}
+
+void TestFullScreenView::transitionToggleIsStored()
+{
+    CoConfigStore::setValue(QStringLiteral("FullScreen/TransitionEffect"), QStringLiteral("slide"));
+    open(2, 0);
+    QCOMPARE(m_view->zoomView()->transitionEffect(), QStringLiteral("slide"));
+    m_view->handleKey(Qt::Key_T);
+    QCOMPARE(CoConfigStore::stringValue(QStringLiteral("FullScreen/TransitionEffect")), QStringLiteral("none"));
+    m_view->handleKey(Qt::Key_T);
+    QCOMPARE(CoConfigStore::stringValue(QStringLiteral("FullScreen/TransitionEffect")), QStringLiteral("slide"));
+    // Stepping by key uses the short transition, the slideshow's own one comes back with it.
+    m_view->slideshowButton()->click();
+    QCOMPARE(m_view->zoomView()->transitionDuration(), 1500);
+    m_view->handleKey(Qt::Key_Right);
+    QCOMPARE(m_view->currentRow(), 1);
+    QCOMPARE(m_view->zoomView()->transitionDuration(), 1500);
+    QCOMPARE(m_view->slideshowTimer()->interval(), 3300);
+}
+
+void TestFullScreenView::gifEscapeKeepsView()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).isEmpty())
+        QSKIP("ffmpeg is not installed");
+    const QString folder = m_dir.filePath(QStringLiteral("gif"));
+    QDir().mkpath(folder);
+    const QString gif = QDir(folder).filePath(QStringLiteral("anim.gif"));
+    QProcess p;
+    p.start(QStringLiteral("ffmpeg"), {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=s=40x30:d=1:r=10", gif});
+    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+        QSKIP("ffmpeg could not make a GIF");
+    m_window = new QWidget;
+    m_window->resize(400, 300);
+    m_view = new FullScreenView(m_window);
+    m_view->showFiles({gif, makePictures(folder, 1).first()}, 0, 0);
+    QTRY_VERIFY_WITH_TIMEOUT(m_view->playButton()->isVisible(), 10000);
+    QCOMPARE(m_view->playButton()->property("_format").toString(), QStringLiteral("gif"));
+    m_view->slideshowButton()->click();
+    m_view->playButton()->click();
+    QVERIFY(!m_view->isSlideshowRunning());
+    QVERIFY(m_view->gifPlayer() && m_view->gifPlayer()->isVisible());
+    QCOMPARE(m_view->gifPlayer()->geometry(), m_view->rect());
+    // While the GIF plays only Escape counts: it stops the GIF, the view stays.
+    m_view->handleKey(Qt::Key_Right);
+    m_view->handleKey(Qt::Key_Return);
+    QCOMPARE(m_view->currentRow(), 0);
+    QVERIFY(m_view->isVisible());
+    m_view->handleKey(Qt::Key_Escape);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_view->gifPlayer()->isVisible(), 10000);
+    QVERIFY(m_view->isVisible());
+    m_view->handleKey(Qt::Key_Escape);
+    QVERIFY(!m_view->isVisible());
 }
 
 void TestFullScreenView::screenshot()

@@ -1,12 +1,16 @@
 #include "MetadataFixtures.h"
 
+#include "files/ImageFileModel.h"
 #include "loupe/LoupeView.h"
 #include "loupe/LoupeZoomView.h"
+#include "player/GifPlayerWidget.h"
 #include "thumbnails/FileItem.h"
 #include "zoomview/ImageZoomViewLoader.h"
 
 #include "Exif.h"
+#include "fs/PathInfo.h"
 #include "map/MapDialog.h"
+#include "shell/CoConfigStore.h"
 #include "widgets/CoIconButton.h"
 #include "widgets/ZoomNavigation.h"
 
@@ -15,6 +19,7 @@
 #include <QDir>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
 #include <QScreen>
@@ -200,6 +205,8 @@ private slots:
     void paneOverlays();
     void gpsOpensMap_data();
     void gpsOpensMap();
+    void deleteKeepsPosition();
+    void gifSpaceStopsGif();
     void gpsWithoutPosition_data();
     void gpsWithoutPosition();
     void screenshot();
@@ -434,6 +441,83 @@ void TestLoupe::gpsWithoutPosition()
     QVERIFY(m_loupe->handleAction(37));
     QTest::qWait(60);
     QCOMPARE(closer.seen, 0);
+}
+
+void TestLoupe::deleteKeepsPosition()
+{
+    CoConfigStore::setValue(QStringLiteral("Common/DeleteConfirmation"), false);
+    const QString folder = m_dir.filePath(QStringLiteral("delete"));
+    QDir().mkpath(folder);
+    const QStringList paths = makePictures(folder, 3);
+    ImageFileModel model;
+    QSignalSpy listed(&model, &ImageFileModel::finished);
+    model.setPath(FS::PathInfo::fromPath(folder));
+    QVERIFY(listed.wait(20000));
+    QCOMPARE(model.rowCount(), 3);
+    QItemSelectionModel selection(&model);
+    selection.setCurrentIndex(model.index(1, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    QWidget page;
+    page.resize(800, 500);
+    LoupeView loupe(&model, &selection, nullptr, &page);
+    page.show();
+    loupe.open();
+    QCOMPARE(loupe.pane(0)->currentPath(), paths[1]);
+    QSignalSpy changed(&loupe, &LoupeView::fileChanged);
+
+    // The middle file: its successor takes its place.
+    QVERIFY(loupe.handleAction(16));
+    QVERIFY(!QFileInfo::exists(paths[1]));
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(changed.first().at(0).toString(), paths[1]);
+    QCOMPARE(model.rowCount(), 2);
+    QCOMPARE(selection.currentIndex().row(), 1);
+    QCOMPARE(loupe.pane(0)->currentPath(), paths[2]);
+    QCOMPARE(loupe.counter()->text(), QStringLiteral("2 / 2"));
+
+    // The last file: the selection falls back, the loupe moves on to the first.
+    QVERIFY(loupe.handleAction(16));
+    QVERIFY(!QFileInfo::exists(paths[2]));
+    QCOMPARE(model.rowCount(), 1);
+    QCOMPARE(selection.currentIndex().row(), 0);
+    QCOMPARE(loupe.pane(0)->currentPath(), paths[0]);
+
+    // A file that is already gone changes nothing.
+    QFile::remove(paths[0]);
+    QTimer::singleShot(200, [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w))
+                box->done(QMessageBox::Ok);
+    });
+    loupe.handleAction(16);
+    QCOMPARE(changed.count(), 2);
+}
+
+void TestLoupe::gifSpaceStopsGif()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).isEmpty())
+        QSKIP("ffmpeg is not installed");
+    setUpList(1);
+    const QString gif = m_dir.filePath(QStringLiteral("anim.gif"));
+    QProcess p;
+    p.start(QStringLiteral("ffmpeg"), {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=s=40x30:d=1:r=10", gif});
+    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+        QSKIP("ffmpeg could not make a GIF");
+    fillModel(m_model, {gif, m_loupe->pane(0)->currentPath()});
+    m_selection->setCurrentIndex(m_model.index(0, 0), QItemSelectionModel::ClearAndSelect);
+    m_loupe->open();
+    LoupeZoomView* pane = m_loupe->pane(0);
+    QTRY_VERIFY_WITH_TIMEOUT(pane->playButton()->isVisible(), 10000);
+    QSignalSpy finished(m_loupe, &LoupeView::finished);
+    QVERIFY(m_loupe->handleAction(6));
+    QVERIFY(m_loupe->gifPlayer() && m_loupe->gifPlayer()->isVisible());
+    QCOMPARE(m_loupe->gifPlayer()->geometry(), m_loupe->rect());
+    m_loupe->handleKey(Qt::Key_Right);
+    QCOMPARE(m_selection->currentIndex().row(), 0);
+    m_loupe->handleKey(Qt::Key_Space);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_loupe->gifPlayer()->isVisible(), 10000);
+    QCOMPARE(finished.count(), 0);
+    m_loupe->handleKey(Qt::Key_Space);
+    QCOMPARE(finished.count(), 1);
 }
 
 void TestLoupe::screenshot()

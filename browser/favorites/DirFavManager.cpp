@@ -100,6 +100,17 @@ bool DirFavManager::open()
     return m_db.isOpen() || m_db.open();
 }
 
+bool DirFavManager::openCurrent()
+{
+    if (!open())
+        return false;
+    // Positions and keys come from the list in memory: one never loaded would put a new
+    // favourite at key 1 beside the stored ones, or add a stored folder a second time.
+    if (m_stale)
+        reloadLocked();
+    return true;
+}
+
 bool DirFavManager::exec(const QString& sql, const QVariantList& values)
 {
     QSqlQuery query(m_db);
@@ -194,7 +205,7 @@ bool DirFavManager::add(const FS::PathInfo& path, int where, const FS::PathInfo&
 {
     {
         QMutexLocker locker(&m_lock);
-        if (!open() || indexOf(path) >= 0)
+        if (!openCurrent() || indexOf(path) >= 0)
             return false;
         if (m_list.isEmpty()) {
             if (!insert(path, 1))
@@ -229,7 +240,7 @@ bool DirFavManager::move(const FS::PathInfo& path, int where, const FS::PathInfo
 {
     {
         QMutexLocker locker(&m_lock);
-        if (!open())
+        if (!openCurrent())
             return false;
         const int a = indexOf(path);
         if (a < 0)
@@ -269,7 +280,7 @@ bool DirFavManager::remove(const FS::PathInfo& path)
 {
     {
         QMutexLocker locker(&m_lock);
-        if (!open())
+        if (!openCurrent())
             return false;
         const int a = indexOf(path);
         if (a < 0)
@@ -286,7 +297,7 @@ bool DirFavManager::rename(const FS::PathInfo& path, const QString& name)
 {
     {
         QMutexLocker locker(&m_lock);
-        if (!open())
+        if (!openCurrent())
             return false;
         const int a = indexOf(path);
         if (a < 0 || name.isEmpty())

@@ -41,6 +41,8 @@ signals:
 private:
     explicit DirFavManager(QObject* parent);
     bool open();
+    // open(), then loads the list when it is stale; every change starts with it.
+    bool openCurrent();
     void reloadLocked();
     bool exec(const QString& sql, const QVariantList& values = QVariantList());
     bool insert(const FS::PathInfo& path, qint64 seq);

@@ -4,6 +4,7 @@
 #include "folderlist/DirListModel.h"
 #include "platform/FileManager.h"
 #include "shell/CoConfigStore.h"
+#include "widgets/CoPopup.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -200,13 +201,15 @@ void DirListFrame::showMorePopup()
 {
     m_hover = -2;
     update();
-    auto* popup = new QFrame(window(), Qt::Popup);
+    auto* popup = new CoPopup(window(), Qt::Popup);
     popup->setObjectName(QStringLiteral("dirListPopup"));
+    popup->setCloseButtonVisible(false);
     popup->setAttribute(Qt::WA_DeleteOnClose);
-    auto* layout = new QHBoxLayout(popup);
+    auto* content = new QWidget;
+    auto* layout = new QHBoxLayout(content);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    auto* list = new QListView(popup);
+    auto* list = new QListView(content);
     list->setFrameShape(QFrame::NoFrame);
     list->setFixedSize(160, 400);
     list->setUniformItemSizes(true);
@@ -217,6 +220,7 @@ void DirListFrame::showMorePopup()
     list->setRootIndex(m_model->index(0, 0).parent());
     connect(list, &QListView::clicked, this, &DirListFrame::onListViewClicked);
     layout->addWidget(list);
+    popup->setContentWidget(content);
     const QRect contents = contentsRect();
     popup->move(mapToGlobal(QPoint(contents.left() + m_moreRect.left(), contents.top() + m_moreRect.bottom())));
     popup->show();
@@ -225,8 +229,9 @@ void DirListFrame::showMorePopup()
 void DirListFrame::onListViewClicked(QModelIndex index)
 {
     if (auto* widget = qobject_cast<QWidget*>(sender())) {
-        if (widget->window() && widget->window() != window())
-            widget->window()->hide();
+        // Closed rather than only hidden, so the popup is deleted as it asks.
+        if (auto* popup = qobject_cast<CoPopup*>(widget->window()))
+            popup->close();
     }
     const FS::PathInfo path = DirNodeModel::pathInfo(m_model, index);
     if (path.levelCount() > 0)

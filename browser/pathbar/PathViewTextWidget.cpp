@@ -56,7 +56,6 @@ void PathViewTextWidget::updateLayout()
         }
         m_preferredWidth = x;
 
-        m_availableWidth = width();
         if (m_availableWidth - m_ellipsisWidth < x) {
             m_elided = true;
             const int shift = m_availableWidth - x;

@@ -79,9 +79,12 @@ void DirTreeNode::fetch()
     if (fetched)
         return;
     if (kind == 1) {
-        FS::PathIdIterator it(absoluteId(), FS::ItemInfo::Folder);
-        while (it.next())
-            children.append(makeChild(it.childId(), it.name(), it.icon(), it.itemInfo()));
+        // Links are listed with the other kinds; they count when they lead to a folder.
+        FS::PathIdIterator it(absoluteId(), FS::ItemInfo::Folder | FS::ItemInfo::Link);
+        while (it.next()) {
+            if (it.itemInfo().kind & FS::ItemInfo::Folder)
+                children.append(makeChild(it.childId(), it.name(), it.icon(), it.itemInfo()));
+        }
     } else {
         const QList<FS::RootItem> roots = FS::RootDir::instance()->rootItems();
         for (const FS::RootItem& root : roots)

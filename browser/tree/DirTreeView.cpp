@@ -30,6 +30,7 @@
 #include <QScrollBar>
 #include <QSplitter>
 #include <QStyleOption>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -44,14 +45,46 @@ bool isFolder(const FS::PathInfo& path)
     return info.valid && (info.kind & FS::ItemInfo::Folder);
 }
 
-void paintDropIndicator(QAbstractItemView* view, QWidget* viewport, const QRect& rect, bool scrolling)
+constexpr int kStopLaterMs = 500;
+
+// The stop timer of a view's auto-scroller: a drag that leaves stops the scrolling only
+// after the delay, so a drag that comes back right away keeps it going.
+QTimer* makeStopTimer(QObject* owner, AutoScroller* scroller)
 {
-    if (scrolling)
+    auto* timer = new QTimer(owner);
+    timer->setSingleShot(true);
+    timer->setInterval(kStopLaterMs);
+    QObject::connect(timer, &QTimer::timeout, scroller, &AutoScroller::stop);
+    return timer;
+}
+
+void startScrolling(AutoScroller* scroller, QTimer* stopTimer)
+{
+    stopTimer->stop();
+    scroller->start();
+}
+
+void stopScrolling(AutoScroller* scroller, QTimer* stopTimer)
+{
+    stopTimer->stop();
+    scroller->stop();
+}
+
+// Draws the drop indicator of a view in DraggingState: nothing while the view scrolls under
+// the drag (the rectangle would lag behind the items), otherwise the style's indicator with
+// the drop rectangle: a zero-height one is an insertion line, any other an item frame.
+void paintDropIndicator(QAbstractItemView* view, QWidget* viewport, AutoScroller* scroller, QRect* rect)
+{
+    if (scroller->isActive()) {
+        *rect = QRect();
+        return;
+    }
+    if (rect->isNull())
         return;
     QPainter painter(viewport);
     QStyleOption option;
     option.initFrom(view);
-    option.rect = rect;
+    option.rect = *rect;
     view->style()->drawPrimitive(QStyle::PE_IndicatorItemViewItemDrop, &option, &painter, view);
 }
 
@@ -64,6 +97,7 @@ DirTreeView_DirView::DirTreeView_DirView(QWidget* parent)
     , m_scroller(new AutoScroller(this))
     , m_handler(new FileDragDropHandler(this))
 {
+    m_stopTimer = makeStopTimer(this, m_scroller);
     new CoTouchScroller(this);
 }
 
@@ -92,12 +126,8 @@ void DirTreeView_DirView::mouseReleaseEvent(QMouseEvent* event)
 void DirTreeView_DirView::paintEvent(QPaintEvent* event)
 {
     QTreeView::paintEvent(event);
-    if (state() == DraggingState && !m_dropRect.isNull()) {
-        if (m_scroller->isActive())
-            m_dropRect = QRect();
-        else
-            paintDropIndicator(this, viewport(), m_dropRect, false);
-    }
+    if (state() == DraggingState)
+        paintDropIndicator(this, viewport(), m_scroller, &m_dropRect);
 }
 
 void DirTreeView_DirView::dragEnterEvent(QDragEnterEvent* event)
@@ -110,21 +140,25 @@ void DirTreeView_DirView::dragEnterEvent(QDragEnterEvent* event)
 void DirTreeView_DirView::dragMoveEvent(QDragMoveEvent* event)
 {
     event->ignore();
+    const bool hadRect = !m_dropRect.isNull();
     m_dropRect = QRect();
     const QModelIndex index = indexAt(event->pos());
     if (index.isValid() && (index.data(DirNodeModel::FlagsRole).toInt() & kCanDrop)) {
         event->accept();
         m_dropRect = visualRect(index);
         viewport()->update();
+    } else if (hadRect) {
+        // The frame drawn over the previous folder must go.
+        viewport()->update();
     }
     if (m_scroller->isInScrollMargin(event->pos()))
-        m_scroller->start();
+        startScrolling(m_scroller, m_stopTimer);
 }
 
 void DirTreeView_DirView::dragLeaveEvent(QDragLeaveEvent* event)
 {
     m_handler->acceptDrag(event);
-    m_scroller->stop();
+    m_stopTimer->start();
     setState(NoState);
     viewport()->update();
 }
@@ -135,10 +169,10 @@ void DirTreeView_DirView::dropEvent(QDropEvent* event)
     const QModelIndex index = indexAt(event->pos());
     if (index.isValid() && (index.data(DirNodeModel::FlagsRole).toInt() & kCanDrop)) {
         const FS::PathInfo path = DirNodeModel::pathInfo(model(), index);
-        m_handler->drop(event, path.realPath().isEmpty() ? path.filePath() : path.realPath());
+        m_handler->drop(event, path.realPath());
         expand(index);
     }
-    m_scroller->stop();
+    stopScrolling(m_scroller, m_stopTimer);
     setState(NoState);
     viewport()->update();
 }
@@ -155,6 +189,7 @@ DirTreeView_FavView::DirTreeView_FavView(QWidget* parent)
     , m_scroller(new AutoScroller(this))
     , m_handler(new FileDragDropHandler(this))
 {
+    m_stopTimer = makeStopTimer(this, m_scroller);
     new CoTouchScroller(this);
 }
 
@@ -171,12 +206,8 @@ void DirTreeView_FavView::keyPressEvent(QKeyEvent* event)
 void DirTreeView_FavView::paintEvent(QPaintEvent* event)
 {
     QListView::paintEvent(event);
-    if (state() == DraggingState && !m_dropRect.isNull()) {
-        if (m_scroller->isActive())
-            m_dropRect = QRect();
-        else
-            paintDropIndicator(this, viewport(), m_dropRect, false);
-    }
+    if (state() == DraggingState)
+        paintDropIndicator(this, viewport(), m_scroller, &m_dropRect);
 }
 
 int DirTreeView_FavView::insertionRow(const QPoint& pos, bool* onEdge) const
@@ -221,10 +252,12 @@ void DirTreeView_FavView::dragEnterEvent(QDragEnterEvent* event)
 void DirTreeView_FavView::dragMoveEvent(QDragMoveEvent* event)
 {
     event->ignore();
+    const bool hadRect = !m_dropRect.isNull();
     m_dropRect = QRect();
     const QModelIndex index = indexAt(event->pos());
     if (!m_fileDrop) {
         if (!index.isValid()) {
+            // Over empty space the drop appends.
             event->accept();
         } else {
             bool edge = false;
@@ -239,11 +272,16 @@ void DirTreeView_FavView::dragMoveEvent(QDragMoveEvent* event)
         }
     } else if (index.isValid()) {
         m_handler->acceptDrag(event);
-        m_dropRect = visualRect(index);
-        viewport()->update();
+        if (event->isAccepted()) {
+            m_dropRect = visualRect(index);
+            viewport()->update();
+        }
     }
+    // A line or frame drawn for the previous position must go.
+    if (hadRect && m_dropRect.isNull())
+        viewport()->update();
     if (m_scroller->isInScrollMargin(event->pos()))
-        m_scroller->start();
+        startScrolling(m_scroller, m_stopTimer);
 }
 
 void DirTreeView_FavView::dragLeaveEvent(QDragLeaveEvent* event)
@@ -252,7 +290,7 @@ void DirTreeView_FavView::dragLeaveEvent(QDragLeaveEvent* event)
         m_handler->acceptDrag(event);
     else
         event->accept();
-    m_scroller->stop();
+    m_stopTimer->start();
     setState(NoState);
     viewport()->update();
 }
@@ -264,7 +302,7 @@ void DirTreeView_FavView::dropEvent(QDropEvent* event)
         const QModelIndex index = indexAt(event->pos());
         if (index.isValid()) {
             const FS::PathInfo path = index.data(Qt::UserRole).value<FS::PathInfo>();
-            m_handler->drop(event, path.realPath().isEmpty() ? path.filePath() : path.realPath());
+            m_handler->drop(event, path.realPath());
         }
     } else if (favModel) {
         int row = insertionRow(event->pos());
@@ -273,13 +311,14 @@ void DirTreeView_FavView::dropEvent(QDropEvent* event)
             if (!isFolder(path))
                 continue;
             const bool inserted = favModel->insertFolder(path, row);
+            // The next folder goes right after this one, so they keep the order they came in.
             const QModelIndex now = favModel->indexOfPath(path);
             row = now.isValid() ? now.row() + 1 : row + (inserted ? 1 : 0);
         }
         event->setDropAction(Qt::LinkAction);
         event->accept();
     }
-    m_scroller->stop();
+    stopScrolling(m_scroller, m_stopTimer);
     setState(NoState);
     viewport()->update();
 }
@@ -360,6 +399,8 @@ DirTreeView::DirTreeView(QWidget* parent)
     m_dirView->setUniformRowHeights(true);
     m_dirView->setAllColumnsShowFocus(false);
     m_dirView->setHeaderHidden(true);
+    for (int column = 1; column <= 3; ++column)
+        m_dirView->setColumnHidden(column, true);
     m_dirView->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     m_dirView->header()->setStretchLastSection(false);
     m_dirView->setDragDropMode(QAbstractItemView::DragDrop);
@@ -406,6 +447,8 @@ DirTreeView::DirTreeView(QWidget* parent)
     m_favRename = make("cmd/rename", "favrename");
     m_favRefresh = make("refresh", "favrefresh");
     m_favShow = make("showinfinder", "favshowinfinder");
+    m_separator = new QAction(this);
+    m_separator->setSeparator(true);
 }
 
 FS::PathInfo DirTreeView::currentPath() const
@@ -560,12 +603,10 @@ void DirTreeView::onDirViewContextMenuRequested(QPoint pnt)
         actions << m_newFolder << m_delete << m_rename << m_refresh << m_show;
         const FS::PathInfo path = DirNodeModel::pathInfo(m_treeModel, index);
         if (path.levelCount() > 0) {
-            auto* separator = new QAction(this);
-            separator->setSeparator(true);
             const bool favorite = DirFavManager::instance()->contains(path);
             m_addFav->setEnabled(!favorite);
             m_removeFav->setEnabled(favorite);
-            actions << separator << m_addFav << m_removeFav;
+            actions << m_separator << m_addFav << m_removeFav;
         }
     } else {
         m_refresh->setData(true);
@@ -581,6 +622,22 @@ QString DirTreeView::shortSubfolderName(const QString& name)
     return name;
 }
 
+QList<DirTreeView::Subfolder> DirTreeView::subfoldersOf(const FS::PathInfo& path)
+{
+    // An empty path stands for the top of the name space, whose folders are then listed.
+    QList<Subfolder> subs;
+    // Links are listed with the other kinds; they count when they lead to a folder.
+    FS::PathIdIterator it(path.levelCount() > 0 ? path.idList() : FS::PathId(), FS::ItemInfo::Folder | FS::ItemInfo::Link);
+    while (it.next()) {
+        if (it.itemInfo().kind & FS::ItemInfo::Folder)
+            subs.append({it.name(), it.icon(), FS::PathInfo::fromIdList(it.pathId())});
+    }
+    std::sort(subs.begin(), subs.end(), [](const Subfolder& a, const Subfolder& b) {
+        return naturalCompare(a.name, b.name, 0) < 0;
+    });
+    return subs;
+}
+
 void DirTreeView::onFavViewContextMenuRequested(QPoint pnt)
 {
     const QModelIndex index = m_favView->indexAt(pnt);
@@ -589,43 +646,31 @@ void DirTreeView::onFavViewContextMenuRequested(QPoint pnt)
     m_favRename->setEnabled(index.isValid());
     m_favShow->setEnabled(index.isValid());
     m_favRemoveFav->setEnabled(index.isValid());
-    QMenu menu(this);
-    menu.addAction(m_favRename);
-    menu.addAction(m_favRefresh);
-    menu.addAction(m_favShow);
-    menu.addSeparator();
-    menu.addAction(m_favAddFav);
-    menu.addAction(m_favRemoveFav);
-    menu.addSeparator();
-    QAction* header = menu.addAction(QString());
+
+    // The entries of this one menu live as long as it runs.
+    QObject entries;
+    auto separator = [&entries]() {
+        auto* action = new QAction(&entries);
+        action->setSeparator(true);
+        return action;
+    };
+    QList<QAction*> actions;
+    actions << m_favRename << m_favRefresh << m_favShow << separator() << m_favAddFav << m_favRemoveFav
+            << separator();
+    auto* header = new QAction(&entries);
     header->setEnabled(false);
+    actions << header;
 
     const FS::PathInfo path = index.isValid() ? index.data(Qt::UserRole).value<FS::PathInfo>() : FS::PathInfo();
-    struct Sub {
-        QString name;
-        QPixmap icon;
-        FS::PathInfo path;
-    };
-    QList<Sub> subs;
-    if (path.levelCount() > 0) {
-        FS::PathIdIterator it(path.idList(), FS::ItemInfo::Folder);
-        while (it.next())
-            subs.append({it.name(), it.icon(), FS::PathInfo::fromIdList(it.pathId())});
-    } else {
-        const QModelIndex top = m_treeModel->index(0, 0);
-        if (top.isValid()) {
-            const FS::PathInfo topPath = DirNodeModel::pathInfo(m_treeModel, top);
-            subs.append({top.data().toString(), QPixmap(), topPath});
-        }
-    }
-    std::sort(subs.begin(), subs.end(), [](const Sub& a, const Sub& b) { return naturalCompare(a.name, b.name, 0) < 0; });
-    for (const Sub& sub : qAsConst(subs)) {
-        QAction* action = menu.addAction(QIcon(sub.icon), shortSubfolderName(sub.name));
+    const QList<Subfolder> subs = subfoldersOf(path);
+    for (const Subfolder& sub : subs) {
+        auto* action = new QAction(QIcon(sub.icon), shortSubfolderName(sub.name), &entries);
         action->setProperty("_pathInfo", QVariant::fromValue(sub.path));
         connect(action, &QAction::triggered, this, &DirTreeView::onSubfoldersActionTriggered);
+        actions << action;
     }
     header->setText(subs.isEmpty() ? tr("folder/nosubfolders") : tr("folder/subfolders"));
-    menu.exec(m_favView->mapToGlobal(pnt + QPoint(4, 0)));
+    QMenu::exec(actions, m_favView->mapToGlobal(pnt + QPoint(4, 0)), nullptr, this);
 }
 
 void DirTreeView::onSubfoldersActionTriggered()

@@ -4,6 +4,7 @@
 
 #include <QFrame>
 #include <QListView>
+#include <QPixmap>
 #include <QTreeView>
 #include <QVariantMap>
 
@@ -15,6 +16,7 @@ class FileDragDropHandler;
 class QAction;
 class QButtonGroup;
 class QSplitter;
+class QTimer;
 
 // The folder tree of the folder panel: drops of files onto a folder copy or move them there.
 class DirTreeView_DirView : public QTreeView {
@@ -22,6 +24,8 @@ class DirTreeView_DirView : public QTreeView {
 public:
     explicit DirTreeView_DirView(QWidget* parent);
     FileDragDropHandler* dragDropHandler() const { return m_handler; }
+    AutoScroller* autoScroller() const { return m_scroller; }
+    // Where the drop indicator goes; empty when none is shown.
     QRect dropRect() const { return m_dropRect; }
 
 protected:
@@ -36,6 +40,8 @@ protected:
 
 private:
     AutoScroller* m_scroller;
+    // Stops the auto-scroller a while after the drag left, unless it comes back first.
+    QTimer* m_stopTimer;
     FileDragDropHandler* m_handler;
     QRect m_dropRect;
 };
@@ -47,6 +53,12 @@ class DirTreeView_FavView : public QListView {
 public:
     explicit DirTreeView_FavView(QWidget* parent);
     FileDragDropHandler* dragDropHandler() const { return m_handler; }
+    AutoScroller* autoScroller() const { return m_scroller; }
+    // Where the drop indicator goes (a zero-height line between favourites, or a favourite's
+    // frame for files); empty when none is shown.
+    QRect dropRect() const { return m_dropRect; }
+    // True while files are dragged (drop into a favourite), false while folders are (insertion).
+    bool isFileDrop() const { return m_fileDrop; }
     // The row a favourite insertion at pos goes to (the end when not on an item's upper or lower half).
     int insertionRow(const QPoint& pos, bool* onEdge = nullptr) const;
 
@@ -62,6 +74,7 @@ protected:
 private:
     bool m_fileDrop = true;
     AutoScroller* m_scroller;
+    QTimer* m_stopTimer;
     FileDragDropHandler* m_handler;
     QRect m_dropRect;
 };
@@ -90,6 +103,16 @@ public:
     // Appends the carried folders that are not favourites yet.
     void addDroppedFolders(const QList<FS::PathInfo>& paths);
     static QString shortSubfolderName(const QString& name);
+
+    // A folder of a favourite's subfolder menu.
+    struct Subfolder {
+        QString name;
+        QPixmap icon;
+        FS::PathInfo path;
+    };
+    // The non-hidden subfolders of a folder (of the top of the name space for an empty
+    // path), in natural order of their names without regard to case.
+    static QList<Subfolder> subfoldersOf(const FS::PathInfo& path);
 
 signals:
     void pathChanged(FS::PathInfo pathInfo);
@@ -138,4 +161,5 @@ private:
     QAction* m_favRename;
     QAction* m_favRefresh;
     QAction* m_favShow;
+    QAction* m_separator;
 };

@@ -128,6 +128,23 @@ private slots:
         QCOMPARE(before.count("Desktop"), 1);
     }
 
+    void changesOnAFreshStartSeeTheStoredList()
+    {
+        restart();
+        DirFavManager* m = DirFavManager::instance();
+        const QStringList before = storedRows();
+        const qint64 lastSeq = before.last().section(':', 1).toLongLong();
+        // Nothing has asked for the list yet: a change still sees the stored favourites.
+        const FS::PathInfo desktop = FS::PathInfo::fromPath(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));
+        QVERIFY(!m->add(desktop, DirFavManager::End, FS::PathInfo()));
+        restart();
+        QVERIFY(DirFavManager::instance()->add(folder(m_dir.path() + "/Epsilon"), DirFavManager::End, FS::PathInfo()));
+        const QStringList after = storedRows();
+        QCOMPARE(after.size(), before.size() + 1);
+        QCOMPARE(after.last(), QString("Epsilon:%1").arg(lastSeq + 1));
+        QVERIFY(DirFavManager::instance()->remove(folder(m_dir.path() + "/Epsilon")));
+    }
+
     void modelFollowsManager()
     {
         DirFavModel model;

@@ -2,10 +2,14 @@
 #include "folderlist/DirListFrame.h"
 #include "folderlist/DirListModel.h"
 #include "shell/CoConfigStore.h"
+#include "widgets/CoIconButton.h"
+#include "widgets/CoPopup.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QListView>
 #include <QMenu>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -105,6 +109,36 @@ private slots:
         QVERIFY(frame.buttons().isEmpty());
         QVERIFY(frame.moreRect().isEmpty());
         QVERIFY(!frame.grab().isNull());
+    }
+
+    void morePopupListsEveryFolder()
+    {
+        const QString base = m_dir.path() + "/more";
+        for (const char* name : {"a1", "b2", "c3", "d4", "e5", "f6"})
+            QVERIFY(QDir().mkpath(base + "/" + name));
+        DirListFrame frame;
+        frame.resize(120, 30);
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        frame.setCurrentPath(FS::PathInfo::fromPath(base));
+        QVERIFY(!frame.moreRect().isEmpty());
+        QVERIFY(frame.buttons().size() < 6);
+        QTest::mousePress(&frame, Qt::LeftButton, {}, frame.moreRect().center() + frame.contentsRect().topLeft());
+        QPointer<CoPopup> popup = qobject_cast<CoPopup*>(QApplication::activePopupWidget());
+        QVERIFY(popup);
+        QVERIFY(!popup->closeButton()->isVisible());
+        QVERIFY(popup->testAttribute(Qt::WA_DeleteOnClose));
+        auto* list = popup->findChild<QListView*>();
+        QVERIFY(list);
+        QCOMPARE(list->size(), QSize(160, 400));
+        QCOMPARE(list->model()->rowCount(list->rootIndex()), 6);
+
+        QSignalSpy selected(&frame, &DirListFrame::pathSelected);
+        const QModelIndex last = list->model()->index(5, 0, list->rootIndex());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(last).center());
+        QCOMPARE(selected.count(), 1);
+        QCOMPARE(selected.at(0).at(0).value<FS::PathInfo>().filePath(), base + "/f6");
+        QTRY_VERIFY(popup.isNull());
     }
 
     void deleteWithoutQuestion()

@@ -6,7 +6,10 @@
 #include "tree/DirTreeModel.h"
 #include "tree/DirTreeView.h"
 
+#include "graphics/AutoScroller.h"
+
 #include <QAbstractButton>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QDropEvent>
 #include <QMimeData>
@@ -16,11 +19,90 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+namespace {
+
+// Makes the favourites exactly these folders, in this order.
+void setFavorites(const QList<FS::PathInfo>& paths)
+{
+    DirFavManager* manager = DirFavManager::instance();
+    for (const DirFavLink& link : manager->list())
+        manager->remove(link.path);
+    for (const FS::PathInfo& path : paths)
+        manager->add(path, DirFavManager::End, FS::PathInfo());
+}
+
+QStringList favoriteNames(const DirFavModel* model)
+{
+    QStringList names;
+    for (int i = 0; i < model->rowCount(); ++i)
+        names << model->index(i, 0).data(Qt::UserRole).value<FS::PathInfo>().fileName();
+    return names;
+}
+
+void sendTo(QWidget* viewport, QEvent* event)
+{
+    QApplication::sendEvent(viewport, event);
+}
+
+// A drag of these paths entering a view's viewport; true when the view took it.
+bool dragEnter(QWidget* viewport, QMimeData* data, const QPoint& pos)
+{
+    QDragEnterEvent enter(pos, Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, data, Qt::LeftButton, Qt::NoModifier);
+    sendTo(viewport, &enter);
+    return enter.isAccepted();
+}
+
+bool dragMove(QWidget* viewport, QMimeData* data, const QPoint& pos)
+{
+    QDragMoveEvent move(pos, Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, data, Qt::LeftButton, Qt::NoModifier);
+    sendTo(viewport, &move);
+    return move.isAccepted();
+}
+
+void drop(QWidget* viewport, QMimeData* data, const QPoint& pos)
+{
+    QDropEvent event(pos, Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, data, Qt::LeftButton, Qt::NoModifier);
+    sendTo(viewport, &event);
+}
+
+void dragLeave(QWidget* viewport)
+{
+    QDragLeaveEvent leave;
+    sendTo(viewport, &leave);
+}
+
+// Whether the pixel at p of the viewport as painted now is dark (the indicator is black on
+// the light base of the view).
+bool darkAt(QWidget* viewport, const QPoint& p)
+{
+    const QImage image = viewport->grab().toImage();
+    return qGray(image.pixel(p)) < 64;
+}
+
+} // namespace
+
 class TestFolderTree : public QObject {
     Q_OBJECT
 
 private:
     QTemporaryDir m_dir;
+
+    FS::PathInfo folder(const QString& name)
+    {
+        QDir().mkpath(m_dir.path() + "/" + name);
+        return FS::PathInfo::fromPath(m_dir.path() + "/" + name);
+    }
+
+    // A panel showing only the favourites, which are f1 and f2.
+    void favoritesPanel(DirTreeView& panel)
+    {
+        setFavorites({folder("fav/f1"), folder("fav/f2")});
+        panel.restoreState({{"tab", "favorites"}});
+        panel.resize(300, 500);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        QCOMPARE(favoriteNames(panel.favModel()), QStringList({"f1", "f2"}));
+    }
 
     QStringList childNames(DirTreeModel& model, const QModelIndex& parent)
     {
@@ -53,12 +135,15 @@ private slots:
         QFile file(base + "/file.txt");
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.close();
+        // A link counts when it leads to a folder.
+        QVERIFY(QFile::link(base + "/Banana", base + "/link"));
+        QVERIFY(QFile::link(base + "/file.txt", base + "/file link"));
         DirTreeModel model;
         const QModelIndex index = model.indexOf(FS::PathInfo::fromPath(base), true);
         QVERIFY(index.isValid());
         QCOMPARE(DirTreeModel::pathInfo(&model, index).filePath(), base);
         model.fetchMore(index);
-        QCOMPARE(childNames(model, index), QStringList({"apple", "Banana", "Photos 2", "Photos 10"}));
+        QCOMPARE(childNames(model, index), QStringList({"apple", "Banana", "link", "Photos 2", "Photos 10"}));
         const QModelIndex leaf = model.index(0, 0, index);
         model.fetchMore(leaf);
         QVERIFY(!model.hasChildren(leaf));
@@ -199,6 +284,242 @@ private slots:
         // Dropped again: nothing is added twice.
         panel.addDroppedFolders(FileMimeData::pathInfosFromMimeData(&data));
         QCOMPARE(panel.favModel()->rowCount(), before + 2);
+    }
+
+    void insertionIndicator_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<QString>("line"); // "top", "bottom" or "none"
+        QTest::newRow("upper part") << "upper" << true << "top";
+        QTest::newRow("lower part") << "lower" << true << "bottom";
+        QTest::newRow("first pixel row") << "topEdge" << true << "top";
+        QTest::newRow("last pixel row") << "bottomEdge" << true << "bottom";
+        QTest::newRow("left edge pixel") << "leftEdge" << false << "none";
+        QTest::newRow("right edge pixel") << "rightEdge" << false << "none";
+        QTest::newRow("empty space") << "empty" << true << "none";
+    }
+
+    void insertionIndicator()
+    {
+        QFETCH(QString, where);
+        QFETCH(bool, accepted);
+        QFETCH(QString, line);
+        DirTreeView panel;
+        favoritesPanel(panel);
+        DirTreeView_FavView* view = panel.favView();
+        const QRect r = view->visualRect(panel.favModel()->index(1, 0));
+        QVERIFY(r.isValid());
+        const int x = r.center().x();
+        QPoint p;
+        if (where == "upper")
+            p = QPoint(x, r.center().y() - 1);
+        else if (where == "lower")
+            p = QPoint(x, r.center().y() + 1);
+        else if (where == "topEdge")
+            p = QPoint(x, r.top());
+        else if (where == "bottomEdge")
+            p = QPoint(x, r.bottom());
+        else if (where == "leftEdge")
+            p = QPoint(r.left(), r.center().y());
+        else if (where == "rightEdge")
+            p = QPoint(r.right(), r.center().y());
+        else
+            p = QPoint(x, r.bottom() + 40);
+
+        QMimeData data;
+        FileMimeData::pathsToMimeData({folder("fav/new")}, &data);
+        QVERIFY(dragEnter(view->viewport(), &data, p));
+        QVERIFY(!view->isFileDrop());
+        QCOMPARE(dragMove(view->viewport(), &data, p), accepted);
+        if (line == "none") {
+            QVERIFY(view->dropRect().isNull());
+        } else {
+            const int y = line == "top" ? r.top() : r.bottom();
+            QCOMPARE(view->dropRect(), QRect(r.left(), y, r.width(), 0));
+            // Away from the scroll margins the line is drawn.
+            QVERIFY(!view->autoScroller()->isActive());
+            QVERIFY(darkAt(view->viewport(), QPoint(x, y)));
+            // Once the drag has left, the line is gone.
+            dragLeave(view->viewport());
+            QVERIFY(!darkAt(view->viewport(), QPoint(x, y)));
+        }
+        dragLeave(view->viewport());
+    }
+
+    void fileDropFrameOnFavorite()
+    {
+        DirTreeView panel;
+        favoritesPanel(panel);
+        DirTreeView_FavView* view = panel.favView();
+        QFile file(m_dir.path() + "/fav/picture.jpg");
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        QMimeData data;
+        FileMimeData::pathsToMimeData({FS::PathInfo::fromPath(file.fileName())}, &data);
+        const QRect r = view->visualRect(panel.favModel()->index(1, 0));
+        const QPoint p = r.center();
+        QVERIFY(dragEnter(view->viewport(), &data, p));
+        QVERIFY(view->isFileDrop());
+        QVERIFY(dragMove(view->viewport(), &data, p));
+        QCOMPARE(view->dropRect(), r);
+        // Over empty space a file has nowhere to go.
+        QVERIFY(!dragMove(view->viewport(), &data, QPoint(p.x(), r.bottom() + 40)));
+        QVERIFY(view->dropRect().isNull());
+        dragLeave(view->viewport());
+    }
+
+    void folderDropFrame()
+    {
+        const QString base = m_dir.path() + "/target";
+        QVERIFY(QDir().mkpath(base));
+        QFile file(m_dir.path() + "/dragged.jpg");
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        DirTreeView panel;
+        panel.restoreState({});
+        panel.resize(300, 600);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        QVERIFY(panel.setPath(FS::PathInfo::fromPath(base), true));
+        DirTreeView_DirView* view = panel.dirView();
+        // Folders open and close at once, without the animation's own view state.
+        view->setAnimated(false);
+        const QModelIndex index = view->currentIndex();
+        QVERIFY(index.data(DirNodeModel::FlagsRole).toInt() & 0x04);
+        const QRect r = view->visualRect(index);
+        const QPoint p(view->viewport()->width() / 2, r.center().y());
+        QVERIFY(!view->autoScroller()->isInScrollMargin(p));
+
+        QMimeData data;
+        FileMimeData::pathsToMimeData({FS::PathInfo::fromPath(file.fileName())}, &data);
+        QVERIFY(dragEnter(view->viewport(), &data, p));
+        QVERIFY(dragMove(view->viewport(), &data, p));
+        QCOMPARE(view->dropRect(), r);
+        QVERIFY(darkAt(view->viewport(), QPoint(r.center().x(), r.top())));
+        // Below the last folder nothing takes the drop.
+        view->collapse(panel.treeModel()->index(0, 0));
+        const QPoint below(p.x(), view->visualRect(panel.treeModel()->index(0, 0)).bottom() + 40);
+        QVERIFY(!view->indexAt(below).isValid());
+        QVERIFY(!dragMove(view->viewport(), &data, below));
+        QVERIFY(view->dropRect().isNull());
+
+        // In the scroll margin the view scrolls: the frame is dropped while it does.
+        QVERIFY(panel.setPath(FS::PathInfo::fromPath(base), true));
+        const QRect again = view->visualRect(view->currentIndex());
+        QVERIFY(dragMove(view->viewport(), &data, again.center()));
+        const QPoint edge(2, again.center().y());
+        QVERIFY(view->autoScroller()->isInScrollMargin(edge));
+        QVERIFY(dragMove(view->viewport(), &data, edge));
+        QVERIFY(!view->dropRect().isNull());
+        QVERIFY(view->autoScroller()->isActive());
+        view->viewport()->repaint();
+        QVERIFY(view->dropRect().isNull());
+
+        // Leaving stops the scrolling only later; a drop stops it at once.
+        dragLeave(view->viewport());
+        QVERIFY(view->autoScroller()->isActive());
+        QTRY_VERIFY(!view->autoScroller()->isActive());
+        QVERIFY(dragEnter(view->viewport(), &data, edge));
+        QVERIFY(dragMove(view->viewport(), &data, edge));
+        QVERIFY(view->autoScroller()->isActive());
+        // Dropped where no folder takes it, so no copy question comes up.
+        view->collapse(panel.treeModel()->index(0, 0));
+        QVERIFY(!view->indexAt(below).isValid());
+        drop(view->viewport(), &data, below);
+        QVERIFY(!view->autoScroller()->isActive());
+    }
+
+    void insertionOrder()
+    {
+        DirTreeView panel;
+        favoritesPanel(panel);
+        DirTreeView_FavView* view = panel.favView();
+        const int x = view->visualRect(panel.favModel()->index(0, 0)).center().x();
+        auto dropFolders = [&](const QStringList& names, const QPoint& p) {
+            QList<FS::PathInfo> paths;
+            for (const QString& name : names)
+                paths << folder("fav/" + name);
+            QMimeData data;
+            FileMimeData::pathsToMimeData(paths, &data);
+            QVERIFY(dragEnter(view->viewport(), &data, p));
+            dragMove(view->viewport(), &data, p);
+            QDropEvent event(p, Qt::CopyAction | Qt::LinkAction, &data, Qt::LeftButton, Qt::NoModifier);
+            sendTo(view->viewport(), &event);
+            QVERIFY(event.isAccepted());
+            QCOMPARE(event.dropAction(), Qt::LinkAction);
+        };
+        auto rowRect = [&](const QString& name) {
+            const int row = favoriteNames(panel.favModel()).indexOf(name);
+            return view->visualRect(panel.favModel()->index(row, 0));
+        };
+        // Lower half of f1: both directly after it, in the order they came.
+        dropFolders({"a", "b"}, QPoint(x, rowRect("f1").center().y() + 2));
+        QCOMPARE(favoriteNames(panel.favModel()), QStringList({"f1", "a", "b", "f2"}));
+        // Upper half of f1: both directly before it.
+        dropFolders({"c", "d"}, QPoint(x, rowRect("f1").center().y() - 2));
+        QCOMPARE(favoriteNames(panel.favModel()), QStringList({"c", "d", "f1", "a", "b", "f2"}));
+        // A favourite dragged onto another's lower half moves after it.
+        dropFolders({"c"}, QPoint(x, rowRect("a").center().y() + 2));
+        QCOMPARE(favoriteNames(panel.favModel()), QStringList({"d", "f1", "a", "c", "b", "f2"}));
+        // On a favourite's edge pixel and over empty space the folders go to the end.
+        dropFolders({"e"}, QPoint(rowRect("f1").left(), rowRect("f1").center().y()));
+        dropFolders({"g"}, QPoint(x, rowRect("f2").bottom() + 60));
+        QCOMPARE(favoriteNames(panel.favModel()), QStringList({"d", "f1", "a", "c", "b", "f2", "e", "g"}));
+        // Files among the folders are skipped.
+        QFile file(m_dir.path() + "/fav/notes.txt");
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        QMimeData mixed;
+        FileMimeData::pathsToMimeData({folder("fav/h"), FS::PathInfo::fromPath(file.fileName())}, &mixed);
+        const QPoint top(x, rowRect("d").center().y() - 2);
+        QVERIFY(dragEnter(view->viewport(), &mixed, top));
+        drop(view->viewport(), &mixed, top);
+        QCOMPARE(favoriteNames(panel.favModel()).mid(0, 2), QStringList({"h", "d"}));
+        QCOMPARE(panel.favModel()->rowCount(), 9);
+    }
+
+    void favoriteButtonTakesFolders()
+    {
+        DirTreeView panel;
+        favoritesPanel(panel);
+        panel.restoreState({});
+        QCOMPARE(panel.mode(), 0);
+        QAbstractButton* button = panel.buttons()->button(1);
+        QFile file(m_dir.path() + "/fav/only-a-file.txt");
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        QMimeData data;
+        FileMimeData::pathsToMimeData({FS::PathInfo::fromPath(file.fileName()), folder("fav/f1"), folder("fav/i")}, &data);
+        QVERIFY(dragEnter(button, &data, QPoint(2, 2)));
+        drop(button, &data, QPoint(2, 2));
+        // The file is no folder and f1 is a favourite already: only i is added; the favourites show.
+        QCOMPARE(favoriteNames(panel.favModel()), QStringList({"f1", "f2", "i"}));
+        QCOMPARE(panel.mode(), 1);
+        QMimeData empty;
+        QVERIFY(!dragEnter(button, &empty, QPoint(2, 2)));
+    }
+
+    void subfolderMenuEntries()
+    {
+        const QString base = m_dir.path() + "/subs";
+        for (const char* name : {"Photos 10", "photos 2", "Apple", ".hidden"})
+            QVERIFY(QDir().mkpath(base + "/" + name));
+        QFile file(base + "/file.txt");
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        QVERIFY(QFile::link(base + "/Apple", base + "/link to apple"));
+        QStringList names;
+        for (const DirTreeView::Subfolder& sub : DirTreeView::subfoldersOf(FS::PathInfo::fromPath(base)))
+            names << sub.name;
+        QCOMPARE(names, QStringList({"Apple", "link to apple", "photos 2", "Photos 10"}));
+        // Without a favourite: the folders at the top of the name space.
+        QStringList top;
+        for (const DirTreeView::Subfolder& sub : DirTreeView::subfoldersOf(FS::PathInfo()))
+            top << sub.path.filePath();
+        QVERIFY(!top.isEmpty());
+        const QString first = m_dir.path().section('/', 0, 1);
+        QVERIFY2(top.contains(first), qPrintable(first));
     }
 
     void reloadShowsTopLevelAgain()

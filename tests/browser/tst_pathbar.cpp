@@ -194,6 +194,48 @@ private slots:
         QVERIFY(text.segments().isEmpty());
         QCOMPARE(text.preferredWidth(), 0);
     }
+
+    void breadcrumbCutsWholeLeadingCharacters()
+    {
+        PathViewTextWidget text;
+        const FS::PathInfo path = folder("abcdefghij/last");
+        text.resize(2000, 30);
+        text.show();
+        text.setPath(path);
+        const int n = text.segments().size();
+        const QRect cut = text.segments().at(n - 2).rect;
+        const int x = text.preferredWidth();
+        const int e = text.ellipsisWidth();
+        const QFontMetrics fm(text.font());
+        const int wa = fm.horizontalAdvance(QChar('a'));
+        const int wb = fm.horizontalAdvance(QChar('b'));
+        const int wc = fm.horizontalAdvance(QChar('c'));
+        // "a" and "b" end exactly at the ellipsis' edge, "c" crosses it: all three go.
+        const int left = e - wa - wb;
+        text.resize(left - cut.left() + x, 30);
+        QVERIFY(text.isElided());
+        const auto& segments = text.segments();
+        for (int i = 0; i < n - 2; ++i)
+            QVERIFY(!segments.at(i).visible);
+        QCOMPARE(segments.at(n - 2).text, QString("defghij"));
+        QVERIFY(segments.at(n - 2).visible);
+        // The cut level is then moved left to start right after "...".
+        QCOMPARE(segments.at(n - 2).rect.left(), e);
+        QCOMPARE(segments.at(n - 2).rect.width(), cut.width() - wa - wb - wc);
+        QCOMPARE(segments.last().text, QString("last"));
+        QVERIFY(!text.grab().isNull());
+    }
+
+    void breadcrumbBeforeFirstResize()
+    {
+        // No resize has been seen yet: the available width is 0 and nothing fits beside "...".
+        PathViewTextWidget text;
+        text.setPath(folder("unshown"));
+        QVERIFY(text.preferredWidth() > 0);
+        QVERIFY(text.isElided());
+        for (const auto& segment : text.segments())
+            QVERIFY(!segment.visible);
+    }
 };
 
 QTEST_MAIN(TestPathBar)

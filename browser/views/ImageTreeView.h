@@ -44,7 +44,6 @@ private slots:
 private:
     ImageFileModel* m_model = nullptr;
     FileDragDropHandler* m_handler;
-
     QString m_lastCopied;
     QString m_searchText;
     QElapsedTimer m_searchTimer;

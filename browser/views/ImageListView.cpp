@@ -62,6 +62,8 @@ ImageListView::ImageListView(QWidget* parent)
 
 ImageListView::~ImageListView()
 {
+    // The animation writes through to the delegate; it must not outlive it.
+    m_flashAnimation->stop();
     setItemDelegate(nullptr);
     delete m_delegate;
 }

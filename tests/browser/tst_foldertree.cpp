@@ -12,8 +12,10 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QDropEvent>
+#include <QMenu>
 #include <QMimeData>
 #include <QSplitter>
+#include <QTimer>
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -37,6 +39,32 @@ QStringList favoriteNames(const DirFavModel* model)
     for (int i = 0; i < model->rowCount(); ++i)
         names << model->index(i, 0).data(Qt::UserRole).value<FS::PathInfo>().fileName();
     return names;
+}
+
+// The entries of the next popup menu as "text" or "-text" when disabled ("|" for a
+// separator); the menu is closed without a choice.
+QSharedPointer<QStringList> readNextMenu()
+{
+    QSharedPointer<QStringList> entries(new QStringList);
+    auto* timer = new QTimer(qApp);
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, entries]() {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        for (QAction* action : menu->actions())
+            *entries << (action->isSeparator() ? QString("|") : (action->isEnabled() ? "" : "-") + action->text());
+        menu->close();
+    });
+    timer->start();
+    return entries;
+}
+
+QString tr(const char* key)
+{
+    return QCoreApplication::translate("DirTreeView", key);
 }
 
 void sendTo(QWidget* viewport, QEvent* event)
@@ -520,6 +548,92 @@ private slots:
         QVERIFY(!top.isEmpty());
         const QString first = m_dir.path().section('/', 0, 1);
         QVERIFY2(top.contains(first), qPrintable(first));
+    }
+
+    void keysAndFavoriteClicks()
+    {
+        const QString base = m_dir.path() + "/keys";
+        QVERIFY(QDir().mkpath(base + "/k1"));
+        QVERIFY(QDir().mkpath(base + "/k2"));
+        DirTreeView panel;
+        panel.restoreState({{"tab", "both"}});
+        panel.resize(300, 500);
+        panel.show();
+        QVERIFY(panel.setPath(FS::PathInfo::fromPath(base + "/k1"), true));
+        QSignalSpy changed(&panel, &DirTreeView::pathChanged);
+        // Arrow keys only move the current folder.
+        QTest::keyClick(panel.dirView(), Qt::Key_Down);
+        QCOMPARE(panel.currentPath().filePath(), base + "/k2");
+        QCOMPARE(changed.count(), 0);
+        QKeyEvent enter(QEvent::ShortcutOverride, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(panel.dirView(), &enter);
+        QVERIFY(enter.isAccepted());
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(changed.at(0).at(0).value<FS::PathInfo>().filePath(), base + "/k2");
+
+        // A favourite the tree cannot find still reports its folder; the tree stays where it is.
+        const QString gone = base + "/gone";
+        setFavorites({folder("keys/k1"), folder("keys/gone")});
+        QVERIFY(QDir(gone).removeRecursively());
+        changed.clear();
+        panel.favView()->setCurrentIndex(panel.favModel()->index(1, 0));
+        QTest::keyClick(panel.favView(), Qt::Key_Return);
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(changed.at(0).at(0).value<FS::PathInfo>().filePath(), gone);
+        QCOMPARE(panel.currentPath().filePath(), base + "/k2");
+        // One it can find is selected in the tree and reported once.
+        changed.clear();
+        panel.favView()->setCurrentIndex(panel.favModel()->index(0, 0));
+        QTest::keyClick(panel.favView(), Qt::Key_Enter, Qt::KeypadModifier);
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(panel.currentPath().filePath(), base + "/k1");
+        // The favourites follow the tree's current folder.
+        QCOMPARE(panel.favView()->currentIndex().row(), 0);
+        QTest::keyClick(panel.dirView(), Qt::Key_Down);
+        QVERIFY(!panel.favView()->currentIndex().isValid());
+    }
+
+    void contextMenuEntries()
+    {
+        const QString base = m_dir.path() + "/menu";
+        QVERIFY(QDir().mkpath(base + "/m1"));
+        setFavorites({folder("menu/m1")});
+        DirTreeView panel;
+        panel.restoreState({{"tab", "both"}});
+        panel.resize(300, 500);
+        panel.show();
+        QVERIFY(panel.setPath(FS::PathInfo::fromPath(base + "/m1"), true));
+        DirTreeView_DirView* view = panel.dirView();
+        const QPoint on = view->visualRect(view->currentIndex()).center();
+        QSharedPointer<QStringList> entries = readNextMenu();
+        emit view->customContextMenuRequested(on);
+        QCOMPARE(*entries, QStringList({tr("folder/newfolder"), tr("delete"), tr("cmd/rename"), tr("refresh"),
+                                        tr("showinfinder"), "|", "-" + tr("favorites/addtofavorites"),
+                                        tr("favorites/removefromfavorites")}));
+
+        // The favourites' menu ends with the favourite's subfolders under their header.
+        QVERIFY(QDir().mkpath(base + "/m1/sub b"));
+        QVERIFY(QDir().mkpath(base + "/m1/Sub a"));
+        entries = readNextMenu();
+        emit panel.favView()->customContextMenuRequested(panel.favView()->visualRect(panel.favModel()->index(0, 0)).center());
+        QCOMPARE(*entries, QStringList({tr("cmd/rename"), tr("refresh"), tr("showinfinder"), "|",
+                                        "-" + tr("favorites/addtofavorites"), tr("favorites/removefromfavorites"), "|",
+                                        "-" + tr("folder/subfolders"), "Sub a", "sub b"}));
+        // On empty space: the entries that need a favourite are off.
+        entries = readNextMenu();
+        emit panel.favView()->customContextMenuRequested(QPoint(5, panel.favView()->viewport()->height() - 5));
+        QCOMPARE(entries->mid(0, 8), QStringList({"-" + tr("cmd/rename"), tr("refresh"), "-" + tr("showinfinder"), "|",
+                                                  "-" + tr("favorites/addtofavorites"),
+                                                  "-" + tr("favorites/removefromfavorites"), "|",
+                                                  "-" + tr("folder/subfolders")}));
+        QVERIFY(entries->size() > 8);
+
+        // On the tree's empty space only refresh is offered.
+        view->setAnimated(false);
+        view->collapse(panel.treeModel()->index(0, 0));
+        entries = readNextMenu();
+        emit view->customContextMenuRequested(QPoint(5, view->viewport()->height() - 5));
+        QCOMPARE(*entries, QStringList({tr("refresh")}));
     }
 
     void reloadShowsTopLevelAgain()

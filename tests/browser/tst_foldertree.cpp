@@ -1,8 +1,9 @@
 // The folder tree over real folders: lazy reading, natural order, and following folders that
 // are created, renamed and removed on disk.
+#include "copy/FileMimeData.h"
 #include "favorites/DirFavManager.h"
 #include "favorites/DirFavModel.h"
-#include "copy/FileMimeData.h"
+#include "shell/CoConfigStore.h"
 #include "tree/DirTreeModel.h"
 #include "tree/DirTreeView.h"
 
@@ -12,7 +13,9 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QDropEvent>
+#include <QInputDialog>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QSplitter>
 #include <QTimer>
@@ -60,6 +63,35 @@ QSharedPointer<QStringList> readNextMenu()
     });
     timer->start();
     return entries;
+}
+
+// Answers the next modal dialog: a name dialog gets the text and OK (or Cancel for an empty
+// text), a question the button.
+void answerNextDialog(const QString& text, QMessageBox::StandardButton button = QMessageBox::No)
+{
+    auto* timer = new QTimer(qApp);
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, text, button]() {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        if (auto* input = qobject_cast<QInputDialog*>(modal)) {
+            QVERIFY(input->width() >= 320);
+            if (text.isEmpty()) {
+                input->reject();
+            } else {
+                input->setTextValue(text);
+                input->accept();
+            }
+        } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            box->button(button)->click();
+        } else {
+            modal->close();
+        }
+    });
+    timer->start();
 }
 
 QString tr(const char* key)
@@ -634,6 +666,49 @@ private slots:
         entries = readNextMenu();
         emit view->customContextMenuRequested(QPoint(5, view->viewport()->height() - 5));
         QCOMPARE(*entries, QStringList({tr("refresh")}));
+    }
+
+    void folderCommandsOfThePanel()
+    {
+        const QString base = m_dir.path() + "/panelcommands";
+        QVERIFY(QDir().mkpath(base + "/p1"));
+        DirTreeView panel;
+        panel.restoreState({{"tab", "both"}});
+        panel.resize(300, 500);
+        panel.show();
+        QVERIFY(panel.setPath(FS::PathInfo::fromPath(base + "/p1"), true));
+        auto trigger = [&panel](const char* name) { panel.findChild<QAction*>(name)->trigger(); };
+
+        answerNextDialog("made");
+        trigger("newfolder");
+        QVERIFY(QFileInfo(base + "/p1/made").isDir());
+        QCOMPARE(panel.treeModel()->rowCount(panel.dirView()->currentIndex()), 1);
+        QVERIFY(panel.dirView()->isExpanded(panel.dirView()->currentIndex()));
+        // Cancelled: nothing is made.
+        answerNextDialog(QString());
+        trigger("newfolder");
+        QCOMPARE(QDir(base + "/p1").entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 1);
+
+        answerNextDialog("renamed");
+        trigger("rename");
+        QVERIFY(QFileInfo(base + "/renamed").isDir());
+        QCOMPARE(panel.dirView()->currentIndex().data().toString(), QString("renamed"));
+
+        // Deleting asks first; anything but Yes keeps the folder.
+        CoConfigStore::setValue("Common/DeleteConfirmation", true);
+        answerNextDialog(QString(), QMessageBox::No);
+        trigger("delete");
+        QVERIFY(QFileInfo(base + "/renamed").isDir());
+
+        trigger("addfavorite");
+        QVERIFY(DirFavManager::instance()->contains(FS::PathInfo::fromPath(base + "/renamed")));
+        // Renamed as a favourite only the label changes.
+        panel.favView()->setCurrentIndex(panel.favModel()->indexOfPath(FS::PathInfo::fromPath(base + "/renamed")));
+        answerNextDialog("My label");
+        trigger("favrename");
+        QCOMPARE(panel.favView()->currentIndex().data().toString(), QString("My label"));
+        trigger("removefavorite");
+        QVERIFY(!DirFavManager::instance()->contains(FS::PathInfo::fromPath(base + "/renamed")));
     }
 
     void reloadShowsTopLevelAgain()

@@ -214,11 +214,12 @@ def exif_aperture(s):
 
 
 def exif_iso(s):
-    w = 0.75
-    letter_i = line((2.5, 5), (2.5, 11), w=w)
-    letter_s = line((8, 5.5), (5.5, 5.5), (4.5, 6.5), (4.5, 7.3), (5.5, 8), (7, 8), (8, 8.7), (8, 9.5), (7, 10.5),
-                    (4.5, 10.5), w=w)
-    letter_o = union(frame(9.5, 4.75, 14.5, 11.25, 1.8, t=1.5))
+    # The letters on pixel centres with 1-pixel strokes, so they stay readable at 16 pixels.
+    w = 0.55
+    letter_i = line((2.5, 5.5), (2.5, 11.5), w=w)
+    letter_s = line((8.5, 5.5), (5.5, 5.5), (4.5, 6.5), (4.5, 7.5), (5.5, 8.5), (7.5, 8.5), (8.5, 9.5), (8.5, 10.5),
+                    (7.5, 11.5), (4.5, 11.5), w=w)
+    letter_o = frame(10, 5, 15, 12, 1.5, t=1.1)
     return union(letter_i, letter_s, letter_o)
 
 

@@ -177,6 +177,8 @@ private slots:
     void gpsOpensMap();
     void gpsWithoutPosition();
     void navigatorFollowsCursorAndControls();
+    void pointerRevealsPanels();
+    void pressStopsSlideshowDoubleClickCloses();
     void transitionToggleIsStored();
     void gifEscapeKeepsView();
     void screenshot();
@@ -419,6 +421,66 @@ void TestFullScreenView::navigatorFollowsCursorAndControls()
     QVERIFY(!m_view->navigator()->isVisible());
     m_view->controlAnimator()->setVisible(false, false);
     QVERIFY(m_view->navigator()->isVisible());
+}
+
+namespace {
+
+void moveOver(QWidget* widget, const QPoint& pos)
+{
+    QMouseEvent move(QEvent::MouseMove, pos, widget->mapToGlobal(pos), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &move);
+}
+
+} // namespace
+
+void TestFullScreenView::pointerRevealsPanels()
+{
+    open(2, 0);
+    QWidget* picture = m_view->zoomView();
+    const int W = m_view->width(), H = m_view->height();
+    QVERIFY(!m_view->controlAnimator()->isVisible());
+    // Only the lowest fifth of the control box's area brings it up.
+    const QRect box = m_view->controlAnimator()->targetGeometry(m_view->findChild<QFrame*>(QStringLiteral("controlbox")));
+    QVERIFY(box.height() > 10);
+    moveOver(picture, QPoint(W / 2, box.top() + 2));
+    QVERIFY(!m_view->controlAnimator()->isVisible());
+    moveOver(picture, QPoint(W / 2, H - 2));
+    QVERIFY(m_view->controlAnimator()->isVisible());
+    moveOver(picture, QPoint(W / 2, box.top() + 2));
+    QVERIFY(m_view->controlAnimator()->isVisible()); // stays while over the box
+    moveOver(picture, QPoint(W / 2, H / 2));
+    QVERIFY(!m_view->controlAnimator()->isVisible());
+    QVERIFY(!m_view->sideAnimator()->isVisible());
+    moveOver(picture, QPoint(1, H / 2));
+    QVERIFY(m_view->sideAnimator()->isVisible());
+    moveOver(picture, QPoint(W - 1, H / 2));
+    QVERIFY(m_view->sideAnimator()->isVisible());
+    moveOver(picture, QPoint(W / 2, H / 2));
+    QVERIFY(!m_view->sideAnimator()->isVisible());
+    // The pointer hides after a while without movement and comes back with it.
+    QVERIFY(m_view->isCursorVisible());
+    m_view->hideCursor();
+    moveOver(picture, QPoint(W / 2, H / 2 + 5));
+    QVERIFY(m_view->isCursorVisible());
+}
+
+void TestFullScreenView::pressStopsSlideshowDoubleClickCloses()
+{
+    open(3, 0);
+    QSignalSpy finished(m_view, &FullScreenView::finished);
+    m_view->slideshowButton()->click();
+    QVERIFY(m_view->isSlideshowRunning());
+    QWidget* picture = m_view->zoomView();
+    const QPoint centre = picture->rect().center();
+    QTest::mousePress(picture, Qt::LeftButton, Qt::NoModifier, centre);
+    QVERIFY(!m_view->isSlideshowRunning());
+    QCOMPARE(m_view->cursor().shape(), Qt::ClosedHandCursor);
+    QTest::mouseRelease(picture, Qt::LeftButton, Qt::NoModifier, centre);
+    QCOMPARE(m_view->cursor().shape(), Qt::OpenHandCursor);
+    QCOMPARE(finished.count(), 0);
+    QTest::mouseDClick(picture, Qt::LeftButton, Qt::NoModifier, centre);
+    QCOMPARE(finished.count(), 1);
+    QVERIFY(!m_view->isVisible());
 }
 
 void TestFullScreenView::transitionToggleIsStored()

@@ -3,12 +3,15 @@
 #include "platform/CrashHandler.h"
 #include "platform/SingleInstance.h"
 #include "shell/WritableLocations.h"
+#include "widgets/CoWebView.h"
 
 #include <QFileInfo>
 
 int main(int argc, char** argv)
 {
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+    // The web engine's shared OpenGL contexts must be asked for before the application exists.
+    CoWebView::prepareEngine();
     CrashHandler::install(documentsPath());
 
     MainApplication app(argc, argv);

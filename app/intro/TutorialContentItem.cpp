@@ -1,6 +1,6 @@
 #include "TutorialContentItem.h"
 
-#include "HelpPage.h"
+#include "widgets/HelpPage.h"
 #include "TutorialImageButton.h"
 #include "TutorialResource.h"
 

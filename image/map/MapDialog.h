@@ -2,10 +2,12 @@
 
 #include "widgets/CoDialog.h"
 
+#include <QSize>
 #include <QUrl>
 
 class CoWebView;
 class QObject;
+class QRect;
 
 // Where a photo was taken: its GPS position on a web map, with a button that
 // hands the same page to the desktop browser.
@@ -20,6 +22,10 @@ public:
 
     // The map search address for a position, with the interface language.
     static QUrl mapUrl(double latitude, double longitude);
+
+    // The dialog's minimum size on a screen with this available area: 90 % of it,
+    // at most 2000 x 1600.
+    static QSize minimumSizeFor(const QRect& available);
 
 private slots:
     void onWebButtonClicked();

@@ -83,7 +83,7 @@ private slots:
         QVERIFY(m_dir.isValid());
         writeImage("red", QSize(10, 10), Qt::red);
         QDesktopServices::setUrlHandler("dmxhelp", &m_help, "open");
-        CoConfigStore::setValue("System/HelpUrl", "dmxhelp:");
+        CoConfigStore::setValue("System/HelpUrl", "dmxhelp://help");
     }
     void cleanupTestCase() { QDesktopServices::unsetUrlHandler("dmxhelp"); }
     void init() { m_help.urls.clear(); }
@@ -328,7 +328,7 @@ private slots:
         item->mouseRelease(release, Qt::LeftButton);
         QCOMPARE(m_help.urls.size(), opens ? 1 : 0);
         if (opens)
-            QCOMPARE(m_help.urls.first().toString(), QString("dmxhelp:t0"));
+            QCOMPARE(m_help.urls.first().toString(), QString("dmxhelp://help/help.php?id=t0"));
     }
 
     void screencastButtonOpensHelp()

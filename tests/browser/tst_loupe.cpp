@@ -1,10 +1,13 @@
 #include "MetadataFixtures.h"
 
 #include "files/ImageFileModel.h"
+#include "fullscreen/FullScreenSideView.h"
 #include "loupe/LoupeView.h"
 #include "loupe/LoupeZoomView.h"
 #include "player/GifPlayerWidget.h"
 #include "thumbnails/FileItem.h"
+#include "viewer/FullScreenAnimator.h"
+#include "viewer/ImageInfoView.h"
 #include "zoomview/ImageZoomViewLoader.h"
 
 #include "Exif.h"
@@ -206,6 +209,8 @@ private slots:
     void gpsOpensMap_data();
     void gpsOpensMap();
     void deleteKeepsPosition();
+    void twoPaneArrowsAndFlagMenu();
+    void unpinnedInfoFollowsHover();
     void gifSpaceStopsGif();
     void gpsWithoutPosition_data();
     void gpsWithoutPosition();
@@ -441,6 +446,70 @@ void TestLoupe::gpsWithoutPosition()
     QVERIFY(m_loupe->handleAction(37));
     QTest::qWait(60);
     QCOMPARE(closer.seen, 0);
+}
+
+namespace {
+
+void moveOver(QWidget* widget, const QPoint& pos)
+{
+    QMouseEvent move(QEvent::MouseMove, pos, widget->mapToGlobal(pos), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &move);
+}
+
+} // namespace
+
+void TestLoupe::twoPaneArrowsAndFlagMenu()
+{
+    setUpList(4);
+    m_loupe->setPaneCount(2);
+    LoupeZoomView* a = m_loupe->pane(0);
+    LoupeZoomView* b = m_loupe->pane(1);
+    QTRY_VERIFY_WITH_TIMEOUT(a->imageWidth() > 0 && b->imageWidth() > 0, 10000);
+    // Inner edges offer no arrows: their strips stay outside the panes.
+    QVERIFY(a->arrowAnimator()->targetGeometry(a->rightSide()).left() >= a->width());
+    QVERIFY(b->arrowAnimator()->targetGeometry(b->leftSide()).right() < 0);
+    const int h = a->height() / 2;
+    moveOver(a, QPoint(1, h));
+    QVERIFY(a->arrowAnimator()->isVisible());
+    QVERIFY(!b->arrowAnimator()->isVisible());
+    QVERIFY(a->flagMenu()->isVisible());
+    QVERIFY(!b->flagMenu()->isVisible());
+    moveOver(a, QPoint(a->width() - 2, h)); // inner edge of the first pane
+    QVERIFY(!a->arrowAnimator()->isVisible());
+    moveOver(b, QPoint(b->width() - 2, h));
+    QVERIFY(b->arrowAnimator()->isVisible());
+    QVERIFY(b->flagMenu()->isVisible());
+    QVERIFY(!a->flagMenu()->isVisible());
+    // Back to one pane: no flag menu, both strips of the pane may come in.
+    m_loupe->setPaneCount(1);
+    moveOver(a, QPoint(a->width() / 2, h));
+    QVERIFY(!a->flagMenu()->isVisible());
+    moveOver(a, QPoint(a->width() - 2, h));
+    QVERIFY(a->arrowAnimator()->isVisible());
+}
+
+void TestLoupe::unpinnedInfoFollowsHover()
+{
+    setUpList(2);
+    QSignalSpy toggled(m_loupe, &LoupeView::infoViewToggled);
+    QVERIFY(m_loupe->infoView()->isVisible());
+    m_loupe->infoToggle()->click();
+    QCOMPARE(toggled.count(), 1);
+    QCOMPARE(toggled.first().first().toBool(), false);
+    QTRY_VERIFY(!m_loupe->infoView()->isVisible());
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(m_loupe->infoToggle(), &enter);
+    QVERIFY(!m_loupe->infoView()->isVisible()); // only after the short delay
+    QTRY_VERIFY(m_loupe->infoView()->isVisible());
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(m_loupe->infoToggle(), &leave);
+    QTRY_VERIFY(!m_loupe->infoView()->isVisible());
+    // Pinned again, it stays whatever the pointer does.
+    m_loupe->infoToggle()->click();
+    QTRY_VERIFY(m_loupe->infoView()->isVisible());
+    QApplication::sendEvent(m_loupe->infoToggle(), &leave);
+    QTest::qWait(150);
+    QVERIFY(m_loupe->infoView()->isVisible());
 }
 
 void TestLoupe::deleteKeepsPosition()

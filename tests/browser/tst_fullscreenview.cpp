@@ -340,6 +340,8 @@ void TestFullScreenView::gpsOpensMap()
     QFETCH(QString, trigger);
     QFETCH(bool, showGps);
     QFETCH(int, result);
+    // The map page is asked of a local port that answers nothing: no traffic leaves the machine.
+    CoConfigStore::setValue(QStringLiteral("System/MapUrl"), QStringLiteral("https://127.0.0.1:9"));
     const QString folder = m_dir.filePath(QStringLiteral("gps%1").arg(m_n++));
     const QString path = makeGpsPicture(folder);
     const IMG::ExifGpsTag gps = IMG::Exif(path).gpsTag();
@@ -367,9 +369,9 @@ void TestFullScreenView::gpsOpensMap()
 
     QCOMPARE(closer.seen, 1);
     QCOMPARE(closer.parent, m_view->window());
-    QVERIFY(!m_view->isSlideshowRunning()); // stopped before the map came up
+    QVERIFY(!m_view->isSlideshowRunning()); // a running slideshow stops for the map
     if (closer.viaWebButton && MapDialog::mapUrl(gps.latitude, gps.longitude).isValid())
-        QCOMPARE(closer.opened, QList<QUrl>{MapDialog::mapUrl(gps.latitude, gps.longitude)});
+        QTRY_COMPARE(closer.opened, QList<QUrl>{MapDialog::mapUrl(gps.latitude, gps.longitude)});
     else
         QVERIFY(closer.opened.isEmpty());
     // The web button leaves full screen; closing the map keeps it.

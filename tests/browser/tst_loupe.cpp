@@ -393,6 +393,8 @@ void TestLoupe::gpsOpensMap()
 {
     QFETCH(QString, trigger);
     QFETCH(int, result);
+    // The map page is asked of a local port that answers nothing: no traffic leaves the machine.
+    CoConfigStore::setValue(QStringLiteral("System/MapUrl"), QStringLiteral("https://127.0.0.1:9"));
     setUpList(1);
     const QString folder = m_dir.filePath(QStringLiteral("gps"));
     QDir().mkpath(folder);

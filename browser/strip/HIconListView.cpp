@@ -433,8 +433,7 @@ void HIconListView::dragMoveEvent(QDragMoveEvent* event)
 void HIconListView::dragLeaveEvent(QDragLeaveEvent* event)
 {
     event->accept();
-    // Let a running scroll finish its step before it stops.
-    QTimer::singleShot(500, m_autoScroller, &AutoScroller::stop);
+    m_autoScroller->stopLater();
     setState(NoState);
     viewport()->update();
 }
@@ -489,7 +488,7 @@ void HIconListView::paintEvent(QPaintEvent* event)
     QListView::paintEvent(event);
     if (state() != DraggingState)
         return;
-    if (m_autoScroller->isActive()) {
+    if (m_autoScroller->isScrolling()) {
         m_dropIndicatorRect = QRect();
         return;
     }

@@ -45,37 +45,12 @@ bool isFolder(const FS::PathInfo& path)
     return info.valid && (info.kind & FS::ItemInfo::Folder);
 }
 
-constexpr int kStopLaterMs = 500;
-
-// The stop timer of a view's auto-scroller: a drag that leaves stops the scrolling only
-// after the delay, so a drag that comes back right away keeps it going.
-QTimer* makeStopTimer(QObject* owner, AutoScroller* scroller)
-{
-    auto* timer = new QTimer(owner);
-    timer->setSingleShot(true);
-    timer->setInterval(kStopLaterMs);
-    QObject::connect(timer, &QTimer::timeout, scroller, &AutoScroller::stop);
-    return timer;
-}
-
-void startScrolling(AutoScroller* scroller, QTimer* stopTimer)
-{
-    stopTimer->stop();
-    scroller->start();
-}
-
-void stopScrolling(AutoScroller* scroller, QTimer* stopTimer)
-{
-    stopTimer->stop();
-    scroller->stop();
-}
-
 // Draws the drop indicator of a view in DraggingState: nothing while the view scrolls under
 // the drag (the rectangle would lag behind the items), otherwise the style's indicator with
 // the drop rectangle: a zero-height one is an insertion line, any other an item frame.
 void paintDropIndicator(QAbstractItemView* view, QWidget* viewport, AutoScroller* scroller, QRect* rect)
 {
-    if (scroller->isActive()) {
+    if (scroller->isScrolling()) {
         *rect = QRect();
         return;
     }
@@ -97,7 +72,6 @@ DirTreeView_DirView::DirTreeView_DirView(QWidget* parent)
     , m_scroller(new AutoScroller(this))
     , m_handler(new FileDragDropHandler(this))
 {
-    m_stopTimer = makeStopTimer(this, m_scroller);
     new CoTouchScroller(this);
 }
 
@@ -152,13 +126,13 @@ void DirTreeView_DirView::dragMoveEvent(QDragMoveEvent* event)
         viewport()->update();
     }
     if (m_scroller->isInScrollMargin(event->pos()))
-        startScrolling(m_scroller, m_stopTimer);
+        m_scroller->start();
 }
 
 void DirTreeView_DirView::dragLeaveEvent(QDragLeaveEvent* event)
 {
     m_handler->acceptDrag(event);
-    m_stopTimer->start();
+    m_scroller->stopLater();
     setState(NoState);
     viewport()->update();
 }
@@ -172,7 +146,7 @@ void DirTreeView_DirView::dropEvent(QDropEvent* event)
         m_handler->drop(event, path.realPath());
         expand(index);
     }
-    stopScrolling(m_scroller, m_stopTimer);
+    m_scroller->stop();
     setState(NoState);
     viewport()->update();
 }
@@ -189,7 +163,6 @@ DirTreeView_FavView::DirTreeView_FavView(QWidget* parent)
     , m_scroller(new AutoScroller(this))
     , m_handler(new FileDragDropHandler(this))
 {
-    m_stopTimer = makeStopTimer(this, m_scroller);
     new CoTouchScroller(this);
 }
 
@@ -281,7 +254,7 @@ void DirTreeView_FavView::dragMoveEvent(QDragMoveEvent* event)
     if (hadRect && m_dropRect.isNull())
         viewport()->update();
     if (m_scroller->isInScrollMargin(event->pos()))
-        startScrolling(m_scroller, m_stopTimer);
+        m_scroller->start();
 }
 
 void DirTreeView_FavView::dragLeaveEvent(QDragLeaveEvent* event)
@@ -290,7 +263,7 @@ void DirTreeView_FavView::dragLeaveEvent(QDragLeaveEvent* event)
         m_handler->acceptDrag(event);
     else
         event->accept();
-    m_stopTimer->start();
+    m_scroller->stopLater();
     setState(NoState);
     viewport()->update();
 }
@@ -318,7 +291,7 @@ void DirTreeView_FavView::dropEvent(QDropEvent* event)
         event->setDropAction(Qt::LinkAction);
         event->accept();
     }
-    stopScrolling(m_scroller, m_stopTimer);
+    m_scroller->stop();
     setState(NoState);
     viewport()->update();
 }

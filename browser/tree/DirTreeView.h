@@ -41,7 +41,6 @@ protected:
 private:
     AutoScroller* m_scroller;
     // Stops the auto-scroller a while after the drag left, unless it comes back first.
-    QTimer* m_stopTimer;
     FileDragDropHandler* m_handler;
     QRect m_dropRect;
 };
@@ -74,7 +73,6 @@ protected:
 private:
     bool m_fileDrop = true;
     AutoScroller* m_scroller;
-    QTimer* m_stopTimer;
     FileDragDropHandler* m_handler;
     QRect m_dropRect;
 };

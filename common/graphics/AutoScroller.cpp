@@ -12,6 +12,7 @@ AutoScroller::AutoScroller(QAbstractScrollArea* area)
     connect(&m_scrollTimer, &QTimer::timeout, this, &AutoScroller::onScrollTimeout);
     m_delayTimer.setInterval(500);
     m_delayTimer.setSingleShot(true);
+    connect(&m_delayTimer, &QTimer::timeout, this, &AutoScroller::stop);
 }
 
 bool AutoScroller::isInScrollMargin(const QPoint& pos) const
@@ -35,6 +36,11 @@ void AutoScroller::stop()
     m_scrollTimer.stop();
     m_delayTimer.stop();
     m_step = 0;
+}
+
+void AutoScroller::stopLater()
+{
+    m_delayTimer.start();
 }
 
 void AutoScroller::onScrollTimeout()

@@ -17,6 +17,9 @@ public:
     bool isInScrollMargin(const QPoint& viewportPos) const;
     void start();
     void stop();
+    // Stops after half a second, so a drag that leaves and comes back keeps scrolling.
+    void stopLater();
+    bool isScrolling() const { return m_step > 0; }
     bool isActive() const { return m_scrollTimer.isActive(); }
 
 private slots:

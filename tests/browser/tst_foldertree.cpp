@@ -12,6 +12,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QButtonGroup>
+#include <QCursor>
+#include <QScrollBar>
 #include <QDropEvent>
 #include <QInputDialog>
 #include <QMenu>
@@ -468,11 +470,17 @@ private slots:
         QVERIFY(panel.setPath(FS::PathInfo::fromPath(base), true));
         const QRect again = view->visualRect(view->currentIndex());
         QVERIFY(dragMove(view->viewport(), &data, again.center()));
-        const QPoint edge(2, again.center().y());
+        // The bottom band, with room to scroll down: the cursor is there as the ticks read it.
+        view->scrollToTop();
+        QVERIFY(view->verticalScrollBar()->maximum() > 0);
+        const QPoint edge(p.x(), view->viewport()->height() - 4);
         QVERIFY(view->autoScroller()->isInScrollMargin(edge));
+        QVERIFY(view->indexAt(edge).isValid());
+        QCursor::setPos(view->viewport()->mapToGlobal(edge));
         QVERIFY(dragMove(view->viewport(), &data, edge));
         QVERIFY(!view->dropRect().isNull());
         QVERIFY(view->autoScroller()->isActive());
+        QTRY_VERIFY(view->autoScroller()->isScrolling());
         view->viewport()->repaint();
         QVERIFY(view->dropRect().isNull());
 

@@ -317,7 +317,8 @@ void FullScreenView::backward()
 
 void FullScreenView::jumpTo(int row, bool reload)
 {
-    if (row < 0 || (!reload && row == m_currentRow))
+    // A row past the end names no file; on an empty list this keeps row 0.
+    if (row < 0 || row >= rowCount() || (!reload && row == m_currentRow))
         return;
     if (row == previous(m_currentRow)) {
         backward();

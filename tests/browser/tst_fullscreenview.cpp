@@ -213,6 +213,7 @@ void TestFullScreenView::emptyListDoesNothing()
     view.forward();
     view.backward();
     view.jumpTo(0, true);
+    view.jumpTo(4, true);
     QCOMPARE(view.currentRow(), 0);
     QCOMPARE(view.counter()->text(), QString());
 }
@@ -242,7 +243,9 @@ void TestFullScreenView::stepsAndJumps()
     QCOMPARE(shown(), QString("s1"));
     QCOMPARE(m_view->counter()->text(), QString("2 / 4"));
     m_view->jumpTo(-1, true);
+    m_view->jumpTo(4, true);
     QCOMPARE(m_view->currentRow(), 1);
+    QCOMPARE(shown(), QString("s1"));
 }
 
 void TestFullScreenView::stripFollows()

@@ -9,8 +9,11 @@
 #include "player/VideoPlayDialog.h"
 #include "thumbnails/FileItem.h"
 #include "viewer/ClipboardServices.h"
+#include "views/ImageListView.h"
+#include "views/ImageTreeView.h"
 
 #include "ImageFormat.h"
+#include "map/MapDialog.h"
 #include "shell/CoConfigStore.h"
 #include "widgets/CoIconButton.h"
 
@@ -92,6 +95,20 @@ QList<QModelIndex> ViewerHandoff::selectedRows() const
     return m_selection ? m_selection->selectedRows(0) : QList<QModelIndex>();
 }
 
+QAbstractItemView* ViewerHandoff::shownView() const
+{
+    if (auto* page = qobject_cast<ViewerWidget*>(m_page))
+        return page->shownView();
+    return m_view.data();
+}
+
+void ViewerHandoff::flashInGrid(const QModelIndex& index)
+{
+    auto* page = qobject_cast<ViewerWidget*>(m_page);
+    if (index.isValid() && page && page->isIconMode())
+        page->gridView()->flashItem(index);
+}
+
 int ViewerHandoff::rowAfterDelete(int notedRow, int deletedCount, int rowsLeft, int currentRow)
 {
     if (rowsLeft <= 0)
@@ -122,8 +139,8 @@ bool ViewerHandoff::deleteSelected()
     const int row = rowAfterDelete(noted, items.size(), m_model->rowCount(), m_selection->currentIndex().row());
     const QModelIndex next = row >= 0 ? m_model->index(row, 0) : QModelIndex();
     if (next.isValid()) {
-        if (m_view)
-            m_view->setCurrentIndex(next);
+        if (QAbstractItemView* view = shownView())
+            view->setCurrentIndex(next);
         else
             m_selection->setCurrentIndex(next, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     }
@@ -179,12 +196,10 @@ void ViewerHandoff::playItem(const QModelIndex& index)
     }
     if (item.fileType == 0 && IMG::formatOfFile(path) == QLatin1String("gif") && item.imageCount > 1) {
         GifPlayerWidget* gif = gifPlayer();
-        gif->setGeometry(m_page->rect());
-        gif->setViewRect(m_page->rect());
         QRect start;
-        if (m_view) {
-            const QRect cell = m_view->visualRect(index);
-            start = QRect(gif->mapFromGlobal(m_view->viewport()->mapToGlobal(cell.topLeft())), cell.size());
+        if (QAbstractItemView* view = shownView()) {
+            const QRect cell = view->visualRect(index);
+            start = QRect(gif->mapFromGlobal(view->viewport()->mapToGlobal(cell.topLeft())), cell.size());
         }
         gif->startPlay(path, QSize(item.width, item.height), start);
     }
@@ -196,13 +211,14 @@ void ViewerHandoff::onVideoNavigate(int dir)
     // An open loupe answers the player itself.
     if (!model || model->rowCount() <= 1 || (m_loupe && m_loupe->isVisible()))
         return;
-    const int current = m_view ? m_view->currentIndex().row() : m_selection->currentIndex().row();
+    QAbstractItemView* view = shownView();
+    const int current = view ? view->currentIndex().row() : m_selection->currentIndex().row();
     const int row = findVideoRow(model, current, dir);
     if (row < 0)
         return;
     const QModelIndex index = model->index(row, 0);
-    if (m_view)
-        m_view->setCurrentIndex(index);
+    if (view)
+        view->setCurrentIndex(index);
     else
         m_selection->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     emit videoChange(index.data(ImageFileModel::FilePathRole).toString());
@@ -241,10 +257,7 @@ void ViewerHandoff::openLoupe()
             connect(m_loupe, &LoupeView::fileChanged, page, &ViewerWidget::onFileChanged);
             connect(m_loupe, &LoupeView::fileRenamed, page, &ViewerWidget::onFileRenamed);
             connect(m_loupe, &LoupeView::fileSelectionRequested, page, &ViewerWidget::onFileSelectionRequested);
-            connect(m_loupe, &LoupeView::infoRequested, page, [page] {
-                if (!page->selectedFiles().isEmpty())
-                    page->infoView()->toggleDialog();
-            });
+            connect(m_loupe, &LoupeView::infoRequested, page, &ViewerWidget::onShowInfoAction);
             connect(m_loupe.data(), &LoupeView::infoViewToggled, page->infoToggle(), &QAbstractButton::setChecked);
         }
     }
@@ -254,10 +267,12 @@ void ViewerHandoff::openLoupe()
 void ViewerHandoff::onLoupeFinished(int mode, QString path)
 {
     auto* page = qobject_cast<ViewerWidget*>(m_page);
-    QAbstractItemView* view = page ? page->shownView() : m_view.data();
+    QAbstractItemView* view = shownView();
     const QModelIndex index = path.isEmpty() ? QModelIndex() : m_model->indexOfFile(path);
-    if (index.isValid() && view)
+    if (index.isValid() && view) {
         view->setCurrentIndex(index);
+        flashInGrid(index);
+    }
     if (page)
         page->scrollToCurrentIndex();
     switch (mode) {
@@ -369,13 +384,15 @@ void ViewerHandoff::onFullScreenFinished(QString path, int flag)
     if (m_fullScreen)
         m_fullScreen->reset();
     auto* page = qobject_cast<ViewerWidget*>(m_page);
-    QAbstractItemView* view = page ? page->shownView() : m_view.data();
+    QAbstractItemView* view = shownView();
     if (flag == 0 && !path.isEmpty()) {
         const QModelIndex index = m_model->indexOfFile(path);
         if (index.isValid() && view && view->currentIndex() != index) {
             m_selection->clearSelection();
             view->setCurrentIndex(index);
         }
+        // Flashed even when it was current already, so the eye finds it on return.
+        flashInGrid(index);
     }
     if (page)
         page->scrollToCurrentIndex();
@@ -383,4 +400,72 @@ void ViewerHandoff::onFullScreenFinished(QString path, int flag)
         m_loupe->resume();
     if (page)
         page->onSelectionChanged();
+}
+
+void ViewerHandoff::onItemMenuClicked(const QModelIndex& index, const QString& menuId, const QRect&)
+{
+    if (menuId == QLatin1String("play"))
+        playItem(index);
+    else if (menuId == QLatin1String("gps"))
+        showGpsLocation();
+}
+
+void ViewerHandoff::showInfo()
+{
+    auto* page = qobject_cast<ViewerWidget*>(m_page);
+    if (page && !selectedRows().isEmpty())
+        page->infoView()->toggleDialog();
+}
+
+void ViewerHandoff::showGpsLocation()
+{
+    const QList<QModelIndex> rows = selectedRows();
+    if (rows.isEmpty())
+        return;
+    const FileItem item = rows.first().data(ImageFileModel::FileItemRole).value<FileItem>();
+    auto* dialog = new MapDialog(m_page->window());
+    m_map = dialog;
+    dialog->showLocation(item.latitude, item.longitude);
+    dialog->deleteLater();
+}
+
+MapDialog* ViewerHandoff::mapDialog() const
+{
+    return m_map.data();
+}
+
+void ViewerHandoff::paste()
+{
+    if (auto* page = qobject_cast<ViewerWidget*>(m_page)) {
+        if (page->isIconMode())
+            page->gridView()->paste();
+        else
+            page->detailsView()->paste();
+    }
+}
+
+void ViewerHandoff::infoNavigate(int dir)
+{
+    const int rows = m_model ? m_model->rowCount() : 0;
+    if (rows < 2)
+        return;
+    if (m_loupe && m_loupe->isVisible()) {
+        if (dir <= 0)
+            m_loupe->backward(true);
+        else
+            m_loupe->forward(true);
+        return;
+    }
+    QAbstractItemView* view = shownView();
+    const int current = view ? view->currentIndex().row() : m_selection->currentIndex().row();
+    int row = current + (dir <= 0 ? -1 : 1);
+    if (row < 0)
+        row = rows - 1;
+    else if (row >= rows)
+        row = 0;
+    const QModelIndex index = m_model->index(row, 0);
+    if (view)
+        view->setCurrentIndex(index);
+    else
+        m_selection->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }

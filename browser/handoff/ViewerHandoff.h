@@ -3,12 +3,14 @@
 #include <QModelIndex>
 #include <QObject>
 #include <QPointer>
+#include <QRect>
 #include <QString>
 
 class GifPlayerWidget;
 class ImageFileModel;
 class FullScreenView;
 class LoupeView;
+class MapDialog;
 class QAbstractItemView;
 class QItemSelectionModel;
 class QMimeData;
@@ -16,7 +18,8 @@ class VideoPlayDialog;
 
 // What the viewer page hands on to other windows: playback of videos and animated GIFs, the
 // previous or next video for the player, the editor hand-off, delete with reselection of the
-// next file, and which page a file handed to the program opens in.
+// next file, the information dialog, the map of a file's position, paste, the information
+// strip's stepping, and which page a file handed to the program opens in.
 class ViewerHandoff : public QObject {
     Q_OBJECT
 public:
@@ -44,6 +47,18 @@ public:
     QMimeData* editorMimeData() const;
     // Plays a video or audio file in the player window, or an animated GIF over its cell.
     void playItem(const QModelIndex& index);
+    // The grid's cell badges: "play" plays the file, "gps" shows its position.
+    void onItemMenuClicked(const QModelIndex& index, const QString& menuId, const QRect& menuRect);
+    // Toggles the information dialog when something is selected.
+    void showInfo();
+    // The first selected file's position on the map, in a modal dialog; nothing without a selection.
+    void showGpsLocation();
+    MapDialog* mapDialog() const;
+    // The clipboard's files copied (or moved, when they were cut) into the listed folder.
+    void paste();
+    // Previous (dir <= 0) or next file for the information strip, wrapping around; the open
+    // loupe steps itself.
+    void infoNavigate(int dir);
 
     GifPlayerWidget* gifPlayer();
     VideoPlayDialog* videoDialog() const;
@@ -82,6 +97,10 @@ public slots:
 
 private:
     QList<QModelIndex> selectedRows() const;
+    // The page's shown view (grid or details list); the one set by setShownView without a page.
+    QAbstractItemView* shownView() const;
+    // Flashes the grid cell of a listed file while the grid is shown.
+    void flashInGrid(const QModelIndex& index);
 
     QWidget* m_page = nullptr;
     ImageFileModel* m_model = nullptr;
@@ -89,6 +108,7 @@ private:
     QPointer<QAbstractItemView> m_view;
     QPointer<GifPlayerWidget> m_gif;
     QPointer<VideoPlayDialog> m_dialog;
+    QPointer<MapDialog> m_map;
     QPointer<LoupeView> m_loupe;
     QPointer<FullScreenView> m_fullScreen;
     int m_openState = 0;

@@ -4,6 +4,7 @@
 #include "ImageInfoView.h"
 #include "ViewerActions.h"
 #include "handoff/ViewerHandoff.h"
+#include "player/GifPlayerWidget.h"
 
 #include "explorer/StyleResource.h"
 #include "files/ImageFileModel.h"
@@ -21,6 +22,7 @@
 #include "views/ImageTreeView.h"
 #include "widgets/CoIconButton.h"
 #include "widgets/CoToastHolder.h"
+#include "widgets/IconTools.h"
 
 #include "Exif.h"
 
@@ -91,9 +93,13 @@ ViewerWidget::ViewerWidget(QWidget* parent) : CommWidget(parent)
         view->setDragDropMode(QAbstractItemView::DragDrop);
         view->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(view, &QAbstractItemView::clicked, this, &ViewerWidget::onListTreeViewClicked);
+        connect(view, &QAbstractItemView::doubleClicked, this, &ViewerWidget::onLoupeViewAction);
         connect(view, &QWidget::customContextMenuRequested, this, &ViewerWidget::onContextMenuRequested);
         m_stack->addWidget(view);
     }
+    // The play and map badges of the cells report their clicks.
+    m_grid->setBadgesVisible(true);
+    connect(m_grid, &ImageListView::itemMenuClicked, this, &ViewerWidget::onItemMenuClicked);
     connect(m_grid, &ImageListView::folderDropped, this, &ViewerWidget::onFolderDropped);
     connect(m_details, &ImageTreeView::folderDropped, this, &ViewerWidget::onFolderDropped);
     connect(m_details->header(), &QHeaderView::sortIndicatorChanged, this, &ViewerWidget::onSortIndicatorChanged);
@@ -101,6 +107,9 @@ ViewerWidget::ViewerWidget(QWidget* parent) : CommWidget(parent)
     // Information strip.
     m_infoView = new ImageInfoView(this);
     m_infoView->setDialogAnchor(m_stack, QPoint(0, 0));
+    connect(m_infoView, &ImageInfoView::navigate, this, &ViewerWidget::onInfoNavigate);
+    connect(m_infoView, &ImageInfoView::editMetaRequested, this, &ViewerWidget::onInfoEditMetaRequested);
+    connect(m_infoView, &ImageInfoView::metaMenuRequested, this, &ViewerWidget::onInfoMetaMenuRequested);
 
     // Thumbnail size.
     m_scaleSlider = new QSlider(Qt::Horizontal, this);
@@ -248,8 +257,10 @@ ViewerWidget::ViewerWidget(QWidget* parent) : CommWidget(parent)
     connect(m_handoff, &ViewerHandoff::videoChange, this, &ViewerWidget::videoChange);
     connect(m_handoff, &ViewerHandoff::videoNavigationEnabled, this, &ViewerWidget::videoNavigationEnabled);
     connect(m_handoff, &ViewerHandoff::tabRequested, this, &ViewerWidget::tabRequested);
-    connect(m_loupeButton, &QAbstractButton::clicked, m_handoff, &ViewerHandoff::openLoupe);
-    connect(m_fullScreenButton, &QAbstractButton::clicked, m_handoff, [this] { m_handoff->openFullScreen(false); });
+    connect(m_loupeButton, &QAbstractButton::clicked, this, &ViewerWidget::onLoupeViewAction);
+    connect(m_fullScreenButton, &QAbstractButton::clicked, this, [this] { onFullScreenAction(false); });
+    // The GIF player waits hidden over the page.
+    m_handoff->gifPlayer()->hide();
 
     connect(CoSandbox::instance(), &CoSandbox::added, this, &ViewerWidget::onSandboxChanged);
     CoConfigStore::addListener(QLatin1String(kSortKey), this);
@@ -553,6 +564,8 @@ bool ViewerWidget::eventFilter(QObject* watched, QEvent* event)
         const QRect g = m_stack->geometry();
         const int h = m_progressBar->sizeHint().height();
         m_progressBar->setGeometry(g.left(), g.bottom() + 1 - h, qMax(200, m_progressBar->width()), h);
+        if (m_handoff)
+            m_handoff->gifPlayer()->setViewRect(g);
         m_emptyMessage->adjustSize();
         m_emptyMessage->move(g.center() - QPoint(m_emptyMessage->width() / 2, m_emptyMessage->height() / 2));
     }
@@ -566,6 +579,11 @@ void ViewerWidget::resizeEvent(QResizeEvent* event)
     m_pickedButton->setVisible(wide);
     m_rejectedButton->setVisible(wide);
     m_unflagButton->setVisible(wide);
+    if (m_handoff) {
+        GifPlayerWidget* gif = m_handoff->gifPlayer();
+        gif->setGeometry(rect());
+        gif->setViewRect(m_stack->geometry());
+    }
 }
 
 void ViewerWidget::visibilityChanged(bool visible)
@@ -920,6 +938,7 @@ void ViewerWidget::onFileModelCounterChanged()
         m_emptyMessage->hide();
     else
         updateEmptyMessage();
+    m_handoff->updateVideoNavigation();
 }
 
 void ViewerWidget::updateEmptyMessage()
@@ -1031,6 +1050,7 @@ void ViewerWidget::onDelayedSelectionChanged()
 
 void ViewerWidget::onFileModelFileChanged(QModelIndex index)
 {
+    m_handoff->updateVideoNavigation();
     if (m_selection->isRowSelected(index.row(), QModelIndex())) {
         onDelayedSelectionChanged();
         updateFlagButtons();
@@ -1122,40 +1142,124 @@ bool ViewerWidget::handleAction(int actionCode)
 {
     switch (actionCode) {
     case 1:
-        m_handoff->openLoupe();
+        onLoupeViewAction();
         return true;
     case 2:
     case 3:
-        m_handoff->openFullScreen(actionCode == 3);
+        onFullScreenAction(actionCode == 3);
+        return true;
+    case 4:
+        m_optionsButton->animateClick(200);
         return true;
     case 5:
-        m_handoff->onEditorAction();
+        onEditorAction();
         return true;
-    case 6:
-        if (m_selection->selectedRows(0).size() == 1) {
-            m_handoff->setShownView(shownView());
-            m_handoff->playItem(m_selection->selectedRows(0).first());
-        }
+    case 6: {
+        const QModelIndexList rows = m_selection->selectedRows(0);
+        if (rows.size() == 1)
+            m_handoff->playItem(rows.first());
         return true;
+    }
     case 9:
-        m_infoView->toggleDialog();
+        onShowInfoAction();
         return true;
     case 10:
         refresh();
         return true;
     case 13:
-        if (m_iconMode)
-            m_grid->paste();
-        else
-            m_details->paste();
+        onPasteAction();
         return true;
     case 16:
-        m_handoff->setShownView(shownView());
-        m_handoff->deleteSelected();
+        onDeleteAction();
+        return true;
+    case 37:
+        onShowExifGpsAction();
         return true;
     default:
         return false;
     }
+}
+
+void ViewerWidget::onLoupeViewAction()
+{
+    m_handoff->openLoupe();
+}
+
+void ViewerWidget::onFullScreenAction(bool bAutoPlay)
+{
+    m_handoff->openFullScreen(bAutoPlay);
+}
+
+void ViewerWidget::onEditorAction()
+{
+    m_handoff->onEditorAction();
+}
+
+void ViewerWidget::onDeleteAction()
+{
+    m_handoff->deleteSelected();
+}
+
+void ViewerWidget::onShowInfoAction()
+{
+    m_handoff->showInfo();
+}
+
+void ViewerWidget::onShowExifGpsAction()
+{
+    m_handoff->showGpsLocation();
+}
+
+void ViewerWidget::onPasteAction()
+{
+    m_handoff->paste();
+}
+
+void ViewerWidget::onItemMenuClicked(QModelIndex index, QString menuId, QRect menuRect)
+{
+    m_handoff->onItemMenuClicked(index, menuId, menuRect);
+}
+
+void ViewerWidget::onVideoNavigate(int direction)
+{
+    m_handoff->onVideoNavigate(direction);
+}
+
+void ViewerWidget::onInfoNavigate(int direction)
+{
+    m_handoff->infoNavigate(direction);
+}
+
+void ViewerWidget::onInfoEditMetaRequested(QString filePath)
+{
+    m_actions->editMetadata({filePath});
+}
+
+void ViewerWidget::onInfoMetaMenuRequested(QPoint globalPos)
+{
+    const QModelIndexList rows = selectedRows();
+    if (rows.isEmpty())
+        return;
+    const FileItem item = rows.size() == 1 ? rows.first().data(ImageFileModel::FileItemRole).value<FileItem>() : FileItem();
+    m_actions->showMetadataMenu(globalPos, rows.size(), item);
+}
+
+void ViewerWidget::explorerEvent(const QString& name, const QVariant& value)
+{
+    onExplorerEvent(name, value);
+}
+
+void ViewerWidget::onExplorerEvent(QString what, QVariant data)
+{
+    if (what != QLatin1String("imageClicked") && what != QLatin1String("imageDoubleClicked"))
+        return;
+    const QModelIndex index = m_fileModel->indexOfFile(data.toString());
+    if (!index.isValid())
+        return;
+    m_selection->clearSelection();
+    shownView()->setCurrentIndex(index);
+    // The page may be hidden now; it scrolls to the file when it is shown next.
+    m_scrollWhenShown = true;
 }
 
 void ViewerWidget::onBatchStarted() {}
@@ -1173,6 +1277,7 @@ void ViewerWidget::onCommandButtonClicked()
                     {m_shareButton, 74},      {m_infoButton, 9},          {m_editButton, 5}};
     for (const auto& c : commands) {
         if (c.button == s) {
+            clearHoverState(static_cast<CoIconButton*>(const_cast<QObject*>(s)));
             m_actions->triggerAction(c.code);
             return;
         }

@@ -70,6 +70,7 @@ public:
     QList<PositionEntry> folderPositions() const { return m_positions; }
     FS::PathInfo currentFolder() const { return m_currentFolder; }
     bool isIconMode() const { return m_iconMode; }
+    bool scrollsWhenShown() const { return m_scrollWhenShown; }
     CoIconButton* button(const QString& iconName) const;
     CoIconButton* dirListToggle() const { return m_dirListToggle; }
     CoIconButton* infoToggle() const { return m_infoToggle; }
@@ -143,8 +144,22 @@ public slots:
     void onCommandButtonClicked();
     void onBatchStarted();
     void onBatchFinished();
+    void onExplorerEvent(QString what, QVariant data);
+    void onInfoNavigate(int direction);
+    void onVideoNavigate(int direction);
+    void onInfoEditMetaRequested(QString filePath);
+    void onInfoMetaMenuRequested(QPoint globalPos);
+    void onLoupeViewAction();
+    void onFullScreenAction(bool bAutoPlay = false);
+    void onEditorAction();
+    void onDeleteAction();
+    void onShowInfoAction();
+    void onShowExifGpsAction();
+    void onPasteAction();
+    void onItemMenuClicked(QModelIndex index, QString menuId, QRect menuRect);
 
 protected:
+    void explorerEvent(const QString& name, const QVariant& value) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 

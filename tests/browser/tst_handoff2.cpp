@@ -4,13 +4,27 @@
 #include "handoff/ViewerHandoff.h"
 #include "loupe/LoupeView.h"
 #include "loupe/LoupeZoomView.h"
+#include "viewer/ImageInfoDialog.h"
+#include "viewer/ImageInfoView.h"
+#include "viewer/ViewerActions.h"
 #include "viewer/ViewerWidget.h"
+#include "views/ImageListView.h"
+
+#include "explorer/ImageListItemDelegate.h"
+#include "map/MapDialog.h"
+#include "widgets/CoIconButton.h"
+#include "platform/FileClipboard.h"
 
 #include "TestSupport.h"
 #include "shell/CoConfigStore.h"
 #include "shell/Resources.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QMenu>
+#include <QPushButton>
+#include <functional>
 #include <QDir>
 #include <QMimeData>
 #include <QSignalSpy>
@@ -44,7 +58,43 @@ QString rowPath(ViewerWidget& page, int row)
     return page.fileModel()->index(row, 0).data(ImageFileModel::FilePathRole).toString();
 }
 
+void selectOnly(ViewerWidget& page, int row)
+{
+    const QModelIndex index = page.fileModel()->index(row, 0);
+    page.selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+// Ends every modal dialog of type T as soon as it runs (by default it is closed) and
+// remembers what it saw.
+template <typename T>
+struct ModalCloser {
+    int seen = 0;
+    QWidget* parent = nullptr;
+    QTimer timer;
+    explicit ModalCloser(std::function<void(T*)> end = [](T* dialog) { dialog->reject(); })
+    {
+        timer.setInterval(20);
+        QObject::connect(&timer, &QTimer::timeout, [this, end] {
+            if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget())) {
+                ++seen;
+                parent = dialog->parentWidget();
+                end(dialog);
+            }
+        });
+        timer.start();
+    }
+};
+
 } // namespace
+
+// Catches every web address the code would hand to the desktop browser.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void openUrl(const QUrl& url) { urls << url; }
+};
 
 class TestHandoff2 : public QObject {
     Q_OBJECT
@@ -64,7 +114,12 @@ private slots:
         QVERIFY(m_dir.isValid());
         QVERIFY(registerResourceBundle(TestSupport::buildDir() + QStringLiteral("/bin/resources/resource.rsc")));
     }
-    void init() { CoConfigStore::reset(); }
+    void init()
+    {
+        CoConfigStore::reset();
+        // Tests that switch to the details list must not leave it to the next one.
+        CoConfigStore::setValue(QStringLiteral("Viewer/ListMode"), QStringLiteral("icon"));
+    }
 
     void openFileOpensLoupeOnceListed_data();
     void openFileOpensLoupeOnceListed();
@@ -75,6 +130,20 @@ private slots:
     void loupeReturns();
     void videoRelays();
     void fullScreenEntryAndReturn();
+    void fullScreenReturnFlashesCurrent();
+    void pasteIntoListedFolder_data();
+    void pasteIntoListedFolder();
+    void pasteWithoutFilesDoesNothing();
+    void infoNavigateWraps_data();
+    void infoNavigateWraps();
+    void infoNavigateInLoupe();
+    void infoMetaMenuNeedsSelection();
+    void showInfoNeedsSelection();
+    void mapNeedsSelection();
+    void mapFromGridBadge();
+    void explorerClickSelects();
+    void settingsClicksOptionsButton();
+    void doubleClickOpensLoupe();
 };
 
 void TestHandoff2::openFileOpensLoupeOnceListed_data()
@@ -257,6 +326,286 @@ void TestHandoff2::fullScreenEntryAndReturn()
     QVERIFY(loadAndWait(empty, newFolder(0)));
     QVERIFY(empty.handleAction(2));
     QVERIFY(!empty.handoff()->fullScreen());
+}
+
+void TestHandoff2::fullScreenReturnFlashesCurrent()
+{
+    const QString folder = newFolder(3);
+    ViewerWidget page;
+    page.created();
+    page.resize(600, 400);
+    page.show();
+    QVERIFY(loadAndWait(page, folder));
+    selectOnly(page, 2);
+    QVERIFY(page.handleAction(2));
+    FullScreenView* full = page.handoff()->fullScreen();
+    QVERIFY(full);
+    // Back on the file that was current already: the selection stays, the cell flashes.
+    emit full->finished(rowPath(page, 2), 0);
+    QCOMPARE(page.selectionModel()->selectedRows().size(), 1);
+    QCOMPARE(page.gridView()->delegate()->flashRow(), 2);
+    // An unlisted path flashes nothing and changes nothing.
+    page.gridView()->flashAnimation()->stop();
+    page.gridView()->delegate()->setFlashRow(-1);
+    emit full->finished(folder + QStringLiteral("/gone.png"), 0);
+    QCOMPARE(page.gridView()->delegate()->flashRow(), -1);
+    QCOMPARE(page.selectionModel()->currentIndex().row(), 2);
+    // Back from the loupe in the grid: the file becomes current and flashes.
+    QVERIFY(page.handleAction(1));
+    emit page.handoff()->loupe()->finished(1, rowPath(page, 0));
+    QVERIFY(page.isIconMode());
+    QCOMPARE(page.selectionModel()->currentIndex().row(), 0);
+    QCOMPARE(page.gridView()->delegate()->flashRow(), 0);
+}
+
+void TestHandoff2::pasteIntoListedFolder_data()
+{
+    QTest::addColumn<bool>("cut");
+    QTest::addColumn<bool>("details");
+    QTest::newRow("copied, grid") << false << false;
+    QTest::newRow("cut, grid") << true << false;
+    QTest::newRow("copied, details list") << false << true;
+}
+
+void TestHandoff2::pasteIntoListedFolder()
+{
+    QFETCH(bool, cut);
+    QFETCH(bool, details);
+    const QString source = m_dir.filePath(QStringLiteral("src%1").arg(m_folders++));
+    QDir().mkpath(source);
+    const QStringList files = {source + QStringLiteral("/s0.png"), source + QStringLiteral("/s1.png")};
+    for (const QString& file : files) {
+        QImage image(30, 20, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        QVERIFY(image.save(file, "PNG"));
+    }
+    const QString target = newFolder(1);
+    ViewerWidget page;
+    page.created();
+    if (details)
+        page.onModeButtonClicked(1);
+    QCOMPARE(page.isIconMode(), !details);
+    QVERIFY(loadAndWait(page, target));
+    QVERIFY(copyFilesToClipboard(files, cut));
+    QVERIFY(page.handleAction(13));
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(target + QStringLiteral("/s0.png")), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(target + QStringLiteral("/s1.png")), 10000);
+    if (cut) {
+        QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(files.at(0)) && !QFileInfo::exists(files.at(1)), 10000);
+        // A carried-out cut leaves the clipboard, so it cannot move twice.
+        QVERIFY(!clipboardHasLocalFiles());
+    } else {
+        QVERIFY(QFileInfo::exists(files.at(0)) && QFileInfo::exists(files.at(1)));
+    }
+    // The listed folder shows the pasted files.
+    QTRY_COMPARE_WITH_TIMEOUT(page.fileModel()->rowCount(), 3, 10000);
+}
+
+void TestHandoff2::pasteWithoutFilesDoesNothing()
+{
+    const QString target = newFolder(1);
+    ViewerWidget page;
+    page.created();
+    QVERIFY(loadAndWait(page, target));
+    QApplication::clipboard()->setText(QStringLiteral("/etc/hostname"));
+    page.onPasteAction();
+    QTest::qWait(50);
+    QCOMPARE(QDir(target).entryList(QDir::Files).size(), 1);
+}
+
+void TestHandoff2::infoNavigateWraps_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("current");
+    QTest::addColumn<int>("dir");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("next") << 3 << 0 << 1 << 1;
+    QTest::newRow("next from last wraps") << 3 << 2 << 1 << 0;
+    QTest::newRow("previous from first wraps") << 3 << 0 << -1 << 2;
+    QTest::newRow("dir 0 goes back") << 3 << 2 << 0 << 1;
+    QTest::newRow("one row stays") << 1 << 0 << 1 << 0;
+}
+
+void TestHandoff2::infoNavigateWraps()
+{
+    QFETCH(int, rows);
+    QFETCH(int, current);
+    QFETCH(int, dir);
+    QFETCH(int, expected);
+    ViewerWidget page;
+    page.created();
+    QVERIFY(loadAndWait(page, newFolder(rows)));
+    selectOnly(page, current);
+    // The strip's (and its dialog's) previous and next buttons arrive as navigate().
+    emit page.infoView()->navigate(dir);
+    QCOMPARE(page.selectionModel()->currentIndex().row(), expected);
+}
+
+void TestHandoff2::infoNavigateInLoupe()
+{
+    const QString folder = newFolder(3);
+    ViewerWidget page;
+    page.created();
+    page.resize(800, 600);
+    page.show();
+    QVERIFY(loadAndWait(page, folder));
+    selectOnly(page, 0);
+    QVERIFY(page.handleAction(1));
+    LoupeView* loupe = page.handoff()->loupe();
+    QVERIFY(loupe && loupe->isVisible());
+    const int before = loupe->currentRow();
+    page.onInfoNavigate(1);
+    QCOMPARE(loupe->currentRow(), (before + 1) % 3);
+    page.onInfoNavigate(-1);
+    QCOMPARE(loupe->currentRow(), before);
+    page.onInfoNavigate(-1);
+    QCOMPARE(loupe->currentRow(), (before + 2) % 3); // wraps to the last file
+}
+
+void TestHandoff2::infoMetaMenuNeedsSelection()
+{
+    ViewerWidget page;
+    page.created();
+    QVERIFY(loadAndWait(page, newFolder(2)));
+    QMenu* menu = page.actions()->metadataMenu();
+    QVERIFY(menu);
+    int shown = 0;
+    QTimer closer;
+    closer.setInterval(20);
+    connect(&closer, &QTimer::timeout, [&] {
+        if (menu->isVisible()) {
+            ++shown;
+            menu->close();
+        }
+    });
+    closer.start();
+    emit page.infoView()->metaMenuRequested(QPoint(10, 10));
+    QCOMPARE(shown, 0);
+    selectOnly(page, 1);
+    emit page.infoView()->metaMenuRequested(QPoint(10, 10));
+    QCOMPARE(shown, 1);
+}
+
+void TestHandoff2::showInfoNeedsSelection()
+{
+    ViewerWidget page;
+    page.created();
+    page.resize(800, 600);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    QVERIFY(loadAndWait(page, newFolder(2)));
+    ImageInfoDialog* dialog = page.infoView()->dialog();
+    QVERIFY(page.handleAction(9));
+    QVERIFY(!dialog->isVisible());
+    selectOnly(page, 0);
+    QVERIFY(page.handleAction(9));
+    QTRY_VERIFY(dialog->isVisible());
+    QVERIFY(page.handleAction(9));
+    QTRY_VERIFY(!dialog->isVisible());
+}
+
+void TestHandoff2::mapNeedsSelection()
+{
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "openUrl");
+    QDesktopServices::setUrlHandler(QStringLiteral("http"), &catcher, "openUrl");
+    // Loopback with nothing listening: the map page fails at once, nothing leaves the machine.
+    CoConfigStore::setValue(QStringLiteral("System/MapUrl"), QStringLiteral("https://127.0.0.1:9"));
+    ViewerWidget page;
+    page.created();
+    page.show();
+    QVERIFY(loadAndWait(page, newFolder(2)));
+    ModalCloser<MapDialog> closer;
+    QVERIFY(page.handleAction(37));
+    QCOMPARE(closer.seen, 0);
+    QVERIFY(!page.handoff()->mapDialog());
+
+    selectOnly(page, 1);
+    QVERIFY(page.handleAction(37));
+    QCOMPARE(closer.seen, 1);
+    QCOMPARE(closer.parent, page.window());
+    // The dialog lives for one modal run and is deleted afterwards.
+    QTRY_VERIFY(!page.handoff()->mapDialog());
+    QVERIFY(catcher.urls.isEmpty()); // closed, not handed to the browser
+    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+}
+
+void TestHandoff2::mapFromGridBadge()
+{
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "openUrl");
+    CoConfigStore::setValue(QStringLiteral("System/MapUrl"), QStringLiteral("https://127.0.0.1:9"));
+    ViewerWidget page;
+    page.created();
+    QVERIFY(loadAndWait(page, newFolder(2)));
+    selectOnly(page, 0);
+    // The web button hands the shown address on: it is the selected file's position.
+    ModalCloser<MapDialog> closer([](MapDialog* dialog) {
+        // The web button is the one that is not the default (close) button.
+        for (QPushButton* b : dialog->findChildren<QPushButton*>()) {
+            if (!b->isDefault()) {
+                b->click();
+                break;
+            }
+        }
+        dialog->reject(); // never left hanging
+    });
+    const QModelIndex index = page.fileModel()->index(0, 0);
+    emit page.gridView()->itemMenuClicked(index, QStringLiteral("gps"), QRect(0, 0, 16, 16));
+    QCOMPARE(closer.seen, 1);
+    const FileItem item = index.data(ImageFileModel::FileItemRole).value<FileItem>();
+    QCOMPARE(catcher.urls.size(), 1);
+    QCOMPARE(catcher.urls.first(), MapDialog::mapUrl(item.latitude, item.longitude));
+    // "play" on a still picture and unknown badges do nothing.
+    emit page.gridView()->itemMenuClicked(index, QStringLiteral("play"), QRect());
+    emit page.gridView()->itemMenuClicked(index, QStringLiteral("other"), QRect());
+    QCOMPARE(closer.seen, 1);
+    QVERIFY(!page.handoff()->videoDialog());
+    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+}
+
+void TestHandoff2::explorerClickSelects()
+{
+    const QString folder = newFolder(3);
+    ViewerWidget page;
+    page.created();
+    QVERIFY(loadAndWait(page, folder));
+    selectOnly(page, 0);
+    page.onExplorerEvent(QStringLiteral("pathChanged"), rowPath(page, 2));
+    QCOMPARE(page.selectionModel()->currentIndex().row(), 0);
+    QVERIFY(!page.scrollsWhenShown());
+    page.onExplorerEvent(QStringLiteral("imageClicked"), folder + QStringLiteral("/none.png"));
+    QCOMPARE(page.selectionModel()->currentIndex().row(), 0);
+    page.onExplorerEvent(QStringLiteral("imageDoubleClicked"), rowPath(page, 2));
+    QCOMPARE(page.selectionModel()->currentIndex().row(), 2);
+    QCOMPARE(page.selectionModel()->selectedRows().size(), 1);
+    QVERIFY(page.scrollsWhenShown());
+    page.show();
+    QTRY_VERIFY(!page.scrollsWhenShown());
+}
+
+void TestHandoff2::settingsClicksOptionsButton()
+{
+    ViewerWidget page;
+    page.created();
+    page.show();
+    QSignalSpy clicked(page.button(QStringLiteral("viewer_option")), &QAbstractButton::clicked);
+    QVERIFY(page.handleAction(4));
+    QCOMPARE(clicked.count(), 0); // an animated click: it lands after its 200 ms
+    QTRY_COMPARE(clicked.count(), 1);
+}
+
+void TestHandoff2::doubleClickOpensLoupe()
+{
+    ViewerWidget page;
+    page.created();
+    page.resize(800, 600);
+    page.show();
+    QVERIFY(loadAndWait(page, newFolder(2)));
+    selectOnly(page, 1);
+    emit page.gridView()->doubleClicked(page.fileModel()->index(1, 0));
+    QVERIFY(page.handoff()->loupe() && page.handoff()->loupe()->isVisible());
 }
 
 QTEST_MAIN(TestHandoff2)

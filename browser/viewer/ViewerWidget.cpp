@@ -9,6 +9,8 @@
 #include "explorer/StyleResource.h"
 #include "files/ImageFileModel.h"
 #include "folderlist/DirListFrame.h"
+#include "fullscreen/FullScreenView.h"
+#include "loupe/LoupeView.h"
 #include "pages/CommExplorer.h"
 #include "pathbar/PathHistory.h"
 #include "pathbar/PathView.h"
@@ -420,10 +422,11 @@ void ViewerWidget::created()
     else
         switchToIconMode();
 
-    // The grid draws its cells itself; the page keeps the styles for it and for the options.
     m_iconStyle = StyleResource::IconStyle(CoConfigStore::mapValue(QStringLiteral("Viewer/IconStyle")));
     m_backgroundStyle = StyleResource::backgroundStyleFromMap(
         QStringLiteral("gridBackgroundStyle"), CoConfigStore::mapValue(QStringLiteral("Viewer/BackgroundStyle")));
+    m_grid->setIconStyle(m_iconStyle);
+    m_grid->setBackgroundStyle(m_backgroundStyle);
 }
 
 namespace {
@@ -440,42 +443,64 @@ void ViewerWidget::onIconStyleChanged(StyleResource::IconStyle style)
 {
     m_iconStyle = style;
     CoConfigStore::setMapValue(QStringLiteral("Viewer/IconStyle"), style.toMap());
+    m_grid->setIconStyle(style);
+    if (FullScreenView* full = m_handoff->fullScreen())
+        full->onShowGPSChanged(style.gpsbadge);
+    if (LoupeView* loupe = m_handoff->loupe())
+        loupe->onShowGPSChanged(style.gpsbadge);
 }
 
 void ViewerWidget::onBackgroundStyleChanged(StyleResource::BackgroundStyle style)
 {
     m_backgroundStyle = style;
     storeBackgroundStyle(QStringLiteral("Viewer/BackgroundStyle"), style);
+    m_grid->setBackgroundStyle(style);
 }
 
 void ViewerWidget::onFullScreenBackgroundStyleChanged(StyleResource::BackgroundStyle style)
 {
     storeBackgroundStyle(QStringLiteral("FullScreen/BackgroundStyle"), style);
+    if (FullScreenView* full = m_handoff->fullScreen())
+        full->onBackgroundStyleChanged(style);
 }
 
 void ViewerWidget::onLoupeViewBackgroundStyleChanged(StyleResource::BackgroundStyle style)
 {
     storeBackgroundStyle(QStringLiteral("LoupeView/BackgroundStyle"), style);
+    if (LoupeView* loupe = m_handoff->loupe())
+        loupe->onBackgroundStyleChanged(style);
 }
 
 void ViewerWidget::onTransitionEffectChanged(QString effect)
 {
     CoConfigStore::setValue(QStringLiteral("FullScreen/TransitionEffect"), effect);
+    if (FullScreenView* full = m_handoff->fullScreen())
+        full->onTransitionEffectChanged(effect);
+    if (LoupeView* loupe = m_handoff->loupe())
+        loupe->onTransitionEffectChanged(effect);
 }
 
 void ViewerWidget::onSlideshowSpeedChanged(QString speed)
 {
     CoConfigStore::setValue(QStringLiteral("FullScreen/SlideshowSpeed"), speed);
+    if (FullScreenView* full = m_handoff->fullScreen())
+        full->onSlideshowSpeedChanged(speed);
 }
 
 void ViewerWidget::onFitDontEnlargeChanged(bool dontEnlarge)
 {
     CoConfigStore::setValue(QStringLiteral("Viewer/ZoomFit"), dontEnlarge);
+    if (FullScreenView* full = m_handoff->fullScreen())
+        full->onFitDontEnlargeChanged(dontEnlarge);
+    if (LoupeView* loupe = m_handoff->loupe())
+        loupe->onFitDontEnlargeChanged(dontEnlarge);
 }
 
 void ViewerWidget::onFullScreenShowInfoChanged(bool show)
 {
     CoConfigStore::setValue(QStringLiteral("FullScreen/ShowInfo"), show);
+    if (FullScreenView* full = m_handoff->fullScreen())
+        full->onShowInfoChanged(show);
 }
 
 void ViewerWidget::switchToIconMode()

@@ -356,6 +356,10 @@ void TestHandoff2::fullScreenReturnFlashesCurrent()
     QVERIFY(page.isIconMode());
     QCOMPARE(page.selectionModel()->currentIndex().row(), 0);
     QCOMPARE(page.gridView()->delegate()->flashRow(), 0);
+
+    // Option changes reach the full-screen view once it exists.
+    page.onSlideshowSpeedChanged(QStringLiteral("slow"));
+    QCOMPARE(full->slideshowSpeed(), QStringLiteral("slow"));
 }
 
 void TestHandoff2::pasteIntoListedFolder_data()

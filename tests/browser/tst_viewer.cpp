@@ -473,6 +473,10 @@ private slots:
         again.created();
         QVERIFY(again.iconStyle().filename);
         QVERIFY(again.iconStyle().spacing);
+        // The grids draw what was chosen: the changed page at once, a new page from the setting.
+        QVERIFY(page.gridView()->iconStyle().filename);
+        QVERIFY(again.gridView()->iconStyle().filename);
+        QCOMPARE(page.gridView()->backgroundStyle().name, styles.at(1).name);
         page.onTransitionEffectChanged(QStringLiteral("slide"));
         QCOMPARE(CoConfigStore::stringValue(QStringLiteral("FullScreen/TransitionEffect")), QStringLiteral("slide"));
     }

@@ -545,7 +545,7 @@ void ViewerWidget::onModeButtonClicked(int id)
         switchToIconMode();
     else
         switchToListMode();
-    shownView()->setFocus(Qt::OtherFocusReason);
+    updateFocus();
 }
 
 void ViewerWidget::setScale(int scale)
@@ -624,6 +624,15 @@ void ViewerWidget::visibilityChanged(bool visible)
         }
     }
     m_infoView->setDialogEnabled(visible);
+    // The loupe lives over the main frame, not in the page: it follows the page by hand.
+    if (LoupeView* loupe = m_handoff->loupe()) {
+        if (visible) {
+            loupe->setVisible(m_loupeWasVisible);
+        } else {
+            m_loupeWasVisible = !loupe->isHidden();
+            loupe->hide();
+        }
+    }
 }
 
 void ViewerWidget::pauseThumbnail()
@@ -657,7 +666,11 @@ void ViewerWidget::scrollToCurrentIndex()
 
 void ViewerWidget::updateFocus()
 {
-    shownView()->setFocus(Qt::OtherFocusReason);
+    LoupeView* loupe = m_handoff->loupe();
+    if (loupe && loupe->isVisible())
+        loupe->setFocus(Qt::OtherFocusReason);
+    else
+        shownView()->setFocus(Qt::OtherFocusReason);
 }
 
 void ViewerWidget::processMimeData(const QMimeData&, QString) {}

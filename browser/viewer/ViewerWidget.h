@@ -227,6 +227,7 @@ private:
     bool m_scrollWhenShown = false;
     ViewerActions* m_actions = nullptr;
     ViewerHandoff* m_handoff = nullptr;
+    bool m_loupeWasVisible = false;
     StyleResource::IconStyle m_iconStyle;
     StyleResource::BackgroundStyle m_backgroundStyle;
 };

@@ -144,6 +144,8 @@ private slots:
     void explorerClickSelects();
     void settingsClicksOptionsButton();
     void doubleClickOpensLoupe();
+    void loupeFollowsPageVisibility_data();
+    void loupeFollowsPageVisibility();
 };
 
 void TestHandoff2::openFileOpensLoupeOnceListed_data()
@@ -610,6 +612,38 @@ void TestHandoff2::doubleClickOpensLoupe()
     selectOnly(page, 1);
     emit page.gridView()->doubleClicked(page.fileModel()->index(1, 0));
     QVERIFY(page.handoff()->loupe() && page.handoff()->loupe()->isVisible());
+}
+
+void TestHandoff2::loupeFollowsPageVisibility_data()
+{
+    QTest::addColumn<bool>("open");
+    QTest::newRow("loupe open") << true;
+    QTest::newRow("loupe closed") << false;
+}
+
+void TestHandoff2::loupeFollowsPageVisibility()
+{
+    QFETCH(bool, open);
+    // The loupe lives in the main frame, beside the page.
+    QWidget frame;
+    frame.resize(800, 600);
+    frame.show();
+    ViewerWidget page;
+    page.setMainFrame(&frame);
+    page.created();
+    page.show();
+    QVERIFY(loadAndWait(page, newFolder(2)));
+    selectOnly(page, 0);
+    QVERIFY(page.handleAction(1));
+    LoupeView* loupe = page.handoff()->loupe();
+    QVERIFY(loupe && loupe->parentWidget() == &frame);
+    if (!open)
+        emit loupe->finished(0, QString());
+    QCOMPARE(loupe->isVisible(), open);
+    page.hide();
+    QVERIFY(!loupe->isVisible());
+    page.show();
+    QCOMPARE(loupe->isVisible(), open);
 }
 
 QTEST_MAIN(TestHandoff2)

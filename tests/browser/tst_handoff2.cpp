@@ -17,12 +17,14 @@
 
 #include "TestSupport.h"
 #include "shell/CoConfigStore.h"
+#include "shell/CoLanguage.h"
 #include "shell/Resources.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <functional>
 #include <QDir>
@@ -113,12 +115,14 @@ private slots:
     {
         QVERIFY(m_dir.isValid());
         QVERIFY(registerResourceBundle(TestSupport::buildDir() + QStringLiteral("/bin/resources/resource.rsc")));
+        CoLanguage::loadLanguage(QStringLiteral("en"));
     }
     void init()
     {
         CoConfigStore::reset();
         // Tests that switch to the details list must not leave it to the next one.
         CoConfigStore::setValue(QStringLiteral("Viewer/ListMode"), QStringLiteral("icon"));
+        CoConfigStore::setValue(QStringLiteral("Common/DeleteConfirmation"), true);
     }
 
     void openFileOpensLoupeOnceListed_data();
@@ -144,6 +148,8 @@ private slots:
     void explorerClickSelects();
     void settingsClicksOptionsButton();
     void doubleClickOpensLoupe();
+    void deleteAsksFirst_data();
+    void deleteAsksFirst();
     void loupeFollowsPageVisibility_data();
     void loupeFollowsPageVisibility();
 };
@@ -644,6 +650,45 @@ void TestHandoff2::loupeFollowsPageVisibility()
     QVERIFY(!loupe->isVisible());
     page.show();
     QCOMPARE(loupe->isVisible(), open);
+}
+
+void TestHandoff2::deleteAsksFirst_data()
+{
+    QTest::addColumn<int>("selected");
+    QTest::addColumn<int>("answer");
+    QTest::newRow("one file, no") << 1 << int(QMessageBox::No);
+    QTest::newRow("one file, yes") << 1 << int(QMessageBox::Yes);
+    QTest::newRow("two files, yes") << 2 << int(QMessageBox::Yes);
+}
+
+void TestHandoff2::deleteAsksFirst()
+{
+    QFETCH(int, selected);
+    QFETCH(int, answer);
+    const QString folder = newFolder(3);
+    ViewerWidget page;
+    page.created();
+    QVERIFY(loadAndWait(page, folder));
+    const QString first = rowPath(page, 0);
+    selectOnly(page, 0);
+    if (selected == 2)
+        page.selectionModel()->select(page.fileModel()->index(1, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    QString text;
+    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+    ModalCloser<QMessageBox> closer([&](QMessageBox* box) {
+        text = box->text();
+        defaultButton = box->standardButton(box->defaultButton());
+        box->done(answer);
+    });
+    QVERIFY(page.handleAction(16));
+    QCOMPARE(closer.seen, 1);
+    QVERIFY(!closer.parent);
+    QCOMPARE(defaultButton, QMessageBox::Yes);
+    QCOMPARE(text, selected == 1 ? QStringLiteral("Move \"f0.png\" to the trash?")
+                                 : QStringLiteral("Move these 2 files to the trash?"));
+    const bool deleted = answer == int(QMessageBox::Yes);
+    QCOMPARE(QFileInfo::exists(first), !deleted);
+    QCOMPARE(page.fileModel()->rowCount(), deleted ? 3 - selected : 3);
 }
 
 QTEST_MAIN(TestHandoff2)

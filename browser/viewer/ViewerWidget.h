@@ -77,8 +77,6 @@ public:
     DirListFrame* dirList() const { return m_dirList; }
     ViewerActions* actions() const { return m_actions; }
     ViewerHandoff* handoff() const { return m_handoff; }
-    // A file handed to the program, opened in the loupe or (loupeView false) full screen.
-    void openFile(const QString& filePath, bool loupeView);
     StyleResource::IconStyle iconStyle() const { return m_iconStyle; }
     StyleResource::BackgroundStyle backgroundStyle() const { return m_backgroundStyle; }
 
@@ -102,6 +100,8 @@ public slots:
     void scrollToCurrentIndex();
     void setScale(int scale);
     void updateFocus();
+    // A file handed to the program, opened in the loupe or (loupeView false) full screen.
+    void openFile(const QString& filePath, bool loupeView);
     void onDirListPathChanged(FS::PathInfo pathInfo);
     void onDirListButtonToggled(bool checked);
     void onInfoButtonToggled(bool checked);

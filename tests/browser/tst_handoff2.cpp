@@ -199,7 +199,9 @@ void TestHandoff2::openFileRefusedFolder()
 {
     ViewerWidget page;
     page.created();
-    page.openFile(m_dir.filePath("nowhere/x.png"), true);
+    // The main window reaches it by name, as a slot.
+    QVERIFY(QMetaObject::invokeMethod(&page, "openFile", Q_ARG(QString, m_dir.filePath("nowhere/x.png")),
+                                      Q_ARG(bool, true)));
     QCOMPARE(page.handoff()->openState(), 1);
     page.handoff()->onOpenPathReported(false);
     QCOMPARE(page.handoff()->openState(), 0);

@@ -187,8 +187,14 @@ void ViewerHandoff::playItem(const QModelIndex& index)
         auto* dialog = new VideoPlayDialog(m_page->window());
         m_dialog = dialog;
         connect(dialog, &VideoPlayDialog::videonavigate, this, &ViewerHandoff::onVideoNavigate);
-        connect(this, &ViewerHandoff::videoChange, dialog, &VideoPlayDialog::onVideoChange);
-        connect(this, &ViewerHandoff::videoNavigationEnabled, dialog, &VideoPlayDialog::onNavigationEnabled);
+        // The player listens to the page, which relays this object's signals.
+        if (auto* page = qobject_cast<ViewerWidget*>(m_page)) {
+            connect(page, &ViewerWidget::videoChange, dialog, &VideoPlayDialog::onVideoChange);
+            connect(page, &ViewerWidget::videoNavigationEnabled, dialog, &VideoPlayDialog::onNavigationEnabled);
+        } else {
+            connect(this, &ViewerHandoff::videoChange, dialog, &VideoPlayDialog::onVideoChange);
+            connect(this, &ViewerHandoff::videoNavigationEnabled, dialog, &VideoPlayDialog::onNavigationEnabled);
+        }
         updateVideoNavigation();
         dialog->execFile(path);
         dialog->deleteLater();
@@ -230,7 +236,10 @@ void ViewerHandoff::updateVideoNavigation()
         m_loupe->updateVideoNavigation();
         return;
     }
-    if (!isSignalConnected(QMetaMethod::fromSignal(&ViewerHandoff::videoNavigationEnabled)))
+    auto* page = qobject_cast<ViewerWidget*>(m_page);
+    const bool watched = page ? page->isVideoNavigationWatched()
+                              : isSignalConnected(QMetaMethod::fromSignal(&ViewerHandoff::videoNavigationEnabled));
+    if (!watched)
         return;
     emit videoNavigationEnabled(videoNavigationUseful(m_selection ? m_selection->model() : nullptr));
 }

@@ -38,6 +38,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMetaMethod>
 #include <QProgressBar>
 #include <QResizeEvent>
 #include <QSlider>
@@ -1256,6 +1257,11 @@ void ViewerWidget::onPasteAction()
 void ViewerWidget::onItemMenuClicked(QModelIndex index, QString menuId, QRect menuRect)
 {
     m_handoff->onItemMenuClicked(index, menuId, menuRect);
+}
+
+bool ViewerWidget::isVideoNavigationWatched() const
+{
+    return isSignalConnected(QMetaMethod::fromSignal(&ViewerWidget::videoNavigationEnabled));
 }
 
 void ViewerWidget::onVideoNavigate(int direction)

@@ -71,6 +71,8 @@ public:
     FS::PathInfo currentFolder() const { return m_currentFolder; }
     bool isIconMode() const { return m_iconMode; }
     bool scrollsWhenShown() const { return m_scrollWhenShown; }
+    // Whether anything (a video player) listens to videoNavigationEnabled.
+    bool isVideoNavigationWatched() const;
     CoIconButton* button(const QString& iconName) const;
     CoIconButton* dirListToggle() const { return m_dirListToggle; }
     CoIconButton* infoToggle() const { return m_infoToggle; }

@@ -293,8 +293,16 @@ void TestHandoff2::videoRelays()
 {
     ViewerWidget page;
     page.created();
+    // Nobody listens to the page: the navigation state is not even worked out.
+    QSignalSpy relayed(page.handoff(), &ViewerHandoff::videoNavigationEnabled);
+    page.handoff()->updateVideoNavigation();
+    QCOMPARE(relayed.count(), 0);
     QSignalSpy change(&page, &ViewerWidget::videoChange);
     QSignalSpy enabled(&page, &ViewerWidget::videoNavigationEnabled);
+    page.handoff()->updateVideoNavigation();
+    QCOMPARE(enabled.count(), 1);
+    QCOMPARE(enabled.first().first().toBool(), false); // an empty list
+    enabled.clear();
     emit page.handoff()->videoChange(QStringLiteral("/x/v.mp4"));
     emit page.handoff()->videoNavigationEnabled(true);
     QCOMPARE(change.count(), 1);

@@ -4,6 +4,9 @@
 #include "handoff/ViewerHandoff.h"
 #include "loupe/LoupeView.h"
 #include "loupe/LoupeZoomView.h"
+#include "player/VideoPlayDialog.h"
+#include "player/media/MediaPlayer.h"
+#include "player/media/VideoRendererWidget.h"
 #include "viewer/ImageInfoDialog.h"
 #include "viewer/ImageInfoView.h"
 #include "viewer/ViewerActions.h"
@@ -25,7 +28,9 @@
 #include <QDesktopServices>
 #include <QMenu>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <functional>
 #include <QDir>
 #include <QMimeData>
@@ -148,6 +153,8 @@ private slots:
     void explorerClickSelects();
     void settingsClicksOptionsButton();
     void doubleClickOpensLoupe();
+    void playerNavigationWraps_data();
+    void playerNavigationWraps();
     void deleteAsksFirst_data();
     void deleteAsksFirst();
     void loupeFollowsPageVisibility_data();
@@ -660,6 +667,72 @@ void TestHandoff2::loupeFollowsPageVisibility()
     QVERIFY(!loupe->isVisible());
     page.show();
     QCOMPARE(loupe->isVisible(), open);
+}
+
+void TestHandoff2::playerNavigationWraps_data()
+{
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<bool>("navigation");
+    QTest::addColumn<int>("next");
+    QTest::newRow("last video wraps to the first") << QStringList{"a.mp4", "b.png", "c.mp4"} << 2 << true << 0;
+    QTest::newRow("one video: no navigation") << QStringList{"a.mp4", "b.png"} << 0 << false << -1;
+}
+
+void TestHandoff2::playerNavigationWraps()
+{
+    QFETCH(QStringList, names);
+    QFETCH(int, start);
+    QFETCH(bool, navigation);
+    QFETCH(int, next);
+    if (QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).isEmpty() || !MediaPlayer::isAvailable())
+        QSKIP("ffmpeg or libmpv not usable here");
+    MediaPlayer::setAudioOutputDriver(QStringLiteral("null"));
+    const QString folder = m_dir.filePath(QStringLiteral("media%1").arg(m_folders++));
+    QDir().mkpath(folder);
+    for (const QString& name : names) {
+        const QString path = folder + QLatin1Char('/') + name;
+        if (name.endsWith(QLatin1String(".png"))) {
+            QImage image(20, 20, QImage::Format_RGB32);
+            image.fill(Qt::gray);
+            QVERIFY(image.save(path));
+            continue;
+        }
+        QProcess p;
+        p.start(QStringLiteral("ffmpeg"), {"-v", "error", "-y", "-f", "lavfi", "-i", "color=c=gray:s=32x32:d=1:r=5",
+                                           "-c:v", "libx264", path});
+        QVERIFY(p.waitForFinished(60000) && p.exitCode() == 0);
+    }
+    ViewerWidget page;
+    page.created();
+    QVERIFY(loadAndWait(page, folder));
+    // Video rows are known once the listing has their types.
+    QTRY_COMPARE_WITH_TIMEOUT(page.fileModel()->index(0, 0).data(ImageFileModel::FileItemRole).value<FileItem>().fileType,
+                              2, 10000);
+    selectOnly(page, start);
+    QSignalSpy change(&page, &ViewerWidget::videoChange);
+    bool buttonsShown = false;
+    QString dialogPath;
+    ModalCloser<VideoPlayDialog> closer([&](VideoPlayDialog* dialog) {
+        buttonsShown = !dialog->nextButton()->isHidden() && !dialog->prevButton()->isHidden();
+        emit dialog->videonavigate(1);
+        dialogPath = dialog->path();
+        dialog->reject();
+    });
+    QVERIFY(page.handleAction(6));
+    QCOMPARE(closer.seen, 1);
+    QCOMPARE(closer.parent, page.window());
+    QCOMPARE(buttonsShown, navigation);
+    if (next >= 0) {
+        QCOMPARE(page.selectionModel()->currentIndex().row(), next);
+        QCOMPARE(change.count(), 1);
+        QCOMPARE(change.first().first().toString(), rowPath(page, next));
+        QCOMPARE(dialogPath, rowPath(page, next));
+    } else {
+        QCOMPARE(page.selectionModel()->currentIndex().row(), start);
+        QCOMPARE(change.count(), 0);
+    }
+    QTRY_VERIFY(!page.handoff()->videoDialog()); // deleted after its run
 }
 
 void TestHandoff2::deleteAsksFirst_data()

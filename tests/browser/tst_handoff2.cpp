@@ -8,6 +8,7 @@
 #include "player/media/MediaPlayer.h"
 #include "player/media/VideoRendererWidget.h"
 #include "viewer/ImageInfoDialog.h"
+#include "viewer/ImageInfoFrame.h"
 #include "viewer/ImageInfoView.h"
 #include "viewer/ViewerActions.h"
 #include "viewer/ViewerWidget.h"
@@ -468,6 +469,13 @@ void TestHandoff2::infoNavigateWraps()
     // The strip's (and its dialog's) previous and next buttons arrive as navigate().
     emit page.infoView()->navigate(dir);
     QCOMPARE(page.selectionModel()->currentIndex().row(), expected);
+    // The dialog's own buttons reach the page the same way.
+    if (rows > 1) {
+        selectOnly(page, current);
+        ImageInfoFrame* frame = page.infoView()->dialog()->frame();
+        (dir > 0 ? frame->forwardButton() : frame->backButton())->click();
+        QCOMPARE(page.selectionModel()->currentIndex().row(), expected);
+    }
 }
 
 void TestHandoff2::infoNavigateInLoupe()

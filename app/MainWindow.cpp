@@ -404,9 +404,12 @@ void MainWindow::processFileOpen(QString filePath)
             editor->processMimeData(mimeData, QStringLiteral("open"));
         return;
     }
-    // "viewer.full" opens without, anything else with the loupe; the viewer's openFile
-    // arrives with the viewer subsystem.
+    // "viewer.full" opens in the full-screen view, anything else in the loupe. Called by name,
+    // so the window needs no viewer header and placeholder pages can take the request.
     showTab(QStringLiteral("viewer"));
+    if (CommWidget* viewer = createModeWidget(QStringLiteral("viewer")))
+        QMetaObject::invokeMethod(viewer, "openFile", Q_ARG(QString, filePath),
+                                  Q_ARG(bool, target != QLatin1String("viewer.full")));
 }
 
 void MainWindow::about()

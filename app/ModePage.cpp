@@ -49,3 +49,9 @@ void ModePage::resumeThumbnail()
 {
     ++m_resumeCount;
 }
+
+void ModePage::openFile(const QString& filePath, bool loupeView)
+{
+    m_lastOpenedFile = filePath;
+    m_lastOpenedInLoupe = loupeView;
+}

@@ -22,6 +22,9 @@ public:
     QList<QUrl> lastUrls() const { return m_lastUrls; }
     QStringList lastFormats() const { return m_lastFormats; }
     QByteArray lastData(const QString& format) const { return m_lastData.value(format); }
+    // The last file handed to the viewer page's openFile, and its loupe flag.
+    QString lastOpenedFile() const { return m_lastOpenedFile; }
+    bool lastOpenedInLoupe() const { return m_lastOpenedInLoupe; }
 
     int createdCount() const { return m_createdCount; }
     int confirmQuitCount() const { return m_confirmQuitCount; }
@@ -39,6 +42,8 @@ public slots:
     bool confirmQuit(QWidget* widget) override;
     void pauseThumbnail() override;
     void resumeThumbnail() override;
+    // What the viewer page does with a file handed to the program; kept as a request here.
+    void openFile(const QString& filePath, bool loupeView);
 
 private:
     QString m_tab;
@@ -47,6 +52,8 @@ private:
     QList<QUrl> m_lastUrls;
     QStringList m_lastFormats;
     QHash<QString, QByteArray> m_lastData;
+    QString m_lastOpenedFile;
+    bool m_lastOpenedInLoupe = false;
     int m_createdCount = 0;
     int m_confirmQuitCount = 0;
     int m_aboutToCloseCount = 0;

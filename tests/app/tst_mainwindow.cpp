@@ -321,6 +321,10 @@ void TestMainWindow::fileOpenRouting()
         QCOMPARE(editor->lastUrls(), QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("/tmp/opened.jpg"))});
     } else {
         QVERIFY(!window->page("editor"));
+        ModePage* viewer = modePage(window.get(), "viewer");
+        QVERIFY(viewer);
+        QCOMPARE(viewer->lastOpenedFile(), QStringLiteral("/tmp/opened.jpg"));
+        QCOMPARE(viewer->lastOpenedInLoupe(), setting != QLatin1String("viewer.full"));
     }
 }
 

@@ -480,9 +480,20 @@ private slots:
         QVERIFY(dragMove(view->viewport(), &data, edge));
         QVERIFY(!view->dropRect().isNull());
         QVERIFY(view->autoScroller()->isActive());
-        QTRY_VERIFY(view->autoScroller()->isScrolling());
-        view->viewport()->repaint();
-        QVERIFY(view->dropRect().isNull());
+        // Once the ticks move the view, painting drops the frame. Each round starts from the
+        // top again (so there is room to scroll) and from a fresh drag (the tree may reload
+        // a folder meanwhile, which ends the view's drag state).
+        const auto frameDroppedWhileScrolling = [&] {
+            view->scrollToTop();
+            dragEnter(view->viewport(), &data, edge);
+            if (!dragMove(view->viewport(), &data, edge) || view->dropRect().isNull())
+                return false;
+            if (!view->autoScroller()->isScrolling())
+                return false;
+            view->viewport()->repaint();
+            return view->dropRect().isNull();
+        };
+        QTRY_VERIFY(frameDroppedWhileScrolling());
 
         // Leaving stops the scrolling only later; a drop stops it at once.
         dragLeave(view->viewport());

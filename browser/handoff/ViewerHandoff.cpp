@@ -263,6 +263,7 @@ void ViewerHandoff::openLoupe()
         connect(m_loupe, &LoupeView::tabRequested, this, &ViewerHandoff::tabRequested);
         connect(m_loupe, &LoupeView::finished, this, &ViewerHandoff::onLoupeFinished);
         if (page) {
+            connect(m_loupe, &LoupeView::optionRequested, page, &ViewerWidget::onOptionRequested);
             connect(m_loupe, &LoupeView::fileChanged, page, &ViewerWidget::onFileChanged);
             connect(m_loupe, &LoupeView::fileRenamed, page, &ViewerWidget::onFileRenamed);
             connect(m_loupe, &LoupeView::fileSelectionRequested, page, &ViewerWidget::onFileSelectionRequested);
@@ -378,6 +379,7 @@ void ViewerHandoff::openFullScreen(bool autoPlay)
         connect(m_fullScreen, &FullScreenView::tabRequested, this, &ViewerHandoff::tabRequested);
         connect(m_fullScreen, &FullScreenView::finished, this, &ViewerHandoff::onFullScreenFinished);
         if (page) {
+            connect(m_fullScreen, &FullScreenView::optionRequested, page, &ViewerWidget::onOptionRequested);
             connect(m_fullScreen, &FullScreenView::fileChanged, page, &ViewerWidget::onFileChanged);
             connect(m_fullScreen, &FullScreenView::fileRenamed, page, &ViewerWidget::onFileRenamed);
             connect(m_fullScreen, &FullScreenView::fileSelectionRequested, page, &ViewerWidget::onFileSelectionRequested);

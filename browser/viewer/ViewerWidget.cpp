@@ -3,6 +3,8 @@
 #include "ImageInfo.h"
 #include "ImageInfoView.h"
 #include "ViewerActions.h"
+#include "ViewerOption.h"
+#include "SlideshowTiming.h"
 #include "handoff/ViewerHandoff.h"
 #include "player/GifPlayerWidget.h"
 
@@ -23,6 +25,7 @@
 #include "views/ImageListView.h"
 #include "views/ImageTreeView.h"
 #include "widgets/CoIconButton.h"
+#include "widgets/CoPopup.h"
 #include "widgets/CoToastHolder.h"
 #include "widgets/IconTools.h"
 
@@ -262,6 +265,7 @@ ViewerWidget::ViewerWidget(QWidget* parent) : CommWidget(parent)
     connect(m_handoff, &ViewerHandoff::tabRequested, this, &ViewerWidget::tabRequested);
     connect(m_loupeButton, &QAbstractButton::clicked, this, &ViewerWidget::onLoupeViewAction);
     connect(m_fullScreenButton, &QAbstractButton::clicked, this, [this] { onFullScreenAction(false); });
+    connect(m_optionsButton, &QAbstractButton::clicked, this, &ViewerWidget::onOptionAction);
     // The GIF player waits hidden over the page.
     m_handoff->gifPlayer()->hide();
 
@@ -502,6 +506,56 @@ void ViewerWidget::onFullScreenShowInfoChanged(bool show)
     CoConfigStore::setValue(QStringLiteral("FullScreen/ShowInfo"), show);
     if (FullScreenView* full = m_handoff->fullScreen())
         full->onShowInfoChanged(show);
+}
+
+void ViewerWidget::showOptions(QWidget* anchor, int mode)
+{
+    auto* popup = new CoPopup(this, Qt::Popup);
+    popup->setAttribute(Qt::WA_DeleteOnClose);
+    popup->setCloseButtonVisible(false);
+
+    auto* option = new ViewerOption(popup);
+    option->setIconStyle(m_iconStyle);
+    option->setBackgroundStyle(m_backgroundStyle.name);
+    option->setEffect(SlideshowTiming::transitionEffectName(
+        CoConfigStore::stringValue(QStringLiteral("FullScreen/TransitionEffect"), QString())));
+    option->setSpeed(CoConfigStore::stringValue(QStringLiteral("FullScreen/SlideshowSpeed"), QString()));
+    option->setFitDontEnlarge(CoConfigStore::value(QStringLiteral("Viewer/ZoomFit"), false).toBool());
+    option->setFullScreenShowInfo(CoConfigStore::value(QStringLiteral("FullScreen/ShowInfo"), true).toBool());
+    option->setFullScreenBackgroundStyle(StyleResource::backgroundStyleFromMap(QStringLiteral("fullBackgroundStyle"),
+        CoConfigStore::mapValue(QStringLiteral("FullScreen/BackgroundStyle"))).name);
+    option->setLoupeViewBackgroundStyle(StyleResource::backgroundStyleFromMap(QStringLiteral("loupeBackgroundStyle"),
+        CoConfigStore::mapValue(QStringLiteral("LoupeView/BackgroundStyle"))).name);
+    option->setMode(mode);
+
+    // Connected only now, so that filling the panel writes nothing back.
+    connect(option, &ViewerOption::iconStyleChanged, this, &ViewerWidget::onIconStyleChanged);
+    connect(option, &ViewerOption::backgroundStyleChanged, this, &ViewerWidget::onBackgroundStyleChanged);
+    connect(option, &ViewerOption::effectChanged, this, &ViewerWidget::onTransitionEffectChanged);
+    connect(option, &ViewerOption::speedChanged, this, &ViewerWidget::onSlideshowSpeedChanged);
+    connect(option, &ViewerOption::fitDontEnlargeChanged, this, &ViewerWidget::onFitDontEnlargeChanged);
+    connect(option, &ViewerOption::fullScreenShowInfoChanged, this, &ViewerWidget::onFullScreenShowInfoChanged);
+    connect(option, &ViewerOption::fullScreenBackgroundStyleChanged, this,
+            &ViewerWidget::onFullScreenBackgroundStyleChanged);
+    connect(option, &ViewerOption::loupeViewBackgroundStyleChanged, this,
+            &ViewerWidget::onLoupeViewBackgroundStyleChanged);
+
+    popup->setContentWidget(option);
+    // Centred above the anchor.
+    popup->setAnchor(anchor, Qt::AlignTop | Qt::AlignHCenter, Qt::AlignBottom | Qt::AlignHCenter, 4);
+    popup->show();
+}
+
+void ViewerWidget::onOptionAction()
+{
+    clearHoverState(m_optionsButton);
+    showOptions(m_optionsButton, m_iconMode ? 0 : 1);
+}
+
+void ViewerWidget::onOptionRequested(const QWidget* anchor)
+{
+    const bool fromFullScreen = sender() && sender() == m_handoff->fullScreen();
+    showOptions(const_cast<QWidget*>(anchor), fromFullScreen ? 3 : 2);
 }
 
 void ViewerWidget::switchToIconMode()

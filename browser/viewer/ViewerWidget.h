@@ -143,6 +143,9 @@ public slots:
     void onSlideshowSpeedChanged(QString speed);
     void onFitDontEnlargeChanged(bool dontEnlarge);
     void onFullScreenShowInfoChanged(bool show);
+    // The loupe or full-screen view asks for the options popup at one of its buttons.
+    void onOptionRequested(const QWidget* anchor);
+    void onOptionAction();
     void onCommandButtonClicked();
     void onBatchStarted();
     void onBatchFinished();
@@ -170,6 +173,8 @@ private:
     void buildFilterBox();
     void layoutPage();
     void switchToIconMode();
+    // The options popup at the anchor, with the groups of the asking view (ViewerOption::setMode).
+    void showOptions(QWidget* anchor, int mode);
     void switchToListMode();
     void applySort(bool store);
     void loadFolder(const FS::PathInfo& folder, bool resetFilter);

@@ -6,6 +6,7 @@
 #include "map/MapDialog.h"
 #include "platform/FileClipboard.h"
 #include "TestSupport.h"
+#include "UrlCatcher.h"
 #include "shell/CoConfigStore.h"
 #include "shell/CoLanguage.h"
 #include "thumbnails/FileItem.h"
@@ -116,13 +117,6 @@ private:
     QTimer m_timer;
 };
 
-class UrlCatcher : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void open(const QUrl& url) { urls.append(url); }
-};
 
 } // namespace
 
@@ -173,8 +167,7 @@ private slots:
         CoLanguage::setLanguageBase(TestSupport::sourceDir() + "/resources/res");
         CoLanguage::loadLanguage("en");
         // Nothing may reach a real browser.
-        QDesktopServices::setUrlHandler("https", &m_urls, "open");
-        QDesktopServices::setUrlHandler("http", &m_urls, "open");
+        m_urls.catchSchemes();
         m_folder = m_dir.path() + "/menu";
         QVERIFY(QDir().mkpath(m_folder));
         for (int i = 1; i <= 3; ++i)
@@ -185,12 +178,6 @@ private slots:
         exif.load(m_located);
         exif.setPosition(48.5f, 9.25f);
         QVERIFY(exif.save(m_located));
-    }
-
-    void cleanupTestCase()
-    {
-        QDesktopServices::unsetUrlHandler("https");
-        QDesktopServices::unsetUrlHandler("http");
     }
 
     // The browser's set has neither the picture-page commands nor any shortcut, and its menu is

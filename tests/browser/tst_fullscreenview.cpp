@@ -13,6 +13,8 @@
 #include "widgets/CoIconButton.h"
 #include "widgets/ZoomNavigation.h"
 
+#include "MapCloser.h"
+
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
@@ -62,56 +64,6 @@ QString makeGpsPicture(const QString& folder)
     return path;
 }
 
-// Answers the first map dialog that comes up, from the event loop that runs it. Result 1 goes
-// through the dialog's web button when it has one, so the address it hands out can be checked.
-class MapCloser : public QObject {
-    Q_OBJECT
-public:
-    explicit MapCloser(int result)
-        : m_result(result)
-    {
-        connect(&m_timer, &QTimer::timeout, this, &MapCloser::poll);
-        m_timer.start(20);
-        QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "capture");
-        QDesktopServices::setUrlHandler(QStringLiteral("http"), this, "capture");
-    }
-    ~MapCloser() override
-    {
-        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
-        QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
-    }
-
-    int seen = 0;
-    QWidget* parent = nullptr;
-    QPointer<MapDialog> dialog;
-    bool viaWebButton = false;
-    QList<QUrl> opened;
-
-public slots:
-    void capture(const QUrl& url) { opened.append(url); }
-
-private slots:
-    void poll()
-    {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            auto* map = qobject_cast<MapDialog*>(w);
-            if (!map || !map->isVisible())
-                continue;
-            ++seen;
-            parent = map->parentWidget();
-            dialog = map;
-            if (m_result == 1)
-                viaWebButton = QMetaObject::invokeMethod(map, "onWebButtonClicked");
-            if (map->isVisible())
-                map->done(m_result);
-            return;
-        }
-    }
-
-private:
-    int m_result;
-    QTimer m_timer;
-};
 
 int runChild(const QString& output, const QString& folder)
 {
@@ -362,7 +314,7 @@ void TestFullScreenView::gpsOpensMap()
     QVERIFY(m_view->isSlideshowRunning());
 
     QSignalSpy finished(m_view, &FullScreenView::finished);
-    MapCloser closer(result);
+    MapCloser closer(result, true);
     if (trigger == QLatin1String("button"))
         m_view->gpsButton()->click();
     else if (trigger == QLatin1String("key"))
@@ -374,9 +326,9 @@ void TestFullScreenView::gpsOpensMap()
     QCOMPARE(closer.parent, m_view->window());
     QVERIFY(!m_view->isSlideshowRunning()); // a running slideshow stops for the map
     if (closer.viaWebButton && MapDialog::mapUrl(gps.latitude, gps.longitude).isValid())
-        QTRY_COMPARE(closer.opened, QList<QUrl>{MapDialog::mapUrl(gps.latitude, gps.longitude)});
+        QTRY_COMPARE(closer.browser.urls, QList<QUrl>{MapDialog::mapUrl(gps.latitude, gps.longitude)});
     else
-        QVERIFY(closer.opened.isEmpty());
+        QVERIFY(closer.browser.urls.isEmpty());
     // The web button leaves full screen; closing the map keeps it.
     QCOMPARE(finished.count(), result == 1 ? 1 : 0);
     QCOMPARE(m_view->isVisible(), result != 1);

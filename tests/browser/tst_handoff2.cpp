@@ -20,6 +20,7 @@
 #include "platform/FileClipboard.h"
 
 #include "TestSupport.h"
+#include "UrlCatcher.h"
 #include "shell/CoConfigStore.h"
 #include "shell/CoLanguage.h"
 #include "shell/Resources.h"
@@ -95,14 +96,6 @@ struct ModalCloser {
 
 } // namespace
 
-// Catches every web address the code would hand to the desktop browser.
-class UrlCatcher : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void openUrl(const QUrl& url) { urls << url; }
-};
 
 class TestHandoff2 : public QObject {
     Q_OBJECT
@@ -544,8 +537,7 @@ void TestHandoff2::showInfoNeedsSelection()
 void TestHandoff2::mapNeedsSelection()
 {
     UrlCatcher catcher;
-    QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "openUrl");
-    QDesktopServices::setUrlHandler(QStringLiteral("http"), &catcher, "openUrl");
+    catcher.catchSchemes();
     // Loopback with nothing listening: the map page fails at once, nothing leaves the machine.
     CoConfigStore::setValue(QStringLiteral("System/MapUrl"), QStringLiteral("https://127.0.0.1:9"));
     ViewerWidget page;
@@ -564,14 +556,12 @@ void TestHandoff2::mapNeedsSelection()
     // The dialog lives for one modal run and is deleted afterwards.
     QTRY_VERIFY(!page.handoff()->mapDialog());
     QVERIFY(catcher.urls.isEmpty()); // closed, not handed to the browser
-    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
-    QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
 }
 
 void TestHandoff2::mapFromGridBadge()
 {
     UrlCatcher catcher;
-    QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "openUrl");
+    catcher.catchSchemes();
     CoConfigStore::setValue(QStringLiteral("System/MapUrl"), QStringLiteral("https://127.0.0.1:9"));
     ViewerWidget page;
     page.created();
@@ -599,7 +589,6 @@ void TestHandoff2::mapFromGridBadge()
     emit page.gridView()->itemMenuClicked(index, QStringLiteral("other"), QRect());
     QCOMPARE(closer.seen, 1);
     QVERIFY(!page.handoff()->videoDialog());
-    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
 }
 
 void TestHandoff2::explorerClickSelects()

@@ -17,6 +17,8 @@
 #include "widgets/CoIconButton.h"
 #include "widgets/ZoomNavigation.h"
 
+#include "MapCloser.h"
+
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
@@ -80,52 +82,6 @@ QString makeGpsPicture(const QString& folder)
     return path;
 }
 
-// Answers the first visible map dialog with the given result from inside its event loop; any
-// address handed to the browser is captured instead.
-class MapCloser : public QObject {
-    Q_OBJECT
-public:
-    explicit MapCloser(int result)
-        : m_result(result)
-    {
-        connect(&m_timer, &QTimer::timeout, this, &MapCloser::poll);
-        m_timer.start(20);
-        QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "capture");
-        QDesktopServices::setUrlHandler(QStringLiteral("http"), this, "capture");
-    }
-    ~MapCloser() override
-    {
-        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
-        QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
-    }
-
-    int seen = 0;
-    QWidget* parent = nullptr;
-    QPointer<MapDialog> dialog;
-    QList<QUrl> opened;
-
-public slots:
-    void capture(const QUrl& url) { opened.append(url); }
-
-private slots:
-    void poll()
-    {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            auto* map = qobject_cast<MapDialog*>(w);
-            if (!map || !map->isVisible())
-                continue;
-            ++seen;
-            parent = map->parentWidget();
-            dialog = map;
-            map->done(m_result);
-            return;
-        }
-    }
-
-private:
-    int m_result;
-    QTimer m_timer;
-};
 
 int runChild(const QString& output, const QString& folder)
 {
@@ -418,7 +374,7 @@ void TestLoupe::gpsOpensMap()
         QVERIFY(m_loupe->handleAction(37));
     QCOMPARE(closer.seen, 1);
     QCOMPARE(closer.parent, m_page);
-    QVERIFY(closer.opened.isEmpty());
+    QVERIFY(closer.browser.urls.isEmpty());
     // Whatever the map answers, the loupe stays on the file.
     QCOMPARE(finished.count(), 0);
     QVERIFY(m_loupe->isVisible());

@@ -3,6 +3,8 @@
 
 #include "shell/CoConfigStore.h"
 
+#include "UrlCatcher.h"
+
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFile>
@@ -10,14 +12,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-// Receives what would have gone to the desktop browser.
-class UrlCatcher : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void open(const QUrl& url) { urls.append(url); }
-};
 
 class TestWebView : public QObject {
     Q_OBJECT
@@ -49,9 +43,8 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        QDesktopServices::setUrlHandler("https", &m_browser, "open");
+        m_browser.catchSchemes({QStringLiteral("https")});
     }
-    void cleanupTestCase() { QDesktopServices::unsetUrlHandler("https"); }
     void init() { m_browser.urls.clear(); }
 
     void loadsLocalPageAndReportsIt()

@@ -12,15 +12,8 @@
 #include <QtTest>
 
 #include "TestSupport.h"
+#include "UrlCatcher.h"
 
-// Receives what would have gone to the desktop browser.
-class UrlCatcher : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void open(const QUrl& url) { urls.append(url); }
-};
 
 class TestMapDialog : public QObject {
     Q_OBJECT
@@ -59,9 +52,8 @@ private slots:
         // The program's own English texts, straight from the source tree.
         CoLanguage::setLanguageBase(TestSupport::sourceDir() + "/resources/res");
         CoLanguage::loadLanguage("en");
-        QDesktopServices::setUrlHandler("https", &m_browser, "open");
+        m_browser.catchSchemes({QStringLiteral("https")});
     }
-    void cleanupTestCase() { QDesktopServices::unsetUrlHandler("https"); }
     void init()
     {
         m_browser.urls.clear();

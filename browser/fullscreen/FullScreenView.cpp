@@ -12,6 +12,7 @@
 #include "thumbnails/ThumbnailDatabase.h"
 #include "viewer/ClipboardServices.h"
 #include "viewer/FullScreenAnimator.h"
+#include "zoomview/PlayButtonState.h"
 #include "viewer/ImageInfo.h"
 #include "viewer/SlideshowTiming.h"
 #include "viewer/ViewerActions.h"
@@ -379,30 +380,7 @@ void FullScreenView::onCurrentImageChanged(QString path, IMG::Image image)
     updateInformation();
     m_gpsButton->setEnabled(m_exif.gpsTag().valid);
     m_gpsButton->setVisible(m_gpsButton->isEnabled() && m_showGPS);
-    m_playButton->setProperty("_path", path);
-    if (IMG::isVideoFile(path)) {
-        m_playButton->setIconName(QStringLiteral("fullscreen_play_mov"));
-        m_playButton->setProperty("_format", QStringLiteral("video"));
-        m_playButton->setProperty("_imageSize", QSize());
-        m_playButton->setEnabled(true);
-        m_playButton->setVisible(true);
-    } else if (IMG::isAudioFile(path)) {
-        m_playButton->setIconName(QStringLiteral("fullscreen_play_audio"));
-        m_playButton->setProperty("_format", QStringLiteral("audio"));
-        m_playButton->setProperty("_imageSize", QSize());
-        m_playButton->setEnabled(true);
-        m_playButton->setVisible(true);
-    } else {
-        m_playButton->setIconName(QStringLiteral("fullscreen_play_gif"));
-        m_playButton->setProperty("_format", QStringLiteral("gif"));
-        m_playButton->setProperty("_imageSize", image.size());
-        const bool animated = IMG::formatOfFile(path) == QLatin1String("gif") && image.frameCount() > 1;
-        m_playButton->setEnabled(animated);
-        m_playButton->setVisible(animated);
-    }
-    m_playButton->adjustSize();
-    m_playButton->move((width() - m_playButton->width()) / 2, (height() - m_playButton->height()) / 2);
-    m_playButton->raise();
+    setPlayButtonFor(m_playButton, path, image);
     updateSlideshowTimer();
 }
 

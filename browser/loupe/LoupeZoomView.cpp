@@ -3,6 +3,7 @@
 #include "fullscreen/FullScreenSideView.h"
 #include "thumbnails/ThumbnailDatabase.h"
 #include "viewer/FullScreenAnimator.h"
+#include "zoomview/PlayButtonState.h"
 
 #include "ImageFormat.h"
 #include "MediaFormat.h"
@@ -150,30 +151,7 @@ void LoupeZoomView::onCurrentImageChanged(QString path, IMG::Image image)
     m_gpsButton->setEnabled(m_exif.gpsTag().valid);
     m_gpsButton->setVisible(m_gpsButton->isEnabled() && showGPS);
 
-    m_playButton->setProperty("_path", path);
-    if (IMG::isVideoFile(path)) {
-        m_playButton->setIconName(QStringLiteral("fullscreen_play_mov"));
-        m_playButton->setProperty("_format", QStringLiteral("video"));
-        m_playButton->setProperty("_imageSize", QSize());
-        m_playButton->setEnabled(true);
-        m_playButton->setVisible(true);
-    } else if (IMG::isAudioFile(path)) {
-        m_playButton->setIconName(QStringLiteral("fullscreen_play_audio"));
-        m_playButton->setProperty("_format", QStringLiteral("audio"));
-        m_playButton->setProperty("_imageSize", QSize());
-        m_playButton->setEnabled(true);
-        m_playButton->setVisible(true);
-    } else {
-        m_playButton->setIconName(QStringLiteral("fullscreen_play_gif"));
-        m_playButton->setProperty("_format", QStringLiteral("gif"));
-        m_playButton->setProperty("_imageSize", image.size());
-        const bool animated = IMG::formatOfFile(path) == QLatin1String("gif") && image.frameCount() > 1;
-        m_playButton->setEnabled(animated);
-        m_playButton->setVisible(animated);
-    }
-    m_playButton->adjustSize();
-    m_playButton->move((width() - m_playButton->width()) / 2, (height() - m_playButton->height()) / 2);
-    m_playButton->raise();
+    setPlayButtonFor(m_playButton, path, image);
     updateHover(QCursor::pos());
     updateFlagButtons(path);
 }

@@ -4,6 +4,7 @@
 #include "desktop/DevicePixelRatio.h"
 #include "explorer/ImageListItemDelegate.h"
 #include "files/ImageFileModel.h"
+#include "views/CopyFollow.h"
 #include "widgets/CoTouchScroller.h"
 
 #include <QDragEnterEvent>
@@ -312,21 +313,12 @@ void ImageListView::onFileCopyMoveStarted()
 
 void ImageListView::onFileCopyMoveProcessed(bool success, QString, QString dstFilePath)
 {
-    if (!success || !m_model)
-        return;
-    m_model->reloadFile(dstFilePath, false, true);
-    m_lastCopied = dstFilePath;
+    reloadCopiedFile(m_model, success, dstFilePath, &m_lastCopied);
 }
 
 void ImageListView::onFileCopyMoveFinished()
 {
-    if (m_lastCopied.isEmpty() || !m_model)
-        return;
-    const QModelIndex index = m_model->indexOfFile(m_lastCopied);
-    if (index.isValid()) {
-        setCurrentIndex(index);
-        scrollTo(index, EnsureVisible);
-    }
+    selectLastCopiedFile(this, m_model, m_lastCopied);
 }
 
 void ImageListView::flashItem(const QModelIndex& index)

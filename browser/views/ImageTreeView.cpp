@@ -2,6 +2,7 @@
 
 #include "copy/FileDragDropHandler.h"
 #include "files/ImageFileModel.h"
+#include "views/CopyFollow.h"
 #include "views/ImageListView.h"
 #include "widgets/CoTouchScroller.h"
 
@@ -175,19 +176,10 @@ void ImageTreeView::onFileCopyMoveStarted()
 
 void ImageTreeView::onFileCopyMoveProcessed(bool success, QString, QString dstFilePath)
 {
-    if (!success || !m_model)
-        return;
-    m_model->reloadFile(dstFilePath, false, true);
-    m_lastCopied = dstFilePath;
+    reloadCopiedFile(m_model, success, dstFilePath, &m_lastCopied);
 }
 
 void ImageTreeView::onFileCopyMoveFinished()
 {
-    if (m_lastCopied.isEmpty() || !m_model)
-        return;
-    const QModelIndex index = m_model->indexOfFile(m_lastCopied);
-    if (index.isValid()) {
-        setCurrentIndex(index);
-        scrollTo(index, EnsureVisible);
-    }
+    selectLastCopiedFile(this, m_model, m_lastCopied);
 }

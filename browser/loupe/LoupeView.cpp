@@ -495,29 +495,35 @@ void LoupeView::updateFitButton()
     m_control->updateFitButton(m_panes[m_active]->currentFitMode());
 }
 
-void LoupeView::onContentChanged(int, int)
+// When the signal came from the active pane, hands its change to every other shown pane (only
+// to those showing a picture of the same size when asked) and returns true.
+template <class Apply>
+bool LoupeView::followActivePane(bool sameSizeOnly, Apply apply)
 {
     LoupeZoomView* active = m_panes[m_active];
     if (sender() != active)
-        return;
+        return false;
     for (int j = 0; j < m_paneCount; ++j) {
-        if (m_panes[j] != active && sameSize(m_panes[j], active)) {
-            m_panes[j]->setScale(active->scale());
-            m_panes[j]->setClipRect(active->clipRect());
-        }
+        if (m_panes[j] != active && (!sameSizeOnly || sameSize(m_panes[j], active)))
+            apply(m_panes[j], active);
     }
-    updateFitButton();
+    return true;
+}
+
+void LoupeView::onContentChanged(int, int)
+{
+    const bool fromActive = followActivePane(true, [](LoupeZoomView* pane, LoupeZoomView* active) {
+        pane->setScale(active->scale());
+        pane->setClipRect(active->clipRect());
+    });
+    if (fromActive)
+        updateFitButton();
 }
 
 void LoupeView::onScaleChanged(int scale)
 {
-    LoupeZoomView* active = m_panes[m_active];
-    if (sender() != active)
+    if (!followActivePane(true, [scale](LoupeZoomView* pane, LoupeZoomView*) { pane->setScale(scale); }))
         return;
-    for (int j = 0; j < m_paneCount; ++j) {
-        if (m_panes[j] != active && sameSize(m_panes[j], active))
-            m_panes[j]->setScale(scale);
-    }
     m_control->updateScale(scale);
     updateFitButton();
 }
@@ -537,24 +543,12 @@ void LoupeView::onScaleRangeChanged(int minScale, int maxScale, int scale)
 
 void LoupeView::onClipChanged(QRectF clipRect)
 {
-    LoupeZoomView* active = m_panes[m_active];
-    if (sender() != active)
-        return;
-    for (int j = 0; j < m_paneCount; ++j) {
-        if (m_panes[j] != active && sameSize(m_panes[j], active))
-            m_panes[j]->setClipRect(clipRect);
-    }
+    followActivePane(true, [&clipRect](LoupeZoomView* pane, LoupeZoomView*) { pane->setClipRect(clipRect); });
 }
 
 void LoupeView::onFitModeChanged(int fitMode)
 {
-    LoupeZoomView* active = m_panes[m_active];
-    if (sender() != active)
-        return;
-    for (int j = 0; j < m_paneCount; ++j) {
-        if (m_panes[j] != active)
-            m_panes[j]->setScaleToFit(fitMode, true);
-    }
+    followActivePane(false, [fitMode](LoupeZoomView* pane, LoupeZoomView*) { pane->setScaleToFit(fitMode, true); });
 }
 
 // --- page ---------------------------------------------------------------------------------------

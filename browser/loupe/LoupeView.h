@@ -139,6 +139,8 @@ private:
     void stepVideo(int dir);
     bool isVisiblePane(QObject* object, int* index = nullptr) const;
     bool sameSize(LoupeZoomView* a, LoupeZoomView* b) const;
+    template <class Apply>
+    bool followActivePane(bool sameSizeOnly, Apply apply);
     void deleteActiveFile();
 
     QAbstractItemModel* m_model = nullptr;

@@ -10,6 +10,8 @@
 #include "widgets/CoPopup.h"
 #include "widgets/CoSlider.h"
 
+#include "TestSupport.h"
+
 #include <QApplication>
 #include <QButtonGroup>
 #include <QProcess>
@@ -230,24 +232,12 @@ private slots:
 
     void screenshotUnderXvfb()
     {
-        const QString xvfb = QStandardPaths::findExecutable("xvfb-run");
-        if (xvfb.isEmpty())
+        if (!TestSupport::hasXvfb())
             QSKIP("xvfb-run is not installed");
         const QString folder = m_dir.path() + "/shot";
-        QString output = qEnvironmentVariable("DMX_BUILD_DIR");
-        output = (output.isEmpty() ? m_dir.path() : output + "/screenshots");
-        QDir().mkpath(output);
-        output += "/explorer.png";
-        QFile::remove(output);
-        QProcess process;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("QT_QPA_PLATFORM", "xcb");
-        process.setProcessEnvironment(env);
-        process.setProcessChannelMode(QProcess::ForwardedChannels);
-        process.start(xvfb, {"-a", "-s", "-screen 0 1000x800x24", QCoreApplication::applicationFilePath(), ChildSwitch,
-                             output, folder});
-        QVERIFY(process.waitForFinished(120000));
-        QCOMPARE(process.exitCode(), 0);
+        const QString output = TestSupport::screenshotPath(QStringLiteral("explorer.png"), m_dir.path());
+        QVERIFY(TestSupport::runUnderXvfb(QStringLiteral("1000x800x24"),
+                                          {QString::fromLatin1(ChildSwitch), output, folder}));
         const QImage shot(output);
         QVERIFY(!shot.isNull());
         QSet<QRgb> colours;

@@ -15,6 +15,8 @@
 
 #include "MapCloser.h"
 
+#include "TestSupport.h"
+
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
@@ -494,24 +496,11 @@ void TestFullScreenView::gifEscapeKeepsView()
 
 void TestFullScreenView::screenshot()
 {
-    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
-    if (xvfb.isEmpty())
+    if (!TestSupport::hasXvfb())
         QSKIP("xvfb-run is not installed");
-    QString output = qEnvironmentVariable("DMX_BUILD_DIR");
-    output = (output.isEmpty() ? m_dir.path() : output + QStringLiteral("/screenshots"));
-    QDir().mkpath(output);
-    output += QStringLiteral("/fullscreen.png");
-    QFile::remove(output);
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    process.setProcessEnvironment(env);
-    process.setProcessChannelMode(QProcess::ForwardedChannels);
-    process.start(xvfb, {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 800x600x24"),
-                            QCoreApplication::applicationFilePath(), QString::fromLatin1(ChildSwitch), output,
-                            m_dir.filePath(QStringLiteral("shot"))});
-    QVERIFY(process.waitForFinished(120000));
-    QCOMPARE(process.exitCode(), 0);
+    const QString output = TestSupport::screenshotPath(QStringLiteral("fullscreen.png"), m_dir.path());
+    QVERIFY(TestSupport::runUnderXvfb(QStringLiteral("800x600x24"),
+                                      {QString::fromLatin1(ChildSwitch), output, m_dir.filePath(QStringLiteral("shot"))}));
     const QImage shot(output);
     QVERIFY(!shot.isNull());
     QCOMPARE(shot.size(), QSize(800, 600)); // covers the screen

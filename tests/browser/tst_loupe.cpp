@@ -19,6 +19,8 @@
 
 #include "MapCloser.h"
 
+#include "TestSupport.h"
+
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
@@ -549,24 +551,11 @@ void TestLoupe::gifSpaceStopsGif()
 
 void TestLoupe::screenshot()
 {
-    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
-    if (xvfb.isEmpty())
+    if (!TestSupport::hasXvfb())
         QSKIP("xvfb-run is not installed");
-    QString output = qEnvironmentVariable("DMX_BUILD_DIR");
-    output = (output.isEmpty() ? m_dir.path() : output + QStringLiteral("/screenshots"));
-    QDir().mkpath(output);
-    output += QStringLiteral("/loupe.png");
-    QFile::remove(output);
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    process.setProcessEnvironment(env);
-    process.setProcessChannelMode(QProcess::ForwardedChannels);
-    process.start(xvfb, {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1000x800x24"),
-                            QCoreApplication::applicationFilePath(), QString::fromLatin1(ChildSwitch), output,
-                            m_dir.filePath(QStringLiteral("shot"))});
-    QVERIFY(process.waitForFinished(120000));
-    QCOMPARE(process.exitCode(), 0);
+    const QString output = TestSupport::screenshotPath(QStringLiteral("loupe.png"), m_dir.path());
+    QVERIFY(TestSupport::runUnderXvfb(QStringLiteral("1000x800x24"),
+                                      {QString::fromLatin1(ChildSwitch), output, m_dir.filePath(QStringLiteral("shot"))}));
     const QImage shot(output);
     QVERIFY(!shot.isNull());
     // Both panes show their picture: red on the left half, green on the right half.

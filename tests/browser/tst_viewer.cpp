@@ -527,24 +527,12 @@ private slots:
 
     void screenshotUnderXvfb()
     {
-        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
-        if (xvfb.isEmpty())
+        if (!TestSupport::hasXvfb())
             QSKIP("xvfb-run is not installed");
         const QString folder = m_dir.filePath(QStringLiteral("shot"));
-        QString output = qEnvironmentVariable("DMX_BUILD_DIR");
-        output = (output.isEmpty() ? m_dir.path() : output + QStringLiteral("/screenshots"));
-        QDir().mkpath(output);
-        output += QStringLiteral("/viewer.png");
-        QFile::remove(output);
-        QProcess process;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        process.setProcessEnvironment(env);
-        process.setProcessChannelMode(QProcess::ForwardedChannels);
-        process.start(xvfb, {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1000x800x24"),
-                             QCoreApplication::applicationFilePath(), QString::fromLatin1(ChildSwitch), output, folder});
-        QVERIFY(process.waitForFinished(120000));
-        QCOMPARE(process.exitCode(), 0);
+        const QString output = TestSupport::screenshotPath(QStringLiteral("viewer.png"), m_dir.path());
+        QVERIFY(TestSupport::runUnderXvfb(QStringLiteral("1000x800x24"),
+                                          {QString::fromLatin1(ChildSwitch), output, folder}));
         const QImage shot(output);
         QVERIFY(!shot.isNull());
         QSet<QRgb> colours;

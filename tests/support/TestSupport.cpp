@@ -1,7 +1,11 @@
 #include "TestSupport.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
 
 namespace TestSupport {
 
@@ -27,6 +31,40 @@ QString sourceDir()
 QString buildDir()
 {
     return qEnvironmentVariable("DMX_BUILD_DIR");
+}
+
+bool hasXvfb()
+{
+    return !QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty();
+}
+
+QString screenshotPath(const QString& fileName, const QString& fallbackDir)
+{
+    const QString build = buildDir();
+    const QString folder = build.isEmpty() ? fallbackDir : build + QStringLiteral("/screenshots");
+    QDir().mkpath(folder);
+    const QString path = folder + QLatin1Char('/') + fileName;
+    QFile::remove(path);
+    return path;
+}
+
+bool runUnderXvfb(const QString& screen, const QStringList& arguments, int timeoutMs)
+{
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    process.setProcessEnvironment(env);
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.start(QStandardPaths::findExecutable(QStringLiteral("xvfb-run")),
+                  QStringList{QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 ") + screen,
+                              QCoreApplication::applicationFilePath()}
+                      + arguments);
+    if (!process.waitForFinished(timeoutMs)) {
+        process.kill();
+        process.waitForFinished(5000);
+        return false;
+    }
+    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
 } // namespace TestSupport

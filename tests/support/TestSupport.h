@@ -17,6 +17,17 @@ QString sourceDir();
 // Folder of the build tree.
 QString buildDir();
 
+// Whether xvfb-run is installed (the screenshot tests skip without it).
+bool hasXvfb();
+
+// Where a screenshot named fileName goes: the build tree's "screenshots" folder when the build
+// folder is known, else fallbackDir. The folder exists and no old file of that name is left.
+QString screenshotPath(const QString& fileName, const QString& fallbackDir);
+
+// Runs this test executable again on a fresh X server (xvfb-run, the xcb platform) with the
+// given screen ("1000x800x24") and arguments, its output forwarded; true when it exited with 0.
+bool runUnderXvfb(const QString& screen, const QStringList& arguments, int timeoutMs = 120000);
+
 } // namespace TestSupport
 
 // Skips the current test function when the conformance folder is absent.

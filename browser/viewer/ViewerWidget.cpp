@@ -246,7 +246,6 @@ ViewerWidget::ViewerWidget(QWidget* parent) : CommWidget(parent)
     // The grid shows the model until created() picks the stored mode.
     m_grid->setFileModel(m_fileModel);
     m_grid->setSelectionModel(m_selection);
-    m_details->setSelectionModel(m_spareSelection);
 
     for (CoIconButton* b : {m_pickedButton, m_rejectedButton, m_unflagButton, m_deleteButton, m_rotateLeftButton,
                             m_rotateRightButton, m_shareButton, m_infoButton, m_editButton})
@@ -558,12 +557,24 @@ void ViewerWidget::onOptionRequested(const QWidget* anchor)
     showOptions(const_cast<QWidget*>(anchor), fromFullScreen ? 3 : 2);
 }
 
+// The hidden view lets go of the file model. While it still lists the model it takes the spare
+// selection model, so it never shares the real one; a view without a model keeps the empty
+// selection model Qt gives it (Qt refuses a selection model of another model).
+void ViewerWidget::parkView(QAbstractItemView* view)
+{
+    if (view->model() == m_fileModel)
+        view->setSelectionModel(m_spareSelection);
+    if (view == m_grid)
+        m_grid->setFileModel(nullptr);
+    else
+        m_details->setFileModel(nullptr);
+}
+
 void ViewerWidget::switchToIconMode()
 {
     const QModelIndex top = m_details->indexAt(QPoint(0, 0));
     m_iconMode = true;
-    m_details->setSelectionModel(m_spareSelection);
-    m_details->setFileModel(nullptr);
+    parkView(m_details);
     m_fileModel->sort(m_details->header()->sortIndicatorSection(), m_details->header()->sortIndicatorOrder());
     if (m_grid->model() != m_fileModel)
         m_grid->setFileModel(m_fileModel);
@@ -580,8 +591,7 @@ void ViewerWidget::switchToListMode()
 {
     const QModelIndex top = m_grid->firstVisibleIndex();
     m_iconMode = false;
-    m_grid->setSelectionModel(m_spareSelection);
-    m_grid->setFileModel(nullptr);
+    parkView(m_grid);
     m_fileModel->sort(m_details->header()->sortIndicatorSection(), m_details->header()->sortIndicatorOrder());
     if (m_details->model() != m_fileModel)
         m_details->setFileModel(m_fileModel);

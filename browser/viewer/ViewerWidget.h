@@ -18,6 +18,7 @@ class ImageInfoView;
 class ImageListView;
 class ImageTreeView;
 class PathView;
+class QAbstractItemView;
 class QButtonGroup;
 class QComboBox;
 class QLabel;
@@ -172,6 +173,7 @@ private:
     void buildSortBox();
     void buildFilterBox();
     void layoutPage();
+    void parkView(QAbstractItemView* view);
     void switchToIconMode();
     // The options popup at the anchor, with the groups of the asking view (ViewerOption::setMode).
     void showOptions(QWidget* anchor, int mode);

@@ -63,7 +63,8 @@ private slots:
         QSignalSpy updated(&thread, &ThumbnailFolder::folderItemUpdated);
         QSignalSpy finished(&thread, &ThumbnailFolder::folderFinished);
         thread.start(FS::PathInfo::fromPath(folder.path()), QStringList() << "*.jpg" << "*.PNG");
-        QVERIFY(finished.wait(20000));
+        // Counted, not waited for: the worker may report before a wait would start.
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 20000);
         QCOMPARE(started.count(), 1);
         const QList<FileItem> list = started.at(0).at(1).value<QList<FileItem>>();
         QStringList names;
@@ -96,7 +97,7 @@ private slots:
         updated.clear();
         finished.clear();
         thread.start(FS::PathInfo::fromPath(folder.path()), QStringList() << "*.jpg");
-        QVERIFY(finished.wait(20000));
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 20000);
         QCOMPARE(updated.count(), 2);
         for (const QList<QVariant>& args : updated)
             QVERIFY(!args.at(0).value<FileItem>().dirty);
@@ -112,11 +113,12 @@ private slots:
         QSignalSpy started(&thread, &ThumbnailFolder::folderStarted);
         QSignalSpy finished(&thread, &ThumbnailFolder::folderFinished);
         thread.start(FS::PathInfo::fromPath(folder.path()), QStringList());
-        QVERIFY(finished.wait(5000));
+        // Counted, not waited for: the worker may report before a wait would start.
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 10000);
         QCOMPARE(started.count(), 1);
         QVERIFY(started.at(0).at(1).value<QList<FileItem>>().isEmpty());
         thread.clear();
-        QVERIFY(finished.wait(5000));
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 2, 10000);
     }
 
     void restartDropsFirstListing()
@@ -132,9 +134,9 @@ private slots:
         QSignalSpy started(&thread, &ThumbnailFolder::folderStarted);
         QSignalSpy finished(&thread, &ThumbnailFolder::folderFinished);
         thread.start(FS::PathInfo::fromPath(first.path()), QStringList());
-        QVERIFY(started.wait(5000));
+        QTRY_COMPARE_WITH_TIMEOUT(started.count(), 1, 10000);
         thread.start(FS::PathInfo::fromPath(second.path()), QStringList());
-        QVERIFY(finished.wait(20000));
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 20000);
         QTest::qWait(50);
         QCOMPARE(finished.count(), 1);
         QCOMPARE(started.count(), 2);
@@ -215,14 +217,14 @@ private slots:
         QCOMPARE(cache.requestCount(), 0);
         QSignalSpy cached(&cache, &ThumbnailCache::cached);
         QVERIFY(cache.image(7, "/f.jpg", QSize(256, 256), false, true).isNull());
-        QVERIFY(cached.wait(5000));
+        QTRY_COMPARE_WITH_TIMEOUT(cached.count(), 1, 10000);
         QCOMPARE(cached.at(0).at(1).toString(), QStringLiteral("/f.jpg"));
         QCOMPARE(cache.image(7, "/f.jpg", QSize(256, 256), false, false).size(), QSize(256, 128));
         // A smaller box is served from the larger image.
         QCOMPARE(cache.image(7, "/f.jpg", QSize(128, 128), false, false).size(), QSize(256, 128));
         // A larger target drops it and queues a load.
         QVERIFY(cache.image(7, "/f.jpg", QSize(512, 512), false, true).isNull());
-        QVERIFY(cached.wait(5000));
+        QTRY_COMPARE_WITH_TIMEOUT(cached.count(), 2, 10000);
         QCOMPARE(cache.image(7, "/f.jpg", QSize(512, 512), false, false).size(), QSize(400, 200));
         cache.remove(7);
         cache.remove(99);
@@ -284,7 +286,7 @@ private slots:
         QSignalSpy pass(&expunger, &ThumbnailExpunger::passFinished);
         expunger.pause();
         expunger.resume();
-        QVERIFY(pass.wait(10000));
+        QTRY_COMPARE_WITH_TIMEOUT(pass.count(), 1, 10000);
         QVERIFY(QFile::exists(db.thumbnailPath(ids.value(kept))));
         QVERIFY(!QFile::exists(db.thumbnailPath(ids.value(goneFlagged))));
         QVERIFY(!QFile::exists(db.thumbnailPath(ids.value(gonePlain))));
@@ -319,7 +321,7 @@ private slots:
         QVERIFY(!pass.wait(200));
         QVERIFY(QFile::exists(db.thumbnailPath(1)));
         expunger.resume();
-        QVERIFY(pass.wait(5000));
+        QTRY_COMPARE_WITH_TIMEOUT(pass.count(), 1, 10000);
         QVERIFY(!QFile::exists(db.thumbnailPath(1)));
     }
 };

@@ -12,7 +12,7 @@ import math
 import os
 
 from gifwrite import gif_bytes
-from pngwrite import png_bytes, seg_dist
+from pngwrite import mask_rows, png_bytes, seg_dist
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 OUT = os.path.join(ROOT, "resources", "res", "themes", "basic")
@@ -20,18 +20,7 @@ SS = 4
 
 
 def coverage_rows(width, height, inside):
-    rows = []
-    for y in range(height):
-        row = []
-        for x in range(width):
-            hits = 0
-            for sy in range(SS):
-                for sx in range(SS):
-                    if inside((x + (sx + 0.5) / SS) / width, (y + (sy + 0.5) / SS) / height):
-                        hits += 1
-            row += [0, 0, 0, round(255 * hits / (SS * SS))]
-        rows.append(row)
-    return rows
+    return mask_rows(width, height, inside, width, height, SS)
 
 
 W = 0.07  # stroke half-width in icon units

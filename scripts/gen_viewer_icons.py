@@ -28,7 +28,7 @@ import math
 import os
 
 from gifwrite import gif_bytes
-from pngwrite import png_bytes, seg_dist
+from pngwrite import in_polygon, mask_rows, png_bytes, seg_dist
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 OUT = os.path.join(ROOT, "resources", "res", "themes", "basic")
@@ -85,15 +85,7 @@ def arc(cx, cy, r, a0, a1, w=HW):
 
 def polygon(*points):
     def inside(x, y):
-        hit = False
-        j = len(points) - 1
-        for i in range(len(points)):
-            xi, yi = points[i]
-            xj, yj = points[j]
-            if (yi > y) != (yj > y) and x < (xj - xi) * (y - yi) / (yj - yi) + xi:
-                hit = not hit
-            j = i
-        return hit
+        return in_polygon(points, x, y)
     return inside
 
 
@@ -328,18 +320,7 @@ def menu(s):
 
 def alpha_rows(size, scale, shape):
     px = size * scale
-    rows = []
-    for y in range(px):
-        row = []
-        for x in range(px):
-            hits = 0
-            for sy in range(SS):
-                for sx in range(SS):
-                    if shape((x + (sx + 0.5) / SS) / scale, (y + (sy + 0.5) / SS) / scale):
-                        hits += 1
-            row += [0, 0, 0, round(255 * hits / (SS * SS))]
-        rows.append(row)
-    return rows
+    return mask_rows(px, px, shape, scale, scale, SS)
 
 
 ICONS = [

@@ -7,7 +7,7 @@ Run from the repository root:  python3 scripts/gen_viewer_theme_images.py
 import math
 import os
 
-from pngwrite import png_bytes
+from pngwrite import in_polygon, png_bytes
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 OUT = os.path.join(ROOT, "resources", "res", "themes", "basic")
@@ -24,15 +24,7 @@ def star_polygon(cx, cy, outer, inner):
 
 
 def inside(points, x, y):
-    hit = False
-    j = len(points) - 1
-    for i in range(len(points)):
-        xi, yi = points[i]
-        xj, yj = points[j]
-        if (yi > y) != (yj > y) and x < (xj - xi) * (y - yi) / (yj - yi) + xi:
-            hit = not hit
-        j = i
-    return hit
+    return in_polygon(points, x, y)
 
 
 def render(size, filled):

@@ -1,5 +1,6 @@
-"""Small helpers shared by the image generator scripts: an RGBA PNG writer and the distance
-from a point to a segment. Pure Python, so the generators need nothing installed."""
+"""Small helpers shared by the image generator scripts: an RGBA PNG writer, the distance from a
+point to a segment, a point-in-polygon test and supersampled alpha masks. Pure Python, so the
+generators need nothing installed."""
 import math
 import struct
 import zlib
@@ -22,3 +23,33 @@ def seg_dist(px, py, ax, ay, bx, by):
     dx, dy = bx - ax, by - ay
     t = max(0.0, min(1.0, ((px - ax) * dx + (py - ay) * dy) / (dx * dx + dy * dy)))
     return math.hypot(px - (ax + t * dx), py - (ay + t * dy))
+
+
+def in_polygon(points, x, y):
+    """Whether (x, y) lies inside the polygon (even-odd rule)."""
+    hit = False
+    j = len(points) - 1
+    for i in range(len(points)):
+        xi, yi = points[i]
+        xj, yj = points[j]
+        if (yi > y) != (yj > y) and x < (xj - xi) * (y - yi) / (yj - yi) + xi:
+            hit = not hit
+        j = i
+    return hit
+
+
+def mask_rows(width, height, inside, unit_x, unit_y, ss):
+    """Black RGBA rows whose alpha is the share of ss x ss samples per pixel for which
+    inside(x / unit_x, y / unit_y) holds, x and y in pixels."""
+    rows = []
+    for y in range(height):
+        row = []
+        for x in range(width):
+            hits = 0
+            for sy in range(ss):
+                for sx in range(ss):
+                    if inside((x + (sx + 0.5) / ss) / unit_x, (y + (sy + 0.5) / ss) / unit_y):
+                        hits += 1
+            row += [0, 0, 0, round(255 * hits / (ss * ss))]
+        rows.append(row)
+    return rows

@@ -405,10 +405,17 @@ private slots:
         CoScrollArea area(Qt::Vertical);
         auto* frame = new TutorialContentFrame(&area);
         TutorialContentItem* item = frame->items().at(0);
+        // The last frame shows only for its short wait, too briefly to poll for: every frame
+        // the card reaches is recorded as it repaints.
+        QList<int> shown;
+        connect(item, &TutorialContentItem::update, this, [&] {
+            if (shown.isEmpty() || shown.last() != item->current())
+                shown.append(item->current());
+        });
         item->startHover();
-        QTRY_COMPARE_WITH_TIMEOUT(item->current(), 1, 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(item->current(), 2, 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(item->current(), 0, 10000); // past the end starts again
+        // From the first frame through the others, and past the end it starts again.
+        QTRY_VERIFY_WITH_TIMEOUT(shown.size() >= 4, 10000);
+        QCOMPARE(shown.mid(0, 4), (QList<int>{0, 1, 2, 0}));
         item->leave();
         QVERIFY(!item->isAnimating());
     }

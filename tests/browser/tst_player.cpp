@@ -71,6 +71,9 @@ private:
         dlg.onVideoChange(path);
         QTRY_VERIFY_WITH_TIMEOUT(started.count() > 0, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(!dlg.player()->lastFrame().isNull(), 10000);
+        // The window has taken the new file's size.
+        QTRY_VERIFY_WITH_TIMEOUT(dlg.isFitted(), 10000);
+        QApplication::processEvents();
     }
 
 private slots:
@@ -304,7 +307,8 @@ private slots:
         QVERIFY(runFfmpeg({"-f", "lavfi", "-i", "color=c=gray:s=40x120:d=1:r=10", "-c:v", "libx264", tall}));
         VideoPlayDialog dlg;
         startDialog(dlg, m_clip);
-        QCOMPARE(dlg.renderer()->height(), 48);
+        // The window fits the first decoded frame, which may come a little after the start.
+        QTRY_COMPARE_WITH_TIMEOUT(dlg.renderer()->height(), 48, 10000);
         switchTo(dlg, tall);
         QTRY_COMPARE_WITH_TIMEOUT(dlg.renderer()->height(), 120, 10000);
         QCOMPARE(dlg.player()->lastFrame().size(), QSize(40, 120));

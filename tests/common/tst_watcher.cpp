@@ -183,6 +183,9 @@ private slots:
         Recorder seen(sentinel);
         QVERIFY(touch(dir.filePath("x.jpg")));
         QTRY_COMPARE(seen.names().size(), 1);
+        // The engine reports to each watcher on its own; the disabled one's report may still be
+        // on its way when the sentinel's arrives, so it stays disabled a moment longer.
+        QTest::qWait(100);
         watcher->setEnabled(true);
         QTest::qWait(20);
         QCOMPARE(rec.items.count(), 0);

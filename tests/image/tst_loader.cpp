@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <thread>
+
 namespace {
 
 // Raw files decode through this route: it reports when it starts and waits for the test's go.
@@ -202,8 +204,14 @@ private slots:
         QVERIFY(g_started.tryAcquire(1, 5000));
         for (int i = 0; i < 10; ++i)
             loader->load(path(QStringLiteral("q%1.jpg").arg(i)), QSize(), 0, 0);
-        g_go.release();
+        // The running decode is let go only once the destructor is (almost surely) under way;
+        // released before it, the thread would rightly announce the queue.
+        std::thread releaser([] {
+            QThread::msleep(100);
+            g_go.release();
+        });
         delete loader;
+        releaser.join();
         QCoreApplication::processEvents();
         QCOMPARE(spy.count(), 0);
         QCOMPARE(g_started.available(), 0);

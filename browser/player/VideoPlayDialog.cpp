@@ -390,6 +390,15 @@ void VideoPlayDialog::fitToVideo()
     QSize decoded = m_renderer->videoFrameSize();
     if (quarterTurn)
         decoded.transpose();
+    // Right after a switch mpv can still report the previous file's display size for the first
+    // frame; a frame whose shape does not match this file's stream is not fitted to.
+    if (decoded.width() > 0 && decoded.height() > 0 && video.width() > 0 && video.height() > 0) {
+        const double expected = st.videoOnly.displayAspectRatio > 0 ? st.videoOnly.displayAspectRatio
+                                                                       : double(video.width()) / video.height();
+        const double shape = double(decoded.width()) / decoded.height();
+        if (qAbs(shape - expected) > 0.02 * expected)
+            decoded = QSize();
+    }
     if (decoded.width() > 0 && decoded.height() > 0) {
         video = decoded;
         m_fitted = true;

@@ -95,6 +95,7 @@ bool ThumbnailFolder::takeNext(int, FileItem& item)
 
 void ThumbnailFolder::itemDone(const FileItem& item, bool valid)
 {
+    QMutexLocker reportLocker(&m_reportMutex);
     int remaining = 0, total = 0;
     {
         QMutexLocker locker(&m_mutex);

@@ -48,6 +48,8 @@ private:
     void init(int workerCount);
 
     QMutex m_mutex;
+    // Held from reading the progress to reporting it, so reports leave in the order of their progress.
+    QMutex m_reportMutex;
     QWaitCondition m_condition;
     bool m_restart = false;
     bool m_stop = false;

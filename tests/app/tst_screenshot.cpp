@@ -1,3 +1,5 @@
+#include "TestSupport.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -21,12 +23,8 @@ bool looksDrawn(const QImage& image)
 {
     if (image.isNull())
         return false;
-    QSet<QRgb> colours;
-    for (int y = 0; y < image.height(); y += 7)
-        for (int x = 0; x < image.width(); x += 7)
-            colours.insert(image.pixel(x, y));
     // The bare root window is a single colour; the themed window adds frames and text.
-    return colours.size() > 8;
+    return TestSupport::distinctColours(image, 7) > 8;
 }
 
 int runChild(const QString& output)

@@ -4,6 +4,8 @@
 
 #include <QBuffer>
 #include <QByteArray>
+#include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QList>
 #include <QPair>
@@ -254,6 +256,21 @@ inline bool writeFile(const QString& path, const QByteArray& bytes)
     if (!f.open(QIODevice::WriteOnly))
         return false;
     return f.write(bytes) == bytes.size();
+}
+
+// "gps.jpg" in folder (made when missing): a dark cyan picture of the given size taken at
+// latDeg° latMin' N, lonDeg° lonMin' E. Returns its path.
+inline QString writeGpsJpeg(const QString& folder, QSize size, int latDeg, int latMin, int lonDeg, int lonMin)
+{
+    QDir().mkpath(folder);
+    Tiff t;
+    t.gps << Tiff::ascii(1, "N") << t.rationals(2, {{latDeg, 1}, {latMin, 1}, {0, 1}}) << Tiff::ascii(3, "E")
+          << t.rationals(4, {{lonDeg, 1}, {lonMin, 1}, {0, 1}});
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    const QString path = QDir(folder).filePath(QStringLiteral("gps.jpg"));
+    writeFile(path, jpegWith(image, {exifSegment(t.build())}));
+    return path;
 }
 
 } // namespace Fixtures

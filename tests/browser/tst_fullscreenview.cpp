@@ -49,22 +49,6 @@ QStringList makePictures(const QString& folder, int n)
     return paths;
 }
 
-// A JPEG taken at 10.5 N, 20.25 E.
-QString makeGpsPicture(const QString& folder)
-{
-    QDir().mkpath(folder);
-    using Fixtures::Tiff;
-    Tiff t;
-    t.gps << Tiff::ascii(1, "N") << t.rationals(2, {{10, 1}, {30, 1}, {0, 1}}) << Tiff::ascii(3, "E")
-          << t.rationals(4, {{20, 1}, {15, 1}, {0, 1}});
-    QImage image(320, 240, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    const QString path = QDir(folder).filePath(QStringLiteral("gps.jpg"));
-    QFile f(path);
-    if (f.open(QIODevice::WriteOnly))
-        f.write(Fixtures::jpegWith(image, {Fixtures::exifSegment(t.build())}));
-    return path;
-}
 
 
 int runChild(const QString& output, const QString& folder)
@@ -300,7 +284,7 @@ void TestFullScreenView::gpsOpensMap()
     // The map page is asked of a local port that answers nothing: no traffic leaves the machine.
     CoConfigStore::setValue(QStringLiteral("System/MapUrl"), QStringLiteral("https://127.0.0.1:9"));
     const QString folder = m_dir.filePath(QStringLiteral("gps%1").arg(m_n++));
-    const QString path = makeGpsPicture(folder);
+    const QString path = Fixtures::writeGpsJpeg(folder, QSize(320, 240), 10, 30, 20, 15);
     const IMG::ExifGpsTag gps = IMG::Exif(path).gpsTag();
     QVERIFY(gps.valid);
     m_window = new QWidget;

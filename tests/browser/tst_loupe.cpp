@@ -68,21 +68,6 @@ QStringList makePictures(const QString& folder, int n, QSize size = QSize(160, 1
     return paths;
 }
 
-// A JPEG taken at 48.5 N, 2.25 E.
-QString makeGpsPicture(const QString& folder)
-{
-    using Fixtures::Tiff;
-    Tiff t;
-    t.gps << Tiff::ascii(1, "N") << t.rationals(2, {{48, 1}, {30, 1}, {0, 1}}) << Tiff::ascii(3, "E")
-          << t.rationals(4, {{2, 1}, {15, 1}, {0, 1}});
-    QImage image(160, 120, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    const QString path = QDir(folder).filePath(QStringLiteral("gps.jpg"));
-    QFile f(path);
-    if (f.open(QIODevice::WriteOnly))
-        f.write(Fixtures::jpegWith(image, {Fixtures::exifSegment(t.build())}));
-    return path;
-}
 
 
 int runChild(const QString& output, const QString& folder)
@@ -356,7 +341,7 @@ void TestLoupe::gpsOpensMap()
     setUpList(1);
     const QString folder = m_dir.filePath(QStringLiteral("gps"));
     QDir().mkpath(folder);
-    const QString gpsPath = makeGpsPicture(folder);
+    const QString gpsPath = Fixtures::writeGpsJpeg(folder, QSize(160, 120), 48, 30, 2, 15);
     QVERIFY(IMG::Exif(gpsPath).gpsTag().valid);
     fillModel(m_model, {gpsPath, m_loupe->pane(0)->currentPath()});
     m_selection->setCurrentIndex(m_model.index(0, 0), QItemSelectionModel::ClearAndSelect);

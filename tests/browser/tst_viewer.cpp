@@ -535,11 +535,8 @@ private slots:
                                           {QString::fromLatin1(ChildSwitch), output, folder}));
         const QImage shot(output);
         QVERIFY(!shot.isNull());
-        QSet<QRgb> colours;
-        for (int y = 0; y < shot.height(); y += 5)
-            for (int x = 0; x < shot.width(); x += 5)
-                colours.insert(shot.pixel(x, y));
-        QVERIFY2(colours.size() > 20, qPrintable(QString::number(colours.size())));
+        const int colours = TestSupport::distinctColours(shot, 5);
+        QVERIFY2(colours > 20, qPrintable(QString::number(colours)));
     }
 };
 

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSet>
 #include <QStandardPaths>
 
 namespace TestSupport {
@@ -46,6 +47,15 @@ QString screenshotPath(const QString& fileName, const QString& fallbackDir)
     const QString path = folder + QLatin1Char('/') + fileName;
     QFile::remove(path);
     return path;
+}
+
+int distinctColours(const QImage& image, int step)
+{
+    QSet<QRgb> colours;
+    for (int y = 0; y < image.height(); y += step)
+        for (int x = 0; x < image.width(); x += step)
+            colours.insert(image.pixel(x, y));
+    return colours.size();
 }
 
 bool runUnderXvfb(const QString& screen, const QStringList& arguments, int timeoutMs)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QString>
 #include <QtTest>
 
@@ -23,6 +24,10 @@ bool hasXvfb();
 // Where a screenshot named fileName goes: the build tree's "screenshots" folder when the build
 // folder is known, else fallbackDir. The folder exists and no old file of that name is left.
 QString screenshotPath(const QString& fileName, const QString& fallbackDir);
+
+// The number of distinct colours among every step-th pixel of every step-th row; a drawn window
+// has many, a bare background one.
+int distinctColours(const QImage& image, int step);
 
 // Runs this test executable again on a fresh X server (xvfb-run, the xcb platform) with the
 // given screen ("1000x800x24") and arguments, its output forwarded; true when it exited with 0.

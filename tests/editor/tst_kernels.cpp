@@ -1,9 +1,11 @@
 #include "KernelTestSupport.h"
 
+#include "filter/FilterThreadWorkerController.h"
 #include "filter/Lut.h"
 #include "filter/Lut3D.h"
 #include "filter/SmoothScale.h"
 #include "kernels/BlurKernels.h"
+#include "kernels/FilterThreadWorker.h"
 
 #include <QtTest>
 
@@ -52,7 +54,7 @@ QImage referenceGaussian(const QImage& src, float radius)
                 }
                 int ch[4];
                 for (int c = 0; c < 4; ++c)
-                    ch[c] = v[c] < 261120 ? v[c] >> 10 : 255;
+                    ch[c] = qMin((v[c] + 512) >> 10, 255);
                 const int a = ch[3];
                 reinterpret_cast<quint32*>(out.scanLine(y))[x] = (quint32(a) << 24) | (quint32(qMin(ch[2], a)) << 16) |
                                                                  (quint32(qMin(ch[1], a)) << 8) | quint32(qMin(ch[0], a));
@@ -61,6 +63,37 @@ QImage referenceGaussian(const QImage& src, float radius)
         return out;
     };
     return filter(filter(src, true), false);
+}
+
+// The Gaussian blur of sigma = radius / 3 over 2 * ceil(radius) + 1 taps in double precision,
+// edges repeated, for opaque grey pictures (one value per pixel, rounded at the end).
+QVector<int> doubleGaussian(const QVector<double>& in, int w, int h, double radius)
+{
+    const int e = int(std::ceil(radius));
+    const double sigma = radius / 3.0;
+    std::vector<double> g(size_t(2 * e + 1));
+    double total = 0;
+    for (int k = -e; k <= e; ++k)
+        total += g[size_t(k + e)] = std::exp(-double(k * k) / (2 * sigma * sigma));
+    for (double& v : g)
+        v /= total;
+    std::vector<double> mid(in.size());
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            double v = 0;
+            for (int k = -e; k <= e; ++k)
+                v += g[size_t(k + e)] * in[y * w + qBound(0, x + k, w - 1)];
+            mid[size_t(y * w + x)] = v;
+        }
+    QVector<int> out(in.size());
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            double v = 0;
+            for (int k = -e; k <= e; ++k)
+                v += g[size_t(k + e)] * mid[size_t(qBound(0, y + k, h - 1) * w + x)];
+            out[y * w + x] = int(std::lround(v));
+        }
+    return out;
 }
 
 QImage alpha8Row(const QVector<int>& values)
@@ -86,6 +119,8 @@ private slots:
     void gaussianWeights_data();
     void gaussianWeights();
     void gaussianWhite();
+    void gaussianKeepsLevels_data();
+    void gaussianKeepsLevels();
     void gaussianMatchesReference_data();
     void gaussianMatchesReference();
     void scaleCases();
@@ -212,8 +247,8 @@ void TestKernels::gaussianWeights_data()
 {
     QTest::addColumn<double>("radius");
     QTest::addColumn<QVector<int>>("weights");
-    QTest::newRow("radius 3") << 3.0 << QVector<int>{4, 55, 247, 408, 247, 55, 4};
-    QTest::newRow("radius 1") << 1.0 << QVector<int>{11, 1001, 11};
+    QTest::newRow("radius 3") << 3.0 << QVector<int>{5, 55, 248, 408, 248, 55, 5};
+    QTest::newRow("radius 1") << 1.0 << QVector<int>{11, 1002, 11};
     QTest::newRow("radius 0.5") << 0.5 << QVector<int>{0, 1024, 0};
 }
 
@@ -226,12 +261,56 @@ void TestKernels::gaussianWeights()
 
 void TestKernels::gaussianWhite()
 {
+    // The weights add up to 1024, so white stays white after each pass.
     const QImage white = solid(9, 7, 0xffffffffu);
     const QImage rows = runKernel(3, "GaussianBlur", white, {{"radius", 3.0}}, KernelWorker::RowsOnly);
-    QCOMPARE(px(rows, 4, 3), 0xfefefefeu);
+    QCOMPARE(px(rows, 4, 3), 0xffffffffu);
     const QImage both = runKernel(3, "GaussianBlur", white, {{"radius", 3.0}}, KernelWorker::RowsThenColumns);
-    QCOMPARE(px(both, 0, 0), 0xfdfdfdfdu);
-    QCOMPARE(px(both, 8, 6), 0xfdfdfdfdu);
+    QCOMPARE(both, white);
+}
+
+void TestKernels::gaussianKeepsLevels_data()
+{
+    QTest::addColumn<QString>("shape");
+    QTest::addColumn<double>("sigma");
+    for (double sigma : {2.0, 10.0, 50.0}) {
+        QTest::addRow("flat grey 128, sigma %g", sigma) << "flat" << sigma;
+        QTest::addRow("step edge across the rows, sigma %g", sigma) << "step" << sigma;
+        QTest::addRow("bright corner, sigma %g", sigma) << "corner" << sigma;
+    }
+}
+
+void TestKernels::gaussianKeepsLevels()
+{
+    QFETCH(QString, shape);
+    QFETCH(double, sigma);
+    const int w = int(sigma * 6) + 40, h = shape == "step" ? 9 : w;
+    QVector<double> levels(w * h);
+    QImage src(w, h, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            int v = 128;
+            if (shape == "step")
+                v = x < w / 2 ? 20 : 235;
+            else if (shape == "corner")
+                v = x < w / 2 && y < h / 2 ? 255 : 0;
+            levels[y * w + x] = v;
+            reinterpret_cast<quint32*>(src.scanLine(y))[x] = grey(v);
+        }
+    const QVector<int> expected = doubleGaussian(levels, w, h, sigma * 3);
+    for (bool integer : {true, false}) {
+        setGaussianIntegerPath(integer);
+        const QImage out = runKernel(3, "GaussianBlur", src, {{"radius", sigma * 3}}, KernelWorker::RowsThenColumns);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const quint32 p = px(out, x, y);
+                if (qAbs(qRed(p) - expected[y * w + x]) > 2 || qGreen(p) != qRed(p) || qAlpha(p) != 255)
+                    QFAIL(qPrintable(QString("(%1, %2): %3, expected %4").arg(x).arg(y).arg(qRed(p)).arg(expected[y * w + x])));
+                if (shape == "flat")
+                    QCOMPARE(p, grey(128));
+            }
+    }
+    setGaussianIntegerPath(true);
 }
 
 void TestKernels::gaussianMatchesReference_data()
@@ -597,8 +676,20 @@ void TestKernels::unknownKernelLeavesDestination()
 {
     const QImage dst = generatedPicture(9, 9, 2);
     QCOMPARE(runKernel(3, "NoSuchKernel", generatedPicture(9, 9), {}, KernelWorker::Rows, dst), dst);
-    // Registered without a body yet: also finishes without writing.
-    QCOMPARE(runKernel(3, "Swirl", generatedPicture(9, 9), {}, KernelWorker::Rows, dst), dst);
+    // A name registered without a body yet is known to the registry; its request ends every band,
+    // so the next request on the same controller runs normally.
+    FilterWorkerController controller(3);
+    FilterThreadWorkerController band(0, &controller);
+    QVERIFY(band.worker()->contains("Swirl"));
+    QVERIFY(!band.worker()->contains("NoSuchKernel"));
+    KernelWorker worker;
+    worker.setController(&controller);
+    worker.destination = dst;
+    worker.kernel = "Swirl";
+    worker.process(generatedPicture(9, 9), {}, 0, 100);
+    worker.kernel = "Lut";
+    const QImage grey = worker.process(solid(9, 9, 0xffc86432u), {{"grayscale", true}}, 0, 100);
+    QCOMPARE(px(grey, 8, 8), ::grey(124));
 }
 
 QTEST_GUILESS_MAIN(TestKernels)

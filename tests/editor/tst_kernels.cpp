@@ -125,6 +125,8 @@ private slots:
     void gaussianMatchesReference();
     void scaleCases();
     void scaleQtCases();
+    void scaleSamplers_data();
+    void scaleSamplers();
     void supersampleAndLanczos();
     void lutCases_data();
     void lutCases();
@@ -376,14 +378,108 @@ void TestKernels::scaleCases()
                              QSize(5, 3));
     QImage bilinear = runKernel(2, "Scale", grad, {}, KernelWorker::Rows, QImage(), QSize(5, 3));
     QCOMPARE(other, bilinear);
-    // Lanczos and bicubic on tiny pictures stay inside them.
-    const QImage tiny = generatedPicture(2, 2);
-    QCOMPARE(runKernel(1, "Scale", tiny, {{"interpolation", "lanczos"}}, KernelWorker::Rows, QImage(), QSize(5, 5))
-                 .size(),
-             QSize(5, 5));
-    QCOMPARE(runKernel(1, "Scale", tiny, {{"interpolation", "bicubic"}}, KernelWorker::Rows, QImage(), QSize(1, 1))
-                 .size(),
-             QSize(1, 1));
+    // Lanczos and bicubic on tiny pictures read only inside them; a flat one stays flat.
+    for (const char* sampler : {"lanczos", "bicubic"})
+        for (QSize size : {QSize(5, 5), QSize(1, 1)})
+            QCOMPARE(runKernel(1, "Scale", solid(2, 2, 0xff336699u), {{"interpolation", sampler}}, KernelWorker::Rows,
+                               QImage(), size),
+                     solid(size.width(), size.height(), 0xff336699u));
+}
+
+void TestKernels::scaleSamplers_data()
+{
+    QTest::addColumn<QString>("sampler");
+    QTest::addColumn<QSize>("from");
+    QTest::addColumn<QSize>("to");
+    QTest::newRow("bicubic enlarges") << "bicubic" << QSize(9, 7) << QSize(20, 15);
+    QTest::newRow("bicubic reduces") << "bicubic" << QSize(31, 23) << QSize(12, 9);
+    QTest::newRow("bicubic from 2 x 2") << "bicubic" << QSize(2, 2) << QSize(5, 5);
+    QTest::newRow("lanczos enlarges") << "lanczos" << QSize(9, 7) << QSize(20, 15);
+    QTest::newRow("lanczos reduces") << "lanczos" << QSize(61, 43) << QSize(17, 13);
+    QTest::newRow("lanczos wide band") << "lanczos" << QSize(300, 12) << QSize(97, 5);
+}
+
+// Opaque pixels against the samplers' formulas in double precision: Keys' cubic (a = -0.75) over
+// 4 x 4 taps with the edges repeated, and the order-2 Lanczos L(t) = sinc(t) sinc(t / 2) over the
+// 3 x 3 taps around the sample (checked where the window lies inside the picture).
+void TestKernels::scaleSamplers()
+{
+    QFETCH(QString, sampler);
+    QFETCH(QSize, from);
+    QFETCH(QSize, to);
+    QImage src(from, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < from.height(); ++y)
+        for (int x = 0; x < from.width(); ++x)
+            reinterpret_cast<quint32*>(src.scanLine(y))[x] =
+                0xff000000u | (quint32((x * 37 + y * 11) % 256) << 16) | (quint32((x * x + 3 * y) % 256) << 8) |
+                quint32(((x / 3 + y / 2) % 2) * 200 + 20);
+    const QImage out =
+        runKernel(3, "Scale", src, {{"interpolation", sampler}}, KernelWorker::Rows, QImage(), to);
+    const double rx = double(from.width()) / to.width(), ry = double(from.height()) / to.height();
+    const double ox = rx > 1 ? (rx - 1) / 2 : 0, oy = ry > 1 ? (ry - 1) / 2 : 0;
+    auto keys = [](double t) {
+        t = std::fabs(t);
+        const double a = -0.75;
+        if (t < 1)
+            return (a + 2) * t * t * t - (a + 3) * t * t + 1;
+        if (t < 2)
+            return a * t * t * t - 5 * a * t * t + 8 * a * t - 4 * a;
+        return 0.0;
+    };
+    auto lanczos = [](double t) {
+        if (t == 0)
+            return 1.0;
+        if (std::fabs(t) >= 2)
+            return 0.0;
+        const double u = M_PI * t;
+        return std::sin(u) / u * std::sin(u / 2) / (u / 2);
+    };
+    int checked = 0;
+    for (int y = 0; y < to.height(); ++y)
+        for (int x = 0; x < to.width(); ++x) {
+            const double sx = float(x * rx + ox), sy = float(y * ry + oy);
+            const int bx = int(std::floor(sx)), by = int(std::floor(sy));
+            std::vector<int> cols, rows;
+            std::vector<double> wx, wy;
+            if (sampler == "bicubic") {
+                for (int k = -1; k <= 2; ++k) {
+                    cols.push_back(qBound(0, bx + k, from.width() - 1));
+                    rows.push_back(qBound(0, by + k, from.height() - 1));
+                    wx.push_back(keys(sx - (bx + k)));
+                    wy.push_back(keys(sy - (by + k)));
+                }
+            } else {
+                if (sx < 1 || sy < 1 || bx + 2 >= from.width() || by + 2 >= from.height())
+                    continue;
+                for (int k = -1; k <= 1; ++k) {
+                    cols.push_back(bx + k);
+                    rows.push_back(by + k);
+                    wx.push_back(lanczos(sx - (bx + k)));
+                    wy.push_back(lanczos(sy - (by + k)));
+                }
+            }
+            double sumX = 0, sumY = 0;
+            for (double w : wx)
+                sumX += w;
+            for (double w : wy)
+                sumY += w;
+            const quint32 got = px(out, x, y);
+            for (int c = 0; c < 3; ++c) {
+                double v = 0;
+                for (size_t j = 0; j < rows.size(); ++j)
+                    for (size_t i = 0; i < cols.size(); ++i)
+                        v += wx[i] * wy[j] * int((px(src, cols[i], rows[j]) >> (8 * c)) & 0xff);
+                if (sampler == "lanczos")
+                    v /= sumX * sumY;
+                const int expected = int(std::lround(qBound(0.0, v, 255.0)));
+                const int value = int((got >> (8 * c)) & 0xff);
+                if (qAbs(value - expected) > 2)
+                    QFAIL(qPrintable(QString("(%1, %2) channel %3: %4, expected %5").arg(x).arg(y).arg(c).arg(value).arg(expected)));
+            }
+            QCOMPARE(int(got >> 24), 255);
+            ++checked;
+        }
+    QVERIFY(checked >= to.width() * to.height() / 3);
 }
 
 void TestKernels::scaleQtCases()

@@ -578,6 +578,19 @@ __attribute__((target("avx2"))) inline void finishLanes(__m256i lo, __m256i hi, 
     }
 }
 
+// The same for the finished pixels, written past the cache: they are not read again here.
+__attribute__((target("avx2"))) inline void finishLanesStreamed(__m256i lo, __m256i hi, uchar* line8, int at)
+{
+    const __m256i half = _mm256_set1_epi32(512);
+    lo = _mm256_srai_epi32(_mm256_add_epi32(lo, half), 10);
+    hi = _mm256_srai_epi32(_mm256_add_epi32(hi, half), 10);
+    __m256i v = _mm256_min_epi16(_mm256_packs_epi32(lo, hi), _mm256_set1_epi16(255));
+    const __m256i alpha = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(v, 0xff), 0xff);
+    v = _mm256_min_epi16(v, alpha);
+    const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(v, v), 0x08);
+    _mm_stream_si128(reinterpret_cast<__m128i*>(line8 + at), _mm256_castsi256_si128(bytes));
+}
+
 // The window sum, rounded and packed in registers, 16 lanes (4 pixels) at a time; writes either
 // a 16-bit line or the 8-bit output. The tail goes through the portable form.
 template <typename In>
@@ -609,6 +622,8 @@ __attribute__((target("avx2"))) void windowPackAvx2(const In* const* p, int e, c
     const In* centre = p[e];
     const __m256i lastWeight =
         _mm256_set1_epi32(int((quint32(w[e]) << 16) | quint32((odd ? w[e - 1] : 0) & 0xffff)));
+    // Output rows whose blocks are 16-byte aligned go past the cache.
+    const bool streamed = line8 && !line16 && (reinterpret_cast<quintptr>(line8) & 15) == 0;
     int i = 0;
     // Two blocks of 16 lanes at once share the pointer and weight loads.
     for (; hoisted && i + 32 <= count; i += 32) {
@@ -638,8 +653,13 @@ __attribute__((target("avx2"))) void windowPackAvx2(const In* const* p, int e, c
         hi0 = _mm256_add_epi32(hi0, _mm256_madd_epi16(_mm256_unpackhi_epi16(a0, c0), lastWeight));
         lo1 = _mm256_add_epi32(lo1, _mm256_madd_epi16(_mm256_unpacklo_epi16(a1, c1), lastWeight));
         hi1 = _mm256_add_epi32(hi1, _mm256_madd_epi16(_mm256_unpackhi_epi16(a1, c1), lastWeight));
-        finishLanes(lo0, hi0, line16, line8, i);
-        finishLanes(lo1, hi1, line16, line8, i + 16);
+        if (streamed) {
+            finishLanesStreamed(lo0, hi0, line8, i);
+            finishLanesStreamed(lo1, hi1, line8, i + 16);
+        } else {
+            finishLanes(lo0, hi0, line16, line8, i);
+            finishLanes(lo1, hi1, line16, line8, i + 16);
+        }
     }
     for (; i + 16 <= count; i += 16) {
         __m256i lo = _mm256_setzero_si256();
@@ -674,6 +694,76 @@ __attribute__((target("avx2"))) void windowPackAvx2(const In* const* p, int e, c
         packSums(tail, (count - i) / 4, line16 ? line16 + i : nullptr, line8 ? line8 + i : nullptr);
     }
 }
+// The window sum for taps at a fixed distance from each other (the next pixel of a row, or the
+// next row of the ring), with the tap count known when compiled: the tap addresses are a base
+// and a stride, and the loops unroll. Writes one or two 8-bit lines.
+template <int E>
+__attribute__((target("avx2"))) void windowStridedAvx2(const uchar* base, qsizetype stride, const int* w, int count,
+                                                       uchar* out, uchar* copy, bool streamed)
+{
+    __m256i weight[E / 2 + 1];
+    for (int m = 0; m < E / 2; ++m)
+        weight[m] = _mm256_set1_epi32(int((quint32(w[2 * m + 1]) << 16) | quint32(w[2 * m] & 0xffff)));
+    const bool odd = E % 2 != 0;
+    const __m256i lastWeight =
+        _mm256_set1_epi32(int((quint32(w[E]) << 16) | quint32((odd ? w[E - 1] : 0) & 0xffff)));
+    auto at = [&](int j) { return base + qsizetype(j) * stride; };
+    int i = 0;
+    for (; i + 16 <= count; i += 16) {
+        __m256i lo = _mm256_setzero_si256();
+        __m256i hi = _mm256_setzero_si256();
+        for (int m = 0; m < E / 2; ++m) {
+            const int j = 2 * m;
+            const __m256i a = _mm256_add_epi16(load(at(j) + i), load(at(2 * E - j) + i));
+            const __m256i b = _mm256_add_epi16(load(at(j + 1) + i), load(at(2 * E - j - 1) + i));
+            lo = _mm256_add_epi32(lo, _mm256_madd_epi16(_mm256_unpacklo_epi16(a, b), weight[m]));
+            hi = _mm256_add_epi32(hi, _mm256_madd_epi16(_mm256_unpackhi_epi16(a, b), weight[m]));
+        }
+        const __m256i a = odd ? _mm256_add_epi16(load(at(E - 1) + i), load(at(E + 1) + i)) : _mm256_setzero_si256();
+        const __m256i c = load(at(E) + i);
+        lo = _mm256_add_epi32(lo, _mm256_madd_epi16(_mm256_unpacklo_epi16(a, c), lastWeight));
+        hi = _mm256_add_epi32(hi, _mm256_madd_epi16(_mm256_unpackhi_epi16(a, c), lastWeight));
+        if (streamed) {
+            finishLanesStreamed(lo, hi, out, i);
+        } else {
+            finishLanes(lo, hi, nullptr, out, i);
+            if (copy)
+                std::memcpy(copy + i, out + i, 16);
+        }
+    }
+    if (i < count) {
+        const uchar* p[2 * E + 1];
+        for (int j = 0; j <= 2 * E; ++j)
+            p[j] = at(j) + i;
+        int tail[16];
+        windowSumPortable(p, E, w, count - i, tail);
+        packSums(tail, (count - i) / 4, nullptr, out + i);
+        if (copy)
+            std::memcpy(copy + i, out + i, size_t(count - i));
+    }
+}
+
+// Runs the strided form for the tap counts it is compiled for; false for others.
+bool windowStrided(int e, const uchar* base, qsizetype stride, const int* w, int count, uchar* out, uchar* copy,
+                   bool streamed)
+{
+    switch (e) {
+    case 1: windowStridedAvx2<1>(base, stride, w, count, out, copy, streamed); return true;
+    case 2: windowStridedAvx2<2>(base, stride, w, count, out, copy, streamed); return true;
+    case 3: windowStridedAvx2<3>(base, stride, w, count, out, copy, streamed); return true;
+    case 4: windowStridedAvx2<4>(base, stride, w, count, out, copy, streamed); return true;
+    case 5: windowStridedAvx2<5>(base, stride, w, count, out, copy, streamed); return true;
+    case 6: windowStridedAvx2<6>(base, stride, w, count, out, copy, streamed); return true;
+    case 7: windowStridedAvx2<7>(base, stride, w, count, out, copy, streamed); return true;
+    case 8: windowStridedAvx2<8>(base, stride, w, count, out, copy, streamed); return true;
+    default: return false;
+    }
+}
+#else
+bool windowStrided(int, const uchar*, qsizetype, const int*, int, uchar*, uchar*, bool)
+{
+    return false;
+}
 #endif
 
 // Filters lanes count of window p into a 16-bit line or the 8-bit output; sums (count ints)
@@ -703,19 +793,23 @@ void gaussianBothPasses(const Settings& s, int start, int end, int width, int he
                         qsizetype srcStride, uchar* dst, qsizetype dstStride, FilterThreadWorker* worker)
 {
     // The band goes down in strips of columns narrow enough for the ring (of 8-bit rows: the row
-    // pass results are whole levels) to stay in the first-level cache; each strip's row pass
-    // reads e real pixels beyond its sides, straight from the source away from its edges.
+    // pass results are whole levels) to stay in the second-level cache, and wide enough for the
+    // memory to stream; each strip's row pass reads e real pixels beyond its sides, straight
+    // from the source away from the picture's edges.
     const int e = s.e;
     const int taps = 2 * e + 1;
-    const int stripWidth = std::min(width, std::clamp(24576 / (taps * 4), 64, 512));
+    const int stripWidth = std::min(width, std::clamp(106496 / (taps * 4), 64, 2048));
     const int lanesMax = stripWidth * 4;
     const bool useVector = useIntegerPath();
-    std::vector<uchar> ring(size_t(taps) * lanesMax);
+    // Each ring row is kept twice, taps rows apart, so the window of any row away from the
+    // picture's top and bottom is 2e + 1 rows in a row at one stride.
+    std::vector<uchar> ring(size_t(2 * taps) * lanesMax);
     std::vector<uchar> padded(size_t(stripWidth + 2 * e) * 4);
     std::vector<int> sums(static_cast<size_t>(lanesMax));
     std::vector<const uchar*> window(static_cast<size_t>(taps));
     std::vector<const uchar*> rowWindow(static_cast<size_t>(taps));
     auto slot = [&](int y) { return ring.data() + qsizetype(y % taps) * lanesMax; };
+    auto slotCopy = [&](int y) { return ring.data() + qsizetype(y % taps + taps) * lanesMax; };
     const int strips = (width + stripWidth - 1) / stripWidth;
     const qint64 rows = end - start;
     qint64 reported = 0;
@@ -729,8 +823,10 @@ void gaussianBothPasses(const Settings& s, int start, int end, int width, int he
         const bool inside = inFirst == 0 && inLast == w + 2 * e;
         auto filterRow = [&](int y) {
             const uchar* line = src + y * srcStride;
-            const uchar* base = line + qsizetype(x0 - e) * 4;
-            if (!inside) {
+            const uchar* base = padded.data();
+            if (inside) {
+                base = line + qsizetype(x0 - e) * 4;
+            } else {
                 // The picture's end pixels repeated outward.
                 for (int j = 0; j < inFirst; ++j)
                     std::memcpy(padded.data() + qsizetype(j) * 4, line, 4);
@@ -738,23 +834,37 @@ void gaussianBothPasses(const Settings& s, int start, int end, int width, int he
                             size_t(inLast - inFirst) * 4);
                 for (int j = inLast; j < w + 2 * e; ++j)
                     std::memcpy(padded.data() + qsizetype(j) * 4, line + qsizetype(width - 1) * 4, 4);
-                base = padded.data();
             }
-            for (int j = 0; j < taps; ++j)
-                rowWindow[size_t(j)] = base + qsizetype(j) * 4;
-            windowPack(useVector, rowWindow.data(), e, s.weights.data(), lanes, nullptr, slot(y), sums.data());
+            // The next row of the strip is a long stride away: ask for it while this one is summed.
+            if (y + 1 < height) {
+                const uchar* ahead = src + (y + 1) * srcStride + qsizetype(x0) * 4;
+                for (int b = 0; b < lanes; b += 64)
+                    __builtin_prefetch(ahead + b);
+            }
+            if (!useVector || !windowStrided(e, base, 4, s.weights.data(), lanes, slot(y), slotCopy(y), false)) {
+                for (int j = 0; j < taps; ++j)
+                    rowWindow[size_t(j)] = base + qsizetype(j) * 4;
+                windowPack(useVector, rowWindow.data(), e, s.weights.data(), lanes, nullptr, slot(y), sums.data());
+                std::memcpy(slotCopy(y), slot(y), size_t(lanes));
+            }
         };
         int next = std::max(0, start - e); // the next source row to filter into the ring
         for (int y = start; y < end; ++y) {
             const int last = std::min(height - 1, y + e);
             for (; next <= last; ++next)
                 filterRow(next);
-            for (int j = 0; j < taps; ++j)
-                window[size_t(j)] = slot(std::clamp(y - e + j, 0, height - 1));
             uchar* out = dst + y * dstStride + qsizetype(x0) * 4;
-            if (!s.sharpen) {
+            const bool interior = y - e >= 0 && y + e < height;
+            const bool streamed = (reinterpret_cast<quintptr>(out) & 15) == 0;
+            if (!s.sharpen && useVector && interior &&
+                windowStrided(e, slot(y - e), lanesMax, s.weights.data(), lanes, out, nullptr, streamed)) {
+            } else if (!s.sharpen) {
+                for (int j = 0; j < taps; ++j)
+                    window[size_t(j)] = slot(std::clamp(y - e + j, 0, height - 1));
                 windowPack(useVector, window.data(), e, s.weights.data(), lanes, nullptr, out, sums.data());
             } else {
+                for (int j = 0; j < taps; ++j)
+                    window[size_t(j)] = slot(std::clamp(y - e + j, 0, height - 1));
                 windowSumPortable(window.data(), e, s.weights.data(), lanes, sums.data());
                 const uchar* so = src + y * srcStride + qsizetype(x0) * 4;
                 for (int x = 0; x < w; ++x)
@@ -768,6 +878,10 @@ void gaussianBothPasses(const Settings& s, int start, int end, int width, int he
             }
         }
     }
+#if defined(__SSE2__)
+    // The streamed stores are seen by other threads once fenced.
+    _mm_sfence();
+#endif
 }
 
 void runSeparable(Family family, FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorker* worker)

@@ -326,6 +326,9 @@ void TestKernels::gaussianMatchesReference_data()
         QTest::addRow("radius 1, %s", form) << 1.0 << integer << QSize(37, 300);
         QTest::addRow("radius 30, %s", form) << 30.0 << integer << QSize(53, 41);
         QTest::addRow("fractional radius, %s", form) << 7.4 << integer << QSize(150, 97);
+        // Wide enough to be done in several strips of columns, some away from both edges.
+        QTest::addRow("several strips, radius 6, %s", form) << 6.0 << integer << QSize(4300, 17);
+        QTest::addRow("several strips, radius 30, %s", form) << 30.0 << integer << QSize(1000, 70);
     }
     // Flat integer weights: the incremental form is taken; it must give the same pixels.
     QTest::newRow("radius 150, wider than the picture") << 150.0 << true << QSize(53, 41);

@@ -578,19 +578,6 @@ __attribute__((target("avx2"))) inline void finishLanes(__m256i lo, __m256i hi, 
     }
 }
 
-// The same for the finished pixels, written past the cache: they are not read again here.
-__attribute__((target("avx2"))) inline void finishLanesStreamed(__m256i lo, __m256i hi, uchar* line8, int at)
-{
-    const __m256i half = _mm256_set1_epi32(512);
-    lo = _mm256_srai_epi32(_mm256_add_epi32(lo, half), 10);
-    hi = _mm256_srai_epi32(_mm256_add_epi32(hi, half), 10);
-    __m256i v = _mm256_min_epi16(_mm256_packs_epi32(lo, hi), _mm256_set1_epi16(255));
-    const __m256i alpha = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(v, 0xff), 0xff);
-    v = _mm256_min_epi16(v, alpha);
-    const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(v, v), 0x08);
-    _mm_stream_si128(reinterpret_cast<__m128i*>(line8 + at), _mm256_castsi256_si128(bytes));
-}
-
 // The window sum, rounded and packed in registers, 16 lanes (4 pixels) at a time; writes either
 // a 16-bit line or the 8-bit output. The tail goes through the portable form.
 template <typename In>
@@ -622,8 +609,6 @@ __attribute__((target("avx2"))) void windowPackAvx2(const In* const* p, int e, c
     const In* centre = p[e];
     const __m256i lastWeight =
         _mm256_set1_epi32(int((quint32(w[e]) << 16) | quint32((odd ? w[e - 1] : 0) & 0xffff)));
-    // Output rows whose blocks are 16-byte aligned go past the cache.
-    const bool streamed = line8 && !line16 && (reinterpret_cast<quintptr>(line8) & 15) == 0;
     int i = 0;
     // Two blocks of 16 lanes at once share the pointer and weight loads.
     for (; hoisted && i + 32 <= count; i += 32) {
@@ -653,13 +638,8 @@ __attribute__((target("avx2"))) void windowPackAvx2(const In* const* p, int e, c
         hi0 = _mm256_add_epi32(hi0, _mm256_madd_epi16(_mm256_unpackhi_epi16(a0, c0), lastWeight));
         lo1 = _mm256_add_epi32(lo1, _mm256_madd_epi16(_mm256_unpacklo_epi16(a1, c1), lastWeight));
         hi1 = _mm256_add_epi32(hi1, _mm256_madd_epi16(_mm256_unpackhi_epi16(a1, c1), lastWeight));
-        if (streamed) {
-            finishLanesStreamed(lo0, hi0, line8, i);
-            finishLanesStreamed(lo1, hi1, line8, i + 16);
-        } else {
-            finishLanes(lo0, hi0, line16, line8, i);
-            finishLanes(lo1, hi1, line16, line8, i + 16);
-        }
+        finishLanes(lo0, hi0, line16, line8, i);
+        finishLanes(lo1, hi1, line16, line8, i + 16);
     }
     for (; i + 16 <= count; i += 16) {
         __m256i lo = _mm256_setzero_si256();
@@ -696,10 +676,10 @@ __attribute__((target("avx2"))) void windowPackAvx2(const In* const* p, int e, c
 }
 // The window sum for taps at a fixed distance from each other (the next pixel of a row, or the
 // next row of the ring), with the tap count known when compiled: the tap addresses are a base
-// and a stride, and the loops unroll. Writes one or two 8-bit lines.
+// and a stride, and the loops unroll. Writes the 8-bit line out and, when given, its copy.
 template <int E>
 __attribute__((target("avx2"))) void windowStridedAvx2(const uchar* base, qsizetype stride, const int* w, int count,
-                                                       uchar* out, uchar* copy, bool streamed)
+                                                       uchar* out, uchar* copy)
 {
     __m256i weight[E / 2 + 1];
     for (int m = 0; m < E / 2; ++m)
@@ -723,13 +703,9 @@ __attribute__((target("avx2"))) void windowStridedAvx2(const uchar* base, qsizet
         const __m256i c = load(at(E) + i);
         lo = _mm256_add_epi32(lo, _mm256_madd_epi16(_mm256_unpacklo_epi16(a, c), lastWeight));
         hi = _mm256_add_epi32(hi, _mm256_madd_epi16(_mm256_unpackhi_epi16(a, c), lastWeight));
-        if (streamed) {
-            finishLanesStreamed(lo, hi, out, i);
-        } else {
-            finishLanes(lo, hi, nullptr, out, i);
-            if (copy)
-                std::memcpy(copy + i, out + i, 16);
-        }
+        finishLanes(lo, hi, nullptr, out, i);
+        if (copy)
+            std::memcpy(copy + i, out + i, 16);
     }
     if (i < count) {
         const uchar* p[2 * E + 1];
@@ -744,23 +720,22 @@ __attribute__((target("avx2"))) void windowStridedAvx2(const uchar* base, qsizet
 }
 
 // Runs the strided form for the tap counts it is compiled for; false for others.
-bool windowStrided(int e, const uchar* base, qsizetype stride, const int* w, int count, uchar* out, uchar* copy,
-                   bool streamed)
+bool windowStrided(int e, const uchar* base, qsizetype stride, const int* w, int count, uchar* out, uchar* copy)
 {
     switch (e) {
-    case 1: windowStridedAvx2<1>(base, stride, w, count, out, copy, streamed); return true;
-    case 2: windowStridedAvx2<2>(base, stride, w, count, out, copy, streamed); return true;
-    case 3: windowStridedAvx2<3>(base, stride, w, count, out, copy, streamed); return true;
-    case 4: windowStridedAvx2<4>(base, stride, w, count, out, copy, streamed); return true;
-    case 5: windowStridedAvx2<5>(base, stride, w, count, out, copy, streamed); return true;
-    case 6: windowStridedAvx2<6>(base, stride, w, count, out, copy, streamed); return true;
-    case 7: windowStridedAvx2<7>(base, stride, w, count, out, copy, streamed); return true;
-    case 8: windowStridedAvx2<8>(base, stride, w, count, out, copy, streamed); return true;
+    case 1: windowStridedAvx2<1>(base, stride, w, count, out, copy); return true;
+    case 2: windowStridedAvx2<2>(base, stride, w, count, out, copy); return true;
+    case 3: windowStridedAvx2<3>(base, stride, w, count, out, copy); return true;
+    case 4: windowStridedAvx2<4>(base, stride, w, count, out, copy); return true;
+    case 5: windowStridedAvx2<5>(base, stride, w, count, out, copy); return true;
+    case 6: windowStridedAvx2<6>(base, stride, w, count, out, copy); return true;
+    case 7: windowStridedAvx2<7>(base, stride, w, count, out, copy); return true;
+    case 8: windowStridedAvx2<8>(base, stride, w, count, out, copy); return true;
     default: return false;
     }
 }
 #else
-bool windowStrided(int, const uchar*, qsizetype, const int*, int, uchar*, uchar*, bool)
+bool windowStrided(int, const uchar*, qsizetype, const int*, int, uchar*, uchar*)
 {
     return false;
 }
@@ -841,7 +816,7 @@ void gaussianBothPasses(const Settings& s, int start, int end, int width, int he
                 for (int b = 0; b < lanes; b += 64)
                     __builtin_prefetch(ahead + b);
             }
-            if (!useVector || !windowStrided(e, base, 4, s.weights.data(), lanes, slot(y), slotCopy(y), false)) {
+            if (!useVector || !windowStrided(e, base, 4, s.weights.data(), lanes, slot(y), slotCopy(y))) {
                 for (int j = 0; j < taps; ++j)
                     rowWindow[size_t(j)] = base + qsizetype(j) * 4;
                 windowPack(useVector, rowWindow.data(), e, s.weights.data(), lanes, nullptr, slot(y), sums.data());
@@ -855,9 +830,8 @@ void gaussianBothPasses(const Settings& s, int start, int end, int width, int he
                 filterRow(next);
             uchar* out = dst + y * dstStride + qsizetype(x0) * 4;
             const bool interior = y - e >= 0 && y + e < height;
-            const bool streamed = (reinterpret_cast<quintptr>(out) & 15) == 0;
             if (!s.sharpen && useVector && interior &&
-                windowStrided(e, slot(y - e), lanesMax, s.weights.data(), lanes, out, nullptr, streamed)) {
+                windowStrided(e, slot(y - e), lanesMax, s.weights.data(), lanes, out, nullptr)) {
             } else if (!s.sharpen) {
                 for (int j = 0; j < taps; ++j)
                     window[size_t(j)] = slot(std::clamp(y - e + j, 0, height - 1));
@@ -878,10 +852,6 @@ void gaussianBothPasses(const Settings& s, int start, int end, int width, int he
             }
         }
     }
-#if defined(__SSE2__)
-    // The streamed stores are seen by other threads once fenced.
-    _mm_sfence();
-#endif
 }
 
 void runSeparable(Family family, FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorker* worker)

@@ -9,11 +9,13 @@
 
 #include <QBuffer>
 #include <QFile>
+
 #include <QImageReader>
 #include <QXmlStreamReader>
 
 #include <zlib.h>
 
+#include <climits>
 #include <cmath>
 
 namespace {
@@ -286,10 +288,25 @@ void FilePreviewLoader::load(const QString& path, uint maxPixels)
         type = Psd;
 
     if (type == Jpeg) {
-        readJpegSegments(&file);
-        const QImage embedded = embeddedThumbnail(&file);
-        if (!file.seek(0))
+        // Read from the mapped file, as Image::load does: the decoder takes the bytes in place
+        // instead of through small buffered reads. The device is the fallback.
+        const qint64 fileSize = file.size();
+        uchar* mapped = fileSize > 0 && fileSize < qint64(INT_MAX) ? file.map(0, fileSize) : nullptr;
+        QBuffer memory;
+        QIODevice* device = &file;
+        if (mapped) {
+            memory.setData(QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), int(fileSize)));
+            if (memory.open(QIODevice::ReadOnly))
+                device = &memory;
+        }
+        readJpegSegments(device);
+        const QImage embedded = embeddedThumbnail(device);
+        if (!device->seek(0)) {
+            memory.close();
+            if (mapped)
+                file.unmap(mapped);
             return;
+        }
         if (!embedded.isNull()) {
             // The camera's own thumbnail saves decoding the picture; the full size still comes
             // from the picture's header.
@@ -302,10 +319,13 @@ void FilePreviewLoader::load(const QString& path, uint maxPixels)
         if (!m_usedEmbedded) {
             QSize full(0, 0);
             QImage picture;
-            if (IMG::readJpeg(&file, QSize(), maxPixels, &full, &picture, 1))
+            if (IMG::readJpeg(device, QSize(), maxPixels, &full, &picture, 1))
                 m_image = picture;
             m_size = full;
         }
+        memory.close();
+        if (mapped)
+            file.unmap(mapped);
         m_imageCount = 1;
     } else {
         if (type == Tiff) {

@@ -114,7 +114,7 @@ def main():
     for w, h in ((1, 4000), (4000, 1), (65535, 1)):
         write('image_bytes', 'png-%dx%d.png' % (w, h), png(w, h))
     write('image_bytes', 'svg-zero-size.svg',
-          b"<svg xmlns='http://www.w3.org/2000/svg' width='0' height='0'><rect width='5' height='5'/></svg>")
+          b"<svg xmlns='http://www.w3.org/2000/svg' width='0' height='0'/>")
 
     # Typed JSON numbers outside the range of the type they fill, and a gradient value.
     typed = {

@@ -133,6 +133,12 @@ bool syncIccProfile(QByteArray& bytes, const QByteArray& profile)
     }
 }
 
+bool heifContent(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && HEIF::isHeifData(file.read(64));
+}
+
 bool readWholeFile(const QString& path, QByteArray& bytes)
 {
     QFile file(path);
@@ -271,12 +277,12 @@ void MetadataFiles::load(Exif& exif, const QString& path)
         return;
     }
     initExiv2();
-    if (!Exiv2::enableBMFF(true) && formatOfFile(path) == QLatin1String("raw.heif")
-        && loadHeif(exif, path))
+    // HEIF by name or, as the image value decodes it, by content.
+    const bool heif = formatOfFile(path) == QLatin1String("raw.heif") || heifContent(path);
+    if (!Exiv2::enableBMFF(true) && heif && loadHeif(exif, path))
         return;
 
     ExifPrivate* d = exif.d_func();
-    const bool heif = formatOfFile(path) == QLatin1String("raw.heif");
     QMutexLocker lock(&metadataLock());
     Exiv2::Image::AutoPtr image;
     try {

@@ -3,7 +3,10 @@
 one that a reader once mishandled. The fuzz replay runs them; the reader tests read some of
 them back. Run from anywhere: python3 scripts/gen_reader_inputs.py"""
 import os
+import shutil
 import struct
+import subprocess
+import tempfile
 import zlib
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'tests', 'fuzz-inputs')
@@ -78,6 +81,22 @@ def gps(lat, lon, lat_ref=b'N\0', lon_ref=b'E\0'):
     return [(1, ASCII, lat_ref), (2,) + lat, (3, ASCII, lon_ref), (4,) + lon]
 
 
+def heif_encoded(picture, suffix):
+    """The picture encoded by libheif's encoder tool, or None without it."""
+    encoder = shutil.which('heif-enc')
+    if not encoder:
+        return None
+    with tempfile.TemporaryDirectory() as folder:
+        source = os.path.join(folder, 'in.png')
+        target = os.path.join(folder, 'out' + suffix)
+        with open(source, 'wb') as f:
+            f.write(picture)
+        if subprocess.run([encoder, '-q', '50', source, '-o', target], capture_output=True).returncode != 0:
+            return None
+        with open(target, 'rb') as f:
+            return f.read()
+
+
 def main():
     # An animated cursor whose last LIST chunk claims more bytes than the file has.
     anih = struct.pack('<9I', 36, 1, 1, 1, 1, 32, 1, 10, 1)
@@ -113,6 +132,11 @@ def main():
     # Pictures of extreme shape and an SVG without area.
     for w, h in ((1, 4000), (4000, 1), (65535, 1)):
         write('image_bytes', 'png-%dx%d.png' % (w, h), png(w, h))
+    # HEIC and AVIF, which reach the HEIF reader by content only when given as bytes.
+    for suffix in ('.heic', '.avif'):
+        encoded = heif_encoded(png(8, 8), suffix)
+        if encoded:
+            write('image_bytes', 'heif-8x8' + suffix, encoded)
     write('image_bytes', 'svg-zero-size.svg',
           b"<svg xmlns='http://www.w3.org/2000/svg' width='0' height='0'/>")
 

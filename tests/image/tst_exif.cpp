@@ -773,7 +773,7 @@ private slots:
         QTest::addColumn<float>("longitude");
         QTest::addColumn<QString>("text");
         QTest::newRow("seconds carry into the minutes") << 48.85f << -2.35f << QString::fromUtf8("48°51′0.0″N, 2°21′0.0″W");
-        QTest::newRow("minutes carry into the degrees") << -48.999999f << 0.0f << QString::fromUtf8("49°0′0.0″S, 0°0′0.0″E");
+        QTest::newRow("minutes carry into the degrees") << -48.99999f << 0.0f << QString::fromUtf8("49°0′0.0″S, 0°0′0.0″E");
         QTest::newRow("2^31 degrees") << 2147483648.0f << 0.0f << QString();
         QTest::newRow("longitude beyond 180") << 0.0f << 180.5f << QString();
         QTest::newRow("not a number") << std::nanf("") << 0.0f << QString();

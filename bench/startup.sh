@@ -24,13 +24,21 @@ for program in "$@"; do
   programs+=("$(cd "$(dirname "$program")" && pwd)/$(basename "$program")")
 done
 
-# Run the measuring loop inside one Xvfb server.
-if [ -z "${DMX_STARTUP_INNER:-}" ]; then
-  for tool in xvfb-run xwininfo; do
-    command -v "$tool" >/dev/null || { echo "startup.sh: $tool is missing (scripts/install-deps)" >&2; exit 1; }
-  done
-  DMX_STARTUP_INNER=1 DMX_STARTUP_RUNS=$runs exec xvfb-run -a -s "-screen 0 1600x1000x24" "$0" "${programs[@]}"
-fi
+# One private Xvfb server for all runs; it picks a free display number itself.
+for tool in Xvfb xwininfo; do
+  command -v "$tool" >/dev/null || { echo "startup.sh: $tool is missing (scripts/install-deps)" >&2; exit 1; }
+done
+xdir=$(mktemp -d "${TMPDIR:-/tmp}/dmxxvfb.XXXXXX")
+Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$xdir/display" 2>"$xdir/log" &
+xpid=$!
+trap 'kill "$xpid" 2>/dev/null; wait "$xpid" 2>/dev/null; rm -rf "$xdir"' EXIT
+for _ in $(seq 1 500); do
+  [ -s "$xdir/display" ] && break
+  kill -0 "$xpid" 2>/dev/null || { cat "$xdir/log" >&2; exit 1; }
+  sleep 0.01
+done
+export DISPLAY=":$(head -n 1 "$xdir/display")"
+unset XAUTHORITY WAYLAND_DISPLAY
 
 now_ns() { date +%s%N; }
 
@@ -48,7 +56,7 @@ one_run() {
   start=$(now_ns)
   HOME="$profile/home" XDG_CONFIG_HOME="$profile/config" XDG_DATA_HOME="$profile/data" \
     XDG_CACHE_HOME="$profile/cache" XDG_RUNTIME_DIR="$profile/runtime" \
-    "$program" >/dev/null 2>&1 &
+    "$program" >"$profile/output" 2>&1 &
   pid=$!
   end=""
   for _ in $(seq 1 2000); do
@@ -66,21 +74,37 @@ one_run() {
   # The server drops the window when it notices the client is gone; the next run must not
   # find this one.
   for _ in $(seq 1 100); do mapped || break; sleep 0.01; done
+  if [ -z "$end" ]; then
+    echo "startup.sh: $program said:" >&2
+    tail -n 20 "$profile/output" >&2
+    cat "$profile"/home/Documents/*.dmp 2>/dev/null | head -n 40 >&2 || true
+    rm -rf "$profile"
+    return 1
+  fi
   rm -rf "$profile"
-  [ -n "$end" ] || return 1
   echo $((end - start))
+}
+
+# A start that could not reach the server (it happens under heavy load) is tried again, up
+# to three times; only starts that showed their window are counted.
+timed_run() {
+  local attempt
+  for attempt in 1 2 3; do
+    one_run "$1" && return 0
+  done
+  return 1
 }
 
 for program in "${programs[@]}"; do
   for _ in 1 2; do
-    one_run "$program" >/dev/null || { echo "startup.sh: $program: the window never appeared" >&2; exit 1; }
+    timed_run "$program" >/dev/null || { echo "startup.sh: $program: the window never appeared" >&2; exit 1; }
   done
 done
 
 declare -A times
 for i in $(seq 1 "$runs"); do
   for program in "${programs[@]}"; do
-    t=$(one_run "$program") || { echo "startup.sh: $program run $i: the window never appeared" >&2; exit 1; }
+    t=$(timed_run "$program") || { echo "startup.sh: $program run $i: the window never appeared" >&2; exit 1; }
     times[$program]="${times[$program]:-} $t"
     awk -v t="$t" -v i="$i" -v p="$program" 'BEGIN { printf "startup run %d %s: %.3f s\n", i, p, t / 1e9 }'
   done
@@ -90,7 +114,7 @@ medians=()
 for program in "${programs[@]}"; do
   m=$(printf '%s\n' ${times[$program]} | sort -n | awk '
     { v[NR] = $1 }
-    END { printf "%d %d %d %d\n", (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2, NR, v[1], v[NR] }')
+    END { printf "%.0f %d %.0f %.0f\n", (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2, NR, v[1], v[NR] }')
   read -r median count low high <<<"$m"
   medians+=("$median")
   awk -v m="$median" -v n="$count" -v lo="$low" -v hi="$high" -v p="$program" 'BEGIN {

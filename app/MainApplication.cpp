@@ -8,6 +8,7 @@
 #include "encode/ImageEncoder.h"
 #include "fs/RootDir.h"
 #include "heif/HeifRoutes.h"
+#include "page/EditorWidget.h"
 #include "project/ProjectImage.h"
 #include "project/ProjectPartJournal.h"
 #include "shell/AppLog.h"
@@ -152,7 +153,8 @@ bool MainApplication::event(QEvent* e)
     m_extensionWindow->show();
     if (m_mainWindow && m_mainWindow->isVisible())
         m_mainWindow->showMinimized();
-    m_extensionWindow->setProperty("_fromExternalEditFolder", kind == 2);
+    if (auto* editor = qobject_cast<EditorWidget*>(m_extensionWindow->extensionEditor()))
+        editor->setFromExternalEditFolder(kind == 2);
     m_extensionWindow->processFileOpen(path);
     return true;
 }

@@ -9,6 +9,7 @@
 #include "fs/RootDir.h"
 #include "heif/HeifRoutes.h"
 #include "project/ProjectImage.h"
+#include "ReaderSetup.h"
 #include "shell/AppLog.h"
 #include "shell/CoSandbox.h"
 #include "shell/Resources.h"
@@ -63,6 +64,7 @@ MainApplication::MainApplication(int& argc, char** argv)
 
     // The readers and encoders of the lower libraries plug into the image dispatch here,
     // before the first picture is decoded.
+    IMG::setUpReaders();
     HEIF::installRoutes();
     IMG::installProjectRoutes();
     IMG::installQualityEncoder();

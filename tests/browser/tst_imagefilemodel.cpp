@@ -145,6 +145,13 @@ private slots:
             QVERIFY(q.next());
             QCOMPARE(q.value(0).toInt(), 16);
             QCOMPARE(q.value(1).toInt(), 12);
+            // A record an earlier build stored with the header's negative height reads positive.
+            QVERIFY(q.exec(QStringLiteral("UPDATE IMAGES3 SET HEIGHT = -12 WHERE FILENAME = 'top.bmp'")));
+        }
+        {
+            ImageFileModel model;
+            listed(model, dir.path());
+            QCOMPARE(model.index(0, 2).data().toString(), QStringLiteral("16 x 12"));
         }
         db.close();
         db = QSqlDatabase();

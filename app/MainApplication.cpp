@@ -11,6 +11,7 @@
 #include "page/EditorWidget.h"
 #include "project/ProjectImage.h"
 #include "project/ProjectPartJournal.h"
+#include "ReaderSetup.h"
 #include "shell/AppLog.h"
 #include "shell/CoSandbox.h"
 #include "shell/Resources.h"
@@ -65,6 +66,7 @@ MainApplication::MainApplication(int& argc, char** argv)
 
     // The readers and encoders of the lower libraries plug into the image dispatch here,
     // before the first picture is decoded.
+    IMG::setUpReaders();
     HEIF::installRoutes();
     IMG::installProjectRoutes();
     IMG::installQualityEncoder();

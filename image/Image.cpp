@@ -1,6 +1,7 @@
 #include "Image.h"
 
 #include "DecodeLimits.h"
+#include "ReaderSetup.h"
 #include "ImageFormat.h"
 #include "ImageRoutes.h"
 #include "JpegReader.h"
@@ -276,7 +277,7 @@ void Image::readDevice(QIODevice* device, const QSize& size, uint maxPixels, int
 
     QSize decodeSize;
     if (reader.supportsOption(QImageIOHandler::Size)) {
-        m_fullSize = reader.size();
+        m_fullSize = readerSize(reader);
         decodeSize = m_fullSize;
         if (reader.supportsOption(QImageIOHandler::ScaledSize) && m_fullSize.isValid()) {
             const int w = m_fullSize.width(), h = m_fullSize.height();
@@ -395,7 +396,7 @@ QSize imageSize(const QString& path)
         return r.readProjectSize ? r.readProjectSize(path) : QSize();
     QImageReader reader(path);
     reader.setDecideFormatFromContent(true);
-    QSize size = reader.size();
+    QSize size = readerSize(reader);
     const Exif exif(path);
     const int orientation = exif.value(22).toInt();
     if (orientation >= 5 && orientation <= 8)

@@ -2,6 +2,7 @@
 
 #include "Exif.h"
 #include "ImageFormat.h"
+#include "ReaderSetup.h"
 #include "ImageRoutes.h"
 #include "JpegReader.h"
 #include "MediaFormat.h"
@@ -357,7 +358,7 @@ void FilePreviewLoader::load(const QString& path, uint maxPixels)
             reader.setQuality(100);
             QImage picture;
             if (reader.supportsOption(QImageIOHandler::Size)) {
-                const QSize full = reader.size();
+                const QSize full = IMG::readerSize(reader);
                 m_size = full;
                 if (reader.supportsOption(QImageIOHandler::ScaledSize) && maxPixels != 0 && full.isValid()
                     && qint64(full.width()) * full.height() > qint64(maxPixels))

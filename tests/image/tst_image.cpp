@@ -233,6 +233,21 @@ private slots:
         QCOMPARE(budget.size(), QSize(1154, 866));
     }
 
+    // A BMP stored from the top down states a negative height; sizes are positive all the same.
+    void topDownBmpHasPositiveSize()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("topdown.bmp"));
+        QVERIFY(TestSupport::writeTopDownBmp(path, 16, 12));
+        QCOMPARE(IMG::imageSize(path), QSize(16, 12));
+        IMG::Image image;
+        QVERIFY(image.load(path, QSize(), 0));
+        QCOMPARE(image.fullSize(), QSize(16, 12));
+        QCOMPARE(image.size(), QSize(16, 12));
+        // The first stored row is the top one.
+        QCOMPARE(QColor(image.image().pixel(3, 1)), QColor(Qt::red));
+        QCOMPARE(QColor(image.image().pixel(3, 10)), QColor(Qt::blue));
+    }
+
     void orientationTurnsPictureAndFullSize()
     {
         const QByteArray data = jpegWithOrientation(400, 300, 6);

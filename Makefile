@@ -6,6 +6,8 @@ BENCH_DIR := build/bench
 GENERATOR := -G Ninja
 export CCACHE_SLOPPINESS := pch_defines,time_macros,include_file_mtime,include_file_ctime
 export CCACHE_DIR ?= $(HOME)/.cache/ccache
+# Paths relative to the checkout, so another clone of the tree reuses the cache.
+export CCACHE_BASEDIR ?= $(CURDIR)
 
 .PHONY: deps run test bench build-run build-test clean
 

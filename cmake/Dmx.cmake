@@ -6,6 +6,8 @@ set(DMX_PCH_HEADERS <QtCore> <QtGui> <QtWidgets>)
 function(dmx_add_library name)
   add_library(${name} STATIC ${ARGN})
   target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  # Also from the source root, so an include can name its library ("common/pickers/Lut.h").
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_precompile_headers(${name} PRIVATE ${DMX_PCH_HEADERS})
 endfunction()
 

@@ -1,6 +1,6 @@
 #include "KernelTestSupport.h"
 
-#include "filter/Lut.h"
+#include "common/pickers/Lut.h"
 #include "filter/Lut3D.h"
 #include "filter/SmoothScale.h"
 #include "kernels/BlurKernels.h"

@@ -12,6 +12,7 @@
 #include <QtTest>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -357,6 +358,11 @@ private slots:
         }
         grey.setSaturation(0);
         QCOMPARE(grey.stops().first().second, QColor(255, 0, 0));
+        // Any amount of extra saturation keeps pure red red, up to the largest stored number.
+        for (int saturation : {100, 5000, std::numeric_limits<int>::max()}) {
+            grey.setSaturation(saturation);
+            QCOMPARE(grey.stops().first().second, QColor(255, 0, 0));
+        }
     }
 
     void smoothing()

@@ -1,0 +1,41 @@
+// Runs a fuzz target's function over every file of the folders given, without libFuzzer, so
+// the kept inputs replay in the ordinary test build. A missing folder is skipped.
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+
+#include <cstdint>
+#include <cstdio>
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv);
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+
+int main(int argc, char** argv)
+{
+    LLVMFuzzerInitialize(&argc, &argv);
+    int replayed = 0;
+    for (int i = 1; i < argc; ++i) {
+        const QString dir = QFile::decodeName(argv[i]);
+        if (!QDir(dir).exists())
+            continue;
+        QStringList files;
+        QDirIterator it(dir, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files << it.next();
+        files.sort();
+        for (const QString& path : qAsConst(files)) {
+            QFile file(path);
+            if (!file.open(QIODevice::ReadOnly)) {
+                fprintf(stderr, "cannot read %s\n", qPrintable(path));
+                return 1;
+            }
+            const QByteArray content = file.readAll();
+            fprintf(stderr, "replay %s\n", qPrintable(path));
+            LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(content.constData()),
+                                   size_t(content.size()));
+            ++replayed;
+        }
+    }
+    fprintf(stderr, "replayed %d inputs\n", replayed);
+    return 0;
+}

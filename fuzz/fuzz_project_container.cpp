@@ -1,0 +1,35 @@
+// The project container: the zip archive (from a file) and the stream form (from bytes), as the
+// project reader and the project picture route open them.
+#include "FuzzSupport.h"
+
+#include "editor/project/ProjectReader.h"
+#include "image/project/ProjectImage.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size > 128 * 1024)
+        return 0;
+    const uint8_t mode = Fuzz::takeByte(data, size);
+    const QByteArray bytes = Fuzz::bytes(data, size);
+    ProjectReader reader;
+    if (mode & 1) {
+        reader.readFromData(bytes);
+    } else {
+        const QString path = Fuzz::writeFile(QStringLiteral("container.dmxprj"), bytes);
+        QString error;
+        const bool ok = reader.readFile(path, &error);
+        // A refused container says why and holds nothing.
+        if (!ok && (error.isEmpty() || !reader.entries().isEmpty()))
+            abort();
+        if (mode & 2) {
+            QSize full;
+            QByteArray meta;
+            (void)IMG::readProjectSize(path);
+            (void)IMG::readProjectMetadata(path);
+            (void)IMG::readProjectThumbnail(path, 4096, full, meta);
+        }
+    }
+    for (auto it = reader.entries().constBegin(); it != reader.entries().constEnd(); ++it)
+        (void)it.value().size();
+    return 0;
+}

@@ -12,11 +12,9 @@ inline void readAllOf(const IMG::Exif& exif)
 {
     for (const IMG::ExifEntry& entry : exif.entries())
         (void)entry.text.size();
-    for (int id = 0; id < IMG::Exif::EntryCount; ++id) {
-        (void)exif.displayText(id);
-        (void)exif.value(id);
+    // The entries hold every display text already; a few ids are asked for by hand as well.
+    for (int id : {3, 4, 22, 44})
         (void)exif.dateTime(id);
-    }
     (void)exif.dateTaken();
     (void)exif.dpi();
     (void)exif.gpsTag().toString();

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
@@ -29,7 +30,12 @@ void init()
     if (privateFolder)
         return;
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    privateFolder = new QTemporaryDir(QDir::tempPath() + QStringLiteral("/dmxfuzz.XXXXXX"));
+    // Inputs are written as files thousands of times a second: memory-backed when there is one.
+    // DMX_FUZZ_TMP lets a runner gather what killed processes leave behind.
+    QString base = QString::fromLocal8Bit(qgetenv("DMX_FUZZ_TMP"));
+    if (base.isEmpty() || !QFileInfo(base).isWritable())
+        base = QFileInfo(QStringLiteral("/dev/shm")).isWritable() ? QStringLiteral("/dev/shm") : QDir::tempPath();
+    privateFolder = new QTemporaryDir(base + QStringLiteral("/dmxfuzz.XXXXXX"));
     const QString root = privateFolder->path();
     for (const char* sub : {"home", "config", "data", "cache"})
         QDir().mkpath(root + QLatin1Char('/') + QLatin1String(sub));

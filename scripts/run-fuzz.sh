@@ -6,7 +6,7 @@
 # under <build>/corpus, <build>/findings and <build>/logs. A run goes on past a finding (it is
 # kept in findings/<target>/ and reported), so a single known fault does not end a long run.
 set -u
-build=${1:?usage: run-fuzz.sh <fuzz build folder> [target...]}
+build=$(cd "${1:?usage: run-fuzz.sh <fuzz build folder> [target...]}" && pwd) || exit 1
 shift
 src=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${FUZZ_SECONDS:-60}
@@ -23,6 +23,11 @@ fi
 
 python3 "$src/scripts/gen_fuzz_seeds.py" "$build/seeds" >/dev/null || exit 1
 
+# Killed processes cannot remove their scratch folders; they all go in one, removed at the end.
+scratch=$(mktemp -d "$( [ -w /dev/shm ] && echo /dev/shm || echo "${TMPDIR:-/tmp}")/dmxfuzz-run.XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+export DMX_FUZZ_TMP="$scratch"
+
 pids=()
 for t in "${targets[@]}"; do
   corpus="$build/corpus/$t"
@@ -30,7 +35,7 @@ for t in "${targets[@]}"; do
   mkdir -p "$corpus" "$findings" "$build/logs"
   seeds=("$build/seeds/$t")
   [ -d "$src/tests/fuzz-inputs/$t" ] && seeds+=("$src/tests/fuzz-inputs/$t")
-  ( cd "$findings" && ASAN_OPTIONS=detect_leaks=0:allocator_may_return_null=1 \
+  ( cd "$findings" && ASAN_OPTIONS=detect_leaks=0:allocator_may_return_null=1:malloc_context_size=4 \
       nice -n 10 "$build/fuzz/fuzz_$t" -fork=1 -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 \
       -max_total_time="$seconds" -timeout="$timeout" -rss_limit_mb="$rss" -print_final_stats=1 \
       -artifact_prefix="$findings/" "$corpus" "${seeds[@]}" >"$build/logs/$t.log" 2>&1 ) &

@@ -62,6 +62,11 @@ def help_mark(u, v):
     return arc or stem or dot
 
 
+def more_dots(u, v):
+    # Three dots in a row: the bottom bar's more menu.
+    return any(math.hypot(u - cx, v - 0.5) < W * 1.3 for cx in (0.22, 0.5, 0.78))
+
+
 def write_icon(name, inside, size=16):
     for scale, suffix in ((1, ""), (2, "@2x")):
         s = size * scale
@@ -97,6 +102,7 @@ def main():
     write_icon("titlebar_close", close)
     write_icon("titlebar_dock", dock)
     write_icon("titlebar_help", help_mark)
+    write_icon("nav_more", more_dots)
     write_icon("common_navigation_toggle_right", toggle_right, 12)
     write_icon("common_navigation_toggle_left", toggle_left, 12)
     preloader()

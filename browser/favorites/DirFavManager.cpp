@@ -2,6 +2,7 @@
 
 #include "fs/FileOperations.h"
 #include "shell/AppLog.h"
+#include "shell/SqliteStore.h"
 #include "shell/WritableLocations.h"
 
 #include <QCoreApplication>
@@ -53,10 +54,10 @@ DirFavManager::DirFavManager(QObject* parent)
     QDir().mkpath(appDataPath());
     m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QLatin1String(kConnection));
     m_db.setDatabaseName(databasePath());
-    if (!m_db.open()) {
-        appendLog(QStringLiteral("DirFavManager"), m_db.lastError().text());
+    // A damaged file goes aside to "favorites.sqlite.broken" and the defaults are made anew;
+    // kept, every later change would fail.
+    if (!SqliteStore::open(m_db, SqliteStore::Damage::MoveAside, QStringLiteral("DirFavManager")))
         return;
-    }
     if (m_db.tables(QSql::Tables).contains(QStringLiteral("FAVORITES"), Qt::CaseSensitive))
         return;
     exec(QStringLiteral("PRAGMA synchronous = EXTRA;"));

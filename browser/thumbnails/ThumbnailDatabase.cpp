@@ -2,6 +2,7 @@
 
 #include "files/FilePreviewLoader.h"
 #include "shell/AppLog.h"
+#include "shell/SqliteStore.h"
 #include "shell/WritableLocations.h"
 
 #include <QAtomicInt>
@@ -99,10 +100,15 @@ ThumbnailDatabase::ThumbnailDatabase(const QString& dataFolder) : m_dataFolder(d
         QSqlQuery pragma(m_db);
         pragma.exec(QStringLiteral("PRAGMA foreign_keys = ON;"));
         pragma.exec(QStringLiteral("PRAGMA synchronous = EXTRA;"));
-        if (createSchema() == SchemaOk)
+        // Page 1 alone makes the schema look whole; damaged later pages would fail every read
+        // and write, run after run, so the whole file is checked here.
+        QString detail;
+        if (SqliteStore::check(m_db, &detail) == SqliteStore::Health::Damaged)
+            appendLog(QStringLiteral("ThumbnailDatabase"), QStringLiteral("Database corrupt: %1").arg(detail));
+        else if (createSchema() == SchemaOk)
             break;
         m_db.close();
-        if (!QFile::remove(file))
+        if (!SqliteStore::removeFiles(file))
             break;
     }
 }

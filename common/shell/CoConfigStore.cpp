@@ -1,6 +1,7 @@
 #include "CoConfigStore.h"
 
 #include "WritableLocations.h"
+#include "shell/SqliteStore.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -48,9 +49,9 @@ CoConfigStore::CoConfigStore(QObject* parent)
     m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
     if (!folder.isEmpty()) {
         m_db.setDatabaseName(folder + QStringLiteral("/config.sqlite"));
-        if (m_db.open()) {
-            // A file that is not a database opens but fails here; that shows up later as
-            // failed reads (defaults) and failed writes (kept for the next flush).
+        // A damaged file is moved aside to "config.sqlite.broken": kept, every later setting
+        // would seem saved and be lost at exit.
+        if (SqliteStore::open(m_db, SqliteStore::Damage::MoveAside, QStringLiteral("CoConfigStore"))) {
             QSqlQuery query(m_db);
             query.exec(QStringLiteral("PRAGMA synchronous = EXTRA;"));
             query.exec(QStringLiteral(
@@ -356,11 +357,22 @@ void CoConfigStore::flush()
 {
     if (m_cache.isEmpty())
         return;
+    // One transaction: a kill during a flush leaves all old or all new values. When any write
+    // or the commit fails, every dirty entry stays, still dirty, for the next flush.
+    bool written = m_db.isOpen() && m_db.transaction();
+    for (auto it = m_cache.constBegin(); written && it != m_cache.constEnd(); ++it) {
+        if (it->dirty && it->key.contains(QLatin1Char('/')))
+            written = writeValue(it->key, it->value);
+    }
+    if (written)
+        written = m_db.commit();
+    if (!written) {
+        if (m_db.isOpen())
+            m_db.rollback();
+    }
     for (auto it = m_cache.begin(); it != m_cache.end();) {
-        // A dirty entry whose write failed stays, still dirty, for the next flush; a key
-        // without '/' is never written and goes like the clean entries.
-        const bool keep = it->dirty && it->key.contains(QLatin1Char('/'))
-            && !writeValue(it->key, it->value);
+        // A key without '/' is never written and goes like the clean entries.
+        const bool keep = !written && it->dirty && it->key.contains(QLatin1Char('/'));
         if (keep)
             ++it;
         else

@@ -3,6 +3,7 @@
 #include "core/HistoryManager.h"
 #include "desktop/DevicePixelRatio.h"
 #include "docking/EditorDockFrame.h"
+#include "document/EditorDocument.h"
 #include "graphics/GraphicsScene.h"
 #include "graphics/GraphicsView.h"
 #include "pages/CommWidget.h"
@@ -11,6 +12,7 @@
 #include "scene/grid/EditorGridItem.h"
 #include "shell/CoConfigStore.h"
 #include "shell/Themes.h"
+#include "widgets/CoIconButton.h"
 #include "widgets/CoToastHolder.h"
 #include "widgets/ZoomNavigation.h"
 #include "widgets/ZoomSlider.h"
@@ -105,6 +107,10 @@ EditorArea::EditorArea(CommWidget* page, QWidget* parent)
     bottomLayout->addStretch(1);
     m_zoomSlider = new ZoomSlider(m_bottomFrame);
     bottomLayout->addWidget(m_zoomSlider);
+    // The bar's file menu hangs from this button; it stays enabled while no photo is open.
+    m_moreMenuButton = new CoIconButton(QStringLiteral("nav_more"), m_bottomFrame);
+    m_moreMenuButton->setObjectName(QStringLiteral("moreMenuButton"));
+    bottomLayout->addWidget(m_moreMenuButton);
     centreLayout->addWidget(m_leftFrame);
     centreLayout->addWidget(m_view, 1);
     centreLayout->addWidget(m_dockFrame);
@@ -219,6 +225,16 @@ QImage EditorArea::image() const
 QSize EditorArea::imageSize() const
 {
     return m_imageItem->image().size();
+}
+
+EditorDocument* EditorArea::document() const
+{
+    return m_document;
+}
+
+void EditorArea::setDocument(EditorDocument* document)
+{
+    m_document = document;
 }
 
 bool EditorArea::isWaiting() const
@@ -499,8 +515,9 @@ void EditorArea::hideWaiting()
 
 void EditorArea::setWaitingProgress(int value)
 {
+    // While the history replays, each step's 0..100 fills only its share of the bar.
     if (m_page)
-        m_page->setWaitingProgress(value);
+        m_page->setWaitingProgress(m_document ? m_document->weightedProgress(value) : value);
 }
 
 void EditorArea::setWaitingCancelable(bool cancelable)
@@ -537,13 +554,23 @@ void EditorArea::onPropertyWidgetTaskChanged(bool running)
 
 void EditorArea::onDropHintLinkActivated(QString link)
 {
-    // The page's open and new commands; a page without them ignores the link.
+    // More... belongs to the area's own bar; open and new are the page's commands, and a page
+    // without them ignores those links.
+    if (link == QLatin1String("dmx://moremenu")) {
+        clickMoreMenu();
+        return;
+    }
     if (!m_page)
         return;
     if (link == QLatin1String("dmx://open"))
         QMetaObject::invokeMethod(m_page, "openImage");
     else if (link == QLatin1String("dmx://new"))
         QMetaObject::invokeMethod(m_page, "createImage");
+}
+
+void EditorArea::clickMoreMenu()
+{
+    m_moreMenuButton->animateClick();
 }
 
 // ---- keys ----

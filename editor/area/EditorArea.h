@@ -6,7 +6,9 @@
 #include <QPointer>
 #include <QWidget>
 
+class CoIconButton;
 class EditorDockFrame;
+class EditorDocument;
 class EditorGridItem;
 class EditorImageItem;
 class GraphicsImageCompareItem;
@@ -44,10 +46,14 @@ public:
     QFrame* leftFrame() const { return m_leftFrame; }
     QFrame* centreFrame() const { return m_centreFrame; }
     QFrame* bottomFrame() const { return m_bottomFrame; }
+    CoIconButton* moreMenuButton() const { return m_moreMenuButton; }
     ZoomSlider* zoomSlider() const { return m_zoomSlider; }
     ZoomNavigation* navigator() const { return m_navigator; }
     EditorDockFrame* dockFrame() const { return m_dockFrame; }
     CommWidget* page() const { return m_page; }
+    // The document side of this area; it registers itself when it is made.
+    EditorDocument* document() const;
+    void setDocument(EditorDocument* document);
     QString folder() const { return m_folder; }
     QString fileName() const { return m_fileName; }
     QImage image() const;
@@ -75,6 +81,7 @@ public:
     bool handleKeyEvent(QKeyEvent* event);
     bool handleShortcut(const QKeySequence& sequence);
     bool isFitZoom() const;
+    void clickMoreMenu();
 
     double imageAnimationFactor() const { return m_imageAnimationFactor; }
     void setImageAnimationFactor(double factor);
@@ -122,12 +129,14 @@ private:
     QString m_fileName;
     HistoryManager* m_history = nullptr;
     QPointer<CommWidget> m_page;
+    QPointer<EditorDocument> m_document;
     GraphicsView* m_view = nullptr;
     QFrame* m_centreFrame = nullptr;
     QFrame* m_leftFrame = nullptr;
     EditorDockFrame* m_dockFrame = nullptr;
     QFrame* m_bottomFrame = nullptr;
     ZoomSlider* m_zoomSlider = nullptr;
+    CoIconButton* m_moreMenuButton = nullptr;
     ZoomNavigation* m_navigator = nullptr;
     QLabel* m_compareLabel = nullptr;
     QLabel* m_draftLabel = nullptr;

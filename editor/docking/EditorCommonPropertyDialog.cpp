@@ -3,6 +3,7 @@
 #include "docking/EditorDockFrame.h"
 #include "widgets/CoColorSpaceFix.h"
 #include "widgets/CoIconButton.h"
+#include "widgets/HelpPage.h"
 #include "widgets/IconTools.h"
 
 #include <QCoreApplication>
@@ -143,7 +144,7 @@ bool EditorCommonPropertyDialog::refresh()
 void EditorCommonPropertyDialog::onHelpButtonClicked()
 {
     clearHoverState(m_helpButton);
-    // The help pages have no endpoint in this build; the identifier stays for when they do.
+    openHelpPage(m_helpId);
 }
 
 void EditorCommonPropertyDialog::onDockButtonClicked()

@@ -4,9 +4,12 @@
 #include "area/EditorArea.h"
 #include "document/EditorSaveDialog.h"
 #include "core/HistoryManager.h"
+#include "graphics/GraphicsScene.h"
+#include "graphics/GraphicsView.h"
 #include "macro/MacroFile.h"
 #include "project/ProjectReader.h"
 #include "scene/EditorImageItem.h"
+#include "scene/GraphicsImageCompareItem.h"
 #include "shell/CoConfigStore.h"
 
 #include <QCoreApplication>
@@ -15,12 +18,16 @@
 #include <QMessageBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QPainter>
 #include <QTimer>
+
+#include <memory>
 
 EditorDocument::EditorDocument(EditorArea* area)
     : QObject(area)
     , m_area(area)
 {
+    area->setDocument(this);
     m_replayTimeout = CoConfigStore::intValue(QStringLiteral("Editor/ReplayTimeout"), 120000);
     HistoryManager* history = area->historyManager();
     connect(history, &HistoryManager::historyChanged, this, &EditorDocument::onHistoryChanged);
@@ -39,6 +46,7 @@ void EditorDocument::setFileName(const QString& folder, const QString& fileName)
 
 void EditorDocument::openImage(const QString& folder, const QString& fileName, const IMG::Image& image)
 {
+    m_area->view()->hideDropHint();
     setFileName(folder, fileName);
     m_document = image;
     m_area->imageItem()->setDecorationMode(0);
@@ -49,6 +57,7 @@ void EditorDocument::openImage(const QString& folder, const QString& fileName, c
 
 void EditorDocument::closeImage()
 {
+    m_area->view()->showDropHint();
     setFileName(QString(), QString());
     m_document = IMG::Image();
     m_area->imageItem()->setDecorationMode(0);
@@ -65,6 +74,9 @@ void EditorDocument::refreshImage(bool resetView, int direction)
     } else {
         m_area->setImage(m_document.image(), direction);
     }
+    // Filter previews may hold fewer pixels than the photo; the compare item measures them
+    // against the photo's own size.
+    m_area->compareItem()->setImageSize(m_area->imageItem()->imageRect().size().toSize());
 }
 
 void EditorDocument::replaceImage(const QImage& image, int direction)
@@ -157,6 +169,35 @@ QList<QImage> EditorDocument::recentImages()
     return history->recentImages();
 }
 
+IMG::Image EditorDocument::composedDocument() const
+{
+    EditorImageItem* item = m_area->imageItem();
+    if (m_document.image().isNull() || item->decorationMode() == EditorImageItem::ModeNone)
+        return m_document;
+    // A throw-away copy with its shadow made now, painted at scale 1 in a scene of its own; the
+    // copy is destroyed first, so the scene never deletes it.
+    GraphicsScene scene;
+    std::unique_ptr<EditorImageItem> clone(item->clone(true));
+    scene.addItem(clone.get());
+    const QRect bounds = clone->boundingRect().toAlignedRect();
+    QImage canvas(bounds.size(), QImage::Format_ARGB32_Premultiplied);
+    IMG::Image composed = m_document;
+    if (canvas.isNull()) {
+        // No room for the picture: the save gets nothing to write and fails, rather than
+        // writing the bare photo as if it were what the work area shows.
+        composed.setImage(QImage());
+        return composed;
+    }
+    canvas.fill(Qt::transparent);
+    {
+        QPainter painter(&canvas);
+        painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+        scene.render(&painter, QRectF(QPointF(0, 0), QSizeF(bounds.size())), QRectF(bounds));
+    }
+    composed.setImage(canvas);
+    return composed;
+}
+
 EditorSaveContent EditorDocument::saveContent() const
 {
     EditorSaveContent content;
@@ -246,11 +287,14 @@ void EditorDocument::onHistoryChanged(QImage image, ActionProperty actionPropert
 
 void EditorDocument::onHistoryReplayStarted(int timeSum, QList<int> timeList)
 {
+    const bool wasReplaying = m_replaying;
     m_replaying = true;
     m_replayTotal = timeSum <= 0 ? 1 : timeSum;
     m_replayTimes = timeList;
     m_replayDone = 0;
     m_replayStepTime = timeList.isEmpty() ? 0 : timeList.first();
+    if (!wasReplaying)
+        m_area->showWaiting(true, 500);
 }
 
 void EditorDocument::onHistoryReplayed()
@@ -263,7 +307,11 @@ void EditorDocument::onHistoryReplayed()
 
 void EditorDocument::onHistoryReplayFinished()
 {
+    // A replay given up by the save's time-out reports its end twice; the overlay came up once.
+    if (!m_replaying)
+        return;
     m_replaying = false;
+    m_area->hideWaiting();
 }
 
 QImage EditorDocument::currentImage()
@@ -291,7 +339,7 @@ bool EditorDocument::save()
 {
     auto* dialog = new EditorSaveDialog(this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setSource(m_folder, m_fileName, m_document, m_area->historyManager()->isSaved());
+    dialog->setSource(m_folder, m_fileName, composedDocument(), m_area->historyManager()->isSaved());
     connect(dialog, &EditorSaveDialog::saved, this, &EditorDocument::onImageSaved);
     return dialog->exec() == QDialog::Accepted;
 }
@@ -331,7 +379,7 @@ bool EditorDocument::saveOnExtensionClose()
         success = ok;
         loop.quit();
     });
-    saver.saveImage(m_document, path, format, quality);
+    saver.saveImage(composedDocument(), path, format, quality);
     loop.exec();
     m_area->hideWaiting();
     // Only a written file counts as saved; a failure keeps the source and the unsaved state.

@@ -50,6 +50,9 @@ public:
     void setReplayTimeout(int ms) { m_replayTimeout = ms; }
     int replayTimeout() const { return m_replayTimeout; }
     EditorSaveContent saveContent() const;
+    // What an image save writes: the document with its photo replaced by the decorated picture
+    // the work area shows (border, shape, frame and shadow at full size).
+    IMG::Image composedDocument() const;
     QVariantMap readMacro(ProjectReader* reader);
     bool loadProject(ProjectReader* reader);
 

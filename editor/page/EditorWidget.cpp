@@ -184,6 +184,12 @@ void EditorWidget::processMimeData(const QMimeData& mimeData, QString mode)
     }
 }
 
+void EditorWidget::createImage()
+{
+    // The new-image dialog comes with the editor shell; until then the drop hint's "New" link
+    // lands here and changes nothing, so nothing is asked either.
+}
+
 void EditorWidget::createImageFromClipboard()
 {
     if (const QMimeData* data = QApplication::clipboard()->mimeData())

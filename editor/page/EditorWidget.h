@@ -39,6 +39,7 @@ public slots:
     void processMimeData(const QMimeData& mimeData, QString mode) override;
     void processMimeData(const QMimeData& mimeData) { processMimeData(mimeData, QString()); }
     bool confirmQuit(QWidget* widget) override;
+    void createImage();
     void createImageFromClipboard();
     void openImage();
     void closeImage();

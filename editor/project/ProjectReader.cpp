@@ -2,6 +2,7 @@
 
 #include "project/ProjectError.h"
 #include "project/ProjectImage.h"
+#include "project/ProjectLimits.h"
 #include "project/ProjectReaderWriter_Worker.h"
 #include "project/ZipArchive.h"
 #include "project/ZipEntry.h"
@@ -11,6 +12,7 @@
 #include "project/WorkerThreadStop.h"
 
 #include <QThread>
+#include <QtDebug>
 
 #include <cerrno>
 #include <zip.h>
@@ -41,6 +43,8 @@ bool ProjectReader::readFile(const QString& path, QString* error)
         error->clear();
     m_filePath = path;
     m_entries.clear();
+    m_decoded.clear();
+    m_decodedPixels = 0;
     int openError = 0;
     zip_t* archive = openZipArchive(path, ZIP_RDONLY, &openError);
     if (!archive) {
@@ -102,6 +106,8 @@ void ProjectReader::readAsync(const QString& path)
 void ProjectReader::readFromData(const QByteArray& bytes)
 {
     m_entries.clear();
+    m_decoded.clear();
+    m_decodedPixels = 0;
     QDataStream stream(bytes);
     stream.setVersion(QDataStream::Qt_5_12);
     qint32 magic = 0;
@@ -152,7 +158,27 @@ bool ProjectReader::readImage(const QString& name, QImage& image) const
     const auto it = m_entries.constFind(name);
     if (it == m_entries.constEnd())
         return false;
+    const auto done = m_decoded.constFind(name);
+    if (done != m_decoded.constEnd()) {
+        image = done.value();
+        return true;
+    }
+    auto fits = [this](const QSize& size) {
+        return qint64(size.width()) * size.height() <= ProjectLimits::MaxProjectPixels - m_decodedPixels;
+    };
+    const QSize stated = IMG::imageSizeFromBytes(it.value());
+    if (stated.isValid() && !fits(stated)) {
+        qDebug() << "project pictures past the pixel cap at" << name;
+        image = QImage();
+        return false;
+    }
     image = IMG::imageFromBytes(it.value());
+    if (!fits(image.size())) {
+        image = QImage();
+        return false;
+    }
+    m_decodedPixels += qint64(image.width()) * image.height();
+    m_decoded.insert(name, image);
     return true;
 }
 
@@ -167,7 +193,10 @@ bool ProjectReader::readResource(const QVariant& reference, const QString& tag, 
     if (it == m_entries.constEnd())
         return false;
     if (tag == QLatin1String("image")) {
-        value = IMG::imageFromBytes(it.value());
+        QImage image;
+        if (!readImage(reference.toString(), image))
+            return false;
+        value = image;
         return true;
     }
     if (tag == QLatin1String("bytearray")) {

@@ -28,6 +28,8 @@ public:
 
     bool readJson(const QString& name, QVariantMap& map);
     bool readData(const QString& name, QByteArray& bytes) const;
+    // Decodes each member once (a name listed again gives the same picture) and refuses a
+    // picture that would take the project's decoded pixels past ProjectLimits::MaxProjectPixels.
     bool readImage(const QString& name, QImage& image) const;
 
     bool writeResource(const QVariant& value, QString& tag, QVariant& reference) override;
@@ -41,6 +43,8 @@ signals:
 private:
     QString m_filePath;
     QHash<QString, QByteArray> m_entries;
+    mutable QHash<QString, QImage> m_decoded;
+    mutable qint64 m_decodedPixels = 0;
     QThread* m_thread = nullptr;
     QObject* m_worker = nullptr;
 };

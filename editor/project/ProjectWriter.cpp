@@ -9,8 +9,18 @@
 #include <QJsonDocument>
 #include "project/WorkerThreadStop.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryFile>
 #include <QThread>
 
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <limits>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zip.h>
 
 namespace {
@@ -90,12 +100,81 @@ bool ProjectWriter::writeFile(const QString& path, QString* error)
     return writeEntries(path, error);
 }
 
+namespace {
+
+const char PartMarker[] = ".dmxpart-";
+
+// "<file name>.dmxpart-<pid>-<random>", and libzip's own "<that>.<random>" beside it.
+const QRegularExpression& partPattern()
+{
+    static const QRegularExpression pattern(QStringLiteral("^.+\\.dmxpart-(\\d+)-[^/]+$"));
+    return pattern;
+}
+
+// Removes the parts that writers killed on the way left in folder. Parts of a writer still
+// running (this process included) are left to it.
+void removeDeadParts(const QString& folder)
+{
+    const QStringList names = QDir(folder).entryList({QStringLiteral("*") + QLatin1String(PartMarker) + QStringLiteral("*")},
+                                                     QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : names) {
+        const QRegularExpressionMatch match = partPattern().match(name);
+        if (!match.hasMatch())
+            continue;
+        bool ok = false;
+        const qint64 pid = match.captured(1).toLongLong(&ok);
+        if (!ok || pid <= 0 || pid > std::numeric_limits<pid_t>::max() || pid_t(pid) == ::getpid())
+            continue;
+        if (::kill(pid_t(pid), 0) == 0 || errno != ESRCH)
+            continue;
+        QFile::remove(folder + QLatin1Char('/') + name);
+    }
+}
+
+// The mode a newly made file gets from the process's umask.
+QFileDevice::Permissions defaultPermissions()
+{
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    const mode_t mode = 0666 & ~mask;
+    QFileDevice::Permissions permissions;
+    if (mode & S_IRUSR)
+        permissions |= QFileDevice::ReadOwner | QFileDevice::ReadUser;
+    if (mode & S_IWUSR)
+        permissions |= QFileDevice::WriteOwner | QFileDevice::WriteUser;
+    if (mode & S_IRGRP)
+        permissions |= QFileDevice::ReadGroup;
+    if (mode & S_IWGRP)
+        permissions |= QFileDevice::WriteGroup;
+    if (mode & S_IROTH)
+        permissions |= QFileDevice::ReadOther;
+    if (mode & S_IWOTH)
+        permissions |= QFileDevice::WriteOther;
+    return permissions;
+}
+
+} // namespace
+
 bool ProjectWriter::writeEntries(const QString& path, QString* error) const
 {
     if (error)
         error->clear();
+    const QFileInfo target(path);
+    removeDeadParts(target.absolutePath());
+    // The archive is made under a name of its own beside the target and renamed over it once
+    // whole: a writer killed on the way leaves the old file as it was and a part that the next
+    // write in the folder removes.
+    QTemporaryFile part(target.absoluteFilePath() + QLatin1String(PartMarker)
+                        + QString::number(::getpid()) + QStringLiteral("-XXXXXX"));
+    if (!part.open()) {
+        if (error)
+            *error = projectErrorText(11, 0, ZIP_ER_OPEN);
+        return false;
+    }
+    part.close();
+    part.setPermissions(target.exists() ? QFile::permissions(path) : defaultPermissions());
     int openError = 0;
-    zip_t* archive = openZipArchive(path, ZIP_CREATE | ZIP_TRUNCATE, &openError);
+    zip_t* archive = openZipArchive(part.fileName(), ZIP_CREATE | ZIP_TRUNCATE, &openError);
     if (!archive) {
         if (error)
             *error = projectErrorText(11, 0, openError);
@@ -122,6 +201,12 @@ bool ProjectWriter::writeEntries(const QString& path, QString* error) const
     }
     if (zip_close(archive) != 0)
         return fail(14);
+    if (::rename(QFile::encodeName(part.fileName()).constData(), QFile::encodeName(path).constData()) != 0) {
+        if (error)
+            *error = projectErrorText(15, errno, ZIP_ER_RENAME);
+        return false;
+    }
+    part.setAutoRemove(false);
     return true;
 }
 

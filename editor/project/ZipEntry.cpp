@@ -1,8 +1,11 @@
 #include "project/ZipEntry.h"
 
+#include "project/ZipArchive.h"
+
 #include <QStringList>
 #include <QtDebug>
 
+#include <cerrno>
 #include <sys/stat.h>
 #include <zip.h>
 
@@ -68,10 +71,9 @@ bool readZipEntry(zip_t* archive, qint64 index, QString& name, QByteArray& bytes
         return false;
     if (!ZipEntry::isAcceptable(archive, index, name))
         return false;
-    if (size == 0)
-        return true;
     if (size > ZipEntry::MaxEntrySize) {
         qDebug() << "zip member too large" << name << size;
+        zip_error_set(zip_get_error(archive), ZIP_ER_INCONS, EFBIG);
         return false;
     }
     zip_file_t* file = zip_fopen_index(archive, zip_uint64_t(index), 0);
@@ -79,18 +81,7 @@ bool readZipEntry(zip_t* archive, qint64 index, QString& name, QByteArray& bytes
         qDebug() << "zip_fopen_index error";
         return false;
     }
-    bytes.resize(int(size));
-    qint64 total = 0;
-    while (total < size) {
-        const zip_int64_t n = zip_fread(file, bytes.data() + total, zip_uint64_t(size - total));
-        if (n <= 0)
-            break;
-        total += n;
-    }
+    const bool ok = readZipFileToEnd(archive, file, size, ZipEntry::MaxEntrySize, bytes);
     zip_fclose(file);
-    if (total != size) {
-        bytes.clear();
-        return false;
-    }
-    return true;
+    return ok;
 }

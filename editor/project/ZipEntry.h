@@ -1,5 +1,7 @@
 #pragma once
 
+#include "project/ProjectLimits.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -13,9 +15,9 @@ typedef struct zip zip_t;
 namespace ZipEntry {
 
 // No single member larger than this is read.
-constexpr qint64 MaxEntrySize = qint64(1) << 30;
+constexpr qint64 MaxEntrySize = ProjectLimits::MaxEntryBytes;
 // No archive whose members add up to more than this is read.
-constexpr qint64 MaxTotalSize = (qint64(1) << 31) - 1;
+constexpr qint64 MaxTotalSize = ProjectLimits::MaxProjectBytes;
 
 bool isSafeName(const QString& name);
 
@@ -27,6 +29,7 @@ bool isAcceptable(zip_t* archive, qint64 index, const QString& name);
 
 } // namespace ZipEntry
 
-// Reads member index into bytes; a member of size 0 gives empty bytes without opening it. A
-// read that ends before the stated size counts as a failure and empties the bytes.
+// Reads member index into bytes, in chunks and to its end so that libzip checks the CRC. A read
+// error, a CRC mismatch or a length other than the stated one counts as a failure, empties the
+// bytes and leaves the cause as the archive's error.
 bool readZipEntry(zip_t* archive, qint64 index, QString& name, QByteArray& bytes);

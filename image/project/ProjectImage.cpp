@@ -180,6 +180,23 @@ QImage imageFromBytes(const QByteArray& bytes)
     return reader.read();
 }
 
+QSize imageSizeFromBytes(const QByteArray& bytes)
+{
+    if (bytes.size() > HeaderSize && bytes.startsWith(QByteArray::fromRawData(RawMagic, MagicSize))) {
+        const uchar* p = reinterpret_cast<const uchar*>(bytes.constData());
+        const qint32 width = qint32(qFromBigEndian<quint32>(p + 24));
+        const qint32 height = qint32(qFromBigEndian<quint32>(p + 32));
+        return width > 0 && height > 0 ? QSize(width, height) : QSize();
+    }
+    QBuffer buffer;
+    buffer.setData(bytes);
+    if (!buffer.open(QIODevice::ReadOnly))
+        return QSize();
+    QImageReader reader(&buffer, QByteArray());
+    reader.setDecideFormatFromContent(true);
+    return reader.size();
+}
+
 QByteArray variantMapToJson(const QVariantMap& map)
 {
     return QJsonDocument(QJsonObject::fromVariantMap(map)).toJson(QJsonDocument::Indented);

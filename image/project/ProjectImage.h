@@ -14,6 +14,8 @@ namespace IMG {
 QByteArray imageToBytes(const QImage& image, bool raw);
 // The picture of a raw image stream or of any file Qt's readers decode; null when neither.
 QImage imageFromBytes(const QByteArray& bytes);
+// The size imageFromBytes would give, read from the header only; invalid when unknown.
+QSize imageSizeFromBytes(const QByteArray& bytes);
 QByteArray variantMapToJson(const QVariantMap& map);
 
 QImage readProjectImage(const QString& path, QByteArray& meta);

@@ -4,11 +4,15 @@
 
 #include <zip.h>
 
+#include <cerrno>
+#include <climits>
+
 namespace {
 
 // No entry larger than this is read into memory; it is well above any picture the decoders
 // accept and keeps a forged size field from asking for gigabytes.
 constexpr zip_uint64_t MaxEntrySize = zip_uint64_t(1) << 30;
+constexpr int ChunkSize = 64 * 1024;
 
 } // namespace
 
@@ -40,6 +44,40 @@ zip_t* openZipArchive(const QString& path, int flags, int* error)
     return archive;
 }
 
+bool readZipFileToEnd(zip_t* archive, zip_file_t* file, qint64 statedSize, qint64 cap, QByteArray& out)
+{
+    out.clear();
+    if (statedSize < 0 || statedSize > cap || statedSize > qint64(INT_MAX) - ChunkSize) {
+        zip_error_set(zip_get_error(archive), ZIP_ER_INCONS, EFBIG);
+        return false;
+    }
+    // Grows with the bytes that arrive, not with a stated size that may be forged.
+    char chunk[ChunkSize];
+    for (;;) {
+        const zip_int64_t n = zip_fread(file, chunk, sizeof chunk);
+        if (n < 0) {
+            zip_error_t* e = zip_file_get_error(file);
+            zip_error_set(zip_get_error(archive), zip_error_code_zip(e), zip_error_code_system(e));
+            out.clear();
+            return false;
+        }
+        if (n == 0)
+            break;
+        if (qint64(out.size()) + n > statedSize) {
+            zip_error_set(zip_get_error(archive), ZIP_ER_INCONS, 0);
+            out.clear();
+            return false;
+        }
+        out.append(chunk, int(n));
+    }
+    if (qint64(out.size()) != statedSize) {
+        zip_error_set(zip_get_error(archive), ZIP_ER_INCONS, 0);
+        out.clear();
+        return false;
+    }
+    return true;
+}
+
 bool readZipEntryByName(zip_t* archive, const QString& name, QByteArray& out)
 {
     out.clear();
@@ -56,10 +94,6 @@ bool readZipEntryByName(zip_t* archive, const QString& name, QByteArray& out)
         qDebug() << "zip_stat no size";
         return false;
     }
-    if (st.size == 0) {
-        qDebug() << "size is zero";
-        return true;
-    }
     if (st.size > MaxEntrySize)
         return false;
     zip_file_t* file = zip_fopen(archive, entry.constData(), 0);
@@ -67,18 +101,8 @@ bool readZipEntryByName(zip_t* archive, const QString& name, QByteArray& out)
         qDebug() << "zip_fopen error";
         return false;
     }
-    out.resize(int(st.size));
-    zip_int64_t total = 0;
-    while (total < zip_int64_t(st.size)) {
-        const zip_int64_t n = zip_fread(file, out.data() + total, st.size - zip_uint64_t(total));
-        if (n <= 0)
-            break;
-        total += n;
-    }
+    // Read to the end even when the size is known: only there does libzip check the CRC.
+    const bool ok = readZipFileToEnd(archive, file, qint64(st.size), qint64(MaxEntrySize), out);
     zip_fclose(file);
-    if (total != zip_int64_t(st.size)) {
-        out.clear();
-        return false;
-    }
-    return true;
+    return ok;
 }

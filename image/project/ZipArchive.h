@@ -5,6 +5,8 @@
 
 struct zip;
 typedef struct zip zip_t;
+struct zip_file;
+typedef struct zip_file zip_file_t;
 
 // Opens the zip container at path with libzip flags (0 read-write, 16 read-only); null on
 // failure, with libzip's error code in *error.
@@ -13,3 +15,9 @@ zip_t* openZipArchive(const QString& path, int flags, int* error = nullptr);
 // Reads one entry by its UTF-8 name into out (cleared first). An entry of size 0 counts as
 // read, with empty bytes.
 bool readZipEntryByName(zip_t* archive, const QString& name, QByteArray& out);
+
+// Reads an opened member to its end in chunks, so that libzip checks its CRC, holding no more
+// than the member's stated size (itself at most cap). False, with out empty, on a read error,
+// a CRC mismatch, or more or fewer bytes than stated; the file's error then becomes the
+// archive's.
+bool readZipFileToEnd(zip_t* archive, zip_file_t* file, qint64 statedSize, qint64 cap, QByteArray& out);

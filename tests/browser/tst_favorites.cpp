@@ -1,6 +1,7 @@
 // Favourite folders in "favorites.sqlite": first start, changes, order keys, a second run.
 #include "favorites/DirFavManager.h"
 #include "favorites/DirFavModel.h"
+#include "shell/AppLog.h"
 #include "shell/WritableLocations.h"
 
 #include <QSignalSpy>
@@ -35,6 +36,12 @@ QStringList storedRows()
     }
     QSqlDatabase::removeDatabase("favorites-test");
     return rows;
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 QStringList names(const QList<DirFavLink>& list)
@@ -187,6 +194,44 @@ private slots:
         // The next start creates the table with the defaults again.
         restart();
         QCOMPARE(DirFavManager::instance()->list().size(), 3);
+    }
+
+    void damagedStoreIsMovedAside_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("garbage bytes") << "garbage";
+        QTest::newRow("later pages overwritten, page 1 intact") << "pages";
+    }
+
+    void damagedStoreIsMovedAside()
+    {
+        QFETCH(QString, kind);
+        QVERIFY(DirFavManager::instance()->add(folder(m_dir.path() + "/Kept"), DirFavManager::End, FS::PathInfo()));
+        restart();
+        QByteArray bytes = fileBytes(DirFavManager::databasePath());
+        const int page = 4096;
+        QVERIFY(bytes.size() >= 2 * page);
+        QByteArray noise;
+        for (int i = 0; i < bytes.size(); ++i)
+            noise.append(char((i * 131 + 17) & 0xff));
+        if (kind == QLatin1String("garbage"))
+            bytes = noise.left(page);
+        else
+            bytes.replace(page, bytes.size() - page, noise.left(bytes.size() - page));
+        {
+            QFile file(DirFavManager::databasePath());
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QCOMPARE(file.write(bytes), qint64(bytes.size()));
+        }
+
+        // A fresh store with the defaults, and changes that last.
+        DirFavManager* m = DirFavManager::instance();
+        QCOMPARE(names(m->list()), QStringList({"Desktop", "Documents", "Pictures"}));
+        QVERIFY(m->add(folder(m_dir.path() + "/After"), DirFavManager::End, FS::PathInfo()));
+        restart();
+        QCOMPARE(storedRows().last(), QString("After:4"));
+        QCOMPARE(fileBytes(DirFavManager::databasePath() + ".broken"), bytes);
+        QVERIFY(logText().contains("favorites.sqlite is damaged: moved to favorites.sqlite.broken"));
     }
 };
 

@@ -91,6 +91,55 @@ private slots:
         QVERIFY(ok);
     }
 
+    void damagedPagesRebuilt()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.path() + "/media.sqlite";
+        bool ok = false;
+        {
+            ThumbnailDatabase db(dir.path());
+            storedItem(db, makeFile(dir.path() + "/old.jpg"), &ok);
+            QVERIFY(ok);
+        }
+        {
+            // Rows enough for many pages, through a connection of the test's own.
+            QSqlDatabase c = QSqlDatabase::addDatabase("QSQLITE", "filler");
+            c.setDatabaseName(file);
+            QVERIFY(c.open());
+            QSqlQuery q(c);
+            for (int i = 0; i < 200; ++i)
+                QVERIFY(q.exec(QString("INSERT INTO CONFIG VALUES('k%1', '%2')").arg(i).arg(QString(200, 'x'))));
+            c.close();
+        }
+        QSqlDatabase::removeDatabase("filler");
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        const qint64 page = 4096;
+        QVERIFY(f.size() > 4 * page);
+        // Page 1 (the schema) stays whole; every page after it is overwritten.
+        QByteArray noise;
+        for (qint64 i = page; i < f.size(); ++i)
+            noise.append(char((i * 131 + 17) & 0xff));
+        QVERIFY(f.seek(page));
+        QCOMPARE(f.write(noise), qint64(noise.size()));
+        f.close();
+
+        for (int run = 0; run < 2; ++run) {
+            ThumbnailDatabase db(dir.path());
+            QVERIFY(db.isOpen());
+            const QString path = makeFile(dir.path() + QString("/new%1.jpg").arg(run));
+            storedItem(db, path, &ok);
+            QVERIFY(ok);
+            FileItem again(path);
+            QVERIFY(db.readItem(again));
+            QVERIFY(!again.dirty);
+        }
+        QCOMPARE(scalar(dir.path(), "PRAGMA integrity_check").toString(), QString("ok"));
+        // Rebuilt once: the row of the first run is still there in the second.
+        QCOMPARE(scalar(dir.path(), "SELECT COUNT(*) FROM IMAGES3 WHERE FILENAME LIKE 'new%'").toInt(), 2);
+        QVERIFY(logText().contains("ThumbnailDatabase Database corrupt:"));
+    }
+
     void readItemStaleness()
     {
         QTemporaryDir dir;

@@ -1,9 +1,11 @@
+#include "shell/AppLog.h"
 #include "shell/CoConfigStore.h"
 #include "shell/WritableLocations.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -144,6 +146,9 @@ private slots:
     void resetThenRestartGivesEmptyTable();
     void brokenStoreRunsOnDefaults_data();
     void brokenStoreRunsOnDefaults();
+    void damagedStoreIsMovedAside_data();
+    void damagedStoreIsMovedAside();
+    void flushIsOneTransaction();
     void firstUseFromWorkerThread();
     void concurrentUse();
     void survivesApplicationObject();
@@ -626,7 +631,6 @@ void TestConfigStore::resetThenRestartGivesEmptyTable()
 void TestConfigStore::brokenStoreRunsOnDefaults_data()
 {
     QTest::addColumn<QString>("kind");
-    QTest::newRow("garbage file") << "garbage";
     QTest::newRow("folder named config.sqlite") << "folder";
     QTest::newRow("data folder not creatable") << "blocked";
     QTest::newRow("unreadable file") << "unreadable";
@@ -636,16 +640,8 @@ void TestConfigStore::brokenStoreRunsOnDefaults()
 {
     QFETCH(QString, kind);
 
-    QByteArray garbage;
-    for (int i = 0; i < 4096; ++i)
-        garbage.append(char((i * 131 + 17) & 0xff));
-
     QVERIFY(QDir().mkpath(appDataPath()));
-    if (kind == QLatin1String("garbage")) {
-        QFile file(configFile());
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(garbage);
-    } else if (kind == QLatin1String("folder")) {
+    if (kind == QLatin1String("folder")) {
         QVERIFY(QDir().mkpath(configFile()));
     } else if (kind == QLatin1String("blocked")) {
         // The data folder's parent is a plain file: the folder cannot be made.
@@ -675,12 +671,119 @@ void TestConfigStore::brokenStoreRunsOnDefaults()
     QVERIFY(!CoConfigStore::reset());
     restartStore();
     QCOMPARE(CoConfigStore::intValue(QStringLiteral("A/c"), -1), -1);
+}
 
-    if (kind == QLatin1String("garbage")) {
-        QFile file(configFile());
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(file.readAll(), garbage);
+namespace {
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeAll(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+QString integrity(const QString& path)
+{
+    QString result;
+    const QString name = QStringLiteral("tst_configstore_check");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        if (db.open()) {
+            QSqlQuery query(db);
+            result = query.exec(QStringLiteral("PRAGMA integrity_check")) && query.next()
+                ? query.value(0).toString() : query.lastError().text();
+        }
+        db.close();
     }
+    QSqlDatabase::removeDatabase(name);
+    return result;
+}
+
+// A store of several pages, as bytes, with the given damage done to it.
+QByteArray damagedStore(const QString& kind, int round)
+{
+    QByteArray noise;
+    for (int i = 0; i < 4096; ++i)
+        noise.append(char((i * 131 + 17 + round) & 0xff));
+    if (kind == QLatin1String("garbage"))
+        return noise;
+    if (kind == QLatin1String("text"))
+        return QByteArray("[General]\nViewer/Sort=3\n").repeated(40 + round);
+
+    for (int i = 0; i < 300; ++i)
+        CoConfigStore::setValue(QStringLiteral("Fill/k%1").arg(i), QString(100, QLatin1Char('a' + i % 26)));
+    restartStore();
+    QByteArray bytes = readAll(configFile());
+    const int page = 4096;
+    if (bytes.size() < 4 * page)
+        return QByteArray();
+    if (kind == QLatin1String("truncated"))
+        return bytes.left(2 * page);
+    // Page 1, with the schema, intact; every later page overwritten.
+    for (int at = page; at < bytes.size(); at += noise.size())
+        bytes.replace(at, qMin(noise.size(), bytes.size() - at), noise.left(bytes.size() - at));
+    return bytes;
+}
+
+} // namespace
+
+void TestConfigStore::damagedStoreIsMovedAside_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("garbage bytes") << "garbage";
+    QTest::newRow("a text file") << "text";
+    QTest::newRow("truncated to two pages") << "truncated";
+    QTest::newRow("later pages overwritten, page 1 intact") << "pages";
+}
+
+void TestConfigStore::damagedStoreIsMovedAside()
+{
+    QFETCH(QString, kind);
+    const QString broken = configFile() + QStringLiteral(".broken");
+    QVERIFY(QDir().mkpath(appDataPath()));
+
+    // Twice: the second damaged file replaces the first one moved aside.
+    for (int round = 0; round < 2; ++round) {
+        const QByteArray damaged = damagedStore(kind, round);
+        QVERIFY(!damaged.isEmpty());
+        QVERIFY(writeAll(configFile(), damaged));
+
+        QCOMPARE(CoConfigStore::intValue(QStringLiteral("A/c"), -1), -1);
+        QVERIFY(CoConfigStore::setValue(QStringLiteral("A/c"), 7 + round));
+        restartStore();
+
+        QCOMPARE(readAll(broken), damaged);
+        QCOMPARE(integrity(configFile()), QStringLiteral("ok"));
+        QCOMPARE(CoConfigStore::intValue(QStringLiteral("A/c"), -1), 7 + round);
+        QCOMPARE(tableRow(QStringLiteral("A"), QStringLiteral("c")).value.toInt(), 7 + round);
+        QVERIFY(logText().contains(QStringLiteral("config.sqlite is damaged: moved to config.sqlite.broken")));
+        restartStore();
+    }
+}
+
+void TestConfigStore::flushIsOneTransaction()
+{
+    CoConfigStore::value(QStringLiteral("A/open"));
+    execOnTable(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON CONFIG WHEN NEW.NAME = 'bad' "
+                               "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    QVERIFY(CoConfigStore::setValue(QStringLiteral("A/first"), 1));
+    QVERIFY(CoConfigStore::setValue(QStringLiteral("A/bad"), 2));
+    QVERIFY(CoConfigStore::setValue(QStringLiteral("A/last"), 3));
+    CoConfigStore::flushNow();
+    // One refused write leaves the table as it was, and every value waiting.
+    QCOMPARE(rowCount(), 0);
+    QCOMPARE(CoConfigStore::intValue(QStringLiteral("A/last"), -1), 3);
+
+    execOnTable(QStringLiteral("DROP TRIGGER refuse"));
+    CoConfigStore::flushNow();
+    QCOMPARE(rowCount(), 3);
+    QCOMPARE(tableRow(QStringLiteral("A"), QStringLiteral("bad")).value.toInt(), 2);
 }
 
 void TestConfigStore::firstUseFromWorkerThread()

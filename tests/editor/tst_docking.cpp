@@ -1,5 +1,6 @@
 #include "docking/EditorCommonPropertyDialog.h"
 #include "docking/EditorDockFrame.h"
+#include "UrlCatcher.h"
 #include "shell/CoConfigStore.h"
 #include "widgets/CoIconButton.h"
 
@@ -31,6 +32,7 @@ private slots:
     void dragSideways_data();
     void dragSideways();
     void titleAndRefresh();
+    void helpButtonOpensHelpPage();
     void placement();
     void collapse();
 
@@ -156,6 +158,20 @@ void TestDocking::titleAndRefresh()
     QVERIFY(f.dialog->bottomLayout());
     QCOMPARE(f.dialog->bottomLayout(), f.dialog->bottomLayout());
     QVERIFY(f.dialog->findChild<QFrame*>("editorPropertyBottom"));
+}
+
+void TestDocking::helpButtonOpensHelpPage()
+{
+    UrlCatcher browser;
+    browser.catchSchemes({QStringLiteral("https")});
+    CoConfigStore::setValue("System/HelpUrl", "https://help.example");
+    Fixture f;
+    f.dialog->setTitle("Caption", "editor_text");
+    f.dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.dialog));
+    QTest::mouseClick(f.dialog->helpButton(), Qt::LeftButton);
+    QCOMPARE(browser.urls.size(), 1);
+    QCOMPARE(browser.urls.first().toString(), QString("https://help.example/help.php?id=editor_text"));
 }
 
 void TestDocking::placement()

@@ -4,9 +4,12 @@
 #include "document/EditorSaver.h"
 #include "project/ProjectReader.h"
 #include "project/ProjectWriter.h"
+#include "graphics/GraphicsView.h"
 #include "scene/EditorImageItem.h"
+#include "scene/GraphicsImageCompareItem.h"
 
 #include <QJsonDocument>
+#include <QLabel>
 #include <QJsonObject>
 #include <QProcess>
 #include <QSignalSpy>
@@ -23,6 +26,16 @@ QImage pattern(int w, int h)
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
             image.setPixel(x, y, qRgba((x * 7) & 255, (y * 5) & 255, (x + y) & 255, 255));
+    return image;
+}
+
+QImage halves(int w, int h, QRgb left, QRgb right)
+{
+    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+    image.fill(left);
+    for (int y = 0; y < h; ++y)
+        for (int x = w / 2; x < w; ++x)
+            image.setPixel(x, y, right);
     return image;
 }
 
@@ -242,18 +255,60 @@ private slots:
 
     void compareShowsOriginalAndBack()
     {
+        // Three different pictures: as opened, after the first step and after the second, so
+        // each compare state shows something the others do not. Flat halves keep the pixel
+        // read from the view free of smoothing.
         Fixture f;
-        f.document->openImage(QString(), QString(), IMG::Image(pattern(6, 6)));
+        f.area.resize(400, 300);
+        f.area.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.area));
+        const QImage opened = halves(60, 40, 0xff2040a0, 0xffc08020);
+        f.document->openImage(QString(), QString(), IMG::Image(opened));
         f.action.apply();
-        f.action.apply(5000);
+        const QImage before = inverted(opened);
+        const QImage current = opened.mirrored(true, false);
+        f.document->replaceImage(current, 1);
+        f.area.historyManager()->add(&f.action, ActionProperty("mirror", {}), current, 10, false,
+                                     f.document->currentState(), 0);
+
+        // The left half of the photo as the view draws it.
+        const auto shownLeft = [&f] {
+            const QImage shot = f.area.view()->viewport()->grab().toImage();
+            const QPoint centre = f.area.view()->viewport()->rect().center();
+            return shot.pixel((centre - QPoint(10, 0)) * shot.devicePixelRatio());
+        };
+
         f.document->compareImage(true, true);
-        QCOMPARE(premul(f.area.image()), pattern(6, 6));
+        QCOMPARE(premul(f.area.image()), opened);
+        QCOMPARE(shownLeft(), 0xff2040a0u);
+        QVERIFY(f.area.compareLabel()->isVisible());
         f.document->compareImage(false, true);
-        QCOMPARE(premul(f.area.image()), pattern(6, 6)); // inverted twice
+        QCOMPARE(premul(f.area.image()), current);
+        QCOMPARE(shownLeft(), 0xffc08020u);
+        QVERIFY(!f.area.compareLabel()->isVisible());
         f.document->compareImage(true, false);
-        QCOMPARE(premul(f.area.image()), inverted(pattern(6, 6)));
+        QCOMPARE(premul(f.area.image()), before);
+        QCOMPARE(shownLeft(), 0xffdfbf5fu);
         f.document->compareImage(false, false);
-        QCOMPARE(premul(f.area.image()), premul(f.document->document().image()));
+        QCOMPARE(premul(f.area.image()), current);
+        QCOMPARE(shownLeft(), 0xffc08020u);
+    }
+
+    void compareItemTakesPhotoSize()
+    {
+        Fixture f;
+        f.document->openImage(QString(), QString(), IMG::Image(pattern(600, 400)));
+        GraphicsImageCompareItem* compare = f.area.compareItem();
+        QCOMPARE(compare->nominalSize(), QSize(600, 400));
+        // A half-size preview still covers the photo's place in the scene.
+        compare->setImage(pattern(300, 200));
+        QCOMPARE(compare->scaleX(), 0.5);
+        QCOMPARE(compare->boundingRect(), QRectF(-300, -200, 600, 400));
+        // A step that changes the size (a crop) moves the compare item along.
+        f.document->replaceImage(pattern(200, 100), 0);
+        QCOMPARE(compare->nominalSize(), QSize(200, 100));
+        compare->setImage(pattern(100, 50));
+        QCOMPARE(compare->boundingRect(), QRectF(-100, -50, 200, 100));
     }
 
     void savedImageMarksSaved()

@@ -1,10 +1,12 @@
 #include "area/EditorArea.h"
 #include "docking/EditorDockFrame.h"
+#include "document/EditorDocument.h"
 #include "graphics/GraphicsView.h"
 #include "scene/EditorImageItem.h"
 #include "scene/GraphicsImageCompareItem.h"
 #include "scene/grid/EditorGridItem.h"
 #include "shell/CoConfigStore.h"
+#include "widgets/CoIconButton.h"
 #include "widgets/ZoomNavigation.h"
 #include "widgets/ZoomSlider.h"
 
@@ -55,7 +57,8 @@ int runScreenshotWindow(int argc, char** argv, const QString& out)
     area.resize(900, 640);
     area.show();
     QTest::qWaitForWindowExposed(&area);
-    area.setImage(generatedPhoto(1200, 800), 0);
+    auto* document = new EditorDocument(&area);
+    document->openImage(QString(), QStringLiteral("meadow.png"), IMG::Image(generatedPhoto(1200, 800)));
     area.setGridId("3x3");
     area.imageItem()->applyDecoration(
         QVariantMap{{"mode", "border"},
@@ -71,13 +74,14 @@ int runScreenshotWindow(int argc, char** argv, const QString& out)
                                            {"shadowColor", uint(0xc0000000)}}}},
         true);
     area.updateSceneRect(true, true);
-    // Opening a document hides the hint; this window shows the photo without a document.
-    area.view()->hideDropHint();
     area.view()->setZoom(0.9);   // zoomed in past fit, so the navigator shows
     QTest::qWait(100);
     for (int i = 0; i < 500 && area.imageItem()->shadowImage().isNull(); ++i)
         QTest::qWait(20);
     QTest::qWait(100);
+    // The opened photo is shown without the empty editor's hint over it.
+    if (area.view()->dropHintLabel()->isVisible())
+        return 3;
     const QImage shot = area.grab().toImage();
     return shot.save(out, "PNG") ? 0 : 2;
 }
@@ -95,6 +99,7 @@ private slots:
     void drops();
     void splitCompare();
     void wheelThroughDivider();
+    void moreMenuLink();
     void preloader();
     void overlayItems();
     void navigator();
@@ -279,6 +284,26 @@ void TestEditorArea::wheelThroughDivider()
                       Qt::ControlModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(area.splitter(), &wheel);
     QVERIFY(area.view()->zoom() > before);
+}
+
+void TestEditorArea::moreMenuLink()
+{
+    EditorArea area(nullptr);
+    area.resize(500, 400);
+    area.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&area));
+    CoIconButton* more = area.moreMenuButton();
+    QVERIFY(more->isVisible() && more->isEnabled());   // usable before a photo is open
+    QSignalSpy clicked(more, &QAbstractButton::clicked);
+    emit area.view()->dropHintLinkActivated("dmx://moremenu");
+    QVERIFY(more->isDown());   // the click is animated: pressed first, released a moment later
+    QVERIFY(clicked.isEmpty());
+    QTRY_COMPARE(clicked.count(), 1);
+    QVERIFY(!more->isDown());
+
+    // Any other link leaves the button alone.
+    emit area.view()->dropHintLinkActivated("dmx://other");
+    QVERIFY(!more->isDown());
 }
 
 void TestEditorArea::preloader()

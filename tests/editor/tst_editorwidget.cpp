@@ -1,12 +1,20 @@
 #include "area/EditorArea.h"
 #include "core/HistoryManager.h"
 #include "document/EditorDocument.h"
+#include "document/EditorSaveDialog.h"
+#include "graphics/DropHintLabel.h"
+#include "graphics/GraphicsView.h"
 #include "page/EditorWidget.h"
+#include "pickers/CoBrush.h"
 #include "project/ProjectWriter.h"
+#include "scene/EditorImageItem.h"
+#include "shell/CoConfigStore.h"
+#include "widgets/CoWaitingWidget.h"
 
 #include <QApplication>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QProgressBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -47,6 +55,77 @@ void modify(EditorWidget& page)
     document->replaceImage(image, 1);
     page.area()->historyManager()->add(document, ActionProperty("blue", {}), image, 3000, true,
                                        document->currentState(), 0);
+}
+
+// A filter whose replay reports half way, then answers with the inverted source on the next
+// turn of the event loop, as a worker would.
+class ReportingAction : public HistoryAction {
+public:
+    EditorWidget* page = nullptr;
+    QList<int> shownProgress;
+    QList<bool> waitingDuringReplay;
+    QImage currentImage() override { return page->document()->document().image(); }
+    void showHistoryState(const QImage& image, const ActionProperty&, const QVariantMap&, int direction) override
+    {
+        page->document()->replaceImage(image, direction);
+    }
+    void replay(const QImage& source, const ActionProperty&) override
+    {
+        page->area()->setWaitingProgress(50);
+        shownProgress << page->waitingWidget()->findChild<QProgressBar*>()->value();
+        waitingDuringReplay << page->waitingWidget()->isWaiting();
+        QImage result = source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        result.invertPixels();
+        HistoryManager* history = page->area()->historyManager();
+        QTimer::singleShot(0, history, [history, result] { history->replayStepFinished(result); });
+    }
+    void finishReplay(const QImage& result) override { page->area()->historyManager()->replayStepFinished(result); }
+
+    void apply(qint64 cost)
+    {
+        EditorDocument* document = page->document();
+        QImage result = document->document().image();
+        result.invertPixels();
+        document->replaceImage(result, 1);
+        page->area()->historyManager()->add(this, ActionProperty("invert", {}), result, cost, true,
+                                            document->currentState(), 0);
+    }
+};
+
+// Messages logged while it lives.
+struct LogCatcher {
+    static QStringList& lines()
+    {
+        static QStringList list;
+        return list;
+    }
+    QtMessageHandler previous;
+    LogCatcher()
+    {
+        lines().clear();
+        previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+            lines().append(text);
+        });
+    }
+    ~LogCatcher() { qInstallMessageHandler(previous); }
+};
+
+// A border of 10 pixels with an opaque white background and a hard black shadow 20 pixels
+// away towards the lower right.
+const QRgb Photo = 0xff336699;
+QVariantMap borderAndShadow()
+{
+    return {{"mode", "border"},
+            {"border", QVariantMap{{"margins", "10,10,10,10"},
+                                   {"marginsUnit", "px"},
+                                   {"backgroundBrush", CoBrush(QColor(Qt::white), QString(), 255).toString()},
+                                   {"shadowEnabled", true},
+                                   {"shadowDistance", 20},
+                                   {"shadowDistanceUnit", "px"},
+                                   {"shadowAngle", 45},
+                                   {"shadowBlurRadius", 0},
+                                   {"shadowBlurRadiusUnit", "px"},
+                                   {"shadowColor", uint(0xff000000)}}}};
 }
 
 QString writeProject(const QString& path, const QStringList& list, int version = 1)
@@ -181,6 +260,153 @@ private slots:
         QVERIFY(page.loadMacro(path));
         QVERIFY(info.wait(5000));
         QCOMPARE(info.at(0).at(0).toMap().value("filter").toList().size(), 1);
+    }
+
+    void openingHidesDropHint_data()
+    {
+        QTest::addColumn<bool>("project");
+        QTest::newRow("image file") << false;
+        QTest::newRow("project") << true;
+    }
+    void openingHidesDropHint()
+    {
+        QFETCH(bool, project);
+        QTemporaryDir dir;
+        const QRgb colour = 0xff5a7d3c;
+        QString path;
+        if (project) {
+            path = dir.filePath("big.dmxprj");
+            ProjectWriter writer;
+            writer.addImage("0.png", picture(colour, 800, 600));
+            writer.addJson("dmxproject.json", {{"version", 1}, {"imageList", QStringList{"0.png"}}});
+            QString error;
+            QVERIFY2(writer.writeFile(path, &error), qPrintable(error));
+        } else {
+            path = dir.filePath("big.png");
+            QVERIFY(picture(colour, 800, 600).save(path, "png"));
+        }
+        EditorWidget page;
+        page.resize(600, 500);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        GraphicsView* view = page.area()->view();
+        DropHintLabel* hint = view->dropHintLabel();
+        QVERIFY(hint->isVisible());
+        const QRect hintRect = hint->geometry();
+
+        page.loadImage(path);
+        QTRY_VERIFY_WITH_TIMEOUT(!page.document()->document().isNull(), 10000);
+        QVERIFY(!hint->isVisible());
+        // Where the hint was, the view shows nothing but the photo.
+        const QImage shot = view->viewport()->grab().toImage();
+        const QRect photo = view->mapFromScene(page.area()->imageItem()->boundingRect()).boundingRect();
+        const QRect checked = hintRect.intersected(photo.adjusted(2, 2, -2, -2));
+        QVERIFY(checked.width() > 50 && checked.height() > 20);
+        int others = 0;
+        for (int y = checked.top(); y <= checked.bottom(); ++y)
+            for (int x = checked.left(); x <= checked.right(); ++x)
+                others += shot.pixel(QPoint(x, y) * shot.devicePixelRatio()) != colour;
+        QCOMPARE(others, 0);
+
+        page.closeImage();
+        QVERIFY(page.document()->document().isNull());
+        QVERIFY(hint->isVisible());
+    }
+
+    void replayShowsWeightedProgress()
+    {
+        EditorWidget page;
+        CoWaitingWidget waiting(&page);
+        page.setWaitingWidget(&waiting);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        ReportingAction action;
+        action.page = &page;
+        page.document()->openImage(QString(), "r.png", IMG::Image(picture(0xff336699, 40, 30)));
+        // Cheap steps lose their snapshots, so the undo below recomputes steps 1 and 2.
+        action.apply(300);
+        action.apply(100);
+        action.apply(10);
+        action.apply(10);
+        page.area()->imageItem();   // the last wipe is over
+        QVERIFY(!waiting.isWaiting());
+        page.document()->undo();
+        QTRY_COMPARE(action.shownProgress.size(), 2);
+        // Half of the 300 ms step of 400 ms, then half of the 100 ms step after it.
+        QCOMPARE(action.shownProgress, (QList<int>{37, 87}));
+        QCOMPARE(action.waitingDuringReplay, (QList<bool>{true, true}));
+        QTRY_VERIFY(!page.area()->historyManager()->isReplaying());
+        QTRY_VERIFY(!waiting.isWaiting());
+        QCOMPARE(page.document()->document().image().pixel(0, 0), 0xffcc9966u);
+        // Outside a replay the value reaches the bar as it comes.
+        page.area()->setWaitingProgress(50);
+        QCOMPARE(waiting.findChild<QProgressBar*>()->value(), 50);
+    }
+
+    void dropHintNewLink()
+    {
+        EditorWidget page;
+        LogCatcher log;
+        emit page.area()->view()->dropHintLinkActivated("dmx://new");
+        QVERIFY2(log.lines().isEmpty(), qPrintable(log.lines().join('\n')));
+        QVERIFY(page.document()->document().isNull());
+    }
+
+    void saveWritesDecoratedPicture_data()
+    {
+        QTest::addColumn<bool>("extensionClose");
+        QTest::newRow("save dialog") << false;
+        QTest::newRow("external-edit window closes") << true;
+    }
+    void saveWritesDecoratedPicture()
+    {
+        QFETCH(bool, extensionClose);
+        CoConfigStore::setMapValue("Editor/Save.SaveOption", {{"backup", false}});
+        QTemporaryDir dir;
+        const QString path = dir.filePath("framed.png");
+        QVERIFY(picture(Photo, 100, 80).save(path, "png"));
+        EditorWidget page;
+        if (extensionClose) {
+            page.setExtensionMode(true);
+            page.document()->setEditInPlace(true);
+        }
+        page.loadImage(path);
+        QTRY_VERIFY_WITH_TIMEOUT(!page.document()->document().isNull(), 10000);
+        page.document()->applyDecorationAndObjects({{"decoration", borderAndShadow()}}, nullptr);
+        QVERIFY(page.document()->isModified());
+        const QRect bounds = page.area()->imageItem()->boundingRect().toAlignedRect();
+
+        if (extensionClose) {
+            QVERIFY(page.document()->saveOnExtensionClose());
+        } else {
+            auto* timer = new QTimer;
+            timer->setInterval(20);
+            QObject::connect(timer, &QTimer::timeout, [timer] {
+                auto* dialog = qobject_cast<EditorSaveDialog*>(QApplication::activeModalWidget());
+                if (!dialog)
+                    return;
+                timer->stop();
+                timer->deleteLater();
+                dialog->clickSave(false);
+            });
+            timer->start();
+            QVERIFY(page.document()->save());
+        }
+        QVERIFY(!page.document()->isModified());
+
+        QImage saved(path);
+        QVERIFY(!saved.isNull());
+        QCOMPARE(saved.size(), bounds.size());
+        const auto at = [&saved, &bounds](int x, int y) { return saved.pixel(x - bounds.left(), y - bounds.top()); };
+        // The photo spans -50..50 by -40..40; its shadow, 14 pixels right and down, falls on the
+        // white background that fills the bounds.
+        QCOMPARE(at(0, 0), Photo);
+        QCOMPARE(at(45, 35), Photo);            // photo over its own shadow
+        QCOMPARE(at(-55, -45), 0xffffffffu);    // border at the upper left
+        QCOMPARE(at(60, -45), 0xffffffffu);     // border at the upper right, above the shadow
+        QCOMPARE(at(-55, 50), 0xffffffffu);     // border at the lower left, beside the shadow
+        QCOMPARE(at(55, 45), 0xff000000u);      // shadow past the photo's lower right corner
+        QCOMPARE(at(0, 50), 0xff000000u);       // shadow below the photo
     }
 
     void failedExtensionSaveIsNotMarkedSaved()

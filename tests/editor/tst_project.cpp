@@ -1,7 +1,10 @@
+#include "project/ProjectLimits.h"
 #include "project/ProjectReader.h"
 #include "project/ProjectWriter.h"
 #include "project/ZipEntry.h"
 
+#include <QApplication>
+#include <QBuffer>
 #include <QDataStream>
 #include <QProcess>
 #include <QSignalSpy>
@@ -10,6 +13,9 @@
 #include <QtTest>
 
 #include <csignal>
+#include <cstdio>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <sys/resource.h>
 
 namespace {
@@ -42,22 +48,33 @@ struct Member {
     QByteArray data;
     quint32 declaredSize = 0xffffffffu; // the true size unless set
     quint32 unixMode = 0100644;
+    quint32 crcFlip = 0;   // xor-ed into the stored CRC
+    bool deflated = false; // data is deflated; declaredSize still states the inflated size
 };
+
+// Raw deflate of data (zlib's stream without its header and check value).
+QByteArray deflate(const QByteArray& data)
+{
+    const QByteArray z = qCompress(data, 9);
+    return z.mid(4 + 2, z.size() - 4 - 2 - 4);
+}
 
 QByteArray makeZip(const QList<Member>& members)
 {
     QByteArray out, central;
     for (const Member& m : members) {
         const quint32 offset = quint32(out.size());
-        const quint32 crc = crc32Of(m.data);
+        const QByteArray stored = m.deflated ? deflate(m.data) : m.data;
+        const quint32 crc = crc32Of(m.data) ^ m.crcFlip;
         const quint32 size = m.declaredSize == 0xffffffffu ? quint32(m.data.size()) : m.declaredSize;
-        put32(out, 0x04034b50); put16(out, 20); put16(out, 0); put16(out, 0);
-        put16(out, 0); put16(out, 0); put32(out, crc); put32(out, quint32(m.data.size()));
+        const quint32 method = m.deflated ? 8 : 0;
+        put32(out, 0x04034b50); put16(out, 20); put16(out, 0); put16(out, method);
+        put16(out, 0); put16(out, 0); put32(out, crc); put32(out, quint32(stored.size()));
         put32(out, size); put16(out, quint32(m.name.size())); put16(out, 0);
-        out.append(m.name).append(m.data);
+        out.append(m.name).append(stored);
         put32(central, 0x02014b50); put16(central, (3u << 8) | 20); put16(central, 20); put16(central, 0);
-        put16(central, 0); put16(central, 0); put16(central, 0); put32(central, crc);
-        put32(central, quint32(m.data.size())); put32(central, size); put16(central, quint32(m.name.size()));
+        put16(central, method); put16(central, 0); put16(central, 0); put32(central, crc);
+        put32(central, quint32(stored.size())); put32(central, size); put16(central, quint32(m.name.size()));
         put16(central, 0); put16(central, 0); put16(central, 0); put16(central, 0);
         put32(central, m.unixMode << 16); put32(central, offset);
         central.append(m.name);
@@ -75,6 +92,18 @@ void writeBytes(const QString& path, const QByteArray& bytes)
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly));
     QCOMPARE(f.write(bytes), qint64(bytes.size()));
+}
+
+// A flat 4096 x 4096 picture as a one-bit PNG of a few KB.
+QByteArray flatPng()
+{
+    QImage image(4096, 4096, QImage::Format_Mono);
+    image.fill(0);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "png");
+    return bytes;
 }
 
 QImage pattern(int w, int h)
@@ -215,6 +244,14 @@ private slots:
         QTest::newRow("absolute") << makeZip({{"/tmp/evil", "x"}}) << "(Code: #2.";
         QTest::newRow("folder") << makeZip({{"dir/", ""}}) << "(Code: #2.";
         QTest::newRow("link") << makeZip({link}) << "(Code: #2.";
+        Member damaged{"0.png", "bytes that no longer match"};
+        damaged.crcFlip = 0x10;
+        QTest::newRow("member CRC mismatch") << makeZip({{"a", "ok"}, damaged}) << "(Code: #2.0.7)";
+        Member deflatedDamaged{"0.png", QByteArray(5000, 'z'), 0xffffffffu, 0100644, 1, true};
+        QTest::newRow("deflated member CRC mismatch") << makeZip({deflatedDamaged}) << "(Code: #2.0.7)";
+        // Four MiB of zeros stated as 1000 bytes: refused when the 1001st byte arrives.
+        Member longer{"0.png", QByteArray(4 << 20, '\0'), 1000, 0100644, 0, true};
+        QTest::newRow("deflated member longer than stated") << makeZip({longer}) << "(Code: #2.0.21)";
         QByteArray cut = makeZip({{"a", QByteArray(400, 'q')}});
         cut.remove(60, 200);
         QTest::newRow("truncated") << cut << "(Code: #";
@@ -233,6 +270,109 @@ private slots:
         QVERIFY2(error.startsWith(errorStart), qPrintable(error));
         QVERIFY(reader.entries().isEmpty());
         QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"bad.dmxprj"});
+    }
+
+    void pictureListedAgainIsDecodedOnce()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("same.dmxprj");
+        writeBytes(path, makeZip({{"0.png", flatPng(), 0xffffffffu, 0100644, 0, true}}));
+        ProjectReader reader;
+        QString error;
+        QVERIFY2(reader.readFile(path, &error), qPrintable(error));
+        // Sixteen reads of one member share one picture's memory.
+        QImage first;
+        QVERIFY(reader.readImage("0.png", first));
+        QCOMPARE(first.size(), QSize(4096, 4096));
+        for (int i = 1; i < 16; ++i) {
+            QImage again;
+            QVERIFY(reader.readImage("0.png", again));
+            QCOMPARE(again.constBits(), first.constBits());
+        }
+    }
+
+    void decodedPixelsAreCapped()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("many.dmxprj");
+        const QByteArray png = flatPng();
+        QList<Member> members;
+        for (int i = 0; i < 16; ++i)
+            members.append({QString("%1.png").arg(i).toUtf8(), png, 0xffffffffu, 0100644, 0, true});
+        writeBytes(path, makeZip(members));
+        ProjectReader reader;
+        QString error;
+        QVERIFY2(reader.readFile(path, &error), qPrintable(error));
+        const qint64 each = 4096 * 4096;
+        const int fitting = int(ProjectLimits::MaxProjectPixels / each);
+        QVERIFY(fitting < 16);
+        for (int i = 0; i < fitting; ++i) {
+            QImage image;
+            QVERIFY(reader.readImage(QString("%1.png").arg(i), image));
+            QCOMPARE(image.size(), QSize(4096, 4096));
+        }
+        QImage refused;
+        QVERIFY(!reader.readImage(QString("%1.png").arg(fitting), refused));
+        QVERIFY(refused.isNull());
+        // Through the resource road of the JSON reader as well.
+        QVariant value;
+        QVERIFY(!reader.readResource(QString("%1.png").arg(fitting + 1), "image", value));
+        // A picture already decoded is still given.
+        QImage again;
+        QVERIFY(reader.readImage("0.png", again));
+        QVERIFY(!again.isNull());
+    }
+
+    void killedWriterLeavesNoPart()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("work.dmxprj");
+        bool partSeen = false;
+        for (int round = 0; round < 3; ++round) {
+            QProcess child;
+            child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            child.start(QCoreApplication::applicationFilePath(), {"--write-projects", path});
+            QVERIFY(child.waitForStarted(30000));
+            // The first project is whole; the kill falls into the next one.
+            QByteArray out;
+            while (!out.contains('\n')) {
+                QVERIFY2(child.waitForReadyRead(60000), "the writer stopped reporting");
+                out += child.readAllStandardOutput();
+            }
+            child.kill();
+            QVERIFY(child.waitForFinished(30000));
+            const QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+            partSeen = partSeen || left.size() > 1;
+
+            ProjectReader reader;
+            QString error;
+            QVERIFY2(reader.readFile(path, &error), qPrintable(error));
+            QVERIFY(reader.contains("noise"));
+
+            // The next save in the folder removes what the killed writer left.
+            ProjectWriter next;
+            next.addData("next", QByteArray::number(round));
+            QVERIFY(next.writeFile(dir.filePath("other.dmxprj"), &error));
+            QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                     QStringList({"other.dmxprj", "work.dmxprj"}));
+        }
+        QVERIFY(partSeen);
+    }
+
+    void newFileTakesUmaskMode()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("mode.dmxprj");
+        const mode_t saved = ::umask(022);
+        ProjectWriter writer;
+        writer.addData("a", "b");
+        QString error;
+        const bool ok = writer.writeFile(path, &error);
+        ::umask(saved);
+        QVERIFY2(ok, qPrintable(error));
+        QCOMPARE(QFile::permissions(path),
+                 QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
+                     | QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::ReadOther);
     }
 
     void safeNames_data()
@@ -322,5 +462,37 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestProject)
+namespace {
+
+// Writes projects of incompressible bytes to path until it is killed, one line after each.
+int writeProjects(const QString& path)
+{
+    QByteArray noise(8 << 20, Qt::Uninitialized);
+    quint32 seed = quint32(::getpid());
+    for (char& c : noise)
+        c = char((seed = seed * 1103515245u + 12345u) >> 24);
+    for (int i = 0;; ++i) {
+        ProjectWriter writer;
+        writer.addData("noise", noise);
+        writer.addData("round", QByteArray::number(i));
+        QString error;
+        if (!writer.writeFile(path, &error))
+            return 2;
+        std::printf("wrote %d\n", i);
+        std::fflush(stdout);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 3 && qstrcmp(argv[1], "--write-projects") == 0)
+        return writeProjects(QString::fromLocal8Bit(argv[2]));
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    TestProject test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_project.moc"

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+
+class QSqlDatabase;
+
+// Opening the program's SQLite stores so that a damaged file never keeps a store from saving:
+// the file is checked at open, and a damaged one is moved aside (or removed, for a store that
+// is only a cache) and a fresh one made in its place.
+namespace SqliteStore {
+
+enum class Health { Sound, Damaged, Unknown };
+enum class Damage { MoveAside, Remove };
+
+// PRAGMA quick_check on an open connection. A file that is not a database or is malformed is
+// Damaged; a check that cannot run for another reason (locked, busy) is Unknown, never Damaged.
+// *detail gets SQLite's error code, or the check's first finding.
+Health check(QSqlDatabase& db, QString* detail = nullptr);
+
+// The file, or where a damaged file went: path + ".broken" (an older one is replaced).
+QString brokenPath(const QString& path);
+
+// Moves the database file and its journal files aside to brokenPath(); false when the file
+// stays where it is.
+bool moveAside(const QString& path);
+// Removes the database file and its journal files; false when the file is still there.
+bool removeFiles(const QString& path);
+
+// Opens db (its database name already set) and checks it; a damaged file is moved aside or
+// removed as damage says, logged under source, and the connection opened again on a fresh
+// file. *replaced tells whether that happened. False when the connection is not open (a
+// damaged file that cannot be moved leaves it closed).
+bool open(QSqlDatabase& db, Damage damage, const QString& source, bool* replaced = nullptr);
+
+} // namespace SqliteStore

@@ -1,5 +1,6 @@
 // Drop and paste payloads: the formats another program offers (file URLs, a picture, the
 // program's own name, metadata and shell-item formats), read as a drop onto a page is.
+// Input: records of a format index byte, a 16-bit little-endian length and the format's bytes.
 #include "FuzzSupport.h"
 
 #include "browser/viewer/ClipboardServices.h"

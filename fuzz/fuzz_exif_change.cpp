@@ -1,5 +1,7 @@
 // The entry changer: metadata read from bytes, changed entry by entry as the info panel does,
 // written back into the bytes and read again.
+// Input: a change count byte (mod 17), four bytes a change (kind, entry id, value kind, value),
+// then the whole picture.
 #include "ExifFuzzReads.h"
 #include "FuzzSupport.h"
 

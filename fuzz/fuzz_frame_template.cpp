@@ -1,4 +1,5 @@
 // Frame templates: the ".frt" text and the picture beside it, laid out and drawn small.
+// Input: a 16-bit little-endian length, that many bytes of template text, then the picture.
 #include "FuzzSupport.h"
 #include "ImageFuzzCaps.h"
 

@@ -1,4 +1,6 @@
 // IMG::Image from bytes: every format the built-in readers take, JPEG at full and reduced scale.
+// The input is the whole encoded picture; its length picks the way it is decoded (full size,
+// a thumbnail box, a pixel budget, an extreme box) so any picture file can be kept as it is.
 #include "FuzzSupport.h"
 #include "ImageFuzzCaps.h"
 
@@ -14,11 +16,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return true;
     }();
     (void)routed;
-    const uint8_t mode = Fuzz::takeByte(data, size);
+    const size_t mode = size;
     if (size > size_t(Fuzz::MaxImageInputBytes))
         return 0;
     const QByteArray bytes = Fuzz::bytes(data, size);
-    const int options = (mode & 0x10) ? IMG::Image::IgnoreColorProfile : 0;
+    const int options = (mode & 4) ? IMG::Image::IgnoreColorProfile : 0;
 
     IMG::Image image;
     switch (mode % 4) {

@@ -1,6 +1,9 @@
 // IMG::Image by path: the routes a file name picks (built-in readers, HEIF, project files).
+// The input is the whole file; its name suffix follows its content (or, for content not told
+// apart, its length), and an odd length asks for a thumbnail box.
 #include "FuzzSupport.h"
 #include "ImageFuzzCaps.h"
+#include "InputKind.h"
 
 #include "image/Image.h"
 #include "image/heif/HeifRoutes.h"
@@ -16,15 +19,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     (void)routed;
     static const char* const suffixes[] = {"jpg", "png", "gif", "bmp", "tif", "webp",
                                            "svg", "heic", "avif", "dmxprj", "ico", "jpeg"};
-    const uint8_t mode = Fuzz::takeByte(data, size);
     if (size > size_t(Fuzz::MaxImageInputBytes))
         return 0;
     const QByteArray bytes = Fuzz::bytes(data, size);
-    const bool thumbnail = mode & 0x80;
+    const bool thumbnail = size & 1;
     if (!Fuzz::announcedSizeFits(bytes, thumbnail ? 64 * Fuzz::MaxFullDecodePixels
                                                   : Fuzz::MaxFullDecodePixels))
         return 0;
-    const char* suffix = suffixes[(mode & 0x7f) % (sizeof(suffixes) / sizeof(suffixes[0]))];
+    const char* suffix = Fuzz::suffixOf(bytes, suffixes[(size / 2) % (sizeof(suffixes) / sizeof(suffixes[0]))]);
     const QString path = Fuzz::writeFile(QStringLiteral("input.") + QLatin1String(suffix), bytes);
 
     IMG::Image image;

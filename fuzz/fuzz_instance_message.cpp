@@ -1,5 +1,6 @@
 // Single-instance messages: what a later start (or any local process of the user) sends the
 // running program, read in pieces as they arrive on the socket.
+// Input: a byte that places the split (n/255 of the rest), then the bytes sent.
 #include "FuzzSupport.h"
 
 #include "app/platform/SingleInstance.h"

@@ -7,10 +7,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > 64 * 1024)
         return 0;
-    const uint8_t mode = Fuzz::takeByte(data, size);
+    // The input is the whole file; an odd length merges it over a table that holds keys.
     const QString path = Fuzz::writeFile(QStringLiteral("xx.ini"), Fuzz::bytes(data, size));
     CoLanguage::LangTable table;
-    if (mode & 1) {
+    if (size & 1) {
         // Merged over a table that already holds keys, as a partial translation is.
         const QString base = Fuzz::writeFile(QStringLiteral("en.ini"),
                                              "[main]\nok=OK\ncancel=Cancel\n[image]\nsize=%1 x %2\n");

@@ -24,10 +24,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > 64 * 1024)
         return 0;
-    const uint8_t mode = Fuzz::takeByte(data, size);
+    // The input is one blob, read by each reader in turn.
     const QByteArray bytes = Fuzz::bytes(data, size);
-    switch (mode % 3) {
-    case 0: {
+    {
         const FS::PathId id = FS::storedPathId(bytes);
         const QList<FS::PathId> levels = FS::splitPathId(id);
         QList<QByteArray> items;
@@ -39,9 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             (void)FS::levelIdOf(item);
         (void)FS::joinPathIds(id, bytes);
         touch(FS::PathInfo::fromIdList(id));
-        break;
     }
-    case 1: {
+    {
         FS::PathInfo info;
         QString error;
         info.fromByteArray(bytes, &error);
@@ -51,14 +49,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         again.fromByteArray(info.toByteArray());
         if (info.levelCount() > 0 && again != info)
             abort();
-        break;
     }
-    default: {
+    {
         QString error;
         for (const FS::PathInfo& info : FS::PathInfo::listFromByteArray(bytes, &error))
             touch(info);
-        break;
-    }
     }
     return 0;
 }

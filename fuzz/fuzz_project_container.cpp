@@ -1,6 +1,7 @@
 // The project container: the zip archive (from a file) and the stream form (from bytes), as the
-// project reader and the project picture route open them.
+// project reader and the project picture route open them. The input is the whole container.
 #include "FuzzSupport.h"
+#include "InputKind.h"
 
 #include "editor/project/ProjectReader.h"
 #include "image/project/ProjectImage.h"
@@ -9,10 +10,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > 128 * 1024)
         return 0;
-    const uint8_t mode = Fuzz::takeByte(data, size);
     const QByteArray bytes = Fuzz::bytes(data, size);
     ProjectReader reader;
-    if (mode & 1) {
+    if (Fuzz::isProjectStream(bytes)) {
         reader.readFromData(bytes);
     } else {
         const QString path = Fuzz::writeFile(QStringLiteral("container.dmxprj"), bytes);
@@ -21,13 +21,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         // A refused container says why and holds nothing.
         if (!ok && (error.isEmpty() || !reader.entries().isEmpty()))
             abort();
-        if (mode & 2) {
-            QSize full;
-            QByteArray meta;
-            (void)IMG::readProjectSize(path);
-            (void)IMG::readProjectMetadata(path);
-            (void)IMG::readProjectThumbnail(path, 4096, full, meta);
-        }
+        QSize full;
+        QByteArray meta;
+        (void)IMG::readProjectSize(path);
+        (void)IMG::readProjectMetadata(path);
+        (void)IMG::readProjectThumbnail(path, 4096, full, meta);
     }
     for (auto it = reader.entries().constBegin(); it != reader.entries().constEnd(); ++it)
         (void)it.value().size();

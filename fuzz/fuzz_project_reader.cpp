@@ -1,6 +1,7 @@
 // The project reader: a container's document entry read as typed JSON, its pictures and
 // metadata decoded, as opening a project in the editor does.
 #include "FuzzSupport.h"
+#include "InputKind.h"
 #include "VariantWalk.h"
 
 #include "editor/project/ProjectReader.h"
@@ -10,10 +11,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > 64 * 1024)
         return 0;
-    const uint8_t mode = Fuzz::takeByte(data, size);
     const QByteArray bytes = Fuzz::bytes(data, size);
     ProjectReader reader;
-    if (mode & 1) {
+    if (Fuzz::isProjectStream(bytes)) {
         reader.readFromData(bytes);
     } else {
         QString error;

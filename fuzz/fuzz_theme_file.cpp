@@ -1,4 +1,6 @@
 // Theme files: the theme list ("themes.ini"), the defines and the style sheets they expand.
+// Input: a 16-bit little-endian length, that many bytes of defines (also read as a theme list),
+// then the style sheet.
 #include "FuzzSupport.h"
 
 #include "common/shell/Resources.h"
@@ -8,8 +10,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > 64 * 1024)
         return 0;
-    const uint8_t mode = Fuzz::takeByte(data, size);
-    // The defines first, then the sheet: a 16-bit length splits the input.
     if (size < 2)
         return 0;
     const size_t definesLength = qMin(size - 2, size_t(data[0]) | (size_t(data[1]) << 8));
@@ -17,12 +17,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QByteArray sheet(reinterpret_cast<const char*>(data + 2 + definesLength),
                            int(size - 2 - definesLength));
 
-    if (mode & 1) {
-        QList<IniSection> sections;
-        readIniFile(Fuzz::writeFile(QStringLiteral("themes.ini"), defines), &sections);
-        for (const IniSection& section : qAsConst(sections))
-            (void)section.second.size();
-    }
+    QList<IniSection> sections;
+    readIniFile(Fuzz::writeFile(QStringLiteral("themes.ini"), defines), &sections);
+    for (const IniSection& section : qAsConst(sections))
+        (void)section.second.size();
     loadThemeDefines(Fuzz::writeFile(QStringLiteral("theme.define"), defines));
     (void)themeDefines().entries();
     QString text;

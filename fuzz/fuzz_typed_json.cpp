@@ -38,9 +38,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > 64 * 1024)
         return 0;
-    const uint8_t mode = Fuzz::takeByte(data, size);
+    // The input is the whole JSON text; an odd length reads it without a resource handler.
     Resources resources;
-    JsonConverter::ResourceHandler* handler = (mode & 1) ? &resources : nullptr;
+    JsonConverter::ResourceHandler* handler = (size & 1) ? nullptr : &resources;
     const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), int(size));
     const QVariantMap map = JsonConverter::fromJsonString(text, handler);
     Fuzz::walk(map);

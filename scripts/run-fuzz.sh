@@ -21,6 +21,7 @@ if [ ${#targets[@]} -eq 0 ]; then
 fi
 [ ${#targets[@]} -gt 0 ] || { echo "run-fuzz: no fuzz targets in $build/fuzz" >&2; exit 1; }
 
+rm -rf "$build/seeds"
 python3 "$src/scripts/gen_fuzz_seeds.py" "$build/seeds" >/dev/null || exit 1
 
 # Killed processes cannot remove their scratch folders; they all go in one, removed at the end.

@@ -1,20 +1,34 @@
-// Runs a fuzz target's function over every file of the folders given, without libFuzzer, so
-// the kept inputs replay in the ordinary test build. A missing folder is skipped.
+// Runs one fuzz target's function over every file of the folders given, without libFuzzer, so
+// the kept inputs replay in the ordinary test build: fuzz_replay <target> <folder>... A missing
+// folder is skipped.
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+
+struct FuzzTarget {
+    const char* name;
+    int (*run)(const uint8_t*, size_t);
+};
+extern const FuzzTarget fuzzTargets[];
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv);
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
 int main(int argc, char** argv)
 {
+    const FuzzTarget* target = fuzzTargets;
+    while (target->name && (argc < 2 || strcmp(target->name, argv[1]) != 0))
+        ++target;
+    if (!target->name) {
+        fprintf(stderr, "usage: fuzz_replay <target> <folder>...\n");
+        return 2;
+    }
     LLVMFuzzerInitialize(&argc, &argv);
     int replayed = 0;
-    for (int i = 1; i < argc; ++i) {
+    for (int i = 2; i < argc; ++i) {
         const QString dir = QFile::decodeName(argv[i]);
         if (!QDir(dir).exists())
             continue;
@@ -31,8 +45,7 @@ int main(int argc, char** argv)
             }
             const QByteArray content = file.readAll();
             fprintf(stderr, "replay %s\n", qPrintable(path));
-            LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(content.constData()),
-                                   size_t(content.size()));
+            target->run(reinterpret_cast<const uint8_t*>(content.constData()), size_t(content.size()));
             ++replayed;
         }
     }

@@ -9,6 +9,7 @@
 #include "fs/RootDir.h"
 #include "heif/HeifRoutes.h"
 #include "project/ProjectImage.h"
+#include "project/ProjectPartJournal.h"
 #include "shell/AppLog.h"
 #include "shell/CoSandbox.h"
 #include "shell/Resources.h"
@@ -105,6 +106,9 @@ void MainApplication::onInit()
         FS::RootDir::instance();
         CoSandbox::instance()->requestInitialFolderAccess(homePath());
     }
+
+    // Project parts that writers killed in an earlier run left behind, in any folder.
+    ProjectPartJournal::sweep();
 
     // Linux has no older-system exit (the Windows 10 check never refuses here).
 

@@ -1,6 +1,7 @@
 #include "project/ProjectWriter.h"
 
 #include "project/ProjectError.h"
+#include "project/ProjectPartJournal.h"
 #include "project/ProjectReaderWriter_Worker.h"
 #include "project/ProjectImage.h"
 #include "project/ZipArchive.h"
@@ -11,14 +12,11 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QRegularExpression>
-#include <QTemporaryFile>
+#include <QRandomGenerator>
 #include <QThread>
 
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
-#include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zip.h>
@@ -104,32 +102,74 @@ namespace {
 
 const char PartMarker[] = ".dmxpart-";
 
-// "<file name>.dmxpart-<pid>-<random>", and libzip's own "<that>.<random>" beside it.
-const QRegularExpression& partPattern()
-{
-    static const QRegularExpression pattern(QStringLiteral("^.+\\.dmxpart-(\\d+)-[^/]+$"));
-    return pattern;
-}
-
 // Removes the parts that writers killed on the way left in folder. Parts of a writer still
 // running (this process included) are left to it.
 void removeDeadParts(const QString& folder)
 {
     const QStringList names = QDir(folder).entryList({QStringLiteral("*") + QLatin1String(PartMarker) + QStringLiteral("*")},
                                                      QDir::Files | QDir::Hidden | QDir::System);
+    QStringList removed;
     for (const QString& name : names) {
-        const QRegularExpressionMatch match = partPattern().match(name);
-        if (!match.hasMatch())
+        qint64 pid = 0;
+        if (!ProjectPartJournal::isPartName(name, &pid) || !ProjectPartJournal::writerIsGone(pid))
             continue;
-        bool ok = false;
-        const qint64 pid = match.captured(1).toLongLong(&ok);
-        if (!ok || pid <= 0 || pid > std::numeric_limits<pid_t>::max() || pid_t(pid) == ::getpid())
-            continue;
-        if (::kill(pid_t(pid), 0) == 0 || errno != ESRCH)
-            continue;
-        QFile::remove(folder + QLatin1Char('/') + name);
+        const QString path = folder + QLatin1Char('/') + name;
+        if (QFile::remove(path))
+            removed.append(path);
     }
+    ProjectPartJournal::forget(removed);
 }
+
+// A part beside a target, "<file name>.dmxpart-<pid>-<random>", listed in the program's data
+// folder for as long as it may exist: listed before it is made, dropped after it is renamed or
+// removed, so that a start after a kill finds it.
+class PartFile {
+public:
+    explicit PartFile(const QFileInfo& target)
+    {
+        // The real folder: the list refuses paths with ".." or links to follow on the way.
+        const QString folder = QFileInfo(target.absolutePath()).canonicalFilePath();
+        if (folder.isEmpty())
+            return;
+        const QString base = QDir(folder).filePath(target.fileName() + QLatin1String(PartMarker)
+                                                   + QString::number(::getpid()) + QLatin1Char('-'));
+        static const char Letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+        for (int attempt = 0; attempt < 64; ++attempt) {
+            QString path = base;
+            for (int i = 0; i < 6; ++i)
+                path += QLatin1Char(Letters[QRandomGenerator::global()->bounded(int(sizeof(Letters) - 1))]);
+            ProjectPartJournal::record(path);
+            QFile file(path);
+            if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+                m_path = path;
+                return;
+            }
+            const bool taken = file.exists();
+            ProjectPartJournal::forget({path});
+            if (!taken)
+                return;
+        }
+    }
+    PartFile(const PartFile&) = delete;
+    PartFile& operator=(const PartFile&) = delete;
+    ~PartFile()
+    {
+        if (m_path.isEmpty())
+            return;
+        if (!m_renamed)
+            QFile::remove(m_path);
+        ProjectPartJournal::forget({m_path});
+    }
+
+    bool isMade() const { return !m_path.isEmpty(); }
+    const QString& path() const { return m_path; }
+    // The part now is the target: it is only dropped from the list.
+    void renamed() { m_renamed = true; }
+
+private:
+    QString m_path;
+    bool m_renamed = false;
+};
 
 // The mode a newly made file gets from the process's umask.
 QFileDevice::Permissions defaultPermissions()
@@ -163,18 +203,16 @@ bool ProjectWriter::writeEntries(const QString& path, QString* error) const
     removeDeadParts(target.absolutePath());
     // The archive is made under a name of its own beside the target and renamed over it once
     // whole: a writer killed on the way leaves the old file as it was and a part that the next
-    // write in the folder removes.
-    QTemporaryFile part(target.absoluteFilePath() + QLatin1String(PartMarker)
-                        + QString::number(::getpid()) + QStringLiteral("-XXXXXX"));
-    if (!part.open()) {
+    // write in the folder, or the next start of the program, removes.
+    PartFile part(target);
+    if (!part.isMade()) {
         if (error)
             *error = projectErrorText(11, 0, ZIP_ER_OPEN);
         return false;
     }
-    part.close();
-    part.setPermissions(target.exists() ? QFile::permissions(path) : defaultPermissions());
+    QFile::setPermissions(part.path(), target.exists() ? QFile::permissions(path) : defaultPermissions());
     int openError = 0;
-    zip_t* archive = openZipArchive(part.fileName(), ZIP_CREATE | ZIP_TRUNCATE, &openError);
+    zip_t* archive = openZipArchive(part.path(), ZIP_CREATE | ZIP_TRUNCATE, &openError);
     if (!archive) {
         if (error)
             *error = projectErrorText(11, 0, openError);
@@ -201,12 +239,12 @@ bool ProjectWriter::writeEntries(const QString& path, QString* error) const
     }
     if (zip_close(archive) != 0)
         return fail(14);
-    if (::rename(QFile::encodeName(part.fileName()).constData(), QFile::encodeName(path).constData()) != 0) {
+    if (::rename(QFile::encodeName(part.path()).constData(), QFile::encodeName(path).constData()) != 0) {
         if (error)
             *error = projectErrorText(15, errno, ZIP_ER_RENAME);
         return false;
     }
-    part.setAutoRemove(false);
+    part.renamed();
     return true;
 }
 

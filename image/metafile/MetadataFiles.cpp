@@ -181,6 +181,8 @@ bool stripBytes(QByteArray& bytes, Strip what, bool* changed)
     // GIF and Windows bitmaps are recognised here too: this library build may not open them.
     if (bytes.startsWith("GIF87a") || bytes.startsWith("GIF89a") || bytes.startsWith("BM"))
         return true;
+    if (!fitsForRewrite(bytes))
+        return false;
     try {
         Exiv2::Image::AutoPtr image = openBytes(bytes);
         if (!image.get())

@@ -1,17 +1,21 @@
 #include "project/ProjectLimits.h"
+#include "project/ProjectPartJournal.h"
 #include "project/ProjectReader.h"
 #include "project/ProjectWriter.h"
 #include "project/ZipEntry.h"
+#include "shell/WritableLocations.h"
 
 #include <QApplication>
 #include <QBuffer>
 #include <QDataStream>
+#include <QFileSystemWatcher>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <sys/stat.h>
@@ -115,11 +119,48 @@ QImage pattern(int w, int h)
     return image;
 }
 
+// The listed paths that lie in folder (the list holds real paths).
+QStringList listedIn(const QString& path)
+{
+    const QString folder = QFileInfo(path).canonicalFilePath();
+    QStringList paths;
+    const QStringList entries = ProjectPartJournal::entries();
+    for (const QString& path : entries) {
+        if (path.startsWith(folder + '/'))
+            paths.append(path);
+    }
+    return paths;
+}
+
+// The id of a process that has ended and been reaped.
+qint64 endedProcessId()
+{
+    const QString exe = QStandardPaths::findExecutable("true");
+    if (exe.isEmpty())
+        return 0;
+    QProcess process;
+    process.start(exe, QStringList());
+    if (!process.waitForStarted(30000))
+        return 0;
+    const qint64 pid = process.processId();
+    process.waitForFinished(30000);
+    return process.state() == QProcess::NotRunning ? pid : 0;
+}
+
 } // namespace
 
 class TestProject : public QObject {
     Q_OBJECT
+    // The program's data folder (with the list of parts) lies here, also for the writer children.
+    QTemporaryDir m_dataHome;
 private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dataHome.isValid());
+        qputenv("XDG_DATA_HOME", QFile::encodeName(m_dataHome.path()));
+        QVERIFY(appDataPath().startsWith(m_dataHome.path() + '/'));
+    }
+
     void zipRoundTripListsEntries()
     {
         QTemporaryDir dir;
@@ -359,6 +400,164 @@ private slots:
         QVERIFY(partSeen);
     }
 
+    void startRemovesPartOfKilledWriterInAnyFolder()
+    {
+        QTemporaryDir dir, elsewhere;
+        const QString path = dir.filePath("work.dmxprj");
+        const auto partOnDisk = [&] {
+            return !QDir(dir.path()).entryList({"*.dmxpart-*"}, QDir::Files | QDir::Hidden).isEmpty();
+        };
+        bool partSeen = false;
+        for (int round = 0; round < 10 && !partSeen; ++round) {
+            QFileSystemWatcher watcher({dir.path()});
+            QSignalSpy changed(&watcher, &QFileSystemWatcher::directoryChanged);
+            QProcess child;
+            child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            child.start(QCoreApplication::applicationFilePath(), {"--write-projects", path});
+            QVERIFY(child.waitForStarted(30000));
+            // The first project is whole; the kill falls on a part of the next one.
+            QByteArray out;
+            while (!out.contains('\n')) {
+                QVERIFY2(child.waitForReadyRead(60000), "the writer stopped reporting");
+                out += child.readAllStandardOutput();
+            }
+            while (!partOnDisk())
+                QVERIFY2(changed.wait(60000), "the writer made no part");
+            child.kill();
+            QVERIFY(child.waitForFinished(30000));
+            const QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+            if (left.size() == 1)
+                continue; // the kill fell between two projects
+            partSeen = true;
+            // Every part left is listed, or is libzip's own file beside a listed part.
+            const QStringList listed = listedIn(dir.path());
+            for (const QString& name : left) {
+                if (name == "work.dmxprj")
+                    continue;
+                const QString file = QFileInfo(dir.path()).canonicalFilePath() + '/' + name;
+                const bool besideListed = std::any_of(listed.begin(), listed.end(), [&](const QString& p) {
+                    return file.startsWith(p + '.');
+                });
+                QVERIFY2(listed.contains(file) || besideListed, qPrintable(name));
+            }
+
+            // A save in another folder leaves them; the sweep at start removes them.
+            ProjectWriter next;
+            next.addData("next", QByteArray::number(round));
+            QString error;
+            QVERIFY(next.writeFile(elsewhere.filePath("other.dmxprj"), &error));
+            QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), left);
+            QVERIFY(listedIn(elsewhere.path()).isEmpty());
+
+            QVERIFY(ProjectPartJournal::sweep() >= left.size() - 1);
+            QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"work.dmxprj"});
+            QVERIFY(listedIn(dir.path()).isEmpty());
+            ProjectReader reader;
+            QVERIFY2(reader.readFile(path, &error), qPrintable(error));
+            QVERIFY(reader.contains("noise"));
+        }
+        QVERIFY(partSeen);
+    }
+
+    void sweepRemovesOnlyListedPartsOfEndedWriters()
+    {
+        const qint64 ended = endedProcessId();
+        if (ended == 0)
+            QSKIP("no process could be started");
+        QVERIFY(ProjectPartJournal::writerIsGone(ended));
+        QVERIFY(!ProjectPartJournal::writerIsGone(::getpid()));
+        QVERIFY(!ProjectPartJournal::writerIsGone(::getppid()));
+
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString root = QFileInfo(dir.path()).canonicalFilePath();
+        const auto part = [&](const char* file, qint64 pid) {
+            return QString("%1.dmxpart-%2-Ab12Cd").arg(file).arg(pid);
+        };
+        const QString deadPart = part("a.dmxprj", ended);
+        const QString besideDead = deadPart + ".Xy34Zw";
+        const QString ownPart = part("b.dmxprj", ::getpid());
+        const QString runningPart = part("c.dmxprj", ::getppid());
+        const QString relative = part("r.dmxprj", ended);
+        const QString throughDotDot = part("u.dmxprj", ended);
+        const QString link = part("l.dmxprj", ended);
+        const QString folderNamedAsPart = part("d.dmxprj", ended);
+        const QString missing = part("m.dmxprj", ended);
+        const QStringList plainFiles = {deadPart, besideDead, ownPart, runningPart, relative, throughDotDot,
+                                        "keep.txt", "keep.dmxpart-Ab12Cd", "keep.dmxpart-x-Ab12Cd", "target.txt"};
+        for (const QString& name : plainFiles)
+            writeBytes(root + '/' + name, name.toUtf8());
+        QVERIFY(QDir(root).mkpath("sub"));
+        QVERIFY(QDir(root).mkpath(folderNamedAsPart));
+        writeBytes(root + '/' + folderNamedAsPart + "/inside", "x");
+        QVERIFY(QFile::link(root + "/target.txt", root + '/' + link));
+
+        const QStringList entries = {root + '/' + deadPart, root + '/' + ownPart, root + '/' + runningPart,
+                                     relative, root + "/sub/../" + throughDotDot, root + "/./" + throughDotDot,
+                                     root + '/' + link, root + '/' + folderNamedAsPart, root + '/' + missing,
+                                     root + "/keep.txt", root + "/keep.dmxpart-Ab12Cd",
+                                     root + "/keep.dmxpart-x-Ab12Cd", root + '/', QString(), "/"};
+        QVERIFY(QDir().mkpath(appDataPath()));
+        writeBytes(ProjectPartJournal::listPath(), entries.join('\n').toUtf8() + '\n');
+
+        // A relative entry would name a file in the current folder.
+        const QString current = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(root));
+        const int removed = ProjectPartJournal::sweep();
+        QVERIFY(QDir::setCurrent(current));
+
+        QCOMPARE(removed, 3);
+        QStringList expected = {ownPart, runningPart, relative, throughDotDot, "keep.txt",
+                                "keep.dmxpart-Ab12Cd", "keep.dmxpart-x-Ab12Cd", "target.txt", "sub",
+                                folderNamedAsPart};
+        expected.sort();
+        QCOMPARE(QDir(root).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                 expected);
+        QCOMPARE(QFile(root + "/target.txt").size(), qint64(QByteArray("target.txt").size()));
+        QVERIFY(QFile::exists(root + '/' + folderNamedAsPart + "/inside"));
+        // Only the parts of running writers stay listed.
+        QCOMPARE(ProjectPartJournal::entries(), QStringList({root + '/' + ownPart, root + '/' + runningPart}));
+
+        // Once nothing is listed, the list is gone as well, with the copy a writer killed while
+        // rewriting it left beside it.
+        const QString leftCopy = ProjectPartJournal::listPath() + ".Qx7Zp2";
+        writeBytes(leftCopy, (root + '/' + missing).toUtf8());
+        writeBytes(ProjectPartJournal::listPath(), (root + '/' + missing + '\n').toUtf8());
+        QCOMPARE(ProjectPartJournal::sweep(), 0);
+        QVERIFY(!QFile::exists(ProjectPartJournal::listPath()));
+        QVERIFY(!QFile::exists(leftCopy));
+        QCOMPARE(QDir(appDataPath()).entryList({"project-parts*"}, QDir::Files | QDir::Hidden),
+                 QStringList{"project-parts.lock"});
+
+        // A start with nothing listed makes nothing in a fresh data folder.
+        QTemporaryDir fresh;
+        const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", QFile::encodeName(fresh.path()));
+        QVERIFY(QDir().mkpath(appDataPath()));
+        const int none = ProjectPartJournal::sweep();
+        const QStringList made = QDir(appDataPath()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        qputenv("XDG_DATA_HOME", dataHome);
+        QCOMPARE(none, 0);
+        QCOMPARE(made, QStringList());
+    }
+
+    void finishedWritesLeaveNothingListed()
+    {
+        QTemporaryDir dir;
+        QFile::remove(ProjectPartJournal::listPath());
+        ProjectWriter writer;
+        writer.addData("a", "b");
+        QString error;
+        QVERIFY(writer.writeFile(dir.filePath("done.dmxprj"), &error));
+        QVERIFY(!writer.writeFile(dir.filePath("no/such/folder/x.dmxprj"), &error));
+        QSignalSpy finished(&writer, &ProjectWriter::finished);
+        writer.writeAsync(dir.filePath("async.dmxprj"));
+        QVERIFY(finished.wait(5000));
+        QVERIFY(ProjectPartJournal::entries().isEmpty());
+        QVERIFY(!QFile::exists(ProjectPartJournal::listPath()));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"async.dmxprj", "done.dmxprj"}));
+    }
+
     void newFileTakesUmaskMode()
     {
         QTemporaryDir dir;
@@ -487,9 +686,12 @@ int writeProjects(const QString& path)
 
 int main(int argc, char** argv)
 {
+    // The writer children keep their parts in the list of the same data folder.
+    QCoreApplication::setApplicationName("DuskmeadowX");
     if (argc == 3 && qstrcmp(argv[1], "--write-projects") == 0)
         return writeProjects(QString::fromLocal8Bit(argv[2]));
     QApplication app(argc, argv);
+    QCoreApplication::setApplicationName("DuskmeadowX");
     app.setAttribute(Qt::AA_Use96Dpi, true);
     TestProject test;
     QTEST_SET_MAIN_SOURCE_PATH

@@ -1,15 +1,18 @@
-# Two entry points for a fresh Debian 12 machine: `make run` and `make test`.
+# Entry points for a fresh Debian 12 machine: `make run` and `make test`; `make fuzz` runs the
+# fuzz targets (clang) for FUZZ_SECONDS each.
 JOBS ?= $(shell nproc)
 RUN_DIR  := build/run
 TEST_DIR := build/test
 BENCH_DIR := build/bench
+FUZZ_DIR := build/fuzz
+FUZZ_SECONDS ?= 60
 GENERATOR := -G Ninja
 export CCACHE_SLOPPINESS := pch_defines,time_macros,include_file_mtime,include_file_ctime
 export CCACHE_DIR ?= $(HOME)/.cache/ccache
 # Paths relative to the checkout, so another clone of the tree reuses the cache.
 export CCACHE_BASEDIR ?= $(CURDIR)
 
-.PHONY: deps run test bench build-run build-test clean
+.PHONY: deps run test bench fuzz build-run build-test build-fuzz clean
 
 deps:
 	@bash scripts/install-deps
@@ -38,6 +41,15 @@ bench: deps
 	cmake --build $(BENCH_DIR) -j $(JOBS)
 	@for b in $(BENCH_DIR)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done; true
 	@bash bench/startup.sh $(BENCH_DIR)/bin/duskmeadowx
+
+# libFuzzer needs clang; every library is built again with its coverage hooks and sanitizers.
+build-fuzz: deps
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g" \
+	  -DDMX_BUILD_FUZZ=ON -DDMX_BUILD_TESTS=OFF
+	cmake --build $(FUZZ_DIR) -j $(JOBS) --target dmx_fuzz_all
+
+fuzz: build-fuzz
+	FUZZ_SECONDS=$(FUZZ_SECONDS) bash scripts/run-fuzz.sh $(FUZZ_DIR)
 
 clean:
 	rm -rf build

@@ -7,6 +7,9 @@
 #include "metafile/MetadataFiles.h"
 
 #include <QMutexLocker>
+#include <QtEndian>
+
+#include <cstring>
 
 namespace IMG {
 
@@ -29,6 +32,25 @@ bool exiv2CanWrite(Exiv2::Image& image, Exiv2::MetadataId id)
 {
     const Exiv2::AccessMode mode = image.checkMode(id);
     return mode == Exiv2::amWrite || mode == Exiv2::amReadWrite;
+}
+
+bool fitsForRewrite(const QByteArray& bytes)
+{
+    static const char pngSignature[] = "\x89PNG\r\n\x1a\n";
+    if (!bytes.startsWith(QByteArray::fromRawData(pngSignature, 8)))
+        return true;
+    const auto* data = reinterpret_cast<const uchar*>(bytes.constData());
+    const qint64 size = bytes.size();
+    qint64 pos = 8;
+    while (pos + 8 <= size) {
+        const quint64 length = qFromBigEndian<quint32>(data + pos);
+        if (length + 12 > quint64(size - pos))
+            return false;
+        if (memcmp(data + pos + 4, "IEND", 4) == 0)
+            return true;
+        pos += 12 + qint64(length);
+    }
+    return true;
 }
 
 
@@ -174,6 +196,10 @@ bool Exif::save(QByteArray& bytes)
         return false;
     if (!exiv2ReadsBytes(bytes)) {
         d->errorText = QStringLiteral("metadata cannot be written to this format");
+        return false;
+    }
+    if (!fitsForRewrite(bytes)) {
+        d->errorText = QStringLiteral("metadata cannot be written: damaged picture data");
         return false;
     }
     try {

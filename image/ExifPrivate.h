@@ -41,4 +41,8 @@ bool exiv2ReadsBytes(const QByteArray& bytes);
 // Whether the file format lets exiv2 write that kind of block.
 bool exiv2CanWrite(Exiv2::Image& image, Exiv2::MetadataId id);
 
+// False for encoded bytes the metadata library must not rewrite: a PNG whose chunks claim more
+// bytes than there are (the library sizes its buffers from those claims before it checks them).
+bool fitsForRewrite(const QByteArray& bytes);
+
 } // namespace IMG

@@ -69,6 +69,33 @@ bool SingleInstance::listen()
     return m_server->listen(m_serverName);
 }
 
+SingleInstance::MessageResult SingleInstance::readMessage(QIODevice* device, QStringList* files)
+{
+    files->clear();
+    QDataStream in(device);
+    in.startTransaction();
+    QByteArray message;
+    in >> message;
+    if (!in.commitTransaction())
+        return MessageIncomplete;
+    QDataStream body(message);
+    quint32 magic = 0;
+    quint32 count = 0;
+    body >> magic >> count;
+    if (body.status() != QDataStream::Ok || magic != Magic || count > quint32(MaxFiles))
+        return MessageBad;
+    for (quint32 i = 0; i < count && body.status() == QDataStream::Ok; ++i) {
+        QString file;
+        body >> file;
+        *files << file;
+    }
+    if (body.status() != QDataStream::Ok) {
+        files->clear();
+        return MessageBad;
+    }
+    return MessageOk;
+}
+
 void SingleInstance::onNewConnection()
 {
     while (QLocalSocket* socket = m_server->nextPendingConnection()) {
@@ -78,27 +105,11 @@ void SingleInstance::onNewConnection()
                 socket->abort();
                 return;
             }
-            QDataStream in(socket);
-            in.startTransaction();
-            QByteArray message;
-            in >> message;
-            if (!in.commitTransaction())
-                return; // wait for the rest
-            QDataStream body(message);
-            quint32 magic = 0;
-            quint32 count = 0;
-            body >> magic >> count;
-            if (body.status() != QDataStream::Ok || magic != Magic || count > quint32(MaxFiles)) {
-                socket->abort();
-                return;
-            }
             QStringList files;
-            for (quint32 i = 0; i < count && body.status() == QDataStream::Ok; ++i) {
-                QString file;
-                body >> file;
-                files << file;
-            }
-            if (body.status() != QDataStream::Ok) {
+            const MessageResult result = readMessage(socket, &files);
+            if (result == MessageIncomplete)
+                return; // wait for the rest
+            if (result == MessageBad) {
                 socket->abort();
                 return;
             }

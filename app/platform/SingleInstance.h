@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QStringList>
 
+class QIODevice;
 class QLocalServer;
 
 // One program instance per user: a second start with file arguments hands them to the running
@@ -20,6 +21,11 @@ public:
 
     // Starts listening for later starts; false when the name could not be taken.
     bool listen();
+
+    // Reads one framed message of file names from the device: Incomplete leaves the bytes for a
+    // later call, Bad means the sender is to be dropped.
+    enum MessageResult { MessageIncomplete, MessageBad, MessageOk };
+    static MessageResult readMessage(QIODevice* device, QStringList* files);
 
 private slots:
     void onNewConnection();

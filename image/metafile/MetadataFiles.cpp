@@ -200,7 +200,7 @@ bool stripBytes(QByteArray& bytes, Strip what, bool* changed)
     if (bytes.startsWith("GIF87a") || bytes.startsWith("GIF89a") || bytes.startsWith("BM"))
         return true;
     // Other formats would reach the library's media readers, which can hang on damaged data.
-    if (!exiv2ReadsBytes(bytes))
+    if (!exiv2ReadsBytes(bytes) || !fitsForRewrite(bytes))
         return false;
     try {
         Exiv2::Image::AutoPtr image = openBytes(bytes);

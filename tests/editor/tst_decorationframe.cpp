@@ -156,6 +156,13 @@ void TestDecorationFrame::pngBackground()
     QCOMPARE(t.backgroundFile, "file://" + m_dir.path() + "/paper.svg");
     QVERIFY(EditorFrameEngine::instance()->hasBackground(path));
     QVERIFY(!EditorFrameEngine::instance()->hasBackground(pngFrt("nobg", "", QSize(50, 50))));
+    // Names that lead out of the template's folder are not followed.
+    for (const QByteArray& name : {QByteArray("../paper.svg"), QByteArray("a/../../paper.svg"),
+                                   QByteArray("/../paper.svg")}) {
+        const FrameTemplate outside = parseFrameTemplate(pngFrt("out", "background = file:" + name + "\n", QSize(50, 50)));
+        QVERIFY2(outside.backgroundFile.isEmpty(), qPrintable(outside.backgroundFile));
+        QVERIFY(outside.valid);
+    }
 }
 
 void TestDecorationFrame::svgSiblings()

@@ -348,6 +348,41 @@ private slots:
         QCOMPARE(fileBytes(p), QByteArray("not a picture at all"));
     }
 
+    void pngChunkClaims_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("fits");
+        const QByteArray png = encoded(solid(6, 4, qRgb(9, 8, 7)), "png");
+        QTest::newRow("whole PNG") << png << true;
+        QTest::newRow("bytes after the end chunk") << (png + QByteArray(5, 'x')) << true;
+        QTest::newRow("not a PNG") << QByteArray("\xff\xd8\xff\xd9", 4) << true;
+        // A text chunk before the data that claims 1.8 GB.
+        QByteArray forged = png;
+        forged.insert(33, QByteArray("\x6e\x74\x00\x00tEXtkey\0value\0\0\0\0", 21));
+        QTest::newRow("chunk longer than the data") << forged << false;
+        QTest::newRow("cut inside a chunk") << png.left(png.size() - 20) << false;
+    }
+
+    void pngChunkClaims()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, fits);
+        QCOMPARE(IMG::fitsForRewrite(bytes), fits);
+        // Writing into bytes that do not fit is refused with a reason and changes nothing.
+        IMG::Exif exif;
+        MetadataFiles::load(exif, richJpeg());
+        QByteArray written = bytes;
+        if (!fits) {
+            QVERIFY(!MetadataFiles::save(exif, written));
+            QCOMPARE(written, bytes);
+            QVERIFY(!exif.errorText().isEmpty());
+            const QString p = path("forged.png");
+            QVERIFY(writeFile(p, bytes));
+            QVERIFY(!MetadataFiles::removeMetadata(p, false));
+            QCOMPARE(fileBytes(p), bytes);
+        }
+    }
+
     void corruptBlocks_data()
     {
         QTest::addColumn<QByteArray>("bytes");

@@ -130,9 +130,13 @@ FrameTemplate parseFrameTemplate(const QString& path)
     const QString n = asPassed.completeBaseName();
     if (t.format == FrameTemplate::Png) {
         t.imageFile = d + QLatin1Char('/') + n + QStringLiteral(".png");
-        if (background.startsWith(QLatin1String("file:")))
-            t.backgroundFile = QStringLiteral("file://") + d + QLatin1Char('/') + background.mid(5);
-        else
+        if (background.startsWith(QLatin1String("file:"))) {
+            // A template names a file beside itself; a name that leads out of its folder is
+            // not followed.
+            const QString file = QDir::cleanPath(d + QLatin1Char('/') + background.mid(5));
+            if (file.startsWith(d + QLatin1Char('/')))
+                t.backgroundFile = QStringLiteral("file://") + file;
+        } else
             t.backgroundFile = background;
         const QString mask = d + QLatin1Char('/') + n + QStringLiteral("-m.png");
         if (QFileInfo::exists(mask))

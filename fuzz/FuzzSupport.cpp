@@ -1,0 +1,75 @@
+#include "FuzzSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+
+#include <cstdlib>
+
+namespace Fuzz {
+
+namespace {
+
+QTemporaryDir* privateFolder = nullptr;
+
+void quietHandler(QtMsgType type, const QMessageLogContext&, const QString& text)
+{
+    // Warnings about bad input are expected by the thousand; a fatal message still ends the run.
+    if (type == QtFatalMsg) {
+        fprintf(stderr, "fatal: %s\n", qPrintable(text));
+        abort();
+    }
+}
+
+} // namespace
+
+void init()
+{
+    if (privateFolder)
+        return;
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Inputs are written as files thousands of times a second: memory-backed when there is one.
+    // DMX_FUZZ_TMP lets a runner gather what killed processes leave behind.
+    QString base = QString::fromLocal8Bit(qgetenv("DMX_FUZZ_TMP"));
+    if (base.isEmpty() || !QFileInfo(base).isWritable())
+        base = QFileInfo(QStringLiteral("/dev/shm")).isWritable() ? QStringLiteral("/dev/shm") : QDir::tempPath();
+    privateFolder = new QTemporaryDir(base + QStringLiteral("/dmxfuzz.XXXXXX"));
+    const QString root = privateFolder->path();
+    for (const char* sub : {"home", "config", "data", "cache"})
+        QDir().mkpath(root + QLatin1Char('/') + QLatin1String(sub));
+    qputenv("HOME", QFile::encodeName(root + QStringLiteral("/home")));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(root + QStringLiteral("/config")));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(root + QStringLiteral("/data")));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(root + QStringLiteral("/cache")));
+    QDir().mkpath(root + QStringLiteral("/in"));
+    if (!getenv("DMX_FUZZ_VERBOSE"))
+        qInstallMessageHandler(quietHandler);
+    static int argc = 1;
+    static char name[] = "dmxfuzz";
+    static char* argv[] = {name, nullptr};
+    new QGuiApplication(argc, argv);
+}
+
+QString folder()
+{
+    return privateFolder->path() + QStringLiteral("/in");
+}
+
+QString writeFile(const QString& name, const QByteArray& content)
+{
+    const QString path = folder() + QLatin1Char('/') + name;
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(content);
+    return path;
+}
+
+} // namespace Fuzz
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    Fuzz::init();
+    return 0;
+}

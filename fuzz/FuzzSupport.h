@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstddef>
+#include <cstdint>
+
+// Shared set-up of the fuzz targets, in the libFuzzer build and in the replay driver alike.
+namespace Fuzz {
+
+// One offscreen GUI application for the process (pictures, fonts and SVG need it), Qt's
+// messages silenced, HOME and the XDG folders moved into a private temporary folder.
+void init();
+
+// The input as bytes (no copy).
+inline QByteArray bytes(const uint8_t* data, size_t size)
+{
+    return QByteArray::fromRawData(reinterpret_cast<const char*>(data), int(size));
+}
+
+// Writes the bytes to <private folder>/<name> (replacing what was there) and returns the path.
+QString writeFile(const QString& name, const QByteArray& content);
+
+// The private temporary folder of this process.
+QString folder();
+
+// Splits off the first byte of the input as a selector (0 when the input is empty).
+inline uint8_t takeByte(const uint8_t*& data, size_t& size)
+{
+    if (size == 0)
+        return 0;
+    const uint8_t b = *data;
+    ++data;
+    --size;
+    return b;
+}
+
+} // namespace Fuzz

@@ -1,0 +1,85 @@
+// The entry changer: metadata read from bytes, changed entry by entry as the info panel does,
+// written back into the bytes and read again.
+// Input: a change count byte (mod 17), four bytes a change (kind, entry id, value kind, value),
+// then the whole picture.
+#include "ExifFuzzReads.h"
+#include "FuzzSupport.h"
+
+#include "image/Exif.h"
+
+#include <QPoint>
+#include <QStringList>
+#include <QVariant>
+
+namespace {
+
+QVariant valueFor(uint8_t kind, uint8_t arg)
+{
+    static const char* const texts[] = {"", "0", "5", "-1", "2024:02:29 23:59:60", "a,b,,c",
+                                        "Ünïcødé 写真", "1/0", "65535", "4294967296", "3/2"};
+    switch (kind % 6) {
+    case 0:
+        return QString::fromUtf8(texts[arg % (sizeof(texts) / sizeof(texts[0]))]);
+    case 1:
+        return int(int8_t(arg)) * 1000;
+    case 2:
+        return QPoint(arg, 255 - arg);
+    case 3: {
+        IMG::ExifGpsTag tag;
+        tag.valid = arg != 0;
+        tag.latitude = float(int(arg) - 128) * 0.7f;
+        tag.longitude = float(int(arg) - 128) * 1.4f;
+        return QVariant::fromValue(tag);
+    }
+    case 4:
+        return QStringList{QStringLiteral("x"), QString::number(arg)};
+    default:
+        return QVariant();
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    // Up to 16 changes of four bytes each, then the picture.
+    const int changes = Fuzz::takeByte(data, size) % 17;
+    if (size < size_t(changes) * 4 || size > 128 * 1024)
+        return 0;
+    const uint8_t* ops = data;
+    data += changes * 4;
+    size -= size_t(changes) * 4;
+    QByteArray picture(reinterpret_cast<const char*>(data), int(size));
+
+    IMG::Exif exif;
+    exif.load(picture);
+    for (int i = 0; i < changes; ++i) {
+        const uint8_t* op = ops + i * 4;
+        const int id = op[1] % IMG::Exif::EntryCount;
+        switch (op[0] % 6) {
+        case 0:
+        case 1:
+            exif.setValue(id, valueFor(op[2], op[3]));
+            break;
+        case 2:
+            exif.removeEntry(id);
+            break;
+        case 3:
+            exif.setDpi(op[2], op[3]);
+            break;
+        case 4:
+            exif.removeSubImageTags();
+            break;
+        default:
+            exif.prepareForImage(op[2] + 1, op[3] + 1, op[2] & 1);
+            break;
+        }
+    }
+    Fuzz::readAllOf(exif);
+    if (exif.save(picture)) {
+        IMG::Exif again;
+        again.load(picture);
+        Fuzz::readAllOf(again);
+    }
+    return 0;
+}

@@ -1,0 +1,42 @@
+// IMG::Image by path: the routes a file name picks (built-in readers, HEIF, project files).
+// The input is the whole file; its name suffix follows its content (or, for content not told
+// apart, its length), and an odd length asks for a thumbnail box.
+#include "FuzzSupport.h"
+#include "ImageFuzzCaps.h"
+#include "InputKind.h"
+
+#include "image/Image.h"
+#include "image/heif/HeifRoutes.h"
+#include "image/project/ProjectImage.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static const bool routed = [] {
+        HEIF::installRoutes();
+        IMG::installProjectRoutes();
+        return true;
+    }();
+    (void)routed;
+    static const char* const suffixes[] = {"jpg", "png", "gif", "bmp", "tif", "webp",
+                                           "svg", "heic", "avif", "dmxprj", "ico", "jpeg"};
+    if (size > size_t(Fuzz::MaxImageInputBytes))
+        return 0;
+    const QByteArray bytes = Fuzz::bytes(data, size);
+    const bool thumbnail = size & 1;
+    if (!Fuzz::announcedSizeFits(bytes, thumbnail ? 64 * Fuzz::MaxFullDecodePixels
+                                                  : Fuzz::MaxFullDecodePixels))
+        return 0;
+    const char* suffix = Fuzz::suffixOf(bytes, suffixes[(size / 2) % (sizeof(suffixes) / sizeof(suffixes[0]))]);
+    const QString path = Fuzz::writeFile(QStringLiteral("input.") + QLatin1String(suffix), bytes);
+
+    IMG::Image image;
+    if (thumbnail)
+        image.load(path, QSize(96, 64), 0u, 0);
+    else
+        image.load(path, 0u, 0);
+    if (image.isNull() && image.errorText().isEmpty())
+        abort();
+    (void)IMG::imageSize(path);
+    (void)image.exif().entries();
+    return 0;
+}

@@ -1,0 +1,28 @@
+// Macro files: the container read as a macro and its "dmxmacro.json" taken as the steps to
+// replay.
+#include "FuzzSupport.h"
+#include "InputKind.h"
+#include "VariantWalk.h"
+
+#include "editor/macro/MacroFile.h"
+#include "editor/project/ProjectReader.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size > 64 * 1024)
+        return 0;
+    const QByteArray bytes = Fuzz::bytes(data, size);
+    ProjectReader reader;
+    if (Fuzz::isProjectStream(bytes)) {
+        reader.readFromData(bytes);
+    } else {
+        QString error;
+        reader.readFile(Fuzz::writeFile(QStringLiteral("steps.dmxmacro"), bytes), &error);
+    }
+    const QVariantMap map = readMacroMap(&reader);
+    // Only version 1 is replayed.
+    if (!map.isEmpty() && map.value(QStringLiteral("version")).toInt() != 1)
+        abort();
+    Fuzz::walk(map);
+    return 0;
+}

@@ -1,0 +1,34 @@
+// Metadata read from files: the suffix picks the reader (JPEG, PNG, TIFF, WebP, HEIF, CR3, ...).
+// The input is the whole file; its suffix follows its content, else its length.
+#include "ExifFuzzReads.h"
+#include "FuzzSupport.h"
+#include "InputKind.h"
+
+#include "image/Exif.h"
+#include "image/heif/HeifRoutes.h"
+#include "image/metafile/MetadataFiles.h"
+#include "image/project/ProjectImage.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static const bool routed = [] {
+        HEIF::installRoutes();
+        IMG::installProjectRoutes();
+        return true;
+    }();
+    (void)routed;
+    static const char* const suffixes[] = {"jpg", "png", "tif", "webp", "heic", "avif",
+                                           "cr3", "gif", "dmxprj", "dng", "xmp", "psd"};
+    if (size > 256 * 1024)
+        return 0;
+    const QByteArray bytes = Fuzz::bytes(data, size);
+    const char* suffix = Fuzz::suffixOf(bytes, suffixes[size % (sizeof(suffixes) / sizeof(suffixes[0]))]);
+    const QString path = Fuzz::writeFile(QStringLiteral("meta.") + QLatin1String(suffix), bytes);
+    IMG::Exif exif;
+    exif.load(path);
+    Fuzz::readAllOf(exif);
+    IMG::Exif heif;
+    IMG::MetadataFiles::loadHeif(heif, path);
+    Fuzz::readAllOf(heif);
+    return 0;
+}

@@ -1,0 +1,36 @@
+// The project reader: a container's document entry read as typed JSON, its pictures and
+// metadata decoded, as opening a project in the editor does.
+#include "FuzzSupport.h"
+#include "InputKind.h"
+#include "VariantWalk.h"
+
+#include "editor/project/ProjectReader.h"
+#include "image/Image.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size > 64 * 1024)
+        return 0;
+    const QByteArray bytes = Fuzz::bytes(data, size);
+    ProjectReader reader;
+    if (Fuzz::isProjectStream(bytes)) {
+        reader.readFromData(bytes);
+    } else {
+        QString error;
+        reader.readFile(Fuzz::writeFile(QStringLiteral("document.dmxprj"), bytes), &error);
+    }
+    QVariantMap project;
+    if (reader.readJson(QStringLiteral("dmxproject.json"), project)) {
+        Fuzz::walk(project);
+        for (const QString& name : project.value(QStringLiteral("imageList")).toStringList()) {
+            QImage image;
+            reader.readImage(name, image);
+        }
+    }
+    QByteArray meta;
+    if (reader.readData(QStringLiteral("meta.jpg"), meta) && !meta.isEmpty()) {
+        IMG::Image metaImage;
+        metaImage.loadFromData(meta, 0, 0);
+    }
+    return 0;
+}

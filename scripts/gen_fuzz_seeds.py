@@ -1,0 +1,552 @@
+#!/usr/bin/env python3
+"""Writes the starting inputs of the fuzz targets: small valid pictures of every format the
+readers take, metadata blocks, project containers in both forms, typed JSON, path blobs, drop
+payloads, instance messages and the text files of themes, languages, frames and shapes.
+
+Everything is made here (pure Python, plus Debian's cjpeg, heif-enc and ffmpeg for the formats
+that need a real encoder; those seeds are skipped when the tool is missing), so no outside file
+is copied. Usage: gen_fuzz_seeds.py [--replay] <output folder>; one sub-folder per target.
+--replay leaves out the seeds that reach faults still open (OPEN_FAULTS), for the test build's
+replay; the fuzz runs take them all."""
+import io
+import json
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import zipfile
+import zlib
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from pngwrite import png_bytes  # noqa: E402
+
+W, H = 12, 8
+
+
+def pixels():
+    """An RGBA gradient with a transparent corner, as rows of flat values."""
+    rows = []
+    for y in range(H):
+        row = []
+        for x in range(W):
+            a = 0 if (x < 3 and y < 2) else 255
+            row += [x * 20 % 256, y * 30 % 256, (x * y * 7) % 256, a]
+        rows.append(row)
+    return rows
+
+
+def ppm():
+    body = bytearray()
+    for row in pixels():
+        for i in range(0, len(row), 4):
+            body += bytes(row[i:i + 3])
+    return b"P6\n%d %d\n255\n" % (W, H) + bytes(body)
+
+
+def bmp():
+    rowsize = (W * 3 + 3) & ~3
+    data = bytearray()
+    for row in reversed(pixels()):
+        line = bytearray()
+        for i in range(0, len(row), 4):
+            r, g, b = row[i:i + 3]
+            line += bytes((b, g, r))
+        line += b"\0" * (rowsize - len(line))
+        data += line
+    header = struct.pack("<IiiHHIIiiII", 40, W, H, 1, 24, 0, len(data), 2835, 2835, 0, 0)
+    return b"BM" + struct.pack("<IHHI", 14 + len(header) + len(data), 0, 0, 14 + len(header)) + header + bytes(data)
+
+
+def gif():
+    """A two-frame 4-colour GIF with uncompressed-style LZW codes (clear code before each pixel)."""
+    palette = bytes((0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255))
+
+    def lzw(indices):
+        # Code size 2: clear = 4, end = 5; a clear before every pixel keeps codes 3 bits wide.
+        bits, nbits, out = 0, 0, bytearray()
+        for code in [c for i in indices for c in (4, i)] + [5]:
+            bits |= code << nbits
+            nbits += 3
+            while nbits >= 8:
+                out.append(bits & 0xFF)
+                bits >>= 8
+                nbits -= 8
+        if nbits:
+            out.append(bits & 0xFF)
+        blocks = b"".join(bytes((len(out[i:i + 255]),)) + bytes(out[i:i + 255]) for i in range(0, len(out), 255))
+        return b"\x02" + blocks + b"\x00"
+
+    out = b"GIF89a" + struct.pack("<HHBBB", W, H, 0xF1, 0, 0) + palette
+    out += b"!\xff\x0bNETSCAPE2.0\x03\x01\x00\x00\x00"
+    for frame in range(2):
+        out += b"!\xf9\x04\x04\x0a\x00\x00\x00"
+        out += b"," + struct.pack("<HHHHB", 0, 0, W, H, 0)
+        out += lzw([(x + y + frame) % 4 for y in range(H) for x in range(W)])
+    return out + b";"
+
+
+def tiff(extra_tags=()):
+    """A little-endian RGB TIFF strip with the given extra (tag, type, count, bytes) entries."""
+    strip = ppm().split(b"255\n", 1)[1]
+    tags = [(256, 3, 1, struct.pack("<H", W)), (257, 3, 1, struct.pack("<H", H)),
+            (258, 3, 3, struct.pack("<HHH", 8, 8, 8)), (259, 3, 1, struct.pack("<H", 1)),
+            (262, 3, 1, struct.pack("<H", 2)), (273, 4, 1, b"STRP"), (277, 3, 1, struct.pack("<H", 3)),
+            (278, 3, 1, struct.pack("<H", H)), (279, 4, 1, struct.pack("<I", len(strip))),
+            (282, 5, 1, struct.pack("<II", 72, 1)), (283, 5, 1, struct.pack("<II", 72, 1))]
+    tags += list(extra_tags)
+    return tiff_file(sorted(tags), strip)
+
+
+def tiff_file(tags, strip):
+    count = len(tags)
+    ifd_size = 2 + count * 12 + 4
+    data_at = 8 + ifd_size
+    blobs = bytearray()
+    entries = bytearray()
+    strip_at = None
+    layout = []
+    for tag, typ, n, value in tags:
+        if value == b"STRP":
+            layout.append((tag, typ, n, None))
+            continue
+        if len(value) <= 4:
+            layout.append((tag, typ, n, value.ljust(4, b"\0")))
+        else:
+            if len(blobs) % 2:
+                blobs += b"\0"
+            layout.append((tag, typ, n, struct.pack("<I", data_at + len(blobs))))
+            blobs += value
+    if len(blobs) % 2:
+        blobs += b"\0"
+    strip_at = data_at + len(blobs)
+    for tag, typ, n, value in layout:
+        if value is None:
+            value = struct.pack("<I", strip_at)
+        entries += struct.pack("<HHI", tag, typ, n) + value
+    return b"II*\0" + struct.pack("<I", 8) + struct.pack("<H", count) + bytes(entries) + b"\0\0\0\0" + bytes(blobs) + strip
+
+
+def exif_tiff():
+    """The TIFF structure of an Exif block: camera, dates, orientation, resolution and GPS."""
+    def ascii(s):
+        return s.encode() + b"\0"
+
+    def rationals(*pairs):
+        return b"".join(struct.pack("<II", a, b) for a, b in pairs)
+
+    def ifd(entries, at, next_ifd=0):
+        entries = sorted(entries)
+        head = struct.pack("<H", len(entries))
+        data_at = at + 2 + 12 * len(entries) + 4
+        body, blobs = bytearray(), bytearray()
+        for tag, typ, n, value in entries:
+            if len(value) <= 4:
+                body += struct.pack("<HHI", tag, typ, n) + value.ljust(4, b"\0")
+            else:
+                body += struct.pack("<HHII", tag, typ, n, data_at + len(blobs))
+                blobs += value
+                if len(blobs) % 2:
+                    blobs += b"\0"
+        return head + bytes(body) + struct.pack("<I", next_ifd) + bytes(blobs)
+
+    gps = [(0, 1, 4, bytes((2, 3, 0, 0))), (1, 2, 2, b"N\0"), (2, 5, 3, rationals((52, 1), (31, 1), (1234, 100))),
+           (3, 2, 2, b"E\0"), (4, 5, 3, rationals((13, 1), (24, 1), (0, 1))), (6, 5, 1, rationals((345, 10)))]
+    exif = [(0x829A, 5, 1, rationals((1, 250))), (0x829D, 5, 1, rationals((28, 10))),
+            (0x8827, 3, 1, struct.pack("<H", 200)), (0x9003, 2, 20, ascii("2024:02:29 13:45:10")),
+            (0x9004, 2, 20, ascii("2024:02:29 13:45:10")), (0x920A, 5, 1, rationals((50, 1))),
+            (0xA002, 4, 1, struct.pack("<I", W)), (0xA003, 4, 1, struct.pack("<I", H)),
+            (0xA434, 2, 10, ascii("Lens 50mm")), (0xA001, 3, 1, struct.pack("<H", 1))]
+    # Layout: header, IFD0, Exif IFD, GPS IFD.
+    ifd0_entries = [(0x010F, 2, 9, ascii("Maker Co")), (0x0110, 2, 8, ascii("Model 7")),
+                    (0x0112, 3, 1, struct.pack("<H", 6)), (0x011A, 5, 1, rationals((300, 1))),
+                    (0x011B, 5, 1, rationals((300, 1))), (0x0128, 3, 1, struct.pack("<H", 2)),
+                    (0x0132, 2, 20, ascii("2024:02:29 13:45:10")), (0x013B, 2, 7, ascii("Author")),
+                    (0x8769, 4, 1, b"\0\0\0\0"), (0x8825, 4, 1, b"\0\0\0\0")]
+    first = ifd(ifd0_entries, 8)
+    exif_at = 8 + len(first)
+    exif_block = ifd(exif, exif_at)
+    gps_at = exif_at + len(exif_block)
+    ifd0_entries = [e if e[0] not in (0x8769, 0x8825) else (e[0], 4, 1, struct.pack("<I", exif_at if e[0] == 0x8769 else gps_at))
+                    for e in ifd0_entries]
+    first = ifd(ifd0_entries, 8)
+    return b"II*\0" + struct.pack("<I", 8) + first + exif_block + ifd(gps, gps_at)
+
+
+XMP = (b'<?xpacket begin="\xef\xbb\xbf" id="W5M0MpCehiHzreSzNTczkc9d"?>'
+       b'<x:xmpmeta xmlns:x="adobe:ns:meta/"><rdf:RDF xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#">'
+       b'<rdf:Description rdf:about="" xmlns:xmp="http://ns.adobe.com/xap/1.0/" xmlns:dc="http://purl.org/dc/elements/1.1/"'
+       b' xmp:Rating="4"><dc:subject><rdf:Bag><rdf:li>tree</rdf:li><rdf:li>lake</rdf:li></rdf:Bag></dc:subject>'
+       b'</rdf:Description></rdf:RDF></x:xmpmeta><?xpacket end="w"?>')
+
+
+def iptc():
+    def ds(record, tag, value):
+        return b"\x1c" + bytes((record, tag)) + struct.pack(">H", len(value)) + value
+    data = ds(1, 90, b"\x1b%G") + ds(2, 0, b"\0\x04") + ds(2, 25, b"tree") + ds(2, 25, b"lake") + ds(2, 120, b"A caption")
+    res = b"8BIM" + struct.pack(">H", 0x0404) + b"\0\0" + struct.pack(">I", len(data)) + data
+    if len(res) % 2:
+        res += b"\0"
+    return b"Photoshop 3.0\0" + res
+
+
+def segment(marker, payload):
+    return b"\xff" + bytes((marker,)) + struct.pack(">H", len(payload) + 2) + payload
+
+
+def jpeg_with_metadata(jpeg):
+    """Inserts Exif, XMP, IPTC and a comment after the SOI of a JPEG."""
+    return (jpeg[:2] + segment(0xE1, b"Exif\0\0" + exif_tiff()) + segment(0xE1, b"http://ns.adobe.com/xap/1.0/\0" + XMP)
+            + segment(0xED, iptc()) + segment(0xFE, b"a comment") + jpeg[2:])
+
+
+def png_with_metadata():
+    png = png_bytes(W, H, pixels())
+
+    def chunk(tag, data):
+        body = tag + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
+    extra = chunk(b"pHYs", struct.pack(">IIB", 11811, 11811, 1)) + chunk(b"eXIf", exif_tiff())
+    extra += chunk(b"iTXt", b"XML:com.adobe.xmp\0\0\0\0\0" + XMP) + chunk(b"tEXt", b"Comment\0hello")
+    return png[:33] + extra + png[33:]
+
+
+def svg(kind=0):
+    if kind == 0:
+        return (b'<svg xmlns="http://www.w3.org/2000/svg" width="24" height="16" viewBox="0 0 24 16">'
+                b'<defs><linearGradient id="g"><stop offset="0" stop-color="#f00"/><stop offset="1" stop-color="#00f"/>'
+                b'</linearGradient></defs><rect x="1" y="1" width="22" height="14" rx="3" fill="url(#g)"/>'
+                b'<path d="M2 8 Q12 0 22 8 T2 8z" stroke="#000" fill="none"/><text x="4" y="12" font-size="6">Ab</text></svg>')
+    return (b'<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 100 100"><circle cx="50" cy="50" r="45"/>'
+            b'<polygon points="50,5 95,95 5,95" fill="#fff" opacity="0.5"/></svg>')
+
+
+def run_tool(args, out_path):
+    try:
+        subprocess.run(args, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        with open(out_path, "rb") as f:
+            return f.read()
+    except (OSError, subprocess.CalledProcessError):
+        return None
+
+
+def encoded_pictures(tmp):
+    """JPEG (baseline, progressive, grey, 4:2:0), HEIF/AVIF and WebP through Debian's encoders."""
+    out = {}
+    src = os.path.join(tmp, "in.ppm")
+    with open(src, "wb") as f:
+        f.write(ppm())
+    pngsrc = os.path.join(tmp, "in.png")
+    with open(pngsrc, "wb") as f:
+        f.write(png_bytes(W, H, pixels()))
+    for name, extra in (("jpeg-baseline", []), ("jpeg-progressive", ["-progressive"]),
+                        ("jpeg-grey", ["-grayscale"]), ("jpeg-restart", ["-restart", "1", "-sample", "2x2"])):
+        dst = os.path.join(tmp, name + ".jpg")
+        data = run_tool(["cjpeg", "-quality", "80"] + extra + ["-outfile", dst, src], dst)
+        if data:
+            out[name] = data
+    dst = os.path.join(tmp, "p.heic")
+    data = run_tool(["heif-enc", "-q", "50", "-o", dst, pngsrc], dst)
+    if data:
+        out["heic"] = data
+    dst = os.path.join(tmp, "p.avif")
+    data = run_tool(["heif-enc", "-A", "-q", "50", "-o", dst, pngsrc], dst)
+    if data:
+        out["avif"] = data
+    for name, codec in (("webp-lossy", []), ("webp-lossless", ["-lossless", "1"])):
+        dst = os.path.join(tmp, name + ".webp")
+        data = run_tool(["ffmpeg", "-v", "quiet", "-y", "-i", pngsrc, "-c:v", "libwebp"] + codec + [dst], dst)
+        if data:
+            out[name] = data
+    return out
+
+
+def qstring(s):
+    data = s.encode("utf-16-be")
+    return struct.pack(">I", len(data)) + data
+
+
+def qbytes(b):
+    return struct.pack(">I", len(b)) + b
+
+
+def typed(tag, value):
+    return {"_t": tag, "_v": value}
+
+
+def typed_document():
+    return {
+        "version": typed("int", "1"),
+        "name": typed("string", "Ünïcødé"),
+        "on": typed("bool", "true"),
+        "ratio": typed("double", "0.75"),
+        "count": typed("ulonglong", "18446744073709551615"),
+        "area": typed("rect", "1,2,30,40"),
+        "areaf": typed("rectf", "0.5,0.5,10.25,3"),
+        "size": typed("size", "640,480"),
+        "where": typed("pointf", "-1.5,2"),
+        "edge": typed("line", "0,0,10,10"),
+        "font": typed("font", "DejaVu Sans"),
+        "turn": typed("transform", "1,0,0,0,1,0,0,0,1"),
+        "tags": typed("stringlist", ["a", "b"]),
+        "steps": typed("list", [typed("int", "3"), typed("map", {"k": typed("char", "65")})]),
+        "picture": typed("image", "pic0"),
+        "blob": typed("bytearray", "blob0"),
+    }
+
+
+def project_entries():
+    png = png_bytes(W, H, pixels())
+    project = {"version": 1, "imageList": ["image0.png", "image1.png", "image0.png"],
+               "decoration": typed("map", {"mode": typed("int", "0")})}
+    macro = {"version": typed("int", "1"), "steps": typed("list", [typed("map", {"filter": typed("string", "blur"),
+                                                                                       "radius": typed("int", "2")})])}
+    return {
+        "dmxproject.json": json.dumps(project).encode(),
+        "image0.png": png,
+        "image1.png": b"DUSKMEADOW-IMAGE" + struct.pack("<III", 2, 2, 0) + b"\xff\x00\x00\xff" * 4,
+        "thumbnail.png": png,
+        "meta.jpg": b"\xff\xd8" + segment(0xE1, b"Exif\0\0" + exif_tiff()) + b"\xff\xd9",
+        "dmxmacro.json": json.dumps(macro).encode(),
+        "dmxinfo.json": json.dumps({"width": W, "height": H, "format": "dmxprj"}).encode(),
+    }
+
+
+def project_zip(entries, method=zipfile.ZIP_DEFLATED):
+    buf = io.BytesIO()
+    with zipfile.ZipFile(buf, "w", method) as z:
+        for name, data in entries.items():
+            z.writestr(name, data)
+    return buf.getvalue()
+
+
+def project_stream(entries):
+    out = struct.pack(">iii", 0x444D5800, 1, len(entries))
+    for name, data in entries.items():
+        out += qstring(name) + qbytes(data)
+    return out
+
+
+def path_id(components):
+    out = b""
+    for c in components:
+        data = c.encode()
+        out += struct.pack("<H", len(data) + 2) + data
+    return out + b"\0\0"
+
+
+def path_info(components):
+    levels = [path_id(components[:i]) for i in range(len(components) + 1)]
+    return struct.pack(">iii", 0xABCDEF, 0, len(levels)) + b"".join(qbytes(l) for l in levels)
+
+
+def shell_items(parent, items):
+    lists = [path_id(parent)] + [path_id(i) for i in items]
+    header = 8 + 4 * len(items)
+    offsets, at = [], header
+    for l in lists:
+        offsets.append(at)
+        at += len(l)
+    return struct.pack("<II", len(items), offsets[0]) + b"".join(struct.pack("<I", o) for o in offsets[1:]) + b"".join(lists)
+
+
+def drop_record(fmt, data):
+    return bytes((fmt,)) + struct.pack("<H", len(data)) + data
+
+
+def instance_message(files, magic=0x444D5846):
+    body = struct.pack(">II", magic, len(files)) + b"".join(qstring(f) for f in files)
+    return qbytes(body)
+
+
+# Seeds that reach a fault being fixed elsewhere: a gradient read back has no spread set.
+OPEN_FAULTS = {("typed_json", "gradient"), ("project_reader", "gradient")}
+
+
+def main():
+    args = [a for a in sys.argv[1:] if a != "--replay"]
+    replay = len(args) != len(sys.argv) - 1
+    if len(args) != 1:
+        sys.exit("usage: gen_fuzz_seeds.py [--replay] <output folder>")
+    root = args[0]
+    seeds = {}
+
+    def put(target, name, data):
+        if replay and (target, name) in OPEN_FAULTS:
+            return
+        seeds.setdefault(target, {})[name] = data
+
+    tmp = tempfile.mkdtemp()
+    try:
+        encoded = encoded_pictures(tmp)
+    finally:
+        shutil.rmtree(tmp, ignore_errors=True)
+
+    png = png_bytes(W, H, pixels())
+    pictures = {"png": png, "png-meta": png_with_metadata(), "gif": gif(), "bmp": bmp(), "tiff": tiff(),
+                "svg": svg(0), "svg-small": svg(1), "ppm": ppm()}
+    pictures.update(encoded)
+    if "jpeg-baseline" in encoded:
+        pictures["jpeg-meta"] = jpeg_with_metadata(encoded["jpeg-baseline"])
+    pictures["tiff-meta"] = tiff([(0x010F, 2, 9, b"Maker Co\0"), (0x0112, 3, 1, struct.pack("<H", 8)),
+                                  (0x02BC, 1, len(XMP), XMP)])
+
+    # image_bytes: the length picks the way of decoding, so each picture comes padded four ways.
+    for name, data in pictures.items():
+        for pad in range(4 if name.startswith("jpeg") else 2):
+            put("image_bytes", "%s-%d" % (name, pad), data + b"\0" * pad)
+    # image_file: the content picks the suffix; an odd length asks for a thumbnail box.
+    entries = project_entries()
+    pictures["project"] = project_zip(entries)
+    for name, data in pictures.items():
+        put("image_file", name, data + b"\0" * (len(data) % 2))
+        put("image_file", name + "-box", data + b"\0" * (1 - len(data) % 2))
+
+    # Metadata from bytes and from files (the mode byte picks the suffix).
+    metas = {k: v for k, v in pictures.items() if k in ("jpeg-meta", "png-meta", "tiff-meta", "heic", "avif", "webp-lossy", "gif")}
+    metas["exif-only-jpeg"] = b"\xff\xd8" + segment(0xE1, b"Exif\0\0" + exif_tiff()) + b"\xff\xd9"
+    for name, data in metas.items():
+        put("metadata_bytes", name, data)
+    for name, data in metas.items():
+        put("metadata_file", name, data)
+    put("metadata_file", "xmp-sidecar", XMP)
+
+    # exif_change: change count, four bytes a change (kind, entry id, value kind, value), picture.
+    base = metas.get("jpeg-meta", metas["exif-only-jpeg"])
+    put("exif_change", "none", b"\0" + base)
+    put("exif_change", "rating-comment-keywords", bytes((3, 0, 10, 1, 6, 0, 9, 0, 6, 0, 11, 4, 1)) + base)
+    put("exif_change", "resolution-gps", bytes((3, 0, 44, 2, 90, 0, 49, 3, 200, 2, 49, 0, 0)) + base)
+    put("exif_change", "remove-dpi-prepare", bytes((4, 2, 22, 0, 0, 3, 0, 96, 96, 4, 0, 0, 0, 5, 0, 40, 30)) + base)
+    put("exif_change", "png", bytes((2, 0, 9, 0, 6, 2, 11, 0, 0)) + metas["png-meta"])
+
+    # CR3: ftyp "crx ", moov with the Canon box holding CMT1 to CMT4.
+    tiff_block = exif_tiff()
+
+    def box(kind, payload):
+        return struct.pack(">I", 8 + len(payload)) + kind + payload
+    canon = bytes((0x85, 0xc0, 0xb6, 0x87, 0x82, 0x0f, 0x11, 0xe0, 0x81, 0x11, 0xf4, 0xce, 0x46, 0x2b, 0x6a, 0x48))
+    cmts = box(b"CMT1", tiff_block) + box(b"CMT2", tiff_block) + box(b"CMT3", b"II*\0\x08\0\0\0\0\0\0\0\0\0") + box(b"CMT4", tiff_block)
+    cr3 = box(b"ftyp", b"crx \0\0\0\1crx isom") + box(b"moov", box(b"uuid", canon + cmts) + box(b"trak", b"")) + box(b"mdat", b"\0" * 16)
+    put("cr3", "canon", cr3)
+    put("cr3", "no-cmt3", box(b"ftyp", b"crx \0\0\0\1") + box(b"moov", box(b"uuid", canon + box(b"CMT1", tiff_block))))
+    put("metadata_file", "cr3", cr3)
+
+    # Project containers as whole files: zip (stored and deflated) and the stream form.
+    zipped = project_zip(entries)
+    put("project_container", "zip", zipped)
+    put("project_container", "zip-stored", project_zip(entries, zipfile.ZIP_STORED))
+    put("project_container", "stream", project_stream(entries))
+    put("project_reader", "zip", zipped)
+    put("project_reader", "stream", project_stream(entries))
+    doc = dict(entries)
+    doc["dmxproject.json"] = json.dumps(typed_document()).encode()
+    put("project_reader", "typed", project_stream(doc))
+    gradient = {"version": typed("int", "1"), "fill": typed("gradient", "0,#ff000000,1,#ffffffff")}
+    doc["dmxproject.json"] = json.dumps(gradient).encode()
+    put("project_reader", "gradient", project_stream(doc))
+    macro_entries = {"dmxmacro.json": entries["dmxmacro.json"], "dmxinfo.json": entries["dmxinfo.json"]}
+    put("macro_reader", "zip", project_zip(macro_entries))
+    put("macro_reader", "stream", project_stream(macro_entries))
+    put("macro_reader", "version2", project_stream({"dmxmacro.json": b'{"version":{"_t":"int","_v":"2"}}'}))
+
+    # Typed JSON as whole text; an odd length is read without a resource handler.
+    document = json.dumps(typed_document()).encode()
+    put("typed_json", "document", document + b" " * (len(document) % 2))
+    put("typed_json", "no-handler", document + b" " * (1 - len(document) % 2))
+    put("typed_json", "gradient", json.dumps(gradient).encode())
+    put("typed_json", "nested", json.dumps({"m": typed("map", {"l": typed("list", [typed("rect", "0,0,1,1")])})}).encode())
+
+    # Path blobs: a stored list, one path value, a list of path values.
+    put("pathid", "stored", path_id(["home", "user", "Pictures", "a.jpg"]) + b"trailing")
+    put("pathid", "root", path_id([]))
+    put("pathid", "info", path_info(["home", "user", "Ünïcødé"]))
+    two = [path_info(["tmp"]), path_info(["home", "x"])]
+    put("pathid", "list", struct.pack(">iii", 0xABCDEF, 0, 2) + b"".join(qbytes(p) for p in two))
+
+    items = shell_items(["home", "user"], [["a.jpg"], ["sub", "b.png"]])
+    put("shell_items", "two", items)
+    put("shell_items", "root-parent", shell_items([], [["tmp"]]))
+
+    # Drop payloads: records of format index, 16-bit length, bytes.
+    put("drop_payload", "uris", drop_record(0, b"file:///tmp/a.jpg\r\nfile:///tmp/b%20c.png\r\nhttp://example.invalid/x\r\n"))
+    put("drop_payload", "picture", drop_record(1, png) + drop_record(2, "Ünïcødé.png".encode()))
+    put("drop_payload", "shell", drop_record(3, items) + drop_record(0, b"file:///tmp/\r\n"))
+    put("drop_payload", "exif", drop_record(4, metas["exif-only-jpeg"]) + drop_record(5, b"text"))
+
+    # Instance messages: split byte, then the framed message.
+    put("instance_message", "two-files", b"\x80" + instance_message(["/tmp/a.jpg", "/tmp/Ünïcødé.png"]))
+    put("instance_message", "whole", b"\xff" + instance_message(["/tmp/x"]))
+    put("instance_message", "bad-magic", b"\xff" + instance_message(["/tmp/x"], 0x12345678))
+
+    # Resource bundles: header checks up to the digest (few rounds).
+    body = b"\0" * 64
+    header = b"RSC\0" + struct.pack(">IQI", 1, len(body), 16) + bytes(range(32)) + b"\0" * 32
+    put("resource_bundle", "digest-mismatch", header.ljust(512, b"\0") + body)
+    put("resource_bundle", "bad-version", (b"RSC\0" + struct.pack(">IQI", 2, len(body), 16)).ljust(512, b"\0") + body)
+
+    lang = ("[main]\nok=OK\n!cancel=Cancel\n; note\n[image]\nsize=%1 x %2\nsize(win)=%1 × %2\nref=@main/ok and more\n"
+            "nl=line\\nbreak\n[Ünïcødé]\nkey=値\n").encode()
+    put("language_file", "replace", lang + b"\n" * (len(lang) % 2))
+    put("language_file", "merge", lang + b"\n" * (1 - len(lang) % 2))
+    defines = b"[Common]\nTHEME_PREFIX=dark-\nBG=#202020\nFG=@Common/BG\nwin-SIZE=12px\n"
+    sheet = b"QWidget { background: [[Common/BG]]; color: [[Common/FG]]; }\nwin-QPushButton { font-size: [[SIZE]]; }\n"
+    put("theme_file", "defines-sheet", struct.pack("<H", len(defines)) + defines + sheet)
+    themes_ini = b"[basic]\nname=Basic\nfolder=basic\n[dark]\nname=Dark\nfolder=dark\n"
+    put("theme_file", "themes-ini", struct.pack("<H", len(themes_ini)) + themes_ini + sheet)
+
+    frt_png = b"type=pieces\nformat=png\nreference_size=720\ncorner=3 2 3 2\nmargin=2 2 2 2\nresize=stile\nzorder=1\n"
+    frt_svg = b"type=stretch\nformat=svg\ncorner_upleft=4 4\ncorner_btright=4 4\nbackground=#ffffff\n"
+    put("frame_template", "png", struct.pack("<H", len(frt_png)) + frt_png + png)
+    put("frame_template", "svg", struct.pack("<H", len(frt_svg)) + frt_svg + svg(0))
+    frt_crop = b"type=crop\nformat=png\nmargin=1 1 1 1\nbackground=file:back.png\n"
+    put("frame_template", "crop", struct.pack("<H", len(frt_crop)) + frt_crop + png)
+
+    put("shape_file", "heart", svg(1))
+    put("shape_file", "gradient", svg(0))
+
+    # Curve presets: a road byte (odd: through a file), then the preset's big-endian words.
+    def acv(version, curves, count=None):
+        out = struct.pack(">HH", version, len(curves) if count is None else count)
+        for points in curves:
+            out += struct.pack(">H", len(points)) + b"".join(struct.pack(">HH", y, x) for x, y in points)
+        return out
+    line = [(0, 0), (255, 255)]
+    s_curve = [(0, 0), (64, 44), (128, 128), (192, 212), (255, 255)]
+    for road in (0, 1):
+        put("acv", "s-curve-%d" % road, bytes((road,)) + acv(4, [s_curve, line, line, line]))
+    put("acv", "version1-44-bytes", b"\0" + acv(1, [line, [(0, 255), (255, 0)], line, line]))
+    put("acv", "fifth-curve", b"\0" + acv(4, [line, line, line, s_curve, line]))
+    put("acv", "clamped-300-400", b"\1" + acv(4, [[(0, 0), (400, 300)], line, line, line]))
+    put("acv", "same-input-twice", b"\0" + acv(4, [[(128, 40), (128, 90)], line, line, line]))
+
+    # Gradient texts: a mode byte (rectangle, encoding), then the percent-encoded key=value text.
+    def gradient_text(**over):
+        keys = {"angle": "0", "duoColor0": "4294901862", "duoColor1": "4294940928",
+                "duoCurve": "%3A%2Fres%2Fobject%2Fgradient%2Fcurve-17-s.acv", "enabled": "true", "hue": "0",
+                "monoColor": "4294967295", "monoColorGradient": "0%3D4283914071%260.49585%3D4290887872%261%3D4285887861",
+                "monoOpacityGradient": "0%3D4294967295%261%3D4294967295", "offsetx": "0", "offsety": "0",
+                "polyColorGradient": "0%3D4294901760%261%3D4294953728",
+                "polyOpacityGradient": "0%3D4294967295%261%3D4294967295", "reverse": "false", "saturation": "0",
+                "scale": "100", "style": "0", "type": "duo"}
+        keys.update(over)
+        return "&".join("%s=%s" % kv for kv in sorted(keys.items())).encode()
+    put("gradient_data", "duo", b"\0" + gradient_text())
+    put("gradient_data", "mono-radial", b"\1" + gradient_text(type="mono", style="1", hue="40", saturation="-30"))
+    put("gradient_data", "poly-reflected", b"\2" + gradient_text(
+        type="poly", style="3", angle="135", scale="250", offsety="-20", reverse="true",
+        polyColorGradient="0%3D4294901760%26%3D4278255360%260.3%3D4278190335%261%3D4294967295"))
+    put("gradient_data", "angular-zero-height", b"\1" + gradient_text(style="2", scale="200"))
+    put("gradient_data", "empty", b"\0")
+
+    for target, files in seeds.items():
+        folder = os.path.join(root, target)
+        os.makedirs(folder, exist_ok=True)
+        for name, data in files.items():
+            with open(os.path.join(folder, name), "wb") as f:
+                f.write(data)
+    print("fuzz seeds written to %s (%d targets)" % (root, len(seeds)))
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# Runs every fuzz target (or those named) at once, each for FUZZ_SECONDS, one fuzzing process a
+# target under nice, and prints each target's last libFuzzer figures.
+#   scripts/run-fuzz.sh <fuzz build folder> [target...]
+# FUZZ_SECONDS (60), FUZZ_TIMEOUT (10 s), FUZZ_RSS_MB (2048). Corpora, findings and logs stay
+# under <build>/corpus, <build>/findings and <build>/logs. A run goes on past a finding (it is
+# kept in findings/<target>/ and reported), so a single known fault does not end a long run.
+set -u
+build=$(cd "${1:?usage: run-fuzz.sh <fuzz build folder> [target...]}" && pwd) || exit 1
+shift
+src=$(cd "$(dirname "$0")/.." && pwd)
+seconds=${FUZZ_SECONDS:-60}
+timeout=${FUZZ_TIMEOUT:-10}
+rss=${FUZZ_RSS_MB:-2048}
+
+targets=("$@")
+if [ ${#targets[@]} -eq 0 ]; then
+  for exe in "$build"/fuzz/fuzz_*; do
+    [ -f "$exe" ] && [ -x "$exe" ] && targets+=("$(basename "$exe" | sed 's/^fuzz_//')")
+  done
+fi
+[ ${#targets[@]} -gt 0 ] || { echo "run-fuzz: no fuzz targets in $build/fuzz" >&2; exit 1; }
+
+rm -rf "$build/seeds"
+python3 "$src/scripts/gen_fuzz_seeds.py" "$build/seeds" >/dev/null || exit 1
+
+# Killed processes cannot remove their scratch folders; they all go in one, removed at the end.
+scratch=$(mktemp -d "$( [ -w /dev/shm ] && echo /dev/shm || echo "${TMPDIR:-/tmp}")/dmxfuzz-run.XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+export DMX_FUZZ_TMP="$scratch"
+
+pids=()
+for t in "${targets[@]}"; do
+  corpus="$build/corpus/$t"
+  findings="$build/findings/$t"
+  mkdir -p "$corpus" "$findings" "$build/logs"
+  seeds=("$build/seeds/$t")
+  [ -d "$src/tests/fuzz-inputs/$t" ] && seeds+=("$src/tests/fuzz-inputs/$t")
+  ( cd "$findings" && ASAN_OPTIONS=detect_leaks=0:allocator_may_return_null=1:malloc_context_size=4 \
+      nice -n 10 "$build/fuzz/fuzz_$t" -fork=1 -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 \
+      -max_total_time="$seconds" -timeout="$timeout" -rss_limit_mb="$rss" -print_final_stats=1 \
+      -artifact_prefix="$findings/" "$corpus" "${seeds[@]}" >"$build/logs/$t.log" 2>&1 ) &
+  pids+=($!)
+done
+for p in "${pids[@]}"; do wait "$p"; done
+
+status=0
+printf '%-18s %12s %9s %8s %8s %s\n' target executions exec/s cov ft findings
+for t in "${targets[@]}"; do
+  log="$build/logs/$t.log"
+  line=$(grep -E '^#[0-9]+: cov: ' "$log" | tail -1)
+  execs=$(sed -E 's/^#([0-9]+):.*/\1/' <<<"$line")
+  cov=$(sed -E 's/.* cov: ([0-9]+).*/\1/' <<<"$line")
+  ft=$(sed -E 's/.* ft: ([0-9]+).*/\1/' <<<"$line")
+  secs=$(sed -E 's/.* time: ([0-9]+)s.*/\1/' <<<"$line")
+  rate=0
+  [ -n "$secs" ] && [ "$secs" -gt 0 ] 2>/dev/null && rate=$((execs / secs))
+  found=$(find "$build/findings/$t" -type f \( -name 'crash-*' -o -name 'timeout-*' -o -name 'oom-*' -o -name 'leak-*' \) | wc -l)
+  [ "$found" -gt 0 ] && status=1
+  printf '%-18s %12s %9s %8s %8s %s\n' "$t" "${execs:-?}" "$rate" "${cov:-?}" "${ft:-?}" "$found"
+done
+exit $status

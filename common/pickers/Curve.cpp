@@ -2,6 +2,7 @@
 
 #include "common/math/RoundToInt.h"
 #include "common/pickers/SplineInterpolator.h"
+#include "common/fs/AtomicWrite.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -245,15 +246,7 @@ QByteArray Curve::toAcv() const
 bool Curve::saveFile(const QString& path) const
 {
     // Written aside and renamed over, so a failed save leaves the old preset whole.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray bytes = toAcv();
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return FS::writeFileAtomically(path, toAcv());
 }
 
 QVariant Curve::toVariant() const

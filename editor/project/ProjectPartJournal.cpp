@@ -1,6 +1,7 @@
 #include "project/ProjectPartJournal.h"
 
 #include "shell/WritableLocations.h"
+#include "common/fs/AtomicWrite.h"
 
 #include <QDir>
 #include <QFile>
@@ -54,14 +55,7 @@ bool writeList(const QString& path, const QStringList& paths)
     QByteArray bytes;
     for (const QString& p : paths)
         bytes += QFile::encodeName(p).toPercentEncoding("/") + '\n';
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return FS::writeFileAtomically(path, bytes);
 }
 
 // Holds the user's lock on the list: an flock on "project-parts.lock" beside it, which the

@@ -7,6 +7,7 @@
 #include "gif/GifWriter.h"
 #include "metafile/MetadataFiles.h"
 #include "dialogs/ImageQualityEncoder.h"
+#include "common/fs/AtomicWrite.h"
 
 #include <QBuffer>
 #include <QPainter>
@@ -127,14 +128,7 @@ bool writeImageFile(const Image& image, const QString& path, const QString& form
     QByteArray bytes;
     if (!encodeImage(image, bytes, format, qualityFor(format, quality)))
         return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return FS::writeFileAtomically(path, bytes);
 }
 
 void installQualityEncoder()

@@ -9,6 +9,7 @@
 #include "fs/FileOperations.h"
 #include "heif/HeifReader.h"
 #include "project/ProjectImage.h"
+#include "common/fs/AtomicWrite.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -148,18 +149,6 @@ bool readWholeFile(const QString& path, QByteArray& bytes)
     return file.error() == QFile::NoError;
 }
 
-// A temporary file in the same folder, renamed over the target only when complete.
-bool writeFileAtomically(const QString& path, const QByteArray& bytes)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
-}
 
 void removeGpsFromImage(Exiv2::Image& image)
 {
@@ -257,7 +246,7 @@ bool stripFile(const QString& path, bool keepFileTime, Strip what)
             initExiv2();
             ok = stripBytes(bytes, what, &changed);
         }
-        result = ok && (!changed || writeFileAtomically(path, bytes));
+        result = ok && (!changed || FS::writeFileAtomically(path, bytes));
     }
 
     if (result && haveTimes)
@@ -434,7 +423,7 @@ bool MetadataFiles::save(Exif& exif, const QString& path)
         return false;
     if (!save(exif, bytes))
         return false;
-    return writeFileAtomically(path, bytes);
+    return FS::writeFileAtomically(path, bytes);
 }
 
 bool MetadataFiles::save(Exif& exif, QByteArray& bytes)

@@ -257,15 +257,8 @@ private slots:
         const QString output = TestSupport::screenshotPath(QStringLiteral("explorer.png"), m_dir.path());
         QVERIFY(TestSupport::runUnderXvfb(QStringLiteral("1000x800x24"),
                                           {QString::fromLatin1(ChildSwitch), output, folder}));
-        const QImage shot(output);
-        QVERIFY(!shot.isNull());
-        QRect cell;
-        QColor fill;
-        QVERIFY(TestSupport::readCellNote(output, &cell, &fill));
-        QVERIFY(shot.rect().contains(cell));
-        // The first picture shows in its cell; a placeholder or an empty cell has none of its colour.
-        const int near = TestSupport::pixelsNear(shot, cell, fill, 12);
-        QVERIFY2(near >= cell.width() * cell.height() / 10, qPrintable(QString::number(near)));
+        const QString wrong = TestSupport::checkCellShowsPicture(output);
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     }
 };
 

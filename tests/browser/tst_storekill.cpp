@@ -1,6 +1,7 @@
 // The stores under a hard kill: a child process writes to the settings, thumbnail and favourite
 // stores in a loop and reports every value once it is stored; the test kills it at once, reopens
 // each store and finds it whole, with every reported value in it.
+#include "TestSupport.h"
 #include "favorites/DirFavManager.h"
 #include "shell/CoConfigStore.h"
 #include "shell/WritableLocations.h"
@@ -74,26 +75,6 @@ int writeStores(int argc, char** argv)
     }
 }
 
-QString integrity(const QString& path)
-{
-    QString result;
-    const QString name = QStringLiteral("tst_storekill_check");
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(path);
-        if (db.open()) {
-            QSqlQuery query(db);
-            result = query.exec(QStringLiteral("PRAGMA integrity_check")) && query.next()
-                ? query.value(0).toString() : query.lastError().text();
-        } else {
-            result = db.lastError().text();
-        }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(name);
-    return result;
-}
-
 } // namespace
 
 class TestStoreKill : public QObject {
@@ -151,7 +132,7 @@ private slots:
             next += 1;
 
             for (const char* file : {"config.sqlite", "media.sqlite", "favorites.sqlite"})
-                QCOMPARE(integrity(appDataPath() + QLatin1Char('/') + QLatin1String(file)), QStringLiteral("ok"));
+                QCOMPARE(TestSupport::sqliteIntegrity(appDataPath() + QLatin1Char('/') + QLatin1String(file)), QStringLiteral("ok"));
 
             for (int value : stored.value(QStringLiteral("config")))
                 QCOMPARE(CoConfigStore::intValue(QStringLiteral("Kill/k%1").arg(value), -1), value);

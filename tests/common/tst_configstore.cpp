@@ -1,3 +1,4 @@
+#include "TestSupport.h"
 #include "shell/AppLog.h"
 #include "shell/CoConfigStore.h"
 #include "shell/WritableLocations.h"
@@ -687,24 +688,6 @@ bool writeAll(const QString& path, const QByteArray& bytes)
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
 }
 
-QString integrity(const QString& path)
-{
-    QString result;
-    const QString name = QStringLiteral("tst_configstore_check");
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(path);
-        if (db.open()) {
-            QSqlQuery query(db);
-            result = query.exec(QStringLiteral("PRAGMA integrity_check")) && query.next()
-                ? query.value(0).toString() : query.lastError().text();
-        }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(name);
-    return result;
-}
-
 // A store of several pages, as bytes, with the given damage done to it.
 QByteArray damagedStore(const QString& kind, int round)
 {
@@ -759,7 +742,7 @@ void TestConfigStore::damagedStoreIsMovedAside()
         restartStore();
 
         QCOMPARE(readAll(broken), damaged);
-        QCOMPARE(integrity(configFile()), QStringLiteral("ok"));
+        QCOMPARE(TestSupport::sqliteIntegrity(configFile()), QStringLiteral("ok"));
         QCOMPARE(CoConfigStore::intValue(QStringLiteral("A/c"), -1), 7 + round);
         QCOMPARE(tableRow(QStringLiteral("A"), QStringLiteral("c")).value.toInt(), 7 + round);
         QVERIFY(logText().contains(QStringLiteral("config.sqlite is damaged: moved to config.sqlite.broken")));

@@ -8,6 +8,9 @@
 #include <QProcess>
 #include <QSet>
 #include <QStandardPaths>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 
 namespace TestSupport {
 
@@ -140,6 +143,44 @@ bool runUnderXvfb(const QString& screen, const QStringList& arguments, int timeo
         return false;
     }
     return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+QString checkCellShowsPicture(const QString& shotPath)
+{
+    const QImage shot(shotPath);
+    if (shot.isNull())
+        return QStringLiteral("no screenshot");
+    QRect cell;
+    QColor fill;
+    if (!readCellNote(shotPath, &cell, &fill))
+        return QStringLiteral("no cell note");
+    if (!shot.rect().contains(cell))
+        return QStringLiteral("cell outside the shot");
+    // A placeholder or an empty cell has none of the picture's colour.
+    const int near = pixelsNear(shot, cell, fill, 12);
+    if (near < cell.width() * cell.height() / 10)
+        return QStringLiteral("%1 pixels of the picture's colour in the cell").arg(near);
+    return QString();
+}
+
+QString sqliteIntegrity(const QString& path)
+{
+    QString result;
+    const QString name = QStringLiteral("testsupport_integrity_check");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        if (db.open()) {
+            QSqlQuery query(db);
+            result = query.exec(QStringLiteral("PRAGMA integrity_check")) && query.next()
+                ? query.value(0).toString() : query.lastError().text();
+        } else {
+            result = db.lastError().text();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return result;
 }
 
 } // namespace TestSupport

@@ -45,6 +45,14 @@ bool writeTopDownBmp(const QString& path, int width, int height);
 // given screen ("1000x800x24") and arguments, its output forwarded; true when it exited with 0.
 bool runUnderXvfb(const QString& screen, const QStringList& arguments, int timeoutMs = 120000);
 
+// Checks a screenshot written with a cell note: the noted cell lies on the shot and at least a
+// tenth of it shows the noted colour. Returns what is wrong, or an empty text.
+QString checkCellShowsPicture(const QString& shotPath);
+
+// The answer of SQLite's "PRAGMA integrity_check" for the database file ("ok" when whole),
+// or the error that kept it from opening.
+QString sqliteIntegrity(const QString& path);
+
 } // namespace TestSupport
 
 // Skips the current test function when the conformance folder is absent.

@@ -9,6 +9,8 @@ FUZZ_SECONDS ?= 60
 GENERATOR := -G Ninja
 export CCACHE_SLOPPINESS := pch_defines,time_macros,include_file_mtime,include_file_ctime
 export CCACHE_DIR ?= $(HOME)/.cache/ccache
+# Paths relative to the checkout, so another clone of the tree reuses the cache.
+export CCACHE_BASEDIR ?= $(CURDIR)
 
 .PHONY: deps run test bench fuzz build-run build-test build-fuzz clean
 
@@ -28,7 +30,7 @@ run: build-run
 	fi
 
 build-test: deps
-	cmake -S . -B $(TEST_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g" -DDMX_SANITIZE=ON
+	cmake -S . -B $(TEST_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g -gz" -DDMX_SANITIZE=ON
 	cmake --build $(TEST_DIR) -j $(JOBS)
 
 test: build-test
@@ -38,6 +40,7 @@ bench: deps
 	cmake -S . -B $(BENCH_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=Release -DDMX_BUILD_TESTS=OFF -DDMX_BUILD_BENCH=ON
 	cmake --build $(BENCH_DIR) -j $(JOBS)
 	@for b in $(BENCH_DIR)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done; true
+	@bash bench/startup.sh $(BENCH_DIR)/bin/duskmeadowx
 
 # libFuzzer needs clang; every library is built again with its coverage hooks and sanitizers.
 build-fuzz: deps

@@ -8,8 +8,10 @@
 #include "encode/ImageEncoder.h"
 #include "fs/RootDir.h"
 #include "heif/HeifRoutes.h"
+#include "page/EditorWidget.h"
 #include "project/ProjectImage.h"
 #include "project/ProjectPartJournal.h"
+#include "ReaderSetup.h"
 #include "shell/AppLog.h"
 #include "shell/CoSandbox.h"
 #include "shell/Resources.h"
@@ -64,6 +66,7 @@ MainApplication::MainApplication(int& argc, char** argv)
 
     // The readers and encoders of the lower libraries plug into the image dispatch here,
     // before the first picture is decoded.
+    IMG::setUpReaders();
     HEIF::installRoutes();
     IMG::installProjectRoutes();
     IMG::installQualityEncoder();
@@ -152,7 +155,8 @@ bool MainApplication::event(QEvent* e)
     m_extensionWindow->show();
     if (m_mainWindow && m_mainWindow->isVisible())
         m_mainWindow->showMinimized();
-    m_extensionWindow->setProperty("_fromExternalEditFolder", kind == 2);
+    if (auto* editor = qobject_cast<EditorWidget*>(m_extensionWindow->extensionEditor()))
+        editor->setFromExternalEditFolder(kind == 2);
     m_extensionWindow->processFileOpen(path);
     return true;
 }

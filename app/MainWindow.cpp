@@ -7,7 +7,10 @@
 #include "ModeTables.h"
 #include "ToolMenuManager.h"
 #include "UpdateChecker.h"
+#include "Image.h"
 #include "explorer/ExplorerWidget.h"
+#include "explorer/StyleResource.h"
+#include "page/EditorWidget.h"
 #include "pages/CommExplorer.h"
 #include "pages/CommWidget.h"
 #include "shell/AppLog.h"
@@ -91,9 +94,12 @@ MainWindow::~MainWindow() = default;
 
 void MainWindow::applyThemeAndDefaults()
 {
-    // The browser's background-style cache, the transparency background of the image writers
-    // and the pickers' folders and hooks are set here once their subsystems exist.
+    // Read again, so a changed resource folder or theme takes effect in the lists.
+    StyleResource::clearBackgroundStyleCache();
     setIccProfileFolder(toResourceUrl(QStringLiteral(":/res/icc")));
+    // The matte behind transparent pictures written to formats without transparency.
+    IMG::setBackgroundColor(
+        QColor::fromRgba(CoConfigStore::uintValue(QStringLiteral("Image/BackgroundForNTF"), 0xFFFFFFFFu)));
 
     QString theme = QStringLiteral("basic");
     if (UpdateChecker::isFirstRun()) {
@@ -155,6 +161,10 @@ void MainWindow::buildFrame()
         editor->setMainFrame(m_mainFrame);
         editor->created();
         mainLayout->addWidget(editor);
+        if (auto* page = qobject_cast<EditorWidget*>(editor))
+            connect(page, &EditorWidget::extensionCloseRequested, this, &QWidget::close);
+        // Nothing may be dropped over the handed-over file.
+        setAcceptDrops(false);
     } else {
         m_topFrame = new QFrame(root);
         m_topFrame->setObjectName(QStringLiteral("topFrame"));
@@ -234,6 +244,7 @@ void MainWindow::buildFrame()
 
         // The one file browser that every page shares.
         m_explorer = new ExplorerWidget(nullptr);
+        m_explorer->setWaitingWidget(m_waiting);
 
         m_modeStack = new QStackedWidget;
         m_modeStack->setObjectName(QStringLiteral("modeStack"));
@@ -523,7 +534,12 @@ bool MainWindow::prepareClose()
         if (m_mainPanel)
             m_mainPanel->saveState();
     } else if (m_extensionEditor) {
-        // The editor's hand-back save arrives with the editor subsystem.
+        // The edit goes back without a question. A failed write keeps the window open, so
+        // the edit is not lost with it; the editor has told the user why.
+        if (auto* editor = qobject_cast<EditorWidget*>(m_extensionEditor)) {
+            if (!editor->saveImageOnExtensionClose())
+                return false;
+        }
         m_extensionEditor->aboutToClose();
     }
     CoConfigStore::setValue(QStringLiteral("MainWindow/Geometry"), saveGeometry());

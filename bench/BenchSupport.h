@@ -1,12 +1,17 @@
 #pragma once
-// What the comparison benchmarks share: the thread count both sides use and a reporter that
-// keeps each run's time so main() can print "ratio <case>: R".
+// What the comparison benchmarks share: the thread count both sides use, and a fair comparison
+// of our code with a peer: both are warmed up, then run alternately (the order swapping every
+// round) for at least ten rounds; the medians and the median of the per-round ratios are kept,
+// so "ratio <case>: R" (R = peer time / our time) can be printed after the times.
 #include "filter/FilterWorkerController.h"
 
 #include <benchmark/benchmark.h>
 
+#include <QElapsedTimer>
 #include <QtGlobal>
 
+#include <algorithm>
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -20,15 +25,82 @@ inline int threads()
     return fromEnv > 0 ? qMin(fromEnv, 16) : FilterWorkerController::defaultThreadCount();
 }
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> times;
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            times[run.benchmark_name()] = run.GetAdjustedRealTime();
-    }
+// DMX_BENCH_REPEATS raises the number of rounds (never below ten).
+inline int repeats()
+{
+    return qMax(10, qEnvironmentVariableIntValue("DMX_BENCH_REPEATS"));
+}
+
+inline double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+struct Comparison {
+    double oursMs = 0;
+    double peerMs = 0;
+    double ratio = 0;
 };
+
+// Every compared case in the order run, for the ratio lines at the end.
+inline std::vector<std::pair<std::string, Comparison>>& comparisons()
+{
+    static std::vector<std::pair<std::string, Comparison>> all;
+    return all;
+}
+
+template <typename F>
+double milliseconds(F&& run)
+{
+    QElapsedTimer timer;
+    timer.start();
+    run();
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+// Runs one comparison as the body of a benchmark registered with Iterations(1) and
+// UseManualTime(): the reported time is our median; counters hold the peer's and the ratio.
+template <typename Ours, typename Peer>
+Comparison compare(benchmark::State& state, const std::string& name, Ours&& ours, Peer&& peer)
+{
+    Comparison c;
+    for (auto _ : state) {
+        ours();
+        peer();
+        std::vector<double> o, p, r;
+        for (int i = 0; i < repeats(); ++i) {
+            double a = 0, b = 0;
+            if (i % 2 == 0) {
+                a = milliseconds(ours);
+                b = milliseconds(peer);
+            } else {
+                b = milliseconds(peer);
+                a = milliseconds(ours);
+            }
+            o.push_back(a);
+            p.push_back(b);
+            r.push_back(a > 0 ? b / a : 0);
+        }
+        c = {median(o), median(p), median(r)};
+        state.SetIterationTime(c.oursMs / 1000.0);
+    }
+    state.counters["peer_ms"] = c.peerMs;
+    state.counters["ratio"] = c.ratio;
+    comparisons().emplace_back(name, c);
+    return c;
+}
+
+inline void printRatios()
+{
+    for (const auto& [name, c] : comparisons())
+        std::printf("%s: ours %.1f ms, peer %.1f ms (medians of %d interleaved rounds)\n", name.c_str(), c.oursMs,
+                    c.peerMs, repeats());
+    for (const auto& [name, c] : comparisons())
+        std::printf("ratio %s: %.2f\n", name.c_str(), c.ratio);
+}
 
 } // namespace BenchSupport

@@ -1,6 +1,7 @@
 // The separable Gaussian blur ("GaussianBlur") on a 24-megapixel RGBA picture beside OpenCV's
-// cv::GaussianBlur with the same number of threads. Prints "ratio <case>: R", R = OpenCV's time
-// divided by ours (above 1: we are faster).
+// cv::GaussianBlur, both with the same number of threads (1 and 8), runs interleaved. Prints the
+// largest difference from OpenCV's result and "ratio <case>: R", R = OpenCV's time divided by
+// ours (above 1: we are faster).
 #include "filter/FilterThreadWorkerReq.h"
 #include "filter/FilterWorker.h"
 #include "filter/FilterWorkerController.h"
@@ -16,16 +17,18 @@
 #include <QImage>
 
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
 #include <map>
 #include <string>
 
 namespace {
 
-using BenchSupport::RatioReporter;
-using BenchSupport::threads;
 
 constexpr int kWidth = 6000;
 constexpr int kHeight = 4000;
+
+std::map<int, int> g_differences; // sigma -> largest channel difference from OpenCV
 
 QImage& picture()
 {
@@ -61,37 +64,56 @@ public:
     }
 };
 
-void BM_GaussianBlur(benchmark::State& state)
+FilterWorkerController& controller(int threads)
 {
-    static FilterWorkerController controller(threads());
-    GaussianWorker worker;
-    worker.setController(&controller);
-    const double sigma = double(state.range(0));
-    const QVariantMap params{{QStringLiteral("radius"), sigma * 3.0}};
-    const QImage& src = picture();
-    for (auto _ : state) {
-        const QImage result = worker.process(src, params, 0, 100);
-        benchmark::DoNotOptimize(result.constBits());
-    }
+    static std::map<int, std::unique_ptr<FilterWorkerController>> controllers;
+    auto& c = controllers[threads];
+    if (!c)
+        c = std::make_unique<FilterWorkerController>(threads);
+    return *c;
 }
 
-void BM_OpenCvGaussianBlur(benchmark::State& state)
+void BM_GaussianVsOpenCv(benchmark::State& state)
 {
-    cv::setNumThreads(threads());
-    const double sigma = double(state.range(0));
+    const int sigma = int(state.range(0));
+    const int threads = int(state.range(1));
+    GaussianWorker worker;
+    worker.setController(&controller(threads));
+    const QVariantMap params{{QStringLiteral("radius"), sigma * 3.0}};
     QImage& src = picture();
     const cv::Mat in(src.height(), src.width(), CV_8UC4, src.bits(), size_t(src.bytesPerLine()));
     cv::Mat out;
-    for (auto _ : state) {
-        cv::GaussianBlur(in, out, cv::Size(0, 0), sigma, sigma, cv::BORDER_REPLICATE);
-        benchmark::DoNotOptimize(out.data);
+    const std::string name = "gaussian_sigma_" + std::to_string(sigma) + "_threads_" + std::to_string(threads);
+    BenchSupport::compare(
+        state, name,
+        [&] {
+            // No copy of the result is kept, so the destination is reused, not detached.
+            worker.process(src, params, 0, 100);
+            benchmark::DoNotOptimize(worker.out.constBits());
+        },
+        [&] {
+            cv::setNumThreads(threads);
+            cv::GaussianBlur(in, out, cv::Size(0, 0), sigma, sigma, cv::BORDER_REPLICATE);
+            benchmark::DoNotOptimize(out.data);
+        });
+    int largest = 0;
+    for (int y = 0; y < src.height(); ++y) {
+        const uchar* a = worker.out.constScanLine(y);
+        const uchar* b = out.ptr<uchar>(y);
+        for (int i = 0; i < src.width() * 4; ++i)
+            largest = std::max(largest, std::abs(int(a[i]) - int(b[i])));
     }
+    state.counters["max_diff"] = largest;
+    g_differences[sigma] = std::max(g_differences[sigma], largest);
 }
 
 } // namespace
 
-BENCHMARK(BM_GaussianBlur)->Arg(2)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_OpenCvGaussianBlur)->Arg(2)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_GaussianVsOpenCv)
+    ->ArgsProduct({{2, 10, 50}, {1, 8}})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
@@ -99,17 +121,13 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    std::printf("picture %dx%d RGBA, %d threads for both\n", kWidth, kHeight, threads());
-    // DMX_BENCH_FLOAT=1 measures the float form of the window sums instead of the 16-bit one.
+    std::printf("picture %dx%d RGBA, the same thread count for both in each case\n", kWidth, kHeight);
+    // DMX_BENCH_FLOAT=1 measures the portable form of the window sums instead of the vector one.
     setGaussianIntegerPath(qEnvironmentVariableIntValue("DMX_BENCH_FLOAT") == 0);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    for (int sigma : {2, 10, 50}) {
-        const std::string ours = "BM_GaussianBlur/" + std::to_string(sigma) + "/iterations:3/real_time";
-        const std::string peer = "BM_OpenCvGaussianBlur/" + std::to_string(sigma) + "/iterations:3/real_time";
-        if (reporter.times.count(ours) && reporter.times.count(peer))
-            std::printf("ratio gaussian_sigma_%d: %.2f\n", sigma, reporter.times[peer] / reporter.times[ours]);
-    }
+    benchmark::RunSpecifiedBenchmarks();
+    for (const auto& [sigma, d] : g_differences)
+        std::printf("largest difference from OpenCV, sigma %d: %d levels\n", sigma, d);
+    BenchSupport::printRatios();
     benchmark::Shutdown();
     return 0;
 }

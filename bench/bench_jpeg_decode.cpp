@@ -1,6 +1,9 @@
-// JPEG decoding through IMG::Image beside a direct libturbojpeg decode of the same file.
-// Prints, after the times, "ratio <case>: R" with R = the library's time / our time.
+// JPEG decoding through IMG::Image beside a direct libturbojpeg decode of the same file, run
+// interleaved with medians. Prints, after the times, "ratio <case>: R" with R = the library's
+// time / our time.
 #include "Image.h"
+
+#include "BenchSupport.h"
 
 #include <benchmark/benchmark.h>
 
@@ -55,51 +58,36 @@ QByteArray readFile()
     return f.readAll();
 }
 
-void ours(benchmark::State& state, QSize box)
+void decodeOurs(QSize box)
 {
-    for (auto _ : state) {
-        IMG::Image image;
-        image.load(g_path, box, 0u, 0);
-        benchmark::DoNotOptimize(image.image().constBits());
-        if (image.isNull())
-            state.SkipWithError("decode failed");
-    }
+    IMG::Image image;
+    image.load(g_path, box, 0u, 0);
+    benchmark::DoNotOptimize(image.image().constBits());
+    if (image.isNull())
+        std::fprintf(stderr, "decode failed\n");
 }
 
-void library(benchmark::State& state, int scaleDenominator)
+// Like any decode that hands out a new picture: read the file, allocate, decode.
+void decodeLibrary(tjhandle tj, int scaleDenominator)
+{
+    const int w = kWidth / scaleDenominator, h = kHeight / scaleDenominator;
+    const QByteArray data = readFile();
+    auto* pixels = static_cast<unsigned char*>(malloc(size_t(w) * h * 4));
+    if (tjDecompress2(tj, reinterpret_cast<const unsigned char*>(data.constData()), (unsigned long)data.size(),
+                      pixels, w, 0, h, TJPF_BGRX, TJFLAG_ACCURATEDCT) != 0)
+        std::fprintf(stderr, "tjDecompress2 failed\n");
+    benchmark::DoNotOptimize(pixels);
+    free(pixels);
+}
+
+void compareDecode(benchmark::State& state, const std::string& name, int scaleDenominator)
 {
     tjhandle tj = tjInitDecompress();
-    const int w = kWidth / scaleDenominator, h = kHeight / scaleDenominator;
-    for (auto _ : state) {
-        // Like any decode that hands out a new picture: read the file, allocate, decode.
-        const QByteArray data = readFile();
-        auto* pixels = static_cast<unsigned char*>(malloc(size_t(w) * h * 4));
-        if (tjDecompress2(tj, reinterpret_cast<const unsigned char*>(data.constData()), (unsigned long)data.size(),
-                          pixels, w, 0, h, TJPF_BGRX, TJFLAG_ACCURATEDCT) != 0)
-            state.SkipWithError("tjDecompress2 failed");
-        benchmark::DoNotOptimize(pixels);
-        free(pixels);
-    }
+    const QSize box = scaleDenominator == 1 ? QSize() : QSize(kWidth / scaleDenominator, kHeight / scaleDenominator);
+    BenchSupport::compare(
+        state, name, [&] { decodeOurs(box); }, [&] { decodeLibrary(tj, scaleDenominator); });
     tjDestroy(tj);
 }
-
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs) {
-            if (r.iterations > 0) {
-                std::string name = r.benchmark_name();
-                const size_t suffix = name.find("/real_time");
-                if (suffix != std::string::npos)
-                    name.erase(suffix);
-                times[name] = r.GetAdjustedRealTime();
-            }
-        }
-    }
-    std::map<std::string, double> times;
-};
 
 } // namespace
 
@@ -114,28 +102,21 @@ int main(int argc, char** argv)
             return 1;
         }
     }
-
-    benchmark::RegisterBenchmark("ours/full", ours, QSize())->Unit(benchmark::kMillisecond)->UseRealTime();
-    benchmark::RegisterBenchmark("libturbojpeg/full", library, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
-    benchmark::RegisterBenchmark("ours/eighth", ours, QSize(kWidth / 8, kHeight / 8))
-        ->Unit(benchmark::kMillisecond)->UseRealTime();
-    benchmark::RegisterBenchmark("libturbojpeg/eighth", library, 8)->Unit(benchmark::kMillisecond)->UseRealTime();
-
+    // Both decode on one thread: the calling one.
+    for (const auto& [name, denominator] : {std::pair<const char*, int>{"full", 1}, {"eighth", 8}})
+        benchmark::RegisterBenchmark(name, compareDecode, std::string(name), denominator)
+            ->Iterations(1)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-
-    auto t = [&](const char* name) {
-        const auto it = reporter.times.find(name);
-        return it == reporter.times.end() ? 0.0 : it->second;
-    };
-    for (const char* c : {"full", "eighth"}) {
-        const double o = t((std::string("ours/") + c).c_str());
-        const double l = t((std::string("libturbojpeg/") + c).c_str());
-        if (o > 0 && l > 0)
-            std::printf("ratio %s: %.3f\n", c, l / o);
-    }
-    if (t("ours/full") > 0 && t("ours/eighth") > 0)
-        std::printf("ratio eighth-vs-full: %.3f\n", t("ours/full") / t("ours/eighth"));
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    benchmark::RunSpecifiedBenchmarks();
+    double full = 0, eighth = 0;
+    for (const auto& [name, c] : BenchSupport::comparisons())
+        (name == "full" ? full : eighth) = c.oursMs;
+    if (full > 0 && eighth > 0)
+        std::printf("our eighth-size decode is %.3f times faster than the full one\n", full / eighth);
+    BenchSupport::printRatios();
+    benchmark::Shutdown();
     return 0;
 }

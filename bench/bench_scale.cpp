@@ -1,6 +1,7 @@
-// The scaling kernels reducing a 24-megapixel picture to 2 megapixels beside cv::resize:
-// smooth ("ScaleQt") against INTER_AREA, Lanczos ("Scale" with "lanczos") against INTER_LANCZOS4,
-// with the same number of threads. Prints "ratio <case>: R", R = OpenCV's time divided by ours.
+// The scaling kernels reducing a 24-megapixel picture to 2 megapixels beside cv::resize, run
+// interleaved with the same number of threads: smooth ("ScaleQt") against INTER_AREA, and the
+// "lanczos" sampler of "Scale" (3 x 3 taps) against INTER_CUBIC (4 x 4 taps, the nearest in
+// work; INTER_LANCZOS4 reads 8 x 8). Prints "ratio <case>: R", R = OpenCV's time divided by ours.
 #include "filter/FilterThreadWorkerReq.h"
 #include "filter/FilterWorker.h"
 #include "filter/FilterWorkerController.h"
@@ -21,7 +22,6 @@
 
 namespace {
 
-using BenchSupport::RatioReporter;
 using BenchSupport::threads;
 
 constexpr int kWidth = 6000;
@@ -76,41 +76,34 @@ public:
     }
 };
 
-void runOurs(benchmark::State& state, bool smooth)
+void compareWith(benchmark::State& state, const char* name, bool smooth, int interpolation)
 {
     ScaleWorker worker;
     worker.smooth = smooth;
     worker.setController(&controller());
-    const QImage& src = picture();
-    for (auto _ : state) {
-        QImage out = worker.process(src, {}, 0, 100);
-        benchmark::DoNotOptimize(out.constBits());
-    }
-}
-
-void runOpenCv(benchmark::State& state, int interpolation)
-{
-    cv::setNumThreads(threads());
     QImage& src = picture();
     const cv::Mat in(src.height(), src.width(), CV_8UC4, src.bits(), size_t(src.bytesPerLine()));
     cv::Mat out;
-    for (auto _ : state) {
-        cv::resize(in, out, cv::Size(kDstWidth, kDstHeight), 0, 0, interpolation);
-        benchmark::DoNotOptimize(out.data);
-    }
+    BenchSupport::compare(
+        state, name,
+        [&] {
+            QImage result = worker.process(src, {}, 0, 100);
+            benchmark::DoNotOptimize(result.constBits());
+        },
+        [&] {
+            cv::setNumThreads(threads());
+            cv::resize(in, out, cv::Size(kDstWidth, kDstHeight), 0, 0, interpolation);
+            benchmark::DoNotOptimize(out.data);
+        });
 }
 
-void BM_SmoothScale(benchmark::State& state) { runOurs(state, true); }
-void BM_LanczosScale(benchmark::State& state) { runOurs(state, false); }
-void BM_OpenCvArea(benchmark::State& state) { runOpenCv(state, cv::INTER_AREA); }
-void BM_OpenCvLanczos4(benchmark::State& state) { runOpenCv(state, cv::INTER_LANCZOS4); }
+void BM_SmoothVsArea(benchmark::State& state) { compareWith(state, "smooth_vs_area", true, cv::INTER_AREA); }
+void BM_LanczosVsCubic(benchmark::State& state) { compareWith(state, "lanczos_vs_cubic", false, cv::INTER_CUBIC); }
 
 } // namespace
 
-BENCHMARK(BM_SmoothScale)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
-BENCHMARK(BM_OpenCvArea)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
-BENCHMARK(BM_LanczosScale)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
-BENCHMARK(BM_OpenCvLanczos4)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_SmoothVsArea)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LanczosVsCubic)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
@@ -120,16 +113,8 @@ int main(int argc, char** argv)
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     std::printf("picture %dx%d RGBA to %dx%d, %d threads for both\n", kWidth, kHeight, kDstWidth, kDstHeight,
                 threads());
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto ratio = [&reporter](const char* name, const std::string& ours, const std::string& peer) {
-        const std::string o = ours + "/min_time:1.000/real_time";
-        const std::string p = peer + "/min_time:1.000/real_time";
-        if (reporter.times.count(o) && reporter.times.count(p))
-            std::printf("ratio %s: %.2f\n", name, reporter.times[p] / reporter.times[o]);
-    };
-    ratio("smooth_vs_area", "BM_SmoothScale", "BM_OpenCvArea");
-    ratio("lanczos_vs_lanczos4", "BM_LanczosScale", "BM_OpenCvLanczos4");
+    benchmark::RunSpecifiedBenchmarks();
+    BenchSupport::printRatios();
     benchmark::Shutdown();
     return 0;
 }

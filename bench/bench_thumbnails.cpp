@@ -1,11 +1,17 @@
-// Cold listing of a folder of large JPEGs through ThumbnailFolder into an empty store, beside
-// vipsthumbnail making 256-pixel thumbnails of the same files with the same number of threads;
-// then a warm listing of the same folder, and the resident memory while listing 10,000 small
-// pictures. Prints, after the times, "ratio <case>: R" with R = the peer's time / our time.
+// Cold listing of a folder of large JPEGs without Exif thumbnails through ThumbnailFolder into an
+// empty store, beside vipsthumbnail making thumbnails of the same pixel size and JPEG quality
+// from the same files with the same number of workers (each worker dealt the same share of large
+// files), run interleaved with medians. Then, on their own lines: a warm listing, a cold listing
+// of files that carry Exif thumbnails (our shortcut, which the peer does not take), and the
+// resident memory while listing 10,000 small pictures. Prints, after the times,
+// "ratio <case>: R" with R = the peer's time / our time.
+#include "files/FilePreviewLoader.h"
 #include "thumbnails/ThumbnailCache.h"
 #include "thumbnails/ThumbnailDatabase.h"
 #include "thumbnails/ThumbnailExpunger.h"
 #include "thumbnails/ThumbnailFolder.h"
+
+#include "BenchSupport.h"
 
 #include <benchmark/benchmark.h>
 
@@ -22,15 +28,18 @@
 
 #include <turbojpeg.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 namespace {
 
-const int kLargeCount = 500;
+const int kLargeCount = 48; // a third of them 24 megapixels, the rest 12
 const int kSmallCount = 10000;
+const int kThumbnailQuality = 80; // what the store writes
 
-double g_oursMs = 0, g_vipsMs = 0, g_warmMs = 0;
+double g_coldMs = 0, g_warmMs = 0, g_exifMs = 0;
 long g_peakKb = 0, g_afterSmallKb = 0;
 
 QString benchFolder(const char* name)
@@ -96,10 +105,20 @@ QByteArray exifWithThumbnail(const QByteArray& thumb)
     return seg;
 }
 
-// Makes the folder once: 12 and 24 megapixel JPEGs, every second one with an Exif thumbnail.
-QString largeFolder()
+QString largeName(const QString& folder, int i)
 {
-    const QString folder = benchFolder("large");
+    return QString("%1/img%2.jpg").arg(folder).arg(i, 4, 10, QLatin1Char('0'));
+}
+
+QSize largeSize(int i)
+{
+    return i % 3 == 2 ? QSize(6000, 4000) : QSize(4000, 3000);
+}
+
+// Makes a folder once: 12 and 24 megapixel JPEGs, with or without an Exif thumbnail each.
+QString largeFolder(bool withExifThumbnails)
+{
+    const QString folder = benchFolder(withExifThumbnails ? "large-exif" : "large-plain");
     if (QFile::exists(folder + "/.complete"))
         return folder;
     QDir().mkpath(folder);
@@ -107,12 +126,11 @@ QString largeFolder()
     QVector<int> ids(kLargeCount);
     for (int i = 0; i < kLargeCount; ++i)
         ids[i] = i;
-    QtConcurrent::blockingMap(ids, [&folder](int i) {
-        const bool big = i % 3 == 2;
-        const int w = big ? 6000 : 4000, h = big ? 4000 : 3000;
+    QtConcurrent::blockingMap(ids, [&folder, withExifThumbnails](int i) {
+        const int w = largeSize(i).width(), h = largeSize(i).height();
         const std::vector<unsigned char> rgb = photo(w, h, i);
         QByteArray jpeg = compress(rgb, w, h, 88);
-        if (i % 2 == 0) {
+        if (withExifThumbnails) {
             std::vector<unsigned char> small(size_t(320) * 240 * 3);
             for (int y = 0; y < 240; ++y)
                 for (int x = 0; x < 320; ++x)
@@ -121,7 +139,7 @@ QString largeFolder()
             const QByteArray thumb = compress(small, 320, 240, 80);
             jpeg = jpeg.left(2) + exifWithThumbnail(thumb) + jpeg.mid(2);
         }
-        QFile f(QString("%1/img%2.jpg").arg(folder).arg(i, 4, 10, QLatin1Char('0')));
+        QFile f(largeName(folder, i));
         f.open(QIODevice::WriteOnly);
         f.write(jpeg);
     });
@@ -190,86 +208,145 @@ void smallMemory(benchmark::State& state)
     state.counters["peak_MB"] = g_peakKb / 1024.0;
 }
 
-Store* g_warmStore = nullptr;
-
-void coldListing(benchmark::State& state)
+// The box vipsthumbnail fits into so that each file gets the size our store makes: the store
+// keeps about FilePreviewLoader::defaultMaxPixels() pixels at the picture's aspect ratio.
+QSize ourThumbnailSize(QSize full)
 {
-    const QString folder = largeFolder();
-    for (auto _ : state) {
-        delete g_warmStore;
-        g_warmStore = new Store;
-        g_oursMs = listFolder(*g_warmStore, folder);
-        state.SetIterationTime(g_oursMs / 1000.0);
-    }
-    state.counters["thumbs_per_s"] = kLargeCount / (g_oursMs / 1000.0);
+    return FilePreviewLoader::budgetSize(full, FilePreviewLoader::defaultMaxPixels());
 }
 
-void warmListing(benchmark::State& state)
+QString vipsBox()
 {
-    const QString folder = largeFolder();
-    for (auto _ : state) {
-        g_warmMs = listFolder(*g_warmStore, folder);
-        state.SetIterationTime(g_warmMs / 1000.0);
-    }
+    QSize box(0, 0);
+    for (int i = 0; i < kLargeCount; ++i)
+        box = box.expandedTo(ourThumbnailSize(largeSize(i)));
+    return QString("%1x%2").arg(box.width()).arg(box.height());
 }
 
-void vipsThumbnail(benchmark::State& state)
+// The files dealt to n workers, largest first in turn, so each gets the same share of large ones.
+QVector<QStringList> dealt(const QString& folder, int n)
 {
-    const QString folder = largeFolder();
+    QVector<int> order(kLargeCount);
+    for (int i = 0; i < kLargeCount; ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [](int a, int b) {
+        return qint64(largeSize(a).width()) * largeSize(a).height() >
+               qint64(largeSize(b).width()) * largeSize(b).height();
+    });
+    QVector<QStringList> shares(n);
+    for (int k = 0; k < kLargeCount; ++k)
+        shares[k % n] << largeName(folder, order[k]);
+    return shares;
+}
+
+std::unique_ptr<Store> g_store;
+
+void coldListingVsVips(benchmark::State& state)
+{
+    const QString folder = largeFolder(false);
     const QString vips = QStandardPaths::findExecutable("vipsthumbnail");
     if (vips.isEmpty()) {
         state.SkipWithError("vipsthumbnail is not installed (Debian libvips-tools)");
         return;
     }
-    QStringList files;
-    for (int i = 0; i < kLargeCount; ++i)
-        files << QString("%1/img%2.jpg").arg(folder).arg(i, 4, 10, QLatin1Char('0'));
-    const int threads = ThumbnailFolder::defaultWorkerCount(QThread::idealThreadCount());
-    for (auto _ : state) {
-        QTemporaryDir out;
-        QElapsedTimer timer;
-        timer.start();
-        QList<QProcess*> processes;
-        for (int t = 0; t < threads; ++t) {
-            QStringList args = {"--vips-concurrency=1", "-s", "256", "-o", out.path() + "/%s.jpg"};
-            for (int i = t; i < files.size(); i += threads)
-                args << files.at(i);
-            auto* p = new QProcess;
-            p->start(vips, args);
-            processes << p;
-        }
-        for (QProcess* p : processes) {
-            p->waitForFinished(-1);
-            delete p;
-        }
-        g_vipsMs = timer.nsecsElapsed() / 1e6;
-        state.SetIterationTime(g_vipsMs / 1000.0);
+    const int workers = ThumbnailFolder::defaultWorkerCount(QThread::idealThreadCount());
+    const QVector<QStringList> shares = dealt(folder, workers);
+    const QString box = vipsBox();
+    QSize vipsMade;
+    BenchSupport::compare(
+        state, "cold_listing",
+        [&] {
+            g_store = std::make_unique<Store>();
+            listFolder(*g_store, folder);
+        },
+        [&] {
+            QTemporaryDir out;
+            QList<QProcess*> processes;
+            for (const QStringList& share : shares) {
+                if (share.isEmpty())
+                    continue;
+                QStringList args = {"--vips-concurrency=1", "-s", box,
+                                    "-o", out.path() + QString("/%s.jpg[Q=%1]").arg(kThumbnailQuality)};
+                args += share;
+                auto* p = new QProcess;
+                p->start(vips, args);
+                processes << p;
+            }
+            for (QProcess* p : processes) {
+                p->waitForFinished(-1);
+                delete p;
+            }
+            vipsMade = QImage(out.path() + "/img0000.jpg").size();
+        });
+    const QSize ours = ourThumbnailSize(largeSize(0));
+    std::printf("thumbnail of a %dx%d picture: ours %dx%d, vipsthumbnail %dx%d, both JPEG quality %d\n",
+                largeSize(0).width(), largeSize(0).height(), ours.width(), ours.height(), vipsMade.width(),
+                vipsMade.height(), kThumbnailQuality);
+    g_coldMs = BenchSupport::comparisons().empty() ? 0 : BenchSupport::comparisons().back().second.oursMs;
+}
+
+void warmListing(benchmark::State& state)
+{
+    if (!g_store) {
+        state.SkipWithError("needs the cold listing first");
+        return;
     }
-    state.counters["thumbs_per_s"] = kLargeCount / (g_vipsMs / 1000.0);
+    const QString folder = largeFolder(false);
+    listFolder(*g_store, folder);
+    std::vector<double> times;
+    for (auto _ : state) {
+        for (int i = 0; i < BenchSupport::repeats(); ++i)
+            times.push_back(listFolder(*g_store, folder));
+        g_warmMs = BenchSupport::median(times);
+        state.SetIterationTime(g_warmMs / 1000.0);
+    }
+}
+
+// Ours only: the peer decodes every picture, so there is nothing to compare with.
+void exifThumbnailListing(benchmark::State& state)
+{
+    const QString folder = largeFolder(true);
+    {
+        Store warmUp;
+        listFolder(warmUp, folder);
+    }
+    std::vector<double> times;
+    for (auto _ : state) {
+        for (int i = 0; i < BenchSupport::repeats(); ++i) {
+            Store store;
+            times.push_back(listFolder(store, folder));
+        }
+        g_exifMs = BenchSupport::median(times);
+        state.SetIterationTime(g_exifMs / 1000.0);
+    }
 }
 
 } // namespace
 
 BENCHMARK(smallMemory)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(coldListing)->Iterations(1)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(coldListingVsVips)->Iterations(1)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(warmListing)->Iterations(1)->Unit(benchmark::kMillisecond)->UseManualTime();
-BENCHMARK(vipsThumbnail)->Iterations(1)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(exifThumbnailListing)->Iterations(1)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    std::printf("%d workers for both\n", ThumbnailFolder::defaultWorkerCount(QThread::idealThreadCount()));
     benchmark::RunSpecifiedBenchmarks();
-    delete g_warmStore;
+    g_store.reset();
     std::printf("resident memory listing %d small pictures: %.1f MB (peak %.1f MB, limit 400 MB)\n", kSmallCount,
                 g_afterSmallKb / 1024.0, g_peakKb / 1024.0);
-    if (g_oursMs > 0)
-        std::printf("thumbnails per second, cold listing: %.1f\n", kLargeCount / (g_oursMs / 1000.0));
-    if (g_vipsMs > 0)
-        std::printf("thumbnails per second, vipsthumbnail: %.1f\n", kLargeCount / (g_vipsMs / 1000.0));
-    if (g_oursMs > 0 && g_warmMs > 0)
-        std::printf("warm listing: %.1f ms, %.3f of the cold time (goal below 0.1)\n", g_warmMs, g_warmMs / g_oursMs);
-    if (g_oursMs > 0 && g_vipsMs > 0)
-        std::printf("ratio cold_listing: %.2f\n", g_vipsMs / g_oursMs);
+    if (g_coldMs > 0)
+        std::printf("thumbnails per second, cold listing without Exif thumbnails: %.1f\n",
+                    kLargeCount / (g_coldMs / 1000.0));
+    if (g_exifMs > 0)
+        std::printf("thumbnails per second, cold listing with Exif thumbnails (our shortcut, not compared): %.1f\n",
+                    kLargeCount / (g_exifMs / 1000.0));
+    if (g_coldMs > 0 && g_warmMs > 0)
+        std::printf("warm listing: %.1f ms, %.3f of the cold time (goal below 0.1)\n", g_warmMs, g_warmMs / g_coldMs);
+    BenchSupport::printRatios();
+    benchmark::Shutdown();
     return 0;
 }

@@ -5,7 +5,10 @@ set(DMX_PCH_HEADERS <QtCore> <QtGui> <QtWidgets>)
 # dmx_add_library(<name> <sources...>): one library per folder, with Qt precompiled headers.
 function(dmx_add_library name)
   add_library(${name} STATIC ${ARGN})
-  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  # The source root too, so a header can be named with its library's folder ("image/Exif.h").
+  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_SOURCE_DIR})
+  # Only programs link these archives: nothing in them is looked up at run time by name.
+  set_target_properties(${name} PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
   target_precompile_headers(${name} PRIVATE ${DMX_PCH_HEADERS})
 endfunction()
 

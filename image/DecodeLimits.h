@@ -12,6 +12,9 @@ constexpr quint64 MaxDecodePixels = quint64(1) << 28;
 // progressive files).
 constexpr quint64 MaxDecoderWorkMemory = quint64(1) << 30;
 
+// Encoded bytes larger than this are not searched for metadata.
+constexpr quint64 MaxMetadataBytes = quint64(1) << 29;
+
 inline bool exceedsDecodeLimit(qint64 width, qint64 height)
 {
     return width <= 0 || height <= 0 || quint64(width) * quint64(height) > MaxDecodePixels;

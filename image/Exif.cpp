@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QTransform>
 
+#include <cmath>
 #include <mutex>
 
 namespace IMG {
@@ -142,20 +143,28 @@ int exifRowOfId(int id)
 
 // --- position text ----------------------------------------------------------------------------
 
+bool gpsInRange(float latitude, float longitude)
+{
+    return std::isfinite(latitude) && std::isfinite(longitude) && std::fabs(latitude) <= 90.0f
+        && std::fabs(longitude) <= 180.0f;
+}
+
 QString ExifGpsTag::toString() const
 {
-    if (!valid)
+    if (!valid || !gpsInRange(latitude, longitude))
         return QString();
     auto part = [](float angle, QChar positive, QChar negative) {
-        const float a = qAbs(angle);
-        const int degrees = int(a);
-        const float m = (a - float(degrees)) * 60.0f;
-        const int minutes = int(m);
-        const float seconds = (m - float(minutes)) * 60.0f;
-        return QStringLiteral("%1°%2′%3″%4")
+        // Rounded once to the tenth of a second shown, so 59.97″ carries into the minutes
+        // (and 59′ into the degrees) instead of printing as 60.0″.
+        const qint64 tenths = qRound64(double(std::fabs(angle)) * 36000.0);
+        const qint64 degrees = tenths / 36000;
+        const qint64 minutes = tenths / 600 % 60;
+        const qint64 secondTenths = tenths % 600;
+        return QStringLiteral("%1°%2′%3.%4″%5")
             .arg(degrees)
             .arg(minutes)
-            .arg(double(seconds), 0, 'f', 1)
+            .arg(secondTenths / 10)
+            .arg(secondTenths % 10)
             .arg(angle < 0 ? negative : positive);
     };
     return part(latitude, QLatin1Char('N'), QLatin1Char('S')) + QStringLiteral(", ")

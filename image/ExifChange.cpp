@@ -220,6 +220,9 @@ bool Exif::setValue(int id, const QVariant& value)
         ExifGpsTag tag;
         if (value.canConvert<ExifGpsTag>())
             tag = value.value<ExifGpsTag>();
+        // A position off the globe is refused and the stored one kept.
+        if (tag.valid && !gpsInRange(tag.latitude, tag.longitude))
+            return false;
         if (tag.valid)
             setPosition(tag.latitude, tag.longitude);
         else

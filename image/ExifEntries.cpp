@@ -230,6 +230,34 @@ QPoint Exif::resolution() const
     return QPoint(0, 0);
 }
 
+namespace {
+
+// A GPS angle is stored as three rationals (degrees, minutes, seconds); text or any other
+// shape reads as 0 in its entry, which must not pass for a position.
+bool storedAsAngle(const Exiv2::ExifData& exif, const char* key)
+{
+    try {
+        const auto it = exif.findKey(Exiv2::ExifKey(key));
+        if (it == exif.end())
+            return false;
+        const Exiv2::Value& v = it->value();
+        if (v.typeId() != Exiv2::unsignedRational && v.typeId() != Exiv2::signedRational)
+            return false;
+        if (v.count() != 3)
+            return false;
+        for (long i = 0; i < 3; ++i) {
+            v.toFloat(i);
+            if (!v.ok())
+                return false;
+        }
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+} // namespace
+
 ExifGpsTag Exif::position() const
 {
     ExifGpsTag tag;
@@ -237,6 +265,9 @@ ExifGpsTag Exif::position() const
         if (!hasEntry(id))
             return tag;
     }
+    if (!storedAsAngle(d->exif, "Exif.GPSInfo.GPSLatitude")
+        || !storedAsAngle(d->exif, "Exif.GPSInfo.GPSLongitude"))
+        return tag;
     float latitude = value(46).toFloat();
     float longitude = value(48).toFloat();
     const QString latRef = value(45).toString();
@@ -248,6 +279,8 @@ ExifGpsTag Exif::position() const
     if (lonRef.compare(QLatin1String("W"), Qt::CaseInsensitive) == 0)
         longitude = -longitude;
     else if (lonRef.compare(QLatin1String("E"), Qt::CaseInsensitive) != 0)
+        return ExifGpsTag();
+    if (!gpsInRange(latitude, longitude))
         return ExifGpsTag();
     tag.valid = true;
     tag.latitude = latitude;

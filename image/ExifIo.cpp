@@ -1,6 +1,7 @@
 // Reading the metadata of files and encoded buffers, and writing it back.
 #include "Exif.h"
 
+#include "DecodeLimits.h"
 #include "ExifPrivate.h"
 #include "MetadataLock.h"
 #include "metafile/MetadataFiles.h"
@@ -62,24 +63,18 @@ void Exif::load(const QString& path)
 
 void Exif::load(const QByteArray& bytes)
 {
-    clear();
-    initExiv2();
-    QMutexLocker lock(&metadataLock());
-    try {
-        if (!bytes.isEmpty()) {
-            Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(
-                reinterpret_cast<const Exiv2::byte*>(bytes.constData()), long(bytes.size()));
-            if (image.get()) {
-                image->readMetadata();
-                copyFromExiv2Image(d, *image);
-            }
-        }
-    } catch (const Exiv2::AnyError& e) {
-        d->errorText = QString::fromLocal8Bit(e.what());
-    } catch (...) {
-        d->errorText = QStringLiteral("metadata cannot be read");
-    }
-    rebuildEntries();
+    MetadataFiles::load(*this, bytes);
+}
+
+bool exiv2ReadsBytes(const QByteArray& bytes)
+{
+    if (bytes.isEmpty() || quint64(bytes.size()) > MaxMetadataBytes)
+        return false;
+    const bool jpeg = bytes.startsWith("\xFF\xD8\xFF");
+    const bool tiff = bytes.startsWith(QByteArray("II*\0", 4)) || bytes.startsWith(QByteArray("MM\0*", 4));
+    const bool png = bytes.startsWith("\x89PNG\r\n\x1A\n");
+    const bool webp = bytes.size() >= 12 && bytes.startsWith("RIFF") && bytes.mid(8, 4) == "WEBP";
+    return jpeg || tiff || png || webp;
 }
 
 // Keeps IPTC and XMP in step with the synced Exif tags.
@@ -199,6 +194,10 @@ bool Exif::save(QByteArray& bytes)
     mirrorSyncedTags();
     if (bytes.isEmpty())
         return false;
+    if (!exiv2ReadsBytes(bytes)) {
+        d->errorText = QStringLiteral("metadata cannot be written to this format");
+        return false;
+    }
     if (!fitsForRewrite(bytes)) {
         d->errorText = QStringLiteral("metadata cannot be written: damaged picture data");
         return false;

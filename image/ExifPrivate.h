@@ -31,6 +31,13 @@ void initExiv2();
 // Takes every block of a read exiv2 image into the value.
 void copyFromExiv2Image(ExifPrivate* d, Exiv2::Image& image);
 
+// Whether a position lies on the globe: finite, latitude within ±90 and longitude within ±180.
+bool gpsInRange(float latitude, float longitude);
+
+// Whether encoded bytes may be handed to the library's readers from memory: JPEG, TIFF, PNG and
+// WebP by their signatures, within the size limit of metadata reads.
+bool exiv2ReadsBytes(const QByteArray& bytes);
+
 // Whether the file format lets exiv2 write that kind of block.
 bool exiv2CanWrite(Exiv2::Image& image, Exiv2::MetadataId id);
 

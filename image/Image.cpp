@@ -1,9 +1,12 @@
 #include "Image.h"
 
 #include "DecodeLimits.h"
+#include "ReaderSetup.h"
 #include "ImageFormat.h"
 #include "ImageRoutes.h"
 #include "JpegReader.h"
+#include "TargetSize.h"
+#include "heif/HeifReader.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -69,6 +72,7 @@ void Image::clear()
     m_duration = 0;
     m_status = LoadNone;
     m_errorText.clear();
+    m_upright = false;
 }
 
 void Image::fail(const QString& why)
@@ -254,6 +258,12 @@ void Image::readDevice(QIODevice* device, const QSize& size, uint maxPixels, int
         return;
     }
 
+    // HEIF and AVIF are told by their brands, whatever the file is called.
+    if (HEIF::isHeifData(device->peek(64))) {
+        readHeif(device);
+        return;
+    }
+
     QImageReader reader(device, QByteArray());
     reader.setDecideFormatFromContent(true);
     reader.setQuality(100);
@@ -267,18 +277,16 @@ void Image::readDevice(QIODevice* device, const QSize& size, uint maxPixels, int
 
     QSize decodeSize;
     if (reader.supportsOption(QImageIOHandler::Size)) {
-        m_fullSize = reader.size();
+        m_fullSize = readerSize(reader);
         decodeSize = m_fullSize;
         if (reader.supportsOption(QImageIOHandler::ScaledSize) && m_fullSize.isValid()) {
             const int w = m_fullSize.width(), h = m_fullSize.height();
             QSize scaled;
             if (size.isEmpty()) {
-                if (maxPixels != 0 && quint32(w) * quint32(h) > maxPixels) {
-                    const double f = std::sqrt(double(maxPixels) / (double(w) * double(h)));
-                    scaled = QSize(int(w * f), int(h * f));
-                }
+                if (maxPixels != 0 && quint64(w) * quint64(h) > maxPixels)
+                    scaled = fitInPixels(m_fullSize, maxPixels);
             } else if (w > size.width() || h > size.height()) {
-                scaled = m_fullSize.scaled(size, Qt::KeepAspectRatio);
+                scaled = fitInBox(m_fullSize, size);
             }
             if (scaled.isValid()) {
                 reader.setScaledSize(scaled);
@@ -289,6 +297,12 @@ void Image::readDevice(QIODevice* device, const QSize& size, uint maxPixels, int
         // too; vector pictures are drawn at the asked size only.
         const bool vector = format == QLatin1String("svg");
         const QSize limited = vector || !m_fullSize.isValid() ? decodeSize : m_fullSize;
+        // A picture without area is damaged, not too large (the SVG handler would still draw
+        // one at a size of its own).
+        if (m_fullSize.isValid() && m_fullSize.isEmpty()) {
+            fail(text("image/decodefailed"));
+            return;
+        }
         if (limited.isValid() && exceedsDecodeLimit(limited.width(), limited.height())) {
             fail(text("image/toolarge"));
             return;
@@ -305,6 +319,26 @@ void Image::readDevice(QIODevice* device, const QSize& size, uint maxPixels, int
     // Some handlers offer the size option but cannot tell before reading.
     if (!reader.supportsOption(QImageIOHandler::Size) || !m_fullSize.isValid())
         m_fullSize = picture.size();
+    m_status = LoadOk;
+}
+
+void Image::readHeif(QIODevice* device)
+{
+    format = QStringLiteral("raw.heif");
+    auto* buffer = qobject_cast<QBuffer*>(device);
+    const QByteArray bytes = buffer ? buffer->data() : device->readAll();
+    const QImage picture = HEIF::readImageData(bytes);
+    // The same picture as the HEIF reader gives on the raw route of a ".heic" path.
+    m_sourceType = SourceSystemRaw;
+    m_frameCount = 1;
+    if (picture.isNull()) {
+        fail(text("image/decodefailed"));
+        return;
+    }
+    m_image = picture;
+    m_fullSize = picture.size();
+    // libheif has applied the file's rotation and mirroring already.
+    m_upright = true;
     m_status = LoadOk;
 }
 
@@ -326,7 +360,7 @@ void Image::finishLoad(const QSize& size, uint maxPixels, bool withOrientation)
     if (m_status == LoadNone)
         m_status = LoadOk;
 
-    if (withOrientation) {
+    if (withOrientation && !m_upright) {
         const int orientation = m_exif.value(22).toInt();
         if (Exif::applyOrientation(m_image, orientation))
             m_fullSize.transpose();
@@ -335,10 +369,10 @@ void Image::finishLoad(const QSize& size, uint maxPixels, bool withOrientation)
     const int w = m_image.width(), h = m_image.height();
     if (size.isValid() && !size.isEmpty()) {
         if (w > size.width() || h > size.height())
-            m_image = m_image.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    } else if (maxPixels != 0 && quint32(w) * quint32(h) > maxPixels) {
-        const double f = std::sqrt(double(maxPixels) / (double(w) * double(h)));
-        m_image = m_image.scaled(QSize(int(w * f), int(h * f)), Qt::IgnoreAspectRatio,
+            m_image = m_image.scaled(fitInBox(m_image.size(), size), Qt::IgnoreAspectRatio,
+                                     Qt::SmoothTransformation);
+    } else if (maxPixels != 0 && quint64(w) * quint64(h) > maxPixels) {
+        m_image = m_image.scaled(fitInPixels(m_image.size(), maxPixels), Qt::IgnoreAspectRatio,
                                  Qt::SmoothTransformation);
     }
 }
@@ -362,7 +396,7 @@ QSize imageSize(const QString& path)
         return r.readProjectSize ? r.readProjectSize(path) : QSize();
     QImageReader reader(path);
     reader.setDecideFormatFromContent(true);
-    QSize size = reader.size();
+    QSize size = readerSize(reader);
     const Exif exif(path);
     const int orientation = exif.value(22).toInt();
     if (orientation >= 5 && orientation <= 8)

@@ -69,6 +69,7 @@ public:
 
 private:
     void readDevice(QIODevice* device, const QSize& size, uint maxPixels, int options);
+    void readHeif(QIODevice* device);
     void finishLoad(const QSize& size, uint maxPixels, bool withOrientation);
     void fail(const QString& text);
 
@@ -82,6 +83,7 @@ private:
     qint64 m_duration = 0;
     LoadStatus m_status = LoadNone;
     QString m_errorText;
+    bool m_upright = false; // the decoder has turned the picture upright itself
 };
 
 QSize imageSize(const QString& path);

@@ -2,6 +2,7 @@
 
 #include "DecodeLimits.h"
 #include "Image.h"
+#include "TargetSize.h"
 #include "shell/Resources.h"
 
 #include <QBuffer>
@@ -204,15 +205,10 @@ bool decode(ReadState* st, QIODevice* device, const QSize& box, uint maxPixels, 
     // Step 5: the size the caller wants.
     QSize target;
     if (!box.isEmpty()) {
-        target = full;
-        if (full.width() > box.width() || full.height() > box.height())
-            target.scale(box, Qt::KeepAspectRatio);
+        target = fitInBox(full, box);
     } else if (maxPixels != 0) {
-        const quint32 pixels = quint32(full.width()) * quint32(full.height());
-        if (pixels > maxPixels) {
-            const double f = std::sqrt(double(maxPixels) / (double(full.width()) * double(full.height())));
-            target = QSize(int(full.width() * f), int(full.height() * f));
-        }
+        if (quint64(full.width()) * quint64(full.height()) > maxPixels)
+            target = fitInPixels(full, maxPixels);
     }
 
     // Step 6: the decoder's own scaling.

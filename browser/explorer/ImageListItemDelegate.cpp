@@ -386,7 +386,9 @@ void ImageListItemDelegate::drawNameBlock(QPainter* painter, const QRectF& T, co
     }
     QTextLayout layout(item.fileName, painter->font());
     QTextOption opt(Qt::AlignCenter);
-    opt.setWrapMode(QTextOption::ManualWrap);
+    // Manual wrapping never breaks a line, so a long name would run out of its cell in one line;
+    // the first line breaks at the cell's width instead and the rest is elided below.
+    opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(opt);
     layout.beginLayout();
     QTextLine first = layout.createLine();

@@ -4,27 +4,54 @@
 #include "shell/Themes.h"
 
 #include <QFile>
+#include <QMutex>
 #include <QRegularExpression>
 
 namespace StyleResource {
 
 namespace {
 
-const QList<BackgroundStyle>& styleList()
+// The list read from the style resources, kept until the cache is cleared.
+struct StyleCache {
+    QMutex mutex;
+    QList<BackgroundStyle> styles;
+};
+
+StyleCache& styleCache()
 {
-    static const QList<BackgroundStyle> list = [] {
-        QList<BackgroundStyle> styles;
-        QFile file(toResourceUrl(QStringLiteral(":/res/styles/backgroundstyle.ini")));
-        if (file.open(QIODevice::ReadOnly)) {
-            const auto sections = parseStyleText(QString::fromUtf8(file.readAll()));
-            for (const auto& s : sections)
-                styles.append(BackgroundStyle(s.first, s.second));
-        }
-        if (styles.isEmpty())
-            styles.append(BackgroundStyle(QStringLiteral("white"), QMap<QString, QString>()));
-        return styles;
-    }();
-    return list;
+    static StyleCache cache;
+    return cache;
+}
+
+QList<BackgroundStyle> readStyleList()
+{
+    QList<BackgroundStyle> styles;
+    QFile file(toResourceUrl(QStringLiteral(":/res/styles/backgroundstyle.ini")));
+    if (file.open(QIODevice::ReadOnly)) {
+        const auto sections = parseStyleText(QString::fromUtf8(file.readAll()));
+        for (const auto& s : sections)
+            styles.append(BackgroundStyle(s.first, s.second));
+    }
+    if (styles.isEmpty())
+        styles.append(BackgroundStyle(QStringLiteral("white"), QMap<QString, QString>()));
+    return styles;
+}
+
+QList<BackgroundStyle> styleList()
+{
+    StyleCache& cache = styleCache();
+    {
+        QMutexLocker lock(&cache.mutex);
+        if (!cache.styles.isEmpty())
+            return cache.styles;
+    }
+    // Read outside the lock: the reader builds styles, and a style's constructor asks for
+    // the list only when it is given no keys.
+    const QList<BackgroundStyle> styles = readStyleList();
+    QMutexLocker lock(&cache.mutex);
+    if (cache.styles.isEmpty())
+        cache.styles = styles;
+    return cache.styles;
 }
 
 QColor keyColor(const QMap<QString, QString>& keys, const char* key, const char* fallback)
@@ -72,7 +99,7 @@ BackgroundStyle::BackgroundStyle() : BackgroundStyle(styleList().first())
 
 BackgroundStyle::BackgroundStyle(const QString& styleName)
 {
-    const QList<BackgroundStyle>& list = styleList();
+    const QList<BackgroundStyle> list = styleList();
     *this = list.first();
     for (const BackgroundStyle& s : list) {
         if (s.name == styleName) {
@@ -96,6 +123,13 @@ BackgroundStyle::BackgroundStyle(const QString& styleName, const QMap<QString, Q
 QList<BackgroundStyle> backgroundStyles()
 {
     return styleList();
+}
+
+void clearBackgroundStyleCache()
+{
+    StyleCache& cache = styleCache();
+    QMutexLocker lock(&cache.mutex);
+    cache.styles.clear();
 }
 
 QColor parseColor(const QString& text)

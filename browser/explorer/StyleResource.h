@@ -43,6 +43,8 @@ public:
 };
 
 QList<BackgroundStyle> backgroundStyles();
+// Drops the list read from the style resources; the next use reads it again.
+void clearBackgroundStyleCache();
 QColor parseColor(const QString& text);
 BackgroundStyle backgroundStyleFromMap(const QString& themeKey, const QVariantMap& map);
 QVariantMap backgroundStyleToMap(const QString& name, QVariantMap map);

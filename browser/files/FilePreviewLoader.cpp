@@ -2,6 +2,7 @@
 
 #include "Exif.h"
 #include "ImageFormat.h"
+#include "ReaderSetup.h"
 #include "ImageRoutes.h"
 #include "JpegReader.h"
 #include "MediaFormat.h"
@@ -9,11 +10,13 @@
 
 #include <QBuffer>
 #include <QFile>
+
 #include <QImageReader>
 #include <QXmlStreamReader>
 
 #include <zlib.h>
 
+#include <climits>
 #include <cmath>
 
 namespace {
@@ -286,10 +289,25 @@ void FilePreviewLoader::load(const QString& path, uint maxPixels)
         type = Psd;
 
     if (type == Jpeg) {
-        readJpegSegments(&file);
-        const QImage embedded = embeddedThumbnail(&file);
-        if (!file.seek(0))
+        // Read from the mapped file, as Image::load does: the decoder takes the bytes in place
+        // instead of through small buffered reads. The device is the fallback.
+        const qint64 fileSize = file.size();
+        uchar* mapped = fileSize > 0 && fileSize < qint64(INT_MAX) ? file.map(0, fileSize) : nullptr;
+        QBuffer memory;
+        QIODevice* device = &file;
+        if (mapped) {
+            memory.setData(QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), int(fileSize)));
+            if (memory.open(QIODevice::ReadOnly))
+                device = &memory;
+        }
+        readJpegSegments(device);
+        const QImage embedded = embeddedThumbnail(device);
+        if (!device->seek(0)) {
+            memory.close();
+            if (mapped)
+                file.unmap(mapped);
             return;
+        }
         if (!embedded.isNull()) {
             // The camera's own thumbnail saves decoding the picture; the full size still comes
             // from the picture's header.
@@ -302,10 +320,13 @@ void FilePreviewLoader::load(const QString& path, uint maxPixels)
         if (!m_usedEmbedded) {
             QSize full(0, 0);
             QImage picture;
-            if (IMG::readJpeg(&file, QSize(), maxPixels, &full, &picture, 1))
+            if (IMG::readJpeg(device, QSize(), maxPixels, &full, &picture, 1))
                 m_image = picture;
             m_size = full;
         }
+        memory.close();
+        if (mapped)
+            file.unmap(mapped);
         m_imageCount = 1;
     } else {
         if (type == Tiff) {
@@ -337,7 +358,7 @@ void FilePreviewLoader::load(const QString& path, uint maxPixels)
             reader.setQuality(100);
             QImage picture;
             if (reader.supportsOption(QImageIOHandler::Size)) {
-                const QSize full = reader.size();
+                const QSize full = IMG::readerSize(reader);
                 m_size = full;
                 if (reader.supportsOption(QImageIOHandler::ScaledSize) && maxPixels != 0 && full.isValid()
                     && qint64(full.width()) * full.height() > qint64(maxPixels))

@@ -280,7 +280,10 @@ void ViewerHandoff::onLoupeFinished(int mode, QString path)
     QAbstractItemView* view = shownView();
     const QModelIndex index = path.isEmpty() ? QModelIndex() : m_model->indexOfFile(path);
     if (index.isValid() && view) {
-        view->setCurrentIndex(index);
+        // Through the selection model: the view's own setCurrentIndex reads the keys held now,
+        // and the Ctrl of the slideshow shortcut would toggle the file out of the selection.
+        m_selection->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Current
+                                                 | QItemSelectionModel::Rows);
         flashInGrid(index);
     }
     if (page)

@@ -234,8 +234,9 @@ bool ThumbnailDatabase::readItem(FileItem& item)
     item.pathId = q.value(0).toLongLong();
     item.imageId = q.value(2).toLongLong();
     item.fileType = q.value(4).toInt();
-    item.width = q.value(5).toInt();
-    item.height = q.value(6).toInt();
+    // Earlier builds stored a top-down BMP's height as the negative number of its header.
+    item.width = qAbs(q.value(5).toInt());
+    item.height = qAbs(q.value(6).toInt());
     const qint64 storedSize = q.value(7).toLongLong();
     item.gps = q.value(8).toInt();
     item.latitude = q.value(9).toFloat();

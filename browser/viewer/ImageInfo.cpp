@@ -167,10 +167,8 @@ ImageInfo::Rows ImageInfo::rows(int flags) const
             if (time.isValid())
                 text = dateTimeText(time);
         }
-        QString label = Exif::tagTitle(e.name);
-        if (label.isEmpty())
-            label = e.name;
-        result.metaRows << Row(label, text);
+        // The entry's name is its translated title already.
+        result.metaRows << Row(e.name, text);
     }
 
     if (flags & WithThumbnail) {

@@ -173,7 +173,8 @@ void ImageInfoView::setImageInfo(const IMG::ImageInfo& info)
 
 void ImageInfoView::setFiles(int count, quint64 totalBytes)
 {
-    m_busy = true;
+    // No files leaves the caption showing, so a new counter still reaches it.
+    m_busy = count > 0;
     clear();
     if (count > 0) {
         const QString size =

@@ -26,6 +26,7 @@
 #include "views/ImageTreeView.h"
 #include "widgets/CoIconButton.h"
 #include "widgets/CoPopup.h"
+#include "widgets/CoSlider.h"
 #include "widgets/CoToastHolder.h"
 #include "widgets/IconTools.h"
 
@@ -44,7 +45,6 @@
 #include <QMetaMethod>
 #include <QProgressBar>
 #include <QResizeEvent>
-#include <QSlider>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -118,11 +118,13 @@ ViewerWidget::ViewerWidget(QWidget* parent) : CommWidget(parent)
     connect(m_infoView, &ImageInfoView::metaMenuRequested, this, &ViewerWidget::onInfoMetaMenuRequested);
 
     // Thumbnail size.
-    m_scaleSlider = new QSlider(Qt::Horizontal, this);
+    m_scaleSlider = new CoSlider(this);
     m_scaleSlider->setMinimumWidth(100);
-    m_scaleSlider->setRange(35, 200);
+    m_scaleSlider->setSnapTolerance(0);
+    // Four equal stretches of the groove: 35-50, 50-70, 70-100 and 100-200.
+    m_scaleSlider->setRange(35, std::vector<int>{50, 70, 100}, 200);
     m_scaleSlider->setValue(m_grid->scale());
-    connect(m_scaleSlider, &QSlider::valueChanged, this, &ViewerWidget::setScale);
+    connect(m_scaleSlider, &CoSlider::valueChanged, this, &ViewerWidget::setScale);
 
     m_sortBox = new QComboBox(this);
     m_sortBox->setMaxVisibleItems(20);

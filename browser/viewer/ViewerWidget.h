@@ -23,7 +23,7 @@ class QButtonGroup;
 class QComboBox;
 class QLabel;
 class QProgressBar;
-class QSlider;
+class CoSlider;
 class QStackedWidget;
 class QTimer;
 class ViewerActions;
@@ -64,7 +64,7 @@ public:
     QItemSelectionModel* selectionModel() const { return m_selection; }
     QComboBox* sortBox() const { return m_sortBox; }
     QComboBox* filterBox() const { return m_filterBox; }
-    QSlider* scaleSlider() const { return m_scaleSlider; }
+    CoSlider* scaleSlider() const { return m_scaleSlider; }
     ImageInfoView* infoView() const { return m_infoView; }
     QLabel* emptyMessage() const { return m_emptyMessage; }
     QProgressBar* progressBar() const { return m_progressBar; }
@@ -205,7 +205,7 @@ private:
     CoIconButton* m_infoToggle = nullptr;
     bool m_stripHovered = false;
     QTimer* m_stripTimer = nullptr;
-    QSlider* m_scaleSlider = nullptr;
+    CoSlider* m_scaleSlider = nullptr;
     QComboBox* m_sortBox = nullptr;
     QComboBox* m_filterBox = nullptr;
     CoIconButton* m_gridButton = nullptr;

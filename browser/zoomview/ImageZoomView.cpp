@@ -1,4 +1,5 @@
 #include "zoomview/ImageZoomView.h"
+#include "ReaderSetup.h"
 
 #include "desktop/DevicePixelRatio.h"
 #include "shell/CoConfigStore.h"
@@ -26,7 +27,8 @@ namespace {
 QSize imageFileSize(const QString& path)
 {
     QImageReader reader(path);
-    return reader.size().isValid() ? reader.size() : QSize(0, 0);
+    const QSize size = IMG::readerSize(reader);
+    return size.isValid() ? size : QSize(0, 0);
 }
 
 int sign(double v)

@@ -21,7 +21,9 @@ constexpr int SaltOffset = 20;
 constexpr int SaltSize = 32;
 constexpr int MacOffset = SaltOffset + SaltSize;
 constexpr int MacSize = 32;
-constexpr quint32 Rounds = 10000;
+// The pass phrase ships inside the program, so stretching it guards nothing and only costs
+// start-up time; one round keeps the format. Bundles written with more rounds still read.
+constexpr quint32 Rounds = 1;
 // Bounds a header may claim, so a forged file cannot make start-up spin.
 constexpr quint32 MaxRounds = 1000000;
 

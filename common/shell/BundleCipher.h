@@ -15,8 +15,9 @@
 //   84-511 zero
 //   512-   body: a Qt binary resource image, enciphered
 //
-// Keys: PBKDF2-HMAC-SHA256 of the pass phrase with the salt gives 64 bytes, the first half
-// keys ChaCha20 (RFC 8439, zero nonce, block counter from 0), the second half the HMAC.
+// Keys: PBKDF2-HMAC-SHA256 of the pass phrase with the salt (the header's rounds; the packer
+// writes 1) gives 64 bytes, the first half keys ChaCha20 (RFC 8439, zero nonce, block counter
+// from 0), the second half the HMAC.
 namespace BundleCipher {
 
 constexpr int HeaderSize = 512;

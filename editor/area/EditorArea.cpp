@@ -396,6 +396,14 @@ void EditorArea::onZoomChanged(double zoom)
 
 // ---- preview and split compare ----
 
+void EditorArea::setExtensionMode(bool on)
+{
+    m_extensionMode = on;
+    m_view->setAcceptDrops(!on);
+    m_view->viewport()->setAcceptDrops(!on);
+    m_splitter->setAcceptDrops(!on);
+}
+
 void EditorArea::setPreviewVisible(bool preview, bool draftLabel)
 {
     m_draftLabelEnabled = draftLabel;

@@ -77,6 +77,9 @@ public:
     void addOverlayItem(QGraphicsItem* item);
     void removeOverlayItem(QGraphicsItem* item);
     void setPreloaderEnabled(bool enabled) { m_preloaderEnabled = enabled; }
+    // An edit handed over by another program takes no drops: a drop would replace its file.
+    void setExtensionMode(bool on);
+    bool extensionMode() const { return m_extensionMode; }
     void forceShadowUpdate();
     bool handleKeyEvent(QKeyEvent* event);
     bool handleShortcut(const QKeySequence& sequence);

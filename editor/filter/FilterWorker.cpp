@@ -150,10 +150,13 @@ void FilterWorker::runKernelRowsThenColumns(FilterThreadWorkerReq* request, cons
                                             bool useSource, int progressFrom, int progressTo)
 {
     const int middle = progressFrom + (progressTo - progressFrom) / 2;
+    // Tells a kernel that its column pass follows, so it may finish the work in the row pass.
+    QVariantMap both = parameters;
+    both.insert(QStringLiteral("rowsThenColumns"), true);
     const int rows = useSource ? request->srcHeight : request->dstHeight;
-    dispatch(request, parameters, rows, "startY", "endY", 1, progressFrom, middle);
+    dispatch(request, both, rows, "startY", "endY", 1, progressFrom, middle);
     const int columns = useSource ? request->srcWidth : request->dstWidth;
-    dispatch(request, parameters, columns, "startX", "endX", 2, middle, progressTo);
+    dispatch(request, both, columns, "startX", "endX", 2, middle, progressTo);
 }
 
 ActionProperty actionPropertyFromAction(const QAction* action)

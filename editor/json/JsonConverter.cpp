@@ -16,6 +16,8 @@
 #include <QTransform>
 #include <QtDebug>
 
+#include <limits>
+
 namespace {
 
 const QString TypeKey = QStringLiteral("_t");
@@ -48,6 +50,36 @@ QJsonObject typed(const QString& tag, const QJsonValue& value)
 QStringList parts(const QJsonValue& value)
 {
     return value.toString().split(QLatin1Char(','), Qt::KeepEmptyParts, Qt::CaseSensitive);
+}
+
+// Numbers that are malformed or outside the range of the type they fill read as 0.
+double realPart(const QString& text)
+{
+    bool ok = false;
+    const double v = text.toDouble(&ok);
+    return ok ? v : 0.0;
+}
+
+float floatPart(const QString& text)
+{
+    bool ok = false;
+    const float v = text.toFloat(&ok);
+    return ok ? v : 0.0f;
+}
+
+bool fitsInt(qint64 v)
+{
+    return v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max();
+}
+
+// QGradient's own default constructor leaves spread, coordinate and interpolation modes unset.
+QGradient plainGradient()
+{
+    QGradient gradient;
+    gradient.setSpread(QGradient::PadSpread);
+    gradient.setCoordinateMode(QGradient::LogicalMode);
+    gradient.setInterpolationMode(QGradient::ColorInterpolation);
+    return gradient;
 }
 
 } // namespace
@@ -173,11 +205,13 @@ QVariant fromJson(const QJsonObject& object, ResourceHandler* handler)
     if (tag == QLatin1String("ulonglong"))
         return v.toString().toULongLong();
     if (tag == QLatin1String("double"))
-        return v.toString().toDouble();
+        return realPart(v.toString());
     if (tag == QLatin1String("float"))
-        return QVariant::fromValue(v.toString().toFloat());
-    if (tag == QLatin1String("char"))
-        return QVariant::fromValue(QChar(ushort(v.toString().toUInt())));
+        return QVariant::fromValue(floatPart(v.toString()));
+    if (tag == QLatin1String("char")) {
+        const uint code = v.toString().toUInt();
+        return QVariant::fromValue(QChar(ushort(code <= 0xFFFF ? code : 0)));
+    }
     if (tag == QLatin1String("map"))
         return v.isObject() ? fromJsonObject(v.toObject(), handler) : QVariantMap();
     if (tag == QLatin1String("list")) {
@@ -204,13 +238,17 @@ QVariant fromJson(const QJsonObject& object, ResourceHandler* handler)
         const QStringList p = parts(v);
         if (p.size() < 4)
             return QRect(0, 0, 0, 0);
-        return QRect(p[0].toInt(), p[1].toInt(), p[2].toInt(), p[3].toInt());
+        const int left = p[0].toInt(), top = p[1].toInt(), width = p[2].toInt(), height = p[3].toInt();
+        // QRect keeps its far edges (left + width - 1), which must be ints as well.
+        if (!fitsInt(qint64(left) + width - 1) || !fitsInt(qint64(top) + height - 1))
+            return QRect(0, 0, 0, 0);
+        return QRect(left, top, width, height);
     }
     if (tag == QLatin1String("rectf")) {
         const QStringList p = parts(v);
         if (p.size() < 4)
             return QRectF();
-        return QRectF(p[0].toDouble(), p[1].toDouble(), p[2].toDouble(), p[3].toDouble());
+        return QRectF(realPart(p[0]), realPart(p[1]), realPart(p[2]), realPart(p[3]));
     }
     if (tag == QLatin1String("size")) {
         const QStringList p = parts(v);
@@ -218,7 +256,7 @@ QVariant fromJson(const QJsonObject& object, ResourceHandler* handler)
     }
     if (tag == QLatin1String("sizef")) {
         const QStringList p = parts(v);
-        return p.size() < 2 ? QSizeF(-1, -1) : QSizeF(p[0].toDouble(), p[1].toDouble());
+        return p.size() < 2 ? QSizeF(-1, -1) : QSizeF(realPart(p[0]), realPart(p[1]));
     }
     if (tag == QLatin1String("line")) {
         const QStringList p = parts(v);
@@ -227,7 +265,7 @@ QVariant fromJson(const QJsonObject& object, ResourceHandler* handler)
     if (tag == QLatin1String("linef")) {
         const QStringList p = parts(v);
         return p.size() < 4 ? QLineF(0, 0, 0, 0)
-                            : QLineF(p[0].toDouble(), p[1].toDouble(), p[2].toDouble(), p[3].toDouble());
+                            : QLineF(realPart(p[0]), realPart(p[1]), realPart(p[2]), realPart(p[3]));
     }
     if (tag == QLatin1String("point")) {
         const QStringList p = parts(v);
@@ -235,7 +273,7 @@ QVariant fromJson(const QJsonObject& object, ResourceHandler* handler)
     }
     if (tag == QLatin1String("pointf")) {
         const QStringList p = parts(v);
-        return p.size() < 2 ? QPointF(0, 0) : QPointF(p[0].toDouble(), p[1].toDouble());
+        return p.size() < 2 ? QPointF(0, 0) : QPointF(realPart(p[0]), realPart(p[1]));
     }
     if (tag == QLatin1String("font"))
         return QFont(v.toString());
@@ -245,11 +283,11 @@ QVariant fromJson(const QJsonObject& object, ResourceHandler* handler)
             return QTransform();
         float m[9];
         for (int i = 0; i < 9; ++i)
-            m[i] = p[i].toFloat();
+            m[i] = floatPart(p[i]);
         return QTransform(m[0], m[1], m[2], m[3], m[4], m[5], m[6], m[7], m[8]);
     }
     if (tag == QLatin1String("gradient") || tag == QLatin1String("QGradient")) {
-        const QGradient g = v.isObject() ? gradientFromVariant(fromJson(v.toObject(), handler)) : QGradient();
+        const QGradient g = v.isObject() ? gradientFromVariant(fromJson(v.toObject(), handler)) : plainGradient();
         return QVariant::fromValue(g);
     }
     for (const char* name : {"Curve", "Level"}) {
@@ -324,7 +362,7 @@ QVariant gradientToVariant(const QGradient& gradient)
 QGradient gradientFromVariant(const QVariant& value)
 {
     const QStringList p = value.toString().split(QLatin1Char(','), Qt::KeepEmptyParts);
-    QGradient gradient;
+    QGradient gradient = plainGradient();
     if (p.size() % 2 != 0)
         return gradient;
     QGradientStops stops;

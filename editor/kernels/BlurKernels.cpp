@@ -173,6 +173,12 @@ __attribute__((target("avx2"))) inline __m256i load(const qint16* p)
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
 }
 
+// Sixteen bytes widened to sixteen 16-bit lanes.
+__attribute__((target("avx2"))) inline __m256i load(const uchar* p)
+{
+    return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+}
+
 __attribute__((target("avx2"))) void gaussianDirectAvx2(const qint16* q, int lanes, int n, int e, const int* w,
                                                         int* out)
 {
@@ -321,7 +327,7 @@ inline void packPixel(const Settings& s, const int* v, const uchar* source, ucha
     case Family::Gaussian: {
         int ch[4];
         for (int c = 0; c < 4; ++c)
-            ch[c] = v[c] < 261120 ? (v[c] >> 10) : 255;
+            ch[c] = std::min((v[c] + 512) >> 10, 255);
         if (s.pass != 1 && s.sharpen) {
             for (int c = 0; c < 3; ++c)
                 ch[c] = sharpenChannel(source[c], ch[c], s.amount, s.threshold);
@@ -371,17 +377,21 @@ void filterLines(const Settings& s, std::vector<int>& qi, std::vector<float>& qf
         triangleLines<qint64>(qi.data(), lanes, n, s.d, s.c, s.norm, out);
 }
 
-// Writes a run of filtered pixels: v >> 10 (the weights sum to at most 1024), colours limited
+// Writes a run of filtered pixels: v / 1024 rounded (the weights sum to 1024), colours limited
 // to alpha.
 void packGaussianRun(const int* v, uchar* out, int pixels)
 {
     int k = 0;
 #if defined(__SSE2__)
     for (; k + 4 <= pixels; k += 4) {
-        const __m128i p0 = _mm_srai_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(v + 4 * k)), 10);
-        const __m128i p1 = _mm_srai_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(v + 4 * k + 4)), 10);
-        const __m128i p2 = _mm_srai_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(v + 4 * k + 8)), 10);
-        const __m128i p3 = _mm_srai_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(v + 4 * k + 12)), 10);
+        const __m128i half = _mm_set1_epi32(512);
+        auto load = [&](int i) {
+            return _mm_srai_epi32(_mm_add_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(v + i)), half), 10);
+        };
+        const __m128i p0 = load(4 * k);
+        const __m128i p1 = load(4 * k + 4);
+        const __m128i p2 = load(4 * k + 8);
+        const __m128i p3 = load(4 * k + 12);
         __m128i a = _mm_packs_epi32(p0, p1);
         __m128i b = _mm_packs_epi32(p2, p3);
         const __m128i alphaA = _mm_shufflehi_epi16(_mm_shufflelo_epi16(a, 0xff), 0xff);
@@ -392,10 +402,10 @@ void packGaussianRun(const int* v, uchar* out, int pixels)
     }
 #endif
     for (; k < pixels; ++k) {
-        const int a = std::min(v[4 * k + 3] >> 10, 255);
-        out[4 * k + 0] = uchar(std::min(v[4 * k + 0] >> 10, a));
-        out[4 * k + 1] = uchar(std::min(v[4 * k + 1] >> 10, a));
-        out[4 * k + 2] = uchar(std::min(v[4 * k + 2] >> 10, a));
+        const int a = std::min((v[4 * k + 3] + 512) >> 10, 255);
+        out[4 * k + 0] = uchar(std::min((v[4 * k + 0] + 512) >> 10, a));
+        out[4 * k + 1] = uchar(std::min((v[4 * k + 1] + 512) >> 10, a));
+        out[4 * k + 2] = uchar(std::min((v[4 * k + 2] + 512) >> 10, a));
         out[4 * k + 3] = uchar(a);
     }
 }
@@ -500,6 +510,350 @@ void gaussianDirectTiled(const Settings& s, bool rows, int start, int end, int w
     }
 }
 
+// Both passes in one row band: each source row the band needs (its own rows and e above and
+// below) is filtered once into a ring of rows, and each output row is summed from the
+// ring and written once. The ring rows hold exactly what the row pass would have written, so
+// the pixels equal those of the two separate passes.
+struct WindowRows {
+    std::vector<const qint16*> p; // p[j]: the line at offset j - e
+};
+
+// Sums of one window for count lanes: Σ w[j] * (p[j] + p[2e - j]) + w[e] * p[e].
+template <typename In>
+void windowSumPortable(const In* const* p, int e, const int* w, int count, int* out)
+{
+    const In* centre = p[e];
+    const int wc = w[e];
+    for (int i = 0; i < count; ++i)
+        out[i] = wc * centre[i];
+    for (int j = 0; j < e; ++j) {
+        const In* a = p[j];
+        const In* b = p[2 * e - j];
+        const int wj = w[j];
+        for (int i = 0; i < count; ++i)
+            out[i] += wj * (int(a[i]) + int(b[i]));
+    }
+}
+
+// Rounds the sums to 0..255 and limits the colours to the alpha (v: b, g, r, a per pixel).
+void packSums(const int* v, int pixels, qint16* line16, uchar* line8)
+{
+    for (int k = 0; k < pixels; ++k) {
+        const int a = std::min((v[4 * k + 3] + 512) >> 10, 255);
+        const int b = std::min((v[4 * k + 0] + 512) >> 10, a);
+        const int g = std::min((v[4 * k + 1] + 512) >> 10, a);
+        const int r = std::min((v[4 * k + 2] + 512) >> 10, a);
+        if (line16) {
+            line16[4 * k + 0] = qint16(b);
+            line16[4 * k + 1] = qint16(g);
+            line16[4 * k + 2] = qint16(r);
+            line16[4 * k + 3] = qint16(a);
+        } else {
+            line8[4 * k + 0] = uchar(b);
+            line8[4 * k + 1] = uchar(g);
+            line8[4 * k + 2] = uchar(r);
+            line8[4 * k + 3] = uchar(a);
+        }
+    }
+}
+
+#ifdef DMX_HAVE_AVX2_PATH
+// Rounds 16 lanes of sums (lo, hi as the 16-bit unpacks left them) to 0..255, limits the
+// colours to the alpha and stores them to the 16-bit or the 8-bit line.
+__attribute__((target("avx2"))) inline void finishLanes(__m256i lo, __m256i hi, qint16* line16, uchar* line8,
+                                                        int at)
+{
+    const __m256i half = _mm256_set1_epi32(512);
+    lo = _mm256_srai_epi32(_mm256_add_epi32(lo, half), 10);
+    hi = _mm256_srai_epi32(_mm256_add_epi32(hi, half), 10);
+    // unpack and pack both work per 128-bit half, so packing lo with hi restores the order.
+    __m256i v = _mm256_min_epi16(_mm256_packs_epi32(lo, hi), _mm256_set1_epi16(255));
+    const __m256i alpha = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(v, 0xff), 0xff);
+    v = _mm256_min_epi16(v, alpha);
+    if (line16) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(line16 + at), v);
+    } else {
+        const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(v, v), 0x08);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(line8 + at), _mm256_castsi256_si128(bytes));
+    }
+}
+
+// The window sum, rounded and packed in registers, 16 lanes (4 pixels) at a time; writes either
+// a 16-bit line or the 8-bit output. The tail goes through the portable form.
+template <typename In>
+__attribute__((target("avx2"))) void windowPackAvx2(const In* const* p, int e, const int* w, int count,
+                                                    qint16* line16, uchar* line8, int* tail)
+{
+    // The tap pairs, their pointers and weight pairs are set up once per line.
+    constexpr int kMaxPairs = 32;
+    const int pairs = e / 2;
+    const bool odd = e % 2 != 0;
+    const In* near0[kMaxPairs];
+    const In* far0[kMaxPairs];
+    const In* near1[kMaxPairs];
+    const In* far1[kMaxPairs];
+    __m256i weight[kMaxPairs];
+    const bool hoisted = pairs <= kMaxPairs;
+    if (hoisted) {
+        for (int m = 0; m < pairs; ++m) {
+            const int j = 2 * m;
+            near0[m] = p[j];
+            far0[m] = p[2 * e - j];
+            near1[m] = p[j + 1];
+            far1[m] = p[2 * e - j - 1];
+            weight[m] = _mm256_set1_epi32(int((quint32(w[j + 1]) << 16) | quint32(w[j] & 0xffff)));
+        }
+    }
+    const In* lastNear = odd ? p[e - 1] : p[e];
+    const In* lastFar = odd ? p[e + 1] : p[e];
+    const In* centre = p[e];
+    const __m256i lastWeight =
+        _mm256_set1_epi32(int((quint32(w[e]) << 16) | quint32((odd ? w[e - 1] : 0) & 0xffff)));
+    int i = 0;
+    // Two blocks of 16 lanes at once share the pointer and weight loads.
+    for (; hoisted && i + 32 <= count; i += 32) {
+        __m256i lo0 = _mm256_setzero_si256(), hi0 = _mm256_setzero_si256();
+        __m256i lo1 = _mm256_setzero_si256(), hi1 = _mm256_setzero_si256();
+        for (int m = 0; m < pairs; ++m) {
+            const In* n0 = near0[m] + i;
+            const In* f0 = far0[m] + i;
+            const In* n1 = near1[m] + i;
+            const In* f1 = far1[m] + i;
+            const __m256i wm = weight[m];
+            const __m256i a0 = _mm256_add_epi16(load(n0), load(f0));
+            const __m256i b0 = _mm256_add_epi16(load(n1), load(f1));
+            const __m256i a1 = _mm256_add_epi16(load(n0 + 16), load(f0 + 16));
+            const __m256i b1 = _mm256_add_epi16(load(n1 + 16), load(f1 + 16));
+            lo0 = _mm256_add_epi32(lo0, _mm256_madd_epi16(_mm256_unpacklo_epi16(a0, b0), wm));
+            hi0 = _mm256_add_epi32(hi0, _mm256_madd_epi16(_mm256_unpackhi_epi16(a0, b0), wm));
+            lo1 = _mm256_add_epi32(lo1, _mm256_madd_epi16(_mm256_unpacklo_epi16(a1, b1), wm));
+            hi1 = _mm256_add_epi32(hi1, _mm256_madd_epi16(_mm256_unpackhi_epi16(a1, b1), wm));
+        }
+        const __m256i a0 = odd ? _mm256_add_epi16(load(lastNear + i), load(lastFar + i)) : _mm256_setzero_si256();
+        const __m256i a1 =
+            odd ? _mm256_add_epi16(load(lastNear + i + 16), load(lastFar + i + 16)) : _mm256_setzero_si256();
+        const __m256i c0 = load(centre + i);
+        const __m256i c1 = load(centre + i + 16);
+        lo0 = _mm256_add_epi32(lo0, _mm256_madd_epi16(_mm256_unpacklo_epi16(a0, c0), lastWeight));
+        hi0 = _mm256_add_epi32(hi0, _mm256_madd_epi16(_mm256_unpackhi_epi16(a0, c0), lastWeight));
+        lo1 = _mm256_add_epi32(lo1, _mm256_madd_epi16(_mm256_unpacklo_epi16(a1, c1), lastWeight));
+        hi1 = _mm256_add_epi32(hi1, _mm256_madd_epi16(_mm256_unpackhi_epi16(a1, c1), lastWeight));
+        finishLanes(lo0, hi0, line16, line8, i);
+        finishLanes(lo1, hi1, line16, line8, i + 16);
+    }
+    for (; i + 16 <= count; i += 16) {
+        __m256i lo = _mm256_setzero_si256();
+        __m256i hi = _mm256_setzero_si256();
+        if (hoisted) {
+            for (int m = 0; m < pairs; ++m) {
+                const __m256i a = _mm256_add_epi16(load(near0[m] + i), load(far0[m] + i));
+                const __m256i b = _mm256_add_epi16(load(near1[m] + i), load(far1[m] + i));
+                lo = _mm256_add_epi32(lo, _mm256_madd_epi16(_mm256_unpacklo_epi16(a, b), weight[m]));
+                hi = _mm256_add_epi32(hi, _mm256_madd_epi16(_mm256_unpackhi_epi16(a, b), weight[m]));
+            }
+        } else {
+            for (int j = 0; j + 1 < e; j += 2) {
+                const __m256i a = _mm256_add_epi16(load(p[j] + i), load(p[2 * e - j] + i));
+                const __m256i b = _mm256_add_epi16(load(p[j + 1] + i), load(p[2 * e - j - 1] + i));
+                const __m256i wp = _mm256_set1_epi32(int((quint32(w[j + 1]) << 16) | quint32(w[j] & 0xffff)));
+                lo = _mm256_add_epi32(lo, _mm256_madd_epi16(_mm256_unpacklo_epi16(a, b), wp));
+                hi = _mm256_add_epi32(hi, _mm256_madd_epi16(_mm256_unpackhi_epi16(a, b), wp));
+            }
+        }
+        const __m256i a = odd ? _mm256_add_epi16(load(lastNear + i), load(lastFar + i)) : _mm256_setzero_si256();
+        const __m256i c = load(centre + i);
+        lo = _mm256_add_epi32(lo, _mm256_madd_epi16(_mm256_unpacklo_epi16(a, c), lastWeight));
+        hi = _mm256_add_epi32(hi, _mm256_madd_epi16(_mm256_unpackhi_epi16(a, c), lastWeight));
+        finishLanes(lo, hi, line16, line8, i);
+    }
+    if (i < count) {
+        std::vector<const In*> shifted(static_cast<size_t>(2 * e + 1));
+        for (int j = 0; j <= 2 * e; ++j)
+            shifted[size_t(j)] = p[j] + i;
+        windowSumPortable(shifted.data(), e, w, count - i, tail);
+        packSums(tail, (count - i) / 4, line16 ? line16 + i : nullptr, line8 ? line8 + i : nullptr);
+    }
+}
+// The window sum for taps at a fixed distance from each other (the next pixel of a row, or the
+// next row of the ring), with the tap count known when compiled: the tap addresses are a base
+// and a stride, and the loops unroll. Writes the 8-bit line out and, when given, its copy.
+template <int E>
+__attribute__((target("avx2"))) void windowStridedAvx2(const uchar* base, qsizetype stride, const int* w, int count,
+                                                       uchar* out, uchar* copy)
+{
+    __m256i weight[E / 2 + 1];
+    for (int m = 0; m < E / 2; ++m)
+        weight[m] = _mm256_set1_epi32(int((quint32(w[2 * m + 1]) << 16) | quint32(w[2 * m] & 0xffff)));
+    const bool odd = E % 2 != 0;
+    const __m256i lastWeight =
+        _mm256_set1_epi32(int((quint32(w[E]) << 16) | quint32((odd ? w[E - 1] : 0) & 0xffff)));
+    auto at = [&](int j) { return base + qsizetype(j) * stride; };
+    int i = 0;
+    for (; i + 16 <= count; i += 16) {
+        __m256i lo = _mm256_setzero_si256();
+        __m256i hi = _mm256_setzero_si256();
+        for (int m = 0; m < E / 2; ++m) {
+            const int j = 2 * m;
+            const __m256i a = _mm256_add_epi16(load(at(j) + i), load(at(2 * E - j) + i));
+            const __m256i b = _mm256_add_epi16(load(at(j + 1) + i), load(at(2 * E - j - 1) + i));
+            lo = _mm256_add_epi32(lo, _mm256_madd_epi16(_mm256_unpacklo_epi16(a, b), weight[m]));
+            hi = _mm256_add_epi32(hi, _mm256_madd_epi16(_mm256_unpackhi_epi16(a, b), weight[m]));
+        }
+        const __m256i a = odd ? _mm256_add_epi16(load(at(E - 1) + i), load(at(E + 1) + i)) : _mm256_setzero_si256();
+        const __m256i c = load(at(E) + i);
+        lo = _mm256_add_epi32(lo, _mm256_madd_epi16(_mm256_unpacklo_epi16(a, c), lastWeight));
+        hi = _mm256_add_epi32(hi, _mm256_madd_epi16(_mm256_unpackhi_epi16(a, c), lastWeight));
+        finishLanes(lo, hi, nullptr, out, i);
+        if (copy)
+            std::memcpy(copy + i, out + i, 16);
+    }
+    if (i < count) {
+        const uchar* p[2 * E + 1];
+        for (int j = 0; j <= 2 * E; ++j)
+            p[j] = at(j) + i;
+        int tail[16];
+        windowSumPortable(p, E, w, count - i, tail);
+        packSums(tail, (count - i) / 4, nullptr, out + i);
+        if (copy)
+            std::memcpy(copy + i, out + i, size_t(count - i));
+    }
+}
+
+// Runs the strided form for the tap counts it is compiled for; false for others.
+bool windowStrided(int e, const uchar* base, qsizetype stride, const int* w, int count, uchar* out, uchar* copy)
+{
+    switch (e) {
+    case 1: windowStridedAvx2<1>(base, stride, w, count, out, copy); return true;
+    case 2: windowStridedAvx2<2>(base, stride, w, count, out, copy); return true;
+    case 3: windowStridedAvx2<3>(base, stride, w, count, out, copy); return true;
+    case 4: windowStridedAvx2<4>(base, stride, w, count, out, copy); return true;
+    case 5: windowStridedAvx2<5>(base, stride, w, count, out, copy); return true;
+    case 6: windowStridedAvx2<6>(base, stride, w, count, out, copy); return true;
+    case 7: windowStridedAvx2<7>(base, stride, w, count, out, copy); return true;
+    case 8: windowStridedAvx2<8>(base, stride, w, count, out, copy); return true;
+    default: return false;
+    }
+}
+#else
+bool windowStrided(int, const uchar*, qsizetype, const int*, int, uchar*, uchar*)
+{
+    return false;
+}
+#endif
+
+// Filters lanes count of window p into a 16-bit line or the 8-bit output; sums (count ints)
+// is scratch space.
+template <typename In>
+void windowPack(bool vector, const In* const* p, int e, const int* w, int count, qint16* line16, uchar* line8,
+                int* sums)
+{
+#ifdef DMX_HAVE_AVX2_PATH
+    if (vector) {
+        windowPackAvx2(p, e, w, count, line16, line8, sums);
+        return;
+    }
+#endif
+    windowSumPortable(p, e, w, count, sums);
+    packSums(sums, count / 4, line16, line8);
+}
+
+// Whether a band of a request dispatched with both passes does both in its row pass.
+bool runsBothPassesInRows(const Settings& s, const FilterThreadWorkerReq* req, const QVariantMap& band)
+{
+    return s.family == Family::Gaussian && !s.incremental && s.e > 0 &&
+           band.value(QStringLiteral("rowsThenColumns")).toBool() && req->srcBits != req->dstBits;
+}
+
+void gaussianBothPasses(const Settings& s, int start, int end, int width, int height, const uchar* src,
+                        qsizetype srcStride, uchar* dst, qsizetype dstStride, FilterThreadWorker* worker)
+{
+    // The band goes down in strips of columns narrow enough for the ring (of 8-bit rows: the row
+    // pass results are whole levels) to stay in the second-level cache, and wide enough for the
+    // memory to stream; each strip's row pass reads e real pixels beyond its sides, straight
+    // from the source away from the picture's edges.
+    const int e = s.e;
+    const int taps = 2 * e + 1;
+    const int stripWidth = std::min(width, std::clamp(106496 / (taps * 4), 64, 2048));
+    const int lanesMax = stripWidth * 4;
+    const bool useVector = useIntegerPath();
+    // Each ring row is kept twice, taps rows apart, so the window of any row away from the
+    // picture's top and bottom is 2e + 1 rows in a row at one stride.
+    std::vector<uchar> ring(size_t(2 * taps) * lanesMax);
+    std::vector<uchar> padded(size_t(stripWidth + 2 * e) * 4);
+    std::vector<int> sums(static_cast<size_t>(lanesMax));
+    std::vector<const uchar*> window(static_cast<size_t>(taps));
+    std::vector<const uchar*> rowWindow(static_cast<size_t>(taps));
+    auto slot = [&](int y) { return ring.data() + qsizetype(y % taps) * lanesMax; };
+    auto slotCopy = [&](int y) { return ring.data() + qsizetype(y % taps + taps) * lanesMax; };
+    const int strips = (width + stripWidth - 1) / stripWidth;
+    const qint64 rows = end - start;
+    qint64 reported = 0;
+
+    for (int k = 0; k < strips; ++k) {
+        const int x0 = k * stripWidth;
+        const int w = std::min(stripWidth, width - x0);
+        const int lanes = w * 4;
+        const int inFirst = std::max(0, e - x0);
+        const int inLast = std::min(w + 2 * e, width - x0 + e);
+        const bool inside = inFirst == 0 && inLast == w + 2 * e;
+        auto filterRow = [&](int y) {
+            const uchar* line = src + y * srcStride;
+            const uchar* base = padded.data();
+            if (inside) {
+                base = line + qsizetype(x0 - e) * 4;
+            } else {
+                // The picture's end pixels repeated outward.
+                for (int j = 0; j < inFirst; ++j)
+                    std::memcpy(padded.data() + qsizetype(j) * 4, line, 4);
+                std::memcpy(padded.data() + qsizetype(inFirst) * 4, line + qsizetype(x0 - e + inFirst) * 4,
+                            size_t(inLast - inFirst) * 4);
+                for (int j = inLast; j < w + 2 * e; ++j)
+                    std::memcpy(padded.data() + qsizetype(j) * 4, line + qsizetype(width - 1) * 4, 4);
+            }
+            // The next row of the strip is a long stride away: ask for it while this one is summed.
+            if (y + 1 < height) {
+                const uchar* ahead = src + (y + 1) * srcStride + qsizetype(x0) * 4;
+                for (int b = 0; b < lanes; b += 64)
+                    __builtin_prefetch(ahead + b);
+            }
+            if (!useVector || !windowStrided(e, base, 4, s.weights.data(), lanes, slot(y), slotCopy(y))) {
+                for (int j = 0; j < taps; ++j)
+                    rowWindow[size_t(j)] = base + qsizetype(j) * 4;
+                windowPack(useVector, rowWindow.data(), e, s.weights.data(), lanes, nullptr, slot(y), sums.data());
+                std::memcpy(slotCopy(y), slot(y), size_t(lanes));
+            }
+        };
+        int next = std::max(0, start - e); // the next source row to filter into the ring
+        for (int y = start; y < end; ++y) {
+            const int last = std::min(height - 1, y + e);
+            for (; next <= last; ++next)
+                filterRow(next);
+            uchar* out = dst + y * dstStride + qsizetype(x0) * 4;
+            const bool interior = y - e >= 0 && y + e < height;
+            if (!s.sharpen && useVector && interior &&
+                windowStrided(e, slot(y - e), lanesMax, s.weights.data(), lanes, out, nullptr)) {
+            } else if (!s.sharpen) {
+                for (int j = 0; j < taps; ++j)
+                    window[size_t(j)] = slot(std::clamp(y - e + j, 0, height - 1));
+                windowPack(useVector, window.data(), e, s.weights.data(), lanes, nullptr, out, sums.data());
+            } else {
+                for (int j = 0; j < taps; ++j)
+                    window[size_t(j)] = slot(std::clamp(y - e + j, 0, height - 1));
+                windowSumPortable(window.data(), e, s.weights.data(), lanes, sums.data());
+                const uchar* so = src + y * srcStride + qsizetype(x0) * 4;
+                for (int x = 0; x < w; ++x)
+                    packPixel(s, sums.data() + 4 * x, so + 4 * x, out + 4 * x);
+            }
+            // Progress counts rows; each strip is a share of every row.
+            const qint64 done = (qint64(k) * rows + (y - start + 1)) / strips;
+            if (done > reported) {
+                worker->stepProgress(int(done - reported));
+                reported = done;
+            }
+        }
+    }
+}
+
 void runSeparable(Family family, FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorker* worker)
 {
     Settings s;
@@ -564,6 +918,14 @@ void runSeparable(Family family, FilterThreadWorkerReq* req, const QVariantMap& 
         return;
     }
 
+    if (runsBothPassesInRows(s, req, band)) {
+        // The row pass wrote the finished pixels; the column pass has nothing left to do.
+        if (rows)
+            gaussianBothPasses(s, start, end, width, height, src, srcStride, dst, dstStride, worker);
+        else
+            worker->stepProgress(end - start);
+        return;
+    }
     if (family == Family::Gaussian && !s.incremental) {
         if (useIntegerPath())
             gaussianDirectTiled<qint16>(s, rows, start, end, width, height, src, srcStride, dst, dstStride, worker);
@@ -638,9 +1000,19 @@ QVector<int> gaussianBlurWeights(float radius)
         g[size_t(k + e)] = value;
         sum += value;
     }
+    // Rounding the running sum instead of each weight keeps every partial sum within half a step
+    // of the exact one (a step edge comes out right), and the weights add up to exactly 1024
+    // with the remainder on the centre tap, so a flat picture stays flat.
     QVector<int> weights(2 * e + 1);
-    for (int i = 0; i < 2 * e + 1; ++i)
-        weights[i] = int(g[size_t(i)] / sum * 1024.0f);
+    double cumulative = 0;
+    int previous = 0;
+    for (int i = 0; i < e; ++i) {
+        cumulative += double(g[size_t(i)]) / double(sum) * 1024.0;
+        const int rounded = int(std::floor(cumulative + 0.5));
+        weights[i] = weights[2 * e - i] = rounded - previous;
+        previous = rounded;
+    }
+    weights[e] = 1024 - 2 * previous;
     return weights;
 }
 

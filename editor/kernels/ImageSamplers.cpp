@@ -172,26 +172,26 @@ quint32 sampleBicubic(const quint32* pixels, int width, int height, float x, flo
     return out;
 }
 
+void lanczosAxisTaps(float v, int size, int index[3], float weight[3])
+{
+    v = mirrorCoordinate(v, size);
+    const int b = int(v);
+    const LanczosTable& table = lanczosTable();
+    for (int k = 0; k < 3; ++k) {
+        const float t = v - float(b - 1 + k);
+        const int i = int(t * 256 + 512);
+        weight[k] = (i < 0 || i > 1024) ? 0.0f : table.w[i];
+        // Tiny images cannot mirror a 3-tap window: keep every tap inside the picture.
+        index[k] = std::clamp(b - 1 + k, 0, size - 1);
+    }
+}
+
 quint32 sampleLanczos(const quint32* pixels, int width, int height, float x, float y)
 {
-    x = mirrorCoordinate(x, width);
-    y = mirrorCoordinate(y, height);
-    const int b = int(x);
-    const int r = int(y);
-    const LanczosTable& table = lanczosTable();
-    auto weight = [&table](float t) {
-        const int i = int(t * 256 + 512);
-        return (i < 0 || i > 1024) ? 0.0f : table.w[i];
-    };
     float wx[3], wy[3];
     int cols[3], rows[3];
-    for (int k = 0; k < 3; ++k) {
-        wx[k] = weight(x - float(b - 1 + k));
-        wy[k] = weight(y - float(r - 1 + k));
-        // Tiny images cannot mirror a 3-tap window: keep every tap inside the picture.
-        cols[k] = std::clamp(b - 1 + k, 0, width - 1);
-        rows[k] = std::clamp(r - 1 + k, 0, height - 1);
-    }
+    lanczosAxisTaps(x, width, cols, wx);
+    lanczosAxisTaps(y, height, rows, wy);
     float s0 = 0, s1 = 0, s2 = 0, s3 = 0;
     for (int j = 0; j < 3; ++j) {
         const quint32* line = pixels + qsizetype(rows[j]) * width;

@@ -13,5 +13,7 @@ quint32 sampleBicubic(const quint32* pixels, int width, int height, float x, flo
                       quint32 fill);
 // Order-2 Lanczos over 3 x 3 taps, mirrored near the edges.
 quint32 sampleLanczos(const quint32* pixels, int width, int height, float x, float y);
+// The sampler's three taps along one axis: source indices and weights (not normalised).
+void lanczosAxisTaps(float v, int size, int index[3], float weight[3]);
 int sampleLanczosChannel(const uchar* pixels, int width, int height, int bytesPerPixel, float x, float y,
                          int byteIndex);

@@ -69,6 +69,12 @@ void EditorWidget::setExtensionMode(bool on)
 {
     m_extensionMode = on;
     m_document->setExtensionMode(on);
+    m_area->setExtensionMode(on);
+}
+
+void EditorWidget::setFromExternalEditFolder(bool on)
+{
+    m_document->setEditInPlace(on);
 }
 
 bool EditorWidget::confirmSave(bool bringToFront, QWidget* parent)
@@ -220,9 +226,9 @@ void EditorWidget::closeImage()
     setExplorerVisibilityMode(false);
 }
 
-void EditorWidget::saveImageOnExtensionClose()
+bool EditorWidget::saveImageOnExtensionClose()
 {
-    m_document->saveOnExtensionClose();
+    return m_document->saveOnExtensionClose();
 }
 
 void EditorWidget::triggerExtensionClose()

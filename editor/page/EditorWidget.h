@@ -28,6 +28,9 @@ public:
     EditorDocument* document() const { return m_document; }
     void setExtensionMode(bool on);
     bool extensionMode() const { return m_extensionMode; }
+    // True for a file from a photo library's external-edit folders (saved over itself on
+    // close), false for a ".dmxext" hand-over (saved beside it as JPEG).
+    void setFromExternalEditFolder(bool on);
     bool confirmSave(bool bringToFront, QWidget* parent);
 
 signals:
@@ -44,7 +47,7 @@ public slots:
     void openImage();
     void closeImage();
     void loadImage(QString filePath);
-    void saveImageOnExtensionClose();
+    bool saveImageOnExtensionClose();
     void triggerExtensionClose();
     bool openMacro();
     bool loadMacro(QString filePath);

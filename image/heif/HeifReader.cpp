@@ -43,11 +43,21 @@ bool readContext(heif_context* context, const QString& path)
     return error.code == heif_error_Ok;
 }
 
-// Opens the file and takes the handle of its first top-level image.
-HandleOwner openFirstImage(const QString& path, ContextSlot& context)
+bool readContext(heif_context* context, const QByteArray& bytes)
+{
+    if (bytes.isEmpty())
+        return false;
+    const heif_error error = heif_context_read_from_memory(context, bytes.constData(),
+                                                           size_t(bytes.size()), nullptr);
+    return error.code == heif_error_Ok;
+}
+
+// Opens the file (a path or the bytes of one) and takes the handle of its first top-level image.
+template <typename Source>
+HandleOwner openFirstImage(const Source& source, ContextSlot& context)
 {
     context.reset(heif_context_alloc());
-    if (!context || !readContext(context.get(), path))
+    if (!context || !readContext(context.get(), source))
         return HandleOwner();
     const QVector<heif_item_id> ids = topLevelIds(context.get());
     if (ids.isEmpty())
@@ -94,6 +104,26 @@ int fileType(const QString& path)
     if (brand == "hevc" || brand == "hevx")
         return 4;
     return 0;
+}
+
+bool isHeifData(const QByteArray& head)
+{
+    if (head.size() < 16 || head.mid(4, 4) != "ftyp")
+        return false;
+    const uchar* p = reinterpret_cast<const uchar*>(head.constData());
+    const qint64 boxSize = qint64(quint32(p[0]) << 24 | quint32(p[1]) << 16 | quint32(p[2]) << 8 | p[3]);
+    // Major brand at 8, minor version at 12, compatible brands from 16 to the end of the box.
+    const qint64 end = qMin<qint64>(boxSize, head.size());
+    static const char* const brands[] = {"heic", "heix", "hevc", "hevx", "heim", "heis",
+                                         "mif1", "msf1", "avif", "avis"};
+    for (qint64 at = 8; at + 4 <= end; at += at == 8 ? 8 : 4) {
+        const QByteArray brand = head.mid(int(at), 4);
+        for (const char* known : brands) {
+            if (brand == known)
+                return true;
+        }
+    }
+    return false;
 }
 
 QImage readFile(heif_image_handle* rawHandle)
@@ -162,6 +192,15 @@ QImage readImage(const QString& path)
     return readFile(handle.release());
 }
 
+QImage readImageData(const QByteArray& bytes)
+{
+    ContextSlot context;
+    HandleOwner handle = openFirstImage(bytes, context);
+    if (!handle)
+        return QImage();
+    return readFile(handle.release());
+}
+
 QSize readImageSize(const QString& path)
 {
     ContextSlot context;
@@ -194,10 +233,13 @@ QImage readThumbnail(const QString& path, unsigned int maxPixels, QSize* fullSiz
     return readFile(handle.release());
 }
 
-bool readMetadata(const QString& path, QByteArray& exif, QByteArray& iccProfile)
+namespace {
+
+template <typename Source>
+bool readMetadataOf(const Source& source, QByteArray& exif, QByteArray& iccProfile)
 {
     ContextSlot context;
-    HandleOwner handle = openFirstImage(path, context);
+    HandleOwner handle = openFirstImage(source, context);
     if (!handle)
         return false;
 
@@ -224,6 +266,18 @@ bool readMetadata(const QString& path, QByteArray& exif, QByteArray& iccProfile)
         }
     }
     return true;
+}
+
+} // namespace
+
+bool readMetadata(const QString& path, QByteArray& exif, QByteArray& iccProfile)
+{
+    return readMetadataOf(path, exif, iccProfile);
+}
+
+bool readMetadataData(const QByteArray& bytes, QByteArray& exif, QByteArray& iccProfile)
+{
+    return readMetadataOf(bytes, exif, iccProfile);
 }
 
 bool openFile(ContextSlot& slot, const QString& path)

@@ -23,16 +23,23 @@ using ContextSlot = std::unique_ptr<heif_context, ContextFree>;
 // 0 not a HEIF file, 1 "mif1", 2 "msf1", 3 "heic"/"heix", 4 "hevc"/"hevx".
 int fileType(const QString& path);
 
+// Whether the bytes begin an ISO base media file whose "ftyp" box names a HEIF or AVIF brand,
+// major or compatible: the content test for pictures that arrive without a telling extension.
+bool isHeifData(const QByteArray& head);
+
 // The Exif block (with its leading offset field) and the raw ICC profile of the first
 // top-level image. True when the file opened and that image has a handle; the out values are
 // written only when data is found.
 bool readMetadata(const QString& path, QByteArray& exif, QByteArray& iccProfile);
+bool readMetadataData(const QByteArray& bytes, QByteArray& exif, QByteArray& iccProfile);
 
 // Decodes one handle; takes ownership of it (null allowed). The result shares libheif's
 // pixel buffer, which is released with the last copy of the image.
 QImage readFile(heif_image_handle* handle);
 
 QImage readImage(const QString& path);
+// The first top-level image of a file held in memory.
+QImage readImageData(const QByteArray& bytes);
 QSize readImageSize(const QString& path);
 // The first embedded thumbnail, or the picture itself when there is none; maxPixels is not
 // used here, scaling is left to the caller.

@@ -1,5 +1,6 @@
 #include "MetadataFiles.h"
 
+#include "DecodeLimits.h"
 #include "Exif.h"
 #include "ExifPrivate.h"
 #include "ImageFormat.h"
@@ -72,6 +73,17 @@ Exiv2::Image::AutoPtr openBytes(const QByteArray& bytes)
                                      long(bytes.size()));
 }
 
+// The blocks an image had read when its reading failed part way.
+void keepWhatWasRead(ExifPrivate* d, Exiv2::Image* image)
+{
+    if (!image)
+        return;
+    try {
+        copyFromExiv2Image(d, *image);
+    } catch (...) {
+    }
+}
+
 // The whole stream of an image opened on memory; empty when nothing came back.
 QByteArray writtenBytes(Exiv2::Image& image)
 {
@@ -119,6 +131,12 @@ bool syncIccProfile(QByteArray& bytes, const QByteArray& profile)
     } catch (...) {
         return false;
     }
+}
+
+bool heifContent(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && HEIF::isHeifData(file.read(64));
 }
 
 bool readWholeFile(const QString& path, QByteArray& bytes)
@@ -181,7 +199,8 @@ bool stripBytes(QByteArray& bytes, Strip what, bool* changed)
     // GIF and Windows bitmaps are recognised here too: this library build may not open them.
     if (bytes.startsWith("GIF87a") || bytes.startsWith("GIF89a") || bytes.startsWith("BM"))
         return true;
-    if (!fitsForRewrite(bytes))
+    // Other formats would reach the library's media readers, which can hang on damaged data.
+    if (!exiv2ReadsBytes(bytes) || !fitsForRewrite(bytes))
         return false;
     try {
         Exiv2::Image::AutoPtr image = openBytes(bytes);
@@ -258,28 +277,32 @@ void MetadataFiles::load(Exif& exif, const QString& path)
         return;
     }
     initExiv2();
-    if (!Exiv2::enableBMFF(true) && formatOfFile(path) == QLatin1String("raw.heif")
-        && loadHeif(exif, path))
+    // HEIF by name or, as the image value decodes it, by content.
+    const bool heif = formatOfFile(path) == QLatin1String("raw.heif") || heifContent(path);
+    if (!Exiv2::enableBMFF(true) && heif && loadHeif(exif, path))
         return;
 
     ExifPrivate* d = exif.d_func();
-    const bool heif = formatOfFile(path) == QLatin1String("raw.heif");
     QMutexLocker lock(&metadataLock());
+    Exiv2::Image::AutoPtr image;
     try {
-        Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
+        image = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
         if (image.get()) {
             image->readMetadata();
             copyFromExiv2Image(d, *image);
         }
     } catch (const Exiv2::AnyError& e) {
-        // Whatever was copied before the error stays.
+        // Whatever was read before the error stays (a camera file cut off after its header).
         d->errorText = QString::fromLocal8Bit(e.what());
+        keepWhatWasRead(d, image.get());
         if (e.code() == UnknownImageTypeError && path.endsWith(QLatin1String(".cr3"), Qt::CaseInsensitive)
             && readCr3(exif, path))
             d->errorText.clear();
     } catch (...) {
         d->errorText = QStringLiteral("metadata cannot be read");
+        keepWhatWasRead(d, image.get());
     }
+    image.reset();
     // The library's own HEIF support misses Exif blocks stored without the "Exif" identifier
     // (as libheif writes them); the HEIF reader finds those. It runs without the lock.
     if (heif && d->exif.empty()) {
@@ -297,7 +320,50 @@ void MetadataFiles::load(Exif& exif, const QString& path)
 
 void MetadataFiles::load(Exif& exif, const QByteArray& bytes)
 {
-    exif.load(bytes);
+    exif.clear();
+    initExiv2();
+    ExifPrivate* d = exif.d_func();
+    if (bytes.isEmpty()) {
+        exif.rebuildEntries();
+        return;
+    }
+    if (quint64(bytes.size()) > MaxMetadataBytes) {
+        d->errorText = QStringLiteral("metadata cannot be read: the data is too large");
+        exif.rebuildEntries();
+        return;
+    }
+    // The library's media readers can loop for ever on damaged boxes held in memory (they do
+    // not from a file), so only the picture formats that carry metadata reach it, and HEIF
+    // goes through the HEIF reader.
+    if (HEIF::isHeifData(bytes)) {
+        if (!loadHeifData(exif, bytes)) {
+            exif.clear();
+            d->errorText = QStringLiteral("metadata cannot be read");
+            exif.rebuildEntries();
+        }
+        return;
+    }
+    if (!exiv2ReadsBytes(bytes)) {
+        d->errorText = QStringLiteral("metadata cannot be read from this format");
+        exif.rebuildEntries();
+        return;
+    }
+    QMutexLocker lock(&metadataLock());
+    Exiv2::Image::AutoPtr image;
+    try {
+        image = openBytes(bytes);
+        if (image.get()) {
+            image->readMetadata();
+            copyFromExiv2Image(d, *image);
+        }
+    } catch (const Exiv2::AnyError& e) {
+        d->errorText = QString::fromLocal8Bit(e.what());
+        keepWhatWasRead(d, image.get());
+    } catch (...) {
+        d->errorText = QStringLiteral("metadata cannot be read");
+        keepWhatWasRead(d, image.get());
+    }
+    exif.rebuildEntries();
 }
 
 bool MetadataFiles::loadHeif(Exif& exif, const QString& path)
@@ -306,6 +372,20 @@ bool MetadataFiles::loadHeif(Exif& exif, const QString& path)
     QByteArray profile;
     if (!HEIF::readMetadata(path, block, profile))
         return false;
+    return loadHeifBlocks(exif, block, profile);
+}
+
+bool MetadataFiles::loadHeifData(Exif& exif, const QByteArray& bytes)
+{
+    QByteArray block;
+    QByteArray profile;
+    if (!HEIF::readMetadataData(bytes, block, profile))
+        return false;
+    return loadHeifBlocks(exif, block, profile);
+}
+
+bool MetadataFiles::loadHeifBlocks(Exif& exif, const QByteArray& block, const QByteArray& profile)
+{
     ExifPrivate* d = exif.d_func();
     if (!profile.isEmpty())
         d->iccProfile = profile;

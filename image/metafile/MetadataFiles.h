@@ -32,6 +32,9 @@ public:
     // The HEIF branch of loading, used when the metadata library cannot read HEIF itself:
     // true when the HEIF reader answered and the value was filled from it.
     static bool loadHeif(Exif& exif, const QString& path);
+    static bool loadHeifData(Exif& exif, const QByteArray& bytes);
+    // Fills the value from a HEIF Exif block (with its offset field) and profile.
+    static bool loadHeifBlocks(Exif& exif, const QByteArray& block, const QByteArray& profile);
 
     // Colour space entry value (1 sRGB, 65535 uncalibrated) of an ICC profile.
     static int colorSpaceOfProfile(const QByteArray& profile);

@@ -1,8 +1,13 @@
+#include "Image.h"
 #include "MainPanel.h"
 #include "MainWindow.h"
 #include "ModePage.h"
 #include "ModePageFactory.h"
 #include "ToolMenuManager.h"
+#include "encode/ImageEncoder.h"
+#include "explorer/BackgroundStyleWidget.h"
+#include "explorer/ExplorerWidget.h"
+#include "explorer/StyleResource.h"
 #include "pages/CommWidget.h"
 #include "shell/AppLog.h"
 #include "shell/CoConfigStore.h"
@@ -13,7 +18,10 @@
 #include "widgets/CoWaitingWidget.h"
 #include "widgets/IconTools.h"
 
+#include <QAbstractButton>
+#include <QButtonGroup>
 #include <QMenu>
+#include <QTemporaryDir>
 #include <QShortcut>
 #include <QSignalSpy>
 #include <QStackedWidget>
@@ -104,6 +112,9 @@ private slots:
     void geometryPersists();
     void mainPanelStateSavedOnClose();
     void themeSwitchReloadsIcons();
+    void matteColourReadAtStart();
+    void explorerSharesTheBusyOverlay();
+    void backgroundStylesReadAtStart();
 
 private:
     std::unique_ptr<MainWindow> makeWindow(bool show = true)
@@ -617,6 +628,75 @@ void TestMainWindow::themeSwitchReloadsIcons()
     QCOMPARE(QColor(dark.pixel(solid)).name(), QStringLiteral("#c8c8ce"));
     QVERIFY(selectTheme(QStringLiteral("basic")));
     loadIconColorDefines(themeImagePath(QStringLiteral("theme.define")));
+}
+
+void TestMainWindow::matteColourReadAtStart()
+{
+    // The colour chosen in an earlier run, as the save dialog stores it.
+    setSetting("Image/BackgroundForNTF", uint(0xff20c040));
+    restartSettingsStore();
+    IMG::setBackgroundColor(Qt::white); // a new process starts with white
+    auto window = makeWindow(false);
+
+    // Half-transparent red written to a format without transparency lies over that colour.
+    QImage transparent(8, 8, QImage::Format_ARGB32);
+    transparent.fill(QColor(255, 0, 0, 0));
+    transparent.setPixelColor(1, 1, QColor(255, 0, 0, 255));
+    QByteArray bytes;
+    QVERIFY(IMG::encodeImage(IMG::Image(transparent), bytes, QStringLiteral("bmp"), -1));
+    const QImage written = QImage::fromData(bytes, "BMP");
+    QVERIFY(!written.isNull());
+    QCOMPARE(QColor(written.pixel(5, 5)), QColor(0x20, 0xc0, 0x40));
+    QCOMPARE(QColor(written.pixel(1, 1)), QColor(255, 0, 0));
+
+    setSetting("Image/BackgroundForNTF", QVariant());
+    auto plain = makeWindow(false);
+    QCOMPARE(IMG::backgroundColor(), QColor(Qt::white));
+}
+
+void TestMainWindow::explorerSharesTheBusyOverlay()
+{
+    auto window = makeWindow();
+    auto* explorer = window->findChild<ExplorerWidget*>();
+    QVERIFY(explorer);
+    QVERIFY(window->waitingWidget());
+    QCOMPARE(explorer->waitingWidget(), window->waitingWidget());
+}
+
+void TestMainWindow::backgroundStylesReadAtStart()
+{
+    // The list as the bundle gives it, read before this window exists.
+    QVERIFY(StyleResource::backgroundStyles().size() >= 3);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QVERIFY(QDir().mkpath(folder.filePath("res/styles")));
+    QFile styles(folder.filePath("res/styles/backgroundstyle.ini"));
+    QVERIFY(styles.open(QIODevice::WriteOnly));
+    styles.write("[slate]\ncss=background-color: #405060\ncolor=#ffffff\n"
+                 "[sand]\ncss=background-color: #d0c090\ncolor=#202020\n");
+    styles.close();
+
+    setExternalResourcePath(folder.path());
+    std::unique_ptr<MainWindow> window;
+    QStringList names;
+    {
+        window = makeWindow(false);
+        auto* picker = window->findChild<BackgroundStyleWidget*>();
+        QVERIFY(picker);
+        const QList<QAbstractButton*> buttons = picker->buttonGroup()->buttons();
+        for (QAbstractButton* button : buttons)
+            names << button->property("_id").toString();
+    }
+    setExternalResourcePath(QString());
+    QCOMPARE(names, (QStringList{"slate", "sand"}));
+    // Kept until the next window reads the styles again.
+    QCOMPARE(StyleResource::backgroundStyles().first().name, QStringLiteral("slate"));
+
+    // Back to the bundle's styles with the next window.
+    window.reset();
+    auto next = makeWindow(false);
+    QVERIFY(StyleResource::backgroundStyles().size() >= 3);
+    QCOMPARE(StyleResource::backgroundStyles().first().name, QStringLiteral("white"));
 }
 
 int main(int argc, char** argv)

@@ -27,6 +27,69 @@ bool looksDrawn(const QImage& image)
     return TestSupport::distinctColours(image, 7) > 8;
 }
 
+// The bounding box of the pixels that differ from the bare root window's colour.
+QRect drawnArea(const QImage& image, QRgb root)
+{
+    QRect box;
+    for (int y = 0; y < image.height(); y += 2) {
+        for (int x = 0; x < image.width(); x += 2) {
+            if (image.pixel(x, y) != root)
+                box |= QRect(x, y, 1, 1);
+        }
+    }
+    return box;
+}
+
+// Whether the icon's shape appears somewhere in the area: at one offset the icon's opaque
+// pixels share one colour, its clear pixels another, and the two stand well apart.
+bool findsIcon(const QImage& image, const QRect& area, const QImage& icon)
+{
+    const QImage shape = icon.convertToFormat(QImage::Format_ARGB32);
+    for (int oy = area.top(); oy + shape.height() <= qMin(area.bottom(), image.height() - 1); ++oy) {
+        for (int ox = area.left(); ox + shape.width() <= qMin(area.right(), image.width() - 1); ++ox) {
+            double in[3] = {0, 0, 0}, out[3] = {0, 0, 0};
+            int nIn = 0, nOut = 0;
+            for (int y = 0; y < shape.height(); ++y) {
+                for (int x = 0; x < shape.width(); ++x) {
+                    const int a = qAlpha(shape.pixel(x, y));
+                    if (a > 20 && a < 235)
+                        continue; // antialiased edge
+                    const QRgb p = image.pixel(ox + x, oy + y);
+                    double* sum = a >= 235 ? in : out;
+                    sum[0] += qRed(p);
+                    sum[1] += qGreen(p);
+                    sum[2] += qBlue(p);
+                    ++(a >= 235 ? nIn : nOut);
+                }
+            }
+            if (nIn == 0 || nOut == 0)
+                continue;
+            double gap = 0;
+            for (int c = 0; c < 3; ++c)
+                gap = qMax(gap, qAbs(in[c] / nIn - out[c] / nOut));
+            if (gap < 60)
+                continue;
+            // Every pixel sits on its own side of the gap.
+            bool clean = true;
+            for (int y = 0; y < shape.height() && clean; ++y) {
+                for (int x = 0; x < shape.width() && clean; ++x) {
+                    const int a = qAlpha(shape.pixel(x, y));
+                    if (a > 20 && a < 235)
+                        continue;
+                    const QRgb p = image.pixel(ox + x, oy + y);
+                    const double* mean = a >= 235 ? in : out;
+                    const int n = a >= 235 ? nIn : nOut;
+                    clean = qAbs(qRed(p) - mean[0] / n) < gap / 3 && qAbs(qGreen(p) - mean[1] / n) < gap / 3
+                            && qAbs(qBlue(p) - mean[2] / n) < gap / 3;
+                }
+            }
+            if (clean)
+                return true;
+        }
+    }
+    return false;
+}
+
 int runChild(const QString& output)
 {
     QProcess program;
@@ -103,6 +166,15 @@ void TestScreenshot::mainWindowUnderXvfb()
     const QRgb corner = image.pixel(0, 0);
     QVERIFY(image.pixel(ScreenSize.width() / 2, ScreenSize.height() / 2) != corner);
     QVERIFY(image.pixel(ScreenSize.width() / 2, 120) != corner);
+
+    // The logo button leads the tab bar: its icon's shape is drawn in one colour over the bar,
+    // near the window's top-left corner.
+    const QRect window = drawnArea(image, corner);
+    QVERIFY(window.isValid());
+    const QImage mask(TestSupport::sourceDir() + QStringLiteral("/resources/res/themes/basic/common_logo_win_ico.png"));
+    QVERIFY(!mask.isNull());
+    const QRect near(window.topLeft(), QSize(160, 90));
+    QVERIFY2(findsIcon(image, near, mask), qPrintable(QStringLiteral("no logo in %1,%2").arg(near.x()).arg(near.y())));
 }
 
 int main(int argc, char** argv)

@@ -2,12 +2,20 @@
 #include "MainApplication.h"
 #include "MainProxyStyle.h"
 #include "MainWindow.h"
+#include "document/EditorDocument.h"
+#include "handoff/ViewerHandoff.h"
+#include "loupe/LoupeView.h"
+#include "loupe/LoupeZoomView.h"
+#include "page/EditorWidget.h"
 #include "platform/CrashHandler.h"
 #include "platform/SingleInstance.h"
 #include "shell/AppLog.h"
+#include "shell/CoConfigStore.h"
 #include "shell/WritableLocations.h"
+#include "viewer/ViewerWidget.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFileOpenEvent>
 #include <QLocalSocket>
 #include <QResource>
@@ -26,6 +34,8 @@ private slots:
     void commandLine();
     void fileOpenKind_data();
     void fileOpenKind();
+    void fileArrivesInItsPage_data();
+    void fileArrivesInItsPage();
     void fileOpenRouting();
     void softRestartKeepsProcessState();
     void singleInstanceForwardsFiles();
@@ -35,7 +45,19 @@ private slots:
 
 private:
     MainApplication* app() const { return static_cast<MainApplication*>(qApp); }
+    // A small picture of its own colour in the test's folder.
+    QString writePicture(const QString& name, QRgb colour);
+    QTemporaryDir m_dir;
 };
+
+QString TestStartup::writePicture(const QString& name, QRgb colour)
+{
+    QImage image(60, 40, QImage::Format_RGB32);
+    image.fill(colour);
+    const QString path = m_dir.filePath(name);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    return image.save(path, "PNG") ? path : QString();
+}
 
 void TestStartup::firstLogLineAndWindow()
 {
@@ -103,31 +125,79 @@ void TestStartup::fileOpenKind()
     QCOMPARE(MainApplication::fileOpenKind(path), kind);
 }
 
+void TestStartup::fileArrivesInItsPage_data()
+{
+    QTest::addColumn<QString>("setting");
+    QTest::newRow("viewer's loupe") << QStringLiteral("viewer.loupe");
+    QTest::newRow("editor") << QStringLiteral("editor");
+}
+
+void TestStartup::fileArrivesInItsPage()
+{
+    QFETCH(QString, setting);
+    QTRY_VERIFY(app()->mainWindow());
+    MainWindow* window = app()->mainWindow();
+    CoConfigStore::setValue(QStringLiteral("MainWindow/FileOpenTab"), setting);
+    const QString file = writePicture(setting + QStringLiteral("/handed.png"), 0xff336699);
+    QVERIFY(!file.isEmpty());
+
+    QFileOpenEvent event(file);
+    QVERIFY(QCoreApplication::sendEvent(app(), &event));
+    QVERIFY(!app()->extensionWindow());
+
+    if (setting == QLatin1String("editor")) {
+        QCOMPARE(window->currentTab(), QStringLiteral("editor"));
+        auto* editor = qobject_cast<EditorWidget*>(window->page(QStringLiteral("editor")));
+        QVERIFY(editor);
+        EditorDocument* document = editor->document();
+        QTRY_VERIFY_WITH_TIMEOUT(!document->document().isNull(), 10000);
+        QCOMPARE(QDir(document->folder()).filePath(document->fileName()), file);
+        QCOMPARE(document->document().image().size(), QSize(60, 40));
+        QCOMPARE(document->document().image().pixel(30, 20), 0xff336699u);
+    } else {
+        QCOMPARE(window->currentTab(), QStringLiteral("viewer"));
+        auto* viewer = qobject_cast<ViewerWidget*>(window->page(QStringLiteral("viewer")));
+        QVERIFY(viewer);
+        // The browser moves to the file's folder first; the loupe opens once it is listed.
+        ViewerHandoff* handoff = viewer->handoff();
+        QTRY_VERIFY_WITH_TIMEOUT(handoff->openState() == 0 && handoff->loupe(), 20000);
+        QVERIFY(handoff->loupe()->isVisible());
+        LoupeZoomView* pane = handoff->loupe()->pane(0);
+        QCOMPARE(pane->currentPath(), file);
+        QTRY_COMPARE_WITH_TIMEOUT(pane->imageWidth(), 60, 10000);
+        QCOMPARE(pane->imageHeight(), 40);
+    }
+}
+
 void TestStartup::fileOpenRouting()
 {
     QTRY_VERIFY(app()->mainWindow());
-    QFileOpenEvent plain(QStringLiteral("/tmp/plain.jpg"));
-    QVERIFY(QCoreApplication::sendEvent(app(), &plain));
-    QCOMPARE(app()->mainWindow()->lastOpenedFile(), QStringLiteral("/tmp/plain.jpg"));
-    QVERIFY(!app()->extensionWindow());
+    const QString first = writePicture(QStringLiteral("one.dmxext"), 0xff102030);
+    const QString second = writePicture(QStringLiteral("two.dmxext"), 0xff405060);
+    QVERIFY(!first.isEmpty() && !second.isEmpty());
 
-    QFileOpenEvent first(QStringLiteral("/tmp/one.dmxext"));
-    QCoreApplication::sendEvent(app(), &first);
+    QFileOpenEvent firstEvent(first);
+    QCoreApplication::sendEvent(app(), &firstEvent);
     QPointer<MainWindow> extension = app()->extensionWindow();
     QVERIFY(extension);
     QVERIFY(extension->isExtension());
-    QCOMPARE(extension->lastOpenedFile(), QStringLiteral("/tmp/one.dmxext"));
+    auto* editor = qobject_cast<EditorWidget*>(extension->extensionEditor());
+    QVERIFY(editor);
+    QTRY_COMPARE_WITH_TIMEOUT(editor->document()->fileName(), QStringLiteral("one.dmxext"), 10000);
+    QCOMPARE(editor->document()->document().image().pixel(0, 0), 0xff102030u);
 
-    QFileOpenEvent second(QStringLiteral("/tmp/two.dmxext"));
-    QCoreApplication::sendEvent(app(), &second);
+    // The same window takes the next one.
+    QFileOpenEvent secondEvent(second);
+    QCoreApplication::sendEvent(app(), &secondEvent);
     QCOMPARE(app()->extensionWindow(), extension.data());
-    QCOMPARE(extension->lastOpenedFile(), QStringLiteral("/tmp/two.dmxext"));
+    QTRY_COMPARE_WITH_TIMEOUT(editor->document()->fileName(), QStringLiteral("two.dmxext"), 10000);
+    QCOMPARE(editor->document()->document().image().pixel(0, 0), 0xff405060u);
 
     extension->close();
     QTRY_VERIFY(!extension);
     QVERIFY(!app()->extensionWindow());
 
-    QFileOpenEvent third(QStringLiteral("/tmp/three.dmxext"));
+    QFileOpenEvent third(m_dir.filePath(QStringLiteral("three.dmxext")));
     QCoreApplication::sendEvent(app(), &third);
     QVERIFY(app()->extensionWindow());
     app()->extensionWindow()->close();

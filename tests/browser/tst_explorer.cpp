@@ -27,6 +27,8 @@
 namespace {
 
 const char* const ChildSwitch = "--under-xvfb";
+// Listing and watching run on threads; a loaded machine may take long, the wait ends at once.
+const int ThreadWork = 30000;
 
 void writePictures(const QString& folder, int count)
 {
@@ -59,15 +61,32 @@ int runChild(const QString& output, const QString& folder)
     explorer.setPendingLayout(1);
     explorer.applyPendingLayout();
     explorer.navigateTo(FS::PathInfo::fromPath(folder), 1);
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 20000 && explorer.fileModel()->rowCount() < 9)
-        QTest::qWait(50);
-    QTest::qWait(1500); // thumbnails arrive from their threads
+    // The listing, then every thumbnail, which arrive from their threads.
+    ImageFileModel* model = explorer.fileModel();
+    const bool ready = QTest::qWaitFor(
+        [model] {
+            if (model->rowCount() < 9)
+                return false;
+            for (int r = 0; r < model->rowCount(); ++r) {
+                if (model->index(r, 0).data(ImageFileModel::CachedThumbnailRole).value<QImage>().isNull())
+                    return false;
+            }
+            return true;
+        },
+        20000);
+    if (!ready)
+        return 4;
+    ImageListView* grid = explorer.listView();
+    grid->viewport()->repaint();
+    // The first picture's cell on the screen and the colour it is filled with.
+    const QRect cell = grid->visualRect(model->index(0, 0));
+    if (!TestSupport::writeCellNote(output, QRect(grid->viewport()->mapToGlobal(cell.topLeft()), cell.size()),
+                                    QColor::fromHsv(0, 200, 220)))
+        return 3;
     const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
     if (shot.isNull() || !shot.save(output, "PNG"))
         return 3;
-    return explorer.fileModel()->rowCount() == 9 ? 0 : 4;
+    return 0;
 }
 
 } // namespace
@@ -83,7 +102,7 @@ private:
         explorer.resize(800, 600);
         explorer.setPendingLayout(1);
         explorer.applyPendingLayout();
-        QTRY_VERIFY(explorer.isRestored());
+        QTRY_VERIFY_WITH_TIMEOUT(explorer.isRestored(), ThreadWork);
     }
 
 private slots:
@@ -127,7 +146,7 @@ private slots:
         // A request before the restore is kept and reported with its id.
         explorer.navigateTo(FS::PathInfo::fromPath(folder), 42);
         openAndWait(explorer);
-        QTRY_COMPARE(explorer.fileModel()->rowCount(), 3);
+        QTRY_COMPARE_WITH_TIMEOUT(explorer.fileModel()->rowCount(), 3, ThreadWork);
         QCOMPARE(changed.last().at(1).toInt(), 42);
         QCOMPARE(explorer.currentPath().filePath(), folder);
         QCOMPARE(explorer.dirTreeView()->currentPath().filePath(), folder);
@@ -139,7 +158,7 @@ private slots:
 
         // Sorting by name, descending, is stored.
         explorer.sortGroup()->button(1)->click();
-        QTRY_COMPARE(listedNames(explorer.fileModel()).first(), QString("picture 3.png"));
+        QTRY_COMPARE_WITH_TIMEOUT(listedNames(explorer.fileModel()).value(0), QString("picture 3.png"), ThreadWork);
         QCOMPARE(CoConfigStore::stringValue("ExplorerWidget/List.Sort"), QString("name.desc"));
         explorer.scaleSlider()->setValue(60);
         QCOMPARE(explorer.listView()->scale(), 60);
@@ -148,9 +167,9 @@ private slots:
         // The folder list opens a sub-folder through the history; back returns.
         emit explorer.dirListFrame()->pathSelected(FS::PathInfo::fromPath(folder + "/sub"));
         QCOMPARE(explorer.currentPath().filePath(), folder + "/sub");
-        QTRY_COMPARE(explorer.fileModel()->rowCount(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(explorer.fileModel()->rowCount(), 0, ThreadWork);
         QVERIFY(explorer.pathHistory()->back());
-        QTRY_COMPARE(explorer.fileModel()->rowCount(), 3);
+        QTRY_COMPARE_WITH_TIMEOUT(explorer.fileModel()->rowCount(), 3, ThreadWork);
 
         // Deleting without the question moves the file to the trash.
         CoConfigStore::setValue("Common/DeleteConfirmation", false);
@@ -160,7 +179,7 @@ private slots:
         QCOMPARE(explorer.selectedFilePaths(), QList<QString>({folder + "/picture 2.png"}));
         QVERIFY(explorer.handleAction(ExplorerWidget::ActionDelete));
         QVERIFY(!QFile::exists(folder + "/picture 2.png"));
-        QTRY_COMPARE(explorer.fileModel()->rowCount(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(explorer.fileModel()->rowCount(), 2, ThreadWork);
         CoConfigStore::setValue("Common/DeleteConfirmation", true);
         QVERIFY(!explorer.handleAction(99));
 
@@ -174,7 +193,7 @@ private slots:
         ExplorerWidget explorer;
         openAndWait(explorer);
         QCOMPARE(explorer.currentPath().filePath(), folder);
-        QTRY_COMPARE(explorer.fileModel()->rowCount(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(explorer.fileModel()->rowCount(), 2, ThreadWork);
         // The stored order is applied at construction.
         QCOMPARE(explorer.sortGroup()->checkedId(), 1);
     }
@@ -240,8 +259,13 @@ private slots:
                                           {QString::fromLatin1(ChildSwitch), output, folder}));
         const QImage shot(output);
         QVERIFY(!shot.isNull());
-        const int colours = TestSupport::distinctColours(shot, 5);
-        QVERIFY2(colours > 20, qPrintable(QString::number(colours)));
+        QRect cell;
+        QColor fill;
+        QVERIFY(TestSupport::readCellNote(output, &cell, &fill));
+        QVERIFY(shot.rect().contains(cell));
+        // The first picture shows in its cell; a placeholder or an empty cell has none of its colour.
+        const int near = TestSupport::pixelsNear(shot, cell, fill, 12);
+        QVERIFY2(near >= cell.width() * cell.height() / 10, qPrintable(QString::number(near)));
     }
 };
 

@@ -39,6 +39,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <QVBoxLayout>
 #include <QtTest>
 
 namespace {
@@ -134,6 +135,8 @@ private slots:
     void videoRelays();
     void fullScreenEntryAndReturn();
     void fullScreenReturnFlashesCurrent();
+    void slideshowStartsAtShownFile_data();
+    void slideshowStartsAtShownFile();
     void pasteIntoListedFolder_data();
     void pasteIntoListedFolder();
     void pasteWithoutFilesDoesNothing();
@@ -345,6 +348,56 @@ void TestHandoff2::fullScreenEntryAndReturn()
     QVERIFY(loadAndWait(empty, newFolder(0)));
     QVERIFY(empty.handleAction(2));
     QVERIFY(!empty.handoff()->fullScreen());
+}
+
+void TestHandoff2::slideshowStartsAtShownFile_data()
+{
+    QTest::addColumn<bool>("fromLoupe");
+    QTest::newRow("grid") << false;
+    QTest::newRow("loupe") << true;
+}
+
+// A slideshow starts at the file in front of the user, wherever it was asked for.
+void TestHandoff2::slideshowStartsAtShownFile()
+{
+    QFETCH(bool, fromLoupe);
+    const QString folder = newFolder(4);
+    // As in the main window: the page inside the main frame, the loupe laid over that frame.
+    QWidget window;
+    auto* mainFrame = new QFrame(&window);
+    auto* box = new QVBoxLayout(mainFrame);
+    auto* page = new ViewerWidget;
+    box->addWidget(page);
+    mainFrame->setGeometry(0, 0, 700, 500);
+    page->setMainFrame(mainFrame);
+    page->created();
+    window.resize(700, 500);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(loadAndWait(*page, folder));
+    selectOnly(*page, 0);
+    if (fromLoupe) {
+        QVERIFY(page->handleAction(1));
+        LoupeView* loupe = page->handoff()->loupe();
+        QVERIFY(loupe && loupe->isVisible());
+        loupe->forward(true);
+        loupe->forward(true);
+        QTRY_COMPARE(loupe->pane(0)->currentPath(), rowPath(*page, 2));
+        QTRY_VERIFY(loupe->isAncestorOf(QApplication::focusWidget()) || loupe->hasFocus());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+    } else {
+        selectOnly(*page, 2);
+        page->shownView()->setFocus();
+        QTRY_VERIFY(page->shownView()->hasFocus());
+        QTest::keyClick(page->shownView(), Qt::Key_S, Qt::ControlModifier);
+    }
+    QTRY_VERIFY(page->handoff()->fullScreen());
+    FullScreenView* full = page->handoff()->fullScreen();
+    QVERIFY(full && full->isVisible());
+    QTRY_COMPARE(full->thumbnailModel()->rowCount(), 4);
+    QCOMPARE(full->currentRow(), 2);
+    QTRY_VERIFY(full->isSlideshowRunning());
+    full->handleKey(Qt::Key_Escape);
 }
 
 void TestHandoff2::fullScreenReturnFlashesCurrent()

@@ -4,6 +4,8 @@
 
 #include <QMimeData>
 #include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -118,6 +120,42 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!model.index(0, 0).data(ImageFileModel::CachedThumbnailRole).value<QImage>().isNull(), 10000);
         QCOMPARE(model.index(0, 0).data(ImageFileModel::CachedThumbnailRole).value<QImage>().size(), QSize(32, 16));
         QVERIFY(updated.count() >= 1);
+    }
+
+    // A top-down BMP is listed, stored and read back with its height positive.
+    void topDownBmpSize()
+    {
+        QTemporaryDir dir;
+        QVERIFY(TestSupport::writeTopDownBmp(dir.filePath("top.bmp"), 16, 12));
+        for (int pass = 0; pass < 2; ++pass) { // made from the file, then read from the store
+            ImageFileModel model;
+            listed(model, dir.path());
+            QCOMPARE(model.rowCount(), 1);
+            QCOMPARE(model.index(0, 2).data().toString(), QStringLiteral("16 x 12"));
+            const FileItem item = model.index(0, 0).data(ImageFileModel::FileItemRole).value<FileItem>();
+            QCOMPARE(QSize(item.width, item.height), QSize(16, 12));
+        }
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
+        db.setDatabaseName(QFileInfo(ThumbnailDatabase::instance()->thumbnailsFolder()).absolutePath()
+                           + QStringLiteral("/media.sqlite"));
+        QVERIFY(db.open());
+        {
+            QSqlQuery q(db);
+            QVERIFY(q.exec(QStringLiteral("SELECT WIDTH, HEIGHT FROM IMAGES3 WHERE FILENAME = 'top.bmp'")));
+            QVERIFY(q.next());
+            QCOMPARE(q.value(0).toInt(), 16);
+            QCOMPARE(q.value(1).toInt(), 12);
+            // A record an earlier build stored with the header's negative height reads positive.
+            QVERIFY(q.exec(QStringLiteral("UPDATE IMAGES3 SET HEIGHT = -12 WHERE FILENAME = 'top.bmp'")));
+        }
+        {
+            ImageFileModel model;
+            listed(model, dir.path());
+            QCOMPARE(model.index(0, 2).data().toString(), QStringLiteral("16 x 12"));
+        }
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("check"));
     }
 
     void mimeDataHoldsUrls()

@@ -159,6 +159,60 @@ private slots:
         QCOMPARE(d.sizeHint(QStyleOptionViewItem(), QModelIndex()).height(), 180 + d.textBlockHeight());
     }
 
+    // A name wider than its cell fills the first line and goes on, shortened in the middle, on a
+    // second; nothing of it spills into the gap beside the cell.
+    void longNameIsElided()
+    {
+        QListView view;
+        view.setViewMode(QListView::IconMode);
+        view.setMovement(QListView::Static);
+        view.setUniformItemSizes(true);
+        view.setSpacing(8);
+        view.setFrameShape(QFrame::NoFrame);
+        view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        view.resize(1010, 420);
+        auto* delegate = new ImageListItemDelegate(&view);
+        StyleResource::IconStyle style;
+        style.filename = true;
+        delegate->setIconStyle(style);
+        QImage thumb(256, 192, QImage::Format_RGB32);
+        thumb.fill(QColor(40, 160, 90));
+        const QList<FileItem> items{item(QStringLiteral("harbour_at_dawn_with_the_fishing_boats_coming_home_"
+                                                        "after_the_long_night_at_sea_2024_03_01.jpg"),
+                                         0, 0),
+                                    item(QStringLiteral("b.jpg"), 0, 0)};
+        view.setModel(itemModel(items, {thumb, thumb}, &view));
+        view.setItemDelegate(delegate);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        delegate->setViewWidth(1000);
+        view.doItemsLayout();
+        const QRect first = view.visualRect(view.model()->index(0, 0));
+        const QRect second = view.visualRect(view.model()->index(1, 0));
+        QVERIFY(second.left() > first.right() + 1);
+        const QImage shot = view.grab().toImage();
+        const int block = delegate->textBlockHeight();
+        const QRect text(first.left() + 4, first.bottom() + 1 - block + 4, first.width() - 8, block - 8);
+        const QRgb ground = shot.pixel(text.left(), text.top()); // the bare view under the name
+        auto inkRows = [&](int top, int bottom, int left, int right) {
+            int rows = 0;
+            for (int y = top; y <= bottom; ++y) {
+                for (int x = left; x <= right; ++x) {
+                    if (qGray(shot.pixel(x, y)) < qGray(ground) - 60) {
+                        ++rows;
+                        break;
+                    }
+                }
+            }
+            return rows;
+        };
+        const int middle = text.top() + text.height() / 2;
+        QVERIFY2(inkRows(text.top(), middle - 1, text.left(), text.right()) > 0, "no first line");
+        QVERIFY2(inkRows(middle, text.bottom(), text.left(), text.right()) > 0, "no second line");
+        // The gap between the two cells stays bare.
+        QCOMPARE(inkRows(first.top(), first.bottom(), first.right() + 1, second.left() - 1), 0);
+    }
+
     void tiltIsStable()
     {
         const QStringList names = {"a.jpg", "IMG_0001.JPG", "x", "photo-2024.png", QString::fromUtf8("été.jpg")};

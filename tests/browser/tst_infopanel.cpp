@@ -150,7 +150,10 @@ void TestInfoPanel::selectionSummary()
     view.setCaption(QStringLiteral("12 files"));
     view.setFiles(0, 0);
     QCOMPARE(view.nameLabel()->text(), QStringLiteral("12 files"));
-    QVERIFY(view.isBusy());
+    // No files is no file display: the next counter shows at once.
+    QVERIFY(!view.isBusy());
+    view.setCaption(QStringLiteral("13 files"));
+    QCOMPARE(view.nameLabel()->text(), QStringLiteral("13 files"));
     view.setFiles(3, 0);
     QCOMPARE(view.nameLabel()->text(),
              text("file/numberoffiles") + QStringLiteral(": 3   ") + text("file/totalsize") + QStringLiteral(": 0"));

@@ -11,7 +11,9 @@
 #include "viewer/MetadataWriteFormats.h"
 
 #include "Exif.h"
+#include "TestSupport.h"
 #include "shell/CoLanguage.h"
+#include "shell/Resources.h"
 #include "widgets/CoIconButton.h"
 
 #include <QApplication>
@@ -73,6 +75,7 @@ private slots:
     void initTestCase();
     void plainFileShowsEmptyGroups();
     void metadataThumbnailAndProfile();
+    void metadataTitlesAreTranslated();
     void editButtonBySuffix_data();
     void editButtonBySuffix();
     void writeFormats_data();
@@ -150,6 +153,22 @@ void TestMetadataTree::metadataThumbnailAndProfile()
     QVERIFY(icc.size() >= 3);
     QCOMPARE(icc.first(), QStringLiteral("RGB"));
     QCOMPARE(childTexts(model, 2, 0).last(), text("ImageInfo", "file/size"));
+}
+
+// The tree shows each entry under its English title, translated once from its key.
+void TestMetadataTree::metadataTitlesAreTranslated()
+{
+    QVERIFY(registerResourceBundle(TestSupport::buildDir() + QStringLiteral("/bin/resources/resource.rsc")));
+    CoLanguage::loadLanguage(QStringLiteral("en"));
+    ImageInfoFrame frame;
+    frame.setImageInfo(infoOf(m_rich));
+    const QStringList titles = childTexts(frame.model(), 1, 0);
+    QVERIFY2(titles.contains(QStringLiteral("Camera Maker")), qPrintable(titles.join(QLatin1Char('|'))));
+    QVERIFY2(titles.contains(QStringLiteral("Camera Model")), qPrintable(titles.join(QLatin1Char('|'))));
+    for (const QString& title : titles)
+        QVERIFY2(!title.contains(QLatin1Char('/')), qPrintable(title));
+    const QStringList values = childTexts(frame.model(), 1, 1);
+    QCOMPARE(values.at(titles.indexOf(QStringLiteral("Camera Maker"))), QStringLiteral("Meadow"));
 }
 
 void TestMetadataTree::editButtonBySuffix_data()

@@ -16,6 +16,7 @@
 #include "views/ImageListView.h"
 #include "widgets/CoElidedLabel.h"
 #include "widgets/CoIconButton.h"
+#include "widgets/CoSlider.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -28,7 +29,6 @@
 #include <QScreen>
 #include <QSet>
 #include <QSignalSpy>
-#include <QSlider>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -119,11 +119,31 @@ int runChild(const QString& output, const QString& folder)
         return 4;
     page.selectionModel()->select(page.fileModel()->index(0, 0),
                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    QTest::qWait(1500); // thumbnails arrive from their threads
+    // The thumbnails arrive from their threads; the shot waits for all four.
+    ImageFileModel* model = page.fileModel();
+    const bool thumbnails = QTest::qWaitFor(
+        [model] {
+            for (int r = 0; r < model->rowCount(); ++r) {
+                if (model->index(r, 0).data(ImageFileModel::CachedThumbnailRole).value<QImage>().isNull())
+                    return false;
+            }
+            return model->rowCount() == 4;
+        },
+        20000);
+    if (!thumbnails)
+        return 5;
+    page.gridView()->viewport()->repaint();
+    // The unselected square picture: its cell on the screen and the colour it is filled with.
+    const QModelIndex square = model->index(3, 0);
+    const QRect cell = page.gridView()->visualRect(square);
+    const QRect onScreen(page.gridView()->viewport()->mapToGlobal(cell.topLeft()), cell.size());
+    const Picture& p = kPictures[3];
+    if (!TestSupport::writeCellNote(output, onScreen, QColor::fromHsv((p.width * 7) % 360, 180, 220)))
+        return 3;
     const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
     if (shot.isNull() || !shot.save(output, "PNG"))
         return 3;
-    return page.fileModel()->rowCount() == 4 ? 0 : 5;
+    return 0;
 }
 
 } // namespace
@@ -331,18 +351,118 @@ private slots:
         }
     }
 
+    // The strip under the list shows the counter of the filter in force, not the one before it.
+    void captionFollowsFilter_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<int>("shown");
+        QTest::newRow("jpeg") << 7 << 2;
+        QTest::newRow("portrait") << 5 << 1;
+        QTest::newRow("all") << 0 << 4;
+    }
+
+    void captionFollowsFilter()
+    {
+        QFETCH(int, code);
+        QFETCH(int, shown);
+        CoLanguage::loadLanguage(QStringLiteral("en"));
+        ViewerWidget page;
+        page.created();
+        page.resize(800, 600);
+        page.show();
+        QVERIFY(loadAndWait(page, m_folder));
+        const QString numberOf = QCoreApplication::translate("ViewerWidget", "file/numberoffiles") + QStringLiteral(": ");
+        QTRY_COMPARE(page.infoView()->nameLabel()->text(), numberOf + QStringLiteral("4"));
+        // Through another filter first, so the one checked is never the first change.
+        page.filterBox()->setCurrentIndex(page.filterBox()->findData(4));
+        QTRY_COMPARE(page.fileModel()->rowCount(), 2);
+        QCOMPARE(page.infoView()->nameLabel()->text(),
+                 numberOf + QCoreApplication::translate("ViewerWidget", "status/nofnfmt").arg(2).arg(4));
+        page.filterBox()->setCurrentIndex(page.filterBox()->findData(code));
+        QTRY_COMPARE(page.fileModel()->rowCount(), shown);
+        const QString expected = shown == 4 ? numberOf + QStringLiteral("4")
+                                            : numberOf
+                                                  + QCoreApplication::translate("ViewerWidget", "status/nofnfmt")
+                                                        .arg(shown)
+                                                        .arg(4);
+        QCOMPARE(page.infoView()->nameLabel()->text(), expected);
+    }
+
+    // A file that appears in the shown folder is counted as soon as the watcher reports it.
+    void captionCountsWatchedNewFile()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString folder = dir.filePath(QStringLiteral("watched"));
+        QVERIFY(writeFolder(folder));
+        ViewerWidget page;
+        page.created();
+        page.resize(800, 600);
+        page.show();
+        QVERIFY(loadAndWait(page, folder));
+        const QString numberOf = QCoreApplication::translate("ViewerWidget", "file/numberoffiles") + QStringLiteral(": ");
+        QTRY_COMPARE(page.infoView()->nameLabel()->text(), numberOf + QStringLiteral("4"));
+        QImage extra(30, 20, QImage::Format_RGB32);
+        extra.fill(Qt::darkCyan);
+        QVERIFY(extra.save(folder + QStringLiteral("/e new.png"), "PNG"));
+        QTRY_COMPARE_WITH_TIMEOUT(page.fileModel()->rowCount(), 5, 20000);
+        QTRY_COMPARE(page.infoView()->nameLabel()->text(), numberOf + QStringLiteral("5"));
+    }
+
+    // The size slider is the program's own, with the groove cut into four equal stretches.
+    void scaleSliderStops()
+    {
+        ViewerWidget page;
+        page.created();
+        CoSlider* slider = page.scaleSlider();
+        QCOMPARE(slider->minimum(), 35);
+        QCOMPARE(slider->maximum(), 200);
+        QCOMPARE(slider->stops(), std::vector<int>({35, 50, 70, 100, 200}));
+        QCOMPARE(slider->snapTolerance(), 0.0);
+        const int quarter = slider->valueToPosition(50) - slider->valueToPosition(35);
+        QVERIFY(quarter > 0);
+        QCOMPARE(slider->valueToPosition(70) - slider->valueToPosition(50), quarter);
+        QCOMPARE(slider->valueToPosition(100) - slider->valueToPosition(70), quarter);
+        QVERIFY(qAbs(slider->valueToPosition(200) - slider->valueToPosition(100) - quarter) <= 1);
+
+        // A click three quarters along the groove lands on the 100 stop and resizes the grid.
+        page.onModeButtonClicked(0); // the slider works for the grid only
+        page.resize(900, 600);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        const int x = int(slider->handleCenter(slider->valueToPosition(100)));
+        QVERIFY(qAbs(x - slider->width() * 3 / 4) <= 8);
+        QTest::mouseClick(slider, Qt::LeftButton, Qt::NoModifier, QPoint(x, slider->contentsRect().center().y()));
+        QTRY_VERIFY2(qAbs(page.gridView()->scale() - 100) <= 2, qPrintable(QString::number(page.gridView()->scale())));
+        QCOMPARE(CoConfigStore::intValue(QStringLiteral("Viewer/Scale")), page.gridView()->scale());
+    }
+
+    // The rating item picked in the box's own list and not confirmed: the box shows the filter
+    // in force again and the list stays filtered by it.
     void ratingFilterCancelKeepsFilter()
     {
         ViewerWidget page;
         page.created();
+        page.resize(900, 600);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
         QVERIFY(loadAndWait(page, m_folder));
-        page.filterBox()->setCurrentIndex(page.filterBox()->findData(7));
+        QComboBox* box = page.filterBox();
+        box->setCurrentIndex(box->findData(7));
         QTRY_COMPARE(page.fileModel()->rowCount(), 2);
-        const int rating = page.filterBox()->findData(17);
-        page.filterBox()->setCurrentIndex(rating);
-        page.onFilterComboBoxActivated(rating);
-        QCOMPARE(page.filterBox()->currentData().toInt(), 7);
+        const QString jpegText = box->currentText();
+        QSignalSpy activated(box, QOverload<int>::of(&QComboBox::activated));
+        box->showPopup();
+        QAbstractItemView* list = box->view();
+        QTRY_VERIFY(list->isVisible());
+        list->setCurrentIndex(box->model()->index(box->findData(17), 0));
+        QTest::keyClick(list, Qt::Key_Return);
+        QTRY_COMPARE(activated.count(), 1);
+        QTRY_VERIFY(!list->isVisible());
+        QCOMPARE(box->currentData().toInt(), 7);
+        QCOMPARE(box->currentText(), jpegText);
         QCOMPARE(page.fileModel()->filterType(), 7);
+        QCOMPARE(page.fileModel()->rowCount(), 2);
     }
 
     void emptyFolderMessage()
@@ -535,8 +655,13 @@ private slots:
                                           {QString::fromLatin1(ChildSwitch), output, folder}));
         const QImage shot(output);
         QVERIFY(!shot.isNull());
-        const int colours = TestSupport::distinctColours(shot, 5);
-        QVERIFY2(colours > 20, qPrintable(QString::number(colours)));
+        QRect cell;
+        QColor fill;
+        QVERIFY(TestSupport::readCellNote(output, &cell, &fill));
+        QVERIFY(shot.rect().contains(cell));
+        // The square picture covers a good part of its cell; a placeholder or an empty cell none.
+        const int near = TestSupport::pixelsNear(shot, cell, fill, 12);
+        QVERIFY2(near >= cell.width() * cell.height() / 10, qPrintable(QString::number(near)));
     }
 };
 

@@ -4,6 +4,7 @@
 #include "dialogs/ImageQualityDialog.h"
 #include "dialogs/ImageQualityEncoder.h"
 #include "dialogs/ImageQualityOptionFrame.h"
+#include "encode/ImageEncoder.h"
 #include "graphics/GraphicsView.h"
 #include "shell/CoConfigStore.h"
 #include "text/FormatByteSize.h"
@@ -203,19 +204,36 @@ private slots:
         QCOMPARE(g_encodes.load(), before);
     }
 
-    void exactSizeWithQtWriter()
+    void programEncoderSizes()
     {
-        setImageQualityEncoder(ImageQualityEncoder());
+        // The encoder the program installs at start, not a stand-in.
+        IMG::installQualityEncoder();
         const QImage image = picture(120, 90);
-        QByteArray expected;
-        QBuffer buffer(&expected);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "jpeg", 33);
+        const qint64 low = encodedImageSize(image, QStringLiteral("jpeg"), 10);
+        const qint64 mid = encodedImageSize(image, QStringLiteral("jpeg"), 33);
+        const qint64 high = encodedImageSize(image, QStringLiteral("jpeg"), 95);
+        QVERIFY(low > 0);
+        QVERIFY(low < mid && mid < high);
         ImageJpegQualityOptionFrame frame(new ImageJpegOptionStringDefine);
         frame.setQuality(33);
         frame.setImage(image);
         frame.show();
-        QTRY_COMPARE(frame.sizeButton()->text(), formatByteSize(quint64(expected.size())));
+        QTRY_COMPARE(frame.sizeButton()->text(), formatByteSize(quint64(mid)));
+
+        // The preview shows what those bytes decode to: the picture, a little changed.
+        ImageJpegPreviewDialog dialog(image, 33, new ImageJpegOptionStringDefine);
+        dialog.show();
+        QTRY_COMPARE(dialog.encodedSize(), mid);
+        const QImage shown = dialog.previewImage().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(shown.size(), image.size());
+        qint64 difference = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb a = image.pixel(x, y), b = shown.pixel(x, y);
+                difference += qAbs(qRed(a) - qRed(b)) + qAbs(qGreen(a) - qGreen(b)) + qAbs(qBlue(a) - qBlue(b));
+            }
+        const double mean = double(difference) / (3.0 * image.width() * image.height());
+        QVERIFY2(mean > 0 && mean < 40, qPrintable(QString::number(mean)));
     }
 
     void failureIsShownAsFailure()
@@ -358,7 +376,7 @@ private slots:
 
     void previewShowsDecodedPicture()
     {
-        setImageQualityEncoder(ImageQualityEncoder());
+        IMG::installQualityEncoder();
         const QImage image = picture(40, 30);
         ImageJpegPreviewDialog dialog(image, 5, new ImageJpegOptionStringDefine);
         dialog.show();

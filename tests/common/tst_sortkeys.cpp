@@ -8,20 +8,11 @@ class TestSortKeys : public QObject {
 private slots:
     void sortKeys()
     {
-        const QStringList keys = imageSortKeys();
-        QCOMPARE(keys.size(), 12);
-        const QStringList fields{"name", "type", "imagesize", "size", "mtime", "takentime"};
-        for (int i = 0; i < keys.size(); ++i) {
-            // The index is the model's column and order.
-            QCOMPARE(keys.at(i), fields.at(i / 2) + (i % 2 == 0 ? ".asc" : ".desc"));
-        }
-    }
-
-    void sortKeysAreFresh()
-    {
-        QStringList first = imageSortKeys();
-        first.clear();
-        QCOMPARE(imageSortKeys().first(), QString("name.asc"));
+        // The index is the model's column (index / 2) and order (index % 2).
+        const QStringList expected{"name.asc",      "name.desc",      "type.asc",  "type.desc",
+                                   "imagesize.asc", "imagesize.desc", "size.asc",  "size.desc",
+                                   "mtime.asc",     "mtime.desc",     "takentime.asc", "takentime.desc"};
+        QCOMPARE(imageSortKeys(), expected);
     }
 
     void shortcutText_data()
@@ -31,8 +22,9 @@ private slots:
         QTest::newRow("empty") << QKeySequence() << " ()";
         QTest::newRow("escape") << QKeySequence(Qt::Key_Escape) << " (Esc)";
         QTest::newRow("return") << QKeySequence(Qt::Key_Return) << " (Return)";
-        QTest::newRow("ctrl+s") << QKeySequence(Qt::CTRL + Qt::Key_S)
-                                << " (" + QKeySequence(Qt::CTRL + Qt::Key_S).toString(QKeySequence::NativeText) + ")";
+        QTest::newRow("ctrl+s") << QKeySequence(Qt::CTRL + Qt::Key_S) << " (Ctrl+S)";
+        QTest::newRow("ctrl+shift+z") << QKeySequence(Qt::CTRL + Qt::SHIFT + Qt::Key_Z) << " (Ctrl+Shift+Z)";
+        QTest::newRow("two-key chord") << QKeySequence(Qt::CTRL + Qt::Key_K, Qt::Key_D) << " (Ctrl+K, D)";
     }
     void shortcutText()
     {
@@ -45,9 +37,7 @@ private slots:
     {
         const QKeySequence y(Qt::CTRL + Qt::Key_Y);
         const QKeySequence z(Qt::CTRL + Qt::SHIFT + Qt::Key_Z);
-        QCOMPARE(shortcutPairText(y, z), " (" + y.toString(QKeySequence::NativeText) + ","
-                                             + z.toString(QKeySequence::NativeText) + ")");
-        QVERIFY(!shortcutPairText(y, z).contains(", "));
+        QCOMPARE(shortcutPairText(y, z), QString(" (Ctrl+Y,Ctrl+Shift+Z)"));
     }
 };
 

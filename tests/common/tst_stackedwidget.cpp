@@ -8,6 +8,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QToolTip>
+#include <QParallelAnimationGroup>
 #include <QtTest>
 
 class TestStackedWidget : public QObject {
@@ -115,8 +116,13 @@ void TestStackedWidget::automaticDirection()
     QWidget* incoming = stack->widget(to);
     // The new page starts on the side the old one is not going to.
     QCOMPARE(incoming->pos().x() * oldSign < 0, true);
-    QTest::qWait(60);
+    // Half way through, however late the timer runs: the old page has moved off to its side.
+    auto* slide = stack->findChild<QParallelAnimationGroup*>();
+    QVERIFY(slide);
+    slide->setCurrentTime(100);
+    QVERIFY(stack->isAnimating());
     QVERIFY(stack->widget(from)->pos().x() * oldSign > 0);
+    QVERIFY(incoming->pos().x() * oldSign < 0);
     QTRY_VERIFY(!stack->isAnimating());
     QCOMPARE(stack->currentIndex(), to);
     QCOMPARE(incoming->pos(), QPoint(0, 0));

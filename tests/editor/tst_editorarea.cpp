@@ -7,6 +7,9 @@
 #include "scene/grid/EditorGridItem.h"
 #include "shell/CoConfigStore.h"
 #include "widgets/CoIconButton.h"
+#include "shell/Resources.h"
+#include "shell/Themes.h"
+#include "TestSupport.h"
 #include "widgets/ZoomNavigation.h"
 #include "widgets/ZoomSlider.h"
 
@@ -104,6 +107,8 @@ private slots:
     void overlayItems();
     void navigator();
     void offscreenGrab();
+    void canvasFollowsTheme_data();
+    void canvasFollowsTheme();
     void xvfbScreenshot();
 };
 
@@ -367,6 +372,44 @@ void TestEditorArea::offscreenGrab()
     area.updateSceneRect(true, true);
     const QImage shot = area.view()->viewport()->grab().toImage();
     QCOMPARE(shot.pixel(shot.width() / 2, shot.height() / 2), 0xff2050a0u);
+}
+
+void TestEditorArea::canvasFollowsTheme_data()
+{
+    QTest::addColumn<QString>("theme");
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("basic") << "basic" << false;
+    QTest::newRow("darkgray") << "darkgray" << true;
+}
+
+// Around the picture the work area shows its theme's ground, as the main window's sheets paint it.
+void TestEditorArea::canvasFollowsTheme()
+{
+    QFETCH(QString, theme);
+    QFETCH(bool, dark);
+    QVERIFY(registerResourceBundle(TestSupport::buildDir() + QStringLiteral("/bin/resources/resource.rsc")));
+    QVERIFY(selectTheme(theme));
+    loadThemeDefines(themeImagePath(QStringLiteral("theme.define")));
+    QWidget host;
+    QStringList sheets;
+    for (const char* name : {"common.css", "theme.css", "dialog.css", "common_post.css"})
+        sheets << themeImagePath(QString::fromLatin1(name));
+    QVERIFY(applyStyleSheets(&host, sheets));
+    auto* area = new EditorArea(nullptr, &host);
+    host.resize(640, 480);
+    area->resize(640, 480);
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    area->setImage(solid(100, 80, 0xff2050a0), 0);
+    area->updateSceneRect(true, true);
+    const QImage shot = area->view()->viewport()->grab().toImage();
+    const QColor corner = shot.pixelColor(3, 3);
+    selectTheme(QStringLiteral("basic"));
+    QVERIFY2(corner != QColor(0xff2050a0), "the picture fills the whole view");
+    if (dark)
+        QVERIFY2(corner.lightness() < 80, qPrintable(corner.name()));
+    else
+        QCOMPARE(corner.name(), QStringLiteral("#ffffff"));
 }
 
 void TestEditorArea::xvfbScreenshot()

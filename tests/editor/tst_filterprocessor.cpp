@@ -318,9 +318,19 @@ void TestFilterProcessor::cancel()
     const Result after = waitForResult(spy);
     QCOMPARE(after.status, 0);
     QCOMPARE(after.image, src.mirrored(true, false));
-    // A cancel from a processor that is not running anything changes nothing.
+    // A cancel from a processor that is not running anything leaves another's request alone.
     FilterProcessor other;
+    QSignalSpy otherSpy(&other, &FilterProcessor::processFinished);
+    BlockingWorker running;
+    processor.process(&running, src, ActionProperty("Block", {}), 1, 0, 100);
+    QTRY_VERIFY(running.started.load());
     other.cancel();
+    running.release = true;
+    const Result kept = waitForResult(spy);
+    QCOMPARE(kept.status, 0);
+    QCOMPARE(kept.image, src);
+    QVERIFY(!running.sawCancel.load());
+    QCOMPARE(otherSpy.count(), 0);
 }
 
 void TestFilterProcessor::kernelsPollCancel()

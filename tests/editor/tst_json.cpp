@@ -6,6 +6,8 @@
 #include <QTransform>
 #include <QtTest>
 
+#include <limits>
+
 namespace {
 
 QJsonObject typedValue(const QString& tag, const QJsonValue& value)
@@ -14,6 +16,15 @@ QJsonObject typedValue(const QString& tag, const QJsonValue& value)
     o.insert(QStringLiteral("_t"), tag);
     o.insert(QStringLiteral("_v"), value);
     return o;
+}
+
+// Leaves a pattern in the stack below the caller, so that a field a decoder forgets to set
+// reads as garbage instead of a lucky zero.
+__attribute__((noinline)) void dirtyStack()
+{
+    volatile char junk[8192];
+    for (char& c : const_cast<char(&)[8192]>(junk))
+        c = char(0x5A);
 }
 
 } // namespace
@@ -124,6 +135,59 @@ private slots:
         QCOMPARE(gradientFromVariant(QStringLiteral("0,1,1")).stops().size(), 2); // Qt's default pair
         const QGradient skipped = gradientFromVariant(QStringLiteral("0,4278190080,1.5,4294967295"));
         QCOMPARE(skipped.stops().size(), 1);
+    }
+
+    void numbersOutsideTheirTypeReadAsZero_data()
+    {
+        QTest::addColumn<QString>("tag");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QVariant>("expected");
+        const int most = std::numeric_limits<int>::max();
+        QTest::newRow("rect whose right edge passes the int range")
+            << "rect" << "2147483647,0,2147483647,1" << QVariant(QRect(0, 0, 0, 0));
+        QTest::newRow("rect whose bottom edge passes the int range")
+            << "rect" << "0,2147483000,1,1000" << QVariant(QRect(0, 0, 0, 0));
+        QTest::newRow("empty rect at the least int")
+            << "rect" << "-2147483648,0,0,1" << QVariant(QRect(0, 0, 0, 0));
+        QTest::newRow("widest rect that fits") << "rect" << "0,-5,2147483647,6" << QVariant(QRect(0, -5, most, 6));
+        QTest::newRow("int beyond 32 bits") << "int" << "2147483648" << QVariant(0);
+        QTest::newRow("char beyond 16 bits") << "char" << "70000" << QVariant::fromValue(QChar(0));
+        QTest::newRow("float beyond its range") << "float" << "1e300" << QVariant::fromValue(0.0f);
+        QTest::newRow("float in range") << "float" << "-2.5e30" << QVariant::fromValue(-2.5e30f);
+        QTest::newRow("double beyond its range") << "double" << "1e999" << QVariant(0.0);
+        QTest::newRow("pointf beyond double") << "pointf" << "1e999,1" << QVariant(QPointF(0, 1));
+        QTest::newRow("transform beyond float")
+            << "transform" << "1e300,0,0,0,1,0,7,0,1" << QVariant(QTransform(0, 0, 0, 0, 1, 0, 7, 0, 1));
+    }
+
+    void numbersOutsideTheirTypeReadAsZero()
+    {
+        QFETCH(QString, tag);
+        QFETCH(QString, text);
+        QFETCH(QVariant, expected);
+        const QVariant value = JsonConverter::fromJson(typedValue(tag, text), nullptr);
+        QCOMPARE(value.userType(), expected.userType());
+        QCOMPARE(value, expected);
+    }
+
+    // Only stops travel: the rest of a read gradient is the plain default, never left unset.
+    void gradientReadsWithPlainSettings_data()
+    {
+        QTest::addColumn<QJsonValue>("value");
+        QTest::newRow("two stops") << QJsonValue(typedValue("string", "0,4278190080,0.5,4294967295"));
+        QTest::newRow("odd count") << QJsonValue(typedValue("string", "0,1,1"));
+        QTest::newRow("not an object") << QJsonValue("0,1");
+    }
+
+    void gradientReadsWithPlainSettings()
+    {
+        QFETCH(QJsonValue, value);
+        dirtyStack();
+        const QGradient g = JsonConverter::fromJson(typedValue("gradient", value), nullptr).value<QGradient>();
+        QCOMPARE(g.spread(), QGradient::PadSpread);
+        QCOMPARE(g.coordinateMode(), QGradient::LogicalMode);
+        QCOMPARE(g.interpolationMode(), QGradient::ColorInterpolation);
+        QCOMPARE(g.type(), QGradient::NoGradient);
     }
 
     void invalidAndUnknownValues()

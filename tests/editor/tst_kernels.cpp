@@ -1,9 +1,11 @@
 #include "KernelTestSupport.h"
 
+#include "filter/FilterThreadWorkerController.h"
 #include "filter/Lut.h"
 #include "filter/Lut3D.h"
 #include "filter/SmoothScale.h"
 #include "kernels/BlurKernels.h"
+#include "kernels/FilterThreadWorker.h"
 
 #include <QtTest>
 
@@ -52,7 +54,7 @@ QImage referenceGaussian(const QImage& src, float radius)
                 }
                 int ch[4];
                 for (int c = 0; c < 4; ++c)
-                    ch[c] = v[c] < 261120 ? v[c] >> 10 : 255;
+                    ch[c] = qMin((v[c] + 512) >> 10, 255);
                 const int a = ch[3];
                 reinterpret_cast<quint32*>(out.scanLine(y))[x] = (quint32(a) << 24) | (quint32(qMin(ch[2], a)) << 16) |
                                                                  (quint32(qMin(ch[1], a)) << 8) | quint32(qMin(ch[0], a));
@@ -61,6 +63,37 @@ QImage referenceGaussian(const QImage& src, float radius)
         return out;
     };
     return filter(filter(src, true), false);
+}
+
+// The Gaussian blur of sigma = radius / 3 over 2 * ceil(radius) + 1 taps in double precision,
+// edges repeated, for opaque grey pictures (one value per pixel, rounded at the end).
+QVector<int> doubleGaussian(const QVector<double>& in, int w, int h, double radius)
+{
+    const int e = int(std::ceil(radius));
+    const double sigma = radius / 3.0;
+    std::vector<double> g(size_t(2 * e + 1));
+    double total = 0;
+    for (int k = -e; k <= e; ++k)
+        total += g[size_t(k + e)] = std::exp(-double(k * k) / (2 * sigma * sigma));
+    for (double& v : g)
+        v /= total;
+    std::vector<double> mid(in.size());
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            double v = 0;
+            for (int k = -e; k <= e; ++k)
+                v += g[size_t(k + e)] * in[y * w + qBound(0, x + k, w - 1)];
+            mid[size_t(y * w + x)] = v;
+        }
+    QVector<int> out(in.size());
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            double v = 0;
+            for (int k = -e; k <= e; ++k)
+                v += g[size_t(k + e)] * mid[size_t(qBound(0, y + k, h - 1) * w + x)];
+            out[y * w + x] = int(std::lround(v));
+        }
+    return out;
 }
 
 QImage alpha8Row(const QVector<int>& values)
@@ -86,10 +119,14 @@ private slots:
     void gaussianWeights_data();
     void gaussianWeights();
     void gaussianWhite();
+    void gaussianKeepsLevels_data();
+    void gaussianKeepsLevels();
     void gaussianMatchesReference_data();
     void gaussianMatchesReference();
     void scaleCases();
     void scaleQtCases();
+    void scaleSamplers_data();
+    void scaleSamplers();
     void supersampleAndLanczos();
     void lutCases_data();
     void lutCases();
@@ -212,8 +249,8 @@ void TestKernels::gaussianWeights_data()
 {
     QTest::addColumn<double>("radius");
     QTest::addColumn<QVector<int>>("weights");
-    QTest::newRow("radius 3") << 3.0 << QVector<int>{4, 55, 247, 408, 247, 55, 4};
-    QTest::newRow("radius 1") << 1.0 << QVector<int>{11, 1001, 11};
+    QTest::newRow("radius 3") << 3.0 << QVector<int>{5, 55, 248, 408, 248, 55, 5};
+    QTest::newRow("radius 1") << 1.0 << QVector<int>{11, 1002, 11};
     QTest::newRow("radius 0.5") << 0.5 << QVector<int>{0, 1024, 0};
 }
 
@@ -226,12 +263,56 @@ void TestKernels::gaussianWeights()
 
 void TestKernels::gaussianWhite()
 {
+    // The weights add up to 1024, so white stays white after each pass.
     const QImage white = solid(9, 7, 0xffffffffu);
     const QImage rows = runKernel(3, "GaussianBlur", white, {{"radius", 3.0}}, KernelWorker::RowsOnly);
-    QCOMPARE(px(rows, 4, 3), 0xfefefefeu);
+    QCOMPARE(px(rows, 4, 3), 0xffffffffu);
     const QImage both = runKernel(3, "GaussianBlur", white, {{"radius", 3.0}}, KernelWorker::RowsThenColumns);
-    QCOMPARE(px(both, 0, 0), 0xfdfdfdfdu);
-    QCOMPARE(px(both, 8, 6), 0xfdfdfdfdu);
+    QCOMPARE(both, white);
+}
+
+void TestKernels::gaussianKeepsLevels_data()
+{
+    QTest::addColumn<QString>("shape");
+    QTest::addColumn<double>("sigma");
+    for (double sigma : {2.0, 10.0, 50.0}) {
+        QTest::addRow("flat grey 128, sigma %g", sigma) << "flat" << sigma;
+        QTest::addRow("step edge across the rows, sigma %g", sigma) << "step" << sigma;
+        QTest::addRow("bright corner, sigma %g", sigma) << "corner" << sigma;
+    }
+}
+
+void TestKernels::gaussianKeepsLevels()
+{
+    QFETCH(QString, shape);
+    QFETCH(double, sigma);
+    const int w = int(sigma * 6) + 40, h = shape == "step" ? 9 : w;
+    QVector<double> levels(w * h);
+    QImage src(w, h, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            int v = 128;
+            if (shape == "step")
+                v = x < w / 2 ? 20 : 235;
+            else if (shape == "corner")
+                v = x < w / 2 && y < h / 2 ? 255 : 0;
+            levels[y * w + x] = v;
+            reinterpret_cast<quint32*>(src.scanLine(y))[x] = grey(v);
+        }
+    const QVector<int> expected = doubleGaussian(levels, w, h, sigma * 3);
+    for (bool integer : {true, false}) {
+        setGaussianIntegerPath(integer);
+        const QImage out = runKernel(3, "GaussianBlur", src, {{"radius", sigma * 3}}, KernelWorker::RowsThenColumns);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const quint32 p = px(out, x, y);
+                if (qAbs(qRed(p) - expected[y * w + x]) > 2 || qGreen(p) != qRed(p) || qAlpha(p) != 255)
+                    QFAIL(qPrintable(QString("(%1, %2): %3, expected %4").arg(x).arg(y).arg(qRed(p)).arg(expected[y * w + x])));
+                if (shape == "flat")
+                    QCOMPARE(p, grey(128));
+            }
+    }
+    setGaussianIntegerPath(true);
 }
 
 void TestKernels::gaussianMatchesReference_data()
@@ -245,6 +326,9 @@ void TestKernels::gaussianMatchesReference_data()
         QTest::addRow("radius 1, %s", form) << 1.0 << integer << QSize(37, 300);
         QTest::addRow("radius 30, %s", form) << 30.0 << integer << QSize(53, 41);
         QTest::addRow("fractional radius, %s", form) << 7.4 << integer << QSize(150, 97);
+        // Wide enough to be done in several strips of columns, some away from both edges.
+        QTest::addRow("several strips, radius 6, %s", form) << 6.0 << integer << QSize(4300, 17);
+        QTest::addRow("several strips, radius 30, %s", form) << 30.0 << integer << QSize(1000, 70);
     }
     // Flat integer weights: the incremental form is taken; it must give the same pixels.
     QTest::newRow("radius 150, wider than the picture") << 150.0 << true << QSize(53, 41);
@@ -297,14 +381,108 @@ void TestKernels::scaleCases()
                              QSize(5, 3));
     QImage bilinear = runKernel(2, "Scale", grad, {}, KernelWorker::Rows, QImage(), QSize(5, 3));
     QCOMPARE(other, bilinear);
-    // Lanczos and bicubic on tiny pictures stay inside them.
-    const QImage tiny = generatedPicture(2, 2);
-    QCOMPARE(runKernel(1, "Scale", tiny, {{"interpolation", "lanczos"}}, KernelWorker::Rows, QImage(), QSize(5, 5))
-                 .size(),
-             QSize(5, 5));
-    QCOMPARE(runKernel(1, "Scale", tiny, {{"interpolation", "bicubic"}}, KernelWorker::Rows, QImage(), QSize(1, 1))
-                 .size(),
-             QSize(1, 1));
+    // Lanczos and bicubic on tiny pictures read only inside them; a flat one stays flat.
+    for (const char* sampler : {"lanczos", "bicubic"})
+        for (QSize size : {QSize(5, 5), QSize(1, 1)})
+            QCOMPARE(runKernel(1, "Scale", solid(2, 2, 0xff336699u), {{"interpolation", sampler}}, KernelWorker::Rows,
+                               QImage(), size),
+                     solid(size.width(), size.height(), 0xff336699u));
+}
+
+void TestKernels::scaleSamplers_data()
+{
+    QTest::addColumn<QString>("sampler");
+    QTest::addColumn<QSize>("from");
+    QTest::addColumn<QSize>("to");
+    QTest::newRow("bicubic enlarges") << "bicubic" << QSize(9, 7) << QSize(20, 15);
+    QTest::newRow("bicubic reduces") << "bicubic" << QSize(31, 23) << QSize(12, 9);
+    QTest::newRow("bicubic from 2 x 2") << "bicubic" << QSize(2, 2) << QSize(5, 5);
+    QTest::newRow("lanczos enlarges") << "lanczos" << QSize(9, 7) << QSize(20, 15);
+    QTest::newRow("lanczos reduces") << "lanczos" << QSize(61, 43) << QSize(17, 13);
+    QTest::newRow("lanczos wide band") << "lanczos" << QSize(300, 12) << QSize(97, 5);
+}
+
+// Opaque pixels against the samplers' formulas in double precision: Keys' cubic (a = -0.75) over
+// 4 x 4 taps with the edges repeated, and the order-2 Lanczos L(t) = sinc(t) sinc(t / 2) over the
+// 3 x 3 taps around the sample (checked where the window lies inside the picture).
+void TestKernels::scaleSamplers()
+{
+    QFETCH(QString, sampler);
+    QFETCH(QSize, from);
+    QFETCH(QSize, to);
+    QImage src(from, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < from.height(); ++y)
+        for (int x = 0; x < from.width(); ++x)
+            reinterpret_cast<quint32*>(src.scanLine(y))[x] =
+                0xff000000u | (quint32((x * 37 + y * 11) % 256) << 16) | (quint32((x * x + 3 * y) % 256) << 8) |
+                quint32(((x / 3 + y / 2) % 2) * 200 + 20);
+    const QImage out =
+        runKernel(3, "Scale", src, {{"interpolation", sampler}}, KernelWorker::Rows, QImage(), to);
+    const double rx = double(from.width()) / to.width(), ry = double(from.height()) / to.height();
+    const double ox = rx > 1 ? (rx - 1) / 2 : 0, oy = ry > 1 ? (ry - 1) / 2 : 0;
+    auto keys = [](double t) {
+        t = std::fabs(t);
+        const double a = -0.75;
+        if (t < 1)
+            return (a + 2) * t * t * t - (a + 3) * t * t + 1;
+        if (t < 2)
+            return a * t * t * t - 5 * a * t * t + 8 * a * t - 4 * a;
+        return 0.0;
+    };
+    auto lanczos = [](double t) {
+        if (t == 0)
+            return 1.0;
+        if (std::fabs(t) >= 2)
+            return 0.0;
+        const double u = M_PI * t;
+        return std::sin(u) / u * std::sin(u / 2) / (u / 2);
+    };
+    int checked = 0;
+    for (int y = 0; y < to.height(); ++y)
+        for (int x = 0; x < to.width(); ++x) {
+            const double sx = float(x * rx + ox), sy = float(y * ry + oy);
+            const int bx = int(std::floor(sx)), by = int(std::floor(sy));
+            std::vector<int> cols, rows;
+            std::vector<double> wx, wy;
+            if (sampler == "bicubic") {
+                for (int k = -1; k <= 2; ++k) {
+                    cols.push_back(qBound(0, bx + k, from.width() - 1));
+                    rows.push_back(qBound(0, by + k, from.height() - 1));
+                    wx.push_back(keys(sx - (bx + k)));
+                    wy.push_back(keys(sy - (by + k)));
+                }
+            } else {
+                if (sx < 1 || sy < 1 || bx + 2 >= from.width() || by + 2 >= from.height())
+                    continue;
+                for (int k = -1; k <= 1; ++k) {
+                    cols.push_back(bx + k);
+                    rows.push_back(by + k);
+                    wx.push_back(lanczos(sx - (bx + k)));
+                    wy.push_back(lanczos(sy - (by + k)));
+                }
+            }
+            double sumX = 0, sumY = 0;
+            for (double w : wx)
+                sumX += w;
+            for (double w : wy)
+                sumY += w;
+            const quint32 got = px(out, x, y);
+            for (int c = 0; c < 3; ++c) {
+                double v = 0;
+                for (size_t j = 0; j < rows.size(); ++j)
+                    for (size_t i = 0; i < cols.size(); ++i)
+                        v += wx[i] * wy[j] * int((px(src, cols[i], rows[j]) >> (8 * c)) & 0xff);
+                if (sampler == "lanczos")
+                    v /= sumX * sumY;
+                const int expected = int(std::lround(qBound(0.0, v, 255.0)));
+                const int value = int((got >> (8 * c)) & 0xff);
+                if (qAbs(value - expected) > 2)
+                    QFAIL(qPrintable(QString("(%1, %2) channel %3: %4, expected %5").arg(x).arg(y).arg(c).arg(value).arg(expected)));
+            }
+            QCOMPARE(int(got >> 24), 255);
+            ++checked;
+        }
+    QVERIFY(checked >= to.width() * to.height() / 3);
 }
 
 void TestKernels::scaleQtCases()
@@ -597,8 +775,20 @@ void TestKernels::unknownKernelLeavesDestination()
 {
     const QImage dst = generatedPicture(9, 9, 2);
     QCOMPARE(runKernel(3, "NoSuchKernel", generatedPicture(9, 9), {}, KernelWorker::Rows, dst), dst);
-    // Registered without a body yet: also finishes without writing.
-    QCOMPARE(runKernel(3, "Swirl", generatedPicture(9, 9), {}, KernelWorker::Rows, dst), dst);
+    // A name registered without a body yet is known to the registry; its request ends every band,
+    // so the next request on the same controller runs normally.
+    FilterWorkerController controller(3);
+    FilterThreadWorkerController band(0, &controller);
+    QVERIFY(band.worker()->contains("Swirl"));
+    QVERIFY(!band.worker()->contains("NoSuchKernel"));
+    KernelWorker worker;
+    worker.setController(&controller);
+    worker.destination = dst;
+    worker.kernel = "Swirl";
+    worker.process(generatedPicture(9, 9), {}, 0, 100);
+    worker.kernel = "Lut";
+    const QImage grey = worker.process(solid(9, 9, 0xffc86432u), {{"grayscale", true}}, 0, 100);
+    QCOMPARE(px(grey, 8, 8), ::grey(124));
 }
 
 QTEST_GUILESS_MAIN(TestKernels)

@@ -3,6 +3,7 @@
 #include "JpegFixtures.h"
 #include "TestSupport.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -10,6 +11,11 @@
 #include <QTemporaryDir>
 #include <QtConcurrent>
 #include <QtTest>
+
+#include <atomic>
+#include <cmath>
+#include <memory>
+#include <thread>
 
 using namespace JpegFixtures;
 
@@ -81,6 +87,23 @@ bool hasExifKey(IMG::Exif& e, const char* key)
 QString exifKeyText(IMG::Exif& e, const char* key)
 {
     return e.keyText(QByteArray(key));
+}
+
+// One of the kept damaged inputs of the readers (written by scripts/gen_reader_inputs.py).
+QByteArray keptInput(const char* target, const char* name)
+{
+    QFile f(TestSupport::sourceDir() + QStringLiteral("/tests/fuzz-inputs/") + QLatin1String(target)
+            + QLatin1Char('/') + QLatin1String(name));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QByteArray encodeWithQt(const QImage& image, const char* format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
 }
 
 int iptcCount(IMG::Exif& e, const char* key)
@@ -603,6 +626,184 @@ private slots:
         QVERIFY(withXmp.keyText("Xmp.exif.GPSLatitude").isEmpty());
         QVERIFY(!hasExifKey(withXmp, "Exif.GPSInfo.GPSLatitude"));
         QVERIFY(!withXmp.gpsTag().valid);
+    }
+
+    // Bytes of formats that carry no metadata here never reach the library's media readers,
+    // which loop for ever on some of them; the read ends at once with an error text.
+    void bytesWithoutMetadataFormatEndAtOnce_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("animated cursor, chunk past the end")
+            << keptInput("metadata_bytes", "cursor-list-past-end.ani");
+        QTest::newRow("avif, file type box past the end")
+            << keptInput("metadata_bytes", "avif-ftyp-past-end.avif");
+        QTest::newRow("bmp") << encodeWithQt(gradient(8, 8), "BMP");
+        QTest::newRow("text") << QByteArray("II but not a picture");
+    }
+
+    void bytesWithoutMetadataFormatEndAtOnce()
+    {
+        QFETCH(QByteArray, bytes);
+        QVERIFY(bytes.size() > 8);
+        struct Outcome {
+            std::atomic<bool> done{false};
+            bool empty = false;
+            QString error;
+        };
+        auto outcome = std::make_shared<Outcome>();
+        // Detached, so that a read that never ends fails this row instead of the whole run.
+        std::thread([outcome, bytes] {
+            IMG::Exif e;
+            e.load(bytes);
+            outcome->empty = e.isEmpty();
+            outcome->error = e.errorText();
+            outcome->done = true;
+        }).detach();
+        QTRY_VERIFY_WITH_TIMEOUT(outcome->done.load(), 20000);
+        QVERIFY(outcome->empty);
+        QVERIFY(!outcome->error.isEmpty());
+    }
+
+    void bytesOfPictureFormatsKeepTheirMetadata_data()
+    {
+        QTest::addColumn<QByteArray>("format");
+        for (const char* f : {"jpeg", "png", "tiff", "webp"})
+            QTest::newRow(f) << QByteArray(f);
+    }
+
+    void bytesOfPictureFormatsKeepTheirMetadata()
+    {
+        QFETCH(QByteArray, format);
+        QByteArray bytes = encodeWithQt(gradient(16, 16), format.constData());
+        QVERIFY(!bytes.isEmpty());
+        IMG::Exif written = withTags({{"Exif.Image.Make", "Canon"}});
+        QVERIFY(written.save(bytes));
+        IMG::Exif read;
+        read.load(bytes);
+        QCOMPARE(read.value(0).toString(), QString("Canon"));
+        QVERIFY(read.errorText().isEmpty());
+    }
+
+    // A camera file cut off after its metadata keeps what was read before the library gave up.
+    void headerOnlyJpegKeepsItsMetadata()
+    {
+        const QByteArray bytes = keptInput("metadata_file", "header-only.jpg");
+        QVERIFY(!bytes.isEmpty());
+        const QString path = m_dir.filePath("header-only.jpg");
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QCOMPARE(f.write(bytes), qint64(bytes.size()));
+        f.close();
+        IMG::Exif fromFile(path);
+        IMG::Exif fromBytes;
+        fromBytes.load(bytes);
+        for (const IMG::Exif* e : {&fromFile, &fromBytes}) {
+            QVERIFY(!e->errorText().isEmpty());
+            QCOMPARE(e->value(0).toString(), QString("Canon"));
+            QCOMPARE(e->value(1).toString(), QString("Canon EOS R5"));
+            QVERIFY(e->gpsTag().valid);
+            QCOMPARE(e->displayText(49), QString::fromUtf8("48°51′0.0″N, 2°21′0.0″E"));
+        }
+    }
+
+    void positionRange_data()
+    {
+        QTest::addColumn<QByteArray>("latitude");
+        QTest::addColumn<QByteArray>("latitudeRef");
+        QTest::addColumn<QByteArray>("longitude");
+        QTest::addColumn<QString>("text"); // empty: no position
+        QTest::newRow("48°51′ carries the rounding into the minutes")
+            << QByteArray("48/1 51/1 0/1") << QByteArray("N") << QByteArray("2/1 21/1 0/1")
+            << QString::fromUtf8("48°51′0.0″N, 2°21′0.0″E");
+        QTest::newRow("a degree of 2^31 is no position")
+            << QByteArray("2147483648/1 0/1 0/1") << QByteArray("N") << QByteArray("2/1 0/1 0/1") << QString();
+        QTest::newRow("the south pole") << QByteArray("90/1 0/1 0/1") << QByteArray("S")
+                                        << QByteArray("180/1 0/1 0/1") << QString::fromUtf8("90°0′0.0″S, 180°0′0.0″E");
+        QTest::newRow("a second beyond the pole")
+            << QByteArray("90/1 0/1 1/1") << QByteArray("N") << QByteArray("0/1 0/1 0/1") << QString();
+        QTest::newRow("a second beyond 180°")
+            << QByteArray("0/1 0/1 0/1") << QByteArray("N") << QByteArray("180/1 0/1 1/1") << QString();
+        QTest::newRow("a zero denominator")
+            << QByteArray("48/0 0/1 0/1") << QByteArray("N") << QByteArray("2/1 0/1 0/1") << QString();
+        QTest::newRow("two components")
+            << QByteArray("48/1 51/1") << QByteArray("N") << QByteArray("2/1 0/1 0/1") << QString();
+    }
+
+    void positionRange()
+    {
+        QFETCH(QByteArray, latitude);
+        QFETCH(QByteArray, latitudeRef);
+        QFETCH(QByteArray, longitude);
+        QFETCH(QString, text);
+        IMG::Exif e = withTags({{"Exif.GPSInfo.GPSLatitudeRef", latitudeRef.constData()},
+                                {"Exif.GPSInfo.GPSLatitude", latitude.constData()},
+                                {"Exif.GPSInfo.GPSLongitudeRef", "E"},
+                                {"Exif.GPSInfo.GPSLongitude", longitude.constData()}});
+        QCOMPARE(e.gpsTag().valid, !text.isEmpty());
+        QCOMPARE(e.hasEntry(49), !text.isEmpty());
+        QCOMPARE(e.displayText(49), text);
+    }
+
+    void positionFromStoredBytes_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("three rationals") << QByteArray("gps-48-51-0.jpg") << QString::fromUtf8("48°51′0.0″N, 2°21′0.0″E");
+        QTest::newRow("degree of 2^31") << QByteArray("gps-degree-2-31.jpg") << QString();
+        QTest::newRow("stored as text") << QByteArray("gps-as-text.jpg") << QString();
+    }
+
+    void positionFromStoredBytes()
+    {
+        QFETCH(QByteArray, name);
+        QFETCH(QString, text);
+        const QByteArray bytes = keptInput("metadata_bytes", name.constData());
+        QVERIFY(!bytes.isEmpty());
+        IMG::Exif e;
+        e.load(bytes);
+        QCOMPARE(e.value(0).toString(), QString("Canon"));
+        QVERIFY(e.hasEntry(46) && e.hasEntry(48));
+        QCOMPARE(e.gpsTag().valid, !text.isEmpty());
+        QCOMPARE(e.displayText(49), text);
+    }
+
+    void positionText_data()
+    {
+        QTest::addColumn<float>("latitude");
+        QTest::addColumn<float>("longitude");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("seconds carry into the minutes") << 48.85f << -2.35f << QString::fromUtf8("48°51′0.0″N, 2°21′0.0″W");
+        QTest::newRow("minutes carry into the degrees") << -48.99999f << 0.0f << QString::fromUtf8("49°0′0.0″S, 0°0′0.0″E");
+        QTest::newRow("2^31 degrees") << 2147483648.0f << 0.0f << QString();
+        QTest::newRow("longitude beyond 180") << 0.0f << 180.5f << QString();
+        QTest::newRow("not a number") << std::nanf("") << 0.0f << QString();
+        QTest::newRow("infinite") << 0.0f << -HUGE_VALF << QString();
+    }
+
+    void positionText()
+    {
+        QFETCH(float, latitude);
+        QFETCH(float, longitude);
+        QFETCH(QString, text);
+        IMG::ExifGpsTag tag;
+        tag.valid = true;
+        tag.latitude = latitude;
+        tag.longitude = longitude;
+        QCOMPARE(tag.toString(), text);
+    }
+
+    // A position off the globe is refused; the stored one stays.
+    void positionOffTheGlobeIsRefused()
+    {
+        IMG::Exif e = withTags({{"Exif.GPSInfo.GPSLatitudeRef", "N"}, {"Exif.GPSInfo.GPSLatitude", "10/1 0/1 0/1"},
+                                {"Exif.GPSInfo.GPSLongitudeRef", "E"}, {"Exif.GPSInfo.GPSLongitude", "20/1 0/1 0/1"}});
+        IMG::ExifGpsTag tag;
+        tag.valid = true;
+        tag.latitude = 2147483648.0f;
+        tag.longitude = 0.0f;
+        QVERIFY(!e.setValue(49, QVariant::fromValue(tag)));
+        QCOMPARE(exifKeyText(e, "Exif.GPSInfo.GPSLatitude"), QString("10/1 0/1 0/1"));
+        QCOMPARE(e.gpsTag().latitude, 10.0f);
     }
 
     void sizeConstructor()

@@ -78,6 +78,7 @@ class TestHeif : public QObject {
     QString m_thumbed;   // 64 x 48 with a 16-pixel thumbnail
     QString m_profiled;  // 40 x 30 with an ICC profile
     QString m_two;       // two top-level images
+    QString m_avif;      // 64 x 48 AVIF with Exif; empty when no AV1 encoder is here
 
     QString path(const QString& name) const { return m_dir.filePath(name); }
     void requireEncoder()
@@ -109,6 +110,9 @@ private slots:
 
         m_two = path("two.heic");
         QVERIFY(run(m_encoder, {"-q", "80", jpeg, png, "-o", m_two}));
+
+        if (run(m_encoder, {"-A", "-q", "80", jpeg, "-o", path("plain.avif")}))
+            m_avif = path("plain.avif");
         HEIF::installRoutes();
     }
 
@@ -248,6 +252,98 @@ private slots:
         IMG::Exif profiled;
         QVERIFY(IMG::MetadataFiles::loadHeif(profiled, m_profiled));
         QVERIFY(!profiled.iccProfile().isEmpty());
+    }
+
+    // HEIF and AVIF reach the HEIF reader by their content: from bytes, and from files whose
+    // name does not tell.
+    void contentRoutesToReader_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<bool>("fromBytes");
+        QTest::addColumn<QString>("copyName"); // the file is copied under this name first
+        QTest::newRow("heic bytes") << "heic" << true << QString();
+        QTest::newRow("heic named .jpg") << "heic" << false << "photo.jpg";
+        QTest::newRow("heic without extension") << "heic" << false << "photo";
+        QTest::newRow("avif bytes") << "avif" << true << QString();
+        QTest::newRow("avif file") << "avif" << false << "photo.avif";
+    }
+
+    void contentRoutesToReader()
+    {
+        QFETCH(QString, source);
+        QFETCH(bool, fromBytes);
+        QFETCH(QString, copyName);
+        requireEncoder();
+        QString file = m_plain;
+        if (source == QLatin1String("avif")) {
+            if (m_avif.isEmpty())
+                QSKIP("heif-enc has no AV1 encoder here");
+            if (HEIF::readImage(m_avif).isNull())
+                QSKIP("libheif here has no AV1 decoder");
+            file = m_avif;
+        }
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        QVERIFY(HEIF::isHeifData(bytes));
+
+        IMG::Image image;
+        if (fromBytes) {
+            QVERIFY2(image.loadFromData(bytes, QSize(32, 32), 0u, 0), qPrintable(image.errorText()));
+        } else {
+            const QString copy = path(copyName);
+            QFile::remove(copy);
+            QVERIFY(QFile::copy(file, copy));
+            QVERIFY2(image.load(copy, QSize(32, 32), 0u, 0), qPrintable(image.errorText()));
+        }
+        QCOMPARE(image.format, QStringLiteral("raw.heif"));
+        QCOMPARE(image.fullSize(), QSize(64, 48));
+        QCOMPARE(image.size(), QSize(32, 24));
+        QCOMPARE(image.loadStatus(), IMG::Image::LoadOk);
+        // Left half blue, right half red.
+        const QImage picture = image.image();
+        QVERIFY(qBlue(picture.pixel(4, 12)) > 180 && qRed(picture.pixel(4, 12)) < 80);
+        QVERIFY(qRed(picture.pixel(28, 12)) > 180 && qBlue(picture.pixel(28, 12)) < 80);
+        QCOMPARE(image.exif().value(0).toString(), QStringLiteral("Canon"));
+    }
+
+    void metadataFromHeifBytes()
+    {
+        requireEncoder();
+        QFile f(m_profiled);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        IMG::Exif profiled;
+        profiled.load(f.readAll());
+        QVERIFY(!profiled.iccProfile().isEmpty());
+
+        QFile plain(m_plain);
+        QVERIFY(plain.open(QIODevice::ReadOnly));
+        IMG::Exif exif;
+        exif.load(plain.readAll());
+        QCOMPARE(exif.value(0).toString(), QStringLiteral("Canon"));
+        QCOMPARE(exif.value(1).toString(), QStringLiteral("Canon EOS R5"));
+        QVERIFY(exif.errorText().isEmpty());
+    }
+
+    void heifData_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("heif");
+        const QByteArray size = QByteArray("\0\0\0\x1c", 4);
+        QTest::newRow("avif major brand") << (size + "ftypavif" + QByteArray(4, 0) + "avifmif1miaf") << true;
+        QTest::newRow("heic major brand") << (size + "ftypheic" + QByteArray(4, 0) + "mif1heicmiaf") << true;
+        QTest::newRow("mif1 among the compatible") << (size + "ftypMiHE" + QByteArray(4, 0) + "MiHBMiHEmif1") << true;
+        QTest::newRow("video brands only") << (size + "ftypisom" + QByteArray(4, 0) + "isomiso2mp41") << false;
+        QTest::newRow("brand past the box") << (QByteArray("\0\0\0\x10", 4) + "ftypisom" + QByteArray(4, 0) + "avif") << false;
+        QTest::newRow("not ftyp") << (size + "moovavif" + QByteArray(16, 0)) << false;
+        QTest::newRow("short") << QByteArray("\0\0\0\x1c" "ftypav", 10) << false;
+    }
+
+    void heifData()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, heif);
+        QCOMPARE(HEIF::isHeifData(bytes), heif);
     }
 
     void twoTopLevelImages()

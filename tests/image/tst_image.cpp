@@ -116,6 +116,14 @@ QByteArray jpegWithOrientation(int w, int h, int orientation)
     return data;
 }
 
+// One of the kept damaged inputs of the readers (written by scripts/gen_reader_inputs.py).
+QByteArray keptInput(const char* target, const char* name)
+{
+    QFile f(TestSupport::sourceDir() + QStringLiteral("/tests/fuzz-inputs/") + QLatin1String(target)
+            + QLatin1Char('/') + QLatin1String(name));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 QImage fakeRaw(const QString&, QString* format, bool* builtIn)
 {
     if (format)
@@ -225,6 +233,21 @@ private slots:
         QCOMPARE(budget.size(), QSize(1154, 866));
     }
 
+    // A BMP stored from the top down states a negative height; sizes are positive all the same.
+    void topDownBmpHasPositiveSize()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("topdown.bmp"));
+        QVERIFY(TestSupport::writeTopDownBmp(path, 16, 12));
+        QCOMPARE(IMG::imageSize(path), QSize(16, 12));
+        IMG::Image image;
+        QVERIFY(image.load(path, QSize(), 0));
+        QCOMPARE(image.fullSize(), QSize(16, 12));
+        QCOMPARE(image.size(), QSize(16, 12));
+        // The first stored row is the top one.
+        QCOMPARE(QColor(image.image().pixel(3, 1)), QColor(Qt::red));
+        QCOMPARE(QColor(image.image().pixel(3, 10)), QColor(Qt::blue));
+    }
+
     void orientationTurnsPictureAndFullSize()
     {
         const QByteArray data = jpegWithOrientation(400, 300, 6);
@@ -320,6 +343,67 @@ private slots:
         IMG::Image fromData;
         QVERIFY(!fromData.loadFromData(data, 0u, 0));
         QVERIFY(!fromData.errorText().isEmpty());
+    }
+
+    // No side of a reduced picture goes below one pixel.
+    void extremeShapesFitBoxAndBudget_data()
+    {
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<QSize>("full");
+        QTest::addColumn<QSize>("box");
+        QTest::addColumn<uint>("maxPixels");
+        QTest::addColumn<QSize>("expected");
+        const QByteArray tall = keptInput("image_bytes", "png-1x4000.png");
+        const QByteArray wide = keptInput("image_bytes", "png-4000x1.png");
+        const QByteArray widest = keptInput("image_bytes", "png-65535x1.png");
+        const QByteArray tallJpeg = encode(gradient(1, 4000));
+        const QByteArray wideJpeg = encode(gradient(4000, 1));
+        QTest::newRow("png 1 x 4000 in a box") << tall << QSize(1, 4000) << QSize(256, 256) << 0u << QSize(1, 256);
+        QTest::newRow("png 4000 x 1 in a box") << wide << QSize(4000, 1) << QSize(256, 256) << 0u << QSize(256, 1);
+        QTest::newRow("png 65535 x 1 in a box") << widest << QSize(65535, 1) << QSize(256, 256) << 0u << QSize(256, 1);
+        QTest::newRow("png 65535 x 1 in a budget") << widest << QSize(65535, 1) << QSize() << 1000u << QSize(1000, 1);
+        QTest::newRow("png 1 x 4000 in a budget") << tall << QSize(1, 4000) << QSize() << 1000u << QSize(1, 1000);
+        QTest::newRow("png 65535 x 1 at full size") << widest << QSize(65535, 1) << QSize() << 0u << QSize(65535, 1);
+        QTest::newRow("jpeg 1 x 4000 in a box") << tallJpeg << QSize(1, 4000) << QSize(256, 256) << 0u << QSize(1, 256);
+        QTest::newRow("jpeg 4000 x 1 in a box") << wideJpeg << QSize(4000, 1) << QSize(160, 120) << 0u << QSize(160, 1);
+        QTest::newRow("jpeg 4000 x 1 in a budget") << wideJpeg << QSize(4000, 1) << QSize() << 500u << QSize(500, 1);
+    }
+
+    void extremeShapesFitBoxAndBudget()
+    {
+        QFETCH(QByteArray, data);
+        QFETCH(QSize, full);
+        QFETCH(QSize, box);
+        QFETCH(uint, maxPixels);
+        QFETCH(QSize, expected);
+        QVERIFY(!data.isEmpty());
+        IMG::Image image;
+        QVERIFY2(image.loadFromData(data, box, maxPixels, 0), qPrintable(image.errorText()));
+        QCOMPARE(image.size(), expected);
+        QCOMPARE(image.fullSize(), full);
+        QCOMPARE(image.loadStatus(), IMG::Image::LoadOk);
+    }
+
+    // A picture without area is damaged, not too large.
+    void zeroSizedSvgIsDecodeFailure_data()
+    {
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<QSize>("box");
+        const QByteArray kept = keptInput("image_bytes", "svg-zero-size.svg");
+        QTest::newRow("kept, full size") << kept << QSize();
+        QTest::newRow("kept, in a box") << kept << QSize(256, 256);
+        QTest::newRow("zero width") << QByteArray("<svg xmlns='http://www.w3.org/2000/svg' width='0' height='40'/>") << QSize();
+    }
+
+    void zeroSizedSvgIsDecodeFailure()
+    {
+        QFETCH(QByteArray, data);
+        QFETCH(QSize, box);
+        QVERIFY(!data.isEmpty());
+        IMG::Image image;
+        QVERIFY(!image.loadFromData(data, box, 0u, 0));
+        QCOMPARE(image.loadStatus(), IMG::Image::LoadFailed);
+        QCOMPARE(image.errorText(), QString("image/decodefailed"));
     }
 
     void sizeLimitRefusesBeforeDecoding()

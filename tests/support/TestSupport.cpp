@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include <QCoreApplication>
+#include <QDataStream>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -47,6 +48,70 @@ QString screenshotPath(const QString& fileName, const QString& fallbackDir)
     const QString path = folder + QLatin1Char('/') + fileName;
     QFile::remove(path);
     return path;
+}
+
+int pixelsNear(const QImage& image, const QRect& area, const QColor& colour, int tolerance)
+{
+    const QRect r = area.intersected(image.rect());
+    int n = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        for (int x = r.left(); x <= r.right(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            if (qAbs(qRed(p) - colour.red()) <= tolerance && qAbs(qGreen(p) - colour.green()) <= tolerance
+                && qAbs(qBlue(p) - colour.blue()) <= tolerance)
+                ++n;
+        }
+    }
+    return n;
+}
+
+bool writeCellNote(const QString& shotPath, const QRect& cell, const QColor& fill)
+{
+    QFile file(shotPath + QStringLiteral(".cell"));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    const QByteArray line = QStringLiteral("%1 %2 %3 %4 %5\n")
+                                .arg(cell.x())
+                                .arg(cell.y())
+                                .arg(cell.width())
+                                .arg(cell.height())
+                                .arg(fill.name())
+                                .toLatin1();
+    return file.write(line) == line.size();
+}
+
+bool readCellNote(const QString& shotPath, QRect* cell, QColor* fill)
+{
+    QFile file(shotPath + QStringLiteral(".cell"));
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QStringList parts = QString::fromLatin1(file.readAll()).simplified().split(QLatin1Char(' '));
+    if (parts.size() != 5)
+        return false;
+    *cell = QRect(parts.at(0).toInt(), parts.at(1).toInt(), parts.at(2).toInt(), parts.at(3).toInt());
+    *fill = QColor(parts.at(4));
+    return cell->isValid() && fill->isValid();
+}
+
+bool writeTopDownBmp(const QString& path, int width, int height)
+{
+    const int stride = (width * 3 + 3) & ~3;
+    const quint32 pixelBytes = quint32(stride) * quint32(height);
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out.setByteOrder(QDataStream::LittleEndian);
+    out << quint8('B') << quint8('M') << quint32(54 + pixelBytes) << quint32(0) << quint32(54);
+    out << quint32(40) << qint32(width) << qint32(-height) << quint16(1) << quint16(24) << quint32(0)
+        << pixelBytes << qint32(2835) << qint32(2835) << quint32(0) << quint32(0);
+    for (int y = 0; y < height; ++y) {
+        const bool top = y < height / 2;
+        for (int x = 0; x < width; ++x)
+            out << quint8(top ? 0 : 255) << quint8(0) << quint8(top ? 255 : 0); // blue, green, red
+        for (int pad = width * 3; pad < stride; ++pad)
+            out << quint8(0);
+    }
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
 int distinctColours(const QImage& image, int step)

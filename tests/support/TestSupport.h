@@ -29,6 +29,18 @@ QString screenshotPath(const QString& fileName, const QString& fallbackDir);
 // has many, a bare background one.
 int distinctColours(const QImage& image, int step);
 
+// How many pixels inside area are within tolerance (per channel) of colour.
+int pixelsNear(const QImage& image, const QRect& area, const QColor& colour, int tolerance);
+
+// A screenshot's side file: the screen rectangle of a thumbnail cell and the colour its picture
+// is filled with, written by the child that takes the shot and read by the test that checks it.
+bool writeCellNote(const QString& shotPath, const QRect& cell, const QColor& fill);
+bool readCellNote(const QString& shotPath, QRect* cell, QColor* fill);
+
+// Writes a 24-bit BMP that stores its rows from the top down (a negative height in its header):
+// the top half red, the bottom half blue. False when the file cannot be written.
+bool writeTopDownBmp(const QString& path, int width, int height);
+
 // Runs this test executable again on a fresh X server (xvfb-run, the xcb platform) with the
 // given screen ("1000x800x24") and arguments, its output forwarded; true when it exited with 0.
 bool runUnderXvfb(const QString& screen, const QStringList& arguments, int timeoutMs = 120000);

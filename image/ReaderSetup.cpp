@@ -1,0 +1,55 @@
+#include "ReaderSetup.h"
+
+#include "shell/AppLog.h"
+
+#include <QImageReader>
+#include <QString>
+
+#include <tiffio.h>
+
+#include <climits>
+#include <cstdarg>
+#include <cstdio>
+#include <mutex>
+
+namespace {
+
+QString tiffMessage(const char* module, const char* format, va_list args)
+{
+    char buffer[512];
+    std::vsnprintf(buffer, sizeof buffer, format, args);
+    const QString text = QString::fromLocal8Bit(buffer);
+    return module && *module ? QString::fromLocal8Bit(module) + QStringLiteral(": ") + text : text;
+}
+
+// Warnings come by the dozen for the private tags of camera files; nobody can act on them.
+void quietWarning(const char*, const char*, va_list) {}
+
+void loggedError(const char* module, const char* format, va_list args)
+{
+    appendLog(QStringLiteral("libtiff"), tiffMessage(module, format, args));
+}
+
+} // namespace
+
+namespace IMG {
+
+void setUpReaders()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        TIFFSetWarningHandler(quietWarning);
+        TIFFSetErrorHandler(loggedError);
+    });
+}
+
+QSize readerSize(QImageReader& reader)
+{
+    setUpReaders();
+    QSize size = reader.size();
+    if (size.width() > 0 && size.height() < 0 && size.height() != INT_MIN)
+        size.setHeight(-size.height());
+    return size;
+}
+
+} // namespace IMG

@@ -1,0 +1,249 @@
+#include "MainApplication.h"
+#include "MainWindow.h"
+#include "area/EditorArea.h"
+#include "core/HistoryManager.h"
+#include "document/EditorDocument.h"
+#include "graphics/GraphicsView.h"
+#include "page/EditorWidget.h"
+#include "shell/CoConfigStore.h"
+#include "shell/WritableLocations.h"
+
+#include <QDir>
+#include <QFileOpenEvent>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+namespace {
+
+const char* const PhotosFolder = "Pictures/Photos Library.photoslibrary/private/com.apple.Photos/ExternalEditSessions/";
+const QRgb Grey = 0xff808080;
+const QRgb Blue = 0xff0000ff;
+
+QImage picture(QRgb colour, int w = 24, int h = 16)
+{
+    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+    image.fill(colour);
+    return image;
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The edit a filter page records: the new picture on the document and a step in its history.
+void paintBlue(EditorWidget* page)
+{
+    EditorDocument* document = page->document();
+    const QImage image = picture(Blue, document->document().image().width(), document->document().image().height());
+    document->replaceImage(image, 1);
+    page->area()->historyManager()->add(document, ActionProperty("blue", {}), image, 3000, true,
+                                        document->currentState(), 0);
+}
+
+// Presses OK on the next message box; text receives what it said.
+void answerMessageBox(QString* text)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, [timer, text] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        *text = box->text();
+        box->button(QMessageBox::Ok)->click();
+    });
+    timer->start();
+}
+
+// The widget a drag over pos of window would be offered to, as Qt's window looks for it:
+// the deepest widget there that accepts drops, or none.
+QWidget* dropTarget(QWidget* window, const QPoint& pos)
+{
+    QWidget* widget = window->childAt(pos);
+    if (!widget)
+        widget = window;
+    while (widget && !widget->isWindow() && !widget->acceptDrops())
+        widget = widget->parentWidget();
+    return widget && widget->acceptDrops() ? widget : nullptr;
+}
+
+QPoint viewCentre(MainWindow* window, EditorWidget* page)
+{
+    QWidget* viewport = page->area()->view()->viewport();
+    return viewport->mapTo(window, viewport->rect().center());
+}
+
+} // namespace
+
+class TestExternalEdit : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void editGoesBackOnClose_data();
+    void editGoesBackOnClose();
+    void failedWriteKeepsWindowOpen();
+    void refusesDrops();
+
+private:
+    MainApplication* app() const { return static_cast<MainApplication*>(qApp); }
+    // Hands path over as the system does and waits until the extension window's editor shows it.
+    EditorWidget* handOver(const QString& path);
+    QTemporaryDir m_dir;
+};
+
+void TestExternalEdit::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    QTRY_VERIFY_WITH_TIMEOUT(app()->mainWindow() != nullptr, 10000);
+}
+
+EditorWidget* TestExternalEdit::handOver(const QString& path)
+{
+    QFileOpenEvent event(path);
+    if (!QCoreApplication::sendEvent(app(), &event) || !app()->extensionWindow())
+        return nullptr;
+    auto* page = qobject_cast<EditorWidget*>(app()->extensionWindow()->extensionEditor());
+    if (!page)
+        return nullptr;
+    if (!QTest::qWaitFor([page] { return !page->document()->document().isNull(); }, 10000))
+        return nullptr;
+    return page;
+}
+
+void TestExternalEdit::editGoesBackOnClose_data()
+{
+    QTest::addColumn<bool>("photoLibrary");
+    QTest::addColumn<bool>("edit");
+    QTest::addColumn<bool>("editorAsks"); // the editor's close request instead of the window's close
+
+    QTest::newRow("photo library file, edited, window closed") << true << true << false;
+    QTest::newRow("photo library file, edited, editor asks to close") << true << true << true;
+    QTest::newRow("photo library file, unchanged") << true << false << false;
+    QTest::newRow("dmxext file, edited, window closed") << false << true << false;
+    QTest::newRow("dmxext file, edited, editor asks to close") << false << true << true;
+    QTest::newRow("dmxext file, unchanged") << false << false << false;
+}
+
+void TestExternalEdit::editGoesBackOnClose()
+{
+    QFETCH(bool, photoLibrary);
+    QFETCH(bool, edit);
+    QFETCH(bool, editorAsks);
+
+    static int serial = 0;
+    ++serial;
+    QString folder = m_dir.filePath(QStringLiteral("handover%1").arg(serial));
+    if (photoLibrary)
+        folder = homePath() + QLatin1Char('/') + QLatin1String(PhotosFolder) + QStringLiteral("session%1").arg(serial);
+    QVERIFY(QDir().mkpath(folder));
+    const QString path = folder + (photoLibrary ? QStringLiteral("/photo.png") : QStringLiteral("/photo.dmxext"));
+    QVERIFY(picture(Grey).save(path, "PNG"));
+    const QByteArray before = readAll(path);
+
+    EditorWidget* page = handOver(path);
+    QVERIFY(page);
+    QPointer<MainWindow> window = app()->extensionWindow();
+    QCOMPARE(page->document()->editInPlace(), photoLibrary);
+    QCOMPARE(page->document()->document().image().pixel(0, 0), Grey);
+
+    if (edit)
+        paintBlue(page);
+    if (editorAsks)
+        page->triggerExtensionClose();
+    else
+        window->close();
+    QTRY_VERIFY(!window);
+    QVERIFY(!app()->extensionWindow());
+
+    const QString jpegCopy = path + QStringLiteral(".jpg");
+    if (!edit) {
+        QCOMPARE(readAll(path), before);
+        QVERIFY(!QFile::exists(jpegCopy));
+        return;
+    }
+    if (photoLibrary) {
+        // Written over itself, in its own format.
+        QVERIFY(!QFile::exists(jpegCopy));
+        const QImage written(path, "PNG");
+        QVERIFY(!written.isNull());
+        QCOMPARE(written.size(), QSize(24, 16));
+        QCOMPARE(written.pixel(12, 8), Blue);
+    } else {
+        // Written beside it as JPEG; the handed-over file is gone.
+        QVERIFY(!QFile::exists(path));
+        const QImage written(jpegCopy, "JPEG");
+        QVERIFY(!written.isNull());
+        QCOMPARE(written.size(), QSize(24, 16));
+        const QColor centre = written.pixelColor(12, 8);
+        QVERIFY2(centre.blue() > 230 && centre.red() < 25 && centre.green() < 25, qPrintable(centre.name()));
+    }
+}
+
+void TestExternalEdit::failedWriteKeepsWindowOpen()
+{
+    const QString folder = homePath() + QLatin1Char('/') + QLatin1String(PhotosFolder) + QStringLiteral("vanishing");
+    QVERIFY(QDir().mkpath(folder));
+    const QString path = folder + QStringLiteral("/photo.png");
+    QVERIFY(picture(Grey).save(path, "PNG"));
+    EditorWidget* page = handOver(path);
+    QVERIFY(page);
+    QPointer<MainWindow> window = app()->extensionWindow();
+    paintBlue(page);
+
+    // The folder goes away before the edit comes back: nothing can be written.
+    QVERIFY(QDir(folder).removeRecursively());
+    QString said;
+    answerMessageBox(&said);
+    QVERIFY(!window->close());
+    QVERIFY(!said.isEmpty());
+    QVERIFY(window);
+    QVERIFY(window->isVisible());
+    QVERIFY(page->document()->isModified());
+
+    // Once the folder is back, the next close writes the edit and ends the window.
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(window->close());
+    QTRY_VERIFY(!window);
+    QCOMPARE(QImage(path, "PNG").pixel(3, 3), Blue);
+}
+
+void TestExternalEdit::refusesDrops()
+{
+    const QString path = m_dir.filePath(QStringLiteral("drop.dmxext"));
+    QVERIFY(picture(Grey).save(path, "PNG"));
+    EditorWidget* page = handOver(path);
+    QVERIFY(page);
+    QPointer<MainWindow> window = app()->extensionWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(window.data()));
+    QVERIFY(!dropTarget(window, viewCentre(window, page)));
+    QVERIFY(!dropTarget(window, QPoint(window->width() / 2, window->height() - 5)));
+
+    // The editor page of the main window takes the same drop on its work area.
+    MainWindow* main = app()->mainWindow();
+    main->showNormal();
+    main->showTab(QStringLiteral("editor"));
+    auto* mainEditor = qobject_cast<EditorWidget*>(main->page(QStringLiteral("editor")));
+    QVERIFY(mainEditor);
+    QVERIFY(QTest::qWaitForWindowExposed(main));
+    QCOMPARE(dropTarget(main, viewCentre(main, mainEditor)), mainEditor->area()->view()->viewport());
+
+    window->close();
+    QTRY_VERIFY(!window);
+    QVERIFY(QFile::exists(path));
+}
+
+int main(int argc, char** argv)
+{
+    MainApplication application(argc, argv);
+    TestExternalEdit test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_externaledit.moc"

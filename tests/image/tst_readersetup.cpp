@@ -1,0 +1,140 @@
+// The readers' process set-up: libtiff's warnings stay off the console, its errors reach the
+// program's log, whichever reader meets the file.
+#include "Image.h"
+#include "ReaderSetup.h"
+#include "shell/AppLog.h"
+
+#include <QDataStream>
+#include <QFile>
+#include <QImageReader>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cstdio>
+#include <functional>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+struct Field {
+    quint16 tag;
+    quint16 value;
+};
+
+// A 2 x 2 grey little-endian TIFF with the given SHORT fields and one strip of four bytes.
+QByteArray tiffWith(QList<Field> fields)
+{
+    fields.append({273, 0}); // strip offset, filled in below
+    fields.append({279, 4});
+    std::sort(fields.begin(), fields.end(), [](const Field& a, const Field& b) { return a.tag < b.tag; });
+    const quint32 ifd = 8;
+    const quint32 strip = ifd + 2 + 12 * quint32(fields.size()) + 4;
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out.setByteOrder(QDataStream::LittleEndian);
+    out << quint8('I') << quint8('I') << quint16(42) << ifd << quint16(fields.size());
+    for (const Field& f : fields) {
+        if (f.tag == 273 || f.tag == 279)
+            out << f.tag << quint16(4) << quint32(1) << quint32(f.tag == 273 ? strip : 4);
+        else
+            out << f.tag << quint16(3) << quint32(1) << f.value << quint16(0);
+    }
+    out << quint32(0) << quint8(0) << quint8(80) << quint8(160) << quint8(240);
+    return bytes;
+}
+
+const QList<Field> kPlain{{256, 2}, {257, 2}, {258, 8}, {259, 1}, {262, 1}, {277, 1}, {278, 2}};
+
+// Runs the function with the process's standard error going to a file and returns what it got.
+QByteArray capturedStderr(const QString& file, const std::function<void()>& run)
+{
+    std::fflush(stderr);
+    const int saved = dup(2);
+    const int fd = ::open(QFile::encodeName(file).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (saved < 0 || fd < 0)
+        return QByteArray("capture failed");
+    dup2(fd, 2);
+    run();
+    std::fflush(stderr);
+    dup2(saved, 2);
+    ::close(saved);
+    ::close(fd);
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("capture failed");
+}
+
+} // namespace
+
+class TestReaderSetup : public QObject {
+    Q_OBJECT
+private:
+    QTemporaryDir m_dir;
+
+    QString write(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = m_dir.filePath(name);
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+            return QString();
+        return path;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        if (!QImageReader::supportedImageFormats().contains("tiff"))
+            QSKIP("Qt's TIFF plugin is not installed");
+        IMG::setUpReaders();
+    }
+
+    // A camera file's private tag makes libtiff warn; nothing of it reaches the console.
+    void warningsStayQuiet_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("raw-named") << "camera.dng";
+        QTest::newRow("tiff-named") << "private.tif";
+    }
+
+    void warningsStayQuiet()
+    {
+        QFETCH(QString, name);
+        QList<Field> fields = kPlain;
+        fields.append({65000, 7});
+        const QString path = write(name, tiffWith(fields));
+        QVERIFY(!path.isEmpty());
+        const QString before = logText();
+        QImage picture;
+        const QByteArray err = capturedStderr(m_dir.filePath(QStringLiteral("stderr.txt")), [&] {
+            QImageReader reader(path);
+            reader.setDecideFormatFromContent(true);
+            picture = reader.read();
+        });
+        QCOMPARE(picture.size(), QSize(2, 2));
+        QCOMPARE(qGray(picture.pixel(1, 1)), 240);
+        QVERIFY2(!err.contains("65000") && !err.contains("TIFFReadDirectory"), err.constData());
+        QCOMPARE(logText(), before); // a warning is not an error worth a line
+    }
+
+    // A broken directory is a real error: it is kept in the program's log, not on the console.
+    void errorsGoToTheLog()
+    {
+        QList<Field> fields = kPlain;
+        fields.removeAt(1); // no image length
+        const QString path = write(QStringLiteral("broken.tif"), tiffWith(fields));
+        QVERIFY(!path.isEmpty());
+        const QString before = logText();
+        IMG::Image image;
+        const QByteArray err = capturedStderr(m_dir.filePath(QStringLiteral("stderr2.txt")), [&] {
+            image.load(path, QSize(), 0);
+        });
+        QVERIFY(image.isNull());
+        QVERIFY2(!err.contains("TIFFReadDirectory"), err.constData());
+        const QString added = logText().mid(before.size());
+        QVERIFY2(added.contains(QStringLiteral(" libtiff TIFFReadDirectory: ")), qPrintable(added));
+    }
+};
+
+QTEST_MAIN(TestReaderSetup)
+#include "tst_readersetup.moc"

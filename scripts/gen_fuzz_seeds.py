@@ -505,6 +505,40 @@ def main():
     put("shape_file", "heart", svg(1))
     put("shape_file", "gradient", svg(0))
 
+    # Curve presets: a road byte (odd: through a file), then the preset's big-endian words.
+    def acv(version, curves, count=None):
+        out = struct.pack(">HH", version, len(curves) if count is None else count)
+        for points in curves:
+            out += struct.pack(">H", len(points)) + b"".join(struct.pack(">HH", y, x) for x, y in points)
+        return out
+    line = [(0, 0), (255, 255)]
+    s_curve = [(0, 0), (64, 44), (128, 128), (192, 212), (255, 255)]
+    for road in (0, 1):
+        put("acv", "s-curve-%d" % road, bytes((road,)) + acv(4, [s_curve, line, line, line]))
+    put("acv", "version1-44-bytes", b"\0" + acv(1, [line, [(0, 255), (255, 0)], line, line]))
+    put("acv", "fifth-curve", b"\0" + acv(4, [line, line, line, s_curve, line]))
+    put("acv", "clamped-300-400", b"\1" + acv(4, [[(0, 0), (400, 300)], line, line, line]))
+    put("acv", "same-input-twice", b"\0" + acv(4, [[(128, 40), (128, 90)], line, line, line]))
+
+    # Gradient texts: a mode byte (rectangle, encoding), then the percent-encoded key=value text.
+    def gradient_text(**over):
+        keys = {"angle": "0", "duoColor0": "4294901862", "duoColor1": "4294940928",
+                "duoCurve": "%3A%2Fres%2Fobject%2Fgradient%2Fcurve-17-s.acv", "enabled": "true", "hue": "0",
+                "monoColor": "4294967295", "monoColorGradient": "0%3D4283914071%260.49585%3D4290887872%261%3D4285887861",
+                "monoOpacityGradient": "0%3D4294967295%261%3D4294967295", "offsetx": "0", "offsety": "0",
+                "polyColorGradient": "0%3D4294901760%261%3D4294953728",
+                "polyOpacityGradient": "0%3D4294967295%261%3D4294967295", "reverse": "false", "saturation": "0",
+                "scale": "100", "style": "0", "type": "duo"}
+        keys.update(over)
+        return "&".join("%s=%s" % kv for kv in sorted(keys.items())).encode()
+    put("gradient_data", "duo", b"\0" + gradient_text())
+    put("gradient_data", "mono-radial", b"\1" + gradient_text(type="mono", style="1", hue="40", saturation="-30"))
+    put("gradient_data", "poly-reflected", b"\2" + gradient_text(
+        type="poly", style="3", angle="135", scale="250", offsety="-20", reverse="true",
+        polyColorGradient="0%3D4294901760%26%3D4278255360%260.3%3D4278190335%261%3D4294967295"))
+    put("gradient_data", "angular-zero-height", b"\1" + gradient_text(style="2", scale="200"))
+    put("gradient_data", "empty", b"\0")
+
     for target, files in seeds.items():
         folder = os.path.join(root, target)
         os.makedirs(folder, exist_ok=True)

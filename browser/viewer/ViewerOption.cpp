@@ -3,7 +3,7 @@
 #include "explorer/BackgroundStyleWidget.h"
 #include "zoomview/ImageZoomView.h"
 
-#include "widgets/CoComboBoxDelegate.h"
+#include "common/pickers/WheelEventEater.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -124,24 +124,12 @@ QComboBox* ViewerOption::buildFitRow(QWidget* parent, QLayout* into)
     box->setMaxVisibleItems(20);
     box->setCurrentIndex(0);
     // The mouse wheel scrolls the popup around the box instead of changing it.
-    box->installEventFilter(this);
-    if (!dynamic_cast<CoComboBoxDelegate*>(box->itemDelegate()))
-        box->setItemDelegate(new CoComboBoxDelegate(box));
+    WheelEventEater::instance()->attachComboBox(box);
     row->addWidget(label);
     row->addWidget(box, 1);
     static_cast<QVBoxLayout*>(into)->addLayout(row);
     connect(box, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &ViewerOption::onComboBoxChanged);
     return box;
-}
-
-bool ViewerOption::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::Wheel && (watched == m_fullScreenFitBox || watched == m_loupeFitBox)) {
-        // Left unaccepted, the event goes on to the parents.
-        event->ignore();
-        return true;
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void ViewerOption::setIconStyle(const StyleResource::IconStyle& style)

@@ -73,7 +73,6 @@ public slots:
 
 protected:
     // Keeps the mouse wheel from changing the fit boxes, so it scrolls what is around them.
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QComboBox* buildFitRow(QWidget* parent, QLayout* into);

@@ -27,7 +27,8 @@ ColorMatrix hueSaturationMatrix(int hue, int saturation)
                 result.m[i][j] = rot[i][j];
     }
     if (saturation != 0) {
-        const float s = float(saturation + 100) / 100.0f;
+        // In float: a stored saturation near the int limit must not wrap to a negative factor.
+        const float s = (float(saturation) + 100.0f) / 100.0f;
         ColorMatrix sat = ColorMatrix::identity();
         const float rows[3][3] = {
             {0.213f + 0.787f * s, 0.715f - 0.715f * s, 0.072f - 0.072f * s},

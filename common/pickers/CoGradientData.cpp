@@ -1,6 +1,7 @@
 #include "CoGradientData.h"
 
 #include "CoBrushColorMatrix.h"
+#include "common/pickers/Curve.h"
 #include "shell/Resources.h"
 
 #include <QEasingCurve>
@@ -8,6 +9,7 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 
@@ -334,9 +336,15 @@ void CoGradientData::setDuoCurve(const QString& path)
     if (resolved == m_duoCurve)
         return;
     m_duoCurve = resolved;
-    // The tone-curve reader is not part of this build yet: every curve maps straight.
-    for (int i = 0; i < 256; ++i)
-        m_duoTable[i] = static_cast<unsigned char>(i);
+    if (m_duoCurve.isEmpty()) {
+        std::copy(identityTable(), identityTable() + 256, m_duoTable);
+    } else {
+        // An unreadable preset leaves the straight curve, so the blend runs plain.
+        Curve curve;
+        curve.loadFile(m_duoCurve);
+        const Lut lut = curve.toLut(1.0);
+        std::copy(lut.red, lut.red + 256, m_duoTable);
+    }
     m_changed = true;
 }
 
@@ -594,7 +602,10 @@ QBrush CoGradientData::brushOf(QGradientStops s, const QRectF& rect) const
     }
 
     double k = scale;
-    if ((m_style == 0 || m_style == 3) && h > 0) {
+    if (m_style == 0 || m_style == 3) {
+        // The linear factor divides by half the height: a rectangle without height has no ramp.
+        if (!(h > 0) || !std::isfinite(h) || !std::isfinite(w))
+            return QBrush();
         double a = std::fmod(std::abs(double(m_angle)), 180.0);
         if (a > 90)
             a = 180 - a;

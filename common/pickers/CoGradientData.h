@@ -34,6 +34,10 @@ public:
     int hue() const { return m_hue; }
     int saturation() const { return m_saturation; }
     bool isReversed() const { return m_reverse; }
+    // Duo stop index to palette index, from the duo curve's red table.
+    const unsigned char* duoTable() const { return m_duoTable; }
+    // The derived stops are rebuilt on the next stops().
+    bool isChanged() const { return m_changed; }
 
     void setEnabled(bool on);
     void setType(int type);

@@ -1,5 +1,7 @@
 #include "json/JsonConverter.h"
 
+#include "common/pickers/Curve.h"
+
 #include <QChar>
 #include <QColor>
 #include <QFont>
@@ -26,6 +28,8 @@ const QString ValueKey = QStringLiteral("_v");
 int gradientTypeId()
 {
     static const int id = qRegisterMetaType<QGradient>("QGradient");
+    // Tone curves travel by name below; the converter registers the name it looks up.
+    Curve::registerMetaType();
     return id;
 }
 

@@ -2,7 +2,7 @@
 
 #include "filter/ColorUtil.h"
 #include "filter/FilterThreadWorkerReq.h"
-#include "filter/Lut.h"
+#include "common/pickers/Lut.h"
 #include "kernels/FilterThreadWorker.h"
 #include "kernels/GpuPath.h"
 #include "kernels/LutKernels.h"

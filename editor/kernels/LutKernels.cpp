@@ -2,7 +2,7 @@
 
 #include "filter/ColorUtil.h"
 #include "filter/FilterThreadWorkerReq.h"
-#include "filter/Lut.h"
+#include "common/pickers/Lut.h"
 #include "filter/Lut3D.h"
 #include "kernels/FilterThreadWorker.h"
 #include "kernels/GpuPath.h"
@@ -67,9 +67,9 @@ void kernelLut(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThread
                 r = g = b = grey;
             }
             if (rgb) {
-                r = rgb->red()[r];
-                g = rgb->green()[g];
-                b = rgb->blue()[b];
+                r = rgb->red[r];
+                g = rgb->green[g];
+                b = rgb->blue[b];
             }
             if (hsl) {
                 int h, s, l;

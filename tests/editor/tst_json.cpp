@@ -1,5 +1,7 @@
 #include "json/JsonConverter.h"
 
+#include "common/pickers/Curve.h"
+
 #include <QFont>
 #include <QJsonArray>
 #include <QLine>
@@ -188,6 +190,21 @@ private slots:
         QCOMPARE(g.coordinateMode(), QGradient::LogicalMode);
         QCOMPARE(g.interpolationMode(), QGradient::ColorInterpolation);
         QCOMPARE(g.type(), QGradient::NoGradient);
+    }
+
+    void curveTravelsAsItsTextForm()
+    {
+        Curve curve;
+        curve.setChannelCount(2);
+        curve.channel(1)->points = {{0, 20}, {128, 100}, {255, 240}};
+        const QString text =
+            JsonConverter::toJsonString({{"c", QVariant::fromValue(curve)}}, QJsonDocument::Compact, nullptr);
+        QVERIFY2(text.contains("\"curve\"") && text.contains("0,20,128,100,255,240"), qPrintable(text));
+        const QVariant back = JsonConverter::fromJsonString(text, nullptr).value("c");
+        QCOMPARE(back.userType(), qMetaTypeId<Curve>());
+        const Curve read = back.value<Curve>();
+        QCOMPARE(read.channelCount(), 2);
+        QVERIFY(read.channels == curve.channels);
     }
 
     void invalidAndUnknownValues()

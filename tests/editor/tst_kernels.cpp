@@ -1,7 +1,7 @@
 #include "KernelTestSupport.h"
 
+#include "common/pickers/Lut.h"
 #include "filter/FilterThreadWorkerController.h"
-#include "filter/Lut.h"
 #include "filter/Lut3D.h"
 #include "filter/SmoothScale.h"
 #include "kernels/BlurKernels.h"

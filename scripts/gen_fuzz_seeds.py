@@ -360,8 +360,8 @@ def instance_message(files, magic=0x444D5846):
     return qbytes(body)
 
 
-# Seeds that reach a fault being fixed elsewhere: a gradient read back has no spread set.
-OPEN_FAULTS = {("typed_json", "gradient"), ("project_reader", "gradient")}
+# Seeds that reach a fault still open elsewhere (none at present): (target, seed name).
+OPEN_FAULTS = set()
 
 
 def main():

@@ -63,7 +63,7 @@ public:
         QVariantMap params;
         ScaleInfo* info = nullptr;
         if (smooth) {
-            info = calcScaleInfo(image, kDstWidth, kDstHeight);
+            info = calcScaleInfo(image, image.width(), image.height(), kDstWidth, kDstHeight, true);
             req.name = QStringLiteral("ScaleQt");
             params.insert(QStringLiteral("scaleInfo"), QVariant::fromValue(static_cast<void*>(info)));
         } else {

@@ -539,6 +539,13 @@ def main():
     put("gradient_data", "angular-zero-height", b"\1" + gradient_text(style="2", scale="200"))
     put("gradient_data", "empty", b"\0")
 
+    # Plain JSON data files: an object, an array, text that is no JSON, deep nesting.
+    put("json_file", "object", json.dumps({"n": 1.5, "s": "x", "b": True, "z": None,
+                                           "l": [1, "two", [False]], "m": {"k": {"_t": "size", "_v": [1, 2]}}}).encode())
+    put("json_file", "array", b"[1, 2, {\"a\": 3}]")
+    put("json_file", "no-json", b"curve = soft\n")
+    put("json_file", "deep", b"{\"a\":" * 200 + b"1" + b"}" * 200)
+
     for target, files in seeds.items():
         folder = os.path.join(root, target)
         os.makedirs(folder, exist_ok=True)

@@ -1,6 +1,7 @@
 #include "FilterWorker.h"
 
 #include "filter/FilterWorkerController.h"
+#include "editor/filter/FilterBatchParameter.h"
 
 #include <QAction>
 
@@ -46,6 +47,30 @@ QList<FilterBatchParameter*> FilterWorker::batchParameters()
 ActionProperty FilterWorker::propertyFromBatchParameters(const QList<FilterBatchParameter*>&)
 {
     return ActionProperty();
+}
+
+FilterBatchComboParameter* FilterWorker::presetBatchParameter(const QString& title) const
+{
+    QList<FilterBatchComboParameter::Item> items{{QString(), 0}};
+    if (m_preset) {
+        for (int i = 0; i < m_preset->levelCount(); ++i) {
+            if (m_preset->hasSeparatorAt(i))
+                items.append({QString(), QVariant()});
+            items.append({m_preset->levelName(i, true), i + 1});
+        }
+    }
+    return new FilterBatchComboParameter(QStringLiteral("amount"), title, items);
+}
+
+ActionProperty FilterWorker::presetFromBatchParameters(const QList<FilterBatchParameter*>& parameters)
+{
+    if (parameters.isEmpty() || !m_preset)
+        return presetProperty();
+    const auto* combo = dynamic_cast<const FilterBatchComboParameter*>(parameters.first());
+    const int v = combo ? combo->currentData().toInt() : 0;
+    // The no-change entry gives the level -1, kept so the choice stays selected.
+    m_preset->setCurrentLevel(v - 1);
+    return presetProperty();
 }
 
 void FilterWorker::setPreset(FilterWorkerPreset* preset)

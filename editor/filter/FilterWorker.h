@@ -9,6 +9,7 @@
 #include <QSize>
 #include <QVariantMap>
 
+class FilterBatchComboParameter;
 class FilterBatchParameter;
 class FilterWorkerController;
 class QAction;
@@ -37,6 +38,10 @@ public:
     void setPreset(FilterWorkerPreset* preset);
     void resetPreset();
     QList<QAction*> presetActions(QObject* parent, const QString& name, const QString& text, bool useLevelText);
+    // The preset offered to the batch page as the combo "amount" (item 0 changes nothing), and
+    // the property of the level chosen there.
+    FilterBatchComboParameter* presetBatchParameter(const QString& title) const;
+    ActionProperty presetFromBatchParameters(const QList<FilterBatchParameter*>& parameters);
 
     bool isCanceled() const;
     void setProgress(int value);

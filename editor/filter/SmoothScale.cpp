@@ -1,141 +1,271 @@
-#include "SmoothScale.h"
+#include "editor/filter/SmoothScale.h"
 
-#include "kernels/FilterThreadWorker.h"
+#include "editor/kernels/FilterThreadWorker.h"
 
-#include <cmath>
+#include <algorithm>
+#include <cstdlib>
 #include <new>
-#include <vector>
 
 namespace {
 
-void buildAxis(ScaleInfo::Axis& axis, int s, int d)
+template <typename T>
+void reverse(T* array, int n)
 {
-    axis.offset.resize(d + 1);
-    axis.index.clear();
-    axis.weight.clear();
-    if (d < s) {
-        axis.shift = 14;
-        const int one = 1 << 14;
-        const double scale = double(s) / d;
-        for (int i = 0; i < d; ++i) {
-            axis.offset[i] = axis.index.size();
-            const double start = i * scale;
-            const double end = std::min((i + 1) * scale, double(s));
-            const int first = int(std::floor(start));
-            const int last = std::min(s - 1, int(std::ceil(end)) - 1);
-            double acc = 0;
-            int given = 0;
-            for (int j = first; j <= last; ++j) {
-                const double w = std::min(end, double(j + 1)) - std::max(start, double(j));
-                if (w <= 0)
-                    continue;
-                acc += w / (end - start);
-                const int upto = j == last ? one : std::min(one, int(std::lround(acc * one)));
-                axis.index.append(j);
-                axis.weight.append(upto - given);
-                given = upto;
-            }
-            if (axis.offset[i] == axis.index.size()) {
-                axis.index.append(std::min(first, s - 1));
-                axis.weight.append(one);
-            }
-        }
-    } else {
-        axis.shift = 8;
-        for (int i = 0; i < d; ++i) {
-            axis.offset[i] = axis.index.size();
-            double pos = (i + 0.5) * s / d - 0.5;
-            if (pos < 0)
-                pos = 0;
-            int j = int(std::floor(pos));
-            double f = pos - j;
-            if (j >= s - 1) {
-                j = s - 1;
-                f = 0;
-            }
-            const int wf = int(f * 256);
-            axis.index.append(j);
-            axis.weight.append(256 - wf);
-            if (wf > 0) {
-                axis.index.append(j + 1);
-                axis.weight.append(wf);
-            }
-        }
+    std::reverse(array, array + n);
+}
+
+// Source index of each of n destination entries over a source of length s (16.16 positions).
+int* calcPoints(int s, int n)
+{
+    int* points = new (std::nothrow) int[size_t(std::max(n, 1))];
+    if (!points)
+        return nullptr;
+    const qint64 step = qint64(s) * 0x10000 / n;
+    qint64 position = n < s ? 0 : qint64(s) * 0x8000 / n - 0x8000;
+    for (int i = 0; i < n; ++i) {
+        points[i] = position >= 0x10000 ? int(position >> 16) : 0;
+        position += step;
     }
-    axis.offset[d] = axis.index.size();
+    return points;
+}
+
+struct Pixel {
+    int r = 0, g = 0, b = 0, a = 0;
+};
+
+inline void addWeighted(Pixel& sum, uint p, int w)
+{
+    sum.r += int((p >> 16) & 0xff) * w;
+    sum.g += int((p >> 8) & 0xff) * w;
+    sum.b += int(p & 0xff) * w;
+    sum.a += int(p >> 24) * w;
+}
+
+inline uint pack(int r, int g, int b, int a)
+{
+    a = std::min(a, 255);
+    return (uint(a) << 24) | (uint(std::min(r, a)) << 16) | (uint(std::min(g, a)) << 8) | uint(std::min(b, a));
+}
+
+// Sum of the window starting at p with the first (partial) weight `first` and whole weight
+// `whole`, stepping by `stride` at most `room` times beyond p (the rest of the source).
+inline Pixel windowSum(const uint* p, int first, int whole, qptrdiff stride, int room)
+{
+    Pixel sum;
+    addWeighted(sum, *p, first);
+    int j = 0x4000 - first;
+    for (; j > whole; j -= whole) {
+        if (room > 0) {
+            p += stride;
+            --room;
+        }
+        addWeighted(sum, *p, whole);
+    }
+    if (j > 0) {
+        if (room > 0)
+            p += stride;
+        addWeighted(sum, *p, j);
+    }
+    return sum;
+}
+
+inline Pixel mix(const Pixel& a, const Pixel& b, int w, int shift)
+{
+    return {(a.r * (256 - w) + b.r * w) >> shift, (a.g * (256 - w) + b.g * w) >> shift,
+            (a.b * (256 - w) + b.b * w) >> shift, (a.a * (256 - w) + b.a * w) >> shift};
+}
+
+inline Pixel shifted(const Pixel& a, int shift)
+{
+    return {a.r >> shift, a.g >> shift, a.b >> shift, a.a >> shift};
+}
+
+Pixel unpack(uint p)
+{
+    return {int((p >> 16) & 0xff), int((p >> 8) & 0xff), int(p & 0xff), int(p >> 24)};
 }
 
 } // namespace
 
-ScaleInfo* calcScaleInfo(const QImage& source, int dstWidth, int dstHeight)
+int* calcScaleWeights(int s, int d, bool up)
 {
-    if (source.isNull() || source.depth() != 32 || dstWidth < 1 || dstHeight < 1)
+    const int n = std::abs(d);
+    int* weights = new (std::nothrow) int[size_t(std::max(n, 1))];
+    if (!weights || n == 0 || s < 1)
+        return weights;
+    if (up) {
+        const qint64 step = qint64(s) * 0x10000 / n;
+        qint64 position = qint64(s) * 0x8000 / n - 0x8000;
+        for (int i = 0; i < n; ++i) {
+            weights[i] = position >= 0 && (position >> 16) < s - 1 ? int((position >> 8) & 0xff) : 0;
+            position += step;
+        }
+    } else {
+        const int cp = int(qint64(n) * 0x4000 / s + 1);
+        const uint step = uint((qint64(s) * 0x10000 / n) & 0xffff);
+        uint position = 0;
+        for (int i = 0; i < n; ++i) {
+            weights[i] = (((256 - int(position >> 8)) * cp) >> 8) | (cp << 16);
+            position = (position + step) & 0xffff;
+        }
+    }
+    if (d < 0)
+        reverse(weights, n);
+    return weights;
+}
+
+ScaleInfo* calcScaleInfo(const QImage& source, int sw, int sh, int dw, int dh, bool weights)
+{
+    const int w = source.width(), h = source.height();
+    if (source.isNull() || source.depth() != 32 || sw < 1 || sh < 1 || dw == 0 || dh == 0)
+        return nullptr;
+    const qint64 scw = qint64(dw) * w / sw;
+    const qint64 sch = qint64(dh) * h / sh;
+    if (scw == 0 || sch == 0 || std::abs(scw) > 0x7fffffff || std::abs(sch) > 0x7fffffff)
         return nullptr;
     auto* info = new (std::nothrow) ScaleInfo;
     if (!info)
         return nullptr;
-    try {
-        info->bits = source.constBits();
-        info->bytesPerLine = source.bytesPerLine();
-        info->srcWidth = source.width();
-        info->srcHeight = source.height();
-        info->dstWidth = dstWidth;
-        info->dstHeight = dstHeight;
-        buildAxis(info->x, info->srcWidth, dstWidth);
-        buildAxis(info->y, info->srcHeight, dstHeight);
-    } catch (const std::bad_alloc&) {
-        delete info;
-        return nullptr;
+    const int nx = int(std::abs(scw)), ny = int(std::abs(sch));
+    info->xup_yup = (std::abs(dw) >= sw ? 1 : 0) + (std::abs(dh) >= sh ? 2 : 0);
+    info->columns = nx;
+    info->rows = ny;
+    info->sourceWidth = w;
+    info->sourceHeight = h;
+    info->sourceFirstRow = reinterpret_cast<const uint*>(source.constBits());
+    info->xpoints = calcPoints(w, nx);
+    int* rowPoints = calcPoints(h, ny);
+    info->ypoints = new (std::nothrow) const uint*[size_t(ny)];
+    if (!info->xpoints || !rowPoints || !info->ypoints) {
+        delete[] rowPoints;
+        return freeScaleInfo(info);
+    }
+    const qsizetype rowLength = source.bytesPerLine() / 4;
+    for (int i = 0; i < ny; ++i)
+        info->ypoints[i] = info->sourceFirstRow + rowPoints[i] * rowLength;
+    delete[] rowPoints;
+    if (scw < 0)
+        reverse(info->xpoints, nx);
+    if (sch < 0)
+        reverse(info->ypoints, ny);
+    if (weights) {
+        info->xapoints = calcScaleWeights(w, int(scw), info->xup_yup & 1);
+        info->yapoints = calcScaleWeights(h, int(sch), info->xup_yup & 2);
+        if (!info->xapoints || !info->yapoints)
+            return freeScaleInfo(info);
     }
     return info;
 }
 
-void freeScaleInfo(ScaleInfo* info)
+ScaleInfo* freeScaleInfo(ScaleInfo* info)
 {
-    delete info;
+    if (info) {
+        delete[] info->xpoints;
+        delete[] info->ypoints;
+        delete[] info->xapoints;
+        delete[] info->yapoints;
+        delete info;
+    }
+    return nullptr;
 }
 
-void smoothScaleRows(const ScaleInfo* info, quint32* dest, int dxx, int dyy, int, int, int dw, int dh, int dow,
+void smoothScaleRows(const ScaleInfo* info, uint* dest, int dxx, int dyy, int dx, int dy, int dw, int, int dow,
                      int sow, int firstRow, int endRow, FilterThreadWorker* context)
 {
-    if (!info || !dest)
+    if (!info || !dest || !info->xapoints || !info->yapoints || dxx < 0 || dyy < 0 || dx < 0 || dy < 0)
         return;
-    const int sw = info->srcWidth;
-    const int width = std::min(dw, info->dstWidth);
-    const int height = std::min(dh, info->dstHeight);
-    const int rowBytes = sow > 0 ? sow * 4 : info->bytesPerLine;
-    const int vShift = info->y.shift - 8;
-    const int hShift = info->x.shift + 8;
-    std::vector<int> column(size_t(sw) * 4);
-    for (int y = std::max(0, firstRow); y < std::min(endRow, height); ++y) {
-        // Vertical sums of every source column, kept with 8 fractional bits.
-        std::fill(column.begin(), column.end(), 0);
-        for (int t = info->y.offset[y]; t < info->y.offset[y + 1]; ++t) {
-            const uchar* row = info->bits + qsizetype(info->y.index[t]) * rowBytes;
-            const int w = info->y.weight[t];
-            int* acc = column.data();
-            for (int i = 0; i < sw * 4; ++i)
-                acc[i] += w * row[i];
-        }
-        if (vShift > 0) {
-            for (int& v : column)
-                v >>= vShift;
-        }
-        uchar* out = reinterpret_cast<uchar*>(dest + qsizetype(y + dyy) * dow + dxx);
-        for (int x = 0; x < width; ++x) {
-            int c0 = 0, c1 = 0, c2 = 0, c3 = 0;
-            for (int t = info->x.offset[x]; t < info->x.offset[x + 1]; ++t) {
-                const int* p = column.data() + info->x.index[t] * 4;
-                const int w = info->x.weight[t];
-                c0 += w * p[0];
-                c1 += w * p[1];
-                c2 += w * p[2];
-                c3 += w * p[3];
+    const int columns = std::min(dw, info->columns - dxx);
+    const int lastRow = std::min(endRow, info->rows - dyy);
+    const int* xpoints = info->xpoints + dxx;
+    const int* xapoints = info->xapoints + dxx;
+    const int w = info->sourceWidth, h = info->sourceHeight;
+    for (int y = std::max(0, firstRow); y < lastRow; ++y) {
+        const uint* row = info->ypoints[dyy + y];
+        const int yap = info->yapoints[dyy + y];
+        // Rows the vertical window may still step down before leaving the source.
+        const int rowRoom = h - 1 - int((row - info->sourceFirstRow) / std::max(sow, 1));
+        uint* out = dest + qsizetype(dy + y) * dow + dx;
+        switch (info->xup_yup) {
+        case 3:
+            for (int x = 0; x < columns; ++x) {
+                const uint* p = row + xpoints[x];
+                const int xap = xapoints[x];
+                if (xap > 0 && yap > 0) {
+                    const Pixel top = mix(unpack(p[0]), unpack(p[1]), xap, 0);
+                    const Pixel bottom = mix(unpack(p[sow]), unpack(p[sow + 1]), xap, 0);
+                    const Pixel v = mix(top, bottom, yap, 16);
+                    out[x] = pack(v.r, v.g, v.b, v.a);
+                } else if (xap > 0 || yap > 0) {
+                    const Pixel v = xap > 0 ? mix(unpack(p[0]), unpack(p[1]), xap, 8)
+                                            : mix(unpack(p[0]), unpack(p[sow]), yap, 8);
+                    out[x] = pack(v.r, v.g, v.b, v.a);
+                } else {
+                    out[x] = p[0];
+                }
             }
-            out[x * 4 + 0] = uchar(c0 >> hShift);
-            out[x * 4 + 1] = uchar(c1 >> hShift);
-            out[x * 4 + 2] = uchar(c2 >> hShift);
-            out[x * 4 + 3] = uchar(c3 >> hShift);
+            break;
+        case 1: {
+            const int cy = yap >> 16, firstY = yap & 0xffff;
+            for (int x = 0; x < columns; ++x) {
+                const uint* p = row + xpoints[x];
+                const int xap = xapoints[x];
+                Pixel v = windowSum(p, firstY, cy, sow, rowRoom);
+                if (xap > 0)
+                    v = mix(v, windowSum(p + 1, firstY, cy, sow, rowRoom), xap, 12);
+                else
+                    v = shifted(v, 4);
+                v = shifted(v, 10);
+                out[x] = pack(v.r, v.g, v.b, v.a);
+            }
+            break;
+        }
+        case 2:
+            for (int x = 0; x < columns; ++x) {
+                const uint* p = row + xpoints[x];
+                const int cx = xapoints[x] >> 16, firstX = xapoints[x] & 0xffff;
+                const int room = w - 1 - xpoints[x];
+                Pixel v = windowSum(p, firstX, cx, 1, room);
+                if (yap > 0)
+                    v = mix(v, windowSum(p + sow, firstX, cx, 1, room), yap, 12);
+                else
+                    v = shifted(v, 4);
+                v = shifted(v, 10);
+                out[x] = pack(v.r, v.g, v.b, v.a);
+            }
+            break;
+        default: {
+            const int cy = yap >> 16, firstY = yap & 0xffff;
+            for (int x = 0; x < columns; ++x) {
+                const int cx = xapoints[x] >> 16, firstX = xapoints[x] & 0xffff;
+                const int room = w - 1 - xpoints[x];
+                const uint* p = row + xpoints[x];
+                qint64 r = 0, g = 0, b = 0, a = 0;
+                auto addRow = [&](const uint* q, int weight) {
+                    const Pixel s = shifted(windowSum(q, firstX, cx, 1, room), 5);
+                    r += qint64(s.r) * weight;
+                    g += qint64(s.g) * weight;
+                    b += qint64(s.b) * weight;
+                    a += qint64(s.a) * weight;
+                };
+                addRow(p, firstY);
+                int j = 0x4000 - firstY;
+                int left = rowRoom;
+                for (; j > cy; j -= cy) {
+                    if (left > 0) {
+                        p += sow;
+                        --left;
+                    }
+                    addRow(p, cy);
+                }
+                if (j > 0) {
+                    if (left > 0)
+                        p += sow;
+                    addRow(p, j);
+                }
+                out[x] = pack(int(r >> 23), int(g >> 23), int(b >> 23), int(a >> 23));
+            }
+            break;
+        }
         }
         if (context) {
             context->stepProgress(1);

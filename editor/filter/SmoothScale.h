@@ -1,35 +1,35 @@
 #pragma once
 
 #include <QImage>
-#include <QVector>
 
 class FilterThreadWorker;
 
-// Table of a smooth image scale: an enlarged axis is interpolated bilinearly with 8-bit weights,
-// a reduced axis is area-averaged with 14-bit weights.
+// Tables of the area-averaging smooth scale: an enlarged axis is interpolated with 8-bit
+// weights, a reduced axis is averaged with 14-bit weights. Released only by freeScaleInfo.
 struct ScaleInfo {
-    struct Axis {
-        int shift = 0;          // weights of one output sum to 1 << shift
-        QVector<int> offset;    // per output index: first tap in index/weight, size outputs + 1
-        QVector<int> index;     // source index of each tap
-        QVector<int> weight;    // weight of each tap
-    };
-    const uchar* bits = nullptr;
-    int bytesPerLine = 0;
-    int srcWidth = 0;
-    int srcHeight = 0;
-    int dstWidth = 0;
-    int dstHeight = 0;
-    Axis x;
-    Axis y;
+    int* xpoints = nullptr;           // source column of each destination column
+    const uint** ypoints = nullptr;   // source row start of each destination row
+    int* xapoints = nullptr;          // horizontal weights (only when asked for)
+    int* yapoints = nullptr;          // vertical weights
+    int xup_yup = 0;                  // bit 0: enlarging horizontally, bit 1: vertically
+    // Extents the rows are checked against, so a table never reads outside its source.
+    int columns = 0;
+    int rows = 0;
+    int sourceWidth = 0;
+    int sourceHeight = 0;
+    const uint* sourceFirstRow = nullptr;
 };
 
-// The source must be ARGB32 (premultiplied) and stay alive while the table is used.
-// Null for empty sizes or when memory runs out.
-ScaleInfo* calcScaleInfo(const QImage& source, int dstWidth, int dstHeight);
-void freeScaleInfo(ScaleInfo* info);
+// Tables for scaling the source (ARGB32, premultiplied, outliving the record) as sw x sh is to
+// dw x dh; a negative dw or dh mirrors that axis. Positions are kept in 64 bits, so sources of
+// 32768 pixels and more scale too. Null for empty sizes or when memory runs out.
+ScaleInfo* calcScaleInfo(const QImage& source, int sw, int sh, int dw, int dh, bool weights);
+// The weight array of one axis (new[]; freed with the record it goes into).
+int* calcScaleWeights(int sourceLength, int destinationLength, bool up);
+ScaleInfo* freeScaleInfo(ScaleInfo* info);
 
-// Writes destination rows [firstRow, endRow) of the scale; with a context it steps the band
-// progress by one row after each row and stops after the row at which a cancel is seen.
-void smoothScaleRows(const ScaleInfo* info, quint32* dest, int dxx, int dyy, int dx, int dy, int dw, int dh,
-                     int dow, int sow, int firstRow, int endRow, FilterThreadWorker* context);
+// Writes destination rows [firstRow, endRow) of dw columns at (dx, dy + row), using table
+// entries from (dxx, dyy); with a context it steps the progress by one row after each row and
+// returns at once when a cancel is seen.
+void smoothScaleRows(const ScaleInfo* info, uint* dest, int dxx, int dyy, int dx, int dy, int dw, int dh, int dow,
+                     int sow, int firstRow, int endRow, FilterThreadWorker* context);

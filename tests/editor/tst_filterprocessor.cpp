@@ -3,6 +3,7 @@
 #include "filter/FilterProcessor.h"
 #include "filter/FilterWorkerControllerHolder.h"
 #include "filter/FilterThreadWorkerController.h"
+#include "editor/filter/SmoothScale.h"
 #include "kernels/FilterThreadWorker.h"
 
 #include <QElapsedTimer>
@@ -106,6 +107,7 @@ public:
     FilterProcessor* processor = nullptr;
     QImage blur;
     QImage gaussian;
+    QImage scaled;
 
     QImage process(const QImage& image, const QVariantMap&, int, int) override
     {
@@ -123,6 +125,19 @@ public:
             band.worker()->runWorker(&req, 0);
             (QByteArray(name) == "Blur" ? blur : gaussian) = dst;
         }
+        // The smooth scale stops after the row at which it sees the cancel.
+        ScaleInfo* info = calcScaleInfo(image, image.width(), image.height(), image.width() / 2,
+                                        image.height() / 2, true);
+        scaled = QImage(image.width() / 2, image.height() / 2, QImage::Format_ARGB32_Premultiplied);
+        scaled.fill(0);
+        FilterThreadWorkerReq req;
+        req.name = "ScaleQt";
+        req.setImages(image, scaled);
+        req.bandCount = req.activeBands = 1;
+        req.bands << QVariantMap{{"startY", 0}, {"endY", scaled.height()}, {"threadIndex", 0},
+                                 {"scaleInfo", QVariant::fromValue(static_cast<void*>(info))}};
+        band.worker()->runWorker(&req, 0);
+        freeScaleInfo(info);
         return image;
     }
 };
@@ -349,6 +364,9 @@ void TestFilterProcessor::kernelsPollCancel()
     QCOMPARE(px(worker.blur, 0, 39), 0u);
     // "GaussianBlur" does not poll and finishes its band.
     QVERIFY(px(worker.gaussian, 0, 39) != 0u);
+    QCOMPARE(px(worker.scaled, 0, 0), 0xffffffffu);
+    QCOMPARE(px(worker.scaled, 0, 1), 0u);
+    QCOMPARE(px(worker.scaled, 7, 19), 0u);
     controller.forgetProcessor(&processor);
 }
 

@@ -492,31 +492,31 @@ void TestKernels::scaleQtCases()
     QImage untouched = runKernel(2, "ScaleQt", solid(4, 4, 0xffffffffu), {}, KernelWorker::Rows, sentinel);
     QCOMPARE(untouched, sentinel);
 
-    // 4x4 -> 2x2 averages each 2x2 block.
+    // 4x4 -> 2x2 averages each 2x2 block; the 14-bit area weights truncate (100 -> 99, 1 -> 0).
     QImage src(4, 4, QImage::Format_ARGB32_Premultiplied);
     const int values[4][4] = {{0, 100, 40, 40}, {100, 200, 40, 40}, {255, 255, 0, 0}, {255, 255, 0, 4}};
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 4; ++x)
             reinterpret_cast<quint32*>(src.scanLine(y))[x] = grey(values[y][x]);
-    ScaleInfo* info = calcScaleInfo(src, 2, 2);
+    ScaleInfo* info = calcScaleInfo(src, 4, 4, 2, 2, true);
     QVERIFY(info);
     QImage down = runKernel(2, "ScaleQt", src, {{"scaleInfo", ptr(info)}}, KernelWorker::Rows, QImage(), QSize(2, 2));
     freeScaleInfo(info);
-    QCOMPARE(px(down, 0, 0), grey(100));
+    QCOMPARE(px(down, 0, 0), grey(99));
     QCOMPARE(px(down, 1, 0), grey(40));
     QCOMPARE(px(down, 0, 1), grey(255));
-    QCOMPARE(px(down, 1, 1), grey(1));
+    QCOMPARE(px(down, 1, 1), grey(0));
 
     // 2x1 -> 4x1 interpolates with 8-bit weights between the pixel centres.
     QImage two = row({grey(0), grey(200)});
-    info = calcScaleInfo(two, 4, 1);
+    info = calcScaleInfo(two, 2, 1, 4, 1, true);
     QImage up = runKernel(1, "ScaleQt", two, {{"scaleInfo", ptr(info)}}, KernelWorker::Rows, QImage(), QSize(4, 1));
     freeScaleInfo(info);
     QCOMPARE(px(up, 0, 0), grey(0));
     QCOMPARE(px(up, 1, 0), grey(50));
     QCOMPARE(px(up, 2, 0), grey(150));
     QCOMPARE(px(up, 3, 0), grey(200));
-    QVERIFY(!calcScaleInfo(src, 0, 3));
+    QVERIFY(!calcScaleInfo(src, 4, 4, 0, 3, true));
 }
 
 void TestKernels::supersampleAndLanczos()
@@ -758,7 +758,7 @@ void TestKernels::sameResultForAnyBandCount()
     const QImage dst = generatedPicture(size.isValid() ? size.width() : 61, size.isValid() ? size.height() : 47, 13);
     ScaleInfo* info = nullptr;
     if (kernel == "ScaleQt") {
-        info = calcScaleInfo(src, size.width(), size.height());
+        info = calcScaleInfo(src, src.width(), src.height(), size.width(), size.height(), true);
         params.insert("scaleInfo", ptr(info));
     }
     QImage results[3];

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QString>
+#include <QVariant>
+#include <QVariantMap>
+
+// Plain JSON into variant maps: numbers become doubles, null an invalid QVariant; no typed
+// values are decoded.
+QVariant jsonValueToVariant(const QJsonValue& value);
+QVariantMap jsonObjectToVariantMap(const QJsonObject& object);
+// The top-level object of a JSON file; empty when the file cannot be read, does not parse or
+// holds an array.
+QVariantMap readJsonFile(const QString& path);

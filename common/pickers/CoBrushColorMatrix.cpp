@@ -2,17 +2,17 @@
 
 #include <cmath>
 
-ColorMatrix ColorMatrix::identity()
+CoBrushColorMatrix CoBrushColorMatrix::identity()
 {
-    ColorMatrix r{};
+    CoBrushColorMatrix r{};
     for (int i = 0; i < 4; ++i)
         r.m[i][i] = 1.0f;
     return r;
 }
 
-ColorMatrix hueSaturationMatrix(int hue, int saturation)
+CoBrushColorMatrix hueSaturationMatrix(int hue, int saturation)
 {
-    ColorMatrix result = ColorMatrix::identity();
+    CoBrushColorMatrix result = CoBrushColorMatrix::identity();
     if (hue != 0) {
         const float a = float(hue) * float(M_PI) / 180.0f;
         const float c = std::cos(a);
@@ -29,7 +29,7 @@ ColorMatrix hueSaturationMatrix(int hue, int saturation)
     if (saturation != 0) {
         // In float: a stored saturation near the int limit must not wrap to a negative factor.
         const float s = (float(saturation) + 100.0f) / 100.0f;
-        ColorMatrix sat = ColorMatrix::identity();
+        CoBrushColorMatrix sat = CoBrushColorMatrix::identity();
         const float rows[3][3] = {
             {0.213f + 0.787f * s, 0.715f - 0.715f * s, 0.072f - 0.072f * s},
             {0.213f - 0.213f * s, 0.715f + 0.285f * s, 0.072f - 0.072f * s},
@@ -43,9 +43,9 @@ ColorMatrix hueSaturationMatrix(int hue, int saturation)
     return result;
 }
 
-ColorMatrix concatColorMatrix(const ColorMatrix& a, const ColorMatrix& b)
+CoBrushColorMatrix concatColorMatrix(const CoBrushColorMatrix& a, const CoBrushColorMatrix& b)
 {
-    ColorMatrix r{};
+    CoBrushColorMatrix r{};
     for (int i = 0; i < 4; ++i) {
         for (int j = 0; j < 4; ++j) {
             float sum = 0.0f;
@@ -64,7 +64,7 @@ ColorMatrix concatColorMatrix(const ColorMatrix& a, const ColorMatrix& b)
 QImage adjustHueSaturation(const QImage& image, int hue, int saturation)
 {
     QImage out = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    const ColorMatrix cm = hueSaturationMatrix(hue, saturation);
+    const CoBrushColorMatrix cm = hueSaturationMatrix(hue, saturation);
     auto channel = [](float v) { return v <= 0.0f ? 0 : (v >= 255.0f ? 255 : int(v)); };
     for (int y = 0; y < out.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));

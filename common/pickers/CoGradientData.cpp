@@ -72,7 +72,7 @@ QColor colorAt(const QGradientStops& stops, qreal p)
     return stops.last().second;
 }
 
-QColor applyColorMatrix(const ColorMatrix& m, const QColor& color)
+QColor applyColorMatrix(const CoBrushColorMatrix& m, const QColor& color)
 {
     const qreal r = color.redF(), g = color.greenF(), b = color.blueF();
     auto clamp01 = [](qreal v) { return v < 0 ? 0.0 : (v > 1 ? 1.0 : v); };
@@ -210,7 +210,7 @@ QGradientStops adjustStopsHueSaturation(const QGradientStops& stops, int hue, in
 {
     if (hue == 0 && saturation == 0)
         return stops;
-    const ColorMatrix m = hueSaturationMatrix(hue, saturation);
+    const CoBrushColorMatrix m = hueSaturationMatrix(hue, saturation);
     QGradientStops out;
     for (const QGradientStop& stop : stops)
         out.append(QGradientStop(stop.first, applyColorMatrix(m, stop.second)));
@@ -540,7 +540,7 @@ QGradientStops CoGradientData::stops()
         QColor c0 = m_duoColor0;
         QColor c1 = m_duoColor1;
         if (m_hue != 0 || m_saturation != 0) {
-            const ColorMatrix m = hueSaturationMatrix(m_hue, m_saturation);
+            const CoBrushColorMatrix m = hueSaturationMatrix(m_hue, m_saturation);
             c0 = applyColorMatrix(m, c0);
             c1 = applyColorMatrix(m, c1);
         }

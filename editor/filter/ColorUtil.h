@@ -3,7 +3,8 @@
 #include <QString>
 #include <QtGlobal>
 
-// Colour functions shared by the kernels; callable from any band thread.
+// Colour functions shared by the kernels, workers, brushes and object styles; callable from any
+// band thread. Channels are ints 0..255 and hues degrees unless a function says otherwise.
 namespace ColorUtil {
 
 enum BlendMode {
@@ -13,16 +14,65 @@ enum BlendMode {
     Saturation = 22, Color = 23, Luminosity = 24
 };
 
+// Distance types by which kernels pick a colour difference.
+enum DeltaEType { DeltaE76 = 1, DeltaE94 = 2, DeltaE2000 = 3, DeltaECmc = 4 };
+
+// One row of the blend-mode or composition-mode table; a row without a label is a separator.
+// Labels holding a '/' are translation keys, others are shown as they are.
+struct ModeRow {
+    const char* label;
+    const char* key;
+    int mode;
+};
+
+int blendModeRowCount();
+ModeRow blendModeRow(int row);
+int compositionModeRowCount();
+ModeRow compositionModeRow(int row);
+
 int blendModeFromName(const QString& key);
+QString blendModeName(int mode);
+int blendModeAt(int row);
+int compositionModeFromName(const QString& key);
+QString compositionModeName(int mode);
+int compositionModeAt(int row);
+
 quint32 blendPixel(quint32 base, quint32 top, int mode, int opacity);
 int blendSelf(int level, int mode, int opacity);
 
 void rgbToHsl(int red, int green, int blue, int* hue, int* saturation, int* lightness);
 void hslToRgb(int hue, int saturation, int lightness, int* red, int* green, int* blue);
+float hslHue(float m1, float m2, float x);
 int hue(int red, int green, int blue);
-int luminance(int red, int green, int blue);
-void setLum(int& red, int& green, int& blue, int lum);
+int lightness(int red, int green, int blue);
+void rgbToHsv(int red, int green, int blue, int* hue, int* saturation, int* value);
+void hsvToRgb(int hue, int saturation, int value, int* red, int* green, int* blue);
+
+// CIE L*a*b* and XYZ (0..100 scale) against the D65 white.
+void rgbToLab(int red, int green, int blue, float* L, float* a, float* b);
+void labToRgb(float L, float a, float b, int* red, int* green, int* blue);
+void xyzToRgb(float X, float Y, float Z, int* red, int* green, int* blue);
+
+// Studio-range YCbCr.
 void rgbToYuv(int red, int green, int blue, int* y, int* cb, int* cr);
 void yuvToRgb(int y, int cb, int cr, int* red, int* green, int* blue);
+void rgbToYuvFloat(int red, int green, int blue, float* y, float* u, float* v);
+void yuvFloatToRgb(float y, float u, float v, int* red, int* green, int* blue);
+
+// Fractions 0..1 through the shared CMYK conversion.
+void rgbToCmyk(int red, int green, int blue, float* c, float* m, float* y, float* k);
+
+int luminance(int red, int green, int blue);
+void setLum(int& red, int& green, int& blue, int lum);
+
+double deltaE76(float L1, float a1, float b1, float L2, float a2, float b2);
+double deltaE94(float L1, float a1, float b1, float L2, float a2, float b2);
+double deltaE2000(float L1, float a1, float b1, float L2, float a2, float b2);
+double deltaECmc(float L1, float a1, float b1, float L2, float a2, float b2);
+// The difference of the given distance type (any unknown type is CIE76).
+double deltaE(int type, float L1, float a1, float b1, float L2, float a2, float b2);
+
+// Gains T[0..100] by which a positive saturation amount multiplies the HSL saturation.
+const float* saturationGainTable();
 
 } // namespace ColorUtil

@@ -4,6 +4,7 @@
 #include "filter/FilterThreadWorkerReq.h"
 #include "kernels/BlendKernels.h"
 #include "kernels/BlurKernels.h"
+#include "kernels/ColorKernels.h"
 #include "kernels/LutKernels.h"
 #include "kernels/ScaleKernels.h"
 #include "kernels/TonemapKernels.h"
@@ -21,7 +22,7 @@ struct KernelRow {
 // Every kernel name of the registry in its order, with its GPU flag. Families whose bodies are
 // not built yet are listed without a function: their requests finish without writing.
 const KernelRow kKernelTable[] = {
-        {"ColorMatrix", nullptr, true},
+        {"ColorMatrix", kernelColorMatrix, true},
         {"Blur", kernelBlur, false},
         {"BlurGray", kernelBlurGray, false},
         {"BlurAlpha8", kernelBlurAlpha8, false},

@@ -445,19 +445,19 @@ private slots:
 
     void colorMatrix()
     {
-        const ColorMatrix id = hueSaturationMatrix(0, 0);
+        const CoBrushColorMatrix id = hueSaturationMatrix(0, 0);
         for (int i = 0; i < 4; ++i)
             for (int j = 0; j < 5; ++j)
                 QCOMPARE(id.m[i][j], i == j ? 1.0f : 0.0f);
         // Rotating by 360 degrees is the identity again, up to rounding.
-        const ColorMatrix full = hueSaturationMatrix(360, 0);
+        const CoBrushColorMatrix full = hueSaturationMatrix(360, 0);
         QVERIFY(qAbs(full.m[0][0] - 1.0f) < 1e-5f && qAbs(full.m[0][1]) < 1e-5f);
-        ColorMatrix a = ColorMatrix::identity();
+        CoBrushColorMatrix a = CoBrushColorMatrix::identity();
         a.m[0][4] = 5;
-        ColorMatrix b = ColorMatrix::identity();
+        CoBrushColorMatrix b = CoBrushColorMatrix::identity();
         b.m[0][0] = 2;
         b.m[0][4] = 1;
-        const ColorMatrix ab = concatColorMatrix(a, b);
+        const CoBrushColorMatrix ab = concatColorMatrix(a, b);
         QCOMPARE(ab.m[0][0], 2.0f);
         QCOMPARE(ab.m[0][4], 6.0f);
         QImage source(2, 1, QImage::Format_ARGB32_Premultiplied);

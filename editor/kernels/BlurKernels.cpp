@@ -791,8 +791,9 @@ __attribute__((target("avx2"))) void columnStridedAvx2(const qint16* base, qsize
 }
 
 // Two output rows at once from the ring: rows y and y + 1 share all but two of their taps, so
-// each ring row is loaded once for both.
-template <int E>
+// each ring row is loaded once for both. Stream: the rows (16-byte aligned) are stored past the
+// cache.
+template <int E, bool Stream>
 __attribute__((target("avx2"))) void columnPairStridedAvx2(const qint16* base, qsizetype stride, const int* w,
                                                            int count, uchar* out0, uchar* out1)
 {
@@ -827,8 +828,13 @@ __attribute__((target("avx2"))) void columnPairStridedAvx2(const qint16* base, q
         __m256i v = _mm256_permute4x64_epi64(_mm256_packus_epi16(roundedLevels(lo0, hi0), roundedLevels(lo1, hi1)),
                                              0xd8);
         v = _mm256_min_epu8(v, _mm256_shuffle_epi8(v, alphaBytes));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out0 + i), _mm256_castsi256_si128(v));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out1 + i), _mm256_extracti128_si256(v, 1));
+        if (Stream) {
+            _mm_stream_si128(reinterpret_cast<__m128i*>(out0 + i), _mm256_castsi256_si128(v));
+            _mm_stream_si128(reinterpret_cast<__m128i*>(out1 + i), _mm256_extracti128_si256(v, 1));
+        } else {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out0 + i), _mm256_castsi256_si128(v));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out1 + i), _mm256_extracti128_si256(v, 1));
+        }
     }
     for (int row = 0; row < 2 && i < count; ++row) {
         const qint16* p[2 * E + 1];
@@ -870,20 +876,36 @@ bool windowStrided(int e, bool rows, const qint16* base, qsizetype stride, const
     }
 }
 
+template <int E>
+void columnPair(const qint16* base, qsizetype stride, const int* w, int count, uchar* out0, uchar* out1, bool stream)
+{
+    if (stream && (quintptr(out0) & 15) == 0 && (quintptr(out1) & 15) == 0)
+        columnPairStridedAvx2<E, true>(base, stride, w, count, out0, out1);
+    else
+        columnPairStridedAvx2<E, false>(base, stride, w, count, out0, out1);
+}
+
 // The two-row column form for the tap counts it is compiled for; false for others.
-bool columnPairStrided(int e, const qint16* base, qsizetype stride, const int* w, int count, uchar* out0, uchar* out1)
+bool columnPairStrided(int e, const qint16* base, qsizetype stride, const int* w, int count, uchar* out0, uchar* out1,
+                       bool stream)
 {
     switch (e) {
-    case 1: columnPairStridedAvx2<1>(base, stride, w, count, out0, out1); return true;
-    case 2: columnPairStridedAvx2<2>(base, stride, w, count, out0, out1); return true;
-    case 3: columnPairStridedAvx2<3>(base, stride, w, count, out0, out1); return true;
-    case 4: columnPairStridedAvx2<4>(base, stride, w, count, out0, out1); return true;
-    case 5: columnPairStridedAvx2<5>(base, stride, w, count, out0, out1); return true;
-    case 6: columnPairStridedAvx2<6>(base, stride, w, count, out0, out1); return true;
-    case 7: columnPairStridedAvx2<7>(base, stride, w, count, out0, out1); return true;
-    case 8: columnPairStridedAvx2<8>(base, stride, w, count, out0, out1); return true;
+    case 1: columnPair<1>(base, stride, w, count, out0, out1, stream); return true;
+    case 2: columnPair<2>(base, stride, w, count, out0, out1, stream); return true;
+    case 3: columnPair<3>(base, stride, w, count, out0, out1, stream); return true;
+    case 4: columnPair<4>(base, stride, w, count, out0, out1, stream); return true;
+    case 5: columnPair<5>(base, stride, w, count, out0, out1, stream); return true;
+    case 6: columnPair<6>(base, stride, w, count, out0, out1, stream); return true;
+    case 7: columnPair<7>(base, stride, w, count, out0, out1, stream); return true;
+    case 8: columnPair<8>(base, stride, w, count, out0, out1, stream); return true;
     default: return false;
     }
+}
+
+// Orders streamed stores before the band reports that it has finished.
+void endStreaming()
+{
+    _mm_sfence();
 }
 #else
 bool windowStrided(int, bool, const qint16*, qsizetype, const int*, int, qint16*, qint16*, uchar*)
@@ -891,10 +913,12 @@ bool windowStrided(int, bool, const qint16*, qsizetype, const int*, int, qint16*
     return false;
 }
 
-bool columnPairStrided(int, const qint16*, qsizetype, const int*, int, uchar*, uchar*)
+bool columnPairStrided(int, const qint16*, qsizetype, const int*, int, uchar*, uchar*, bool)
 {
     return false;
 }
+
+void endStreaming() {}
 #endif
 // Filters lanes count of window p into a 16-bit line or the 8-bit output; sums (count ints)
 // is scratch space.
@@ -920,7 +944,7 @@ bool runsBothPassesInRows(const Settings& s, const FilterThreadWorkerReq* req, c
 }
 
 void gaussianBothPasses(const Settings& s, int start, int end, int width, int height, const uchar* src,
-                        qsizetype srcStride, uchar* dst, qsizetype dstStride, FilterThreadWorker* worker)
+                        qsizetype srcStride, uchar* dst, qsizetype dstStride, bool stream, FilterThreadWorker* worker)
 {
     // The band goes down in strips of columns narrow enough for the window of ring rows (16-bit
     // rows: the row pass results are whole levels, widened so the column pass loads them
@@ -984,7 +1008,8 @@ void gaussianBothPasses(const Settings& s, int start, int end, int width, int he
                 filterRow(next);
             uchar* out = dst + y * dstStride + qsizetype(x0) * 4;
             const bool interior = y - e >= 0 && y + e < height;
-            if (pair && columnPairStrided(e, slot(y - e), lanesMax, s.weights.data(), lanes, out, out + dstStride)) {
+            if (pair &&
+                columnPairStrided(e, slot(y - e), lanesMax, s.weights.data(), lanes, out, out + dstStride, stream)) {
                 ++y;
             } else if (!s.sharpen && useVector && interior &&
                        windowStrided(e, false, slot(y - e), lanesMax, s.weights.data(), lanes, nullptr, nullptr, out)) {
@@ -1009,6 +1034,8 @@ void gaussianBothPasses(const Settings& s, int start, int end, int width, int he
             }
         }
     }
+    if (stream)
+        endStreaming();
 }
 
 void runSeparable(Family family, FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorker* worker)
@@ -1077,8 +1104,11 @@ void runSeparable(Family family, FilterThreadWorkerReq* req, const QVariantMap& 
 
     if (runsBothPassesInRows(s, req, band)) {
         // The row pass wrote the finished pixels; the column pass has nothing left to do.
+        // A lone band waits on each store that misses the cache, while several bands share the
+        // memory better through it: only a lone band streams its rows past the cache.
         if (rows)
-            gaussianBothPasses(s, start, end, width, height, src, srcStride, dst, dstStride, worker);
+            gaussianBothPasses(s, start, end, width, height, src, srcStride, dst, dstStride, req->bandCount == 1,
+                               worker);
         else
             worker->stepProgress(end - start);
         return;

@@ -720,14 +720,24 @@ __attribute__((target("avx2"))) inline void stridedSums(const qint16* base, qsiz
     hi = _mm256_add_epi32(hi, _mm256_madd_epi16(_mm256_unpackhi_epi16(a, c), w.last));
 }
 
-// Sums rounded to levels, 16 lanes in order. The inputs are at most 255 and the weights add up
-// to 1024, so the levels are at most 255 and fit the signed pack.
+// Sums rounded to levels, 16 lanes in order. The inputs are at most 255 and the weights, none
+// negative, add up to 1024, so the levels are at most 255 and need no limit.
 __attribute__((target("avx2"))) inline __m256i roundedLevels(__m256i lo, __m256i hi)
 {
     const __m256i half = _mm256_set1_epi32(512);
     lo = _mm256_srai_epi32(_mm256_add_epi32(lo, half), 10);
     hi = _mm256_srai_epi32(_mm256_add_epi32(hi, half), 10);
-    return _mm256_min_epi16(_mm256_packs_epi32(lo, hi), _mm256_set1_epi16(255));
+    return _mm256_packs_epi32(lo, hi);
+}
+
+// Rounds 16 lanes of sums, limits the colours to the alpha and stores them to a ring row and its copy.
+__attribute__((target("avx2"))) inline void finishRingLanes(__m256i lo, __m256i hi, __m256i alphaWords, qint16* out,
+                                                            qint16* copy)
+{
+    __m256i v = roundedLevels(lo, hi);
+    v = _mm256_min_epi16(v, _mm256_shuffle_epi8(v, alphaWords));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), v);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(copy), v);
 }
 
 // The row pass of a strip: a widened row (its margins included) into a 16-bit ring row and its copy.
@@ -741,13 +751,38 @@ __attribute__((target("avx2"))) void rowStridedAvx2(const qint16* base, const in
         _mm256_setr_epi8(6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15, 6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14,
                          15, 14, 15, 14, 15);
     int i = 0;
+    // Two blocks of four pixels at once: the second block's taps are the first's four pixels
+    // on, so most loads serve both.
+    for (; i + 32 <= count; i += 32) {
+        __m256i r[2 * E + 5];
+        for (int j = 0; j < 2 * E + 5; ++j)
+            r[j] = load(base + i + 4 * j);
+        __m256i lo0 = _mm256_setzero_si256(), hi0 = _mm256_setzero_si256();
+        __m256i lo1 = _mm256_setzero_si256(), hi1 = _mm256_setzero_si256();
+        for (int m = 0; m < E / 2; ++m) {
+            const int j = 2 * m;
+            const __m256i a0 = _mm256_add_epi16(r[j], r[2 * E - j]);
+            const __m256i b0 = _mm256_add_epi16(r[j + 1], r[2 * E - j - 1]);
+            const __m256i a1 = _mm256_add_epi16(r[j + 4], r[2 * E - j + 4]);
+            const __m256i b1 = _mm256_add_epi16(r[j + 5], r[2 * E - j + 3]);
+            lo0 = _mm256_add_epi32(lo0, _mm256_madd_epi16(_mm256_unpacklo_epi16(a0, b0), weights.pair[m]));
+            hi0 = _mm256_add_epi32(hi0, _mm256_madd_epi16(_mm256_unpackhi_epi16(a0, b0), weights.pair[m]));
+            lo1 = _mm256_add_epi32(lo1, _mm256_madd_epi16(_mm256_unpacklo_epi16(a1, b1), weights.pair[m]));
+            hi1 = _mm256_add_epi32(hi1, _mm256_madd_epi16(_mm256_unpackhi_epi16(a1, b1), weights.pair[m]));
+        }
+        const __m256i a0 = E % 2 != 0 ? _mm256_add_epi16(r[E - 1], r[E + 1]) : _mm256_setzero_si256();
+        const __m256i a1 = E % 2 != 0 ? _mm256_add_epi16(r[E + 3], r[E + 5]) : _mm256_setzero_si256();
+        lo0 = _mm256_add_epi32(lo0, _mm256_madd_epi16(_mm256_unpacklo_epi16(a0, r[E]), weights.last));
+        hi0 = _mm256_add_epi32(hi0, _mm256_madd_epi16(_mm256_unpackhi_epi16(a0, r[E]), weights.last));
+        lo1 = _mm256_add_epi32(lo1, _mm256_madd_epi16(_mm256_unpacklo_epi16(a1, r[E + 4]), weights.last));
+        hi1 = _mm256_add_epi32(hi1, _mm256_madd_epi16(_mm256_unpackhi_epi16(a1, r[E + 4]), weights.last));
+        finishRingLanes(lo0, hi0, alphaWords, out + i, copy + i);
+        finishRingLanes(lo1, hi1, alphaWords, out + i + 16, copy + i + 16);
+    }
     for (; i + 16 <= count; i += 16) {
         __m256i lo, hi;
         stridedSums<E>(base + i, 4, weights, lo, hi);
-        __m256i v = roundedLevels(lo, hi);
-        v = _mm256_min_epi16(v, _mm256_shuffle_epi8(v, alphaWords));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), v);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(copy + i), v);
+        finishRingLanes(lo, hi, alphaWords, out + i, copy + i);
     }
     if (i < count) {
         const qint16* p[2 * E + 1];

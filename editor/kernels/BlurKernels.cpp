@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 #include <atomic>
@@ -978,29 +979,64 @@ bool runsBothPassesInRows(const Settings& s, const FilterThreadWorkerReq* req, c
            band.value(QStringLiteral("rowsThenColumns")).toBool() && req->srcBits != req->dstBits;
 }
 
-void gaussianBothPasses(const Settings& s, int start, int end, int width, int height, const uchar* src,
-                        qsizetype srcStride, uchar* dst, qsizetype dstStride, bool stream, FilterThreadWorker* worker)
+// The row pass results are whole levels: the ring keeps them as 16-bit rows (Ring qint16) for
+// the short windows, which stay in the first-level cache and are loaded plainly, or as 8-bit rows
+// for the long windows, which come from the second-level cache at half the bytes.
+inline void copyLanes(const uchar* in, qint16* out, int count)
 {
-    // The band goes down in strips of columns narrow enough for the window of ring rows (16-bit
-    // rows: the row pass results are whole levels, widened so the column pass loads them
-    // plainly) to stay in the first-level cache, and wide enough for the memory to stream.
-    // Each strip's row pass reads e real pixels beyond its sides, the picture's end pixels
-    // repeated away from it.
+    widen(in, out, count);
+}
+
+inline void copyLanes(const uchar* in, uchar* out, int count)
+{
+    std::memcpy(out, in, size_t(count));
+}
+
+inline qint16* line16Of(qint16* p)
+{
+    return p;
+}
+
+inline qint16* line16Of(uchar*)
+{
+    return nullptr;
+}
+
+inline uchar* line8Of(qint16*)
+{
+    return nullptr;
+}
+
+inline uchar* line8Of(uchar* p)
+{
+    return p;
+}
+
+template <typename Ring>
+void gaussianBothPassesIn(const Settings& s, int start, int end, int width, int height, const uchar* src,
+                          qsizetype srcStride, uchar* dst, qsizetype dstStride, bool stream, FilterThreadWorker* worker)
+{
+    // The band goes down in strips of columns narrow enough for the window of ring rows to stay
+    // in the cache, and wide enough for the memory to stream. Each strip's row pass reads e real
+    // pixels beyond its sides, the picture's end pixels repeated away from it.
+    constexpr bool wide = std::is_same<Ring, qint16>::value;
     const int e = s.e;
     const int taps = 2 * e + 1;
-    const int windowBytes = e <= kMaxStridedE ? kShortWindowBytes : kLongWindowBytes;
-    const int stripWidth = std::min(width, std::clamp(windowBytes / (taps * 8), 64, 2048));
+    const int windowBytes = wide ? kShortWindowBytes : kLongWindowBytes;
+    // Whole blocks of 8 pixels, so only the picture's last strip leaves lanes to the portable tail.
+    const int stripWidth =
+        std::min(width, std::clamp(windowBytes / (taps * 4 * int(sizeof(Ring))), 64, 2048) & ~7);
     const int lanesMax = stripWidth * 4;
     const bool useVector = useIntegerPath();
     // The ring holds the taps + 1 rows of two output rows' windows. Each ring row is kept twice,
     // ringRows apart, so the windows of rows away from the picture's top and bottom are rows in
     // a row at one stride.
     const int ringRows = taps + 1;
-    std::vector<qint16> ring(size_t(2 * ringRows) * lanesMax);
-    std::vector<qint16> widened(size_t(stripWidth + 2 * e) * 4);
+    std::vector<Ring> ring(size_t(2 * ringRows) * lanesMax);
+    std::vector<Ring> padded(size_t(stripWidth + 2 * e) * 4);
     std::vector<int> sums(static_cast<size_t>(lanesMax));
-    std::vector<const qint16*> window(static_cast<size_t>(taps));
-    std::vector<const qint16*> rowWindow(static_cast<size_t>(taps));
+    std::vector<const Ring*> window(static_cast<size_t>(taps));
+    std::vector<const Ring*> rowWindow(static_cast<size_t>(taps));
     auto slot = [&](int y) { return ring.data() + qsizetype(y % ringRows) * lanesMax; };
     auto slotCopy = [&](int y) { return ring.data() + qsizetype(y % ringRows + ringRows) * lanesMax; };
     const int strips = (width + stripWidth - 1) / stripWidth;
@@ -1013,41 +1049,59 @@ void gaussianBothPasses(const Settings& s, int start, int end, int width, int he
         const int lanes = w * 4;
         const int inFirst = std::max(0, e - x0);
         const int inLast = std::min(w + 2 * e, width - x0 + e);
+        const bool inside = inFirst == 0 && inLast == w + 2 * e;
         auto filterRow = [&](int y) {
             const uchar* line = src + y * srcStride;
-            qint16* base = widened.data();
-            for (int j = 0; j < inFirst; ++j)
-                widen(line, base + qsizetype(j) * 4, 4);
-            widen(line + qsizetype(x0 - e + inFirst) * 4, base + qsizetype(inFirst) * 4, (inLast - inFirst) * 4);
-            for (int j = inLast; j < w + 2 * e; ++j)
-                widen(line + qsizetype(width - 1) * 4, base + qsizetype(j) * 4, 4);
+            const Ring* base = padded.data();
+            if (!wide && inside) {
+                // 8-bit rows are summed straight from the source away from the picture's sides.
+                base = reinterpret_cast<const Ring*>(line + qsizetype(x0 - e) * 4);
+            } else {
+                Ring* p = padded.data();
+                for (int j = 0; j < inFirst; ++j)
+                    copyLanes(line, p + qsizetype(j) * 4, 4);
+                copyLanes(line + qsizetype(x0 - e + inFirst) * 4, p + qsizetype(inFirst) * 4, (inLast - inFirst) * 4);
+                for (int j = inLast; j < w + 2 * e; ++j)
+                    copyLanes(line + qsizetype(width - 1) * 4, p + qsizetype(j) * 4, 4);
+            }
             // The next row of the strip is a long stride away: ask for it while this one is summed.
             if (y + 1 < height) {
                 const uchar* ahead = src + (y + 1) * srcStride + qsizetype(x0) * 4;
                 for (int b = 0; b < lanes; b += 64)
                     __builtin_prefetch(ahead + b);
             }
-            if (!useVector || !windowStrided(e, true, base, 4, s.weights.data(), lanes, slot(y), slotCopy(y), nullptr)) {
+            bool done = false;
+            if constexpr (wide)
+                done = useVector && windowStrided(e, true, base, 4, s.weights.data(), lanes, slot(y), slotCopy(y), nullptr);
+            if (!done) {
                 for (int j = 0; j < taps; ++j)
                     rowWindow[size_t(j)] = base + qsizetype(j) * 4;
-                windowPack(useVector, rowWindow.data(), e, s.weights.data(), lanes, slot(y), nullptr, sums.data());
-                std::memcpy(slotCopy(y), slot(y), size_t(lanes) * sizeof(qint16));
+                windowPack(useVector, rowWindow.data(), e, s.weights.data(), lanes, line16Of(slot(y)), line8Of(slot(y)),
+                           sums.data());
+                std::memcpy(slotCopy(y), slot(y), size_t(lanes) * sizeof(Ring));
             }
         };
         int next = std::max(0, start - e); // the next source row to filter into the ring
         for (int y = start; y < end;) {
             // Two rows at once where both windows lie inside the picture.
-            const bool pair = !s.sharpen && useVector && e <= kMaxStridedE && y + 1 < end && y - e >= 0 && y + 1 + e < height;
+            const bool pair = wide && !s.sharpen && useVector && e <= kMaxStridedE && y + 1 < end && y - e >= 0 && y + 1 + e < height;
             const int last = std::min(height - 1, y + e + (pair ? 1 : 0));
             for (; next <= last; ++next)
                 filterRow(next);
             uchar* out = dst + y * dstStride + qsizetype(x0) * 4;
             const bool interior = y - e >= 0 && y + e < height;
-            if (pair &&
-                columnPairStrided(e, slot(y - e), lanesMax, s.weights.data(), lanes, out, out + dstStride, stream)) {
-                ++y;
-            } else if (!s.sharpen && useVector && interior &&
-                       windowStrided(e, false, slot(y - e), lanesMax, s.weights.data(), lanes, nullptr, nullptr, out)) {
+            bool summed = false;
+            if constexpr (wide) {
+                if (pair &&
+                    columnPairStrided(e, slot(y - e), lanesMax, s.weights.data(), lanes, out, out + dstStride, stream)) {
+                    ++y;
+                    summed = true;
+                } else {
+                    summed = !s.sharpen && useVector && interior &&
+                           windowStrided(e, false, slot(y - e), lanesMax, s.weights.data(), lanes, nullptr, nullptr, out);
+                }
+            }
+            if (summed) {
             } else if (!s.sharpen) {
                 for (int j = 0; j < taps; ++j)
                     window[size_t(j)] = slot(std::clamp(y - e + j, 0, height - 1));
@@ -1071,6 +1125,15 @@ void gaussianBothPasses(const Settings& s, int start, int end, int width, int he
     }
     if (stream)
         endStreaming();
+}
+
+void gaussianBothPasses(const Settings& s, int start, int end, int width, int height, const uchar* src,
+                        qsizetype srcStride, uchar* dst, qsizetype dstStride, bool stream, FilterThreadWorker* worker)
+{
+    if (s.e <= kMaxStridedE)
+        gaussianBothPassesIn<qint16>(s, start, end, width, height, src, srcStride, dst, dstStride, stream, worker);
+    else
+        gaussianBothPassesIn<uchar>(s, start, end, width, height, src, srcStride, dst, dstStride, stream, worker);
 }
 
 void runSeparable(Family family, FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorker* worker)

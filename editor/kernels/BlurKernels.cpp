@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 #include <atomic>
@@ -53,6 +54,12 @@ enum class Family { Blur, BlurGray, Alpha8, Gaussian };
 
 constexpr int kRowGroup = 8;     // rows per block in the row pass
 constexpr int kColumnGroup = 16; // columns per block in the column pass
+// The bytes of 16-bit ring rows one output row of the Gaussian strips sums over. For the short
+// windows of the strided forms they stay in the first-level cache with the rows written and read
+// beside them; longer windows are kept to the second-level cache.
+constexpr int kShortWindowBytes = 26624;
+constexpr int kLongWindowBytes = 106496;
+constexpr int kMaxStridedE = 8;
 
 template <typename T>
 void gatherRows(std::vector<T>& q, const uchar* base, qsizetype stride, int ch, int rows, int n, int padL, int padR)
@@ -674,73 +681,281 @@ __attribute__((target("avx2"))) void windowPackAvx2(const In* const* p, int e, c
         packSums(tail, (count - i) / 4, line16 ? line16 + i : nullptr, line8 ? line8 + i : nullptr);
     }
 }
-// The window sum for taps at a fixed distance from each other (the next pixel of a row, or the
-// next row of the ring), with the tap count known when compiled: the tap addresses are a base
-// and a stride, and the loops unroll. Writes the 8-bit line out and, when given, its copy.
+// The window sum for taps at a fixed distance from each other (the next pixel of a widened row,
+// or the next row of the ring), with the tap count known when compiled: the tap addresses are a
+// base and a stride, and the loops unroll. The inputs are 16-bit, so every tap is a plain load.
 template <int E>
-__attribute__((target("avx2"))) void windowStridedAvx2(const uchar* base, qsizetype stride, const int* w, int count,
-                                                       uchar* out, uchar* copy)
+struct PairWeights {
+    __m256i pair[E / 2 + 1];
+    __m256i last;
+};
+
+template <int E>
+__attribute__((target("avx2"))) inline PairWeights<E> pairWeights(const int* w)
 {
-    __m256i weight[E / 2 + 1];
+    PairWeights<E> p;
     for (int m = 0; m < E / 2; ++m)
-        weight[m] = _mm256_set1_epi32(int((quint32(w[2 * m + 1]) << 16) | quint32(w[2 * m] & 0xffff)));
-    const bool odd = E % 2 != 0;
-    const __m256i lastWeight =
-        _mm256_set1_epi32(int((quint32(w[E]) << 16) | quint32((odd ? w[E - 1] : 0) & 0xffff)));
-    auto at = [&](int j) { return base + qsizetype(j) * stride; };
+        p.pair[m] = _mm256_set1_epi32(int((quint32(w[2 * m + 1]) << 16) | quint32(w[2 * m] & 0xffff)));
+    p.last = _mm256_set1_epi32(int((quint32(w[E]) << 16) | quint32((E % 2 != 0 ? w[E - 1] : 0) & 0xffff)));
+    return p;
+}
+
+// The sums of 16 lanes from base on, as the 16-bit unpacks leave them (see finishLanes).
+template <int E>
+__attribute__((target("avx2"))) inline void stridedSums(const qint16* base, qsizetype stride, const PairWeights<E>& w,
+                                                        __m256i& lo, __m256i& hi)
+{
+    auto at = [&](int j) { return load(base + qsizetype(j) * stride); };
+    lo = _mm256_setzero_si256();
+    hi = _mm256_setzero_si256();
+    for (int m = 0; m < E / 2; ++m) {
+        const int j = 2 * m;
+        const __m256i a = _mm256_add_epi16(at(j), at(2 * E - j));
+        const __m256i b = _mm256_add_epi16(at(j + 1), at(2 * E - j - 1));
+        lo = _mm256_add_epi32(lo, _mm256_madd_epi16(_mm256_unpacklo_epi16(a, b), w.pair[m]));
+        hi = _mm256_add_epi32(hi, _mm256_madd_epi16(_mm256_unpackhi_epi16(a, b), w.pair[m]));
+    }
+    const __m256i a = E % 2 != 0 ? _mm256_add_epi16(at(E - 1), at(E + 1)) : _mm256_setzero_si256();
+    const __m256i c = at(E);
+    lo = _mm256_add_epi32(lo, _mm256_madd_epi16(_mm256_unpacklo_epi16(a, c), w.last));
+    hi = _mm256_add_epi32(hi, _mm256_madd_epi16(_mm256_unpackhi_epi16(a, c), w.last));
+}
+
+// Sums rounded to levels, 16 lanes in order. The inputs are at most 255 and the weights, none
+// negative, add up to 1024, so the levels are at most 255 and need no limit.
+__attribute__((target("avx2"))) inline __m256i roundedLevels(__m256i lo, __m256i hi)
+{
+    const __m256i half = _mm256_set1_epi32(512);
+    lo = _mm256_srai_epi32(_mm256_add_epi32(lo, half), 10);
+    hi = _mm256_srai_epi32(_mm256_add_epi32(hi, half), 10);
+    return _mm256_packs_epi32(lo, hi);
+}
+
+// Rounds 16 lanes of sums, limits the colours to the alpha and stores them to a ring row and its copy.
+__attribute__((target("avx2"))) inline void finishRingLanes(__m256i lo, __m256i hi, __m256i alphaWords, qint16* out,
+                                                            qint16* copy)
+{
+    __m256i v = roundedLevels(lo, hi);
+    v = _mm256_min_epi16(v, _mm256_shuffle_epi8(v, alphaWords));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), v);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(copy), v);
+}
+
+// The row pass of a strip: a widened row (its margins included) into a 16-bit ring row and its copy.
+template <int E>
+__attribute__((target("avx2"))) void rowStridedAvx2(const qint16* base, const int* w, int count, qint16* out,
+                                                    qint16* copy)
+{
+    const PairWeights<E> weights = pairWeights<E>(w);
+    // Each pixel's alpha word copied over its four words.
+    const __m256i alphaWords =
+        _mm256_setr_epi8(6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15, 6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14,
+                         15, 14, 15, 14, 15);
     int i = 0;
-    for (; i + 16 <= count; i += 16) {
-        __m256i lo = _mm256_setzero_si256();
-        __m256i hi = _mm256_setzero_si256();
+    // Two blocks of four pixels at once: the second block's taps are the first's four pixels
+    // on, so most loads serve both.
+    for (; i + 32 <= count; i += 32) {
+        __m256i r[2 * E + 5];
+        for (int j = 0; j < 2 * E + 5; ++j)
+            r[j] = load(base + i + 4 * j);
+        __m256i lo0 = _mm256_setzero_si256(), hi0 = _mm256_setzero_si256();
+        __m256i lo1 = _mm256_setzero_si256(), hi1 = _mm256_setzero_si256();
         for (int m = 0; m < E / 2; ++m) {
             const int j = 2 * m;
-            const __m256i a = _mm256_add_epi16(load(at(j) + i), load(at(2 * E - j) + i));
-            const __m256i b = _mm256_add_epi16(load(at(j + 1) + i), load(at(2 * E - j - 1) + i));
-            lo = _mm256_add_epi32(lo, _mm256_madd_epi16(_mm256_unpacklo_epi16(a, b), weight[m]));
-            hi = _mm256_add_epi32(hi, _mm256_madd_epi16(_mm256_unpackhi_epi16(a, b), weight[m]));
+            const __m256i a0 = _mm256_add_epi16(r[j], r[2 * E - j]);
+            const __m256i b0 = _mm256_add_epi16(r[j + 1], r[2 * E - j - 1]);
+            const __m256i a1 = _mm256_add_epi16(r[j + 4], r[2 * E - j + 4]);
+            const __m256i b1 = _mm256_add_epi16(r[j + 5], r[2 * E - j + 3]);
+            lo0 = _mm256_add_epi32(lo0, _mm256_madd_epi16(_mm256_unpacklo_epi16(a0, b0), weights.pair[m]));
+            hi0 = _mm256_add_epi32(hi0, _mm256_madd_epi16(_mm256_unpackhi_epi16(a0, b0), weights.pair[m]));
+            lo1 = _mm256_add_epi32(lo1, _mm256_madd_epi16(_mm256_unpacklo_epi16(a1, b1), weights.pair[m]));
+            hi1 = _mm256_add_epi32(hi1, _mm256_madd_epi16(_mm256_unpackhi_epi16(a1, b1), weights.pair[m]));
         }
-        const __m256i a = odd ? _mm256_add_epi16(load(at(E - 1) + i), load(at(E + 1) + i)) : _mm256_setzero_si256();
-        const __m256i c = load(at(E) + i);
-        lo = _mm256_add_epi32(lo, _mm256_madd_epi16(_mm256_unpacklo_epi16(a, c), lastWeight));
-        hi = _mm256_add_epi32(hi, _mm256_madd_epi16(_mm256_unpackhi_epi16(a, c), lastWeight));
-        finishLanes(lo, hi, nullptr, out, i);
-        if (copy)
-            std::memcpy(copy + i, out + i, 16);
+        const __m256i a0 = E % 2 != 0 ? _mm256_add_epi16(r[E - 1], r[E + 1]) : _mm256_setzero_si256();
+        const __m256i a1 = E % 2 != 0 ? _mm256_add_epi16(r[E + 3], r[E + 5]) : _mm256_setzero_si256();
+        lo0 = _mm256_add_epi32(lo0, _mm256_madd_epi16(_mm256_unpacklo_epi16(a0, r[E]), weights.last));
+        hi0 = _mm256_add_epi32(hi0, _mm256_madd_epi16(_mm256_unpackhi_epi16(a0, r[E]), weights.last));
+        lo1 = _mm256_add_epi32(lo1, _mm256_madd_epi16(_mm256_unpacklo_epi16(a1, r[E + 4]), weights.last));
+        hi1 = _mm256_add_epi32(hi1, _mm256_madd_epi16(_mm256_unpackhi_epi16(a1, r[E + 4]), weights.last));
+        finishRingLanes(lo0, hi0, alphaWords, out + i, copy + i);
+        finishRingLanes(lo1, hi1, alphaWords, out + i + 16, copy + i + 16);
+    }
+    for (; i + 16 <= count; i += 16) {
+        __m256i lo, hi;
+        stridedSums<E>(base + i, 4, weights, lo, hi);
+        finishRingLanes(lo, hi, alphaWords, out + i, copy + i);
     }
     if (i < count) {
-        const uchar* p[2 * E + 1];
+        const qint16* p[2 * E + 1];
         for (int j = 0; j <= 2 * E; ++j)
-            p[j] = at(j) + i;
+            p[j] = base + i + j * 4;
         int tail[16];
         windowSumPortable(p, E, w, count - i, tail);
-        packSums(tail, (count - i) / 4, nullptr, out + i);
-        if (copy)
-            std::memcpy(copy + i, out + i, size_t(count - i));
+        packSums(tail, (count - i) / 4, out + i, nullptr);
+        std::memcpy(copy + i, out + i, size_t(count - i) * sizeof(qint16));
     }
 }
 
-// Runs the strided form for the tap counts it is compiled for; false for others.
-bool windowStrided(int e, const uchar* base, qsizetype stride, const int* w, int count, uchar* out, uchar* copy)
+// The column pass of a strip: ring rows stride apart into the 8-bit output, 32 lanes at a time
+// so that one pack narrows two blocks.
+template <int E>
+__attribute__((target("avx2"))) void columnStridedAvx2(const qint16* base, qsizetype stride, const int* w, int count,
+                                                       uchar* out)
+{
+    const PairWeights<E> weights = pairWeights<E>(w);
+    const __m256i alphaBytes = _mm256_setr_epi8(3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15, 3, 3, 3, 3, 7,
+                                                7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15);
+    int i = 0;
+    for (; i + 32 <= count; i += 32) {
+        __m256i lo0, hi0, lo1, hi1;
+        stridedSums<E>(base + i, stride, weights, lo0, hi0);
+        stridedSums<E>(base + i + 16, stride, weights, lo1, hi1);
+        // packus works per 128-bit half: the quarters come out as 0, 2, 1, 3.
+        __m256i v = _mm256_permute4x64_epi64(_mm256_packus_epi16(roundedLevels(lo0, hi0), roundedLevels(lo1, hi1)),
+                                             0xd8);
+        v = _mm256_min_epu8(v, _mm256_shuffle_epi8(v, alphaBytes));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), v);
+    }
+    if (i < count) {
+        const qint16* p[2 * E + 1];
+        for (int j = 0; j <= 2 * E; ++j)
+            p[j] = base + i + qsizetype(j) * stride;
+        int tail[32];
+        windowSumPortable(p, E, w, count - i, tail);
+        packSums(tail, (count - i) / 4, nullptr, out + i);
+    }
+}
+
+// Two output rows at once from the ring: rows y and y + 1 share all but two of their taps, so
+// each ring row is loaded once for both. Stream: the rows (16-byte aligned) are stored past the
+// cache.
+template <int E, bool Stream>
+__attribute__((target("avx2"))) void columnPairStridedAvx2(const qint16* base, qsizetype stride, const int* w,
+                                                           int count, uchar* out0, uchar* out1)
+{
+    const PairWeights<E> weights = pairWeights<E>(w);
+    const __m256i alphaBytes = _mm256_setr_epi8(3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15, 3, 3, 3, 3, 7,
+                                                7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15);
+    int i = 0;
+    for (; i + 16 <= count; i += 16) {
+        __m256i r[2 * E + 2];
+        for (int j = 0; j < 2 * E + 2; ++j)
+            r[j] = load(base + i + qsizetype(j) * stride);
+        __m256i lo0 = _mm256_setzero_si256(), hi0 = _mm256_setzero_si256();
+        __m256i lo1 = _mm256_setzero_si256(), hi1 = _mm256_setzero_si256();
+        for (int m = 0; m < E / 2; ++m) {
+            const int j = 2 * m;
+            const __m256i a0 = _mm256_add_epi16(r[j], r[2 * E - j]);
+            const __m256i b0 = _mm256_add_epi16(r[j + 1], r[2 * E - j - 1]);
+            const __m256i a1 = _mm256_add_epi16(r[j + 1], r[2 * E - j + 1]);
+            const __m256i b1 = _mm256_add_epi16(r[j + 2], r[2 * E - j]);
+            lo0 = _mm256_add_epi32(lo0, _mm256_madd_epi16(_mm256_unpacklo_epi16(a0, b0), weights.pair[m]));
+            hi0 = _mm256_add_epi32(hi0, _mm256_madd_epi16(_mm256_unpackhi_epi16(a0, b0), weights.pair[m]));
+            lo1 = _mm256_add_epi32(lo1, _mm256_madd_epi16(_mm256_unpacklo_epi16(a1, b1), weights.pair[m]));
+            hi1 = _mm256_add_epi32(hi1, _mm256_madd_epi16(_mm256_unpackhi_epi16(a1, b1), weights.pair[m]));
+        }
+        const __m256i a0 = E % 2 != 0 ? _mm256_add_epi16(r[E - 1], r[E + 1]) : _mm256_setzero_si256();
+        const __m256i a1 = E % 2 != 0 ? _mm256_add_epi16(r[E], r[E + 2]) : _mm256_setzero_si256();
+        lo0 = _mm256_add_epi32(lo0, _mm256_madd_epi16(_mm256_unpacklo_epi16(a0, r[E]), weights.last));
+        hi0 = _mm256_add_epi32(hi0, _mm256_madd_epi16(_mm256_unpackhi_epi16(a0, r[E]), weights.last));
+        lo1 = _mm256_add_epi32(lo1, _mm256_madd_epi16(_mm256_unpacklo_epi16(a1, r[E + 1]), weights.last));
+        hi1 = _mm256_add_epi32(hi1, _mm256_madd_epi16(_mm256_unpackhi_epi16(a1, r[E + 1]), weights.last));
+        // Row y in the low half, row y + 1 in the high half once the quarters are put in order.
+        __m256i v = _mm256_permute4x64_epi64(_mm256_packus_epi16(roundedLevels(lo0, hi0), roundedLevels(lo1, hi1)),
+                                             0xd8);
+        v = _mm256_min_epu8(v, _mm256_shuffle_epi8(v, alphaBytes));
+        if (Stream) {
+            _mm_stream_si128(reinterpret_cast<__m128i*>(out0 + i), _mm256_castsi256_si128(v));
+            _mm_stream_si128(reinterpret_cast<__m128i*>(out1 + i), _mm256_extracti128_si256(v, 1));
+        } else {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out0 + i), _mm256_castsi256_si128(v));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out1 + i), _mm256_extracti128_si256(v, 1));
+        }
+    }
+    for (int row = 0; row < 2 && i < count; ++row) {
+        const qint16* p[2 * E + 1];
+        for (int j = 0; j <= 2 * E; ++j)
+            p[j] = base + i + qsizetype(j + row) * stride;
+        int tail[16];
+        windowSumPortable(p, E, w, count - i, tail);
+        packSums(tail, (count - i) / 4, nullptr, (row == 0 ? out0 : out1) + i);
+    }
+}
+
+template <int E>
+bool stridedPasses(bool rows, const qint16* base, qsizetype stride, const int* w, int count, qint16* line16,
+                   qint16* copy, uchar* line8)
+{
+    if (rows)
+        rowStridedAvx2<E>(base, w, count, line16, copy);
+    else
+        columnStridedAvx2<E>(base, stride, w, count, line8);
+    return true;
+}
+
+// Runs the strided forms for the tap counts they are compiled for; false for others. The row
+// form (rows) reads pixels 4 lanes apart and writes line16 and copy; the column form reads ring
+// rows stride lanes apart and writes line8.
+bool windowStrided(int e, bool rows, const qint16* base, qsizetype stride, const int* w, int count, qint16* line16,
+                   qint16* copy, uchar* line8)
 {
     switch (e) {
-    case 1: windowStridedAvx2<1>(base, stride, w, count, out, copy); return true;
-    case 2: windowStridedAvx2<2>(base, stride, w, count, out, copy); return true;
-    case 3: windowStridedAvx2<3>(base, stride, w, count, out, copy); return true;
-    case 4: windowStridedAvx2<4>(base, stride, w, count, out, copy); return true;
-    case 5: windowStridedAvx2<5>(base, stride, w, count, out, copy); return true;
-    case 6: windowStridedAvx2<6>(base, stride, w, count, out, copy); return true;
-    case 7: windowStridedAvx2<7>(base, stride, w, count, out, copy); return true;
-    case 8: windowStridedAvx2<8>(base, stride, w, count, out, copy); return true;
+    case 1: return stridedPasses<1>(rows, base, stride, w, count, line16, copy, line8);
+    case 2: return stridedPasses<2>(rows, base, stride, w, count, line16, copy, line8);
+    case 3: return stridedPasses<3>(rows, base, stride, w, count, line16, copy, line8);
+    case 4: return stridedPasses<4>(rows, base, stride, w, count, line16, copy, line8);
+    case 5: return stridedPasses<5>(rows, base, stride, w, count, line16, copy, line8);
+    case 6: return stridedPasses<6>(rows, base, stride, w, count, line16, copy, line8);
+    case 7: return stridedPasses<7>(rows, base, stride, w, count, line16, copy, line8);
+    case 8: return stridedPasses<8>(rows, base, stride, w, count, line16, copy, line8);
     default: return false;
     }
 }
+
+template <int E>
+void columnPair(const qint16* base, qsizetype stride, const int* w, int count, uchar* out0, uchar* out1, bool stream)
+{
+    if (stream && (quintptr(out0) & 15) == 0 && (quintptr(out1) & 15) == 0)
+        columnPairStridedAvx2<E, true>(base, stride, w, count, out0, out1);
+    else
+        columnPairStridedAvx2<E, false>(base, stride, w, count, out0, out1);
+}
+
+// The two-row column form for the tap counts it is compiled for; false for others.
+bool columnPairStrided(int e, const qint16* base, qsizetype stride, const int* w, int count, uchar* out0, uchar* out1,
+                       bool stream)
+{
+    switch (e) {
+    case 1: columnPair<1>(base, stride, w, count, out0, out1, stream); return true;
+    case 2: columnPair<2>(base, stride, w, count, out0, out1, stream); return true;
+    case 3: columnPair<3>(base, stride, w, count, out0, out1, stream); return true;
+    case 4: columnPair<4>(base, stride, w, count, out0, out1, stream); return true;
+    case 5: columnPair<5>(base, stride, w, count, out0, out1, stream); return true;
+    case 6: columnPair<6>(base, stride, w, count, out0, out1, stream); return true;
+    case 7: columnPair<7>(base, stride, w, count, out0, out1, stream); return true;
+    case 8: columnPair<8>(base, stride, w, count, out0, out1, stream); return true;
+    default: return false;
+    }
+}
+
+// Orders streamed stores before the band reports that it has finished.
+void endStreaming()
+{
+    _mm_sfence();
+}
 #else
-bool windowStrided(int, const uchar*, qsizetype, const int*, int, uchar*, uchar*)
+bool windowStrided(int, bool, const qint16*, qsizetype, const int*, int, qint16*, qint16*, uchar*)
 {
     return false;
 }
-#endif
 
+bool columnPairStrided(int, const qint16*, qsizetype, const int*, int, uchar*, uchar*, bool)
+{
+    return false;
+}
+
+void endStreaming() {}
+#endif
 // Filters lanes count of window p into a 16-bit line or the 8-bit output; sums (count ints)
 // is scratch space.
 template <typename In>
@@ -764,27 +979,66 @@ bool runsBothPassesInRows(const Settings& s, const FilterThreadWorkerReq* req, c
            band.value(QStringLiteral("rowsThenColumns")).toBool() && req->srcBits != req->dstBits;
 }
 
-void gaussianBothPasses(const Settings& s, int start, int end, int width, int height, const uchar* src,
-                        qsizetype srcStride, uchar* dst, qsizetype dstStride, FilterThreadWorker* worker)
+// The row pass results are whole levels: the ring keeps them as 16-bit rows (Ring qint16) for
+// the short windows, which stay in the first-level cache and are loaded plainly, or as 8-bit rows
+// for the long windows, which come from the second-level cache at half the bytes.
+inline void copyLanes(const uchar* in, qint16* out, int count)
 {
-    // The band goes down in strips of columns narrow enough for the ring (of 8-bit rows: the row
-    // pass results are whole levels) to stay in the second-level cache, and wide enough for the
-    // memory to stream; each strip's row pass reads e real pixels beyond its sides, straight
-    // from the source away from the picture's edges.
+    widen(in, out, count);
+}
+
+inline void copyLanes(const uchar* in, uchar* out, int count)
+{
+    std::memcpy(out, in, size_t(count));
+}
+
+inline qint16* line16Of(qint16* p)
+{
+    return p;
+}
+
+inline qint16* line16Of(uchar*)
+{
+    return nullptr;
+}
+
+inline uchar* line8Of(qint16*)
+{
+    return nullptr;
+}
+
+inline uchar* line8Of(uchar* p)
+{
+    return p;
+}
+
+template <typename Ring>
+void gaussianBothPassesIn(const Settings& s, int start, int end, int width, int height, const uchar* src,
+                          qsizetype srcStride, uchar* dst, qsizetype dstStride, bool stream, FilterThreadWorker* worker)
+{
+    // The band goes down in strips of columns narrow enough for the window of ring rows to stay
+    // in the cache, and wide enough for the memory to stream. Each strip's row pass reads e real
+    // pixels beyond its sides, the picture's end pixels repeated away from it.
+    constexpr bool wide = std::is_same<Ring, qint16>::value;
     const int e = s.e;
     const int taps = 2 * e + 1;
-    const int stripWidth = std::min(width, std::clamp(106496 / (taps * 4), 64, 2048));
+    const int windowBytes = wide ? kShortWindowBytes : kLongWindowBytes;
+    // Whole blocks of 8 pixels, so only the picture's last strip leaves lanes to the portable tail.
+    const int stripWidth =
+        std::min(width, std::clamp(windowBytes / (taps * 4 * int(sizeof(Ring))), 64, 2048) & ~7);
     const int lanesMax = stripWidth * 4;
     const bool useVector = useIntegerPath();
-    // Each ring row is kept twice, taps rows apart, so the window of any row away from the
-    // picture's top and bottom is 2e + 1 rows in a row at one stride.
-    std::vector<uchar> ring(size_t(2 * taps) * lanesMax);
-    std::vector<uchar> padded(size_t(stripWidth + 2 * e) * 4);
+    // The ring holds the taps + 1 rows of two output rows' windows. Each ring row is kept twice,
+    // ringRows apart, so the windows of rows away from the picture's top and bottom are rows in
+    // a row at one stride.
+    const int ringRows = taps + 1;
+    std::vector<Ring> ring(size_t(2 * ringRows) * lanesMax);
+    std::vector<Ring> padded(size_t(stripWidth + 2 * e) * 4);
     std::vector<int> sums(static_cast<size_t>(lanesMax));
-    std::vector<const uchar*> window(static_cast<size_t>(taps));
-    std::vector<const uchar*> rowWindow(static_cast<size_t>(taps));
-    auto slot = [&](int y) { return ring.data() + qsizetype(y % taps) * lanesMax; };
-    auto slotCopy = [&](int y) { return ring.data() + qsizetype(y % taps + taps) * lanesMax; };
+    std::vector<const Ring*> window(static_cast<size_t>(taps));
+    std::vector<const Ring*> rowWindow(static_cast<size_t>(taps));
+    auto slot = [&](int y) { return ring.data() + qsizetype(y % ringRows) * lanesMax; };
+    auto slotCopy = [&](int y) { return ring.data() + qsizetype(y % ringRows + ringRows) * lanesMax; };
     const int strips = (width + stripWidth - 1) / stripWidth;
     const qint64 rows = end - start;
     qint64 reported = 0;
@@ -798,17 +1052,17 @@ void gaussianBothPasses(const Settings& s, int start, int end, int width, int he
         const bool inside = inFirst == 0 && inLast == w + 2 * e;
         auto filterRow = [&](int y) {
             const uchar* line = src + y * srcStride;
-            const uchar* base = padded.data();
-            if (inside) {
-                base = line + qsizetype(x0 - e) * 4;
+            const Ring* base = padded.data();
+            if (!wide && inside) {
+                // 8-bit rows are summed straight from the source away from the picture's sides.
+                base = reinterpret_cast<const Ring*>(line + qsizetype(x0 - e) * 4);
             } else {
-                // The picture's end pixels repeated outward.
+                Ring* p = padded.data();
                 for (int j = 0; j < inFirst; ++j)
-                    std::memcpy(padded.data() + qsizetype(j) * 4, line, 4);
-                std::memcpy(padded.data() + qsizetype(inFirst) * 4, line + qsizetype(x0 - e + inFirst) * 4,
-                            size_t(inLast - inFirst) * 4);
+                    copyLanes(line, p + qsizetype(j) * 4, 4);
+                copyLanes(line + qsizetype(x0 - e + inFirst) * 4, p + qsizetype(inFirst) * 4, (inLast - inFirst) * 4);
                 for (int j = inLast; j < w + 2 * e; ++j)
-                    std::memcpy(padded.data() + qsizetype(j) * 4, line + qsizetype(width - 1) * 4, 4);
+                    copyLanes(line + qsizetype(width - 1) * 4, p + qsizetype(j) * 4, 4);
             }
             // The next row of the strip is a long stride away: ask for it while this one is summed.
             if (y + 1 < height) {
@@ -816,22 +1070,38 @@ void gaussianBothPasses(const Settings& s, int start, int end, int width, int he
                 for (int b = 0; b < lanes; b += 64)
                     __builtin_prefetch(ahead + b);
             }
-            if (!useVector || !windowStrided(e, base, 4, s.weights.data(), lanes, slot(y), slotCopy(y))) {
+            bool done = false;
+            if constexpr (wide)
+                done = useVector && windowStrided(e, true, base, 4, s.weights.data(), lanes, slot(y), slotCopy(y), nullptr);
+            if (!done) {
                 for (int j = 0; j < taps; ++j)
                     rowWindow[size_t(j)] = base + qsizetype(j) * 4;
-                windowPack(useVector, rowWindow.data(), e, s.weights.data(), lanes, nullptr, slot(y), sums.data());
-                std::memcpy(slotCopy(y), slot(y), size_t(lanes));
+                windowPack(useVector, rowWindow.data(), e, s.weights.data(), lanes, line16Of(slot(y)), line8Of(slot(y)),
+                           sums.data());
+                std::memcpy(slotCopy(y), slot(y), size_t(lanes) * sizeof(Ring));
             }
         };
         int next = std::max(0, start - e); // the next source row to filter into the ring
-        for (int y = start; y < end; ++y) {
-            const int last = std::min(height - 1, y + e);
+        for (int y = start; y < end;) {
+            // Two rows at once where both windows lie inside the picture.
+            const bool pair = wide && !s.sharpen && useVector && e <= kMaxStridedE && y + 1 < end && y - e >= 0 && y + 1 + e < height;
+            const int last = std::min(height - 1, y + e + (pair ? 1 : 0));
             for (; next <= last; ++next)
                 filterRow(next);
             uchar* out = dst + y * dstStride + qsizetype(x0) * 4;
             const bool interior = y - e >= 0 && y + e < height;
-            if (!s.sharpen && useVector && interior &&
-                windowStrided(e, slot(y - e), lanesMax, s.weights.data(), lanes, out, nullptr)) {
+            bool summed = false;
+            if constexpr (wide) {
+                if (pair &&
+                    columnPairStrided(e, slot(y - e), lanesMax, s.weights.data(), lanes, out, out + dstStride, stream)) {
+                    ++y;
+                    summed = true;
+                } else {
+                    summed = !s.sharpen && useVector && interior &&
+                           windowStrided(e, false, slot(y - e), lanesMax, s.weights.data(), lanes, nullptr, nullptr, out);
+                }
+            }
+            if (summed) {
             } else if (!s.sharpen) {
                 for (int j = 0; j < taps; ++j)
                     window[size_t(j)] = slot(std::clamp(y - e + j, 0, height - 1));
@@ -844,14 +1114,26 @@ void gaussianBothPasses(const Settings& s, int start, int end, int width, int he
                 for (int x = 0; x < w; ++x)
                     packPixel(s, sums.data() + 4 * x, so + 4 * x, out + 4 * x);
             }
+            ++y;
             // Progress counts rows; each strip is a share of every row.
-            const qint64 done = (qint64(k) * rows + (y - start + 1)) / strips;
+            const qint64 done = (qint64(k) * rows + (y - start)) / strips;
             if (done > reported) {
                 worker->stepProgress(int(done - reported));
                 reported = done;
             }
         }
     }
+    if (stream)
+        endStreaming();
+}
+
+void gaussianBothPasses(const Settings& s, int start, int end, int width, int height, const uchar* src,
+                        qsizetype srcStride, uchar* dst, qsizetype dstStride, bool stream, FilterThreadWorker* worker)
+{
+    if (s.e <= kMaxStridedE)
+        gaussianBothPassesIn<qint16>(s, start, end, width, height, src, srcStride, dst, dstStride, stream, worker);
+    else
+        gaussianBothPassesIn<uchar>(s, start, end, width, height, src, srcStride, dst, dstStride, stream, worker);
 }
 
 void runSeparable(Family family, FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorker* worker)
@@ -920,8 +1202,11 @@ void runSeparable(Family family, FilterThreadWorkerReq* req, const QVariantMap& 
 
     if (runsBothPassesInRows(s, req, band)) {
         // The row pass wrote the finished pixels; the column pass has nothing left to do.
+        // A lone band waits on each store that misses the cache, while several bands share the
+        // memory better through it: only a lone band streams its rows past the cache.
         if (rows)
-            gaussianBothPasses(s, start, end, width, height, src, srcStride, dst, dstStride, worker);
+            gaussianBothPasses(s, start, end, width, height, src, srcStride, dst, dstStride, req->bandCount == 1,
+                               worker);
         else
             worker->stepProgress(end - start);
         return;

@@ -123,6 +123,8 @@ private slots:
     void gaussianKeepsLevels();
     void gaussianMatchesReference_data();
     void gaussianMatchesReference();
+    void gaussianOneBandMatchesReference_data();
+    void gaussianOneBandMatchesReference();
     void scaleCases();
     void scaleQtCases();
     void scaleSamplers_data();
@@ -351,6 +353,26 @@ void TestKernels::gaussianMatchesReference()
     setGaussianIntegerPath(true);
     QCOMPARE(out, expected);
     QCOMPARE(sharpened, sharpenedOther);
+}
+
+void TestKernels::gaussianOneBandMatchesReference_data()
+{
+    QTest::addColumn<double>("radius");
+    QTest::addColumn<QSize>("size");
+    // Rows of whole 16-byte runs, as a lone band writes them past the cache; odd widths too.
+    QTest::newRow("radius 6, three strips") << 6.0 << QSize(600, 30);
+    QTest::newRow("radius 3, one strip with a short tail") << 3.0 << QSize(132, 23);
+    QTest::newRow("radius 2, odd width") << 2.0 << QSize(301, 19);
+}
+
+void TestKernels::gaussianOneBandMatchesReference()
+{
+    QFETCH(double, radius);
+    QFETCH(QSize, size);
+    const QImage src = generatedPicture(size.width(), size.height(), 11);
+    const QImage expected = referenceGaussian(src, float(radius));
+    QCOMPARE(runKernel(1, "GaussianBlur", src, {{"radius", radius}}, KernelWorker::RowsThenColumns), expected);
+    QCOMPARE(runKernel(3, "GaussianBlur", src, {{"radius", radius}}, KernelWorker::RowsThenColumns), expected);
 }
 
 void TestKernels::scaleCases()

@@ -2,20 +2,15 @@
 // The input is the whole encoded picture; its length picks the way it is decoded (full size,
 // a thumbnail box, a pixel budget, an extreme box) so any picture file can be kept as it is.
 #include "FuzzSupport.h"
+#include "ImageRoutes.h"
 #include "ImageFuzzCaps.h"
 
 #include "image/Image.h"
-#include "image/heif/HeifRoutes.h"
 #include "image/project/ProjectImage.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool routed = [] {
-        HEIF::installRoutes();
-        IMG::installProjectRoutes();
-        return true;
-    }();
-    (void)routed;
+    Fuzz::installImageRoutes();
     const size_t mode = size;
     if (size > size_t(Fuzz::MaxImageInputBytes))
         return 0;

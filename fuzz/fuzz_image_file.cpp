@@ -2,21 +2,16 @@
 // The input is the whole file; its name suffix follows its content (or, for content not told
 // apart, its length), and an odd length asks for a thumbnail box.
 #include "FuzzSupport.h"
+#include "ImageRoutes.h"
 #include "ImageFuzzCaps.h"
 #include "InputKind.h"
 
 #include "image/Image.h"
-#include "image/heif/HeifRoutes.h"
 #include "image/project/ProjectImage.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool routed = [] {
-        HEIF::installRoutes();
-        IMG::installProjectRoutes();
-        return true;
-    }();
-    (void)routed;
+    Fuzz::installImageRoutes();
     static const char* const suffixes[] = {"jpg", "png", "gif", "bmp", "tif", "webp",
                                            "svg", "heic", "avif", "dmxprj", "ico", "jpeg"};
     if (size > size_t(Fuzz::MaxImageInputBytes))

@@ -1,11 +1,9 @@
 // Macro files: the container read as a macro and its "dmxmacro.json" taken as the steps to
 // replay.
-#include "FuzzSupport.h"
-#include "InputKind.h"
+#include "ProjectInput.h"
 #include "VariantWalk.h"
 
 #include "editor/macro/MacroFile.h"
-#include "editor/project/ProjectReader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -13,12 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     const QByteArray bytes = Fuzz::bytes(data, size);
     ProjectReader reader;
-    if (Fuzz::isProjectStream(bytes)) {
-        reader.readFromData(bytes);
-    } else {
-        QString error;
-        reader.readFile(Fuzz::writeFile(QStringLiteral("steps.dmxmacro"), bytes), &error);
-    }
+    Fuzz::readProject(reader, bytes, QStringLiteral("steps.dmxmacro"));
     const QVariantMap map = readMacroMap(&reader);
     // Only version 1 is replayed.
     if (!map.isEmpty() && map.value(QStringLiteral("version")).toInt() != 1)

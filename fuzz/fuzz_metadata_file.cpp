@@ -2,21 +2,16 @@
 // The input is the whole file; its suffix follows its content, else its length.
 #include "ExifFuzzReads.h"
 #include "FuzzSupport.h"
+#include "ImageRoutes.h"
 #include "InputKind.h"
 
 #include "image/Exif.h"
-#include "image/heif/HeifRoutes.h"
 #include "image/metafile/MetadataFiles.h"
 #include "image/project/ProjectImage.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool routed = [] {
-        HEIF::installRoutes();
-        IMG::installProjectRoutes();
-        return true;
-    }();
-    (void)routed;
+    Fuzz::installImageRoutes();
     static const char* const suffixes[] = {"jpg", "png", "tif", "webp", "heic", "avif",
                                            "cr3", "gif", "dmxprj", "dng", "xmp", "psd"};
     if (size > 256 * 1024)

@@ -1,10 +1,8 @@
 // The project reader: a container's document entry read as typed JSON, its pictures and
 // metadata decoded, as opening a project in the editor does.
-#include "FuzzSupport.h"
-#include "InputKind.h"
+#include "ProjectInput.h"
 #include "VariantWalk.h"
 
-#include "editor/project/ProjectReader.h"
 #include "image/Image.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -13,12 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     const QByteArray bytes = Fuzz::bytes(data, size);
     ProjectReader reader;
-    if (Fuzz::isProjectStream(bytes)) {
-        reader.readFromData(bytes);
-    } else {
-        QString error;
-        reader.readFile(Fuzz::writeFile(QStringLiteral("document.dmxprj"), bytes), &error);
-    }
+    Fuzz::readProject(reader, bytes, QStringLiteral("document.dmxprj"));
     QVariantMap project;
     if (reader.readJson(QStringLiteral("dmxproject.json"), project)) {
         Fuzz::walk(project);

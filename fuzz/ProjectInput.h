@@ -1,0 +1,22 @@
+#pragma once
+
+// A fuzz input taken as a project: the stream form is read from the bytes, anything else is
+// written to a file of the given name and read as a zip container, as the editor opens both.
+#include "FuzzSupport.h"
+#include "InputKind.h"
+
+#include "editor/project/ProjectReader.h"
+
+namespace Fuzz {
+
+inline void readProject(ProjectReader& reader, const QByteArray& bytes, const QString& fileName)
+{
+    if (isProjectStream(bytes)) {
+        reader.readFromData(bytes);
+    } else {
+        QString error;
+        reader.readFile(writeFile(fileName, bytes), &error);
+    }
+}
+
+} // namespace Fuzz

@@ -3,6 +3,7 @@
 
 #include "DecodeLimits.h"
 #include "ExifPrivate.h"
+#include "PngChunks.h"
 #include "MetadataLock.h"
 #include "metafile/MetadataFiles.h"
 
@@ -36,21 +37,7 @@ bool exiv2CanWrite(Exiv2::Image& image, Exiv2::MetadataId id)
 
 bool fitsForRewrite(const QByteArray& bytes)
 {
-    static const char pngSignature[] = "\x89PNG\r\n\x1a\n";
-    if (!bytes.startsWith(QByteArray::fromRawData(pngSignature, 8)))
-        return true;
-    const auto* data = reinterpret_cast<const uchar*>(bytes.constData());
-    const qint64 size = bytes.size();
-    qint64 pos = 8;
-    while (pos + 8 <= size) {
-        const quint64 length = qFromBigEndian<quint32>(data + pos);
-        if (length + 12 > quint64(size - pos))
-            return false;
-        if (memcmp(data + pos + 4, "IEND", 4) == 0)
-            return true;
-        pos += 12 + qint64(length);
-    }
-    return true;
+    return IMG::pngChunksFit(bytes, false);
 }
 
 

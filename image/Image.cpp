@@ -5,6 +5,7 @@
 #include "ImageFormat.h"
 #include "ImageRoutes.h"
 #include "JpegReader.h"
+#include "PngChunks.h"
 #include "TargetSize.h"
 #include "heif/HeifReader.h"
 
@@ -272,6 +273,12 @@ void Image::readDevice(QIODevice* device, const QSize& size, uint maxPixels, int
         format = QStringLiteral("svg");
     if (format.isEmpty()) {
         fail(text("image/unknownformat"));
+        return;
+    }
+
+    // A chunk stating more bytes than the file has would make libpng allocate them.
+    if (format == QLatin1String("png") && !pngChunksFit(device, true)) {
+        fail(text("image/decodefailed"));
         return;
     }
 

@@ -1,0 +1,55 @@
+#include "PngChunks.h"
+
+#include <QIODevice>
+#include <QtEndian>
+
+#include <cstring>
+#include <functional>
+
+namespace IMG {
+
+namespace {
+
+const char PngSignature[] = "\x89PNG\r\n\x1a\n";
+
+// Walks the chunk headers; header(pos, out) reads the 8 bytes at pos.
+bool chunksFit(qint64 size, bool allowCutImageData, const std::function<bool(qint64, uchar*)>& header)
+{
+    qint64 pos = 8;
+    uchar h[8];
+    while (pos + 8 <= size && header(pos, h)) {
+        const quint64 length = qFromBigEndian<quint32>(h);
+        if (length + 12 > quint64(size - pos))
+            return allowCutImageData && std::memcmp(h + 4, "IDAT", 4) == 0;
+        if (std::memcmp(h + 4, "IEND", 4) == 0)
+            return true;
+        pos += 12 + qint64(length);
+    }
+    return true;
+}
+
+} // namespace
+
+bool pngChunksFit(const QByteArray& bytes, bool allowCutImageData)
+{
+    if (!bytes.startsWith(QByteArray::fromRawData(PngSignature, 8)))
+        return true;
+    return chunksFit(bytes.size(), allowCutImageData, [&](qint64 pos, uchar* out) {
+        std::memcpy(out, bytes.constData() + pos, 8);
+        return true;
+    });
+}
+
+bool pngChunksFit(QIODevice* device, bool allowCutImageData)
+{
+    if (!device || device->isSequential() || device->peek(8) != QByteArray::fromRawData(PngSignature, 8))
+        return true;
+    const qint64 start = device->pos();
+    const bool fit = chunksFit(device->size() - start, allowCutImageData, [&](qint64 pos, uchar* out) {
+        return device->seek(start + pos) && device->read(reinterpret_cast<char*>(out), 8) == 8;
+    });
+    device->seek(start);
+    return fit;
+}
+
+} // namespace IMG

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QByteArray>
+
+class QIODevice;
+
+namespace IMG {
+
+// Whether every chunk of a PNG fits in the bytes there are. libpng allocates a chunk's stated
+// length before reading it, so a damaged length can ask for gigabytes. A cut last image-data
+// chunk still counts as fitting when allowed (the decoder shows what arrived). Anything that
+// is not a PNG fits.
+bool pngChunksFit(const QByteArray& bytes, bool allowCutImageData);
+// The same for a random-access device, read from its position, which is restored.
+bool pngChunksFit(QIODevice* device, bool allowCutImageData);
+
+} // namespace IMG

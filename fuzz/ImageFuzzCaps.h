@@ -1,5 +1,7 @@
 #pragma once
 
+#include "image/PngChunks.h"
+
 #include <QBuffer>
 #include <QByteArray>
 #include <QImageReader>
@@ -15,6 +17,9 @@ constexpr qint64 MaxFullDecodePixels = 512 * 512;
 // False when the header announces a picture larger than the cap at the scale it is decoded at.
 inline bool announcedSizeFits(const QByteArray& bytes, qint64 maxPixels)
 {
+    // The program refuses these before libpng sees them; asking Qt here would not.
+    if (!IMG::pngChunksFit(bytes, true))
+        return true;
     QBuffer buffer;
     buffer.setData(bytes);
     if (!buffer.open(QIODevice::ReadOnly))

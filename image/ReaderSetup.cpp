@@ -1,5 +1,7 @@
 #include "ReaderSetup.h"
 
+#include "PngChunks.h"
+
 #include "shell/AppLog.h"
 
 #include <QImageReader>
@@ -46,6 +48,10 @@ void setUpReaders()
 QSize readerSize(QImageReader& reader)
 {
     setUpReaders();
+    // Asking libpng for the size of a PNG whose chunk claims more bytes than it has would
+    // allocate them first.
+    if (reader.device() && reader.format() == "png" && !pngChunksFit(reader.device(), true))
+        return QSize();
     QSize size = reader.size();
     if (size.width() > 0 && size.height() < 0 && size.height() != INT_MIN)
         size.setHeight(-size.height());

@@ -1,5 +1,7 @@
 #include "FilePreviewLoader.h"
 
+#include "image/PngChunks.h"
+
 #include "Exif.h"
 #include "ImageFormat.h"
 #include "ReaderSetup.h"
@@ -363,7 +365,9 @@ void FilePreviewLoader::load(const QString& path, uint maxPixels)
                 if (reader.supportsOption(QImageIOHandler::ScaledSize) && maxPixels != 0 && full.isValid()
                     && qint64(full.width()) * full.height() > qint64(maxPixels))
                     reader.setScaledSize(budgetSize(full, maxPixels));
-                picture = reader.read();
+                // An invalid size may be a damaged PNG that libpng must not read at all.
+                if (full.isValid() || IMG::pngChunksFit(&file, true))
+                    picture = reader.read();
             } else {
                 picture = reader.read();
                 m_size = picture.size();

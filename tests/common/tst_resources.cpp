@@ -112,7 +112,9 @@ private slots:
         const QByteArray file = BundleCipher::encipher(body, "phrase");
         QCOMPARE(file.size(), BundleCipher::HeaderSize + size);
         QVERIFY(file.startsWith(QByteArray("RSC\0", 4)));
-        QVERIFY(file.mid(BundleCipher::HeaderSize) != body);
+        // One enciphered byte equals its plain byte once in 256 salts.
+        if (size >= 16)
+            QVERIFY(file.mid(BundleCipher::HeaderSize) != body);
         QByteArray back;
         QVERIFY(BundleCipher::decipher(file, "phrase", &back));
         QCOMPARE(back, body);

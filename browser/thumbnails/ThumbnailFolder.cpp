@@ -119,6 +119,9 @@ void ThumbnailFolder::run()
             filters = m_nameFilters;
             m_nameFilters.clear();
             m_total = 0;
+            // Taking the newest location answers every restart asked so far; a restart left set
+            // here (two starts before the thread first ran) dropped that location unlisted.
+            m_restart = false;
             if (m_stop)
                 return;
         }

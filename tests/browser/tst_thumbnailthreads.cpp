@@ -143,6 +143,28 @@ private slots:
         QCOMPARE(started.last().at(1).value<QList<FileItem>>().size(), 1);
     }
 
+    // Two starts before the thread first runs list the second location, not nothing.
+    void backToBackStartsListTheLast()
+    {
+        QTemporaryDir store, first, second;
+        ThumbnailDatabase db(store.path());
+        ThumbnailCache cache(nullptr, &db);
+        ThumbnailExpunger expunger(nullptr, &db);
+        ThumbnailFolder thread(nullptr, &db, &cache, &expunger, 1);
+        picture(first.filePath("f.jpg"), QSize(10, 10));
+        picture(second.filePath("s1.jpg"), QSize(10, 10));
+        picture(second.filePath("s2.jpg"), QSize(10, 10));
+        QSignalSpy started(&thread, &ThumbnailFolder::folderStarted);
+        QSignalSpy finished(&thread, &ThumbnailFolder::folderFinished);
+        thread.start(FS::PathInfo::fromPath(first.path()), QStringList());
+        thread.start(FS::PathInfo::fromPath(second.path()), QStringList());
+        QTRY_VERIFY_WITH_TIMEOUT(finished.count() >= 1, 20000);
+        QVERIFY(!started.isEmpty());
+        const FS::PathInfo listed = started.last().at(0).value<FS::PathInfo>();
+        QCOMPARE(listed.filePath(), second.path());
+        QCOMPARE(started.last().at(1).value<QList<FileItem>>().size(), 2);
+    }
+
     void prioritizeMovesToFront()
     {
         QTemporaryDir store;

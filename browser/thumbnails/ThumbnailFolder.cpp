@@ -120,7 +120,7 @@ void ThumbnailFolder::run()
             m_nameFilters.clear();
             m_total = 0;
             // Taking the newest location answers every restart asked so far; a restart left set
-            // here (two starts before the thread first ran) dropped that location unlisted.
+            // here (a start just before this point) dropped that location unlisted.
             m_restart = false;
             if (m_stop)
                 return;
@@ -189,9 +189,9 @@ void ThumbnailFolder::run()
         {
             QMutexLocker locker(&m_mutex);
             m_pending.clear();
-            if (!m_restart && !m_stop)
+            // A wake-up without a request would list an empty location and clear the view.
+            while (!m_restart && !m_stop)
                 m_condition.wait(&m_mutex);
-            m_restart = false;
             if (m_stop)
                 return;
         }

@@ -1,7 +1,9 @@
 // "Lut" on a 24-megapixel picture through the GPU kernel runner beside OpenCV's cv::LUT on a
 // cv::UMat, both on the same OpenCL device, runs interleaved. Each side starts from the picture
-// in host memory and ends with the result there (upload, table, download). Prints whether the
-// two results agree and "ratio gpu_lut_24mp: R", R = OpenCV's time divided by ours.
+// in host memory and ends with the result there (upload, table, download); both run on the
+// device's own threads (pocl's thread pool on a CPU device). Prints whether the two results
+// agree and "ratio gpu_lut_24mp: R", R = OpenCV's time divided by ours. Our programs are built
+// once per device and file and then taken from the program cache.
 #include "editor/filter/FilterThreadWorkerController.h"
 #include "editor/filter/FilterThreadWorkerReq.h"
 #include "editor/filter/FilterWorkerController.h"

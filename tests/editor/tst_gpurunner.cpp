@@ -45,6 +45,8 @@ private slots:
     void morePiecesThanRowsFails();
     void workGroupUnderSixteenFails();
     void readOnlySlotIsRecreatedForWriting();
+    void rotatedReadBackTransposes();
+    void perPieceBuffersReadBackInPlace();
     void brokenProgramDoesNotLoad();
     void programsComeOnlyFromTheBuiltInTree();
 
@@ -320,6 +322,62 @@ void TestGpuRunner::readOnlySlotIsRecreatedForWriting()
     QVERIFY(flags & CL_MEM_READ_WRITE);
     for (int i = 0; i < w * h; ++i)
         QCOMPARE(data[size_t(i)], quint32(i + 1));
+    QCOMPARE(runner.pieceCount(-1), 2);
+}
+
+// A kernel that writes its rows transposed fills the transposed picture, row pieces becoming
+// column strips of the destination.
+void TestGpuRunner::rotatedReadBackTransposes()
+{
+    requireDevice();
+    const int w = 5, h = 13;
+    const QImage src = generatedPicture(w, h, 9);
+    std::vector<quint32> dst(size_t(w * h), 0);
+    GpuKernelRunner runner;
+    QVERIFY(runner.loadProgram("geometry.cl", w, h));
+    QVERIFY(runner.createKernel("transpose", 1));
+    runner.setImages(src.constBits(), dst.data(), w, h);
+    runner.setRotate(true);
+    runner.addSourceArg();
+    runner.addDestArg();
+    runner.addIntArg(w);
+    runner.addPieceValueArg(1);
+    const int pieces = runner.planPieces(2, w, h, 0, 20);
+    QCOMPARE(pieces, 5);
+    for (int i = 0; i < pieces; ++i)
+        QVERIFY(runner.runPiece(i));
+    for (int x = 0; x < w; ++x) {
+        for (int y = 0; y < h; ++y)
+            QCOMPARE(dst[size_t(x * h + y)], px(src, x, y));
+    }
+}
+
+// A per-piece buffer holds the piece's own rows; read back, each lands at its piece's rows.
+void TestGpuRunner::perPieceBuffersReadBackInPlace()
+{
+    requireDevice();
+    const int w = 3, h = 10;
+    std::vector<quint32> data(size_t(w * h), 0);
+    GpuKernelRunner runner;
+    QVERIFY(runner.loadProgram("geometry.cl", w, h));
+    QVERIFY(runner.createKernel("mark", 0));
+    runner.defineExtraBuffer(0, data.size() * 4, 0);
+    runner.setExtraData(0, data.data());
+    runner.addExtraArg(0, true, 4);
+    runner.addIntArg(w);
+    runner.addPieceValueArg(1);
+    const int pieces = runner.planPieces(2, w, h, 0, 8);
+    QCOMPARE(pieces, 5);
+    for (int i = 0; i < pieces; ++i)
+        QVERIFY(runner.runPiece(i));
+    const Record& r = *runner.kernelRecord(0);
+    for (int i = 0; i < pieces; ++i) {
+        const GpuKernelRunner::PieceGeometry g = GpuKernelRunner::pieceGeometry(r, i);
+        for (int y = 0; y < g.rows; ++y) {
+            for (int x = 0; x < w; ++x)
+                QCOMPARE(data[size_t((g.start + y) * w + x)], quint32(y * w + x + 1));
+        }
+    }
 }
 
 void TestGpuRunner::brokenProgramDoesNotLoad()

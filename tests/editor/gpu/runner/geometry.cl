@@ -36,3 +36,13 @@ __kernel void mark(__global uint* data, int width, int rows)
         return;
     data[y * width + x] = (uint)(y * width + x + 1);
 }
+
+// Writes its rows transposed: the piece becomes width rows of its own row count.
+__kernel void transpose(__global const uint* src, __global uint* dst, int width, int rows)
+{
+    const int x = get_global_id(0);
+    const int y = get_global_id(1);
+    if (x >= width || y >= rows)
+        return;
+    dst[x * rows + y] = src[y * width + x];
+}

@@ -141,7 +141,7 @@ void TestGpuKernels::blendBloom_data()
     addSizeRows("bloom");
 }
 
-// The bloom layer in the destination goes up with each piece and is blended in place.
+// In every mode, the bloom layer in the destination goes up with each piece and is blended in place.
 void TestGpuKernels::blendBloom()
 {
     QFETCH(int, w);
@@ -151,12 +151,15 @@ void TestGpuKernels::blendBloom()
     GpuKernelRunner::setDefaultPixelLimit(limit);
     const QImage src = generatedPicture(w, h, 5);
     const QImage layer = generatedPicture(w, h, 6);
-    for (const char* mode : {"screen", "softlight", "color", "luminosity"}) {
-        const QVariantMap p{{"blendMode", QString::fromLatin1(mode)}, {"alpha", 64}};
+    for (int row = 0; row < ColorUtil::blendModeRowCount(); ++row) {
+        const ColorUtil::ModeRow mode = ColorUtil::blendModeRow(row);
+        if (mode.label[0] == '\0')
+            continue;
+        const QVariantMap p{{"blendMode", QString::fromLatin1(mode.key)}, {"alpha", 64}};
         const QImage cpu = runKernel(3, "BlendBloom", src, p, KernelWorker::Rows, layer);
         const GpuTest::Run gpu = GpuTest::throughController(true, "BlendBloom", src, p, layer);
         QCOMPARE(gpu.runs, 1);
-        QVERIFY2(gpu.image == cpu, mode);
+        QVERIFY2(gpu.image == cpu, mode.key);
     }
 }
 

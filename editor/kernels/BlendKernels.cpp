@@ -3,6 +3,7 @@
 #include "filter/ColorUtil.h"
 #include "filter/FilterThreadWorkerReq.h"
 #include "common/pickers/Lut.h"
+#include "editor/filter/GpuKernelRunner.h"
 #include "kernels/FilterThreadWorker.h"
 #include "kernels/GpuPath.h"
 #include "kernels/LutKernels.h"
@@ -40,6 +41,52 @@ void forEachRow(const FilterThreadWorkerReq* req, int start, int end, FilterThre
     }
 }
 
+// The whole image on the device: the pattern tiled from the image origin, as the CPU form does.
+void blendOnGpu(FilterThreadWorkerReq* req, const QImage& layer, int mode, int alpha, FilterThreadWorker* worker)
+{
+    const int w = req->srcWidth, h = req->srcHeight;
+    GpuKernelRunner runner;
+    if (!runner.loadProgram(QStringLiteral("blend.cl"), w, h, 4) || !runner.createKernel(QStringLiteral("blend"), 1)) {
+        worker->setGpuError(1);
+        return;
+    }
+    runner.setImages(req->srcBits, req->dstBits, w, h);
+    const int pw = layer.width(), ph = layer.height();
+    runner.defineExtraBuffer(0, quint64(pw) * quint64(ph) * 4, 0);
+    runner.setExtraData(0, layer.constBits());
+    runner.addSourceArg();
+    runner.addDestArg();
+    runner.addExtraArg(0, false, 0, 0, 0);
+    runner.addIntArg(w);
+    runner.addPieceValueArg(1);
+    runner.addIntArg(pw);
+    runner.addIntArg(ph);
+    runner.addRealOffsetArg();
+    runner.addIntArg(mode);
+    runner.addIntArg(alpha);
+    runGpuPieces(runner, runner.planPieces(2, w, h, 0, 0), req, worker);
+}
+
+void blendBloomOnGpu(FilterThreadWorkerReq* req, int mode, int alpha, FilterThreadWorker* worker)
+{
+    const int w = req->srcWidth, h = req->srcHeight;
+    GpuKernelRunner runner;
+    if (!runner.loadProgram(QStringLiteral("blend.cl"), w, h, 4) ||
+        !runner.createKernel(QStringLiteral("blendbloom"), 1)) {
+        worker->setGpuError(1);
+        return;
+    }
+    runner.setSource(req->srcBits, w, h);
+    runner.setDest(req->dstBits, w, h, true);
+    runner.addSourceArg();
+    runner.addDestArg();
+    runner.addIntArg(w);
+    runner.addPieceValueArg(1);
+    runner.addIntArg(mode);
+    runner.addIntArg(alpha);
+    runGpuPieces(runner, runner.planPieces(2, w, h, 0, 0), req, worker);
+}
+
 } // namespace
 
 void kernelBlend(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorker* worker)
@@ -58,16 +105,17 @@ void kernelBlend(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThre
         kernelLut(req, copy, worker);
         return;
     }
+    const QImage layer = pattern->format() == QImage::Format_ARGB32_Premultiplied
+                             ? *pattern
+                             : pattern->convertToFormat(QImage::Format_ARGB32_Premultiplied);
     if (req->gpu) {
-        gpuRunUnavailable(req, worker);
+        if (gpuImagesUsable(req, worker))
+            blendOnGpu(req, layer, mode, alpha, worker);
         return;
     }
     int start, end;
     if (!rowBand(req, band, &start, &end))
         return;
-    const QImage layer = pattern->format() == QImage::Format_ARGB32_Premultiplied
-                             ? *pattern
-                             : pattern->convertToFormat(QImage::Format_ARGB32_Premultiplied);
     const int pw = layer.width(), ph = layer.height();
     forEachRow(req, start, end, worker, [&](int y, const quint32* in, quint32* out) {
         const auto* patternRow = reinterpret_cast<const quint32*>(layer.constScanLine(y % ph));
@@ -78,15 +126,16 @@ void kernelBlend(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThre
 
 void kernelBlendBloom(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorker* worker)
 {
+    const int mode = ColorUtil::blendModeFromName(band.value(QStringLiteral("blendMode")).toString());
+    const int alpha = band.value(QStringLiteral("alpha")).toInt();
     if (req->gpu) {
-        gpuRunUnavailable(req, worker);
+        if (gpuImagesUsable(req, worker))
+            blendBloomOnGpu(req, mode, alpha, worker);
         return;
     }
     int start, end;
     if (!rowBand(req, band, &start, &end))
         return;
-    const int mode = ColorUtil::blendModeFromName(band.value(QStringLiteral("blendMode")).toString());
-    const int alpha = band.value(QStringLiteral("alpha")).toInt();
     forEachRow(req, start, end, worker, [&](int, const quint32* in, quint32* out) {
         for (int x = 0; x < req->srcWidth; ++x)
             out[x] = clampToAlpha(ColorUtil::blendPixel(in[x], out[x], mode, alpha));

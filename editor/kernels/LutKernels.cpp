@@ -4,6 +4,7 @@
 #include "filter/FilterThreadWorkerReq.h"
 #include "common/pickers/Lut.h"
 #include "filter/Lut3D.h"
+#include "editor/filter/GpuKernelRunner.h"
 #include "kernels/FilterThreadWorker.h"
 #include "kernels/GpuPath.h"
 
@@ -36,21 +37,74 @@ inline quint32 pack(int a, int r, int g, int b)
            quint32(std::min(b, a));
 }
 
+void lutOnGpu(FilterThreadWorkerReq* req, bool grayscale, const Lut* rgb, const Lut* hsl, FilterThreadWorker* worker)
+{
+    const int w = req->srcWidth, h = req->srcHeight;
+    GpuKernelRunner runner;
+    if (!runner.loadProgram(QStringLiteral("lut.cl"), w, h, 4) || !runner.createKernel(QStringLiteral("lut"), 1)) {
+        worker->setGpuError(1);
+        return;
+    }
+    // A table set not in use stays all zero.
+    uchar rgbTables[768] = {};
+    uchar hslTables[768] = {};
+    for (int c = 0; c < 3; ++c) {
+        if (rgb)
+            std::copy(rgb->table(c), rgb->table(c) + 256, rgbTables + 256 * c);
+        if (hsl)
+            std::copy(hsl->table(c), hsl->table(c) + 256, hslTables + 256 * c);
+    }
+    runner.setImages(req->srcBits, req->dstBits, w, h);
+    runner.defineExtraBuffer(0, sizeof(rgbTables), 0);
+    runner.setExtraData(0, rgbTables);
+    runner.defineExtraBuffer(1, sizeof(hslTables), 0);
+    runner.setExtraData(1, hslTables);
+    runner.addSourceArg();
+    runner.addDestArg();
+    runner.addIntArg(w);
+    runner.addPieceValueArg(1);
+    runner.addIntArg(grayscale ? 1 : 0);
+    runner.addIntArg(rgb ? 1 : 0);
+    runner.addIntArg(hsl ? 1 : 0);
+    runner.addExtraArg(0, false, 0, 0, 0);
+    runner.addExtraArg(1, false, 0, 0, 0);
+    runGpuPieces(runner, runner.planPieces(2, w, h, 0, 0), req, worker);
+}
+
+void lutYOnGpu(FilterThreadWorkerReq* req, const Lut* lut, FilterThreadWorker* worker)
+{
+    const int w = req->srcWidth, h = req->srcHeight;
+    GpuKernelRunner runner;
+    if (!runner.loadProgram(QStringLiteral("luty.cl"), w, h, 4) || !runner.createKernel(QStringLiteral("luty"), 2)) {
+        worker->setGpuError(1);
+        return;
+    }
+    runner.setImages(req->srcBits, req->dstBits, w, h);
+    runner.defineExtraBuffer(0, 256, 0);
+    runner.setExtraData(0, lut->table(0));
+    runner.addSourceArg();
+    runner.addIntArg(w);
+    runner.addPieceValueArg(1);
+    runner.addExtraArg(0, false, 0, 0, 0);
+    runGpuPieces(runner, runner.planPieces(2, w, h, 0, 0), req, worker);
+}
+
 } // namespace
 
 void kernelLut(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorker* worker)
 {
+    const bool grayscale = band.value(QStringLiteral("grayscale")).toBool();
+    const Lut* rgb = lutParameter(band, QStringLiteral("lutRgb"));
+    const Lut* hsl = lutParameter(band, QStringLiteral("lutHsl"));
     if (req->gpu) {
         // Reached only through "Blend" on a GPU run.
-        gpuRunUnavailable(req, worker);
+        if (gpuImagesUsable(req, worker))
+            lutOnGpu(req, grayscale, rgb, hsl, worker);
         return;
     }
     const RowBand rows = rowBand(req, band);
     if (rows.start >= rows.end || !req->srcBits || !req->dstBits)
         return;
-    const bool grayscale = band.value(QStringLiteral("grayscale")).toBool();
-    const Lut* rgb = lutParameter(band, QStringLiteral("lutRgb"));
-    const Lut* hsl = lutParameter(band, QStringLiteral("lutHsl"));
     const int width = req->srcWidth;
     const auto* src = reinterpret_cast<const quint32*>(req->srcBits);
     auto* dst = reinterpret_cast<quint32*>(req->dstBits);
@@ -96,7 +150,8 @@ void kernelLutY(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThrea
     if (!lut)
         return;
     if (req->gpu) {
-        gpuRunUnavailable(req, worker);
+        if (gpuImagesUsable(req, worker))
+            lutYOnGpu(req, lut, worker);
         return;
     }
     const RowBand rows = rowBand(req, band);

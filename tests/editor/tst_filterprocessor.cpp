@@ -1,5 +1,7 @@
 #include "KernelTestSupport.h"
 
+#include "common/shell/CoConfigStore.h"
+
 #include "filter/FilterProcessor.h"
 #include "filter/FilterWorkerControllerHolder.h"
 #include "filter/FilterThreadWorkerController.h"
@@ -372,6 +374,9 @@ void TestFilterProcessor::kernelsPollCancel()
 
 void TestFilterProcessor::gpuMarkFallsBackToCpu()
 {
+    // A stored device that no machine has: the GPU run fails wherever the test runs.
+    CoConfigStore::setValue(QStringLiteral("System/GpuSelection.Name"), QStringLiteral("no such device"));
+    CoConfigStore::setValue(QStringLiteral("System/GpuSelection.Index"), 0);
     FilterWorkerControllerHolder* holder = FilterWorkerControllerHolder::instance();
     FilterProcessor processor;
     QSignalSpy spy(&processor, &FilterProcessor::processFinished);
@@ -390,10 +395,14 @@ void TestFilterProcessor::gpuMarkFallsBackToCpu()
     QCOMPARE(gpu.runs.load(), 2);
     QCOMPARE(r.image, cpuResult);
     QVERIFY(!holder->controller()->isGpuEnabled());
+    CoConfigStore::setValue(QStringLiteral("System/GpuSelection.Name"), QString());
+    CoConfigStore::setValue(QStringLiteral("System/GpuSelection.Index"), -1);
 }
 
 void TestFilterProcessor::gpuFailureWithoutFallbackReturnsSource()
 {
+    CoConfigStore::setValue(QStringLiteral("System/GpuSelection.Name"), QStringLiteral("no such device"));
+    CoConfigStore::setValue(QStringLiteral("System/GpuSelection.Index"), 0);
     FilterWorkerControllerHolder* holder = FilterWorkerControllerHolder::instance();
     FilterProcessor processor;
     QSignalSpy spy(&processor, &FilterProcessor::processFinished);
@@ -409,6 +418,8 @@ void TestFilterProcessor::gpuFailureWithoutFallbackReturnsSource()
     QCOMPARE(worker.runs.load(), 1);
     QCOMPARE(r.image, src);
     QCOMPARE(r.image.format(), QImage::Format_RGB32);
+    CoConfigStore::setValue(QStringLiteral("System/GpuSelection.Name"), QString());
+    CoConfigStore::setValue(QStringLiteral("System/GpuSelection.Index"), -1);
 }
 
 void TestFilterProcessor::destroyedProcessorGetsNothing()

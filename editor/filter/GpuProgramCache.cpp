@@ -1,0 +1,120 @@
+#include "editor/filter/GpuProgramCache.h"
+
+#include <QFile>
+#include <QHash>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QPair>
+#include <QRegularExpression>
+
+namespace {
+
+struct Cache {
+    QMutex mutex;
+    QHash<cl_device_id, cl_context> contexts;
+    QHash<QPair<cl_device_id, QString>, cl_program> programs;
+};
+
+Cache& cache()
+{
+    // Never destroyed: the OpenCL library may be gone by the time static objects are.
+    static Cache* c = new Cache;
+    return *c;
+}
+
+// Divisions and roots rounded as the CPU rounds them, so both roads give the same pixels.
+QByteArray buildOptions(cl_device_id device)
+{
+    cl_device_fp_config config = 0;
+    if (clGetDeviceInfo(device, CL_DEVICE_SINGLE_FP_CONFIG, sizeof(config), &config, nullptr) != CL_SUCCESS)
+        return QByteArray();
+    char version[64] = {};
+    if (clGetDeviceInfo(device, CL_DEVICE_VERSION, sizeof(version) - 1, version, nullptr) != CL_SUCCESS)
+        return QByteArray();
+    const bool atLeast12 = qstrncmp(version, "OpenCL 1.0", 10) != 0 && qstrncmp(version, "OpenCL 1.1", 10) != 0;
+    if (atLeast12 && (config & CL_FP_CORRECTLY_ROUNDED_DIVIDE_SQRT))
+        return QByteArrayLiteral("-cl-fp32-correctly-rounded-divide-sqrt");
+    return QByteArray();
+}
+
+cl_program build(cl_context context, cl_device_id device, const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return nullptr;
+    const QByteArray source = file.readAll(); // NUL-terminated by QByteArray
+    const char* text = source.constData();
+    cl_int err = CL_SUCCESS;
+    cl_program program = clCreateProgramWithSource(context, 1, &text, nullptr, &err);
+    if (!program || err != CL_SUCCESS)
+        return nullptr;
+    const QByteArray options = buildOptions(device);
+    if (clBuildProgram(program, 1, &device, options.constData(), nullptr, nullptr) != CL_SUCCESS) {
+        clReleaseProgram(program);
+        return nullptr;
+    }
+    return program;
+}
+
+} // namespace
+
+QString GpuProgramCache::resourcePath(const QString& fileName)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_][A-Za-z0-9_.-]*$"));
+    if (!plain.match(fileName).hasMatch() || fileName.contains(QLatin1String("..")))
+        return QString();
+    return QStringLiteral(":/res/shader/") + fileName;
+}
+
+bool GpuProgramCache::acquire(cl_platform_id platform, cl_device_id device, const QString& fileName,
+                              cl_context* context, cl_program* program)
+{
+    *context = nullptr;
+    *program = nullptr;
+    const QString path = resourcePath(fileName);
+    if (path.isEmpty() || !device)
+        return false;
+    Cache& c = cache();
+    QMutexLocker lock(&c.mutex);
+    cl_context ctx = c.contexts.value(device, nullptr);
+    if (!ctx) {
+        const cl_context_properties properties[] = {CL_CONTEXT_PLATFORM, cl_context_properties(platform), 0};
+        cl_int err = CL_SUCCESS;
+        ctx = clCreateContext(properties, 1, &device, nullptr, nullptr, &err);
+        if (!ctx || err != CL_SUCCESS)
+            return false;
+        c.contexts.insert(device, ctx);
+    }
+    const QPair<cl_device_id, QString> key(device, fileName);
+    cl_program prog = c.programs.value(key, nullptr);
+    if (!prog) {
+        prog = build(ctx, device, path);
+        if (!prog)
+            return false;
+        c.programs.insert(key, prog);
+    }
+    clRetainContext(ctx);
+    clRetainProgram(prog);
+    *context = ctx;
+    *program = prog;
+    return true;
+}
+
+void GpuProgramCache::clear()
+{
+    Cache& c = cache();
+    QMutexLocker lock(&c.mutex);
+    for (cl_program p : qAsConst(c.programs))
+        clReleaseProgram(p);
+    for (cl_context ctx : qAsConst(c.contexts))
+        clReleaseContext(ctx);
+    c.programs.clear();
+    c.contexts.clear();
+}
+
+int GpuProgramCache::size()
+{
+    Cache& c = cache();
+    QMutexLocker lock(&c.mutex);
+    return c.programs.size();
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <CL/cl.h>
+
+#include <QString>
+
+// Built OpenCL programs by device and file, with one context per device, kept for the life of
+// the process so that a kernel call does not compile its program again. Programs are read only
+// from the built-in resource tree (":/res/shader/"), never from an external folder.
+class GpuProgramCache {
+public:
+    // The device's context and the program of fileName built for it, each retained for the
+    // caller (who releases both). False when the file is not a plain built-in shader name, is
+    // missing, or does not build; a failed build is not kept.
+    static bool acquire(cl_platform_id platform, cl_device_id device, const QString& fileName, cl_context* context,
+                        cl_program* program);
+    // Drops every kept program and context; runners holding them keep their own references.
+    static void clear();
+    static int size();
+    // The resource path of a shader file, or empty when the name is not a plain file name.
+    static QString resourcePath(const QString& fileName);
+};

@@ -1,0 +1,61 @@
+#include "GpuTestSupport.h"
+
+#include "common/pickers/Lut.h"
+
+#include <QFile>
+#include <QtTest>
+
+// This program's built-in tree holds "blend.cl" and "lut.cl" that do not compile, and no
+// "luty.cl": every GPU run fails at loading and the request gives the CPU's pixels.
+class TestGpuFallback : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void failedLoadGivesCpuPixels_data();
+    void failedLoadGivesCpuPixels();
+};
+
+void TestGpuFallback::initTestCase()
+{
+    GpuTest::allowCpuDevice(true);
+    QVERIFY(QFile::exists(":/res/shader/blend.cl"));
+    QVERIFY(!QFile::exists(":/res/shader/luty.cl"));
+}
+
+void TestGpuFallback::failedLoadGivesCpuPixels_data()
+{
+    QTest::addColumn<QString>("kernel");
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<bool>("pattern");
+    QTest::newRow("Blend over a pattern") << "Blend" << "overlay" << true;
+    QTest::newRow("Blend by itself through Lut") << "Blend" << "screen" << false;
+    QTest::newRow("BlendBloom") << "BlendBloom" << "multiply" << false;
+    QTest::newRow("LutY without its program") << "LutY" << QString() << false;
+}
+
+void TestGpuFallback::failedLoadGivesCpuPixels()
+{
+    QFETCH(QString, kernel);
+    QFETCH(QString, mode);
+    QFETCH(bool, pattern);
+    if (!GpuTest::deviceFound())
+        QSKIP("no OpenCL device");
+    const QImage src = generatedPicture(11, 7, 5);
+    const QImage layer = generatedPicture(3, 2, 6);
+    const QImage bloom = generatedPicture(11, 7, 7);
+    Lut table;
+    for (int i = 0; i < 256; ++i)
+        table.red[i] = uchar(255 - i);
+    QVariantMap p{{"blendMode", mode}, {"alpha", 75}, {"lutYuv", ptr(&table)}};
+    if (pattern)
+        p.insert("pattern", ptr(&layer));
+    const QImage dst = kernel == QLatin1String("BlendBloom") ? bloom : QImage();
+    const QImage cpu = runKernel(3, kernel, src, p, KernelWorker::Rows, dst);
+    QVERIFY(cpu != src);
+    const GpuTest::Run run = GpuTest::throughController(true, kernel, src, p, dst);
+    QCOMPARE(run.runs, 2);
+    QVERIFY(run.image == cpu);
+}
+
+QTEST_MAIN(TestGpuFallback)
+#include "tst_gpufallback.moc"

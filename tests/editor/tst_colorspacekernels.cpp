@@ -5,6 +5,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -52,6 +53,7 @@ private slots:
     void encodedPixels_data();
     void encodedPixels();
     void labMatchesColorUtil();
+    void hsvMatchesColorUtil();
     void labRoundTrip_data();
     void labRoundTrip();
     void labOutsideGamut();
@@ -107,24 +109,51 @@ void TestColorSpaceKernels::encodedPixels()
 
 void TestColorSpaceKernels::labMatchesColorUtil()
 {
-    const QImage source = colourSweep();
-    const std::vector<float> lab = runToBuffer(3, "Rgb2LAB", "labTable", source, 3);
-    for (int y = 0; y < source.height(); ++y)
-        for (int x = 0; x < source.width(); ++x) {
-            const quint32 p = px(source, x, y);
-            float L, a, b;
-            ColorUtil::rgbToLab((p >> 16) & 0xff, (p >> 8) & 0xff, p & 0xff, &L, &a, &b);
-            const float* got = lab.data() + (size_t(y) * source.width() + x) * 3;
-            if (got[0] != L || got[1] != a || got[2] != b)
-                QFAIL(qPrintable(QStringLiteral("%1: %2 %3 %4, expected %5 %6 %7")
-                                     .arg(p, 8, 16).arg(got[0]).arg(got[1]).arg(got[2]).arg(L).arg(a).arg(b)));
-        }
+    // The sweep's rows are 64 wide; the picture's 33 leave a remainder after groups of four.
+    for (const QImage& source : {colourSweep(), generatedPicture(33, 21, 8)}) {
+        const std::vector<float> lab = runToBuffer(3, "Rgb2LAB", "labTable", source, 3);
+        for (int y = 0; y < source.height(); ++y)
+            for (int x = 0; x < source.width(); ++x) {
+                const quint32 p = px(source, x, y);
+                float L, a, b;
+                ColorUtil::rgbToLab((p >> 16) & 0xff, (p >> 8) & 0xff, p & 0xff, &L, &a, &b);
+                const float* got = lab.data() + (size_t(y) * source.width() + x) * 3;
+                if (got[0] != L || got[1] != a || got[2] != b)
+                    QFAIL(qPrintable(QStringLiteral("%1: %2 %3 %4, expected %5 %6 %7")
+                                         .arg(p, 8, 16).arg(got[0]).arg(got[1]).arg(got[2]).arg(L).arg(a).arg(b)));
+            }
+    }
     // White is L* 100, a* and b* near 0; black all 0.
     const QImage ends = row({grey(255), grey(0)});
     const std::vector<float> e = runToBuffer(1, "Rgb2LAB", "labTable", ends, 3);
     QVERIFY(qAbs(e[0] - 100.0f) < 0.01f);
     QVERIFY(qAbs(e[1]) < 0.05f && qAbs(e[2]) < 0.05f);
     QCOMPARE(e[3], 0.0f);
+}
+
+// Every pixel is the hue, saturation and value of ColorUtil::rgbToHsv with the hue encoded as
+// round((h + 1) / 361 x 255), on a lattice through the whole colour cube.
+void TestColorSpaceKernels::hsvMatchesColorUtil()
+{
+    QImage source(256, 552, QImage::Format_ARGB32_Premultiplied); // 52 x 52 x 52 lattice points and more
+    int i = 0;
+    for (int r = 0; r < 256; r += 5)
+        for (int g = 0; g < 256; g += 5)
+            for (int b = 0; b < 256; b += 5, ++i)
+                reinterpret_cast<quint32*>(source.scanLine(i / 256))[i % 256] = argb(255 - i % 7, r, g, b);
+    for (; i < 256 * 552; ++i)
+        reinterpret_cast<quint32*>(source.scanLine(i / 256))[i % 256] = argb(255, i % 256, (i * 7) % 256, (i / 256) % 256);
+    const QImage out = runKernel(3, "Rgb2HSV", source, {});
+    for (int y = 0; y < source.height(); ++y)
+        for (int x = 0; x < source.width(); ++x) {
+            const quint32 p = px(source, x, y);
+            int h, s, v;
+            ColorUtil::rgbToHsv((p >> 16) & 0xff, (p >> 8) & 0xff, p & 0xff, &h, &s, &v);
+            const int code = int(std::round(float(h + 1) / 361.0f * 255.0f));
+            const quint32 expected = (p & 0xff000000u) | (quint32(code) << 16) | (quint32(s) << 8) | quint32(v);
+            if (px(out, x, y) != expected)
+                QFAIL(qPrintable(QStringLiteral("%1 gave %2, expected %3").arg(p, 8, 16).arg(px(out, x, y), 8, 16).arg(expected, 8, 16)));
+        }
 }
 
 void TestColorSpaceKernels::labRoundTrip_data()

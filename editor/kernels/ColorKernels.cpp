@@ -35,14 +35,20 @@ inline quint32 pack(int a, int r, int g, int b)
 }
 
 // A side image handed over by pointer is used only when it covers the source, so a wrong size
-// never sends a band's writes past its rows.
+// never sends a band's writes past its rows, and only when it shares its pixels with no other
+// image: the bands write it at once, so none of them may detach it.
 QImage* sideImage(const QVariantMap& band, const char* key, int depth, const FilterThreadWorkerReq* req)
 {
     auto* image = static_cast<QImage*>(qvariant_cast<void*>(band.value(QLatin1String(key))));
     if (!image || image->isNull() || image->depth() != depth || image->width() < req->srcWidth ||
-        image->height() < req->srcHeight)
+        image->height() < req->srcHeight || !image->isDetached())
         return nullptr;
     return image;
+}
+
+uchar* sideRow(QImage* image, int y)
+{
+    return image ? const_cast<uchar*>(image->constScanLine(y)) : nullptr;
 }
 
 // Runs row(in, out, y) over the band's rows, counting progress per row.
@@ -202,8 +208,8 @@ void kernelColorEmphasis(FilterThreadWorkerReq* req, const QVariantMap& band, Fi
     const float outFactor = float(saturationOut + 1.0);
     const int width = bandWidth(req);
     forEachRow(req, start, end, worker, [&](const quint32* in, quint32* out, int y) {
-        auto* secondRow = second ? reinterpret_cast<quint32*>(second->scanLine(y)) : nullptr;
-        uchar* maskRow = mask ? mask->scanLine(y) : nullptr;
+        auto* secondRow = reinterpret_cast<quint32*>(sideRow(second, y));
+        uchar* maskRow = sideRow(mask, y);
         for (int x = 0; x < width; ++x) {
             const quint32 p = in[x];
             const int k = ColorUtil::hue((p >> 16) & 0xff, (p >> 8) & 0xff, p & 0xff);

@@ -127,6 +127,7 @@ private slots:
     void matrixClasses();
     void matrixClassKeepsPixels_data();
     void matrixClassKeepsPixels();
+    void emphasisLeavesSharedImages();
     void badValues_data();
     void badValues();
     void sameResultForAnyBandCount_data();
@@ -326,6 +327,21 @@ void TestColorKernels::matrixClassKeepsPixels()
             if (px(out, x, y) != matrixApplied(matrix, px(source, x, y)))
                 QFAIL(qPrintable(QStringLiteral("pixel %1,%2: %3 for %4")
                                      .arg(x).arg(y).arg(px(out, x, y), 8, 16).arg(px(source, x, y), 8, 16)));
+}
+
+// A side image whose pixels another image shares is left alone, the other image with it.
+void TestColorKernels::emphasisLeavesSharedImages()
+{
+    const QImage source = row({argb(255, 200, 100, 50), argb(255, 0, 200, 0)});
+    QImage second(source.size(), QImage::Format_ARGB32_Premultiplied);
+    second.fill(0x12345678u);
+    const QImage holder = second;
+    const QImage out = runKernel(3, "ColorEmphasis", source,
+                                 {{"saturationTable", ptr(emphasisTable().data())}, {"saturationOut", -1.0},
+                                  {"maskSourcePtr", ptr(&second)}});
+    QCOMPARE(px(out, 0, 0), grey(117));
+    QCOMPARE(px(holder, 0, 0), 0x12345678u);
+    QCOMPARE(px(second, 1, 0), 0x12345678u);
 }
 
 void TestColorKernels::badValues_data()

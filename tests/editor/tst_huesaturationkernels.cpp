@@ -107,6 +107,13 @@ void TestHueSaturationKernels::pixels_data()
     QTest::newRow("outside every active range: source limited to alpha")
         << with(page, {{"hue1", 90}, {"opacity", 40}}) << QVector<quint32>{0x8000ff00u, argb(255, 0, 0, 200)}
         << QVector<quint32>{0x80008000u, argb(255, 0, 0, 200)};
+    // (100, 0, 1): HSL hue 0, HSV hue 359, saturation 255; back from HSV it is (100, 0, 2).
+    QTest::newRow("weight 0 inside an active range still takes the HSV round trip")
+        << with(page, {{"hue2", 40}, {"hr0_2", 0}, {"hr1_2", 30}, {"hr2_2", 40}, {"hr3_2", 50}})
+        << QVector<quint32>{argb(255, 100, 0, 1)} << QVector<quint32>{argb(255, 100, 0, 2)};
+    QTest::newRow("the same pixel outside the range is left as it is")
+        << with(page, {{"hue2", 40}, {"hr0_2", 1}, {"hr1_2", 30}, {"hr2_2", 40}, {"hr3_2", 50}})
+        << QVector<quint32>{argb(255, 100, 0, 1)} << QVector<quint32>{argb(255, 100, 0, 1)};
     QTest::newRow("no channel: every colour limited to alpha")
         << QVariantMap{{"hue0", 90}, {"opacity", 100}} << QVector<quint32>{0x40ff2000u, red}
         << QVector<quint32>{0x40402000u, red};

@@ -1,11 +1,16 @@
-#include "kernels/ColorKernels.h"
+#include "editor/kernels/ColorKernels.h"
 
-#include "filter/ColorMatrix.h"
-#include "filter/FilterThreadWorkerReq.h"
-#include "kernels/FilterThreadWorker.h"
-#include "kernels/GpuPath.h"
+#include "common/pickers/Lut.h"
+#include "editor/filter/ColorMatrix.h"
+#include "editor/filter/ColorUtil.h"
+#include "editor/filter/FilterThreadWorkerReq.h"
+#include "editor/kernels/FilterThreadWorker.h"
+#include "editor/kernels/GpuPath.h"
+
+#include <QImage>
 
 #include <algorithm>
+#include <climits>
 
 namespace {
 
@@ -29,33 +34,69 @@ inline quint32 pack(int a, int r, int g, int b)
            quint32(std::min(b, a));
 }
 
-enum class MatrixForm { Diagonal, DiagonalOffset, EqualRows, General };
-
-MatrixForm classify(const ColorMatrix& cm)
+// A side image handed over by pointer is used only when it covers the source, so a wrong size
+// never sends a band's writes past its rows, and only when it shares its pixels with no other
+// image: the bands write it at once, so none of them may detach it.
+QImage* sideImage(const QVariantMap& band, const char* key, int depth, const FilterThreadWorkerReq* req)
 {
-    const auto& m = cm.m;
-    const bool alphaKept = m[3][0] == 0.0f && m[3][1] == 0.0f && m[3][2] == 0.0f && m[3][3] == 1.0f && m[3][4] == 0.0f;
-    const bool noAlphaWeight = m[0][3] == 0.0f && m[1][3] == 0.0f && m[2][3] == 0.0f;
-    if (alphaKept && noAlphaWeight) {
-        bool diagonal = true;
-        for (int i = 0; i < 3; ++i)
-            for (int j = 0; j < 3; ++j)
-                if (i != j && m[i][j] != 0.0f)
-                    diagonal = false;
-        if (diagonal)
-            return (m[0][4] == 0.0f && m[1][4] == 0.0f && m[2][4] == 0.0f) ? MatrixForm::Diagonal
-                                                                          : MatrixForm::DiagonalOffset;
-        bool equal = true;
-        for (int j = 0; j < 5; ++j)
-            if (m[1][j] != m[0][j] || m[2][j] != m[0][j])
-                equal = false;
-        if (equal)
-            return MatrixForm::EqualRows;
+    auto* image = static_cast<QImage*>(qvariant_cast<void*>(band.value(QLatin1String(key))));
+    if (!image || image->isNull() || image->depth() != depth || image->width() < req->srcWidth ||
+        image->height() < req->srcHeight || !image->isDetached())
+        return nullptr;
+    return image;
+}
+
+uchar* sideRow(QImage* image, int y)
+{
+    return image ? const_cast<uchar*>(image->constScanLine(y)) : nullptr;
+}
+
+// Runs row(in, out, y) over the band's rows, counting progress per row.
+template <class Row>
+void forEachRow(const FilterThreadWorkerReq* req, int start, int end, FilterThreadWorker* worker, Row&& row)
+{
+    const auto* src = reinterpret_cast<const quint32*>(req->srcBits);
+    auto* dst = reinterpret_cast<quint32*>(req->dstBits);
+    worker->initProgress(start, end, req->progressFrom, req->progressTo);
+    for (int y = start; y < end; ++y) {
+        row(src + qsizetype(y) * req->srcWidth, dst + qsizetype(y) * req->dstWidth, y);
+        worker->stepProgress(1);
     }
-    return MatrixForm::General;
+}
+
+inline int bandWidth(const FilterThreadWorkerReq* req)
+{
+    return std::min(req->srcWidth, req->dstWidth);
+}
+
+// The saturation transform around the luminance weights 0.213, 0.715, 0.072: m = 1 keeps the
+// pixel, m = 0 makes it grey.
+inline quint32 saturate(quint32 p, float m)
+{
+    const float n = 1.0f - m;
+    const float r = float((p >> 16) & 0xff), g = float((p >> 8) & 0xff), b = float(p & 0xff);
+    const int a = int(p >> 24);
+    return pack(a, channel((0.213f * n + m) * r + 0.715f * n * g + 0.072f * n * b),
+                channel(0.213f * n * r + (0.715f * n + m) * g + 0.072f * n * b),
+                channel(0.213f * n * r + 0.715f * n * g + (0.072f * n + m) * b));
 }
 
 } // namespace
+
+int colorMatrixClass(const float m[4][5])
+{
+    bool grey = m[3][0] == 0.0f && m[3][1] == 0.0f && m[3][2] == 0.0f && m[3][3] == 1.0f && m[3][4] == 0.0f;
+    for (int i = 0; i < 3 && grey; ++i)
+        grey = m[i][3] == 0.0f && m[i][0] == m[0][0] && m[i][1] == m[0][1] && m[i][2] == m[0][2] &&
+               m[i][4] == m[0][4];
+    if (grey)
+        return 2;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            if (i != j && m[i][j] != 0.0f)
+                return 3;
+    return (m[0][4] == 0.0f && m[1][4] == 0.0f && m[2][4] == 0.0f && m[3][4] == 0.0f) ? 0 : 1;
+}
 
 void kernelColorMatrix(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorker* worker)
 {
@@ -69,44 +110,156 @@ void kernelColorMatrix(FilterThreadWorkerReq* req, const QVariantMap& band, Filt
     const QVariant value = band.value(QStringLiteral("matrix"));
     const ColorMatrix cm = value.canConvert<ColorMatrix>() ? value.value<ColorMatrix>() : ColorMatrix();
     const auto& m = cm.m;
-    const MatrixForm form = classify(cm);
-    const int width = std::min(req->srcWidth, req->dstWidth);
-    const auto* src = reinterpret_cast<const quint32*>(req->srcBits);
-    auto* dst = reinterpret_cast<quint32*>(req->dstBits);
-    worker->initProgress(start, end, req->progressFrom, req->progressTo);
-    // The cheaper forms drop only terms that are exactly zero, so every form gives the general
-    // form's pixels.
-    for (int y = start; y < end; ++y) {
-        if (worker->isCanceled())
-            return;
-        const quint32* in = src + qsizetype(y) * req->srcWidth;
-        quint32* out = dst + qsizetype(y) * req->dstWidth;
-        for (int x = 0; x < width; ++x) {
-            const quint32 p = in[x];
-            const float A = float(p >> 24), R = float((p >> 16) & 0xff), G = float((p >> 8) & 0xff),
-                        B = float(p & 0xff);
-            switch (form) {
-            case MatrixForm::Diagonal:
-                out[x] = pack(int(p >> 24), channel(m[0][0] * R), channel(m[1][1] * G), channel(m[2][2] * B));
-                break;
-            case MatrixForm::DiagonalOffset:
-                out[x] = pack(int(p >> 24), channel(m[0][0] * R + m[0][4]), channel(m[1][1] * G + m[1][4]),
-                              channel(m[2][2] * B + m[2][4]));
-                break;
-            case MatrixForm::EqualRows: {
-                const int v = channel(m[0][0] * R + m[0][1] * G + m[0][2] * B + m[0][4]);
-                out[x] = pack(int(p >> 24), v, v, v);
-                break;
+    const int form = colorMatrixClass(m);
+    const int width = bandWidth(req);
+    // The cheaper classes drop only terms that are exactly zero.
+    forEachRow(req, start, end, worker, [&](const quint32* in, quint32* out, int) {
+        switch (form) {
+        case 0:
+            for (int x = 0; x < width; ++x) {
+                const quint32 p = in[x];
+                out[x] = pack(channel(m[3][3] * float(p >> 24)), channel(m[0][0] * float((p >> 16) & 0xff)),
+                              channel(m[1][1] * float((p >> 8) & 0xff)), channel(m[2][2] * float(p & 0xff)));
             }
-            case MatrixForm::General: {
-                const int a = channel(m[3][0] * R + m[3][1] * G + m[3][2] * B + m[3][3] * A + m[3][4]);
-                out[x] = pack(a, channel(m[0][0] * R + m[0][1] * G + m[0][2] * B + m[0][3] * A + m[0][4]),
+            break;
+        case 1:
+            for (int x = 0; x < width; ++x) {
+                const quint32 p = in[x];
+                out[x] = pack(channel(m[3][3] * float(p >> 24) + m[3][4]),
+                              channel(m[0][0] * float((p >> 16) & 0xff) + m[0][4]),
+                              channel(m[1][1] * float((p >> 8) & 0xff) + m[1][4]),
+                              channel(m[2][2] * float(p & 0xff) + m[2][4]));
+            }
+            break;
+        case 2:
+            for (int x = 0; x < width; ++x) {
+                const quint32 p = in[x];
+                const int v = channel(float((p >> 8) & 0xff) * m[0][1] + float((p >> 16) & 0xff) * m[0][0] +
+                                      float(p & 0xff) * m[0][2] + m[0][4]);
+                out[x] = pack(int(p >> 24), v, v, v);
+            }
+            break;
+        default:
+            for (int x = 0; x < width; ++x) {
+                const quint32 p = in[x];
+                const float A = float(p >> 24), R = float((p >> 16) & 0xff), G = float((p >> 8) & 0xff),
+                            B = float(p & 0xff);
+                out[x] = pack(channel(m[3][0] * R + m[3][1] * G + m[3][2] * B + m[3][3] * A + m[3][4]),
+                              channel(m[0][0] * R + m[0][1] * G + m[0][2] * B + m[0][3] * A + m[0][4]),
                               channel(m[1][0] * R + m[1][1] * G + m[1][2] * B + m[1][3] * A + m[1][4]),
                               channel(m[2][0] * R + m[2][1] * G + m[2][2] * B + m[2][3] * A + m[2][4]));
-                break;
             }
-            }
+            break;
         }
-        worker->stepProgress(1);
+    });
+}
+
+void kernelColorBalance(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorker* worker)
+{
+    const auto* lut = static_cast<const Lut*>(qvariant_cast<void*>(band.value(QStringLiteral("lut"))));
+    int start, end;
+    if (!lut || !rowBand(req, band, &start, &end))
+        return;
+    const int width = bandWidth(req);
+    forEachRow(req, start, end, worker, [&](const quint32* in, quint32* out, int) {
+        for (int x = 0; x < width; ++x) {
+            const quint32 p = in[x];
+            out[x] = pack(int(p >> 24), lut->red[(p >> 16) & 0xff], lut->green[(p >> 8) & 0xff], lut->blue[p & 0xff]);
+        }
+    });
+}
+
+void kernelColorBalanceLut(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorker* worker)
+{
+    int start, end;
+    if (!rowBand(req, band, &start, &end))
+        return;
+    const auto* lut = static_cast<const Lut*>(qvariant_cast<void*>(band.value(QStringLiteral("lutRgb"))));
+    const bool keepLuminance = band.value(QStringLiteral("preserve_luminosity")).toBool();
+    const int width = bandWidth(req);
+    if (!lut || lut->isIdentity()) {
+        forEachRow(req, start, end, worker,
+                   [&](const quint32* in, quint32* out, int) { std::copy(in, in + width, out); });
+        return;
     }
+    forEachRow(req, start, end, worker, [&](const quint32* in, quint32* out, int) {
+        for (int x = 0; x < width; ++x) {
+            const quint32 p = in[x];
+            const int r = (p >> 16) & 0xff, g = (p >> 8) & 0xff, b = p & 0xff;
+            int nr = lut->red[r], ng = lut->green[g], nb = lut->blue[b];
+            if (keepLuminance)
+                ColorUtil::setLum(nr, ng, nb, ColorUtil::luminance(r, g, b));
+            out[x] = pack(int(p >> 24), nr, ng, nb);
+        }
+    });
+}
+
+void kernelColorEmphasis(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorker* worker)
+{
+    const auto* table = static_cast<const double*>(qvariant_cast<void*>(band.value(QStringLiteral("saturationTable"))));
+    int start, end;
+    if (!table || !rowBand(req, band, &start, &end))
+        return;
+    const double saturationIn = band.value(QStringLiteral("saturationIn")).toReal();
+    const double saturationOut = band.value(QStringLiteral("saturationOut")).toReal();
+    const bool inAll = band.value(QStringLiteral("saturationInAll")).toBool();
+    QImage* second = sideImage(band, "maskSourcePtr", 32, req);
+    QImage* mask = sideImage(band, "maskBitmapPtr", 8, req);
+    const float outFactor = float(saturationOut + 1.0);
+    const int width = bandWidth(req);
+    forEachRow(req, start, end, worker, [&](const quint32* in, quint32* out, int y) {
+        auto* secondRow = reinterpret_cast<quint32*>(sideRow(second, y));
+        uchar* maskRow = sideRow(mask, y);
+        for (int x = 0; x < width; ++x) {
+            const quint32 p = in[x];
+            const int k = ColorUtil::hue((p >> 16) & 0xff, (p >> 8) & 0xff, p & 0xff);
+            if (k < 0) {
+                out[x] = p;
+                if (secondRow)
+                    secondRow[x] = p;
+                continue;
+            }
+            const double s = inAll ? saturationIn : table[k];
+            out[x] = saturate(p, float(s + 1.0));
+            if (secondRow)
+                secondRow[x] = saturate(p, outFactor);
+            if (maskRow && table[k] != saturationOut)
+                maskRow[x] = 255;
+        }
+    });
+}
+
+void kernelColorize(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorker* worker)
+{
+    int start, end;
+    if (!rowBand(req, band, &start, &end))
+        return;
+    const int hue = band.value(QStringLiteral("hue")).toInt() % 360;
+    const int saturation = band.value(QStringLiteral("saturation")).toInt();
+    const int amount = band.value(QStringLiteral("amount")).toInt();
+    const int width = bandWidth(req);
+    if (amount <= 0) {
+        forEachRow(req, start, end, worker,
+                   [&](const quint32* in, quint32* out, int) { std::copy(in, in + width, out); });
+        return;
+    }
+    // Bounded only where the product would leave the int range.
+    const int fixedSaturation =
+        saturation == -1 ? -1 : std::clamp(saturation, -INT_MAX / 255, INT_MAX / 255) * 255 / 100;
+    forEachRow(req, start, end, worker, [&](const quint32* in, quint32* out, int) {
+        for (int x = 0; x < width; ++x) {
+            const quint32 p = in[x];
+            const int r = (p >> 16) & 0xff, g = (p >> 8) & 0xff, b = p & 0xff;
+            int h, s, l;
+            ColorUtil::rgbToHsl(r, g, b, &h, &s, &l);
+            int nr, ng, nb;
+            ColorUtil::hslToRgb(hue, fixedSaturation == -1 ? s : fixedSaturation, l, &nr, &ng, &nb);
+            if (amount < 100) {
+                nr = (amount * nr + (100 - amount) * r) / 100;
+                ng = (amount * ng + (100 - amount) * g) / 100;
+                nb = (amount * nb + (100 - amount) * b) / 100;
+            }
+            out[x] = pack(int(p >> 24), nr, ng, nb);
+        }
+    });
 }

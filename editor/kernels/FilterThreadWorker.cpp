@@ -5,6 +5,8 @@
 #include "kernels/BlendKernels.h"
 #include "kernels/BlurKernels.h"
 #include "kernels/ColorKernels.h"
+#include "editor/kernels/ColorSpaceKernels.h"
+#include "editor/kernels/HueSaturationKernels.h"
 #include "kernels/LutKernels.h"
 #include "kernels/ScaleKernels.h"
 #include "kernels/TonemapKernels.h"
@@ -65,12 +67,12 @@ const KernelRow kKernelTable[] = {
         {"Illusion", nullptr, false},
         {"Circle", nullptr, false},
         {"Transform", nullptr, false},
-        {"ColorEmphasis", nullptr, false},
+        {"ColorEmphasis", kernelColorEmphasis, false},
         {"HueReplacement", nullptr, false},
         {"HueReplacementBlack", nullptr, false},
         {"HueReplacementSat", nullptr, false},
         {"ColorReplacement", nullptr, false},
-        {"Colorize", nullptr, false},
+        {"Colorize", kernelColorize, false},
         {"Chromakey", nullptr, false},
         {"ChromakeyBW", nullptr, false},
         {"ChromakeyDistance", nullptr, false},
@@ -107,7 +109,7 @@ const KernelRow kKernelTable[] = {
         {"ColorAberration", nullptr, false},
         {"LocalLevelEnhancement", nullptr, false},
         {"SelectiveColor", nullptr, false},
-        {"HueSaturation", nullptr, false},
+        {"HueSaturation", kernelHueSaturation, false},
         {"BlendColor", kernelBlendColor, false},
         {"BlendImage", kernelBlendImage, false},
         {"GradientFill", nullptr, false},
@@ -125,8 +127,8 @@ const KernelRow kKernelTable[] = {
         {"MosaicTriangle", nullptr, false},
         {"Texture", nullptr, false},
         {"Paper", nullptr, false},
-        {"ColorBalance", nullptr, false},
-        {"ColorBalanceLut", nullptr, false},
+        {"ColorBalance", kernelColorBalance, false},
+        {"ColorBalanceLut", kernelColorBalanceLut, false},
         {"GradientMap", nullptr, false},
         {"Inpaint", nullptr, false},
         {"InpaintPatch", nullptr, false},
@@ -135,17 +137,17 @@ const KernelRow kKernelTable[] = {
         {"Despeckle", nullptr, false},
         {"Warp", nullptr, false},
         {"Opacity", nullptr, false},
-        {"Rgb2HSV", nullptr, false},
-        {"Rgb2LAB", nullptr, false},
-        {"LAB2Rgb", nullptr, false},
+        {"Rgb2HSV", kernelRgb2HSV, false},
+        {"Rgb2LAB", kernelRgb2LAB, false},
+        {"LAB2Rgb", kernelLAB2Rgb, false},
         {"EnhanceScans", nullptr, false},
         {"Kaleidoscope", nullptr, false},
-        {"HSV2Rgb", nullptr, false},
-        {"Rgb2YUV", nullptr, false},
+        {"HSV2Rgb", kernelHSV2Rgb, false},
+        {"Rgb2YUV", kernelRgb2YUV, false},
         {"YUV2Rgb", nullptr, false},
-        {"Rgb2YUV601", nullptr, false},
+        {"Rgb2YUV601", kernelRgb2YUV601, false},
         {"YUV6012Rgb", nullptr, false},
-        {"Rgb2YCC", nullptr, false},
+        {"Rgb2YCC", kernelRgb2YCC, false},
         {"YCC2Rgb", nullptr, false},
         {"MaskBlend", nullptr, false},
         {"TypeMask", nullptr, false},

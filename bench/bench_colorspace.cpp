@@ -1,0 +1,244 @@
+// Colour conversions on a 24-megapixel picture beside OpenCV, both with the same thread count
+// (1 and 8), runs interleaved:
+//   rgb2lab      "Rgb2LAB" (8-bit BGRA in, float L*a*b* out) beside cv::cvtColor on the same
+//                picture scaled to floats (OpenCV's one road from bytes to float Lab);
+//   rgb2lab_8u   the same kernel beside cv::cvtColor's byte-to-byte Lab, for reference only;
+//   rgb2hsv      "Rgb2HSV" (BGRA in, BGRA out) beside cv::cvtColor BGRA to HSV bytes;
+//   colormatrix  "ColorMatrix" with a full 4 x 5 matrix beside cv::transform, BGRA in and out.
+// Prints the times and "ratio <case>: R", R = OpenCV's time divided by ours (above 1: faster).
+#include "editor/filter/ColorMatrix.h"
+#include "editor/filter/FilterThreadWorkerReq.h"
+#include "editor/filter/FilterWorker.h"
+#include "editor/filter/FilterWorkerController.h"
+
+#include "BenchSupport.h"
+
+#include <benchmark/benchmark.h>
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <QCoreApplication>
+#include <QImage>
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kWidth = 6000;
+constexpr int kHeight = 4000;
+
+QImage& picture()
+{
+    static QImage image = [] {
+        QImage img(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
+        quint32 s = 12345;
+        for (int y = 0; y < kHeight; ++y) {
+            auto* row = reinterpret_cast<quint32*>(img.scanLine(y));
+            for (int x = 0; x < kWidth; ++x) {
+                s = s * 1664525u + 1013904223u;
+                // Smooth gradients with some noise, as in a photo.
+                const quint32 r = (quint32(x * 255 / kWidth) + (s >> 29)) & 0xff;
+                const quint32 g = (quint32(y * 255 / kHeight) + ((s >> 26) & 7)) & 0xff;
+                const quint32 b = quint32((x + y) / 40) & 0xff;
+                row[x] = 0xff000000u | (r << 16) | (g << 8) | b;
+            }
+        }
+        return img;
+    }();
+    return image;
+}
+
+FilterWorkerController& controller(int threads)
+{
+    static std::map<int, std::unique_ptr<FilterWorkerController>> controllers;
+    auto& c = controllers[threads];
+    if (!c)
+        c = std::make_unique<FilterWorkerController>(threads);
+    return *c;
+}
+
+// Runs one row kernel; keeps its destination between runs, as OpenCV's output matrix is kept.
+class RowKernelWorker : public FilterWorker {
+public:
+    QString kernel;
+    QImage out;
+    QImage process(const QImage& image, const QVariantMap& parameters, int from, int to) override
+    {
+        FilterThreadWorkerReq req;
+        req.name = kernel;
+        if (out.size() != image.size())
+            out = QImage(image.size(), QImage::Format_ARGB32_Premultiplied);
+        req.setImages(image, out);
+        runKernelRows(&req, parameters, true, from, to);
+        return out;
+    }
+};
+
+ColorMatrix fullMatrix()
+{
+    ColorMatrix m;
+    m.setHueRotation(35);
+    ColorMatrix s;
+    s.setSaturation(1.3f);
+    m.postConcat(s);
+    m.m[3][3] = 0.9f;
+    m.m[0][4] = 6.0f;
+    return m;
+}
+
+cv::Mat wrap(QImage& img)
+{
+    return cv::Mat(img.height(), img.width(), CV_8UC4, img.bits(), size_t(img.bytesPerLine()));
+}
+
+std::map<std::string, double> g_notes;
+
+void BM_Rgb2Lab(benchmark::State& state)
+{
+    const int threads = int(state.range(0));
+    RowKernelWorker worker;
+    worker.kernel = QStringLiteral("Rgb2LAB");
+    worker.setController(&controller(threads));
+    QImage& src = picture();
+    std::vector<float> lab(size_t(kWidth) * kHeight * 3);
+    const QVariantMap params{{QStringLiteral("labTable"), QVariant::fromValue(static_cast<void*>(lab.data()))}};
+    const cv::Mat in = wrap(src);
+    cv::Mat scaled, out;
+    BenchSupport::compare(
+        state, "rgb2lab_threads_" + std::to_string(threads),
+        [&] {
+            worker.process(src, params, 0, 100);
+            benchmark::DoNotOptimize(lab.data());
+        },
+        [&] {
+            cv::setNumThreads(threads);
+            in.convertTo(scaled, CV_32FC4, 1.0 / 255.0);
+            cv::cvtColor(scaled, out, cv::COLOR_BGR2Lab);
+            benchmark::DoNotOptimize(out.data);
+        });
+    double largest = 0;
+    for (int y = 0; y < kHeight; y += 7) {
+        const float* a = lab.data() + size_t(y) * kWidth * 3;
+        const float* b = out.ptr<float>(y);
+        for (int i = 0; i < kWidth * 3; ++i)
+            largest = std::max(largest, double(std::abs(a[i] - b[i])));
+    }
+    g_notes["largest L*a*b* difference from OpenCV's float conversion"] = largest;
+}
+
+void BM_Rgb2Lab8u(benchmark::State& state)
+{
+    const int threads = int(state.range(0));
+    RowKernelWorker worker;
+    worker.kernel = QStringLiteral("Rgb2LAB");
+    worker.setController(&controller(threads));
+    QImage& src = picture();
+    std::vector<float> lab(size_t(kWidth) * kHeight * 3);
+    const QVariantMap params{{QStringLiteral("labTable"), QVariant::fromValue(static_cast<void*>(lab.data()))}};
+    const cv::Mat in = wrap(src);
+    cv::Mat out;
+    BenchSupport::compare(
+        state, "rgb2lab_8u_threads_" + std::to_string(threads),
+        [&] {
+            worker.process(src, params, 0, 100);
+            benchmark::DoNotOptimize(lab.data());
+        },
+        [&] {
+            cv::setNumThreads(threads);
+            cv::cvtColor(in, out, cv::COLOR_BGR2Lab);
+            benchmark::DoNotOptimize(out.data);
+        });
+}
+
+void BM_Rgb2Hsv(benchmark::State& state)
+{
+    const int threads = int(state.range(0));
+    RowKernelWorker worker;
+    worker.kernel = QStringLiteral("Rgb2HSV");
+    worker.setController(&controller(threads));
+    QImage& src = picture();
+    const cv::Mat in = wrap(src);
+    cv::Mat out;
+    BenchSupport::compare(
+        state, "rgb2hsv_threads_" + std::to_string(threads),
+        [&] {
+            worker.process(src, {}, 0, 100);
+            benchmark::DoNotOptimize(worker.out.constBits());
+        },
+        [&] {
+            cv::setNumThreads(threads);
+            cv::cvtColor(in, out, cv::COLOR_BGR2HSV_FULL);
+            benchmark::DoNotOptimize(out.data);
+        });
+}
+
+void BM_ColorMatrix(benchmark::State& state)
+{
+    const int threads = int(state.range(0));
+    RowKernelWorker worker;
+    worker.kernel = QStringLiteral("ColorMatrix");
+    worker.setController(&controller(threads));
+    QImage& src = picture();
+    const ColorMatrix cm = fullMatrix();
+    const QVariantMap params{{QStringLiteral("matrix"), QVariant::fromValue(cm)}};
+    // OpenCV's channels are B, G, R, A: the same matrix with rows and columns in that order.
+    cv::Mat m(4, 5, CV_32F);
+    const int order[4] = {2, 1, 0, 3};
+    for (int i = 0; i < 4; ++i) {
+        for (int j = 0; j < 4; ++j)
+            m.at<float>(i, j) = cm.m[order[i]][order[j]];
+        m.at<float>(i, 4) = cm.m[order[i]][4];
+    }
+    const cv::Mat in = wrap(src);
+    cv::Mat out;
+    BenchSupport::compare(
+        state, "colormatrix_full_threads_" + std::to_string(threads),
+        [&] {
+            worker.process(src, params, 0, 100);
+            benchmark::DoNotOptimize(worker.out.constBits());
+        },
+        [&] {
+            cv::setNumThreads(threads);
+            cv::transform(in, out, m);
+            benchmark::DoNotOptimize(out.data);
+        });
+    // OpenCV rounds where we truncate, and leaves colours above alpha: count only colours at
+    // or below both alphas.
+    int largest = 0;
+    for (int y = 0; y < kHeight; y += 7) {
+        const uchar* a = worker.out.constScanLine(y);
+        const uchar* b = out.ptr<uchar>(y);
+        for (int x = 0; x < kWidth; ++x)
+            for (int c = 0; c < 4; ++c)
+                if (b[x * 4 + c] <= b[x * 4 + 3] || c == 3)
+                    largest = std::max(largest, std::abs(int(a[x * 4 + c]) - int(b[x * 4 + c])));
+    }
+    g_notes["largest colour matrix difference from cv::transform"] = largest;
+}
+
+} // namespace
+
+BENCHMARK(BM_Rgb2Lab)->Arg(1)->Arg(8)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Rgb2Lab8u)->Arg(1)->Arg(8)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Rgb2Hsv)->Arg(1)->Arg(8)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ColorMatrix)->Arg(1)->Arg(8)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    // The band threads run event loops, which need an application object.
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    std::printf("picture %dx%d BGRA, the same thread count for both in each case\n", kWidth, kHeight);
+    benchmark::RunSpecifiedBenchmarks();
+    for (const auto& [what, value] : g_notes)
+        std::printf("%s: %g\n", what.c_str(), value);
+    BenchSupport::printRatios();
+    benchmark::Shutdown();
+    return 0;
+}

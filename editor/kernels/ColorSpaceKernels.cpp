@@ -1,0 +1,378 @@
+#include "editor/kernels/ColorSpaceKernels.h"
+
+#include "editor/filter/ColorUtil.h"
+#include "editor/filter/FilterThreadWorkerReq.h"
+#include "editor/kernels/FilterThreadWorker.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#define DMX_COLORSPACE_AVX2 1
+#else
+#define DMX_COLORSPACE_AVX2 0
+#endif
+
+namespace {
+
+// Side buffers are required; a band without one writes nothing.
+bool rowBand(const FilterThreadWorkerReq* req, const QVariantMap& band, bool needsDestination, int* start, int* end)
+{
+    *start = std::max(0, band.value(QStringLiteral("startY")).toInt());
+    *end = band.value(QStringLiteral("endY")).toInt();
+    *end = std::min(*end, needsDestination ? std::min(req->srcHeight, req->dstHeight) : req->srcHeight);
+    return *start < *end && req->srcBits && (!needsDestination || req->dstBits) && req->srcWidth > 0;
+}
+
+float* floatBuffer(const QVariantMap& band, const char* key)
+{
+    return static_cast<float*>(qvariant_cast<void*>(band.value(QLatin1String(key))));
+}
+
+template <class Row>
+void forEachRow(const FilterThreadWorkerReq* req, int start, int end, FilterThreadWorker* worker, Row&& row)
+{
+    const auto* src = reinterpret_cast<const quint32*>(req->srcBits);
+    worker->initProgress(start, end, req->progressFrom, req->progressTo);
+    for (int y = start; y < end; ++y) {
+        row(src + qsizetype(y) * req->srcWidth, y);
+        worker->stepProgress(1);
+    }
+}
+
+quint32* destinationRow(const FilterThreadWorkerReq* req, int y)
+{
+    return reinterpret_cast<quint32*>(req->dstBits) + qsizetype(y) * req->dstWidth;
+}
+
+// The sRGB to Lab conversion of ColorUtil::rgbToLab with its per-channel products laid out in
+// tables; the operations and their order are the same, so are the floats.
+class LabTables {
+public:
+    LabTables()
+    {
+        static const double kWeights[3][3] = {
+            {0.4124, 0.3576, 0.1805}, {0.2126, 0.7152, 0.0722}, {0.0193, 0.1192, 0.9505}};
+        for (int i = 0; i < 256; ++i) {
+            const double c = i / 255.0;
+            const double linear = (c > 0.04045 ? std::pow((c + 0.055) / 1.055, 2.4) : c / 12.92) * 100.0;
+            // channel[col][i] = the column's X, Y and Z weights times the linear level.
+            for (int col = 0; col < 3; ++col) {
+                for (int row = 0; row < 3; ++row)
+                    channel[col][i][row] = kWeights[row][col] * linear;
+                channel[col][i][3] = 0.0;
+            }
+        }
+        for (int i = 0; i <= 1000; ++i) {
+            const double t = i / 1000.0;
+            pivot[i][0] = t > 0.008856 ? std::cbrt(t) : (903.3 * t + 16.0) / 116.0;
+        }
+        // Read with weight 0 at the table's end, so the interpolation needs no end test.
+        pivot[1001][0] = pivot[1000][0];
+        for (int i = 0; i <= 1000; ++i)
+            pivot[i][1] = pivot[i + 1][0];
+    }
+
+    alignas(32) double channel[3][256][4];
+    alignas(16) double pivot[1002][2]; // entry and its successor
+
+    // Linear interpolation at v (a thousandth of the white per step); below 0 or NaN reads
+    // the first entry, from 1000 on the last.
+    double f(double v) const
+    {
+        v = v > 0.0 ? (v < 1000.0 ? v : 1000.0) : 0.0;
+        const int k = int(v);
+        return pivot[k][0] + (pivot[k][1] - pivot[k][0]) * (v - k);
+    }
+
+    void lab(int r, int g, int b, float* out) const
+    {
+        const float X = float(channel[0][r][0] + channel[1][g][0] + channel[2][b][0]);
+        const float Y = float(channel[0][r][1] + channel[1][g][1] + channel[2][b][1]);
+        const float Z = float(channel[0][r][2] + channel[1][g][2] + channel[2][b][2]);
+        const double fx = f(X / 95.047 * 1000.0);
+        const double fy = f(Y / 100.0 * 1000.0);
+        const double fz = f(Z / 108.883 * 1000.0);
+        out[0] = float(std::max(0.0, 116.0 * fy - 16.0));
+        out[1] = float(500.0 * (fx - fy));
+        out[2] = float(200.0 * (fy - fz));
+    }
+
+    void row(const quint32* in, float* out, int width) const;
+};
+
+#if DMX_COLORSPACE_AVX2
+// Four table entries as one vector: entry k of each of the four pivot pairs, k = 0 or 1.
+__attribute__((target("avx2"))) inline void pivotPairs(const LabTables& t, __m128i k, __m256d* t0, __m256d* t1)
+{
+    alignas(16) int index[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(index), k);
+    const __m256d a = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_load_pd(t.pivot[index[0]])),
+                                           _mm_load_pd(t.pivot[index[1]]), 1); // p0 p0' p1 p1'
+    const __m256d b = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_load_pd(t.pivot[index[2]])),
+                                           _mm_load_pd(t.pivot[index[3]]), 1); // p2 p2' p3 p3'
+    *t0 = _mm256_permute4x64_pd(_mm256_unpacklo_pd(a, b), 0xD8);
+    *t1 = _mm256_permute4x64_pd(_mm256_unpackhi_pd(a, b), 0xD8);
+}
+
+// f() on four values of one component: rounded to single precision first, as X, Y and Z are
+// floats, then divided by the white and interpolated.
+__attribute__((target("avx2"))) inline __m256d pivotOf(const LabTables& t, __m256d c, double white)
+{
+    const __m256d thousand = _mm256_set1_pd(1000.0);
+    c = _mm256_cvtps_pd(_mm256_cvtpd_ps(c));
+    __m256d v = _mm256_mul_pd(_mm256_div_pd(c, _mm256_set1_pd(white)), thousand);
+    v = _mm256_min_pd(_mm256_max_pd(v, _mm256_setzero_pd()), thousand);
+    const __m128i k = _mm256_cvttpd_epi32(v);
+    __m256d t0, t1;
+    pivotPairs(t, k, &t0, &t1);
+    return _mm256_add_pd(t0, _mm256_mul_pd(_mm256_sub_pd(t1, t0), _mm256_sub_pd(v, _mm256_cvtepi32_pd(k))));
+}
+
+// Four pixels per step: the same double operations in the same order as lab(), lane by lane.
+__attribute__((target("avx2"))) int labRowAvx2(const LabTables& t, const quint32* in, float* out, int width)
+{
+    int x = 0;
+    for (; x + 4 <= width; x += 4, out += 12) {
+        __m256d xyz[4];
+        for (int i = 0; i < 4; ++i) {
+            const quint32 p = in[x + i];
+            xyz[i] = _mm256_add_pd(_mm256_add_pd(_mm256_load_pd(t.channel[0][(p >> 16) & 0xff]),
+                                                 _mm256_load_pd(t.channel[1][(p >> 8) & 0xff])),
+                                   _mm256_load_pd(t.channel[2][p & 0xff]));
+        }
+        // Pixels in lanes: X, Y and Z of the four pixels each in one vector.
+        const __m256d xz01 = _mm256_unpacklo_pd(xyz[0], xyz[1]); // X0 X1 Z0 Z1
+        const __m256d y01 = _mm256_unpackhi_pd(xyz[0], xyz[1]);  // Y0 Y1 .. ..
+        const __m256d xz23 = _mm256_unpacklo_pd(xyz[2], xyz[3]);
+        const __m256d y23 = _mm256_unpackhi_pd(xyz[2], xyz[3]);
+        const __m256d fx = pivotOf(t, _mm256_permute2f128_pd(xz01, xz23, 0x20), 95.047);
+        const __m256d fy = pivotOf(t, _mm256_permute2f128_pd(y01, y23, 0x20), 100.0);
+        const __m256d fz = pivotOf(t, _mm256_permute2f128_pd(xz01, xz23, 0x31), 108.883);
+        const __m256d L = _mm256_max_pd(_mm256_sub_pd(_mm256_mul_pd(_mm256_set1_pd(116.0), fy), _mm256_set1_pd(16.0)),
+                                        _mm256_setzero_pd());
+        const __m256d A = _mm256_mul_pd(_mm256_set1_pd(500.0), _mm256_sub_pd(fx, fy));
+        const __m256d B = _mm256_mul_pd(_mm256_set1_pd(200.0), _mm256_sub_pd(fy, fz));
+        alignas(16) float l4[4], a4[4], b4[4];
+        _mm_store_ps(l4, _mm256_cvtpd_ps(L));
+        _mm_store_ps(a4, _mm256_cvtpd_ps(A));
+        _mm_store_ps(b4, _mm256_cvtpd_ps(B));
+        for (int i = 0; i < 4; ++i) {
+            out[3 * i] = l4[i];
+            out[3 * i + 1] = a4[i];
+            out[3 * i + 2] = b4[i];
+        }
+    }
+    return x;
+}
+
+// Rgb2HSV on eight pixels per step: the hue in double precision as ColorUtil::rgbToHsv
+// computes it, the saturation's integer quotient through a float division (exact for bytes),
+// and the hue code rounded half away from zero.
+__attribute__((target("avx2"))) inline __m128i hueQuarter(__m128i num, __m128i d, __m128i isRed, __m128i isGreen)
+{
+    __m256d x = _mm256_div_pd(_mm256_cvtepi32_pd(num), _mm256_cvtepi32_pd(d));
+    const __m256d offset = _mm256_cvtepi32_pd(_mm_andnot_si128(isRed, _mm_blendv_epi8(_mm_set1_epi32(4), _mm_set1_epi32(2), isGreen)));
+    x = _mm256_mul_pd(_mm256_add_pd(x, offset), _mm256_set1_pd(60.0));
+    const __m256d full = _mm256_set1_pd(360.0);
+    const __m256d below = _mm256_and_pd(_mm256_cmp_pd(x, _mm256_setzero_pd(), _CMP_LT_OQ), full);
+    const __m256d above = _mm256_and_pd(_mm256_cmp_pd(x, full, _CMP_GE_OQ), full);
+    return _mm256_cvttpd_epi32(_mm256_sub_pd(_mm256_add_pd(x, below), above));
+}
+
+__attribute__((target("avx2"))) int hsvRowAvx2(const quint32* in, quint32* out, int width)
+{
+    const __m256i byte = _mm256_set1_epi32(0xff);
+    int x = 0;
+    for (; x + 8 <= width; x += 8) {
+        const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + x));
+        const __m256i r = _mm256_and_si256(_mm256_srli_epi32(p, 16), byte);
+        const __m256i g = _mm256_and_si256(_mm256_srli_epi32(p, 8), byte);
+        const __m256i b = _mm256_and_si256(p, byte);
+        const __m256i mx = _mm256_max_epi32(_mm256_max_epi32(r, g), b);
+        const __m256i d = _mm256_sub_epi32(mx, _mm256_min_epi32(_mm256_min_epi32(r, g), b));
+        const __m256i grey = _mm256_cmpeq_epi32(d, _mm256_setzero_si256());
+        // Red is tested first, then green, as in the scalar conversion.
+        const __m256i isRed = _mm256_cmpeq_epi32(r, mx);
+        const __m256i isGreen = _mm256_andnot_si256(isRed, _mm256_cmpeq_epi32(g, mx));
+        __m256i num = _mm256_sub_epi32(r, g);
+        num = _mm256_blendv_epi8(num, _mm256_sub_epi32(b, r), isGreen);
+        num = _mm256_blendv_epi8(num, _mm256_sub_epi32(g, b), isRed);
+        const __m256i dd = _mm256_max_epi32(d, _mm256_set1_epi32(1));
+        const __m128i hLo = hueQuarter(_mm256_castsi256_si128(num), _mm256_castsi256_si128(dd),
+                                       _mm256_castsi256_si128(isRed), _mm256_castsi256_si128(isGreen));
+        const __m128i hHi = hueQuarter(_mm256_extracti128_si256(num, 1), _mm256_extracti128_si256(dd, 1),
+                                       _mm256_extracti128_si256(isRed, 1), _mm256_extracti128_si256(isGreen, 1));
+        // Grey has hue -1, so h + 1 is 0 there.
+        const __m256i h1 = _mm256_andnot_si256(grey, _mm256_add_epi32(_mm256_set_m128i(hHi, hLo), _mm256_set1_epi32(1)));
+        const __m256 t = _mm256_mul_ps(_mm256_div_ps(_mm256_cvtepi32_ps(h1), _mm256_set1_ps(361.0f)), _mm256_set1_ps(255.0f));
+        const __m256 whole = _mm256_round_ps(t, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+        const __m256 half = _mm256_cmp_ps(_mm256_sub_ps(t, whole), _mm256_set1_ps(0.5f), _CMP_GE_OQ);
+        const __m256i code = _mm256_cvttps_epi32(_mm256_add_ps(whole, _mm256_and_ps(half, _mm256_set1_ps(1.0f))));
+        const __m256 sat = _mm256_div_ps(_mm256_cvtepi32_ps(_mm256_mullo_epi32(d, _mm256_set1_epi32(255))),
+                                         _mm256_cvtepi32_ps(_mm256_max_epi32(mx, _mm256_set1_epi32(1))));
+        const __m256i s = _mm256_cvttps_epi32(sat);
+        const __m256i result = _mm256_or_si256(
+            _mm256_or_si256(_mm256_and_si256(p, _mm256_set1_epi32(int(0xff000000u))), _mm256_slli_epi32(code, 16)),
+            _mm256_or_si256(_mm256_slli_epi32(s, 8), mx));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), result);
+    }
+    return x;
+}
+
+bool hasAvx2()
+{
+    static const bool available = __builtin_cpu_supports("avx2");
+    return available;
+}
+#endif
+
+void LabTables::row(const quint32* in, float* out, int width) const
+{
+    int x = 0;
+#if DMX_COLORSPACE_AVX2
+    if (hasAvx2())
+        x = labRowAvx2(*this, in, out, width);
+#endif
+    for (out += 3 * x; x < width; ++x, out += 3) {
+        const quint32 p = in[x];
+        lab((p >> 16) & 0xff, (p >> 8) & 0xff, p & 0xff, out);
+    }
+}
+
+const LabTables& labTables()
+{
+    static const LabTables tables;
+    return tables;
+}
+
+quint32 hsvPixel(quint32 p)
+{
+    int h, s, v;
+    ColorUtil::rgbToHsv((p >> 16) & 0xff, (p >> 8) & 0xff, p & 0xff, &h, &s, &v);
+    // Hue -1 (grey) .. 359 spread over the byte; halves away from zero.
+    const quint32 code = quint32(std::round(float(h + 1) / 361.0f * 255.0f));
+    return (p & 0xff000000u) | (code << 16) | (quint32(s) << 8) | quint32(v);
+}
+
+} // namespace
+
+void kernelRgb2LAB(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorker* worker)
+{
+    float* lab = floatBuffer(band, "labTable");
+    int start, end;
+    if (!lab || !rowBand(req, band, false, &start, &end))
+        return;
+    const LabTables& tables = labTables();
+    const int width = req->srcWidth;
+    forEachRow(req, start, end, worker, [&](const quint32* in, int y) {
+        tables.row(in, lab + qsizetype(y) * width * 3, width);
+    });
+}
+
+void kernelLAB2Rgb(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorker* worker)
+{
+    const float* lab = floatBuffer(band, "labTable");
+    int start, end;
+    if (!lab || !rowBand(req, band, true, &start, &end))
+        return;
+    const int width = std::min(req->srcWidth, req->dstWidth);
+    forEachRow(req, start, end, worker, [&](const quint32* in, int y) {
+        const float* l = lab + qsizetype(y) * req->srcWidth * 3;
+        quint32* out = destinationRow(req, y);
+        for (int x = 0; x < width; ++x, l += 3) {
+            int r, g, b;
+            ColorUtil::labToRgb(l[0], l[1], l[2], &r, &g, &b);
+            out[x] = (in[x] & 0xff000000u) | (quint32(r) << 16) | (quint32(g) << 8) | quint32(b);
+        }
+    });
+}
+
+void kernelRgb2YCC(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorker* worker)
+{
+    float* ycc = floatBuffer(band, "ycc");
+    int start, end;
+    if (!ycc || !rowBand(req, band, false, &start, &end))
+        return;
+    const int width = req->srcWidth;
+    const qsizetype plane = qsizetype(width) * req->srcHeight;
+    forEachRow(req, start, end, worker, [&](const quint32* in, int y) {
+        float* Y = ycc + qsizetype(y) * width;
+        float* Cb = Y + plane;
+        float* Cr = Cb + plane;
+        for (int x = 0; x < width; ++x) {
+            const quint32 p = in[x];
+            const double r = float(((p >> 16) & 0xff) / 255.0);
+            const double g = float(((p >> 8) & 0xff) / 255.0);
+            const double b = float((p & 0xff) / 255.0);
+            Y[x] = float(0.299 * r + 0.587 * g + 0.114 * b);
+            Cb[x] = float(0.5 * b - (0.1687 * r + 0.3313 * g) + 0.5);
+            Cr[x] = float(0.5 * r - 0.4187 * g - 0.0813 * b + 0.5);
+        }
+    });
+}
+
+void kernelRgb2YUV601(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorker* worker)
+{
+    float* yuv = floatBuffer(band, "yuv");
+    int start, end;
+    if (!yuv || !rowBand(req, band, false, &start, &end))
+        return;
+    const int width = req->srcWidth;
+    forEachRow(req, start, end, worker, [&](const quint32* in, int y) {
+        float* out = yuv + qsizetype(y) * width * 3;
+        for (int x = 0; x < width; ++x, out += 3) {
+            const quint32 p = in[x];
+            ColorUtil::rgbToYuvFloat((p >> 16) & 0xff, (p >> 8) & 0xff, p & 0xff, out, out + 1, out + 2);
+        }
+    });
+}
+
+void kernelRgb2YUV(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorker* worker)
+{
+    int start, end;
+    if (!rowBand(req, band, true, &start, &end))
+        return;
+    const bool lumaOnly = band.value(QStringLiteral("yonly")).toBool();
+    const int width = std::min(req->srcWidth, req->dstWidth);
+    forEachRow(req, start, end, worker, [&](const quint32* in, int y) {
+        quint32* out = destinationRow(req, y);
+        for (int x = 0; x < width; ++x) {
+            const quint32 p = in[x];
+            int Y, cb, cr;
+            ColorUtil::rgbToYuv((p >> 16) & 0xff, (p >> 8) & 0xff, p & 0xff, &Y, &cb, &cr);
+            if (lumaOnly)
+                cb = cr = Y;
+            out[x] = (p & 0xff000000u) | (quint32(Y) << 16) | (quint32(cb) << 8) | quint32(cr);
+        }
+    });
+}
+
+void kernelRgb2HSV(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorker* worker)
+{
+    int start, end;
+    if (!rowBand(req, band, true, &start, &end))
+        return;
+    const bool valueOnly = band.value(QStringLiteral("vonly")).toBool();
+    const int width = std::min(req->srcWidth, req->dstWidth);
+    forEachRow(req, start, end, worker, [&](const quint32* in, int y) {
+        quint32* out = destinationRow(req, y);
+        if (valueOnly) {
+            for (int x = 0; x < width; ++x) {
+                const quint32 p = in[x];
+                const quint32 v = quint32(ColorUtil::luminance((p >> 16) & 0xff, (p >> 8) & 0xff, p & 0xff));
+                out[x] = (p & 0xff000000u) | (v << 16) | (v << 8) | v;
+            }
+            return;
+        }
+        int x = 0;
+#if DMX_COLORSPACE_AVX2
+        if (hasAvx2())
+            x = hsvRowAvx2(in, out, width);
+#endif
+        for (; x < width; ++x)
+            out[x] = hsvPixel(in[x]);
+    });
+}

@@ -8,6 +8,7 @@
 #include "kernels/LutKernels.h"
 #include "kernels/ScaleKernels.h"
 #include "kernels/TonemapKernels.h"
+#include "kernels/ToneKernels.h"
 
 #include <cmath>
 
@@ -36,7 +37,7 @@ const KernelRow kKernelTable[] = {
         {"Lut", kernelLut, false},
         {"LutY", kernelLutY, true},
         {"Lut3D", kernelLut3D, false},
-        {"Vibrance", nullptr, false},
+        {"Vibrance", kernelVibrance, false},
         {"Histogram", nullptr, false},
         {"HistogramGray", nullptr, false},
         {"HistogramYuv", nullptr, true},
@@ -47,8 +48,8 @@ const KernelRow kKernelTable[] = {
         {"Rotate90x", nullptr, false},
         {"Blend", kernelBlend, true},
         {"BlendBloom", kernelBlendBloom, true},
-        {"WhiteBalance", nullptr, false},
-        {"Vignette", nullptr, false},
+        {"WhiteBalance", kernelWhiteBalance, false},
+        {"Vignette", kernelVignette, false},
         {"ChannelMixer", nullptr, false},
         {"Jitter", nullptr, false},
         {"Crystallize", nullptr, false},
@@ -77,7 +78,7 @@ const KernelRow kKernelTable[] = {
         {"ChromakeyDistanceCut", nullptr, false},
         {"LabDistance", nullptr, false},
         {"HighlightShadow", nullptr, true},
-        {"WhiteBlack", nullptr, false},
+        {"WhiteBlack", kernelWhiteBlack, false},
         {"HighlightShadowMask", nullptr, false},
         {"Threshold", nullptr, false},
         {"ThresholdOtsu", nullptr, false},
@@ -168,7 +169,7 @@ const KernelRow kKernelTable[] = {
         {"AWBwithGrayworld", nullptr, false},
         {"AWBwithQM", nullptr, false},
         {"AWBwithXYZ", nullptr, false},
-        {"Test", nullptr, false},
+        {"Test", kernelTest, false},
 };
 
 } // namespace

@@ -5,7 +5,9 @@
 #include "kernels/BlendKernels.h"
 #include "kernels/BlurKernels.h"
 #include "kernels/ColorKernels.h"
+#include "kernels/EmbossKernels.h"
 #include "kernels/LutKernels.h"
+#include "kernels/RotateKernels.h"
 #include "kernels/ScaleKernels.h"
 #include "kernels/TonemapKernels.h"
 #include "kernels/ToneKernels.h"
@@ -43,9 +45,9 @@ const KernelRow kKernelTable[] = {
         {"HistogramYuv", nullptr, true},
         {"Scale", kernelScale, false},
         {"ScaleQt", kernelScaleQt, false},
-        {"Flip", nullptr, false},
-        {"Rotate", nullptr, false},
-        {"Rotate90x", nullptr, false},
+        {"Flip", kernelFlip, false},
+        {"Rotate", kernelRotate, false},
+        {"Rotate90x", kernelRotate90x, false},
         {"Blend", kernelBlend, true},
         {"BlendBloom", kernelBlendBloom, true},
         {"WhiteBalance", kernelWhiteBalance, false},

@@ -8,6 +8,10 @@
 #include <cmath>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 bool destinationBand(const FilterThreadWorkerReq* req, const QVariantMap& band, int* start, int* end)
@@ -43,6 +47,36 @@ inline quint64 spreadHigh(quint32 p)
     return quint64((p >> 8) & 0xffu) | (quint64((p >> 8) & 0xff0000u) << 16);
 }
 
+#if defined(__SSE2__)
+// The pixels at row0[0..1] and the next row weighed by 8-bit fractions, as sampleBilinear does.
+// The sums stay below 2^24, so the vertical step is exact in single precision.
+inline quint32 weighInside(const quint32* row0, int width, int wx, float wy)
+{
+    const quint32* row1 = row0 + width;
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i weights = _mm_set1_epi32((wx << 16) | (256 - wx));
+    // Channels of the left and right pixel side by side, so one multiply-add weighs a pair.
+    const __m128i top = _mm_unpacklo_epi8(
+        _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(row0[0])), _mm_cvtsi32_si128(int(row0[1]))), zero);
+    const __m128i bottom = _mm_unpacklo_epi8(
+        _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(row1[0])), _mm_cvtsi32_si128(int(row1[1]))), zero);
+    const __m128 t = _mm_cvtepi32_ps(_mm_madd_epi16(top, weights));
+    const __m128 b = _mm_cvtepi32_ps(_mm_madd_epi16(bottom, weights));
+    const __m128 v = _mm_add_ps(_mm_mul_ps(t, _mm_set1_ps(256.0f - wy)), _mm_mul_ps(b, _mm_set1_ps(wy)));
+    const __m128i c = _mm_cvttps_epi32(_mm_mul_ps(v, _mm_set1_ps(1.0f / 65536.0f)));
+    const __m128i packed = _mm_packs_epi32(c, zero);
+    return quint32(_mm_cvtsi128_si32(_mm_packus_epi16(packed, zero)));
+}
+
+inline quint32 bilinearInside(const quint32* pixels, int width, float x, float y)
+{
+    const int x0 = int(x);
+    const int y0 = int(y);
+    const int wx = int((x - float(x0)) * 256);
+    const float wy = float(int((y - float(y0)) * 256));
+    return weighInside(pixels + qsizetype(y0) * width + x0, width, wx, wy);
+}
+#else
 // The interior case of sampleBilinear with its 8-bit weights, two channels per 64-bit word.
 inline quint32 bilinearInside(const quint32* pixels, int width, float x, float y)
 {
@@ -64,9 +98,13 @@ inline quint32 bilinearInside(const quint32* pixels, int width, float x, float y
     const quint64 high = ((highTop * (256 - wy) + highBottom * wy) >> 16) & mask;
     return quint32(low | (low >> 16)) | (quint32(high | (high >> 16)) << 8);
 }
+#endif
 
 // Destination rows turned in blocks, so each source row is read in runs of this many pixels.
 constexpr int kTurnBlock = 32;
+// Destination tiles of the free rotation.
+constexpr int kTileRows = 32;
+constexpr int kTileColumns = 128;
 
 } // namespace
 
@@ -101,17 +139,69 @@ void kernelRotate90x(FilterThreadWorkerReq* req, const QVariantMap& band, Filter
 
     // A destination row walks down (90) or up (270) a source column: blocks of destination rows
     // read short runs of each source row instead.
+    const bool clockwise = angle == 90;
+    auto sourceRow = [&](int x) { return clockwise ? sh - r - 1 - x : r + x; };
+    auto sourceColumn = [&](int y) { return clockwise ? f + y : sw - f - 1 - y; };
+    auto turnColumn = [&](int x, int y0, int y1) {
+        const int row = sourceRow(x);
+        const quint32* in = row >= 0 && row < sh ? src + qsizetype(row) * sw : nullptr;
+        quint32* out = dst + qsizetype(y0) * dw + x;
+        for (int y = y0; y < y1; ++y, out += dw) {
+            const int col = sourceColumn(y);
+            *out = over(in && col >= 0 && col < sw ? in[col] : 0u, *out);
+        }
+    };
     for (int y0 = start; y0 < end; y0 += kTurnBlock) {
         const int y1 = std::min(y0 + kTurnBlock, end);
-        for (int x = 0; x < dw; ++x) {
-            const int row = angle == 90 ? sh - r - 1 - x : r + x;
-            const quint32* in = row >= 0 && row < sh ? src + qsizetype(row) * sw : nullptr;
-            quint32* out = dst + qsizetype(y0) * dw + x;
-            for (int y = y0; y < y1; ++y, out += dw) {
-                const int col = angle == 90 ? f + y : sw - f - 1 - y;
-                *out = over(in && col >= 0 && col < sw ? in[col] : 0u, *out);
+        int x = 0;
+#if defined(__SSE2__)
+        // Blocks of 4 x 4 pixels turned in registers where the source covers them whole.
+        const int yq = y0 + (y1 - y0) / 4 * 4;
+        for (; x + 4 <= dw; x += 4) {
+            for (int y = y0; y < yq; y += 4) {
+                const int firstRow = sourceRow(x), lastRow = sourceRow(x + 3);
+                const int firstCol = clockwise ? sourceColumn(y) : sourceColumn(y + 3);
+                if (std::min(firstRow, lastRow) < 0 || std::max(firstRow, lastRow) >= sh || firstCol < 0 ||
+                    firstCol + 3 >= sw) {
+                    for (int i = 0; i < 4; ++i)
+                        turnColumn(x + i, y, y + 4);
+                    continue;
+                }
+                // v[i] holds destination column x + i for rows y .. y + 3.
+                __m128i v[4];
+                for (int i = 0; i < 4; ++i) {
+                    v[i] = _mm_loadu_si128(
+                        reinterpret_cast<const __m128i*>(src + qsizetype(sourceRow(x + i)) * sw + firstCol));
+                    if (!clockwise)
+                        v[i] = _mm_shuffle_epi32(v[i], 0x1b);
+                }
+                const __m128i t0 = _mm_unpacklo_epi32(v[0], v[1]), t1 = _mm_unpacklo_epi32(v[2], v[3]);
+                const __m128i t2 = _mm_unpackhi_epi32(v[0], v[1]), t3 = _mm_unpackhi_epi32(v[2], v[3]);
+                const __m128i rows[4] = {_mm_unpacklo_epi64(t0, t1), _mm_unpackhi_epi64(t0, t1),
+                                         _mm_unpacklo_epi64(t2, t3), _mm_unpackhi_epi64(t2, t3)};
+                const __m128i alpha = _mm_set1_epi32(int(0xff000000u));
+                __m128i opaque = _mm_cmpeq_epi32(_mm_and_si128(rows[0], alpha), alpha);
+                for (int j = 1; j < 4; ++j)
+                    opaque = _mm_and_si128(opaque, _mm_cmpeq_epi32(_mm_and_si128(rows[j], alpha), alpha));
+                if (_mm_movemask_epi8(opaque) == 0xffff) {
+                    for (int j = 0; j < 4; ++j)
+                        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + qsizetype(y + j) * dw + x), rows[j]);
+                } else {
+                    for (int j = 0; j < 4; ++j) {
+                        alignas(16) quint32 p[4];
+                        _mm_store_si128(reinterpret_cast<__m128i*>(p), rows[j]);
+                        quint32* out = dst + qsizetype(y + j) * dw + x;
+                        for (int i = 0; i < 4; ++i)
+                            out[i] = over(p[i], out[i]);
+                    }
+                }
             }
+            for (int i = 0; i < 4; ++i)
+                turnColumn(x + i, yq, y1);
         }
+#endif
+        for (; x < dw; ++x)
+            turnColumn(x, y0, y1);
         worker->stepProgress(y1 - y0);
     }
 }
@@ -147,23 +237,66 @@ void kernelRotate(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThr
         xc[size_t(x)] = X * c;
         xs[size_t(x)] = X * s;
     }
+    // One destination point, also at the edges, where the shared sampler reads the fill colour.
+    auto point = [&](quint32* out, int x, float ys, float yc) {
+        const float sx = xc[size_t(x)] + ys + cox;
+        const float sy = yc - xs[size_t(x)] + coy;
+        quint32 sample;
+        if (sx >= 0.0f && sy >= 0.0f && sx < right && sy < bottom)
+            sample = bilinearInside(src, sw, sx, sy);
+        else if (!(sx >= -1.0f && sy >= -1.0f && sx <= float(sw) && sy <= float(sh)))
+            sample = 0;
+        else
+            sample = sampleBilinear(src, sw, sh, sx, sy, 0, 0);
+        out[x] = over(sample, out[x]);
+    };
     worker->initProgress(start, end, req->progressFrom, req->progressTo);
-    for (int y = start; y < end; ++y) {
-        const float Y = float(qint64(y) + r);
-        const float yc = Y * c, ys = Y * s;
-        quint32* out = dst + qsizetype(y) * dw;
-        for (int x = 0; x < dw; ++x) {
-            const float sx = xc[size_t(x)] + ys + cox;
-            const float sy = yc - xs[size_t(x)] + coy;
-            quint32 sample;
-            if (sx >= 0.0f && sy >= 0.0f && sx < right && sy < bottom)
-                sample = bilinearInside(src, sw, sx, sy);
-            else if (!(sx >= -1.0f && sy >= -1.0f && sx <= float(sw) && sy <= float(sh)))
-                sample = 0;
-            else
-                sample = sampleBilinear(src, sw, sh, sx, sy, 0, 0);
-            out[x] = over(sample, out[x]);
+    // Tiles of destination rows and columns: a whole row would cross hundreds of source rows
+    // at a steep angle, a tile keeps the source lines it reads in the cache.
+    for (int y0 = start; y0 < end; y0 += kTileRows) {
+        const int y1 = std::min(y0 + kTileRows, end);
+        for (int x0 = 0; x0 < dw; x0 += kTileColumns) {
+            const int x1 = std::min(x0 + kTileColumns, dw);
+            for (int y = y0; y < y1; ++y) {
+                const float Y = float(qint64(y) + r);
+                const float yc = Y * c, ys = Y * s;
+                quint32* out = dst + qsizetype(y) * dw;
+                int x = x0;
+#if defined(__SSE2__)
+                // Four points at a time while all four lie inside; the same single-precision
+                // steps as the one-point form below, so both give the same pixels.
+                const __m128 vys = _mm_set1_ps(ys), vyc = _mm_set1_ps(yc);
+                const __m128 vcox = _mm_set1_ps(cox), vcoy = _mm_set1_ps(coy);
+                const __m128 vzero = _mm_setzero_ps(), vright = _mm_set1_ps(right), vbottom = _mm_set1_ps(bottom);
+                const __m128 v256 = _mm_set1_ps(256.0f);
+                alignas(16) qint32 ix[4], iy[4], iwx[4];
+                alignas(16) float fwy[4];
+                for (; x + 4 <= x1; x += 4) {
+                    const __m128 vsx = _mm_add_ps(_mm_add_ps(_mm_loadu_ps(&xc[size_t(x)]), vys), vcox);
+                    const __m128 vsy = _mm_add_ps(_mm_sub_ps(vyc, _mm_loadu_ps(&xs[size_t(x)])), vcoy);
+                    const __m128 inside = _mm_and_ps(_mm_and_ps(_mm_cmpge_ps(vsx, vzero), _mm_cmpge_ps(vsy, vzero)),
+                                                     _mm_and_ps(_mm_cmplt_ps(vsx, vright), _mm_cmplt_ps(vsy, vbottom)));
+                    if (_mm_movemask_ps(inside) != 0xf) {
+                        for (int j = 0; j < 4; ++j)
+                            point(out, x + j, ys, yc);
+                        continue;
+                    }
+                    const __m128i vx0 = _mm_cvttps_epi32(vsx), vy0 = _mm_cvttps_epi32(vsy);
+                    const __m128 fx = _mm_sub_ps(vsx, _mm_cvtepi32_ps(vx0));
+                    const __m128 fy = _mm_sub_ps(vsy, _mm_cvtepi32_ps(vy0));
+                    _mm_store_si128(reinterpret_cast<__m128i*>(ix), vx0);
+                    _mm_store_si128(reinterpret_cast<__m128i*>(iy), vy0);
+                    _mm_store_si128(reinterpret_cast<__m128i*>(iwx), _mm_cvttps_epi32(_mm_mul_ps(fx, v256)));
+                    _mm_store_ps(fwy, _mm_cvtepi32_ps(_mm_cvttps_epi32(_mm_mul_ps(fy, v256))));
+                    for (int j = 0; j < 4; ++j)
+                        out[x + j] = over(weighInside(src + qsizetype(iy[j]) * sw + ix[j], sw, iwx[j], fwy[j]),
+                                          out[x + j]);
+                }
+#endif
+                for (; x < x1; ++x)
+                    point(out, x, ys, yc);
+            }
         }
-        worker->stepProgress(1);
+        worker->stepProgress(y1 - y0);
     }
 }

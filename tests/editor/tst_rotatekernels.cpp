@@ -1,5 +1,7 @@
 #include "KernelTestSupport.h"
 
+#include "editor/kernels/ImageSamplers.h"
+
 #include <QtTest>
 
 #include <cmath>
@@ -32,6 +34,16 @@ QImage threeByTwo()
         for (int x = 0; x < 3; ++x)
             v.append(0xff000000u | quint32(10 * y + x + 1));
     return fromValues(3, 2, v);
+}
+
+QImage opaquePicture(int w, int h)
+{
+    QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            reinterpret_cast<quint32*>(img.scanLine(y))[x] = 0xff000000u | quint32(x * 5) << 16 | quint32(y * 7) << 8 |
+                                                             quint32((x * y) & 0xff);
+    return img;
 }
 
 quint32 b(int id)
@@ -110,10 +122,14 @@ class TestRotateKernels : public QObject {
 private slots:
     void quarterTurns_data();
     void quarterTurns();
+    void quarterTurnsFollowTheMapping_data();
+    void quarterTurnsFollowTheMapping();
     void quarterTurnComposites_data();
     void quarterTurnComposites();
     void rotateIdentityCopies();
     void rotateSevenDegreesMatchesInverseBilinear();
+    void rotateSamplesLikeTheSharedSampler_data();
+    void rotateSamplesLikeTheSharedSampler();
     void rotateTakesTheFloorOfTheRowOffset();
     void flip_data();
     void flip();
@@ -157,6 +173,50 @@ void TestRotateKernels::quarterTurns()
     const QImage out = runKernel(1, "Rotate90x", threeByTwo(), params, KernelWorker::Rows, QImage(), destination);
     QCOMPARE(out.size(), destination);
     QCOMPARE(values(out), expected);
+}
+
+void TestRotateKernels::quarterTurnsFollowTheMapping_data()
+{
+    QTest::addColumn<int>("angle");
+    QTest::addColumn<QSize>("source");
+    QTest::addColumn<QSize>("destination");
+    QTest::newRow("90 fitted") << 90 << QSize(37, 29) << QSize(29, 37);
+    QTest::newRow("270 fitted") << 270 << QSize(37, 29) << QSize(29, 37);
+    QTest::newRow("90 kept size") << 90 << QSize(41, 26) << QSize(41, 26);
+    QTest::newRow("270 kept size") << 270 << QSize(41, 26) << QSize(41, 26);
+    QTest::newRow("90 into a larger one") << 90 << QSize(18, 13) << QSize(23, 30);
+    QTest::newRow("270 into a smaller one") << 270 << QSize(40, 33) << QSize(17, 9);
+    QTest::newRow("180 odd sizes") << 180 << QSize(21, 19) << QSize(24, 14);
+}
+
+void TestRotateKernels::quarterTurnsFollowTheMapping()
+{
+    QFETCH(int, angle);
+    QFETCH(QSize, source);
+    QFETCH(QSize, destination);
+    const int sw = source.width(), sh = source.height(), dw = destination.width(), dh = destination.height();
+    // Opaque and translucent parts, so both the plain copy and the compositing are checked.
+    const QImage opaque = opaquePicture(sw, sh);
+    const QImage translucent = generatedPicture(sw, sh, 13);
+    const QImage background = solid(dw, dh, 0xc0603010u);
+    const bool quarter = angle != 180;
+    const int f = quarter ? (sw - dh) / 2 : (sw - dw) / 2;
+    const int r = quarter ? (sh - dw) / 2 : (sh - dh) / 2;
+    for (const QImage& src : {opaque, translucent}) {
+        const QImage out = runKernel(3, "Rotate90x", src, {{"angle", angle}}, KernelWorker::Rows, background);
+        for (int y = 0; y < dh; ++y)
+            for (int x = 0; x < dw; ++x) {
+                int col, row;
+                if (angle == 90)
+                    col = f + y, row = sh - r - 1 - x;
+                else if (angle == 270)
+                    col = sw - f - 1 - y, row = r + x;
+                else
+                    col = sw - f - 1 - x, row = sh - r - 1 - y;
+                const quint32 s = col >= 0 && row >= 0 && col < sw && row < sh ? px(src, col, row) : 0u;
+                QCOMPARE(QString::number(px(out, x, y), 16), QString::number(sourceOver(s, 0xc0603010u), 16));
+            }
+    }
 }
 
 void TestRotateKernels::quarterTurnComposites_data()
@@ -215,6 +275,35 @@ void TestRotateKernels::rotateSevenDegreesMatchesInverseBilinear()
     QVERIFY2(worst <= 3, qPrintable(QString::number(worst)));
     QVERIFY(px(out, 0, 0) == 0xff204060u);
     QVERIFY(px(out, out.width() / 2, out.height() / 2) != 0xff204060u);
+}
+
+void TestRotateKernels::rotateSamplesLikeTheSharedSampler_data()
+{
+    QTest::addColumn<double>("angle");
+    QTest::newRow("7") << 7.0;
+    QTest::newRow("-33") << -33.0;
+    QTest::newRow("100.5") << 100.5;
+}
+
+void TestRotateKernels::rotateSamplesLikeTheSharedSampler()
+{
+    QFETCH(double, angle);
+    const QImage src = generatedPicture(57, 38, 12);
+    const RotateParameters rp = fitted(src.width(), src.height(), angle);
+    QImage clear(rp.size, QImage::Format_ARGB32_Premultiplied);
+    clear.fill(0);
+    const QImage out = runKernel(3, "Rotate", src, rp.band, KernelWorker::Rows, clear);
+    const float c = rp.band.value("cosAngle").toFloat(), s = rp.band.value("sinAngle").toFloat();
+    const int X0 = int(rp.band.value("ssx").toFloat());
+    const int r = int(std::floor(rp.band.value("ssy").toFloat()));
+    const auto* pixels = reinterpret_cast<const quint32*>(src.constBits());
+    for (int y = 0; y < out.height(); ++y)
+        for (int x = 0; x < out.width(); ++x) {
+            const float X = float(X0 + x), Y = float(y + r);
+            const float sx = X * c + Y * s, sy = Y * c - X * s;
+            const quint32 expected = sourceOver(sampleBilinear(pixels, src.width(), src.height(), sx, sy, 0, 0), 0u);
+            QCOMPARE(QString::number(px(out, x, y), 16), QString::number(expected, 16));
+        }
 }
 
 void TestRotateKernels::rotateTakesTheFloorOfTheRowOffset()

@@ -31,6 +31,17 @@ QImage opaquePicture(int w, int h)
     return img;
 }
 
+bool channelsWithinAlpha(const QImage& img)
+{
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            const quint32 p = px(img, x, y), a = p >> 24;
+            if (((p >> 16) & 0xff) > a || ((p >> 8) & 0xff) > a || (p & 0xff) > a)
+                return false;
+        }
+    return true;
+}
+
 QString redBrush()
 {
     return CoBrush(QColor(255, 0, 0), QString(), 255).toString();
@@ -269,6 +280,8 @@ void TestGeometryWorkers::sameResultForAnyBandCount()
     const QImage one = runWorker(*w, 1, src, parameters);
     QVERIFY(!one.isNull());
     QVERIFY(one != src);
+    // The picture has translucent parts: no channel may end above its alpha.
+    QVERIFY(channelsWithinAlpha(one));
     QCOMPARE(runWorker(*w, 3, src, parameters), one);
     QCOMPARE(runWorker(*w, 16, src, parameters), one);
 }

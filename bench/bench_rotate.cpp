@@ -149,6 +149,17 @@ void BM_Rotate7(benchmark::State& state)
                            cv::BORDER_CONSTANT, cv::Scalar());
             benchmark::DoNotOptimize(out.data);
         });
+    // Both drew the same picture (OpenCV weighs with 5-bit fractions, we with 8-bit ones).
+    int worst = 0;
+    for (int y = map.height / 4; y < map.height * 3 / 4; y += 97)
+        for (int x = map.width / 4; x < map.width * 3 / 4; x += 89) {
+            const uchar* a = ours.constScanLine(y) + 4 * x;
+            const uchar* b = out.ptr(y) + 4 * x;
+            for (int c = 0; c < 4; ++c)
+                worst = std::max(worst, std::abs(int(a[c]) - int(b[c])));
+        }
+    if (worst > 12)
+        state.SkipWithError("the rotations differ");
 }
 
 } // namespace

@@ -5,9 +5,10 @@
 #include <algorithm>
 #include <cmath>
 
-FilterStraightenWorker::FilterStraightenWorker() = default;
+namespace {
 
-double FilterStraightenWorker::zoomFor(int w, int h, double angle)
+// The zoom that hides the corners of a w x h picture turned by angle degrees; at least 1.
+double zoomFor(int w, int h, double angle)
 {
     const double theta = angle * 0.017453292519943295;
     double e = std::max(w, h) * std::sin(theta) / std::min(w, h) + std::cos(theta);
@@ -16,6 +17,10 @@ double FilterStraightenWorker::zoomFor(int w, int h, double angle)
         e = 2.0 - e;
     return e;
 }
+
+} // namespace
+
+FilterStraightenWorker::FilterStraightenWorker() = default;
 
 QImage FilterStraightenWorker::process(const QImage& image, const QVariantMap& parameters, int, int)
 {

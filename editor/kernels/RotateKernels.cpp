@@ -105,6 +105,8 @@ constexpr int kTurnBlock = 32;
 // Destination tiles of the free rotation.
 constexpr int kTileRows = 32;
 constexpr int kTileColumns = 128;
+// How many destination rows ahead the free rotation fetches its source lines.
+constexpr float kPrefetchRows = 6.0f;
 
 } // namespace
 
@@ -237,6 +239,9 @@ void kernelRotate(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThr
         xc[size_t(x)] = X * c;
         xs[size_t(x)] = X * s;
     }
+#if defined(__SSE2__)
+    const int aheadX = int(std::lround(kPrefetchRows * s)), aheadY = int(std::lround(kPrefetchRows * c));
+#endif
     // One destination point, also at the edges, where the shared sampler reads the fill colour.
     auto point = [&](quint32* out, int x, float ys, float yc) {
         const float sx = xc[size_t(x)] + ys + cox;
@@ -288,6 +293,15 @@ void kernelRotate(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThr
                     _mm_store_si128(reinterpret_cast<__m128i*>(iy), vy0);
                     _mm_store_si128(reinterpret_cast<__m128i*>(iwx), _mm_cvttps_epi32(_mm_mul_ps(fx, v256)));
                     _mm_store_ps(fwy, _mm_cvtepi32_ps(_mm_cvttps_epi32(_mm_mul_ps(fy, v256))));
+                    // The source under this point some rows further down the tile: a turned
+                    // walk that the hardware prefetcher cannot follow.
+                    {
+                        const int ax = std::clamp(ix[0] + aheadX, 0, sw - 1);
+                        const int ay = std::clamp(iy[0] + aheadY, 0, sh - 2);
+                        const quint32* ahead = src + qsizetype(ay) * sw + ax;
+                        _mm_prefetch(reinterpret_cast<const char*>(ahead), _MM_HINT_T0);
+                        _mm_prefetch(reinterpret_cast<const char*>(ahead + sw), _MM_HINT_T0);
+                    }
                     for (int j = 0; j < 4; ++j)
                         out[x + j] = over(weighInside(src + qsizetype(iy[j]) * sw + ix[j], sw, iwx[j], fwy[j]),
                                           out[x + j]);

@@ -36,17 +36,6 @@ inline quint32 over(quint32 s, quint32 d)
     return (a << 24) | (r << 16) | (g << 8) | b;
 }
 
-// Two channels of a pixel in the low halves of two 32-bit lanes.
-inline quint64 spreadLow(quint32 p)
-{
-    return quint64(p & 0xffu) | (quint64(p & 0xff0000u) << 16);
-}
-
-inline quint64 spreadHigh(quint32 p)
-{
-    return quint64((p >> 8) & 0xffu) | (quint64((p >> 8) & 0xff0000u) << 16);
-}
-
 #if defined(__SSE2__)
 // The pixels at row0[0..1] and the next row weighed by 8-bit fractions, as sampleBilinear does.
 // The sums stay below 2^24, so the vertical step is exact in single precision.
@@ -77,6 +66,17 @@ inline quint32 bilinearInside(const quint32* pixels, int width, float x, float y
     return weighInside(pixels + qsizetype(y0) * width + x0, width, wx, wy);
 }
 #else
+// Two channels of a pixel in the low halves of two 32-bit lanes.
+inline quint64 spreadLow(quint32 p)
+{
+    return quint64(p & 0xffu) | (quint64(p & 0xff0000u) << 16);
+}
+
+inline quint64 spreadHigh(quint32 p)
+{
+    return quint64((p >> 8) & 0xffu) | (quint64((p >> 8) & 0xff0000u) << 16);
+}
+
 // The interior case of sampleBilinear with its 8-bit weights, two channels per 64-bit word.
 inline quint32 bilinearInside(const quint32* pixels, int width, float x, float y)
 {
@@ -219,7 +219,8 @@ void kernelRotate(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThr
     const float s = band.value(QStringLiteral("sinAngle")).toFloat();
     const float cox = band.value(QStringLiteral("centerOffsetX")).toFloat();
     const float coy = band.value(QStringLiteral("centerOffsetY")).toFloat();
-    // One row offset for every band: the floor, so small negative offsets do not split bands.
+    // The floor of "ssy" in every band, so that all bands agree on the row offset also for the
+    // small negative offsets the rotate worker passes.
     const double rowOffset = std::floor(double(ssy));
     const double columnOffset = std::trunc(double(ssx));
     if (!std::isfinite(rowOffset) || !std::isfinite(columnOffset) || std::abs(rowOffset) > 1.0e9 ||
@@ -296,8 +297,8 @@ void kernelRotate(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThr
                     // The source under this point some rows further down the tile: a turned
                     // walk that the hardware prefetcher cannot follow.
                     {
-                        const int ax = std::clamp(ix[0] + aheadX, 0, sw - 1);
-                        const int ay = std::clamp(iy[0] + aheadY, 0, sh - 2);
+                        const int ax = std::clamp(ix[0] + aheadX, 0, std::max(sw - 1, 0));
+                        const int ay = std::clamp(iy[0] + aheadY, 0, std::max(sh - 2, 0));
                         const quint32* ahead = src + qsizetype(ay) * sw + ax;
                         _mm_prefetch(reinterpret_cast<const char*>(ahead), _MM_HINT_T0);
                         _mm_prefetch(reinterpret_cast<const char*>(ahead + sw), _MM_HINT_T0);

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "editor/filter/FilterWorker.h"
+
+// Rotates by a small "angle" and crops (or, with "keepOriginalSize", zooms) so that no empty
+// corners show.
+class FilterStraightenWorker : public FilterWorker {
+public:
+    FilterStraightenWorker();
+    QImage process(const QImage& image, const QVariantMap& parameters, int progressFrom, int progressTo) override;
+};

@@ -740,7 +740,7 @@ __attribute__((target("avx2"))) inline void finishRingLanes(__m256i lo, __m256i 
 // row is either widened already or read as the source's bytes, widened by the loads themselves.
 template <int E, typename In>
 __attribute__((target("avx2"))) void rowStridedAvx2(const In* base, const int* w, int count, qint16* out,
-                                                    qint16* copy)
+                                                    qint16* copy, const uchar* ahead)
 {
     const PairWeights<E> weights = pairWeights<E>(w);
     // Each pixel's alpha word copied over its four words.
@@ -751,6 +751,10 @@ __attribute__((target("avx2"))) void rowStridedAvx2(const In* base, const int* w
     // Two blocks of four pixels at once: the second block's taps are the first's four pixels
     // on, so most loads serve both.
     for (; i + 32 <= count; i += 32) {
+        // The next row's bytes are asked for a line at a time between the sums, so the requests
+        // never queue up behind each other.
+        if (ahead && (i & 63) == 0)
+            _mm_prefetch(reinterpret_cast<const char*>(ahead + i), _MM_HINT_T0);
         __m256i r[2 * E + 5];
         for (int j = 0; j < 2 * E + 5; ++j)
             r[j] = load(base + i + 4 * j);
@@ -881,17 +885,18 @@ __attribute__((target("avx2"))) void columnPairStridedAvx2(const qint16* base, q
 // Runs the strided row form for the tap counts it is compiled for; false for others. It reads
 // pixels 4 lanes apart (16-bit lanes or the source's bytes) and writes line16 and copy.
 template <typename In>
-bool rowStrided(int e, const In* base, const int* w, int count, qint16* line16, qint16* copy)
+bool rowStrided(int e, const In* base, const int* w, int count, qint16* line16, qint16* copy,
+                const uchar* ahead = nullptr)
 {
     switch (e) {
-    case 1: rowStridedAvx2<1>(base, w, count, line16, copy); return true;
-    case 2: rowStridedAvx2<2>(base, w, count, line16, copy); return true;
-    case 3: rowStridedAvx2<3>(base, w, count, line16, copy); return true;
-    case 4: rowStridedAvx2<4>(base, w, count, line16, copy); return true;
-    case 5: rowStridedAvx2<5>(base, w, count, line16, copy); return true;
-    case 6: rowStridedAvx2<6>(base, w, count, line16, copy); return true;
-    case 7: rowStridedAvx2<7>(base, w, count, line16, copy); return true;
-    case 8: rowStridedAvx2<8>(base, w, count, line16, copy); return true;
+    case 1: rowStridedAvx2<1>(base, w, count, line16, copy, ahead); return true;
+    case 2: rowStridedAvx2<2>(base, w, count, line16, copy, ahead); return true;
+    case 3: rowStridedAvx2<3>(base, w, count, line16, copy, ahead); return true;
+    case 4: rowStridedAvx2<4>(base, w, count, line16, copy, ahead); return true;
+    case 5: rowStridedAvx2<5>(base, w, count, line16, copy, ahead); return true;
+    case 6: rowStridedAvx2<6>(base, w, count, line16, copy, ahead); return true;
+    case 7: rowStridedAvx2<7>(base, w, count, line16, copy, ahead); return true;
+    case 8: rowStridedAvx2<8>(base, w, count, line16, copy, ahead); return true;
     default: return false;
     }
 }
@@ -946,7 +951,7 @@ void endStreaming()
 }
 #else
 template <typename In>
-bool rowStrided(int, const In*, const int*, int, qint16*, qint16*)
+bool rowStrided(int, const In*, const int*, int, qint16*, qint16*, const uchar* = nullptr)
 {
     return false;
 }
@@ -1061,17 +1066,22 @@ void gaussianBothPassesIn(const Settings& s, int start, int end, int width, int 
         auto filterRow = [&](int y) {
             const uchar* line = src + y * srcStride;
             // The next row of the strip is a long stride away: ask for it while this one is summed.
-            if (y + 1 < height) {
-                const uchar* ahead = src + (y + 1) * srcStride + qsizetype(x0 - e + inFirst) * 4;
-                for (int b = 0; b < (inLast - inFirst) * 4; b += 64)
-                    __builtin_prefetch(ahead + b);
-            }
+            const uchar* ahead = y + 1 < height ? src + (y + 1) * srcStride + qsizetype(x0 - e + inFirst) * 4 : nullptr;
             if constexpr (wide) {
                 // Away from the picture's sides the row is summed straight from the source's bytes,
                 // widened as they are loaded.
-                if (inside && useVector &&
-                    rowStrided(e, line + qsizetype(x0 - e) * 4, s.weights.data(), lanes, slot(y), slotCopy(y)))
-                    return;
+                if (inside && useVector) {
+                    // The sums ask for the next row's lines as they go; its margin is asked for here.
+                    if (ahead)
+                        __builtin_prefetch(ahead + (inLast - inFirst) * 4 - 1);
+                    if (rowStrided(e, line + qsizetype(x0 - e) * 4, s.weights.data(), lanes, slot(y), slotCopy(y),
+                                   ahead))
+                        return;
+                }
+            }
+            if (ahead) {
+                for (int b = 0; b < (inLast - inFirst) * 4; b += 64)
+                    __builtin_prefetch(ahead + b);
             }
             const Ring* base = padded.data();
             if (!wide && inside) {

@@ -107,30 +107,43 @@ void weighRow(const quint32* in, quint32* out, int count)
         out[i] = weighByAlpha(in[i]);
 }
 
-// Source rows with their colours weighed by alpha and mirrored margins left and right, kept in
-// a ring: each destination row needs only a short run of rows, and each is made once.
+// Source rows with their colours weighed by alpha and mirrored margins left and right, made
+// once and kept while destination rows use them. A destination row reads at most two rows per
+// quad, so a few slots serve any reduction; a slot is taken again only from rows that the
+// destination row being made has not asked for.
 class WeighedRows {
 public:
-    WeighedRows(const QImage& source, int margin, int ringRows)
+    WeighedRows(const QImage& source, int margin, int slotCount)
         : m_source(source)
         , m_width(source.width())
         , m_height(source.height())
         , m_margin(margin)
         , m_stride(qsizetype(source.width()) + 2 * margin)
-        , m_ring(size_t(std::max(1, ringRows)))
-        , m_rowOfSlot(m_ring, -1)
-        , m_storage(m_ring * size_t(m_stride))
+        , m_slots(std::max(1, slotCount))
+        , m_rowOfSlot(size_t(m_slots), -1)
+        , m_userOfSlot(size_t(m_slots), -1)
+        , m_slotOfRow(size_t(source.height()), -1)
+        , m_storage(size_t(m_slots) * size_t(m_stride))
     {
     }
 
-    // The row for a source index, mirrored into the picture; entry 0 is column -margin.
-    const quint32* row(int index)
+    // The row for a source index, mirrored into the picture, for the destination row user;
+    // entry 0 is column -margin.
+    const quint32* row(int index, int user)
     {
         const int r = mirrored(index, m_height);
-        const size_t slot = size_t(r) % m_ring;
-        quint32* out = m_storage.data() + qsizetype(slot) * m_stride;
-        if (m_rowOfSlot[slot] != r) {
-            m_rowOfSlot[slot] = r;
+        int slot = m_slotOfRow[size_t(r)];
+        if (slot < 0) {
+            // The oldest slot first; there are more slots than one destination row asks for.
+            while (m_userOfSlot[size_t(m_next)] == user)
+                m_next = (m_next + 1) % m_slots;
+            slot = m_next;
+            m_next = (m_next + 1) % m_slots;
+            if (m_rowOfSlot[size_t(slot)] >= 0)
+                m_slotOfRow[size_t(m_rowOfSlot[size_t(slot)])] = -1;
+            m_rowOfSlot[size_t(slot)] = r;
+            m_slotOfRow[size_t(r)] = slot;
+            quint32* out = m_storage.data() + qsizetype(slot) * m_stride;
             const auto* in = reinterpret_cast<const quint32*>(m_source.constScanLine(r));
             weighRow(in, out + m_margin, m_width);
             for (int i = -m_margin; i < 0; ++i)
@@ -138,7 +151,8 @@ public:
             for (int i = m_width; i < m_width + m_margin; ++i)
                 out[m_margin + i] = out[m_margin + mirrored(i, m_width)];
         }
-        return out;
+        m_userOfSlot[size_t(slot)] = user;
+        return m_storage.data() + qsizetype(slot) * m_stride;
     }
 
 private:
@@ -147,8 +161,11 @@ private:
     int m_height;
     int m_margin;
     qsizetype m_stride;
-    size_t m_ring;
+    int m_slots;
+    int m_next = 0;
     std::vector<int> m_rowOfSlot;
+    std::vector<int> m_userOfSlot;
+    std::vector<int> m_slotOfRow;
     std::vector<quint32> m_storage;
 };
 
@@ -428,6 +445,9 @@ QImage FilterScaleWorker::scaleLanczos(const QImage& image, const QSize& size)
     const int dw = size.width(), dh = size.height();
     const double sx = double(sw) / dw;
     const double sy = double(sh) / dh;
+    // Positions are kept in 10-bit fixed point in 32 bits, sums of two included.
+    if ((double(sw) + sx + 2) * 1024 >= double(1 << 30) || (double(sh) + sy + 2) * 1024 >= double(1 << 30))
+        return QImage();
     const std::vector<float> table = lanczosTable();
     constexpr double kSplit = 1.4142135623730951;
 
@@ -458,16 +478,16 @@ QImage FilterScaleWorker::scaleLanczos(const QImage& image, const QSize& size)
         anyWideColumn = anyWideColumn || columns[size_t(x)].wide;
     }
 
-    // Rows a destination row may read: from its top corner to one past its bottom corner.
-    int ringRows = 1;
+    // A destination row reads two rows per quad, and rows from its top corner to one past its
+    // bottom corner: twice as many slots as that keep the rows the next one shares with it.
+    int rowsRead = 1;
     for (int y = 0; y < dh; ++y) {
         const Axis a = axis(sy, y);
-        ringRows = std::max(ringRows, (a.fixedAfter >> 10) - (a.fixedBefore >> 10) + 2);
+        rowsRead = std::max(rowsRead, (a.fixedAfter >> 10) - (a.fixedBefore >> 10) + 2);
     }
-    ringRows = std::min(ringRows, sh);
+    rowsRead = std::min(rowsRead, 2 * kQuads);
     const int margin = int(std::ceil(sx * 0.5)) + 3;
-    WeighedRows weighed(source, margin, ringRows);
-    std::vector<const quint32*> rowPointers;
+    WeighedRows weighed(source, margin, std::min(sh, 2 * rowsRead + 2));
 
     // The column half of every pixel's quads, made once.
     std::vector<SampleColumn> sampleColumns(anyWideColumn || sy > 1 ? size_t(dw) : 0);
@@ -495,20 +515,14 @@ QImage FilterScaleWorker::scaleLanczos(const QImage& image, const QSize& size)
         const bool wideRow = r.wide;
         quint32 rowMask = 0;
         if (wideRow || anyWideColumn) {
-            const int first = r.fixedBefore >> 10;
-            const int last = (r.fixedAfter >> 10) + 1;
-            rowPointers.resize(size_t(last - first + 1));
-            for (int i = first; i <= last; ++i)
-                rowPointers[size_t(i - first)] = weighed.row(i);
             QuadTree tree;
             fillQuads(tree, 0, 0, {r.fixedCentre, r.fixedBefore, r.fixedCentre, r.fixedAfter}, r.fixedCentre);
             rowMask = tree.farMask;
             for (int n = 0; n < kQuads; ++n) {
                 const int v = tree.centre[n];
                 const int f = v & 1023;
-                const int index = (v >> 10) - first;
-                sampleRow.upper[n] = rowPointers[size_t(index)];
-                sampleRow.lower[n] = rowPointers[size_t(index + 1)];
+                sampleRow.upper[n] = weighed.row(v >> 10, y);
+                sampleRow.lower[n] = weighed.row((v >> 10) + 1, y);
                 sampleRow.rowWeights[n] = (f << 16) | (1024 - f);
             }
         }

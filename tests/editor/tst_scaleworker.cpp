@@ -290,6 +290,7 @@ void TestScaleWorker::lanczosFlatPictures_data()
     QTest::newRow("transparent stays transparent") << QSize(30, 20) << QSize(7, 50) << 0u << 0u;
     QTest::newRow("one pixel enlarged") << QSize(1, 1) << QSize(3, 2) << 0xff102030u << 0xff102030u;
     QTest::newRow("one row shrunk to one pixel") << QSize(9, 1) << QSize(1, 1) << 0xff102030u << 0xff102030u;
+    QTest::newRow("a large picture shrunk to one pixel") << QSize(3000, 2000) << QSize(1, 1) << 0xff102030u << 0xff102030u;
 }
 
 void TestScaleWorker::lanczosFlatPictures()

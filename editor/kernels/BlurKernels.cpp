@@ -566,9 +566,8 @@ void packSums(const int* v, int pixels, qint16* line16, uchar* line8)
 
 #ifdef DMX_HAVE_AVX2_PATH
 // Rounds 16 lanes of sums (lo, hi as the 16-bit unpacks left them) to 0..255, limits the
-// colours to the alpha and stores them to the 16-bit or the 8-bit line.
-__attribute__((target("avx2"))) inline void finishLanes(__m256i lo, __m256i hi, qint16* line16, uchar* line8,
-                                                        int at)
+// colours to the alpha and stores them to the 8-bit line.
+__attribute__((target("avx2"))) inline void finishLanes(__m256i lo, __m256i hi, uchar* line8, int at)
 {
     const __m256i half = _mm256_set1_epi32(512);
     lo = _mm256_srai_epi32(_mm256_add_epi32(lo, half), 10);
@@ -577,19 +576,15 @@ __attribute__((target("avx2"))) inline void finishLanes(__m256i lo, __m256i hi, 
     __m256i v = _mm256_min_epi16(_mm256_packs_epi32(lo, hi), _mm256_set1_epi16(255));
     const __m256i alpha = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(v, 0xff), 0xff);
     v = _mm256_min_epi16(v, alpha);
-    if (line16) {
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(line16 + at), v);
-    } else {
-        const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(v, v), 0x08);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(line8 + at), _mm256_castsi256_si128(bytes));
-    }
+    const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(v, v), 0x08);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(line8 + at), _mm256_castsi256_si128(bytes));
 }
 
-// The window sum, rounded and packed in registers, 16 lanes (4 pixels) at a time; writes either
-// a 16-bit line or the 8-bit output. The tail goes through the portable form.
+// The window sum, rounded and packed in registers, 16 lanes (4 pixels) at a time, into the 8-bit
+// output. The tail goes through the portable form.
 template <typename In>
 __attribute__((target("avx2"))) void windowPackAvx2(const In* const* p, int e, const int* w, int count,
-                                                    qint16* line16, uchar* line8, int* tail)
+                                                    uchar* line8, int* tail)
 {
     // The tap pairs, their pointers and weight pairs are set up once per line.
     constexpr int kMaxPairs = 32;
@@ -645,8 +640,8 @@ __attribute__((target("avx2"))) void windowPackAvx2(const In* const* p, int e, c
         hi0 = _mm256_add_epi32(hi0, _mm256_madd_epi16(_mm256_unpackhi_epi16(a0, c0), lastWeight));
         lo1 = _mm256_add_epi32(lo1, _mm256_madd_epi16(_mm256_unpacklo_epi16(a1, c1), lastWeight));
         hi1 = _mm256_add_epi32(hi1, _mm256_madd_epi16(_mm256_unpackhi_epi16(a1, c1), lastWeight));
-        finishLanes(lo0, hi0, line16, line8, i);
-        finishLanes(lo1, hi1, line16, line8, i + 16);
+        finishLanes(lo0, hi0, line8, i);
+        finishLanes(lo1, hi1, line8, i + 16);
     }
     for (; i + 16 <= count; i += 16) {
         __m256i lo = _mm256_setzero_si256();
@@ -671,14 +666,14 @@ __attribute__((target("avx2"))) void windowPackAvx2(const In* const* p, int e, c
         const __m256i c = load(centre + i);
         lo = _mm256_add_epi32(lo, _mm256_madd_epi16(_mm256_unpacklo_epi16(a, c), lastWeight));
         hi = _mm256_add_epi32(hi, _mm256_madd_epi16(_mm256_unpackhi_epi16(a, c), lastWeight));
-        finishLanes(lo, hi, line16, line8, i);
+        finishLanes(lo, hi, line8, i);
     }
     if (i < count) {
         std::vector<const In*> shifted(static_cast<size_t>(2 * e + 1));
         for (int j = 0; j <= 2 * e; ++j)
             shifted[size_t(j)] = p[j] + i;
         windowSumPortable(shifted.data(), e, w, count - i, tail);
-        packSums(tail, (count - i) / 4, line16 ? line16 + i : nullptr, line8 ? line8 + i : nullptr);
+        packSums(tail, (count - i) / 4, nullptr, line8 + i);
     }
 }
 // The window sum for taps at a fixed distance from each other (the next pixel of a widened row,
@@ -701,8 +696,8 @@ __attribute__((target("avx2"))) inline PairWeights<E> pairWeights(const int* w)
 }
 
 // The sums of 16 lanes from base on, as the 16-bit unpacks leave them (see finishLanes).
-template <int E>
-__attribute__((target("avx2"))) inline void stridedSums(const qint16* base, qsizetype stride, const PairWeights<E>& w,
+template <int E, typename In>
+__attribute__((target("avx2"))) inline void stridedSums(const In* base, qsizetype stride, const PairWeights<E>& w,
                                                         __m256i& lo, __m256i& hi)
 {
     auto at = [&](int j) { return load(base + qsizetype(j) * stride); };
@@ -741,10 +736,11 @@ __attribute__((target("avx2"))) inline void finishRingLanes(__m256i lo, __m256i 
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(copy), v);
 }
 
-// The row pass of a strip: a widened row (its margins included) into a 16-bit ring row and its copy.
-template <int E>
-__attribute__((target("avx2"))) void rowStridedAvx2(const qint16* base, const int* w, int count, qint16* out,
-                                                    qint16* copy)
+// The row pass of a strip: a row (its margins included) into a 16-bit ring row and its copy. The
+// row is either widened already or read as the source's bytes, widened by the loads themselves.
+template <int E, typename In>
+__attribute__((target("avx2"))) void rowStridedAvx2(const In* base, const int* w, int count, qint16* out,
+                                                    qint16* copy, const uchar* ahead)
 {
     const PairWeights<E> weights = pairWeights<E>(w);
     // Each pixel's alpha word copied over its four words.
@@ -755,6 +751,10 @@ __attribute__((target("avx2"))) void rowStridedAvx2(const qint16* base, const in
     // Two blocks of four pixels at once: the second block's taps are the first's four pixels
     // on, so most loads serve both.
     for (; i + 32 <= count; i += 32) {
+        // The next row's bytes are asked for a line at a time between the sums, so the requests
+        // never queue up behind each other.
+        if (ahead && (i & 63) == 0)
+            _mm_prefetch(reinterpret_cast<const char*>(ahead + i), _MM_HINT_T0);
         __m256i r[2 * E + 5];
         for (int j = 0; j < 2 * E + 5; ++j)
             r[j] = load(base + i + 4 * j);
@@ -786,7 +786,7 @@ __attribute__((target("avx2"))) void rowStridedAvx2(const qint16* base, const in
         finishRingLanes(lo, hi, alphaWords, out + i, copy + i);
     }
     if (i < count) {
-        const qint16* p[2 * E + 1];
+        const In* p[2 * E + 1];
         for (int j = 0; j <= 2 * E; ++j)
             p[j] = base + i + j * 4;
         int tail[16];
@@ -882,32 +882,38 @@ __attribute__((target("avx2"))) void columnPairStridedAvx2(const qint16* base, q
     }
 }
 
-template <int E>
-bool stridedPasses(bool rows, const qint16* base, qsizetype stride, const int* w, int count, qint16* line16,
-                   qint16* copy, uchar* line8)
-{
-    if (rows)
-        rowStridedAvx2<E>(base, w, count, line16, copy);
-    else
-        columnStridedAvx2<E>(base, stride, w, count, line8);
-    return true;
-}
-
-// Runs the strided forms for the tap counts they are compiled for; false for others. The row
-// form (rows) reads pixels 4 lanes apart and writes line16 and copy; the column form reads ring
-// rows stride lanes apart and writes line8.
-bool windowStrided(int e, bool rows, const qint16* base, qsizetype stride, const int* w, int count, qint16* line16,
-                   qint16* copy, uchar* line8)
+// Runs the strided row form for the tap counts it is compiled for; false for others. It reads
+// pixels 4 lanes apart (16-bit lanes or the source's bytes) and writes line16 and copy.
+template <typename In>
+bool rowStrided(int e, const In* base, const int* w, int count, qint16* line16, qint16* copy,
+                const uchar* ahead = nullptr)
 {
     switch (e) {
-    case 1: return stridedPasses<1>(rows, base, stride, w, count, line16, copy, line8);
-    case 2: return stridedPasses<2>(rows, base, stride, w, count, line16, copy, line8);
-    case 3: return stridedPasses<3>(rows, base, stride, w, count, line16, copy, line8);
-    case 4: return stridedPasses<4>(rows, base, stride, w, count, line16, copy, line8);
-    case 5: return stridedPasses<5>(rows, base, stride, w, count, line16, copy, line8);
-    case 6: return stridedPasses<6>(rows, base, stride, w, count, line16, copy, line8);
-    case 7: return stridedPasses<7>(rows, base, stride, w, count, line16, copy, line8);
-    case 8: return stridedPasses<8>(rows, base, stride, w, count, line16, copy, line8);
+    case 1: rowStridedAvx2<1>(base, w, count, line16, copy, ahead); return true;
+    case 2: rowStridedAvx2<2>(base, w, count, line16, copy, ahead); return true;
+    case 3: rowStridedAvx2<3>(base, w, count, line16, copy, ahead); return true;
+    case 4: rowStridedAvx2<4>(base, w, count, line16, copy, ahead); return true;
+    case 5: rowStridedAvx2<5>(base, w, count, line16, copy, ahead); return true;
+    case 6: rowStridedAvx2<6>(base, w, count, line16, copy, ahead); return true;
+    case 7: rowStridedAvx2<7>(base, w, count, line16, copy, ahead); return true;
+    case 8: rowStridedAvx2<8>(base, w, count, line16, copy, ahead); return true;
+    default: return false;
+    }
+}
+
+// The strided column form: ring rows stride lanes apart into the 8-bit line; false for tap
+// counts it is not compiled for.
+bool columnStrided(int e, const qint16* base, qsizetype stride, const int* w, int count, uchar* line8)
+{
+    switch (e) {
+    case 1: columnStridedAvx2<1>(base, stride, w, count, line8); return true;
+    case 2: columnStridedAvx2<2>(base, stride, w, count, line8); return true;
+    case 3: columnStridedAvx2<3>(base, stride, w, count, line8); return true;
+    case 4: columnStridedAvx2<4>(base, stride, w, count, line8); return true;
+    case 5: columnStridedAvx2<5>(base, stride, w, count, line8); return true;
+    case 6: columnStridedAvx2<6>(base, stride, w, count, line8); return true;
+    case 7: columnStridedAvx2<7>(base, stride, w, count, line8); return true;
+    case 8: columnStridedAvx2<8>(base, stride, w, count, line8); return true;
     default: return false;
     }
 }
@@ -944,7 +950,13 @@ void endStreaming()
     _mm_sfence();
 }
 #else
-bool windowStrided(int, bool, const qint16*, qsizetype, const int*, int, qint16*, qint16*, uchar*)
+template <typename In>
+bool rowStrided(int, const In*, const int*, int, qint16*, qint16*, const uchar* = nullptr)
+{
+    return false;
+}
+
+bool columnStrided(int, const qint16*, qsizetype, const int*, int, uchar*)
 {
     return false;
 }
@@ -963,8 +975,9 @@ void windowPack(bool vector, const In* const* p, int e, const int* w, int count,
                 int* sums)
 {
 #ifdef DMX_HAVE_AVX2_PATH
-    if (vector) {
-        windowPackAvx2(p, e, w, count, line16, line8, sums);
+    // The vector form writes 8-bit lines only; 16-bit ring rows come from the strided row form.
+    if (vector && !line16) {
+        windowPackAvx2(p, e, w, count, line8, sums);
         return;
     }
 #endif
@@ -1052,6 +1065,24 @@ void gaussianBothPassesIn(const Settings& s, int start, int end, int width, int 
         const bool inside = inFirst == 0 && inLast == w + 2 * e;
         auto filterRow = [&](int y) {
             const uchar* line = src + y * srcStride;
+            // The next row of the strip is a long stride away: ask for it while this one is summed.
+            const uchar* ahead = y + 1 < height ? src + (y + 1) * srcStride + qsizetype(x0 - e + inFirst) * 4 : nullptr;
+            if constexpr (wide) {
+                // Away from the picture's sides the row is summed straight from the source's bytes,
+                // widened as they are loaded.
+                if (inside && useVector) {
+                    // The sums ask for the next row's lines as they go; its margin is asked for here.
+                    if (ahead)
+                        __builtin_prefetch(ahead + (inLast - inFirst) * 4 - 1);
+                    if (rowStrided(e, line + qsizetype(x0 - e) * 4, s.weights.data(), lanes, slot(y), slotCopy(y),
+                                   ahead))
+                        return;
+                }
+            }
+            if (ahead) {
+                for (int b = 0; b < (inLast - inFirst) * 4; b += 64)
+                    __builtin_prefetch(ahead + b);
+            }
             const Ring* base = padded.data();
             if (!wide && inside) {
                 // 8-bit rows are summed straight from the source away from the picture's sides.
@@ -1064,15 +1095,9 @@ void gaussianBothPassesIn(const Settings& s, int start, int end, int width, int 
                 for (int j = inLast; j < w + 2 * e; ++j)
                     copyLanes(line + qsizetype(width - 1) * 4, p + qsizetype(j) * 4, 4);
             }
-            // The next row of the strip is a long stride away: ask for it while this one is summed.
-            if (y + 1 < height) {
-                const uchar* ahead = src + (y + 1) * srcStride + qsizetype(x0) * 4;
-                for (int b = 0; b < lanes; b += 64)
-                    __builtin_prefetch(ahead + b);
-            }
             bool done = false;
             if constexpr (wide)
-                done = useVector && windowStrided(e, true, base, 4, s.weights.data(), lanes, slot(y), slotCopy(y), nullptr);
+                done = useVector && rowStrided(e, base, s.weights.data(), lanes, slot(y), slotCopy(y));
             if (!done) {
                 for (int j = 0; j < taps; ++j)
                     rowWindow[size_t(j)] = base + qsizetype(j) * 4;
@@ -1098,7 +1123,7 @@ void gaussianBothPassesIn(const Settings& s, int start, int end, int width, int 
                     summed = true;
                 } else {
                     summed = !s.sharpen && useVector && interior &&
-                           windowStrided(e, false, slot(y - e), lanesMax, s.weights.data(), lanes, nullptr, nullptr, out);
+                           columnStrided(e, slot(y - e), lanesMax, s.weights.data(), lanes, out);
                 }
             }
             if (summed) {

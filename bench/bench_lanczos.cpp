@@ -1,0 +1,79 @@
+// The "lanczos" road of the scale worker reducing a 24-megapixel picture to 2 megapixels
+// beside cv::resize with INTER_LANCZOS4, both on one thread (the road has no bands), same
+// input, same output size, run interleaved. Prints "ratio lanczos_24to2: R", R = OpenCV's
+// time divided by ours.
+#include "editor/filter/FilterScaleWorker.h"
+#include "editor/filter/FilterWorkerController.h"
+
+#include "BenchSupport.h"
+
+#include <benchmark/benchmark.h>
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <QCoreApplication>
+#include <QImage>
+
+#include <cstdio>
+
+namespace {
+
+constexpr int kWidth = 6000;
+constexpr int kHeight = 4000;
+constexpr int kDstWidth = 1732;
+constexpr int kDstHeight = 1155;
+
+QImage& picture()
+{
+    static QImage image = [] {
+        QImage img(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
+        quint32 s = 777;
+        for (int y = 0; y < kHeight; ++y) {
+            auto* row = reinterpret_cast<quint32*>(img.scanLine(y));
+            for (int x = 0; x < kWidth; ++x) {
+                s = s * 1664525u + 1013904223u;
+                row[x] = 0xff000000u | ((s >> 8) & 0xffffffu);
+            }
+        }
+        return img;
+    }();
+    return image;
+}
+
+void BM_LanczosVsOpenCv(benchmark::State& state)
+{
+    FilterWorkerController controller(1);
+    FilterScaleWorker worker;
+    worker.setController(&controller);
+    QImage& src = picture();
+    const cv::Mat in(src.height(), src.width(), CV_8UC4, src.bits(), size_t(src.bytesPerLine()));
+    cv::Mat out;
+    const QSize size(kDstWidth, kDstHeight);
+    BenchSupport::compare(
+        state, "lanczos_24to2",
+        [&] {
+            QImage result = worker.scaleLanczos(src, size);
+            benchmark::DoNotOptimize(result.constBits());
+        },
+        [&] {
+            cv::setNumThreads(1);
+            cv::resize(in, out, cv::Size(kDstWidth, kDstHeight), 0, 0, cv::INTER_LANCZOS4);
+            benchmark::DoNotOptimize(out.data);
+        });
+}
+
+} // namespace
+
+BENCHMARK(BM_LanczosVsOpenCv)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    std::printf("picture %dx%d RGBA to %dx%d, one thread for both\n", kWidth, kHeight, kDstWidth, kDstHeight);
+    benchmark::RunSpecifiedBenchmarks();
+    BenchSupport::printRatios();
+    benchmark::Shutdown();
+    return 0;
+}

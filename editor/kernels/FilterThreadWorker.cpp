@@ -6,6 +6,7 @@
 #include "kernels/BlurKernels.h"
 #include "kernels/ColorKernels.h"
 #include "kernels/LutKernels.h"
+#include "kernels/MaskKernels.h"
 #include "kernels/ScaleKernels.h"
 #include "kernels/TonemapKernels.h"
 
@@ -134,7 +135,7 @@ const KernelRow kKernelTable[] = {
         {"Noise", nullptr, false},
         {"Despeckle", nullptr, false},
         {"Warp", nullptr, false},
-        {"Opacity", nullptr, false},
+        {"Opacity", kernelOpacity, false},
         {"Rgb2HSV", nullptr, false},
         {"Rgb2LAB", nullptr, false},
         {"LAB2Rgb", nullptr, false},
@@ -147,7 +148,7 @@ const KernelRow kKernelTable[] = {
         {"YUV6012Rgb", nullptr, false},
         {"Rgb2YCC", nullptr, false},
         {"YCC2Rgb", nullptr, false},
-        {"MaskBlend", nullptr, false},
+        {"MaskBlend", kernelMaskBlend, false},
         {"TypeMask", nullptr, false},
         {"BucketUpdate", nullptr, false},
         {"BucketCompress", nullptr, false},

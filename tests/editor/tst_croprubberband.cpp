@@ -127,6 +127,8 @@ private slots:
     void perspectiveCorners();
     void crossedCornersDrawRed();
     void rectangleDrawing();
+    void ellipseCornersShowBackground();
+    void labelFollowsDraggedHandle();
     void boundsFollowZoom();
     void settings_data();
     void settings();
@@ -376,6 +378,44 @@ void TestCropRubberBand::rectangleDrawing()
     QVERIFY(countPixels(centre, kVeil) > 20);
     QVERIFY(countAlphaAbove(centre, 128) > 5);
     QCOMPARE(countPixels(small.copy(100, 100, 40, 40), kVeil), 0);
+}
+
+void TestCropRubberBand::ellipseCornersShowBackground()
+{
+    Band b(QSize(400, 300));
+    b.band->setBackgroundBrush(CoBrush(QColor(0, 0, 255), QString(), 255));
+    b.band->setCropShape(EditorCropRubberBand::EllipseShape);
+    b.band->setRect(edges(100, 50, 299, 249));
+    const QImage image = b.render();
+    // Outside the frame the veil, in its corners the background, inside the ellipse the photo.
+    QCOMPARE(image.pixel(20, 20), kVeil);
+    QCOMPARE(image.pixel(110, 60), 0xff0000ffu);
+    QCOMPARE(image.pixel(289, 239), 0xff0000ffu);
+    QCOMPARE(qAlpha(image.pixel(140, 150)), 0);
+    // A transparent background leaves the veil there.
+    CoBrush clear(QColor(0, 0, 255), QString(), 255);
+    clear.setType(CoBrush::Transparent);
+    b.band->setBackgroundBrush(clear);
+    QCOMPARE(b.render().pixel(110, 60), kVeil);
+}
+
+void TestCropRubberBand::labelFollowsDraggedHandle()
+{
+    Band b(QSize(800, 600));
+    b.band->setRect(edges(100, 100, 399, 299));
+    b.send(QEvent::GraphicsSceneMousePress, QPoint(399, 299), Qt::LeftButton);
+    b.send(QEvent::GraphicsSceneMouseMove, QPoint(449, 349), Qt::LeftButton);
+    QCOMPARE(b.band->rect(), edges(100, 100, 449, 349));
+    const QImage dragging = b.render();
+    // While a handle is dragged the label leaves the frame's centre, and of the handles only the
+    // dragged one shows (at the outer edge of the last pixel, 450, 350).
+    QCOMPARE(countAlphaAbove(dragging.copy(255, 205, 40, 40), 0), 0);
+    QCOMPARE(countAlphaAbove(dragging.copy(94, 94, 5, 5), 128), 0);
+    QVERIFY(countAlphaAbove(dragging.copy(446, 346, 5, 5), 128) > 5);
+    b.send(QEvent::GraphicsSceneMouseRelease, QPoint(449, 349), Qt::NoButton);
+    const QImage released = b.render();
+    QVERIFY(countAlphaAbove(released.copy(255, 205, 40, 40), 0) > 20);
+    QVERIFY(countAlphaAbove(released.copy(94, 94, 5, 5), 128) > 5);
 }
 
 void TestCropRubberBand::boundsFollowZoom()

@@ -40,10 +40,9 @@ int imageWorkerThreadCount()
     return std::max(1, std::min(QThread::idealThreadCount(), 16));
 }
 
-void runImageKernel(const QString& name, const QVariantMap& parameters, int count)
+void runBands(int count, const std::function<void(int start, int end)>& body)
 {
-    const ImageKernel kernel = imageKernel(name);
-    if (!kernel || count <= 0)
+    if (count <= 0 || !body)
         return;
     const int bands = std::min(count, imageWorkerThreadCount());
     const int step = (count + bands - 1) / bands;
@@ -57,20 +56,27 @@ void runImageKernel(const QString& name, const QVariantMap& parameters, int coun
         const int end = std::min(count, start + step);
         if (start >= end)
             break;
-        const QVariantMap band = bandParameters(parameters, start, end);
-        QRunnable* job = QRunnable::create([kernel, band, &done] {
-            kernel(band);
+        QRunnable* job = QRunnable::create([&body, &done, start, end] {
+            body(start, end);
             done.release();
         });
         if (imageWorkerPool()->tryStart(job)) {
             ++started;
         } else {
             delete job;
-            kernel(band);
+            body(start, end);
         }
     }
-    kernel(bandParameters(parameters, 0, std::min(count, step)));
+    body(0, std::min(count, step));
     done.acquire(started);
+}
+
+void runImageKernel(const QString& name, const QVariantMap& parameters, int count)
+{
+    const ImageKernel kernel = imageKernel(name);
+    if (!kernel)
+        return;
+    runBands(count, [&](int start, int end) { kernel(bandParameters(parameters, start, end)); });
 }
 
 } // namespace ThreadUtil

@@ -27,18 +27,26 @@ public:
     QImage sourceImage() const { return m_sourceImage; }
     void setSourceImage(const QImage& image);
     void setBitmap(const QImage& bitmap);
-    // The brush mask (Alpha8); null before setSize.
-    QImage brushMask() const { return m_workImages[0]; }
+    // The brush mask (Alpha8, cleared to 0 until a bitmap is drawn); null before setSize.
+    QImage brushMask() const;
 
     void paintMask(QPainter* painter, const QSizeF& size, const QRectF& target, const QRectF& source);
+    // What paintMask over the whole of a cleared premultiplied image of the mask's size gives,
+    // written straight into `image` (any prior content is replaced). False, leaving the image
+    // alone, when that is not a brush mask of the image's size.
+    bool writeWholeMask(QImage* image) const;
 
 private:
     bool shapeBrush(const QSizeF& size, QBrush* brush) const;
+    QImage& mask();
+    bool paintMaskDirectly(QPainter* painter, const QRectF& target, const QRectF& source) const;
+    void expandMask(QImage* image) const;
 
     QString m_mode;
     QVariantMap m_shapeParameters;
     QSize m_size;
     QImage m_sourceImage;
-    // The brush mask first, then the stroke, undo and preview layers of the painting tools.
-    QImage m_workImages[4];
+    // Made on first use: a bitmap of the mask's own size replaces it without a cleared copy.
+    // The stroke, undo and preview layers come with the painting tools.
+    mutable QImage m_brushMask;
 };

@@ -2,6 +2,7 @@
 
 #include "editor/brush/EditorMaskContext.h"
 #include "editor/filter/FilterThreadWorkerReq.h"
+#include "imageworker/ImageAllocation.h"
 #include "imageworker/ImagePointer.h"
 #include "imageworker/ThreadUtil.h"
 
@@ -73,13 +74,17 @@ QImage FilterMaskWorker::blendThroughMask(const QImage& sourceImage, const QImag
     context->setBitmap(bitmap);
     context->setMode(mode);
 
-    QImage output(source.size(), QImage::Format_ARGB32_Premultiplied);
-    output.fill(0);
-    {
+    // The output holds the mask in its alpha channel until the kernel overwrites it.
+    QImage output = newWorkImage(source.size(), QImage::Format_ARGB32_Premultiplied);
+    if (output.isNull())
+        return filteredImage;
+    context->setShapeParameters(shape);
+    // A brush mask of the picture's size is copied in without the painter's cleared pass.
+    if (!context->writeWholeMask(&output)) {
+        output.fill(0);
         QPainter painter(&output);
         painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
                                QPainter::SmoothPixmapTransform);
-        context->setShapeParameters(shape);
         const QRectF whole(0, 0, source.width(), source.height());
         context->paintMask(&painter, QSizeF(source.size()), whole, whole);
     }

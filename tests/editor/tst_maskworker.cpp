@@ -329,6 +329,32 @@ void TestMaskWorker::maskContextBrushBitmap()
     // Composition mode Source: the mask replaces what was there.
     QCOMPARE(QString::number(px(out, 0, 0), 16), QString::number(0xc8000000u, 16));
     QCOMPARE(QString::number(px(out, 7, 5), 16), QString::number(0xc8000000u, 16));
+    // Through the painter (a clip keeps the direct copy out) the same pixels come out.
+    QImage painted(8, 6, QImage::Format_ARGB32_Premultiplied);
+    painted.fill(0xffffffffu);
+    {
+        QPainter painter(&painted);
+        painter.setClipRect(QRect(0, 0, 8, 6));
+        context.paintMask(&painter, QSizeF(8, 6), QRectF(0, 0, 8, 6), QRectF(0, 0, 8, 6));
+    }
+    QCOMPARE(painted, out);
+    // A gradient bitmap keeps its levels, on both roads.
+    QImage ramp(8, 6, QImage::Format_Alpha8);
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 8; ++x)
+            ramp.scanLine(y)[x] = uchar(x * 30 + y);
+    context.setBitmap(ramp);
+    out.fill(0);
+    painted.fill(0);
+    {
+        QPainter direct(&out);
+        context.paintMask(&direct, QSizeF(8, 6), QRectF(0, 0, 8, 6), QRectF(0, 0, 8, 6));
+        QPainter clipped(&painted);
+        clipped.setClipRect(QRect(0, 0, 8, 6));
+        context.paintMask(&clipped, QSizeF(8, 6), QRectF(0, 0, 8, 6), QRectF(0, 0, 8, 6));
+    }
+    QCOMPARE(px(out, 5, 3), quint32(5 * 30 + 3) << 24);
+    QCOMPARE(painted, out);
     context.setSize(QSize());
     QVERIFY(context.brushMask().isNull());
 }

@@ -1,8 +1,12 @@
+#include "imageworker/ImageAllocation.h"
 #include "imageworker/ImageKernels.h"
 #include "imageworker/ThreadUtil.h"
 
 #include <QImage>
 #include <QtTest>
+
+#include <atomic>
+#include <vector>
 
 namespace {
 
@@ -41,6 +45,11 @@ private slots:
     void everyRowOnce();
     void unusableParametersWriteNothing_data();
     void unusableParametersWriteNothing();
+    void bandsCoverEveryIndexOnce_data();
+    void bandsCoverEveryIndexOnce();
+    void bandsInsideBandsFinish();
+    void workImages_data();
+    void workImages();
 };
 
 void TestThreadUtil::registry()
@@ -114,6 +123,74 @@ void TestThreadUtil::unusableParametersWriteNothing()
         p.insert("height", 90);
     ThreadUtil::runImageKernel("MaskBlend", p, p.value("height").toInt());
     QCOMPARE(out, before);
+}
+
+void TestThreadUtil::bandsCoverEveryIndexOnce_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::newRow("one") << 1;
+    QTest::newRow("three") << 3;
+    QTest::newRow("more than threads, not a multiple") << 1001;
+}
+
+void TestThreadUtil::bandsCoverEveryIndexOnce()
+{
+    QFETCH(int, count);
+    std::vector<std::atomic<int>> hits(static_cast<size_t>(count));
+    std::atomic<int> emptyBands{0};
+    ThreadUtil::runBands(count, [&](int start, int end) {
+        if (start >= end)
+            ++emptyBands;
+        for (int i = start; i < end; ++i)
+            ++hits[size_t(i)];
+    });
+    for (int i = 0; i < count; ++i)
+        QCOMPARE(hits[size_t(i)].load(), 1);
+    QCOMPARE(emptyBands.load(), 0);
+    bool ran = false;
+    ThreadUtil::runBands(0, [&](int, int) { ran = true; });
+    QVERIFY(!ran);
+}
+
+void TestThreadUtil::bandsInsideBandsFinish()
+{
+    // Every pool thread busy with an outer band that waits for inner bands: the inner ones must
+    // still run (on the caller) instead of waiting for a free thread.
+    std::atomic<int> inner{0};
+    ThreadUtil::runBands(64, [&](int start, int end) {
+        for (int i = start; i < end; ++i)
+            ThreadUtil::runBands(8, [&](int a, int b) { inner += b - a; });
+    });
+    QCOMPARE(inner.load(), 64 * 8);
+}
+
+void TestThreadUtil::workImages_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("format");
+    QTest::newRow("small ARGB") << QSize(7, 5) << int(QImage::Format_ARGB32_Premultiplied);
+    QTest::newRow("large ARGB") << QSize(3001, 1000) << int(QImage::Format_ARGB32_Premultiplied);
+    QTest::newRow("large Alpha8, odd width") << QSize(4099, 3000) << int(QImage::Format_Alpha8);
+}
+
+void TestThreadUtil::workImages()
+{
+    QFETCH(QSize, size);
+    QFETCH(int, format);
+    QImage image = newWorkImage(size, QImage::Format(format));
+    QVERIFY(!image.isNull());
+    QCOMPARE(image.size(), size);
+    QCOMPARE(int(image.format()), format);
+    // The row layout QImage makes itself.
+    QCOMPARE(image.bytesPerLine(), QImage(size, QImage::Format(format)).bytesPerLine());
+    // Writable in place, and a copy is independent of it.
+    image.fill(0);
+    image.setPixelColor(size.width() - 1, size.height() - 1, QColor(10, 20, 30, 255));
+    const QImage copy = image.copy();
+    image.fill(0);
+    QCOMPARE(copy.pixelColor(size.width() - 1, size.height() - 1).alpha(), 255);
+    QCOMPARE(image.pixelColor(size.width() - 1, size.height() - 1).alpha(), 0);
+    QVERIFY(newWorkImage(QSize(0, 10), QImage::Format_ARGB32).isNull());
 }
 
 QTEST_MAIN(TestThreadUtil)

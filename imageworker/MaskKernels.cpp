@@ -6,6 +6,10 @@
 
 #include <algorithm>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 struct MaskWeights {
@@ -28,6 +32,27 @@ const MaskWeights& maskWeights()
     return weights;
 }
 
+#ifdef __SSE2__
+// The same arithmetic two channels at a time: packed doubles round exactly as scalar ones, and
+// without fused multiply-add the products and sums are the scalar ones bit for bit.
+inline quint32 mix(quint32 s, quint32 f, double ws, double wf)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i s32 = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(s)), zero), zero);
+    const __m128i f32 = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(f)), zero), zero);
+    const __m128d vws = _mm_set1_pd(ws);
+    const __m128d vwf = _mm_set1_pd(wf);
+    // Channels b, g in the low pair, r, a in the high pair.
+    const __m128d lo = _mm_add_pd(_mm_mul_pd(_mm_cvtepi32_pd(f32), vwf), _mm_mul_pd(_mm_cvtepi32_pd(s32), vws));
+    const __m128d hi = _mm_add_pd(_mm_mul_pd(_mm_cvtepi32_pd(_mm_srli_si128(f32, 8)), vwf),
+                                  _mm_mul_pd(_mm_cvtepi32_pd(_mm_srli_si128(s32, 8)), vws));
+    const __m128i c32 = _mm_unpacklo_epi64(_mm_cvttpd_epi32(lo), _mm_cvttpd_epi32(hi));
+    // Colours at most the alpha: the alpha itself is min(a, a).
+    const __m128i c16 = _mm_packs_epi32(c32, zero);
+    const __m128i clamped = _mm_min_epi16(c16, _mm_shufflelo_epi16(c16, _MM_SHUFFLE(3, 3, 3, 3)));
+    return quint32(_mm_cvtsi128_si32(_mm_packus_epi16(clamped, zero)));
+}
+#else
 inline quint32 mix(quint32 s, quint32 f, double ws, double wf)
 {
     const quint32 a = quint32(double(f >> 24) * wf + double(s >> 24) * ws);
@@ -36,6 +61,7 @@ inline quint32 mix(quint32 s, quint32 f, double ws, double wf)
     const quint32 b = std::min(quint32(double(f & 0xff) * wf + double(s & 0xff) * ws), a);
     return (a << 24) | (r << 16) | (g << 8) | b;
 }
+#endif
 
 bool usable(const QImage* image, int width, int height)
 {

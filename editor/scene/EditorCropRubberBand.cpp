@@ -411,8 +411,7 @@ bool EditorCropRubberBand::sceneMouseEvent(QGraphicsSceneMouseEvent* event)
     const QPoint p = toPhoto(event->scenePos());
     const int w = m_imageSize.width(), h = m_imageSize.height();
     switch (event->type()) {
-    case QEvent::GraphicsSceneMousePress:
-    case QEvent::GraphicsSceneMouseDoubleClick: {
+    case QEvent::GraphicsSceneMousePress: {
         m_pressed = true;
         m_pressPos = m_mousePos = p;
         m_hit = 0;

@@ -240,6 +240,10 @@ void TestCropRubberBand::clickWithoutMoveLeavesEmpty()
     QVERIFY(b.send(QEvent::GraphicsSceneMouseRelease, QPoint(150, 100), Qt::NoButton));
     QVERIFY(b.band->rect().isEmpty());
     QCOMPARE(b.band->rect().size(), QSize(0, 0));
+    // Double clicks and hover moves are left to the page.
+    QVERIFY(!b.send(QEvent::GraphicsSceneMouseDoubleClick, QPoint(20, 20), Qt::LeftButton));
+    QVERIFY(!b.send(QEvent::GraphicsSceneMouseMove, QPoint(30, 30), Qt::NoButton));
+    QVERIFY(b.band->rect().isEmpty());
     // Nothing at all is drawn: no veil, no label.
     QCOMPARE(countPixels(b.render(), 0u), 300 * 200);
 }

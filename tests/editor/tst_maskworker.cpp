@@ -83,6 +83,7 @@ private slots:
     void workerWithoutSourceReturnsInput_data();
     void workerWithoutSourceReturnsInput();
     void applyMaskReportsNoProgress();
+    void resultOfAnotherSizeIsFitted();
     void maskContextBrushBitmap();
 };
 
@@ -306,6 +307,20 @@ void TestMaskWorker::applyMaskReportsNoProgress()
     worker.direct = true;
     QCOMPARE(runThroughProcessor(&worker, filtered, parameters, &progress), filtered);
     QCOMPARE(progress, QList<int>());
+}
+
+void TestMaskWorker::resultOfAnotherSizeIsFitted()
+{
+    // A filter result smaller than the source would be read past its end; it is fitted instead.
+    const QImage source = generatedPicture(16, 12, 3);
+    const QImage filtered = solid(8, 6, grey(255));
+    const QVariantMap parameters{{"parameters", brushDescription(alphaBitmap(16, 12, 255))},
+                                 {"sourceImagePtr", ptr(&source)}};
+    FilterWorkerController controller(3);
+    FilterMaskWorker worker;
+    worker.setController(&controller);
+    QCOMPARE(worker.process(filtered, parameters, 0, 100), solid(16, 12, grey(255)));
+    QCOMPARE(worker.applyMask(filtered, parameters), solid(16, 12, grey(255)));
 }
 
 void TestMaskWorker::maskContextBrushBitmap()

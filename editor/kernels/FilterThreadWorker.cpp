@@ -9,6 +9,7 @@
 #include "editor/kernels/HueSaturationKernels.h"
 #include "kernels/EmbossKernels.h"
 #include "kernels/LutKernels.h"
+#include "kernels/MaskKernels.h"
 #include "kernels/RotateKernels.h"
 #include "kernels/ScaleKernels.h"
 #include "kernels/TonemapKernels.h"
@@ -139,7 +140,7 @@ const KernelRow kKernelTable[] = {
         {"Noise", nullptr, false},
         {"Despeckle", nullptr, false},
         {"Warp", nullptr, false},
-        {"Opacity", nullptr, false},
+        {"Opacity", kernelOpacity, false},
         {"Rgb2HSV", kernelRgb2HSV, false},
         {"Rgb2LAB", kernelRgb2LAB, false},
         {"LAB2Rgb", kernelLAB2Rgb, false},
@@ -152,7 +153,7 @@ const KernelRow kKernelTable[] = {
         {"YUV6012Rgb", nullptr, false},
         {"Rgb2YCC", kernelRgb2YCC, false},
         {"YCC2Rgb", nullptr, false},
-        {"MaskBlend", nullptr, false},
+        {"MaskBlend", kernelMaskBlend, false},
         {"TypeMask", nullptr, false},
         {"BucketUpdate", nullptr, false},
         {"BucketCompress", nullptr, false},

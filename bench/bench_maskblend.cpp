@@ -1,0 +1,118 @@
+// The mask worker (FilterMaskWorker: the mask painted from a brush bitmap, then "MaskBlend" in
+// row bands) on a 24-megapixel picture beside OpenCV's cv::blendLinear, both with the same
+// number of threads, runs interleaved. Both start from the same source, filtered picture and
+// 8-bit mask and end with the blended picture: OpenCV's side turns the mask into its two weight
+// planes inside the timed run, as ours paints its mask there. Prints the largest difference
+// and "ratio maskblend_24mp: R", R = OpenCV's time divided by ours (above 1: we are faster).
+#include "editor/filter/FilterMaskWorker.h"
+#include "editor/filter/FilterWorkerController.h"
+
+#include "BenchSupport.h"
+
+#include <benchmark/benchmark.h>
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <QCoreApplication>
+#include <QImage>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+constexpr int kWidth = 6000;
+constexpr int kHeight = 4000;
+
+int g_largestDifference = 0;
+
+QImage picture(quint32 seed)
+{
+    QImage img(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
+    quint32 s = seed;
+    for (int y = 0; y < kHeight; ++y) {
+        auto* row = reinterpret_cast<quint32*>(img.scanLine(y));
+        for (int x = 0; x < kWidth; ++x) {
+            s = s * 1664525u + 1013904223u;
+            row[x] = 0xff000000u | ((s >> 8) & 0xffffffu);
+        }
+    }
+    return img;
+}
+
+// A soft brush stroke: opaque in a band across the picture, fading out on both sides, with
+// fully transparent parts left and right, so all three cases of the mix are measured.
+QImage maskBitmap()
+{
+    QImage mask(kWidth, kHeight, QImage::Format_Alpha8);
+    for (int y = 0; y < kHeight; ++y) {
+        uchar* row = mask.scanLine(y);
+        for (int x = 0; x < kWidth; ++x) {
+            const int d = std::abs(x - kWidth / 2 - (y - kHeight / 2) / 2);
+            row[x] = uchar(d < 800 ? 255 : d < 2300 ? 255 - (d - 800) * 255 / 1500 : 0);
+        }
+    }
+    return mask;
+}
+
+void BM_MaskBlendVsOpenCv(benchmark::State& state)
+{
+    const int threads = BenchSupport::threads();
+    static const QImage source = picture(12345);
+    static const QImage filtered = picture(777);
+    static const QImage bitmap = maskBitmap();
+    FilterWorkerController controller(threads);
+    FilterMaskWorker worker;
+    worker.setController(&controller);
+    const QVariantMap parameters{
+            {QStringLiteral("parameters"),
+             QVariantMap{{QStringLiteral("mode"), QStringLiteral("brush")}, {QStringLiteral("bitmapImage"), bitmap}}},
+            {QStringLiteral("sourceImagePtr"), QVariant::fromValue(static_cast<void*>(const_cast<QImage*>(&source)))},
+    };
+    const cv::Mat src(kHeight, kWidth, CV_8UC4, const_cast<uchar*>(source.constBits()), size_t(source.bytesPerLine()));
+    const cv::Mat fil(kHeight, kWidth, CV_8UC4, const_cast<uchar*>(filtered.constBits()),
+                      size_t(filtered.bytesPerLine()));
+    const cv::Mat mask(kHeight, kWidth, CV_8UC1, const_cast<uchar*>(bitmap.constBits()), size_t(bitmap.bytesPerLine()));
+    cv::Mat weightFiltered, weightSource, out;
+    QImage ours;
+    BenchSupport::compare(
+        state, "maskblend_24mp",
+        [&] {
+            ours = worker.process(filtered, parameters, 0, 100);
+            benchmark::DoNotOptimize(ours.constBits());
+        },
+        [&] {
+            cv::setNumThreads(threads);
+            mask.convertTo(weightFiltered, CV_32F, 1.0 / 255.0);
+            cv::subtract(cv::Scalar::all(1.0), weightFiltered, weightSource);
+            cv::blendLinear(src, fil, weightSource, weightFiltered, out);
+            benchmark::DoNotOptimize(out.data);
+        });
+    int largest = 0;
+    for (int y = 0; y < kHeight; ++y) {
+        const uchar* a = ours.constScanLine(y);
+        const uchar* b = out.ptr<uchar>(y);
+        for (int i = 0; i < kWidth * 4; ++i)
+            largest = std::max(largest, std::abs(int(a[i]) - int(b[i])));
+    }
+    state.counters["max_diff"] = largest;
+    g_largestDifference = std::max(g_largestDifference, largest);
+}
+
+} // namespace
+
+BENCHMARK(BM_MaskBlendVsOpenCv)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    // The band threads run event loops, which need an application object.
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    std::printf("picture %dx%d RGBA, %d threads for both\n", kWidth, kHeight, BenchSupport::threads());
+    benchmark::RunSpecifiedBenchmarks();
+    std::printf("largest difference from OpenCV: %d levels\n", g_largestDifference);
+    BenchSupport::printRatios();
+    benchmark::Shutdown();
+    return 0;
+}

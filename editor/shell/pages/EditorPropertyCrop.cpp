@@ -1,0 +1,8 @@
+#include "editor/shell/pages/EditorPropertyCrop.h"
+
+EditorPropertyCrop::EditorPropertyCrop(EditorArea* area, QWidget* parent)
+    : EditorPropertyWidget(area, parent)
+{
+}
+
+EditorPropertyCrop::~EditorPropertyCrop() = default;

@@ -1,0 +1,82 @@
+#include "imageworker/ThreadUtil.h"
+
+#include "imageworker/ImageKernels.h"
+
+#include <QRunnable>
+#include <QSemaphore>
+#include <QThread>
+#include <QThreadPool>
+
+#include <algorithm>
+
+namespace {
+
+QThreadPool* imageWorkerPool()
+{
+    // Lives until process exit: a kernel may still be waited for while statics are destroyed.
+    static QThreadPool* pool = [] {
+        auto* p = new QThreadPool();
+        p->setMaxThreadCount(ThreadUtil::imageWorkerThreadCount());
+        p->setExpiryTimeout(30000);
+        return p;
+    }();
+    return pool;
+}
+
+QVariantMap bandParameters(const QVariantMap& parameters, int start, int end)
+{
+    QVariantMap band = parameters;
+    band.insert(QStringLiteral("startN"), start);
+    band.insert(QStringLiteral("endN"), end);
+    return band;
+}
+
+} // namespace
+
+namespace ThreadUtil {
+
+int imageWorkerThreadCount()
+{
+    return std::max(1, std::min(QThread::idealThreadCount(), 16));
+}
+
+void runBands(int count, const std::function<void(int start, int end)>& body)
+{
+    if (count <= 0 || !body)
+        return;
+    const int bands = std::min(count, imageWorkerThreadCount());
+    const int step = (count + bands - 1) / bands;
+    QSemaphore done;
+    int started = 0;
+    // Band 0 runs here; the others go to the pool. A band the pool cannot take at once (a kernel
+    // already running on every pool thread calls in again) also runs here, so nothing waits for
+    // a thread that never comes.
+    for (int b = 1; b < bands; ++b) {
+        const int start = b * step;
+        const int end = std::min(count, start + step);
+        if (start >= end)
+            break;
+        QRunnable* job = QRunnable::create([&body, &done, start, end] {
+            body(start, end);
+            done.release();
+        });
+        if (imageWorkerPool()->tryStart(job)) {
+            ++started;
+        } else {
+            delete job;
+            body(start, end);
+        }
+    }
+    body(0, std::min(count, step));
+    done.acquire(started);
+}
+
+void runImageKernel(const QString& name, const QVariantMap& parameters, int count)
+{
+    const ImageKernel kernel = imageKernel(name);
+    if (!kernel)
+        return;
+    runBands(count, [&](int start, int end) { kernel(bandParameters(parameters, start, end)); });
+}
+
+} // namespace ThreadUtil

@@ -1,0 +1,102 @@
+#!/usr/bin/env python3
+"""Draws the handle images that rubber bands and editable items show at their corners into
+resources/res/themes/basic/ (each also as "@2x"): a light disc or square with a dark rim, so a
+handle reads on bright and dark photos alike.
+
+Run from the repository root:  python3 scripts/gen_handle_images.py
+"""
+import math
+import os
+
+from pngwrite import png_bytes, seg_dist
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+OUT = os.path.join(ROOT, "resources", "res", "themes", "basic")
+SS = 4
+
+RIM = (40, 40, 44)
+
+
+def disc(fill):
+    def shade(u, v):
+        r = math.hypot(u - 0.5, v - 0.5)
+        if r < 0.34:
+            return fill
+        if r < 0.46:
+            return RIM
+        return None
+    return shade
+
+
+def square(fill):
+    def shade(u, v):
+        d = max(abs(u - 0.5), abs(v - 0.5))
+        if d < 0.30:
+            return fill
+        if d < 0.42:
+            return RIM
+        return None
+    return shade
+
+
+def move(u, v):
+    # A disc with four arrow heads: the handle that moves a whole item.
+    r = math.hypot(u - 0.5, v - 0.5)
+    w = 0.045
+    arrows = (seg_dist(u, v, 0.2, 0.5, 0.8, 0.5) < w or seg_dist(u, v, 0.5, 0.2, 0.5, 0.8) < w)
+    for (ax, ay, bx, by, cx, cy) in ((0.2, 0.5, 0.3, 0.4, 0.3, 0.6), (0.8, 0.5, 0.7, 0.4, 0.7, 0.6),
+                                     (0.5, 0.2, 0.4, 0.3, 0.6, 0.3), (0.5, 0.8, 0.4, 0.7, 0.6, 0.7)):
+        arrows = arrows or seg_dist(u, v, ax, ay, bx, by) < w or seg_dist(u, v, ax, ay, cx, cy) < w
+    if arrows:
+        return RIM
+    if r < 0.42:
+        return (250, 250, 250)
+    if r < 0.48:
+        return RIM
+    return None
+
+
+def rows_of(size, shade):
+    rows = []
+    for y in range(size):
+        row = []
+        for x in range(size):
+            acc = [0.0, 0.0, 0.0]
+            hits = 0
+            for sy in range(SS):
+                for sx in range(SS):
+                    c = shade((x + (sx + 0.5) / SS) / size, (y + (sy + 0.5) / SS) / size)
+                    if c is not None:
+                        hits += 1
+                        for i in range(3):
+                            acc[i] += c[i]
+            if hits:
+                row += [round(acc[0] / hits), round(acc[1] / hits), round(acc[2] / hits),
+                        round(255 * hits / (SS * SS))]
+            else:
+                row += [0, 0, 0, 0]
+        rows.append(row)
+    return rows
+
+
+HANDLES = [
+    ("common_handle_small", 13, disc((255, 255, 255))),
+    ("common_handle_small02", 13, square((255, 255, 255))),
+    ("common_handle_small_gray", 13, disc((170, 170, 172))),
+    ("common_handle_small_Red", 13, disc((230, 50, 40))),
+    ("common_handle_big", 19, disc((255, 255, 255))),
+    ("common_handle_big_gray", 19, disc((170, 170, 172))),
+    ("common_handle_move", 21, move),
+]
+
+
+def main():
+    for name, size, shade in HANDLES:
+        for scale, suffix in ((1, ""), (2, "@2x")):
+            s = size * scale
+            with open(os.path.join(OUT, "%s%s.png" % (name, suffix)), "wb") as f:
+                f.write(png_bytes(s, s, rows_of(s, shade)))
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,197 @@
+#include "imageworker/ImageAllocation.h"
+#include "imageworker/ImageKernels.h"
+#include "imageworker/ThreadUtil.h"
+
+#include <QImage>
+#include <QtTest>
+
+#include <atomic>
+#include <vector>
+
+namespace {
+
+QVariant ptr(const QImage* image)
+{
+    return QVariant::fromValue(static_cast<void*>(const_cast<QImage*>(image)));
+}
+
+// Every row different, so a row blended twice or skipped shows.
+QImage rows(int w, int h, quint32 base)
+{
+    QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < h; ++y) {
+        const quint32 v = (base + quint32(y) * 7u) & 0xffu;
+        for (int x = 0; x < w; ++x)
+            reinterpret_cast<quint32*>(img.scanLine(y))[x] = 0xff000000u | (v << 16) | (v << 8) | v;
+    }
+    return img;
+}
+
+QImage maskImage(int w, int h, int alpha)
+{
+    QImage mask(w, h, QImage::Format_ARGB32_Premultiplied);
+    mask.fill(quint32(alpha) << 24);
+    return mask;
+}
+
+} // namespace
+
+class TestThreadUtil : public QObject {
+    Q_OBJECT
+
+private slots:
+    void registry();
+    void everyRowOnce_data();
+    void everyRowOnce();
+    void unusableParametersWriteNothing_data();
+    void unusableParametersWriteNothing();
+    void bandsCoverEveryIndexOnce_data();
+    void bandsCoverEveryIndexOnce();
+    void bandsInsideBandsFinish();
+    void workImages_data();
+    void workImages();
+};
+
+void TestThreadUtil::registry()
+{
+    QVERIFY(imageKernel("MaskBlend"));
+    QVERIFY(!imageKernel("maskblend"));
+    QVERIFY(!imageKernel("NoSuchKernel"));
+    QVERIFY(ThreadUtil::imageWorkerThreadCount() >= 1);
+    QVERIFY(ThreadUtil::imageWorkerThreadCount() <= 16);
+    // Unknown kernels and empty ranges return at once.
+    ThreadUtil::runImageKernel("NoSuchKernel", {}, 10);
+    ThreadUtil::runImageKernel("MaskBlend", {}, 0);
+}
+
+void TestThreadUtil::everyRowOnce_data()
+{
+    QTest::addColumn<int>("height");
+    QTest::newRow("one row") << 1;
+    QTest::newRow("fewer rows than threads") << 3;
+    QTest::newRow("many rows") << 517;
+}
+
+void TestThreadUtil::everyRowOnce()
+{
+    QFETCH(int, height);
+    const QImage source = rows(5, height, 3);
+    const QImage filtered = rows(5, height, 100);
+    for (const int alpha : {0, 255}) {
+        QImage out = maskImage(5, height, alpha);
+        ThreadUtil::runImageKernel("MaskBlend",
+                                   {{"width", 5}, {"height", height}, {"src", ptr(&source)}, {"dst", ptr(&out)},
+                                    {"filterImagePtr", ptr(&filtered)}},
+                                   height);
+        QCOMPARE(out, alpha == 0 ? source : filtered);
+        // "inverted" swaps the two.
+        out = maskImage(5, height, alpha);
+        ThreadUtil::runImageKernel("MaskBlend",
+                                   {{"width", 5}, {"height", height}, {"src", ptr(&source)}, {"dst", ptr(&out)},
+                                    {"filterImagePtr", ptr(&filtered)}, {"inverted", true}},
+                                   height);
+        QCOMPARE(out, alpha == 0 ? filtered : source);
+    }
+}
+
+void TestThreadUtil::unusableParametersWriteNothing_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::newRow("filtered missing") << "nofiltered";
+    QTest::newRow("filtered as a number") << "number";
+    QTest::newRow("filtered smaller") << "smaller";
+    QTest::newRow("size larger than the pictures") << "size";
+}
+
+void TestThreadUtil::unusableParametersWriteNothing()
+{
+    QFETCH(QString, fault);
+    const QImage source = rows(6, 9, 3);
+    const QImage filtered = rows(6, 9, 100);
+    const QImage small = rows(6, 4, 100);
+    QImage out = maskImage(6, 9, 255);
+    const QImage before = out.copy();
+    QVariantMap p{{"width", 6}, {"height", 9}, {"src", ptr(&source)}, {"dst", ptr(&out)},
+                  {"filterImagePtr", ptr(&filtered)}};
+    if (fault == "nofiltered")
+        p.remove("filterImagePtr");
+    else if (fault == "number")
+        p.insert("filterImagePtr", qulonglong(quintptr(&filtered)));
+    else if (fault == "smaller")
+        p.insert("filterImagePtr", ptr(&small));
+    else
+        p.insert("height", 90);
+    ThreadUtil::runImageKernel("MaskBlend", p, p.value("height").toInt());
+    QCOMPARE(out, before);
+}
+
+void TestThreadUtil::bandsCoverEveryIndexOnce_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::newRow("one") << 1;
+    QTest::newRow("three") << 3;
+    QTest::newRow("more than threads, not a multiple") << 1001;
+}
+
+void TestThreadUtil::bandsCoverEveryIndexOnce()
+{
+    QFETCH(int, count);
+    std::vector<std::atomic<int>> hits(static_cast<size_t>(count));
+    std::atomic<int> emptyBands{0};
+    ThreadUtil::runBands(count, [&](int start, int end) {
+        if (start >= end)
+            ++emptyBands;
+        for (int i = start; i < end; ++i)
+            ++hits[size_t(i)];
+    });
+    for (int i = 0; i < count; ++i)
+        QCOMPARE(hits[size_t(i)].load(), 1);
+    QCOMPARE(emptyBands.load(), 0);
+    bool ran = false;
+    ThreadUtil::runBands(0, [&](int, int) { ran = true; });
+    QVERIFY(!ran);
+}
+
+void TestThreadUtil::bandsInsideBandsFinish()
+{
+    // Every pool thread busy with an outer band that waits for inner bands: the inner ones must
+    // still run (on the caller) instead of waiting for a free thread.
+    std::atomic<int> inner{0};
+    ThreadUtil::runBands(64, [&](int start, int end) {
+        for (int i = start; i < end; ++i)
+            ThreadUtil::runBands(8, [&](int a, int b) { inner += b - a; });
+    });
+    QCOMPARE(inner.load(), 64 * 8);
+}
+
+void TestThreadUtil::workImages_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("format");
+    QTest::newRow("small ARGB") << QSize(7, 5) << int(QImage::Format_ARGB32_Premultiplied);
+    QTest::newRow("large ARGB") << QSize(3001, 1000) << int(QImage::Format_ARGB32_Premultiplied);
+    QTest::newRow("large Alpha8, odd width") << QSize(4099, 3000) << int(QImage::Format_Alpha8);
+}
+
+void TestThreadUtil::workImages()
+{
+    QFETCH(QSize, size);
+    QFETCH(int, format);
+    QImage image = newWorkImage(size, QImage::Format(format));
+    QVERIFY(!image.isNull());
+    QCOMPARE(image.size(), size);
+    QCOMPARE(int(image.format()), format);
+    // The row layout QImage makes itself.
+    QCOMPARE(image.bytesPerLine(), QImage(size, QImage::Format(format)).bytesPerLine());
+    // Writable in place, and a copy is independent of it.
+    image.fill(0);
+    image.setPixelColor(size.width() - 1, size.height() - 1, QColor(10, 20, 30, 255));
+    const QImage copy = image.copy();
+    image.fill(0);
+    QCOMPARE(copy.pixelColor(size.width() - 1, size.height() - 1).alpha(), 255);
+    QCOMPARE(image.pixelColor(size.width() - 1, size.height() - 1).alpha(), 0);
+    QVERIFY(newWorkImage(QSize(0, 10), QImage::Format_ARGB32).isNull());
+}
+
+QTEST_MAIN(TestThreadUtil)
+#include "tst_threadutil.moc"

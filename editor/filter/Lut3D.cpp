@@ -71,3 +71,61 @@ quint32 Lut3D::mapPixel(quint32 pixel) const
     return (quint32(a) << 24) | (quint32(std::min(c[0], a)) << 16) | (quint32(std::min(c[1], a)) << 8) |
            quint32(std::min(c[2], a));
 }
+
+namespace {
+
+constexpr int kHaldLevels = 64;
+constexpr int kHaldSide = 512;
+
+inline int haldLevel(int i)
+{
+    return (i * 255 * 2 + 63) / (2 * 63);
+}
+
+} // namespace
+
+QImage Lut3D::identityHaldImage(int scale)
+{
+    if (scale < 1)
+        return QImage();
+    const int side = kHaldSide * scale;
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        return image;
+    for (int y = 0; y < side; ++y) {
+        auto* row = reinterpret_cast<quint32*>(image.scanLine(y));
+        const int blockRow = y / scale;
+        for (int x = 0; x < side; ++x) {
+            const int n = blockRow * kHaldSide + x / scale;
+            const int r = n % kHaldLevels, g = (n / kHaldLevels) % kHaldLevels, b = n / (kHaldLevels * kHaldLevels);
+            row[x] = 0xff000000u | (quint32(haldLevel(r)) << 16) | (quint32(haldLevel(g)) << 8) |
+                     quint32(haldLevel(b));
+        }
+    }
+    return image;
+}
+
+bool Lut3D::fromHaldImage(const QImage& image)
+{
+    resize(kHaldLevels);
+    const int side = image.width();
+    if (image.isNull() || side != image.height() || side % kHaldSide != 0)
+        return false;
+    // Larger HALDs hold each entry as a block; its top-left pixel stands for it.
+    const int scale = side / kHaldSide;
+    const QImage hald = image.format() == QImage::Format_ARGB32_Premultiplied || image.format() == QImage::Format_ARGB32 ||
+                                image.format() == QImage::Format_RGB32
+                            ? image
+                            : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    bool changed = false;
+    for (int n = 0; n < kHaldLevels * kHaldLevels * kHaldLevels; ++n) {
+        const int bx = n % kHaldSide, by = n / kHaldSide;
+        const quint32 p = reinterpret_cast<const quint32*>(hald.constScanLine(by * scale))[bx * scale];
+        const int r = n % kHaldLevels, g = (n / kHaldLevels) % kHaldLevels, b = n / (kHaldLevels * kHaldLevels);
+        const int pr = int((p >> 16) & 0xff), pg = int((p >> 8) & 0xff), pb = int(p & 0xff);
+        if (pr != haldLevel(r) || pg != haldLevel(g) || pb != haldLevel(b))
+            changed = true;
+        setPoint(r, g, b, pr / 255.0f, pg / 255.0f, pb / 255.0f);
+    }
+    return changed;
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QVector>
 #include <QtGlobal>
 
@@ -18,6 +19,14 @@ public:
     bool resize(int n);
     void setPoint(int r, int g, int b, float red, float green, float blue);
     quint32 mapPixel(quint32 pixel) const;
+
+    // The 64 x 64 x 64 level combinations (level i = round(i * 255 / 63)) as blocks of
+    // scale x scale opaque pixels, red fastest: entry r + 64 g + 4096 b at block
+    // (n mod 512, n div 512) of a (512 * scale) square.
+    static QImage identityHaldImage(int scale);
+    // Reads a 64-level table from a square HALD of side 512 * k; true when it differs from the
+    // identity. Any other image leaves the identity table of 64 levels and gives false.
+    bool fromHaldImage(const QImage& image);
 
 private:
     const float* point(int r, int g, int b) const

@@ -5,8 +5,10 @@
 #include "kernels/BlendKernels.h"
 #include "kernels/BlurKernels.h"
 #include "kernels/ColorKernels.h"
+#include "kernels/HistogramKernels.h"
 #include "kernels/LutKernels.h"
 #include "kernels/ScaleKernels.h"
+#include "kernels/StretchKernels.h"
 #include "kernels/TonemapKernels.h"
 
 #include <cmath>
@@ -37,9 +39,9 @@ const KernelRow kKernelTable[] = {
         {"LutY", kernelLutY, true},
         {"Lut3D", kernelLut3D, false},
         {"Vibrance", nullptr, false},
-        {"Histogram", nullptr, false},
-        {"HistogramGray", nullptr, false},
-        {"HistogramYuv", nullptr, true},
+        {"Histogram", kernelHistogram, false},
+        {"HistogramGray", kernelHistogramGray, false},
+        {"HistogramYuv", kernelHistogramYuv, true},
         {"Scale", kernelScale, false},
         {"ScaleQt", kernelScaleQt, false},
         {"Flip", nullptr, false},
@@ -161,8 +163,8 @@ const KernelRow kKernelTable[] = {
         {"LightbeamMask", nullptr, false},
         {"ScaleDownSupersample", kernelScaleDownSupersample, false},
         {"ScaleUpLanczos", kernelScaleUpLanczos, false},
-        {"HistogramRGB", nullptr, false},
-        {"StretchRGB", nullptr, false},
+        {"HistogramRGB", kernelHistogramRGB, false},
+        {"StretchRGB", kernelStretchRGB, false},
         {"AbSumOfLab", nullptr, false},
         {"AWBwithLab", nullptr, false},
         {"AWBwithGrayworld", nullptr, false},

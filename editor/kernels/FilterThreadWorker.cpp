@@ -5,11 +5,14 @@
 #include "kernels/BlendKernels.h"
 #include "kernels/BlurKernels.h"
 #include "kernels/ColorKernels.h"
+#include "kernels/EmbossKernels.h"
 #include "kernels/HistogramKernels.h"
 #include "kernels/LutKernels.h"
+#include "kernels/RotateKernels.h"
 #include "kernels/ScaleKernels.h"
 #include "kernels/StretchKernels.h"
 #include "kernels/TonemapKernels.h"
+#include "kernels/ToneKernels.h"
 
 #include <cmath>
 
@@ -38,19 +41,19 @@ const KernelRow kKernelTable[] = {
         {"Lut", kernelLut, false},
         {"LutY", kernelLutY, true},
         {"Lut3D", kernelLut3D, false},
-        {"Vibrance", nullptr, false},
+        {"Vibrance", kernelVibrance, false},
         {"Histogram", kernelHistogram, false},
         {"HistogramGray", kernelHistogramGray, false},
         {"HistogramYuv", kernelHistogramYuv, true},
         {"Scale", kernelScale, false},
         {"ScaleQt", kernelScaleQt, false},
-        {"Flip", nullptr, false},
-        {"Rotate", nullptr, false},
-        {"Rotate90x", nullptr, false},
+        {"Flip", kernelFlip, false},
+        {"Rotate", kernelRotate, false},
+        {"Rotate90x", kernelRotate90x, false},
         {"Blend", kernelBlend, true},
         {"BlendBloom", kernelBlendBloom, true},
-        {"WhiteBalance", nullptr, false},
-        {"Vignette", nullptr, false},
+        {"WhiteBalance", kernelWhiteBalance, false},
+        {"Vignette", kernelVignette, false},
         {"ChannelMixer", nullptr, false},
         {"Jitter", nullptr, false},
         {"Crystallize", nullptr, false},
@@ -79,7 +82,7 @@ const KernelRow kKernelTable[] = {
         {"ChromakeyDistanceCut", nullptr, false},
         {"LabDistance", nullptr, false},
         {"HighlightShadow", nullptr, true},
-        {"WhiteBlack", nullptr, false},
+        {"WhiteBlack", kernelWhiteBlack, false},
         {"HighlightShadowMask", nullptr, false},
         {"Threshold", nullptr, false},
         {"ThresholdOtsu", nullptr, false},
@@ -170,7 +173,7 @@ const KernelRow kKernelTable[] = {
         {"AWBwithGrayworld", nullptr, false},
         {"AWBwithQM", nullptr, false},
         {"AWBwithXYZ", nullptr, false},
-        {"Test", nullptr, false},
+        {"Test", kernelTest, false},
 };
 
 } // namespace

@@ -2,7 +2,8 @@
 // 24-megapixel picture beside OpenCV's cv::transform with the same matrix, both on the same number
 // of threads, run interleaved. Our side runs the whole mode: image stages (all off), the point
 // stages on the identity HALD, and the one "Lut3D" pass over the photo. OpenCV applies the equal
-// affine colour matrix (the 3 x 4 colour part of the worker's ColorMatrix, alpha kept) directly.
+// affine colour matrix (the 3 x 4 colour part of the worker's ColorMatrix, alpha kept) directly,
+// over row stripes on the same threads (cv::transform itself runs on one).
 // Both make a new output picture per run, as the worker returns one. Prints the largest
 // difference from OpenCV's result and "ratio color_24mp: R", R = OpenCV's time / ours.
 #include "editor/filter/ColorMatrix.h"
@@ -13,6 +14,7 @@
 
 #include <benchmark/benchmark.h>
 #include <opencv2/core.hpp>
+#include <opencv2/core/utility.hpp>
 
 #include <QCoreApplication>
 #include <QImage>
@@ -95,9 +97,16 @@ void BM_ColorVsOpenCv(benchmark::State& state)
             benchmark::DoNotOptimize(ours.constBits());
         },
         [&] {
+            // cv::transform runs on one thread; stripes of rows give it the same threads as ours.
             cv::setNumThreads(threads);
-            cv::Mat out;
-            cv::transform(in, out, matrix);
+            cv::Mat out(in.rows, in.cols, in.type());
+            cv::parallel_for_(cv::Range(0, threads), [&](const cv::Range& range) {
+                for (int t = range.start; t < range.end; ++t) {
+                    const int y0 = in.rows * t / threads, y1 = in.rows * (t + 1) / threads;
+                    cv::Mat part = out.rowRange(y0, y1);
+                    cv::transform(in.rowRange(y0, y1), part, matrix);
+                }
+            });
             benchmark::DoNotOptimize(out.data);
             theirs = out;
         });

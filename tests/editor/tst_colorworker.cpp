@@ -96,6 +96,8 @@ private slots:
     void pointTables_data();
     void pointTables();
     void exposureThroughTheTable();
+    void toneKernelsInPointStages_data();
+    void toneKernelsInPointStages();
     void temperatureRunsOnlyAwayFromDaylight_data();
     void temperatureRunsOnlyAwayFromDaylight();
     void sliderMovesRerunOnlyLaterStages();
@@ -137,6 +139,9 @@ void TestColorWorker::modesSameForAnyBandCount_data()
                                           {"colorFilter", "Sepia"}, {"negative", true}, {"screen", 30}, {"exposure", 20},
                                           {"gamma", -10}, {"red", 15}, {"brightness", 10}, {"contrast", 20},
                                           {"hue", 30}, {"saturation", -20}, {"temperature", 5000}, {"tint", 10}};
+    QTest::newRow("Color with tone kernels") << QVariantMap{{"mode", "Color"}, {"vibrance", 40}, {"bw/whiteAmount", 30},
+                                                            {"bw/blackAmount", -20}, {"colorFilter", "BlackAndWhite"},
+                                                            {"dodge", 20}, {"vivid", 10}, {"burn", 15}};
     QTest::newRow("Sepia") << QVariantMap{{"mode", "Sepia"}};
     QTest::newRow("Bandicoot") << QVariantMap{{"mode", "Bandicoot"}};
     QTest::newRow("GrayScale") << QVariantMap{{"mode", "GrayScale"}};
@@ -486,6 +491,36 @@ void TestColorWorker::exposureThroughTheTable()
     const QImage result = runColor(3, worker, row({grey(255), grey(0)}), {{"mode", "Color"}, {"exposure", 100}});
     QCOMPARE(px(result, 0, 0), grey(254));
     QCOMPARE(px(result, 1, 0), grey(0));
+    QCOMPARE(worker.runCount("lut3d"), 1);
+}
+
+void TestColorWorker::toneKernelsInPointStages_data()
+{
+    QTest::addColumn<QVariantMap>("params");
+    QTest::addColumn<QString>("kernel");
+    QTest::addColumn<QVariantMap>("kernelParams");
+    QTest::newRow("white point") << QVariantMap{{"bw/whiteAmount", 40}} << "WhiteBlack"
+                                 << QVariantMap{{"whiteAmount", 40}, {"blackAmount", 0}};
+    QTest::newRow("black point") << QVariantMap{{"bw/blackAmount", -60}} << "WhiteBlack"
+                                 << QVariantMap{{"whiteAmount", 0}, {"blackAmount", -60}};
+    QTest::newRow("vibrance") << QVariantMap{{"vibrance", 70}} << "Vibrance" << QVariantMap{{"amount", 70}};
+}
+
+void TestColorWorker::toneKernelsInPointStages()
+{
+    QFETCH(QVariantMap, params);
+    QFETCH(QString, kernel);
+    QFETCH(QVariantMap, kernelParams);
+    const QImage source = generatedPicture(29, 23, 14);
+    params.insert("mode", "Color");
+    params.insert("lut3dmode", "hald");
+    const QImage result = runColor(3, source, params);
+    QVERIFY(result != source);
+    QCOMPARE(result, runKernel(3, kernel, source, kernelParams));
+    // Through the baked table the photo changes as well.
+    params.remove("lut3dmode");
+    FilterColorWorker worker;
+    QVERIFY(runColor(3, worker, source, params) != source);
     QCOMPARE(worker.runCount("lut3d"), 1);
 }
 

@@ -4,6 +4,7 @@
 
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -27,6 +28,49 @@ bool near(quint32 a, quint32 b)
     return true;
 }
 
+// The table's mapping written out plainly: tetrahedral interpolation by the order of the
+// fractions, each component int(v * 255 + 0.5), colours limited to a pixel's alpha.
+struct Grid {
+    int n = 0;
+    QVector<float> values; // red-major, three floats a point
+
+    const float* at(int r, int g, int b) const { return values.constData() + 3 * ((r * n + g) * n + b); }
+
+    quint32 map(quint32 pixel) const
+    {
+        const float scale = float(n - 1) / 255.0f;
+        const float x = float((pixel >> 16) & 0xff) * scale, y = float((pixel >> 8) & 0xff) * scale,
+                    z = float(pixel & 0xff) * scale;
+        const int x0 = std::min(int(x), n - 1), y0 = std::min(int(y), n - 1), z0 = std::min(int(z), n - 1);
+        const int x1 = std::min(x0 + 1, n - 1), y1 = std::min(y0 + 1, n - 1), z1 = std::min(z0 + 1, n - 1);
+        const float fx = x - x0, fy = y - y0, fz = z - z0;
+        int c[3];
+        for (int i = 0; i < 3; ++i) {
+            const float *p0 = at(x0, y0, z0), *p3 = at(x1, y1, z1);
+            float v;
+            if (fx > fy) {
+                if (fy > fz)
+                    v = (1 - fx) * p0[i] + (fx - fy) * at(x1, y0, z0)[i] + (fy - fz) * at(x1, y1, z0)[i] + fz * p3[i];
+                else if (fx > fz)
+                    v = (1 - fx) * p0[i] + (fx - fz) * at(x1, y0, z0)[i] + (fz - fy) * at(x1, y0, z1)[i] + fy * p3[i];
+                else
+                    v = (1 - fz) * p0[i] + (fz - fx) * at(x0, y0, z1)[i] + (fx - fy) * at(x1, y0, z1)[i] + fy * p3[i];
+            } else {
+                if (fz > fy)
+                    v = (1 - fz) * p0[i] + (fz - fy) * at(x0, y0, z1)[i] + (fy - fx) * at(x0, y1, z1)[i] + fx * p3[i];
+                else if (fz > fx)
+                    v = (1 - fy) * p0[i] + (fy - fz) * at(x0, y1, z0)[i] + (fz - fx) * at(x0, y1, z1)[i] + fx * p3[i];
+                else
+                    v = (1 - fy) * p0[i] + (fy - fx) * at(x0, y1, z0)[i] + (fx - fz) * at(x1, y1, z0)[i] + fz * p3[i];
+            }
+            c[i] = std::clamp(int(v * 255.0f + 0.5f), 0, 255);
+        }
+        const int a = int(pixel >> 24);
+        return (quint32(a) << 24) | (quint32(std::min(c[0], a)) << 16) | (quint32(std::min(c[1], a)) << 8) |
+               quint32(std::min(c[2], a));
+    }
+};
+
 } // namespace
 
 class TestLut3DHald : public QObject {
@@ -40,6 +84,8 @@ private slots:
     void changedHaldIsRead();
     void otherImagesGiveTheIdentity_data();
     void otherImagesGiveTheIdentity();
+    void rowsMapAsPixels_data();
+    void rowsMapAsPixels();
 };
 
 void TestLut3DHald::identityLayout_data()
@@ -117,6 +163,57 @@ void TestLut3DHald::otherImagesGiveTheIdentity()
     QCOMPARE(lut.size(), 64);
     for (quint32 p : {0xff000000u, 0xffffffffu, entry(10, 20, 30), 0xff7f3f1fu})
         QCOMPARE(lut.mapPixel(p), p);
+}
+
+void TestLut3DHald::rowsMapAsPixels_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("count");
+    QTest::newRow("64 levels, 61 pixels") << 64 << 61;
+    QTest::newRow("17 levels, 3 pixels") << 17 << 3;
+    QTest::newRow("2 levels, 8 pixels") << 2 << 8;
+    QTest::newRow("68 levels, 1001 pixels") << 68 << 1001;
+}
+
+void TestLut3DHald::rowsMapAsPixels()
+{
+    QFETCH(int, size);
+    QFETCH(int, count);
+    // A table that is neither smooth nor in range, over pixels with every kind of alpha and with
+    // fractions that tie.
+    Lut3D lut;
+    QVERIFY(lut.resize(size));
+    Grid grid;
+    grid.n = size;
+    quint32 s = 7;
+    for (int r = 0; r < size; ++r)
+        for (int g = 0; g < size; ++g)
+            for (int b = 0; b < size; ++b) {
+                s = s * 1664525u + 1013904223u;
+                const float v[3] = {(s >> 8 & 0x3ff) / 900.0f - 0.05f, (s >> 18 & 0xff) / 255.0f,
+                                    float(r + g) / (2 * size - 2)};
+                lut.setPoint(r, g, b, v[0], v[1], v[2]);
+                grid.values << v[0] << v[1] << v[2];
+            }
+    QVector<quint32> pixels;
+    const QImage picture = generatedPicture(count, 4, 9);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < count; ++x)
+            pixels << px(picture, x, y);
+    pixels[0] = 0xff000000u;
+    pixels[pixels.size() - 1] = 0xffffffffu;
+    pixels[1 % pixels.size()] = 0xff808080u;
+    pixels[2 % pixels.size()] = 0x80402040u;
+    QVector<quint32> mapped(pixels.size());
+    lut.mapRow(pixels.constData(), mapped.data(), pixels.size());
+    for (int i = 0; i < pixels.size(); ++i) {
+        QCOMPARE(QString::number(lut.mapPixel(pixels[i]), 16), QString::number(grid.map(pixels[i]), 16));
+        QCOMPARE(QString::number(mapped[i], 16), QString::number(lut.mapPixel(pixels[i]), 16));
+    }
+    // In place as well.
+    QVector<quint32> inPlace = pixels;
+    lut.mapRow(inPlace.constData(), inPlace.data(), inPlace.size());
+    QCOMPARE(inPlace, mapped);
 }
 
 QTEST_GUILESS_MAIN(TestLut3DHald)

@@ -6,6 +6,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define DMX_LUT3D_AVX2 1
+#endif
 
 Lut3D::Lut3D() = default;
 Lut3D::~Lut3D() = default;
@@ -98,6 +102,95 @@ quint32 Lut3D::mapPixel(quint32 pixel) const
     return m_size == 0 ? pixel : interpolate(pixel);
 }
 
+#if defined(DMX_LUT3D_AVX2)
+namespace {
+
+// Eight pixels at a time with AVX2 where the processor has it: the operations of the four-pixel
+// form below, lane by lane (no fused multiply-add), so the pixels are the same. Returns the
+// number of pixels done.
+__attribute__((target("avx2"))) int mapRowAvx2(const float* data, float scaleValue, int size, const quint32* in,
+                                               quint32* out, int count)
+{
+    const __m256 scale = _mm256_set1_ps(scaleValue);
+    const __m256i last = _mm256_set1_epi32(size - 1);
+    const __m256i byteMask = _mm256_set1_epi32(0xff);
+    const __m256i strides[3] = {_mm256_set1_epi32(4 * Lut3D::MaxSize * Lut3D::MaxSize),
+                                _mm256_set1_epi32(4 * Lut3D::MaxSize), _mm256_set1_epi32(4)};
+    const __m256 one = _mm256_set1_ps(1.0f);
+    const __m256 full = _mm256_set1_ps(255.0f);
+    const __m256 half = _mm256_set1_ps(0.5f);
+    const __m256i alphaMask = _mm256_set1_epi32(int(0xff000000u));
+    alignas(32) qint32 offsets[4][8];
+    int x = 0;
+    for (; x + 8 <= count; x += 8) {
+        const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + x));
+        __m256 f[3];
+        __m256i base = _mm256_setzero_si256();
+        __m256i step[3];
+        for (int c = 0; c < 3; ++c) {
+            const __m256i level = _mm256_and_si256(_mm256_srli_epi32(p, 16 - 8 * c), byteMask);
+            const __m256 v = _mm256_mul_ps(_mm256_cvtepi32_ps(level), scale);
+            const __m256i i = _mm256_min_epi32(_mm256_cvttps_epi32(v), last);
+            f[c] = _mm256_sub_ps(v, _mm256_cvtepi32_ps(i));
+            base = _mm256_add_epi32(base, _mm256_mullo_epi32(i, strides[c]));
+            step[c] = _mm256_and_si256(_mm256_cmpgt_epi32(last, i), strides[c]);
+        }
+        const __m256 fx = f[0], fy = f[1], fz = f[2];
+        const __m256 fa = _mm256_max_ps(fx, _mm256_max_ps(fy, fz));
+        const __m256 fc = _mm256_min_ps(fx, _mm256_min_ps(fy, fz));
+        const __m256 fb = _mm256_max_ps(_mm256_min_ps(fx, fy), _mm256_min_ps(_mm256_max_ps(fx, fy), fz));
+        const __m256 w[4] = {_mm256_sub_ps(one, fa), _mm256_sub_ps(fa, fb), _mm256_sub_ps(fb, fc), fc};
+        const __m256 xLargest = _mm256_and_ps(_mm256_cmp_ps(fx, fy, _CMP_GE_OQ), _mm256_cmp_ps(fx, fz, _CMP_GE_OQ));
+        const __m256 yOverZ = _mm256_cmp_ps(fy, fz, _CMP_GE_OQ);
+        const __m256 xSmallest = _mm256_and_ps(_mm256_cmp_ps(fx, fy, _CMP_LE_OQ), _mm256_cmp_ps(fx, fz, _CMP_LE_OQ));
+        const __m256 yUnderZ = _mm256_cmp_ps(fy, fz, _CMP_LE_OQ);
+        const __m256 sx = _mm256_castsi256_ps(step[0]), sy = _mm256_castsi256_ps(step[1]),
+                     sz = _mm256_castsi256_ps(step[2]);
+        const __m256i largest = _mm256_castps_si256(_mm256_blendv_ps(_mm256_blendv_ps(sz, sy, yOverZ), sx, xLargest));
+        const __m256i smallest =
+                _mm256_castps_si256(_mm256_blendv_ps(_mm256_blendv_ps(sz, sy, yUnderZ), sx, xSmallest));
+        const __m256i all = _mm256_add_epi32(step[0], _mm256_add_epi32(step[1], step[2]));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(offsets[0]), base);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(offsets[1]), _mm256_add_epi32(base, largest));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(offsets[2]),
+                           _mm256_add_epi32(base, _mm256_sub_epi32(all, smallest)));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(offsets[3]), _mm256_add_epi32(base, all));
+        // Two pixels per register, pixel 2k in the low half and 2k + 1 in the high one; each
+        // half gets its pixel's weights.
+        __m256i levels[4];
+        for (int k = 0; k < 4; ++k) {
+            const __m256i spread = _mm256_setr_epi32(2 * k, 2 * k, 2 * k, 2 * k, 2 * k + 1, 2 * k + 1, 2 * k + 1, 2 * k + 1);
+            __m256 v = _mm256_setzero_ps();
+            for (int j = 0; j < 4; ++j) {
+                const __m256 corner = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(data + offsets[j][2 * k])),
+                                                           _mm_loadu_ps(data + offsets[j][2 * k + 1]), 1);
+                const __m256 term = _mm256_mul_ps(_mm256_permutevar8x32_ps(w[j], spread), corner);
+                v = j == 0 ? term : _mm256_add_ps(v, term);
+            }
+            levels[k] = _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(v, full), half));
+        }
+        // Packing works within halves: bytes come out as pixels 0 2 4 6 | 1 3 5 7.
+        const __m256i packed = _mm256_packus_epi16(_mm256_packs_epi32(levels[0], levels[1]),
+                                                   _mm256_packs_epi32(levels[2], levels[3]));
+        const __m256i rgb = _mm256_permutevar8x32_epi32(packed, _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7));
+        __m256i a = _mm256_srli_epi32(p, 24);
+        a = _mm256_or_si256(a, _mm256_slli_epi32(a, 8));
+        a = _mm256_or_si256(a, _mm256_slli_epi32(a, 16));
+        const __m256i result = _mm256_or_si256(_mm256_min_epu8(rgb, a), _mm256_and_si256(p, alphaMask));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), result);
+    }
+    return x;
+}
+
+bool hasAvx2()
+{
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+
+} // namespace
+#endif
+
 void Lut3D::mapRow(const quint32* in, quint32* out, int count) const
 {
     if (m_size == 0) {
@@ -106,6 +199,10 @@ void Lut3D::mapRow(const quint32* in, quint32* out, int count) const
         return;
     }
     int x = 0;
+#if defined(DMX_LUT3D_AVX2)
+    if (hasAvx2())
+        x = mapRowAvx2(m_data.constData(), m_scale, m_size, in + x, out + x, count);
+#endif
 #if defined(__SSE2__)
     // Four pixels at a time: the same operations as interpolate(), lane by lane, so every pixel
     // comes out as mapPixel gives it.

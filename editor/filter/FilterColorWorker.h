@@ -4,6 +4,7 @@
 #include "editor/filter/ColorMatrix.h"
 #include "editor/filter/FilterCache.h"
 #include "editor/filter/FilterWorker.h"
+#include "editor/filter/Lut3D.h"
 
 #include <QHash>
 #include <QString>
@@ -74,5 +75,7 @@ private:
     FilterHDRWorker* m_hdr;
     int m_colorType = 0;
     FilterCache m_cache;
+    // The table baked from the point stages; kept so each call reuses its memory.
+    Lut3D m_haldTable;
     QHash<QString, int> m_runCounts;
 };

@@ -344,16 +344,17 @@ QImage FilterColorWorker::runPointStages(const QImage& source, const QVariantMap
 
 QImage FilterColorWorker::runPointStagesByHald(const QImage& image, const QVariantMap& parameters, int from, int to)
 {
-    QImage hald = Lut3D::identityHaldImage(1);
+    // Shared and never written: the point stages make new images from their input.
+    static const QImage identity = Lut3D::identityHaldImage(1);
+    QImage hald = identity;
     QVariantMap map = parameters;
     const QImage original = image;
     map.insert(QStringLiteral("orgImage"), pointer(&original));
     const int d = from + (to - from) * 2 / 3;
     hald = runPointStages(hald, map, from, d);
     ++m_runCounts[QStringLiteral("hald")];
-    Lut3D lut;
-    if (!lut.fromHaldImage(hald))
+    if (!m_haldTable.fromHaldImage(hald))
         return image;
     ++m_runCounts[QStringLiteral("lut3d")];
-    return runKernel(QStringLiteral("Lut3D"), image, {{"lut", pointer(&lut)}}, d, to);
+    return runKernel(QStringLiteral("Lut3D"), image, {{"lut", pointer(&m_haldTable)}}, d, to);
 }

@@ -16,11 +16,24 @@ Lut3D::~Lut3D() = default;
 
 bool Lut3D::resize(int n)
 {
+    if (!setSize(n))
+        return false;
+    for (int r = 0; r < n; ++r)
+        for (int g = 0; g < n; ++g)
+            for (int b = 0; b < n; ++b)
+                setPoint(r, g, b, float(r) / (n - 1), float(g) / (n - 1), float(b) / (n - 1));
+    return true;
+}
+
+bool Lut3D::setSize(int n)
+{
     if (n < 2 || n > MaxSize)
         return false;
     m_size = n;
     m_scale = float(n - 1) / 255.0f;
-    m_data.fill(0.0f, 4 * MaxSize * MaxSize * MaxSize);
+    // Kept when the size stays: a table read again and again reuses its memory. Points beyond
+    // n are never read.
+    m_data.resize(4 * MaxSize * MaxSize * MaxSize);
     const int strides[3] = {4 * MaxSize * MaxSize, 4 * MaxSize, 4};
     for (int v = 0; v < 256; ++v) {
         const float x = float(v) * m_scale;
@@ -31,10 +44,6 @@ bool Lut3D::resize(int n)
             m_axes[axis][v].fraction = x - float(i);
         }
     }
-    for (int r = 0; r < n; ++r)
-        for (int g = 0; g < n; ++g)
-            for (int b = 0; b < n; ++b)
-                setPoint(r, g, b, float(r) / (n - 1), float(g) / (n - 1), float(b) / (n - 1));
     return true;
 }
 
@@ -319,10 +328,16 @@ QImage Lut3D::identityHaldImage(int scale)
 
 bool Lut3D::fromHaldImage(const QImage& image)
 {
-    resize(kHaldLevels);
     const int side = image.width();
-    if (image.isNull() || side != image.height() || side % kHaldSide != 0)
+    if (image.isNull() || side != image.height() || side % kHaldSide != 0) {
+        resize(kHaldLevels);
         return false;
+    }
+    // Every point is read from the image, so the identity is not written first.
+    setSize(kHaldLevels);
+    int levels[kHaldLevels];
+    for (int i = 0; i < kHaldLevels; ++i)
+        levels[i] = haldLevel(i);
     // Larger HALDs hold each entry as a block; its top-left pixel stands for it.
     const int scale = side / kHaldSide;
     const QImage hald = image.format() == QImage::Format_ARGB32_Premultiplied || image.format() == QImage::Format_ARGB32 ||
@@ -335,7 +350,7 @@ bool Lut3D::fromHaldImage(const QImage& image)
         const quint32 p = reinterpret_cast<const quint32*>(hald.constScanLine(by * scale))[bx * scale];
         const int r = n % kHaldLevels, g = (n / kHaldLevels) % kHaldLevels, b = n / (kHaldLevels * kHaldLevels);
         const int pr = int((p >> 16) & 0xff), pg = int((p >> 8) & 0xff), pb = int(p & 0xff);
-        if (pr != haldLevel(r) || pg != haldLevel(g) || pb != haldLevel(b))
+        if (pr != levels[r] || pg != levels[g] || pb != levels[b])
             changed = true;
         setPoint(r, g, b, pr / 255.0f, pg / 255.0f, pb / 255.0f);
     }

@@ -41,6 +41,8 @@ private:
     };
 
     inline quint32 interpolate(quint32 pixel) const;
+    // Size, scale and axis tables of n points per axis; the points are left as they are.
+    bool setSize(int n);
 
     int m_size = 0;
     float m_scale = 0;

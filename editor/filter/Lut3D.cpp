@@ -136,8 +136,10 @@ __attribute__((target("avx2"))) int mapRowAvx2(const float* data, float scaleVal
         __m256 f[3];
         __m256i base = _mm256_setzero_si256();
         __m256i step[3];
+        const __m256i channels[3] = {_mm256_and_si256(_mm256_srli_epi32(p, 16), byteMask),
+                                     _mm256_and_si256(_mm256_srli_epi32(p, 8), byteMask), _mm256_and_si256(p, byteMask)};
         for (int c = 0; c < 3; ++c) {
-            const __m256i level = _mm256_and_si256(_mm256_srli_epi32(p, 16 - 8 * c), byteMask);
+            const __m256i level = channels[c];
             const __m256 v = _mm256_mul_ps(_mm256_cvtepi32_ps(level), scale);
             const __m256i i = _mm256_min_epi32(_mm256_cvttps_epi32(v), last);
             f[c] = _mm256_sub_ps(v, _mm256_cvtepi32_ps(i));

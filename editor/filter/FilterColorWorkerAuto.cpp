@@ -19,8 +19,10 @@ QVariant pointer(const void* p)
 
 } // namespace
 
-QImage FilterColorWorker::autoContrast(const QImage& source, float clip, int from, int to)
+QImage FilterColorWorker::autoContrast(const QImage& input, float clip, int from, int to)
 {
+    // The kernels step over packed 4-byte pixels.
+    const QImage source = prepareSource(input);
     WeightedStepPlan plan(from, to);
     plan.build({{"histogram", 10.0}, {"stretch", 10.0}});
     const int width = source.width(), height = source.height();
@@ -80,8 +82,9 @@ QImage FilterColorWorker::autoContrast(const QImage& source, float clip, int fro
     return result;
 }
 
-Lut FilterColorWorker::autoLevelLut(const QImage& source, float clip, int from, int to)
+Lut FilterColorWorker::autoLevelLut(const QImage& input, float clip, int from, int to)
 {
+    const QImage source = prepareSource(input);
     auto histogram = std::make_unique<Histogram>();
     {
         FilterThreadWorkerReq req;
@@ -112,7 +115,7 @@ QImage FilterColorWorker::autoLevel(const QImage& source, float clip, int from, 
     const Lut lut = autoLevelLut(source, clip, from, mid);
     if (lut.isIdentity())
         return source;
-    return runLut(source, lut, mid, to);
+    return runLut(prepareSource(source), lut, mid, to);
 }
 
 QImage FilterColorWorker::autoColor(const QImage& source, float clip, int from, int to)

@@ -92,6 +92,7 @@ private slots:
     void autoContrast();
     void autoLevel();
     void autoLevelFullRangeReturnsSource();
+    void autoCorrectionsTakeOtherFormats();
     void colorWithOnlyModeIsTheSource();
     void pointTables_data();
     void pointTables();
@@ -432,6 +433,18 @@ void TestColorWorker::autoLevel()
     QCOMPARE(blue(px(results[3], 0, 0)), 255);
     for (int threads : {1, 16})
         QCOMPARE(runColor(threads, source, {{"mode", "AutoLevel"}, {"threshold", 20}}), results[2]);
+}
+
+void TestColorWorker::autoCorrectionsTakeOtherFormats()
+{
+    // A three-byte picture is read as the 32-bit picture it stands for.
+    const QImage source = generatedPicture(37, 11, 3).convertToFormat(QImage::Format_RGB888);
+    const QImage same = source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    FilterColorWorker worker;
+    FilterWorkerController controller(3);
+    worker.setController(&controller);
+    QCOMPARE(worker.autoContrast(source, 0.5f, 0, 100), worker.autoContrast(same, 0.5f, 0, 100));
+    QCOMPARE(worker.autoLevel(source, 0.5f, 0, 100), worker.autoLevel(same, 0.5f, 0, 100));
 }
 
 void TestColorWorker::autoLevelFullRangeReturnsSource()

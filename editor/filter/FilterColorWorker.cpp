@@ -241,8 +241,10 @@ void FilterColorWorker::insertBasicWorkers(FilterWorkerSet* set)
     }
 }
 
-QImage FilterColorWorker::process(const QImage& image, const QVariantMap& parameters, int from, int to)
+QImage FilterColorWorker::process(const QImage& input, const QVariantMap& parameters, int from, int to)
 {
+    // The kernels read packed premultiplied 32-bit pixels; the controller hands those already.
+    const QImage image = prepareSource(input);
     const QString mode = parameters.value(QStringLiteral("mode")).toString();
     if (mode == QLatin1String("Color")) {
         if (parameters.contains(QStringLiteral("lut3dmode"))) {

@@ -445,6 +445,9 @@ void TestColorWorker::autoCorrectionsTakeOtherFormats()
     worker.setController(&controller);
     QCOMPARE(worker.autoContrast(source, 0.5f, 0, 100), worker.autoContrast(same, 0.5f, 0, 100));
     QCOMPARE(worker.autoLevel(source, 0.5f, 0, 100), worker.autoLevel(same, 0.5f, 0, 100));
+    for (const char* mode : {"Negative", "Sepia", "Curve"})
+        QCOMPARE(worker.process(source, {{"mode", mode}, {"curveFile", m_curve}}, 0, 100),
+                 worker.process(same, {{"mode", mode}, {"curveFile", m_curve}}, 0, 100));
 }
 
 void TestColorWorker::autoLevelFullRangeReturnsSource()

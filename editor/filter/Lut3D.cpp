@@ -347,14 +347,18 @@ bool Lut3D::fromHaldImage(const QImage& image)
                             ? image
                             : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     bool changed = false;
-    for (int n = 0; n < kHaldLevels * kHaldLevels * kHaldLevels; ++n) {
-        const int bx = n % kHaldSide, by = n / kHaldSide;
-        const quint32 p = reinterpret_cast<const quint32*>(hald.constScanLine(by * scale))[bx * scale];
-        const int r = n % kHaldLevels, g = (n / kHaldLevels) % kHaldLevels, b = n / (kHaldLevels * kHaldLevels);
-        const int pr = int((p >> 16) & 0xff), pg = int((p >> 8) & 0xff), pb = int(p & 0xff);
-        if (pr != levels[r] || pg != levels[g] || pb != levels[b])
-            changed = true;
-        setPoint(r, g, b, pr / 255.0f, pg / 255.0f, pb / 255.0f);
+    constexpr int rows = kHaldLevels * kHaldLevels * kHaldLevels / kHaldSide;
+    for (int by = 0; by < rows; ++by) {
+        const auto* line = reinterpret_cast<const quint32*>(hald.constScanLine(by * scale));
+        for (int bx = 0; bx < kHaldSide; ++bx) {
+            const int n = by * kHaldSide + bx;
+            const quint32 p = line[bx * scale];
+            const int r = n % kHaldLevels, g = (n / kHaldLevels) % kHaldLevels, b = n / (kHaldLevels * kHaldLevels);
+            const int pr = int((p >> 16) & 0xff), pg = int((p >> 8) & 0xff), pb = int(p & 0xff);
+            if (pr != levels[r] || pg != levels[g] || pb != levels[b])
+                changed = true;
+            setPoint(r, g, b, pr / 255.0f, pg / 255.0f, pb / 255.0f);
+        }
     }
     return changed;
 }

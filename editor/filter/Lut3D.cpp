@@ -34,7 +34,7 @@ bool Lut3D::setSize(int n)
     // Kept when the size stays: a table read again and again reuses its memory. Points beyond
     // n are never read.
     m_data.resize(4 * MaxSize * MaxSize * MaxSize);
-    const int strides[3] = {4 * MaxSize * MaxSize, 4 * MaxSize, 4};
+    const int strides[3] = {4, 4 * MaxSize, 4 * MaxSize * MaxSize};
     for (int v = 0; v < 256; ++v) {
         const float x = float(v) * m_scale;
         const int i = std::min(int(x), n - 1);
@@ -51,7 +51,7 @@ void Lut3D::setPoint(int r, int g, int b, float red, float green, float blue)
 {
     if (r < 0 || g < 0 || b < 0 || r >= m_size || g >= m_size || b >= m_size)
         return;
-    float* p = m_data.data() + 4 * ((r * MaxSize + g) * MaxSize + b);
+    float* p = m_data.data() + 4 * ((b * MaxSize + g) * MaxSize + r);
     p[0] = blue;
     p[1] = green;
     p[2] = red;
@@ -123,8 +123,8 @@ __attribute__((target("avx2"))) int mapRowAvx2(const float* data, float scaleVal
     const __m256 scale = _mm256_set1_ps(scaleValue);
     const __m256i last = _mm256_set1_epi32(size - 1);
     const __m256i byteMask = _mm256_set1_epi32(0xff);
-    const __m256i strides[3] = {_mm256_set1_epi32(4 * Lut3D::MaxSize * Lut3D::MaxSize),
-                                _mm256_set1_epi32(4 * Lut3D::MaxSize), _mm256_set1_epi32(4)};
+    const __m256i strides[3] = {_mm256_set1_epi32(4), _mm256_set1_epi32(4 * Lut3D::MaxSize),
+                                _mm256_set1_epi32(4 * Lut3D::MaxSize * Lut3D::MaxSize)};
     const __m256 one = _mm256_set1_ps(1.0f);
     const __m256 full = _mm256_set1_ps(255.0f);
     const __m256 half = _mm256_set1_ps(0.5f);
@@ -221,12 +221,12 @@ void Lut3D::mapRow(const quint32* in, quint32* out, int count) const
     const __m128 scale = _mm_set1_ps(m_scale);
     const __m128i last = _mm_set1_epi32(m_size - 1);
     const __m128i byteMask = _mm_set1_epi32(0xff);
-    const __m128 strideR = _mm_set1_ps(float(4 * MaxSize * MaxSize));
+    const __m128 strideR = _mm_set1_ps(4.0f);
     const __m128 strideG = _mm_set1_ps(float(4 * MaxSize));
-    const __m128 strideB = _mm_set1_ps(4.0f);
-    const __m128i stepR = _mm_set1_epi32(4 * MaxSize * MaxSize);
+    const __m128 strideB = _mm_set1_ps(float(4 * MaxSize * MaxSize));
+    const __m128i stepR = _mm_set1_epi32(4);
     const __m128i stepG = _mm_set1_epi32(4 * MaxSize);
-    const __m128i stepB = _mm_set1_epi32(4);
+    const __m128i stepB = _mm_set1_epi32(4 * MaxSize * MaxSize);
     const __m128 one = _mm_set1_ps(1.0f);
     const __m128 full = _mm_set1_ps(255.0f);
     const __m128 half = _mm_set1_ps(0.5f);
@@ -340,12 +340,17 @@ bool Lut3D::fromHaldImage(const QImage& image)
     int levels[kHaldLevels];
     for (int i = 0; i < kHaldLevels; ++i)
         levels[i] = haldLevel(i);
+    // Byte / 255 for each byte, as setPoint would be given it.
+    float unit[256];
+    for (int i = 0; i < 256; ++i)
+        unit[i] = i / 255.0f;
     // Larger HALDs hold each entry as a block; its top-left pixel stands for it.
     const int scale = side / kHaldSide;
     const QImage hald = image.format() == QImage::Format_ARGB32_Premultiplied || image.format() == QImage::Format_ARGB32 ||
                                 image.format() == QImage::Format_RGB32
                             ? image
                             : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    float* table = m_data.data();
     bool changed = false;
     constexpr int rows = kHaldLevels * kHaldLevels * kHaldLevels / kHaldSide;
     for (int by = 0; by < rows; ++by) {
@@ -355,9 +360,12 @@ bool Lut3D::fromHaldImage(const QImage& image)
             const quint32 p = line[bx * scale];
             const int r = n % kHaldLevels, g = (n / kHaldLevels) % kHaldLevels, b = n / (kHaldLevels * kHaldLevels);
             const int pr = int((p >> 16) & 0xff), pg = int((p >> 8) & 0xff), pb = int(p & 0xff);
-            if (pr != levels[r] || pg != levels[g] || pb != levels[b])
-                changed = true;
-            setPoint(r, g, b, pr / 255.0f, pg / 255.0f, pb / 255.0f);
+            changed |= pr != levels[r] || pg != levels[g] || pb != levels[b];
+            float* point = table + 4 * ((b * MaxSize + g) * MaxSize + r);
+            point[0] = unit[pb];
+            point[1] = unit[pg];
+            point[2] = unit[pr];
+            point[3] = 0.0f;
         }
     }
     return changed;

@@ -5,7 +5,7 @@
 #include <QtGlobal>
 
 // A 3D colour table of N points per axis (N at most 68), RGB floats in 0..1 per grid point,
-// addressed red-major with a stride of 68. Each point takes four floats (the fourth unused), so
+// with a stride of 68 per axis, red fastest as in a HALD picture. Each point takes four floats (the fourth unused), so
 // one pixel's interpolation works on all three channels at once.
 class Lut3D {
 public:

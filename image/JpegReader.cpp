@@ -507,7 +507,7 @@ void cmykToRgb(int c, int m, int y, int k, int* r, int* g, int* b)
     *b = (255 - y) * kk / 255;
 }
 
-void rgbToCmyk(int r, int g, int b, int* c, int* m, int* y, int* k)
+void rgbToCmykBytes(int r, int g, int b, int* c, int* m, int* y, int* k)
 {
     const SingleColourTransforms& t = singleColourTransforms();
     if (t.rgbToCmyk) {

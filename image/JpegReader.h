@@ -52,7 +52,7 @@ void* cmykTransform(const uchar* profile, uint length);
 void convertCmykImage(QImage* picture, void* transform);
 bool readIccProfile(j_decompress_ptr cinfo, JOCTET** data, unsigned int* length);
 void cmykToRgb(int c, int m, int y, int k, int* r, int* g, int* b);
-void rgbToCmyk(int r, int g, int b, int* c, int* m, int* y, int* k);
+void rgbToCmykBytes(int r, int g, int b, int* c, int* m, int* y, int* k);
 bool convertToProfile(QImage& picture, const QByteArray& profile);
 
 // The generic CMYK profile file ("Generic CMYK Profile.icc" in the ICC profile folder).

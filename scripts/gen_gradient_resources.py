@@ -4,6 +4,9 @@
 - resources/res/object/gradient/curve-17-s.acv: the default duo-tone curve, a gentle S on the
   master curve (big-endian words: version 4, four curves, each a point count and output/input
   pairs), the colour curves straight;
+- resources/res/curves/basic/bandicoot.acv: the "Bandicoot" look applied after grey scale: a
+  firm S with lifted blacks and softened whites on the master curve, red raised and blue lowered
+  in the middle tones for a warm cast;
 - the style chooser's icons "editor_gradient_type_{linear,radial,conical,reflected}_ico.png"
   (tint sources, only the alpha matters) and "@2x" into resources/res/themes/basic/;
 - the fill picker's transparent tile "common_transparent_nor.png" and "@2x": a grey and white
@@ -20,11 +23,15 @@ from pngwrite import png_bytes
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 THEME = os.path.join(ROOT, "resources", "res", "themes", "basic")
 GRADIENT = os.path.join(ROOT, "resources", "res", "object", "gradient")
+CURVES = os.path.join(ROOT, "resources", "res", "curves", "basic")
 SS = 4
 
 # (input, output) points of the master curve; an S that darkens shadows and lifts highlights.
 S_CURVE = [(0, 0), (64, 44), (128, 128), (192, 212), (255, 255)]
 STRAIGHT = [(0, 0), (255, 255)]
+BANDICOOT_MASTER = [(0, 24), (64, 52), (128, 134), (192, 208), (255, 240)]
+BANDICOOT_RED = [(0, 0), (128, 146), (255, 255)]
+BANDICOOT_BLUE = [(0, 0), (128, 108), (255, 236)]
 
 
 def acv_bytes(curves):
@@ -104,6 +111,9 @@ def main():
     os.makedirs(GRADIENT, exist_ok=True)
     with open(os.path.join(GRADIENT, "curve-17-s.acv"), "wb") as f:
         f.write(acv_bytes([S_CURVE, STRAIGHT, STRAIGHT, STRAIGHT]))
+    os.makedirs(CURVES, exist_ok=True)
+    with open(os.path.join(CURVES, "bandicoot.acv"), "wb") as f:
+        f.write(acv_bytes([BANDICOOT_MASTER, BANDICOOT_RED, STRAIGHT, BANDICOOT_BLUE]))
     write_icon("editor_gradient_type_linear", linear)
     write_icon("editor_gradient_type_radial", radial)
     write_icon("editor_gradient_type_conical", conical)

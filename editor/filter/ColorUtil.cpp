@@ -615,7 +615,7 @@ void yuvFloatToRgb(float y, float u, float v, int* r, int* g, int* b)
 void rgbToCmyk(int red, int green, int blue, float* c, float* m, float* y, float* k)
 {
     int ci = 0, mi = 0, yi = 0, ki = 0;
-    IMG::rgbToCmyk(red, green, blue, &ci, &mi, &yi, &ki);
+    IMG::rgbToCmykBytes(red, green, blue, &ci, &mi, &yi, &ki);
     *c = ci / 255.0f;
     *m = mi / 255.0f;
     *y = yi / 255.0f;

@@ -1,17 +1,23 @@
 #include "Lut3D.h"
 
 #include <algorithm>
+#include <type_traits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define DMX_LUT3D_AVX2 1
+#endif
 
 Lut3D::Lut3D() = default;
 Lut3D::~Lut3D() = default;
 
 bool Lut3D::resize(int n)
 {
-    if (n < 2 || n > MaxSize)
+    if (!setSize(n))
         return false;
-    m_size = n;
-    m_scale = float(n - 1) / 255.0f;
-    m_data.fill(0.0f, 3 * MaxSize * MaxSize * MaxSize);
     for (int r = 0; r < n; ++r)
         for (int g = 0; g < n; ++g)
             for (int b = 0; b < n; ++b)
@@ -19,55 +25,348 @@ bool Lut3D::resize(int n)
     return true;
 }
 
+bool Lut3D::setSize(int n)
+{
+    if (n < 2 || n > MaxSize)
+        return false;
+    m_size = n;
+    m_scale = float(n - 1) / 255.0f;
+    // Kept when the size stays: a table read again and again reuses its memory. Points beyond
+    // n are never read.
+    m_data.resize(4 * MaxSize * MaxSize * MaxSize);
+    const int strides[3] = {4, 4 * MaxSize, 4 * MaxSize * MaxSize};
+    for (int v = 0; v < 256; ++v) {
+        const float x = float(v) * m_scale;
+        const int i = std::min(int(x), n - 1);
+        for (int axis = 0; axis < 3; ++axis) {
+            m_axes[axis][v].base = i * strides[axis];
+            m_axes[axis][v].step = (std::min(i + 1, n - 1) - i) * strides[axis];
+            m_axes[axis][v].fraction = x - float(i);
+        }
+    }
+    return true;
+}
+
 void Lut3D::setPoint(int r, int g, int b, float red, float green, float blue)
 {
     if (r < 0 || g < 0 || b < 0 || r >= m_size || g >= m_size || b >= m_size)
         return;
-    float* p = m_data.data() + 3 * ((r * MaxSize + g) * MaxSize + b);
-    p[0] = red;
+    float* p = m_data.data() + 4 * ((b * MaxSize + g) * MaxSize + r);
+    p[0] = blue;
     p[1] = green;
-    p[2] = blue;
+    p[2] = red;
+    p[3] = 0.0f;
+}
+
+inline quint32 Lut3D::interpolate(quint32 pixel) const
+{
+    const Axis& R = m_axes[0][(pixel >> 16) & 0xff];
+    const Axis& G = m_axes[1][(pixel >> 8) & 0xff];
+    const Axis& B = m_axes[2][pixel & 0xff];
+    const float fx = R.fraction, fy = G.fraction, fz = B.fraction;
+    // Tetrahedral interpolation: the cube is cut along its diagonal into six tetrahedra, the one
+    // holding the point being given by the order of the fractions. From the corner c000 the path
+    // steps first along the axis of the largest fraction (c1), then along the middle one (c2,
+    // which is c111 less the step of the smallest); the weights are the differences of the
+    // sorted fractions. Written with min, max and selects, as branches on the order would be
+    // taken at random on a photo. Each channel is w0 c000 + w1 c1 + w2 c2 + w3 c111 summed from
+    // left to right; where fractions tie, the points that differ get weight 0.
+    const float fa = std::max(fx, std::max(fy, fz));
+    const float fc = std::min(fx, std::min(fy, fz));
+    const float fb = std::max(std::min(fx, fy), std::min(std::max(fx, fy), fz));
+    const float w0 = 1 - fa, w1 = fa - fb, w2 = fb - fc, w3 = fc;
+    const int largest = (fx >= fy && fx >= fz) ? R.step : (fy >= fz ? G.step : B.step);
+    const int smallest = (fx <= fy && fx <= fz) ? R.step : (fy <= fz ? G.step : B.step);
+    const int all = R.step + G.step + B.step;
+    const float* c000 = m_data.constData() + R.base + G.base + B.base;
+    const float* c1 = c000 + largest;
+    const float* c2 = c000 + (all - smallest);
+    const float* c111 = c000 + all;
+    quint32 rgb;
+#if defined(__SSE2__)
+    __m128 v = _mm_mul_ps(_mm_set1_ps(w0), _mm_loadu_ps(c000));
+    v = _mm_add_ps(v, _mm_mul_ps(_mm_set1_ps(w1), _mm_loadu_ps(c1)));
+    v = _mm_add_ps(v, _mm_mul_ps(_mm_set1_ps(w2), _mm_loadu_ps(c2)));
+    v = _mm_add_ps(v, _mm_mul_ps(_mm_set1_ps(w3), _mm_loadu_ps(c111)));
+    v = _mm_add_ps(_mm_mul_ps(v, _mm_set1_ps(255.0f)), _mm_set1_ps(0.5f));
+    // Saturating packs clamp each level to 0..255; the unused lane is 0.
+    const __m128i i32 = _mm_cvttps_epi32(v);
+    rgb = quint32(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(i32, i32), _mm_setzero_si128()))) & 0xffffffu;
+#else
+    rgb = 0;
+    for (int i = 0; i < 3; ++i) {
+        const float v = w0 * c000[i] + w1 * c1[i] + w2 * c2[i] + w3 * c111[i];
+        rgb |= quint32(std::clamp(int(v * 255.0f + 0.5f), 0, 255)) << (8 * i);
+    }
+#endif
+    const quint32 alpha = pixel >> 24;
+    if (alpha == 255)
+        return 0xff000000u | rgb;
+    return (alpha << 24) | (std::min((rgb >> 16) & 0xff, alpha) << 16) | (std::min((rgb >> 8) & 0xff, alpha) << 8) |
+           std::min(rgb & 0xff, alpha);
 }
 
 quint32 Lut3D::mapPixel(quint32 pixel) const
 {
-    const int a = int(pixel >> 24);
-    if (m_size == 0)
-        return pixel;
-    const float x = float((pixel >> 16) & 0xff) * m_scale;
-    const float y = float((pixel >> 8) & 0xff) * m_scale;
-    const float z = float(pixel & 0xff) * m_scale;
-    const int x0 = std::min(int(x), m_size - 1), y0 = std::min(int(y), m_size - 1), z0 = std::min(int(z), m_size - 1);
-    const int x1 = std::min(x0 + 1, m_size - 1), y1 = std::min(y0 + 1, m_size - 1), z1 = std::min(z0 + 1, m_size - 1);
-    const float fx = x - x0, fy = y - y0, fz = z - z0;
-    const float* c000 = point(x0, y0, z0);
-    const float* c111 = point(x1, y1, z1);
-    float out[3];
-    // Tetrahedral interpolation: the cube is cut along its diagonal into six tetrahedra.
-    for (int i = 0; i < 3; ++i) {
-        float v;
-        if (fx > fy) {
-            if (fy > fz)
-                v = (1 - fx) * c000[i] + (fx - fy) * point(x1, y0, z0)[i] + (fy - fz) * point(x1, y1, z0)[i] + fz * c111[i];
-            else if (fx > fz)
-                v = (1 - fx) * c000[i] + (fx - fz) * point(x1, y0, z0)[i] + (fz - fy) * point(x1, y0, z1)[i] + fy * c111[i];
-            else
-                v = (1 - fz) * c000[i] + (fz - fx) * point(x0, y0, z1)[i] + (fx - fy) * point(x1, y0, z1)[i] + fy * c111[i];
-        } else {
-            if (fz > fy)
-                v = (1 - fz) * c000[i] + (fz - fy) * point(x0, y0, z1)[i] + (fy - fx) * point(x0, y1, z1)[i] + fx * c111[i];
-            else if (fz > fx)
-                v = (1 - fy) * c000[i] + (fy - fz) * point(x0, y1, z0)[i] + (fz - fx) * point(x0, y1, z1)[i] + fx * c111[i];
-            else
-                v = (1 - fy) * c000[i] + (fy - fx) * point(x0, y1, z0)[i] + (fx - fz) * point(x1, y1, z0)[i] + fz * c111[i];
+    return m_size == 0 ? pixel : interpolate(pixel);
+}
+
+#if defined(DMX_LUT3D_AVX2)
+namespace {
+
+// Eight pixels at a time with AVX2 where the processor has it: the operations of the four-pixel
+// form below, lane by lane (no fused multiply-add), so the pixels are the same. Returns the
+// number of pixels done.
+__attribute__((target("avx2"))) int mapRowAvx2(const float* data, float scaleValue, int size, const quint32* in,
+                                               quint32* out, int count)
+{
+    const __m256 scale = _mm256_set1_ps(scaleValue);
+    const __m256i last = _mm256_set1_epi32(size - 1);
+    const __m256i byteMask = _mm256_set1_epi32(0xff);
+    const __m256i strides[3] = {_mm256_set1_epi32(4), _mm256_set1_epi32(4 * Lut3D::MaxSize),
+                                _mm256_set1_epi32(4 * Lut3D::MaxSize * Lut3D::MaxSize)};
+    const __m256 one = _mm256_set1_ps(1.0f);
+    const __m256 full = _mm256_set1_ps(255.0f);
+    const __m256 half = _mm256_set1_ps(0.5f);
+    const __m256i alphaMask = _mm256_set1_epi32(int(0xff000000u));
+    alignas(32) qint32 offsets[4][8];
+    int x = 0;
+    for (; x + 8 <= count; x += 8) {
+        const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + x));
+        __m256 f[3];
+        __m256i base = _mm256_setzero_si256();
+        __m256i step[3];
+        const __m256i channels[3] = {_mm256_and_si256(_mm256_srli_epi32(p, 16), byteMask),
+                                     _mm256_and_si256(_mm256_srli_epi32(p, 8), byteMask), _mm256_and_si256(p, byteMask)};
+        for (int c = 0; c < 3; ++c) {
+            const __m256i level = channels[c];
+            const __m256 v = _mm256_mul_ps(_mm256_cvtepi32_ps(level), scale);
+            const __m256i i = _mm256_min_epi32(_mm256_cvttps_epi32(v), last);
+            f[c] = _mm256_sub_ps(v, _mm256_cvtepi32_ps(i));
+            base = _mm256_add_epi32(base, _mm256_mullo_epi32(i, strides[c]));
+            step[c] = _mm256_and_si256(_mm256_cmpgt_epi32(last, i), strides[c]);
         }
-        out[i] = v;
+        const __m256 fx = f[0], fy = f[1], fz = f[2];
+        const __m256 fa = _mm256_max_ps(fx, _mm256_max_ps(fy, fz));
+        const __m256 fc = _mm256_min_ps(fx, _mm256_min_ps(fy, fz));
+        const __m256 fb = _mm256_max_ps(_mm256_min_ps(fx, fy), _mm256_min_ps(_mm256_max_ps(fx, fy), fz));
+        const __m256 w[4] = {_mm256_sub_ps(one, fa), _mm256_sub_ps(fa, fb), _mm256_sub_ps(fb, fc), fc};
+        const __m256 xLargest = _mm256_and_ps(_mm256_cmp_ps(fx, fy, _CMP_GE_OQ), _mm256_cmp_ps(fx, fz, _CMP_GE_OQ));
+        const __m256 yOverZ = _mm256_cmp_ps(fy, fz, _CMP_GE_OQ);
+        const __m256 xSmallest = _mm256_and_ps(_mm256_cmp_ps(fx, fy, _CMP_LE_OQ), _mm256_cmp_ps(fx, fz, _CMP_LE_OQ));
+        const __m256 yUnderZ = _mm256_cmp_ps(fy, fz, _CMP_LE_OQ);
+        const __m256 sx = _mm256_castsi256_ps(step[0]), sy = _mm256_castsi256_ps(step[1]),
+                     sz = _mm256_castsi256_ps(step[2]);
+        const __m256i largest = _mm256_castps_si256(_mm256_blendv_ps(_mm256_blendv_ps(sz, sy, yOverZ), sx, xLargest));
+        const __m256i smallest =
+                _mm256_castps_si256(_mm256_blendv_ps(_mm256_blendv_ps(sz, sy, yUnderZ), sx, xSmallest));
+        const __m256i all = _mm256_add_epi32(step[0], _mm256_add_epi32(step[1], step[2]));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(offsets[0]), base);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(offsets[1]), _mm256_add_epi32(base, largest));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(offsets[2]),
+                           _mm256_add_epi32(base, _mm256_sub_epi32(all, smallest)));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(offsets[3]), _mm256_add_epi32(base, all));
+        // Two pixels per register, pixel 2k in the low half and 2k + 1 in the high one; each
+        // half gets its pixel's weights.
+        __m256i levels[4];
+        for (int k = 0; k < 4; ++k) {
+            const __m256i spread = _mm256_setr_epi32(2 * k, 2 * k, 2 * k, 2 * k, 2 * k + 1, 2 * k + 1, 2 * k + 1, 2 * k + 1);
+            __m256 v = _mm256_setzero_ps();
+            for (int j = 0; j < 4; ++j) {
+                const __m256 corner = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(data + offsets[j][2 * k])),
+                                                           _mm_loadu_ps(data + offsets[j][2 * k + 1]), 1);
+                const __m256 term = _mm256_mul_ps(_mm256_permutevar8x32_ps(w[j], spread), corner);
+                v = j == 0 ? term : _mm256_add_ps(v, term);
+            }
+            levels[k] = _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(v, full), half));
+        }
+        // Packing works within halves: bytes come out as pixels 0 2 4 6 | 1 3 5 7.
+        const __m256i packed = _mm256_packus_epi16(_mm256_packs_epi32(levels[0], levels[1]),
+                                                   _mm256_packs_epi32(levels[2], levels[3]));
+        const __m256i rgb = _mm256_permutevar8x32_epi32(packed, _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7));
+        __m256i a = _mm256_srli_epi32(p, 24);
+        a = _mm256_or_si256(a, _mm256_slli_epi32(a, 8));
+        a = _mm256_or_si256(a, _mm256_slli_epi32(a, 16));
+        const __m256i result = _mm256_or_si256(_mm256_min_epu8(rgb, a), _mm256_and_si256(p, alphaMask));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), result);
     }
-    int c[3];
-    for (int i = 0; i < 3; ++i)
-        c[i] = std::clamp(int(out[i] * 255.0f + 0.5f), 0, 255);
-    if (a == 255)
-        return 0xff000000u | (quint32(c[0]) << 16) | (quint32(c[1]) << 8) | quint32(c[2]);
-    return (quint32(a) << 24) | (quint32(std::min(c[0], a)) << 16) | (quint32(std::min(c[1], a)) << 8) |
-           quint32(std::min(c[2], a));
+    return x;
+}
+
+bool hasAvx2()
+{
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+
+} // namespace
+#endif
+
+void Lut3D::mapRow(const quint32* in, quint32* out, int count) const
+{
+    if (m_size == 0) {
+        if (in != out)
+            std::copy(in, in + count, out);
+        return;
+    }
+    int x = 0;
+#if defined(DMX_LUT3D_AVX2)
+    if (hasAvx2())
+        x = mapRowAvx2(m_data.constData(), m_scale, m_size, in + x, out + x, count);
+#endif
+#if defined(__SSE2__)
+    // Four pixels at a time: the same operations as interpolate(), lane by lane, so every pixel
+    // comes out as mapPixel gives it.
+    const float* data = m_data.constData();
+    const __m128 scale = _mm_set1_ps(m_scale);
+    const __m128i last = _mm_set1_epi32(m_size - 1);
+    const __m128i byteMask = _mm_set1_epi32(0xff);
+    const __m128 strideR = _mm_set1_ps(4.0f);
+    const __m128 strideG = _mm_set1_ps(float(4 * MaxSize));
+    const __m128 strideB = _mm_set1_ps(float(4 * MaxSize * MaxSize));
+    const __m128i stepR = _mm_set1_epi32(4);
+    const __m128i stepG = _mm_set1_epi32(4 * MaxSize);
+    const __m128i stepB = _mm_set1_epi32(4 * MaxSize * MaxSize);
+    const __m128 one = _mm_set1_ps(1.0f);
+    const __m128 full = _mm_set1_ps(255.0f);
+    const __m128 half = _mm_set1_ps(0.5f);
+    const __m128i alphaMask = _mm_set1_epi32(int(0xff000000u));
+    const auto select = [](__m128i mask, __m128i a, __m128i b) {
+        return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
+    };
+    // Lower grid index (limited to the top point), its fraction, and whether a next point exists.
+    const auto axis = [&](__m128i level, __m128* fraction, __m128i* index, __m128i* hasNext) {
+        const __m128 v = _mm_mul_ps(_mm_cvtepi32_ps(level), scale);
+        __m128i i = _mm_cvttps_epi32(v);
+        const __m128i over = _mm_cmpgt_epi32(i, last);
+        i = select(over, last, i);
+        *fraction = _mm_sub_ps(v, _mm_cvtepi32_ps(i));
+        *index = i;
+        *hasNext = _mm_cmplt_epi32(i, last);
+    };
+    alignas(16) qint32 offsets[4][4];
+    for (; x + 4 <= count; x += 4) {
+        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x));
+        __m128 fx, fy, fz;
+        __m128i ix, iy, iz, nx, ny, nz;
+        axis(_mm_and_si128(_mm_srli_epi32(p, 16), byteMask), &fx, &ix, &nx);
+        axis(_mm_and_si128(_mm_srli_epi32(p, 8), byteMask), &fy, &iy, &ny);
+        axis(_mm_and_si128(p, byteMask), &fz, &iz, &nz);
+        const __m128 fa = _mm_max_ps(fx, _mm_max_ps(fy, fz));
+        const __m128 fc = _mm_min_ps(fx, _mm_min_ps(fy, fz));
+        const __m128 fb = _mm_max_ps(_mm_min_ps(fx, fy), _mm_min_ps(_mm_max_ps(fx, fy), fz));
+        const __m128 w0 = _mm_sub_ps(one, fa), w1 = _mm_sub_ps(fa, fb), w2 = _mm_sub_ps(fb, fc), w3 = fc;
+        const __m128i sx = _mm_and_si128(nx, stepR), sy = _mm_and_si128(ny, stepG), sz = _mm_and_si128(nz, stepB);
+        const __m128i xLargest = _mm_castps_si128(_mm_and_ps(_mm_cmpge_ps(fx, fy), _mm_cmpge_ps(fx, fz)));
+        const __m128i largest = select(xLargest, sx, select(_mm_castps_si128(_mm_cmpge_ps(fy, fz)), sy, sz));
+        const __m128i xSmallest = _mm_castps_si128(_mm_and_ps(_mm_cmple_ps(fx, fy), _mm_cmple_ps(fx, fz)));
+        const __m128i smallest = select(xSmallest, sx, select(_mm_castps_si128(_mm_cmple_ps(fy, fz)), sy, sz));
+        const __m128i all = _mm_add_epi32(sx, _mm_add_epi32(sy, sz));
+        // Grid offsets stay below 2^24, so float products are exact.
+        const __m128i base = _mm_cvttps_epi32(_mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_cvtepi32_ps(ix), strideR),
+                                                                    _mm_mul_ps(_mm_cvtepi32_ps(iy), strideG)),
+                                                         _mm_mul_ps(_mm_cvtepi32_ps(iz), strideB)));
+        _mm_store_si128(reinterpret_cast<__m128i*>(offsets[0]), base);
+        _mm_store_si128(reinterpret_cast<__m128i*>(offsets[1]), _mm_add_epi32(base, largest));
+        _mm_store_si128(reinterpret_cast<__m128i*>(offsets[2]), _mm_add_epi32(base, _mm_sub_epi32(all, smallest)));
+        _mm_store_si128(reinterpret_cast<__m128i*>(offsets[3]), _mm_add_epi32(base, all));
+        // Pixel k: lane k of each weight spread over the four floats of a point.
+        const auto pixel = [&](auto lane) {
+            constexpr int k = decltype(lane)::value;
+            constexpr int spread = _MM_SHUFFLE(k, k, k, k);
+            __m128 v = _mm_mul_ps(_mm_shuffle_ps(w0, w0, spread), _mm_loadu_ps(data + offsets[0][k]));
+            v = _mm_add_ps(v, _mm_mul_ps(_mm_shuffle_ps(w1, w1, spread), _mm_loadu_ps(data + offsets[1][k])));
+            v = _mm_add_ps(v, _mm_mul_ps(_mm_shuffle_ps(w2, w2, spread), _mm_loadu_ps(data + offsets[2][k])));
+            v = _mm_add_ps(v, _mm_mul_ps(_mm_shuffle_ps(w3, w3, spread), _mm_loadu_ps(data + offsets[3][k])));
+            return _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(v, full), half));
+        };
+        const __m128i levels[4] = {pixel(std::integral_constant<int, 0>()), pixel(std::integral_constant<int, 1>()),
+                                   pixel(std::integral_constant<int, 2>()), pixel(std::integral_constant<int, 3>())};
+        // Saturating packs clamp to 0..255 and leave the unused lane (the alpha byte) 0.
+        const __m128i rgb = _mm_packus_epi16(_mm_packs_epi32(levels[0], levels[1]), _mm_packs_epi32(levels[2], levels[3]));
+        // Each colour byte limited to its pixel's alpha, then the alpha put back.
+        __m128i a = _mm_srli_epi32(p, 24);
+        a = _mm_or_si128(a, _mm_slli_epi32(a, 8));
+        a = _mm_or_si128(a, _mm_slli_epi32(a, 16));
+        const __m128i result = _mm_or_si128(_mm_min_epu8(rgb, a), _mm_and_si128(p, alphaMask));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), result);
+    }
+#endif
+    for (; x < count; ++x)
+        out[x] = interpolate(in[x]);
+}
+namespace {
+
+constexpr int kHaldLevels = 64;
+constexpr int kHaldSide = 512;
+
+inline int haldLevel(int i)
+{
+    return (i * 255 * 2 + 63) / (2 * 63);
+}
+
+} // namespace
+
+QImage Lut3D::identityHaldImage(int scale)
+{
+    if (scale < 1)
+        return QImage();
+    const int side = kHaldSide * scale;
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        return image;
+    for (int y = 0; y < side; ++y) {
+        auto* row = reinterpret_cast<quint32*>(image.scanLine(y));
+        const int blockRow = y / scale;
+        for (int x = 0; x < side; ++x) {
+            const int n = blockRow * kHaldSide + x / scale;
+            const int r = n % kHaldLevels, g = (n / kHaldLevels) % kHaldLevels, b = n / (kHaldLevels * kHaldLevels);
+            row[x] = 0xff000000u | (quint32(haldLevel(r)) << 16) | (quint32(haldLevel(g)) << 8) |
+                     quint32(haldLevel(b));
+        }
+    }
+    return image;
+}
+
+bool Lut3D::fromHaldImage(const QImage& image)
+{
+    const int side = image.width();
+    if (image.isNull() || side != image.height() || side % kHaldSide != 0) {
+        resize(kHaldLevels);
+        return false;
+    }
+    // Every point is read from the image, so the identity is not written first.
+    setSize(kHaldLevels);
+    int levels[kHaldLevels];
+    for (int i = 0; i < kHaldLevels; ++i)
+        levels[i] = haldLevel(i);
+    // Byte / 255 for each byte, as setPoint would be given it.
+    float unit[256];
+    for (int i = 0; i < 256; ++i)
+        unit[i] = i / 255.0f;
+    // Larger HALDs hold each entry as a block; its top-left pixel stands for it.
+    const int scale = side / kHaldSide;
+    const QImage hald = image.format() == QImage::Format_ARGB32_Premultiplied || image.format() == QImage::Format_ARGB32 ||
+                                image.format() == QImage::Format_RGB32
+                            ? image
+                            : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    float* table = m_data.data();
+    bool changed = false;
+    constexpr int rows = kHaldLevels * kHaldLevels * kHaldLevels / kHaldSide;
+    for (int by = 0; by < rows; ++by) {
+        const auto* line = reinterpret_cast<const quint32*>(hald.constScanLine(by * scale));
+        for (int bx = 0; bx < kHaldSide; ++bx) {
+            const int n = by * kHaldSide + bx;
+            const quint32 p = line[bx * scale];
+            const int r = n % kHaldLevels, g = (n / kHaldLevels) % kHaldLevels, b = n / (kHaldLevels * kHaldLevels);
+            const int pr = int((p >> 16) & 0xff), pg = int((p >> 8) & 0xff), pb = int(p & 0xff);
+            changed |= pr != levels[r] || pg != levels[g] || pb != levels[b];
+            float* point = table + 4 * ((b * MaxSize + g) * MaxSize + r);
+            point[0] = unit[pb];
+            point[1] = unit[pg];
+            point[2] = unit[pr];
+            point[3] = 0.0f;
+        }
+    }
+    return changed;
 }

@@ -8,10 +8,12 @@
 #include "editor/kernels/ColorSpaceKernels.h"
 #include "editor/kernels/HueSaturationKernels.h"
 #include "kernels/EmbossKernels.h"
+#include "kernels/HistogramKernels.h"
 #include "kernels/LutKernels.h"
 #include "kernels/MaskKernels.h"
 #include "kernels/RotateKernels.h"
 #include "kernels/ScaleKernels.h"
+#include "kernels/StretchKernels.h"
 #include "kernels/TonemapKernels.h"
 #include "kernels/ToneKernels.h"
 
@@ -43,9 +45,9 @@ const KernelRow kKernelTable[] = {
         {"LutY", kernelLutY, true},
         {"Lut3D", kernelLut3D, false},
         {"Vibrance", kernelVibrance, false},
-        {"Histogram", nullptr, false},
-        {"HistogramGray", nullptr, false},
-        {"HistogramYuv", nullptr, true},
+        {"Histogram", kernelHistogram, false},
+        {"HistogramGray", kernelHistogramGray, false},
+        {"HistogramYuv", kernelHistogramYuv, true},
         {"Scale", kernelScale, false},
         {"ScaleQt", kernelScaleQt, false},
         {"Flip", kernelFlip, false},
@@ -167,8 +169,8 @@ const KernelRow kKernelTable[] = {
         {"LightbeamMask", nullptr, false},
         {"ScaleDownSupersample", kernelScaleDownSupersample, false},
         {"ScaleUpLanczos", kernelScaleUpLanczos, false},
-        {"HistogramRGB", nullptr, false},
-        {"StretchRGB", nullptr, false},
+        {"HistogramRGB", kernelHistogramRGB, false},
+        {"StretchRGB", kernelStretchRGB, false},
         {"AbSumOfLab", nullptr, false},
         {"AWBwithLab", nullptr, false},
         {"AWBwithGrayworld", nullptr, false},

@@ -190,8 +190,7 @@ void kernelLut3D(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThre
     for (int y = rows.start; y < rows.end; ++y) {
         const quint32* in = src + qsizetype(y) * req->srcWidth;
         quint32* out = dst + qsizetype(y) * req->dstWidth;
-        for (int x = 0; x < req->srcWidth; ++x)
-            out[x] = lut->mapPixel(in[x]);
+        lut->mapRow(in, out, req->srcWidth);
         worker->stepProgress(1);
     }
 }

@@ -28,12 +28,12 @@ private slots:
         QVERIFY(r < 80 && g < 80 && b < 80);
 
         int c, m, y, k;
-        IMG::rgbToCmyk(255, 255, 255, &c, &m, &y, &k);
+        IMG::rgbToCmykBytes(255, 255, 255, &c, &m, &y, &k);
         QVERIFY(c + m + y + k < 10);
-        IMG::rgbToCmyk(0, 0, 0, &c, &m, &y, &k);
+        IMG::rgbToCmykBytes(0, 0, 0, &c, &m, &y, &k);
         QVERIFY(k > 200);
         // A round trip stays near the colour.
-        IMG::rgbToCmyk(200, 120, 60, &c, &m, &y, &k);
+        IMG::rgbToCmykBytes(200, 120, 60, &c, &m, &y, &k);
         IMG::cmykToRgb(c, m, y, k, &r, &g, &b);
         QVERIFY2(qAbs(r - 200) < 30 && qAbs(g - 120) < 30 && qAbs(b - 60) < 30,
                  qPrintable(QStringLiteral("%1 %2 %3").arg(r).arg(g).arg(b)));

@@ -71,11 +71,11 @@ private slots:
         IMG::cmykToRgb(0, 0, 0, 255, &r, &g, &b);
         QCOMPARE(QList<int>({r, g, b}), QList<int>({0, 0, 0}));
         int c, m, y, k;
-        IMG::rgbToCmyk(0, 0, 0, &c, &m, &y, &k);
+        IMG::rgbToCmykBytes(0, 0, 0, &c, &m, &y, &k);
         QCOMPARE(QList<int>({c, m, y, k}), QList<int>({0, 0, 0, 255}));
-        IMG::rgbToCmyk(255, 255, 255, &c, &m, &y, &k);
+        IMG::rgbToCmykBytes(255, 255, 255, &c, &m, &y, &k);
         QCOMPARE(QList<int>({c, m, y, k}), QList<int>({0, 0, 0, 0}));
-        IMG::rgbToCmyk(255, 0, 0, &c, &m, &y, &k);
+        IMG::rgbToCmykBytes(255, 0, 0, &c, &m, &y, &k);
         QCOMPARE(QList<int>({c, m, y, k}), QList<int>({0, 255, 255, 0}));
     }
 

@@ -1,0 +1,220 @@
+#include "KernelTestSupport.h"
+
+#include "editor/filter/Lut3D.h"
+
+#include <QtTest>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+int level(int i)
+{
+    return int(std::lround(i * 255.0 / 63.0));
+}
+
+quint32 entry(int r, int g, int b)
+{
+    return 0xff000000u | (quint32(level(r)) << 16) | (quint32(level(g)) << 8) | quint32(level(b));
+}
+
+// Channel by channel within one level: between grid points the table interpolates.
+bool near(quint32 a, quint32 b)
+{
+    for (int shift : {0, 8, 16, 24})
+        if (std::abs(int((a >> shift) & 0xff) - int((b >> shift) & 0xff)) > 1)
+            return false;
+    return true;
+}
+
+// The table's mapping written out plainly: tetrahedral interpolation by the order of the
+// fractions, each component int(v * 255 + 0.5), colours limited to a pixel's alpha.
+struct Grid {
+    int n = 0;
+    QVector<float> values; // red-major, three floats a point
+
+    const float* at(int r, int g, int b) const { return values.constData() + 3 * ((r * n + g) * n + b); }
+
+    quint32 map(quint32 pixel) const
+    {
+        const float scale = float(n - 1) / 255.0f;
+        const float x = float((pixel >> 16) & 0xff) * scale, y = float((pixel >> 8) & 0xff) * scale,
+                    z = float(pixel & 0xff) * scale;
+        const int x0 = std::min(int(x), n - 1), y0 = std::min(int(y), n - 1), z0 = std::min(int(z), n - 1);
+        const int x1 = std::min(x0 + 1, n - 1), y1 = std::min(y0 + 1, n - 1), z1 = std::min(z0 + 1, n - 1);
+        const float fx = x - x0, fy = y - y0, fz = z - z0;
+        int c[3];
+        for (int i = 0; i < 3; ++i) {
+            const float *p0 = at(x0, y0, z0), *p3 = at(x1, y1, z1);
+            float v;
+            if (fx > fy) {
+                if (fy > fz)
+                    v = (1 - fx) * p0[i] + (fx - fy) * at(x1, y0, z0)[i] + (fy - fz) * at(x1, y1, z0)[i] + fz * p3[i];
+                else if (fx > fz)
+                    v = (1 - fx) * p0[i] + (fx - fz) * at(x1, y0, z0)[i] + (fz - fy) * at(x1, y0, z1)[i] + fy * p3[i];
+                else
+                    v = (1 - fz) * p0[i] + (fz - fx) * at(x0, y0, z1)[i] + (fx - fy) * at(x1, y0, z1)[i] + fy * p3[i];
+            } else {
+                if (fz > fy)
+                    v = (1 - fz) * p0[i] + (fz - fy) * at(x0, y0, z1)[i] + (fy - fx) * at(x0, y1, z1)[i] + fx * p3[i];
+                else if (fz > fx)
+                    v = (1 - fy) * p0[i] + (fy - fz) * at(x0, y1, z0)[i] + (fz - fx) * at(x0, y1, z1)[i] + fx * p3[i];
+                else
+                    v = (1 - fy) * p0[i] + (fy - fx) * at(x0, y1, z0)[i] + (fx - fz) * at(x1, y1, z0)[i] + fz * p3[i];
+            }
+            c[i] = std::clamp(int(v * 255.0f + 0.5f), 0, 255);
+        }
+        const int a = int(pixel >> 24);
+        return (quint32(a) << 24) | (quint32(std::min(c[0], a)) << 16) | (quint32(std::min(c[1], a)) << 8) |
+               quint32(std::min(c[2], a));
+    }
+};
+
+} // namespace
+
+class TestLut3DHald : public QObject {
+    Q_OBJECT
+
+private slots:
+    void identityLayout_data();
+    void identityLayout();
+    void identityReadsBackAsNoChange();
+    void changedHaldIsRead_data();
+    void changedHaldIsRead();
+    void otherImagesGiveTheIdentity_data();
+    void otherImagesGiveTheIdentity();
+    void rowsMapAsPixels_data();
+    void rowsMapAsPixels();
+};
+
+void TestLut3DHald::identityLayout_data()
+{
+    QTest::addColumn<int>("scale");
+    QTest::newRow("scale 1 is 512 square") << 1;
+    QTest::newRow("scale 2 is 1024 square, blocks of 2") << 2;
+}
+
+void TestLut3DHald::identityLayout()
+{
+    QFETCH(int, scale);
+    const QImage hald = Lut3D::identityHaldImage(scale);
+    QCOMPARE(hald.size(), QSize(512 * scale, 512 * scale));
+    QCOMPARE(hald.format(), QImage::Format_ARGB32_Premultiplied);
+    // n = r + 64 g + 4096 b at block (n mod 512, n div 512), red fastest.
+    const int samples[][3] = {{0, 0, 0}, {1, 0, 0}, {63, 0, 0}, {0, 1, 0}, {5, 9, 0}, {0, 0, 1}, {63, 63, 63}, {31, 32, 33}};
+    for (const auto& s : samples) {
+        const int n = s[0] + 64 * s[1] + 4096 * s[2];
+        const int x = (n % 512) * scale, y = (n / 512) * scale;
+        for (int dy = 0; dy < scale; ++dy)
+            for (int dx = 0; dx < scale; ++dx)
+                QCOMPARE(px(hald, x + dx, y + dy), entry(s[0], s[1], s[2]));
+    }
+    // Level 32 is round(129.52) = 130.
+    QCOMPARE(level(32), 130);
+}
+
+void TestLut3DHald::identityReadsBackAsNoChange()
+{
+    Lut3D lut;
+    QVERIFY(!lut.fromHaldImage(Lut3D::identityHaldImage(1)));
+    QCOMPARE(lut.size(), 64);
+    Lut3D big;
+    QVERIFY(!big.fromHaldImage(Lut3D::identityHaldImage(2)));
+}
+
+void TestLut3DHald::changedHaldIsRead_data()
+{
+    QTest::addColumn<int>("scale");
+    QTest::newRow("512") << 1;
+    QTest::newRow("1024") << 2;
+}
+
+void TestLut3DHald::changedHaldIsRead()
+{
+    QFETCH(int, scale);
+    // Every entry inverted: the table maps each grid level to its opposite.
+    QImage hald = Lut3D::identityHaldImage(scale);
+    hald.invertPixels();
+    Lut3D lut;
+    QVERIFY(lut.fromHaldImage(hald));
+    QCOMPARE(lut.size(), 64);
+    QCOMPARE(lut.mapPixel(0xff000000u), 0xffffffffu);
+    QCOMPARE(lut.mapPixel(0xffffffffu), 0xff000000u);
+    const quint32 mapped = lut.mapPixel(entry(10, 20, 30));
+    QVERIFY2(near(mapped, 0xff000000u | (~entry(10, 20, 30) & 0xffffffu)), qPrintable(QString::number(mapped, 16)));
+}
+
+void TestLut3DHald::otherImagesGiveTheIdentity_data()
+{
+    QTest::addColumn<QImage>("image");
+    QImage inverted = Lut3D::identityHaldImage(1);
+    inverted.invertPixels();
+    QTest::newRow("null") << QImage();
+    QTest::newRow("not square") << inverted.copy(0, 0, 512, 256);
+    QTest::newRow("side not a multiple of 512") << inverted.scaled(600, 600);
+}
+
+void TestLut3DHald::otherImagesGiveTheIdentity()
+{
+    QFETCH(QImage, image);
+    Lut3D lut;
+    QVERIFY(!lut.fromHaldImage(image));
+    QCOMPARE(lut.size(), 64);
+    for (quint32 p : {0xff000000u, 0xffffffffu, entry(10, 20, 30), 0xff7f3f1fu})
+        QCOMPARE(lut.mapPixel(p), p);
+}
+
+void TestLut3DHald::rowsMapAsPixels_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("count");
+    QTest::newRow("64 levels, 61 pixels") << 64 << 61;
+    QTest::newRow("17 levels, 3 pixels") << 17 << 3;
+    QTest::newRow("2 levels, 8 pixels") << 2 << 8;
+    QTest::newRow("68 levels, 1001 pixels") << 68 << 1001;
+}
+
+void TestLut3DHald::rowsMapAsPixels()
+{
+    QFETCH(int, size);
+    QFETCH(int, count);
+    // A table that is neither smooth nor in range, over pixels with every kind of alpha and with
+    // fractions that tie.
+    Lut3D lut;
+    QVERIFY(lut.resize(size));
+    Grid grid;
+    grid.n = size;
+    quint32 s = 7;
+    for (int r = 0; r < size; ++r)
+        for (int g = 0; g < size; ++g)
+            for (int b = 0; b < size; ++b) {
+                s = s * 1664525u + 1013904223u;
+                const float v[3] = {(s >> 8 & 0x3ff) / 900.0f - 0.05f, (s >> 18 & 0xff) / 255.0f,
+                                    float(r + g) / (2 * size - 2)};
+                lut.setPoint(r, g, b, v[0], v[1], v[2]);
+                grid.values << v[0] << v[1] << v[2];
+            }
+    QVector<quint32> pixels;
+    const QImage picture = generatedPicture(count, 4, 9);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < count; ++x)
+            pixels << px(picture, x, y);
+    pixels[0] = 0xff000000u;
+    pixels[pixels.size() - 1] = 0xffffffffu;
+    pixels[1 % pixels.size()] = 0xff808080u;
+    pixels[2 % pixels.size()] = 0x80402040u;
+    QVector<quint32> mapped(pixels.size());
+    lut.mapRow(pixels.constData(), mapped.data(), pixels.size());
+    for (int i = 0; i < pixels.size(); ++i) {
+        QCOMPARE(QString::number(lut.mapPixel(pixels[i]), 16), QString::number(grid.map(pixels[i]), 16));
+        QCOMPARE(QString::number(mapped[i], 16), QString::number(lut.mapPixel(pixels[i]), 16));
+    }
+    // In place as well.
+    QVector<quint32> inPlace = pixels;
+    lut.mapRow(inPlace.constData(), inPlace.data(), inPlace.size());
+    QCOMPARE(inPlace, mapped);
+}
+
+QTEST_GUILESS_MAIN(TestLut3DHald)
+#include "tst_lut3dhald.moc"

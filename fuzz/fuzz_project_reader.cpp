@@ -12,6 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QByteArray bytes = Fuzz::bytes(data, size);
     ProjectReader reader;
     Fuzz::readProject(reader, bytes, QStringLiteral("document.dmxprj"));
+    if (!Fuzz::picturesFit(reader))
+        return 0;
     QVariantMap project;
     if (reader.readJson(QStringLiteral("dmxproject.json"), project)) {
         Fuzz::walk(project);

@@ -15,6 +15,7 @@
 namespace IMG {
 
 class ExifPrivate;
+class ExifIndex;
 
 // A GPS position in decimal degrees, south and west negative.
 struct ExifGpsTag {
@@ -128,6 +129,8 @@ public:
 
 private:
     void mirrorSyncedTags();
+    // rebuildRow with the Exif list's data already looked up by key.
+    void rebuildRowFrom(int row, const ExifIndex& index);
     bool writeTo(void* image);
 
     ExifPrivate* d;

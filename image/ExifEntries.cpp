@@ -7,7 +7,11 @@
 #include <QRegularExpression>
 
 #include <cmath>
+#include <memory>
 #include <sstream>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 namespace IMG {
 
@@ -130,6 +134,86 @@ bool xmpText(const Exiv2::Xmpdatum& datum, QString* out)
     return true;
 }
 
+// An Exif key parsed once. The library parses a key by searching its group and tag tables; a
+// load asks for some two hundred keys, most of them absent.
+struct ParsedKey {
+    std::unique_ptr<Exiv2::ExifKey> key; // null when the library refuses the name
+    std::string text;                    // the library's form of the key
+
+    explicit ParsedKey(const char* name)
+    {
+        try {
+            key.reset(new Exiv2::ExifKey(name));
+            text = key->key();
+        } catch (...) {
+            key.reset();
+        }
+    }
+};
+
+// The parsed keys of the tag table, by row (a row without a key holds null).
+const std::vector<std::unique_ptr<ParsedKey>>& tableKeys()
+{
+    static const std::vector<std::unique_ptr<ParsedKey>> keys = [] {
+        initExiv2();
+        std::vector<std::unique_ptr<ParsedKey>> list;
+        for (const ExifTagInfo& info : Exif::tagTable())
+            list.emplace_back(info.key.isEmpty() ? nullptr : new ParsedKey(info.key.constData()));
+        return list;
+    }();
+    return keys;
+}
+
+std::vector<ParsedKey> parsedKeys(const char* const* names, size_t count)
+{
+    initExiv2();
+    std::vector<ParsedKey> list;
+    list.reserve(count);
+    for (size_t i = 0; i < count; ++i)
+        list.emplace_back(names[i]);
+    return list;
+}
+
+} // namespace
+
+// The data of an Exif list by key, the first of each as findKey finds it. Building it reads each
+// datum's key once; a findKey per asked key would read them all every time.
+class ExifIndex {
+public:
+    explicit ExifIndex(const Exiv2::ExifData& data)
+    {
+        for (const Exiv2::Exifdatum& datum : data)
+            m_byKey.emplace(datum.key(), &datum);
+    }
+
+    const Exiv2::Exifdatum* find(const ParsedKey& key) const
+    {
+        const auto it = m_byKey.find(key.text);
+        return it == m_byKey.end() ? nullptr : it->second;
+    }
+
+    // Takes in a datum just appended to the list (an earlier one of its key stays first).
+    void added(const Exiv2::Exifdatum& datum) { m_byKey.emplace(datum.key(), &datum); }
+
+private:
+    std::unordered_map<std::string, const Exiv2::Exifdatum*> m_byKey;
+};
+
+namespace {
+
+// What keyText gives for a parsed Exif key.
+QString keyTextOf(const ExifIndex& index, const ParsedKey& key)
+{
+    if (!key.key)
+        return QString();
+    try {
+        if (const Exiv2::Exifdatum* datum = index.find(key))
+            return fromStd(datum->toString()).trimmed();
+    } catch (...) {
+    }
+    return QString();
+}
+
 } // namespace
 
 QString Exif::keyText(const QByteArray& key) const
@@ -153,10 +237,13 @@ int Exif::rating() const
 {
     try {
         QString text;
-        const auto x = d->xmp.findKey(Exiv2::XmpKey("Xmp.xmp.Rating"));
+        // Keys are parsed only for blocks that could hold them.
+        const auto x = d->xmp.empty() ? d->xmp.end() : d->xmp.findKey(Exiv2::XmpKey("Xmp.xmp.Rating"));
         if (x != d->xmp.end()) {
             text = fromStd(x->toString());
         } else {
+            if (d->exif.empty())
+                return 0;
             const auto e = d->exif.findKey(Exiv2::ExifKey("Exif.Image.Rating"));
             if (e == d->exif.end())
                 return 0;
@@ -184,7 +271,7 @@ QStringList Exif::keywords() const
                 continue;
             list << k.replace(QLatin1Char(','), QLatin1Char('_'));
         }
-        if (!list.isEmpty())
+        if (!list.isEmpty() || d->xmp.empty())
             return list;
         const auto it = d->xmp.findKey(Exiv2::XmpKey("Xmp.dc.subject"));
         if (it == d->xmp.end())
@@ -291,53 +378,73 @@ ExifGpsTag Exif::position() const
 void Exif::rebuildEntries()
 {
     initExiv2();
-    // Complete the Exif list with what IPTC and XMP hold for the table's tags.
+    const std::vector<std::unique_ptr<ParsedKey>>& keys = tableKeys();
+    // Complete the Exif list with what IPTC and XMP hold for the table's tags. Empty blocks
+    // convert to nothing, so they are not converted.
     try {
         Exiv2::XmpData fromIptc;
-        Exiv2::copyIptcToXmp(d->iptc, fromIptc);
+        if (!d->iptc.empty())
+            Exiv2::copyIptcToXmp(d->iptc, fromIptc);
         Exiv2::ExifData a;
-        Exiv2::copyXmpToExif(fromIptc, a);
+        if (!fromIptc.empty())
+            Exiv2::copyXmpToExif(fromIptc, a);
         Exiv2::ExifData b;
-        Exiv2::copyXmpToExif(d->xmp, b);
-        for (const ExifTagInfo& info : tagTable()) {
-            if (info.key.isEmpty())
-                continue;
-            const Exiv2::ExifKey key(info.key.toStdString());
-            if (d->exif.findKey(key) != d->exif.end())
-                continue;
-            auto ia = a.findKey(key);
-            if (ia != a.end()) {
-                d->exif.add(*ia);
-                continue;
+        if (!d->xmp.empty())
+            Exiv2::copyXmpToExif(d->xmp, b);
+        if (!a.empty() || !b.empty()) {
+            ExifIndex present(d->exif);
+            const ExifIndex fromA(a);
+            const ExifIndex fromB(b);
+            for (const std::unique_ptr<ParsedKey>& key : keys) {
+                if (!key)
+                    continue;
+                if (!key->key)
+                    throw Exiv2::Error(Exiv2::kerInvalidKey, key->text);
+                if (present.find(*key))
+                    continue;
+                const Exiv2::Exifdatum* found = fromA.find(*key);
+                if (!found)
+                    found = fromB.find(*key);
+                if (found) {
+                    d->exif.add(*found);
+                    present.added(*std::prev(d->exif.end()));
+                }
             }
-            auto ib = b.findKey(key);
-            if (ib != b.end())
-                d->exif.add(*ib);
         }
     } catch (...) {
     }
 
+    const ExifIndex index(d->exif);
     for (int row = 0; row < tagTable().size(); ++row)
-        rebuildRow(row);
+        rebuildRowFrom(row, index);
 
     // Maker-note entries.
-    auto firstText = [this](const char* const* keys, int count) {
-        for (int i = 0; i < count; ++i) {
-            const QString t = keyText(QByteArray(keys[i]));
+    auto firstText = [&index](const std::vector<ParsedKey>& list) {
+        for (const ParsedKey& key : list) {
+            const QString t = keyTextOf(index, key);
             if (!t.isEmpty())
                 return t;
         }
         return QString();
     };
-    const QString focal = firstText(kFocalLengthKeys, int(sizeof(kFocalLengthKeys) / sizeof(*kFocalLengthKeys)));
+    static const std::vector<ParsedKey> focalKeys =
+        parsedKeys(kFocalLengthKeys, sizeof(kFocalLengthKeys) / sizeof(*kFocalLengthKeys));
+    static const std::vector<ParsedKey> distanceKeys =
+        parsedKeys(kSubjectDistanceKeys, sizeof(kSubjectDistanceKeys) / sizeof(*kSubjectDistanceKeys));
+    static const std::vector<ParsedKey> lensKeys = [] {
+        std::vector<const char*> names;
+        for (const auto& pair : kLensFacts)
+            names.push_back(pair[1]);
+        return parsedKeys(names.data(), names.size());
+    }();
+    const QString focal = firstText(focalKeys);
     if (!focal.isEmpty()) {
         ExifEntry& e = d->entries[16];
         e.valid = true;
         e.value = focal;
         e.text = focal;
     }
-    const QString distance =
-        firstText(kSubjectDistanceKeys, int(sizeof(kSubjectDistanceKeys) / sizeof(*kSubjectDistanceKeys)));
+    const QString distance = firstText(distanceKeys);
     if (!distance.isEmpty()) {
         ExifEntry& e = d->entries[18];
         e.valid = true;
@@ -346,11 +453,11 @@ void Exif::rebuildEntries()
     }
     QVariantMap facts;
     QStringList lines;
-    for (const auto& pair : kLensFacts) {
-        const QString t = keyText(QByteArray(pair[1]));
+    for (size_t i = 0; i < lensKeys.size(); ++i) {
+        const QString t = keyTextOf(index, lensKeys[i]);
         if (t.isEmpty())
             continue;
-        const QString name = QString::fromLatin1(pair[0]);
+        const QString name = QString::fromLatin1(kLensFacts[i][0]);
         facts.insert(name, t);
         lines << name + QLatin1Char('=') + t;
     }
@@ -383,6 +490,14 @@ void Exif::rebuildEntry(int id)
 }
 
 void Exif::rebuildRow(int row)
+{
+    if (row < 0 || row >= tagTable().size())
+        return;
+    const ExifIndex index(d->exif);
+    rebuildRowFrom(row, index);
+}
+
+void Exif::rebuildRowFrom(int row, const ExifIndex& index)
 {
     const QList<ExifTagInfo>& table = tagTable();
     if (row < 0 || row >= table.size())
@@ -448,8 +563,11 @@ void Exif::rebuildRow(int row)
         if (info.key.isEmpty())
             break;
         try {
-            const auto it = d->exif.findKey(Exiv2::ExifKey(info.key.toStdString()));
-            if (it == d->exif.end())
+            const ParsedKey& key = *tableKeys()[size_t(row)];
+            if (!key.key)
+                throw Exiv2::Error(Exiv2::kerInvalidKey, info.key.toStdString());
+            const Exiv2::Exifdatum* it = index.find(key);
+            if (!it)
                 break;
             e.valid = true;
             const Exiv2::Value& v = it->value();

@@ -24,6 +24,7 @@ fuzzMaxLen() {
     shape_file) echo 65536 ;;
     shell_items) echo 65536 ;;
     theme_file) echo 65536 ;;
+    tn_drop) echo 16384 ;;
     typed_json) echo 65536 ;;
     *) echo 65536 ;;
   esac

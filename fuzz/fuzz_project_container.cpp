@@ -2,7 +2,7 @@
 // project reader and the project picture route open them. The input is the whole container.
 #include "FuzzSupport.h"
 #include "InputKind.h"
-#include "ProjectInput.h"
+#include "ImageFuzzCaps.h"
 
 #include "editor/project/ProjectReader.h"
 #include "image/project/ProjectImage.h"
@@ -22,8 +22,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         // A refused container says why and holds nothing.
         if (!ok && (error.isEmpty() || !reader.entries().isEmpty()))
             abort();
-        // The thumbnail is decoded whole before it is scaled.
-        if (!Fuzz::picturesFit(reader))
+        // The thumbnail is decoded whole before it is scaled, also from a container the
+        // reader refuses.
+        if (!Fuzz::announcedSizeFits(bytes, Fuzz::MaxFullDecodePixels))
             return 0;
         QSize full;
         QByteArray meta;

@@ -6,7 +6,7 @@
 // stands for a folder of real files (pictures, other files, a sub-folder, links) the target
 // makes, so inputs can name files that exist wherever they run; a format of names (one a line)
 // is written as the program's own path list of files in that folder. Drops that name anything
-// outside that folder are only read, not compared.
+// outside that folder are left out.
 #include "FuzzSupport.h"
 
 #include "browser/copy/FileMimeData.h"
@@ -139,6 +139,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
     }
 
+    // Only drops of the target's own files are taken: elsewhere files come and go between two
+    // reads (other processes' temporary files) and a system folder can hold thousands.
+    for (const FS::PathInfo& info : FileMimeData::pathInfosFromMimeData(&mime)) {
+        if (!QDir::cleanPath(info.filePath()).startsWith(stripFolder() + QLatin1Char('/')))
+            return 0;
+    }
+
     TnListModel& strip = model(0);
     configure(strip, mode);
     const bool accepted = strip.acceptsMimeData(&mime);
@@ -148,13 +155,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (added > 0 && !accepted)
         abort();
     checkRows(strip, filterSet((mode >> 2) & 3));
-
-    // Files elsewhere may come and go between two reads (other processes' temporary files);
-    // the checks that read a drop twice keep to the target's own folder.
-    for (const FS::PathInfo& info : FileMimeData::pathInfosFromMimeData(&mime)) {
-        if (!QDir::cleanPath(info.filePath()).startsWith(stripFolder() + QLatin1Char('/')))
-            return 0;
-    }
 
     // The same drop again adds nothing: every file it names is in the strip or filtered out.
     const int rows = strip.rowCount();

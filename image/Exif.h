@@ -129,8 +129,8 @@ public:
 
 private:
     void mirrorSyncedTags();
-    // rebuildRow with the Exif list's data already looked up by key.
-    void rebuildRowFrom(int row, const ExifIndex& index);
+    // rebuildRow with the Exif list's data already looked up by key (null: look each up).
+    void rebuildRowFrom(int row, const ExifIndex* index);
     bool writeTo(void* image);
 
     ExifPrivate* d;

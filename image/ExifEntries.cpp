@@ -134,40 +134,11 @@ bool xmpText(const Exiv2::Xmpdatum& datum, QString* out)
     return true;
 }
 
-// An Exif key parsed once. The library parses a key by searching its group and tag tables; a
-// load asks for some two hundred keys, most of them absent.
-struct ParsedKey {
-    std::unique_ptr<Exiv2::ExifKey> key; // null when the library refuses the name
-    std::string text;                    // the library's form of the key
-
-    explicit ParsedKey(const char* name)
-    {
-        try {
-            key.reset(new Exiv2::ExifKey(name));
-            text = key->key();
-        } catch (...) {
-            key.reset();
-        }
-    }
-};
-
-// The parsed keys of the tag table, by row (a row without a key holds null).
-const std::vector<std::unique_ptr<ParsedKey>>& tableKeys()
-{
-    static const std::vector<std::unique_ptr<ParsedKey>> keys = [] {
-        initExiv2();
-        std::vector<std::unique_ptr<ParsedKey>> list;
-        for (const ExifTagInfo& info : Exif::tagTable())
-            list.emplace_back(info.key.isEmpty() ? nullptr : new ParsedKey(info.key.constData()));
-        return list;
-    }();
-    return keys;
-}
-
-std::vector<ParsedKey> parsedKeys(const char* const* names, size_t count)
+// The parsed forms of a list of key names.
+std::vector<ParsedExifKey> parsedKeys(const char* const* names, size_t count)
 {
     initExiv2();
-    std::vector<ParsedKey> list;
+    std::vector<ParsedExifKey> list;
     list.reserve(count);
     for (size_t i = 0; i < count; ++i)
         list.emplace_back(names[i]);
@@ -176,33 +147,36 @@ std::vector<ParsedKey> parsedKeys(const char* const* names, size_t count)
 
 } // namespace
 
-// The data of an Exif list by key, the first of each as findKey finds it. Building it reads each
-// datum's key once; a findKey per asked key would read them all every time.
-class ExifIndex {
-public:
-    explicit ExifIndex(const Exiv2::ExifData& data)
-    {
-        for (const Exiv2::Exifdatum& datum : data)
-            m_byKey.emplace(datum.key(), &datum);
-    }
-
-    const Exiv2::Exifdatum* find(const ParsedKey& key) const
-    {
-        const auto it = m_byKey.find(key.text);
-        return it == m_byKey.end() ? nullptr : it->second;
-    }
-
-    // Takes in a datum just appended to the list (an earlier one of its key stays first).
-    void added(const Exiv2::Exifdatum& datum) { m_byKey.emplace(datum.key(), &datum); }
-
-private:
-    std::unordered_map<std::string, const Exiv2::Exifdatum*> m_byKey;
-};
+const std::vector<std::unique_ptr<ParsedExifKey>>& exifTableKeys()
+{
+    static const std::vector<std::unique_ptr<ParsedExifKey>> keys = [] {
+        initExiv2();
+        std::vector<std::unique_ptr<ParsedExifKey>> list;
+        for (const ExifTagInfo& info : Exif::tagTable())
+            list.emplace_back(info.key.isEmpty() ? nullptr : new ParsedExifKey(info.key.constData()));
+        return list;
+    }();
+    return keys;
+}
 
 namespace {
 
+// tagTitle of a row, with the row's translation key made once.
+QString rowTitle(int row)
+{
+    static const std::vector<QByteArray> keys = [] {
+        std::vector<QByteArray> list;
+        for (const ExifTagInfo& info : Exif::tagTable())
+            list.push_back(info.shortName.isEmpty() ? QByteArray()
+                                                    : QStringLiteral("metadata/%1").arg(info.shortName).toUtf8());
+        return list;
+    }();
+    const QByteArray& key = keys[size_t(row)];
+    return key.isEmpty() ? QString() : QCoreApplication::translate("IMG::Exif", key.constData());
+}
+
 // What keyText gives for a parsed Exif key.
-QString keyTextOf(const ExifIndex& index, const ParsedKey& key)
+QString keyTextOf(const ExifIndex& index, const ParsedExifKey& key)
 {
     if (!key.key)
         return QString();
@@ -378,7 +352,7 @@ ExifGpsTag Exif::position() const
 void Exif::rebuildEntries()
 {
     initExiv2();
-    const std::vector<std::unique_ptr<ParsedKey>>& keys = tableKeys();
+    const std::vector<std::unique_ptr<ParsedExifKey>>& keys = exifTableKeys();
     // Complete the Exif list with what IPTC and XMP hold for the table's tags. Empty blocks
     // convert to nothing, so they are not converted.
     try {
@@ -395,7 +369,7 @@ void Exif::rebuildEntries()
             ExifIndex present(d->exif);
             const ExifIndex fromA(a);
             const ExifIndex fromB(b);
-            for (const std::unique_ptr<ParsedKey>& key : keys) {
+            for (const std::unique_ptr<ParsedExifKey>& key : keys) {
                 if (!key)
                     continue;
                 if (!key->key)
@@ -416,22 +390,22 @@ void Exif::rebuildEntries()
 
     const ExifIndex index(d->exif);
     for (int row = 0; row < tagTable().size(); ++row)
-        rebuildRowFrom(row, index);
+        rebuildRowFrom(row, &index);
 
     // Maker-note entries.
-    auto firstText = [&index](const std::vector<ParsedKey>& list) {
-        for (const ParsedKey& key : list) {
+    auto firstText = [&index](const std::vector<ParsedExifKey>& list) {
+        for (const ParsedExifKey& key : list) {
             const QString t = keyTextOf(index, key);
             if (!t.isEmpty())
                 return t;
         }
         return QString();
     };
-    static const std::vector<ParsedKey> focalKeys =
+    static const std::vector<ParsedExifKey> focalKeys =
         parsedKeys(kFocalLengthKeys, sizeof(kFocalLengthKeys) / sizeof(*kFocalLengthKeys));
-    static const std::vector<ParsedKey> distanceKeys =
+    static const std::vector<ParsedExifKey> distanceKeys =
         parsedKeys(kSubjectDistanceKeys, sizeof(kSubjectDistanceKeys) / sizeof(*kSubjectDistanceKeys));
-    static const std::vector<ParsedKey> lensKeys = [] {
+    static const std::vector<ParsedExifKey> lensKeys = [] {
         std::vector<const char*> names;
         for (const auto& pair : kLensFacts)
             names.push_back(pair[1]);
@@ -491,13 +465,10 @@ void Exif::rebuildEntry(int id)
 
 void Exif::rebuildRow(int row)
 {
-    if (row < 0 || row >= tagTable().size())
-        return;
-    const ExifIndex index(d->exif);
-    rebuildRowFrom(row, index);
+    rebuildRowFrom(row, nullptr);
 }
 
-void Exif::rebuildRowFrom(int row, const ExifIndex& index)
+void Exif::rebuildRowFrom(int row, const ExifIndex* index)
 {
     const QList<ExifTagInfo>& table = tagTable();
     if (row < 0 || row >= table.size())
@@ -505,7 +476,7 @@ void Exif::rebuildRowFrom(int row, const ExifIndex& index)
     const ExifTagInfo& info = table[row];
     ExifEntry e;
     e.id = info.id;
-    e.name = tagTitle(info.shortName);
+    e.name = rowTitle(row);
     e.row = row;
 
     switch (info.id) {
@@ -563,10 +534,17 @@ void Exif::rebuildRowFrom(int row, const ExifIndex& index)
         if (info.key.isEmpty())
             break;
         try {
-            const ParsedKey& key = *tableKeys()[size_t(row)];
+            const ParsedExifKey& key = *exifTableKeys()[size_t(row)];
             if (!key.key)
                 throw Exiv2::Error(Exiv2::kerInvalidKey, info.key.toStdString());
-            const Exiv2::Exifdatum* it = index.find(key);
+            const Exiv2::Exifdatum* it = nullptr;
+            if (index) {
+                it = index->find(key);
+            } else {
+                const auto found = d->exif.findKey(*key.key);
+                if (found != d->exif.end())
+                    it = &*found;
+            }
             if (!it)
                 break;
             e.valid = true;
@@ -601,7 +579,7 @@ void Exif::rebuildRowFrom(int row, const ExifIndex& index)
         } catch (...) {
             e = ExifEntry();
             e.id = info.id;
-            e.name = tagTitle(info.shortName);
+            e.name = rowTitle(row);
             e.row = row;
         }
         break;

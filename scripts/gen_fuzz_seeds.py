@@ -484,7 +484,7 @@ def main():
     put("tn_drop", "names", b"\x12\xff" + drop_record(2, "a.jpg\nsub/d1.jpg\nmissing.jpg\nünï.png\nsub".encode()) + drop_record(3, b"a.jpg"))
     put("tn_drop", "path-list-then-uris", b"\x0b\x02" + drop_record(1, struct.pack(">iii", 0xABCDEF, 0, 1) + qbytes(path_info(["tmp"])))
         + drop_record(0, b"file://%F/b.png\nfile://%F/../strip/a.jpg\n"))
-    put("tn_drop", "outside", b"\x01\x00" + drop_record(0, b"file:///\r\nfile:///etc/hostname\r\n"))
+    put("tn_drop", "not-local", b"\x01\x00" + drop_record(0, b"file:a.jpg\r\n%F/b.png\r\nfile://%F/missing\r\nfile://remote.invalid%F/a.jpg\r\n"))
 
     # Instance messages: split byte, then the framed message.
     put("instance_message", "two-files", b"\x80" + instance_message(["/tmp/a.jpg", "/tmp/Ünïcødé.png"]))

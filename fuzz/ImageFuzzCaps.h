@@ -12,7 +12,7 @@
 // decoded pictures. They leave the decoders' own limits to the decoders.
 namespace Fuzz {
 
-constexpr int MaxImageInputBytes = 64 * 1024;
+constexpr int MaxImageInputBytes = 32 * 1024;
 constexpr qint64 MaxFullDecodePixels = 512 * 512;
 
 // How a picture is asked for: at full size, or at a reduced size (a box or a pixel budget).

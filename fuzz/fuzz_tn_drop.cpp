@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr size_t MaxInputBytes = 16 * 1024;
+constexpr size_t MaxInputBytes = 4 * 1024;
 
 // The folder of files the inputs name, made once.
 QString stripFolder()

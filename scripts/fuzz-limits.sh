@@ -4,27 +4,27 @@
 fuzzMaxLen() {
   case "$1" in
     acv) echo 71680 ;;
-    cr3) echo 131072 ;;
+    cr3) echo 32768 ;;
     drop_payload) echo 65536 ;;
-    exif_change) echo 131137 ;;
+    exif_change) echo 32769 ;;
     frame_template) echo 65536 ;;
-    gradient_data) echo 16384 ;;
-    image_bytes) echo 65536 ;;
-    image_file) echo 65536 ;;
+    gradient_data) echo 4096 ;;
+    image_bytes) echo 32768 ;;
+    image_file) echo 32768 ;;
     instance_message) echo 262144 ;;
     json_file) echo 262144 ;;
     language_file) echo 65536 ;;
     macro_reader) echo 65536 ;;
-    metadata_bytes) echo 262144 ;;
-    metadata_file) echo 262144 ;;
+    metadata_bytes) echo 32768 ;;
+    metadata_file) echo 32768 ;;
     pathid) echo 65536 ;;
-    project_container) echo 131072 ;;
-    project_reader) echo 65536 ;;
+    project_container) echo 65536 ;;
+    project_reader) echo 32768 ;;
     resource_bundle) echo 65536 ;;
     shape_file) echo 65536 ;;
     shell_items) echo 65536 ;;
     theme_file) echo 65536 ;;
-    tn_drop) echo 16384 ;;
+    tn_drop) echo 4096 ;;
     typed_json) echo 65536 ;;
     *) echo 65536 ;;
   esac

@@ -37,6 +37,7 @@ measure() {
   local seeds=("$build/speed-seeds/$t")
   [ -d "$src/tests/fuzz-inputs/$t" ] && seeds+=("$src/tests/fuzz-inputs/$t")
   ( cd "$out" && ASAN_OPTIONS=detect_leaks=0:allocator_may_return_null=1:malloc_context_size=4 \
+      /usr/bin/time -o "$out/$t.cpu" -f "%U %S" \
       "$build/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
       -max_len="$(fuzzMaxLen "$t")" -print_final_stats=1 -artifact_prefix="$out/$t-" \
       "$corpus" "${seeds[@]}" >"$out/$t.log" 2>&1 )
@@ -53,7 +54,9 @@ for t in "${targets[@]}"; do
 done
 wait
 
-printf '%-18s %10s %8s %8s %8s\n' target executions exec/s cov ft
+# exec/s is per second of the clock; exec/cpu-s per second of the process's own processor time,
+# which a busy machine changes less.
+printf '%-18s %10s %8s %10s %8s %8s\n' target executions exec/s exec/cpu-s cov ft
 for t in "${targets[@]}"; do
   log="$out/$t.log"
   execs=$(sed -nE 's/^stat::number_of_executed_units: *([0-9]+).*/\1/p' "$log")
@@ -61,5 +64,7 @@ for t in "${targets[@]}"; do
   line=$(grep -E '^#[0-9]+[[:space:]]+[A-Z]+[[:space:]]+cov: ' "$log" | tail -1)
   cov=$(sed -nE 's/.* cov: ([0-9]+).*/\1/p' <<<"$line")
   ft=$(sed -nE 's/.* ft: ([0-9]+).*/\1/p' <<<"$line")
-  printf '%-18s %10s %8s %8s %8s\n' "$t" "${execs:-?}" "${rate:-?}" "${cov:-?}" "${ft:-?}"
+  cpu=$(tail -1 "$out/$t.cpu" 2>/dev/null | awk '{print $1 + $2}')
+  perCpu=$(awk -v n="${execs:-0}" -v c="${cpu:-0}" 'BEGIN { if (c > 0) printf "%d", n / c; else print "?" }')
+  printf '%-18s %10s %8s %10s %8s %8s\n' "$t" "${execs:-?}" "${rate:-?}" "$perCpu" "${cov:-?}" "${ft:-?}"
 done

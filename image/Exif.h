@@ -24,6 +24,12 @@ struct ExifGpsTag {
     float longitude = 0.0f;
 
     QString toString() const;
+    // By value: a variant holding a position compares through these, not by its bytes.
+    bool operator==(const ExifGpsTag& other) const
+    {
+        return valid == other.valid && latitude == other.latitude && longitude == other.longitude;
+    }
+    bool operator!=(const ExifGpsTag& other) const { return !(*this == other); }
 };
 
 // One derived metadata fact.

@@ -3,6 +3,7 @@
 // A fuzz input taken as a project: the stream form is read from the bytes, anything else is
 // written to a file of the given name and read as a zip container, as the editor opens both.
 #include "FuzzSupport.h"
+#include "ImageFuzzCaps.h"
 #include "InputKind.h"
 
 #include "editor/project/ProjectReader.h"
@@ -17,6 +18,17 @@ inline void readProject(ProjectReader& reader, const QByteArray& bytes, const QS
         QString error;
         reader.readFile(writeFile(fileName, bytes), &error);
     }
+}
+
+// False when an entry announces a picture past the full-size cap: the readers decode entries
+// at full size, and a few kilobytes of zip can hold a picture of millions of pixels.
+inline bool picturesFit(const ProjectReader& reader)
+{
+    for (auto it = reader.entries().constBegin(); it != reader.entries().constEnd(); ++it) {
+        if (!announcedSizeFits(it.value(), MaxFullDecodePixels))
+            return false;
+    }
+    return true;
 }
 
 } // namespace Fuzz

@@ -8,7 +8,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size > 128 * 1024)
+    if (size > 32 * 1024)
         return 0;
     const QString path = Fuzz::writeFile(QStringLiteral("camera.cr3"), Fuzz::bytes(data, size));
     Cr3Blocks blocks;

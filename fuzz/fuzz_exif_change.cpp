@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     // Up to 16 changes of four bytes each, then the picture.
     const int changes = Fuzz::takeByte(data, size) % 17;
-    if (size < size_t(changes) * 4 || size > 128 * 1024)
+    if (size < size_t(changes) * 4 || size > 32 * 1024)
         return 0;
     const uint8_t* ops = data;
     data += changes * 4;

@@ -11,7 +11,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size > 16 * 1024)
+    if (size > 4 * 1024)
         return 0;
     // The first byte picks the rectangle painted into (its low bits) and the text's encoding.
     const uint8_t mode = Fuzz::takeByte(data, size);

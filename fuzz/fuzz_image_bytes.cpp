@@ -25,17 +25,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         image.loadFromData(bytes, 0u, options);
         break;
     case 1: // a thumbnail box: JPEG decodes at a reduced scale
-        if (!Fuzz::announcedSizeFits(bytes, 64 * Fuzz::MaxFullDecodePixels))
+        if (!Fuzz::announcedSizeFits(bytes, Fuzz::MaxFullDecodePixels, Fuzz::DecodeScale::Reduced))
             return 0;
         image.loadFromData(bytes, QSize(96, 64), 0u, options);
         break;
     case 2: // a pixel budget
-        if (!Fuzz::announcedSizeFits(bytes, 64 * Fuzz::MaxFullDecodePixels))
+        if (!Fuzz::announcedSizeFits(bytes, Fuzz::MaxFullDecodePixels, Fuzz::DecodeScale::Reduced))
             return 0;
         image.loadFromData(bytes, 4096u, options);
         break;
     default: // an extreme box
-        if (!Fuzz::announcedSizeFits(bytes, 64 * Fuzz::MaxFullDecodePixels))
+        if (!Fuzz::announcedSizeFits(bytes, Fuzz::MaxFullDecodePixels, Fuzz::DecodeScale::Reduced))
             return 0;
         image.loadFromData(bytes, QSize(1, 300), 0u, options);
         break;

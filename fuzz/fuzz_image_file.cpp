@@ -18,8 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     const QByteArray bytes = Fuzz::bytes(data, size);
     const bool thumbnail = size & 1;
-    if (!Fuzz::announcedSizeFits(bytes, thumbnail ? 64 * Fuzz::MaxFullDecodePixels
-                                                  : Fuzz::MaxFullDecodePixels))
+    if (!Fuzz::announcedSizeFits(bytes, Fuzz::MaxFullDecodePixels,
+                                 thumbnail ? Fuzz::DecodeScale::Reduced : Fuzz::DecodeScale::Full))
         return 0;
     const char* suffix = Fuzz::suffixOf(bytes, suffixes[(size / 2) % (sizeof(suffixes) / sizeof(suffixes[0]))]);
     const QString path = Fuzz::writeFile(QStringLiteral("input.") + QLatin1String(suffix), bytes);

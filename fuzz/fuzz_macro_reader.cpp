@@ -12,6 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QByteArray bytes = Fuzz::bytes(data, size);
     ProjectReader reader;
     Fuzz::readProject(reader, bytes, QStringLiteral("steps.dmxmacro"));
+    if (!Fuzz::picturesFit(reader))
+        return 0;
     const QVariantMap map = readMacroMap(&reader);
     // Only version 1 is replayed.
     if (!map.isEmpty() && map.value(QStringLiteral("version")).toInt() != 1)

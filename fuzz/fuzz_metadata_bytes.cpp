@@ -6,7 +6,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size > 256 * 1024)
+    if (size > 32 * 1024)
         return 0;
     IMG::Exif exif;
     exif.load(Fuzz::bytes(data, size));

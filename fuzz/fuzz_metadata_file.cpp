@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Fuzz::installImageRoutes();
     static const char* const suffixes[] = {"jpg", "png", "tif", "webp", "heic", "avif",
                                            "cr3", "gif", "dmxprj", "dng", "xmp", "psd"};
-    if (size > 256 * 1024)
+    if (size > 32 * 1024)
         return 0;
     const QByteArray bytes = Fuzz::bytes(data, size);
     const char* suffix = Fuzz::suffixOf(bytes, suffixes[size % (sizeof(suffixes) / sizeof(suffixes[0]))]);

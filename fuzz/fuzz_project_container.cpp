@@ -2,13 +2,14 @@
 // project reader and the project picture route open them. The input is the whole container.
 #include "FuzzSupport.h"
 #include "InputKind.h"
+#include "ImageFuzzCaps.h"
 
 #include "editor/project/ProjectReader.h"
 #include "image/project/ProjectImage.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size > 128 * 1024)
+    if (size > 64 * 1024)
         return 0;
     const QByteArray bytes = Fuzz::bytes(data, size);
     ProjectReader reader;
@@ -21,6 +22,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         // A refused container says why and holds nothing.
         if (!ok && (error.isEmpty() || !reader.entries().isEmpty()))
             abort();
+        // The thumbnail is decoded whole before it is scaled, also from a container the
+        // reader refuses.
+        if (!Fuzz::announcedSizeFits(bytes, Fuzz::MaxFullDecodePixels))
+            return 0;
         QSize full;
         QByteArray meta;
         (void)IMG::readProjectSize(path);

@@ -7,11 +7,13 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size > 64 * 1024)
+    if (size > 32 * 1024)
         return 0;
     const QByteArray bytes = Fuzz::bytes(data, size);
     ProjectReader reader;
     Fuzz::readProject(reader, bytes, QStringLiteral("document.dmxprj"));
+    if (!Fuzz::picturesFit(reader))
+        return 0;
     QVariantMap project;
     if (reader.readJson(QStringLiteral("dmxproject.json"), project)) {
         Fuzz::walk(project);

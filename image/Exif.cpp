@@ -15,7 +15,13 @@ namespace IMG {
 
 namespace {
 
-const int registeredGps = qRegisterMetaType<IMG::ExifGpsTag>("IMG::ExifGpsTag");
+// Entry values are compared as variants (a changed value, a file against its bytes); without a
+// comparator Qt compares the bytes, padding included.
+const int registeredGps = [] {
+    const int id = qRegisterMetaType<IMG::ExifGpsTag>("IMG::ExifGpsTag");
+    QMetaType::registerEqualsComparator<IMG::ExifGpsTag>();
+    return id;
+}();
 
 QList<ExifTagInfo> buildTagTable()
 {

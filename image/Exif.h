@@ -15,6 +15,7 @@
 namespace IMG {
 
 class ExifPrivate;
+class ExifIndex;
 
 // A GPS position in decimal degrees, south and west negative.
 struct ExifGpsTag {
@@ -23,6 +24,12 @@ struct ExifGpsTag {
     float longitude = 0.0f;
 
     QString toString() const;
+    // By value: a variant holding a position compares through these, not by its bytes.
+    bool operator==(const ExifGpsTag& other) const
+    {
+        return valid == other.valid && latitude == other.latitude && longitude == other.longitude;
+    }
+    bool operator!=(const ExifGpsTag& other) const { return !(*this == other); }
 };
 
 // One derived metadata fact.
@@ -128,6 +135,8 @@ public:
 
 private:
     void mirrorSyncedTags();
+    // rebuildRow with the Exif list's data already looked up by key (null: look each up).
+    void rebuildRowFrom(int row, const ExifIndex* index);
     bool writeTo(void* image);
 
     ExifPrivate* d;

@@ -7,7 +7,11 @@
 #include <QRegularExpression>
 
 #include <cmath>
+#include <memory>
 #include <sstream>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 namespace IMG {
 
@@ -130,6 +134,60 @@ bool xmpText(const Exiv2::Xmpdatum& datum, QString* out)
     return true;
 }
 
+// The parsed forms of a list of key names.
+std::vector<ParsedExifKey> parsedKeys(const char* const* names, size_t count)
+{
+    initExiv2();
+    std::vector<ParsedExifKey> list;
+    list.reserve(count);
+    for (size_t i = 0; i < count; ++i)
+        list.emplace_back(names[i]);
+    return list;
+}
+
+} // namespace
+
+const std::vector<std::unique_ptr<ParsedExifKey>>& exifTableKeys()
+{
+    static const std::vector<std::unique_ptr<ParsedExifKey>> keys = [] {
+        initExiv2();
+        std::vector<std::unique_ptr<ParsedExifKey>> list;
+        for (const ExifTagInfo& info : Exif::tagTable())
+            list.emplace_back(info.key.isEmpty() ? nullptr : new ParsedExifKey(info.key.constData()));
+        return list;
+    }();
+    return keys;
+}
+
+namespace {
+
+// tagTitle of a row, with the row's translation key made once.
+QString rowTitle(int row)
+{
+    static const std::vector<QByteArray> keys = [] {
+        std::vector<QByteArray> list;
+        for (const ExifTagInfo& info : Exif::tagTable())
+            list.push_back(info.shortName.isEmpty() ? QByteArray()
+                                                    : QStringLiteral("metadata/%1").arg(info.shortName).toUtf8());
+        return list;
+    }();
+    const QByteArray& key = keys[size_t(row)];
+    return key.isEmpty() ? QString() : QCoreApplication::translate("IMG::Exif", key.constData());
+}
+
+// What keyText gives for a parsed Exif key.
+QString keyTextOf(const ExifIndex& index, const ParsedExifKey& key)
+{
+    if (!key.key)
+        return QString();
+    try {
+        if (const Exiv2::Exifdatum* datum = index.find(key))
+            return fromStd(datum->toString()).trimmed();
+    } catch (...) {
+    }
+    return QString();
+}
+
 } // namespace
 
 QString Exif::keyText(const QByteArray& key) const
@@ -153,10 +211,13 @@ int Exif::rating() const
 {
     try {
         QString text;
-        const auto x = d->xmp.findKey(Exiv2::XmpKey("Xmp.xmp.Rating"));
+        // Keys are parsed only for blocks that could hold them.
+        const auto x = d->xmp.empty() ? d->xmp.end() : d->xmp.findKey(Exiv2::XmpKey("Xmp.xmp.Rating"));
         if (x != d->xmp.end()) {
             text = fromStd(x->toString());
         } else {
+            if (d->exif.empty())
+                return 0;
             const auto e = d->exif.findKey(Exiv2::ExifKey("Exif.Image.Rating"));
             if (e == d->exif.end())
                 return 0;
@@ -184,7 +245,7 @@ QStringList Exif::keywords() const
                 continue;
             list << k.replace(QLatin1Char(','), QLatin1Char('_'));
         }
-        if (!list.isEmpty())
+        if (!list.isEmpty() || d->xmp.empty())
             return list;
         const auto it = d->xmp.findKey(Exiv2::XmpKey("Xmp.dc.subject"));
         if (it == d->xmp.end())
@@ -291,53 +352,73 @@ ExifGpsTag Exif::position() const
 void Exif::rebuildEntries()
 {
     initExiv2();
-    // Complete the Exif list with what IPTC and XMP hold for the table's tags.
+    const std::vector<std::unique_ptr<ParsedExifKey>>& keys = exifTableKeys();
+    // Complete the Exif list with what IPTC and XMP hold for the table's tags. Empty blocks
+    // convert to nothing, so they are not converted.
     try {
         Exiv2::XmpData fromIptc;
-        Exiv2::copyIptcToXmp(d->iptc, fromIptc);
+        if (!d->iptc.empty())
+            Exiv2::copyIptcToXmp(d->iptc, fromIptc);
         Exiv2::ExifData a;
-        Exiv2::copyXmpToExif(fromIptc, a);
+        if (!fromIptc.empty())
+            Exiv2::copyXmpToExif(fromIptc, a);
         Exiv2::ExifData b;
-        Exiv2::copyXmpToExif(d->xmp, b);
-        for (const ExifTagInfo& info : tagTable()) {
-            if (info.key.isEmpty())
-                continue;
-            const Exiv2::ExifKey key(info.key.toStdString());
-            if (d->exif.findKey(key) != d->exif.end())
-                continue;
-            auto ia = a.findKey(key);
-            if (ia != a.end()) {
-                d->exif.add(*ia);
-                continue;
+        if (!d->xmp.empty())
+            Exiv2::copyXmpToExif(d->xmp, b);
+        if (!a.empty() || !b.empty()) {
+            ExifIndex present(d->exif);
+            const ExifIndex fromA(a);
+            const ExifIndex fromB(b);
+            for (const std::unique_ptr<ParsedExifKey>& key : keys) {
+                if (!key)
+                    continue;
+                if (!key->key)
+                    throw Exiv2::Error(Exiv2::kerInvalidKey, key->text);
+                if (present.find(*key))
+                    continue;
+                const Exiv2::Exifdatum* found = fromA.find(*key);
+                if (!found)
+                    found = fromB.find(*key);
+                if (found) {
+                    d->exif.add(*found);
+                    present.added(*std::prev(d->exif.end()));
+                }
             }
-            auto ib = b.findKey(key);
-            if (ib != b.end())
-                d->exif.add(*ib);
         }
     } catch (...) {
     }
 
+    const ExifIndex index(d->exif);
     for (int row = 0; row < tagTable().size(); ++row)
-        rebuildRow(row);
+        rebuildRowFrom(row, &index);
 
     // Maker-note entries.
-    auto firstText = [this](const char* const* keys, int count) {
-        for (int i = 0; i < count; ++i) {
-            const QString t = keyText(QByteArray(keys[i]));
+    auto firstText = [&index](const std::vector<ParsedExifKey>& list) {
+        for (const ParsedExifKey& key : list) {
+            const QString t = keyTextOf(index, key);
             if (!t.isEmpty())
                 return t;
         }
         return QString();
     };
-    const QString focal = firstText(kFocalLengthKeys, int(sizeof(kFocalLengthKeys) / sizeof(*kFocalLengthKeys)));
+    static const std::vector<ParsedExifKey> focalKeys =
+        parsedKeys(kFocalLengthKeys, sizeof(kFocalLengthKeys) / sizeof(*kFocalLengthKeys));
+    static const std::vector<ParsedExifKey> distanceKeys =
+        parsedKeys(kSubjectDistanceKeys, sizeof(kSubjectDistanceKeys) / sizeof(*kSubjectDistanceKeys));
+    static const std::vector<ParsedExifKey> lensKeys = [] {
+        std::vector<const char*> names;
+        for (const auto& pair : kLensFacts)
+            names.push_back(pair[1]);
+        return parsedKeys(names.data(), names.size());
+    }();
+    const QString focal = firstText(focalKeys);
     if (!focal.isEmpty()) {
         ExifEntry& e = d->entries[16];
         e.valid = true;
         e.value = focal;
         e.text = focal;
     }
-    const QString distance =
-        firstText(kSubjectDistanceKeys, int(sizeof(kSubjectDistanceKeys) / sizeof(*kSubjectDistanceKeys)));
+    const QString distance = firstText(distanceKeys);
     if (!distance.isEmpty()) {
         ExifEntry& e = d->entries[18];
         e.valid = true;
@@ -346,11 +427,11 @@ void Exif::rebuildEntries()
     }
     QVariantMap facts;
     QStringList lines;
-    for (const auto& pair : kLensFacts) {
-        const QString t = keyText(QByteArray(pair[1]));
+    for (size_t i = 0; i < lensKeys.size(); ++i) {
+        const QString t = keyTextOf(index, lensKeys[i]);
         if (t.isEmpty())
             continue;
-        const QString name = QString::fromLatin1(pair[0]);
+        const QString name = QString::fromLatin1(kLensFacts[i][0]);
         facts.insert(name, t);
         lines << name + QLatin1Char('=') + t;
     }
@@ -384,13 +465,18 @@ void Exif::rebuildEntry(int id)
 
 void Exif::rebuildRow(int row)
 {
+    rebuildRowFrom(row, nullptr);
+}
+
+void Exif::rebuildRowFrom(int row, const ExifIndex* index)
+{
     const QList<ExifTagInfo>& table = tagTable();
     if (row < 0 || row >= table.size())
         return;
     const ExifTagInfo& info = table[row];
     ExifEntry e;
     e.id = info.id;
-    e.name = tagTitle(info.shortName);
+    e.name = rowTitle(row);
     e.row = row;
 
     switch (info.id) {
@@ -448,8 +534,18 @@ void Exif::rebuildRow(int row)
         if (info.key.isEmpty())
             break;
         try {
-            const auto it = d->exif.findKey(Exiv2::ExifKey(info.key.toStdString()));
-            if (it == d->exif.end())
+            const ParsedExifKey& key = *exifTableKeys()[size_t(row)];
+            if (!key.key)
+                throw Exiv2::Error(Exiv2::kerInvalidKey, info.key.toStdString());
+            const Exiv2::Exifdatum* it = nullptr;
+            if (index) {
+                it = index->find(key);
+            } else {
+                const auto found = d->exif.findKey(*key.key);
+                if (found != d->exif.end())
+                    it = &*found;
+            }
+            if (!it)
                 break;
             e.valid = true;
             const Exiv2::Value& v = it->value();
@@ -483,7 +579,7 @@ void Exif::rebuildRow(int row)
         } catch (...) {
             e = ExifEntry();
             e.id = info.id;
-            e.name = tagTitle(info.shortName);
+            e.name = rowTitle(row);
             e.row = row;
         }
         break;

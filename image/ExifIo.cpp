@@ -69,20 +69,31 @@ void Exif::mirrorSyncedTags()
 {
     const bool hadIptc = !d->iptc.empty();
     const bool hadXmp = !d->xmp.empty();
+    // Without IPTC or XMP there is nothing to keep in step.
+    if (!hadIptc && !hadXmp)
+        return;
     Exiv2::ExifData present;
     Exiv2::ExifData absent;
     try {
-        for (const ExifTagInfo& info : tagTable()) {
+        const std::vector<std::unique_ptr<ParsedExifKey>>& keys = exifTableKeys();
+        const ExifIndex index(d->exif);
+        for (int row = 0; row < tagTable().size(); ++row) {
+            const ExifTagInfo& info = tagTable().at(row);
             if (!info.synced)
                 continue;
-            const Exiv2::ExifKey key(info.key.toStdString());
-            auto it = d->exif.findKey(key);
-            if (it != d->exif.end())
-                present.add(*it);
-            else
-                absent[info.key.toStdString()] = info.syncSample.toStdString();
+            const ParsedExifKey& key = *keys[size_t(row)];
+            if (!key.key)
+                throw Exiv2::Error(Exiv2::kerInvalidKey, info.key.toStdString());
+            if (const Exiv2::Exifdatum* datum = index.find(key)) {
+                present.add(*datum);
+            } else {
+                // As absent[key] = sample: a datum of the tag's own type read from the text.
+                Exiv2::Exifdatum sample(*key.key);
+                sample = info.syncSample.toStdString();
+                absent.add(sample);
+            }
         }
-        if (hadIptc || hadXmp) {
+        {
             Exiv2::XmpData absentXmp;
             Exiv2::copyExifToXmp(absent, absentXmp);
             for (const Exiv2::Xmpdatum& x : absentXmp) {

@@ -6,7 +6,10 @@
 
 #include <exiv2/exiv2.hpp>
 
+#include <memory>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 namespace IMG {
 
@@ -20,6 +23,49 @@ public:
     QByteArray iccProfile;
     QHash<int, ExifEntry> entries;
     QString errorText; // the metadata library's message when the last read or write failed
+};
+
+// An Exif key parsed once. The library parses a key by searching its group and tag tables; a
+// load asks for some two hundred keys, most of them absent.
+struct ParsedExifKey {
+    std::unique_ptr<Exiv2::ExifKey> key; // null when the library refuses the name
+    std::string text;                    // the library's form of the key
+
+    explicit ParsedExifKey(const char* name)
+    {
+        try {
+            key.reset(new Exiv2::ExifKey(name));
+            text = key->key();
+        } catch (...) {
+            key.reset();
+        }
+    }
+};
+
+// The parsed keys of the tag table, by row (a row without a key holds null).
+const std::vector<std::unique_ptr<ParsedExifKey>>& exifTableKeys();
+
+// The data of an Exif list by key, the first of each as findKey finds it. Building it reads each
+// datum's key once; a findKey per asked key would read them all every time.
+class ExifIndex {
+public:
+    explicit ExifIndex(const Exiv2::ExifData& data)
+    {
+        for (const Exiv2::Exifdatum& datum : data)
+            m_byKey.emplace(datum.key(), &datum);
+    }
+
+    const Exiv2::Exifdatum* find(const ParsedExifKey& key) const
+    {
+        const auto it = m_byKey.find(key.text);
+        return it == m_byKey.end() ? nullptr : it->second;
+    }
+
+    // Takes in a datum just appended to the list (an earlier one of its key stays first).
+    void added(const Exiv2::Exifdatum& datum) { m_byKey.emplace(datum.key(), &datum); }
+
+private:
+    std::unordered_map<std::string, const Exiv2::Exifdatum*> m_byKey;
 };
 
 // Row index of an entry id in the tag table, -1 for none.

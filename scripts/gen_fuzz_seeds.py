@@ -474,6 +474,18 @@ def main():
     put("drop_payload", "shell", drop_record(3, items) + drop_record(0, b"file:///tmp/\r\n"))
     put("drop_payload", "exif", drop_record(4, metas["exif-only-jpeg"]) + drop_record(5, b"text"))
 
+    # Strip drops: mode byte (1 folders, 2 duplicates, 4/8 filter set, high bits a target row),
+    # row byte, then records of format (0 URIs with %F for the target's folder, 1 raw path list,
+    # 2 names in that folder, 3 text), 16-bit length, bytes.
+    uris = (b"file://%F/a.jpg\r\nfile://%F/b.png\r\nfile://%F/with%20space.jpg\r\nfile://%F/link.jpg\r\n"
+            b"file://%F/sub\r\nfile://%F/c.txt\r\nhttp://example.invalid/x.jpg\r\n")
+    put("tn_drop", "uris", b"\x20\x00" + drop_record(0, uris))
+    put("tn_drop", "folders-filtered", b"\x37\x01" + drop_record(0, b"file://%F/sub\r\nfile://%F/linkdir/\r\nfile://%F/a.jpg\r\n"))
+    put("tn_drop", "names", b"\x12\xff" + drop_record(2, "a.jpg\nsub/d1.jpg\nmissing.jpg\nünï.png\nsub".encode()) + drop_record(3, b"a.jpg"))
+    put("tn_drop", "path-list-then-uris", b"\x0b\x02" + drop_record(1, struct.pack(">iii", 0xABCDEF, 0, 1) + qbytes(path_info(["tmp"])))
+        + drop_record(0, b"file://%F/b.png\nfile://%F/../strip/a.jpg\n"))
+    put("tn_drop", "not-local", b"\x01\x00" + drop_record(0, b"file:a.jpg\r\n%F/b.png\r\nfile://%F/missing\r\nfile://remote.invalid%F/a.jpg\r\n"))
+
     # Instance messages: split byte, then the framed message.
     put("instance_message", "two-files", b"\x80" + instance_message(["/tmp/a.jpg", "/tmp/Ünïcødé.png"]))
     put("instance_message", "whole", b"\xff" + instance_message(["/tmp/x"]))

@@ -2,7 +2,8 @@
 # Runs every fuzz target (or those named) at once, each for FUZZ_SECONDS, one fuzzing process a
 # target under nice, and prints each target's last libFuzzer figures.
 #   scripts/run-fuzz.sh <fuzz build folder> [target...]
-# FUZZ_SECONDS (60), FUZZ_TIMEOUT (10 s), FUZZ_RSS_MB (2048). Corpora, findings and logs stay
+# FUZZ_SECONDS (60), FUZZ_TIMEOUT (10 s), FUZZ_RSS_MB (2048); inputs are capped per target by
+# scripts/fuzz-limits.sh. Corpora, findings and logs stay
 # under <build>/corpus, <build>/findings and <build>/logs. A run goes on past a finding (it is
 # kept in findings/<target>/ and reported), so a single known fault does not end a long run.
 set -u
@@ -12,6 +13,8 @@ src=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${FUZZ_SECONDS:-60}
 timeout=${FUZZ_TIMEOUT:-10}
 rss=${FUZZ_RSS_MB:-2048}
+# shellcheck source=fuzz-limits.sh
+. "$src/scripts/fuzz-limits.sh"
 
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
@@ -38,7 +41,8 @@ for t in "${targets[@]}"; do
   [ -d "$src/tests/fuzz-inputs/$t" ] && seeds+=("$src/tests/fuzz-inputs/$t")
   ( cd "$findings" && ASAN_OPTIONS=detect_leaks=0:allocator_may_return_null=1:malloc_context_size=4 \
       nice -n 10 "$build/fuzz/fuzz_$t" -fork=1 -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 \
-      -max_total_time="$seconds" -timeout="$timeout" -rss_limit_mb="$rss" -print_final_stats=1 \
+      -max_total_time="$seconds" -timeout="$timeout" -rss_limit_mb="$rss" -max_len="$(fuzzMaxLen "$t")" \
+      -print_final_stats=1 \
       -artifact_prefix="$findings/" "$corpus" "${seeds[@]}" >"$build/logs/$t.log" 2>&1 ) &
   pids+=($!)
 done

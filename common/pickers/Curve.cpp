@@ -279,8 +279,19 @@ Lut Curve::toLut(double strength) const
 {
     uchar tables[4][256];
     bool has[4] = {false, false, false, false};
-    for (int k = 0; k < 4 && k < channels.size(); ++k)
-        has[k] = channelTable(channels.at(k), strength, tables[k]);
+    for (int k = 0; k < 4 && k < channels.size(); ++k) {
+        // Channels with the same points (untouched ones share theirs) have the same table.
+        int same = 0;
+        while (same < k && channels.at(same).points != channels.at(k).points)
+            ++same;
+        if (same < k) {
+            has[k] = has[same];
+            if (has[k])
+                std::copy(tables[same], tables[same] + 256, tables[k]);
+        } else {
+            has[k] = channelTable(channels.at(k), strength, tables[k]);
+        }
+    }
     if (!has[1] && !has[2] && !has[3])
         return has[0] ? Lut(tables[0], tables[0], tables[0]) : Lut();
     uchar out[3][256];

@@ -52,22 +52,25 @@ double SplineInterpolator::value(double x)
         return x;
     if (m_secondDerivatives.empty())
         buildSecondDerivatives();
-    if (x < m_x.first())
-        return m_y.first();
-    if (x > m_x.last())
-        return m_y.last();
+    // Plain pointers: a table evaluates this hundreds of times per curve.
+    const double* xs = m_x.constData();
+    const double* ys = m_y.constData();
+    if (x < xs[0])
+        return ys[0];
+    if (x > xs[n - 1])
+        return ys[n - 1];
     int lo = 0;
     int hi = n - 1;
     while (hi - lo > 1) {
         const int mid = (lo + hi) / 2;
-        if (x >= m_x.at(mid))
+        if (x >= xs[mid])
             lo = mid;
         else
             hi = mid;
     }
-    const double h = m_x.at(hi) - m_x.at(lo);
-    const double a = (m_x.at(hi) - x) / h;
-    const double b = (x - m_x.at(lo)) / h;
+    const double h = xs[hi] - xs[lo];
+    const double a = (xs[hi] - x) / h;
+    const double b = (x - xs[lo]) / h;
     const double* d = m_secondDerivatives.data();
-    return a * m_y.at(lo) + b * m_y.at(hi) + ((a * a * a - a) * d[lo] + (b * b * b - b) * d[hi]) * h * h / 6;
+    return a * ys[lo] + b * ys[hi] + ((a * a * a - a) * d[lo] + (b * b * b - b) * d[hi]) * h * h / 6;
 }

@@ -700,7 +700,12 @@ template <int E, typename In>
 __attribute__((target("avx2"))) inline void stridedSums(const In* base, qsizetype stride, const PairWeights<E>& w,
                                                         __m256i& lo, __m256i& hi)
 {
-    auto at = [&](int j) { return load(base + qsizetype(j) * stride); };
+    // A function object, not a lambda: clang does not pass the avx2 target on to a lambda.
+    struct {
+        const In* base;
+        qsizetype stride;
+        __attribute__((target("avx2"))) __m256i operator()(int j) const { return load(base + qsizetype(j) * stride); }
+    } at{base, stride};
     lo = _mm256_setzero_si256();
     hi = _mm256_setzero_si256();
     for (int m = 0; m < E / 2; ++m) {

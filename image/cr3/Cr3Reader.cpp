@@ -231,14 +231,16 @@ bool readCr3(Exif& exif, const QString& path)
                                       uint32_t(data[0].size()));
 
         // A tiny TIFF carries the first block's tags through the library's writer, which turns
-        // them into the same list a TIFF file would give.
-        QImage pixel(1, 1, QImage::Format_ARGB32_Premultiplied);
-        pixel.fill(0);
-        QByteArray tiff;
-        QBuffer buffer(&tiff);
-        buffer.open(QIODevice::WriteOnly);
-        pixel.save(&buffer, "tiff");
-        buffer.close();
+        // them into the same list a TIFF file would give. It is the same for every file.
+        static const QByteArray tiff = [] {
+            QImage pixel(1, 1, QImage::Format_ARGB32_Premultiplied);
+            pixel.fill(0);
+            QByteArray bytes;
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            pixel.save(&buffer, "tiff");
+            return bytes;
+        }();
         if (tiff.isEmpty())
             return false;
 

@@ -493,6 +493,14 @@ private slots:
         QCOMPARE(table(lut.red), tableOf([&](int i) { return full.red[255 - i]; }));
         QCOMPARE(table(lut.green), table(full.red));
 
+        // A colour curve with the master's points runs that table twice; the others stay plain.
+        Curve twice = s;
+        twice.channel(2)->points = s.channel(0)->points;
+        const Lut repeated = twice.toLut(1);
+        QCOMPARE(table(repeated.green), tableOf([&](int i) { return full.red[full.red[i]]; }));
+        QCOMPARE(table(repeated.red), table(full.red));
+        QCOMPARE(table(repeated.blue), table(full.red));
+
         // A colour curve alone; a channel of one point contributes no table.
         Curve colourOnly;
         colourOnly.channel(2)->points = {{0, 255}, {255, 0}};

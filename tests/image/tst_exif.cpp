@@ -14,7 +14,9 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <memory>
+#include <new>
 #include <thread>
 
 using namespace JpegFixtures;
@@ -420,6 +422,23 @@ private slots:
         QCOMPARE(IMG::lensSpecificationText("24-70mm"), QString("24-70mm"));
     }
 
+    void entriesCompletedFromXmpAndIptc()
+    {
+        // A tag only XMP holds fills its entry.
+        QCOMPARE(withTags({}, {{"Xmp.tiff.Make", "XmpMaker"}}).displayText(0), QString("XmpMaker"));
+        // The Exif list's own tag comes first, then what IPTC holds, then XMP.
+        QCOMPARE(withTags({{"Exif.Image.Make", "ExifMaker"}}, {{"Xmp.tiff.Make", "XmpMaker"}}).displayText(0),
+                 QString("ExifMaker"));
+        IMG::Exif artist = withTags({}, {{"Xmp.dc.creator", "XmpArtist"}}, {{"Iptc.Application2.Byline", "IptcArtist"}});
+        QCOMPARE(artist.displayText(3), QString("IptcArtist"));
+        QVERIFY(hasExifKey(artist, "Exif.Image.Artist"));
+        QCOMPARE(withTags({}, {{"Xmp.dc.creator", "XmpArtist"}}).displayText(3), QString("XmpArtist"));
+        // A single row rebuilt on its own reads the same list.
+        artist.rebuildEntry(3);
+        QCOMPARE(artist.displayText(3), QString("IptcArtist"));
+        QCOMPARE(artist.entry(3).name, IMG::Exif::tagTitle(QStringLiteral("artist")));
+    }
+
     void entriesInRowOrder()
     {
         IMG::Exif e = withTags({{"Exif.Photo.DateTimeOriginal", "2010:01:01 12:00:00"}, {"Exif.Image.Make", "Maker"}});
@@ -790,6 +809,25 @@ private slots:
         tag.latitude = latitude;
         tag.longitude = longitude;
         QCOMPARE(tag.toString(), text);
+    }
+
+    // Positions held as entry values compare by what they say, whatever bytes pad them.
+    void positionsCompareByValue()
+    {
+        alignas(IMG::ExifGpsTag) unsigned char zeros[sizeof(IMG::ExifGpsTag)];
+        alignas(IMG::ExifGpsTag) unsigned char ones[sizeof(IMG::ExifGpsTag)];
+        std::memset(zeros, 0, sizeof(zeros));
+        std::memset(ones, 0xff, sizeof(ones));
+        auto* a = new (zeros) IMG::ExifGpsTag;
+        auto* b = new (ones) IMG::ExifGpsTag;
+        for (IMG::ExifGpsTag* tag : {a, b}) {
+            tag->valid = true;
+            tag->latitude = 48.85f;
+            tag->longitude = -2.35f;
+        }
+        QCOMPARE(QVariant::fromValue(*a), QVariant::fromValue(*b));
+        b->longitude = 2.35f;
+        QVERIFY(QVariant::fromValue(*a) != QVariant::fromValue(*b));
     }
 
     // A position off the globe is refused; the stored one stays.

@@ -1,0 +1,31 @@
+# The largest input each fuzz target is given (libFuzzer's -max_len), in bytes. Each target
+# returns early for anything larger, so the two must agree: a target slower than a thousand runs
+# a second alone gets a smaller cap until it is faster.
+fuzzMaxLen() {
+  case "$1" in
+    acv) echo 71680 ;;
+    cr3) echo 32768 ;;
+    drop_payload) echo 65536 ;;
+    exif_change) echo 32769 ;;
+    frame_template) echo 65536 ;;
+    gradient_data) echo 4096 ;;
+    image_bytes) echo 32768 ;;
+    image_file) echo 32768 ;;
+    instance_message) echo 262144 ;;
+    json_file) echo 262144 ;;
+    language_file) echo 65536 ;;
+    macro_reader) echo 65536 ;;
+    metadata_bytes) echo 32768 ;;
+    metadata_file) echo 32768 ;;
+    pathid) echo 65536 ;;
+    project_container) echo 65536 ;;
+    project_reader) echo 32768 ;;
+    resource_bundle) echo 65536 ;;
+    shape_file) echo 65536 ;;
+    shell_items) echo 65536 ;;
+    theme_file) echo 65536 ;;
+    tn_drop) echo 4096 ;;
+    typed_json) echo 65536 ;;
+    *) echo 65536 ;;
+  esac
+}

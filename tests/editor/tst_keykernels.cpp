@@ -66,7 +66,7 @@ QVariantMap hueKey(int hr0, int hr1, int hr2, int hr3)
     return {{"hr0", hr0}, {"hr1", hr1}, {"hr2", hr2}, {"hr3", hr3}};
 }
 
-QVariantMap hueReplacement(quint32 colour, int newHue, int tolerance, int saturation = 0, int lightness = 0)
+QVariantMap replacing(quint32 colour, int newHue, int tolerance, int saturation = 0, int lightness = 0)
 {
     return {{"color", colour}, {"newHue", newHue}, {"tolerance", tolerance}, {"saturation", saturation},
             {"lightness", lightness}};
@@ -110,6 +110,8 @@ private slots:
     void newHueIsTakenIntoOneTurn();
     void missingTablesWriteNothing_data();
     void missingTablesWriteNothing();
+    void valuesBeyondTheirRangesActAsTheLimits_data();
+    void valuesBeyondTheirRangesActAsTheLimits();
     void sameResultForAnyBandCount_data();
     void sameResultForAnyBandCount();
 };
@@ -262,10 +264,10 @@ void TestKeyKernels::changeMaskMarksExactlyTheChangedPixels_data()
     QTest::newRow("colour replacement")
         << "ColorReplacement"
         << QVariantMap{{"color", 0xff30a040u}, {"tolerance", 60}, {"newHue", 300}, {"saturation", 20}};
-    QTest::newRow("hue replacement") << "HueReplacement" << hueReplacement(0xff30a040u, 300, 60, -30, 20);
-    QTest::newRow("hue replacement, black") << "HueReplacementBlack" << hueReplacement(0xff101010u, 200, 80);
+    QTest::newRow("hue replacement") << "HueReplacement" << replacing(0xff30a040u, 300, 60, -30, 20);
+    QTest::newRow("hue replacement, black") << "HueReplacementBlack" << replacing(0xff101010u, 200, 80);
     QTest::newRow("hue replacement, low saturation")
-        << "HueReplacementSat" << hueReplacement(0xff807878u, 40, 90, 30, -20);
+        << "HueReplacementSat" << replacing(0xff807878u, 40, 90, 30, -20);
 }
 
 void TestKeyKernels::changeMaskMarksExactlyTheChangedPixels()
@@ -388,7 +390,7 @@ void TestKeyKernels::hueReplacement_data()
     QTest::addColumn<QVariantMap>("parameters");
     QTest::addColumn<quint32>("source");
     QTest::addColumn<quint32>("expected");
-    const QVariantMap redToBlue = hueReplacement(0xffff0000u, 240, 30);
+    const QVariantMap redToBlue = replacing(0xffff0000u, 240, 30);
     QTest::newRow("red becomes blue at full weight") << "HueReplacement" << redToBlue << argb(255, 255, 0, 0)
                                                      << hsl(255, 240, 255, 128);
     // Hue 15 is half the tolerance away: weight 0.25, so 25 percent of hue 255.
@@ -399,39 +401,39 @@ void TestKeyKernels::hueReplacement_data()
         << mixedBy(hue15, (at255 >> 16) & 0xff, (at255 >> 8) & 0xff, at255 & 0xff, 25);
     QTest::newRow("hue 30 has weight 0") << "HueReplacement" << redToBlue << argb(255, 255, 128, 0)
                                          << argb(255, 255, 128, 0);
-    QTest::newRow("grey never changes") << "HueReplacement" << hueReplacement(0xffff0000u, 240, 180)
+    QTest::newRow("grey never changes") << "HueReplacement" << replacing(0xffff0000u, 240, 180)
                                         << argb(255, 90, 90, 90) << argb(255, 90, 90, 90);
-    QTest::newRow("a grey colour changes nothing") << "HueReplacement" << hueReplacement(0xff808080u, 240, 180)
+    QTest::newRow("a grey colour changes nothing") << "HueReplacement" << replacing(0xff808080u, 240, 180)
                                                    << argb(255, 255, 0, 0) << argb(255, 255, 0, 0);
-    QTest::newRow("hue 350 to hue 10 is 20 degrees") << "HueReplacement" << hueReplacement(0xffff002fu, 100, 20)
+    QTest::newRow("hue 350 to hue 10 is 20 degrees") << "HueReplacement" << replacing(0xffff002fu, 100, 20)
                                                      << argb(255, 255, 43, 0) << argb(255, 255, 43, 0);
     const quint32 hue10 = argb(255, 255, 43, 0);
     const quint32 at120 = hsl(255, 120, 255, 128);
     QTest::newRow("hue 350 to hue 10 is half of 40 degrees")
-        << "HueReplacement" << hueReplacement(0xffff002fu, 100, 40) << hue10
+        << "HueReplacement" << replacing(0xffff002fu, 100, 40) << hue10
         << mixedBy(hue10, (at120 >> 16) & 0xff, (at120 >> 8) & 0xff, at120 & 0xff, 25);
     QTest::newRow("lightness -100 pulls to the smallest channel")
-        << "HueReplacement" << hueReplacement(0xffff0000u, 240, 30, 0, -100) << argb(255, 255, 0, 0)
+        << "HueReplacement" << replacing(0xffff0000u, 240, 30, 0, -100) << argb(255, 255, 0, 0)
         << argb(255, 0, 0, 0);
     QTest::newRow("lightness 100 washes out to the value")
-        << "HueReplacement" << hueReplacement(0xffff0000u, 240, 30, 0, 100) << argb(255, 255, 0, 0)
+        << "HueReplacement" << replacing(0xffff0000u, 240, 30, 0, 100) << argb(255, 255, 0, 0)
         << argb(255, 255, 255, 255);
     QTest::newRow("black goes to the mid-tone of the new hue") << "HueReplacementBlack"
-                                                               << hueReplacement(0xff000000u, 0, 40)
+                                                               << replacing(0xff000000u, 0, 40)
                                                                << argb(255, 0, 0, 0) << argb(255, 128, 64, 64);
-    QTest::newRow("value 20 of 40 mixes 25 percent") << "HueReplacementBlack" << hueReplacement(0xff000000u, 0, 40)
+    QTest::newRow("value 20 of 40 mixes 25 percent") << "HueReplacementBlack" << replacing(0xff000000u, 0, 40)
                                                      << argb(255, 20, 20, 20) << argb(255, 47, 31, 31);
-    QTest::newRow("value 40 of 40 is not selected") << "HueReplacementBlack" << hueReplacement(0xff000000u, 0, 40)
+    QTest::newRow("value 40 of 40 is not selected") << "HueReplacementBlack" << replacing(0xff000000u, 0, 40)
                                                     << argb(255, 40, 10, 10) << argb(255, 40, 10, 10);
     QTest::newRow("a transparent pixel stays transparent") << "HueReplacementBlack"
-                                                           << hueReplacement(0xff000000u, 0, 40) << 0u << 0u;
+                                                           << replacing(0xff000000u, 0, 40) << 0u << 0u;
     QTest::newRow("grey at the colour's value takes the pure hue")
-        << "HueReplacementSat" << hueReplacement(0xff808080u, 120, 40) << argb(255, 128, 128, 128)
+        << "HueReplacementSat" << replacing(0xff808080u, 120, 40) << argb(255, 128, 128, 128)
         << argb(255, 0, 255, 0);
     QTest::newRow("saturation 127 is never selected")
-        << "HueReplacementSat" << hueReplacement(0xff808080u, 120, 200) << argb(255, 128, 64, 64)
+        << "HueReplacementSat" << replacing(0xff808080u, 120, 200) << argb(255, 128, 64, 64)
         << argb(255, 128, 64, 64);
-    QTest::newRow("tolerance 0 changes nothing") << "HueReplacementSat" << hueReplacement(0xff808080u, 120, 0)
+    QTest::newRow("tolerance 0 changes nothing") << "HueReplacementSat" << replacing(0xff808080u, 120, 0)
                                                  << argb(255, 128, 128, 128) << argb(255, 128, 128, 128);
 }
 
@@ -468,7 +470,7 @@ void TestKeyKernels::newHueIsTakenIntoOneTurn()
     QFETCH(int, turns);
     const QImage source = generatedPicture(31, 19, 4);
     const std::vector<float> table = labTableOf(source);
-    QVariantMap params = hueReplacement(colour, 75, 90, 20, -10);
+    QVariantMap params = replacing(colour, 75, 90, 20, -10);
     params.insert("labTable", ptr(table.data()));
     const QImage once = runKernel(3, kernel, source, params);
     QVERIFY(once != source);
@@ -508,6 +510,38 @@ void TestKeyKernels::missingTablesWriteNothing()
     QCOMPARE(out, untouched);
 }
 
+void TestKeyKernels::valuesBeyondTheirRangesActAsTheLimits_data()
+{
+    QTest::addColumn<QString>("kernel");
+    QTest::addColumn<QVariantMap>("beyond");
+    QTest::addColumn<QVariantMap>("limit");
+    QTest::newRow("hue replacement, tolerance 1000") << "HueReplacement" << replacing(0xffc06030u, 200, 1000, 40, -30)
+                                                     << replacing(0xffc06030u, 200, 180, 40, -30);
+    QTest::newRow("hue replacement, saturation 500 and lightness -700")
+        << "HueReplacement" << replacing(0xffc06030u, 200, 70, 500, -700) << replacing(0xffc06030u, 200, 70, 100, -100);
+    QTest::newRow("hue replacement, black, lightness 250") << "HueReplacementBlack"
+                                                           << replacing(0xff101010u, 200, 90, 0, 250)
+                                                           << replacing(0xff101010u, 200, 90, 0, 100);
+    QTest::newRow("colour replacement, tolerance 999 and saturation -300")
+        << "ColorReplacement" << replacing(0xffc06030u, 200, 999, -300, 20) << replacing(0xffc06030u, 200, 180, -100, 20);
+    QVariantMap textColour = replacing(0xffc06030u, 200, 90, 10, 10);
+    textColour.insert("color", QStringLiteral("no colour"));
+    QTest::newRow("colour replacement, a colour that is text is black")
+        << "ColorReplacement" << textColour << replacing(0, 200, 90, 10, 10);
+}
+
+void TestKeyKernels::valuesBeyondTheirRangesActAsTheLimits()
+{
+    QFETCH(QString, kernel);
+    QFETCH(QVariantMap, beyond);
+    QFETCH(QVariantMap, limit);
+    const QImage source = generatedPicture(29, 23, 6);
+    const std::vector<float> table = labTableOf(source);
+    beyond.insert("labTable", ptr(table.data()));
+    limit.insert("labTable", ptr(table.data()));
+    QCOMPARE(runKernel(3, kernel, source, beyond), runKernel(3, kernel, source, limit));
+}
+
 void TestKeyKernels::sameResultForAnyBandCount_data()
 {
     QTest::addColumn<QString>("kernel");
@@ -522,10 +556,10 @@ void TestKeyKernels::sameResultForAnyBandCount_data()
     QTest::newRow("colour replacement")
         << "ColorReplacement"
         << QVariantMap{{"color", 0xffc06030u}, {"tolerance", 90}, {"newHue", 200}, {"saturation", -40}, {"lightness", 30}};
-    QTest::newRow("hue replacement") << "HueReplacement" << hueReplacement(0xffc06030u, 200, 70, 40, -30);
-    QTest::newRow("hue replacement, black") << "HueReplacementBlack" << hueReplacement(0xff101010u, 200, 90, 10, 10);
+    QTest::newRow("hue replacement") << "HueReplacement" << replacing(0xffc06030u, 200, 70, 40, -30);
+    QTest::newRow("hue replacement, black") << "HueReplacementBlack" << replacing(0xff101010u, 200, 90, 10, 10);
     QTest::newRow("hue replacement, low saturation")
-        << "HueReplacementSat" << hueReplacement(0xff807878u, 40, 120, -20, 40);
+        << "HueReplacementSat" << replacing(0xff807878u, 40, 120, -20, 40);
 }
 
 void TestKeyKernels::sameResultForAnyBandCount()

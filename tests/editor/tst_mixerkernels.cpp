@@ -102,6 +102,10 @@ void TestMixerKernels::pixelValues_data()
         << argb(255, 200, 130, 150);
     QTest::newRow("selective relative black") << "SelectiveColor" << selective(0, 0, 0, 0, 50, true)
                                               << argb(255, 200, 0, 0) << argb(255, 178, 0, 0);
+    QTest::newRow("selective relative black 200 stops at the nearer reach")
+        << "SelectiveColor" << selective(0, 0, 0, 0, 200, true) << argb(255, 200, 0, 0) << argb(255, 156, 0, 0);
+    QTest::newRow("selective absolute black 200 stops at the channel's reach")
+        << "SelectiveColor" << selective(0, 0, 0, 0, 200, false) << argb(255, 200, 0, 0) << argb(255, 43, 0, 0);
     QTest::newRow("selective relative cyan with black") << "SelectiveColor" << selective(0, 50, 0, 0, 50, true)
                                                         << argb(255, 200, 0, 0) << argb(255, 145, 0, 0);
     QTest::newRow("selective absolute cyan with black") << "SelectiveColor" << selective(0, 50, 0, 0, 50, false)

@@ -7,6 +7,14 @@
 #include "kernels/ColorKernels.h"
 #include "editor/kernels/ColorSpaceKernels.h"
 #include "editor/kernels/HueSaturationKernels.h"
+#include "editor/kernels/BlackWhiteKernels.h"
+#include "editor/kernels/ChannelMixerKernels.h"
+#include "editor/kernels/ChromakeyKernels.h"
+#include "editor/kernels/ColorReplacementKernels.h"
+#include "editor/kernels/HueReplacementKernels.h"
+#include "editor/kernels/LabDistanceKernels.h"
+#include "editor/kernels/SelectiveColorKernels.h"
+#include "editor/kernels/WhiteBalanceKernels.h"
 #include "kernels/EmbossKernels.h"
 #include "kernels/HistogramKernels.h"
 #include "kernels/LutKernels.h"
@@ -57,7 +65,7 @@ const KernelRow kKernelTable[] = {
         {"BlendBloom", kernelBlendBloom, true},
         {"WhiteBalance", kernelWhiteBalance, false},
         {"Vignette", kernelVignette, false},
-        {"ChannelMixer", nullptr, false},
+        {"ChannelMixer", kernelChannelMixer, false},
         {"Jitter", nullptr, false},
         {"Crystallize", nullptr, false},
         {"Cellophane", nullptr, true},
@@ -74,16 +82,16 @@ const KernelRow kKernelTable[] = {
         {"Circle", nullptr, false},
         {"Transform", nullptr, false},
         {"ColorEmphasis", kernelColorEmphasis, false},
-        {"HueReplacement", nullptr, false},
-        {"HueReplacementBlack", nullptr, false},
-        {"HueReplacementSat", nullptr, false},
-        {"ColorReplacement", nullptr, false},
+        {"HueReplacement", kernelHueReplacement, false},
+        {"HueReplacementBlack", kernelHueReplacementBlack, false},
+        {"HueReplacementSat", kernelHueReplacementSat, false},
+        {"ColorReplacement", kernelColorReplacement, false},
         {"Colorize", kernelColorize, false},
-        {"Chromakey", nullptr, false},
-        {"ChromakeyBW", nullptr, false},
-        {"ChromakeyDistance", nullptr, false},
-        {"ChromakeyDistanceCut", nullptr, false},
-        {"LabDistance", nullptr, false},
+        {"Chromakey", kernelChromakey, false},
+        {"ChromakeyBW", kernelChromakeyBW, false},
+        {"ChromakeyDistance", kernelChromakeyDistance, false},
+        {"ChromakeyDistanceCut", kernelChromakeyDistanceCut, false},
+        {"LabDistance", kernelLabDistance, false},
         {"HighlightShadow", nullptr, true},
         {"WhiteBlack", kernelWhiteBlack, false},
         {"HighlightShadowMask", nullptr, false},
@@ -114,13 +122,13 @@ const KernelRow kKernelTable[] = {
         {"Distortion", nullptr, false},
         {"ColorAberration", nullptr, false},
         {"LocalLevelEnhancement", nullptr, false},
-        {"SelectiveColor", nullptr, false},
+        {"SelectiveColor", kernelSelectiveColor, false},
         {"HueSaturation", kernelHueSaturation, false},
         {"BlendColor", kernelBlendColor, false},
         {"BlendImage", kernelBlendImage, false},
         {"GradientFill", nullptr, false},
         {"GradientOpacity", nullptr, false},
-        {"BWAdjust", nullptr, false},
+        {"BWAdjust", kernelBWAdjust, false},
         {"HistEqualization", nullptr, false},
         {"HistEqualizationCPU", nullptr, false},
         {"Glass", nullptr, false},
@@ -171,11 +179,11 @@ const KernelRow kKernelTable[] = {
         {"ScaleUpLanczos", kernelScaleUpLanczos, false},
         {"HistogramRGB", kernelHistogramRGB, false},
         {"StretchRGB", kernelStretchRGB, false},
-        {"AbSumOfLab", nullptr, false},
-        {"AWBwithLab", nullptr, false},
-        {"AWBwithGrayworld", nullptr, false},
-        {"AWBwithQM", nullptr, false},
-        {"AWBwithXYZ", nullptr, false},
+        {"AbSumOfLab", kernelAbSumOfLab, false},
+        {"AWBwithLab", kernelAWBwithLab, false},
+        {"AWBwithGrayworld", kernelAWBwithGrayworld, false},
+        {"AWBwithQM", kernelAWBwithQM, false},
+        {"AWBwithXYZ", kernelAWBwithXYZ, false},
         {"Test", kernelTest, false},
 };
 

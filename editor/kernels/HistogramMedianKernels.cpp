@@ -43,13 +43,12 @@ struct RunningMedian {
                 k += counts[++m];
             return m;
         }
-        if (k < target) {
-            while (k < target && m < 255)
-                k += counts[++m];
-        } else if (k > target) {
-            while (m > 0 && k - counts[m] >= target)
-                k -= counts[m--];
-        }
+        while (k < target && m < 255)
+            k += counts[++m];
+        // Also at k == target: when the value at m has left the window, the median is the
+        // largest value below it still inside, not m.
+        while (m > 0 && k - counts[m] >= target)
+            k -= counts[m--];
         return m;
     }
 };

@@ -49,7 +49,7 @@ void TestGpuMedian::threeByThreeOnDevice_data()
     QTest::addColumn<int>("w");
     QTest::addColumn<int>("h");
     QTest::addColumn<int>("pieces");
-    const QSize sizes[] = {{1, 1}, {2, 3}, {7, 5}, {33, 21}};
+    const QSize sizes[] = {{1, 1}, {7, 5}, {5, 12}, {33, 21}};
     for (const QSize& s : sizes)
         for (int pieces : {1, 3, 6})
             if (pieces <= s.height())

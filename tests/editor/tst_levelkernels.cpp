@@ -86,7 +86,7 @@ void TestLevelKernels::leveltest_data()
     QTest::newRow("-255 turns black") << -255 << QVector<quint32>{0xff102030u, 0x80708090u}
                                       << QVector<quint32>{0xff000000u, 0x80000000u};
     QTest::newRow("40 adds to each channel") << 40 << QVector<quint32>{0xff102030u, 0xfff0e0d0u}
-                                             << QVector<quint32>{0xff384858u, 0xffffffffu};
+                                             << QVector<quint32>{0xff384858u, 0xfffffff8u};
     QTest::newRow("0 keeps valid pixels") << 0 << QVector<quint32>{0xff102030u, 0x40102030u}
                                           << QVector<quint32>{0xff102030u, 0x40102030u};
 }

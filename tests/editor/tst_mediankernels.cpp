@@ -48,8 +48,7 @@ QImage referenceGrey(const QImage& src, int n, bool centred)
     return out;
 }
 
-// Square and diamond medians by counting each window: the (n/2 + 1)-th smallest of each channel.
-// On pictures of black, white and transparent pixels this is what the sliding histograms give.
+// Square and diamond medians by sorting each window: the (n/2 + 1)-th smallest of each channel.
 QImage referenceHistogramMedian(const QImage& src, int c, bool diamond)
 {
     QImage out(src.size(), src.format());
@@ -302,11 +301,16 @@ void TestMedianKernels::histogramMediansMatchCountedWindows_data()
     QTest::addColumn<QString>("kernel");
     QTest::addColumn<double>("radius");
     QTest::addColumn<int>("c");
+    QTest::addColumn<bool>("twoLevels");
     for (const char* k : {"HistogramMedian", "HistogramBilateral"}) {
-        QTest::addRow("%s radius 0.2 counts as 1", k) << k << 0.2 << 1;
-        QTest::addRow("%s radius 1", k) << k << 1.0 << 1;
-        QTest::addRow("%s radius 2.5", k) << k << 2.5 << 3;
-        QTest::addRow("%s radius 6 reaches past the picture", k) << k << 6.0 << 6;
+        for (bool two : {true, false}) {
+            const char* what = two ? "black and white" : "any levels";
+            QTest::addRow("%s, %s: radius 0 is the pixel", k, what) << k << 0.0 << 0 << two;
+            QTest::addRow("%s, %s: radius 0.2 counts as 1", k, what) << k << 0.2 << 1 << two;
+            QTest::addRow("%s, %s: radius 1", k, what) << k << 1.0 << 1 << two;
+            QTest::addRow("%s, %s: radius 2.5", k, what) << k << 2.5 << 3 << two;
+            QTest::addRow("%s, %s: radius 6 reaches past the picture", k, what) << k << 6.0 << 6 << two;
+        }
     }
 }
 
@@ -315,7 +319,8 @@ void TestMedianKernels::histogramMediansMatchCountedWindows()
     QFETCH(QString, kernel);
     QFETCH(double, radius);
     QFETCH(int, c);
-    const QImage src = blackWhitePicture(12, 9, 17);
+    QFETCH(bool, twoLevels);
+    const QImage src = twoLevels ? blackWhitePicture(12, 9, 17) : generatedPicture(12, 9, 17);
     const QImage out = runKernel(3, kernel, src, {{"radius", radius}});
     QCOMPARE(out, referenceHistogramMedian(src, c, kernel == "HistogramBilateral"));
 }

@@ -16,6 +16,10 @@
 #include "editor/kernels/SelectiveColorKernels.h"
 #include "editor/kernels/WhiteBalanceKernels.h"
 #include "kernels/EmbossKernels.h"
+#include "editor/kernels/HistEqualizationKernels.h"
+#include "editor/kernels/HistogramMedianKernels.h"
+#include "editor/kernels/LevelKernels.h"
+#include "editor/kernels/MedianKernels.h"
 #include "kernels/HistogramKernels.h"
 #include "kernels/LutKernels.h"
 #include "kernels/MaskKernels.h"
@@ -99,8 +103,8 @@ const KernelRow kKernelTable[] = {
         {"ThresholdOtsu", nullptr, false},
         {"AdaptiveThreshold", nullptr, false},
         {"AdaptiveThresholdGray", nullptr, false},
-        {"MedianBlur", nullptr, false},
-        {"MedianBlurGray3", nullptr, true},
+        {"MedianBlur", kernelMedianBlur, false},
+        {"MedianBlurGray3", kernelMedianBlurGray3, true},
         {"Embossing", nullptr, true},
         {"Swirl", nullptr, false},
         {"Wave", nullptr, false},
@@ -117,11 +121,11 @@ const KernelRow kKernelTable[] = {
         {"NLM", nullptr, false},
         {"Bilateral", nullptr, false},
         {"WeightedMedian", nullptr, false},
-        {"HistogramMedian", nullptr, false},
-        {"HistogramBilateral", nullptr, false},
+        {"HistogramMedian", kernelHistogramMedian, false},
+        {"HistogramBilateral", kernelHistogramBilateral, false},
         {"Distortion", nullptr, false},
         {"ColorAberration", nullptr, false},
-        {"LocalLevelEnhancement", nullptr, false},
+        {"LocalLevelEnhancement", kernelLocalLevelEnhancement, false},
         {"SelectiveColor", kernelSelectiveColor, false},
         {"HueSaturation", kernelHueSaturation, false},
         {"BlendColor", kernelBlendColor, false},
@@ -129,8 +133,8 @@ const KernelRow kKernelTable[] = {
         {"GradientFill", nullptr, false},
         {"GradientOpacity", nullptr, false},
         {"BWAdjust", kernelBWAdjust, false},
-        {"HistEqualization", nullptr, false},
-        {"HistEqualizationCPU", nullptr, false},
+        {"HistEqualization", kernelHistEqualization, false},
+        {"HistEqualizationCPU", kernelHistEqualizationCPU, false},
         {"Glass", nullptr, false},
         {"StainedGlass", nullptr, false},
         {"Stipple", nullptr, false},
@@ -168,7 +172,7 @@ const KernelRow kKernelTable[] = {
         {"BucketUpdate", nullptr, false},
         {"BucketCompress", nullptr, false},
         {"BucketRestore", nullptr, false},
-        {"Leveltest", nullptr, false},
+        {"Leveltest", kernelLeveltest, false},
         {"Crayon", nullptr, false},
         {"Lensfun", nullptr, false},
         {"LensflarePrepare", nullptr, false},

@@ -1,0 +1,204 @@
+// The median kernels beside cv::medianBlur, and the local equalisation ("HistEqualization",
+// its three phases over a copy reduced to a short side of 960 by the "Scale" kernel) beside
+// cv::createCLAHE on the HLS lightness, on a 24-megapixel RGBA picture. Both sides use the same
+// thread count and run interleaved (BenchSupport). The medians read and write the same 32-bit
+// buffers on both sides (OpenCV's per-channel median of the four channels); the equalisation
+// peer converts to HLS, equalises the lightness and converts back, as ours does per pixel.
+// Prints "ratio <case>: R", R = OpenCV's time divided by ours (above 1: we are faster).
+#include "filter/FilterThreadWorkerReq.h"
+#include "filter/FilterWorker.h"
+#include "filter/FilterWorkerController.h"
+
+#include "BenchSupport.h"
+
+#include <benchmark/benchmark.h>
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <QCoreApplication>
+#include <QImage>
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kWidth = 6000;
+constexpr int kHeight = 4000;
+
+QImage& picture()
+{
+    static QImage image = [] {
+        QImage img(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
+        quint32 s = 4711;
+        for (int y = 0; y < kHeight; ++y) {
+            auto* row = reinterpret_cast<quint32*>(img.scanLine(y));
+            for (int x = 0; x < kWidth; ++x) {
+                s = s * 1664525u + 1013904223u;
+                const quint32 v = ((x / 16 + y / 16) & 1) ? 180u : 60u;
+                row[x] = 0xff000000u | ((v ^ (s >> 27)) << 16) | (quint32((x + (s >> 28)) & 0xff) << 8) |
+                         quint32(y & 0xff);
+            }
+        }
+        return img;
+    }();
+    return image;
+}
+
+FilterWorkerController& controller()
+{
+    static FilterWorkerController c(BenchSupport::threads());
+    return c;
+}
+
+// One kernel over the rows, into a destination kept between runs.
+class RowWorker : public FilterWorker {
+public:
+    QString kernel;
+    QImage out;
+    QImage process(const QImage& image, const QVariantMap& parameters, int from, int to) override
+    {
+        if (out.size() != image.size())
+            out = QImage(image.size(), QImage::Format_ARGB32_Premultiplied);
+        FilterThreadWorkerReq req;
+        req.name = kernel;
+        req.setImages(image, out);
+        runKernelRows(&req, parameters, false, from, to);
+        return out;
+    }
+};
+
+// The equalisation filter's three requests, with its buffers kept between runs.
+class EqualisationWorker : public FilterWorker {
+public:
+    QImage reduced;
+    QImage out;
+    std::vector<qint16> lightness;
+    std::vector<quint16> table;
+
+    QImage process(const QImage& image, const QVariantMap& parameters, int from, int to) override
+    {
+        const int shortSide = std::min(image.width(), image.height());
+        const double s = shortSide > 960 ? 960.0 / shortSide : 1.0;
+        const QSize size(int(std::lround(image.width() * s)), int(std::lround(image.height() * s)));
+        if (reduced.size() != size)
+            reduced = QImage(size, QImage::Format_ARGB32_Premultiplied);
+        {
+            FilterThreadWorkerReq req;
+            req.name = QStringLiteral("Scale");
+            req.setImages(image, reduced);
+            runKernelRows(&req, {}, false, from, to);
+        }
+        lightness.resize(size_t(size.width()) * size_t(size.height()));
+        table.resize(lightness.size() * 128);
+        QVariantMap p = parameters;
+        p.insert(QStringLiteral("srcdata"), QVariant::fromValue(static_cast<void*>(lightness.data())));
+        p.insert(QStringLiteral("histdata"), QVariant::fromValue(static_cast<void*>(table.data())));
+        p.insert(QStringLiteral("srcdatawidth"), size.width());
+        p.insert(QStringLiteral("srcdataheight"), size.height());
+        QImage none;
+        for (const char* mode : {"prehist", "calc"}) {
+            FilterThreadWorkerReq req;
+            req.name = QString::fromLatin1(mode[0] == 'c' ? "HistEqualizationCPU" : "HistEqualization");
+            req.setImages(reduced, none);
+            p.insert(QStringLiteral("mode"), QString::fromLatin1(mode));
+            runKernelColumns(&req, p, true, from, to);
+        }
+        if (out.size() != image.size())
+            out = QImage(image.size(), QImage::Format_ARGB32_Premultiplied);
+        FilterThreadWorkerReq req;
+        req.name = QStringLiteral("HistEqualization");
+        req.setImages(image, out);
+        p.insert(QStringLiteral("mode"), QStringLiteral("apply"));
+        runKernelColumns(&req, p, true, from, to);
+        return out;
+    }
+};
+
+void BM_MedianVsOpenCv(benchmark::State& state, const char* kernel, int side, bool grey)
+{
+    RowWorker worker;
+    worker.kernel = QString::fromLatin1(kernel);
+    worker.setController(&controller());
+    QVariantMap params{{QStringLiteral("radius"), side}};
+    if (grey)
+        params.insert(QStringLiteral("isgray"), 1);
+    if (worker.kernel == QLatin1String("HistogramMedian"))
+        params.insert(QStringLiteral("radius"), double(side / 2));
+    QImage& src = picture();
+    const cv::Mat in(src.height(), src.width(), CV_8UC4, src.bits(), size_t(src.bytesPerLine()));
+    cv::Mat out;
+    const int ksize = worker.kernel == QLatin1String("HistogramMedian") ? 2 * (side / 2) + 1 : side;
+    const std::string name = std::string(kernel) + (grey ? "_grey" : "") + "_" + std::to_string(side);
+    BenchSupport::compare(
+        state, name,
+        [&] {
+            worker.process(src, params, 0, 100);
+            benchmark::DoNotOptimize(worker.out.constBits());
+        },
+        [&] {
+            cv::setNumThreads(BenchSupport::threads());
+            cv::medianBlur(in, out, ksize);
+            benchmark::DoNotOptimize(out.data);
+        });
+}
+
+void BM_EqualisationVsClahe(benchmark::State& state)
+{
+    EqualisationWorker worker;
+    worker.setController(&controller());
+    // The filter's defaults: amount 50 and a window of 64 on the reduced picture.
+    const QVariantMap params{{QStringLiteral("cliplevel"), 7.0f / 1000.0f}, {QStringLiteral("windowsize"), 64}};
+    QImage& src = picture();
+    const cv::Mat in(src.height(), src.width(), CV_8UC4, src.bits(), size_t(src.bytesPerLine()));
+    cv::Mat bgr, hls, out;
+    std::vector<cv::Mat> planes;
+    cv::Ptr<cv::CLAHE> clahe = cv::createCLAHE(2.0, cv::Size(8, 8));
+    BenchSupport::compare(
+        state, "bench_clahe",
+        [&] {
+            worker.process(src, params, 0, 100);
+            benchmark::DoNotOptimize(worker.out.constBits());
+        },
+        [&] {
+            cv::setNumThreads(BenchSupport::threads());
+            cv::cvtColor(in, bgr, cv::COLOR_BGRA2BGR);
+            cv::cvtColor(bgr, hls, cv::COLOR_BGR2HLS);
+            cv::split(hls, planes);
+            clahe->apply(planes[1], planes[1]);
+            cv::merge(planes, hls);
+            cv::cvtColor(hls, bgr, cv::COLOR_HLS2BGR);
+            cv::cvtColor(bgr, out, cv::COLOR_BGR2BGRA);
+            benchmark::DoNotOptimize(out.data);
+        });
+}
+
+} // namespace
+
+BENCHMARK_CAPTURE(BM_MedianVsOpenCv, gray3_3, "MedianBlurGray3", 3, true)
+    ->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_MedianVsOpenCv, grey_3, "MedianBlur", 3, true)
+    ->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_MedianVsOpenCv, colour_5, "MedianBlur", 5, false)
+    ->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_MedianVsOpenCv, histogram_3, "HistogramMedian", 3, false)
+    ->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_MedianVsOpenCv, histogram_15, "HistogramMedian", 15, false)
+    ->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EqualisationVsClahe)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    // The band threads run event loops, which need an application object.
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    std::printf("picture %dx%d RGBA, %d threads on both sides\n", kWidth, kHeight, BenchSupport::threads());
+    benchmark::RunSpecifiedBenchmarks();
+    BenchSupport::printRatios();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,227 @@
+#include "HistogramMedianKernels.h"
+
+#include "editor/filter/FilterThreadWorkerReq.h"
+#include "editor/kernels/FilterThreadWorker.h"
+
+#include <QtGlobal>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+// The 16-bit counters hold windows of at most 65535 pixels.
+constexpr int kMaxSquareRadius = 127;
+constexpr int kMaxDiamondRadius = 180;
+
+// One channel's sliding histogram with a median that moves from where it last was.
+struct RunningMedian {
+    quint16 counts[256];
+    int m = -1;
+    int k = 0; // window values <= m
+
+    void add(int v)
+    {
+        ++counts[v];
+        if (m >= 0 && v <= m)
+            ++k;
+    }
+    void remove(int v)
+    {
+        --counts[v];
+        if (m >= 0 && v <= m)
+            --k;
+    }
+    int median(int n)
+    {
+        const int target = n / 2 + 1;
+        if (m < 0) {
+            m = 0;
+            k = counts[0];
+            while (k < target && m < 255)
+                k += counts[++m];
+            return m;
+        }
+        while (k < target && m < 255)
+            k += counts[++m];
+        // Also at k == target: when the value at m has left the window, the median is the
+        // largest value below it still inside, not m.
+        while (m > 0 && k - counts[m] >= target)
+            k -= counts[m--];
+        return m;
+    }
+};
+
+bool rowBand(const FilterThreadWorkerReq* req, const QVariantMap& band, int* start, int* end)
+{
+    if (!req->srcBits || !req->dstBits || req->srcWidth <= 0 || req->srcWidth != req->dstWidth ||
+        req->srcHeight != req->dstHeight)
+        return false;
+    *start = std::max(0, band.value(QStringLiteral("startY")).toInt());
+    *end = std::min(band.value(QStringLiteral("endY")).toInt(), req->srcHeight);
+    return *start < *end;
+}
+
+// A negative radius has no window: the rows are copied.
+void copyRows(const FilterThreadWorkerReq* req, int start, int end, FilterThreadWorker* worker)
+{
+    const auto* src = reinterpret_cast<const quint32*>(req->srcBits);
+    auto* dst = reinterpret_cast<quint32*>(req->dstBits);
+    worker->initProgress(start, end, req->progressFrom, req->progressTo);
+    for (int y = start; y < end; ++y) {
+        std::copy_n(src + qsizetype(y) * req->srcWidth, req->srcWidth, dst + qsizetype(y) * req->srcWidth);
+        worker->stepProgress(1);
+    }
+}
+
+// ceil(radius) limited to what the counters hold; -1 for a negative radius.
+int windowRadius(float radius, int limit)
+{
+    if (!(radius > -1.0f))
+        return std::isnan(radius) ? 0 : -1;
+    return int(std::ceil(std::min(radius, float(limit))));
+}
+
+inline int channel(quint32 p, int shift)
+{
+    return int((p >> shift) & 0xff);
+}
+
+} // namespace
+
+void kernelHistogramBilateral(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorker* worker)
+{
+    int start, end;
+    if (!rowBand(req, band, &start, &end))
+        return;
+    const int c = windowRadius(band.value(QStringLiteral("radius")).toFloat(), kMaxDiamondRadius);
+    if (c < 0) {
+        copyRows(req, start, end, worker);
+        return;
+    }
+    const int w = req->srcWidth, h = req->srcHeight;
+    const auto* src = reinterpret_cast<const quint32*>(req->srcBits);
+    auto* dst = reinterpret_cast<quint32*>(req->dstBits);
+    RunningMedian red, green, blue;
+    worker->initProgress(start, end, req->progressFrom, req->progressTo);
+    for (int y = start; y < end; ++y) {
+        std::memset(red.counts, 0, sizeof red.counts);
+        std::memset(green.counts, 0, sizeof green.counts);
+        std::memset(blue.counts, 0, sizeof blue.counts);
+        red.m = green.m = blue.m = -1;
+        int n = 0;
+        const int dyFirst = std::max(y - c, 0) - y, dyLast = std::min(y + c, h - 1) - y;
+        for (int dy = dyFirst; dy <= dyLast; ++dy) {
+            const quint32* line = src + qsizetype(y + dy) * w;
+            const int last = std::min(c - std::abs(dy), w - 1);
+            for (int x = 0; x <= last; ++x) {
+                red.add(channel(line[x], 16));
+                green.add(channel(line[x], 8));
+                blue.add(channel(line[x], 0));
+                ++n;
+            }
+        }
+        quint32* out = dst + qsizetype(y) * w;
+        const quint32* in = src + qsizetype(y) * w;
+        for (int x = 0; x < w; ++x) {
+            const quint32 a = in[x] >> 24;
+            const quint32 r = std::min(quint32(red.median(n)), a);
+            const quint32 g = std::min(quint32(green.median(n)), a);
+            const quint32 b = std::min(quint32(blue.median(n)), a);
+            out[x] = (a << 24) | (r << 16) | (g << 8) | b;
+            for (int dy = dyFirst; dy <= dyLast; ++dy) {
+                const quint32* line = src + qsizetype(y + dy) * w;
+                const int r0 = c - std::abs(dy);
+                if (x + r0 + 1 < w) {
+                    const quint32 p = line[x + r0 + 1];
+                    red.add(channel(p, 16));
+                    green.add(channel(p, 8));
+                    blue.add(channel(p, 0));
+                    ++n;
+                }
+                if (x - r0 >= 0) {
+                    const quint32 p = line[x - r0];
+                    red.remove(channel(p, 16));
+                    green.remove(channel(p, 8));
+                    blue.remove(channel(p, 0));
+                    --n;
+                }
+            }
+        }
+        worker->stepProgress(1);
+        if (worker->isCanceled())
+            return;
+    }
+}
+
+void kernelHistogramMedian(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorker* worker)
+{
+    int start, end;
+    if (!rowBand(req, band, &start, &end))
+        return;
+    const float radius = float(band.value(QStringLiteral("radius")).toDouble());
+    const int c = windowRadius(radius, kMaxSquareRadius);
+    if (c < 0) {
+        copyRows(req, start, end, worker);
+        return;
+    }
+    const int w = req->srcWidth, h = req->srcHeight;
+    const auto* src = reinterpret_cast<const quint32*>(req->srcBits);
+    auto* dst = reinterpret_cast<quint32*>(req->dstBits);
+    const int shifts[4] = {16, 8, 0, 24};
+    // Column histograms: the window of x = 0, carried down the rows.
+    RunningMedian column[4], work[4];
+    for (auto& m : column)
+        std::memset(m.counts, 0, sizeof m.counts);
+    int columnCount = 0;
+    const int lastColumn = std::min(c, w - 1);
+    auto addRow = [&](int yy, int sign) {
+        const quint32* line = src + qsizetype(yy) * w;
+        for (int x = 0; x <= lastColumn; ++x)
+            for (int i = 0; i < 4; ++i)
+                column[i].counts[channel(line[x], shifts[i])] += quint16(sign);
+        columnCount += sign * (lastColumn + 1);
+    };
+    for (int yy = std::max(start - c, 0); yy <= std::min(start + c, h - 1); ++yy)
+        addRow(yy, 1);
+    worker->initProgress(start, end, req->progressFrom, req->progressTo);
+    for (int y = start; y < end; ++y) {
+        for (int i = 0; i < 4; ++i) {
+            std::memcpy(work[i].counts, column[i].counts, sizeof work[i].counts);
+            work[i].m = -1;
+        }
+        int n = columnCount;
+        const int y0 = std::max(y - c, 0), y1 = std::min(y + c, h - 1);
+        quint32* out = dst + qsizetype(y) * w;
+        for (int x = 0; x < w; ++x) {
+            const quint32 ma = quint32(work[3].median(n));
+            const quint32 r = std::min(quint32(work[0].median(n)), ma);
+            const quint32 g = std::min(quint32(work[1].median(n)), ma);
+            const quint32 b = std::min(quint32(work[2].median(n)), ma);
+            out[x] = (ma << 24) | (r << 16) | (g << 8) | b;
+            const bool enter = x + c + 1 < w, leave = x - c >= 0;
+            for (int yy = y0; yy <= y1; ++yy) {
+                const quint32* line = src + qsizetype(yy) * w;
+                if (enter) {
+                    const quint32 p = line[x + c + 1];
+                    for (int i = 0; i < 4; ++i)
+                        work[i].add(channel(p, shifts[i]));
+                }
+                if (leave) {
+                    const quint32 p = line[x - c];
+                    for (int i = 0; i < 4; ++i)
+                        work[i].remove(channel(p, shifts[i]));
+                }
+            }
+            n += ((enter ? 1 : 0) - (leave ? 1 : 0)) * (y1 - y0 + 1);
+        }
+        worker->stepProgress(1);
+        if (worker->isCanceled())
+            return;
+        if (y + c + 1 < h)
+            addRow(y + c + 1, 1);
+        if (y - c >= 0)
+            addRow(y - c, -1);
+    }
+}

@@ -1,0 +1,132 @@
+#include "LevelKernels.h"
+
+#include "editor/filter/ColorUtil.h"
+#include "editor/filter/FilterThreadWorkerReq.h"
+#include "editor/filter/Histogram.h"
+#include "editor/kernels/FilterThreadWorker.h"
+
+#include <QtGlobal>
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+bool rowBand(const FilterThreadWorkerReq* req, const QVariantMap& band, int* start, int* end)
+{
+    if (!req->srcBits || !req->dstBits || req->srcWidth <= 0 || req->srcWidth != req->dstWidth ||
+        req->srcHeight != req->dstHeight)
+        return false;
+    *start = std::max(0, band.value(QStringLiteral("startY")).toInt());
+    *end = std::min(band.value(QStringLiteral("endY")).toInt(), req->srcHeight);
+    return *start < *end;
+}
+
+// Reflects again and again, so a window wider than the image still reads inside it.
+inline int reflect(int c, int n)
+{
+    if (c >= 0 && c < n)
+        return c;
+    c = std::abs(c);
+    if (c >= n)
+        c = (2 * n - (c % (2 * n)) - 1) % n;
+    return c;
+}
+
+inline int lumOf(quint32 p)
+{
+    return ColorUtil::luminance(int((p >> 16) & 0xff), int((p >> 8) & 0xff), int(p & 0xff));
+}
+
+} // namespace
+
+void kernelLeveltest(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorker* worker)
+{
+    int start, end;
+    if (!rowBand(req, band, &start, &end))
+        return;
+    const int amount = band.value(QStringLiteral("amount")).toInt();
+    const int w = req->srcWidth;
+    const auto* src = reinterpret_cast<const quint32*>(req->srcBits);
+    auto* dst = reinterpret_cast<quint32*>(req->dstBits);
+    auto shift = [amount](quint32 v, quint32 a) {
+        return std::min(quint32(std::clamp(int(v) + amount, 0, 255)), a);
+    };
+    worker->initProgress(start, end, req->progressFrom, req->progressTo);
+    for (int y = start; y < end; ++y) {
+        const quint32* in = src + qsizetype(y) * w;
+        quint32* out = dst + qsizetype(y) * w;
+        for (int x = 0; x < w; ++x) {
+            const quint32 p = in[x], a = p >> 24;
+            out[x] = (a << 24) | (shift((p >> 16) & 0xff, a) << 16) | (shift((p >> 8) & 0xff, a) << 8) |
+                     shift(p & 0xff, a);
+        }
+        worker->stepProgress(1);
+    }
+}
+
+void kernelLocalLevelEnhancement(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorker* worker)
+{
+    int start, end;
+    if (!rowBand(req, band, &start, &end))
+        return;
+    int radius = band.value(QStringLiteral("radius")).toInt();
+    if (radius == 0)
+        radius = 10;
+    const double clip = std::clamp(band.value(QStringLiteral("threshold")).toDouble(), 0.0, 30.0);
+    const double side = 2.0 * radius + 1;
+    const int t = qRound(side * side * clip / 100.0);
+    const int w = req->srcWidth, h = req->srcHeight;
+    const auto* src = reinterpret_cast<const quint32*>(req->srcBits);
+    auto* dst = reinterpret_cast<quint32*>(req->dstBits);
+    Histogram histogram;
+    int* counts = histogram.counts[0];
+    std::vector<const quint32*> lines(size_t(std::max(0, 2 * radius + 1)));
+    worker->initProgress(start, end, req->progressFrom, req->progressTo);
+    for (int y = start; y < end; ++y) {
+        histogram.clear();
+        for (size_t i = 0; i < lines.size(); ++i)
+            lines[i] = src + qsizetype(reflect(y - radius + int(i), h)) * w;
+        for (const quint32* line : lines)
+            for (int x = -radius - 1; x <= radius - 1; ++x)
+                ++counts[lumOf(line[reflect(x, w)])];
+        const quint32* in = src + qsizetype(y) * w;
+        quint32* out = dst + qsizetype(y) * w;
+        for (int x = 0; x < w; ++x) {
+            const int leaving = reflect(x - radius - 1, w), entering = reflect(x + radius, w);
+            for (const quint32* line : lines) {
+                --counts[lumOf(line[leaving])];
+                ++counts[lumOf(line[entering])];
+            }
+            int lo = 255;
+            for (int i = 0, sum = 0; i < 255; ++i) {
+                sum += counts[i];
+                if (sum > t) {
+                    lo = i;
+                    break;
+                }
+            }
+            int hi = 0;
+            for (int k = 255, sum = 0; k >= 1; --k) {
+                sum += counts[k];
+                if (sum > t) {
+                    hi = k;
+                    break;
+                }
+            }
+            const quint32 p = in[x], a = p >> 24;
+            int r = int((p >> 16) & 0xff), g = int((p >> 8) & 0xff), b = int(p & 0xff);
+            if (hi > lo && !(lo == 0 && hi == 255)) {
+                const int lum = lumOf(p);
+                // 254, not 255: the top of the stretch stays one level below white.
+                const int target = lum < lo ? 0 : lum > hi ? 255 : (lum - lo) * 254 / (hi - lo);
+                ColorUtil::setLum(r, g, b, target);
+                r = std::clamp(r, 0, 255), g = std::clamp(g, 0, 255), b = std::clamp(b, 0, 255);
+            }
+            out[x] = (a << 24) | (std::min(quint32(r), a) << 16) | (std::min(quint32(g), a) << 8) |
+                     std::min(quint32(b), a);
+        }
+        worker->stepProgress(1);
+    }
+}

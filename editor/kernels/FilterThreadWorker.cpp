@@ -6,6 +6,8 @@
 #include "kernels/BlurKernels.h"
 #include "kernels/ColorKernels.h"
 #include "editor/kernels/ColorSpaceKernels.h"
+#include "editor/kernels/DehazeKernels.h"
+#include "editor/kernels/HighlightShadowKernels.h"
 #include "editor/kernels/HueSaturationKernels.h"
 #include "kernels/EmbossKernels.h"
 #include "kernels/LutKernels.h"
@@ -82,9 +84,9 @@ const KernelRow kKernelTable[] = {
         {"ChromakeyDistance", nullptr, false},
         {"ChromakeyDistanceCut", nullptr, false},
         {"LabDistance", nullptr, false},
-        {"HighlightShadow", nullptr, true},
+        {"HighlightShadow", kernelHighlightShadow, true},
         {"WhiteBlack", kernelWhiteBlack, false},
-        {"HighlightShadowMask", nullptr, false},
+        {"HighlightShadowMask", kernelHighlightShadowMask, false},
         {"Threshold", nullptr, false},
         {"ThresholdOtsu", nullptr, false},
         {"AdaptiveThreshold", nullptr, false},
@@ -101,9 +103,9 @@ const KernelRow kKernelTable[] = {
         {"GlowBall", nullptr, false},
         {"Halos", nullptr, false},
         {"TinyPlanet", nullptr, false},
-        {"Dehaze", nullptr, true},
-        {"DehazeNogpu", nullptr, false},
-        {"DehazeDarkest", nullptr, false},
+        {"Dehaze", kernelDehaze, true},
+        {"DehazeNogpu", kernelDehazeNogpu, false},
+        {"DehazeDarkest", kernelDehazeDarkest, false},
         {"NLM", nullptr, false},
         {"Bilateral", nullptr, false},
         {"WeightedMedian", nullptr, false},

@@ -44,7 +44,7 @@ Bytes smoothed(int threads, const Bytes& raw, int w, int h, int cutoff)
     return out;
 }
 
-QVariantMap restoration(int amount, int airlight, const Bytes& dark)
+QVariantMap restorationParameters(int amount, int airlight, const Bytes& dark)
 {
     return {{"type", 8}, {"amount", amount}, {"airlight", airlight}, {"dark", ptr(dark.data())}};
 }
@@ -263,7 +263,7 @@ void TestDehazeKernels::restoration()
     QFETCH(quint32, expected);
     const int w = 3, h = 5;
     const Bytes channel(w * h, uchar(dark));
-    QVariantMap p = restoration(100, 200, channel);
+    QVariantMap p = restorationParameters(100, 200, channel);
     for (auto it = extra.cbegin(); it != extra.cend(); ++it)
         p.insert(it.key(), it.value());
     for (int threads : {1, 3, 16}) {
@@ -290,7 +290,7 @@ void TestDehazeKernels::restorationBandedEqualsWhole()
     QFETCH(QVariantMap, extra);
     const QImage src = generatedPicture(27, 21, 9);
     const Bytes dark = darkest(1, src, extra.value("inverse").toBool());
-    QVariantMap p = restoration(80, maxGrayValue(src.size(), dark.constData()), dark);
+    QVariantMap p = restorationParameters(80, maxGrayValue(src.size(), dark.constData()), dark);
     for (auto it = extra.cbegin(); it != extra.cend(); ++it)
         p.insert(it.key(), it.value());
     const QImage whole = runKernel(1, "DehazeNogpu", src, p);

@@ -115,7 +115,9 @@ void TestGpuDehaze::colorMatrixEveryClass()
     GpuKernelRunner::setDefaultPixelLimit(limit);
     const QImage src = generatedPicture(w, h, 21);
     ColorMatrix scale;
-    scale.setDiagonal(1.3f, 0.6f, 2.0f);
+    scale.m[0][0] = 1.3f;
+    scale.m[1][1] = 0.6f;
+    scale.m[2][2] = 2.0f;
     ColorMatrix offset = scale;
     offset.m[1][4] = -30.5f;
     offset.m[3][3] = 0.5f;

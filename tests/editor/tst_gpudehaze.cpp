@@ -175,16 +175,19 @@ void TestGpuDehaze::highlightShadow()
 
 void TestGpuDehaze::dehazeRestoration_data()
 {
-    addSizeRows();
+    // The restoration cuts pieces by its own pixel limit; dehazeOverSeveralLargePieces cuts it.
+    QTest::addColumn<int>("w");
+    QTest::addColumn<int>("h");
+    QTest::newRow("1x1") << 1 << 1;
+    QTest::newRow("7x5") << 7 << 5;
+    QTest::newRow("33x21") << 33 << 21;
 }
 
 void TestGpuDehaze::dehazeRestoration()
 {
     QFETCH(int, w);
     QFETCH(int, h);
-    QFETCH(int, limit);
     requireDevice();
-    GpuKernelRunner::setDefaultPixelLimit(limit);
     const QImage src = generatedPicture(w, h, 17);
     const Bytes dark = generatedBytes(w * h, 18);
     const QList<QVariantMap> cases{

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -156,6 +157,16 @@ void kernelHighlightShadow(FilterThreadWorkerReq* req, const QVariantMap& band, 
     const int w = std::min(req->srcWidth, req->dstWidth);
     const auto* src = reinterpret_cast<const quint32*>(req->srcBits);
     auto* dst = reinterpret_cast<quint32*>(req->dstBits);
+    // Opaque pixels depend only on lightness and mask: a band large enough to repay it looks
+    // them up in a table of all 256 x 256 pairs instead of repeating the passes per pixel.
+    std::vector<short> opaque;
+    if (qint64(end - start) * w >= 4 * 65536) {
+        opaque.resize(65536);
+        for (int k = 0; k < 256; ++k)
+            for (int l = 0; l < 256; ++l)
+                opaque[k * 256 + l] = short(
+                    highlightShadowLightness(l, 255, shadow[k], 255 - highlight[k], shadowAlpha, highlightAlpha));
+    }
     worker->initProgress(start, end, req->progressFrom, req->progressTo);
     for (int y = start; y < end; ++y) {
         const quint32* in = src + qsizetype(y) * req->srcWidth;
@@ -167,7 +178,10 @@ void kernelHighlightShadow(FilterThreadWorkerReq* req, const QVariantMap& band, 
             const int k = int((mask[x] >> 16) & 0xff);
             int hue, sat, l;
             ColorUtil::rgbToHsl(int((p >> 16) & 0xff), int((p >> 8) & 0xff), int(p & 0xff), &hue, &sat, &l);
-            const int e = highlightShadowLightness(l, a, shadow[k], 255 - highlight[k], shadowAlpha, highlightAlpha);
+            const int e = a == 255 && !opaque.empty()
+                              ? int(opaque[k * 256 + l])
+                              : highlightShadowLightness(l, a, shadow[k], 255 - highlight[k], shadowAlpha,
+                                                         highlightAlpha);
             int r, g, b;
             ColorUtil::hslToRgb(hue, sat, e, &r, &g, &b);
             // A lightness pushed below 0 gives black, also for grey pixels.

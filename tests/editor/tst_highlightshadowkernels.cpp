@@ -120,8 +120,12 @@ void TestHighlightShadowKernels::bandedEqualsWhole_data()
     QTest::addColumn<double>("shadowGamma");
     QTest::addColumn<int>("highlight");
     QTest::addColumn<double>("highlightGamma");
-    QTest::newRow("defaults") << 50 << 2.0 << 50 << 3.0;
-    QTest::newRow("strong and repeated") << 230 << 1.0 << -170 << 0.5;
+    QTest::addColumn<int>("side");
+    QTest::newRow("defaults") << 50 << 2.0 << 50 << 3.0 << 29;
+    QTest::newRow("strong and repeated") << 230 << 1.0 << -170 << 0.5 << 29;
+    // One band this large looks opaque pixels up in its table; sixteen bands compute each pixel.
+    QTest::newRow("defaults, table on one band") << 50 << 2.0 << 50 << 3.0 << 600;
+    QTest::newRow("strong and repeated, table on one band") << 230 << 1.0 << -170 << 0.5 << 600;
 }
 
 void TestHighlightShadowKernels::bandedEqualsWhole()
@@ -130,7 +134,8 @@ void TestHighlightShadowKernels::bandedEqualsWhole()
     QFETCH(double, shadowGamma);
     QFETCH(int, highlight);
     QFETCH(double, highlightGamma);
-    const QImage src = generatedPicture(29, 21, 6);
+    QFETCH(int, side);
+    const QImage src = generatedPicture(side, side * 3 / 4, 6);
     const QImage pattern = runKernel(1, "HighlightShadowMask", src, {});
     const QVariantMap p{{"pattern", ptr(&pattern)}, {"shadowAlpha", shadow},     {"shadowGamma", shadowGamma},
                         {"highlightAlpha", highlight}, {"highlightGamma", highlightGamma}};

@@ -4,6 +4,7 @@
 #include "editor/filter/ColorMatrix.h"
 #include "editor/filter/ColorUtil.h"
 #include "editor/filter/FilterThreadWorkerReq.h"
+#include "editor/filter/GpuKernelRunner.h"
 #include "editor/kernels/FilterThreadWorker.h"
 #include "editor/kernels/GpuPath.h"
 
@@ -81,6 +82,28 @@ inline quint32 saturate(quint32 p, float m)
                 channel(0.213f * n * r + 0.715f * n * g + (0.072f * n + m) * b));
 }
 
+// The matrix's 20 floats go to the device as they are; the program picks the class's form.
+void colorMatrixOnGpu(FilterThreadWorkerReq* req, const float m[4][5], int form, FilterThreadWorker* worker)
+{
+    const int w = req->srcWidth, h = req->srcHeight;
+    GpuKernelRunner runner;
+    if (!runner.loadProgram(QStringLiteral("colormatrix.cl"), w, h, 4) ||
+        !runner.createKernel(QStringLiteral("colormatrix"), 1)) {
+        worker->setGpuError(1);
+        return;
+    }
+    runner.setImages(req->srcBits, req->dstBits, w, h);
+    runner.defineExtraBuffer(0, 20 * sizeof(float), 0);
+    runner.setExtraData(0, &m[0][0]);
+    runner.addSourceArg();
+    runner.addDestArg();
+    runner.addExtraArg(0, false);
+    runner.addIntArg(w);
+    runner.addPieceValueArg(1);
+    runner.addIntArg(form);
+    runGpuPieces(runner, runner.planPieces(2, w, h, 0, 0), req, worker);
+}
+
 } // namespace
 
 int colorMatrixClass(const float m[4][5])
@@ -100,17 +123,18 @@ int colorMatrixClass(const float m[4][5])
 
 void kernelColorMatrix(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorker* worker)
 {
+    const QVariant value = band.value(QStringLiteral("matrix"));
+    const ColorMatrix cm = value.canConvert<ColorMatrix>() ? value.value<ColorMatrix>() : ColorMatrix();
+    const auto& m = cm.m;
+    const int form = colorMatrixClass(m);
     if (req->gpu) {
-        gpuRunUnavailable(req, worker);
+        if (gpuImagesUsable(req, worker))
+            colorMatrixOnGpu(req, m, form, worker);
         return;
     }
     int start, end;
     if (!rowBand(req, band, &start, &end))
         return;
-    const QVariant value = band.value(QStringLiteral("matrix"));
-    const ColorMatrix cm = value.canConvert<ColorMatrix>() ? value.value<ColorMatrix>() : ColorMatrix();
-    const auto& m = cm.m;
-    const int form = colorMatrixClass(m);
     const int width = bandWidth(req);
     // The cheaper classes drop only terms that are exactly zero.
     forEachRow(req, start, end, worker, [&](const quint32* in, quint32* out, int) {

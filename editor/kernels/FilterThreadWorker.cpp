@@ -6,6 +6,8 @@
 #include "kernels/BlurKernels.h"
 #include "kernels/ColorKernels.h"
 #include "editor/kernels/ColorSpaceKernels.h"
+#include "editor/kernels/DehazeKernels.h"
+#include "editor/kernels/HighlightShadowKernels.h"
 #include "editor/kernels/HueSaturationKernels.h"
 #include "editor/kernels/BlackWhiteKernels.h"
 #include "editor/kernels/ChannelMixerKernels.h"
@@ -96,9 +98,9 @@ const KernelRow kKernelTable[] = {
         {"ChromakeyDistance", kernelChromakeyDistance, false},
         {"ChromakeyDistanceCut", kernelChromakeyDistanceCut, false},
         {"LabDistance", kernelLabDistance, false},
-        {"HighlightShadow", nullptr, true},
+        {"HighlightShadow", kernelHighlightShadow, true},
         {"WhiteBlack", kernelWhiteBlack, false},
-        {"HighlightShadowMask", nullptr, false},
+        {"HighlightShadowMask", kernelHighlightShadowMask, false},
         {"Threshold", nullptr, false},
         {"ThresholdOtsu", nullptr, false},
         {"AdaptiveThreshold", nullptr, false},
@@ -115,9 +117,9 @@ const KernelRow kKernelTable[] = {
         {"GlowBall", nullptr, false},
         {"Halos", nullptr, false},
         {"TinyPlanet", nullptr, false},
-        {"Dehaze", nullptr, true},
-        {"DehazeNogpu", nullptr, false},
-        {"DehazeDarkest", nullptr, false},
+        {"Dehaze", kernelDehaze, true},
+        {"DehazeNogpu", kernelDehazeNogpu, false},
+        {"DehazeDarkest", kernelDehazeDarkest, false},
         {"NLM", nullptr, false},
         {"Bilateral", nullptr, false},
         {"WeightedMedian", nullptr, false},

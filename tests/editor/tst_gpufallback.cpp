@@ -1,6 +1,7 @@
 #include "GpuTestSupport.h"
 
 #include "common/pickers/Lut.h"
+#include "editor/filter/ColorMatrix.h"
 
 #include <QFile>
 #include <QtTest>
@@ -13,6 +14,8 @@ private slots:
     void initTestCase();
     void failedLoadGivesCpuPixels_data();
     void failedLoadGivesCpuPixels();
+    void brokenProgramGivesCpuPixels_data();
+    void brokenProgramGivesCpuPixels();
 };
 
 void TestGpuFallback::initTestCase()
@@ -53,6 +56,37 @@ void TestGpuFallback::failedLoadGivesCpuPixels()
     const QImage cpu = runKernel(3, kernel, src, p, KernelWorker::Rows, dst);
     QVERIFY(cpu != src);
     const GpuTest::Run run = GpuTest::throughController(true, kernel, src, p, dst);
+    QCOMPARE(run.runs, 2);
+    QVERIFY(run.image == cpu);
+}
+
+void TestGpuFallback::brokenProgramGivesCpuPixels_data()
+{
+    QTest::addColumn<QString>("kernel");
+    QTest::newRow("ColorMatrix") << "ColorMatrix";
+    QTest::newRow("Dehaze") << "Dehaze";
+    QTest::newRow("HighlightShadow") << "HighlightShadow";
+}
+
+// "colormatrix.cl", "dehaze.cl" and "highshadow.cl" here do not compile either.
+void TestGpuFallback::brokenProgramGivesCpuPixels()
+{
+    QFETCH(QString, kernel);
+    if (!GpuTest::deviceFound())
+        QSKIP("no OpenCL device");
+    const QImage src = generatedPicture(11, 7, 5);
+    const QImage pattern = generatedPicture(11, 7, 9);
+    QVector<uchar> dark(11 * 7);
+    for (int i = 0; i < dark.size(); ++i)
+        dark[i] = uchar(i * 37);
+    ColorMatrix sepia;
+    sepia.setHueRotation(30.0f);
+    const QVariantMap p{{"matrix", QVariant::fromValue(sepia)}, {"type", 8}, {"amount", 90}, {"airlight", 250},
+                        {"dark", ptr(dark.data())}, {"pattern", ptr(&pattern)}, {"shadowAlpha", 70},
+                        {"highlightAlpha", 70}, {"shadowGamma", 2.0}, {"highlightGamma", 3.0}};
+    const QImage cpu = runKernel(3, kernel, src, p);
+    QVERIFY(cpu != src);
+    const GpuTest::Run run = GpuTest::throughController(true, kernel, src, p);
     QCOMPARE(run.runs, 2);
     QVERIFY(run.image == cpu);
 }

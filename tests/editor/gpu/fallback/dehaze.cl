@@ -1,0 +1,2 @@
+// Stands in for the program of the same name and does not compile.
+__kernel void dehaze(__global uint* dst) { dst[0] = undefined_name; }

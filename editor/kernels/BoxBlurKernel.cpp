@@ -13,7 +13,7 @@ namespace {
 
 // Columns of the vertical pass walked together, so each row of the side buffer is read as a
 // run of words rather than one word per cache line.
-constexpr int kColumnBlock = 16;
+constexpr int kColumnBlock = 64;
 
 struct Sums {
     int a = 0, r = 0, g = 0, b = 0;

@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <new>
+#include <vector>
 
 namespace {
 
@@ -79,14 +81,13 @@ Motion motionSetup(const QVariantMap& band, int w, int h)
     return m;
 }
 
-inline quint32 motionPixel(const quint32* src, int w, int h, int x, int y, const Motion& m)
+// The alpha-weighted mean of the n samples fetch(k) gives, in the device program's order.
+template <class Fetch>
+inline quint32 motionMean(const Motion& m, Fetch&& fetch)
 {
     float sb = 0, sg = 0, sr = 0, sigma = 0, kappa = 0;
-    float tx = 0, ty = 0;
     for (int k = 0; k < m.n; ++k) {
-        const int u = pathIndex(x, floorInt(tx), ceilInt(tx), w);
-        const int v = pathIndex(y, floorInt(ty), ceilInt(ty), h);
-        const quint32 p = src[qsizetype(v) * w + u];
+        const quint32 p = fetch(k);
         float weight = float(p >> 24);
         if (k == 0)
             weight *= m.first;
@@ -95,8 +96,6 @@ inline quint32 motionPixel(const quint32* src, int w, int h, int x, int y, const
         sr += weight * float((p >> 16) & 0xff);
         sigma += weight;
         kappa += k == 0 ? m.first : 1.0f;
-        tx += m.dx;
-        ty += m.dy;
     }
     if (sigma == 0.0f)
         return 0;
@@ -105,6 +104,73 @@ inline quint32 motionPixel(const quint32* src, int w, int h, int x, int y, const
     const int g = std::min(int(sg / sigma + 0.5f), a);
     const int b = std::min(int(sb / sigma + 0.5f), a);
     return (quint32(a) << 24) | (quint32(r) << 16) | (quint32(g) << 8) | quint32(b);
+}
+
+// The path's offsets, the same for every pixel: floor and ceil of each step's float offset,
+// and the word offset of the sample for pixels whose whole path lies inside the picture.
+struct Path {
+    std::vector<int> floorX, ceilX, floorY, ceilY;
+    std::vector<qsizetype> words;
+    int minX = 0, maxX = 0, minY = 0, maxY = 0;
+
+    bool build(const Motion& m, int w)
+    {
+        try {
+            floorX.resize(size_t(m.n));
+            ceilX.resize(size_t(m.n));
+            floorY.resize(size_t(m.n));
+            ceilY.resize(size_t(m.n));
+            words.resize(size_t(m.n));
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        float tx = 0, ty = 0;
+        for (size_t k = 0; k < size_t(m.n); ++k) {
+            floorX[k] = floorInt(tx);
+            ceilX[k] = ceilInt(tx);
+            floorY[k] = floorInt(ty);
+            ceilY[k] = ceilInt(ty);
+            words[k] = qsizetype(floorY[k]) * w + floorX[k];
+            minX = std::min(minX, floorX[k]);
+            maxX = std::max(maxX, floorX[k]);
+            minY = std::min(minY, floorY[k]);
+            maxY = std::max(maxY, floorY[k]);
+            tx += m.dx;
+            ty += m.dy;
+        }
+        return true;
+    }
+};
+
+void motionRow(const quint32* src, int w, int h, int y, const Motion& m, const Path* path, quint32* out)
+{
+    if (!path) {
+        // No room for the tables (a path of absurd length): the offsets are worked out per sample.
+        for (int x = 0; x < w; ++x) {
+            float tx = 0, ty = 0;
+            out[x] = motionMean(m, [&](int) {
+                const int u = pathIndex(x, floorInt(tx), ceilInt(tx), w);
+                const int v = pathIndex(y, floorInt(ty), ceilInt(ty), h);
+                tx += m.dx;
+                ty += m.dy;
+                return src[qsizetype(v) * w + u];
+            });
+        }
+        return;
+    }
+    const bool rowInside = y + path->minY >= 0 && y + path->maxY < h;
+    for (int x = 0; x < w; ++x) {
+        if (rowInside && x + path->minX >= 0 && x + path->maxX < w) {
+            const quint32* at = src + qsizetype(y) * w + x;
+            out[x] = motionMean(m, [&](int k) { return at[path->words[size_t(k)]]; });
+            continue;
+        }
+        out[x] = motionMean(m, [&](int k) {
+            const int u = pathIndex(x, path->floorX[size_t(k)], path->ceilX[size_t(k)], w);
+            const int v = pathIndex(y, path->floorY[size_t(k)], path->ceilY[size_t(k)], h);
+            return src[qsizetype(v) * w + u];
+        });
+    }
 }
 
 // Rows above or below a piece that its paths reach; (n + 1) x |dy| rounded down can fall a row
@@ -183,11 +249,11 @@ void kernelMotionBlur(FilterThreadWorkerReq* req, const QVariantMap& band, Filte
         return;
     const auto* src = reinterpret_cast<const quint32*>(req->srcBits);
     auto* dst = reinterpret_cast<quint32*>(req->dstBits);
+    Path path;
+    const bool tabled = path.build(m, w);
     worker->initProgress(start, end, req->progressFrom, req->progressTo);
     for (int y = start; y < end; ++y) {
-        quint32* out = dst + qsizetype(y) * w;
-        for (int x = 0; x < w; ++x)
-            out[x] = motionPixel(src, w, h, x, y, m);
+        motionRow(src, w, h, y, m, tabled ? &path : nullptr, dst + qsizetype(y) * w);
         worker->stepProgress(1);
     }
 }

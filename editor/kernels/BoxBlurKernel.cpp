@@ -40,6 +40,29 @@ struct Sums {
     }
 };
 
+// The four sums in 16-bit lanes of one word: up to radius 128 a sum (at most 255 x 257) fits
+// its lane, and one addition serves all channels.
+struct PackedSums {
+    quint64 v = 0;
+
+    static quint64 spread(quint32 p)
+    {
+        const quint64 q = p;
+        return (q & 0xff) | ((q & 0xff00) << 8) | ((q & 0xff0000) << 16) | ((q & 0xff000000) << 24);
+    }
+    void add(quint32 p) { v += spread(p); }
+    void sub(quint32 p) { v -= spread(p); }
+    quint32 pixel(const int* divide) const
+    {
+        const quint32 alpha = quint32(divide[v >> 48]);
+        return (alpha << 24) | (std::min(quint32(divide[(v >> 32) & 0xffff]), alpha) << 16) |
+               (std::min(quint32(divide[(v >> 16) & 0xffff]), alpha) << 8) |
+               std::min(quint32(divide[v & 0xffff]), alpha);
+    }
+};
+
+constexpr int kPackedRadius = 128;
+
 // Enter and leave positions of a line of n pixels; they depend only on the position.
 struct Window {
     std::vector<int> enter, leave;
@@ -53,10 +76,10 @@ struct Window {
 };
 
 // The window at position 0: the end pixel stands for every tap before it and past the far end.
-template <class At>
-Sums firstWindow(int n, int r, At&& at)
+template <class S, class At>
+S firstWindow(int n, int r, At&& at)
 {
-    Sums s;
+    S s;
     const quint32 first = at(0);
     for (int k = -r; k <= 0; ++k)
         s.add(first);
@@ -81,6 +104,53 @@ void copyBand(FilterThreadWorkerReq* req, bool rows, int start, int end, FilterT
         if (worker->isCanceled())
             return;
         worker->stepProgress(1);
+    }
+}
+
+template <class S>
+void blurBand(FilterThreadWorkerReq* req, bool horizontal, int start, int end, int radius, quint32* buf,
+              const int* table, FilterThreadWorker* worker)
+{
+    const int w = req->srcWidth, h = req->srcHeight;
+    worker->initProgress(start, end, req->progressFrom, req->progressTo);
+    if (horizontal) {
+        const auto* src = reinterpret_cast<const quint32*>(req->srcBits);
+        const Window window(w, radius);
+        for (int y = start; y < end; ++y) {
+            const quint32* in = src + qsizetype(y) * w;
+            quint32* out = buf + qsizetype(y) * w;
+            S s = firstWindow<S>(w, radius, [in](int i) { return in[i]; });
+            for (int x = 0; x < w; ++x) {
+                out[x] = s.pixel(table);
+                s.add(in[window.enter[size_t(x)]]);
+                s.sub(in[window.leave[size_t(x)]]);
+            }
+            if (worker->isCanceled())
+                return;
+            worker->stepProgress(1);
+        }
+        return;
+    }
+    auto* dst = reinterpret_cast<quint32*>(req->dstBits);
+    const Window window(h, radius);
+    S sums[kColumnBlock];
+    for (int x0 = start; x0 < end; x0 += kColumnBlock) {
+        const int count = std::min(kColumnBlock, end - x0);
+        for (int c = 0; c < count; ++c)
+            sums[c] = firstWindow<S>(h, radius, [&](int i) { return buf[qsizetype(i) * w + x0 + c]; });
+        for (int y = 0; y < h; ++y) {
+            const quint32* enter = buf + qsizetype(window.enter[size_t(y)]) * w + x0;
+            const quint32* leave = buf + qsizetype(window.leave[size_t(y)]) * w + x0;
+            quint32* out = dst + qsizetype(y) * w + x0;
+            for (int c = 0; c < count; ++c) {
+                out[c] = sums[c].pixel(table);
+                sums[c].add(enter[c]);
+                sums[c].sub(leave[c]);
+            }
+        }
+        if (worker->isCanceled())
+            return;
+        worker->stepProgress(count);
     }
 }
 
@@ -118,44 +188,8 @@ void kernelBoxBlur(FilterThreadWorkerReq* req, const QVariantMap& band, FilterTh
         divide[j] = int(qint64(j) / taps);
     const int* table = divide.data();
 
-    worker->initProgress(start, end, req->progressFrom, req->progressTo);
-    if (horizontal) {
-        const auto* src = reinterpret_cast<const quint32*>(req->srcBits);
-        const Window window(w, radius);
-        for (int y = start; y < end; ++y) {
-            const quint32* in = src + qsizetype(y) * w;
-            quint32* out = buf + qsizetype(y) * w;
-            Sums s = firstWindow(w, radius, [in](int i) { return in[i]; });
-            for (int x = 0; x < w; ++x) {
-                out[x] = s.pixel(table);
-                s.add(in[window.enter[size_t(x)]]);
-                s.sub(in[window.leave[size_t(x)]]);
-            }
-            if (worker->isCanceled())
-                return;
-            worker->stepProgress(1);
-        }
-        return;
-    }
-    auto* dst = reinterpret_cast<quint32*>(req->dstBits);
-    const Window window(h, radius);
-    Sums sums[kColumnBlock];
-    for (int x0 = start; x0 < end; x0 += kColumnBlock) {
-        const int count = std::min(kColumnBlock, end - x0);
-        for (int c = 0; c < count; ++c)
-            sums[c] = firstWindow(h, radius, [&](int i) { return buf[qsizetype(i) * w + x0 + c]; });
-        for (int y = 0; y < h; ++y) {
-            const quint32* enter = buf + qsizetype(window.enter[size_t(y)]) * w + x0;
-            const quint32* leave = buf + qsizetype(window.leave[size_t(y)]) * w + x0;
-            quint32* out = dst + qsizetype(y) * w + x0;
-            for (int c = 0; c < count; ++c) {
-                out[c] = sums[c].pixel(table);
-                sums[c].add(enter[c]);
-                sums[c].sub(leave[c]);
-            }
-        }
-        if (worker->isCanceled())
-            return;
-        worker->stepProgress(count);
-    }
+    if (radius <= kPackedRadius)
+        blurBand<PackedSums>(req, horizontal, start, end, radius, buf, table, worker);
+    else
+        blurBand<Sums>(req, horizontal, start, end, radius, buf, table, worker);
 }

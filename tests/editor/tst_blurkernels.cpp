@@ -255,6 +255,8 @@ void TestBlurKernels::boxMatchesDirectSums_data()
     QTest::newRow("radius 4, wider than the column block") << 70 << 9 << 4;
     QTest::newRow("radius 9 on a tall picture") << 5 << 37 << 9;
     QTest::newRow("one column") << 1 << 19 << 3;
+    QTest::newRow("radius 128, the largest packed sums") << 9 << 6 << 128;
+    QTest::newRow("radius 130, sums past 16 bits") << 9 << 6 << 130;
 }
 
 void TestBlurKernels::boxMatchesDirectSums()

@@ -4,6 +4,10 @@
 #include "filter/FilterThreadWorkerReq.h"
 #include "kernels/BlendKernels.h"
 #include "kernels/BlurKernels.h"
+#include "editor/kernels/BoxBlurKernel.h"
+#include "editor/kernels/LensBlurKernel.h"
+#include "editor/kernels/MotionBlurKernels.h"
+#include "editor/kernels/SmartBlurKernel.h"
 #include "kernels/ColorKernels.h"
 #include "editor/kernels/ColorSpaceKernels.h"
 #include "editor/kernels/DehazeKernels.h"
@@ -49,11 +53,11 @@ const KernelRow kKernelTable[] = {
         {"BlurGray", kernelBlurGray, false},
         {"BlurAlpha8", kernelBlurAlpha8, false},
         {"GaussianBlur", kernelGaussianBlur, false},
-        {"SmartBlur", nullptr, true},
+        {"SmartBlur", kernelSmartBlur, true},
         {"SurfaceBlur", nullptr, false},
         {"AdaptiveSmooth", nullptr, false},
-        {"BoxBlur", nullptr, false},
-        {"LensBlur", nullptr, true},
+        {"BoxBlur", kernelBoxBlur, false},
+        {"LensBlur", kernelLensBlur, true},
         {"BokehBlur", nullptr, false},
         {"Lut", kernelLut, false},
         {"LutY", kernelLutY, true},
@@ -110,9 +114,9 @@ const KernelRow kKernelTable[] = {
         {"Embossing", nullptr, true},
         {"Swirl", nullptr, false},
         {"Wave", nullptr, false},
-        {"MotionBlur", nullptr, true},
+        {"MotionBlur", kernelMotionBlur, true},
         {"ZoomBlur", nullptr, false},
-        {"RadialBlur", nullptr, false},
+        {"RadialBlur", kernelRadialBlur, false},
         {"GlassTile", nullptr, false},
         {"GlowBall", nullptr, false},
         {"Halos", nullptr, false},

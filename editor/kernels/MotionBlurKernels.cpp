@@ -1,0 +1,318 @@
+#include "MotionBlurKernels.h"
+
+#include "editor/filter/FilterThreadWorkerReq.h"
+#include "editor/filter/GpuKernelRunner.h"
+#include "editor/kernels/FilterThreadWorker.h"
+#include "editor/kernels/GpuPath.h"
+
+#include <QPointF>
+#include <QtGlobal>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <new>
+#include <vector>
+
+namespace {
+
+constexpr int kPiecePixels = 0x400000;
+
+// The border rule on an integer: mirror once at either end; what one mirror leaves outside
+// (paths longer than the image) is held at the nearest end so no read leaves the image.
+inline int mirrorOnce(int c, int n)
+{
+    qint64 m = std::abs(qint64(c));
+    if (m >= n)
+        m = 2 * qint64(n) - m - 1;
+    return int(std::clamp<qint64>(m, 0, n - 1));
+}
+
+// floor and ceil as ints; offsets past any image are held where they still lie outside it.
+inline int floorInt(float t)
+{
+    return int(std::clamp(std::floor(t), -1.0e9f, 1.0e9f));
+}
+
+inline int ceilInt(float t)
+{
+    return int(std::clamp(std::ceil(t), -1.0e9f, 1.0e9f));
+}
+
+// The border rule on the real position p + t (p a pixel index, t the path offset so far),
+// truncated, from floor(t) and ceil(t) alone: the same index whatever p's magnitude, so a
+// piece of the image gives the whole image's samples.
+inline int pathIndex(int p, int floorT, int ceilT, int n)
+{
+    const qint64 low = qint64(p) + floorT;
+    qint64 c;
+    if (low < 0) {
+        // |p + t| < n gives floor(-(p + t)); further out one mirror gives 2n - 1 + p + t.
+        c = -qint64(p) - ceilT < n ? -qint64(p) - ceilT : 2 * qint64(n) - 1 + low;
+    } else if (low >= n) {
+        c = 2 * qint64(n) - 1 - p - ceilT;
+    } else {
+        return int(low);
+    }
+    return int(std::clamp<qint64>(c, 0, n - 1));
+}
+
+struct Motion {
+    int n = 16;
+    float dx = 0;
+    float dy = 0;
+    float first = 2;
+};
+
+Motion motionSetup(const QVariantMap& band, int w, int h)
+{
+    const int amount = band.value(QStringLiteral("amount")).toInt();
+    const int angle = band.value(QStringLiteral("angle")).toInt();
+    const double theta = angle / 180.0 * M_PI;
+    const float s = float(std::sin(theta)), c = float(std::cos(theta));
+    const float d = float(std::sqrt(double(h / 2) * (h / 2) + double(w / 2) * (w / 2)));
+    const float g = float(double(float(amount) * d) / 2500.0);
+    Motion m;
+    // int(g) of a length beyond int is undefined; such a path is as long as int counts.
+    m.n = std::max(16, g >= float(INT_MAX) ? INT_MAX : int(g));
+    m.dx = g * c * -3.0f / float(m.n);
+    m.dy = g * s * -3.0f / float(m.n);
+    m.first = std::max(1.0f, float(m.n) * 0.125f);
+    return m;
+}
+
+// The alpha-weighted mean of the n samples fetch(k) gives, in the device program's order.
+template <class Fetch>
+inline quint32 motionMean(const Motion& m, Fetch&& fetch)
+{
+    float sb = 0, sg = 0, sr = 0, sigma = 0, kappa = 0;
+    for (int k = 0; k < m.n; ++k) {
+        const quint32 p = fetch(k);
+        float weight = float(p >> 24);
+        if (k == 0)
+            weight *= m.first;
+        sb += weight * float(p & 0xff);
+        sg += weight * float((p >> 8) & 0xff);
+        sr += weight * float((p >> 16) & 0xff);
+        sigma += weight;
+        kappa += k == 0 ? m.first : 1.0f;
+    }
+    if (sigma == 0.0f)
+        return 0;
+    const int a = int(sigma / kappa + 0.5f);
+    const int r = std::min(int(sr / sigma + 0.5f), a);
+    const int g = std::min(int(sg / sigma + 0.5f), a);
+    const int b = std::min(int(sb / sigma + 0.5f), a);
+    return (quint32(a) << 24) | (quint32(r) << 16) | (quint32(g) << 8) | quint32(b);
+}
+
+// The path's offsets, the same for every pixel: floor and ceil of each step's float offset,
+// and the word offset of the sample for pixels whose whole path lies inside the picture.
+struct Path {
+    std::vector<int> floorX, ceilX, floorY, ceilY;
+    std::vector<qsizetype> words;
+    int minX = 0, maxX = 0, minY = 0, maxY = 0;
+
+    bool build(const Motion& m, int w)
+    {
+        try {
+            floorX.resize(size_t(m.n));
+            ceilX.resize(size_t(m.n));
+            floorY.resize(size_t(m.n));
+            ceilY.resize(size_t(m.n));
+            words.resize(size_t(m.n));
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        float tx = 0, ty = 0;
+        for (size_t k = 0; k < size_t(m.n); ++k) {
+            floorX[k] = floorInt(tx);
+            ceilX[k] = ceilInt(tx);
+            floorY[k] = floorInt(ty);
+            ceilY[k] = ceilInt(ty);
+            words[k] = qsizetype(floorY[k]) * w + floorX[k];
+            minX = std::min(minX, floorX[k]);
+            maxX = std::max(maxX, floorX[k]);
+            minY = std::min(minY, floorY[k]);
+            maxY = std::max(maxY, floorY[k]);
+            tx += m.dx;
+            ty += m.dy;
+        }
+        return true;
+    }
+};
+
+void motionRow(const quint32* src, int w, int h, int y, const Motion& m, const Path* path, quint32* out)
+{
+    if (!path) {
+        // No room for the tables (a path of absurd length): the offsets are worked out per sample.
+        for (int x = 0; x < w; ++x) {
+            float tx = 0, ty = 0;
+            out[x] = motionMean(m, [&](int) {
+                const int u = pathIndex(x, floorInt(tx), ceilInt(tx), w);
+                const int v = pathIndex(y, floorInt(ty), ceilInt(ty), h);
+                tx += m.dx;
+                ty += m.dy;
+                return src[qsizetype(v) * w + u];
+            });
+        }
+        return;
+    }
+    const bool rowInside = y + path->minY >= 0 && y + path->maxY < h;
+    for (int x = 0; x < w; ++x) {
+        if (rowInside && x + path->minX >= 0 && x + path->maxX < w) {
+            const quint32* at = src + qsizetype(y) * w + x;
+            out[x] = motionMean(m, [&](int k) { return at[path->words[size_t(k)]]; });
+            continue;
+        }
+        out[x] = motionMean(m, [&](int k) {
+            const int u = pathIndex(x, path->floorX[size_t(k)], path->ceilX[size_t(k)], w);
+            const int v = pathIndex(y, path->floorY[size_t(k)], path->ceilY[size_t(k)], h);
+            return src[qsizetype(v) * w + u];
+        });
+    }
+}
+
+// Rows above or below a piece that its paths reach; (n + 1) x |dy| rounded down can fall a row
+// short of a path that ends just past a row boundary.
+int pathReach(const Motion& m, bool up)
+{
+    float t = 0;
+    int reach = 0;
+    for (int k = 0; k < m.n; ++k) {
+        reach = std::max(reach, up ? -floorInt(t) : ceilInt(t));
+        t += m.dy;
+    }
+    return reach;
+}
+
+int pieceLimit()
+{
+    const int forced = GpuKernelRunner::defaultPixelLimit();
+    return forced > 0 ? std::min(forced, kPiecePixels) : kPiecePixels;
+}
+
+void motionBlurOnGpu(FilterThreadWorkerReq* req, const Motion& m, FilterThreadWorker* worker)
+{
+    const int w = req->srcWidth, h = req->srcHeight;
+    GpuKernelRunner runner;
+    if (!runner.loadProgram(QStringLiteral("motionblur.cl"), w, h, 4) ||
+        !runner.createKernel(QStringLiteral("motionblur"), 1)) {
+        worker->setGpuError(1);
+        return;
+    }
+    runner.setImages(req->srcBits, req->dstBits, w, h);
+    // A path mirrored at the far edge of the picture comes back past its own pixel, so a piece
+    // needs the path's reach on both sides: the mirrored samples then stay in its block.
+    int reach = 0;
+    if (m.dy > 0)
+        reach = std::max(int(float(m.n + 1) * m.dy), pathReach(m, false));
+    else if (m.dy < 0)
+        reach = std::max(int(-float(m.n + 1) * m.dy), pathReach(m, true));
+    reach = std::min(reach, h);
+    runner.setMargins(reach, reach);
+    runner.addSourceArg();
+    runner.addDestArg();
+    runner.addIntArg(w);
+    runner.addPieceValueArg(1);
+    runner.addOffsetArg();
+    runner.addOffsetTotalArg();
+    runner.addIntArg(m.n);
+    runner.addFloatArg(m.dx);
+    runner.addFloatArg(m.dy);
+    runGpuPieces(runner, runner.planPieces(2, w, h, 0, pieceLimit()), req, worker);
+}
+
+bool rowBand(const FilterThreadWorkerReq* req, const QVariantMap& band, int* start, int* end)
+{
+    if (!req->srcBits || !req->dstBits || req->srcWidth <= 0 || req->srcHeight <= 0 ||
+        req->dstWidth != req->srcWidth || req->dstHeight != req->srcHeight)
+        return false;
+    *start = std::max(0, band.value(QStringLiteral("startY")).toInt());
+    *end = std::min(band.value(QStringLiteral("endY")).toInt(), req->srcHeight);
+    return *start < *end;
+}
+
+} // namespace
+
+void kernelMotionBlur(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorker* worker)
+{
+    const int w = req->srcWidth, h = req->srcHeight;
+    const Motion m = motionSetup(band, w, h);
+    if (req->gpu) {
+        if (gpuImagesUsable(req, worker))
+            motionBlurOnGpu(req, m, worker);
+        return;
+    }
+    int start, end;
+    if (!rowBand(req, band, &start, &end))
+        return;
+    const auto* src = reinterpret_cast<const quint32*>(req->srcBits);
+    auto* dst = reinterpret_cast<quint32*>(req->dstBits);
+    Path path;
+    const bool tabled = path.build(m, w);
+    worker->initProgress(start, end, req->progressFrom, req->progressTo);
+    for (int y = start; y < end; ++y) {
+        motionRow(src, w, h, y, m, tabled ? &path : nullptr, dst + qsizetype(y) * w);
+        worker->stepProgress(1);
+    }
+}
+
+void kernelRadialBlur(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorker* worker)
+{
+    int start, end;
+    if (!rowBand(req, band, &start, &end))
+        return;
+    const int w = req->srcWidth, h = req->srcHeight;
+    const int angle = band.value(QStringLiteral("angle")).toInt();
+    const QPointF centre =
+            band.value(QStringLiteral("pointparameters")).toMap().value(QStringLiteral("centerpos")).toPointF();
+    const int cx = int(w * centre.x()), cy = int(h * centre.y());
+    const double far = std::sqrt(double((qint64(h) * h) / 4 + (qint64(w) * w) / 4));
+    double cosines[32], sines[32];
+    const double step = angle / 180.0 * M_PI / 31;
+    for (int k = 0; k < 32; ++k) {
+        cosines[k] = std::cos(k * step - step * 31 * 0.5);
+        sines[k] = std::sin(k * step - step * 31 * 0.5);
+    }
+    const auto* src = reinterpret_cast<const quint32*>(req->srcBits);
+    auto* dst = reinterpret_cast<quint32*>(req->dstBits);
+    worker->initProgress(start, end, req->progressFrom, req->progressTo);
+    for (int y = start; y < end; ++y) {
+        quint32* out = dst + qsizetype(y) * w;
+        const int dy = y - cy;
+        for (int x = 0; x < w; ++x) {
+            const int dx = x - cx;
+            const double length = std::sqrt(double(dx) * dx + double(dy) * dy);
+            int stride = 1;
+            if (length != 0.0) {
+                const double parts = far / (length * 4);
+                const int m = parts >= double(INT_MAX) ? INT_MAX : int(parts);
+                stride = m == 0 ? 1 : std::min(m, 31);
+            }
+            qint64 sb = 0, sg = 0, sr = 0, sa = 0;
+            int q = 0;
+            for (int t = 0; t < 32; t += stride) {
+                const double fx = cosines[t] * dx + cx - sines[t] * dy;
+                const double fy = sines[t] * dx + cy + cosines[t] * dy;
+                const int u = mirrorOnce(int(std::clamp(fx, -double(INT_MAX), double(INT_MAX))), w);
+                const int v = mirrorOnce(int(std::clamp(fy, -double(INT_MAX), double(INT_MAX))), h);
+                const quint32 p = src[qsizetype(v) * w + u];
+                const qint64 a = p >> 24;
+                sb += a * (p & 0xff);
+                sg += a * ((p >> 8) & 0xff);
+                sr += a * ((p >> 16) & 0xff);
+                sa += a;
+                ++q;
+            }
+            const qint64 alpha = sa / q;
+            if (alpha == 0) {
+                out[x] = 0;
+                continue;
+            }
+            out[x] = (quint32(alpha) << 24) | (quint32(std::min(sr / sa, alpha)) << 16) |
+                     (quint32(std::min(sg / sa, alpha)) << 8) | quint32(std::min(sb / sa, alpha));
+        }
+        worker->stepProgress(1);
+    }
+}

@@ -39,13 +39,26 @@ void countRows(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThread
     if (!sourceRows(req, band, &start, &end))
         return;
     auto local = std::make_unique<Histogram>();
+    // Neighbouring pixels of a photo often share a value: counting odd pixels into a second
+    // table keeps one increment from waiting on the one before.
+    int odd[3][256] = {};
+    const int width = req->srcWidth;
     const auto* src = reinterpret_cast<const quint32*>(req->srcBits);
     worker->initProgress(start, end, req->progressFrom, req->progressTo);
     for (int y = start; y < end; ++y) {
-        const quint32* in = src + qsizetype(y) * req->srcWidth;
-        for (int x = 0; x < req->srcWidth; ++x)
+        const quint32* in = src + qsizetype(y) * width;
+        int x = 0;
+        for (; x + 1 < width; x += 2) {
+            count(in[x], local->counts);
+            count(in[x + 1], odd);
+        }
+        if (x < width)
             count(in[x], local->counts);
         worker->stepProgress(1);
+    }
+    for (int c = 0; c < 3; ++c) {
+        for (int i = 0; i < 256; ++i)
+            local->counts[c][i] += odd[c][i];
     }
     target->add(*local);
 }

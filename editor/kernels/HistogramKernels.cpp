@@ -2,13 +2,15 @@
 
 #include "editor/filter/ColorUtil.h"
 #include "editor/filter/FilterThreadWorkerReq.h"
+#include "editor/filter/GpuKernelRunner.h"
 #include "editor/filter/Histogram.h"
 #include "editor/kernels/FilterThreadWorker.h"
-#include "editor/kernels/GpuPath.h"
 
 #include <QMutexLocker>
 
 #include <algorithm>
+#include <climits>
+#include <exception>
 #include <memory>
 
 namespace {
@@ -37,13 +39,94 @@ void countRows(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThread
     if (!sourceRows(req, band, &start, &end))
         return;
     auto local = std::make_unique<Histogram>();
+    // Neighbouring pixels of a photo often share a value: counting odd pixels into a second
+    // table keeps one increment from waiting on the one before.
+    int odd[3][256] = {};
+    const int width = req->srcWidth;
     const auto* src = reinterpret_cast<const quint32*>(req->srcBits);
     worker->initProgress(start, end, req->progressFrom, req->progressTo);
     for (int y = start; y < end; ++y) {
-        const quint32* in = src + qsizetype(y) * req->srcWidth;
-        for (int x = 0; x < req->srcWidth; ++x)
+        const quint32* in = src + qsizetype(y) * width;
+        int x = 0;
+        for (; x + 1 < width; x += 2) {
+            count(in[x], local->counts);
+            count(in[x + 1], odd);
+        }
+        if (x < width)
             count(in[x], local->counts);
         worker->stepProgress(1);
+    }
+    for (int c = 0; c < 3; ++c) {
+        for (int i = 0; i < 256; ++i)
+            local->counts[c][i] += odd[c][i];
+    }
+    target->add(*local);
+}
+
+// Throws when a step of the device road fails; the road's own handler catches it.
+void require(bool ok)
+{
+    if (!ok)
+        throw std::exception();
+}
+
+// The device counts into 16-bit partials per row, which a row of more pixels could overflow.
+constexpr int kGpuMaxRowPixels = 65535;
+
+// Counts Y, Cb and Cr on the device: one item per source row gathers partial counts, then one
+// item per bin and channel sums them. Any failure adds nothing and leaves the request to the
+// CPU rerun.
+void histogramYuvOnGpu(FilterThreadWorkerReq* req, Histogram* target, FilterThreadWorker* worker)
+{
+    const int w = req->srcWidth, h = req->srcHeight;
+    if (!req->srcBits || w <= 0 || h <= 0)
+        return;
+    if (w > kGpuMaxRowPixels) {
+        worker->setGpuError(1);
+        return;
+    }
+    auto local = std::make_unique<Histogram>();
+    GpuKernelRunner runner;
+    try {
+        require(runner.loadProgram(QStringLiteral("histogramyuv.cl"), w, h, 4));
+        require(runner.createKernel(QStringLiteral("histogramyuv"), 0));
+        runner.setSource(req->srcBits, w, h);
+        runner.defineExtraBuffer(0, quint64(h) * 768 * 2, 0);
+        for (int c = 0; c < 3; ++c) {
+            runner.defineExtraBuffer(1 + c, sizeof(local->counts[c]), 0);
+            runner.setExtraData(1 + c, local->counts[c]);
+        }
+        runner.addSourceArg();
+        // The device writes the partial counts, so the buffer must be writable there; with no
+        // host copy of it nothing is read back.
+        runner.addExtraArg(0, true);
+        runner.addIntArg(w);
+        runner.addPieceValueArg(1);
+        runner.addRealOffsetArg();
+        require(runner.planPieces(1, h, 0, 0, 0) > 0);
+
+        runner.resetMemoryTotals();
+        require(runner.createKernel(QStringLiteral("consolidateHist"), 0));
+        runner.addExtraArg(0, false);
+        for (int c = 0; c < 3; ++c)
+            runner.addExtraArg(1 + c, true);
+        runner.addIntArg(h);
+        // The sums have no row offset to continue from, so they run as one piece whatever the
+        // pixel limit of the picture is.
+        require(runner.planPieces(2, 256, 3, 256, INT_MAX) == 1);
+
+        const int total = runner.pieceCount();
+        worker->initProgress(0, total, req->progressFrom, req->progressTo);
+        for (int k = 0; k < runner.kernelCount(); ++k) {
+            runner.selectKernel(k);
+            for (int i = 0; i < runner.pieceCount(k); ++i) {
+                require(runner.runPiece(i));
+                worker->stepProgress(1);
+            }
+        }
+    } catch (const std::exception&) {
+        worker->setGpuError(1);
+        return;
     }
     target->add(*local);
 }
@@ -69,11 +152,11 @@ void kernelHistogramGray(FilterThreadWorkerReq* req, const QVariantMap& band, Fi
 
 void kernelHistogramYuv(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorker* worker)
 {
-    if (!histogramParameter(band))
+    Histogram* target = histogramParameter(band);
+    if (!target)
         return;
     if (req->gpu) {
-        // The OpenCL road adds nothing; the CPU rerun counts.
-        gpuRunUnavailable(req, worker);
+        histogramYuvOnGpu(req, target, worker);
         return;
     }
     countRows(req, band, worker, [](quint32 p, int (*counts)[256]) {
@@ -95,14 +178,16 @@ void kernelHistogramRGB(FilterThreadWorkerReq* req, const QVariantMap& band, Fil
     const auto* src = static_cast<const uchar*>(qvariant_cast<void*>(band.value(QStringLiteral("src"))));
     if (!target || !src || bytes < 3)
         return;
-    qint32 local[256] = {};
+    // One table per byte position: the three counts of a pixel, often of one value, then do
+    // not wait on each other. They are summed into the caller's single table.
+    qint32 local[3][256] = {};
     worker->initProgress(start, end, req->progressFrom, req->progressTo);
     for (int r = start; r < end; ++r) {
         const uchar* p = src + qsizetype(r) * width * bytes;
         for (int x = 0; x < width; ++x, p += bytes) {
-            ++local[p[0]];
-            ++local[p[1]];
-            ++local[p[2]];
+            ++local[0][p[0]];
+            ++local[1][p[1]];
+            ++local[2][p[2]];
         }
         // The rows counted before a cancel still reach the caller's table.
         if (worker->isCanceled())
@@ -113,7 +198,7 @@ void kernelHistogramRGB(FilterThreadWorkerReq* req, const QVariantMap& band, Fil
     if (mutex)
         mutex->lock();
     for (int i = 0; i < 256; ++i)
-        target[i] += local[i];
+        target[i] += local[0][i] + local[1][i] + local[2][i];
     if (mutex)
         mutex->unlock();
 }

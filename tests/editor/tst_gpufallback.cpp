@@ -2,11 +2,15 @@
 
 #include "common/pickers/Lut.h"
 #include "editor/filter/ColorMatrix.h"
+#include "editor/filter/Histogram.h"
 
 #include <QFile>
 #include <QtTest>
 
-// This program's built-in tree holds "blend.cl" and "lut.cl" that do not compile, and no
+#include <cstring>
+#include <memory>
+
+// This program's built-in tree holds "blend.cl", "lut.cl" and "histogramyuv.cl" that do not compile, and no
 // "luty.cl": every GPU run fails at loading and the request gives the CPU's pixels.
 class TestGpuFallback : public QObject {
     Q_OBJECT
@@ -16,6 +20,7 @@ private slots:
     void failedLoadGivesCpuPixels();
     void brokenProgramGivesCpuPixels_data();
     void brokenProgramGivesCpuPixels();
+    void failedLoadAddsOnlyCpuCounts();
 };
 
 void TestGpuFallback::initTestCase()
@@ -89,6 +94,23 @@ void TestGpuFallback::brokenProgramGivesCpuPixels()
     const GpuTest::Run run = GpuTest::throughController(true, kernel, src, p);
     QCOMPARE(run.runs, 2);
     QVERIFY(run.image == cpu);
+}
+
+// The device run of a program that does not build adds nothing to the table; the CPU rerun
+// adds each pixel once.
+void TestGpuFallback::failedLoadAddsOnlyCpuCounts()
+{
+    if (!GpuTest::deviceFound())
+        QSKIP("no OpenCL device");
+    const QImage src = generatedPicture(13, 9, 8);
+    auto expected = std::make_unique<Histogram>();
+    expected->counts[0][16] = 5;
+    auto histogram = std::make_unique<Histogram>(*expected);
+    QCOMPARE(GpuTest::throughController(false, "HistogramYuv", src, {{"histogram", ptr(expected.get())}}).runs, 1);
+    QCOMPARE(expected->total(0), 5 + 13 * 9);
+    const GpuTest::Run run = GpuTest::throughController(true, "HistogramYuv", src, {{"histogram", ptr(histogram.get())}});
+    QCOMPARE(run.runs, 2);
+    QVERIFY(std::memcmp(histogram->counts, expected->counts, sizeof(expected->counts)) == 0);
 }
 
 QTEST_MAIN(TestGpuFallback)

@@ -1,7 +1,10 @@
 #include "KernelTestSupport.h"
 
 #include "editor/filter/ColorUtil.h"
+#include "editor/filter/FilterProcessor.h"
+#include "editor/filter/FilterThreadWorkerController.h"
 #include "editor/filter/Histogram.h"
+#include "editor/kernels/FilterThreadWorker.h"
 
 #include <QtTest>
 
@@ -41,6 +44,37 @@ bool sameCounts(const Histogram& a, const Histogram& b)
     return std::memcmp(a.counts, b.counts, sizeof(a.counts)) == 0;
 }
 
+// Cancels its own request (which takes only when the request may be cancelled), then runs the
+// item bands of "HistogramRGB" one after another on a band context of the same controller, so
+// every band starts with the cancel already set.
+class CancelingItemsWorker : public FilterWorker {
+public:
+    FilterProcessor* processor = nullptr;
+    QVariantMap parameters;
+    QVector<QPair<int, int>> bands;
+    bool canceled = false;
+
+    QImage process(const QImage& image, const QVariantMap&, int, int) override
+    {
+        controller()->cancel(processor);
+        canceled = controller()->isCanceled();
+        FilterThreadWorkerController context(0, controller());
+        FilterThreadWorkerReq req;
+        req.name = QStringLiteral("HistogramRGB");
+        for (const auto& b : bands) {
+            QVariantMap map = parameters;
+            map.insert(QStringLiteral("startN"), b.first);
+            map.insert(QStringLiteral("endN"), b.second);
+            req.bands.append(map);
+        }
+        req.bandCount = req.bands.size();
+        req.activeBands = 1;
+        for (int i = 0; i < req.bands.size(); ++i)
+            context.worker()->runWorker(&req, i);
+        return image;
+    }
+};
+
 } // namespace
 
 class TestHistogramKernels : public QObject {
@@ -54,6 +88,8 @@ private slots:
     void sameCountsForAnyBandCount();
     void rgbBufferCounts();
     void rgbSameForAnyBandCount();
+    void rgbCancelKeepsCountedRows_data();
+    void rgbCancelKeepsCountedRows();
     void stretch_data();
     void stretch();
     void stretchSameForAnyBandCount();
@@ -180,6 +216,51 @@ void TestHistogramKernels::rgbSameForAnyBandCount()
         for (int i = 0; i < 256; ++i)
             QCOMPARE(counts[i], expected[i]);
     }
+}
+
+void TestHistogramKernels::rgbCancelKeepsCountedRows_data()
+{
+    QTest::addColumn<int>("options");
+    QTest::addColumn<QVector<int>>("rows");
+    QTest::newRow("cancelled: each band adds its first row") << 1 << QVector<int>{0, 3};
+    QTest::newRow("not cancellable: every row") << 0 << QVector<int>{0, 1, 2, 3, 4};
+}
+
+// A cancel stops a band after the row it is on, and the rows counted so far still reach the
+// caller's table.
+void TestHistogramKernels::rgbCancelKeepsCountedRows()
+{
+    QFETCH(int, options);
+    QFETCH(QVector<int>, rows);
+    const int width = 3, bytes = 4, height = 5;
+    QByteArray buffer(width * bytes * height, Qt::Uninitialized);
+    for (int i = 0; i < buffer.size(); ++i)
+        buffer[i] = char(i);
+    qint32 expected[256] = {};
+    expected[7] = 2;
+    for (int r : rows) {
+        for (int x = 0; x < width; ++x) {
+            for (int k = 0; k < 3; ++k)
+                ++expected[(r * width + x) * bytes + k];
+        }
+    }
+    qint32 counts[256] = {};
+    counts[7] = 2;
+
+    FilterWorkerController controller(1);
+    FilterProcessor processor;
+    controller.registerProcessor(&processor);
+    CancelingItemsWorker worker;
+    worker.processor = &processor;
+    worker.parameters = {{"src", ptr(buffer.constData())}, {"histogram", ptr(counts)}, {"srcbytes", bytes},
+                         {"width", width}};
+    worker.bands = {{0, 3}, {3, 5}};
+    controller.processImage(&processor, &worker, solid(1, 1, 0xff000000u), ActionProperty("HistogramRGB", QVariantMap()),
+                            options, 0, 100);
+    controller.forgetProcessor(&processor);
+    QCOMPARE(worker.canceled, options == 1);
+    for (int i = 0; i < 256; ++i)
+        QVERIFY2(counts[i] == expected[i], qPrintable(QString("value %1: %2 for %3").arg(i).arg(counts[i]).arg(expected[i])));
 }
 
 void TestHistogramKernels::stretch_data()

@@ -3,6 +3,7 @@
 #include "filter/FilterThreadWorkerController.h"
 #include "filter/FilterThreadWorkerReq.h"
 #include "kernels/BlendKernels.h"
+#include "editor/kernels/BilateralKernels.h"
 #include "kernels/BlurKernels.h"
 #include "kernels/ColorKernels.h"
 #include "editor/kernels/ColorSpaceKernels.h"
@@ -10,9 +11,11 @@
 #include "kernels/EmbossKernels.h"
 #include "kernels/LutKernels.h"
 #include "kernels/MaskKernels.h"
+#include "editor/kernels/NonLocalMeansKernels.h"
 #include "kernels/RotateKernels.h"
 #include "kernels/ScaleKernels.h"
 #include "kernels/TonemapKernels.h"
+#include "editor/kernels/WaveletDenoiseKernels.h"
 #include "kernels/ToneKernels.h"
 
 #include <cmath>
@@ -104,8 +107,8 @@ const KernelRow kKernelTable[] = {
         {"Dehaze", nullptr, true},
         {"DehazeNogpu", nullptr, false},
         {"DehazeDarkest", nullptr, false},
-        {"NLM", nullptr, false},
-        {"Bilateral", nullptr, false},
+        {"NLM", kernelNLM, false},
+        {"Bilateral", kernelBilateral, false},
         {"WeightedMedian", nullptr, false},
         {"HistogramMedian", nullptr, false},
         {"HistogramBilateral", nullptr, false},
@@ -162,7 +165,7 @@ const KernelRow kKernelTable[] = {
         {"Crayon", nullptr, false},
         {"Lensfun", nullptr, false},
         {"LensflarePrepare", nullptr, false},
-        {"DenoiseYCC", nullptr, false},
+        {"DenoiseYCC", kernelDenoiseYCC, false},
         {"Lightbeam", nullptr, false},
         {"LightbeamMask", nullptr, false},
         {"ScaleDownSupersample", kernelScaleDownSupersample, false},

@@ -3,6 +3,7 @@
 #include "filter/FilterThreadWorkerController.h"
 #include "filter/FilterThreadWorkerReq.h"
 #include "kernels/BlendKernels.h"
+#include "editor/kernels/BilateralKernels.h"
 #include "kernels/BlurKernels.h"
 #include "editor/kernels/BoxBlurKernel.h"
 #include "editor/kernels/LensBlurKernel.h"
@@ -29,10 +30,12 @@
 #include "kernels/HistogramKernels.h"
 #include "kernels/LutKernels.h"
 #include "kernels/MaskKernels.h"
+#include "editor/kernels/NonLocalMeansKernels.h"
 #include "kernels/RotateKernels.h"
 #include "kernels/ScaleKernels.h"
 #include "kernels/StretchKernels.h"
 #include "kernels/TonemapKernels.h"
+#include "editor/kernels/WaveletDenoiseKernels.h"
 #include "kernels/ToneKernels.h"
 
 #include <cmath>
@@ -124,8 +127,8 @@ const KernelRow kKernelTable[] = {
         {"Dehaze", kernelDehaze, true},
         {"DehazeNogpu", kernelDehazeNogpu, false},
         {"DehazeDarkest", kernelDehazeDarkest, false},
-        {"NLM", nullptr, false},
-        {"Bilateral", nullptr, false},
+        {"NLM", kernelNLM, false},
+        {"Bilateral", kernelBilateral, false},
         {"WeightedMedian", nullptr, false},
         {"HistogramMedian", kernelHistogramMedian, false},
         {"HistogramBilateral", kernelHistogramBilateral, false},
@@ -182,7 +185,7 @@ const KernelRow kKernelTable[] = {
         {"Crayon", nullptr, false},
         {"Lensfun", nullptr, false},
         {"LensflarePrepare", nullptr, false},
-        {"DenoiseYCC", nullptr, false},
+        {"DenoiseYCC", kernelDenoiseYCC, false},
         {"Lightbeam", nullptr, false},
         {"LightbeamMask", nullptr, false},
         {"ScaleDownSupersample", kernelScaleDownSupersample, false},

@@ -1,0 +1,258 @@
+#include "editor/kernels/BilateralKernels.h"
+
+#include "editor/basic/MinMaxElement.h"
+#include "editor/filter/FilterThreadWorkerReq.h"
+#include "editor/kernels/BilateralGrid.h"
+#include "editor/kernels/FilterThreadWorker.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+struct Params {
+    int width = 0;
+    int height = 0;
+    int pos = 0;
+    std::vector<double>* src = nullptr;
+    double spaceSigma = 0;
+    double rangeSigma = 0;
+    BilateralGrid* data = nullptr;
+};
+
+bool usableGrid(const BilateralGrid* grid)
+{
+    return grid && grid->cells && grid->sizeX > 0 && grid->sizeY > 0 && grid->sizeZ > 0;
+}
+
+bool usablePlane(const Params& p)
+{
+    return p.src && p.width > 0 && p.height > 0 && p.src->size() >= size_t(p.width) * size_t(p.height);
+}
+
+bool usableSigmas(const Params& p)
+{
+    return p.spaceSigma > 0 && p.rangeSigma > 0 && std::isfinite(p.spaceSigma) && std::isfinite(p.rangeSigma);
+}
+
+// Integer part of a grid coordinate, shifted past the empty low border and kept inside the axis.
+inline int splatCell(double coordinate, int size)
+{
+    if (!(coordinate > -2.0)) // also catches not-a-number
+        return 0;
+    const double cell = std::trunc(coordinate) + 2.0;
+    return cell >= size - 1 ? size - 1 : int(cell);
+}
+
+inline int sliceLower(double coordinate, int size)
+{
+    if (!(coordinate > 0.0))
+        return 0;
+    return coordinate >= size - 1 ? size - 1 : int(coordinate);
+}
+
+inline qsizetype cellIndex(const BilateralGrid& g, int x, int y, int z)
+{
+    return (qsizetype(x) * g.sizeY + y) * g.sizeZ + z;
+}
+
+void extract(const FilterThreadWorkerReq* req, const QVariantMap& band, const Params& p, FilterThreadWorker* worker)
+{
+    if (!req->srcBits || !usablePlane(p) || p.pos < 0 || p.pos > 3)
+        return;
+    const int start = std::max(0, band.value(QStringLiteral("startY")).toInt());
+    const int end = std::min(band.value(QStringLiteral("endY")).toInt(), p.height);
+    if (start >= end)
+        return;
+    double* plane = p.src->data();
+    worker->initProgress(start, end, req->progressFrom, req->progressTo);
+    for (int y = start; y < end; ++y) {
+        const uchar* in = req->srcBits + qsizetype(y) * p.width * 4 + p.pos;
+        double* out = plane + qsizetype(y) * p.width;
+        for (int x = 0; x < p.width; ++x)
+            out[x] = in[x * 4] / 255.0;
+        worker->stepProgress(1);
+        if (worker->isCanceled())
+            return;
+    }
+}
+
+// Neighbouring image columns round to the same grid column, so a grid column belongs to the band
+// holding its first image column; that band adds all of its image columns in the order one band
+// would, which keeps the sums exact and free of races for any band count.
+void splat(const FilterThreadWorkerReq* req, const QVariantMap& band, const Params& p, FilterThreadWorker* worker)
+{
+    if (!usablePlane(p) || !usableGrid(p.data) || !usableSigmas(p))
+        return;
+    const int start = std::max(0, band.value(QStringLiteral("startX")).toInt());
+    const int end = std::min(band.value(QStringLiteral("endX")).toInt(), p.width);
+    if (start >= end)
+        return;
+    const BilateralGrid& g = *p.data;
+    const double s = p.spaceSigma, r = p.rangeSigma;
+    const double base = band.value(QStringLiteral("base_min")).toDouble();
+    auto gridColumn = [&](int x) { return splatCell(x / s + 0.5, g.sizeX); };
+
+    int first = start;
+    if (start > 0) {
+        const int previous = gridColumn(start - 1);
+        while (first < end && gridColumn(first) == previous)
+            ++first;
+    }
+    int last = end;
+    if (first < end) {
+        const int lastColumn = gridColumn(end - 1);
+        while (last < p.width && gridColumn(last) == lastColumn)
+            ++last;
+    }
+
+    // The row cells depend only on y: computed once per band, not once per pixel.
+    std::vector<int> rowCell(size_t(p.height));
+    for (int y = 0; y < p.height; ++y)
+        rowCell[size_t(y)] = splatCell(y / s + 0.5, g.sizeY);
+
+    const double* plane = p.src->data();
+    worker->initProgress(start, end, req->progressFrom, req->progressTo);
+    for (int x = first; x < last; ++x) {
+        const int gx = gridColumn(x);
+        for (int y = 0; y < p.height; ++y) {
+            const double v = plane[qsizetype(y) * p.width + x];
+            const int gz = splatCell((v - base) / r + 0.5, g.sizeZ);
+            BilateralCell& cell = g.cells[cellIndex(g, gx, rowCell[size_t(y)], gz)];
+            cell.sum += v;
+            cell.weight += 1;
+        }
+        if (x < end)
+            worker->stepProgress(1);
+        if (worker->isCanceled())
+            return;
+    }
+}
+
+void blur(const FilterThreadWorkerReq* req, const QVariantMap& band, const Params& p, FilterThreadWorker* worker)
+{
+    const auto* buffer = static_cast<const BilateralGrid*>(qvariant_cast<void*>(band.value(QStringLiteral("buffer"))));
+    if (!usableGrid(p.data) || !usableGrid(buffer) || buffer->sizeX != p.data->sizeX ||
+        buffer->sizeY != p.data->sizeY || buffer->sizeZ != p.data->sizeZ || buffer->cells == p.data->cells)
+        return;
+    const BilateralGrid& g = *p.data;
+    const int axis = band.value(QStringLiteral("dim")).toInt() / 2;
+    if (axis < 0 || axis > 2)
+        return;
+    const qsizetype stride = axis == 0 ? qsizetype(g.sizeY) * g.sizeZ : axis == 1 ? g.sizeZ : 1;
+    const int heightEnd = std::min(band.value(QStringLiteral("small_height")).toInt(), g.sizeY) - 1;
+    const int depthEnd = std::min(band.value(QStringLiteral("small_depth")).toInt(), g.sizeZ) - 1;
+    const int start = std::max(0, band.value(QStringLiteral("startX")).toInt());
+    const int end = std::min(band.value(QStringLiteral("endX")).toInt(), g.sizeX - 2);
+    if (start >= end)
+        return;
+    worker->initProgress(start, end, req->progressFrom, req->progressTo);
+    for (int c = start; c < end; ++c) {
+        const int x = c + 1;
+        for (int y = 1; y < heightEnd; ++y) {
+            for (int z = 1; z < depthEnd; ++z) {
+                const qsizetype i = cellIndex(g, x, y, z);
+                const BilateralCell& lo = buffer->cells[i - stride];
+                const BilateralCell& mid = buffer->cells[i];
+                const BilateralCell& hi = buffer->cells[i + stride];
+                g.cells[i].sum = (lo.sum + 2 * mid.sum + hi.sum) * 0.25;
+                g.cells[i].weight = (lo.weight + 2 * mid.weight + hi.weight) * 0.25;
+            }
+        }
+        worker->stepProgress(1);
+        if (worker->isCanceled())
+            return;
+    }
+}
+
+void slice(FilterThreadWorkerReq* req, const QVariantMap& band, const Params& p, FilterThreadWorker* worker)
+{
+    if (!req->srcBits || !req->dstBits || req->dstWidth != p.width || req->dstHeight < p.height ||
+        !usablePlane(p) || !usableGrid(p.data) || !usableSigmas(p) || p.pos < 0 || p.pos > 3)
+        return;
+    const int start = std::max(0, band.value(QStringLiteral("startX")).toInt());
+    const int end = std::min(band.value(QStringLiteral("endX")).toInt(), p.width);
+    if (start >= end)
+        return;
+    const BilateralGrid& g = *p.data;
+    const double s = p.spaceSigma, r = p.rangeSigma;
+    double base = 0, top = 0, range = 0;
+    minMaxElement(*p.src, &base, &top, &range);
+    const double* plane = p.src->data();
+
+    struct Axis {
+        int lower, upper;
+        float fraction;
+    };
+    auto axis = [](double coordinate, int size) {
+        Axis a;
+        a.lower = sliceLower(coordinate, size);
+        a.upper = std::min(a.lower + 1, size - 1);
+        a.fraction = float(coordinate - a.lower);
+        return a;
+    };
+
+    worker->initProgress(start, end, req->progressFrom, req->progressTo);
+    for (int x = start; x < end; ++x) {
+        const Axis ax = axis(x / s + 2, g.sizeX);
+        for (int y = 0; y < p.height; ++y) {
+            const Axis ay = axis(y / s + 2, g.sizeY);
+            const qsizetype pixel = qsizetype(y) * p.width + x;
+            const Axis az = axis((plane[pixel] - base) / r + 2, g.sizeZ);
+            double sums = 0, counts = 0;
+            for (int cx = 0; cx < 2; ++cx) {
+                const float wx = cx ? ax.fraction : 1.0f - ax.fraction;
+                for (int cy = 0; cy < 2; ++cy) {
+                    const float wxy = wx * (cy ? ay.fraction : 1.0f - ay.fraction);
+                    for (int cz = 0; cz < 2; ++cz) {
+                        const float w = wxy * (cz ? az.fraction : 1.0f - az.fraction);
+                        const BilateralCell& cell = g.cells[cellIndex(g, cx ? ax.upper : ax.lower,
+                                                                      cy ? ay.upper : ay.lower,
+                                                                      cz ? az.upper : az.lower)];
+                        sums += w * cell.sum;
+                        counts += w * cell.weight;
+                    }
+                }
+            }
+            const double value = counts != 0 ? sums / counts * 255.0 : 0.0;
+            const uchar byte = !(value >= 1.0) ? 0 : value > 255.0 ? 255 : uchar(int(value));
+            uchar* out = req->dstBits + pixel * 4;
+            out[p.pos] = byte;
+            out[3] = req->srcBits[pixel * 4 + 3];
+        }
+        worker->stepProgress(1);
+        if (worker->isCanceled())
+            return;
+    }
+}
+
+} // namespace
+
+void kernelBilateral(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorker* worker)
+{
+    Params p;
+    p.width = req->srcWidth;
+    p.height = req->srcHeight;
+    p.pos = band.value(QStringLiteral("pos")).toInt();
+    p.src = static_cast<std::vector<double>*>(qvariant_cast<void*>(band.value(QStringLiteral("src"))));
+    p.spaceSigma = band.value(QStringLiteral("space_sigma")).toDouble();
+    p.rangeSigma = band.value(QStringLiteral("range_sigma")).toDouble();
+    p.data = static_cast<BilateralGrid*>(qvariant_cast<void*>(band.value(QStringLiteral("data"))));
+    switch (band.value(QStringLiteral("type")).toInt()) {
+    case 1:
+        extract(req, band, p, worker);
+        break;
+    case 2:
+        splat(req, band, p, worker);
+        break;
+    case 3:
+        blur(req, band, p, worker);
+        break;
+    case 4:
+        slice(req, band, p, worker);
+        break;
+    default:
+        break;
+    }
+}

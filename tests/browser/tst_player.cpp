@@ -381,9 +381,10 @@ private slots:
         // No video: the smallest window, 320 wide and as tall as the control bar.
         QTRY_COMPARE_WITH_TIMEOUT(dlg.width(), 320, 10000);
         QVERIFY(dlg.renderer()->height() <= 1);
-        QVERIFY(dlg.volumeSlider()->isEnabled());
+        // The track list arrives from the player's thread, after playback has started.
+        QTRY_VERIFY_WITH_TIMEOUT(dlg.volumeSlider()->isEnabled(), 10000);
         QVERIFY(dlg.muteButton()->isEnabled());
-        QCOMPARE(dlg.audioTrackMenu()->actions().size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(dlg.audioTrackMenu()->actions().size(), 1, 10000);
         QCOMPARE(dlg.audioTrackMenu()->actions().first()->text(), QStringLiteral("0"));
 
         // Up at 98 gives 100; muted shows 0 %.

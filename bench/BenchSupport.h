@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QElapsedTimer>
+#include <QImage>
 #include <QtGlobal>
 
 #include <algorithm>
@@ -17,6 +18,21 @@
 #include <vector>
 
 namespace BenchSupport {
+
+// An opaque picture of seeded noise: no two neighbours alike, so no road can take a flat shortcut.
+inline QImage noisePicture(int width, int height, quint32 seed)
+{
+    QImage img(width, height, QImage::Format_ARGB32_Premultiplied);
+    quint32 s = seed;
+    for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<quint32*>(img.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            s = s * 1664525u + 1013904223u;
+            row[x] = 0xff000000u | ((s >> 8) & 0xffffffu);
+        }
+    }
+    return img;
+}
 
 // DMX_BENCH_THREADS overrides the band thread count (both sides use the same number).
 inline int threads()

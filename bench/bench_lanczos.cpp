@@ -25,18 +25,7 @@ constexpr int kDstHeight = 1155;
 
 QImage& picture()
 {
-    static QImage image = [] {
-        QImage img(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
-        quint32 s = 777;
-        for (int y = 0; y < kHeight; ++y) {
-            auto* row = reinterpret_cast<quint32*>(img.scanLine(y));
-            for (int x = 0; x < kWidth; ++x) {
-                s = s * 1664525u + 1013904223u;
-                row[x] = 0xff000000u | ((s >> 8) & 0xffffffu);
-            }
-        }
-        return img;
-    }();
+    static QImage image = BenchSupport::noisePicture(kWidth, kHeight, 777);
     return image;
 }
 

@@ -4,6 +4,7 @@
 #include "editor/filter/ColorUtil.h"
 #include "editor/filter/FilterBatchParameter.h"
 #include "editor/filter/FilterThreadWorkerReq.h"
+#include "editor/filter/ImageUtil.h"
 
 #include <QCoreApplication>
 
@@ -16,12 +17,7 @@ double bloomRadius(int width, int height, int radius)
 
 FilterBloomWorker::FilterBloomWorker()
 {
-    auto* preset = new FilterWorkerPreset;
-    preset->addLevel(0, QStringLiteral("option/low"));
-    preset->addLevel(1, QStringLiteral("option/mid"));
-    preset->addLevel(2, QStringLiteral("option/high"));
-    preset->setDefaultLevel(1);
-    setPreset(preset);
+    setPreset(FilterWorkerPreset::lowMidHigh());
 }
 
 QImage FilterBloomWorker::process(const QImage& image, const QVariantMap& parameters, int progressFrom,
@@ -29,9 +25,7 @@ QImage FilterBloomWorker::process(const QImage& image, const QVariantMap& parame
 {
     if (image.isNull())
         return QImage();
-    const QImage source = image.format() == QImage::Format_ARGB32_Premultiplied
-                              ? image
-                              : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage source = premultipliedArgb(image);
     const int radius = parameters.value(QStringLiteral("radius")).toInt();
     const int contrast = parameters.value(QStringLiteral("contrast")).toInt();
     const int alpha = parameters.value(QStringLiteral("alpha")).toInt();

@@ -2,6 +2,7 @@
 
 #include "editor/filter/FilterBatchParameter.h"
 #include "editor/filter/FilterThreadWorkerReq.h"
+#include "editor/filter/ImageUtil.h"
 
 #include <QCoreApplication>
 
@@ -35,9 +36,7 @@ QImage FilterBlurWorker::process(const QImage& image, const QVariantMap& paramet
     if (image.isNull())
         return QImage();
     // Callers that run the worker directly may hand over another format; the kernel reads 4-byte pixels.
-    const QImage source = image.format() == QImage::Format_ARGB32_Premultiplied
-                              ? image
-                              : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage source = premultipliedArgb(image);
     QImage result(source.size(), QImage::Format_ARGB32_Premultiplied);
     if (result.isNull())
         return QImage();

@@ -1,6 +1,7 @@
 #include "editor/filter/FilterFlipWorker.h"
 
 #include "editor/filter/FilterThreadWorkerReq.h"
+#include "editor/filter/ImageUtil.h"
 
 FilterFlipWorker::FilterFlipWorker() = default;
 
@@ -8,9 +9,7 @@ QImage FilterFlipWorker::process(const QImage& image, const QVariantMap& paramet
 {
     if (image.isNull())
         return QImage();
-    const QImage source = image.format() == QImage::Format_ARGB32_Premultiplied
-                              ? image
-                              : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage source = premultipliedArgb(image);
     QImage result(source.size(), QImage::Format_ARGB32_Premultiplied);
     const QString direction = parameters.value(QStringLiteral("direction")).toString();
     // The kernel writes nothing for another direction; the result must not show stale memory.

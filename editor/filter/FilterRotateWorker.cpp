@@ -2,6 +2,7 @@
 
 #include "common/pickers/CoBrush.h"
 #include "editor/filter/FilterThreadWorkerReq.h"
+#include "editor/filter/ImageUtil.h"
 
 #include <QPainter>
 
@@ -50,9 +51,7 @@ QImage FilterRotateWorker::process(const QImage& image, const QVariantMap& param
 {
     if (image.isNull())
         return QImage();
-    const QImage source = image.format() == QImage::Format_ARGB32_Premultiplied
-                              ? image
-                              : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage source = premultipliedArgb(image);
     double angle = parameters.value(QStringLiteral("angle")).toDouble();
     // An angle that is not a number turns nothing rather than making sizes out of it.
     if (!std::isfinite(angle))

@@ -3,6 +3,7 @@
 #include "editor/filter/FilterBatchParameter.h"
 #include "editor/filter/FilterBlurWorker.h"
 #include "editor/filter/FilterThreadWorkerReq.h"
+#include "editor/filter/ImageUtil.h"
 
 #include <QCoreApplication>
 
@@ -37,9 +38,7 @@ QImage FilterSharpenWorker::process(const QImage& image, const QVariantMap& para
 {
     if (image.isNull())
         return QImage();
-    const QImage source = image.format() == QImage::Format_ARGB32_Premultiplied
-                              ? image
-                              : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage source = premultipliedArgb(image);
     QImage result(source.size(), QImage::Format_ARGB32_Premultiplied);
     if (result.isNull())
         return QImage();

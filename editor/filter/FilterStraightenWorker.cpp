@@ -1,4 +1,5 @@
 #include "editor/filter/FilterStraightenWorker.h"
+#include "editor/filter/ImageUtil.h"
 
 #include <QPainter>
 
@@ -26,9 +27,7 @@ QImage FilterStraightenWorker::process(const QImage& image, const QVariantMap& p
 {
     if (image.isNull())
         return QImage();
-    const QImage source = image.format() == QImage::Format_ARGB32_Premultiplied
-                              ? image
-                              : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage source = premultipliedArgb(image);
     const double angle = parameters.value(QStringLiteral("angle")).toDouble();
     const bool keep = parameters.value(QStringLiteral("keepOriginalSize")).toBool();
     // Whole turns (and angles that are not numbers) leave the picture as it is.

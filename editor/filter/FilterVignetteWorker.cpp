@@ -2,17 +2,13 @@
 
 #include "editor/filter/FilterBatchParameter.h"
 #include "editor/filter/FilterThreadWorkerReq.h"
+#include "editor/filter/ImageUtil.h"
 
 #include <QCoreApplication>
 
 FilterVignetteWorker::FilterVignetteWorker()
 {
-    auto* preset = new FilterWorkerPreset;
-    preset->addLevel(0, QStringLiteral("option/low"));
-    preset->addLevel(1, QStringLiteral("option/mid"));
-    preset->addLevel(2, QStringLiteral("option/high"));
-    preset->setDefaultLevel(1);
-    setPreset(preset);
+    setPreset(FilterWorkerPreset::lowMidHigh());
 }
 
 QImage FilterVignetteWorker::process(const QImage& image, const QVariantMap& parameters, int progressFrom,
@@ -20,9 +16,7 @@ QImage FilterVignetteWorker::process(const QImage& image, const QVariantMap& par
 {
     if (image.isNull())
         return QImage();
-    const QImage source = image.format() == QImage::Format_ARGB32_Premultiplied
-                              ? image
-                              : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage source = premultipliedArgb(image);
     QImage result(source.size(), QImage::Format_ARGB32_Premultiplied);
     FilterThreadWorkerReq request;
     request.name = QStringLiteral("Vignette");

@@ -2,6 +2,7 @@
 
 #include "editor/filter/FilterThreadWorkerReq.h"
 #include "editor/filter/WhiteBalanceEngine.h"
+#include "editor/filter/ImageUtil.h"
 
 FilterWhiteBalanceWorker::FilterWhiteBalanceWorker() = default;
 
@@ -10,9 +11,7 @@ QImage FilterWhiteBalanceWorker::process(const QImage& image, const QVariantMap&
 {
     if (image.isNull())
         return QImage();
-    const QImage source = image.format() == QImage::Format_ARGB32_Premultiplied
-                              ? image
-                              : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage source = premultipliedArgb(image);
     const int colour = parameters.value(QStringLiteral("color")).toInt();
     if (colour == 0)
         return source.copy();

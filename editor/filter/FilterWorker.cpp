@@ -2,6 +2,7 @@
 
 #include "filter/FilterWorkerController.h"
 #include "editor/filter/FilterBatchParameter.h"
+#include "editor/filter/ImageUtil.h"
 
 #include <QAction>
 
@@ -14,9 +15,7 @@ FilterWorker::~FilterWorker()
 
 QImage FilterWorker::prepareSource(const QImage& source)
 {
-    if (source.format() == QImage::Format_ARGB32_Premultiplied)
-        return source;
-    return source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    return premultipliedArgb(source);
 }
 
 void FilterWorker::resetCache(const QVariant&)

@@ -3,6 +3,16 @@
 FilterWorkerPreset::FilterWorkerPreset() = default;
 FilterWorkerPreset::~FilterWorkerPreset() = default;
 
+FilterWorkerPreset* FilterWorkerPreset::lowMidHigh()
+{
+    auto* preset = new FilterWorkerPreset;
+    preset->addLevel(0, QStringLiteral("option/low"));
+    preset->addLevel(1, QStringLiteral("option/mid"));
+    preset->addLevel(2, QStringLiteral("option/high"));
+    preset->setDefaultLevel(1);
+    return preset;
+}
+
 void FilterWorkerPreset::addLevel(int value, const QString& name, const QString& text)
 {
     Level level;

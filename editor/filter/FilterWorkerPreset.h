@@ -18,6 +18,9 @@ public:
     FilterWorkerPreset();
     virtual ~FilterWorkerPreset();
 
+    // Levels 0, 1, 2 named "option/low", "option/mid", "option/high", the middle one the default.
+    static FilterWorkerPreset* lowMidHigh();
+
     void addLevel(int value, const QString& name, const QString& text = QString());
     void addSeparator();
     bool hasSeparatorAt(int index) const;

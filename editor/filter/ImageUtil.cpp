@@ -142,6 +142,13 @@ void drawBlurredImage(QPainter* painter, const QImage& image, float radius)
     qt_blurImage(painter, copy, radius, false, true);
 }
 
+QImage premultipliedArgb(const QImage& image)
+{
+    return image.format() == QImage::Format_ARGB32_Premultiplied
+               ? image
+               : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
 QRect opaqueBoundingRect(const QImage& image)
 {
     if (image.isNull() || !hasAlphaFormat(image))

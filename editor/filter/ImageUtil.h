@@ -17,6 +17,9 @@ void drawBlurredImage(QPainter* painter, const QImage& image, float radius);
 
 // The smallest rectangle holding every pixel that is not fully transparent; the whole image
 // when there is none or the format carries no alpha.
+// The image itself when it is premultiplied ARGB32 already, else a converted copy: the kernels
+// read 4-byte premultiplied pixels.
+QImage premultipliedArgb(const QImage& image);
 QRect opaqueBoundingRect(const QImage& image);
 QImage trimTransparent(const QImage& image);
 bool hasTransparentBorder(const QImage& image);

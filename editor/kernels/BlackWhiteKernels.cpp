@@ -1,9 +1,9 @@
 #include "editor/kernels/BlackWhiteKernels.h"
 
 #include "editor/filter/ColorUtil.h"
-#include "editor/kernels/KeyRows.h"
+#include "editor/kernels/KernelRows.h"
 
-using namespace KeyRows;
+using namespace KernelRows;
 
 namespace {
 
@@ -40,7 +40,7 @@ void kernelBWAdjust(FilterThreadWorkerReq* req, const QVariantMap& band, FilterT
     const bool tint = band.value(QStringLiteral("tint")).toBool();
     const quint32 colour = band.value(QStringLiteral("color")).toUInt();
     const HueTable table;
-    const int w = width(req);
+    const int w = rowWidth(req);
     forEachRow(req, start, end, worker, [&](int, const quint32* in, quint32* out) {
         for (int x = 0; x < w; ++x) {
             const quint32 p = in[x];
@@ -72,7 +72,7 @@ void kernelBWAdjust(FilterThreadWorkerReq* req, const QVariantMap& band, FilterT
                 continue;
             }
             const quint32 t = ColorUtil::blendPixel(argb(A, g, g, g), colour, ColorUtil::Color, 100);
-            out[x] = limitedToAlpha(t);
+            out[x] = clampToAlpha(t);
         }
     });
 }

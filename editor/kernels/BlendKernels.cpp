@@ -7,6 +7,7 @@
 #include "kernels/FilterThreadWorker.h"
 #include "kernels/GpuPath.h"
 #include "kernels/LutKernels.h"
+#include "editor/kernels/KernelRows.h"
 
 #include <QImage>
 
@@ -14,32 +15,9 @@
 
 namespace {
 
-inline quint32 clampToAlpha(quint32 p)
-{
-    const quint32 a = p >> 24;
-    return (a << 24) | (std::min((p >> 16) & 0xff, a) << 16) | (std::min((p >> 8) & 0xff, a) << 8) |
-           std::min(p & 0xff, a);
-}
-
-bool rowBand(const FilterThreadWorkerReq* req, const QVariantMap& band, int* start, int* end)
-{
-    *start = std::max(0, band.value(QStringLiteral("startY")).toInt());
-    *end = std::min(band.value(QStringLiteral("endY")).toInt(), std::min(req->srcHeight, req->dstHeight));
-    return *start < *end && req->srcBits && req->dstBits;
-}
-
-// Runs row(y, in, out) over the band's rows, counting progress per row.
-template <class Row>
-void forEachRow(const FilterThreadWorkerReq* req, int start, int end, FilterThreadWorker* worker, Row&& row)
-{
-    const auto* src = reinterpret_cast<const quint32*>(req->srcBits);
-    auto* dst = reinterpret_cast<quint32*>(req->dstBits);
-    worker->initProgress(start, end, req->progressFrom, req->progressTo);
-    for (int y = start; y < end; ++y) {
-        row(y, src + qsizetype(y) * req->srcWidth, dst + qsizetype(y) * req->dstWidth);
-        worker->stepProgress(1);
-    }
-}
+using KernelRows::clampToAlpha;
+using KernelRows::rowBand;
+using KernelRows::forEachRow;
 
 // The whole image on the device: the pattern tiled from the image origin, as the CPU form does.
 void blendOnGpu(FilterThreadWorkerReq* req, const QImage& layer, int mode, int alpha, FilterThreadWorker* worker)

@@ -1,8 +1,8 @@
 #include "editor/kernels/ChannelMixerKernels.h"
 
-#include "editor/kernels/KeyRows.h"
+#include "editor/kernels/KernelRows.h"
 
-using namespace KeyRows;
+using namespace KernelRows;
 
 namespace {
 
@@ -32,7 +32,7 @@ void kernelChannelMixer(FilterThreadWorkerReq* req, const QVariantMap& band, Fil
     const double mr = percent(band, "mr"), mg = percent(band, "mg"), mb = percent(band, "mb");
     const double cm = percent(band, "cm");
     const bool mono = band.value(QStringLiteral("mono")).toBool();
-    const int w = width(req);
+    const int w = rowWidth(req);
     forEachRow(req, start, end, worker, [&](int, const quint32* in, quint32* out) {
         for (int x = 0; x < w; ++x) {
             const quint32 p = in[x];

@@ -1,9 +1,9 @@
 #include "editor/kernels/ChromakeyKernels.h"
 
 #include "editor/filter/ColorUtil.h"
-#include "editor/kernels/KeyRows.h"
+#include "editor/kernels/KernelRows.h"
 
-using namespace KeyRows;
+using namespace KernelRows;
 
 namespace {
 
@@ -83,7 +83,7 @@ void kernelChromakey(FilterThreadWorkerReq* req, const QVariantMap& band, Filter
             k.c[i] += 360;
     }
     QImage* mask = sideMask(band, "maskBitmapPtr", req);
-    const int w = width(req);
+    const int w = rowWidth(req);
     forEachRow(req, start, end, worker, [&](int y, const quint32* in, quint32* out) {
         keyRow(in, out, maskRow(mask, y), w, [&](quint32 p) {
             int h, s, l;
@@ -115,7 +115,7 @@ void kernelChromakeyBW(FilterThreadWorkerReq* req, const QVariantMap& band, Filt
     for (int& c : k.c)
         c = c * 255 / 360;
     QImage* mask = sideMask(band, "maskBitmapPtr", req);
-    const int w = width(req);
+    const int w = rowWidth(req);
     forEachRow(req, start, end, worker, [&](int y, const quint32* in, quint32* out) {
         keyRow(in, out, maskRow(mask, y), w, [&](quint32 p) {
             int h, s, v;
@@ -139,7 +139,7 @@ void kernelChromakeyDistance(FilterThreadWorkerReq* req, const QVariantMap& band
         return;
     const DistanceKey key(band);
     QImage* mask = sideMask(band, "maskBitmapPtr", req);
-    const int w = width(req);
+    const int w = rowWidth(req);
     forEachRow(req, start, end, worker, [&](int y, const quint32* in, quint32* out) {
         const float* labRow = lab + qsizetype(y) * req->srcWidth * 3;
         int x = 0;

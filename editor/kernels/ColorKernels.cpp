@@ -7,6 +7,7 @@
 #include "editor/filter/GpuKernelRunner.h"
 #include "editor/kernels/FilterThreadWorker.h"
 #include "editor/kernels/GpuPath.h"
+#include "editor/kernels/KernelRows.h"
 
 #include <QImage>
 
@@ -15,12 +16,7 @@
 
 namespace {
 
-bool rowBand(const FilterThreadWorkerReq* req, const QVariantMap& band, int* start, int* end)
-{
-    *start = std::max(0, band.value(QStringLiteral("startY")).toInt());
-    *end = std::min(band.value(QStringLiteral("endY")).toInt(), std::min(req->srcHeight, req->dstHeight));
-    return *start < *end && req->srcBits && req->dstBits;
-}
+using KernelRows::rowBand;
 
 // Truncates toward zero and clamps; bounded before the conversion so that huge or NaN weights
 // never reach an out-of-range int conversion.

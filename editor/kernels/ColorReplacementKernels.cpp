@@ -1,9 +1,9 @@
 #include "editor/kernels/ColorReplacementKernels.h"
 
 #include "editor/filter/ColorUtil.h"
-#include "editor/kernels/KeyRows.h"
+#include "editor/kernels/KernelRows.h"
 
-using namespace KeyRows;
+using namespace KernelRows;
 
 void kernelColorReplacement(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorker* worker)
 {
@@ -22,7 +22,7 @@ void kernelColorReplacement(FilterThreadWorkerReq* req, const QVariantMap& band,
     float L0, a0, b0;
     ColorUtil::rgbToLab(red(colour), green(colour), blue(colour), &L0, &a0, &b0);
     QImage* mask = sideMask(band, "maskBitmapPtr", req);
-    const int w = width(req);
+    const int w = rowWidth(req);
     forEachRow(req, start, end, worker, [&](int y, const quint32* in, quint32* out) {
         const float* labRow = lab + qsizetype(y) * req->srcWidth * 3;
         uchar* maskBytes = maskRow(mask, y);

@@ -2,6 +2,7 @@
 
 #include "editor/filter/FilterThreadWorkerReq.h"
 #include "editor/kernels/FilterThreadWorker.h"
+#include "editor/kernels/KernelRows.h"
 
 #include <QtGlobal>
 
@@ -10,6 +11,14 @@
 #include <cstring>
 
 namespace {
+
+using KernelRows::copyRows;
+
+// Neighbours are read while the destination is written: both buffers have one size.
+inline bool rowBand(const FilterThreadWorkerReq* req, const QVariantMap& band, int* start, int* end)
+{
+    return KernelRows::sameSizeRowBand(req, band, start, end);
+}
 
 // The 16-bit counters hold windows of at most 65535 pixels.
 constexpr int kMaxSquareRadius = 127;
@@ -52,28 +61,6 @@ struct RunningMedian {
         return m;
     }
 };
-
-bool rowBand(const FilterThreadWorkerReq* req, const QVariantMap& band, int* start, int* end)
-{
-    if (!req->srcBits || !req->dstBits || req->srcWidth <= 0 || req->srcWidth != req->dstWidth ||
-        req->srcHeight != req->dstHeight)
-        return false;
-    *start = std::max(0, band.value(QStringLiteral("startY")).toInt());
-    *end = std::min(band.value(QStringLiteral("endY")).toInt(), req->srcHeight);
-    return *start < *end;
-}
-
-// A negative radius has no window: the rows are copied.
-void copyRows(const FilterThreadWorkerReq* req, int start, int end, FilterThreadWorker* worker)
-{
-    const auto* src = reinterpret_cast<const quint32*>(req->srcBits);
-    auto* dst = reinterpret_cast<quint32*>(req->dstBits);
-    worker->initProgress(start, end, req->progressFrom, req->progressTo);
-    for (int y = start; y < end; ++y) {
-        std::copy_n(src + qsizetype(y) * req->srcWidth, req->srcWidth, dst + qsizetype(y) * req->srcWidth);
-        worker->stepProgress(1);
-    }
-}
 
 // ceil(radius) limited to what the counters hold; -1 for a negative radius.
 int windowRadius(float radius, int limit)

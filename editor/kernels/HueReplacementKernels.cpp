@@ -1,9 +1,9 @@
 #include "editor/kernels/HueReplacementKernels.h"
 
 #include "editor/filter/ColorUtil.h"
-#include "editor/kernels/KeyRows.h"
+#include "editor/kernels/KernelRows.h"
 
-using namespace KeyRows;
+using namespace KernelRows;
 
 namespace {
 
@@ -72,7 +72,7 @@ void replaceByColour(FilterThreadWorkerReq* req, const QVariantMap& band, Filter
     int reference, unused, colourValue;
     ColorUtil::rgbToHsv(set.r, set.g, set.b, &reference, &unused, &colourValue);
     QImage* mask = sideMask(band, "maskBitmapPtr", req);
-    const int w = width(req);
+    const int w = rowWidth(req);
     forEachRow(req, start, end, worker, [&](int y, const quint32* in, quint32* out) {
         uchar* maskBytes = maskRow(mask, y);
         for (int x = 0; x < w; ++x) {
@@ -103,7 +103,7 @@ void kernelHueReplacement(FilterThreadWorkerReq* req, const QVariantMap& band, F
     const Settings set(band);
     const int T = ColorUtil::hue(set.r, set.g, set.b);
     QImage* mask = sideMask(band, "maskBitmapPtr", req);
-    const int w = width(req);
+    const int w = rowWidth(req);
     forEachRow(req, start, end, worker, [&](int y, const quint32* in, quint32* out) {
         uchar* maskBytes = maskRow(mask, y);
         for (int x = 0; x < w; ++x) {

@@ -3,11 +3,14 @@
 #include "editor/filter/ColorUtil.h"
 #include "editor/filter/FilterThreadWorkerReq.h"
 #include "editor/kernels/FilterThreadWorker.h"
+#include "editor/kernels/KernelRows.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
+
+using KernelRows::rowBand;
 
 constexpr int kSlots = 10;  // nine ranges and classes, then the master
 constexpr int kMaster = 9;
@@ -20,13 +23,6 @@ struct Slot {
     int lightness = 0;
     int hr[4] = {0, 0, 0, 0};
 };
-
-bool rowBand(const FilterThreadWorkerReq* req, const QVariantMap& band, int* start, int* end)
-{
-    *start = std::max(0, band.value(QStringLiteral("startY")).toInt());
-    *end = std::min(band.value(QStringLiteral("endY")).toInt(), std::min(req->srcHeight, req->dstHeight));
-    return *start < *end && req->srcBits && req->dstBits;
-}
 
 // Truncation toward zero that saturates instead of overflowing, for shifts far outside the
 // sliders' ranges.

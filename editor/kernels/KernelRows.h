@@ -1,12 +1,14 @@
 #pragma once
 
-// The row band of a request and the loop over it, shared by the per-pixel kernels.
+// The row band of a request, the loop over it and the byte helpers the per-pixel kernels share.
 #include "editor/filter/FilterThreadWorkerReq.h"
 #include "editor/kernels/FilterThreadWorker.h"
 
+#include <QImage>
 #include <QVariantMap>
 
 #include <algorithm>
+#include <cmath>
 
 namespace KernelRows {
 
@@ -39,7 +41,93 @@ void forEachRow(const FilterThreadWorkerReq* req, int start, int end, FilterThre
     auto* dst = reinterpret_cast<quint32*>(req->dstBits);
     worker->initProgress(start, end, req->progressFrom, req->progressTo);
     for (int y = start; y < end; ++y) {
-        row(y, src + qsizetype(y) * req->srcWidth, dst + qsizetype(y) * req->dstWidth);
+        row(y, src + qsizetype(y) * req->srcWidth, dst ? dst + qsizetype(y) * req->dstWidth : nullptr);
+        worker->stepProgress(1);
+    }
+}
+
+inline int red(quint32 p) { return int((p >> 16) & 0xff); }
+inline int green(quint32 p) { return int((p >> 8) & 0xff); }
+inline int blue(quint32 p) { return int(p & 0xff); }
+inline int alpha(quint32 p) { return int(p >> 24); }
+
+inline quint32 argb(int a, int r, int g, int b)
+{
+    return (quint32(a) << 24) | (quint32(r) << 16) | (quint32(g) << 8) | quint32(b);
+}
+
+// Colour bytes limited to alpha, as premultiplied pixels need.
+inline quint32 argbLimited(int a, int r, int g, int b)
+{
+    return argb(a, std::min(r, a), std::min(g, a), std::min(b, a));
+}
+
+// Truncates toward zero into 0..255; NaN and huge values stay inside the byte.
+inline int truncByte(double v)
+{
+    if (!(v > 0.0))
+        return 0;
+    return v >= 255.0 ? 255 : int(v);
+}
+
+// Rounds with halves going up into 0..255.
+inline int roundByte(double v)
+{
+    return truncByte(std::floor(v + 0.5));
+}
+
+// The band's rows inside both images; false when there is nothing to do.
+inline bool rows(const FilterThreadWorkerReq* req, const QVariantMap& band, bool needsDestination, int* start,
+                 int* end)
+{
+    *start = std::max(0, band.value(QStringLiteral("startY")).toInt());
+    *end = std::min(band.value(QStringLiteral("endY")).toInt(),
+                    needsDestination ? std::min(req->srcHeight, req->dstHeight) : req->srcHeight);
+    return *start < *end && req->srcBits && req->srcWidth > 0 && (!needsDestination || req->dstBits);
+}
+
+// An 8-bit side image of at least the source size that no other image shares, else null: the
+// bands write it at once, so none of them may detach it.
+inline QImage* sideMask(const QVariantMap& band, const char* key, const FilterThreadWorkerReq* req)
+{
+    auto* image = static_cast<QImage*>(qvariant_cast<void*>(band.value(QLatin1String(key))));
+    if (!image || image->isNull() || image->depth() != 8 || image->width() < req->srcWidth ||
+        image->height() < req->srcHeight || !image->isDetached())
+        return nullptr;
+    return image;
+}
+
+inline uchar* maskRow(QImage* image, int y)
+{
+    return image ? const_cast<uchar*>(image->constScanLine(y)) : nullptr;
+}
+
+template <class T>
+T* pointer(const QVariantMap& band, const char* key)
+{
+    return static_cast<T*>(qvariant_cast<void*>(band.value(QLatin1String(key))));
+}
+
+// The band's rows of a request whose source and destination have one size, as kernels that read
+// neighbours while they write need.
+inline bool sameSizeRowBand(const FilterThreadWorkerReq* req, const QVariantMap& band, int* start, int* end)
+{
+    if (!req->srcBits || !req->dstBits || req->srcWidth <= 0 || req->srcWidth != req->dstWidth ||
+        req->srcHeight != req->dstHeight)
+        return false;
+    *start = std::max(0, band.value(QStringLiteral("startY")).toInt());
+    *end = std::min(band.value(QStringLiteral("endY")).toInt(), req->srcHeight);
+    return *start < *end;
+}
+
+// Copies the band's rows of a same-sized request, counting progress per row.
+inline void copyRows(const FilterThreadWorkerReq* req, int start, int end, FilterThreadWorker* worker)
+{
+    const auto* src = reinterpret_cast<const quint32*>(req->srcBits);
+    auto* dst = reinterpret_cast<quint32*>(req->dstBits);
+    worker->initProgress(start, end, req->progressFrom, req->progressTo);
+    for (int y = start; y < end; ++y) {
+        std::copy_n(src + qsizetype(y) * req->srcWidth, req->srcWidth, dst + qsizetype(y) * req->srcWidth);
         worker->stepProgress(1);
     }
 }

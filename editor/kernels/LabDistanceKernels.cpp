@@ -1,9 +1,9 @@
 #include "editor/kernels/LabDistanceKernels.h"
 
 #include "editor/filter/ColorUtil.h"
-#include "editor/kernels/KeyRows.h"
+#include "editor/kernels/KernelRows.h"
 
-using namespace KeyRows;
+using namespace KernelRows;
 
 void kernelLabDistance(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorker* worker)
 {

@@ -4,6 +4,7 @@
 #include "editor/kernels/FilterThreadWorker.h"
 #include "imageworker/ImagePointer.h"
 #include "imageworker/MaskKernels.h"
+#include "editor/kernels/KernelRows.h"
 
 #include <QImage>
 
@@ -11,24 +12,11 @@
 
 namespace {
 
+using KernelRows::forEachRow;
+
 bool rowBand(const FilterThreadWorkerReq* req, const QVariantMap& band, int* start, int* end)
 {
-    *start = std::max(0, band.value(QStringLiteral("startY")).toInt());
-    *end = std::min(band.value(QStringLiteral("endY")).toInt(), std::min(req->srcHeight, req->dstHeight));
-    return *start < *end && req->srcBits && req->dstBits && req->dstWidth >= req->srcWidth;
-}
-
-// Runs row(y, in, out) over the band's rows, counting progress per row.
-template <class Row>
-void forEachRow(const FilterThreadWorkerReq* req, int start, int end, FilterThreadWorker* worker, Row&& row)
-{
-    const auto* src = reinterpret_cast<const quint32*>(req->srcBits);
-    auto* dst = reinterpret_cast<quint32*>(req->dstBits);
-    worker->initProgress(start, end, req->progressFrom, req->progressTo);
-    for (int y = start; y < end; ++y) {
-        row(y, src + qsizetype(y) * req->srcWidth, dst + qsizetype(y) * req->dstWidth);
-        worker->stepProgress(1);
-    }
+    return KernelRows::rowBand(req, band, start, end) && req->dstWidth >= req->srcWidth;
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "editor/filter/GpuKernelRunner.h"
 #include "editor/kernels/FilterThreadWorker.h"
 #include "editor/kernels/GpuPath.h"
+#include "editor/kernels/KernelRows.h"
 
 #include <QtGlobal>
 
@@ -13,32 +14,18 @@
 
 namespace {
 
+using KernelRows::copyRows;
+
+// Neighbours are read while the destination is written: both buffers have one size.
+inline bool rowBand(const FilterThreadWorkerReq* req, const QVariantMap& band, int* start, int* end)
+{
+    return KernelRows::sameSizeRowBand(req, band, start, end);
+}
+
 inline quint32 greyWord(int v, quint32 a)
 {
     const quint32 c = std::min(quint32(v), a);
     return (a << 24) | (c << 16) | (c << 8) | c;
-}
-
-// Both buffers must be the same size: neighbours are read while the destination is written.
-bool rowBand(const FilterThreadWorkerReq* req, const QVariantMap& band, int* start, int* end)
-{
-    if (!req->srcBits || !req->dstBits || req->srcWidth <= 0 || req->srcWidth != req->dstWidth ||
-        req->srcHeight != req->dstHeight)
-        return false;
-    *start = std::max(0, band.value(QStringLiteral("startY")).toInt());
-    *end = std::min(band.value(QStringLiteral("endY")).toInt(), req->srcHeight);
-    return *start < *end;
-}
-
-void copyRows(const FilterThreadWorkerReq* req, int start, int end, FilterThreadWorker* worker)
-{
-    const auto* src = reinterpret_cast<const quint32*>(req->srcBits);
-    auto* dst = reinterpret_cast<quint32*>(req->dstBits);
-    worker->initProgress(start, end, req->progressFrom, req->progressTo);
-    for (int y = start; y < end; ++y) {
-        std::copy_n(src + qsizetype(y) * req->srcWidth, req->srcWidth, dst + qsizetype(y) * req->srcWidth);
-        worker->stepProgress(1);
-    }
 }
 
 // The window never holds more than the image, so a huge side cannot overflow the buffer size.

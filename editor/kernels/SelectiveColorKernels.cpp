@@ -1,9 +1,9 @@
 #include "editor/kernels/SelectiveColorKernels.h"
 
 #include "editor/filter/ColorUtil.h"
-#include "editor/kernels/KeyRows.h"
+#include "editor/kernels/KernelRows.h"
 
-using namespace KeyRows;
+using namespace KernelRows;
 
 namespace {
 
@@ -95,7 +95,7 @@ void kernelSelectiveColor(FilterThreadWorkerReq* req, const QVariantMap& band, F
     }
     const bool relative = band.value(QStringLiteral("relative")).toBool();
     const int opacity = band.value(QStringLiteral("opacity")).toInt();
-    const int w = width(req);
+    const int w = rowWidth(req);
     forEachRow(req, start, end, worker, [&](int, const quint32* in, quint32* out) {
         for (int x = 0; x < w; ++x) {
             const quint32 p = in[x];
@@ -124,7 +124,7 @@ void kernelSelectiveColor(FilterThreadWorkerReq* req, const QVariantMap& band, F
             if (opacity == 100)
                 out[x] = argbLimited(A, r, g, b);
             else
-                out[x] = limitedToAlpha(ColorUtil::blendPixel(p, argb(A, r, g, b), ColorUtil::Normal, opacity));
+                out[x] = clampToAlpha(ColorUtil::blendPixel(p, argb(A, r, g, b), ColorUtil::Normal, opacity));
         }
     });
 }

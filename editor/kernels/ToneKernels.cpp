@@ -4,6 +4,7 @@
 #include "editor/filter/FilterThreadWorkerReq.h"
 #include "editor/filter/WhiteBalanceEngine.h"
 #include "editor/kernels/FilterThreadWorker.h"
+#include "editor/kernels/KernelRows.h"
 
 #include <QEasingCurve>
 #include <QImage>
@@ -14,46 +15,21 @@
 
 namespace {
 
+using KernelRows::clampToAlpha;
+using KernelRows::rowBand;
+using KernelRows::forEachRow;
+using KernelRows::rowWidth;
+
 inline quint32 pack(int a, int r, int g, int b)
 {
     return (quint32(a) << 24) | (quint32(std::clamp(r, 0, a)) << 16) | (quint32(std::clamp(g, 0, a)) << 8) |
            quint32(std::clamp(b, 0, a));
 }
 
-inline quint32 clampToAlpha(quint32 p)
-{
-    return pack(int(p >> 24), int((p >> 16) & 0xff), int((p >> 8) & 0xff), int(p & 0xff));
-}
-
 // Truncates toward zero, bounded first so that no out-of-range value reaches the conversion.
 inline int level(double v)
 {
     return v > 0.0 ? (v < 255.0 ? int(v) : 255) : 0;
-}
-
-bool rowBand(const FilterThreadWorkerReq* req, const QVariantMap& band, int* start, int* end)
-{
-    *start = std::max(0, band.value(QStringLiteral("startY")).toInt());
-    *end = std::min(band.value(QStringLiteral("endY")).toInt(), std::min(req->srcHeight, req->dstHeight));
-    return *start < *end && req->srcBits && req->dstBits;
-}
-
-// Runs row(y, in, out) over the band's rows, counting progress per row.
-template <class Row>
-void forEachRow(const FilterThreadWorkerReq* req, int start, int end, FilterThreadWorker* worker, Row&& row)
-{
-    const auto* src = reinterpret_cast<const quint32*>(req->srcBits);
-    auto* dst = reinterpret_cast<quint32*>(req->dstBits);
-    worker->initProgress(start, end, req->progressFrom, req->progressTo);
-    for (int y = start; y < end; ++y) {
-        row(y, src + qsizetype(y) * req->srcWidth, dst + qsizetype(y) * req->dstWidth);
-        worker->stepProgress(1);
-    }
-}
-
-inline int rowWidth(const FilterThreadWorkerReq* req)
-{
-    return std::min(req->srcWidth, req->dstWidth);
 }
 
 // The thread's own random sequence, which dithers the vignette's edge.

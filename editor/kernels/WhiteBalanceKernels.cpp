@@ -1,10 +1,10 @@
 #include "editor/kernels/WhiteBalanceKernels.h"
 
-#include "editor/kernels/KeyRows.h"
+#include "editor/kernels/KernelRows.h"
 
 #include <QMutexLocker>
 
-using namespace KeyRows;
+using namespace KernelRows;
 
 namespace {
 
@@ -100,7 +100,7 @@ void kernelAWBwithGrayworld(FilterThreadWorkerReq* req, const QVariantMap& band,
     const double fr = band.value(QStringLiteral("fr")).toDouble();
     const double fg = band.value(QStringLiteral("fg")).toDouble();
     const double fb = band.value(QStringLiteral("fb")).toDouble();
-    const int w = width(req);
+    const int w = rowWidth(req);
     forEachRowUntilCanceled(req, start, end, worker, [&](const quint32* in, quint32* out) {
         for (int x = 0; x < w; ++x) {
             const quint32 p = in[x];
@@ -117,7 +117,7 @@ void kernelAWBwithQM(FilterThreadWorkerReq* req, const QVariantMap& band, Filter
         return;
     const float cr2 = float(matrix[0]), cr1 = float(matrix[1]), cb2 = float(matrix[2]), cb1 = float(matrix[3]);
     const double rate = band.value(QStringLiteral("rate")).toDouble();
-    const int w = width(req);
+    const int w = rowWidth(req);
     forEachRowUntilCanceled(req, start, end, worker, [&](const quint32* in, quint32* out) {
         for (int x = 0; x < w; ++x) {
             const quint32 p = in[x];
@@ -139,7 +139,7 @@ void kernelAWBwithXYZ(FilterThreadWorkerReq* req, const QVariantMap& band, Filte
     const float g0 = gain[0], g1 = gain[1], g2 = gain[2];
     const float o0 = offset[0], o1 = offset[1], o2 = offset[2];
     const double rate = band.value(QStringLiteral("rate")).toDouble();
-    const int w = width(req);
+    const int w = rowWidth(req);
     forEachRowUntilCanceled(req, start, end, worker, [&](const quint32* in, quint32* out) {
         for (int x = 0; x < w; ++x) {
             const quint32 p = in[x];

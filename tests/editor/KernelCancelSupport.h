@@ -58,3 +58,28 @@ inline void runSingleBand(FilterThreadWorker* worker, const QString& name, const
     req.bands << band;
     worker->runWorker(&req, 0);
 }
+
+namespace CancelTest {
+
+struct Result {
+    QImage image;
+    bool cancelled = false;
+};
+
+// One band of a kernel over the whole image (rows, or columns) in a run canceled before it
+// starts; destination is the starting content, which what the kernel did not reach keeps.
+inline Result run(const QString& kernel, const QImage& source, const QVariantMap& parameters, bool columns,
+                  const QImage& destination)
+{
+    Result r;
+    r.image = destination;
+    r.image.detach();
+    runCanceled([&](FilterThreadWorker* worker) {
+        r.cancelled = worker->isCanceled();
+        runSingleBand(worker, kernel, source, r.image, parameters, columns ? "startX" : "startY",
+                      columns ? "endX" : "endY", columns ? source.width() : source.height());
+    });
+    return r;
+}
+
+} // namespace CancelTest

@@ -105,3 +105,43 @@ inline quint32 px(const QImage& img, int x, int y)
 {
     return reinterpret_cast<const quint32*>(img.constScanLine(y))[x];
 }
+
+// Runs a worker through a real controller of that many band threads; "prepare" passes the
+// source through the worker's own preparation first, as the processor does.
+inline QImage runWorker(FilterWorker& worker, int threads, const QImage& source, const QVariantMap& parameters,
+                        bool prepare = false)
+{
+    FilterWorkerController controller(threads);
+    worker.setController(&controller);
+    const QImage out = worker.process(prepare ? worker.prepareSource(source) : source, parameters, 0, 100);
+    worker.setController(nullptr);
+    return out;
+}
+
+// The same result on 1, 3 and 16 band threads; that result is returned, or a null image.
+inline QImage runWorkerOnAnyBands(FilterWorker& worker, const QImage& source, const QVariantMap& parameters,
+                                  bool prepare = false)
+{
+    const QImage one = runWorker(worker, 1, source, parameters, prepare);
+    for (int threads : {3, 16}) {
+        if (runWorker(worker, threads, source, parameters, prepare) != one) {
+            qWarning("%d band threads differ from one", threads);
+            return QImage();
+        }
+    }
+    return one;
+}
+
+// A premultiplied picture never has a colour above its alpha.
+inline bool channelsWithinAlpha(const QImage& img)
+{
+    for (int y = 0; y < img.height(); ++y) {
+        const auto* row = reinterpret_cast<const quint32*>(img.constScanLine(y));
+        for (int x = 0; x < img.width(); ++x) {
+            const quint32 p = row[x], a = p >> 24;
+            if (((p >> 16) & 0xff) > a || ((p >> 8) & 0xff) > a || (p & 0xff) > a)
+                return false;
+        }
+    }
+    return true;
+}

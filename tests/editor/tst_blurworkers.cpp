@@ -11,29 +11,6 @@
 
 namespace {
 
-QImage runOn(FilterWorker& worker, int threads, const QImage& source, const QVariantMap& parameters)
-{
-    FilterWorkerController controller(threads);
-    worker.setController(&controller);
-    const QImage result = worker.process(worker.prepareSource(source), parameters, 0, 100);
-    worker.setController(nullptr);
-    return result;
-}
-
-// The same result on 1, 3 and 16 band threads; that result is returned.
-QImage runOnAnyBands(FilterWorker& worker, const QImage& source, const QVariantMap& parameters)
-{
-    const QImage one = runOn(worker, 1, source, parameters);
-    for (int threads : {3, 16}) {
-        const QImage other = runOn(worker, threads, source, parameters);
-        if (other != one) {
-            qWarning("%d band threads differ from one", threads);
-            return QImage();
-        }
-    }
-    return one;
-}
-
 // Grey level 100 on the left half, 150 on the right.
 QImage edge(int w, int h)
 {
@@ -212,7 +189,7 @@ void TestBlurWorkers::blurSpreadsAndKeepsSize()
     QImage dot = solid(41, 37, 0xff000000u);
     reinterpret_cast<quint32*>(dot.scanLine(18))[20] = 0xffffffffu;
     FilterBlurWorker worker;
-    const QImage result = runOnAnyBands(worker, dot, {{"radius", radius}});
+    const QImage result = runWorkerOnAnyBands(worker, dot, {{"radius", radius}}, true);
     QVERIFY(!result.isNull());
     QCOMPARE(result.size(), dot.size());
     QCOMPARE(result.format(), QImage::Format_ARGB32_Premultiplied);
@@ -246,7 +223,7 @@ void TestBlurWorkers::sharpenMovesAwayFromTheBlur()
     QFETCH(bool, changes);
     const QImage source = edge(40, 24);
     FilterSharpenWorker worker;
-    const QImage result = runOnAnyBands(worker, source, parameters);
+    const QImage result = runWorkerOnAnyBands(worker, source, parameters, true);
     QVERIFY(!result.isNull());
     QCOMPARE(result.size(), source.size());
     if (!changes) {

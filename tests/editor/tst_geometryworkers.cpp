@@ -11,15 +11,6 @@
 
 namespace {
 
-QImage runWorker(FilterWorker& worker, int threads, const QImage& source, const QVariantMap& parameters)
-{
-    FilterWorkerController controller(threads);
-    worker.setController(&controller);
-    const QImage out = worker.process(source, parameters, 0, 100);
-    worker.setController(nullptr);
-    return out;
-}
-
 // An opaque picture whose pixels all differ, so any moved pixel shows.
 QImage opaquePicture(int w, int h)
 {
@@ -29,17 +20,6 @@ QImage opaquePicture(int w, int h)
             reinterpret_cast<quint32*>(img.scanLine(y))[x] = 0xff000000u | quint32((x * 7) & 0xff) << 16 |
                                                              quint32((y * 5) & 0xff) << 8 | quint32((x + y) & 0xff);
     return img;
-}
-
-bool channelsWithinAlpha(const QImage& img)
-{
-    for (int y = 0; y < img.height(); ++y)
-        for (int x = 0; x < img.width(); ++x) {
-            const quint32 p = px(img, x, y), a = p >> 24;
-            if (((p >> 16) & 0xff) > a || ((p >> 8) & 0xff) > a || (p & 0xff) > a)
-                return false;
-        }
-    return true;
 }
 
 QString redBrush()

@@ -1,4 +1,4 @@
-#include "CancelTestSupport.h"
+#include "KernelCancelSupport.h"
 #include "KernelTestSupport.h"
 
 #include "editor/kernels/MedianKernels.h"

@@ -12,28 +12,6 @@
 
 namespace {
 
-QImage runOn(FilterWorker& worker, int threads, const QImage& source, const QVariantMap& parameters)
-{
-    FilterWorkerController controller(threads);
-    worker.setController(&controller);
-    const QImage result = worker.process(worker.prepareSource(source), parameters, 0, 100);
-    worker.setController(nullptr);
-    return result;
-}
-
-// The same result on 1, 3 and 16 band threads; that result is returned.
-QImage runOnAnyBands(FilterWorker& worker, const QImage& source, const QVariantMap& parameters)
-{
-    const QImage one = runOn(worker, 1, source, parameters);
-    for (int threads : {3, 16}) {
-        if (runOn(worker, threads, source, parameters) != one) {
-            qWarning("%d band threads differ from one", threads);
-            return QImage();
-        }
-    }
-    return one;
-}
-
 QVariantMap scaling(const QString& interpolation, QSize size, const QString& mode = QStringLiteral("stretch"))
 {
     return {{"size", size}, {"interpolation", interpolation}, {"scaleMode", mode}};
@@ -137,21 +115,21 @@ void TestScaleWorker::sizeBelowOneGivesNull()
     QVariantMap parameters = scaling(interpolation, size);
     if (!size.isValid())
         parameters.remove("size");
-    QVERIFY(runOn(worker, 3, generatedPicture(20, 20), parameters).isNull());
+    QVERIFY(runWorker(worker, 3, generatedPicture(20, 20), parameters, true).isNull());
 }
 
 void TestScaleWorker::smoothScaleFillCropsTheCentre()
 {
     const QImage source = generatedPicture(4000, 3000, 9);
     FilterScaleWorker worker;
-    const QImage filled = runOnAnyBands(worker, source, scaling("", QSize(1000, 1000), "fill"));
+    const QImage filled = runWorkerOnAnyBands(worker, source, scaling("", QSize(1000, 1000), "fill"), true);
     QCOMPARE(filled.size(), QSize(1000, 1000));
     // The centre 3000 x 3000 (x 500, y 0) scaled as a whole.
-    const QImage centre = runOn(worker, 3, source.copy(500, 0, 3000, 3000), scaling("", QSize(1000, 1000)));
+    const QImage centre = runWorker(worker, 3, source.copy(500, 0, 3000, 3000), scaling("", QSize(1000, 1000)), true);
     QCOMPARE(filled, centre);
-    QVERIFY(filled != runOn(worker, 3, source.copy(499, 0, 3000, 3000), scaling("", QSize(1000, 1000))));
+    QVERIFY(filled != runWorker(worker, 3, source.copy(499, 0, 3000, 3000), scaling("", QSize(1000, 1000)), true));
     // Stretched, the whole picture is squeezed into the square instead.
-    QVERIFY(runOn(worker, 3, source, scaling("", QSize(1000, 1000))) != filled);
+    QVERIFY(runWorker(worker, 3, source, scaling("", QSize(1000, 1000)), true) != filled);
 }
 
 void TestScaleWorker::kernelRoadsRunTheScaleKernel_data()
@@ -170,7 +148,7 @@ void TestScaleWorker::kernelRoadsRunTheScaleKernel()
     QFETCH(QString, mode);
     const QImage source = generatedPicture(90, 60, 3);
     FilterScaleWorker worker;
-    const QImage result = runOnAnyBands(worker, source, scaling(interpolation, QSize(37, 41), mode));
+    const QImage result = runWorkerOnAnyBands(worker, source, scaling(interpolation, QSize(37, 41), mode), true);
     QCOMPARE(result.size(), QSize(37, 41));
     QCOMPARE(result, runKernel(1, "Scale", source, {{"interpolation", interpolation}, {"scaleMode", mode}},
                                KernelWorker::Rows, QImage(), QSize(37, 41)));
@@ -197,17 +175,17 @@ void TestScaleWorker::sharperSharpensTheSmoothScale()
     QFETCH(int, amount);
     const QImage source = generatedPicture(from.width(), from.height(), 4);
     FilterScaleWorker worker;
-    const QImage sharper = runOnAnyBands(worker, source, scaling("sharper", to));
+    const QImage sharper = runWorkerOnAnyBands(worker, source, scaling("sharper", to), true);
     QCOMPARE(sharper.size(), to);
-    const QImage smooth = runOn(worker, 3, source, scaling("", to));
+    const QImage smooth = runWorker(worker, 3, source, scaling("", to), true);
     FilterSharpenWorker sharpen;
     const QImage expected =
-        runOn(sharpen, 3, smooth, {{"radius", radius}, {"threshold", 0}, {"amount", amount}});
+        runWorker(sharpen, 3, smooth, {{"radius", radius}, {"threshold", 0}, {"amount", amount}}, true);
     QCOMPARE(sharper, expected);
-    QVERIFY(sharper != runOn(sharpen, 3, smooth, {{"radius", radius + 1}, {"threshold", 0}, {"amount", amount}}));
+    QVERIFY(sharper != runWorker(sharpen, 3, smooth, {{"radius", radius + 1}, {"threshold", 0}, {"amount", amount}}, true));
     // Without a radius the amount has nothing to work on.
     if (radius > 0)
-        QVERIFY(sharper != runOn(sharpen, 3, smooth, {{"radius", radius}, {"threshold", 0}, {"amount", amount + 1}}));
+        QVERIFY(sharper != runWorker(sharpen, 3, smooth, {{"radius", radius}, {"threshold", 0}, {"amount", amount + 1}}, true));
     else
         QCOMPARE(sharper, smooth);
 }
@@ -241,7 +219,7 @@ void TestScaleWorker::sharperProgressHalves()
 void TestScaleWorker::lanczosHalvingSupersamples()
 {
     FilterScaleWorker worker;
-    const QImage half = runOnAnyBands(worker, checkerboard(100, 100), scaling("lanczos", QSize(50, 50), "fill"));
+    const QImage half = runWorkerOnAnyBands(worker, checkerboard(100, 100), scaling("lanczos", QSize(50, 50), "fill"), true);
     QCOMPARE(half.size(), QSize(50, 50));
     // Halving supersamples every pixel: four samples at the centres of the pixel's four
     // quarter diamonds, (2x, 2y+1), (2x+1, 2y), (2x+2, 2y+1), (2x+1, 2y+2), all on white cells.
@@ -263,7 +241,7 @@ void TestScaleWorker::lanczosKeepsNoHalfPixelCorrection()
         for (int x = 6; x < 12; ++x)
             reinterpret_cast<quint32*>(source.scanLine(y))[x] = 0xffffffffu;
     FilterScaleWorker worker;
-    const QImage same = runOnAnyBands(worker, source, scaling("lanczos", QSize(12, 4)));
+    const QImage same = runWorkerOnAnyBands(worker, source, scaling("lanczos", QSize(12, 4)), true);
     QCOMPARE(same.size(), source.size());
     for (int y = 0; y < 4; ++y) {
         QCOMPARE(px(same, 0, y), 0xff000000u);
@@ -300,7 +278,7 @@ void TestScaleWorker::lanczosFlatPictures()
     QFETCH(quint32, colour);
     QFETCH(quint32, expected);
     FilterScaleWorker worker;
-    const QImage result = runOnAnyBands(worker, solid(from.width(), from.height(), colour), scaling("lanczos", to));
+    const QImage result = runWorkerOnAnyBands(worker, solid(from.width(), from.height(), colour), scaling("lanczos", to), true);
     QCOMPARE(result.size(), to);
     for (int y = 0; y < to.height(); ++y)
         for (int x = 0; x < to.width(); ++x)

@@ -14,18 +14,6 @@ quint32 rgb(int r, int g, int b, int a = 255)
     return (quint32(a) << 24) | (quint32(r) << 16) | (quint32(g) << 8) | quint32(b);
 }
 
-bool channelsWithinAlpha(const QImage& img)
-{
-    for (int y = 0; y < img.height(); ++y)
-        for (int x = 0; x < img.width(); ++x) {
-            const quint32 p = px(img, x, y);
-            const quint32 a = p >> 24;
-            if (((p >> 16) & 0xff) > a || ((p >> 8) & 0xff) > a || (p & 0xff) > a)
-                return false;
-        }
-    return true;
-}
-
 } // namespace
 
 class TestToneKernels : public QObject {

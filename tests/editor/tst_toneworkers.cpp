@@ -15,26 +15,6 @@
 
 namespace {
 
-QImage runWorker(FilterWorker& worker, int threads, const QImage& source, const QVariantMap& parameters)
-{
-    FilterWorkerController controller(threads);
-    worker.setController(&controller);
-    const QImage out = worker.process(source, parameters, 0, 100);
-    worker.setController(nullptr);
-    return out;
-}
-
-bool channelsWithinAlpha(const QImage& img)
-{
-    for (int y = 0; y < img.height(); ++y)
-        for (int x = 0; x < img.width(); ++x) {
-            const quint32 p = px(img, x, y), a = p >> 24;
-            if (((p >> 16) & 0xff) > a || ((p >> 8) & 0xff) > a || (p & 0xff) > a)
-                return false;
-        }
-    return true;
-}
-
 int colourInt(int r, int g, int b)
 {
     return int(qRgb(r, g, b));

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,16 @@ inline int threads()
 {
     const int fromEnv = qEnvironmentVariableIntValue("DMX_BENCH_THREADS");
     return fromEnv > 0 ? qMin(fromEnv, 16) : FilterWorkerController::defaultThreadCount();
+}
+
+// One controller per band-thread count, made on first use and kept for the whole run.
+inline FilterWorkerController& controller(int threadCount = threads())
+{
+    static std::map<int, std::unique_ptr<FilterWorkerController>> controllers;
+    auto& c = controllers[threadCount];
+    if (!c)
+        c = std::make_unique<FilterWorkerController>(threadCount);
+    return *c;
 }
 
 // DMX_BENCH_REPEATS raises the number of rounds (never below ten).

@@ -64,14 +64,7 @@ public:
     }
 };
 
-FilterWorkerController& controller(int threads)
-{
-    static std::map<int, std::unique_ptr<FilterWorkerController>> controllers;
-    auto& c = controllers[threads];
-    if (!c)
-        c = std::make_unique<FilterWorkerController>(threads);
-    return *c;
-}
+using BenchSupport::controller;
 
 void BM_GaussianVsOpenCv(benchmark::State& state)
 {

@@ -45,11 +45,7 @@ QImage& picture()
     return image;
 }
 
-FilterWorkerController& controller()
-{
-    static FilterWorkerController c(BenchSupport::threads());
-    return c;
-}
+using BenchSupport::controller;
 
 // Keeps its destination and side buffer between runs, as OpenCV keeps its output matrix.
 class KernelRun : public FilterWorker {

@@ -53,14 +53,7 @@ QImage& picture()
     return image;
 }
 
-FilterWorkerController& controller(int threads)
-{
-    static std::map<int, std::unique_ptr<FilterWorkerController>> controllers;
-    auto& c = controllers[threads];
-    if (!c)
-        c = std::make_unique<FilterWorkerController>(threads);
-    return *c;
-}
+using BenchSupport::controller;
 
 // Runs one row kernel; keeps its destination between runs, as OpenCV's output matrix is kept.
 class RowKernelWorker : public FilterWorker {

@@ -47,14 +47,7 @@ QImage& picture()
     return image;
 }
 
-FilterWorkerController& controller(int threads)
-{
-    static std::map<int, std::unique_ptr<FilterWorkerController>> controllers;
-    auto& c = controllers[threads];
-    if (!c)
-        c = std::make_unique<FilterWorkerController>(threads);
-    return *c;
-}
+using BenchSupport::controller;
 
 QVariant ptr(const void* p)
 {

@@ -76,11 +76,7 @@ cv::Mat& pictureBgr()
     return bgr;
 }
 
-FilterWorkerController& controller()
-{
-    static FilterWorkerController c(BenchSupport::threads());
-    return c;
-}
+using BenchSupport::controller;
 
 // The bilateral worker's road: per channel extract, splat, six blur passes, slice.
 class BilateralWorker : public FilterWorker {

@@ -52,14 +52,7 @@ QImage& picture()
     return image;
 }
 
-FilterWorkerController& controller(int threads)
-{
-    static std::map<int, std::unique_ptr<FilterWorkerController>> controllers;
-    auto& c = controllers[threads];
-    if (!c)
-        c = std::make_unique<FilterWorkerController>(threads);
-    return *c;
-}
+using BenchSupport::controller;
 
 // Runs "Histogram" over the rows of the source into a cleared table.
 class HistogramWorker : public FilterWorker {

@@ -48,11 +48,7 @@ QImage& picture()
     return image;
 }
 
-FilterWorkerController& controller()
-{
-    static FilterWorkerController c(BenchSupport::threads());
-    return c;
-}
+using BenchSupport::controller;
 
 // One kernel over the rows, into a destination kept between runs.
 class RowWorker : public FilterWorker {

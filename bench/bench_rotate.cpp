@@ -33,11 +33,7 @@ QImage& picture()
     return image;
 }
 
-FilterWorkerController& controller()
-{
-    static FilterWorkerController c(threads());
-    return c;
-}
+using BenchSupport::controller;
 
 // Runs one kernel into a destination made beforehand, as the rotate worker does after its fill.
 class KernelRun : public FilterWorker {

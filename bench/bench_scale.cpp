@@ -35,11 +35,7 @@ QImage& picture()
     return image;
 }
 
-FilterWorkerController& controller()
-{
-    static FilterWorkerController c(threads());
-    return c;
-}
+using BenchSupport::controller;
 
 class ScaleWorker : public FilterWorker {
 public:

@@ -8,7 +8,12 @@
 
 #include <QtGlobal>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -34,25 +39,153 @@ size_t windowCapacity(int side, int w, int h)
     return size_t(std::min(side, w)) * size_t(std::min(side, h)) + 1;
 }
 
+// Grey median of the pixels x0 .. x1 of row y over a centred window of 2h + 1, shrunk at the sides.
+void medianGrayPixels(const FilterThreadWorkerReq* req, int h, int y, int xFrom, int xTo, int* values)
+{
+    const int w = req->srcWidth, hgt = req->srcHeight;
+    const auto* src = reinterpret_cast<const quint32*>(req->srcBits);
+    auto* dst = reinterpret_cast<quint32*>(req->dstBits);
+    const int y0 = std::max(0, y - h), y1 = std::min(y + h, hgt - 1);
+    for (int x = xFrom; x < xTo; ++x) {
+        const int x0 = std::max(0, x - h), x1 = std::min(x + h, w - 1);
+        int count = 0;
+        for (int yy = y0; yy <= y1; ++yy) {
+            const quint32* line = src + qsizetype(yy) * w;
+            for (int xx = x0; xx <= x1; ++xx)
+                values[count++] = int((line[xx] >> 16) & 0xff);
+        }
+        const quint32 p = src[qsizetype(y) * w + x];
+        dst[qsizetype(y) * w + x] = greyWord(selectMedian(values, count), p >> 24);
+    }
+}
+
+inline uchar median3(uchar a, uchar b, uchar c)
+{
+    return std::max(std::min(a, b), std::min(std::max(a, b), c));
+}
+
+// Interior rows of the 3 x 3 window: each column of three is sorted once, and the median of nine
+// is the median of the largest column minimum, the middles' median and the smallest column
+// maximum (exact, so the result equals the selection's).
+class Median3Rows {
+public:
+    explicit Median3Rows(int w) : m_w(w), m_red(3 * size_t(w)), m_lo(w), m_mid(w), m_hi(w) {}
+
+    void run(const quint32* src, quint32* dst, int y)
+    {
+        const uchar* r0 = redRow(src, y - 1);
+        const uchar* r1 = redRow(src, y);
+        const uchar* r2 = redRow(src, y + 1);
+        sortColumns(r0, r1, r2);
+        const quint32* centre = src + qsizetype(y) * m_w;
+        quint32* out = dst + qsizetype(y) * m_w;
+        int x = 1;
+#if defined(__SSE2__)
+        for (; x + 16 <= m_w - 1; x += 16)
+            medianBlock(centre + x, out + x, x);
+#endif
+        for (; x < m_w - 1; ++x) {
+            const uchar lo = std::max(std::max(m_lo[x - 1], m_lo[x]), m_lo[x + 1]);
+            const uchar hi = std::min(std::min(m_hi[x - 1], m_hi[x]), m_hi[x + 1]);
+            const uchar v = median3(lo, median3(m_mid[x - 1], m_mid[x], m_mid[x + 1]), hi);
+            out[x] = greyWord(v, centre[x] >> 24);
+        }
+    }
+
+private:
+    // Red bytes of a row, kept in a ring of three so each row is unpacked once per band.
+    const uchar* redRow(const quint32* src, int y)
+    {
+        uchar* slot = m_red.data() + size_t(y % 3) * size_t(m_w);
+        if (m_rows[y % 3] != y) {
+            const quint32* line = src + qsizetype(y) * m_w;
+            for (int x = 0; x < m_w; ++x)
+                slot[x] = uchar(line[x] >> 16);
+            m_rows[y % 3] = y;
+        }
+        return slot;
+    }
+
+    void sortColumns(const uchar* a, const uchar* b, const uchar* c)
+    {
+        int x = 0;
+#if defined(__SSE2__)
+        for (; x + 16 <= m_w; x += 16) {
+            const __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + x));
+            const __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + x));
+            const __m128i vc = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + x));
+            const __m128i t = _mm_min_epu8(va, vb), u = _mm_max_epu8(va, vb);
+            const __m128i v = _mm_max_epu8(t, vc);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(m_lo.data() + x), _mm_min_epu8(t, vc));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(m_mid.data() + x), _mm_min_epu8(u, v));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(m_hi.data() + x), _mm_max_epu8(u, v));
+        }
+#endif
+        for (; x < m_w; ++x) {
+            const uchar t = std::min(a[x], b[x]), u = std::max(a[x], b[x]);
+            const uchar v = std::max(t, c[x]);
+            m_lo[x] = std::min(t, c[x]);
+            m_mid[x] = std::min(u, v);
+            m_hi[x] = std::max(u, v);
+        }
+    }
+
+#if defined(__SSE2__)
+    static __m128i load(const std::vector<uchar>& v, int x)
+    {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(v.data() + x));
+    }
+
+    static __m128i median3v(__m128i a, __m128i b, __m128i c)
+    {
+        return _mm_max_epu8(_mm_min_epu8(a, b), _mm_min_epu8(_mm_max_epu8(a, b), c));
+    }
+
+    // Sixteen pixels from x: the median bytes, limited to each centre pixel's alpha, as grey words.
+    void medianBlock(const quint32* centre, quint32* out, int x)
+    {
+        const __m128i lo = _mm_max_epu8(_mm_max_epu8(load(m_lo, x - 1), load(m_lo, x)), load(m_lo, x + 1));
+        const __m128i hi = _mm_min_epu8(_mm_min_epu8(load(m_hi, x - 1), load(m_hi, x)), load(m_hi, x + 1));
+        const __m128i mid = median3v(load(m_mid, x - 1), load(m_mid, x), load(m_mid, x + 1));
+        const __m128i m = median3v(lo, mid, hi);
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i m16[2] = {_mm_unpacklo_epi8(m, zero), _mm_unpackhi_epi8(m, zero)};
+        for (int k = 0; k < 4; ++k) {
+            const __m128i c32 = (k & 1) ? _mm_unpackhi_epi16(m16[k / 2], zero) : _mm_unpacklo_epi16(m16[k / 2], zero);
+            const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(centre + 4 * k));
+            const __m128i a = _mm_srli_epi32(p, 24);
+            // Both values fit in 16 bits with a zero upper half, so the 16-bit minimum is exact.
+            const __m128i c = _mm_min_epi16(c32, a);
+            const __m128i word = _mm_or_si128(_mm_or_si128(c, _mm_slli_epi32(c, 8)),
+                                              _mm_or_si128(_mm_slli_epi32(c, 16), _mm_slli_epi32(a, 24)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * k), word);
+        }
+    }
+#endif
+
+    int m_w;
+    std::vector<uchar> m_red;
+    int m_rows[3] = {-1, -1, -1};
+    std::vector<uchar> m_lo, m_mid, m_hi;
+};
+
 void medianGray3Rows(const FilterThreadWorkerReq* req, int n, int start, int end, FilterThreadWorker* worker)
 {
     const int w = req->srcWidth, hgt = req->srcHeight, h = n / 2;
-    const auto* src = reinterpret_cast<const quint32*>(req->srcBits);
-    auto* dst = reinterpret_cast<quint32*>(req->dstBits);
     std::vector<int> values(windowCapacity(2 * h + 1, w, hgt));
     worker->initProgress(start, end, req->progressFrom, req->progressTo);
+    std::unique_ptr<Median3Rows> fast;
+    if (h == 1 && w >= 3 && hgt >= 3)
+        fast = std::make_unique<Median3Rows>(w);
+    const auto* src = reinterpret_cast<const quint32*>(req->srcBits);
+    auto* dst = reinterpret_cast<quint32*>(req->dstBits);
     for (int y = start; y < end; ++y) {
-        const int y0 = std::max(0, y - h), y1 = std::min(y + h, hgt - 1);
-        for (int x = 0; x < w; ++x) {
-            const int x0 = std::max(0, x - h), x1 = std::min(x + h, w - 1);
-            int count = 0;
-            for (int yy = y0; yy <= y1; ++yy) {
-                const quint32* line = src + qsizetype(yy) * w;
-                for (int xx = x0; xx <= x1; ++xx)
-                    values[count++] = int((line[xx] >> 16) & 0xff);
-            }
-            const quint32 p = src[qsizetype(y) * w + x];
-            dst[qsizetype(y) * w + x] = greyWord(selectMedian(values.data(), count), p >> 24);
+        if (fast && y > 0 && y < hgt - 1) {
+            medianGrayPixels(req, h, y, 0, 1, values.data());
+            fast->run(src, dst, y);
+            medianGrayPixels(req, h, y, w - 1, w, values.data());
+        } else {
+            medianGrayPixels(req, h, y, 0, w, values.data());
         }
         worker->stepProgress(1);
     }
@@ -178,6 +311,11 @@ void kernelMedianBlur(FilterThreadWorkerReq* req, const QVariantMap& band, Filte
         return;
     }
     const bool grey = band.value(QStringLiteral("isgray")).toInt() != 0;
+    // An odd side is centred, so the grey 3 x 3 window is the one of "MedianBlurGray3".
+    if (grey && n == 3) {
+        medianGray3Rows(req, n, start, end, worker);
+        return;
+    }
     const int w = req->srcWidth, hgt = req->srcHeight, h = n / 2;
     const auto* src = reinterpret_cast<const quint32*>(req->srcBits);
     auto* dst = reinterpret_cast<quint32*>(req->dstBits);

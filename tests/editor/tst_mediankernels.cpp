@@ -190,17 +190,23 @@ void TestMedianKernels::greyMediansMatchSortedWindows_data()
 {
     QTest::addColumn<QString>("kernel");
     QTest::addColumn<int>("n");
+    QTest::addColumn<int>("width");
     for (int n : {1, 2, 3, 4, 5, 7}) {
-        QTest::addRow("MedianBlur grey n=%d", n) << "MedianBlur" << n;
-        QTest::addRow("MedianBlurGray3 n=%d", n) << "MedianBlurGray3" << n;
+        QTest::addRow("MedianBlur grey n=%d", n) << "MedianBlur" << n << 13;
+        QTest::addRow("MedianBlurGray3 n=%d", n) << "MedianBlurGray3" << n << 13;
     }
+    // Wide enough for the sixteen-pixel blocks of the 3 x 3 window, with a tail after them.
+    QTest::addRow("MedianBlur grey n=3 wide") << "MedianBlur" << 3 << 70;
+    QTest::addRow("MedianBlurGray3 n=3 wide") << "MedianBlurGray3" << 3 << 70;
+    QTest::addRow("MedianBlurGray3 n=3 three columns") << "MedianBlurGray3" << 3 << 3;
 }
 
 void TestMedianKernels::greyMediansMatchSortedWindows()
 {
     QFETCH(QString, kernel);
     QFETCH(int, n);
-    const QImage src = generatedPicture(13, 9, 21);
+    QFETCH(int, width);
+    const QImage src = generatedPicture(width, 9, 21);
     const QImage out = runKernel(3, kernel, src, {{"radius", n}, {"isgray", 1}});
     QCOMPARE(out, referenceGrey(src, n, kernel == "MedianBlurGray3"));
 }

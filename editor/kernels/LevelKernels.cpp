@@ -2,12 +2,13 @@
 
 #include "editor/filter/ColorUtil.h"
 #include "editor/filter/FilterThreadWorkerReq.h"
-#include "editor/filter/Histogram.h"
 #include "editor/kernels/FilterThreadWorker.h"
 
 #include <QtGlobal>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdlib>
 #include <vector>
 
@@ -74,18 +75,19 @@ void kernelLocalLevelEnhancement(FilterThreadWorkerReq* req, const QVariantMap& 
     int radius = band.value(QStringLiteral("radius")).toInt();
     if (radius == 0)
         radius = 10;
+    // Counts are 64-bit, so any window fits; the limit keeps the row table and the loops in range.
+    radius = std::min(radius, 1 << 20);
     const double clip = std::clamp(band.value(QStringLiteral("threshold")).toDouble(), 0.0, 30.0);
     const double side = 2.0 * radius + 1;
-    const int t = qRound(side * side * clip / 100.0);
+    const qint64 t = std::llround(side * side * clip / 100.0);
     const int w = req->srcWidth, h = req->srcHeight;
     const auto* src = reinterpret_cast<const quint32*>(req->srcBits);
     auto* dst = reinterpret_cast<quint32*>(req->dstBits);
-    Histogram histogram;
-    int* counts = histogram.counts[0];
+    std::array<qint64, 256> counts;
     std::vector<const quint32*> lines(size_t(std::max(0, 2 * radius + 1)));
     worker->initProgress(start, end, req->progressFrom, req->progressTo);
     for (int y = start; y < end; ++y) {
-        histogram.clear();
+        counts.fill(0);
         for (size_t i = 0; i < lines.size(); ++i)
             lines[i] = src + qsizetype(reflect(y - radius + int(i), h)) * w;
         for (const quint32* line : lines)
@@ -100,7 +102,8 @@ void kernelLocalLevelEnhancement(FilterThreadWorkerReq* req, const QVariantMap& 
                 ++counts[lumOf(line[entering])];
             }
             int lo = 255;
-            for (int i = 0, sum = 0; i < 255; ++i) {
+            qint64 sum = 0;
+            for (int i = 0; i < 255; ++i) {
                 sum += counts[i];
                 if (sum > t) {
                     lo = i;
@@ -108,7 +111,8 @@ void kernelLocalLevelEnhancement(FilterThreadWorkerReq* req, const QVariantMap& 
                 }
             }
             int hi = 0;
-            for (int k = 255, sum = 0; k >= 1; --k) {
+            sum = 0;
+            for (int k = 255; k >= 1; --k) {
                 sum += counts[k];
                 if (sum > t) {
                     hi = k;

@@ -7,13 +7,21 @@
 
 #include <algorithm>
 #include <new>
+#include <type_traits>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
 // Columns of the vertical pass walked together, so each row of the side buffer is read as a
 // run of words rather than one word per cache line.
 constexpr int kColumnBlock = 64;
+// The vector pass reads wider runs: a narrow block touches a new page for every row it loads.
+constexpr int kVectorColumnBlock = 256;
+constexpr int kPrefetchRows = 6;
 
 struct Sums {
     int a = 0, r = 0, g = 0, b = 0;
@@ -88,6 +96,119 @@ S firstWindow(int n, int r, At&& at)
     return s;
 }
 
+#if defined(__SSE2__)
+// Sums of up to radius 128 in 16-bit lanes, two pixels to a register. Division by the tap count
+// is a multiply-high with a rounding step, exact for every 16-bit sum, so the result equals the
+// table's.
+class VectorBox {
+public:
+    explicit VectorBox(int taps)
+    {
+        int l = 0;
+        while ((1 << l) < taps)
+            ++l;
+        m_magic = _mm_set1_epi16(short(quint32((quint64(1) << 16) * quint64((1 << l) - taps) / quint64(taps)) + 1));
+        m_shift = _mm_cvtsi32_si128(l - 1);
+    }
+
+    // Two pixels of sums to two pixels of output, colours limited to alpha, in the low 8 bytes.
+    __m128i pixels(__m128i sums) const
+    {
+        const __m128i q = _mm_mulhi_epu16(sums, m_magic);
+        const __m128i v = _mm_srl_epi16(_mm_add_epi16(_mm_srli_epi16(_mm_sub_epi16(sums, q), 1), q), m_shift);
+        const __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, 0xff), 0xff);
+        return _mm_min_epi16(v, alpha);
+    }
+
+    static __m128i widen(quint32 first, quint32 second)
+    {
+        const __m128i both = _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(first)), _mm_cvtsi32_si128(int(second)));
+        return _mm_unpacklo_epi8(both, _mm_setzero_si128());
+    }
+
+private:
+    __m128i m_magic, m_shift;
+};
+
+// One row. Inside the row, four pixels a step: their enter and leave pixels are loaded at once
+// and the four sums follow from running totals of the differences, exactly as one by one.
+void boxRowVector(const quint32* in, quint32* out, int w, int radius, const Window& window, const VectorBox& box)
+{
+    const PackedSums first = firstWindow<PackedSums>(w, radius, [in](int i) { return in[i]; });
+    // Both halves of the register hold the sums at x.
+    __m128i s = _mm_set1_epi64x(qint64(first.v));
+    const __m128i zero = _mm_setzero_si128();
+    const int* enter = window.enter.data();
+    const int* leave = window.leave.data();
+    int x = 0;
+    while (x < w) {
+        if (x >= radius && qint64(x) + radius + 4 <= qint64(w) - 1) {
+            const __m128i e = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x + radius + 1));
+            const __m128i l = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x - radius));
+            const __m128i d01 = _mm_sub_epi16(_mm_unpacklo_epi8(e, zero), _mm_unpacklo_epi8(l, zero));
+            const __m128i d23 = _mm_sub_epi16(_mm_unpackhi_epi8(e, zero), _mm_unpackhi_epi8(l, zero));
+            const __m128i s01 = _mm_add_epi16(s, _mm_slli_si128(d01, 8));
+            const __m128i t01 = _mm_add_epi16(d01, _mm_srli_si128(d01, 8));
+            const __m128i s2 = _mm_add_epi16(s, _mm_unpacklo_epi64(t01, t01));
+            const __m128i s23 = _mm_add_epi16(s2, _mm_slli_si128(d23, 8));
+            const __m128i t23 = _mm_add_epi16(d23, _mm_srli_si128(d23, 8));
+            s = _mm_add_epi16(s2, _mm_unpacklo_epi64(t23, t23));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_packus_epi16(box.pixels(s01), box.pixels(s23)));
+            x += 4;
+            continue;
+        }
+        out[x] = quint32(_mm_cvtsi128_si32(_mm_packus_epi16(box.pixels(s), zero)));
+        const quint32 pe = in[enter[x]], pl = in[leave[x]];
+        s = _mm_sub_epi16(_mm_add_epi16(s, VectorBox::widen(pe, pe)), VectorBox::widen(pl, pl));
+        ++x;
+    }
+}
+
+// A block of columns down the side buffer: four pixels a load, their sums in two registers.
+void boxColumnsVector(const quint32* buf, quint32* dst, int w, int h, int x0, int count, int radius,
+                      const Window& window, const VectorBox& box, const int* table)
+{
+    const int groups = count / 4;
+    __m128i sums[kVectorColumnBlock / 2];
+    PackedSums tail[4];
+    for (int g = 0; g < groups; ++g) {
+        PackedSums s[4];
+        for (int c = 0; c < 4; ++c)
+            s[c] = firstWindow<PackedSums>(h, radius, [&](int i) { return buf[qsizetype(i) * w + x0 + 4 * g + c]; });
+        sums[2 * g] = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&s[0].v)),
+                                         _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&s[1].v)));
+        sums[2 * g + 1] = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&s[2].v)),
+                                             _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&s[3].v)));
+    }
+    for (int c = 4 * groups; c < count; ++c)
+        tail[c - 4 * groups] = firstWindow<PackedSums>(h, radius, [&](int i) { return buf[qsizetype(i) * w + x0 + c]; });
+    const __m128i zero = _mm_setzero_si128();
+    for (int y = 0; y < h; ++y) {
+        const quint32* enter = buf + qsizetype(window.enter[size_t(y)]) * w + x0;
+        const quint32* leave = buf + qsizetype(window.leave[size_t(y)]) * w + x0;
+        quint32* out = dst + qsizetype(y) * w + x0;
+        // Rows lie a page or more apart, beyond what the hardware fetches ahead on its own.
+        const quint32* ahead = buf + qsizetype(window.enter[size_t(std::min(y + kPrefetchRows, h - 1))]) * w + x0;
+        for (int c = 0; c < count; c += 16)
+            _mm_prefetch(reinterpret_cast<const char*>(ahead + c), _MM_HINT_T0);
+        for (int g = 0; g < groups; ++g) {
+            const __m128i result = _mm_packus_epi16(box.pixels(sums[2 * g]), box.pixels(sums[2 * g + 1]));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * g), result);
+            const __m128i e = _mm_loadu_si128(reinterpret_cast<const __m128i*>(enter + 4 * g));
+            const __m128i l = _mm_loadu_si128(reinterpret_cast<const __m128i*>(leave + 4 * g));
+            sums[2 * g] = _mm_sub_epi16(_mm_add_epi16(sums[2 * g], _mm_unpacklo_epi8(e, zero)), _mm_unpacklo_epi8(l, zero));
+            sums[2 * g + 1] = _mm_sub_epi16(_mm_add_epi16(sums[2 * g + 1], _mm_unpackhi_epi8(e, zero)), _mm_unpackhi_epi8(l, zero));
+        }
+        for (int c = 4 * groups; c < count; ++c) {
+            PackedSums& s = tail[c - 4 * groups];
+            out[c] = s.pixel(table);
+            s.add(enter[c]);
+            s.sub(leave[c]);
+        }
+    }
+}
+#endif
+
 void copyBand(FilterThreadWorkerReq* req, bool rows, int start, int end, FilterThreadWorker* worker)
 {
     const auto* src = reinterpret_cast<const quint32*>(req->srcBits);
@@ -116,6 +237,18 @@ void blurBand(FilterThreadWorkerReq* req, bool horizontal, int start, int end, i
     if (horizontal) {
         const auto* src = reinterpret_cast<const quint32*>(req->srcBits);
         const Window window(w, radius);
+#if defined(__SSE2__)
+        if (std::is_same<S, PackedSums>::value) {
+            const VectorBox box(2 * radius + 1);
+            for (int y = start; y < end; ++y) {
+                boxRowVector(src + qsizetype(y) * w, buf + qsizetype(y) * w, w, radius, window, box);
+                if (worker->isCanceled())
+                    return;
+                worker->stepProgress(1);
+            }
+            return;
+        }
+#endif
         for (int y = start; y < end; ++y) {
             const quint32* in = src + qsizetype(y) * w;
             quint32* out = buf + qsizetype(y) * w;
@@ -133,6 +266,19 @@ void blurBand(FilterThreadWorkerReq* req, bool horizontal, int start, int end, i
     }
     auto* dst = reinterpret_cast<quint32*>(req->dstBits);
     const Window window(h, radius);
+#if defined(__SSE2__)
+    if (std::is_same<S, PackedSums>::value) {
+        const VectorBox box(2 * radius + 1);
+        for (int x0 = start; x0 < end; x0 += kVectorColumnBlock) {
+            const int count = std::min(kVectorColumnBlock, end - x0);
+            boxColumnsVector(buf, dst, w, h, x0, count, radius, window, box, table);
+            if (worker->isCanceled())
+                return;
+            worker->stepProgress(count);
+        }
+        return;
+    }
+#endif
     S sums[kColumnBlock];
     for (int x0 = start; x0 < end; x0 += kColumnBlock) {
         const int count = std::min(kColumnBlock, end - x0);

@@ -254,6 +254,7 @@ void TestBlurKernels::boxMatchesDirectSums_data()
     QTest::newRow("radius 1") << 23 << 17 << 1;
     QTest::newRow("radius 4, wider than the column block") << 70 << 9 << 4;
     QTest::newRow("radius 9 on a tall picture") << 5 << 37 << 9;
+    QTest::newRow("radius 3, wider than the vector column block") << 301 << 7 << 3;
     QTest::newRow("one column") << 1 << 19 << 3;
     QTest::newRow("radius 128, the largest packed sums") << 9 << 6 << 128;
     QTest::newRow("radius 130, sums past 16 bits") << 9 << 6 << 130;
@@ -612,12 +613,13 @@ void TestBlurKernels::cancelStopsAfterCurrentRow_data()
     QTest::addColumn<QString>("kernel");
     QTest::addColumn<int>("pass");
     QTest::addColumn<int>("done");
-    // Rows 2..9 of the band, or columns 0..99 (the column pass of "BoxBlur" walks 64 at a time).
-    QTest::newRow("BoxBlur rows") << "BoxBlur" << 1 << 1;
-    QTest::newRow("BoxBlur columns") << "BoxBlur" << 2 << 64;
-    QTest::newRow("SmartBlur rows") << "SmartBlur" << 1 << 1;
-    QTest::newRow("SmartBlur columns") << "SmartBlur" << 2 << 1;
-    QTest::newRow("LensBlur") << "LensBlur" << 1 << 1;
+    QTest::addColumn<int>("width");
+    // Rows 2..9 of the band, or all columns (the column pass of "BoxBlur" walks 256 at a time).
+    QTest::newRow("BoxBlur rows") << "BoxBlur" << 1 << 1 << 100;
+    QTest::newRow("BoxBlur columns") << "BoxBlur" << 2 << 256 << 300;
+    QTest::newRow("SmartBlur rows") << "SmartBlur" << 1 << 1 << 100;
+    QTest::newRow("SmartBlur columns") << "SmartBlur" << 2 << 1 << 100;
+    QTest::newRow("LensBlur") << "LensBlur" << 1 << 1 << 100;
 }
 
 // Only the first row (or column block) of the band is written; later ones keep their content.
@@ -626,13 +628,14 @@ void TestBlurKernels::cancelStopsAfterCurrentRow()
     QFETCH(QString, kernel);
     QFETCH(int, pass);
     QFETCH(int, done);
-    const QImage src = solid(100, 12, 0xffffffffu);
+    QFETCH(int, width);
+    const QImage src = solid(width, 12, 0xffffffffu);
     const std::vector<float> weights = smartWeights(2.0f);
-    QImage side = marked(100, 12);
-    QVariantMap band{{"pass", pass}, {"startY", 2}, {"endY", 10}, {"startX", 0}, {"endX", 100},
+    QImage side = marked(width, 12);
+    QVariantMap band{{"pass", pass}, {"startY", 2}, {"endY", 10}, {"startX", 0}, {"endX", width},
                      {"radius", 2}, {"kernel", ptr(weights.data())}, {"kernelSize", int(weights.size())},
                      {"threshold", 255}};
-    QImage initial = marked(100, 12);
+    QImage initial = marked(width, 12);
     if (kernel == "BoxBlur") {
         band.insert("buf", ptr(side.bits()));
         if (pass != 1)
@@ -641,7 +644,7 @@ void TestBlurKernels::cancelStopsAfterCurrentRow()
     if (kernel == "SmartBlur" && pass != 1) {
         // The column pass filters the destination itself: alternating rows change when filtered.
         for (int y = 0; y < 12; ++y)
-            std::fill_n(reinterpret_cast<quint32*>(initial.scanLine(y)), 100, grey(y % 2 ? 200 : 0));
+            std::fill_n(reinterpret_cast<quint32*>(initial.scanLine(y)), width, grey(y % 2 ? 200 : 0));
     }
     const QImage before = kernel == "BoxBlur" && pass == 1 ? side.copy() : initial.copy();
     const QImage out = runCanceled(kernel, src, band, initial);
@@ -653,7 +656,7 @@ void TestBlurKernels::cancelStopsAfterCurrentRow()
             QVERIFY2((px(written, 5, y) != px(before, 5, y)) == wrote, qPrintable(QString::number(y)));
         }
     } else {
-        for (int x = 0; x < 100; ++x)
+        for (int x = 0; x < width; ++x)
             QVERIFY2((px(written, x, 5) != px(before, x, 5)) == (x < done), qPrintable(QString::number(x)));
     }
 }

@@ -14,6 +14,13 @@
 #include <new>
 #include <vector>
 
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#define DMX_MOTION_VECTOR 1
+#else
+#define DMX_MOTION_VECTOR 0
+#endif
+
 namespace {
 
 constexpr int kPiecePixels = 0x400000;
@@ -106,12 +113,22 @@ inline quint32 motionMean(const Motion& m, Fetch&& fetch)
     return (quint32(a) << 24) | (quint32(r) << 16) | (quint32(g) << 8) | quint32(b);
 }
 
+// The divisor of motionMean, summed in its order.
+float motionKappa(const Motion& m)
+{
+    float kappa = 0;
+    for (int k = 0; k < m.n; ++k)
+        kappa += k == 0 ? m.first : 1.0f;
+    return kappa;
+}
+
 // The path's offsets, the same for every pixel: floor and ceil of each step's float offset,
 // and the word offset of the sample for pixels whose whole path lies inside the picture.
 struct Path {
     std::vector<int> floorX, ceilX, floorY, ceilY;
     std::vector<qsizetype> words;
     int minX = 0, maxX = 0, minY = 0, maxY = 0;
+    float kappa = 0;
 
     bool build(const Motion& m, int w)
     {
@@ -138,9 +155,131 @@ struct Path {
             tx += m.dx;
             ty += m.dy;
         }
+        kappa = motionKappa(m);
         return true;
     }
 };
+
+#if DMX_MOTION_VECTOR
+// The AVX2 helpers pass 256-bit values only between functions built for AVX2.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+// Several neighbouring pixels whose paths lie inside, one per lane: every lane takes the same
+// float steps as motionMean, so the words are the same.
+template <class V>
+__attribute__((always_inline)) inline void motionMeanLanes(const Motion& m, float kappa, const quint32* at, const qsizetype* words, quint32* out)
+{
+    typename V::F sb = V::zero(), sg = V::zero(), sr = V::zero(), sigma = V::zero();
+    for (int k = 0; k < m.n; ++k) {
+        const typename V::I p = V::load(at + words[k]);
+        typename V::F weight = V::channel(p, 24);
+        if (k == 0)
+            weight = V::mul(weight, V::set(m.first));
+        sb = V::add(sb, V::mul(weight, V::channel(p, 0)));
+        sg = V::add(sg, V::mul(weight, V::channel(p, 8)));
+        sr = V::add(sr, V::mul(weight, V::channel(p, 16)));
+        sigma = V::add(sigma, weight);
+    }
+    V::store(out, V::word(sigma, kappa, sr, sg, sb));
+}
+
+struct Sse {
+    using F = __m128;
+    using I = __m128i;
+    static constexpr int lanes = 4;
+    static F zero() { return _mm_setzero_ps(); }
+    static F set(float v) { return _mm_set1_ps(v); }
+    static I load(const quint32* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+    static void store(quint32* p, I v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+    static F add(F a, F b) { return _mm_add_ps(a, b); }
+    static F mul(F a, F b) { return _mm_mul_ps(a, b); }
+    static F channel(I p, int shift)
+    {
+        return _mm_cvtepi32_ps(_mm_and_si128(_mm_srl_epi32(p, _mm_cvtsi32_si128(shift)), _mm_set1_epi32(0xff)));
+    }
+    static I word(F sigma, float kappa, F sr, F sg, F sb)
+    {
+        const F half = _mm_set1_ps(0.5f);
+        const I a = _mm_cvttps_epi32(_mm_add_ps(_mm_div_ps(sigma, _mm_set1_ps(kappa)), half));
+        // Values of 0..255 in 32-bit lanes: the 16-bit minimum is exact.
+        const I r = _mm_min_epi16(_mm_cvttps_epi32(_mm_add_ps(_mm_div_ps(sr, sigma), half)), a);
+        const I g = _mm_min_epi16(_mm_cvttps_epi32(_mm_add_ps(_mm_div_ps(sg, sigma), half)), a);
+        const I b = _mm_min_epi16(_mm_cvttps_epi32(_mm_add_ps(_mm_div_ps(sb, sigma), half)), a);
+        const I v = _mm_or_si128(_mm_or_si128(_mm_slli_epi32(a, 24), _mm_slli_epi32(r, 16)),
+                                 _mm_or_si128(_mm_slli_epi32(g, 8), b));
+        // No weight at all gives a clear pixel.
+        return _mm_andnot_si128(_mm_castps_si128(_mm_cmpeq_ps(sigma, _mm_setzero_ps())), v);
+    }
+};
+
+struct Avx2 {
+    using F = __m256;
+    using I = __m256i;
+    static constexpr int lanes = 8;
+    __attribute__((target("avx2"))) static F zero() { return _mm256_setzero_ps(); }
+    __attribute__((target("avx2"))) static F set(float v) { return _mm256_set1_ps(v); }
+    __attribute__((target("avx2"))) static I load(const quint32* p)
+    {
+        return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    }
+    __attribute__((target("avx2"))) static void store(quint32* p, I v)
+    {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
+    }
+    __attribute__((target("avx2"))) static F add(F a, F b) { return _mm256_add_ps(a, b); }
+    __attribute__((target("avx2"))) static F mul(F a, F b) { return _mm256_mul_ps(a, b); }
+    __attribute__((target("avx2"))) static F channel(I p, int shift)
+    {
+        return _mm256_cvtepi32_ps(
+                _mm256_and_si256(_mm256_srl_epi32(p, _mm_cvtsi32_si128(shift)), _mm256_set1_epi32(0xff)));
+    }
+    __attribute__((target("avx2"))) static I word(F sigma, float kappa, F sr, F sg, F sb)
+    {
+        const F half = _mm256_set1_ps(0.5f);
+        const I a = _mm256_cvttps_epi32(_mm256_add_ps(_mm256_div_ps(sigma, _mm256_set1_ps(kappa)), half));
+        const I r = _mm256_min_epi32(_mm256_cvttps_epi32(_mm256_add_ps(_mm256_div_ps(sr, sigma), half)), a);
+        const I g = _mm256_min_epi32(_mm256_cvttps_epi32(_mm256_add_ps(_mm256_div_ps(sg, sigma), half)), a);
+        const I b = _mm256_min_epi32(_mm256_cvttps_epi32(_mm256_add_ps(_mm256_div_ps(sb, sigma), half)), a);
+        const I v = _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(a, 24), _mm256_slli_epi32(r, 16)),
+                                    _mm256_or_si256(_mm256_slli_epi32(g, 8), b));
+        return _mm256_andnot_si256(_mm256_castps_si256(_mm256_cmp_ps(sigma, _mm256_setzero_ps(), _CMP_EQ_OQ)), v);
+    }
+};
+
+__attribute__((target("avx2"))) void motionRunAvx2(const Motion& m, float kappa, const quint32* at,
+                                                   const qsizetype* words, quint32* out, int count)
+{
+    for (int i = 0; i + Avx2::lanes <= count; i += Avx2::lanes)
+        motionMeanLanes<Avx2>(m, kappa, at + i, words, out + i);
+}
+
+void motionRunSse(const Motion& m, float kappa, const quint32* at, const qsizetype* words, quint32* out, int count)
+{
+    for (int i = 0; i + Sse::lanes <= count; i += Sse::lanes)
+        motionMeanLanes<Sse>(m, kappa, at + i, words, out + i);
+}
+
+bool hasAvx2()
+{
+    static const bool available = __builtin_cpu_supports("avx2");
+    return available;
+}
+
+// Pixels x0 .. x0 + count - 1 of a row, all with their paths inside: whole vector blocks; returns
+// how many were written.
+int motionRunVector(const Motion& m, float kappa, const quint32* at, const qsizetype* words, quint32* out, int count)
+{
+    if (hasAvx2()) {
+        const int done = count / Avx2::lanes * Avx2::lanes;
+        motionRunAvx2(m, kappa, at, words, out, done);
+        return done;
+    }
+    const int done = count / Sse::lanes * Sse::lanes;
+    motionRunSse(m, kappa, at, words, out, done);
+    return done;
+}
+#pragma GCC diagnostic pop
+#endif
 
 void motionRow(const quint32* src, int w, int h, int y, const Motion& m, const Path* path, quint32* out)
 {
@@ -159,7 +298,24 @@ void motionRow(const quint32* src, int w, int h, int y, const Motion& m, const P
         return;
     }
     const bool rowInside = y + path->minY >= 0 && y + path->maxY < h;
+#if DMX_MOTION_VECTOR
+    // The pixels whose whole path lies inside run in vector blocks.
+    int insideFrom = -1, insideCount = 0;
+    if (rowInside) {
+        insideFrom = std::max(0, -path->minX);
+        insideCount = std::max(0, w - path->maxX - insideFrom);
+        if (insideCount > 0)
+            insideCount = motionRunVector(m, path->kappa, src + qsizetype(y) * w + insideFrom, path->words.data(),
+                                          out + insideFrom, insideCount);
+    }
+#endif
     for (int x = 0; x < w; ++x) {
+#if DMX_MOTION_VECTOR
+        if (x == insideFrom && insideCount > 0) {
+            x += insideCount - 1;
+            continue;
+        }
+#endif
         if (rowInside && x + path->minX >= 0 && x + path->maxX < w) {
             const quint32* at = src + qsizetype(y) * w + x;
             out[x] = motionMean(m, [&](int k) { return at[path->words[size_t(k)]]; });

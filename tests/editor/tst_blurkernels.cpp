@@ -219,6 +219,8 @@ private slots:
     void lensLargeDiscSumsDoNotOverflow();
 
     void motionWorkedValues();
+    void motionInsideMatchesFloatMeans_data();
+    void motionInsideMatchesFloatMeans();
     void motionReproducesWithoutLength_data();
     void motionReproducesWithoutLength();
     void motionPathsStayInside_data();
@@ -496,6 +498,68 @@ void TestBlurKernels::motionWorkedValues()
     const QImage up = banded("MotionBlur", column, {{"amount", 100}, {"angle", 90}}, KernelWorker::Rows);
     QCOMPARE(px(up, 0, 32), grey(30));
     QCOMPARE(px(up, 0, 31), 0xff000000u);
+}
+
+void TestBlurKernels::motionInsideMatchesFloatMeans_data()
+{
+    QTest::addColumn<int>("angle");
+    QTest::newRow("from the left") << 0;
+    QTest::newRow("from the right") << 180;
+}
+
+// Pixels whose whole path lies inside the picture, against the alpha-weighted float mean worked
+// out here sample by sample (the first sample weighs n / 8, at least 1); a clear run gives 0.
+void TestBlurKernels::motionInsideMatchesFloatMeans()
+{
+    QFETCH(int, angle);
+    QImage src = generatedPicture(97, 3, 5);
+    for (int x = 40; x < 70; ++x)
+        reinterpret_cast<quint32*>(src.scanLine(1))[x] = 0;
+    const int amount = 120;
+    const QImage out = banded("MotionBlur", src, {{"amount", amount}, {"angle", angle}}, KernelWorker::Rows);
+    QVERIFY(!out.isNull());
+    const float d = float(std::sqrt(double(1) * 1 + double(48) * 48));
+    const float g = float(double(float(amount) * d) / 2500.0);
+    const int n = std::max(16, int(g));
+    const float dx = g * float(std::cos(angle / 180.0 * M_PI)) * -3.0f / float(n);
+    // sin(pi) is not quite 0: the path from the right steps a hair upwards, into the row above.
+    const float dy = g * float(std::sin(angle / 180.0 * M_PI)) * -3.0f / float(n);
+    const float first = std::max(1.0f, float(n) * 0.125f);
+    int checked = 0;
+    for (int y = 0; y < 3; ++y) {
+        for (int x = 0; x < 97; ++x) {
+            float tx = 0, ty = 0, sb = 0, sg = 0, sr = 0, sigma = 0, kappa = 0;
+            bool inside = true;
+            for (int k = 0; k < n && inside; ++k) {
+                const int u = x + int(std::floor(tx)), v = y + int(std::floor(ty));
+                inside = u >= 0 && u < 97 && v >= 0 && v < 3;
+                if (!inside)
+                    break;
+                const quint32 p = px(src, u, v);
+                const float weight = float(p >> 24) * (k == 0 ? first : 1.0f);
+                sb += weight * float(p & 0xff);
+                sg += weight * float((p >> 8) & 0xff);
+                sr += weight * float((p >> 16) & 0xff);
+                sigma += weight;
+                kappa += k == 0 ? first : 1.0f;
+                tx += dx;
+                ty += dy;
+            }
+            if (!inside)
+                continue;
+            quint32 expected = 0;
+            if (sigma != 0.0f) {
+                const int a = int(sigma / kappa + 0.5f);
+                expected = (quint32(a) << 24) | (quint32(std::min(int(sr / sigma + 0.5f), a)) << 16) |
+                           (quint32(std::min(int(sg / sigma + 0.5f), a)) << 8) |
+                           quint32(std::min(int(sb / sigma + 0.5f), a));
+            }
+            QVERIFY2(px(out, x, y) == expected, qPrintable(QStringLiteral("%1, %2").arg(x).arg(y)));
+            ++checked;
+        }
+    }
+    // Enough pixels for several vector blocks.
+    QVERIFY(checked > 2 * 40);
 }
 
 void TestBlurKernels::motionReproducesWithoutLength_data()

@@ -104,6 +104,8 @@ private slots:
     void engineTables();
     void newsprintSmallestScreen_data();
     void newsprintSmallestScreen();
+    void newsprintOriginReadsAroundTheFirstCell_data();
+    void newsprintOriginReadsAroundTheFirstCell();
     void newsprintSameForAnyBandCount();
     void newsprintKeepsTheMeanOfAFlatField();
     void newsprintWithoutEngineWritesNothing();
@@ -193,6 +195,28 @@ void TestNewsprintKernels::newsprintSmallestScreen()
     for (int y = 0; y < out.height(); ++y)
         for (int x = 0; x < out.width(); ++x)
             QCOMPARE(px(out, x, y), expected);
+}
+
+void TestNewsprintKernels::newsprintOriginReadsAroundTheFirstCell_data()
+{
+    QTest::addColumn<int>("level");
+    QTest::addColumn<int>("expected");
+    // Side 6, radius 0: the tent reads rows and columns 5, 0, 1. The four corners (thresholds
+    // 0..21) weigh 4 + 2 + 2 + 1; the eight cells next to them (28..77) add 2 + 2 + 1 + 1.
+    QTest::newRow("22 lights the corners: 9 x 255 / 16") << 22 << 143;
+    QTest::newRow("78 adds their neighbours: 15 x 255 / 16") << 78 << 239;
+    QTest::newRow("0 lights nothing") << 0 << 0;
+    QTest::newRow("255 lights all") << 255 << 255;
+}
+
+void TestNewsprintKernels::newsprintOriginReadsAroundTheFirstCell()
+{
+    QFETCH(int, level);
+    QFETCH(int, expected);
+    const FilterNewsprintEngine engine(3, 2);
+    const QImage out = sameOnAnyBands("Newsprint", solid(5, 4, grey(level)), {{"engine", ptr(&engine)}});
+    QVERIFY(!out.isNull());
+    QCOMPARE(px(out, 0, 0), grey(expected));
 }
 
 void TestNewsprintKernels::newsprintSameForAnyBandCount()

@@ -34,6 +34,8 @@
 #include "kernels/RotateKernels.h"
 #include "kernels/ScaleKernels.h"
 #include "kernels/StretchKernels.h"
+#include "editor/kernels/NewsprintKernels.h"
+#include "editor/kernels/StainedGlassKernels.h"
 #include "kernels/TonemapKernels.h"
 #include "editor/kernels/WaveletDenoiseKernels.h"
 #include "kernels/ToneKernels.h"
@@ -84,7 +86,7 @@ const KernelRow kKernelTable[] = {
         {"Cellophane", nullptr, true},
         {"SobelEdge", nullptr, true},
         {"SobelEdgeGray", nullptr, false},
-        {"Newsprint", nullptr, false},
+        {"Newsprint", kernelNewsprint, false},
         {"Dilate", nullptr, true},
         {"DilateFloat", nullptr, true},
         {"DilateGray", nullptr, true},
@@ -145,22 +147,22 @@ const KernelRow kKernelTable[] = {
         {"HistEqualization", kernelHistEqualization, false},
         {"HistEqualizationCPU", kernelHistEqualizationCPU, false},
         {"Glass", nullptr, false},
-        {"StainedGlass", nullptr, false},
-        {"Stipple", nullptr, false},
+        {"StainedGlass", kernelStainedGlass, false},
+        {"Stipple", kernelStipple, false},
         {"Strokes", nullptr, false},
         {"Swim", nullptr, false},
         {"Underwater", nullptr, false},
         {"Mosaic", nullptr, false},
         {"MosaicTriangle", nullptr, false},
         {"Texture", nullptr, false},
-        {"Paper", nullptr, false},
+        {"Paper", kernelPaper, false},
         {"ColorBalance", kernelColorBalance, false},
         {"ColorBalanceLut", kernelColorBalanceLut, false},
         {"GradientMap", nullptr, false},
         {"Inpaint", nullptr, false},
         {"InpaintPatch", nullptr, false},
         {"Dither", nullptr, false},
-        {"Noise", nullptr, false},
+        {"Noise", kernelNoise, false},
         {"Despeckle", nullptr, false},
         {"Warp", nullptr, false},
         {"Opacity", kernelOpacity, false},

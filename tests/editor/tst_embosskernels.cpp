@@ -79,6 +79,7 @@ private slots:
     void badRequestsWriteNothing();
     void embossOnDevice_data();
     void embossOnDevice();
+    void deviceLeavesAnotherSizeToTheCpu();
 };
 
 void TestEmbossKernels::initTestCase()
@@ -289,6 +290,19 @@ void TestEmbossKernels::embossOnDevice()
     const GpuTest::Run run = GpuTest::throughController(true, "Embossing", src, parameters);
     QCOMPARE(run.runs, 1);
     QVERIFY(maxDifference(run.image, cpu) <= 1);
+}
+
+// A destination of another size cannot go to the device whole: the run records a GPU failure
+// and writes nothing, so the framework's CPU rerun decides.
+void TestEmbossKernels::deviceLeavesAnotherSizeToTheCpu()
+{
+    if (!GpuTest::deviceFound())
+        QSKIP("no OpenCL device");
+    const QImage before = solid(5, 4, kUntouched);
+    const GpuTest::DirectRun direct =
+        GpuTest::gpuRequest("Embossing", generatedPicture(7, 4, 3), {{"amount", 10}}, before);
+    QCOMPARE(direct.gpuErrors, 1);
+    QCOMPARE(direct.image, before);
 }
 
 QTEST_MAIN(TestEmbossKernels)

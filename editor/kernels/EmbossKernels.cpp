@@ -74,7 +74,7 @@ void embossOnGpu(FilterThreadWorkerReq* req, const Relief& k, FilterThreadWorker
         return;
     }
     runner.setImages(req->srcBits, req->dstBits, w, h);
-    // The 3 x 3 window reaches one row past each side of a piece.
+    // The 3 x 3 window reaches one row past each side of an uploaded block.
     runner.setMargins(1, 1);
     runner.addSourceArg();
     runner.addDestArg();

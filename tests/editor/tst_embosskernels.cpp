@@ -258,30 +258,30 @@ void TestEmbossKernels::embossOnDevice_data()
 {
     QTest::addColumn<int>("w");
     QTest::addColumn<int>("h");
-    QTest::addColumn<int>("pieces");
+    QTest::addColumn<int>("slices");
     QTest::addColumn<QVariantMap>("parameters");
     const QVariantMap plain{{"amount", 10}, {"bias", 0}};
     const QVariantMap strong{{"amount", 17}, {"bias", -35}};
     QTest::newRow("1x1 whole") << 1 << 1 << 1 << plain;
     QTest::newRow("7x5 whole") << 7 << 5 << 1 << strong;
-    QTest::newRow("7x5 in 3 pieces") << 7 << 5 << 3 << plain;
+    QTest::newRow("7x5 in 3 slices") << 7 << 5 << 3 << plain;
     QTest::newRow("33x21 whole") << 33 << 21 << 1 << plain;
-    QTest::newRow("33x21 in 3 pieces") << 33 << 21 << 3 << strong;
-    QTest::newRow("33x21 in 6 pieces") << 33 << 21 << 6 << plain;
-    QTest::newRow("33x21 one row a piece") << 33 << 21 << 20 << strong;
+    QTest::newRow("33x21 in 3 slices") << 33 << 21 << 3 << strong;
+    QTest::newRow("33x21 in 6 slices") << 33 << 21 << 6 << plain;
+    QTest::newRow("33x21 one row a slice") << 33 << 21 << 20 << strong;
 }
 
-// The device road gives the CPU's relief, also when the rows are cut into pieces whose window
-// reaches into the next piece; the controller runs it once, with no CPU rerun.
+// The device road gives the CPU's relief, also when the rows are cut into slices whose window
+// reaches into the next slice; the controller runs it once, with no CPU rerun.
 void TestEmbossKernels::embossOnDevice()
 {
     QFETCH(int, w);
     QFETCH(int, h);
-    QFETCH(int, pieces);
+    QFETCH(int, slices);
     QFETCH(QVariantMap, parameters);
     if (!GpuTest::deviceFound())
         QSKIP("no OpenCL device");
-    GpuKernelRunner::setDefaultPixelLimit(pieces == 1 ? 0 : std::max(1, w * h / (pieces - 1) - 1));
+    GpuKernelRunner::setDefaultPixelLimit(slices == 1 ? 0 : std::max(1, w * h / (slices - 1) - 1));
     const QImage src = generatedPicture(w, h, 21);
     const QImage cpu = runKernel(3, "Embossing", src, parameters);
     const GpuTest::DirectRun direct = GpuTest::gpuRequest("Embossing", src, parameters);

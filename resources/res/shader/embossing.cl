@@ -1,7 +1,7 @@
 // Grey relief from the 3 x 3 emboss matrix, as the CPU computes it: the same float steps, no
-// fused multiply-add. Rows are addressed inside the uploaded block; the block holds one margin
-// row above and below the piece except at the picture's edges, so folding inside the block is
-// folding in the picture.
+// fused multiply-add. Rows are addressed inside the uploaded block, which holds one margin row
+// above and below the rows it writes except at the picture's edges, so folding inside the block
+// is folding in the picture.
 #pragma OPENCL FP_CONTRACT OFF
 
 // -1 reads 1, n reads n - 1; a one-pixel side reads its only pixel.

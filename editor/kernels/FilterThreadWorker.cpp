@@ -23,6 +23,7 @@
 #include "editor/kernels/SelectiveColorKernels.h"
 #include "editor/kernels/WhiteBalanceKernels.h"
 #include "kernels/EmbossKernels.h"
+#include "editor/kernels/GradientKernels.h"
 #include "editor/kernels/HistEqualizationKernels.h"
 #include "editor/kernels/HistogramMedianKernels.h"
 #include "editor/kernels/LevelKernels.h"
@@ -116,7 +117,7 @@ const KernelRow kKernelTable[] = {
         {"AdaptiveThresholdGray", nullptr, false},
         {"MedianBlur", kernelMedianBlur, false},
         {"MedianBlurGray3", kernelMedianBlurGray3, true},
-        {"Embossing", nullptr, true},
+        {"Embossing", kernelEmbossing, true},
         {"Swirl", nullptr, false},
         {"Wave", nullptr, false},
         {"MotionBlur", kernelMotionBlur, true},
@@ -141,8 +142,8 @@ const KernelRow kKernelTable[] = {
         {"HueSaturation", kernelHueSaturation, false},
         {"BlendColor", kernelBlendColor, false},
         {"BlendImage", kernelBlendImage, false},
-        {"GradientFill", nullptr, false},
-        {"GradientOpacity", nullptr, false},
+        {"GradientFill", kernelGradientFill, false},
+        {"GradientOpacity", kernelGradientOpacity, false},
         {"BWAdjust", kernelBWAdjust, false},
         {"HistEqualization", kernelHistEqualization, false},
         {"HistEqualizationCPU", kernelHistEqualizationCPU, false},
@@ -158,7 +159,7 @@ const KernelRow kKernelTable[] = {
         {"Paper", kernelPaper, false},
         {"ColorBalance", kernelColorBalance, false},
         {"ColorBalanceLut", kernelColorBalanceLut, false},
-        {"GradientMap", nullptr, false},
+        {"GradientMap", kernelGradientMap, false},
         {"Inpaint", nullptr, false},
         {"InpaintPatch", nullptr, false},
         {"Dither", nullptr, false},
@@ -169,7 +170,7 @@ const KernelRow kKernelTable[] = {
         {"Rgb2HSV", kernelRgb2HSV, false},
         {"Rgb2LAB", kernelRgb2LAB, false},
         {"LAB2Rgb", kernelLAB2Rgb, false},
-        {"EnhanceScans", nullptr, false},
+        {"EnhanceScans", kernelEnhanceScans, false},
         {"Kaleidoscope", nullptr, false},
         {"HSV2Rgb", kernelHSV2Rgb, false},
         {"Rgb2YUV", kernelRgb2YUV, false},

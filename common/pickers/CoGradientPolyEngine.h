@@ -1,0 +1,104 @@
+#pragma once
+
+#include <QColor>
+#include <QEasingCurve>
+#include <QGradient>
+#include <QPointF>
+#include <QRectF>
+
+// Renderers that turn a multi-stop gradient into a colour or an alpha for a pixel or for a
+// position along the ramp. Set up once (setters, then prepare), then read-only: the filter
+// kernels evaluate one renderer from all their band threads at once.
+namespace CoGradientPolyEngine {
+
+class FilterGradient {
+public:
+    explicit FilterGradient(const QGradient& gradient);
+    virtual ~FilterGradient();
+
+    // Ramp position of pixel (x, y) with reverse applied; may lie outside 0..1.
+    virtual double position(int x, int y) const = 0;
+    // Derives the shape's geometry from the stored fields; called once, before evaluating.
+    virtual void prepare() = 0;
+
+    void setRect(const QPointF& start, const QPointF& end);
+    void setAngle(double degrees);
+    void setScale(double percent);
+    void setCenter(const QPointF& fractions);
+
+    QColor colorAt(double t) const;
+    int alphaAtPosition(double t) const;
+    int alphaAt(double t) const { return alphaAtPosition(t); }
+    int alphaAt(int x, int y) const { return alphaAtPosition(position(x, y)); }
+
+    // Plain settings and geometry; callers assign smoothness (0..1) and reverse directly.
+    QEasingCurve easing;
+    QPointF startPoint;
+    QPointF endPoint;
+    QRectF rect;
+    double lengthSquared = 0;
+    double length = 0;
+    double angle = 0;
+    QPointF center;
+    QPointF centerPos{0.5, 0.5};
+    double radius = 0;
+    double scale = 100;
+    bool reverse = false;
+    double firstPos = 0;
+    QColor firstColor;
+    double lastPos = 0;
+    QColor lastColor;
+    double smoothness = 1.0;
+    QPointF offset;
+    QGradient gradient;
+    QGradientStops stops;
+    int stopCount = 0;
+
+protected:
+    // Centre offset of the prepared shape from the rectangle's middle, in pixels.
+    void prepareOffset();
+
+private:
+    // The segment i, i + 1 holding t with its blend fraction u, or -1 when none holds it.
+    int segmentAt(double t, double* u) const;
+};
+
+class FilterLinearGradient : public FilterGradient {
+public:
+    explicit FilterLinearGradient(const QGradient& gradient) : FilterGradient(gradient) {}
+    double position(int x, int y) const override;
+    void prepare() override;
+
+protected:
+    // Signed distance along the line as a fraction of its length, before reverse.
+    double linearPosition(int x, int y) const;
+};
+
+class FilterRadialGradient : public FilterGradient {
+public:
+    explicit FilterRadialGradient(const QGradient& gradient) : FilterGradient(gradient) {}
+    double position(int x, int y) const override;
+    void prepare() override;
+};
+
+class FilterAngleGradient : public FilterGradient {
+public:
+    explicit FilterAngleGradient(const QGradient& gradient) : FilterGradient(gradient) {}
+    double position(int x, int y) const override;
+    void prepare() override;
+};
+
+class FilterReflectGradient : public FilterLinearGradient {
+public:
+    explicit FilterReflectGradient(const QGradient& gradient) : FilterLinearGradient(gradient) {}
+    double position(int x, int y) const override;
+};
+
+class FilterGradientMap : public FilterGradient {
+public:
+    explicit FilterGradientMap(const QGradient& gradient) : FilterGradient(gradient) {}
+    double position(int x, int y) const override;
+    void prepare() override;
+};
+
+} // namespace CoGradientPolyEngine

@@ -1,5 +1,7 @@
 #include "KernelTestSupport.h"
 
+#include "editor/kernels/FilterThreadWorker.h"
+
 #include <QtTest>
 
 #include <vector>
@@ -32,6 +34,27 @@ double luma(quint32 p)
     return (0.299 * ((p >> 16) & 0xff) + 0.587 * ((p >> 8) & 0xff) + 0.114 * (p & 0xff)) / 255.0;
 }
 
+// One band over a request without source pixels, or whose destination is wider than its source;
+// the destination comes back as it was.
+QImage runOnBrokenRequest(const QString& name, const QVariantMap& params, bool withSource)
+{
+    const QImage src = generatedPicture(6, 5, 1);
+    QImage dst = solid(withSource ? 7 : 6, 5, kUntouched);
+    FilterThreadWorker worker(nullptr);
+    FilterThreadWorkerReq req;
+    req.name = name;
+    req.setImages(src, dst);
+    if (!withSource)
+        req.srcBits = nullptr;
+    QVariantMap band = params;
+    band.insert("startY", 0);
+    band.insert("endY", 5);
+    req.bands.append(band);
+    req.bandCount = req.activeBands = 1;
+    worker.runWorker(&req, 0);
+    return dst;
+}
+
 } // namespace
 
 class TestCrayonKernels : public QObject {
@@ -48,6 +71,8 @@ private slots:
     void crystallizeSmallGridStaysInside();
     void crystallizeBadValuesWriteNothing_data();
     void crystallizeBadValuesWriteNothing();
+    void brokenRequestsWriteNothing_data();
+    void brokenRequestsWriteNothing();
     void sameResultForAnyBandCount_data();
     void sameResultForAnyBandCount();
 };
@@ -58,7 +83,8 @@ void TestCrayonKernels::crayon_data()
     QTest::addColumn<int>("amount");
     QTest::addColumn<QImage>("expected");
     QTest::newRow("uniform grey becomes white") << solid(6, 5, grey(90)) << 50 << solid(6, 5, 0xffffffffu);
-    QTest::newRow("uniform grey becomes white at any amount") << solid(4, 4, grey(7)) << 100 << solid(4, 4, 0xffffffffu);
+    QTest::newRow("uniform grey becomes white at any amount")
+        << solid(4, 4, grey(7)) << 100 << solid(4, 4, 0xffffffffu);
     QTest::newRow("black stays black") << solid(3, 3, 0xff000000u) << 50 << solid(3, 3, 0xff000000u);
     QTest::newRow("black turns white at amount 0") << solid(3, 3, 0xff000000u) << 0 << solid(3, 3, 0xffffffffu);
     QTest::newRow("transparent stays transparent black") << solid(3, 3, 0u) << 0 << solid(3, 3, 0u);
@@ -171,6 +197,32 @@ void TestCrayonKernels::crystallizeBadValuesWriteNothing()
     QFETCH(QVariantMap, params);
     const QImage dst = solid(8, 8, kUntouched);
     QCOMPARE(runKernel(3, "Crystallize", generatedPicture(8, 8, 1), params, KernelWorker::Rows, dst), dst);
+}
+
+void TestCrayonKernels::brokenRequestsWriteNothing_data()
+{
+    QTest::addColumn<QString>("kernel");
+    QTest::addColumn<QVariantMap>("params");
+    QTest::addColumn<bool>("withSource");
+    static const std::vector<Seed> seeds = centredSeeds(2, 2, 4);
+    const QList<QPair<QString, QVariantMap>> kernels{
+            {"Crayon", {{"amount", 50}}},
+            {"Crystallize", cells(4, 2, 2, seeds)}};
+    for (const auto& k : kernels) {
+        QTest::newRow(qPrintable(k.first + " without a source")) << k.first.section(' ', 0, 0) << k.second << false;
+        // A crystallize destination may have its own size.
+        if (k.first == "Crayon")
+            QTest::newRow("Crayon into a wider destination") << k.first << k.second << true;
+    }
+}
+
+void TestCrayonKernels::brokenRequestsWriteNothing()
+{
+    QFETCH(QString, kernel);
+    QFETCH(QVariantMap, params);
+    QFETCH(bool, withSource);
+    const QImage out = runOnBrokenRequest(kernel, params, withSource);
+    QCOMPARE(out, solid(out.width(), 5, kUntouched));
 }
 
 void TestCrayonKernels::sameResultForAnyBandCount_data()

@@ -1,5 +1,7 @@
 #include "KernelTestSupport.h"
 
+#include "editor/kernels/FilterThreadWorker.h"
+
 #include <QtTest>
 
 #include <algorithm>
@@ -53,6 +55,27 @@ int whiteCount(const QImage& img)
     return n;
 }
 
+// One band over a request without source pixels, or whose destination is wider than its source;
+// the destination comes back as it was.
+QImage runOnBrokenRequest(const QString& name, const QVariantMap& params, bool withSource)
+{
+    const QImage src = generatedPicture(6, 5, 1);
+    QImage dst = solid(withSource ? 7 : 6, 5, kUntouched);
+    FilterThreadWorker worker(nullptr);
+    FilterThreadWorkerReq req;
+    req.name = name;
+    req.setImages(src, dst);
+    if (!withSource)
+        req.srcBits = nullptr;
+    QVariantMap band = params;
+    band.insert("startY", 0);
+    band.insert("endY", 5);
+    req.bands.append(band);
+    req.bandCount = req.activeBands = 1;
+    worker.runWorker(&req, 0);
+    return dst;
+}
+
 } // namespace
 
 class TestDitherKernels : public QObject {
@@ -68,6 +91,8 @@ private slots:
     void errorDiffusionIsTheSameForAnyBandCount();
     void badValuesWriteNothing_data();
     void badValuesWriteNothing();
+    void brokenRequestsWriteNothing_data();
+    void brokenRequestsWriteNothing();
     void sameResultForAnyBandCount_data();
     void sameResultForAnyBandCount();
 };
@@ -196,6 +221,33 @@ void TestDitherKernels::badValuesWriteNothing()
     QFETCH(QVariantMap, params);
     const QImage dst = solid(8, 8, kUntouched);
     QCOMPARE(runKernel(3, "Dither", generatedPicture(8, 8, 2), params, KernelWorker::Rows, dst), dst);
+}
+
+void TestDitherKernels::brokenRequestsWriteNothing_data()
+{
+    QTest::addColumn<QString>("kernel");
+    QTest::addColumn<QVariantMap>("params");
+    QTest::addColumn<bool>("withSource");
+    static float errors[42] = {};
+    const QList<QPair<QString, QVariantMap>> kernels{
+            {"Dither threshold", {{"ditherType", 0}, {"threshold", 0}}},
+            {"Dither ordered",
+             {{"ditherType", 1}, {"table", ptr(kBayer4)}, {"tableWidth", 4}, {"tableHeight", 4}}},
+            {"Dither diffusion", diffusion(kFloydSteinberg, errors)}};
+    for (const auto& k : kernels) {
+        QTest::newRow(qPrintable(k.first + " without a source")) << k.first.section(' ', 0, 0) << k.second << false;
+        QTest::newRow(qPrintable(k.first + " into a wider destination"))
+            << k.first.section(' ', 0, 0) << k.second << true;
+    }
+}
+
+void TestDitherKernels::brokenRequestsWriteNothing()
+{
+    QFETCH(QString, kernel);
+    QFETCH(QVariantMap, params);
+    QFETCH(bool, withSource);
+    const QImage out = runOnBrokenRequest(kernel, params, withSource);
+    QCOMPARE(out, solid(out.width(), 5, kUntouched));
 }
 
 void TestDitherKernels::sameResultForAnyBandCount_data()

@@ -3,6 +3,8 @@
 #include "editor/filter/ColorUtil.h"
 #include "editor/kernels/GlassKernels.h"
 
+#include "editor/kernels/FilterThreadWorker.h"
+
 #include <QtTest>
 
 #include <algorithm>
@@ -33,6 +35,27 @@ quint32 screened(quint32 base, quint32 top, int opacity)
 
 const quint32 kUntouched = 0xff123456u;
 
+// One band over a request without source pixels, or whose destination is wider than its source;
+// the destination comes back as it was.
+QImage runOnBrokenRequest(const QString& name, const QVariantMap& params, bool withSource)
+{
+    const QImage src = generatedPicture(6, 5, 1);
+    QImage dst = solid(withSource ? 7 : 6, 5, kUntouched);
+    FilterThreadWorker worker(nullptr);
+    FilterThreadWorkerReq req;
+    req.name = name;
+    req.setImages(src, dst);
+    if (!withSource)
+        req.srcBits = nullptr;
+    QVariantMap band = params;
+    band.insert("startY", 0);
+    band.insert("endY", 5);
+    req.bands.append(band);
+    req.bandCount = req.activeBands = 1;
+    worker.runWorker(&req, 0);
+    return dst;
+}
+
 } // namespace
 
 class TestGlassKernels : public QObject {
@@ -56,6 +79,8 @@ private slots:
     void haloRingIsZeroInsideFourFifths();
     void haloSizeZeroChangesNothing();
     void haloUnknownTypeLeavesTheBall();
+    void brokenRequestsWriteNothing_data();
+    void brokenRequestsWriteNothing();
     void sameResultForAnyBandCount_data();
     void sameResultForAnyBandCount();
 };
@@ -307,8 +332,8 @@ void TestGlassKernels::haloSizeZeroChangesNothing()
         QCOMPARE(runKernel(3, "Halos", src,
                            {{"center_x", 4}, {"center_y", 4}, {"size", 0}, {"opacity", 100}, {"type", type}}),
                  src);
-        QCOMPARE(runKernel(3, "GlowBall", src, {{"center_x", 4}, {"center_y", 4}, {"size", type - 2}, {"opacity", 100}}),
-                 src);
+        const QVariantMap ball{{"center_x", 4}, {"center_y", 4}, {"size", type - 2}, {"opacity", 100}};
+        QCOMPARE(runKernel(3, "GlowBall", src, ball), src);
     }
 }
 
@@ -321,6 +346,33 @@ void TestGlassKernels::haloUnknownTypeLeavesTheBall()
     for (int y = 0; y < 11; ++y)
         for (int x = 0; x < 11; ++x)
             QCOMPARE(px(out, x, y), std::hypot(x - 5, y - 5) <= 3 ? kUntouched : px(src, x, y));
+}
+
+void TestGlassKernels::brokenRequestsWriteNothing_data()
+{
+    QTest::addColumn<QString>("kernel");
+    QTest::addColumn<QVariantMap>("params");
+    QTest::addColumn<bool>("withSource");
+    const QVariantMap ball{{"center_x", 3}, {"center_y", 2}, {"size", 3}, {"opacity", 100}};
+    const QList<QPair<QString, QVariantMap>> kernels{
+            {"Glass", {{"radius", 3.0}, {"factor", 2.0}}},
+            {"GlassTile", {{"width", 4}, {"height", 4}}},
+            {"GlowBall", ball},
+            {"Halos", ball}};
+    for (const auto& k : kernels) {
+        QTest::newRow(qPrintable(k.first + " without a source")) << k.first.section(' ', 0, 0) << k.second << false;
+        QTest::newRow(qPrintable(k.first + " into a wider destination"))
+            << k.first.section(' ', 0, 0) << k.second << true;
+    }
+}
+
+void TestGlassKernels::brokenRequestsWriteNothing()
+{
+    QFETCH(QString, kernel);
+    QFETCH(QVariantMap, params);
+    QFETCH(bool, withSource);
+    const QImage out = runOnBrokenRequest(kernel, params, withSource);
+    QCOMPARE(out, solid(out.width(), 5, kUntouched));
 }
 
 void TestGlassKernels::sameResultForAnyBandCount_data()

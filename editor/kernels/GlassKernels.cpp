@@ -23,8 +23,8 @@ inline float rawNoise(quint32 n)
     return float(1.0 - double(q) / 1073741824.0);
 }
 
-// A float truncated toward zero into an int; values out of the int range (and NaN) stay inside it,
-// since far lattice points only need to be distinct, not exact.
+// A float truncated toward zero into an int; values beyond the int range (and NaN) are held inside
+// it instead of overflowing the conversion.
 inline int truncInt(float v)
 {
     if (!(v == v))
@@ -43,7 +43,7 @@ inline int clampIndex(int x, float d, int n)
     return v >= double(n - 1) ? n - 1 : int(v);
 }
 
-// Keeps blendPixel's opacity products inside an int; every value above 100 still blends fully.
+// Keeps blendPixel's opacity product inside an int; opacities this large blend fully anyway.
 inline int blendOpacity(int opacity)
 {
     return std::clamp(opacity, -1, 1 << 22);

@@ -39,6 +39,9 @@
 #include "editor/kernels/StainedGlassKernels.h"
 #include "kernels/TonemapKernels.h"
 #include "editor/kernels/WaveletDenoiseKernels.h"
+#include "editor/kernels/GlassKernels.h"
+#include "editor/kernels/DitherKernels.h"
+#include "editor/kernels/CrayonKernels.h"
 #include "kernels/ToneKernels.h"
 
 #include <cmath>
@@ -83,7 +86,7 @@ const KernelRow kKernelTable[] = {
         {"Vignette", kernelVignette, false},
         {"ChannelMixer", kernelChannelMixer, false},
         {"Jitter", nullptr, false},
-        {"Crystallize", nullptr, false},
+        {"Crystallize", kernelCrystallize, false},
         {"Cellophane", nullptr, true},
         {"SobelEdge", nullptr, true},
         {"SobelEdgeGray", nullptr, false},
@@ -123,9 +126,9 @@ const KernelRow kKernelTable[] = {
         {"MotionBlur", kernelMotionBlur, true},
         {"ZoomBlur", nullptr, false},
         {"RadialBlur", kernelRadialBlur, false},
-        {"GlassTile", nullptr, false},
-        {"GlowBall", nullptr, false},
-        {"Halos", nullptr, false},
+        {"GlassTile", kernelGlassTile, false},
+        {"GlowBall", kernelGlowBall, false},
+        {"Halos", kernelHalos, false},
         {"TinyPlanet", nullptr, false},
         {"Dehaze", kernelDehaze, true},
         {"DehazeNogpu", kernelDehazeNogpu, false},
@@ -147,7 +150,7 @@ const KernelRow kKernelTable[] = {
         {"BWAdjust", kernelBWAdjust, false},
         {"HistEqualization", kernelHistEqualization, false},
         {"HistEqualizationCPU", kernelHistEqualizationCPU, false},
-        {"Glass", nullptr, false},
+        {"Glass", kernelGlass, false},
         {"StainedGlass", kernelStainedGlass, false},
         {"Stipple", kernelStipple, false},
         {"Strokes", nullptr, false},
@@ -162,7 +165,7 @@ const KernelRow kKernelTable[] = {
         {"GradientMap", kernelGradientMap, false},
         {"Inpaint", nullptr, false},
         {"InpaintPatch", nullptr, false},
-        {"Dither", nullptr, false},
+        {"Dither", kernelDither, false},
         {"Noise", kernelNoise, false},
         {"Despeckle", nullptr, false},
         {"Warp", nullptr, false},
@@ -185,7 +188,7 @@ const KernelRow kKernelTable[] = {
         {"BucketCompress", nullptr, false},
         {"BucketRestore", nullptr, false},
         {"Leveltest", kernelLeveltest, false},
-        {"Crayon", nullptr, false},
+        {"Crayon", kernelCrayon, false},
         {"Lensfun", nullptr, false},
         {"LensflarePrepare", nullptr, false},
         {"DenoiseYCC", kernelDenoiseYCC, false},

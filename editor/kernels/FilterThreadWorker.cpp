@@ -25,6 +25,8 @@
 #include "kernels/EmbossKernels.h"
 #include "editor/kernels/HistEqualizationKernels.h"
 #include "editor/kernels/HistogramMedianKernels.h"
+#include "editor/kernels/InpaintKernels.h"
+#include "editor/kernels/InpaintPatchKernels.h"
 #include "editor/kernels/LevelKernels.h"
 #include "editor/kernels/MedianKernels.h"
 #include "kernels/HistogramKernels.h"
@@ -157,8 +159,8 @@ const KernelRow kKernelTable[] = {
         {"ColorBalance", kernelColorBalance, false},
         {"ColorBalanceLut", kernelColorBalanceLut, false},
         {"GradientMap", nullptr, false},
-        {"Inpaint", nullptr, false},
-        {"InpaintPatch", nullptr, false},
+        {"Inpaint", kernelInpaint, false},
+        {"InpaintPatch", kernelInpaintPatch, false},
         {"Dither", nullptr, false},
         {"Noise", nullptr, false},
         {"Despeckle", nullptr, false},

@@ -7,6 +7,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -47,13 +48,27 @@ Buffers runPatch(int threads, const QString& func, Buffers buffers, QVariantMap 
     return buffers;
 }
 
+// Bit for bit, as the packed words of "lab2rgb" read as floats may be NaN.
+bool sameBits(const Buffers& a, const Buffers& b)
+{
+    if (a.keys() != b.keys())
+        return false;
+    for (auto it = a.begin(); it != a.end(); ++it) {
+        const Plane& other = b[it.key()];
+        if (it.value().size() != other.size() ||
+            std::memcmp(it.value().data(), other.data(), other.size() * sizeof(float)) != 0)
+            return false;
+    }
+    return true;
+}
+
 // The buffers after 1, 3 and 16 band threads, which must agree.
 bool sameOnAnyBands(const QString& func, const Buffers& buffers, const QVariantMap& parameters, int items,
                     Buffers* out, const QImage& source = QImage(), const QString& alias = QString())
 {
     *out = runPatch(1, func, buffers, parameters, items, source, alias);
     for (int threads : {3, 16}) {
-        if (runPatch(threads, func, buffers, parameters, items, source, alias) != *out) {
+        if (!sameBits(runPatch(threads, func, buffers, parameters, items, source, alias), *out)) {
             qWarning("%d band threads differ from one", threads);
             return false;
         }
@@ -892,7 +907,7 @@ void TestInpaintKernels::badInputWritesNothing()
     QFETCH(QVariantMap, parameters);
     QFETCH(bool, withImage);
     const QImage image = withImage ? solid(4, 4, 0xff406080) : QImage();
-    QVERIFY(runPatch(3, func, buffers, parameters, 4, image) == buffers);
+    QVERIFY(sameBits(runPatch(3, func, buffers, parameters, 4, image), buffers));
 }
 
 namespace {

@@ -39,7 +39,8 @@ private:
 };
 
 // Holds each band until every active band of the request has arrived, so that what one band
-// reads of another's rows is taken before any of them writes.
+// reads of another's rows is taken before any of them writes. Every active band runs the kernel
+// and reaches this point (the early returns depend only on the shared parameters).
 void waitForAllBands(const FilterThreadWorkerReq* req)
 {
     const int bands = req->activeBands;
@@ -72,7 +73,6 @@ struct Field {
     int partial = 0;
 
     bool inside(qint64 x, qint64 y) const { return x >= hw && y >= hh && x < w - hw && y < h - hh; }
-    bool inImage(qint64 x, qint64 y) const { return x >= 0 && y >= 0 && x < w && y < h; }
     float occAt(qsizetype i) const { return occ ? occ[i] : 0.0f; }
     // A target is refused when its occlusion value is above 0.
     bool target(qint64 x, qint64 y) const { return inside(x, y) && occAt(qsizetype(y) * w + x) <= 0.0f; }

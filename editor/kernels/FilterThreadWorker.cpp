@@ -26,6 +26,8 @@
 #include "editor/kernels/GradientKernels.h"
 #include "editor/kernels/HistEqualizationKernels.h"
 #include "editor/kernels/HistogramMedianKernels.h"
+#include "editor/kernels/InpaintKernels.h"
+#include "editor/kernels/InpaintPatchKernels.h"
 #include "editor/kernels/LevelKernels.h"
 #include "editor/kernels/MedianKernels.h"
 #include "kernels/HistogramKernels.h"
@@ -163,8 +165,8 @@ const KernelRow kKernelTable[] = {
         {"ColorBalance", kernelColorBalance, false},
         {"ColorBalanceLut", kernelColorBalanceLut, false},
         {"GradientMap", kernelGradientMap, false},
-        {"Inpaint", nullptr, false},
-        {"InpaintPatch", nullptr, false},
+        {"Inpaint", kernelInpaint, false},
+        {"InpaintPatch", kernelInpaintPatch, false},
         {"Dither", kernelDither, false},
         {"Noise", kernelNoise, false},
         {"Despeckle", nullptr, false},

@@ -12,6 +12,7 @@
 #include "kernels/ColorKernels.h"
 #include "editor/kernels/ColorSpaceKernels.h"
 #include "editor/kernels/DehazeKernels.h"
+#include "editor/kernels/EdgeKernels.h"
 #include "editor/kernels/HighlightShadowKernels.h"
 #include "editor/kernels/HueSaturationKernels.h"
 #include "editor/kernels/BlackWhiteKernels.h"
@@ -20,6 +21,8 @@
 #include "editor/kernels/ColorReplacementKernels.h"
 #include "editor/kernels/HueReplacementKernels.h"
 #include "editor/kernels/LabDistanceKernels.h"
+#include "editor/kernels/LensDistortionKernels.h"
+#include "editor/kernels/LensfunKernels.h"
 #include "editor/kernels/SelectiveColorKernels.h"
 #include "editor/kernels/WhiteBalanceKernels.h"
 #include "kernels/EmbossKernels.h"
@@ -82,8 +85,8 @@ const KernelRow kKernelTable[] = {
         {"Jitter", nullptr, false},
         {"Crystallize", nullptr, false},
         {"Cellophane", nullptr, true},
-        {"SobelEdge", nullptr, true},
-        {"SobelEdgeGray", nullptr, false},
+        {"SobelEdge", kernelSobelEdge, true},
+        {"SobelEdgeGray", kernelSobelEdgeGray, false},
         {"Newsprint", nullptr, false},
         {"Dilate", nullptr, true},
         {"DilateFloat", nullptr, true},
@@ -132,8 +135,8 @@ const KernelRow kKernelTable[] = {
         {"WeightedMedian", nullptr, false},
         {"HistogramMedian", kernelHistogramMedian, false},
         {"HistogramBilateral", kernelHistogramBilateral, false},
-        {"Distortion", nullptr, false},
-        {"ColorAberration", nullptr, false},
+        {"Distortion", kernelDistortion, false},
+        {"ColorAberration", kernelColorAberration, false},
         {"LocalLevelEnhancement", kernelLocalLevelEnhancement, false},
         {"SelectiveColor", kernelSelectiveColor, false},
         {"HueSaturation", kernelHueSaturation, false},
@@ -183,7 +186,7 @@ const KernelRow kKernelTable[] = {
         {"BucketRestore", nullptr, false},
         {"Leveltest", kernelLeveltest, false},
         {"Crayon", nullptr, false},
-        {"Lensfun", nullptr, false},
+        {"Lensfun", kernelLensfun, false},
         {"LensflarePrepare", nullptr, false},
         {"DenoiseYCC", kernelDenoiseYCC, false},
         {"Lightbeam", nullptr, false},

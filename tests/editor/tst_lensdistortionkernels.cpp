@@ -101,6 +101,7 @@ class TestLensDistortionKernels : public QObject {
 private slots:
     void fitScale_data();
     void fitScale();
+    void bicubicSamplesAreTheKeysSum();
     void sameResultForAnyBandCount_data();
     void sameResultForAnyBandCount();
     void aberrationMatchesTheLensMapping_data();
@@ -146,6 +147,38 @@ void TestLensDistortionKernels::fitScale()
     lensFitScale(w, h, &x, &y, s, corners);
     QVERIFY2(std::fabs(x - scaleX) < 1e-8, qPrintable(QString::number(x, 'f', 9)));
     QVERIFY2(std::fabs(y - scaleY) < 1e-8, qPrintable(QString::number(y, 'f', 9)));
+}
+
+// The sampler the lens kernels use, inside and across the border, against the Keys sum.
+void TestLensDistortionKernels::bicubicSamplesAreTheKeysSum()
+{
+    const QImage src = generatedPicture(11, 9, 12);
+    const auto* bits = reinterpret_cast<const quint32*>(src.constBits());
+    auto keys = [](float t) {
+        t = std::fabs(t);
+        return t < 1 ? 1.25f * t * t * t - 2.25f * t * t + 1
+                     : (t < 2 ? -0.75f * t * t * t + 3.75f * t * t - 6 * t + 3 : 0.0f);
+    };
+    for (float y = -1.5f; y < 10.0f; y += 0.37f) {
+        for (float x = -1.5f; x < 12.0f; x += 0.29f) {
+            const int x0 = int(std::floor(x)), y0 = int(std::floor(y));
+            float sum[4] = {0, 0, 0, 0};
+            for (int j = 0; j < 4; ++j) {
+                for (int i = 0; i < 4; ++i) {
+                    const int sx = x0 - 1 + i, sy = y0 - 1 + j;
+                    const bool in = sx >= 0 && sy >= 0 && sx < 11 && sy < 9;
+                    const quint32 p = in ? bits[sy * 11 + sx] : 0x80402010u;
+                    const float w = keys(x - float(sx)) * keys(y - float(sy));
+                    for (int c = 0; c < 4; ++c)
+                        sum[c] += w * float((p >> (8 * c)) & 0xff);
+                }
+            }
+            quint32 want = 0;
+            for (int c = 0; c < 4; ++c)
+                want |= quint32(std::floor(qBound(0.0f, sum[c], 255.0f) + 0.5f)) << (8 * c);
+            QCOMPARE(sampleBicubic(bits, 11, 9, x, y, 0, 0x80402010u), want);
+        }
+    }
 }
 
 void TestLensDistortionKernels::sameResultForAnyBandCount_data()

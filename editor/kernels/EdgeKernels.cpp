@@ -10,6 +10,10 @@
 #include <cmath>
 #include <vector>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // "amount" / 50 in single precision; 0 acts as 1.
@@ -59,26 +63,6 @@ inline Gradient sobelAt(const int* top, const int* mid, const int* bottom, int l
     const int gv = (bottom[l] + 2 * bottom[m] + bottom[r]) - (top[l] + 2 * top[m] + top[r]);
     const int gh = (top[l] + 2 * mid[l] + bottom[l]) - (top[r] + 2 * mid[r] + bottom[r]);
     return {gv, gh};
-}
-
-// Runs pixel(x, l, m, r) over the destination columns with the value indices of the window's
-// columns (channel 0); columns outside the source repeat its edge, and only the first and last
-// columns need the clamp.
-template <class Pixel>
-void forEachColumn(int dstWidth, int srcWidth, int step, Pixel&& pixel)
-{
-    auto clamped = [&](int x) {
-        pixel(x, std::clamp(x - 1, 0, srcWidth - 1) * step, std::clamp(x, 0, srcWidth - 1) * step,
-              std::clamp(x + 1, 0, srcWidth - 1) * step);
-    };
-    const int inner = std::min(dstWidth, srcWidth - 1);
-    int x = 0;
-    for (; x < std::min(1, dstWidth); ++x)
-        clamped(x);
-    for (; x < inner; ++x)
-        pixel(x, (x - 1) * step, x * step, (x + 1) * step);
-    for (; x < dstWidth; ++x)
-        clamped(x);
 }
 
 // Gradient direction in degrees, 0..180.
@@ -140,6 +124,52 @@ private:
     int m_index[3] = {-1, -1, -1};
 };
 
+// The operators over whole rows of input values (step values per source pixel, width pixels),
+// into gv and gh at the same indices; the first and last pixels repeat the edge.
+void rowGradients(const int* top, const int* mid, const int* bottom, int width, int step, int* gv, int* gh)
+{
+    const int n = width * step;
+    for (int i = step; i < n - step; ++i) {
+        const int l = i - step, r = i + step;
+        gv[i] = (bottom[l] + 2 * bottom[i] + bottom[r]) - (top[l] + 2 * top[i] + top[r]);
+        gh[i] = (top[l] + 2 * mid[l] + bottom[l]) - (top[r] + 2 * mid[r] + bottom[r]);
+    }
+    for (int x : {0, width - 1}) {
+        for (int c = 0; c < step; ++c) {
+            const Gradient g = sobelAt(top, mid, bottom, std::max(x - 1, 0) * step + c, x * step + c,
+                                       std::min(x + 1, width - 1) * step + c);
+            gv[x * step + c] = g.gv;
+            gh[x * step + c] = g.gh;
+        }
+    }
+}
+
+// edgeValue over n gradient pairs, two at a time where the vector unit allows; the same
+// operations in the same order, so the values agree bit for bit.
+void rowEdgeValues(const int* gv, const int* gh, int n, float f, int* e)
+{
+    const double scale = f != 0.0f ? double(f) : 1.0;
+    int i = 0;
+#ifdef __SSE2__
+    const __m128d s = _mm_set1_pd(scale), low = _mm_setzero_pd(), high = _mm_set1_pd(255.0);
+    for (; i + 2 <= n; i += 2) {
+        const __m128d v = _mm_cvtepi32_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(gv + i)));
+        const __m128d h = _mm_cvtepi32_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(gh + i)));
+        const __m128d magnitude = _mm_sqrt_pd(_mm_add_pd(_mm_mul_pd(v, v), _mm_mul_pd(h, h)));
+        const __m128d clamped = _mm_min_pd(_mm_max_pd(_mm_mul_pd(s, magnitude), low), high);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(e + i), _mm_cvttpd_epi32(clamped));
+    }
+#endif
+    for (; i < n; ++i)
+        e[i] = edgeValue(gv[i], gh[i], f);
+}
+
+// Per-band rows of gradients and edge values.
+struct EdgeScratch {
+    std::vector<int> gv, gh, e;
+    explicit EdgeScratch(size_t n) : gv(n), gh(n), e(n) {}
+};
+
 // The band's destination rows; false when there is nothing to do.
 bool edgeBand(const FilterThreadWorkerReq* req, const QVariantMap& band, int* start, int* end)
 {
@@ -190,19 +220,28 @@ void kernelSobelEdge(FilterThreadWorkerReq* req, const QVariantMap& band, Filter
     auto* dst = reinterpret_cast<quint32*>(req->dstBits);
     const int sw = req->srcWidth, dw = req->dstWidth;
     RowWindow window(src, sw, req->srcHeight, false);
+    EdgeScratch scratch{size_t(sw) * 3};
     worker->initProgress(start, end, req->progressFrom, req->progressTo);
     for (int y = start; y < end; ++y) {
         const int *top, *mid, *bottom;
         window.moveTo(y, &top, &mid, &bottom);
         quint32* out = dst + qsizetype(y) * dw;
-        forEachColumn(dw, sw, 3, [&](int x, int l, int m, int r) {
-            int e[3];
+        rowGradients(top, mid, bottom, sw, 3, scratch.gv.data(), scratch.gh.data());
+        rowEdgeValues(scratch.gv.data(), scratch.gh.data(), 3 * sw, f, scratch.e.data());
+        const int* e = scratch.e.data();
+        const int inside = std::min(dw, sw);
+        for (int x = 0; x < inside; ++x)
+            out[x] = KernelRows::argb(255, 255 - e[3 * x], 255 - e[3 * x + 1], 255 - e[3 * x + 2]);
+        // Columns past a narrower source see its last column repeated.
+        for (int x = inside; x < dw; ++x) {
+            int v[3];
             for (int c = 0; c < 3; ++c) {
-                const Gradient g = sobelAt(top, mid, bottom, l + c, m + c, r + c);
-                e[c] = edgeValue(g.gv, g.gh, f);
+                const Gradient g = sobelAt(top, mid, bottom, std::min(x - 1, sw - 1) * 3 + c, (sw - 1) * 3 + c,
+                                           (sw - 1) * 3 + c);
+                v[c] = edgeValue(g.gv, g.gh, f);
             }
-            out[x] = KernelRows::argb(255, 255 - e[0], 255 - e[1], 255 - e[2]);
-        });
+            out[x] = KernelRows::argb(255, 255 - v[0], 255 - v[1], 255 - v[2]);
+        }
         worker->stepProgress(1);
     }
 }
@@ -219,20 +258,33 @@ void kernelSobelEdgeGray(FilterThreadWorkerReq* req, const QVariantMap& band, Fi
     auto* dst = reinterpret_cast<quint32*>(req->dstBits);
     const int sw = req->srcWidth, dw = req->dstWidth;
     RowWindow window(src, sw, req->srcHeight, true);
+    EdgeScratch scratch{size_t(sw)};
     worker->initProgress(start, end, req->progressFrom, req->progressTo);
     for (int y = start; y < end; ++y) {
         const int *top, *mid, *bottom;
         window.moveTo(y, &top, &mid, &bottom);
         quint32* out = dst + qsizetype(y) * dw;
         float* angleRow = angles ? angles + qsizetype(y) * dw : nullptr;
-        forEachColumn(dw, sw, 1, [&](int x, int l, int m, int r) {
-            const Gradient g = sobelAt(top, mid, bottom, l, m, r);
+        rowGradients(top, mid, bottom, sw, 1, scratch.gv.data(), scratch.gh.data());
+        rowEdgeValues(scratch.gv.data(), scratch.gh.data(), sw, f, scratch.e.data());
+        const int inside = std::min(dw, sw);
+        for (int x = 0; x < inside; ++x) {
+            const int e = scratch.e[size_t(x)];
+            const int v = reverse ? e : 255 - e;
+            out[x] = KernelRows::argb(255, v, v, v);
+        }
+        if (angleRow)
+            for (int x = 0; x < inside; ++x)
+                angleRow[x] = gradientAngle(scratch.gv[size_t(x)], scratch.gh[size_t(x)]);
+        // Columns past a narrower source see its last column repeated.
+        for (int x = inside; x < dw; ++x) {
+            const Gradient g = sobelAt(top, mid, bottom, std::min(x - 1, sw - 1), sw - 1, sw - 1);
             const int e = edgeValue(g.gv, g.gh, f);
             const int v = reverse ? e : 255 - e;
             out[x] = KernelRows::argb(255, v, v, v);
             if (angleRow)
                 angleRow[x] = gradientAngle(g.gv, g.gh);
-        });
+        }
         worker->stepProgress(1);
     }
 }

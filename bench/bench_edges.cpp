@@ -96,21 +96,22 @@ void BM_SobelEdgeVsSobel(benchmark::State& state, int amount)
         });
 }
 
-void BM_SobelEdgeGrayVsCanny(benchmark::State& state)
+void BM_SobelEdgeGrayVsCanny(benchmark::State& state, bool withAngles)
 {
     RowWorker worker;
     worker.kernel = QStringLiteral("SobelEdgeGray");
     worker.setController(&controller());
     std::vector<float> angles(size_t(kWidth) * kHeight);
-    const QVariantMap params{{QStringLiteral("amount"), 50},
-                             {QStringLiteral("reverse"), true},
-                             {QStringLiteral("anglemap"), QVariant::fromValue(static_cast<void*>(angles.data()))}};
+    QVariantMap params{{QStringLiteral("amount"), 50}, {QStringLiteral("reverse"), true}};
+    // The Canny worker passes a map; the directions cost one arctangent per pixel.
+    if (withAngles)
+        params.insert(QStringLiteral("anglemap"), QVariant::fromValue(static_cast<void*>(angles.data())));
     QImage& src = picture();
     const cv::Mat in(src.height(), src.width(), CV_8UC4, src.bits(), size_t(src.bytesPerLine()));
     cv::Mat grey, edges;
     cv::extractChannel(in, grey, 2);
     BenchSupport::compare(
-        state, "SobelEdgeGray",
+        state, withAngles ? "SobelEdgeGray" : "SobelEdgeGray_noangles",
         [&] {
             worker.process(src, params, 0, 100);
             benchmark::DoNotOptimize(worker.out.constBits());
@@ -171,7 +172,10 @@ void BM_DistortionVsRemap(benchmark::State& state, int amount, bool crop)
 
 BENCHMARK_CAPTURE(BM_SobelEdgeVsSobel, amount_50, 50)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_SobelEdgeVsSobel, amount_13, 13)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SobelEdgeGrayVsCanny)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SobelEdgeGrayVsCanny, angles, true)
+    ->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SobelEdgeGrayVsCanny, no_angles, false)
+    ->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_DistortionVsRemap, barrel_crop, 60, true)
     ->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_DistortionVsRemap, pincushion, -60, false)

@@ -12,6 +12,7 @@
 #include "kernels/ColorKernels.h"
 #include "editor/kernels/ColorSpaceKernels.h"
 #include "editor/kernels/DehazeKernels.h"
+#include "editor/kernels/EdgeKernels.h"
 #include "editor/kernels/HighlightShadowKernels.h"
 #include "editor/kernels/HueSaturationKernels.h"
 #include "editor/kernels/BlackWhiteKernels.h"
@@ -20,6 +21,8 @@
 #include "editor/kernels/ColorReplacementKernels.h"
 #include "editor/kernels/HueReplacementKernels.h"
 #include "editor/kernels/LabDistanceKernels.h"
+#include "editor/kernels/LensDistortionKernels.h"
+#include "editor/kernels/LensfunKernels.h"
 #include "editor/kernels/SelectiveColorKernels.h"
 #include "editor/kernels/WhiteBalanceKernels.h"
 #include "kernels/EmbossKernels.h"
@@ -90,8 +93,8 @@ const KernelRow kKernelTable[] = {
         {"Jitter", nullptr, false},
         {"Crystallize", kernelCrystallize, false},
         {"Cellophane", nullptr, true},
-        {"SobelEdge", nullptr, true},
-        {"SobelEdgeGray", nullptr, false},
+        {"SobelEdge", kernelSobelEdge, true},
+        {"SobelEdgeGray", kernelSobelEdgeGray, false},
         {"Newsprint", kernelNewsprint, false},
         {"Dilate", nullptr, true},
         {"DilateFloat", nullptr, true},
@@ -140,8 +143,8 @@ const KernelRow kKernelTable[] = {
         {"WeightedMedian", nullptr, false},
         {"HistogramMedian", kernelHistogramMedian, false},
         {"HistogramBilateral", kernelHistogramBilateral, false},
-        {"Distortion", nullptr, false},
-        {"ColorAberration", nullptr, false},
+        {"Distortion", kernelDistortion, false},
+        {"ColorAberration", kernelColorAberration, false},
         {"LocalLevelEnhancement", kernelLocalLevelEnhancement, false},
         {"SelectiveColor", kernelSelectiveColor, false},
         {"HueSaturation", kernelHueSaturation, false},
@@ -191,7 +194,7 @@ const KernelRow kKernelTable[] = {
         {"BucketRestore", nullptr, false},
         {"Leveltest", kernelLeveltest, false},
         {"Crayon", kernelCrayon, false},
-        {"Lensfun", nullptr, false},
+        {"Lensfun", kernelLensfun, false},
         {"LensflarePrepare", nullptr, false},
         {"DenoiseYCC", kernelDenoiseYCC, false},
         {"Lightbeam", nullptr, false},

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // Folds an index into 0..n-1 by the border mode; false when the fill colour applies.
@@ -158,6 +162,27 @@ quint32 sampleBicubic(const quint32* pixels, int width, int height, float x, flo
         wy[i] = keys(y - float(y0 - 1 + i));
     }
     float sum[4] = {0, 0, 0, 0};
+#ifdef __SSE2__
+    // All 16 taps inside: read the rows directly and mix the four channels at once, with the
+    // same operations in the same order per channel as below.
+    if (x0 >= 1 && y0 >= 1 && x0 + 2 < width && y0 + 2 < height) {
+        __m128 acc = _mm_setzero_ps();
+        const __m128i zero = _mm_setzero_si128();
+        for (int j = 0; j < 4; ++j) {
+            const quint32* line = pixels + qsizetype(y0 - 1 + j) * width + (x0 - 1);
+            for (int i = 0; i < 4; ++i) {
+                const __m128i bytes = _mm_cvtsi32_si128(int(line[i]));
+                const __m128i words = _mm_unpacklo_epi16(_mm_unpacklo_epi8(bytes, zero), zero);
+                acc = _mm_add_ps(acc, _mm_mul_ps(_mm_set1_ps(wx[i] * wy[j]), _mm_cvtepi32_ps(words)));
+            }
+        }
+        _mm_storeu_ps(sum, acc);
+        quint32 out = 0;
+        for (int c = 0; c < 4; ++c)
+            out |= quint32(std::clamp(int(std::floor(std::clamp(sum[c], 0.0f, 255.0f) + 0.5f)), 0, 255)) << (c * 8);
+        return out;
+    }
+#endif
     for (int j = 0; j < 4; ++j) {
         for (int i = 0; i < 4; ++i) {
             const quint32 p = fetch(pixels, width, height, x0 - 1 + i, y0 - 1 + j, borderMode, fill);

@@ -10,6 +10,7 @@
 #include "editor/kernels/MotionBlurKernels.h"
 #include "editor/kernels/SmartBlurKernel.h"
 #include "kernels/ColorKernels.h"
+#include "editor/kernels/CircleKernels.h"
 #include "editor/kernels/ColorSpaceKernels.h"
 #include "editor/kernels/DehazeKernels.h"
 #include "editor/kernels/HighlightShadowKernels.h"
@@ -25,11 +26,13 @@
 #include "kernels/EmbossKernels.h"
 #include "editor/kernels/HistEqualizationKernels.h"
 #include "editor/kernels/HistogramMedianKernels.h"
+#include "editor/kernels/IllusionKernels.h"
 #include "editor/kernels/LevelKernels.h"
 #include "editor/kernels/MedianKernels.h"
 #include "kernels/HistogramKernels.h"
 #include "kernels/LutKernels.h"
 #include "kernels/MaskKernels.h"
+#include "editor/kernels/MosaicKernels.h"
 #include "editor/kernels/NonLocalMeansKernels.h"
 #include "kernels/RotateKernels.h"
 #include "kernels/ScaleKernels.h"
@@ -79,7 +82,7 @@ const KernelRow kKernelTable[] = {
         {"WhiteBalance", kernelWhiteBalance, false},
         {"Vignette", kernelVignette, false},
         {"ChannelMixer", kernelChannelMixer, false},
-        {"Jitter", nullptr, false},
+        {"Jitter", kernelJitter, false},
         {"Crystallize", nullptr, false},
         {"Cellophane", nullptr, true},
         {"SobelEdge", nullptr, true},
@@ -91,8 +94,8 @@ const KernelRow kKernelTable[] = {
         {"Erode", nullptr, true},
         {"ErodeFloat", nullptr, true},
         {"ErodeGray", nullptr, true},
-        {"Illusion", nullptr, false},
-        {"Circle", nullptr, false},
+        {"Illusion", kernelIllusion, false},
+        {"Circle", kernelCircle, false},
         {"Transform", nullptr, false},
         {"ColorEmphasis", kernelColorEmphasis, false},
         {"HueReplacement", kernelHueReplacement, false},
@@ -150,8 +153,8 @@ const KernelRow kKernelTable[] = {
         {"Strokes", nullptr, false},
         {"Swim", nullptr, false},
         {"Underwater", nullptr, false},
-        {"Mosaic", nullptr, false},
-        {"MosaicTriangle", nullptr, false},
+        {"Mosaic", kernelMosaic, false},
+        {"MosaicTriangle", kernelMosaicTriangle, false},
         {"Texture", nullptr, false},
         {"Paper", nullptr, false},
         {"ColorBalance", kernelColorBalance, false},
@@ -168,7 +171,7 @@ const KernelRow kKernelTable[] = {
         {"Rgb2LAB", kernelRgb2LAB, false},
         {"LAB2Rgb", kernelLAB2Rgb, false},
         {"EnhanceScans", nullptr, false},
-        {"Kaleidoscope", nullptr, false},
+        {"Kaleidoscope", kernelKaleidoscope, false},
         {"HSV2Rgb", kernelHSV2Rgb, false},
         {"Rgb2YUV", kernelRgb2YUV, false},
         {"YUV2Rgb", nullptr, false},

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // Folds an index into 0..n-1 by the border mode; false when the fill colour applies.
@@ -157,6 +161,24 @@ quint32 sampleBicubic(const quint32* pixels, int width, int height, float x, flo
         wx[i] = keys(x - float(x0 - 1 + i));
         wy[i] = keys(y - float(y0 - 1 + i));
     }
+#if defined(__SSE2__)
+    // All sixteen taps inside: the same sums in the same order, four channels at a time.
+    if (x0 >= 1 && y0 >= 1 && x0 + 2 < width && y0 + 2 < height) {
+        const __m128i zero = _mm_setzero_si128();
+        __m128 acc = _mm_setzero_ps();
+        const quint32* line = pixels + qsizetype(y0 - 1) * width + (x0 - 1);
+        for (int j = 0; j < 4; ++j, line += width) {
+            for (int i = 0; i < 4; ++i) {
+                const __m128i p = _mm_unpacklo_epi16(
+                        _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(line[i])), zero), zero);
+                acc = _mm_add_ps(acc, _mm_mul_ps(_mm_set1_ps(wx[i] * wy[j]), _mm_cvtepi32_ps(p)));
+            }
+        }
+        acc = _mm_min_ps(_mm_max_ps(acc, _mm_setzero_ps()), _mm_set1_ps(255.0f));
+        const __m128i v = _mm_cvttps_epi32(_mm_add_ps(acc, _mm_set1_ps(0.5f)));
+        return quint32(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(v, zero), zero)));
+    }
+#endif
     float sum[4] = {0, 0, 0, 0};
     for (int j = 0; j < 4; ++j) {
         for (int i = 0; i < 4; ++i) {

@@ -1,0 +1,159 @@
+#include "editor/kernels/CircleKernels.h"
+
+#include "editor/filter/FilterThreadWorkerReq.h"
+#include "editor/kernels/FilterThreadWorker.h"
+#include "editor/kernels/ImageSamplers.h"
+#include "editor/kernels/KernelRows.h"
+
+#include <QPointF>
+
+#include <cmath>
+
+namespace {
+
+using KernelRows::clampToAlpha;
+using KernelRows::forEachRow;
+using KernelRows::rowBand;
+
+enum CircleMode { Bulge, Pinch, Swirl, CylinderMirror };
+
+CircleMode circleMode(const QString& type)
+{
+    if (type == QLatin1String("reverseFisheye") || type == QLatin1String("pinch"))
+        return Pinch;
+    if (type == QLatin1String("circleSwirl"))
+        return Swirl;
+    if (type == QLatin1String("cilinderMirror"))
+        return CylinderMirror;
+    return Bulge;
+}
+
+struct CircleGeometry {
+    CircleMode mode = Bulge;
+    float k = 0;
+    double u = 1;
+    int cx = 0;
+    int cy = 0;
+    double radius = 0;
+    bool border = false;
+    int width = 0;
+    int height = 0;
+};
+
+CircleGeometry circleGeometry(const FilterThreadWorkerReq* req, const QVariantMap& band)
+{
+    CircleGeometry g;
+    g.mode = circleMode(band.value(QStringLiteral("type")).toString());
+    g.k = float(band.value(QStringLiteral("amount")).toInt()) / 100.0f;
+    g.border = band.value(QStringLiteral("border")).toInt() != 0;
+    g.width = req->srcWidth;
+    g.height = req->srcHeight;
+    const int w = g.width, h = g.height;
+    const auto point = band.constFind(QStringLiteral("pointparameters"));
+    if (point == band.constEnd()) {
+        g.cx = w / 2;
+        g.cy = h / 2;
+        g.radius = std::sqrt(double(qint64(g.cx) * g.cx + qint64(g.cy) * g.cy));
+    } else {
+        const QPointF centre = point->toMap().value(QStringLiteral("centerpos")).toPointF();
+        // Far-off centres are kept within reach of the picture, so the squares below stay exact.
+        g.cx = int(qBound(-4.0 * w, w * centre.x(), 5.0 * w));
+        g.cy = int(qBound(-4.0 * h, h * centre.y(), 5.0 * h));
+        const qint64 mx = std::max(g.cx, w - g.cx), my = std::max(g.cy, h - g.cy);
+        g.radius = std::sqrt(double(mx * mx + my * my));
+    }
+    switch (g.mode) {
+    case Bulge: g.u = g.k < 0 ? 1.0 - g.k : 1.0; break;
+    case Pinch: g.u = double(g.k + g.k) + 1.0; break;
+    case Swirl:
+        if (g.k == 0)
+            g.k = 1;
+        break;
+    case CylinderMirror: break;
+    }
+    return g;
+}
+
+// The source point of destination (x, y); false when the pixel is left as it is.
+bool circleSource(const CircleGeometry& g, int x, int y, double* sx, double* sy)
+{
+    const double dx = double(g.cx - x), dy = double(g.cy - y);
+    const double d = std::sqrt(dy * dy + dx * dx);
+    if (d >= g.radius) {
+        if (g.border)
+            return false;
+        *sx = 0;
+        *sy = 0;
+        return true;
+    }
+    const double k = g.k;
+    double r = d;
+    switch (g.mode) {
+    case Bulge: {
+        const double m = d * d / g.radius;
+        if (g.k == 1.0f)
+            r = m;
+        else
+            r = d < m ? ((m - d) * k + d) / g.u : (d - (d - m) * k) / g.u;
+        break;
+    }
+    case Pinch: {
+        // A zero divisor has no defined point: the pixel keeps its own.
+        if (g.u == 0) {
+            *sx = x;
+            *sy = y;
+            return true;
+        }
+        const double m = std::sqrt(d * g.radius);
+        r = m > d ? ((m - d) * k + d) / g.u : (d - (d - m) * k) / g.u;
+        break;
+    }
+    case Swirl: {
+        const double theta = std::atan2(dy, dx) + d / k;
+        *sx = g.cx - std::cos(theta) * d;
+        *sy = g.cy - std::sin(theta) * d;
+        return true;
+    }
+    case CylinderMirror:
+        *sx = std::fabs(g.width * std::atan2(dy, dx) / 6.2831852);
+        *sy = std::fabs(g.height * d / g.radius);
+        return true;
+    }
+    // The bulge and the pinch keep the angle, so its cosine and sine are the unit vector.
+    if (d == 0) {
+        *sx = g.cx;
+        *sy = g.cy;
+    } else {
+        *sx = g.cx - dx / d * r;
+        *sy = g.cy - dy / d * r;
+    }
+    return true;
+}
+
+} // namespace
+
+void kernelCircle(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorker* worker)
+{
+    int start, end;
+    if (!rowBand(req, band, &start, &end) || req->srcWidth <= 0)
+        return;
+    const CircleGeometry g = circleGeometry(req, band);
+    const auto* src = reinterpret_cast<const quint32*>(req->srcBits);
+    const int w = g.width, h = g.height, dw = req->dstWidth;
+    forEachRow(req, start, end, worker, [&](int y, const quint32*, quint32* out) {
+        for (int x = 0; x < dw; ++x) {
+            double sx, sy;
+            if (!circleSource(g, x, y, &sx, &sy))
+                continue;
+            if (g.border && (sx < 0 || sx > w - 1 || sy < 0 || sy > h - 1))
+                continue;
+            // Two pixels beyond the edge every tap reads the transparent fill; this also keeps
+            // far points and a non-finite one out of the sampler's integer conversions.
+            if (!(sx > -3 && sx < w + 2 && sy > -3 && sy < h + 2)) {
+                out[x] = 0;
+                continue;
+            }
+            out[x] = clampToAlpha(sampleBicubic(src, w, h, float(sx), float(sy), 0, 0));
+        }
+    });
+}

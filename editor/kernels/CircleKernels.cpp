@@ -8,6 +8,7 @@
 #include <QPointF>
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -94,7 +95,10 @@ bool circleSource(const CircleGeometry& g, int x, int y, double* sx, double* sy)
         if (g.k == 1.0f)
             r = m;
         else
-            r = d < m ? ((m - d) * k + d) / g.u : (d - (d - m) * k) / g.u;
+            r = d < m ? ((m - d) * k + d) : (d - (d - m) * k);
+        // A divisor of 1 changes nothing, and most bulges have it.
+        if (g.u != 1.0)
+            r /= g.u;
         break;
     }
     case Pinch: {
@@ -119,13 +123,14 @@ bool circleSource(const CircleGeometry& g, int x, int y, double* sx, double* sy)
         *sy = std::fabs(g.height * d / g.radius);
         return true;
     }
-    // The bulge and the pinch keep the angle, so its cosine and sine are the unit vector.
+    // The bulge and the pinch keep the angle: the point moves along the line to the centre.
     if (d == 0) {
         *sx = g.cx;
         *sy = g.cy;
     } else {
-        *sx = g.cx - dx / d * r;
-        *sy = g.cy - dy / d * r;
+        const double along = r / d;
+        *sx = g.cx - dx * along;
+        *sy = g.cy - dy * along;
     }
     return true;
 }
@@ -140,20 +145,35 @@ void kernelCircle(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThr
     const CircleGeometry g = circleGeometry(req, band);
     const auto* src = reinterpret_cast<const quint32*>(req->srcBits);
     const int w = g.width, h = g.height, dw = req->dstWidth;
+    // A row of source points first, then the row of samples: the two loops pipeline far better
+    // than one point and one sample at a time.
+    enum Point : uchar { Sampled, Unwritten, Transparent };
+    std::vector<float> xs(static_cast<size_t>(dw)), ys(static_cast<size_t>(dw));
+    std::vector<uchar> kinds(static_cast<size_t>(dw));
+    std::vector<quint32> samples(static_cast<size_t>(dw));
     forEachRow(req, start, end, worker, [&](int y, const quint32*, quint32* out) {
         for (int x = 0; x < dw; ++x) {
-            double sx, sy;
-            if (!circleSource(g, x, y, &sx, &sy))
-                continue;
-            if (g.border && (sx < 0 || sx > w - 1 || sy < 0 || sy > h - 1))
-                continue;
+            double sx = 0, sy = 0;
+            uchar kind = Sampled;
+            if (!circleSource(g, x, y, &sx, &sy) ||
+                (g.border && (sx < 0 || sx > w - 1 || sy < 0 || sy > h - 1)))
+                kind = Unwritten;
             // Two pixels beyond the edge every tap reads the transparent fill; this also keeps
             // far points and a non-finite one out of the sampler's integer conversions.
-            if (!(sx > -3 && sx < w + 2 && sy > -3 && sy < h + 2)) {
+            else if (!(sx > -3 && sx < w + 2 && sy > -3 && sy < h + 2))
+                kind = Transparent;
+            if (kind != Sampled)
+                sx = sy = 0;
+            xs[size_t(x)] = float(sx);
+            ys[size_t(x)] = float(sy);
+            kinds[size_t(x)] = kind;
+        }
+        sampleBicubicPoints(src, w, h, xs.data(), ys.data(), dw, 0, 0, samples.data());
+        for (int x = 0; x < dw; ++x) {
+            if (kinds[size_t(x)] == Sampled)
+                out[x] = clampToAlpha(samples[size_t(x)]);
+            else if (kinds[size_t(x)] == Transparent)
                 out[x] = 0;
-                continue;
-            }
-            out[x] = clampToAlpha(sampleBicubic(src, w, h, float(sx), float(sy), 0, 0));
         }
     });
 }

@@ -109,6 +109,60 @@ float mirrorCoordinate(float v, int size)
     return v;
 }
 
+#if defined(__SSE2__)
+// The Keys weights of four taps at once, in the scalar form's order of operations.
+inline __m128 keys4(__m128 t)
+{
+    const __m128 a = _mm_andnot_ps(_mm_set1_ps(-0.0f), t);
+    const __m128 near = _mm_add_ps(
+            _mm_sub_ps(_mm_mul_ps(_mm_mul_ps(_mm_mul_ps(_mm_set1_ps(1.25f), a), a), a),
+                       _mm_mul_ps(_mm_mul_ps(_mm_set1_ps(2.25f), a), a)),
+            _mm_set1_ps(1.0f));
+    const __m128 far = _mm_add_ps(
+            _mm_sub_ps(_mm_add_ps(_mm_mul_ps(_mm_mul_ps(_mm_mul_ps(_mm_set1_ps(-0.75f), a), a), a),
+                                  _mm_mul_ps(_mm_mul_ps(_mm_set1_ps(3.75f), a), a)),
+                       _mm_mul_ps(_mm_set1_ps(6.0f), a)),
+            _mm_set1_ps(3.0f));
+    const __m128 isNear = _mm_cmplt_ps(a, _mm_set1_ps(1.0f));
+    const __m128 isFar = _mm_andnot_ps(isNear, _mm_cmplt_ps(a, _mm_set1_ps(2.0f)));
+    return _mm_or_ps(_mm_and_ps(isNear, near), _mm_and_ps(isFar, far));
+}
+
+template <int I>
+inline __m128 lane(__m128 v)
+{
+    return _mm_shuffle_ps(v, v, _MM_SHUFFLE(I, I, I, I));
+}
+
+// The bicubic sum of a point whose sixteen taps all lie inside (1 <= x < width - 2, likewise
+// y): the same weights and the same sums in the same order as the general form below, four
+// channels at a time.
+inline quint32 bicubicInside(const quint32* pixels, int width, float x, float y)
+{
+    const int x0 = int(x), y0 = int(y);
+    const __m128 wx = keys4(_mm_sub_ps(_mm_set1_ps(x), _mm_cvtepi32_ps(_mm_setr_epi32(x0 - 1, x0, x0 + 1, x0 + 2))));
+    const __m128 wy = keys4(_mm_sub_ps(_mm_set1_ps(y), _mm_cvtepi32_ps(_mm_setr_epi32(y0 - 1, y0, y0 + 1, y0 + 2))));
+    const __m128 w0 = lane<0>(wx), w1 = lane<1>(wx), w2 = lane<2>(wx), w3 = lane<3>(wx);
+    const __m128i zero = _mm_setzero_si128();
+    const quint32* line = pixels + qsizetype(y0 - 1) * width + (x0 - 1);
+    auto row = [&](const quint32* p) {
+        const __m128i taps = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i lo = _mm_unpacklo_epi8(taps, zero), hi = _mm_unpackhi_epi8(taps, zero);
+        __m128 r = _mm_mul_ps(w0, _mm_cvtepi32_ps(_mm_unpacklo_epi16(lo, zero)));
+        r = _mm_add_ps(r, _mm_mul_ps(w1, _mm_cvtepi32_ps(_mm_unpackhi_epi16(lo, zero))));
+        r = _mm_add_ps(r, _mm_mul_ps(w2, _mm_cvtepi32_ps(_mm_unpacklo_epi16(hi, zero))));
+        return _mm_add_ps(r, _mm_mul_ps(w3, _mm_cvtepi32_ps(_mm_unpackhi_epi16(hi, zero))));
+    };
+    __m128 acc = _mm_mul_ps(lane<0>(wy), row(line));
+    acc = _mm_add_ps(acc, _mm_mul_ps(lane<1>(wy), row(line + width)));
+    acc = _mm_add_ps(acc, _mm_mul_ps(lane<2>(wy), row(line + 2 * qsizetype(width))));
+    acc = _mm_add_ps(acc, _mm_mul_ps(lane<3>(wy), row(line + 3 * qsizetype(width))));
+    acc = _mm_min_ps(_mm_max_ps(acc, _mm_setzero_ps()), _mm_set1_ps(255.0f));
+    const __m128i v = _mm_cvttps_epi32(_mm_add_ps(acc, _mm_set1_ps(0.5f)));
+    return quint32(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(v, zero), zero)));
+}
+#endif
+
 } // namespace
 
 quint32 sampleNearest(const quint32* pixels, int width, int height, float x, float y, int borderMode, quint32 fill)
@@ -154,6 +208,10 @@ quint32 sampleBilinear(const quint32* pixels, int width, int height, float x, fl
 
 quint32 sampleBicubic(const quint32* pixels, int width, int height, float x, float y, int borderMode, quint32 fill)
 {
+#if defined(__SSE2__)
+    if (x >= 1 && y >= 1 && x < float(width - 2) && y < float(height - 2))
+        return bicubicInside(pixels, width, x, y);
+#endif
     const int x0 = int(std::floor(x));
     const int y0 = int(std::floor(y));
     float wx[4], wy[4];
@@ -161,37 +219,37 @@ quint32 sampleBicubic(const quint32* pixels, int width, int height, float x, flo
         wx[i] = keys(x - float(x0 - 1 + i));
         wy[i] = keys(y - float(y0 - 1 + i));
     }
-#if defined(__SSE2__)
-    // All sixteen taps inside: the same sums in the same order, four channels at a time.
-    if (x0 >= 1 && y0 >= 1 && x0 + 2 < width && y0 + 2 < height) {
-        const __m128i zero = _mm_setzero_si128();
-        __m128 acc = _mm_setzero_ps();
-        const quint32* line = pixels + qsizetype(y0 - 1) * width + (x0 - 1);
-        for (int j = 0; j < 4; ++j, line += width) {
-            for (int i = 0; i < 4; ++i) {
-                const __m128i p = _mm_unpacklo_epi16(
-                        _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(line[i])), zero), zero);
-                acc = _mm_add_ps(acc, _mm_mul_ps(_mm_set1_ps(wx[i] * wy[j]), _mm_cvtepi32_ps(p)));
-            }
-        }
-        acc = _mm_min_ps(_mm_max_ps(acc, _mm_setzero_ps()), _mm_set1_ps(255.0f));
-        const __m128i v = _mm_cvttps_epi32(_mm_add_ps(acc, _mm_set1_ps(0.5f)));
-        return quint32(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(v, zero), zero)));
-    }
-#endif
+    // Each row weighed across first, then the rows down: the separable form of the 4 x 4 sum.
     float sum[4] = {0, 0, 0, 0};
     for (int j = 0; j < 4; ++j) {
+        float row[4] = {0, 0, 0, 0};
         for (int i = 0; i < 4; ++i) {
             const quint32 p = fetch(pixels, width, height, x0 - 1 + i, y0 - 1 + j, borderMode, fill);
-            const float w = wx[i] * wy[j];
             for (int c = 0; c < 4; ++c)
-                sum[c] += w * channel(p, c * 8);
+                row[c] += wx[i] * channel(p, c * 8);
         }
+        for (int c = 0; c < 4; ++c)
+            sum[c] += wy[j] * row[c];
     }
     quint32 out = 0;
     for (int c = 0; c < 4; ++c)
         out |= quint32(std::clamp(int(std::floor(std::clamp(sum[c], 0.0f, 255.0f) + 0.5f)), 0, 255)) << (c * 8);
     return out;
+}
+
+void sampleBicubicPoints(const quint32* pixels, int width, int height, const float* xs, const float* ys, int count,
+                         int borderMode, quint32 fill, quint32* out)
+{
+    for (int i = 0; i < count; ++i) {
+        const float x = xs[i], y = ys[i];
+#if defined(__SSE2__)
+        if (x >= 1 && y >= 1 && x < float(width - 2) && y < float(height - 2)) {
+            out[i] = bicubicInside(pixels, width, x, y);
+            continue;
+        }
+#endif
+        out[i] = sampleBicubic(pixels, width, height, x, y, borderMode, fill);
+    }
 }
 
 void lanczosAxisTaps(float v, int size, int index[3], float weight[3])

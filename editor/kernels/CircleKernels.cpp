@@ -76,7 +76,8 @@ CircleGeometry circleGeometry(const FilterThreadWorkerReq* req, const QVariantMa
 }
 
 // The source point of destination (x, y); false when the pixel is left as it is.
-bool circleSource(const CircleGeometry& g, int x, int y, double* sx, double* sy)
+template <CircleMode mode>
+inline bool circleSource(const CircleGeometry& g, int x, int y, double* sx, double* sy)
 {
     const double dx = double(g.cx - x), dy = double(g.cy - y);
     const double d = std::sqrt(dy * dy + dx * dx);
@@ -89,7 +90,7 @@ bool circleSource(const CircleGeometry& g, int x, int y, double* sx, double* sy)
     }
     const double k = g.k;
     double r = d;
-    switch (g.mode) {
+    switch (mode) {
     case Bulge: {
         const double m = d * d / g.radius;
         if (g.k == 1.0f)
@@ -135,6 +136,30 @@ bool circleSource(const CircleGeometry& g, int x, int y, double* sx, double* sy)
     return true;
 }
 
+enum PointKind : uchar { Sampled, Unwritten, Transparent };
+
+// The source points of one destination row, and what becomes of each pixel.
+template <CircleMode mode>
+void circleRow(const CircleGeometry& g, int y, int count, float* xs, float* ys, uchar* kinds)
+{
+    const int w = g.width, h = g.height;
+    for (int x = 0; x < count; ++x) {
+        double sx = 0, sy = 0;
+        uchar kind = Sampled;
+        if (!circleSource<mode>(g, x, y, &sx, &sy) || (g.border && (sx < 0 || sx > w - 1 || sy < 0 || sy > h - 1)))
+            kind = Unwritten;
+        // Two pixels beyond the edge every tap reads the transparent fill; this also keeps far
+        // points and a non-finite one out of the sampler's integer conversions.
+        else if (!(sx > -3 && sx < w + 2 && sy > -3 && sy < h + 2))
+            kind = Transparent;
+        if (kind != Sampled)
+            sx = sy = 0;
+        xs[x] = float(sx);
+        ys[x] = float(sy);
+        kinds[x] = kind;
+    }
+}
+
 } // namespace
 
 void kernelCircle(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorker* worker)
@@ -147,26 +172,15 @@ void kernelCircle(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThr
     const int w = g.width, h = g.height, dw = req->dstWidth;
     // A row of source points first, then the row of samples: the two loops pipeline far better
     // than one point and one sample at a time.
-    enum Point : uchar { Sampled, Unwritten, Transparent };
     std::vector<float> xs(static_cast<size_t>(dw)), ys(static_cast<size_t>(dw));
     std::vector<uchar> kinds(static_cast<size_t>(dw));
     std::vector<quint32> samples(static_cast<size_t>(dw));
     forEachRow(req, start, end, worker, [&](int y, const quint32*, quint32* out) {
-        for (int x = 0; x < dw; ++x) {
-            double sx = 0, sy = 0;
-            uchar kind = Sampled;
-            if (!circleSource(g, x, y, &sx, &sy) ||
-                (g.border && (sx < 0 || sx > w - 1 || sy < 0 || sy > h - 1)))
-                kind = Unwritten;
-            // Two pixels beyond the edge every tap reads the transparent fill; this also keeps
-            // far points and a non-finite one out of the sampler's integer conversions.
-            else if (!(sx > -3 && sx < w + 2 && sy > -3 && sy < h + 2))
-                kind = Transparent;
-            if (kind != Sampled)
-                sx = sy = 0;
-            xs[size_t(x)] = float(sx);
-            ys[size_t(x)] = float(sy);
-            kinds[size_t(x)] = kind;
+        switch (g.mode) {
+        case Bulge: circleRow<Bulge>(g, y, dw, xs.data(), ys.data(), kinds.data()); break;
+        case Pinch: circleRow<Pinch>(g, y, dw, xs.data(), ys.data(), kinds.data()); break;
+        case Swirl: circleRow<Swirl>(g, y, dw, xs.data(), ys.data(), kinds.data()); break;
+        case CylinderMirror: circleRow<CylinderMirror>(g, y, dw, xs.data(), ys.data(), kinds.data()); break;
         }
         sampleBicubicPoints(src, w, h, xs.data(), ys.data(), dw, 0, 0, samples.data());
         for (int x = 0; x < dw; ++x) {

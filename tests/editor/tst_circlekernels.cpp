@@ -65,6 +65,7 @@ private slots:
     void smallerDestination();
     void bicubicInsideMatchesEdgeRoad();
     void bicubicFollowsKeysKernel();
+    void bicubicRowOfPointsMatchesSinglePoints();
 };
 
 void TestCircleKernels::bandsAgree_data()
@@ -334,6 +335,26 @@ void TestCircleKernels::bicubicFollowsKeysKernel()
         }
     // At a pixel centre the sample is that pixel.
     QCOMPARE(sampleBicubic(pixels, 12, 10, 5, 4, 0, 0), px(src, 5, 4));
+}
+
+void TestCircleKernels::bicubicRowOfPointsMatchesSinglePoints()
+{
+    // The row road (wider registers where the processor has them) gives the single-point values,
+    // inside, at the edges and outside.
+    const QImage src = generatedPicture(17, 13, 31);
+    const auto* pixels = reinterpret_cast<const quint32*>(src.constBits());
+    QVector<float> xs, ys;
+    for (float y = -2.5f; y < 15; y += 0.61f)
+        for (float x = -2.5f; x < 19; x += 0.37f) {
+            xs << x;
+            ys << y;
+        }
+    for (int mode : {0, 1, 3}) {
+        QVector<quint32> row(xs.size());
+        sampleBicubicPoints(pixels, 17, 13, xs.constData(), ys.constData(), xs.size(), mode, 0xff00ff00u, row.data());
+        for (int i = 0; i < xs.size(); ++i)
+            QCOMPARE(row[i], sampleBicubic(pixels, 17, 13, xs[i], ys[i], mode, 0xff00ff00u));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestCircleKernels)

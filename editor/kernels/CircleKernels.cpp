@@ -10,6 +10,10 @@
 #include <cmath>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 using KernelRows::clampToAlpha;
@@ -138,27 +142,80 @@ inline bool circleSource(const CircleGeometry& g, int x, int y, double* sx, doub
 
 enum PointKind : uchar { Sampled, Unwritten, Transparent };
 
-// The source points of one destination row, and what becomes of each pixel.
+// Stores the source point of destination column x, and what becomes of the pixel.
+inline void storePoint(const CircleGeometry& g, int x, bool written, double sx, double sy, float* xs, float* ys,
+                       uchar* kinds)
+{
+    const int w = g.width, h = g.height;
+    uchar kind = Sampled;
+    if (!written || (g.border && (sx < 0 || sx > w - 1 || sy < 0 || sy > h - 1)))
+        kind = Unwritten;
+    // Two pixels beyond the edge every tap reads the transparent fill; this also keeps far
+    // points and a non-finite one out of the sampler's integer conversions.
+    else if (!(sx > -3 && sx < w + 2 && sy > -3 && sy < h + 2))
+        kind = Transparent;
+    if (kind != Sampled)
+        sx = sy = 0;
+    xs[x] = float(sx);
+    ys[x] = float(sy);
+    kinds[x] = kind;
+}
+
+// The source points of one destination row.
 template <CircleMode mode>
 void circleRow(const CircleGeometry& g, int y, int count, float* xs, float* ys, uchar* kinds)
 {
-    const int w = g.width, h = g.height;
     for (int x = 0; x < count; ++x) {
         double sx = 0, sy = 0;
-        uchar kind = Sampled;
-        if (!circleSource<mode>(g, x, y, &sx, &sy) || (g.border && (sx < 0 || sx > w - 1 || sy < 0 || sy > h - 1)))
-            kind = Unwritten;
-        // Two pixels beyond the edge every tap reads the transparent fill; this also keeps far
-        // points and a non-finite one out of the sampler's integer conversions.
-        else if (!(sx > -3 && sx < w + 2 && sy > -3 && sy < h + 2))
-            kind = Transparent;
-        if (kind != Sampled)
-            sx = sy = 0;
-        xs[x] = float(sx);
-        ys[x] = float(sy);
-        kinds[x] = kind;
+        const bool written = circleSource<mode>(g, x, y, &sx, &sy);
+        storePoint(g, x, written, sx, sy, xs, ys, kinds);
     }
 }
+
+#if defined(__SSE2__)
+// The bulge two columns at a time, each lane with the operations of circleSource<Bulge>.
+template <>
+void circleRow<Bulge>(const CircleGeometry& g, int y, int count, float* xs, float* ys, uchar* kinds)
+{
+    const double dy = double(g.cy - y), k = g.k;
+    const __m128d dy2 = _mm_set1_pd(dy * dy), radius = _mm_set1_pd(g.radius), kk = _mm_set1_pd(k),
+                  u = _mm_set1_pd(g.u), cx = _mm_set1_pd(g.cx), cy = _mm_set1_pd(g.cy), vdy = _mm_set1_pd(dy);
+    const bool whole = g.k == 1.0f, divided = g.u != 1.0;
+    int x = 0;
+    for (; x + 2 <= count; x += 2) {
+        const __m128d dx = _mm_setr_pd(double(g.cx - x), double(g.cx - x - 1));
+        const __m128d d = _mm_sqrt_pd(_mm_add_pd(dy2, _mm_mul_pd(dx, dx)));
+        const __m128d m = _mm_div_pd(_mm_mul_pd(d, d), radius);
+        __m128d r = m;
+        if (!whole) {
+            const __m128d out = _mm_add_pd(_mm_mul_pd(_mm_sub_pd(m, d), kk), d);
+            const __m128d in = _mm_sub_pd(d, _mm_mul_pd(_mm_sub_pd(d, m), kk));
+            const __m128d beyond = _mm_cmplt_pd(d, m);
+            r = _mm_or_pd(_mm_and_pd(beyond, out), _mm_andnot_pd(beyond, in));
+        }
+        if (divided)
+            r = _mm_div_pd(r, u);
+        const __m128d along = _mm_div_pd(r, d);
+        double ds[2], sx[2], sy[2];
+        _mm_storeu_pd(ds, d);
+        _mm_storeu_pd(sx, _mm_sub_pd(cx, _mm_mul_pd(dx, along)));
+        _mm_storeu_pd(sy, _mm_sub_pd(cy, _mm_mul_pd(vdy, along)));
+        for (int i = 0; i < 2; ++i) {
+            if (ds[i] >= g.radius)
+                storePoint(g, x + i, !g.border, 0, 0, xs, ys, kinds);
+            else if (ds[i] == 0)
+                storePoint(g, x + i, true, g.cx, g.cy, xs, ys, kinds);
+            else
+                storePoint(g, x + i, true, sx[i], sy[i], xs, ys, kinds);
+        }
+    }
+    for (; x < count; ++x) {
+        double sx = 0, sy = 0;
+        const bool written = circleSource<Bulge>(g, x, y, &sx, &sy);
+        storePoint(g, x, written, sx, sy, xs, ys, kinds);
+    }
+}
+#endif
 
 } // namespace
 

@@ -10,6 +10,7 @@
 #include "editor/kernels/MotionBlurKernels.h"
 #include "editor/kernels/SmartBlurKernel.h"
 #include "kernels/ColorKernels.h"
+#include "editor/kernels/CircleKernels.h"
 #include "editor/kernels/ColorSpaceKernels.h"
 #include "editor/kernels/DehazeKernels.h"
 #include "editor/kernels/EdgeKernels.h"
@@ -29,6 +30,7 @@
 #include "editor/kernels/GradientKernels.h"
 #include "editor/kernels/HistEqualizationKernels.h"
 #include "editor/kernels/HistogramMedianKernels.h"
+#include "editor/kernels/IllusionKernels.h"
 #include "editor/kernels/InpaintKernels.h"
 #include "editor/kernels/InpaintPatchKernels.h"
 #include "editor/kernels/LevelKernels.h"
@@ -36,6 +38,7 @@
 #include "kernels/HistogramKernels.h"
 #include "kernels/LutKernels.h"
 #include "kernels/MaskKernels.h"
+#include "editor/kernels/MosaicKernels.h"
 #include "editor/kernels/NonLocalMeansKernels.h"
 #include "kernels/RotateKernels.h"
 #include "kernels/ScaleKernels.h"
@@ -90,7 +93,7 @@ const KernelRow kKernelTable[] = {
         {"WhiteBalance", kernelWhiteBalance, false},
         {"Vignette", kernelVignette, false},
         {"ChannelMixer", kernelChannelMixer, false},
-        {"Jitter", nullptr, false},
+        {"Jitter", kernelJitter, false},
         {"Crystallize", kernelCrystallize, false},
         {"Cellophane", nullptr, true},
         {"SobelEdge", kernelSobelEdge, true},
@@ -102,8 +105,8 @@ const KernelRow kKernelTable[] = {
         {"Erode", nullptr, true},
         {"ErodeFloat", nullptr, true},
         {"ErodeGray", nullptr, true},
-        {"Illusion", nullptr, false},
-        {"Circle", nullptr, false},
+        {"Illusion", kernelIllusion, false},
+        {"Circle", kernelCircle, false},
         {"Transform", nullptr, false},
         {"ColorEmphasis", kernelColorEmphasis, false},
         {"HueReplacement", kernelHueReplacement, false},
@@ -161,8 +164,8 @@ const KernelRow kKernelTable[] = {
         {"Strokes", nullptr, false},
         {"Swim", nullptr, false},
         {"Underwater", nullptr, false},
-        {"Mosaic", nullptr, false},
-        {"MosaicTriangle", nullptr, false},
+        {"Mosaic", kernelMosaic, false},
+        {"MosaicTriangle", kernelMosaicTriangle, false},
         {"Texture", nullptr, false},
         {"Paper", kernelPaper, false},
         {"ColorBalance", kernelColorBalance, false},
@@ -179,7 +182,7 @@ const KernelRow kKernelTable[] = {
         {"Rgb2LAB", kernelRgb2LAB, false},
         {"LAB2Rgb", kernelLAB2Rgb, false},
         {"EnhanceScans", kernelEnhanceScans, false},
-        {"Kaleidoscope", nullptr, false},
+        {"Kaleidoscope", kernelKaleidoscope, false},
         {"HSV2Rgb", kernelHSV2Rgb, false},
         {"Rgb2YUV", kernelRgb2YUV, false},
         {"YUV2Rgb", nullptr, false},

@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
-#ifdef __SSE2__
+#if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define DMX_SAMPLERS_AVX2 1
 #endif
 
 namespace {
@@ -109,6 +113,139 @@ float mirrorCoordinate(float v, int size)
     return v;
 }
 
+#if defined(__SSE2__)
+// The Keys weights of four taps at once, in the scalar form's order of operations.
+inline __m128 keys4(__m128 t)
+{
+    const __m128 a = _mm_andnot_ps(_mm_set1_ps(-0.0f), t);
+    const __m128 near = _mm_add_ps(
+            _mm_sub_ps(_mm_mul_ps(_mm_mul_ps(_mm_mul_ps(_mm_set1_ps(1.25f), a), a), a),
+                       _mm_mul_ps(_mm_mul_ps(_mm_set1_ps(2.25f), a), a)),
+            _mm_set1_ps(1.0f));
+    const __m128 far = _mm_add_ps(
+            _mm_sub_ps(_mm_add_ps(_mm_mul_ps(_mm_mul_ps(_mm_mul_ps(_mm_set1_ps(-0.75f), a), a), a),
+                                  _mm_mul_ps(_mm_mul_ps(_mm_set1_ps(3.75f), a), a)),
+                       _mm_mul_ps(_mm_set1_ps(6.0f), a)),
+            _mm_set1_ps(3.0f));
+    const __m128 isNear = _mm_cmplt_ps(a, _mm_set1_ps(1.0f));
+    const __m128 isFar = _mm_andnot_ps(isNear, _mm_cmplt_ps(a, _mm_set1_ps(2.0f)));
+    return _mm_or_ps(_mm_and_ps(isNear, near), _mm_and_ps(isFar, far));
+}
+
+template <int I>
+inline __m128 lane(__m128 v)
+{
+    return _mm_shuffle_ps(v, v, _MM_SHUFFLE(I, I, I, I));
+}
+
+// The bicubic sum of a point whose sixteen taps all lie inside (1 <= x < width - 2, likewise
+// y): the same weights and the same sums in the same order as the general form below, four
+// channels at a time.
+inline quint32 bicubicInside(const quint32* pixels, int width, float x, float y)
+{
+    const int x0 = int(x), y0 = int(y);
+    const __m128 wx = keys4(_mm_sub_ps(_mm_set1_ps(x), _mm_cvtepi32_ps(_mm_setr_epi32(x0 - 1, x0, x0 + 1, x0 + 2))));
+    const __m128 wy = keys4(_mm_sub_ps(_mm_set1_ps(y), _mm_cvtepi32_ps(_mm_setr_epi32(y0 - 1, y0, y0 + 1, y0 + 2))));
+    const __m128 w0 = lane<0>(wx), w1 = lane<1>(wx), w2 = lane<2>(wx), w3 = lane<3>(wx);
+    const __m128i zero = _mm_setzero_si128();
+    const quint32* line = pixels + qsizetype(y0 - 1) * width + (x0 - 1);
+    auto row = [&](const quint32* p) {
+        const __m128i taps = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i lo = _mm_unpacklo_epi8(taps, zero), hi = _mm_unpackhi_epi8(taps, zero);
+        __m128 r = _mm_mul_ps(w0, _mm_cvtepi32_ps(_mm_unpacklo_epi16(lo, zero)));
+        r = _mm_add_ps(r, _mm_mul_ps(w1, _mm_cvtepi32_ps(_mm_unpackhi_epi16(lo, zero))));
+        r = _mm_add_ps(r, _mm_mul_ps(w2, _mm_cvtepi32_ps(_mm_unpacklo_epi16(hi, zero))));
+        return _mm_add_ps(r, _mm_mul_ps(w3, _mm_cvtepi32_ps(_mm_unpackhi_epi16(hi, zero))));
+    };
+    __m128 acc = _mm_mul_ps(lane<0>(wy), row(line));
+    acc = _mm_add_ps(acc, _mm_mul_ps(lane<1>(wy), row(line + width)));
+    acc = _mm_add_ps(acc, _mm_mul_ps(lane<2>(wy), row(line + 2 * qsizetype(width))));
+    acc = _mm_add_ps(acc, _mm_mul_ps(lane<3>(wy), row(line + 3 * qsizetype(width))));
+    acc = _mm_min_ps(_mm_max_ps(acc, _mm_setzero_ps()), _mm_set1_ps(255.0f));
+    const __m128i v = _mm_cvttps_epi32(_mm_add_ps(acc, _mm_set1_ps(0.5f)));
+    return quint32(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(v, zero), zero)));
+}
+#endif
+
+#if defined(DMX_SAMPLERS_AVX2)
+// bicubicInside with two rows to a register: every lane sees the same operations in the same
+// order, so the sums are the same to the bit.
+__attribute__((target("avx2"))) inline __m256 keys8(__m256 t)
+{
+    const __m256 a = _mm256_andnot_ps(_mm256_set1_ps(-0.0f), t);
+    const __m256 near = _mm256_add_ps(
+            _mm256_sub_ps(_mm256_mul_ps(_mm256_mul_ps(_mm256_mul_ps(_mm256_set1_ps(1.25f), a), a), a),
+                          _mm256_mul_ps(_mm256_mul_ps(_mm256_set1_ps(2.25f), a), a)),
+            _mm256_set1_ps(1.0f));
+    const __m256 far = _mm256_add_ps(
+            _mm256_sub_ps(_mm256_add_ps(_mm256_mul_ps(_mm256_mul_ps(_mm256_mul_ps(_mm256_set1_ps(-0.75f), a), a), a),
+                                        _mm256_mul_ps(_mm256_mul_ps(_mm256_set1_ps(3.75f), a), a)),
+                          _mm256_mul_ps(_mm256_set1_ps(6.0f), a)),
+            _mm256_set1_ps(3.0f));
+    const __m256 isNear = _mm256_cmp_ps(a, _mm256_set1_ps(1.0f), _CMP_LT_OQ);
+    const __m256 isFar = _mm256_andnot_ps(isNear, _mm256_cmp_ps(a, _mm256_set1_ps(2.0f), _CMP_LT_OQ));
+    return _mm256_or_ps(_mm256_and_ps(isNear, near), _mm256_and_ps(isFar, far));
+}
+
+// Rows p and p + width weighed across, one in each half.
+__attribute__((target("avx2"))) inline __m256 twoRowsAvx2(const quint32* p, int width, __m256 w0, __m256 w1, __m256 w2,
+                                                          __m256 w3)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i taps =
+            _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))),
+                                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + width)), 1);
+    const __m256i lo = _mm256_unpacklo_epi8(taps, zero), hi = _mm256_unpackhi_epi8(taps, zero);
+    __m256 r = _mm256_mul_ps(w0, _mm256_cvtepi32_ps(_mm256_unpacklo_epi16(lo, zero)));
+    r = _mm256_add_ps(r, _mm256_mul_ps(w1, _mm256_cvtepi32_ps(_mm256_unpackhi_epi16(lo, zero))));
+    r = _mm256_add_ps(r, _mm256_mul_ps(w2, _mm256_cvtepi32_ps(_mm256_unpacklo_epi16(hi, zero))));
+    return _mm256_add_ps(r, _mm256_mul_ps(w3, _mm256_cvtepi32_ps(_mm256_unpackhi_epi16(hi, zero))));
+}
+
+__attribute__((target("avx2"))) inline quint32 bicubicInsideAvx2(const quint32* pixels, int width, float x, float y)
+{
+    const int x0 = int(x), y0 = int(y);
+    // Lanes 0..3 the column weights, 4..7 the row weights.
+    const __m256 w = keys8(_mm256_sub_ps(
+            _mm256_setr_ps(x, x, x, x, y, y, y, y),
+            _mm256_cvtepi32_ps(_mm256_setr_epi32(x0 - 1, x0, x0 + 1, x0 + 2, y0 - 1, y0, y0 + 1, y0 + 2))));
+    const __m256 wx = _mm256_permute2f128_ps(w, w, 0x00);
+    const __m256 w0 = _mm256_permute_ps(wx, 0x00), w1 = _mm256_permute_ps(wx, 0x55),
+                 w2 = _mm256_permute_ps(wx, 0xaa), w3 = _mm256_permute_ps(wx, 0xff);
+    const quint32* line = pixels + qsizetype(y0 - 1) * width + (x0 - 1);
+    const __m256 top = twoRowsAvx2(line, width, w0, w1, w2, w3);
+    const __m256 bottom = twoRowsAvx2(line + 2 * qsizetype(width), width, w0, w1, w2, w3);
+    const __m128 wy = _mm256_extractf128_ps(w, 1);
+    __m128 acc = _mm_mul_ps(lane<0>(wy), _mm256_castps256_ps128(top));
+    acc = _mm_add_ps(acc, _mm_mul_ps(lane<1>(wy), _mm256_extractf128_ps(top, 1)));
+    acc = _mm_add_ps(acc, _mm_mul_ps(lane<2>(wy), _mm256_castps256_ps128(bottom)));
+    acc = _mm_add_ps(acc, _mm_mul_ps(lane<3>(wy), _mm256_extractf128_ps(bottom, 1)));
+    acc = _mm_min_ps(_mm_max_ps(acc, _mm_setzero_ps()), _mm_set1_ps(255.0f));
+    const __m128i v = _mm_cvttps_epi32(_mm_add_ps(acc, _mm_set1_ps(0.5f)));
+    const __m128i z = _mm_setzero_si128();
+    return quint32(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(v, z), z)));
+}
+
+__attribute__((target("avx2"))) void bicubicPointsAvx2(const quint32* pixels, int width, int height, const float* xs,
+                                                       const float* ys, int count, int borderMode, quint32 fill,
+                                                       quint32* out)
+{
+    for (int i = 0; i < count; ++i) {
+        const float x = xs[i], y = ys[i];
+        if (x >= 1 && y >= 1 && x < float(width - 2) && y < float(height - 2))
+            out[i] = bicubicInsideAvx2(pixels, width, x, y);
+        else
+            out[i] = sampleBicubic(pixels, width, height, x, y, borderMode, fill);
+    }
+}
+
+bool hasAvx2()
+{
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+#endif
+
 } // namespace
 
 quint32 sampleNearest(const quint32* pixels, int width, int height, float x, float y, int borderMode, quint32 fill)
@@ -154,6 +291,10 @@ quint32 sampleBilinear(const quint32* pixels, int width, int height, float x, fl
 
 quint32 sampleBicubic(const quint32* pixels, int width, int height, float x, float y, int borderMode, quint32 fill)
 {
+#if defined(__SSE2__)
+    if (x >= 1 && y >= 1 && x < float(width - 2) && y < float(height - 2))
+        return bicubicInside(pixels, width, x, y);
+#endif
     const int x0 = int(std::floor(x));
     const int y0 = int(std::floor(y));
     float wx[4], wy[4];
@@ -161,40 +302,35 @@ quint32 sampleBicubic(const quint32* pixels, int width, int height, float x, flo
         wx[i] = keys(x - float(x0 - 1 + i));
         wy[i] = keys(y - float(y0 - 1 + i));
     }
+    // Each row weighed across first, then the rows down: the separable form of the 4 x 4 sum.
     float sum[4] = {0, 0, 0, 0};
-#ifdef __SSE2__
-    // All 16 taps inside: read the rows directly and mix the four channels at once, with the
-    // same operations in the same order per channel as below.
-    if (x0 >= 1 && y0 >= 1 && x0 + 2 < width && y0 + 2 < height) {
-        __m128 acc = _mm_setzero_ps();
-        const __m128i zero = _mm_setzero_si128();
-        for (int j = 0; j < 4; ++j) {
-            const quint32* line = pixels + qsizetype(y0 - 1 + j) * width + (x0 - 1);
-            for (int i = 0; i < 4; ++i) {
-                const __m128i bytes = _mm_cvtsi32_si128(int(line[i]));
-                const __m128i words = _mm_unpacklo_epi16(_mm_unpacklo_epi8(bytes, zero), zero);
-                acc = _mm_add_ps(acc, _mm_mul_ps(_mm_set1_ps(wx[i] * wy[j]), _mm_cvtepi32_ps(words)));
-            }
-        }
-        _mm_storeu_ps(sum, acc);
-        quint32 out = 0;
-        for (int c = 0; c < 4; ++c)
-            out |= quint32(std::clamp(int(std::floor(std::clamp(sum[c], 0.0f, 255.0f) + 0.5f)), 0, 255)) << (c * 8);
-        return out;
-    }
-#endif
     for (int j = 0; j < 4; ++j) {
+        float row[4] = {0, 0, 0, 0};
         for (int i = 0; i < 4; ++i) {
             const quint32 p = fetch(pixels, width, height, x0 - 1 + i, y0 - 1 + j, borderMode, fill);
-            const float w = wx[i] * wy[j];
             for (int c = 0; c < 4; ++c)
-                sum[c] += w * channel(p, c * 8);
+                row[c] += wx[i] * channel(p, c * 8);
         }
+        for (int c = 0; c < 4; ++c)
+            sum[c] += wy[j] * row[c];
     }
     quint32 out = 0;
     for (int c = 0; c < 4; ++c)
         out |= quint32(std::clamp(int(std::floor(std::clamp(sum[c], 0.0f, 255.0f) + 0.5f)), 0, 255)) << (c * 8);
     return out;
+}
+
+void sampleBicubicPoints(const quint32* pixels, int width, int height, const float* xs, const float* ys, int count,
+                         int borderMode, quint32 fill, quint32* out)
+{
+#if defined(DMX_SAMPLERS_AVX2)
+    if (hasAvx2()) {
+        bicubicPointsAvx2(pixels, width, height, xs, ys, count, borderMode, fill, out);
+        return;
+    }
+#endif
+    for (int i = 0; i < count; ++i)
+        out[i] = sampleBicubic(pixels, width, height, xs[i], ys[i], borderMode, fill);
 }
 
 void lanczosAxisTaps(float v, int size, int index[3], float weight[3])

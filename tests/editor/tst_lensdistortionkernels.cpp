@@ -162,16 +162,20 @@ void TestLensDistortionKernels::bicubicSamplesAreTheKeysSum()
     for (float y = -1.5f; y < 10.0f; y += 0.37f) {
         for (float x = -1.5f; x < 12.0f; x += 0.29f) {
             const int x0 = int(std::floor(x)), y0 = int(std::floor(y));
+            // Each row weighed across, then the rows down.
             float sum[4] = {0, 0, 0, 0};
             for (int j = 0; j < 4; ++j) {
+                float row[4] = {0, 0, 0, 0};
+                const int sy = y0 - 1 + j;
                 for (int i = 0; i < 4; ++i) {
-                    const int sx = x0 - 1 + i, sy = y0 - 1 + j;
+                    const int sx = x0 - 1 + i;
                     const bool in = sx >= 0 && sy >= 0 && sx < 11 && sy < 9;
                     const quint32 p = in ? bits[sy * 11 + sx] : 0x80402010u;
-                    const float w = keys(x - float(sx)) * keys(y - float(sy));
                     for (int c = 0; c < 4; ++c)
-                        sum[c] += w * float((p >> (8 * c)) & 0xff);
+                        row[c] += keys(x - float(sx)) * float((p >> (8 * c)) & 0xff);
                 }
+                for (int c = 0; c < 4; ++c)
+                    sum[c] += keys(y - float(sy)) * row[c];
             }
             quint32 want = 0;
             for (int c = 0; c < 4; ++c)

@@ -6,6 +6,7 @@
 #include "editor/kernels/BilateralKernels.h"
 #include "kernels/BlurKernels.h"
 #include "editor/kernels/BoxBlurKernel.h"
+#include "editor/kernels/BokehKernels.h"
 #include "editor/kernels/LensBlurKernel.h"
 #include "editor/kernels/MotionBlurKernels.h"
 #include "editor/kernels/SmartBlurKernel.h"
@@ -15,6 +16,7 @@
 #include "editor/kernels/HighlightShadowKernels.h"
 #include "editor/kernels/HueSaturationKernels.h"
 #include "editor/kernels/BlackWhiteKernels.h"
+#include "editor/kernels/CellophaneKernels.h"
 #include "editor/kernels/ChannelMixerKernels.h"
 #include "editor/kernels/ChromakeyKernels.h"
 #include "editor/kernels/ColorReplacementKernels.h"
@@ -26,6 +28,7 @@
 #include "editor/kernels/HistEqualizationKernels.h"
 #include "editor/kernels/HistogramMedianKernels.h"
 #include "editor/kernels/LevelKernels.h"
+#include "editor/kernels/LightKernels.h"
 #include "editor/kernels/MedianKernels.h"
 #include "kernels/HistogramKernels.h"
 #include "kernels/LutKernels.h"
@@ -61,7 +64,7 @@ const KernelRow kKernelTable[] = {
         {"AdaptiveSmooth", nullptr, false},
         {"BoxBlur", kernelBoxBlur, false},
         {"LensBlur", kernelLensBlur, true},
-        {"BokehBlur", nullptr, false},
+        {"BokehBlur", kernelBokehBlur, false},
         {"Lut", kernelLut, false},
         {"LutY", kernelLutY, true},
         {"Lut3D", kernelLut3D, false},
@@ -81,7 +84,7 @@ const KernelRow kKernelTable[] = {
         {"ChannelMixer", kernelChannelMixer, false},
         {"Jitter", nullptr, false},
         {"Crystallize", nullptr, false},
-        {"Cellophane", nullptr, true},
+        {"Cellophane", kernelCellophane, true},
         {"SobelEdge", nullptr, true},
         {"SobelEdgeGray", nullptr, false},
         {"Newsprint", nullptr, false},
@@ -184,10 +187,10 @@ const KernelRow kKernelTable[] = {
         {"Leveltest", kernelLeveltest, false},
         {"Crayon", nullptr, false},
         {"Lensfun", nullptr, false},
-        {"LensflarePrepare", nullptr, false},
+        {"LensflarePrepare", kernelLensflarePrepare, false},
         {"DenoiseYCC", kernelDenoiseYCC, false},
-        {"Lightbeam", nullptr, false},
-        {"LightbeamMask", nullptr, false},
+        {"Lightbeam", kernelLightbeam, false},
+        {"LightbeamMask", kernelLightbeamMask, false},
         {"ScaleDownSupersample", kernelScaleDownSupersample, false},
         {"ScaleUpLanczos", kernelScaleUpLanczos, false},
         {"HistogramRGB", kernelHistogramRGB, false},

@@ -25,5 +25,8 @@ private:
     std::vector<float> m_halfSine;
     std::vector<float> m_cosineMinusOne;
     std::vector<float> m_sine;
+    // The twiddle factors the recurrence gives, stage s at [2^s, 2^(s+1)).
+    std::vector<float> m_twiddleRe;
+    std::vector<float> m_twiddleIm;
     std::vector<int> m_reversed; // bit reversal of 0..size−1
 };

@@ -1,7 +1,9 @@
 #include "KernelTestSupport.h"
 
 #include "editor/filter/ColorUtil.h"
+#include "editor/filter/FilterThreadWorkerController.h"
 #include "editor/filter/FilterThreadWorkerReq.h"
+#include "editor/kernels/FilterThreadWorker.h"
 #include "editor/light/BeamFalloff.h"
 
 #include <QtTest>
@@ -94,6 +96,8 @@ private slots:
     void flareRecolours();
     void flareTints();
     void flareSameForAnyBandCount();
+    void missingSourceWritesNothing_data();
+    void missingSourceWritesNothing();
 };
 
 void TestLightKernels::falloff_data()
@@ -335,6 +339,39 @@ void TestLightKernels::flareSameForAnyBandCount()
     QVERIFY(one != QImage(src.size(), src.format()));
     QCOMPARE(runKernel(3, "LensflarePrepare", src, params), one);
     QCOMPARE(runKernel(16, "LensflarePrepare", src, params), one);
+}
+
+void TestLightKernels::missingSourceWritesNothing_data()
+{
+    QTest::addColumn<QString>("kernel");
+    QTest::newRow("beam") << "Lightbeam";
+    QTest::newRow("beam mask") << "LightbeamMask";
+    QTest::newRow("flare") << "LensflarePrepare";
+}
+
+void TestLightKernels::missingSourceWritesNothing()
+{
+    QFETCH(QString, kernel);
+    FilterWorkerController controller(1);
+    FilterThreadWorkerController band(0, &controller);
+    QImage dst = solid(12, 10, 0x80402010u);
+    QImage mask = emptyMask(12, 10);
+    mask.fill(200);
+    QVariantMap params = circleBeam(6, 5, 5, 10, 0, 100);
+    params.insert("mask", ptr(&mask));
+    params.insert("brightness", 50);
+    params.insert("startY", 0);
+    params.insert("endY", 10);
+    FilterThreadWorkerReq req;
+    req.name = kernel;
+    req.setImages(QImage(), dst);
+    req.srcWidth = 12;
+    req.srcHeight = 10;
+    req.bandCount = req.activeBands = 1;
+    req.bands.append(params);
+    band.worker()->runWorker(&req, 0);
+    QCOMPARE(dst, solid(12, 10, 0x80402010u));
+    QCOMPARE(maskAt(mask, 6, 5), 200);
 }
 
 QTEST_GUILESS_MAIN(TestLightKernels)

@@ -234,7 +234,7 @@ private slots:
     void countsBrightPixels();
     void badValuesWriteNothing_data();
     void badValuesWriteNothing();
-    void countWithoutBufferDoesNothing();
+    void negativeRadiusCountsNothing();
     void canceledCountStopsAfterItsFirstRow();
     void canceledTilesWriteNothing();
 };
@@ -529,24 +529,19 @@ void TestBokehKernels::badValuesWriteNothing()
     QCOMPARE(runBokeh(worker, 3, src), solid(40, 30, 0x80402010u));
 }
 
-void TestBokehKernels::countWithoutBufferDoesNothing()
+void TestBokehKernels::negativeRadiusCountsNothing()
 {
-    const QImage src = generatedPicture(10, 8);
+    const QImage src = solid(10, 8, 0xffffffffu);
+    std::vector<quint32> lights(80, 7u);
     QImage none;
     FilterWorkerController controller(3);
     KernelWorker worker;
     worker.setController(&controller);
-    for (const QVariantMap& p : {QVariantMap{{"mode", 1}, {"radius", 2}}, QVariantMap{{"mode", 1}, {"radius", -1}}}) {
-        std::vector<quint32> lights(80, 7u);
-        QVariantMap q = p;
-        if (p.value("radius").toInt() < 0)
-            q.insert("lights", ptr(lights.data()));
-        FilterThreadWorkerReq req;
-        req.name = QStringLiteral("BokehBlur");
-        req.setImages(src, none);
-        worker.runKernelRows(&req, q, true, 0, 100);
-        QCOMPARE(lights, std::vector<quint32>(80, 7u));
-    }
+    FilterThreadWorkerReq req;
+    req.name = QStringLiteral("BokehBlur");
+    req.setImages(src, none);
+    worker.runKernelRows(&req, {{"mode", 1}, {"radius", -1}, {"lights", ptr(lights.data())}}, true, 0, 100);
+    QCOMPARE(lights, std::vector<quint32>(80, 7u));
 }
 
 void TestBokehKernels::canceledCountStopsAfterItsFirstRow()

@@ -94,7 +94,7 @@ public:
 };
 
 // The same tiles through OpenCV: gather as the kernel does, cv::dft, cv::mulSpectrums, inverse
-// cv::dft with scaling, write the inner part.
+// cv::dft with scaling, write the inner rectangle.
 class OpenCvTiles {
 public:
     Tiling tiling;

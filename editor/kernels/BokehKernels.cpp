@@ -111,7 +111,7 @@ inline float boosted(float ch, float o, float s)
 }
 
 // One tile: gather with edges clamped, two packed forward transforms, the aperture's spectrum,
-// two inverse transforms, the inner part out. False when the run was canceled on the way.
+// two inverse transforms, the inner rectangle out. False when the run was canceled on the way.
 bool convolveTile(const TileJob& j, qint64 x0, qint64 y0, int innerW, int innerH, FilterThreadWorker* worker)
 {
     const int F = j.F, T = j.T, r = j.r;

@@ -55,8 +55,8 @@ void cellophaneOnGpu(FilterThreadWorkerReq* req, const Offsets& o, FilterThreadW
         return;
     }
     runner.setImages(req->srcBits, req->dstBits, w, h);
-    // A piece reads rows up to the larger vertical offset below it, and near the bottom the
-    // mirrored rows as far above the image's end: both travel with the piece as margins.
+    // A slice of rows reads rows up to the larger vertical offset below it, and near the bottom
+    // the mirrored rows as far above the image's end: both travel with the slice as margins.
     const int reach = std::max(o.dyG, o.dyB);
     runner.setMargins(reach, reach);
     runner.addSourceArg();

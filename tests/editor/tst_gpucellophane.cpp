@@ -37,29 +37,29 @@ void TestGpuCellophane::deviceGivesTheCpuPixels_data()
 {
     QTest::addColumn<QSize>("size");
     QTest::addColumn<QVariantMap>("params");
-    QTest::addColumn<int>("pieces");
+    QTest::addColumn<int>("slices");
     const QVariantMap amount{{"amount", 50}};
     const QVariantMap level{{"level", 7}};
-    for (int pieces : {1, 3, 8}) {
-        QTest::addRow("amount 50 on 720 x 300 in %d pieces", pieces) << QSize(720, 300) << amount << pieces;
-        QTest::addRow("level 7 on 33 x 24 in %d pieces", pieces) << QSize(33, 24) << level << pieces;
-        // Offsets longer than a piece: rows come from pieces further down and, mirrored, from above.
-        QTest::addRow("level 13 on 19 x 16 in %d pieces", pieces) << QSize(19, 16) << QVariantMap{{"level", 13}}
-                                                                  << pieces;
+    for (int slices : {1, 3, 8}) {
+        QTest::addRow("amount 50 on 720 x 300 in %d slices", slices) << QSize(720, 300) << amount << slices;
+        QTest::addRow("level 7 on 33 x 24 in %d slices", slices) << QSize(33, 24) << level << slices;
+        // Offsets longer than a slice: rows come from slices further down and, mirrored, from above.
+        QTest::addRow("level 13 on 19 x 16 in %d slices", slices) << QSize(19, 16) << QVariantMap{{"level", 13}}
+                                                                  << slices;
     }
     QTest::newRow("no shift copies") << QSize(17, 9) << QVariantMap{} << 3;
 }
 
-// The device road, whole and cut into pieces, gives the CPU's pixels and runs once.
+// The device road, whole and cut into slices of rows, gives the CPU's pixels and runs once.
 void TestGpuCellophane::deviceGivesTheCpuPixels()
 {
     QFETCH(QSize, size);
     QFETCH(QVariantMap, params);
-    QFETCH(int, pieces);
+    QFETCH(int, slices);
     if (!GpuTest::deviceFound())
         QSKIP("no OpenCL device");
     const int w = size.width(), h = size.height();
-    GpuKernelRunner::setDefaultPixelLimit(pieces == 1 ? 0 : qMax(1, w * h / (pieces - 1) - 1));
+    GpuKernelRunner::setDefaultPixelLimit(slices == 1 ? 0 : qMax(1, w * h / (slices - 1) - 1));
     const QImage src = generatedPicture(w, h, 21);
     const QImage cpu = runKernel(3, "Cellophane", src, params);
     GpuProgramCache::clear();

@@ -1,6 +1,6 @@
 // Misregistered film: red and alpha stay, green and blue come from two shifted pixels mirrored
 // back at the right and bottom edges. The block starts at image row realOffset and holds the
-// piece offset rows down, with the rows its offsets reach around it, so every read row is
+// slice offset rows down, with the rows its offsets reach around it, so every read row is
 // inside the block.
 inline int mirrorIndex(int v, int n)
 {

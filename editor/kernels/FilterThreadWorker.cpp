@@ -6,6 +6,7 @@
 #include "editor/kernels/BilateralKernels.h"
 #include "kernels/BlurKernels.h"
 #include "editor/kernels/BoxBlurKernel.h"
+#include "editor/kernels/BokehKernels.h"
 #include "editor/kernels/LensBlurKernel.h"
 #include "editor/kernels/MotionBlurKernels.h"
 #include "editor/kernels/SmartBlurKernel.h"
@@ -17,6 +18,7 @@
 #include "editor/kernels/HighlightShadowKernels.h"
 #include "editor/kernels/HueSaturationKernels.h"
 #include "editor/kernels/BlackWhiteKernels.h"
+#include "editor/kernels/CellophaneKernels.h"
 #include "editor/kernels/ChannelMixerKernels.h"
 #include "editor/kernels/ChromakeyKernels.h"
 #include "editor/kernels/ColorReplacementKernels.h"
@@ -34,6 +36,7 @@
 #include "editor/kernels/InpaintKernels.h"
 #include "editor/kernels/InpaintPatchKernels.h"
 #include "editor/kernels/LevelKernels.h"
+#include "editor/kernels/LightKernels.h"
 #include "editor/kernels/MedianKernels.h"
 #include "kernels/HistogramKernels.h"
 #include "kernels/LutKernels.h"
@@ -75,7 +78,7 @@ const KernelRow kKernelTable[] = {
         {"AdaptiveSmooth", nullptr, false},
         {"BoxBlur", kernelBoxBlur, false},
         {"LensBlur", kernelLensBlur, true},
-        {"BokehBlur", nullptr, false},
+        {"BokehBlur", kernelBokehBlur, false},
         {"Lut", kernelLut, false},
         {"LutY", kernelLutY, true},
         {"Lut3D", kernelLut3D, false},
@@ -95,7 +98,7 @@ const KernelRow kKernelTable[] = {
         {"ChannelMixer", kernelChannelMixer, false},
         {"Jitter", kernelJitter, false},
         {"Crystallize", kernelCrystallize, false},
-        {"Cellophane", nullptr, true},
+        {"Cellophane", kernelCellophane, true},
         {"SobelEdge", kernelSobelEdge, true},
         {"SobelEdgeGray", kernelSobelEdgeGray, false},
         {"Newsprint", kernelNewsprint, false},
@@ -198,10 +201,10 @@ const KernelRow kKernelTable[] = {
         {"Leveltest", kernelLeveltest, false},
         {"Crayon", kernelCrayon, false},
         {"Lensfun", kernelLensfun, false},
-        {"LensflarePrepare", nullptr, false},
+        {"LensflarePrepare", kernelLensflarePrepare, false},
         {"DenoiseYCC", kernelDenoiseYCC, false},
-        {"Lightbeam", nullptr, false},
-        {"LightbeamMask", nullptr, false},
+        {"Lightbeam", kernelLightbeam, false},
+        {"LightbeamMask", kernelLightbeamMask, false},
         {"ScaleDownSupersample", kernelScaleDownSupersample, false},
         {"ScaleUpLanczos", kernelScaleUpLanczos, false},
         {"HistogramRGB", kernelHistogramRGB, false},

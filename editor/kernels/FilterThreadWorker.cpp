@@ -3,7 +3,11 @@
 #include "filter/FilterThreadWorkerController.h"
 #include "filter/FilterThreadWorkerReq.h"
 #include "kernels/BlendKernels.h"
+#include "editor/kernels/AdaptiveKernels.h"
 #include "editor/kernels/BilateralKernels.h"
+#include "editor/kernels/BucketKernels.h"
+#include "editor/kernels/DespeckleKernels.h"
+#include "editor/kernels/MorphologyKernels.h"
 #include "kernels/BlurKernels.h"
 #include "editor/kernels/BoxBlurKernel.h"
 #include "editor/kernels/LensBlurKernel.h"
@@ -58,7 +62,7 @@ const KernelRow kKernelTable[] = {
         {"GaussianBlur", kernelGaussianBlur, false},
         {"SmartBlur", kernelSmartBlur, true},
         {"SurfaceBlur", nullptr, false},
-        {"AdaptiveSmooth", nullptr, false},
+        {"AdaptiveSmooth", kernelAdaptiveSmooth, false},
         {"BoxBlur", kernelBoxBlur, false},
         {"LensBlur", kernelLensBlur, true},
         {"BokehBlur", nullptr, false},
@@ -85,12 +89,12 @@ const KernelRow kKernelTable[] = {
         {"SobelEdge", nullptr, true},
         {"SobelEdgeGray", nullptr, false},
         {"Newsprint", nullptr, false},
-        {"Dilate", nullptr, true},
-        {"DilateFloat", nullptr, true},
-        {"DilateGray", nullptr, true},
-        {"Erode", nullptr, true},
-        {"ErodeFloat", nullptr, true},
-        {"ErodeGray", nullptr, true},
+        {"Dilate", kernelDilate, true},
+        {"DilateFloat", kernelDilateFloat, true},
+        {"DilateGray", kernelDilateGray, true},
+        {"Erode", kernelErode, true},
+        {"ErodeFloat", kernelErodeFloat, true},
+        {"ErodeGray", kernelErodeGray, true},
         {"Illusion", nullptr, false},
         {"Circle", nullptr, false},
         {"Transform", nullptr, false},
@@ -110,8 +114,8 @@ const KernelRow kKernelTable[] = {
         {"HighlightShadowMask", kernelHighlightShadowMask, false},
         {"Threshold", nullptr, false},
         {"ThresholdOtsu", nullptr, false},
-        {"AdaptiveThreshold", nullptr, false},
-        {"AdaptiveThresholdGray", nullptr, false},
+        {"AdaptiveThreshold", kernelAdaptiveThreshold, false},
+        {"AdaptiveThresholdGray", kernelAdaptiveThresholdGray, false},
         {"MedianBlur", kernelMedianBlur, false},
         {"MedianBlurGray3", kernelMedianBlurGray3, true},
         {"Embossing", nullptr, true},
@@ -161,7 +165,7 @@ const KernelRow kKernelTable[] = {
         {"InpaintPatch", nullptr, false},
         {"Dither", nullptr, false},
         {"Noise", nullptr, false},
-        {"Despeckle", nullptr, false},
+        {"Despeckle", kernelDespeckle, false},
         {"Warp", nullptr, false},
         {"Opacity", kernelOpacity, false},
         {"Rgb2HSV", kernelRgb2HSV, false},
@@ -178,9 +182,9 @@ const KernelRow kKernelTable[] = {
         {"YCC2Rgb", nullptr, false},
         {"MaskBlend", kernelMaskBlend, false},
         {"TypeMask", nullptr, false},
-        {"BucketUpdate", nullptr, false},
-        {"BucketCompress", nullptr, false},
-        {"BucketRestore", nullptr, false},
+        {"BucketUpdate", kernelBucketUpdate, false},
+        {"BucketCompress", kernelBucketCompress, false},
+        {"BucketRestore", kernelBucketRestore, false},
         {"Leveltest", kernelLeveltest, false},
         {"Crayon", nullptr, false},
         {"Lensfun", nullptr, false},

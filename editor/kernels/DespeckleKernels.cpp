@@ -134,8 +134,10 @@ private:
 
 int despeckleLuminance(quint32 p)
 {
-    const double r = double((p >> 16) & 0xff), g = double((p >> 8) & 0xff), b = double(p & 0xff);
-    return int(g * 0.7152 + r * 0.2126 + b * 0.0722);
+    // The weights in ten-thousandths, summed exactly: in doubles white would come to 254.99999...
+    // and truncate to 254, below a white level of 255.
+    const int r = int((p >> 16) & 0xff), g = int((p >> 8) & 0xff), b = int(p & 0xff);
+    return (g * 7152 + r * 2126 + b * 722) / 10000;
 }
 
 void kernelDespeckle(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorker* worker)

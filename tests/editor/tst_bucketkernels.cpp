@@ -139,7 +139,8 @@ void TestBucketKernels::strengthIsAPercentage_data()
     QTest::newRow("outside") << 255 << 255 << 0;
     QTest::newRow("mask 155 is no longer a full blend") << 155 << 255 << 39;
     QTest::newRow("half brush inside") << 0 << 128 << 50;
-    QTest::newRow("mask 128 half brush") << 128 << 128 << 25;
+    // 127 * 128 * 100 / 65025 = 24.9996, truncated.
+    QTest::newRow("mask 128 half brush") << 128 << 128 << 24;
 }
 
 void TestBucketKernels::strengthIsAPercentage()

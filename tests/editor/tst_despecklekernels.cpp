@@ -97,6 +97,8 @@ void TestDespeckleKernels::luminanceWeights_data()
     QTest::newRow("green 100 is 71.52") << 0xff006400u << 71;
     QTest::newRow("red 100 is 21.26") << 0xff640000u << 21;
     QTest::newRow("blue 100 is 7.22") << 0xff000064u << 7;
+    QTest::newRow("grey 5 is 5") << grey(5) << 5;
+    QTest::newRow("black") << 0xff000000u << 0;
 }
 
 void TestDespeckleKernels::luminanceWeights()

@@ -107,6 +107,8 @@ private slots:
     void greyMembersReadRedOnly();
     void everyBandCountMatchesTheWindowScan_data();
     void everyBandCountMatchesTheWindowScan();
+    void hugeAndInvalidSizes_data();
+    void hugeAndInvalidSizes();
     void destinationOfAnotherSizeIsNotWritten();
 };
 
@@ -240,6 +242,32 @@ void TestMorphologyKernels::everyBandCountMatchesTheWindowScan()
     const QImage expected = kernel == "Dilate" || kernel == "Erode"
                                 ? referenceInteger(src, size.toInt(), max)
                                 : referenceFloat(src, size.toFloat(), max, kernel.endsWith("Gray"));
+    for (int threads : {1, 3, 16})
+        QCOMPARE(runKernel(threads, kernel, src, {{"kernelSize", size}}), expected);
+}
+
+void TestMorphologyKernels::hugeAndInvalidSizes_data()
+{
+    QTest::addColumn<QString>("kernel");
+    QTest::addColumn<QVariant>("size");
+    QTest::addColumn<QVariant>("same");
+    // 75 x 75 covers the 37 x 29 picture from every pixel.
+    QTest::newRow("Dilate INT_MAX covers the picture") << "Dilate" << QVariant(INT_MAX) << QVariant(75);
+    QTest::newRow("Erode INT_MAX covers the picture") << "Erode" << QVariant(INT_MAX) << QVariant(75);
+    QTest::newRow("DilateFloat 1e30 covers the picture") << "DilateFloat" << QVariant(1e30) << QVariant(75.0);
+    QTest::newRow("ErodeGray infinity covers the picture")
+        << "ErodeGray" << QVariant(double(INFINITY)) << QVariant(75.0);
+    QTest::newRow("DilateFloat NaN copies") << "DilateFloat" << QVariant(double(NAN)) << QVariant(1.0);
+    QTest::newRow("ErodeFloat minus infinity copies") << "ErodeFloat" << QVariant(-double(INFINITY)) << QVariant(0.0);
+}
+
+void TestMorphologyKernels::hugeAndInvalidSizes()
+{
+    QFETCH(QString, kernel);
+    QFETCH(QVariant, size);
+    QFETCH(QVariant, same);
+    const QImage src = generatedPicture(37, 29, 12);
+    const QImage expected = runKernel(1, kernel, src, {{"kernelSize", same}});
     for (int threads : {1, 3, 16})
         QCOMPARE(runKernel(threads, kernel, src, {{"kernelSize", size}}), expected);
 }

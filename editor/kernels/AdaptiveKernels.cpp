@@ -165,34 +165,42 @@ void kernelAdaptiveThresholdGray(FilterThreadWorkerReq* req, const QVariantMap& 
         return;
     const int w = req->srcWidth, h = req->srcHeight;
     const int n = windowSide(band, w, h), half = n / 2;
-    const float offset = float(band.value(QStringLiteral("offset")).toInt());
+    const int offset = band.value(QStringLiteral("offset")).toInt();
     const float area = float(double(n) * double(n));
     const auto* src = reinterpret_cast<const quint32*>(req->srcBits);
-    std::vector<qint64> columns(size_t(w), 0);
-    std::vector<int> sourceColumn(size_t(w) + size_t(n));
-    // The mirrored column of each window position, from -half to w - 1 - half + n.
-    for (int i = 0; i < w + n; ++i)
-        sourceColumn[size_t(i)] = mirror(i - half, w);
-    auto addRow = [&](int r, int sign) {
+    // Column sums of the n window rows, moved down a row at a time (a column holds at most
+    // 32767 x 255), and the window positions -half .. w - 1 - half + n of a row laid out flat.
+    std::vector<qint32> columns(size_t(w), 0);
+    std::vector<qint32> positions(size_t(w) + size_t(n), 0);
+    auto addRow = [&](int r, qint32 sign) {
         const quint32* line = src + qsizetype(r) * w;
         for (int x = 0; x < w; ++x)
-            columns[size_t(x)] += sign * red(line[x]);
+            columns[size_t(x)] += sign * qint32((line[x] >> 16) & 0xff);
     };
     for (int r = start - half; r < start - half + n; ++r)
         addRow(mirror(r, h), 1);
+    // With at most 64 x 64 pixels a window mean lies at least 1/4096 from any other level, more
+    // than a float step there, so comparing the integer sum decides as the float mean does.
+    const bool exact = n <= 64;
+    const qint64 areaInt = qint64(n) * qint64(n);
     KernelRows::forEachRow(req, start, end, worker, [&](int y, const quint32* in, quint32* out) {
         if (y > start) {
             addRow(mirror(y - 1 - half, h), -1);
             addRow(mirror(y - half + n - 1, h), 1);
         }
+        for (int i = 0; i < w + n; ++i)
+            positions[size_t(i)] = columns[size_t(mirror(i - half, w))];
+        const qint32* p = positions.data();
         qint64 sum = 0;
         for (int c = 0; c < n; ++c)
-            sum += columns[size_t(sourceColumn[size_t(c)])];
+            sum += p[c];
         for (int x = 0; x < w; ++x) {
             if (x > 0)
-                sum += columns[size_t(sourceColumn[size_t(x - 1 + n)])] - columns[size_t(sourceColumn[size_t(x - 1)])];
-            const float mean = float(sum) / area;
-            out[x] = mean + offset >= float(red(in[x])) ? 0xff000000u : 0xffffffffu;
+                sum += p[x - 1 + n] - p[x - 1];
+            const int v = int((in[x] >> 16) & 0xff);
+            const bool dark = exact ? sum >= (qint64(v) - offset) * areaInt
+                                    : float(sum) / area + float(offset) >= float(v);
+            out[x] = dark ? 0xff000000u : 0xffffffffu;
         }
     });
 }

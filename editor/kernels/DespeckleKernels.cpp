@@ -12,17 +12,19 @@
 
 namespace {
 
-// A bucket's ring holds the references of a full window of the largest radius.
+// The rings are sized for a full window of the largest radius; 30 is the most the filter page
+// offers.
 constexpr int kLargestRadius = 30;
-constexpr int kRing = (2 * kLargestRadius + 1) * (2 * kLargestRadius + 1);
 
 // The sliding window's luminance histogram; each bucket keeps the references of its pixels in
-// arrival order, and leaving drops the oldest one, whichever pixel left.
+// arrival order, and leaving drops the oldest one, whichever pixel left. A bucket never holds
+// more than a full window, so a ring of that size keeps the same references as a larger one
+// and stays in the cache.
 class WindowHistogram {
 public:
-    WindowHistogram(const quint32* src, const uchar* lum, int width, int black, int white)
+    WindowHistogram(const quint32* src, const uchar* lum, int width, int black, int white, int radius)
         : m_src(src), m_lum(lum), m_width(width), m_black(black), m_white(white),
-          m_refs(size_t(256) * kRing, 0)
+          m_ring((2 * radius + 1) * (2 * radius + 1)), m_refs(size_t(256) * size_t(m_ring), 0)
     {
     }
 
@@ -34,7 +36,7 @@ public:
         std::fill(std::begin(m_count), std::end(m_count), 0);
         std::fill(std::begin(m_coarse), std::end(m_coarse), 0);
         // Ring starts stay where they are.
-        std::fill(std::begin(m_ring), std::end(m_ring), 0);
+        std::fill(std::begin(m_held), std::end(m_held), 0);
     }
 
     // Walks the rectangle row by row, left to right; an empty range does nothing.
@@ -75,8 +77,8 @@ public:
             if (seen >= half)
                 break;
         }
-        const int pick = int((m_start[k] + int(rng() % quint32(m_ring[k]))) % kRing);
-        return m_src[m_refs[size_t(k) * kRing + size_t(pick)]];
+        const int pick = int((m_start[k] + int(rng() % quint32(m_held[k]))) % m_ring);
+        return m_src[m_refs[size_t(k) * size_t(m_ring) + size_t(pick)]];
     }
 
 private:
@@ -90,9 +92,11 @@ private:
         } else if (lum < m_white) {
             ++m_count[lum];
             ++m_coarse[lum >> 4];
-            const int slot = (m_start[lum] + m_ring[lum]) % kRing;
-            m_refs[size_t(lum) * kRing + size_t(slot)] = quint32(index);
-            ++m_ring[lum];
+            int slot = m_start[lum] + m_held[lum];
+            if (slot >= m_ring)
+                slot -= m_ring;
+            m_refs[size_t(lum) * size_t(m_ring) + size_t(slot)] = quint32(index);
+            ++m_held[lum];
             ++m_median;
         } else {
             ++m_above;
@@ -109,8 +113,8 @@ private:
         } else if (lum < m_white) {
             --m_count[lum];
             --m_coarse[lum >> 4];
-            m_start[lum] = m_start[lum] + 1 == kRing ? 0 : m_start[lum] + 1;
-            --m_ring[lum];
+            m_start[lum] = m_start[lum] + 1 == m_ring ? 0 : m_start[lum] + 1;
+            --m_held[lum];
             --m_median;
         } else {
             --m_above;
@@ -125,7 +129,8 @@ private:
     int m_below = 0, m_above = 0, m_median = 0;
     int m_count[256] = {};
     int m_coarse[16] = {};
-    int m_ring[256] = {};
+    int m_ring;
+    int m_held[256] = {};
     int m_start[256] = {};
     std::vector<quint32> m_refs;
 };
@@ -176,7 +181,7 @@ void kernelDespeckle(FilterThreadWorkerReq* req, const QVariantMap& band, Filter
     }
     const uchar* lum = lumRows.data() - qsizetype(lumTop) * w;
 
-    WindowHistogram hist(src, lum, w, black, white);
+    WindowHistogram hist(src, lum, w, black, white, radius);
     std::minstd_rand rng;
     int r = radius;
     for (int y = start; y < end; ++y) {

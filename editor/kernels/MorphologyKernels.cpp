@@ -37,29 +37,35 @@ struct Extreme {
         return r;
     }
 
-    // acc[i] = pick(acc[i], in[i]) for n words.
-    static void combine(quint32* acc, const quint32* in, int n)
-    {
-        int i = 0;
 #if defined(__SSE2__)
-        for (; i + 4 <= n; i += 4) {
-            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(acc + i));
-            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(acc + i), Max ? _mm_max_epu8(a, b) : _mm_min_epu8(a, b));
-        }
+    static __m128i pick(__m128i a, __m128i b) { return Max ? _mm_max_epu8(a, b) : _mm_min_epu8(a, b); }
+    static __m128i load(const quint32* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+    static void store(quint32* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
 #endif
-        for (; i < n; ++i)
-            acc[i] = pick(acc[i], in[i]);
+};
+
+// Colour bytes limited to the source pixel's alpha, which the result takes over.
+inline void limitToAlpha(const quint32* in, const quint32* value, quint32* out, int n)
+{
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128i alphaMask = _mm_set1_epi32(int(0xff000000u));
+    for (; x + 4 <= n; x += 4) {
+        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x));
+        __m128i a = _mm_srli_epi32(p, 24);
+        a = _mm_or_si128(a, _mm_slli_epi32(a, 8));
+        a = _mm_or_si128(a, _mm_slli_epi32(a, 16));
+        const __m128i v = _mm_min_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(value + x)), a);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x),
+                         _mm_or_si128(_mm_and_si128(p, alphaMask), _mm_andnot_si128(alphaMask, v)));
     }
-};
+#endif
+    for (; x < n; ++x)
+        out[x] = KernelRows::clampToAlpha((in[x] & 0xff000000u) | (value[x] & 0x00ffffffu));
+}
 
-// Clipped reaches of a window: offsets -left..right across, -up..down along the columns.
-struct Reach {
-    int left = 0;
-    int right = 0;
-};
-
-// The band's buffers, allocated once per call.
+// The band's row buffers, allocated once per call; rows of the column results carry identity
+// padding of the largest reach on both sides.
 template <bool Max>
 class Gather {
 public:
@@ -68,8 +74,12 @@ public:
     Gather(const quint32* src, int w, int h, int maxReach) : m_src(src), m_w(w), m_h(h)
     {
         m_reach = std::min(maxReach, w);
-        m_padded.assign(size_t(w) + 2 * size_t(m_reach), E::identity);
+        for (auto& row : m_rows)
+            row.assign(size_t(w) + 2 * size_t(m_reach) + 4, E::identity);
     }
+
+    // A padded row: index 0 is column 0.
+    quint32* row(int i) { return m_rows[i].data() + m_reach; }
 
     // Column extremum of rows r0..r1 (clipped to the image) into out.
     void columns(int r0, int r1, quint32* out) const
@@ -80,20 +90,53 @@ public:
             std::fill_n(out, m_w, E::identity);
             return;
         }
-        std::copy_n(m_src + qsizetype(r0) * m_w, m_w, out);
-        for (int r = r0 + 1; r <= r1; ++r)
-            E::combine(out, m_src + qsizetype(r) * m_w, m_w);
+        const quint32* first = m_src + qsizetype(r0) * m_w;
+        int x = 0;
+#if defined(__SSE2__)
+        for (; x + 16 <= m_w; x += 16) {
+            __m128i a0 = E::load(first + x), a1 = E::load(first + x + 4), a2 = E::load(first + x + 8),
+                    a3 = E::load(first + x + 12);
+            for (int r = r0 + 1; r <= r1; ++r) {
+                const quint32* line = m_src + qsizetype(r) * m_w + x;
+                a0 = E::pick(a0, E::load(line));
+                a1 = E::pick(a1, E::load(line + 4));
+                a2 = E::pick(a2, E::load(line + 8));
+                a3 = E::pick(a3, E::load(line + 12));
+            }
+            E::store(out + x, a0);
+            E::store(out + x + 4, a1);
+            E::store(out + x + 8, a2);
+            E::store(out + x + 12, a3);
+        }
+#endif
+        for (; x < m_w; ++x) {
+            quint32 v = first[x];
+            for (int r = r0 + 1; r <= r1; ++r)
+                v = E::pick(v, m_src[qsizetype(r) * m_w + x]);
+            out[x] = v;
+        }
     }
 
-    // Adds one row (when inside the image) to a column result.
-    void addRow(int r, quint32* out) const
+    // out = in with two more rows (each when inside the image).
+    void extend(const quint32* in, int above, int below, quint32* out) const
     {
-        if (r >= 0 && r < m_h)
-            E::combine(out, m_src + qsizetype(r) * m_w, m_w);
+        std::copy_n(in, m_w, out);
+        for (int r : {above, below}) {
+            if (r < 0 || r >= m_h)
+                continue;
+            const quint32* line = m_src + qsizetype(r) * m_w;
+            int x = 0;
+#if defined(__SSE2__)
+            for (; x + 4 <= m_w; x += 4)
+                E::store(out + x, E::pick(E::load(out + x), E::load(line + x)));
+#endif
+            for (; x < m_w; ++x)
+                out[x] = E::pick(out[x], line[x]);
+        }
     }
 
-    // Row extremum over offsets -left..right of a column result into out.
-    void across(const quint32* in, int left, int right, quint32* out)
+    // Row extremum over offsets -left..right of a padded row into out.
+    void across(const quint32* padded, int left, int right, quint32* out) const
     {
         left = std::clamp(left, -m_reach, m_reach);
         right = std::clamp(right, -m_reach, m_reach);
@@ -101,11 +144,24 @@ public:
             std::fill_n(out, m_w, E::identity);
             return;
         }
-        quint32* row = m_padded.data() + m_reach;
-        std::copy_n(in, m_w, row);
-        std::copy_n(row - left, m_w, out);
-        for (int j = -left + 1; j <= right; ++j)
-            E::combine(out, row + j, m_w);
+        int x = 0;
+#if defined(__SSE2__)
+        for (; x + 8 <= m_w; x += 8) {
+            __m128i a0 = E::load(padded + x - left), a1 = E::load(padded + x + 4 - left);
+            for (int j = -left + 1; j <= right; ++j) {
+                a0 = E::pick(a0, E::load(padded + x + j));
+                a1 = E::pick(a1, E::load(padded + x + 4 + j));
+            }
+            E::store(out + x, a0);
+            E::store(out + x + 4, a1);
+        }
+#endif
+        for (; x < m_w; ++x) {
+            quint32 v = padded[x - left];
+            for (int j = -left + 1; j <= right; ++j)
+                v = E::pick(v, padded[x + j]);
+            out[x] = v;
+        }
     }
 
 private:
@@ -113,7 +169,7 @@ private:
     int m_w;
     int m_h;
     int m_reach = 0;
-    std::vector<quint32> m_padded;
+    std::vector<quint32> m_rows[2];
 };
 
 // Beyond this the window covers any image; the cap keeps ceil() inside int.
@@ -150,7 +206,8 @@ void integerRows(const FilterThreadWorkerReq* req, int k, int start, int end, Fi
     auto* dst = reinterpret_cast<quint32*>(req->dstBits);
     const int h = k / 2, after = k - h - 1;
     Gather<Max> gather(src, w, hgt, std::max(h, after));
-    std::vector<quint32> column(static_cast<size_t>(w)), result(static_cast<size_t>(w));
+    std::vector<quint32> result(static_cast<size_t>(w));
+    quint32* column = gather.row(0);
     const int empty = Max ? 0 : 255;
     worker->initProgress(start, end, req->progressFrom, req->progressTo);
     for (int y = start; y < end; ++y) {
@@ -162,10 +219,9 @@ void integerRows(const FilterThreadWorkerReq* req, int k, int start, int end, Fi
                 out[x] = argbLimited(a, empty, empty, empty);
             }
         } else {
-            gather.columns(y - std::min(h, hgt), y + std::min(after, hgt), column.data());
-            gather.across(column.data(), h, after, result.data());
-            for (int x = 0; x < w; ++x)
-                out[x] = KernelRows::clampToAlpha((in[x] & 0xff000000u) | (result[x] & 0x00ffffffu));
+            gather.columns(y - std::min(h, hgt), y + std::min(after, hgt), column);
+            gather.across(column, h, after, result.data());
+            limitToAlpha(in, result.data(), out, w);
         }
         worker->stepProgress(1);
     }
@@ -193,18 +249,23 @@ void floatRows(const FilterThreadWorkerReq* req, const FloatWindow& f, bool grey
     const std::vector<uchar> table = mix ? mixTable(f.t) : std::vector<uchar>();
     Gather<Max> gather(src, w, hgt, h);
     const size_t n = static_cast<size_t>(w);
-    std::vector<quint32> colInner(n), colOuter(n), inner(n), outer(n);
+    std::vector<quint32> inner(n), outer(n);
+    quint32* colInner = gather.row(0);
+    quint32* colOuter = gather.row(1);
     worker->initProgress(start, end, req->progressFrom, req->progressTo);
     for (int y = start; y < end; ++y) {
-        gather.columns(y - hi, y + hi, colInner.data());
-        std::copy(colInner.begin(), colInner.end(), colOuter.begin());
-        gather.addRow(y - h, colOuter.data());
-        gather.addRow(y + h, colOuter.data());
-        gather.across(colOuter.data(), h, h, outer.data());
-        if (mix)
-            gather.across(colInner.data(), hi, hi, inner.data());
+        gather.columns(y - hi, y + hi, colInner);
+        gather.extend(colInner, y - h, y + h, colOuter);
+        gather.across(colOuter, h, h, outer.data());
         const quint32* in = src + qsizetype(y) * w;
         quint32* out = dst + qsizetype(y) * w;
+        if (!mix && !grey) {
+            limitToAlpha(in, outer.data(), out, w);
+            worker->stepProgress(1);
+            continue;
+        }
+        if (mix)
+            gather.across(colInner, hi, hi, inner.data());
         for (int x = 0; x < w; ++x) {
             const int a = int(in[x] >> 24);
             const quint32 o = outer[x];
@@ -220,7 +281,7 @@ void floatRows(const FilterThreadWorkerReq* req, const FloatWindow& f, bool grey
                 const int b = table[(o & 0xff) * 256 + (i & 0xff)];
                 out[x] = argbLimited(a, r, g, b);
             } else {
-                out[x] = KernelRows::clampToAlpha((in[x] & 0xff000000u) | (o & 0x00ffffffu));
+                out[x] = argbLimited(a, int((o >> 16) & 0xff), int((o >> 8) & 0xff), int(o & 0xff));
             }
         }
         worker->stepProgress(1);

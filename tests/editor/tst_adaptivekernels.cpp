@@ -245,6 +245,13 @@ void TestAdaptiveKernels::thresholdsMatchTheWindowSums_data()
         for (int n : {1, 2, 5, 12, 17})
             for (int offset : {-9, 0, 4})
                 QTest::addRow("%s n=%d offset %d", k, n, offset) << QString::fromLatin1(k) << n << offset;
+    // Windows on both sides of 64, where the grey form moves from integer to float comparison.
+    for (int n : {64, 65})
+        for (int offset : {-2, 0, 1})
+            QTest::addRow("AdaptiveThresholdGray n=%d offset %d", n, offset) << QString("AdaptiveThresholdGray") << n
+                                                                           << offset;
+    QTest::newRow("AdaptiveThresholdGray n=12 offset INT_MIN") << QString("AdaptiveThresholdGray") << 12 << INT_MIN;
+    QTest::newRow("AdaptiveThresholdGray n=12 offset INT_MAX") << QString("AdaptiveThresholdGray") << 12 << INT_MAX;
 }
 
 // The running sums, on 1, 3 and 16 bands, give what summing each window gives.
@@ -253,7 +260,7 @@ void TestAdaptiveKernels::thresholdsMatchTheWindowSums()
     QFETCH(QString, kernel);
     QFETCH(int, n);
     QFETCH(int, offset);
-    const QImage src = generatedPicture(23, 17, 6);
+    const QImage src = generatedPicture(n > 17 ? 80 : 23, n > 17 ? 70 : 17, 6);
     const QImage expected = referenceThreshold(src, n, offset, kernel.endsWith("Gray"));
     for (int threads : {1, 3, 16})
         QCOMPARE(runKernel(threads, kernel, src, {{"radius", n}, {"offset", offset}}), expected);

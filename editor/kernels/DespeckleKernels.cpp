@@ -7,7 +7,6 @@
 #include <QtGlobal>
 
 #include <algorithm>
-#include <random>
 #include <vector>
 
 namespace {
@@ -77,7 +76,11 @@ public:
             if (seen >= half)
                 break;
         }
-        const int pick = int((m_start[k] + int(rng() % quint32(m_held[k]))) % m_ring);
+        // A level held by one pixel needs no draw.
+        const int held = m_held[k];
+        int pick = m_start[k] + (held > 1 ? int(rng() % quint32(held)) : 0);
+        if (pick >= m_ring)
+            pick -= m_ring;
         return m_src[m_refs[size_t(k) * size_t(m_ring) + size_t(pick)]];
     }
 
@@ -135,6 +138,18 @@ private:
     std::vector<quint32> m_refs;
 };
 
+// The band's own generator: every band draws from its own sequence.
+struct Xorshift {
+    quint32 state = 2463534242u;
+    quint32 operator()()
+    {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        return state;
+    }
+};
+
 } // namespace
 
 int despeckleLuminance(quint32 p)
@@ -182,7 +197,7 @@ void kernelDespeckle(FilterThreadWorkerReq* req, const QVariantMap& band, Filter
     const uchar* lum = lumRows.data() - qsizetype(lumTop) * w;
 
     WindowHistogram hist(src, lum, w, black, white, radius);
-    std::minstd_rand rng;
+    Xorshift rng;
     int r = radius;
     for (int y = start; y < end; ++y) {
         hist.reset();

@@ -289,7 +289,7 @@ void floatRows(const FilterThreadWorkerReq* req, const FloatWindow& f, bool grey
 }
 
 // The integer window on the device. Its rows reach h above and k - h - 1 below the pixel, so
-// each piece carries that many margin rows, and the program is told where its rows begin.
+// each slice of rows the device runs carries that many margin rows, and the program is told where its rows begin.
 void integerOnGpu(FilterThreadWorkerReq* req, int k, const char* program, const char* kernel,
                   FilterThreadWorker* worker)
 {

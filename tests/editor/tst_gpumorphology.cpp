@@ -50,7 +50,7 @@ void TestGpuMorphology::deviceEqualsCpu_data()
     QTest::addColumn<QVariant>("size");
     QTest::addColumn<int>("w");
     QTest::addColumn<int>("h");
-    QTest::addColumn<int>("pieces");
+    QTest::addColumn<int>("slices");
     const struct {
         const char* kernel;
         QVariant size;
@@ -60,14 +60,14 @@ void TestGpuMorphology::deviceEqualsCpu_data()
     const QSize sizes[] = {{1, 1}, {7, 5}, {33, 21}};
     for (const auto& c : cases)
         for (const QSize& s : sizes)
-            for (int pieces : {1, 3, 6})
-                if (pieces <= s.height())
-                    QTest::addRow("%s %s %dx%d in %d pieces", c.kernel, qPrintable(c.size.toString()), s.width(),
-                                  s.height(), pieces)
-                        << QString::fromLatin1(c.kernel) << c.size << s.width() << s.height() << pieces;
+            for (int slices : {1, 3, 6})
+                if (slices <= s.height())
+                    QTest::addRow("%s %s %dx%d in %d slices", c.kernel, qPrintable(c.size.toString()), s.width(),
+                                  s.height(), slices)
+                        << QString::fromLatin1(c.kernel) << c.size << s.width() << s.height() << slices;
 }
 
-// Whole and in pieces (the window rows above and below each piece come along as margins), the
+// Whole and in slices of rows (the window rows above and below each slice come along as margins), the
 // device gives the CPU's pixels, without a fallback run.
 void TestGpuMorphology::deviceEqualsCpu()
 {
@@ -75,9 +75,9 @@ void TestGpuMorphology::deviceEqualsCpu()
     QFETCH(QVariant, size);
     QFETCH(int, w);
     QFETCH(int, h);
-    QFETCH(int, pieces);
+    QFETCH(int, slices);
     requireDevice();
-    GpuKernelRunner::setDefaultPixelLimit(pieces == 1 ? 0 : qMax(1, w * h / (pieces - 1) - 1));
+    GpuKernelRunner::setDefaultPixelLimit(slices == 1 ? 0 : qMax(1, w * h / (slices - 1) - 1));
     const QImage src = generatedPicture(w, h, 17);
     const QVariantMap p{{"kernelSize", size}};
     const QImage cpu = runKernel(3, kernel, src, p);

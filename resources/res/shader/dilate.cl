@@ -1,5 +1,5 @@
 // Per-channel maximum over the integer window of offsets -h..size-h-1 around each pixel, window
-// pixels outside the image skipped. The block holds offset margin rows above the piece and
+// pixels outside the image skipped. The block holds offset margin rows above its own rows and
 // totalRows rows in all; its ends are the image's ends or margin rows, so clipping to the
 // block clips to the image.
 __kernel void dilate(__global const uint* src, __global uint* dst, int width, int rows, int size, int offset,

@@ -3,7 +3,11 @@
 #include "filter/FilterThreadWorkerController.h"
 #include "filter/FilterThreadWorkerReq.h"
 #include "kernels/BlendKernels.h"
+#include "editor/kernels/AdaptiveKernels.h"
 #include "editor/kernels/BilateralKernels.h"
+#include "editor/kernels/BucketKernels.h"
+#include "editor/kernels/DespeckleKernels.h"
+#include "editor/kernels/MorphologyKernels.h"
 #include "kernels/BlurKernels.h"
 #include "editor/kernels/BoxBlurKernel.h"
 #include "editor/kernels/BokehKernels.h"
@@ -75,7 +79,7 @@ const KernelRow kKernelTable[] = {
         {"GaussianBlur", kernelGaussianBlur, false},
         {"SmartBlur", kernelSmartBlur, true},
         {"SurfaceBlur", nullptr, false},
-        {"AdaptiveSmooth", nullptr, false},
+        {"AdaptiveSmooth", kernelAdaptiveSmooth, false},
         {"BoxBlur", kernelBoxBlur, false},
         {"LensBlur", kernelLensBlur, true},
         {"BokehBlur", kernelBokehBlur, false},
@@ -102,12 +106,12 @@ const KernelRow kKernelTable[] = {
         {"SobelEdge", kernelSobelEdge, true},
         {"SobelEdgeGray", kernelSobelEdgeGray, false},
         {"Newsprint", kernelNewsprint, false},
-        {"Dilate", nullptr, true},
-        {"DilateFloat", nullptr, true},
-        {"DilateGray", nullptr, true},
-        {"Erode", nullptr, true},
-        {"ErodeFloat", nullptr, true},
-        {"ErodeGray", nullptr, true},
+        {"Dilate", kernelDilate, true},
+        {"DilateFloat", kernelDilateFloat, true},
+        {"DilateGray", kernelDilateGray, true},
+        {"Erode", kernelErode, true},
+        {"ErodeFloat", kernelErodeFloat, true},
+        {"ErodeGray", kernelErodeGray, true},
         {"Illusion", kernelIllusion, false},
         {"Circle", kernelCircle, false},
         {"Transform", nullptr, false},
@@ -127,8 +131,8 @@ const KernelRow kKernelTable[] = {
         {"HighlightShadowMask", kernelHighlightShadowMask, false},
         {"Threshold", nullptr, false},
         {"ThresholdOtsu", nullptr, false},
-        {"AdaptiveThreshold", nullptr, false},
-        {"AdaptiveThresholdGray", nullptr, false},
+        {"AdaptiveThreshold", kernelAdaptiveThreshold, false},
+        {"AdaptiveThresholdGray", kernelAdaptiveThresholdGray, false},
         {"MedianBlur", kernelMedianBlur, false},
         {"MedianBlurGray3", kernelMedianBlurGray3, true},
         {"Embossing", kernelEmbossing, true},
@@ -178,7 +182,7 @@ const KernelRow kKernelTable[] = {
         {"InpaintPatch", kernelInpaintPatch, false},
         {"Dither", kernelDither, false},
         {"Noise", kernelNoise, false},
-        {"Despeckle", nullptr, false},
+        {"Despeckle", kernelDespeckle, false},
         {"Warp", nullptr, false},
         {"Opacity", kernelOpacity, false},
         {"Rgb2HSV", kernelRgb2HSV, false},
@@ -195,9 +199,9 @@ const KernelRow kKernelTable[] = {
         {"YCC2Rgb", nullptr, false},
         {"MaskBlend", kernelMaskBlend, false},
         {"TypeMask", nullptr, false},
-        {"BucketUpdate", nullptr, false},
-        {"BucketCompress", nullptr, false},
-        {"BucketRestore", nullptr, false},
+        {"BucketUpdate", kernelBucketUpdate, false},
+        {"BucketCompress", kernelBucketCompress, false},
+        {"BucketRestore", kernelBucketRestore, false},
         {"Leveltest", kernelLeveltest, false},
         {"Crayon", kernelCrayon, false},
         {"Lensfun", kernelLensfun, false},

@@ -1,0 +1,126 @@
+// "DilateFloat" beside cv::dilate, "Despeckle" beside cv::medianBlur and "AdaptiveThresholdGray"
+// beside cv::adaptiveThreshold on a 24-megapixel RGBA noise picture. Both sides use the same
+// thread count and run interleaved (BenchSupport). Dilation and the median read and write the
+// same 32-bit buffers on both sides; the threshold peer takes the red plane out, thresholds it
+// against the window mean and writes the 32-bit result back, as ours does in one pass.
+// Prints "ratio <case>: R", R = OpenCV's time divided by ours (above 1: we are faster).
+#include "filter/FilterThreadWorkerReq.h"
+#include "filter/FilterWorker.h"
+#include "filter/FilterWorkerController.h"
+
+#include "BenchSupport.h"
+
+#include <benchmark/benchmark.h>
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <QCoreApplication>
+#include <QImage>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+constexpr int kWidth = 6000;
+constexpr int kHeight = 4000;
+
+QImage& picture()
+{
+    static QImage image = BenchSupport::noisePicture(kWidth, kHeight, 4711);
+    return image;
+}
+
+// One kernel over the rows, into a destination kept between runs.
+class RowWorker : public FilterWorker {
+public:
+    QString kernel;
+    QImage out;
+    QImage process(const QImage& image, const QVariantMap& parameters, int from, int to) override
+    {
+        if (out.size() != image.size())
+            out = QImage(image.size(), QImage::Format_ARGB32_Premultiplied);
+        FilterThreadWorkerReq req;
+        req.name = kernel;
+        req.setImages(image, out);
+        runKernelRows(&req, parameters, false, from, to);
+        return out;
+    }
+};
+
+template <typename Peer>
+void compareKernel(benchmark::State& state, const std::string& name, const char* kernel, const QVariantMap& params,
+                   Peer&& peer)
+{
+    RowWorker worker;
+    worker.kernel = QString::fromLatin1(kernel);
+    worker.setController(&BenchSupport::controller());
+    QImage& src = picture();
+    BenchSupport::compare(
+        state, name,
+        [&] {
+            worker.process(src, params, 0, 100);
+            benchmark::DoNotOptimize(worker.out.constBits());
+        },
+        [&] {
+            cv::setNumThreads(BenchSupport::threads());
+            peer(src);
+        });
+}
+
+void BM_DilateFloat(benchmark::State& state)
+{
+    cv::Mat out;
+    const cv::Mat element = cv::getStructuringElement(cv::MORPH_RECT, cv::Size(11, 11));
+    compareKernel(state, "DilateFloat_11", "DilateFloat", {{QStringLiteral("kernelSize"), 11.0f}}, [&](QImage& src) {
+        const cv::Mat in(src.height(), src.width(), CV_8UC4, src.bits(), size_t(src.bytesPerLine()));
+        cv::dilate(in, out, element);
+        benchmark::DoNotOptimize(out.data);
+    });
+}
+
+void BM_Despeckle(benchmark::State& state, int radius)
+{
+    cv::Mat out;
+    const QVariantMap params{{QStringLiteral("radius"), radius}, {QStringLiteral("black"), 0},
+                             {QStringLiteral("white"), 255}};
+    compareKernel(state, "Despeckle_" + std::to_string(radius), "Despeckle", params, [&](QImage& src) {
+        const cv::Mat in(src.height(), src.width(), CV_8UC4, src.bits(), size_t(src.bytesPerLine()));
+        cv::medianBlur(in, out, 2 * radius + 1);
+        benchmark::DoNotOptimize(out.data);
+    });
+}
+
+void BM_AdaptiveThresholdGray(benchmark::State& state)
+{
+    cv::Mat red, binary, out;
+    // The enhance-scans settings; OpenCV wants an odd block, so it gets the next one up.
+    const QVariantMap params{{QStringLiteral("radius"), 12}, {QStringLiteral("offset"), 7}};
+    compareKernel(state, "AdaptiveThresholdGray_12", "AdaptiveThresholdGray", params, [&](QImage& src) {
+        const cv::Mat in(src.height(), src.width(), CV_8UC4, src.bits(), size_t(src.bytesPerLine()));
+        cv::extractChannel(in, red, 2);
+        cv::adaptiveThreshold(red, binary, 255, cv::ADAPTIVE_THRESH_MEAN_C, cv::THRESH_BINARY, 13, -7);
+        cv::cvtColor(binary, out, cv::COLOR_GRAY2BGRA);
+        benchmark::DoNotOptimize(out.data);
+    });
+}
+
+} // namespace
+
+BENCHMARK(BM_DilateFloat)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Despeckle, radius_2, 2)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Despeckle, radius_3, 3)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AdaptiveThresholdGray)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    // The band threads run event loops, which need an application object.
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    std::printf("picture %dx%d RGBA, %d threads on both sides\n", kWidth, kHeight, BenchSupport::threads());
+    benchmark::RunSpecifiedBenchmarks();
+    BenchSupport::printRatios();
+    benchmark::Shutdown();
+    return 0;
+}

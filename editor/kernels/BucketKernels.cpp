@@ -1,0 +1,133 @@
+#include "BucketKernels.h"
+
+#include "common/pickers/CoBrush.h"
+#include "editor/filter/ColorUtil.h"
+#include "editor/filter/FilterThreadWorkerReq.h"
+#include "editor/kernels/FilterThreadWorker.h"
+#include "editor/kernels/KernelRows.h"
+
+#include <QImage>
+#include <QtGlobal>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Both images of the mask kernels are 8-bit, addressed by their bytes per line.
+bool maskRows(const FilterThreadWorkerReq* req, const QVariantMap& band, int* start, int* end)
+{
+    *start = std::max(0, band.value(QStringLiteral("startY")).toInt());
+    *end = std::min(band.value(QStringLiteral("endY")).toInt(), std::min(req->srcHeight, req->dstHeight));
+    return *start < *end && req->srcBits && req->dstBits && req->srcBytesPerLine > 0 && req->dstBytesPerLine > 0;
+}
+
+} // namespace
+
+int bucketStrength(int m, int o)
+{
+    // blendPixel takes a percentage: 0 outside the fill, 100 inside it under a full brush.
+    return int(std::trunc(double(255 - m) * double(o) * 100.0 / (255.0 * 255.0)));
+}
+
+void kernelBucketCompress(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorker* worker)
+{
+    int start, end;
+    if (!maskRows(req, band, &start, &end))
+        return;
+    const int bytes = std::min(req->dstWidth, req->dstBytesPerLine);
+    const int pixels = std::min(req->srcWidth, req->srcBytesPerLine);
+    worker->initProgress(start, end, req->progressFrom, req->progressTo);
+    for (int y = start; y < end; ++y) {
+        const uchar* in = req->srcBits + qsizetype(y) * req->srcBytesPerLine;
+        uchar* out = req->dstBits + qsizetype(y) * req->dstBytesPerLine;
+        for (int i = 0; i < bytes; ++i) {
+            uchar v = 0;
+            for (int j = 0; j < 8 && 8 * i + j < pixels; ++j)
+                if (in[8 * i + j])
+                    v |= uchar(0x80 >> j);
+            out[i] = v;
+        }
+        worker->stepProgress(1);
+    }
+}
+
+void kernelBucketRestore(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorker* worker)
+{
+    int start, end;
+    if (!maskRows(req, band, &start, &end))
+        return;
+    const int bytes = std::min(req->srcWidth, req->srcBytesPerLine);
+    const int pixels = std::min(req->dstWidth, req->dstBytesPerLine);
+    worker->initProgress(start, end, req->progressFrom, req->progressTo);
+    for (int y = start; y < end; ++y) {
+        const uchar* in = req->srcBits + qsizetype(y) * req->srcBytesPerLine;
+        uchar* out = req->dstBits + qsizetype(y) * req->dstBytesPerLine;
+        for (int i = 0; i < bytes; ++i)
+            for (int j = 0; j < 8 && 8 * i + j < pixels; ++j)
+                out[8 * i + j] = (in[i] & (0x80 >> j)) ? 255 : 0;
+        worker->stepProgress(1);
+    }
+}
+
+void kernelBucketUpdate(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorker* worker)
+{
+    const int startN = band.value(QStringLiteral("startN")).toInt();
+    const int endN = band.value(QStringLiteral("endN")).toInt();
+    if (startN >= endN || !req->srcBits || !req->dstBits)
+        return;
+    CoBrush brush;
+    brush.fromString(band.value(QStringLiteral("brush")).toString());
+    const int opacity = brush.opacity();
+    const bool transparent = band.value(QStringLiteral("transparent")).toBool();
+    const bool colour = brush.type() == 0;
+    const int mode = band.value(QStringLiteral("blend")).toInt();
+    const quint32 fill = brush.color().rgb();
+    const QImage* pattern = KernelRows::pointer<QImage>(band, "pattern");
+    if (!transparent && !colour && (!pattern || pattern->isNull() || pattern->depth() != 32))
+        return;
+    const QImage mask = band.value(QStringLiteral("mask")).value<QImage>();
+    const bool maskUsable = !mask.isNull() && mask.depth() == 8;
+    const int x1 = band.value(QStringLiteral("x1")).toInt(), x2 = band.value(QStringLiteral("x2")).toInt();
+    const int y1 = band.value(QStringLiteral("y1")).toInt();
+    const int xOffset = band.value(QStringLiteral("xOffset")).toInt();
+    const int yOffset = band.value(QStringLiteral("yOffset")).toInt();
+    // Only pixels inside both images are touched, whatever rectangle arrives.
+    const int width = std::min(req->srcWidth, req->dstWidth), height = std::min(req->srcHeight, req->dstHeight);
+    const int left = std::max(x1, 0), right = std::min(x2, width - 1);
+    const int pw = pattern ? std::max(1, pattern->width()) : 1, ph = pattern ? std::max(1, pattern->height()) : 1;
+    const auto* src = reinterpret_cast<const quint32*>(req->srcBits);
+    auto* dst = reinterpret_cast<quint32*>(req->dstBits);
+    worker->initProgress(startN, endN, req->progressFrom, req->progressTo);
+    for (int n = startN; n < endN; ++n) {
+        const qint64 y = qint64(y1) + n;
+        if (y >= 0 && y < height) {
+            const quint32* in = src + qsizetype(y) * req->srcWidth;
+            quint32* out = dst + qsizetype(y) * req->dstWidth;
+            const qint64 my = y - y1 + yOffset;
+            const uchar* maskLine = maskUsable && my >= 0 && my < mask.height() ? mask.constScanLine(int(my)) : nullptr;
+            const quint32* patternLine =
+                pattern && !pattern->isNull() ? reinterpret_cast<const quint32*>(pattern->constScanLine(int(y % ph)))
+                                              : nullptr;
+            for (int x = left; x <= right; ++x) {
+                const quint32 u = in[x];
+                // Mask bytes outside the mask image leave the pixel outside the fill.
+                const qint64 mx = qint64(x) - x1 + xOffset;
+                const int m = maskLine && mx >= 0 && mx < mask.width() ? maskLine[mx] : 255;
+                quint32 result;
+                if (transparent) {
+                    const int a = std::min(m, KernelRows::alpha(u));
+                    result = KernelRows::argbLimited(a, KernelRows::red(u), KernelRows::green(u), KernelRows::blue(u));
+                } else if (!colour) {
+                    result = m == 255 ? u
+                                      : KernelRows::clampToAlpha(ColorUtil::blendPixel(
+                                            u, patternLine[x % pw], mode, bucketStrength(m, opacity)));
+                } else {
+                    result = KernelRows::clampToAlpha(ColorUtil::blendPixel(u, fill, mode, bucketStrength(m, opacity)));
+                }
+                out[x] = result;
+            }
+        }
+        worker->stepProgress(1);
+    }
+}

@@ -3,6 +3,7 @@
 #include "filter/FilterThreadWorkerReq.h"
 #include "filter/FilterWorker.h"
 #include "filter/FilterWorkerController.h"
+#include "kernels/FilterThreadWorker.h"
 
 #include <QImage>
 #include <QVariantMap>
@@ -54,6 +55,20 @@ inline QImage runKernel(int threads, const QString& name, const QImage& source, 
     return worker.process(source, parameters, 0, 100);
 }
 
+// One kernel on 1, 3 and 16 band threads: the result when all agree, else a null image.
+inline QImage runKernelOnAnyBands(const QString& name, const QImage& source, const QVariantMap& parameters,
+                                  KernelWorker::Mode mode = KernelWorker::Rows, const QImage& destination = QImage())
+{
+    const QImage one = runKernel(1, name, source, parameters, mode, destination);
+    for (int threads : {3, 16}) {
+        if (runKernel(threads, name, source, parameters, mode, destination) != one) {
+            qWarning("%s differs at %d bands", qPrintable(name), threads);
+            return QImage();
+        }
+    }
+    return one;
+}
+
 inline QVariant ptr(const void* p)
 {
     return QVariant::fromValue(const_cast<void*>(p));
@@ -85,6 +100,30 @@ inline QImage solid(int w, int h, quint32 argb)
     QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
     img.fill(argb);
     return img;
+}
+
+// The destination of a broken request keeps this colour where a kernel writes nothing.
+constexpr quint32 kUntouched = 0xff123456u;
+
+// One band over a request without source pixels, or whose destination is wider than its source;
+// the destination comes back as the kernel left it (it should leave it as it was).
+inline QImage runOnBrokenRequest(const QString& name, const QVariantMap& params, bool withSource)
+{
+    const QImage src = generatedPicture(6, 5, 1);
+    QImage dst = solid(withSource ? 7 : 6, 5, kUntouched);
+    FilterThreadWorker worker(nullptr);
+    FilterThreadWorkerReq req;
+    req.name = name;
+    req.setImages(src, dst);
+    if (!withSource)
+        req.srcBits = nullptr;
+    QVariantMap band = params;
+    band.insert("startY", 0);
+    band.insert("endY", 5);
+    req.bands.append(band);
+    req.bandCount = req.activeBands = 1;
+    worker.runWorker(&req, 0);
+    return dst;
 }
 
 inline QImage row(const QVector<quint32>& pixels)

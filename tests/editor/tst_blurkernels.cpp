@@ -17,7 +17,6 @@ namespace {
 
 constexpr quint32 kMarker = 0x80402010u;
 
-const int kBands[] = {1, 3, 16};
 
 quint32 clampedPixel(qint64 a, qint64 r, qint64 g, qint64 b)
 {
@@ -109,19 +108,10 @@ std::vector<float> smartWeights(float radius)
     return taps;
 }
 
-// Runs one kernel at 1, 3 and 16 bands; every count must give the first one's pixels.
 QImage banded(const QString& name, const QImage& src, const QVariantMap& p, KernelWorker::Mode mode,
               const QImage& dst = QImage())
 {
-    const QImage first = runKernel(kBands[0], name, src, p, mode, dst);
-    for (int bands : kBands) {
-        const QImage other = runKernel(bands, name, src, p, mode, dst);
-        if (other != first) {
-            qWarning("%s differs at %d bands", qPrintable(name), bands);
-            return QImage();
-        }
-    }
-    return first;
+    return runKernelOnAnyBands(name, src, p, mode, dst);
 }
 
 QImage boxBlur(const QImage& src, int radius, QImage* side = nullptr)

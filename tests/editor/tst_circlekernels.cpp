@@ -34,11 +34,7 @@ QVariantMap centred(double px, double py)
 // The same picture on 1, 3 and 16 band threads, or a null image.
 QImage onAnyBands(const QImage& src, const QVariantMap& params, const QImage& destination = QImage())
 {
-    const QImage one = runKernel(1, QStringLiteral("Circle"), src, params, KernelWorker::Rows, destination);
-    for (int threads : {3, 16})
-        if (runKernel(threads, QStringLiteral("Circle"), src, params, KernelWorker::Rows, destination) != one)
-            return QImage();
-    return one;
+    return runKernelOnAnyBands(QStringLiteral("Circle"), src, params, KernelWorker::Rows, destination);
 }
 
 // Worked source radii and twists for a pixel at distance d from the centre, R the reach.

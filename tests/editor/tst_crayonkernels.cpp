@@ -8,8 +8,6 @@
 
 namespace {
 
-const quint32 kUntouched = 0xff123456u;
-
 struct Seed {
     qint32 x, y;
 };
@@ -32,27 +30,6 @@ QVariantMap cells(int cell, int rows, int cols, const std::vector<Seed>& seeds)
 double luma(quint32 p)
 {
     return (0.299 * ((p >> 16) & 0xff) + 0.587 * ((p >> 8) & 0xff) + 0.114 * (p & 0xff)) / 255.0;
-}
-
-// One band over a request without source pixels, or whose destination is wider than its source;
-// the destination comes back as it was.
-QImage runOnBrokenRequest(const QString& name, const QVariantMap& params, bool withSource)
-{
-    const QImage src = generatedPicture(6, 5, 1);
-    QImage dst = solid(withSource ? 7 : 6, 5, kUntouched);
-    FilterThreadWorker worker(nullptr);
-    FilterThreadWorkerReq req;
-    req.name = name;
-    req.setImages(src, dst);
-    if (!withSource)
-        req.srcBits = nullptr;
-    QVariantMap band = params;
-    band.insert("startY", 0);
-    band.insert("endY", 5);
-    req.bands.append(band);
-    req.bandCount = req.activeBands = 1;
-    worker.runWorker(&req, 0);
-    return dst;
 }
 
 } // namespace

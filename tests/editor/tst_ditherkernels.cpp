@@ -9,7 +9,6 @@
 
 namespace {
 
-const quint32 kUntouched = 0xff123456u;
 const quint32 kBlack = 0xff000000u;
 const quint32 kWhite = 0xffffffffu;
 
@@ -53,27 +52,6 @@ int whiteCount(const QImage& img)
         for (int x = 0; x < img.width(); ++x)
             n += px(img, x, y) == kWhite;
     return n;
-}
-
-// One band over a request without source pixels, or whose destination is wider than its source;
-// the destination comes back as it was.
-QImage runOnBrokenRequest(const QString& name, const QVariantMap& params, bool withSource)
-{
-    const QImage src = generatedPicture(6, 5, 1);
-    QImage dst = solid(withSource ? 7 : 6, 5, kUntouched);
-    FilterThreadWorker worker(nullptr);
-    FilterThreadWorkerReq req;
-    req.name = name;
-    req.setImages(src, dst);
-    if (!withSource)
-        req.srcBits = nullptr;
-    QVariantMap band = params;
-    band.insert("startY", 0);
-    band.insert("endY", 5);
-    req.bands.append(band);
-    req.bandCount = req.activeBands = 1;
-    worker.runWorker(&req, 0);
-    return dst;
 }
 
 } // namespace

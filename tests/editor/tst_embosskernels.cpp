@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr quint32 kUntouched = 0x5a3c2a1e;
+constexpr quint32 kUnwritten = 0x5a3c2a1e;
 
 QVector<quint32> values(const QImage& img)
 {
@@ -250,7 +250,7 @@ void TestEmbossKernels::badRequestsWriteNothing()
     QFETCH(QString, kernel);
     QFETCH(QVariantMap, parameters);
     QFETCH(QSize, destination);
-    const QImage before = solid(destination.width(), destination.height(), kUntouched);
+    const QImage before = solid(destination.width(), destination.height(), kUnwritten);
     QCOMPARE(runKernel(3, kernel, generatedPicture(9, 6, 2), parameters, KernelWorker::Rows, before), before);
 }
 
@@ -298,7 +298,7 @@ void TestEmbossKernels::deviceLeavesAnotherSizeToTheCpu()
 {
     if (!GpuTest::deviceFound())
         QSKIP("no OpenCL device");
-    const QImage before = solid(5, 4, kUntouched);
+    const QImage before = solid(5, 4, kUnwritten);
     const GpuTest::DirectRun direct =
         GpuTest::gpuRequest("Embossing", generatedPicture(7, 4, 3), {{"amount", 10}}, before);
     QCOMPARE(direct.gpuErrors, 1);

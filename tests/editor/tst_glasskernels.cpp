@@ -33,28 +33,6 @@ quint32 screened(quint32 base, quint32 top, int opacity)
            std::min(p & 0xff, a);
 }
 
-const quint32 kUntouched = 0xff123456u;
-
-// One band over a request without source pixels, or whose destination is wider than its source;
-// the destination comes back as it was.
-QImage runOnBrokenRequest(const QString& name, const QVariantMap& params, bool withSource)
-{
-    const QImage src = generatedPicture(6, 5, 1);
-    QImage dst = solid(withSource ? 7 : 6, 5, kUntouched);
-    FilterThreadWorker worker(nullptr);
-    FilterThreadWorkerReq req;
-    req.name = name;
-    req.setImages(src, dst);
-    if (!withSource)
-        req.srcBits = nullptr;
-    QVariantMap band = params;
-    band.insert("startY", 0);
-    band.insert("endY", 5);
-    req.bands.append(band);
-    req.bandCount = req.activeBands = 1;
-    worker.runWorker(&req, 0);
-    return dst;
-}
 
 } // namespace
 

@@ -12,7 +12,7 @@ using namespace CoGradientPolyEngine;
 
 namespace {
 
-constexpr quint32 kUntouched = 0x5a3c2a1e;
+constexpr quint32 kUnwritten = 0x5a3c2a1e;
 
 QGradient gradientOf(const QGradientStops& stops)
 {
@@ -275,7 +275,7 @@ void TestGradientKernels::badRequestsWriteNothing()
                   {"alpha", 100}};
     for (const QString& key : omit)
         p.remove(key);
-    const QImage before = solid(destination.width(), destination.height(), kUntouched);
+    const QImage before = solid(destination.width(), destination.height(), kUnwritten);
     const QImage out = runKernel(3, kernel, src, p, KernelWorker::Rows, before);
     QCOMPARE(out, before);
 }

@@ -9,16 +9,6 @@
 
 namespace {
 
-// The same picture on 1, 3 and 16 band threads, or a null image.
-QImage onAnyBands(const QString& kernel, const QImage& src, const QVariantMap& params)
-{
-    const QImage one = runKernel(1, kernel, src, params);
-    for (int threads : {3, 16})
-        if (runKernel(threads, kernel, src, params) != one)
-            return QImage();
-    return one;
-}
-
 // Every pixel names its own column and row, so a copied pixel tells where it came from.
 quint32 place(int x, int y)
 {
@@ -107,7 +97,7 @@ void TestIllusionKernels::illusionBandsAgree()
     QFETCH(int, amount);
     QFETCH(QSize, size);
     const QImage src = generatedPicture(size.width(), size.height(), 31);
-    const QImage out = onAnyBands(QStringLiteral("Illusion"), src, {{"amount", amount}});
+    const QImage out = runKernelOnAnyBands(QStringLiteral("Illusion"), src, {{"amount", amount}});
     QVERIFY(!out.isNull());
     QVERIFY(out != src);
     QVERIFY(channelsWithinAlpha(out));
@@ -129,8 +119,8 @@ void TestIllusionKernels::illusionKeepsTheCentre()
 void TestIllusionKernels::illusionWithoutSectorsCopies()
 {
     const QImage src = generatedPicture(25, 19, 41);
-    QCOMPARE(onAnyBands(QStringLiteral("Illusion"), src, {{"amount", 0}}), src);
-    QCOMPARE(onAnyBands(QStringLiteral("Illusion"), src, {}), src);
+    QCOMPARE(runKernelOnAnyBands(QStringLiteral("Illusion"), src, {{"amount", 0}}), src);
+    QCOMPARE(runKernelOnAnyBands(QStringLiteral("Illusion"), src, {}), src);
 }
 
 void TestIllusionKernels::illusionBlendsTowardTheSectorMiddle()
@@ -140,7 +130,7 @@ void TestIllusionKernels::illusionBlendsTowardTheSectorMiddle()
     // the pixel's distance from the centre over half the diagonal, 0.8190.
     QImage src = solid(30, 20, grey(0));
     reinterpret_cast<quint32*>(src.scanLine(9))[8] = grey(200);
-    const QImage out = onAnyBands(QStringLiteral("Illusion"), src, {{"amount", 4}});
+    const QImage out = runKernelOnAnyBands(QStringLiteral("Illusion"), src, {{"amount", 4}});
     QVERIFY(!out.isNull());
     QCOMPARE(px(out, 2, 3), grey(163));
     // Its neighbour across the diagonal is displaced to (9, 8), which is black.
@@ -265,7 +255,7 @@ void TestIllusionKernels::kaleidoscopeBandsAgree()
 {
     QFETCH(QVariantMap, params);
     const QImage src = generatedPicture(41, 33, 53);
-    const QImage out = onAnyBands(QStringLiteral("Kaleidoscope"), src, params);
+    const QImage out = runKernelOnAnyBands(QStringLiteral("Kaleidoscope"), src, params);
     QVERIFY(!out.isNull());
     QVERIFY(out != src);
 }
@@ -316,7 +306,7 @@ void TestIllusionKernels::kaleidoscopeExtremeValues()
         const QVariantMap params{{"amount", value},
                                  {"angle", value},
                                  {"pointparameters", QVariantMap{{"centerpos", QPointF(1e15, -1e15)}}}};
-        const QImage out = onAnyBands(QStringLiteral("Kaleidoscope"), src, params);
+        const QImage out = runKernelOnAnyBands(QStringLiteral("Kaleidoscope"), src, params);
         QVERIFY(!out.isNull());
         QVERIFY(channelsWithinAlpha(out));
     }

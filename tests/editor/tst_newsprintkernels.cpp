@@ -15,20 +15,6 @@ namespace {
 
 const int kBandCounts[] = {1, 3, 16};
 
-// The result on 1 band, or a null image when 3 or 16 bands give something else.
-QImage sameOnAnyBands(const QString& kernel, const QImage& source, const QVariantMap& parameters,
-                      const QImage& destination = QImage())
-{
-    const QImage one = runKernel(1, kernel, source, parameters, KernelWorker::Rows, destination);
-    for (int threads : {3, 16}) {
-        if (runKernel(threads, kernel, source, parameters, KernelWorker::Rows, destination) != one) {
-            qWarning("%d bands differ from one", threads);
-            return QImage();
-        }
-    }
-    return one;
-}
-
 // Runs one kernel through a processor, as a page does, and collects the progress it reports.
 QList<int> progressOf(const QString& kernel, const QImage& source, const QVariantMap& parameters)
 {
@@ -190,7 +176,7 @@ void TestNewsprintKernels::newsprintSmallestScreen()
     QFETCH(quint32, pixel);
     QFETCH(quint32, expected);
     const FilterNewsprintEngine engine(1, 2);
-    const QImage out = sameOnAnyBands("Newsprint", solid(7, 19, pixel), {{"engine", ptr(&engine)}});
+    const QImage out = runKernelOnAnyBands("Newsprint", solid(7, 19, pixel), {{"engine", ptr(&engine)}});
     QVERIFY(!out.isNull());
     for (int y = 0; y < out.height(); ++y)
         for (int x = 0; x < out.width(); ++x)
@@ -214,7 +200,7 @@ void TestNewsprintKernels::newsprintOriginReadsAroundTheFirstCell()
     QFETCH(int, level);
     QFETCH(int, expected);
     const FilterNewsprintEngine engine(3, 2);
-    const QImage out = sameOnAnyBands("Newsprint", solid(5, 4, grey(level)), {{"engine", ptr(&engine)}});
+    const QImage out = runKernelOnAnyBands("Newsprint", solid(5, 4, grey(level)), {{"engine", ptr(&engine)}});
     QVERIFY(!out.isNull());
     QCOMPARE(px(out, 0, 0), grey(expected));
 }
@@ -223,7 +209,7 @@ void TestNewsprintKernels::newsprintSameForAnyBandCount()
 {
     const FilterNewsprintEngine engine(3, 2);
     const QImage source = generatedPicture(37, 29, 5);
-    const QImage out = sameOnAnyBands("Newsprint", source, {{"engine", ptr(&engine)}});
+    const QImage out = runKernelOnAnyBands("Newsprint", source, {{"engine", ptr(&engine)}});
     QVERIFY(!out.isNull());
     QVERIFY(out != source);
     QVERIFY(channelsWithinAlpha(out));
@@ -439,7 +425,7 @@ void TestNewsprintKernels::paperWorkedValues()
     QFETCH(int, amount);
     QFETCH(quint32, expected);
     const QImage texture = solid(9, 6, 0xff000000u | (quint32(level) << 16) | 0x00ffff);
-    const QImage out = sameOnAnyBands("Paper", solid(9, 6, pixel),
+    const QImage out = runKernelOnAnyBands("Paper", solid(9, 6, pixel),
                                       {{"image", ptr(&texture)}, {"base", base}, {"amount", amount}});
     QVERIFY(!out.isNull());
     for (int y = 0; y < out.height(); ++y)
@@ -464,7 +450,7 @@ void TestNewsprintKernels::paperSameForAnyBandCount()
 {
     const QImage source = generatedPicture(41, 27, 8);
     const QImage texture = paperTexture(41, 27);
-    const QImage out = sameOnAnyBands("Paper", source, {{"image", ptr(&texture)}, {"base", 128}, {"amount", 35}});
+    const QImage out = runKernelOnAnyBands("Paper", source, {{"image", ptr(&texture)}, {"base", 128}, {"amount", 35}});
     QVERIFY(!out.isNull());
     QVERIFY(out != source);
     QVERIFY(channelsWithinAlpha(out));

@@ -13,19 +13,6 @@ namespace {
 
 const int kBandCounts[] = {1, 3, 16};
 
-QImage sameOnAnyBands(const QString& kernel, const QImage& source, const QVariantMap& parameters,
-                      const QImage& destination = QImage())
-{
-    const QImage one = runKernel(1, kernel, source, parameters, KernelWorker::Rows, destination);
-    for (int threads : {3, 16}) {
-        if (runKernel(threads, kernel, source, parameters, KernelWorker::Rows, destination) != one) {
-            qWarning("%d bands differ from one", threads);
-            return QImage();
-        }
-    }
-    return one;
-}
-
 // Every pixel a different opaque colour: red from the column, green from the row.
 QImage coordinatePicture(int w, int h)
 {
@@ -128,7 +115,7 @@ void TestStainedGlassKernels::stainedGlassWorkedValues()
     QFETCH(QPoint, at);
     QFETCH(quint32, expected);
     const FilterStainedGlassEngine engine(cellSize, 4, border);
-    const QImage out = sameOnAnyBands("StainedGlass", source, {{"engine", ptr(&engine)}});
+    const QImage out = runKernelOnAnyBands("StainedGlass", source, {{"engine", ptr(&engine)}});
     QVERIFY(!out.isNull());
     QCOMPARE(px(out, at.x(), at.y()), expected);
 }
@@ -169,7 +156,7 @@ void TestStainedGlassKernels::stainedGlassSameForAnyBandCount()
     QFETCH(bool, border);
     const QImage source = generatedPicture(53, 41, 4);
     const FilterStainedGlassEngine engine(7.5f, number, border);
-    const QImage out = sameOnAnyBands("StainedGlass", source, {{"engine", ptr(&engine)}});
+    const QImage out = runKernelOnAnyBands("StainedGlass", source, {{"engine", ptr(&engine)}});
     QVERIFY(!out.isNull());
     QVERIFY(out != source);
     QVERIFY(channelsWithinAlpha(out));
@@ -187,7 +174,7 @@ void TestStainedGlassKernels::stainedGlassWritesOnlySourceWidth()
     const QImage source = coordinatePicture(30, 20);
     QImage wide = solid(36, 20, 0x80402010u);
     const FilterStainedGlassEngine engine(10.0f, 4, true);
-    const QImage out = sameOnAnyBands("StainedGlass", source, {{"engine", ptr(&engine)}}, wide);
+    const QImage out = runKernelOnAnyBands("StainedGlass", source, {{"engine", ptr(&engine)}}, KernelWorker::Rows, wide);
     QVERIFY(!out.isNull());
     for (int y = 0; y < 20; ++y) {
         QCOMPARE(px(out, 15, y),
@@ -221,7 +208,7 @@ void TestStainedGlassKernels::stainedGlassBadCellSizes()
     QVERIFY(engine.cellSize() >= 1.0f);
     QVERIFY(std::isfinite(engine.cellSize()));
     const QImage source = generatedPicture(23, 17, 6);
-    const QImage out = sameOnAnyBands("StainedGlass", source, {{"engine", ptr(&engine)}});
+    const QImage out = runKernelOnAnyBands("StainedGlass", source, {{"engine", ptr(&engine)}});
     QVERIFY(!out.isNull());
     QVERIFY(channelsWithinAlpha(out));
 }

@@ -48,21 +48,13 @@ inline int mirror(int v, int n)
 void cellophaneOnGpu(FilterThreadWorkerReq* req, const Offsets& o, FilterThreadWorker* worker)
 {
     const int w = req->srcWidth, h = req->srcHeight;
-    GpuKernelRunner runner;
-    if (!runner.loadProgram(QStringLiteral("cellophane.cl"), w, h, 4) ||
-        !runner.createKernel(QStringLiteral("cellophane"), 1)) {
-        worker->setGpuError(1);
-        return;
-    }
-    runner.setImages(req->srcBits, req->dstBits, w, h);
     // A slice of rows reads rows up to the larger vertical offset below it, and near the bottom
     // the mirrored rows as far above the image's end: both travel with the slice as margins.
     const int reach = std::max(o.dyG, o.dyB);
-    runner.setMargins(reach, reach);
-    runner.addSourceArg();
-    runner.addDestArg();
-    runner.addIntArg(w);
-    runner.addPieceValueArg(1);
+    GpuKernelRunner runner;
+    if (!openRowWindowProgram(runner, req, worker, QStringLiteral("cellophane.cl"), QStringLiteral("cellophane"), reach,
+                              reach))
+        return;
     runner.addIntArg(o.dxG);
     runner.addIntArg(o.dyG);
     runner.addIntArg(o.dxB);

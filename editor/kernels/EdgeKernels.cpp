@@ -186,17 +186,8 @@ void sobelOnGpu(FilterThreadWorkerReq* req, float f, FilterThreadWorker* worker)
 {
     const int w = req->srcWidth, h = req->srcHeight;
     GpuKernelRunner runner;
-    if (!runner.loadProgram(QStringLiteral("sobeledge.cl"), w, h, 4) ||
-        !runner.createKernel(QStringLiteral("sobel"), 1)) {
-        worker->setGpuError(1);
+    if (!openRowWindowProgram(runner, req, worker, QStringLiteral("sobeledge.cl"), QStringLiteral("sobel"), 1, 1))
         return;
-    }
-    runner.setImages(req->srcBits, req->dstBits, w, h);
-    runner.setMargins(1, 1);
-    runner.addSourceArg();
-    runner.addDestArg();
-    runner.addIntArg(w);
-    runner.addPieceValueArg(1);
     runner.addFloatArg(f);
     runner.addOffsetArg();
     runner.addOffsetTotalArg();

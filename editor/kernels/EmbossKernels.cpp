@@ -68,18 +68,9 @@ void embossOnGpu(FilterThreadWorkerReq* req, const Relief& k, FilterThreadWorker
 {
     const int w = req->srcWidth, h = req->srcHeight;
     GpuKernelRunner runner;
-    if (!runner.loadProgram(QStringLiteral("embossing.cl"), w, h, 4) ||
-        !runner.createKernel(QStringLiteral("emboss"), 1)) {
-        worker->setGpuError(1);
-        return;
-    }
-    runner.setImages(req->srcBits, req->dstBits, w, h);
     // The 3 x 3 window reaches one row past each side of an uploaded block.
-    runner.setMargins(1, 1);
-    runner.addSourceArg();
-    runner.addDestArg();
-    runner.addIntArg(w);
-    runner.addPieceValueArg(1);
+    if (!openRowWindowProgram(runner, req, worker, QStringLiteral("embossing.cl"), QStringLiteral("emboss"), 1, 1))
+        return;
     runner.addFloatArg(k.a);
     runner.addFloatArg(k.b);
     runner.addOffsetArg();

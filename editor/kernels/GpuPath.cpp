@@ -4,6 +4,10 @@
 #include "editor/filter/GpuKernelRunner.h"
 #include "kernels/FilterThreadWorker.h"
 
+#include <QString>
+
+#include <algorithm>
+
 bool gpuRunUnavailable(FilterThreadWorkerReq*, FilterThreadWorker* worker)
 {
     worker->setGpuError(1);
@@ -36,5 +40,23 @@ bool gpuImagesUsable(const FilterThreadWorkerReq* request, FilterThreadWorker* w
         worker->setGpuError(1);
         return false;
     }
+    return true;
+}
+
+bool openRowWindowProgram(GpuKernelRunner& runner, const FilterThreadWorkerReq* request, FilterThreadWorker* worker,
+                          const QString& program, const QString& kernel, int above, int below)
+{
+    const int w = request->srcWidth, h = request->srcHeight;
+    if (!runner.loadProgram(program, w, h, 4) || !runner.createKernel(kernel, 1)) {
+        worker->setGpuError(1);
+        return false;
+    }
+    runner.setImages(request->srcBits, request->dstBits, w, h);
+    if (above > 0 || below > 0)
+        runner.setMargins(std::min(above, h), std::min(below, h));
+    runner.addSourceArg();
+    runner.addDestArg();
+    runner.addIntArg(w);
+    runner.addPieceValueArg(1);
     return true;
 }

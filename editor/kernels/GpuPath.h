@@ -1,6 +1,7 @@
 #pragma once
 
 class FilterThreadWorker;
+class QString;
 class GpuKernelRunner;
 struct FilterThreadWorkerReq;
 
@@ -16,3 +17,10 @@ bool runGpuPieces(GpuKernelRunner& runner, int pieces, const FilterThreadWorkerR
 // True when the request's images can go to the device whole; a destination of another size
 // records a GPU failure, so the CPU form handles it.
 bool gpuImagesUsable(const FilterThreadWorkerReq* request, FilterThreadWorker* worker);
+
+// Opens a row-window program on the request's images: loads the program for four-byte pixels,
+// creates the kernel with one output, uploads the images with the margin rows its window reaches
+// above and below each piece, and adds the leading arguments such programs take (source,
+// destination, width, rows of the piece). A device that cannot run it records a GPU failure.
+bool openRowWindowProgram(GpuKernelRunner& runner, const FilterThreadWorkerReq* request, FilterThreadWorker* worker,
+                          const QString& program, const QString& kernel, int above, int below);

@@ -195,16 +195,8 @@ void medianGray3OnGpu(FilterThreadWorkerReq* req, FilterThreadWorker* worker)
 {
     const int w = req->srcWidth, h = req->srcHeight;
     GpuKernelRunner runner;
-    if (!runner.loadProgram(QStringLiteral("median.cl"), w, h, 4) || !runner.createKernel(QStringLiteral("median3"), 1)) {
-        worker->setGpuError(1);
+    if (!openRowWindowProgram(runner, req, worker, QStringLiteral("median.cl"), QStringLiteral("median3"), 1, 1))
         return;
-    }
-    runner.setImages(req->srcBits, req->dstBits, w, h);
-    runner.setMargins(1, 1);
-    runner.addSourceArg();
-    runner.addDestArg();
-    runner.addIntArg(w);
-    runner.addPieceValueArg(1);
     runner.addOffsetArg();
     runner.addOffsetTotalArg();
     runGpuPieces(runner, runner.planPieces(2, w, h, 0, 0), req, worker);

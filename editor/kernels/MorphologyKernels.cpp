@@ -295,18 +295,9 @@ void integerOnGpu(FilterThreadWorkerReq* req, int k, const char* program, const 
 {
     const int w = req->srcWidth, hgt = req->srcHeight;
     GpuKernelRunner runner;
-    if (!runner.loadProgram(QString::fromLatin1(program), w, hgt, 4) ||
-        !runner.createKernel(QString::fromLatin1(kernel), 1)) {
-        worker->setGpuError(1);
+    if (!openRowWindowProgram(runner, req, worker, QString::fromLatin1(program), QString::fromLatin1(kernel),
+                              k > 0 ? k / 2 : 0, k > 0 ? k - k / 2 - 1 : 0))
         return;
-    }
-    runner.setImages(req->srcBits, req->dstBits, w, hgt);
-    if (k > 0)
-        runner.setMargins(std::min(k / 2, hgt), std::min(k - k / 2 - 1, hgt));
-    runner.addSourceArg();
-    runner.addDestArg();
-    runner.addIntArg(w);
-    runner.addPieceValueArg(1);
     runner.addIntArg(k);
     runner.addOffsetArg();
     runner.addOffsetTotalArg();
@@ -318,18 +309,9 @@ void floatOnGpu(FilterThreadWorkerReq* req, const FloatWindow& f, const char* pr
 {
     const int w = req->srcWidth, hgt = req->srcHeight;
     GpuKernelRunner runner;
-    if (!runner.loadProgram(QString::fromLatin1(program), w, hgt, 4) ||
-        !runner.createKernel(QString::fromLatin1(kernel), 1)) {
-        worker->setGpuError(1);
+    if (!openRowWindowProgram(runner, req, worker, QString::fromLatin1(program), QString::fromLatin1(kernel),
+                              f.copy ? 0 : f.h, f.copy ? 0 : f.h + 1))
         return;
-    }
-    runner.setImages(req->srcBits, req->dstBits, w, hgt);
-    if (!f.copy)
-        runner.setMargins(std::min(f.h, hgt), std::min(f.h + 1, hgt));
-    runner.addSourceArg();
-    runner.addDestArg();
-    runner.addIntArg(w);
-    runner.addPieceValueArg(1);
     runner.addFloatArg(f.copy ? 0.0f : f.size);
     runner.addOffsetArg();
     runner.addOffsetTotalArg();

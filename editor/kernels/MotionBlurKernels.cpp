@@ -351,13 +351,6 @@ int pieceLimit()
 void motionBlurOnGpu(FilterThreadWorkerReq* req, const Motion& m, FilterThreadWorker* worker)
 {
     const int w = req->srcWidth, h = req->srcHeight;
-    GpuKernelRunner runner;
-    if (!runner.loadProgram(QStringLiteral("motionblur.cl"), w, h, 4) ||
-        !runner.createKernel(QStringLiteral("motionblur"), 1)) {
-        worker->setGpuError(1);
-        return;
-    }
-    runner.setImages(req->srcBits, req->dstBits, w, h);
     // A path mirrored at the far edge of the picture comes back past its own pixel, so a piece
     // needs the path's reach on both sides: the mirrored samples then stay in its block.
     int reach = 0;
@@ -365,12 +358,10 @@ void motionBlurOnGpu(FilterThreadWorkerReq* req, const Motion& m, FilterThreadWo
         reach = std::max(int(float(m.n + 1) * m.dy), pathReach(m, false));
     else if (m.dy < 0)
         reach = std::max(int(-float(m.n + 1) * m.dy), pathReach(m, true));
-    reach = std::min(reach, h);
-    runner.setMargins(reach, reach);
-    runner.addSourceArg();
-    runner.addDestArg();
-    runner.addIntArg(w);
-    runner.addPieceValueArg(1);
+    GpuKernelRunner runner;
+    if (!openRowWindowProgram(runner, req, worker, QStringLiteral("motionblur.cl"), QStringLiteral("motionblur"), reach,
+                              reach))
+        return;
     runner.addOffsetArg();
     runner.addOffsetTotalArg();
     runner.addIntArg(m.n);

@@ -3,6 +3,8 @@
 // of our code with a peer: both are warmed up, then run alternately (the order swapping every
 // round) for at least ten rounds; the medians and the median of the per-round ratios are kept,
 // so "ratio <case>: R" (R = peer time / our time) can be printed after the times.
+#include "filter/FilterThreadWorkerReq.h"
+#include "filter/FilterWorker.h"
 #include "filter/FilterWorkerController.h"
 
 #include <benchmark/benchmark.h>
@@ -129,5 +131,24 @@ inline void printRatios()
     for (const auto& [name, c] : comparisons())
         std::printf("ratio %s: %.2f\n", name.c_str(), c.ratio);
 }
+
+// One kernel over the rows, into a destination kept between runs (as OpenCV keeps its output).
+class RowWorker : public FilterWorker {
+public:
+    QString kernel;
+    QImage out;
+    QImage process(const QImage& image, const QVariantMap& parameters, int from, int to) override
+    {
+        if (out.size() != image.size()) {
+            out = QImage(image.size(), QImage::Format_ARGB32_Premultiplied);
+            out.fill(0);
+        }
+        FilterThreadWorkerReq req;
+        req.name = kernel;
+        req.setImages(image, out);
+        runKernelRows(&req, parameters, false, from, to);
+        return out;
+    }
+};
 
 } // namespace BenchSupport

@@ -50,22 +50,7 @@ QImage& picture()
 
 using BenchSupport::controller;
 
-// One kernel over the rows, into a destination kept between runs.
-class RowWorker : public FilterWorker {
-public:
-    QString kernel;
-    QImage out;
-    QImage process(const QImage& image, const QVariantMap& parameters, int from, int to) override
-    {
-        if (out.size() != image.size())
-            out = QImage(image.size(), QImage::Format_ARGB32_Premultiplied);
-        FilterThreadWorkerReq req;
-        req.name = kernel;
-        req.setImages(image, out);
-        runKernelRows(&req, parameters, false, from, to);
-        return out;
-    }
-};
+using BenchSupport::RowWorker;
 
 // The equalisation filter's three requests, with its buffers kept between runs.
 class EqualisationWorker : public FilterWorker {

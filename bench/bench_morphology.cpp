@@ -31,22 +31,7 @@ QImage& picture()
     return image;
 }
 
-// One kernel over the rows, into a destination kept between runs.
-class RowWorker : public FilterWorker {
-public:
-    QString kernel;
-    QImage out;
-    QImage process(const QImage& image, const QVariantMap& parameters, int from, int to) override
-    {
-        if (out.size() != image.size())
-            out = QImage(image.size(), QImage::Format_ARGB32_Premultiplied);
-        FilterThreadWorkerReq req;
-        req.name = kernel;
-        req.setImages(image, out);
-        runKernelRows(&req, parameters, false, from, to);
-        return out;
-    }
-};
+using BenchSupport::RowWorker;
 
 template <typename Peer>
 void compareKernel(benchmark::State& state, const std::string& name, const char* kernel, const QVariantMap& params,

@@ -6,6 +6,8 @@
 #include "editor/kernels/KernelRows.h"
 
 #include <cmath>
+#include <limits>
+#include <vector>
 
 namespace {
 
@@ -113,19 +115,44 @@ void kernelDistortion(FilterThreadWorkerReq* req, const QVariantMap& band, Filte
     const double cx = w * 0.5, cy = h * 0.5;
     const double radius = std::sqrt(cy * cy + cx * cx);
     const auto* src = reinterpret_cast<const quint32*>(req->srcBits);
+    // The profile depends on dx * dx only, and column w - x has dx negated exactly (cx is w / 2),
+    // so each row computes it for the columns from the centre to w and the left half reads it
+    // mirrored: half the arctangents, the same bits.
+    const int half = (w + 1) / 2;
+    std::vector<double> factor(size_t(w) + 1);
+    const size_t n = size_t(columns);
+    std::vector<float> xs(n), ys(n);
+    std::vector<int> at(n);
+    std::vector<quint32> samples(n);
+    const double noFactor = std::numeric_limits<double>::quiet_NaN();
     KernelRows::forEachRow(req, start, end, worker, [&](int y, const quint32*, quint32* out) {
         const double dy = y - cy;
-        for (int x = 0; x < columns; ++x) {
+        for (int x = half; x <= w; ++x) {
             const double dx = x - cx;
             const double r = std::sqrt(dx * dx + dy * dy);
-            if (r > radius)
+            // Outside the circle the pixel stays unwritten: a NaN position is never inside.
+            if (r > radius) {
+                factor[size_t(x)] = noFactor;
                 continue;
+            }
             const double k = b < 0 ? relative(r, radius) * b : (1.0 - relative(r, radius)) * b * 0.5 + 1.0;
-            const double g = profile(k);
+            factor[size_t(x)] = profile(k);
+        }
+        // The points inside the picture, sampled in one pass.
+        int count = 0;
+        for (int x = 0; x < columns; ++x) {
+            const double g = factor[size_t(x >= half ? x : w - x)];
+            const double dx = x - cx;
             const double sx = g * dx * scaleX + cx, sy = g * dy * scaleY + cy;
             if (!inside(sx, sy, w, h))
                 continue;
-            out[x] = KernelRows::clampToAlpha(sampleBicubic(src, w, h, float(sx), float(sy), 0, 0));
+            xs[size_t(count)] = float(sx);
+            ys[size_t(count)] = float(sy);
+            at[size_t(count)] = x;
+            ++count;
         }
+        sampleBicubicPoints(src, w, h, xs.data(), ys.data(), count, 0, 0, samples.data());
+        for (int i = 0; i < count; ++i)
+            out[at[size_t(i)]] = KernelRows::clampToAlpha(samples[size_t(i)]);
     });
 }

@@ -158,11 +158,12 @@ void rowEdgeValues(const int* gv, const int* gh, int n, float f, int* e)
         e[i] = edgeValue(gv[i], gh[i], f);
 }
 
-// The grey kernel's direction needs only single precision: atan on [0, 1] as a ratio of two
-// whole numbers lo <= hi (hi >= 1), within 2 ulp of std::atan in float over every ratio the
-// operators can give. Above tan(pi / 8) it is pi / 4 + atan((lo - hi) / (lo + hi)), the reduced
-// argument rounded once from the integers and pi / 4 split in two so the sum keeps its last bit.
-// The same operations in the same order as the vector form below, so both agree bit for bit.
+// The direction map is only sorted into 45-degree bins by its reader, so single precision
+// serves: atan on [0, 1] as a ratio of two whole numbers lo <= hi (hi >= 1), within 2 ulp of
+// std::atan in float for every ratio the operators can give. Above tan(pi / 8) it is
+// pi / 4 + atan((lo - hi) / (lo + hi)): the reduced argument is rounded once from the integers,
+// and pi / 4 is split in two so the sum keeps its last bit. The vector form below does the same
+// operations in the same order, so both agree bit for bit.
 inline float arctanPoly(float x)
 {
     const float z = x * x;
@@ -181,9 +182,9 @@ inline float ratioArctan(float lo, float hi)
     return arctanPoly(lo / hi);
 }
 
-// The direction in degrees, 0..180, in single precision: the angle from the nearer axis, measured so the argument
-// stays in [0, 1], then folded by the signs. Gh = +-Gv gives 45 or 135 exactly, Gv = 0 gives 90
-// (or 0 with Gh = 0), Gh = 0 gives 0.
+// The direction in degrees, 0..180: the angle from the nearer axis, so the argument stays in
+// [0, 1], then folded by the signs. Gh = +-Gv gives 45 or 135 exactly, Gv = 0 gives 90 (or 0
+// with Gh = 0), Gh = 0 gives 0.
 inline float greyAngle(int gv, int gh)
 {
     const float a = std::fabs(float(gh)), b = std::fabs(float(gv));
@@ -311,10 +312,12 @@ __attribute__((target("avx2"))) __m256 greyAngle8(__m128i gv16, __m128i gh16)
                           _mm256_set1_ps(kQuarterPiLow)));
     const __m256 d = _mm256_mul_ps(_mm256_blendv_ps(direct, reduced, reduce), _mm256_set1_ps(kDegrees));
     __m256 phi = _mm256_blendv_ps(d, _mm256_sub_ps(_mm256_set1_ps(90.0f), d), _mm256_cmp_ps(a, b, _CMP_GT_OQ));
-    const __m256 diagonal = _mm256_and_ps(_mm256_cmp_ps(a, b, _CMP_EQ_OQ), _mm256_cmp_ps(a, _mm256_setzero_ps(), _CMP_GT_OQ));
+    const __m256 diagonal =
+            _mm256_and_ps(_mm256_cmp_ps(a, b, _CMP_EQ_OQ), _mm256_cmp_ps(a, _mm256_setzero_ps(), _CMP_GT_OQ));
     phi = _mm256_blendv_ps(phi, _mm256_set1_ps(45.0f), diagonal);
     // Signs differ and neither is 0: the product is negative (|Gv|, |Gh| <= 1020).
-    const __m256 otherSigns = _mm256_castsi256_ps(_mm256_cmpgt_epi32(_mm256_setzero_si256(), _mm256_mullo_epi32(gv, gh)));
+    const __m256 otherSigns =
+            _mm256_castsi256_ps(_mm256_cmpgt_epi32(_mm256_setzero_si256(), _mm256_mullo_epi32(gv, gh)));
     return _mm256_blendv_ps(phi, _mm256_sub_ps(_mm256_set1_ps(180.0f), phi), otherSigns);
 }
 

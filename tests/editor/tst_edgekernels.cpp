@@ -267,8 +267,10 @@ void TestEdgeKernels::greyMatchesTheOperators()
     QCOMPARE(run.image, expected.image);
     for (size_t i = 0; i < expected.angles.size(); ++i) {
         const float a = run.angles[i], e = expected.angles[i];
-        QVERIFY2(ulpsApart(a, e) <= 3,
-                 qPrintable(QStringLiteral("pixel %1: %2, expected %3").arg(i).arg(double(a), 0, 'g', 9).arg(double(e), 0, 'g', 9)));
+        QVERIFY2(ulpsApart(a, e) <= 3, qPrintable(QStringLiteral("pixel %1: %2, expected %3")
+                                                           .arg(i)
+                                                           .arg(double(a), 0, 'g', 9)
+                                                           .arg(double(e), 0, 'g', 9)));
         // The exact directions stay exact.
         if (e == 0.0f || e == 45.0f || e == 90.0f || e == 135.0f)
             QCOMPARE(a, e);

@@ -2,6 +2,9 @@
 
 #include <QtTest>
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -31,6 +34,52 @@ GreyRun runGrey(int threads, const QImage& src, QVariantMap params)
     return run;
 }
 
+// The grey kernel written out from its formulas: the pixels and, in double precision, the
+// directions.
+GreyRun referenceGrey(const QImage& src, int amount, bool reverse)
+{
+    const int w = src.width(), h = src.height();
+    auto value = [&](int x, int y) {
+        const quint32 p = px(src, std::clamp(x, 0, w - 1), std::clamp(y, 0, h - 1));
+        const int a = int(p >> 24), r = int((p >> 16) & 0xff);
+        return a < 255 ? r * a / 255 : r;
+    };
+    const float f = float(amount) / 50.0f;
+    GreyRun run;
+    run.image = QImage(w, h, QImage::Format_ARGB32_Premultiplied);
+    run.angles.resize(size_t(w) * size_t(h));
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const int gv = (value(x - 1, y + 1) + 2 * value(x, y + 1) + value(x + 1, y + 1)) -
+                           (value(x - 1, y - 1) + 2 * value(x, y - 1) + value(x + 1, y - 1));
+            const int gh = (value(x - 1, y - 1) + 2 * value(x - 1, y) + value(x - 1, y + 1)) -
+                           (value(x + 1, y - 1) + 2 * value(x + 1, y) + value(x + 1, y + 1));
+            const double magnitude = std::sqrt(double(gv) * gv + double(gh) * gh);
+            const double scaled = f != 0.0f ? double(f) * magnitude : magnitude;
+            const int e = scaled <= 0 ? 0 : scaled >= 255 ? 255 : int(scaled);
+            reinterpret_cast<quint32*>(run.image.scanLine(y))[x] = grey(reverse ? e : 255 - e);
+            float angle = 0.0f;
+            if (gv == 0) {
+                angle = gh != 0 ? 90.0f : 0.0f;
+            } else if (gh != 0) {
+                const double theta = std::atan(double(gh) / double(gv)) * 180.0 / M_PI;
+                angle = float((gh > 0) == (gv > 0) ? theta : 180.0 + theta);
+            }
+            run.angles[size_t(y) * size_t(w) + size_t(x)] = angle;
+        }
+    }
+    return run;
+}
+
+// Distance in units in the last place between two non-negative floats.
+int ulpsApart(float a, float b)
+{
+    qint32 i = 0, j = 0;
+    std::memcpy(&i, &a, sizeof i);
+    std::memcpy(&j, &b, sizeof j);
+    return std::abs(i - j);
+}
+
 } // namespace
 
 class TestEdgeKernels : public QObject {
@@ -46,6 +95,8 @@ private slots:
     void channelsAreSeparate();
     void angles_data();
     void angles();
+    void greyMatchesTheOperators_data();
+    void greyMatchesTheOperators();
     void badRequestsWriteNothingOutside_data();
     void badRequestsWriteNothingOutside();
 };
@@ -186,6 +237,44 @@ void TestEdgeKernels::angles()
     QVERIFY2(qAbs(run.angles[4] - angle) < 1e-4f, qPrintable(QString::number(run.angles[4])));
     for (float a : run.angles)
         QVERIFY(a >= 0.0f && a <= 180.0f);
+}
+
+void TestEdgeKernels::greyMatchesTheOperators_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("amount");
+    QTest::addColumn<bool>("reverse");
+    // Widths below, at and past a block of sixteen columns, and a block with a tail.
+    QTest::newRow("1 column") << 1 << 50 << true;
+    QTest::newRow("15 columns") << 15 << 50 << true;
+    QTest::newRow("16 columns") << 16 << 13 << false;
+    QTest::newRow("17 columns, amount 0") << 17 << 0 << true;
+    QTest::newRow("40 columns, amount 7") << 40 << 7 << false;
+    QTest::newRow("53 columns, amount 100") << 53 << 100 << true;
+    QTest::newRow("33 columns, negative amount") << 33 << -20 << true;
+}
+
+// Every pixel as the operators give it, and every direction within 3 ulp of the double
+// formula (the single-precision arctangent is within 2 ulp of std::atan).
+void TestEdgeKernels::greyMatchesTheOperators()
+{
+    QFETCH(int, width);
+    QFETCH(int, amount);
+    QFETCH(bool, reverse);
+    const QImage src = generatedPicture(width, 11, quint32(width * 31 + 5));
+    const GreyRun run = runGrey(3, src, {{"amount", amount}, {"reverse", reverse}});
+    const GreyRun expected = referenceGrey(src, amount, reverse);
+    QCOMPARE(run.image, expected.image);
+    for (size_t i = 0; i < expected.angles.size(); ++i) {
+        const float a = run.angles[i], e = expected.angles[i];
+        QVERIFY2(ulpsApart(a, e) <= 3, qPrintable(QStringLiteral("pixel %1: %2, expected %3")
+                                                           .arg(i)
+                                                           .arg(double(a), 0, 'g', 9)
+                                                           .arg(double(e), 0, 'g', 9)));
+        // The exact directions stay exact.
+        if (e == 0.0f || e == 45.0f || e == 90.0f || e == 135.0f)
+            QCOMPARE(a, e);
+    }
 }
 
 void TestEdgeKernels::badRequestsWriteNothingOutside_data()

@@ -287,6 +287,12 @@ void TestLensDistortionKernels::distortionMatchesTheLensMapping_data()
     QTest::newRow("pincushion -80") << 48 << 32 << -80 << false << 0.0;
     QTest::newRow("pincushion -80 cropped, odd frame") << 37 << 25 << -80 << true << 0.0;
     QTest::newRow("25 times 3") << 40 << 40 << 25 << false << 3.0;
+    // Odd and even widths mirror the profile about a half or a whole column; widths around a
+    // block of four columns and past it with a tail.
+    QTest::newRow("barrel 45, odd width") << 53 << 20 << 45 << false << 0.0;
+    QTest::newRow("barrel 100 cropped, 5 columns") << 5 << 9 << 100 << true << 0.0;
+    QTest::newRow("pincushion -30, 4 columns") << 4 << 7 << -30 << false << 0.0;
+    QTest::newRow("pincushion -100 cropped, 3 columns") << 3 << 6 << -100 << true << 0.0;
 }
 
 void TestLensDistortionKernels::distortionMatchesTheLensMapping()

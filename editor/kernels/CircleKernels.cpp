@@ -13,6 +13,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define DMX_CIRCLE_AVX2 1
+#endif
 
 namespace {
 
@@ -217,6 +221,74 @@ void circleRow<Bulge>(const CircleGeometry& g, int y, int count, float* xs, floa
 }
 #endif
 
+#if defined(DMX_CIRCLE_AVX2)
+bool hasAvx2()
+{
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+
+// The bulge four columns at a time, each lane with the operations of circleSource<Bulge> and
+// storePoint in the same order (no fused multiply-add), so every point is the same to the bit.
+// The square roots and divisions bound this loop; four lanes to a register halve their cost.
+__attribute__((target("avx2"))) void bulgeRowAvx2(const CircleGeometry& g, int y, int count, float* xs, float* ys,
+                                                  uchar* kinds)
+{
+    const double dy = double(g.cy - y), k = g.k;
+    const __m256d dy2 = _mm256_set1_pd(dy * dy), radius = _mm256_set1_pd(g.radius), kk = _mm256_set1_pd(k),
+                  u = _mm256_set1_pd(g.u), cx = _mm256_set1_pd(g.cx), cy = _mm256_set1_pd(g.cy),
+                  vdy = _mm256_set1_pd(dy), zero = _mm256_setzero_pd();
+    const bool whole = g.k == 1.0f, divided = g.u != 1.0;
+    // The edges a point must lie within: the picture for the border test, two pixels more for
+    // a sample that is not all fill.
+    const __m256d right = _mm256_set1_pd(g.width - 1), bottom = _mm256_set1_pd(g.height - 1),
+                  minus3 = _mm256_set1_pd(-3), right2 = _mm256_set1_pd(g.width + 2),
+                  bottom2 = _mm256_set1_pd(g.height + 2);
+    const __m256d border = _mm256_castsi256_pd(_mm256_set1_epi64x(g.border ? -1 : 0));
+    int x = 0;
+    for (; x + 4 <= count; x += 4) {
+        const __m256d dx = _mm256_sub_pd(cx, _mm256_setr_pd(x, x + 1, x + 2, x + 3));
+        const __m256d d = _mm256_sqrt_pd(_mm256_add_pd(dy2, _mm256_mul_pd(dx, dx)));
+        const __m256d m = _mm256_div_pd(_mm256_mul_pd(d, d), radius);
+        __m256d r = m;
+        if (!whole) {
+            const __m256d out = _mm256_add_pd(_mm256_mul_pd(_mm256_sub_pd(m, d), kk), d);
+            const __m256d in = _mm256_sub_pd(d, _mm256_mul_pd(_mm256_sub_pd(d, m), kk));
+            r = _mm256_blendv_pd(in, out, _mm256_cmp_pd(d, m, _CMP_LT_OQ));
+        }
+        if (divided)
+            r = _mm256_div_pd(r, u);
+        const __m256d along = _mm256_div_pd(r, d);
+        __m256d sx = _mm256_sub_pd(cx, _mm256_mul_pd(dx, along));
+        __m256d sy = _mm256_sub_pd(cy, _mm256_mul_pd(vdy, along));
+        const __m256d centre = _mm256_cmp_pd(d, zero, _CMP_EQ_OQ);
+        sx = _mm256_blendv_pd(sx, cx, centre);
+        sy = _mm256_blendv_pd(sy, cy, centre);
+        const __m256d far = _mm256_cmp_pd(d, radius, _CMP_GE_OQ);
+        sx = _mm256_andnot_pd(far, sx);
+        sy = _mm256_andnot_pd(far, sy);
+        const __m256d outside = _mm256_or_pd(
+                _mm256_or_pd(_mm256_cmp_pd(sx, zero, _CMP_LT_OQ), _mm256_cmp_pd(sx, right, _CMP_GT_OQ)),
+                _mm256_or_pd(_mm256_cmp_pd(sy, zero, _CMP_LT_OQ), _mm256_cmp_pd(sy, bottom, _CMP_GT_OQ)));
+        const __m256d unwritten = _mm256_and_pd(border, _mm256_or_pd(far, outside));
+        const __m256d near = _mm256_and_pd(
+                _mm256_and_pd(_mm256_cmp_pd(sx, minus3, _CMP_GT_OQ), _mm256_cmp_pd(sx, right2, _CMP_LT_OQ)),
+                _mm256_and_pd(_mm256_cmp_pd(sy, minus3, _CMP_GT_OQ), _mm256_cmp_pd(sy, bottom2, _CMP_LT_OQ)));
+        const __m256d sampled = _mm256_andnot_pd(unwritten, near);
+        _mm_storeu_ps(xs + x, _mm256_cvtpd_ps(_mm256_and_pd(sampled, sx)));
+        _mm_storeu_ps(ys + x, _mm256_cvtpd_ps(_mm256_and_pd(sampled, sy)));
+        const int unw = _mm256_movemask_pd(unwritten), smp = _mm256_movemask_pd(sampled);
+        for (int i = 0; i < 4; ++i)
+            kinds[x + i] = (unw >> i) & 1 ? Unwritten : (smp >> i) & 1 ? Sampled : Transparent;
+    }
+    for (; x < count; ++x) {
+        double sx = 0, sy = 0;
+        const bool written = circleSource<Bulge>(g, x, y, &sx, &sy);
+        storePoint(g, x, written, sx, sy, xs, ys, kinds);
+    }
+}
+#endif
+
 } // namespace
 
 void kernelCircle(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorker* worker)
@@ -234,7 +306,15 @@ void kernelCircle(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThr
     std::vector<quint32> samples(static_cast<size_t>(dw));
     forEachRow(req, start, end, worker, [&](int y, const quint32*, quint32* out) {
         switch (g.mode) {
-        case Bulge: circleRow<Bulge>(g, y, dw, xs.data(), ys.data(), kinds.data()); break;
+        case Bulge:
+#if defined(DMX_CIRCLE_AVX2)
+            if (hasAvx2()) {
+                bulgeRowAvx2(g, y, dw, xs.data(), ys.data(), kinds.data());
+                break;
+            }
+#endif
+            circleRow<Bulge>(g, y, dw, xs.data(), ys.data(), kinds.data());
+            break;
         case Pinch: circleRow<Pinch>(g, y, dw, xs.data(), ys.data(), kinds.data()); break;
         case Swirl: circleRow<Swirl>(g, y, dw, xs.data(), ys.data(), kinds.data()); break;
         case CylinderMirror: circleRow<CylinderMirror>(g, y, dw, xs.data(), ys.data(), kinds.data()); break;

@@ -7,13 +7,22 @@
 #include <QtGlobal>
 
 #include <algorithm>
+#include <array>
+#include <type_traits>
 #include <vector>
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define DMX_DESPECKLE_AVX2 1
+#endif
 
 namespace {
 
 // The rings are sized for a full window of the largest radius; 30 is the most the filter page
 // offers.
 constexpr int kLargestRadius = 30;
+// The largest radius the window road takes: its block holds a whole window in registers.
+constexpr int kWindowRadius = 2;
 
 // The sliding window's luminance histogram; each bucket keeps the references of its pixels in
 // arrival order, and leaving drops the oldest one, whichever pixel left. A bucket never holds
@@ -150,6 +159,265 @@ struct Xorshift {
     }
 };
 
+// Once every column of the window has come in whole, left to right and each top to bottom, a
+// level's ring holds exactly the window's pixels of that level in that order: the oldest ones
+// have all left. From then on the pick can be read off the window itself. Rows ymin..ymax, the
+// window of column x clipped at the right edge; black < white.
+struct WindowRow {
+    const quint32* src;
+    const uchar* lum;
+    int width;
+    int y, ymin, ymax, radius;
+    int black, white;
+
+    // The i-th pixel of the window's pixels of the level, columns left to right, each top to bottom.
+    qsizetype nthOfLevel(int x, int level, int i) const
+    {
+        const int xmax = std::min(width - 1, x + radius);
+        for (int c = x - radius; c <= xmax; ++c)
+            for (int row = ymin; row <= ymax; ++row) {
+                const qsizetype at = qsizetype(row) * width + c;
+                if (lum[at] == level && i-- == 0)
+                    return at;
+            }
+        return qsizetype(y) * width + x;
+    }
+
+    // value % held without a division (a window holds at most 25 pixels here): the product
+    // with the rounded-up inverse is exact for every 32-bit value.
+    static quint32 below(quint32 value, int held)
+    {
+        static const auto inverses = [] {
+            std::array<quint64, 26> t{};
+            for (int d = 1; d < 26; ++d)
+                t[size_t(d)] = ~quint64(0) / quint64(d) + 1;
+            return t;
+        }();
+        return quint32((unsigned __int128)(inverses[size_t(held)] * value) * quint64(held) >> 64);
+    }
+
+    template <class Rng>
+    quint32 pick(int x, int level, int held, Rng& rng) const
+    {
+        const int i = held > 1 ? int(rng() % quint32(held)) : 0;
+        return src[nthOfLevel(x, level, i)];
+    }
+
+    template <class Rng>
+    quint32 pixel(int x, Rng& rng) const
+    {
+        int levels[(2 * kWindowRadius + 1) * (2 * kWindowRadius + 1)];
+        int m = 0;
+        const int xmax = std::min(width - 1, x + radius);
+        for (int row = ymin; row <= ymax; ++row)
+            for (int c = x - radius; c <= xmax; ++c) {
+                const int v = lum[qsizetype(row) * width + c];
+                if (v > black && v < white)
+                    levels[m++] = v;
+            }
+        if (m == 0)
+            return src[qsizetype(y) * width + x];
+        const int h = (m + 1) / 2;
+        std::nth_element(levels, levels + h - 1, levels + m);
+        const int level = levels[h - 1];
+        return pick(x, level, int(std::count(levels, levels + m, level)), rng);
+    }
+};
+
+#if defined(DMX_DESPECKLE_AVX2)
+bool hasAvx2()
+{
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+
+enum CountOf { Above, Below, Equal };
+
+// How many of the n biased byte vectors lie above, below or at t, lane by lane; four sums keep
+// the chains short.
+template <int N, CountOf Of>
+__attribute__((target("avx2"))) inline __m256i countAvx2(const __m256i* v, __m256i t)
+{
+    __m256i sum[4] = {_mm256_setzero_si256(), _mm256_setzero_si256(), _mm256_setzero_si256(),
+                      _mm256_setzero_si256()};
+#pragma GCC unroll 32
+    for (int s = 0; s < N; ++s) {
+        const __m256i mask = Of == Above ? _mm256_cmpgt_epi8(v[s], t)
+                : Of == Below            ? _mm256_cmpgt_epi8(t, v[s])
+                                         : _mm256_cmpeq_epi8(v[s], t);
+        sum[s % 4] = _mm256_sub_epi8(sum[s % 4], mask);
+    }
+    return _mm256_add_epi8(_mm256_add_epi8(sum[0], sum[1]), _mm256_add_epi8(sum[2], sum[3]));
+}
+
+// Lanes before firstLane are neither written nor drawn for: the last block of a row overlaps
+// the one before it.
+template <int Radius, int Rows, class Rng>
+__attribute__((target("avx2"))) void windowBlockAvx2(const WindowRow& wr, int x, int firstLane, quint32* out, Rng& rng)
+{
+    constexpr int cols = 2 * Radius + 1, n = Rows * cols;
+    // Bytes biased by 0x80 so the signed compares order them as unsigned.
+    const __m256i bias = _mm256_set1_epi8(char(0x80));
+    __m256i v[n];
+#pragma GCC unroll 8
+    for (int c = 0, s = 0; c < cols; ++c)
+        for (int i = 0; i < Rows; ++i, ++s)
+            v[s] = _mm256_xor_si256(
+                    _mm256_loadu_si256(reinterpret_cast<const __m256i*>(
+                            wr.lum + qsizetype(wr.ymin + i) * wr.width + (x - Radius + c))),
+                    bias);
+    const __m256i black = _mm256_set1_epi8(char(wr.black ^ 0x80)), white = _mm256_set1_epi8(char(wr.white ^ 0x80));
+    const __m256i aboveBlack = countAvx2<n, Above>(v, black);
+    const __m256i belowWhite = countAvx2<n, Below>(v, white);
+    // below = n - aboveBlack; between = belowWhite - below; the median is the
+    // (below + (between + 1) / 2)-th smallest of the whole window.
+    const __m256i below = _mm256_sub_epi8(_mm256_set1_epi8(char(n)), aboveBlack);
+    const __m256i between = _mm256_sub_epi8(belowWhite, below);
+    const __m256i rank = _mm256_add_epi8(below, _mm256_avg_epu8(between, _mm256_setzero_si256()));
+    __m256i level = _mm256_setzero_si256();
+#pragma GCC unroll 8
+    for (int bit = 128; bit; bit >>= 1) {
+        const __m256i cand = _mm256_or_si256(level, _mm256_set1_epi8(char(bit)));
+        const __m256i candBiased = _mm256_xor_si256(cand, bias);
+        const __m256i less = countAvx2<n, Below>(v, candBiased);
+        level = _mm256_blendv_epi8(level, cand, _mm256_cmpgt_epi8(rank, less));
+    }
+    const __m256i levelBiased = _mm256_xor_si256(level, bias);
+    const __m256i held = countAvx2<n, Equal>(v, levelBiased);
+    // The last and the first slot of the level: a level of one or two pixels needs no search.
+    __m256i slot = _mm256_setzero_si256(), first = _mm256_set1_epi8(char(0xff));
+#pragma GCC unroll 32
+    for (int s = 0; s < n; ++s) {
+        const __m256i eq = _mm256_cmpeq_epi8(v[s], levelBiased);
+        slot = _mm256_max_epu8(slot, _mm256_and_si256(eq, _mm256_set1_epi8(char(s))));
+        first = _mm256_min_epu8(first, _mm256_or_si256(_mm256_xor_si256(eq, _mm256_set1_epi8(char(0xff))),
+                                                       _mm256_set1_epi8(char(s))));
+    }
+    // Columns with nothing between the levels keep their own pixel: the centre slot.
+    const __m256i none = _mm256_cmpeq_epi8(between, _mm256_setzero_si256());
+    slot = _mm256_blendv_epi8(slot, _mm256_set1_epi8(char(Radius * Rows + (wr.y - wr.ymin))), none);
+    // Columns whose level several pixels share draw from the generator.
+    const quint32 draws = quint32(_mm256_movemask_epi8(_mm256_andnot_si256(
+                                  _mm256_or_si256(none, _mm256_cmpgt_epi8(_mm256_set1_epi8(2), held)),
+                                  _mm256_set1_epi8(char(0x80)))))
+            & (~0u << firstLane);
+    alignas(32) uchar levels[32], helds[32], slotOf[32], firstOf[32];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(firstOf), first);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(levels), level);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(helds), held);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(slotOf), slot);
+    // Where each slot lies from the window's centre column.
+    qsizetype offset[n];
+    for (int c = 0, s = 0; c < cols; ++c)
+        for (int i = 0; i < Rows; ++i, ++s)
+            offset[s] = qsizetype(wr.ymin + i) * wr.width + (c - Radius);
+    const quint32* src = wr.src + x;
+    for (int i = firstLane; i < 32; ++i)
+        out[x + i] = src[offset[slotOf[i]] + i];
+    // In column order, so the generator is drawn as the ring road draws it.
+    for (quint32 left = draws; left; left &= left - 1) {
+        const int i = __builtin_ctz(left);
+        const int xx = x + i;
+        const quint32 pick = quint32(wr.below(rng(), helds[i]));
+        if (helds[i] == 2) {
+            out[xx] = src[offset[pick ? slotOf[i] : firstOf[i]] + i];
+            continue;
+        }
+        // The window's pixels of the level as bits in slot order, then the pick-th of them.
+        const __m128i want = _mm_set1_epi8(char(levels[i]));
+        quint32 bits = 0;
+        for (int row = 0; row < Rows; ++row) {
+            const __m128i line = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(
+                    wr.lum + qsizetype(wr.ymin + row) * wr.width + (xx - Radius)));
+            const quint32 across = quint32(_mm_movemask_epi8(_mm_cmpeq_epi8(line, want)));
+            for (int c = 0; c < cols; ++c)
+                bits |= ((across >> c) & 1u) << (c * Rows + row);
+        }
+        for (quint32 k = 0; k < pick; ++k)
+            bits &= bits - 1;
+        out[xx] = src[offset[__builtin_ctz(bits)] + i];
+    }
+}
+
+template <int Radius, class Rng>
+void windowBlocksAvx2(const WindowRow& wr, int& x, quint32* out, Rng& rng)
+{
+    auto run = [&](auto rows) {
+        for (; x + 31 + Radius < wr.width; x += 32)
+            windowBlockAvx2<Radius, decltype(rows)::value>(wr, x, 0, out, rng);
+        // The rest up to the clipped windows in one block that ends at the last whole window.
+        const int last = wr.width - 32 - Radius;
+        if (x < wr.width - Radius && last >= x - 31 && last >= Radius) {
+            windowBlockAvx2<Radius, decltype(rows)::value>(wr, last, x - last, out, rng);
+            x = wr.width - Radius;
+        }
+    };
+    switch (wr.ymax - wr.ymin + 1) {
+    case 1: run(std::integral_constant<int, 1>()); break;
+    case 2: run(std::integral_constant<int, 2>()); break;
+    case 3: run(std::integral_constant<int, 3>()); break;
+    case 4: if constexpr (Radius >= 2) run(std::integral_constant<int, 4>()); break;
+    case 5: if constexpr (Radius >= 2) run(std::integral_constant<int, 5>()); break;
+    default: break;
+    }
+}
+#endif
+
+// Whether the window road runs here: it needs the vector block, or the per-pixel scan of the
+// row's tail would cost more than the ring.
+bool windowRoad(int radius)
+{
+#if defined(DMX_DESPECKLE_AVX2)
+    return radius <= kWindowRadius && hasAvx2();
+#else
+    Q_UNUSED(radius);
+    return false;
+#endif
+}
+
+// Columns from..width-1 of the row by the window, the ring road's results to the bit.
+template <class Rng>
+void windowRow(const WindowRow& wr, int from, quint32* out, Rng& rng)
+{
+    int x = from;
+#if defined(DMX_DESPECKLE_AVX2)
+    if (wr.radius == 1)
+        windowBlocksAvx2<1>(wr, x, out, rng);
+    else if (wr.radius == 2)
+        windowBlocksAvx2<2>(wr, x, out, rng);
+#endif
+    for (; x < wr.width; ++x)
+        out[x] = wr.pixel(x, rng);
+}
+
+void luminanceRowPlain(const quint32* line, int count, uchar* out)
+{
+    for (int x = 0; x < count; ++x)
+        out[x] = uchar(despeckleLuminance(line[x]));
+}
+
+#if defined(DMX_DESPECKLE_AVX2)
+// The same loop, left to the compiler at twice the vector width.
+__attribute__((target("avx2"))) void luminanceRowAvx2(const quint32* line, int count, uchar* out)
+{
+    for (int x = 0; x < count; ++x) {
+        const quint32 p = line[x];
+        out[x] = uchar((((p >> 8) & 0xff) * 7152 + ((p >> 16) & 0xff) * 2126 + (p & 0xff) * 722) / 10000);
+    }
+}
+#endif
+
+void luminanceRow(const quint32* line, int count, uchar* out)
+{
+#if defined(DMX_DESPECKLE_AVX2)
+    if (hasAvx2()) {
+        luminanceRowAvx2(line, count, out);
+        return;
+    }
+#endif
+    luminanceRowPlain(line, count, out);
+}
+
 } // namespace
 
 int despeckleLuminance(quint32 p)
@@ -187,18 +455,17 @@ void kernelDespeckle(FilterThreadWorkerReq* req, const QVariantMap& band, Filter
 
     // Luminance of the rows the band's windows can reach, indexed like the source.
     const int lumTop = std::max(0, start - radius), lumBottom = std::min(hgt - 1, end - 1 + radius);
-    std::vector<uchar> lumRows(size_t(lumBottom - lumTop + 1) * size_t(w));
-    for (int y = lumTop; y <= lumBottom; ++y) {
-        const quint32* line = src + qsizetype(y) * w;
-        uchar* out = lumRows.data() + size_t(y - lumTop) * size_t(w);
-        for (int x = 0; x < w; ++x)
-            out[x] = uchar(despeckleLuminance(line[x]));
-    }
+    // A few bytes more: the window road reads eight bytes from a window's left column.
+    std::vector<uchar> lumRows(size_t(lumBottom - lumTop + 1) * size_t(w) + 8);
+    for (int y = lumTop; y <= lumBottom; ++y)
+        luminanceRow(src + qsizetype(y) * w, w, lumRows.data() + size_t(y - lumTop) * size_t(w));
     const uchar* lum = lumRows.data() - qsizetype(lumTop) * w;
 
     WindowHistogram hist(src, lum, w, black, white, radius);
     Xorshift rng;
     int r = radius;
+    // With a fixed radius the ring road is needed only until the first window has left.
+    const bool byWindow = !adaptive && black < white && windowRoad(radius);
     for (int y = start; y < end; ++y) {
         hist.reset();
         hist.xmin = 0;
@@ -207,7 +474,8 @@ void kernelDespeckle(FilterThreadWorkerReq* req, const QVariantMap& band, Filter
         hist.ymax = std::min(hgt - 1, y + r);
         hist.rect<true>(hist.xmin, hist.xmax, hist.ymin, hist.ymax);
         quint32* out = dst + qsizetype(y) * w;
-        for (int x = 0; x < w; ++x) {
+        const int ringEnd = byWindow ? std::min(w, 2 * r + 1) : w;
+        for (int x = 0; x < ringEnd; ++x) {
             const int nxmin = std::max(0, x - r), nxmax = std::min(w - 1, x + r);
             const int nymin = std::max(0, y - r), nymax = std::min(hgt - 1, y + r);
             hist.rect<false>(hist.xmin, nxmin - 1, hist.ymin, hist.ymax);
@@ -230,6 +498,8 @@ void kernelDespeckle(FilterThreadWorkerReq* req, const QVariantMap& band, Filter
                 }
             }
         }
+        if (ringEnd < w)
+            windowRow(WindowRow{src, lum, w, y, hist.ymin, hist.ymax, r, black, white}, ringEnd, out, rng);
         worker->stepProgress(1);
         if (worker->isCanceled())
             return;

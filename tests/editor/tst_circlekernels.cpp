@@ -52,6 +52,8 @@ private slots:
     void reproduces();
     void sourcePoint_data();
     void sourcePoint();
+    void bulgeToTheBit_data();
+    void bulgeToTheBit();
     void mirrorUnrollsAroundTheCentre();
     void otherTypesBulge();
     void borderLeavesOutsidePointsUnwritten();
@@ -182,6 +184,77 @@ void TestCircleKernels::sourcePoint()
                                          .arg(sy)));
         }
     }
+}
+
+void TestCircleKernels::bulgeToTheBit_data()
+{
+    QTest::addColumn<int>("w");
+    QTest::addColumn<int>("amount");
+    QTest::addColumn<bool>("border");
+    QTest::addColumn<QPointF>("centre");
+    // Widths that end in a part of a group of columns; centres off the picture push points out.
+    QTest::newRow("fisheye 50, 37 wide") << 37 << 50 << false << QPointF(-1, -1);
+    QTest::newRow("fisheye -60 divides, 30 wide") << 30 << -60 << false << QPointF(-1, -1);
+    QTest::newRow("fisheye 100, 13 wide") << 13 << 100 << false << QPointF(-1, -1);
+    QTest::newRow("fisheye 80 far centre with border") << 35 << 80 << true << QPointF(1.7, -0.4);
+    QTest::newRow("fisheye -100 far centre without border") << 34 << -100 << false << QPointF(-0.8, 1.3);
+    QTest::newRow("fisheye 0 at a corner with border") << 19 << 0 << true << QPointF(0, 0);
+}
+
+// Every bulge pixel is the sample at the point the double-precision steps give, as a float,
+// or left alone or transparent where the point lies off the picture.
+void TestCircleKernels::bulgeToTheBit()
+{
+    QFETCH(int, w);
+    QFETCH(int, amount);
+    QFETCH(bool, border);
+    QFETCH(QPointF, centre);
+    const int h = 17;
+    const quint32 marker = 0xff123456u;
+    const QImage src = generatedPicture(w, h, 23);
+    QVariantMap params{{"type", "fisheye"}, {"amount", amount}, {"border", border ? 1 : 0}};
+    int cx = w / 2, cy = h / 2;
+    double reach = std::sqrt(double(cx * cx + cy * cy));
+    if (centre.x() >= -0.5) {
+        params.insert("pointparameters", centred(centre.x(), centre.y()));
+        cx = int(w * centre.x());
+        cy = int(h * centre.y());
+        const int mx = qMax(cx, w - cx), my = qMax(cy, h - cy);
+        reach = std::sqrt(double(mx * mx + my * my));
+    }
+    const QImage out = onAnyBands(src, params, solid(w, h, marker));
+    QVERIFY(!out.isNull());
+    const float k = float(amount) / 100.0f;
+    const double u = k < 0 ? 1.0 - double(k) : 1.0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const double dx = double(cx - x), dy = double(cy - y), d = std::sqrt(dy * dy + dx * dx);
+            double sx = 0, sy = 0;
+            quint32 expected = 0;
+            if (d >= reach && border) {
+                expected = marker;
+            } else if (d < reach && d > 0) {
+                const double m = d * d / reach;
+                double r = k == 1.0f ? m : d < m ? (m - d) * double(k) + d : d - (d - m) * double(k);
+                if (u != 1.0)
+                    r /= u;
+                const double along = r / d;
+                sx = cx - dx * along;
+                sy = cy - dy * along;
+            } else if (d < reach) {
+                sx = cx;
+                sy = cy;
+            }
+            if (expected != marker) {
+                if (border && (sx < 0 || sx > w - 1 || sy < 0 || sy > h - 1))
+                    expected = marker;
+                else if (sx > -3 && sx < w + 2 && sy > -3 && sy < h + 2)
+                    expected = bicubicAt(src, float(sx), float(sy));
+            }
+            if (px(out, x, y) != expected)
+                QFAIL(qPrintable(QStringLiteral("pixel %1,%2: %3 instead of %4")
+                                         .arg(x).arg(y).arg(px(out, x, y), 8, 16).arg(expected, 8, 16)));
+        }
 }
 
 void TestCircleKernels::mirrorUnrollsAroundTheCentre()

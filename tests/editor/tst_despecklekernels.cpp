@@ -7,6 +7,7 @@
 
 #include <QSet>
 #include <algorithm>
+#include <deque>
 #include <vector>
 
 namespace {
@@ -63,6 +64,78 @@ QImage referenceMedian(const QImage& src, int r, int black, int white)
     return out;
 }
 
+// A picture of few luminance levels, each worn by several colours, so the pick inside a level
+// shows in the result.
+QImage sharedLevelPicture(int w, int h, quint32 seed)
+{
+    QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
+    quint32 s = seed;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            s = s * 1664525u + 1013904223u;
+            const int v = 40 + 20 * int((s >> 12) % 9u);
+            // Blue moves the luminance by less than one level: the same level, another colour.
+            const int b = int((s >> 20) % 4u);
+            reinterpret_cast<quint32*>(img.scanLine(y))[x] = 0xff000000u | quint32(v) << 16 | quint32(v) << 8 | quint32(b);
+        }
+    return img;
+}
+
+// The sliding window with its per-level rings, walked as written: whole rectangles leave and
+// enter per pixel, a leaving pixel drops the oldest reference of its level, and the pick inside
+// the median level draws from the band's xorshift generator whenever the ring holds more than
+// one reference. One band over the whole picture, fixed radius.
+QImage ringReference(const QImage& src, int r, int black, int white)
+{
+    const int w = src.width(), h = src.height();
+    QImage out(src.size(), src.format());
+    quint32 state = 2463534242u;
+    auto draw = [&] {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        return state;
+    };
+    for (int y = 0; y < h; ++y) {
+        std::vector<std::deque<QPoint>> rings(256);
+        int between = 0;
+        auto walk = [&](int x0, int x1, int y0, int y1, bool add) {
+            for (int yy = y0; yy <= y1; ++yy)
+                for (int xx = x0; xx <= x1; ++xx) {
+                    const int l = despeckleLuminance(px(src, xx, yy));
+                    if (l <= black || l >= white)
+                        continue;
+                    if (add)
+                        rings[size_t(l)].push_back(QPoint(xx, yy));
+                    else
+                        rings[size_t(l)].pop_front();
+                    between += add ? 1 : -1;
+                }
+        };
+        int xmin = 0, xmax = std::min(w - 1, r);
+        const int ymin = std::max(0, y - r), ymax = std::min(h - 1, y + r);
+        walk(xmin, xmax, ymin, ymax, true);
+        for (int x = 0; x < w; ++x) {
+            const int nxmin = std::max(0, x - r), nxmax = std::min(w - 1, x + r);
+            walk(xmin, nxmin - 1, ymin, ymax, false);
+            walk(xmax + 1, nxmax, ymin, ymax, true);
+            xmin = nxmin;
+            xmax = nxmax;
+            quint32 result = px(src, x, y);
+            if (between > 0) {
+                int seen = 0, k = 0;
+                while (seen + int(rings[size_t(k)].size()) < (between + 1) / 2)
+                    seen += int(rings[size_t(k++)].size());
+                const auto& ring = rings[size_t(k)];
+                const size_t pick = ring.size() > 1 ? draw() % quint32(ring.size()) : 0;
+                result = px(src, ring[pick].x(), ring[pick].y());
+            }
+            reinterpret_cast<quint32*>(out.scanLine(y))[x] = result;
+        }
+    }
+    return out;
+}
+
 QImage despeckle(int threads, const QImage& src, const QVariantMap& p)
 {
     return runKernel(threads, "Despeckle", src, p);
@@ -81,6 +154,8 @@ private slots:
     void medianRank();
     void everyBandCountMatchesTheMedian_data();
     void everyBandCountMatchesTheMedian();
+    void picksFollowTheRings_data();
+    void picksFollowTheRings();
     void resultIsAlwaysASourcePixel();
     void equalLuminancePicksAPixelOfThatLevel();
     void radiusLimits_data();
@@ -174,6 +249,42 @@ void TestDespeckleKernels::everyBandCountMatchesTheMedian()
     const QImage expected = referenceMedian(src, radius, black, white);
     for (int threads : {1, 3, 16})
         QCOMPARE(despeckle(threads, src, {{"radius", radius}, {"black", black}, {"white", white}}), expected);
+}
+
+void TestDespeckleKernels::picksFollowTheRings_data()
+{
+    QTest::addColumn<int>("w");
+    QTest::addColumn<int>("h");
+    QTest::addColumn<int>("radius");
+    QTest::addColumn<int>("black");
+    QTest::addColumn<int>("white");
+    QTest::newRow("radius 2, narrower than a block") << 30 << 9 << 2 << 0 << 255;
+    QTest::newRow("radius 2, blocks and an overlapping last one") << 101 << 8 << 2 << 0 << 255;
+    QTest::newRow("radius 2 with levels") << 77 << 7 << 2 << 60 << 150;
+    QTest::newRow("radius 2, one row") << 70 << 1 << 2 << 0 << 255;
+    QTest::newRow("radius 1, blocks") << 90 << 6 << 1 << 0 << 255;
+    QTest::newRow("radius 1, two rows") << 40 << 2 << 1 << 50 << 200;
+    QTest::newRow("radius 3") << 50 << 9 << 3 << 0 << 255;
+    QTest::newRow("radius 2, window as wide as the picture") << 5 << 6 << 2 << 0 << 255;
+}
+
+// A level worn by several colours: which of them each pixel takes is fixed by the rings' order
+// and the generator, whatever road computes it.
+void TestDespeckleKernels::picksFollowTheRings()
+{
+    QFETCH(int, w);
+    QFETCH(int, h);
+    QFETCH(int, radius);
+    QFETCH(int, black);
+    QFETCH(int, white);
+    const QImage src = sharedLevelPicture(w, h, quint32(w * 31 + h));
+    const QImage out = despeckle(1, src, {{"radius", radius}, {"black", black}, {"white", white}});
+    const QImage expected = ringReference(src, radius, black, white);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (px(out, x, y) != px(expected, x, y))
+                QFAIL(qPrintable(QStringLiteral("pixel (%1, %2): %3 instead of %4")
+                                         .arg(x).arg(y).arg(px(out, x, y), 8, 16).arg(px(expected, x, y), 8, 16)));
 }
 
 void TestDespeckleKernels::resultIsAlwaysASourcePixel()

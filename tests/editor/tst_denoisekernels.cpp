@@ -11,6 +11,7 @@
 
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -292,6 +293,67 @@ NlmRun nlm(Road& road, int w, int h, const Plane& src, int ch, int amount)
     return run;
 }
 
+// The weighing written out pixel by pixel: each pixel's reduced patch against every patch of its
+// search window, the weighted mean patch over the weight sum added into the cells it covers.
+NlmRun nlmDirect(int w, int h, const Plane& src, int ch, int amount)
+{
+    NlmRun run;
+    run.dst.assign(size_t(w) * h * ch, 0.0f);
+    run.count.assign(size_t(w) * h, 0.0f);
+    const float sigma = float(amount);
+    const NlmParameters np = nlmParameters(sigma, ch);
+    const int P = np.patchRadius, S = np.searchRadius, pw = 2 * P + 1, n = ch * pw * pw;
+    const float hh = np.factor * sigma, norm = hh * hh * float(n);
+    const std::vector<float>& lut = nlmTable();
+    const size_t plane = size_t(w) * h;
+    auto at = [&](int c, int x, int y) { return src[c * plane + size_t(y) * w + x]; };
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int p = std::min({P, x, y, w - 1 - x, h - 1 - y});
+            std::vector<float> acc(size_t(n), 0.0f);
+            auto addPatch = [&](int i, int j, float weight) {
+                for (int c = 0; c < ch; ++c)
+                    for (int dy = -p; dy <= p; ++dy)
+                        for (int dx = -p; dx <= p; ++dx)
+                            acc[size_t(c * pw * pw + (P + dy) * pw + P + dx)] += weight * at(c, i + dx, j + dy);
+            };
+            float wmax = 0, total = 0;
+            for (int j = std::max(y - S, p); j <= std::min(y + S, h - 1 - p); ++j)
+                for (int i = std::max(x - S, p); i <= std::min(x + S, w - 1 - p); ++i) {
+                    if (i == x && j == y)
+                        continue;
+                    float d = 0;
+                    for (int c = 0; c < ch; ++c)
+                        for (int dy = -p; dy <= p; ++dy)
+                            for (int dx = -p; dx <= p; ++dx) {
+                                const float diff = at(c, x + dx, y + dy) - at(c, i + dx, j + dy);
+                                d += diff * diff;
+                            }
+                    const float dp = std::max(d - 2.0f * float(n) * sigma * sigma, 0.0f) / norm;
+                    if (!(dp < 29.0f))
+                        continue;
+                    const float z = dp * 1000.0f;
+                    const int q = int(z);
+                    const float weight = lut[size_t(q)] + (lut[size_t(q) + 1] - lut[size_t(q)]) * (z - float(q));
+                    wmax = std::max(wmax, weight);
+                    total += weight;
+                    addPatch(i, j, weight);
+                }
+            addPatch(x, y, wmax);
+            total += wmax;
+            if (!(total > 1e-8f))
+                continue;
+            for (int dy = -p; dy <= p; ++dy)
+                for (int dx = -p; dx <= p; ++dx) {
+                    const size_t cell = size_t(y + dy) * w + x + dx;
+                    run.count[cell] += 1;
+                    for (int c = 0; c < ch; ++c)
+                        run.dst[c * plane + cell] += acc[size_t(c * pw * pw + (P + dy) * pw + P + dx)] / total;
+                }
+        }
+    return run;
+}
+
 // The caller's division: the accumulation over the count, or the input where nothing arrived.
 Plane divided(const NlmRun& run, const Plane& src, int w, int h, int ch)
 {
@@ -357,6 +419,8 @@ private slots:
     void nlmCoverageCounts();
     void nlmZeroSigmaAddsNothing();
     void nlmBandedEqualWhole();
+    void nlmMatchesDirectWeighing_data();
+    void nlmMatchesDirectWeighing();
     void nlmBadValues_data();
     void nlmBadValues();
     void nlmChainLowersError();
@@ -1029,6 +1093,53 @@ void TestDenoiseKernels::nlmBandedEqualWhole()
             QVERIFY2(banded.count == whole.count, qPrintable(QString("counts at %1 bands").arg(threads)));
             QVERIFY2(banded.dst == whole.dst, qPrintable(QString("sums at %1 bands").arg(threads)));
         }
+    }
+}
+
+void TestDenoiseKernels::nlmMatchesDirectWeighing_data()
+{
+    QTest::addColumn<int>("w");
+    QTest::addColumn<int>("h");
+    QTest::addColumn<int>("ch");
+    QTest::addColumn<int>("amount");
+    // Widths past one tile of 64 columns, with whole vectors and a tail; heights over tile rows.
+    QTest::newRow("three planes, sigma 20, two tiles wide") << 75 << 21 << 3 << 20;
+    QTest::newRow("three planes, sigma 40, patch radius 2") << 70 << 19 << 3 << 40;
+    QTest::newRow("one plane, sigma 60, patch radius 4") << 45 << 26 << 1 << 60;
+    QTest::newRow("two planes, sigma 10, narrower than a vector") << 7 << 12 << 2 << 10;
+    QTest::newRow("three planes, sigma 20, one row") << 30 << 1 << 3 << 20;
+}
+
+void TestDenoiseKernels::nlmMatchesDirectWeighing()
+{
+    QFETCH(int, w);
+    QFETCH(int, h);
+    QFETCH(int, ch);
+    QFETCH(int, amount);
+    // Structure with noise, so weights spread over the whole table and some fall past the cut-off.
+    Plane src(size_t(w) * h * ch);
+    quint32 seed = 17;
+    for (int c = 0; c < ch; ++c)
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const float base = (x / 9 + y / 7) % 2 ? 190.0f - 30.0f * c : 60.0f + 2.0f * x;
+                src[c * size_t(w) * h + size_t(y) * w + x] = std::clamp(base + noise(seed, float(amount)), 0.0f, 255.0f);
+            }
+    const NlmRun direct = nlmDirect(w, h, src, ch, amount);
+    const Plane expected = divided(direct, src, w, h, ch);
+    NlmRun first;
+    for (int threads : kBandCounts) {
+        Road road(threads);
+        const NlmRun run = nlm(road, w, h, src, ch, amount);
+        QVERIFY2(run.count == direct.count, qPrintable(QString("counts at %1 bands").arg(threads)));
+        const Plane out = divided(run, src, w, h, ch);
+        for (size_t i = 0; i < out.size(); ++i)
+            QVERIFY2(std::abs(out[i] - expected[i]) < 2e-3f,
+                     qPrintable(QString("%1 instead of %2 at %3").arg(out[i]).arg(expected[i]).arg(i)));
+        if (threads == kBandCounts[0])
+            first = run;
+        else
+            QVERIFY2(run.dst == first.dst, qPrintable(QString("sums at %1 bands").arg(threads)));
     }
 }
 

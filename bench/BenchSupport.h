@@ -37,6 +37,24 @@ inline QImage noisePicture(int width, int height, quint32 seed)
     return img;
 }
 
+// Smooth gradients with some noise, as in a photo: opaque, the same picture for every seed.
+inline QImage photoPicture(int width, int height, quint32 seed)
+{
+    QImage img(width, height, QImage::Format_ARGB32_Premultiplied);
+    quint32 s = seed;
+    for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<quint32*>(img.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            s = s * 1664525u + 1013904223u;
+            const quint32 r = (quint32(x * 255 / width) + (s >> 29)) & 0xff;
+            const quint32 g = (quint32(y * 255 / height) + ((s >> 26) & 7)) & 0xff;
+            const quint32 b = quint32((x + y) / 40) & 0xff;
+            row[x] = 0xff000000u | (r << 16) | (g << 8) | b;
+        }
+    }
+    return img;
+}
+
 // DMX_BENCH_THREADS overrides the band thread count (both sides use the same number).
 inline int threads()
 {

@@ -34,22 +34,7 @@ constexpr int kHeight = 4000;
 
 QImage& picture()
 {
-    static QImage image = [] {
-        QImage img(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
-        quint32 s = 12345;
-        for (int y = 0; y < kHeight; ++y) {
-            auto* row = reinterpret_cast<quint32*>(img.scanLine(y));
-            for (int x = 0; x < kWidth; ++x) {
-                s = s * 1664525u + 1013904223u;
-                // Smooth gradients with some noise, as in a photo.
-                const quint32 r = (quint32(x * 255 / kWidth) + (s >> 29)) & 0xff;
-                const quint32 g = (quint32(y * 255 / kHeight) + ((s >> 26) & 7)) & 0xff;
-                const quint32 b = quint32((x + y) / 40) & 0xff;
-                row[x] = 0xff000000u | (r << 16) | (g << 8) | b;
-            }
-        }
-        return img;
-    }();
+    static QImage image = BenchSupport::photoPicture(kWidth, kHeight, 12345);
     return image;
 }
 

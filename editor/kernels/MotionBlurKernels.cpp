@@ -165,23 +165,24 @@ struct Path {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpsabi"
 // Several neighbouring pixels whose paths lie inside, one per lane: every lane takes the same
-// float steps as motionMean, so the words are the same.
-template <class V>
-__attribute__((always_inline)) inline void motionMeanLanes(const Motion& m, float kappa, const quint32* at, const qsizetype* words, quint32* out)
-{
-    typename V::F sb = V::zero(), sg = V::zero(), sr = V::zero(), sigma = V::zero();
-    for (int k = 0; k < m.n; ++k) {
-        const typename V::I p = V::load(at + words[k]);
-        typename V::F weight = V::channel(p, 24);
-        if (k == 0)
-            weight = V::mul(weight, V::set(m.first));
-        sb = V::add(sb, V::mul(weight, V::channel(p, 0)));
-        sg = V::add(sg, V::mul(weight, V::channel(p, 8)));
-        sr = V::add(sr, V::mul(weight, V::channel(p, 16)));
-        sigma = V::add(sigma, weight);
-    }
-    V::store(out, V::word(sigma, kappa, sr, sg, sb));
-}
+// float steps as motionMean, so the words are the same. A macro rather than a template so that
+// each expansion is built for its caller's instruction set (clang neither inlines nor passes
+// 256-bit values into a function built without AVX).
+#define DMX_MOTION_MEAN_LANES(V, m, kappa, at, words, out)                              \
+    do {                                                                                \
+        V::F sb = V::zero(), sg = V::zero(), sr = V::zero(), sigma = V::zero(); \
+        for (int k = 0; k < (m).n; ++k) {                                               \
+            const V::I p = V::load((at) + (words)[k]);                         \
+            V::F weight = V::channel(p, 24);                                   \
+            if (k == 0)                                                                 \
+                weight = V::mul(weight, V::set((m).first));                             \
+            sb = V::add(sb, V::mul(weight, V::channel(p, 0)));                          \
+            sg = V::add(sg, V::mul(weight, V::channel(p, 8)));                          \
+            sr = V::add(sr, V::mul(weight, V::channel(p, 16)));                         \
+            sigma = V::add(sigma, weight);                                              \
+        }                                                                               \
+        V::store((out), V::word(sigma, (kappa), sr, sg, sb));                           \
+    } while (0)
 
 struct Sse {
     using F = __m128;
@@ -250,13 +251,13 @@ __attribute__((target("avx2"))) void motionRunAvx2(const Motion& m, float kappa,
                                                    const qsizetype* words, quint32* out, int count)
 {
     for (int i = 0; i + Avx2::lanes <= count; i += Avx2::lanes)
-        motionMeanLanes<Avx2>(m, kappa, at + i, words, out + i);
+        DMX_MOTION_MEAN_LANES(Avx2, m, kappa, at + i, words, out + i);
 }
 
 void motionRunSse(const Motion& m, float kappa, const quint32* at, const qsizetype* words, quint32* out, int count)
 {
     for (int i = 0; i + Sse::lanes <= count; i += Sse::lanes)
-        motionMeanLanes<Sse>(m, kappa, at + i, words, out + i);
+        DMX_MOTION_MEAN_LANES(Sse, m, kappa, at + i, words, out + i);
 }
 
 bool hasAvx2()

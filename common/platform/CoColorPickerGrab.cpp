@@ -20,6 +20,15 @@ QImage& injected()
     return picture;
 }
 
+// The screen the picker covers (its geometry is the screen's, set before it is shown).
+QScreen* pickerScreen(const QWidget* picker)
+{
+    QScreen* screen = picker ? QGuiApplication::screenAt(picker->geometry().center()) : nullptr;
+    if (!screen && picker)
+        screen = picker->screen();
+    return screen ? screen : QGuiApplication::primaryScreen();
+}
+
 } // namespace
 
 CoColorPickerPrivate::CoColorPickerPrivate(CoColorPicker* owner)
@@ -30,11 +39,16 @@ CoColorPickerPrivate::CoColorPickerPrivate(CoColorPicker* owner)
     if (!injected().isNull()) {
         m_picture = injected();
     } else {
-        QScreen* screen = owner ? owner->screen() : nullptr;
-        if (!screen)
-            screen = QGuiApplication::primaryScreen();
-        if (screen)
+        if (QScreen* screen = pickerScreen(owner)) {
             m_picture = screen->grabWindow(0).toImage();
+            // Some platforms hand back the whole virtual desktop: keep this screen's part.
+            const qreal ratio = screen->devicePixelRatio();
+            const QRect g = screen->geometry();
+            const QSize size = g.size() * ratio;
+            const QRect virtualRect = screen->virtualGeometry();
+            if (m_picture.size() != size && m_picture.size() == virtualRect.size() * ratio)
+                m_picture = m_picture.copy(QRect((g.topLeft() - virtualRect.topLeft()) * ratio, size));
+        }
     }
     if (!m_picture.isNull())
         m_picture = m_picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
@@ -53,9 +67,7 @@ QImage CoColorPickerPrivate::injectedPicture()
 void CoColorPicker::prepareScreen()
 {
     setWindowOpacity(0.004);
-    QScreen* screen = this->screen();
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
+    QScreen* screen = pickerScreen(this);
     if (!screen) {
         m_screenRect = QRect();
         return;

@@ -197,6 +197,39 @@ int runChild(const QString& folder)
         while (host.popup() && timer.elapsed() < 5000)
             QTest::qWait(20);
     }
+
+    // The real screen grab: a green window under the picker, which paints the grabbed screen
+    // behind itself (no compositor makes its nearly transparent window see-through).
+    QWidget green;
+    green.setWindowFlags(Qt::FramelessWindowHint);
+    green.setAutoFillBackground(true);
+    QPalette palette = green.palette();
+    palette.setColor(QPalette::Window, QColor(0, 200, 0));
+    green.setPalette(palette);
+    green.setGeometry(600, 500, 80, 80);
+    green.show();
+    if (!QTest::qWaitForWindowExposed(&green))
+        return 7;
+    QTest::qWait(300);
+    CoColorPicker picker;
+    picker.setScreen(0);
+    picker.show();
+    if (!QTest::qWaitForWindowExposed(&picker))
+        return 8;
+    QTest::qWait(300);
+    picker.grabAt(QPoint(640, 540));
+    if (picker.magnifier()->color().rgb() != qRgb(0, 200, 0)) {
+        qWarning("the picker read %s", qPrintable(picker.magnifier()->color().name()));
+        return 9;
+    }
+    QTest::qWait(300);
+    const QString pickerShot = folder + QStringLiteral("/colortab-picker.png");
+    if (!QGuiApplication::primaryScreen()->grabWindow(0).save(pickerShot, "PNG"))
+        return 6;
+    // The green under the picker, and the magnifier (beside the hot spot) showing it enlarged.
+    note.write("picker 620 520 40 40 #00c800\n");
+    const QPoint m = picker.magnifier()->pos();
+    note.write(QStringLiteral("picker %1 %2 16 16 #00c800\n").arg(m.x() + 4).arg(m.y() + 4).toUtf8());
     return 0;
 }
 
@@ -866,7 +899,7 @@ private slots:
                      qPrintable(QStringLiteral("%1: %2 of %3 near %4").arg(f[0]).arg(near).arg(region.width() * region.height()).arg(f[5])));
             ++checked;
         }
-        QCOMPARE(checked, 5);
+        QCOMPARE(checked, 7);
     }
 };
 

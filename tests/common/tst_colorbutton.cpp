@@ -861,6 +861,43 @@ private slots:
         popup->close();
     }
 
+    void pickingTheCurrentColourDoesNothing()
+    {
+        CoConfigStore::setValue(TabKey, QString("rgb"));
+        Host host;
+        host.button->setTracking(true);
+        host.button->setColor(QColor(10, 20, 30));
+        QSignalSpy changed(host.button, &CoColorButton::colorChanged);
+        Popup* popup = host.open();
+        popup->onPickerPicked(QColor(10, 20, 30));
+        QCOMPARE(changed.count(), 0);
+        // Alpha off: a picked colour is made opaque before it is compared.
+        popup->onPickerPicked(QColor(10, 20, 30, 7));
+        QCOMPARE(changed.count(), 0);
+        popup->onPickerPicked(QColor(40, 50, 60));
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(rgbOf(popup), QColor(40, 50, 60));
+        QCOMPARE(popup->preview()->color(), QColor(40, 50, 60));
+        popup->close();
+    }
+
+    void pickerButtonCanBeTakenAway()
+    {
+        Popup popup;
+        QVERIFY(!popup.pickerButton());
+        popup.setPickerEnabled(true);
+        QPointer<CoIconButton> button = popup.pickerButton();
+        QVERIFY(button);
+        QCOMPARE(popup.buttonBox()->buttonRole(button), QDialogButtonBox::ResetRole);
+        popup.setPickerEnabled(false);
+        QVERIFY(!popup.pickerButton());
+        QVERIFY(!popup.buttonBox()->buttons().contains(button.data()));
+        QTRY_VERIFY(!button);
+        QSignalSpy started(&popup, &Popup::pickerStarted);
+        popup.onPickerButtonClicked();
+        QCOMPARE(started.count(), 0);
+    }
+
     void popupsToHideFollowThePicker()
     {
         Host host;

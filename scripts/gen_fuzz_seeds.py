@@ -558,6 +558,12 @@ def main():
     put("json_file", "no-json", b"curve = soft\n")
     put("json_file", "deep", b"{\"a\":" * 200 + b"1" + b"}" * 200)
 
+    # Colour texts (even road byte) and colour preset files (odd road byte).
+    put("color_text", "argb-hash", b"\0#80FF0000")
+    put("color_text", "rgb", b"\0ffaa00")
+    put("color_text", "two-hashes", b"\0##ff0000")
+    put("color_text", "preset", b"\1# title\nff0000, word, 00ff00\n; 123456\n 1ffeedd , ,abc\n")
+
     for target, files in seeds.items():
         folder = os.path.join(root, target)
         os.makedirs(folder, exist_ok=True)

@@ -2,6 +2,7 @@
 
 #include "ImageFormat.h"
 #include "area/EditorArea.h"
+#include "common/pickers/CoColorButton.h"
 #include "dialogs/SaveImageFileDialog.h"
 #include "document/EditorDocument.h"
 #include "document/EditorSaver.h"
@@ -16,7 +17,6 @@
 #include "widgets/CoWaitingWidget.h"
 
 #include <QCloseEvent>
-#include <QColorDialog>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -64,12 +64,6 @@ QLabel* smallText(const QString& text)
     label->setProperty("_fontSize", "small");
     label->setWordWrap(true);
     return label;
-}
-
-void setButtonColor(QPushButton* button, const QColor& color)
-{
-    button->setStyleSheet(QStringLiteral("background-color: %1;").arg(color.name(QColor::HexRgb)));
-    button->setProperty("color", color);
 }
 
 } // namespace
@@ -130,9 +124,9 @@ EditorSaveDialog::EditorSaveDialog(EditorDocument* document)
     matteLayout->setContentsMargins(0, 0, 0, 0);
     matteLayout->addWidget(smallText(tr("jpegoptions/transparency.desc")));
     auto* row = new QHBoxLayout;
-    m_colorButton = new QPushButton;
-    m_colorButton->setFixedSize(32, 20);
-    setButtonColor(m_colorButton, IMG::backgroundColor());
+    m_colorButton = new CoColorButton;
+    m_colorButton->setCompact();
+    m_colorButton->setColor(IMG::backgroundColor());
     row->addWidget(m_colorButton);
     row->addWidget(smallText(QStringLiteral("<b>") + tr("jpegoptions/mattecolor") + QStringLiteral("</b>: ")
                              + tr("jpegoptions/mattecolor.desc")), 1);
@@ -153,11 +147,7 @@ EditorSaveDialog::EditorSaveDialog(EditorDocument* document)
                                     static_cast<QAbstractButton*>(m_browseButton), static_cast<QAbstractButton*>(m_saveAsButton),
                                     static_cast<QAbstractButton*>(m_saveProjectButton)})
         connect(button, &QAbstractButton::clicked, this, &EditorSaveDialog::onButtonClicked);
-    connect(m_colorButton, &QPushButton::clicked, this, [this] {
-        const QColor color = QColorDialog::getColor(IMG::backgroundColor(), this);
-        if (color.isValid())
-            onColorChanged(color);
-    });
+    connect(m_colorButton, &CoColorButton::colorChanged, this, &EditorSaveDialog::onColorChanged);
 }
 
 EditorSaveDialog::~EditorSaveDialog() = default;
@@ -345,7 +335,7 @@ void EditorSaveDialog::onSaveFinished(QString filePath, bool success, QString er
 void EditorSaveDialog::onColorChanged(QColor color)
 {
     IMG::setBackgroundColor(color);
-    setButtonColor(m_colorButton, color);
+    m_colorButton->setColor(color);
     CoConfigStore::setValue(MatteKey, uint(color.rgba()));
 }
 

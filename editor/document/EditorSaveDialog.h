@@ -13,6 +13,7 @@ class CoWaitingWidget;
 class EditorDocument;
 class EditorSaver;
 class QFrame;
+class CoColorButton;
 class QPushButton;
 
 // The editor's save dialog: save over the source file, save to a chosen folder under the same
@@ -48,6 +49,7 @@ public:
     CoIconButton* saveProjectButton() const { return m_saveProjectButton; }
     QPushButton* browseButton() const { return m_browseButton; }
     QFrame* matteFrame() const { return m_matteFrame; }
+    CoColorButton* matteColorButton() const { return m_colorButton; }
     static QString proposedProjectName(const QString& fileName);
 
 signals:
@@ -81,7 +83,7 @@ private:
     CoIconButton* m_saveAsButton = nullptr;
     CoIconButton* m_saveProjectButton = nullptr;
     QFrame* m_matteFrame = nullptr;
-    QPushButton* m_colorButton = nullptr;
+    CoColorButton* m_colorButton = nullptr;
     CoWaitingWidget* m_waiting = nullptr;
     QString m_folder;
     QString m_fileName;

@@ -1,4 +1,6 @@
 #include "area/EditorArea.h"
+#include "common/pickers/CoColorButton.h"
+#include "common/pickers/CoColorPopup.h"
 #include "core/HistoryManager.h"
 #include "document/EditorDocument.h"
 #include "document/EditorSaveDialog.h"
@@ -7,6 +9,7 @@
 #include "widgets/CoIconButton.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -109,6 +112,28 @@ private slots:
         Fixture f;
         f.open(QString(), QString(), picture(0x80402010), true);
         QVERIFY(!f.dialog->matteFrame()->isHidden());
+    }
+
+    void matteColourThroughTheColourButton()
+    {
+        IMG::setBackgroundColor(QColor(255, 255, 255));
+        Fixture f;
+        f.open(QString(), QString(), picture(0x80402010), true);
+        f.dialog->show();
+        CoColorButton* button = f.dialog->matteColorButton();
+        QCOMPARE(button->color(), QColor(255, 255, 255));
+        QVERIFY(!button->isAlphaEnabled());
+        button->click();
+        auto* popup = f.dialog->findChild<CoColorButtonPrivate::Popup*>();
+        QVERIFY(popup);
+        QGuiApplication::clipboard()->setText(QStringLiteral("#80ff0000"));
+        popup->onPasteButtonClicked();
+        popup->accept();
+        // The matte is opaque: the pasted alpha is dropped.
+        QCOMPARE(IMG::backgroundColor().rgba(), qRgb(255, 0, 0));
+        QCOMPARE(button->color().rgba(), qRgb(255, 0, 0));
+        QCOMPARE(CoConfigStore::uintValue("Image/BackgroundForNTF"), uint(qRgb(255, 0, 0)));
+        IMG::setBackgroundColor(QColor(255, 255, 255));
     }
 
     void projectNames_data()

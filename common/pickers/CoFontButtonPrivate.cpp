@@ -210,11 +210,9 @@ void Popup::selectName(FontsTreeView* list, const QString& name)
 void Popup::updateFavoriteButtons()
 {
     m_addMode = !m_favorites.contains(m_current);
-    // Adding needs a font row: a family that is not installed has none and would be stored
-    // as an empty name.
-    const bool hasRow = m_fontList->currentIndex().isValid() &&
-                        !m_fontList->currentIndex().data(Qt::UserRole).toString().isEmpty();
-    m_addButton->setEnabled(m_addMode && hasRow);
+    // Adding needs the chosen family's row: a family that is not installed has none and
+    // would be stored as an empty name.
+    m_addButton->setEnabled(m_addMode && m_fontList->fontModel()->indexOf(m_current).isValid());
     m_removeButton->setEnabled(!m_addMode);
 }
 
@@ -300,10 +298,9 @@ void Popup::reject()
 void Popup::onFavoriteButtonClicked()
 {
     if (m_addMode) {
-        const QString name = m_fontList->currentIndex().data(Qt::UserRole).toString();
-        if (name.isEmpty())
+        if (!m_fontList->fontModel()->indexOf(m_current).isValid())
             return;
-        m_favorites.append(name);
+        m_favorites.append(m_current);
     } else {
         m_favorites.removeOne(m_current);
     }

@@ -12,8 +12,12 @@ QPointer<CoFontPathCache> theInstance;
 
 CoFontPathCache* CoFontPathCache::instance()
 {
-    if (!theInstance)
+    if (!theInstance) {
         theInstance = new CoFontPathCache(QCoreApplication::instance());
+        if (QCoreApplication::instance())
+            connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, theInstance.data(),
+                    &CoFontPathCache::stopWorker);
+    }
     return theInstance;
 }
 
@@ -23,6 +27,11 @@ CoFontPathCache::CoFontPathCache(QObject* parent)
 }
 
 CoFontPathCache::~CoFontPathCache()
+{
+    stopWorker();
+}
+
+void CoFontPathCache::stopWorker()
 {
     {
         QMutexLocker lock(&m_mutex);

@@ -45,6 +45,10 @@ public slots:
 protected:
     void run() override;
 
+private slots:
+    // Ends the worker before the application tears down its fonts.
+    void stopWorker();
+
 private:
     struct Request {
         QString family;

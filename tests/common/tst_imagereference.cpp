@@ -7,7 +7,9 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
+#include <memory>
 
 namespace {
 
@@ -55,6 +57,7 @@ private slots:
     void assignmentKeepsCounts();
     void underflowIsRefusedAndLogged();
     void travelsThroughQueuedSignals();
+    void readsWhileSlotsAreReused();
     void programLoaderKeepsDecodeLimits();
 };
 
@@ -180,6 +183,35 @@ void TestImageReference::travelsThroughQueuedSignals()
     const QVariant v = QVariant::fromValue(a);
     QCOMPARE(manager()->count(a.index()), 2);
     QVERIFY(v.value<Ref>() == a);
+}
+
+void TestImageReference::readsWhileSlotsAreReused()
+{
+    // Another thread reads one image while this one frees and reuses slots, which drops other
+    // keys from the maps: both sides go through the image mutex.
+    const Ref held(QStringLiteral("k/held"));
+    QVERIFY(!held.isNull());
+    QAtomicInt stop(0);
+    QAtomicInt nullReads(0);
+    QAtomicInt reads(0);
+    std::unique_ptr<QThread> reader(QThread::create([&] {
+        while (!stop.loadAcquire()) {
+            if (held.image().isNull())
+                nullReads.ref();
+            reads.ref();
+        }
+    }));
+    reader->start();
+    for (int i = 0; i < 400; ++i) {
+        Ref a(QStringLiteral("churn/%1").arg(i));
+        Ref b(QStringLiteral("churn/%1/b").arg(i));
+        QVERIFY(!a.isNull() && !b.isNull());
+    }
+    QTRY_VERIFY(reads.loadAcquire() > 100);
+    stop.storeRelease(1);
+    reader->wait();
+    QCOMPARE(nullReads.loadAcquire(), 0);
+    QVERIFY(CoImageStringKey::isCached("k/held"));
 }
 
 void TestImageReference::programLoaderKeepsDecodeLimits()

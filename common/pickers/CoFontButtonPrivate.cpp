@@ -164,11 +164,11 @@ void Popup::setCurrentName(const QString& name)
 
 void Popup::loadFavorites()
 {
-    const QStringList pieces =
+    const QStringList parts =
         CoConfigStore::stringValue(QLatin1String(FavoritesKey), QString()).trimmed().split(QLatin1Char(','));
     QStringList kept;
-    for (const QString& piece : pieces) {
-        const QString name = piece.trimmed();
+    for (const QString& part : parts) {
+        const QString name = part.trimmed();
         if (!name.isEmpty() && m_fontList->fontModel()->indexOf(name).isValid())
             kept << name;
     }

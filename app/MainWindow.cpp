@@ -13,6 +13,7 @@
 #include "page/EditorWidget.h"
 #include "pages/CommExplorer.h"
 #include "pages/CommWidget.h"
+#include "common/pickers/CoImageStringKey.h"
 #include "shell/AppLog.h"
 #include "shell/CoConfigStore.h"
 #include "shell/CoLanguage.h"
@@ -78,6 +79,12 @@ MainWindow::MainWindow(bool extension, QWidget* parent)
             connect(shortcut, &QShortcut::activated, this, &MainWindow::onShortcutTriggered);
         }
     }
+
+    // Pickers share decoded images through one handle; files are read by the program's own
+    // reader, within its decode limits.
+    registerImageReferenceMetaType();
+    CoImageStringKey::setImageLoader(&IMG::loadImage);
+    CoImageStringKey::setFileOpener(&IMG::getOpenImageFileName);
 
     // The browser and the viewer always share one sort order.
     CoConfigStore::linkKeys(QStringLiteral("ExplorerWidget/List.Sort"), QStringLiteral("Viewer/Sort"));

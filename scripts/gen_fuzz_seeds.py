@@ -507,6 +507,11 @@ def main():
     themes_ini = b"[basic]\nname=Basic\nfolder=basic\n[dark]\nname=Dark\nfolder=dark\n"
     put("theme_file", "themes-ini", struct.pack("<H", len(themes_ini)) + themes_ini + sheet)
 
+    cats = ("# brushes\n[Animals]\ntitle=Animals\nfolder=cat, dog\nicon=paw\n[Animals]\nfolder=bird,../up,/abs\n"
+            "[ThumbnailScale]\nstar=1.5\n[Shapes\nprefix=sh_, ,x_\n; none\n[]\nkey = a = b\n").encode()
+    put("resource_categories", "merge-and-unsafe", cats)
+    put("resource_categories", "not-utf8", b"[\xff\xfe]\nfolder=\xc3\x28\n[A]\nfolder=a\x00b\n")
+
     frt_png = b"type=pieces\nformat=png\nreference_size=720\ncorner=3 2 3 2\nmargin=2 2 2 2\nresize=stile\nzorder=1\n"
     frt_svg = b"type=stretch\nformat=svg\ncorner_upleft=4 4\ncorner_btright=4 4\nbackground=#ffffff\n"
     put("frame_template", "png", struct.pack("<H", len(frt_png)) + frt_png + png)

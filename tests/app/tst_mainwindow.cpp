@@ -1,4 +1,5 @@
 #include "Image.h"
+#include "common/pickers/CoImageStringKey.h"
 #include "MainPanel.h"
 #include "MainWindow.h"
 #include "ModePage.h"
@@ -21,6 +22,7 @@
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QMenu>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QShortcut>
 #include <QSignalSpy>
@@ -115,6 +117,7 @@ private slots:
     void matteColourReadAtStart();
     void explorerSharesTheBusyOverlay();
     void backgroundStylesReadAtStart();
+    void imageHandlesReadFilesWithinLimits();
 
 private:
     std::unique_ptr<MainWindow> makeWindow(bool show = true)
@@ -697,6 +700,38 @@ void TestMainWindow::backgroundStylesReadAtStart()
     auto next = makeWindow(false);
     QVERIFY(StyleResource::backgroundStyles().size() >= 3);
     QCOMPARE(StyleResource::backgroundStyles().first().name, QStringLiteral("white"));
+}
+
+void TestMainWindow::imageHandlesReadFilesWithinLimits()
+{
+    CoImageStringKey::setImageLoader(nullptr);
+    auto window = makeWindow(false);
+    QTemporaryDir folder;
+    QImage picture(5, 3, QImage::Format_RGB32);
+    picture.fill(QColor(10, 200, 30));
+    const QString good = folder.filePath("picked.png");
+    QVERIFY(picture.save(good));
+    const CoReference<CoImageStringKey> handle(good);
+    QVERIFY(!handle.isNull());
+    QCOMPARE(handle.image().size(), QSize(5, 3));
+    QCOMPARE(handle.image().pixelColor(1, 1), QColor(10, 200, 30));
+
+    // A header asking for more pixels than the decoders allow gives no image.
+    auto be32 = [](quint32 v) {
+        QByteArray b(4, 0);
+        for (int i = 0; i < 4; ++i)
+            b[i] = char(v >> (24 - 8 * i));
+        return b;
+    };
+    QByteArray png("\x89PNG\r\n\x1a\n", 8);
+    png += be32(13) + QByteArray("IHDR") + be32(60000) + be32(60000) + QByteArray("\x08\x06\x00\x00\x00", 5) + be32(0);
+    png += be32(0) + QByteArray("IEND") + be32(0);
+    QFile huge(folder.filePath("huge.png"));
+    QVERIFY(huge.open(QIODevice::WriteOnly));
+    huge.write(png);
+    huge.close();
+    QVERIFY(CoReference<CoImageStringKey>(huge.fileName()).isNull());
+    QVERIFY(QMetaType::type("CoReference<CoImageStringKey>") != QMetaType::UnknownType);
 }
 
 int main(int argc, char** argv)

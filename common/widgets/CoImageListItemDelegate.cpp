@@ -1,0 +1,6 @@
+#include "common/widgets/CoImageListItemDelegate.h"
+
+CoImageListItemDelegate::CoImageListItemDelegate(QObject* parent)
+    : QObject(parent)
+{
+}

@@ -42,7 +42,7 @@ void CoPatternButton::updateImage()
 {
     const QString file = CoBrush::patternFile(m_pattern);
     const double t = patternThumbnailScale(file);
-    const double r = devicePixelRatio(this);
+    const double r = ::devicePixelRatio(this);
     // Bounded so a catalogue with an absurd thumbnail scale cannot ask for a giant image.
     const auto side = [&](int length) {
         const double base = qRound(length * r);
@@ -70,7 +70,7 @@ void CoPatternButton::drawContent(QPainter* painter, const QRectF& rect)
     painter->fillRect(rect, QBrush(transparencyTile()));
     if (m_faceTile.isNull())
         return;
-    const double r = devicePixelRatio(this);
+    const double r = ::devicePixelRatio(this);
     QBrush brush(m_faceTile);
     QTransform transform;
     transform.translate(rect.left(), rect.top());

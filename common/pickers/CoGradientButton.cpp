@@ -2,7 +2,7 @@
 
 #include "common/widgets/CoPopup.h"
 #include "common/widgets/IconTools.h"
-#include "common/widgets/TransparencyTile.h"
+#include "common/shell/Themes.h"
 
 #include <QPainter>
 
@@ -46,7 +46,7 @@ void CoGradientButton::resizeEvent(QResizeEvent* event)
 
 void CoGradientButton::drawContent(QPainter* painter, const QRectF& rect)
 {
-    painter->fillRect(rect, QBrush(transparencyTile()));
+    painter->fillRect(rect, QBrush(transparencyPatternPixmap()));
     painter->fillRect(rect, m_gradient.toBrush(rect));
 }
 

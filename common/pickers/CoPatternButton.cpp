@@ -5,7 +5,7 @@
 #include "common/pickers/CoPatternButtonPrivate.h"
 #include "common/pickers/PatternCatalogue.h"
 #include "common/widgets/IconTools.h"
-#include "common/widgets/TransparencyTile.h"
+#include "common/shell/Themes.h"
 
 #include <QPainter>
 #include <QSvgRenderer>
@@ -67,7 +67,7 @@ void CoPatternButton::updateImage()
 
 void CoPatternButton::drawContent(QPainter* painter, const QRectF& rect)
 {
-    painter->fillRect(rect, QBrush(transparencyTile()));
+    painter->fillRect(rect, QBrush(transparencyPatternPixmap()));
     if (m_faceTile.isNull())
         return;
     const double r = ::devicePixelRatio(this);

@@ -3,7 +3,7 @@
 #include "common/pickers/CoBrush.h"
 #include "common/pickers/CoTextureButtonPrivate.h"
 #include "common/widgets/IconTools.h"
-#include "common/widgets/TransparencyTile.h"
+#include "common/shell/Themes.h"
 
 #include <QPainter>
 
@@ -37,7 +37,7 @@ void CoTextureButton::updateImage()
 
 void CoTextureButton::drawContent(QPainter* painter, const QRectF& rect)
 {
-    painter->fillRect(rect, QBrush(transparencyTile()));
+    painter->fillRect(rect, QBrush(transparencyPatternPixmap()));
     if (m_faceImage.isNull())
         return;
     const double side = qMax(rect.width(), rect.height());

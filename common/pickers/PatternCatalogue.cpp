@@ -74,7 +74,11 @@ PatternCatalogue parsePatternCatalogue(const QByteArray& text)
             if (key == QLatin1String("title")) {
                 record.title = value;
             } else if (key == QLatin1String("icon")) {
-                record.icon = value;
+                // The icon is looked up inside the category folder; a name that climbs out of it
+                // is not taken.
+                const bool inside = !value.contains(QLatin1Char('/')) && !value.contains(QLatin1Char('\\'))
+                    && value != QLatin1String("..");
+                record.icon = inside ? value : QString();
             } else if (key == QLatin1String("prefix")) {
                 const QStringList pieces = value.toLower().split(QLatin1Char(','), Qt::SkipEmptyParts);
                 for (const QString& piece : pieces)

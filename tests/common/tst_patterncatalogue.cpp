@@ -156,6 +156,26 @@ private slots:
         QVERIFY(catalogue.categories.isEmpty());
     }
 
+    void iconStaysInTheCategoryFolder_data()
+    {
+        QTest::addColumn<QByteArray>("icon");
+        QTest::addColumn<QString>("taken");
+        QTest::newRow("a plain name") << QByteArray("dots") << "dots";
+        QTest::newRow("a path up and out") << QByteArray("../../secret") << "";
+        QTest::newRow("an absolute path") << QByteArray("/etc/passwd") << "";
+        QTest::newRow("a backslash path") << QByteArray("..\\x") << "";
+        QTest::newRow("the parent itself") << QByteArray("..") << "";
+    }
+
+    void iconStaysInTheCategoryFolder()
+    {
+        QFETCH(QByteArray, icon);
+        QFETCH(QString, taken);
+        const PatternCatalogue catalogue = parsePatternCatalogue("[x]\ntitle=X\nprefix=a\nicon=" + icon + "\n");
+        QCOMPARE(catalogue.categories.size(), 1);
+        QCOMPARE(catalogue.categories.first().icon, taken);
+    }
+
     void loadedCatalogue()
     {
         const PatternCatalogue& catalogue = patternCatalogue();

@@ -1,0 +1,231 @@
+#include "common/pickers/CoImageButtonPrivate.h"
+
+#include "common/widgets/CoIconButton.h"
+#include "common/widgets/CoSliderBox.h"
+
+#include <QButtonGroup>
+#include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QRadioButton>
+#include <QSignalBlocker>
+
+namespace CoImageButtonPrivate {
+
+namespace {
+
+QString tr(const char* key)
+{
+    return QCoreApplication::translate("CoImageButtonPrivate::Popup", key);
+}
+
+CoSliderBox* addSliderRow(QGridLayout* grid, int row, const QString& label, double min, double mid, double max,
+                          double value, QWidget* parent)
+{
+    grid->addWidget(new QLabel(label, parent), row, 0);
+    auto* box = new CoSliderBox(false, parent);
+    box->setRange(min, mid, max);
+    box->setValue(value);
+    grid->addWidget(box, row, 1);
+    return box;
+}
+
+void setSilently(CoSliderBox* box, double value)
+{
+    const QSignalBlocker blocker(box);
+    box->setValue(value);
+}
+
+} // namespace
+
+Popup::Popup(QWidget* parent)
+    : CoPopup(parent, Qt::Popup)
+{
+    registerImageReferenceMetaType();
+    auto* content = new QWidget;
+    auto* grid = new QGridLayout(content);
+    grid->setContentsMargins(8, 8, 8, 8);
+    grid->setVerticalSpacing(6);
+
+    m_openButton = new CoIconButton(content);
+    m_openButton->setText(tr("open"));
+    grid->addWidget(m_openButton, 0, 1);
+
+    grid->addWidget(new QLabel(tr("type"), content), 1, 0);
+    auto* types = new QHBoxLayout;
+    types->setContentsMargins(0, 0, 0, 0);
+    m_typeGroup = new QButtonGroup(this);
+    auto* stretch = new QRadioButton(tr("stretch"), content);
+    auto* fill = new QRadioButton(tr("fill"), content);
+    stretch->setChecked(true);
+    m_typeGroup->addButton(stretch, 1);
+    m_typeGroup->addButton(fill, 2);
+    types->addWidget(stretch);
+    types->addWidget(fill);
+    grid->addLayout(types, 1, 1);
+
+    m_angleBox = addSliderRow(grid, 2, tr("rotate/rotate") + QStringLiteral(" (\u00B0)"), -180, 0, 180, 0, content);
+    m_hueBox = addSliderRow(grid, 3, tr("color/hue"), -180, 0, 180, 0, content);
+    m_saturationBox = addSliderRow(grid, 4, tr("color/saturation"), -100, 0, 100, 0, content);
+    // This picker's scale starts at 100 %.
+    m_scaleBox = addSliderRow(grid, 5, tr("scale") + QStringLiteral(" (%)"), 100, 150, 200, 100, content);
+    m_xBox = addSliderRow(grid, 6, QStringLiteral("X (%)"), -50, 0, 50, 0, content);
+    m_yBox = addSliderRow(grid, 7, QStringLiteral("Y (%)"), -50, 0, 50, 0, content);
+    CoSliderBox::alignSpinBoxWidths({m_angleBox, m_hueBox, m_saturationBox, m_scaleBox, m_xBox, m_yBox});
+
+    m_buttonBox = new QDialogButtonBox(content);
+    m_buttonBox->setObjectName(QStringLiteral("bottom"));
+    auto* ok = new CoIconButton(m_buttonBox);
+    ok->setText(tr("ok"));
+    auto* cancel = new CoIconButton(m_buttonBox);
+    cancel->setText(tr("cancel"));
+    m_restoreButton = new CoIconButton(m_buttonBox);
+    m_restoreButton->setText(tr("restoredefaults.short"));
+    m_buttonBox->addButton(ok, QDialogButtonBox::AcceptRole);
+    m_buttonBox->addButton(cancel, QDialogButtonBox::RejectRole);
+    m_buttonBox->addButton(m_restoreButton, QDialogButtonBox::ResetRole);
+    grid->addWidget(m_buttonBox, 8, 0, 1, 2);
+
+    connect(m_buttonBox, &QDialogButtonBox::accepted, this, &CoPopup::accept);
+    connect(m_buttonBox, &QDialogButtonBox::rejected, this, &CoPopup::reject);
+    connect(m_restoreButton, &CoIconButton::clicked, this, &Popup::onRestoreButtonClicked);
+    connect(m_openButton, &CoIconButton::clicked, this, &Popup::onFileOpen);
+    connect(m_typeGroup, QOverload<int>::of(&QButtonGroup::buttonClicked), this, &Popup::onTypeChanged);
+    for (CoSliderBox* box : {m_angleBox, m_hueBox, m_saturationBox, m_scaleBox, m_xBox, m_yBox})
+        connect(box, &CoSliderBox::valueChanged, this, &Popup::onSliderChanged);
+    connect(this, &CoPopup::closed, this, &Popup::onClosed);
+
+    setContentWidget(content);
+    setCloseButtonVisible(false);
+    updateControls();
+}
+
+Popup::~Popup()
+{
+    m_current.image = CoReference<CoImageStringKey>();
+    m_initial.image = CoReference<CoImageStringKey>();
+}
+
+void Popup::setTracking(bool on)
+{
+    m_tracking = on;
+    for (CoSliderBox* box : {m_angleBox, m_hueBox, m_saturationBox, m_scaleBox, m_xBox, m_yBox})
+        box->setTracking(on);
+}
+
+void Popup::setImage(const CoReference<CoImageStringKey>& image, int drawType, double scale, const QPoint& offset,
+                     int angle, int hue, int saturation)
+{
+    m_current = Values{image, drawType, scale, offset, angle, hue, saturation};
+    m_initial = m_current;
+    showValues();
+    updateControls();
+}
+
+void Popup::showValues()
+{
+    {
+        const QSignalBlocker blockGroup(m_typeGroup);
+        for (QAbstractButton* button : m_typeGroup->buttons()) {
+            const QSignalBlocker blockButton(button);
+            // Exclusive groups keep one button checked; lift that to show "none".
+            m_typeGroup->setExclusive(false);
+            button->setChecked(m_typeGroup->id(button) == m_current.drawType);
+            m_typeGroup->setExclusive(true);
+        }
+    }
+    setSilently(m_scaleBox, m_current.scale * 100);
+    setSilently(m_xBox, m_current.offset.x());
+    setSilently(m_yBox, m_current.offset.y());
+    setSilently(m_angleBox, m_current.angle);
+    setSilently(m_hueBox, m_current.hue);
+    setSilently(m_saturationBox, m_current.saturation);
+}
+
+void Popup::updateControls()
+{
+    m_scaleBox->setEnabled(true);
+    const bool movable = m_scaleBox->value() > 100 || m_current.drawType != 1;
+    m_xBox->setEnabled(movable);
+    m_yBox->setEnabled(movable);
+    const bool defaults = m_current.drawType == 1 && m_current.scale == 1.0 && m_current.offset == QPoint(0, 0) &&
+                          m_current.angle == 0 && m_current.hue == 0 && m_current.saturation == 0;
+    m_restoreButton->setEnabled(!defaults);
+}
+
+void Popup::emitValues(const Values& v)
+{
+    emit imageChanged(v.image, v.drawType, v.scale, v.offset, v.angle, v.hue, v.saturation);
+}
+
+void Popup::onSliderChanged(double value)
+{
+    QObject* from = sender();
+    if (from == m_scaleBox)
+        m_current.scale = value / 100;
+    else if (from == m_xBox)
+        m_current.offset.setX(int(value));
+    else if (from == m_yBox)
+        m_current.offset.setY(int(value));
+    else if (from == m_angleBox)
+        m_current.angle = int(value);
+    else if (from == m_hueBox)
+        m_current.hue = int(value);
+    else if (from == m_saturationBox)
+        m_current.saturation = int(value);
+    else
+        return;
+    if (m_tracking)
+        emitValues(m_current);
+    updateControls();
+}
+
+void Popup::onTypeChanged(int id)
+{
+    if (id != m_current.drawType) {
+        m_current.drawType = id;
+        if (m_tracking)
+            emitValues(m_current);
+    }
+    updateControls();
+}
+
+void Popup::onFileOpen()
+{
+    hide();
+    const QString path = CoImageStringKey::openFile(this);
+    show();
+    if (path.isEmpty())
+        return;
+    const CoReference<CoImageStringKey> handle(path);
+    if (handle.image().isNull())
+        return;
+    if (handle != m_current.image)
+        m_current.image = handle;
+    if (m_tracking)
+        emitValues(m_current);
+}
+
+void Popup::onRestoreButtonClicked()
+{
+    m_current.drawType = 1;
+    m_current.scale = 1.0;
+    m_current.offset = QPoint(0, 0);
+    m_current.angle = m_current.hue = m_current.saturation = 0;
+    showValues();
+    if (m_tracking)
+        emitValues(m_current);
+    updateControls();
+}
+
+void Popup::onClosed()
+{
+    if (result() != 0)
+        emitValues(m_current);
+    else if (m_tracking)
+        emitValues(m_initial);
+}
+
+} // namespace CoImageButtonPrivate

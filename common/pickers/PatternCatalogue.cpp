@@ -104,6 +104,9 @@ void loadPatternCatalogue(const QString& folder)
     PatternCatalogue& catalogue = sharedCatalogue();
     if (!catalogue.thumbnailScales.isEmpty() || !catalogue.categories.isEmpty())
         return;
+    // Without a folder the name would be "/info.ini" at the file system's root.
+    if (folder.isEmpty())
+        return;
     QFile file(folder + QLatin1String("/info.ini"));
     if (!file.open(QIODevice::ReadOnly))
         return;

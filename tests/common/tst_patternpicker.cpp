@@ -11,6 +11,7 @@
 #include "common/shell/Resources.h"
 #include "common/widgets/CoIconButton.h"
 #include "common/widgets/CoImageListWidget.h"
+#include "common/widgets/CoScrollArea.h"
 #include "common/widgets/CoSliderBox.h"
 
 #include <QAbstractButton>
@@ -22,6 +23,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -69,6 +71,9 @@ void makeTrees(const QString& root, QString* patterns, QString* textures)
         writeSolidSvg(*patterns + "/basic/" + name + ".svg", PatternColour);
     for (const char* name : {"A01-3-001", "B04", "B05"})
         writeSolidSvg(*patterns + "/shapes/" + name + ".svg", PatternColour);
+    // Enough of "Three" that the list scrolls.
+    for (int i = 10; i < 40; ++i)
+        writeSolidSvg(*patterns + QStringLiteral("/shapes/B%1.svg").arg(i), PatternColour);
     QImage icon(16, 16, QImage::Format_ARGB32);
     icon.fill(Qt::white);
     for (const char* name : {"one", "two", "three"})
@@ -203,6 +208,7 @@ private slots:
         QCOMPARE(sections.at(1).name, QStringLiteral("Two"));
         QCOMPARE(sections.at(1).items.first().filePath, defaultPattern());
         QCOMPARE(sections.at(2).name, QStringLiteral("Three"));
+        QCOMPARE(sections.at(2).items.size(), 35);
         // The catalogue's "None" has no file: the third shown category sits at row 1, column 0.
         const QList<QAbstractButton*> buttons = popup->categoryButtons()->buttons();
         QCOMPARE(buttons.size(), 3);
@@ -221,6 +227,63 @@ private slots:
         QVERIFY(!popup->restoreButton()->isEnabled());
         QCOMPARE(popup->scaleBox()->value(), 100.0);
         popup->reject();
+    }
+
+    void categoryButtonsFollowTheList()
+    {
+        QWidget page;
+        auto* button = new CoPatternButton(&page);
+        page.show();
+        button->click();
+        auto* popup = popupOf<CoPatternButtonPrivate::Popup>(button);
+        QVERIFY(popup);
+        QVERIFY(QTest::qWaitForWindowExposed(popup));
+        CoImageListWidget* list = popup->list();
+        QScrollBar* bar = list->scrollArea()->verticalScrollBar();
+        QVERIFY(bar->maximum() > 0);
+        QSignalSpy scrolled(list, &CoImageListWidget::scrollChanged);
+        // A category button scrolls the list, animated, to its section.
+        QAbstractButton* three = popup->categoryButtons()->button(2);
+        three->click();
+        const int target = std::min(list->categoryTop(QStringLiteral("Three")), bar->maximum());
+        QVERIFY(target > 0);
+        QTRY_COMPARE(bar->value(), target);
+        QTRY_VERIFY(scrolled.count() > 0);
+        QVERIFY(three->isChecked());
+        // Scrolling by hand back to the top checks the first section's button.
+        bar->setValue(0);
+        QTRY_VERIFY(popup->categoryButtons()->button(0)->isChecked());
+        bar->setValue(bar->maximum());
+        QTRY_VERIFY(popup->categoryButtons()->button(2)->isChecked());
+        popup->reject();
+    }
+
+    void listCellsTileThePattern()
+    {
+        CoPatternButtonPrivate::PatternItemDelegate delegate;
+        QSignalSpy loaded(&delegate, &CoImageListItemDelegate::imageLoaded);
+        const QString path = defaultPattern();
+        QImage cell(48, 48, QImage::Format_ARGB32_Premultiplied);
+        cell.fill(Qt::white);
+        {
+            QPainter painter(&cell);
+            delegate.paint(&painter, path, 0.5, QSize(48, 48), QRect(0, 0, 48, 48), false);
+        }
+        // Not loaded yet: nothing drawn now, the loader reports the file later.
+        QCOMPARE(cell.pixelColor(10, 10), QColor(Qt::white));
+        QTRY_VERIFY(loaded.count() > 0);
+        QCOMPARE(loaded.first().at(0).toString(), path);
+        {
+            QPainter painter(&cell);
+            delegate.paint(&painter, path, 0.5, QSize(48, 48), QRect(0, 0, 48, 48), false);
+        }
+        QCOMPARE(cell.pixelColor(10, 10), PatternColour);
+        QCOMPARE(cell.pixelColor(40, 40), PatternColour);
+        // An empty path draws nothing.
+        cell.fill(Qt::white);
+        QPainter painter(&cell);
+        delegate.paint(&painter, QString(), 1.0, QSize(48, 48), QRect(0, 0, 48, 48), false);
+        QCOMPARE(cell.pixelColor(10, 10), QColor(Qt::white));
     }
 
     void patternPopupReports_data()

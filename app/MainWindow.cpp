@@ -9,8 +9,6 @@
 #include "UpdateChecker.h"
 #include "Image.h"
 #include "common/pickers/CoBrush.h"
-#include "common/pickers/CoTextureButtonPrivate.h"
-#include "common/pickers/PatternCatalogue.h"
 #include "explorer/ExplorerWidget.h"
 #include "explorer/StyleResource.h"
 #include "page/EditorWidget.h"
@@ -102,11 +100,10 @@ void MainWindow::applyThemeAndDefaults()
     setIccProfileFolder(toResourceUrl(QStringLiteral(":/res/icc")));
     // Before any fill picker can open: the collections and the fills a missing file falls back to.
     CoBrush::setPatternPath(toResourceUrl(QStringLiteral(":/res/patterns")));
-    CoBrush::setDefaultPattern(
-        toResourceUrl(QStringLiteral(":/res/patterns/%1/A01-2-002.svg").arg(patternContentFolders().constFirst())));
+    // The defaults lie in the first content folders (patternContentFolders, textureContentFolders).
+    CoBrush::setDefaultPattern(toResourceUrl(QStringLiteral(":/res/patterns/basic/A01-2-002.svg")));
     CoBrush::setTexturePath(toResourceUrl(QStringLiteral(":/res/textures")));
-    CoBrush::setDefaultTexture(
-        toResourceUrl(QStringLiteral(":/res/textures/%1/gm_101.jpg").arg(textureContentFolders().constFirst())));
+    CoBrush::setDefaultTexture(toResourceUrl(QStringLiteral(":/res/textures/basic/gm_101.jpg")));
     // The matte behind transparent pictures written to formats without transparency.
     IMG::setBackgroundColor(
         QColor::fromRgba(CoConfigStore::uintValue(QStringLiteral("Image/BackgroundForNTF"), 0xFFFFFFFFu)));

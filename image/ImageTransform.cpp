@@ -230,25 +230,35 @@ bool transformGifFrame(int operation, int screenWidth, int screenHeight, GifFile
     if (EGifPutImageDesc(encoder, left, top, width, height, false, desc.ColorMap) == GIF_ERROR)
         return false;
 
-    std::vector<GifPixelType> pixels(size_t(W) * size_t(H));
+    // Rows are kept in the order they arrive, so a cut frame never takes its full size up
+    // front; slot[y] says where row y landed.
+    std::vector<GifPixelType> pixels;
+    std::vector<size_t> slot(static_cast<size_t>(H));
+    int stored = 0;
+    auto readRow = [&](int y) {
+        pixels.resize(size_t(stored + 1) * size_t(W));
+        slot[size_t(y)] = size_t(stored) * size_t(W);
+        ++stored;
+        return DGifGetLine(decoder, pixels.data() + slot[size_t(y)], W) != GIF_ERROR;
+    };
     if (desc.Interlace) {
         const int starts[4] = {0, 4, 2, 1};
         const int steps[4] = {8, 8, 4, 2};
         for (int pass = 0; pass < 4; ++pass) {
             for (int y = starts[pass]; y < H; y += steps[pass]) {
-                if (DGifGetLine(decoder, pixels.data() + size_t(y) * size_t(W), W) == GIF_ERROR)
+                if (!readRow(y))
                     return false;
             }
         }
     } else {
         for (int y = 0; y < H; ++y) {
-            if (DGifGetLine(decoder, pixels.data() + size_t(y) * size_t(W), W) == GIF_ERROR)
+            if (!readRow(y))
                 return false;
         }
     }
 
     std::vector<GifPixelType> line(static_cast<size_t>(width));
-    auto at = [&](int x, int y) { return pixels[size_t(y) * size_t(W) + size_t(x)]; };
+    auto at = [&](int x, int y) { return pixels[slot[size_t(y)] + size_t(x)]; };
     for (int row = 0; row < height; ++row) {
         for (int x = 0; x < width; ++x) {
             GifPixelType v;

@@ -37,7 +37,7 @@ bool validMode(quint16 mode)
     }
 }
 
-// Appends up to count bytes in small pieces, so a length from a damaged header cannot make a
+// Appends up to count bytes in small chunks, so a length from a damaged header cannot make a
 // small file claim gigabytes up front.
 bool readBytes(QDataStream& in, qint64 count, QByteArray* out)
 {

@@ -6,6 +6,10 @@
 #include "widgets/CoWebView.h"
 
 #include <QFileInfo>
+#include <QtPlugin>
+
+// Photoshop documents open through Qt's image readers everywhere in the program.
+Q_IMPORT_PLUGIN(QPsdPlugin)
 
 int main(int argc, char** argv)
 {

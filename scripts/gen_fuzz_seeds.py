@@ -87,6 +87,44 @@ def gif():
     return out + b";"
 
 
+def psd(mode, depth, planes, version=1, packbits=False, mode_data=b"", width=W, height=H):
+    """A Photoshop document with empty resource and layer sections and the merged image data;
+    planes are per-channel functions of (x, y)."""
+    size = depth // 8 if depth >= 8 else 0
+
+    def row(plane, y):
+        if depth == 1:
+            bits = bytearray((width + 7) // 8)
+            for x in range(width):
+                if plane(x, y):
+                    bits[x // 8] |= 0x80 >> (x % 8)
+            return bytes(bits)
+        return b"".join(struct.pack(">H" if size == 2 else ">B", plane(x, y)) for x in range(width))
+
+    def pack(data):
+        out = bytearray()
+        for i in range(0, len(data), 128):
+            chunk = data[i:i + 128]
+            if chunk.count(chunk[0:1]) == len(chunk) and len(chunk) > 1:
+                out += struct.pack(">b", 1 - len(chunk)) + chunk[0:1]
+            else:
+                out += struct.pack(">B", len(chunk) - 1) + chunk
+        return bytes(out)
+
+    out = b"8BPS" + struct.pack(">H", version) + b"\0" * 6
+    out += struct.pack(">HIIHH", len(planes), height, width, depth, mode)
+    out += struct.pack(">I", len(mode_data)) + mode_data + struct.pack(">I", 0)
+    out += struct.pack(">Q" if version == 2 else ">I", 0)
+    rows = [row(p, y) for p in planes for y in range(height)]
+    if packbits:
+        packed = [pack(r) for r in rows]
+        out += struct.pack(">H", 1) + b"".join(struct.pack(">I" if version == 2 else ">H", len(r)) for r in packed)
+        out += b"".join(packed)
+    else:
+        out += struct.pack(">H", 0) + b"".join(rows)
+    return out
+
+
 def tiff(extra_tags=()):
     """A little-endian RGB TIFF strip with the given extra (tag, type, count, bytes) entries."""
     strip = ppm().split(b"255\n", 1)[1]
@@ -564,6 +602,31 @@ def main():
         b"lead=ignored\n[a\n title = T \nprefix= a, ,b\n[b]]x\ntitle=U\nprefix=A\n=no\n;c\n#d\n"
         b"[ThumbnailScale]\nx=nan\ny=inf\nz=-3\nw=1e308\n[Misc]\ntitle=only\n")
     put("pattern_catalogue", "empty", b"")
+
+    # Photoshop documents of every colour mode the reader converts, raw and PackBits, PSD and PSB.
+    red, green, blue = (lambda x, y: x * 20 % 256), (lambda x, y: y * 30 % 256), (lambda x, y: (x * y) % 256)
+    alpha = lambda x, y: 0 if x < 3 else 200
+    put("psd", "rgb", psd(3, 8, [red, green, blue]))
+    put("psd", "rgba-packbits", psd(3, 8, [red, green, blue, alpha], packbits=True))
+    put("psd", "psb-packbits", psd(3, 8, [red, green, blue], version=2, packbits=True))
+    put("psd", "rgb16", psd(3, 16, [lambda x, y: x * 5000, green, blue, alpha]))
+    put("psd", "grey-alpha", psd(1, 8, [red, alpha]))
+    put("psd", "indexed", psd(2, 8, [red], mode_data=bytes(range(256)) * 3))
+    put("psd", "cmyk16-alpha", psd(4, 16, [red, green, blue, lambda x, y: 65535, alpha]))
+    put("psd", "lab", psd(9, 8, [red, lambda x, y: 128, blue]))
+    put("psd", "bitmap", psd(0, 1, [lambda x, y: (x + y) & 1], width=10))
+    put("psd", "duotone", psd(8, 8, [red]))
+
+    # transform: a selector byte (the operation) before a JPEG or GIF file.
+    for op in range(7):
+        put("transform", "gif-%d" % op, bytes([op]) + gif())
+        if "jpeg-baseline" in encoded:
+            put("transform", "jpeg-%d" % op, bytes([op]) + encoded["jpeg-baseline"])
+    if "jpeg-meta" in pictures:
+        put("transform", "jpeg-meta-rotate90", bytes([3]) + pictures["jpeg-meta"])
+    if "jpeg-progressive" in encoded:
+        put("transform", "jpeg-progressive", bytes([5]) + encoded["jpeg-progressive"])
+    put("transform", "png", bytes([3]) + png)
 
     # Plain JSON data files: an object, an array, text that is no JSON, deep nesting.
     put("json_file", "object", json.dumps({"n": 1.5, "s": "x", "b": True, "z": None,

@@ -1,6 +1,6 @@
 #include "fullscreen/FullScreenInfoDetailView.h"
 
-#include "viewer/ImageInfo.h"
+#include "image/ImageInfo.h"
 #include "viewer/ImageInfoFrame.h"
 #include "widgets/CoIconButton.h"
 

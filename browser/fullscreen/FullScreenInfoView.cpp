@@ -1,6 +1,6 @@
 #include "fullscreen/FullScreenInfoView.h"
 
-#include "viewer/ImageInfo.h"
+#include "image/ImageInfo.h"
 
 #include <QDateTime>
 #include <QGraphicsDropShadowEffect>
@@ -94,7 +94,7 @@ void FullScreenInfoView::setInfo(const IMG::ImageInfo& info)
     } else {
         m_name->setText(info.fileName());
         m_facts->setText(info.dimensionsText() + QStringLiteral("  ") + info.fileSizeText(false) + QStringLiteral("  ")
-                         + info.modifiedText());
+                         + info.modificationTimeText());
     }
     m_shooting->setText(shootingText(info));
     layout()->invalidate();

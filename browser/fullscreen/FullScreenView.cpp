@@ -13,7 +13,7 @@
 #include "viewer/ClipboardServices.h"
 #include "viewer/FullScreenAnimator.h"
 #include "zoomview/PlayButtonState.h"
-#include "viewer/ImageInfo.h"
+#include "image/ImageInfo.h"
 #include "viewer/SlideshowTiming.h"
 #include "viewer/ViewerActions.h"
 #include "zoomview/ImageZoomView.h"

@@ -11,7 +11,7 @@
 #include "thumbnails/ThumbnailDatabase.h"
 #include "viewer/ClipboardServices.h"
 #include "viewer/FullScreenAnimator.h"
-#include "viewer/ImageInfo.h"
+#include "image/ImageInfo.h"
 #include "viewer/ImageInfoView.h"
 #include "viewer/ViewerActions.h"
 #include "zoomview/ImageZoomViewLoader.h"

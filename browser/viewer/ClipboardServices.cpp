@@ -1,6 +1,6 @@
 #include "ClipboardServices.h"
 
-#include "ImageInfo.h"
+#include "image/ImageInfo.h"
 
 #include "ImageFormat.h"
 #include "platform/FileClipboard.h"
@@ -97,9 +97,9 @@ QString imageInfoText(const IMG::ImageInfo& info)
     QString text;
     for (const auto& row : rows.fileRows)
         text += row.first + QStringLiteral(": ") + row.second + QLatin1Char('\n');
-    for (const auto& row : rows.metaRows)
+    for (const auto& row : rows.metadataRows)
         text += row.first + QStringLiteral(": ") + row.second + QLatin1Char('\n');
-    for (const auto& row : rows.iccRows)
+    for (const auto& row : rows.profileRows)
         text += tr("iccprofile/iccprofile") + QStringLiteral(" - ") + row.first + QStringLiteral(": ") + row.second
                 + QLatin1Char('\n');
     return text;

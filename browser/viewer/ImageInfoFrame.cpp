@@ -119,20 +119,20 @@ void ImageInfoFrame::setImageInfo(const IMG::ImageInfo& info)
     const IMG::ImageInfo::Rows rows = info.rows(IMG::ImageInfo::WithThumbnail | IMG::ImageInfo::WithColorProfile);
     for (const auto& r : rows.fileRows)
         addRow(group(0), r.first, r.second, QVariant());
-    if (rows.metaRows.isEmpty()) {
+    if (rows.metadataRows.isEmpty()) {
         addEmptyRow(group(1));
     } else {
-        for (const auto& r : rows.metaRows)
+        for (const auto& r : rows.metadataRows)
             addRow(group(1), r.first, r.second, QVariant());
         if (!rows.thumbnail.isNull())
             addRow(group(1), tr("viewer/thumbnail"),
                    QStringLiteral("%1 x %2").arg(rows.thumbnailSize.width()).arg(rows.thumbnailSize.height()),
                    QVariant(rows.thumbnail));
     }
-    if (rows.iccRows.isEmpty()) {
+    if (rows.profileRows.isEmpty()) {
         addEmptyRow(group(2));
     } else {
-        for (const auto& r : rows.iccRows)
+        for (const auto& r : rows.profileRows)
             addRow(group(2), r.first, r.second, QVariant());
     }
     m_tree->expandToDepth(0);

@@ -151,7 +151,7 @@ void ImageInfoView::setImageInfo(const IMG::ImageInfo& info)
     m_size->setVisible(hasSize);
     m_lines.at(4)->setVisible(hasSize);
 
-    m_date->setText(info.modifiedText());
+    m_date->setText(info.modificationTimeText());
     m_facts->show();
 
     const IMG::Exif exif = info.exif();

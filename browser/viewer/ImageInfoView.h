@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ImageInfo.h"
+#include "image/ImageInfo.h"
 
 #include <QFrame>
 #include <QList>

@@ -6,6 +6,8 @@
 
 #include "ImageFormat.h"
 #include "MediaFormat.h"
+#include "common/fs/FileOperations.h"
+#include "image/ImageTransform.h"
 #include "platform/FileClipboard.h"
 #include "platform/FileManager.h"
 #include "platform/ShareService.h"
@@ -15,6 +17,7 @@
 
 #include <QAction>
 #include <QDesktopServices>
+#include <QFileInfo>
 #include <QMenu>
 #include <QUrl>
 #include <QWidget>
@@ -259,6 +262,14 @@ void ViewerActions::runDefault(int code)
         if (!files.isEmpty())
             shareFiles(files);
         break;
+    case 29:
+    case 30:
+    case 31:
+    case 32:
+    case 33:
+        if (!files.isEmpty())
+            rotateFiles(files, code);
+        break;
     case 56:
     case 60:
     case 64:
@@ -268,6 +279,19 @@ void ViewerActions::runDefault(int code)
         // The batch file and metadata operations run elsewhere.
         break;
     }
+}
+
+void ViewerActions::rotateFiles(const QList<QString>& files, int code)
+{
+    // Rotate right, left, 180°, flip vertically, flip horizontally.
+    const int operation = code == 29 ? 4 : code == 30 ? 6 : code == 31 ? 5 : code == 32 ? 3 : 2;
+    emit batchStarted();
+    for (const QString& path : files) {
+        const QString temporary = FS::tempFileName(QFileInfo(path).absolutePath(), QStringLiteral(".dmx-turn-"));
+        if (!temporary.isEmpty() && IMG::transformImageFile(operation, path, temporary, false) == 1)
+            emit fileChanged(path, path);
+    }
+    emit batchFinished();
 }
 
 void ViewerActions::setEnabled(int code, bool enabled)

@@ -67,6 +67,8 @@ private:
                       bool page = false, bool checkable = false);
     void addLabel(QMenu* menu, const QString& title);
     void runDefault(int code);
+    // Turns the files in place, losslessly where the format allows; fileChanged for each one.
+    void rotateFiles(const QList<QString>& files, int code);
     void setEnabled(int code, bool enabled);
     void setChecked(int code, bool checked);
     void attachDestinationMenus();

@@ -1,6 +1,6 @@
 #include "ViewerWidget.h"
 
-#include "ImageInfo.h"
+#include "image/ImageInfo.h"
 #include "ImageInfoView.h"
 #include "ViewerActions.h"
 #include "ViewerOption.h"

@@ -1,7 +1,7 @@
 // Clipboard services: pictures with their offered name, file lists, text and metadata go to the
 // clipboard in the program's own formats and come back from it.
 #include "viewer/ClipboardServices.h"
-#include "viewer/ImageInfo.h"
+#include "image/ImageInfo.h"
 
 #include "Exif.h"
 #include "widgets/CoToastHolder.h"

@@ -3,7 +3,7 @@
 #include "fullscreen/FullScreenSideView.h"
 
 #include "thumbnails/ThumbnailDatabase.h"
-#include "viewer/ImageInfo.h"
+#include "image/ImageInfo.h"
 #include "widgets/CoIconButton.h"
 #include "widgets/CoSlider.h"
 

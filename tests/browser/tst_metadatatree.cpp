@@ -151,7 +151,8 @@ void TestMetadataTree::metadataThumbnailAndProfile()
 
     const QStringList icc = childTexts(model, 2, 1);
     QVERIFY(icc.size() >= 3);
-    QCOMPARE(icc.first(), QStringLiteral("RGB"));
+    // The colour-space signature keeps all four characters, its blank included.
+    QCOMPARE(icc.first(), QStringLiteral("RGB "));
     QCOMPARE(childTexts(model, 2, 0).last(), text("ImageInfo", "file/size"));
 }
 

@@ -228,6 +228,45 @@ private slots:
         QTest::keyClick(&page, Qt::Key_3, Qt::ControlModifier | Qt::AltModifier);
         QCOMPARE(page.seen, QList<int>{46});
     }
+
+    void rotateCommandsTurnTheFiles_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QPoint>("redAt"); // where the picture's red left column ends up
+        QTest::newRow("rotate right") << 29 << QSize(20, 30) << QPoint(10, 0);
+        QTest::newRow("rotate left") << 30 << QSize(20, 30) << QPoint(10, 29);
+        QTest::newRow("rotate 180") << 31 << QSize(30, 20) << QPoint(29, 10);
+        QTest::newRow("flip vertically") << 32 << QSize(30, 20) << QPoint(0, 10);
+        QTest::newRow("flip horizontally") << 33 << QSize(30, 20) << QPoint(29, 10);
+    }
+
+    void rotateCommandsTurnTheFiles()
+    {
+        QFETCH(int, code);
+        QFETCH(QSize, size);
+        QFETCH(QPoint, redAt);
+        const QString path = m_dir.filePath(QStringLiteral("turn-%1.png").arg(code));
+        QImage image(30, 20, QImage::Format_RGB32);
+        image.fill(Qt::blue);
+        for (int y = 0; y < 20; ++y)
+            image.setPixel(0, y, qRgb(255, 0, 0));
+        QVERIFY(image.save(path, "PNG"));
+        Page page;
+        page.files = {path};
+        ViewerActions set({}, true, &page);
+        set.setHandler(&page);
+        QSignalSpy changed(&set, &ViewerActions::fileChanged);
+        QSignalSpy finished(&set, &ViewerActions::batchFinished);
+        set.triggerAction(code);
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(changed.first().at(0).toString(), path);
+        const QImage turned(path);
+        QCOMPARE(turned.size(), size);
+        QCOMPARE(turned.pixel(redAt), qRgb(255, 0, 0));
+        QCOMPARE(QDir(m_dir.path()).entryList({QStringLiteral(".dmx-turn-*")}, QDir::Files | QDir::Hidden).size(), 0);
+    }
 };
 
 QTEST_MAIN(TestViewerActions)

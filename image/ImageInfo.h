@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Exif.h"
+#include "image/Exif.h"
 
 #include <QImage>
 #include <QList>
@@ -10,23 +10,29 @@
 
 namespace IMG {
 
+// The titled text rows of one file: file facts, metadata and colour profile.
+struct ImageInfoRows {
+    QList<QPair<QString, QString>> fileRows;
+    QList<QPair<QString, QString>> metadataRows;
+    QList<QPair<QString, QString>> profileRows;
+    QSize thumbnailSize;
+    QImage thumbnail;
+};
+
 // One file's facts for display, handed by value to the information panel, the metadata tree,
 // the information dialog and the metadata copy.
 class ImageInfo {
 public:
     using Row = QPair<QString, QString>;
-    struct Rows {
-        QList<Row> fileRows;
-        QList<Row> metaRows;
-        QList<Row> iccRows;
-        QSize thumbnailSize;
-        QImage thumbnail;
-    };
+    using Rows = ImageInfoRows;
     enum RowFlags { WithThumbnail = 1, WithColorProfile = 2, WithRawEntries = 4 };
 
     ImageInfo() = default;
     ImageInfo(const QString& path, const QSize& dimensions, const QSize& dpi, qint64 duration,
               const Exif& exif);
+    // A record from given values (times in seconds since 1970); it counts as existing.
+    ImageInfo(const QString& folder, const QString& fileName, qint64 fileSize, qint64 creationTime,
+              qint64 modificationTime, const QSize& dimensions, qint64 duration, const Exif& exif);
 
     bool exists() const { return m_exists; }
     QString path() const { return m_folder; }
@@ -36,19 +42,20 @@ public:
     QSize dpi() const { return m_dpi; }
     qint64 duration() const { return m_duration; }
     qint64 fileSize() const { return m_fileSize; }
-    qint64 createdTime() const { return m_created; }
-    qint64 modifiedTime() const { return m_modified; }
+    qint64 creationTime() const { return m_created; }
+    qint64 modificationTime() const { return m_modified; }
     Exif exif() const { return m_exif; }
 
     QString dimensionsText() const;
     QString durationText() const;
-    QString fileSizeText(bool withBytes) const;
-    QString modifiedText() const;
+    QString fileSizeText(bool detailed) const;
+    QString modificationTimeText() const;
 
-    Rows rows(int flags) const;
+    ImageInfoRows rows(int flags) const;
 
-    // Rows of an ICC profile (empty when it cannot be read).
+    // Rows of an ICC profile (empty when lcms2 cannot open it).
     static QList<Row> colorProfileRows(const QByteArray& profile);
+    // "mm:ss", or "hh:mm:ss" from an hour on; empty for 0 or less and for a day or more.
     static QString durationText(qint64 ms);
 
 private:

@@ -1,14 +1,16 @@
-#include "ImageInfo.h"
+#include "image/ImageInfo.h"
 
-#include "platform/FileTimes.h"
-#include "shell/CoLanguage.h"
-#include "text/FormatByteSize.h"
+#include "common/fs/FileOperations.h"
+#include "common/shell/CoLanguage.h"
+#include "common/text/DateTimeFormat.h"
+#include "common/text/FormatByteSize.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
+#include <QTime>
 
 #include <lcms2.h>
 
@@ -25,7 +27,7 @@ QString dateTimeText(const QDateTime& time)
 {
     if (!time.isValid())
         return QString();
-    return QLocale(CoLanguage::currentLanguage()).toString(time, QLocale::ShortFormat);
+    return DateTimeFormat::text(time);
 }
 
 QString secondsText(qint64 seconds)
@@ -50,7 +52,8 @@ QString signatureText(cmsUInt32Number sig)
     QByteArray text(4, ' ');
     for (int i = 0; i < 4; ++i)
         text[i] = char((sig >> (8 * (3 - i))) & 0xFF);
-    return QString::fromLatin1(text).trimmed();
+    // Kept as four characters: "RGB " has its blank.
+    return QString::fromLatin1(text);
 }
 
 } // namespace
@@ -65,8 +68,15 @@ ImageInfo::ImageInfo(const QString& path, const QSize& dimensions, const QSize& 
     m_fileName = info.fileName();
     if (m_exists) {
         m_fileSize = info.size();
-        FS::Platform::readFileTimes(info.absoluteFilePath(), &m_created, &m_modified);
+        FS::fileTime(info.absoluteFilePath(), &m_created, &m_modified);
     }
+}
+
+ImageInfo::ImageInfo(const QString& folder, const QString& fileName, qint64 fileSize, qint64 creationTime,
+                     qint64 modificationTime, const QSize& dimensions, qint64 duration, const Exif& exif)
+    : m_exists(true), m_folder(folder), m_fileName(fileName), m_dimensions(dimensions), m_duration(duration),
+      m_fileSize(fileSize), m_created(creationTime), m_modified(modificationTime), m_exif(exif)
+{
 }
 
 QString ImageInfo::filePath() const
@@ -88,12 +98,11 @@ QString ImageInfo::durationText(qint64 ms)
     if (ms <= 0)
         return QString();
     const qint64 seconds = ms / 1000;
-    const QString mmss = QStringLiteral("%1:%2")
-                             .arg((seconds / 60) % 60, 2, 10, QLatin1Char('0'))
-                             .arg(seconds % 60, 2, 10, QLatin1Char('0'));
-    if (seconds >= 3600)
-        return QStringLiteral("%1:").arg(seconds / 3600, 2, 10, QLatin1Char('0')) + mmss;
-    return mmss;
+    // A day or more is no time of day: QTime refuses it and the text stays empty.
+    if (seconds >= 24 * 3600)
+        return QString();
+    const QTime time(int(seconds / 3600), int((seconds / 60) % 60), int(seconds % 60), int(ms % 1000));
+    return time.toString(seconds >= 3600 ? QStringLiteral("hh:mm:ss") : QStringLiteral("mm:ss"));
 }
 
 QString ImageInfo::durationText() const
@@ -101,17 +110,17 @@ QString ImageInfo::durationText() const
     return durationText(m_duration);
 }
 
-QString ImageInfo::fileSizeText(bool withBytes) const
+QString ImageInfo::fileSizeText(bool detailed) const
 {
     if (m_fileSize <= 0)
         return QString();
     const QString text = formatByteSize(quint64(m_fileSize));
-    if (!withBytes)
+    if (!detailed)
         return text;
     return QStringLiteral("%1 (%2)").arg(text, QLocale(CoLanguage::currentLanguage()).toString(m_fileSize));
 }
 
-QString ImageInfo::modifiedText() const
+QString ImageInfo::modificationTimeText() const
 {
     return secondsText(m_modified);
 }
@@ -142,9 +151,9 @@ QList<ImageInfo::Row> ImageInfo::colorProfileRows(const QByteArray& profile)
     return rows;
 }
 
-ImageInfo::Rows ImageInfo::rows(int flags) const
+ImageInfoRows ImageInfo::rows(int flags) const
 {
-    Rows result;
+    ImageInfoRows result;
     result.fileRows << Row(tr("file/name"), m_fileName);
     result.fileRows << Row(tr("file/location"), QDir::toNativeSeparators(m_folder));
     result.fileRows << Row(tr("file/dimensions"), dimensionsText());
@@ -153,6 +162,8 @@ ImageInfo::Rows ImageInfo::rows(int flags) const
     result.fileRows << Row(tr("file/filesize"), fileSizeText(true));
     result.fileRows << Row(tr("file/ctime"), secondsText(m_created));
     result.fileRows << Row(tr("file/mtime"), secondsText(m_modified));
+    if (m_exif.isEmpty())
+        return result;
 
     for (const ExifEntry& e : m_exif.entries()) {
         if (e.id == 7 || e.id == 44 || e.id == 49)
@@ -168,7 +179,7 @@ ImageInfo::Rows ImageInfo::rows(int flags) const
                 text = dateTimeText(time);
         }
         // The entry's name is its translated title already.
-        result.metaRows << Row(e.name, text);
+        result.metadataRows << Row(e.name, text);
     }
 
     if (flags & WithThumbnail) {
@@ -180,7 +191,7 @@ ImageInfo::Rows ImageInfo::rows(int flags) const
         }
     }
     if (flags & WithColorProfile)
-        result.iccRows = colorProfileRows(m_exif.iccProfile());
+        result.profileRows = colorProfileRows(m_exif.iccProfile());
     return result;
 }
 

@@ -1,0 +1,118 @@
+#include "image/ImageFrameReader.h"
+
+#include "image/Image.h"
+#include "image/ImageFormat.h"
+
+#include <QImageReader>
+
+#include <limits>
+
+ImageFrameReader::ImageFrameReader(const QString& path)
+    : m_path(path)
+{
+    open(path);
+}
+
+ImageFrameReader::~ImageFrameReader()
+{
+    close();
+}
+
+bool ImageFrameReader::open(const QString& path)
+{
+    close();
+    m_path = path;
+    m_formatName = IMG::formatOfFile(path);
+    m_kind = Single;
+    m_frameCount = 0;
+    if (IMG::isRawFile(path)) {
+        if (m_formatName == QLatin1String("raw.heif")) {
+            if (!HEIF::openFile(m_heifContext, path)) {
+                close();
+                return false;
+            }
+            m_frameCount = HEIF::imageCount(m_heifContext);
+            m_kind = Heif;
+        } else {
+            m_image = std::make_unique<IMG::Image>(path);
+            m_kind = SingleRaw;
+            m_frameCount = 1;
+        }
+        return true;
+    }
+    if (m_formatName == QLatin1String("gif") || m_formatName == QLatin1String("tiff")) {
+        m_kind = m_formatName == QLatin1String("gif") ? Gif : Tiff;
+        openReader();
+        m_frameCount = m_reader->imageCount();
+        // Counting may have read through the file; start again from the first frame.
+        openReader();
+        return true;
+    }
+    m_image = std::make_unique<IMG::Image>(path);
+    m_frameCount = 1;
+    return true;
+}
+
+void ImageFrameReader::close()
+{
+    m_image.reset();
+    m_reader.reset();
+    m_heifContext.reset();
+    m_formatName.clear();
+    m_frameCount = 0;
+    m_nextGifFrame = 0;
+}
+
+void ImageFrameReader::openReader()
+{
+    m_reader = std::make_unique<QImageReader>(m_path);
+    m_reader->setDecideFormatFromContent(true);
+    m_reader->setQuality(100);
+    m_nextGifFrame = 0;
+}
+
+// Qt's GIF reader cannot jump and knows a frame's delay only once the frame is read: frames
+// are read in order, from a new reader when an earlier frame is asked for.
+QImage ImageFrameReader::gifFrame(int index, int* delay)
+{
+    if (index < m_nextGifFrame)
+        openReader();
+    while (m_nextGifFrame < index) {
+        if (m_reader->read().isNull()) {
+            // The reader is spent; the next request starts a new one.
+            m_nextGifFrame = std::numeric_limits<int>::max();
+            return QImage();
+        }
+        ++m_nextGifFrame;
+    }
+    const QImage image = m_reader->read();
+    m_nextGifFrame = image.isNull() ? std::numeric_limits<int>::max() : m_nextGifFrame + 1;
+    if (delay && !image.isNull())
+        *delay = qMax(0, m_reader->nextImageDelay());
+    return image;
+}
+
+QImage ImageFrameReader::frame(int index, int* delay)
+{
+    if (delay)
+        *delay = 0;
+    if (m_frameCount <= 0 || index < 0 || index >= m_frameCount)
+        return QImage();
+    switch (m_kind) {
+    case Single:
+    case SingleRaw:
+        return m_image ? m_image->image() : QImage();
+    case Heif:
+        return HEIF::readImageAt(m_heifContext, index);
+    case Gif:
+        return gifFrame(index, delay);
+    case Tiff:
+        if (!m_reader->jumpToImage(index))
+            return QImage();
+        if (delay)
+            *delay = qMax(0, m_reader->nextImageDelay());
+        return m_reader->read();
+    default:
+        return QImage();
+    }
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "image/heif/HeifReader.h"
+
+#include <QImage>
+#include <QString>
+
+#include <memory>
+
+class QImageReader;
+
+namespace IMG {
+class Image;
+}
+
+// Hands out the frames of an animated GIF, the pages of a multi-page TIFF, the top-level
+// images of a HEIF file, or the one picture of any other file.
+class ImageFrameReader {
+public:
+    explicit ImageFrameReader(const QString& path);
+    ~ImageFrameReader();
+    ImageFrameReader(const ImageFrameReader&) = delete;
+    ImageFrameReader& operator=(const ImageFrameReader&) = delete;
+
+    // False only when a HEIF file cannot be opened.
+    bool open(const QString& path);
+    void close();
+    int frameCount() const { return m_frameCount; }
+    // The frame and its delay in milliseconds; null when the index is out of range.
+    QImage frame(int index, int* delay = nullptr);
+
+private:
+    enum Kind { Single = 0, SingleRaw = 1, Gif = 2, Tiff = 3, Heif = 4 };
+
+    void openReader();
+    QImage gifFrame(int index, int* delay);
+
+    QString m_path;
+    QString m_formatName;
+    int m_kind = Single;
+    std::unique_ptr<IMG::Image> m_image;
+    std::unique_ptr<QImageReader> m_reader;
+    HEIF::ContextSlot m_heifContext;
+    int m_frameCount = 0;
+    // Index of the frame the GIF reader hands out next.
+    int m_nextGifFrame = 0;
+};

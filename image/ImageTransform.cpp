@@ -1,0 +1,455 @@
+#include "image/ImageTransform.h"
+
+#include "common/fs/FileOperations.h"
+#include "image/DecodeLimits.h"
+#include "image/Exif.h"
+#include "image/Image.h"
+#include "image/ImageFormat.h"
+#include "image/ImageRoutes.h"
+#include "image/JpegReader.h"
+#include "image/MediaFormat.h"
+#include "image/encode/ImageEncoder.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTransform>
+
+#include <gif_lib.h>
+#include <turbojpeg.h>
+
+#include <unistd.h>
+
+#include <memory>
+#include <vector>
+
+namespace IMG {
+
+namespace {
+
+// By stored orientation (rows 1-8) and operation (columns 1-6).
+const int Pairs[8][6][2] = {
+    {{1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 1}, {6, 1}},
+    {{2, 1}, {1, 1}, {5, 1}, {2, 4}, {3, 1}, {2, 6}},
+    {{5, 1}, {3, 1}, {2, 1}, {6, 1}, {1, 1}, {4, 1}},
+    {{5, 2}, {5, 1}, {1, 1}, {2, 6}, {2, 1}, {2, 4}},
+    {{4, 2}, {4, 1}, {6, 1}, {2, 1}, {2, 4}, {3, 1}},
+    {{4, 1}, {2, 6}, {2, 4}, {5, 1}, {6, 1}, {1, 1}},
+    {{2, 4}, {6, 1}, {4, 1}, {3, 1}, {3, 4}, {2, 1}},
+    {{6, 1}, {2, 4}, {2, 6}, {1, 1}, {4, 1}, {5, 1}},
+};
+
+int tjOperation(int operation)
+{
+    switch (operation) {
+    case 2: return TJXOP_HFLIP;
+    case 3: return TJXOP_VFLIP;
+    case 4: return TJXOP_ROT90;
+    case 5: return TJXOP_ROT180;
+    case 6: return TJXOP_ROT270;
+    default: return TJXOP_NONE;
+    }
+}
+
+struct TjFree {
+    void operator()(void* handle) const
+    {
+        if (handle)
+            tjDestroy(handle);
+    }
+};
+using TjHandle = std::unique_ptr<void, TjFree>;
+
+struct GifReaderFree {
+    void operator()(GifFileType* gif) const
+    {
+        int error = 0;
+        if (gif)
+            DGifCloseFile(gif, &error);
+    }
+};
+
+quint16 get16(const uchar* p, bool little)
+{
+    return little ? quint16(p[0] | (p[1] << 8)) : quint16((p[0] << 8) | p[1]);
+}
+
+quint32 get32(const uchar* p, bool little)
+{
+    return little ? quint32(p[0]) | (quint32(p[1]) << 8) | (quint32(p[2]) << 16) | (quint32(p[3]) << 24)
+                  : (quint32(p[0]) << 24) | (quint32(p[1]) << 16) | (quint32(p[2]) << 8) | quint32(p[3]);
+}
+
+// Orientation entry of IFD0 in one Exif TIFF block set to 1; false when the block is damaged.
+bool resetTiffOrientation(uchar* tiff, qint64 size)
+{
+    if (size < 8)
+        return false;
+    bool little;
+    if (tiff[0] == 'I' && tiff[1] == 'I')
+        little = true;
+    else if (tiff[0] == 'M' && tiff[1] == 'M')
+        little = false;
+    else
+        return false;
+    const qint64 ifd = get32(tiff + 4, little);
+    if (ifd < 8 || ifd + 2 > size)
+        return false;
+    const int count = get16(tiff + ifd, little);
+    if (ifd + 2 + qint64(count) * 12 > size)
+        return false;
+    for (int i = 0; i < count; ++i) {
+        uchar* entry = tiff + ifd + 2 + i * 12;
+        if (get16(entry, little) != 0x0112)
+            continue;
+        if (get16(entry + 2, little) != 3 || get32(entry + 4, little) != 1)
+            return false;
+        entry[8] = little ? 1 : 0;
+        entry[9] = little ? 0 : 1;
+    }
+    return true;
+}
+
+bool writeAll(QIODevice* device, const char* data, qint64 size)
+{
+    return device->write(data, size) == size;
+}
+
+// The frame rectangle must lie on the screen: a turned frame outside it would get a negative
+// position.
+bool frameFits(const GifImageDesc& desc, int screenWidth, int screenHeight)
+{
+    if (desc.Width < 1 || desc.Height < 1 || desc.Left < 0 || desc.Top < 0)
+        return false;
+    if (qint64(desc.Left) + desc.Width > screenWidth || qint64(desc.Top) + desc.Height > screenHeight)
+        return false;
+    return !exceedsDecodeLimit(desc.Width, desc.Height);
+}
+
+} // namespace
+
+QPair<int, int> orientationTransforms(int orientation, int operation)
+{
+    if (orientation < 1 || orientation > 8)
+        orientation = 1;
+    if (operation < 1 || operation > 6)
+        operation = 1;
+    const int* pair = Pairs[orientation - 1][operation - 1];
+    return qMakePair(pair[0], pair[1]);
+}
+
+bool resetJpegOrientation(QByteArray& jpeg)
+{
+    auto* data = reinterpret_cast<uchar*>(jpeg.data());
+    const qint64 size = jpeg.size();
+    if (size < 4 || data[0] != 0xFF || data[1] != 0xD8)
+        return false;
+    qint64 pos = 2;
+    while (pos + 4 <= size) {
+        if (data[pos] != 0xFF)
+            return false;
+        const uchar marker = data[pos + 1];
+        if (marker == 0xFF) {
+            ++pos;
+            continue;
+        }
+        if (marker == 0xDA || marker == 0xD9)
+            return true;
+        const qint64 length = get16(data + pos + 2, false);
+        if (length < 2 || pos + 2 + length > size)
+            return false;
+        const uchar* body = data + pos + 4;
+        if (marker == 0xE1 && length >= 2 + 6 + 8 && memcmp(body, "Exif\0\0", 6) == 0) {
+            if (!resetTiffOrientation(data + pos + 10, length - 8))
+                return false;
+        }
+        pos += 2 + length;
+    }
+    return false;
+}
+
+bool transformJpeg(int operation, QIODevice* in, QIODevice* out, int* width, int* height)
+{
+    if (width)
+        *width = 0;
+    if (height)
+        *height = 0;
+    if (!in || !out)
+        return false;
+    const QByteArray source = in->readAll();
+    if (source.isEmpty())
+        return false;
+    TjHandle handle(tjInitTransform());
+    if (!handle)
+        return false;
+    auto* bytes = reinterpret_cast<unsigned char*>(const_cast<char*>(source.constData()));
+    int w = 0, h = 0, subsampling = 0, colorspace = 0;
+    if (tjDecompressHeader3(handle.get(), bytes, static_cast<unsigned long>(source.size()), &w, &h, &subsampling,
+                            &colorspace) != 0)
+        return false;
+    // The coefficients of the whole picture are held in memory.
+    if (exceedsDecodeLimit(w, h))
+        return false;
+
+    tjtransform transform{};
+    transform.op = tjOperation(operation);
+    transform.options = TJXOPT_TRIM;
+    unsigned char* result = nullptr;
+    unsigned long resultSize = 0;
+    // Every marker is copied; a warning makes the call fail.
+    const int status = tjTransform(handle.get(), bytes, static_cast<unsigned long>(source.size()), 1, &result,
+                                   &resultSize, &transform, TJFLAG_STOPONWARNING);
+    std::unique_ptr<unsigned char, void (*)(unsigned char*)> owned(result, [](unsigned char* p) { tjFree(p); });
+    if (status != 0 || !result || resultSize == 0)
+        return false;
+    int nw = 0, nh = 0;
+    if (tjDecompressHeader3(handle.get(), result, resultSize, &nw, &nh, &subsampling, &colorspace) != 0)
+        return false;
+    if (width)
+        *width = nw;
+    if (height)
+        *height = nh;
+    return writeAll(out, reinterpret_cast<const char*>(result), qint64(resultSize));
+}
+
+bool transformGifFrame(int operation, int screenWidth, int screenHeight, GifFileType* decoder, GifFileType* encoder)
+{
+    const GifImageDesc desc = decoder->Image;
+    if (!frameFits(desc, screenWidth, screenHeight))
+        return false;
+    const int L = desc.Left, T = desc.Top, W = desc.Width, H = desc.Height;
+    int left = L, top = T, width = W, height = H;
+    switch (operation) {
+    case 2: left = screenWidth - W - L; break;
+    case 3: top = screenHeight - H - T; break;
+    case 4: left = screenHeight - H - T; top = L; width = H; height = W; break;
+    case 5: left = screenWidth - W - L; top = screenHeight - H - T; break;
+    case 6: left = T; top = screenWidth - W - L; width = H; height = W; break;
+    default: break;
+    }
+    if (EGifPutImageDesc(encoder, left, top, width, height, false, desc.ColorMap) == GIF_ERROR)
+        return false;
+
+    // Rows are kept in the order they arrive, so a cut frame never takes its full size up
+    // front; slot[y] says where row y landed.
+    std::vector<GifPixelType> pixels;
+    std::vector<size_t> slot(static_cast<size_t>(H));
+    int stored = 0;
+    auto readRow = [&](int y) {
+        pixels.resize(size_t(stored + 1) * size_t(W));
+        slot[size_t(y)] = size_t(stored) * size_t(W);
+        ++stored;
+        return DGifGetLine(decoder, pixels.data() + slot[size_t(y)], W) != GIF_ERROR;
+    };
+    if (desc.Interlace) {
+        const int starts[4] = {0, 4, 2, 1};
+        const int steps[4] = {8, 8, 4, 2};
+        for (int pass = 0; pass < 4; ++pass) {
+            for (int y = starts[pass]; y < H; y += steps[pass]) {
+                if (!readRow(y))
+                    return false;
+            }
+        }
+    } else {
+        for (int y = 0; y < H; ++y) {
+            if (!readRow(y))
+                return false;
+        }
+    }
+
+    std::vector<GifPixelType> line(static_cast<size_t>(width));
+    auto at = [&](int x, int y) { return pixels[slot[size_t(y)] + size_t(x)]; };
+    for (int row = 0; row < height; ++row) {
+        for (int x = 0; x < width; ++x) {
+            GifPixelType v;
+            switch (operation) {
+            case 2: v = at(W - 1 - x, row); break;
+            case 3: v = at(x, H - 1 - row); break;
+            case 4: v = at(row, H - 1 - x); break;
+            case 5: v = at(W - 1 - x, H - 1 - row); break;
+            case 6: v = at(W - 1 - row, x); break;
+            default: v = at(x, row); break;
+            }
+            line[size_t(x)] = v;
+        }
+        if (EGifPutLine(encoder, line.data(), width) == GIF_ERROR)
+            return false;
+    }
+    return true;
+}
+
+bool transformGif(int operation, const QByteArray& in, QByteArray& out, int* width, int* height)
+{
+    if (width)
+        *width = 0;
+    if (height)
+        *height = 0;
+    QByteArray source = in;
+    QBuffer input(&source);
+    if (!input.open(QIODevice::ReadOnly))
+        return false;
+    int error = 0;
+    std::unique_ptr<GifFileType, GifReaderFree> decoder(DGifOpen(&input, gifReadDevice, &error));
+    if (!decoder)
+        return false;
+    const int sw = decoder->SWidth;
+    const int sh = decoder->SHeight;
+    if (exceedsDecodeLimit(sw, sh))
+        return false;
+
+    QByteArray written;
+    QBuffer output(&written);
+    if (!output.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    GifFileType* encoder = EGifOpen(&output, gifWriteDevice, &error);
+    if (!encoder)
+        return false;
+    EGifSetGifVersion(encoder, true);
+
+    const bool swap = operation == 4 || operation == 6;
+    const int nw = swap ? sh : sw;
+    const int nh = swap ? sw : sh;
+    bool ok = EGifPutScreenDesc(encoder, nw, nh, decoder->SColorResolution, decoder->SBackGroundColor,
+                                decoder->SColorMap) != GIF_ERROR;
+    bool terminated = false;
+    while (ok && !terminated) {
+        GifRecordType type;
+        if (DGifGetRecordType(decoder.get(), &type) == GIF_ERROR) {
+            ok = false;
+            break;
+        }
+        switch (type) {
+        case IMAGE_DESC_RECORD_TYPE:
+            ok = DGifGetImageDesc(decoder.get()) != GIF_ERROR
+                 && transformGifFrame(operation, sw, sh, decoder.get(), encoder);
+            break;
+        case EXTENSION_RECORD_TYPE: {
+            int code = 0;
+            GifByteType* block = nullptr;
+            if (DGifGetExtension(decoder.get(), &code, &block) == GIF_ERROR
+                || EGifPutExtensionLeader(encoder, code) == GIF_ERROR) {
+                ok = false;
+                break;
+            }
+            while (ok && block) {
+                ok = EGifPutExtensionBlock(encoder, block[0], block + 1) != GIF_ERROR
+                     && DGifGetExtensionNext(decoder.get(), &block) != GIF_ERROR;
+            }
+            ok = ok && EGifPutExtensionTrailer(encoder) != GIF_ERROR;
+            break;
+        }
+        case TERMINATE_RECORD_TYPE:
+            terminated = true;
+            break;
+        default:
+            ok = false;
+            break;
+        }
+    }
+    // Closing the encoder writes the trailer.
+    ok = (EGifCloseFile(encoder, &error) != GIF_ERROR) && ok && terminated;
+    output.close();
+    if (!ok)
+        return false;
+    out = written;
+    if (width)
+        *width = nw;
+    if (height)
+        *height = nh;
+    return true;
+}
+
+int transformImageFile(int operation, const QString& path, const QString& temporaryPath, bool keepFileTimes)
+{
+    // The caller's temporary file never outlives a call that did not use it.
+    auto fail = [&temporaryPath](int result) {
+        if (!temporaryPath.isEmpty())
+            QFile::remove(temporaryPath);
+        return result;
+    };
+    if (operation < 1 || operation > 6)
+        return fail(0);
+    const bool raw = routes().probeRaw ? routes().probeRaw(path) : isRawFile(path);
+    if (isVideoFile(path) || raw)
+        return fail(-1);
+
+    qint64 creation = 0, modification = 0;
+    const bool haveTimes = keepFileTimes && FS::fileTime(path, &creation, &modification);
+
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(0);
+    const qint64 fileSize = file.size();
+    const QByteArray bytes = file.readAll();
+    file.close();
+    if (bytes.size() < 3 || bytes.size() != fileSize)
+        return fail(0);
+
+    QByteArray result;
+    if (bytes.startsWith("\xFF\xD8")) {
+        Exif exif;
+        exif.load(bytes);
+        const QPair<int, int> pair = orientationTransforms(exif.value(22).toInt(), operation);
+        int width = 0, height = 0;
+        {
+            QBuffer in(const_cast<QByteArray*>(&bytes));
+            QBuffer out(&result);
+            if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly | QIODevice::Truncate)
+                || !transformJpeg(pair.first, &in, &out, &width, &height))
+                return fail(0);
+        }
+        if (pair.second != 1) {
+            QByteArray first = result;
+            result.clear();
+            QBuffer in(&first);
+            QBuffer out(&result);
+            if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly | QIODevice::Truncate)
+                || !transformJpeg(pair.second, &in, &out, &width, &height))
+                return fail(0);
+        }
+        // The copied markers still carry the source's orientation: when the metadata write
+        // cannot drop it, it is reset in place, else the picture would show turned twice.
+        const bool saved = !exif.isEmpty() && exif.saveForImage(result, width, height, false);
+        if (!saved && !resetJpegOrientation(result))
+            return fail(0);
+    } else if (bytes.startsWith("GIF")) {
+        if (!transformGif(operation, bytes, result, nullptr, nullptr))
+            return fail(0);
+    } else {
+        Image value(bytes);
+        if (value.isNull())
+            return fail(0);
+        if (!canWriteFormat(value.format))
+            return fail(-1);
+        QTransform turn;
+        switch (operation) {
+        case 2: turn.scale(-1, 1); break;
+        case 3: turn.scale(1, -1); break;
+        case 4: turn.rotate(90); break;
+        case 5: turn.rotate(180); break;
+        case 6: turn.rotate(270); break;
+        default: break;
+        }
+        value.setImage(value.image().transformed(turn, Qt::FastTransformation));
+        if (!encodeImage(value, result, value.format, 100))
+            return fail(0);
+    }
+
+    if (temporaryPath.isEmpty())
+        return 0;
+    QFile temporary(temporaryPath);
+    if (!temporary.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return fail(0);
+    const bool written = temporary.write(result) == result.size() && temporary.flush()
+                         && ::fsync(temporary.handle()) == 0;
+    temporary.close();
+    // The new file takes the old one's permissions, not the private ones of a temporary file.
+    if (!written || !QFile::setPermissions(temporaryPath, QFile::permissions(path))
+        || !FS::moveFile(temporaryPath, path))
+        return fail(0);
+    if (haveTimes)
+        FS::setFileTime(path, creation, modification);
+    return 1;
+}
+
+} // namespace IMG

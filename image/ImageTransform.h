@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QByteArray>
+#include <QPair>
+#include <QString>
+
+class QIODevice;
+struct GifFileType;
+
+namespace IMG {
+
+// Operation codes in terms of the picture as displayed: 1 only made upright, 2 flip
+// horizontally, 3 flip vertically, 4 rotate 90° clockwise, 5 rotate 180°, 6 rotate 270°.
+
+// The (first, second) codes applied to a JPEG's stored pixels so that, untagged, it shows the
+// stored orientation followed by the operation; a second code of 1 means none.
+QPair<int, int> orientationTransforms(int orientation, int operation);
+
+// Turns the file in place through the temporary file (same folder, made by the caller):
+// 1 done, 0 failed (the file is untouched), -1 the file kind is not supported.
+int transformImageFile(int operation, const QString& path, const QString& temporaryPath, bool keepFileTimes);
+
+// Lossless JPEG transform with edge trimming, every marker copied; false on any libjpeg warning.
+bool transformJpeg(int operation, QIODevice* in, QIODevice* out, int* width, int* height);
+// Every record of the GIF copied, each frame's indices re-ordered.
+bool transformGif(int operation, const QByteArray& in, QByteArray& out, int* width, int* height);
+// One frame, the decoder positioned after its image descriptor.
+bool transformGifFrame(int operation, int screenWidth, int screenHeight, GifFileType* decoder, GifFileType* encoder);
+
+// Sets the orientation entry of a JPEG's Exif block to 1 in place; true when no entry shows
+// anything else afterwards.
+bool resetJpegOrientation(QByteArray& jpeg);
+
+} // namespace IMG

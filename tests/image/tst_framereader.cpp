@@ -1,0 +1,231 @@
+#include "common/fs/FileOperations.h"
+#include "image/ImageFrameReader.h"
+#include "image/ImageTransform.h"
+
+#include "../support/TestSupport.h"
+#include "GifFixtures.h"
+#include "JpegFixtures.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+// Five full-screen frames, frame i in palette colour i, with delays of (i + 1) × 70 ms.
+QByteArray fiveFrames()
+{
+    const QVector<QRgb> palette{qRgb(200, 0, 0), qRgb(0, 200, 0), qRgb(0, 0, 200), qRgb(200, 200, 0),
+                                qRgb(0, 200, 200)};
+    QList<GifFixtures::Frame> frames;
+    for (int i = 0; i < 5; ++i) {
+        GifFixtures::Frame f;
+        f.rect = QRect(0, 0, 6, 4);
+        f.delayCs = (i + 1) * 7;
+        f.indices = QVector<uchar>(24, uchar(i));
+        frames << f;
+    }
+    return GifFixtures::write(6, 4, palette, frames, 0);
+}
+
+// A frame of the conformance suite: raw RGBA bytes.
+QImage rgbaFile(const QString& path, int width, int height)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QImage();
+    const QByteArray bytes = f.readAll();
+    if (bytes.size() != width * height * 4)
+        return QImage();
+    QImage image(width, height, QImage::Format_ARGB32);
+    for (int i = 0; i < width * height; ++i) {
+        const auto* p = reinterpret_cast<const uchar*>(bytes.constData()) + i * 4;
+        image.setPixel(i % width, i / width, qRgba(p[0], p[1], p[2], p[3]));
+    }
+    return image;
+}
+
+QImage argb(const QImage& image)
+{
+    return image.convertToFormat(QImage::Format_ARGB32);
+}
+
+} // namespace
+
+class TestFrameReader : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+
+private slots:
+    void gifFramesWithTheirDelays();
+    void gifFramesOutOfOrder_data();
+    void gifFramesOutOfOrder();
+    void singlePicture();
+    void fakeHeif();
+    void closeAndOpenAgain();
+    void conformanceAnimation();
+    void conformanceAnimationTurned();
+    void multiPageTiff();
+};
+
+void TestFrameReader::gifFramesWithTheirDelays()
+{
+    const QString path = m_dir.filePath(QStringLiteral("five.gif"));
+    QVERIFY(writeFile(path, fiveFrames()));
+    ImageFrameReader reader(path);
+    QCOMPARE(reader.frameCount(), 5);
+    const QRgb colours[5] = {qRgb(200, 0, 0), qRgb(0, 200, 0), qRgb(0, 0, 200), qRgb(200, 200, 0), qRgb(0, 200, 200)};
+    for (int i = 0; i < 5; ++i) {
+        int delay = -1;
+        const QImage frame = reader.frame(i, &delay);
+        QVERIFY(!frame.isNull());
+        QCOMPARE(delay, (i + 1) * 70);
+        QCOMPARE(frame.pixel(2, 2), colours[i]);
+    }
+    int delay = -1;
+    QVERIFY(reader.frame(5, &delay).isNull());
+    QCOMPARE(delay, 0);
+    QVERIFY(reader.frame(-1, &delay).isNull());
+}
+
+void TestFrameReader::gifFramesOutOfOrder_data()
+{
+    QTest::addColumn<QList<int>>("order");
+    QTest::newRow("3 then 1") << QList<int>{3, 1};
+    QTest::newRow("4, 0, 2, 2") << QList<int>{4, 0, 2, 2};
+    QTest::newRow("last first") << QList<int>{4, 3, 2, 1, 0};
+}
+
+void TestFrameReader::gifFramesOutOfOrder()
+{
+    QFETCH(QList<int>, order);
+    const QString path = m_dir.filePath(QStringLiteral("order.gif"));
+    QVERIFY(writeFile(path, fiveFrames()));
+    ImageFrameReader reader(path);
+    const QRgb colours[5] = {qRgb(200, 0, 0), qRgb(0, 200, 0), qRgb(0, 0, 200), qRgb(200, 200, 0), qRgb(0, 200, 200)};
+    for (int i : order) {
+        int delay = -1;
+        const QImage frame = reader.frame(i, &delay);
+        QCOMPARE(delay, (i + 1) * 70);
+        QCOMPARE(frame.pixel(0, 0), colours[i]);
+    }
+}
+
+void TestFrameReader::singlePicture()
+{
+    const QString path = m_dir.filePath(QStringLiteral("one.jpg"));
+    QVERIFY(writeFile(path, JpegFixtures::encode(JpegFixtures::solid(8, 6, qRgb(0, 0, 255)))));
+    ImageFrameReader reader(path);
+    QCOMPARE(reader.frameCount(), 1);
+    int delay = -1;
+    const QImage frame = reader.frame(0, &delay);
+    QCOMPARE(frame.size(), QSize(8, 6));
+    QCOMPARE(delay, 0);
+    QVERIFY(reader.frame(1).isNull());
+    QVERIFY(reader.frame(-1).isNull());
+}
+
+void TestFrameReader::fakeHeif()
+{
+    const QString path = m_dir.filePath(QStringLiteral("not.heic"));
+    QVERIFY(writeFile(path, QByteArray("this is not an ISO media file at all")));
+    ImageFrameReader reader(path);
+    QCOMPARE(reader.frameCount(), 0);
+    QVERIFY(reader.frame(0).isNull());
+    QVERIFY(!reader.open(path));
+}
+
+void TestFrameReader::closeAndOpenAgain()
+{
+    const QString gif = m_dir.filePath(QStringLiteral("again.gif"));
+    QVERIFY(writeFile(gif, fiveFrames()));
+    const QString jpeg = m_dir.filePath(QStringLiteral("again.jpg"));
+    QVERIFY(writeFile(jpeg, JpegFixtures::encode(JpegFixtures::solid(4, 4, qRgb(0, 0, 255)))));
+    ImageFrameReader reader(jpeg);
+    reader.close();
+    QCOMPARE(reader.frameCount(), 0);
+    QVERIFY(reader.frame(0).isNull());
+    QVERIFY(reader.open(gif));
+    QCOMPARE(reader.frameCount(), 5);
+    QCOMPARE(reader.frame(4).pixel(0, 0), qRgb(0, 200, 200));
+}
+
+void TestFrameReader::conformanceAnimation()
+{
+    DMX_REQUIRE_TESTDATA();
+    const QString suite = TestSupport::testDataFile(QStringLiteral("gif/gif-test-suite"));
+    ImageFrameReader reader(suite + QStringLiteral("/animation-speed.gif"));
+    QCOMPARE(reader.frameCount(), 4);
+    // The suite gives delays in hundredths of a second.
+    const int delays[4] = {250, 500, 1000, 2000};
+    for (int i : {3, 1, 0, 2}) {
+        int delay = -1;
+        const QImage frame = reader.frame(i, &delay);
+        QCOMPARE(delay, delays[i]);
+        const QImage expected = rgbaFile(suite + QStringLiteral("/animation.%1.rgba").arg(i), 2, 2);
+        QVERIFY(!expected.isNull());
+        QCOMPARE(argb(frame), expected);
+    }
+}
+
+void TestFrameReader::conformanceAnimationTurned()
+{
+    DMX_REQUIRE_TESTDATA();
+    const QString suite = TestSupport::testDataFile(QStringLiteral("gif/gif-test-suite"));
+    for (const QString name : {QStringLiteral("animation-speed.gif"), QStringLiteral("dispose-keep.gif")}) {
+        const QString source = suite + QLatin1Char('/') + name;
+        const QString path = m_dir.filePath(QStringLiteral("turned-") + name);
+        QFile::remove(path);
+        QVERIFY(QFile::copy(source, path));
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        QCOMPARE(IMG::transformImageFile(4, path, FS::tempFileName(m_dir.path(), QStringLiteral(".t-")), false), 1);
+        ImageFrameReader before(source);
+        ImageFrameReader after(path);
+        QCOMPARE(after.frameCount(), before.frameCount());
+        for (int i = 0; i < before.frameCount(); ++i) {
+            int d0 = -1, d1 = -1;
+            const QImage b = before.frame(i, &d0);
+            const QImage a = after.frame(i, &d1);
+            QCOMPARE(d1, d0);
+            QCOMPARE(argb(a), argb(b).transformed(QTransform().rotate(90)));
+        }
+    }
+    // An interlaced picture comes out the same, stored plainly.
+    const QString interlaced = TestSupport::testDataFile(QStringLiteral("gif/misc/video-001.interlaced.gif"));
+    const QString path = m_dir.filePath(QStringLiteral("interlaced.gif"));
+    QVERIFY(QFile::copy(interlaced, path));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    QCOMPARE(IMG::transformImageFile(6, path, FS::tempFileName(m_dir.path(), QStringLiteral(".t-")), false), 1);
+    QFile turned(path);
+    QVERIFY(turned.open(QIODevice::ReadOnly));
+    const GifFixtures::Slurped got = GifFixtures::read(turned.readAll());
+    QVERIFY(got.ok);
+    for (const GifFixtures::Frame& f : got.frames)
+        QVERIFY(!f.interlaced);
+    QCOMPARE(argb(ImageFrameReader(path).frame(0)),
+             argb(ImageFrameReader(interlaced).frame(0)).transformed(QTransform().rotate(270)));
+}
+
+void TestFrameReader::multiPageTiff()
+{
+    DMX_REQUIRE_TESTDATA();
+    const QString path = TestSupport::testDataFile(QStringLiteral("tiff/multipage.tif"));
+    ImageFrameReader reader(path);
+    QCOMPARE(reader.frameCount(), 2);
+    const QImage second = reader.frame(1);
+    const QImage first = reader.frame(0);
+    QVERIFY(!first.isNull());
+    QVERIFY(!second.isNull());
+    QVERIFY(reader.frame(2).isNull());
+}
+
+QTEST_MAIN(TestFrameReader)
+#include "tst_framereader.moc"

@@ -19,7 +19,7 @@ bool leaves(const QString& name)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size > 4 * 1024)
+    if (size > 4 * 1024 + 1)
         return 0;
     const uint8_t mode = Fuzz::takeByte(data, size);
     const QByteArray bytes = Fuzz::bytes(data, size);

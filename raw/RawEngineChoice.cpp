@@ -144,8 +144,16 @@ QImage rawThumbnail(const QString& path, int maxPixels, QString* format, QSize* 
         if (!isHeif(path))
             return QImage();
         QImage image = HEIF::readThumbnail(path, budget, &full);
-        if (!image.isNull())
-            name = QStringLiteral("raw.heif");
+        if (image.isNull())
+            return image;
+        name = QStringLiteral("raw.heif");
+        // A file without an embedded thumbnail gives its full picture: keep to the budget.
+        const qint64 pixels = qint64(image.width()) * image.height();
+        if (maxPixels > 0 && pixels > maxPixels) {
+            const double f = std::sqrt(double(maxPixels) / double(pixels));
+            image = image.scaled(qMax(1, int(image.width() * f)), qMax(1, int(image.height() * f)),
+                                 Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        }
         return image;
     };
     if (systemFirst()) {

@@ -14,7 +14,9 @@
 
 #include <libraw/libraw.h>
 
+#include <QProcess>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -248,6 +250,46 @@ private slots:
         RawImage raw(m_dir.filePath("none.dng").toUtf8());
         QCOMPARE(raw.decodeRawFile(false, 0, 1, nullptr, 1.0), int(RawImage::CannotOpen));
         QVERIFY(!IMG::probeRaw(m_dir.filePath("none.dng")));
+    }
+
+    // HEIC files are raw by the format table; the choice reaches the HEIF reader either way.
+    void heicGoesToTheHeifReader_data()
+    {
+        QTest::addColumn<bool>("systemFirst");
+        QTest::newRow("system first") << true;
+        QTest::newRow("built-in first") << false;
+    }
+    void heicGoesToTheHeifReader()
+    {
+        QFETCH(bool, systemFirst);
+        const QString encoder = QStandardPaths::findExecutable("heif-enc");
+        if (encoder.isEmpty())
+            QSKIP("heif-enc is not installed");
+        const QString png = m_dir.filePath("heic-source.png");
+        QImage source(64, 48, QImage::Format_RGB32);
+        source.fill(QColor(0, 0, 255));
+        QVERIFY(source.save(png, "png"));
+        const QString heic = m_dir.filePath("photo.heic");
+        if (!QFileInfo::exists(heic)) {
+            QProcess process;
+            process.start(encoder, {"-q", "80", png, "-o", heic});
+            QVERIFY(process.waitForFinished(60000));
+            QCOMPARE(process.exitCode(), 0);
+        }
+        setSystemFirst(systemFirst);
+        QString format;
+        bool builtIn = true;
+        const QImage picture = IMG::decodeRaw(heic, &format, &builtIn);
+        QCOMPARE(picture.size(), QSize(64, 48));
+        QCOMPARE(format, QStringLiteral("raw.heif"));
+        QVERIFY(!builtIn);
+        QCOMPARE(IMG::rawImageSize(heic), QSize(64, 48));
+        QSize full;
+        const QImage thumb = IMG::rawThumbnail(heic, 300, &format, &full);
+        QVERIFY(!thumb.isNull());
+        QVERIFY(qint64(thumb.width()) * thumb.height() <= 300);
+        QCOMPARE(format, QStringLiteral("raw.heif"));
+        QCOMPARE(full, QSize(64, 48));
     }
 
     // The browser's grid lists the DNG with its size and shows its thumbnail.

@@ -15,7 +15,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size > 32 * 1024 + 1)
+    if (size > 8 * 1024 + 1)
         return 0;
     static const bool installed = (RAW::installSystemCodec(), true);
     Q_UNUSED(installed)

@@ -8,6 +8,9 @@
 #include "encode/ImageEncoder.h"
 #include "fs/RootDir.h"
 #include "heif/HeifRoutes.h"
+#include "browser/media/VideoFrameGrabber.h"
+#include "image/platform/SystemImaging.h"
+#include "raw/RawRoutes.h"
 #include "page/EditorWidget.h"
 #include "project/ProjectImage.h"
 #include "project/ProjectPartJournal.h"
@@ -68,6 +71,8 @@ MainApplication::MainApplication(int& argc, char** argv)
     // before the first picture is decoded.
     IMG::setUpReaders();
     HEIF::installRoutes();
+    RAW::installRoutes(); // takes the raw routes over from the HEIF stand-in
+    SYS::setShellThumbnailSource(grabVideoThumbnail);
     IMG::installProjectRoutes();
     IMG::installQualityEncoder();
 

@@ -33,10 +33,6 @@ struct ImageRoutes {
     QString (*systemImageFormat)(const QString& path) = nullptr;
     QImage (*systemReadImage)(const QString& path, QString* format) = nullptr;
 
-    // Video thumbnails with frame size and duration.
-    QImage (*videoThumbnail)(const QString& path, int maxPixels, QSize* frameSize,
-                             qint64* durationMs) = nullptr;
-
     // The lens-profile matching's lens name for a metadata value; a built-in reading is used
     // when none is registered.
     QString (*lensModelFromExif)(const Exif& exif) = nullptr;

@@ -1,7 +1,7 @@
 #include "MediaFormat.h"
 
 #include "ImageFormat.h"
-#include "ImageRoutes.h"
+#include "image/platform/SystemImaging.h"
 
 namespace IMG {
 
@@ -115,8 +115,8 @@ QImage videoThumbnail(const QString& path, int maxPixels, QSize* frameSize, qint
     QSize size(0, 0);
     qint64 duration = 0;
     QImage thumb;
-    if (routes().videoThumbnail)
-        thumb = routes().videoThumbnail(path, maxPixels, &size, &duration);
+    if (maxPixels > 0)
+        thumb = SYS::shellThumbnail(path, uint(maxPixels), &size, &duration);
     if (frameSize)
         *frameSize = size;
     if (durationMs)

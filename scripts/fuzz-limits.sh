@@ -20,7 +20,9 @@ fuzzMaxLen() {
     pathid) echo 65536 ;;
     project_container) echo 65536 ;;
     project_reader) echo 32768 ;;
+    raw) echo 8193 ;;
     resource_bundle) echo 65536 ;;
+    save_config) echo 4097 ;;
     shape_file) echo 65536 ;;
     shell_items) echo 65536 ;;
     theme_file) echo 65536 ;;

@@ -21,6 +21,7 @@ import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from pngwrite import png_bytes  # noqa: E402
+from dngwrite import dng_bytes  # noqa: E402
 
 W, H = 12, 8
 
@@ -640,6 +641,25 @@ def main():
     put("color_text", "rgb", b"\0ffaa00")
     put("color_text", "two-hashes", b"\0##ff0000")
     put("color_text", "preset", b"\1# title\nff0000, word, 00ff00\n; 123456\n 1ffeedd , ,abc\n")
+
+    # Camera raw files: the first byte picks the extension (0 dng, 1 arw, 2 nef, 3 tif) and, with
+    # 4, the system codec first.
+    paris = [48, 1, 51, 1, 2964, 100, 2, 1, 17, 1, 4032, 100]
+    put("raw", "dng-system", b"\4" + dng_bytes())
+    put("raw", "dng-builtin-gps", b"\0" + dng_bytes(gps=paris))
+    put("raw", "arw", b"\5" + dng_bytes(width=8, height=6))
+    put("raw", "dng-cut-strip", b"\0" + dng_bytes()[:-100])
+    put("raw", "dng-claims-huge", b"\4" + dng_bytes(claimed=(1 << 15, 1 << 15)))
+    put("raw", "tif-plain", b"\7" + tiff())
+
+    # Save settings texts as the store keeps them; the first byte picks the reading options.
+    put("save_config", "name-advanced", b"\0mode=advanced&basicType=prefix&basicPrefix=batch_&prefix=trip_"
+        b"&nameFormat=DNS&suffix=&separator=-&dateType=exif&dateFormat=YYYY-MM-DD&timeFormat=HHMMSS"
+        b"&serialNumber=7&serialDigit=3")
+    put("save_config", "name-replace", b"\2mode=basic&basicType=replace&basicReplaceFrom=holiday&basicReplaceTo=trip")
+    put("save_config", "location-subfolder", b"\1type=subfolder&subfolder=..%2Fout&customfolder=%2Ftmp")
+    put("save_config", "options", b"\4backup=false&keepExif=true&keepFileTime=true&dpi=300&format=webp")
+    put("save_config", "unsafe-parts", b"\0mode=advanced&prefix=..%2F&separator=%5C&serialDigit=-9")
 
     for target, files in seeds.items():
         folder = os.path.join(root, target)

@@ -222,3 +222,13 @@ QImage grabVideoFrame(const QString& path, QSize* size, qint64* duration)
         image = image.transformed(QTransform().rotate(rotation), Qt::SmoothTransformation);
     return image;
 }
+
+QImage grabVideoThumbnail(const QString& path, int side, QSize* size, qint64* duration)
+{
+    if (side <= 0)
+        return QImage();
+    const QImage frame = grabVideoFrame(path, size, duration);
+    if (frame.isNull() || (frame.width() <= side && frame.height() <= side))
+        return frame;
+    return frame.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}

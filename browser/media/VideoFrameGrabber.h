@@ -11,6 +11,10 @@
 // Blocks the caller; the whole decode is bounded in time so a damaged file cannot hang it.
 QImage grabVideoFrame(const QString& path, QSize* size, qint64* duration);
 
+// The same frame scaled down to fit side × side (never enlarged): the desktop thumbnail of a
+// video that the program installs as the system layer's thumbnail source.
+QImage grabVideoThumbnail(const QString& path, int side, QSize* size, qint64* duration);
+
 namespace VideoFrameGrabber {
 // Where the frame is taken, in ms, for a duration in ms (0: the start).
 qint64 seekTarget(qint64 durationMs);

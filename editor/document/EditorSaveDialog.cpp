@@ -9,6 +9,7 @@
 #include "encode/FileBackup.h"
 #include "platform/FileTimes.h"
 #include "shell/CoConfigStore.h"
+#include "image/save/SaveConfig.h"
 #include "shell/WritableLocations.h"
 #include "sorting/ShortcutText.h"
 #include "thumbnails/ThumbnailDatabase.h"
@@ -29,7 +30,6 @@
 namespace {
 
 const QString SaveKey = QStringLiteral("Editor/Save");
-const QString OptionKey = QStringLiteral("Editor/Save.SaveOption");
 const QString MatteKey = QStringLiteral("Image/BackgroundForNTF");
 
 QFrame* separator()
@@ -154,16 +154,19 @@ EditorSaveDialog::~EditorSaveDialog() = default;
 
 EditorSaveDialog::Options EditorSaveDialog::options() const
 {
-    const QVariantMap map = CoConfigStore::mapValue(OptionKey);
+    // The qualities are the program-wide ones; the rest is this dialog's own.
+    SaveOptionConfig config;
+    config.setPrefix(SaveKey);
+    config.load();
     Options o;
-    o.jpegQuality = map.value(QStringLiteral("jpeg"), o.jpegQuality).toInt();
-    o.webpQuality = map.value(QStringLiteral("webp"), o.webpQuality).toInt();
-    o.backup = map.value(QStringLiteral("backup"), o.backup).toBool();
-    o.keepExif = map.value(QStringLiteral("keepExif"), o.keepExif).toBool();
-    o.keepFileTime = map.value(QStringLiteral("keepFileTime"), o.keepFileTime).toBool();
-    o.dpiChanged = map.value(QStringLiteral("dpiChanged"), false).toBool();
-    o.dpi = map.value(QStringLiteral("dpi"), o.dpi).toInt();
-    o.format = map.value(QStringLiteral("format")).toString();
+    o.jpegQuality = config.jpegQuality;
+    o.webpQuality = config.webpQuality;
+    o.backup = config.backup;
+    o.keepExif = config.keepExif;
+    o.keepFileTime = config.keepFileTime;
+    o.dpiChanged = config.dpiEnabled;
+    o.dpi = config.dpi;
+    o.format = config.format;
     return o;
 }
 

@@ -22,7 +22,7 @@ class QPushButton;
 class EditorSaveDialog : public CoDialog {
     Q_OBJECT
 public:
-    // The image save options read from "Editor/Save.SaveOption".
+    // The image save options of "Editor/Save" (its SaveOptionConfig).
     struct Options {
         int jpegQuality = 95;
         int webpQuality = 70;

@@ -1,4 +1,5 @@
 #include "CommandLine.h"
+#include "DngWriter.h"
 #include "MainApplication.h"
 #include "MainProxyStyle.h"
 #include "MainWindow.h"
@@ -13,11 +14,15 @@
 #include "shell/CoConfigStore.h"
 #include "shell/WritableLocations.h"
 #include "viewer/ViewerWidget.h"
+#include "image/Image.h"
+#include "image/MediaFormat.h"
 
 #include <QComboBox>
 #include <QDir>
 #include <QFileOpenEvent>
 #include <QLocalSocket>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QResource>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -42,6 +47,7 @@ private slots:
     void singleInstanceRejectsGarbage();
     void proxyStyle();
     void crashHandlerWritesDump();
+    void rawAndVideoRoutesAreInstalled();
 
 private:
     MainApplication* app() const { return static_cast<MainApplication*>(qApp); }
@@ -309,6 +315,31 @@ void TestStartup::crashHandlerWritesDump()
     const QByteArray text = dump.readAll();
     QVERIFY(text.contains("signal 6"));
     QVERIFY(text.contains("backtrace:"));
+}
+
+// The program puts the raw engine and the video grabber behind the image dispatch at start.
+void TestStartup::rawAndVideoRoutesAreInstalled()
+{
+    QTemporaryDir dir;
+    const QString dng = dir.filePath("shot.dng");
+    QVERIFY(DngWriter().write(dng));
+    CoConfigStore::setValue("System/RawEngineSystem", true);
+    IMG::Image image;
+    QVERIFY(image.load(dng, QSize(), 0u, 0));
+    QCOMPARE(image.sourceType(), int(IMG::Image::SourceSystemRaw));
+    QCOMPARE(image.image().size(), QSize(64, 48));
+
+    const QString ffmpeg = QStandardPaths::findExecutable("ffmpeg");
+    if (ffmpeg.isEmpty())
+        QSKIP("the ffmpeg program is not installed");
+    const QString clip = dir.filePath("clip.mp4");
+    QProcess process;
+    process.start(ffmpeg, {"-v", "error", "-y", "-f", "lavfi", "-i", "color=blue:s=96x64:r=5:d=1", "-c:v", "mpeg4", clip});
+    QVERIFY(process.waitForFinished(60000));
+    QSize frame;
+    const QImage thumb = IMG::videoThumbnail(clip, 2500, &frame);
+    QCOMPARE(thumb.size(), QSize(50, 33));
+    QCOMPARE(frame, QSize(96, 64));
 }
 
 int main(int argc, char** argv)

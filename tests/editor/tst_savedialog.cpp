@@ -6,6 +6,7 @@
 #include "document/EditorSaveDialog.h"
 #include "project/ProjectReader.h"
 #include "shell/CoConfigStore.h"
+#include "image/save/SaveConfig.h"
 #include "widgets/CoIconButton.h"
 
 #include <QApplication>
@@ -193,6 +194,34 @@ private slots:
         QCOMPARE(QFileInfo(target).lastModified().toSecsSinceEpoch(), qint64(1000000000));
         f.dialog->done(QDialog::Accepted);
         QCOMPARE(CoConfigStore::mapValue("Editor/Save").value("folderPath").toString(), dir.filePath("out"));
+    }
+
+    // The JPEG quality is the program-wide one that every save dialog shares.
+    void jpegQualityIsTheSharedOne()
+    {
+        QTemporaryDir dir;
+        QImage noisy(64, 64, QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x)
+                noisy.setPixel(x, y, qRgb((x * 37 + y * 11) % 256, (x * y) % 256, (x * 5 + y * 91) % 256));
+        qint64 sizes[2] = {};
+        const int qualities[2] = {100, 10};
+        for (int i = 0; i < 2; ++i) {
+            setSaveQuality("jpeg", qualities[i]);
+            const QString folder = dir.filePath(QString::number(i));
+            QDir().mkpath(folder);
+            noisy.save(folder + "/q.jpg", "jpeg");
+            Fixture f;
+            f.open(folder, "q.jpg", noisy, true);
+            QCOMPARE(f.dialog->options().jpegQuality, qualities[i]);
+            QVERIFY(!f.dialog->options().backup);
+            QSignalSpy saved(f.dialog, &EditorSaveDialog::saved);
+            f.dialog->saveButton()->click();
+            QVERIFY(saved.wait(5000));
+            sizes[i] = QFileInfo(folder + "/q.jpg").size();
+        }
+        setSaveQuality("jpeg", 95);
+        QVERIFY2(sizes[1] * 2 < sizes[0], qPrintable(QStringLiteral("%1 %2").arg(sizes[0]).arg(sizes[1])));
     }
 
     void saveAsWithDialog()

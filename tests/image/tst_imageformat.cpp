@@ -161,6 +161,41 @@ private slots:
         QCOMPARE(frame, QSize(0, 0));
         QCOMPARE(duration, qint64(0));
     }
+
+    void mediaLookups_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("video");
+        QTest::addColumn<QString>("audio");
+        QTest::newRow("MP4 in capitals") << "/v/a.MP4" << "mpeg4" << "";
+        QTest::newRow("mpeg") << "/v/a.mpeg" << "mpeg" << "";
+        QTest::newRow("ogm") << "/v/a.ogm" << "ogm" << "";
+        QTest::newRow("ogx") << "/v/a.ogx" << "ogx" << "";
+        QTest::newRow("ogv is video only") << "/v/a.ogv" << "ogv" << "";
+        QTest::newRow("mp3 is audio only") << "/v/song.MP3" << "" << "mp3";
+        QTest::newRow("dot only in a folder name") << "/v/my.music/song" << "" << "";
+        QTest::newRow("trailing dot") << "/v/song." << "" << "";
+    }
+    void mediaLookups()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, video);
+        QFETCH(QString, audio);
+        QCOMPARE(IMG::videoFormatOfFile(path), video);
+        QCOMPARE(IMG::audioFormatOfFile(path), audio);
+        QCOMPARE(IMG::isVideoFile(path), !video.isEmpty());
+        QCOMPARE(IMG::isAudioFile(path), !audio.isEmpty());
+    }
+
+    void mediaExtensionsAreEachOnce()
+    {
+        const QStringList video = IMG::extensionsOfVideoFormats(IMG::supportedVideoFormats());
+        QCOMPARE(video.size(), 48);
+        QCOMPARE(QSet<QString>(video.begin(), video.end()).size(), 48);
+        QVERIFY(IMG::extensionsOfVideoFormats(IMG::supportedAudioFormats()).isEmpty());
+        for (const IMG::MediaFormat& f : IMG::videoFormats() + IMG::audioFormats())
+            QCOMPARE(f.description, f.name.toUpper());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestImageFormat)

@@ -1,0 +1,56 @@
+// Camera raw files through the raw engine choice: container sniffing, the raw probe, the size,
+// the thumbnail and the full decode, with the system codec first and last, and LibRaw on the
+// bytes held in memory.
+#include "FuzzSupport.h"
+
+#include "image/DecodeLimits.h"
+#include "image/Exif.h"
+#include "raw/RawEngineChoice.h"
+#include "raw/RawImage.h"
+#include "raw/RawSystemCodec.h"
+
+#include "common/shell/CoConfigStore.h"
+
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size > 8 * 1024 + 1)
+        return 0;
+    static const bool installed = (RAW::installSystemCodec(), true);
+    Q_UNUSED(installed)
+    // The first byte picks the extension (which routes the file) and the engine order.
+    const uint8_t mode = Fuzz::takeByte(data, size);
+    static const char* const extensions[] = {"dng", "arw", "nef", "tif"};
+    const QByteArray bytes = Fuzz::bytes(data, size);
+    const QString path = Fuzz::writeFile(QStringLiteral("camera.") + QLatin1String(extensions[mode & 3]), bytes);
+    CoConfigStore::setValue(QStringLiteral("System/RawEngineSystem"), (mode & 4) != 0);
+
+    const int container = IMG::sniffContainer(path);
+    if (container < IMG::ContainerNone || container > IMG::ContainerTiff)
+        abort();
+    IMG::probeRaw(path);
+    const QSize size2 = IMG::rawImageSize(path);
+    if (size2.isValid() && IMG::exceedsDecodeLimit(size2.width(), size2.height()))
+        abort();
+    // Development takes 8 bytes a pixel: kept to small pictures so a run stays in memory.
+    if (size2.isValid() && qint64(size2.width()) * size2.height() <= 1 << 20) {
+        IMG::ExifGpsTag position;
+        QSize full;
+        IMG::rawThumbnail(path, 4096, nullptr, &full, nullptr, &position);
+        bool builtIn = false;
+        const QImage picture = IMG::decodeRaw(path, nullptr, &builtIn);
+        if (!picture.isNull() && IMG::exceedsDecodeLimit(picture.width(), picture.height()))
+            abort();
+    }
+
+    const QByteArray held(bytes.constData(), bytes.size());
+    const std::unique_ptr<RawImage> raw = RawImage::fromBuffer(held);
+    if (raw->decodeRawFile(false, 0, 1, nullptr, 1.0) == RawImage::Ok) {
+        IMG::ExifGpsTag position;
+        IMG::gpsFromRawData(raw->gpsData, &position);
+        if (raw->dataOffset < 0)
+            abort();
+    }
+    return 0;
+}

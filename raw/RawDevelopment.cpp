@@ -1,0 +1,163 @@
+#include "raw/RawDevelopment.h"
+
+#include "image/DecodeLimits.h"
+#include "image/Exif.h"
+#include "raw/RawEngineChoice.h"
+#include "raw/RawImage.h"
+
+#include <libraw/libraw.h>
+
+#include <QDateTime>
+
+#include <cmath>
+#include <mutex>
+
+namespace {
+
+QSize fitToBudget(const QSize& size, qint64 maxPixels)
+{
+    const qint64 pixels = qint64(size.width()) * size.height();
+    if (maxPixels <= 0 || pixels <= maxPixels)
+        return size;
+    const double s = std::sqrt(double(maxPixels) / double(pixels));
+    return QSize(qMax(1, int(size.width() * s)), qMax(1, int(size.height() * s)));
+}
+
+QImage fromProcessed(const libraw_processed_image_t* p)
+{
+    if (!p || p->colors != 3 || p->bits != 8 || p->width == 0 || p->height == 0)
+        return QImage();
+    QImage image(int(p->width), int(p->height), QImage::Format_RGB32);
+    if (image.isNull())
+        return image;
+    const uchar* src = p->data;
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x, src += 3)
+            line[x] = qRgb(src[0], src[1], src[2]);
+    }
+    return image;
+}
+
+struct ProcessedImage {
+    libraw_processed_image_t* p = nullptr;
+    ~ProcessedImage() { LibRaw::dcraw_clear_mem(p); }
+};
+
+} // namespace
+
+void initRawEngine()
+{
+    // LibRaw keeps no process-wide tables, so there is nothing to load; the guard keeps any
+    // later engine set-up to one run.
+    static std::once_flag once;
+    std::call_once(once, [] {});
+}
+
+namespace RAW {
+
+QSize uprightSize(RawImage& raw)
+{
+    const libraw_image_sizes_t& s = raw.processor().imgdata.sizes;
+    QSize size(s.width, s.height);
+    if (s.flip & 4)
+        size.transpose();
+    return size;
+}
+
+qint64 takenMs(RawImage& raw)
+{
+    const time_t stamp = raw.processor().imgdata.other.timestamp;
+    if (stamp <= 0)
+        return 0;
+    // LibRaw read the camera's clock as local time; give back that clock time as UTC.
+    const QDateTime local = QDateTime::fromSecsSinceEpoch(qint64(stamp), Qt::LocalTime);
+    return QDateTime(local.date(), local.time(), Qt::UTC).toMSecsSinceEpoch();
+}
+
+QImage develop(RawImage& raw, bool halfSize)
+{
+    LibRaw& p = raw.processor();
+    p.imgdata.params.use_camera_wb = 1;
+    p.imgdata.params.output_color = 1; // sRGB
+    p.imgdata.params.output_bps = 8;
+    p.imgdata.params.half_size = halfSize ? 1 : 0;
+    if (p.unpack() != LIBRAW_SUCCESS || p.get_internal_data_pointer()->unpacker_data.data_error)
+        return QImage();
+    if (p.dcraw_process() != LIBRAW_SUCCESS)
+        return QImage();
+    int error = 0;
+    ProcessedImage processed;
+    processed.p = p.dcraw_make_mem_image(&error);
+    if (error != LIBRAW_SUCCESS)
+        return QImage();
+    return fromProcessed(processed.p);
+}
+
+QImage embeddedThumbnail(RawImage& raw)
+{
+    LibRaw& p = raw.processor();
+    if (p.imgdata.thumbnail.tlength == 0 || p.unpack_thumb() != LIBRAW_SUCCESS)
+        return QImage();
+    int error = 0;
+    ProcessedImage processed;
+    processed.p = p.dcraw_make_mem_thumb(&error);
+    if (error != LIBRAW_SUCCESS || !processed.p)
+        return QImage();
+    if (processed.p->type == LIBRAW_IMAGE_JPEG) {
+        QImage image;
+        const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(processed.p->data),
+                                                         int(processed.p->data_size));
+        image.loadFromData(bytes, "JPEG");
+        return image.copy();
+    }
+    return fromProcessed(processed.p);
+}
+
+} // namespace RAW
+
+QImage developRawImage(const QString& path, const QSize& size)
+{
+    initRawEngine();
+    RawImage raw(path.toUtf8());
+    if (raw.decodeRawFile(false, 0, 1, nullptr, 1.0) != RawImage::Ok)
+        return QImage();
+    QImage picture = RAW::develop(raw, false);
+    if (!picture.isNull() && size.isValid() && !size.isEmpty()
+        && (picture.width() > size.width() || picture.height() > size.height()))
+        picture = picture.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return picture;
+}
+
+QImage developRawImageAtSize(const QString& path, int maxPixels, IMG::ExifGpsTag* position,
+                             QSize* fullSize)
+{
+    initRawEngine();
+    RawImage raw(path.toUtf8());
+    if (raw.decodeRawFile(false, 0, 1, nullptr, 1.0) != RawImage::Ok)
+        return QImage();
+    const QSize full = RAW::uprightSize(raw);
+    // Half size (no demosaicing) is enough while its quarter of the pixels covers the budget.
+    const bool half = maxPixels > 0 && qint64(full.width() / 2) * (full.height() / 2) >= maxPixels;
+    QImage picture = RAW::develop(raw, half);
+    if (picture.isNull())
+        return picture;
+    if (fullSize)
+        *fullSize = full;
+    if (position)
+        IMG::gpsFromRawData(raw.gpsData, position);
+    const QSize target = fitToBudget(picture.size(), maxPixels);
+    if (target != picture.size())
+        picture = picture.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return picture;
+}
+
+QSize readRawImageSize(const QString& path, QSize* second)
+{
+    Q_UNUSED(second)
+    initRawEngine();
+    RawImage raw(path.toUtf8());
+    if (raw.decodeRawFile(false, 0, 1, nullptr, 1.0) != RawImage::Ok)
+        return QSize();
+    return RAW::uprightSize(raw);
+}

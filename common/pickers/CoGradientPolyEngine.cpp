@@ -473,6 +473,7 @@ void FilterRadialGradient::prepare()
     prepareOffset();
     center += offset;
     radius = scale * radius / 100.0;
+    m_invRadius = radius > 0.0 ? 1.0 / radius : 0.0;
 }
 
 double FilterRadialGradient::position(int x, int y) const
@@ -480,7 +481,7 @@ double FilterRadialGradient::position(int x, int y) const
     const double dx = x - center.x(), dy = y - center.y();
     const double d = std::sqrt(dy * dy + dx * dx);
     // Without a radius every pixel but the centre lies beyond it.
-    const double t = radius > 0.0 ? std::min(d / radius, 1.0) : (d > 0.0 ? 1.0 : 0.0);
+    const double t = m_invRadius > 0.0 ? std::min(d * m_invRadius, 1.0) : (d > 0.0 ? 1.0 : 0.0);
     return reverse ? 1.0 - t : t;
 }
 

@@ -152,6 +152,9 @@ public:
     explicit FilterRadialGradient(const QGradient& gradient) : FilterGradient(gradient) {}
     double position(int x, int y) const override;
     void prepare() override;
+
+private:
+    double m_invRadius = 0; // 0 without a radius
 };
 
 class FilterAngleGradient : public FilterGradient {

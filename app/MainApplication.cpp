@@ -7,10 +7,12 @@
 #include "CommandLine.h"
 #include "encode/ImageEncoder.h"
 #include "fs/RootDir.h"
+#include "common/pickers/GrdParser.h"
 #include "heif/HeifRoutes.h"
 #include "browser/media/VideoFrameGrabber.h"
 #include "image/platform/SystemImaging.h"
 #include "raw/RawRoutes.h"
+#include "image/JpegReader.h"
 #include "page/EditorWidget.h"
 #include "project/ProjectImage.h"
 #include "project/ProjectPartJournal.h"
@@ -75,6 +77,8 @@ MainApplication::MainApplication(int& argc, char** argv)
     SYS::setShellThumbnailSource(grabVideoThumbnail);
     IMG::installProjectRoutes();
     IMG::installQualityEncoder();
+    // CMYK stops in gradient files take the same colour-managed conversion as CMYK pictures.
+    CoGradientPolyEngine::GrdParser::setCmykConverter(IMG::cmykToRgb);
 
     QTimer::singleShot(100, this, &MainApplication::onInit);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/pickers/GradientItem.h"
+#include "common/pickers/GradientPreset.h"
 #include "common/widgets/CoBrushItemButton.h"
 
 #include <QColor>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/pickers/GradientItem.h"
+#include "common/pickers/GradientPreset.h"
 
 #include <QEvent>
 #include <QFont>

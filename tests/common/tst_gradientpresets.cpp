@@ -2,7 +2,7 @@
 #include "TestSupport.h"
 
 #include "common/pickers/CoGradientPolyEngine.h"
-#include "common/pickers/GradientItem.h"
+#include "common/pickers/GradientPreset.h"
 #include "common/pickers/GradientListWidget.h"
 #include "common/pickers/GrdWriter.h"
 #include "common/shell/AppLog.h"

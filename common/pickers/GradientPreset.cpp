@@ -1,4 +1,4 @@
-#include "common/pickers/GradientItem.h"
+#include "common/pickers/GradientPreset.h"
 
 #include "common/pickers/GrdParser.h"
 #include "common/shell/Resources.h"

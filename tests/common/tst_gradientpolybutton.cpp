@@ -215,6 +215,9 @@ private slots:
     void faceFollowsModeAndDirection_data();
     void faceFollowsModeAndDirection();
     void tintRecoloursPresets();
+    void notEditableIsPlainChooser_data();
+    void notEditableIsPlainChooser();
+    void colourPickerHidesPopup();
     void saveWritesGrdAfterClosingPopup();
     void failedSaveIsReported();
     void loadListsChosenFile();
@@ -516,6 +519,54 @@ void TestGradientPolyButton::tintRecoloursPresets()
     QVERIFY(start.red() > start.green());
     QCOMPARE(start.green(), start.blue());
     QCOMPARE(page.button->colorGradient().stops().first().second.rgb(), first.colorGradient.stops().first().second.rgb());
+}
+
+void TestGradientPolyButton::notEditableIsPlainChooser_data()
+{
+    QTest::addColumn<bool>("editable");
+    QTest::addColumn<bool>("testing");
+    QTest::newRow("editable: slider and panel, no smoothness") << true << false;
+    QTest::newRow("editable in testing mode: smoothness and tools") << true << true;
+    QTest::newRow("not editable: presets only") << false << false;
+}
+
+void TestGradientPolyButton::notEditableIsPlainChooser()
+{
+    QFETCH(bool, editable);
+    QFETCH(bool, testing);
+    setTestingMode(testing);
+    Page page(m_folder, QString());
+    page.button->loadPresets();
+    page.button->setEditable(editable);
+    QPointer<Popup> popup = page.open();
+    QVERIFY(popup->listWidget()->isVisible());
+    QCOMPARE(popup->slider()->isVisible(), editable);
+    QCOMPARE(popup->panel()->isVisible(), editable);
+    QCOMPARE(popup->smoothnessBox()->isVisible(), testing);
+    QCOMPARE(popup->findChild<CoIconButton*>(QStringLiteral("load")) != nullptr, testing);
+    // A choice still reaches the button.
+    ListWidget* grid = popup->listWidget();
+    send(grid, QEvent::MouseButtonPress, grid->items().at(2).swatch.center());
+    QCOMPARE(page.button->colorGradient().stops().first().second.rgb(), QColor(80, 0, 175).rgb());
+    popup->accept();
+    QTRY_VERIFY(!popup);
+}
+
+void TestGradientPolyButton::colourPickerHidesPopup()
+{
+    Page page(m_folder, QString());
+    page.button->loadPresets();
+    QSignalSpy started(page.button, &CoGradientPolyButton::pickerStarted);
+    QSignalSpy finished(page.button, &CoGradientPolyButton::pickerFinished);
+    QPointer<Popup> popup = page.open();
+    emit popup->colorButton()->pickerStarted();
+    QVERIFY(!popup->isVisible());
+    QCOMPARE(started.count(), 1);
+    emit popup->colorButton()->pickerFinished();
+    QVERIFY(popup->isVisible());
+    QCOMPARE(finished.count(), 1);
+    popup->reject();
+    QTRY_VERIFY(!popup);
 }
 
 void TestGradientPolyButton::saveWritesGrdAfterClosingPopup()

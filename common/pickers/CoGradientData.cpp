@@ -47,32 +47,6 @@ const QStringList& styleNames()
     return names;
 }
 
-// The colour of a stop list at a position, interpolated linearly.
-QColor colorAt(const QGradientStops& stops, qreal p)
-{
-    if (stops.isEmpty())
-        return QColor(0, 0, 0, 0);
-    if (p <= stops.first().first)
-        return stops.first().second;
-    if (p >= stops.last().first)
-        return stops.last().second;
-    for (int i = 1; i < stops.size(); ++i) {
-        const QGradientStop& a = stops.at(i - 1);
-        const QGradientStop& b = stops.at(i);
-        if (p <= b.first) {
-            const qreal span = b.first - a.first;
-            const qreal t = span > 0 ? (p - a.first) / span : 1.0;
-            QColor c;
-            c.setRgbF(a.second.redF() + (b.second.redF() - a.second.redF()) * t,
-                      a.second.greenF() + (b.second.greenF() - a.second.greenF()) * t,
-                      a.second.blueF() + (b.second.blueF() - a.second.blueF()) * t,
-                      a.second.alphaF() + (b.second.alphaF() - a.second.alphaF()) * t);
-            return c;
-        }
-    }
-    return stops.last().second;
-}
-
 QColor applyColorMatrix(const CoBrushColorMatrix& m, const QColor& color)
 {
     const qreal r = color.redF(), g = color.greenF(), b = color.blueF();

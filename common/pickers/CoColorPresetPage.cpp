@@ -105,6 +105,9 @@ PresetWidget::PresetWidget(const QString& presetFile, QWidget* parent)
         }
         grid->addLayout(row, g / 3, g % 3, Qt::AlignLeft | Qt::AlignTop);
     }
+    // A wider popup leaves the room right of and below the swatches.
+    grid->setColumnStretch(3, 1);
+    grid->setRowStretch(grid->rowCount(), 1);
 }
 
 void PresetWidget::hoverTo(const QColor& color)

@@ -179,6 +179,8 @@ int runChild(const QString& output)
     Popup* popup = page.open();
     if (!popup || !QTest::qWaitForWindowExposed(popup))
         return 3;
+    // The right-hand colour stop selected: the panel shows its colour and location.
+    click(popup->slider()->colorStrip(), QPoint(qRound(Gradient_SliderHandle::xOfLocation(100)), 5));
     QTest::qWait(300);
     const QRect bar = page.popup()->slider()->barRect();
     const QPoint topLeft = popup->slider()->mapToGlobal(bar.topLeft());

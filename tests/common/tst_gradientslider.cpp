@@ -84,6 +84,8 @@ private slots:
     void selectionMovesBetweenStrips();
     void locationControlValues();
     void presetKeepsMidpoints();
+    void opacityGraphLine_data();
+    void opacityGraphLine();
     void barShowsRamp_data();
     void barShowsRamp();
 };
@@ -367,6 +369,32 @@ void TestGradientSlider::presetKeepsMidpoints()
     QCOMPARE(slider.colorGradient().stops().size(), 3);
     QCOMPARE(slider.colorGradient().stops().at(1).first, 0.75);
     QCOMPARE(slider.colorGradient().stops().at(1).second.red(), 128);
+}
+
+void TestGradientSlider::opacityGraphLine_data()
+{
+    QTest::addColumn<int>("stops");
+    QTest::addColumn<bool>("line");
+    QTest::newRow("one stop: a flat line across the graph") << 1 << true;
+    QTest::newRow("no stops: the graph only") << 0 << false;
+}
+
+void TestGradientSlider::opacityGraphLine()
+{
+    QFETCH(int, stops);
+    QFETCH(bool, line);
+    GradientOpacity_SliderHandle strip;
+    vSliderHandle h;
+    if (stops == 1)
+        h.append({50.0f, 0, QColor(255, 255, 255, 160)});
+    strip.setHandles(h);
+    const QImage image = strip.grab().toImage();
+    const int y = qRound(GradientOpacity_SliderHandle::yOfAlpha(160));
+    // Far from the stop's own circle, at both ends of the graph.
+    for (int x : {20, 100, 400}) {
+        const int hits = TestSupport::pixelsNear(image, QRect(x, y - 2, 1, 4), QColor(102, 102, 102), 20);
+        QVERIFY2((hits > 0) == line, qPrintable(QString("x %1: %2").arg(x).arg(hits)));
+    }
 }
 
 void TestGradientSlider::barShowsRamp_data()

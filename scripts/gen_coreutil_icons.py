@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
 """Draws the compiled-in toolkit icons (":/res/themes/coreutil") and compiles them in.
 
-Writes common/widgets/coreutil/*.png (plain and "@2x") and, through Qt's rcc,
-common/widgets/CoreUtilResources.cpp, which registers them in the resource tree.
+Writes OUT_DIR/*.png (plain and "@2x") with their coreutil.qrc and, through Qt's rcc,
+CPP_FILE, which registers them in the resource tree. The build runs it (common/CMakeLists.txt);
+nothing it writes is kept in the repository.
 The icons are tint sources: only their alpha matters, the colour comes from the theme.
 
-Run from the repository root:  python3 scripts/gen_coreutil_icons.py
+    python3 scripts/gen_coreutil_icons.py OUT_DIR CPP_FILE [RCC]
 """
 import math
 import os
@@ -14,8 +15,6 @@ import sys
 
 from pngwrite import png_bytes
 
-ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-OUT = os.path.join(ROOT, "common", "widgets", "coreutil")
 SS = 4  # supersampling per axis
 
 
@@ -64,44 +63,123 @@ def close_shape(ux, uy):
     return min(d1, d2) <= half
 
 
+def in_rect(ux, uy, x0, y0, x1, y1):
+    return x0 <= ux <= x1 and y0 <= uy <= y1
+
+
+def recommended_shape(ux, uy):
+    # Three rows of three swatches: the tints and shades page.
+    for row in range(3):
+        for col in range(3):
+            x0 = 0.08 + col * 0.30
+            y0 = 0.08 + row * 0.30
+            if in_rect(ux, uy, x0, y0, x0 + 0.24, y0 + 0.24):
+                return True
+    return False
+
+
+def swatch_shape(ux, uy):
+    # A fanned stack of swatch cards.
+    for k, angle in enumerate((-0.5, -0.15, 0.2)):
+        ca, sa = math.cos(angle), math.sin(angle)
+        # Rotate about the bottom centre of the card.
+        dx, dy = ux - 0.5, uy - 0.9
+        rx = ca * dx + sa * dy
+        ry = -sa * dx + ca * dy
+        inside = -0.12 <= rx <= 0.12 and -0.8 <= ry <= 0.0
+        border = -0.07 <= rx <= 0.07 and -0.75 <= ry <= -0.05
+        if inside and (k == 2 or not border):
+            return True
+    return False
+
+
+def spectrum_shape(ux, uy):
+    # The saturation and value square with its hue bar.
+    square = in_rect(ux, uy, 0.06, 0.1, 0.7, 0.9)
+    bar = in_rect(ux, uy, 0.8, 0.1, 0.94, 0.9)
+    # Shading gaps so the square reads as a gradient.
+    gap = square and ux > 0.12 and uy > 0.16 and ((ux - 0.06) + (0.9 - uy)) % 0.2 < 0.05
+    return (square and not gap) or bar
+
+
+def wheel_shape(ux, uy):
+    # A ring cut into six sectors around a centre dot.
+    r = math.hypot(ux - 0.5, uy - 0.5)
+    if r < 0.1:
+        return True
+    if 0.22 <= r <= 0.46:
+        a = math.degrees(math.atan2(uy - 0.5, ux - 0.5)) % 60
+        return 4 <= a <= 56
+    return False
+
+
+def rgb_shape(ux, uy):
+    # Three slider lines with their knobs.
+    for row, knob in ((0.22, 0.7), (0.5, 0.35), (0.78, 0.55)):
+        if abs(uy - row) <= 0.04 and 0.06 <= ux <= 0.94:
+            return True
+        if math.hypot(ux - knob, uy - row) <= 0.11:
+            return True
+    return False
+
+
+def picker_shape(ux, uy):
+    # An eyedropper: a bulb at the top right and a tube down to the tip at the bottom left.
+    if math.hypot(ux - 0.76, uy - 0.24) <= 0.16:
+        return True
+    if seg_dist(ux, uy, 0.56, 0.3, 0.7, 0.44) <= 0.06:
+        return True
+    return seg_dist(ux, uy, 0.62, 0.38, 0.16, 0.84) <= 0.07
+
+
 ICONS = [
     ("common_cancel_ico", 16, cancel_shape),
     ("popup_close_ico", 12, close_shape),
+    ("color_recommended_ico", 20, recommended_shape),
+    ("color_swatch_ico", 20, swatch_shape),
+    ("color_spectrum_ico", 20, spectrum_shape),
+    ("color_wheel_ico", 20, wheel_shape),
+    ("color_rgb_ico", 20, rgb_shape),
+    ("colorpicker_ico", 16, picker_shape),
 ]
 
 
 def main():
-    os.makedirs(OUT, exist_ok=True)
+    if len(sys.argv) < 3:
+        sys.stderr.write(__doc__)
+        return 2
+    out = os.path.abspath(sys.argv[1])
+    target = os.path.abspath(sys.argv[2])
+    rcc = sys.argv[3] if len(sys.argv) > 3 else "/usr/lib/qt5/bin/rcc"
+    if not os.path.exists(rcc):
+        rcc = "rcc"
+    os.makedirs(out, exist_ok=True)
     files = []
     for name, size, shape in ICONS:
         for scale, suffix in ((1, ""), (2, "@2x")):
             px = size * scale
             data = png_bytes(px, px, render(px, shape))
             file_name = name + suffix + ".png"
-            with open(os.path.join(OUT, file_name), "wb") as f:
+            with open(os.path.join(out, file_name), "wb") as f:
                 f.write(data)
             files.append(file_name)
 
-    qrc = os.path.join(OUT, "coreutil.qrc")
+    qrc = os.path.join(out, "coreutil.qrc")
     with open(qrc, "w") as f:
         f.write('<!DOCTYPE RCC><RCC version="1.0">\n<qresource prefix="/res/themes/coreutil">\n')
         for file_name in files:
             f.write("  <file>%s</file>\n" % file_name)
         f.write("</qresource>\n</RCC>\n")
 
-    rcc = "/usr/lib/qt5/bin/rcc"
-    if not os.path.exists(rcc):
-        rcc = "rcc"
-    target = os.path.join(ROOT, "common", "widgets", "CoreUtilResources.cpp")
     # Run inside the icon folder so the generated file names no absolute paths.
-    subprocess.check_call([rcc, "--format-version", "2", "-name", "coreutil", "-o", target, "coreutil.qrc"], cwd=OUT)
+    subprocess.check_call([rcc, "--format-version", "2", "-name", "coreutil", "-o", target, "coreutil.qrc"], cwd=out)
     # rcc comments each blob with its absolute source path; keep only the file name.
     with open(target) as f:
         text = f.read()
-    text = text.replace(OUT + os.sep, "")
+    text = text.replace(out + os.sep, "")
     with open(target, "w") as f:
         f.write(text)
-    print("wrote", ", ".join(files), "and", os.path.relpath(target, ROOT))
+    print("wrote", ", ".join(files), "and", target)
 
 
 if __name__ == "__main__":

@@ -7,7 +7,7 @@
 //   literal of one of the icon families ("viewer_grid_mode", "playmin_volume02"), wherever it is
 //   (arrays and helpers pass them on), except in openHelpPage, setObjectName, findChild and
 //   setProperty calls. A name is there when the theme "basic", where every theme
-//   falls back, or the compiled-in toolkit folder holds "<name>_ico.png" (a tint source) or
+//   falls back, or the compiled-in toolkit folder (drawn into the build tree) holds "<name>_ico.png" (a tint source) or
 //   "<name>_nor.png" (state images);
 // - theme images: file literals given to themeImagePath, themeFilePath and themePathFor, and any
 //   literal naming a .png or .gif with an underscore ("viewer_badge_gps_nor.png") or a style
@@ -231,7 +231,7 @@ QString resourceFile(const QString& source, const QString& path)
     // The toolkit's own icons are compiled into the library, not into the bundle.
     static const QString coreutil = QStringLiteral(":/res/themes/coreutil/");
     if (path.startsWith(coreutil))
-        return source + "/common/widgets/coreutil/" + path.mid(coreutil.size());
+        return TestSupport::buildDir() + "/common/coreutil/" + path.mid(coreutil.size());
     return source + "/resources/res/" + path.mid(QStringLiteral(":/res/").size());
 }
 
@@ -257,7 +257,7 @@ private:
         if (r.kind == "icon") {
             for (const char* suffix : {"_ico.png", "_nor.png"}) {
                 candidates << m_basic + "/" + r.name + suffix;
-                candidates << m_source + "/common/widgets/coreutil/" + r.name + suffix;
+                candidates << TestSupport::buildDir() + "/common/coreutil/" + r.name + suffix;
             }
         } else if (r.kind == "theme") {
             candidates << m_source + "/resources/res/themes/" + theme + "/" + r.name << m_basic + "/" + r.name;

@@ -1,0 +1,198 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QLinearGradient>
+#include <QWidget>
+
+namespace CoColorButtonPrivate {
+
+// Vertical bar over 0..maximum (maximum at the top) with a marker; base of the hue and
+// value bars.
+class ColorBar : public QWidget {
+    Q_OBJECT
+public:
+    int value() const { return m_value; }
+    // Stores and repaints; emits nothing.
+    void setValue(int value);
+    int maximum() const { return m_maximum; }
+    void setTracking(bool on) { m_tracking = on; }
+    bool hasTracking() const { return m_tracking; }
+    // The value under a point in widget coordinates.
+    int valueAt(const QPoint& pos) const;
+
+    QSize sizeHint() const override;
+
+protected:
+    ColorBar(int maximum, QWidget* parent);
+    virtual void emitValue(int value) = 0;
+    void setStops(const QGradientStops& stops);
+
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void track(const QPoint& pos);
+
+    QLinearGradient m_colorGradient;
+    QLinearGradient m_greyGradient;
+    int m_maximum;
+    int m_value = 0;
+    bool m_pressed = false;
+    bool m_changed = false;
+    bool m_tracking = false;
+};
+
+// Hue 0..360, growing upward.
+class HueSlider : public ColorBar {
+    Q_OBJECT
+public:
+    explicit HueSlider(QWidget* parent = nullptr);
+
+signals:
+    void hueChanged(int hue);
+
+protected:
+    void emitValue(int value) override { emit hueChanged(value); }
+};
+
+// HSV value 0..255, growing upward.
+class ValSlider : public ColorBar {
+    Q_OBJECT
+public:
+    explicit ValSlider(QWidget* parent = nullptr);
+
+signals:
+    void valChanged(int value);
+
+protected:
+    void emitValue(int value) override { emit valChanged(value); }
+};
+
+// Saturation along x and value along y for one hue.
+class SatValWidget : public QWidget {
+    Q_OBJECT
+public:
+    explicit SatValWidget(QWidget* parent = nullptr);
+
+    QColor color() const { return m_color; }
+    void setColor(const QColor& color) { m_color = color; }
+    int hue() const { return m_hue; }
+    void setHue(int hue);
+    QColor colorAt(const QPoint& pos) const;
+
+signals:
+    void colorChanged(QColor color);
+    void colorSelected(QColor color);
+
+public slots:
+    void onHueChanged(int hue) { setHue(hue); }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void track(const QPoint& pos);
+
+    QColor m_color = QColor(255, 255, 255);
+    bool m_pressed = false;
+    int m_hue = 0;
+    QLinearGradient m_vertical;
+    QLinearGradient m_horizontal;
+};
+
+// Hue around and saturation outward on a disc, for one value.
+class HueSatWidget : public QWidget {
+    Q_OBJECT
+public:
+    explicit HueSatWidget(QWidget* parent = nullptr);
+
+    QColor color() const { return m_color; }
+    void setColor(const QColor& color) { m_color = color; }
+    int value() const { return m_value; }
+    // Sets the value and rebuilds the wheel when it changed; emits nothing.
+    void setValue(int value);
+    QColor colorAt(const QPoint& pos) const;
+    const QImage& wheelImage() const { return m_wheel; }
+    void rebuildWheel();
+
+signals:
+    void colorChanged(QColor color);
+    void colorSelected(QColor color);
+
+public slots:
+    void onValChanged(int value);
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void track(const QPoint& pos);
+
+    int m_value = 255;
+    QColor m_color = QColor(255, 255, 255);
+    bool m_pressed = false;
+    QImage m_wheel;
+};
+
+// The HSV page: the square with the hue bar at its right.
+class SelectionWidget : public QWidget {
+    Q_OBJECT
+public:
+    explicit SelectionWidget(QWidget* parent = nullptr);
+
+    void setColor(const QColor& color);
+    QColor color() const { return m_color; }
+    SatValWidget* square() const { return m_square; }
+    HueSlider* hueBar() const { return m_bar; }
+
+signals:
+    void colorChanged(QColor color);
+    void colorSelected(QColor color);
+
+public slots:
+    void onColorChanged(QColor color);
+    void onColorSelected(QColor color);
+
+private:
+    SatValWidget* m_square = nullptr;
+    HueSlider* m_bar = nullptr;
+    QColor m_color = QColor(255, 255, 255);
+};
+
+// The wheel page: the wheel with the value bar at its right.
+class WheelTabWidget : public QWidget {
+    Q_OBJECT
+public:
+    explicit WheelTabWidget(QWidget* parent = nullptr);
+
+    void setColor(const QColor& color);
+    QColor color() const { return m_color; }
+    HueSatWidget* wheel() const { return m_wheel; }
+    ValSlider* valueBar() const { return m_bar; }
+
+signals:
+    void colorChanged(QColor color);
+    void colorSelected(QColor color);
+
+public slots:
+    void onColorChanged(QColor color);
+    void onColorSelected(QColor color);
+
+private:
+    HueSatWidget* m_wheel = nullptr;
+    ValSlider* m_bar = nullptr;
+    QColor m_color = QColor(255, 255, 255);
+};
+
+} // namespace CoColorButtonPrivate

@@ -10,6 +10,7 @@
 #include "scene/EditorImageItem.h"
 #include "scene/GraphicsImageCompareItem.h"
 #include "scene/grid/EditorGridItem.h"
+#include "common/pickers/CoColorMagnifier.h"
 #include "editor/brush/EditorMaskItem.h"
 #include "editor/shell/pages/HistogramFrame.h"
 #include "shell/CoConfigStore.h"
@@ -171,6 +172,9 @@ EditorArea::EditorArea(CommWidget* page, QWidget* parent)
     m_histogramFrame->hide();
     connect(m_histogramFrame, &HistogramFrame::stateChanged, this,
             [](bool minimized) { CoConfigStore::setValue(HistogramMinimizedKey, minimized); });
+
+    m_colorMagnifier = new CoColorMagnifier(m_view);
+    m_colorMagnifier->hide();
 
     // Preloader.
     m_preloaderLabel = new QLabel(m_view);

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QWidget>
 
+class CoColorMagnifier;
 class CoIconButton;
 class EditorDockFrame;
 class EditorDocument;
@@ -72,6 +73,8 @@ public:
     QPropertyAnimation* imageAnimation() const { return m_imageAnimation; }
     HistogramFrame* histogramFrame() const { return m_histogramFrame; }
     EditorMaskItem* maskItem() const { return m_maskItem; }
+    // Hidden until a colour-picking page shows it.
+    CoColorMagnifier* colorMagnifier() const { return m_colorMagnifier; }
     // A copy of the photo as it is now (a running wipe is finished first); null when none.
     QImage currentImage();
     // The editor state recorded with history entries: "imageItemState", "objectStateIndex".
@@ -176,5 +179,6 @@ private:
     QImage m_pendingImage;
     HistogramFrame* m_histogramFrame = nullptr;
     EditorMaskItem* m_maskItem = nullptr;
+    CoColorMagnifier* m_colorMagnifier = nullptr;
     bool m_editLocked = false;
 };

@@ -3,6 +3,8 @@
 #include "common/graphics/GraphicsView.h"
 #include "common/widgets/CoIconButton.h"
 #include "common/widgets/CoScrollArea.h"
+#include "common/pickers/CoColorMagnifier.h"
+#include "editor/brush/EditorMaskControlFrame.h"
 #include "editor/core/HistoryManager.h"
 #include "editor/scene/EditorImageItem.h"
 #include "editor/scene/GraphicsImageCompareItem.h"
@@ -74,6 +76,10 @@ private slots:
     void undoRedoAndReplayCallThePage();
     void cancelledRunRestoresLastProperty();
     void histogramBoxFollowsSourceAndResult();
+    void recordedMaskComesBack_data();
+    void recordedMaskComesBack();
+    void maskedApplyLimitsTheResult();
+    void deactivationHidesTheMagnifier();
 };
 
 void TestPropertyWidget::activatesWithFrameAndButtons()
@@ -373,16 +379,17 @@ void TestPropertyWidget::undoRedoAndReplayCallThePage()
     const int startsBefore = page.starts;
     QSignalSpy finished(history, &HistoryManager::replayFinished);
     history->redo();
-    if (history->isReplaying() || page.replays > 0) {
-        QTRY_VERIFY_WITH_TIMEOUT(!history->isReplaying(), 10000);
-        QVERIFY(page.replayedFinal);
-        QCOMPARE(page.starts, startsBefore + 1);
-        QVERIFY(page.lastSubmitted.isFinal());
-        QVERIFY(page.lastSubmitted.resetCache());
-    }
+    QCOMPARE(page.replays, 1);
+    QVERIFY(page.replayedFinal);
+    QTRY_VERIFY_WITH_TIMEOUT(!history->isReplaying(), 10000);
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(page.starts, startsBefore + 1);
+    QVERIFY(page.lastSubmitted.isFinal());
+    QVERIFY(page.lastSubmitted.resetCache());
+    QCOMPARE(page.lastSubmitted.value("amount").toInt(), 30);
     QTRY_COMPARE_WITH_TIMEOUT(editor.area->currentImage().pixel(1, 1), qRgb(70, 70, 70), 10000);
     QCOMPARE(history->currentIndex(), 1);
-    QVERIFY(page.replays > 0 || page.directions.contains(1));
+    QCOMPARE(history->snapshot(1).pixel(1, 1), qRgb(70, 70, 70));
 }
 
 void TestPropertyWidget::cancelledRunRestoresLastProperty()
@@ -439,6 +446,85 @@ void TestPropertyWidget::histogramBoxFollowsSourceAndResult()
     page.deactivate();
     QVERIFY(frame->isHidden());
     QCOMPARE(data->beforePeak, 0);
+}
+
+namespace {
+QVariantMap leftHalfMask(const QSize& size)
+{
+    QImage bitmap(size, QImage::Format_Alpha8);
+    bitmap.fill(0);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width() / 2; ++x)
+            bitmap.scanLine(y)[x] = 255;
+    return {{"mode", "brush"}, {"bitmapImage", bitmap}};
+}
+} // namespace
+
+void TestPropertyWidget::recordedMaskComesBack_data()
+{
+    QTest::addColumn<bool>("withMask");
+    QTest::newRow("a recorded mask is restored") << true;
+    QTest::newRow("without one the mask starts empty") << false;
+}
+
+void TestPropertyWidget::recordedMaskComesBack()
+{
+    QFETCH(bool, withMask);
+    PageEditor editor(filledPhoto(QSize(40, 20), qRgb(40, 40, 40)));
+    BrightnessPage page(editor.area);
+    page.setMaskEnabled(true, 0);
+    QVERIFY(page.maskFrame());
+    QVERIFY(page.scrollContent()->isAncestorOf(page.maskFrame()));
+    QVariantMap parameters{{"amount", 6}};
+    if (withMask)
+        parameters.insert("_mask", leftHalfMask(QSize(40, 20)));
+    page.setDefinedProperty(ActionProperty("Brightness", parameters));
+    page.activate();
+    QVERIFY(waitForFirstPreview(page));
+    QCOMPARE(page.amount->value(), 6);
+    QCOMPARE(page.isMaskItemVisible(), withMask);
+    QCOMPARE(page.hasMask(), withMask);
+    QCOMPARE(page.maskFrame()->imageSize(), QSize(40, 20));
+    QCOMPARE(page.maskFrame()->sourceImage().size(), QSize(40, 20));
+    page.deactivate();
+    QVERIFY(!page.isMaskItemVisible());
+    QVERIFY(!page.maskFrame()->imageSize().isValid());
+}
+
+void TestPropertyWidget::maskedApplyLimitsTheResult()
+{
+    PageEditor editor(filledPhoto(QSize(40, 20), qRgb(40, 40, 40)));
+    BrightnessPage page(editor.area);
+    page.setMaskEnabled(true, 0);
+    page.setDefinedProperty(ActionProperty("Brightness", {{"amount", 0}, {"_mask", leftHalfMask(QSize(40, 20))}}));
+    page.activate();
+    QVERIFY(waitForFirstPreview(page));
+    QVERIFY(page.hasMask());
+    page.amount->setValue(50);
+    QTRY_COMPARE_WITH_TIMEOUT(page.finishes, 2, 10000);
+    page.applyButton()->click();
+    QTRY_COMPARE_WITH_TIMEOUT(editor.area->historyManager()->count(), 2, 10000);
+    const QImage recorded = editor.area->historyManager()->snapshot(1);
+    QCOMPARE(recorded.pixel(2, 10), qRgb(90, 90, 90));
+    QCOMPARE(recorded.pixel(37, 10), qRgb(40, 40, 40));
+    const ActionProperty property = editor.area->historyManager()->actionList(false).at(1);
+    QCOMPARE(property.value("_mask").toMap().value("mode").toString(), QStringLiteral("brush"));
+    QVERIFY(!page.isActive());
+    QVERIFY(!editor.host.isWaiting());
+    QVERIFY(!editor.area->compareItem()->isVisible());
+}
+
+void TestPropertyWidget::deactivationHidesTheMagnifier()
+{
+    PageEditor editor(filledPhoto(QSize(16, 16), qRgb(40, 40, 40)));
+    BrightnessPage page(editor.area);
+    QVERIFY(page.colorMagnifier());
+    QCOMPARE(page.colorMagnifier(), editor.area->colorMagnifier());
+    QVERIFY(page.colorMagnifier()->isHidden());
+    page.activate();
+    page.colorMagnifier()->show();
+    page.deactivate();
+    QVERIFY(page.colorMagnifier()->isHidden());
 }
 
 QTEST_MAIN(TestPropertyWidget)

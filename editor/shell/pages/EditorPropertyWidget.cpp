@@ -2,6 +2,7 @@
 
 #include "common/graphics/GraphicsScene.h"
 #include "common/graphics/GraphicsView.h"
+#include "common/pickers/CoColorMagnifier.h"
 #include "common/desktop/DevicePixelRatio.h"
 #include "common/widgets/CoIconButton.h"
 #include "common/widgets/CoScrollArea.h"
@@ -329,7 +330,7 @@ void EditorPropertyWidget::deactivate()
             frame->hide();
         }
         m_area->setTaskIndicatorEnabled(true);
-        if (QWidget* magnifier = colorMagnifier())
+        if (CoColorMagnifier* magnifier = colorMagnifier())
             magnifier->hide();
     }
     // A run still in flight keeps the pair it was given; the page starts on a fresh one.

@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QSize>
 
+class CoColorMagnifier;
 class CoIconButton;
 class CoScrollArea;
 class CompareButtonHelper;
@@ -172,7 +173,7 @@ public:
     QCursor viewCursor() const;
     void setViewPanEnabled(bool on);
     QCursor pickerCursor() const { return QCursor(Qt::CrossCursor); }
-    QWidget* colorMagnifier() const;
+    CoColorMagnifier* colorMagnifier() const;
     GraphicsView* graphicsView() const;
     GraphicsScene* graphicsScene() const;
     void addOverlayItem(QGraphicsItem* item);

@@ -4,6 +4,7 @@
 
 #include "common/graphics/GraphicsScene.h"
 #include "common/graphics/GraphicsView.h"
+#include "common/pickers/CoColorMagnifier.h"
 #include "common/widgets/CoIconButton.h"
 #include "common/widgets/CoScrollArea.h"
 #include "common/widgets/CoToastHolder.h"
@@ -376,9 +377,9 @@ void EditorPropertyWidget::setViewPanEnabled(bool on)
         view->setPanMode(on);
 }
 
-QWidget* EditorPropertyWidget::colorMagnifier() const
+CoColorMagnifier* EditorPropertyWidget::colorMagnifier() const
 {
-    return nullptr;
+    return m_area ? m_area->colorMagnifier() : nullptr;
 }
 
 void EditorPropertyWidget::addOverlayItem(QGraphicsItem* item)

@@ -3,9 +3,11 @@
 #include "common/graphics/GraphicsView.h"
 #include "common/widgets/CoIconButton.h"
 #include "common/widgets/CoScrollArea.h"
+#include "editor/scene/EditorImageItem.h"
 #include "editor/scene/GraphicsImageCompareItem.h"
 
 #include <QApplication>
+#include <QGraphicsSceneMouseEvent>
 #include <QGridLayout>
 #include <QLabel>
 #include <QSignalSpy>
@@ -49,6 +51,9 @@ private slots:
     void returnClicksApply();
     void pressOnViewShowsSource_data();
     void pressOnViewShowsSource();
+    void viewCompareOptionOff();
+    void pointerPositionIsReported();
+    void closeButtonClosesThePage();
     void presetsPlacement_data();
     void presetsPlacement();
     void scrollFitting_data();
@@ -126,6 +131,77 @@ void TestPropertyControls::pressOnViewShowsSource_data()
     QTest::newRow("right button shows the source") << int(Qt::RightButton) << false << source << result;
     QTest::newRow("middle button shows the source") << int(Qt::MiddleButton) << false << source << result;
     QTest::newRow("split toggle checked: no compare") << int(Qt::LeftButton) << true << split << split;
+}
+
+void TestPropertyControls::viewCompareOptionOff()
+{
+    PageEditor editor(filledPhoto(QSize(32, 32), qRgb(10, 10, 10)));
+    BrightnessPage page(editor.area);
+    page.setViewOption(EditorPropertyWidget::ViewPressCompare, false);
+    editor.host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&editor.host));
+    page.activate();
+    QTRY_COMPARE_WITH_TIMEOUT(page.finishes, 1, 10000);
+    QWidget* viewport = editor.area->view()->viewport();
+    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, viewport->rect().center());
+    QCOMPARE(editor.area->compareItem()->mode(), int(GraphicsImageCompareItem::ResultMode));
+    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, viewport->rect().center());
+
+    // Space through the page box: the compare button goes down and the source shows.
+    QVERIFY(page.compareButtonPressed(true));
+    QVERIFY(page.compareButton()->isDown());
+    QCOMPARE(editor.area->compareItem()->mode(), int(GraphicsImageCompareItem::SourceMode));
+    QVERIFY(page.compareButtonPressed(false));
+    QVERIFY(!page.compareButton()->isDown());
+    QCOMPARE(editor.area->compareItem()->mode(), int(GraphicsImageCompareItem::ResultMode));
+    page.compareButton()->setEnabled(false);
+    QVERIFY(!page.compareButtonPressed(true));
+    QCOMPARE(editor.area->compareItem()->mode(), int(GraphicsImageCompareItem::ResultMode));
+    page.deactivate();
+}
+
+void TestPropertyControls::pointerPositionIsReported()
+{
+    PageEditor editor(filledPhoto(QSize(40, 30), qRgb(10, 10, 10)));
+    BrightnessPage page(editor.area);
+    page.firstPreview = false;
+    page.activate();
+    QSignalSpy info(&page, &EditorPropertyWidget::infoUpdated);
+    const QRectF rect = editor.area->imageItem()->mapRectToScene(editor.area->imageItem()->imageRect());
+    QGraphicsSceneMouseEvent inside(QEvent::GraphicsSceneMouseMove);
+    inside.setScenePos(rect.topLeft() + QPointF(5, 7));
+    page.onSceneMouseEvent(&inside);
+    QGraphicsSceneMouseEvent outside(QEvent::GraphicsSceneMouseMove);
+    outside.setScenePos(rect.topLeft() - QPointF(50, 50));
+    page.onSceneMouseEvent(&outside);
+    QGraphicsSceneMouseEvent press(QEvent::GraphicsSceneMousePress);
+    press.setScenePos(rect.topLeft() + QPointF(5, 7));
+    page.onSceneMouseEvent(&press);
+    QCOMPARE(info.count(), 2);
+    QCOMPARE(info.at(0).at(0).toString(), QStringLiteral("pos"));
+    QCOMPARE(info.at(0).at(1).toPoint(), QPoint(5, 7));
+    QVERIFY(!info.at(1).at(1).isValid());
+    page.deactivate();
+    QCOMPARE(info.last().at(0).toString(), QStringLiteral("pos"));
+    QVERIFY(!info.last().at(1).isValid());
+}
+
+void TestPropertyControls::closeButtonClosesThePage()
+{
+    PageEditor editor(filledPhoto(QSize(16, 16), qRgb(10, 10, 10)));
+    BrightnessPage page(editor.area);
+    editor.host.show();
+    page.show();
+    page.activate();
+    QVERIFY(page.closeButton()->isVisible());
+    QSignalSpy visible(&page, &EditorPropertyWidget::visibilityChanged);
+    page.closeButton()->click();
+    QVERIFY(!page.isActive());
+    QVERIFY(page.isHidden());
+    QCOMPARE(visible.count(), 1);
+    QVERIFY(!editor.area->isEditLocked());
+    // Nothing was applied.
+    QCOMPARE(editor.area->historyManager()->count(), 1);
 }
 
 void TestPropertyControls::pressOnViewShowsSource()

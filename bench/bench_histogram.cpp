@@ -2,10 +2,13 @@
 // runs interleaved:
 //   histogram      "Histogram" (red, green and blue tables of the BGRA picture) beside three
 //                  cv::calcHist calls, one per colour channel, into three 256-bin tables;
+//   histogram_24mp FilterHistogramWorker (the filter pages' worker, "Histogram" into the
+//                  caller's table) beside the same three cv::calcHist calls;
 //   histogram_rgb  "HistogramRGB" (bytes 0, 1 and 2 of every pixel into one table, one item
 //                  per row) beside three cv::calcHist calls accumulating into one table.
 // Both sides start each run from cleared tables. Prints the times and "ratio <case>: R",
 // R = OpenCV's time divided by ours (above 1: faster).
+#include "editor/color/FilterHistogramWorker.h"
 #include "editor/filter/FilterThreadWorkerReq.h"
 #include "editor/filter/FilterWorker.h"
 #include "editor/filter/FilterWorkerController.h"
@@ -20,6 +23,7 @@
 #include <QCoreApplication>
 #include <QImage>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -122,6 +126,39 @@ void BM_Histogram(benchmark::State& state)
     g_notes["histogram bins differing from OpenCV's"] = differences;
 }
 
+std::map<int, double> g_workerRatios;
+
+void BM_HistogramWorker(benchmark::State& state)
+{
+    const int threads = int(state.range(0));
+    FilterHistogramWorker worker;
+    worker.setController(&controller(threads));
+    Histogram histogram;
+    const QVariantMap parameters{{QStringLiteral("histogram"), QVariant::fromValue(static_cast<void*>(&histogram))}};
+    QImage& src = picture();
+    const cv::Mat in = wrap(src);
+    cv::Mat hist[3];
+    const BenchSupport::Comparison c = BenchSupport::compare(
+        state, "histogram_24mp_threads_" + std::to_string(threads),
+        [&] {
+            worker.process(src, parameters, 0, 100);
+            benchmark::DoNotOptimize(histogram.counts);
+        },
+        [&] {
+            cv::setNumThreads(threads);
+            for (int ch = 0; ch < 3; ++ch) {
+                calcChannel(in, ch, hist[ch], false);
+                benchmark::DoNotOptimize(hist[ch].data);
+            }
+        });
+    g_workerRatios[threads] = c.ratio;
+    double differences = 0;
+    for (int ch = 0; ch < 3; ++ch)
+        for (int i = 0; i < 256; ++i)
+            differences += histogram.counts[2 - ch][i] != int(hist[ch].at<float>(i)) ? 1 : 0;
+    g_notes["histogram worker bins differing from OpenCV's"] = differences;
+}
+
 void BM_HistogramRgb(benchmark::State& state)
 {
     const int threads = int(state.range(0));
@@ -151,6 +188,7 @@ void BM_HistogramRgb(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_Histogram)->Arg(1)->Arg(8)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HistogramWorker)->Arg(1)->Arg(8)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HistogramRgb)->Arg(1)->Arg(8)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
@@ -164,6 +202,13 @@ int main(int argc, char** argv)
     for (const auto& [what, value] : g_notes)
         std::printf("%s: %g\n", what.c_str(), value);
     BenchSupport::printRatios();
+    // The worker's case as a whole: the lower of its two thread counts.
+    if (!g_workerRatios.empty()) {
+        double lowest = g_workerRatios.begin()->second;
+        for (const auto& entry : g_workerRatios)
+            lowest = std::min(lowest, entry.second);
+        std::printf("ratio histogram_24mp: %.2f\n", lowest);
+    }
     benchmark::Shutdown();
     return 0;
 }

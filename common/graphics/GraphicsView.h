@@ -28,6 +28,7 @@ public:
     double fitZoom(const QSizeF& contentSize, bool fitOnly) const;
 
     void setGraphicsEvent(GraphicsEvent* handler);
+    GraphicsEvent* graphicsEvent() const { return m_handler; }
     bool isPanMode() const { return m_panMode; }
     void setPanMode(bool on);
     void setPanPassThrough(bool on) { m_panPassThrough = on; }

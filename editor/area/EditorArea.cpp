@@ -10,6 +10,9 @@
 #include "scene/EditorImageItem.h"
 #include "scene/GraphicsImageCompareItem.h"
 #include "scene/grid/EditorGridItem.h"
+#include "common/pickers/CoColorMagnifier.h"
+#include "editor/brush/EditorMaskItem.h"
+#include "editor/shell/pages/HistogramFrame.h"
 #include "shell/CoConfigStore.h"
 #include "shell/Themes.h"
 #include "widgets/CoIconButton.h"
@@ -38,6 +41,7 @@
 namespace {
 const QString GridIdKey = QStringLiteral("Editor/GridId");
 const QString GridKey = QStringLiteral("Editor/Grid");
+const QString HistogramMinimizedKey = QStringLiteral("Editor/HistogramMinimized");
 const QString NeverStored = QStringLiteral("DIRTY");
 const char* const LabelStyle = "border-radius: 3px; padding: 3px; background-color: rgba( 0, 0, 0, 64 ); color: #ffffff;";
 const char* const SplitLabelStyle = "padding: 3px; background-color: rgba( 0, 0, 0, 64 ); color: #ffffff;";
@@ -81,6 +85,8 @@ EditorArea::EditorArea(CommWidget* page, QWidget* parent)
     m_gridItem = new EditorGridItem;
     m_gridItem->hide();
     scene->addItem(m_gridItem);
+    m_maskItem = new EditorMaskItem(m_view);
+    scene->addItem(m_maskItem);
 
     // Grid: the older on/off setting decides while no grid id was ever stored.
     QString gridId = CoConfigStore::value(GridIdKey, NeverStored).toString();
@@ -158,6 +164,18 @@ EditorArea::EditorArea(CommWidget* page, QWidget* parent)
         label->hide();
     }
 
+    // Histogram box of the filter pages, in the view's top-left corner.
+    m_histogramFrame = new HistogramFrame(m_view);
+    m_histogramFrame->setStyleSheet(
+        QStringLiteral("HistogramFrame { background: rgba( 0, 0, 0, 64 ); margin-right: 8px; }"));
+    m_histogramFrame->setMinimized(CoConfigStore::value(HistogramMinimizedKey, false).toBool());
+    m_histogramFrame->hide();
+    connect(m_histogramFrame, &HistogramFrame::stateChanged, this,
+            [](bool minimized) { CoConfigStore::setValue(HistogramMinimizedKey, minimized); });
+
+    m_colorMagnifier = new CoColorMagnifier(m_view);
+    m_colorMagnifier->hide();
+
     // Preloader.
     m_preloaderLabel = new QLabel(m_view);
     const QString gif = themeImagePath(QStringLiteral("editor_preloader.gif"));
@@ -225,6 +243,35 @@ QImage EditorArea::image() const
 QSize EditorArea::imageSize() const
 {
     return m_imageItem->image().size();
+}
+
+QImage EditorArea::currentImage()
+{
+    finishImageAnimation();
+    return m_imageItem->image();
+}
+
+QVariantMap EditorArea::stateMap() const
+{
+    if (m_document)
+        return m_document->currentState();
+    return {{QStringLiteral("imageItemState"), m_imageItem->state(false)}, {QStringLiteral("objectStateIndex"), 0}};
+}
+
+void EditorArea::showCompareItem(bool show, bool allowReducedNotice)
+{
+    // Reduced previews are measured against the photo's own size.
+    if (show)
+        m_compareItem->setImageSize(m_imageItem->imageRect().size().toSize());
+    setPreviewVisible(show, allowReducedNotice);
+}
+
+bool EditorArea::setEditLocked(bool locked)
+{
+    const bool previous = m_editLocked;
+    m_editLocked = locked;
+    m_moreMenuButton->setEnabled(!locked);
+    return previous;
 }
 
 EditorDocument* EditorArea::document() const

@@ -6,11 +6,14 @@
 #include <QPointer>
 #include <QWidget>
 
+class CoColorMagnifier;
 class CoIconButton;
 class EditorDockFrame;
 class EditorDocument;
 class EditorGridItem;
 class EditorImageItem;
+class EditorMaskItem;
+class HistogramFrame;
 class GraphicsImageCompareItem;
 class GraphicsView;
 class HistoryManager;
@@ -68,6 +71,21 @@ public:
     QSplitter* splitter() const { return m_splitter; }
     QLabel* preloaderLabel() const { return m_preloaderLabel; }
     QPropertyAnimation* imageAnimation() const { return m_imageAnimation; }
+    HistogramFrame* histogramFrame() const { return m_histogramFrame; }
+    EditorMaskItem* maskItem() const { return m_maskItem; }
+    // Hidden until a colour-picking page shows it.
+    CoColorMagnifier* colorMagnifier() const { return m_colorMagnifier; }
+    // A copy of the photo as it is now (a running wipe is finished first); null when none.
+    QImage currentImage();
+    // The editor state recorded with history entries: "imageItemState", "objectStateIndex".
+    QVariantMap stateMap() const;
+    // Shows the before/after item in place of the photo, or goes back to the photo.
+    void showCompareItem(bool show, bool allowReducedNotice);
+    // Locks the menus that must not act while a filter page is open; returns the former lock.
+    bool setEditLocked(bool locked);
+    bool isEditLocked() const { return m_editLocked; }
+    void setTaskIndicatorEnabled(bool enabled) { m_preloaderEnabled = enabled; }
+    bool isTaskIndicatorEnabled() const { return m_preloaderEnabled; }
 
     void setImage(const QImage& image, int direction);
     void updateSceneRect(bool fit, bool updateNavigator);
@@ -99,6 +117,8 @@ public slots:
     void setWaitingCancelable(bool cancelable);
     void showToast(QString text);
     void setGridId(QString gridId);
+    // The open filter page's timed task: the preloader runs while it does.
+    void onPropertyWidgetTaskChanged(bool running);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -112,7 +132,6 @@ private slots:
     void onViewSizeChanged();
     void onImageAnimationFinished();
     void onDropHintLinkActivated(QString link);
-    void onPropertyWidgetTaskChanged(bool running);
     void onHelpButtonClicked() {}
 
 private:
@@ -158,4 +177,8 @@ private:
     QPropertyAnimation* m_imageAnimation = nullptr;
     double m_imageAnimationFactor = 0.0;
     QImage m_pendingImage;
+    HistogramFrame* m_histogramFrame = nullptr;
+    EditorMaskItem* m_maskItem = nullptr;
+    CoColorMagnifier* m_colorMagnifier = nullptr;
+    bool m_editLocked = false;
 };

@@ -6,3 +6,8 @@ EditorPropertyCrop::EditorPropertyCrop(EditorArea* area, QWidget* parent)
 }
 
 EditorPropertyCrop::~EditorPropertyCrop() = default;
+
+ActionProperty EditorPropertyCrop::buildActionProperty(bool)
+{
+    return ActionProperty(QStringLiteral("Crop"), QVariantMap());
+}

@@ -9,4 +9,9 @@ class EditorPropertyCrop : public EditorPropertyWidget {
 public:
     explicit EditorPropertyCrop(EditorArea* area, QWidget* parent = nullptr);
     ~EditorPropertyCrop() override;
+
+    ActionProperty buildActionProperty(bool final) override;
+    void loadActionProperty() override {}
+    void startProcessing(const QImage&, const ActionProperty&, bool) override {}
+    void processFinished(const QImage&, const ActionProperty&, int) override {}
 };

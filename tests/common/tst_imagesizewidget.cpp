@@ -221,6 +221,18 @@ void TestImageSizeWidget::presetListIsTheStandardSizes()
     QSignalSpy spy(&w, &ImageSizeWidget::sizeChanged);
     w.widthBox()->setCurrentIndex(2);
     QCOMPARE(spy.count(), 0);
+    // Within the maximum a chosen preset is a typed size.
+    w.setMaximumPixelSize(4000, 4000);
+    w.setDpi(100);
+    spy.clear();
+    w.widthBox()->setCurrentIndex(6);
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy.last().at(0).toInt(), 640);
+    QCOMPARE(w.widthInches()->value(), 6.4);
+    // Above the maximum it is ignored.
+    w.widthBox()->setCurrentIndex(20);
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(w.widthInches()->value(), 6.4);
 }
 
 QTEST_MAIN(TestImageSizeWidget)

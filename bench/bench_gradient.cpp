@@ -6,9 +6,11 @@
 // "ratio radial_24mp: R", R = convert's time divided by ours (above 1: we are faster).
 #include "BenchSupport.h"
 
+#include "common/pickers/CoColorHsvPages.h"
 #include "common/pickers/CoGradientPolyEngine.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLinearGradient>
 #include <QProcess>
@@ -113,15 +115,43 @@ void BM_RadialFillVsConvert(benchmark::State& state)
     runFill(state, true);
 }
 
+// The colour popup's wheel page redraws its 600 x 600 hue/saturation wheel when the value bar
+// moves; the goal is under 10 ms a rebuild. Prints the median of the repeats.
+void BM_WheelRebuild600(benchmark::State& state)
+{
+    CoColorButtonPrivate::HueSatWidget wheel;
+    wheel.resize(600, 600);
+    wheel.setValue(200);
+    wheel.rebuildWheel(); // warm-up
+    for (auto _ : state) {
+        std::vector<double> times;
+        for (int i = 0; i < BenchSupport::repeats(); ++i) {
+            QElapsedTimer timer;
+            timer.start();
+            wheel.rebuildWheel();
+            times.push_back(timer.nsecsElapsed() / 1e6);
+        }
+        const double ms = BenchSupport::median(times);
+        state.SetIterationTime(ms / 1000.0);
+        state.counters["median_ms"] = ms;
+        std::printf("wheel_600 rebuild: %.2f ms (goal below 10 ms)\n", ms);
+    }
+    benchmark::DoNotOptimize(wheel.wheelImage().constBits());
+}
+
 } // namespace
 
 BENCHMARK(BM_LinearFillVsConvert)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RadialFillVsConvert)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WheelRebuild600)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    // The band threads run event loops, which need an application object.
-    QCoreApplication app(argc, argv);
+    // The band threads run event loops, and the wheel is a widget: an application object
+    // without a display.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     std::printf("picture %dx%d RGBA, %d threads for both\n", kWidth, kHeight, BenchSupport::threads());

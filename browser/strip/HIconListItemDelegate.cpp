@@ -13,11 +13,13 @@ void HIconListItemDelegate::setCellSize(const QSize& size)
 
 void HIconListItemDelegate::setCellFill(bool fill)
 {
+    if (fill == m_cellFill)
+        return;
     m_cellFill = fill;
     emit cellSizeChanged(m_cellSize, m_cellFill);
 }
 
 QSize HIconListItemDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const
 {
-    return m_cellSize;
+    return cellSize();
 }

@@ -12,10 +12,15 @@ class HIconListItemDelegate : public QStyledItemDelegate {
 public:
     explicit HIconListItemDelegate(QObject* parent = nullptr);
 
-    QSize cellSize() const { return m_cellSize; }
-    void setCellSize(const QSize& size);
-    bool cellFill() const { return m_cellFill; }
-    void setCellFill(bool fill);
+    virtual QSize cellSize() const { return m_cellSize; }
+    // Always reports cellSizeChanged, even for the same size.
+    virtual void setCellSize(const QSize& size);
+    virtual bool cellFill() const { return m_cellFill; }
+    // Reports cellSizeChanged only when the flag changes.
+    virtual void setCellFill(bool fill);
+    // The caption area in cell coordinates; null when the cells have none.
+    virtual QRect textRect() const { return m_textRect; }
+    virtual void setTextRect(const QRect& rect) { m_textRect = rect; }
     // The menu area in cell coordinates; empty without a menu.
     virtual QRect menuRect() const { return QRect(); }
     bool isScrolling() const { return m_scrolling; }
@@ -38,6 +43,7 @@ signals:
 private:
     QSize m_cellSize{100, 100};
     bool m_cellFill = false;
+    QRect m_textRect;
     bool m_scrolling = false;
     QBrush m_itemBorder{QColor(221, 221, 221)};
     QBrush m_itemSelectionBorder{QColor(145, 176, 225)};

@@ -1,7 +1,9 @@
 #include "strip/HIconListModel.h"
 
+#include "browser/viewer/ClipboardServices.h"
+
+#include <QImage>
 #include <QMimeData>
-#include <QUrl>
 
 HIconListModel::HIconListModel(QObject* parent)
     : QAbstractListModel(parent)
@@ -25,18 +27,18 @@ Qt::ItemFlags HIconListModel::flags(const QModelIndex& index) const
 QMimeData* HIconListModel::mimeData(const QModelIndexList& indexes) const
 {
     auto* data = new QMimeData;
-    QList<QUrl> urls;
     if (indexes.size() == 1) {
-        const QString path = indexes.first().data(Qt::UserRole + 6).toString();
-        if (!path.isEmpty())
-            urls.append(QUrl::fromLocalFile(path));
-    } else {
-        for (const QModelIndex& index : indexes) {
-            const QString path = index.data(Qt::UserRole + 3).toString();
-            if (!path.isEmpty())
-                urls.append(QUrl::fromLocalFile(path));
-        }
+        const QModelIndex& index = indexes.first();
+        const QVariant drag = index.data(DragDataRole);
+        if (drag.userType() == QMetaType::QString)
+            setMimeUrl(data, index.data(FilePathRole).toString());
+        else if (drag.userType() == QMetaType::QImage)
+            setMimeImageData(data, drag.value<QImage>(), index.data(FileNameRole).toString());
+        return data;
     }
-    data->setUrls(urls);
+    QStringList paths;
+    for (const QModelIndex& index : indexes)
+        paths << index.data(FilePathRole).toString();
+    setMimeUrls(data, paths);
     return data;
 }

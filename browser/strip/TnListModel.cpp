@@ -253,7 +253,7 @@ int TnListModel::insertFiles(const QStringList& paths, int row, int* first, int*
     return n;
 }
 
-int TnListModel::duplicateRows(const QModelIndexList& indexes, int* first, int* last)
+int TnListModel::duplicateItems(const QModelIndexList& indexes, int* first, int* last)
 {
     if (!m_allowDuplicates)
         return 0;

@@ -41,7 +41,7 @@ public:
     bool acceptsMimeData(const QMimeData* data) const override;
     int insertMimeData(const QMimeData* data, int row, int* first, int* last) override;
     int insertFiles(const QStringList& paths, int row, int* first, int* last) override;
-    int duplicateRows(const QModelIndexList& indexes, int* first, int* last) override;
+    int duplicateItems(const QModelIndexList& indexes, int* first, int* last) override;
 
     void refreshFile(const QString& filePath);
     void refreshVideoThumbnail(const QString& filePath);

@@ -182,6 +182,10 @@ bool CompareButtonHelper::eventFilter(QObject* watched, QEvent* event)
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() != Qt::Key_Space)
             return false;
+        // X11 repeats a held key as release/press pairs; passing them on would flicker the
+        // canvas between the original and the preview.
+        if (key->isAutoRepeat())
+            return false;
         auto* button = qobject_cast<QAbstractButton*>(m_button);
         if (event->type() == QEvent::KeyPress) {
             if (m_checkModifiers && key->modifiers() != m_modifiers)

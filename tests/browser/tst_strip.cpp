@@ -97,14 +97,14 @@ void TestStrip::duplicate()
     model.insertFiles({"/a/0", "/a/1", "/a/2", "/a/3", "/a/4"}, -1, nullptr, nullptr);
     model.setData(model.index(2, 0), 42, Qt::UserRole + 7);
     int first = 0, last = 0;
-    QCOMPARE(model.duplicateRows({model.index(2, 0), model.index(3, 0)}, &first, &last), 2);
+    QCOMPARE(model.duplicateItems({model.index(2, 0), model.index(3, 0)}, &first, &last), 2);
     QCOMPARE(first, 4);
     QCOMPARE(last, 5);
     QCOMPARE(model.index(4, 0).data(Qt::UserRole + 3).toString(), QString("/a/2"));
     QCOMPARE(model.index(4, 0).data(Qt::UserRole + 7).toInt(), 42);
     model.setAllowDuplicates(false);
     first = 7;
-    QCOMPARE(model.duplicateRows({model.index(0, 0)}, &first, &last), 0);
+    QCOMPARE(model.duplicateItems({model.index(0, 0)}, &first, &last), 0);
     QCOMPARE(first, 7);
 }
 

@@ -99,7 +99,7 @@ void addDateMenu(const Builder& b, QMenu* top)
     b.add(m, QStringLiteral("MMMM"), month + QStringLiteral(": 'January' - 'December'"));
     more = b.more(m);
     for (const char* language : kLanguages) {
-        const QLocale locale(QLatin1String(language));
+        const QLocale locale{QLatin1String(language)};
         const QString suffix = QLatin1Char('-') + QString::fromLatin1(language).toUpper();
         b.add(more, QStringLiteral("MMM") + suffix,
               rangeCaption(month, locale, firstMonth, lastMonth, QStringLiteral("MMM")));
@@ -115,7 +115,7 @@ void addDateMenu(const Builder& b, QMenu* top)
     b.add(m, QStringLiteral("DDDD"), day + QStringLiteral(": 'Monday' - 'Sunday'"));
     more = b.more(m);
     for (const char* language : kLanguages) {
-        const QLocale locale(QLatin1String(language));
+        const QLocale locale{QLatin1String(language)};
         const QString suffix = QLatin1Char('-') + QString::fromLatin1(language).toUpper();
         b.add(more, QStringLiteral("DDD") + suffix, rangeCaption(day, locale, monday, sunday, QStringLiteral("ddd")));
         b.add(more, QStringLiteral("DDDD") + suffix, rangeCaption(day, locale, monday, sunday, QStringLiteral("dddd")));

@@ -67,8 +67,10 @@ private slots:
         QMenu* menu = nameTemplateTagMenu(&parent, nullptr, QVariant());
         QAction* hook = entryFor(menu, QStringLiteral("\u0192"));
         QVERIFY(hook);
-        QTimer::singleShot(0, hook, &QAction::trigger);
-        QTimer::singleShot(0, menu, [menu] { menu->close(); });
+        QTimer::singleShot(0, menu, [menu, hook] {
+            menu->setActiveAction(hook);
+            QTest::keyClick(menu, Qt::Key_Return);
+        });
         QAction* chosen = menu->exec(QPoint(0, 0));
         QCOMPARE(nameTemplateTagText(chosen), QStringLiteral("[\u0192]"));
         delete menu;
@@ -86,7 +88,10 @@ private slots:
         QWidget parent;
         std::unique_ptr<QMenu> menu(nameTemplateTagMenu(&parent, "_ctx_cmd", QStringLiteral("texttag")));
         const QList<QAction*> all = entries(menu.get());
-        QVERIFY(all.size() > 100);
+        QVERIFY(!all.isEmpty());
+        // Entries two submenus deep carry it too.
+        QCOMPARE(entryFor(menu.get(), QStringLiteral("DATE-S6"))->property("_ctx_cmd").toString(),
+                 QStringLiteral("texttag"));
         for (QAction* action : all)
             QCOMPARE(action->property("_ctx_cmd").toString(), QStringLiteral("texttag"));
         for (QAction* action : menu->actions()) {

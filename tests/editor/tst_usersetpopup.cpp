@@ -1,3 +1,4 @@
+#include "common/graphics/GraphicsView.h"
 #include "common/shell/UserSetDatabase.h"
 #include "editor/json/JsonConverter.h"
 #include "editor/objectpanels/UserSetListModel.h"

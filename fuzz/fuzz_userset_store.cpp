@@ -4,6 +4,7 @@
 
 #include "common/shell/UserSetDatabase.h"
 #include "editor/json/JsonConverter.h"
+#include "editor/objectpanels/UserSetListModel.h"
 #include "image/Exif.h"
 #include "image/text/NameTemplateTags.h"
 
@@ -28,12 +29,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                                            .toMap();
             (void)expandNameTemplateLines(object.value(QStringLiteral("text")).toString(), tags);
         }
-        if (!items.isEmpty()) {
-            const UserSetItem& first = items.first();
-            UserSetItem out;
-            (void)store.rename(first.type, first.id, QStringLiteral("renamed"), &out);
-            (void)store.move(first.type, first.id, items.last().seq + 1);
-            (void)store.remove(first.type, first.id);
+        // The popup's model does the reordering, renaming and deleting.
+        UserSetListModel model(UserSetDatabase::TextTemplate, &store);
+        const int count = model.rowCount();
+        if (count > 0) {
+            (void)model.moveItem(0, count - 1);
+            (void)model.moveItem(model.rowCount() - 1, 0);
+            (void)model.renameItem(0, QStringLiteral("renamed"));
+            (void)model.removeItem(0);
+            model.reload();
         }
         (void)store.insert(UserSetDatabase::TextTemplate, QStringLiteral("new"), QStringLiteral("{}"));
     }

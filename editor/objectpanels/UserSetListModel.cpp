@@ -1,6 +1,7 @@
 #include "editor/objectpanels/UserSetListModel.h"
 
 #include <algorithm>
+#include <limits>
 
 UserSetListModel::UserSetListModel(int type, UserSetDatabase* store, QObject* parent)
     : QAbstractListModel(parent)
@@ -34,7 +35,11 @@ bool UserSetListModel::moveItem(int from, int to)
         return false;
     const qint64 id = m_items.at(from).id;
     const int target = std::min(to, count - 1);
-    const qint64 seq = from < to ? m_items.at(target).seq + 1 : m_items.at(target).seq;
+    const qint64 targetSeq = m_items.at(target).seq;
+    // A stored position at the very top of the range has no place after it.
+    if (from < to && targetSeq == std::numeric_limits<qint64>::max())
+        return false;
+    const qint64 seq = from < to ? targetSeq + 1 : targetSeq;
     if (!m_store->move(m_type, id, seq))
         return false;
     reload();

@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <limits>
 #include <memory>
 
 namespace {
@@ -140,6 +141,25 @@ private slots:
         QVERIFY(p->deleteButton()->isEnabled());
         QVERIFY(!p->model()->moveItem(0, 1));
         QCOMPARE(storedRows(m_path), (Rows{{"only", 1}}));
+    }
+
+    void positionAtTheTopOfTheRangeCannotBePassed()
+    {
+        freshStore({"a", "b"});
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("edit"));
+            db.setDatabaseName(m_path);
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            QVERIFY(q.exec(QStringLiteral("UPDATE USERSET SET SEQ = 9223372036854775807 WHERE NAME = 'b'")));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("edit"));
+        UserSetListModel model(UserSetDatabase::TextTemplate, m_store.get());
+        QVERIFY(!model.moveItem(0, 1));
+        QCOMPARE(storedRows(m_path), (Rows{{"a", 1}, {"b", std::numeric_limits<qint64>::max()}}));
+        QVERIFY(model.moveItem(1, 0));
+        QCOMPARE(storedRows(m_path), (Rows{{"b", 1}, {"a", 2}}));
     }
 
     void emptyListDisablesEverything()

@@ -65,6 +65,9 @@ private slots:
         QTest::newRow("12-hour time") << "TIME-HMA" << "03:04 PM";
         QTest::newRow("korean 12-hour time") << "TIME-HMA-KO" << "오후 03:04";
         QTest::newRow("japanese 12-hour time") << "TIME-HMSA-JA" << "午後03:04:09";
+        QTest::newRow("chinese 12-hour time") << "TIME-HMA-CN" << "下午03:04";
+        QTest::newRow("chinese weekday") << "DDDD-CN" << "星期一";
+        QTest::newRow("german month") << "MMMM-DE" << "Januar";
         QTest::newRow("24-hour time") << "TIME-HMS" << "15:04:09";
         QTest::newRow("name lower case") << "NAME-LO" << "img_0042";
         QTest::newRow("name") << "NAME" << "IMG_0042";

@@ -316,6 +316,56 @@ private slots:
         QVERIFY(item.rect().height() > 2.5 * one.height());
     }
 
+    void olderMapsMeasureTagsOnThePlaceholder()
+    {
+        const QRectF box(-60, -20, 120, 40);
+        auto load = [&](EditorObjectTextItem& item, const QString& text) {
+            item.loadBaseProperties({{"text", text}, {"rect", box}, {"fontFamily", QStringLiteral("DejaVu Sans")},
+                                     {"alignment", QStringLiteral("center")}},
+                                    0);
+        };
+        EditorObjectTextItem literal;
+        load(literal, QStringLiteral("FILENAME"));
+        EditorObjectTextItem tagged;
+        tagged.setTagValues(nameTemplateTagValues(IMG::Exif(), QStringLiteral("/p"), QStringLiteral("x.jpg"), QDateTime()));
+        load(tagged, QStringLiteral("[NAME]"));
+        QVERIFY(literal.fontSize() > 1);
+        QVERIFY(qAbs(tagged.fontSize() - literal.fontSize()) < 1e-6);
+        // Shown with the item's own values afterwards.
+        QCOMPARE(tagged.lines(), QStringList{"x"});
+    }
+
+    void titleTextJoinsWhiteSpace_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("leading spaces and line breaks") << "   one\n\n  two" << "one two";
+        QTest::newRow("long text") << QString(100, QLatin1Char('x')) << QString(30, QLatin1Char('x'));
+        QTest::newRow("tags stay raw") << "[NAME] here" << "[NAME] here";
+    }
+
+    void titleTextJoinsWhiteSpace()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, title);
+        EditorObjectTextItem item;
+        QSignalSpy changed(&item, &EditorObjectItem::titleTextChanged);
+        item.setText(text);
+        QCOMPARE(item.titleText(), title);
+        QCOMPARE(changed.count(), 1);
+    }
+
+    void doubleClickChoosesTheEntry()
+    {
+        freshStore({"a", "b"});
+        auto p = popup({"text"});
+        QSignalSpy selected(p.get(), &UserSetListPopup::selected);
+        p->onListDoubleClicked(p->model()->index(0));
+        QCOMPARE(selected.count(), 1);
+        QCOMPARE(selected.at(0).at(0).toString(), templateValue(QStringLiteral("a text"), 40));
+        QCOMPARE(selected.at(0).at(1).toString(), QStringLiteral("text"));
+    }
+
     void textObjectDrawsItsLetters()
     {
         EditorObjectTextItem item;

@@ -28,6 +28,7 @@ fuzzMaxLen() {
     theme_file) echo 65536 ;;
     tn_drop) echo 4096 ;;
     typed_json) echo 65536 ;;
+    userset_store) echo 65536 ;;
     *) echo 65536 ;;
   esac
 }

@@ -403,6 +403,25 @@ def instance_message(files, magic=0x444D5846):
 OPEN_FAULTS = set()
 
 
+def userset_file(rows):
+    """A "userset.sqlite" with the store's table and the given (type, name, value, seq) rows."""
+    import sqlite3
+    fd, path = tempfile.mkstemp(suffix=".sqlite")
+    os.close(fd)
+    try:
+        db = sqlite3.connect(path)
+        db.execute("CREATE TABLE USERSET (ID INTEGER NOT NULL,TYPE INTEGER NOT NULL,NAME VARCHAR NOT NULL,"
+                   "VALUE VARCHAR,SEQ INTEGER NOT NULL,CREATE_TIME INTEGER NOT NULL,PRIMARY KEY(ID))")
+        db.execute("CREATE INDEX USERSET_TYPE_IDX ON USERSET(TYPE)")
+        db.executemany("INSERT INTO USERSET(TYPE,NAME,VALUE,SEQ,CREATE_TIME) VALUES(?,?,?,?,1483369449000)", rows)
+        db.commit()
+        db.close()
+        with open(path, "rb") as f:
+            return f.read()
+    finally:
+        os.remove(path)
+
+
 def main():
     args = [a for a in sys.argv[1:] if a != "--replay"]
     replay = len(args) != len(sys.argv) - 1
@@ -711,6 +730,12 @@ def main():
     put("save_config", "location-subfolder", b"\1type=subfolder&subfolder=..%2Fout&customfolder=%2Ftmp")
     put("save_config", "options", b"\4backup=false&keepExif=true&keepFileTime=true&dpi=300&format=webp")
     put("save_config", "unsafe-parts", b"\0mode=advanced&prefix=..%2F&separator=%5C&serialDigit=-9")
+
+    # The text template store: real SQLite files, one sound, one with odd rows.
+    put("userset_store", "templates", userset_file([
+        (1, "a", json.dumps({"object": {"_t": "map", "_v": {"text": {"_t": "string", "_v": "[NAME] [DATE-H]"}}}}), 1),
+        (1, "b", "{}", 2), (1, "c", "not json", 3), (2, "other", None, 1)]))
+    put("userset_store", "odd-rows", userset_file([(1, "  spaced  ", "[1,2]", -5), (1, "", "", 9223372036854775807)]))
 
     for target, files in seeds.items():
         folder = os.path.join(root, target)

@@ -1,0 +1,193 @@
+#include "common/shell/UserSetDatabase.h"
+
+#include "common/shell/AppLog.h"
+#include "common/shell/SqliteStore.h"
+#include "common/shell/WritableLocations.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QMutexLocker>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace {
+
+const QString kTable = QStringLiteral("USERSET");
+
+QString sql(const char* text)
+{
+    return QString::fromLatin1(text).arg(kTable);
+}
+
+UserSetItem itemFrom(const QSqlQuery& query)
+{
+    UserSetItem item;
+    item.id = query.value(0).toLongLong();
+    item.type = query.value(1).toInt();
+    item.name = query.value(2).toString().trimmed();
+    item.value = query.value(3).toString().trimmed();
+    item.seq = query.value(4).toLongLong();
+    item.createTime = query.value(5).toLongLong();
+    return item;
+}
+
+QMutex g_instanceLock;
+UserSetDatabase* g_instance = nullptr;
+
+} // namespace
+
+UserSetDatabase* UserSetDatabase::instance()
+{
+    QMutexLocker locker(&g_instanceLock);
+    if (!g_instance)
+        g_instance = new UserSetDatabase(databasePath());
+    return g_instance;
+}
+
+QString UserSetDatabase::databasePath()
+{
+    return appDataPath() + QStringLiteral("/userset.sqlite");
+}
+
+UserSetDatabase::UserSetDatabase(const QString& filePath, const QString& connectionName, QObject* parent)
+    : QObject(parent)
+    , m_connectionName(connectionName)
+{
+    QMutexLocker locker(&m_lock);
+    QDir().mkpath(QFileInfo(filePath).absolutePath());
+    m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
+    m_db.setDatabaseName(filePath);
+    // A damaged file goes aside to "userset.sqlite.broken"; kept, nothing could be saved again.
+    if (!SqliteStore::open(m_db, SqliteStore::Damage::MoveAside, QStringLiteral("UserSetDatabase")))
+        return;
+    execLocked(QStringLiteral("PRAGMA synchronous = EXTRA;"));
+    execLocked(sql("CREATE TABLE IF NOT EXISTS %1 (ID          INTEGER NOT NULL,TYPE        INTEGER NOT NULL,"
+                   "NAME        VARCHAR NOT NULL,VALUE       VARCHAR,SEQ         INTEGER NOT NULL,"
+                   "CREATE_TIME INTEGER NOT NULL,PRIMARY KEY(ID) )"));
+    execLocked(sql("CREATE INDEX IF NOT EXISTS %1_TYPE_IDX ON %1(TYPE)"));
+}
+
+UserSetDatabase::~UserSetDatabase()
+{
+    {
+        QMutexLocker locker(&m_lock);
+        if (m_db.isOpen())
+            m_db.close();
+        m_db = QSqlDatabase();
+    }
+    QSqlDatabase::removeDatabase(m_connectionName);
+}
+
+bool UserSetDatabase::isOpen() const
+{
+    QMutexLocker locker(&m_lock);
+    return m_db.isOpen();
+}
+
+bool UserSetDatabase::execLocked(const QString& statement, const QVariantList& values, int* rowsAffected)
+{
+    QSqlQuery query(m_db);
+    if (!query.prepare(statement)) {
+        appendLog(QStringLiteral("UserSetDatabase"), query.lastError().text());
+        return false;
+    }
+    for (const QVariant& value : values)
+        query.addBindValue(value);
+    if (!query.exec()) {
+        appendLog(QStringLiteral("UserSetDatabase"), query.lastError().text());
+        return false;
+    }
+    if (rowsAffected)
+        *rowsAffected = query.numRowsAffected();
+    return true;
+}
+
+bool UserSetDatabase::readLocked(int type, qint64 id, UserSetItem* out)
+{
+    QSqlQuery query(m_db);
+    if (!query.prepare(sql("SELECT ID,TYPE,NAME,VALUE,SEQ,CREATE_TIME FROM %1 WHERE TYPE = ? AND ID = ?")))
+        return false;
+    query.addBindValue(type);
+    query.addBindValue(id);
+    if (!query.exec() || !query.next())
+        return false;
+    *out = itemFrom(query);
+    return true;
+}
+
+QList<UserSetItem> UserSetDatabase::list(int type)
+{
+    QMutexLocker locker(&m_lock);
+    QList<UserSetItem> items;
+    if (!m_db.isOpen())
+        return items;
+    QSqlQuery query(m_db);
+    if (!query.prepare(sql("SELECT ID,TYPE,NAME,VALUE,SEQ,CREATE_TIME FROM %1 WHERE TYPE = ? ORDER BY SEQ ASC")))
+        return items;
+    query.addBindValue(type);
+    if (!query.exec())
+        return items;
+    while (query.next())
+        items.append(itemFrom(query));
+    return items;
+}
+
+bool UserSetDatabase::rename(int type, qint64 id, const QString& name, UserSetItem* out)
+{
+    QMutexLocker locker(&m_lock);
+    if (!m_db.isOpen())
+        return false;
+    if (!execLocked(sql("UPDATE %1 SET NAME = ? WHERE TYPE = ? AND ID = ?"), {name, type, id}))
+        return false;
+    return out ? readLocked(type, id, out) : true;
+}
+
+bool UserSetDatabase::move(int type, qint64 id, qint64 seq)
+{
+    QMutexLocker locker(&m_lock);
+    if (!m_db.isOpen())
+        return false;
+    if (!execLocked(QStringLiteral("BEGIN")))
+        return false;
+    if (execLocked(sql("UPDATE %1 SET SEQ = SEQ+1 WHERE TYPE = ? AND SEQ >= ?"), {type, seq})
+        && execLocked(sql("UPDATE %1 SET SEQ = ? WHERE TYPE = ? AND ID = ?"), {seq, type, id})
+        && execLocked(QStringLiteral("COMMIT")))
+        return true;
+    execLocked(QStringLiteral("ROLLBACK"));
+    return false;
+}
+
+bool UserSetDatabase::insert(int type, const QString& name, const QString& value, UserSetItem* out)
+{
+    QMutexLocker locker(&m_lock);
+    if (!m_db.isOpen())
+        return false;
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    QSqlQuery query(m_db);
+    // One statement, so the next position is read and taken under the same write.
+    if (!query.prepare(sql("INSERT INTO %1(TYPE,NAME,VALUE,SEQ,CREATE_TIME) "
+                           "SELECT ?,?,?,COALESCE(MAX(SEQ),0)+1,? FROM %1 WHERE TYPE = ?")))
+        return false;
+    query.addBindValue(type);
+    query.addBindValue(name);
+    query.addBindValue(value);
+    query.addBindValue(now);
+    query.addBindValue(type);
+    if (!query.exec()) {
+        appendLog(QStringLiteral("UserSetDatabase"), query.lastError().text());
+        return false;
+    }
+    const qint64 id = query.lastInsertId().toLongLong();
+    return out ? readLocked(type, id, out) : true;
+}
+
+bool UserSetDatabase::remove(int type, qint64 id)
+{
+    QMutexLocker locker(&m_lock);
+    if (!m_db.isOpen())
+        return false;
+    int rows = 0;
+    return execLocked(sql("DELETE FROM %1 WHERE TYPE = ? AND ID = ?"), {type, id}, &rows) && rows > 0;
+}

@@ -1,0 +1,45 @@
+// The text template store: a "userset.sqlite" file as found in the data folder, listed, its
+// values parsed and its entries renamed, moved and deleted.
+#include "FuzzSupport.h"
+
+#include "common/shell/UserSetDatabase.h"
+#include "editor/json/JsonConverter.h"
+#include "editor/objectpanels/UserSetListModel.h"
+#include "image/Exif.h"
+#include "image/text/NameTemplateTags.h"
+
+#include <QFile>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size > 64 * 1024)
+        return 0;
+    const QString path = Fuzz::folder() + QStringLiteral("/userset.sqlite");
+    // A file moved aside by an earlier input must not be what this one opens.
+    QFile::remove(path + QStringLiteral(".broken"));
+    Fuzz::writeFile(QStringLiteral("userset.sqlite"), Fuzz::bytes(data, size));
+    {
+        UserSetDatabase store(path, QStringLiteral("fuzz_userset"));
+        const QList<UserSetItem> items = store.list(UserSetDatabase::TextTemplate);
+        const NameTemplateTagMap tags = nameTemplateTagValues(IMG::Exif(), QStringLiteral("/a/b"),
+                                                              QStringLiteral("c.jpg"), QDateTime());
+        for (const UserSetItem& item : items) {
+            const QVariantMap object = JsonConverter::fromJsonString(item.value, nullptr)
+                                           .value(QStringLiteral("object"))
+                                           .toMap();
+            (void)expandNameTemplateLines(object.value(QStringLiteral("text")).toString(), tags);
+        }
+        // The popup's model does the reordering, renaming and deleting.
+        UserSetListModel model(UserSetDatabase::TextTemplate, &store);
+        const int count = model.rowCount();
+        if (count > 0) {
+            (void)model.moveItem(0, count - 1);
+            (void)model.moveItem(model.rowCount() - 1, 0);
+            (void)model.renameItem(0, QStringLiteral("renamed"));
+            (void)model.removeItem(0);
+            model.reload();
+        }
+        (void)store.insert(UserSetDatabase::TextTemplate, QStringLiteral("new"), QStringLiteral("{}"));
+    }
+    return 0;
+}

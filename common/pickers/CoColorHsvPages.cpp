@@ -6,6 +6,7 @@
 #include <QSignalBlocker>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace CoColorButtonPrivate {
@@ -16,6 +17,42 @@ namespace {
 int roundHalfUp(double v)
 {
     return int(std::floor(v + 0.5));
+}
+
+// QColor::fromHsv(hue, saturation, value).rgb() for hue 0..359 and saturation, value 0..255,
+// worked out the way QColor does it (16-bit channels, then to 8 bits), without building a QColor
+// per pixel; the wheel test checks it against QColor.
+QRgb hsvRgb(int hue, int saturation, int value)
+{
+    const auto to8 = [](int x) { return (x - (x >> 8) + 0x80) >> 8; };
+    const int v16 = value * 0x101;
+    if (saturation == 0) {
+        const int c = to8(v16);
+        return qRgb(c, c, c);
+    }
+    const double h = hue * 100 / 6000.;
+    const double s = saturation * 0x101 / double(USHRT_MAX);
+    const double v = v16 / double(USHRT_MAX);
+    const int i = int(h);
+    const double f = h - i;
+    const double p = v * (1.0 - s);
+    double r = 0, g = 0, b = 0;
+    if (i & 1) {
+        const double q = v * (1.0 - (s * f));
+        switch (i) {
+        case 1: r = q; g = v; b = p; break;
+        case 3: r = p; g = q; b = v; break;
+        default: r = v; g = p; b = q; break;
+        }
+    } else {
+        const double t = v * (1.0 - (s * (1.0 - f)));
+        switch (i) {
+        case 0: r = v; g = t; b = p; break;
+        case 2: r = p; g = v; b = t; break;
+        default: r = t; g = p; b = v; break;
+        }
+    }
+    return qRgb(to8(qRound(r * USHRT_MAX)), to8(qRound(g * USHRT_MAX)), to8(qRound(b * USHRT_MAX)));
 }
 
 int clampHue(int hue)
@@ -260,30 +297,50 @@ void HueSatWidget::rebuildWheel()
     const int a = qMin(width(), height());
     if (a < 3) {
         m_wheel = QImage();
+        m_disc = QImage();
+        m_hueSat.clear();
         return;
     }
     const int r = (a - 1) / 2;
-    QImage image(a, a, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    {
-        QPainter painter(&image);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(Qt::white);
-        painter.drawEllipse(QRectF(1, 1, a - 3, a - 3));
+    if (m_disc.width() != a) {
+        // The geometry changes only with the size; the value bar moves far more often.
+        m_disc = QImage(a, a, QImage::Format_ARGB32_Premultiplied);
+        m_disc.fill(Qt::transparent);
+        {
+            QPainter painter(&m_disc);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(Qt::white);
+            painter.drawEllipse(QRectF(1, 1, a - 3, a - 3));
+        }
+        m_hueSat.assign(size_t(a) * size_t(a), -1);
+        for (int y = 0; y < a; ++y) {
+            const int dy = y - r;
+            for (int x = 0; x < a; ++x) {
+                const int dx = x - r;
+                const int d = roundHalfUp(std::sqrt(double(dx * dx + dy * dy)));
+                if (d > r)
+                    continue;
+                const int angle = roundHalfUp(std::atan2(double(dy), double(dx)) * 57.29577951308232);
+                m_hueSat[size_t(y) * size_t(a) + size_t(x)] = ((360 - angle) % 360) * 256 + d * 255 / r;
+            }
+        }
     }
+    // One conversion per hue and saturation that occurs, not one per pixel; 0 marks "not yet"
+    // (every colour is opaque).
+    std::vector<QRgb> colours(360 * 256, 0);
+    QImage image = m_disc.copy();
     for (int y = 0; y < a; ++y) {
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        const int dy = y - r;
+        const int* hs = m_hueSat.data() + size_t(y) * size_t(a);
         for (int x = 0; x < a; ++x) {
-            const int dx = x - r;
-            const int d = roundHalfUp(std::sqrt(double(dx * dx + dy * dy)));
-            if (d > r)
+            const int key = hs[x];
+            if (key < 0)
                 continue;
-            const int angle = roundHalfUp(std::atan2(double(dy), double(dx)) * 57.29577951308232);
-            const QColor c = QColor::fromHsv((360 - angle) % 360, d * 255 / r, m_value);
-            const int alpha = qAlpha(line[x]);
-            line[x] = qPremultiply(qRgba(c.red(), c.green(), c.blue(), alpha));
+            QRgb& rgb = colours[size_t(key)];
+            if (rgb == 0)
+                rgb = hsvRgb(key >> 8, key & 255, m_value);
+            line[x] = qPremultiply(qRgba(qRed(rgb), qGreen(rgb), qBlue(rgb), qAlpha(line[x])));
         }
     }
     m_wheel = image;

@@ -5,6 +5,8 @@
 #include <QLinearGradient>
 #include <QWidget>
 
+#include <vector>
+
 namespace CoColorButtonPrivate {
 
 // Vertical bar over 0..maximum (maximum at the top) with a marker; base of the hue and
@@ -143,6 +145,10 @@ private:
     QColor m_color = QColor(255, 255, 255);
     bool m_pressed = false;
     QImage m_wheel;
+    // What depends only on the size, kept between value changes: the antialiased disc and each
+    // pixel's hue * 256 + saturation (-1 outside).
+    QImage m_disc;
+    std::vector<int> m_hueSat;
 };
 
 // The HSV page: the square with the hue bar at its right.

@@ -31,6 +31,8 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+#include <cmath>
+
 using namespace CoColorButtonPrivate;
 
 namespace {
@@ -767,6 +769,42 @@ private slots:
         QCOMPARE(qGreen(wheel.wheelImage().pixel(r, r - 60)), 0);
         wheel.onValChanged(0);
         QCOMPARE(changed.count(), 1);
+    }
+
+    // The wheel works its colours out without a QColor per pixel; every pixel must still be
+    // QColor::fromHsv's colour for its hue, saturation and value.
+    void wheelColoursEqualQColors_data()
+    {
+        QTest::addColumn<int>("value");
+        for (int v : {0, 1, 77, 128, 200, 254, 255})
+            QTest::newRow(qPrintable(QString("value %1").arg(v))) << v;
+    }
+
+    void wheelColoursEqualQColors()
+    {
+        QFETCH(int, value);
+        HueSatWidget wheel;
+        wheel.resize(181, 181);
+        wheel.setValue(value);
+        wheel.rebuildWheel();
+        const QImage& image = wheel.wheelImage();
+        const int r = 90;
+        int checked = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb p = image.pixel(x, y);
+                if (qAlpha(p) != 255)
+                    continue;
+                const int dx = x - r, dy = y - r;
+                const int d = int(std::floor(std::sqrt(double(dx * dx + dy * dy)) + 0.5));
+                const int angle = int(std::floor(std::atan2(double(dy), double(dx)) * 57.29577951308232 + 0.5));
+                const QColor want = QColor::fromHsv((360 - angle) % 360, d * 255 / r, value);
+                if (p != want.rgb())
+                    QFAIL(qPrintable(QString("(%1, %2): %3 instead of %4").arg(x).arg(y).arg(p, 8, 16).arg(want.rgb(), 8, 16)));
+                ++checked;
+            }
+        }
+        QVERIFY(checked > 20000);
     }
 
     void tinyWheelKeepsItsColour()

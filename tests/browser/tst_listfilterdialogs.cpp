@@ -115,6 +115,7 @@ private slots:
 void TestListFilterDialogs::frameEmitsMasks()
 {
     ListRatingFrame frame;
+    frame.show();
     QSignalSpy spy(&frame, &ListRatingFrame::changed);
     QTest::mouseClick(frame.checkBox(0), Qt::LeftButton);
     QTest::mouseClick(frame.checkBox(5), Qt::LeftButton);
@@ -160,6 +161,7 @@ void TestListFilterDialogs::starStripClicksItsBox()
 void TestListFilterDialogs::ratingDialogNeedsARating()
 {
     ListRatingFilterDialog dialog;
+    dialog.show();
     dialog.setCounts({{100, 3}, {105, 1}});
     dialog.setRating(0);
     QPushButton* ok = dialog.buttonBox()->button(QDialogButtonBox::Ok);

@@ -1,8 +1,10 @@
 #include "browser/explorer/ShowInFinderDialog.h"
 #include "common/shell/CoConfigStore.h"
+#include "common/widgets/CoIconButton.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QPointer>
 #include <QTimer>
 #include <QWindow>
 #include <QtTest>
@@ -12,9 +14,13 @@
 namespace {
 
 // Runs check on the notice once it is on screen, then closes it the way close says.
-void onShown(ShowInFinderDialog* dialog, std::function<void()> check, std::function<void()> close, bool* shown)
+// Stops once the notice is gone, so a skipped notice leaves nothing behind.
+void onShown(ShowInFinderDialog* notice, std::function<void()> check, std::function<void()> close, bool* shown)
 {
+    QPointer<ShowInFinderDialog> dialog(notice);
     QTimer::singleShot(0, [=]() {
+        if (!dialog)
+            return;
         if (!dialog->isVisible()) {
             onShown(dialog, check, close, shown);
             return;
@@ -73,7 +79,6 @@ void TestShowInFinder::switchedOffReturnsAtOnce()
     QCOMPARE(dialog.exec(), 1);
     QVERIFY(!shown);
     QVERIFY(CoConfigStore::value(ShowInFinderDialog::settingKey()).toBool());
-    QCoreApplication::processEvents(); // the pending check finds nothing to close
 }
 
 void TestShowInFinder::shiftBringsItBack()
@@ -107,7 +112,6 @@ void TestShowInFinder::escapeAfterTickingSwitchesItOff()
     onShown(&next, [] {}, [&next] { next.reject(); }, &nextShown);
     QCOMPARE(next.exec(), 1);
     QVERIFY(!nextShown);
-    QCoreApplication::processEvents();
 }
 
 void TestShowInFinder::closeButtonGivesZero()

@@ -1,4 +1,6 @@
 #include "ViewerWidget.h"
+#include "browser/files/ListCustomFilterDialog.h"
+#include "browser/files/ListRatingFilterDialog.h"
 
 #include "image/ImageInfo.h"
 #include "ImageInfoView.h"
@@ -978,8 +980,28 @@ void ViewerWidget::onFilterComboBoxActivated(int index)
     const int code = m_filterBox->itemData(index).toInt();
     if (code != 17 && code != 18)
         return;
-    // The rating and custom filter dialogs are not part of this page yet: the box goes back to
-    // the active filter.
+    const int active = m_fileModel->filterType();
+    bool accepted = false;
+    QVariant value;
+    if (code == 17) {
+        ListRatingFilterDialog dialog(window());
+        dialog.setCounts(m_fileModel->filterCounts());
+        dialog.setRating(active == 17 ? m_fileModel->filterValue().toInt() : 0);
+        accepted = dialog.exec() == QDialog::Accepted;
+        value = dialog.rating();
+    } else {
+        ListCustomFilterDialog dialog(window());
+        dialog.setup(m_fileModel->items(), m_fileModel->filterCounts(),
+                     active == 18 ? m_fileModel->filterValue() : QVariant());
+        accepted = dialog.exec() == QDialog::Accepted;
+        value = dialog.filter();
+    }
+    if (accepted) {
+        m_fileModel->setFilter(code, value, true);
+        updateFocus();
+        return;
+    }
+    // Cancelled: the box goes back to the active filter.
     QSignalBlocker block(m_filterBox);
     const int back = filterIndexOfCode(m_fileModel->filterType());
     m_filterBox->setCurrentIndex(back < 0 ? 0 : back);

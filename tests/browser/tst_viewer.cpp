@@ -3,6 +3,8 @@
 // selection effects, and one screenshot of the page under Xvfb.
 #include "viewer/ImageInfoView.h"
 #include "viewer/ViewerWidget.h"
+#include "browser/files/ListRatingFilterDialog.h"
+#include "browser/viewer/ListRatingFrame.h"
 #include "views/ImageTreeView.h"
 
 #include "Exif.h"
@@ -19,7 +21,9 @@
 #include "widgets/CoSlider.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QTimer>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QHeaderView>
@@ -147,6 +151,26 @@ int runChild(const QString& output, const QString& folder)
 }
 
 } // namespace
+
+// Answers the rating filter dialog once it is up: ticks rating 0 and confirms, or cancels.
+void closeFilterDialog(bool accept, bool* shown, int tries = 500)
+{
+    QTimer::singleShot(10, [accept, shown, tries]() {
+        auto* dialog = qobject_cast<ListRatingFilterDialog*>(QApplication::activeModalWidget());
+        if (!dialog) {
+            if (tries > 0)
+                closeFilterDialog(accept, shown, tries - 1);
+            return;
+        }
+        *shown = true;
+        if (accept) {
+            dialog->ratingFrame()->checkBox(0)->click();
+            dialog->accept();
+        } else {
+            dialog->reject();
+        }
+    });
+}
 
 class TestViewer : public QObject {
     Q_OBJECT
@@ -437,6 +461,27 @@ private slots:
         QCOMPARE(CoConfigStore::intValue(QStringLiteral("Viewer/Scale")), page.gridView()->scale());
     }
 
+    // Confirmed with rating 0 ticked: the rating filter is in force and every unrated file passes.
+    void ratingFilterAcceptedFilters()
+    {
+        ViewerWidget page;
+        page.created();
+        page.resize(900, 600);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QVERIFY(loadAndWait(page, m_folder));
+        const int all = page.fileModel()->rowCount();
+        QComboBox* box = page.filterBox();
+        bool dialogShown = false;
+        closeFilterDialog(true, &dialogShown);
+        box->setCurrentIndex(box->findData(17));
+        emit box->activated(box->findData(17));
+        QVERIFY(dialogShown);
+        QCOMPARE(page.fileModel()->filterType(), 17);
+        QCOMPARE(page.fileModel()->filterValue().toInt(), 1);
+        QCOMPARE(page.fileModel()->rowCount(), all);
+    }
+
     // The rating item picked in the box's own list and not confirmed: the box shows the filter
     // in force again and the list stays filtered by it.
     void ratingFilterCancelKeepsFilter()
@@ -456,9 +501,12 @@ private slots:
         QAbstractItemView* list = box->view();
         QTRY_VERIFY(list->isVisible());
         list->setCurrentIndex(box->model()->index(box->findData(17), 0));
+        bool dialogShown = false;
+        closeFilterDialog(false, &dialogShown);
         QTest::keyClick(list, Qt::Key_Return);
         QTRY_COMPARE(activated.count(), 1);
         QTRY_VERIFY(!list->isVisible());
+        QTRY_VERIFY(dialogShown);
         QCOMPARE(box->currentData().toInt(), 7);
         QCOMPARE(box->currentText(), jpegText);
         QCOMPARE(page.fileModel()->filterType(), 7);

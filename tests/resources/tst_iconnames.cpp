@@ -263,9 +263,11 @@ private:
             for (const char* suffix : {"_ico.png", "_nor.png"}) {
                 candidates << m_basic + "/" + r.name + suffix;
                 candidates << TestSupport::buildDir() + "/common/coreutil/" + r.name + suffix;
+                candidates << TestSupport::buildDir() + "/resources/generated-canvas/themes/basic/" + r.name + suffix;
             }
         } else if (r.kind == "theme") {
             candidates << m_source + "/resources/res/themes/" + theme + "/" + r.name << m_basic + "/" + r.name;
+            candidates << TestSupport::buildDir() + "/resources/generated-canvas/themes/basic/" + r.name;
         } else if (r.kind == "resource") {
             candidates << resourceFile(m_source, r.name);
         } else if (r.kind == "tutorial") {

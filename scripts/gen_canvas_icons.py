@@ -1,0 +1,99 @@
+#!/usr/bin/env python3
+"""Draws the canvas background switch icon and the empty rating star into the basic theme.
+
+  python3 scripts/gen_canvas_icons.py --list        output files, one a line
+  python3 scripts/gen_canvas_icons.py --out DIR     writes them under DIR
+"""
+import math
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from pngwrite import in_polygon, png_bytes  # noqa: E402
+
+
+def star_points():
+    pts = []
+    for i in range(10):
+        r = 0.46 if i % 2 == 0 else 0.19
+        a = -math.pi / 2 + i * math.pi / 5
+        pts.append((0.5 + r * math.cos(a), 0.53 + r * math.sin(a)))
+    return pts
+
+
+STAR = star_points()
+
+
+def pattern_switch(u, v):
+    # A checkerboard in a rounded frame: the patterned canvas behind a picture.
+    if not (0.12 <= u <= 0.88 and 0.12 <= v <= 0.88):
+        return None
+    if u < 0.2 or u > 0.8 or v < 0.2 or v > 0.8:
+        return (0, 0, 0, 255)
+    cell = int((u - 0.2) / 0.15) + int((v - 0.2) / 0.15)
+    return (0, 0, 0, 255) if cell % 2 == 0 else (0, 0, 0, 90)
+
+
+def empty_star(u, v):
+    return (150, 150, 150, 255) if in_polygon(STAR, u, v) else None
+
+
+IMAGES = {
+    "themes/basic/bg_pattern_switch_ico.png": (20, pattern_switch),
+    "themes/basic/common_metadata_rating_nor.png": (16, empty_star),
+}
+
+
+def render(size, shader, ss=4):
+    rows = []
+    for y in range(size):
+        row = []
+        for x in range(size):
+            acc = [0, 0, 0, 0]
+            for sy in range(ss):
+                for sx in range(ss):
+                    c = shader((x + (sx + 0.5) / ss) / size, (y + (sy + 0.5) / ss) / size)
+                    if c:
+                        a = c[3]
+                        acc[0] += c[0] * a
+                        acc[1] += c[1] * a
+                        acc[2] += c[2] * a
+                        acc[3] += a
+            n = ss * ss
+            alpha = acc[3] / n
+            if acc[3]:
+                row += [round(acc[0] / acc[3]), round(acc[1] / acc[3]), round(acc[2] / acc[3]), round(alpha)]
+            else:
+                row += [0, 0, 0, 0]
+        rows.append(row)
+    return rows
+
+
+def outputs():
+    names = []
+    for name in IMAGES:
+        stem, ext = os.path.splitext(name)
+        names += [name, stem + "@2x" + ext]
+    return names
+
+
+def main():
+    if len(sys.argv) == 2 and sys.argv[1] == "--list":
+        print("\n".join(outputs()))
+        return 0
+    if len(sys.argv) != 3 or sys.argv[1] != "--out":
+        print(__doc__, file=sys.stderr)
+        return 2
+    out = sys.argv[2]
+    for name, (size, shader) in IMAGES.items():
+        stem, ext = os.path.splitext(name)
+        for scale, path in ((1, name), (2, stem + "@2x" + ext)):
+            target = os.path.join(out, path)
+            os.makedirs(os.path.dirname(target), exist_ok=True)
+            with open(target, "wb") as f:
+                f.write(png_bytes(size * scale, size * scale, render(size * scale, shader)))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -8,6 +8,8 @@
 #include "encode/ImageEncoder.h"
 #include "fs/RootDir.h"
 #include "heif/HeifRoutes.h"
+#include "common/graphics/BrushShapeImage.h"
+#include "imageworker/BrushMask.h"
 #include "page/EditorWidget.h"
 #include "project/ProjectImage.h"
 #include "project/ProjectPartJournal.h"
@@ -68,6 +70,7 @@ MainApplication::MainApplication(int& argc, char** argv)
     // before the first picture is decoded.
     IMG::setUpReaders();
     HEIF::installRoutes();
+    setBrushShapeRenderer(&makeBrushDab);
     IMG::installProjectRoutes();
     IMG::installQualityEncoder();
 

@@ -18,14 +18,16 @@ void applyDashPattern(QPen& pen, const QString& pattern)
     const QStringList parts = pattern.split(QLatin1Char(':'), Qt::KeepEmptyParts);
     QVector<qreal> dashes;
     dashes.reserve(parts.size());
-    qreal sum = 0;
+    qreal dashLength = 0;
     for (const QString& part : parts) {
         const int value = qBound(0, part.toInt(nullptr, 10), kMaxDashLength);
+        if (dashes.size() % 2 == 0)
+            dashLength += value;
         dashes << value;
-        sum += value;
     }
-    // A pattern of nothing but zeros has no length to repeat: the stroker would not advance.
-    if (dashes.size() > 1 && sum > 0)
+    // Without any dash length the line would vanish (and all zeros would never advance the
+    // stroker): such a pattern draws solid.
+    if (dashes.size() > 1 && dashLength > 0)
         pen.setDashPattern(dashes);
     else
         pen.setStyle(Qt::SolidLine);

@@ -261,7 +261,7 @@ private slots:
             driver.stop();
             offered = files->selectedFiles().value(0);
             files->selectFile(target);
-            files->accept();
+            QMetaObject::invokeMethod(files, "accept", Qt::QueuedConnection);
         });
         driver.start(20);
         QVERIFY(QMetaObject::invokeMethod(&dialog, "onExportButtonClicked"));
@@ -339,6 +339,11 @@ private slots:
         QSignalSpy finished(&dialog, &QDialog::finished);
         auto* data = new QMimeData;
         data->setUrls({url});
+        // As a real drag does: enter, then drop.
+        QDragEnterEvent enter(dialog.rect().center(), Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton,
+                              Qt::NoModifier);
+        QApplication::sendEvent(&dialog, &enter);
+        QVERIFY(enter.isAccepted());
         std::unique_ptr<QDropEvent> event(dropOf(&dialog, data));
         QApplication::sendEvent(&dialog, event.get());
         QCOMPARE(finished.count(), accepted ? 1 : 0);

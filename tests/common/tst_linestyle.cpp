@@ -125,7 +125,8 @@ private slots:
         QTest::newRow("four parts") << "4:2:1:2" << false << QVector<qreal>({4, 2, 1, 2});
         QTest::newRow("a letter counts as 0") << "4:a" << false << QVector<qreal>({4, 0});
         QTest::newRow("all zeros is solid") << "0:0" << true << QVector<qreal>();
-        QTest::newRow("negative length is 0") << "-4:2" << false << QVector<qreal>({0, 2});
+        QTest::newRow("negative gap is 0") << "4:-2" << false << QVector<qreal>({4, 0});
+        QTest::newRow("no dash length is solid") << "-4:2" << true << QVector<qreal>();
         QTest::newRow("huge dash is bounded") << "9999999:1" << false << QVector<qreal>({4096, 1});
     }
 
@@ -151,7 +152,7 @@ private slots:
         QTest::addColumn<int>("minimum");
         QTest::newRow("solid") << "" << 80;
         QTest::newRow("0:0") << "0:0" << 80;
-        QTest::newRow("-4:2") << "-4:2" << 4;
+        QTest::newRow("-4:2") << "-4:2" << 80;
         QTest::newRow("9999999:1") << "9999999:1" << 80;
         QTest::newRow("4:2") << "4:2" << 40;
     }

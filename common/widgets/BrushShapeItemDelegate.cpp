@@ -16,7 +16,8 @@ void BrushShapeItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem
     const QString shape = index.data(Qt::UserRole).toString();
     const QVariantMap data = index.data(DataRole).toMap();
     const int* angle = static_cast<const int*>(data.value(QStringLiteral("angle")).value<void*>());
-    const QRect cell = option.rect.adjusted(2, 2, -2, -2);
+    // The picture area inside the item; the tip's radius is half its width.
+    const QRect cell = option.rect.adjusted(4, 4, -4, -4);
     const bool selected = option.state & QStyle::State_Selected;
 
     painter->save();
@@ -25,7 +26,7 @@ void BrushShapeItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem
         painter->setBrush(option.palette.color(QPalette::Active, QPalette::Highlight));
         painter->drawRect(option.rect);
     }
-    const QImage tip = brushShapeImage(shape, cell.width() * 0.5f * 0.8f, angle ? float(*angle) : 0.0f);
+    const QImage tip = brushShapeImage(shape, cell.width() * 0.5f, angle ? float(*angle) : 0.0f);
     if (!tip.isNull()) {
         // The tip is coverage only: colour it with the item colour (white when chosen).
         QImage tinted(tip.size(), QImage::Format_ARGB32_Premultiplied);

@@ -9,9 +9,6 @@ class BrushShapeItemDelegate : public QStyledItemDelegate {
 public:
     explicit BrushShapeItemDelegate(QObject* parent = nullptr);
 
-    // The cell holds the image as it is, without keeping or expanding its aspect.
-    int aspectMode() const { return 0; }
-
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 

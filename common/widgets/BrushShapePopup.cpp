@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QScreen>
+#include <QStyle>
 
 namespace {
 
@@ -43,8 +44,10 @@ BrushShapePopup::BrushShapePopup(QWidget* parent)
     m_shapeList->setItemDelegate(new BrushShapeItemDelegate(m_shapeList));
     m_shapeList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_shapeList->setFrameShape(QFrame::NoFrame);
-    // Four columns of 48 pixels; the height leaves room for the rest on small screens.
-    m_shapeList->setFixedWidth(4 * 48 + 2 * m_shapeList->frameWidth() + 4);
+    // Four columns of 48 pixels even while a scroll bar shows; the height leaves room for the
+    // rest on small screens.
+    m_shapeList->setFixedWidth(4 * 48 + 2 * m_shapeList->frameWidth() + 4
+                               + m_shapeList->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
     int available = 1080;
     if (const QScreen* screen = QApplication::primaryScreen())
         available = screen->availableGeometry().height();

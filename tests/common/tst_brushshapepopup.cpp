@@ -1,4 +1,5 @@
 #include "common/graphics/BrushShapeImage.h"
+#include "common/shell/AppLog.h"
 #include "common/widgets/BrushShapePopup.h"
 #include "common/widgets/CoIconButton.h"
 #include "common/widgets/CoSliderBox.h"
@@ -110,6 +111,23 @@ private slots:
         QCOMPARE(popup.rotationBox()->maximum(), 180.0);
         QVERIFY(!popup.rotationBox()->isDecimal());
         QVERIFY(list->height() <= 84);
+    }
+
+    void textsOnlyInTestingMode_data()
+    {
+        QTest::addColumn<bool>("testing");
+        QTest::newRow("normal") << false;
+        QTest::newRow("testing mode") << true;
+    }
+
+    void textsOnlyInTestingMode()
+    {
+        QFETCH(bool, testing);
+        setTestingMode(testing);
+        BrushShapePopup popup;
+        setTestingMode(false);
+        QCOMPARE(popup.shapeList()->item(1)->text(), testing ? QStringLiteral("002") : QString());
+        QCOMPARE(popup.shapeList()->item(1)->data(Qt::UserRole).toString(), QStringLiteral("002"));
     }
 
     void setShapeSelectsQuietly()

@@ -243,6 +243,49 @@ private slots:
         QCOMPARE(dialog.localeButton()->text(), QStringLiteral("LOCALE"));
     }
 
+    void localeButtonOpensLocaleDialog()
+    {
+        setTestingMode(true);
+        LangDialog dialog;
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        int rows = -1;
+        QTimer driver;
+        connect(&driver, &QTimer::timeout, this, [&] {
+            auto* locales = qobject_cast<LocaleDialog*>(QApplication::activeModalWidget());
+            if (!locales)
+                return;
+            driver.stop();
+            rows = locales->localeList()->count();
+            locales->reject();
+        });
+        driver.start(20);
+        QTest::mouseClick(dialog.localeButton(), Qt::LeftButton);
+        QTRY_COMPARE(rows, 158);
+        QVERIFY(dialog.isVisible()); // the language dialog stays open
+    }
+
+    void doubleClickActsOnlyWhenChanged()
+    {
+        LangDialog dialog;
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QSignalSpy finished(&dialog, &QDialog::finished);
+        QListWidget* list = dialog.languageList();
+        const auto doubleClick = [list](int row) {
+            const QPoint at = list->visualItemRect(list->item(row)).center();
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+            QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        };
+        doubleClick(0);
+        QCOMPARE(finished.count(), 0); // the starting row: OK is off, nothing happens
+        list->setCurrentRow(rowOf(dialog, "es"));
+        doubleClick(3);
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(storedSetting("System", "Language").toString(), QStringLiteral("es"));
+    }
+
     void exportProposesVersionedName()
     {
         const QString folder = m_dir.filePath("exports");

@@ -13,6 +13,8 @@
 #include "image/platform/SystemImaging.h"
 #include "raw/RawRoutes.h"
 #include "image/JpegReader.h"
+#include "common/graphics/BrushShapeImage.h"
+#include "imageworker/BrushMask.h"
 #include "page/EditorWidget.h"
 #include "project/ProjectImage.h"
 #include "project/ProjectPartJournal.h"
@@ -75,6 +77,7 @@ MainApplication::MainApplication(int& argc, char** argv)
     HEIF::installRoutes();
     RAW::installRoutes(); // takes the raw routes over from the HEIF stand-in
     SYS::setShellThumbnailSource(grabVideoThumbnail);
+    setBrushShapeRenderer(&makeBrushDab);
     IMG::installProjectRoutes();
     IMG::installQualityEncoder();
     // CMYK stops in gradient files take the same colour-managed conversion as CMYK pictures.

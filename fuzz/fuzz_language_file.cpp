@@ -1,6 +1,7 @@
 // Language files: sections, keys, platform variants and references between keys.
 #include "FuzzSupport.h"
 
+#include "common/dialogs/LangDialog.h"
 #include "common/shell/LangTable.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -9,6 +10,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     // The input is the whole file; an odd length merges it over a table that holds keys.
     const QString path = Fuzz::writeFile(QStringLiteral("xx.ini"), Fuzz::bytes(data, size));
+    // The language dialog's check of a dropped file reads the same bytes.
+    (void)LangDialog::isLanguageFile(path);
     CoLanguage::LangTable table;
     if (size & 1) {
         // Merged over a table that already holds keys, as a partial translation is.

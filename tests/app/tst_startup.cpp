@@ -1,5 +1,6 @@
 #include "CommandLine.h"
 #include "DngWriter.h"
+#include "common/graphics/BrushShapeImage.h"
 #include "MainApplication.h"
 #include "MainProxyStyle.h"
 #include "MainWindow.h"
@@ -87,6 +88,10 @@ void TestStartup::applicationFacts()
     QVERIFY(qobject_cast<MainProxyStyle*>(QApplication::style()));
     // The build puts the bundle beside the program; the application object registered it.
     QVERIFY(QFile::exists(QStringLiteral(":/res/themes/themes.ini")));
+    // The brush shape pickers draw with the tips the image worker renders.
+    const QImage tip = brushShapeImage(QStringLiteral("004"), 10.0f, 0.0f);
+    QCOMPARE(tip.size(), QSize(20, 20));
+    QCOMPARE(tip.format(), QImage::Format_Alpha8);
 }
 
 void TestStartup::commandLine_data()

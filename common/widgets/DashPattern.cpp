@@ -1,0 +1,34 @@
+#include "common/widgets/DashPattern.h"
+
+#include <QPen>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+namespace {
+
+// Longer dashes or gaps than this look the same on any line the program draws, and the stroker
+// stays cheap; negative lengths mean nothing to it.
+constexpr int kMaxDashLength = 4096;
+
+} // namespace
+
+void applyDashPattern(QPen& pen, const QString& pattern)
+{
+    const QStringList parts = pattern.split(QLatin1Char(':'), Qt::KeepEmptyParts);
+    QVector<qreal> dashes;
+    dashes.reserve(parts.size());
+    qreal dashLength = 0;
+    for (const QString& part : parts) {
+        const int value = qBound(0, part.toInt(nullptr, 10), kMaxDashLength);
+        if (dashes.size() % 2 == 0)
+            dashLength += value;
+        dashes << value;
+    }
+    // Without any dash length the line would vanish (and all zeros would never advance the
+    // stroker): such a pattern draws solid.
+    if (dashes.size() > 1 && dashLength > 0)
+        pen.setDashPattern(dashes);
+    else
+        pen.setStyle(Qt::SolidLine);
+}

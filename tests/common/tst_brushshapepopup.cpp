@@ -1,0 +1,265 @@
+#include "common/graphics/BrushShapeImage.h"
+#include "common/shell/AppLog.h"
+#include "common/widgets/BrushShapePopup.h"
+#include "common/widgets/CoIconButton.h"
+#include "common/widgets/CoSliderBox.h"
+#include "imageworker/BrushMask.h"
+
+#include "TestSupport.h"
+
+#include <QtTest>
+#include <QtWidgets>
+
+namespace {
+
+const char* const ChildSwitch = "--under-xvfb";
+
+QAbstractButton* buttonOf(BrushShapePopup& popup, QDialogButtonBox::ButtonRole role)
+{
+    for (QAbstractButton* button : popup.buttonBox()->buttons()) {
+        if (popup.buttonBox()->buttonRole(button) == role)
+            return button;
+    }
+    return nullptr;
+}
+
+void clickShape(BrushShapePopup& popup, int row, bool twice = false)
+{
+    QListWidget* list = popup.shapeList();
+    const QRect rect = list->visualItemRect(list->item(row));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
+    if (twice)
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
+}
+
+QImage cellImage(BrushShapePopup& popup, int row)
+{
+    QListWidget* list = popup.shapeList();
+    const QRect rect = list->visualItemRect(list->item(row));
+    return list->viewport()->grab(rect).toImage();
+}
+
+int darkGreyPixels(const QImage& image)
+{
+    return TestSupport::pixelsNear(image, image.rect(), QColor(Qt::darkGray), 40);
+}
+
+// Under Xvfb: the popup over a window, "004" chosen and turned by 30°; the screen is saved with
+// notes of the chosen cell (highlight colour) and of the round shape's cell (its grey).
+int runChild(const QString& output)
+{
+    setBrushShapeRenderer(&makeBrushDab);
+    QWidget window;
+    window.resize(500, 400);
+    window.show();
+    auto* anchor = new QPushButton(QStringLiteral("shape"), &window);
+    anchor->move(200, 20);
+    anchor->show();
+    QTest::qWaitForWindowExposed(&window);
+    BrushShapePopup popup(&window);
+    popup.setAnchor(anchor, Qt::AlignBottom | Qt::AlignHCenter, Qt::AlignTop | Qt::AlignHCenter);
+    popup.setShape(QStringLiteral("004"), 30);
+    popup.show();
+    if (!QTest::qWaitForWindowExposed(&popup))
+        return 2;
+    QTest::qWait(300);
+    QListWidget* list = popup.shapeList();
+    const QRect chosen(list->viewport()->mapToGlobal(list->visualItemRect(list->item(2)).topLeft()),
+                       list->visualItemRect(list->item(2)).size());
+    const QRect round(list->viewport()->mapToGlobal(list->visualItemRect(list->item(0)).topLeft()),
+                      list->visualItemRect(list->item(0)).size());
+    const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0);
+    if (!shot.save(output, "PNG"))
+        return 1;
+    const QColor highlight = list->palette().color(QPalette::Active, QPalette::Highlight);
+    return TestSupport::writeCellNote(output, chosen, highlight)
+                   && TestSupport::writeCellNote(output + QStringLiteral(".round"), round, QColor(Qt::darkGray))
+               ? 0
+               : 1;
+}
+
+} // namespace
+
+class TestBrushShapePopup : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        setBrushShapeRenderer(&makeBrushDab);
+    }
+
+    void layout()
+    {
+        BrushShapePopup popup;
+        QCOMPARE(popup.windowFlags() & Qt::Popup, Qt::Popup);
+        QVERIFY(!popup.isCloseButtonVisible());
+        QCOMPARE(popup.buttonBox()->objectName(), QStringLiteral("bottom"));
+        QCOMPARE(popup.buttonBox()->buttons().size(), 2);
+        QVERIFY(qobject_cast<CoIconButton*>(buttonOf(popup, QDialogButtonBox::AcceptRole)));
+        QListWidget* list = popup.shapeList();
+        QCOMPARE(list->count(), 4);
+        QStringList shapes;
+        for (int i = 0; i < list->count(); ++i)
+            shapes << list->item(i)->data(Qt::UserRole).toString();
+        QCOMPARE(shapes, QStringList({"000", "002", "004", "014"}));
+        QCOMPARE(popup.rotationBox()->minimum(), -180.0);
+        QCOMPARE(popup.rotationBox()->maximum(), 180.0);
+        QVERIFY(!popup.rotationBox()->isDecimal());
+        QVERIFY(list->height() <= 84);
+    }
+
+    void textsOnlyInTestingMode_data()
+    {
+        QTest::addColumn<bool>("testing");
+        QTest::newRow("normal") << false;
+        QTest::newRow("testing mode") << true;
+    }
+
+    void textsOnlyInTestingMode()
+    {
+        QFETCH(bool, testing);
+        setTestingMode(testing);
+        BrushShapePopup popup;
+        setTestingMode(false);
+        QCOMPARE(popup.shapeList()->item(1)->text(), testing ? QStringLiteral("002") : QString());
+        QCOMPARE(popup.shapeList()->item(1)->data(Qt::UserRole).toString(), QStringLiteral("002"));
+    }
+
+    void setShapeSelectsQuietly()
+    {
+        BrushShapePopup popup;
+        QSignalSpy spy(&popup, &BrushShapePopup::shapeChanged);
+        QSignalSpy rotation(popup.rotationBox(), &CoSliderBox::valueChanged);
+        popup.setShape(QStringLiteral("014"), -90);
+        QCOMPARE(popup.shapeList()->currentRow(), 3);
+        QCOMPARE(popup.rotationBox()->intValue(), -90);
+        QCOMPARE(spy.count(), 0);
+        QCOMPARE(rotation.count(), 0);
+    }
+
+    void okReportsOnce()
+    {
+        BrushShapePopup popup;
+        popup.setShape(QStringLiteral("000"), 0);
+        popup.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&popup));
+        QSignalSpy spy(&popup, &BrushShapePopup::shapeChanged);
+        clickShape(popup, 2);
+        emit popup.rotationBox()->valueChanged(44.7);
+        QCOMPARE(spy.count(), 0); // tracking is off: nothing before the popup closes
+        QTest::mouseClick(buttonOf(popup, QDialogButtonBox::AcceptRole), Qt::LeftButton);
+        QTRY_VERIFY(!popup.isVisible());
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(spy.at(0).at(0).toString(), QStringLiteral("004"));
+        QCOMPARE(spy.at(0).at(1).toInt(), 44);
+    }
+
+    void cancelReportsTheStartingChoice()
+    {
+        BrushShapePopup popup;
+        popup.setShape(QStringLiteral("002"), 10);
+        popup.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&popup));
+        QSignalSpy spy(&popup, &BrushShapePopup::shapeChanged);
+        clickShape(popup, 3);
+        emit popup.rotationBox()->valueChanged(120);
+        QTest::mouseClick(buttonOf(popup, QDialogButtonBox::RejectRole), Qt::LeftButton);
+        QTRY_VERIFY(!popup.isVisible());
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(spy.at(0).at(0).toString(), QStringLiteral("002"));
+        QCOMPARE(spy.at(0).at(1).toInt(), 10);
+    }
+
+    void doubleClickAccepts()
+    {
+        BrushShapePopup popup;
+        popup.setShape(QStringLiteral("000"), 5);
+        popup.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&popup));
+        QSignalSpy accepted(&popup, &CoPopup::accepted);
+        QSignalSpy spy(&popup, &BrushShapePopup::shapeChanged);
+        clickShape(popup, 1, true);
+        QTRY_COMPARE(accepted.count(), 1);
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(spy.at(0).at(0).toString(), QStringLiteral("002"));
+        QCOMPARE(spy.at(0).at(1).toInt(), 5);
+    }
+
+    void trackingReportsEveryChange()
+    {
+        BrushShapePopup popup;
+        popup.setTracking(true);
+        popup.setShape(QStringLiteral("000"), 0);
+        popup.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&popup));
+        QSignalSpy spy(&popup, &BrushShapePopup::shapeChanged);
+        clickShape(popup, 3);
+        emit popup.rotationBox()->valueChanged(-33.2);
+        QCOMPARE(spy.count(), 2);
+        QCOMPARE(spy.at(0).at(0).toString(), QStringLiteral("014"));
+        QCOMPARE(spy.at(1).at(1).toInt(), -33);
+    }
+
+    void cellsFollowTheRotation()
+    {
+        BrushShapePopup popup;
+        popup.setShape(QStringLiteral("000"), 0);
+        popup.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&popup));
+        // The unselected square cell shows the grey tip.
+        const QImage upright = cellImage(popup, 2);
+        const QImage roundBefore = cellImage(popup, 0);
+        QVERIFY(darkGreyPixels(upright) > 100);
+        emit popup.rotationBox()->valueChanged(45);
+        const QImage diamond = cellImage(popup, 2);
+        QVERIFY(darkGreyPixels(diamond) > 100);
+        QVERIFY(upright != diamond);
+        // A round tip looks the same at any angle.
+        QCOMPARE(cellImage(popup, 0), roundBefore);
+    }
+
+    void withoutRendererCellsStayEmpty()
+    {
+        setBrushShapeRenderer(nullptr);
+        BrushShapePopup popup;
+        popup.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&popup));
+        QCOMPARE(darkGreyPixels(cellImage(popup, 2)), 0);
+        setBrushShapeRenderer(&makeBrushDab);
+        QCOMPARE(brushShapeImage(QStringLiteral("004"), 10.0f, 0.0f).size(), QSize(20, 20));
+    }
+
+    void screenshot()
+    {
+        if (!TestSupport::hasXvfb())
+            QSKIP("xvfb-run is not installed");
+        const QString output = TestSupport::screenshotPath(QStringLiteral("brushshapepopup.png"), m_dir.path());
+        QVERIFY(TestSupport::runUnderXvfb(QStringLiteral("800x600x24"), {QString::fromLatin1(ChildSwitch), output}));
+        const QString problem = TestSupport::checkCellShowsPicture(output);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QRect round;
+        QColor grey;
+        QVERIFY(TestSupport::readCellNote(output + QStringLiteral(".round"), &round, &grey));
+        const QImage shot(output);
+        QVERIFY2(TestSupport::pixelsNear(shot, round, grey, 40) > 200,
+                 qPrintable(QString::number(TestSupport::pixelsNear(shot, round, grey, 40))));
+    }
+};
+
+int main(int argc, char** argv)
+{
+    if (argc >= 3 && qstrcmp(argv[1], ChildSwitch) == 0) {
+        QApplication app(argc, argv);
+        return runChild(QString::fromLocal8Bit(argv[2]));
+    }
+    QApplication app(argc, argv);
+    TestBrushShapePopup test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_brushshapepopup.moc"

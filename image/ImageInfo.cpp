@@ -2,7 +2,7 @@
 
 #include "common/fs/FileOperations.h"
 #include "common/shell/CoLanguage.h"
-#include "common/text/DateTimeFormat.h"
+#include "common/shell/DateTimeFormat.h"
 #include "common/text/FormatByteSize.h"
 
 #include <QCoreApplication>
@@ -27,7 +27,7 @@ QString dateTimeText(const QDateTime& time)
 {
     if (!time.isValid())
         return QString();
-    return DateTimeFormat::text(time);
+    return DateTimeFormat::format(time);
 }
 
 QString secondsText(qint64 seconds)

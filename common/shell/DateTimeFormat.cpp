@@ -4,6 +4,8 @@
 #include "common/shell/CoLanguage.h"
 
 #include <QLocale>
+#include <QMutex>
+#include <QMutexLocker>
 
 namespace DateTimeFormat {
 
@@ -11,6 +13,8 @@ namespace {
 
 const QString kSettingKey = QStringLiteral("System/DateTimeFormat");
 
+// Information rows are built on loader threads as well as the GUI thread.
+QMutex g_mutex;
 QString g_currentPattern;
 QString g_currentLocale;
 
@@ -40,14 +44,7 @@ QList<Entry> makeTable()
 // Built before main, as the rest of the program expects the table to exist from the start.
 const QList<Entry> s_table = makeTable();
 
-} // namespace
-
-const QList<Entry>& dateTimeFormats()
-{
-    return s_table;
-}
-
-void load()
+void loadLocked()
 {
     if (!g_currentPattern.isEmpty())
         return;
@@ -66,10 +63,30 @@ void load()
     }
 }
 
+} // namespace
+
+const QList<Entry>& dateTimeFormats()
+{
+    return s_table;
+}
+
+void load()
+{
+    QMutexLocker lock(&g_mutex);
+    loadLocked();
+}
+
 QString format(const QDateTime& dateTime)
 {
-    load();
-    return QLocale(g_currentLocale).toString(dateTime, g_currentPattern);
+    QString pattern;
+    QString locale;
+    {
+        QMutexLocker lock(&g_mutex);
+        loadLocked();
+        pattern = g_currentPattern;
+        locale = g_currentLocale;
+    }
+    return QLocale(locale).toString(dateTime, pattern);
 }
 
 QString defaultPattern()
@@ -89,7 +106,8 @@ QStringList samples()
 
 int currentIndex()
 {
-    load();
+    QMutexLocker lock(&g_mutex);
+    loadLocked();
     for (int i = 0; i < s_table.size(); ++i) {
         if (s_table.at(i).pattern == g_currentPattern && s_table.at(i).locale == g_currentLocale)
             return i;
@@ -123,17 +141,20 @@ bool select(int index)
 
 void clear()
 {
+    QMutexLocker lock(&g_mutex);
     g_currentPattern.clear();
     g_currentLocale.clear();
 }
 
 QString currentPattern()
 {
+    QMutexLocker lock(&g_mutex);
     return g_currentPattern;
 }
 
 QString currentLocale()
 {
+    QMutexLocker lock(&g_mutex);
     return g_currentLocale;
 }
 

@@ -1,6 +1,6 @@
 #include "common/shell/CoConfigStore.h"
 #include "common/shell/CoLanguage.h"
-#include "common/text/DateTimeFormat.h"
+#include "common/shell/DateTimeFormat.h"
 #include "common/text/FormatByteSize.h"
 #include "image/Exif.h"
 #include "image/ImageInfo.h"
@@ -180,7 +180,7 @@ void TestImageInfo::datesFollowTheChosenPattern()
     QFETCH(QString, stored);
     QFETCH(QString, text);
     QVERIFY(CoConfigStore::setValue(QStringLiteral("System/DateTimeFormat"), stored));
-    DateTimeFormat::reset();
+    DateTimeFormat::clear();
     const qint64 when = localSeconds(2024, 3, 5, 14, 7, 9);
     const IMG::ImageInfo info(QStringLiteral("/pics"), QStringLiteral("a.jpg"), 100, when, when, QSize(), 0,
                               IMG::Exif());
@@ -189,7 +189,7 @@ void TestImageInfo::datesFollowTheChosenPattern()
     QCOMPARE(valueOf(rows.fileRows, tr("file/ctime")), text);
     QCOMPARE(valueOf(rows.fileRows, tr("file/mtime")), text);
     CoConfigStore::setValue(QStringLiteral("System/DateTimeFormat"), QString());
-    DateTimeFormat::reset();
+    DateTimeFormat::clear();
 }
 
 void TestImageInfo::missingFile()

@@ -8,6 +8,7 @@
 #include "ToolMenuManager.h"
 #include "UpdateChecker.h"
 #include "Image.h"
+#include "common/pickers/CoBrush.h"
 #include "explorer/ExplorerWidget.h"
 #include "explorer/StyleResource.h"
 #include "page/EditorWidget.h"
@@ -104,6 +105,12 @@ void MainWindow::applyThemeAndDefaults()
     // Read again, so a changed resource folder or theme takes effect in the lists.
     StyleResource::clearBackgroundStyleCache();
     setIccProfileFolder(toResourceUrl(QStringLiteral(":/res/icc")));
+    // Before any fill picker can open: the collections and the fills a missing file falls back to.
+    CoBrush::setPatternPath(toResourceUrl(QStringLiteral(":/res/patterns")));
+    // The defaults lie in the first content folders (patternContentFolders, textureContentFolders).
+    CoBrush::setDefaultPattern(toResourceUrl(QStringLiteral(":/res/patterns/basic/A01-2-002.svg")));
+    CoBrush::setTexturePath(toResourceUrl(QStringLiteral(":/res/textures")));
+    CoBrush::setDefaultTexture(toResourceUrl(QStringLiteral(":/res/textures/basic/gm_101.jpg")));
     // The matte behind transparent pictures written to formats without transparency.
     IMG::setBackgroundColor(
         QColor::fromRgba(CoConfigStore::uintValue(QStringLiteral("Image/BackgroundForNTF"), 0xFFFFFFFFu)));

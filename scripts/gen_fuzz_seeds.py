@@ -556,6 +556,15 @@ def main():
     put("gradient_data", "angular-zero-height", b"\1" + gradient_text(style="2", scale="200"))
     put("gradient_data", "empty", b"\0")
 
+    # Pattern catalogues: the shipped layout, shared and empty prefixes, odd scales and lines.
+    put("pattern_catalogue", "categories",
+        b"[basic]\ntitle=Basic\nicon=basic\nprefix=a01\n[grid]\ntitle=Grid\nprefix=a01-2\n"
+        b"[ThumbnailScale]\nA01-2-001=0.5\nB01-001=2\n")
+    put("pattern_catalogue", "odd-lines",
+        b"lead=ignored\n[a\n title = T \nprefix= a, ,b\n[b]]x\ntitle=U\nprefix=A\n=no\n;c\n#d\n"
+        b"[ThumbnailScale]\nx=nan\ny=inf\nz=-3\nw=1e308\n[Misc]\ntitle=only\n")
+    put("pattern_catalogue", "empty", b"")
+
     # Plain JSON data files: an object, an array, text that is no JSON, deep nesting.
     put("json_file", "object", json.dumps({"n": 1.5, "s": "x", "b": True, "z": None,
                                            "l": [1, "two", [False]], "m": {"k": {"_t": "size", "_v": [1, 2]}}}).encode())

@@ -5,6 +5,7 @@
 #include <QBrush>
 #include <QColor>
 #include <QImage>
+#include <QMetaType>
 #include <QPoint>
 #include <QSizeF>
 #include <QString>
@@ -99,3 +100,5 @@ private:
     CoGradientData m_gradient;
     int m_opacity = 255;
 };
+
+Q_DECLARE_METATYPE(CoBrush)

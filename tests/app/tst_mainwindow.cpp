@@ -5,6 +5,7 @@
 #include "ModePage.h"
 #include "ModePageFactory.h"
 #include "ToolMenuManager.h"
+#include "common/pickers/CoBrush.h"
 #include "encode/ImageEncoder.h"
 #include "explorer/BackgroundStyleWidget.h"
 #include "explorer/ExplorerWidget.h"
@@ -118,6 +119,7 @@ private slots:
     void explorerSharesTheBusyOverlay();
     void backgroundStylesReadAtStart();
     void imageHandlesReadFilesWithinLimits();
+    void fillCollectionsFollowTheResourceFolder();
 
 private:
     std::unique_ptr<MainWindow> makeWindow(bool show = true)
@@ -745,6 +747,35 @@ int main(int argc, char** argv)
     ModePageFactory::setPlaceholdersOnly(true);
     TestMainWindow test;
     return QTest::qExec(&test, argc, argv);
+}
+
+void TestMainWindow::fillCollectionsFollowTheResourceFolder()
+{
+    {
+        auto window = makeWindow(false);
+        QCOMPARE(CoBrush::patternPath(), QStringLiteral(":/res/patterns"));
+        QCOMPARE(CoBrush::texturePath(), QStringLiteral(":/res/textures"));
+    }
+    // An external resource folder replaces the built-in trees, defaults included.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QDir().mkpath(dir.filePath("res/patterns/basic"));
+    QDir().mkpath(dir.filePath("res/textures/basic"));
+    QFile pattern(dir.filePath("res/patterns/basic/A01-2-002.svg"));
+    QVERIFY(pattern.open(QIODevice::WriteOnly));
+    pattern.write("<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 4 4\"/>");
+    pattern.close();
+    QImage texture(8, 8, QImage::Format_RGB32);
+    texture.fill(Qt::gray);
+    QVERIFY(texture.save(dir.filePath("res/textures/basic/gm_101.jpg")));
+    setExternalResourcePath(dir.path());
+    auto window = makeWindow(false);
+    setExternalResourcePath(QString());
+    QCOMPARE(CoBrush::patternPath(), dir.filePath("res/patterns"));
+    QCOMPARE(CoBrush::texturePath(), dir.filePath("res/textures"));
+    // A missing file falls back to the defaults, which lie in the first content folder.
+    QCOMPARE(CoBrush::patternFile(QString()), dir.filePath("res/patterns/basic/A01-2-002.svg"));
+    QCOMPARE(CoBrush::textureFile(dir.filePath("gone.jpg")), dir.filePath("res/textures/basic/gm_101.jpg"));
 }
 
 #include "tst_mainwindow.moc"

@@ -232,6 +232,11 @@ QString resourceFile(const QString& source, const QString& path)
     static const QString coreutil = QStringLiteral(":/res/themes/coreutil/");
     if (path.startsWith(coreutil))
         return TestSupport::buildDir() + "/common/coreutil/" + path.mid(coreutil.size());
+    // The pattern and texture trees are generated into the build tree.
+    for (const char* tree : {":/res/patterns/", ":/res/textures/"}) {
+        if (path.startsWith(QLatin1String(tree)))
+            return TestSupport::buildDir() + "/resources/generated/" + path.mid(QStringLiteral(":/res/").size());
+    }
     return source + "/resources/res/" + path.mid(QStringLiteral(":/res/").size());
 }
 

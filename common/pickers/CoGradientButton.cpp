@@ -1,0 +1,82 @@
+#include "common/pickers/CoGradientButton.h"
+
+#include "common/widgets/CoPopup.h"
+#include "common/widgets/IconTools.h"
+#include "common/shell/Themes.h"
+
+#include <QPainter>
+
+CoGradientButton::CoGradientButton(QWidget* parent)
+    : CoBrushItemButton(parent)
+{
+    m_gradient.setEnabled(true);
+    connect(this, &CoGradientButton::clicked, this, &CoGradientButton::onButtonClicked);
+}
+
+CoGradientButton::~CoGradientButton() = default;
+
+void CoGradientButton::setGradient(const CoGradientData& gradient)
+{
+    m_gradient = gradient;
+    m_gradient.setEnabled(true);
+    update();
+}
+
+bool CoGradientButton::isStyleEnabled(int style) const
+{
+    return style >= 0 && style < 4 && m_styleEnabled[style];
+}
+
+void CoGradientButton::setStyleEnabled(int style, bool on)
+{
+    if (style >= 0 && style < 4)
+        m_styleEnabled[style] = on;
+}
+
+void CoGradientButton::addPopupToHide(CoPopup* popup)
+{
+    m_popupsToHide.append(popup);
+}
+
+void CoGradientButton::resizeEvent(QResizeEvent* event)
+{
+    CoBrushItemButton::resizeEvent(event);
+    update();
+}
+
+void CoGradientButton::drawContent(QPainter* painter, const QRectF& rect)
+{
+    painter->fillRect(rect, QBrush(transparencyPatternPixmap()));
+    painter->fillRect(rect, m_gradient.toBrush(rect));
+}
+
+void CoGradientButton::onButtonClicked()
+{
+    clearHoverState(this);
+}
+
+void CoGradientButton::onGradientChanged(CoGradientData gradient)
+{
+    m_gradient = gradient;
+    m_gradient.setEnabled(true);
+    update();
+    emit gradientChanged(m_gradient);
+}
+
+void CoGradientButton::onPickerStarted()
+{
+    for (int i = m_popupsToHide.size() - 1; i >= 0; --i) {
+        if (m_popupsToHide.at(i))
+            m_popupsToHide.at(i)->hide();
+    }
+    emit pickerStarted();
+}
+
+void CoGradientButton::onPickerFinished()
+{
+    emit pickerFinished();
+    for (const QPointer<CoPopup>& popup : qAsConst(m_popupsToHide)) {
+        if (popup)
+            popup->show();
+    }
+}

@@ -1,0 +1,319 @@
+#include "common/pickers/CoPatternButtonPrivate.h"
+
+#include "common/pickers/CoBrush.h"
+#include "common/pickers/PatternCatalogue.h"
+#include "common/shell/AppLog.h"
+#include "common/widgets/CoIconButton.h"
+#include "common/widgets/CoImageListWidget.h"
+#include "common/widgets/CoImageLoader.h"
+#include "common/widgets/CoSliderBox.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace CoPatternButtonPrivate {
+
+namespace {
+
+int availableHeight(QWidget* widget)
+{
+    QScreen* screen = widget ? widget->screen() : QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry().height() : 0;
+}
+
+} // namespace
+
+QList<CoImageListCategory> groupPatterns(const PatternCatalogue& catalogue, QList<CoImageListItem> items,
+                                         QList<int>* shownCategories)
+{
+    std::stable_sort(items.begin(), items.end(),
+                     [](const CoImageListItem& a, const CoImageListItem& b) { return a.name < b.name; });
+    QVector<QList<CoImageListItem>> groups(catalogue.categories.size());
+    QList<CoImageListItem> ungrouped;
+    for (const CoImageListItem& item : qAsConst(items)) {
+        const int category = catalogue.categoryOf(item.name);
+        if (category >= 0 && category < groups.size())
+            groups[category].append(item);
+        else
+            ungrouped.append(item);
+    }
+    QList<CoImageListCategory> sections;
+    for (int i = 0; i < groups.size(); ++i) {
+        if (groups.at(i).isEmpty())
+            continue;
+        sections.append({catalogue.categories.at(i).title, groups.at(i)});
+        if (shownCategories)
+            shownCategories->append(i);
+    }
+    if (!ungrouped.isEmpty())
+        sections.append({QStringLiteral("<Ungrouped>"), ungrouped});
+    return sections;
+}
+
+PatternItemDelegate::PatternItemDelegate(QObject* parent)
+    : CoImageListItemDelegate(parent)
+    , m_loader(new CoImageLoader(this))
+{
+    connect(m_loader, &CoImageLoader::loaded, this, &PatternItemDelegate::onImageLoaded);
+}
+
+PatternItemDelegate::~PatternItemDelegate() = default;
+
+void PatternItemDelegate::paint(QPainter* painter, const QString& filePath, const QVariant& data,
+                                const QSize& pixelSize, const QRect& target, bool selected)
+{
+    Q_UNUSED(selected)
+    if (filePath.isEmpty() || pixelSize.isEmpty())
+        return;
+    const double t = data.toDouble();
+    const auto side = [t](int length) {
+        return int(std::clamp<double>(qRound(std::min(length * t, 1e9)), 1, CoBrush::MaxTileSide));
+    };
+    const QImage image = m_loader->load(filePath, QSize(side(pixelSize.width()), side(pixelSize.height())), 1, true);
+    if (image.isNull())
+        return;
+    QBrush brush(image);
+    QTransform transform;
+    transform.translate(target.left(), target.top());
+    transform.scale(double(target.width()) / pixelSize.width(), double(target.height()) / pixelSize.height());
+    brush.setTransform(transform);
+    painter->fillRect(target, brush);
+}
+
+void PatternItemDelegate::onImageLoaded(QString filePath)
+{
+    emit imageLoaded(filePath);
+}
+
+Popup::Popup(QWidget* parent)
+    : CoPopup(parent, Qt::Popup)
+{
+    auto* content = new QWidget(this);
+    auto* layout = new QHBoxLayout(content);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto* left = new QVBoxLayout;
+    m_categoryGrid = new QGridLayout;
+    m_categoryGrid->setContentsMargins(8, 8, 0, 8);
+    m_categoryGrid->setSpacing(6);
+    left->addLayout(m_categoryGrid);
+    left->addStretch();
+    layout->addLayout(left);
+    m_categoryGroup = new QButtonGroup(this);
+
+    auto* grid = new QGridLayout;
+    grid->setContentsMargins(8, 8, 8, 8);
+    grid->setHorizontalSpacing(6);
+    grid->setVerticalSpacing(6);
+    layout->addLayout(grid);
+
+    m_list = new CoImageListWidget(content);
+    m_list->setItemSize(QSize(48, 48));
+    m_list->setColumnCount(5);
+    m_list->setTextVisible(isTestingMode());
+    m_list->setCategoryHeaders(true, true);
+    m_list->setFixedHeight(std::max(0, qRound(std::min(availableHeight(parent) * 0.9 - 200, 319.2))));
+    m_list->setItemDelegate(new PatternItemDelegate);
+    grid->addWidget(m_list, 0, 0, 1, 2);
+
+    const auto addRow = [&](int row, const QString& label, CoSliderBox** box, double min, double mid,
+                            double max) {
+        grid->addWidget(new QLabel(label, content), row, 0);
+        *box = new CoSliderBox(false, content);
+        (*box)->setRange(min, mid, max);
+        grid->addWidget(*box, row, 1);
+    };
+    addRow(1, tr("rotate/rotate") + QStringLiteral(" (°)"), &m_angleBox, -180, 0, 180);
+    addRow(2, tr("scale") + QStringLiteral(" (%)"), &m_scaleBox, 50, 100, 200);
+    addRow(3, QStringLiteral("X (%)"), &m_xBox, -50, 0, 50);
+    addRow(4, QStringLiteral("Y (%)"), &m_yBox, -50, 0, 50);
+    CoSliderBox::alignSpinBoxWidths({m_angleBox, m_scaleBox, m_xBox, m_yBox});
+    setSliders();
+
+    m_buttonBox = new QDialogButtonBox(content);
+    m_buttonBox->setObjectName(QStringLiteral("bottom"));
+    auto* ok = new CoIconButton(m_buttonBox);
+    ok->setText(tr("ok"));
+    auto* cancel = new CoIconButton(m_buttonBox);
+    cancel->setText(tr("cancel"));
+    m_restoreButton = new CoIconButton(m_buttonBox);
+    m_restoreButton->setText(tr("restoredefaults.short"));
+    m_buttonBox->addButton(ok, QDialogButtonBox::AcceptRole);
+    m_buttonBox->addButton(cancel, QDialogButtonBox::RejectRole);
+    m_buttonBox->addButton(m_restoreButton, QDialogButtonBox::ResetRole);
+    grid->addWidget(m_buttonBox, 5, 0, 1, 2);
+
+    connect(m_buttonBox, &QDialogButtonBox::accepted, this, &CoPopup::accept);
+    connect(m_buttonBox, &QDialogButtonBox::rejected, this, &CoPopup::reject);
+    connect(m_restoreButton, &QAbstractButton::clicked, this, &Popup::onRestoreButtonClicked);
+    connect(m_categoryGroup, QOverload<QAbstractButton*>::of(&QButtonGroup::buttonClicked), this,
+            &Popup::onCategoryButtonClicked);
+    connect(m_list, &CoImageListWidget::fileSelected, this, &Popup::onFileSelected);
+    connect(m_list, &CoImageListWidget::scrollChanged, this, &Popup::onScrollChanged);
+    for (CoSliderBox* box : {m_angleBox, m_scaleBox, m_xBox, m_yBox})
+        connect(box, &CoSliderBox::valueChanged, this, &Popup::onSliderChanged);
+    connect(this, &CoPopup::closed, this, &Popup::onClosed);
+
+    setContentWidget(content);
+    setCloseButtonVisible(false);
+    updateRestoreButton();
+}
+
+Popup::~Popup() = default;
+
+void Popup::loadPatterns(const QString& folder)
+{
+    QList<CoImageListItem> items;
+    for (const QString& sub : patternContentFolders())
+        scanPatternFolder(folder + QLatin1Char('/') + sub, &items);
+    const PatternCatalogue& catalogue = patternCatalogue();
+    QList<int> shown;
+    m_categories = groupPatterns(catalogue, items, &shown);
+    const QList<QAbstractButton*> old = m_categoryGroup->buttons();
+    for (QAbstractButton* button : old) {
+        m_categoryGroup->removeButton(button);
+        delete button;
+    }
+    for (int i = 0; i < shown.size(); ++i) {
+        const PatternCategory& category = catalogue.categories.at(shown.at(i));
+        auto* button = new CoIconButton(this);
+        button->setIconFolder(folder + QLatin1String("/category/"));
+        button->setIconName(category.icon);
+        button->useBoxColorSet();
+        button->setCheckable(true);
+        button->setToolTip(category.title);
+        button->setProperty("_group", category.title);
+        m_categoryGrid->addWidget(button, i / 2, i % 2);
+        m_categoryGroup->addButton(button, i);
+        if (i == 0)
+            button->setChecked(true);
+    }
+    m_list->setItems(m_categories);
+}
+
+void Popup::setTracking(bool on)
+{
+    m_tracking = on;
+    for (CoSliderBox* box : {m_angleBox, m_scaleBox, m_xBox, m_yBox})
+        box->setTracking(on);
+}
+
+void Popup::setPattern(const QString& pattern, double scale, const QPoint& offset, int angle)
+{
+    m_pattern = m_initialPattern = pattern;
+    m_scale = m_initialScale = scale;
+    m_offset = m_initialOffset = offset;
+    m_angle = m_initialAngle = angle;
+    m_list->setCurrentFilePath(pattern);
+    setSliders();
+    updateRestoreButton();
+}
+
+void Popup::setSliders()
+{
+    const auto set = [](CoSliderBox* box, double value) {
+        const QSignalBlocker blocker(box);
+        box->setValue(value);
+    };
+    set(m_scaleBox, m_scale * 100);
+    set(m_xBox, m_offset.x());
+    set(m_yBox, m_offset.y());
+    set(m_angleBox, m_angle);
+}
+
+void Popup::updateRestoreButton()
+{
+    m_restoreButton->setEnabled(m_scale != 1.0 || !m_offset.isNull() || m_angle != 0);
+}
+
+void Popup::emitCurrent()
+{
+    emit patternChanged(m_pattern, m_scale, m_offset, m_angle);
+}
+
+void Popup::onSliderChanged(double value)
+{
+    QObject* box = sender();
+    if (box == m_scaleBox)
+        m_scale = value / 100;
+    else if (box == m_xBox)
+        m_offset.setX(int(value));
+    else if (box == m_yBox)
+        m_offset.setY(int(value));
+    else if (box == m_angleBox)
+        m_angle = int(value);
+    else
+        return;
+    if (m_tracking)
+        emitCurrent();
+    updateRestoreButton();
+}
+
+void Popup::onFileSelected(QString filePath, bool doubleClick)
+{
+    if (doubleClick) {
+        accept();
+        return;
+    }
+    m_pattern = filePath;
+    if (m_tracking)
+        emitCurrent();
+}
+
+void Popup::onRestoreButtonClicked()
+{
+    m_scale = 1.0;
+    m_offset = QPoint();
+    m_angle = 0;
+    setSliders();
+    if (m_tracking)
+        emitCurrent();
+    updateRestoreButton();
+}
+
+void Popup::onCategoryButtonClicked(QAbstractButton* button)
+{
+    const QString name = button->property("_group").toString();
+    m_list->animateScrollTo(m_list->categoryTop(name));
+}
+
+void Popup::onScrollChanged(int position)
+{
+    const QString name = m_list->categoryAt(position);
+    QAbstractButton* checked = m_categoryGroup->checkedButton();
+    if (checked && checked->property("_group").toString() == name)
+        return;
+    const QList<QAbstractButton*> buttons = m_categoryGroup->buttons();
+    for (QAbstractButton* button : buttons) {
+        if (button->property("_group").toString() == name) {
+            button->setChecked(true);
+            return;
+        }
+    }
+}
+
+void Popup::onClosed()
+{
+    const bool rejected = result() == 0;
+    if (m_tracking) {
+        if (!rejected && m_list->activeFilePath() == m_list->currentFilePath())
+            emitCurrent();
+        else
+            emit patternChanged(m_initialPattern, m_initialScale, m_initialOffset, m_initialAngle);
+    } else if (!rejected) {
+        emitCurrent();
+    }
+}
+
+} // namespace CoPatternButtonPrivate

@@ -7,7 +7,9 @@
 #include "CommandLine.h"
 #include "encode/ImageEncoder.h"
 #include "fs/RootDir.h"
+#include "common/pickers/GrdParser.h"
 #include "heif/HeifRoutes.h"
+#include "image/JpegReader.h"
 #include "page/EditorWidget.h"
 #include "project/ProjectImage.h"
 #include "project/ProjectPartJournal.h"
@@ -70,6 +72,8 @@ MainApplication::MainApplication(int& argc, char** argv)
     HEIF::installRoutes();
     IMG::installProjectRoutes();
     IMG::installQualityEncoder();
+    // CMYK stops in gradient files take the same colour-managed conversion as CMYK pictures.
+    CoGradientPolyEngine::GrdParser::setCmykConverter(IMG::cmykToRgb);
 
     QTimer::singleShot(100, this, &MainApplication::onInit);
 }

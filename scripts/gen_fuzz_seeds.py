@@ -564,6 +564,56 @@ def main():
         b"lead=ignored\n[a\n title = T \nprefix= a, ,b\n[b]]x\ntitle=U\nprefix=A\n=no\n;c\n#d\n"
         b"[ThumbnailScale]\nx=nan\ny=inf\nz=-3\nw=1e308\n[Misc]\ntitle=only\n")
     put("pattern_catalogue", "empty", b"")
+    # Gradient preset files: the built-in presets, an empty list, other colour models and a
+    # noise gradient, a list cut short and one nested too deep.
+    import gen_gradient_resources as grd
+    for rel, gradients in grd.GRD_FILES.items():
+        put("grd", os.path.basename(rel)[:-4], grd.grd_bytes(gradients))
+    put("grd", "empty-list", grd.grd_bytes([]))
+    two = grd.grd_bytes(grd.GRD_FILES["object/grd/poly/poly.grd"][:2])
+    put("grd", "cut-short", two[:len(two) * 2 // 3])
+    put("grd", "nested-deep", two[:40] + struct.pack(">i", 1) + (b"VlLs" + struct.pack(">i", 1)) * 200
+        + b"long" + struct.pack(">i", 1))
+    g = grd.Grd()
+    g.out += two[:40]
+    g.int32(2)
+    g.obj("Gradient", "Grdn", 1)
+    g.id("Grad")
+    g.obj("Gradient", "Grdn", 2)
+    g.id("Nm  ")
+    g.code("TEXT")
+    g.unicode("Models")
+    g.id("Clrs")
+    g.code("VlLs")
+    g.int32(2)
+    g.obj("", "Clrt", 3)
+    g.id("Clr ")
+    g.obj("", "CMYC", 4)
+    for key, v in (("Cyn ", 10.0), ("Mgnt", 50.0), ("Ylw ", 90.0), ("Blck", 5.0)):
+        g.id(key)
+        g.code("doub")
+        g.double(v)
+    g.place(25, 10)
+    g.obj("", "Clrt", 3)
+    g.id("Clr ")
+    g.obj("", "HSBC", 3)
+    g.id("H   ")
+    g.code("UntF")
+    g.code("#Ang")
+    g.double(200.0)
+    for key, v in (("Strt", 80.0), ("Brgh", 60.0)):
+        g.id(key)
+        g.code("doub")
+        g.double(v)
+    g.place(100, 0)
+    g.obj("Gradient", "Grdn", 1)
+    g.id("Grad")
+    g.obj("Noise", "Grdn", 1)
+    g.id("GrdF")
+    g.code("enum")
+    g.id("GrdF")
+    g.id("ClNs")
+    put("grd", "colour-models-and-noise", bytes(g.out))
 
     # Plain JSON data files: an object, an array, text that is no JSON, deep nesting.
     put("json_file", "object", json.dumps({"n": 1.5, "s": "x", "b": True, "z": None,

@@ -13,10 +13,16 @@
   checker crossed by a red diagonal.
 
 Run from the repository root:  python3 scripts/gen_gradient_resources.py
+
+With "--grd OUTDIR" it writes only the gradient editor's preset files (".grd", Photoshop gradient
+format version 5, the layout the program's own writer uses) under OUTDIR, as the build does:
+filter/grd/ (24 presets in two files), object/grd/opacity/ (8 opacity ramps), object/grd/poly/
+(12 colour ramps) and object/grd/mono/ (8 grey ramps, tinted by the program).
 """
 import math
 import os
 import struct
+import sys
 
 from pngwrite import png_bytes
 
@@ -124,5 +130,207 @@ def main():
             f.write(png_bytes(s, s, transparent_rows(s)))
 
 
+# ---- Gradient presets (.grd) ----
+# A stop is (location percent, midpoint -50..50, value): an (r, g, b) colour or an opacity percent.
+OPAQUE = [(0, 0, 100), (100, 0, 100)]
+GREY_RAMP = [(0, 0, (0, 0, 0)), (100, 0, (255, 255, 255))]
+
+FILTER_BASIC = [
+    ("Black, White", [(0, 0, (0, 0, 0)), (100, 0, (255, 255, 255))], OPAQUE),
+    ("White, Black", [(0, 0, (255, 255, 255)), (100, 0, (0, 0, 0))], OPAQUE),
+    ("Black to Clear", [(0, 0, (0, 0, 0)), (100, 0, (0, 0, 0))], [(0, 0, 100), (100, 0, 0)]),
+    ("White to Clear", [(0, 0, (255, 255, 255)), (100, 0, (255, 255, 255))], [(0, 0, 100), (100, 0, 0)]),
+    ("Grey Ridge", [(0, 0, (40, 40, 40)), (50, 0, (230, 230, 230)), (100, 0, (40, 40, 40))], OPAQUE),
+    ("Soft Shadow", [(0, 0, (0, 0, 0)), (100, 20, (0, 0, 0))], [(0, 0, 80), (100, -20, 0)]),
+    ("Rainbow", [(0, 0, (255, 0, 0)), (17, 0, (255, 160, 0)), (33, 0, (255, 255, 0)), (50, 0, (0, 200, 0)),
+                 (67, 0, (0, 160, 255)), (83, 0, (60, 0, 220)), (100, 0, (170, 0, 200))], OPAQUE),
+    ("Red, Green", [(0, 0, (220, 30, 30)), (100, 0, (30, 170, 60))], OPAQUE),
+    ("Blue, Yellow", [(0, 0, (20, 50, 200)), (100, 0, (250, 220, 40))], OPAQUE),
+    ("Violet, Orange", [(0, 0, (110, 30, 160)), (100, 0, (250, 140, 30))], OPAQUE),
+    ("Chrome", [(0, 0, (30, 60, 110)), (45, 10, (230, 240, 255)), (52, 0, (90, 70, 40)), (100, -10, (240, 230, 210))],
+     OPAQUE),
+    ("Transparent Stripes", [(0, 0, (0, 0, 0)), (100, 0, (0, 0, 0))],
+     [(0, 0, 100), (20, 0, 0), (40, 0, 100), (60, 0, 0), (80, 0, 100), (100, 0, 0)]),
+]
+
+FILTER_COLOURS = [
+    ("Dawn", [(0, 0, (40, 30, 90)), (55, 0, (230, 110, 120)), (100, 0, (255, 215, 150))], OPAQUE),
+    ("Dusk Meadow", [(0, 0, (25, 40, 70)), (50, 10, (120, 90, 140)), (100, 0, (240, 170, 90))], OPAQUE),
+    ("Sea Shallows", [(0, 0, (0, 60, 100)), (60, 0, (0, 170, 180)), (100, 0, (220, 245, 230))], OPAQUE),
+    ("Forest Floor", [(0, 0, (30, 45, 20)), (50, 0, (100, 130, 50)), (100, 0, (210, 200, 120))], OPAQUE),
+    ("Copper", [(0, 0, (60, 25, 10)), (40, 15, (200, 110, 60)), (70, 0, (250, 200, 160)), (100, 0, (120, 60, 30))],
+     OPAQUE),
+    ("Gold Leaf", [(0, 0, (120, 80, 10)), (50, 0, (250, 220, 120)), (100, 0, (150, 100, 20))], OPAQUE),
+    ("Ice", [(0, 0, (255, 255, 255)), (100, 0, (120, 180, 230))], OPAQUE),
+    ("Ember", [(0, 0, (20, 0, 0)), (40, 0, (200, 40, 0)), (80, 0, (255, 190, 40)), (100, 0, (255, 250, 210))], OPAQUE),
+    ("Lavender Fog", [(0, 0, (150, 130, 200)), (100, 0, (150, 130, 200))], [(0, 0, 100), (100, 0, 10)]),
+    ("Lime, Teal", [(0, 0, (180, 230, 40)), (100, 0, (0, 120, 130))], OPAQUE),
+    ("Rose, Cream", [(0, 0, (200, 50, 90)), (100, -15, (250, 240, 215))], OPAQUE),
+    ("Night Sky", [(0, 0, (5, 5, 25)), (70, 20, (30, 40, 110)), (100, 0, (90, 120, 200))], OPAQUE),
+]
+
+OPACITY = [
+    ("Opaque to Clear", [(0, 0, 100), (100, 0, 0)]),
+    ("Clear to Opaque", [(0, 0, 0), (100, 0, 100)]),
+    ("Clear Middle", [(0, 0, 100), (50, 0, 0), (100, 0, 100)]),
+    ("Opaque Middle", [(0, 0, 0), (50, 0, 100), (100, 0, 0)]),
+    ("Late Fade", [(0, 0, 100), (60, 0, 100), (100, 0, 0)]),
+    ("Early Fade", [(0, 0, 100), (40, 0, 0), (100, 0, 0)]),
+    ("Half Clear", [(0, 0, 100), (100, 0, 50)]),
+    ("Soft Edge", [(0, 0, 100), (100, 30, 0)]),
+]
+
+POLY = [
+    ("Spectrum", [(0, 0, (255, 0, 0)), (25, 0, (255, 255, 0)), (50, 0, (0, 255, 0)), (75, 0, (0, 0, 255)),
+                  (100, 0, (255, 0, 255))]),
+    ("Sunset", [(0, 0, (60, 20, 80)), (45, 0, (240, 80, 60)), (100, 0, (255, 210, 90))]),
+    ("Ocean", [(0, 0, (0, 30, 80)), (100, 0, (60, 200, 220))]),
+    ("Meadow", [(0, 0, (50, 90, 30)), (60, 0, (170, 200, 80)), (100, 0, (250, 240, 170))]),
+    ("Fire", [(0, 0, (120, 0, 0)), (50, 0, (255, 120, 0)), (100, 0, (255, 240, 120))]),
+    ("Steel", [(0, 0, (60, 70, 80)), (50, 0, (200, 210, 220)), (100, 0, (80, 90, 100))]),
+    ("Peach", [(0, 0, (255, 180, 140)), (100, 0, (255, 230, 200))]),
+    ("Mint", [(0, 0, (180, 240, 210)), (100, 0, (40, 160, 120))]),
+    ("Berry", [(0, 0, (90, 10, 60)), (100, 10, (220, 60, 120))]),
+    ("Sand", [(0, 0, (190, 160, 110)), (100, 0, (245, 230, 200))]),
+    ("Sky", [(0, 0, (40, 110, 200)), (100, 0, (200, 230, 255))]),
+    ("Plum, Gold", [(0, 0, (80, 30, 90)), (50, -10, (190, 90, 110)), (100, 0, (240, 200, 80))]),
+]
+
+MONO = [
+    ("Dark to Light", [(0, 0, (0, 0, 0)), (100, 0, (255, 255, 255))]),
+    ("Light to Dark", [(0, 0, (255, 255, 255)), (100, 0, (0, 0, 0))]),
+    ("Shade to Mid", [(0, 0, (0, 0, 0)), (100, 0, (128, 128, 128))]),
+    ("Mid to Light", [(0, 0, (128, 128, 128)), (100, 0, (255, 255, 255))]),
+    ("Dark Ridge", [(0, 0, (255, 255, 255)), (50, 0, (0, 0, 0)), (100, 0, (255, 255, 255))]),
+    ("Light Ridge", [(0, 0, (0, 0, 0)), (50, 0, (255, 255, 255)), (100, 0, (0, 0, 0))]),
+    ("Soft Light", [(0, 0, (64, 64, 64)), (100, 25, (255, 255, 255))]),
+    ("Soft Dark", [(0, 0, (192, 192, 192)), (100, -25, (32, 32, 32))]),
+]
+
+
+class Grd:
+    def __init__(self):
+        self.out = bytearray()
+
+    def code(self, c):
+        assert len(c) == 4
+        self.out += c.encode("ascii")
+
+    def int32(self, v):
+        self.out += struct.pack(">i", v)
+
+    def double(self, v):
+        self.out += struct.pack(">d", v)
+
+    def id(self, c):
+        self.int32(0)
+        self.code(c)
+
+    def unicode(self, text):
+        units = text.encode("utf-16-be")
+        self.int32(len(units) // 2 + 1)
+        self.out += units + b"\0\0"
+
+    def obj(self, name, cls, items):
+        self.code("Objc")
+        self.unicode(name)
+        self.id(cls)
+        self.int32(items)
+
+    def place(self, location, midpoint):
+        self.id("Lctn")
+        self.code("long")
+        self.int32(int(location * 4096 / 100 + 0.5))
+        self.id("Mdpn")
+        self.code("long")
+        self.int32(midpoint + 50)
+
+
+def grd_bytes(gradients):
+    """gradients: (name, colour stops, opacity stops) in file order."""
+    g = Grd()
+    g.code("8BGR")
+    g.out += struct.pack(">h", 5)
+    g.int32(16)
+    g.int32(1)
+    g.out += b"\0\0"
+    g.id("null")
+    g.int32(1)
+    g.int32(0)
+    g.code("GrdL")
+    g.code("VlLs")
+    g.int32(len(gradients))
+    for name, colours, opacities in gradients:
+        g.obj("Gradient", "Grdn", 1)
+        g.id("Grad")
+        g.obj("Gradient", "Grdn", 5)
+        g.id("Nm  ")
+        g.code("TEXT")
+        g.unicode(name)
+        g.id("GrdF")
+        g.code("enum")
+        g.id("GrdF")
+        g.id("CstS")
+        g.id("Intr")
+        g.code("doub")
+        g.double(4096.0)
+        g.id("Clrs")
+        g.code("VlLs")
+        g.int32(len(colours))
+        for location, midpoint, (r, gr, b) in colours:
+            g.obj("", "Clrt", 4)
+            g.id("Clr ")
+            g.obj("", "RGBC", 3)
+            for key, v in (("Rd  ", r), ("Grn ", gr), ("Bl  ", b)):
+                g.id(key)
+                g.code("doub")
+                g.double(float(v))
+            g.id("Type")
+            g.code("enum")
+            g.id("Clry")
+            g.id("UsrS")
+            g.place(location, midpoint)
+        g.id("Trns")
+        g.code("VlLs")
+        g.int32(len(opacities))
+        for location, midpoint, percent in opacities:
+            g.obj("", "Trns", 3)
+            g.id("Opct")
+            g.code("UntF")
+            g.code("#Prc")
+            g.double(float(percent))
+            g.place(location, midpoint)
+    return bytes(g.out)
+
+
+GRD_FILES = {
+    "filter/grd/gradients-1.grd": FILTER_BASIC,
+    "filter/grd/gradients-2.grd": FILTER_COLOURS,
+    "object/grd/opacity/opacity.grd": [(n, [(0, 0, (255, 255, 255)), (100, 0, (255, 255, 255))], o)
+                                       for n, o in OPACITY],
+    "object/grd/poly/poly.grd": [(n, c, OPAQUE) for n, c in POLY],
+    "object/grd/mono/mono.grd": [(n, c, OPAQUE) for n, c in MONO],
+}
+
+
+def write_grd(out_dir):
+    for rel, gradients in GRD_FILES.items():
+        path = os.path.join(out_dir, rel)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        data = grd_bytes(gradients)
+        # Rewritten only when the bytes change, so the resource tree is not rebuilt for nothing.
+        try:
+            with open(path, "rb") as f:
+                if f.read() == data:
+                    continue
+        except OSError:
+            pass
+        with open(path, "wb") as f:
+            f.write(data)
+
+
 if __name__ == "__main__":
-    main()
+    if len(sys.argv) == 3 and sys.argv[1] == "--grd":
+        write_grd(sys.argv[2])
+    else:
+        main()

@@ -1,6 +1,7 @@
 #include "CoGradientData.h"
 
 #include "CoBrushColorMatrix.h"
+#include "common/pickers/CoGradientPolyEngine.h"
 #include "common/pickers/Curve.h"
 #include "shell/Resources.h"
 
@@ -44,32 +45,6 @@ const QStringList& styleNames()
     static const QStringList names{QStringLiteral("lineargradient"), QStringLiteral("radialgradient"),
                                    QStringLiteral("angulargradient"), QStringLiteral("reflectedgradient")};
     return names;
-}
-
-// The colour of a stop list at a position, interpolated linearly.
-QColor colorAt(const QGradientStops& stops, qreal p)
-{
-    if (stops.isEmpty())
-        return QColor(0, 0, 0, 0);
-    if (p <= stops.first().first)
-        return stops.first().second;
-    if (p >= stops.last().first)
-        return stops.last().second;
-    for (int i = 1; i < stops.size(); ++i) {
-        const QGradientStop& a = stops.at(i - 1);
-        const QGradientStop& b = stops.at(i);
-        if (p <= b.first) {
-            const qreal span = b.first - a.first;
-            const qreal t = span > 0 ? (p - a.first) / span : 1.0;
-            QColor c;
-            c.setRgbF(a.second.redF() + (b.second.redF() - a.second.redF()) * t,
-                      a.second.greenF() + (b.second.greenF() - a.second.greenF()) * t,
-                      a.second.blueF() + (b.second.blueF() - a.second.blueF()) * t,
-                      a.second.alphaF() + (b.second.alphaF() - a.second.alphaF()) * t);
-            return c;
-        }
-    }
-    return stops.last().second;
 }
 
 QColor applyColorMatrix(const CoBrushColorMatrix& m, const QColor& color)
@@ -147,58 +122,14 @@ QGradient defaultPolyColorGradient()
 
 QGradient tintGradient(const QGradient& gradient, const QColor& tint)
 {
-    // Luminosity blend: the tint's colour at the stop's grey level.
-    auto lum = [](qreal r, qreal g, qreal b) { return 0.3 * r + 0.59 * g + 0.11 * b; };
-    QGradientStops out;
-    const QGradientStops stops = gradient.stops();
-    for (const QGradientStop& stop : stops) {
-        const qreal level = qRound(lum(stop.second.red(), stop.second.green(), stop.second.blue())) / 255.0;
-        qreal r = tint.redF(), g = tint.greenF(), b = tint.blueF();
-        const qreal d = level - lum(r, g, b);
-        r += d;
-        g += d;
-        b += d;
-        const qreal l = lum(r, g, b);
-        const qreal n = qMin(r, qMin(g, b));
-        const qreal x = qMax(r, qMax(g, b));
-        if (n < 0) {
-            r = l + (r - l) * l / (l - n);
-            g = l + (g - l) * l / (l - n);
-            b = l + (b - l) * l / (l - n);
-        }
-        if (x > 1) {
-            r = l + (r - l) * (1 - l) / (x - l);
-            g = l + (g - l) * (1 - l) / (x - l);
-            b = l + (b - l) * (1 - l) / (x - l);
-        }
-        QColor c;
-        c.setRgbF(qBound(0.0, r, 1.0), qBound(0.0, g, 1.0), qBound(0.0, b, 1.0), 1.0);
-        out.append(QGradientStop(stop.first, c));
-    }
-    return gradientOf(out);
+    return CoGradientPolyEngine::tintGradient(gradient, tint);
 }
 
 QGradient mergeColorOpacityGradients(const QGradient& color, const QGradient& opacity)
 {
-    const QGradientStops colors = color.stops();
-    const QGradientStops alphas = opacity.stops();
-    QList<qreal> positions;
-    for (const QGradientStop& s : colors)
-        positions << s.first;
-    for (const QGradientStop& s : alphas) {
-        if (!positions.contains(s.first))
-            positions << s.first;
-    }
-    std::sort(positions.begin(), positions.end());
-    QGradientStops out;
-    if (colors.isEmpty())
+    if (color.stops().isEmpty())
         return emptyGradient();
-    for (qreal p : qAsConst(positions)) {
-        QColor c = colorAt(colors, p);
-        c.setAlphaF(alphas.isEmpty() ? 1.0 : colorAt(alphas, p).alphaF());
-        out.append(QGradientStop(p, c));
-    }
-    return gradientOf(out);
+    return CoGradientPolyEngine::mergeGradients(color, opacity);
 }
 
 QGradient monoGradient(const QGradient& colorGradient, const QGradient& opacityGradient, const QColor& tint)

@@ -1,10 +1,12 @@
 #include "common/pickers/CoGradientPolyEngine.h"
 
+#include <QLinearGradient>
 #include <QtMath>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <mutex>
 
 namespace CoGradientPolyEngine {
 
@@ -19,7 +21,216 @@ double unit(double v)
     return v > 0.0 ? (v < 1.0 ? v : 1.0) : 0.0;
 }
 
+int nearestByte(float v)
+{
+    const float n = std::floor(v * 255.0f + 0.5f);
+    return n <= 0.0f ? 0 : (n >= 255.0f ? 255 : int(n));
+}
+
+// Positions outside 0..1 (or not a number) are not stops: QGradient would only warn about them.
+bool onRamp(double p)
+{
+    return p >= 0.0 && p <= 1.0;
+}
+
+QGradient gradientOf(const QGradientStops& stops)
+{
+    QLinearGradient g;
+    for (const QGradientStop& s : stops) {
+        if (onRamp(s.first))
+            g.setColorAt(s.first, s.second);
+    }
+    return g;
+}
+
+int mix(int a, int b, double g)
+{
+    return qRound(a + (b - a) * g);
+}
+
 } // namespace
+
+void registerMetaTypes()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        qRegisterMetaType<SliderHandle>("CoGradientPolyEngine::SliderHandle");
+        qRegisterMetaType<vSliderHandle>("CoGradientPolyEngine::vSliderHandle");
+        qRegisterMetaType<GradientItem>("CoGradientPolyEngine::GradientItem");
+        qRegisterMetaType<QList<GradientItem>>("QList<CoGradientPolyEngine::GradientItem>");
+    });
+}
+
+QGradient gradientFromHandles(const vSliderHandle& handles)
+{
+    QLinearGradient g;
+    for (int i = 0; i < handles.size(); ++i) {
+        const SliderHandle& c = handles.at(i);
+        if (i > 0 && c.midpoint != 0) {
+            const SliderHandle& p = handles.at(i - 1);
+            const double at =
+                ((double(c.location) - double(p.location)) * ((c.midpoint + 50) / 100.0) + double(p.location)) / 100.0;
+            if (onRamp(at)) {
+                const QColor mean(qRound((c.color.red() + p.color.red()) / 2.0),
+                                  qRound((c.color.green() + p.color.green()) / 2.0),
+                                  qRound((c.color.blue() + p.color.blue()) / 2.0),
+                                  qRound((c.color.alpha() + p.color.alpha()) / 2.0));
+                g.setColorAt(at, mean);
+            }
+        }
+        const double at = double(c.location) / 100.0;
+        if (onRamp(at))
+            g.setColorAt(at, c.color);
+    }
+    return g;
+}
+
+vSliderHandle handlesFromGradient(const QGradient& gradient)
+{
+    vSliderHandle out;
+    const QGradientStops stops = gradient.stops();
+    out.reserve(stops.size());
+    for (const QGradientStop& s : stops)
+        out.append(SliderHandle{float(s.first) * 100.0f, 0, s.second});
+    return out;
+}
+
+QGradient mergeGradients(const QGradient& color, const QGradient& opacity)
+{
+    QGradientStops c = color.stops();
+    const QGradientStops all = opacity.stops();
+    QGradientStops rest;
+    // Opacity stops that sit exactly on a colour stop only lend it their alpha.
+    for (const QGradientStop& o : all) {
+        auto hit = std::find_if(c.begin(), c.end(), [&](const QGradientStop& s) { return s.first == o.first; });
+        if (hit != c.end())
+            hit->second.setAlpha(o.second.alpha());
+        else
+            rest.append(o);
+    }
+    if (c.size() < 2)
+        return gradientOf(c);
+    for (const QGradientStop& o : qAsConst(rest)) {
+        if (c.first().first >= o.first) {
+            QColor k = c.first().second;
+            k.setAlpha(o.second.alpha());
+            c.prepend({o.first, k});
+        } else if (o.first >= c.last().first) {
+            QColor k = c.last().second;
+            k.setAlpha(o.second.alpha());
+            c.append({o.first, k});
+        } else {
+            for (int j = 0; j + 1 < c.size(); ++j) {
+                const QGradientStop& a = c.at(j);
+                const QGradientStop& b = c.at(j + 1);
+                if (a.first < o.first && o.first < b.first) {
+                    const double g = (o.first - a.first) / (b.first - a.first);
+                    const QColor k(mix(a.second.red(), b.second.red(), g), mix(a.second.green(), b.second.green(), g),
+                                   mix(a.second.blue(), b.second.blue(), g), o.second.alpha());
+                    c.insert(j + 1, {o.first, k});
+                    break;
+                }
+            }
+        }
+    }
+    if (!all.isEmpty()) {
+        for (QGradientStop& s : c) {
+            if (all.first().first >= s.first) {
+                s.second.setAlpha(all.first().second.alpha());
+            } else if (s.first >= all.last().first) {
+                s.second.setAlpha(all.last().second.alpha());
+            } else {
+                for (int j = 0; j + 1 < all.size(); ++j) {
+                    const QGradientStop& a = all.at(j);
+                    const QGradientStop& b = all.at(j + 1);
+                    if (a.first < s.first && s.first < b.first) {
+                        const double g = (s.first - a.first) / (b.first - a.first);
+                        s.second.setAlpha(mix(a.second.alpha(), b.second.alpha(), g));
+                        break;
+                    }
+                }
+            }
+        }
+    }
+    return gradientOf(c);
+}
+
+namespace {
+
+QColor tinted(const QColor& stop, const QColor& tint)
+{
+    const int grey = qRound(0.3f * float(stop.red()) + 0.59f * float(stop.green()) + 0.11f * float(stop.blue()));
+    int r = tint.red(), g = tint.green(), b = tint.blue();
+    setLum(r, g, b, grey);
+    return QColor(r, g, b, 255);
+}
+
+} // namespace
+
+QGradient tintGradient(const QGradient& gradient, const QColor& tint)
+{
+    QGradientStops stops = gradient.stops();
+    for (QGradientStop& s : stops)
+        s.second = tinted(s.second, tint);
+    return gradientOf(stops);
+}
+
+void tintHandles(vSliderHandle& handles, const QColor& tint)
+{
+    for (SliderHandle& h : handles)
+        h.color = tinted(h.color, tint);
+}
+
+QGradient tintAndMerge(const QGradient& color, const QGradient& opacity, const QColor& tint)
+{
+    return mergeGradients(tintGradient(color, tint), opacity);
+}
+
+void setLum(int& red, int& green, int& blue, int luminance)
+{
+    float c[3] = {red / 255.0f, green / 255.0f, blue / 255.0f};
+    const float d = luminance / 255.0f - (0.3f * c[0] + 0.59f * c[1] + 0.11f * c[2]);
+    for (float& v : c)
+        v += d;
+    const float l = 0.3f * c[0] + 0.59f * c[1] + 0.11f * c[2];
+    const float n = std::min({c[0], c[1], c[2]});
+    const float x = std::max({c[0], c[1], c[2]});
+    // The guards keep a target outside 0..255 from dividing by zero.
+    if (n < 0.0f && l - n > 0.0f) {
+        for (float& v : c)
+            v = l + (v - l) * l / (l - n);
+    }
+    if (x > 1.0f && x - l > 0.0f) {
+        for (float& v : c)
+            v = l + (v - l) * (1.0f - l) / (x - l);
+    }
+    red = nearestByte(c[0]);
+    green = nearestByte(c[1]);
+    blue = nearestByte(c[2]);
+}
+
+QColor hsbToRgb(int hue, int saturation, int brightness)
+{
+    if (hue < 0 || saturation == 0)
+        return QColor(brightness, brightness, brightness);
+    const double h = (hue % 360) / 60.0;
+    const int i = int(h);
+    const double f = h - i;
+    const double S = saturation / 255.0, V = brightness / 255.0;
+    const int P = qRound(V * (1.0 - S) * 255.0);
+    const int Q = qRound(V * (1.0 - f * S) * 255.0);
+    const int T = qRound(V * (1.0 - (1.0 - f) * S) * 255.0);
+    const int W = qRound(V * 255.0);
+    auto byte = [](int v) { return qBound(0, v, 255); };
+    switch (i) {
+    case 0: return QColor(byte(W), byte(T), byte(P));
+    case 1: return QColor(byte(Q), byte(W), byte(P));
+    case 2: return QColor(byte(P), byte(W), byte(T));
+    case 3: return QColor(byte(P), byte(Q), byte(W));
+    case 4: return QColor(byte(T), byte(P), byte(W));
+    default: return QColor(byte(W), byte(P), byte(Q));
+    }
+}
 
 FilterGradient::FilterGradient(const QGradient& source) : gradient(source)
 {
@@ -127,13 +338,14 @@ int FilterGradient::alphaAtPosition(double t) const
 void FilterLinearGradient::prepare()
 {
     prepareOffset();
-    const double w = rect.width(), h = rect.height();
+    const double w = std::abs(rect.width()), h = std::abs(rect.height());
     const double s = std::sin(angle * kDegree), c = std::cos(angle * kDegree);
-    // A rectangle without width has no line: the positions become NaN and render white.
-    const double k = w != 0.0 ? (1.0 - std::abs(s * std::abs(h - w) / w)) * scale / 100.0
-                              : std::numeric_limits<double>::quiet_NaN();
+    // The line's length goes from the width at 0 degrees to the height at 90, on wide and on
+    // tall rectangles alike, so it always spans the rectangle and never shrinks to nothing.
+    const double half = (w + std::abs(s) * (h - w)) / 2.0 * scale / 100.0;
     const QPointF mid = rect.center();
-    const double a = (rect.left() - mid.x()) * k, b = (rect.right() - mid.x()) * k;
+    // A rectangle given from right to left runs its line the other way.
+    const double a = rect.width() < 0.0 ? half : -half, b = -a;
     startPoint = QPointF(mid.x() + c * a, mid.y() + s * a);
     endPoint = QPointF(mid.x() + c * b, mid.y() + s * b);
     const QPointF d = endPoint - startPoint;
@@ -147,9 +359,9 @@ double FilterLinearGradient::linearPosition(int x, int y) const
     const double ex = endPoint.x() + offset.x(), ey = endPoint.y() + offset.y();
     const double d2 = (x - sx) * (x - sx) + (y - sy) * (y - sy);
     const double e2 = (x - ex) * (x - ex) + (y - ey) * (y - ey);
-    // The start point itself; a line without length has no positions at all.
-    if (d2 == 0.0)
-        return length != 0.0 ? 0.0 : std::numeric_limits<double>::quiet_NaN();
+    // The start point itself; a line without length (an empty rectangle) is all start.
+    if (d2 == 0.0 || !(length > 0.0))
+        return 0.0;
     const double d = std::sqrt(d2);
     // The projection of the pixel onto the line, from the law of cosines.
     const double g = (d2 + lengthSquared - e2) * d / (2.0 * std::sqrt(lengthSquared) * d);
@@ -183,8 +395,9 @@ void FilterRadialGradient::prepare()
 double FilterRadialGradient::position(int x, int y) const
 {
     const double dx = x - center.x(), dy = y - center.y();
-    const double r = std::sqrt(dy * dy + dx * dx) / radius;
-    const double t = std::min(r, 1.0);
+    const double d = std::sqrt(dy * dy + dx * dx);
+    // Without a radius every pixel but the centre lies beyond it.
+    const double t = radius > 0.0 ? std::min(d / radius, 1.0) : (d > 0.0 ? 1.0 : 0.0);
     return reverse ? 1.0 - t : t;
 }
 
@@ -226,7 +439,8 @@ void FilterGradientMap::prepare()
 
 double FilterGradientMap::position(int x, int) const
 {
-    const double t = (x - startPoint.x()) / length;
+    // A map without width has one entry: its start.
+    const double t = length != 0.0 ? (x - startPoint.x()) / length : 0.0;
     return reverse ? 1.0 - t : t;
 }
 

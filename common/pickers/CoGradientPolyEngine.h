@@ -3,13 +3,65 @@
 #include <QColor>
 #include <QEasingCurve>
 #include <QGradient>
+#include <QLinearGradient>
+#include <QImage>
+#include <QList>
+#include <QMetaType>
 #include <QPointF>
+#include <QRect>
 #include <QRectF>
+#include <QString>
+#include <QVector>
 
 // Renderers that turn a multi-stop gradient into a colour or an alpha for a pixel or for a
 // position along the ramp. Set up once (setters, then prepare), then read-only: the filter
 // kernels evaluate one renderer from all their band threads at once.
 namespace CoGradientPolyEngine {
+
+// One stop of a colour or an opacity ramp as the gradient editor and ".grd" files keep it.
+struct SliderHandle {
+    float location = 0.0f; // percent along the ramp, 0..100
+    int midpoint = 0;      // -50..50: where the blend from the previous stop reaches half; 0 = halfway
+    QColor color;          // colour stops are opaque; opacity stops are white with the opacity as alpha
+};
+using vSliderHandle = QVector<SliderHandle>;
+
+// One preset of the gradient editor's grid.
+struct GradientItem {
+    QString name;
+    int row = 0;
+    int column = 0;
+    bool lastOfFile = false;
+    vSliderHandle colorStops;
+    vSliderHandle opacityStops;
+    // QGradient's own default constructor leaves its spread unset; a linear one is a clean holder.
+    QGradient previewGradient = QLinearGradient();
+    QGradient colorGradient = QLinearGradient();
+    QGradient opacityGradient = QLinearGradient();
+    QRect cell;
+    QRect swatch;
+    QRect separator;
+    QImage swatchImage;
+};
+
+// Registers vSliderHandle and QList<GradientItem> for QVariant and queued signals; safe to repeat.
+void registerMetaTypes();
+
+// A gradient with a stop per handle, plus a stop at every midpoint that is not halfway.
+QGradient gradientFromHandles(const vSliderHandle& handles);
+// One handle per stop, midpoint 0.
+vSliderHandle handlesFromGradient(const QGradient& gradient);
+// The colours of the first ramp with the alphas of the second.
+QGradient mergeGradients(const QGradient& color, const QGradient& opacity);
+// Every stop becomes the tint at the stop's own grey level, opaque.
+QGradient tintGradient(const QGradient& gradient, const QColor& tint);
+void tintHandles(vSliderHandle& handles, const QColor& tint);
+QGradient tintAndMerge(const QGradient& color, const QGradient& opacity, const QColor& tint);
+// Moves an 8-bit colour to the luminosity lum (0..255) and clips it back into range without
+// changing its hue: the non-separable SetLum step of the colour blend modes.
+void setLum(int& red, int& green, int& blue, int luminance);
+// Hue in degrees, saturation and brightness 0..255.
+QColor hsbToRgb(int hue, int saturation, int brightness);
 
 class FilterGradient {
 public:
@@ -102,3 +154,8 @@ public:
 };
 
 } // namespace CoGradientPolyEngine
+
+Q_DECLARE_METATYPE(CoGradientPolyEngine::SliderHandle)
+Q_DECLARE_METATYPE(CoGradientPolyEngine::vSliderHandle)
+Q_DECLARE_METATYPE(CoGradientPolyEngine::GradientItem)
+Q_DECLARE_METATYPE(QList<CoGradientPolyEngine::GradientItem>)

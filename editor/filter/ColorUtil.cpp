@@ -1,6 +1,6 @@
 #include "filter/ColorUtil.h"
 
-#include "common/pickers/Luminosity.h"
+#include "common/pickers/CoGradientPolyEngine.h"
 #include "image/JpegReader.h"
 
 #include <QMutex>
@@ -630,7 +630,7 @@ int luminance(int r, int g, int b)
 
 void setLum(int& red, int& green, int& blue, int lum)
 {
-    setLuminosity(red, green, blue, lum);
+    CoGradientPolyEngine::setLum(red, green, blue, lum);
 }
 
 double deltaE76(float L1, float a1, float b1, float L2, float a2, float b2)

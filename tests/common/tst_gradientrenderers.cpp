@@ -6,6 +6,8 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <thread>
+#include <vector>
 
 using namespace CoGradientPolyEngine;
 
@@ -45,6 +47,74 @@ std::unique_ptr<FilterGradient> ramp(const QString& name)
     return g;
 }
 
+std::unique_ptr<FilterGradient> shaped(const QString& shape, const QGradient& ramp)
+{
+    if (shape == "linear")
+        return std::make_unique<FilterLinearGradient>(ramp);
+    if (shape == "radial")
+        return std::make_unique<FilterRadialGradient>(ramp);
+    if (shape == "angle")
+        return std::make_unique<FilterAngleGradient>(ramp);
+    if (shape == "reflect")
+        return std::make_unique<FilterReflectGradient>(ramp);
+    return std::make_unique<FilterGradientMap>(ramp);
+}
+
+// A colour renderer and an opacity renderer of one shape over a w x h image, set up as the
+// gradient fill filter sets them up.
+struct Pair {
+    std::unique_ptr<FilterGradient> colors;
+    std::unique_ptr<FilterGradient> opacities;
+};
+
+Pair fillPair(const QString& shape, int w, int h, double angle, double smoothness)
+{
+    const QGradient colors =
+        gradientOf({{0.0, QColor(200, 30, 10)}, {0.35, QColor(20, 220, 90)}, {1.0, QColor(40, 60, 250)}});
+    const QGradient opacities =
+        gradientOf({{0.0, QColor(255, 255, 255, 255)}, {0.6, QColor(255, 255, 255, 30)}, {1.0, QColor(255, 255, 255, 190)}});
+    Pair p{shaped(shape, colors), shaped(shape, opacities)};
+    for (FilterGradient* g : {p.colors.get(), p.opacities.get()}) {
+        g->setRect(QPointF(0, 0), QPointF(w - 1, h - 1));
+        g->setAngle(angle);
+        g->setScale(100);
+        g->smoothness = smoothness;
+        g->setCenter(QPointF(0.4, 0.6));
+        g->prepare();
+    }
+    return p;
+}
+
+// Renders rows from..to - 1 the way the fill kernel does: colour and alpha at the colour
+// renderer's position.
+void renderRows(const Pair& p, QImage* out, int from, int to)
+{
+    for (int y = from; y < to; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(out->scanLine(y));
+        for (int x = 0; x < out->width(); ++x) {
+            const double t = p.colors->position(x, y);
+            QColor c = p.colors->colorAt(t);
+            c.setAlpha(p.opacities->alphaAt(t));
+            row[x] = c.rgba();
+        }
+    }
+}
+
+// The image in `bands` row bands, each on its own thread, all reading the one prepared pair.
+QImage renderInBands(const Pair& p, int w, int h, int bands)
+{
+    QImage out(w, h, QImage::Format_ARGB32);
+    out.fill(0x5a3c2a1e);
+    std::vector<std::thread> threads;
+    for (int b = 0; b < bands; ++b) {
+        const int from = h * b / bands, to = h * (b + 1) / bands;
+        threads.emplace_back([&p, &out, from, to] { renderRows(p, &out, from, to); });
+    }
+    for (std::thread& t : threads)
+        t.join();
+    return out;
+}
+
 } // namespace
 
 class TestGradientRenderers : public QObject {
@@ -57,6 +127,12 @@ private slots:
     void positions();
     void alphaAtPixelFollowsPosition();
     void mapSpansItsWidth();
+    void sameForAnyBandCount_data();
+    void sameForAnyBandCount();
+    void neverNotANumber_data();
+    void neverNotANumber();
+    void verticalLineSpansTallAndWide_data();
+    void verticalLineSpansTallAndWide();
 };
 
 void TestGradientRenderers::ramps_data()
@@ -144,8 +220,29 @@ void TestGradientRenderers::positions_data()
         << "linear" << wide << 90.0 << 100.0 << mid << false << QPoint(50, 50) << 1.0;
     QTest::newRow("linear 90 degrees top") << "linear" << wide << 90.0 << 100.0 << mid << false << QPoint(50, 0)
                                            << 0.0;
-    QTest::newRow("linear 90 degrees on a tall rectangle runs up a short line")
-        << "linear" << QPointF(40, 100) << 90.0 << 100.0 << mid << false << QPoint(20, 40) << 1.0;
+    QTest::newRow("linear 90 degrees on a tall rectangle: top") << "linear" << QPointF(40, 100) << 90.0 << 100.0
+                                                               << mid << false << QPoint(20, 0) << 0.0;
+    QTest::newRow("linear 90 degrees on a tall rectangle: 40 % down")
+        << "linear" << QPointF(40, 100) << 90.0 << 100.0 << mid << false << QPoint(20, 40) << 0.4;
+    QTest::newRow("linear 90 degrees on a tall rectangle: bottom")
+        << "linear" << QPointF(40, 100) << 90.0 << 100.0 << mid << false << QPoint(20, 100) << 1.0;
+    // Twice as tall as wide: the line must not collapse to nothing at 90 degrees.
+    QTest::newRow("linear 90 degrees, twice as tall: middle")
+        << "linear" << QPointF(40, 80) << 90.0 << 100.0 << mid << false << QPoint(0, 40) << 0.5;
+    QTest::newRow("linear 90 degrees, twice as tall: bottom")
+        << "linear" << QPointF(40, 80) << 90.0 << 100.0 << mid << false << QPoint(39, 80) << 1.0;
+    QTest::newRow("linear 270 degrees on a tall rectangle runs upwards")
+        << "linear" << QPointF(40, 100) << 270.0 << 100.0 << mid << false << QPoint(20, 100) << 0.0;
+    QTest::newRow("linear 0 degrees on a tall rectangle spans the width")
+        << "linear" << QPointF(40, 100) << 0.0 << 100.0 << mid << false << QPoint(30, 70) << 0.75;
+    QTest::newRow("linear on an empty rectangle is all start") << "linear" << QPointF(0, 0) << 30.0 << 100.0 << mid
+                                                               << false << QPoint(3, 4) << 0.0;
+    QTest::newRow("radial without a radius: beyond the centre") << "radial" << QPointF(0, 0) << 0.0 << 100.0 << mid
+                                                                << false << QPoint(3, 4) << 1.0;
+    QTest::newRow("radial without a radius: the centre") << "radial" << QPointF(0, 0) << 0.0 << 100.0 << mid
+                                                         << false << QPoint(0, 0) << 0.0;
+    QTest::newRow("angle a hair off the axis stays a number")
+        << "angle" << QPointF(6000, 4000) << 0.0 << 100.0 << mid << false << QPoint(3000, 3999) << 0.5;
     QTest::newRow("linear scale 50 halves the line") << "linear" << wide << 0.0 << 50.0 << mid << false
                                                      << QPoint(75, 25) << 1.0;
     QTest::newRow("linear scale 50 before the start") << "linear" << wide << 0.0 << 50.0 << mid << false
@@ -244,6 +341,98 @@ void TestGradientRenderers::mapSpansItsWidth()
     // The default black-to-white ramp gives each grey level at its own column.
     g.smoothness = 0;
     QCOMPARE(g.colorAt(g.position(128, 0)).red(), 128);
+}
+
+void TestGradientRenderers::sameForAnyBandCount_data()
+{
+    QTest::addColumn<QString>("shape");
+    QTest::addColumn<double>("angle");
+    QTest::newRow("linear at 30 degrees") << "linear" << 30.0;
+    QTest::newRow("radial") << "radial" << 0.0;
+    QTest::newRow("angle turned 45") << "angle" << 45.0;
+    QTest::newRow("reflected at 120 degrees") << "reflect" << 120.0;
+    QTest::newRow("map") << "map" << 0.0;
+}
+
+void TestGradientRenderers::sameForAnyBandCount()
+{
+    QFETCH(QString, shape);
+    QFETCH(double, angle);
+    const int w = 97, h = 61;
+    const Pair p = fillPair(shape, w, h, angle, 0.7);
+    const QImage whole = renderInBands(p, w, h, 1);
+    // Every pixel was written, and the ramp really varies across the image.
+    QVERIFY(whole.pixel(0, 0) != 0x5a3c2a1eu && whole.pixel(w - 1, h - 1) != 0x5a3c2a1eu);
+    QVERIFY(whole.pixel(0, h / 2) != whole.pixel(w - 1, h / 2) || whole.pixel(w / 2, 0) != whole.pixel(w / 2, h - 1));
+    for (int bands : {3, 16})
+        QVERIFY2(renderInBands(p, w, h, bands) == whole, qPrintable(QString::number(bands)));
+}
+
+void TestGradientRenderers::neverNotANumber_data()
+{
+    QTest::addColumn<QString>("shape");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<double>("angle");
+    for (const char* shape : {"linear", "radial", "angle", "reflect", "map"}) {
+        for (const QSize size : {QSize(1, 1), QSize(1, 9), QSize(9, 1), QSize(64, 48), QSize(30, 61)}) {
+            for (double angle : {0.0, 45.0, 90.0, 180.0, 270.0, 333.0}) {
+                QTest::addRow("%s %dx%d at %g", shape, size.width(), size.height(), angle)
+                    << QString(shape) << size << angle;
+            }
+        }
+    }
+}
+
+// Every pixel of every shape gets a position, including 1-pixel images and the rows and
+// columns through the centre, where the angle shape's cosine sits at +-1.
+void TestGradientRenderers::neverNotANumber()
+{
+    QFETCH(QString, shape);
+    QFETCH(QSize, size);
+    QFETCH(double, angle);
+    const QGradient ramp = gradientOf({{0.0, Qt::black}, {1.0, Qt::white}});
+    std::unique_ptr<FilterGradient> g = shaped(shape, ramp);
+    g->setRect(QPointF(0, 0), QPointF(size.width() - 1, size.height() - 1));
+    g->setAngle(angle);
+    g->setScale(100);
+    g->prepare();
+    for (int y = 0; y < size.height(); ++y) {
+        for (int x = 0; x < size.width(); ++x) {
+            const double t = g->position(x, y);
+            QVERIFY2(!std::isnan(t), qPrintable(QStringLiteral("%1, %2").arg(x).arg(y)));
+        }
+    }
+}
+
+void TestGradientRenderers::verticalLineSpansTallAndWide_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("landscape 60 x 40") << QSize(60, 40);
+    QTest::newRow("portrait 40 x 60") << QSize(40, 60);
+    // |sin 90| * |h - w| = w: the line used to have no length and render white.
+    QTest::newRow("portrait twice as tall 40 x 80") << QSize(40, 80);
+    QTest::newRow("portrait three times as tall 20 x 60") << QSize(20, 60);
+}
+
+// At 90 degrees the default black-to-white ramp runs from black on the top row to white on the
+// bottom row, one grey per row, on wide and on tall images alike.
+void TestGradientRenderers::verticalLineSpansTallAndWide()
+{
+    QFETCH(QSize, size);
+    FilterLinearGradient g{QLinearGradient()};
+    g.setRect(QPointF(0, 0), QPointF(size.width() - 1, size.height() - 1));
+    g.setAngle(90);
+    g.setScale(100);
+    g.smoothness = 0;
+    g.prepare();
+    QVERIFY(g.length > 0);
+    QVERIFY(std::abs(g.length - (size.height() - 1)) < 1e-9);
+    const int last = size.height() - 1;
+    for (int x : {0, size.width() / 2, size.width() - 1}) {
+        QCOMPARE(g.colorAt(g.position(x, 0)), QColor(Qt::black));
+        QCOMPARE(g.colorAt(g.position(x, last)), QColor(Qt::white));
+        QCOMPARE(g.colorAt(g.position(x, last / 2)).red(), qRound(255.0 * (last / 2) / last));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestGradientRenderers)

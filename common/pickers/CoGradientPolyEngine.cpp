@@ -244,6 +244,7 @@ FilterGradient::FilterGradient(const QGradient& source) : gradient(source)
     firstColor = stops.first().second;
     lastPos = stops.last().first;
     lastColor = stops.last().second;
+    prepareStops();
 }
 
 FilterGradient::~FilterGradient() = default;
@@ -279,9 +280,71 @@ void FilterGradient::prepareOffset()
     offset = QPointF(rect.width() * (centerPos.x() - 0.5), rect.height() * (centerPos.y() - 0.5));
 }
 
+void FilterGradient::prepareStops()
+{
+    // The stops' channels as the blend reads them, taken once instead of through QColor's
+    // accessors for every pixel; the same values, so the same results.
+    m_fast.clear();
+    m_fast.reserve(stops.size());
+    for (const QGradientStop& s : qAsConst(stops))
+        m_fast.append({s.first, 0.0, s.second.redF(), s.second.greenF(), s.second.blueF(), s.second.alphaF()});
+    for (int i = 0; i + 1 < m_fast.size(); ++i) {
+        const double span = m_fast.at(i + 1).pos - m_fast.at(i).pos;
+        m_fast[i].invSpan = span > 0.0 ? 1.0 / span : 0.0;
+    }
+    m_firstAlpha = firstColor.alpha();
+    m_lastAlpha = lastColor.alpha();
+    // A ramp whose stops all have one alpha (an opaque opacity ramp, most often) blends that
+    // alpha with itself everywhere: a(1 - w) + a w rounds back to a.
+    m_constantAlpha = -1;
+    if (!stops.isEmpty() && m_firstAlpha == m_lastAlpha) {
+        m_constantAlpha = m_firstAlpha;
+        for (const QGradientStop& s : qAsConst(stops)) {
+            if (s.second.alpha() != m_firstAlpha)
+                m_constantAlpha = -1;
+        }
+    }
+    m_fastKey = stops.constData();
+    m_quadEasing = easing.type() == QEasingCurve::InOutQuad;
+}
+
+const FilterGradient::FastStop* FilterGradient::fastStops(int n) const
+{
+    // Stops assigned after prepare (they are plain fields) are read from the list itself.
+    if (m_fastKey == stops.constData() && m_fast.size() >= n)
+        return m_fast.constData();
+    return nullptr;
+}
+
+inline double FilterGradient::eased(double u) const
+{
+    // The renderers' own curve, computed here as QEasingCurve computes it (the same
+    // operations, so the same bits) without its call through a function table per pixel;
+    // another curve set before prepare() is asked itself.
+    if (m_quadEasing) {
+        double v = (u > 0.0 ? (u < 1.0 ? u : 1.0) : 0.0) * 2.0;
+        if (v < 1)
+            return v * v / 2.0;
+        --v;
+        return -0.5 * (v * (v - 2) - 1);
+    }
+    return easing.valueForProgress(u);
+}
+
 int FilterGradient::segmentAt(double t, double* u) const
 {
-    for (int i = 0; i + 1 < stopCount; ++i) {
+    // stopCount and stops are plain fields; never read past the list whatever the count says.
+    const int n = std::min(stopCount, int(stops.size()));
+    if (const FastStop* f = fastStops(n)) {
+        for (int i = 0; i + 1 < n; ++i) {
+            if (f[i].pos < t && t <= f[i + 1].pos) {
+                *u = (t - f[i].pos) * f[i].invSpan;
+                return i;
+            }
+        }
+        return -1;
+    }
+    for (int i = 0; i + 1 < n; ++i) {
         const double a = stops.at(i).first, b = stops.at(i + 1).first;
         if (a < t && t <= b) {
             *u = b == a ? 1.0 : (t - a) / (b - a);
@@ -299,16 +362,32 @@ QColor FilterGradient::colorAt(double t) const
         return firstColor;
     if (t >= lastPos)
         return lastColor;
+    const int n = std::min(stopCount, int(stops.size()));
+    if (const FastStop* f = fastStops(n)) {
+        // The same steps as below, on the taken channels and without calls.
+        int i = 0;
+        while (i + 1 < n && !(f[i].pos < t && t <= f[i + 1].pos))
+            ++i;
+        if (i + 1 >= n)
+            return QColor(255, 255, 255, 255);
+        const double u = (t - f[i].pos) * f[i].invSpan;
+        const double e = eased(u);
+        const double w = e * smoothness + u * (1.0 - smoothness);
+        const FastStop& p = f[i];
+        const FastStop& q = f[i + 1];
+        return QColor::fromRgbF(unit(p.r * (1.0 - w) + q.r * w), unit(p.g * (1.0 - w) + q.g * w),
+                                unit(p.b * (1.0 - w) + q.b * w), 1.0);
+    }
     double u = 0;
     const int i = segmentAt(t, &u);
     if (i < 0)
         return QColor(255, 255, 255, 255);
+    if (stops.at(i).first == stops.at(i + 1).first)
+        return stops.at(i + 1).second;
+    const double e = eased(u);
+    const double w = e * smoothness + u * (1.0 - smoothness);
     const QColor& prev = stops.at(i).second;
     const QColor& next = stops.at(i + 1).second;
-    if (stops.at(i).first == stops.at(i + 1).first)
-        return next;
-    const double e = easing.valueForProgress(u);
-    const double w = e * smoothness + u * (1.0 - smoothness);
     return QColor::fromRgbF(unit(prev.redF() * (1.0 - w) + next.redF() * w),
                             unit(prev.greenF() * (1.0 - w) + next.greenF() * w),
                             unit(prev.blueF() * (1.0 - w) + next.blueF() * w), 1.0);
@@ -319,24 +398,29 @@ int FilterGradient::alphaAtPosition(double t) const
     if (stopCount <= 0)
         return 255;
     if (stopCount == 1 || t <= firstPos)
-        return firstColor.alpha();
+        return m_firstAlpha;
     if (t >= lastPos)
-        return lastColor.alpha();
+        return m_lastAlpha;
+    if (m_constantAlpha >= 0 && fastStops(std::min(stopCount, int(stops.size()))))
+        return t == t ? m_constantAlpha : 255;
     double u = 0;
     const int i = segmentAt(t, &u);
     if (i < 0)
         return 255;
     if (stops.at(i).first == stops.at(i + 1).first)
         return stops.at(i + 1).second.alpha();
-    const double e = easing.valueForProgress(u);
+    const double e = eased(u);
     // The easing bends the opacity ramp a third as much as the colour ramp.
     const double w = u * (1.0 - smoothness) + smoothness * (u + (e - u) / 3.0);
-    const double a = stops.at(i).second.alphaF() * (1.0 - w) + stops.at(i + 1).second.alphaF() * w;
-    return qRound(unit(a) * 255.0);
+    const FastStop* f = fastStops(i + 2);
+    const double from = f ? f[i].a : stops.at(i).second.alphaF();
+    const double to = f ? f[i + 1].a : stops.at(i + 1).second.alphaF();
+    return qRound(unit(from * (1.0 - w) + to * w) * 255.0);
 }
 
 void FilterLinearGradient::prepare()
 {
+    prepareStops();
     prepareOffset();
     const double w = std::abs(rect.width()), h = std::abs(rect.height());
     const double s = std::sin(angle * kDegree), c = std::cos(angle * kDegree);
@@ -351,21 +435,19 @@ void FilterLinearGradient::prepare()
     const QPointF d = endPoint - startPoint;
     lengthSquared = d.x() * d.x() + d.y() * d.y();
     length = std::sqrt(lengthSquared);
+    m_start = startPoint + offset;
+    m_direction = d;
+    m_invLengthSquared = lengthSquared > 0.0 ? 1.0 / lengthSquared : 0.0;
 }
 
 double FilterLinearGradient::linearPosition(int x, int y) const
 {
-    const double sx = startPoint.x() + offset.x(), sy = startPoint.y() + offset.y();
-    const double ex = endPoint.x() + offset.x(), ey = endPoint.y() + offset.y();
-    const double d2 = (x - sx) * (x - sx) + (y - sy) * (y - sy);
-    const double e2 = (x - ex) * (x - ex) + (y - ey) * (y - ey);
-    // The start point itself; a line without length (an empty rectangle) is all start.
-    if (d2 == 0.0 || !(length > 0.0))
+    // The projection of the pixel onto the line as a fraction of its length: the law of cosines'
+    // (d^2 + length^2 - e^2) / 2 is the dot product of P - S' and E' - S'. A line without
+    // length (an empty rectangle) is all start.
+    if (!(m_invLengthSquared > 0.0))
         return 0.0;
-    const double d = std::sqrt(d2);
-    // The projection of the pixel onto the line, from the law of cosines.
-    const double g = (d2 + lengthSquared - e2) * d / (2.0 * std::sqrt(lengthSquared) * d);
-    return g / length;
+    return ((x - m_start.x()) * m_direction.x() + (y - m_start.y()) * m_direction.y()) * m_invLengthSquared;
 }
 
 double FilterLinearGradient::position(int x, int y) const
@@ -387,9 +469,11 @@ double FilterReflectGradient::position(int x, int y) const
 
 void FilterRadialGradient::prepare()
 {
+    prepareStops();
     prepareOffset();
     center += offset;
     radius = scale * radius / 100.0;
+    m_invRadius = radius > 0.0 ? 1.0 / radius : 0.0;
 }
 
 double FilterRadialGradient::position(int x, int y) const
@@ -397,12 +481,13 @@ double FilterRadialGradient::position(int x, int y) const
     const double dx = x - center.x(), dy = y - center.y();
     const double d = std::sqrt(dy * dy + dx * dx);
     // Without a radius every pixel but the centre lies beyond it.
-    const double t = radius > 0.0 ? std::min(d / radius, 1.0) : (d > 0.0 ? 1.0 : 0.0);
+    const double t = m_invRadius > 0.0 ? std::min(d * m_invRadius, 1.0) : (d > 0.0 ? 1.0 : 0.0);
     return reverse ? 1.0 - t : t;
 }
 
 void FilterAngleGradient::prepare()
 {
+    prepareStops();
     prepareOffset();
     center += offset;
 }
@@ -434,6 +519,7 @@ double FilterAngleGradient::position(int x, int y) const
 
 void FilterGradientMap::prepare()
 {
+    prepareStops();
     length = rect.width();
 }
 

@@ -109,10 +109,26 @@ public:
 protected:
     // Centre offset of the prepared shape from the rectangle's middle, in pixels.
     void prepareOffset();
+    // Takes the stops' channels for the blend; the constructor and every prepare() call it.
+    void prepareStops();
 
 private:
     // The segment i, i + 1 holding t with its blend fraction u, or -1 when none holds it.
     int segmentAt(double t, double* u) const;
+    // The easing curve's value for progress u.
+    double eased(double u) const;
+
+    struct FastStop {
+        double pos, invSpan, r, g, b, a;
+    };
+    // The taken channels when they still belong to `stops` and cover n stops, else nullptr.
+    const FastStop* fastStops(int n) const;
+    QVector<FastStop> m_fast;
+    const void* m_fastKey = nullptr;
+    bool m_quadEasing = false;
+    int m_firstAlpha = 255;
+    int m_lastAlpha = 255;
+    int m_constantAlpha = -1; // the alpha of every stop when they share one, else -1
 };
 
 class FilterLinearGradient : public FilterGradient {
@@ -124,6 +140,11 @@ public:
 protected:
     // Signed distance along the line as a fraction of its length, before reverse.
     double linearPosition(int x, int y) const;
+
+private:
+    QPointF m_start;              // start of the line with the centre offset
+    QPointF m_direction;          // end minus start
+    double m_invLengthSquared = 0; // 0 for a line without length
 };
 
 class FilterRadialGradient : public FilterGradient {
@@ -131,6 +152,9 @@ public:
     explicit FilterRadialGradient(const QGradient& gradient) : FilterGradient(gradient) {}
     double position(int x, int y) const override;
     void prepare() override;
+
+private:
+    double m_invRadius = 0; // 0 without a radius
 };
 
 class FilterAngleGradient : public FilterGradient {

@@ -93,6 +93,8 @@ void GrdParser::cmykToRgb(int c, int m, int y, int k, int* r, int* g, int* b)
 
 GrdParser::GrdParser(const QString& path, QObject* parent) : QObject(parent), m_file(path)
 {
+    // The stop lists travel in variants and signals from here on.
+    registerMetaTypes();
     if (!path.isEmpty())
         m_file.open(QIODevice::ReadOnly);
 }

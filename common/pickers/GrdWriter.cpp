@@ -117,7 +117,10 @@ void writeGradient(Out& out, const GradientItem& item)
 
 } // namespace
 
-GrdWriter::GrdWriter(const QString& path, QObject* parent) : QObject(parent), m_path(path) {}
+GrdWriter::GrdWriter(const QString& path, QObject* parent) : QObject(parent), m_path(path)
+{
+    registerMetaTypes();
+}
 
 GrdWriter::~GrdWriter() = default;
 

@@ -196,6 +196,21 @@ void TestGradientRenderers::easingIsInOutQuad()
     QCOMPARE(g.scale, 100.0);
     QCOMPARE(g.centerPos, QPointF(0.5, 0.5));
     QCOMPARE(g.stopCount, 2);
+    // The blend follows the curve itself, to the last bit, across a segment.
+    FilterGradientMap map{gradientOf({{0.0, QColor(0, 0, 0, 0)}, {1.0, QColor(255, 255, 255, 255)}})};
+    map.setRect(QPointF(0, 0), QPointF(255, 0));
+    map.prepare();
+    for (int i = 1; i < 4096; ++i) {
+        const double u = i / 4096.0;
+        const QColor c = map.colorAt(u);
+        QCOMPARE(c, QColor::fromRgbF(map.easing.valueForProgress(u), map.easing.valueForProgress(u),
+                                     map.easing.valueForProgress(u), 1.0));
+    }
+    // Another curve is taken as it is.
+    map.easing.setType(QEasingCurve::OutCubic);
+    map.prepare();
+    QCOMPARE(map.colorAt(0.25), QColor::fromRgbF(map.easing.valueForProgress(0.25), map.easing.valueForProgress(0.25),
+                                                 map.easing.valueForProgress(0.25), 1.0));
 }
 
 void TestGradientRenderers::positions_data()

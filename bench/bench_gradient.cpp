@@ -1,0 +1,132 @@
+// The gradient fill ("GradientFill" in row bands on the band threads, a colour renderer and an
+// opacity renderer prepared as the gradient fill filter prepares them) filling a 24-megapixel
+// picture, linear and radial, beside ImageMagick's convert drawing the same size of gradient
+// ("gradient:" and "radial-gradient:" into "null:"), run as a peer process with the same thread
+// count (MAGICK_THREAD_LIMIT). Runs are interleaved; prints "ratio linear_24mp: R" and
+// "ratio radial_24mp: R", R = convert's time divided by ours (above 1: we are faster).
+#include "BenchSupport.h"
+
+#include "common/pickers/CoGradientPolyEngine.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QLinearGradient>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
+
+#include <memory>
+
+using namespace CoGradientPolyEngine;
+
+namespace {
+
+constexpr int kWidth = 6000;
+constexpr int kHeight = 4000;
+
+QString convertPath()
+{
+    // The packaged program itself, not a wrapper that may sit in front of it on PATH.
+    if (QFileInfo::exists(QStringLiteral("/usr/bin/convert")))
+        return QStringLiteral("/usr/bin/convert");
+    return QStandardPaths::findExecutable(QStringLiteral("convert"));
+}
+
+std::unique_ptr<FilterGradient> renderer(bool radial, const QGradientStops& stops)
+{
+    QLinearGradient ramp;
+    ramp.setStops(stops);
+    std::unique_ptr<FilterGradient> g;
+    if (radial)
+        g = std::make_unique<FilterRadialGradient>(ramp);
+    else
+        g = std::make_unique<FilterLinearGradient>(ramp);
+    g->setRect(QPointF(0, 0), QPointF(kWidth - 1, kHeight - 1));
+    // convert's plain gradient runs from top to bottom.
+    g->setAngle(radial ? 0 : 90);
+    g->setScale(100);
+    g->smoothness = 1.0;
+    g->reverse = false;
+    g->setCenter(QPointF(0.5, 0.5));
+    g->prepare();
+    return g;
+}
+
+void runFill(benchmark::State& state, bool radial)
+{
+    const QString convert = convertPath();
+    if (convert.isEmpty()) {
+        state.SkipWithError("ImageMagick's convert is not installed (Debian imagemagick)");
+        return;
+    }
+    const int threads = BenchSupport::threads();
+    static const QImage source = BenchSupport::photoPicture(kWidth, kHeight, 4242);
+    const auto colors = renderer(radial, {{0.0, QColor(255, 255, 255)}, {1.0, QColor(0, 0, 0)}});
+    const auto opacities =
+        renderer(radial, {{0.0, QColor(255, 255, 255, 255)}, {1.0, QColor(255, 255, 255, 255)}});
+    FilterWorkerController controller(threads);
+    BenchSupport::RowWorker worker;
+    worker.kernel = QStringLiteral("GradientFill");
+    worker.setController(&controller);
+    const QVariantMap parameters{
+        {QStringLiteral("colorEngine"), QVariant::fromValue(static_cast<void*>(colors.get()))},
+        {QStringLiteral("opacityEngine"), QVariant::fromValue(static_cast<void*>(opacities.get()))},
+        {QStringLiteral("blend"), QStringLiteral("normal")},
+        {QStringLiteral("alpha"), 100}};
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("MAGICK_THREAD_LIMIT"), QString::number(threads));
+    env.insert(QStringLiteral("OMP_NUM_THREADS"), QString::number(threads));
+    const QStringList args{QStringLiteral("-size"), QStringLiteral("%1x%2").arg(kWidth).arg(kHeight),
+                           radial ? QStringLiteral("radial-gradient:white-black") : QStringLiteral("gradient:white-black"),
+                           QStringLiteral("null:")};
+    bool peerFailed = false;
+    QImage ours;
+    BenchSupport::compare(
+        state, radial ? "radial_24mp" : "linear_24mp",
+        [&] {
+            ours = worker.process(source, parameters, 0, 100);
+            benchmark::DoNotOptimize(ours.constBits());
+        },
+        [&] {
+            QProcess p;
+            p.setProcessEnvironment(env);
+            p.start(convert, args);
+            if (!p.waitForFinished(120000) || p.exitCode() != 0)
+                peerFailed = true;
+        });
+    if (peerFailed)
+        state.SkipWithError("convert failed");
+    // The fill really is the gradient: white at the start, black at the end.
+    const QRgb first = ours.pixel(radial ? kWidth / 2 : 0, radial ? kHeight / 2 : 0);
+    const QRgb last = ours.pixel(radial ? 0 : kWidth - 1, radial ? 0 : kHeight - 1);
+    state.counters["start_grey"] = qGray(first);
+    state.counters["end_grey"] = qGray(last);
+}
+
+void BM_LinearFillVsConvert(benchmark::State& state)
+{
+    runFill(state, false);
+}
+
+void BM_RadialFillVsConvert(benchmark::State& state)
+{
+    runFill(state, true);
+}
+
+} // namespace
+
+BENCHMARK(BM_LinearFillVsConvert)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RadialFillVsConvert)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    // The band threads run event loops, which need an application object.
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    std::printf("picture %dx%d RGBA, %d threads for both\n", kWidth, kHeight, BenchSupport::threads());
+    benchmark::RunSpecifiedBenchmarks();
+    BenchSupport::printRatios();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -35,7 +35,8 @@ struct CoGradientCurveButton::Private {
     QList<CurvePreset> presets;
     QPixmap face;
     QPointer<CoPopup> popup;
-    QPointer<QFrame> grid;
+    // Held as a QObject: events still arrive while the frame is being destroyed.
+    QPointer<QObject> grid;
 };
 
 CoGradientCurveButton::CoGradientCurveButton(QWidget* parent, const QString& folder)
@@ -211,26 +212,27 @@ void CoGradientCurveButton::onButtonClicked()
 
 bool CoGradientCurveButton::eventFilter(QObject* watched, QEvent* event)
 {
-    if (d->hoverPreview && d->grid && (watched == d->grid || watched->parent() == d->grid)) {
-        if (event->type() == QEvent::MouseMove) {
+    QObject* grid = d->grid.data();
+    const QEvent::Type type = event->type();
+    if (d->hoverPreview && grid && (type == QEvent::MouseMove || type == QEvent::Leave)
+        && (watched == grid || watched->parent() == grid)) {
+        auto* frame = static_cast<QWidget*>(grid);
+        if (type == QEvent::MouseMove) {
             auto* widget = static_cast<QWidget*>(watched);
-            if (widget == d->grid) {
-                const QPoint pos = static_cast<QMouseEvent*>(event)->pos();
-                widget = d->grid->childAt(pos);
-                while (widget && widget->parentWidget() != d->grid)
+            if (widget == frame) {
+                widget = frame->childAt(static_cast<QMouseEvent*>(event)->pos());
+                while (widget && widget->parentWidget() != frame)
                     widget = widget->parentWidget();
             }
-            if (widget && widget != d->grid) {
+            if (widget && widget != frame) {
                 bool ok = false;
                 const int index = widget->property("_index").toInt(&ok);
                 if (ok)
                     previewIndex(index);
             }
-        } else if (event->type() == QEvent::Leave && watched == d->grid) {
-            if (d->currentIndex != d->selectedIndex) {
-                d->currentIndex = d->selectedIndex;
-                emitChanged();
-            }
+        } else if (watched == grid && d->currentIndex != d->selectedIndex) {
+            d->currentIndex = d->selectedIndex;
+            emitChanged();
         }
     }
     return CoAbstractButton::eventFilter(watched, event);

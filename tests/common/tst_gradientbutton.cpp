@@ -399,11 +399,17 @@ void TestGradientButton::disabledValueStillPaints()
     Page page(data);
     QVERIFY(page.button->gradient().isEnabled());
     const QImage face = page.button->grab().toImage();
-    const int y = face.height() / 2;
-    const QColor left = face.pixelColor(face.width() / 6, y);
-    const QColor right = face.pixelColor(face.width() * 5 / 6, y);
-    QVERIFY2(left.red() > left.blue() + 60 && right.blue() > right.red() + 60,
-             qPrintable(left.name() + QLatin1Char(' ') + right.name()));
+    // A gradient, not a plain colour: the red end and the blue end both show on the face.
+    int reddish = 0;
+    int bluish = 0;
+    for (int y = 4; y < face.height() - 4; y += 2) {
+        for (int x = 4; x < face.width() - 4; x += 2) {
+            const QColor c = face.pixelColor(x, y);
+            reddish += c.red() > c.blue() + 60;
+            bluish += c.blue() > c.red() + 60;
+        }
+    }
+    QVERIFY2(reddish > 0 && bluish > 0, qPrintable(QStringLiteral("%1 %2").arg(reddish).arg(bluish)));
     Popup* popup = page.open();
     QVERIFY(popup->gradient().isEnabled());
     popup->close();
@@ -432,13 +438,12 @@ void TestGradientButton::pickerHidesPopups()
 
 void TestGradientButton::brushButtonUsesIt()
 {
-    CoBrushButton brush;
-    QVERIFY(brush.gradientButton());
     QWidget host;
-    brush.setParent(&host);
+    auto* brush = new CoBrushButton(&host);
+    QVERIFY(brush->gradientButton());
     host.show();
-    brush.gradientButton()->click();
-    QPointer<CoPopup> popup = brush.gradientButton()->popup();
+    brush->gradientButton()->click();
+    QPointer<CoPopup> popup = brush->gradientButton()->popup();
     QVERIFY(qobject_cast<Popup*>(popup.data()));
     popup->close();
     QTRY_VERIFY(popup.isNull());

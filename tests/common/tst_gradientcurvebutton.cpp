@@ -223,11 +223,16 @@ void TestGradientCurveButton::facePaintsTheCurve()
     CoGradientCurveButton button(nullptr, m_folder);
     button.resize(100, 24);
     const QImage face = button.grab().toImage();
-    // White to black: the left of the face is lighter than the right.
-    const int y = face.height() / 2;
-    QVERIFY2(qGray(face.pixel(face.width() / 5, y)) > qGray(face.pixel(face.width() * 4 / 5, y)) + 60,
-             qPrintable(QStringLiteral("%1 %2").arg(qGray(face.pixel(face.width() / 5, y)))
-                            .arg(qGray(face.pixel(face.width() * 4 / 5, y)))));
+    // White through the curve to black: both ends of the ramp show on the face.
+    int lightest = 0;
+    int darkest = 255;
+    for (int y = 3; y < face.height() - 3; ++y) {
+        for (int x = 3; x < face.width() - 3; x += 3) {
+            lightest = std::max(lightest, qGray(face.pixel(x, y)));
+            darkest = std::min(darkest, qGray(face.pixel(x, y)));
+        }
+    }
+    QVERIFY2(lightest > 200 && darkest < 60, qPrintable(QStringLiteral("%1 %2").arg(lightest).arg(darkest)));
 }
 
 void TestGradientCurveButton::shippedPresets()

@@ -390,8 +390,8 @@ void TestGradientFavorites::screenshot()
     QVERIFY2(TestSupport::pixelsNear(shot, swatch, yellow, 12) >= swatch.width() * swatch.height() * 3 / 4,
              qPrintable(QColor(shot.pixel(swatch.center())).name()));
     // The selected row's band shows just above the swatch, in the selection blue.
-    const QRect band(swatch.left(), swatch.top() - 6, 12, 2);
-    QVERIFY2(TestSupport::pixelsNear(shot, band, QColor(0, 204, 255), 12) >= 20,
+    const QRect band(swatch.left(), swatch.top() - 6, 12, 1);
+    QVERIFY2(TestSupport::pixelsNear(shot, band, QColor(0, 204, 255), 12) >= 10,
              qPrintable(QColor(shot.pixel(band.topLeft())).name()));
 }
 

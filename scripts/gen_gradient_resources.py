@@ -21,7 +21,8 @@ filter/grd/ (24 presets in two files), object/grd/opacity/ (8 opacity ramps), ob
 
 With "--build OUTDIR" it writes, also under OUTDIR, the duo-tone curve presets that sit beside
 curve-17-s.acv (object/gradient/curve-NN-name.acv, listed by "--build-list") and the gradient
-favourites icon themes/basic/editor_favorite_ico.png and "@2x" (a five-pointed star).
+favourites icons into themes/basic/: editor_favorite (a five-pointed star) and the list's
+common_itemup, common_itemdn, common_add and common_apply ("_ico.png" and "@2x").
 """
 import math
 import os
@@ -374,9 +375,38 @@ def star(u, v):
     return 1.0 if inside else 0.0
 
 
+def seg(u, v, ax, ay, bx, by):
+    dx, dy = bx - ax, by - ay
+    t = max(0.0, min(1.0, ((u - ax) * dx + (v - ay) * dy) / (dx * dx + dy * dy)))
+    return math.hypot(u - ax - t * dx, v - ay - t * dy)
+
+
+def chevron_up(u, v):
+    return 1.0 if min(seg(u, v, 0.2, 0.65, 0.5, 0.35), seg(u, v, 0.5, 0.35, 0.8, 0.65)) < 0.07 else 0.0
+
+
+def chevron_down(u, v):
+    return chevron_up(u, 1.0 - v)
+
+
+def plus(u, v):
+    return 1.0 if min(seg(u, v, 0.5, 0.2, 0.5, 0.8), seg(u, v, 0.2, 0.5, 0.8, 0.5)) < 0.07 else 0.0
+
+
+def check(u, v):
+    return 1.0 if min(seg(u, v, 0.18, 0.52, 0.42, 0.76), seg(u, v, 0.42, 0.76, 0.84, 0.28)) < 0.07 else 0.0
+
+
+# The favourites list's buttons: tint sources, only the alpha matters.
+BUILD_ICONS = [("editor_favorite", star), ("common_itemup", chevron_up), ("common_itemdn", chevron_down),
+               ("common_add", plus), ("common_apply", check)]
+
+
 def build_names():
     names = ["object/gradient/%s.acv" % name for name, _ in CURVE_PRESETS]
-    return names + ["themes/basic/editor_favorite_ico.png", "themes/basic/editor_favorite_ico@2x.png"]
+    for icon, _ in BUILD_ICONS:
+        names += ["themes/basic/%s_ico.png" % icon, "themes/basic/%s_ico@2x.png" % icon]
+    return names
 
 
 def write_build(out_dir):
@@ -387,7 +417,8 @@ def write_build(out_dir):
             f.write(acv_bytes([master, STRAIGHT, STRAIGHT, STRAIGHT]))
     theme = os.path.join(out_dir, "themes", "basic")
     os.makedirs(theme, exist_ok=True)
-    write_icon("editor_favorite", star, 16, theme)
+    for icon, shape in BUILD_ICONS:
+        write_icon(icon, shape, 16, theme)
 
 
 if __name__ == "__main__":

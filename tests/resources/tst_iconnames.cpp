@@ -263,6 +263,8 @@ private:
             for (const char* suffix : {"_ico.png", "_nor.png"}) {
                 candidates << m_basic + "/" + r.name + suffix;
                 candidates << TestSupport::buildDir() + "/common/coreutil/" + r.name + suffix;
+                // The gradient pickers' icons are drawn into the build tree.
+                candidates << TestSupport::buildDir() + "/resources/generated-gradient/themes/basic/" + r.name + suffix;
             }
         } else if (r.kind == "theme") {
             candidates << m_source + "/resources/res/themes/" + theme + "/" + r.name << m_basic + "/" + r.name;

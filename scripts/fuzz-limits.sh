@@ -9,6 +9,7 @@ fuzzMaxLen() {
     exif_change) echo 32769 ;;
     frame_template) echo 65536 ;;
     gradient_data) echo 4096 ;;
+    gradient_favorites) echo 16384 ;;
     image_bytes) echo 32768 ;;
     image_file) echo 32768 ;;
     instance_message) echo 262144 ;;

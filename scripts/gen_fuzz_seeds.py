@@ -648,6 +648,7 @@ def main():
         put("transform", "jpeg-progressive", bytes([5]) + encoded["jpeg-progressive"])
     put("transform", "png", bytes([3]) + png)
 
+
     # Gradient preset files: the built-in presets, an empty list, other colour models and a
     # noise gradient, a list cut short and one nested too deep.
     import gen_gradient_resources as grd
@@ -698,6 +699,17 @@ def main():
     g.id("GrdF")
     g.id("ClNs")
     put("grd", "colour-models-and-noise", bytes(g.out))
+
+
+    # Favourite gradients (even mode byte duo, odd poly): the stored forms, the empty list,
+    # short fields, odd stop lists, positions outside 0..1 and twelve entries.
+    put("gradient_favorites", "duo", b"\0" + b"4294901862,4294940928|4278190080,4294967295")
+    put("gradient_favorites", "duo-empty", b"\0|")
+    put("gradient_favorites", "duo-short", b"\0" + b"1,2|3|x,y,z||")
+    put("gradient_favorites", "duo-twelve", b"\0" + b"|".join(b"%d,%d" % (i, i + 1) for i in range(12)))
+    put("gradient_favorites", "poly", b"\1" + b"0,4294901760,1,4294967295:0,4294967295,1,4278190080")
+    put("gradient_favorites", "poly-odd", b"\1" + b"0,1,1:0,4294967295,1,4294967295|0,1,1,2:a:b|0,1,1,2:0,3,2,4")
+    put("gradient_favorites", "poly-range", b"\1" + b"-1,5,0.5,6,nan,7,1,8:0.123456789,9,1e-9,10")
 
     # Plain JSON data files: an object, an array, text that is no JSON, deep nesting.
     put("json_file", "object", json.dumps({"n": 1.5, "s": "x", "b": True, "z": None,

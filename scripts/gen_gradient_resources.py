@@ -18,6 +18,11 @@ With "--grd OUTDIR" it writes only the gradient editor's preset files (".grd", P
 format version 5, the layout the program's own writer uses) under OUTDIR, as the build does:
 filter/grd/ (24 presets in two files), object/grd/opacity/ (8 opacity ramps), object/grd/poly/
 (12 colour ramps) and object/grd/mono/ (8 grey ramps, tinted by the program).
+
+With "--build OUTDIR" it writes, also under OUTDIR, the duo-tone curve presets that sit beside
+curve-17-s.acv (object/gradient/curve-NN-name.acv, listed by "--build-list") and the gradient
+favourites icons into themes/basic/: editor_favorite (a five-pointed star) and the list's
+common_itemup, common_itemdn, common_add and common_apply ("_ico.png" and "@2x").
 """
 import math
 import os
@@ -90,10 +95,10 @@ def density_rows(size, density):
     return rows
 
 
-def write_icon(name, density, size=16):
+def write_icon(name, density, size=16, folder=THEME):
     for scale, suffix in ((1, ""), (2, "@2x")):
         s = size * scale
-        with open(os.path.join(THEME, "%s_ico%s.png" % (name, suffix)), "wb") as f:
+        with open(os.path.join(folder, "%s_ico%s.png" % (name, suffix)), "wb") as f:
             f.write(png_bytes(s, s, density_rows(s, density)))
 
 
@@ -329,8 +334,99 @@ def write_grd(out_dir):
             f.write(data)
 
 
+# ---- Duo-tone curve presets and the favourites icon (build time) ----
+# Master curves as (input, output) points; the colour curves stay straight.
+CURVE_PRESETS = [
+    ("curve-01-linear", [(0, 0), (255, 255)]),
+    ("curve-02-soft-s", [(0, 0), (64, 54), (192, 202), (255, 255)]),
+    ("curve-03-hard-s", [(0, 0), (64, 30), (128, 128), (192, 226), (255, 255)]),
+    ("curve-04-inverse-s", [(0, 0), (64, 84), (192, 172), (255, 255)]),
+    ("curve-05-lighten", [(0, 0), (128, 168), (255, 255)]),
+    ("curve-06-darken", [(0, 0), (128, 88), (255, 255)]),
+    ("curve-07-shadows-up", [(0, 0), (48, 80), (160, 180), (255, 255)]),
+    ("curve-08-highlights-down", [(0, 0), (96, 80), (208, 176), (255, 255)]),
+    ("curve-09-faded", [(0, 40), (128, 132), (255, 224)]),
+    ("curve-10-crushed", [(0, 0), (40, 0), (216, 255), (255, 255)]),
+    ("curve-11-midtone-band", [(0, 0), (96, 32), (128, 128), (160, 224), (255, 255)]),
+    ("curve-12-reverse", [(0, 255), (255, 0)]),
+    ("curve-13-peak", [(0, 0), (128, 255), (255, 0)]),
+    ("curve-14-valley", [(0, 255), (128, 0), (255, 255)]),
+    ("curve-15-two-bands", [(0, 0), (64, 255), (128, 0), (192, 255), (255, 0)]),
+    ("curve-16-gamma-low", [(0, 0), (64, 110), (128, 180), (192, 224), (255, 255)]),
+    ("curve-18-gamma-high", [(0, 0), (64, 20), (128, 70), (192, 150), (255, 255)]),
+]
+
+
+def star(u, v):
+    # A five-pointed star, point up: inside when the polygon's winding test passes.
+    points = []
+    for i in range(10):
+        a = -math.pi / 2 + i * math.pi / 5
+        r = 0.46 if i % 2 == 0 else 0.19
+        points.append((0.5 + r * math.cos(a), 0.53 + r * math.sin(a)))
+    inside = False
+    j = len(points) - 1
+    for i in range(len(points)):
+        xi, yi = points[i]
+        xj, yj = points[j]
+        if (yi > v) != (yj > v) and u < (xj - xi) * (v - yi) / (yj - yi) + xi:
+            inside = not inside
+        j = i
+    return 1.0 if inside else 0.0
+
+
+def seg(u, v, ax, ay, bx, by):
+    dx, dy = bx - ax, by - ay
+    t = max(0.0, min(1.0, ((u - ax) * dx + (v - ay) * dy) / (dx * dx + dy * dy)))
+    return math.hypot(u - ax - t * dx, v - ay - t * dy)
+
+
+def chevron_up(u, v):
+    return 1.0 if min(seg(u, v, 0.2, 0.65, 0.5, 0.35), seg(u, v, 0.5, 0.35, 0.8, 0.65)) < 0.07 else 0.0
+
+
+def chevron_down(u, v):
+    return chevron_up(u, 1.0 - v)
+
+
+def plus(u, v):
+    return 1.0 if min(seg(u, v, 0.5, 0.2, 0.5, 0.8), seg(u, v, 0.2, 0.5, 0.8, 0.5)) < 0.07 else 0.0
+
+
+def check(u, v):
+    return 1.0 if min(seg(u, v, 0.18, 0.52, 0.42, 0.76), seg(u, v, 0.42, 0.76, 0.84, 0.28)) < 0.07 else 0.0
+
+
+# The favourites list's buttons: tint sources, only the alpha matters.
+BUILD_ICONS = [("editor_favorite", star), ("common_itemup", chevron_up), ("common_itemdn", chevron_down),
+               ("common_add", plus), ("common_apply", check)]
+
+
+def build_names():
+    names = ["object/gradient/%s.acv" % name for name, _ in CURVE_PRESETS]
+    for icon, _ in BUILD_ICONS:
+        names += ["themes/basic/%s_ico.png" % icon, "themes/basic/%s_ico@2x.png" % icon]
+    return names
+
+
+def write_build(out_dir):
+    folder = os.path.join(out_dir, "object", "gradient")
+    os.makedirs(folder, exist_ok=True)
+    for name, master in CURVE_PRESETS:
+        with open(os.path.join(folder, name + ".acv"), "wb") as f:
+            f.write(acv_bytes([master, STRAIGHT, STRAIGHT, STRAIGHT]))
+    theme = os.path.join(out_dir, "themes", "basic")
+    os.makedirs(theme, exist_ok=True)
+    for icon, shape in BUILD_ICONS:
+        write_icon(icon, shape, 16, theme)
+
+
 if __name__ == "__main__":
     if len(sys.argv) == 3 and sys.argv[1] == "--grd":
         write_grd(sys.argv[2])
+    elif len(sys.argv) == 2 and sys.argv[1] == "--build-list":
+        print("\n".join(build_names()))
+    elif len(sys.argv) == 3 and sys.argv[1] == "--build":
+        write_build(sys.argv[2])
     else:
         main()

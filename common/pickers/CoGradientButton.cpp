@@ -1,5 +1,6 @@
 #include "common/pickers/CoGradientButton.h"
 
+#include "common/pickers/CoGradientButtonPopup.h"
 #include "common/widgets/CoPopup.h"
 #include "common/widgets/IconTools.h"
 #include "common/shell/Themes.h"
@@ -53,6 +54,19 @@ void CoGradientButton::drawContent(QPainter* painter, const QRectF& rect)
 void CoGradientButton::onButtonClicked()
 {
     clearHoverState(this);
+    auto* popup = new CoGradientButtonPrivate::Popup(window());
+    for (int style = 0; style < 4; ++style)
+        popup->setStyleEnabled(style, m_styleEnabled[style]);
+    popup->setAngleEnabled(m_angleEnabled);
+    popup->setAttribute(Qt::WA_DeleteOnClose);
+    popup->setAnchor(this, Qt::AlignHCenter | Qt::AlignBottom, Qt::AlignHCenter | Qt::AlignTop, 0);
+    popup->setTracking(m_tracking);
+    popup->setGradient(m_gradient);
+    connect(popup, &CoGradientButtonPrivate::Popup::gradientChanged, this, &CoGradientButton::onGradientChanged);
+    connect(popup, &CoGradientButtonPrivate::Popup::pickerStarted, this, &CoGradientButton::onPickerStarted);
+    connect(popup, &CoGradientButtonPrivate::Popup::pickerFinished, this, &CoGradientButton::onPickerFinished);
+    m_popup = popup;
+    popup->show();
 }
 
 void CoGradientButton::onGradientChanged(CoGradientData gradient)

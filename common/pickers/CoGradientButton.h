@@ -10,8 +10,8 @@
 class CoPopup;
 
 // The picker button of a gradient setting: its face shows the gradient over the transparency
-// tile. The gradient it holds is always enabled. Its editing popup is not part of it yet: a
-// click only reports clicked().
+// tile, a click opens the gradient editor popup under it. The gradient it holds is always
+// enabled.
 class CoGradientButton : public CoBrushItemButton {
     Q_OBJECT
 public:
@@ -28,6 +28,8 @@ public:
     void setStyleEnabled(int style, bool on);
     // Hidden while a screen colour picker of the gradient popup runs; not owned.
     void addPopupToHide(CoPopup* popup);
+    // The editor popup while it is open.
+    CoPopup* popup() const { return m_popup; }
 
 signals:
     void gradientChanged(CoGradientData gradient);
@@ -51,4 +53,5 @@ private:
     bool m_angleEnabled = true;
     // Guarded: a popup closed and deleted meanwhile is skipped.
     QVector<QPointer<CoPopup>> m_popupsToHide;
+    QPointer<CoPopup> m_popup;
 };

@@ -21,26 +21,33 @@
 
 #include <cstdlib>
 
+// The shared resolution chooser, where this tree has it; until then a plain list of the same
+// resolutions stands in.
+#if __has_include("common/widgets/DpiComboBox.h")
+#include "common/widgets/DpiComboBox.h"
+#define DMX_HAVE_DPI_COMBO 1
+#endif
+
 namespace {
 
-const int DpiValues[] = {72, 96, 100, 120, 144, 150, 160, 170, 180, 200, 240, 300, 320, 350, 400, 500, 600, 1200, 2400};
-
-// The resolution choices with the screen and printer hints.
-void fillDpiItems(QComboBox* combo)
+QComboBox* makeDpiCombo()
 {
+#ifdef DMX_HAVE_DPI_COMBO
+    return new DpiComboBox(true);
+#else
+    auto* combo = new QComboBox;
     const QString unit = QObject::tr("metadata/dpi");
-    for (int value : DpiValues) {
-        QString text = QStringLiteral("%1 %2").arg(value).arg(unit);
-        if (value == 72)
-            text += QStringLiteral(" - ") + QObject::tr("resize/monitorresolution");
-        else if (value == 300)
-            text += QStringLiteral(" - ") + QObject::tr("resize/printerresolution");
-        combo->addItem(text, value);
-    }
+    for (int value : {72, 96, 100, 120, 144, 150, 160, 170, 180, 200, 240, 300, 320, 350, 400, 500, 600, 1200, 2400})
+        combo->addItem(QStringLiteral("%1 %2").arg(value).arg(unit), value);
+    return combo;
+#endif
 }
 
 void selectNearestDpi(QComboBox* combo, int dpi)
 {
+#ifdef DMX_HAVE_DPI_COMBO
+    static_cast<DpiComboBox*>(combo)->setDpi(dpi);
+#else
     int best = -1;
     int bestDistance = 0;
     for (int i = 0; i < combo->count(); ++i) {
@@ -52,6 +59,7 @@ void selectNearestDpi(QComboBox* combo, int dpi)
     }
     if (best >= 0)
         combo->setCurrentIndex(best);
+#endif
 }
 
 } // namespace
@@ -118,8 +126,7 @@ SaveOptionWidget::SaveOptionWidget(QWidget* parent)
     dpiLine->setContentsMargins(0, 0, 0, 0);
     m_dpiBox = new QCheckBox(tr("metadata/dpi"));
     dpiLine->addWidget(m_dpiBox, 0, Qt::AlignLeft);
-    m_dpiCombo = new QComboBox;
-    fillDpiItems(m_dpiCombo);
+    m_dpiCombo = makeDpiCombo();
     m_dpiCombo->setMaxVisibleItems(25);
     eater->attachComboBox(m_dpiCombo);
     dpiLine->addWidget(m_dpiCombo, 1, Qt::AlignLeft);

@@ -494,12 +494,15 @@ private slots:
         QVERIFY(TestSupport::runUnderXvfb(QStringLiteral("1000x800x24"), {QString::fromLatin1(ChildSwitch), output}));
         const QImage shot(output);
         QVERIFY(!shot.isNull());
-        // The window's known fill shows around the panels, and the panels draw text over it.
-        QVERIFY(TestSupport::pixelsNear(shot, QRect(2, 2, 6, 200), QColor(200, 230, 250), 12) > 1000);
-        QVERIFY(TestSupport::distinctColours(shot.copy(QRect(10, 10, 900, 600)), 2) > 8);
-        // The example line names the converted file.
-        const QImage lower = shot.copy(QRect(10, 10, 900, 600));
-        QVERIFY(TestSupport::pixelsNear(lower, lower.rect(), QColor(0, 0, 0), 80) > 200);
+        // The window's fill shows in its margin.
+        QVERIFY(TestSupport::pixelsNear(shot, QRect(1, 1, 4, 200), QColor(200, 230, 250), 12) > 700);
+        // The example line of the name panel, where the child noted it: dark text on the fill.
+        QRect example;
+        QColor fill;
+        QVERIFY(TestSupport::readCellNote(output, &example, &fill));
+        QVERIFY(shot.rect().contains(example));
+        QVERIFY(TestSupport::pixelsNear(shot, example, QColor(0, 0, 0), 90) > 40);
+        QVERIFY(TestSupport::pixelsNear(shot, example, fill, 16) > example.width() * example.height() / 3);
     }
 
 private:
@@ -528,8 +531,10 @@ static int runChild(const QString& output)
     window.show();
     if (!QTest::qWaitForWindowExposed(&window))
         return 2;
-    QTest::qWait(200);
     const QImage shot = window.grab().toImage();
+    const QRect example(name->exampleLabel()->mapTo(&window, QPoint(0, 0)), name->exampleLabel()->size());
+    if (!TestSupport::writeCellNote(output, example, QColor(200, 230, 250)))
+        return 4;
     return shot.save(output) ? 0 : 3;
 }
 

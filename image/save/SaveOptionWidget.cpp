@@ -52,7 +52,7 @@ void selectNearestDpi(QComboBox* combo, int dpi)
     int bestDistance = 0;
     for (int i = 0; i < combo->count(); ++i) {
         const int distance = std::abs(combo->itemData(i).toInt() - dpi);
-        if (best < 0 || distance < bestDistance) {
+        if (best < 0 || distance <= bestDistance) {
             best = i;
             bestDistance = distance;
         }

@@ -400,7 +400,7 @@ private slots:
         QVERIFY(!loaded.dpiComboBox()->isVisible());
         QVERIFY(!loaded.dpiComboBox()->isEnabled());
         QVERIFY(!loaded.config().dpiEnabled);
-        loaded.setDpi(310);
+        loaded.setDpi(305);
         QCOMPARE(loaded.dpi(), 300);
     }
 

@@ -10,6 +10,7 @@
 #include "platform/FileTimes.h"
 #include "shell/CoConfigStore.h"
 #include "image/save/SaveConfig.h"
+#include "image/save/SaveOptionWidget.h"
 #include "shell/WritableLocations.h"
 #include "sorting/ShortcutText.h"
 #include "thumbnails/ThumbnailDatabase.h"
@@ -119,6 +120,11 @@ EditorSaveDialog::EditorSaveDialog(EditorDocument* document)
     grid->addWidget(projectText, 9, 2, 1, 2);
     grid->addWidget(separator(), 10, 1, 1, 3);
 
+    m_optionWidget = new SaveOptionWidget;
+    m_optionWidget->setTitle(QString());
+    m_optionWidget->loadConfig(SaveKey);
+    grid->addWidget(m_optionWidget, 11, 1, 1, 3);
+
     m_matteFrame = new QFrame;
     auto* matteLayout = new QVBoxLayout(m_matteFrame);
     matteLayout->setContentsMargins(0, 0, 0, 0);
@@ -154,10 +160,9 @@ EditorSaveDialog::~EditorSaveDialog() = default;
 
 EditorSaveDialog::Options EditorSaveDialog::options() const
 {
-    // The qualities are the program-wide ones; the rest is this dialog's own.
-    SaveOptionConfig config;
-    config.setPrefix(SaveKey);
-    config.load();
+    // As the option panel shows them: the qualities are the program-wide ones, the rest is
+    // this dialog's own.
+    const SaveOptionConfig config = m_optionWidget->config();
     Options o;
     o.jpegQuality = config.jpegQuality;
     o.webpQuality = config.webpQuality;
@@ -190,6 +195,9 @@ void EditorSaveDialog::setSource(const QString& folder, const QString& fileName,
     m_saveToNameLabel->setText(fileName);
 
     const QImage pixels = image.image();
+    m_optionWidget->setImage(pixels);
+    if (image.dpi().width() > 0)
+        m_optionWidget->setDpi(image.dpi().width());
     if (pixels.format() == QImage::Format_ARGB32 || pixels.format() == QImage::Format_ARGB32_Premultiplied) {
         bool transparent = false;
         for (int y = 0; y < pixels.height() && !transparent; ++y) {
@@ -253,15 +261,14 @@ void EditorSaveDialog::onButtonClicked()
         composeSaveImagePath(m_saveToFolder, m_fileName, path, format);
         startImageSave(true, path, format);
     } else if (button == m_browseButton) {
-        const QString previous = QDir::currentPath();
-        QDir::setCurrent(m_saveToFolder);
+        // The start folder goes to the dialog; the process's current folder stays where the
+        // saver thread may rely on it.
         const QString chosen = QFileDialog::getExistingDirectory(this, QString(), m_saveToFolder,
                                                                  QFileDialog::ShowDirsOnly);
         if (!chosen.isEmpty()) {
             m_saveToFolder = chosen;
             m_saveToFolderLabel->setText(QDir::toNativeSeparators(chosen));
         }
-        QDir::setCurrent(previous);
     } else if (button == m_saveAsButton) {
         QString path, format;
         if (getSaveImageFileName(this, tr("save/saveas"), startFolder(), m_fileName, QString(), path, format))
@@ -282,6 +289,7 @@ void EditorSaveDialog::onButtonClicked()
 
 void EditorSaveDialog::startImageSave(bool isFileChanged, const QString& path, const QString& format)
 {
+    m_optionWidget->config().save();
     const Options o = options();
     if (o.backup && !IMG::backupFile(path)) {
         showMessage(tr("error/backup"));

@@ -15,6 +15,7 @@ class EditorSaver;
 class QFrame;
 class CoColorButton;
 class QPushButton;
+class SaveOptionWidget;
 
 // The editor's save dialog: save over the source file, save to a chosen folder under the same
 // name, save as, save as a project; the file work runs on the saver thread while the dialog is
@@ -49,6 +50,7 @@ public:
     CoIconButton* saveProjectButton() const { return m_saveProjectButton; }
     QPushButton* browseButton() const { return m_browseButton; }
     QFrame* matteFrame() const { return m_matteFrame; }
+    SaveOptionWidget* optionWidget() const { return m_optionWidget; }
     CoColorButton* matteColorButton() const { return m_colorButton; }
     static QString proposedProjectName(const QString& fileName);
 
@@ -82,6 +84,7 @@ private:
     QPushButton* m_browseButton = nullptr;
     CoIconButton* m_saveAsButton = nullptr;
     CoIconButton* m_saveProjectButton = nullptr;
+    SaveOptionWidget* m_optionWidget = nullptr;
     QFrame* m_matteFrame = nullptr;
     CoColorButton* m_colorButton = nullptr;
     CoWaitingWidget* m_waiting = nullptr;

@@ -4,11 +4,14 @@
 #include "core/HistoryManager.h"
 #include "document/EditorDocument.h"
 #include "document/EditorSaveDialog.h"
+#include "image/save/SaveOptionWidget.h"
 #include "project/ProjectReader.h"
 #include "shell/CoConfigStore.h"
 #include "image/save/SaveConfig.h"
 #include "widgets/CoIconButton.h"
 
+#include <QCheckBox>
+#include <QGroupBox>
 #include <QApplication>
 #include <QClipboard>
 #include <QFileDialog>
@@ -222,6 +225,29 @@ private slots:
         }
         setSaveQuality("jpeg", 95);
         QVERIFY2(sizes[1] * 2 < sizes[0], qPrintable(QStringLiteral("%1 %2").arg(sizes[0]).arg(sizes[1])));
+    }
+
+    // The option panel edits the dialog's own options, stored under "Editor/Save" on saving.
+    void optionPanelIsStoredOnSave()
+    {
+        QTemporaryDir dir;
+        picture(0xff102030).save(dir.filePath("d.png"), "png");
+        Fixture f;
+        f.open(dir.path(), "d.png", picture(0xff405060), true);
+        SaveOptionWidget* panel = f.dialog->optionWidget();
+        QVERIFY(panel);
+        QVERIFY(panel->group()->isFlat());
+        QVERIFY(!panel->keepFileTimeCheckBox()->isChecked());
+        panel->keepFileTimeCheckBox()->click();
+        QVERIFY(f.dialog->options().keepFileTime);
+        QSignalSpy saved(f.dialog, &EditorSaveDialog::saved);
+        f.dialog->saveButton()->click();
+        QVERIFY(saved.wait(5000));
+        SaveOptionConfig back;
+        back.setPrefix("Editor/Save");
+        back.load();
+        QVERIFY(back.keepFileTime);
+        QVERIFY(!back.backup);
     }
 
     void saveAsWithDialog()

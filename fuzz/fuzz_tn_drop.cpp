@@ -188,7 +188,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         abort();
     // A strip that refuses duplicates leaves the range untouched.
     first = last = -1;
-    const int copies = strip.duplicateRows({strip.index(from), strip.index(to)}, &first, &last);
+    const int copies = strip.duplicateItems({strip.index(from), strip.index(to)}, &first, &last);
     checkInsert(copies, first, last, rows, strip.rowCount());
     if (!(mode & 2) && copies != 0)
         abort();

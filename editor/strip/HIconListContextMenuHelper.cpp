@@ -195,7 +195,7 @@ void HIconListContextMenuHelper::runCommand(const QString& command, QAction* cho
         auto* strip = qobject_cast<HIconListModel*>(model);
         int first = -1;
         int last = -1;
-        if (strip && strip->duplicateRows(selected, &first, &last) > 0 && first >= 0) {
+        if (strip && strip->duplicateItems(selected, &first, &last) > 0 && first >= 0) {
             QItemSelectionModel* selection = m_view->selectionModel();
             selection->clearSelection();
             selection->select(QItemSelection(model->index(first, 0), model->index(last, 0)),

@@ -77,7 +77,7 @@ public:
     bool acceptsMimeData(const QMimeData*) const override { return false; }
     int insertMimeData(const QMimeData*, int, int*, int*) override { return 0; }
     int insertFiles(const QStringList&, int, int*, int*) override { return 0; }
-    int duplicateRows(const QModelIndexList& indexes, int* first, int* last) override
+    int duplicateItems(const QModelIndexList& indexes, int* first, int* last) override
     {
         if (indexes.isEmpty())
             return 0;

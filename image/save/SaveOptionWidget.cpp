@@ -19,47 +19,19 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include <cstdlib>
 
-// The shared resolution chooser, where this tree has it; until then a plain list of the same
-// resolutions stands in.
-#if __has_include("common/widgets/DpiComboBox.h")
 #include "common/widgets/DpiComboBox.h"
-#define DMX_HAVE_DPI_COMBO 1
-#endif
 
 namespace {
 
 QComboBox* makeDpiCombo()
 {
-#ifdef DMX_HAVE_DPI_COMBO
     return new DpiComboBox(true);
-#else
-    auto* combo = new QComboBox;
-    const QString unit = QObject::tr("metadata/dpi");
-    for (int value : {72, 96, 100, 120, 144, 150, 160, 170, 180, 200, 240, 300, 320, 350, 400, 500, 600, 1200, 2400})
-        combo->addItem(QStringLiteral("%1 %2").arg(value).arg(unit), value);
-    return combo;
-#endif
 }
 
 void selectNearestDpi(QComboBox* combo, int dpi)
 {
-#ifdef DMX_HAVE_DPI_COMBO
     static_cast<DpiComboBox*>(combo)->setDpi(dpi);
-#else
-    int best = -1;
-    int bestDistance = 0;
-    for (int i = 0; i < combo->count(); ++i) {
-        const int distance = std::abs(combo->itemData(i).toInt() - dpi);
-        if (best < 0 || distance <= bestDistance) {
-            best = i;
-            bestDistance = distance;
-        }
-    }
-    if (best >= 0)
-        combo->setCurrentIndex(best);
-#endif
 }
 
 } // namespace

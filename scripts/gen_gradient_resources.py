@@ -22,7 +22,8 @@ filter/grd/ (24 presets in two files), object/grd/opacity/ (8 opacity ramps), ob
 With "--build OUTDIR" it writes, also under OUTDIR, the duo-tone curve presets that sit beside
 curve-17-s.acv (object/gradient/curve-NN-name.acv, listed by "--build-list") and the gradient
 favourites icons into themes/basic/: editor_favorite (a five-pointed star) and the list's
-common_itemup, common_itemdn, common_add and common_apply ("_ico.png" and "@2x").
+common_itemup, common_itemdn and common_add ("_ico.png" and "@2x"); common_apply comes with the
+filter page icons.
 """
 import math
 import os
@@ -393,13 +394,9 @@ def plus(u, v):
     return 1.0 if min(seg(u, v, 0.5, 0.2, 0.5, 0.8), seg(u, v, 0.2, 0.5, 0.8, 0.5)) < 0.07 else 0.0
 
 
-def check(u, v):
-    return 1.0 if min(seg(u, v, 0.18, 0.52, 0.42, 0.76), seg(u, v, 0.42, 0.76, 0.84, 0.28)) < 0.07 else 0.0
-
-
 # The favourites list's buttons: tint sources, only the alpha matters.
 BUILD_ICONS = [("editor_favorite", star), ("common_itemup", chevron_up), ("common_itemdn", chevron_down),
-               ("common_add", plus), ("common_apply", check)]
+               ("common_add", plus)]
 
 
 def build_names():

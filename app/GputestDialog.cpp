@@ -13,6 +13,7 @@
 #include <QGridLayout>
 #include <QMessageBox>
 #include <QProgressBar>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstring>
@@ -139,6 +140,13 @@ void GputestDialog::showEvent(QShowEvent* event)
     if (m_started)
         return;
     m_started = true;
+    // Started from the event loop: a failure that closes the dialog inside exec()'s show() would
+    // leave exec() waiting for ever.
+    QTimer::singleShot(0, this, &GputestDialog::start);
+}
+
+void GputestDialog::start()
+{
     if (!isGpuAvailable()) {
         fail();
         return;

@@ -40,6 +40,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void start();
     void fail();
     void runStep(int step, const QImage& source, int from, int to);
 

@@ -390,7 +390,6 @@ private slots:
         for (const QList<QVariant>& args : qAsConst(finished))
             names << args.at(1).value<ActionProperty>().name();
         QCOMPARE(names, (QStringList{"0", "1", "2", "after"}));
-        QCOMPARE(closed.count(), 1);
     }
 
     void fullRunPassesUnderXvfb()

@@ -309,7 +309,13 @@ QVariantMap enumerateGpuDevices()
             return list;
         QVariantList devices;
         for (int d = 0; d < ids.size() && d < 100; ++d) {
-            const QVariantMap device = gpuDeviceMap(gpuDeviceInfo(ids[d]), uint(p * 100 + d));
+            QVariantMap device = gpuDeviceMap(gpuDeviceInfo(ids[d]), uint(p * 100 + d));
+            // With CPU devices admitted (DMX_OPENCL_ALLOW_CPU=1) they stand in for GPUs in the dialogs too.
+            cl_device_type type = 0;
+            if ((gpuDeviceTypeMask() & CL_DEVICE_TYPE_CPU) &&
+                clGetDeviceInfo(ids[d], CL_DEVICE_TYPE, sizeof(type), &type, nullptr) == CL_SUCCESS &&
+                (type & CL_DEVICE_TYPE_CPU))
+                device.insert(QStringLiteral("isgpu"), true);
             if (firstGpu < 0 && device.value(QStringLiteral("isgpu")).toBool())
                 firstGpu = position;
             ++position;

@@ -49,6 +49,7 @@ private slots:
     void deviceMapFromLines();
     void typeNames();
     void installedDeviceList();
+    void admittedCpuDevicesCountAsGpus();
     void availabilityFollowsTheFilter();
 };
 
@@ -194,6 +195,32 @@ void TestGpuDevice::availabilityFollowsTheFilter()
     QCOMPARE(isGpuAvailable(), gpu);
     GpuTest::allowCpuDevice(true);
     QCOMPARE(isGpuAvailable(), gpu || cpu);
+    GpuTest::allowCpuDevice(false);
+}
+
+// With CPU devices admitted, the dialogs' list marks them as GPUs too; without, only GPUs.
+void TestGpuDevice::admittedCpuDevicesCountAsGpus()
+{
+    const GpuDeviceTable table = GpuDeviceTable::installed();
+    bool anyCpu = false;
+    for (const auto& p : table.platforms) {
+        for (const auto& d : p.devices)
+            anyCpu = anyCpu || (d.type & CL_DEVICE_TYPE_CPU);
+    }
+    if (!anyCpu)
+        QSKIP("no OpenCL CPU device");
+    for (bool allow : {false, true}) {
+        GpuTest::allowCpuDevice(allow);
+        const QVariantList platforms = enumerateGpuDevices().value("platform").toList();
+        for (int p = 0; p < platforms.size(); ++p) {
+            const QVariantList ds = platforms[p].toMap().value("device").toList();
+            for (int d = 0; d < ds.size(); ++d) {
+                const quint64 type = table.platforms[p].devices[d].type;
+                const bool expected = type == CL_DEVICE_TYPE_GPU || (allow && (type & CL_DEVICE_TYPE_CPU));
+                QCOMPARE(ds[d].toMap().value("isgpu").toBool(), expected);
+            }
+        }
+    }
     GpuTest::allowCpuDevice(false);
 }
 

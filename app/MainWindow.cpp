@@ -6,6 +6,7 @@
 #include "ModePageFactory.h"
 #include "ModeTables.h"
 #include "ToolMenuManager.h"
+#include "PreferencesDialog.h"
 #include "UpdateChecker.h"
 #include "Image.h"
 #include "common/pickers/CoBrush.h"
@@ -446,9 +447,21 @@ void MainWindow::about()
 
 void MainWindow::preferences()
 {
-    // PreferencesDialog comes with its own part; the window keeps the one-dialog rule for it.
-    if (m_preferencesDialog)
+    // At most one, modal, deleted when it closes.
+    if (m_preferencesDialog) {
         m_preferencesDialog->show();
+        m_preferencesDialog->raise();
+        return;
+    }
+    auto* dialog = new PreferencesDialog(this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setModal(true);
+    connect(dialog, &PreferencesDialog::pauseThumbnailRequested, this, &MainWindow::onPauseThumbnail);
+    connect(dialog, &PreferencesDialog::resumeThumbnailRequested, this, &MainWindow::onResumeThumbnail);
+    connect(dialog, &PreferencesDialog::restartRequested, this, &MainWindow::onRestart, Qt::QueuedConnection);
+    connect(dialog, &QObject::destroyed, this, &MainWindow::onDialogDestroyed);
+    m_preferencesDialog = dialog;
+    dialog->show();
 }
 
 void MainWindow::website()

@@ -110,3 +110,35 @@ void DateTimeFormat::reset()
     pattern().clear();
     localeName().clear();
 }
+
+QStringList DateTimeFormat::samples()
+{
+    const QDateTime sample(QDate(QDate::currentDate().year(), 1, 5), QTime(7, 8, 9), Qt::LocalTime);
+    QStringList texts;
+    for (const Row& r : Rows)
+        texts << QLocale(QLatin1String(r.locale)).toString(sample, QLatin1String(r.pattern));
+    return texts;
+}
+
+int DateTimeFormat::currentRow()
+{
+    QMutexLocker lock(&choiceMutex());
+    establish();
+    for (int i = 0; i < RowCount; ++i) {
+        if (pattern() == QLatin1String(Rows[i].pattern) && localeName() == QLatin1String(Rows[i].locale))
+            return i;
+    }
+    return 0;
+}
+
+bool DateTimeFormat::choose(int index)
+{
+    if (index < 0 || index >= RowCount)
+        return false;
+    const QString text = QLatin1String(Rows[index].pattern) + QLatin1Char('@') + QLatin1String(Rows[index].locale);
+    if (CoConfigStore::stringValue(SettingKey, QString()) == text)
+        return false;
+    CoConfigStore::setValue(SettingKey, text);
+    reset();
+    return true;
+}

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 // The user's choice among fifteen date-time patterns, stored as pattern + "@" + locale name
 // under "System/DateTimeFormat"; without a stored choice the interface language picks its row.
@@ -22,4 +23,10 @@ public:
     static int defaultRow(const QString& language);
     // Forgets the current choice so the next use reads the setting again.
     static void reset();
+    // The fifteen rows applied to 5 January of this year, 07:08:09, for the chooser.
+    static QStringList samples();
+    // The row of the current choice; 0 for a stored pattern the table does not hold.
+    static int currentRow();
+    // Stores row n when it differs from the stored text; true when it stored.
+    static bool choose(int index);
 };

@@ -298,6 +298,18 @@ PreferencesDialog::PreferencesDialog(QWidget* parent)
         m_loupeRadio->setChecked(true);
     m_matteButton->setColor(IMG::backgroundColor());
 
+    m_introTabRadio->setObjectName(QStringLiteral("introTabRadio"));
+    m_lastTabRadio->setObjectName(QStringLiteral("lastTabRadio"));
+    m_loupeRadio->setObjectName(QStringLiteral("loupeRadio"));
+    m_fullScreenRadio->setObjectName(QStringLiteral("fullScreenRadio"));
+    m_editorRadio->setObjectName(QStringLiteral("editorRadio"));
+    m_deleteConfirmBox->setObjectName(QStringLiteral("deleteConfirmBox"));
+    m_gpuBox->setObjectName(QStringLiteral("gpuBox"));
+    m_gpuInfoLink->setObjectName(QStringLiteral("gpuInfoLink"));
+    m_zoomBox->setObjectName(QStringLiteral("zoomBox"));
+    m_matteButton->setObjectName(QStringLiteral("matteButton"));
+    m_waiting->setObjectName(QStringLiteral("preferencesWaiting"));
+
     connect(m_startupGroup, QOverload<QAbstractButton*>::of(&QButtonGroup::buttonClicked), this,
             &PreferencesDialog::onButtonGroupClicked);
     connect(m_openWithGroup, QOverload<QAbstractButton*>::of(&QButtonGroup::buttonClicked), this,

@@ -63,11 +63,6 @@ QString text(const QString& key)
     return QCoreApplication::translate("PreferencesDialog", utf8.constData());
 }
 
-QString labelText(const QString& key)
-{
-    return text(key) + QLatin1Char(':');
-}
-
 int installedGpuDevices()
 {
     const GpuDeviceTable table = GpuDeviceTable::installed();
@@ -102,8 +97,8 @@ QString PreferencesDialog::gpuSettingKey()
 
 QString PreferencesDialog::rawEngineName()
 {
-    return CoConfigStore::value(QStringLiteral("System/RawEngineSystem"), true).toBool() ? text(QStringLiteral("raw/systemengine"))
-                                                                                         : text(QStringLiteral("raw/duskmeadowengine"));
+    return CoConfigStore::value(QStringLiteral("System/RawEngineSystem"), true).toBool() ? tr("raw/systemengine")
+                                                                                         : tr("raw/duskmeadowengine");
 }
 
 CoIconButton* PreferencesDialog::addButton(QGridLayout* grid, int row, const QString& caption)
@@ -137,7 +132,7 @@ void PreferencesDialog::addSeparator(QGridLayout* grid, int row)
 PreferencesDialog::PreferencesDialog(QWidget* parent)
     : CoDialog(parent)
 {
-    setWindowTitle(text(QStringLiteral("preferences/title")));
+    setWindowTitle(tr("preferences/title"));
     auto* grid = new QGridLayout(this);
     grid->setSizeConstraint(QLayout::SetFixedSize);
     grid->setVerticalSpacing(4);
@@ -147,7 +142,7 @@ PreferencesDialog::PreferencesDialog(QWidget* parent)
         return label;
     };
 
-    addLabel(labelText(QStringLiteral("theme/theme")), 0);
+    addLabel(tr("theme/theme") + QLatin1Char(\':\'), 0);
     m_themeButton = addButton(grid, 0, text(QStringLiteral("themename/") + currentTheme()));
     m_themeButton->setObjectName(QStringLiteral("themeButton"));
     addSeparator(grid, 1);
@@ -160,8 +155,8 @@ PreferencesDialog::PreferencesDialog(QWidget* parent)
         icon->setStyleSheet(QStringLiteral(
             "padding: 0px; margin: 0px; border: none; background: transparent; qproperty-iconPosition: iconLeft;"));
         row->addWidget(icon);
-        row->addWidget(new QLabel(text(QStringLiteral("language/language")) + QStringLiteral(" <font size='-1'>(")
-                                      + text(QStringLiteral("label/dateformat")) + QStringLiteral(")</font>:"),
+        row->addWidget(new QLabel(tr("language/language") + QStringLiteral(" <font size='-1'>(")
+                                      + tr("label/dateformat") + QStringLiteral(")</font>:"),
                                   box));
         grid->addWidget(box, 2, 0, Qt::AlignRight);
     }
@@ -173,7 +168,7 @@ PreferencesDialog::PreferencesDialog(QWidget* parent)
             languageName = entry.second;
     }
     if (languageName.isEmpty()) {
-        languageName = text(QStringLiteral("language/auto"));
+        languageName = tr("language/auto");
         const QString system = CoLanguage::systemLanguage();
         for (const auto& entry : languages) {
             if (entry.first == system) {
@@ -186,9 +181,9 @@ PreferencesDialog::PreferencesDialog(QWidget* parent)
     m_languageButton->setObjectName(QStringLiteral("languageButton"));
     addSeparator(grid, 3);
 
-    addLabel(labelText(QStringLiteral("preferences/startup")), 4);
-    m_introTabRadio = new QRadioButton(text(QStringLiteral("preferences/openintrotab")), this);
-    m_lastTabRadio = new QRadioButton(text(QStringLiteral("preferences/openlasttab")), this);
+    addLabel(tr("preferences/startup") + QLatin1Char(\':\'), 4);
+    m_introTabRadio = new QRadioButton(tr("preferences/openintrotab"), this);
+    m_lastTabRadio = new QRadioButton(tr("preferences/openlasttab"), this);
     grid->addWidget(m_introTabRadio, 4, 1, Qt::AlignLeft);
     grid->addWidget(m_lastTabRadio, 5, 1, Qt::AlignLeft);
     m_startupGroup = new QButtonGroup(this);
@@ -196,15 +191,15 @@ PreferencesDialog::PreferencesDialog(QWidget* parent)
     m_startupGroup->addButton(m_lastTabRadio);
     addSeparator(grid, 6);
 
-    auto* openLabel = new QLabel(text(QStringLiteral("preferences/startupbyother")) + QStringLiteral(":<br><font size='-1'>(")
-                                     + text(QStringLiteral("editor/openwith")) + QStringLiteral(")</font>"),
+    auto* openLabel = new QLabel(tr("preferences/startupbyother") + QStringLiteral(":<br><font size='-1'>(")
+                                     + tr("editor/openwith") + QStringLiteral(")</font>"),
                                  this);
     grid->addWidget(openLabel, 7, 0, 3, 1, Qt::AlignRight | Qt::AlignTop);
-    const QString viewer = text(QStringLiteral("preferences/openviewer"));
-    m_loupeRadio = new QRadioButton(viewer + QStringLiteral(" (") + text(QStringLiteral("viewer/loupeview")) + QLatin1Char(')'), this);
+    const QString viewer = tr("preferences/openviewer");
+    m_loupeRadio = new QRadioButton(viewer + QStringLiteral(" (") + tr("viewer/loupeview") + QLatin1Char(')'), this);
     m_fullScreenRadio =
-        new QRadioButton(viewer + QStringLiteral(" (") + text(QStringLiteral("viewer/fullscreen")) + QLatin1Char(')'), this);
-    m_editorRadio = new QRadioButton(text(QStringLiteral("preferences/openeditor")), this);
+        new QRadioButton(viewer + QStringLiteral(" (") + tr("viewer/fullscreen") + QLatin1Char(')'), this);
+    m_editorRadio = new QRadioButton(tr("preferences/openeditor"), this);
     grid->addWidget(m_loupeRadio, 7, 1, Qt::AlignLeft);
     grid->addWidget(m_fullScreenRadio, 8, 1, Qt::AlignLeft);
     grid->addWidget(m_editorRadio, 9, 1, Qt::AlignLeft);
@@ -214,14 +209,14 @@ PreferencesDialog::PreferencesDialog(QWidget* parent)
     m_openWithGroup->addButton(m_editorRadio);
     addSeparator(grid, 10);
 
-    addLabel(labelText(QStringLiteral("delete")), 11);
-    m_deleteConfirmBox = new QCheckBox(text(QStringLiteral("preferences/confirmbeforedeleting")), this);
+    addLabel(tr("delete") + QLatin1Char(\':\'), 11);
+    m_deleteConfirmBox = new QCheckBox(tr("preferences/confirmbeforedeleting"), this);
     m_deleteConfirmBox->setChecked(CoConfigStore::value(QStringLiteral("Common/DeleteConfirmation"), true).toBool());
     grid->addWidget(m_deleteConfirmBox, 11, 1, Qt::AlignLeft);
 
-    m_gpuInfoLink = addLink(labelText(QStringLiteral("gpu/gpu")));
+    m_gpuInfoLink = addLink(tr("gpu/gpu") + QLatin1Char(\':\'));
     grid->addWidget(m_gpuInfoLink, 12, 0, Qt::AlignRight);
-    m_gpuBox = new QCheckBox(text(QStringLiteral("gpu/usegpu")), this);
+    m_gpuBox = new QCheckBox(tr("gpu/usegpu"), this);
     m_gpuBox->setChecked(CoConfigStore::value(gpuSettingKey(), false).toBool());
     grid->addWidget(m_gpuBox, 12, 1, Qt::AlignLeft);
 
@@ -235,52 +230,52 @@ PreferencesDialog::PreferencesDialog(QWidget* parent)
         connect(m_testImageButton, &CoIconButton::clicked, this, &PreferencesDialog::onSaveTestImages);
     }
 
-    addLabel(labelText(QStringLiteral("zoom/zoom")), n + 1);
+    addLabel(tr("zoom/zoom") + QLatin1Char(\':\'), n + 1);
     m_zoomBox = new QComboBox(this);
     m_zoomBox->setMinimumWidth(ButtonWidth);
-    m_zoomBox->addItem(text(QStringLiteral("default")));
-    m_zoomBox->addItem(text(QStringLiteral("zoom/actualpixels")));
+    m_zoomBox->addItem(tr("default"));
+    m_zoomBox->addItem(tr("zoom/actualpixels"));
     m_zoomBox->setMaxVisibleItems(20);
     m_zoomBox->setCurrentIndex(CoConfigStore::value(QStringLiteral("Common/ActualPixelScale"), false).toBool() ? 1 : 0);
     WheelEventEater::instance()->attachComboBox(m_zoomBox);
     grid->addWidget(m_zoomBox, n + 1, 1, Qt::AlignLeft);
 
-    addLabel(text(QStringLiteral("raw/rawengine")) + QStringLiteral(" <font size='-1'>(") + text(QStringLiteral("raw/rawimage"))
+    addLabel(tr("raw/rawengine") + QStringLiteral(" <font size='-1'>(") + tr("raw/rawimage")
                  + QStringLiteral(")</font>:"),
              n + 2);
     m_rawEngineButton = addButton(grid, n + 2, rawEngineName());
     m_rawEngineButton->setObjectName(QStringLiteral("rawEngineButton"));
     addSeparator(grid, n + 3);
 
-    QString matte = text(QStringLiteral("jpegoptions/mattecolor"));
+    QString matte = tr("jpegoptions/mattecolor");
     matte.replace(QLatin1String("("), QLatin1String("<font size='-1'>(")).replace(QLatin1String(")"), QLatin1String(")</font>"));
     addLabel(matte + QLatin1Char(':'), n + 4);
     m_matteButton = new CoColorButton(this);
     m_matteButton->setAlphaEnabled(false);
     m_matteButton->setMinimumWidth(ButtonWidth);
     grid->addWidget(m_matteButton, n + 4, 1, Qt::AlignLeft);
-    auto* note = new QLabel(text(QStringLiteral("jpegoptions/mattecolor.desc")), this);
+    auto* note = new QLabel(tr("jpegoptions/mattecolor.desc"), this);
     note->setWordWrap(true);
     note->setProperty("_fontSize", QStringLiteral("small"));
     note->setProperty("_shadow", true);
     grid->addWidget(note, n + 5, 0, 1, 2, Qt::AlignHCenter);
     addSeparator(grid, n + 6);
 
-    addLabel(labelText(QStringLiteral("preferences/purgecache")), n + 7);
-    m_purgeButton = addButton(grid, n + 7, text(QStringLiteral("preferences/purge")));
+    addLabel(tr("preferences/purgecache") + QLatin1Char(\':\'), n + 7);
+    m_purgeButton = addButton(grid, n + 7, tr("preferences/purge"));
     m_purgeButton->setObjectName(QStringLiteral("purgeButton"));
     m_cacheSizeLink = addLink(QString());
     m_cacheSizeLink->setObjectName(QStringLiteral("cacheSizeLink"));
     grid->addWidget(m_cacheSizeLink, n + 8, 1, Qt::AlignLeft);
-    addLabel(labelText(QStringLiteral("reset/resetsettings")), n + 9);
-    m_resetButton = addButton(grid, n + 9, text(QStringLiteral("reset")));
+    addLabel(tr("reset/resetsettings") + QLatin1Char(\':\'), n + 9);
+    m_resetButton = addButton(grid, n + 9, tr("reset"));
     m_resetButton->setObjectName(QStringLiteral("resetButton"));
     addSeparator(grid, n + 10);
 
     m_aboutLink = addLink(AboutDialog::titleText());
     m_aboutLink->setObjectName(QStringLiteral("aboutLink"));
     grid->addWidget(m_aboutLink, n + 11, 0, Qt::AlignLeft);
-    m_closeButton = addButton(grid, n + 11, text(QStringLiteral("close")));
+    m_closeButton = addButton(grid, n + 11, tr("close"));
     m_closeButton->setObjectName(QStringLiteral("closeButton"));
 
     m_waiting = new CoWaitingWidget(this);
@@ -323,7 +318,7 @@ PreferencesDialog::PreferencesDialog(QWidget* parent)
 void PreferencesDialog::updateCacheSizeText()
 {
     const QString size = m_cacheSize < 0 ? QStringLiteral("?") : formatByteSize(quint64(m_cacheSize));
-    m_cacheSizeLink->setText(text(QStringLiteral("preferences/cachesize")) + QStringLiteral(": ") + size);
+    m_cacheSizeLink->setText(tr("preferences/cachesize") + QStringLiteral(": ") + size);
 }
 
 void PreferencesDialog::reject()
@@ -390,8 +385,8 @@ void PreferencesDialog::onButtonClicked()
             emit restartRequested(false);
         }
     } else if (button == m_purgeButton) {
-        QMessageBox box(QMessageBox::NoIcon, text(QStringLiteral("preferences/purgecache")),
-                        text(QStringLiteral("preferences/querypurgecache")), QMessageBox::Yes | QMessageBox::No, this);
+        QMessageBox box(QMessageBox::NoIcon, tr("preferences/purgecache"),
+                        tr("preferences/querypurgecache"), QMessageBox::Yes | QMessageBox::No, this);
         box.setObjectName(QStringLiteral("purgeQuestion"));
         box.setDefaultButton(QMessageBox::Yes);
         if (box.exec() == QMessageBox::Yes) {
@@ -465,7 +460,7 @@ void PreferencesDialog::enableGpu()
     const int devices = hooks().gpuDeviceCount ? hooks().gpuDeviceCount() : installedGpuDevices();
     if (devices <= 0) {
         revertGpu();
-        QMessageBox box(QMessageBox::NoIcon, QString(), text(QStringLiteral("gpu/gpuerror")), QMessageBox::Ok, this,
+        QMessageBox box(QMessageBox::NoIcon, QString(), tr("gpu/gpuerror"), QMessageBox::Ok, this,
                         Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
         box.setObjectName(QStringLiteral("gpuErrorMessage"));
         box.exec();

@@ -1,6 +1,8 @@
 #include "editor/color/ColorBalancePresets.h"
 #include "editor/decor/SymbolSets.h"
+#include "editor/filter/ColorUtil.h"
 #include "editor/filter/ProgressStepTables.h"
+#include "editor/kernels/ImageSamplers.h"
 #include "editor/filter/WeightedStepPlan.h"
 #include "editor/lines/LineEffectTypes.h"
 #include "editor/objects/ObjectTables.h"
@@ -45,6 +47,9 @@ private slots:
     void lineEffectTypes_data();
     void lineEffectTypes();
     void symbolSets();
+    void lanczosWeights_data();
+    void lanczosWeights();
+    void colorConversionTables();
 };
 
 void TestEffectTables::rawDevelopmentStepsStartAtWholeSteps()
@@ -248,6 +253,42 @@ void TestEffectTables::symbolSets()
     QCOMPARE(numbers.first().size(), 20);
     QCOMPARE(numbers.last(), QStringList({QStringLiteral("⓪"), QStringLiteral("⓿"), QStringLiteral("🄀")}));
     QVERIFY(SymbolSets::lastSymbol().isEmpty());
+}
+
+void TestEffectTables::lanczosWeights_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<double>("weight");
+    QTest::newRow("x = 0") << 512 << 1.0;
+    QTest::newRow("x = 0.5") << 640 << 0.5731591;
+    QTest::newRow("x = -0.5") << 384 << 0.5731591;
+    QTest::newRow("x = 1 is a zero") << 768 << 0.0;
+    QTest::newRow("x = 1.5") << 896 << -0.0636843;
+    QTest::newRow("x = -2") << 0 << 0.0;
+}
+
+void TestEffectTables::lanczosWeights()
+{
+    QFETCH(int, index);
+    QFETCH(double, weight);
+    QVERIFY(qAbs(double(lanczosWeightTable()[index]) - weight) < 1e-5);
+}
+
+void TestEffectTables::colorConversionTables()
+{
+    const double* rgb = ColorUtil::pivotRgbTable();
+    QVERIFY(qAbs(rgb[255] - 100.0) < 1e-9);
+    QCOMPARE(rgb[0], 0.0);
+    // 10 / 255 = 0.0392 is below 0.04045: the linear branch, 100 x 0.0392 / 12.92.
+    QVERIFY(qAbs(rgb[10] - 0.3035270) < 1e-6);
+    const double* xyz = ColorUtil::pivotXyzTable();
+    // t = 0.008 is below 0.008856: (903.3 x 0.008 + 16) / 116.
+    QVERIFY(qAbs(xyz[8] - 0.2002276) < 1e-6);
+    QVERIFY(qAbs(xyz[1000] - 1.0) < 1e-12);
+    QVERIFY(qAbs(xyz[125] - 0.5) < 1e-12);
+    const double* pow24 = ColorUtil::pow24Table();
+    QCOMPARE(pow24[0], 0.0);
+    QVERIFY(qAbs(pow24[1000] - 1.6022639) < 1e-6);
 }
 
 QTEST_GUILESS_MAIN(TestEffectTables)

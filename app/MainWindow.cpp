@@ -236,8 +236,6 @@ void MainWindow::buildFrame()
         m_optionsButton->setToolTip(tip);
         m_optionsButton->setToolTipBelow(1);
         connect(m_optionsButton, &CoIconButton::clicked, this, &MainWindow::preferences);
-        // The preferences dialog comes with its own part; until then the button offers nothing.
-        m_optionsButton->setEnabled(false);
         topLayout->addWidget(m_optionsButton);
 
         m_outerStack = new CoStackedWidget(this);

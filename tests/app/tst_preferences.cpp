@@ -1,3 +1,5 @@
+#include "app/MainWindow.h"
+#include "app/ModePageFactory.h"
 #include "app/PreferencesDialog.h"
 #include "app/PreferencesDialogWorker.h"
 #include "browser/thumbnails/ThumbnailDatabase.h"
@@ -195,6 +197,7 @@ private slots:
     void cancelledResetChangesNothing();
     void testingModeShowsKoreanButton();
     void screenshotUnderXvfb();
+    void optionsButtonOpensOneDialog();
     void resetDropsTheStoresAndRestarts();
 };
 
@@ -391,6 +394,30 @@ void TestPreferences::cancelledResetChangesNothing()
     QCOMPARE(storedValue(QStringLiteral("Common"), QStringLiteral("DeleteConfirmation")).toBool(), false);
 }
 
+void TestPreferences::optionsButtonOpensOneDialog()
+{
+    MainWindow window(false, nullptr);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto* options = window.findChild<CoIconButton*>(QStringLiteral("optionButton"));
+    QVERIFY(options);
+    QVERIFY(options->isEnabled());
+    options->click();
+    QList<PreferencesDialog*> dialogs = window.findChildren<PreferencesDialog*>();
+    QCOMPARE(dialogs.size(), 1);
+    QVERIFY(dialogs.first()->isVisible());
+    QVERIFY(dialogs.first()->isModal());
+    options->click();
+    QCOMPARE(window.findChildren<PreferencesDialog*>().size(), 1);
+    QPointer<PreferencesDialog> dialog = dialogs.first();
+    child<CoIconButton>(*dialog, "closeButton")->click();
+    // Closing deletes it; the next click makes a new one.
+    QTRY_VERIFY(dialog.isNull());
+    options->click();
+    QCOMPARE(window.findChildren<PreferencesDialog*>().size(), 1);
+    window.findChild<PreferencesDialog*>()->close();
+}
+
 // Runs last of the store tests: the reset drops the settings table for the rest of the run.
 void TestPreferences::resetDropsTheStoresAndRestarts()
 {
@@ -499,6 +526,8 @@ int main(int argc, char** argv)
     }
     QApplication app(argc, argv);
     setUpApplication();
+    // The main window is checked on placeholder pages.
+    ModePageFactory::setPlaceholdersOnly(true);
     TestPreferences test;
     return QTest::qExec(&test, argc, argv);
 }

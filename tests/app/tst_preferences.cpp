@@ -13,7 +13,7 @@
 #include "common/widgets/CoIconButton.h"
 #include "common/widgets/CoWaitingWidget.h"
 #include "image/Image.h"
-#include "support/TestSupport.h"
+#include "TestSupport.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -457,7 +457,6 @@ void MainWindow::preferences()
     connect(dialog, &PreferencesDialog::pauseThumbnailRequested, this, &MainWindow::onPauseThumbnail);
     connect(dialog, &PreferencesDialog::resumeThumbnailRequested, this, &MainWindow::onResumeThumbnail);
     connect(dialog, &PreferencesDialog::restartRequested, this, &MainWindow::onRestart, Qt::QueuedConnection);
-    connect(dialog, &QObject::destroyed, this, &MainWindow::onDialogDestroyed);
     m_preferencesDialog = dialog;
     dialog->show();
 }

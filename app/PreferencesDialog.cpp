@@ -142,7 +142,7 @@ PreferencesDialog::PreferencesDialog(QWidget* parent)
         return label;
     };
 
-    addLabel(tr("theme/theme") + QLatin1Char(\':\'), 0);
+    addLabel(tr("theme/theme") + QLatin1Char(':'), 0);
     m_themeButton = addButton(grid, 0, text(QStringLiteral("themename/") + currentTheme()));
     m_themeButton->setObjectName(QStringLiteral("themeButton"));
     addSeparator(grid, 1);
@@ -181,7 +181,7 @@ PreferencesDialog::PreferencesDialog(QWidget* parent)
     m_languageButton->setObjectName(QStringLiteral("languageButton"));
     addSeparator(grid, 3);
 
-    addLabel(tr("preferences/startup") + QLatin1Char(\':\'), 4);
+    addLabel(tr("preferences/startup") + QLatin1Char(':'), 4);
     m_introTabRadio = new QRadioButton(tr("preferences/openintrotab"), this);
     m_lastTabRadio = new QRadioButton(tr("preferences/openlasttab"), this);
     grid->addWidget(m_introTabRadio, 4, 1, Qt::AlignLeft);
@@ -209,12 +209,12 @@ PreferencesDialog::PreferencesDialog(QWidget* parent)
     m_openWithGroup->addButton(m_editorRadio);
     addSeparator(grid, 10);
 
-    addLabel(tr("delete") + QLatin1Char(\':\'), 11);
+    addLabel(tr("delete") + QLatin1Char(':'), 11);
     m_deleteConfirmBox = new QCheckBox(tr("preferences/confirmbeforedeleting"), this);
     m_deleteConfirmBox->setChecked(CoConfigStore::value(QStringLiteral("Common/DeleteConfirmation"), true).toBool());
     grid->addWidget(m_deleteConfirmBox, 11, 1, Qt::AlignLeft);
 
-    m_gpuInfoLink = addLink(tr("gpu/gpu") + QLatin1Char(\':\'));
+    m_gpuInfoLink = addLink(tr("gpu/gpu") + QLatin1Char(':'));
     grid->addWidget(m_gpuInfoLink, 12, 0, Qt::AlignRight);
     m_gpuBox = new QCheckBox(tr("gpu/usegpu"), this);
     m_gpuBox->setChecked(CoConfigStore::value(gpuSettingKey(), false).toBool());
@@ -230,7 +230,7 @@ PreferencesDialog::PreferencesDialog(QWidget* parent)
         connect(m_testImageButton, &CoIconButton::clicked, this, &PreferencesDialog::onSaveTestImages);
     }
 
-    addLabel(tr("zoom/zoom") + QLatin1Char(\':\'), n + 1);
+    addLabel(tr("zoom/zoom") + QLatin1Char(':'), n + 1);
     m_zoomBox = new QComboBox(this);
     m_zoomBox->setMinimumWidth(ButtonWidth);
     m_zoomBox->addItem(tr("default"));
@@ -261,13 +261,13 @@ PreferencesDialog::PreferencesDialog(QWidget* parent)
     grid->addWidget(note, n + 5, 0, 1, 2, Qt::AlignHCenter);
     addSeparator(grid, n + 6);
 
-    addLabel(tr("preferences/purgecache") + QLatin1Char(\':\'), n + 7);
+    addLabel(tr("preferences/purgecache") + QLatin1Char(':'), n + 7);
     m_purgeButton = addButton(grid, n + 7, tr("preferences/purge"));
     m_purgeButton->setObjectName(QStringLiteral("purgeButton"));
     m_cacheSizeLink = addLink(QString());
     m_cacheSizeLink->setObjectName(QStringLiteral("cacheSizeLink"));
     grid->addWidget(m_cacheSizeLink, n + 8, 1, Qt::AlignLeft);
-    addLabel(tr("reset/resetsettings") + QLatin1Char(\':\'), n + 9);
+    addLabel(tr("reset/resetsettings") + QLatin1Char(':'), n + 9);
     m_resetButton = addButton(grid, n + 9, tr("reset"));
     m_resetButton->setObjectName(QStringLiteral("resetButton"));
     addSeparator(grid, n + 10);

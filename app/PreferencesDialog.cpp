@@ -151,7 +151,8 @@ PreferencesDialog::PreferencesDialog(QWidget* parent)
         auto* box = new QWidget(this);
         auto* row = new QHBoxLayout(box);
         row->setContentsMargins(0, 0, 0, 0);
-        auto* icon = new CoIconButton(QStringLiteral("common_language"), box);
+        // The theme has no language icon yet; the button keeps its place in the row.
+        auto* icon = new CoIconButton(box);
         icon->setStyleSheet(QStringLiteral(
             "padding: 0px; margin: 0px; border: none; background: transparent; qproperty-iconPosition: iconLeft;"));
         row->addWidget(icon);

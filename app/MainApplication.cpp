@@ -5,6 +5,13 @@
 #include "MainWindow.h"
 #include "ModeTables.h"
 #include "CommandLine.h"
+#include "GpuinfoDialog.h"
+#include "GpuselectDialog.h"
+#include "GputestDialog.h"
+#include "PreferencesDialog.h"
+#include "RawEngineDialog.h"
+#include "common/dialogs/LangDialog.h"
+#include "common/dialogs/ThemeDialog.h"
 #include "encode/ImageEncoder.h"
 #include "fs/RootDir.h"
 #include "common/pickers/GrdParser.h"
@@ -30,6 +37,7 @@
 #include <QOperatingSystemVersion>
 #include <QPalette>
 #include <QProcess>
+#include <QPushButton>
 #include <QTimer>
 #include <QToolTip>
 
@@ -37,6 +45,48 @@ namespace {
 // The maker's internet domain, used by Qt for the organisation domain only.
 const char* const OrganizationDomain = "duskmeadow.app";
 }
+
+namespace {
+
+// The preferences dialog reaches the dialogs of other rooms through these.
+void installPreferencesHooks()
+{
+    PreferencesDialog::setThemeDialogHook([](QWidget* parent) {
+        ThemeDialog dialog(parent);
+        return dialog.exec();
+    });
+    PreferencesDialog::setLanguageDialogHook([](QWidget* parent, bool exportVisible) {
+        LangDialog dialog(parent);
+        dialog.exportButton()->setVisible(exportVisible);
+        return dialog.exec();
+    });
+    PreferencesDialog::setRawEngineDialogHook([](QWidget* parent) {
+        RawEngineDialog dialog(parent);
+        const int result = dialog.exec();
+        if (result == QDialog::Accepted)
+            dialog.saveSettings();
+        return result;
+    });
+    PreferencesDialog::setGpuEnableHook([](QWidget* parent) {
+        GpuselectDialog select(parent);
+        if (select.exec() != QDialog::Accepted)
+            return int(QDialog::Rejected);
+        select.saveSelection();
+        GputestDialog test(parent);
+        return test.exec();
+    });
+    PreferencesDialog::setGpuInfoHook([](QWidget* parent) {
+        GpuinfoDialog dialog(parent);
+        dialog.exec();
+    });
+    PreferencesDialog::setSaveTestImagesHook([](QWidget* parent, const QString& folder) {
+        GputestDialog test(parent);
+        test.setSaveFolder(folder);
+        return test.exec();
+    });
+}
+
+} // namespace
 
 MainApplication::MainApplication(int& argc, char** argv)
     : QApplication(argc, argv)
@@ -82,6 +132,7 @@ MainApplication::MainApplication(int& argc, char** argv)
     IMG::installQualityEncoder();
     // CMYK stops in gradient files take the same colour-managed conversion as CMYK pictures.
     CoGradientPolyEngine::GrdParser::setCmykConverter(IMG::cmykToRgb);
+    installPreferencesHooks();
 
     QTimer::singleShot(100, this, &MainApplication::onInit);
 }

@@ -6,6 +6,7 @@
 #include "ModePageFactory.h"
 #include "ModeTables.h"
 #include "ToolMenuManager.h"
+#include "PreferencesDialog.h"
 #include "UpdateChecker.h"
 #include "Image.h"
 #include "common/pickers/CoBrush.h"
@@ -235,8 +236,6 @@ void MainWindow::buildFrame()
         m_optionsButton->setToolTip(tip);
         m_optionsButton->setToolTipBelow(1);
         connect(m_optionsButton, &CoIconButton::clicked, this, &MainWindow::preferences);
-        // The preferences dialog comes with its own part; until then the button offers nothing.
-        m_optionsButton->setEnabled(false);
         topLayout->addWidget(m_optionsButton);
 
         m_outerStack = new CoStackedWidget(this);
@@ -446,9 +445,20 @@ void MainWindow::about()
 
 void MainWindow::preferences()
 {
-    // PreferencesDialog comes with its own part; the window keeps the one-dialog rule for it.
-    if (m_preferencesDialog)
+    // At most one, modal, deleted when it closes.
+    if (m_preferencesDialog) {
         m_preferencesDialog->show();
+        m_preferencesDialog->raise();
+        return;
+    }
+    auto* dialog = new PreferencesDialog(this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setModal(true);
+    connect(dialog, &PreferencesDialog::pauseThumbnailRequested, this, &MainWindow::onPauseThumbnail);
+    connect(dialog, &PreferencesDialog::resumeThumbnailRequested, this, &MainWindow::onResumeThumbnail);
+    connect(dialog, &PreferencesDialog::restartRequested, this, &MainWindow::onRestart, Qt::QueuedConnection);
+    m_preferencesDialog = dialog;
+    dialog->show();
 }
 
 void MainWindow::website()

@@ -61,7 +61,7 @@ QList<ExifTagInfo> buildTagTable()
         {4, K::Text, "imagedescription", "Exif.Image.ImageDescription", true, "ImageDescription"},
         {8, K::Text, "usercomment", "Exif.Photo.UserComment", true, "UserComment"},
         {9, K::Text, "comment", "", false, ""},
-        {10, K::Text, "rating", "", false, ""},
+        {10, K::Integer, "rating", "", false, ""},
         {11, K::Text, "keywords", "", false, ""},
         {26, K::Text, "whitebalance", "Exif.Photo.WhiteBalance", false, ""},
         {28, K::Text, "meteringmode", "Exif.Photo.MeteringMode", false, ""},

@@ -144,6 +144,38 @@ ICONS = [
 ]
 
 
+def combo_shape(ux, uy):
+    # A small arrow pointing down.
+    if uy < 0.38 or uy > 0.62:
+        return False
+    return abs(ux - 0.5) <= (0.62 - uy) * 1.05
+
+
+# The picker's state images: a disabled state is the same shape at a third of the alpha.
+STATE_ALPHA = {"_nor": 1.0, "_hov": 1.0, "_pre": 1.0, "_dis": 0.35}
+STATE_ICONS = [
+    ("color_recommended", 20, recommended_shape, ("_nor", "_dis")),
+    ("color_rgb", 20, rgb_shape, ("_nor", "_dis")),
+    ("color_spectrum", 20, spectrum_shape, ("_nor", "_dis")),
+    ("color_swatch", 20, swatch_shape, ("_nor", "_dis")),
+    ("color_wheel", 20, wheel_shape, ("_nor", "_dis")),
+    ("colorpicker", 16, picker_shape, ("_nor", "_hov", "_pre")),
+    ("combo", 12, combo_shape, ("_nor",)),
+]
+
+
+def scaled_alpha(rows, factor):
+    if factor == 1.0:
+        return rows
+    out = []
+    for row in rows:
+        row = list(row)
+        for i in range(3, len(row), 4):
+            row[i] = round(row[i] * factor)
+        out.append(row)
+    return out
+
+
 def main():
     if len(sys.argv) < 3:
         sys.stderr.write(__doc__)
@@ -163,6 +195,16 @@ def main():
             with open(os.path.join(out, file_name), "wb") as f:
                 f.write(data)
             files.append(file_name)
+    for name, size, shape, states in STATE_ICONS:
+        for scale, suffix in ((1, ""), (2, "@2x")):
+            px = size * scale
+            rows = render(px, shape)
+            for state in states:
+                data = png_bytes(px, px, scaled_alpha(rows, STATE_ALPHA[state]))
+                file_name = name + state + suffix + ".png"
+                with open(os.path.join(out, file_name), "wb") as f:
+                    f.write(data)
+                files.append(file_name)
 
     qrc = os.path.join(out, "coreutil.qrc")
     with open(qrc, "w") as f:

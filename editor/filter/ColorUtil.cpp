@@ -731,4 +731,19 @@ const float* saturationGainTable()
     return kSaturationGains;
 }
 
+const double* pivotRgbTable()
+{
+    return g_pivotRgb.data();
+}
+
+const double* pivotXyzTable()
+{
+    return g_pivotXyz.data();
+}
+
+const double* pow24Table()
+{
+    return g_pow24.data();
+}
+
 } // namespace ColorUtil

@@ -74,5 +74,10 @@ double deltaE(int type, float L1, float a1, float b1, float L2, float a2, float 
 
 // Gains T[0..100] by which a positive saturation amount multiplies the HSL saturation.
 const float* saturationGainTable();
+// The conversion tables, built on first use: 256 sRGB-to-linear (x 100), 1001 Lab pivots of
+// t = i / 1000, 1001 values of (3.1 i / 1000) ^ (1 / 2.4).
+const double* pivotRgbTable();
+const double* pivotXyzTable();
+const double* pow24Table();
 
 } // namespace ColorUtil

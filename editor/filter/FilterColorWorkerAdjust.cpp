@@ -8,6 +8,7 @@
 #include "editor/filter/FilterThreadWorkerReq.h"
 #include "editor/filter/Lut3D.h"
 #include "editor/filter/WeightedStepPlan.h"
+#include "editor/filter/ProgressStepTables.h"
 #include "editor/hdr/FilterHDRWorker.h"
 
 #include <QSize>
@@ -218,7 +219,7 @@ QImage FilterColorWorker::runPointStages(const QImage& source, const QVariantMap
     const int vibrance = value("vibrance").toInt();
 
     WeightedStepPlan plan(from, to);
-    plan.append({{"pass1", 6}, {"negative", 3}, {"whiteblack", 3}, {"pass2", 3}, {"pass3", 9}, {"pass4", 8}});
+    plan.append(ProgressSteps::colorAdjustment());
     if (!invert)
         plan.removeStep("negative", false);
     if (vibrance == 0)

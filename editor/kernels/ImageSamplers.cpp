@@ -401,3 +401,8 @@ int sampleLanczosChannel(const uchar* pixels, int width, int height, int bytesPe
         weights = 1;
     return int(std::clamp(sum / weights, 0.0f, 255.0f) + 0.5f);
 }
+
+const float* lanczosWeightTable()
+{
+    return lanczosTable().w;
+}

@@ -6,7 +6,6 @@
 #include <QSignalBlocker>
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 
 namespace CoColorButtonPrivate {
@@ -17,42 +16,6 @@ namespace {
 int roundHalfUp(double v)
 {
     return int(std::floor(v + 0.5));
-}
-
-// QColor::fromHsv(hue, saturation, value).rgb() for hue 0..359 and saturation, value 0..255,
-// worked out the way QColor does it (16-bit channels, then to 8 bits), without building a QColor
-// per pixel; the wheel test checks it against QColor.
-QRgb hsvRgb(int hue, int saturation, int value)
-{
-    const auto to8 = [](int x) { return (x - (x >> 8) + 0x80) >> 8; };
-    const int v16 = value * 0x101;
-    if (saturation == 0) {
-        const int c = to8(v16);
-        return qRgb(c, c, c);
-    }
-    const double h = hue * 100 / 6000.;
-    const double s = saturation * 0x101 / double(USHRT_MAX);
-    const double v = v16 / double(USHRT_MAX);
-    const int i = int(h);
-    const double f = h - i;
-    const double p = v * (1.0 - s);
-    double r = 0, g = 0, b = 0;
-    if (i & 1) {
-        const double q = v * (1.0 - (s * f));
-        switch (i) {
-        case 1: r = q; g = v; b = p; break;
-        case 3: r = p; g = q; b = v; break;
-        default: r = v; g = p; b = q; break;
-        }
-    } else {
-        const double t = v * (1.0 - (s * (1.0 - f)));
-        switch (i) {
-        case 0: r = v; g = t; b = p; break;
-        case 2: r = p; g = v; b = t; break;
-        default: r = t; g = p; b = v; break;
-        }
-    }
-    return qRgb(to8(qRound(r * USHRT_MAX)), to8(qRound(g * USHRT_MAX)), to8(qRound(b * USHRT_MAX)));
 }
 
 int clampHue(int hue)
@@ -339,7 +302,7 @@ void HueSatWidget::rebuildWheel()
                 continue;
             QRgb& rgb = colours[size_t(key)];
             if (rgb == 0)
-                rgb = hsvRgb(key >> 8, key & 255, m_value);
+                rgb = QColor::fromHsv(key >> 8, key & 255, m_value).rgb();
             line[x] = qPremultiply(qRgba(qRed(rgb), qGreen(rgb), qBlue(rgb), qAlpha(line[x])));
         }
     }

@@ -771,7 +771,7 @@ private slots:
         QCOMPARE(changed.count(), 1);
     }
 
-    // The wheel works its colours out without a QColor per pixel; every pixel must still be
+    // The wheel converts each hue and saturation once, not once a pixel; every pixel must still be
     // QColor::fromHsv's colour for its hue, saturation and value.
     void wheelColoursEqualQColors_data()
     {

@@ -2,57 +2,40 @@
 
 #include "common/graphics/BrushShapeImage.h"
 
-#include <QListView>
 #include <QPainter>
 
 BrushShapeItemDelegate::BrushShapeItemDelegate(QObject* parent)
-    : QStyledItemDelegate(parent)
+    : CoImageListFileItemDelegate(QStringList(), parent)
 {
+    setAspectMode(0);
 }
 
-void BrushShapeItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
-                                   const QModelIndex& index) const
+void BrushShapeItemDelegate::paint(QPainter* painter, const QString& filePath, const QVariant& data,
+                                   const QSize& pixelSize, const QRect& target, bool selected)
 {
-    const QString shape = index.data(Qt::UserRole).toString();
-    const QVariantMap data = index.data(DataRole).toMap();
-    const int* angle = static_cast<const int*>(data.value(QStringLiteral("angle")).value<void*>());
-    // The picture area inside the item; the tip's radius is half its width.
-    const QRect cell = option.rect.adjusted(4, 4, -4, -4);
-    const bool selected = option.state & QStyle::State_Selected;
+    if (filePath.isEmpty()) {
+        CoImageListFileItemDelegate::paint(painter, filePath, data, pixelSize, target, selected);
+        return;
+    }
+    const QRect rect = target.adjusted(2, 2, -2, -2);
+    const QVariantMap map = data.toMap();
+    const int* angle = static_cast<const int*>(map.value(QStringLiteral("angle")).value<void*>());
+    const QImage tip = brushShapeImage(filePath, rect.width() * 0.5f, angle ? float(*angle) : 0.0f);
+    if (tip.isNull())
+        return;
 
-    painter->save();
-    if (selected) {
-        painter->setPen(Qt::NoPen);
-        painter->setBrush(option.palette.color(QPalette::Active, QPalette::Highlight));
-        painter->drawRect(option.rect);
+    // The tip is coverage only: keep its alpha and paint it in the tile's colour.
+    QImage coloured(tip.size(), QImage::Format_ARGB32_Premultiplied);
+    coloured.fill(Qt::transparent);
+    {
+        QPainter p(&coloured);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setCompositionMode(QPainter::CompositionMode_DestinationAtop);
+        p.drawImage(0, 0, tip);
+        p.setCompositionMode(QPainter::CompositionMode_SourceAtop);
+        p.fillRect(coloured.rect(), selected ? itemSelectedColor() : itemColor());
     }
-    const QImage tip = brushShapeImage(shape, cell.width() * 0.5f, angle ? float(*angle) : 0.0f);
-    if (!tip.isNull()) {
-        // The tip is coverage only: colour it with the item colour (white when chosen).
-        QImage tinted(tip.size(), QImage::Format_ARGB32_Premultiplied);
-        QColor colour = index.data(ColorRole).value<QColor>();
-        if (!colour.isValid())
-            colour = Qt::darkGray;
-        if (selected)
-            colour = Qt::white;
-        tinted.fill(colour);
-        {
-            QPainter p(&tinted);
-            p.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-            p.drawImage(0, 0, tip);
-        }
-        const QPoint c = cell.center();
-        painter->drawImage(QPoint(c.x() - tinted.width() / 2, c.y() - tinted.height() / 2), tinted);
-    }
-    const QString text = index.data(Qt::DisplayRole).toString();
-    if (!text.isEmpty()) {
-        painter->setPen(option.palette.color(QPalette::Active, QPalette::Text));
-        painter->drawText(cell, Qt::AlignHCenter | Qt::AlignBottom, text);
-    }
-    painter->restore();
-}
-
-QSize BrushShapeItemDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const
-{
-    return QSize(48, 48);
+    painter->drawImage(QPoint(rect.left() + (rect.width() - coloured.width()) / 2,
+                              rect.top() + (rect.height() - coloured.height()) / 2),
+                       coloured);
 }

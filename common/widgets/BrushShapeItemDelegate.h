@@ -1,18 +1,14 @@
 #pragma once
 
-#include <QStyledItemDelegate>
+#include "common/widgets/CoImageListFileItemDelegate.h"
 
-// Draws a brush-shape item: the tip of the item's shape at half the cell width, turned by the
-// angle the item's data points at, so every cell follows the popup's live rotation.
-class BrushShapeItemDelegate : public QStyledItemDelegate {
+// Draws a brush-shape tile: the tip of the item's shape at half the cell width, turned by the
+// angle the item's data points at, so every tile follows the popup's live rotation.
+class BrushShapeItemDelegate : public CoImageListFileItemDelegate {
     Q_OBJECT
 public:
     explicit BrushShapeItemDelegate(QObject* parent = nullptr);
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-
-    // The item data role of the map with "angle".
-    static constexpr int DataRole = Qt::UserRole + 1;
-    static constexpr int ColorRole = Qt::UserRole + 2;
+    void paint(QPainter* painter, const QString& filePath, const QVariant& data, const QSize& pixelSize,
+               const QRect& target, bool selected) override;
 };

@@ -3,28 +3,15 @@
 #include "common/shell/AppLog.h"
 #include "common/widgets/BrushShapeItemDelegate.h"
 #include "common/widgets/CoIconButton.h"
+#include "common/widgets/CoImageListWidget.h"
 #include "common/widgets/CoSliderBox.h"
 
-#include <QApplication>
 #include <QDialogButtonBox>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QLabel>
-#include <QListWidget>
 #include <QScreen>
-#include <QStyle>
-
-namespace {
-
-QListWidgetItem* itemOf(QListWidget* list, const QString& shape)
-{
-    for (int i = 0; i < list->count(); ++i) {
-        if (list->item(i)->data(Qt::UserRole).toString() == shape)
-            return list->item(i);
-    }
-    return nullptr;
-}
-
-} // namespace
+#include <algorithm>
 
 BrushShapePopup::BrushShapePopup(QWidget* parent)
     : CoPopup(parent, Qt::Popup)
@@ -34,24 +21,17 @@ BrushShapePopup::BrushShapePopup(QWidget* parent)
     grid->setContentsMargins(8, 8, 8, 8);
     grid->setVerticalSpacing(8);
 
-    m_shapeList = new QListWidget(content);
+    m_shapeList = new CoImageListWidget(content);
     m_shapeList->setObjectName(QStringLiteral("shapeList"));
-    m_shapeList->setViewMode(QListView::IconMode);
-    m_shapeList->setMovement(QListView::Static);
-    m_shapeList->setResizeMode(QListView::Adjust);
-    m_shapeList->setUniformItemSizes(true);
-    m_shapeList->setGridSize(QSize(48, 48));
-    m_shapeList->setItemDelegate(new BrushShapeItemDelegate(m_shapeList));
-    m_shapeList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_shapeList->setFrameShape(QFrame::NoFrame);
-    // Four columns of 48 pixels even while a scroll bar shows; the height leaves room for the
-    // rest on small screens.
-    m_shapeList->setFixedWidth(4 * 48 + 2 * m_shapeList->frameWidth() + 4
-                               + m_shapeList->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
-    int available = 1080;
-    if (const QScreen* screen = QApplication::primaryScreen())
-        available = screen->availableGeometry().height();
-    m_shapeList->setFixedHeight(qMax(48, qMin(84, int(0.9 * available) - 260)));
+    m_shapeList->setItemSize(QSize(48, 48));
+    m_shapeList->setColumnCount(4);
+    m_shapeList->setTextVisible(isTestingMode());
+    // The tips take the items' grey until a style sheet gives the list its colours.
+    m_shapeList->setItemColor(Qt::darkGray);
+    m_shapeList->setItemDelegate(new BrushShapeItemDelegate);
+    const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    const int available = screen ? screen->availableGeometry().height() : 0;
+    m_shapeList->setFixedHeight(std::max(0, std::min(84, int(0.9 * available) - 260)));
     grid->addWidget(m_shapeList, 0, 0, 1, 2);
 
     auto* label = new QLabel(tr("rotate/rotate") + QStringLiteral(" (°)"), content);
@@ -78,10 +58,7 @@ BrushShapePopup::BrushShapePopup(QWidget* parent)
     setContentWidget(content);
     setCloseButtonVisible(false);
 
-    connect(m_shapeList, &QListWidget::itemClicked, this,
-            [this](QListWidgetItem* item) { onFileSelected(item->data(Qt::UserRole).toString(), false); });
-    connect(m_shapeList, &QListWidget::itemDoubleClicked, this,
-            [this](QListWidgetItem* item) { onFileSelected(item->data(Qt::UserRole).toString(), true); });
+    connect(m_shapeList, &CoImageListWidget::fileSelected, this, &BrushShapePopup::onFileSelected);
     connect(m_rotationBox, &CoSliderBox::valueChanged, this, &BrushShapePopup::onSliderChanged);
     connect(this, &CoPopup::closed, this, &BrushShapePopup::onClosed);
     loadShapes();
@@ -94,60 +71,65 @@ QStringList BrushShapePopup::shapes()
 
 void BrushShapePopup::loadShapes()
 {
-    m_shapeList->clear();
     QVariantMap data;
     // Every item points at the live angle, so one repaint turns them all.
     data.insert(QStringLiteral("angle"), QVariant::fromValue<void*>(&m_currentAngle));
+    CoImageListCategory category;
     for (const QString& shape : shapes()) {
-        auto* item = new QListWidgetItem(m_shapeList);
-        item->setData(Qt::UserRole, shape);
-        item->setData(Qt::ToolTipRole, shape);
-        if (isTestingMode())
-            item->setData(Qt::DisplayRole, shape);
-        item->setData(BrushShapeItemDelegate::ColorRole, QColor(Qt::darkGray));
-        item->setData(BrushShapeItemDelegate::DataRole, data);
-        item->setSizeHint(QSize(48, 48));
+        CoImageListItem item;
+        item.name = shape;
+        item.title = shape;
+        item.filePath = shape;
+        item.color = Qt::darkGray;
+        item.data = data;
+        category.items.append(item);
     }
+    m_shapeList->setItems({category});
 }
 
 void BrushShapePopup::setShape(const QString& shape, int angle)
 {
     m_currentShape = m_initialShape = shape;
     m_currentAngle = m_initialAngle = angle;
-    if (QListWidgetItem* item = itemOf(m_shapeList, shape))
-        m_shapeList->setCurrentItem(item);
-    else
-        m_shapeList->clearSelection();
+    m_shapeList->setCurrentFilePath(shape);
     const bool blocked = m_rotationBox->blockSignals(true);
     m_rotationBox->setValue(angle);
     m_rotationBox->blockSignals(blocked);
-    m_shapeList->viewport()->update();
+    m_shapeList->updateItem(-1);
 }
 
 void BrushShapePopup::onClosed()
 {
-    if (result() == 0)
-        emit shapeChanged(m_initialShape, m_initialAngle);
-    else
+    if (!m_tracking) {
+        if (result() != 0)
+            emit shapeChanged(m_currentShape, m_currentAngle);
+        return;
+    }
+    // Live changes were reported already; a cancel or a hover that never became a choice
+    // takes them back.
+    if (result() != 0 && m_shapeList->activeFilePath() == m_shapeList->currentFilePath())
         emit shapeChanged(m_currentShape, m_currentAngle);
+    else
+        emit shapeChanged(m_initialShape, m_initialAngle);
 }
 
 void BrushShapePopup::onFileSelected(QString filePath, bool doubleClick)
 {
+    if (doubleClick) {
+        accept();
+        return;
+    }
     m_currentShape = filePath;
-    if (QListWidgetItem* item = itemOf(m_shapeList, filePath))
-        m_shapeList->setCurrentItem(item);
     if (m_tracking)
         emit shapeChanged(m_currentShape, m_currentAngle);
-    if (doubleClick)
-        accept();
+    m_shapeList->updateItem(-1);
 }
 
 void BrushShapePopup::onSliderChanged(double value)
 {
     // Whole degrees; a fraction is dropped.
     m_currentAngle = int(value);
-    m_shapeList->viewport()->update();
     if (m_tracking)
         emit shapeChanged(m_currentShape, m_currentAngle);
+    m_shapeList->updateItem(-1);
 }

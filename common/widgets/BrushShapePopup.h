@@ -2,13 +2,12 @@
 
 #include "common/widgets/CoPopup.h"
 
-class BrushShapeItemDelegate;
+class CoImageListWidget;
 class CoSliderBox;
 class QDialogButtonBox;
-class QListWidget;
 
 // Chooses a brush tip shape and its rotation. The choice is reported once, when the popup
-// closes: the current pair on OK (or a click outside), the pair handed to setShape on cancel.
+// closes: the current pair on OK (or a click outside), nothing on cancel.
 class BrushShapePopup : public CoPopup {
     Q_OBJECT
 public:
@@ -22,7 +21,7 @@ public:
 
     QString currentShape() const { return m_currentShape; }
     int currentAngle() const { return m_currentAngle; }
-    QListWidget* shapeList() const { return m_shapeList; }
+    CoImageListWidget* shapeList() const { return m_shapeList; }
     CoSliderBox* rotationBox() const { return m_rotationBox; }
     QDialogButtonBox* buttonBox() const { return m_buttonBox; }
 
@@ -37,7 +36,7 @@ private slots:
     void onSliderChanged(double value);
 
 private:
-    QListWidget* m_shapeList = nullptr;
+    CoImageListWidget* m_shapeList = nullptr;
     CoSliderBox* m_rotationBox = nullptr;
     QDialogButtonBox* m_buttonBox = nullptr;
     bool m_tracking = false;

@@ -2,6 +2,8 @@
 #include "common/shell/AppLog.h"
 #include "common/widgets/BrushShapePopup.h"
 #include "common/widgets/CoIconButton.h"
+#include "common/widgets/CoImageListWidget.h"
+#include "common/widgets/CoImageListWidgetPrivate.h"
 #include "common/widgets/CoSliderBox.h"
 #include "imageworker/BrushMask.h"
 
@@ -23,20 +25,27 @@ QAbstractButton* buttonOf(BrushShapePopup& popup, QDialogButtonBox::ButtonRole r
     return nullptr;
 }
 
+CoImageListWidgetPrivate::ListWidget* gridOf(BrushShapePopup& popup)
+{
+    return static_cast<CoImageListWidgetPrivate::ListWidget*>(popup.shapeList()->listWidget());
+}
+
+QRect tileRect(BrushShapePopup& popup, int row)
+{
+    return gridOf(popup)->m_entries.at(row).tileRect;
+}
+
 void clickShape(BrushShapePopup& popup, int row, bool twice = false)
 {
-    QListWidget* list = popup.shapeList();
-    const QRect rect = list->visualItemRect(list->item(row));
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
+    const QPoint centre = gridOf(popup)->m_entries.at(row).imageRect.center();
+    QTest::mouseClick(gridOf(popup), Qt::LeftButton, Qt::NoModifier, centre);
     if (twice)
-        QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
+        QTest::mouseDClick(gridOf(popup), Qt::LeftButton, Qt::NoModifier, centre);
 }
 
 QImage cellImage(BrushShapePopup& popup, int row)
 {
-    QListWidget* list = popup.shapeList();
-    const QRect rect = list->visualItemRect(list->item(row));
-    return list->viewport()->grab(rect).toImage();
+    return gridOf(popup)->grab(tileRect(popup, row)).toImage();
 }
 
 int darkGreyPixels(const QImage& image)
@@ -63,15 +72,13 @@ int runChild(const QString& output)
     if (!QTest::qWaitForWindowExposed(&popup))
         return 2;
     QTest::qWait(300);
-    QListWidget* list = popup.shapeList();
-    const QRect chosen(list->viewport()->mapToGlobal(list->visualItemRect(list->item(2)).topLeft()),
-                       list->visualItemRect(list->item(2)).size());
-    const QRect round(list->viewport()->mapToGlobal(list->visualItemRect(list->item(0)).topLeft()),
-                      list->visualItemRect(list->item(0)).size());
+    QWidget* grid = popup.shapeList()->listWidget();
+    const QRect chosen(grid->mapToGlobal(tileRect(popup, 2).topLeft()), tileRect(popup, 2).size());
+    const QRect round(grid->mapToGlobal(tileRect(popup, 0).topLeft()), tileRect(popup, 0).size());
     const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0);
     if (!shot.save(output, "PNG"))
         return 1;
-    const QColor highlight = list->palette().color(QPalette::Active, QPalette::Highlight);
+    const QColor highlight = grid->property("selectedColor").value<QColor>();
     return TestSupport::writeCellNote(output, chosen, highlight)
                    && TestSupport::writeCellNote(output + QStringLiteral(".round"), round, QColor(Qt::darkGray))
                ? 0
@@ -101,11 +108,17 @@ private slots:
         QCOMPARE(popup.buttonBox()->objectName(), QStringLiteral("bottom"));
         QCOMPARE(popup.buttonBox()->buttons().size(), 2);
         QVERIFY(qobject_cast<CoIconButton*>(buttonOf(popup, QDialogButtonBox::AcceptRole)));
-        QListWidget* list = popup.shapeList();
-        QCOMPARE(list->count(), 4);
+        CoImageListWidget* list = popup.shapeList();
+        const auto& entries = gridOf(popup)->m_entries;
+        QCOMPARE(entries.size(), 4);
         QStringList shapes;
-        for (int i = 0; i < list->count(); ++i)
-            shapes << list->item(i)->data(Qt::UserRole).toString();
+        for (const auto& e : entries) {
+            shapes << e.filePath;
+            QCOMPARE(e.row, 0); // one untitled category, four columns
+            QVERIFY(e.categoryTitle.isEmpty());
+            QCOMPARE(e.imageRect.size(), QSize(48, 48));
+            QCOMPARE(e.color, QColor(Qt::darkGray));
+        }
         QCOMPARE(shapes, QStringList({"000", "002", "004", "014"}));
         QCOMPARE(popup.rotationBox()->minimum(), -180.0);
         QCOMPARE(popup.rotationBox()->maximum(), 180.0);
@@ -126,8 +139,17 @@ private slots:
         setTestingMode(testing);
         BrushShapePopup popup;
         setTestingMode(false);
-        QCOMPARE(popup.shapeList()->item(1)->text(), testing ? QStringLiteral("002") : QString());
-        QCOMPARE(popup.shapeList()->item(1)->data(Qt::UserRole).toString(), QStringLiteral("002"));
+        const auto& entry = gridOf(popup)->m_entries.at(1);
+        QCOMPARE(entry.title, QStringLiteral("002"));
+        QCOMPARE(entry.filePath, QStringLiteral("002"));
+        QCOMPARE(gridOf(popup)->m_textVisible, testing);
+        if (testing) {
+            // The text line below the tip is drawn on the item's grey.
+            popup.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&popup));
+            const QImage shot = gridOf(popup)->grab().toImage();
+            QVERIFY(TestSupport::pixelsNear(shot, entry.titleRect, QColor(Qt::darkGray), 10) > 0);
+        }
     }
 
     void setShapeSelectsQuietly()
@@ -136,7 +158,8 @@ private slots:
         QSignalSpy spy(&popup, &BrushShapePopup::shapeChanged);
         QSignalSpy rotation(popup.rotationBox(), &CoSliderBox::valueChanged);
         popup.setShape(QStringLiteral("014"), -90);
-        QCOMPARE(popup.shapeList()->currentRow(), 3);
+        QCOMPARE(popup.shapeList()->currentIndex(), 3);
+        QCOMPARE(popup.shapeList()->currentFilePath(), QStringLiteral("014"));
         QCOMPARE(popup.rotationBox()->intValue(), -90);
         QCOMPARE(spy.count(), 0);
         QCOMPARE(rotation.count(), 0);
@@ -159,20 +182,71 @@ private slots:
         QCOMPARE(spy.at(0).at(1).toInt(), 44);
     }
 
-    void cancelReportsTheStartingChoice()
+    void cancelReportsNothing()
     {
         BrushShapePopup popup;
         popup.setShape(QStringLiteral("002"), 10);
         popup.show();
         QVERIFY(QTest::qWaitForWindowExposed(&popup));
         QSignalSpy spy(&popup, &BrushShapePopup::shapeChanged);
+        QSignalSpy closed(&popup, &CoPopup::closed);
         clickShape(popup, 3);
         emit popup.rotationBox()->valueChanged(120);
         QTest::mouseClick(buttonOf(popup, QDialogButtonBox::RejectRole), Qt::LeftButton);
         QTRY_VERIFY(!popup.isVisible());
+        QCOMPARE(closed.count(), 1);
+        QCOMPARE(spy.count(), 0);
+    }
+
+    void closingOtherwiseReportsTheChoice()
+    {
+        // As when a click outside closes the popup: neither accepted nor rejected.
+        BrushShapePopup popup;
+        popup.setShape(QStringLiteral("000"), 0);
+        popup.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&popup));
+        QSignalSpy spy(&popup, &BrushShapePopup::shapeChanged);
+        clickShape(popup, 3);
+        emit popup.rotationBox()->valueChanged(-60);
+        popup.close();
         QCOMPARE(spy.count(), 1);
-        QCOMPARE(spy.at(0).at(0).toString(), QStringLiteral("002"));
-        QCOMPARE(spy.at(0).at(1).toInt(), 10);
+        QCOMPARE(spy.at(0).at(0).toString(), QStringLiteral("014"));
+        QCOMPARE(spy.at(0).at(1).toInt(), -60);
+    }
+
+    void trackingCancelTakesChangesBack()
+    {
+        BrushShapePopup popup;
+        popup.setTracking(true);
+        popup.setShape(QStringLiteral("002"), 10);
+        popup.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&popup));
+        QSignalSpy spy(&popup, &BrushShapePopup::shapeChanged);
+        clickShape(popup, 3);
+        emit popup.rotationBox()->valueChanged(90);
+        QTest::mouseClick(buttonOf(popup, QDialogButtonBox::RejectRole), Qt::LeftButton);
+        QTRY_VERIFY(!popup.isVisible());
+        QCOMPARE(spy.count(), 3);
+        QCOMPARE(spy.last().at(0).toString(), QStringLiteral("002"));
+        QCOMPARE(spy.last().at(1).toInt(), 10);
+    }
+
+    void trackingHoverWithoutClickIsTakenBack()
+    {
+        BrushShapePopup popup;
+        popup.setTracking(true);
+        popup.setShape(QStringLiteral("000"), 0);
+        popup.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&popup));
+        QSignalSpy spy(&popup, &BrushShapePopup::shapeChanged);
+        // Hovering previews a shape live without making it the list's current one.
+        QTest::mouseMove(gridOf(popup), gridOf(popup)->m_entries.at(2).imageRect.center());
+        QTRY_COMPARE(spy.count(), 1);
+        QCOMPARE(spy.at(0).at(0).toString(), QStringLiteral("004"));
+        popup.accept();
+        QTRY_VERIFY(!popup.isVisible());
+        QCOMPARE(spy.last().at(0).toString(), QStringLiteral("000"));
+        QCOMPARE(spy.last().at(1).toInt(), 0);
     }
 
     void doubleClickAccepts()

@@ -221,7 +221,7 @@ void TestPreferences::emptyStoreShowsTheDefaults()
     QVERIFY(!child<QCheckBox>(dialog, "gpuBox")->isChecked());
     QCOMPARE(child<QComboBox>(dialog, "zoomBox")->currentIndex(), 0);
     QCOMPARE(child<QComboBox>(dialog, "zoomBox")->currentText(), QStringLiteral("Default"));
-    QCOMPARE(child<CoIconButton>(dialog, "rawEngineButton")->text(), QStringLiteral("System engine"));
+    QCOMPARE(child<CoIconButton>(dialog, "rawEngineButton")->text(), QStringLiteral("System Decoder"));
     QCOMPARE(child<CoIconButton>(dialog, "cacheSizeLink")->text(), QStringLiteral("Cache size: ?"));
     QCOMPARE(child<CoIconButton>(dialog, "aboutLink")->text(), QStringLiteral("Duskmeadow X 4.2.1"));
     QVERIFY(!child<CoIconButton>(dialog, "testImageButton"));

@@ -788,7 +788,8 @@ private slots:
         wheel.setValue(value);
         wheel.rebuildWheel();
         const QImage& image = wheel.wheelImage();
-        const int r = 90;
+        // The widget may be larger than asked (its minimum size); the wheel fills its square.
+        const int r = (qMin(image.width(), image.height()) - 1) / 2;
         int checked = 0;
         for (int y = 0; y < image.height(); ++y) {
             for (int x = 0; x < image.width(); ++x) {

@@ -237,6 +237,10 @@ QString resourceFile(const QString& source, const QString& path)
         if (path.startsWith(QLatin1String(tree)))
             return TestSupport::buildDir() + "/resources/generated/" + path.mid(QStringLiteral(":/res/").size());
     }
+    // The GPU test's reference crops are rendered at build time.
+    static const QString gpuReferences = QStringLiteral(":/res/img/gputest");
+    if (path.startsWith(gpuReferences))
+        return TestSupport::buildDir() + "/resources/generated-gputest/" + path.mid(QStringLiteral(":/res/img/").size());
     return source + "/resources/res/" + path.mid(QStringLiteral(":/res/").size());
 }
 

@@ -155,7 +155,7 @@ ValSlider::ValSlider(QWidget* parent)
 }
 
 SatValWidget::SatValWidget(QWidget* parent)
-    : QWidget(parent)
+    : ColorPickArea(parent)
 {
     setMinimumSize(255, 255);
     m_vertical.setColorAt(0, Qt::white);
@@ -181,7 +181,7 @@ QColor SatValWidget::colorAt(const QPoint& pos) const
     return QColor::fromHsv(m_hue % 360, s, v, 255);
 }
 
-void SatValWidget::track(const QPoint& pos)
+void ColorPickArea::track(const QPoint& pos)
 {
     const QColor c = colorAt(pos);
     if (c == m_color)
@@ -191,24 +191,24 @@ void SatValWidget::track(const QPoint& pos)
     emit colorChanged(c);
 }
 
-void SatValWidget::mousePressEvent(QMouseEvent* event)
+void ColorPickArea::mousePressEvent(QMouseEvent* event)
 {
     m_pressed = true;
     track(event->pos());
 }
 
-void SatValWidget::mouseMoveEvent(QMouseEvent* event)
+void ColorPickArea::mouseMoveEvent(QMouseEvent* event)
 {
     if (m_pressed)
         track(event->pos());
 }
 
-void SatValWidget::mouseReleaseEvent(QMouseEvent*)
+void ColorPickArea::mouseReleaseEvent(QMouseEvent*)
 {
     m_pressed = false;
 }
 
-void SatValWidget::mouseDoubleClickEvent(QMouseEvent*)
+void ColorPickArea::mouseDoubleClickEvent(QMouseEvent*)
 {
     m_pressed = false;
     emit colorSelected(m_color);
@@ -240,7 +240,7 @@ void SatValWidget::paintEvent(QPaintEvent*)
 }
 
 HueSatWidget::HueSatWidget(QWidget* parent)
-    : QWidget(parent)
+    : ColorPickArea(parent)
 {
     setMinimumSize(255, 255);
 }
@@ -320,39 +320,6 @@ QColor HueSatWidget::colorAt(const QPoint& pos) const
     const int d = roundHalfUp(std::sqrt(double(dx) * dx + double(dy) * dy));
     const int angle = roundHalfUp(std::atan2(double(dy), double(dx)) * 57.29577951308232);
     return QColor::fromHsv((360 - angle) % 360, qMin(d * 255 / r, 255), m_value, 255);
-}
-
-void HueSatWidget::track(const QPoint& pos)
-{
-    const QColor c = colorAt(pos);
-    if (c == m_color)
-        return;
-    m_color = c;
-    update();
-    emit colorChanged(c);
-}
-
-void HueSatWidget::mousePressEvent(QMouseEvent* event)
-{
-    m_pressed = true;
-    track(event->pos());
-}
-
-void HueSatWidget::mouseMoveEvent(QMouseEvent* event)
-{
-    if (m_pressed)
-        track(event->pos());
-}
-
-void HueSatWidget::mouseReleaseEvent(QMouseEvent*)
-{
-    m_pressed = false;
-}
-
-void HueSatWidget::mouseDoubleClickEvent(QMouseEvent*)
-{
-    m_pressed = false;
-    emit colorSelected(m_color);
 }
 
 void HueSatWidget::onValChanged(int value)

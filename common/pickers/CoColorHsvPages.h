@@ -73,77 +73,78 @@ protected:
     void emitValue(int value) override { emit valChanged(value); }
 };
 
-// Saturation along x and value along y for one hue.
-class SatValWidget : public QWidget {
+// A surface that turns the pointer's place into a colour: a press or drag reports the colour
+// under the pointer (once per change), a double click selects the current one.
+class ColorPickArea : public QWidget {
     Q_OBJECT
 public:
-    explicit SatValWidget(QWidget* parent = nullptr);
+    using QWidget::QWidget;
 
     QColor color() const { return m_color; }
     void setColor(const QColor& color) { m_color = color; }
-    int hue() const { return m_hue; }
-    void setHue(int hue);
-    QColor colorAt(const QPoint& pos) const;
+    virtual QColor colorAt(const QPoint& pos) const = 0;
 
 signals:
     void colorChanged(QColor color);
     void colorSelected(QColor color);
-
-public slots:
-    void onHueChanged(int hue) { setHue(hue); }
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
+
+    QColor m_color = QColor(255, 255, 255);
 
 private:
     void track(const QPoint& pos);
 
-    QColor m_color = QColor(255, 255, 255);
     bool m_pressed = false;
+};
+
+// Saturation along x and value along y for one hue.
+class SatValWidget : public ColorPickArea {
+    Q_OBJECT
+public:
+    explicit SatValWidget(QWidget* parent = nullptr);
+
+    int hue() const { return m_hue; }
+    void setHue(int hue);
+    QColor colorAt(const QPoint& pos) const override;
+
+public slots:
+    void onHueChanged(int hue) { setHue(hue); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
     int m_hue = 0;
     QLinearGradient m_vertical;
     QLinearGradient m_horizontal;
 };
 
 // Hue around and saturation outward on a disc, for one value.
-class HueSatWidget : public QWidget {
+class HueSatWidget : public ColorPickArea {
     Q_OBJECT
 public:
     explicit HueSatWidget(QWidget* parent = nullptr);
 
-    QColor color() const { return m_color; }
-    void setColor(const QColor& color) { m_color = color; }
     int value() const { return m_value; }
     // Sets the value and rebuilds the wheel when it changed; emits nothing.
     void setValue(int value);
-    QColor colorAt(const QPoint& pos) const;
+    QColor colorAt(const QPoint& pos) const override;
     const QImage& wheelImage() const { return m_wheel; }
     void rebuildWheel();
-
-signals:
-    void colorChanged(QColor color);
-    void colorSelected(QColor color);
 
 public slots:
     void onValChanged(int value);
 
 protected:
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void track(const QPoint& pos);
-
     int m_value = 255;
-    QColor m_color = QColor(255, 255, 255);
-    bool m_pressed = false;
     QImage m_wheel;
     // What depends only on the size, kept between value changes: the antialiased disc and each
     // pixel's hue * 256 + saturation (-1 outside).

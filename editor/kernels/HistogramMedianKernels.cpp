@@ -6,9 +6,14 @@
 
 #include <QtGlobal>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -73,6 +78,116 @@ int windowRadius(float radius, int limit)
 inline int channel(quint32 p, int shift)
 {
     return int((p >> shift) & 0xff);
+}
+
+
+// The (n/2 + 1)-th smallest of each channel over the clipped 3 x 3 window, colours limited to
+// the median alpha: what the counted histograms give, for the pixels the network skips.
+quint32 squareMedian3At(const quint32* src, int w, int h, int x, int y)
+{
+    uchar v[4][9];
+    int n = 0;
+    for (int yy = std::max(y - 1, 0); yy <= std::min(y + 1, h - 1); ++yy) {
+        const quint32* line = src + qsizetype(yy) * w;
+        for (int xx = std::max(x - 1, 0); xx <= std::min(x + 1, w - 1); ++xx, ++n)
+            for (int i = 0; i < 4; ++i)
+                v[i][n] = uchar(line[xx] >> (8 * i));
+    }
+    int m[4];
+    for (int i = 0; i < 4; ++i) {
+        std::nth_element(v[i], v[i] + n / 2, v[i] + n);
+        m[i] = v[i][n / 2];
+    }
+    const int a = m[3];
+    return (quint32(a) << 24) | (quint32(std::min(m[2], a)) << 16) | (quint32(std::min(m[1], a)) << 8) |
+           quint32(std::min(m[0], a));
+}
+
+// Radius 1 on full windows: each channel byte's median of nine as the median of the largest
+// column minimum, the columns' middles' median and the smallest column maximum (exact, and
+// the same value the histogram walk finds, which for nine values costs far more).
+void squareMedian3Rows(const FilterThreadWorkerReq* req, int start, int end, FilterThreadWorker* worker)
+{
+    const int w = req->srcWidth, h = req->srcHeight;
+    const auto* src = reinterpret_cast<const quint32*>(req->srcBits);
+    auto* dst = reinterpret_cast<quint32*>(req->dstBits);
+    std::vector<quint32> lo(w), mid(w), hi(w);
+    worker->initProgress(start, end, req->progressFrom, req->progressTo);
+    for (int y = start; y < end; ++y) {
+        quint32* out = dst + qsizetype(y) * w;
+        int x = 0;
+        if (y > 0 && y + 1 < h && w >= 3) {
+            const quint32* a = src + qsizetype(y - 1) * w;
+            const quint32* b = a + w;
+            const quint32* c = b + w;
+            int i = 0;
+#if defined(__SSE2__)
+            for (; i + 4 <= w; i += 4) {
+                const __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
+                const __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+                const __m128i vc = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + i));
+                const __m128i t = _mm_min_epu8(va, vb), u = _mm_max_epu8(va, vb);
+                const __m128i v = _mm_max_epu8(t, vc);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(lo.data() + i), _mm_min_epu8(t, vc));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(mid.data() + i), _mm_min_epu8(u, v));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(hi.data() + i), _mm_max_epu8(u, v));
+            }
+#endif
+            // Byte-wise on whole words: the four channels never mix.
+            auto minB = [](quint32 p, quint32 q) {
+                quint32 r = 0;
+                for (int s = 0; s < 32; s += 8)
+                    r |= std::min((p >> s) & 0xffu, (q >> s) & 0xffu) << s;
+                return r;
+            };
+            auto maxB = [](quint32 p, quint32 q) {
+                quint32 r = 0;
+                for (int s = 0; s < 32; s += 8)
+                    r |= std::max((p >> s) & 0xffu, (q >> s) & 0xffu) << s;
+                return r;
+            };
+            for (; i < w; ++i) {
+                const quint32 t = minB(a[i], b[i]), u = maxB(a[i], b[i]);
+                const quint32 v = maxB(t, c[i]);
+                lo[i] = minB(t, c[i]);
+                mid[i] = minB(u, v);
+                hi[i] = maxB(u, v);
+            }
+            out[0] = squareMedian3At(src, w, h, 0, y);
+            x = 1;
+#if defined(__SSE2__)
+            auto load = [](const std::vector<quint32>& s, int k) {
+                return _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + k));
+            };
+            auto med3 = [](__m128i p, __m128i q, __m128i r) {
+                return _mm_max_epu8(_mm_min_epu8(p, q), _mm_min_epu8(_mm_max_epu8(p, q), r));
+            };
+            for (; x + 5 <= w; x += 4) {
+                const __m128i l = _mm_max_epu8(_mm_max_epu8(load(lo, x - 1), load(lo, x)), load(lo, x + 1));
+                const __m128i g = _mm_min_epu8(_mm_min_epu8(load(hi, x - 1), load(hi, x)), load(hi, x + 1));
+                const __m128i m = med3(l, med3(load(mid, x - 1), load(mid, x), load(mid, x + 1)), g);
+                __m128i al = _mm_srli_epi32(m, 24);
+                al = _mm_or_si128(al, _mm_slli_epi32(al, 8));
+                al = _mm_or_si128(al, _mm_slli_epi32(al, 16));
+                // The alpha byte meets itself, so only the colours are limited.
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_min_epu8(m, al));
+            }
+#endif
+            for (; x + 1 < w; ++x) {
+                auto med3w = [&](quint32 p, quint32 q, quint32 r) { return maxB(minB(p, q), minB(maxB(p, q), r)); };
+                const quint32 l = maxB(maxB(lo[x - 1], lo[x]), lo[x + 1]);
+                const quint32 g = minB(minB(hi[x - 1], hi[x]), hi[x + 1]);
+                const quint32 m = med3w(l, med3w(mid[x - 1], mid[x], mid[x + 1]), g);
+                const quint32 al = m >> 24;
+                out[x] = minB(m, al * 0x01010101u);
+            }
+        }
+        for (; x < w; ++x)
+            out[x] = squareMedian3At(src, w, h, x, y);
+        worker->stepProgress(1);
+        if (worker->isCanceled())
+            return;
+    }
 }
 
 } // namespace
@@ -151,6 +266,10 @@ void kernelHistogramMedian(FilterThreadWorkerReq* req, const QVariantMap& band, 
     const int c = windowRadius(radius, kMaxSquareRadius);
     if (c < 0) {
         copyRows(req, start, end, worker);
+        return;
+    }
+    if (c == 1) {
+        squareMedian3Rows(req, start, end, worker);
         return;
     }
     const int w = req->srcWidth, h = req->srcHeight;

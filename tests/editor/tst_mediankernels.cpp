@@ -308,16 +308,21 @@ void TestMedianKernels::histogramMediansMatchCountedWindows_data()
     QTest::addColumn<double>("radius");
     QTest::addColumn<int>("c");
     QTest::addColumn<bool>("twoLevels");
+    QTest::addColumn<int>("width");
     for (const char* k : {"HistogramMedian", "HistogramBilateral"}) {
         for (bool two : {true, false}) {
             const char* what = two ? "black and white" : "any levels";
-            QTest::addRow("%s, %s: radius 0 is the pixel", k, what) << k << 0.0 << 0 << two;
-            QTest::addRow("%s, %s: radius 0.2 counts as 1", k, what) << k << 0.2 << 1 << two;
-            QTest::addRow("%s, %s: radius 1", k, what) << k << 1.0 << 1 << two;
-            QTest::addRow("%s, %s: radius 2.5", k, what) << k << 2.5 << 3 << two;
-            QTest::addRow("%s, %s: radius 6 reaches past the picture", k, what) << k << 6.0 << 6 << two;
+            QTest::addRow("%s, %s: radius 0 is the pixel", k, what) << k << 0.0 << 0 << two << 12;
+            QTest::addRow("%s, %s: radius 0.2 counts as 1", k, what) << k << 0.2 << 1 << two << 12;
+            QTest::addRow("%s, %s: radius 1", k, what) << k << 1.0 << 1 << two << 12;
+            QTest::addRow("%s, %s: radius 2.5", k, what) << k << 2.5 << 3 << two << 12;
+            QTest::addRow("%s, %s: radius 6 reaches past the picture", k, what) << k << 6.0 << 6 << two << 12;
         }
     }
+    // The square radius-1 road works four pixels at a time and leaves the rest to a tail.
+    for (int width : {1, 2, 3, 4, 5, 6, 70, 71})
+        QTest::addRow("HistogramMedian, any levels: radius 1, %d wide", width)
+            << "HistogramMedian" << 1.0 << 1 << false << width;
 }
 
 void TestMedianKernels::histogramMediansMatchCountedWindows()
@@ -326,7 +331,8 @@ void TestMedianKernels::histogramMediansMatchCountedWindows()
     QFETCH(double, radius);
     QFETCH(int, c);
     QFETCH(bool, twoLevels);
-    const QImage src = twoLevels ? blackWhitePicture(12, 9, 17) : generatedPicture(12, 9, 17);
+    QFETCH(int, width);
+    const QImage src = twoLevels ? blackWhitePicture(width, 9, 17) : generatedPicture(width, 9, 17);
     const QImage out = runKernel(3, kernel, src, {{"radius", radius}});
     QCOMPARE(out, referenceHistogramMedian(src, c, kernel == "HistogramBilateral"));
 }

@@ -150,6 +150,9 @@ private slots:
     void rgbProcDesaturates();
     void rgbProcTileRowPastBand();
     void rgbProcEmptyEqualiserLists();
+    void rgbProcZudPhotoBlues_data();
+    void rgbProcZudPhotoBlues();
+    void rgbProcHighlightAtWhite();
     void workingSpaces();
 };
 
@@ -563,6 +566,68 @@ void TestRawKernels::rgbProcEmptyEqualiserLists()
     // One that moves hues does change the picture.
     f.params.hsvequalizer.hcurve = {1, 0.2, 0.7, 0.35, 0.35, 0.7, 0.6, 0.35, 0.35};
     QVERIFY(!sameBits(f.run(), plain));
+}
+
+void TestRawKernels::rgbProcZudPhotoBlues_data()
+{
+    QTest::addColumn<QString>("profile");
+    QTest::addColumn<QVector<float>>("pixel");
+    QTest::addColumn<bool>("fixed");
+    QTest::newRow("ZudPhoto, red 0: saturation x 0.99") << "ZudPhoto" << QVector<float>{0, 30000, 60000} << true;
+    QTest::newRow("ZudPhoto, green 0: saturation x 0.99") << "ZudPhoto" << QVector<float>{20000, 0, 60000} << true;
+    QTest::newRow("ZudPhoto, a negative channel: untouched") << "ZudPhoto" << QVector<float>{0, -5, 100} << false;
+    QTest::newRow("ZudPhoto, no channel 0: untouched") << "ZudPhoto" << QVector<float>{10, 30000, 60000} << false;
+    QTest::newRow("sRGB: untouched") << "sRGB" << QVector<float>{0, 30000, 60000} << false;
+}
+
+void TestRawKernels::rgbProcZudPhotoBlues()
+{
+    // With neutral tables every stage before the fix keeps the pixel, so its Lab is that of the
+    // pixel itself, or of the pixel with its saturation lowered by 1 %.
+    QFETCH(QString, profile);
+    QFETCH(QVector<float>, pixel);
+    QFETCH(bool, fixed);
+    RgbProcFixture f(3, 2);
+    f.params.icm.workingProfile = profile;
+    f.working.r(1, 2) = pixel[0];
+    f.working.g(1, 2) = pixel[1];
+    f.working.b(1, 2) = pixel[2];
+    f.run();
+    float r = pixel[0], g = pixel[1], b = pixel[2];
+    if (fixed) {
+        float h, s, v;
+        Color::rgbToHsv(r, g, b, h, s, v);
+        Color::hsvToRgb(h, s * 0.99f, v, r, g, b);
+        QVERIFY(std::fabs(r - pixel[0]) + std::fabs(g - pixel[1]) + std::fabs(b - pixel[2]) > 1.0f);
+    }
+    const Matrix3x3& m = ICCStore::getInstance()->workingSpaceMatrix(profile);
+    Matrix3x3f toxyz;
+    for (size_t j = 0; j < 3; ++j) {
+        toxyz[0][j] = float(m[0][j] / 0.9642);
+        toxyz[1][j] = float(m[1][j]);
+        toxyz[2][j] = float(m[2][j] / 0.8249);
+    }
+    float L, a, bb;
+    Color::rgbToLabArray(&r, &g, &b, &L, &a, &bb, toxyz, 1);
+    QCOMPARE(f.lab.L(1, 2), L);
+    QCOMPARE(f.lab.a(1, 2), a);
+    QCOMPARE(f.lab.b(1, 2), bb);
+}
+
+void TestRawKernels::rgbProcHighlightAtWhite()
+{
+    // A channel at 65535 takes exp_scale (comp 0), not the table's factor of 1: white at
+    // exposure x 2 is twice as bright; just below, the table keeps it.
+    RgbProcFixture f(2, 1);
+    f.params.icm.workingProfile = "sRGB";
+    f.working.r(0, 0) = f.working.g(0, 0) = f.working.b(0, 0) = 65535.0f;
+    f.working.r(0, 1) = f.working.g(0, 1) = f.working.b(0, 1) = 65534.0f;
+    QVariantMap m = f.map();
+    m.insert("exp_scale", 2.0);
+    ThreadUtil::runImageKernel("RgbProc", m, 1);
+    const float doubled = 327.68f * (116.0f * std::cbrt(2.0f) - 16.0f);
+    QVERIFY2(std::fabs(f.lab.L(0, 0) - doubled) < 0.01f * 327.68f, qPrintable(QString::number(f.lab.L(0, 0))));
+    QVERIFY(std::fabs(f.lab.L(0, 1) - 32768.0f) < 0.01f * 327.68f);
 }
 
 void TestRawKernels::workingSpaces()

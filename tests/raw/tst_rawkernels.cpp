@@ -134,6 +134,7 @@ private slots:
     void initTestCase();
     void image8ToQImage_data();
     void image8ToQImage();
+    void image8ToQImageLarge();
     void lab2RgbBytes_data();
     void lab2RgbBytes();
     void lab2RgbBands();
@@ -197,6 +198,34 @@ void TestRawKernels::image8ToQImage()
         if (first.isNull())
             first = dst;
         QCOMPARE(dst, first);
+    });
+}
+
+void TestRawKernels::image8ToQImageLarge()
+{
+    // Bands of several megabytes (one thread) and small ones (sixteen), an odd width so rows
+    // start at every alignment: every pixel as the rule gives it.
+    const int w = 1501, h = 1003;
+    std::vector<quint8> src(size_t(w) * h * 3);
+    quint32 seed = 99;
+    for (auto& v : src) {
+        seed = seed * 1664525u + 1013904223u;
+        v = quint8(seed >> 24);
+    }
+    forEachThreadCount([&] {
+        QImage dst(w, h, QImage::Format_ARGB32_Premultiplied);
+        dst.fill(0);
+        ThreadUtil::runImageKernel("Image8toQImage",
+                                   {{"width", w}, {"height", h}, {"src", ptr(src.data())}, {"dst", ptr(dst.bits())}}, h);
+        for (int y = 0; y < h; ++y) {
+            const auto* row = reinterpret_cast<const quint32*>(dst.constScanLine(y));
+            const quint8* s = src.data() + size_t(y) * w * 3;
+            for (int x = 0; x < w; ++x) {
+                const quint32 want = 0xff000000u | quint32(s[3 * x]) << 16 | quint32(s[3 * x + 1]) << 8 | s[3 * x + 2];
+                if (row[x] != want)
+                    QFAIL(qPrintable(QString("pixel %1,%2").arg(x).arg(y)));
+            }
+        }
     });
 }
 

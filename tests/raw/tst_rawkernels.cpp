@@ -437,6 +437,17 @@ void TestRawKernels::toneModeValues_data()
     QTest::newRow("film-like keeps the middle in proportion") << 2 << QVector<float>{1000, 3000, 2000}
                                                               << QVector<float>{1500, 2500, 2000};
     QTest::newRow("luminance keeps black") << 4 << QVector<float>{0, 0, 0} << QVector<float>{0, 0, 0};
+    // Y = 18595.021, Y' = 10297.5105: every channel x 0.5537778.
+    QTest::newRow("luminance scales by Y'/Y") << 4 << QVector<float>{10000, 20000, 30000}
+                                              << QVector<float>{5537.778f, 11075.557f, 16613.335f};
+    QTest::newRow("perceptual answers as luminance") << 5 << QVector<float>{10000, 20000, 30000}
+                                                     << QVector<float>{5537.778f, 11075.557f, 16613.335f};
+    QTest::newRow("weighted standard grey maps through the curve") << 1 << QVector<float>{20000, 20000, 20000}
+                                                                   << QVector<float>{11000, 11000, 11000};
+    // Red moves 1000 -> 1500 (green, blue follow by 492.25, 484.50), green stays, blue moves
+    // 3000 -> 2500 (red, green follow by -166.67, -333.33); mixed 1/2, 1/4, 1/4.
+    QTest::newRow("weighted standard mixes the three moves") << 1 << QVector<float>{1000, 2000, 3000}
+                                                             << QVector<float>{1208.3333f, 2039.7297f, 2871.1261f};
     QTest::newRow("unknown mode changes nothing") << 6 << QVector<float>{1000, 2000, 3000}
                                                   << QVector<float>{1000, 2000, 3000};
 }
@@ -448,7 +459,7 @@ void TestRawKernels::toneModeValues()
     QFETCH(QVector<float>, out);
     ToneCurve curve;
     halfPlus(curve.lutToneCurve);
-    if (mode == 4) {
+    if (mode == 4 && in[0] == 0) {
         // Black under a curve that lifts 0 stays black: the guard keeps the ratio finite.
         float r = in[0], g = in[1], b = in[2];
         ToneCurveModes::apply(curve, mode, &r, &g, &b, 0, 1, 0, 1, 112, nullptr);
@@ -460,9 +471,9 @@ void TestRawKernels::toneModeValues()
     }
     float r = in[0], g = in[1], b = in[2];
     ToneCurveModes::apply(curve, mode, &r, &g, &b, 0, 1, 0, 1, 112, nullptr);
-    QCOMPARE(r, out[0]);
-    QCOMPARE(g, out[1]);
-    QCOMPARE(b, out[2]);
+    QVERIFY2(std::fabs(r - out[0]) < 0.02f, qPrintable(QString::number(r, 'f', 4)));
+    QVERIFY2(std::fabs(g - out[1]) < 0.02f, qPrintable(QString::number(g, 'f', 4)));
+    QVERIFY2(std::fabs(b - out[2]) < 0.02f, qPrintable(QString::number(b, 'f', 4)));
     // Blending leaves a pixel whose mean the curve keeps.
     ToneCurve identity;
     identity.lutToneCurve.allocate(65536, 0);

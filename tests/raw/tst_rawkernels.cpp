@@ -448,6 +448,10 @@ void TestRawKernels::toneModeValues_data()
     // 3000 -> 2500 (red, green follow by -166.67, -333.33); mixed 1/2, 1/4, 1/4.
     QTest::newRow("weighted standard mixes the three moves") << 1 << QVector<float>{1000, 2000, 3000}
                                                              << QVector<float>{1208.3333f, 2039.7297f, 2871.1261f};
+    // Mean 20000 -> 11000: the value falls by 45 % (30000 -> 16500) at the same hue and
+    // saturation, sector 3.
+    QTest::newRow("blending lowers the value") << 3 << QVector<float>{10000, 20000, 30000}
+                                               << QVector<float>{5500, 11000, 16500};
     QTest::newRow("unknown mode changes nothing") << 6 << QVector<float>{1000, 2000, 3000}
                                                   << QVector<float>{1000, 2000, 3000};
 }

@@ -695,6 +695,23 @@ void TestRawKernels::workingSpaces()
     QVERIFY(std::fabs(L - 32768.0f) < 2.0f);
     QVERIFY(std::fabs(a) < 0.05f * 327.68f);
     QVERIFY(std::fabs(b) < 0.05f * 327.68f);
+    // Lookups: interpolation, the clip rules, and tables too short to interpolate.
+    LookupTable line(4, 0);
+    for (int i = 0; i < 4; ++i)
+        line[i] = float(10 * i);
+    QCOMPARE(line(1.5f), 15.0f);
+    QCOMPARE(line(-1.0f), -10.0f); // extrapolated along the first interval
+    QCOMPARE(line(5.0f), 50.0f); // and along the last
+    LookupTable clipped(4, LookupTable::ClipBelow | LookupTable::ClipAbove);
+    for (int i = 0; i < 4; ++i)
+        clipped[i] = float(10 * i);
+    QCOMPARE(clipped(-1.0f), 0.0f);
+    QCOMPARE(clipped(2.5f), 30.0f); // above size - 2 holds the last entry
+    QCOMPARE(clipped(std::numeric_limits<float>::quiet_NaN()), 0.0f);
+    LookupTable one(1, 0);
+    one[0] = 7.0f;
+    QCOMPARE(one(3.0f), 7.0f);
+    QCOMPARE(one(-3.0f), 7.0f);
     // HSV round trip.
     float h, s, v, r2, g2, b2;
     Color::rgbToHsv(30000, 10000, 5000, h, s, v);

@@ -1,0 +1,204 @@
+#include "raw/kernels/ConversionKernels.h"
+
+#include "imageworker/ImageThreadWorkerReq.h"
+#include "raw/color/Color.h"
+#include "raw/color/LookupTable.h"
+#include "raw/image/Imagefloat.h"
+#include "raw/kernels/KernelParameters.h"
+
+#include <QMutexLocker>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define DMX_HAVE_X86 1
+#endif
+
+namespace {
+
+struct Band {
+    int start;
+    int end;
+    int width;
+};
+
+Band bandOf(const QVariantMap* band)
+{
+    return {band->value(QStringLiteral("startN")).toInt(), band->value(QStringLiteral("endN")).toInt(),
+            band->value(QStringLiteral("width")).toInt()};
+}
+
+// w / 257 rounded, for a 16-bit w.
+inline quint8 to8(int w)
+{
+    return quint8((w + 128 - ((w + 128) >> 8)) >> 8);
+}
+
+// The bin of a luminance sum: truncated, limited to 0..65535; not a number is bin 0. Compared
+// as a float first so no out-of-range value is ever converted to int.
+inline int histogramBin(float s)
+{
+    if (!(s >= 0.0f))
+        return 0;
+    if (s >= 65535.0f)
+        return 65535;
+    return int(s);
+}
+
+void widenRowScalar(const quint8* s, quint32* d, std::size_t from, std::size_t w)
+{
+    for (std::size_t x = from; x < w; ++x)
+        d[x] = 0xff000000u | quint32(s[3 * x]) << 16 | quint32(s[3 * x + 1]) << 8 | quint32(s[3 * x + 2]);
+}
+
+#ifdef DMX_HAVE_X86
+// Sixteen pixels a step: each 16-byte lane holds four source pixels, reordered to B, G, R and
+// the alpha set. The same words as the scalar road.
+// Large pictures go past the caches anyway: streaming stores then save reading every
+// destination line before it is overwritten.
+template <bool Stream>
+__attribute__((target("ssse3"))) void widenRowSsse3(const quint8* s, quint32* d, std::size_t w)
+{
+    const __m128i order = _mm_setr_epi8(2, 1, 0, -1, 5, 4, 3, -1, 8, 7, 6, -1, 11, 10, 9, -1);
+    const __m128i alpha = _mm_set1_epi32(int(0xff000000u));
+    std::size_t x = 0;
+    if (Stream) {
+        // Streaming stores need 16-byte aligned destinations.
+        while (x < w && (reinterpret_cast<std::uintptr_t>(d + x) & 15u) != 0)
+            ++x;
+        if ((reinterpret_cast<std::uintptr_t>(d + x) & 15u) != 0)
+            x = w;
+        widenRowScalar(s, d, 0, x);
+    }
+    for (; x + 16 <= w; x += 16) {
+        const quint8* p = s + 3 * x;
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32));
+        const __m128i p0 = _mm_shuffle_epi8(a, order);
+        const __m128i p1 = _mm_shuffle_epi8(_mm_alignr_epi8(b, a, 12), order);
+        const __m128i p2 = _mm_shuffle_epi8(_mm_alignr_epi8(c, b, 8), order);
+        const __m128i p3 = _mm_shuffle_epi8(_mm_srli_si128(c, 4), order);
+        auto* q = reinterpret_cast<__m128i*>(d + x);
+        if (Stream) {
+            _mm_stream_si128(q, _mm_or_si128(p0, alpha));
+            _mm_stream_si128(q + 1, _mm_or_si128(p1, alpha));
+            _mm_stream_si128(q + 2, _mm_or_si128(p2, alpha));
+            _mm_stream_si128(q + 3, _mm_or_si128(p3, alpha));
+        } else {
+            _mm_storeu_si128(q, _mm_or_si128(p0, alpha));
+            _mm_storeu_si128(q + 1, _mm_or_si128(p1, alpha));
+            _mm_storeu_si128(q + 2, _mm_or_si128(p2, alpha));
+            _mm_storeu_si128(q + 3, _mm_or_si128(p3, alpha));
+        }
+    }
+    widenRowScalar(s, d, x, w);
+}
+
+bool haveSsse3()
+{
+    static const bool have = __builtin_cpu_supports("ssse3");
+    return have;
+}
+#endif
+
+} // namespace
+
+void kernelImage8toQImage(ImageThreadWorkerReq*, QVariantMap* band, ThreadUtil::ImageThreadWorker*)
+{
+    const Band b = bandOf(band);
+    const auto* src = kernelPointer<const quint8>(band, "src");
+    auto* dst = kernelPointer<quint32>(band, "dst");
+    if (!src || !dst || b.width <= 0)
+        return;
+    const std::size_t w = std::size_t(b.width);
+#ifdef DMX_HAVE_X86
+    const bool simd = haveSsse3();
+    const bool stream = std::size_t(b.end - b.start) * w * 4 >= (std::size_t(4) << 20);
+#else
+    const bool simd = false;
+#endif
+    for (int y = b.start; y < b.end; ++y) {
+        const quint8* s = src + std::size_t(y) * w * 3;
+        quint32* d = dst + std::size_t(y) * w;
+#ifdef DMX_HAVE_X86
+        if (simd) {
+            if (stream)
+                widenRowSsse3<true>(s, d, w);
+            else
+                widenRowSsse3<false>(s, d, w);
+            continue;
+        }
+#endif
+        widenRowScalar(s, d, 0, w);
+    }
+#ifdef DMX_HAVE_X86
+    if (simd && stream)
+        _mm_sfence();
+#endif
+    Q_UNUSED(simd);
+}
+
+void kernelLab2Rgb(ImageThreadWorkerReq*, QVariantMap* band, ThreadUtil::ImageThreadWorker*)
+{
+    const Band bd = bandOf(band);
+    const auto* labL = kernelPointer<const float>(band, "lab_l");
+    const auto* labA = kernelPointer<const float>(band, "lab_a");
+    const auto* labB = kernelPointer<const float>(band, "lab_b");
+    const auto* matrix = kernelPointer<const double>(band, "rgb_xyz");
+    auto* dst = kernelPointer<quint8>(band, "dst");
+    if (!labL || !labA || !labB || !matrix || !dst || bd.width <= 0)
+        return;
+    const LookupTable& gamma = Color::srgbGammaTable();
+    const std::size_t w = std::size_t(bd.width);
+    auto encode = [&gamma](float v) {
+        if (std::isnan(v))
+            v = 0.0f;
+        // The table holds 0..65535 and clips both ends, so the truncation stays in range.
+        return to8(int(gamma(v)));
+    };
+    for (int y = bd.start; y < bd.end; ++y) {
+        const std::size_t row = std::size_t(y) * w;
+        quint8* d = dst + row * 3;
+        for (std::size_t x = 0; x < w; ++x) {
+            float X, Y, Z, r, g, b;
+            Color::labToXyz(labL[row + x], labA[row + x], labB[row + x], X, Y, Z);
+            Color::transformByMatrix(X, Y, Z, r, g, b, matrix);
+            d[3 * x] = encode(r);
+            d[3 * x + 1] = encode(g);
+            d[3 * x + 2] = encode(b);
+        }
+    }
+}
+
+void kernelGetHistogram(ImageThreadWorkerReq* request, QVariantMap* band, ThreadUtil::ImageThreadWorker*)
+{
+    const Band bd = bandOf(band);
+    const auto* image = kernelPointer<const Imagefloat>(band, "image");
+    const auto* weights = kernelPointer<const float>(band, "lumimulf");
+    auto* histogram = kernelPointer<LookupTableCounts>(band, "lut");
+    if (!image || !weights || !histogram || bd.width <= 0)
+        return;
+    const int width = std::min(bd.width, image->width);
+    const int end = std::min(bd.end, image->height);
+    std::vector<quint32> counts(65536, 0);
+    for (int y = std::max(0, bd.start); y < end; ++y) {
+        const float* r = image->r[y];
+        const float* g = image->g[y];
+        const float* b = image->b[y];
+        for (int x = 0; x < width; ++x) {
+            const float s = g[x] * weights[1] + r[x] * weights[0] + b[x] * weights[2];
+            ++counts[std::size_t(histogramBin(s))];
+        }
+    }
+    QMutexLocker locker(&request->mutex);
+    if (histogram->getSize() != 65536)
+        return;
+    quint32* bins = histogram->data();
+    for (std::size_t i = 0; i < counts.size(); ++i)
+        bins[i] += counts[i];
+}

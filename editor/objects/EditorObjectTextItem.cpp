@@ -254,7 +254,7 @@ void EditorObjectTextItem::relayout()
     storeRect(QRectF(left, -textHeight / 2.0, textWidth, textHeight));
 }
 
-void EditorObjectTextItem::onRectChanged()
+void EditorObjectTextItem::onRectChanged(const QRectF&)
 {
     const double boxHeight = std::abs(rect().height());
     if (boxHeight <= 0.0 || m_naturalSize.height() <= 0.0)
@@ -298,7 +298,7 @@ void EditorObjectTextItem::loadProperties(const QVariantMap& map, int mode)
     }
     if (!containsNameTemplateTag(m_text)) {
         layoutText();
-        onRectChanged();
+        onRectChanged(rect());
         return;
     }
     // Older files without a font size: measure the stored box on the placeholder text.
@@ -308,7 +308,7 @@ void EditorObjectTextItem::loadProperties(const QVariantMap& map, int mode)
                                         QStringLiteral("FILENAME"), QDateTime());
     expandLines();
     layoutText();
-    onRectChanged();
+    onRectChanged(rect());
     m_tagValues = keptValues;
     m_lines = keptLines;
     layoutText();
@@ -319,10 +319,31 @@ void EditorObjectTextItem::afterLoad()
     relayout();
 }
 
-void EditorObjectTextItem::draw(QPainter* painter, const QRectF& exposedRect)
+QString EditorObjectTextItem::title() const
 {
-    Q_UNUSED(exposedRect)
-    const QRectF box = rect().normalized();
+    return tr("object/text");
+}
+
+QImage EditorObjectTextItem::titleImage(const QSize&) const
+{
+    return QImage();
+}
+
+QRectF EditorObjectTextItem::contentBounds(const QRectF& rect, int) const
+{
+    return rect;
+}
+
+EditorObjectItem* EditorObjectTextItem::clone() const
+{
+    auto* copy = new EditorObjectTextItem;
+    copy->loadBaseProperties(saveBaseProperties(0), 0);
+    return copy;
+}
+
+void EditorObjectTextItem::paintContent(QPainter* painter, const QRectF& rect, const QRectF&)
+{
+    const QRectF box = rect;
     if (m_naturalSize.width() <= 0.0 || m_naturalSize.height() <= 0.0)
         return;
     const double sy = std::max(box.height(), 1.0) / m_naturalSize.height();

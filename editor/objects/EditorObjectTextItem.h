@@ -29,7 +29,7 @@ public:
     // The template with the stored map's tags expanded, split into lines (empty lines kept).
     QStringList expandTags(const QString& text) const;
     QStringList lines() const { return m_lines; }
-    QString titleText() const { return m_titleText; }
+    QString titleText() const override { return m_titleText; }
 
     QString fontFamily() const { return m_fontFamily; }
     void setFontFamily(const QString& family);
@@ -48,7 +48,11 @@ public:
     QSizeF naturalSize() const { return m_naturalSize; }
     QPainterPath glyphPath() const { return m_glyphPath; }
 
-    void draw(QPainter* painter, const QRectF& exposedRect) override;
+    void updateEffectGeometry() override {}
+    QString title() const override;
+    QImage titleImage(const QSize& size) const override;
+    QRectF contentBounds(const QRectF& rect, int mode) const override;
+    EditorObjectItem* clone() const override;
 
 signals:
     void textHeightChanged(qreal textHeight);
@@ -57,7 +61,8 @@ protected:
     void saveProperties(QVariantMap& map, int mode) const override;
     void loadProperties(const QVariantMap& map, int mode) override;
     void afterLoad() override;
-    void onRectChanged() override;
+    void onRectChanged(const QRectF& rect) override;
+    void paintContent(QPainter* painter, const QRectF& rect, const QRectF& exposed) override;
 
 private slots:
     void onTimeout();

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "editor/decor/EditorObjectDistortion.h"
-#include "editor/decor/EditorObjectOverlay.h"
+#include "editor/lines/EditorObjectOverlay.h"
 #include "editor/objects/EditorObjectVariables.h"
 #include "editor/scene/GraphicsObject.h"
 

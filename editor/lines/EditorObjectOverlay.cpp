@@ -1,4 +1,4 @@
-#include "editor/decor/EditorObjectOverlay.h"
+#include "editor/lines/EditorObjectOverlay.h"
 
 #include <QPainter>
 

@@ -1,5 +1,8 @@
 #include "editor/objects/EditorObjectTextItem.h"
 
+#include "common/math/Geometry.h"
+#include "common/shell/Themes.h"
+#include "editor/objects/ObjectMapValues.h"
 #include "image/Exif.h"
 
 #include <QFont>
@@ -27,39 +30,10 @@ int clampSpacing(int value)
     return std::clamp(value, int(EditorObjectTextItem::MinSpacing), int(EditorObjectTextItem::MaxSpacing));
 }
 
-// Numbers from a stored map may be of any type, NaN or huge: they are read as doubles and
-// checked before they become ints, so a crafted value never overflows a conversion.
-double readNumber(const QVariantMap& map, const QString& key, double fallback)
-{
-    const auto it = map.constFind(key);
-    if (it == map.constEnd())
-        return fallback;
-    bool ok = false;
-    const double value = it.value().toDouble(&ok);
-    return ok && std::isfinite(value) ? value : fallback;
-}
-
+// Spacing from a map is held to the setters' range.
 int readSpacing(const QVariantMap& map, const QString& key)
 {
-    const double value = readNumber(map, key, 0.0);
-    return clampSpacing(int(std::clamp(value, double(EditorObjectTextItem::MinSpacing),
-                                       double(EditorObjectTextItem::MaxSpacing))));
-}
-
-int readInt(const QVariantMap& map, const QString& key, int fallback)
-{
-    const double value = readNumber(map, key, fallback);
-    return int(std::clamp(value, double(std::numeric_limits<int>::min()), double(std::numeric_limits<int>::max())));
-}
-
-// An ARGB number, stored signed or unsigned.
-QColor readArgb(const QVariantMap& map, const QString& key, const QColor& fallback)
-{
-    const double value = readNumber(map, key, std::numeric_limits<double>::quiet_NaN());
-    if (!std::isfinite(value) || value < double(std::numeric_limits<qint32>::min())
-        || value > double(std::numeric_limits<quint32>::max()))
-        return fallback;
-    return QColor::fromRgba(QRgb(quint32(qint64(value))));
+    return clampSpacing(ObjectMapValues::toInt(map, key, 0));
 }
 
 } // namespace
@@ -68,6 +42,7 @@ EditorObjectTextItem::EditorObjectTextItem(QGraphicsItem* parent)
     : EditorObjectItem(parent)
     , m_textBrush(whiteBrush())
 {
+    setKind(1);
     setOffScreenBufferEnabled(true);
     m_fastModeTimer.setSingleShot(true);
     m_fastModeTimer.setInterval(500);
@@ -224,6 +199,7 @@ void EditorObjectTextItem::setFontSize(double size)
 void EditorObjectTextItem::setTextBrush(const CoBrush& brush)
 {
     m_textBrush = brush;
+    markDirty(ShadowImage);
     update();
 }
 
@@ -232,7 +208,7 @@ void EditorObjectTextItem::setKeepAspectRatio(bool keep)
     if (keep == m_keepAspectRatio)
         return;
     m_keepAspectRatio = keep;
-    if (keep)
+    if (keep && !isDistortionEnabled())
         relayout(false, false, 1.0);
     update();
 }
@@ -344,8 +320,26 @@ void EditorObjectTextItem::layoutText()
         decoration.addPath(line.decoration.translated(x, baseline));
         baseline += advance;
     }
+
+    const QRectF natural(QPointF(0, 0), m_naturalSize);
+    if (distortion().isWarpActive()) {
+        glyphs = distortion().warpPath(glyphs, natural, 100);
+        decoration = distortion().warpPath(decoration, natural, 100);
+        // Both paths fill the natural rectangle again together.
+        const QRectF bounds = glyphs.boundingRect().united(decoration.boundingRect());
+        glyphs = EditorObjectDistortion::fitPath(glyphs, bounds, natural);
+        decoration = EditorObjectDistortion::fitPath(decoration, bounds, natural);
+    }
+    if (isDistorted()) {
+        const QTransform transform = distortionTransform(natural);
+        glyphs = transform.map(glyphs);
+        decoration = transform.map(decoration);
+    }
+    glyphs.setFillRule(Qt::WindingFill);
+    decoration.setFillRule(Qt::WindingFill);
     m_glyphPath = glyphs;
     m_decorationPath = decoration;
+    markDirty(AllCaches);
 }
 
 void EditorObjectTextItem::computeTextSize()
@@ -382,7 +376,7 @@ void EditorObjectTextItem::relayout(bool keepScale, bool checkAspect, double fac
     const QRectF box = rect();
     const double sx = box.width() < 0 ? -1.0 : 1.0;
     const double sy = box.height() < 0 ? -1.0 : 1.0;
-    if (m_keepAspectRatio) {
+    if (m_keepAspectRatio && !isDistortionEnabled()) {
         if (checkAspect && box.height() != 0.0 && m_textWidth > 0.0 && m_textHeight > 0.0) {
             const double boxRatio = std::abs(box.width() / box.height());
             const double textRatio = m_textWidth / m_textHeight;
@@ -406,7 +400,7 @@ void EditorObjectTextItem::relayout(bool keepScale, bool checkAspect, double fac
             left = -w / 2.0;
             break;
         }
-        setRect(QRectF(left, -h / 2.0, w, h));
+        setRectAnchored(QRectF(left, -h / 2.0, w, h));
         return;
     }
     if (!keepScale)
@@ -419,12 +413,236 @@ void EditorObjectTextItem::relayout(bool keepScale, bool checkAspect, double fac
     const double rh = previous.height() > 0.0 ? m_naturalSize.height() / previous.height() : 1.0;
     const double w = box.width() * factor * rw;
     const double h = box.height() * factor * rh;
-    setRect(QRectF(-w / 2.0, -h / 2.0, w, h));
+    setRectAnchored(QRectF(-w / 2.0, -h / 2.0, w, h));
 }
 
-void EditorObjectTextItem::onRectChanged()
+void EditorObjectTextItem::onRectChanged(const QRectF& rect)
 {
+    Q_UNUSED(rect)
     fontSizeFromBox();
+    computeTextSize();
+    updateEffectGeometry();
+    markDirty(LongShadowCaches);
+}
+
+void EditorObjectTextItem::onRotationChanged(int degrees)
+{
+    Q_UNUSED(degrees)
+    // The drop shadow keeps its direction on the canvas.
+    if (shadowMode() == DropShadow)
+        updateEffectGeometry();
+}
+
+void EditorObjectTextItem::onDistortionChanged(bool enabledSwitched)
+{
+    relayout(false, enabledSwitched && !isDistortionEnabled(), 1.0);
+}
+
+void EditorObjectTextItem::outlineChanged(int code)
+{
+    if (code == 1)
+        relayout(false, false, 1.0);
+    EditorObjectItem::outlineChanged(code);
+}
+
+void EditorObjectTextItem::updateEffectGeometry()
+{
+    updateEffectGeometryFor(m_fontSize, 0.0);
+}
+
+QString EditorObjectTextItem::title() const
+{
+    return tr("object/text");
+}
+
+QImage EditorObjectTextItem::titleImage(const QSize& size) const
+{
+    QImage image(themeImagePath(QStringLiteral("batch_thumbnail_text_nor.png")));
+    if (image.isNull())
+        return image;
+    image.setDevicePixelRatio(1);
+    return image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+bool EditorObjectTextItem::allowsFreeAspect() const
+{
+    return !m_keepAspectRatio || isDistortionEnabled();
+}
+
+bool EditorObjectTextItem::setRefSize(const QSizeF& size)
+{
+    const bool changed = EditorObjectItem::setRefSize(size);
+    if (changed)
+        update();
+    return changed;
+}
+
+void EditorObjectTextItem::setRect(const QRectF& rect, Qt::Alignment fixedSides)
+{
+    QRectF box = rect;
+    if (m_keepAspectRatio && !isDistortionEnabled())
+        box = fitAspectRatio(rect, fixedSides, m_textWidth, m_textHeight);
+    EditorObjectItem::setRect(box, fixedSides);
+}
+
+QTransform EditorObjectTextItem::mirroring(const QRectF& box) const
+{
+    const double mx = box.width() < 0 ? -1.0 : 1.0;
+    const double my = box.height() < 0 ? -1.0 : 1.0;
+    if (mx > 0 && my > 0)
+        return QTransform();
+    const QPointF c = box.normalized().center();
+    return QTransform::fromTranslate(-c.x(), -c.y()) * QTransform::fromScale(mx, my)
+           * QTransform::fromTranslate(c.x(), c.y());
+}
+
+QTransform EditorObjectTextItem::placement(const QRectF& box) const
+{
+    const QRectF n = box.normalized();
+    const double naturalWidth = m_naturalSize.width();
+    const double naturalHeight = m_naturalSize.height();
+    // A collapsed box still gives a finite, non-zero scale.
+    const double sy = naturalHeight > 0.0 ? std::max(n.height(), 1.0) / naturalHeight : 1.0;
+    double sx = naturalWidth > 0.0 ? std::max(n.width(), 1.0) / naturalWidth : sy;
+    if (m_keepAspectRatio && !isDistortionEnabled())
+        sx = sy;
+    const QTransform place = QTransform::fromTranslate(-naturalWidth / 2.0, -naturalHeight / 2.0)
+                             * QTransform::fromScale(sx, sy)
+                             * QTransform::fromTranslate(n.center().x(), n.center().y());
+    return place * mirroring(box);
+}
+
+double EditorObjectTextItem::outlineWidth() const
+{
+    return hasOutline() ? outline().effectiveWidth(m_fontSize) : 0.0;
+}
+
+double EditorObjectTextItem::outlineExtent() const
+{
+    return outlineWidth() / 2.0;
+}
+
+QVector<double> EditorObjectTextItem::backgroundMargins(const QRectF& rect) const
+{
+    QVector<double> margins{0.0, 0.0, 0.0, 0.0};
+    if (!useBackground())
+        return margins;
+    margins = {double(marginTop()), double(marginBottom()), double(marginLeft()), double(marginRight())};
+    double height = std::abs(rect.height());
+    double width = std::abs(rect.width());
+    if (isDistorted()) {
+        const QTransform t = distortionTransform(rect);
+        const QPointF tl = t.map(rect.topLeft()), tr = t.map(rect.topRight());
+        const QPointF br = t.map(rect.bottomRight()), bl = t.map(rect.bottomLeft());
+        height = std::min(pointLineDistance(bl, br, tl), pointLineDistance(bl, br, tr));
+        width = std::min(pointLineDistance(tl, bl, tr), pointLineDistance(tl, bl, br));
+    }
+    const double pixelsPerPercent = m_fontSize / 200.0;
+    if (pixelsPerPercent <= 0.0)
+        return margins;
+    // A negative margin shrinks the box by at most 0.49 of its size.
+    auto limit = [pixelsPerPercent](double& margin, double size) {
+        if (margin * pixelsPerPercent < -0.49 * size)
+            margin = -0.49 * size / pixelsPerPercent;
+    };
+    limit(margins[0], height);
+    limit(margins[1], height);
+    limit(margins[2], width);
+    limit(margins[3], width);
+    return margins;
+}
+
+QPolygonF EditorObjectTextItem::backgroundPolygon(const QRectF& box, const QVector<double>& margins) const
+{
+    const QRectF n = box.normalized();
+    const QPolygonF quad = expandedQuadPercent(n, margins[0], margins[1], margins[2], margins[3], m_fontSize / 2.0,
+                                               outlineWidth() / 2.0);
+    return mirroring(box).map(quad);
+}
+
+QPainterPath EditorObjectTextItem::shape(const QSizeF& minimumSize) const
+{
+    Q_UNUSED(minimumSize)
+    QPainterPath path = m_glyphPath;
+    if (m_underline || m_strikeThrough)
+        path.addPath(m_decorationPath);
+    path = placement(rect()).map(path);
+    path.setFillRule(Qt::WindingFill);
+    return path;
+}
+
+QPainterPath EditorObjectTextItem::backgroundShape(const QSizeF& minimumSize) const
+{
+    Q_UNUSED(minimumSize)
+    QPainterPath path;
+    if (!useBackground())
+        return path;
+    path.addPolygon(backgroundPolygon(rect(), backgroundMargins(rect().normalized())));
+    path.closeSubpath();
+    return path;
+}
+
+bool EditorObjectTextItem::contains(const QPointF& point, const QSizeF& minimumSize) const
+{
+    Q_UNUSED(minimumSize)
+    return backgroundPolygon(rect(), backgroundMargins(rect().normalized())).containsPoint(point, Qt::WindingFill);
+}
+
+QRectF EditorObjectTextItem::contentBounds(const QRectF& box, int mode) const
+{
+    QRectF bounds;
+    if (mode & 2) {
+        const QVector<double> m = backgroundMargins(box);
+        bounds = expandedQuadUniform(box, m[0], m[1], m[2], m[3], m_fontSize / 2.0, outlineWidth() / 2.0)
+                     .boundingRect();
+    } else {
+        QPolygonF quad(box);
+        if (isDistorted())
+            quad = distortionTransform(box).map(quad);
+        bounds = quad.boundingRect();
+    }
+    // Symmetric about the box centre: effects are drawn about it.
+    const QPointF c = box.center();
+    const double dx = std::max(c.x() - bounds.left(), bounds.right() - c.x());
+    const double dy = std::max(c.y() - bounds.top(), bounds.bottom() - c.y());
+    bounds = QRectF(c.x() - dx, c.y() - dy, 2 * dx, 2 * dy);
+    if ((mode & 1) && hasOutline()) {
+        const double w = outlineWidth();
+        bounds.adjust(-w, -w, w, w);
+    }
+    return bounds;
+}
+
+QRectF EditorObjectTextItem::sceneBoundsOf(const QRectF& box) const
+{
+    const QTransform place = placement(box);
+    QRectF bounds = mapToScene(place.map(m_glyphPath)).boundingRect();
+    if (m_underline || m_strikeThrough)
+        bounds = bounds.united(mapToScene(place.map(m_decorationPath)).boundingRect());
+    if (hasOutline()) {
+        const double half = outlineWidth() / 2.0;
+        bounds.adjust(-half, -half, half, half);
+    }
+    if (useBackground())
+        bounds = bounds.united(mapToScene(backgroundPolygon(box, backgroundMargins(box.normalized()))).boundingRect());
+    return bounds;
+}
+
+void EditorObjectTextItem::flip(bool horizontal)
+{
+    const QRectF b = rect();
+    const QRectF flipped = horizontal ? QRectF(QPointF(b.right(), b.top()), QPointF(b.left(), b.bottom()))
+                                      : QRectF(QPointF(b.left(), b.bottom()), QPointF(b.right(), b.top()));
+    setRect(flipped, Qt::Alignment(m_alignment));
+    markDirty(LongShadowCaches);
+    update();
+}
+
+void EditorObjectTextItem::resetFlip()
+{
+    setRect(rect().normalized(), Qt::Alignment(m_alignment));
+    markDirty(LongShadowCaches);
+    update();
 }
 
 void EditorObjectTextItem::saveProperties(QVariantMap& map, int mode) const
@@ -442,6 +660,7 @@ void EditorObjectTextItem::saveProperties(QVariantMap& map, int mode) const
                                             : align == Right ? QStringLiteral("right")
                                                              : QStringLiteral("left"));
     map.insert(QStringLiteral("textBrush"), m_textBrush.toString());
+    saveVariables(map);
     map.insert(QStringLiteral("keepAspectRatio"), m_keepAspectRatio);
     map.insert(QStringLiteral("transparentText"), m_transparentText);
     map.insert(QStringLiteral("textWidth"), m_textWidth);
@@ -486,7 +705,7 @@ void EditorObjectTextItem::loadProperties(const QVariantMap& map, int mode)
                                                         : int(Qt::AlignLeft);
 
     if (map.contains(QStringLiteral("textColor"))) {
-        QColor color = readArgb(map, QStringLiteral("textColor"), QColor(255, 255, 255));
+        QColor color = ObjectMapValues::toColor(map, QStringLiteral("textColor"), QColor(255, 255, 255));
         color.setAlpha(255);
         m_textBrush = CoBrush(color, QString(), 255);
     } else {
@@ -496,10 +715,10 @@ void EditorObjectTextItem::loadProperties(const QVariantMap& map, int mode)
     CoGradientData gradient;
     if (map.contains(QStringLiteral("textGradientColor0"))) {
         gradient.setType(0);
-        gradient.setDuoColor0(readArgb(map, QStringLiteral("textGradientColor0"), QColor(255, 0, 102)));
-        gradient.setDuoColor1(readArgb(map, QStringLiteral("textGradientColor1"), QColor(255, 153, 0)));
+        gradient.setDuoColor0(ObjectMapValues::toColor(map, QStringLiteral("textGradientColor0"), QColor(255, 0, 102)));
+        gradient.setDuoColor1(ObjectMapValues::toColor(map, QStringLiteral("textGradientColor1"), QColor(255, 153, 0)));
         gradient.setEnabled(map.value(QStringLiteral("textGradientEnabled"), false).toBool());
-        gradient.setAngle(readInt(map, QStringLiteral("textGradientAngle"), 0));
+        gradient.setAngle(ObjectMapValues::toInt(map, QStringLiteral("textGradientAngle"), 0));
         gradient.setDuoCurve(map.value(QStringLiteral("textGradientCurve")).toString());
     } else if (map.contains(QStringLiteral("textGradient"))) {
         const QVariant value = map.value(QStringLiteral("textGradient"));
@@ -513,25 +732,29 @@ void EditorObjectTextItem::loadProperties(const QVariantMap& map, int mode)
         m_textBrush.setGradient(gradient);
     }
 
+    loadVariables(map);
+
     m_keepAspectRatio = map.value(QStringLiteral("keepAspectRatio"), true).toBool();
     m_transparentText = map.value(QStringLiteral("transparentText"), false).toBool();
 
     expandLines();
     updateTitleText();
 
-    m_textWidth = readNumber(map, QStringLiteral("textWidth"), 0.0);
-    m_textHeight = readNumber(map, QStringLiteral("textHeight"), 0.0);
+    m_textWidth = ObjectMapValues::toReal(map, QStringLiteral("textWidth"), 0.0);
+    m_textHeight = ObjectMapValues::toReal(map, QStringLiteral("textHeight"), 0.0);
 
     // A stored size that is no number counts as absent: the box gives it.
-    const double storedSize = readNumber(map, QStringLiteral("fontSize"), std::numeric_limits<double>::quiet_NaN());
+    const double storedSize = ObjectMapValues::toReal(map, QStringLiteral("fontSize"), std::numeric_limits<double>::quiet_NaN());
     if (std::isfinite(storedSize)) {
         layoutText();
         m_fontSize = std::max(1.0, storedSize);
+        updateEffectGeometry();
         return;
     }
     if (!containsNameTemplateTag(m_text)) {
         layoutText();
         fontSizeFromBox();
+        updateEffectGeometry();
         return;
     }
     // Older files without a font size: measure the stored box on the placeholder text.
@@ -545,11 +768,7 @@ void EditorObjectTextItem::loadProperties(const QVariantMap& map, int mode)
     m_tagValues = keptValues;
     m_lines = keptLines;
     layoutText();
-}
-
-void EditorObjectTextItem::afterLoad()
-{
-    relayout(false, false, 1.0);
+    updateEffectGeometry();
 }
 
 EditorObjectTextItem* EditorObjectTextItem::clone() const
@@ -560,18 +779,12 @@ EditorObjectTextItem* EditorObjectTextItem::clone() const
     return copy;
 }
 
-void EditorObjectTextItem::draw(QPainter* painter, const QRectF& exposedRect)
+void EditorObjectTextItem::paintContent(QPainter* painter, const QRectF& box, const QRectF& exposed)
 {
-    Q_UNUSED(exposedRect)
-    const QRectF box = rect().normalized();
+    Q_UNUSED(exposed)
     if (m_naturalSize.width() <= 0.0 || m_naturalSize.height() <= 0.0)
         return;
-    const double sy = std::max(box.height(), 1.0) / m_naturalSize.height();
-    const double sx = m_keepAspectRatio ? sy : std::max(box.width(), 1.0) / m_naturalSize.width();
-    QTransform place;
-    place.translate(box.center().x(), box.center().y());
-    place.scale(sx, sy);
-    place.translate(-m_naturalSize.width() / 2.0, -m_naturalSize.height() / 2.0);
+    const QTransform place = placement(box);
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setPen(Qt::NoPen);

@@ -9,6 +9,8 @@
 #include <QSizeF>
 #include <QStringList>
 #include <QTimer>
+#include <QTransform>
+#include <QVector>
 
 // The text object: lines of text in one font, with file-name template tags expanded from the
 // map its layer hands it. The letters are laid out once as outlines at pixel size 100 and
@@ -31,7 +33,7 @@ public:
     // The template with the stored map's tags expanded, split into lines (empty lines kept).
     QStringList expandTags(const QString& text) const;
     QStringList lines() const { return m_lines; }
-    QString titleText() const { return m_titleText; }
+    QString titleText() const override { return m_titleText; }
 
     QString fontFamily() const { return m_fontFamily; }
     void setFontFamily(const QString& family);
@@ -67,9 +69,30 @@ public:
     double textWidth() const { return m_textWidth; }
     double textHeight() const { return m_textHeight; }
 
-    EditorObjectTextItem* clone() const;
+    // The box as painted for a geometry rectangle: the outline scaled into it, mirrored like it.
+    QTransform placement(const QRectF& box) const;
+    // The background margins in percent of fontSize / 2 (top, bottom, left, right), shrinking a
+    // rectangle by at most 0.49 of its size; all 0 while the background is off.
+    QVector<double> backgroundMargins(const QRectF& rect) const;
 
-    void draw(QPainter* painter, const QRectF& exposedRect) override;
+    void updateEffectGeometry() override;
+    QString title() const override;
+    QImage titleImage(const QSize& size) const override;
+    bool allowsFreeAspect() const override;
+    bool setRefSize(const QSizeF& size) override;
+    void setRect(const QRectF& rect, Qt::Alignment fixedSides = Qt::Alignment()) override;
+    QRectF sceneBoundsOf(const QRectF& box) const override;
+    bool canFlip() const override { return true; }
+    void flip(bool horizontal) override;
+    void resetFlip() override;
+    QPainterPath backgroundShape(const QSizeF& minimumSize) const override;
+    QPainterPath shape(const QSizeF& minimumSize) const override;
+    using EditorObjectItem::shape;
+    double outlineExtent() const override;
+    bool contains(const QPointF& point, const QSizeF& minimumSize) const override;
+    using EditorObjectItem::contains;
+    QRectF contentBounds(const QRectF& box, int mode) const override;
+    EditorObjectTextItem* clone() const override;
 
 signals:
     void textHeightChanged(qreal textHeight);
@@ -77,8 +100,11 @@ signals:
 protected:
     void saveProperties(QVariantMap& map, int mode) const override;
     void loadProperties(const QVariantMap& map, int mode) override;
-    void afterLoad() override;
-    void onRectChanged() override;
+    void onRectChanged(const QRectF& rect) override;
+    void onRotationChanged(int degrees) override;
+    void onDistortionChanged(bool enabledSwitched) override;
+    void outlineChanged(int code) override;
+    void paintContent(QPainter* painter, const QRectF& rect, const QRectF& exposed) override;
 
 private slots:
     void onTimeout();
@@ -86,6 +112,10 @@ private slots:
 private:
     enum HAlign { Left, Right, Centre };
     HAlign horizontalAlignment() const;
+    QTransform mirroring(const QRectF& box) const;
+    // The background quadrilateral for a box with its margins, mirrored like the box.
+    QPolygonF backgroundPolygon(const QRectF& box, const QVector<double>& margins) const;
+    double outlineWidth() const;
     void expandLines();
     void updateTitleText();
     void layoutText();

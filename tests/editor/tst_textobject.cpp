@@ -418,8 +418,8 @@ private slots:
     void mapWithoutFontSizeMeasuresTagsOnThePlaceholder()
     {
         const QRectF box(-100, -20, 200, 40);
-        const QVariantMap common{{"rect", box}, {"fontFamily", kFamily}, {"alignment", "center"},
-                                 {"keepAspectRatio", false}};
+        // With the aspect lock the box then takes the size of the text shown.
+        const QVariantMap common{{"rect", box}, {"fontFamily", kFamily}, {"alignment", "center"}};
         QVariantMap placeholder = common;
         placeholder.insert("text", "FILENAME two");
         EditorObjectTextItem literal;
@@ -530,6 +530,161 @@ private slots:
         QCOMPARE(graded.textBrush().gradient().duoColor0(), QColor(0, 0, 255));
         QCOMPARE(graded.textBrush().gradient().duoColor1(), QColor(255, 153, 0));
         QCOMPARE(graded.textBrush().gradient().angle(), 45);
+    }
+
+    void cornerDragFollowsTheAspectLock_data()
+    {
+        QTest::addColumn<bool>("keepAspect");
+        QTest::newRow("aspect lock keeps the proportions") << true;
+        QTest::newRow("free box stretches the letters") << false;
+    }
+
+    void cornerDragFollowsTheAspectLock()
+    {
+        QFETCH(bool, keepAspect);
+        EditorObjectTextItem item;
+        item.setFontFamily(kFamily);
+        item.setText(QStringLiteral("Text"));
+        item.setKeepAspectRatio(keepAspect);
+        QCOMPARE(item.allowsFreeAspect(), !keepAspect);
+        const QRectF before = item.rect();
+        const double ratio = before.width() / before.height();
+        const Measure m = measure(QStringLiteral("Text"));
+        // The bottom-right handle: the top-left corner stays.
+        const QRectF dragged(before.topLeft(), QSizeF(before.width() * 2, before.height() * 3));
+        item.setRect(dragged, Qt::AlignLeft | Qt::AlignTop);
+        const QRectF after = item.rect();
+        QVERIFY(near(after.left(), before.left()) && near(after.top(), before.top()));
+        QVERIFY(near(item.fontSize(), std::abs(after.height()) * m.lineHeight / m.ink.height()));
+        const QRectF letters = item.shape(QSizeF()).boundingRect();
+        if (keepAspect) {
+            QVERIFY(near(after.width() / after.height(), ratio));
+            QVERIFY(near(after.width(), 2 * before.width()));
+            QVERIFY(near(item.fontSize(), 60));
+            QVERIFY(near(letters.width() / letters.height(), ratio, 1e-3));
+        } else {
+            QCOMPARE(after, dragged);
+            QVERIFY(near(item.fontSize(), 90));
+            // The letters fill the stretched box: two thirds as wide for their height as before.
+            QVERIFY(near(letters.width() / letters.height(), ratio * 2 / 3, 1e-3));
+        }
+    }
+
+    void distortionOffKeepsOrDropsTheLock_data()
+    {
+        QTest::addColumn<double>("stretch");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("5 % wider snaps back") << 1.05 << true;
+        QTest::newRow("12 % wider drops the lock") << 1.12 << false;
+        QTest::newRow("half as wide drops the lock") << 0.5 << false;
+    }
+
+    void distortionOffKeepsOrDropsTheLock()
+    {
+        QFETCH(double, stretch);
+        QFETCH(bool, kept);
+        EditorObjectTextItem item;
+        item.setFontFamily(kFamily);
+        item.setText(QStringLiteral("Text"));
+        const QRectF textBox = item.rect();
+        item.setDistortionEnabled(true);
+        QVERIFY(item.allowsFreeAspect());
+        const QRectF stretched(-textBox.width() * stretch / 2, textBox.top(), textBox.width() * stretch,
+                               textBox.height());
+        item.setRect(stretched, Qt::AlignRight);
+        QCOMPARE(item.rect(), stretched);
+        item.setDistortionEnabled(false);
+        QCOMPARE(item.keepAspectRatio(), kept);
+        const QRectF box = kept ? textBox : stretched;
+        QVERIFY(near(item.rect().width(), box.width()) && near(item.rect().height(), box.height()));
+    }
+
+    void flipMirrorsTheLetters_data()
+    {
+        QTest::addColumn<bool>("horizontal");
+        QTest::newRow("horizontal") << true;
+        QTest::newRow("vertical") << false;
+    }
+
+    void flipMirrorsTheLetters()
+    {
+        QFETCH(bool, horizontal);
+        EditorObjectTextItem item;
+        item.setFontFamily(kFamily);
+        item.setText(QStringLiteral("L"));
+        item.setFontSize(100);
+        QVERIFY(item.canFlip());
+        const QRectF box = item.rect();
+        // Ink of the "L" whose mirror image is empty: the top of its stem for a horizontal flip,
+        // the end of its foot for a vertical one.
+        const QRectF ink = item.shape(QSizeF()).boundingRect();
+        const QPointF foot = horizontal ? QPointF(ink.left() + ink.width() * 0.05, ink.top() + ink.height() * 0.05)
+                                        : QPointF(ink.right() - ink.width() * 0.1, ink.bottom() - ink.height() * 0.03);
+        const QPointF mirrored = horizontal ? QPointF(2 * box.center().x() - foot.x(), foot.y())
+                                            : QPointF(foot.x(), 2 * box.center().y() - foot.y());
+        QVERIFY(item.shape(QSizeF()).contains(foot));
+        QVERIFY(!item.shape(QSizeF()).contains(mirrored));
+        item.flip(horizontal);
+        QVERIFY(horizontal ? item.rect().width() < 0 : item.rect().height() < 0);
+        QVERIFY(item.shape(QSizeF()).contains(mirrored));
+        QVERIFY(!item.shape(QSizeF()).contains(foot));
+        QVERIFY(near(std::abs(item.rect().width()), box.width()));
+        item.resetFlip();
+        QCOMPARE(item.rect(), box);
+        QVERIFY(item.shape(QSizeF()).contains(foot));
+    }
+
+    void hitTestAndBackgroundMargins()
+    {
+        EditorObjectTextItem item;
+        item.setFontFamily(kFamily);
+        item.setText(QStringLiteral("Text"));
+        item.setFontSize(40);
+        const QRectF box = item.rect();
+        const QPointF justOutside(box.right() + 3, box.center().y());
+        QVERIFY(item.contains(box.center(), QSizeF()));
+        QVERIFY(!item.contains(justOutside, QSizeF()));
+        QVERIFY(item.backgroundShape(QSizeF()).isEmpty());
+        // Margins of 20 % of half the font size: 4 canvas pixels on every side.
+        item.setUseBackground(true);
+        QVERIFY(item.contains(justOutside, QSizeF()));
+        QVERIFY(!item.contains(QPointF(box.right() + 5, box.center().y()), QSizeF()));
+        const QRectF background = item.backgroundShape(QSizeF()).boundingRect();
+        QVERIFY(near(background.width(), box.width() + 8, 1e-6));
+        // A huge negative margin shrinks the box by no more than 0.49 of its height.
+        item.setMarginTop(-100000);
+        const QVector<double> margins = item.backgroundMargins(box);
+        QVERIFY(near(margins[0] * item.fontSize() / 200.0, -0.49 * box.height()));
+        QVERIFY(item.backgroundShape(QSizeF()).boundingRect().height() > 0);
+    }
+
+    void boundsFollowOutlineAndLetters()
+    {
+        EditorObjectTextItem item;
+        item.setFontFamily(kFamily);
+        item.setText(QStringLiteral("Text"));
+        item.setPos(50, 60);
+        const QRectF box = item.rect();
+        QCOMPARE(item.contentBounds(box, 255), box);
+        QCOMPARE(item.outlineExtent(), 0.0);
+        item.setOutlineEnabled(true);
+        const double width = item.outline().effectiveWidth(item.fontSize());
+        QVERIFY(width > 0);
+        QVERIFY(near(item.outlineExtent(), width / 2));
+        QVERIFY(near(item.contentBounds(box, 1).width(), box.width() + 2 * width));
+        // The guides snap to the letters, which lie inside the box.
+        const QRectF letters = item.sceneBoundsOf(box);
+        const QRectF sceneBox = box.translated(50, 60).adjusted(-width, -width, width, width);
+        QVERIFY(sceneBox.contains(letters));
+        QVERIFY(letters.width() > box.width() * 0.8);
+    }
+
+    void titleAndThumbnail()
+    {
+        EditorObjectTextItem item;
+        QCOMPARE(item.type(), 65538);
+        QCOMPARE(item.title(), QStringLiteral("object/text"));
+        QCOMPARE(item.kind(), 1);
     }
 
     void cloneShowsTheSameExpandedText()

@@ -103,7 +103,8 @@ void EditorObjectTextItem::setText(const QString& text)
     m_text = text;
     expandLines();
     updateTitleText();
-    relayout(true, false, 1.0);
+    // A warped box keeps its size: the warp fits the text into it.
+    relayout(!distortion().isWarpActive(), false, 1.0);
     enterFastMode();
     update();
 }

@@ -328,6 +328,34 @@ private slots:
             QVERIFY(std::abs(second.center().x() - natural.width() / 2) < tolerance);
     }
 
+    void alignedEdgeStaysOnTheCanvas_data()
+    {
+        QTest::addColumn<int>("alignment");
+        QTest::newRow("left edge") << int(Qt::AlignLeft);
+        QTest::newRow("right edge") << int(Qt::AlignRight);
+    }
+
+    void alignedEdgeStaysOnTheCanvas()
+    {
+        QFETCH(int, alignment);
+        EditorObjectTextItem item;
+        item.setFontFamily(kFamily);
+        item.setAlignment(alignment);
+        item.setText(QStringLiteral("ab"));
+        item.setPos(300, 200);
+        auto edge = [&] {
+            const QRectF r = item.mapRectToScene(item.rect());
+            return alignment == Qt::AlignLeft ? r.left() : r.right();
+        };
+        const double before = edge();
+        const double width = item.rect().width();
+        item.setText(QStringLiteral("abcdef"));
+        QVERIFY(item.rect().width() > 2 * width);
+        QVERIFY(near(edge(), before));
+        // The origin is the centre of the box again.
+        QVERIFY(near(item.rect().center().x(), 0) && near(item.rect().center().y(), 0));
+    }
+
     void underlineAddsADecorationBar()
     {
         EditorObjectTextItem item;

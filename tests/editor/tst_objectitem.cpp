@@ -139,25 +139,34 @@ const QStringList kShadowKeys = {"dropShadowAngle",   "dropShadowLength",  "drop
 const QStringList kBackgroundKeys = {"useBackground", "backgroundBrush", "marginLeft",
                                      "marginTop",     "marginRight",     "marginBottom"};
 
+// Fills as a stored text reads them back: the empty duo curve of a new gradient reads back as
+// the default curve's path.
+CoBrush storedBrush(const QColor& color, int opacity)
+{
+    return CoBrush(CoBrush(color, QString(), opacity).toString());
+}
+
 // Every setting away from its default.
 void setEveryStyle(EditorObjectVariables& v)
 {
     v.setShadowMode(EditorObjectVariables::OuterShadow);
     v.setOutlineEnabled(true);
     v.setOutlineType(1);
-    v.setOutlineBrush(CoBrush(QColor(10, 20, 30), QString(), 200));
+    v.setOutlineBrush(storedBrush(QColor(10, 20, 30), 200));
     v.setOutlineWidth(33);
     v.setLongShadowType(2);
     v.setLongShadowAngle(120);
     v.setLongShadowPerspective(-40);
     v.setLongShadowLength(70);
-    v.setLongShadowBrush(CoBrush(QColor(200, 0, 0), QString(), 128));
+    v.setLongShadowBrush(storedBrush(QColor(200, 0, 0), 128));
     CoGradientData gradient;
     gradient.setEnabled(true);
     gradient.setAngle(30);
     gradient.setDuoColor0(QColor(0, 128, 255));
-    v.setLongShadowGradient(gradient);
-    v.setLongShadowOpacityBrush(CoBrush(QColor(0, 200, 0), QString(), 255));
+    CoGradientData stored;
+    stored.fromString(gradient.toString());
+    v.setLongShadowGradient(stored);
+    v.setLongShadowOpacityBrush(storedBrush(QColor(0, 200, 0), 255));
     v.setLongShadowOpacityCurve(QStringLiteral("0,0;255,128"));
     v.setDropShadowAngle(200);
     v.setDropShadowLength(60);
@@ -182,7 +191,7 @@ void setEveryStyle(EditorObjectVariables& v)
     v.setEmbossSoftness(19);
     v.setEmbossOpacity(20);
     v.setUseBackground(true);
-    v.setBackgroundBrush(CoBrush(QColor(5, 6, 7), QString(), 77));
+    v.setBackgroundBrush(storedBrush(QColor(5, 6, 7), 77));
     v.setMarginLeft(1);
     v.setMarginTop(2);
     v.setMarginRight(3);
@@ -246,7 +255,9 @@ private slots:
         const QVariantMap again = loaded.saveBaseProperties(mode);
         QCOMPARE(keySet(again), keySet(saved));
         for (auto it = saved.constBegin(); it != saved.constEnd(); ++it)
-            QVERIFY2(again.value(it.key()) == it.value(), qPrintable(it.key()));
+            QVERIFY2(again.value(it.key()) == it.value(),
+                     qPrintable(it.key() + QLatin1Char(' ') + it.value().toString() + QStringLiteral(" / ")
+                                + again.value(it.key()).toString()));
         QCOMPARE(loaded.rect(), QRectF(60, -20, -120, 40));
         QCOMPARE(loaded.compositionMode(), QPainter::CompositionMode_Multiply);
         QVERIFY(!loaded.isVisible());
@@ -328,7 +339,9 @@ private slots:
         loaded.saveVariables(again);
         QCOMPARE(keySet(again), keySet(saved));
         for (auto it = saved.constBegin(); it != saved.constEnd(); ++it)
-            QVERIFY2(again.value(it.key()) == it.value(), qPrintable(it.key()));
+            QVERIFY2(again.value(it.key()) == it.value(),
+                     qPrintable(it.key() + QLatin1Char(' ') + it.value().toString() + QStringLiteral(" / ")
+                                + again.value(it.key()).toString()));
         // Colours travel as ARGB numbers.
         QCOMPARE(saved.value(QStringLiteral("dropShadowColor")).userType(), int(QMetaType::UInt));
     }
@@ -480,6 +493,7 @@ private slots:
         QTest::addColumn<bool>("geometry");
         const CoBrush red(QColor(255, 0, 0), QString(), 255);
         CoGradientData gradient;
+        gradient.setEnabled(true);
         gradient.setAngle(30);
         auto row = [](const char* name, Setter setter, const char* hook, int dirty, bool geometry) {
             QTest::newRow(name) << setter << QString::fromLatin1(hook) << dirty << geometry;

@@ -803,7 +803,8 @@ private slots:
         QCOMPARE(text.anchor(), 1);
         QCOMPARE(text.pos().y(), std::abs(text.rect().height()) / 2.0);
         QCOMPARE(text.title(), QStringLiteral("object/text"));
-        QVERIFY(rect.count() <= 1);
+        // Fitting the box to the text keeps the anchored corner, then centres the origin.
+        QVERIFY(rect.count() <= 2);
     }
 };
 

@@ -627,6 +627,42 @@ private slots:
         QVERIFY(near(item.rect().width(), box.width()) && near(item.rect().height(), box.height()));
     }
 
+    void warpedTextKeepsItsBox()
+    {
+        EditorObjectTextItem item;
+        item.setFontFamily(kFamily);
+        item.setText(QStringLiteral("Text"));
+        item.distortion().setWarpByName(QStringLiteral("arc"));
+        item.setDistortionEnabled(true);
+        const QRectF box = item.rect();
+        item.setText(QStringLiteral("Much longer text"));
+        QCOMPARE(item.rect(), box);
+        // The warped letters fill the natural rectangle.
+        const QRectF letters = item.glyphPath().boundingRect();
+        QVERIFY(near(letters.width(), item.naturalSize().width(), 1e-3));
+        QVERIFY(near(letters.height(), item.naturalSize().height(), 1e-3));
+    }
+
+    void perspectiveBendsTheOutline()
+    {
+        EditorObjectTextItem item;
+        item.setFontFamily(kFamily);
+        item.setText(QStringLiteral("HHHH"));
+        const QRectF box = item.rect();
+        const QRectF flat = item.glyphPath().boundingRect();
+        item.setDistortionEnabled(true);
+        // The top edge pulled in to a quarter on each side.
+        item.setDistortionQuad(QPolygonF(QVector<QPointF>{{0.25, 0}, {0.75, 0}, {1, 1}, {0, 1}}));
+        QVERIFY(item.isDistorted());
+        const QPainterPath bent = item.glyphPath();
+        QPainterPath topBand;
+        topBand.addRect(QRectF(flat.left(), flat.top(), flat.width(), flat.height() * 0.1));
+        const QRectF top = bent.intersected(topBand).boundingRect();
+        QVERIFY(top.width() < 0.7 * flat.width());
+        QVERIFY(top.left() > flat.left() + 0.15 * flat.width());
+        QVERIFY(near(item.contentBounds(box, 0).width(), box.width(), 1e-6));
+    }
+
     void flipMirrorsTheLetters_data()
     {
         QTest::addColumn<bool>("horizontal");

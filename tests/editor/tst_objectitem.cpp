@@ -31,6 +31,7 @@ public:
     int rotationHooks = 0;
     double reference = 40.0;
     double strokeReference = 10.0;
+    bool paintLeftHalf = false;
 
     void updateEffectGeometry() override
     {
@@ -86,7 +87,10 @@ public:
 protected:
     void paintContent(QPainter* painter, const QRectF& rect, const QRectF&) override
     {
-        painter->fillRect(rect, Qt::red);
+        QRectF area = rect;
+        if (paintLeftHalf)
+            area.setWidth(rect.width() / 2.0);
+        painter->fillRect(area, Qt::red);
     }
     void saveProperties(QVariantMap& map, int) const override { saveVariables(map); }
     void loadProperties(const QVariantMap& map, int) override { loadVariables(map); }
@@ -472,6 +476,92 @@ private slots:
         QCOMPARE(item.rect(), QRectF(-20, -10, 40, 20));
         const QPointF after = item.mapToScene(item.rect().topLeft());
         QVERIFY(std::abs(after.x() - corner.x()) < 1e-9 && std::abs(after.y() - corner.y()) < 1e-9);
+    }
+
+    void mirroredContentPaintsMirrored_data()
+    {
+        QTest::addColumn<QRectF>("rect");
+        QTest::addColumn<bool>("redOnTheLeft");
+        QTest::newRow("plain box") << QRectF(0, 0, 10, 10) << true;
+        QTest::newRow("mirrored left to right") << QRectF(10, 0, -10, 10) << false;
+        QTest::newRow("mirrored top to bottom only") << QRectF(0, 10, 10, -10) << true;
+    }
+    void mirroredContentPaintsMirrored()
+    {
+        QFETCH(QRectF, rect);
+        QFETCH(bool, redOnTheLeft);
+        RecordingItem item(1);
+        item.paintLeftHalf = true;
+        item.setRect(rect);
+        QGraphicsScene scene;
+        scene.addItem(&item);
+        QImage picture(10, 10, QImage::Format_ARGB32_Premultiplied);
+        picture.fill(Qt::transparent);
+        QPainter painter(&picture);
+        scene.render(&painter, QRectF(0, 0, 10, 10), QRectF(0, 0, 10, 10));
+        painter.end();
+        scene.removeItem(&item);
+        const QRgb left = picture.pixel(2, 5);
+        const QRgb right = picture.pixel(7, 5);
+        QCOMPARE(qRed(redOnTheLeft ? left : right), 255);
+        QCOMPARE(qAlpha(redOnTheLeft ? right : left), 0);
+    }
+
+    void fitAspectRatio_data()
+    {
+        QTest::addColumn<QRectF>("rect");
+        QTest::addColumn<int>("fixedSides");
+        QTest::addColumn<double>("aspect");
+        QTest::addColumn<QRectF>("expected");
+        const QRectF wide(0, 0, 100, 10);
+        QTest::newRow("free: the height follows about the centre") << wide << 0 << 2.0 << QRectF(0, -20, 100, 50);
+        QTest::newRow("top-left corner keeps the top")
+            << wide << int(Qt::AlignTop | Qt::AlignLeft) << 2.0 << QRectF(0, 0, 100, 50);
+        QTest::newRow("bottom-right corner keeps the bottom")
+            << wide << int(Qt::AlignBottom | Qt::AlignRight) << 2.0 << QRectF(0, -40, 100, 50);
+        QTest::newRow("top edge: the width follows the height")
+            << wide << int(Qt::AlignTop) << 2.0 << QRectF(40, 0, 20, 10);
+        QTest::newRow("no aspect leaves it") << wide << 0 << 0.0 << wide;
+        QTest::newRow("mirrored stays mirrored") << QRectF(0, 10, 100, -10) << 0 << 2.0 << QRectF(0, 30, 100, -50);
+    }
+    void fitAspectRatio()
+    {
+        QFETCH(QRectF, rect);
+        QFETCH(int, fixedSides);
+        QFETCH(double, aspect);
+        QFETCH(QRectF, expected);
+        const QRectF fitted = EditorObjectItem::fitAspectRatio(rect, Qt::Alignment(fixedSides), aspect, 1.0);
+        QCOMPARE(fitted.topLeft(), expected.topLeft());
+        QCOMPARE(fitted.bottomRight(), expected.bottomRight());
+    }
+
+    void scaleByScalesPlaceBoxAndCanvas()
+    {
+        RecordingItem item(1);
+        item.setRefSize(QSizeF(100, 50));
+        item.setRect(QRectF(-10, -5, 20, 10));
+        item.setPos(3, 4);
+        item.scaleBy(2);
+        QCOMPARE(item.refSize(), QSizeF(200, 100));
+        QCOMPARE(item.rect(), QRectF(-20, -10, 40, 20));
+        QCOMPARE(item.pos(), QPointF(6, 8));
+    }
+
+    void resizeKeepsTheAnchoredCorner()
+    {
+        RecordingItem item(1);
+        item.setAnchor(9);
+        item.setRect(QRectF(-10, -5, 20, 10));
+        item.setPos(100, 100);
+        const QPointF corner = item.mapToScene(item.rect().bottomRight());
+        item.setRectAnchored(QRectF(0, 0, 40, 30));
+        QCOMPARE(item.rect(), QRectF(-20, -15, 40, 30));
+        QCOMPARE(item.mapToScene(item.rect().bottomRight()), corner);
+        // A segment keeps its direction in its bounds.
+        RecordingItem line(3, true);
+        line.setRect(QRectF(10, 10, -10, -10));
+        QCOMPARE(line.boundsIn(QTransform(), 0), QRectF(QPointF(10, 10), QPointF(0, 0)));
+        QCOMPARE(line.boundsIn(QTransform(), 255), QRectF(0, 0, 10, 10));
     }
 
     void outlineWidthReportsRealChanges()

@@ -30,6 +30,7 @@ fuzzMaxLen() {
     tn_drop) echo 4096 ;;
     typed_json) echo 65536 ;;
     userset_store) echo 65536 ;;
+    object_map) echo 65536 ;;
     *) echo 65536 ;;
   esac
 }

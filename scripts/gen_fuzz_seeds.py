@@ -515,6 +515,37 @@ def main():
     put("typed_json", "gradient", json.dumps(gradient).encode())
     put("typed_json", "nested", json.dumps({"m": typed("map", {"l": typed("list", [typed("rect", "0,0,1,1")])})}).encode())
 
+    # Object maps: a selector byte (style kind, text object, save mode), then typed JSON.
+    object_map = {
+        "rect": typed("rectf", "60,-20,-120,40"), "pos": typed("pointf", "300.25,200.5"),
+        "rotation": typed("double", "12.5"), "opacity": typed("double", "0.625"),
+        "visible": typed("bool", "true"), "refSize": typed("sizef", "1600,900"),
+        "anchor": typed("string", "bottom-right"), "anchorX": typed("double", "-20"),
+        "anchorY": typed("double", "-10"), "anchorRefRect": typed("rectf", "0,0,1600,900"),
+        "compositionMode": typed("string", "multiply"),
+        "distortion": typed("map", {"enabled": typed("bool", "true"), "perspective": typed("list", [
+            typed("pointf", "0.1,0"), typed("pointf", "1,0"), typed("pointf", "1,1"), typed("pointf", "0,0.8")]),
+            "warp": typed("map", {"id": typed("string", "arc"), "amount": typed("int", "30"),
+                                  "orientation": typed("string", "vertical")})}),
+        "overlay": typed("map", {"enabled": typed("bool", "true"), "type": typed("int", "2"),
+                                 "items": typed("map", {"overlay1": typed("map", {"type": typed("string", "mask")})})}),
+        "shadowMode": typed("string", "DropShadow"), "dropShadowLength": typed("int", "60"),
+        "dropShadowRadius": typed("int", "12"), "dropShadowColor": typed("uint", "2147483648"),
+        "outlineEnabled": typed("bool", "true"), "outlineColor": typed("uint", "4294901760"),
+        "outlineOnly": typed("bool", "true"), "longShadowPerspective": typed("int", "250"),
+        "text": typed("string", "[NAME] 1"), "fontSize": typed("double", "40"),
+    }
+    object_text = json.dumps(object_map).encode()
+    put("object_map", "text-mode2", b"\x29" + object_text)
+    put("object_map", "shape-mode0", b"\x02" + object_text)
+    put("object_map", "filter-mode1", b"\x16" + object_text)
+    hostile = {"rect": typed("rectf", "nan,0,inf,10"), "rotation": typed("double", "1e300"),
+               "anchor": typed("string", "middle-center"), "anchorRefRect": typed("rectf", "0,0,1e9,1e9"),
+               "shadowMode": typed("string", "OuterShadow"), "outerShadowRadius": typed("double", "inf"),
+               "opacity": typed("string", "half"), "fontSize": typed("double", "nan")}
+    put("object_map", "hostile-text", b"\x09" + json.dumps(hostile).encode())
+    put("object_map", "hostile-image", b"\x05" + json.dumps(hostile).encode())
+
     # Path blobs: a stored list, one path value, a list of path values.
     put("pathid", "stored", path_id(["home", "user", "Pictures", "a.jpg"]) + b"trailing")
     put("pathid", "root", path_id([]))

@@ -30,6 +30,11 @@ QPointF perpendicularFoot(const Line& l, const QPointF& p);
 Line translatedLine(const Line& l, double dx, double dy);
 // Distance of p from the line through p1 and p2.
 double pointLineDistance(const QPointF& p1, const QPointF& p2, const QPointF& p);
+// The same distance of p from the line through a and b, under the objects' name.
+inline double distanceToLine(const QPointF& a, const QPointF& b, const QPointF& p)
+{
+    return pointLineDistance(a, b, p);
+}
 // The angle from u to v in radians, in [-pi, pi]; 0 when either has no length.
 double signedAngleBetween(const QPointF& u, const QPointF& v);
 // The points turned around the centre, grown by one pixel on each side.

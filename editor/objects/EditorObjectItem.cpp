@@ -1,14 +1,341 @@
 #include "editor/objects/EditorObjectItem.h"
 
+#include "common/math/Geometry.h"
+#include "editor/filter/ColorUtil.h"
+#include "editor/objects/ObjectMapValues.h"
+#include "editor/objects/ObjectTables.h"
+
+#include <QPainter>
+#include <QPaintDevice>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+using namespace ObjectMapValues;
+
+namespace {
+
+bool sameReal(double a, double b)
+{
+    return a == b || qFuzzyCompare(a, b);
+}
+
+bool sameRect(const QRectF& a, const QRectF& b)
+{
+    return sameReal(a.left(), b.left()) && sameReal(a.top(), b.top()) && sameReal(a.right(), b.right())
+           && sameReal(a.bottom(), b.bottom());
+}
+
+bool samePoint(const QPointF& a, const QPointF& b)
+{
+    return sameReal(a.x(), b.x()) && sameReal(a.y(), b.y());
+}
+
+// Whole degrees of an angle; angles too large for an int count as 0.
+int wholeDegrees(double degrees, bool round)
+{
+    if (!std::isfinite(degrees) || std::abs(degrees) > 2.0e9)
+        return 0;
+    return round ? qRound(degrees) : int(degrees);
+}
+
+// The point of rect named by an anchor position (1..9); the centre otherwise.
+QPointF pointAt(const QRectF& rect, int position)
+{
+    const QPointF c = rect.center();
+    switch (position) {
+    case 1: return rect.topLeft();
+    case 2: return QPointF(c.x(), rect.top());
+    case 3: return rect.topRight();
+    case 4: return QPointF(rect.left(), c.y());
+    case 6: return QPointF(rect.right(), c.y());
+    case 7: return rect.bottomLeft();
+    case 8: return QPointF(c.x(), rect.bottom());
+    case 9: return rect.bottomRight();
+    default: return c;
+    }
+}
+
+QRectF scaledAboutCentre(const QRectF& rect, double factor)
+{
+    const QPointF c = rect.center();
+    const double w = rect.width() * factor;
+    const double h = rect.height() * factor;
+    return QRectF(c.x() - w / 2.0, c.y() - h / 2.0, w, h);
+}
+
+double perspectiveScale(double percent)
+{
+    return std::max(0.001, std::min((percent + 100.0) / 100.0, 2.0));
+}
+
+QPointF unitDirection(const QPointF& from, const QPointF& to)
+{
+    const QPointF d = to - from;
+    const double length = std::hypot(d.x(), d.y());
+    return length > 0.0 ? d / length : QPointF();
+}
+
+} // namespace
+
 EditorObjectItem::EditorObjectItem(QGraphicsItem* parent)
     : GraphicsObject(parent)
 {
 }
 
-void EditorObjectItem::setRect(const QRectF& rect)
+EditorObjectItem::~EditorObjectItem() = default;
+
+// Painting
+
+void EditorObjectItem::draw(QPainter* painter, const QRectF& exposedRect)
 {
-    storeRect(rect);
-    onRectChanged();
+    const QRectF rect = m_rect.normalized();
+    QRectF exposed = exposedRect;
+    painter->save();
+    const bool mirrorX = m_rect.left() > m_rect.right();
+    const bool mirrorY = m_rect.top() > m_rect.bottom();
+    if (mirrorX || mirrorY) {
+        // Kinds always paint into the normalized rectangle.
+        QTransform mirror;
+        mirror.translate(rect.center().x(), rect.center().y());
+        mirror.scale(mirrorX ? -1.0 : 1.0, mirrorY ? -1.0 : 1.0);
+        mirror.translate(-rect.center().x(), -rect.center().y());
+        painter->setTransform(mirror, true);
+        exposed = mirror.mapRect(exposed);
+    }
+    painter->save();
+    paintContent(painter, rect, exposed);
+    painter->restore();
+    if (m_overlay.isEnabled()) {
+        painter->save();
+        paintOverlay(painter, m_rect);
+        painter->restore();
+    }
+    painter->save();
+    painter->setCompositionMode(QPainter::CompositionMode_DestinationOver);
+    paintShadow(painter, rect);
+    painter->restore();
+    paintAfter(painter, rect);
+    painter->restore();
+}
+
+void EditorObjectItem::paintOverlay(QPainter* painter, const QRectF& rect)
+{
+    const QRectF target = overlayRect(rect);
+    const int type = m_overlay.type();
+    QPaintDevice* device = painter->device();
+    const bool confined = type != 0 && (hasOutline() || shadowMode() == LongShadow);
+    if (!confined || !device || device->devType() != QInternal::Image) {
+        m_overlay.paint(painter, m_refSize, target);
+        return;
+    }
+    // The overlay changes only the masked body (type 1) or only what lies outside it (type 2).
+    auto* deviceImage = static_cast<QImage*>(device);
+    QImage content = deviceImage->copy();
+    QImage mask(content.size(), content.format());
+    mask.fill(Qt::transparent);
+    {
+        QPainter p(&mask);
+        p.setTransform(painter->transform());
+        paintOverlayMask(&p, rect.normalized());
+    }
+    {
+        QPainter p(&content);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.setCompositionMode(type == 1 ? QPainter::CompositionMode_DestinationOut
+                                       : QPainter::CompositionMode_DestinationIn);
+        p.drawImage(0, 0, mask);
+    }
+    {
+        QPainter p(&mask);
+        p.setCompositionMode(type == 1 ? QPainter::CompositionMode_SourceIn : QPainter::CompositionMode_SourceOut);
+        p.drawImage(0, 0, *deviceImage);
+        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        p.setTransform(painter->transform());
+        m_overlay.paint(&p, m_refSize, target);
+    }
+    {
+        QPainter p(&content);
+        p.drawImage(0, 0, mask);
+    }
+    painter->save();
+    painter->resetTransform();
+    painter->setCompositionMode(QPainter::CompositionMode_Source);
+    painter->drawImage(0, 0, content);
+    painter->restore();
+}
+
+void EditorObjectItem::paintShadow(QPainter* painter, const QRectF& rect)
+{
+    Q_UNUSED(painter)
+    Q_UNUSED(rect)
+    // Skipped while the view is being manipulated; the style renderer fills the image cache.
+    if (m_fastMode || (shadowMode() != DropShadow && shadowMode() != OuterShadow))
+        return;
+}
+
+void EditorObjectItem::paintFill(QPainter*, const QRectF&, bool) {}
+void EditorObjectItem::paintOutline(QPainter*, const QRectF&, bool) {}
+void EditorObjectItem::paintOverlayMask(QPainter*, const QRectF&) {}
+void EditorObjectItem::paintShadowShape(QPainter*, const QRectF&) {}
+void EditorObjectItem::paintAfter(QPainter*, const QRectF&) {}
+
+// Hit tests and bounds
+
+bool EditorObjectItem::isValidSize() const
+{
+    const QSizeF s = m_rect.normalized().size();
+    if (isLine())
+        return s.width() >= 3.0 || s.height() >= 3.0;
+    return s.width() >= 3.0 && s.height() >= 3.0;
+}
+
+bool EditorObjectItem::handleGuideOrigin(int index, QPointF* origin) const
+{
+    Q_UNUSED(index)
+    Q_UNUSED(origin)
+    return false;
+}
+
+void EditorObjectItem::moveHandle(int index, const QPointF& scenePos, Qt::KeyboardModifiers modifiers)
+{
+    Q_UNUSED(index)
+    Q_UNUSED(scenePos)
+    Q_UNUSED(modifiers)
+}
+
+QRectF EditorObjectItem::widenedRect(const QSizeF& minimumSize) const
+{
+    QRectF r = m_rect.normalized();
+    if (minimumSize.isEmpty())
+        return r;
+    if (r.width() < minimumSize.width()) {
+        const double grow = (minimumSize.width() - r.width()) / 2.0;
+        r.adjust(-grow, 0, grow, 0);
+    }
+    if (r.height() < minimumSize.height()) {
+        const double grow = (minimumSize.height() - r.height()) / 2.0;
+        r.adjust(0, -grow, 0, grow);
+    }
+    return r;
+}
+
+QPainterPath EditorObjectItem::backgroundShape(const QSizeF& minimumSize) const
+{
+    Q_UNUSED(minimumSize)
+    return QPainterPath();
+}
+
+QPainterPath EditorObjectItem::shape(const QSizeF& minimumSize) const
+{
+    QPainterPath path;
+    path.addRect(widenedRect(minimumSize));
+    return path;
+}
+
+bool EditorObjectItem::contains(const QPointF& point, const QSizeF& minimumSize) const
+{
+    return shape(minimumSize).contains(point);
+}
+
+QRectF EditorObjectItem::boundsIn(const QTransform& transform, int mode) const
+{
+    if (mode != 255 && isLine())
+        return QRectF(transform.map(m_rect.topLeft()), transform.map(m_rect.bottomRight()));
+    QRectF bounds = transform.map(shape(QSizeF(0, 0))).boundingRect();
+    if (mode == 255) {
+        const double extent = outlineExtent();
+        if (extent != 0.0)
+            bounds.adjust(-extent, -extent, extent, extent);
+        const QPainterPath background = backgroundShape(QSizeF(0, 0));
+        if (!background.isEmpty())
+            bounds |= transform.map(background).boundingRect();
+    }
+    return bounds;
+}
+
+QRectF EditorObjectItem::sceneBoundsOf(const QRectF& rect) const
+{
+    QRectF r = rect;
+    if (isDistorted())
+        r = distortionTransform(rect).map(QPolygonF(rect)).boundingRect();
+    return mapToScene(r).boundingRect();
+}
+
+QRectF EditorObjectItem::boundsWithShadow(const QRectF& rect) const
+{
+    const QRectF content = contentBounds(rect.normalized(), 255);
+    const double sx = rect.left() > rect.right() ? -1.0 : 1.0;
+    const double sy = rect.top() > rect.bottom() ? -1.0 : 1.0;
+    switch (shadowMode()) {
+    case DropShadow: {
+        const double grow = 2.0 * std::max(0.0, shadow().dropRadiusEffective);
+        const QPointF offset(sx * shadow().dropOffset.x(), sy * shadow().dropOffset.y());
+        return content | content.adjusted(-grow, -grow, grow, grow).translated(offset);
+    }
+    case OuterShadow: {
+        const QSizeF margin = strokeMargin();
+        const double length = std::max(0.0, shadow().outerLengthEffective);
+        const double grow = 2.0 * std::max(0.0, shadow().outerRadiusEffective);
+        const double gx = margin.width() + length + grow;
+        const double gy = margin.height() + length + grow;
+        return content | content.adjusted(-gx, -gy, gx, gy);
+    }
+    case LongShadow: {
+        QRectF copy = content;
+        const int p = longShadow().perspective;
+        if (p != 0)
+            copy = scaledAboutCentre(copy, perspectiveScale(std::max(p, 0)));
+        const QPointF offset(sx * longShadow().offset.x(), sy * longShadow().offset.y());
+        return content | copy.translated(offset);
+    }
+    default:
+        return content;
+    }
+}
+
+QRectF EditorObjectItem::overlayRect(const QRectF& rect) const
+{
+    if (m_overlay.type() == 1)
+        return contentBounds(rect.normalized(), -4);
+    QRectF bounds = contentBounds(rect.normalized(), -3);
+    if (shadowMode() == LongShadow) {
+        QRectF copy = bounds;
+        const int p = longShadow().perspective;
+        if (p != 0)
+            copy = scaledAboutCentre(copy, perspectiveScale(p));
+        bounds |= copy.translated(longShadow().offset);
+    }
+    return bounds;
+}
+
+// Geometry
+
+bool EditorObjectItem::setRefSize(const QSizeF& size)
+{
+    if (sameReal(size.width(), m_refSize.width()) && sameReal(size.height(), m_refSize.height()))
+        return false;
+    m_refSize = size;
+    return true;
+}
+
+void EditorObjectItem::setRect(const QRectF& rect, Qt::Alignment fixedSides)
+{
+    Q_UNUSED(fixedSides)
+    applyRect(rect, 0);
+}
+
+void EditorObjectItem::applyRect(const QRectF& rect, int anchorPosition)
+{
+    const QRectF next = anchorPosition != 0 ? alignedRect(rect, anchorPosition) : rect;
+    if (sameRect(next, m_rect))
+        return;
+    prepareGeometryChange();
+    m_rect = next;
+    update();
+    onRectChanged(m_rect);
+    emit rectChanged(m_rect);
 }
 
 void EditorObjectItem::storeRect(const QRectF& rect)
@@ -20,21 +347,397 @@ void EditorObjectItem::storeRect(const QRectF& rect)
     update();
 }
 
-QRectF EditorObjectItem::boundingRect() const
+QRectF EditorObjectItem::alignedRect(const QRectF& newRect, int position) const
 {
-    return m_rect.normalized();
+    if (position < 1 || position > 9)
+        return newRect;
+    return newRect.translated(pointAt(m_rect, position) - pointAt(newRect, position));
 }
+
+void EditorObjectItem::setRectAnchored(const QRectF& rect)
+{
+    applyRect(rect, m_anchor);
+    centerOrigin();
+}
+
+void EditorObjectItem::centerOrigin()
+{
+    const QPointF centre = m_rect.center();
+    setPos(mapToParent(centre));
+    setRect(m_rect.translated(-centre), Qt::Alignment());
+}
+
+void EditorObjectItem::scaleBy(double factor)
+{
+    setRefSize(m_refSize * factor);
+    setRect(QRectF(m_rect.left() * factor, m_rect.top() * factor, m_rect.width() * factor,
+                   m_rect.height() * factor),
+            Qt::Alignment());
+    setPos(pos() * factor);
+}
+
+QRectF EditorObjectItem::fitAspectRatio(const QRectF& rect, Qt::Alignment fixedSides, double aspectWidth,
+                                        double aspectHeight)
+{
+    if (!(aspectWidth > 0.0) || !(aspectHeight > 0.0))
+        return rect;
+    QRectF r = rect;
+    const bool vertical = fixedSides & (Qt::AlignTop | Qt::AlignBottom);
+    const bool horizontal = fixedSides & (Qt::AlignLeft | Qt::AlignRight);
+    if (!vertical || horizontal) {
+        const double h = std::abs(r.width() * aspectHeight / aspectWidth);
+        const bool mirrored = r.top() > r.bottom();
+        if (fixedSides & Qt::AlignTop) {
+            r.setBottom(mirrored ? r.top() - h : r.top() + h);
+        } else if (fixedSides & Qt::AlignBottom) {
+            r.setTop(mirrored ? r.bottom() + h : r.bottom() - h);
+        } else {
+            const double c = r.center().y();
+            r.setTop(mirrored ? c + h / 2.0 : c - h / 2.0);
+            r.setBottom(mirrored ? c - h / 2.0 : c + h / 2.0);
+        }
+    } else {
+        const double w = std::abs(r.height() * aspectWidth / aspectHeight);
+        const bool mirrored = r.left() > r.right();
+        if (fixedSides & Qt::AlignLeft) {
+            r.setRight(mirrored ? r.left() - w : r.left() + w);
+        } else if (fixedSides & Qt::AlignRight) {
+            r.setLeft(mirrored ? r.right() + w : r.right() - w);
+        } else {
+            const double c = r.center().x();
+            r.setLeft(mirrored ? c + w / 2.0 : c - w / 2.0);
+            r.setRight(mirrored ? c - w / 2.0 : c + w / 2.0);
+        }
+    }
+    return r;
+}
+
+int EditorObjectItem::opacityPercent() const
+{
+    return qRound(opacity() * 100.0);
+}
+
+void EditorObjectItem::setOpacityPercent(int percent)
+{
+    setOpacity(percent / 100.0);
+}
+
+int EditorObjectItem::rotationDegrees() const
+{
+    return wholeDegrees(rotation(), true);
+}
+
+void EditorObjectItem::setRotationDegrees(int degrees)
+{
+    if (degrees == rotationDegrees())
+        return;
+    setRotation(degrees);
+    onRotationChanged(degrees);
+}
+
+double EditorObjectItem::normalizeAngle(double degrees)
+{
+    double v = degrees - std::trunc(degrees / 360.0) * 360.0;
+    if (v > 180.0)
+        v -= 360.0;
+    else if (v < -180.0)
+        v += 360.0;
+    return v;
+}
+
+// Anchoring
+
+QPointF EditorObjectItem::anchoredPosition() const
+{
+    const QRectF& r = m_anchorRefRect;
+    const double w = std::abs(m_rect.width());
+    const double h = std::abs(m_rect.height());
+    const int column = (m_anchor - 1) % 3;
+    const int row = (m_anchor - 1) / 3;
+    const double x = column == 0 ? r.left() + w / 2.0 : (column == 1 ? r.center().x() : r.right() - w / 2.0);
+    const double y = row == 0 ? r.top() + h / 2.0 : (row == 1 ? r.center().y() : r.bottom() - h / 2.0);
+    return QPointF(x, y);
+}
+
+void EditorObjectItem::setAnchor(int anchor)
+{
+    if (anchor == m_anchor)
+        return;
+    m_anchor = anchor;
+    applyAnchor(QPointF(0, 0));
+}
+
+void EditorObjectItem::applyAnchor(const QPointF& offset)
+{
+    m_anchorOffset = offset;
+    if (m_anchor < 1 || m_anchor > 9)
+        return;
+    setPos(anchoredPosition() + offset);
+    emit anchorChanged();
+}
+
+void EditorObjectItem::setAnchorRefRect(const QRectF& rect)
+{
+    m_anchorRefRect = rect;
+    applyAnchor(m_anchorOffset);
+}
+
+void EditorObjectItem::updateAnchorOffset()
+{
+    m_anchorOffset = m_anchor >= 1 && m_anchor <= 9 ? pos() - anchoredPosition() : QPointF(0, 0);
+    emit anchorChanged();
+}
+
+int EditorObjectItem::anchorFromName(const QString& name)
+{
+    if (name.isEmpty())
+        return 0;
+    for (int i = 1; i <= 9; ++i) {
+        if (name == ObjectTables::anchorName(i))
+            return i;
+    }
+    return 0;
+}
+
+QString EditorObjectItem::anchorName(int anchor)
+{
+    return ObjectTables::anchorName(anchor);
+}
+
+void EditorObjectItem::saveStartGeometry()
+{
+    m_startRect = m_rect;
+    m_startPos = pos();
+    m_startRotation = wholeDegrees(rotation(), false);
+}
+
+// Distortion and overlay
+
+void EditorObjectItem::setDistortionEnabled(bool enabled)
+{
+    if (enabled == m_distortion.isEnabled())
+        return;
+    prepareGeometryChange();
+    m_distortion.setEnabled(enabled);
+    onDistortionChanged(true);
+    emit distortionChanged();
+    update();
+}
+
+void EditorObjectItem::setDistortionQuad(const QPolygonF& quad)
+{
+    m_distortion.setQuad(quad);
+    if (!m_distortion.isEnabled())
+        return;
+    onDistortionChanged(false);
+    prepareGeometryChange();
+    emit distortionChanged();
+    update();
+}
+
+void EditorObjectItem::notifyDistortionChanged()
+{
+    onDistortionChanged(false);
+    prepareGeometryChange();
+    emit distortionChanged();
+}
+
+void EditorObjectItem::setOverlayEnabled(bool enabled)
+{
+    if (enabled == m_overlay.isEnabled())
+        return;
+    m_overlay.setEnabled(enabled);
+    markDirty(ShadowImage);
+    update();
+}
+
+QPolygonF EditorObjectItem::expandedQuad(const QRectF& rect, double top, double bottom, double left,
+                                         double right) const
+{
+    QRectF r = rect;
+    if (std::abs(r.width()) < 2.0) {
+        const double s = r.left() > r.right() ? -1.0 : 1.0;
+        const double l = r.left();
+        r.setLeft(l - s);
+        r.setRight(l + s);
+    }
+    if (std::abs(r.height()) < 2.0) {
+        const double t = r.top() > r.bottom() ? -1.0 : 1.0;
+        const double t0 = r.top();
+        const double b0 = r.bottom();
+        r.setTop(t0 - t);
+        r.setBottom(b0 + t);
+    }
+    QPointF corners[4] = {r.topLeft(), r.topRight(), r.bottomRight(), r.bottomLeft()};
+    if (isDistorted()) {
+        const QTransform transform = distortionTransform(rect);
+        for (QPointF& corner : corners)
+            corner = transform.map(corner);
+    }
+    // Edge i runs from corner i to corner i + 1: top, right, bottom, left.
+    const double distances[4] = {top, right, bottom, left};
+    QPolygonF result;
+    for (int i = 0; i < 4; ++i) {
+        const int previous = (i + 3) % 4;
+        const QPointF& corner = corners[i];
+        const QPointF u1 = unitDirection(corners[previous], corner);
+        const QPointF u2 = unitDirection(corner, corners[(i + 1) % 4]);
+        const QPointF n1(u1.y(), -u1.x());
+        const QPointF n2(u2.y(), -u2.x());
+        const double d1 = distances[previous];
+        const double d2 = distances[i];
+        const double sine = u1.x() * u2.y() - u1.y() * u2.x();
+        const double cosine = u1.x() * u2.x() + u1.y() * u2.y();
+        if (std::abs(sine) < 0.001) {
+            result << corner;
+        } else if (std::abs(cosine) < 0.001) {
+            result << corner + n1 * d1 + n2 * d2;
+        } else {
+            const QPointF p1 = corner + n1 * d1;
+            const QPointF p2 = corner + n2 * d2;
+            result << lineIntersection(lineThroughPoints(p1, p1 + u1), lineThroughPoints(p2, p2 + u2));
+        }
+    }
+    return result;
+}
+
+QPolygonF EditorObjectItem::expandedQuadPercent(const QRectF& rect, double top, double bottom, double left,
+                                                double right, double reference, double extra) const
+{
+    return expandedQuad(rect, top * reference / 100.0 + extra, bottom * reference / 100.0 + extra,
+                        left * reference / 100.0 + extra, right * reference / 100.0 + extra);
+}
+
+QPolygonF EditorObjectItem::expandedQuadUniform(const QRectF& rect, double a, double b, double c, double d,
+                                                double reference, double extra) const
+{
+    const double v = std::max({a, b, c, d, 0.0});
+    return expandedQuadPercent(rect, v, v, v, v, reference, extra);
+}
+
+// Style hooks
+
+void EditorObjectItem::outlineChanged(int code)
+{
+    if (code == 1 || code == 4) {
+        markDirty(LongShadowCaches);
+        prepareGeometryChange();
+    } else if (code == 2) {
+        markDirty(LongShadowCaches);
+    }
+    markDirty(ShadowImage);
+    update();
+}
+
+void EditorObjectItem::longShadowChanged(int code)
+{
+    switch (code) {
+    case 1: case 6: case 7: case 8:
+        markDirty(LongShadowCaches);
+        break;
+    case 2: case 4:
+        markDirty(LongShadowCaches);
+        updateEffectGeometry();
+        break;
+    case 3: case 9:
+        markDirty(LongShadowCaches);
+        updateEffectGeometry();
+        prepareGeometryChange();
+        break;
+    default:
+        break;
+    }
+    update();
+}
+
+void EditorObjectItem::shadowChanged(int code)
+{
+    switch (code) {
+    case 1: case 2: case 3: case 5: case 6:
+        updateEffectGeometry();
+        break;
+    case 4: case 7:
+        markDirty(ShadowImage);
+        break;
+    case 8: case 9:
+        markDirty(ShadowImage);
+        updateEffectGeometry();
+        break;
+    default:
+        break;
+    }
+    update();
+}
+
+void EditorObjectItem::innerGlowChanged(int code)
+{
+    Q_UNUSED(code)
+    markDirty(InnerGlowImage);
+    update();
+}
+
+void EditorObjectItem::innerShadowChanged(int code)
+{
+    // Angle and offset only move the image.
+    if (code == 1 || code == 2 || code == 3 || code == 6)
+        markDirty(InnerShadowImage);
+    update();
+}
+
+void EditorObjectItem::embossChanged(int code)
+{
+    // The opacity is applied when painting.
+    if (code != 6)
+        markDirty(EmbossImage);
+    update();
+}
+
+void EditorObjectItem::backgroundChanged(int code)
+{
+    if (code != 2)
+        prepareGeometryChange();
+    update();
+}
+
+void EditorObjectItem::shadowModeChanged(int mode)
+{
+    Q_UNUSED(mode)
+    markDirty(LongShadowCaches);
+    prepareGeometryChange();
+    update();
+}
+
+void EditorObjectItem::updateEffectGeometryFor(double reference, double strokeReference)
+{
+    if (shadow().updateGeometry(reference, m_rect, rotationDegrees(), strokeReference)
+        && (shadowMode() == DropShadow || shadowMode() == OuterShadow))
+        prepareGeometryChange();
+    if (longShadow().updateOffset(reference, m_rect) && shadowMode() == LongShadow)
+        prepareGeometryChange();
+}
+
+// Property maps
 
 QVariantMap EditorObjectItem::saveBaseProperties(int mode) const
 {
     QVariantMap map;
+    map.insert(QStringLiteral("opacity"), opacity());
+    map.insert(QStringLiteral("visible"), isVisible());
     if (mode != 1) {
         map.insert(QStringLiteral("rect"), m_rect);
         map.insert(QStringLiteral("pos"), pos());
         map.insert(QStringLiteral("rotation"), rotation());
+        map.insert(QStringLiteral("refSize"), m_refSize);
+        map.insert(QStringLiteral("anchor"), anchorName(m_anchor));
+        const bool anchored = m_anchor != 0;
+        map.insert(QStringLiteral("anchorX"), anchored ? m_anchorOffset.x() : 0.0);
+        map.insert(QStringLiteral("anchorY"), anchored ? m_anchorOffset.y() : 0.0);
+        if (mode != 2)
+            map.insert(QStringLiteral("anchorRefRect"), m_anchorRefRect);
+        map.insert(QStringLiteral("compositionMode"), ColorUtil::compositionModeName(m_compositionMode));
+        map.insert(QStringLiteral("distortion"), m_distortion.save());
+        map.insert(QStringLiteral("overlay"), m_overlay.save());
     }
-    map.insert(QStringLiteral("opacity"), opacity());
-    map.insert(QStringLiteral("visible"), isVisible());
     saveProperties(map, mode);
     return map;
 }
@@ -42,13 +745,33 @@ QVariantMap EditorObjectItem::saveBaseProperties(int mode) const
 void EditorObjectItem::loadBaseProperties(const QVariantMap& map, int mode)
 {
     prepareGeometryChange();
-    m_rect = map.value(QStringLiteral("rect")).toRectF();
-    setPos(map.value(QStringLiteral("pos"), QPointF()).toPointF());
-    setRotation(map.value(QStringLiteral("rotation"), 0.0).toDouble());
-    setOpacity(map.value(QStringLiteral("opacity"), 1.0).toDouble());
-    setVisible(map.value(QStringLiteral("visible"), true).toBool());
+    m_rect = toRect(map, QStringLiteral("rect"), QRectF());
+    setPos(toPoint(map, QStringLiteral("pos"), QPointF(0, 0)));
+    setRotation(toReal(map, QStringLiteral("rotation"), 0.0));
+    setOpacity(toReal(map, QStringLiteral("opacity"), 1.0));
+    setVisible(toBool(map, QStringLiteral("visible"), true));
+    m_refSize = toSize(map, QStringLiteral("refSize"), QSizeF(0, 0));
+    const int anchor = anchorFromName(map.value(QStringLiteral("anchor")).toString());
+    QPointF offset(0, 0);
+    if (anchor != 0)
+        offset = QPointF(toReal(map, QStringLiteral("anchorX"), 0.0), toReal(map, QStringLiteral("anchorY"), 0.0));
+    m_anchorRefRect = toRect(map, QStringLiteral("anchorRefRect"), QRectF());
+    m_fastMode = false;
+    setCompositionMode(QPainter::CompositionMode(
+        ColorUtil::compositionModeFromName(map.value(QStringLiteral("compositionMode")).toString())));
     loadProperties(map, mode);
     afterLoad();
-    onRectChanged();
+    m_distortion.load(map.value(QStringLiteral("distortion")));
+    onDistortionChanged(false);
+    prepareGeometryChange();
+    emit distortionChanged();
+    m_overlay.load(map.value(QStringLiteral("overlay")));
+    if (anchor != m_anchor || !samePoint(offset, m_anchorOffset)) {
+        m_anchor = anchor;
+        applyAnchor(offset);
+    }
+    onRectChanged(m_rect);
+    onRotationChanged(wholeDegrees(rotation(), false));
+    markDirty(AllCaches);
     update();
 }

@@ -1,43 +1,192 @@
 #pragma once
 
+#include "editor/decor/EditorObjectDistortion.h"
+#include "editor/lines/EditorObjectOverlay.h"
+#include "editor/objects/EditorObjectVariables.h"
 #include "editor/scene/GraphicsObject.h"
 
+#include <QImage>
+#include <QPainterPath>
+#include <QPixmap>
+#include <QPolygonF>
 #include <QRectF>
+#include <QSizeF>
 #include <QVariantMap>
 
-// Base of the editor's objects: a box in item coordinates, centred on the item position, with
-// position, rotation, opacity and visibility saved and loaded as a map of fixed keys around the
-// kind's own keys.
-class EditorObjectItem : public GraphicsObject {
+// Base of the editor's objects (text, shape, image, magnifier, smart and filter objects): the
+// geometry rectangle in item coordinates (usually centred on the item position; a rectangle
+// whose left is past its right is mirrored), the canvas size its lengths refer to, the
+// anchoring to the canvas, composition mode, distortion, overlay and the seven style settings.
+// It saves and loads these as a map of fixed keys around the kind's own keys and paints the
+// kind's content in a fixed order with the overlay and the shadow.
+class EditorObjectItem : public GraphicsObject, public EditorObjectVariables {
     Q_OBJECT
 public:
     explicit EditorObjectItem(QGraphicsItem* parent = nullptr);
+    ~EditorObjectItem() override;
 
-    QRectF rect() const { return m_rect; }
-    void setRect(const QRectF& rect);
+    void draw(QPainter* painter, const QRectF& exposedRect) override;
 
-    QRectF boundingRect() const override;
+    virtual bool isFastMode() const { return m_fastMode; }
+    virtual void setFastMode(bool on) { m_fastMode = on; }
+    // Recomputes the shadow geometry for the current rect, rotation and reference length.
+    virtual void updateEffectGeometry() = 0;
+    virtual QString title() const = 0;
+    virtual QString titleText() const = 0;
+    virtual QImage titleImage(const QSize& size) const = 0;
+    // Segment-like objects: rect runs from the start point (top-left) to the end point.
+    virtual bool isLine() const { return false; }
+    virtual bool hasContent() const { return true; }
+    virtual bool isValidSize() const;
+    virtual QPixmap* handlePixmap(int index) const { Q_UNUSED(index) return nullptr; }
+    virtual bool handleGuideOrigin(int index, QPointF* origin) const;
+    virtual QPointF handlePos(int index) const { Q_UNUSED(index) return QPointF(); }
+    virtual void moveHandle(int index, const QPointF& scenePos, Qt::KeyboardModifiers modifiers);
+    virtual bool allowsFreeAspect() const { return true; }
+    virtual QSizeF refSize() const { return m_refSize; }
+    // False when the size is (fuzzily) the stored one.
+    virtual bool setRefSize(const QSizeF& size);
+    virtual QRectF rect() const { return m_rect; }
+    virtual void setRect(const QRectF& rect, Qt::Alignment fixedSides = Qt::Alignment());
+    // Resizes keeping the anchored point, then centres the origin again.
+    virtual void setRectAnchored(const QRectF& rect);
+    virtual void scaleBy(double factor);
+    virtual QRectF sceneBoundsOf(const QRectF& rect) const;
+    virtual int opacityPercent() const;
+    virtual void setOpacityPercent(int percent);
+    virtual int rotationDegrees() const;
+    virtual void setRotationDegrees(int degrees);
+    virtual bool canFlip() const { return false; }
+    virtual void flip(bool horizontal) { Q_UNUSED(horizontal) }
+    virtual void resetFlip() {}
+    virtual void waitUntilRendered() {}
+    virtual QSizeF strokeMargin() const { return QSizeF(0, 0); }
+    virtual QPainterPath backgroundShape(const QSizeF& minimumSize) const;
+    virtual QPainterPath shape(const QSizeF& minimumSize) const;
+    virtual double outlineExtent() const { return 0.0; }
+    // Bounds under a transform; mode 255 adds the outline and the background.
+    virtual QRectF boundsIn(const QTransform& transform, int mode) const;
+    virtual bool contains(const QPointF& point, const QSizeF& minimumSize) const;
+    // The area paintContent paints for a rectangle; mode is the kind's bit set of painted
+    // parts, 255 all of them (-3 and -4 ask for the overlay's area).
+    virtual QRectF contentBounds(const QRectF& rect, int mode) const = 0;
+    // A new item of the same kind with the same properties.
+    virtual EditorObjectItem* clone() const = 0;
 
-    // Mode 0 keeps every key, 1 the look alone (no geometry), 2 the stored form of objects and
-    // templates. The mode only reaches the kind's own loader.
+    QRectF boundingRect() const override { return boundsWithShadow(m_rect); }
+    QPainterPath shape() const override { return shape(QSizeF()); }
+    bool contains(const QPointF& point) const override { return contains(point, QSizeF()); }
+
+    void applyRect(const QRectF& rect, int anchorPosition);
+    // Moves the position to the rectangle's centre and the rectangle around the origin;
+    // nothing moves on screen.
+    void centerOrigin();
+    QRectF alignedRect(const QRectF& newRect, int position) const;
+    static QRectF fitAspectRatio(const QRectF& rect, Qt::Alignment fixedSides, double aspectWidth,
+                                 double aspectHeight);
+
+    int anchor() const { return m_anchor; }
+    QPointF anchorOffset() const { return m_anchorOffset; }
+    QRectF anchorRefRect() const { return m_anchorRefRect; }
+    void setAnchor(int anchor);
+    void applyAnchor(const QPointF& offset);
+    void setAnchorRefRect(const QRectF& rect);
+    void updateAnchorOffset();
+    static int anchorFromName(const QString& name);
+    static QString anchorName(int anchor);
+
+    void saveStartGeometry();
+    QRectF startRect() const { return m_startRect; }
+    QPointF startPos() const { return m_startPos; }
+    double startRotation() const { return m_startRotation; }
+    void setPosXY(double x, double y) { setPos(x, y); }
+
+    EditorObjectDistortion& distortion() { return m_distortion; }
+    const EditorObjectDistortion& distortion() const { return m_distortion; }
+    EditorObjectOverlay& overlay() { return m_overlay; }
+    const EditorObjectOverlay& overlay() const { return m_overlay; }
+    bool isDistortionEnabled() const { return m_distortion.isEnabled(); }
+    bool isDistorted() const { return m_distortion.hasPerspective(); }
+    QPolygonF distortionQuad() const { return m_distortion.quad(); }
+    QTransform distortionTransform(const QRectF& rect) const { return m_distortion.perspectiveTransform(rect); }
+    void setDistortionEnabled(bool enabled);
+    void setDistortionQuad(const QPolygonF& quad);
+    void notifyDistortionChanged();
+    bool isOverlayEnabled() const { return m_overlay.isEnabled(); }
+    void setOverlayEnabled(bool enabled);
+
+    // The rectangle's (distorted) corners with each edge pushed outward by its distance.
+    QPolygonF expandedQuad(const QRectF& rect, double top, double bottom, double left, double right) const;
+    QPolygonF expandedQuadPercent(const QRectF& rect, double top, double bottom, double left, double right,
+                                  double reference, double extra) const;
+    QPolygonF expandedQuadUniform(const QRectF& rect, double a, double b, double c, double d, double reference,
+                                  double extra) const;
+    QRectF widenedRect(const QSizeF& minimumSize) const;
+    static double normalizeAngle(double degrees);
+
+    // Mode 0 keeps every key, 1 the look alone (remembered styles), 2 all but "anchorRefRect"
+    // (object lists, the clipboard). The mode only reaches the kind's own loader.
     QVariantMap saveBaseProperties(int mode) const;
     void loadBaseProperties(const QVariantMap& map, int mode);
+    // The area the item may paint: the content with the active shadow.
+    QRectF boundsWithShadow(const QRectF& rect) const;
+    QRectF overlayRect(const QRectF& rect) const;
 
 signals:
-    void titleTextChanged();
+    void rectChanged(QRectF rect);
+    void stateChanged();
+    void anchorChanged();
+    void distortionChanged();
     void requestEnterFastMode();
     void requestLeaveFastMode();
+    void titleTextChanged();
+    void titleImageChanged();
 
 protected:
+    virtual void onRectChanged(const QRectF& rect) { Q_UNUSED(rect) }
+    virtual void onRotationChanged(int degrees) { Q_UNUSED(degrees) }
+    virtual void onDistortionChanged(bool enabledSwitched) { Q_UNUSED(enabledSwitched) }
+    virtual void paintFill(QPainter* painter, const QRectF& rect, bool forEffect);
+    virtual void paintOutline(QPainter* painter, const QRectF& rect, bool forEffect);
+    virtual void paintContent(QPainter* painter, const QRectF& rect, const QRectF& exposed) = 0;
+    virtual void paintOverlayMask(QPainter* painter, const QRectF& rect);
+    virtual void paintShadowShape(QPainter* painter, const QRectF& rect);
+    virtual void paintAfter(QPainter* painter, const QRectF& rect);
     virtual void saveProperties(QVariantMap& map, int mode) const = 0;
     virtual void loadProperties(const QVariantMap& map, int mode) = 0;
-    // After the common load: the kind fits its box to its content.
+    // After the kind's keys are read: the kind fits its box to its content.
     virtual void afterLoad() {}
-    virtual void onRectChanged() {}
 
-    // Stores the box without the change hook.
+    // Style hooks: which caches a change makes dirty.
+    void outlineChanged(int code) override;
+    void longShadowChanged(int code) override;
+    void shadowChanged(int code) override;
+    void innerGlowChanged(int code) override;
+    void innerShadowChanged(int code) override;
+    void embossChanged(int code) override;
+    void backgroundChanged(int code) override;
+    void shadowModeChanged(int mode) override;
+
+    // The shared part of updateEffectGeometry for a kind's reference lengths.
+    void updateEffectGeometryFor(double reference, double strokeReference);
+    // Stores the box without the change hook or signal.
     void storeRect(const QRectF& rect);
 
 private:
+    void paintOverlay(QPainter* painter, const QRectF& rect);
+    // The drop or outer shadow image, behind what is painted.
+    void paintShadow(QPainter* painter, const QRectF& rect);
+    QPointF anchoredPosition() const;
+
     QRectF m_rect;
+    QSizeF m_refSize = QSizeF(-1, -1);
+    int m_anchor = 0;
+    QPointF m_anchorOffset;
+    QRectF m_anchorRefRect;
+    QRectF m_startRect;
+    QPointF m_startPos;
+    int m_startRotation = 0;
+    bool m_fastMode = false;
+    EditorObjectDistortion m_distortion;
+    EditorObjectOverlay m_overlay;
 };

@@ -1,7 +1,11 @@
 #include "editor/objects/EditorObjectTextItem.h"
 
+#include "common/math/Geometry.h"
+#include "common/shell/Themes.h"
+#include "editor/objects/ObjectMapValues.h"
 #include "image/Exif.h"
 
+#include <QFont>
 #include <QFontMetricsF>
 #include <QPainter>
 
@@ -14,27 +18,22 @@ namespace {
 // The outline is laid out at this pixel size and scaled into the box when painted.
 constexpr double kReferencePixelSize = 100.0;
 
-QString alignmentName(int alignment)
-{
-    if (alignment & Qt::AlignHCenter)
-        return QStringLiteral("center");
-    if (alignment & Qt::AlignRight)
-        return QStringLiteral("right");
-    return QStringLiteral("left");
-}
-
-int alignmentFromName(const QString& name)
-{
-    if (name == QLatin1String("center"))
-        return Qt::AlignHCenter;
-    if (name == QLatin1String("right"))
-        return Qt::AlignRight;
-    return Qt::AlignLeft;
-}
+const QString kDefaultFamily = QStringLiteral("Impact");
 
 CoBrush whiteBrush()
 {
     return CoBrush(QColor(255, 255, 255), QString(), 255);
+}
+
+int clampSpacing(int value)
+{
+    return std::clamp(value, int(EditorObjectTextItem::MinSpacing), int(EditorObjectTextItem::MaxSpacing));
+}
+
+// Spacing from a map is held to the setters' range.
+int readSpacing(const QVariantMap& map, const QString& key)
+{
+    return clampSpacing(ObjectMapValues::toInt(map, key, 0));
 }
 
 } // namespace
@@ -43,13 +42,25 @@ EditorObjectTextItem::EditorObjectTextItem(QGraphicsItem* parent)
     : EditorObjectItem(parent)
     , m_textBrush(whiteBrush())
 {
+    setKind(1);
     setOffScreenBufferEnabled(true);
     m_fastModeTimer.setSingleShot(true);
     m_fastModeTimer.setInterval(500);
     connect(&m_fastModeTimer, &QTimer::timeout, this, &EditorObjectTextItem::onTimeout);
     expandLines();
     updateTitleText();
-    relayout();
+    relayout(false, false, 1.0);
+}
+
+EditorObjectTextItem::HAlign EditorObjectTextItem::horizontalAlignment() const
+{
+    if (m_alignment & Qt::AlignHCenter)
+        return Centre;
+    if (m_alignment & Qt::AlignLeft)
+        return Left;
+    if (m_alignment & Qt::AlignRight)
+        return Right;
+    return Centre;
 }
 
 QStringList EditorObjectTextItem::expandTags(const QString& text) const
@@ -60,26 +71,27 @@ QStringList EditorObjectTextItem::expandTags(const QString& text) const
 void EditorObjectTextItem::expandLines()
 {
     m_lines = expandTags(m_text);
+    if (m_lines.isEmpty())
+        m_lines.append(QString());
 }
 
 void EditorObjectTextItem::updateTitleText()
 {
+    // White-space runs become one space; a run at the very start is dropped.
     QString title;
     bool inSpace = false;
-    for (const QChar c : m_text) {
-        if (title.size() >= 30)
+    for (const QChar c : qAsConst(m_text)) {
+        if (title.size() >= TitleLength)
             break;
         if (c.isSpace()) {
+            if (!inSpace && !title.isEmpty())
+                title += QLatin1Char(' ');
             inSpace = true;
             continue;
         }
-        if (inSpace && !title.isEmpty())
-            title += QLatin1Char(' ');
         inSpace = false;
         title += c;
     }
-    if (title.size() > 30)
-        title.truncate(30);
     if (title != m_titleText) {
         m_titleText = title;
         emit titleTextChanged();
@@ -91,7 +103,8 @@ void EditorObjectTextItem::setText(const QString& text)
     m_text = text;
     expandLines();
     updateTitleText();
-    relayout();
+    // A warped box keeps its size: the warp fits the text into it.
+    relayout(!distortion().isWarpActive(), false, 1.0);
     enterFastMode();
     update();
 }
@@ -101,7 +114,7 @@ void EditorObjectTextItem::setTagValues(const NameTemplateTagMap& values)
     m_tagValues = values;
     expandLines();
     updateTitleText();
-    relayout();
+    relayout(false, false, 1.0);
     enterFastMode();
     update();
 }
@@ -109,7 +122,7 @@ void EditorObjectTextItem::setTagValues(const NameTemplateTagMap& values)
 void EditorObjectTextItem::setFontFamily(const QString& family)
 {
     m_fontFamily = family;
-    relayout();
+    relayout(false, false, 1.0);
     update();
 }
 
@@ -118,7 +131,7 @@ void EditorObjectTextItem::setBold(bool bold)
     if (bold == m_bold)
         return;
     m_bold = bold;
-    relayout();
+    relayout(false, false, 1.0);
     update();
 }
 
@@ -127,28 +140,83 @@ void EditorObjectTextItem::setItalic(bool italic)
     if (italic == m_italic)
         return;
     m_italic = italic;
-    relayout();
+    relayout(false, false, 1.0);
+    update();
+}
+
+void EditorObjectTextItem::setUnderline(bool underline)
+{
+    if (underline == m_underline)
+        return;
+    m_underline = underline;
+    relayout(false, false, 1.0);
+    update();
+}
+
+void EditorObjectTextItem::setStrikeThrough(bool strikeThrough)
+{
+    if (strikeThrough == m_strikeThrough)
+        return;
+    m_strikeThrough = strikeThrough;
+    relayout(false, false, 1.0);
+    update();
+}
+
+void EditorObjectTextItem::setLetterSpacing(int spacing)
+{
+    m_letterSpacing = clampSpacing(spacing);
+    relayout(true, false, 1.0);
+    enterFastMode();
+    update();
+}
+
+void EditorObjectTextItem::setLineSpacing(int spacing)
+{
+    m_lineSpacing = clampSpacing(spacing);
+    relayout(true, false, 1.0);
+    enterFastMode();
     update();
 }
 
 void EditorObjectTextItem::setAlignment(int alignment)
 {
     m_alignment = alignment;
-    relayout();
+    relayout(false, false, 1.0);
     update();
 }
 
 void EditorObjectTextItem::setFontSize(double size)
 {
-    m_fontSize = std::max(1.0, size);
-    relayout();
+    // A size that is no number would spread into the box and every style length.
+    if (!std::isfinite(size))
+        return;
+    size = std::max(1.0, size);
+    const double factor = size / std::max(m_fontSize, 1.0);
+    m_fontSize = size;
+    relayout(true, false, factor);
     update();
 }
 
 void EditorObjectTextItem::setTextBrush(const CoBrush& brush)
 {
     m_textBrush = brush;
+    markDirty(ShadowImage);
     update();
+}
+
+void EditorObjectTextItem::setKeepAspectRatio(bool keep)
+{
+    if (keep == m_keepAspectRatio)
+        return;
+    m_keepAspectRatio = keep;
+    if (keep && !isDistortionEnabled())
+        relayout(false, false, 1.0);
+    update();
+}
+
+void EditorObjectTextItem::setTransparentText(bool transparent)
+{
+    m_transparentText = transparent;
 }
 
 void EditorObjectTextItem::enterFastMode()
@@ -162,143 +230,532 @@ void EditorObjectTextItem::onTimeout()
     emit requestLeaveFastMode();
 }
 
-void EditorObjectTextItem::layoutText()
+QFont EditorObjectTextItem::layoutFont() const
 {
     QFont font(m_fontFamily);
     font.setWeight(m_bold ? 75 : 50);
     font.setItalic(m_italic);
     font.setPixelSize(int(kReferencePixelSize));
+    font.setLetterSpacing(QFont::PercentageSpacing, 100 + m_letterSpacing);
+    return font;
+}
+
+void EditorObjectTextItem::layoutText()
+{
+    const QFont font = layoutFont();
     const QFontMetricsF metrics(font);
     const double lineHeight = metrics.ascent() + metrics.descent();
     const double ascent = metrics.ascent();
+    const double advance = lineHeight + lineHeight * m_lineSpacing / 100.0;
     m_lineHeight = lineHeight;
+    const HAlign align = horizontalAlignment();
 
     struct Line {
-        QPainterPath path;
+        QPainterPath glyphs;
+        QPainterPath decoration;
         double extent = 0.0;
         double leftBearing = 0.0;
-        double rightBearing = 0.0;
     };
-    const QStringList lines = m_lines.isEmpty() ? QStringList{QString()} : m_lines;
     QVector<Line> laid;
-    laid.reserve(lines.size());
+    laid.reserve(m_lines.size());
     double height = ascent;
     double above = 0.0;
     double minLeft = std::numeric_limits<double>::max();
     double minRight = std::numeric_limits<double>::max();
     double maxExtent = 0.0;
-    for (int i = 0; i < lines.size(); ++i) {
-        const QString& text = lines.at(i);
+    for (int i = 0; i < m_lines.size(); ++i) {
+        const QString& text = m_lines.at(i);
         const bool blank = text.trimmed().isEmpty();
         // A blank line is measured as the letter "A", so it still has a height.
         const QString measured = blank ? QStringLiteral("A") : text;
         QPainterPath measurePath;
         measurePath.addText(0, 0, font, measured);
-        const double advance = metrics.horizontalAdvance(measured);
-        const QRectF ink = measurePath.boundingRect();
+        const double width = metrics.horizontalAdvance(measured);
         Line line;
-        if (!blank)
-            line.path = measurePath;
+        QRectF ink = measurePath.boundingRect();
+        if (!blank) {
+            line.glyphs = measurePath;
+            if (m_underline)
+                line.decoration.addRect(QRectF(0, metrics.underlinePos() + 0.5, width, metrics.lineWidth()));
+            if (m_strikeThrough)
+                line.decoration.addRect(QRectF(0, -metrics.strikeOutPos(), width, metrics.lineWidth()));
+            if (!line.decoration.isEmpty())
+                ink = ink.united(line.decoration.boundingRect());
+        }
+        const double rightBearing = width - ink.right();
         line.leftBearing = ink.left();
-        line.rightBearing = advance - ink.right();
         line.extent = ink.width();
-        if (m_alignment & Qt::AlignLeft)
+        if (align == Left)
             line.extent += line.leftBearing;
-        else if (m_alignment & Qt::AlignRight)
-            line.extent += line.rightBearing;
+        else if (align == Right)
+            line.extent += rightBearing;
         if (i == 0)
             above = -ink.top() - ascent;
-        height += i + 1 < lines.size() ? lineHeight : ink.bottom();
+        height += i + 1 < m_lines.size() ? advance : ink.bottom();
         minLeft = std::min(minLeft, line.leftBearing);
-        minRight = std::min(minRight, line.rightBearing);
+        minRight = std::min(minRight, rightBearing);
         maxExtent = std::max(maxExtent, line.extent);
         laid.append(line);
     }
     double width = maxExtent;
-    if (m_alignment & Qt::AlignLeft)
+    if (align == Left)
         width -= minLeft;
-    else if (m_alignment & Qt::AlignRight)
+    else if (align == Right)
         width -= minRight;
     m_naturalSize = QSizeF(width, height + above);
 
     QPainterPath glyphs;
     glyphs.setFillRule(Qt::WindingFill);
+    QPainterPath decoration;
+    decoration.setFillRule(Qt::WindingFill);
     double baseline = ascent + above;
     for (const Line& line : qAsConst(laid)) {
         double x;
-        if (m_alignment & Qt::AlignLeft)
+        if (align == Left)
             x = -minLeft;
-        else if (m_alignment & Qt::AlignRight)
+        else if (align == Right)
             x = minRight + width - line.extent - line.leftBearing;
         else
             x = (width - line.extent) / 2.0 - line.leftBearing;
-        glyphs.addPath(line.path.translated(x, baseline));
-        baseline += lineHeight;
+        glyphs.addPath(line.glyphs.translated(x, baseline));
+        decoration.addPath(line.decoration.translated(x, baseline));
+        baseline += advance;
     }
+
+    const QRectF natural(QPointF(0, 0), m_naturalSize);
+    if (distortion().isWarpActive()) {
+        glyphs = distortion().warpPath(glyphs, natural, 100);
+        decoration = distortion().warpPath(decoration, natural, 100);
+        // Both paths fill the natural rectangle again together.
+        const QRectF bounds = glyphs.boundingRect().united(decoration.boundingRect());
+        glyphs = EditorObjectDistortion::fitPath(glyphs, bounds, natural);
+        decoration = EditorObjectDistortion::fitPath(decoration, bounds, natural);
+    }
+    if (isDistorted()) {
+        const QTransform transform = distortionTransform(natural);
+        glyphs = transform.map(glyphs);
+        decoration = transform.map(decoration);
+    }
+    glyphs.setFillRule(Qt::WindingFill);
+    decoration.setFillRule(Qt::WindingFill);
     m_glyphPath = glyphs;
+    m_decorationPath = decoration;
+    markDirty(AllCaches);
 }
 
-void EditorObjectTextItem::relayout()
+void EditorObjectTextItem::computeTextSize()
 {
-    layoutText();
-    if (!m_keepAspectRatio || m_naturalSize.height() <= 0.0 || m_lineHeight <= 0.0)
+    const double naturalHeight = m_naturalSize.height();
+    if (m_lineHeight > 0.0 && naturalHeight > 0.0) {
+        m_textHeight = m_fontSize * naturalHeight / m_lineHeight;
+        m_textWidth = m_naturalSize.width() * m_textHeight / naturalHeight;
         return;
-    const double textHeight = m_fontSize * m_naturalSize.height() / m_lineHeight;
-    const double textWidth = m_naturalSize.width() * textHeight / m_naturalSize.height();
-    const QRectF box = rect();
-    double left = -textWidth / 2.0;
-    if ((m_alignment & Qt::AlignLeft) && box.isValid())
-        left = box.left();
-    else if ((m_alignment & Qt::AlignRight) && box.isValid())
-        left = box.right() - textWidth;
-    storeRect(QRectF(left, -textHeight / 2.0, textWidth, textHeight));
+    }
+    const double n = std::max(1, int(m_lines.size()));
+    m_textHeight = (n + (n - 1) * m_lineSpacing / 100.0) * m_fontSize;
+    m_textWidth = 0.0;
 }
 
-void EditorObjectTextItem::onRectChanged()
+void EditorObjectTextItem::fontSizeFromBox()
 {
-    const double boxHeight = std::abs(rect().height());
-    if (boxHeight <= 0.0 || m_naturalSize.height() <= 0.0)
+    const double naturalHeight = m_naturalSize.height();
+    if (naturalHeight <= 0.0)
         return;
-    m_fontSize = boxHeight * m_lineHeight / m_naturalSize.height();
+    const double size = std::abs(rect().height()) * m_lineHeight / naturalHeight;
+    // A box of no number keeps the font size it had.
+    if (!std::isfinite(size))
+        return;
+    m_fontSize = size;
     emit textHeightChanged(m_fontSize);
+}
+
+void EditorObjectTextItem::relayout(bool keepScale, bool checkAspect, double factor)
+{
+    const QSizeF previous = m_naturalSize;
+    layoutText();
+    computeTextSize();
+    const QRectF box = rect();
+    const double sx = box.width() < 0 ? -1.0 : 1.0;
+    const double sy = box.height() < 0 ? -1.0 : 1.0;
+    if (m_keepAspectRatio && !isDistortionEnabled()) {
+        if (checkAspect && box.height() != 0.0 && m_textWidth > 0.0 && m_textHeight > 0.0) {
+            const double boxRatio = std::abs(box.width() / box.height());
+            const double textRatio = m_textWidth / m_textHeight;
+            if (std::abs(1.0 - boxRatio / textRatio) >= 0.1) {
+                // The user's proportions win over the text's.
+                m_keepAspectRatio = false;
+                return;
+            }
+        }
+        const double w = sx * m_textWidth;
+        const double h = sy * m_textHeight;
+        double left;
+        switch (horizontalAlignment()) {
+        case Left:
+            left = box.left();
+            break;
+        case Right:
+            left = box.right() - w;
+            break;
+        default:
+            left = -w / 2.0;
+            break;
+        }
+        setRectAnchored(QRectF(left, -h / 2.0, w, h));
+        return;
+    }
+    if (!keepScale)
+        return;
+    const bool sameSize = qFuzzyCompare(previous.width(), m_naturalSize.width())
+                          && qFuzzyCompare(previous.height(), m_naturalSize.height());
+    if (sameSize && factor == 1.0)
+        return;
+    const double rw = previous.width() > 0.0 ? m_naturalSize.width() / previous.width() : 1.0;
+    const double rh = previous.height() > 0.0 ? m_naturalSize.height() / previous.height() : 1.0;
+    const double w = box.width() * factor * rw;
+    const double h = box.height() * factor * rh;
+    setRectAnchored(QRectF(-w / 2.0, -h / 2.0, w, h));
+}
+
+void EditorObjectTextItem::onRectChanged(const QRectF& rect)
+{
+    Q_UNUSED(rect)
+    fontSizeFromBox();
+    computeTextSize();
+    updateEffectGeometry();
+    markDirty(LongShadowCaches);
+}
+
+void EditorObjectTextItem::onRotationChanged(int degrees)
+{
+    Q_UNUSED(degrees)
+    // The drop shadow keeps its direction on the canvas.
+    if (shadowMode() == DropShadow)
+        updateEffectGeometry();
+}
+
+void EditorObjectTextItem::onDistortionChanged(bool enabledSwitched)
+{
+    relayout(false, enabledSwitched && !isDistortionEnabled(), 1.0);
+}
+
+void EditorObjectTextItem::outlineChanged(int code)
+{
+    if (code == 1)
+        relayout(false, false, 1.0);
+    EditorObjectItem::outlineChanged(code);
+}
+
+void EditorObjectTextItem::updateEffectGeometry()
+{
+    updateEffectGeometryFor(m_fontSize, 0.0);
+}
+
+QString EditorObjectTextItem::title() const
+{
+    return tr("object/text");
+}
+
+QImage EditorObjectTextItem::titleImage(const QSize& size) const
+{
+    QImage image(themeImagePath(QStringLiteral("batch_thumbnail_text_nor.png")));
+    if (image.isNull())
+        return image;
+    image.setDevicePixelRatio(1);
+    return image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+bool EditorObjectTextItem::allowsFreeAspect() const
+{
+    return !m_keepAspectRatio || isDistortionEnabled();
+}
+
+bool EditorObjectTextItem::setRefSize(const QSizeF& size)
+{
+    const bool changed = EditorObjectItem::setRefSize(size);
+    if (changed)
+        update();
+    return changed;
+}
+
+void EditorObjectTextItem::setRect(const QRectF& rect, Qt::Alignment fixedSides)
+{
+    QRectF box = rect;
+    if (m_keepAspectRatio && !isDistortionEnabled())
+        box = fitAspectRatio(rect, fixedSides, m_textWidth, m_textHeight);
+    EditorObjectItem::setRect(box, fixedSides);
+}
+
+QTransform EditorObjectTextItem::mirroring(const QRectF& box) const
+{
+    const double mx = box.width() < 0 ? -1.0 : 1.0;
+    const double my = box.height() < 0 ? -1.0 : 1.0;
+    if (mx > 0 && my > 0)
+        return QTransform();
+    const QPointF c = box.normalized().center();
+    return QTransform::fromTranslate(-c.x(), -c.y()) * QTransform::fromScale(mx, my)
+           * QTransform::fromTranslate(c.x(), c.y());
+}
+
+QTransform EditorObjectTextItem::placement(const QRectF& box) const
+{
+    const QRectF n = box.normalized();
+    const double naturalWidth = m_naturalSize.width();
+    const double naturalHeight = m_naturalSize.height();
+    // A collapsed box still gives a finite, non-zero scale.
+    const double sy = naturalHeight > 0.0 ? std::max(n.height(), 1.0) / naturalHeight : 1.0;
+    double sx = naturalWidth > 0.0 ? std::max(n.width(), 1.0) / naturalWidth : sy;
+    if (m_keepAspectRatio && !isDistortionEnabled())
+        sx = sy;
+    const QTransform place = QTransform::fromTranslate(-naturalWidth / 2.0, -naturalHeight / 2.0)
+                             * QTransform::fromScale(sx, sy)
+                             * QTransform::fromTranslate(n.center().x(), n.center().y());
+    return place * mirroring(box);
+}
+
+double EditorObjectTextItem::outlineWidth() const
+{
+    return hasOutline() ? outline().effectiveWidth(m_fontSize) : 0.0;
+}
+
+double EditorObjectTextItem::outlineExtent() const
+{
+    return outlineWidth() / 2.0;
+}
+
+QVector<double> EditorObjectTextItem::backgroundMargins(const QRectF& rect) const
+{
+    QVector<double> margins{0.0, 0.0, 0.0, 0.0};
+    if (!useBackground())
+        return margins;
+    margins = {double(marginTop()), double(marginBottom()), double(marginLeft()), double(marginRight())};
+    double height = std::abs(rect.height());
+    double width = std::abs(rect.width());
+    if (isDistorted()) {
+        const QTransform t = distortionTransform(rect);
+        const QPointF tl = t.map(rect.topLeft()), tr = t.map(rect.topRight());
+        const QPointF br = t.map(rect.bottomRight()), bl = t.map(rect.bottomLeft());
+        height = std::min(pointLineDistance(bl, br, tl), pointLineDistance(bl, br, tr));
+        width = std::min(pointLineDistance(tl, bl, tr), pointLineDistance(tl, bl, br));
+    }
+    const double pixelsPerPercent = m_fontSize / 200.0;
+    if (pixelsPerPercent <= 0.0)
+        return margins;
+    // A negative margin shrinks the box by at most 0.49 of its size.
+    auto limit = [pixelsPerPercent](double& margin, double size) {
+        if (margin * pixelsPerPercent < -0.49 * size)
+            margin = -0.49 * size / pixelsPerPercent;
+    };
+    limit(margins[0], height);
+    limit(margins[1], height);
+    limit(margins[2], width);
+    limit(margins[3], width);
+    return margins;
+}
+
+QPolygonF EditorObjectTextItem::backgroundPolygon(const QRectF& box, const QVector<double>& margins) const
+{
+    const QRectF n = box.normalized();
+    const QPolygonF quad = expandedQuadPercent(n, margins[0], margins[1], margins[2], margins[3], m_fontSize / 2.0,
+                                               outlineWidth() / 2.0);
+    return mirroring(box).map(quad);
+}
+
+QPainterPath EditorObjectTextItem::shape(const QSizeF& minimumSize) const
+{
+    Q_UNUSED(minimumSize)
+    QPainterPath path = m_glyphPath;
+    if (m_underline || m_strikeThrough)
+        path.addPath(m_decorationPath);
+    path = placement(rect()).map(path);
+    path.setFillRule(Qt::WindingFill);
+    return path;
+}
+
+QPainterPath EditorObjectTextItem::backgroundShape(const QSizeF& minimumSize) const
+{
+    Q_UNUSED(minimumSize)
+    QPainterPath path;
+    if (!useBackground())
+        return path;
+    path.addPolygon(backgroundPolygon(rect(), backgroundMargins(rect().normalized())));
+    path.closeSubpath();
+    return path;
+}
+
+bool EditorObjectTextItem::contains(const QPointF& point, const QSizeF& minimumSize) const
+{
+    Q_UNUSED(minimumSize)
+    return backgroundPolygon(rect(), backgroundMargins(rect().normalized())).containsPoint(point, Qt::WindingFill);
+}
+
+QRectF EditorObjectTextItem::contentBounds(const QRectF& box, int mode) const
+{
+    QRectF bounds;
+    if (mode & 2) {
+        const QVector<double> m = backgroundMargins(box);
+        bounds = expandedQuadUniform(box, m[0], m[1], m[2], m[3], m_fontSize / 2.0, outlineWidth() / 2.0)
+                     .boundingRect();
+    } else {
+        QPolygonF quad(box);
+        if (isDistorted())
+            quad = distortionTransform(box).map(quad);
+        bounds = quad.boundingRect();
+    }
+    // Symmetric about the box centre: effects are drawn about it.
+    const QPointF c = box.center();
+    const double dx = std::max(c.x() - bounds.left(), bounds.right() - c.x());
+    const double dy = std::max(c.y() - bounds.top(), bounds.bottom() - c.y());
+    bounds = QRectF(c.x() - dx, c.y() - dy, 2 * dx, 2 * dy);
+    if ((mode & 1) && hasOutline()) {
+        const double w = outlineWidth();
+        bounds.adjust(-w, -w, w, w);
+    }
+    return bounds;
+}
+
+QRectF EditorObjectTextItem::sceneBoundsOf(const QRectF& box) const
+{
+    const QTransform place = placement(box);
+    QRectF bounds = mapToScene(place.map(m_glyphPath)).boundingRect();
+    if (m_underline || m_strikeThrough)
+        bounds = bounds.united(mapToScene(place.map(m_decorationPath)).boundingRect());
+    if (hasOutline()) {
+        const double half = outlineWidth() / 2.0;
+        bounds.adjust(-half, -half, half, half);
+    }
+    if (useBackground())
+        bounds = bounds.united(mapToScene(backgroundPolygon(box, backgroundMargins(box.normalized()))).boundingRect());
+    return bounds;
+}
+
+void EditorObjectTextItem::flip(bool horizontal)
+{
+    const QRectF b = rect();
+    const QRectF flipped = horizontal ? QRectF(QPointF(b.right(), b.top()), QPointF(b.left(), b.bottom()))
+                                      : QRectF(QPointF(b.left(), b.bottom()), QPointF(b.right(), b.top()));
+    setRect(flipped, Qt::Alignment(m_alignment));
+    markDirty(LongShadowCaches);
+    update();
+}
+
+void EditorObjectTextItem::resetFlip()
+{
+    setRect(rect().normalized(), Qt::Alignment(m_alignment));
+    markDirty(LongShadowCaches);
+    update();
 }
 
 void EditorObjectTextItem::saveProperties(QVariantMap& map, int mode) const
 {
-    if (mode != 1)
-        map.insert(QStringLiteral("text"), m_text);
+    map.insert(QStringLiteral("text"), m_text);
     map.insert(QStringLiteral("fontFamily"), m_fontFamily);
     map.insert(QStringLiteral("bold"), m_bold);
     map.insert(QStringLiteral("italic"), m_italic);
-    map.insert(QStringLiteral("alignment"), alignmentName(m_alignment));
+    map.insert(QStringLiteral("underline"), m_underline);
+    map.insert(QStringLiteral("strikeThrough"), m_strikeThrough);
+    map.insert(QStringLiteral("letterSpacing"), m_letterSpacing);
+    map.insert(QStringLiteral("lineSpacing"), m_lineSpacing);
+    const HAlign align = horizontalAlignment();
+    map.insert(QStringLiteral("alignment"), align == Centre  ? QStringLiteral("center")
+                                            : align == Right ? QStringLiteral("right")
+                                                             : QStringLiteral("left"));
     map.insert(QStringLiteral("textBrush"), m_textBrush.toString());
-    if (mode != 1)
-        map.insert(QStringLiteral("keepAspectRatio"), m_keepAspectRatio);
+    saveVariables(map);
+    map.insert(QStringLiteral("keepAspectRatio"), m_keepAspectRatio);
+    map.insert(QStringLiteral("transparentText"), m_transparentText);
+    map.insert(QStringLiteral("textWidth"), m_textWidth);
+    map.insert(QStringLiteral("textHeight"), m_textHeight);
     map.insert(QStringLiteral("fontSize"), m_fontSize);
+    if (mode == 1) {
+        // A remembered style carries no text, spacing, aspect lock or background switch.
+        for (const char* key : {"text", "letterSpacing", "lineSpacing", "keepAspectRatio", "useBackground"})
+            map.remove(QLatin1String(key));
+    }
 }
 
 void EditorObjectTextItem::loadProperties(const QVariantMap& map, int mode)
 {
     Q_UNUSED(mode)
     m_text = map.value(QStringLiteral("text")).toString();
-    m_fontFamily = map.value(QStringLiteral("fontFamily"), QStringLiteral("Impact")).toString();
-    m_bold = map.value(QStringLiteral("bold"), false).toBool();
-    m_italic = map.value(QStringLiteral("italic"), false).toBool();
-    m_alignment = alignmentFromName(map.value(QStringLiteral("alignment")).toString());
-    m_textBrush = map.contains(QStringLiteral("textBrush"))
-                      ? CoBrush(map.value(QStringLiteral("textBrush")).toString())
-                      : whiteBrush();
+
+    if (map.contains(QStringLiteral("font"))) {
+        // Older files keep the whole font.
+        const QFont font = qvariant_cast<QFont>(map.value(QStringLiteral("font")));
+        m_fontFamily = font.family();
+        m_bold = font.weight() > 57;
+        m_italic = font.style() != QFont::StyleNormal;
+        m_underline = font.underline();
+        m_strikeThrough = false;
+    } else {
+        m_fontFamily = map.value(QStringLiteral("fontFamily"), kDefaultFamily).toString();
+        m_bold = map.value(QStringLiteral("bold"), false).toBool();
+        m_italic = map.value(QStringLiteral("italic"), false).toBool();
+        m_underline = map.value(QStringLiteral("underline"), false).toBool();
+        m_strikeThrough = map.value(QStringLiteral("strikeThrough"), false).toBool();
+    }
+
+    // Spacing from a file is held to the setters' range: a line spacing far below -100 would
+    // give the text a negative height and the font size derived from it no bound.
+    m_letterSpacing = readSpacing(map, QStringLiteral("letterSpacing"));
+    m_lineSpacing = readSpacing(map, QStringLiteral("lineSpacing"));
+
+    const QString alignment = map.value(QStringLiteral("alignment")).toString();
+    m_alignment = alignment == QLatin1String("center")  ? int(Qt::AlignHCenter)
+                  : alignment == QLatin1String("right") ? int(Qt::AlignRight)
+                                                        : int(Qt::AlignLeft);
+
+    if (map.contains(QStringLiteral("textColor"))) {
+        QColor color = ObjectMapValues::toColor(map, QStringLiteral("textColor"), QColor(255, 255, 255));
+        color.setAlpha(255);
+        m_textBrush = CoBrush(color, QString(), 255);
+    } else {
+        m_textBrush = CoBrush(map.value(QStringLiteral("textBrush"), whiteBrush().toString()).toString());
+    }
+
+    CoGradientData gradient;
+    if (map.contains(QStringLiteral("textGradientColor0"))) {
+        gradient.setType(0);
+        gradient.setDuoColor0(ObjectMapValues::toColor(map, QStringLiteral("textGradientColor0"), QColor(255, 0, 102)));
+        gradient.setDuoColor1(ObjectMapValues::toColor(map, QStringLiteral("textGradientColor1"), QColor(255, 153, 0)));
+        gradient.setEnabled(map.value(QStringLiteral("textGradientEnabled"), false).toBool());
+        gradient.setAngle(ObjectMapValues::toInt(map, QStringLiteral("textGradientAngle"), 0));
+        gradient.setDuoCurve(map.value(QStringLiteral("textGradientCurve")).toString());
+    } else if (map.contains(QStringLiteral("textGradient"))) {
+        const QVariant value = map.value(QStringLiteral("textGradient"));
+        if (value.type() == QVariant::String)
+            gradient.fromString(value.toString());
+        else
+            gradient.fromVariant(value);
+    }
+    if (gradient.isEnabled()) {
+        m_textBrush.setType(CoBrush::Gradient);
+        m_textBrush.setGradient(gradient);
+    }
+
+    loadVariables(map);
+
     m_keepAspectRatio = map.value(QStringLiteral("keepAspectRatio"), true).toBool();
+    m_transparentText = map.value(QStringLiteral("transparentText"), false).toBool();
+
     expandLines();
     updateTitleText();
-    if (map.contains(QStringLiteral("fontSize"))) {
+
+    m_textWidth = ObjectMapValues::toReal(map, QStringLiteral("textWidth"), 0.0);
+    m_textHeight = ObjectMapValues::toReal(map, QStringLiteral("textHeight"), 0.0);
+
+    // A stored size that is no number counts as absent: the box gives it.
+    const double storedSize = ObjectMapValues::toReal(map, QStringLiteral("fontSize"), std::numeric_limits<double>::quiet_NaN());
+    if (std::isfinite(storedSize)) {
         layoutText();
-        m_fontSize = std::max(1.0, map.value(QStringLiteral("fontSize")).toDouble());
+        m_fontSize = std::max(1.0, storedSize);
+        updateEffectGeometry();
         return;
     }
     if (!containsNameTemplateTag(m_text)) {
         layoutText();
-        onRectChanged();
+        fontSizeFromBox();
+        updateEffectGeometry();
         return;
     }
     // Older files without a font size: measure the stored box on the placeholder text.
@@ -308,29 +765,27 @@ void EditorObjectTextItem::loadProperties(const QVariantMap& map, int mode)
                                         QStringLiteral("FILENAME"), QDateTime());
     expandLines();
     layoutText();
-    onRectChanged();
+    fontSizeFromBox();
     m_tagValues = keptValues;
     m_lines = keptLines;
     layoutText();
+    updateEffectGeometry();
 }
 
-void EditorObjectTextItem::afterLoad()
+EditorObjectTextItem* EditorObjectTextItem::clone() const
 {
-    relayout();
+    auto* copy = new EditorObjectTextItem;
+    copy->m_tagValues = m_tagValues;
+    copy->loadBaseProperties(saveBaseProperties(0), 0);
+    return copy;
 }
 
-void EditorObjectTextItem::draw(QPainter* painter, const QRectF& exposedRect)
+void EditorObjectTextItem::paintContent(QPainter* painter, const QRectF& box, const QRectF& exposed)
 {
-    Q_UNUSED(exposedRect)
-    const QRectF box = rect().normalized();
+    Q_UNUSED(exposed)
     if (m_naturalSize.width() <= 0.0 || m_naturalSize.height() <= 0.0)
         return;
-    const double sy = std::max(box.height(), 1.0) / m_naturalSize.height();
-    const double sx = m_keepAspectRatio ? sy : std::max(box.width(), 1.0) / m_naturalSize.width();
-    QTransform place;
-    place.translate(box.center().x(), box.center().y());
-    place.scale(sx, sy);
-    place.translate(-m_naturalSize.width() / 2.0, -m_naturalSize.height() / 2.0);
+    const QTransform place = placement(box);
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setPen(Qt::NoPen);

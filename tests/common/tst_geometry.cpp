@@ -124,6 +124,7 @@ void TestGeometry::pointLineDistance()
     QFETCH(QPointF, p);
     QFETCH(double, expected);
     QVERIFY(near(::pointLineDistance(p1, p2, p), expected));
+    QVERIFY(near(::distanceToLine(p1, p2, p), expected));
 }
 
 void TestGeometry::signedAngleBetween_data()

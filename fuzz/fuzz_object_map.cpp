@@ -1,0 +1,82 @@
+// An editor object's property map from outside (projects, clipboard, macros): typed JSON bytes
+// read into a map and loaded onto an object, which then computes its bounds, paints and saves.
+#include "FuzzSupport.h"
+
+#include "editor/json/JsonConverter.h"
+#include "editor/objects/EditorObjectItem.h"
+#include "editor/objects/EditorObjectTextItem.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QStyleOptionGraphicsItem>
+
+namespace {
+
+// A kind of its own with the base's geometry and every style setting of its kind.
+class PlainItem : public EditorObjectItem {
+public:
+    explicit PlainItem(int kind) { setKind(kind); }
+    void updateEffectGeometry() override
+    {
+        const QRectF r = rect().normalized();
+        updateEffectGeometryFor(std::min(r.width(), r.height()), 10.0);
+    }
+    QString title() const override { return QString(); }
+    QString titleText() const override { return QString(); }
+    QImage titleImage(const QSize&) const override { return QImage(); }
+    QRectF contentBounds(const QRectF& rect, int) const override { return rect; }
+    EditorObjectItem* clone() const override { return new PlainItem(kind()); }
+
+protected:
+    void paintContent(QPainter* painter, const QRectF& rect, const QRectF&) override
+    {
+        painter->fillRect(rect, Qt::red);
+    }
+    void saveProperties(QVariantMap& map, int) const override { saveVariables(map); }
+    void loadProperties(const QVariantMap& map, int) override { loadVariables(map); }
+};
+
+void exercise(EditorObjectItem& item, const QVariantMap& map, int mode)
+{
+    item.loadBaseProperties(map, mode);
+    item.updateEffectGeometry();
+    (void)item.boundingRect();
+    (void)item.sceneBoundsOf(item.rect());
+    (void)item.boundsIn(QTransform(), 255);
+    (void)item.overlayRect(item.rect());
+    (void)item.expandedQuadUniform(item.rect(), 10, 20, 30, 40, 100, 1);
+    (void)item.shadow().renderDivisor(item.rect());
+    (void)item.innerShadow().renderDivisor(item.rect());
+    QImage picture(16, 16, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    QStyleOptionGraphicsItem option;
+    option.exposedRect = QRectF(-8, -8, 16, 16);
+    painter.translate(8, 8);
+    item.paint(&painter, &option, nullptr);
+    painter.end();
+    const QVariantMap saved = item.saveBaseProperties(mode);
+    const QString text = JsonConverter::toJsonString(saved, QJsonDocument::Compact, nullptr);
+    (void)JsonConverter::fromJsonString(text, nullptr);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size > 64 * 1024)
+        return 0;
+    // The first byte picks the style kind (low three bits), a text object (bit 3) and the mode.
+    const uint8_t selector = Fuzz::takeByte(data, size);
+    const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), int(size));
+    const QVariantMap map = JsonConverter::fromJsonString(text, nullptr);
+    const int mode = (selector >> 4) % 3;
+    if (selector & 8) {
+        EditorObjectTextItem item;
+        exercise(item, map, mode);
+    } else {
+        PlainItem item(selector & 7);
+        exercise(item, map, mode);
+    }
+    return 0;
+}

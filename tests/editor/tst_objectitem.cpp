@@ -507,6 +507,34 @@ private slots:
         QCOMPARE(qAlpha(redOnTheLeft ? right : left), 0);
     }
 
+    void emptyOverlayKeepsThePixels_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::newRow("unconfined") << 0;
+        QTest::newRow("on the body") << 1;
+        QTest::newRow("outside the body") << 2;
+    }
+    void emptyOverlayKeepsThePixels()
+    {
+        QFETCH(int, type);
+        RecordingItem item(1);
+        item.paintLeftHalf = true;
+        item.setRect(QRectF(0, 0, 10, 10));
+        item.setOutlineEnabled(true);
+        item.overlay().setType(type);
+        item.setOverlayEnabled(true);
+        QGraphicsScene scene;
+        scene.addItem(&item);
+        QImage picture(10, 10, QImage::Format_ARGB32_Premultiplied);
+        picture.fill(Qt::transparent);
+        QPainter painter(&picture);
+        scene.render(&painter, QRectF(0, 0, 10, 10), QRectF(0, 0, 10, 10));
+        painter.end();
+        scene.removeItem(&item);
+        QCOMPARE(picture.pixel(2, 5), qRgba(255, 0, 0, 255));
+        QCOMPARE(qAlpha(picture.pixel(7, 5)), 0);
+    }
+
     void fitAspectRatio_data()
     {
         QTest::addColumn<QRectF>("rect");
@@ -694,6 +722,23 @@ private slots:
         // The box grows by the offset on the shadow's side.
         const QRectF bounds = item.boundingRect();
         QCOMPARE(bounds, QRectF(-50, -20, 104, 40));
+    }
+
+    void outerShadowGrowsEverySide()
+    {
+        // A shape outline: length from the stroke reference (10 x 30 %), blur 0.1 x 40 x 30 %.
+        RecordingItem item(2);
+        item.setRect(QRectF(-50, -20, 100, 40));
+        item.setShadowMode(EditorObjectVariables::OuterShadow);
+        item.updateEffectGeometry();
+        QVERIFY(std::abs(item.shadow().outerLengthEffective - 3.0) < 1e-9);
+        QVERIFY(std::abs(item.shadow().outerRadiusEffective - 1.2) < 1e-9);
+        const QRectF bounds = item.boundingRect();
+        QVERIFY(std::abs(bounds.left() + 55.4) < 1e-9);
+        QVERIFY(std::abs(bounds.bottom() - 25.4) < 1e-9);
+        // In fast mode nothing else changes in the bounds.
+        item.setFastMode(true);
+        QCOMPARE(item.boundingRect(), bounds);
     }
 
     void mirroredShadowStillFallsDownRight()

@@ -30,7 +30,12 @@ namespace {
 const QStringList runTimeIconNames = {};
 
 // Literals of an icon family that do not name icons.
-const QStringList notIconNames = {};
+const QStringList notIconNames = {
+    // help topics of the filter pages
+    "editor_colorfill", "editor_crop", "editor_dehaze", "editor_emphasizecolor", "editor_gradientfill",
+    "editor_gradientmap", "editor_hdr", "editor_miniature", "editor_motionblur", "editor_replacecolor",
+    "editor_selectivecolor", "editor_tinyplanet", "editor_whitebalance",
+};
 
 const QStringList sourceFolders = {"app", "common", "image", "browser", "editor", "tools", "raw"};
 

@@ -121,6 +121,7 @@ private slots:
     void relaysWithoutPageReportNotHandled();
     void runningTaskOfTheCurrentPageOnly();
     void closingThePageThroughItsOwnCloseForgetsIt();
+    void pagesOfTheFilterPageFactory();
 };
 
 void TestPropertyBox::makesEachPageOnceAndKeepsIt()
@@ -382,6 +383,30 @@ void TestPropertyBox::closingThePageThroughItsOwnCloseForgetsIt()
     f.box->showPropertyWidget("Alpha");
     QCOMPARE(alpha->activations, 2);
     QVERIFY(alpha->isVisible());
+}
+
+void TestPropertyBox::pagesOfTheFilterPageFactory()
+{
+    EditorArea area(nullptr);
+    area.resize(900, 700);
+    area.show();
+    EditorPropertyBox* box = area.propertyBox();
+    EditorPropertyWidget* blur = box->page("Blur");
+    QVERIFY(blur);
+    QCOMPARE(blur->metaObject()->className(), "EditorPropertyBlur");
+    QCOMPARE(box->page("Blur"), blur);
+    QCOMPARE(box->page("NoSuchFilter"), nullptr);
+    box->showPropertyWidget("Blur");
+    box->showPropertyWidget("Sharpen");
+    EditorPropertyWidget* sharpen = box->page("Sharpen");
+    QVERIFY(sharpen);
+    QCOMPARE(box->currentPage(), sharpen);
+    QVERIFY(sharpen->isVisible());
+    QVERIFY(!blur->isVisible());
+    QVERIFY(!blur->isActive());
+    QVERIFY(sendKey(area, QEvent::KeyPress, Qt::Key_Escape));
+    QVERIFY(!box->isVisible());
+    QVERIFY(!sharpen->isActive());
 }
 
 QTEST_MAIN(TestPropertyBox)

@@ -1,6 +1,7 @@
 #include "editor/shell/pages/EditorPropertyBox.h"
 
 #include "editor/area/EditorArea.h"
+#include "editor/shell/pages/EditorPropertyFactory.h"
 #include "editor/shell/pages/EditorPropertyWidget.h"
 
 #include <QEvent>
@@ -20,6 +21,7 @@ int wantedHeight(const QWidget* page)
 EditorPropertyBox::EditorPropertyBox(EditorArea* area)
     : QFrame(area)
     , m_area(area)
+    , m_factory(&EditorPropertyFactory::create)
 {
     // The box's own layout stays empty: the inner frame is placed by hand so that it keeps
     // the size of the page it holds.

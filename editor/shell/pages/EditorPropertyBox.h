@@ -26,7 +26,7 @@ public:
     explicit EditorPropertyBox(EditorArea* area);
     ~EditorPropertyBox() override;
 
-    // Pages come from the filter page factory; a harness may hand in its own maker.
+    // Pages come from the filter page factory unless another maker is handed in.
     void setPageFactory(PageFactory factory);
 
     EditorPropertyWidget* page(const QString& id);

@@ -40,6 +40,7 @@ private slots:
     void counterReports();
     void missingIntegerParameterReadsZero();
     void sharedMutexIsTheControllers();
+    void kernelsOfThisFamilyRunOnTheCpu();
 };
 
 void TestBandProgress::kernelBandReports_data()
@@ -141,6 +142,27 @@ void TestBandProgress::sharedMutexIsTheControllers()
     QCOMPARE(band.worker()->sharedMutex(), controller.sharedMutex());
     FilterThreadWorker alone(nullptr);
     QCOMPARE(alone.sharedMutex(), nullptr);
+}
+
+void TestBandProgress::kernelsOfThisFamilyRunOnTheCpu()
+{
+    FilterThreadWorker worker(nullptr);
+    const QHash<QString, bool> flags = worker.gpuFlags();
+    for (const char* name : {"Strokes", "SurfaceBlur", "Swim", "Swirl", "Test", "Texture", "Threshold",
+                             "ThresholdOtsu", "TinyPlanet", "Transform", "TypeMask", "Underwater", "Vibrance",
+                             "Vignette", "Warp", "Wave", "WeightedMedian", "WhiteBalance", "WhiteBlack", "YCC2Rgb",
+                             "YUV2Rgb", "YUV6012Rgb", "ZoomBlur"}) {
+        QVERIFY2(flags.contains(name), name);
+        QVERIFY2(!flags.value(name), name);
+    }
+    // A name that is not registered runs nothing.
+    QImage destination = solid(2, 2, kUntouched);
+    FilterThreadWorkerReq request;
+    request.name = QStringLiteral("NoSuchKernel");
+    request.setImages(solid(2, 2, 0xff000000u), destination);
+    request.bands.append({{"startY", 0}, {"endY", 2}});
+    worker.runWorker(&request, 0);
+    QCOMPARE(destination, solid(2, 2, kUntouched));
 }
 
 QTEST_GUILESS_MAIN(TestBandProgress)

@@ -88,7 +88,7 @@ void TestMacroCatalogue::builtOnceFromManyThreads()
         t.join();
     for (MacroFilterContainer* other : seen)
         QCOMPARE(other, here);
-    QCOMPARE(here->parent(), QCoreApplication::instance());
+    QTRY_COMPARE(here->parent(), static_cast<QObject*>(QCoreApplication::instance()));
     QCOMPARE(here->thread(), QCoreApplication::instance()->thread());
 }
 
@@ -434,7 +434,7 @@ void TestMacroCatalogue::stepRow()
     QCOMPARE(layout->indexOf(frame), 0);
     auto* leftBox = frame->findChild<QStackedWidget*>("leftBox");
     QVERIFY(leftBox);
-    QCOMPARE(leftBox->currentWidget(), checkBox);
+    QCOMPARE(leftBox->currentWidget(), static_cast<QWidget*>(checkBox));
     QCOMPARE(checkBox->isChecked(), state);
     QCOMPARE(checkBox->text(), text);
     QCOMPARE(checkBox->property("_slotIndex"), slotIndex);

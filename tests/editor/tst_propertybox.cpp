@@ -136,7 +136,7 @@ void TestPropertyBox::makesEachPageOnceAndKeepsIt()
     QCOMPARE(f.box->currentPage(), alpha);
     QCOMPARE(f.made, QStringList{"Alpha"});
     QCOMPARE(f.box->pageName(alpha), QStringLiteral("Alpha"));
-    QCOMPARE(alpha->parentWidget()->parentWidget(), f.box);
+    QCOMPARE(alpha->parentWidget()->parentWidget(), static_cast<QWidget*>(f.box));
     QVERIFY(!alpha->property("_propertyWidgetHeight").isNull());
     QCOMPARE(f.box->pageName(nullptr), QString());
 }
@@ -172,7 +172,7 @@ void TestPropertyBox::showsOnePageAtATime()
 
     f.box->showPropertyWidget("Beta");
     RecordingPage* beta = f.page("Beta");
-    QCOMPARE(f.box->currentPage(), beta);
+    QCOMPARE(f.box->currentPage(), static_cast<EditorPropertyWidget*>(beta));
     QVERIFY(!alpha->isVisible());
     QVERIFY(!alpha->isActive());
     QVERIFY(beta->isVisible());
@@ -217,7 +217,7 @@ void TestPropertyBox::toggles()
     Fixture f;
     f.box->togglePropertyWidget("Alpha");
     RecordingPage* alpha = f.page("Alpha");
-    QCOMPARE(f.box->currentPage(), alpha);
+    QCOMPARE(f.box->currentPage(), static_cast<EditorPropertyWidget*>(alpha));
     f.box->togglePropertyWidget("Alpha");
     QCOMPARE(f.box->currentPage(), nullptr);
     QVERIFY(!f.box->isVisible());
@@ -226,7 +226,7 @@ void TestPropertyBox::toggles()
     f.box->togglePropertyWidget("Alpha");
     f.box->togglePropertyWidget("Beta", ActionProperty("Beta", {{"level", 5}}));
     RecordingPage* beta = f.page("Beta");
-    QCOMPARE(f.box->currentPage(), beta);
+    QCOMPARE(f.box->currentPage(), static_cast<EditorPropertyWidget*>(beta));
     QCOMPARE(alpha->deactivations, 2);
     QCOMPARE(alpha->activations, 2);
     QCOMPARE(beta->loadedProperty.value("level").toInt(), 5);

@@ -269,9 +269,14 @@ MacroFilterContainer* MacroFilterContainer::instance()
     if (!Instance) {
         Instance = new MacroFilterContainer;
         if (QCoreApplication* app = QCoreApplication::instance()) {
-            if (Instance->thread() != app->thread())
-                Instance->moveToThread(app->thread());
-            Instance->setParent(app);
+            if (Instance->thread() == app->thread()) {
+                Instance->setParent(app);
+            } else {
+                // Made on another thread: it belongs to the GUI thread, which adopts it there.
+                MacroFilterContainer* made = Instance;
+                made->moveToThread(app->thread());
+                QMetaObject::invokeMethod(app, [made, app]() { made->setParent(app); }, Qt::QueuedConnection);
+            }
         }
     }
     return Instance;

@@ -156,10 +156,11 @@ void TestBandProgress::kernelsOfThisFamilyRunOnTheCpu()
         QVERIFY2(!flags.value(name), name);
     }
     // A name that is not registered runs nothing.
+    const QImage source = solid(2, 2, 0xff000000u);
     QImage destination = solid(2, 2, kUntouched);
     FilterThreadWorkerReq request;
     request.name = QStringLiteral("NoSuchKernel");
-    request.setImages(solid(2, 2, 0xff000000u), destination);
+    request.setImages(source, destination);
     request.bands.append({{"startY", 0}, {"endY", 2}});
     worker.runWorker(&request, 0);
     QCOMPARE(destination, solid(2, 2, kUntouched));

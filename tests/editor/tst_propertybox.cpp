@@ -151,8 +151,14 @@ void TestPropertyBox::unknownNameIsRememberedAsNull()
     f.box->showPropertyWidget("Nothing");
     QVERIFY(!f.box->isVisible());
     QCOMPARE(f.made, (QStringList{"Alpha", "Nothing"}));
+    // The page it hid is closed with it and comes back when asked for.
+    RecordingPage* alpha = f.page("Alpha");
+    QCOMPARE(f.box->currentPage(), nullptr);
+    QCOMPARE(alpha->deactivations, 1);
+    QVERIFY(!alpha->isActive());
     // Toggling an unknown name does nothing at all.
     f.box->showPropertyWidget("Alpha");
+    QCOMPARE(alpha->activations, 2);
     f.box->togglePropertyWidget("Nothing");
     QVERIFY(f.box->isVisible());
     QCOMPARE(f.box->currentPage(), f.box->page("Alpha"));

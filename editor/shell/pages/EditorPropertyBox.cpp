@@ -96,7 +96,9 @@ void EditorPropertyBox::showPropertyWidget(QString id, ActionProperty definedPro
 {
     EditorPropertyWidget* shown = page(id);
     if (!shown) {
-        hide();
+        // Closed as a whole: a page left current behind a hidden box would stay active and
+        // could not be shown again.
+        hidePropertyWidget();
         return;
     }
     if (shown == m_currentPage) {

@@ -300,8 +300,8 @@ void TestMacroCatalogue::basicIds_data()
                            "Vignette", "FilmGrain"};
     for (const QString& name : same)
         QTest::newRow(qPrintable(name)) << name << name;
-    for (const QString& name : {"Vibrance", "Clarity", "Decolor", "Brighten", "Darken", "Deepen", "LensBlur"})
-        QTest::newRow(qPrintable(name)) << QString(name) << QStringLiteral("BASIC_") + name;
+    for (const char* name : {"Vibrance", "Clarity", "Decolor", "Brighten", "Darken", "Deepen", "LensBlur"})
+        QTest::newRow(name) << QString::fromLatin1(name) << QStringLiteral("BASIC_") + QString::fromLatin1(name);
     QTest::newRow("Highlight") << "Highlight" << "HighlightShadow";
     QTest::newRow("Shadow") << "Shadow" << "HighlightShadow";
     QTest::newRow("Film is not a basic action") << "Film" << "";

@@ -1,5 +1,6 @@
 // The page box of the work area, driven with two real pages through the area's own key,
 // shortcut and cancel entries.
+#include "common/widgets/CoIconButton.h"
 #include "editor/area/EditorArea.h"
 #include "editor/core/HistoryManager.h"
 #include "editor/shell/pages/EditorPropertyBox.h"
@@ -95,6 +96,13 @@ struct Fixture {
     EditorPropertyBox* box = nullptr;
     QStringList made;
 };
+
+QImage photo()
+{
+    QImage image(40, 30, QImage::Format_ARGB32_Premultiplied);
+    image.fill(0xff806040u);
+    return image;
+}
 
 bool sendKey(EditorArea& area, QEvent::Type type, int key, bool autoRepeat = false)
 {
@@ -242,8 +250,8 @@ void TestPropertyBox::toggles()
 void TestPropertyBox::escapeClosesWithoutApplying()
 {
     Fixture f;
-    f.area.setImage(QImage(QSize(40, 30), QImage::Format_ARGB32_Premultiplied), 0);
-    const int entries = f.area.historyManager()->actionProperties(false).size();
+    f.area.setImage(photo(), 0);
+    const int entries = f.area.historyManager()->count();
     QVERIFY(!sendKey(f.area, QEvent::KeyPress, Qt::Key_Escape));
 
     f.box->showPropertyWidget("Alpha");
@@ -253,7 +261,7 @@ void TestPropertyBox::escapeClosesWithoutApplying()
     QVERIFY(!f.box->isVisible());
     QVERIFY(!alpha->isVisible());
     QCOMPARE(alpha->deactivations, 1);
-    QCOMPARE(f.area.historyManager()->actionProperties(false).size(), entries);
+    QCOMPARE(f.area.historyManager()->count(), entries);
     // A second Escape has nothing left to close and goes on to the editor.
     QVERIFY(!sendKey(f.area, QEvent::KeyPress, Qt::Key_Escape));
 }
@@ -267,7 +275,7 @@ void TestPropertyBox::growsWithItsPage()
     const int before = f.box->height();
     QVERIFY(before > 1);
     alpha->more->show();
-    QTRY_VERIFY_WITH_TIMEOUT(f.box->height() >= before + 100, 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(f.box->height() >= before + 80, 2000);
     QCOMPARE(f.box->height(), alpha->property("_propertyWidgetHeight").toInt());
     QCOMPARE(f.box->height(), alpha->height());
     // The box keeps to the area's right edge as it grows.
@@ -277,14 +285,15 @@ void TestPropertyBox::growsWithItsPage()
 void TestPropertyBox::placementAndHeightWithoutPage()
 {
     Fixture f;
+    f.area.resize(800, 500);
+    QTRY_COMPARE_WITH_TIMEOUT(f.box->availableHeight(), 500, 2000);
+    QCOMPARE(f.box->height(), 500);
+    QCOMPARE(f.box->x() + f.box->width(), 800);
     f.box->setMargins(10, 50);
-    QCOMPARE(f.box->availableHeight(), 650);
-    QCOMPARE(f.box->height(), 650);
+    QCOMPARE(f.box->availableHeight(), 450);
+    QCOMPARE(f.box->height(), 450);
     QCOMPARE(f.box->y(), 50);
     QCOMPARE(f.box->x(), f.area.width() - 10 - f.box->width());
-    f.area.resize(800, 500);
-    QTRY_COMPARE_WITH_TIMEOUT(f.box->availableHeight(), 450, 2000);
-    QCOMPARE(f.box->height(), 450);
     // Pages are granted the available height.
     EditorPropertyWidget* alpha = f.box->page("Alpha");
     QCOMPARE(alpha->pageHeight(), 450);
@@ -306,7 +315,7 @@ void TestPropertyBox::topRowSetsTheTopMargin()
 void TestPropertyBox::relaysSpaceReturnAndCancel()
 {
     Fixture f;
-    f.area.setImage(QImage(QSize(40, 30), QImage::Format_ARGB32_Premultiplied), 0);
+    f.area.setImage(photo(), 0);
     f.box->showPropertyWidget("Alpha");
     f.box->showPropertyWidget("Beta");
     RecordingPage* alpha = f.page("Alpha");

@@ -5,6 +5,7 @@
 #include "common/shell/CoLanguage.h"
 #include "common/widgets/CoIconButton.h"
 #include "editor/area/EditorArea.h"
+#include "editor/core/HistoryManager.h"
 #include "editor/shell/pages/EditorPropertyFactory.h"
 #include "editor/shell/pages/EditorPropertyWidget.h"
 
@@ -57,6 +58,7 @@ int runChild(const QString& output)
     QImage photo(640, 480, QImage::Format_ARGB32_Premultiplied);
     photo.fill(PhotoColour);
     area->setImage(photo, 0);
+    area->historyManager()->reset(nullptr, photo, area->stateMap());
     EditorPropertyWidget* page = EditorPropertyFactory::create(QStringLiteral("Swirl"), area, nullptr);
     if (!page)
         return 2;
@@ -69,7 +71,8 @@ int runChild(const QString& output)
     host.show();
     if (!QTest::qWaitForWindowExposed(&host))
         return 3;
-    QTest::qWaitFor([&]() { return page->titleBar()->isVisible() && page->titleBar()->height() > 8; }, 5000);
+    if (!QTest::qWaitFor([&]() { return page->titleBar()->isVisible() && page->titleBar()->height() > 8; }, 5000))
+        return 4;
     const QRect bar(page->titleBar()->mapToGlobal(QPoint(0, 0)), page->titleBar()->size());
     TestSupport::writeCellNote(output, bar, TitleColour);
     QElapsedTimer timer;
@@ -106,6 +109,7 @@ private slots:
     {
         QVERIFY(m_dir.isValid());
         loadEnglish();
+        QVERIFY2(!CoLanguage::lookup("cancel").isEmpty(), "the English texts did not load");
     }
 
     void pages_data()

@@ -1,8 +1,10 @@
 // The page box of the work area, driven with two real pages through the area's own key,
 // shortcut and cancel entries.
 #include "common/widgets/CoIconButton.h"
+#include "common/widgets/CoWaitingWidget.h"
 #include "editor/area/EditorArea.h"
 #include "editor/core/HistoryManager.h"
+#include "editor/page/EditorWidget.h"
 #include "editor/shell/pages/EditorPropertyBox.h"
 #include "editor/shell/pages/EditorPropertyWidget.h"
 
@@ -130,6 +132,7 @@ private slots:
     void runningTaskOfTheCurrentPageOnly();
     void closingThePageThroughItsOwnCloseForgetsIt();
     void pagesOfTheFilterPageFactory();
+    void overlayCancelReachesTheOpenPage();
 };
 
 void TestPropertyBox::makesEachPageOnceAndKeepsIt()
@@ -422,6 +425,28 @@ void TestPropertyBox::pagesOfTheFilterPageFactory()
     QVERIFY(sendKey(area, QEvent::KeyPress, Qt::Key_Escape));
     QVERIFY(!box->isVisible());
     QVERIFY(!sharpen->isActive());
+}
+
+void TestPropertyBox::overlayCancelReachesTheOpenPage()
+{
+    EditorWidget editor;
+    auto* waiting = new CoWaitingWidget(&editor);
+    editor.setWaitingWidget(waiting);
+    EditorPropertyBox* box = editor.area()->propertyBox();
+    box->setPageFactory([](const QString& id, EditorArea* a, QWidget*) -> EditorPropertyWidget* {
+        return new RecordingPage(a, id);
+    });
+    editor.resize(900, 700);
+    editor.show();
+    box->showPropertyWidget("Alpha");
+    auto* alpha = static_cast<RecordingPage*>(box->page("Alpha"));
+    editor.showWaiting(true, 0);
+    editor.setWaitingCancelable(true);
+    auto* cancel = waiting->findChild<CoIconButton*>(QStringLiteral("close"));
+    QVERIFY(cancel);
+    cancel->click();
+    QCOMPARE(alpha->cancels, 1);
+    editor.hideWaiting();
 }
 
 QTEST_MAIN(TestPropertyBox)

@@ -12,6 +12,7 @@
 #include "scene/grid/EditorGridItem.h"
 #include "common/pickers/CoColorMagnifier.h"
 #include "editor/brush/EditorMaskItem.h"
+#include "editor/shell/pages/EditorPropertyBox.h"
 #include "editor/shell/pages/HistogramFrame.h"
 #include "shell/CoConfigStore.h"
 #include "shell/Themes.h"
@@ -27,6 +28,7 @@
 #include <QGraphicsItemGroup>
 #include <QHBoxLayout>
 #include <QImageReader>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -123,6 +125,13 @@ EditorArea::EditorArea(CommWidget* page, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    m_topRow = new QFrame(this);
+    m_topRow->setObjectName(QStringLiteral("editorTopRow"));
+    auto* topLayout = new QVBoxLayout(m_topRow);
+    topLayout->setContentsMargins(0, 0, 0, 0);
+    topLayout->setSpacing(0);
+    m_topRow->installEventFilter(this);
+    layout->addWidget(m_topRow);
     layout->addWidget(m_centreFrame, 1);
     layout->addWidget(m_bottomFrame);
 
@@ -220,11 +229,19 @@ EditorArea::EditorArea(CommWidget* page, QWidget* parent)
     m_imageAnimation->setEasingCurve(QEasingCurve::OutQuad);
     connect(m_imageAnimation, &QPropertyAnimation::finished, this, &EditorArea::onImageAnimationFinished);
     m_imageAnimationFactor = 0.0;
+
+    // The page box stands over the right edge of the area, below the top row.
+    m_propertyBox = new EditorPropertyBox(this);
+    connect(m_propertyBox, &EditorPropertyBox::propertyWidgetTaskChanged, this,
+            &EditorArea::onPropertyWidgetTaskChanged);
 }
 
 EditorArea::~EditorArea()
 {
     m_imageAnimation->stop();
+    // Pages go while the area they were made for is still whole.
+    delete m_propertyBox;
+    m_propertyBox = nullptr;
 }
 
 // ---- accessors ----
@@ -630,16 +647,35 @@ void EditorArea::clickMoreMenu()
 
 // ---- keys ----
 
-bool EditorArea::handleKeyEvent(QKeyEvent*)
+bool EditorArea::handleKeyEvent(QKeyEvent* event)
 {
-    // Escape and Space go to the property box's open page and to the mode bar, which the editor
-    // shell hosts in this area; without them nothing takes the key.
+    // Space held compares the open page's result with its source; Escape closes the page
+    // without applying it.
+    if (!event || !m_propertyBox)
+        return false;
+    const bool press = event->type() == QEvent::KeyPress;
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
+        return false;
+    if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier) {
+        if (event->isAutoRepeat())
+            return m_propertyBox->currentPage() != nullptr;
+        return m_propertyBox->pressCompare(press);
+    }
+    if (event->key() == Qt::Key_Escape && press)
+        return m_propertyBox->closeOnEscape();
     return false;
 }
 
-bool EditorArea::handleShortcut(const QKeySequence&)
+bool EditorArea::handleShortcut(const QKeySequence& sequence)
 {
-    return false;
+    // The open page sees every shortcut first.
+    return m_propertyBox && m_propertyBox->handleShortcut(sequence);
+}
+
+void EditorArea::cancelProcessing()
+{
+    if (m_propertyBox)
+        m_propertyBox->cancelProcessing();
 }
 
 // ---- events ----
@@ -720,5 +756,7 @@ bool EditorArea::eventFilter(QObject* watched, QEvent* event)
     }
     if (watched == m_view && event->type() == QEvent::Resize)
         placeViewChildren();
+    if (watched == m_topRow && event->type() == QEvent::Resize && m_propertyBox)
+        m_propertyBox->setMargins(0, m_topRow->height());
     return QWidget::eventFilter(watched, event);
 }

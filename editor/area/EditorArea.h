@@ -13,6 +13,7 @@ class EditorDocument;
 class EditorGridItem;
 class EditorImageItem;
 class EditorMaskItem;
+class EditorPropertyBox;
 class HistogramFrame;
 class GraphicsImageCompareItem;
 class GraphicsView;
@@ -72,6 +73,10 @@ public:
     QLabel* preloaderLabel() const { return m_preloaderLabel; }
     QPropertyAnimation* imageAnimation() const { return m_imageAnimation; }
     HistogramFrame* histogramFrame() const { return m_histogramFrame; }
+    // The box at the right edge that holds the open filter page.
+    EditorPropertyBox* propertyBox() const { return m_propertyBox; }
+    // The row above the view that the mode bars take; the page box keeps below it.
+    QFrame* topRow() const { return m_topRow; }
     EditorMaskItem* maskItem() const { return m_maskItem; }
     // Hidden until a colour-picking page shows it.
     CoColorMagnifier* colorMagnifier() const { return m_colorMagnifier; }
@@ -119,6 +124,8 @@ public slots:
     void setGridId(QString gridId);
     // The open filter page's timed task: the preloader runs while it does.
     void onPropertyWidgetTaskChanged(bool running);
+    // The busy overlay's cancel: the open page cancels its run.
+    void cancelProcessing();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -178,6 +185,8 @@ private:
     double m_imageAnimationFactor = 0.0;
     QImage m_pendingImage;
     HistogramFrame* m_histogramFrame = nullptr;
+    QFrame* m_topRow = nullptr;
+    EditorPropertyBox* m_propertyBox = nullptr;
     EditorMaskItem* m_maskItem = nullptr;
     CoColorMagnifier* m_colorMagnifier = nullptr;
     bool m_editLocked = false;

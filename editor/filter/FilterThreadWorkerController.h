@@ -18,7 +18,8 @@ public:
     FilterWorkerController* controller() const { return m_controller; }
     FilterThreadWorker* worker() const { return m_worker; }
 
-    void setProgress(int value);
+    // Virtual so a harness can record a band's reports without a filter controller.
+    virtual void setProgress(int value);
     bool isCanceled() const;
     void setGpuError(int count);
     QMutex* sharedMutex() const;

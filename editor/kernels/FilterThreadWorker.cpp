@@ -266,21 +266,23 @@ void FilterThreadWorker::setProgress(int percent)
 
 void FilterThreadWorker::initProgress(int first, int last, int progressFrom, int progressTo)
 {
-    m_currentRow = first;
-    m_rowsDone = 0;
-    m_progressFrom = progressFrom;
-    m_progressTo = progressTo;
+    m_position = first;
+    m_done = 0;
     m_lastReported = progressFrom;
-    m_progressValue = progressFrom;
-    m_scale = double(qMax(0, progressTo - progressFrom)) / double(qMax(1, last - first));
+    m_base = progressFrom;
+    m_to = progressTo;
+    m_current = progressFrom;
+    // A reversed range counts as empty, so it reports nothing.
+    m_scale = double(qMax(progressTo - progressFrom, 0)) / double(qMax(last - first, 1));
 }
 
 void FilterThreadWorker::stepProgress(int n)
 {
-    m_currentRow += n;
-    m_rowsDone += n;
-    m_progressValue = m_progressFrom + m_rowsDone * m_scale;
-    const int value = int(std::floor(m_progressValue + 0.5));
+    m_done += n;
+    m_position += n;
+    m_current = m_done * m_scale + m_base;
+    // Rounded half away from zero.
+    const int value = m_current >= 0 ? int(std::floor(m_current + 0.5)) : -int(std::floor(-m_current + 0.5));
     if (value != m_lastReported) {
         m_lastReported = value;
         setProgress(value);

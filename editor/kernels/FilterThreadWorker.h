@@ -30,8 +30,11 @@ public:
 
     bool isCanceled() const;
     void setProgress(int percent);
+    // Band progress: initProgress once per band, stepProgress after each item; a value is
+    // reported only when its rounded percentage changes.
     void initProgress(int first, int last, int progressFrom, int progressTo);
     void stepProgress(int n);
+    int progressPosition() const { return m_position; }
     QMutex* sharedMutex() const;
     FilterThreadWorkerController* controller() const { return m_controller; }
     // A GPU kernel that gives up its GPU run records it here; the framework reruns on the CPU.
@@ -39,12 +42,13 @@ public:
 
 private:
     FilterThreadWorkerController* m_controller;
-    int m_currentRow = 0;
-    int m_rowsDone = 0;
+    // Band progress counter, written only by this band thread.
+    int m_position = 0;
+    int m_done = 0;
     double m_scale = 0;
-    double m_progressValue = 0;
+    double m_current = 0;
     int m_lastReported = 0;
-    int m_progressFrom = 0;
-    int m_progressTo = 0;
+    int m_base = 0;
+    int m_to = 0;
     QHash<QString, FilterKernelEntry> m_kernels;
 };

@@ -275,6 +275,11 @@ void EditorWidget::onMacroReaderFinished(bool success, QString error)
     showLoadFailure(error);
 }
 
+void EditorWidget::waitingCancelRequested()
+{
+    m_area->cancelProcessing();
+}
+
 void EditorWidget::onShortcutActivated()
 {
     if (auto* shortcut = qobject_cast<QShortcut*>(sender()))

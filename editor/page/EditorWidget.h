@@ -42,6 +42,7 @@ public slots:
     void processMimeData(const QMimeData& mimeData, QString mode) override;
     void processMimeData(const QMimeData& mimeData) { processMimeData(mimeData, QString()); }
     bool confirmQuit(QWidget* widget) override;
+    void waitingCancelRequested() override;
     void createImage();
     void createImageFromClipboard();
     void openImage();

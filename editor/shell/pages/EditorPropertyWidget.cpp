@@ -1,4 +1,5 @@
 #include "editor/shell/pages/EditorPropertyWidget.h"
+#include "editor/shell/pages/EditorPropertyBox.h"
 
 #include "common/graphics/GraphicsScene.h"
 #include "common/graphics/GraphicsView.h"
@@ -168,8 +169,7 @@ EditorPropertyWidget::EditorPropertyWidget(EditorArea* area, QWidget* parent)
     connect(m_viewCompareHandler, &CompareButtonHelper::released, this,
             &EditorPropertyWidget::onCompareButtonReleased);
 
-    if (m_area)
-        connect(this, &EditorPropertyWidget::taskChanged, m_area.data(), &EditorArea::onPropertyWidgetTaskChanged);
+    // The page box relays the current page's task to the area's preloader.
 }
 
 EditorPropertyWidget::~EditorPropertyWidget()
@@ -351,6 +351,12 @@ void EditorPropertyWidget::closePage()
         emit visibilityChanged(false);
         deactivate();
         hide();
+        return;
+    }
+    // In the box the box closes it, so the box forgets it and the page shows again next time.
+    EditorPropertyBox* box = m_area->propertyBox();
+    if (box && box->currentPage() == this) {
+        box->hidePropertyWidget();
         return;
     }
     if (m_active)

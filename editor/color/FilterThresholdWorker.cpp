@@ -1,0 +1,8 @@
+#include "editor/color/FilterThresholdWorker.h"
+
+FilterThresholdWorker::FilterThresholdWorker() = default;
+
+QImage FilterThresholdWorker::process(const QImage& image, const QVariantMap&, int, int)
+{
+    return image;
+}

@@ -1,0 +1,438 @@
+#include "editor/shell/macro/MacroFilterContainer.h"
+
+#include "editor/artistic/FilterBlendImageWorker.h"
+#include "editor/artistic/FilterBokehblurWorker.h"
+#include "editor/artistic/FilterDitherWorker.h"
+#include "editor/artistic/FilterEdgeWorker.h"
+#include "editor/artistic/FilterGlassWorker.h"
+#include "editor/artistic/FilterMosaicWorker.h"
+#include "editor/artistic/FilterStippleWorker.h"
+#include "editor/artistic/FilterStrokesWorker.h"
+#include "editor/artistic/FilterSuperResolutionWorker.h"
+#include "editor/artistic/FilterTrianglesWorker.h"
+#include "editor/basic/FilterColorPencilWorker.h"
+#include "editor/basic/FilterCropWorker.h"
+#include "editor/basic/FilterCrystallizeWorker.h"
+#include "editor/basic/FilterDenoiseWorker.h"
+#include "editor/basic/FilterEmbossingWorker.h"
+#include "editor/basic/FilterFilmGrainWorker.h"
+#include "editor/basic/FilterLensCorrectionWorker.h"
+#include "editor/basic/FilterLensblurWorker.h"
+#include "editor/basic/FilterMiniatureWorker.h"
+#include "editor/basic/FilterNewsprintWorker.h"
+#include "editor/basic/FilterPerspectiveWorker.h"
+#include "editor/basic/FilterReflectionWorker.h"
+#include "editor/basic/FilterSimpleWorker.h"
+#include "editor/basic/FilterSmartBlurWorker.h"
+#include "editor/basic/FilterTinyPlanetWorker.h"
+#include "editor/basic/FilterWatercolorPencilWorker.h"
+#include "editor/color/Filter3DlutManagerWorker.h"
+#include "editor/color/Filter3DlutWorker.h"
+#include "editor/color/FilterAutocolorWorker.h"
+#include "editor/color/FilterBWAdjustWorker.h"
+#include "editor/color/FilterChannelMixerWorker.h"
+#include "editor/color/FilterChromaticAberrationWorker.h"
+#include "editor/color/FilterColorBalanceWorker.h"
+#include "editor/color/FilterColorEmphasisWorker.h"
+#include "editor/color/FilterCurveWorker.h"
+#include "editor/color/FilterDehazeWorker.h"
+#include "editor/color/FilterDespeckleWorker.h"
+#include "editor/color/FilterEnhanceScansWorker.h"
+#include "editor/color/FilterFillPatternWorker.h"
+#include "editor/color/FilterFillWorker.h"
+#include "editor/color/FilterGradientFillWorker.h"
+#include "editor/color/FilterGradientMapWorker.h"
+#include "editor/color/FilterHighlightShadowWorker.h"
+#include "editor/color/FilterHueReplacementWorker.h"
+#include "editor/color/FilterHueSaturationWorker.h"
+#include "editor/color/FilterLensfunWorker.h"
+#include "editor/color/FilterLevelWorker.h"
+#include "editor/color/FilterMagicColorWorker.h"
+#include "editor/color/FilterNoiseWorker.h"
+#include "editor/color/FilterOpacityWorker.h"
+#include "editor/color/FilterSelectiveColorWorker.h"
+#include "editor/color/FilterThresholdWorker.h"
+#include "editor/color/FilterVibranceWorker.h"
+#include "editor/decor/FilterTypemaskWorker.h"
+#include "editor/distort/FilterBorderLineWorker.h"
+#include "editor/distort/FilterCutWorker.h"
+#include "editor/distort/FilterFisheyeWorker.h"
+#include "editor/distort/FilterMarginWorker.h"
+#include "editor/distort/FilterMatteWorker.h"
+#include "editor/distort/FilterOffsetWorker.h"
+#include "editor/distort/FilterReplaceImageWorker.h"
+#include "editor/distort/FilterResizeWorker.h"
+#include "editor/distort/FilterStretchWorker.h"
+#include "editor/distort/FilterSwimWorker.h"
+#include "editor/distort/FilterTransformWorker.h"
+#include "editor/distort/FilterTrimWorker.h"
+#include "editor/film/FilterFilmWorker.h"
+#include "editor/filter/FilterBloomWorker.h"
+#include "editor/filter/FilterBlurWorker.h"
+#include "editor/filter/FilterColorWorker.h"
+#include "editor/filter/FilterFlipWorker.h"
+#include "editor/filter/FilterRotateWorker.h"
+#include "editor/filter/FilterSharpenWorker.h"
+#include "editor/filter/FilterStraightenWorker.h"
+#include "editor/filter/FilterVignetteWorker.h"
+#include "editor/filter/FilterWhiteBalanceWorker.h"
+#include "editor/hdr/FilterHDRWorker.h"
+#include "editor/light/FilterLightbeamWorker.h"
+#include "editor/lines/FilterConcentricWorker.h"
+#include "editor/lines/FilterGeometricCollageWorker.h"
+#include "editor/lines/FilterGradientOpacityWorker.h"
+#include "editor/lines/FilterLinesWorker.h"
+#include "editor/lines/FilterRadialSpeedLinesWorker.h"
+#include "editor/threed/Filter3DWorker.h"
+#include "editor/filter/FilterWorkerSet.h"
+
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QStackedWidget>
+#include <QThread>
+
+namespace MACRO {
+
+namespace {
+
+const QString BasicPrefix = QStringLiteral("BASIC_");
+
+FilterWorker* makeColorManager()
+{
+    auto* manager = new Filter3DlutManagerWorker;
+    auto* color = new FilterColorWorker;
+    manager->registerWorker(QStringLiteral("Color"), color, 2);
+    return manager;
+}
+
+struct Entry {
+    const char* id;
+    const char* titleKey;
+    FilterWorker* (*make)();
+};
+
+// Every macro id with its title key and the maker of its worker (none for the two extras).
+const Entry Entries[] = {
+        {"EXTRA_Object", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "object/objects"), nullptr},
+        {"EXTRA_Decoration", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "decoration/title"), nullptr},
+        {"Clarity", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/clarity"), []() -> FilterWorker* { return new FilterColorWorker; }},
+        {"Decolor", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/decolor"), []() -> FilterWorker* { return new FilterColorWorker; }},
+        {"Brighten", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/brighten"), []() -> FilterWorker* { return new FilterColorWorker; }},
+        {"Darken", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/darken"), []() -> FilterWorker* { return new FilterColorWorker; }},
+        {"Deepen", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/deepen"), []() -> FilterWorker* { return new FilterColorWorker; }},
+        {"RotateLeft", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "rotate/left"), []() -> FilterWorker* { return new FilterRotateWorker; }},
+        {"RotateRight", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "rotate/right"), []() -> FilterWorker* { return new FilterRotateWorker; }},
+        {"Rotate", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "rotate/rotate"), []() -> FilterWorker* { return new FilterRotateWorker; }},
+        {"Straighten", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "rotate/straighten"), []() -> FilterWorker* { return new FilterStraightenWorker; }},
+        {"FlipH", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "rotate/fliphorizontal"), []() -> FilterWorker* { return new FilterFlipWorker; }},
+        {"FlipV", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "rotate/flipvertical"), []() -> FilterWorker* { return new FilterFlipWorker; }},
+        {"Bloom", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/bloom"), []() -> FilterWorker* { return new FilterBloomWorker; }},
+        {"GrayScale", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/grayscale"), []() -> FilterWorker* { return new FilterColorWorker; }},
+        {"Sepia", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/sepia"), []() -> FilterWorker* { return new FilterColorWorker; }},
+        {"Bandicoot", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/bandicoot"), []() -> FilterWorker* { return new FilterColorWorker; }},
+        {"BlackAndWhite", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/bw"), []() -> FilterWorker* { return new FilterColorWorker; }},
+        {"Negative", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/negative"), []() -> FilterWorker* { return new FilterColorWorker; }},
+        {"AutoLevel", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/autolevel"), []() -> FilterWorker* { return new FilterColorWorker; }},
+        {"AutoContrast", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/autocontrast"), []() -> FilterWorker* { return new FilterColorWorker; }},
+        {"Sharpen", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/sharpen"), []() -> FilterWorker* { return new FilterSharpenWorker; }},
+        {"Blur", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/blur"), []() -> FilterWorker* { return new FilterBlurWorker; }},
+        {"WhiteBalance", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/whitebalance"), []() -> FilterWorker* { return new FilterWhiteBalanceWorker; }},
+        {"Vignette", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/vignette"), []() -> FilterWorker* { return new FilterVignetteWorker; }},
+        {"Color", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "color/color"), makeColorManager},
+        {"3Dlut", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/3dlut"), []() -> FilterWorker* { return new Filter3DlutWorker; }},
+        {"Vibrance", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/vibrance"), []() -> FilterWorker* { return new FilterVibranceWorker; }},
+        {"MagicColor", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/magiccolor"), []() -> FilterWorker* { return new FilterMagicColorWorker; }},
+        {"AutoColor", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/autocolor"), []() -> FilterWorker* { return new FilterAutocolorWorker; }},
+        {"Noise", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/addnoise"), []() -> FilterWorker* { return new FilterNoiseWorker; }},
+        {"Despeckle", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/despeckle"), []() -> FilterWorker* { return new FilterDespeckleWorker; }},
+        {"Dehaze", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/dehaze"), []() -> FilterWorker* { return new FilterDehazeWorker; }},
+        {"HighlightShadow", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "highlights/highlightsshadows"), []() -> FilterWorker* { return new FilterHighlightShadowWorker; }},
+        {"ColorEmphasis", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/coloremphasis"), []() -> FilterWorker* { return new FilterColorEmphasisWorker; }},
+        {"HueReplacement", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/colorreplacement"), []() -> FilterWorker* { return new FilterHueReplacementWorker; }},
+        {"Fill", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/colorfill"), []() -> FilterWorker* { return new FilterFillWorker; }},
+        {"PatternFill", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/patternfill"), []() -> FilterWorker* { return new FilterFillPatternWorker; }},
+        {"Curve", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "curves/curves"), []() -> FilterWorker* { return new FilterCurveWorker; }},
+        {"Level", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "levels/levels"), []() -> FilterWorker* { return new FilterLevelWorker; }},
+        {"ColorBalance", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/colorbalance"), []() -> FilterWorker* { return new FilterColorBalanceWorker; }},
+        {"ChannelMixer", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/channelmixer"), []() -> FilterWorker* { return new FilterChannelMixerWorker; }},
+        {"SelectiveColor", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/selectivecolor"), []() -> FilterWorker* { return new FilterSelectiveColorWorker; }},
+        {"HueSaturatioin", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "color/huesaturation"), []() -> FilterWorker* { return new FilterHueSaturationWorker; }},
+        {"GradientFill", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/gradientfill"), []() -> FilterWorker* { return new FilterGradientFillWorker; }},
+        {"GradientMap", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/gradientmap"), []() -> FilterWorker* { return new FilterGradientMapWorker; }},
+        {"BWAdjust", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/bw"), []() -> FilterWorker* { return new FilterBWAdjustWorker; }},
+        {"ChromaticAberration", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/chromaticaberration"), []() -> FilterWorker* { return new FilterChromaticAberrationWorker; }},
+        {"Opacity", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "opacity"), []() -> FilterWorker* { return new FilterOpacityWorker; }},
+        {"EnhanceScans", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/enhancescans"), []() -> FilterWorker* { return new FilterEnhanceScansWorker; }},
+        {"Threshold", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "threshold"), []() -> FilterWorker* { return new FilterThresholdWorker; }},
+        {"Lensfun", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/lensprofilecorrection"), []() -> FilterWorker* { return new FilterLensfunWorker; }},
+        {"LensBlur", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/lensblur"), []() -> FilterWorker* { return new FilterLensblurWorker; }},
+        {"Crop", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "crop/crop"), []() -> FilterWorker* { return new FilterCropWorker; }},
+        {"Miniature", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/miniature"), []() -> FilterWorker* { return new FilterMiniatureWorker; }},
+        {"FilmGrain", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/filmgrain"), []() -> FilterWorker* { return new FilterFilmGrainWorker; }},
+        {"Denoise", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/denoise"), []() -> FilterWorker* { return new FilterDenoiseWorker(9, 0); }},
+        {"SmartBlur", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/smartblur"), []() -> FilterWorker* { return new FilterSmartBlurWorker; }},
+        {"Dilate", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/dilate"), []() -> FilterWorker* { return new FilterSimpleWorker(QStringLiteral("DilateFloat")); }},
+        {"Erode", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/erode"), []() -> FilterWorker* { return new FilterSimpleWorker(QStringLiteral("ErodeFloat")); }},
+        {"RemoveColorCast", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/removecolorcast"), []() -> FilterWorker* { return new FilterSimpleWorker(QStringLiteral("Colorize")); }},
+        {"Colorize", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/colorize"), []() -> FilterWorker* { return new FilterSimpleWorker(QStringLiteral("Colorize")); }},
+        {"Jitter", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/jitter"), []() -> FilterWorker* { return new FilterSimpleWorker(QStringLiteral("Jitter")); }},
+        {"Embossing", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/embossing"), []() -> FilterWorker* { return new FilterEmbossingWorker; }},
+        {"WatercolorPencil", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/watercolorpencil"), []() -> FilterWorker* { return new FilterWatercolorPencilWorker; }},
+        {"ColorPencil", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/colorpencil"), []() -> FilterWorker* { return new FilterColorPencilWorker; }},
+        {"Cellophane", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/cellophane"), []() -> FilterWorker* { return new FilterSimpleWorker(QStringLiteral("Cellophane")); }},
+        {"Newsprint", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/newsprint"), []() -> FilterWorker* { return new FilterNewsprintWorker; }},
+        {"Kaleidoscope", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/kaleidoscope"), []() -> FilterWorker* { return new FilterSimpleWorker(QStringLiteral("Kaleidoscope")); }},
+        {"Crystallize", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/crystallize"), []() -> FilterWorker* { return new FilterCrystallizeWorker; }},
+        {"GlassTile", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/glasstile"), []() -> FilterWorker* { return new FilterSimpleWorker(QStringLiteral("GlassTile")); }},
+        {"Illusion", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/illusion"), []() -> FilterWorker* { return new FilterSimpleWorker(QStringLiteral("Illusion")); }},
+        {"MotionBlur", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/motionblur"), []() -> FilterWorker* { return new FilterSimpleWorker(QStringLiteral("MotionBlur")); }},
+        {"ZoomBlur", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/zoomblur"), []() -> FilterWorker* { return new FilterSimpleWorker(QStringLiteral("ZoomBlur")); }},
+        {"RadialBlur", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/radialblur"), []() -> FilterWorker* { return new FilterSimpleWorker(QStringLiteral("RadialBlur")); }},
+        {"Swirl", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/swirl"), []() -> FilterWorker* { return new FilterSimpleWorker(QStringLiteral("Swirl")); }},
+        {"Wave", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/wave"), []() -> FilterWorker* { return new FilterSimpleWorker(QStringLiteral("Wave")); }},
+        {"TinyPlanet", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/tinyplanet"), []() -> FilterWorker* { return new FilterTinyPlanetWorker; }},
+        {"Reflection", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/reflection"), []() -> FilterWorker* { return new FilterReflectionWorker; }},
+        {"Perspective", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/perspective"), []() -> FilterWorker* { return new FilterPerspectiveWorker; }},
+        {"LensCorrection", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/lenscorrection"), []() -> FilterWorker* { return new FilterLensCorrectionWorker; }},
+        {"Hdr", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/hdr"), []() -> FilterWorker* { return new FilterHDRWorker; }},
+        {"LocalLaplacian", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/surrealistic"), []() -> FilterWorker* { return new FilterHDRWorker; }},
+        {"Trim", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "crop/trim"), []() -> FilterWorker* { return new FilterTrimWorker; }},
+        {"Resize", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "resize/resize"), []() -> FilterWorker* { return new FilterResizeWorker(0); }},
+        {"Swim", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/underwater"), []() -> FilterWorker* { return new FilterSwimWorker; }},
+        {"Stretch", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/stretch"), []() -> FilterWorker* { return new FilterStretchWorker; }},
+        {"Cut", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/scissor"), []() -> FilterWorker* { return new FilterCutWorker; }},
+        {"Fisheye", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/fisheye"), []() -> FilterWorker* { return new FilterFisheyeWorker; }},
+        {"Margin", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/margin"), []() -> FilterWorker* { return new FilterMarginWorker; }},
+        {"Offset", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/offset"), []() -> FilterWorker* { return new FilterOffsetWorker; }},
+        {"BorderLine", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/borderline"), []() -> FilterWorker* { return new FilterBorderLineWorker; }},
+        {"ReplaceImage", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/replaceimage"), []() -> FilterWorker* { return new FilterReplaceImageWorker; }},
+        {"Matte", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/matte"), []() -> FilterWorker* { return new FilterMatteWorker; }},
+        {"Transform", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/transform"), []() -> FilterWorker* { return new FilterTransformWorker; }},
+        {"Warp", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/warp"), []() -> FilterWorker* { return new FilterTransformWorker; }},
+        {"SuperResolution", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/superresolution"), []() -> FilterWorker* { return new FilterSuperResolutionWorker; }},
+        {"Bokeh", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/bokehblur"), []() -> FilterWorker* { return new FilterBokehblurWorker; }},
+        {"Edge", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/edge"), []() -> FilterWorker* { return new FilterEdgeWorker; }},
+        {"Posterization", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/posterize"), []() -> FilterWorker* { return new FilterBlendImageWorker; }},
+        {"Dither", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/dither"), []() -> FilterWorker* { return new FilterDitherWorker; }},
+        {"Stipple", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/stipple"), []() -> FilterWorker* { return new FilterStippleWorker; }},
+        {"Strokes", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/brushstrokes"), []() -> FilterWorker* { return new FilterStrokesWorker; }},
+        {"Mosaic", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "brush/mosaic"), []() -> FilterWorker* { return new FilterMosaicWorker; }},
+        {"Triangles", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/triangles"), []() -> FilterWorker* { return new FilterTrianglesWorker; }},
+        {"FrostedGlass", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/frostedglass"), []() -> FilterWorker* { return new FilterGlassWorker; }},
+        {"StainedGlass", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/stainedglass"), []() -> FilterWorker* { return new FilterGlassWorker; }},
+        {"Film", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/film"), []() -> FilterWorker* { return new FilterFilmWorker; }},
+        {"Light", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/light"), []() -> FilterWorker* { return new FilterFilmWorker; }},
+        {"Lightbeam", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/spotlight"), []() -> FilterWorker* { return new FilterLightbeamWorker; }},
+        {"GradientOpacity", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/gradientopacity"), []() -> FilterWorker* { return new FilterGradientOpacityWorker; }},
+        {"RadialSpeedLines", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/radialspeedlines"), []() -> FilterWorker* { return new FilterRadialSpeedLinesWorker; }},
+        {"Concentric", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/concentric"), []() -> FilterWorker* { return new FilterConcentricWorker; }},
+        {"Lines", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/lines"), []() -> FilterWorker* { return new FilterLinesWorker; }},
+        {"GeometricCollage", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/geometriccollage"), []() -> FilterWorker* { return new FilterGeometricCollageWorker; }},
+        {"TypeMask", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/typemask"), []() -> FilterWorker* { return new FilterTypemaskWorker; }},
+        {"3DObject", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/3dobject"), []() -> FilterWorker* { return new Filter3DWorker; }},
+        {"3DPlane", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/3dplane"), []() -> FilterWorker* { return new Filter3DWorker; }},
+};
+
+QBasicMutex InstanceMutex;
+MacroFilterContainer* Instance = nullptr;
+
+} // namespace
+
+MacroFilterContainer::MacroFilterContainer()
+{
+    initBasicMacroIds();
+    initTitles();
+}
+
+MacroFilterContainer::~MacroFilterContainer()
+{
+    {
+        QMutexLocker lock(&InstanceMutex);
+        if (Instance == this)
+            Instance = nullptr;
+    }
+    QMutexLocker lock(&m_mutex);
+    delete m_workers;
+    m_workers = nullptr;
+    qDeleteAll(m_threadWorkers);
+    m_threadWorkers.clear();
+}
+
+MacroFilterContainer* MacroFilterContainer::instance()
+{
+    // The batch thread may ask first; the lock makes the catalogue once.
+    QMutexLocker lock(&InstanceMutex);
+    if (!Instance) {
+        Instance = new MacroFilterContainer;
+        if (QCoreApplication* app = QCoreApplication::instance()) {
+            if (Instance->thread() == app->thread()) {
+                Instance->setParent(app);
+            } else {
+                // Made on another thread: it belongs to the GUI thread, which adopts it there.
+                MacroFilterContainer* made = Instance;
+                made->moveToThread(app->thread());
+                QMetaObject::invokeMethod(app, [made, app]() { made->setParent(app); }, Qt::QueuedConnection);
+            }
+        }
+    }
+    return Instance;
+}
+
+void MacroFilterContainer::initBasicMacroIds()
+{
+    const QString basic[][2] = {
+            {"AutoColor", "AutoColor"},
+            {"AutoLevel", "AutoLevel"},
+            {"AutoContrast", "AutoContrast"},
+            {"Vibrance", BasicPrefix + "Vibrance"},
+            {"Clarity", BasicPrefix + "Clarity"},
+            {"Decolor", BasicPrefix + "Decolor"},
+            {"Brighten", BasicPrefix + "Brighten"},
+            {"Darken", BasicPrefix + "Darken"},
+            {"Deepen", BasicPrefix + "Deepen"},
+            {"Highlight", "HighlightShadow"},
+            {"Shadow", "HighlightShadow"},
+            {"Sharpen", "Sharpen"},
+            {"Blur", "Blur"},
+            {"LensBlur", BasicPrefix + "LensBlur"},
+            {"SmartBlur", "SmartBlur"},
+            {"Bloom", "Bloom"},
+            {"Vignette", "Vignette"},
+            {"FilmGrain", "FilmGrain"},
+    };
+    for (const auto& pair : basic)
+        m_basicIds.insert(pair[0], pair[1]);
+    for (const char* id : {"Miniature", "ColorEmphasis", "HueReplacement", "WhiteBalance", "Dither", "Lightbeam",
+                           "3Dlut", "Crop", "Resize"})
+        m_notEditable.insert(QString::fromLatin1(id), true);
+}
+
+void MacroFilterContainer::initTitles()
+{
+    for (const Entry& entry : Entries) {
+        const QString id = QString::fromLatin1(entry.id);
+        const QString key = QString::fromLatin1(entry.titleKey);
+        m_titleKeys.insert(id, key);
+        m_titleKeys.insert(BasicPrefix + id, key);
+    }
+}
+
+FilterWorkerSet* MacroFilterContainer::initFilters()
+{
+    auto* set = new FilterWorkerSet;
+    for (const Entry& entry : Entries) {
+        if (!entry.make)
+            continue;
+        // Each key has its own instance: the two never share a worker's state.
+        addFilter(set, QString::fromLatin1(entry.id), entry.make(), entry.make());
+    }
+    return set;
+}
+
+void MacroFilterContainer::addFilter(FilterWorkerSet* set, const QString& macroId, FilterWorker* worker,
+                                     FilterWorker* basicWorker)
+{
+    if (worker)
+        addWorker(set, macroId, worker);
+    if (basicWorker)
+        addWorker(set, BasicPrefix + macroId, basicWorker);
+}
+
+void MacroFilterContainer::addWorker(FilterWorkerSet* set, const QString& macroId, FilterWorker* worker)
+{
+    set->insert(macroId, worker);
+}
+
+FilterWorkerSet* MacroFilterContainer::workers()
+{
+    QThread* current = QThread::currentThread();
+    QMutexLocker lock(&m_mutex);
+    if (current == thread()) {
+        if (!m_workers)
+            m_workers = initFilters();
+        return m_workers;
+    }
+    FilterWorkerSet*& set = m_threadWorkers[current];
+    if (!set) {
+        set = initFilters();
+        // Kept while the thread object lives, so a runner may hold on to it between runs.
+        connect(current, &QObject::destroyed, this, [this, current]() { forgetThread(current); },
+                Qt::DirectConnection);
+    }
+    return set;
+}
+
+void MacroFilterContainer::forgetThread(QThread* thread)
+{
+    FilterWorkerSet* set = nullptr;
+    {
+        QMutexLocker lock(&m_mutex);
+        set = m_threadWorkers.take(thread);
+    }
+    delete set;
+}
+
+QString MacroFilterContainer::title(const QString& macroId) const
+{
+    const QString key = m_titleKeys.value(macroId).toString();
+    if (key.isEmpty())
+        return QString();
+    return QCoreApplication::translate("MACRO::MacroFilterContainer", key.toUtf8().constData());
+}
+
+QString MacroFilterContainer::basicMacroId(const QString& actionName) const
+{
+    return m_basicIds.value(actionName).toString();
+}
+
+bool MacroFilterContainer::isEditable(const QString& macroId) const
+{
+    return !m_notEditable.value(macroId).toBool();
+}
+
+QVariantMap MacroFilterContainer::createStepRow(QBoxLayout* layout, QVariantMap* checkBoxes, const QString& macroId,
+                                                const QVariant& slotIndex, bool state) const
+{
+    auto* frame = new QFrame;
+    frame->setObjectName(QStringLiteral("row"));
+    auto* rowLayout = new QHBoxLayout(frame);
+    rowLayout->setContentsMargins(0, 0, 0, 0);
+    rowLayout->setSpacing(0);
+    if (layout)
+        layout->addWidget(frame);
+    auto* leftBox = new QStackedWidget;
+    leftBox->setObjectName(QStringLiteral("leftBox"));
+    rowLayout->addWidget(leftBox);
+    auto* checkBox = new QCheckBox;
+    checkBox->setProperty("_slotIndex", slotIndex);
+    checkBox->setChecked(state);
+    checkBox->setText(title(macroId));
+    leftBox->addWidget(checkBox);
+    const QString slotKey = slotIndex.type() == QVariant::String ? slotIndex.toString()
+                                                                  : QString::asprintf("%d", slotIndex.toInt());
+    if (checkBoxes)
+        checkBoxes->insert(slotKey, QVariant::fromValue(static_cast<void*>(checkBox)));
+    return {{QStringLiteral("frame"), QVariant::fromValue(static_cast<void*>(frame))},
+            {QStringLiteral("checkBox"), QVariant::fromValue(static_cast<void*>(checkBox))}};
+}
+
+QVariantMap fitBitmapImage(const QVariantMap& parameters, QSize size)
+{
+    QVariantMap fitted = parameters;
+    const QVariant value = parameters.value(QStringLiteral("bitmapImage"));
+    QImage bitmap;
+    if (value.canConvert<QImage>())
+        bitmap = value.value<QImage>();
+    if (!bitmap.isNull() && bitmap.size() != size && size.isValid() && !size.isEmpty()) {
+        fitted.insert(QStringLiteral("bitmapImage"),
+                      bitmap.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        fitted.insert(QStringLiteral("size"), size);
+    }
+    return fitted;
+}
+
+} // namespace MACRO

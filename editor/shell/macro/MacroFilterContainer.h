@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QHash>
+#include <QMutex>
+#include <QObject>
+#include <QSize>
+#include <QString>
+#include <QVariant>
+#include <QVariantMap>
+
+class FilterWorker;
+class FilterWorkerSet;
+class QBoxLayout;
+class QThread;
+
+namespace MACRO {
+
+// The catalogue of macro actions: for each macro id (and its "BASIC_" form) the worker that
+// replays a step without a page, the step's title, whether a page may edit it, and the macro
+// ids under which the basic mode records its quick-menu actions. One instance, a child of the
+// application object.
+class MacroFilterContainer : public QObject {
+    Q_OBJECT
+public:
+    ~MacroFilterContainer() override;
+
+    static MacroFilterContainer* instance();
+
+    // The worker set of the calling thread. A worker keeps state between runs and is not safe to
+    // run on two threads at once, so each thread that plays steps gets its own full set (the GUI
+    // thread's is made on its first call); a set lives as long as its thread object.
+    FilterWorkerSet* workers();
+    QString title(const QString& macroId) const;
+    QString basicMacroId(const QString& actionName) const;
+    bool isEditable(const QString& macroId) const;
+    QVariantMap createStepRow(QBoxLayout* layout, QVariantMap* checkBoxes, const QString& macroId,
+                              const QVariant& slotIndex, bool state) const;
+
+    // The title keys, basic ids and not-editable set as built, for inspection.
+    QVariantMap titleKeys() const { return m_titleKeys; }
+    QVariantMap basicIds() const { return m_basicIds; }
+    QVariantMap notEditable() const { return m_notEditable; }
+
+private:
+    MacroFilterContainer();
+
+    void addFilter(FilterWorkerSet* set, const QString& macroId, FilterWorker* worker, FilterWorker* basicWorker);
+    void addWorker(FilterWorkerSet* set, const QString& macroId, FilterWorker* worker);
+    void initBasicMacroIds();
+    void initTitles();
+    FilterWorkerSet* initFilters();
+    void forgetThread(QThread* thread);
+
+    // Guards the sets; the maps are written only while the instance is built.
+    mutable QMutex m_mutex;
+    FilterWorkerSet* m_workers = nullptr;
+    QHash<QThread*, FilterWorkerSet*> m_threadWorkers;
+    QVariantMap m_titleKeys;
+    QVariantMap m_basicIds;
+    QVariantMap m_notEditable;
+};
+
+// A copy of the parameters whose "bitmapImage" is scaled (keeping its aspect, smoothly) to fit
+// the size, with "size" set to that size; unchanged when the bitmap is missing, null or
+// already of that size.
+QVariantMap fitBitmapImage(const QVariantMap& parameters, QSize size);
+
+} // namespace MACRO

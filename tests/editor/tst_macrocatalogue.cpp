@@ -1,0 +1,487 @@
+// The macro action catalogue: its table of ids, titles, editability and workers, the basic
+// ids, the step row, the bitmap fitting, and how its worker sets meet threads.
+#include "KernelTestSupport.h"
+#include "TestSupport.h"
+
+#include "common/shell/CoLanguage.h"
+#include "editor/basic/FilterCropWorker.h"
+#include "editor/basic/FilterDenoiseWorker.h"
+#include "editor/basic/FilterSimpleWorker.h"
+#include "editor/color/Filter3DlutManagerWorker.h"
+#include "editor/distort/FilterResizeWorker.h"
+#include "editor/filter/FilterColorWorker.h"
+#include "editor/filter/FilterWorker.h"
+#include "editor/filter/FilterWorkerController.h"
+#include "editor/filter/FilterWorkerSet.h"
+#include "editor/shell/macro/MacroFilterContainer.h"
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QStackedWidget>
+#include <QThread>
+#include <QVBoxLayout>
+#include <QtTest>
+
+#include <cxxabi.h>
+#include <cstdlib>
+#include <memory>
+#include <set>
+#include <thread>
+#include <typeinfo>
+#include <vector>
+
+using MACRO::MacroFilterContainer;
+
+namespace {
+
+QString className(const FilterWorker* worker)
+{
+    if (!worker)
+        return QString();
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(typeid(*worker).name(), nullptr, nullptr, &status),
+                                                std::free);
+    return status == 0 ? QString::fromLatin1(name.get()) : QString::fromLatin1(typeid(*worker).name());
+}
+
+QImage filled(int w, int h)
+{
+    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+    image.fill(0xff336699u);
+    return image;
+}
+
+} // namespace
+
+class TestMacroCatalogue : public QObject {
+    Q_OBJECT
+
+private slots:
+    void builtOnceFromManyThreads();
+    void initTestCase();
+    void entries_data();
+    void entries();
+    void extrasHaveNoWorker();
+    void colorHoldsAColorWorkerOfKindTwo();
+    void constructorArguments();
+    void basicIds_data();
+    void basicIds();
+    void notEditableSetIsExact();
+    void unknownIds();
+    void workerOfAStepRuns();
+    void eachThreadHasItsOwnWorkers();
+    void stepRow_data();
+    void stepRow();
+    void fitBitmapImage_data();
+    void fitBitmapImage();
+};
+
+void TestMacroCatalogue::builtOnceFromManyThreads()
+{
+    // The first use may come from a batch thread while the GUI asks too.
+    std::vector<MacroFilterContainer*> seen(8, nullptr);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 8; ++i)
+        threads.emplace_back([&seen, i]() { seen[i] = MacroFilterContainer::instance(); });
+    MacroFilterContainer* here = MacroFilterContainer::instance();
+    for (std::thread& t : threads)
+        t.join();
+    for (MacroFilterContainer* other : seen)
+        QCOMPARE(other, here);
+    QTRY_COMPARE(here->parent(), static_cast<QObject*>(QCoreApplication::instance()));
+    QCOMPARE(here->thread(), QCoreApplication::instance()->thread());
+}
+
+void TestMacroCatalogue::initTestCase()
+{
+    CoLanguage::setLanguageBase(TestSupport::sourceDir() + "/resources/res");
+    CoLanguage::loadLanguage("en");
+}
+
+void TestMacroCatalogue::entries_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("titleKey");
+    QTest::addColumn<bool>("editable");
+    QTest::addColumn<QString>("workerClass");
+    QTest::addColumn<QString>("kernel");
+
+    QTest::newRow("EXTRA_Object") << QStringLiteral("EXTRA_Object") << QStringLiteral("object/objects") << true << QStringLiteral("") << QStringLiteral("");
+    QTest::newRow("EXTRA_Decoration") << QStringLiteral("EXTRA_Decoration") << QStringLiteral("decoration/title") << true << QStringLiteral("") << QStringLiteral("");
+    QTest::newRow("Clarity") << QStringLiteral("Clarity") << QStringLiteral("filter/clarity") << true << QStringLiteral("FilterColorWorker") << QStringLiteral("");
+    QTest::newRow("Decolor") << QStringLiteral("Decolor") << QStringLiteral("filter/decolor") << true << QStringLiteral("FilterColorWorker") << QStringLiteral("");
+    QTest::newRow("Brighten") << QStringLiteral("Brighten") << QStringLiteral("filter/brighten") << true << QStringLiteral("FilterColorWorker") << QStringLiteral("");
+    QTest::newRow("Darken") << QStringLiteral("Darken") << QStringLiteral("filter/darken") << true << QStringLiteral("FilterColorWorker") << QStringLiteral("");
+    QTest::newRow("Deepen") << QStringLiteral("Deepen") << QStringLiteral("filter/deepen") << true << QStringLiteral("FilterColorWorker") << QStringLiteral("");
+    QTest::newRow("RotateLeft") << QStringLiteral("RotateLeft") << QStringLiteral("rotate/left") << true << QStringLiteral("FilterRotateWorker") << QStringLiteral("");
+    QTest::newRow("RotateRight") << QStringLiteral("RotateRight") << QStringLiteral("rotate/right") << true << QStringLiteral("FilterRotateWorker") << QStringLiteral("");
+    QTest::newRow("Rotate") << QStringLiteral("Rotate") << QStringLiteral("rotate/rotate") << true << QStringLiteral("FilterRotateWorker") << QStringLiteral("");
+    QTest::newRow("Straighten") << QStringLiteral("Straighten") << QStringLiteral("rotate/straighten") << true << QStringLiteral("FilterStraightenWorker") << QStringLiteral("");
+    QTest::newRow("FlipH") << QStringLiteral("FlipH") << QStringLiteral("rotate/fliphorizontal") << true << QStringLiteral("FilterFlipWorker") << QStringLiteral("");
+    QTest::newRow("FlipV") << QStringLiteral("FlipV") << QStringLiteral("rotate/flipvertical") << true << QStringLiteral("FilterFlipWorker") << QStringLiteral("");
+    QTest::newRow("Bloom") << QStringLiteral("Bloom") << QStringLiteral("filter/bloom") << true << QStringLiteral("FilterBloomWorker") << QStringLiteral("");
+    QTest::newRow("GrayScale") << QStringLiteral("GrayScale") << QStringLiteral("filter/grayscale") << true << QStringLiteral("FilterColorWorker") << QStringLiteral("");
+    QTest::newRow("Sepia") << QStringLiteral("Sepia") << QStringLiteral("filter/sepia") << true << QStringLiteral("FilterColorWorker") << QStringLiteral("");
+    QTest::newRow("Bandicoot") << QStringLiteral("Bandicoot") << QStringLiteral("filter/bandicoot") << true << QStringLiteral("FilterColorWorker") << QStringLiteral("");
+    QTest::newRow("BlackAndWhite") << QStringLiteral("BlackAndWhite") << QStringLiteral("filter/bw") << true << QStringLiteral("FilterColorWorker") << QStringLiteral("");
+    QTest::newRow("Negative") << QStringLiteral("Negative") << QStringLiteral("filter/negative") << true << QStringLiteral("FilterColorWorker") << QStringLiteral("");
+    QTest::newRow("AutoLevel") << QStringLiteral("AutoLevel") << QStringLiteral("filter/autolevel") << true << QStringLiteral("FilterColorWorker") << QStringLiteral("");
+    QTest::newRow("AutoContrast") << QStringLiteral("AutoContrast") << QStringLiteral("filter/autocontrast") << true << QStringLiteral("FilterColorWorker") << QStringLiteral("");
+    QTest::newRow("Sharpen") << QStringLiteral("Sharpen") << QStringLiteral("filter/sharpen") << true << QStringLiteral("FilterSharpenWorker") << QStringLiteral("");
+    QTest::newRow("Blur") << QStringLiteral("Blur") << QStringLiteral("filter/blur") << true << QStringLiteral("FilterBlurWorker") << QStringLiteral("");
+    QTest::newRow("WhiteBalance") << QStringLiteral("WhiteBalance") << QStringLiteral("filter/whitebalance") << false << QStringLiteral("FilterWhiteBalanceWorker") << QStringLiteral("");
+    QTest::newRow("Vignette") << QStringLiteral("Vignette") << QStringLiteral("filter/vignette") << true << QStringLiteral("FilterVignetteWorker") << QStringLiteral("");
+    QTest::newRow("Color") << QStringLiteral("Color") << QStringLiteral("color/color") << true << QStringLiteral("Filter3DlutManagerWorker") << QStringLiteral("");
+    QTest::newRow("3Dlut") << QStringLiteral("3Dlut") << QStringLiteral("filter/3dlut") << false << QStringLiteral("Filter3DlutWorker") << QStringLiteral("");
+    QTest::newRow("Vibrance") << QStringLiteral("Vibrance") << QStringLiteral("filter/vibrance") << true << QStringLiteral("FilterVibranceWorker") << QStringLiteral("");
+    QTest::newRow("MagicColor") << QStringLiteral("MagicColor") << QStringLiteral("filter/magiccolor") << true << QStringLiteral("FilterMagicColorWorker") << QStringLiteral("");
+    QTest::newRow("AutoColor") << QStringLiteral("AutoColor") << QStringLiteral("filter/autocolor") << true << QStringLiteral("FilterAutocolorWorker") << QStringLiteral("");
+    QTest::newRow("Noise") << QStringLiteral("Noise") << QStringLiteral("filter/addnoise") << true << QStringLiteral("FilterNoiseWorker") << QStringLiteral("");
+    QTest::newRow("Despeckle") << QStringLiteral("Despeckle") << QStringLiteral("filter/despeckle") << true << QStringLiteral("FilterDespeckleWorker") << QStringLiteral("");
+    QTest::newRow("Dehaze") << QStringLiteral("Dehaze") << QStringLiteral("filter/dehaze") << true << QStringLiteral("FilterDehazeWorker") << QStringLiteral("");
+    QTest::newRow("HighlightShadow") << QStringLiteral("HighlightShadow") << QStringLiteral("highlights/highlightsshadows") << true << QStringLiteral("FilterHighlightShadowWorker") << QStringLiteral("");
+    QTest::newRow("ColorEmphasis") << QStringLiteral("ColorEmphasis") << QStringLiteral("filter/coloremphasis") << false << QStringLiteral("FilterColorEmphasisWorker") << QStringLiteral("");
+    QTest::newRow("HueReplacement") << QStringLiteral("HueReplacement") << QStringLiteral("filter/colorreplacement") << false << QStringLiteral("FilterHueReplacementWorker") << QStringLiteral("");
+    QTest::newRow("Fill") << QStringLiteral("Fill") << QStringLiteral("filter/colorfill") << true << QStringLiteral("FilterFillWorker") << QStringLiteral("");
+    QTest::newRow("PatternFill") << QStringLiteral("PatternFill") << QStringLiteral("filter/patternfill") << true << QStringLiteral("FilterFillPatternWorker") << QStringLiteral("");
+    QTest::newRow("Curve") << QStringLiteral("Curve") << QStringLiteral("curves/curves") << true << QStringLiteral("FilterCurveWorker") << QStringLiteral("");
+    QTest::newRow("Level") << QStringLiteral("Level") << QStringLiteral("levels/levels") << true << QStringLiteral("FilterLevelWorker") << QStringLiteral("");
+    QTest::newRow("ColorBalance") << QStringLiteral("ColorBalance") << QStringLiteral("filter/colorbalance") << true << QStringLiteral("FilterColorBalanceWorker") << QStringLiteral("");
+    QTest::newRow("ChannelMixer") << QStringLiteral("ChannelMixer") << QStringLiteral("filter/channelmixer") << true << QStringLiteral("FilterChannelMixerWorker") << QStringLiteral("");
+    QTest::newRow("SelectiveColor") << QStringLiteral("SelectiveColor") << QStringLiteral("filter/selectivecolor") << true << QStringLiteral("FilterSelectiveColorWorker") << QStringLiteral("");
+    QTest::newRow("HueSaturatioin") << QStringLiteral("HueSaturatioin") << QStringLiteral("color/huesaturation") << true << QStringLiteral("FilterHueSaturationWorker") << QStringLiteral("");
+    QTest::newRow("GradientFill") << QStringLiteral("GradientFill") << QStringLiteral("filter/gradientfill") << true << QStringLiteral("FilterGradientFillWorker") << QStringLiteral("");
+    QTest::newRow("GradientMap") << QStringLiteral("GradientMap") << QStringLiteral("filter/gradientmap") << true << QStringLiteral("FilterGradientMapWorker") << QStringLiteral("");
+    QTest::newRow("BWAdjust") << QStringLiteral("BWAdjust") << QStringLiteral("filter/bw") << true << QStringLiteral("FilterBWAdjustWorker") << QStringLiteral("");
+    QTest::newRow("ChromaticAberration") << QStringLiteral("ChromaticAberration") << QStringLiteral("filter/chromaticaberration") << true << QStringLiteral("FilterChromaticAberrationWorker") << QStringLiteral("");
+    QTest::newRow("Opacity") << QStringLiteral("Opacity") << QStringLiteral("opacity") << true << QStringLiteral("FilterOpacityWorker") << QStringLiteral("");
+    QTest::newRow("EnhanceScans") << QStringLiteral("EnhanceScans") << QStringLiteral("filter/enhancescans") << true << QStringLiteral("FilterEnhanceScansWorker") << QStringLiteral("");
+    QTest::newRow("Threshold") << QStringLiteral("Threshold") << QStringLiteral("threshold") << true << QStringLiteral("FilterThresholdWorker") << QStringLiteral("");
+    QTest::newRow("Lensfun") << QStringLiteral("Lensfun") << QStringLiteral("filter/lensprofilecorrection") << true << QStringLiteral("FilterLensfunWorker") << QStringLiteral("");
+    QTest::newRow("LensBlur") << QStringLiteral("LensBlur") << QStringLiteral("filter/lensblur") << true << QStringLiteral("FilterLensblurWorker") << QStringLiteral("");
+    QTest::newRow("Crop") << QStringLiteral("Crop") << QStringLiteral("crop/crop") << false << QStringLiteral("FilterCropWorker") << QStringLiteral("");
+    QTest::newRow("Miniature") << QStringLiteral("Miniature") << QStringLiteral("filter/miniature") << false << QStringLiteral("FilterMiniatureWorker") << QStringLiteral("");
+    QTest::newRow("FilmGrain") << QStringLiteral("FilmGrain") << QStringLiteral("filter/filmgrain") << true << QStringLiteral("FilterFilmGrainWorker") << QStringLiteral("");
+    QTest::newRow("Denoise") << QStringLiteral("Denoise") << QStringLiteral("filter/denoise") << true << QStringLiteral("FilterDenoiseWorker") << QStringLiteral("");
+    QTest::newRow("SmartBlur") << QStringLiteral("SmartBlur") << QStringLiteral("filter/smartblur") << true << QStringLiteral("FilterSmartBlurWorker") << QStringLiteral("");
+    QTest::newRow("Dilate") << QStringLiteral("Dilate") << QStringLiteral("filter/dilate") << true << QStringLiteral("FilterSimpleWorker") << QStringLiteral("DilateFloat");
+    QTest::newRow("Erode") << QStringLiteral("Erode") << QStringLiteral("filter/erode") << true << QStringLiteral("FilterSimpleWorker") << QStringLiteral("ErodeFloat");
+    QTest::newRow("RemoveColorCast") << QStringLiteral("RemoveColorCast") << QStringLiteral("filter/removecolorcast") << true << QStringLiteral("FilterSimpleWorker") << QStringLiteral("Colorize");
+    QTest::newRow("Colorize") << QStringLiteral("Colorize") << QStringLiteral("filter/colorize") << true << QStringLiteral("FilterSimpleWorker") << QStringLiteral("Colorize");
+    QTest::newRow("Jitter") << QStringLiteral("Jitter") << QStringLiteral("filter/jitter") << true << QStringLiteral("FilterSimpleWorker") << QStringLiteral("Jitter");
+    QTest::newRow("Embossing") << QStringLiteral("Embossing") << QStringLiteral("filter/embossing") << true << QStringLiteral("FilterEmbossingWorker") << QStringLiteral("");
+    QTest::newRow("WatercolorPencil") << QStringLiteral("WatercolorPencil") << QStringLiteral("filter/watercolorpencil") << true << QStringLiteral("FilterWatercolorPencilWorker") << QStringLiteral("");
+    QTest::newRow("ColorPencil") << QStringLiteral("ColorPencil") << QStringLiteral("filter/colorpencil") << true << QStringLiteral("FilterColorPencilWorker") << QStringLiteral("");
+    QTest::newRow("Cellophane") << QStringLiteral("Cellophane") << QStringLiteral("filter/cellophane") << true << QStringLiteral("FilterSimpleWorker") << QStringLiteral("Cellophane");
+    QTest::newRow("Newsprint") << QStringLiteral("Newsprint") << QStringLiteral("filter/newsprint") << true << QStringLiteral("FilterNewsprintWorker") << QStringLiteral("");
+    QTest::newRow("Kaleidoscope") << QStringLiteral("Kaleidoscope") << QStringLiteral("filter/kaleidoscope") << true << QStringLiteral("FilterSimpleWorker") << QStringLiteral("Kaleidoscope");
+    QTest::newRow("Crystallize") << QStringLiteral("Crystallize") << QStringLiteral("filter/crystallize") << true << QStringLiteral("FilterCrystallizeWorker") << QStringLiteral("");
+    QTest::newRow("GlassTile") << QStringLiteral("GlassTile") << QStringLiteral("filter/glasstile") << true << QStringLiteral("FilterSimpleWorker") << QStringLiteral("GlassTile");
+    QTest::newRow("Illusion") << QStringLiteral("Illusion") << QStringLiteral("filter/illusion") << true << QStringLiteral("FilterSimpleWorker") << QStringLiteral("Illusion");
+    QTest::newRow("MotionBlur") << QStringLiteral("MotionBlur") << QStringLiteral("filter/motionblur") << true << QStringLiteral("FilterSimpleWorker") << QStringLiteral("MotionBlur");
+    QTest::newRow("ZoomBlur") << QStringLiteral("ZoomBlur") << QStringLiteral("filter/zoomblur") << true << QStringLiteral("FilterSimpleWorker") << QStringLiteral("ZoomBlur");
+    QTest::newRow("RadialBlur") << QStringLiteral("RadialBlur") << QStringLiteral("filter/radialblur") << true << QStringLiteral("FilterSimpleWorker") << QStringLiteral("RadialBlur");
+    QTest::newRow("Swirl") << QStringLiteral("Swirl") << QStringLiteral("filter/swirl") << true << QStringLiteral("FilterSimpleWorker") << QStringLiteral("Swirl");
+    QTest::newRow("Wave") << QStringLiteral("Wave") << QStringLiteral("filter/wave") << true << QStringLiteral("FilterSimpleWorker") << QStringLiteral("Wave");
+    QTest::newRow("TinyPlanet") << QStringLiteral("TinyPlanet") << QStringLiteral("filter/tinyplanet") << true << QStringLiteral("FilterTinyPlanetWorker") << QStringLiteral("");
+    QTest::newRow("Reflection") << QStringLiteral("Reflection") << QStringLiteral("filter/reflection") << true << QStringLiteral("FilterReflectionWorker") << QStringLiteral("");
+    QTest::newRow("Perspective") << QStringLiteral("Perspective") << QStringLiteral("filter/perspective") << true << QStringLiteral("FilterPerspectiveWorker") << QStringLiteral("");
+    QTest::newRow("LensCorrection") << QStringLiteral("LensCorrection") << QStringLiteral("filter/lenscorrection") << true << QStringLiteral("FilterLensCorrectionWorker") << QStringLiteral("");
+    QTest::newRow("Hdr") << QStringLiteral("Hdr") << QStringLiteral("filter/hdr") << true << QStringLiteral("FilterHDRWorker") << QStringLiteral("");
+    QTest::newRow("LocalLaplacian") << QStringLiteral("LocalLaplacian") << QStringLiteral("filter/surrealistic") << true << QStringLiteral("FilterHDRWorker") << QStringLiteral("");
+    QTest::newRow("Trim") << QStringLiteral("Trim") << QStringLiteral("crop/trim") << true << QStringLiteral("FilterTrimWorker") << QStringLiteral("");
+    QTest::newRow("Resize") << QStringLiteral("Resize") << QStringLiteral("resize/resize") << false << QStringLiteral("FilterResizeWorker") << QStringLiteral("");
+    QTest::newRow("Swim") << QStringLiteral("Swim") << QStringLiteral("filter/underwater") << true << QStringLiteral("FilterSwimWorker") << QStringLiteral("");
+    QTest::newRow("Stretch") << QStringLiteral("Stretch") << QStringLiteral("filter/stretch") << true << QStringLiteral("FilterStretchWorker") << QStringLiteral("");
+    QTest::newRow("Cut") << QStringLiteral("Cut") << QStringLiteral("filter/scissor") << true << QStringLiteral("FilterCutWorker") << QStringLiteral("");
+    QTest::newRow("Fisheye") << QStringLiteral("Fisheye") << QStringLiteral("filter/fisheye") << true << QStringLiteral("FilterFisheyeWorker") << QStringLiteral("");
+    QTest::newRow("Margin") << QStringLiteral("Margin") << QStringLiteral("filter/margin") << true << QStringLiteral("FilterMarginWorker") << QStringLiteral("");
+    QTest::newRow("Offset") << QStringLiteral("Offset") << QStringLiteral("filter/offset") << true << QStringLiteral("FilterOffsetWorker") << QStringLiteral("");
+    QTest::newRow("BorderLine") << QStringLiteral("BorderLine") << QStringLiteral("filter/borderline") << true << QStringLiteral("FilterBorderLineWorker") << QStringLiteral("");
+    QTest::newRow("ReplaceImage") << QStringLiteral("ReplaceImage") << QStringLiteral("filter/replaceimage") << true << QStringLiteral("FilterReplaceImageWorker") << QStringLiteral("");
+    QTest::newRow("Matte") << QStringLiteral("Matte") << QStringLiteral("filter/matte") << true << QStringLiteral("FilterMatteWorker") << QStringLiteral("");
+    QTest::newRow("Transform") << QStringLiteral("Transform") << QStringLiteral("filter/transform") << true << QStringLiteral("FilterTransformWorker") << QStringLiteral("");
+    QTest::newRow("Warp") << QStringLiteral("Warp") << QStringLiteral("filter/warp") << true << QStringLiteral("FilterTransformWorker") << QStringLiteral("");
+    QTest::newRow("SuperResolution") << QStringLiteral("SuperResolution") << QStringLiteral("filter/superresolution") << true << QStringLiteral("FilterSuperResolutionWorker") << QStringLiteral("");
+    QTest::newRow("Bokeh") << QStringLiteral("Bokeh") << QStringLiteral("filter/bokehblur") << true << QStringLiteral("FilterBokehblurWorker") << QStringLiteral("");
+    QTest::newRow("Edge") << QStringLiteral("Edge") << QStringLiteral("filter/edge") << true << QStringLiteral("FilterEdgeWorker") << QStringLiteral("");
+    QTest::newRow("Posterization") << QStringLiteral("Posterization") << QStringLiteral("filter/posterize") << true << QStringLiteral("FilterBlendImageWorker") << QStringLiteral("");
+    QTest::newRow("Dither") << QStringLiteral("Dither") << QStringLiteral("filter/dither") << false << QStringLiteral("FilterDitherWorker") << QStringLiteral("");
+    QTest::newRow("Stipple") << QStringLiteral("Stipple") << QStringLiteral("filter/stipple") << true << QStringLiteral("FilterStippleWorker") << QStringLiteral("");
+    QTest::newRow("Strokes") << QStringLiteral("Strokes") << QStringLiteral("filter/brushstrokes") << true << QStringLiteral("FilterStrokesWorker") << QStringLiteral("");
+    QTest::newRow("Mosaic") << QStringLiteral("Mosaic") << QStringLiteral("brush/mosaic") << true << QStringLiteral("FilterMosaicWorker") << QStringLiteral("");
+    QTest::newRow("Triangles") << QStringLiteral("Triangles") << QStringLiteral("filter/triangles") << true << QStringLiteral("FilterTrianglesWorker") << QStringLiteral("");
+    QTest::newRow("FrostedGlass") << QStringLiteral("FrostedGlass") << QStringLiteral("filter/frostedglass") << true << QStringLiteral("FilterGlassWorker") << QStringLiteral("");
+    QTest::newRow("StainedGlass") << QStringLiteral("StainedGlass") << QStringLiteral("filter/stainedglass") << true << QStringLiteral("FilterGlassWorker") << QStringLiteral("");
+    QTest::newRow("Film") << QStringLiteral("Film") << QStringLiteral("filter/film") << true << QStringLiteral("FilterFilmWorker") << QStringLiteral("");
+    QTest::newRow("Light") << QStringLiteral("Light") << QStringLiteral("filter/light") << true << QStringLiteral("FilterFilmWorker") << QStringLiteral("");
+    QTest::newRow("Lightbeam") << QStringLiteral("Lightbeam") << QStringLiteral("filter/spotlight") << false << QStringLiteral("FilterLightbeamWorker") << QStringLiteral("");
+    QTest::newRow("GradientOpacity") << QStringLiteral("GradientOpacity") << QStringLiteral("filter/gradientopacity") << true << QStringLiteral("FilterGradientOpacityWorker") << QStringLiteral("");
+    QTest::newRow("RadialSpeedLines") << QStringLiteral("RadialSpeedLines") << QStringLiteral("filter/radialspeedlines") << true << QStringLiteral("FilterRadialSpeedLinesWorker") << QStringLiteral("");
+    QTest::newRow("Concentric") << QStringLiteral("Concentric") << QStringLiteral("filter/concentric") << true << QStringLiteral("FilterConcentricWorker") << QStringLiteral("");
+    QTest::newRow("Lines") << QStringLiteral("Lines") << QStringLiteral("filter/lines") << true << QStringLiteral("FilterLinesWorker") << QStringLiteral("");
+    QTest::newRow("GeometricCollage") << QStringLiteral("GeometricCollage") << QStringLiteral("filter/geometriccollage") << true << QStringLiteral("FilterGeometricCollageWorker") << QStringLiteral("");
+    QTest::newRow("TypeMask") << QStringLiteral("TypeMask") << QStringLiteral("filter/typemask") << true << QStringLiteral("FilterTypemaskWorker") << QStringLiteral("");
+    QTest::newRow("3DObject") << QStringLiteral("3DObject") << QStringLiteral("filter/3dobject") << true << QStringLiteral("Filter3DWorker") << QStringLiteral("");
+    QTest::newRow("3DPlane") << QStringLiteral("3DPlane") << QStringLiteral("filter/3dplane") << true << QStringLiteral("Filter3DWorker") << QStringLiteral("");
+}
+
+void TestMacroCatalogue::entries()
+{
+    QFETCH(QString, id);
+    QFETCH(QString, titleKey);
+    QFETCH(bool, editable);
+    QFETCH(QString, workerClass);
+    QFETCH(QString, kernel);
+
+    MacroFilterContainer* catalogue = MacroFilterContainer::instance();
+    const QString basic = QStringLiteral("BASIC_") + id;
+    QCOMPARE(catalogue->titleKeys().value(id).toString(), titleKey);
+    QCOMPARE(catalogue->titleKeys().value(basic).toString(), titleKey);
+    const QString english = CoLanguage::lookup(titleKey);
+    QVERIFY2(!english.isEmpty(), qPrintable(titleKey));
+    QCOMPARE(catalogue->title(id), english);
+    QCOMPARE(catalogue->title(basic), english);
+    QCOMPARE(catalogue->isEditable(id), editable);
+    QVERIFY(catalogue->isEditable(basic));
+
+    FilterWorkerSet* set = catalogue->workers();
+    FilterWorker* worker = set->worker(id);
+    FilterWorker* basicWorker = set->worker(basic);
+    QCOMPARE(className(worker), workerClass);
+    QCOMPARE(className(basicWorker), workerClass);
+    if (worker)
+        QVERIFY(worker != basicWorker);
+    if (!kernel.isEmpty()) {
+        QCOMPARE(static_cast<FilterSimpleWorker*>(worker)->kernel(), kernel);
+        QCOMPARE(static_cast<FilterSimpleWorker*>(basicWorker)->kernel(), kernel);
+    }
+}
+
+void TestMacroCatalogue::extrasHaveNoWorker()
+{
+    MacroFilterContainer* catalogue = MacroFilterContainer::instance();
+    QCOMPARE(catalogue->workers()->worker("EXTRA_Object"), nullptr);
+    QCOMPARE(catalogue->workers()->worker("EXTRA_Decoration"), nullptr);
+    QCOMPARE(catalogue->title("EXTRA_Decoration"), CoLanguage::lookup("decoration/title"));
+    QCOMPARE(catalogue->title("BASIC_Vibrance"), catalogue->title("Vibrance"));
+    QCOMPARE(catalogue->title("Vibrance"), QStringLiteral("Vibrance"));
+    // 116 ids with workers, two instances each.
+    QCOMPARE(catalogue->workers()->count(), 232);
+    QCOMPARE(catalogue->titleKeys().size(), 236);
+}
+
+void TestMacroCatalogue::colorHoldsAColorWorkerOfKindTwo()
+{
+    FilterWorkerSet* set = MacroFilterContainer::instance()->workers();
+    auto* color = static_cast<Filter3DlutManagerWorker*>(set->worker("Color"));
+    auto* basicColor = static_cast<Filter3DlutManagerWorker*>(set->worker("BASIC_Color"));
+    QCOMPARE(className(color->registeredWorker("Color")), QStringLiteral("FilterColorWorker"));
+    QCOMPARE(color->kind("Color"), 2);
+    QCOMPARE(basicColor->kind("Color"), 2);
+    QVERIFY(color->registeredWorker("Color") != basicColor->registeredWorker("Color"));
+}
+
+void TestMacroCatalogue::constructorArguments()
+{
+    FilterWorkerSet* set = MacroFilterContainer::instance()->workers();
+    auto* denoise = static_cast<FilterDenoiseWorker*>(set->worker("Denoise"));
+    QCOMPARE(denoise->noiseType(), 9);
+    QCOMPARE(denoise->target(), 0);
+    QCOMPARE(static_cast<FilterResizeWorker*>(set->worker("Resize"))->sizePresets(), 0);
+    QCOMPARE(static_cast<FilterResizeWorker*>(set->worker("BASIC_Resize"))->sizePresets(), 0);
+}
+
+void TestMacroCatalogue::basicIds_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("macroId");
+    const QStringList same{"AutoColor", "AutoLevel", "AutoContrast", "Sharpen", "Blur", "SmartBlur", "Bloom",
+                           "Vignette", "FilmGrain"};
+    for (const QString& name : same)
+        QTest::newRow(qPrintable(name)) << name << name;
+    for (const char* name : {"Vibrance", "Clarity", "Decolor", "Brighten", "Darken", "Deepen", "LensBlur"})
+        QTest::newRow(name) << QString::fromLatin1(name) << QStringLiteral("BASIC_") + QString::fromLatin1(name);
+    QTest::newRow("Highlight") << "Highlight" << "HighlightShadow";
+    QTest::newRow("Shadow") << "Shadow" << "HighlightShadow";
+    QTest::newRow("Film is not a basic action") << "Film" << "";
+    QTest::newRow("lookups are case-sensitive") << "blur" << "";
+}
+
+void TestMacroCatalogue::basicIds()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, macroId);
+    MacroFilterContainer* catalogue = MacroFilterContainer::instance();
+    QCOMPARE(catalogue->basicMacroId(action), macroId);
+    QCOMPARE(catalogue->basicIds().size(), 18);
+}
+
+void TestMacroCatalogue::notEditableSetIsExact()
+{
+    const QVariantMap set = MacroFilterContainer::instance()->notEditable();
+    const QStringList keys = set.keys();
+    QCOMPARE(QSet<QString>(keys.begin(), keys.end()),
+             (QSet<QString>{"Miniature", "ColorEmphasis", "HueReplacement", "WhiteBalance", "Dither", "Lightbeam",
+                            "3Dlut", "Crop", "Resize"}));
+}
+
+void TestMacroCatalogue::unknownIds()
+{
+    MacroFilterContainer* catalogue = MacroFilterContainer::instance();
+    const int titles = catalogue->titleKeys().size();
+    QCOMPARE(catalogue->title("NoSuchStep"), QString());
+    QCOMPARE(catalogue->workers()->worker("NoSuchStep"), nullptr);
+    QVERIFY(catalogue->isEditable("NoSuchStep"));
+    QVERIFY(catalogue->isEditable(QString()));
+    QVERIFY(catalogue->isEditable("crop"));
+    QCOMPARE(catalogue->basicMacroId("NoSuchAction"), QString());
+    // Lookups never insert.
+    QCOMPARE(catalogue->titleKeys().size(), titles);
+    QCOMPARE(catalogue->basicIds().size(), 18);
+}
+
+void TestMacroCatalogue::workerOfAStepRuns()
+{
+    // A least worker hands its source back; a simple worker runs its kernel for real.
+    FilterWorkerSet* set = MacroFilterContainer::instance()->workers();
+    const QImage source = filled(6, 4);
+    QCOMPARE(set->worker("Vibrance")->process(source, {}, 0, 100), source);
+    QCOMPARE(set->worker("3DObject")->process(source, {}, 0, 100), source);
+
+    const QImage picture = generatedPicture(23, 17, 3);
+    const QVariantMap parameters{{"hue", 200}, {"saturation", 60}, {"amount", 100}};
+    const QImage expected = runKernelOnAnyBands("Colorize", picture, parameters);
+    QVERIFY(!expected.isNull());
+    QVERIFY(expected != picture);
+    FilterWorkerController controller(3);
+    for (const char* id : {"Colorize", "RemoveColorCast"}) {
+        FilterWorker* worker = set->worker(id);
+        worker->setController(&controller);
+        const QImage result = worker->process(picture, parameters, 0, 100);
+        worker->setController(nullptr);
+        QCOMPARE(result, expected);
+    }
+}
+
+void TestMacroCatalogue::eachThreadHasItsOwnWorkers()
+{
+    MacroFilterContainer* catalogue = MacroFilterContainer::instance();
+    FilterWorkerSet* gui = catalogue->workers();
+    QCOMPARE(catalogue->workers(), gui);
+
+    FilterWorkerSet* first = nullptr;
+    FilterWorkerSet* again = nullptr;
+    FilterWorkerSet* other = nullptr;
+    std::unique_ptr<QThread> batch(QThread::create([&]() {
+        first = catalogue->workers();
+        again = catalogue->workers();
+    }));
+    std::unique_ptr<QThread> second(QThread::create([&]() { other = catalogue->workers(); }));
+    batch->start();
+    second->start();
+    QVERIFY(batch->wait(20000));
+    QVERIFY(second->wait(20000));
+    QVERIFY(first && other);
+    QCOMPARE(again, first);
+    QVERIFY(first != gui);
+    QVERIFY(other != gui && other != first);
+    // No worker instance is shared between the sets.
+    for (const char* id : {"Blur", "BASIC_Blur", "Colorize", "Color", "Denoise", "Swirl"}) {
+        std::set<FilterWorker*> distinct{gui->worker(id), first->worker(id), other->worker(id)};
+        QCOMPARE(int(distinct.size()), 3);
+        QCOMPARE(className(first->worker(id)), className(gui->worker(id)));
+    }
+    // A thread's set goes with its thread object; the GUI set stays.
+    batch.reset();
+    second.reset();
+    QCOMPARE(catalogue->workers(), gui);
+    QVERIFY(gui->worker("Blur"));
+}
+
+void TestMacroCatalogue::stepRow_data()
+{
+    QTest::addColumn<QVariant>("slotIndex");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("macroId");
+    QTest::addColumn<bool>("state");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("string slot \"decoration\"") << QVariant("decoration") << "decoration" << "EXTRA_Decoration"
+                                                << true << CoLanguage::lookup("decoration/title");
+    QTest::newRow("int slot 3") << QVariant(3) << "3" << "Vibrance" << false << "Vibrance";
+    QTest::newRow("unknown id has no text") << QVariant(12) << "12" << "NoSuchStep" << true << "";
+}
+
+void TestMacroCatalogue::stepRow()
+{
+    QFETCH(QVariant, slotIndex);
+    QFETCH(QString, key);
+    QFETCH(QString, macroId);
+    QFETCH(bool, state);
+    QFETCH(QString, text);
+
+    QWidget owner;
+    auto* layout = new QVBoxLayout(&owner);
+    QVariantMap checkBoxes;
+    const QVariantMap row =
+            MacroFilterContainer::instance()->createStepRow(layout, &checkBoxes, macroId, slotIndex, state);
+    auto* frame = static_cast<QFrame*>(row.value("frame").value<void*>());
+    auto* checkBox = static_cast<QCheckBox*>(row.value("checkBox").value<void*>());
+    QVERIFY(frame && checkBox);
+    QCOMPARE(frame->objectName(), QStringLiteral("row"));
+    QCOMPARE(frame->parentWidget(), &owner);
+    QCOMPARE(layout->indexOf(frame), 0);
+    auto* leftBox = frame->findChild<QStackedWidget*>("leftBox");
+    QVERIFY(leftBox);
+    QCOMPARE(leftBox->currentWidget(), static_cast<QWidget*>(checkBox));
+    QCOMPARE(checkBox->isChecked(), state);
+    QCOMPARE(checkBox->text(), text);
+    QCOMPARE(checkBox->property("_slotIndex"), slotIndex);
+    QCOMPARE(checkBoxes.keys(), QStringList{key});
+    QCOMPARE(checkBoxes.value(key).value<void*>(), static_cast<void*>(checkBox));
+}
+
+void TestMacroCatalogue::fitBitmapImage_data()
+{
+    QTest::addColumn<QVariantMap>("parameters");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QSize>("bitmapSize");
+    QTest::addColumn<QVariant>("sizeValue");
+
+    QTest::newRow("400x300 to 800x800 becomes 800x600, size 800x800")
+            << QVariantMap{{"bitmapImage", filled(400, 300)}, {"opacity", 50}} << QSize(800, 800) << QSize(800, 600)
+            << QVariant(QSize(800, 800));
+    QTest::newRow("wider target keeps the aspect") << QVariantMap{{"bitmapImage", filled(40, 30)}} << QSize(200, 30)
+                                                   << QSize(40, 30) << QVariant(QSize(200, 30));
+    QTest::newRow("missing bitmap leaves the map") << QVariantMap{{"opacity", 50}} << QSize(800, 800) << QSize()
+                                                   << QVariant();
+    QTest::newRow("null bitmap leaves the map") << QVariantMap{{"bitmapImage", QImage()}} << QSize(800, 800) << QSize()
+                                                << QVariant();
+    QTest::newRow("same size leaves the map") << QVariantMap{{"bitmapImage", filled(800, 800)}} << QSize(800, 800)
+                                              << QSize(800, 800) << QVariant();
+    QTest::newRow("a value that is no image leaves the map") << QVariantMap{{"bitmapImage", 17}} << QSize(8, 8)
+                                                             << QSize() << QVariant();
+}
+
+void TestMacroCatalogue::fitBitmapImage()
+{
+    QFETCH(QVariantMap, parameters);
+    QFETCH(QSize, size);
+    QFETCH(QSize, bitmapSize);
+    QFETCH(QVariant, sizeValue);
+
+    const QVariantMap fitted = MACRO::fitBitmapImage(parameters, size);
+    QCOMPARE(fitted.value("size"), sizeValue);
+    QCOMPARE(fitted.value("opacity"), parameters.value("opacity"));
+    if (!sizeValue.isValid()) {
+        QCOMPARE(fitted, parameters);
+        return;
+    }
+    const QImage bitmap = fitted.value("bitmapImage").value<QImage>();
+    QCOMPARE(bitmap.size(), bitmapSize);
+    QCOMPARE(bitmap.pixel(bitmap.width() / 2, bitmap.height() / 2), 0xff336699u);
+}
+
+QTEST_MAIN(TestMacroCatalogue)
+#include "tst_macrocatalogue.moc"

@@ -7,15 +7,17 @@ import sys
 
 
 def dng_bytes(width=16, height=12, values=(1000, 2000, 1600), black=0, white=4095,
-              neutral=(0.5, 1.0, 0.8), gps=None, claimed=None):
+              neutral=(0.5, 1.0, 0.8), gps=None, claimed=None, strip=None):
     """values: raw value of red, green and blue sites; gps: 12 rationals words or None;
-    claimed: (width, height) written into the header instead of the real size."""
+    claimed: (width, height) written into the header instead of the real size; strip: the
+    sensor data itself (little-endian 16-bit samples, RGGB), instead of values."""
     w, h = claimed or (width, height)
-    strip = bytearray()
-    for y in range(height):
-        for x in range(width):
-            c = (0 if x % 2 == 0 else 1) if y % 2 == 0 else (1 if x % 2 == 0 else 2)
-            strip += struct.pack("<H", values[c])
+    if strip is None:
+        strip = bytearray()
+        for y in range(height):
+            for x in range(width):
+                c = (0 if x % 2 == 0 else 1) if y % 2 == 0 else (1 if x % 2 == 0 else 2)
+                strip += struct.pack("<H", values[c])
     matrix = (3.2406, -1.5372, -0.4986, -0.9689, 1.8758, 0.0415, 0.0557, -0.2040, 1.0570)
     entries = [
         (254, 4, [0]), (256, 4, [w]), (257, 4, [h]), (258, 3, [16]), (259, 3, [1]),

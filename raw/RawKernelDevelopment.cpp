@@ -1,0 +1,252 @@
+#include "raw/RawKernelDevelopment.h"
+
+#include "image/DecodeLimits.h"
+#include "imageworker/ThreadUtil.h"
+#include "raw/FloatRowTable.h"
+#include "raw/RawImage.h"
+#include "raw/kernels/FastDemosaicKernels.h"
+#include "raw/kernels/RawKernelTable.h"
+
+#include <libraw/libraw.h>
+
+#include <QTransform>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+using RawKernelArgs::voidPointer;
+
+constexpr int kBord = 5;
+constexpr float kWhite = 65535.f;
+
+// Whether the kernels serve the sensor layout: a two-column colour-filter pattern of three
+// colours.
+bool isBayer(const libraw_iparams_t& id)
+{
+    return id.colors == 3 && id.filters >= 1000;
+}
+
+// The sensor pattern as a clean word over the three colours (a fourth colour of an RGBG
+// pattern is its second green), or 0 when the pattern lacks one of red, green and blue.
+unsigned bayerWord(const libraw_iparams_t& id, bool* evenGreenIsFourth)
+{
+    unsigned word = 0;
+    bool seen[3] = {false, false, false};
+    *evenGreenIsFourth = false;
+    for (int row = 0; row < 8; ++row) {
+        for (int col = 0; col < 2; ++col) {
+            int c = RawKernelArgs::fc(id.filters, row, col);
+            if (c == 3) {
+                if (row % 2 == 0)
+                    *evenGreenIsFourth = true;
+                c = 1;
+            }
+            seen[c] = true;
+            word |= unsigned(c) << (4 * row + 2 * col);
+        }
+    }
+    return seen[0] && seen[1] && seen[2] ? word : 0;
+}
+
+struct Levels {
+    float black[4];  // by slot: red, green, blue, greens of even rows
+    float mul[4];
+    // Black of a larger repeat pattern, subtracted while the data is read; empty for none.
+    int patternRows = 0, patternCols = 0;
+    std::vector<float> pattern;
+};
+
+bool levels(const libraw_colordata_t& color, bool evenGreenIsFourth, Levels* out)
+{
+    float base = float(color.black);
+    const unsigned pr = color.cblack[4], pc = color.cblack[5];
+    if (pr && pc) {
+        if (quint64(pr) * pc > quint64(LIBRAW_CBLACK_SIZE - 6))
+            return false;
+        if (pr * pc == 1) {
+            base += float(color.cblack[6]);
+        } else {
+            out->patternRows = int(pr);
+            out->patternCols = int(pc);
+            out->pattern.assign(color.cblack + 6, color.cblack + 6 + pr * pc);
+        }
+    }
+    const int evenGreen = evenGreenIsFourth ? 3 : 1;
+    const int source[4] = {0, 1, 2, evenGreen};
+    for (int s = 0; s < 4; ++s)
+        out->black[s] = base + float(color.cblack[source[s]]);
+
+    // Camera white balance where the file has one, else the daylight multipliers.
+    float mul[4];
+    const bool camera = color.cam_mul[0] > 0.f && color.cam_mul[1] > 0.f && color.cam_mul[2] > 0.f;
+    for (int c = 0; c < 4; ++c)
+        mul[c] = camera ? color.cam_mul[c] : color.pre_mul[c];
+    if (!(mul[3] > 0.f))
+        mul[3] = mul[1];
+    const float smallest = std::min({mul[0], mul[1], mul[2], mul[3]});
+    const float range = float(color.maximum) - out->black[1];
+    if (!(smallest > 0.f) || !std::isfinite(smallest) || !(range > 0.f))
+        return false;
+    for (int s = 0; s < 4; ++s) {
+        const float m = mul[source[s]] / smallest;
+        if (!std::isfinite(m) || m > 64.f)
+            return false;
+        out->mul[s] = m * kWhite / range;
+    }
+    return true;
+}
+
+// BT.709 curve (LibRaw's default output curve), 16 bits in, 8 bits out.
+const std::vector<uchar>& gammaTable()
+{
+    static const std::vector<uchar> table = [] {
+        std::vector<uchar> t(65536);
+        for (int i = 0; i < 65536; ++i) {
+            const double x = i / 65535.0;
+            const double y = x < 0.018 ? 4.5 * x : 1.099 * std::pow(x, 0.45) - 0.099;
+            t[size_t(i)] = uchar(std::lround(std::clamp(y, 0.0, 1.0) * 255.0));
+        }
+        return t;
+    }();
+    return table;
+}
+
+QImage upright(const QImage& image, int flip)
+{
+    switch (flip) {
+    case 3: return image.transformed(QTransform().rotate(180));
+    case 5: return image.transformed(QTransform().rotate(270));
+    case 6: return image.transformed(QTransform().rotate(90));
+    default: return image;
+    }
+}
+
+} // namespace
+
+namespace RAW {
+
+QImage developWithKernels(RawImage& raw, bool* served)
+{
+    LibRaw& p = raw.processor();
+    // Sensors on a 45° grid are left to LibRaw's own pipeline too.
+    const bool bayer = isBayer(p.imgdata.idata) && !p.get_internal_data_pointer()->internal_output_params.fuji_width;
+    if (served)
+        *served = bayer;
+    if (!bayer)
+        return QImage();
+    if (p.unpack() != LIBRAW_SUCCESS || p.get_internal_data_pointer()->unpacker_data.data_error)
+        return QImage();
+    const libraw_image_sizes_t& s = p.imgdata.sizes;
+    const libraw_rawdata_t& rd = p.imgdata.rawdata;
+    const int W = s.width, H = s.height;
+    // The kernels check nothing: the header's sizes and margins must fit the unpacked data.
+    if (!rd.raw_image || IMG::exceedsDecodeLimit(W, H) || IMG::exceedsDecodeLimit(s.raw_width, s.raw_height)
+        || int(s.top_margin) + H > int(s.raw_height) || int(s.left_margin) + W > int(s.raw_width)
+        || s.raw_pitch < 2u * s.raw_width)
+        return QImage();
+    bool evenGreenIsFourth = false;
+    const unsigned filters = bayerWord(p.imgdata.idata, &evenGreenIsFourth);
+    if (!filters)
+        return QImage();
+    Levels lv;
+    if (!levels(p.imgdata.color, evenGreenIsFourth, &lv))
+        return QImage();
+
+    FloatRowTable frame(W, H);
+    FloatRowTable red(W, H), green(W, H), blue(W, H);
+    if (frame.isNull() || red.isNull() || green.isNull() || blue.isNull())
+        return QImage();
+    const size_t pitch = s.raw_pitch / 2;
+    ThreadUtil::runBands(H, [&](int start, int end) {
+        for (int row = start; row < end; ++row) {
+            const ushort* in = rd.raw_image + size_t(row + s.top_margin) * pitch + s.left_margin;
+            float* out = frame.row(row);
+            if (lv.pattern.empty()) {
+                for (int col = 0; col < W; ++col)
+                    out[col] = float(in[col]);
+            } else {
+                const float* pr = lv.pattern.data() + size_t(row % lv.patternRows) * size_t(lv.patternCols);
+                for (int col = 0; col < W; ++col)
+                    out[col] = float(in[col]) - pr[col % lv.patternCols];
+            }
+        }
+    });
+
+    float chmax[3] = {0.f, 0.f, 0.f};
+    QVariantMap scale;
+    scale.insert(QStringLiteral("width"), W);
+    scale.insert(QStringLiteral("height"), H);
+    scale.insert(QStringLiteral("winx"), 0);
+    scale.insert(QStringLiteral("winy"), 0);
+    scale.insert(QStringLiteral("winw"), W);
+    scale.insert(QStringLiteral("winh"), H);
+    scale.insert(QStringLiteral("filters"), int(filters));
+    scale.insert(QStringLiteral("cblacksom"), voidPointer(lv.black));
+    scale.insert(QStringLiteral("scale_mul"), voidPointer(lv.mul));
+    scale.insert(QStringLiteral("chmax"), voidPointer(chmax));
+    scale.insert(QStringLiteral("src"), voidPointer(frame.data()));
+    scale.insert(QStringLiteral("dst"), voidPointer(frame.data()));
+    RawKernels::run(QStringLiteral("ScaleColorBayer"), scale, H);
+
+    QVariantMap demosaic;
+    demosaic.insert(QStringLiteral("width"), W);
+    demosaic.insert(QStringLiteral("height"), H);
+    demosaic.insert(QStringLiteral("filters"), int(filters));
+    demosaic.insert(QStringLiteral("src"), voidPointer(frame.data()));
+    demosaic.insert(QStringLiteral("red"), voidPointer(red.data()));
+    demosaic.insert(QStringLiteral("green"), voidPointer(green.data()));
+    demosaic.insert(QStringLiteral("blue"), voidPointer(blue.data()));
+    if (W < 4 * kBord || H < 4 * kBord) {
+        // Too small for tiles: every sample by the border rule.
+        demosaic.insert(QStringLiteral("bord"), H);
+        RawKernels::fillDemosaicBorderRows(demosaic);
+    } else {
+        demosaic.insert(QStringLiteral("bord"), kBord);
+        demosaic.insert(QStringLiteral("clip_pt"), 4.f * kWhite);
+        std::vector<int> index(size_t(RawKernels::fastDemosaicTileRows(H, kBord, nullptr, 0)));
+        const int count = RawKernels::fastDemosaicTileRows(H, kBord, index.data(), int(index.size()));
+        demosaic.insert(QStringLiteral("count"), count);
+        demosaic.insert(QStringLiteral("index"), voidPointer(index.data()));
+        RawKernels::run(QStringLiteral("FastDemosaicPreprocess"), demosaic, H);
+        RawKernels::fillDemosaicBorderRows(demosaic);
+        RawKernels::run(QStringLiteral("FastDemosaic"), demosaic, count);
+    }
+
+    QImage image(W, H, QImage::Format_RGB32);
+    if (image.isNull())
+        return image;
+    float m[3][3];
+    for (int k = 0; k < 3; ++k) {
+        for (int c = 0; c < 3; ++c) {
+            m[k][c] = p.imgdata.color.rgb_cam[k][c];
+            if (!std::isfinite(m[k][c]))
+                return QImage();
+        }
+    }
+    const std::vector<uchar>& curve = gammaTable();
+    // A value that is not a number reads as black.
+    const auto level = [](float v) { return v > 0.f ? int(std::min(v, kWhite)) : 0; };
+    ThreadUtil::runBands(H, [&](int start, int end) {
+        for (int row = start; row < end; ++row) {
+            const float* r = red.row(row);
+            const float* g = green.row(row);
+            const float* b = blue.row(row);
+            auto* line = reinterpret_cast<QRgb*>(image.scanLine(row));
+            for (int col = 0; col < W; ++col) {
+                // Channels clip at white first, so blown highlights stay neutral.
+                const float cr = std::min(r[col], kWhite), cg = std::min(g[col], kWhite),
+                            cb = std::min(b[col], kWhite);
+                int out[3];
+                for (int k = 0; k < 3; ++k)
+                    out[k] = curve[size_t(level(m[k][0] * cr + m[k][1] * cg + m[k][2] * cb))];
+                line[col] = qRgb(out[0], out[1], out[2]);
+            }
+        }
+    });
+    return upright(image, s.flip);
+}
+
+} // namespace RAW

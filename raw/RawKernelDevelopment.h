@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QImage>
+
+class RawImage;
+
+namespace RAW {
+
+// The built-in engine's development: LibRaw only unpacks the sensor data; the project's raw
+// kernels scale it (black level, camera white balance), demosaic it ("FastDemosaic") and the
+// camera matrix takes it to sRGB, 8 bits. Works on an identified decoder whose data is not yet
+// loaded. Null when the sensor layout is not one the kernels serve (served is then false), or
+// when the data is damaged or the sizes, margins or pattern the header gives disagree with it.
+QImage developWithKernels(RawImage& raw, bool* served = nullptr);
+
+} // namespace RAW

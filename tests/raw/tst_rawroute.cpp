@@ -1,0 +1,177 @@
+#include "TestSupport.h"
+
+#include "browser/files/ImageFileModel.h"
+#include "common/shell/CoConfigStore.h"
+#include "image/Image.h"
+#include "raw/RawDevelopment.h"
+#include "raw/RawEngineChoice.h"
+#include "raw/RawImage.h"
+#include "raw/RawKernelDevelopment.h"
+#include "raw/RawRoutes.h"
+
+#include <QDir>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+const QSize kSize(96, 64);
+// The script's four patches, each a quarter of the width.
+const int kPatches = 4;
+
+void setSystemFirst(bool on)
+{
+    CoConfigStore::setValue(QStringLiteral("System/RawEngineSystem"), on);
+}
+
+QString greyChecked(const QImage& image, QVector<int>* levels)
+{
+    for (int k = 0; k < kPatches; ++k) {
+        const int x0 = image.width() * k / kPatches, x1 = image.width() * (k + 1) / kPatches;
+        // Away from the patch edges, where demosaicing mixes neighbours.
+        for (int y = 8; y < image.height() - 8; y += 5) {
+            for (int x = x0 + 6; x < x1 - 6; x += 3) {
+                const QRgb c = image.pixel(x, y);
+                if (qAbs(qRed(c) - qGreen(c)) > 6 || qAbs(qBlue(c) - qGreen(c)) > 6)
+                    return QStringLiteral("not grey at %1,%2: %3").arg(x).arg(y).arg(QColor(c).name());
+            }
+        }
+        levels->append(qGray(image.pixel((x0 + x1) / 2, image.height() / 2)));
+    }
+    return QString();
+}
+
+} // namespace
+
+class TestRawRoute : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(QFileInfo::exists(DMX_RAW_TESTFILE), DMX_RAW_TESTFILE);
+        RAW::installRoutes();
+    }
+    void cleanup() { setSystemFirst(true); }
+
+    // The image loader behind the viewer's page and the editor's open, through either route.
+    void greyPatchesStayGrey_data()
+    {
+        QTest::addColumn<bool>("systemFirst");
+        QTest::addColumn<int>("sourceType");
+        QTest::newRow("built-in kernels") << false << int(IMG::Image::SourceRawEngine);
+        QTest::newRow("LibRaw's own development") << true << int(IMG::Image::SourceSystemRaw);
+    }
+    void greyPatchesStayGrey()
+    {
+        QFETCH(bool, systemFirst);
+        QFETCH(int, sourceType);
+        setSystemFirst(systemFirst);
+        IMG::Image image;
+        QVERIFY(image.load(QStringLiteral(DMX_RAW_TESTFILE), QSize(), 0u, IMG::Image::ProbeRaw));
+        QCOMPARE(image.sourceType(), sourceType);
+        QCOMPARE(image.image().size(), kSize);
+        QVector<int> levels;
+        const QString fault = greyChecked(image.image(), &levels);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        // Brighter patch by patch, none black or blown.
+        for (int k = 1; k < kPatches; ++k)
+            QVERIFY2(levels[k] > levels[k - 1] + 10, qPrintable(QString::number(levels[k])));
+        QVERIFY(levels.first() > 5);
+        QVERIFY(levels.last() < 255);
+    }
+
+    // The same file through both routes: the same size, patches of a like brightness.
+    void kernelsBesideLibRaw()
+    {
+        initRawEngine();
+        RawImage a(QByteArray(DMX_RAW_TESTFILE));
+        QCOMPARE(a.decodeRawFile(false, 0, 1, nullptr, 1.0), int(RawImage::Ok));
+        bool served = false;
+        const QImage ours = RAW::developWithKernels(a, &served);
+        QVERIFY(served);
+        RawImage b(QByteArray(DMX_RAW_TESTFILE));
+        QCOMPARE(b.decodeRawFile(false, 0, 1, nullptr, 1.0), int(RawImage::Ok));
+        const QImage theirs = RAW::develop(b, false);
+        QCOMPARE(ours.size(), theirs.size());
+        QVector<int> mine, libraw;
+        QVERIFY(greyChecked(ours, &mine).isEmpty());
+        QVERIFY(greyChecked(theirs, &libraw).isEmpty());
+        // LibRaw brightens automatically; the order of the patches is the same.
+        for (int k = 1; k < kPatches; ++k)
+            QVERIFY(mine[k] > mine[k - 1] && libraw[k] > libraw[k - 1]);
+    }
+
+    // The browser's grid (the viewer's list) shows the thumbnail through either route.
+    void viewerGridThumbnail_data()
+    {
+        QTest::addColumn<bool>("systemFirst");
+        QTest::newRow("built-in kernels") << false;
+        QTest::newRow("LibRaw's own development") << true;
+    }
+    void viewerGridThumbnail()
+    {
+        QFETCH(bool, systemFirst);
+        setSystemFirst(systemFirst);
+        QTemporaryDir folder;
+        QVERIFY(QFile::copy(QStringLiteral(DMX_RAW_TESTFILE), folder.filePath("patches.dng")));
+        ImageFileModel model;
+        QSignalSpy finished(&model, &ImageFileModel::finished);
+        model.setPath(FS::PathInfo::fromPath(folder.path()));
+        QVERIFY(finished.wait(20000));
+        QCOMPARE(model.rowCount(), 1);
+        QCOMPARE(model.index(0, 2).data().toString(), QStringLiteral("96 x 64"));
+        model.setCellSize(QSize(48, 48), false);
+        model.index(0, 0).data(ImageFileModel::ThumbnailRole);
+        QTRY_VERIFY_WITH_TIMEOUT(
+                !model.index(0, 0).data(ImageFileModel::CachedThumbnailRole).value<QImage>().isNull(), 10000);
+        const QImage cell = model.index(0, 0).data(ImageFileModel::CachedThumbnailRole).value<QImage>();
+        QCOMPARE(cell.size(), QSize(48, 32));
+        const QRgb mid = cell.pixel(30, 16);
+        QVERIFY2(qAbs(qRed(mid) - qGreen(mid)) <= 8 && qAbs(qBlue(mid) - qGreen(mid)) <= 8,
+                 qPrintable(QColor(mid).name()));
+    }
+
+    // Files whose header and data disagree: never a read past a buffer (the sanitizers watch),
+    // and a null picture where the data cannot fill what the header claims.
+    void brokenFiles_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("mustBeNull");
+        const QDir dir(QStringLiteral(DMX_RAW_BROKEN_DIR));
+        const QStringList names = dir.entryList({"*.dng"}, QDir::Files, QDir::Name);
+        QVERIFY(names.size() >= 10);
+        const QStringList nulls = {"cut-in-header.dng", "cut-in-strip.dng", "one-byte-short.dng",
+                                   "wider-than-data.dng", "taller-than-data.dng", "huge-size.dng",
+                                   "no-strip-bytes.dng", "black-above-white.dng", "one-colour-pattern.dng"};
+        for (const QString& n : names)
+            QTest::newRow(qPrintable(n)) << dir.filePath(n) << nulls.contains(n);
+    }
+    void brokenFiles()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, mustBeNull);
+        RawImage raw(name.toUtf8());
+        const int rc = raw.decodeRawFile(false, 0, 1, nullptr, 1.0);
+        if (rc == RawImage::Ok) {
+            bool served = false;
+            const QImage ours = RAW::developWithKernels(raw, &served);
+            if (mustBeNull)
+                QVERIFY(ours.isNull());
+            else if (!ours.isNull())
+                QVERIFY(ours.width() <= kSize.width() && ours.height() <= kSize.height());
+        }
+        setSystemFirst(false);
+        const QImage picture = IMG::decodeRaw(name);
+        if (mustBeNull)
+            QVERIFY(picture.isNull());
+        IMG::rawThumbnail(name, 500);
+        IMG::Image image;
+        image.load(name, QSize(), 0u, IMG::Image::ProbeRaw);
+        if (mustBeNull)
+            QVERIFY(image.image().isNull());
+    }
+};
+
+QTEST_MAIN(TestRawRoute)
+#include "tst_rawroute.moc"

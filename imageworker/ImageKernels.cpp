@@ -2,24 +2,85 @@
 
 #include "imageworker/MaskKernels.h"
 
+#include <QReadLocker>
+#include <QReadWriteLock>
+#include <QWriteLocker>
+
 namespace {
 
-struct ImageKernelRow {
-    const char* name;
-    ImageKernel kernel;
+void maskBlendKernel(ImageThreadWorkerReq*, QVariantMap* band, ThreadUtil::ImageThreadWorker*)
+{
+    imageKernelMaskBlend(*band);
+}
+
+struct Registry {
+    Registry()
+    {
+        for (const QString& name : ThreadUtil::imageKernelNames()) {
+            // The kernels of this library itself; the raw engine registers its own.
+            const ImageKernel builtIn = name == QLatin1String("MaskBlend") ? maskBlendKernel : nullptr;
+            rows.append({name, builtIn});
+        }
+    }
+
+    QReadWriteLock lock;
+    QList<QPair<QString, ImageKernel>> rows;
 };
 
-const ImageKernelRow kImageKernels[] = {
-        {"MaskBlend", imageKernelMaskBlend},
-};
+Registry& registry()
+{
+    static Registry r;
+    return r;
+}
 
 } // namespace
 
+namespace ThreadUtil {
+
+const QStringList& imageKernelNames()
+{
+    static const QStringList names{
+            "Image8toQImage", "Median9", "FindHotDead", "ScaleColorBayer", "ScaleColorOne", "ScaleColorThree",
+            "ScaleColorXtrans", "NoDemosaic", "FastDemosaicPreprocess", "FastDemosaic", "ColorspaceConvolveMatrix",
+            "TranslineOneColor", "TranslineThreeColor", "Lab2Rgb", "GetHistogram", "RgbProc", "LoadRawBayer",
+            "LoadRawOnecolor", "LoadRawXtrans", "LoadRawExtra", "LoadRawFuji", "LensfunOnecolor",
+            "LensfunThreecolor", "LensfunImage16Color", "LensfunImage16Geometry", "ScaleRawBayer", "ScaleRawXtrans",
+            "ScaleRawFloat", "ScaleRawExtra", "DrawBrushMask", "Texture", "TextureOther", "EmbossMask",
+            "EmbossMaskFill", "PathToOutline", "PathToLinePath", "SobelEdgeGray", "MaskBlend", "BlurAlpha8",
+            "BoxblurAlpha8", "DrawLight", "RotateImage", "RotateImageGray", "DirectionShadow",
+            "DirectionGradientShadow", "EmbossBlend", "EmbossLightApply", "EmbossBoxblur"};
+    return names;
+}
+
+void registerImageKernel(const QString& name, ImageKernel kernel)
+{
+    Registry& r = registry();
+    QWriteLocker locker(&r.lock);
+    for (auto& row : r.rows) {
+        if (row.first == name) {
+            row.second = kernel;
+            return;
+        }
+    }
+    r.rows.append({name, kernel});
+}
+
+QList<QPair<QString, ImageKernel>> registeredImageKernels()
+{
+    Registry& r = registry();
+    QReadLocker locker(&r.lock);
+    return r.rows;
+}
+
+} // namespace ThreadUtil
+
 ImageKernel imageKernel(const QString& name)
 {
-    for (const ImageKernelRow& row : kImageKernels) {
-        if (name == QLatin1String(row.name))
-            return row.kernel;
+    Registry& r = registry();
+    QReadLocker locker(&r.lock);
+    for (const auto& row : r.rows) {
+        if (row.first == name)
+            return row.second;
     }
     return nullptr;
 }

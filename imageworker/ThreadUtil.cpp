@@ -1,15 +1,21 @@
 #include "imageworker/ThreadUtil.h"
 
 #include "imageworker/ImageKernels.h"
+#include "imageworker/ImageThreadWorkerReq.h"
+#include "imageworker/ImageWorker.h"
 
+#include <QObject>
 #include <QRunnable>
 #include <QSemaphore>
 #include <QThread>
 #include <QThreadPool>
 
 #include <algorithm>
+#include <atomic>
 
 namespace {
+
+std::atomic<int> forcedThreadCount{0};
 
 QThreadPool* imageWorkerPool()
 {
@@ -23,21 +29,21 @@ QThreadPool* imageWorkerPool()
     return pool;
 }
 
-QVariantMap bandParameters(const QVariantMap& parameters, int start, int end)
-{
-    QVariantMap band = parameters;
-    band.insert(QStringLiteral("startN"), start);
-    band.insert(QStringLiteral("endN"), end);
-    return band;
-}
-
 } // namespace
 
 namespace ThreadUtil {
 
 int imageWorkerThreadCount()
 {
+    const int forced = forcedThreadCount.load();
+    if (forced > 0)
+        return forced;
     return std::max(1, std::min(QThread::idealThreadCount(), 16));
+}
+
+void setImageWorkerThreadCount(int threads)
+{
+    forcedThreadCount.store(std::max(0, std::min(threads, 16)));
 }
 
 void runBands(int count, const std::function<void(int start, int end)>& body)
@@ -73,10 +79,23 @@ void runBands(int count, const std::function<void(int start, int end)>& body)
 
 void runImageKernel(const QString& name, const QVariantMap& parameters, int count)
 {
-    const ImageKernel kernel = imageKernel(name);
-    if (!kernel)
+    runImageKernel(name, parameters, count, 0, 100);
+}
+
+void runImageKernel(const QString& name, const QVariantMap& parameters, int count, int progressFrom,
+                    int progressTo, QObject* receiver, const char* slot)
+{
+    // Without a unit there is no band map holding the caller's keys to give a kernel.
+    if (count < 1)
         return;
-    runBands(count, [&](int start, int end) { kernel(bandParameters(parameters, start, end)); });
+    ImageThreadWorkerReq request;
+    request.kernelName = name;
+    {
+        ImageWorker pool;
+        if (receiver && slot)
+            QObject::connect(&pool, SIGNAL(progressChanged(int)), receiver, slot, Qt::DirectConnection);
+        pool.runBands(&request, parameters, count, progressFrom, progressTo);
+    }
 }
 
 } // namespace ThreadUtil

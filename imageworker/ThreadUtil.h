@@ -3,20 +3,32 @@
 #include <QString>
 #include <QVariantMap>
 
+class QObject;
+
 #include <functional>
 
 namespace ThreadUtil {
 
-// Runs the image worker kernel `name` over [0, count), split into bands handed to the kernel as
-// "startN" and "endN", on the image worker pool; returns when every band has finished. An
-// unknown name or an empty range does nothing.
+// Runs the image kernel `name` over [0, count) on a pool built for this call, one band per
+// thread, each band given the parameters plus "threadIndex", "startN" and "endN"; returns when
+// every band has finished. An unknown name or a count below 1 does nothing.
 void runImageKernel(const QString& name, const QVariantMap& parameters, int count);
+
+// The same with the progress range [progressFrom, progressTo]: when receiver is set, the pool's
+// averaged progress reaches its slot (a SLOT() signature) on the reporting band thread while
+// the pool's lock is held, so the slot must not call back into the pool.
+void runImageKernel(const QString& name, const QVariantMap& parameters, int count, int progressFrom,
+                    int progressTo, QObject* receiver = nullptr, const char* slot = nullptr);
 
 // Runs body(start, end) over [0, count) split into bands on the image worker pool, the first band
 // on the calling thread; returns when every band has finished.
 void runBands(int count, const std::function<void(int start, int end)>& body);
 
-// The number of bands runImageKernel splits a range into (at most the pool's thread count).
+// The number of band threads of a pool: max(1, min(ideal thread count, 16)), or the count set
+// with setImageWorkerThreadCount.
 int imageWorkerThreadCount();
+
+// Fixes the pools' thread count (1..16) for comparisons and tests; 0 returns to the machine's.
+void setImageWorkerThreadCount(int threads);
 
 } // namespace ThreadUtil

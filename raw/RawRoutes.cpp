@@ -3,6 +3,7 @@
 #include "image/ImageRoutes.h"
 #include "raw/RawEngineChoice.h"
 #include "raw/RawSystemCodec.h"
+#include "raw/kernels/RawKernelRegistry.h"
 
 namespace RAW {
 
@@ -23,6 +24,7 @@ QImage decode(const QString& path, QString* format, bool* builtInEngine)
 
 void installRoutes()
 {
+    registerImageKernels();
     installSystemCodec();
     IMG::ImageRoutes& r = IMG::routes();
     r.probeRaw = IMG::probeRaw;

@@ -1,0 +1,163 @@
+#include "imageworker/ImageWorker.h"
+
+#include "imageworker/ImageThreadWorker.h"
+#include "imageworker/ImageThreadWorkerReq.h"
+#include "imageworker/ThreadUtil.h"
+
+#include <QMutexLocker>
+
+#include <algorithm>
+#include <cmath>
+
+namespace ThreadUtil {
+
+ImageWorker::ThreadInfo::~ThreadInfo()
+{
+    if (thread) {
+        thread->quit();
+        thread->wait();
+        delete thread;
+    }
+    delete controller;
+}
+
+ImageWorker::ImageWorker(QObject* parent, int threads)
+    : QThread(parent)
+{
+    static const int registered = qRegisterMetaType<ImageThreadWorkerReq*>("ImageThreadWorkerReq*");
+    Q_UNUSED(registered);
+    const int count = threads > 0 ? std::min(threads, int(ImageThreadWorkerReq::MaxBands)) : imageWorkerThreadCount();
+    for (int i = 0; i < count; ++i) {
+        auto* info = new ThreadInfo;
+        info->threadIndex = i;
+        info->thread = new QThread;
+        info->controller = new ImageThreadWorkerController(i, this, info);
+        info->controller->moveToThread(info->thread);
+        connect(this, &ImageWorker::threadWorkerRequested, info->controller, &ImageThreadWorkerController::runWorker);
+        m_threadInfos.append(info);
+    }
+}
+
+ImageWorker::~ImageWorker()
+{
+    {
+        QMutexLocker locker(&m_mutex);
+        m_finished.wakeAll();
+    }
+    qDeleteAll(m_threadInfos);
+    m_threadInfos.clear();
+    if (isRunning()) {
+        quit();
+        wait();
+    }
+}
+
+void ImageWorker::run()
+{
+    exec();
+}
+
+void ImageWorker::runBands(ImageThreadWorkerReq* request, const QVariantMap& parameters, int count, int progressFrom,
+                           int progressTo)
+{
+    if (count < 1 || m_threadInfos.isEmpty())
+        return;
+    start(QThread::InheritPriority);
+    const int threads = m_threadInfos.size();
+    const int perBand = count / threads;
+    const int bands = perBand < 1 ? count : threads;
+    const int rest = count - perBand * bands;
+    request->bandCount = bands;
+    request->progressFrom = progressFrom;
+    request->progressTo = progressTo;
+    for (int k = 0; k < bands; ++k) {
+        const int start = k * perBand + std::min(k, rest);
+        const int end = k == bands - 1 ? count : start + perBand + (k < rest ? 1 : 0);
+        QVariantMap band = parameters;
+        band.insert(QStringLiteral("threadIndex"), k);
+        band.insert(QStringLiteral("startN"), start);
+        band.insert(QStringLiteral("endN"), end);
+        request->bandMaps[k] = band;
+    }
+    request->activeCount = std::max(1, std::min(threads, bands));
+    for (ThreadInfo* info : qAsConst(m_threadInfos)) {
+        info->active = info->threadIndex < request->activeCount;
+        info->finished = false;
+        info->progress = progressFrom;
+        if (!info->thread->isRunning())
+            info->thread->start(QThread::InheritPriority);
+    }
+    QMutexLocker locker(&m_mutex);
+    emit threadWorkerRequested(request);
+    // A wake-up before the last finish puts the caller back to waiting.
+    while (!allFinished())
+        m_finished.wait(&m_mutex);
+}
+
+bool ImageWorker::allFinished() const
+{
+    return std::all_of(m_threadInfos.cbegin(), m_threadInfos.cend(), [](const ThreadInfo* i) { return i->finished; });
+}
+
+void ImageWorker::onThreadWorkerFinished(int threadIndex)
+{
+    QMutexLocker locker(&m_mutex);
+    if (threadIndex < 0 || threadIndex >= m_threadInfos.size())
+        return;
+    m_threadInfos[threadIndex]->finished = true;
+    if (allFinished()) {
+        m_finished.wakeAll();
+        exit(0);
+    }
+}
+
+void ImageWorker::onThreadWorkerProgressChanged(int threadIndex, int progress)
+{
+    QMutexLocker locker(&m_mutex);
+    if (threadIndex < 0 || threadIndex >= m_threadInfos.size())
+        return;
+    m_threadInfos[threadIndex]->progress = progress;
+    double sum = 0.0;
+    int active = 0;
+    for (const ThreadInfo* info : qAsConst(m_threadInfos)) {
+        if (info->active) {
+            sum += info->progress;
+            ++active;
+        }
+    }
+    if (active == 0)
+        return;
+    const int average = int(std::floor(sum / active + 0.5));
+    if (average != m_lastProgress) {
+        m_lastProgress = average;
+        emit progressChanged(average);
+    }
+}
+
+ImageThreadWorkerController::ImageThreadWorkerController(int threadIndex, ImageWorker* pool,
+                                                         ImageWorker::ThreadInfo* info)
+    : m_threadIndex(threadIndex)
+    , m_pool(pool)
+    , m_worker(new ImageThreadWorker(this))
+    , m_info(info)
+{
+}
+
+ImageThreadWorkerController::~ImageThreadWorkerController()
+{
+    delete m_worker;
+}
+
+void ImageThreadWorkerController::reportProgress(int progress)
+{
+    m_pool->onThreadWorkerProgressChanged(m_threadIndex, progress);
+}
+
+void ImageThreadWorkerController::runWorker(ImageThreadWorkerReq* request)
+{
+    if (m_threadIndex < request->activeCount && m_threadIndex < request->bandCount)
+        m_worker->run(request, &request->bandMaps[m_threadIndex]);
+    m_pool->onThreadWorkerFinished(m_threadIndex);
+}
+
+} // namespace ThreadUtil

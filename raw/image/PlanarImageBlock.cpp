@@ -1,0 +1,39 @@
+#include "raw/image/PlanarImageBlock.h"
+
+#include <QtGlobal>
+
+#include <cstddef>
+#include <cstring>
+#include <new>
+
+bool allocatePlanarImage(AlignedWorkBuffer& block, std::vector<float*>& rowTable, PlanarRows* planes[3], int width,
+                         int height)
+{
+    for (int p = 0; p < 3; ++p)
+        planes[p]->rows = nullptr;
+    rowTable.clear();
+    // 2^28 samples per plane: far beyond any sensor, and the byte counts stay in range.
+    if (width <= 0 || height <= 0 || qint64(width) * height > (qint64(1) << 28)) {
+        block.release();
+        return false;
+    }
+    // Each plane starts on a 16-byte boundary of the block.
+    const std::size_t plane = (std::size_t(width) * std::size_t(height) + 3) & ~std::size_t(3);
+    if (!block.resize(plane * 3, sizeof(float)))
+        return false;
+    try {
+        rowTable.resize(std::size_t(height) * 3);
+    } catch (const std::bad_alloc&) {
+        block.release();
+        return false;
+    }
+    auto* base = static_cast<float*>(block.data());
+    std::memset(base, 0, block.size());
+    for (int p = 0; p < 3; ++p) {
+        float** rows = rowTable.data() + std::size_t(p) * std::size_t(height);
+        for (int y = 0; y < height; ++y)
+            rows[y] = base + std::size_t(p) * plane + std::size_t(y) * std::size_t(width);
+        planes[p]->rows = rows;
+    }
+    return true;
+}

@@ -1,0 +1,232 @@
+#include "imageworker/ImageKernels.h"
+#include "imageworker/ImageThreadWorker.h"
+#include "imageworker/ImageThreadWorkerReq.h"
+#include "imageworker/ImageWorker.h"
+#include "imageworker/ThreadUtil.h"
+
+#include <QMutexLocker>
+#include <QThread>
+#include <QtTest>
+
+#include <tuple>
+#include <vector>
+
+namespace {
+
+struct BandRecord {
+    int threadIndex;
+    int start;
+    int end;
+    QThread* thread;
+    bool hasCallerKey;
+};
+
+struct Record {
+    std::vector<BandRecord> bands;
+};
+
+Record* recordOf(QVariantMap* band)
+{
+    return static_cast<Record*>(qvariant_cast<void*>(band->value("record")));
+}
+
+void recordBands(ImageThreadWorkerReq* request, QVariantMap* band, ThreadUtil::ImageThreadWorker*)
+{
+    Record* record = recordOf(band);
+    if (!record)
+        return;
+    QMutexLocker locker(&request->mutex);
+    record->bands.push_back({band->value("threadIndex").toInt(), band->value("startN").toInt(),
+                             band->value("endN").toInt(), QThread::currentThread(), band->contains("caller")});
+}
+
+// Band k has "units" entry k units and steps through "steps" entry k of them, reporting progress.
+void stepBands(ImageThreadWorkerReq*, QVariantMap* band, ThreadUtil::ImageThreadWorker* worker)
+{
+    const int k = band->value("threadIndex").toInt();
+    const QVariantList steps = band->value("steps").toList();
+    const int units = band->value("units").toList().value(k).toInt();
+    worker->initProgress(0, units);
+    for (int i = 0; i < steps.value(k).toInt(); ++i)
+        worker->stepProgress();
+}
+
+class ProgressReceiver : public QObject {
+    Q_OBJECT
+
+public:
+    QList<int> values;
+
+public slots:
+    void progress(int value) { values.append(value); }
+};
+
+QVariant ptr(void* p)
+{
+    return QVariant::fromValue(p);
+}
+
+} // namespace
+
+class TestImageWorkerPool : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+    void bands_data();
+    void bands();
+    void surplusThreadsReportFinished();
+    void unknownNameLeavesOutputs();
+    void countBelowOneRunsNothing_data();
+    void countBelowOneRunsNothing();
+    void progressAverage();
+    void progressRange();
+    void nullReceiverRuns();
+    void registryNames();
+};
+
+void TestImageWorkerPool::initTestCase()
+{
+    ThreadUtil::registerImageKernel("TestRecordBands", recordBands);
+    ThreadUtil::registerImageKernel("TestStepBands", stepBands);
+}
+
+void TestImageWorkerPool::cleanup()
+{
+    ThreadUtil::setImageWorkerThreadCount(0);
+}
+
+void TestImageWorkerPool::bands_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("threads");
+    QTest::addColumn<QList<int>>("edges");
+    QTest::newRow("10 on 4: the first two bands one longer") << 10 << 4 << QList<int>{0, 3, 6, 8, 10};
+    QTest::newRow("3 on 8: one unit a band") << 3 << 8 << QList<int>{0, 1, 2, 3};
+    QTest::newRow("16 on 16: one unit a band") << 16 << 16 << QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+    QTest::newRow("12 on 4: an exact multiple") << 12 << 4 << QList<int>{0, 3, 6, 9, 12};
+    QTest::newRow("7 on 1: one band") << 7 << 1 << QList<int>{0, 7};
+}
+
+void TestImageWorkerPool::bands()
+{
+    QFETCH(int, count);
+    QFETCH(int, threads);
+    QFETCH(QList<int>, edges);
+    ThreadUtil::setImageWorkerThreadCount(threads);
+    Record record;
+    ThreadUtil::runImageKernel("TestRecordBands", {{"record", ptr(&record)}, {"caller", 1}}, count);
+    std::sort(record.bands.begin(), record.bands.end(),
+              [](const BandRecord& a, const BandRecord& b) { return a.threadIndex < b.threadIndex; });
+    QCOMPARE(int(record.bands.size()), edges.size() - 1);
+    for (int k = 0; k < int(record.bands.size()); ++k) {
+        const BandRecord& band = record.bands[size_t(k)];
+        QCOMPARE(band.threadIndex, k);
+        QCOMPARE(band.start, edges[k]);
+        QCOMPARE(band.end, edges[k + 1]);
+        QVERIFY(band.hasCallerKey);
+        // Bands run on the pool's threads, never on the caller's, each on its own.
+        QVERIFY(band.thread != QThread::currentThread());
+        for (int j = 0; j < k; ++j)
+            QVERIFY(record.bands[size_t(j)].thread != band.thread);
+    }
+}
+
+void TestImageWorkerPool::surplusThreadsReportFinished()
+{
+    ThreadUtil::ImageWorker pool(nullptr, 8);
+    QCOMPARE(pool.threadCount(), 8);
+    ImageThreadWorkerReq request;
+    request.kernelName = "TestRecordBands";
+    Record record;
+    pool.runBands(&request, {{"record", ptr(&record)}}, 3);
+    // Returned, so all eight threads reported; only three ran the kernel.
+    QCOMPARE(request.bandCount, 3);
+    QCOMPARE(request.activeCount, 3);
+    QCOMPARE(int(record.bands.size()), 3);
+    QVERIFY(request.bandMaps[3].isEmpty());
+}
+
+void TestImageWorkerPool::unknownNameLeavesOutputs()
+{
+    Record record;
+    ThreadUtil::runImageKernel("testrecordbands", {{"record", ptr(&record)}}, 10);
+    ThreadUtil::runImageKernel("NoSuchKernel", {{"record", ptr(&record)}}, 10);
+    // A registry name whose kernel is not built yet runs nothing either.
+    ThreadUtil::runImageKernel("EmbossBoxblur", {{"record", ptr(&record)}}, 10);
+    QVERIFY(record.bands.empty());
+}
+
+void TestImageWorkerPool::countBelowOneRunsNothing_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::newRow("zero") << 0;
+    QTest::newRow("negative") << -5;
+}
+
+void TestImageWorkerPool::countBelowOneRunsNothing()
+{
+    QFETCH(int, count);
+    Record record;
+    ThreadUtil::runImageKernel("TestRecordBands", {{"record", ptr(&record)}}, count);
+    QVERIFY(record.bands.empty());
+    ThreadUtil::ImageWorker pool(nullptr, 4);
+    ImageThreadWorkerReq request;
+    request.kernelName = "TestRecordBands";
+    pool.runBands(&request, {{"record", ptr(&record)}}, count);
+    QVERIFY(record.bands.empty());
+    QCOMPARE(request.bandCount, 0);
+}
+
+void TestImageWorkerPool::progressAverage()
+{
+    // Band 0 of 2 units steps once (50), band 1 of 100 units steps once (1): the averages 12.5
+    // and 12.75 both round to 13, reported once whatever the order; 0.25 alone rounds to 0.
+    ThreadUtil::setImageWorkerThreadCount(4);
+    ProgressReceiver receiver;
+    ThreadUtil::runImageKernel("TestStepBands",
+                               {{"steps", QVariantList{1, 1, 0, 0}}, {"units", QVariantList{2, 100, 2, 2}}}, 4, 0,
+                               100, &receiver, SLOT(progress(int)));
+    QCOMPARE(receiver.values, QList<int>{13});
+    receiver.values.clear();
+    ThreadUtil::runImageKernel("TestStepBands",
+                               {{"steps", QVariantList{2, 1, 0, 0}}, {"units", QVariantList{4, 4, 4, 4}}}, 4, 0, 100,
+                               &receiver, SLOT(progress(int)));
+    // 50 then 25 on bands 0 and 1 in either order: the average ends at 19 (18.75).
+    QVERIFY(!receiver.values.isEmpty());
+    QCOMPARE(receiver.values.last(), 19);
+}
+
+void TestImageWorkerPool::progressRange()
+{
+    ThreadUtil::setImageWorkerThreadCount(1);
+    ProgressReceiver receiver;
+    ThreadUtil::runImageKernel("TestStepBands", {{"steps", QVariantList{8}}, {"units", QVariantList{8}}}, 8, 20, 60, &receiver,
+                               SLOT(progress(int)));
+    QCOMPARE(receiver.values, (QList<int>{25, 30, 35, 40, 45, 50, 55, 60}));
+}
+
+void TestImageWorkerPool::nullReceiverRuns()
+{
+    ThreadUtil::setImageWorkerThreadCount(3);
+    Record record;
+    ThreadUtil::runImageKernel("TestRecordBands", {{"record", ptr(&record)}}, 5, 10, 20, nullptr, nullptr);
+    QCOMPARE(int(record.bands.size()), 3);
+}
+
+void TestImageWorkerPool::registryNames()
+{
+    const QStringList& names = ThreadUtil::imageKernelNames();
+    QCOMPARE(names.size(), 48);
+    QCOMPARE(names.first(), QString("Image8toQImage"));
+    QCOMPARE(names.last(), QString("EmbossBoxblur"));
+    QCOMPARE(QSet<QString>(names.begin(), names.end()).size(), 48);
+    QVERIFY(imageKernel("MaskBlend"));
+    const auto table = ThreadUtil::registeredImageKernels();
+    for (int i = 0; i < 48; ++i)
+        QCOMPARE(table[i].first, names[i]);
+}
+
+QTEST_MAIN(TestImageWorkerPool)
+#include "tst_imageworkerpool.moc"

@@ -2,6 +2,7 @@
 
 #include "raw/BadPixelMap.h"
 #include "raw/FloatRowTable.h"
+#include "raw/image/Imagefloat.h"
 #include "raw/kernels/FastDemosaicKernels.h"
 
 #include <QtTest>
@@ -71,6 +72,53 @@ struct Demosaic {
     }
 };
 
+using Pixel = quint16[4];
+
+// A work image whose every channel k of (row, col) holds 7 row² + 3 col² + 1 + 1000 k.
+struct WorkImage {
+    int width, height;
+    std::vector<quint16> data;
+    Pixel* pixels;
+
+    WorkImage(int w, int h) : width(w), height(h), data(size_t(w) * h * 4)
+    {
+        for (int r = 0; r < h; ++r)
+            for (int c = 0; c < w; ++c)
+                for (int k = 0; k < 4; ++k)
+                    data[(size_t(r) * w + c) * 4 + k] = quint16(7 * r * r + 3 * c * c + 1 + 1000 * k);
+        pixels = reinterpret_cast<Pixel*>(data.data());
+    }
+    // Generated sensor values in every channel.
+    void randomise(unsigned seed)
+    {
+        for (quint16& v : data) {
+            seed = seed * 1664525u + 1013904223u;
+            v = quint16(seed >> 17);
+        }
+    }
+};
+
+void fill(Imagefloat& image, float value)
+{
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x)
+            image.r(y, x) = image.g(y, x) = image.b(y, x) = value;
+}
+
+QVector<float> pixelOf(const Imagefloat& image, int y, int x)
+{
+    return {image.r(y, x), image.g(y, x), image.b(y, x)};
+}
+
+QByteArray planesOf(const Imagefloat& image)
+{
+    QByteArray out;
+    for (const PlanarRows* p : {&image.r, &image.g, &image.b})
+        for (int y = 0; y < image.height; ++y)
+            out += bytesOf((*p)[y], size_t(image.width) * 4);
+    return out;
+}
+
 } // namespace
 
 class TestRawKernels : public QObject {
@@ -111,6 +159,36 @@ class TestRawKernels : public QObject {
             runRawKernel("FindHotDead", find, h, threads);
             return bytesOf(map.words(), size_t(map.wordsPerRow()) * h * 4) + QByteArray::number(counter);
         }
+        if (kase.startsWith("LoadRaw")) {
+            WorkImage work(w, h);
+            work.randomise(3u);
+            const int hskip = 2, vskip = 3;
+            const int tmpw = (w - 2) / hskip, tmph = (h - 2) / vskip;
+            Imagefloat out(tmpw, tmph);
+            fill(out, -1.f);
+            QVariantMap p = {{"width", w}, {"height", h}, {"tmpw", tmpw}, {"tmph", tmph}, {"filter", kRggb},
+                             {"firstgreen", 2}, {"vskip", vskip}, {"hskip", hskip}, {"xtrans", ptr(kXtrans)},
+                             {"image", ptr(&work.pixels)}, {"tmpImg", ptr(&out)}};
+            if (kase == "LoadRawExtra") {
+                p.insert({{"iwidth", w}, {"iheight", h - 7}, {"top_margin", 5}, {"left_margin", 3},
+                          {"wmax", tmpw - 9}, {"hmax", tmph - 4}, {"firstgreen", 4}});
+                runRawKernel(kase, p, tmph, threads);
+                return planesOf(out);
+            }
+            if (kase == "LoadRawFuji") {
+                runRawKernel("LoadRawBayer", p, tmph, 1);
+                const double step = std::sqrt(0.5);
+                const int fw = 30;
+                Imagefloat upright(int(fw / step), int((tmph - fw) / step));
+                fill(upright, -1.f);
+                const QVariantMap f = {{"width", upright.width}, {"tmpw", tmpw}, {"tmph", tmph}, {"fw", fw},
+                                       {"step", step}, {"tmpImg", ptr(&out)}, {"fImg", ptr(&upright)}};
+                runRawKernel(kase, f, upright.height, threads);
+                return planesOf(upright);
+            }
+            runRawKernel(kase, p, tmph, threads);
+            return planesOf(out);
+        }
         Demosaic d(w, h, data);
         if (kase == "FastDemosaic") {
             d.runAll(threads);
@@ -129,7 +207,8 @@ private slots:
     {
         QTest::addColumn<QString>("kase");
         for (const char* k : {"ScaleColorBayer", "ScaleColorXtrans", "ScaleColorOne", "ScaleColorThree", "Median9",
-                              "FindHotDead", "FastDemosaic", "NoDemosaic bayer", "NoDemosaic xtrans", "NoDemosaic bw"})
+                              "FindHotDead", "FastDemosaic", "NoDemosaic bayer", "NoDemosaic xtrans", "NoDemosaic bw",
+                              "LoadRawBayer", "LoadRawOnecolor", "LoadRawXtrans", "LoadRawExtra", "LoadRawFuji"})
             QTest::newRow(k) << QString(k);
     }
     void sameResultForAnyBandCount()
@@ -409,6 +488,97 @@ private slots:
         }
         QVERIFY(std::all_of(d.red.begin(), d.red.end(), [](float v) { return v == -1.f; }));
         QVERIFY(std::all_of(d.green.begin(), d.green.end(), [](float v) { return v == -1.f; }));
+    }
+
+    // Work image 6 x 5, steps of 2: output pixel (0, x) samples row 1, columns 2 and 4.
+    void loadRawByHand_data()
+    {
+        QTest::addColumn<QString>("kernel");
+        QTest::addColumn<int>("filter");
+        QTest::addColumn<QVector<float>>("first");
+        QTest::addColumn<QVector<float>>("second");
+        // (1, 2) is a green of RGGB: red from above and below, blue from left and right.
+        QTest::newRow("Bayer RGGB") << "LoadRawBayer" << kRggb << QVector<float>{27, 1020, 2023}
+                                    << QVector<float>{63, 1056, 2059};
+        // Pattern word 0: every right-hand neighbour is red, so red from left and right.
+        QTest::newRow("Bayer word 0") << "LoadRawBayer" << 0 << QVector<float>{23, 1020, 2027}
+                                      << QVector<float>{59, 1056, 2063};
+        QTest::newRow("one colour") << "LoadRawOnecolor" << kRggb << QVector<float>{20, 20, 20}
+                                    << QVector<float>{56, 56, 56};
+    }
+    void loadRawByHand()
+    {
+        QFETCH(QString, kernel);
+        QFETCH(int, filter);
+        QFETCH(QVector<float>, first);
+        QFETCH(QVector<float>, second);
+        for (int threads : {1, 3, 16}) {
+            WorkImage work(6, 5);
+            Imagefloat out(3, 1);
+            fill(out, -1.f);
+            const QVariantMap p = {{"width", 6}, {"height", 5}, {"tmpw", 2}, {"tmph", 1}, {"filter", filter},
+                                   {"firstgreen", 2}, {"vskip", 2}, {"hskip", 2}, {"image", ptr(&work.pixels)},
+                                   {"tmpImg", ptr(&out)}};
+            runRawKernel(kernel, p, 1, threads);
+            QCOMPARE(pixelOf(out, 0, 0), first);
+            QCOMPARE(pixelOf(out, 0, 1), second);
+            // tmpw limits the columns.
+            QCOMPARE(pixelOf(out, 0, 2), (QVector<float>{-1, -1, -1}));
+        }
+    }
+
+    void loadRawXtransByHand()
+    {
+        WorkImage work(4, 4);
+        Imagefloat out(1, 1);
+        const QVariantMap p = {{"width", 4}, {"height", 4}, {"tmpw", 1}, {"tmph", 1}, {"firstgreen", 3},
+                               {"vskip", 1}, {"hskip", 1}, {"xtrans", ptr(kXtrans)}, {"image", ptr(&work.pixels)},
+                               {"tmpImg", ptr(&out)}};
+        runRawKernel("LoadRawXtrans", p, 1, 3);
+        // Centre (1, 1) is green: red from (0, 2) and (2, 1), blue from (1, 2) and (2, 0), halved.
+        QCOMPARE(pixelOf(out, 0, 0), (QVector<float>{22.5f, 1011, 2024.5f}));
+    }
+
+    void loadRawExtraMarginsAndZeros()
+    {
+        // iheight 4 + top margin 1: the work image holds 5 rows, as LoadRawExtra reads them.
+        WorkImage work(6, 5);
+        Imagefloat out(4, 4);
+        fill(out, -1.f);
+        const QVariantMap p = {{"iwidth", 6}, {"iheight", 4}, {"top_margin", 1}, {"left_margin", 1},
+                               {"tmpw", 4}, {"tmph", 4}, {"wmax", 2}, {"hmax", 2}, {"firstgreen", 2},
+                               {"vskip", 1}, {"hskip", 1}, {"image", ptr(&work.pixels)}, {"tmpImg", ptr(&out)}};
+        runRawKernel("LoadRawExtra", p, 4, 3);
+        QCOMPARE(pixelOf(out, 0, 0), (QVector<float>{41, 1041, 2041}));   // row 2, column 2
+        QCOMPARE(pixelOf(out, 0, 1), (QVector<float>{56, 1056, 2056}));   // row 2, column 3
+        QCOMPARE(pixelOf(out, 1, 1), (QVector<float>{91, 1091, 2091}));   // row 3, column 3
+        for (int y = 0; y < 4; ++y)
+            for (int x = (y < 2 ? 2 : 0); x < 4; ++x)
+                QCOMPARE(pixelOf(out, y, x), (QVector<float>{0, 0, 0}));
+    }
+
+    void loadRawFujiUpright()
+    {
+        // A plane linear in row and column: the bilinear resampling is exact, 10 r + c.
+        Imagefloat in(4, 4);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x)
+                in.r(y, x) = in.g(y, x) = in.b(y, x) = float(10 * y + x);
+        Imagefloat out(4, 2);
+        fill(out, -1.f);
+        const double step = std::sqrt(0.5);
+        const QVariantMap p = {{"width", 4}, {"tmpw", 4}, {"tmph", 4}, {"fw", 1}, {"step", step},
+                               {"tmpImg", ptr(&in)}, {"fImg", ptr(&out)}};
+        runRawKernel("LoadRawFuji", p, 2, 16);
+        const auto want = [step](int y, int x) {
+            return float(10 * float(double(y - x) * step + 1.0) + float(double(y + x) * step));
+        };
+        QVERIFY(qAbs(out.g(0, 0) - 10.f) < 1e-4f);
+        QVERIFY(qAbs(out.g(0, 1) - want(0, 1)) < 1e-3f);
+        QVERIFY(qAbs(out.b(1, 0) - want(1, 0)) < 1e-3f);
+        QVERIFY(qAbs(out.r(1, 1) - want(1, 1)) < 1e-3f);
+        // Its source lies above the reduced image: the pixel keeps what it had.
+        QCOMPARE(out.g(0, 3), -1.f);
     }
 
     void floatRowTableAndBadPixelMap()

@@ -119,7 +119,7 @@ QImage embeddedThumbnail(RawImage& raw)
 QImage developBuiltIn(RawImage& raw, bool halfSize)
 {
     bool served = true;
-    QImage picture = developWithKernels(raw, &served);
+    QImage picture = developWithKernels(raw, &served, halfSize ? 2 : 1);
     if (served)
         return picture;
     // Identified afresh: the kernels' attempt has unpacked the data already.

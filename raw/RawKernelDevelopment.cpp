@@ -3,6 +3,7 @@
 #include "image/DecodeLimits.h"
 #include "imageworker/ThreadUtil.h"
 #include "raw/FloatRowTable.h"
+#include "raw/image/Imagefloat.h"
 #include "raw/RawImage.h"
 #include "raw/kernels/FastDemosaicKernels.h"
 #include "raw/kernels/RawKernelTable.h"
@@ -12,6 +13,8 @@
 #include <QTransform>
 
 #include <algorithm>
+#include <array>
+#include <new>
 #include <cmath>
 #include <vector>
 
@@ -124,11 +127,40 @@ QImage upright(const QImage& image, int flip)
     }
 }
 
+// Planes (rows from rowsAt(y)) to 8-bit sRGB: each channel c taken as (v - black[c]) * mul[c]
+// and clipped at white, so blown highlights stay neutral, then the camera matrix and the curve.
+template <typename RowsAt>
+QImage toSrgb(int width, int height, const float (&m)[3][3], const float* black, const float* mul, RowsAt rowsAt)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    if (image.isNull())
+        return image;
+    const std::vector<uchar>& curve = gammaTable();
+    // A value that is not a number reads as black.
+    const auto level = [](float v) { return v > 0.f ? int(std::min(v, kWhite)) : 0; };
+    ThreadUtil::runBands(height, [&](int start, int end) {
+        for (int row = start; row < end; ++row) {
+            const std::array<const float*, 3> planes = rowsAt(row);
+            auto* line = reinterpret_cast<QRgb*>(image.scanLine(row));
+            for (int col = 0; col < width; ++col) {
+                float c[3];
+                for (int k = 0; k < 3; ++k)
+                    c[k] = std::min((planes[size_t(k)][col] - black[k]) * mul[k], kWhite);
+                int out[3];
+                for (int k = 0; k < 3; ++k)
+                    out[k] = curve[size_t(level(m[k][0] * c[0] + m[k][1] * c[1] + m[k][2] * c[2]))];
+                line[col] = qRgb(out[0], out[1], out[2]);
+            }
+        }
+    });
+    return image;
+}
+
 } // namespace
 
 namespace RAW {
 
-QImage developWithKernels(RawImage& raw, bool* served)
+QImage developWithKernels(RawImage& raw, bool* served, int reduce)
 {
     LibRaw& p = raw.processor();
     // Sensors on a 45° grid are left to LibRaw's own pipeline too.
@@ -155,20 +187,82 @@ QImage developWithKernels(RawImage& raw, bool* served)
     if (!levels(p.imgdata.color, evenGreenIsFourth, &lv))
         return QImage();
 
+    float m[3][3];
+    for (int k = 0; k < 3; ++k) {
+        for (int c = 0; c < 3; ++c) {
+            m[k][c] = p.imgdata.color.rgb_cam[k][c];
+            if (!std::isfinite(m[k][c]))
+                return QImage();
+        }
+    }
+    const size_t pitch = s.raw_pitch / 2;
+    const auto sensorRow = [&](int row) { return rd.raw_image + size_t(row + s.top_margin) * pitch + s.left_margin; };
+    const auto patternRow = [&](int row) {
+        return lv.pattern.empty() ? nullptr
+                                  : lv.pattern.data() + size_t(row % lv.patternRows) * size_t(lv.patternCols);
+    };
+
+    if (reduce >= 2 && (W - 2) / reduce >= 1 && (H - 2) / reduce >= 1) {
+        // Quick road for small pictures: every reduce-th green of the odd rows with its
+        // neighbours' red and blue ("LoadRawBayer"), scaled while converting.
+        std::vector<quint16> work;
+        try {
+            work.assign(size_t(W) * size_t(H) * 4, 0);
+        } catch (const std::bad_alloc&) {
+            return QImage();
+        }
+        ThreadUtil::runBands(H, [&](int start, int end) {
+            for (int row = start; row < end; ++row) {
+                const ushort* in = sensorRow(row);
+                const float* pr = patternRow(row);
+                quint16* out = work.data() + size_t(row) * size_t(W) * 4;
+                for (int col = 0; col < W; ++col) {
+                    const float v = pr ? std::max(0.f, float(in[col]) - pr[col % lv.patternCols]) : float(in[col]);
+                    out[size_t(col) * 4 + size_t(RawKernelArgs::fc(filters, row, col))] = quint16(v);
+                }
+            }
+        });
+        const int tmpw = (W - 2) / reduce, tmph = (H - 2) / reduce;
+        Imagefloat small(tmpw, tmph);
+        if (small.isNull())
+            return QImage();
+        int firstGreen = 1;
+        while (firstGreen < 3 && RawKernelArgs::fc(filters, 1, firstGreen) != 1)
+            ++firstGreen;
+        auto* pixels = reinterpret_cast<quint16(*)[4]>(work.data());
+        QVariantMap load;
+        load.insert(QStringLiteral("width"), W);
+        load.insert(QStringLiteral("height"), H);
+        load.insert(QStringLiteral("tmpw"), tmpw);
+        load.insert(QStringLiteral("tmph"), tmph);
+        load.insert(QStringLiteral("filter"), int(filters));
+        load.insert(QStringLiteral("firstgreen"), firstGreen);
+        load.insert(QStringLiteral("vskip"), reduce);
+        load.insert(QStringLiteral("hskip"), reduce);
+        load.insert(QStringLiteral("image"), voidPointer(&pixels));
+        load.insert(QStringLiteral("tmpImg"), voidPointer(&small));
+        RawKernels::run(QStringLiteral("LoadRawBayer"), load, tmph);
+        // Sampled rows are odd: their greens take slot 1.
+        const float black[3] = {lv.black[0], lv.black[1], lv.black[2]};
+        const float mul[3] = {lv.mul[0], lv.mul[1], lv.mul[2]};
+        return upright(toSrgb(tmpw, tmph, m, black, mul,
+                              [&](int y) { return std::array<const float*, 3>{small.r[y], small.g[y], small.b[y]}; }),
+                       s.flip);
+    }
+
     FloatRowTable frame(W, H);
     FloatRowTable red(W, H), green(W, H), blue(W, H);
     if (frame.isNull() || red.isNull() || green.isNull() || blue.isNull())
         return QImage();
-    const size_t pitch = s.raw_pitch / 2;
     ThreadUtil::runBands(H, [&](int start, int end) {
         for (int row = start; row < end; ++row) {
-            const ushort* in = rd.raw_image + size_t(row + s.top_margin) * pitch + s.left_margin;
+            const ushort* in = sensorRow(row);
+            const float* pr = patternRow(row);
             float* out = frame.row(row);
-            if (lv.pattern.empty()) {
+            if (!pr) {
                 for (int col = 0; col < W; ++col)
                     out[col] = float(in[col]);
             } else {
-                const float* pr = lv.pattern.data() + size_t(row % lv.patternRows) * size_t(lv.patternCols);
                 for (int col = 0; col < W; ++col)
                     out[col] = float(in[col]) - pr[col % lv.patternCols];
             }
@@ -215,38 +309,11 @@ QImage developWithKernels(RawImage& raw, bool* served)
         RawKernels::run(QStringLiteral("FastDemosaic"), demosaic, count);
     }
 
-    QImage image(W, H, QImage::Format_RGB32);
-    if (image.isNull())
-        return image;
-    float m[3][3];
-    for (int k = 0; k < 3; ++k) {
-        for (int c = 0; c < 3; ++c) {
-            m[k][c] = p.imgdata.color.rgb_cam[k][c];
-            if (!std::isfinite(m[k][c]))
-                return QImage();
-        }
-    }
-    const std::vector<uchar>& curve = gammaTable();
-    // A value that is not a number reads as black.
-    const auto level = [](float v) { return v > 0.f ? int(std::min(v, kWhite)) : 0; };
-    ThreadUtil::runBands(H, [&](int start, int end) {
-        for (int row = start; row < end; ++row) {
-            const float* r = red.row(row);
-            const float* g = green.row(row);
-            const float* b = blue.row(row);
-            auto* line = reinterpret_cast<QRgb*>(image.scanLine(row));
-            for (int col = 0; col < W; ++col) {
-                // Channels clip at white first, so blown highlights stay neutral.
-                const float cr = std::min(r[col], kWhite), cg = std::min(g[col], kWhite),
-                            cb = std::min(b[col], kWhite);
-                int out[3];
-                for (int k = 0; k < 3; ++k)
-                    out[k] = curve[size_t(level(m[k][0] * cr + m[k][1] * cg + m[k][2] * cb))];
-                line[col] = qRgb(out[0], out[1], out[2]);
-            }
-        }
-    });
-    return upright(image, s.flip);
+    const float none[3] = {0.f, 0.f, 0.f};
+    const float unit[3] = {1.f, 1.f, 1.f};
+    return upright(toSrgb(W, H, m, none, unit,
+                          [&](int y) { return std::array<const float*, 3>{red.row(y), green.row(y), blue.row(y)}; }),
+                   s.flip);
 }
 
 } // namespace RAW

@@ -11,6 +11,8 @@ namespace RAW {
 // camera matrix takes it to sRGB, 8 bits. Works on an identified decoder whose data is not yet
 // loaded. Null when the sensor layout is not one the kernels serve (served is then false), or
 // when the data is damaged or the sizes, margins or pattern the header gives disagree with it.
-QImage developWithKernels(RawImage& raw, bool* served = nullptr);
+// reduce >= 2 takes the quick road: a picture of about 1 / reduce the size each way from every
+// reduce-th photosite ("LoadRawBayer"), for thumbnails.
+QImage developWithKernels(RawImage& raw, bool* served = nullptr, int reduce = 1);
 
 } // namespace RAW

@@ -104,6 +104,30 @@ private slots:
             QVERIFY(mine[k] > mine[k - 1] && libraw[k] > libraw[k - 1]);
     }
 
+    // Thumbnails take the quick road: every second photosite through "LoadRawBayer".
+    void quickRoadForThumbnails()
+    {
+        RawImage raw(QByteArray(DMX_RAW_TESTFILE));
+        QCOMPARE(raw.decodeRawFile(false, 0, 1, nullptr, 1.0), int(RawImage::Ok));
+        bool served = false;
+        const QImage quick = RAW::developWithKernels(raw, &served, 2);
+        QVERIFY(served);
+        QCOMPARE(quick.size(), QSize((96 - 2) / 2, (64 - 2) / 2));
+        int previous = -1;
+        for (int k = 0; k < kPatches; ++k) {
+            const int x = quick.width() * (2 * k + 1) / (2 * kPatches);
+            const QRgb c = quick.pixel(x, quick.height() / 2);
+            QVERIFY2(qAbs(qRed(c) - qGreen(c)) <= 6 && qAbs(qBlue(c) - qGreen(c)) <= 6, qPrintable(QColor(c).name()));
+            QVERIFY(qGray(c) > previous + 10);
+            previous = qGray(c);
+        }
+        // Like the full development at the same place.
+        RawImage again(QByteArray(DMX_RAW_TESTFILE));
+        QCOMPARE(again.decodeRawFile(false, 0, 1, nullptr, 1.0), int(RawImage::Ok));
+        const QImage full = RAW::developWithKernels(again);
+        QVERIFY(qAbs(qGray(full.pixel(12, 32)) - qGray(quick.pixel(6, 15))) <= 3);
+    }
+
     // The browser's grid (the viewer's list) shows the thumbnail through either route.
     void viewerGridThumbnail_data()
     {

@@ -78,9 +78,14 @@ private slots:
         for (int k = 1; k < kPatches; ++k)
             QVERIFY2(levels[k] > levels[k - 1] + 10, qPrintable(QString::number(levels[k])));
         QVERIFY(levels.first() > 5);
-        // LibRaw brightens until a share of the pixels is white; the kernels keep the levels.
-        if (!systemFirst)
-            QVERIFY(levels.last() < 255);
+        // LibRaw brightens until a share of the pixels is white; the kernels keep the levels:
+        // black 256 and white 16383 taken off, each patch's level (0.05 0.2 0.45 0.8 of the
+        // range) through the BT.709 curve.
+        if (!systemFirst) {
+            const QVector<int> want = {48, 111, 170, 228};
+            for (int k = 0; k < kPatches; ++k)
+                QVERIFY2(qAbs(levels[k] - want[k]) <= 3, qPrintable(QString::number(levels[k])));
+        }
     }
 
     // The same file through both routes: the same size, patches of a like brightness.

@@ -29,8 +29,9 @@ constexpr int kRggb = int(0x94949494u);
 struct Buffers {
     FloatRowTable src{kWidth, kHeight};
     FloatRowTable red{kWidth, kHeight}, green{kWidth, kHeight}, blue{kWidth, kHeight};
-    cv::Mat mosaic{kHeight, kWidth, CV_16UC1};
-    cv::Mat bgr{kHeight, kWidth, CV_16UC3};
+    // Parentheses: braces would pick OpenCV's initializer-list constructor.
+    cv::Mat mosaic = cv::Mat(kHeight, kWidth, CV_16UC1);
+    cv::Mat bgr = cv::Mat(kHeight, kWidth, CV_16UC3);
     std::vector<int> index;
     QVariantMap params;
 

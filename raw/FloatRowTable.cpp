@@ -2,12 +2,12 @@
 
 #include <new>
 
-FloatRowTable::FloatRowTable(int width, int height)
+FloatRowTable::FloatRowTable(int width, int height, Fill fill)
 {
     if (width <= 0 || height <= 0)
         return;
     const size_t count = size_t(width) * size_t(height);
-    m_block.reset(new (std::nothrow) float[count]());
+    m_block.reset(fill == Cleared ? new (std::nothrow) float[count]() : new (std::nothrow) float[count]);
     if (!m_block)
         return;
     m_width = width;

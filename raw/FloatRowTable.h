@@ -8,9 +8,12 @@
 // raw data a row holds three interleaved floats a pixel and `width` counts floats.
 class FloatRowTable {
 public:
+    enum Fill { Cleared, Uninitialised };
+
     FloatRowTable() = default;
-    // Cleared to 0; null (no rows) when the size is not positive or the block cannot be had.
-    FloatRowTable(int width, int height);
+    // Null (no rows) when the size is not positive or the block cannot be had. Uninitialised
+    // spares clearing a block that the caller writes whole.
+    FloatRowTable(int width, int height, Fill fill = Cleared);
 
     FloatRowTable(FloatRowTable&&) = default;
     FloatRowTable& operator=(FloatRowTable&&) = default;

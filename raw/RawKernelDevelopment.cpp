@@ -250,8 +250,10 @@ QImage developWithKernels(RawImage& raw, bool* served, int reduce)
                        s.flip);
     }
 
-    FloatRowTable frame(W, H);
-    FloatRowTable red(W, H), green(W, H), blue(W, H);
+    // Every sample of these is written below.
+    FloatRowTable frame(W, H, FloatRowTable::Uninitialised);
+    FloatRowTable red(W, H, FloatRowTable::Uninitialised), green(W, H, FloatRowTable::Uninitialised),
+            blue(W, H, FloatRowTable::Uninitialised);
     if (frame.isNull() || red.isNull() || green.isNull() || blue.isNull())
         return QImage();
     ThreadUtil::runBands(H, [&](int start, int end) {

@@ -60,6 +60,27 @@ inline float weight(float a, float b, float c)
     return 16.f / (d * d);
 }
 
+// The gradient-weighted green of every sample of row r0, columns [left, left + n), into g.
+__attribute__((target_clones("avx2", "default")))
+void interpolateGreenRow(const float* __restrict r0, int W, int left, int n, float* __restrict g)
+{
+    const float* rU1 = r0 - W;
+    const float* rU2 = rU1 - W;
+    const float* rU3 = rU2 - W;
+    const float* rD1 = r0 + W;
+    const float* rD2 = rD1 + W;
+    const float* rD3 = rD2 + W;
+    for (int cc = 0; cc < n; ++cc) {
+        const int j = left + cc;
+        const float v = r0[j];
+        const float wu = weight(std::fabs(v - rU2[j]), std::fabs(rD1[j] - rU1[j]), std::fabs(rU1[j] - rU3[j]));
+        const float wd = weight(std::fabs(v - rD2[j]), std::fabs(rU1[j] - rD1[j]), std::fabs(rD1[j] - rD3[j]));
+        const float wl = weight(std::fabs(v - r0[j - 2]), std::fabs(r0[j + 1] - r0[j - 1]), std::fabs(r0[j - 1] - r0[j - 3]));
+        const float wr = weight(std::fabs(v - r0[j + 2]), std::fabs(r0[j - 1] - r0[j + 1]), std::fabs(r0[j + 1] - r0[j + 3]));
+        g[cc] = (wu * rU1[j] + wd * rD1[j] + wl * r0[j - 1] + wr * r0[j + 1]) / (wu + wd + wl + wr);
+    }
+}
+
 } // namespace
 
 namespace RawKernels {
@@ -131,33 +152,21 @@ void fastDemosaic(const QVariantMap& band, QMutex*)
             const int right = std::min(left + kTile, limitCol);
 
             // Green at red and blue sites from the four nearest greens, each weighted by how
-            // smooth the image runs towards it.
+            // smooth the image runs towards it; worked out for the whole tile row at once (so it
+            // runs in vector registers), then the green sites take their raw samples back.
             for (int i = top; i < bottom; ++i) {
                 const float* r0 = R + size_t(i) * size_t(W);
-                const float* rU1 = r0 - W;
-                const float* rU2 = rU1 - W;
-                const float* rU3 = rU2 - W;
-                const float* rD1 = r0 + W;
-                const float* rD2 = rD1 + W;
-                const float* rD3 = rD2 + W;
                 const int rr = i - top;
+                const int n = right - left;
                 float* gRow = G + rr * kTile;
-                float* redRow = Rt + rr * kTile;
-                float* blueRow = Bt + rr * kTile;
-                for (int j = left; j < right; ++j) {
-                    const int cc = j - left;
-                    const float v = r0[j];
-                    redRow[cc] = v;
-                    blueRow[cc] = v;
-                    if (fc(pl.filters, i, j) == 1) {
-                        gRow[cc] = v;
+                interpolateGreenRow(r0, W, left, n, gRow);
+                std::memcpy(Rt + rr * kTile, r0 + left, size_t(n) * sizeof(float));
+                std::memcpy(Bt + rr * kTile, r0 + left, size_t(n) * sizeof(float));
+                for (int p = 0; p < 2; ++p) {
+                    if (fc(pl.filters, i, left + p) != 1)
                         continue;
-                    }
-                    const float wu = weight(std::fabs(v - rU2[j]), std::fabs(rD1[j] - rU1[j]), std::fabs(rU1[j] - rU3[j]));
-                    const float wd = weight(std::fabs(v - rD2[j]), std::fabs(rU1[j] - rD1[j]), std::fabs(rD1[j] - rD3[j]));
-                    const float wl = weight(std::fabs(v - r0[j - 2]), std::fabs(r0[j + 1] - r0[j - 1]), std::fabs(r0[j - 1] - r0[j - 3]));
-                    const float wr = weight(std::fabs(v - r0[j + 2]), std::fabs(r0[j - 1] - r0[j + 1]), std::fabs(r0[j + 1] - r0[j + 3]));
-                    gRow[cc] = (wu * rU1[j] + wd * rD1[j] + wl * r0[j - 1] + wr * r0[j + 1]) / (wu + wd + wl + wr);
+                    for (int cc = p; cc < n; cc += 2)
+                        gRow[cc] = r0[left + cc];
                 }
             }
 

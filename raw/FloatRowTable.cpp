@@ -16,3 +16,10 @@ FloatRowTable::FloatRowTable(int width, int height, Fill fill)
     for (int r = 0; r < height; ++r)
         m_rows[size_t(r)] = m_block.get() + size_t(r) * size_t(width);
 }
+
+float* FloatRowTable::release()
+{
+    m_width = m_height = 0;
+    m_rows.clear();
+    return m_block.release();
+}

@@ -29,6 +29,8 @@ public:
     const float* row(int r) const { return m_rows[size_t(r)]; }
     // The table of row pointers.
     float** rows() { return m_rows.data(); }
+    // Hands the block (allocated with new float[]) to the caller and leaves the table null.
+    float* release();
 
 private:
     int m_width = 0;

@@ -129,12 +129,24 @@ QImage upright(const QImage& image, int flip)
 
 // Planes (rows from rowsAt(y)) to 8-bit sRGB: each channel c taken as (v - black[c]) * mul[c]
 // and clipped at white, so blown highlights stay neutral, then the camera matrix and the curve.
+// The picture is made in `reuse` (a block of width * height floats from new float[], whose rows
+// are as long as the picture's) when given, so no fresh memory is touched.
 template <typename RowsAt>
-QImage toSrgb(int width, int height, const float (&m)[3][3], const float* black, const float* mul, RowsAt rowsAt)
+QImage toSrgb(int width, int height, const float (&matrix)[3][3], const float* blackIn, const float* mulIn,
+              RowsAt rowsAt, float* reuse = nullptr)
 {
-    QImage image(width, height, QImage::Format_RGB32);
+    QImage image = reuse ? QImage(reinterpret_cast<uchar*>(reuse), width, height, width * 4, QImage::Format_RGB32,
+                                  [](void* block) { delete[] static_cast<float*>(block); }, reuse)
+                         : QImage(width, height, QImage::Format_RGB32);
     if (image.isNull())
         return image;
+    float m[3][3], black[3], mul[3];
+    for (int k = 0; k < 3; ++k) {
+        black[k] = blackIn[k];
+        mul[k] = mulIn[k];
+        for (int c = 0; c < 3; ++c)
+            m[k][c] = matrix[k][c];
+    }
     const std::vector<uchar>& curve = gammaTable();
     // A value that is not a number reads as black.
     const auto level = [](float v) { return v > 0.f ? int(std::min(v, kWhite)) : 0; };
@@ -314,7 +326,8 @@ QImage developWithKernels(RawImage& raw, bool* served, int reduce)
     const float none[3] = {0.f, 0.f, 0.f};
     const float unit[3] = {1.f, 1.f, 1.f};
     return upright(toSrgb(W, H, m, none, unit,
-                          [&](int y) { return std::array<const float*, 3>{red.row(y), green.row(y), blue.row(y)}; }),
+                          [&](int y) { return std::array<const float*, 3>{red.row(y), green.row(y), blue.row(y)}; },
+                          frame.release()),
                    s.flip);
 }
 

@@ -81,6 +81,32 @@ void interpolateGreenRow(const float* __restrict r0, int W, int left, int n, flo
     }
 }
 
+// One tile row (g, its neighbours kTile apart) of the red-or-blue step at every column
+// cc in [1, n - 1): the raw diagonal sum from the rows above and below (up, down, from the
+// tile's left column), held at clipPt.
+__attribute__((target_clones("avx2", "default")))
+void diagonalRow(const float* __restrict g, const float* __restrict up, const float* __restrict down, int n,
+                 float clipPt, float* __restrict out)
+{
+    const float* gu = g - kTile;
+    const float* gd = g + kTile;
+    for (int cc = 1; cc < n - 1; ++cc) {
+        const float gs = gu[cc - 1] + gu[cc + 1] + gd[cc + 1] + gd[cc - 1];
+        const float rs = up[cc - 1] + up[cc + 1] + down[cc + 1] + down[cc - 1];
+        out[cc] = g[cc] - 0.25f * (gs - std::min(clipPt, rs));
+    }
+}
+
+// One tile row of the green-site step for the tile x at every column cc in [1, n - 1).
+__attribute__((target_clones("avx2", "default")))
+void greenSiteRow(const float* __restrict g, const float* __restrict x, int n, float* __restrict out)
+{
+    for (int cc = 1; cc < n - 1; ++cc) {
+        out[cc] = g[cc] - 0.25f * ((g[cc + kTile] - x[cc + kTile]) + (g[cc - kTile] - x[cc - kTile])
+                                   + (g[cc - 1] - x[cc - 1]) + (g[cc + 1] - x[cc + 1]));
+    }
+}
+
 } // namespace
 
 namespace RawKernels {
@@ -137,7 +163,6 @@ void fastDemosaic(const QVariantMap& band, QMutex*)
     auto* G = reinterpret_cast<float*>((reinterpret_cast<uintptr_t>(block) + 63) & ~uintptr_t(63));
     float* Rt = G + kPlaneFloats;
     float* Bt = Rt + kPlaneFloats;
-    const auto raw = [R, W](int i, int j) { return R[size_t(i) * size_t(W) + size_t(j)]; };
 
     const int limitRow = pl.height - bord + 2;
     const int limitCol = W - bord + 2;
@@ -171,28 +196,27 @@ void fastDemosaic(const QVariantMap& band, QMutex*)
             }
 
             // Blue at red sites and red at blue sites from the diagonal colour differences.
+            // Each row is worked out whole into a scratch row (in vector registers), and the
+            // sites of its parity are taken from it.
+            float scratch[kTile];
             for (int rr = 1; rr < rows - 1; ++rr) {
                 const int i = top + rr;
                 const int b = fc(pl.filters, i, 0) & 1;
                 float* X = fc(pl.filters, i, left + b + 1) == 0 ? Bt : Rt;
-                for (int cc = b + 1; left + cc < right - 1; cc += 2) {
-                    const int j = left + cc;
-                    const float gd = G[(rr - 1) * kTile + cc - 1] + G[(rr - 1) * kTile + cc + 1]
-                                     + G[(rr + 1) * kTile + cc + 1] + G[(rr + 1) * kTile + cc - 1];
-                    const float rd = raw(i - 1, j - 1) + raw(i - 1, j + 1) + raw(i + 1, j + 1) + raw(i + 1, j - 1);
-                    X[rr * kTile + cc] = G[rr * kTile + cc] - 0.25f * (gd - std::min(clipPt, rd));
-                }
+                diagonalRow(G + rr * kTile, R + size_t(i - 1) * size_t(W) + left, R + size_t(i + 1) * size_t(W) + left,
+                            right - left, clipPt, scratch);
+                for (int cc = b + 1; left + cc < right - 1; cc += 2)
+                    X[rr * kTile + cc] = scratch[cc];
             }
 
-            // Red and blue at green sites from the differences of the four neighbours.
+            // Red and blue at green sites from the differences of the four neighbours. A row
+            // reads only sites of the other parity, which this step does not write.
             for (int rr = 2; rr < rows - 2; ++rr) {
                 const int b = fc(pl.filters, top + rr, 0) & 1;
-                for (int cc = 2 + b; left + cc < right - 2; cc += 2) {
-                    const int at = rr * kTile + cc;
-                    for (float* X : {Rt, Bt}) {
-                        X[at] = G[at] - 0.25f * ((G[at + kTile] - X[at + kTile]) + (G[at - kTile] - X[at - kTile])
-                                                 + (G[at - 1] - X[at - 1]) + (G[at + 1] - X[at + 1]));
-                    }
+                for (float* X : {Rt, Bt}) {
+                    greenSiteRow(G + rr * kTile, X + rr * kTile, right - left, scratch);
+                    for (int cc = 2 + b; left + cc < right - 2; cc += 2)
+                        X[rr * kTile + cc] = scratch[cc];
                 }
             }
 

@@ -369,12 +369,22 @@ private slots:
         const int w = 60, h = 50;
         Demosaic d(w, h, sensorData(w, h, 3u), 2000.f);
         d.runAll(3);
-        int checkedRed = 0, clipped = 0;
+        int checkedRed = 0, checkedGreen = 0, clipped = 0;
         for (int r = 5; r < h - 5; ++r) {
             for (int c = 5; c < w - 5; ++c) {
                 const int colour = fcOf(kRggb, r, c);
                 if (colour == 1) {
                     QCOMPARE(d.at(d.green, r, c), d.raw(r, c));
+                    if (r < 6 || r > h - 7 || c < 6 || c > w - 7)
+                        continue;
+                    // Red and blue at a green site from the four neighbours' colour differences.
+                    for (const std::vector<float>* X : {&d.red, &d.blue}) {
+                        const auto diff = [&](int rr, int cc) { return d.at(d.green, rr, cc) - d.at(*X, rr, cc); };
+                        const float want = d.at(d.green, r, c)
+                                           - 0.25f * (diff(r + 1, c) + diff(r - 1, c) + diff(r, c - 1) + diff(r, c + 1));
+                        QVERIFY(qAbs(d.at(*X, r, c) - want) <= 1e-3f * qMax(1.f, qAbs(want)));
+                    }
+                    ++checkedGreen;
                     continue;
                 }
                 QCOMPARE(d.at(colour == 0 ? d.red : d.blue, r, c), d.raw(r, c));
@@ -391,6 +401,7 @@ private slots:
             }
         }
         QVERIFY(checkedRed > 100);
+        QVERIFY(checkedGreen > 200);
         QVERIFY(clipped > 100);
         // Green at a red site (10, 10), by the four gradient weights.
         const auto R = [&](int r, int c) { return double(d.raw(r, c)); };

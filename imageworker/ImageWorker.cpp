@@ -44,6 +44,11 @@ ImageWorker::~ImageWorker()
         QMutexLocker locker(&m_mutex);
         m_finished.wakeAll();
     }
+    // All threads told to stop first, so they wind down together rather than one by one.
+    for (ThreadInfo* info : qAsConst(m_threadInfos)) {
+        if (info->thread)
+            info->thread->quit();
+    }
     qDeleteAll(m_threadInfos);
     m_threadInfos.clear();
     if (isRunning()) {

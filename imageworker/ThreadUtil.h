@@ -3,9 +3,9 @@
 #include <QString>
 #include <QVariantMap>
 
-class QObject;
-
 #include <functional>
+
+class QObject;
 
 namespace ThreadUtil {
 
@@ -20,8 +20,9 @@ void runImageKernel(const QString& name, const QVariantMap& parameters, int coun
 void runImageKernel(const QString& name, const QVariantMap& parameters, int count, int progressFrom,
                     int progressTo, QObject* receiver = nullptr, const char* slot = nullptr);
 
-// Runs body(start, end) over [0, count) split into bands on the image worker pool, the first band
-// on the calling thread; returns when every band has finished.
+// Runs body(start, end) over [0, count) split into bands on a thread pool kept for the process
+// (not the per-call pool of the kernels), the first band on the calling thread; returns when
+// every band has finished.
 void runBands(int count, const std::function<void(int start, int end)>& body);
 
 // The number of band threads of a pool: max(1, min(ideal thread count, 16)), or the count set

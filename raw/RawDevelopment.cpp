@@ -2,9 +2,11 @@
 
 #include "image/DecodeLimits.h"
 #include "image/Exif.h"
+#include "imageworker/ThreadUtil.h"
 #include "raw/RawEngineChoice.h"
 #include "raw/RawImage.h"
 #include "raw/RawKernelDevelopment.h"
+#include "raw/kernels/RawKernelRegistry.h"
 
 #include <libraw/libraw.h>
 
@@ -31,12 +33,14 @@ QImage fromProcessed(const libraw_processed_image_t* p)
     QImage image(int(p->width), int(p->height), QImage::Format_RGB32);
     if (image.isNull())
         return image;
-    const uchar* src = p->data;
-    for (int y = 0; y < image.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x, src += 3)
-            line[x] = qRgb(src[0], src[1], src[2]);
-    }
+    // Opaque pixels: the same bits as premultiplied ARGB, which the kernel writes.
+    RAW::registerImageKernels();
+    ThreadUtil::runImageKernel(QStringLiteral("Image8toQImage"),
+                               {{QStringLiteral("width"), image.width()},
+                                {QStringLiteral("height"), image.height()},
+                                {QStringLiteral("src"), QVariant::fromValue(static_cast<void*>(const_cast<uchar*>(p->data)))},
+                                {QStringLiteral("dst"), QVariant::fromValue(static_cast<void*>(image.bits()))}},
+                               image.height());
     return image;
 }
 

@@ -72,6 +72,9 @@ public:
     // Not a number counts as below the table.
     T operator()(float x) const
     {
+        // Interpolation needs two entries; a shorter table has at most one value to give.
+        if (size < 2)
+            return size == 1 ? values[0] : T(0);
         int i;
         if (!(x >= 0.0f)) {
             if ((clipFlags & ClipBelow) || std::isnan(x))

@@ -10,7 +10,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define DMX_HAVE_X86 1
+#endif
 
 namespace {
 
@@ -43,6 +49,63 @@ inline int histogramBin(float s)
     return int(s);
 }
 
+void widenRowScalar(const quint8* s, quint32* d, std::size_t from, std::size_t w)
+{
+    for (std::size_t x = from; x < w; ++x)
+        d[x] = 0xff000000u | quint32(s[3 * x]) << 16 | quint32(s[3 * x + 1]) << 8 | quint32(s[3 * x + 2]);
+}
+
+#ifdef DMX_HAVE_X86
+// Sixteen pixels a step: each 16-byte lane holds four source pixels, reordered to B, G, R and
+// the alpha set. The same words as the scalar road.
+// Large pictures go past the caches anyway: streaming stores then save reading every
+// destination line before it is overwritten.
+template <bool Stream>
+__attribute__((target("ssse3"))) void widenRowSsse3(const quint8* s, quint32* d, std::size_t w)
+{
+    const __m128i order = _mm_setr_epi8(2, 1, 0, -1, 5, 4, 3, -1, 8, 7, 6, -1, 11, 10, 9, -1);
+    const __m128i alpha = _mm_set1_epi32(int(0xff000000u));
+    std::size_t x = 0;
+    if (Stream) {
+        // Streaming stores need 16-byte aligned destinations.
+        while (x < w && (reinterpret_cast<std::uintptr_t>(d + x) & 15u) != 0)
+            ++x;
+        if ((reinterpret_cast<std::uintptr_t>(d + x) & 15u) != 0)
+            x = w;
+        widenRowScalar(s, d, 0, x);
+    }
+    for (; x + 16 <= w; x += 16) {
+        const quint8* p = s + 3 * x;
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32));
+        const __m128i p0 = _mm_shuffle_epi8(a, order);
+        const __m128i p1 = _mm_shuffle_epi8(_mm_alignr_epi8(b, a, 12), order);
+        const __m128i p2 = _mm_shuffle_epi8(_mm_alignr_epi8(c, b, 8), order);
+        const __m128i p3 = _mm_shuffle_epi8(_mm_srli_si128(c, 4), order);
+        auto* q = reinterpret_cast<__m128i*>(d + x);
+        if (Stream) {
+            _mm_stream_si128(q, _mm_or_si128(p0, alpha));
+            _mm_stream_si128(q + 1, _mm_or_si128(p1, alpha));
+            _mm_stream_si128(q + 2, _mm_or_si128(p2, alpha));
+            _mm_stream_si128(q + 3, _mm_or_si128(p3, alpha));
+        } else {
+            _mm_storeu_si128(q, _mm_or_si128(p0, alpha));
+            _mm_storeu_si128(q + 1, _mm_or_si128(p1, alpha));
+            _mm_storeu_si128(q + 2, _mm_or_si128(p2, alpha));
+            _mm_storeu_si128(q + 3, _mm_or_si128(p3, alpha));
+        }
+    }
+    widenRowScalar(s, d, x, w);
+}
+
+bool haveSsse3()
+{
+    static const bool have = __builtin_cpu_supports("ssse3");
+    return have;
+}
+#endif
+
 } // namespace
 
 void kernelImage8toQImage(ImageThreadWorkerReq*, QVariantMap* band, ThreadUtil::ImageThreadWorker*)
@@ -53,12 +116,31 @@ void kernelImage8toQImage(ImageThreadWorkerReq*, QVariantMap* band, ThreadUtil::
     if (!src || !dst || b.width <= 0)
         return;
     const std::size_t w = std::size_t(b.width);
+#ifdef DMX_HAVE_X86
+    const bool simd = haveSsse3();
+    const bool stream = std::size_t(b.end - b.start) * w * 4 >= (std::size_t(4) << 20);
+#else
+    const bool simd = false;
+#endif
     for (int y = b.start; y < b.end; ++y) {
         const quint8* s = src + std::size_t(y) * w * 3;
         quint32* d = dst + std::size_t(y) * w;
-        for (std::size_t x = 0; x < w; ++x, s += 3)
-            d[x] = 0xff000000u | quint32(s[0]) << 16 | quint32(s[1]) << 8 | quint32(s[2]);
+#ifdef DMX_HAVE_X86
+        if (simd) {
+            if (stream)
+                widenRowSsse3<true>(s, d, w);
+            else
+                widenRowSsse3<false>(s, d, w);
+            continue;
+        }
+#endif
+        widenRowScalar(s, d, 0, w);
     }
+#ifdef DMX_HAVE_X86
+    if (simd && stream)
+        _mm_sfence();
+#endif
+    Q_UNUSED(simd);
 }
 
 void kernelLab2Rgb(ImageThreadWorkerReq*, QVariantMap* band, ThreadUtil::ImageThreadWorker*)

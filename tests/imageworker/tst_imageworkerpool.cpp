@@ -8,7 +8,7 @@
 #include <QThread>
 #include <QtTest>
 
-#include <tuple>
+#include <atomic>
 #include <vector>
 
 namespace {
@@ -30,8 +30,12 @@ Record* recordOf(QVariantMap* band)
     return static_cast<Record*>(qvariant_cast<void*>(band->value("record")));
 }
 
+// Every run of the recording kernel, whatever its band map holds.
+std::atomic<int> g_kernelRuns{0};
+
 void recordBands(ImageThreadWorkerReq* request, QVariantMap* band, ThreadUtil::ImageThreadWorker*)
 {
+    ++g_kernelRuns;
     Record* record = recordOf(band);
     if (!record)
         return;
@@ -168,6 +172,8 @@ void TestImageWorkerPool::countBelowOneRunsNothing_data()
 void TestImageWorkerPool::countBelowOneRunsNothing()
 {
     QFETCH(int, count);
+    // No kernel may run at all: a band map of a run without units lacks the caller's keys.
+    const int runsBefore = g_kernelRuns.load();
     Record record;
     ThreadUtil::runImageKernel("TestRecordBands", {{"record", ptr(&record)}}, count);
     QVERIFY(record.bands.empty());
@@ -177,6 +183,7 @@ void TestImageWorkerPool::countBelowOneRunsNothing()
     pool.runBands(&request, {{"record", ptr(&record)}}, count);
     QVERIFY(record.bands.empty());
     QCOMPARE(request.bandCount, 0);
+    QCOMPARE(g_kernelRuns.load(), runsBefore);
 }
 
 void TestImageWorkerPool::progressAverage()

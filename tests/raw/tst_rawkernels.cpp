@@ -1,122 +1,128 @@
-#include "RawKernelTestSupport.h"
-
-#include "raw/BadPixelMap.h"
-#include "raw/FloatRowTable.h"
+#include "imageworker/ThreadUtil.h"
+#include "raw/color/Color.h"
+#include "raw/color/ICCStore.h"
+#include "raw/color/LookupTable.h"
 #include "raw/image/Imagefloat.h"
-#include "raw/kernels/FastDemosaicKernels.h"
+#include "raw/image/LabImage.h"
+#include "raw/kernels/RawKernelRegistry.h"
+#include "raw/kernels/RgbProcKernels.h"
+#include "raw/kernels/ToneCurveModes.h"
+#include "raw/pipeline/ProcessingParams.h"
+#include "raw/pipeline/ToneCurve.h"
 
+#include "imageworker/ImageThreadWorkerReq.h"
+
+#include <QImage>
 #include <QtTest>
 
 #include <cmath>
-#include <cstring>
+#include <functional>
+#include <limits>
 #include <vector>
 
 namespace {
 
-constexpr int kRggb = int(0x94949494u);
-
-int fcOf(int filters, int row, int col)
+QVariant ptr(const void* p)
 {
-    return int((unsigned(filters) >> (4 * (row % 8) + 2 * (col % 2))) & 3u);
+    return QVariant::fromValue(const_cast<void*>(p));
 }
 
-// An X-Trans-like 6 x 6 table: every row and column holds all three colours.
-const int kXtrans[36] = {1, 1, 0, 1, 1, 2, 1, 1, 2, 1, 1, 0, 2, 0, 1, 0, 2, 1,
-                         1, 1, 2, 1, 1, 0, 1, 1, 0, 1, 1, 2, 0, 2, 1, 2, 0, 1};
+const int kThreadCounts[] = {1, 3, 16};
 
-// Repeatable sensor data: smooth gradients, a texture and a few spikes.
-std::vector<float> sensorData(int width, int height, unsigned seed)
+// Runs `body` once per forced thread count and hands each result to `same`, which compares it
+// with the first.
+void forEachThreadCount(const std::function<void()>& body)
 {
-    std::vector<float> data(size_t(width) * size_t(height));
-    unsigned s = seed;
-    for (int r = 0; r < height; ++r) {
-        for (int c = 0; c < width; ++c) {
-            s = s * 1664525u + 1013904223u;
-            float v = 300.f + 20.f * r + 7.f * c + float(s >> 22);
-            if ((s >> 8) % 997 == 0)
-                v = 30000.f;
-            data[size_t(r) * size_t(width) + size_t(c)] = v;
+    for (int threads : kThreadCounts) {
+        ThreadUtil::setImageWorkerThreadCount(threads);
+        body();
+    }
+    ThreadUtil::setImageWorkerThreadCount(0);
+}
+
+// A working image whose every pixel differs, spread over 0..65535 with some values beyond.
+void fillWorking(Imagefloat& img)
+{
+    for (int y = 0; y < img.height; ++y) {
+        for (int x = 0; x < img.width; ++x) {
+            img.r(y, x) = float((x * 977 + y * 131) % 70000) - 1000.0f;
+            img.g(y, x) = float((x * 313 + y * 719) % 66000);
+            img.b(y, x) = float((x * 59 + y * 1231) % 65536);
         }
     }
-    return data;
 }
 
-QByteArray bytesOf(const void* p, size_t n)
+std::vector<float> labPlanes(const LabImage& lab)
 {
-    return QByteArray(static_cast<const char*>(p), int(n));
-}
-
-struct Demosaic {
-    int width, height;
-    std::vector<float> src, red, green, blue;
-    std::vector<int> index;
-    QVariantMap params;
-
-    Demosaic(int w, int h, std::vector<float> data, float clip = 262140.f)
-        : width(w), height(h), src(std::move(data)), red(src.size(), -1.f), green(src.size(), -1.f),
-          blue(src.size(), -1.f)
-    {
-        index.resize(size_t(RawKernels::fastDemosaicTileRows(h, 5, nullptr, 0)));
-        RawKernels::fastDemosaicTileRows(h, 5, index.data(), int(index.size()));
-        params = {{"width", w}, {"height", h}, {"filters", kRggb}, {"bord", 5}, {"clip_pt", clip},
-                  {"count", int(index.size())}, {"index", ptr(index.data())}, {"src", ptr(src.data())},
-                  {"red", ptr(red.data())}, {"green", ptr(green.data())}, {"blue", ptr(blue.data())}};
+    std::vector<float> out;
+    for (int y = 0; y < lab.H; ++y) {
+        out.insert(out.end(), lab.L[y], lab.L[y] + lab.W);
+        out.insert(out.end(), lab.a[y], lab.a[y] + lab.W);
+        out.insert(out.end(), lab.b[y], lab.b[y] + lab.W);
     }
-    float at(const std::vector<float>& plane, int r, int c) const { return plane[size_t(r) * width + c]; }
-    float raw(int r, int c) const { return at(src, r, c); }
-    void runAll(int threads)
-    {
-        runRawKernel("FastDemosaicPreprocess", params, height, threads);
-        RawKernels::fillDemosaicBorderRows(params);
-        runRawKernel("FastDemosaic", params, int(index.size()), threads);
-    }
-};
-
-using Pixel = quint16[4];
-
-// A work image whose every channel k of (row, col) holds 7 row² + 3 col² + 1 + 1000 k.
-struct WorkImage {
-    int width, height;
-    std::vector<quint16> data;
-    Pixel* pixels;
-
-    WorkImage(int w, int h) : width(w), height(h), data(size_t(w) * h * 4)
-    {
-        for (int r = 0; r < h; ++r)
-            for (int c = 0; c < w; ++c)
-                for (int k = 0; k < 4; ++k)
-                    data[(size_t(r) * w + c) * 4 + k] = quint16(7 * r * r + 3 * c * c + 1 + 1000 * k);
-        pixels = reinterpret_cast<Pixel*>(data.data());
-    }
-    // Generated sensor values in every channel.
-    void randomise(unsigned seed)
-    {
-        for (quint16& v : data) {
-            seed = seed * 1664525u + 1013904223u;
-            v = quint16(seed >> 17);
-        }
-    }
-};
-
-void fill(Imagefloat& image, float value)
-{
-    for (int y = 0; y < image.height; ++y)
-        for (int x = 0; x < image.width; ++x)
-            image.r(y, x) = image.g(y, x) = image.b(y, x) = value;
-}
-
-QVector<float> pixelOf(const Imagefloat& image, int y, int x)
-{
-    return {image.r(y, x), image.g(y, x), image.b(y, x)};
-}
-
-QByteArray planesOf(const Imagefloat& image)
-{
-    QByteArray out;
-    for (const PlanarRows* p : {&image.r, &image.g, &image.b})
-        for (int y = 0; y < image.height; ++y)
-            out += bytesOf((*p)[y], size_t(image.width) * 4);
     return out;
+}
+
+bool sameBits(const std::vector<float>& a, const std::vector<float>& b)
+{
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
+}
+
+// The tables and parameters of an "RgbProc" run that leave the colours as they are.
+struct RgbProcFixture {
+    RgbProcFixture(int w, int h)
+        : working(w, h)
+        , lab(w, h)
+    {
+        fillWorking(working);
+        hl.allocate(65536, LookupTable::ClipBelow | LookupTable::ClipAbove);
+        hl.fill(1.0f);
+        sh.allocate(65536, LookupTable::ClipBelow | LookupTable::ClipAbove);
+        sh.fill(1.0f);
+        tone.allocate(65536, 0);
+        tone.makeIdentity();
+        params.toneCurve.clampOutOfGamut = false;
+    }
+
+    QVariantMap map()
+    {
+        return {{"width", working.width}, {"height", working.height}, {"working", ptr(&working)}, {"lab", ptr(&lab)},
+                {"hltonecurve", ptr(&hl)}, {"shtonecurve", ptr(&sh)}, {"tonecurve", ptr(&tone)},
+                {"params", ptr(&params)}, {"histToneCurveThr", ptr(&hist)}, {"lumimulf", ptr(lumimulf)},
+                {"customToneCurve1", ptr(&custom1)}, {"customToneCurve2", ptr(&custom2)}, {"exp_scale", 1.0},
+                {"comp", 0.0}, {"hlrange", 65536.0}, {"sat", sat}, {"rCurve", ptr(&rCurve)}, {"gCurve", ptr(&gCurve)},
+                {"bCurve", ptr(&bCurve)}};
+    }
+
+    std::vector<float> run()
+    {
+        for (int y = 0; y < lab.H; ++y) {
+            std::fill(lab.L[y], lab.L[y] + lab.W, -1.0f);
+            std::fill(lab.a[y], lab.a[y] + lab.W, -1.0f);
+            std::fill(lab.b[y], lab.b[y] + lab.W, -1.0f);
+        }
+        if (hist.getSize() > 0)
+            hist.fill(0);
+        ThreadUtil::runImageKernel("RgbProc", map(), working.height);
+        return labPlanes(lab);
+    }
+
+    Imagefloat working;
+    LabImage lab;
+    LookupTable hl, sh, tone, rCurve, gCurve, bCurve;
+    LookupTableCounts hist;
+    ToneCurve custom1, custom2;
+    ProcessingParams params;
+    float lumimulf[3] = {0.2126729f, 0.7151521f, 0.072175f};
+    int sat = 0;
+};
+
+// A curve that visibly moves every level: 0.5 x + 1000.
+void halfPlus(LookupTable& lut)
+{
+    lut.allocate(65536, 0);
+    for (int i = 0; i < 65536; ++i)
+        lut[i] = 0.5f * float(i) + 1000.0f;
 }
 
 } // namespace
@@ -124,489 +130,594 @@ QByteArray planesOf(const Imagefloat& image)
 class TestRawKernels : public QObject {
     Q_OBJECT
 
-    // Runs one case at a forced thread count; every output (buffers, maxima, counters) as bytes.
-    static QByteArray runCase(const QString& kase, int threads)
-    {
-        const int w = 230, h = 460;
-        std::vector<float> data = sensorData(w, h, 7u);
-        float black[4] = {200.f, 210.f, 190.f, 205.f};
-        float mul[4] = {2.1f, 1.0f, 1.6f, 1.05f};
-        float chmax[3] = {0.f, 0.f, 0.f};
-        QVariantMap scale = {{"width", w}, {"height", h}, {"winx", 3}, {"winy", 2}, {"winw", w - 5},
-                             {"winh", h - 4}, {"filters", kRggb}, {"xtrans", ptr(kXtrans)},
-                             {"cblacksom", ptr(black)}, {"scale_mul", ptr(mul)}, {"chmax", ptr(chmax)},
-                             {"src", ptr(data.data())}, {"dst", ptr(data.data())}};
-        if (kase.startsWith("ScaleColor")) {
-            if (kase == "ScaleColorThree") {
-                scale["width"] = w;
-                scale["winx"] = 1;
-                scale["winw"] = w / 3 - 2;
-            }
-            runRawKernel(kase, scale, h - 4, threads);
-            return bytesOf(data.data(), data.size() * 4) + bytesOf(chmax, sizeof chmax);
-        }
-        if (kase == "Median9" || kase == "FindHotDead") {
-            std::vector<float> diff(data.size(), 0.f);
-            QVariantMap median = {{"width", w}, {"height", h}, {"src", ptr(data.data())}, {"dst", ptr(diff.data())}};
-            runRawKernel("Median9", median, h, threads);
-            if (kase == "Median9")
-                return bytesOf(diff.data(), diff.size() * 4);
-            BadPixelMap map(w, h);
-            int counter = 0;
-            QVariantMap find = {{"width", w}, {"height", h}, {"src", ptr(diff.data())}, {"dst", ptr(&map)},
-                                {"findDeadPixels", true}, {"findHotPixels", true},
-                                {"varthresh", float((50 / 100.0 * 20 + 1) / 24)}, {"counter", ptr(&counter)}};
-            runRawKernel("FindHotDead", find, h, threads);
-            return bytesOf(map.words(), size_t(map.wordsPerRow()) * h * 4) + QByteArray::number(counter);
-        }
-        if (kase.startsWith("LoadRaw")) {
-            WorkImage work(w, h);
-            work.randomise(3u);
-            const int hskip = 2, vskip = 3;
-            const int tmpw = (w - 2) / hskip, tmph = (h - 2) / vskip;
-            Imagefloat out(tmpw, tmph);
-            fill(out, -1.f);
-            QVariantMap p = {{"width", w}, {"height", h}, {"tmpw", tmpw}, {"tmph", tmph}, {"filter", kRggb},
-                             {"firstgreen", 2}, {"vskip", vskip}, {"hskip", hskip}, {"xtrans", ptr(kXtrans)},
-                             {"image", ptr(&work.pixels)}, {"tmpImg", ptr(&out)}};
-            if (kase == "LoadRawExtra") {
-                p.insert({{"iwidth", w}, {"iheight", h - 7}, {"top_margin", 5}, {"left_margin", 3},
-                          {"wmax", tmpw - 9}, {"hmax", tmph - 4}, {"firstgreen", 4}});
-                runRawKernel(kase, p, tmph, threads);
-                return planesOf(out);
-            }
-            if (kase == "LoadRawFuji") {
-                runRawKernel("LoadRawBayer", p, tmph, 1);
-                const double step = std::sqrt(0.5);
-                const int fw = 30;
-                Imagefloat upright(int(fw / step), int((tmph - fw) / step));
-                fill(upright, -1.f);
-                const QVariantMap f = {{"width", upright.width}, {"tmpw", tmpw}, {"tmph", tmph}, {"fw", fw},
-                                       {"step", step}, {"tmpImg", ptr(&out)}, {"fImg", ptr(&upright)}};
-                runRawKernel(kase, f, upright.height, threads);
-                return planesOf(upright);
-            }
-            runRawKernel(kase, p, tmph, threads);
-            return planesOf(out);
-        }
-        Demosaic d(w, h, data);
-        if (kase == "FastDemosaic") {
-            d.runAll(threads);
-        } else {
-            d.params["bw"] = kase.endsWith("bw");
-            d.params["isfujixtrans"] = kase.endsWith("xtrans");
-            d.params["xtrans"] = ptr(kXtrans);
-            runRawKernel("NoDemosaic", d.params, h, threads);
-        }
-        return bytesOf(d.red.data(), d.red.size() * 4) + bytesOf(d.green.data(), d.green.size() * 4)
-               + bytesOf(d.blue.data(), d.blue.size() * 4);
-    }
-
 private slots:
-    void sameResultForAnyBandCount_data()
-    {
-        QTest::addColumn<QString>("kase");
-        for (const char* k : {"ScaleColorBayer", "ScaleColorXtrans", "ScaleColorOne", "ScaleColorThree", "Median9",
-                              "FindHotDead", "FastDemosaic", "NoDemosaic bayer", "NoDemosaic xtrans", "NoDemosaic bw",
-                              "LoadRawBayer", "LoadRawOnecolor", "LoadRawXtrans", "LoadRawExtra", "LoadRawFuji"})
-            QTest::newRow(k) << QString(k);
-    }
-    void sameResultForAnyBandCount()
-    {
-        QFETCH(QString, kase);
-        const QByteArray one = runCase(kase, 1);
-        QCOMPARE(runCase(kase, 3), one);
-        QCOMPARE(runCase(kase, 16), one);
-    }
-
-    // RGGB, black 10 20 30 40 and multipliers 1 2 3 4 by slot: a green of row 0 takes slot 3.
-    void scaleColorBayerByHand()
-    {
-        for (int threads : {1, 3, 16}) {
-            std::vector<float> a = {110, 220, 130, 240, 250, 360, 270, 380};
-            float black[4] = {10, 20, 30, 40};
-            float mul[4] = {1, 2, 3, 4};
-            float chmax[3] = {0, 0, 0};
-            const QVariantMap p = {{"width", 4}, {"winx", 0}, {"winy", 0}, {"winw", 4}, {"winh", 2},
-                                   {"filters", kRggb}, {"cblacksom", ptr(black)}, {"scale_mul", ptr(mul)},
-                                   {"chmax", ptr(chmax)}, {"src", ptr(a.data())}};
-            runRawKernel("ScaleColorBayer", p, 2, threads);
-            const std::vector<float> want = {100, 720, 120, 800, 460, 990, 500, 1050};
-            QCOMPARE(a, want);
-            QCOMPARE(chmax[0], 120.f);
-            QCOMPARE(chmax[1], 800.f); // the larger of the greens of rows 0 and 1
-            QCOMPARE(chmax[2], 1050.f);
-        }
-    }
-
-    void scaleColorEdges_data()
-    {
-        QTest::addColumn<QString>("kernel");
-        QTest::addColumn<int>("winx");
-        QTest::addColumn<int>("winw");
-        QTest::addColumn<QVector<float>>("want");     // the 4 x 2 array afterwards
-        QTest::addColumn<QVector<float>>("wantMax");  // chmax, started at -1 -2 -3
-        // Values: row 0 = 5 30 50 60, row 1 = 70 80 90 100; black 10 20 30 40, mul 1 2 3 4.
-        QTest::newRow("negative result stored, maximum not lowered")
-                << "ScaleColorBayer" << 0 << 1 << QVector<float>{-5, 30, 50, 60, 100, 80, 90, 100}
-                << QVector<float>{0, 100, 0};
-        QTest::newRow("window without samples still merges 0")
-                << "ScaleColorBayer" << 2 << 0 << QVector<float>{5, 30, 50, 60, 70, 80, 90, 100}
-                << QVector<float>{0, 0, 0};
-        QTest::newRow("window columns 1 and 2 only")
-                << "ScaleColorBayer" << 1 << 2 << QVector<float>{5, -40, 40, 60, 70, 150, 140, 100}
-                << QVector<float>{40, 140, 150};
-        QTest::newRow("one colour: slot 0 everywhere, chmax[0] only")
-                << "ScaleColorOne" << 0 << 4 << QVector<float>{-5, 20, 40, 50, 60, 70, 80, 90}
-                << QVector<float>{90, -2, -3};
-        QTest::newRow("X-Trans: greens of even rows take slot 3")
-                << "ScaleColorXtrans" << 0 << 4 << QVector<float>{-140, -40, 40, 80, 100, 120, 180, 160}
-                << QVector<float>{40, 160, 180};
-    }
-    void scaleColorEdges()
-    {
-        QFETCH(QString, kernel);
-        QFETCH(int, winx);
-        QFETCH(int, winw);
-        QFETCH(QVector<float>, want);
-        QFETCH(QVector<float>, wantMax);
-        for (int threads : {1, 3, 16}) {
-            QVector<float> a = {5, 30, 50, 60, 70, 80, 90, 100};
-            float black[4] = {10, 20, 30, 40};
-            float mul[4] = {1, 2, 3, 4};
-            float chmax[3] = {-1, -2, -3};
-            const QVariantMap p = {{"width", 4}, {"winx", winx}, {"winy", 0}, {"winw", winw}, {"winh", 2},
-                                   {"filters", kRggb}, {"xtrans", ptr(kXtrans)}, {"cblacksom", ptr(black)},
-                                   {"scale_mul", ptr(mul)}, {"chmax", ptr(chmax)}, {"src", ptr(a.data())}};
-            runRawKernel(kernel, p, 2, threads);
-            QCOMPARE(a, want);
-            QCOMPARE(QVector<float>(chmax, chmax + 3), wantMax);
-        }
-    }
-
-    void scaleColorThreeInterleaved()
-    {
-        // Two pixels a row, three floats each: slot k for the k-th sample.
-        QVector<float> a = {11, 22, 33, 41, 52, 63};
-        float black[4] = {1, 2, 3, 100};
-        float mul[4] = {1, 2, 3, 100};
-        float chmax[3] = {0, 0, 0};
-        const QVariantMap p = {{"width", 6}, {"winx", 1}, {"winy", 0}, {"winw", 1}, {"cblacksom", ptr(black)},
-                               {"scale_mul", ptr(mul)}, {"chmax", ptr(chmax)}, {"src", ptr(a.data())}};
-        runRawKernel("ScaleColorThree", p, 1, 3);
-        QCOMPARE(a, (QVector<float>{11, 22, 33, 40, 100, 180}));
-        QCOMPARE(QVector<float>(chmax, chmax + 3), (QVector<float>{40, 100, 180}));
-    }
-
-    void hotAndDeadPixels_data()
-    {
-        QTest::addColumn<float>("spike");
-        QTest::addColumn<bool>("dead");
-        QTest::addColumn<bool>("hot");
-        QTest::addColumn<int>("marked");
-        QTest::newRow("hot pixel, hot search") << 1000.f << false << true << 1;
-        QTest::newRow("hot pixel, dead search only") << 1000.f << true << false << 0;
-        QTest::newRow("dead pixel, dead search") << 10.f << true << false << 1;
-        QTest::newRow("both flags off") << 1000.f << false << false << 0;
-    }
-    void hotAndDeadPixels()
-    {
-        QFETCH(float, spike);
-        QFETCH(bool, dead);
-        QFETCH(bool, hot);
-        QFETCH(int, marked);
-        const int w = 40, h = 9;
-        std::vector<float> a(size_t(w * h), 100.f);
-        a[size_t(4 * w + 33)] = spike;
-        std::vector<float> diff(a.size(), 0.f);
-        runRawKernel("Median9", {{"width", w}, {"height", h}, {"src", ptr(a.data())}, {"dst", ptr(diff.data())}}, h, 3);
-        // Its own sample less the median of the nine around it; the neighbours see a median of 100.
-        QCOMPARE(diff[size_t(4 * w + 33)], spike - 100.f);
-        QCOMPARE(diff[size_t(4 * w + 31)], 0.f);
-        QCOMPARE(diff[size_t(2 * w + 33)], 0.f);
-        BadPixelMap map(w, h);
-        QCOMPARE(map.wordsPerRow(), 2);
-        int counter = 5;
-        runRawKernel("FindHotDead", {{"width", w}, {"height", h}, {"src", ptr(diff.data())}, {"dst", ptr(&map)},
-                                     {"findDeadPixels", dead}, {"findHotPixels", hot}, {"varthresh", 0.5f},
-                                     {"counter", ptr(&counter)}},
-                     h, 16);
-        QCOMPARE(counter, 5 + marked);
-        QCOMPARE(map.count(), marked);
-        QCOMPARE(map.isSet(4, 33), marked == 1);
-        // Bit 33 % 32 of the second word of row 4.
-        QCOMPARE(map.words()[4 * 2 + 1], marked ? 2u : 0u);
-    }
-
-    void tooSmallForTheWindow_data()
-    {
-        QTest::addColumn<int>("w");
-        QTest::addColumn<int>("h");
-        QTest::newRow("4 wide") << 4 << 9;
-        QTest::newRow("4 high") << 9 << 4;
-    }
-    void tooSmallForTheWindow()
-    {
-        QFETCH(int, w);
-        QFETCH(int, h);
-        std::vector<float> a(size_t(w * h), 100.f);
-        a[size_t(w * h / 2)] = 5000.f;
-        std::vector<float> diff(a.size(), 7.f);
-        runRawKernel("Median9", {{"width", w}, {"height", h}, {"src", ptr(a.data())}, {"dst", ptr(diff.data())}}, h, 3);
-        QVERIFY(std::all_of(diff.begin(), diff.end(), [](float v) { return v == 7.f; }));
-        BadPixelMap map(w, h);
-        int counter = 0;
-        runRawKernel("FindHotDead", {{"width", w}, {"height", h}, {"src", ptr(a.data())}, {"dst", ptr(&map)},
-                                     {"findDeadPixels", true}, {"findHotPixels", true}, {"varthresh", 0.0f},
-                                     {"counter", ptr(&counter)}},
-                     h, 3);
-        QCOMPARE(counter, 0);
-        QCOMPARE(map.count(), 0);
-    }
-
-    void fastDemosaicKeepsAndBuilds()
-    {
-        const int w = 60, h = 50;
-        Demosaic d(w, h, sensorData(w, h, 3u), 2000.f);
-        d.runAll(3);
-        int checkedRed = 0, checkedGreen = 0, clipped = 0;
-        for (int r = 5; r < h - 5; ++r) {
-            for (int c = 5; c < w - 5; ++c) {
-                const int colour = fcOf(kRggb, r, c);
-                if (colour == 1) {
-                    QCOMPARE(d.at(d.green, r, c), d.raw(r, c));
-                    if (r < 6 || r > h - 7 || c < 6 || c > w - 7)
-                        continue;
-                    // Red and blue at a green site from the four neighbours' colour differences.
-                    for (const std::vector<float>* X : {&d.red, &d.blue}) {
-                        const auto diff = [&](int rr, int cc) { return d.at(d.green, rr, cc) - d.at(*X, rr, cc); };
-                        const float want = d.at(d.green, r, c)
-                                           - 0.25f * (diff(r + 1, c) + diff(r - 1, c) + diff(r, c - 1) + diff(r, c + 1));
-                        QVERIFY(qAbs(d.at(*X, r, c) - want) <= 1e-3f * qMax(1.f, qAbs(want)));
-                    }
-                    ++checkedGreen;
-                    continue;
-                }
-                QCOMPARE(d.at(colour == 0 ? d.red : d.blue, r, c), d.raw(r, c));
-                if (colour != 0 || r < 6 || r > h - 7 || c < 6 || c > w - 7)
-                    continue;
-                // Blue at a red site: from the greens and the diagonal raw sum, held at clip_pt.
-                const float gd = d.at(d.green, r - 1, c - 1) + d.at(d.green, r - 1, c + 1)
-                                 + d.at(d.green, r + 1, c + 1) + d.at(d.green, r + 1, c - 1);
-                const float rd = d.raw(r - 1, c - 1) + d.raw(r - 1, c + 1) + d.raw(r + 1, c + 1) + d.raw(r + 1, c - 1);
-                clipped += rd > 2000.f;
-                const float want = d.at(d.green, r, c) - 0.25f * (gd - std::min(2000.f, rd));
-                QVERIFY(qAbs(d.at(d.blue, r, c) - want) <= 1e-3f * qMax(1.f, qAbs(want)));
-                ++checkedRed;
-            }
-        }
-        QVERIFY(checkedRed > 100);
-        QVERIFY(checkedGreen > 200);
-        QVERIFY(clipped > 100);
-        // Green at a red site (10, 10), by the four gradient weights.
-        const auto R = [&](int r, int c) { return double(d.raw(r, c)); };
-        const auto wgt = [](double a, double b, double c) { return 16.0 / ((4 + a + b + c) * (4 + a + b + c)); };
-        const int i = 10, j = 10;
-        const double wu = wgt(qAbs(R(i, j) - R(i - 2, j)), qAbs(R(i + 1, j) - R(i - 1, j)), qAbs(R(i - 1, j) - R(i - 3, j)));
-        const double wd = wgt(qAbs(R(i, j) - R(i + 2, j)), qAbs(R(i - 1, j) - R(i + 1, j)), qAbs(R(i + 1, j) - R(i + 3, j)));
-        const double wl = wgt(qAbs(R(i, j) - R(i, j - 2)), qAbs(R(i, j + 1) - R(i, j - 1)), qAbs(R(i, j - 1) - R(i, j - 3)));
-        const double wr = wgt(qAbs(R(i, j) - R(i, j + 2)), qAbs(R(i, j - 1) - R(i, j + 1)), qAbs(R(i, j + 1) - R(i, j + 3)));
-        const double g = (wu * R(i - 1, j) + wd * R(i + 1, j) + wl * R(i, j - 1) + wr * R(i, j + 1)) / (wu + wd + wl + wr);
-        QVERIFY(qAbs(d.at(d.green, i, j) - g) < 1e-3 * g);
-    }
-
-    // Tile rows are the bands: each is finished whole, past the top of the next tile row.
-    void tileRowsAreFinishedAndSkipped_data()
-    {
-        QTest::addColumn<int>("count");
-        QTest::addColumn<int>("lastWritten");
-        QTest::newRow("one tile row of three: written through row 224") << 1 << 224;
-        QTest::newRow("all three") << 3 << 460 - 6;
-    }
-    void tileRowsAreFinishedAndSkipped()
-    {
-        QFETCH(int, count);
-        QFETCH(int, lastWritten);
-        const int w = 40, h = 460;
-        Demosaic d(w, h, sensorData(w, h, 5u));
-        QCOMPARE(d.index, (std::vector<int>{3, 223, 443}));
-        QVERIFY(d.index[1] < lastWritten || count == 3);
-        d.params["count"] = count;
-        // The run covers all three tile rows; those not below "count" are skipped.
-        runRawKernel("FastDemosaic", d.params, 3, 3);
-        for (int r = 0; r < h; ++r) {
-            const bool written = r >= 5 && r <= lastWritten;
-            QCOMPARE(d.at(d.green, r, 20) != -1.f, written);
-            QCOMPARE(d.at(d.green, r, 4) != -1.f, false);
-            QCOMPARE(d.at(d.green, r, w - 5) != -1.f, false);
-        }
-    }
-
-    void preprocessCornerAverages()
-    {
-        const int w = 12, h = 12;
-        Demosaic d(w, h, sensorData(w, h, 9u));
-        runRawKernel("FastDemosaicPreprocess", d.params, h, 16);
-        // The clipped 3 x 3 block at (0, 0) holds one red, two greens and one blue.
-        QCOMPARE(d.at(d.red, 0, 0), d.raw(0, 0));
-        QCOMPARE(d.at(d.green, 0, 0), (d.raw(0, 1) + d.raw(1, 0)) / 2.f);
-        QCOMPARE(d.at(d.blue, 0, 0), d.raw(1, 1));
-        // Right strip, corner (11, 11): a blue site with red at (10, 10).
-        QCOMPARE(d.at(d.blue, 11, 11), d.raw(11, 11));
-        QCOMPARE(d.at(d.red, 11, 11), d.raw(10, 10));
-        // Columns between the strips are left alone.
-        QCOMPARE(d.at(d.green, 6, 6), -1.f);
-        RawKernels::fillDemosaicBorderRows(d.params);
-        // A top border row, red site (2, 6): the four greens around it.
-        QCOMPARE(fcOf(kRggb, 2, 6), 0);
-        QCOMPARE(d.at(d.green, 2, 6), (d.raw(1, 6) + d.raw(2, 5) + d.raw(2, 7) + d.raw(3, 6)) / 4.f);
-        QCOMPARE(d.at(d.red, 2, 6), d.raw(2, 6));
-        QCOMPARE(d.at(d.green, 6, 6), -1.f);
-    }
-
-    void noDemosaicPlanes()
-    {
-        const int w = 30, h = 20;
-        for (bool bw : {false, true}) {
-            Demosaic d(w, h, sensorData(w, h, 11u));
-            d.src[0] = 0.f;
-            d.params["bw"] = bw;
-            runRawKernel("NoDemosaic", d.params, h, 3);
-            for (size_t k = 0; k < d.src.size(); ++k) {
-                if (bw) {
-                    QVERIFY(d.red[k] == d.src[k] && d.green[k] == d.src[k] && d.blue[k] == d.src[k]);
-                } else {
-                    const int nonZero = (d.red[k] != 0) + (d.green[k] != 0) + (d.blue[k] != 0);
-                    QCOMPARE(nonZero, d.src[k] == 0.f ? 0 : 1);
-                    const int colour = fcOf(kRggb, int(k) / w, int(k) % w);
-                    QCOMPARE((colour == 0 ? d.red : colour == 1 ? d.green : d.blue)[k], d.src[k]);
-                }
-            }
-        }
-    }
-
-    void emptyBandWritesNothing()
-    {
-        const int w = 30, h = 20;
-        Demosaic d(w, h, sensorData(w, h, 1u));
-        QMutex merge;
-        for (const char* k : {"NoDemosaic", "FastDemosaicPreprocess", "FastDemosaic", "Median9"}) {
-            QVariantMap band = d.params;
-            band["startN"] = 4;
-            band["endN"] = 4;
-            band["dst"] = ptr(d.red.data());
-            RawKernels::body(k)(band, &merge);
-        }
-        QVERIFY(std::all_of(d.red.begin(), d.red.end(), [](float v) { return v == -1.f; }));
-        QVERIFY(std::all_of(d.green.begin(), d.green.end(), [](float v) { return v == -1.f; }));
-    }
-
-    // Work image 6 x 5, steps of 2: output pixel (0, x) samples row 1, columns 2 and 4.
-    void loadRawByHand_data()
-    {
-        QTest::addColumn<QString>("kernel");
-        QTest::addColumn<int>("filter");
-        QTest::addColumn<QVector<float>>("first");
-        QTest::addColumn<QVector<float>>("second");
-        // (1, 2) is a green of RGGB: red from above and below, blue from left and right.
-        QTest::newRow("Bayer RGGB") << "LoadRawBayer" << kRggb << QVector<float>{27, 1020, 2023}
-                                    << QVector<float>{63, 1056, 2059};
-        // Pattern word 0: every right-hand neighbour is red, so red from left and right.
-        QTest::newRow("Bayer word 0") << "LoadRawBayer" << 0 << QVector<float>{23, 1020, 2027}
-                                      << QVector<float>{59, 1056, 2063};
-        QTest::newRow("one colour") << "LoadRawOnecolor" << kRggb << QVector<float>{20, 20, 20}
-                                    << QVector<float>{56, 56, 56};
-    }
-    void loadRawByHand()
-    {
-        QFETCH(QString, kernel);
-        QFETCH(int, filter);
-        QFETCH(QVector<float>, first);
-        QFETCH(QVector<float>, second);
-        for (int threads : {1, 3, 16}) {
-            WorkImage work(6, 5);
-            Imagefloat out(3, 1);
-            fill(out, -1.f);
-            const QVariantMap p = {{"width", 6}, {"height", 5}, {"tmpw", 2}, {"tmph", 1}, {"filter", filter},
-                                   {"firstgreen", 2}, {"vskip", 2}, {"hskip", 2}, {"image", ptr(&work.pixels)},
-                                   {"tmpImg", ptr(&out)}};
-            runRawKernel(kernel, p, 1, threads);
-            QCOMPARE(pixelOf(out, 0, 0), first);
-            QCOMPARE(pixelOf(out, 0, 1), second);
-            // tmpw limits the columns.
-            QCOMPARE(pixelOf(out, 0, 2), (QVector<float>{-1, -1, -1}));
-        }
-    }
-
-    void loadRawXtransByHand()
-    {
-        WorkImage work(4, 4);
-        Imagefloat out(1, 1);
-        const QVariantMap p = {{"width", 4}, {"height", 4}, {"tmpw", 1}, {"tmph", 1}, {"firstgreen", 3},
-                               {"vskip", 1}, {"hskip", 1}, {"xtrans", ptr(kXtrans)}, {"image", ptr(&work.pixels)},
-                               {"tmpImg", ptr(&out)}};
-        runRawKernel("LoadRawXtrans", p, 1, 3);
-        // Centre (1, 1) is green: red from (0, 2) and (2, 1), blue from (1, 2) and (2, 0), halved.
-        QCOMPARE(pixelOf(out, 0, 0), (QVector<float>{22.5f, 1011, 2024.5f}));
-    }
-
-    void loadRawExtraMarginsAndZeros()
-    {
-        // iheight 4 + top margin 1: the work image holds 5 rows, as LoadRawExtra reads them.
-        WorkImage work(6, 5);
-        Imagefloat out(4, 4);
-        fill(out, -1.f);
-        const QVariantMap p = {{"iwidth", 6}, {"iheight", 4}, {"top_margin", 1}, {"left_margin", 1},
-                               {"tmpw", 4}, {"tmph", 4}, {"wmax", 2}, {"hmax", 2}, {"firstgreen", 2},
-                               {"vskip", 1}, {"hskip", 1}, {"image", ptr(&work.pixels)}, {"tmpImg", ptr(&out)}};
-        runRawKernel("LoadRawExtra", p, 4, 3);
-        QCOMPARE(pixelOf(out, 0, 0), (QVector<float>{41, 1041, 2041}));   // row 2, column 2
-        QCOMPARE(pixelOf(out, 0, 1), (QVector<float>{56, 1056, 2056}));   // row 2, column 3
-        QCOMPARE(pixelOf(out, 1, 1), (QVector<float>{91, 1091, 2091}));   // row 3, column 3
-        for (int y = 0; y < 4; ++y)
-            for (int x = (y < 2 ? 2 : 0); x < 4; ++x)
-                QCOMPARE(pixelOf(out, y, x), (QVector<float>{0, 0, 0}));
-    }
-
-    void loadRawFujiUpright()
-    {
-        // A plane linear in row and column: the bilinear resampling is exact, 10 r + c.
-        Imagefloat in(4, 4);
-        for (int y = 0; y < 4; ++y)
-            for (int x = 0; x < 4; ++x)
-                in.r(y, x) = in.g(y, x) = in.b(y, x) = float(10 * y + x);
-        Imagefloat out(4, 2);
-        fill(out, -1.f);
-        const double step = std::sqrt(0.5);
-        const QVariantMap p = {{"width", 4}, {"tmpw", 4}, {"tmph", 4}, {"fw", 1}, {"step", step},
-                               {"tmpImg", ptr(&in)}, {"fImg", ptr(&out)}};
-        runRawKernel("LoadRawFuji", p, 2, 16);
-        const auto want = [step](int y, int x) {
-            return float(10 * float(double(y - x) * step + 1.0) + float(double(y + x) * step));
-        };
-        QVERIFY(qAbs(out.g(0, 0) - 10.f) < 1e-4f);
-        QVERIFY(qAbs(out.g(0, 1) - want(0, 1)) < 1e-3f);
-        QVERIFY(qAbs(out.b(1, 0) - want(1, 0)) < 1e-3f);
-        QVERIFY(qAbs(out.r(1, 1) - want(1, 1)) < 1e-3f);
-        // Its source lies above the reduced image: the pixel keeps what it had.
-        QCOMPARE(out.g(0, 3), -1.f);
-    }
-
-    void floatRowTableAndBadPixelMap()
-    {
-        FloatRowTable t(7, 3);
-        QVERIFY(!t.isNull());
-        QCOMPARE(t.row(2), t.data() + 14);
-        QCOMPARE(t.rows()[1], t.data() + 7);
-        QCOMPARE(t.data()[20], 0.f);
-        QVERIFY(FloatRowTable(0, 3).isNull());
-        BadPixelMap m(64, 2);
-        QCOMPARE(m.wordsPerRow(), 3);
-        m.set(1, 63);
-        QCOMPARE(m.words()[3 + 1], 0x80000000u);
-        QVERIFY(m.isSet(1, 63) && !m.isSet(0, 63));
-    }
+    void initTestCase();
+    void image8ToQImage_data();
+    void image8ToQImage();
+    void image8ToQImageLarge();
+    void lab2RgbBytes_data();
+    void lab2RgbBytes();
+    void lab2RgbBands();
+    void histogramBins_data();
+    void histogramBins();
+    void histogramBands();
+    void colorspaceMatrix();
+    void toneModesKeepOutOfRange_data();
+    void toneModesKeepOutOfRange();
+    void toneModeValues_data();
+    void toneModeValues();
+    void filmLikeClip();
+    void rgbProcBands();
+    void rgbProcDesaturates();
+    void rgbProcTileRowPastBand();
+    void rgbProcEmptyEqualiserLists();
+    void rgbProcZudPhotoBlues_data();
+    void rgbProcZudPhotoBlues();
+    void rgbProcHighlightAtWhite();
+    void workingSpaces();
 };
 
-QTEST_GUILESS_MAIN(TestRawKernels)
+void TestRawKernels::initTestCase()
+{
+    RAW::registerImageKernels();
+}
+
+void TestRawKernels::image8ToQImage_data()
+{
+    QTest::addColumn<int>("r");
+    QTest::addColumn<int>("g");
+    QTest::addColumn<int>("b");
+    QTest::addColumn<uint>("pixel");
+    QTest::newRow("255, 0, 128 is opaque ff0080") << 255 << 0 << 128 << 0xFFFF0080u;
+    QTest::newRow("black stays opaque") << 0 << 0 << 0 << 0xFF000000u;
+    QTest::newRow("channel order 1, 2, 3") << 1 << 2 << 3 << 0xFF010203u;
+}
+
+void TestRawKernels::image8ToQImage()
+{
+    QFETCH(int, r);
+    QFETCH(int, g);
+    QFETCH(int, b);
+    QFETCH(uint, pixel);
+    const int w = 37, h = 41;
+    std::vector<quint8> src(size_t(w * h * 3));
+    for (size_t i = 0; i < src.size(); ++i)
+        src[i] = quint8(i * 31 % 251);
+    const int at = (h - 1) * w + 5; // in the last band at any thread count
+    src[size_t(at) * 3] = quint8(r);
+    src[size_t(at) * 3 + 1] = quint8(g);
+    src[size_t(at) * 3 + 2] = quint8(b);
+    QImage first;
+    forEachThreadCount([&] {
+        QImage dst(w, h, QImage::Format_ARGB32_Premultiplied);
+        dst.fill(0);
+        ThreadUtil::runImageKernel("Image8toQImage",
+                                   {{"width", w}, {"height", h}, {"src", ptr(src.data())}, {"dst", ptr(dst.bits())}}, h);
+        QCOMPARE(dst.pixel(5, h - 1), pixel);
+        QCOMPARE(dst.pixel(0, 0), 0xFF000000u | 0u << 16 | 31u << 8 | 62u);
+        if (first.isNull())
+            first = dst;
+        QCOMPARE(dst, first);
+    });
+}
+
+void TestRawKernels::image8ToQImageLarge()
+{
+    // Bands of several megabytes (one thread) and small ones (sixteen), an odd width so rows
+    // start at every alignment: every pixel as the rule gives it.
+    const int w = 1501, h = 1003;
+    std::vector<quint8> src(size_t(w) * h * 3);
+    quint32 seed = 99;
+    for (auto& v : src) {
+        seed = seed * 1664525u + 1013904223u;
+        v = quint8(seed >> 24);
+    }
+    forEachThreadCount([&] {
+        QImage dst(w, h, QImage::Format_ARGB32_Premultiplied);
+        dst.fill(0);
+        ThreadUtil::runImageKernel("Image8toQImage",
+                                   {{"width", w}, {"height", h}, {"src", ptr(src.data())}, {"dst", ptr(dst.bits())}}, h);
+        for (int y = 0; y < h; ++y) {
+            const auto* row = reinterpret_cast<const quint32*>(dst.constScanLine(y));
+            const quint8* s = src.data() + size_t(y) * w * 3;
+            for (int x = 0; x < w; ++x) {
+                const quint32 want = 0xff000000u | quint32(s[3 * x]) << 16 | quint32(s[3 * x + 1]) << 8 | s[3 * x + 2];
+                if (row[x] != want)
+                    QFAIL(qPrintable(QString("pixel %1,%2").arg(x).arg(y)));
+            }
+        }
+    });
+}
+
+void TestRawKernels::lab2RgbBytes_data()
+{
+    QTest::addColumn<double>("encoded");
+    QTest::addColumn<int>("byte");
+    QTest::newRow("65535 is 255") << 65535.0 << 255;
+    QTest::newRow("32896 is 128") << 32896.0 << 128;
+    QTest::newRow("128 is 0") << 128.0 << 0;
+    QTest::newRow("129 is 1") << 129.0 << 1;
+}
+
+void TestRawKernels::lab2RgbBytes()
+{
+    // A linear value whose encoding truncates to `encoded`, reached from a grey L through a
+    // matrix that scales Y to it, in all three channels.
+    QFETCH(double, encoded);
+    QFETCH(int, byte);
+    const LookupTable& gamma = Color::srgbGammaTable();
+    float lo = 0.0f, hi = 70000.0f;
+    for (int i = 0; i < 200; ++i) {
+        const float mid = (lo + hi) / 2;
+        (gamma(mid) < float(encoded) + 0.5f ? lo : hi) = mid;
+    }
+    QCOMPARE(int(gamma(lo)), int(encoded));
+    float X, Y, Z;
+    Color::labToXyz(16384.0f, 0.0f, 0.0f, X, Y, Z);
+    const double k = double(lo) / double(Y);
+    double matrix[9] = {0, k, 0, 0, k, 0, 0, k, 0};
+    const int w = 4, h = 3;
+    std::vector<float> L(size_t(w * h), 16384.0f), a(size_t(w * h), 0.0f), b(size_t(w * h), 0.0f);
+    L[0] = 0.0f; // black with any matrix
+    std::vector<quint8> dst(size_t(w * h * 3), 7);
+    ThreadUtil::runImageKernel("Lab2Rgb",
+                               {{"width", w}, {"height", h}, {"lab_l", ptr(L.data())}, {"lab_a", ptr(a.data())},
+                                {"lab_b", ptr(b.data())}, {"rgb_xyz", ptr(matrix)}, {"dst", ptr(dst.data())}},
+                               h);
+    QCOMPARE(int(dst[0]), 0);
+    QCOMPARE(int(dst[1]), 0);
+    QCOMPARE(int(dst[2]), 0);
+    for (size_t i = 3; i < dst.size(); ++i)
+        QCOMPARE(int(dst[i]), byte);
+}
+
+void TestRawKernels::lab2RgbBands()
+{
+    const int w = 23, h = 29;
+    std::vector<float> L(size_t(w * h)), a(size_t(w * h)), b(size_t(w * h));
+    for (int i = 0; i < w * h; ++i) {
+        L[size_t(i)] = float(i * 53 % 32768);
+        a[size_t(i)] = float(i * 17 % 20000) - 10000.0f;
+        b[size_t(i)] = float(i * 29 % 20000) - 10000.0f;
+    }
+    a[0] = b[0] = 0.0f;
+    a[5] = std::numeric_limits<float>::quiet_NaN(); // a not-a-number channel turns black, not undefined
+    const Matrix3x3& inv = ICCStore::getInstance()->workingSpaceInverseMatrix("sRGB");
+    double matrix[9];
+    for (int i = 0; i < 9; ++i)
+        matrix[i] = inv[size_t(i / 3)][size_t(i % 3)];
+    std::vector<quint8> first;
+    forEachThreadCount([&] {
+        std::vector<quint8> dst(size_t(w * h * 3), 7);
+        ThreadUtil::runImageKernel("Lab2Rgb",
+                                   {{"width", w}, {"height", h}, {"lab_l", ptr(L.data())}, {"lab_a", ptr(a.data())},
+                                    {"lab_b", ptr(b.data())}, {"rgb_xyz", ptr(matrix)}, {"dst", ptr(dst.data())}},
+                                   h);
+        if (first.empty())
+            first = dst;
+        QVERIFY(dst == first);
+    });
+    // L 0 with a and b 0 is black.
+    QCOMPARE(int(first[0]) + int(first[1]) + int(first[2]), 0);
+    QCOMPARE(int(first[15]) + int(first[16]) + int(first[17]), 0);
+}
+
+void TestRawKernels::histogramBins_data()
+{
+    QTest::addColumn<float>("green");
+    QTest::addColumn<int>("bin");
+    QTest::newRow("70000 is the last bin") << 70000.0f << 65535;
+    QTest::newRow("1e30 is the last bin") << 1e30f << 65535;
+    QTest::newRow("negative is bin 0") << -5.0f << 0;
+    QTest::newRow("-1e30 is bin 0") << -1e30f << 0;
+    QTest::newRow("not a number is bin 0") << std::numeric_limits<float>::quiet_NaN() << 0;
+    QTest::newRow("1234.9 truncates") << 1234.9f << 1234;
+}
+
+void TestRawKernels::histogramBins()
+{
+    QFETCH(float, green);
+    QFETCH(int, bin);
+    Imagefloat img(9, 7);
+    for (int y = 0; y < img.height; ++y)
+        for (int x = 0; x < img.width; ++x)
+            img.g(y, x) = green;
+    float weights[3] = {0.0f, 1.0f, 0.0f};
+    LookupTableCounts hist(65536, 0);
+    ThreadUtil::runImageKernel("GetHistogram",
+                               {{"width", img.width}, {"height", img.height}, {"image", ptr(&img)},
+                                {"lumimulf", ptr(weights)}, {"lut", ptr(&hist)}},
+                               img.height);
+    QCOMPARE(hist[bin], quint32(img.width * img.height));
+    // A table of another size is left alone.
+    LookupTableCounts small(1000, 0);
+    ThreadUtil::runImageKernel("GetHistogram",
+                               {{"width", img.width}, {"height", img.height}, {"image", ptr(&img)},
+                                {"lumimulf", ptr(weights)}, {"lut", ptr(&small)}},
+                               img.height);
+    for (int i = 0; i < 1000; ++i)
+        QCOMPARE(small[i], 0u);
+}
+
+void TestRawKernels::histogramBands()
+{
+    Imagefloat img(53, 61);
+    fillWorking(img);
+    float weights[3] = {0.3f, 0.6f, 0.1f};
+    std::vector<quint32> first;
+    forEachThreadCount([&] {
+        LookupTableCounts hist(65536, 0);
+        hist[17] = 5; // counts are added to what the table holds
+        ThreadUtil::runImageKernel("GetHistogram",
+                                   {{"width", img.width}, {"height", img.height}, {"image", ptr(&img)},
+                                    {"lumimulf", ptr(weights)}, {"lut", ptr(&hist)}},
+                                   img.height);
+        std::vector<quint32> counts(hist.data(), hist.data() + 65536);
+        quint64 total = 0;
+        for (quint32 c : counts)
+            total += c;
+        QCOMPARE(total, quint64(img.width * img.height + 5));
+        if (first.empty())
+            first = counts;
+        QVERIFY(counts == first);
+    });
+}
+
+void TestRawKernels::colorspaceMatrix()
+{
+    const double mat[9] = {1, 2, 3, 0, 1, 0, -1, 0, 0.5};
+    std::vector<float> first;
+    forEachThreadCount([&] {
+        Imagefloat img(19, 23);
+        fillWorking(img);
+        img.r(22, 18) = 1.0f;
+        img.g(22, 18) = 2.0f;
+        img.b(22, 18) = 3.0f;
+        ThreadUtil::runImageKernel("ColorspaceConvolveMatrix",
+                                   {{"width", img.width}, {"height", img.height}, {"image", ptr(&img)},
+                                    {"mat", ptr(mat)}},
+                                   img.height);
+        QCOMPARE(img.r(22, 18), 14.0f);
+        QCOMPARE(img.g(22, 18), 2.0f);
+        QCOMPARE(img.b(22, 18), 0.5f);
+        std::vector<float> all;
+        for (int y = 0; y < img.height; ++y) {
+            all.insert(all.end(), img.r[y], img.r[y] + img.width);
+            all.insert(all.end(), img.g[y], img.g[y] + img.width);
+            all.insert(all.end(), img.b[y], img.b[y] + img.width);
+        }
+        if (first.empty())
+            first = all;
+        QVERIFY(sameBits(all, first));
+    });
+}
+
+void TestRawKernels::toneModesKeepOutOfRange_data()
+{
+    QTest::addColumn<int>("mode");
+    for (int mode = 0; mode <= 4; ++mode)
+        QTest::newRow(qPrintable(QString("mode %1").arg(mode))) << mode;
+}
+
+void TestRawKernels::toneModesKeepOutOfRange()
+{
+    QFETCH(int, mode);
+    ToneCurve curve;
+    halfPlus(curve.lutToneCurve);
+    // Row 0: all negative, all above range, one channel in range, a grey; a stride of 112.
+    std::vector<float> r(112 * 2, 0.0f), g(112 * 2, 0.0f), b(112 * 2, 0.0f);
+    const float px[4][3] = {{-10, -20, -30}, {70000, 80000, 90000}, {-10, 30000, 90000}, {20000, 20000, 20000}};
+    for (int j = 0; j < 4; ++j) {
+        r[size_t(j)] = px[j][0];
+        g[size_t(j)] = px[j][1];
+        b[size_t(j)] = px[j][2];
+    }
+    ToneCurveModes::apply(curve, mode, r.data(), g.data(), b.data(), 0, 1, 0, 4, 112, nullptr);
+    for (int j = 0; j < 2; ++j) {
+        QCOMPARE(r[size_t(j)], px[j][0]);
+        QCOMPARE(g[size_t(j)], px[j][1]);
+        QCOMPARE(b[size_t(j)], px[j][2]);
+    }
+    QVERIFY(r[2] != px[2][0] || g[2] != px[2][1] || b[2] != px[2][2]);
+    // Columns past n and the next row are not touched.
+    QCOMPARE(r[4], 0.0f);
+    QCOMPARE(g[112], 0.0f);
+}
+
+void TestRawKernels::toneModeValues_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QVector<float>>("in");
+    QTest::addColumn<QVector<float>>("out");
+    QTest::newRow("standard maps each channel") << 0 << QVector<float>{1000, 2000, 3000}
+                                                << QVector<float>{1500, 2000, 2500};
+    QTest::newRow("film-like grey maps each channel alone") << 2 << QVector<float>{20000, 20000, 20000}
+                                                            << QVector<float>{11000, 11000, 11000};
+    // max 3000 -> 2500, min 1000 -> 1500, mid 2000 stays halfway: 2000.
+    QTest::newRow("film-like keeps the middle in proportion") << 2 << QVector<float>{1000, 3000, 2000}
+                                                              << QVector<float>{1500, 2500, 2000};
+    QTest::newRow("luminance keeps black") << 4 << QVector<float>{0, 0, 0} << QVector<float>{0, 0, 0};
+    // Y = 18595.021, Y' = 10297.5105: every channel x 0.5537778.
+    QTest::newRow("luminance scales by Y'/Y") << 4 << QVector<float>{10000, 20000, 30000}
+                                              << QVector<float>{5537.778f, 11075.557f, 16613.335f};
+    QTest::newRow("perceptual answers as luminance") << 5 << QVector<float>{10000, 20000, 30000}
+                                                     << QVector<float>{5537.778f, 11075.557f, 16613.335f};
+    QTest::newRow("weighted standard grey maps through the curve") << 1 << QVector<float>{20000, 20000, 20000}
+                                                                   << QVector<float>{11000, 11000, 11000};
+    // Red moves 1000 -> 1500 (green, blue follow by 492.25, 484.50), green stays, blue moves
+    // 3000 -> 2500 (red, green follow by -166.67, -333.33); mixed 1/2, 1/4, 1/4.
+    QTest::newRow("weighted standard mixes the three moves") << 1 << QVector<float>{1000, 2000, 3000}
+                                                             << QVector<float>{1208.3333f, 2039.7297f, 2871.1261f};
+    // Mean 20000 -> 11000: the value falls by 45 % (30000 -> 16500) at the same hue and
+    // saturation, sector 3.
+    QTest::newRow("blending lowers the value") << 3 << QVector<float>{10000, 20000, 30000}
+                                               << QVector<float>{5500, 11000, 16500};
+    QTest::newRow("unknown mode changes nothing") << 6 << QVector<float>{1000, 2000, 3000}
+                                                  << QVector<float>{1000, 2000, 3000};
+}
+
+void TestRawKernels::toneModeValues()
+{
+    QFETCH(int, mode);
+    QFETCH(QVector<float>, in);
+    QFETCH(QVector<float>, out);
+    ToneCurve curve;
+    halfPlus(curve.lutToneCurve);
+    if (mode == 4 && in[0] == 0) {
+        // Black under a curve that lifts 0 stays black: the guard keeps the ratio finite.
+        float r = in[0], g = in[1], b = in[2];
+        ToneCurveModes::apply(curve, mode, &r, &g, &b, 0, 1, 0, 1, 112, nullptr);
+        QVERIFY(std::isfinite(r) && std::isfinite(g) && std::isfinite(b));
+        QCOMPARE(r, out[0]);
+        QCOMPARE(g, out[1]);
+        QCOMPARE(b, out[2]);
+        return;
+    }
+    float r = in[0], g = in[1], b = in[2];
+    ToneCurveModes::apply(curve, mode, &r, &g, &b, 0, 1, 0, 1, 112, nullptr);
+    QVERIFY2(std::fabs(r - out[0]) < 0.02f, qPrintable(QString::number(r, 'f', 4)));
+    QVERIFY2(std::fabs(g - out[1]) < 0.02f, qPrintable(QString::number(g, 'f', 4)));
+    QVERIFY2(std::fabs(b - out[2]) < 0.02f, qPrintable(QString::number(b, 'f', 4)));
+    // Blending leaves a pixel whose mean the curve keeps.
+    ToneCurve identity;
+    identity.lutToneCurve.allocate(65536, 0);
+    identity.lutToneCurve.makeIdentity();
+    float r3 = 1000, g3 = 5000, b3 = 9000;
+    ToneCurveModes::apply(identity, 3, &r3, &g3, &b3, 0, 1, 0, 1, 112, nullptr);
+    QCOMPARE(r3, 1000.0f);
+    QCOMPARE(g3, 5000.0f);
+    QCOMPARE(b3, 9000.0f);
+}
+
+void TestRawKernels::filmLikeClip()
+{
+    float r = 70000, g = 35000, b = 0;
+    ToneCurveModes::filmLikeClip(r, g, b);
+    QCOMPARE(r, 65535.0f);
+    QCOMPARE(g, 32767.5f);
+    QCOMPARE(b, 0.0f);
+    float r2 = 1000, g2 = 90000, b2 = 90000; // r < g, b equal to g: max g, mid b, min r
+    ToneCurveModes::filmLikeClip(r2, g2, b2);
+    QCOMPARE(r2, 1000.0f);
+    QCOMPARE(g2, 65535.0f);
+    QCOMPARE(b2, 65535.0f);
+}
+
+void TestRawKernels::rgbProcBands()
+{
+    // Every stage on: highlight compression, clamp, histogram, two custom curves, luminosity RGB
+    // curves, saturation and the equaliser, on an image of two tile rows and a partial tile.
+    RgbProcFixture f(130, 150);
+    f.params.toneCurve.clampOutOfGamut = true;
+    f.params.toneCurve.curveMode = 1;
+    f.params.toneCurve.curveMode2 = 3;
+    halfPlus(f.custom1.lutToneCurve);
+    halfPlus(f.custom2.lutToneCurve);
+    f.params.rgbCurves.enabled = true;
+    f.params.rgbCurves.lumaMode = true;
+    halfPlus(f.rCurve);
+    f.params.hsvequalizer.enabled = true;
+    f.params.hsvequalizer.hcurve = {1, 0.0, 0.6, 0.35, 0.35, 0.5, 0.4, 0.35, 0.35};
+    f.params.hsvequalizer.scurve = {1, 0.3, 0.7, 0.35, 0.35};
+    f.params.hsvequalizer.vcurve = {1, 0.8, 0.3, 0.35, 0.35};
+    f.hist.allocate(16384, 0);
+    f.sat = 30;
+    std::vector<float> first;
+    std::vector<quint32> firstHist;
+    forEachThreadCount([&] {
+        QVariantMap m = f.map();
+        const std::vector<float> out = f.run();
+        std::vector<quint32> hist(f.hist.data(), f.hist.data() + f.hist.getSize());
+        quint64 total = 0;
+        for (quint32 c : hist)
+            total += c;
+        QCOMPARE(total, quint64(130 * 150));
+        // Every sample written.
+        QVERIFY(std::none_of(out.begin(), out.end(), [](float v) { return v == -1.0f; }));
+        if (first.empty()) {
+            first = out;
+            firstHist = hist;
+        }
+        QVERIFY(sameBits(out, first));
+        QVERIFY(hist == firstHist);
+    });
+}
+
+void TestRawKernels::rgbProcDesaturates()
+{
+    RgbProcFixture f(40, 30);
+    const std::vector<float> colour = f.run();
+    f.sat = -100;
+    const std::vector<float> grey = f.run();
+    float colourChroma = 0.0f;
+    for (int y = 0; y < f.lab.H; ++y) {
+        for (int x = 0; x < f.lab.W; ++x) {
+            QVERIFY2(std::fabs(f.lab.a(y, x)) < 0.05f * 327.68f && std::fabs(f.lab.b(y, x)) < 0.05f * 327.68f,
+                     qPrintable(QString("pixel %1,%2 keeps colour").arg(x).arg(y)));
+        }
+    }
+    const size_t plane = size_t(f.lab.W);
+    for (size_t i = 0; i < colour.size(); i += 3 * plane)
+        for (size_t x = 0; x < plane; ++x)
+            colourChroma = std::max(colourChroma, std::fabs(colour[i + plane + x]));
+    QVERIFY(colourChroma > 20.0f * 327.68f);
+    Q_UNUSED(grey);
+}
+
+void TestRawKernels::rgbProcTileRowPastBand()
+{
+    // A band holding row 0 finishes the whole first tile row (rows 0..111); a band without a
+    // multiple of 112 writes nothing.
+    RgbProcFixture f(20, 150);
+    QVariantMap band = f.map();
+    for (int y = 0; y < f.lab.H; ++y)
+        std::fill(f.lab.L[y], f.lab.L[y] + f.lab.W, -1.0f);
+    ImageThreadWorkerReq request;
+    band.insert("threadIndex", 1);
+    band.insert("startN", 1);
+    band.insert("endN", 111);
+    kernelRgbProc(&request, &band, nullptr);
+    for (int y = 0; y < f.lab.H; ++y)
+        QCOMPARE(f.lab.L(y, 0), -1.0f);
+    band.insert("threadIndex", 0);
+    band.insert("startN", 0);
+    band.insert("endN", 1);
+    kernelRgbProc(&request, &band, nullptr);
+    QVERIFY(f.lab.L(111, 19) != -1.0f);
+    QVERIFY(f.lab.L(0, 0) != -1.0f);
+    QCOMPARE(f.lab.L(112, 0), -1.0f);
+    // And the pool's bands of 50 rows at 3 threads give the one-band result.
+    ThreadUtil::setImageWorkerThreadCount(1);
+    const std::vector<float> one = f.run();
+    ThreadUtil::setImageWorkerThreadCount(3);
+    const std::vector<float> three = f.run();
+    ThreadUtil::setImageWorkerThreadCount(0);
+    QVERIFY(sameBits(one, three));
+}
+
+void TestRawKernels::rgbProcEmptyEqualiserLists()
+{
+    RgbProcFixture f(30, 20);
+    const std::vector<float> plain = f.run();
+    f.params.hsvequalizer.enabled = true;
+    f.params.hsvequalizer.hcurve.clear();
+    f.params.hsvequalizer.scurve.clear();
+    f.params.hsvequalizer.vcurve = {0};
+    QVERIFY(sameBits(f.run(), plain));
+    // A curve that is flat at neutral counts as disabled too.
+    f.params.hsvequalizer.hcurve = {1, 0.2, 0.5, 0.35, 0.35, 0.7, 0.5, 0.35, 0.35};
+    QVERIFY(sameBits(f.run(), plain));
+    // One that moves hues does change the picture.
+    f.params.hsvequalizer.hcurve = {1, 0.2, 0.7, 0.35, 0.35, 0.7, 0.6, 0.35, 0.35};
+    QVERIFY(!sameBits(f.run(), plain));
+}
+
+void TestRawKernels::rgbProcZudPhotoBlues_data()
+{
+    QTest::addColumn<QString>("profile");
+    QTest::addColumn<QVector<float>>("pixel");
+    QTest::addColumn<bool>("fixed");
+    QTest::newRow("ZudPhoto, red 0: saturation x 0.99") << "ZudPhoto" << QVector<float>{0, 30000, 60000} << true;
+    QTest::newRow("ZudPhoto, green 0: saturation x 0.99") << "ZudPhoto" << QVector<float>{20000, 0, 60000} << true;
+    QTest::newRow("ZudPhoto, a negative channel: untouched") << "ZudPhoto" << QVector<float>{0, -5, 100} << false;
+    QTest::newRow("ZudPhoto, no channel 0: untouched") << "ZudPhoto" << QVector<float>{10, 30000, 60000} << false;
+    QTest::newRow("sRGB: untouched") << "sRGB" << QVector<float>{0, 30000, 60000} << false;
+}
+
+void TestRawKernels::rgbProcZudPhotoBlues()
+{
+    // With neutral tables every stage before the fix keeps the pixel, so its Lab is that of the
+    // pixel itself, or of the pixel with its saturation lowered by 1 %.
+    QFETCH(QString, profile);
+    QFETCH(QVector<float>, pixel);
+    QFETCH(bool, fixed);
+    RgbProcFixture f(3, 2);
+    f.params.icm.workingProfile = profile;
+    f.working.r(1, 2) = pixel[0];
+    f.working.g(1, 2) = pixel[1];
+    f.working.b(1, 2) = pixel[2];
+    f.run();
+    float r = pixel[0], g = pixel[1], b = pixel[2];
+    if (fixed) {
+        float h, s, v;
+        Color::rgbToHsv(r, g, b, h, s, v);
+        Color::hsvToRgb(h, s * 0.99f, v, r, g, b);
+        QVERIFY(std::fabs(r - pixel[0]) + std::fabs(g - pixel[1]) + std::fabs(b - pixel[2]) > 1.0f);
+    }
+    const Matrix3x3& m = ICCStore::getInstance()->workingSpaceMatrix(profile);
+    Matrix3x3f toxyz;
+    for (size_t j = 0; j < 3; ++j) {
+        toxyz[0][j] = float(m[0][j] / 0.9642);
+        toxyz[1][j] = float(m[1][j]);
+        toxyz[2][j] = float(m[2][j] / 0.8249);
+    }
+    float L, a, bb;
+    Color::rgbToLabArray(&r, &g, &b, &L, &a, &bb, toxyz, 1);
+    QCOMPARE(f.lab.L(1, 2), L);
+    QCOMPARE(f.lab.a(1, 2), a);
+    QCOMPARE(f.lab.b(1, 2), bb);
+}
+
+void TestRawKernels::rgbProcHighlightAtWhite()
+{
+    // A channel at 65535 takes exp_scale (comp 0), not the table's factor of 1: white at
+    // exposure x 2 is twice as bright; just below, the table keeps it.
+    RgbProcFixture f(2, 1);
+    f.params.icm.workingProfile = "sRGB";
+    f.working.r(0, 0) = f.working.g(0, 0) = f.working.b(0, 0) = 65535.0f;
+    f.working.r(0, 1) = f.working.g(0, 1) = f.working.b(0, 1) = 65534.0f;
+    QVariantMap m = f.map();
+    m.insert("exp_scale", 2.0);
+    ThreadUtil::runImageKernel("RgbProc", m, 1);
+    const float doubled = 327.68f * (116.0f * std::cbrt(2.0f) - 16.0f);
+    QVERIFY2(std::fabs(f.lab.L(0, 0) - doubled) < 0.01f * 327.68f, qPrintable(QString::number(f.lab.L(0, 0))));
+    QVERIFY(std::fabs(f.lab.L(0, 1) - 32768.0f) < 0.01f * 327.68f);
+}
+
+void TestRawKernels::workingSpaces()
+{
+    ICCStore* store = ICCStore::getInstance();
+    QCOMPARE(store, ICCStore::getInstance());
+    QCOMPARE(store->workingSpaceMatrix("ZudPhoto")[0][0], 0.7976749);
+    QCOMPARE(store->workingSpaceInverseMatrix("ZudPhoto")[2][2], 1.2118128);
+    QCOMPARE(store->workingSpaceMatrix("srgb")[0][0], 0.4360747); // unknown names take sRGB
+    QCOMPARE(store->workingSpaceInverseMatrix("nothing")[0][0], 3.1338561);
+    // Lab of the white through the ZudPhoto matrix is L 100, a and b near 0.
+    const Matrix3x3& m = store->workingSpaceMatrix("ZudPhoto");
+    Matrix3x3f toxyz;
+    for (int j = 0; j < 3; ++j) {
+        toxyz[0][size_t(j)] = float(m[0][size_t(j)] / 0.9642);
+        toxyz[1][size_t(j)] = float(m[1][size_t(j)]);
+        toxyz[2][size_t(j)] = float(m[2][size_t(j)] / 0.8249);
+    }
+    float R = 65535, G = 65535, B = 65535, L, a, b;
+    Color::rgbToLabArray(&R, &G, &B, &L, &a, &b, toxyz, 1);
+    QVERIFY(std::fabs(L - 32768.0f) < 2.0f);
+    QVERIFY(std::fabs(a) < 0.05f * 327.68f);
+    QVERIFY(std::fabs(b) < 0.05f * 327.68f);
+    // Lookups: interpolation, the clip rules, and tables too short to interpolate.
+    LookupTable line(4, 0);
+    for (int i = 0; i < 4; ++i)
+        line[i] = float(10 * i);
+    QCOMPARE(line(1.5f), 15.0f);
+    QCOMPARE(line(-1.0f), -10.0f); // extrapolated along the first interval
+    QCOMPARE(line(5.0f), 50.0f); // and along the last
+    LookupTable clipped(4, LookupTable::ClipBelow | LookupTable::ClipAbove);
+    for (int i = 0; i < 4; ++i)
+        clipped[i] = float(10 * i);
+    QCOMPARE(clipped(-1.0f), 0.0f);
+    QCOMPARE(clipped(2.5f), 30.0f); // above size - 2 holds the last entry
+    QCOMPARE(clipped(std::numeric_limits<float>::quiet_NaN()), 0.0f);
+    LookupTable one(1, 0);
+    one[0] = 7.0f;
+    QCOMPARE(one(3.0f), 7.0f);
+    QCOMPARE(one(-3.0f), 7.0f);
+    // HSV round trip.
+    float h, s, v, r2, g2, b2;
+    Color::rgbToHsv(30000, 10000, 5000, h, s, v);
+    Color::hsvToRgb(h, s, v, r2, g2, b2);
+    QVERIFY(std::fabs(r2 - 30000) < 1 && std::fabs(g2 - 10000) < 1 && std::fabs(b2 - 5000) < 1);
+}
+
+QTEST_MAIN(TestRawKernels)
 #include "tst_rawkernels.moc"

@@ -3,6 +3,7 @@
 #include "browser/files/ImageFileModel.h"
 #include "common/shell/CoConfigStore.h"
 #include "image/Image.h"
+#include "image/Loader.h"
 #include "raw/RawDevelopment.h"
 #include "raw/RawEngineChoice.h"
 #include "raw/RawImage.h"
@@ -86,6 +87,25 @@ private slots:
             for (int k = 0; k < kPatches; ++k)
                 QVERIFY2(qAbs(levels[k] - want[k]) <= 3, qPrintable(QString::number(levels[k])));
         }
+    }
+
+    // The editor's page opens files with the image loader, as here: the picture it hands over.
+    void editorLoaderOpensTheDng_data() { greyPatchesStayGrey_data(); }
+    void editorLoaderOpensTheDng()
+    {
+        QFETCH(bool, systemFirst);
+        QFETCH(int, sourceType);
+        setSystemFirst(systemFirst);
+        IMG::Loader loader;
+        QSignalSpy loaded(&loader, &IMG::Loader::loaded);
+        loader.load(QStringLiteral(DMX_RAW_TESTFILE), QSize(), int(QImage::Format_ARGB32_Premultiplied), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(loaded.count(), 1, 20000);
+        const auto image = loaded.first().at(1).value<IMG::Image>();
+        QCOMPARE(image.sourceType(), sourceType);
+        QCOMPARE(image.image().size(), kSize);
+        QVector<int> levels;
+        const QString fault = greyChecked(image.image(), &levels);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
     }
 
     // The same file through both routes: the same size, patches of a like brightness.

@@ -62,7 +62,7 @@ struct Levels {
     std::vector<float> pattern;
 };
 
-bool levels(const libraw_colordata_t& color, bool evenGreenIsFourth, Levels* out)
+bool levels(const libraw_colordata_t& color, bool evenGreenIsFourth, bool mono, Levels* out)
 {
     float base = float(color.black);
     const unsigned pr = color.cblack[4], pc = color.cblack[5];
@@ -80,7 +80,16 @@ bool levels(const libraw_colordata_t& color, bool evenGreenIsFourth, Levels* out
     const int evenGreen = evenGreenIsFourth ? 3 : 1;
     const int source[4] = {0, 1, 2, evenGreen};
     for (int s = 0; s < 4; ++s)
-        out->black[s] = base + float(color.cblack[source[s]]);
+        out->black[s] = base + float(color.cblack[mono ? 0 : source[s]]);
+    if (mono) {
+        // One colour: no white balance, every slot alike.
+        const float range = float(color.maximum) - out->black[0];
+        if (!(range > 0.f))
+            return false;
+        for (float& m : out->mul)
+            m = kWhite / range;
+        return true;
+    }
 
     // Camera white balance where the file has one, else the daylight multipliers.
     float mul[4];
@@ -176,10 +185,12 @@ QImage developWithKernels(RawImage& raw, bool* served, int reduce)
 {
     LibRaw& p = raw.processor();
     // Sensors on a 45° grid are left to LibRaw's own pipeline too.
-    const bool bayer = isBayer(p.imgdata.idata) && !p.get_internal_data_pointer()->internal_output_params.fuji_width;
+    const bool fuji = p.get_internal_data_pointer()->internal_output_params.fuji_width != 0;
+    const bool mono = p.imgdata.idata.colors == 1 && p.imgdata.idata.filters == 0;
+    const bool bayer = isBayer(p.imgdata.idata);
     if (served)
-        *served = bayer;
-    if (!bayer)
+        *served = (bayer || mono) && !fuji;
+    if ((!bayer && !mono) || fuji)
         return QImage();
     if (p.unpack() != LIBRAW_SUCCESS || p.get_internal_data_pointer()->unpacker_data.data_error)
         return QImage();
@@ -192,17 +203,18 @@ QImage developWithKernels(RawImage& raw, bool* served, int reduce)
         || s.raw_pitch < 2u * s.raw_width)
         return QImage();
     bool evenGreenIsFourth = false;
-    const unsigned filters = bayerWord(p.imgdata.idata, &evenGreenIsFourth);
-    if (!filters)
+    // Monochrome data reads as colour 0 everywhere.
+    const unsigned filters = mono ? 0u : bayerWord(p.imgdata.idata, &evenGreenIsFourth);
+    if (!mono && !filters)
         return QImage();
     Levels lv;
-    if (!levels(p.imgdata.color, evenGreenIsFourth, &lv))
+    if (!levels(p.imgdata.color, evenGreenIsFourth, mono, &lv))
         return QImage();
 
     float m[3][3];
     for (int k = 0; k < 3; ++k) {
         for (int c = 0; c < 3; ++c) {
-            m[k][c] = p.imgdata.color.rgb_cam[k][c];
+            m[k][c] = mono ? float(k == c) : p.imgdata.color.rgb_cam[k][c];
             if (!std::isfinite(m[k][c]))
                 return QImage();
         }
@@ -216,7 +228,8 @@ QImage developWithKernels(RawImage& raw, bool* served, int reduce)
 
     if (reduce >= 2 && (W - 2) / reduce >= 1 && (H - 2) / reduce >= 1) {
         // Quick road for small pictures: every reduce-th green of the odd rows with its
-        // neighbours' red and blue ("LoadRawBayer"), scaled while converting.
+        // neighbours' red and blue ("LoadRawBayer"; "LoadRawOnecolor" for monochrome
+        // sensors), scaled while converting.
         std::vector<quint16> work;
         try {
             work.assign(size_t(W) * size_t(H) * 4, 0);
@@ -239,7 +252,7 @@ QImage developWithKernels(RawImage& raw, bool* served, int reduce)
         if (small.isNull())
             return QImage();
         int firstGreen = 1;
-        while (firstGreen < 3 && RawKernelArgs::fc(filters, 1, firstGreen) != 1)
+        while (!mono && firstGreen < 3 && RawKernelArgs::fc(filters, 1, firstGreen) != 1)
             ++firstGreen;
         auto* pixels = reinterpret_cast<quint16(*)[4]>(work.data());
         QVariantMap load;
@@ -253,7 +266,7 @@ QImage developWithKernels(RawImage& raw, bool* served, int reduce)
         load.insert(QStringLiteral("hskip"), reduce);
         load.insert(QStringLiteral("image"), voidPointer(&pixels));
         load.insert(QStringLiteral("tmpImg"), voidPointer(&small));
-        RawKernels::run(QStringLiteral("LoadRawBayer"), load, tmph);
+        RawKernels::run(mono ? QStringLiteral("LoadRawOnecolor") : QStringLiteral("LoadRawBayer"), load, tmph);
         // Sampled rows are odd: their greens take slot 1.
         const float black[3] = {lv.black[0], lv.black[1], lv.black[2]};
         const float mul[3] = {lv.mul[0], lv.mul[1], lv.mul[2]};
@@ -297,7 +310,7 @@ QImage developWithKernels(RawImage& raw, bool* served, int reduce)
     scale.insert(QStringLiteral("chmax"), voidPointer(chmax));
     scale.insert(QStringLiteral("src"), voidPointer(frame.data()));
     scale.insert(QStringLiteral("dst"), voidPointer(frame.data()));
-    RawKernels::run(QStringLiteral("ScaleColorBayer"), scale, H);
+    RawKernels::run(mono ? QStringLiteral("ScaleColorOne") : QStringLiteral("ScaleColorBayer"), scale, H);
 
     QVariantMap demosaic;
     demosaic.insert(QStringLiteral("width"), W);
@@ -307,7 +320,10 @@ QImage developWithKernels(RawImage& raw, bool* served, int reduce)
     demosaic.insert(QStringLiteral("red"), voidPointer(red.data()));
     demosaic.insert(QStringLiteral("green"), voidPointer(green.data()));
     demosaic.insert(QStringLiteral("blue"), voidPointer(blue.data()));
-    if (W < 4 * kBord || H < 4 * kBord) {
+    if (mono) {
+        demosaic.insert(QStringLiteral("bw"), true);
+        RawKernels::run(QStringLiteral("NoDemosaic"), demosaic, H);
+    } else if (W < 4 * kBord || H < 4 * kBord) {
         // Too small for tiles: every sample by the border rule.
         demosaic.insert(QStringLiteral("bord"), H);
         RawKernels::fillDemosaicBorderRows(demosaic);

@@ -22,7 +22,7 @@ import zlib
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from pngwrite import png_bytes  # noqa: E402
 from dngwrite import dng_bytes  # noqa: E402
-from gen_raw_testfiles import broken_files, patches_dng  # noqa: E402
+from gen_raw_testfiles import broken_files, mono_dng, patches_dng  # noqa: E402
 
 W, H = 12, 8
 
@@ -736,6 +736,7 @@ def main():
     put("raw", "tif-plain", b"\7" + tiff())
     # The built-in kernels' route on the raw test script's grey patches and its damaged copies.
     put("raw", "patches-builtin", b"\0" + patches_dng(40, 32))
+    put("raw", "mono-builtin", b"\0" + mono_dng(40, 32))
     for name, data in sorted(broken_files(40, 32).items()):
         put("raw", "builtin-" + name[:-4], b"\0" + data)
 

@@ -5,7 +5,9 @@ patch k has the raw values black + level_k * (white - black) * neutral[c] / max(
 each comes out grey once white-balanced.
 With --broken, writes into a folder the file and damaged copies of it whose header and data
 disagree (cut data, sizes, margins and patterns that do not fit), for the refusal tests.
-Usage: gen_raw_testfiles.py <out.dng> [width height] | --broken <folder>"""
+With --mono, writes a monochrome (LinearRaw, one sample) DNG of the same patches, every
+photosite at black + level * (white - black).
+Usage: gen_raw_testfiles.py <out.dng> [width height] | --broken <folder> | --mono <out.dng>"""
 import os
 import struct
 import sys
@@ -48,6 +50,12 @@ def patches_dng(width=96, height=64, changes=None, claimed=None):
                      strip=patches_strip(width, height), changes=changes, claimed=claimed)
 
 
+def mono_dng(width=96, height=64):
+    return dng_bytes(width, height, black=BLACK, white=WHITE, neutral=NEUTRAL,
+                     strip=patches_strip(width, height, neutral=(1.0, 1.0, 1.0)),
+                     changes={262: (3, [34892]), 33421: None, 33422: None})
+
+
 def broken_files(width=96, height=64):
     whole = patches_dng(width, height)
     strip_bytes = width * height * 2
@@ -72,6 +80,10 @@ def broken_files(width=96, height=64):
 
 
 if __name__ == "__main__":
+    if len(sys.argv) == 3 and sys.argv[1] == "--mono":
+        with open(sys.argv[2], "wb") as f:
+            f.write(mono_dng())
+        sys.exit(0)
     if len(sys.argv) == 3 and sys.argv[1] == "--broken":
         os.makedirs(sys.argv[2], exist_ok=True)
         for name, data in broken_files().items():

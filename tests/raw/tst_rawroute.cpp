@@ -10,6 +10,8 @@
 #include "raw/RawKernelDevelopment.h"
 #include "raw/RawRoutes.h"
 
+#include <libraw/libraw.h>
+
 #include <QDir>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -86,6 +88,32 @@ private slots:
             const QVector<int> want = {48, 111, 170, 228};
             for (int k = 0; k < kPatches; ++k)
                 QVERIFY2(qAbs(levels[k] - want[k]) <= 3, qPrintable(QString::number(levels[k])));
+        }
+    }
+
+    // A monochrome sensor: "ScaleColorOne" and "NoDemosaic" in black and white, or
+    // "LoadRawOnecolor" on the quick road; the patch levels as for the colour file.
+    void monochromeSensor_data()
+    {
+        QTest::addColumn<int>("reduce");
+        QTest::newRow("full size") << 1;
+        QTest::newRow("quick road") << 2;
+    }
+    void monochromeSensor()
+    {
+        QFETCH(int, reduce);
+        RawImage raw(QByteArray(DMX_RAW_MONOFILE));
+        QCOMPARE(raw.decodeRawFile(false, 0, 1, nullptr, 1.0), int(RawImage::Ok));
+        QCOMPARE(int(raw.processor().imgdata.idata.colors), 1);
+        bool served = false;
+        const QImage picture = RAW::developWithKernels(raw, &served, reduce);
+        QVERIFY(served);
+        QCOMPARE(picture.size(), reduce == 1 ? kSize : QSize(47, 31));
+        const QVector<int> want = {48, 111, 170, 228};
+        for (int k = 0; k < kPatches; ++k) {
+            const QRgb c = picture.pixel(picture.width() * (2 * k + 1) / (2 * kPatches), picture.height() / 2);
+            QVERIFY2(qRed(c) == qGreen(c) && qBlue(c) == qGreen(c), qPrintable(QColor(c).name()));
+            QVERIFY2(qAbs(qGreen(c) - want[k]) <= 3, qPrintable(QString::number(qGreen(c))));
         }
     }
 
@@ -194,8 +222,8 @@ private slots:
         const QStringList names = dir.entryList({"*.dng"}, QDir::Files, QDir::Name);
         QVERIFY(names.size() >= 10);
         const QStringList nulls = {"cut-in-header.dng", "cut-in-strip.dng", "one-byte-short.dng",
-                                   "wider-than-data.dng", "taller-than-data.dng", "huge-size.dng",
-                                   "one-colour-pattern.dng"};
+                                   "wider-than-data.dng", "taller-than-data.dng", "huge-size.dng"};
+        // A pattern of one colour reads as a monochrome sensor, which the kernels develop.
         // LibRaw's own pipeline still makes a picture of these.
         const QStringList refused = {"black-above-white.dng"};
         for (const QString& n : names)

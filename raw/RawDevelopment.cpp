@@ -5,6 +5,7 @@
 #include "imageworker/ThreadUtil.h"
 #include "raw/RawEngineChoice.h"
 #include "raw/RawImage.h"
+#include "raw/RawKernelDevelopment.h"
 #include "raw/kernels/RawKernelRegistry.h"
 
 #include <libraw/libraw.h>
@@ -118,6 +119,19 @@ QImage embeddedThumbnail(RawImage& raw)
     return fromProcessed(processed.p);
 }
 
+// The project's kernels where they serve the sensor layout, LibRaw's own pipeline otherwise.
+QImage developBuiltIn(RawImage& raw, bool halfSize)
+{
+    bool served = true;
+    QImage picture = developWithKernels(raw, &served, halfSize ? 2 : 1);
+    if (served)
+        return picture;
+    // Identified afresh: the kernels' attempt has unpacked the data already.
+    if (raw.decodeRawFile(false, 0, 1, nullptr, 1.0) != RawImage::Ok)
+        return QImage();
+    return develop(raw, halfSize);
+}
+
 } // namespace RAW
 
 QImage developRawImage(const QString& path, const QSize& size)
@@ -126,7 +140,7 @@ QImage developRawImage(const QString& path, const QSize& size)
     RawImage raw(path.toUtf8());
     if (raw.decodeRawFile(false, 0, 1, nullptr, 1.0) != RawImage::Ok)
         return QImage();
-    QImage picture = RAW::develop(raw, false);
+    QImage picture = RAW::developBuiltIn(raw, false);
     if (!picture.isNull() && size.isValid() && !size.isEmpty()
         && (picture.width() > size.width() || picture.height() > size.height()))
         picture = picture.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
@@ -143,7 +157,7 @@ QImage developRawImageAtSize(const QString& path, int maxPixels, IMG::ExifGpsTag
     const QSize full = RAW::uprightSize(raw);
     // Half size (no demosaicing) is enough while its quarter of the pixels covers the budget.
     const bool half = maxPixels > 0 && qint64(full.width() / 2) * (full.height() / 2) >= maxPixels;
-    QImage picture = RAW::develop(raw, half);
+    QImage picture = RAW::developBuiltIn(raw, half);
     if (picture.isNull())
         return picture;
     if (fullSize)

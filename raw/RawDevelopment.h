@@ -12,8 +12,10 @@ struct ExifGpsTag;
 }
 class RawImage;
 
-// Development of camera raw files with LibRaw's own pipeline (camera white balance, sRGB,
-// 8 bits). Every function opens and frees its own decoder and runs on any thread.
+// Development of camera raw files for the built-in engine: the project's raw kernels on the
+// sensor data LibRaw unpacks, LibRaw's own pipeline (RAW::develop, the system route) for sensor
+// layouts the kernels do not serve; camera white balance, sRGB, 8 bits. Every function opens
+// and frees its own decoder and runs on any thread.
 
 // Once per process; later calls return at once.
 void initRawEngine();
@@ -33,8 +35,10 @@ QSize readRawImageSize(const QString& path, QSize* second = nullptr);
 
 namespace RAW {
 
-// The same steps on an opened decoder (identified, data not yet loaded).
+// LibRaw's own development on an opened decoder (identified, data not yet loaded).
 QImage develop(RawImage& raw, bool halfSize);
+// The built-in engine's development on an opened decoder (identified, data not yet loaded).
+QImage developBuiltIn(RawImage& raw, bool halfSize);
 // The embedded preview when it is a JPEG or a bitmap; null otherwise.
 QImage embeddedThumbnail(RawImage& raw);
 // The upright size of an identified file.

@@ -4,6 +4,7 @@
 #include "raw/RawEngineChoice.h"
 #include "raw/RawSystemCodec.h"
 #include "raw/kernels/RawKernelRegistry.h"
+#include "raw/kernels/RawKernelTable.h"
 
 namespace RAW {
 
@@ -25,6 +26,7 @@ QImage decode(const QString& path, QString* format, bool* builtInEngine)
 void installRoutes()
 {
     registerImageKernels();
+    RawKernels::registerSensorKernels();
     installSystemCodec();
     IMG::ImageRoutes& r = IMG::routes();
     r.probeRaw = IMG::probeRaw;

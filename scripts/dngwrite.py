@@ -7,15 +7,18 @@ import sys
 
 
 def dng_bytes(width=16, height=12, values=(1000, 2000, 1600), black=0, white=4095,
-              neutral=(0.5, 1.0, 0.8), gps=None, claimed=None):
+              neutral=(0.5, 1.0, 0.8), gps=None, claimed=None, strip=None, changes=None):
     """values: raw value of red, green and blue sites; gps: 12 rationals words or None;
-    claimed: (width, height) written into the header instead of the real size."""
+    claimed: (width, height) written into the header instead of the real size; strip: the
+    sensor data itself (little-endian 16-bit samples, RGGB), instead of values; changes: tag
+    to (type, values) put in place of the written entry (or added), None to drop it."""
     w, h = claimed or (width, height)
-    strip = bytearray()
-    for y in range(height):
-        for x in range(width):
-            c = (0 if x % 2 == 0 else 1) if y % 2 == 0 else (1 if x % 2 == 0 else 2)
-            strip += struct.pack("<H", values[c])
+    if strip is None:
+        strip = bytearray()
+        for y in range(height):
+            for x in range(width):
+                c = (0 if x % 2 == 0 else 1) if y % 2 == 0 else (1 if x % 2 == 0 else 2)
+                strip += struct.pack("<H", values[c])
     matrix = (3.2406, -1.5372, -0.4986, -0.9689, 1.8758, 0.0415, 0.0557, -0.2040, 1.0570)
     entries = [
         (254, 4, [0]), (256, 4, [w]), (257, 4, [h]), (258, 3, [16]), (259, 3, [1]),
@@ -29,6 +32,10 @@ def dng_bytes(width=16, height=12, values=(1000, 2000, 1600), black=0, white=409
     ]
     if gps:
         entries.append((34853, 4, [0]))
+    for tag, change in (changes or {}).items():
+        entries = [e for e in entries if e[0] != tag]
+        if change is not None:
+            entries.append((tag, change[0], list(change[1])))
     entries.sort(key=lambda e: e[0])
     fmt = {1: "B", 2: "B", 3: "H", 4: "I", 5: "I", 10: "i"}
 

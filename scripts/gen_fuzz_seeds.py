@@ -22,6 +22,7 @@ import zlib
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from pngwrite import png_bytes  # noqa: E402
 from dngwrite import dng_bytes  # noqa: E402
+from gen_raw_testfiles import broken_files, mono_dng, patches_dng  # noqa: E402
 
 W, H = 12, 8
 
@@ -764,6 +765,11 @@ def main():
     put("raw", "dng-cut-strip", b"\0" + dng_bytes()[:-100])
     put("raw", "dng-claims-huge", b"\4" + dng_bytes(claimed=(1 << 15, 1 << 15)))
     put("raw", "tif-plain", b"\7" + tiff())
+    # The built-in kernels' route on the raw test script's grey patches and its damaged copies.
+    put("raw", "patches-builtin", b"\0" + patches_dng(40, 32))
+    put("raw", "mono-builtin", b"\0" + mono_dng(40, 32))
+    for name, data in sorted(broken_files(40, 32).items()):
+        put("raw", "builtin-" + name[:-4], b"\0" + data)
 
     # Save settings texts as the store keeps them; the first byte picks the reading options.
     put("save_config", "name-advanced", b"\0mode=advanced&basicType=prefix&basicPrefix=batch_&prefix=trip_"

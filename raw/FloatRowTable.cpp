@@ -1,0 +1,25 @@
+#include "raw/FloatRowTable.h"
+
+#include <new>
+
+FloatRowTable::FloatRowTable(int width, int height, Fill fill)
+{
+    if (width <= 0 || height <= 0)
+        return;
+    const size_t count = size_t(width) * size_t(height);
+    m_block.reset(fill == Cleared ? new (std::nothrow) float[count]() : new (std::nothrow) float[count]);
+    if (!m_block)
+        return;
+    m_width = width;
+    m_height = height;
+    m_rows.resize(size_t(height));
+    for (int r = 0; r < height; ++r)
+        m_rows[size_t(r)] = m_block.get() + size_t(r) * size_t(width);
+}
+
+float* FloatRowTable::release()
+{
+    m_width = m_height = 0;
+    m_rows.clear();
+    return m_block.release();
+}

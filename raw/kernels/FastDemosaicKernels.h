@@ -1,0 +1,23 @@
+#pragma once
+
+#include "raw/kernels/RawKernelArgs.h"
+
+// Full-size red, green and blue planes from the scaled float raw array. "FastDemosaic" works in
+// 224 x 224 tiles (220 apart) over the image less a border of "bord" samples; the border is
+// filled by 3 x 3 per-colour averages: the left and right strips by "FastDemosaicPreprocess",
+// the top and bottom strips by the caller with fillDemosaicBorderRows. "NoDemosaic" puts each
+// sample in its own colour's plane.
+namespace RawKernels {
+
+void fastDemosaic(const QVariantMap& band, QMutex* merge);
+void fastDemosaicPreprocess(const QVariantMap& band, QMutex* merge);
+void noDemosaic(const QVariantMap& band, QMutex* merge);
+
+// The top and bottom border rows (rows [0, bord) and [height - bord, height), every column),
+// by the preprocessing rule, from the same parameters.
+void fillDemosaicBorderRows(const QVariantMap& parameters);
+
+// The tile rows' top rows for a raw array of `height` rows; their number is the "count" key.
+int fastDemosaicTileRows(int height, int bord, int* index, int capacity);
+
+} // namespace RawKernels

@@ -1,0 +1,85 @@
+#include "raw/kernels/RawKernelTable.h"
+
+#include "imageworker/ImageKernels.h"
+#include "imageworker/ImageThreadWorkerReq.h"
+#include "imageworker/ThreadUtil.h"
+#include "raw/kernels/FastDemosaicKernels.h"
+#include "raw/kernels/LoadRawKernels.h"
+#include "raw/kernels/PixelDefectKernels.h"
+#include "raw/kernels/ScaleColorKernels.h"
+
+#include <mutex>
+
+namespace {
+
+// The registry's kernel signature around a body: the band map and the request's mutex.
+template <RawKernelBody Body>
+void registered(ImageThreadWorkerReq* request, QVariantMap* band, ThreadUtil::ImageThreadWorker*)
+{
+    Body(*band, &request->mutex);
+}
+
+struct Row {
+    const char* name;
+    RawKernelBody body;
+    ImageKernel kernel;
+};
+
+#define DMX_RAW_KERNEL(name, fn) {name, RawKernels::fn, registered<RawKernels::fn>}
+
+const Row kRows[] = {
+        DMX_RAW_KERNEL("Median9", median9),
+        DMX_RAW_KERNEL("FindHotDead", findHotDead),
+        DMX_RAW_KERNEL("ScaleColorBayer", scaleColorBayer),
+        DMX_RAW_KERNEL("ScaleColorOne", scaleColorOne),
+        DMX_RAW_KERNEL("ScaleColorThree", scaleColorThree),
+        DMX_RAW_KERNEL("ScaleColorXtrans", scaleColorXtrans),
+        DMX_RAW_KERNEL("NoDemosaic", noDemosaic),
+        DMX_RAW_KERNEL("FastDemosaicPreprocess", fastDemosaicPreprocess),
+        DMX_RAW_KERNEL("FastDemosaic", fastDemosaic),
+        DMX_RAW_KERNEL("LoadRawBayer", loadRawBayer),
+        DMX_RAW_KERNEL("LoadRawOnecolor", loadRawOnecolor),
+        DMX_RAW_KERNEL("LoadRawXtrans", loadRawXtrans),
+        DMX_RAW_KERNEL("LoadRawExtra", loadRawExtra),
+        DMX_RAW_KERNEL("LoadRawFuji", loadRawFuji),
+};
+
+#undef DMX_RAW_KERNEL
+
+} // namespace
+
+namespace RawKernels {
+
+RawKernelBody body(const QString& name)
+{
+    for (const Row& row : kRows) {
+        if (name == QLatin1String(row.name))
+            return row.body;
+    }
+    return nullptr;
+}
+
+QStringList names()
+{
+    QStringList list;
+    for (const Row& row : kRows)
+        list << QLatin1String(row.name);
+    return list;
+}
+
+void registerSensorKernels()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        for (const Row& row : kRows)
+            ThreadUtil::registerImageKernel(QLatin1String(row.name), row.kernel);
+    });
+}
+
+void run(const QString& name, const QVariantMap& parameters, int count)
+{
+    registerSensorKernels();
+    ThreadUtil::runImageKernel(name, parameters, count);
+}
+
+} // namespace RawKernels

@@ -1,0 +1,260 @@
+#include "TestSupport.h"
+
+#include "browser/files/ImageFileModel.h"
+#include "common/shell/CoConfigStore.h"
+#include "image/Image.h"
+#include "image/Loader.h"
+#include "raw/RawDevelopment.h"
+#include "raw/RawEngineChoice.h"
+#include "raw/RawImage.h"
+#include "raw/RawKernelDevelopment.h"
+#include "raw/RawRoutes.h"
+
+#include <libraw/libraw.h>
+
+#include <QDir>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+const QSize kSize(96, 64);
+// The script's four patches, each a quarter of the width.
+const int kPatches = 4;
+
+void setSystemFirst(bool on)
+{
+    CoConfigStore::setValue(QStringLiteral("System/RawEngineSystem"), on);
+}
+
+QString greyChecked(const QImage& image, QVector<int>* levels)
+{
+    for (int k = 0; k < kPatches; ++k) {
+        const int x0 = image.width() * k / kPatches, x1 = image.width() * (k + 1) / kPatches;
+        // Away from the patch edges, where demosaicing mixes neighbours.
+        for (int y = 8; y < image.height() - 8; y += 5) {
+            for (int x = x0 + 6; x < x1 - 6; x += 3) {
+                const QRgb c = image.pixel(x, y);
+                if (qAbs(qRed(c) - qGreen(c)) > 6 || qAbs(qBlue(c) - qGreen(c)) > 6)
+                    return QStringLiteral("not grey at %1,%2: %3").arg(x).arg(y).arg(QColor(c).name());
+            }
+        }
+        levels->append(qGray(image.pixel((x0 + x1) / 2, image.height() / 2)));
+    }
+    return QString();
+}
+
+} // namespace
+
+class TestRawRoute : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(QFileInfo::exists(DMX_RAW_TESTFILE), DMX_RAW_TESTFILE);
+        RAW::installRoutes();
+    }
+    void cleanup() { setSystemFirst(true); }
+
+    // The image loader behind the viewer's page and the editor's open, through either route.
+    void greyPatchesStayGrey_data()
+    {
+        QTest::addColumn<bool>("systemFirst");
+        QTest::addColumn<int>("sourceType");
+        QTest::newRow("built-in kernels") << false << int(IMG::Image::SourceRawEngine);
+        QTest::newRow("LibRaw's own development") << true << int(IMG::Image::SourceSystemRaw);
+    }
+    void greyPatchesStayGrey()
+    {
+        QFETCH(bool, systemFirst);
+        QFETCH(int, sourceType);
+        setSystemFirst(systemFirst);
+        IMG::Image image;
+        QVERIFY(image.load(QStringLiteral(DMX_RAW_TESTFILE), QSize(), 0u, IMG::Image::ProbeRaw));
+        QCOMPARE(image.sourceType(), sourceType);
+        QCOMPARE(image.image().size(), kSize);
+        QVector<int> levels;
+        const QString fault = greyChecked(image.image(), &levels);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        // Brighter patch by patch, none black or blown.
+        for (int k = 1; k < kPatches; ++k)
+            QVERIFY2(levels[k] > levels[k - 1] + 10, qPrintable(QString::number(levels[k])));
+        QVERIFY(levels.first() > 5);
+        // LibRaw brightens until a share of the pixels is white; the kernels keep the levels:
+        // black 256 and white 16383 taken off, each patch's level (0.05 0.2 0.45 0.8 of the
+        // range) through the BT.709 curve.
+        if (!systemFirst) {
+            const QVector<int> want = {48, 111, 170, 228};
+            for (int k = 0; k < kPatches; ++k)
+                QVERIFY2(qAbs(levels[k] - want[k]) <= 3, qPrintable(QString::number(levels[k])));
+        }
+    }
+
+    // A monochrome sensor: "ScaleColorOne" and "NoDemosaic" in black and white, or
+    // "LoadRawOnecolor" on the quick road; the patch levels as for the colour file.
+    void monochromeSensor_data()
+    {
+        QTest::addColumn<int>("reduce");
+        QTest::newRow("full size") << 1;
+        QTest::newRow("quick road") << 2;
+    }
+    void monochromeSensor()
+    {
+        QFETCH(int, reduce);
+        RawImage raw(QByteArray(DMX_RAW_MONOFILE));
+        QCOMPARE(raw.decodeRawFile(false, 0, 1, nullptr, 1.0), int(RawImage::Ok));
+        QCOMPARE(int(raw.processor().imgdata.idata.colors), 1);
+        bool served = false;
+        const QImage picture = RAW::developWithKernels(raw, &served, reduce);
+        QVERIFY(served);
+        QCOMPARE(picture.size(), reduce == 1 ? kSize : QSize(47, 31));
+        const QVector<int> want = {48, 111, 170, 228};
+        for (int k = 0; k < kPatches; ++k) {
+            const QRgb c = picture.pixel(picture.width() * (2 * k + 1) / (2 * kPatches), picture.height() / 2);
+            QVERIFY2(qRed(c) == qGreen(c) && qBlue(c) == qGreen(c), qPrintable(QColor(c).name()));
+            QVERIFY2(qAbs(qGreen(c) - want[k]) <= 3, qPrintable(QString::number(qGreen(c))));
+        }
+    }
+
+    // The editor's page opens files with the image loader, as here: the picture it hands over.
+    void editorLoaderOpensTheDng_data() { greyPatchesStayGrey_data(); }
+    void editorLoaderOpensTheDng()
+    {
+        QFETCH(bool, systemFirst);
+        QFETCH(int, sourceType);
+        setSystemFirst(systemFirst);
+        IMG::Loader loader;
+        QSignalSpy loaded(&loader, &IMG::Loader::loaded);
+        loader.load(QStringLiteral(DMX_RAW_TESTFILE), QSize(), int(QImage::Format_ARGB32_Premultiplied), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(loaded.count(), 1, 20000);
+        const auto image = loaded.first().at(1).value<IMG::Image>();
+        QCOMPARE(image.sourceType(), sourceType);
+        QCOMPARE(image.image().size(), kSize);
+        QVector<int> levels;
+        const QString fault = greyChecked(image.image(), &levels);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    }
+
+    // The same file through both routes: the same size, patches of a like brightness.
+    void kernelsBesideLibRaw()
+    {
+        initRawEngine();
+        RawImage a(QByteArray(DMX_RAW_TESTFILE));
+        QCOMPARE(a.decodeRawFile(false, 0, 1, nullptr, 1.0), int(RawImage::Ok));
+        bool served = false;
+        const QImage ours = RAW::developWithKernels(a, &served);
+        QVERIFY(served);
+        RawImage b(QByteArray(DMX_RAW_TESTFILE));
+        QCOMPARE(b.decodeRawFile(false, 0, 1, nullptr, 1.0), int(RawImage::Ok));
+        const QImage theirs = RAW::develop(b, false);
+        QCOMPARE(ours.size(), theirs.size());
+        QVector<int> mine, libraw;
+        QVERIFY(greyChecked(ours, &mine).isEmpty());
+        QVERIFY(greyChecked(theirs, &libraw).isEmpty());
+        // LibRaw brightens automatically; the order of the patches is the same.
+        for (int k = 1; k < kPatches; ++k)
+            QVERIFY(mine[k] > mine[k - 1] && libraw[k] > libraw[k - 1]);
+    }
+
+    // Thumbnails take the quick road: every second photosite through "LoadRawBayer".
+    void quickRoadForThumbnails()
+    {
+        RawImage raw(QByteArray(DMX_RAW_TESTFILE));
+        QCOMPARE(raw.decodeRawFile(false, 0, 1, nullptr, 1.0), int(RawImage::Ok));
+        bool served = false;
+        const QImage quick = RAW::developWithKernels(raw, &served, 2);
+        QVERIFY(served);
+        QCOMPARE(quick.size(), QSize((96 - 2) / 2, (64 - 2) / 2));
+        int previous = -1;
+        for (int k = 0; k < kPatches; ++k) {
+            const int x = quick.width() * (2 * k + 1) / (2 * kPatches);
+            const QRgb c = quick.pixel(x, quick.height() / 2);
+            QVERIFY2(qAbs(qRed(c) - qGreen(c)) <= 6 && qAbs(qBlue(c) - qGreen(c)) <= 6, qPrintable(QColor(c).name()));
+            QVERIFY(qGray(c) > previous + 10);
+            previous = qGray(c);
+        }
+        // Like the full development at the same place.
+        RawImage again(QByteArray(DMX_RAW_TESTFILE));
+        QCOMPARE(again.decodeRawFile(false, 0, 1, nullptr, 1.0), int(RawImage::Ok));
+        const QImage full = RAW::developWithKernels(again);
+        QVERIFY(qAbs(qGray(full.pixel(12, 32)) - qGray(quick.pixel(6, 15))) <= 3);
+    }
+
+    // The browser's grid (the viewer's list) shows the thumbnail through either route.
+    void viewerGridThumbnail_data()
+    {
+        QTest::addColumn<bool>("systemFirst");
+        QTest::newRow("built-in kernels") << false;
+        QTest::newRow("LibRaw's own development") << true;
+    }
+    void viewerGridThumbnail()
+    {
+        QFETCH(bool, systemFirst);
+        setSystemFirst(systemFirst);
+        QTemporaryDir folder;
+        QVERIFY(QFile::copy(QStringLiteral(DMX_RAW_TESTFILE), folder.filePath("patches.dng")));
+        ImageFileModel model;
+        QSignalSpy finished(&model, &ImageFileModel::finished);
+        model.setPath(FS::PathInfo::fromPath(folder.path()));
+        QVERIFY(finished.wait(20000));
+        QCOMPARE(model.rowCount(), 1);
+        QCOMPARE(model.index(0, 2).data().toString(), QStringLiteral("96 x 64"));
+        model.setCellSize(QSize(48, 48), false);
+        model.index(0, 0).data(ImageFileModel::ThumbnailRole);
+        QTRY_VERIFY_WITH_TIMEOUT(
+                !model.index(0, 0).data(ImageFileModel::CachedThumbnailRole).value<QImage>().isNull(), 10000);
+        const QImage cell = model.index(0, 0).data(ImageFileModel::CachedThumbnailRole).value<QImage>();
+        QCOMPARE(cell.size(), QSize(48, 32));
+        const QRgb mid = cell.pixel(30, 16);
+        QVERIFY2(qAbs(qRed(mid) - qGreen(mid)) <= 8 && qAbs(qBlue(mid) - qGreen(mid)) <= 8,
+                 qPrintable(QColor(mid).name()));
+    }
+
+    // Files whose header and data disagree: never a read past a buffer (the sanitizers watch),
+    // and a null picture where the data cannot fill what the header claims.
+    void brokenFiles_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("mustBeNull");   // by either route
+        QTest::addColumn<bool>("kernelsRefuse"); // by the kernels' route alone
+        const QDir dir(QStringLiteral(DMX_RAW_BROKEN_DIR));
+        const QStringList names = dir.entryList({"*.dng"}, QDir::Files, QDir::Name);
+        QVERIFY(names.size() >= 10);
+        const QStringList nulls = {"cut-in-header.dng", "cut-in-strip.dng", "one-byte-short.dng",
+                                   "wider-than-data.dng", "taller-than-data.dng", "huge-size.dng"};
+        // A pattern of one colour reads as a monochrome sensor, which the kernels develop.
+        // LibRaw's own pipeline still makes a picture of these.
+        const QStringList refused = {"black-above-white.dng"};
+        for (const QString& n : names)
+            QTest::newRow(qPrintable(n)) << dir.filePath(n) << nulls.contains(n) << (nulls.contains(n) || refused.contains(n));
+    }
+    void brokenFiles()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, mustBeNull);
+        QFETCH(bool, kernelsRefuse);
+        RawImage raw(name.toUtf8());
+        const int rc = raw.decodeRawFile(false, 0, 1, nullptr, 1.0);
+        if (rc == RawImage::Ok) {
+            bool served = false;
+            const QImage ours = RAW::developWithKernels(raw, &served);
+            if (kernelsRefuse)
+                QVERIFY(ours.isNull());
+            else if (!ours.isNull())
+                QVERIFY(ours.width() <= kSize.width() && ours.height() <= kSize.height());
+        }
+        setSystemFirst(false);
+        const QImage picture = IMG::decodeRaw(name);
+        if (mustBeNull)
+            QVERIFY(picture.isNull());
+        IMG::rawThumbnail(name, 500);
+        IMG::Image image;
+        image.load(name, QSize(), 0u, IMG::Image::ProbeRaw);
+        if (mustBeNull)
+            QVERIFY(image.image().isNull());
+    }
+};
+
+QTEST_MAIN(TestRawRoute)
+#include "tst_rawroute.moc"

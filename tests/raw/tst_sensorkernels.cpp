@@ -1,0 +1,612 @@
+#include "RawKernelTestSupport.h"
+
+#include "raw/BadPixelMap.h"
+#include "raw/FloatRowTable.h"
+#include "raw/image/Imagefloat.h"
+#include "raw/kernels/FastDemosaicKernels.h"
+
+#include <QtTest>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr int kRggb = int(0x94949494u);
+
+int fcOf(int filters, int row, int col)
+{
+    return int((unsigned(filters) >> (4 * (row % 8) + 2 * (col % 2))) & 3u);
+}
+
+// An X-Trans-like 6 x 6 table: every row and column holds all three colours.
+const int kXtrans[36] = {1, 1, 0, 1, 1, 2, 1, 1, 2, 1, 1, 0, 2, 0, 1, 0, 2, 1,
+                         1, 1, 2, 1, 1, 0, 1, 1, 0, 1, 1, 2, 0, 2, 1, 2, 0, 1};
+
+// Repeatable sensor data: smooth gradients, a texture and a few spikes.
+std::vector<float> sensorData(int width, int height, unsigned seed)
+{
+    std::vector<float> data(size_t(width) * size_t(height));
+    unsigned s = seed;
+    for (int r = 0; r < height; ++r) {
+        for (int c = 0; c < width; ++c) {
+            s = s * 1664525u + 1013904223u;
+            float v = 300.f + 20.f * r + 7.f * c + float(s >> 22);
+            if ((s >> 8) % 997 == 0)
+                v = 30000.f;
+            data[size_t(r) * size_t(width) + size_t(c)] = v;
+        }
+    }
+    return data;
+}
+
+QByteArray bytesOf(const void* p, size_t n)
+{
+    return QByteArray(static_cast<const char*>(p), int(n));
+}
+
+struct Demosaic {
+    int width, height;
+    std::vector<float> src, red, green, blue;
+    std::vector<int> index;
+    QVariantMap params;
+
+    Demosaic(int w, int h, std::vector<float> data, float clip = 262140.f)
+        : width(w), height(h), src(std::move(data)), red(src.size(), -1.f), green(src.size(), -1.f),
+          blue(src.size(), -1.f)
+    {
+        index.resize(size_t(RawKernels::fastDemosaicTileRows(h, 5, nullptr, 0)));
+        RawKernels::fastDemosaicTileRows(h, 5, index.data(), int(index.size()));
+        params = {{"width", w}, {"height", h}, {"filters", kRggb}, {"bord", 5}, {"clip_pt", clip},
+                  {"count", int(index.size())}, {"index", ptr(index.data())}, {"src", ptr(src.data())},
+                  {"red", ptr(red.data())}, {"green", ptr(green.data())}, {"blue", ptr(blue.data())}};
+    }
+    float at(const std::vector<float>& plane, int r, int c) const { return plane[size_t(r) * width + c]; }
+    float raw(int r, int c) const { return at(src, r, c); }
+    void runAll(int threads)
+    {
+        runRawKernel("FastDemosaicPreprocess", params, height, threads);
+        RawKernels::fillDemosaicBorderRows(params);
+        runRawKernel("FastDemosaic", params, int(index.size()), threads);
+    }
+};
+
+using Pixel = quint16[4];
+
+// A work image whose every channel k of (row, col) holds 7 row² + 3 col² + 1 + 1000 k.
+struct WorkImage {
+    int width, height;
+    std::vector<quint16> data;
+    Pixel* pixels;
+
+    WorkImage(int w, int h) : width(w), height(h), data(size_t(w) * h * 4)
+    {
+        for (int r = 0; r < h; ++r)
+            for (int c = 0; c < w; ++c)
+                for (int k = 0; k < 4; ++k)
+                    data[(size_t(r) * w + c) * 4 + k] = quint16(7 * r * r + 3 * c * c + 1 + 1000 * k);
+        pixels = reinterpret_cast<Pixel*>(data.data());
+    }
+    // Generated sensor values in every channel.
+    void randomise(unsigned seed)
+    {
+        for (quint16& v : data) {
+            seed = seed * 1664525u + 1013904223u;
+            v = quint16(seed >> 17);
+        }
+    }
+};
+
+void fill(Imagefloat& image, float value)
+{
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x)
+            image.r(y, x) = image.g(y, x) = image.b(y, x) = value;
+}
+
+QVector<float> pixelOf(const Imagefloat& image, int y, int x)
+{
+    return {image.r(y, x), image.g(y, x), image.b(y, x)};
+}
+
+QByteArray planesOf(const Imagefloat& image)
+{
+    QByteArray out;
+    for (const PlanarRows* p : {&image.r, &image.g, &image.b})
+        for (int y = 0; y < image.height; ++y)
+            out += bytesOf((*p)[y], size_t(image.width) * 4);
+    return out;
+}
+
+} // namespace
+
+class TestSensorKernels : public QObject {
+    Q_OBJECT
+
+    // Runs one case at a forced thread count; every output (buffers, maxima, counters) as bytes.
+    static QByteArray runCase(const QString& kase, int threads)
+    {
+        const int w = 230, h = 460;
+        std::vector<float> data = sensorData(w, h, 7u);
+        float black[4] = {200.f, 210.f, 190.f, 205.f};
+        float mul[4] = {2.1f, 1.0f, 1.6f, 1.05f};
+        float chmax[3] = {0.f, 0.f, 0.f};
+        QVariantMap scale = {{"width", w}, {"height", h}, {"winx", 3}, {"winy", 2}, {"winw", w - 5},
+                             {"winh", h - 4}, {"filters", kRggb}, {"xtrans", ptr(kXtrans)},
+                             {"cblacksom", ptr(black)}, {"scale_mul", ptr(mul)}, {"chmax", ptr(chmax)},
+                             {"src", ptr(data.data())}, {"dst", ptr(data.data())}};
+        if (kase.startsWith("ScaleColor")) {
+            if (kase == "ScaleColorThree") {
+                scale["width"] = w;
+                scale["winx"] = 1;
+                scale["winw"] = w / 3 - 2;
+            }
+            runRawKernel(kase, scale, h - 4, threads);
+            return bytesOf(data.data(), data.size() * 4) + bytesOf(chmax, sizeof chmax);
+        }
+        if (kase == "Median9" || kase == "FindHotDead") {
+            std::vector<float> diff(data.size(), 0.f);
+            QVariantMap median = {{"width", w}, {"height", h}, {"src", ptr(data.data())}, {"dst", ptr(diff.data())}};
+            runRawKernel("Median9", median, h, threads);
+            if (kase == "Median9")
+                return bytesOf(diff.data(), diff.size() * 4);
+            BadPixelMap map(w, h);
+            int counter = 0;
+            QVariantMap find = {{"width", w}, {"height", h}, {"src", ptr(diff.data())}, {"dst", ptr(&map)},
+                                {"findDeadPixels", true}, {"findHotPixels", true},
+                                {"varthresh", float((50 / 100.0 * 20 + 1) / 24)}, {"counter", ptr(&counter)}};
+            runRawKernel("FindHotDead", find, h, threads);
+            return bytesOf(map.words(), size_t(map.wordsPerRow()) * h * 4) + QByteArray::number(counter);
+        }
+        if (kase.startsWith("LoadRaw")) {
+            WorkImage work(w, h);
+            work.randomise(3u);
+            const int hskip = 2, vskip = 3;
+            const int tmpw = (w - 2) / hskip, tmph = (h - 2) / vskip;
+            Imagefloat out(tmpw, tmph);
+            fill(out, -1.f);
+            QVariantMap p = {{"width", w}, {"height", h}, {"tmpw", tmpw}, {"tmph", tmph}, {"filter", kRggb},
+                             {"firstgreen", 2}, {"vskip", vskip}, {"hskip", hskip}, {"xtrans", ptr(kXtrans)},
+                             {"image", ptr(&work.pixels)}, {"tmpImg", ptr(&out)}};
+            if (kase == "LoadRawExtra") {
+                p.insert({{"iwidth", w}, {"iheight", h - 7}, {"top_margin", 5}, {"left_margin", 3},
+                          {"wmax", tmpw - 9}, {"hmax", tmph - 4}, {"firstgreen", 4}});
+                runRawKernel(kase, p, tmph, threads);
+                return planesOf(out);
+            }
+            if (kase == "LoadRawFuji") {
+                runRawKernel("LoadRawBayer", p, tmph, 1);
+                const double step = std::sqrt(0.5);
+                const int fw = 30;
+                Imagefloat upright(int(fw / step), int((tmph - fw) / step));
+                fill(upright, -1.f);
+                const QVariantMap f = {{"width", upright.width}, {"tmpw", tmpw}, {"tmph", tmph}, {"fw", fw},
+                                       {"step", step}, {"tmpImg", ptr(&out)}, {"fImg", ptr(&upright)}};
+                runRawKernel(kase, f, upright.height, threads);
+                return planesOf(upright);
+            }
+            runRawKernel(kase, p, tmph, threads);
+            return planesOf(out);
+        }
+        Demosaic d(w, h, data);
+        if (kase == "FastDemosaic") {
+            d.runAll(threads);
+        } else {
+            d.params["bw"] = kase.endsWith("bw");
+            d.params["isfujixtrans"] = kase.endsWith("xtrans");
+            d.params["xtrans"] = ptr(kXtrans);
+            runRawKernel("NoDemosaic", d.params, h, threads);
+        }
+        return bytesOf(d.red.data(), d.red.size() * 4) + bytesOf(d.green.data(), d.green.size() * 4)
+               + bytesOf(d.blue.data(), d.blue.size() * 4);
+    }
+
+private slots:
+    void sameResultForAnyBandCount_data()
+    {
+        QTest::addColumn<QString>("kase");
+        for (const char* k : {"ScaleColorBayer", "ScaleColorXtrans", "ScaleColorOne", "ScaleColorThree", "Median9",
+                              "FindHotDead", "FastDemosaic", "NoDemosaic bayer", "NoDemosaic xtrans", "NoDemosaic bw",
+                              "LoadRawBayer", "LoadRawOnecolor", "LoadRawXtrans", "LoadRawExtra", "LoadRawFuji"})
+            QTest::newRow(k) << QString(k);
+    }
+    void sameResultForAnyBandCount()
+    {
+        QFETCH(QString, kase);
+        const QByteArray one = runCase(kase, 1);
+        QCOMPARE(runCase(kase, 3), one);
+        QCOMPARE(runCase(kase, 16), one);
+    }
+
+    // RGGB, black 10 20 30 40 and multipliers 1 2 3 4 by slot: a green of row 0 takes slot 3.
+    void scaleColorBayerByHand()
+    {
+        for (int threads : {1, 3, 16}) {
+            std::vector<float> a = {110, 220, 130, 240, 250, 360, 270, 380};
+            float black[4] = {10, 20, 30, 40};
+            float mul[4] = {1, 2, 3, 4};
+            float chmax[3] = {0, 0, 0};
+            const QVariantMap p = {{"width", 4}, {"winx", 0}, {"winy", 0}, {"winw", 4}, {"winh", 2},
+                                   {"filters", kRggb}, {"cblacksom", ptr(black)}, {"scale_mul", ptr(mul)},
+                                   {"chmax", ptr(chmax)}, {"src", ptr(a.data())}};
+            runRawKernel("ScaleColorBayer", p, 2, threads);
+            const std::vector<float> want = {100, 720, 120, 800, 460, 990, 500, 1050};
+            QCOMPARE(a, want);
+            QCOMPARE(chmax[0], 120.f);
+            QCOMPARE(chmax[1], 800.f); // the larger of the greens of rows 0 and 1
+            QCOMPARE(chmax[2], 1050.f);
+        }
+    }
+
+    void scaleColorEdges_data()
+    {
+        QTest::addColumn<QString>("kernel");
+        QTest::addColumn<int>("winx");
+        QTest::addColumn<int>("winw");
+        QTest::addColumn<QVector<float>>("want");     // the 4 x 2 array afterwards
+        QTest::addColumn<QVector<float>>("wantMax");  // chmax, started at -1 -2 -3
+        // Values: row 0 = 5 30 50 60, row 1 = 70 80 90 100; black 10 20 30 40, mul 1 2 3 4.
+        QTest::newRow("negative result stored, maximum not lowered")
+                << "ScaleColorBayer" << 0 << 1 << QVector<float>{-5, 30, 50, 60, 100, 80, 90, 100}
+                << QVector<float>{0, 100, 0};
+        QTest::newRow("window without samples still merges 0")
+                << "ScaleColorBayer" << 2 << 0 << QVector<float>{5, 30, 50, 60, 70, 80, 90, 100}
+                << QVector<float>{0, 0, 0};
+        QTest::newRow("window columns 1 and 2 only")
+                << "ScaleColorBayer" << 1 << 2 << QVector<float>{5, -40, 40, 60, 70, 150, 140, 100}
+                << QVector<float>{40, 140, 150};
+        QTest::newRow("one colour: slot 0 everywhere, chmax[0] only")
+                << "ScaleColorOne" << 0 << 4 << QVector<float>{-5, 20, 40, 50, 60, 70, 80, 90}
+                << QVector<float>{90, -2, -3};
+        QTest::newRow("X-Trans: greens of even rows take slot 3")
+                << "ScaleColorXtrans" << 0 << 4 << QVector<float>{-140, -40, 40, 80, 100, 120, 180, 160}
+                << QVector<float>{40, 160, 180};
+    }
+    void scaleColorEdges()
+    {
+        QFETCH(QString, kernel);
+        QFETCH(int, winx);
+        QFETCH(int, winw);
+        QFETCH(QVector<float>, want);
+        QFETCH(QVector<float>, wantMax);
+        for (int threads : {1, 3, 16}) {
+            QVector<float> a = {5, 30, 50, 60, 70, 80, 90, 100};
+            float black[4] = {10, 20, 30, 40};
+            float mul[4] = {1, 2, 3, 4};
+            float chmax[3] = {-1, -2, -3};
+            const QVariantMap p = {{"width", 4}, {"winx", winx}, {"winy", 0}, {"winw", winw}, {"winh", 2},
+                                   {"filters", kRggb}, {"xtrans", ptr(kXtrans)}, {"cblacksom", ptr(black)},
+                                   {"scale_mul", ptr(mul)}, {"chmax", ptr(chmax)}, {"src", ptr(a.data())}};
+            runRawKernel(kernel, p, 2, threads);
+            QCOMPARE(a, want);
+            QCOMPARE(QVector<float>(chmax, chmax + 3), wantMax);
+        }
+    }
+
+    void scaleColorThreeInterleaved()
+    {
+        // Two pixels a row, three floats each: slot k for the k-th sample.
+        QVector<float> a = {11, 22, 33, 41, 52, 63};
+        float black[4] = {1, 2, 3, 100};
+        float mul[4] = {1, 2, 3, 100};
+        float chmax[3] = {0, 0, 0};
+        const QVariantMap p = {{"width", 6}, {"winx", 1}, {"winy", 0}, {"winw", 1}, {"cblacksom", ptr(black)},
+                               {"scale_mul", ptr(mul)}, {"chmax", ptr(chmax)}, {"src", ptr(a.data())}};
+        runRawKernel("ScaleColorThree", p, 1, 3);
+        QCOMPARE(a, (QVector<float>{11, 22, 33, 40, 100, 180}));
+        QCOMPARE(QVector<float>(chmax, chmax + 3), (QVector<float>{40, 100, 180}));
+    }
+
+    void hotAndDeadPixels_data()
+    {
+        QTest::addColumn<float>("spike");
+        QTest::addColumn<bool>("dead");
+        QTest::addColumn<bool>("hot");
+        QTest::addColumn<int>("marked");
+        QTest::newRow("hot pixel, hot search") << 1000.f << false << true << 1;
+        QTest::newRow("hot pixel, dead search only") << 1000.f << true << false << 0;
+        QTest::newRow("dead pixel, dead search") << 10.f << true << false << 1;
+        QTest::newRow("both flags off") << 1000.f << false << false << 0;
+    }
+    void hotAndDeadPixels()
+    {
+        QFETCH(float, spike);
+        QFETCH(bool, dead);
+        QFETCH(bool, hot);
+        QFETCH(int, marked);
+        const int w = 40, h = 9;
+        std::vector<float> a(size_t(w * h), 100.f);
+        a[size_t(4 * w + 33)] = spike;
+        std::vector<float> diff(a.size(), 0.f);
+        runRawKernel("Median9", {{"width", w}, {"height", h}, {"src", ptr(a.data())}, {"dst", ptr(diff.data())}}, h, 3);
+        // Its own sample less the median of the nine around it; the neighbours see a median of 100.
+        QCOMPARE(diff[size_t(4 * w + 33)], spike - 100.f);
+        QCOMPARE(diff[size_t(4 * w + 31)], 0.f);
+        QCOMPARE(diff[size_t(2 * w + 33)], 0.f);
+        BadPixelMap map(w, h);
+        QCOMPARE(map.wordsPerRow(), 2);
+        int counter = 5;
+        runRawKernel("FindHotDead", {{"width", w}, {"height", h}, {"src", ptr(diff.data())}, {"dst", ptr(&map)},
+                                     {"findDeadPixels", dead}, {"findHotPixels", hot}, {"varthresh", 0.5f},
+                                     {"counter", ptr(&counter)}},
+                     h, 16);
+        QCOMPARE(counter, 5 + marked);
+        QCOMPARE(map.count(), marked);
+        QCOMPARE(map.isSet(4, 33), marked == 1);
+        // Bit 33 % 32 of the second word of row 4.
+        QCOMPARE(map.words()[4 * 2 + 1], marked ? 2u : 0u);
+    }
+
+    void tooSmallForTheWindow_data()
+    {
+        QTest::addColumn<int>("w");
+        QTest::addColumn<int>("h");
+        QTest::newRow("4 wide") << 4 << 9;
+        QTest::newRow("4 high") << 9 << 4;
+    }
+    void tooSmallForTheWindow()
+    {
+        QFETCH(int, w);
+        QFETCH(int, h);
+        std::vector<float> a(size_t(w * h), 100.f);
+        a[size_t(w * h / 2)] = 5000.f;
+        std::vector<float> diff(a.size(), 7.f);
+        runRawKernel("Median9", {{"width", w}, {"height", h}, {"src", ptr(a.data())}, {"dst", ptr(diff.data())}}, h, 3);
+        QVERIFY(std::all_of(diff.begin(), diff.end(), [](float v) { return v == 7.f; }));
+        BadPixelMap map(w, h);
+        int counter = 0;
+        runRawKernel("FindHotDead", {{"width", w}, {"height", h}, {"src", ptr(a.data())}, {"dst", ptr(&map)},
+                                     {"findDeadPixels", true}, {"findHotPixels", true}, {"varthresh", 0.0f},
+                                     {"counter", ptr(&counter)}},
+                     h, 3);
+        QCOMPARE(counter, 0);
+        QCOMPARE(map.count(), 0);
+    }
+
+    void fastDemosaicKeepsAndBuilds()
+    {
+        const int w = 60, h = 50;
+        Demosaic d(w, h, sensorData(w, h, 3u), 2000.f);
+        d.runAll(3);
+        int checkedRed = 0, checkedGreen = 0, clipped = 0;
+        for (int r = 5; r < h - 5; ++r) {
+            for (int c = 5; c < w - 5; ++c) {
+                const int colour = fcOf(kRggb, r, c);
+                if (colour == 1) {
+                    QCOMPARE(d.at(d.green, r, c), d.raw(r, c));
+                    if (r < 6 || r > h - 7 || c < 6 || c > w - 7)
+                        continue;
+                    // Red and blue at a green site from the four neighbours' colour differences.
+                    for (const std::vector<float>* X : {&d.red, &d.blue}) {
+                        const auto diff = [&](int rr, int cc) { return d.at(d.green, rr, cc) - d.at(*X, rr, cc); };
+                        const float want = d.at(d.green, r, c)
+                                           - 0.25f * (diff(r + 1, c) + diff(r - 1, c) + diff(r, c - 1) + diff(r, c + 1));
+                        QVERIFY(qAbs(d.at(*X, r, c) - want) <= 1e-3f * qMax(1.f, qAbs(want)));
+                    }
+                    ++checkedGreen;
+                    continue;
+                }
+                QCOMPARE(d.at(colour == 0 ? d.red : d.blue, r, c), d.raw(r, c));
+                if (colour != 0 || r < 6 || r > h - 7 || c < 6 || c > w - 7)
+                    continue;
+                // Blue at a red site: from the greens and the diagonal raw sum, held at clip_pt.
+                const float gd = d.at(d.green, r - 1, c - 1) + d.at(d.green, r - 1, c + 1)
+                                 + d.at(d.green, r + 1, c + 1) + d.at(d.green, r + 1, c - 1);
+                const float rd = d.raw(r - 1, c - 1) + d.raw(r - 1, c + 1) + d.raw(r + 1, c + 1) + d.raw(r + 1, c - 1);
+                clipped += rd > 2000.f;
+                const float want = d.at(d.green, r, c) - 0.25f * (gd - std::min(2000.f, rd));
+                QVERIFY(qAbs(d.at(d.blue, r, c) - want) <= 1e-3f * qMax(1.f, qAbs(want)));
+                ++checkedRed;
+            }
+        }
+        QVERIFY(checkedRed > 100);
+        QVERIFY(checkedGreen > 200);
+        QVERIFY(clipped > 100);
+        // Green at a red site (10, 10), by the four gradient weights.
+        const auto R = [&](int r, int c) { return double(d.raw(r, c)); };
+        const auto wgt = [](double a, double b, double c) { return 16.0 / ((4 + a + b + c) * (4 + a + b + c)); };
+        const int i = 10, j = 10;
+        const double wu = wgt(qAbs(R(i, j) - R(i - 2, j)), qAbs(R(i + 1, j) - R(i - 1, j)), qAbs(R(i - 1, j) - R(i - 3, j)));
+        const double wd = wgt(qAbs(R(i, j) - R(i + 2, j)), qAbs(R(i - 1, j) - R(i + 1, j)), qAbs(R(i + 1, j) - R(i + 3, j)));
+        const double wl = wgt(qAbs(R(i, j) - R(i, j - 2)), qAbs(R(i, j + 1) - R(i, j - 1)), qAbs(R(i, j - 1) - R(i, j - 3)));
+        const double wr = wgt(qAbs(R(i, j) - R(i, j + 2)), qAbs(R(i, j - 1) - R(i, j + 1)), qAbs(R(i, j + 1) - R(i, j + 3)));
+        const double g = (wu * R(i - 1, j) + wd * R(i + 1, j) + wl * R(i, j - 1) + wr * R(i, j + 1)) / (wu + wd + wl + wr);
+        QVERIFY(qAbs(d.at(d.green, i, j) - g) < 1e-3 * g);
+    }
+
+    // Tile rows are the bands: each is finished whole, past the top of the next tile row.
+    void tileRowsAreFinishedAndSkipped_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("lastWritten");
+        QTest::newRow("one tile row of three: written through row 224") << 1 << 224;
+        QTest::newRow("all three") << 3 << 460 - 6;
+    }
+    void tileRowsAreFinishedAndSkipped()
+    {
+        QFETCH(int, count);
+        QFETCH(int, lastWritten);
+        const int w = 40, h = 460;
+        Demosaic d(w, h, sensorData(w, h, 5u));
+        QCOMPARE(d.index, (std::vector<int>{3, 223, 443}));
+        QVERIFY(d.index[1] < lastWritten || count == 3);
+        d.params["count"] = count;
+        // The run covers all three tile rows; those not below "count" are skipped.
+        runRawKernel("FastDemosaic", d.params, 3, 3);
+        for (int r = 0; r < h; ++r) {
+            const bool written = r >= 5 && r <= lastWritten;
+            QCOMPARE(d.at(d.green, r, 20) != -1.f, written);
+            QCOMPARE(d.at(d.green, r, 4) != -1.f, false);
+            QCOMPARE(d.at(d.green, r, w - 5) != -1.f, false);
+        }
+    }
+
+    void preprocessCornerAverages()
+    {
+        const int w = 12, h = 12;
+        Demosaic d(w, h, sensorData(w, h, 9u));
+        runRawKernel("FastDemosaicPreprocess", d.params, h, 16);
+        // The clipped 3 x 3 block at (0, 0) holds one red, two greens and one blue.
+        QCOMPARE(d.at(d.red, 0, 0), d.raw(0, 0));
+        QCOMPARE(d.at(d.green, 0, 0), (d.raw(0, 1) + d.raw(1, 0)) / 2.f);
+        QCOMPARE(d.at(d.blue, 0, 0), d.raw(1, 1));
+        // Right strip, corner (11, 11): a blue site with red at (10, 10).
+        QCOMPARE(d.at(d.blue, 11, 11), d.raw(11, 11));
+        QCOMPARE(d.at(d.red, 11, 11), d.raw(10, 10));
+        // Columns between the strips are left alone.
+        QCOMPARE(d.at(d.green, 6, 6), -1.f);
+        RawKernels::fillDemosaicBorderRows(d.params);
+        // A top border row, red site (2, 6): the four greens around it.
+        QCOMPARE(fcOf(kRggb, 2, 6), 0);
+        QCOMPARE(d.at(d.green, 2, 6), (d.raw(1, 6) + d.raw(2, 5) + d.raw(2, 7) + d.raw(3, 6)) / 4.f);
+        QCOMPARE(d.at(d.red, 2, 6), d.raw(2, 6));
+        QCOMPARE(d.at(d.green, 6, 6), -1.f);
+    }
+
+    void noDemosaicPlanes()
+    {
+        const int w = 30, h = 20;
+        for (bool bw : {false, true}) {
+            Demosaic d(w, h, sensorData(w, h, 11u));
+            d.src[0] = 0.f;
+            d.params["bw"] = bw;
+            runRawKernel("NoDemosaic", d.params, h, 3);
+            for (size_t k = 0; k < d.src.size(); ++k) {
+                if (bw) {
+                    QVERIFY(d.red[k] == d.src[k] && d.green[k] == d.src[k] && d.blue[k] == d.src[k]);
+                } else {
+                    const int nonZero = (d.red[k] != 0) + (d.green[k] != 0) + (d.blue[k] != 0);
+                    QCOMPARE(nonZero, d.src[k] == 0.f ? 0 : 1);
+                    const int colour = fcOf(kRggb, int(k) / w, int(k) % w);
+                    QCOMPARE((colour == 0 ? d.red : colour == 1 ? d.green : d.blue)[k], d.src[k]);
+                }
+            }
+        }
+    }
+
+    void emptyBandWritesNothing()
+    {
+        const int w = 30, h = 20;
+        Demosaic d(w, h, sensorData(w, h, 1u));
+        QMutex merge;
+        for (const char* k : {"NoDemosaic", "FastDemosaicPreprocess", "FastDemosaic", "Median9"}) {
+            QVariantMap band = d.params;
+            band["startN"] = 4;
+            band["endN"] = 4;
+            band["dst"] = ptr(d.red.data());
+            RawKernels::body(k)(band, &merge);
+        }
+        QVERIFY(std::all_of(d.red.begin(), d.red.end(), [](float v) { return v == -1.f; }));
+        QVERIFY(std::all_of(d.green.begin(), d.green.end(), [](float v) { return v == -1.f; }));
+    }
+
+    // Work image 6 x 5, steps of 2: output pixel (0, x) samples row 1, columns 2 and 4.
+    void loadRawByHand_data()
+    {
+        QTest::addColumn<QString>("kernel");
+        QTest::addColumn<int>("filter");
+        QTest::addColumn<QVector<float>>("first");
+        QTest::addColumn<QVector<float>>("second");
+        // (1, 2) is a green of RGGB: red from above and below, blue from left and right.
+        QTest::newRow("Bayer RGGB") << "LoadRawBayer" << kRggb << QVector<float>{27, 1020, 2023}
+                                    << QVector<float>{63, 1056, 2059};
+        // Pattern word 0: every right-hand neighbour is red, so red from left and right.
+        QTest::newRow("Bayer word 0") << "LoadRawBayer" << 0 << QVector<float>{23, 1020, 2027}
+                                      << QVector<float>{59, 1056, 2063};
+        QTest::newRow("one colour") << "LoadRawOnecolor" << kRggb << QVector<float>{20, 20, 20}
+                                    << QVector<float>{56, 56, 56};
+    }
+    void loadRawByHand()
+    {
+        QFETCH(QString, kernel);
+        QFETCH(int, filter);
+        QFETCH(QVector<float>, first);
+        QFETCH(QVector<float>, second);
+        for (int threads : {1, 3, 16}) {
+            WorkImage work(6, 5);
+            Imagefloat out(3, 1);
+            fill(out, -1.f);
+            const QVariantMap p = {{"width", 6}, {"height", 5}, {"tmpw", 2}, {"tmph", 1}, {"filter", filter},
+                                   {"firstgreen", 2}, {"vskip", 2}, {"hskip", 2}, {"image", ptr(&work.pixels)},
+                                   {"tmpImg", ptr(&out)}};
+            runRawKernel(kernel, p, 1, threads);
+            QCOMPARE(pixelOf(out, 0, 0), first);
+            QCOMPARE(pixelOf(out, 0, 1), second);
+            // tmpw limits the columns.
+            QCOMPARE(pixelOf(out, 0, 2), (QVector<float>{-1, -1, -1}));
+        }
+    }
+
+    void loadRawXtransByHand()
+    {
+        WorkImage work(4, 4);
+        Imagefloat out(1, 1);
+        const QVariantMap p = {{"width", 4}, {"height", 4}, {"tmpw", 1}, {"tmph", 1}, {"firstgreen", 3},
+                               {"vskip", 1}, {"hskip", 1}, {"xtrans", ptr(kXtrans)}, {"image", ptr(&work.pixels)},
+                               {"tmpImg", ptr(&out)}};
+        runRawKernel("LoadRawXtrans", p, 1, 3);
+        // Centre (1, 1) is green: red from (0, 2) and (2, 1), blue from (1, 2) and (2, 0), halved.
+        QCOMPARE(pixelOf(out, 0, 0), (QVector<float>{22.5f, 1011, 2024.5f}));
+    }
+
+    void loadRawExtraMarginsAndZeros()
+    {
+        // iheight 4 + top margin 1: the work image holds 5 rows, as LoadRawExtra reads them.
+        WorkImage work(6, 5);
+        Imagefloat out(4, 4);
+        fill(out, -1.f);
+        const QVariantMap p = {{"iwidth", 6}, {"iheight", 4}, {"top_margin", 1}, {"left_margin", 1},
+                               {"tmpw", 4}, {"tmph", 4}, {"wmax", 2}, {"hmax", 2}, {"firstgreen", 2},
+                               {"vskip", 1}, {"hskip", 1}, {"image", ptr(&work.pixels)}, {"tmpImg", ptr(&out)}};
+        runRawKernel("LoadRawExtra", p, 4, 3);
+        QCOMPARE(pixelOf(out, 0, 0), (QVector<float>{41, 1041, 2041}));   // row 2, column 2
+        QCOMPARE(pixelOf(out, 0, 1), (QVector<float>{56, 1056, 2056}));   // row 2, column 3
+        QCOMPARE(pixelOf(out, 1, 1), (QVector<float>{91, 1091, 2091}));   // row 3, column 3
+        for (int y = 0; y < 4; ++y)
+            for (int x = (y < 2 ? 2 : 0); x < 4; ++x)
+                QCOMPARE(pixelOf(out, y, x), (QVector<float>{0, 0, 0}));
+    }
+
+    void loadRawFujiUpright()
+    {
+        // A plane linear in row and column: the bilinear resampling is exact, 10 r + c.
+        Imagefloat in(4, 4);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x)
+                in.r(y, x) = in.g(y, x) = in.b(y, x) = float(10 * y + x);
+        Imagefloat out(4, 2);
+        fill(out, -1.f);
+        const double step = std::sqrt(0.5);
+        const QVariantMap p = {{"width", 4}, {"tmpw", 4}, {"tmph", 4}, {"fw", 1}, {"step", step},
+                               {"tmpImg", ptr(&in)}, {"fImg", ptr(&out)}};
+        runRawKernel("LoadRawFuji", p, 2, 16);
+        const auto want = [step](int y, int x) {
+            return float(10 * float(double(y - x) * step + 1.0) + float(double(y + x) * step));
+        };
+        QVERIFY(qAbs(out.g(0, 0) - 10.f) < 1e-4f);
+        QVERIFY(qAbs(out.g(0, 1) - want(0, 1)) < 1e-3f);
+        QVERIFY(qAbs(out.b(1, 0) - want(1, 0)) < 1e-3f);
+        QVERIFY(qAbs(out.r(1, 1) - want(1, 1)) < 1e-3f);
+        // Its source lies above the reduced image: the pixel keeps what it had.
+        QCOMPARE(out.g(0, 3), -1.f);
+    }
+
+    void floatRowTableAndBadPixelMap()
+    {
+        FloatRowTable t(7, 3);
+        QVERIFY(!t.isNull());
+        QCOMPARE(t.row(2), t.data() + 14);
+        QCOMPARE(t.rows()[1], t.data() + 7);
+        QCOMPARE(t.data()[20], 0.f);
+        QVERIFY(FloatRowTable(0, 3).isNull());
+        BadPixelMap m(64, 2);
+        QCOMPARE(m.wordsPerRow(), 3);
+        m.set(1, 63);
+        QCOMPARE(m.words()[3 + 1], 0x80000000u);
+        QVERIFY(m.isSet(1, 63) && !m.isSet(0, 63));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSensorKernels)
+#include "tst_sensorkernels.moc"

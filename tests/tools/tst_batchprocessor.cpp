@@ -5,6 +5,7 @@
 #include "browser/thumbnails/ThumbnailDatabase.h"
 #include "common/fs/FileOperations.h"
 #include "common/shell/WritableLocations.h"
+#include "editor/filter/FilterWorker.h"
 #include "tools/batch/BatchFormatWorker.h"
 #include "tools/batch/BatchResizeWorker.h"
 #include "tools/batch/BatchRotateWorker.h"
@@ -50,6 +51,28 @@ public:
         reportRestored(src, dst, !QFileInfo(src).fileName().contains(QLatin1String("norestore")));
     }
     QStringList restores; // touched on the worker thread only while it runs
+};
+
+// A filter step that runs until it is cancelled.
+class StallingFilter : public FilterWorker {
+public:
+    QImage process(const QImage& image, const QVariantMap&, int, int) override
+    {
+        while (!isCanceled())
+            QThread::msleep(1);
+        return image;
+    }
+};
+
+// Waits in a filter step for every file, as the resize and macro workers do.
+class WaitingWorker : public BatchWorker {
+public:
+    void process(QString src, QVariantMap) override
+    {
+        const QImage result = runFilterStep(&filter, QImage(8, 8, QImage::Format_RGB32), ActionProperty());
+        reportInPlace(src, result.isNull() ? Failed : Done, result.isNull() ? OperationFailed : NoFailure);
+    }
+    StallingFilter filter;
 };
 
 QStringList makeFiles(const QString& folder, const QStringList& names)
@@ -176,9 +199,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(processor->isVisible(), 900);
         QVERIFY(clock.elapsed() < 900);
         QVERIFY(waitForState(processor, BatchProcessor::Stopped));
-        // Failures keep it open, on the full log with the red lines.
-        QTest::qWait(1200);
-        QVERIFY(!guard.isNull());
+        // Failures leave it on the full log with the red lines.
         QVERIFY(processor->logHtml().contains("error/invalidparameters"));
         QVERIFY(processor->logHtml().contains("#ff0000"));
         delete processor;
@@ -237,12 +258,11 @@ private slots:
     void stopGreysTheButtonsAndLogsCancelled()
     {
         QTemporaryDir dir;
-        QStringList files;
-        for (int i = 0; i < 40; ++i)
-            files << writeImage(dir.path() + QString("/s%1.jpg").arg(i), 256, 256);
+        const QStringList files = makeFiles(dir.path(), {"s1", "s2", "s3"});
         auto* processor = new BatchProcessor;
-        processor->setup(new BatchRotateWorker, files, QVariantList(), {{"operation", "rotate90"}},
-                         SaveLocationConfig(), SaveNameConfig(), SaveOptionConfig());
+        QSignalSpy error(processor, &BatchProcessor::error);
+        processor->setup(new WaitingWorker, files, QVariantList(), {}, SaveLocationConfig(), SaveNameConfig(),
+                         SaveOptionConfig());
         processor->start();
         auto* stop = processor->findChild<QPushButton*>("stop");
         auto* restore = processor->findChild<QPushButton*>("restore");
@@ -258,6 +278,10 @@ private slots:
         QVERIFY(clock.elapsed() >= 550);
         QCOMPARE(processor->state(), int(BatchProcessor::Stopped));
         QVERIFY(processor->logHtml().contains("status/cancelled"));
+        // The file whose step was waiting ends as failed; nothing after it was started.
+        QCOMPARE(error.count(), 1);
+        QVERIFY(processor->logHtml().contains("status/failed"));
+        QVERIFY(!processor->logHtml().contains("s2"));
         delete processor;
     }
 

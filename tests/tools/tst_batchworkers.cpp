@@ -102,8 +102,8 @@ private slots:
         location.subfolder = "out";
         SaveNameConfig name;
         SaveOptionConfig option;
-        BatchResizeWorker worker;
-        const Reply r = run(worker, dir.path() + "/" + source, {{"axis", "none"}}, &location, &name,
+        BatchWorker worker;
+        const Reply r = run(worker, dir.path() + "/" + source, {}, &location, &name,
                             withOption ? &option : nullptr);
         QCOMPARE(r.outcome, outcome);
         QCOMPARE(r.kind, kind);
@@ -124,8 +124,13 @@ private slots:
             if (IMG::isRawFile(raw + "/" + n))
                 candidates << raw + "/" + n;
         // Without a raw file the rule is still checked on the format table.
+        QString rawFormat;
+        for (const IMG::ImageFormat& f : IMG::imageFormats())
+            if (f.raw && rawFormat.isEmpty())
+                rawFormat = f.name;
+        QVERIFY(!rawFormat.isEmpty());
         bool isRaw = false;
-        QVERIFY(!IMG::canWriteFormat(IMG::formatOfExtension("nef"), &isRaw));
+        QVERIFY(!IMG::canWriteFormat(rawFormat, &isRaw));
         QVERIFY(isRaw);
         if (candidates.isEmpty())
             QSKIP("no camera raw file in the test data");
@@ -154,8 +159,8 @@ private slots:
         location.subfolder = "out";
         SaveNameConfig name;
         SaveOptionConfig option;
-        BatchResizeWorker worker;
-        Reply r = run(worker, src, {{"axis", "none"}}, &location, &name, &option, "overwrite");
+        BatchWorker worker;
+        Reply r = run(worker, src, {}, &location, &name, &option, "overwrite");
         QFile::setPermissions(dir.path() + "/out", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QCOMPARE(r.outcome, 0);
         QCOMPARE(r.kind, 9);
@@ -176,8 +181,8 @@ private slots:
         location.subfolder = "out";
         SaveNameConfig name;
         SaveOptionConfig option;
-        BatchResizeWorker worker;
-        const Reply r = run(worker, src, {{"axis", "none"}}, &location, &name, &option, "overwrite");
+        BatchWorker worker;
+        const Reply r = run(worker, src, {}, &location, &name, &option, "overwrite");
         QCOMPARE(r.kind, 9);
         QCOMPARE(filesIn(dir.path() + "/out"), QStringList());
         QVERIFY(QFileInfo(dir.path() + "/out/a.png/inside").isDir());
@@ -437,7 +442,7 @@ private slots:
         worker.moveToThread(&thread);
         thread.start();
         QSignalSpy spy(&worker, &BatchWorker::processed);
-        connect(&processor, &FilterProcessor::processFinished, &worker,
+        connect(&processor, &FilterProcessor::processFinished, &processor,
                 [&worker](QImage image, ActionProperty, int result) { worker.filterProcessorFinished(image, result == 1); });
         QMetaObject::invokeMethod(&worker, "process", Qt::QueuedConnection, Q_ARG(QString, src),
                                   Q_ARG(QVariantMap, parameters));

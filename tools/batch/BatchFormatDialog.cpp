@@ -8,6 +8,7 @@
 #include "tools/batch/BatchFormatWorker.h"
 #include "tools/batch/BatchProcessor.h"
 
+#include <QAbstractButton>
 #include <QButtonGroup>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>

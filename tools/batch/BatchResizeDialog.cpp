@@ -8,6 +8,7 @@
 #include "tools/batch/BatchProcessor.h"
 #include "tools/batch/BatchResizeWorker.h"
 
+#include <QAbstractButton>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>

@@ -4,7 +4,10 @@
 #include "browser/thumbnails/FileItem.h"
 #include "browser/thumbnails/ThumbnailDatabase.h"
 #include "common/fs/FileOperations.h"
+#include "common/shell/CoLanguage.h"
+#include "common/shell/Resources.h"
 #include "common/shell/WritableLocations.h"
+#include "TestSupport.h"
 #include "editor/filter/FilterWorker.h"
 #include "tools/batch/BatchFormatWorker.h"
 #include "tools/batch/BatchResizeWorker.h"
@@ -110,6 +113,13 @@ qint64 thumbnailTime(const QString& path)
 class TestBatchProcessor : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase()
+    {
+        // The English texts, so the questions and status lines are the ones a user reads.
+        QVERIFY(registerResourceBundle(TestSupport::buildDir() + "/bin/resources/resource.rsc"));
+        CoLanguage::loadLanguage("en");
+    }
+
     void rotatesFiveJpegsLosslessly()
     {
         QTemporaryDir dir;
@@ -200,7 +210,7 @@ private slots:
         QVERIFY(clock.elapsed() < 900);
         QVERIFY(waitForState(processor, BatchProcessor::Stopped));
         // Failures leave it on the full log with the red lines.
-        QVERIFY(processor->logHtml().contains("error/invalidparameters"));
+        QVERIFY(processor->logHtml().contains(BatchWorker::tr("error/invalidparameters")));
         QVERIFY(processor->logHtml().contains("#ff0000"));
         delete processor;
     }
@@ -208,7 +218,7 @@ private slots:
     void logEscapesFileNames()
     {
         QTemporaryDir dir;
-        const QString file = writeImage(dir.path() + "/<b>bold</b>.jpg", 32, 32);
+        const QString file = writeImage(dir.path() + "/a<b>&amp;c.jpg", 32, 32);
         BatchRotateWorker worker;
         QSignalSpy processed(&worker, &BatchWorker::processed);
         worker.process(file, {{"operation", "rotate90"}});
@@ -249,8 +259,8 @@ private slots:
         QCOMPARE(content("a"), QByteArray("old"));
         QCOMPARE(QImage(dir.path() + "/b.jpg").size(), QSize(16, 16));
         QCOMPARE(QImage(dir.path() + "/c.jpg").size(), QSize(16, 16));
-        QVERIFY(processor->logHtml().contains("filecopy/overwritten"));
-        QVERIFY(processor->logHtml().contains("status/skipped"));
+        QVERIFY(processor->logHtml().contains(BatchWorker::tr("filecopy/overwritten")));
+        QVERIFY(processor->logHtml().contains(BatchWorker::tr("status/skipped")));
         QCOMPARE(filesIn(dir.path()).size(), 6);
         delete processor;
     }
@@ -277,10 +287,10 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(close->isEnabled(), 5000);
         QVERIFY(clock.elapsed() >= 550);
         QCOMPARE(processor->state(), int(BatchProcessor::Stopped));
-        QVERIFY(processor->logHtml().contains("status/cancelled"));
+        QVERIFY(processor->logHtml().contains(BatchProcessor::tr("status/cancelled")));
         // The file whose step was waiting ends as failed; nothing after it was started.
         QCOMPARE(error.count(), 1);
-        QVERIFY(processor->logHtml().contains("status/failed"));
+        QVERIFY(processor->logHtml().contains(BatchWorker::tr("status/failed")));
         QVERIFY(!processor->logHtml().contains("s2"));
         delete processor;
     }
@@ -302,7 +312,7 @@ private slots:
         QVERIFY(waitForState(processor, BatchProcessor::RestoreFinished));
         QCOMPARE(worker->restores, QStringList({"four", "three-norestore", "one"}));
         QCOMPARE(restored.count(), 2);
-        QVERIFY(processor->logHtml().contains("batch/restorefailed"));
+        QVERIFY(processor->logHtml().contains(BatchProcessor::tr("batch/restorefailed").arg(1).arg(3)));
         delete processor;
     }
 
@@ -329,7 +339,7 @@ private slots:
         location.subfolder = "out";
         auto* processor = new BatchProcessor;
         QSignalSpy started(processor, &BatchProcessor::started);
-        processor->setup(new BatchResizeWorker, QStringList(10, file), QVariantList(),
+        processor->setup(new BatchResizeWorker, QStringList(QVector<QString>(10, file).toList()), QVariantList(),
                          {{"axis", "ratio"}, {"ratio", 99}, {"interpolation", "lanczos"}}, location,
                          SaveNameConfig(), SaveOptionConfig());
         processor->start();

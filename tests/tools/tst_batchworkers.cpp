@@ -3,6 +3,7 @@
 
 #include "common/fs/FileOperations.h"
 #include "image/ImageFormat.h"
+#include "raw/RawRoutes.h"
 #include "editor/filter/FilterProcessor.h"
 #include "tools/batch/BatchDuplicateWorker.h"
 #include "tools/batch/BatchExifWorker.h"
@@ -14,12 +15,17 @@
 #include "tools/batch/BatchSplitDialog.h"
 #include "tools/batch/BatchSplitWorker.h"
 
+#include <QImageReader>
 #include <QMimeData>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QtTest>
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -61,6 +67,21 @@ Reply run(BatchWorker& worker, const QString& src, QVariantMap parameters, SaveL
 bool runningAsRoot()
 {
     return ::geteuid() == 0;
+}
+
+bool setImmutable(const QString& path, bool on)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0)
+        return false;
+    int flags = 0;
+    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (ok) {
+        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    ::close(fd);
+    return ok;
 }
 
 } // namespace
@@ -118,42 +139,38 @@ private slots:
 
     void rawSourceIsWrittenAsJpeg()
     {
-        const QString raw = QString::fromLocal8Bit(qgetenv("DMX_TESTDATA_DIR")) + "/raw";
-        QStringList candidates;
-        for (const QString& n : QDir(raw).entryList(QDir::Files))
-            if (IMG::isRawFile(raw + "/" + n))
-                candidates << raw + "/" + n;
-        // Without a raw file the rule is still checked on the format table.
-        QString rawFormat;
-        for (const IMG::ImageFormat& f : IMG::imageFormats())
-            if (f.raw && rawFormat.isEmpty())
-                rawFormat = f.name;
-        QVERIFY(!rawFormat.isEmpty());
-        bool isRaw = false;
-        QVERIFY(!IMG::canWriteFormat(rawFormat, &isRaw));
-        QVERIFY(isRaw);
-        if (candidates.isEmpty())
-            QSKIP("no camera raw file in the test data");
+        // The project's own small DNG, written by its script.
         QTemporaryDir dir;
+        const QString dng = dir.path() + "/camera.dng";
+        QProcess script;
+        script.start("python3", {qEnvironmentVariable("DMX_SOURCE_DIR") + "/scripts/dngwrite.py", dng, "64", "48"});
+        if (!script.waitForFinished(30000) || script.exitCode() != 0 || !QFile::exists(dng))
+            QSKIP("python3 or the DNG script is not available");
+        RAW::installRoutes();
+        QDir(dir.path()).mkdir("out");
         SaveLocationConfig location;
-        location.type = 2;
-        location.customFolder = dir.path();
+        location.type = 1;
+        location.subfolder = "out";
         SaveNameConfig name;
         SaveOptionConfig option;
         BatchWorker worker;
-        const Reply r = run(worker, candidates.first(), {}, &location, &name, &option);
-        QVERIFY2(r.dst.endsWith("." + IMG::formatExtension("jpeg")), qPrintable(r.dst));
+        const Reply r = run(worker, dng, {}, &location, &name, &option);
+        QCOMPARE(r.outcome, 1);
+        QVERIFY2(r.dst.endsWith("/out/camera." + IMG::formatExtension("jpeg")), qPrintable(r.dst));
+        QCOMPARE(QImageReader(r.dst).format(), QByteArray("jpeg"));
     }
 
     void failedWriteLeavesTheOldFileAndNoTemporary()
     {
-        if (runningAsRoot())
-            QSKIP("root writes into read-only folders");
         QTemporaryDir dir;
         const QString src = writeImage(dir.path() + "/a.png", 40, 20, "PNG");
         QDir(dir.path()).mkdir("out");
         const QString old = writeImage(dir.path() + "/out/a.png", 8, 8, "PNG");
         QFile::setPermissions(dir.path() + "/out", QFile::ReadOwner | QFile::ExeOwner);
+        // Root passes over permissions: the folder is made immutable instead.
+        const bool immutable = runningAsRoot() && setImmutable(dir.path() + "/out", true);
+        if (runningAsRoot() && !immutable)
+            QSKIP("this file system keeps no immutable flag, and root writes into read-only folders");
         SaveLocationConfig location;
         location.type = 1;
         location.subfolder = "out";
@@ -161,6 +178,8 @@ private slots:
         SaveOptionConfig option;
         BatchWorker worker;
         Reply r = run(worker, src, {}, &location, &name, &option, "overwrite");
+        if (immutable)
+            setImmutable(dir.path() + "/out", false);
         QFile::setPermissions(dir.path() + "/out", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QCOMPARE(r.outcome, 0);
         QCOMPARE(r.kind, 9);
@@ -170,8 +189,6 @@ private slots:
 
     void failingRenameLeavesNothingBehind()
     {
-        if (runningAsRoot())
-            QSKIP("root writes into read-only folders");
         // The destination is a folder: the final rename fails after the picture was written.
         QTemporaryDir dir;
         const QString src = writeImage(dir.path() + "/a.png", 40, 20, "PNG");

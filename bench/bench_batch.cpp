@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -35,13 +36,14 @@ QString g_copySource;
 void runBatch(BatchWorker* worker, const QStringList& files, const QVariantMap& parameters,
               const SaveLocationConfig& location, const SaveOptionConfig& option)
 {
-    auto* processor = new BatchProcessor;
+    // As from the viewer: the dialog waits to be shown and closes itself when a run ends early.
+    QPointer<BatchProcessor> processor = new BatchProcessor;
     processor->setShowDelay(3600 * 1000);
     processor->setup(worker, files, QVariantList(), parameters, location, SaveNameConfig(), option);
     processor->start();
-    while (processor->state() != BatchProcessor::Stopped)
+    while (processor && processor->state() != BatchProcessor::Stopped)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    delete processor;
+    delete processor.data();
 }
 
 bool runPeer(const QString& program, const QStringList& arguments)

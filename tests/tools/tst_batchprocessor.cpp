@@ -9,7 +9,9 @@
 #include "common/shell/WritableLocations.h"
 #include "TestSupport.h"
 #include "editor/filter/FilterWorker.h"
+#include "browser/viewer/ViewerBatchRoutes.h"
 #include "tools/batch/BatchFormatWorker.h"
+#include "tools/batch/BatchRouteInstaller.h"
 #include "tools/batch/BatchResizeWorker.h"
 #include "tools/batch/BatchRotateWorker.h"
 #include "tools/batch/BatchWorker.h"
@@ -313,6 +315,49 @@ private slots:
         QCOMPARE(worker->restores, QStringList({"four", "three-norestore", "one"}));
         QCOMPARE(restored.count(), 2);
         QVERIFY(processor->logHtml().contains(BatchProcessor::tr("batch/restorefailed").arg(1).arg(3)));
+        delete processor;
+    }
+
+    void viewerRouteRunsCopiesAndMoves()
+    {
+        installBatchRoutes();
+        ViewerBatchRoutes& routes = viewerBatchRoutes();
+        QVERIFY(routes.ready());
+        QVERIFY(!routes.createBatch(nullptr, "NoSuchWorker", {}, {}, {}, 0, false));
+
+        QTemporaryDir dir;
+        QDir(dir.path()).mkdir("to");
+        const QStringList files = {writeImage(dir.path() + "/a.jpg", 16, 8), writeImage(dir.path() + "/b.jpg", 8, 16)};
+        QVERIFY(FS::setFileTime(files.at(0), 0, 1300000000));
+        writeImage(dir.path() + "/to/b.jpg", 4, 4);
+        QObject* copy = routes.createBatch(nullptr, "BatchCopyWorker", files, {},
+                                           {{"title", "filecopy/copyto"}, {"folder", dir.path() + "/to"}}, 0, false);
+        QVERIFY(copy);
+        QSignalSpy success(copy, SIGNAL(success(QString, QString)));
+        QuestionAnswerer answerer({"skip"});
+        routes.startBatch(copy);
+        auto* processor = qobject_cast<BatchProcessor*>(copy);
+        QVERIFY(waitForState(processor, BatchProcessor::Stopped));
+        QCOMPARE(answerer.questions, 1);
+        QCOMPARE(success.count(), 1);
+        QCOMPARE(success.first().at(1).toString(), dir.path() + "/to/a.jpg");
+        QCOMPARE(QImage(dir.path() + "/to/a.jpg").size(), QSize(16, 8));
+        qint64 c = 0, m = 0;
+        QVERIFY(FS::fileTime(dir.path() + "/to/a.jpg", &c, &m));
+        QCOMPARE(m, qint64(1300000000));
+        QCOMPARE(QImage(dir.path() + "/to/b.jpg").size(), QSize(4, 4)); // skipped: the old one stays
+        QVERIFY(QFile::exists(files.at(0)));
+        delete processor;
+
+        QObject* move = routes.createBatch(nullptr, "BatchCopyWorker", {files.at(1)}, {},
+                                           {{"folder", dir.path() + "/to"}, {"move", true}}, 0, false);
+        QuestionAnswerer overwrite({"overwrite"});
+        routes.startBatch(move);
+        processor = qobject_cast<BatchProcessor*>(move);
+        QVERIFY(waitForState(processor, BatchProcessor::Stopped));
+        QCOMPARE(QImage(dir.path() + "/to/b.jpg").size(), QSize(8, 16));
+        QVERIFY(!QFile::exists(files.at(1)));
+        QCOMPARE(filesIn(dir.path() + "/to"), QStringList({"a.jpg", "b.jpg"}));
         delete processor;
     }
 

@@ -1,5 +1,6 @@
 #include "tools/batch/BatchCopyWorker.h"
 
+#include "browser/thumbnails/ThumbnailDatabase.h"
 #include "common/fs/FileOperations.h"
 #include "tools/batch/BatchFileMove.h"
 
@@ -19,7 +20,8 @@ QString BatchCopyWorker::copyToTemporary(const QString& src, const QString& fold
     if (temp.isEmpty())
         return QString();
     const int in = ::open(QFile::encodeName(src).constData(), O_RDONLY | O_CLOEXEC);
-    const int out = ::open(QFile::encodeName(temp).constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    // The file is new and empty: no O_TRUNC, which makes ext4 force the blocks out at close.
+    const int out = ::open(QFile::encodeName(temp).constData(), O_WRONLY | O_CLOEXEC);
     bool ok = in >= 0 && out >= 0;
     struct stat st {};
     ok = ok && ::fstat(in, &st) == 0;
@@ -101,8 +103,11 @@ void BatchCopyWorker::process(QString src, QVariantMap parameters)
         return reportProcessed(src, dst, Failed, DestinationExists);
     if (move) {
         const bool moved = exists ? FS::moveFile(src, dst) : BatchFileMove::moveNoReplace(src, dst);
-        if (moved)
+        if (moved) {
+            if (exists)
+                ThumbnailDatabase::instance()->invalidateThumbnail(dst);
             return reportProcessed(src, dst, exists ? Overwritten : Done, NoFailure);
+        }
         if (!exists && QFileInfo::exists(dst))
             return reportProcessed(src, dst, Failed, DestinationExists);
     }
@@ -117,5 +122,7 @@ void BatchCopyWorker::process(QString src, QVariantMap parameters)
     // A move across file systems removes the source only once the copy is in place.
     if (move && !QFile::remove(src))
         return reportProcessed(src, dst, Failed, WriteFailed);
+    if (exists)
+        ThumbnailDatabase::instance()->invalidateThumbnail(dst);
     reportProcessed(src, dst, exists ? Overwritten : Done, NoFailure);
 }

@@ -10,6 +10,10 @@ class BatchCopyWorker : public BatchWorker {
 public:
     BatchCopyWorker();
 
+    // A new file has no thumbnail yet; only a replaced one is marked outdated, by the worker
+    // itself (a store commit per file would also force the copied bytes out to disk).
+    bool refreshesThumbnail() const override { return false; }
+
     // The bytes of src into a new temporary file in the folder, with src's modification time
     // and permissions; its path, or empty on failure (nothing left behind).
     static QString copyToTemporary(const QString& src, const QString& folder);

@@ -35,7 +35,7 @@ inline QString writeImage(const QString& path, int width, int height, const char
     return path;
 }
 
-// Answers every overwrite question the run asks with the next answer of the list (button object
+// Answers the overwrite questions the run asks with the answers of the list, in order (button object
 // names "overwrite", "overwriteall", "skip", "skipall"); counts the questions.
 class QuestionAnswerer : public QObject {
 public:
@@ -43,9 +43,9 @@ public:
     {
         connect(&m_timer, &QTimer::timeout, this, [this] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box)
+            if (!box || m_answers.isEmpty())
                 return;
-            const QString answer = m_answers.isEmpty() ? QStringLiteral("skipall") : m_answers.takeFirst();
+            const QString answer = m_answers.takeFirst();
             ++questions;
             texts << box->text();
             if (auto* b = box->findChild<QPushButton*>(answer))

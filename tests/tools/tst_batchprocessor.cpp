@@ -136,7 +136,8 @@ private slots:
             bool valid = false;
             ThumbnailDatabase::instance()->buildItem(item, &valid);
         }
-        const bool haveThumbnails = thumbnailTime(files.first()) > 0;
+        for (const QString& f : files)
+            QVERIFY(thumbnailTime(f) > 0);
 
         auto* processor = new BatchProcessor;
         QPointer<BatchProcessor> guard(processor);
@@ -157,8 +158,7 @@ private slots:
             QVERIFY(FS::fileTime(files.at(i), &creation, &modification));
             QCOMPARE(modification, oldTime);
             QVERIFY(log.contains(QString("photo%1.jpg").arg(i)));
-            if (haveThumbnails)
-                QCOMPARE(thumbnailTime(files.at(i)), qint64(0));
+            QCOMPARE(thumbnailTime(files.at(i)), qint64(0));
         }
         QCOMPARE(filesIn(dir.path()).size(), 5); // no temporary file left
         delete processor;

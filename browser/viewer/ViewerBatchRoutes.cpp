@@ -1,0 +1,7 @@
+#include "browser/viewer/ViewerBatchRoutes.h"
+
+ViewerBatchRoutes& viewerBatchRoutes()
+{
+    static ViewerBatchRoutes routes;
+    return routes;
+}

@@ -8,6 +8,7 @@ public:
     explicit FilterCropWorker(bool onlyPositiveRatios = false);
 
     QImage process(const QImage& image, const QVariantMap& parameters, int progressFrom, int progressTo) override;
+    bool isPlaceholder() const override { return true; }
 
     bool onlyPositiveRatios() const { return m_onlyPositiveRatios; }
 

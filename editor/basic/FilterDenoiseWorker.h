@@ -8,6 +8,7 @@ public:
     FilterDenoiseWorker(int noiseType, int target);
 
     QImage process(const QImage& image, const QVariantMap& parameters, int progressFrom, int progressTo) override;
+    bool isPlaceholder() const override { return true; }
 
     int noiseType() const { return m_noiseType; }
     int target() const { return m_target; }

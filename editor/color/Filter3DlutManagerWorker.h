@@ -19,6 +19,7 @@ public:
     int kind(const QString& name) const;
 
     QImage process(const QImage& image, const QVariantMap& parameters, int progressFrom, int progressTo) override;
+    bool isPlaceholder() const override { return true; }
 
 private:
     struct Entry {

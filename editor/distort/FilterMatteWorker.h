@@ -8,4 +8,5 @@ public:
     FilterMatteWorker();
 
     QImage process(const QImage& image, const QVariantMap& parameters, int progressFrom, int progressTo) override;
+    bool isPlaceholder() const override { return true; }
 };

@@ -8,6 +8,7 @@ public:
     explicit FilterResizeWorker(int sizePresets);
 
     QImage process(const QImage& image, const QVariantMap& parameters, int progressFrom, int progressTo) override;
+    bool isPlaceholder() const override { return true; }
 
     int sizePresets() const { return m_sizePresets; }
 

@@ -31,6 +31,9 @@ public:
     virtual ActionProperty presetProperty();
     virtual QList<FilterBatchParameter*> batchParameters();
     virtual ActionProperty propertyFromBatchParameters(const QList<FilterBatchParameter*>& parameters);
+    // A stand-in that hands back its source until its filter is written: batch playback refuses
+    // a step that would reach one rather than save an unfiltered picture.
+    virtual bool isPlaceholder() const { return false; }
 
     FilterWorkerController* controller() const { return m_controller; }
     void setController(FilterWorkerController* controller) { m_controller = controller; }

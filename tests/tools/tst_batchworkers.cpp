@@ -5,6 +5,7 @@
 #include "image/ImageFormat.h"
 #include "raw/RawRoutes.h"
 #include "editor/filter/FilterProcessor.h"
+#include "editor/project/ProjectWriter.h"
 #include "tools/batch/BatchDuplicateWorker.h"
 #include "tools/batch/BatchExifWorker.h"
 #include "tools/batch/BatchFilenameListModel.h"
@@ -435,10 +436,31 @@ private slots:
         QCOMPARE(r.outcome, 2); // no GPS entries: skipped
     }
 
+    void macroNeedingMissingPartsFailsWithoutWriting_data()
+    {
+        QTest::addColumn<QVariantMap>("macro");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("an unreadable macro: the photo is only resized") << QVariantMap() << true;
+        QTest::newRow("a step whose filter is still a stand-in") << QVariantMap{
+            {"version", 1}, {"filter", QVariantList{QVariantMap{{"macroId", "BorderLine"}, {"parameters", QVariantMap()}}}}}
+                                                                   << false;
+        QTest::newRow("objects cannot be drawn yet")
+            << QVariantMap{{"version", 1}, {"object", QVariantList{QVariantMap{{"kind", 1}}}}} << false;
+    }
+
     void macroNeedingMissingPartsFailsWithoutWriting()
     {
+        QFETCH(QVariantMap, macro);
+        QFETCH(bool, written);
         QTemporaryDir dir;
         const QString src = writeImage(dir.path() + "/m.jpg", 40, 30);
+        const QString macroPath = dir.path() + "/step.dmxmcr";
+        if (!macro.isEmpty()) {
+            ProjectWriter writer;
+            writer.addJson("dmxmacro.json", macro);
+            QString error;
+            QVERIFY2(writer.writeFile(macroPath, &error), qPrintable(error));
+        }
         QDir(dir.path()).mkdir("out");
         SaveLocationConfig location;
         location.type = 1;
@@ -450,7 +472,7 @@ private slots:
         FilterProcessor processor;
         worker.setFilterProcessor(&processor);
         QVariantMap parameters{{"axis", "longer"}, {"length", 20},
-                               {"macroList", QVariant::fromValue(QList<QString>{dir.path() + "/none.dmxmcr"})}};
+                               {"macroList", QVariant::fromValue(QList<QString>{macroPath})}};
         parameters.insert("locationConfig", QVariant::fromValue(static_cast<void*>(&location)));
         parameters.insert("nameConfig", QVariant::fromValue(static_cast<void*>(&name)));
         parameters.insert("optionConfig", QVariant::fromValue(static_cast<void*>(&option)));
@@ -466,8 +488,13 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(spy.count(), 1, 10000);
         thread.quit();
         thread.wait();
-        QCOMPARE(spy.first().at(3).toInt() >> 16, 1);
-        QCOMPARE(QImage(spy.first().at(1).toString()).size(), QSize(20, 15));
+        if (written) {
+            QCOMPARE(spy.first().at(3).toInt() >> 16, 1);
+            QCOMPARE(QImage(spy.first().at(1).toString()).size(), QSize(20, 15));
+        } else {
+            QVERIFY(spy.first().at(3).toInt() >> 16 != 1);
+            QCOMPARE(QDir(dir.path() + "/out").entryList(QDir::Files | QDir::Hidden).size(), 0);
+        }
     }
 
     void fileListModel()

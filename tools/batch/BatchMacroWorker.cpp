@@ -6,6 +6,7 @@
 #include "editor/filter/FilterWorkerSet.h"
 #include "editor/macro/MacroFile.h"
 #include "editor/project/ProjectReader.h"
+#include "editor/shell/macro/MacroFilterContainer.h"
 #include "image/Image.h"
 #include "image/ImageFormat.h"
 #include "tools/batch/BatchResizeWorker.h"
@@ -80,7 +81,10 @@ int BatchMacroWorker::processImage(IMG::Image& image, const QVariantMap& paramet
         m_referenceSize = current.size().isValid() ? current.size() : QSize(1024, 1024);
         loadMacros(parameters);
     }
+    // The catalogue's set of this thread: its workers keep state and run on one thread only.
     FilterWorkerSet* set = catalogueWorkerSet();
+    if (!set)
+        set = MACRO::MacroFilterContainer::instance()->workers();
     for (const QVariant& m : qAsConst(m_macros)) {
         const QVariantMap macro = m.toMap();
         // The object layer and the decoration are not drawn here yet: a macro that needs them
@@ -107,6 +111,10 @@ int BatchMacroWorker::processImage(IMG::Image& image, const QVariantMap& paramet
             step.setProcessingTime(map.value(QStringLiteral("time")).toLongLong());
             const QImage source = current.copy();
             if (FilterWorker* worker = set->worker(step.macroId())) {
+                if (worker->isPlaceholder()) {
+                    setFailureReason(QStringLiteral("the macro's filter \"%1\" is not available").arg(step.macroId()));
+                    return OperationFailed;
+                }
                 worker->resetCache(QVariant());
                 current = runFilterStep(worker, current, step);
                 if (current.isNull())

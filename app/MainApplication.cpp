@@ -19,6 +19,7 @@
 #include "browser/media/VideoFrameGrabber.h"
 #include "image/platform/SystemImaging.h"
 #include "raw/RawRoutes.h"
+#include "tools/batch/BatchRouteInstaller.h"
 #include "image/JpegReader.h"
 #include "common/graphics/BrushShapeImage.h"
 #include "imageworker/BrushMask.h"
@@ -126,6 +127,7 @@ MainApplication::MainApplication(int& argc, char** argv)
     IMG::setUpReaders();
     HEIF::installRoutes();
     RAW::installRoutes(); // takes the raw routes over from the HEIF stand-in
+    installBatchRoutes();
     SYS::setShellThumbnailSource(grabVideoThumbnail);
     setBrushShapeRenderer(&makeBrushDab);
     IMG::installProjectRoutes();

@@ -1,0 +1,204 @@
+// The batch runner over real files beside the tools people use for the same job, each on one
+// thread, file to file: lossless 90° turns (jpegtran -rotate 90 -trim), resizes to 1600 pixels
+// on the longer side (ImageMagick convert -resize 1600x1600, when installed) and a large copy
+// (cp). DMX_BENCH_FILES sets the number of 24-megapixel photos (default 10; the full set is 50)
+// and DMX_BENCH_COPY_MB the size of the copied file (default 256; the full case is 2048).
+#include "BenchSupport.h"
+
+#include "image/save/SaveConfig.h"
+#include "tools/batch/BatchCopyWorker.h"
+#include "tools/batch/BatchProcessor.h"
+#include "tools/batch/BatchResizeWorker.h"
+#include "tools/batch/BatchRotateWorker.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <cstdio>
+
+namespace {
+
+QString g_dir;
+QStringList g_ours, g_peer;
+QString g_jpegtran, g_convert, g_cp;
+QString g_copySource;
+
+// Runs one batch to its end on this thread's event loop.
+void runBatch(BatchWorker* worker, const QStringList& files, const QVariantMap& parameters,
+              const SaveLocationConfig& location, const SaveOptionConfig& option)
+{
+    auto* processor = new BatchProcessor;
+    processor->setShowDelay(3600 * 1000);
+    processor->setup(worker, files, QVariantList(), parameters, location, SaveNameConfig(), option);
+    processor->start();
+    while (processor->state() != BatchProcessor::Stopped)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    delete processor;
+}
+
+bool runPeer(const QString& program, const QStringList& arguments)
+{
+    // A plain process with an argument list: no shell between us and the tool.
+    QProcess p;
+    p.start(program, arguments);
+    return p.waitForFinished(-1) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+void rotateOurs()
+{
+    runBatch(new BatchRotateWorker, g_ours, {{"operation", "rotate90"}}, SaveLocationConfig(), SaveOptionConfig());
+}
+
+void rotatePeer()
+{
+    for (const QString& f : qAsConst(g_peer))
+        if (!runPeer(g_jpegtran, {"-rotate", "90", "-trim", "-copy", "all", "-outfile", f + ".out.jpg", f}))
+            std::fprintf(stderr, "jpegtran failed\n");
+}
+
+SaveLocationConfig resizeLocation()
+{
+    SaveLocationConfig location;
+    location.type = 2;
+    location.customFolder = g_dir + "/resized";
+    return location;
+}
+
+void resizeOurs()
+{
+    QDir(g_dir + "/resized").removeRecursively();
+    QDir().mkpath(g_dir + "/resized");
+    SaveOptionConfig option;
+    option.jpegQuality = 90;
+    runBatch(new BatchResizeWorker, g_ours,
+             {{"axis", "longer"}, {"length", 1600}, {"interpolation", "lanczos"}}, resizeLocation(), option);
+}
+
+void resizePeer()
+{
+    QDir(g_dir + "/resized-peer").removeRecursively();
+    QDir().mkpath(g_dir + "/resized-peer");
+    for (const QString& f : qAsConst(g_peer))
+        if (!runPeer(g_convert, {"-limit", "thread", "1", f, "-resize", "1600x1600", "-quality", "90",
+                                 g_dir + "/resized-peer/" + QFileInfo(f).fileName()}))
+            std::fprintf(stderr, "convert failed\n");
+}
+
+void copyOurs()
+{
+    QFile::remove(g_dir + "/copied/big.bin");
+    SaveLocationConfig none;
+    runBatch(new BatchCopyWorker, {g_copySource}, {{"folder", g_dir + "/copied"}}, none, SaveOptionConfig());
+}
+
+void copyPeer()
+{
+    QFile::remove(g_dir + "/copied-peer/big.bin");
+    if (!runPeer(g_cp, {"--preserve=mode,timestamps", g_copySource, g_dir + "/copied-peer/big.bin"}))
+        std::fprintf(stderr, "cp failed\n");
+}
+
+void compareRotate(benchmark::State& state)
+{
+    BenchSupport::compare(state, "rotate_jpeg", rotateOurs, rotatePeer);
+}
+
+void compareResize(benchmark::State& state)
+{
+    BenchSupport::compare(state, "resize_1600", resizeOurs, resizePeer);
+}
+
+void compareCopy(benchmark::State& state)
+{
+    BenchSupport::compare(state, "copy_2gb", copyOurs, copyPeer);
+}
+
+QString tool(const QString& packaged, const QString& name)
+{
+    return QFileInfo::exists(packaged) ? packaged : QStandardPaths::findExecutable(name);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QTemporaryDir dir(qEnvironmentVariableIsEmpty("DMX_BENCH_DIR")
+                          ? QDir::tempPath() + "/dmx-bench-batch-XXXXXX"
+                          : qEnvironmentVariable("DMX_BENCH_DIR") + "/batch-XXXXXX");
+    g_dir = dir.path();
+    // The runner's thumbnail store and settings go to the scratch folder, not the user's.
+    qputenv("XDG_DATA_HOME", (g_dir + "/data").toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (g_dir + "/config").toLocal8Bit());
+    qputenv("XDG_CACHE_HOME", (g_dir + "/cache").toLocal8Bit());
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+
+    g_jpegtran = tool("/usr/bin/jpegtran", "jpegtran");
+    g_convert = tool("/usr/bin/convert-im6.q16", "convert-im6.q16");
+    g_cp = tool("/usr/bin/cp", "cp");
+    const int files = qBound(1, qEnvironmentVariableIsEmpty("DMX_BENCH_FILES") ? 10 : qEnvironmentVariableIntValue("DMX_BENCH_FILES"), 50);
+    const int copyMb = qBound(16, qEnvironmentVariableIsEmpty("DMX_BENCH_COPY_MB") ? 256 : qEnvironmentVariableIntValue("DMX_BENCH_COPY_MB"), 2048);
+
+    // One 24-megapixel photo, copied: both sides get the same bytes, whole MCUs both ways.
+    const QImage photo = BenchSupport::photoPicture(6000, 4000, 7).convertToFormat(QImage::Format_RGB32);
+    const QString first = g_dir + "/photo.jpg";
+    if (!photo.save(first, "JPEG", 90)) {
+        std::fprintf(stderr, "cannot write the test photo\n");
+        return 1;
+    }
+    QDir().mkpath(g_dir + "/ours");
+    QDir().mkpath(g_dir + "/peer");
+    for (int i = 0; i < files; ++i) {
+        g_ours << g_dir + QString("/ours/p%1.jpg").arg(i, 2, 10, QLatin1Char('0'));
+        g_peer << g_dir + QString("/peer/p%1.jpg").arg(i, 2, 10, QLatin1Char('0'));
+        QFile::copy(first, g_ours.last());
+        QFile::copy(first, g_peer.last());
+    }
+    g_copySource = g_dir + "/big.bin";
+    {
+        QFile big(g_copySource);
+        big.open(QIODevice::WriteOnly);
+        QByteArray block(1 << 20, Qt::Uninitialized);
+        quint32 s = 1;
+        for (int i = 0; i < block.size(); ++i) {
+            s = s * 1664525u + 1013904223u;
+            block[i] = char(s >> 24);
+        }
+        for (int i = 0; i < copyMb; ++i)
+            big.write(block);
+    }
+    QDir().mkpath(g_dir + "/copied");
+    QDir().mkpath(g_dir + "/copied-peer");
+
+    std::printf("%d photos of 6000 x 4000, a copy of %d MB; one worker thread on our side, one process at a "
+                "time on the peer's (ImageMagick limited to one thread)\n",
+                files, copyMb);
+    if (!g_jpegtran.isEmpty())
+        benchmark::RegisterBenchmark("rotate_jpeg", compareRotate)->Iterations(1)->UseManualTime()->Unit(
+            benchmark::kMillisecond);
+    else
+        std::printf("jpegtran is not installed: rotate_jpeg skipped\n");
+    if (!g_convert.isEmpty())
+        benchmark::RegisterBenchmark("resize_1600", compareResize)->Iterations(1)->UseManualTime()->Unit(
+            benchmark::kMillisecond);
+    else
+        std::printf("ImageMagick is not installed: resize_1600 skipped\n");
+    if (!g_cp.isEmpty())
+        benchmark::RegisterBenchmark("copy_2gb", compareCopy)->Iterations(1)->UseManualTime()->Unit(
+            benchmark::kMillisecond);
+    benchmark::Initialize(&argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    benchmark::RunSpecifiedBenchmarks();
+    BenchSupport::printRatios();
+    benchmark::Shutdown();
+    return 0;
+}

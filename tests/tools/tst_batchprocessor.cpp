@@ -1,0 +1,357 @@
+// The batch runner: the dialog's timing, log, questions, stop and restore, on real files.
+#include "BatchTestSupport.h"
+
+#include "browser/thumbnails/FileItem.h"
+#include "browser/thumbnails/ThumbnailDatabase.h"
+#include "common/fs/FileOperations.h"
+#include "common/shell/CoLanguage.h"
+#include "common/shell/Resources.h"
+#include "common/shell/WritableLocations.h"
+#include "TestSupport.h"
+#include "editor/filter/FilterWorker.h"
+#include "tools/batch/BatchFormatWorker.h"
+#include "tools/batch/BatchResizeWorker.h"
+#include "tools/batch/BatchRotateWorker.h"
+#include "tools/batch/BatchWorker.h"
+
+#include <QPointer>
+#include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTextDocument>
+#include <QtTest>
+
+using namespace BatchTest;
+
+namespace {
+
+// Counts the times a widget is shown.
+class ShowCounter : public QObject {
+public:
+    int shown = 0;
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Show)
+            ++shown;
+        return false;
+    }
+};
+
+// Succeeds or fails by the file's name and records the restores it is asked for, in order.
+class ScriptedWorker : public BatchWorker {
+public:
+    bool canRestore() const override { return true; }
+    void process(QString src, QVariantMap) override
+    {
+        if (QFileInfo(src).fileName().startsWith(QLatin1String("fail")))
+            return reportInPlace(src, Failed, OperationFailed);
+        reportInPlace(src, Done, NoFailure);
+    }
+    void restore(QString src, QString dst) override
+    {
+        restores.append(QFileInfo(src).fileName());
+        reportRestored(src, dst, !QFileInfo(src).fileName().contains(QLatin1String("norestore")));
+    }
+    QStringList restores; // touched on the worker thread only while it runs
+};
+
+// A filter step that runs until it is cancelled.
+class StallingFilter : public FilterWorker {
+public:
+    QImage process(const QImage& image, const QVariantMap&, int, int) override
+    {
+        while (!isCanceled())
+            QThread::msleep(1);
+        return image;
+    }
+};
+
+// Waits in a filter step for every file, as the resize and macro workers do.
+class WaitingWorker : public BatchWorker {
+public:
+    void process(QString src, QVariantMap) override
+    {
+        const QImage result = runFilterStep(&filter, QImage(8, 8, QImage::Format_RGB32), ActionProperty());
+        reportInPlace(src, result.isNull() ? Failed : Done, result.isNull() ? OperationFailed : NoFailure);
+    }
+    StallingFilter filter;
+};
+
+QStringList makeFiles(const QString& folder, const QStringList& names)
+{
+    QStringList paths;
+    for (const QString& n : names) {
+        QFile f(folder + "/" + n);
+        f.open(QIODevice::WriteOnly);
+        f.write("x");
+        paths << f.fileName();
+    }
+    return paths;
+}
+
+qint64 thumbnailTime(const QString& path)
+{
+    qint64 value = -1;
+    {
+        QSqlDatabase c = QSqlDatabase::addDatabase("QSQLITE", "probe");
+        c.setDatabaseName(appDataPath() + "/media.sqlite");
+        c.open();
+        QSqlQuery q(c);
+        q.prepare("SELECT THUMBNAIL_TIME FROM IMAGES3 "
+                  "WHERE FILENAME = ?");
+        q.addBindValue(QFileInfo(path).fileName());
+        if (q.exec() && q.next())
+            value = q.value(0).toLongLong();
+    }
+    QSqlDatabase::removeDatabase("probe");
+    return value;
+}
+
+} // namespace
+
+class TestBatchProcessor : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        // The English texts, so the questions and status lines are the ones a user reads.
+        QVERIFY(registerResourceBundle(TestSupport::buildDir() + "/bin/resources/resource.rsc"));
+        CoLanguage::loadLanguage("en");
+    }
+
+    void rotatesFiveJpegsLosslessly()
+    {
+        QTemporaryDir dir;
+        QStringList files;
+        QList<QImage> before;
+        const qint64 oldTime = 1500000000;
+        for (int i = 0; i < 5; ++i) {
+            files << writeImage(dir.path() + QString("/photo%1.jpg").arg(i), 64, 32);
+            before << QImage(files.last());
+            QVERIFY(FS::setFileTime(files.last(), 0, oldTime));
+            FileItem item(files.last());
+            bool valid = false;
+            ThumbnailDatabase::instance()->buildItem(item, &valid);
+        }
+        const bool haveThumbnails = thumbnailTime(files.first()) > 0;
+
+        auto* processor = new BatchProcessor;
+        QPointer<BatchProcessor> guard(processor);
+        QSignalSpy success(processor, &BatchProcessor::success);
+        processor->setup(new BatchRotateWorker, files, QVariantList(),
+                         {{"title", "rotate/rotate"}, {"operation", "rotate90"}}, SaveLocationConfig(),
+                         SaveNameConfig(), SaveOptionConfig());
+        processor->start();
+        QVERIFY(waitForState(processor, BatchProcessor::Stopped));
+        QCOMPARE(success.count(), 5);
+        const QString log = processor->logHtml();
+        for (int i = 0; i < 5; ++i) {
+            const QImage after(files.at(i));
+            QCOMPARE(after.size(), QSize(32, 64));
+            // Upper left of the turned picture is the old lower left (blue).
+            QVERIFY(qAbs(QColor(after.pixel(4, 4)).blue() - 210) < 20);
+            qint64 creation = 0, modification = 0;
+            QVERIFY(FS::fileTime(files.at(i), &creation, &modification));
+            QCOMPARE(modification, oldTime);
+            QVERIFY(log.contains(QString("photo%1.jpg").arg(i)));
+            if (haveThumbnails)
+                QCOMPARE(thumbnailTime(files.at(i)), qint64(0));
+        }
+        QCOMPARE(filesIn(dir.path()).size(), 5); // no temporary file left
+        delete processor;
+
+        // Turned back, the coefficients are the original ones again: the same pixels.
+        processor = new BatchProcessor;
+        processor->setup(new BatchRotateWorker, files, QVariantList(), {{"operation", "rotate270"}},
+                         SaveLocationConfig(), SaveNameConfig(), SaveOptionConfig());
+        processor->start();
+        QVERIFY(waitForState(processor, BatchProcessor::Stopped));
+        for (int i = 0; i < 5; ++i)
+            QCOMPARE(QImage(files.at(i)), before.at(i));
+        delete processor;
+    }
+
+    void quickRunNeverShowsItsDialog()
+    {
+        QTemporaryDir dir;
+        const QString file = writeImage(dir.path() + "/one.jpg", 32, 32);
+        auto* processor = new BatchProcessor;
+        QPointer<BatchProcessor> guard(processor);
+        ShowCounter counter;
+        processor->installEventFilter(&counter);
+        processor->setShowDelay(1000);
+        processor->setAutoClose(true);
+        QSignalSpy finished(processor, &BatchProcessor::finished);
+        processor->setup(new BatchRotateWorker, {file}, QVariantList(), {{"operation", "rotate180"}},
+                         SaveLocationConfig(), SaveNameConfig(), SaveOptionConfig());
+        QElapsedTimer clock;
+        clock.start();
+        processor->start();
+        QTRY_VERIFY_WITH_TIMEOUT(guard.isNull(), 5000);
+        QVERIFY(clock.elapsed() < 1000);
+        QCOMPARE(counter.shown, 0);
+    }
+
+    void failureShowsTheDialogAtOnce()
+    {
+        QTemporaryDir dir;
+        auto* processor = new BatchProcessor;
+        QPointer<BatchProcessor> guard(processor);
+        processor->setShowDelay(1000);
+        processor->setAutoClose(true);
+        QElapsedTimer clock;
+        clock.start();
+        processor->setup(new BatchRotateWorker, {dir.path() + "/missing.jpg", dir.path() + "/missing2.jpg"},
+                         QVariantList(), {{"operation", "sideways"}}, SaveLocationConfig(), SaveNameConfig(),
+                         SaveOptionConfig());
+        processor->start();
+        QTRY_VERIFY_WITH_TIMEOUT(processor->isVisible(), 900);
+        QVERIFY(clock.elapsed() < 900);
+        QVERIFY(waitForState(processor, BatchProcessor::Stopped));
+        // Failures leave it on the full log with the red lines.
+        QVERIFY(processor->logHtml().contains(BatchWorker::tr("error/invalidparameters")));
+        QVERIFY(processor->logHtml().contains("#ff0000"));
+        delete processor;
+    }
+
+    void logEscapesFileNames()
+    {
+        QTemporaryDir dir;
+        const QString file = writeImage(dir.path() + "/a<b>&amp;c.jpg", 32, 32);
+        BatchRotateWorker worker;
+        QSignalSpy processed(&worker, &BatchWorker::processed);
+        worker.process(file, {{"operation", "rotate90"}});
+        QCOMPARE(processed.count(), 1);
+        const QString message = processed.first().at(2).toString();
+        QVERIFY(!message.contains("<b>"));
+        QTextDocument doc;
+        doc.setHtml(message);
+        QCOMPARE(doc.toPlainText(), QFileInfo(file).fileName());
+    }
+
+    void overwriteQuestions()
+    {
+        QTemporaryDir dir;
+        QStringList sources;
+        for (const char* n : {"a", "b", "c"}) {
+            sources << writeImage(dir.path() + QString("/%1.png").arg(n), 16, 16);
+            QFile old(dir.path() + QString("/%1.jpg").arg(n));
+            old.open(QIODevice::WriteOnly);
+            old.write("old");
+        }
+        SaveOptionConfig options;
+        options.keepExif = false;
+        auto* processor = new BatchProcessor;
+        processor->setup(new BatchFormatWorker, sources, QVariantList(), {{"format", "jpeg"}},
+                         SaveLocationConfig(), SaveNameConfig(), options);
+        QuestionAnswerer answerer({"skip", "overwriteall"});
+        processor->start();
+        QVERIFY(waitForState(processor, BatchProcessor::Stopped));
+        QCOMPARE(answerer.questions, 2);
+        QVERIFY(answerer.texts.at(0).contains("a.jpg"));
+        QVERIFY(answerer.texts.at(1).contains("b.jpg"));
+        auto content = [&](const char* n) {
+            QFile f(dir.path() + QString("/%1.jpg").arg(n));
+            f.open(QIODevice::ReadOnly);
+            return f.readAll();
+        };
+        QCOMPARE(content("a"), QByteArray("old"));
+        QCOMPARE(QImage(dir.path() + "/b.jpg").size(), QSize(16, 16));
+        QCOMPARE(QImage(dir.path() + "/c.jpg").size(), QSize(16, 16));
+        QVERIFY(processor->logHtml().contains(BatchWorker::tr("filecopy/overwritten")));
+        QVERIFY(processor->logHtml().contains(BatchWorker::tr("status/skipped")));
+        QCOMPARE(filesIn(dir.path()).size(), 6);
+        delete processor;
+    }
+
+    void stopGreysTheButtonsAndLogsCancelled()
+    {
+        QTemporaryDir dir;
+        const QStringList files = makeFiles(dir.path(), {"s1", "s2", "s3"});
+        auto* processor = new BatchProcessor;
+        QSignalSpy error(processor, &BatchProcessor::error);
+        processor->setup(new WaitingWorker, files, QVariantList(), {}, SaveLocationConfig(), SaveNameConfig(),
+                         SaveOptionConfig());
+        processor->start();
+        auto* stop = processor->findChild<QPushButton*>("stop");
+        auto* restore = processor->findChild<QPushButton*>("restore");
+        auto* close = processor->findChild<QPushButton*>("close");
+        QVERIFY(stop && restore && close);
+        QVERIFY(stop->isEnabled());
+        QVERIFY(!close->isEnabled());
+        QElapsedTimer clock;
+        clock.start();
+        stop->click();
+        QVERIFY(!stop->isEnabled() && !restore->isEnabled() && !close->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(close->isEnabled(), 5000);
+        QVERIFY(clock.elapsed() >= 550);
+        QCOMPARE(processor->state(), int(BatchProcessor::Stopped));
+        QVERIFY(processor->logHtml().contains(BatchProcessor::tr("status/cancelled")));
+        // The file whose step was waiting ends as failed; nothing after it was started.
+        QCOMPARE(error.count(), 1);
+        QVERIFY(processor->logHtml().contains(BatchWorker::tr("status/failed")));
+        QVERIFY(!processor->logHtml().contains("s2"));
+        delete processor;
+    }
+
+    void restoreGoesBackwardsOverDoneFiles()
+    {
+        QTemporaryDir dir;
+        const QStringList files = makeFiles(dir.path(), {"one", "fail-two", "three-norestore", "four"});
+        auto* worker = new ScriptedWorker;
+        auto* processor = new BatchProcessor;
+        QSignalSpy restored(processor, &BatchProcessor::restored);
+        processor->setup(worker, files, QVariantList(), {}, SaveLocationConfig(), SaveNameConfig(),
+                         SaveOptionConfig());
+        processor->start();
+        QVERIFY(waitForState(processor, BatchProcessor::Stopped));
+        auto* restore = processor->findChild<QPushButton*>("restore");
+        QVERIFY(restore->isVisible() && restore->isEnabled());
+        restore->click();
+        QVERIFY(waitForState(processor, BatchProcessor::RestoreFinished));
+        QCOMPARE(worker->restores, QStringList({"four", "three-norestore", "one"}));
+        QCOMPARE(restored.count(), 2);
+        QVERIFY(processor->logHtml().contains(BatchProcessor::tr("batch/restorefailed").arg(1).arg(3)));
+        delete processor;
+    }
+
+    void emptyRunOnlyOffersClose()
+    {
+        auto* processor = new BatchProcessor;
+        processor->setup(new BatchRotateWorker, {}, QVariantList(), {}, SaveLocationConfig(), SaveNameConfig(),
+                         SaveOptionConfig());
+        processor->start();
+        QCOMPARE(processor->state(), int(BatchProcessor::Idle));
+        QVERIFY(!processor->isVisible());
+        QVERIFY(processor->findChild<QPushButton*>("close")->isEnabled());
+        QVERIFY(!processor->findChild<QPushButton*>("stop")->isEnabled());
+        delete processor;
+    }
+
+    void waitingResizeEndsWhenItsProcessorGoes()
+    {
+        QTemporaryDir dir;
+        const QString file = writeImage(dir.path() + "/big.png", 3000, 2000, "PNG");
+        QDir(dir.path()).mkdir("out");
+        SaveLocationConfig location;
+        location.type = 1;
+        location.subfolder = "out";
+        auto* processor = new BatchProcessor;
+        QSignalSpy started(processor, &BatchProcessor::started);
+        processor->setup(new BatchResizeWorker, QStringList(QVector<QString>(10, file).toList()), QVariantList(),
+                         {{"axis", "ratio"}, {"ratio", 99}, {"interpolation", "lanczos"}}, location,
+                         SaveNameConfig(), SaveOptionConfig());
+        processor->start();
+        QTRY_VERIFY_WITH_TIMEOUT(started.count() == 1, 5000);
+        QElapsedTimer clock;
+        clock.start();
+        delete processor; // must not hang, nor leave a partial picture
+        QVERIFY(clock.elapsed() < 30000);
+        for (const QString& name : filesIn(dir.path() + "/out"))
+            QVERIFY2(!QImage(dir.path() + "/out/" + name).isNull(), qPrintable(name));
+    }
+};
+
+QTEST_MAIN(TestBatchProcessor)
+#include "tst_batchprocessor.moc"

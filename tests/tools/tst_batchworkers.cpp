@@ -1,0 +1,500 @@
+// The per-file workers: outcome codes and texts, the save road, target sizes, tiles, renames.
+#include "BatchTestSupport.h"
+
+#include "common/fs/FileOperations.h"
+#include "image/ImageFormat.h"
+#include "raw/RawRoutes.h"
+#include "editor/filter/FilterProcessor.h"
+#include "tools/batch/BatchDuplicateWorker.h"
+#include "tools/batch/BatchExifWorker.h"
+#include "tools/batch/BatchFilenameListModel.h"
+#include "tools/batch/BatchFormatWorker.h"
+#include "tools/batch/BatchMacroWorker.h"
+#include "tools/batch/BatchRenameWorker.h"
+#include "tools/batch/BatchResizeWorker.h"
+#include "tools/batch/BatchSplitDialog.h"
+#include "tools/batch/BatchSplitWorker.h"
+
+#include <QImageReader>
+#include <QMimeData>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <QtTest>
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace BatchTest;
+
+namespace {
+
+struct Reply {
+    QString dst;
+    QString message;
+    int outcome = -1;
+    int kind = -1;
+};
+
+// One request to a worker on this thread; the reply it must give before returning.
+Reply run(BatchWorker& worker, const QString& src, QVariantMap parameters, SaveLocationConfig* location,
+          SaveNameConfig* name, SaveOptionConfig* option, const QString& answer = "ask")
+{
+    if (location)
+        parameters.insert("locationConfig", QVariant::fromValue(static_cast<void*>(location)));
+    if (name)
+        parameters.insert("nameConfig", QVariant::fromValue(static_cast<void*>(name)));
+    if (option)
+        parameters.insert("optionConfig", QVariant::fromValue(static_cast<void*>(option)));
+    parameters.insert("overwriteMode", answer);
+    QSignalSpy spy(&worker, &BatchWorker::processed);
+    QMetaObject::invokeMethod(&worker, "process", Qt::DirectConnection, Q_ARG(QString, src),
+                              Q_ARG(QVariantMap, parameters));
+    Reply r;
+    if (spy.count() != 1)
+        return r;
+    r.dst = spy.first().at(1).toString();
+    r.message = spy.first().at(2).toString();
+    r.outcome = spy.first().at(3).toInt() >> 16;
+    r.kind = spy.first().at(3).toInt() & 0xff;
+    return r;
+}
+
+bool runningAsRoot()
+{
+    return ::geteuid() == 0;
+}
+
+bool setImmutable(const QString& path, bool on)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0)
+        return false;
+    int flags = 0;
+    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (ok) {
+        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    ::close(fd);
+    return ok;
+}
+
+} // namespace
+
+class TestBatchWorkers : public QObject {
+    Q_OBJECT
+private slots:
+    void outcomes_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<bool>("withOption");
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("dstSuffix");
+        QTest::addColumn<QString>("detail");
+        QTest::newRow("no optionConfig: kind 1, no destination") << "a.png" << false << 0 << 1 << "" << "";
+        QTest::newRow("no source: kind 2") << "gone.png" << true << 0 << 2 << "" << "";
+        QTest::newRow("PSD cannot be written: kind 10 (PSD)") << "layers.psd" << true << 0 << 10 << ".psd"
+                                                               << "(PSD)";
+        QTest::newRow("PNG kept: done") << "a.png" << true << 1 << 0 << ".png" << "";
+    }
+    void outcomes()
+    {
+        QFETCH(QString, source);
+        QFETCH(bool, withOption);
+        QFETCH(int, outcome);
+        QFETCH(int, kind);
+        QFETCH(QString, dstSuffix);
+        QFETCH(QString, detail);
+        QTemporaryDir dir;
+        writeImage(dir.path() + "/a.png", 20, 10, "PNG");
+        {
+            QFile psd(dir.path() + "/layers.psd");
+            psd.open(QIODevice::WriteOnly);
+            psd.write("8BPS");
+        }
+        SaveLocationConfig location;
+        location.type = 1;
+        location.subfolder = "out";
+        SaveNameConfig name;
+        SaveOptionConfig option;
+        BatchWorker worker;
+        const Reply r = run(worker, dir.path() + "/" + source, {}, &location, &name,
+                            withOption ? &option : nullptr);
+        QCOMPARE(r.outcome, outcome);
+        QCOMPARE(r.kind, kind);
+        QCOMPARE(r.dst.isEmpty(), dstSuffix.isEmpty());
+        if (!dstSuffix.isEmpty())
+            QVERIFY2(r.dst.endsWith("/out/" + QFileInfo(source).completeBaseName() + dstSuffix), qPrintable(r.dst));
+        if (!detail.isEmpty())
+            QVERIFY2(r.message.contains(detail), qPrintable(r.message));
+        if (outcome == 0)
+            QVERIFY(r.message.contains("<font color=\"red\">"));
+    }
+
+    void rawSourceIsWrittenAsJpeg()
+    {
+        // The project's own small DNG, written by its script.
+        QTemporaryDir dir;
+        const QString dng = dir.path() + "/camera.dng";
+        QProcess script;
+        script.start("python3", {qEnvironmentVariable("DMX_SOURCE_DIR") + "/scripts/dngwrite.py", dng, "64", "48"});
+        if (!script.waitForFinished(30000) || script.exitCode() != 0 || !QFile::exists(dng))
+            QSKIP("python3 or the DNG script is not available");
+        RAW::installRoutes();
+        QDir(dir.path()).mkdir("out");
+        SaveLocationConfig location;
+        location.type = 1;
+        location.subfolder = "out";
+        SaveNameConfig name;
+        SaveOptionConfig option;
+        BatchWorker worker;
+        const Reply r = run(worker, dng, {}, &location, &name, &option);
+        QCOMPARE(r.outcome, 1);
+        QVERIFY2(r.dst.endsWith("/out/camera." + IMG::formatExtension("jpeg")), qPrintable(r.dst));
+        QCOMPARE(QImageReader(r.dst).format(), QByteArray("jpeg"));
+    }
+
+    void failedWriteLeavesTheOldFileAndNoTemporary()
+    {
+        QTemporaryDir dir;
+        const QString src = writeImage(dir.path() + "/a.png", 40, 20, "PNG");
+        QDir(dir.path()).mkdir("out");
+        const QString old = writeImage(dir.path() + "/out/a.png", 8, 8, "PNG");
+        QFile::setPermissions(dir.path() + "/out", QFile::ReadOwner | QFile::ExeOwner);
+        // Root passes over permissions: the folder is made immutable instead.
+        const bool immutable = runningAsRoot() && setImmutable(dir.path() + "/out", true);
+        if (runningAsRoot() && !immutable)
+            QSKIP("this file system keeps no immutable flag, and root writes into read-only folders");
+        SaveLocationConfig location;
+        location.type = 1;
+        location.subfolder = "out";
+        SaveNameConfig name;
+        SaveOptionConfig option;
+        BatchWorker worker;
+        Reply r = run(worker, src, {}, &location, &name, &option, "overwrite");
+        if (immutable)
+            setImmutable(dir.path() + "/out", false);
+        QFile::setPermissions(dir.path() + "/out", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QCOMPARE(r.outcome, 0);
+        QCOMPARE(r.kind, 9);
+        QCOMPARE(QImage(old).size(), QSize(8, 8));
+        QCOMPARE(filesIn(dir.path() + "/out"), QStringList({"a.png"}));
+    }
+
+    void failingRenameLeavesNothingBehind()
+    {
+        // The destination is a folder: the final rename fails after the picture was written.
+        QTemporaryDir dir;
+        const QString src = writeImage(dir.path() + "/a.png", 40, 20, "PNG");
+        QDir(dir.path()).mkpath("out/a.png/inside");
+        SaveLocationConfig location;
+        location.type = 1;
+        location.subfolder = "out";
+        SaveNameConfig name;
+        SaveOptionConfig option;
+        BatchWorker worker;
+        const Reply r = run(worker, src, {}, &location, &name, &option, "overwrite");
+        QCOMPARE(r.kind, 9);
+        QCOMPARE(filesIn(dir.path() + "/out"), QStringList());
+        QVERIFY(QFileInfo(dir.path() + "/out/a.png/inside").isDir());
+        QCOMPARE(QImage(src).size(), QSize(40, 20));
+    }
+
+    void keepFileTimeAndNoMetadata()
+    {
+        QTemporaryDir dir;
+        const QString src = writeImage(dir.path() + "/a.jpg", 40, 20);
+        QVERIFY(FS::setFileTime(src, 0, 1400000000));
+        SaveLocationConfig location;
+        location.type = 1;
+        SaveNameConfig name;
+        SaveOptionConfig option;
+        option.keepFileTime = true;
+        option.keepExif = false;
+        BatchFormatWorker worker;
+        const Reply r = run(worker, src, {{"format", "png"}}, &location, &name, &option);
+        QCOMPARE(r.outcome, 1);
+        qint64 c = 0, m = 0;
+        QVERIFY(FS::fileTime(r.dst, &c, &m));
+        QCOMPARE(m, qint64(1400000000));
+        QCOMPARE(QImage(r.dst).size(), QSize(40, 20));
+    }
+
+    void sameFileIsSkippedByTheFormatWorker()
+    {
+        QTemporaryDir dir;
+        const QString src = writeImage(dir.path() + "/a.png", 10, 10, "PNG");
+        SaveLocationConfig location;
+        SaveNameConfig name;
+        SaveOptionConfig option;
+        BatchFormatWorker worker;
+        const Reply r = run(worker, src, {{"format", "png"}}, &location, &name, &option);
+        QCOMPARE(r.outcome, 2);
+    }
+
+    void targetSize_data()
+    {
+        QTest::addColumn<QVariantMap>("parameters");
+        QTest::addColumn<QSize>("source");
+        QTest::addColumn<QSize>("expected");
+        QTest::addColumn<bool>("fill");
+        QTest::newRow("longer 800 of 4000 x 3000 gives 800 x 600")
+            << QVariantMap{{"axis", "longer"}, {"length", 800}} << QSize(4000, 3000) << QSize(800, 600) << false;
+        QTest::newRow("longer 800 of 600 x 400 without enlargement stays")
+            << QVariantMap{{"axis", "longer"}, {"length", 800}} << QSize(600, 400) << QSize(600, 400) << false;
+        QTest::newRow("longer 800 of 600 x 400 with enlargement gives 800 x 533")
+            << QVariantMap{{"axis", "longer"}, {"length", 800}, {"enlargement", true}} << QSize(600, 400)
+            << QSize(800, 533) << false;
+        QTest::newRow("ratio 150 is clamped to 100")
+            << QVariantMap{{"axis", "ratio"}, {"ratio", 150}} << QSize(640, 480) << QSize(640, 480) << false;
+        QTest::newRow("ratio 50 of 5 x 3 rounds halves away from zero")
+            << QVariantMap{{"axis", "ratio"}, {"ratio", 50}} << QSize(5, 3) << QSize(3, 2) << false;
+        QTest::newRow("size 2000 x 2000 in 1000 x 500 fits 500 x 500 and fills")
+            << QVariantMap{{"axis", "size"}, {"width", 2000}, {"height", 2000}} << QSize(1000, 500)
+            << QSize(500, 500) << true;
+        QTest::newRow("size stretched does not fill")
+            << QVariantMap{{"axis", "size"}, {"width", 300}, {"height", 200}, {"stretch", true}} << QSize(1000, 500)
+            << QSize(300, 200) << false;
+        QTest::newRow("shorter 300 of 4000 x 3000 goes by height")
+            << QVariantMap{{"axis", "shorter"}, {"length", 300}} << QSize(4000, 3000) << QSize(400, 300) << false;
+        QTest::newRow("width of a 1-pixel-high strip keeps a pixel")
+            << QVariantMap{{"axis", "width"}, {"length", 10}} << QSize(4000, 1) << QSize(10, 1) << false;
+        QTest::newRow("unknown axis keeps the size")
+            << QVariantMap{{"axis", "diagonal"}} << QSize(123, 45) << QSize(123, 45) << false;
+    }
+    void targetSize()
+    {
+        QFETCH(QVariantMap, parameters);
+        QFETCH(QSize, source);
+        QFETCH(QSize, expected);
+        QFETCH(bool, fill);
+        bool gotFill = !fill;
+        QCOMPARE(BatchResizeWorker::targetSize(parameters, source, &gotFill), expected);
+        QCOMPARE(gotFill, fill);
+    }
+
+    void tiles_data()
+    {
+        QTest::addColumn<QSize>("photo");
+        QTest::addColumn<QVariantMap>("parameters");
+        QTest::addColumn<QList<int>>("widths");
+        QTest::addColumn<QList<int>>("heights");
+        QTest::newRow("1000 x 700 in 3 x 2: 334, 334, 332 wide")
+            << QSize(1000, 700) << QVariantMap{{"mode", 1}, {"columns", 3}, {"rows", 2}}
+            << QList<int>{334, 334, 332, 334, 334, 332} << QList<int>{350, 350, 350, 350, 350, 350};
+        QTest::newRow("1000 x 600 in cells of 300: 4 x 2")
+            << QSize(1000, 600) << QVariantMap{{"mode", 0}, {"width", 300}, {"height", 300}}
+            << QList<int>{300, 300, 300, 100, 300, 300, 300, 100} << QList<int>{300, 300, 300, 300, 300, 300, 300, 300};
+        QList<int> fours;
+        QList<int> hundreds;
+        for (int i = 0; i < 25; ++i) {
+            fours << 4;
+            hundreds << 100;
+        }
+        QTest::newRow("100 x 100 in 30 columns gives 25 tiles of 4")
+            << QSize(100, 100) << QVariantMap{{"mode", 1}, {"columns", 30}, {"rows", 1}} << fours << hundreds;
+        QTest::newRow("cell wider than the photo: one column")
+            << QSize(50, 40) << QVariantMap{{"mode", 0}, {"width", 500}, {"height", 20}} << QList<int>{50, 50}
+            << QList<int>{20, 20};
+    }
+    void tiles()
+    {
+        QFETCH(QSize, photo);
+        QFETCH(QVariantMap, parameters);
+        QFETCH(QList<int>, widths);
+        QFETCH(QList<int>, heights);
+        const QList<QRect> rects = BatchSplitWorker::tileRects(photo, parameters);
+        QList<int> w, h;
+        for (const QRect& r : rects) {
+            w << r.width();
+            h << r.height();
+        }
+        QCOMPARE(w, widths);
+        QCOMPARE(h, heights);
+    }
+
+    void splitWritesNumberedTiles()
+    {
+        QTemporaryDir dir;
+        const QString photo = writeImage(dir.path() + "/beach.jpg", 1000, 700);
+        QDir(dir.path()).mkdir("tiles");
+        BatchSplitDialog dialog("Viewer/Split");
+        dialog.setMode(1);
+        dialog.setGrid(3, 2);
+        const QStringList jobs = dialog.tileJobs({photo});
+        QCOMPARE(jobs.size(), 6);
+        SaveLocationConfig location;
+        location.type = 1;
+        location.subfolder = "tiles";
+        SaveNameConfig name = BatchSplitDialog::tileNameConfig();
+        SaveOptionConfig option;
+        BatchSplitWorker worker;
+        QStringList names;
+        QList<int> widths;
+        for (const QString& job : jobs) {
+            const Reply r = run(worker, job, dialog.parameters(), &location, &name, &option);
+            QCOMPARE(r.outcome, 1);
+            names << QFileInfo(r.dst).fileName();
+            widths << QImage(r.dst).width();
+        }
+        QCOMPARE(names, QStringList({"beach-001.jpg", "beach-002.jpg", "beach-003.jpg", "beach-004.jpg",
+                                     "beach-005.jpg", "beach-006.jpg"}));
+        QCOMPARE(widths, QList<int>({334, 334, 332, 334, 334, 332}));
+        // The same tile again: the name is taken, the run is asked, nothing moves on.
+        BatchSplitWorker again;
+        SaveNameConfig fresh = BatchSplitDialog::tileNameConfig();
+        Reply r = run(again, photo, dialog.parameters(), &location, &fresh, &option);
+        QCOMPARE(r.kind, 3);
+        r = run(again, photo, dialog.parameters(), &location, &fresh, &option, "skip");
+        QCOMPARE(r.outcome, 2);
+        QCOMPARE(QFileInfo(r.dst).fileName(), QString("beach-001.jpg"));
+        r = run(again, photo, dialog.parameters(), &location, &fresh, &option, "overwrite");
+        QCOMPARE(r.outcome, 3);
+        QCOMPARE(QFileInfo(r.dst).fileName(), QString("beach-002.jpg"));
+        QCOMPARE(filesIn(dir.path() + "/tiles").size(), 6);
+    }
+
+    void renameNeverReplacesATakenName()
+    {
+        QTemporaryDir dir;
+        const QString a = dir.path() + "/a.jpg";
+        const QString b = dir.path() + "/b.jpg";
+        writeImage(a, 10, 10);
+        writeImage(b, 20, 20);
+        BatchRenameWorker worker;
+        Reply r = run(worker, a, {{"dstpath", b}}, nullptr, nullptr, nullptr);
+        QCOMPARE(r.kind, 3);
+        r = run(worker, a, {{"dstpath", b}}, nullptr, nullptr, nullptr, "skip");
+        QCOMPARE(r.outcome, 2);
+        QCOMPARE(QImage(b).width(), 20);
+        QVERIFY(QFile::exists(a));
+        r = run(worker, a, {{"dstpath", a}}, nullptr, nullptr, nullptr, "overwrite");
+        QCOMPARE(r.outcome, 2); // its own name: skipped whatever the answer
+        r = run(worker, a, {{"dstpath", dir.path() + "/c.jpg"}}, nullptr, nullptr, nullptr);
+        QCOMPARE(r.outcome, 1);
+        QVERIFY(!QFile::exists(a));
+        QCOMPARE(QImage(dir.path() + "/c.jpg").width(), 10);
+    }
+
+    void renameRestoreMovesBackUnlessTaken()
+    {
+        QTemporaryDir dir;
+        const QString a = dir.path() + "/a.jpg";
+        const QString c = dir.path() + "/c.jpg";
+        writeImage(a, 10, 10);
+        QStringList files{a};
+        auto* processor = new BatchProcessor;
+        QSignalSpy restored(processor, &BatchProcessor::restored);
+        processor->setupRename(new BatchRenameWorker, {{a, c}}, {{"title", "cmd/rename"}}, SaveOptionConfig());
+        processor->start();
+        QVERIFY(waitForState(processor, BatchProcessor::Stopped));
+        QVERIFY(QFile::exists(c) && !QFile::exists(a));
+        processor->findChild<QPushButton*>("restore")->click();
+        QVERIFY(waitForState(processor, BatchProcessor::RestoreFinished));
+        QCOMPARE(restored.count(), 1);
+        QCOMPARE(restored.first().at(0).toString(), a);
+        QVERIFY(QFile::exists(a) && !QFile::exists(c));
+        delete processor;
+
+        // Someone took the old name meanwhile: the file keeps its new one.
+        BatchRenameWorker worker;
+        QVERIFY(QFile::rename(a, c));
+        writeImage(a, 30, 30);
+        QSignalSpy spy(&worker, &BatchWorker::restored);
+        worker.restore(a, c);
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(spy.first().at(3).toBool(), false);
+        QCOMPARE(QImage(a).width(), 30);
+        QCOMPARE(QImage(c).width(), 10);
+    }
+
+    void duplicateAndExifOutcomes()
+    {
+        QTemporaryDir dir;
+        const QString src = writeImage(dir.path() + "/beach (3).jpg", 10, 10);
+        writeImage(dir.path() + "/beach (4).jpg", 10, 10);
+        BatchDuplicateWorker duplicate;
+        Reply r = run(duplicate, src, {}, nullptr, nullptr, nullptr);
+        QCOMPARE(r.outcome, 1);
+        QCOMPARE(QFileInfo(r.dst).fileName(), QString("beach (5).jpg"));
+
+        const QString tiff = writeImage(dir.path() + "/t.tiff", 10, 10, "TIFF");
+        BatchExifWorker exif;
+        r = run(exif, tiff, {{"operation", 1}}, nullptr, nullptr, nullptr);
+        QCOMPARE(r.kind, 10);
+        QVERIFY(r.message.contains("(tiff)"));
+        r = run(exif, src, {{"operation", 4}, {"_data", QVariant()}}, nullptr, nullptr, nullptr);
+        QCOMPARE(r.kind, 8);
+        r = run(exif, src, {{"operation", 2}}, nullptr, nullptr, nullptr);
+        QCOMPARE(r.outcome, 2); // no GPS entries: skipped
+    }
+
+    void macroNeedingMissingPartsFailsWithoutWriting()
+    {
+        QTemporaryDir dir;
+        const QString src = writeImage(dir.path() + "/m.jpg", 40, 30);
+        QDir(dir.path()).mkdir("out");
+        SaveLocationConfig location;
+        location.type = 1;
+        location.subfolder = "out";
+        SaveNameConfig name;
+        SaveOptionConfig option;
+        BatchMacroWorker worker;
+        // A macro file that cannot be read contributes nothing: the photo is only resized.
+        FilterProcessor processor;
+        worker.setFilterProcessor(&processor);
+        QVariantMap parameters{{"axis", "longer"}, {"length", 20},
+                               {"macroList", QVariant::fromValue(QList<QString>{dir.path() + "/none.dmxmcr"})}};
+        parameters.insert("locationConfig", QVariant::fromValue(static_cast<void*>(&location)));
+        parameters.insert("nameConfig", QVariant::fromValue(static_cast<void*>(&name)));
+        parameters.insert("optionConfig", QVariant::fromValue(static_cast<void*>(&option)));
+        parameters.insert("overwriteMode", "ask");
+        QThread thread;
+        worker.moveToThread(&thread);
+        thread.start();
+        QSignalSpy spy(&worker, &BatchWorker::processed);
+        connect(&processor, &FilterProcessor::processFinished, &processor,
+                [&worker](QImage image, ActionProperty, int result) { worker.filterProcessorFinished(image, result == 1); });
+        QMetaObject::invokeMethod(&worker, "process", Qt::QueuedConnection, Q_ARG(QString, src),
+                                  Q_ARG(QVariantMap, parameters));
+        QTRY_COMPARE_WITH_TIMEOUT(spy.count(), 1, 10000);
+        thread.quit();
+        thread.wait();
+        QCOMPARE(spy.first().at(3).toInt() >> 16, 1);
+        QCOMPARE(QImage(spy.first().at(1).toString()).size(), QSize(20, 15));
+    }
+
+    void fileListModel()
+    {
+        BatchFilenameListModel model;
+        int first = 0, last = 0;
+        QCOMPARE(model.insertFiles({"/p/a.jpg", "/p/clip.mp4", "/p/b.png"}, -1, &first, &last), 2);
+        QCOMPARE(first, 0);
+        QCOMPARE(last, 1);
+        QCOMPARE(model.insertFiles({"/p/c.jpg"}, 100, &first, &last), 1);
+        QCOMPARE(first, 2);
+        QCOMPARE(model.headerData(0, Qt::Horizontal).toString(), QString("#"));
+        QCOMPARE(model.headerData(0, Qt::Horizontal, Qt::TextAlignmentRole).toInt(), 130);
+        QCOMPARE(model.data(model.index(2, 0)).toInt(), 3);
+        QCOMPARE(model.data(model.index(2, 1), Qt::UserRole).toString(), QString("/p/c.jpg"));
+        QVERIFY(!model.index(0, 0, model.index(0, 0)).isValid());
+        QVERIFY(model.removeRows(1, 10));
+        QCOMPARE(model.fileList(), QStringList({"/p/a.jpg"}));
+        QVERIFY(!model.removeRows(1, 1));
+        QMimeData mime;
+        QTemporaryDir dir;
+        const QString real = writeImage(dir.path() + "/x.jpg", 4, 4);
+        mime.setUrls({QUrl::fromLocalFile(real), QUrl::fromLocalFile(dir.path() + "/gone.jpg"),
+                      QUrl("https://example.org/y.jpg")});
+        QCOMPARE(BatchFilenameListModel::filesFromMimeData(&mime), QStringList({real}));
+    }
+};
+
+QTEST_MAIN(TestBatchWorkers)
+#include "tst_batchworkers.moc"

@@ -1,0 +1,32 @@
+#include "tools/batch/BatchRotateWorker.h"
+
+#include "image/ImageTransform.h"
+#include "image/encode/FileBackup.h"
+#include "image/save/SaveConfig.h"
+
+BatchRotateWorker::BatchRotateWorker() = default;
+
+void BatchRotateWorker::process(QString src, QVariantMap parameters)
+{
+    const QString operation = parameters.value(QStringLiteral("operation")).toString();
+    const int transform = operation == QLatin1String("rotate90")       ? 4
+        : operation == QLatin1String("rotate180")                      ? 5
+        : operation == QLatin1String("rotate270")                      ? 6
+        : operation == QLatin1String("flipHorizontal")                 ? 2
+        : operation == QLatin1String("flipVertical")                   ? 3
+                                                                       : 0;
+    if (!transform)
+        return reportInPlace(src, Failed, InvalidParameters);
+    if (m_backup && !IMG::backupFile(src))
+        return reportInPlace(src, Failed, BackupFailed);
+    const QString temporary = tempSavePath(src);
+    if (temporary.isEmpty())
+        return reportInPlace(src, Failed, WriteFailed);
+    const int r = IMG::transformImageFile(transform, src, temporary, true);
+    if (r > 0)
+        return reportInPlace(src, Done, NoFailure);
+    if (r == 0)
+        return reportInPlace(src, Failed, OperationFailed);
+    const int dot = src.lastIndexOf(QLatin1Char('.'));
+    reportInPlace(src, Failed, UnsupportedFormat, dot < 0 ? QString() : src.mid(dot + 1).toUpper());
+}

@@ -1,0 +1,140 @@
+#include "tools/batch/BatchSplitWorker.h"
+
+#include "common/fs/FileOperations.h"
+#include "image/Exif.h"
+#include "image/ImageFormat.h"
+#include "image/save/SaveConfig.h"
+
+#include <QFileInfo>
+
+BatchSplitWorker::BatchSplitWorker() = default;
+
+QList<QRect> BatchSplitWorker::tileRects(const QSize& size, const QVariantMap& p)
+{
+    QList<QRect> tiles;
+    const int w = size.width(), h = size.height();
+    if (w <= 0 || h <= 0)
+        return tiles;
+    int cellW, cellH;
+    if (p.value(QStringLiteral("mode")).toInt() == 1) {
+        const int columns = qMax(1, p.value(QStringLiteral("columns")).toInt());
+        const int rows = qMax(1, p.value(QStringLiteral("rows")).toInt());
+        cellW = (w + columns - 1) / columns;
+        cellH = (h + rows - 1) / rows;
+    } else {
+        cellW = p.value(QStringLiteral("width")).toInt();
+        cellH = p.value(QStringLiteral("height")).toInt();
+    }
+    if (cellW <= 0 || cellW > w)
+        cellW = w;
+    if (cellH <= 0 || cellH > h)
+        cellH = h;
+    const int columns = (w + cellW - 1) / cellW;
+    const int rows = (h + cellH - 1) / cellH;
+    for (int k = 0; k < columns * rows; ++k) {
+        const int x = (k % columns) * cellW, y = (k / columns) * cellH;
+        tiles.append(QRect(x, y, qMin(cellW, w - x), qMin(cellH, h - y)));
+    }
+    return tiles;
+}
+
+int BatchSplitWorker::outputFormat(const QVariantMap&, const QString& sourceFormat, QString& format,
+                                   QString& extension)
+{
+    if (format.isEmpty())
+        format = sourceFormat;
+    extension = IMG::formatExtension(format);
+    return NoFailure;
+}
+
+QImage BatchSplitWorker::cutTile(const QString& src, const QVariantMap& parameters, SaveNameConfig* name)
+{
+    if (m_photo.isNull() || m_path != src) {
+        name->serialCounter = name->serialNumber;
+        m_tileIndex = 0;
+        m_photo = IMG::Image(src);
+        m_path = m_photo.isNull() ? QString() : src;
+        if (m_photo.isNull())
+            return QImage();
+    }
+    const QList<QRect> tiles = tileRects(m_photo.size(), parameters);
+    if (m_tileIndex < 0 || m_tileIndex >= tiles.size())
+        return QImage();
+    return m_photo.image().copy(tiles.at(m_tileIndex));
+}
+
+void BatchSplitWorker::process(QString src, QVariantMap parameters)
+{
+    SaveLocationConfig* location = locationConfig(parameters);
+    SaveNameConfig* name = nameConfig(parameters);
+    SaveOptionConfig* option = optionConfig(parameters);
+    if (!location || !name || !option)
+        return reportProcessed(src, QString(), Failed, InvalidParameters);
+    if (!QFileInfo::exists(src))
+        return reportProcessed(src, QString(), Failed, NoSource);
+    const QImage tile = cutTile(src, parameters, name);
+    if (tile.isNull())
+        return reportProcessed(src, QString(), Failed, ReadFailed);
+    const QDateTime taken = m_photo.exif().dateTaken();
+    const qint64 takenTime = taken.isValid() ? taken.toSecsSinceEpoch() : 0;
+    qint64 creation = 0, modification = 0;
+    if (!FS::fileTime(src, &creation, &modification))
+        return reportProcessed(src, QString(), Failed, ReadFailed);
+    QString folder;
+    if (const int kind = prepareFolder(*location, src, &folder))
+        return reportProcessed(src, QString(), Failed, kind);
+
+    IMG::Image image(tile);
+    image.setExif(m_photo.exif());
+    image.setDpi(m_photo.dpi());
+    QString format = option->format, extension;
+    const int formatKind = outputFormat(parameters, m_photo.format, format, extension);
+    const QString srcName = QFileInfo(src).fileName();
+    auto destinationFor = [&]() {
+        const QString fileName = name->fileName(srcName, extension, creation, takenTime);
+        return fileName.isEmpty() ? QString() : folder + QLatin1Char('/') + fileName;
+    };
+    QString dst = destinationFor();
+    if (formatKind)
+        return reportProcessed(src, dst, Failed, formatKind);
+    bool raw = false;
+    if (!IMG::canWriteFormat(format, &raw)) {
+        if (!raw && format != QLatin1String("dmxprj")) {
+            const int dot = src.lastIndexOf(QLatin1Char('.'));
+            return reportProcessed(src, dst, Failed, UnsupportedFormat,
+                                   dot < 0 ? QString() : src.mid(dot + 1).toUpper());
+        }
+        format = QStringLiteral("jpeg");
+        extension = IMG::formatExtension(format);
+        dst = destinationFor();
+    }
+    if (dst.isEmpty())
+        return reportProcessed(src, dst, Failed, InvalidDestinationPath);
+    if (const int kind = processImage(image, parameters))
+        return reportProcessed(src, dst, Failed, kind);
+    const int quality = format == QLatin1String("jpeg") ? option->jpegQuality
+        : format == QLatin1String("webp")               ? option->webpQuality
+                                                        : -1;
+    if (!option->keepExif)
+        image.setExif(IMG::Exif());
+    if (option->dpiEnabled)
+        image.setDpi(option->dpi, option->dpi);
+
+    const QString answer = parameters.value(QStringLiteral("overwriteMode")).toString();
+    const bool existed = QFileInfo::exists(dst);
+    int outcome = Done;
+    if (existed) {
+        if (answer == QLatin1String("skip"))
+            outcome = Skipped;
+        else if (answer != QLatin1String("overwrite"))
+            return reportProcessed(src, dst, Failed, DestinationExists);
+        else
+            outcome = Overwritten;
+    }
+    if (outcome != Skipped
+        && !writeResult(image, dst, format, quality, option->keepFileTime, creation, modification))
+        return reportProcessed(src, dst, Failed, WriteFailed);
+    name->nextSerial();
+    ++m_tileIndex;
+    reportProcessed(src, dst, outcome, NoFailure);
+}

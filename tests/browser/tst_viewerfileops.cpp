@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QDataStream>
 #include <QDialog>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -374,6 +375,55 @@ private slots:
         QVERIFY(processed.first().at(0).toBool());
         QVERIFY(QFileInfo::exists(target + QStringLiteral("/one.jpg")));
         QCOMPARE(changed.count(), 0);
+    }
+
+    void folderQuestionStartsAtPicturesAndLeavesTheWorkingDirectory()
+    {
+        CoConfigStore::setValue(QStringLiteral("Viewer/CopyToPath"), QString());
+        QVERIFY(QDir().mkpath(picturesPath()));
+        const QString file = newFolder() + QStringLiteral("/one.jpg");
+        writeJpeg(file);
+        const QString target = newFolder();
+        QWidget owner;
+        CopyToHelper helper(&owner);
+        QSignalSpy processed(helper.copier(), &FileCopier::processed);
+        QMenu menu;
+        helper.buildMenu({file}, &menu);
+        QAction* choose = menu.actions().last();
+        const QString cwd = QDir::currentPath();
+        QString startedAt;
+        answerModal([&](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            if (!dialog) {
+                modal->close();
+                return;
+            }
+            startedAt = dialog->directory().absolutePath();
+            dialog->setDirectory(target);
+            dialog->selectFile(target);
+            dialog->accept();
+        });
+        choose->trigger();
+        QCOMPARE(startedAt, picturesPath());
+        QCOMPARE(QDir::currentPath(), cwd);
+        QCOMPARE(CoConfigStore::stringValue(QStringLiteral("Viewer/CopyToPath")), target);
+        QTRY_COMPARE_WITH_TIMEOUT(processed.count(), 1, 10000);
+        QVERIFY(QFileInfo::exists(target + QStringLiteral("/one.jpg")));
+        QCOMPARE(AbstractCopyMoveToHelper::recentFolders().value(0).filePath(), target);
+
+        // Cancelled: neither setting changes and nothing is copied.
+        const QByteArray history = CoConfigStore::value(QStringLiteral("Viewer/CopyToPathHistory")).toByteArray();
+        answerModal([&](QWidget* modal) {
+            if (auto* dialog = qobject_cast<QFileDialog*>(modal))
+                startedAt = dialog->directory().absolutePath();
+            static_cast<QDialog*>(modal)->reject();
+        });
+        QMenu again;
+        helper.buildMenu({file}, &again);
+        again.actions().last()->trigger();
+        QCOMPARE(startedAt, target); // the last chosen folder
+        QCOMPARE(processed.count(), 1);
+        QCOMPARE(CoConfigStore::value(QStringLiteral("Viewer/CopyToPathHistory")).toByteArray(), history);
     }
 
     void emptyMenuHasOnlyTheFolderQuestion()

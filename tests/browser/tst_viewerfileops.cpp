@@ -401,7 +401,7 @@ private slots:
             startedAt = dialog->directory().absolutePath();
             dialog->setDirectory(target);
             dialog->selectFile(target);
-            dialog->accept();
+            static_cast<QDialog*>(dialog)->accept();
         });
         choose->trigger();
         QCOMPARE(startedAt, picturesPath());

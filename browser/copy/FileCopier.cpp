@@ -1,5 +1,6 @@
 #include "copy/FileCopier.h"
 
+#include "browser/viewer/ViewerBatchRoutes.h"
 #include "fs/FileOperations.h"
 #include "shell/AppLog.h"
 
@@ -12,6 +13,7 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSet>
 #include <QWidget>
 
 #include <cerrno>
@@ -99,13 +101,79 @@ FileCopier::FileCopier(QObject* parent)
 void FileCopier::copy(const QStringList& srcFilePaths, const QString& dstFolder)
 {
     emit started();
-    run(srcFilePaths, dstFolder, false);
+    if (!runOnRunner(srcFilePaths, dstFolder, false))
+        run(srcFilePaths, dstFolder, false);
 }
 
 void FileCopier::move(const QStringList& srcFilePaths, const QString& dstFolder)
 {
     emit started();
-    run(srcFilePaths, dstFolder, true);
+    if (!runOnRunner(srcFilePaths, dstFolder, true))
+        run(srcFilePaths, dstFolder, true);
+}
+
+bool FileCopier::runOnRunner(const QStringList& srcFilePaths, const QString& dstFolder, bool isMove)
+{
+    const ViewerBatchRoutes& routes = viewerBatchRoutes();
+    // An empty or missing destination is refused by run() below, source by source.
+    if (!routes.ready() || m_conflictHandler || srcFilePaths.isEmpty() || dstFolder.isEmpty()
+        || !QFileInfo(dstFolder).isDir())
+        return false;
+    QStringList sources;
+    for (const QString& src : srcFilePaths) {
+        if (!sources.contains(src))
+            sources << src;
+    }
+    QVariantMap parameters;
+    parameters.insert(QStringLiteral("title"), tr(isMove ? "filecopy/move" : "filecopy/copy"));
+    parameters.insert(QStringLiteral("folder"), QDir(dstFolder).absolutePath());
+    parameters.insert(QStringLiteral("move"), isMove);
+    QObject* processor = routes.createBatch(dialogParent(), QStringLiteral("BatchCopyWorker"), sources,
+                                            QVariantList(), parameters, 1000, true);
+    if (!processor)
+        return false;
+    RunnerJob job;
+    job.sources = srcFilePaths;
+    m_jobs.insert(processor, job);
+    connect(processor, SIGNAL(success(QString, QString)), this, SLOT(onRunnerSuccess(QString, QString)));
+    connect(processor, SIGNAL(finished()), this, SLOT(onRunnerFinished()));
+    connect(processor, &QObject::destroyed, this, [this](QObject* gone) {
+        // A processor that goes without finishing still reports its sources.
+        if (m_jobs.contains(gone)) {
+            const RunnerJob job = m_jobs.take(gone);
+            for (const QString& src : job.sources) {
+                const QString dst = job.done.value(src);
+                emit processed(!dst.isEmpty(), src, dst);
+            }
+            emit finished();
+        }
+    });
+    routes.startBatch(processor);
+    return true;
+}
+
+void FileCopier::onRunnerSuccess(QString srcFilePath, QString dstFilePath)
+{
+    auto it = m_jobs.find(sender());
+    if (it != m_jobs.end())
+        it->done.insert(srcFilePath, dstFilePath);
+}
+
+void FileCopier::onRunnerFinished()
+{
+    QObject* processor = sender();
+    if (!m_jobs.contains(processor))
+        return;
+    const RunnerJob job = m_jobs.take(processor);
+    QSet<QString> reported;
+    for (const QString& src : job.sources) {
+        if (reported.contains(src))
+            continue;
+        reported.insert(src);
+        const QString dst = job.done.value(src);
+        emit processed(!dst.isEmpty(), src, dst);
+    }
+    emit finished();
 }
 
 QString FileCopier::uniqueFilePath(const QString& filePath)

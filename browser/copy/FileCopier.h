@@ -12,6 +12,8 @@ class QWidget;
 // through a temporary file that is renamed into place, rename(2) for moves on one file system
 // (copy and delete across file systems). A file of the same name in the destination is never
 // replaced without the user's answer. Each source is reported with what really happened to it.
+// When the batch runner is installed and no conflict handler is set, a job runs on the runner
+// (its progress window, stop and overwrite questions); otherwise it runs here, in the call.
 class FileCopier : public QObject {
     Q_OBJECT
 public:
@@ -37,10 +39,21 @@ signals:
     void processed(bool success, QString srcFilePath, QString dstFilePath);
     void finished();
 
+private slots:
+    void onRunnerSuccess(QString srcFilePath, QString dstFilePath);
+    void onRunnerFinished();
+
 private:
+    struct RunnerJob {
+        QStringList sources;
+        QHash<QString, QString> done;
+    };
+    // True when the job was handed to the batch runner.
+    bool runOnRunner(const QStringList& srcFilePaths, const QString& dstFolder, bool isMove);
     void run(const QStringList& srcFilePaths, const QString& dstFolder, bool isMove);
     Choice askConflict(const QString& src, const QString& dst, bool* applyToAll) const;
     QWidget* dialogParent() const;
 
     ConflictHandler m_conflictHandler;
+    QHash<QObject*, RunnerJob> m_jobs;
 };

@@ -3,6 +3,15 @@
 #include "ClipboardServices.h"
 #include "MetadataWriteFormats.h"
 #include "ViewerActionHandler.h"
+#include "browser/thumbnails/ThumbnailDatabase.h"
+#include "browser/viewer/AbstractCopyMoveToHelper.h"
+#include "browser/viewer/MacrosHelper.h"
+#include "browser/viewer/ViewerBatchRoutes.h"
+#include "common/fs/PathInfo.h"
+#include "common/shell/AppLog.h"
+#include "common/shell/CoConfigStore.h"
+#include "common/sorting/ShortcutText.h"
+#include "common/widgets/CoDialog.h"
 
 #include "ImageFormat.h"
 #include "MediaFormat.h"
@@ -17,8 +26,15 @@
 
 #include <QAction>
 #include <QDesktopServices>
+#include <QDialogButtonBox>
 #include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QVBoxLayout>
 #include <QUrl>
 #include <QWidget>
 
@@ -41,6 +57,23 @@ const struct {
     int flag;
 } kDestinationMenus[] = {{14, true, -1}, {15, false, -1}, {58, true, 0}, {59, false, 0},
                          {62, true, 1},  {63, false, 1},  {66, true, 2}, {67, false, 2}};
+
+// Operation names of the rotate worker for codes 29 to 33.
+QString rotateOperation(int code)
+{
+    switch (code) {
+    case 29:
+        return QStringLiteral("rotate90");
+    case 30:
+        return QStringLiteral("rotate270");
+    case 31:
+        return QStringLiteral("rotate180");
+    case 32:
+        return QStringLiteral("flipVertical");
+    default:
+        return QStringLiteral("flipHorizontal");
+    }
+}
 
 } // namespace
 
@@ -148,6 +181,15 @@ ViewerActions::ViewerActions(const QList<int>& excludedCodes, bool withShortcuts
             connect(f2, &QAction::triggered, rename, &QAction::trigger);
         }
     }
+
+    m_copyTo = new CopyToHelper(m_parent);
+    m_moveTo = new MoveToHelper(m_parent);
+    connect(m_copyTo, &AbstractCopyMoveToHelper::fileChanged, this, &ViewerActions::fileChanged);
+    connect(m_moveTo, &AbstractCopyMoveToHelper::fileChanged, this, &ViewerActions::fileChanged);
+    m_macros = new MacrosHelper(m_parent);
+    connect(m_macros, &MacrosHelper::started, this, &ViewerActions::onBatchStarted);
+    connect(m_macros, &MacrosHelper::finished, this, &ViewerActions::onBatchFinished);
+    connect(m_macros, &MacrosHelper::fileChanged, this, &ViewerActions::fileChanged);
 }
 
 QAction* ViewerActions::makeAction(int code, const QString& title, const QKeySequence& key, bool page, bool checkable)
@@ -262,6 +304,34 @@ void ViewerActions::runDefault(int code)
         if (!files.isEmpty())
             shareFiles(files);
         break;
+    case 16:
+        deleteFiles(files);
+        break;
+    case 57:
+    case 61:
+    case 65:
+        deleteFiles(m_handler->flaggedFiles(code == 57 ? 0 : code == 61 ? 1 : 2));
+        break;
+    case 17:
+        duplicateFiles(files);
+        break;
+    case 18:
+        renameFiles(files);
+        break;
+    case 19:
+        resizeFiles(files);
+        break;
+    case 20:
+        changeFormat(files);
+        break;
+    case 21:
+        splitFiles(files);
+        break;
+    case 50:
+    case 51:
+    case 52:
+        setFlag(files, code);
+        break;
     case 29:
     case 30:
     case 31:
@@ -281,8 +351,242 @@ void ViewerActions::runDefault(int code)
     }
 }
 
+bool ViewerActions::batchRunnerReady()
+{
+    if (viewerBatchRoutes().ready())
+        return true;
+    appendLog(QStringLiteral("ViewerActions"), QStringLiteral("the batch runner is not installed"));
+    CoToastHolder::postMessage(CoToastHolder::anchorPoint(m_parent), tr("viewer/nobatchrunner"), true, 0);
+    return false;
+}
+
+void ViewerActions::connectBatch(QObject* processor)
+{
+    connect(processor, SIGNAL(started()), this, SLOT(onBatchStarted()));
+    connect(processor, SIGNAL(finished()), this, SLOT(onBatchFinished()));
+    connect(processor, SIGNAL(success(QString, QString)), this, SIGNAL(fileChanged(QString, QString)));
+}
+
+bool ViewerActions::runBatch(const QString& workerClass, const QList<QString>& files, const QVariantMap& parameters,
+                             bool flagRun)
+{
+    if (files.isEmpty() || !batchRunnerReady())
+        return false;
+    const ViewerBatchRoutes& routes = viewerBatchRoutes();
+    QObject* processor = routes.createBatch(m_parent, workerClass, files, QVariantList(), parameters, 1000, true);
+    if (!processor)
+        return false;
+    if (flagRun) {
+        connect(processor, SIGNAL(started()), this, SLOT(onBatchStarted()));
+        connect(processor, SIGNAL(finished()), this, SLOT(onFlagFinished()));
+        connect(processor, SIGNAL(success(QString, QString)), this, SLOT(onFlagSucceeded(QString)));
+    } else {
+        connectBatch(processor);
+    }
+    routes.startBatch(processor);
+    return true;
+}
+
+void ViewerActions::runBatchDialog(const QString& dialogClass, const QString& settingsKey,
+                                   const QList<QString>& files)
+{
+    if (files.isEmpty() || !batchRunnerReady())
+        return;
+    const ViewerBatchRoutes& routes = viewerBatchRoutes();
+    QObject* processor = nullptr;
+    if (routes.runDialog(dialogClass, settingsKey, m_parent, files, QList<QString>(), &processor) != 1 || !processor)
+        return;
+    connectBatch(processor);
+    routes.startBatch(processor);
+}
+
+void ViewerActions::deleteFiles(const QList<QString>& files)
+{
+    if (files.isEmpty())
+        return;
+    if (CoConfigStore::value(QStringLiteral("Common/DeleteConfirmation"), true).toBool()) {
+        const QString text = files.size() == 1
+                                 ? tr("fileop/querydelete").replace(QLatin1String("%1"), files.first())
+                                 : tr("fileop/querydeletefiles").replace(QLatin1String("%1"), QString::number(files.size()));
+        QMessageBox box(QMessageBox::NoIcon, QString(), text, QMessageBox::Yes | QMessageBox::No);
+        box.setObjectName(QStringLiteral("deleteQuestion"));
+        box.setDefaultButton(QMessageBox::Yes);
+        if (box.exec() != QMessageBox::Yes)
+            return;
+    }
+    const QStringList gone = FS::removeFiles(files);
+    for (const QString& path : gone) {
+        ThumbnailDatabase::instance()->setFileFlag(path, 0, false);
+        emit fileChanged(path, path);
+    }
+}
+
+void ViewerActions::duplicateFiles(const QList<QString>& files)
+{
+    runBatch(QStringLiteral("BatchDuplicateWorker"), files, {{QStringLiteral("title"), tr("filecopy/duplicate")}}, false);
+}
+
+void ViewerActions::setFlag(const QList<QString>& files, int code)
+{
+    if (files.isEmpty())
+        return;
+    const int flag = code == 50 ? 1 : code == 51 ? 2 : 0;
+    QVariantMap parameters;
+    parameters.insert(QStringLiteral("title"), tr("flag/setflag"));
+    parameters.insert(QStringLiteral("flag"), flag);
+    m_runningFlag = flag;
+    m_flaggedPaths.clear();
+    runBatch(QStringLiteral("BatchFlagWorker"), files, parameters, true);
+}
+
+void ViewerActions::onFlagSucceeded(QString srcFilePath)
+{
+    m_flaggedPaths.append(srcFilePath);
+}
+
+void ViewerActions::onFlagFinished()
+{
+    ThumbnailDatabase::instance()->notifyFlagChanged(m_flaggedPaths, m_runningFlag);
+    m_flaggedPaths.clear();
+    if (m_waiting)
+        m_waiting->hideWaitingIfVisible();
+    emit batchFinished();
+}
+
+void ViewerActions::resizeFiles(const QList<QString>& files)
+{
+    runBatchDialog(QStringLiteral("BatchResizeDialog"), QStringLiteral("Viewer/Resize"), files);
+}
+
+void ViewerActions::changeFormat(const QList<QString>& files)
+{
+    runBatchDialog(QStringLiteral("BatchFormatDialog"), QStringLiteral("Viewer/Format"), files);
+}
+
+void ViewerActions::splitFiles(const QList<QString>& files)
+{
+    runBatchDialog(QStringLiteral("BatchSplitDialog"), QStringLiteral("Viewer/Split"), files);
+}
+
+void ViewerActions::renameFiles(const QList<QString>& files)
+{
+    if (files.isEmpty())
+        return;
+    if (files.size() >= 2) {
+        advancedRename(files);
+        return;
+    }
+    const QString oldPath = files.first();
+    const QString fileName = QFileInfo(oldPath).fileName();
+    const int dot = fileName.lastIndexOf(QLatin1Char('.'));
+    const QString base = dot >= 0 ? fileName.left(dot) : fileName;
+    const QString extension = dot >= 0 ? fileName.mid(dot) : QString();
+
+    CoDialog dialog(m_parent);
+    dialog.setObjectName(QStringLiteral("renameDialog"));
+    dialog.setWindowTitle(tr("cmd/rename"));
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* label = new QLabel(tr("file/newname"), &dialog);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    layout->addWidget(label);
+    auto* edit = new QLineEdit(base, &dialog);
+    edit->setObjectName(QStringLiteral("nameEdit"));
+    edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[^\\/\\\\\\:\\?\\*]*")), edit));
+    edit->setMinimumWidth(320);
+    layout->addWidget(edit);
+    layout->addSpacing(16);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    const QKeySequence expandKey(Qt::CTRL + Qt::Key_E);
+    QPushButton* expand = buttons->addButton(QStringLiteral(" ") + tr("cmd/expand") + QStringLiteral(" (")
+                                                 + shortcutText(expandKey) + QStringLiteral(") "),
+                                             QDialogButtonBox::ResetRole);
+    expand->setObjectName(QStringLiteral("expandButton"));
+    expand->setShortcut(expandKey);
+    // The batch rename needs the runner; without it the way there stays closed.
+    expand->setEnabled(viewerBatchRoutes().ready());
+    connect(expand, &QPushButton::clicked, this, &ViewerActions::onAdvancedRenameButtonClicked);
+    auto* f2 = new QAction(&dialog);
+    f2->setShortcut(QKeySequence(Qt::Key_F2));
+    f2->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    dialog.addAction(f2);
+    connect(f2, &QAction::triggered, expand, &QPushButton::click);
+    layout->addWidget(buttons);
+
+    if (dialog.exec() == QDialog::Accepted) {
+        const QString text = edit->text();
+        if (text.isEmpty())
+            return;
+        const FS::PathInfo info = FS::PathInfo::fromPath(oldPath);
+        if (info.levelCount() == 0)
+            return;
+        FS::PathId newId;
+        if (!info.rename(text + extension, &newId))
+            return;
+        FS::PathInfo renamed = info;
+        renamed.setLastId(newId);
+        const QString from = info.filePath();
+        const QString to = renamed.filePath();
+        ThumbnailDatabase::instance()->moveFileFlag(to, from, true);
+        emit fileRenamed(from, to);
+    } else if (dialog.property("_reqAdvanced").toBool() && m_handler) {
+        advancedRename(m_handler->selectedFiles());
+    }
+}
+
+void ViewerActions::onAdvancedRenameButtonClicked()
+{
+    auto* button = qobject_cast<QWidget*>(sender());
+    auto* dialog = button ? qobject_cast<QDialog*>(button->window()) : nullptr;
+    if (!dialog)
+        return;
+    dialog->setProperty("_reqAdvanced", true);
+    dialog->reject();
+}
+
+void ViewerActions::advancedRename(const QList<QString>& files)
+{
+    if (files.isEmpty() || !batchRunnerReady())
+        return;
+    const ViewerBatchRoutes& routes = viewerBatchRoutes();
+    QObject* processor = nullptr;
+    if (routes.runDialog(QStringLiteral("BatchRenameDialog"), QStringLiteral("Viewer/Rename"), m_parent, files,
+                         QList<QString>(), &processor)
+            != 1
+        || !processor)
+        return;
+    connect(processor, SIGNAL(started()), this, SLOT(onBatchStarted()));
+    connect(processor, SIGNAL(finished()), this, SLOT(onBatchFinished()));
+    connect(processor, SIGNAL(success(QString, QString)), this, SLOT(onRenameSucceeded(QString, QString)));
+    connect(processor, SIGNAL(restored(QString, QString)), this, SLOT(onRenameRestored(QString, QString)));
+    routes.startBatch(processor);
+}
+
+void ViewerActions::onRenameSucceeded(QString srcFilePath, QString dstFilePath)
+{
+    ThumbnailDatabase::instance()->moveFileFlag(dstFilePath, srcFilePath, true);
+    emit fileRenamed(srcFilePath, dstFilePath);
+}
+
+void ViewerActions::onRenameRestored(QString srcFilePath, QString dstFilePath)
+{
+    ThumbnailDatabase::instance()->moveFileFlag(srcFilePath, dstFilePath, true);
+    emit fileRenamed(dstFilePath, srcFilePath);
+}
+
 void ViewerActions::rotateFiles(const QList<QString>& files, int code)
 {
+    if (files.isEmpty())
+        return;
+    if (viewerBatchRoutes().ready()) {
+        QVariantMap parameters;
+        parameters.insert(QStringLiteral("title"), tr("rotate/rotate"));
+        parameters.insert(QStringLiteral("operation"), rotateOperation(code));
+        runBatch(QStringLiteral("BatchRotateWorker"), files, parameters, false);
+        return;
+    }
+    // Without the runner the files are turned here, one after another.
     // Rotate right, left, 180°, flip vertically, flip horizontally.
     const int operation = code == 29 ? 4 : code == 30 ? 6 : code == 31 ? 5 : code == 32 ? 3 : 2;
     emit batchStarted();
@@ -455,8 +759,14 @@ void ViewerActions::onAboutToShowCopyOrMoveTo()
     if (!menu || menu->property("_initialized").toBool())
         return;
     menu->setProperty("_initialized", true);
-    // The destination lists (recent, favourite and chosen folders) are built by the copy-to and
-    // move-to menus, which this set does not have yet.
+    if (!m_handler)
+        return;
+    const int flag = menu->property("_flag").toInt();
+    const QList<QString> files = flag < 0 ? m_handler->selectedFiles() : m_handler->flaggedFiles(flag);
+    AbstractCopyMoveToHelper* helper = menu->property("_copy").toBool()
+                                           ? static_cast<AbstractCopyMoveToHelper*>(m_copyTo)
+                                           : static_cast<AbstractCopyMoveToHelper*>(m_moveTo);
+    helper->buildMenu(QStringList(files), menu);
 }
 
 void ViewerActions::onAboutToShowMacros()
@@ -468,4 +778,6 @@ void ViewerActions::onAboutToShowMacros()
     if (menu->property("_initialized").toBool())
         return;
     menu->setProperty("_initialized", true);
+    if (m_handler)
+        m_macros->buildMenu(QStringList(m_handler->selectedFiles()), menu);
 }

@@ -7,9 +7,13 @@
 #include <QPointer>
 #include <QSet>
 #include <QString>
+#include <QVariantMap>
 
 class CoWaitingWidget;
+class CopyToHelper;
 class FileItem;
+class MacrosHelper;
+class MoveToHelper;
 class QAction;
 class QMenu;
 class QPoint;
@@ -38,6 +42,23 @@ public:
     // Everything enabled again, as after a context menu.
     void enableAll();
 
+    // The file commands; each does nothing for an empty list. All but delete and rename run on
+    // the batch runner and are reported when it is not installed.
+    void deleteFiles(const QList<QString>& files);
+    void duplicateFiles(const QList<QString>& files);
+    void setFlag(const QList<QString>& files, int code);
+    // Turns the files in place, losslessly where the format allows; fileChanged for each one.
+    void rotateFiles(const QList<QString>& files, int code);
+    void resizeFiles(const QList<QString>& files);
+    void changeFormat(const QList<QString>& files);
+    void splitFiles(const QList<QString>& files);
+    void renameFiles(const QList<QString>& files);
+    void advancedRename(const QList<QString>& files);
+
+    CopyToHelper* copyToHelper() const { return m_copyTo; }
+    MoveToHelper* moveToHelper() const { return m_moveTo; }
+    MacrosHelper* macrosHelper() const { return m_macros; }
+
     QAction* action(int code) const { return m_actions.value(code); }
     QList<QAction*> actionList() const { return m_list; }
     QMenu* metadataMenu() const { return m_metadataMenu; }
@@ -57,6 +78,11 @@ public slots:
     void onAboutToShowOpenWith();
     void onAboutToShowCopyOrMoveTo();
     void onAboutToShowMacros();
+    void onFlagSucceeded(QString srcFilePath);
+    void onFlagFinished();
+    void onAdvancedRenameButtonClicked();
+    void onRenameSucceeded(QString srcFilePath, QString dstFilePath);
+    void onRenameRestored(QString srcFilePath, QString dstFilePath);
 
 private:
     QAction* makeAction(int code, const QString& title, const QKeySequence& key, bool page, bool checkable);
@@ -67,8 +93,13 @@ private:
                       bool page = false, bool checkable = false);
     void addLabel(QMenu* menu, const QString& title);
     void runDefault(int code);
-    // Turns the files in place, losslessly where the format allows; fileChanged for each one.
-    void rotateFiles(const QList<QString>& files, int code);
+    // Runs a batch of the named worker over the files (flagRun: the flag run's slots).
+    bool runBatch(const QString& workerClass, const QList<QString>& files, const QVariantMap& parameters,
+                  bool flagRun);
+    // Runs one of the batch dialogs and starts what it prepared.
+    void runBatchDialog(const QString& dialogClass, const QString& settingsKey, const QList<QString>& files);
+    void connectBatch(QObject* processor);
+    bool batchRunnerReady();
     void setEnabled(int code, bool enabled);
     void setChecked(int code, bool checked);
     void attachDestinationMenus();
@@ -82,6 +113,9 @@ private:
     QMenu* m_metadataMenu = nullptr;
     QSet<int> m_excluded;
     bool m_withShortcuts = true;
+    CopyToHelper* m_copyTo = nullptr;
+    MoveToHelper* m_moveTo = nullptr;
+    MacrosHelper* m_macros = nullptr;
     int m_runningFlag = -1;
     QList<QString> m_flaggedPaths;
 };

@@ -16,7 +16,9 @@ class QWidget;
 // signals started(), finished(), success(QString srcFilePath, QString dstFilePath) and
 // restored(QString srcFilePath, QString dstFilePath). The caller connects them, then starts
 // it with startBatch. The processor is a Qt child of the parent widget it was made for and
-// stays alive until its run has finished; the caller keeps no pointer to it afterwards.
+// stays alive until its run has finished; the caller keeps no pointer to it afterwards. A null
+// parent is allowed (the copier may have no window): the processor then deletes itself later,
+// once its run has finished.
 struct ViewerBatchRoutes {
     // A processor set up (not started) with a new worker of the named class, the files, the
     // per-file values (empty except for capture times), the parameter map (its "title" is the

@@ -5,6 +5,7 @@
 #include "image/ImageInfo.h"
 #include "ImageInfoView.h"
 #include "ViewerActions.h"
+#include "browser/viewer/BackupExpunger.h"
 #include "ViewerOption.h"
 #include "SlideshowTiming.h"
 #include "handoff/ViewerHandoff.h"
@@ -830,6 +831,8 @@ void ViewerWidget::onFileModelFinished()
     m_progressBar->hide();
     updateEmptyMessage();
     onSelectionChanged();
+    // Old backups are cleared once per run, after the first listing.
+    BackupExpunger::startBackupExpunger();
 }
 
 void ViewerWidget::onFileModelListPrepared(FS::PathInfo)

@@ -43,3 +43,8 @@ QString picturesPath()
 {
     return location(QStandardPaths::PicturesLocation);
 }
+
+QString macroFolderPath()
+{
+    return appDataPath() + QStringLiteral("/macros");
+}

@@ -9,3 +9,5 @@ QString documentsPath();
 QString downloadsPath();
 QString homePath();
 QString picturesPath();
+// Saved editing macros (".dmxmcr"), shared by the editor and the viewer.
+QString macroFolderPath();

@@ -26,11 +26,6 @@ namespace {
 const QString ProjectSuffix = QStringLiteral(".dmxprj");
 const QString MacroSuffix = QStringLiteral(".dmxmcr");
 
-QString macroFolderPath()
-{
-    return appDataPath() + QStringLiteral("/macros");
-}
-
 } // namespace
 
 EditorWidget::EditorWidget(QWidget* parent)

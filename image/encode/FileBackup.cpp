@@ -65,9 +65,14 @@ QString freeName(const QString& folder, const QString& fileName)
 
 } // namespace
 
+QString backupFolderPath()
+{
+    return picturesPath() + QStringLiteral("/Duskmeadow X");
+}
+
 QString backupFolder()
 {
-    return picturesPath() + QStringLiteral("/Duskmeadow X/")
+    return backupFolderPath() + QLatin1Char('/')
         + QDate::currentDate().toString(QStringLiteral("'backup-'yyyy-MM-dd"));
 }
 

@@ -11,6 +11,9 @@ namespace IMG {
 // (or there was no file); false when the copy failed.
 bool backupFile(const QString& path);
 
+// The program's folder in the Pictures folder that holds the dated backup folders.
+QString backupFolderPath();
+
 // The folder of today's backups.
 QString backupFolder();
 

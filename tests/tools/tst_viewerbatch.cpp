@@ -1,0 +1,278 @@
+// The viewer's file commands on the real batch runner: the flag run of Ctrl+P stored in
+// "media.sqlite", duplicates, macro playback from the macros submenu, copies through the
+// runner and F2 from the rename dialog to the batch rename.
+#include "browser/copy/FileCopier.h"
+#include "browser/thumbnails/ThumbnailDatabase.h"
+#include "browser/viewer/MacrosHelper.h"
+#include "browser/viewer/ViewerActionHandler.h"
+#include "browser/viewer/ViewerActions.h"
+#include "browser/viewer/ViewerBatchRoutes.h"
+#include "common/shell/WritableLocations.h"
+#include "tools/batch/BatchRouteInstaller.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QMenu>
+#include <QMessageBox>
+#include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+class Page : public QWidget, public ViewerActionHandler {
+public:
+    QList<QString> files;
+    QList<QString> selectedFiles() override { return files; }
+    int flaggedCount(int) override { return 0; }
+    QList<QString> flaggedFiles(int) override { return {}; }
+    bool handleAction(int) override { return false; }
+};
+
+// Calls answer with each modal window as it comes up, until answer returns false or the
+// returned timer goes.
+std::unique_ptr<QTimer> answerModals(std::function<bool(QWidget*)> answer)
+{
+    std::unique_ptr<QTimer> owned(new QTimer);
+    QTimer* timer = owned.get();
+    timer->setInterval(20);
+    auto last = std::make_shared<QPointer<QWidget>>();
+    QObject::connect(timer, &QTimer::timeout, [timer, answer, last]() {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || modal == last->data())
+            return;
+        *last = modal;
+        if (!answer(modal))
+            timer->stop();
+    });
+    timer->start();
+    return owned;
+}
+
+void writeJpeg(const QString& path, int w = 40, int h = 30)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(Qt::darkYellow);
+    QVERIFY(image.save(path, "JPEG"));
+}
+
+int storedFlag(const QString& filePath)
+{
+    int flag = -1;
+    {
+        QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("flagprobe"));
+        c.setDatabaseName(appDataPath() + QStringLiteral("/media.sqlite"));
+        if (c.open()) {
+            QSqlQuery q(c);
+            q.prepare(QStringLiteral("SELECT FLAG FROM IMAGES3 WHERE FILENAME = ?"));
+            q.addBindValue(QFileInfo(filePath).fileName());
+            if (q.exec() && q.next())
+                flag = q.value(0).toInt();
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("flagprobe"));
+    return flag;
+}
+
+} // namespace
+
+class TestViewerBatch : public QObject {
+    Q_OBJECT
+private:
+    QTemporaryDir m_dir;
+    int m_folders = 0;
+    QString newFolder()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("f%1").arg(++m_folders));
+        QDir().mkpath(path);
+        return path;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        installBatchRoutes();
+        QVERIFY(viewerBatchRoutes().ready());
+    }
+
+    void ctrlPFlagsThreeFilesInOneRun()
+    {
+        const QString folder = newFolder();
+        QList<QString> files;
+        for (const char* n : {"a.jpg", "b.jpg", "c.jpg"}) {
+            files << folder + QLatin1Char('/') + QLatin1String(n);
+            writeJpeg(files.last());
+            FileItem item(files.last());
+            bool valid = false;
+            QVERIFY(ThumbnailDatabase::instance()->buildItem(item, &valid) && valid);
+        }
+        Page page;
+        page.files = files;
+        ViewerActions set({}, true, &page);
+        set.setHandler(&page);
+        page.resize(200, 100);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        page.activateWindow();
+        page.setFocus();
+        QSignalSpy started(&set, &ViewerActions::batchStarted);
+        QSignalSpy finished(&set, &ViewerActions::batchFinished);
+        QSignalSpy changed(&set, &ViewerActions::fileChanged);
+        QSignalSpy flags(ThumbnailDatabase::instance(), &ThumbnailDatabase::flagChanged);
+        QTest::keyClick(&page, Qt::Key_P, Qt::ControlModifier);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 20000);
+        QCOMPARE(started.count(), 1);
+        QCOMPARE(changed.count(), 0);
+        QCOMPARE(flags.count(), 1);
+        QCOMPARE(flags.first().at(0).value<QList<QString>>().size(), 3);
+        QCOMPARE(flags.first().at(1).toInt(), 1);
+        for (const QString& f : files)
+            QCOMPARE(storedFlag(f), 1);
+    }
+
+    void duplicateTakesTheNextFreeNumber()
+    {
+        const QString folder = newFolder();
+        const QString src = folder + QStringLiteral("/beach (3).jpg");
+        writeJpeg(src);
+        writeJpeg(folder + QStringLiteral("/beach (4).jpg"));
+        Page page;
+        page.files = {src};
+        ViewerActions set({}, true, &page);
+        set.setHandler(&page);
+        QSignalSpy changed(&set, &ViewerActions::fileChanged);
+        QSignalSpy finished(&set, &ViewerActions::batchFinished);
+        set.triggerAction(17);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 20000);
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(changed.first().at(0).toString(), src);
+        QCOMPARE(changed.first().at(1).toString(), folder + QStringLiteral("/beach (5).jpg"));
+        QVERIFY(QFileInfo::exists(folder + QStringLiteral("/beach (5).jpg")));
+    }
+
+    void macroFromTheSubmenuPlaysOnTheFiles()
+    {
+        QVERIFY(QDir().mkpath(macroFolderPath()));
+        const QString macro = macroFolderPath() + QStringLiteral("/plain.dmxmcr");
+        {
+            QFile f(macro);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        const QString folder = newFolder();
+        QList<QString> files;
+        for (const char* n : {"m1.jpg", "m2.jpg"}) {
+            files << folder + QLatin1Char('/') + QLatin1String(n);
+            writeJpeg(files.last());
+        }
+        Page page;
+        page.files = files;
+        ViewerActions set({}, true, &page);
+        set.setHandler(&page);
+        QSignalSpy started(set.macrosHelper(), &MacrosHelper::started);
+        QSignalSpy finished(set.macrosHelper(), &MacrosHelper::finished);
+        QSignalSpy changed(set.macrosHelper(), &MacrosHelper::fileChanged);
+        QMenu menu;
+        set.macrosHelper()->buildMenu(QStringList(files), &menu);
+        QAction* entry = nullptr;
+        for (QAction* a : menu.actions()) {
+            if (a->data().toString() == macro)
+                entry = a;
+        }
+        QVERIFY(entry);
+        QString title;
+        QStringList questions;
+        const auto answering = answerModals([&](QWidget* modal) {
+            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                // The default output is the file itself: replace it.
+                questions << box->text();
+                if (auto* all = box->findChild<QPushButton*>(QStringLiteral("overwriteall")))
+                    all->click();
+                else
+                    box->close();
+                return true;
+            }
+            if (title.isEmpty()) {
+                title = modal->windowTitle();
+                if (auto* buttons = modal->findChild<QDialogButtonBox*>())
+                    buttons->button(QDialogButtonBox::Ok)->click();
+                return true;
+            }
+            questions << QString::fromLatin1(modal->metaObject()->className());
+            modal->close();
+            return true;
+        });
+        entry->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 30000);
+        QVERIFY2(questions.size() <= 2, qPrintable(questions.join(QLatin1Char('|'))));
+        QCOMPARE(title, QCoreApplication::translate("x", "macro/playmacro"));
+        QCOMPARE(started.count(), 1);
+        QCOMPARE(changed.count(), 2);
+    }
+
+    void copierJobsRunOnTheRunner()
+    {
+        const QString from = newFolder();
+        const QString to = newFolder();
+        QStringList files;
+        for (const char* n : {"c1.jpg", "c2.jpg"}) {
+            files << from + QLatin1Char('/') + QLatin1String(n);
+            writeJpeg(files.last());
+        }
+        QWidget owner;
+        FileCopier copier(&owner);
+        QSignalSpy processed(&copier, &FileCopier::processed);
+        QSignalSpy finished(&copier, &FileCopier::finished);
+        copier.copy(files, to);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 20000);
+        QCOMPARE(processed.count(), 2);
+        for (int i = 0; i < 2; ++i) {
+            QVERIFY(processed.at(i).at(0).toBool());
+            QCOMPARE(processed.at(i).at(2).toString(), to + QLatin1Char('/') + QFileInfo(files.at(i)).fileName());
+        }
+        QCOMPARE(QDir(to).entryList(QDir::Files | QDir::Hidden).size(), 2); // no temporaries left
+    }
+
+    void f2TwiceOpensTheBatchRename()
+    {
+        const QString folder = newFolder();
+        const QString src = folder + QStringLiteral("/photo.jpg");
+        writeJpeg(src);
+        Page page;
+        page.files = {src};
+        ViewerActions set({}, true, &page);
+        set.setHandler(&page);
+        page.resize(200, 100);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        page.activateWindow();
+        page.setFocus();
+        QStringList seen;
+        const auto answering = answerModals([&](QWidget* modal) {
+            seen << QString::fromLatin1(modal->metaObject()->className()) + QLatin1Char(':') + modal->objectName();
+            if (modal->objectName() == QLatin1String("renameDialog")) {
+                QTest::keyClick(modal->focusWidget() ? modal->focusWidget() : modal, Qt::Key_F2);
+                return true;
+            }
+            static_cast<QDialog*>(modal)->reject();
+            return false;
+        });
+        QTest::keyClick(&page, Qt::Key_F2);
+        QTRY_COMPARE_WITH_TIMEOUT(seen.size(), 2, 20000);
+        QVERIFY(seen.at(0).endsWith(QLatin1String(":renameDialog")));
+        QVERIFY(seen.at(1).startsWith(QLatin1String("BatchRenameDialog")));
+        QVERIFY(QFileInfo::exists(src));
+    }
+};
+
+QTEST_MAIN(TestViewerBatch)
+#include "tst_viewerbatch.moc"

@@ -67,7 +67,8 @@ void VectorShape::load(const QString& path)
         // Only regular files of a sane size: a device named here would never finish reading.
         if (!path.isEmpty() && info.isFile() && info.size() <= MaxCompositeSize) {
             const QVariantMap map = readJsonFile(path);
-            const QString folder = info.path();
+            // Absolute, so the containment check of the parts also holds for a relative name.
+            const QString folder = info.absolutePath();
             if (map.value(QStringLiteral("type")).toString() == QLatin1String("left-right")) {
                 double f = map.value(QStringLiteral("spacing")).toDouble();
                 if (!std::isfinite(f))

@@ -458,6 +458,18 @@ private slots:
             QCOMPARE(shape.size(), QSizeF(0, 0));
     }
 
+    void relativeCompositeReadsItsParts()
+    {
+        put("rel-l.svg", "<svg><rect width=\"10\" height=\"20\"/></svg>");
+        put("rel.csvg", R"({"type": "left-right", "left": {"file": "rel-l.svg"}, "right": {"file": "rel-l.svg"}})");
+        const QString before = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(m_dir.path()));
+        VectorShape shape;
+        shape.load("rel.csvg");
+        QDir::setCurrent(before);
+        QCOMPARE(shape.size(), QSizeF(20, 20));
+    }
+
     void missingCompositeIsEmpty()
     {
         VectorShape shape;

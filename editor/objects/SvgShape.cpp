@@ -16,6 +16,13 @@ namespace {
 
 // Groups nested deeper than this add nothing: the walk is recursive.
 constexpr int MaxGroupDepth = 64;
+// Every element is united into the outline, which grows costly; files with more shape elements
+// than this are read up to it (shape files hold a few dozen).
+constexpr int MaxShapeElements = 2000;
+// A dash pattern that would cut one element into more dashes than this strokes it solid, as Qt
+// itself does beyond its own (much larger) repetition limit: the union of the pieces would
+// otherwise take minutes.
+constexpr qreal MaxDashesPerElement = 1000;
 
 // Values that are not finite read as 0, so no infinity or NaN reaches the geometry.
 double finiteOrZero(double v)
@@ -135,14 +142,15 @@ QSizeF SvgShape::readData(const QByteArray& data, QPainterPath& outline)
     if (root.hasAttribute(QStringLiteral("viewBox")) && parts.size() >= 4)
         viewBox = QRectF(wholeNumber(parts.at(0)), wholeNumber(parts.at(1)), wholeNumber(parts.at(2)),
                          wholeNumber(parts.at(3)));
-    QPainterPath result = readElements(root.childNodes(), 0);
+    int budget = MaxShapeElements;
+    QPainterPath result = readElements(root.childNodes(), 0, budget);
     result.translate(-viewBox.x(), -viewBox.y());
     result.setFillRule(Qt::WindingFill);
     outline = result;
     return viewBox.size();
 }
 
-QPainterPath SvgShape::readElements(const QDomNodeList& nodes, int depth)
+QPainterPath SvgShape::readElements(const QDomNodeList& nodes, int depth, int& budget)
 {
     QPainterPath result;
     if (depth > MaxGroupDepth)
@@ -152,6 +160,8 @@ QPainterPath SvgShape::readElements(const QDomNodeList& nodes, int depth)
         const QDomNode node = nodes.at(n);
         if (!node.isElement())
             continue;
+        if (budget <= 0)
+            break;
         const Attributes attributes = attributeMap(node);
         const QString name = node.nodeName().toLower();
         QPainterPath geometry;
@@ -168,7 +178,7 @@ QPainterPath SvgShape::readElements(const QDomNodeList& nodes, int depth)
         else if (name == QLatin1String("polygon") || name == QLatin1String("polyline"))
             geometry = polygonPath(attributes);
         else if (name == QLatin1String("g") || name == QLatin1String("switch"))
-            geometry = readElements(node.childNodes(), depth + 1);
+            geometry = readElements(node.childNodes(), depth + 1, budget);
         else if (name == QLatin1String("lineargradient") || name == QLatin1String("radialgradient")) {
             const QGradient gradient = name == QLatin1String("lineargradient") ? linearGradient(node)
                                                                                 : radialGradient(node);
@@ -214,6 +224,7 @@ QPainterPath SvgShape::readElements(const QDomNodeList& nodes, int depth)
         if (wholeNumber(opacity) < 1)
             element = QPainterPath();
         if (!element.isEmpty()) {
+            --budget;
             element.closeSubpath();
             if (attributes.contains(QStringLiteral("transform")))
                 element = parseTransform(attributes.value(QStringLiteral("transform"))).map(element);
@@ -250,7 +261,8 @@ bool SvgShape::hasVisibleStroke(const Attributes& attributes)
 QPainterPath SvgShape::strokeOutline(const Attributes& attributes, const QPainterPath& path)
 {
     QPainterPathStroker stroker;
-    stroker.setWidth(wholeNumber(attributes.value(QStringLiteral("stroke-width"), QStringLiteral("1"))));
+    const qreal width = wholeNumber(attributes.value(QStringLiteral("stroke-width"), QStringLiteral("1")));
+    stroker.setWidth(width);
     const QString cap = attributes.value(QStringLiteral("stroke-linecap"), QStringLiteral("butt"));
     stroker.setCapStyle(cap == QLatin1String("round")    ? Qt::RoundCap
                         : cap == QLatin1String("square") ? Qt::SquareCap
@@ -265,7 +277,10 @@ QPainterPath SvgShape::strokeOutline(const Attributes& attributes, const QPainte
         QVector<qreal> pattern;
         for (const QString& part : splitList(dashes))
             pattern.append(wholeNumber(part));
-        if (!pattern.isEmpty()) {
+        qreal patternLength = 0;
+        for (qreal v : qAsConst(pattern))
+            patternLength += std::max<qreal>(v, 0) * (width > 0 ? width : 1);
+        if (!pattern.isEmpty() && patternLength > 0 && path.length() / patternLength <= MaxDashesPerElement) {
             stroker.setDashPattern(pattern);
             stroker.setDashOffset(wholeNumber(attributes.value(QStringLiteral("stroke-dashoffset"), QStringLiteral("0"))));
         }

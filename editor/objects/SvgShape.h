@@ -54,7 +54,7 @@ public:
     static Attributes scanAttributes(const QString& text);
 
 private:
-    static QPainterPath readElements(const QDomNodeList& nodes, int depth);
+    static QPainterPath readElements(const QDomNodeList& nodes, int depth, int& budget);
     static QGradientStops gradientStops(const QDomNodeList& nodes);
     static QGradient linearGradient(const QDomNode& node);
     static QGradient radialGradient(const QDomNode& node);

@@ -75,6 +75,9 @@ private slots:
                 << rect + "style=\"fill: none\"/>" << QRectF(0, 0, 10, 10) << 100.0;
         QTest::newRow("stroke ring of width 2")
                 << rect + "fill=\"none\" stroke=\"#000\" stroke-width=\"2\"/>" << QRectF(-1, -1, 12, 12) << 80.0;
+        QTest::newRow("dashes too fine to count stroke solid")
+                << rect + "fill=\"none\" stroke=\"#000\" stroke-width=\"2\" stroke-dasharray=\"0.001\"/>"
+                << QRectF(-1, -1, 12, 12) << 80.0;
         QTest::newRow("opacity 0.99 drops the element") << rect + "opacity=\"0.99\"/>" << QRectF() << 0.0;
         QTest::newRow("opacity 1 keeps it") << rect + "opacity=\"1\"/>" << QRectF(0, 0, 10, 10) << 100.0;
         QTest::newRow("opacity 50% drops it") << rect + "opacity=\"50%\"/>" << QRectF() << 0.0;

@@ -64,10 +64,10 @@ LinePath subpathToLinePath(const QPainterPath& subpath, double scale, double pat
             const QPointF start = subpath.elementAt(i - 1);
             QPainterPath cubic(start);
             cubic.cubicTo(QPointF(e), QPointF(subpath.elementAt(i + 1)), QPointF(subpath.elementAt(i + 2)));
-            int last = 0;
             QPointF lastPoint = start;
+            // The angle at the last kept sample, kept instead of measured again at every step.
+            qreal a = cubic.angleAtPercent(0);
             for (int j = 1; j <= 100; ++j) {
-                const qreal a = cubic.angleAtPercent(last / 100.0);
                 const qreal b = cubic.angleAtPercent(j / 100.0);
                 const QPointF p = cubic.pointAtPercent(j / 100.0);
                 const QPointF d = p - lastPoint;
@@ -76,7 +76,7 @@ LinePath subpathToLinePath(const QPainterPath& subpath, double scale, double pat
                     if (!q)
                         return {};
                     line.push_back(*q);
-                    last = j;
+                    a = b;
                     lastPoint = p;
                 }
             }

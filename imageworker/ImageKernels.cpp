@@ -1,6 +1,7 @@
 #include "imageworker/ImageKernels.h"
 
 #include "imageworker/MaskKernels.h"
+#include "imageworker/PathKernels.h"
 
 #include <QReadLocker>
 #include <QReadWriteLock>
@@ -13,13 +14,26 @@ void maskBlendKernel(ImageThreadWorkerReq*, QVariantMap* band, ThreadUtil::Image
     imageKernelMaskBlend(*band);
 }
 
+void pathToLinePathKernel(ImageThreadWorkerReq* request, QVariantMap* band, ThreadUtil::ImageThreadWorker*)
+{
+    imageKernelPathToLinePath(request, *band);
+}
+
+void pathToOutlineKernel(ImageThreadWorkerReq* request, QVariantMap* band, ThreadUtil::ImageThreadWorker*)
+{
+    imageKernelPathToOutline(request, *band);
+}
+
 struct Registry {
     Registry()
     {
         for (const QString& name : ThreadUtil::imageKernelNames()) {
             // The kernels of this library itself; the raw engine registers its own.
             const ImageKernel builtIn = name == QLatin1String("MaskBlend") ? maskBlendKernel : nullptr;
-            rows.append({name, builtIn});
+            const ImageKernel path = name == QLatin1String("PathToLinePath") ? pathToLinePathKernel
+                                     : name == QLatin1String("PathToOutline") ? pathToOutlineKernel
+                                                                               : nullptr;
+            rows.append({name, builtIn ? builtIn : path});
         }
     }
 

@@ -31,6 +31,8 @@ fuzzMaxLen() {
     typed_json) echo 65536 ;;
     userset_store) echo 65536 ;;
     object_map) echo 65536 ;;
+    svg_shape) echo 65536 ;;
+    vector_shape) echo 65536 ;;
     *) echo 65536 ;;
   esac
 }

@@ -612,6 +612,22 @@ def main():
     put("shape_file", "heart", svg(1))
     put("shape_file", "gradient", svg(0))
 
+    # SVG shape outlines and composite shape files.
+    put("svg_shape", "heart", svg(1))
+    put("svg_shape", "gradient", svg(0))
+    put("svg_shape", "groups", b'<svg viewBox="10 20 100 50"><g transform="translate(10,0)" stroke="#000">'
+        b'<circle r="5"/><path d="m10 10 l5 0 l0 5 z l5 5 A10 10 0 0 1 20 0 S1 2 3 4 T5 6 q1 2 3 4"/>'
+        b'<polygon points="0,0 10,0 5 5"/></g><rect width="10" height="10" opacity="0.99"/></svg>')
+    put("svg_shape", "arc-nan", b'<svg><path d="M0 0 A1e400 1 1e308 1 1 1e308 -1e308 A nan 1 0 0 1 5 5"/>'
+        b'<rect width="5" height="5" transform="scale(1e400 1e300)"/></svg>')
+    put("svg_shape", "entities", b'<?xml version="1.0"?><!DOCTYPE svg [<!ENTITY a "aaaaaaaaaa">'
+        b'<!ENTITY b "&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;"><!ENTITY c "&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;">]>'
+        b'<svg><path d="&c;"/></svg>')
+    put("vector_shape", "composite", b"\x00" + json.dumps({"type": "left-right", "spacing": 0.5,
+        "left": {"file": "l.svg"}, "right": {"file": "../r.svg", "transform": "180"}}).encode())
+    put("vector_shape", "part", b"\x01<svg><path d='M0 0L5 5'/><rect width=\"3\" height=\"4\"/></svg>")
+    put("vector_shape", "state", b"\x02filePath=%2Fdev%2Fzero&transform=-1%2C0%2C0%2C0%2C1%2C0%2C0%2C0%2C1")
+
     # Curve presets: a road byte (odd: through a file), then the preset's big-endian words.
     def acv(version, curves, count=None):
         out = struct.pack(">HH", version, len(curves) if count is None else count)

@@ -1,0 +1,789 @@
+#include "editor/objects/SvgShape.h"
+
+#include <QColor>
+#include <QDomDocument>
+#include <QDomNamedNodeMap>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QPainterPathStroker>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Groups nested deeper than this add nothing: the walk is recursive.
+constexpr int MaxGroupDepth = 64;
+// Every element is united into the outline, which grows costly; files with more shape elements
+// than this are read up to it (shape files hold a few dozen).
+constexpr int MaxShapeElements = 2000;
+// A dash pattern that would cut one element into more dashes than this strokes it solid, as Qt
+// itself does beyond its own (much larger) repetition limit: the union of the pieces would
+// otherwise take minutes.
+constexpr qreal MaxDashesPerElement = 1000;
+
+// Values that are not finite read as 0, so no infinity or NaN reaches the geometry.
+double finiteOrZero(double v)
+{
+    return std::isfinite(v) ? v : 0.0;
+}
+
+// A whole decimal number (QString::toDouble); unreadable text reads as 0.
+double wholeNumber(const QString& text)
+{
+    return finiteOrZero(text.toDouble());
+}
+
+bool isSpace(QChar c)
+{
+    return c.isSpace();
+}
+
+void skipSpaces(const QChar*& p, const QChar* end)
+{
+    while (p < end && isSpace(*p))
+        ++p;
+}
+
+bool isDigit(const QChar* p, const QChar* end)
+{
+    return p < end && p->unicode() >= '0' && p->unicode() <= '9';
+}
+
+double numberAttribute(const SvgShape::Attributes& attributes, const QString& name)
+{
+    const QString value = attributes.value(name);
+    const QChar* p = value.constData();
+    return SvgShape::toNumber(p, p + value.size());
+}
+
+// A flag of the arc: truncated toward zero without leaving int's range.
+int arcFlag(double v)
+{
+    return int(std::clamp(v, -1e9, 1e9));
+}
+
+bool finiteTransform(const QTransform& t)
+{
+    return std::isfinite(t.m11()) && std::isfinite(t.m12()) && std::isfinite(t.m13()) && std::isfinite(t.m21())
+           && std::isfinite(t.m22()) && std::isfinite(t.m23()) && std::isfinite(t.m31())
+           && std::isfinite(t.m32()) && std::isfinite(t.m33());
+}
+
+SvgShape::Attributes attributeMap(const QDomNode& node)
+{
+    SvgShape::Attributes map;
+    const QDomNamedNodeMap attributes = node.attributes();
+    for (int i = 0; i < attributes.count(); ++i) {
+        const QDomNode a = attributes.item(i);
+        map.insert(a.nodeName().toLower(), a.nodeValue());
+    }
+    return map;
+}
+
+// Colour text with an alpha below 1. Text that names no colour counts as opaque.
+bool translucentColor(const QString& text)
+{
+    QColor color;
+    color.setNamedColor(text);
+    return color.isValid() && color.alpha() < 255;
+}
+
+QStringList splitList(const QString& text)
+{
+    static const QRegularExpression separators(QStringLiteral("[ ,/|]"));
+    return text.split(separators, Qt::SkipEmptyParts);
+}
+
+} // namespace
+
+QByteArray SvgShape::readBoundedFile(const QString& path)
+{
+    // Devices, pipes and folders are never read: "/dev/zero" would never end.
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.isFile() || info.size() > MaxFileSize)
+        return {};
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray bytes = file.read(MaxFileSize + 1);
+    if (bytes.size() > MaxFileSize)
+        return {};
+    if (bytes.isNull())
+        bytes = QByteArray("");
+    return bytes;
+}
+
+QSizeF SvgShape::readFile(const QString& path, QPainterPath& outline)
+{
+    const QByteArray bytes = readBoundedFile(path);
+    if (bytes.isNull()) {
+        outline = QPainterPath();
+        return QSizeF(-1, -1);
+    }
+    return readData(bytes, outline);
+}
+
+QSizeF SvgShape::readData(const QByteArray& data, QPainterPath& outline)
+{
+    outline = QPainterPath();
+    if (data.size() > MaxFileSize)
+        return QSizeF(-1, -1);
+    QDomDocument document;
+    if (!document.setContent(data, false))
+        return QSizeF(-1, -1);
+    const QDomElement root = document.firstChildElement(QStringLiteral("svg"));
+    if (root.isNull())
+        return QSizeF(-1, -1);
+    QRectF viewBox;
+    const QStringList parts = root.attribute(QStringLiteral("viewBox")).split(QLatin1Char(' '));
+    if (root.hasAttribute(QStringLiteral("viewBox")) && parts.size() >= 4)
+        viewBox = QRectF(wholeNumber(parts.at(0)), wholeNumber(parts.at(1)), wholeNumber(parts.at(2)),
+                         wholeNumber(parts.at(3)));
+    int budget = MaxShapeElements;
+    QPainterPath result = readElements(root.childNodes(), 0, budget);
+    result.translate(-viewBox.x(), -viewBox.y());
+    result.setFillRule(Qt::WindingFill);
+    outline = result;
+    return viewBox.size();
+}
+
+QPainterPath SvgShape::readElements(const QDomNodeList& nodes, int depth, int& budget)
+{
+    QPainterPath result;
+    if (depth > MaxGroupDepth)
+        return result;
+    QMap<QString, QGradient> gradients;
+    for (int n = 0; n < nodes.count(); ++n) {
+        const QDomNode node = nodes.at(n);
+        if (!node.isElement())
+            continue;
+        if (budget <= 0)
+            break;
+        const Attributes attributes = attributeMap(node);
+        const QString name = node.nodeName().toLower();
+        QPainterPath geometry;
+        if (name == QLatin1String("path"))
+            geometry = pathElementPath(attributes);
+        else if (name == QLatin1String("circle"))
+            geometry = circlePath(attributes);
+        else if (name == QLatin1String("ellipse"))
+            geometry = ellipsePath(attributes);
+        else if (name == QLatin1String("rect"))
+            geometry = rectPath(attributes);
+        else if (name == QLatin1String("line"))
+            geometry = linePath(attributes);
+        else if (name == QLatin1String("polygon") || name == QLatin1String("polyline"))
+            geometry = polygonPath(attributes);
+        else if (name == QLatin1String("g") || name == QLatin1String("switch"))
+            geometry = readElements(node.childNodes(), depth + 1, budget);
+        else if (name == QLatin1String("lineargradient") || name == QLatin1String("radialgradient")) {
+            const QGradient gradient = name == QLatin1String("lineargradient") ? linearGradient(node)
+                                                                                : radialGradient(node);
+            if (attributes.contains(QStringLiteral("id")))
+                gradients.insert(attributes.value(QStringLiteral("id")), gradient);
+        }
+
+        const QMap<QString, QString> style = attributes.contains(QStringLiteral("style"))
+                                                     ? parseStyle(attributes.value(QStringLiteral("style")))
+                                                     : QMap<QString, QString>();
+        QString fill = attributes.value(QStringLiteral("fill"));
+        if (!attributes.contains(QStringLiteral("fill")))
+            fill = style.value(QStringLiteral("fill"));
+
+        geometry.setFillRule(Qt::WindingFill);
+        geometry.closeSubpath();
+        QPainterPath fillArea = geometry;
+        if (!fill.isEmpty()) {
+            if (fill.startsWith(QLatin1String("url(#"))) {
+                const QString id = fill.mid(5, fill.size() - 6);
+                const auto it = gradients.constFind(id);
+                if (it != gradients.constEnd()) {
+                    const QGradientStops stops = it->stops();
+                    if (std::any_of(stops.begin(), stops.end(),
+                                    [](const QGradientStop& s) { return s.second.alpha() < 255; }))
+                        fillArea = QPainterPath();
+                }
+            } else if (fill == QLatin1String("none") || translucentColor(fill)) {
+                fillArea = QPainterPath();
+            }
+        }
+        QPainterPath stroke;
+        if (hasVisibleStroke(attributes)) {
+            stroke = strokeOutline(attributes, geometry);
+            stroke.setFillRule(Qt::WindingFill);
+        }
+        QPainterPath element = fillArea;
+        if (!stroke.isEmpty())
+            element += stroke;
+        const QString opacity = attributes.contains(QStringLiteral("opacity"))
+                                        ? attributes.value(QStringLiteral("opacity"))
+                                        : style.value(QStringLiteral("opacity"), QStringLiteral("1"));
+        if (wholeNumber(opacity) < 1)
+            element = QPainterPath();
+        if (!element.isEmpty()) {
+            --budget;
+            element.closeSubpath();
+            if (attributes.contains(QStringLiteral("transform")))
+                element = parseTransform(attributes.value(QStringLiteral("transform"))).map(element);
+            element.setFillRule(Qt::WindingFill);
+            result += element;
+        }
+    }
+    if (!result.isEmpty()) {
+        result.setFillRule(Qt::WindingFill);
+        result.closeSubpath();
+    }
+    return result;
+}
+
+QMap<QString, QString> SvgShape::parseStyle(const QString& style)
+{
+    QMap<QString, QString> map;
+    for (const QString& part : style.split(QLatin1Char(';'))) {
+        const QStringList pieces = part.split(QLatin1Char(':'));
+        if (pieces.size() >= 2)
+            map.insert(pieces.at(0).toLower(), pieces.at(1));
+    }
+    return map;
+}
+
+bool SvgShape::hasVisibleStroke(const Attributes& attributes)
+{
+    const QString stroke = attributes.value(QStringLiteral("stroke"));
+    if (stroke.isEmpty() || stroke == QLatin1String("none"))
+        return false;
+    return !translucentColor(stroke);
+}
+
+QPainterPath SvgShape::strokeOutline(const Attributes& attributes, const QPainterPath& path)
+{
+    QPainterPathStroker stroker;
+    const qreal width = wholeNumber(attributes.value(QStringLiteral("stroke-width"), QStringLiteral("1")));
+    stroker.setWidth(width);
+    const QString cap = attributes.value(QStringLiteral("stroke-linecap"), QStringLiteral("butt"));
+    stroker.setCapStyle(cap == QLatin1String("round")    ? Qt::RoundCap
+                        : cap == QLatin1String("square") ? Qt::SquareCap
+                                                         : Qt::FlatCap);
+    const QString join = attributes.value(QStringLiteral("stroke-linejoin"), QStringLiteral("miter"));
+    stroker.setJoinStyle(join == QLatin1String("bevel")   ? Qt::BevelJoin
+                         : join == QLatin1String("round") ? Qt::RoundJoin
+                                                          : Qt::SvgMiterJoin);
+    stroker.setMiterLimit(wholeNumber(attributes.value(QStringLiteral("stroke-miterlimit"), QStringLiteral("4"))));
+    const QString dashes = attributes.value(QStringLiteral("stroke-dasharray"));
+    if (!dashes.isEmpty()) {
+        QVector<qreal> pattern;
+        for (const QString& part : splitList(dashes))
+            pattern.append(wholeNumber(part));
+        qreal patternLength = 0;
+        for (qreal v : qAsConst(pattern))
+            patternLength += std::max<qreal>(v, 0) * (width > 0 ? width : 1);
+        if (!pattern.isEmpty() && patternLength > 0 && path.length() / patternLength <= MaxDashesPerElement) {
+            stroker.setDashPattern(pattern);
+            stroker.setDashOffset(wholeNumber(attributes.value(QStringLiteral("stroke-dashoffset"), QStringLiteral("0"))));
+        }
+    }
+    return stroker.createStroke(path);
+}
+
+QGradientStops SvgShape::gradientStops(const QDomNodeList& nodes)
+{
+    QGradientStops stops;
+    for (int i = 0; i < nodes.count(); ++i) {
+        const QDomNode node = nodes.at(i);
+        if (node.nodeName().toLower() != QLatin1String("stop"))
+            continue;
+        const Attributes attributes = attributeMap(node);
+        const QMap<QString, QString> style = parseStyle(attributes.value(QStringLiteral("style")));
+        const double offset = std::clamp(wholeNumber(attributes.value(QStringLiteral("offset"))), 0.0, 1.0);
+        QColor color(Qt::black);
+        if (style.contains(QStringLiteral("stop-color"))) {
+            QColor named;
+            named.setNamedColor(style.value(QStringLiteral("stop-color")));
+            if (named.isValid())
+                color = named;
+        }
+        if (style.contains(QStringLiteral("stop-opacity")))
+            color.setAlphaF(std::clamp(wholeNumber(style.value(QStringLiteral("stop-opacity"))), 0.0, 1.0));
+        stops.append({offset, color});
+    }
+    std::stable_sort(stops.begin(), stops.end(),
+                     [](const QGradientStop& a, const QGradientStop& b) { return a.first < b.first; });
+    return stops;
+}
+
+QGradient SvgShape::linearGradient(const QDomNode& node)
+{
+    QLinearGradient gradient;
+    gradient.setStops(gradientStops(node.childNodes()));
+    return gradient;
+}
+
+QGradient SvgShape::radialGradient(const QDomNode& node)
+{
+    QRadialGradient gradient;
+    gradient.setStops(gradientStops(node.childNodes()));
+    return gradient;
+}
+
+double SvgShape::toNumber(const QChar*& position, const QChar* end)
+{
+    QByteArray text;
+    const QChar* p = position;
+    auto take = [&](bool keep) {
+        if (text.size() >= 255)
+            return false;
+        if (keep)
+            text.append(char(p->unicode()));
+        ++p;
+        return true;
+    };
+    if (p < end && (*p == QLatin1Char('-') || *p == QLatin1Char('+')))
+        take(*p == QLatin1Char('-'));
+    while (isDigit(p, end) && take(true)) {
+    }
+    if (p < end && *p == QLatin1Char('.') && text.size() < 255) {
+        take(true);
+        while (isDigit(p, end) && take(true)) {
+        }
+    }
+    if (p < end && (*p == QLatin1Char('e') || *p == QLatin1Char('E')) && text.size() < 255) {
+        take(true);
+        if (p < end && (*p == QLatin1Char('-') || *p == QLatin1Char('+')) && text.size() < 255)
+            take(true);
+        while (isDigit(p, end) && take(true)) {
+        }
+    }
+    position = p;
+    bool ok = false;
+    const double value = QLocale::c().toDouble(QString::fromLatin1(text), &ok);
+    return ok ? finiteOrZero(value) : 0.0;
+}
+
+QVector<double> SvgShape::toNumbers(const QChar*& position, const QChar* end)
+{
+    QVector<double> numbers;
+    skipSpaces(position, end);
+    while (position < end
+           && (isDigit(position, end) || *position == QLatin1Char('-') || *position == QLatin1Char('+')
+               || *position == QLatin1Char('.'))) {
+        const QChar* before = position;
+        numbers.append(toNumber(position, end));
+        // A lone sign or point collects nothing but its own character; never stand still.
+        if (position == before)
+            ++position;
+        skipSpaces(position, end);
+        if (position < end && *position == QLatin1Char(','))
+            ++position;
+        skipSpaces(position, end);
+    }
+    return numbers;
+}
+
+void SvgShape::arcTo(QPainterPath& path, double rx, double ry, double xAxisRotation, int largeArcFlag, int sweepFlag,
+                     double x, double y, double currentX, double currentY)
+{
+    rx = std::abs(rx);
+    ry = std::abs(ry);
+    if (rx == 0 || ry == 0 || (x == currentX && y == currentY))
+        return;
+    const double phi = std::fmod(xAxisRotation, 360.0) * M_PI / 180.0;
+    const double sinPhi = std::sin(phi);
+    const double cosPhi = std::cos(phi);
+    const double dx = (currentX - x) / 2;
+    const double dy = (currentY - y) / 2;
+    const double x1 = cosPhi * dx + sinPhi * dy;
+    const double y1 = -sinPhi * dx + cosPhi * dy;
+    const double lambda = x1 * x1 / (rx * rx) + y1 * y1 / (ry * ry);
+    if (lambda > 1) {
+        rx *= std::sqrt(lambda);
+        ry *= std::sqrt(lambda);
+    }
+    auto toUnit = [&](double px, double py) {
+        return QPointF((cosPhi * px + sinPhi * py) / rx, (-sinPhi * px + cosPhi * py) / ry);
+    };
+    const QPointF p0 = toUnit(currentX, currentY);
+    const QPointF p1 = toUnit(x, y);
+    const double d = (p1.x() - p0.x()) * (p1.x() - p0.x()) + (p1.y() - p0.y()) * (p1.y() - p0.y());
+    double sfactorSq = 1.0 / d - 0.25;
+    if (sfactorSq < 0)
+        sfactorSq = 0;
+    double sfactor = std::sqrt(sfactorSq);
+    if (sweepFlag == largeArcFlag)
+        sfactor = -sfactor;
+    const double cx = 0.5 * (p0.x() + p1.x()) - sfactor * (p1.y() - p0.y());
+    const double cy = 0.5 * (p0.y() + p1.y()) + sfactor * (p1.x() - p0.x());
+    const double th0 = std::atan2(p0.y() - cy, p0.x() - cx);
+    const double th1 = std::atan2(p1.y() - cy, p1.x() - cx);
+    double thArc = th1 - th0;
+    if (thArc < 0 && sweepFlag)
+        thArc += 2 * M_PI;
+    else if (thArc > 0 && !sweepFlag)
+        thArc -= 2 * M_PI;
+    // Huge radii or coordinates overflow into NaN here; such an arc adds nothing (and the
+    // segment count below must never come from NaN).
+    if (!std::isfinite(thArc) || !std::isfinite(cx) || !std::isfinite(cy) || !std::isfinite(rx)
+        || !std::isfinite(ry))
+        return;
+    const int segments = int(std::ceil(std::abs(thArc / (M_PI * 0.5 + 0.001))));
+    auto fromUnit = [&](double u, double v) {
+        return QPointF(cosPhi * rx * u - sinPhi * ry * v, sinPhi * rx * u + cosPhi * ry * v);
+    };
+    for (int i = 0; i < segments; ++i) {
+        const double a = th0 + i * thArc / segments;
+        const double b = th0 + (i + 1) * thArc / segments;
+        const double h = 0.5 * (b - a);
+        const double t = (8.0 / 3.0) * std::sin(h * 0.5) * std::sin(h * 0.5) / std::sin(h);
+        const double x1u = cx + std::cos(a) - t * std::sin(a);
+        const double y1u = cy + std::sin(a) + t * std::cos(a);
+        const double x3u = cx + std::cos(b);
+        const double y3u = cy + std::sin(b);
+        const double x2u = x3u + t * std::sin(b);
+        const double y2u = y3u - t * std::cos(b);
+        path.cubicTo(fromUnit(x1u, y1u), fromUnit(x2u, y2u), fromUnit(x3u, y3u));
+    }
+}
+
+bool SvgShape::parsePathData(const QStringRef& data, QPainterPath& path)
+{
+    const QChar* p = data.constData();
+    const QChar* const end = p + data.size();
+    double x = 0, y = 0, x0 = 0, y0 = 0, controlX = 0, controlY = 0;
+    char last = 0;
+    while (p < end) {
+        skipSpaces(p, end);
+        if (p >= end)
+            break;
+        char command = p->unicode() < 128 ? char(p->unicode()) : '?';
+        ++p;
+        QVector<double> numbers = toNumbers(p, end);
+        if (command == 'z' || command == 'Z')
+            numbers.append(0);
+        int i = 0;
+        const int count = numbers.size();
+        while (i < count) {
+            const int left = count - i;
+            const double* v = numbers.constData() + i;
+            const bool relative = command >= 'a' && command <= 'z';
+            const double ox = relative ? x : 0;
+            const double oy = relative ? y : 0;
+            switch (command) {
+            case 'M':
+            case 'm':
+                if (left < 2) {
+                    ++i;
+                    continue;
+                }
+                x = x0 = v[0] + ox;
+                y = y0 = v[1] + oy;
+                path.moveTo(x, y);
+                i += 2;
+                command = command == 'm' ? 'l' : 'L';
+                break;
+            case 'L':
+            case 'l':
+                if (left < 2) {
+                    ++i;
+                    continue;
+                }
+                x = v[0] + ox;
+                y = v[1] + oy;
+                path.lineTo(x, y);
+                i += 2;
+                break;
+            case 'H':
+            case 'h':
+                x = v[0] + ox;
+                path.lineTo(x, y);
+                i += 1;
+                break;
+            case 'V':
+            case 'v':
+                y = v[0] + oy;
+                path.lineTo(x, y);
+                i += 1;
+                break;
+            case 'C':
+            case 'c':
+                if (left < 6) {
+                    i = count;
+                    continue;
+                }
+                path.cubicTo(v[0] + ox, v[1] + oy, v[2] + ox, v[3] + oy, v[4] + ox, v[5] + oy);
+                controlX = v[2] + ox;
+                controlY = v[3] + oy;
+                x = v[4] + ox;
+                y = v[5] + oy;
+                i += 6;
+                break;
+            case 'S':
+            case 's': {
+                if (left < 4) {
+                    i = count;
+                    continue;
+                }
+                const bool reflect = last == 'C' || last == 'c' || last == 'S' || last == 's';
+                const double c1x = reflect ? 2 * x - controlX : x;
+                const double c1y = reflect ? 2 * y - controlY : y;
+                path.cubicTo(c1x, c1y, v[0] + ox, v[1] + oy, v[2] + ox, v[3] + oy);
+                controlX = v[0] + ox;
+                controlY = v[1] + oy;
+                x = v[2] + ox;
+                y = v[3] + oy;
+                i += 4;
+                break;
+            }
+            case 'Q':
+            case 'q':
+                if (left < 4) {
+                    i = count;
+                    continue;
+                }
+                controlX = v[0] + ox;
+                controlY = v[1] + oy;
+                x = v[2] + ox;
+                y = v[3] + oy;
+                path.quadTo(controlX, controlY, x, y);
+                i += 4;
+                break;
+            case 'T':
+            case 't': {
+                if (left < 2) {
+                    i = count;
+                    continue;
+                }
+                const bool reflect = last == 'Q' || last == 'q' || last == 'T' || last == 't';
+                controlX = reflect ? 2 * x - controlX : x;
+                controlY = reflect ? 2 * y - controlY : y;
+                x = v[0] + ox;
+                y = v[1] + oy;
+                path.quadTo(controlX, controlY, x, y);
+                i += 2;
+                break;
+            }
+            case 'A':
+            case 'a': {
+                if (left < 7) {
+                    i = count;
+                    continue;
+                }
+                const double ex = v[5] + ox;
+                const double ey = v[6] + oy;
+                arcTo(path, v[0], v[1], v[2], arcFlag(v[3]), arcFlag(v[4]), ex, ey, x, y);
+                x = ex;
+                y = ey;
+                i += 7;
+                break;
+            }
+            case 'Z':
+            case 'z':
+                path.closeSubpath();
+                x = x0;
+                y = y0;
+                i += 1;
+                break;
+            default:
+                return false;
+            }
+            last = command;
+        }
+    }
+    return true;
+}
+
+QPainterPath SvgShape::pathElementPath(const Attributes& attributes)
+{
+    const QString d = attributes.value(QStringLiteral("d"));
+    QPainterPath path;
+    if (!parsePathData(QStringRef(&d), path))
+        return QPainterPath();
+    return path;
+}
+
+QPainterPath SvgShape::circlePath(const Attributes& attributes)
+{
+    const double cx = numberAttribute(attributes, QStringLiteral("cx"));
+    const double cy = numberAttribute(attributes, QStringLiteral("cy"));
+    const double r = numberAttribute(attributes, QStringLiteral("r"));
+    QPainterPath path;
+    if (r != 0)
+        path.addEllipse(QRectF(cx - r, cy - r, 2 * r, 2 * r));
+    return path;
+}
+
+QPainterPath SvgShape::ellipsePath(const Attributes& attributes)
+{
+    const double cx = numberAttribute(attributes, QStringLiteral("cx"));
+    const double cy = numberAttribute(attributes, QStringLiteral("cy"));
+    const double rx = numberAttribute(attributes, QStringLiteral("rx"));
+    const double ry = numberAttribute(attributes, QStringLiteral("ry"));
+    QPainterPath path;
+    path.addEllipse(QRectF(cx - rx, cy - ry, 2 * rx, 2 * ry));
+    return path;
+}
+
+QPainterPath SvgShape::rectPath(const Attributes& attributes)
+{
+    const double x = numberAttribute(attributes, QStringLiteral("x"));
+    const double y = numberAttribute(attributes, QStringLiteral("y"));
+    const double w = numberAttribute(attributes, QStringLiteral("width"));
+    const double h = numberAttribute(attributes, QStringLiteral("height"));
+    const bool hasRx = !attributes.value(QStringLiteral("rx")).isEmpty();
+    const bool hasRy = !attributes.value(QStringLiteral("ry")).isEmpty();
+    double rx = std::min(numberAttribute(attributes, QStringLiteral("rx")), w / 2);
+    double ry = std::min(numberAttribute(attributes, QStringLiteral("ry")), h / 2);
+    if (hasRx && !hasRy)
+        ry = rx;
+    else if (hasRy && !hasRx)
+        rx = ry;
+    else if (!hasRx && !hasRy)
+        rx = ry = 0;
+    QPainterPath path;
+    path.addRoundedRect(QRectF(x, y, w, h), rx, ry, Qt::AbsoluteSize);
+    return path;
+}
+
+QPainterPath SvgShape::polygonPath(const Attributes& attributes)
+{
+    const QString points = attributes.value(QStringLiteral("points"));
+    const QChar* p = points.constData();
+    const QVector<double> numbers = toNumbers(p, p + points.size());
+    QPolygonF polygon;
+    for (int i = 0; i + 1 < numbers.size(); i += 2)
+        polygon.append(QPointF(numbers.at(i), numbers.at(i + 1)));
+    QPainterPath path;
+    if (polygon.isEmpty())
+        return path;
+    path.addPolygon(polygon);
+    path.closeSubpath();
+    return path;
+}
+
+QPainterPath SvgShape::linePath(const Attributes& attributes)
+{
+    QPainterPath path(QPointF(numberAttribute(attributes, QStringLiteral("x1")),
+                              numberAttribute(attributes, QStringLiteral("y1"))));
+    path.lineTo(numberAttribute(attributes, QStringLiteral("x2")), numberAttribute(attributes, QStringLiteral("y2")));
+    return path;
+}
+
+QTransform SvgShape::parseTransform(const QString& value)
+{
+    QTransform t;
+    if (value.isEmpty())
+        return t;
+    const QString text = value.left(value.size() - 1);
+    const int open = text.indexOf(QLatin1Char('('));
+    const QString name = (open < 0 ? text : text.left(open)).trimmed();
+    QVector<double> a;
+    if (open >= 0) {
+        for (const QString& part : splitList(text.mid(open + 1)))
+            a.append(wholeNumber(part));
+    }
+    auto angle = [](double degrees) { return std::fmod(degrees, 360.0); };
+    if (name == QLatin1String("matrix") && a.size() >= 6)
+        t = QTransform(a[0], a[1], a[2], a[3], a[4], a[5]);
+    else if (name == QLatin1String("translate") && a.size() >= 2)
+        t.translate(a[0], a[1]);
+    else if (name == QLatin1String("scale") && a.size() >= 2)
+        t.scale(a[0], a[1]);
+    else if (name == QLatin1String("rotate") && a.size() == 1)
+        t.rotate(angle(a[0]));
+    else if (name == QLatin1String("rotate") && a.size() >= 3) {
+        t.translate(a[1], a[2]);
+        t.rotate(angle(a[0]));
+        t.translate(-a[1], -a[2]);
+    } else if (name == QLatin1String("skewX") && !a.isEmpty())
+        t.shear(std::tan(angle(a[0]) * M_PI / 180.0), 0);
+    else if (name == QLatin1String("skewY") && !a.isEmpty())
+        t.shear(0, std::tan(angle(a[0]) * M_PI / 180.0));
+    // Products of huge factors overflow; such a transform maps nothing.
+    return finiteTransform(t) ? t : QTransform();
+}
+
+SvgShape::Attributes SvgShape::scanAttributes(const QString& text)
+{
+    Attributes map;
+    if (text.trimmed().isEmpty())
+        return map;
+    const int size = text.size();
+    int i = 0;
+    while (i < size) {
+        while (i < size && text.at(i).isSpace())
+            ++i;
+        if (i >= size)
+            break;
+        const int nameStart = i;
+        while (i < size && text.at(i) != QLatin1Char('='))
+            ++i;
+        if (i >= size)
+            break;
+        const QString name = text.mid(nameStart, i - nameStart).trimmed();
+        const int quote = text.indexOf(QLatin1Char('"'), i + 1);
+        if (quote < 0 || quote == size - 1)
+            break;
+        const int close = text.indexOf(QLatin1Char('"'), quote + 1);
+        if (close < 0)
+            break;
+        if (!name.isEmpty())
+            map.insert(name, text.mid(quote + 1, close - quote - 1));
+        i = close + 1;
+    }
+    return map;
+}
+
+QPainterPath SvgShape::scanFile(const QString& path)
+{
+    const QByteArray bytes = readBoundedFile(path);
+    if (bytes.isNull())
+        return {};
+    return scanData(bytes);
+}
+
+QPainterPath SvgShape::scanData(const QByteArray& data)
+{
+    QPainterPath result;
+    if (data.size() > MaxFileSize)
+        return result;
+    const QString text = QString::fromUtf8(data);
+    int i = 0;
+    while (true) {
+        const int open = text.indexOf(QLatin1Char('<'), i);
+        if (open < 0)
+            break;
+        const int close = text.indexOf(QLatin1Char('>'), open + 1);
+        if (close < 0)
+            break;
+        int stop = close;
+        if (stop > open + 1 && text.at(stop - 1) == QLatin1Char('/'))
+            --stop;
+        const QString element = text.mid(open + 1, stop - open - 1);
+        i = close + 1;
+        int space = 0;
+        while (space < element.size() && !element.at(space).isSpace())
+            ++space;
+        if (space >= element.size())
+            continue;
+        const QString name = element.left(space).toLower();
+        if (name != QLatin1String("circle") && name != QLatin1String("ellipse") && name != QLatin1String("rect")
+            && name != QLatin1String("polygon") && name != QLatin1String("path"))
+            continue;
+        const Attributes attributes = scanAttributes(element.mid(space + 1));
+        QPainterPath geometry;
+        if (name == QLatin1String("circle"))
+            geometry = circlePath(attributes);
+        else if (name == QLatin1String("ellipse"))
+            geometry = ellipsePath(attributes);
+        else if (name == QLatin1String("rect"))
+            geometry = rectPath(attributes);
+        else if (name == QLatin1String("polygon"))
+            geometry = polygonPath(attributes);
+        else
+            geometry = pathElementPath(attributes);
+        if (!geometry.isEmpty())
+            result.addPath(geometry);
+    }
+    return result;
+}

@@ -1,0 +1,141 @@
+#include "imageworker/PathKernels.h"
+
+#include "imageworker/ImageThreadWorkerReq.h"
+
+#include <QList>
+#include <QMap>
+#include <QMutexLocker>
+#include <QVector>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+template <typename T>
+T* pointerValue(const QVariant& value)
+{
+    // Only a real pointer variant: a number under the same key must never become an address.
+    if (value.userType() != QMetaType::VoidStar)
+        return nullptr;
+    return static_cast<T*>(value.value<void*>());
+}
+
+// qRound of a value outside int's range is undefined; such values are refused.
+bool fitsInt(double v)
+{
+    return std::isfinite(v) && v > double(std::numeric_limits<int>::min()) + 1.0
+           && v < double(std::numeric_limits<int>::max()) - 1.0;
+}
+
+void bandRange(const QVariantMap& band, int count, int* start, int* end)
+{
+    *start = std::max(0, band.value(QStringLiteral("startN")).toInt());
+    *end = std::min(count, band.value(QStringLiteral("endN")).toInt());
+}
+
+} // namespace
+
+std::optional<ClipperLib::IntPoint> scaledLinePoint(const QPointF& point, double scale)
+{
+    const double x = point.x() * scale;
+    const double y = point.y() * scale;
+    if (!fitsInt(x) || !fitsInt(y))
+        return std::nullopt;
+    return ClipperLib::IntPoint(ClipperLib::cInt(qRound(x)), ClipperLib::cInt(qRound(y)));
+}
+
+LinePath subpathToLinePath(const QPainterPath& subpath, double scale, double pathWidth)
+{
+    LinePath line;
+    const double reach = pathWidth * 3.0 / 100.0;
+    const double reach2 = reach * reach;
+    const int count = subpath.elementCount();
+    for (int i = 0; i < count; ++i) {
+        const QPainterPath::Element e = subpath.elementAt(i);
+        if (e.isMoveTo() || e.isLineTo()) {
+            const auto p = scaledLinePoint(QPointF(e), scale);
+            if (!p)
+                return {};
+            line.push_back(*p);
+        } else if (e.isCurveTo()) {
+            if (i == 0 || i + 2 >= count)
+                continue;
+            const QPointF start = subpath.elementAt(i - 1);
+            QPainterPath cubic(start);
+            cubic.cubicTo(QPointF(e), QPointF(subpath.elementAt(i + 1)), QPointF(subpath.elementAt(i + 2)));
+            QPointF lastPoint = start;
+            // The angle at the last kept sample, kept instead of measured again at every step.
+            qreal a = cubic.angleAtPercent(0);
+            for (int j = 1; j <= 100; ++j) {
+                const qreal b = cubic.angleAtPercent(j / 100.0);
+                const QPointF p = cubic.pointAtPercent(j / 100.0);
+                const QPointF d = p - lastPoint;
+                if (std::abs(a - b) > 10.0 || j == 100 || d.x() * d.x() + d.y() * d.y() > reach2) {
+                    const auto q = scaledLinePoint(p, scale);
+                    if (!q)
+                        return {};
+                    line.push_back(*q);
+                    a = b;
+                    lastPoint = p;
+                }
+            }
+            i += 2;
+        }
+    }
+    return line;
+}
+
+void imageKernelPathToLinePath(ImageThreadWorkerReq* request, const QVariantMap& band)
+{
+    const auto* source = pointerValue<const QList<QPainterPath>>(band.value(QStringLiteral("src")));
+    auto* target = pointerValue<LinePaths>(band.value(QStringLiteral("dst")));
+    if (!source || !target || !request)
+        return;
+    const double scale = band.value(QStringLiteral("scale"), 1.0).toDouble();
+    const double pathWidth = band.value(QStringLiteral("pathWidth")).toDouble();
+    int start = 0;
+    int end = 0;
+    bandRange(band, source->size(), &start, &end);
+    LinePaths lines;
+    for (int i = start; i < end; ++i)
+        lines.push_back(subpathToLinePath(source->at(i), scale, pathWidth));
+    QMutexLocker locker(&request->mutex);
+    target->insert(target->end(), lines.begin(), lines.end());
+}
+
+void imageKernelPathToOutline(ImageThreadWorkerReq* request, const QVariantMap& band)
+{
+    const auto* source = pointerValue<const LinePaths>(band.value(QStringLiteral("src")));
+    auto* target = pointerValue<QMap<int, QPainterPath>>(band.value(QStringLiteral("dst")));
+    auto* index = pointerValue<QVector<int>>(band.value(QStringLiteral("index")));
+    if (!source || !target || !index || !request)
+        return;
+    int start = 0;
+    int end = 0;
+    bandRange(band, int(std::min<size_t>(source->size(), size_t(std::numeric_limits<int>::max()))), &start, &end);
+    if (start >= end)
+        return;
+    const double factor = band.value(QStringLiteral("factor"), 1.0).toDouble();
+    const double offset = band.value(QStringLiteral("delta")).toDouble() * factor;
+    QPainterPath piece;
+    // A distance that is not finite or leaves the coordinates' range would make Clipper's arcs
+    // unbounded; such a band gives an empty piece.
+    if (fitsInt(offset) && std::isfinite(factor) && factor != 0.0) {
+        ClipperLib::ClipperOffset offsetter(2.0, 1.0);
+        for (int i = start; i < end; ++i)
+            offsetter.AddPath(source->at(size_t(i)), ClipperLib::jtRound, ClipperLib::etOpenRound);
+        ClipperLib::Paths solution;
+        offsetter.Execute(solution, offset);
+        for (const ClipperLib::Path& polygon : solution) {
+            if (polygon.empty())
+                continue;
+            piece.moveTo(double(polygon.front().X) / factor, double(polygon.front().Y) / factor);
+            for (size_t k = 1; k < polygon.size(); ++k)
+                piece.lineTo(double(polygon[k].X) / factor, double(polygon[k].Y) / factor);
+        }
+    }
+    QMutexLocker locker(&request->mutex);
+    index->append(start);
+    target->insert(start, piece);
+}

@@ -1,0 +1,531 @@
+#include "editor/objects/SvgShape.h"
+#include "editor/objects/VectorShape.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPainterPath>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <QtTest>
+
+#include <cmath>
+
+namespace {
+
+QByteArray svg(const QByteArray& body, const QByteArray& rootAttributes = QByteArray())
+{
+    return "<svg xmlns=\"http://www.w3.org/2000/svg\" " + rootAttributes + ">" + body + "</svg>";
+}
+
+// Area by sampling on a grid of quarter units: good to a few percent for these small shapes.
+double area(const QPainterPath& path)
+{
+    const QRectF b = path.boundingRect();
+    if (b.isEmpty())
+        return 0;
+    const double step = 0.25;
+    int inside = 0;
+    for (double y = b.top() + step / 2; y < b.bottom(); y += step)
+        for (double x = b.left() + step / 2; x < b.right(); x += step)
+            inside += path.contains(QPointF(x, y)) ? 1 : 0;
+    return inside * step * step;
+}
+
+bool near(double a, double b, double tolerance)
+{
+    return std::abs(a - b) <= tolerance;
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+} // namespace
+
+class TestSvgShape : public QObject {
+    Q_OBJECT
+private:
+    QTemporaryDir m_dir;
+
+    QString put(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = m_dir.filePath(name);
+        writeFile(path, bytes);
+        return path;
+    }
+
+private slots:
+    void fullReaderOutlines_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QRectF>("bounds");
+        QTest::addColumn<double>("expectedArea");
+        const QByteArray rect = "<rect x=\"0\" y=\"0\" width=\"10\" height=\"10\" ";
+        QTest::newRow("plain rect is a 10 x 10 square") << rect + "/>" << QRectF(0, 0, 10, 10) << 100.0;
+        QTest::newRow("fill none without stroke is empty") << rect + "fill=\"none\"/>" << QRectF() << 0.0;
+        QTest::newRow("alpha-first #80ff0000 drops the fill") << rect + "fill=\"#80ff0000\"/>" << QRectF() << 0.0;
+        QTest::newRow("transparent drops the fill") << rect + "fill=\"transparent\"/>" << QRectF() << 0.0;
+        QTest::newRow("rgb() form keeps the fill") << rect + "fill=\"rgb(255,0,0)\"/>" << QRectF(0, 0, 10, 10) << 100.0;
+        QTest::newRow("style fill none drops it") << rect + "style=\"fill:none\"/>" << QRectF() << 0.0;
+        QTest::newRow("style fill with a blank keeps it")
+                << rect + "style=\"fill: none\"/>" << QRectF(0, 0, 10, 10) << 100.0;
+        QTest::newRow("stroke ring of width 2")
+                << rect + "fill=\"none\" stroke=\"#000\" stroke-width=\"2\"/>" << QRectF(-1, -1, 12, 12) << 80.0;
+        QTest::newRow("dashes too fine to count stroke solid")
+                << rect + "fill=\"none\" stroke=\"#000\" stroke-width=\"2\" stroke-dasharray=\"0.001\"/>"
+                << QRectF(-1, -1, 12, 12) << 80.0;
+        QTest::newRow("opacity 0.99 drops the element") << rect + "opacity=\"0.99\"/>" << QRectF() << 0.0;
+        QTest::newRow("opacity 1 keeps it") << rect + "opacity=\"1\"/>" << QRectF(0, 0, 10, 10) << 100.0;
+        QTest::newRow("opacity 50% drops it") << rect + "opacity=\"50%\"/>" << QRectF() << 0.0;
+        QTest::newRow("translucent gradient drops the fill")
+                << QByteArray("<linearGradient id=\"g\"><stop offset=\"0\" style=\"stop-color:#f00;stop-opacity:0.5\"/>"
+                              "</linearGradient><path d=\"M0 0H10V10H0z\" fill=\"url(#g)\"/>")
+                << QRectF() << 0.0;
+        QTest::newRow("gradient inside defs is not found")
+                << QByteArray("<defs><linearGradient id=\"g\"><stop offset=\"0\" style=\"stop-opacity:0.5\"/>"
+                              "</linearGradient></defs><path d=\"M0 0H10V10H0z\" fill=\"url(#g)\"/>")
+                << QRectF(0, 0, 10, 10) << 100.0;
+        QTest::newRow("opaque gradient keeps the fill")
+                << QByteArray("<linearGradient id=\"g\"><stop offset=\"0\" style=\"stop-color:#f00\"/>"
+                              "</linearGradient><path d=\"M0 0H10V10H0z\" fill=\"url(#g)\"/>")
+                << QRectF(0, 0, 10, 10) << 100.0;
+        QTest::newRow("group transform moves its circle")
+                << QByteArray("<g transform=\"translate(10,0)\"><circle cx=\"0\" cy=\"0\" r=\"5\"/></g>")
+                << QRectF(5, -5, 10, 10) << M_PI * 25;
+        QTest::newRow("group fill none drops the child's fill")
+                << QByteArray("<g fill=\"none\"><rect width=\"10\" height=\"10\" fill=\"#f00\"/></g>") << QRectF() << 0.0;
+        QTest::newRow("two rects united") << QByteArray("<rect width=\"10\" height=\"10\"/><rect x=\"5\" width=\"10\" height=\"10\"/>")
+                                          << QRectF(0, 0, 15, 10) << 150.0;
+        QTest::newRow("text and use add nothing")
+                << QByteArray("<text x=\"1\">A</text><use href=\"#x\"/>") << QRectF() << 0.0;
+    }
+    void fullReaderOutlines()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QRectF, bounds);
+        QFETCH(double, expectedArea);
+        QPainterPath outline;
+        const QString path = put(QStringLiteral("shape.svg"), svg(body));
+        QCOMPARE(SvgShape::readFile(path, outline), QSizeF(0, 0));
+        if (bounds.isNull()) {
+            QVERIFY(outline.isEmpty());
+            return;
+        }
+        QCOMPARE(outline.fillRule(), Qt::WindingFill);
+        const QRectF b = outline.boundingRect();
+        QVERIFY2(near(b.left(), bounds.left(), 0.01) && near(b.top(), bounds.top(), 0.01)
+                         && near(b.width(), bounds.width(), 0.01) && near(b.height(), bounds.height(), 0.01),
+                 qPrintable(QString("%1 %2 %3 %4").arg(b.x()).arg(b.y()).arg(b.width()).arg(b.height())));
+        QVERIFY2(near(area(outline), expectedArea, expectedArea * 0.03 + 0.5), qPrintable(QString::number(area(outline))));
+    }
+
+    void viewBoxes_data()
+    {
+        QTest::addColumn<QByteArray>("root");
+        QTest::addColumn<QSizeF>("size");
+        QTest::addColumn<QPointF>("topLeft");
+        QTest::newRow("blanks") << QByteArray("viewBox=\"10 20 100 50\"") << QSizeF(100, 50) << QPointF(-10, -20);
+        QTest::newRow("commas give the empty box") << QByteArray("viewBox=\"0,0,100,50\"") << QSizeF(0, 0) << QPointF(0, 0);
+        QTest::newRow("runs of blanks count empty parts as 0")
+                << QByteArray("viewBox=\"10  20 100\"") << QSizeF(20, 100) << QPointF(-10, 0);
+        QTest::newRow("no view box") << QByteArray() << QSizeF(0, 0) << QPointF(0, 0);
+    }
+    void viewBoxes()
+    {
+        QFETCH(QByteArray, root);
+        QFETCH(QSizeF, size);
+        QFETCH(QPointF, topLeft);
+        QPainterPath outline;
+        QCOMPARE(SvgShape::readData(svg("<rect width=\"10\" height=\"10\"/>", root), outline), size);
+        QCOMPARE(outline.boundingRect().topLeft(), topLeft);
+    }
+
+    void badDocuments_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("no XML") << QByteArray("this is not XML <<<");
+        QTest::newRow("no svg root") << QByteArray("<html><rect width=\"10\" height=\"10\"/></html>");
+        QTest::newRow("empty") << QByteArray();
+        QByteArray bomb = "<?xml version=\"1.0\"?><!DOCTYPE svg [<!ENTITY a0 \"aaaaaaaaaaaaaaaa\">";
+        for (int i = 1; i < 12; ++i)
+            bomb += QString("<!ENTITY a%1 \"&a%2;&a%2;&a%2;&a%2;&a%2;&a%2;&a%2;&a%2;\">").arg(i).arg(i - 1).toLatin1();
+        bomb += "]><svg><path d=\"&a11;\"/></svg>";
+        QTest::newRow("entity bomb") << bomb;
+    }
+    void badDocuments()
+    {
+        QFETCH(QByteArray, bytes);
+        QElapsedTimer timer;
+        timer.start();
+        QPainterPath outline;
+        outline.addRect(0, 0, 1, 1);
+        const QSizeF size = SvgShape::readData(bytes, outline);
+        QVERIFY(outline.isEmpty());
+        QVERIFY(size == QSizeF(-1, -1) || size == QSizeF(0, 0));
+        if (!bytes.contains("ENTITY"))
+            QCOMPARE(size, QSizeF(-1, -1));
+    }
+
+    void hugePathDataIsRefused()
+    {
+        QByteArray d;
+        d.reserve(50 * 1024 * 1024);
+        d += "<svg><path d=\"M0 0";
+        while (d.size() < 50 * 1024 * 1024)
+            d += " L1 2 3 4 5 6 7 8";
+        d += "\"/></svg>";
+        QPainterPath outline;
+        QCOMPARE(SvgShape::readData(d, outline), QSizeF(-1, -1));
+        QVERIFY(outline.isEmpty());
+        QVERIFY(SvgShape::scanData(d).isEmpty());
+    }
+
+    void pathData_data()
+    {
+        QTest::addColumn<QString>("d");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QRectF>("bounds");
+        QTest::addColumn<QPointF>("lastPoint");
+        QTest::newRow("pairs after a move are lines") << "M10 10 20 20 30 10z" << true << QRectF(10, 10, 20, 10) << QPointF(10, 10);
+        QTest::newRow("relative after z starts at the subpath start")
+                << "m10 10 l5 0 l0 5 z l5 5" << true << QRectF(10, 10, 5, 5) << QPointF(15, 15);
+        QTest::newRow("short cubic draws nothing") << "M0 0 C10 0 10 10" << true << QRectF() << QPointF(0, 0);
+        QTest::newRow("single number under L is passed over") << "M0 0 L10" << true << QRectF() << QPointF(0, 0);
+        QTest::newRow("unknown command with numbers fails") << "M0 0 X 5 5" << false << QRectF() << QPointF();
+        QTest::newRow("unknown command without numbers is passed over")
+                << "M0 0 X L5 5" << true << QRectF(0, 0, 5, 5) << QPointF(5, 5);
+        QTest::newRow("half circle arc") << "M0 0 A10 10 0 0 1 20 0" << true << QRectF(0, -10, 20, 10) << QPointF(20, 0);
+        QTest::newRow("small radii grow to reach") << "M0 0 A1 1 0 0 1 20 0" << true << QRectF(0, -10, 20, 10) << QPointF(20, 0);
+        QTest::newRow("arc with rx 0 adds nothing") << "M0 0 A0 10 0 0 1 20 0" << true << QRectF() << QPointF(0, 0);
+        QTest::newRow("1-2 reads two numbers") << "M1-2" << true << QRectF(1, -2, 0, 0) << QPointF(1, -2);
+        QTest::newRow("H and V") << "M0 0H10V5h-5v5" << true << QRectF(0, 0, 10, 10) << QPointF(5, 10);
+        QTest::newRow("overflowing radius reads as 0") << "M0 0 A1e400 10 0 0 1 20 0" << true << QRectF() << QPointF(0, 0);
+        QTest::newRow("overflowing rotation reads as 0") << "M0 0 A10 10 1e400 0 1 20 0" << true << QRectF(0, -10, 20, 10) << QPointF(20, 0);
+        QTest::newRow("huge flags are truncated safely") << "M0 0 A10 10 0 1e300 -1e300 20 0" << true << QRectF(0, -10, 20, 10) << QPointF(20, 0);
+    }
+    void pathData()
+    {
+        QFETCH(QString, d);
+        QFETCH(bool, ok);
+        QFETCH(QRectF, bounds);
+        QFETCH(QPointF, lastPoint);
+        QPainterPath path;
+        QCOMPARE(SvgShape::parsePathData(QStringRef(&d), path), ok);
+        if (!ok)
+            return;
+        const QRectF b = path.boundingRect();
+        QVERIFY2(near(b.left(), bounds.left(), 0.05) && near(b.top(), bounds.top(), 0.05)
+                         && near(b.width(), bounds.width(), 0.05) && near(b.height(), bounds.height(), 0.05),
+                 qPrintable(QString("%1 %2 %3 %4").arg(b.x()).arg(b.y()).arg(b.width()).arg(b.height())));
+        QCOMPARE(path.currentPosition(), lastPoint);
+    }
+
+    void halfCircleIsTwoCubics()
+    {
+        QPainterPath path;
+        const QString d = QStringLiteral("M0 0 A10 10 0 0 1 20 0");
+        QVERIFY(SvgShape::parsePathData(QStringRef(&d), path));
+        QCOMPARE(path.elementCount(), 1 + 2 * 3);
+        QVERIFY(near(QLineF(QPointF(10, 0), path.pointAtPercent(0.5)).length(), 10, 0.05));
+    }
+
+    void extremeNumbersStayFinite_data()
+    {
+        QTest::addColumn<QString>("d");
+        QTest::newRow("huge radii") << "M0 0 A1e308 1e308 0 1 1 1e308 -1e308";
+        QTest::newRow("tiny radii far away") << "M0 0 A1e-300 1e-300 0 1 1 1e300 1e300";
+        QTest::newRow("NaN text") << "M0 0 Anan nan nan 1 1 5 5";
+        QTest::newRow("huge rotation") << "M0 0 A5 5 1e308 1 0 3 3";
+    }
+    void extremeNumbersStayFinite()
+    {
+        QFETCH(QString, d);
+        QPainterPath path;
+        // Whether the text parses does not matter here; what was appended must be finite.
+        SvgShape::parsePathData(QStringRef(&d), path);
+        for (int i = 0; i < path.elementCount(); ++i) {
+            QVERIFY(std::isfinite(path.elementAt(i).x));
+            QVERIFY(std::isfinite(path.elementAt(i).y));
+        }
+        QVERIFY(path.elementCount() <= 1 + 4 * 3);
+    }
+
+    void elements_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("attributes");
+        QTest::addColumn<QRectF>("bounds");
+        QTest::newRow("circle cx 50%") << "circle" << "cx=50%;r=10" << QRectF(40, -10, 20, 20);
+        QTest::newRow("circle r 0") << "circle" << "cx=5;r=0" << QRectF();
+        QTest::newRow("rect rx 10") << "rect" << "width=100;height=50;rx=10" << QRectF(0, 0, 100, 50);
+        QTest::newRow("polygon odd count") << "polygon" << "points=0,0 10,0 10,10 7" << QRectF(0, 0, 10, 10);
+        QTest::newRow("line") << "line" << "x1=1;y1=2;x2=5px;y2=8" << QRectF(1, 2, 4, 6);
+    }
+    void elements()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, attributes);
+        QFETCH(QRectF, bounds);
+        SvgShape::Attributes map;
+        for (const QString& pair : attributes.split(';')) {
+            const QStringList kv = pair.split('=');
+            map.insert(kv.at(0), kv.at(1));
+        }
+        const QPainterPath path = kind == "circle"  ? SvgShape::circlePath(map)
+                                  : kind == "rect"  ? SvgShape::rectPath(map)
+                                  : kind == "line"  ? SvgShape::linePath(map)
+                                                    : SvgShape::polygonPath(map);
+        QCOMPARE(path.boundingRect(), bounds);
+    }
+
+    void roundedCorners_data()
+    {
+        QTest::addColumn<QString>("rx");
+        QTest::addColumn<bool>("cornerInside");
+        QTest::addColumn<QPointF>("probe");
+        QTest::newRow("rx 10 cuts a 10 x 10 corner") << "10" << false << QPointF(1.5, 1.5);
+        QTest::newRow("rx 10 keeps beyond its corner") << "10" << true << QPointF(4, 4);
+        QTest::newRow("rx 80 becomes half the sides") << "80" << false << QPointF(8, 4);
+        QTest::newRow("no radius is a plain rectangle") << "" << true << QPointF(0.2, 0.2);
+    }
+    void roundedCorners()
+    {
+        QFETCH(QString, rx);
+        QFETCH(bool, cornerInside);
+        QFETCH(QPointF, probe);
+        SvgShape::Attributes map{{"width", "100"}, {"height", "50"}};
+        if (!rx.isEmpty())
+            map.insert("rx", rx);
+        QCOMPARE(SvgShape::rectPath(map).contains(probe), cornerInside);
+    }
+
+    void transforms_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QPointF>("mapped");
+        QTest::newRow("translate with blank") << "translate(10 20)" << QPointF(11, 21);
+        QTest::newRow("translate with comma") << "translate(10,20)" << QPointF(11, 21);
+        QTest::newRow("translate one argument") << "translate(10)" << QPointF(1, 1);
+        QTest::newRow("trailing blank") << "translate(10,20) " << QPointF(11, 1);
+        QTest::newRow("rotate about a point") << "rotate(90 50 50)" << QPointF(99, 1);
+        QTest::newRow("skewX 45") << "skewX(45)" << QPointF(2, 1);
+        QTest::newRow("matrix") << "matrix(2 0 0 3 5 6)" << QPointF(7, 9);
+        QTest::newRow("unknown name") << "wobble(3)" << QPointF(1, 1);
+        QTest::newRow("empty") << "" << QPointF(1, 1);
+        QTest::newRow("overflow reads as 0") << "translate(1e400,2)" << QPointF(1, 3);
+        QTest::newRow("NaN reads as 0") << "scale(nan 2)" << QPointF(0, 2);
+    }
+    void transforms()
+    {
+        QFETCH(QString, value);
+        QFETCH(QPointF, mapped);
+        const QPointF p = SvgShape::parseTransform(value).map(QPointF(1, 1));
+        QVERIFY2(near(p.x(), mapped.x(), 1e-9) && near(p.y(), mapped.y(), 1e-9),
+                 qPrintable(QString("%1 %2").arg(p.x()).arg(p.y())));
+    }
+
+    void quickScan_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<double>("expectedArea");
+        QTest::addColumn<QRectF>("bounds");
+        QTest::newRow("two paths on one line")
+                << QByteArray("<svg><path d=\"M0 0H10V10H0z\"/><path d=\"M20 0H30V10H20z\"/></svg>") << 200.0
+                << QRectF(0, 0, 30, 10);
+        QTest::newRow("overlap is a hole")
+                << QByteArray("<svg><rect width=\"10\" height=\"10\"/><rect x=\"5\" width=\"10\" height=\"10\"/></svg>")
+                << 100.0 << QRectF(0, 0, 15, 10);
+        QTest::newRow("transform and fill none ignored")
+                << QByteArray("<svg><rect width=\"10\" height=\"10\" fill=\"none\" transform=\"translate(50,0)\"/></svg>")
+                << 100.0 << QRectF(0, 0, 10, 10);
+        QTest::newRow("lines and single quotes give nothing")
+                << QByteArray("<svg><line x1=\"0\" x2=\"5\"/><rect width='10' height='10'/></svg>") << 0.0 << QRectF();
+    }
+    void quickScan()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(double, expectedArea);
+        QFETCH(QRectF, bounds);
+        const QPainterPath outline = SvgShape::scanFile(put(QStringLiteral("scan.svg"), bytes));
+        QCOMPARE(outline.fillRule(), Qt::OddEvenFill);
+        QCOMPARE(outline.boundingRect(), bounds);
+        QVERIFY(near(area(outline), expectedArea, 1));
+    }
+
+    void scanAttributes()
+    {
+        const SvgShape::Attributes map = SvgShape::scanAttributes(QStringLiteral(" a = \"1\" b=\"x y\" a=\"2\" c="));
+        QCOMPARE(map.value("a"), QStringLiteral("2"));
+        QCOMPARE(map.value("b"), QStringLiteral("x y"));
+        QVERIFY(!map.contains("c"));
+    }
+
+    void specialFilesAreNotRead_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("device") << "/dev/zero";
+        QTest::newRow("folder") << "/tmp";
+        QTest::newRow("missing") << "/nonexistent/x.svg";
+    }
+    void specialFilesAreNotRead()
+    {
+        QFETCH(QString, path);
+        QPainterPath outline;
+        QCOMPARE(SvgShape::readFile(path, outline), QSizeF(-1, -1));
+        QVERIFY(SvgShape::scanFile(path).isEmpty());
+        VectorShape shape;
+        shape.load(path);
+        QVERIFY(shape.outline.isEmpty());
+        shape.restoreState("filePath=" + QString::fromLatin1(QUrl::toPercentEncoding(path)));
+        QCOMPARE(shape.size(), QSizeF(0, 0));
+    }
+
+    // Composites.
+    void compositeFitsIntoWiderRectangles()
+    {
+        put("left.svg", "<svg><rect width=\"10\" height=\"20\"/></svg>");
+        put("right.svg", "<svg><rect x=\"3\" y=\"4\" width=\"10\" height=\"20\"/></svg>");
+        const QString path = put("arrow.csvg", R"({"type": "left-right", "spacing": 0.5,
+            "left": {"file": "left.svg"}, "right": {"file": "right.svg"}})");
+        VectorShape shape;
+        shape.load(path);
+        QVERIFY(shape.isLeftRight());
+        QCOMPARE(shape.size(), QSizeF(30, 20));
+        QCOMPARE(shape.spacing, 10.0);
+        const QPainterPath wide = shape.pathInRect(QRectF(0, 0, 60, 20));
+        QCOMPARE(wide.boundingRect(), QRectF(0, 0, 60, 20));
+        QVERIFY(wide.contains(QPointF(9, 10)));
+        QVERIFY(!wide.contains(QPointF(11, 10)));
+        QVERIFY(!wide.contains(QPointF(49, 10)));
+        QVERIFY(wide.contains(QPointF(51, 10)));
+        // Relatively narrower: squeezed as a whole.
+        const QPainterPath narrow = shape.pathInRect(QRectF(0, 0, 15, 20));
+        QCOMPARE(narrow.boundingRect(), QRectF(0, 0, 15, 20));
+        QVERIFY(narrow.contains(QPointF(4.5, 10)));
+        QVERIFY(!narrow.contains(QPointF(5.5, 10)));
+        // A mirror keeps the size and mirrors the fitted outline.
+        put("uneven-l.svg", "<svg><rect width=\"10\" height=\"20\"/></svg>");
+        put("uneven-r.svg", "<svg><rect width=\"20\" height=\"20\"/></svg>");
+        VectorShape uneven;
+        uneven.load(put("uneven.csvg", R"({"type": "left-right", "left": {"file": "uneven-l.svg"},
+            "right": {"file": "uneven-r.svg"}})"));
+        uneven.applyTransform(QTransform::fromScale(-1, 1));
+        QCOMPARE(uneven.size(), QSizeF(30, 20));
+        const QPainterPath mirrored = uneven.pathInRect(QRectF(0, 0, 60, 20));
+        QVERIFY(mirrored.contains(QPointF(15, 10)));
+        QVERIFY(!mirrored.contains(QPointF(25, 10)));
+        QVERIFY(mirrored.contains(QPointF(55, 10)));
+    }
+
+    void compositeParts_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QRectF>("bounds");
+        QTest::newRow("lower left part is centred")
+                << QByteArray(R"({"type": "left-right", "left": {"file": "p10.svg"}, "right": {"file": "p20.svg"}})")
+                << QRectF(0, 0, 20, 20);
+        QTest::newRow("mirrored part still starts at 0")
+                << QByteArray(R"({"type": "left-right", "left": {"file": "p20.svg", "transform": "mirror"}, "right": {"file": "p20.svg"}})")
+                << QRectF(0, 0, 20, 20);
+        QTest::newRow("other type is empty")
+                << QByteArray(R"({"type": "top-bottom", "left": {"file": "p20.svg"}, "right": {"file": "p20.svg"}})") << QRectF();
+        QTest::newRow("part climbing out of the folder is not read")
+                << QByteArray(R"({"type": "left-right", "left": {"file": "../outside.svg"}, "right": {"file": "p20.svg"}})")
+                << QRectF(0, 0, 10, 20);
+        QTest::newRow("absolute part is not read")
+                << QByteArray(R"({"type": "left-right", "left": {"file": "/dev/zero"}, "right": {"file": "p20.svg"}})")
+                << QRectF(0, 0, 10, 20);
+        QTest::newRow("no JSON") << QByteArray("left-right") << QRectF();
+    }
+    void compositeParts()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(QRectF, bounds);
+        QTemporaryDir root;
+        QVERIFY(QDir(root.path()).mkdir("shapes"));
+        const QString folder = root.filePath("shapes");
+        writeFile(root.filePath("outside.svg"), "<svg><rect width=\"50\" height=\"50\"/></svg>");
+        writeFile(folder + "/p10.svg", "<svg><rect x=\"7\" width=\"10\" height=\"10\"/></svg>");
+        writeFile(folder + "/p20.svg", "<svg><rect width=\"10\" height=\"20\"/></svg>");
+        writeFile(folder + "/c.csvg", json);
+        VectorShape shape;
+        shape.load(folder + "/c.csvg");
+        QCOMPARE(shape.outline.boundingRect(), bounds);
+        if (QTest::currentDataTag() == QByteArray("lower left part is centred"))
+            QCOMPARE(shape.leftPart.boundingRect(), QRectF(0, 5, 10, 10));
+        if (bounds.isNull())
+            QCOMPARE(shape.size(), QSizeF(0, 0));
+    }
+
+    void relativeCompositeReadsItsParts()
+    {
+        put("rel-l.svg", "<svg><rect width=\"10\" height=\"20\"/></svg>");
+        put("rel.csvg", R"({"type": "left-right", "left": {"file": "rel-l.svg"}, "right": {"file": "rel-l.svg"}})");
+        const QString before = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(m_dir.path()));
+        VectorShape shape;
+        shape.load("rel.csvg");
+        QDir::setCurrent(before);
+        QCOMPARE(shape.size(), QSizeF(20, 20));
+    }
+
+    void missingCompositeIsEmpty()
+    {
+        VectorShape shape;
+        shape.load(m_dir.filePath("missing.csvg"));
+        QVERIFY(shape.isLeftRight());
+        QCOMPARE(shape.size(), QSizeF(0, 0));
+        QVERIFY(shape.pathInRect(QRectF(0, 0, 100, 10)).isEmpty());
+    }
+
+    void stateString()
+    {
+        VectorShape shape;
+        shape.load("C:/a b.svg");
+        const QString state = shape.saveState();
+        QCOMPARE(state, QStringLiteral("filePath=C%3A%2Fa%20b.svg&transform=1%2C0%2C0%2C0%2C1%2C0%2C0%2C0%2C1"));
+        VectorShape restored;
+        restored.restoreState(state);
+        QCOMPARE(restored.filePath, QStringLiteral("C:/a b.svg"));
+        QVERIFY(restored.transform.isIdentity());
+        shape.applyTransform(QTransform::fromScale(-1, 1));
+        QCOMPARE(QUrl::fromPercentEncoding(shape.saveState().toUtf8()),
+                 QStringLiteral("filePath=C:/a b.svg&transform=-1,0,0,0,1,0,0,0,1"));
+        restored.restoreState(shape.saveState());
+        QCOMPARE(restored.transform, shape.transform);
+        restored.restoreState("filePath=x.svg&transform=1,2,3");
+        QVERIFY(restored.transform.isIdentity());
+    }
+
+    void stateStringReadsTheShape()
+    {
+        const QString path = put("tri.svg", "<svg><polygon points=\"0,0 10,0 10,10\"/></svg>");
+        VectorShape shape;
+        shape.restoreState("filePath=" + QString::fromLatin1(QUrl::toPercentEncoding(path)) + "&transform=1%2C0%2C0%2C0%2C-1%2C0%2C0%2C0%2C1");
+        QCOMPARE(shape.size(), QSizeF(10, 10));
+        QCOMPARE(shape.transformedOutline.boundingRect(), QRectF(0, -10, 10, 10));
+    }
+
+    void outlineFileNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("outline");
+        QTest::newRow("fill svg") << "star-f.svg" << false;
+        QTest::newRow("fill csvg") << "arrow-f.csvg" << false;
+        QTest::newRow("upper-case F") << "star-F.svg" << true;
+        QTest::newRow("plain") << "star.svg" << true;
+    }
+    void outlineFileNames()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, outline);
+        QCOMPARE(VectorShape::isOutlineFile(name), outline);
+    }
+};
+
+QTEST_MAIN(TestSvgShape)
+#include "tst_svgshape.moc"

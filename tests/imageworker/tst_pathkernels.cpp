@@ -1,0 +1,143 @@
+#include "imageworker/ImageKernels.h"
+#include "imageworker/PathKernels.h"
+#include "imageworker/ThreadUtil.h"
+
+#include <QMap>
+#include <QPainterPath>
+#include <QVector>
+#include <QtTest>
+
+#include <limits>
+
+namespace {
+
+QVariant ptr(const void* p)
+{
+    return QVariant::fromValue(const_cast<void*>(p));
+}
+
+QVariantMap lineRequest(const QList<QPainterPath>* src, LinePaths* dst, double scale, double width)
+{
+    return {{"src", ptr(src)}, {"dst", ptr(dst)}, {"scale", scale}, {"pathWidth", width}};
+}
+
+} // namespace
+
+class TestPathKernels : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup() { ThreadUtil::setImageWorkerThreadCount(0); }
+
+    void bothKernelsAreRegistered()
+    {
+        QVERIFY(imageKernel("PathToLinePath"));
+        QVERIFY(imageKernel("PathToOutline"));
+    }
+
+    void straightSubpathGivesItsScaledPoints()
+    {
+        QPainterPath line(QPointF(1.04, 2.06));
+        line.lineTo(3.5, -4.25);
+        const QList<QPainterPath> src{line};
+        LinePaths dst;
+        ThreadUtil::runImageKernel("PathToLinePath", lineRequest(&src, &dst, 10, 100), 1);
+        QCOMPARE(dst.size(), size_t(1));
+        QCOMPARE(dst[0].size(), size_t(2));
+        QCOMPARE(dst[0][0].X, ClipperLib::cInt(10));
+        QCOMPARE(dst[0][0].Y, ClipperLib::cInt(21));
+        QCOMPARE(dst[0][1].X, ClipperLib::cInt(35));
+        QCOMPARE(dst[0][1].Y, ClipperLib::cInt(-42));
+    }
+
+    void curveEndsWithItsEndPoint()
+    {
+        // A huge path width and a gentle curve: only the end point is forced.
+        QPainterPath curve(QPointF(0, 0));
+        curve.cubicTo(QPointF(30, 1), QPointF(60, 1), QPointF(90, 0));
+        const LinePath line = subpathToLinePath(curve, 1, 1e6);
+        QVERIFY(line.size() >= 2);
+        QCOMPARE(line.back().X, ClipperLib::cInt(90));
+        QCOMPARE(line.back().Y, ClipperLib::cInt(0));
+        // A small width samples the curve densely.
+        QVERIFY(subpathToLinePath(curve, 1, 10).size() > 20);
+    }
+
+    void coordinatesOutsideIntAreRefused_data()
+    {
+        QTest::addColumn<double>("x");
+        QTest::newRow("above int") << 3e9;
+        QTest::newRow("below int") << -3e9;
+        QTest::newRow("infinite") << std::numeric_limits<double>::infinity();
+        QTest::newRow("NaN") << std::numeric_limits<double>::quiet_NaN();
+    }
+    void coordinatesOutsideIntAreRefused()
+    {
+        QFETCH(double, x);
+        QVERIFY(!scaledLinePoint(QPointF(x / 10, 0), 10));
+        QVERIFY(!scaledLinePoint(QPointF(0, x / 10), 10));
+        // QPainterPath itself drops points that are not finite; large finite ones reach us.
+        if (qIsFinite(x)) {
+            QPainterPath line(QPointF(0, 0));
+            line.lineTo(x / 10, 5);
+            QVERIFY(subpathToLinePath(line, 10, 100).empty());
+        }
+    }
+
+    void singleLineWidensWithRoundCaps()
+    {
+        LinePaths src{{ClipperLib::IntPoint(0, 0), ClipperLib::IntPoint(1000, 0)}};
+        QMap<int, QPainterPath> dst;
+        QVector<int> index;
+        const QVariantMap request{{"src", ptr(&src)}, {"dst", ptr(&dst)}, {"index", ptr(&index)},
+                                  {"factor", 10.0}, {"delta", 5.0}};
+        ThreadUtil::runImageKernel("PathToOutline", request, 1);
+        QCOMPARE(index, QVector<int>{0});
+        QCOMPARE(dst.keys(), QList<int>{0});
+        const QRectF bounds = dst.value(0).boundingRect();
+        QVERIFY(qAbs(bounds.left() + 5) < 0.2);
+        QVERIFY(qAbs(bounds.right() - 105) < 0.2);
+        QVERIFY(qAbs(bounds.top() + 5) < 0.2);
+        QVERIFY(qAbs(bounds.bottom() - 5) < 0.2);
+        // Round caps: the cap's corner is outside, its middle inside.
+        QVERIFY(dst.value(0).contains(QPointF(-4.5, 0)));
+        QVERIFY(!dst.value(0).contains(QPointF(-4.5, 4.5)));
+    }
+
+    void bandsAreKeyedByTheirFirstItem()
+    {
+        ThreadUtil::setImageWorkerThreadCount(4);
+        LinePaths src;
+        for (int i = 0; i < 8; ++i)
+            src.push_back({ClipperLib::IntPoint(0, i * 100), ClipperLib::IntPoint(50, i * 100)});
+        QMap<int, QPainterPath> dst;
+        QVector<int> index;
+        const QVariantMap request{{"src", ptr(&src)}, {"dst", ptr(&dst)}, {"index", ptr(&index)},
+                                  {"factor", 10.0}, {"delta", 1.0}};
+        ThreadUtil::runImageKernel("PathToOutline", request, 8);
+        std::sort(index.begin(), index.end());
+        QCOMPARE(index, (QVector<int>{0, 2, 4, 6}));
+        QCOMPARE(dst.keys(), (QList<int>{0, 2, 4, 6}));
+    }
+
+    void unboundedDistanceGivesEmptyPiece()
+    {
+        LinePaths src{{ClipperLib::IntPoint(0, 0), ClipperLib::IntPoint(10, 0)}};
+        QMap<int, QPainterPath> dst;
+        QVector<int> index;
+        const QVariantMap request{{"src", ptr(&src)}, {"dst", ptr(&dst)}, {"index", ptr(&index)},
+                                  {"factor", 10.0}, {"delta", 1e300}};
+        ThreadUtil::runImageKernel("PathToOutline", request, 1);
+        QVERIFY(dst.value(0).isEmpty());
+    }
+
+    void numberInPlaceOfPointerDoesNothing()
+    {
+        const QVariantMap request{{"src", 12345}, {"dst", 678}, {"scale", 10.0}, {"pathWidth", 1.0}};
+        ThreadUtil::runImageKernel("PathToLinePath", request, 3);
+        QVariantMap outline{{"src", 12345}, {"dst", 678}, {"index", 9}, {"factor", 10.0}, {"delta", 1.0}};
+        ThreadUtil::runImageKernel("PathToOutline", outline, 3);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPathKernels)
+#include "tst_pathkernels.moc"

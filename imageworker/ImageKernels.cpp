@@ -1,6 +1,8 @@
 #include "imageworker/ImageKernels.h"
 
+#include "imageworker/EmbossKernels.h"
 #include "imageworker/MaskKernels.h"
+#include "imageworker/ShadowKernels.h"
 
 #include <QReadLocker>
 #include <QReadWriteLock>
@@ -13,13 +15,40 @@ void maskBlendKernel(ImageThreadWorkerReq*, QVariantMap* band, ThreadUtil::Image
     imageKernelMaskBlend(*band);
 }
 
+void directionShadowKernel(ImageThreadWorkerReq*, QVariantMap* band, ThreadUtil::ImageThreadWorker*)
+{
+    imageKernelDirectionShadow(*band);
+}
+
+void directionGradientShadowKernel(ImageThreadWorkerReq*, QVariantMap* band, ThreadUtil::ImageThreadWorker*)
+{
+    imageKernelDirectionGradientShadow(*band);
+}
+
+void embossLightApplyKernel(ImageThreadWorkerReq*, QVariantMap* band, ThreadUtil::ImageThreadWorker*)
+{
+    imageKernelEmbossLightApply(*band);
+}
+
+ImageKernel builtInKernel(const QString& name)
+{
+    if (name == QLatin1String("MaskBlend"))
+        return maskBlendKernel;
+    if (name == QLatin1String("DirectionShadow"))
+        return directionShadowKernel;
+    if (name == QLatin1String("DirectionGradientShadow"))
+        return directionGradientShadowKernel;
+    if (name == QLatin1String("EmbossLightApply"))
+        return embossLightApplyKernel;
+    return nullptr;
+}
+
 struct Registry {
     Registry()
     {
         for (const QString& name : ThreadUtil::imageKernelNames()) {
             // The kernels of this library itself; the raw engine registers its own.
-            const ImageKernel builtIn = name == QLatin1String("MaskBlend") ? maskBlendKernel : nullptr;
-            rows.append({name, builtIn});
+            rows.append({name, builtInKernel(name)});
         }
     }
 

@@ -306,6 +306,45 @@ private slots:
         QCOMPARE(render(*item), image);
     }
 
+    void backgroundBehindTextKeepsItsOpacity()
+    {
+        auto item = blockText();
+        item->setUseBackground(true);
+        item->setBackgroundBrush(solid(QColor(255, 255, 255), 128));
+        const QImage image = render(*item);
+        const QRectF b = blockRect(*item);
+        QCOMPARE(pixelAt(image, b.center()), qRgb(255, 0, 0));
+        const QRectF boxRect = item->backgroundShape(QSizeF()).boundingRect();
+        const QPointF margin((boxRect.left() + b.left()) / 2.0, b.center().y());
+        QVERIFY(std::abs(alphaAt(image, margin) - 128) <= 1);
+    }
+
+    void fastModeShowsNoEmbossNorLongShadow()
+    {
+        auto item = blockText();
+        const QImage plain = render(*item, QSize(320, 320));
+        item->setEmbossEnabled(true);
+        item->setShadowMode(EditorObjectVariables::LongShadow);
+        item->updateEffectGeometry();
+        const QImage effects = render(*item, QSize(320, 320));
+        QVERIFY(effects != plain);
+        item->setFastMode(true);
+        QCOMPARE(render(*item, QSize(320, 320)), plain);
+    }
+
+    void innerShadowWithoutOffsetIgnoresAngle()
+    {
+        auto item = blockText();
+        item->setInnerShadowOffset(0);
+        item->setInnerShadowEnabled(true);
+        item->setInnerShadowAngle(0);
+        const QImage first = render(*item);
+        item->setInnerShadowAngle(135);
+        QCOMPARE(render(*item), first);
+        item->setInnerShadowOffset(100);
+        QVERIFY(render(*item) != first);
+    }
+
     void embossBrightnessTable_data()
     {
         QTest::addColumn<int>("brightness");

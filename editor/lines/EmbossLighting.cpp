@@ -70,6 +70,9 @@ QImage embossApplyBrightness(const QImage& fill, const QImage& lit, int brightne
     QImage result = fill.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     if (result.isNull() || lit.isNull())
         return result;
+    // The bands write rows through scanLine(): the image must own its pixels before they start,
+    // or every band would detach a copy of its own.
+    result.bits();
     QImage light = lit.convertToFormat(QImage::Format_Grayscale8);
     QVector<int> table = embossBrightnessTable(brightness);
     QVariantMap parameters;

@@ -283,7 +283,8 @@ void EditorObjectItem::paintLongShadowImage(QPainter* painter, const QRectF& bou
     painter->setCompositionMode(QPainter::CompositionMode_DestinationOver);
     QTransform t;
     t.translate(bounds.center().x(), bounds.center().y());
-    t.rotate(90.0 - longShadow().angle + rotationDegrees());
+    // The silhouette was rendered on screen, rotation included: only the shadow's angle turns it.
+    t.rotate(90.0 - longShadow().angle);
     t.scale(d, d);
     t.translate((std::ceil(length / d) - image.width()) / 2.0, -image.height() / 2.0);
     painter->setTransform(t);

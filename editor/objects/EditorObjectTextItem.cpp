@@ -1084,8 +1084,9 @@ void EditorObjectTextItem::paintLongShadow(QPainter* painter, const QRectF& box)
 void EditorObjectTextItem::paintImageLongShadow(QPainter* painter, const QRectF& box)
 {
     const QRectF n = box.normalized();
-    QTransform t = painter->transform();
-    t.rotate(-rotationDegrees());
+    // The silhouette is taken as it lies on screen, rotation included, so that the extrusion
+    // direction is the canvas's and does not turn with the object.
+    const QTransform t = painter->transform();
     const QRectF bounds = transformedBounds(n, t, hasOutline() ? outlineWidth() / 2.0 : 0.0);
     const double length = longShadowScreenLength(n, t);
     const int d = std::max(1, longShadow().renderDivisor(bounds));

@@ -92,6 +92,35 @@ QRectF blockRect(const EditorObjectTextItem& item)
     return item.placement(item.rect()).map(item.glyphPath()).boundingRect();
 }
 
+// As the scene paints a rotated item: the painter turned by the item's rotation.
+QImage renderRotated(EditorObjectItem& item, const QSize& size)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.translate(size.width() / 2.0, size.height() / 2.0);
+    p.rotate(item.rotation());
+    item.draw(&p, item.boundingRect());
+    return image;
+}
+
+// The mean position, from the image centre, of pixels in `with` that are transparent in `without`.
+QPointF addedCentroid(const QImage& with, const QImage& without)
+{
+    QPointF sum;
+    double weight = 0;
+    for (int y = 0; y < with.height(); ++y) {
+        for (int x = 0; x < with.width(); ++x) {
+            if (qAlpha(without.pixel(x, y)) != 0)
+                continue;
+            const int a = qAlpha(with.pixel(x, y));
+            sum += QPointF(x - with.width() / 2.0, y - with.height() / 2.0) * a;
+            weight += a;
+        }
+    }
+    return weight > 0 ? sum / weight : QPointF();
+}
+
 } // namespace
 
 class TestObjectEffects : public QObject {
@@ -223,6 +252,35 @@ private slots:
             }
         }
         QVERIFY(checked > 10);
+    }
+
+    void rotatedLongShadowKeepsScreenDirection_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::newRow("gradient") << 1;
+        QTest::newRow("opacity curve") << 2;
+    }
+
+    void rotatedLongShadowKeepsScreenDirection()
+    {
+        QFETCH(int, type);
+        auto item = blockText();
+        item->setLongShadowType(type);
+        item->setLongShadowBrush(solid(QColor(0, 0, 0)));
+        item->setLongShadowOpacityBrush(solid(QColor(0, 0, 0)));
+        QPointF directions[2];
+        for (int i = 0; i < 2; ++i) {
+            item->setShadowMode(EditorObjectVariables::NoShadow);
+            item->setRotationDegrees(i == 0 ? 0 : 90);
+            const QImage bare = renderRotated(*item, QSize(320, 320));
+            item->setShadowMode(EditorObjectVariables::LongShadow);
+            item->updateEffectGeometry();
+            directions[i] = addedCentroid(renderRotated(*item, QSize(320, 320)), bare);
+        }
+        QVERIFY(QLineF(QPointF(), directions[0]).length() > 5);
+        QVERIFY2(QLineF(directions[0], directions[1]).length() < 3,
+                 qPrintable(QString("(%1,%2) vs (%3,%4)").arg(directions[0].x()).arg(directions[0].y())
+                                    .arg(directions[1].x()).arg(directions[1].y())));
     }
 
     void longShadowPerspectiveScalesFarCopy_data()

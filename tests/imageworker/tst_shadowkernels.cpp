@@ -147,7 +147,7 @@ private slots:
         for (int y = 0; y < 5; ++y)
             for (int x = 0; x < 9; ++x)
                 dst.setPixel(x, y, qPremultiply(qRgba(20 * x, 200 - 30 * y, 90, x == 0 ? 128 : 255)));
-        const QImage before = dst;
+        const QImage before = dst.copy();
         QImage light(dst.size(), QImage::Format_Grayscale8);
         light.fill(128);
         QVector<int> map(256);

@@ -180,6 +180,32 @@ private slots:
                  qPrintable(QString("%1 %2").arg(outside).arg(inside)));
     }
 
+    void largeShadowDivisor_data()
+    {
+        QTest::addColumn<int>("radius");
+        QTest::addColumn<int>("divisor");
+        QTest::newRow("sharp shadow at full size") << 0 << 1;
+        // Halved to 3000 or less, then halved again for the blur.
+        QTest::newRow("blurred shadow at a quarter") << 10 << 4;
+    }
+
+    void largeShadowDivisor()
+    {
+        QFETCH(int, radius);
+        QFETCH(int, divisor);
+        RectItem item;
+        item.setRect(QRectF(-1600, -1600, 3200, 3200));
+        item.setShadowMode(EditorObjectVariables::DropShadow);
+        item.setDropShadowRadius(radius);
+        item.updateEffectGeometry();
+        render(item, QSize(64, 64));
+        const QImage shadowImage = item.shadow().image.image;
+        QVERIFY(!shadowImage.isNull());
+        const int expected = qRound(3200 + 2 * (item.boundingRect().right() - 1600)
+                                    + 4 * std::max(0.0, item.shadow().dropRadiusEffective));
+        QCOMPARE(shadowImage.width(), expected / divisor);
+    }
+
     void innerGlowNeverTintsOutline()
     {
         auto item = blockText();

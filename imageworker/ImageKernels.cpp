@@ -1,7 +1,9 @@
 #include "imageworker/ImageKernels.h"
 
+#include "imageworker/EmbossKernels.h"
 #include "imageworker/MaskKernels.h"
 #include "imageworker/PathKernels.h"
+#include "imageworker/ShadowKernels.h"
 
 #include <QReadLocker>
 #include <QReadWriteLock>
@@ -24,16 +26,44 @@ void pathToOutlineKernel(ImageThreadWorkerReq* request, QVariantMap* band, Threa
     imageKernelPathToOutline(request, *band);
 }
 
+void directionShadowKernel(ImageThreadWorkerReq*, QVariantMap* band, ThreadUtil::ImageThreadWorker*)
+{
+    imageKernelDirectionShadow(*band);
+}
+
+void directionGradientShadowKernel(ImageThreadWorkerReq*, QVariantMap* band, ThreadUtil::ImageThreadWorker*)
+{
+    imageKernelDirectionGradientShadow(*band);
+}
+
+void embossLightApplyKernel(ImageThreadWorkerReq*, QVariantMap* band, ThreadUtil::ImageThreadWorker*)
+{
+    imageKernelEmbossLightApply(*band);
+}
+
+ImageKernel builtInKernel(const QString& name)
+{
+    if (name == QLatin1String("MaskBlend"))
+        return maskBlendKernel;
+    if (name == QLatin1String("DirectionShadow"))
+        return directionShadowKernel;
+    if (name == QLatin1String("DirectionGradientShadow"))
+        return directionGradientShadowKernel;
+    if (name == QLatin1String("EmbossLightApply"))
+        return embossLightApplyKernel;
+    if (name == QLatin1String("PathToLinePath"))
+        return pathToLinePathKernel;
+    if (name == QLatin1String("PathToOutline"))
+        return pathToOutlineKernel;
+    return nullptr;
+}
+
 struct Registry {
     Registry()
     {
         for (const QString& name : ThreadUtil::imageKernelNames()) {
             // The kernels of this library itself; the raw engine registers its own.
-            const ImageKernel builtIn = name == QLatin1String("MaskBlend") ? maskBlendKernel : nullptr;
-            const ImageKernel path = name == QLatin1String("PathToLinePath") ? pathToLinePathKernel
-                                     : name == QLatin1String("PathToOutline") ? pathToOutlineKernel
-                                                                               : nullptr;
-            rows.append({name, builtIn ? builtIn : path});
+            rows.append({name, builtInKernel(name)});
         }
     }
 

@@ -2,6 +2,7 @@
 
 #include "common/math/Geometry.h"
 #include "editor/filter/ColorUtil.h"
+#include "editor/filter/ImageUtil.h"
 #include "editor/objects/ObjectMapValues.h"
 #include "editor/objects/ObjectTables.h"
 
@@ -114,7 +115,7 @@ void EditorObjectItem::draw(QPainter* painter, const QRectF& exposedRect)
     }
     painter->save();
     painter->setCompositionMode(QPainter::CompositionMode_DestinationOver);
-    paintShadow(painter, rect);
+    paintOuterShadow(painter);
     painter->restore();
     paintAfter(painter, rect);
     painter->restore();
@@ -166,13 +167,223 @@ void EditorObjectItem::paintOverlay(QPainter* painter, const QRectF& rect)
     painter->restore();
 }
 
-void EditorObjectItem::paintShadow(QPainter* painter, const QRectF& rect)
+void EditorObjectItem::paintOuterShadow(QPainter* painter)
 {
-    Q_UNUSED(painter)
-    Q_UNUSED(rect)
-    // Skipped while the view is being manipulated; the style renderer fills the image cache.
-    if (m_fastMode || (shadowMode() != DropShadow && shadowMode() != OuterShadow))
+    double spread = 0.0, blur = 0.0;
+    QPointF offset;
+    EditorObjectShadowVar& var = shadow();
+    if (shadowMode() == DropShadow) {
+        blur = std::max(0.0, var.dropRadiusEffective);
+        offset = var.dropOffset;
+    } else if (shadowMode() == OuterShadow) {
+        spread = std::max(0.0, var.outerLengthEffective);
+        blur = std::max(0.0, var.outerRadiusEffective);
+    } else {
         return;
+    }
+    const QRectF r = m_rect.normalized();
+    const QRectF g = boundsWithShadow(m_rect);
+    const QSizeF margins(std::max(g.right() - r.right(), r.left() - g.left()),
+                         std::max(g.bottom() - r.bottom(), r.top() - g.top()));
+    // Skipped while the view is being manipulated; the cached image stays for later.
+    if (m_fastMode)
+        return;
+    const int w = qRound(r.width() + 2.0 * (margins.width() + spread) + 4.0 * blur);
+    const int h = qRound(r.height() + 2.0 * (margins.height() + spread) + 4.0 * blur);
+    const QVariant key = QVariant(QRectF(QPointF(margins.width(), margins.height()), r.size()));
+    if (var.image.needsUpdate(r.size(), key)) {
+        const int d = std::max(1, var.renderDivisor(r));
+        const QSize size(std::max(w / d, 2), std::max(h / d, 2));
+        QImage image = var.image.image;
+        if (image.size() != size || image.format() != QImage::Format_ARGB32_Premultiplied)
+            image = QImage(size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        {
+            QPainter p(&image);
+            p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+            p.scale(1.0 / d, 1.0 / d);
+            p.translate((w - r.width()) / 2.0, (h - r.height()) / 2.0);
+            const QRectF local(0, 0, r.width(), r.height());
+            p.save();
+            // The kinds paint around their own centre; move it to the local box's centre.
+            p.translate(local.center() - r.center());
+            paintShadowShape(&p, r);
+            p.restore();
+            if (m_overlay.isEnabled()) {
+                p.translate(local.center() - r.center());
+                m_overlay.paintInto(&p, m_refSize, contentBounds(r, 255));
+            }
+        }
+        if (blur > 0.0)
+            blurImage(image, float(2.0 * blur / d));
+        var.image.store(image, r.size(), key);
+    }
+    if (var.image.image.isNull())
+        return;
+    painter->save();
+    painter->setRenderHint(QPainter::SmoothPixmapTransform);
+    const QRectF target(r.left() + (r.width() - w) / 2.0 + offset.x(), r.top() + (r.height() - h) / 2.0 + offset.y(), w, h);
+    painter->drawImage(target, var.image.image);
+    painter->restore();
+}
+
+void EditorObjectItem::paintEffectImage(QPainter* painter, const QRectF& rect, const QImage& image,
+                                        const QPointF& offset, int opacityPercent, double divisor)
+{
+    if (image.isNull())
+        return;
+    painter->save();
+    const QPainter::RenderHints hints =
+            QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform;
+    painter->setRenderHints(hints);
+    const QTransform entry = painter->transform();
+    QTransform effect = entry;
+    effect.scale(divisor, divisor);
+    effect.translate((rect.width() / divisor - image.width()) / 2.0, (rect.height() / divisor - image.height()) / 2.0);
+    // The image is centred on the box: its top-left sits at rect's centre less half its size.
+    effect.translate(rect.center().x() / divisor - rect.width() / divisor / 2.0,
+                     rect.center().y() / divisor - rect.height() / divisor / 2.0);
+    QPaintDevice* device = painter->device();
+    if (hasOutline() && device && device->devType() == QInternal::Image) {
+        const auto* deviceImage = static_cast<const QImage*>(device);
+        QImage m(deviceImage->size(), deviceImage->format());
+        m.fill(Qt::transparent);
+        {
+            QPainter p(&m);
+            p.setRenderHints(hints);
+            p.setTransform(entry);
+            paintFill(&p, rect, false);
+            p.setTransform(effect);
+            p.setCompositionMode(QPainter::CompositionMode_SourceAtop);
+            p.translate(offset);
+            if (opacityPercent != 100)
+                p.setOpacity(opacityPercent / 100.0);
+            p.drawImage(QPointF(0, 0), image);
+        }
+        painter->resetTransform();
+        painter->drawImage(QPointF(0, 0), m);
+    } else {
+        painter->setTransform(effect);
+        painter->setCompositionMode(QPainter::CompositionMode_SourceAtop);
+        painter->translate(offset);
+        if (opacityPercent != 100)
+            painter->setOpacity(opacityPercent / 100.0);
+        painter->drawImage(QPointF(0, 0), image);
+    }
+    painter->restore();
+}
+
+void EditorObjectItem::paintLongShadowImage(QPainter* painter, const QRectF& bounds, const QImage& image, double length)
+{
+    if (image.isNull())
+        return;
+    const double d = longShadow().renderDivisor(bounds);
+    painter->save();
+    painter->setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    painter->setCompositionMode(QPainter::CompositionMode_DestinationOver);
+    QTransform t;
+    t.translate(bounds.center().x(), bounds.center().y());
+    // The silhouette was rendered on screen, rotation included: only the shadow's angle turns it.
+    t.rotate(90.0 - longShadow().angle);
+    t.scale(d, d);
+    t.translate((std::ceil(length / d) - image.width()) / 2.0, -image.height() / 2.0);
+    painter->setTransform(t);
+    const int o = longShadow().brush.opacity();
+    if (o < 255)
+        painter->setOpacity(o / 255.0);
+    painter->drawImage(QPointF(0, 0), image);
+    painter->restore();
+}
+
+QImage EditorObjectItem::renderSilhouette(const QRectF& rect, const QRectF& bounds, int divisor, const QTransform& transform)
+{
+    const int d = std::max(1, divisor);
+    const QSize size(std::max(1, int(std::ceil(bounds.width() / d))), std::max(1, int(std::ceil(bounds.height() / d))));
+    QImage argb(size, QImage::Format_ARGB32_Premultiplied);
+    argb.fill(Qt::transparent);
+    {
+        QPainter p(&argb);
+        p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+        p.translate(size.width() / 2.0, size.height() / 2.0);
+        p.scale(1.0 / d, 1.0 / d);
+        p.translate(-bounds.center().x(), -bounds.center().y());
+        p.setTransform(transform, true);
+        if (kind() == 1) {
+            paintOutline(&p, rect, true);
+            if (!hasOutline() || outline().type == 0)
+                paintFill(&p, rect, true);
+        } else {
+            paintFill(&p, rect, true);
+            paintOutline(&p, rect, true);
+        }
+    }
+    // Coverage is the silhouette's grey level.
+    QImage grey(size, QImage::Format_Grayscale8);
+    for (int y = 0; y < size.height(); ++y) {
+        const auto* in = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+        uchar* out = grey.scanLine(y);
+        for (int x = 0; x < size.width(); ++x)
+            out[x] = uchar(qAlpha(in[x]));
+    }
+    return grey;
+}
+
+QBrush EditorObjectItem::longShadowBrush(const QRectF& rect, const QSize& imageSize, const QSizeF& scale, double length)
+{
+    const EditorObjectLongshadowVar& var = longShadow();
+    const double phi = var.angle - 90.0;
+    const QRectF r = rect.normalized();
+    if (var.type == 0) {
+        CoBrush b = var.brush;
+        if (b.type() == CoBrush::Gradient || b.type() == CoBrush::Texture) {
+            const QRectF cache = var.paths.rect;
+            QBrush q = b.toQBrush(cache.size());
+            q.setTransform(q.transform() * QTransform::fromTranslate(cache.center().x(), cache.center().y()));
+            return q;
+        }
+        return b.toQBrush(r.size(), refSize());
+    }
+    if (var.type == 2) {
+        CoBrush b = var.opacityBrush;
+        if (b.type() == CoBrush::Gradient || b.type() == CoBrush::Texture) {
+            QBrush q = b.toQBrush(QSizeF(imageSize));
+            QTransform t;
+            t.translate(imageSize.width() / 2.0, imageSize.height() / 2.0);
+            t.rotate(phi);
+            q.setTransform(q.transform() * t);
+            return q;
+        }
+        QBrush q = b.toQBrush(r.size(), refSize());
+        QTransform t;
+        t.translate((imageSize.width() - std::ceil(length)) / 2.0, imageSize.height() / 2.0);
+        t.rotate(phi);
+        t.scale(scale.width(), scale.height());
+        q.setTransform(q.transform() * t);
+        return q;
+    }
+    return QBrush();
+}
+
+QRectF EditorObjectItem::transformedBounds(const QRectF& rect, const QTransform& transform, double margin)
+{
+    QRectF r = rect.normalized();
+    if (margin > 0.0)
+        r.adjust(-margin, -margin, margin, margin);
+    return transform.map(QPolygonF(r)).boundingRect();
+}
+
+double EditorObjectItem::horizontalScale(const QRectF& rect, const QTransform& transform)
+{
+    const QRectF r = rect.normalized();
+    if (r.width() <= 0.0)
+        return 1.0;
+    return QLineF(transform.map(r.topLeft()), transform.map(r.topRight())).length() / r.width();
+}
+
+double EditorObjectItem::longShadowScreenLength(const QRectF& rect, const QTransform& transform) const
+{
+    const QPointF o = longShadow().offset;
+    return std::hypot(o.x(), o.y()) * horizontalScale(rect, transform);
 }
 
 void EditorObjectItem::paintFill(QPainter*, const QRectF&, bool) {}

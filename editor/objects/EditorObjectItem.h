@@ -172,10 +172,23 @@ protected:
     // Stores the box without the change hook or signal.
     void storeRect(const QRectF& rect);
 
+    // Style effects shared by the kinds. An effect image rendered at 1/divisor is composed
+    // onto the fill (never onto the outline), offset in image pixels.
+    void paintEffectImage(QPainter* painter, const QRectF& rect, const QImage& image, const QPointF& offset,
+                          int opacityPercent, double divisor);
+    // A long-shadow image extruded along +x, drawn behind what is painted.
+    void paintLongShadowImage(QPainter* painter, const QRectF& bounds, const QImage& image, double length);
+    // Fill and outline as a grey silhouette of bounds' size / divisor under transform.
+    QImage renderSilhouette(const QRectF& rect, const QRectF& bounds, int divisor, const QTransform& transform);
+    QBrush longShadowBrush(const QRectF& rect, const QSize& imageSize, const QSizeF& scale, double length);
+    // The drop or outer shadow image from the cache, rebuilt when stale.
+    void paintOuterShadow(QPainter* painter);
+    static QRectF transformedBounds(const QRectF& rect, const QTransform& transform, double margin);
+    double longShadowScreenLength(const QRectF& rect, const QTransform& transform) const;
+    static double horizontalScale(const QRectF& rect, const QTransform& transform);
+
 private:
     void paintOverlay(QPainter* painter, const QRectF& rect);
-    // The drop or outer shadow image, behind what is painted.
-    void paintShadow(QPainter* painter, const QRectF& rect);
     QPointF anchoredPosition() const;
 
     QRectF m_rect;

@@ -2,6 +2,9 @@
 
 #include "common/math/Geometry.h"
 #include "common/shell/Themes.h"
+#include "editor/filter/ImageUtil.h"
+#include "editor/lines/EmbossLighting.h"
+#include "editor/lines/LongShadowExtrusion.h"
 #include "editor/objects/ObjectMapValues.h"
 #include "image/Exif.h"
 
@@ -780,16 +783,519 @@ EditorObjectTextItem* EditorObjectTextItem::clone() const
     return copy;
 }
 
+// Painting
+
+QSizeF EditorObjectTextItem::stretchScale(const QRectF& box) const
+{
+    const QRectF n = box.normalized();
+    const double w = m_naturalSize.width() > 0.0 ? m_naturalSize.width() : 1.0;
+    const double h = m_naturalSize.height() > 0.0 ? m_naturalSize.height() : 1.0;
+    return QSizeF(std::max(n.width(), 1.0) / w, std::max(n.height(), 1.0) / h);
+}
+
+QSizeF EditorObjectTextItem::outlineScale(const QRectF& box) const
+{
+    const QSizeF s = stretchScale(box);
+    if (m_keepAspectRatio && !isDistortionEnabled())
+        return QSizeF(s.height(), s.height());
+    return s;
+}
+
+QTransform EditorObjectTextItem::placeWith(const QRectF& box, const QSizeF& scale) const
+{
+    const QPointF c = box.normalized().center();
+    return QTransform::fromTranslate(-m_naturalSize.width() / 2.0, -m_naturalSize.height() / 2.0)
+           * QTransform::fromScale(scale.width(), scale.height()) * QTransform::fromTranslate(c.x(), c.y());
+}
+
+QPainterPath EditorObjectTextItem::letters() const
+{
+    QPainterPath path = m_glyphPath;
+    if (m_underline || m_strikeThrough)
+        path.addPath(m_decorationPath);
+    path.setFillRule(Qt::WindingFill);
+    return path;
+}
+
+QBrush EditorObjectTextItem::boxBrush(const CoBrush& brush, const QSizeF& size, const QRectF& box,
+                                      const QColor* silhouette) const
+{
+    CoBrush b = brush;
+    QBrush q = silhouette ? b.toQBrush(*silhouette, size, QSizeF()) : b.toQBrush(size);
+    if (!silhouette && b.type() != CoBrush::Transparent && b.opacity() < 255) {
+        QColor c = q.color();
+        c.setAlpha(c.alpha() * b.opacity() / 255);
+        if (q.style() == Qt::SolidPattern)
+            q.setColor(c);
+    }
+    const QPointF c = box.normalized().center();
+    q.setTransform(q.transform() * QTransform::fromTranslate(c.x(), c.y()));
+    return q;
+}
+
+static const QPainter::RenderHints kTextHints = QPainter::Antialiasing | QPainter::TextAntialiasing
+                                                | QPainter::SmoothPixmapTransform
+                                                | QPainter::HighQualityAntialiasing;
+
+void EditorObjectTextItem::paintFill(QPainter* painter, const QRectF& box, bool forEffect)
+{
+    if (m_naturalSize.isEmpty())
+        return;
+    const QSizeF s = stretchScale(box);
+    painter->save();
+    painter->setCompositionMode(QPainter::CompositionMode_Source);
+    painter->setRenderHints(kTextHints);
+    painter->setPen(Qt::NoPen);
+    if (forEffect) {
+        painter->setTransform(placeWith(box, s), true);
+        painter->setBrush(Qt::white);
+    } else {
+        // The pattern is laid out in box pixels: undo the stretch for the brush only.
+        QBrush brush = boxBrush(m_textBrush, box.normalized().size(), box, nullptr);
+        const QTransform unstretch = placeWith(box, s).inverted();
+        brush.setTransform(brush.transform() * unstretch);
+        painter->setTransform(placeWith(box, s), true);
+        painter->setBrush(brush);
+    }
+    painter->drawPath(letters());
+    painter->restore();
+}
+
+void EditorObjectTextItem::paintOutline(QPainter* painter, const QRectF& box, bool forEffect)
+{
+    if (!hasOutline() || m_naturalSize.isEmpty())
+        return;
+    const double w = outlineWidth();
+    const QPainterPath path = placeWith(box, outlineScale(box)).map(letters());
+    painter->save();
+    painter->setCompositionMode(QPainter::CompositionMode_Source);
+    painter->setRenderHints(kTextHints);
+    QBrush brush(Qt::white);
+    if (!forEffect) {
+        const QRectF area = path.boundingRect().adjusted(-w, -w, w, w);
+        brush = boxBrush(outline().brush, area.size(), box, nullptr);
+    }
+    const QPen pen(brush, w, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    const int type = outline().type;
+    if (type == 1 && !forEffect) {
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(Qt::transparent);
+        painter->drawPath(path);
+    }
+    painter->setPen(pen);
+    painter->setBrush(Qt::NoBrush);
+    painter->drawPath(path);
+    if (type == 2) {
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(Qt::transparent);
+        painter->drawPath(path);
+    }
+    painter->restore();
+}
+
+void EditorObjectTextItem::paintOverlayMask(QPainter* painter, const QRectF& box)
+{
+    paintFill(painter, box, true);
+}
+
 void EditorObjectTextItem::paintContent(QPainter* painter, const QRectF& box, const QRectF& exposed)
 {
     Q_UNUSED(exposed)
     if (m_naturalSize.width() <= 0.0 || m_naturalSize.height() <= 0.0)
         return;
-    const QTransform place = placement(box);
+    const bool longShadowOn = shadowMode() == LongShadow;
+    if (!hasOutline()) {
+        paintFill(painter, box, false);
+        if (isFastMode())
+            return;
+        if (emboss().enabled)
+            paintEmboss(painter, box);
+        else if (innerGlow().enabled)
+            paintInnerGlow(painter, box);
+        else if (innerShadow().enabled)
+            paintInnerShadow(painter, box);
+        if (longShadowOn)
+            paintLongShadow(painter, box);
+        return;
+    }
+    const int type = outline().type;
+    if (isFastMode()) {
+        paintOutline(painter, box, false);
+        if (type == 0)
+            paintFill(painter, box, false);
+        return;
+    }
+    bool outlined = false;
+    if (type == 0) {
+        paintOutline(painter, box, false);
+        outlined = true;
+    }
+    if (emboss().enabled)
+        paintEmboss(painter, box);
+    else if (innerGlow().enabled)
+        paintInnerGlow(painter, box);
+    else if (innerShadow().enabled)
+        paintInnerShadow(painter, box);
+    else if (type == 0)
+        paintFill(painter, box, false);
+    if (longShadowOn) {
+        if (!outlined && longShadow().type != 0) {
+            paintOutline(painter, box, false);
+            outlined = true;
+        }
+        paintLongShadow(painter, box);
+    }
+    if (!outlined)
+        paintOutline(painter, box, false);
+}
+
+void EditorObjectTextItem::paintEmboss(QPainter* painter, const QRectF& box)
+{
+    const QRectF n = box.normalized();
+    const int d = m_textBrush.type() == CoBrush::Pattern ? 1 : std::max(1, emboss().renderDivisor(n));
+    const QSize size(std::max(1, int(std::ceil(n.width() / d))), std::max(1, int(std::ceil(n.height() / d))));
+    EffectImageCache& cache = emboss().image;
+    if (cache.needsUpdate(QSizeF(size))) {
+        const QSizeF s = stretchScale(n);
+        const QPainterPath path = QTransform::fromTranslate(-m_naturalSize.width() / 2.0, -m_naturalSize.height() / 2.0)
+                                          .map(letters())
+                                  * QTransform::fromScale(s.width() / d, s.height() / d);
+        EmbossLightingParameters light;
+        light.depth = 0.075 * m_fontSize * emboss().length / 100.0 / d;
+        light.angle = emboss().angle;
+        light.elevation = 30.0;
+        light.softness = emboss().softness;
+        cache.store(embossLighting(path, size, light), QSizeF(size));
+    }
+    QImage fill(size, QImage::Format_ARGB32_Premultiplied);
+    fill.fill(Qt::transparent);
+    {
+        QPainter p(&fill);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.setPen(Qt::NoPen);
+        CoBrush b = m_textBrush;
+        QBrush q = b.toQBrush(n.size() / d);
+        q.setTransform(q.transform() * QTransform::fromTranslate(size.width() / 2.0, size.height() / 2.0));
+        p.setBrush(q);
+        p.drawRect(QRect(QPoint(0, 0), size));
+    }
+    const QImage result = embossApplyBrightness(fill, cache.image, emboss().brightness);
+    paintEffectImage(painter, n, result, QPointF(0, 0), emboss().opacity, d);
+}
+
+void EditorObjectTextItem::paintInnerGlow(QPainter* painter, const QRectF& box)
+{
+    const QRectF n = box.normalized();
+    const int d = std::max(1, innerGlow().renderDivisor(n));
+    const QSizeF st = stretchScale(n);
+    const double s = std::max(st.width(), st.height()) / d;
+    const double g = 0.2 * innerGlow().length;
+    const double b = 0.2 * innerGlow().radius * s;
+    const double grow = 2.0 * std::max(g * s, b);
+    const QSize size(qRound(n.width() / d + grow) + 4, qRound(n.height() / d + grow) + 4);
+    EffectImageCache& cache = innerGlow().image;
+    if (cache.needsUpdate(QSizeF(size))) {
+        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(innerGlow().color);
+        {
+            QPainter p(&image);
+            p.setCompositionMode(QPainter::CompositionMode_Source);
+            p.setRenderHints(kTextHints);
+            p.translate(size.width() / 2.0, size.height() / 2.0);
+            p.scale(st.width() / d, st.height() / d);
+            p.translate(-m_naturalSize.width() / 2.0, -m_naturalSize.height() / 2.0);
+            p.setBrush(Qt::transparent);
+            if (g > 0.0)
+                p.setPen(QPen(innerGlow().color, g, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            else
+                p.setPen(Qt::NoPen);
+            p.drawPath(letters());
+        }
+        if (innerGlow().radius > 0)
+            blurImage(image, float(b));
+        cache.store(image, QSizeF(size));
+    }
+    paintEffectImage(painter, n, cache.image, QPointF(0, 0), 100, d);
+}
+
+void EditorObjectTextItem::paintInnerShadow(QPainter* painter, const QRectF& box)
+{
+    const QRectF n = box.normalized();
+    const int d = std::max(1, innerShadow().renderDivisor(n));
+    const QSizeF st = stretchScale(n);
+    const double s = std::max(st.width(), st.height()) / d;
+    const double h = 0.2 * innerShadow().radius * s;
+    const QSize size(qRound(n.width() / d + 2 * h) + 4, qRound(n.height() / d + 2 * h) + 4);
+    EffectImageCache& cache = innerShadow().image;
+    if (cache.needsUpdate(QSizeF(size))) {
+        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(innerShadow().color);
+        {
+            QPainter p(&image);
+            p.setCompositionMode(QPainter::CompositionMode_Source);
+            p.setRenderHints(kTextHints);
+            p.translate(size.width() / 2.0, size.height() / 2.0);
+            p.scale(st.width() / d, st.height() / d);
+            p.translate(-m_naturalSize.width() / 2.0, -m_naturalSize.height() / 2.0);
+            p.setPen(Qt::NoPen);
+            p.setBrush(Qt::transparent);
+            p.drawPath(letters());
+        }
+        if (innerShadow().radius > 0)
+            blurImage(image, float(h));
+        cache.store(image, QSizeF(size));
+    }
+    QTransform turn;
+    turn.rotate(innerShadow().angle);
+    const QPointF o = turn.map(QPointF(h * 0.5 * innerShadow().offset / 100.0, 0.0));
+    paintEffectImage(painter, n, cache.image, o, 100, d);
+}
+
+void EditorObjectTextItem::paintLongShadow(QPainter* painter, const QRectF& box)
+{
+    if (shadowMode() != LongShadow)
+        return;
+    if (longShadow().type == 0) {
+        QPaintDevice* device = painter->device();
+        if (!device || device->devType() != QInternal::Image) {
+            paintExtrudedLongShadow(painter, box);
+            return;
+        }
+        const auto* deviceImage = static_cast<const QImage*>(device);
+        QImage layer(deviceImage->size(), deviceImage->format());
+        layer.fill(Qt::transparent);
+        {
+            QPainter p(&layer);
+            p.setTransform(painter->transform());
+            paintExtrudedLongShadow(&p, box);
+        }
+        painter->save();
+        painter->resetTransform();
+        painter->setRenderHint(QPainter::SmoothPixmapTransform);
+        painter->setCompositionMode(QPainter::CompositionMode_DestinationOver);
+        painter->drawImage(QPointF(0, 0), layer);
+        painter->restore();
+        return;
+    }
+    paintImageLongShadow(painter, box);
+}
+
+void EditorObjectTextItem::paintImageLongShadow(QPainter* painter, const QRectF& box)
+{
+    const QRectF n = box.normalized();
+    // The silhouette is taken as it lies on screen, rotation included, so that the extrusion
+    // direction is the canvas's and does not turn with the object.
+    const QTransform t = painter->transform();
+    const QRectF bounds = transformedBounds(n, t, hasOutline() ? outlineWidth() / 2.0 : 0.0);
+    const double length = longShadowScreenLength(n, t);
+    const int d = std::max(1, longShadow().renderDivisor(bounds));
+    EffectImageCache& cache = longShadow().image;
+    if (cache.needsUpdate(bounds.size())) {
+        // The silhouette is rendered under the screen transform, centred on bounds.
+        const QImage silhouette = renderSilhouette(n, bounds, d, t);
+        const int angle = int(90 - longShadow().angle);
+        QImage image;
+        if (longShadow().type == 1) {
+            CoGradientData gradient = longShadow().gradient;
+            image = longShadowGradientExtrusion(silhouette, length / d, angle, gradient.toLinearGradient());
+        } else {
+            const QImage mask = longShadowOpacityExtrusion(silhouette, length / d, angle, longShadow().opacityCurve);
+            const double sc = horizontalScale(n, t) / d;
+            image = QImage(mask.size(), QImage::Format_ARGB32);
+            image.fill(Qt::transparent);
+            {
+                QPainter p(&image);
+                p.setCompositionMode(QPainter::CompositionMode_Source);
+                p.fillRect(image.rect(), longShadowBrush(n, mask.size(), QSizeF(sc, sc), length));
+            }
+            image.setAlphaChannel(mask);
+            image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        }
+        cache.store(image, bounds.size());
+    }
     painter->save();
-    painter->setRenderHint(QPainter::Antialiasing);
+    // paintLongShadowImage works in device coordinates.
+    paintLongShadowImage(painter, bounds, cache.image, length);
+    painter->restore();
+}
+
+void EditorObjectTextItem::buildLongShadowPaths(const QRectF& box)
+{
+    QVector<QPainterPath> nears{m_glyphPath};
+    if (m_underline || m_strikeThrough)
+        nears.append(m_decorationPath);
+    QRectF rect;
+    for (const QPainterPath& p : nears)
+        rect |= p.boundingRect();
+    const double reference = m_fontSize;
+    longShadow().updateOffset(reference, box.normalized());
+    const QSizeF st = stretchScale(box);
+    const QPointF offset(longShadow().offset.x() / st.width(), longShadow().offset.y() / st.height());
+    const int p = longShadow().perspective;
+    const double f = std::clamp((p + 100) / 100.0, 0.001, 2.0);
+    QVector<QPainterPath> faces;
+    QVector<QPainterPath> fars;
+    for (const QPainterPath& near : nears) {
+        QTransform move = QTransform::fromTranslate(offset.x(), offset.y());
+        if (p != 0) {
+            const QPointF c = near.boundingRect().center() + offset;
+            move = move * QTransform::fromTranslate(-c.x(), -c.y()) * QTransform::fromScale(f, f)
+                   * QTransform::fromTranslate(c.x(), c.y());
+        }
+        const QPainterPath far = move.map(near);
+        rect |= far.boundingRect();
+        fars.append(far);
+        // One quadrilateral per outline edge joins the near path to its far copy.
+        QPainterPath side;
+        side.setFillRule(Qt::WindingFill);
+        for (const QPolygonF& poly : near.toSubpathPolygons()) {
+            for (int i = 0; i + 1 < poly.size(); ++i) {
+                QPolygonF quad;
+                quad << poly[i] << poly[i + 1] << move.map(poly[i + 1]) << move.map(poly[i]) << poly[i];
+                side.addPolygon(quad);
+            }
+        }
+        faces.append(side);
+    }
+    longShadow().paths.store(faces + fars, rect);
+}
+
+void EditorObjectTextItem::paintExtrudedLongShadow(QPainter* painter, const QRectF& box)
+{
+    const QRectF n = box.normalized();
+    EffectPathCache& cache = longShadow().paths;
+    if (cache.needsUpdate(n))
+        buildLongShadowPaths(n);
+    const QSizeF st = stretchScale(n);
+    const QTransform place = placeWith(n, st);
+    QBrush brush = longShadowBrush(n, QSize(), QSizeF(0, 0), 0.0);
+    const int bt = longShadow().brush.type();
+    if (bt != CoBrush::Gradient && bt != CoBrush::Texture) {
+        const QPointF c = n.center();
+        brush.setTransform(brush.transform() * QTransform::fromTranslate(c.x(), c.y()) * place.inverted());
+    }
+    const double w = outlineWidth();
+    painter->save();
+    painter->setBrush(brush);
+    if (hasOutline())
+        painter->setPen(QPen(brush, w / st.height(), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    else
+        painter->setPen(Qt::NoPen);
+    painter->setCompositionMode(QPainter::CompositionMode_Source);
+    painter->setRenderHints(kTextHints);
+    painter->setTransform(place, true);
+    for (const QPainterPath& path : cache.paths)
+        painter->drawPath(path);
+    const int o = longShadow().brush.opacity();
+    if (o < 255) {
+        QRectF r = cache.rect;
+        if (hasOutline())
+            r.adjust(-w, -w, w, w);
+        painter->setPen(Qt::NoPen);
+        painter->setCompositionMode(QPainter::CompositionMode_DestinationIn);
+        painter->fillRect(r, QColor(128, 128, 128, o));
+    }
+    painter->restore();
+}
+
+void EditorObjectTextItem::paintShadowShape(QPainter* painter, const QRectF& box)
+{
+    QColor colour;
+    double spread = 0.0;
+    if (shadowMode() == DropShadow) {
+        colour = shadow().dropColor;
+    } else if (shadowMode() == OuterShadow) {
+        colour = shadow().outerColor;
+        spread = 2.0 * std::max(0.0, shadow().outerLengthEffective);
+    } else {
+        return;
+    }
+    if (useBackground() && m_transparentText)
+        return;
+    if (m_naturalSize.isEmpty())
+        return;
+    const QRectF n = box.normalized();
+    painter->save();
+    painter->setCompositionMode(QPainter::CompositionMode_Source);
+    painter->setRenderHints(kTextHints);
+    if (hasOutline()) {
+        const double w = outlineWidth();
+        const QPainterPath path = placeWith(n, outlineScale(n)).map(letters());
+        painter->setPen(QPen(boxBrush(outline().brush, n.size(), n, &colour), w + spread, Qt::SolidLine, Qt::RoundCap,
+                             Qt::RoundJoin));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawPath(path);
+        const int type = outline().type;
+        if (type == 0) {
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(boxBrush(m_textBrush, n.size(), n, &colour));
+            painter->drawPath(path);
+        } else if (type == 2) {
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(Qt::transparent);
+            painter->drawPath(path);
+            painter->setPen(QPen(boxBrush(outline().brush, contentBounds(n, 255).size(), n, &colour), spread,
+                                 Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            painter->setBrush(Qt::NoBrush);
+            painter->drawPath(path);
+        }
+    } else {
+        const QSizeF st = stretchScale(n);
+        const QTransform place = placeWith(n, st);
+        const QTransform unstretch = place.inverted();
+        painter->setTransform(place, true);
+        if (shadowMode() == OuterShadow && spread > 0.0) {
+            QBrush b = boxBrush(m_textBrush, boundingRect().size(), n, &colour);
+            b.setTransform(b.transform() * unstretch);
+            painter->setPen(QPen(b, spread / std::max(st.width(), st.height()), Qt::SolidLine, Qt::RoundCap,
+                                 Qt::RoundJoin));
+            painter->setBrush(Qt::NoBrush);
+            painter->drawPath(letters());
+        }
+        QBrush b = boxBrush(m_textBrush, n.size(), n, &colour);
+        b.setTransform(b.transform() * unstretch);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(b);
+        painter->drawPath(letters());
+    }
+    painter->restore();
+    painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+}
+
+void EditorObjectTextItem::paintAfter(QPainter* painter, const QRectF& box)
+{
+    if (!useBackground())
+        return;
+    const QRectF n = box.normalized();
+    const QVector<double> m = backgroundMargins(n);
+    const double e = hasOutline() ? outlineWidth() / 2.0 : 0.0;
+    const QRectF u = expandedQuadUniform(n, m[0], m[1], m[2], m[3], m_fontSize / 2.0, e).boundingRect();
+    const QPointF c = n.center();
+    const QSizeF size(u.width() + std::abs(std::abs(u.left() - c.x()) - std::abs(u.right() - c.x())),
+                      u.height() + std::abs(std::abs(u.top() - c.y()) - std::abs(u.bottom() - c.y())));
+    CoBrush background = backgroundBrush();
+    QBrush brush = background.toQBrush(size);
+    brush.setTransform(brush.transform() * QTransform::fromTranslate(c.x(), c.y()));
+    const QPolygonF polygon = expandedQuadPercent(n, m[0], m[1], m[2], m[3], m_fontSize / 2.0, e);
+    QPainterPath area;
+    area.setFillRule(Qt::OddEvenFill);
+    area.addPolygon(polygon);
+    area.closeSubpath();
+    const int opacity = background.type() == CoBrush::Transparent ? 0 : background.opacity();
+    painter->save();
+    painter->setRenderHints(kTextHints);
     painter->setPen(Qt::NoPen);
-    painter->setBrush(m_textBrush.toQBrush(box.size()));
-    painter->drawPath(place.map(m_glyphPath));
+    if (!m_transparentText) {
+        painter->setCompositionMode(QPainter::CompositionMode_DestinationOver);
+        painter->setOpacity(opacity / 255.0);
+        painter->fillPath(area, brush);
+    } else {
+        // Whatever is painted inside the box becomes a hole through which the photo shows.
+        painter->setCompositionMode(QPainter::CompositionMode_SourceOut);
+        painter->fillPath(area, brush);
+        painter->setCompositionMode(QPainter::CompositionMode_DestinationOut);
+        painter->fillPath(area, QColor(192, 192, 192, 255 - opacity));
+    }
     painter->restore();
 }

@@ -105,6 +105,11 @@ protected:
     void onDistortionChanged(bool enabledSwitched) override;
     void outlineChanged(int code) override;
     void paintContent(QPainter* painter, const QRectF& rect, const QRectF& exposed) override;
+    void paintFill(QPainter* painter, const QRectF& box, bool forEffect) override;
+    void paintOutline(QPainter* painter, const QRectF& box, bool forEffect) override;
+    void paintOverlayMask(QPainter* painter, const QRectF& box) override;
+    void paintShadowShape(QPainter* painter, const QRectF& box) override;
+    void paintAfter(QPainter* painter, const QRectF& box) override;
 
 private slots:
     void onTimeout();
@@ -125,6 +130,21 @@ private:
     // with keepScale it scales by the change of the text's natural size times factor.
     void relayout(bool keepScale, bool checkAspect, double factor);
     void enterFastMode();
+
+    // Painting: the letters from the outlines at pixel size 100, placed into the box.
+    QSizeF stretchScale(const QRectF& box) const;
+    QSizeF outlineScale(const QRectF& box) const;
+    QTransform placeWith(const QRectF& box, const QSizeF& scale) const;
+    QPainterPath letters() const;
+    // A fill centred on the box, in box pixels (not stretched with the letters).
+    QBrush boxBrush(const CoBrush& brush, const QSizeF& size, const QRectF& box, const QColor* silhouette) const;
+    void paintEmboss(QPainter* painter, const QRectF& box);
+    void paintInnerGlow(QPainter* painter, const QRectF& box);
+    void paintInnerShadow(QPainter* painter, const QRectF& box);
+    void paintLongShadow(QPainter* painter, const QRectF& box);
+    void paintExtrudedLongShadow(QPainter* painter, const QRectF& box);
+    void paintImageLongShadow(QPainter* painter, const QRectF& box);
+    void buildLongShadowPaths(const QRectF& box);
 
     QString m_text;
     QString m_fontFamily = QStringLiteral("Impact");

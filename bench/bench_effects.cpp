@@ -1,0 +1,99 @@
+// The blurred drop shadow of a 3000-pixel object (silhouette, blur and cache store, rebuilt every
+// run) beside OpenCV's cv::GaussianBlur of the same silhouette at full size with the same
+// radius, both on one thread, runs interleaved. Prints "ratio shadow: R", R = OpenCV's time
+// divided by ours (above 1: we are faster).
+#include "editor/objects/EditorObjectItem.h"
+
+#include "BenchSupport.h"
+
+#include <benchmark/benchmark.h>
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <QApplication>
+#include <QPainter>
+
+#include <cstdio>
+
+namespace {
+
+constexpr int kSide = 3000;
+
+class ShadowRect : public EditorObjectItem {
+public:
+    ShadowRect() { setKind(4); }
+    void updateEffectGeometry() override { updateEffectGeometryFor(kSide, 0.0); }
+    QString title() const override { return QString(); }
+    QString titleText() const override { return QString(); }
+    QImage titleImage(const QSize&) const override { return QImage(); }
+    QRectF contentBounds(const QRectF& rect, int) const override { return rect.normalized(); }
+    EditorObjectItem* clone() const override { return new ShadowRect; }
+    void paintShadowNow(QPainter* painter) { paintOuterShadow(painter); }
+
+protected:
+    void paintShadowShape(QPainter* painter, const QRectF& rect) override
+    {
+        painter->setBrush(shadow().dropColor);
+        painter->setPen(Qt::NoPen);
+        painter->drawEllipse(rect);
+    }
+    void paintContent(QPainter*, const QRectF&, const QRectF&) override {}
+    void saveProperties(QVariantMap&, int) const override {}
+    void loadProperties(const QVariantMap&, int) override {}
+};
+
+void BM_Shadow(benchmark::State& state)
+{
+    ShadowRect item;
+    item.setRect(QRectF(-kSide / 2.0, -kSide / 2.0, kSide, kSide));
+    item.setShadowMode(EditorObjectVariables::DropShadow);
+    item.setDropShadowRadius(25);
+    item.updateEffectGeometry();
+    const double radius = 2.0 * item.shadow().dropRadiusEffective;
+    // Our painting target: the shadow image is drawn into a small view, its cost is the rebuild.
+    QImage view(64, 64, QImage::Format_ARGB32_Premultiplied);
+    // The peer's silhouette: the same shape at full size with the same margins.
+    const QRectF g = item.boundingRect();
+    QImage silhouette(g.size().toSize(), QImage::Format_ARGB32_Premultiplied);
+    silhouette.fill(Qt::transparent);
+    {
+        QPainter p(&silhouette);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setBrush(Qt::black);
+        p.setPen(Qt::NoPen);
+        p.drawEllipse(QRectF(-g.left() - kSide / 2.0, -g.top() - kSide / 2.0, kSide, kSide));
+    }
+    const cv::Mat in(silhouette.height(), silhouette.width(), CV_8UC4, silhouette.bits(),
+                     size_t(silhouette.bytesPerLine()));
+    cv::Mat out;
+    cv::setNumThreads(1);
+    BenchSupport::compare(
+            state, "shadow",
+            [&] {
+                item.markDirty(EditorObjectVariables::ShadowImage);
+                QPainter p(&view);
+                item.paintShadowNow(&p);
+                benchmark::DoNotOptimize(item.shadow().image.image.constBits());
+            },
+            [&] {
+                // Qt's blur radius is about two standard deviations.
+                cv::GaussianBlur(in, out, cv::Size(0, 0), radius / 2.0, radius / 2.0, cv::BORDER_CONSTANT);
+                benchmark::DoNotOptimize(out.data);
+            });
+}
+
+} // namespace
+
+BENCHMARK(BM_Shadow)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    std::printf("object %dx%d, drop shadow rebuilt per run; one thread each\n", kSide, kSide);
+    benchmark::RunSpecifiedBenchmarks();
+    BenchSupport::printRatios();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,151 @@
+#include "imageworker/ShadowKernels.h"
+
+#include "common/pickers/CoGradientData.h"
+#include "common/pickers/CoGradientPolyEngine.h"
+
+#include <QGradient>
+#include <QImage>
+#include <QVector>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+struct ShadowCaster {
+    uchar value;
+    int x;
+};
+
+template <typename T>
+T* pointerParam(const QVariantMap& band, const char* key)
+{
+    return static_cast<T*>(band.value(QLatin1String(key)).value<void*>());
+}
+
+// Newer pixels take over from casters that are not brighter by more than the tolerance;
+// casters further back than the length are gone.
+void maintainCasters(QVector<ShadowCaster>& casters, int x, uchar v, int tolerance, float length)
+{
+    if (casters.isEmpty())
+        return;
+    if (v != 0) {
+        for (int i = casters.size() - 1; i >= 0; --i) {
+            if (int(casters[i].value) <= int(v) + tolerance)
+                casters.remove(i);
+        }
+    }
+    for (int i = casters.size() - 1; i >= 0; --i) {
+        if (float(x - casters[i].x) >= length)
+            casters.remove(i);
+    }
+}
+
+// The normal blend of ColorUtil::blendPixel: the base moved towards top by opacity percent,
+// keeping the base's alpha.
+quint32 blendNormal(quint32 base, quint32 top, int opacity)
+{
+    if (opacity <= 0)
+        return base;
+    const int ba = int(base >> 24), br = int((base >> 16) & 0xff), bg = int((base >> 8) & 0xff), bb = int(base & 0xff);
+    const int ta = int(top >> 24), tr = int((top >> 16) & 0xff), tg = int((top >> 8) & 0xff), tb = int(top & 0xff);
+    int p = opacity;
+    if (ba != 0 && ta != 255)
+        p = ta * p / ba;
+    int r = tr, g = tg, b = tb;
+    if (p < 100) {
+        r = br + (tr - br) * p / 100;
+        g = bg + (tg - bg) * p / 100;
+        b = bb + (tb - bb) * p / 100;
+    }
+    return (quint32(ba) << 24) | (quint32(r & 0xff) << 16) | (quint32(g & 0xff) << 8) | quint32(b & 0xff);
+}
+
+bool validImages(const QImage* src, const QImage* dst, int depth)
+{
+    return src && dst && !src->isNull() && src->depth() == 8 && dst->depth() == depth && dst->size() == src->size();
+}
+
+} // namespace
+
+void imageKernelDirectionShadow(const QVariantMap& band)
+{
+    const auto* src = pointerParam<QImage>(band, "src");
+    auto* dst = pointerParam<QImage>(band, "dst");
+    const auto* lut = pointerParam<uchar>(band, "lutdata");
+    if (!validImages(src, dst, 8) || !lut)
+        return;
+    const float length = band.value(QStringLiteral("length")).toFloat();
+    const int tolerance = band.value(QStringLiteral("tolerance")).toInt();
+    const int start = std::max(0, band.value(QStringLiteral("startN")).toInt());
+    const int end = std::min(src->height(), band.value(QStringLiteral("endN")).toInt());
+    const int w = src->width();
+    QVector<ShadowCaster> casters;
+    for (int y = start; y < end; ++y) {
+        const uchar* in = src->constScanLine(y);
+        uchar* out = dst->scanLine(y);
+        casters.clear();
+        for (int x = 0; x < w; ++x) {
+            const uchar v = in[x];
+            maintainCasters(casters, x, v, tolerance, length);
+            double s = 0.0;
+            for (const ShadowCaster& c : casters)
+                s = std::max(s, (1.0 - (x - c.x) / double(length)) * c.value);
+            if (v != 0) {
+                casters.append({v, x});
+                if (s != 0.0)
+                    s = std::max(s, 0.2 * v);
+            }
+            if (casters.isEmpty()) {
+                out[x] = 0;
+            } else {
+                const int i = std::clamp(qRound(s), 0, 255);
+                out[x] = uchar(255 - lut[255 - i]);
+            }
+        }
+    }
+}
+
+void imageKernelDirectionGradientShadow(const QVariantMap& band)
+{
+    const auto* src = pointerParam<QImage>(band, "src");
+    auto* dst = pointerParam<QImage>(band, "dst");
+    if (!validImages(src, dst, 32))
+        return;
+    const QVariant gv = band.value(QStringLiteral("gradient"));
+    const QGradient gradient = gv.canConvert<QGradient>() ? gv.value<QGradient>() : QGradient();
+    const auto engine = std::make_unique<CoGradientPolyEngine::FilterLinearGradient>(gradient);
+    engine->prepare();
+    const float length = band.value(QStringLiteral("length")).toFloat();
+    const int tolerance = band.value(QStringLiteral("tolerance")).toInt();
+    const int start = std::max(0, band.value(QStringLiteral("startN")).toInt());
+    const int end = std::min(src->height(), band.value(QStringLiteral("endN")).toInt());
+    const int w = src->width();
+    QVector<ShadowCaster> casters;
+    for (int y = start; y < end; ++y) {
+        const uchar* in = src->constScanLine(y);
+        auto* out = reinterpret_cast<quint32*>(dst->scanLine(y));
+        casters.clear();
+        for (int x = 0; x < w; ++x) {
+            const uchar v = in[x];
+            maintainCasters(casters, x, v, tolerance, length);
+            if (v != 0)
+                casters.append({v, x});
+            if (casters.isEmpty()) {
+                out[x] = 0;
+                continue;
+            }
+            quint32 acc = 0;
+            for (int j = 0; j < casters.size(); ++j) {
+                const float t = float(x - casters[j].x) / length;
+                const QRgb colour = engine->colorAt(t).rgba();
+                double a = double(qAlpha(colour) * int(casters[j].value));
+                if (v != 0 && j == casters.size() - 1)
+                    a *= 0.2;
+                const quint32 p = (quint32(qRound(a / 255.0)) << 24) | (colour & 0xffffff);
+                acc = j == 0 ? p : blendNormal(acc, p, int(casters[j].value) * 100 / 255);
+            }
+            out[x] = acc;
+        }
+    }
+}

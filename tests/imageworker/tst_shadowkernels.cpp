@@ -1,0 +1,238 @@
+// The long-shadow kernels and the emboss light kernel: hand-computed rows, and the same pixels
+// whatever the number of band threads.
+#include "common/pickers/CoGradientData.h"
+#include "imageworker/ThreadUtil.h"
+
+#include <QImage>
+#include <QLinearGradient>
+#include <QtTest>
+
+#include <cmath>
+
+namespace {
+
+QVariant ptr(const void* p)
+{
+    return QVariant::fromValue(const_cast<void*>(p));
+}
+
+QVector<uchar> identityTable()
+{
+    QVector<uchar> t(256);
+    for (int i = 0; i < 256; ++i)
+        t[i] = uchar(i);
+    return t;
+}
+
+QImage directionShadow(const QImage& src, float length, const QVector<uchar>& lut)
+{
+    QImage dst(src.size(), QImage::Format_Grayscale8);
+    dst.fill(77);
+    ThreadUtil::runImageKernel("DirectionShadow",
+                               {{"src", ptr(&src)}, {"dst", ptr(&dst)}, {"length", double(length)}, {"tolerance", 0},
+                                {"lutdata", ptr(lut.constData())}},
+                               src.height());
+    return dst;
+}
+
+QImage gradientShadow(const QImage& src, float length, const QGradient& gradient)
+{
+    QImage dst(src.size(), QImage::Format_ARGB32);
+    dst.fill(0x12345678);
+    ThreadUtil::runImageKernel("DirectionGradientShadow",
+                               {{"src", ptr(&src)}, {"dst", ptr(&dst)}, {"length", double(length)}, {"tolerance", 0},
+                                {"gradient", QVariant::fromValue(gradient)}},
+                               src.height());
+    return dst;
+}
+
+// A mask with a few shapes of different greys, so every row has its own casters.
+QImage sampleMask()
+{
+    QImage mask(97, 61, QImage::Format_Grayscale8);
+    for (int y = 0; y < mask.height(); ++y) {
+        uchar* row = mask.scanLine(y);
+        for (int x = 0; x < mask.width(); ++x)
+            row[x] = ((x / 7 + y / 5) % 4 == 0) ? uchar(60 + (x * 13 + y * 7) % 196) : 0;
+    }
+    return mask;
+}
+
+} // namespace
+
+class TestShadowKernels : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup() { ThreadUtil::setImageWorkerThreadCount(0); }
+
+    void singleCasterFades()
+    {
+        QImage src(40, 1, QImage::Format_Grayscale8);
+        src.fill(0);
+        src.scanLine(0)[5] = 255;
+        const float length = 10.0f;
+        const QImage dst = directionShadow(src, length, identityTable());
+        const uchar* row = dst.constScanLine(0);
+        for (int x = 0; x < 5; ++x)
+            QCOMPARE(int(row[x]), 0);
+        // With an identity table the output is qRound(s): 0 at the caster itself.
+        QCOMPARE(int(row[5]), 0);
+        for (int x = 6; x < 15; ++x)
+            QCOMPARE(int(row[x]), qRound(255.0 * (1.0 - (x - 5) / double(length))));
+        for (int x = 15; x < 40; ++x)
+            QCOMPARE(int(row[x]), 0);
+    }
+
+    void tableShapesShadow()
+    {
+        QImage src(20, 1, QImage::Format_Grayscale8);
+        src.fill(0);
+        src.scanLine(0)[2] = 255;
+        QVector<uchar> lut(256);
+        for (int i = 0; i < 256; ++i)
+            lut[i] = uchar(255 - i / 2);
+        const QImage dst = directionShadow(src, 8.0f, lut);
+        const uchar* row = dst.constScanLine(0);
+        QCOMPARE(int(row[2]), 255 - lut[255]);
+        QCOMPARE(int(row[4]), 255 - lut[255 - qRound(255 * (1.0 - 2 / 8.0))]);
+        QCOMPARE(int(row[12]), 0);
+    }
+
+    void uniformRunStartsShadowAfterIt()
+    {
+        QImage src(30, 1, QImage::Format_Grayscale8);
+        src.fill(0);
+        for (int x = 3; x < 9; ++x)
+            src.scanLine(0)[x] = 200;
+        const QImage dst = directionShadow(src, 10.0f, identityTable());
+        const uchar* row = dst.constScanLine(0);
+        for (int x = 3; x < 9; ++x)
+            QCOMPARE(int(row[x]), 0);
+        QCOMPARE(int(row[9]), qRound((1.0 - 1.0 / 10.0) * 200));
+    }
+
+    void gradientShadowColoursAlongLength()
+    {
+        QImage src(30, 1, QImage::Format_Grayscale8);
+        src.fill(0);
+        src.scanLine(0)[4] = 255;
+        QLinearGradient g(0, 0, 1, 0);
+        g.setColorAt(0, QColor(255, 0, 0, 255));
+        g.setColorAt(1, QColor(0, 0, 255, 255));
+        const QImage dst = gradientShadow(src, 10.0f, g);
+        const auto* row = reinterpret_cast<const QRgb*>(dst.constScanLine(0));
+        QCOMPARE(row[0], QRgb(0));
+        // At the caster: the start colour with a fifth of the alpha.
+        QCOMPARE(qAlpha(row[4]), qRound(255 * 255 * 0.2 / 255.0));
+        QCOMPARE(qRed(row[4]), 255);
+        QCOMPARE(qAlpha(row[8]), 255);
+        QVERIFY(qBlue(row[8]) > 0 && qRed(row[8]) > 0);
+        QVERIFY(qBlue(row[12]) > qBlue(row[8]));
+        QCOMPARE(row[14], QRgb(0));
+    }
+
+    void emptyRowsAreZero()
+    {
+        QImage src(16, 4, QImage::Format_Grayscale8);
+        src.fill(0);
+        const QImage dst = directionShadow(src, 5.0f, identityTable());
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 16; ++x)
+                QCOMPARE(int(dst.pixelIndex(x, y)), 0);
+    }
+
+    void lightApplyIdentityKeepsPixels()
+    {
+        QImage dst(9, 5, QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < 5; ++y)
+            for (int x = 0; x < 9; ++x)
+                dst.setPixel(x, y, qPremultiply(qRgba(20 * x, 200 - 30 * y, 90, x == 0 ? 128 : 255)));
+        const QImage before = dst.copy();
+        QImage light(dst.size(), QImage::Format_Grayscale8);
+        light.fill(128);
+        QVector<int> map(256);
+        for (int i = 0; i < 256; ++i)
+            map[i] = i;
+        ThreadUtil::runImageKernel("EmbossLightApply",
+                                   {{"src", ptr(&light)}, {"dst", ptr(&dst)}, {"brightMap", ptr(map.constData())},
+                                    {"width", dst.width()}},
+                                   dst.height());
+        for (int y = 0; y < 5; ++y) {
+            for (int x = 0; x < 9; ++x) {
+                const QRgb a = before.pixel(x, y), b = dst.pixel(x, y);
+                QCOMPARE(qAlpha(b), qAlpha(a));
+                QCOMPARE(std::max({qRed(b), qGreen(b), qBlue(b)}), std::max({qRed(a), qGreen(a), qBlue(a)}));
+                QVERIFY(qRed(b) <= qAlpha(b) && qGreen(b) <= qAlpha(b) && qBlue(b) <= qAlpha(b));
+            }
+        }
+    }
+
+    void lightApplyBrightens()
+    {
+        QImage dst(4, 2, QImage::Format_ARGB32_Premultiplied);
+        dst.fill(qRgba(100, 50, 50, 255));
+        QImage light(dst.size(), QImage::Format_Grayscale8);
+        light.fill(168);
+        QVector<int> map(256);
+        for (int i = 0; i < 256; ++i)
+            map[i] = i;
+        ThreadUtil::runImageKernel("EmbossLightApply",
+                                   {{"src", ptr(&light)}, {"dst", ptr(&dst)}, {"brightMap", ptr(map.constData())},
+                                    {"width", dst.width()}},
+                                   dst.height());
+        QCOMPARE(qRed(dst.pixel(2, 1)), 140);
+    }
+
+    void sameAtEveryThreadCount_data()
+    {
+        QTest::addColumn<QString>("kernel");
+        QTest::newRow("DirectionShadow") << "DirectionShadow";
+        QTest::newRow("DirectionGradientShadow") << "DirectionGradientShadow";
+        QTest::newRow("EmbossLightApply") << "EmbossLightApply";
+    }
+
+    void sameAtEveryThreadCount()
+    {
+        QFETCH(QString, kernel);
+        const QImage mask = sampleMask();
+        QVector<uchar> lut(256);
+        for (int i = 0; i < 256; ++i)
+            lut[i] = uchar((i * i) / 255);
+        QLinearGradient g(0, 0, 1, 0);
+        g.setColorAt(0, QColor(10, 200, 30, 255));
+        g.setColorAt(1, QColor(250, 20, 90, 0));
+        QVector<int> map(256);
+        for (int i = 0; i < 256; ++i)
+            map[i] = std::min(255, i + 20);
+        QImage reference;
+        for (int threads : {1, 3, 16}) {
+            ThreadUtil::setImageWorkerThreadCount(threads);
+            QImage out;
+            if (kernel == "DirectionShadow") {
+                out = directionShadow(mask, 23.5f, lut);
+            } else if (kernel == "DirectionGradientShadow") {
+                out = gradientShadow(mask, 23.5f, g);
+            } else {
+                out = QImage(mask.size(), QImage::Format_ARGB32_Premultiplied);
+                for (int y = 0; y < out.height(); ++y)
+                    for (int x = 0; x < out.width(); ++x)
+                        out.setPixel(x, y, qPremultiply(qRgba(x * 2, y * 4, 128, 100 + (x + y) % 156)));
+                ThreadUtil::runImageKernel(kernel,
+                                           {{"src", ptr(&mask)}, {"dst", ptr(&out)}, {"brightMap", ptr(map.constData())},
+                                            {"width", out.width()}},
+                                           out.height());
+            }
+            if (reference.isNull())
+                reference = out;
+            else
+                QCOMPARE(out, reference);
+        }
+        // The kernel did run: something differs from an empty result.
+        QImage blank(reference.size(), reference.format());
+        blank.fill(0);
+        QVERIFY(reference != blank);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestShadowKernels)
+#include "tst_shadowkernels.moc"

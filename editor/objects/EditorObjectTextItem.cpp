@@ -6,6 +6,7 @@
 #include "editor/lines/EmbossLighting.h"
 #include "editor/lines/LongShadowExtrusion.h"
 #include "editor/objects/ObjectMapValues.h"
+#include "editor/objects/PathOutline.h"
 #include "image/Exif.h"
 
 #include <QFont>
@@ -1146,17 +1147,8 @@ void EditorObjectTextItem::buildLongShadowPaths(const QRectF& box)
         const QPainterPath far = move.map(near);
         rect |= far.boundingRect();
         fars.append(far);
-        // One quadrilateral per outline edge joins the near path to its far copy.
-        QPainterPath side;
-        side.setFillRule(Qt::WindingFill);
-        for (const QPolygonF& poly : near.toSubpathPolygons()) {
-            for (int i = 0; i + 1 < poly.size(); ++i) {
-                QPolygonF quad;
-                quad << poly[i] << poly[i + 1] << move.map(poly[i + 1]) << move.map(poly[i]) << poly[i];
-                side.addPolygon(quad);
-            }
-        }
-        faces.append(side);
+        for (const QPainterPath& face : extrudePath(near, far))
+            faces.append(face);
     }
     longShadow().paths.store(faces + fars, rect);
 }

@@ -3,10 +3,15 @@
 #include "image/DecodeLimits.h"
 #include "imageworker/ThreadUtil.h"
 #include "raw/FloatRowTable.h"
-#include "raw/image/Imagefloat.h"
 #include "raw/RawImage.h"
+#include "raw/color/ICCStore.h"
+#include "raw/color/LookupTable.h"
+#include "raw/image/Imagefloat.h"
+#include "raw/image/LabImage.h"
 #include "raw/kernels/FastDemosaicKernels.h"
+#include "raw/kernels/RawKernelRegistry.h"
 #include "raw/kernels/RawKernelTable.h"
+#include "raw/pipeline/ProcessingParams.h"
 
 #include <libraw/libraw.h>
 
@@ -111,21 +116,6 @@ bool levels(const libraw_colordata_t& color, bool evenGreenIsFourth, bool mono, 
     return true;
 }
 
-// BT.709 curve (LibRaw's default output curve), 16 bits in, 8 bits out.
-const std::vector<uchar>& gammaTable()
-{
-    static const std::vector<uchar> table = [] {
-        std::vector<uchar> t(65536);
-        for (int i = 0; i < 65536; ++i) {
-            const double x = i / 65535.0;
-            const double y = x < 0.018 ? 4.5 * x : 1.099 * std::pow(x, 0.45) - 0.099;
-            t[size_t(i)] = uchar(std::lround(std::clamp(y, 0.0, 1.0) * 255.0));
-        }
-        return t;
-    }();
-    return table;
-}
-
 QImage upright(const QImage& image, int flip)
 {
     switch (flip) {
@@ -136,44 +126,136 @@ QImage upright(const QImage& image, int flip)
     }
 }
 
-// Planes (rows from rowsAt(y)) to 8-bit sRGB: each channel c taken as (v - black[c]) * mul[c]
-// and clipped at white, so blown highlights stay neutral, then the camera matrix and the curve.
-// The picture is made in `reuse` (a block of width * height floats from new float[], whose rows
-// are as long as the picture's) when given, so no fresh memory is touched.
-template <typename RowsAt>
-QImage toSrgb(int width, int height, const float (&matrix)[3][3], const float* blackIn, const float* mulIn,
-              RowsAt rowsAt, float* reuse = nullptr)
+// The colour tables of a neutral development: no highlight compression, no shadows, no curve.
+struct NeutralCurves {
+    NeutralCurves()
+    {
+        highlights.allocate(65536, LookupTable::ClipBelow | LookupTable::ClipAbove);
+        highlights.fill(1.0f);
+        shadows.allocate(65536, LookupTable::ClipBelow | LookupTable::ClipAbove);
+        shadows.fill(1.0f);
+        tone.allocate(65536, 0);
+        tone.makeIdentity();
+    }
+    LookupTable highlights, shadows, tone;
+};
+
+const NeutralCurves& neutralCurves()
 {
+    static const NeutralCurves curves;
+    return curves;
+}
+
+// The camera's colour matrix (camera to linear sRGB, white balanced) taken on to the working
+// space through XYZ: the working space's inverse times sRGB's matrix times rgbCam.
+void cameraToWorking(const float (&rgbCam)[3][3], const QString& workingProfile, double (&out)[9])
+{
+    const ICCStore* store = ICCStore::getInstance();
+    const Matrix3x3& xyzFromSrgb = store->workingSpaceMatrix(QStringLiteral("sRGB"));
+    const Matrix3x3& workingFromXyz = store->workingSpaceInverseMatrix(workingProfile);
+    double xyzCam[3][3];
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) {
+            xyzCam[i][j] = 0.0;
+            for (int k = 0; k < 3; ++k)
+                xyzCam[i][j] += xyzFromSrgb[size_t(i)][size_t(k)] * double(rgbCam[k][j]);
+        }
+    }
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) {
+            double v = 0.0;
+            for (int k = 0; k < 3; ++k)
+                v += workingFromXyz[size_t(i)][size_t(k)] * xyzCam[k][j];
+            out[3 * i + j] = v;
+        }
+    }
+}
+
+// Each channel c of the camera picture taken as (v - black[c]) * mul[c] and clipped at white,
+// so blown highlights stay neutral through the matrix.
+void levelPlanes(Imagefloat& image, const float* black, const float* mul)
+{
+    const int width = image.width;
+    ThreadUtil::runBands(image.height, [&](int start, int end) {
+        for (int row = start; row < end; ++row) {
+            float* planes[3] = {image.r[row], image.g[row], image.b[row]};
+            for (int k = 0; k < 3; ++k) {
+                float* p = planes[k];
+                const float b = black[k], m = mul[k];
+                for (int col = 0; col < width; ++col)
+                    p[col] = std::min((p[col] - b) * m, kWhite);
+            }
+        }
+    });
+}
+
+// The levelled camera picture to 8-bit sRGB: the camera matrix to the working space
+// ("ColorspaceConvolveMatrix"), the neutral colour processing to Lab ("RgbProc"), Lab to sRGB
+// ("Lab2Rgb") and the opaque pixels ("Image8toQImage"), each on the image worker pool. `camera`
+// is consumed: its block holds the 8-bit rows. The picture is made in `reuse` (a block of
+// width * height floats from new float[]) when given, so no fresh memory is touched; it is
+// freed on every road.
+QImage developToSrgb(Imagefloat& camera, const float (&rgbCam)[3][3], float* reuse = nullptr)
+{
+    const int width = camera.width, height = camera.height;
     QImage image = reuse ? QImage(reinterpret_cast<uchar*>(reuse), width, height, width * 4, QImage::Format_RGB32,
                                   [](void* block) { delete[] static_cast<float*>(block); }, reuse)
                          : QImage(width, height, QImage::Format_RGB32);
     if (image.isNull())
-        return image;
-    float m[3][3], black[3], mul[3];
-    for (int k = 0; k < 3; ++k) {
-        black[k] = blackIn[k];
-        mul[k] = mulIn[k];
-        for (int c = 0; c < 3; ++c)
-            m[k][c] = matrix[k][c];
+        return QImage();
+    LabImage lab(width, height);
+    if (lab.isNull())
+        return QImage();
+    const ProcessingParams params;
+    double matrix[9];
+    cameraToWorking(rgbCam, params.icm.workingProfile, matrix);
+    for (double v : matrix) {
+        if (!std::isfinite(v))
+            return QImage();
     }
-    const std::vector<uchar>& curve = gammaTable();
-    // A value that is not a number reads as black.
-    const auto level = [](float v) { return v > 0.f ? int(std::min(v, kWhite)) : 0; };
-    ThreadUtil::runBands(height, [&](int start, int end) {
-        for (int row = start; row < end; ++row) {
-            const std::array<const float*, 3> planes = rowsAt(row);
-            auto* line = reinterpret_cast<QRgb*>(image.scanLine(row));
-            for (int col = 0; col < width; ++col) {
-                float c[3];
-                for (int k = 0; k < 3; ++k)
-                    c[k] = std::min((planes[size_t(k)][col] - black[k]) * mul[k], kWhite);
-                int out[3];
-                for (int k = 0; k < 3; ++k)
-                    out[k] = curve[size_t(level(m[k][0] * c[0] + m[k][1] * c[1] + m[k][2] * c[2]))];
-                line[col] = qRgb(out[0], out[1], out[2]);
-            }
-        }
-    });
+    ThreadUtil::runImageKernel(QStringLiteral("ColorspaceConvolveMatrix"),
+                               {{QStringLiteral("width"), width},
+                                {QStringLiteral("image"), voidPointer(&camera)},
+                                {QStringLiteral("mat"), voidPointer(matrix)}},
+                               height);
+
+    const NeutralCurves& curves = neutralCurves();
+    ThreadUtil::runImageKernel(QStringLiteral("RgbProc"),
+                               {{QStringLiteral("width"), width},
+                                {QStringLiteral("height"), height},
+                                {QStringLiteral("working"), voidPointer(&camera)},
+                                {QStringLiteral("lab"), voidPointer(&lab)},
+                                {QStringLiteral("hltonecurve"), voidPointer(&curves.highlights)},
+                                {QStringLiteral("shtonecurve"), voidPointer(&curves.shadows)},
+                                {QStringLiteral("tonecurve"), voidPointer(&curves.tone)},
+                                {QStringLiteral("params"), voidPointer(&params)},
+                                {QStringLiteral("exp_scale"), 1.0},
+                                {QStringLiteral("comp"), 0.0},
+                                {QStringLiteral("hlrange"), 65536.0},
+                                {QStringLiteral("sat"), 0}},
+                               height);
+
+    // The working planes are spent: their block (12 bytes a pixel) takes the 8-bit rows.
+    auto* rows8 = reinterpret_cast<quint8*>(camera.r[0]);
+    const Matrix3x3& srgbFromXyz = ICCStore::getInstance()->workingSpaceInverseMatrix(QStringLiteral("sRGB"));
+    double toSrgb[9];
+    for (int i = 0; i < 9; ++i)
+        toSrgb[i] = srgbFromXyz[size_t(i / 3)][size_t(i % 3)];
+    ThreadUtil::runImageKernel(QStringLiteral("Lab2Rgb"),
+                               {{QStringLiteral("width"), width},
+                                {QStringLiteral("height"), height},
+                                {QStringLiteral("lab_l"), voidPointer(lab.L[0])},
+                                {QStringLiteral("lab_a"), voidPointer(lab.a[0])},
+                                {QStringLiteral("lab_b"), voidPointer(lab.b[0])},
+                                {QStringLiteral("rgb_xyz"), voidPointer(toSrgb)},
+                                {QStringLiteral("dst"), voidPointer(rows8)}},
+                               height);
+    ThreadUtil::runImageKernel(QStringLiteral("Image8toQImage"),
+                               {{QStringLiteral("width"), width},
+                                {QStringLiteral("height"), height},
+                                {QStringLiteral("src"), voidPointer(rows8)},
+                                {QStringLiteral("dst"), voidPointer(image.bits())}},
+                               height);
     return image;
 }
 
@@ -183,6 +265,7 @@ namespace RAW {
 
 QImage developWithKernels(RawImage& raw, bool* served, int reduce)
 {
+    registerImageKernels();
     LibRaw& p = raw.processor();
     // Sensors on a 45° grid are left to LibRaw's own pipeline too.
     const bool fuji = p.get_internal_data_pointer()->internal_output_params.fuji_width != 0;
@@ -268,18 +351,14 @@ QImage developWithKernels(RawImage& raw, bool* served, int reduce)
         load.insert(QStringLiteral("tmpImg"), voidPointer(&small));
         RawKernels::run(mono ? QStringLiteral("LoadRawOnecolor") : QStringLiteral("LoadRawBayer"), load, tmph);
         // Sampled rows are odd: their greens take slot 1.
-        const float black[3] = {lv.black[0], lv.black[1], lv.black[2]};
-        const float mul[3] = {lv.mul[0], lv.mul[1], lv.mul[2]};
-        return upright(toSrgb(tmpw, tmph, m, black, mul,
-                              [&](int y) { return std::array<const float*, 3>{small.r[y], small.g[y], small.b[y]}; }),
-                       s.flip);
+        levelPlanes(small, lv.black, lv.mul);
+        return upright(developToSrgb(small, m), s.flip);
     }
 
-    // Every sample of these is written below.
+    // Every sample of the frame is written below; the demosaic fills the camera planes.
     FloatRowTable frame(W, H, FloatRowTable::Uninitialised);
-    FloatRowTable red(W, H, FloatRowTable::Uninitialised), green(W, H, FloatRowTable::Uninitialised),
-            blue(W, H, FloatRowTable::Uninitialised);
-    if (frame.isNull() || red.isNull() || green.isNull() || blue.isNull())
+    Imagefloat camera(W, H);
+    if (frame.isNull() || camera.isNull())
         return QImage();
     ThreadUtil::runBands(H, [&](int start, int end) {
         for (int row = start; row < end; ++row) {
@@ -317,9 +396,10 @@ QImage developWithKernels(RawImage& raw, bool* served, int reduce)
     demosaic.insert(QStringLiteral("height"), H);
     demosaic.insert(QStringLiteral("filters"), int(filters));
     demosaic.insert(QStringLiteral("src"), voidPointer(frame.data()));
-    demosaic.insert(QStringLiteral("red"), voidPointer(red.data()));
-    demosaic.insert(QStringLiteral("green"), voidPointer(green.data()));
-    demosaic.insert(QStringLiteral("blue"), voidPointer(blue.data()));
+    // Each plane's rows lie back to back, as the demosaic writes them.
+    demosaic.insert(QStringLiteral("red"), voidPointer(camera.r[0]));
+    demosaic.insert(QStringLiteral("green"), voidPointer(camera.g[0]));
+    demosaic.insert(QStringLiteral("blue"), voidPointer(camera.b[0]));
     if (mono) {
         demosaic.insert(QStringLiteral("bw"), true);
         RawKernels::run(QStringLiteral("NoDemosaic"), demosaic, H);
@@ -341,10 +421,8 @@ QImage developWithKernels(RawImage& raw, bool* served, int reduce)
 
     const float none[3] = {0.f, 0.f, 0.f};
     const float unit[3] = {1.f, 1.f, 1.f};
-    return upright(toSrgb(W, H, m, none, unit,
-                          [&](int y) { return std::array<const float*, 3>{red.row(y), green.row(y), blue.row(y)}; },
-                          frame.release()),
-                   s.flip);
+    levelPlanes(camera, none, unit);
+    return upright(developToSrgb(camera, m, frame.release()), s.flip);
 }
 
 } // namespace RAW

@@ -22,6 +22,9 @@ namespace {
 const QSize kSize(96, 64);
 // The script's four patches, each a quarter of the width.
 const int kPatches = 4;
+// The patches' levels (0.05 0.2 0.45 0.8 of the sensor range) through the sRGB curve, which
+// "Lab2Rgb" applies at the end of the kernels' development.
+const QVector<int> kSrgbLevels = {63, 124, 179, 231};
 
 void setSystemFirst(bool on)
 {
@@ -83,9 +86,9 @@ private slots:
         QVERIFY(levels.first() > 5);
         // LibRaw brightens until a share of the pixels is white; the kernels keep the levels:
         // black 256 and white 16383 taken off, each patch's level (0.05 0.2 0.45 0.8 of the
-        // range) through the BT.709 curve.
+        // range) through Lab to sRGB, so the sRGB curve.
         if (!systemFirst) {
-            const QVector<int> want = {48, 111, 170, 228};
+            const QVector<int> want = kSrgbLevels;
             for (int k = 0; k < kPatches; ++k)
                 QVERIFY2(qAbs(levels[k] - want[k]) <= 3, qPrintable(QString::number(levels[k])));
         }
@@ -109,7 +112,7 @@ private slots:
         const QImage picture = RAW::developWithKernels(raw, &served, reduce);
         QVERIFY(served);
         QCOMPARE(picture.size(), reduce == 1 ? kSize : QSize(47, 31));
-        const QVector<int> want = {48, 111, 170, 228};
+        const QVector<int> want = kSrgbLevels;
         for (int k = 0; k < kPatches; ++k) {
             const QRgb c = picture.pixel(picture.width() * (2 * k + 1) / (2 * kPatches), picture.height() / 2);
             QVERIFY2(qRed(c) == qGreen(c) && qBlue(c) == qGreen(c), qPrintable(QColor(c).name()));

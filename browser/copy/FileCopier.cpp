@@ -1,6 +1,7 @@
 #include "copy/FileCopier.h"
 
 #include "browser/viewer/ViewerBatchRoutes.h"
+#include "common/platform/FileRename.h"
 #include "fs/FileOperations.h"
 #include "shell/AppLog.h"
 
@@ -27,24 +28,6 @@ namespace {
 QString tr(const char* key)
 {
     return QCoreApplication::translate("FileCopier", key);
-}
-
-// Renames without replacing an existing file; errno EEXIST when the name is taken.
-bool renameNoReplace(const QString& from, const QString& to)
-{
-    const QByteArray a = QFile::encodeName(from);
-    const QByteArray b = QFile::encodeName(to);
-#ifdef RENAME_NOREPLACE
-    if (::renameat2(AT_FDCWD, a.constData(), AT_FDCWD, b.constData(), RENAME_NOREPLACE) == 0)
-        return true;
-    if (errno != EINVAL && errno != ENOSYS)
-        return false;
-#endif
-    // File systems without renameat2 flags: a hard link fails on an existing name.
-    if (::link(a.constData(), b.constData()) != 0)
-        return false;
-    ::unlink(a.constData());
-    return true;
 }
 
 bool renameReplacing(const QString& from, const QString& to)
@@ -297,7 +280,7 @@ void FileCopier::run(const QStringList& srcFilePaths, const QString& dstFolder, 
         bool ok = false;
         int moveError = 0;
         if (isMove) {
-            ok = replace ? renameReplacing(src, dst) : renameNoReplace(src, dst);
+            ok = replace ? renameReplacing(src, dst) : FS::Platform::renameNoReplace(src, dst);
             moveError = ok ? 0 : errno;
             if (!ok && moveError != EXDEV)
                 appendLog(QStringLiteral("FileCopier"), QStringLiteral("move failed: %1 -> %2").arg(src, dst));
@@ -305,7 +288,7 @@ void FileCopier::run(const QStringList& srcFilePaths, const QString& dstFolder, 
         if (!ok && (!isMove || moveError == EXDEV)) {
             const QString temp = copyToTemporary(src, dstFolder);
             if (!temp.isEmpty()) {
-                ok = replace ? renameReplacing(temp, dst) : renameNoReplace(temp, dst);
+                ok = replace ? renameReplacing(temp, dst) : FS::Platform::renameNoReplace(temp, dst);
                 if (!ok)
                     QFile::remove(temp);
             }

@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace FS::Platform {
 
@@ -14,15 +15,21 @@ bool renameNoReplace(const QString& from, const QString& to)
 {
     const QByteArray source = QFile::encodeName(from);
     const QByteArray target = QFile::encodeName(to);
+#ifdef RENAME_NOREPLACE
     if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
         return true;
     if (errno != EINVAL && errno != ENOSYS)
         return false;
-    // The file system cannot refuse atomically: check first.
-    struct stat st;
-    if (::lstat(target.constData(), &st) == 0 || errno != ENOENT)
+#endif
+    // File systems without the flag: a hard link fails on a taken name as well, also on one
+    // that appeared after the caller looked.
+    if (::link(source.constData(), target.constData()) != 0)
         return false;
-    return ::rename(source.constData(), target.constData()) == 0;
+    if (::unlink(source.constData()) != 0) {
+        ::unlink(target.constData());
+        return false;
+    }
+    return true;
 }
 
 bool moveReplacing(const QString& from, const QString& to)

@@ -2,7 +2,7 @@
 
 #include "browser/thumbnails/ThumbnailDatabase.h"
 #include "common/fs/FileOperations.h"
-#include "tools/batch/BatchFileMove.h"
+#include "common/platform/FileRename.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -102,7 +102,7 @@ void BatchCopyWorker::process(QString src, QVariantMap parameters)
     if (exists && answer != QLatin1String("overwrite"))
         return reportProcessed(src, dst, Failed, DestinationExists);
     if (move) {
-        const bool moved = exists ? FS::moveFile(src, dst) : BatchFileMove::moveNoReplace(src, dst);
+        const bool moved = exists ? FS::moveFile(src, dst) : FS::Platform::renameNoReplace(src, dst);
         if (moved) {
             if (exists)
                 ThumbnailDatabase::instance()->invalidateThumbnail(dst);
@@ -114,7 +114,7 @@ void BatchCopyWorker::process(QString src, QVariantMap parameters)
     const QString temp = copyToTemporary(src, QFileInfo(dst).absolutePath());
     if (temp.isEmpty())
         return reportProcessed(src, dst, Failed, WriteFailed);
-    const bool placed = exists ? FS::moveFile(temp, dst) : BatchFileMove::moveNoReplace(temp, dst);
+    const bool placed = exists ? FS::moveFile(temp, dst) : FS::Platform::renameNoReplace(temp, dst);
     if (!placed) {
         QFile::remove(temp);
         return reportProcessed(src, dst, Failed, QFileInfo::exists(dst) && !exists ? DestinationExists : WriteFailed);

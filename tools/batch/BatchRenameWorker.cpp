@@ -1,7 +1,7 @@
 #include "tools/batch/BatchRenameWorker.h"
 
 #include "common/fs/FileOperations.h"
-#include "tools/batch/BatchFileMove.h"
+#include "common/platform/FileRename.h"
 
 #include <QFileInfo>
 
@@ -27,7 +27,7 @@ void BatchRenameWorker::process(QString src, QVariantMap parameters)
         return reportProcessed(src, dst, moved ? Overwritten : Failed, moved ? NoFailure : WriteFailed);
     }
     // A name taken between the check and the move still is not replaced.
-    if (BatchFileMove::moveNoReplace(src, dst))
+    if (FS::Platform::renameNoReplace(src, dst))
         return reportProcessed(src, dst, Done, NoFailure);
     if (QFileInfo::exists(dst))
         return reportProcessed(src, dst, Failed, DestinationExists);
@@ -37,6 +37,6 @@ void BatchRenameWorker::process(QString src, QVariantMap parameters)
 void BatchRenameWorker::restore(QString src, QString dst)
 {
     // Someone else may have taken the old name meanwhile: then the file keeps its new one.
-    const bool ok = !QFileInfo::exists(src) && BatchFileMove::moveNoReplace(dst, src);
+    const bool ok = !QFileInfo::exists(src) && FS::Platform::renameNoReplace(dst, src);
     reportRestored(src, dst, ok);
 }

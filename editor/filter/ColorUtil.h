@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/graphics/HsvColor.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -45,8 +47,6 @@ void hslToRgb(int hue, int saturation, int lightness, int* red, int* green, int*
 float hslHue(float m1, float m2, float x);
 int hue(int red, int green, int blue);
 int lightness(int red, int green, int blue);
-void rgbToHsv(int red, int green, int blue, int* hue, int* saturation, int* value);
-void hsvToRgb(int hue, int saturation, int value, int* red, int* green, int* blue);
 
 // CIE L*a*b* and XYZ (0..100 scale) against the D65 white.
 void rgbToLab(int red, int green, int blue, float* L, float* a, float* b);

@@ -5,6 +5,8 @@
 #include <QVariant>
 #include <QVariantMap>
 
+#include "raw/kernels/KernelParameters.h"
+
 // What every raw kernel body takes: its band map (the caller's parameters with "startN" and
 // "endN") and the request's mutex, under which bands merge results they share.
 using RawKernelBody = void (*)(const QVariantMap& band, QMutex* merge);
@@ -14,7 +16,7 @@ namespace RawKernelArgs {
 template <typename T>
 inline T* pointer(const QVariantMap& p, const char* key)
 {
-    return static_cast<T*>(qvariant_cast<void*>(p.value(QLatin1String(key))));
+    return kernelPointer<T>(&p, key);
 }
 
 inline int integer(const QVariantMap& p, const char* key)

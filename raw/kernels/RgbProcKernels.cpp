@@ -7,6 +7,7 @@
 #include "raw/image/Imagefloat.h"
 #include "raw/image/LabImage.h"
 #include "raw/kernels/KernelParameters.h"
+#include "raw/kernels/SampleRange.h"
 #include "raw/kernels/ToneCurveModes.h"
 #include "raw/pipeline/Ciecam.h"
 #include "raw/pipeline/FlatCurve.h"
@@ -25,19 +26,9 @@ namespace {
 
 constexpr int kTile = 112;
 constexpr int kSlot = kTile * kTile + 64; // a tile and a gap
-constexpr float kMax = 65535.0f;
-
-inline float clip(float x)
-{
-    if (x > kMax)
-        x = kMax;
-    return x > 0.0f ? x : 0.0f;
-}
-
-inline bool inRange(float x)
-{
-    return x >= 0.0f && x <= kMax;
-}
+using RawSample::clip;
+using RawSample::inRange;
+using RawSample::kMax;
 
 inline bool anyInRange(float r, float g, float b)
 {

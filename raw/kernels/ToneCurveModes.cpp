@@ -1,5 +1,6 @@
 #include "raw/kernels/ToneCurveModes.h"
 
+#include "raw/kernels/SampleRange.h"
 #include "raw/pipeline/Ciecam.h"
 #include "raw/pipeline/ToneCurve.h"
 
@@ -8,19 +9,9 @@
 
 namespace {
 
-constexpr float kMax = 65535.0f;
-
-inline float clip(float x)
-{
-    if (x > kMax)
-        x = kMax;
-    return x > 0.0f ? x : 0.0f;
-}
-
-inline bool inRange(float x)
-{
-    return x >= 0.0f && x <= kMax;
-}
+using RawSample::clip;
+using RawSample::inRange;
+using RawSample::kMax;
 
 // Store the results only for a pixel with at least one input in range.
 inline void store(float& r, float& g, float& b, float nr, float ng, float nb)

@@ -4,7 +4,6 @@
 #include "raw/RawEngineChoice.h"
 #include "raw/RawSystemCodec.h"
 #include "raw/kernels/RawKernelRegistry.h"
-#include "raw/kernels/RawKernelTable.h"
 
 namespace RAW {
 
@@ -26,7 +25,6 @@ QImage decode(const QString& path, QString* format, bool* builtInEngine)
 void installRoutes()
 {
     registerImageKernels();
-    RawKernels::registerSensorKernels();
     installSystemCodec();
     IMG::ImageRoutes& r = IMG::routes();
     r.probeRaw = IMG::probeRaw;

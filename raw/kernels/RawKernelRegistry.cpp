@@ -2,6 +2,7 @@
 
 #include "imageworker/ImageKernels.h"
 #include "raw/kernels/ConversionKernels.h"
+#include "raw/kernels/RawKernelTable.h"
 #include "raw/kernels/RgbProcKernels.h"
 
 #include <mutex>
@@ -17,6 +18,7 @@ void registerImageKernels()
         ThreadUtil::registerImageKernel(QStringLiteral("GetHistogram"), kernelGetHistogram);
         ThreadUtil::registerImageKernel(QStringLiteral("ColorspaceConvolveMatrix"), kernelColorspaceConvolveMatrix);
         ThreadUtil::registerImageKernel(QStringLiteral("RgbProc"), kernelRgbProc);
+        RawKernels::registerSensorKernels();
     });
 }
 

@@ -13,28 +13,50 @@ namespace {
 
 // The window of one column: counts per value and the balance of each value against the cut
 // (+count at or below it, -count above it). The plane is its own guidance, so only the
-// diagonal of the joint histogram is ever non-zero and one count per value suffices.
+// diagonal of the joint histogram is ever non-zero and one count per value suffices. The values
+// whose balance is non-zero are kept in a ring (head kHead), so the weighted balance of a row
+// visits only the values present in the window.
 struct ColumnWindow {
+    static constexpr int kHead = 256;
     std::array<int, 256> count{};
     std::array<int, 256> balance{};
+    std::array<int, 257> next{};
+    std::array<int, 257> prev{};
     int cut = -1;
 
+    ColumnWindow()
+    {
+        next[kHead] = prev[kHead] = kHead;
+    }
+    void changeBalance(int f, int delta)
+    {
+        const int old = balance[f];
+        balance[f] = old + delta;
+        if (old == 0 && balance[f] != 0) {
+            next[f] = next[kHead];
+            prev[f] = kHead;
+            prev[next[kHead]] = f;
+            next[kHead] = f;
+        } else if (old != 0 && balance[f] == 0) {
+            next[prev[f]] = next[f];
+            prev[next[f]] = prev[f];
+        }
+    }
     void add(int v)
     {
         ++count[v];
-        balance[v] += v > cut ? -1 : 1;
+        changeBalance(v, v > cut ? -1 : 1);
     }
     void remove(int v)
     {
         --count[v];
-        balance[v] -= v > cut ? -1 : 1;
+        changeBalance(v, v > cut ? 1 : -1);
     }
     float weighted(const float* w) const
     {
         float sum = 0;
-        for (int f = 0; f < 256; ++f)
-            if (balance[f] != 0)
-                sum += float(balance[f]) * w[f];
+        for (int f = next[kHead]; f != kHead; f = next[f])
+            sum += float(balance[f]) * w[f];
         return sum;
     }
     // Tracks the cut from where the previous row left it; the walk stays inside 0..255 for any
@@ -45,7 +67,7 @@ struct ColumnWindow {
         if (b >= 0) {
             while (cut > 0) {
                 const float d = 2.0f * float(count[cut]) * w[cut];
-                balance[cut] -= 2 * count[cut];
+                changeBalance(cut, -2 * count[cut]);
                 --cut;
                 b -= d;
                 if (b < 0)
@@ -54,10 +76,10 @@ struct ColumnWindow {
             return 0;
         }
         while (cut != 255) {
-            const int next = cut + 1;
-            const float d = 2.0f * float(count[next]) * w[next];
-            balance[next] += 2 * count[next];
-            cut = next;
+            const int up = cut + 1;
+            const float d = 2.0f * float(count[up]) * w[up];
+            changeBalance(up, 2 * count[up]);
+            cut = up;
             b += d;
             if (b >= 0)
                 break;

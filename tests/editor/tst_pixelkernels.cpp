@@ -120,7 +120,9 @@ void TestPixelKernels::thresholdOtsu_data()
     QTest::newRow("level 256 turns black") << 256 << grey(255) << 0xff000000u;
     QTest::newRow("half-transparent 128 stays 128") << 128 << grey(128, 128) << 0x80808080u;
     QTest::newRow("luma just below the level is black") << 101 << grey(100) << 0xff000000u;
-    QTest::newRow("luma weights 11/16/5") << 128 << rgb(0, 255, 0) << 0xffffffffu;
+    QTest::newRow("pure green has luma 127: white at 127") << 127 << rgb(0, 255, 0) << 0xffffffffu;
+    QTest::newRow("pure green has luma 127: black at 128") << 128 << rgb(0, 255, 0) << 0xff000000u;
+    QTest::newRow("pure red has luma 87") << 88 << rgb(255, 0, 0) << 0xff000000u;
     QTest::newRow("transparent stays transparent") << 0 << 0u << 0u;
 }
 

@@ -484,7 +484,14 @@ void TestPixelKernels::sameResultForAnyBandCount_data()
             v[i] = i % 3 == 0 ? float(i % 256) : float(int(i % 61) - 30);
         return v;
     }();
+    static const std::vector<uchar> table = [] {
+        std::vector<uchar> t(511);
+        for (size_t i = 0; i < t.size(); ++i)
+            t[i] = uchar(i * 7 % 256);
+        return t;
+    }();
     QTest::newRow("ThresholdOtsu") << "ThresholdOtsu" << QVariantMap{{"amount", 100}};
+    QTest::newRow("Threshold") << "Threshold" << QVariantMap{{"table", ptr(table.data())}};
     QTest::newRow("SurfaceBlur") << "SurfaceBlur" << QVariantMap{{"radius", 2}};
     QTest::newRow("Texture") << "Texture" << QVariantMap{{"image", ptr(&texture)}, {"base", 128}, {"amount", 60}};
     QTest::newRow("TypeMask") << "TypeMask"

@@ -105,7 +105,8 @@ double lookup1001(const double* t, double v)
 int nearestByte(double v)
 {
     const double n = std::floor(v + 0.5);
-    return n <= 0.0 ? 0 : (n >= 255.0 ? 255 : int(n));
+    // NaN reads as 0 rather than reaching the int conversion.
+    return !(n > 0.0) ? 0 : (n >= 255.0 ? 255 : int(n));
 }
 
 const ModeRow kBlendRows[] = {

@@ -376,3 +376,80 @@ void kernelRgb2HSV(FilterThreadWorkerReq* req, const QVariantMap& band, FilterTh
             out[x] = hsvPixel(in[x]);
     });
 }
+
+namespace {
+
+// Rounds half away from zero into 0..255; NaN from a damaged buffer reads as 0.
+inline int roundedLevel(double v)
+{
+    if (!(v > 0.0))
+        return 0;
+    return v >= 254.5 ? 255 : int(v + 0.5);
+}
+
+inline quint32 withSourceAlpha(quint32 source, int r, int g, int b)
+{
+    const int a = int(source >> 24);
+    return (source & 0xff000000u) | (quint32(std::min(r, a)) << 16) | (quint32(std::min(g, a)) << 8) |
+           quint32(std::min(b, a));
+}
+
+} // namespace
+
+void kernelYCC2Rgb(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorker* worker)
+{
+    const float* ycc = floatBuffer(band, "ycc");
+    int start, end;
+    if (!ycc || !rowBand(req, band, true, &start, &end))
+        return;
+    const int width = std::min(req->srcWidth, req->dstWidth);
+    const qsizetype plane = qsizetype(req->srcWidth) * req->srcHeight;
+    forEachRow(req, start, end, worker, [&](const quint32* in, int y) {
+        const float* Y = ycc + qsizetype(y) * req->srcWidth;
+        const float* Cb = Y + plane;
+        const float* Cr = Cb + plane;
+        quint32* out = destinationRow(req, y);
+        for (int x = 0; x < width; ++x) {
+            const double l = Y[x], cb = double(Cb[x]) - 0.5, cr = double(Cr[x]) - 0.5;
+            const int r = roundedLevel(double(float(l + 1.402 * cr)) * 255.0);
+            const int g = roundedLevel(double(float(l - 0.34414 * cb - 0.71414 * cr)) * 255.0);
+            const int b = roundedLevel(double(float(l + 1.772 * cb)) * 255.0);
+            out[x] = withSourceAlpha(in[x], r, g, b);
+        }
+    });
+}
+
+void kernelYUV2Rgb(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorker* worker)
+{
+    int start, end;
+    if (!rowBand(req, band, true, &start, &end))
+        return;
+    const int width = std::min(req->srcWidth, req->dstWidth);
+    forEachRow(req, start, end, worker, [&](const quint32* in, int y) {
+        quint32* out = destinationRow(req, y);
+        for (int x = 0; x < width; ++x) {
+            const quint32 p = in[x];
+            int r, g, b;
+            ColorUtil::yuvToRgb((p >> 16) & 0xff, (p >> 8) & 0xff, p & 0xff, &r, &g, &b);
+            out[x] = withSourceAlpha(p, r, g, b);
+        }
+    });
+}
+
+void kernelYUV6012Rgb(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorker* worker)
+{
+    const float* yuv = floatBuffer(band, "yuv");
+    int start, end;
+    if (!yuv || !rowBand(req, band, true, &start, &end))
+        return;
+    const int width = std::min(req->srcWidth, req->dstWidth);
+    forEachRow(req, start, end, worker, [&](const quint32* in, int y) {
+        const float* t = yuv + qsizetype(y) * req->srcWidth * 3;
+        quint32* out = destinationRow(req, y);
+        for (int x = 0; x < width; ++x, t += 3) {
+            int r, g, b;
+            ColorUtil::yuvFloatToRgb(t[0], t[1], t[2], &r, &g, &b);
+            out[x] = withSourceAlpha(in[x], r, g, b);
+        }
+    });
+}

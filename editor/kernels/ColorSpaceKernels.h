@@ -11,3 +11,6 @@ void kernelRgb2YCC(FilterThreadWorkerReq* request, const QVariantMap& band, Filt
 void kernelRgb2YUV601(FilterThreadWorkerReq* request, const QVariantMap& band, FilterThreadWorker* worker);
 void kernelRgb2YUV(FilterThreadWorkerReq* request, const QVariantMap& band, FilterThreadWorker* worker);
 void kernelRgb2HSV(FilterThreadWorkerReq* request, const QVariantMap& band, FilterThreadWorker* worker);
+void kernelYCC2Rgb(FilterThreadWorkerReq* request, const QVariantMap& band, FilterThreadWorker* worker);
+void kernelYUV2Rgb(FilterThreadWorkerReq* request, const QVariantMap& band, FilterThreadWorker* worker);
+void kernelYUV6012Rgb(FilterThreadWorkerReq* request, const QVariantMap& band, FilterThreadWorker* worker);

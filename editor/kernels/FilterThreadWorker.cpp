@@ -32,6 +32,11 @@
 #include "editor/kernels/LensfunKernels.h"
 #include "editor/kernels/SelectiveColorKernels.h"
 #include "editor/kernels/WhiteBalanceKernels.h"
+#include "editor/kernels/StrokesKernel.h"
+#include "editor/kernels/SurfaceBlurKernel.h"
+#include "editor/kernels/ThresholdKernels.h"
+#include "editor/kernels/TypeMaskKernels.h"
+#include "editor/kernels/WeightedMedianKernel.h"
 #include "kernels/EmbossKernels.h"
 #include "editor/kernels/GradientKernels.h"
 #include "editor/kernels/HistEqualizationKernels.h"
@@ -78,7 +83,7 @@ const KernelRow kKernelTable[] = {
         {"BlurAlpha8", kernelBlurAlpha8, false},
         {"GaussianBlur", kernelGaussianBlur, false},
         {"SmartBlur", kernelSmartBlur, true},
-        {"SurfaceBlur", nullptr, false},
+        {"SurfaceBlur", kernelSurfaceBlur, false},
         {"AdaptiveSmooth", kernelAdaptiveSmooth, false},
         {"BoxBlur", kernelBoxBlur, false},
         {"LensBlur", kernelLensBlur, true},
@@ -129,8 +134,8 @@ const KernelRow kKernelTable[] = {
         {"HighlightShadow", kernelHighlightShadow, true},
         {"WhiteBlack", kernelWhiteBlack, false},
         {"HighlightShadowMask", kernelHighlightShadowMask, false},
-        {"Threshold", nullptr, false},
-        {"ThresholdOtsu", nullptr, false},
+        {"Threshold", kernelThreshold, false},
+        {"ThresholdOtsu", kernelThresholdOtsu, false},
         {"AdaptiveThreshold", kernelAdaptiveThreshold, false},
         {"AdaptiveThresholdGray", kernelAdaptiveThresholdGray, false},
         {"MedianBlur", kernelMedianBlur, false},
@@ -150,7 +155,7 @@ const KernelRow kKernelTable[] = {
         {"DehazeDarkest", kernelDehazeDarkest, false},
         {"NLM", kernelNLM, false},
         {"Bilateral", kernelBilateral, false},
-        {"WeightedMedian", nullptr, false},
+        {"WeightedMedian", kernelWeightedMedian, false},
         {"HistogramMedian", kernelHistogramMedian, false},
         {"HistogramBilateral", kernelHistogramBilateral, false},
         {"Distortion", kernelDistortion, false},
@@ -168,12 +173,12 @@ const KernelRow kKernelTable[] = {
         {"Glass", kernelGlass, false},
         {"StainedGlass", kernelStainedGlass, false},
         {"Stipple", kernelStipple, false},
-        {"Strokes", nullptr, false},
+        {"Strokes", kernelStrokes, false},
         {"Swim", nullptr, false},
         {"Underwater", nullptr, false},
         {"Mosaic", kernelMosaic, false},
         {"MosaicTriangle", kernelMosaicTriangle, false},
-        {"Texture", nullptr, false},
+        {"Texture", kernelTexture, false},
         {"Paper", kernelPaper, false},
         {"ColorBalance", kernelColorBalance, false},
         {"ColorBalanceLut", kernelColorBalanceLut, false},
@@ -192,13 +197,13 @@ const KernelRow kKernelTable[] = {
         {"Kaleidoscope", kernelKaleidoscope, false},
         {"HSV2Rgb", kernelHSV2Rgb, false},
         {"Rgb2YUV", kernelRgb2YUV, false},
-        {"YUV2Rgb", nullptr, false},
+        {"YUV2Rgb", kernelYUV2Rgb, false},
         {"Rgb2YUV601", kernelRgb2YUV601, false},
-        {"YUV6012Rgb", nullptr, false},
+        {"YUV6012Rgb", kernelYUV6012Rgb, false},
         {"Rgb2YCC", kernelRgb2YCC, false},
-        {"YCC2Rgb", nullptr, false},
+        {"YCC2Rgb", kernelYCC2Rgb, false},
         {"MaskBlend", kernelMaskBlend, false},
-        {"TypeMask", nullptr, false},
+        {"TypeMask", kernelTypeMask, false},
         {"BucketUpdate", kernelBucketUpdate, false},
         {"BucketCompress", kernelBucketCompress, false},
         {"BucketRestore", kernelBucketRestore, false},

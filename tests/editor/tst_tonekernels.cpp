@@ -169,6 +169,12 @@ void TestToneKernels::whiteBlackOutOfRangeAmountsStayInRange()
     QCOMPARE(px(out, 2, 0), grey(255));
     const QImage negative = runKernel(1, "WhiteBlack", row({grey(100)}), {{"whiteAmount", 500}});
     QCOMPARE(px(negative, 0, 0), grey(0));
+    // A black amount of -400 divides by zero, below it the scale turns negative: still levels.
+    const QImage blackInfinite = runKernel(1, "WhiteBlack", row({grey(100), grey(255)}), {{"blackAmount", -400}});
+    QCOMPARE(px(blackInfinite, 0, 0), grey(0));
+    QCOMPARE(px(blackInfinite, 1, 0), grey(0));
+    const QImage blackNegative = runKernel(1, "WhiteBlack", row({grey(100)}), {{"blackAmount", -500}});
+    QCOMPARE(px(blackNegative, 0, 0), grey(255));
 }
 
 void TestToneKernels::highlightShadowTest_data()

@@ -7,6 +7,9 @@
 #include "editor/shell/pages/EditorPointSelectFrame.h"
 #include "editor/shell/pages/EditorPointSelectItem.h"
 
+#include "common/shell/Resources.h"
+#include "common/shell/Themes.h"
+
 #include "TestSupport.h"
 
 #include <QApplication>
@@ -77,9 +80,17 @@ int guidePixels(const QImage& grab, int left, int right, int row)
     return TestSupport::pixelsNear(image, line, Qt::black, 30) + TestSupport::pixelsNear(image, line, Qt::white, 30);
 }
 
+// The handle images straight from the source tree.
+bool useSourceTheme()
+{
+    setExternalResourcePath(TestSupport::sourceDir() + "/resources");
+    return selectTheme("basic");
+}
+
 // A frame in point mode 1 on the screen; the note gives the view's screen rectangle.
 int runChild(const QString& output)
 {
+    useSourceTheme();
     QWidget window;
     window.resize(400, 200);
     auto* frame = new EditorPointSelectFrame(&window);
@@ -114,7 +125,12 @@ private:
     QTemporaryDir m_dir;
 
 private slots:
-    void initTestCase() { ActionProperty::registerMetaType(); }
+    void initTestCase()
+    {
+        ActionProperty::registerMetaType();
+        QVERIFY(useSourceTheme());
+        QVERIFY(graphicsHandlePixmap(0).size.width() > 4);
+    }
 
     void defaultPoints_data()
     {
@@ -212,7 +228,8 @@ private slots:
         EditorPointSelectItem* item = f.item();
         QSignalSpy changed(f.frame, &EditorPointSelectFrame::changed);
         const QPointF header = item->header();
-        f.press(header);
+        f.press(header + QPointF(2, 1));
+        QCOMPARE(item->header(), header);
         for (int i = 1; i <= 3; ++i)
             f.move(header + QPointF(10 * i, 5 * i));
         QCOMPARE(changed.count(), continuous ? 3 : 0);

@@ -288,6 +288,25 @@ private slots:
         QCOMPARE(frame->imageItem()->image().size(), size);
     }
 
+    // The scale worker is still in use when the frame goes: the frame waits for it to let go.
+    void deletedWhileScaling()
+    {
+        auto window = std::make_unique<QWidget>();
+        auto* frame = new EditorPointSelectFrame(window.get());
+        QPointer<EditorPointSelectFrame> guard(frame);
+        window->show();
+        QScreen* screen = window->screen();
+        QVERIFY(screen);
+        frame->setImage(photo(screen->size().width() * 3, screen->size().height() * 3));
+        QVERIFY(!frame->isReady());
+        window.reset();
+        QVERIFY(guard.isNull());
+        // A later frame still gets its scaled copy.
+        Fixture f(0, photo(screen->size().width() * 2, 60));
+        QTRY_VERIFY_WITH_TIMEOUT(f.frame->isReady(), 10000);
+        QVERIFY(!f.frame->imageItem()->image().isNull());
+    }
+
     void guidesHideAfterShowHandles()
     {
         Fixture f(0);

@@ -2,11 +2,10 @@
 
 #include "editor/filter/FilterWorker.h"
 
-// Worker of the "Swim" macro step. This form hands back its source unchanged.
+// Worker of the "Swim" macro step: "Underwater" when "type" is 1, else Perlin "Swim".
 class FilterSwimWorker : public FilterWorker {
 public:
     FilterSwimWorker();
 
     QImage process(const QImage& image, const QVariantMap& parameters, int progressFrom, int progressTo) override;
-    bool isPlaceholder() const override { return true; }
 };

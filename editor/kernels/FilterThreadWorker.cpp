@@ -62,6 +62,11 @@
 #include "editor/kernels/GlassKernels.h"
 #include "editor/kernels/DitherKernels.h"
 #include "editor/kernels/CrayonKernels.h"
+#include "editor/kernels/SwimKernels.h"
+#include "editor/kernels/SwirlKernels.h"
+#include "editor/kernels/TinyPlanetKernel.h"
+#include "editor/kernels/TransformKernel.h"
+#include "editor/kernels/WarpKernel.h"
 #include "kernels/ToneKernels.h"
 
 #include <cmath>
@@ -119,7 +124,7 @@ const KernelRow kKernelTable[] = {
         {"ErodeGray", kernelErodeGray, true},
         {"Illusion", kernelIllusion, false},
         {"Circle", kernelCircle, false},
-        {"Transform", nullptr, false},
+        {"Transform", kernelTransform, false},
         {"ColorEmphasis", kernelColorEmphasis, false},
         {"HueReplacement", kernelHueReplacement, false},
         {"HueReplacementBlack", kernelHueReplacementBlack, false},
@@ -141,15 +146,15 @@ const KernelRow kKernelTable[] = {
         {"MedianBlur", kernelMedianBlur, false},
         {"MedianBlurGray3", kernelMedianBlurGray3, true},
         {"Embossing", kernelEmbossing, true},
-        {"Swirl", nullptr, false},
-        {"Wave", nullptr, false},
+        {"Swirl", kernelSwirl, false},
+        {"Wave", kernelWave, false},
         {"MotionBlur", kernelMotionBlur, true},
-        {"ZoomBlur", nullptr, false},
+        {"ZoomBlur", kernelZoomBlur, false},
         {"RadialBlur", kernelRadialBlur, false},
         {"GlassTile", kernelGlassTile, false},
         {"GlowBall", kernelGlowBall, false},
         {"Halos", kernelHalos, false},
-        {"TinyPlanet", nullptr, false},
+        {"TinyPlanet", kernelTinyPlanet, false},
         {"Dehaze", kernelDehaze, true},
         {"DehazeNogpu", kernelDehazeNogpu, false},
         {"DehazeDarkest", kernelDehazeDarkest, false},
@@ -174,8 +179,8 @@ const KernelRow kKernelTable[] = {
         {"StainedGlass", kernelStainedGlass, false},
         {"Stipple", kernelStipple, false},
         {"Strokes", kernelStrokes, false},
-        {"Swim", nullptr, false},
-        {"Underwater", nullptr, false},
+        {"Swim", kernelSwim, false},
+        {"Underwater", kernelUnderwater, false},
         {"Mosaic", kernelMosaic, false},
         {"MosaicTriangle", kernelMosaicTriangle, false},
         {"Texture", kernelTexture, false},
@@ -188,7 +193,7 @@ const KernelRow kKernelTable[] = {
         {"Dither", kernelDither, false},
         {"Noise", kernelNoise, false},
         {"Despeckle", kernelDespeckle, false},
-        {"Warp", nullptr, false},
+        {"Warp", kernelWarp, false},
         {"Opacity", kernelOpacity, false},
         {"Rgb2HSV", kernelRgb2HSV, false},
         {"Rgb2LAB", kernelRgb2LAB, false},

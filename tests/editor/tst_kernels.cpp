@@ -797,8 +797,8 @@ void TestKernels::unknownKernelLeavesDestination()
 {
     const QImage dst = generatedPicture(9, 9, 2);
     QCOMPARE(runKernel(3, "NoSuchKernel", generatedPicture(9, 9), {}, KernelWorker::Rows, dst), dst);
-    // A name registered without a body yet is known to the registry; its request ends every band,
-    // so the next request on the same controller runs normally.
+    // A registered name is known to the registry and an unknown one is not; after a request on
+    // a registered name every band has ended, so the next request on the same controller runs.
     FilterWorkerController controller(3);
     FilterThreadWorkerController band(0, &controller);
     QVERIFY(band.worker()->contains("Swirl"));

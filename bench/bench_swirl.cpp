@@ -1,0 +1,111 @@
+// "Swirl" on a 24-megapixel picture beside OpenCV's cv::remap (INTER_CUBIC, mirrored border)
+// over a map of the same positions computed before the runs, both with the same thread count.
+// Prints "ratio swirl_24mp: R", R = OpenCV's time / ours.
+#include "filter/FilterThreadWorkerReq.h"
+#include "filter/FilterWorker.h"
+#include "filter/FilterWorkerController.h"
+
+#include "BenchSupport.h"
+
+#include <benchmark/benchmark.h>
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QPointF>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+using BenchSupport::controller;
+using BenchSupport::threads;
+
+constexpr int kWidth = 6000;
+constexpr int kHeight = 4000;
+constexpr double kAmount = 100;
+
+class KernelRun : public FilterWorker {
+public:
+    QVariantMap band;
+    QImage* destination = nullptr;
+    QImage process(const QImage& image, const QVariantMap&, int from, int to) override
+    {
+        FilterThreadWorkerReq req;
+        req.name = QStringLiteral("Swirl");
+        req.setImages(image, *destination);
+        runKernelRows(&req, band, true, from, to);
+        return QImage();
+    }
+};
+
+void BM_Swirl(benchmark::State& state)
+{
+    const QImage src = BenchSupport::photoPicture(kWidth, kHeight, 77);
+    QImage ours(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
+    ours.fill(0);
+    KernelRun run;
+    run.band = {{"amount", kAmount}, {"pointparameters", QVariantMap{{"centerpos", QPointF(0.5, 0.5)}}}};
+    run.destination = &ours;
+    run.setController(&controller());
+
+    // The peer gets the swirl's sample positions for free: only the resampling is timed.
+    const int cx = kWidth / 2, cy = kHeight / 2, radius = std::min(kHeight / 4, kWidth / 4);
+    cv::Mat mapX(kHeight, kWidth, CV_32FC1), mapY(kHeight, kWidth, CV_32FC1);
+    for (int y = 0; y < kHeight; ++y) {
+        auto* mx = mapX.ptr<float>(y);
+        auto* my = mapY.ptr<float>(y);
+        for (int x = 0; x < kWidth; ++x) {
+            const double dx = x - cx, dy = y - cy, d = std::sqrt(dx * dx + dy * dy);
+            const double t = std::atan2(dy, dx) + kAmount * M_PI / 180 * d / radius;
+            mx[x] = float(std::cos(t) * d + cx);
+            my[x] = float(std::sin(t) * d + cy);
+        }
+    }
+    const cv::Mat in(src.height(), src.width(), CV_8UC4, const_cast<uchar*>(src.constBits()),
+                     size_t(src.bytesPerLine()));
+    cv::Mat out(kHeight, kWidth, CV_8UC4);
+    BenchSupport::compare(
+        state, "swirl_24mp",
+        [&] {
+            run.process(src, {}, 0, 100);
+            benchmark::DoNotOptimize(ours.constBits());
+        },
+        [&] {
+            cv::setNumThreads(threads());
+            cv::remap(in, out, mapX, mapY, cv::INTER_CUBIC, cv::BORDER_REFLECT);
+            benchmark::DoNotOptimize(out.data);
+        });
+    // Both drew the same swirl near the centre (the kernels' weights differ slightly).
+    int worst = 0;
+    for (int y = kHeight / 4; y < kHeight * 3 / 4; y += 97)
+        for (int x = kWidth / 4; x < kWidth * 3 / 4; x += 89) {
+            const uchar* a = ours.constScanLine(y) + 4 * x;
+            const uchar* b = out.ptr(y) + 4 * x;
+            for (int c = 0; c < 4; ++c)
+                worst = std::max(worst, std::abs(int(a[c]) - int(b[c])));
+        }
+    if (worst > 16)
+        state.SkipWithError("the swirls differ");
+}
+
+} // namespace
+
+BENCHMARK(BM_Swirl)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    // The band threads run event loops, which need an application object.
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    std::printf("picture %dx%d RGBA swirled by %g degrees, %d threads for both\n", kWidth, kHeight, kAmount,
+                threads());
+    benchmark::RunSpecifiedBenchmarks();
+    BenchSupport::printRatios();
+    benchmark::Shutdown();
+    return 0;
+}

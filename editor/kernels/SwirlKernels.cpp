@@ -1,0 +1,121 @@
+#include "editor/kernels/SwirlKernels.h"
+
+#include "editor/kernels/ImageSamplers.h"
+#include "editor/kernels/KernelRows.h"
+#include "editor/kernels/SampleCoords.h"
+
+#include <cmath>
+#include <cstdlib>
+
+using namespace KernelRows;
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// Folds an index of any size into 0..n-1 as a mirrored repeat; inside n..2n-1 this is the
+// single fold 2n - c - 1, so centres outside the image never read outside it.
+int mirrorIndex(qint64 c, int n)
+{
+    const qint64 period = 2 * qint64(n);
+    qint64 m = c % period;
+    if (m < 0)
+        m += period;
+    return int(m < n ? m : period - 1 - m);
+}
+
+} // namespace
+
+void kernelSwirl(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorker* worker)
+{
+    int start = 0, end = 0;
+    if (!rowBand(req, band, &start, &end))
+        return;
+    const int w = req->srcWidth, h = req->srcHeight, dw = rowWidth(req);
+    const auto* src = reinterpret_cast<const quint32*>(req->srcBits);
+    int cx = 0, cy = 0;
+    SampleCoords::centre(band, w, h, &cx, &cy);
+    // Below 4 pixels the radius would be 0; one pixel keeps the twist finite there.
+    const int radius = std::max(std::min(h / 4, w / 4), 1);
+    double a = band.value(QStringLiteral("amount")).toDouble();
+    if (band.value(QStringLiteral("reverse")).toBool())
+        a = -a;
+    forEachRow(req, start, end, worker, [&](int y, const quint32*, quint32* out) {
+        for (int x = 0; x < dw; ++x) {
+            const double dx = x - cx, dy = y - cy;
+            const double d = std::sqrt(dx * dx + dy * dy);
+            const double t = std::atan2(dy, dx) + a * kPi / 180 * d / radius;
+            const float sx = SampleCoords::safe(std::cos(t) * d + cx);
+            const float sy = SampleCoords::safe(std::sin(t) * d + cy);
+            out[x] = clampToAlpha(sampleBicubic(src, w, h, sx, sy, 3, 0));
+        }
+    });
+}
+
+void kernelWave(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorker* worker)
+{
+    int start = 0, end = 0;
+    if (!rowBand(req, band, &start, &end))
+        return;
+    const int w = req->srcWidth, h = req->srcHeight, dw = rowWidth(req);
+    const auto* src = reinterpret_cast<const quint32*>(req->srcBits);
+    int cx = 0, cy = 0;
+    SampleCoords::centre(band, w, h, &cx, &cy);
+    const double wavelength = band.value(QStringLiteral("wavelength")).toDouble();
+    double amp = 0;
+    const double given = band.value(QStringLiteral("amplitude")).toDouble();
+    if (band.contains(QStringLiteral("amplitude")) && given != 0)
+        amp = given;
+    else if (band.contains(QStringLiteral("amplitudeAmount")))
+        amp = band.value(QStringLiteral("amplitudeAmount")).toDouble() * std::min(w, h) / 3264.0;
+    forEachRow(req, start, end, worker, [&](int y, const quint32*, quint32* out) {
+        for (int x = 0; x < dw; ++x) {
+            const double dx = x - cx, dy = y - cy;
+            double sx = cx, sy = y;
+            if (dx != 0 || dy != 0) {
+                const double d = std::sqrt(dx * dx + dy * dy);
+                const double m = std::cos(d / h * wavelength) * amp;
+                sx = x + dx / d * m;
+                sy = y + dy / d * m;
+            }
+            out[x] = clampToAlpha(
+                sampleBicubic(src, w, h, SampleCoords::safe(sx), SampleCoords::safe(sy), 3, 0));
+        }
+    });
+}
+
+void kernelZoomBlur(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorker* worker)
+{
+    int start = 0, end = 0;
+    if (!rowBand(req, band, &start, &end))
+        return;
+    const int w = req->srcWidth, h = req->srcHeight, dw = rowWidth(req);
+    const auto* src = reinterpret_cast<const quint32*>(req->srcBits);
+    int cx = 0, cy = 0;
+    SampleCoords::centre(band, w, h, &cx, &cy);
+    const qint64 k = std::max(band.value(QStringLiteral("amount")).toInt() / 2, 1);
+    // 64-bit fixed point: equal to the 32-bit walk for centres inside the image, and no
+    // overflow for centres far outside it.
+    const qint64 cx8 = qint64(cx) * 256, cy8 = qint64(cy) * 256;
+    forEachRow(req, start, end, worker, [&](int y, const quint32*, quint32* out) {
+        for (int x = 0; x < dw; ++x) {
+            qint64 px = qint64(x) * 256, py = qint64(y) * 256;
+            const qint64 stepX = ((cx8 - px) * k) >> 13, stepY = ((cy8 - py) * k) >> 13;
+            qint64 sA = 0, sR = 0, sG = 0, sB = 0;
+            for (int i = 0; i < 32; ++i) {
+                const int c = mirrorIndex(std::llabs(px >> 8), w);
+                const int r = mirrorIndex(std::llabs(py >> 8), h);
+                const quint32 p = src[qsizetype(r) * w + c];
+                const qint64 pa = alpha(p);
+                sA += pa;
+                sR += red(p) * pa;
+                sG += green(p) * pa;
+                sB += blue(p) * pa;
+                px += stepX;
+                py += stepY;
+            }
+            const int oa = int(sA >> 5);
+            out[x] = argbLimited(oa, int(sR >> 13), int(sG >> 13), int(sB >> 13));
+        }
+    });
+}

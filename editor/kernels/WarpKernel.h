@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QVariantMap>
+
+class FilterThreadWorker;
+struct FilterThreadWorkerReq;
+
+// Mesh warp by forward mapping through a WarpMeshEngine; "func" picks the pass: "calc"
+// completes the field and its margins, "calcImage" splats, "apply" normalises the canvas.
+void kernelWarp(FilterThreadWorkerReq* request, const QVariantMap& band, FilterThreadWorker* worker);

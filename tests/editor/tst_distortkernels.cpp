@@ -1,0 +1,484 @@
+#include "KernelTestSupport.h"
+
+#include "editor/basic/FilterTransformEngine.h"
+#include "editor/distort/FilterPerlinNoiseEngine.h"
+#include "editor/distort/FilterSwimWorker.h"
+#include "editor/distort/WarpMeshEngine.h"
+#include "editor/kernels/ImageSamplers.h"
+
+#include <QtTest>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+QVariantMap centred(double x, double y, QVariantMap params = {})
+{
+    QVariantMap point;
+    point.insert("centerpos", QPointF(x, y));
+    params.insert("pointparameters", point);
+    return params;
+}
+
+quint32 clamped(quint32 p)
+{
+    const quint32 a = p >> 24;
+    return (a << 24) | (std::min((p >> 16) & 0xff, a) << 16) | (std::min((p >> 8) & 0xff, a) << 8) |
+           std::min(p & 0xff, a);
+}
+
+using Position = std::function<QPointF(int x, int y)>;
+
+// The picture a sampler gives at the positions a kernel is meant to read.
+QImage sampledAt(const QImage& src, bool bicubic, const Position& at)
+{
+    QImage out(src.size(), QImage::Format_ARGB32_Premultiplied);
+    const auto* pixels = reinterpret_cast<const quint32*>(src.constBits());
+    for (int y = 0; y < src.height(); ++y)
+        for (int x = 0; x < src.width(); ++x) {
+            const QPointF p = at(x, y);
+            const quint32 v = bicubic ? sampleBicubic(pixels, src.width(), src.height(), float(p.x()), float(p.y()), 3, 0)
+                                      : sampleBilinear(pixels, src.width(), src.height(), float(p.x()), float(p.y()), 3, 0);
+            reinterpret_cast<quint32*>(out.scanLine(y))[x] = clamped(v);
+        }
+    return out;
+}
+
+// Rows of one grey each, so a sample's row alone decides its colour.
+QImage rowBands(int w, int h)
+{
+    QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            reinterpret_cast<quint32*>(img.scanLine(y))[x] = grey(10 + 20 * y);
+    return img;
+}
+
+// All three warp passes on a fresh engine whose every pixel moves by (shiftX, shiftY).
+QImage warped(int threads, const QImage& src, double shiftX, double shiftY, double* marginX = nullptr)
+{
+    WarpMeshEngine engine;
+    engine.setImageSize(src.size());
+    engine.left.assign(size_t(src.height()), QPointF(shiftX, shiftY));
+    engine.right.assign(size_t(src.height()), QPointF(shiftX, shiftY));
+    QVariantMap p;
+    p.insert("engine", ptr(&engine));
+    p.insert("func", "calc");
+    runKernel(threads, "Warp", src, p);
+    if (marginX)
+        *marginX = engine.marginX;
+    const int w2 = src.width() + 2 * int(engine.marginX), h2 = src.height() + 2 * int(engine.marginY);
+    engine.allocateCanvas(w2, h2);
+    p.insert("func", "calcImage");
+    p.insert("order", -1);
+    p.insert("maptype", 1);
+    runKernel(threads, "Warp", src, p);
+    p.insert("func", "apply");
+    QImage canvas(w2, h2, QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(0);
+    return runKernel(threads, "Warp", canvas, p, KernelWorker::Rows, canvas);
+}
+
+class ShiftEngine : public FilterTransformEngine {
+public:
+    ShiftEngine(int mode, uint bg, QRect rect, float dx)
+        : FilterTransformEngine(mode, bg, rect)
+        , m_dx(dx)
+    {
+    }
+    void mapToSource(int x, int y, float out[2]) const override
+    {
+        out[0] = x + m_dx;
+        out[1] = float(y);
+    }
+
+private:
+    float m_dx;
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(Position)
+
+class TestDistortKernels : public QObject {
+    Q_OBJECT
+private slots:
+    void zoomBlur_data();
+    void zoomBlur();
+    void zoomBlurCentreOutside_data();
+    void zoomBlurCentreOutside();
+    void samplesAtPositions_data();
+    void samplesAtPositions();
+    void swirlOnTinyImages();
+    void swimRepeatsAndAmountZeroKeepsImage();
+    void swimWithoutEngineLeavesDestination_data();
+    void swimWithoutEngineLeavesDestination();
+    void tinyPlanetCentre_data();
+    void tinyPlanetCentre();
+    void transform_data();
+    void transform();
+    void transformOffsetShiftsLeft();
+    void warpMarginsAndUnreachedPixels();
+    void warpSameForAnyBands();
+    void warpOnOneColumn();
+    void warpSplatsOnlyTheLayer_data();
+    void warpSplatsOnlyTheLayer();
+    void warpUnknownFuncDoesNothing();
+    void sameForAnyBands_data();
+    void sameForAnyBands();
+};
+
+void TestDistortKernels::zoomBlur_data()
+{
+    QTest::addColumn<quint32>("in");
+    QTest::addColumn<quint32>("out");
+    QTest::addColumn<int>("amount");
+    QTest::newRow("opaque 200 averages to 200 x 255 / 256") << grey(200) << grey(199) << 50;
+    QTest::newRow("opaque 255 loses one level") << grey(255) << grey(254, 255) << 50;
+    QTest::newRow("amount 1 acts as k 1") << grey(128) << grey(127) << 1;
+    QTest::newRow("transparent stays transparent") << 0u << 0u << 50;
+}
+
+void TestDistortKernels::zoomBlur()
+{
+    QFETCH(quint32, in);
+    QFETCH(quint32, out);
+    QFETCH(int, amount);
+    const QImage result = runKernelOnAnyBands("ZoomBlur", solid(9, 7, in), centred(0.3, 0.6, {{"amount", amount}}));
+    QVERIFY(!result.isNull());
+    for (int y = 0; y < 7; ++y)
+        for (int x = 0; x < 9; ++x)
+            QCOMPARE(px(result, x, y), out);
+}
+
+void TestDistortKernels::zoomBlurCentreOutside_data()
+{
+    QTest::addColumn<QPointF>("centre");
+    QTest::newRow("just outside") << QPointF(1.8, -0.7);
+    QTest::newRow("far outside") << QPointF(-3.0e9, 4.0e12);
+    QTest::newRow("not a number") << QPointF(std::numeric_limits<double>::quiet_NaN(), 0.5);
+}
+
+void TestDistortKernels::zoomBlurCentreOutside()
+{
+    // Only pixels of the image itself are averaged, wherever the centre lies.
+    QFETCH(QPointF, centre);
+    const QImage result = runKernelOnAnyBands("ZoomBlur", solid(6, 5, grey(200)),
+                                              centred(centre.x(), centre.y(), {{"amount", 100}}));
+    QVERIFY(!result.isNull());
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 6; ++x)
+            QCOMPARE(px(result, x, y), grey(199));
+}
+
+void TestDistortKernels::samplesAtPositions_data()
+{
+    QTest::addColumn<QString>("kernel");
+    QTest::addColumn<QVariantMap>("params");
+    QTest::addColumn<bool>("bicubic");
+    QTest::addColumn<Position>("at");
+    const int w = 17, h = 13;
+    auto swirl = [=](double amount, int cx, int cy) {
+        return Position([=](int x, int y) {
+            const double dx = x - cx, dy = y - cy, d = std::sqrt(dx * dx + dy * dy);
+            const double t = std::atan2(dy, dx) + amount * kPi / 180 * d / std::min(h / 4, w / 4);
+            return QPointF(float(std::cos(t) * d + cx), float(std::sin(t) * d + cy));
+        });
+    };
+    QTest::newRow("swirl 100 about the middle") << "Swirl" << centred(0.5, 0.5, {{"amount", 100}}) << true
+                                               << swirl(100, 8, 6);
+    QTest::newRow("swirl reversed twists the other way")
+        << "Swirl" << centred(0.25, 0.8, {{"amount", 60}, {"reverse", true}}) << true << swirl(-60, 4, 10);
+    auto wave = [=](double wavelength, double amp, int cx, int cy) {
+        return Position([=](int x, int y) {
+            const double dx = x - cx, dy = y - cy;
+            if (dx == 0 && dy == 0)
+                return QPointF(cx, y);
+            const double d = std::sqrt(dx * dx + dy * dy), m = std::cos(d / h * wavelength) * amp;
+            return QPointF(float(x + dx / d * m), float(y + dy / d * m));
+        });
+    };
+    QTest::newRow("wave with amplitude ignores amplitudeAmount")
+        << "Wave" << centred(0.5, 0.5, {{"wavelength", 40}, {"amplitude", 2.5}, {"amplitudeAmount", 90}}) << true
+        << wave(40, 2.5, 8, 6);
+    QTest::newRow("wave by amplitudeAmount scales with the image")
+        << "Wave" << centred(0.4, 0.3, {{"wavelength", 100}, {"amplitude", 0}, {"amplitudeAmount", 50}}) << true
+        << wave(100, 50.0 * 13 / 3264, 6, 3);
+    QTest::newRow("wave without amplitude resamples in place")
+        << "Wave" << centred(0.5, 0.5, {{"wavelength", 100}}) << true
+        << Position([](int x, int y) { return QPointF(x, y); });
+    const float rate = 17.0f / 960;
+    auto underwater = [=](int amount, float phase) {
+        return Position([=](int x, int y) {
+            const float a = amount * rate;
+            const float al = float(((y * 0.5 + x) * 6 / w + phase) * 2 * kPi);
+            const float be = float(((x * 0.5 + y) * 6 / h + phase) * 2 * kPi);
+            const double s1 = std::sin(0.7 * al + 0.3) + std::sin(double(al)) + std::sin(0.8 * al + 1);
+            const double s2 = std::sin(0.7 * be + 0.3) + std::sin(double(be)) + std::sin(0.8 * be + 1);
+            return QPointF(x + float(float(s2) * a / 12), y + float(float(s1) * a / 15));
+        });
+    };
+    QTest::newRow("underwater 80") << "Underwater"
+                                   << QVariantMap{{"amount", 80}, {"turbulence", 30}, {"rate", rate}} << false
+                                   << underwater(80, 0.3f);
+    QTest::newRow("underwater amount 0 resamples in place")
+        << "Underwater" << QVariantMap{{"amount", 0}, {"turbulence", 70}, {"rate", rate}} << false
+        << underwater(0, 0.7f);
+}
+
+void TestDistortKernels::samplesAtPositions()
+{
+    QFETCH(QString, kernel);
+    QFETCH(QVariantMap, params);
+    QFETCH(bool, bicubic);
+    QFETCH(Position, at);
+    const QImage src = generatedPicture(17, 13, 5);
+    const QImage result = runKernelOnAnyBands(kernel, src, params);
+    QVERIFY(!result.isNull());
+    QCOMPARE(result, sampledAt(src, bicubic, at));
+    QVERIFY(channelsWithinAlpha(result));
+}
+
+void TestDistortKernels::swirlOnTinyImages()
+{
+    // Below 4 pixels the twist radius is taken as one pixel: defined, finite samples.
+    for (const QSize size : {QSize(3, 3), QSize(1, 1), QSize(2, 9)}) {
+        const QImage src = generatedPicture(size.width(), size.height(), 3);
+        const QImage result = runKernelOnAnyBands("Swirl", src, centred(0.5, 0.5, {{"amount", 200}}));
+        QVERIFY(!result.isNull());
+        QVERIFY(channelsWithinAlpha(result));
+    }
+}
+
+void TestDistortKernels::swimRepeatsAndAmountZeroKeepsImage()
+{
+    const QImage src = generatedPicture(40, 30, 7);
+    FilterSwimWorker worker;
+    QVERIFY(!worker.isPlaceholder());
+    const QVariantMap params{{"amount", 60}, {"turbulence", 40}};
+    const QImage first = runWorkerOnAnyBands(worker, src, params);
+    QVERIFY(!first.isNull());
+    QVERIFY(first != src);
+    QCOMPARE(runWorker(worker, 4, src, params), first);
+
+    // The kernel reads the engine the worker seeded with 345 and filled twice.
+    FilterPerlinNoiseEngine engine;
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
+    qsrand(345);
+    QT_WARNING_POP
+    engine.init();
+    engine.init();
+    const float rate = 40.0f / 960, v = float(rate * 2.0 * 60), t = 40 * rate;
+    const QImage expected = sampledAt(src, false, [&](int x, int y) {
+        const float a = engine.turbulence(float(x) / 40 + 0.5f, float(y) / 30, t, 8);
+        const float b = engine.turbulence(float(x) / 40, float(y) / 30 + 0.5f, t, 8);
+        return QPointF(float(a * v + (x - v / 2)), float(b * v + (y - v / 2)));
+    });
+    QCOMPARE(first, expected);
+
+    QCOMPARE(runWorker(worker, 3, src, {{"amount", 0}, {"turbulence", 40}}), src);
+    // "type" 1 is the underwater kernel with the same rate.
+    const QImage under = runWorker(worker, 3, src, {{"type", 1}, {"amount", 60}, {"turbulence", 40}});
+    QCOMPARE(under, runKernel(3, "Underwater", src, {{"amount", 60}, {"turbulence", 40}, {"rate", rate}}));
+}
+
+void TestDistortKernels::swimWithoutEngineLeavesDestination_data()
+{
+    QTest::addColumn<QString>("kernel");
+    QTest::addColumn<QVariant>("engine");
+    QTest::newRow("swim without engine") << "Swim" << QVariant();
+    QTest::newRow("swim engine as a number") << "Swim" << QVariant(qlonglong(0x1000));
+    QTest::newRow("swim engine as text") << "Swim" << QVariant("0x1000");
+    QTest::newRow("transform without engine") << "Transform" << QVariant();
+    QTest::newRow("transform engine as a number") << "Transform" << QVariant(4096);
+    QTest::newRow("warp engine as text") << "Warp" << QVariant("engine");
+}
+
+void TestDistortKernels::swimWithoutEngineLeavesDestination()
+{
+    QFETCH(QString, kernel);
+    QFETCH(QVariant, engine);
+    QVariantMap params{{"amount", 50}, {"turbulence", 50}, {"rate", 1.0f}, {"func", "calc"}};
+    if (engine.isValid())
+        params.insert("engine", engine);
+    const QImage untouched = solid(6, 5, kUntouched);
+    QCOMPARE(runKernel(3, kernel, generatedPicture(6, 5, 2), params, KernelWorker::Rows, untouched), untouched);
+}
+
+void TestDistortKernels::tinyPlanetCentre_data()
+{
+    QTest::addColumn<bool>("flip");
+    QTest::addColumn<QPoint>("centre");
+    QTest::addColumn<int>("row");
+    QTest::newRow("without flip the centre samples row a, clamped to the last") << false << QPoint(4, 4) << 8;
+    QTest::newRow("with flip the centre samples row 0") << true << QPoint(4, 4) << 0;
+}
+
+void TestDistortKernels::tinyPlanetCentre()
+{
+    QFETCH(bool, flip);
+    QFETCH(QPoint, centre);
+    QFETCH(int, row);
+    const QImage src = rowBands(9, 9);
+    const QImage result =
+        runKernelOnAnyBands("TinyPlanet", src, {{"zoom", 0.2}, {"angle", 30}, {"twist", 90}, {"flip", flip}});
+    QVERIFY(!result.isNull());
+    QCOMPARE(px(result, centre.x(), centre.y()), grey(10 + 20 * row));
+    // Far from the centre the rim samples the other end.
+    QCOMPARE(px(result, 0, flip ? 8 : 0) == grey(10 + 20 * row), false);
+}
+
+void TestDistortKernels::transform_data()
+{
+    QTest::addColumn<quint32>("sample");
+    QTest::addColumn<quint32>("bg");
+    QTest::addColumn<quint32>("out");
+    QTest::newRow("transparent sample writes bg") << 0u << 0xff2040c0u << 0xff2040c0u;
+    QTest::newRow("opaque sample ignores bg") << 0xff102030u << 0xff2040c0u << 0xff102030u;
+    QTest::newRow("transparent bg keeps the sample") << 0x80402010u << 0u << 0x80402010u;
+    // 0x40 + 0xff * 0xbf / 255 = 0xff; red 0x20 + 0x80 * 0xbf / 255 = 0x20 + 95.
+    QTest::newRow("half-covered sample lies over bg")
+        << 0x40200000u << 0xff800000u << (0xff000000u | quint32(0x20 + 0x80 * 0xbf / 255) << 16);
+}
+
+void TestDistortKernels::transform()
+{
+    QFETCH(quint32, sample);
+    QFETCH(quint32, bg);
+    QFETCH(quint32, out);
+    FilterTransformEngine engine(1, bg, QRect(0, 0, 5, 4));
+    const QImage result = runKernelOnAnyBands("Transform", solid(5, 4, sample), {{"engine", ptr(&engine)}});
+    QVERIFY(!result.isNull());
+    QCOMPARE(px(result, 2, 1), out);
+    QCOMPARE(px(result, 4, 3), out);
+}
+
+void TestDistortKernels::transformOffsetShiftsLeft()
+{
+    const QImage src = generatedPicture(30, 6, 9);
+    ShiftEngine engine(0, 0xff0000ffu, QRect(0, 0, 30, 6), 0.0f);
+    const QImage plain = runKernel(3, "Transform", src, {{"engine", ptr(&engine)}});
+    const QImage shifted = runKernel(3, "Transform", src, {{"engine", ptr(&engine)}, {"offsetX", 10}});
+    for (int y = 0; y < 6; ++y) {
+        for (int x = 0; x < 20; ++x)
+            QCOMPARE(px(shifted, x, y), px(plain, x + 10, y));
+        // Past the source edge border mode 0 gives a transparent sample, so bg shows.
+        QCOMPARE(px(shifted, 29, y), 0xff0000ffu);
+    }
+}
+
+void TestDistortKernels::warpMarginsAndUnreachedPixels()
+{
+    const QImage src = solid(20, 10, grey(180));
+    double marginX = 0;
+    warped(1, src, 0, 0, &marginX);
+    QCOMPARE(marginX, 0.0);
+    const QImage out = warped(1, src, -12, 0, &marginX);
+    QVERIFY(marginX >= 12);
+    QCOMPARE(out.width(), 20 + 2 * int(marginX));
+    // The image lands at its own columns again after the margin; the right part stays empty.
+    for (int y = 0; y < out.height(); ++y)
+        for (int x = 21; x < out.width(); ++x)
+            QCOMPARE(px(out, x, y), 0u);
+    QCOMPARE(px(out, 10, 5), grey(180));
+    QVERIFY(channelsWithinAlpha(out));
+}
+
+void TestDistortKernels::warpSameForAnyBands()
+{
+    const QImage src = generatedPicture(23, 19, 4);
+    const QImage one = warped(1, src, 3.5, -2.25);
+    QVERIFY(one != QImage(one.size(), one.format()));
+    for (int threads : {3, 16})
+        QCOMPARE(warped(threads, src, 3.5, -2.25), one);
+}
+
+void TestDistortKernels::warpOnOneColumn()
+{
+    // x / (W - 1) has no meaning for one column; the left edge alone moves it.
+    const QImage src = generatedPicture(1, 7, 2);
+    double marginX = 0;
+    const QImage out = warped(3, src, -4, 0, &marginX);
+    QCOMPARE(marginX, 4.0);
+    QCOMPARE(out.size(), QSize(9, 7));
+    QCOMPARE(warped(16, src, -4, 0), out);
+}
+
+void TestDistortKernels::warpSplatsOnlyTheLayer_data()
+{
+    QTest::addColumn<int>("layerAtPixel");
+    QTest::addColumn<int>("reached");
+    // An undisplaced pixel reaches itself and its four direct neighbours (diagonals lie at R2).
+    QTest::newRow("layer 3 inside a one-pixel rectangle") << 3 << 5;
+    QTest::newRow("another layer byte is skipped") << 5 << 0;
+}
+
+void TestDistortKernels::warpSplatsOnlyTheLayer()
+{
+    QFETCH(int, layerAtPixel);
+    QFETCH(int, reached);
+    const QImage src = solid(8, 6, grey(90));
+    WarpMeshEngine engine;
+    engine.setImageSize(src.size());
+    engine.layerMap.assign(8 * 6, 3);
+    engine.layerMap[2 * 8 + 3] = uchar(layerAtPixel);
+    engine.allocateCanvas(8, 6);
+    QVariantMap p{{"engine", ptr(&engine)}, {"func", "calcImage"}, {"order", 3}, {"maptype", 2},
+                  {"minX", 3}, {"maxX", 3}, {"minY", 2}, {"maxY", 2}};
+    runKernel(3, "Warp", src, p);
+    p.insert("func", "apply");
+    const QImage out = runKernel(3, "Warp", src, p);
+    int count = 0;
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 8; ++x)
+            if (px(out, x, y) != 0) {
+                QCOMPARE(px(out, x, y), grey(90));
+                QVERIFY(std::abs(x - 3) + std::abs(y - 2) <= 1);
+                ++count;
+            }
+    QCOMPARE(count, reached);
+}
+
+void TestDistortKernels::warpUnknownFuncDoesNothing()
+{
+    WarpMeshEngine engine;
+    engine.setImageSize(QSize(6, 5));
+    engine.left.assign(5, QPointF(-30, 0));
+    engine.right.assign(5, QPointF(-30, 0));
+    const QImage untouched = solid(6, 5, kUntouched);
+    const QImage out = runKernel(2, "Warp", generatedPicture(6, 5, 1), {{"engine", ptr(&engine)}, {"func", "Calc"}},
+                                 KernelWorker::Rows, untouched);
+    QCOMPARE(out, untouched);
+    QCOMPARE(engine.marginX, 0.0);
+    QCOMPARE(engine.dx()[0], 0.0);
+}
+
+void TestDistortKernels::sameForAnyBands_data()
+{
+    QTest::addColumn<QString>("kernel");
+    QTest::addColumn<QVariantMap>("params");
+    QTest::newRow("Swirl") << "Swirl" << centred(0.3, 0.7, {{"amount", 150}});
+    QTest::newRow("Wave") << "Wave" << centred(0.6, 0.2, {{"wavelength", 30}, {"amplitude", 4}});
+    QTest::newRow("ZoomBlur") << "ZoomBlur" << centred(0.4, 0.5, {{"amount", 80}});
+    QTest::newRow("Underwater") << "Underwater" << QVariantMap{{"amount", 60}, {"turbulence", 20}, {"rate", 0.5f}};
+    QTest::newRow("TinyPlanet mirror") << "TinyPlanet"
+                                       << QVariantMap{{"zoom", 0.5}, {"angle", 90}, {"twist", 45}, {"mirror", true}};
+}
+
+void TestDistortKernels::sameForAnyBands()
+{
+    QFETCH(QString, kernel);
+    QFETCH(QVariantMap, params);
+    const QImage src = generatedPicture(31, 37, 11);
+    const QImage result = runKernelOnAnyBands(kernel, src, params);
+    QVERIFY(!result.isNull());
+    QVERIFY(channelsWithinAlpha(result));
+}
+
+QTEST_MAIN(TestDistortKernels)
+#include "tst_distortkernels.moc"

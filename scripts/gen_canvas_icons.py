@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Draws the canvas background switch icon and the empty rating star into the basic theme.
+"""Draws the canvas background switch icon, the empty rating star and the text object's list
+picture into the basic theme.
 
   python3 scripts/gen_canvas_icons.py --list        output files, one a line
   python3 scripts/gen_canvas_icons.py --out DIR     writes them under DIR
@@ -38,9 +39,21 @@ def empty_star(u, v):
     return (150, 150, 150, 255) if in_polygon(STAR, u, v) else None
 
 
+def text_thumbnail(u, v):
+    # A capital T on a light card: the picture a text object shows in object lists.
+    if 0.3 <= u <= 0.7 and 0.22 <= v <= 0.34:
+        return (60, 60, 60, 255)
+    if 0.44 <= u <= 0.56 and 0.22 <= v <= 0.8:
+        return (60, 60, 60, 255)
+    if 0.08 <= u <= 0.92 and 0.08 <= v <= 0.92:
+        return (235, 235, 235, 255)
+    return None
+
+
 IMAGES = {
     "themes/basic/bg_pattern_switch_ico.png": (20, pattern_switch),
     "themes/basic/common_metadata_rating_nor.png": (16, empty_star),
+    "themes/basic/batch_thumbnail_text_nor.png": (48, text_thumbnail),
 }
 
 

@@ -192,6 +192,10 @@ private slots:
         QString title;
         QStringList questions;
         const auto answering = answerModals([&](QWidget* modal) {
+            // The run's own dialog shows once the run outlasts its delay (a loaded machine):
+            // it is no question.
+            if (modal->inherits("BatchProcessor"))
+                return true;
             if (auto* box = qobject_cast<QMessageBox*>(modal)) {
                 // The default output is the file itself: replace it.
                 questions << box->text();

@@ -190,6 +190,7 @@ void VideoPlayDialog::initPlayer()
     connect(m_player, &MediaPlayer::bufferProgressChanged, this, &VideoPlayDialog::onBufferProgress);
     connect(m_player, &MediaPlayer::error, this, &VideoPlayDialog::handleError);
     connect(m_player, &MediaPlayer::started, this, &VideoPlayDialog::onStartPlay);
+    connect(m_player, &MediaPlayer::audioOutputChanged, this, &VideoPlayDialog::onAudioOutputChanged);
     connect(m_player, &MediaPlayer::stopped, this, &VideoPlayDialog::onStopPlay);
     connect(m_player, &MediaPlayer::paused, this, &VideoPlayDialog::onPaused);
     connect(m_player, &MediaPlayer::speedChanged, this, &VideoPlayDialog::onSpeedChange);
@@ -270,18 +271,23 @@ void VideoPlayDialog::onStartPlay()
     }
     m_playButton->setEnabled(true);
     m_seekSlider->setEnabled(m_player->isSeekable());
-    const bool audio = m_player->hasAudioOutput();
+    onAudioOutputChanged();
+    m_timeLabel->setText(timeText(0, m_player->mediaStopPosition()));
+    if (m_cursorTimer)
+        killTimer(m_cursorTimer);
+    m_cursorTimer = startTimer(3000, Qt::CoarseTimer);
+    QTimer::singleShot(3000, this, &VideoPlayDialog::tryHideControlBar);
+}
+
+void VideoPlayDialog::onAudioOutputChanged()
+{
+    const bool audio = !m_stopped && m_player->hasAudioOutput();
     m_volumeSlider->setEnabled(audio);
     m_muteButton->setEnabled(audio);
     if (audio) {
         m_player->setVolume(m_volumeSlider->value() / 100.0);
         m_player->setMute(m_muteButton->isChecked());
     }
-    m_timeLabel->setText(timeText(0, m_player->mediaStopPosition()));
-    if (m_cursorTimer)
-        killTimer(m_cursorTimer);
-    m_cursorTimer = startTimer(3000, Qt::CoarseTimer);
-    QTimer::singleShot(3000, this, &VideoPlayDialog::tryHideControlBar);
 }
 
 void VideoPlayDialog::onPositionChange(qint64 pos)

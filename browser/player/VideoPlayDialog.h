@@ -77,6 +77,7 @@ public slots:
     void onBufferProgress(qreal percent);
     void handleError(QString error);
     void onStartPlay();
+    void onAudioOutputChanged();
     void onStopPlay();
     void onPaused(bool p);
     void onSpeedChange(qreal speed);

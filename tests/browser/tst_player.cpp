@@ -89,7 +89,7 @@ private slots:
         m_broken = m_dir.filePath(QStringLiteral("broken.mp4"));
         QVERIFY(runFfmpeg({"-f", "lavfi", "-i", TwoColourFilter, "-c:v", "libx264", "-g", "1", m_clip}));
         QVERIFY(runFfmpeg({"-f", "lavfi", "-i", "color=c=gray:s=32x32:d=40:r=5", "-c:v", "libx264", "-g", "5", m_long}));
-        QVERIFY(runFfmpeg({"-f", "lavfi", "-i", "sine=frequency=440:duration=1", m_audio}));
+        QVERIFY(runFfmpeg({"-f", "lavfi", "-i", "sine=frequency=440:duration=30", m_audio}));
         QFile clip(m_clip);
         QVERIFY(clip.open(QIODevice::ReadOnly));
         QFile broken(m_broken);
@@ -381,7 +381,7 @@ private slots:
         // No video: the smallest window, 320 wide and as tall as the control bar.
         QTRY_COMPARE_WITH_TIMEOUT(dlg.width(), 320, 10000);
         QVERIFY(dlg.renderer()->height() <= 1);
-        // The track list arrives from the player's thread, after playback has started.
+        // The audio output opens after playback has started; the tone outlasts the test.
         QTRY_VERIFY_WITH_TIMEOUT(dlg.volumeSlider()->isEnabled(), 10000);
         QVERIFY(dlg.muteButton()->isEnabled());
         QTRY_COMPARE_WITH_TIMEOUT(dlg.audioTrackMenu()->actions().size(), 1, 10000);

@@ -74,6 +74,8 @@ MediaPlayer::MediaPlayer(QObject* parent)
     mpv_observe_property(m_mpv, 0, "duration", MPV_FORMAT_DOUBLE);
     mpv_observe_property(m_mpv, 0, "speed", MPV_FORMAT_DOUBLE);
     mpv_observe_property(m_mpv, 0, "paused-for-cache", MPV_FORMAT_FLAG);
+    // The audio output opens after the file has loaded, often after started() was sent.
+    mpv_observe_property(m_mpv, 0, "current-ao", MPV_FORMAT_NONE);
 
     mpv_render_param params[] = {
         {MPV_RENDER_PARAM_API_TYPE, const_cast<char*>(MPV_RENDER_API_TYPE_SW)},
@@ -351,7 +353,10 @@ void MediaPlayer::onMpvEvents()
         case MPV_EVENT_PROPERTY_CHANGE: {
             const auto* prop = static_cast<mpv_event_property*>(ev->data);
             const QByteArray name(prop->name);
-            if (prop->format == MPV_FORMAT_DOUBLE) {
+            if (name == "current-ao") {
+                if (m_playing)
+                    emit audioOutputChanged();
+            } else if (prop->format == MPV_FORMAT_DOUBLE) {
                 const double v = *static_cast<double*>(prop->data);
                 if (name == "time-pos") {
                     m_position = qint64(std::llround(v * 1000.0));

@@ -100,6 +100,7 @@ signals:
     void error(QString message);
     void imageCaptured(QImage image);
     void frameRendered();
+    void audioOutputChanged();
 
 private slots:
     void onMpvEvents();

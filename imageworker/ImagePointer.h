@@ -4,14 +4,20 @@
 #include <QMetaType>
 #include <QVariant>
 
-// Images travel in parameter maps as pointers held in void-pointer variants. Only that exact
-// type is taken: a number stored under the same key (a macro or project file can hold one) must
-// never become an address.
-inline const QImage* imagePointerValue(const QVariant& value)
+// Buffers travel in parameter maps as pointers held in void-pointer variants. Only that exact
+// type is taken: a number or text stored under the same key (a macro or project file can hold
+// one) must never become an address.
+template <typename T>
+inline T* variantPointer(const QVariant& value)
 {
     if (value.userType() != QMetaType::VoidStar)
         return nullptr;
-    return static_cast<const QImage*>(value.value<void*>());
+    return static_cast<T*>(value.value<void*>());
+}
+
+inline const QImage* imagePointerValue(const QVariant& value)
+{
+    return variantPointer<const QImage>(value);
 }
 
 inline QVariant imagePointerVariant(const QImage* image)

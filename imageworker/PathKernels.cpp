@@ -1,5 +1,6 @@
 #include "imageworker/PathKernels.h"
 
+#include "imageworker/ImagePointer.h"
 #include "imageworker/ImageThreadWorkerReq.h"
 
 #include <QList>
@@ -11,15 +12,6 @@
 #include <limits>
 
 namespace {
-
-template <typename T>
-T* pointerValue(const QVariant& value)
-{
-    // Only a real pointer variant: a number under the same key must never become an address.
-    if (value.userType() != QMetaType::VoidStar)
-        return nullptr;
-    return static_cast<T*>(value.value<void*>());
-}
 
 // qRound of a value outside int's range is undefined; such values are refused.
 bool fitsInt(double v)
@@ -88,8 +80,8 @@ LinePath subpathToLinePath(const QPainterPath& subpath, double scale, double pat
 
 void imageKernelPathToLinePath(ImageThreadWorkerReq* request, const QVariantMap& band)
 {
-    const auto* source = pointerValue<const QList<QPainterPath>>(band.value(QStringLiteral("src")));
-    auto* target = pointerValue<LinePaths>(band.value(QStringLiteral("dst")));
+    const auto* source = variantPointer<const QList<QPainterPath>>(band.value(QStringLiteral("src")));
+    auto* target = variantPointer<LinePaths>(band.value(QStringLiteral("dst")));
     if (!source || !target || !request)
         return;
     const double scale = band.value(QStringLiteral("scale"), 1.0).toDouble();
@@ -106,9 +98,9 @@ void imageKernelPathToLinePath(ImageThreadWorkerReq* request, const QVariantMap&
 
 void imageKernelPathToOutline(ImageThreadWorkerReq* request, const QVariantMap& band)
 {
-    const auto* source = pointerValue<const LinePaths>(band.value(QStringLiteral("src")));
-    auto* target = pointerValue<QMap<int, QPainterPath>>(band.value(QStringLiteral("dst")));
-    auto* index = pointerValue<QVector<int>>(band.value(QStringLiteral("index")));
+    const auto* source = variantPointer<const LinePaths>(band.value(QStringLiteral("src")));
+    auto* target = variantPointer<QMap<int, QPainterPath>>(band.value(QStringLiteral("dst")));
+    auto* index = variantPointer<QVector<int>>(band.value(QStringLiteral("index")));
     if (!source || !target || !index || !request)
         return;
     int start = 0;

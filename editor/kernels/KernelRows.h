@@ -3,6 +3,7 @@
 // The row band of a request, the loop over it and the byte helpers the per-pixel kernels share.
 #include "editor/filter/FilterThreadWorkerReq.h"
 #include "editor/kernels/FilterThreadWorker.h"
+#include "imageworker/ImagePointer.h"
 
 #include <QImage>
 #include <QVariantMap>
@@ -90,7 +91,7 @@ inline bool rows(const FilterThreadWorkerReq* req, const QVariantMap& band, bool
 // bands write it at once, so none of them may detach it.
 inline QImage* sideMask(const QVariantMap& band, const char* key, const FilterThreadWorkerReq* req)
 {
-    auto* image = static_cast<QImage*>(qvariant_cast<void*>(band.value(QLatin1String(key))));
+    auto* image = variantPointer<QImage>(band.value(QLatin1String(key)));
     if (!image || image->isNull() || image->depth() != 8 || image->width() < req->srcWidth ||
         image->height() < req->srcHeight || !image->isDetached())
         return nullptr;
@@ -105,7 +106,7 @@ inline uchar* maskRow(QImage* image, int y)
 template <class T>
 T* pointer(const QVariantMap& band, const char* key)
 {
-    return static_cast<T*>(qvariant_cast<void*>(band.value(QLatin1String(key))));
+    return variantPointer<T>(band.value(QLatin1String(key)));
 }
 
 // The band's rows of a request whose source and destination have one size, as kernels that read

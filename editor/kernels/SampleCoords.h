@@ -2,6 +2,8 @@
 
 // Guards shared by the displacement kernels: parameters and sample positions that come from
 // outside (or from a degenerate geometry) must stay inside what the samplers and ints can hold.
+#include "imageworker/ImagePointer.h"
+
 #include <QPointF>
 #include <QVariantMap>
 
@@ -37,10 +39,7 @@ inline void centre(const QVariantMap& band, int width, int height, int* cx, int*
 template <class T>
 T* pointer(const QVariantMap& band, const char* key)
 {
-    const QVariant v = band.value(QLatin1String(key));
-    if (v.userType() != QMetaType::VoidStar)
-        return nullptr;
-    return static_cast<T*>(v.value<void*>());
+    return variantPointer<T>(band.value(QLatin1String(key)));
 }
 
 } // namespace SampleCoords

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "imageworker/ImagePointer.h"
+
 #include <QVariant>
 #include <QVariantMap>
 
@@ -7,8 +9,5 @@
 template <typename T>
 inline T* kernelPointer(const QVariantMap* band, const char* key)
 {
-    const QVariant value = band->value(QLatin1String(key));
-    if (value.userType() != QMetaType::VoidStar)
-        return nullptr;
-    return static_cast<T*>(value.value<void*>());
+    return variantPointer<T>(band->value(QLatin1String(key)));
 }

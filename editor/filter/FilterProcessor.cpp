@@ -4,6 +4,9 @@
 #include "filter/FilterWorkerController.h"
 #include "filter/FilterWorkerControllerHolder.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
 FilterProcessor::FilterProcessor(QObject* parent)
     : QObject(parent)
 {
@@ -27,6 +30,23 @@ void FilterProcessor::process(FilterWorker* worker, const QImage& source, const 
 void FilterProcessor::cancel()
 {
     FilterWorkerControllerHolder::instance()->controller()->cancel(this);
+}
+
+void FilterProcessor::cancelAndDrain(QObject* owner, int& runsInFlight)
+{
+    if (runsInFlight <= 0)
+        return;
+    disconnect(this, &FilterProcessor::processFinished, owner, nullptr);
+    disconnect(this, &FilterProcessor::progressChanged, owner, nullptr);
+    int* count = &runsInFlight;
+    const QMetaObject::Connection counting =
+        connect(this, &FilterProcessor::processFinished, owner, [count]() { --*count; });
+    cancel();
+    QElapsedTimer timer;
+    timer.start();
+    while (runsInFlight > 0 && timer.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+    disconnect(counting);
 }
 
 void FilterProcessor::onProgressChanged(int value)

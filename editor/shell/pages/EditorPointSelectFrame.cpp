@@ -8,8 +8,6 @@
 #include "editor/scene/GraphicsImageItem.h"
 #include "editor/shell/pages/EditorPointSelectItem.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QGraphicsSceneMouseEvent>
 #include <QGuiApplication>
 #include <QResizeEvent>
@@ -57,15 +55,7 @@ EditorPointSelectFrame::EditorPointSelectFrame(QWidget* parent)
 EditorPointSelectFrame::~EditorPointSelectFrame()
 {
     // The scale worker may still be in use on the controller's threads: wait for it to let go.
-    if (m_runsInFlight > 0) {
-        disconnect(m_processor, &FilterProcessor::processFinished, this, nullptr);
-        connect(m_processor, &FilterProcessor::processFinished, this, [this]() { --m_runsInFlight; });
-        m_processor->cancel();
-        QElapsedTimer timer;
-        timer.start();
-        while (m_runsInFlight > 0 && timer.elapsed() < 30000)
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
-    }
+    m_processor->cancelAndDrain(this, m_runsInFlight);
     delete m_processor;
     m_processor = nullptr;
     delete m_scaleWorker;

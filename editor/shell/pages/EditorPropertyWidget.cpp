@@ -23,8 +23,6 @@
 #include "editor/scene/GraphicsImageCompareItem.h"
 #include "editor/shell/pages/HistogramFrame.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QEvent>
 #include <QGraphicsSceneMouseEvent>
 #include <QGridLayout>
@@ -188,17 +186,7 @@ EditorPropertyWidget::~EditorPropertyWidget()
 
 void EditorPropertyWidget::stopRuns()
 {
-    if (m_runsInFlight <= 0)
-        return;
-    // Results arriving now go nowhere but the count.
-    disconnect(m_processor, &FilterProcessor::processFinished, this, nullptr);
-    disconnect(m_processor, &FilterProcessor::progressChanged, this, nullptr);
-    connect(m_processor, &FilterProcessor::processFinished, this, [this]() { --m_runsInFlight; });
-    m_processor->cancel();
-    QElapsedTimer timer;
-    timer.start();
-    while (m_runsInFlight > 0 && timer.elapsed() < 30000)
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+    m_processor->cancelAndDrain(this, m_runsInFlight);
 }
 
 // ---- buffers handed by address ----

@@ -112,13 +112,7 @@ void BatchSplitWorker::process(QString src, QVariantMap parameters)
         return reportProcessed(src, dst, Failed, InvalidDestinationPath);
     if (const int kind = processImage(image, parameters))
         return reportProcessed(src, dst, Failed, kind);
-    const int quality = format == QLatin1String("jpeg") ? option->jpegQuality
-        : format == QLatin1String("webp")               ? option->webpQuality
-                                                        : -1;
-    if (!option->keepExif)
-        image.setExif(IMG::Exif());
-    if (option->dpiEnabled)
-        image.setDpi(option->dpi, option->dpi);
+    const int quality = applySaveOptions(image, *option, format, image.dpi());
 
     const QString answer = parameters.value(QStringLiteral("overwriteMode")).toString();
     const bool existed = QFileInfo::exists(dst);

@@ -120,6 +120,19 @@ SaveNameConfig* BatchWorker::nameConfig(const QVariantMap& parameters)
     return static_cast<SaveNameConfig*>(pointerOf(parameters, "nameConfig"));
 }
 
+int BatchWorker::applySaveOptions(IMG::Image& image, const SaveOptionConfig& option, const QString& format, QSize dpi)
+{
+    if (!option.keepExif)
+        image.setExif(IMG::Exif());
+    if (option.dpiEnabled)
+        image.setDpi(option.dpi, option.dpi);
+    else
+        image.setDpi(dpi);
+    return format == QLatin1String("jpeg") ? option.jpegQuality
+        : format == QLatin1String("webp")  ? option.webpQuality
+                                           : -1;
+}
+
 SaveOptionConfig* BatchWorker::optionConfig(const QVariantMap& parameters)
 {
     return static_cast<SaveOptionConfig*>(pointerOf(parameters, "optionConfig"));
@@ -233,15 +246,7 @@ void BatchWorker::process(QString src, QVariantMap parameters)
     if (const int kind = processImage(image, parameters))
         return reportProcessed(src, dst, Failed, kind);
 
-    const int quality = format == QLatin1String("jpeg") ? option->jpegQuality
-        : format == QLatin1String("webp")               ? option->webpQuality
-                                                        : -1;
-    if (!option->keepExif)
-        image.setExif(IMG::Exif());
-    if (option->dpiEnabled)
-        image.setDpi(option->dpi, option->dpi);
-    else
-        image.setDpi(dpi);
+    const int quality = applySaveOptions(image, *option, format, dpi);
 
     const bool existed = QFileInfo::exists(dst);
     if (existed && answer == QLatin1String("skip")) {

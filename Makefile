@@ -30,7 +30,7 @@ run: build-run
 	fi
 
 build-test: deps
-	cmake -S . -B $(TEST_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g -gz" -DDMX_SANITIZE=ON
+	cmake -S . -B $(TEST_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1 -gz" -DDMX_SANITIZE=ON
 	cmake --build $(TEST_DIR) -j $(JOBS)
 
 test: build-test

@@ -95,6 +95,10 @@ void BM_HighlightShadowVsGegl(benchmark::State& state)
         benchmark::DoNotOptimize(ours.constBits());
     };
 #if defined(DMX_BENCH_HAVE_GEGL)
+    if (!gegl_has_operation("gegl:shadows-highlights")) {
+        state.SkipWithError("GEGL has no gegl:shadows-highlights");
+        return;
+    }
     GeglShadowsHighlights peer;
     peer.open(src, threads, FilterHighlightShadowWorker::radiusFor(src.size(), 50));
     const BenchSupport::Comparison c =
@@ -129,6 +133,9 @@ int main(int argc, char** argv)
     // The band threads run event loops, which need an application object.
     QCoreApplication app(argc, argv);
 #if defined(DMX_BENCH_HAVE_GEGL)
+    // The operation is licensed GPL3+; GEGL lists it only for an application that says so,
+    // before its modules are loaded.
+    g_object_set(gegl_config(), "application-license", "GPL3", nullptr);
     gegl_init(&argc, &argv);
 #endif
     benchmark::Initialize(&argc, argv);

@@ -148,6 +148,7 @@ private slots:
     void shapes_data();
     void shapes();
     void changedChartIsRead();
+    void largeHaldReadsBlockCentres();
     void workerAppliesTables();
 };
 
@@ -473,6 +474,26 @@ void TestLut3DFiles::changedChartIsRead()
     QCOMPARE(component(lut, 0, 0, 0, 1), 128 / 255.0f);
     QCOMPARE(component(lut, 1, 0, 0, 0), 4 / 255.0f);
     QCOMPARE(lut.toHaldImage().pixel(0, 0), 0xff808080u);
+}
+
+void TestLut3DFiles::largeHaldReadsBlockCentres()
+{
+    // Scale 4: a one-pixel border of each block is skipped, so a softened edge reads as before.
+    QImage four = makeHaldImage(4);
+    for (int i = 0; i < 4; ++i) {
+        four.setPixel(i, 0, 0xffffffffu);
+        four.setPixel(0, i, 0xffffffffu);
+        four.setPixel(i, 3, 0xffffffffu);
+        four.setPixel(3, i, 0xffffffffu);
+    }
+    Lut3D lut;
+    QVERIFY(!lut.fromHaldImage(four));
+    // Scale 3 reads all nine pixels as a root mean square: one pixel of 10 gives sqrt(100 / 9).
+    QImage three = makeHaldImage(3);
+    three.setPixel(1, 1, 0xff0a0a0au);
+    QVERIFY(lut.fromHaldImage(three));
+    QCOMPARE(component(lut, 0, 0, 0, 0), 3 / 255.0f);
+    QCOMPARE(component(lut, 1, 0, 0, 0), 4 / 255.0f);
 }
 
 void TestLut3DFiles::workerAppliesTables()

@@ -264,11 +264,9 @@ void TestHighlightShadow::keepsAlpha()
 {
     FilterHighlightShadowWorker worker;
     const QImage result = run(worker, pattern(), {{"shadowAlpha", 100}, {"whiteAmount", 100}});
-    const QRgb p = result.pixel(1, 1);
-    QCOMPARE(qAlpha(reinterpret_cast<const quint32*>(result.constScanLine(1))[1]), 128);
     const quint32 raw = reinterpret_cast<const quint32*>(result.constScanLine(1))[1];
+    QCOMPARE(int(raw >> 24), 128);
     QVERIFY(int((raw >> 16) & 0xff) <= 128 && int((raw >> 8) & 0xff) <= 128 && int(raw & 0xff) <= 128);
-    Q_UNUSED(p)
 }
 
 void TestHighlightShadow::presets_data()
@@ -309,7 +307,6 @@ void TestHighlightShadow::pageMoreShowsRadius()
     page.show();
     page.activate();
     QTRY_VERIFY_WITH_TIMEOUT(!page.resultImage().isNull(), 10000);
-    QVERIFY(page.histogramFrame() == nullptr || page.isHistogramEnabled());
     QVERIFY(page.isHistogramEnabled());
     QVERIFY(page.maskFrame());
     QVERIFY(!page.radiusBox()->isVisible());

@@ -4,10 +4,11 @@
 #include "editor/filter/FilterThreadWorkerReq.h"
 #include "editor/filter/Lut3D.h"
 
-#include <QApplication>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QMetaObject>
-#include <QWidget>
+#include <QScreen>
+#include <QWindow>
 
 Filter3DlutWorker::Filter3DlutWorker() = default;
 
@@ -30,11 +31,14 @@ QImage Filter3DlutWorker::process(const QImage& image, const QVariantMap& parame
         if (strength != parameters.constEnd())
             lut.setStrength(strength.value().toFloat());
     } else {
-        if (!path.isEmpty() && qApp) {
-            // Widgets are asked for their place on their own thread.
-            QMetaObject::invokeMethod(qApp, []() {
-                CoToastHolder::postMessage(CoToastHolder::anchorPoint(QApplication::activeWindow()),
-                                           QCoreApplication::translate("", "load/failed"));
+        if (!path.isEmpty() && qGuiApp) {
+            // At the centre of the active window, asked for on the thread that owns the windows.
+            QMetaObject::invokeMethod(qGuiApp, []() {
+                const QWindow* window = QGuiApplication::focusWindow();
+                const QScreen* screen = QGuiApplication::primaryScreen();
+                const QPoint center = window ? window->geometry().center()
+                                             : (screen ? screen->geometry().center() : QPoint());
+                CoToastHolder::postMessage(center, QCoreApplication::translate("", "load/failed"));
             });
         }
         return image.copy();

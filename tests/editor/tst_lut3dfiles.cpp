@@ -1,5 +1,6 @@
 #include "KernelTestSupport.h"
 
+#include "common/widgets/CoToastHolder.h"
 #include "editor/color/Filter3DlutWorker.h"
 #include "editor/filter/Lut3D.h"
 
@@ -514,9 +515,12 @@ void TestLut3DFiles::workerAppliesTables()
             expected.setPixel(x, y, lut.mapPixel(source.pixel(x, y)));
     QCOMPARE(worker.process(source, {{"lutpath", path}}, 0, 100), expected);
     QCOMPARE(worker.process(source, {{"lutpath", path}, {"strength", 0.0}}, 0, 100), source);
-    // No table: the picture comes back as it was.
+    // No table: the picture comes back as it was; only a named file that fails says so.
     QCOMPARE(worker.process(source, {{"lutpath", QString()}}, 0, 100), source);
+    QCoreApplication::processEvents();
+    QVERIFY(!CoToastHolder::holder());
     QCOMPARE(worker.process(source, {{"lutpath", dir.filePath("none.cube")}}, 0, 100), source);
+    QTRY_VERIFY_WITH_TIMEOUT(CoToastHolder::holder(), 5000);
     const QImage chart = worker.process(source, {{"hald", true}, {"haldsize", 2}}, 0, 100);
     QCOMPARE(chart.size(), QSize(1056, 1280));
     QCOMPARE(worker.process(source, {{"lutimage", chart}}, 0, 100), source);

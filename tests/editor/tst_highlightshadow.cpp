@@ -89,10 +89,10 @@ int runChild(const QString& output)
     PageEditor editor(greyPhoto(64, QSize(300, 200)));
     editor.host.show();
     EditorPropertyHighlightShadow page(editor.area);
-    page.setGeometry(600, 0, 300, 600);
     page.setPageHeight(600);
     page.show();
     page.activate();
+    page.setGeometry(600, 0, 300, std::min(600, page.sizeHint().height()));
     if (!QTest::qWaitForWindowExposed(&editor.host))
         return 3;
     if (!QTest::qWaitFor([&]() { return !page.resultImage().isNull(); }, 10000))

@@ -802,6 +802,49 @@ def main():
         (1, "b", "{}", 2), (1, "c", "not json", 3), (2, "other", None, 1)]))
     put("userset_store", "odd-rows", userset_file([(1, "  spaced  ", "[1,2]", -5), (1, "", "", 9223372036854775807)]))
 
+    # 3D table files: a road byte (bit 0 through a file, bit 1 a capital extension), then the text.
+    def lut_lines(n, red_fastest, scale=1.0, integers=False):
+        out = []
+        for i in range(n ** 3):
+            fast, mid, slow = i % n, (i // n) % n, i // (n * n)
+            r, b = (fast, slow) if red_fastest else (slow, fast)
+            v = [c * scale / (n - 1) for c in (r, mid, b)]
+            out.append(" ".join(str(int(round(x))) if integers else "%.6g" % x for x in v))
+        return ("\n".join(out) + "\n").encode()
+    def look_data(n):
+        hexes = []
+        for h in range(n ** 3):
+            r, g, b = h // (n * n), (h % (n * n)) // n, h % n
+            hexes.append("".join(struct.pack("<f", c / (n - 1)).hex().upper() for c in (b, g, r)))
+        return "".join(hexes).encode()
+    cube = b"TITLE \"t\"\nLUT_3D_SIZE 3\nDOMAIN_MAX 1 1 1\n" + lut_lines(3, True)
+    put("lut_cube", "identity-3", b"\0" + cube)
+    put("lut_cube", "identity-file", b"\3" + cube)
+    put("lut_cube", "domain-2-indented", b"\0LUT_3D_SIZE 2\nDOMAIN_MAX 2 2 2\n 0 0 0\n-1 0 0\n" + lut_lines(2, True))
+    put("lut_cube", "size-2-31", b"\0LUT_3D_SIZE 2147483648\n0 0 0\n")
+    put("lut_cube", "truncated", b"\0" + cube[:60])
+    put("lut_cube", "long-line", b"\1# " + b"x" * 700 + b"\nLUT_3D_SIZE 2\n" + lut_lines(2, True))
+    put("lut_3dl", "identity-17", b"\0" + " ".join(str(i * 1023 // 16) for i in range(17)).encode() + b"\n"
+        + lut_lines(17, False, 4095, True))
+    put("lut_3dl", "shaper-16383", b"\1# c\n0 16383\n" + lut_lines(2, False, 16383, True))
+    put("lut_3dl", "one-value", b"\0" + b"1023\n0 0 0\n")
+    put("lut_dat", "no-size-33", b"\0" + lut_lines(33, False))
+    put("lut_dat", "size-4-huge", b"\1" + b"3DLUTSIZE 4\n1e39 -1e39 nan\ninf\n" + lut_lines(4, False))
+    put("lut_dat", "size-1", b"\0" + b"3DLUTSIZE 1\n0 0 0\n")
+    look = b"<?xml version=\"1.0\" ?>\n<look>\n <LUT>\n  <size>\"2\"</size>\n  <data>\n" + look_data(2) + b"\n  </data>\n </LUT>\n</look>\n"
+    put("lut_look", "identity-2", b"\0" + look)
+    put("lut_look", "nan-and-1.5", b"\1" + look.replace(b"<data>\n", b"<data>\n0000C07F0000C03F"))
+    put("lut_look", "early-end", b"\0" + look[:120])
+    m3d = b"in 8\nout 256\nformat float\nvalues blue green red\n" + lut_lines(2, False, 255)
+    put("lut_m3d", "identity-2-bgr", b"\0" + m3d)
+    put("lut_m3d", "in-35938", b"\1" + b"in 35938\nout 4096\nvalues red green blue\n0 0 0 0\n")
+    put("lut_m3d", "in-2-31", b"\0" + b"in 2147483647\nout 2\nvalues r g b\n0 0 0\n")
+    csp = (b"CSPLUTV100\n3D\n\n2\n0.0 1.0\n0.0 1.0\n2\n0.0 1.0\n0.0 1.0\n2\n0.0 1.0\n0.0 1.0\n\n3 3 3\n"
+           + lut_lines(3, True))
+    put("lut_csp", "identity-3", b"\0" + csp)
+    put("lut_csp", "size-1", b"\1" + b"CSPLUTV100\n3D\n1 1 1\n0 0 0\n")
+    put("lut_csp", "no-header", b"\0" + csp[11:])
+
     for target, files in seeds.items():
         folder = os.path.join(root, target)
         os.makedirs(folder, exist_ok=True)

@@ -1,8 +1,58 @@
 #include "editor/color/Filter3DlutWorker.h"
 
+#include "common/widgets/CoToastHolder.h"
+#include "editor/filter/FilterThreadWorkerReq.h"
+#include "editor/filter/Lut3D.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QMetaObject>
+#include <QScreen>
+#include <QWindow>
+
 Filter3DlutWorker::Filter3DlutWorker() = default;
 
-QImage Filter3DlutWorker::process(const QImage& image, const QVariantMap&, int, int)
+QImage Filter3DlutWorker::process(const QImage& image, const QVariantMap& parameters, int progressFrom, int progressTo)
 {
-    return image;
+    const QString path = parameters.value(QStringLiteral("lutpath")).toString();
+    if (parameters.value(QStringLiteral("hald")).toBool())
+        return makeLutChart(parameters.value(QStringLiteral("haldsize")).toInt());
+
+    Lut3D lut;
+    const auto found = parameters.constFind(QStringLiteral("lutimage"));
+    if (found != parameters.constEnd()) {
+        const QImage table = found.value().value<QImage>();
+        if (isLutChart(table))
+            lut.fromLutChart(table);
+        else
+            lut.fromHaldImage(table);
+    } else if (lut.load(path)) {
+        const auto strength = parameters.constFind(QStringLiteral("strength"));
+        if (strength != parameters.constEnd())
+            lut.setStrength(strength.value().toFloat());
+    } else {
+        if (!path.isEmpty() && qGuiApp) {
+            // At the centre of the active window, asked for on the thread that owns the windows.
+            QMetaObject::invokeMethod(qGuiApp, []() {
+                const QWindow* window = QGuiApplication::focusWindow();
+                const QScreen* screen = QGuiApplication::primaryScreen();
+                const QPoint center = window ? window->geometry().center()
+                                             : (screen ? screen->geometry().center() : QPoint());
+                CoToastHolder::postMessage(center, QCoreApplication::translate("", "load/failed"));
+            });
+        }
+        return image.copy();
+    }
+
+    QImage result(image.size(), QImage::Format_ARGB32_Premultiplied);
+    if (result.isNull())
+        return result;
+    const QImage source = image.format() == QImage::Format_ARGB32_Premultiplied
+                                  ? image
+                                  : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    FilterThreadWorkerReq request;
+    request.name = QStringLiteral("Lut3D");
+    request.setImages(source, result);
+    runKernelRows(&request, {{"lut", QVariant::fromValue(static_cast<void*>(&lut))}}, true, progressFrom, progressTo);
+    return result;
 }

@@ -2,13 +2,21 @@
 
 #include "editor/filter/FilterWorker.h"
 
-// Automatic white balance in Lab ("mode" "awb", "threshold" = clip percent x 100).
-// This form returns a copy of the image; its own cache is empty.
+class WeightedStepPlan;
+
+// Worker of the "AutoColor" action: removes a colour cast without picking. "mode" "awb" shifts
+// the mean a and b in Lab, "yuv" removes the mean chroma of near-grey pixels; "threshold"
+// (0..100) sets their strength. "autolevel" and "autocontrast" stretch the result afterwards.
+// The histogram modes ("gray", "retinex", "qm", "awbps", "awbxyz") run no white balance yet.
 class FilterAutocolorWorker : public FilterWorker {
 public:
     FilterAutocolorWorker();
     ~FilterAutocolorWorker() override;
 
     QImage process(const QImage& image, const QVariantMap& parameters, int progressFrom, int progressTo) override;
-    void resetCache(const QVariant& hint) override;
+    ActionProperty presetProperty() override;
+
+private:
+    bool labShift(const QImage& source, QImage& result, int threshold, WeightedStepPlan& plan);
+    bool chromaShift(const QImage& source, QImage& result, int threshold, WeightedStepPlan& plan);
 };

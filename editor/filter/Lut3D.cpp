@@ -1,6 +1,9 @@
-#include "Lut3D.h"
+#include "editor/filter/Lut3D.h"
 
 #include <algorithm>
+#include <cmath>
+
+#include <QPoint>
 #include <type_traits>
 
 #if defined(__SSE2__)
@@ -52,10 +55,131 @@ void Lut3D::setPoint(int r, int g, int b, float red, float green, float blue)
     if (r < 0 || g < 0 || b < 0 || r >= m_size || g >= m_size || b >= m_size)
         return;
     float* p = m_data.data() + 4 * ((b * MaxSize + g) * MaxSize + r);
-    p[0] = blue;
-    p[1] = green;
-    p[2] = red;
+    p[0] = storable(blue);
+    p[1] = storable(green);
+    p[2] = storable(red);
     p[3] = 0.0f;
+}
+
+void Lut3D::setIdentity(int n)
+{
+    resize(std::clamp(n, 2, int(MaxSize)));
+}
+
+void Lut3D::assign(int n, const float* rgb)
+{
+    setSize(n);
+    for (int b = 0; b < n; ++b)
+        for (int g = 0; g < n; ++g)
+            for (int r = 0; r < n; ++r, rgb += 3)
+                setPoint(r, g, b, rgb[0], rgb[1], rgb[2]);
+}
+
+void Lut3D::point(int r, int g, int b, float* rgb) const
+{
+    if (r < 0 || g < 0 || b < 0 || r >= m_size || g >= m_size || b >= m_size) {
+        rgb[0] = rgb[1] = rgb[2] = 0.0f;
+        return;
+    }
+    const float* p = pointData(r, g, b);
+    rgb[0] = p[2];
+    rgb[1] = p[1];
+    rgb[2] = p[0];
+}
+
+void Lut3D::setStrength(float strength)
+{
+    const int n = m_size;
+    if (n < 2)
+        return;
+    const auto blend = [strength](float c, float id) {
+        const float v = (c - id) * strength + id;
+        // NaN (from a NaN strength) goes to 0 with the values below 0.
+        return v > 1.0f ? 1.0f : (v >= 0.0f ? v : 0.0f);
+    };
+    for (int b = 0; b < n; ++b)
+        for (int g = 0; g < n; ++g)
+            for (int r = 0; r < n; ++r) {
+                float* p = m_data.data() + 4 * ((b * MaxSize + g) * MaxSize + r);
+                p[0] = blend(p[0], float(b) / float(n - 1));
+                p[1] = blend(p[1], float(g) / float(n - 1));
+                p[2] = blend(p[2], float(r) / float(n - 1));
+            }
+}
+
+namespace {
+
+// Lower grid index, upper index and fraction of one coordinate, the coordinate limited to the grid.
+struct Corner {
+    int i0, i1;
+    float f;
+};
+
+inline Corner corner(float v, int n)
+{
+    if (!(v > 0.0f))
+        v = 0.0f;
+    if (v > float(n - 1))
+        v = float(n - 1);
+    const int i0 = int(v);
+    return {i0, std::min(i0 + 1, n - 1), v - float(i0)};
+}
+
+} // namespace
+
+void Lut3D::lookup(float x, float y, float z, float* rgb) const
+{
+    if (m_size < 2) {
+        rgb[0] = rgb[1] = rgb[2] = 0.0f;
+        return;
+    }
+    const Corner X = corner(x, m_size), Y = corner(y, m_size), Z = corner(z, m_size);
+    const float fx = X.f, fy = Y.f, fz = Z.f;
+    const auto c = [&](int a, int b, int d) {
+        return pointData(a ? X.i1 : X.i0, b ? Y.i1 : Y.i0, d ? Z.i1 : Z.i0);
+    };
+    const float* c000 = c(0, 0, 0);
+    const float* c111 = c(1, 1, 1);
+    const float *p1, *p2;
+    float w0, w1, w2, w3;
+    if (fx > fy) {
+        if (fy > fz) {
+            p1 = c(1, 0, 0), p2 = c(1, 1, 0), w0 = 1 - fx, w1 = fx - fy, w2 = fy - fz, w3 = fz;
+        } else if (fx > fz) {
+            p1 = c(1, 0, 0), p2 = c(1, 0, 1), w0 = 1 - fx, w1 = fx - fz, w2 = fz - fy, w3 = fy;
+        } else {
+            p1 = c(0, 0, 1), p2 = c(1, 0, 1), w0 = 1 - fz, w1 = fz - fx, w2 = fx - fy, w3 = fy;
+        }
+    } else {
+        if (fy < fz) {
+            p1 = c(0, 0, 1), p2 = c(0, 1, 1), w0 = 1 - fz, w1 = fz - fy, w2 = fy - fx, w3 = fx;
+        } else if (fx < fz) {
+            p1 = c(0, 1, 0), p2 = c(0, 1, 1), w0 = 1 - fy, w1 = fy - fz, w2 = fz - fx, w3 = fx;
+        } else {
+            p1 = c(0, 1, 0), p2 = c(1, 1, 0), w0 = 1 - fy, w1 = fy - fx, w2 = fx - fz, w3 = fz;
+        }
+    }
+    for (int i = 0; i < 3; ++i)
+        rgb[i] = w0 * c000[2 - i] + w1 * p1[2 - i] + w2 * p2[2 - i] + w3 * c111[2 - i];
+}
+
+void Lut3D::lookupTrilinear(float x, float y, float z, float* rgb) const
+{
+    if (m_size < 2) {
+        rgb[0] = rgb[1] = rgb[2] = 0.0f;
+        return;
+    }
+    const Corner X = corner(x, m_size), Y = corner(y, m_size), Z = corner(z, m_size);
+    for (int i = 0; i < 3; ++i) {
+        const int k = 2 - i;
+        const auto v = [&](int a, int b, int d) {
+            return pointData(a ? X.i1 : X.i0, b ? Y.i1 : Y.i0, d ? Z.i1 : Z.i0)[k];
+        };
+        const auto mix = [](float a, float b, float f) { return a + (b - a) * f; };
+        const float c00 = mix(v(0, 0, 0), v(1, 0, 0), X.f), c10 = mix(v(0, 1, 0), v(1, 1, 0), X.f);
+        const float c01 = mix(v(0, 0, 1), v(1, 0, 1), X.f), c11 = mix(v(0, 1, 1), v(1, 1, 1), X.f);
+        rgb[i] = mix(mix(c00, c10, Y.f), mix(c01, c11, Y.f), Z.f);
+    }
 }
 
 inline quint32 Lut3D::interpolate(quint32 pixel) const
@@ -330,8 +454,7 @@ QImage Lut3D::identityHaldImage(int scale)
 
 bool Lut3D::fromHaldImage(const QImage& image)
 {
-    const int side = image.width();
-    if (image.isNull() || side != image.height() || side % kHaldSide != 0) {
+    if (!isHaldImage(image)) {
         resize(kHaldLevels);
         return false;
     }
@@ -340,16 +463,19 @@ bool Lut3D::fromHaldImage(const QImage& image)
     int levels[kHaldLevels];
     for (int i = 0; i < kHaldLevels; ++i)
         levels[i] = haldLevel(i);
-    // Byte / 255 for each byte, as setPoint would be given it.
     float unit[256];
     for (int i = 0; i < 256; ++i)
         unit[i] = i / 255.0f;
-    // Larger HALDs hold each entry as a block; its top-left pixel stands for it.
+    const int side = image.width();
     const int scale = side / kHaldSide;
-    const QImage hald = image.format() == QImage::Format_ARGB32_Premultiplied || image.format() == QImage::Format_ARGB32 ||
-                                image.format() == QImage::Format_RGB32
+    const QImage hald = image.format() == QImage::Format_ARGB32 || image.format() == QImage::Format_RGB32
                             ? image
-                            : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+                            : image.convertToFormat(QImage::Format_ARGB32);
+    // Larger HALDs hold each entry as a block; its central 2 x 2 or 3 x 3 pixels stand for it,
+    // averaged as a root mean square, so a filter that softened the block edges does not count.
+    const int margin = scale <= 3 ? 0 : (scale - 2) / 2;
+    const int inner = scale - 2 * margin;
+    const double count = double(inner) * inner;
     float* table = m_data.data();
     bool changed = false;
     constexpr int rows = kHaldLevels * kHaldLevels * kHaldLevels / kHaldSide;
@@ -357,9 +483,26 @@ bool Lut3D::fromHaldImage(const QImage& image)
         const auto* line = reinterpret_cast<const quint32*>(hald.constScanLine(by * scale));
         for (int bx = 0; bx < kHaldSide; ++bx) {
             const int n = by * kHaldSide + bx;
-            const quint32 p = line[bx * scale];
+            int pr, pg, pb;
+            if (scale == 1) {
+                const quint32 p = line[bx];
+                pr = int((p >> 16) & 0xff), pg = int((p >> 8) & 0xff), pb = int(p & 0xff);
+            } else {
+                double sr = 0, sg = 0, sb = 0;
+                for (int y = 0; y < inner; ++y) {
+                    const auto* row =
+                            reinterpret_cast<const quint32*>(hald.constScanLine(by * scale + margin + y)) + bx * scale +
+                            margin;
+                    for (int x = 0; x < inner; ++x) {
+                        const double r = (row[x] >> 16) & 0xff, g = (row[x] >> 8) & 0xff, b = row[x] & 0xff;
+                        sr += r * r, sg += g * g, sb += b * b;
+                    }
+                }
+                pr = int(std::floor(std::sqrt(sr / count) + 0.5));
+                pg = int(std::floor(std::sqrt(sg / count) + 0.5));
+                pb = int(std::floor(std::sqrt(sb / count) + 0.5));
+            }
             const int r = n % kHaldLevels, g = (n / kHaldLevels) % kHaldLevels, b = n / (kHaldLevels * kHaldLevels);
-            const int pr = int((p >> 16) & 0xff), pg = int((p >> 8) & 0xff), pb = int(p & 0xff);
             changed |= pr != levels[r] || pg != levels[g] || pb != levels[b];
             float* point = table + 4 * ((b * MaxSize + g) * MaxSize + r);
             point[0] = unit[pb];
@@ -369,4 +512,141 @@ bool Lut3D::fromHaldImage(const QImage& image)
         }
     }
     return changed;
+}
+
+bool Lut3D::fromLutChart(const QImage& image)
+{
+    if (!isLutChart(image)) {
+        resize(kHaldLevels);
+        return false;
+    }
+    return fromHaldImage(lutChartToHaldImage(image));
+}
+
+QImage Lut3D::toHaldImage() const
+{
+    if (m_size < 2)
+        return makeHaldImage(1);
+    QImage image(kHaldSide, kHaldSide, QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        return image;
+    auto* out = reinterpret_cast<quint32*>(image.bits());
+    const auto level = [](float v) {
+        const float x = v * 255.0f + 0.5f;
+        return x >= 255.0f ? 255u : (x >= 1.0f ? quint32(x) : 0u);
+    };
+    for (int b = 0; b < kHaldLevels; ++b)
+        for (int g = 0; g < kHaldLevels; ++g)
+            for (int r = 0; r < kHaldLevels; ++r) {
+                float rgb[3];
+                lookup(float(haldLevel(r) * double(m_scale)), float(haldLevel(g) * double(m_scale)),
+                       float(haldLevel(b) * double(m_scale)), rgb);
+                *out++ = 0xff000000u | (level(rgb[0]) << 16) | (level(rgb[1]) << 8) | level(rgb[2]);
+            }
+    return image;
+}
+
+bool isHaldImage(const QImage& image)
+{
+    return !image.isNull() && image.width() == image.height() && image.width() % kHaldSide == 0;
+}
+
+bool isLutChart(const QImage& image)
+{
+    const int w = image.width();
+    return !image.isNull() && w >= kHaldSide + 32 && (w - 32) % kHaldSide == 0 && image.height() == w + 224;
+}
+
+QImage makeHaldImage(int k)
+{
+    // Beyond 16 the picture would pass a gigabyte.
+    return k > 16 ? QImage() : Lut3D::identityHaldImage(k);
+}
+
+namespace {
+
+// Where the block of entry (r, g, b) lies in a chart of scale k.
+inline QPoint chartBlock(int r, int g, int b, int k)
+{
+    const int tile = b % 8, band = b / 8;
+    const int c = tile % 2 == 0 ? r : 63 - r;
+    const int w = band % 2 == 0 ? g : 63 - g;
+    return QPoint(16 + k * (64 * tile + c), 16 + k * (64 * band + w) + 32 * band);
+}
+
+inline void fillBlock(quint32* bits, int stride, QPoint at, int k, quint32 colour)
+{
+    for (int y = 0; y < k; ++y) {
+        quint32* row = bits + qsizetype(at.y() + y) * stride + at.x();
+        std::fill(row, row + k, colour);
+    }
+}
+
+} // namespace
+
+QImage makeLutChart(int k)
+{
+    if (k < 1 || k > 16)
+        return QImage();
+    const int w = kHaldSide * k + 32, h = w + 224;
+    QImage chart(w, h, QImage::Format_ARGB32_Premultiplied);
+    if (chart.isNull())
+        return chart;
+    chart.fill(0xff000000u);
+    auto* bits = reinterpret_cast<quint32*>(chart.bits());
+    const int stride = chart.bytesPerLine() / 4;
+    for (int b = 0; b < kHaldLevels; ++b)
+        for (int g = 0; g < kHaldLevels; ++g)
+            for (int r = 0; r < kHaldLevels; ++r)
+                fillBlock(bits, stride, chartBlock(r, g, b, k), k,
+                          0xff000000u | (quint32(haldLevel(r)) << 16) | (quint32(haldLevel(g)) << 8) |
+                                  quint32(haldLevel(b)));
+    // Rows above and below each band repeat its edge rows, then every row's ends its edge pixels.
+    const int bandHeight = 64 * k;
+    for (int band = 0; band < 8; ++band) {
+        const int top = 16 + band * (bandHeight + 32), bottom = top + bandHeight - 1;
+        for (int i = 1; i <= 16; ++i) {
+            std::copy(bits + qsizetype(top) * stride + 16, bits + qsizetype(top) * stride + w - 16,
+                      bits + qsizetype(top - i) * stride + 16);
+            std::copy(bits + qsizetype(bottom) * stride + 16, bits + qsizetype(bottom) * stride + w - 16,
+                      bits + qsizetype(bottom + i) * stride + 16);
+        }
+    }
+    for (int y = 0; y < h; ++y) {
+        quint32* row = bits + qsizetype(y) * stride;
+        std::fill(row, row + 16, row[16]);
+        std::fill(row + w - 16, row + w, row[w - 17]);
+    }
+    return chart;
+}
+
+QImage lutChartToHaldImage(const QImage& input)
+{
+    if (!isLutChart(input))
+        return QImage();
+    const int k = (input.width() - 32) / kHaldSide;
+    const QImage::Format f = input.format();
+    const QImage chart = f == QImage::Format_ARGB32 || f == QImage::Format_ARGB32_Premultiplied || f == QImage::Format_RGB32
+                                 ? input
+                                 : input.convertToFormat(QImage::Format_ARGB32);
+    QImage hald(kHaldSide * k, kHaldSide * k, chart.format());
+    if (hald.isNull())
+        return hald;
+    hald.fill(0xff000000u);
+    const auto* from = reinterpret_cast<const quint32*>(chart.constBits());
+    const int fromStride = chart.bytesPerLine() / 4;
+    auto* to = reinterpret_cast<quint32*>(hald.bits());
+    const int toStride = hald.bytesPerLine() / 4;
+    for (int b = 0; b < kHaldLevels; ++b)
+        for (int g = 0; g < kHaldLevels; ++g)
+            for (int r = 0; r < kHaldLevels; ++r) {
+                const QPoint src = chartBlock(r, g, b, k);
+                const int i = r + kHaldLevels * g + kHaldLevels * kHaldLevels * b;
+                const int tx = k * (i % kHaldSide), ty = k * (i / kHaldSide);
+                for (int y = 0; y < k; ++y) {
+                    const quint32* in = from + qsizetype(src.y() + y) * fromStride + src.x();
+                    std::copy(in, in + k, to + qsizetype(ty + y) * toStride + tx);
+                }
+            }
+    return hald;
 }

@@ -1,0 +1,496 @@
+// The table file readers and writers of Lut3D.
+#include "editor/filter/Lut3D.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QFileInfo>
+#include <QIODevice>
+#include <QList>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr int kLineSize = 512;
+
+// One read of at most 511 characters; a longer line goes on in the next read.
+struct LineReader {
+    QIODevice* device;
+    char line[kLineSize];
+
+    bool next()
+    {
+        const qint64 n = device->readLine(line, kLineSize);
+        if (n <= 0) {
+            line[0] = 0;
+            return false;
+        }
+        line[n] = 0;
+        return true;
+    }
+
+    // The next line that is not empty, blank or a "#" comment.
+    bool nextData()
+    {
+        while (next()) {
+            if (!isComment(line))
+                return true;
+        }
+        return false;
+    }
+
+    static bool isComment(const char* s)
+    {
+        while (*s == ' ' || *s == '\t' || *s == '\n' || *s == '\r' || *s == '\f' || *s == '\v')
+            ++s;
+        return *s == 0 || *s == '#';
+    }
+};
+
+bool startsWith(const char* s, const char* prefix)
+{
+    return std::strncmp(s, prefix, std::strlen(prefix)) == 0;
+}
+
+// strtol limited to the int range (the sizes are checked afterwards).
+int longToInt(long v)
+{
+    return int(std::clamp<long>(v, INT_MIN, INT_MAX));
+}
+
+int toInt(const char* s, int base)
+{
+    errno = 0;
+    return longToInt(std::strtol(s, nullptr, base));
+}
+
+// Up to max floats as the pattern "%f %f %f" reads them; the count read.
+int scanFloats(const char* s, float* out, int max)
+{
+    int count = 0;
+    while (count < max) {
+        char* end = nullptr;
+        const float v = std::strtof(s, &end);
+        if (end == s)
+            break;
+        out[count++] = v;
+        s = end;
+    }
+    return count;
+}
+
+// Three integers as "%d %d %d" reads them, limited to the int range.
+int scanInts(const char* s, int* out, int max)
+{
+    int count = 0;
+    while (count < max) {
+        char* end = nullptr;
+        const long v = std::strtol(s, &end, 10);
+        if (end == s)
+            break;
+        out[count++] = longToInt(v);
+        s = end;
+    }
+    return count;
+}
+
+QList<QByteArray> splitParts(const char* s)
+{
+    QList<QByteArray> parts;
+    for (const QByteArray& part : QByteArray(s).split(' ')) {
+        for (const QByteArray& p : part.split('\t')) {
+            for (const QByteArray& q : p.split('\n')) {
+                const QByteArray t = q.trimmed();
+                if (!t.isEmpty())
+                    parts.append(t);
+            }
+        }
+    }
+    return parts;
+}
+
+bool allDigits(const QByteArray& s)
+{
+    return !s.isEmpty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// A table being read: n points per axis, red fastest, starting as the identity so an entry a
+// file does not fill is never left undefined.
+struct Staging {
+    int n = 0;
+    std::vector<float> rgb;
+
+    void start(int size)
+    {
+        n = size;
+        rgb.resize(size_t(n) * n * n * 3);
+        float* p = rgb.data();
+        for (int b = 0; b < n; ++b)
+            for (int g = 0; g < n; ++g)
+                for (int r = 0; r < n; ++r) {
+                    *p++ = float(r) / float(n - 1);
+                    *p++ = float(g) / float(n - 1);
+                    *p++ = float(b) / float(n - 1);
+                }
+    }
+    float* at(int r, int g, int b) { return rgb.data() + 3 * ((size_t(b) * n + g) * n + r); }
+    int count() const { return n * n * n; }
+};
+
+bool readCube(LineReader& in, Staging* t)
+{
+    while (true) {
+        if (!in.next())
+            return false;
+        if (startsWith(in.line, "LUT_3D_SIZE "))
+            break;
+    }
+    const int n = toInt(in.line + 12, 0);
+    if (n < 2 || n > Lut3D::MaxSize)
+        return false;
+    t->start(n);
+    float minimum[3] = {0, 0, 0}, maximum[3] = {1, 1, 1};
+    for (int i = 0; i < t->count(); ++i) {
+        while (true) {
+            if (!in.next())
+                return false;
+            if (startsWith(in.line, "DOMAIN_")) {
+                const char* rest = in.line + 7;
+                float* target = startsWith(rest, "MIN ") ? minimum : (startsWith(rest, "MAX ") ? maximum : nullptr);
+                if (!target)
+                    return false;
+                float v[3];
+                const int k = scanFloats(rest + 4, v, 3);
+                std::copy(v, v + k, target);
+                continue;
+            }
+            if (LineReader::isComment(in.line))
+                continue;
+            if (in.line[0] >= '0' && in.line[0] <= '9')
+                break;
+        }
+        float v[3];
+        if (scanFloats(in.line, v, 3) != 3)
+            return false;
+        float* e = t->at(i % n, (i / n) % n, i / (n * n));
+        for (int c = 0; c < 3; ++c)
+            e[c] = v[c] * (maximum[c] - minimum[c]);
+    }
+    return true;
+}
+
+bool read3dl(LineReader& in, Staging* t)
+{
+    QList<QByteArray> parts;
+    while (true) {
+        if (!in.nextData())
+            return false;
+        parts = splitParts(in.line);
+        if (!parts.isEmpty() && allDigits(parts.first()))
+            break;
+    }
+    const int n = parts.size();
+    if (n < 2 || n > Lut3D::MaxSize)
+        return false;
+    const double divisor = std::max(4095.0, double(toInt(parts.last().constData(), 10)));
+    t->start(n);
+    for (int i = 0; i < t->count(); ++i) {
+        int v[3];
+        if (!in.nextData() || scanInts(in.line, v, 3) != 3)
+            return false;
+        float* e = t->at(i / (n * n), (i / n) % n, i % n);
+        for (int c = 0; c < 3; ++c)
+            e[c] = float(v[c] / divisor);
+    }
+    return true;
+}
+
+bool readDat(LineReader& in, Staging* t)
+{
+    if (!in.nextData())
+        return false;
+    int n = 33;
+    bool pending = true;
+    if (startsWith(in.line, "3DLUTSIZE")) {
+        n = toInt(in.line + 9, 0);
+        pending = false;
+    }
+    // A size of 1 would leave the identity without a step (0 / 0).
+    if (n < 2 || n > Lut3D::MaxSize)
+        return false;
+    t->start(n);
+    for (int i = 0; i < t->count(); ++i) {
+        if (!pending && !in.nextData())
+            return false;
+        pending = false;
+        float v[3];
+        const int k = scanFloats(in.line, v, 3);
+        std::copy(v, v + k, t->at(i / (n * n), (i / n) % n, i % n));
+    }
+    return true;
+}
+
+const char* skipBlanks(const char* s)
+{
+    while (*s && std::isspace(uchar(*s)))
+        ++s;
+    return s;
+}
+
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+bool readLook(LineReader& in, Staging* t)
+{
+    do {
+        if (!in.next())
+            return false;
+    } while (!startsWith(skipBlanks(in.line), "<LUT>") && !startsWith(skipBlanks(in.line), "<lut>"));
+    do {
+        if (!in.next())
+            return false;
+    } while (!startsWith(skipBlanks(in.line), "<size>"));
+    QByteArray text(skipBlanks(in.line) + 6);
+    const int close = text.indexOf("</size>");
+    if (close >= 0)
+        text.truncate(close);
+    text.replace('"', QByteArray());
+    bool ok = false;
+    const int n = text.trimmed().toInt(&ok, 10);
+    if (!ok || n < 2 || n > Lut3D::MaxSize)
+        return false;
+    do {
+        if (!in.next())
+            return false;
+    } while (!startsWith(skipBlanks(in.line), "<data>"));
+    t->start(n);
+    const qint64 values = qint64(t->count()) * 3;
+    qint64 value = 0;
+    quint32 bits = 0;
+    int digits = 0;
+    while (value < values && in.next()) {
+        for (const char* s = in.line; *s && value < values; ++s) {
+            const int h = hexValue(*s);
+            if (h < 0)
+                continue;
+            // Two digits per byte, the first byte lowest in memory (little-endian).
+            const int byte = digits / 2;
+            bits |= quint32(h) << (8 * byte + (digits % 2 == 0 ? 4 : 0));
+            if (++digits < 8)
+                continue;
+            float f;
+            std::memcpy(&f, &bits, sizeof f);
+            f = f == f ? std::clamp(f, 0.0f, 1.0f) : 0.0f;
+            const int entry = int(value / 3), channel = int(value % 3);
+            // Blue, green, red per entry.
+            t->at(entry / (n * n), (entry % (n * n)) / n, entry % n)[2 - channel] = f;
+            ++value;
+            bits = 0;
+            digits = 0;
+        }
+    }
+    return true;
+}
+
+bool readM3d(LineReader& in, Staging* t)
+{
+    int inputs = -1, outputs = -1;
+    while (true) {
+        if (!in.next())
+            return false;
+        if (startsWith(in.line, "values"))
+            break;
+        if (startsWith(in.line, "in"))
+            inputs = toInt(in.line + 2, 0);
+        else if (startsWith(in.line, "out"))
+            outputs = toInt(in.line + 3, 0);
+    }
+    char letters[3] = {0, 0, 0};
+    const char* s = in.line + 6;
+    for (char& letter : letters) {
+        s = skipBlanks(s);
+        letter = *s;
+        while (*s && !std::isspace(uchar(*s)))
+            ++s;
+    }
+    const int columns[3] = {letters[0] == 'b' ? 2 : (letters[0] == 'g' ? 1 : 0),
+                            letters[1] == 'b' ? 2 : (letters[1] == 'r' ? 0 : 1),
+                            letters[2] == 'g' ? 1 : (letters[2] == 'r' ? 0 : 2)};
+    constexpr int most = Lut3D::MaxSize * Lut3D::MaxSize * Lut3D::MaxSize;
+    if (inputs < 2 || inputs > most || outputs < 2 || outputs > most)
+        return false;
+    int n = 2;
+    while (n * n * n < inputs)
+        ++n;
+    const float unit = 1.0f / float(outputs - 1);
+    t->start(n);
+    for (int i = 0; i < t->count(); ++i) {
+        float v[4];
+        if (!in.next())
+            return false;
+        const int k = scanFloats(in.line, v, 4);
+        if (k < 3)
+            return false;
+        const int first = k == 4 ? 1 : 0;
+        float* e = t->at(i / (n * n), (i / n) % n, i % n);
+        for (int c = 0; c < 3; ++c)
+            e[c] = v[first + columns[c]] * unit;
+    }
+    return true;
+}
+
+bool readCsp(LineReader& in, Staging* t)
+{
+    if (!in.nextData() || !startsWith(in.line, "CSPLUTV100"))
+        return false;
+    if (!in.nextData() || !startsWith(in.line, "3D"))
+        return false;
+    int n = 0;
+    while (true) {
+        // Ending before the size line leaves no data to read.
+        if (!in.next())
+            return false;
+        const QList<QByteArray> parts = splitParts(in.line);
+        if (parts.size() == 3 && std::all_of(parts.begin(), parts.end(), allDigits)) {
+            n = toInt(parts.first().constData(), 10);
+            break;
+        }
+    }
+    if (n < 2 || n > Lut3D::MaxSize)
+        return false;
+    t->start(n);
+    for (int i = 0; i < t->count(); ++i) {
+        if (!in.nextData())
+            return false;
+        float v[3];
+        const int k = scanFloats(in.line, v, 3);
+        std::copy(v, v + k, t->at(i % n, (i / n) % n, i / (n * n)));
+    }
+    return true;
+}
+
+} // namespace
+
+bool Lut3D::load(const QString& path)
+{
+    if (path.isEmpty())
+        return false;
+    const int dot = path.lastIndexOf(QLatin1Char('.'));
+    const QString extension = dot < 0 ? QString() : path.mid(dot + 1).toLower();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return false;
+    return load(&file, extension);
+}
+
+bool Lut3D::load(QIODevice* device, const QString& extension)
+{
+    if (!device || !device->isReadable())
+        return false;
+    LineReader in{device, {}};
+    Staging table;
+    const QString ext = extension.toLower();
+    bool ok = false;
+    if (ext == QLatin1String("dat"))
+        ok = readDat(in, &table);
+    else if (ext == QLatin1String("3dl"))
+        ok = read3dl(in, &table);
+    else if (ext == QLatin1String("cube"))
+        ok = readCube(in, &table);
+    else if (ext == QLatin1String("m3d") || ext == QLatin1String("mga"))
+        ok = readM3d(in, &table);
+    else if (ext == QLatin1String("look"))
+        ok = readLook(in, &table);
+    else if (ext == QLatin1String("csp"))
+        ok = readCsp(in, &table);
+    // Only a complete read replaces the table.
+    if (ok)
+        assign(table.n, table.rgb.data());
+    return ok;
+}
+
+namespace {
+
+// Rounded to the nearest integer, halves up, for a value that may be anything.
+int roundedLevel(double v)
+{
+    if (!(v == v))
+        return 0;
+    return int(std::floor(std::clamp(v, -1e9, 1e9) + 0.5));
+}
+
+} // namespace
+
+bool Lut3D::saveCube(const QString& path, int size) const
+{
+    if (m_size < 2)
+        return false;
+    size = std::clamp(size, 2, 256);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
+        return false;
+    QByteArray text = "# Created by DuskmeadowX\nDOMAIN_MIN 0.0\nDOMAIN_MAX 1.0\nLUT_3D_SIZE " +
+                      QByteArray::number(size) + '\n';
+    const float t = float(m_size - 1) / float(size - 1);
+    for (int i = 0; i < size; ++i) {
+        for (int j = 0; j < size; ++j) {
+            for (int k = 0; k < size; ++k) {
+                float rgb[3];
+                lookupTrilinear(float(k) * t, float(j) * t, float(i) * t, rgb);
+                text += QByteArray::number(double(rgb[0]), 'g', 6) + ' ' + QByteArray::number(double(rgb[1]), 'g', 6) +
+                        ' ' + QByteArray::number(double(rgb[2]), 'g', 6) + '\n';
+            }
+        }
+        file.write(text);
+        text.clear();
+    }
+    return file.commit();
+}
+
+bool Lut3D::save3dl(const QString& path, int size) const
+{
+    if (m_size < 2)
+        return false;
+    size = std::clamp(size, 2, 256);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
+        return false;
+    QByteArray text = "# Created by DuskmeadowX\n";
+    for (int i = 0; i < size; ++i) {
+        if (i)
+            text += ' ';
+        text += QByteArray::number(roundedLevel(i * 1023.0 / (size - 1)));
+    }
+    text += '\n';
+    const float t = float(m_size - 1) / float(size - 1);
+    for (int i = 0; i < size; ++i) {
+        for (int j = 0; j < size; ++j) {
+            for (int k = 0; k < size; ++k) {
+                float rgb[3];
+                lookupTrilinear(float(i) * t, float(j) * t, float(k) * t, rgb);
+                text += QByteArray::number(roundedLevel(rgb[0] * 4095.0)) + ' ' +
+                        QByteArray::number(roundedLevel(rgb[1] * 4095.0)) + ' ' +
+                        QByteArray::number(roundedLevel(rgb[2] * 4095.0)) + '\n';
+            }
+        }
+        file.write(text);
+        text.clear();
+    }
+    return file.commit();
+}

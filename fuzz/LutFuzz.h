@@ -1,0 +1,71 @@
+#pragma once
+
+// One 3D table file reader, from bytes or through a file: a failed read leaves the table as it
+// was, a good one holds finite points and maps pixels within their alpha, and what it writes
+// reads back at the written size.
+#include "FuzzSupport.h"
+
+#include "editor/filter/Lut3D.h"
+
+#include <QBuffer>
+
+#include <cmath>
+#include <cstdlib>
+
+namespace Fuzz {
+
+inline int lutReader(const uint8_t* data, size_t size, const char* extension)
+{
+    if (size > 65536)
+        return 0;
+    const uint8_t mode = takeByte(data, size);
+    const QByteArray bytes = Fuzz::bytes(data, size);
+    const QString ext = QString::fromLatin1(extension);
+    Lut3D lut;
+    lut.setIdentity(3);
+    lut.setPoint(1, 1, 1, 0.25f, 0.5f, 0.75f);
+    bool loaded;
+    if (mode & 1) {
+        loaded = lut.load(writeFile(QStringLiteral("table.") + (mode & 2 ? ext.toUpper() : ext), bytes));
+    } else {
+        QBuffer buffer;
+        buffer.setData(bytes);
+        buffer.open(QIODevice::ReadOnly | QIODevice::Text);
+        loaded = lut.load(&buffer, ext);
+    }
+    float rgb[3];
+    if (!loaded) {
+        lut.point(1, 1, 1, rgb);
+        if (lut.size() != 3 || rgb[0] != 0.25f || rgb[1] != 0.5f || rgb[2] != 0.75f)
+            abort();
+        return 0;
+    }
+    const int n = lut.size();
+    if (n < 2 || n > Lut3D::MaxSize)
+        abort();
+    for (int r = 0; r < n; ++r)
+        for (int g = 0; g < n; ++g)
+            for (int b = 0; b < n; ++b) {
+                lut.point(r, g, b, rgb);
+                if (!std::isfinite(rgb[0]) || !std::isfinite(rgb[1]) || !std::isfinite(rgb[2]))
+                    abort();
+            }
+    for (quint32 p : {0xff000000u, 0xffffffffu, 0x80ff4020u, 0x00000000u, 0xff7f8081u}) {
+        const quint32 q = lut.mapPixel(p);
+        const quint32 a = p >> 24;
+        if ((q >> 24) != a || ((q >> 16) & 0xff) > a || ((q >> 8) & 0xff) > a || (q & 0xff) > a)
+            abort();
+    }
+    lut.setStrength(float(mode) / 255.0f);
+    (void)lut.toHaldImage();
+    const QString written = folder() + QStringLiteral("/back.cube");
+    if (!lut.saveCube(written, 5))
+        abort();
+    Lut3D back;
+    // The blend limited every point to 0..1, so every written line reads back.
+    if (!back.load(written) || back.size() != 5)
+        abort();
+    return 0;
+}
+
+} // namespace Fuzz

@@ -1,0 +1,7 @@
+// 3D table files ".cube": the reader's checks are in LutFuzz.h.
+#include "LutFuzz.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    return Fuzz::lutReader(data, size, "cube");
+}

@@ -15,9 +15,13 @@
 #include "common/graphics/GraphicsView.h"
 #include "common/shell/AppLog.h"
 #include "common/shell/CoConfigStore.h"
+#include "common/shell/CoLanguage.h"
+#include "common/shell/Resources.h"
+#include "common/shell/Themes.h"
 #include "common/shell/LangTable.h"
 #include "common/sorting/ShortcutText.h"
 #include "common/widgets/CoIconButton.h"
+#include "common/widgets/IconTools.h"
 #include "TestSupport.h"
 
 #include <QAction>
@@ -235,6 +239,13 @@ int stretchesOf(QFrame* column)
 int runScreenshotWindow(int argc, char** argv, const QString& out)
 {
     QApplication app(argc, argv);
+    // The program's icons, theme and English titles, as the editor shows them.
+    if (!registerResourceBundle(TestSupport::buildDir() + QStringLiteral("/bin/resources/resource.rsc"))
+        || !selectTheme(QStringLiteral("basic")))
+        return 4;
+    loadThemeDefines(themeImagePath(QStringLiteral("theme.define")));
+    CoLanguage::setLanguageBase(QStringLiteral(":/res"));
+    CoLanguage::loadLanguage(QStringLiteral("en"));
     EditorArea area(nullptr);
     area.resize(900, 700);
     area.show();
@@ -268,6 +279,7 @@ private slots:
     void catalogueIconsAndTitles_data();
     void catalogueIconsAndTitles();
     void everyTitleKeyInEnglish();
+    void iconsDrawnAndDistinct();
     void basicRows();
     void groupsToggle();
     void filterButtonOpensPage();
@@ -412,6 +424,32 @@ void TestSideMenu::everyTitleKeyInEnglish()
     }
     QVERIFY2(looked > 100, "titles were translated: the keys cannot be checked here");
     QVERIFY2(missing.isEmpty(), qPrintable(missing.join(", ")));
+}
+
+// Every icon the menu names is in the bundle, and no two names share a picture.
+void TestSideMenu::iconsDrawnAndDistinct()
+{
+    QVERIFY(registerResourceBundle(TestSupport::buildDir() + QStringLiteral("/bin/resources/resource.rsc")));
+    QVERIFY(selectTheme(QStringLiteral("basic")));
+    setTestingMode(true);
+    EditorArea area(nullptr);
+    QStringList names = {"editor_star", "editor_macro", "editor_quickmenu", "editor_plus", "editor_anonymous",
+                         "titlebar_close"};
+    for (const SideMenuEntry& e : area.sideFrame()->catalogue()) {
+        if (!e.isHeader && !names.contains(e.iconName))
+            names << e.iconName;
+    }
+    QVERIFY(names.size() > 100);
+    QHash<QByteArray, QString> seen;
+    for (const QString& name : names) {
+        const QImage icon = loadThemeIconImage(name);
+        QVERIFY2(!icon.isNull(), qPrintable(name));
+        QVERIFY2(QFileInfo::exists(themeImagePath(name + QStringLiteral("_ico@2x.png"))), qPrintable(name));
+        QImage alpha = icon.convertToFormat(QImage::Format_Alpha8);
+        const QByteArray key(reinterpret_cast<const char*>(alpha.constBits()), int(alpha.sizeInBytes()));
+        QVERIFY2(!seen.contains(key), qPrintable(name + " looks like " + seen.value(key)));
+        seen.insert(key, name);
+    }
 }
 
 void TestSideMenu::basicRows()

@@ -77,7 +77,6 @@ public:
     void setStateOption(int option);
     void setHoverEffect(bool on) { m_hoverEffect = on; }
     void setToolTipBelow(int below) { m_toolTipBelow = below; }
-    int toolTipBelow() const { return m_toolTipBelow; }
 
     void setText(const QString& text);
     void setToolTip(const QString& caption);

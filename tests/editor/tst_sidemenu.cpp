@@ -179,6 +179,18 @@ void select(EditorFavoritesDialog& dialog, const QStringList& favorites)
         QTest::mouseClick(dialog.favoriteRowButton(id), Qt::LeftButton);
 }
 
+// The top edge of the tool tip a button shows for a hover, in global coordinates.
+int tipTop(QWidget* button)
+{
+    QHelpEvent event(QEvent::ToolTip, QPoint(4, 4), button->mapToGlobal(QPoint(4, 4)));
+    QApplication::sendEvent(button, &event);
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->inherits("QTipLabel") && w->isVisible())
+            return w->geometry().top();
+    }
+    return INT_MIN;
+}
+
 QuickMenuSectionList sections(int count, QObject* owner, int actionsEach = 2)
 {
     QuickMenuSectionList list;
@@ -455,19 +467,27 @@ void TestSideMenu::iconsDrawnAndDistinct()
 void TestSideMenu::basicRows()
 {
     EditorArea area(nullptr);
+    area.resize(700, 700);
+    area.move(0, 60);
+    area.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&area));
     EditorSideFrame* side = area.sideFrame();
     QCOMPARE(side->objectName(), QStringLiteral("editorSideFrame"));
     CoIconButton* left = filterButton(side, "RotateLeft");
     QVERIFY(left);
     QVERIFY(left->text().isEmpty());
     QCOMPARE(left->toolTip(), titleOf("rotate/left") + shortcutText(QKeySequence(Qt::CTRL | Qt::Key_BracketLeft)));
-    QVERIFY(left->toolTipBelow() != 0);
+    const int below = tipTop(left);
+    QVERIFY(below != INT_MIN);
+    QVERIFY(below > left->mapToGlobal(QPoint(0, left->height() / 2)).y());
     QCOMPARE(filterButton(side, "RotateRight")->toolTip(),
              titleOf("rotate/right") + shortcutText(QKeySequence(Qt::CTRL | Qt::Key_BracketRight)));
     QCOMPARE(filterButton(side, "FlipH")->toolTip(), titleOf("rotate/fliphorizontal"));
     CoIconButton* sepia = filterButton(side, "Sepia");
     QCOMPARE(sepia->toolTip(), titleOf("filter/sepia"));
-    QCOMPARE(sepia->toolTipBelow(), 0);
+    const int above = tipTop(sepia);
+    QVERIFY(above != INT_MIN);
+    QVERIFY(above < sepia->mapToGlobal(QPoint(0, 0)).y());
     // The looks row starts with the quick-menu button.
     auto* row = sepia->parentWidget();
     QCOMPARE(row->layout()->itemAt(0)->widget(), static_cast<QWidget*>(side->quickMenuButton()));

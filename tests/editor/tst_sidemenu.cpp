@@ -297,6 +297,7 @@ private slots:
     void filterButtonOpensPage();
     void favoriteNumbers_data();
     void favoriteNumbers();
+    void favoriteIconsFollowMenuText();
     void favoritesMenuChooses();
     void shortcutsOpenMenusBelowButtons();
     void saveMacroNeedsSomething_data();
@@ -617,6 +618,35 @@ void TestSideMenu::favoriteNumbers()
     }
     QCOMPARE(texts, expected);
     QCOMPARE(separator, !setting.trimmed().isEmpty());
+}
+
+void TestSideMenu::favoriteIconsFollowMenuText()
+{
+    QVERIFY(registerResourceBundle(TestSupport::buildDir() + QStringLiteral("/bin/resources/resource.rsc")));
+    QVERIFY(selectTheme(QStringLiteral("basic")));
+    EditorArea area(nullptr);
+    QMenu menu;
+    QPalette palette = menu.palette();
+    palette.setColor(menu.foregroundRole(), QColor(200, 30, 40));
+    menu.setPalette(palette);
+    area.sideFrame()->addFavoriteActions(&menu, {"Blur", "Crop"});
+    int opaque = 0;
+    for (QAction* action : menu.actions()) {
+        if (action->isSeparator())
+            continue;
+        QVERIFY(!action->icon().isNull());
+        const QImage icon = action->icon().pixmap(18, 18).toImage().convertToFormat(QImage::Format_ARGB32);
+        for (int y = 0; y < icon.height(); ++y) {
+            for (int x = 0; x < icon.width(); ++x) {
+                const QColor c = icon.pixelColor(x, y);
+                if (c.alpha() == 255) {
+                    ++opaque;
+                    QCOMPARE(c.rgb(), QColor(200, 30, 40).rgb());
+                }
+            }
+        }
+    }
+    QVERIFY(opaque > 20);
 }
 
 void TestSideMenu::favoritesMenuChooses()

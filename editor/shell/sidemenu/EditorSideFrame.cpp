@@ -432,7 +432,7 @@ void EditorSideFrame::addFavoriteActions(QMenu* menu, const QStringList& ids) co
     if (ids.isEmpty())
         return;
     menu->addSeparator();
-    const QColor foreground = menu->palette().color(QPalette::WindowText);
+    const QColor foreground = menu->palette().color(menu->foregroundRole());
     int n = 0;
     for (const QString& id : ids) {
         const SideMenuEntry* found = nullptr;

@@ -7,7 +7,9 @@
 #include "editor/objects/EditorObjectTextItem.h"
 #include "editor/scene/EditorImageItem.h"
 #include "editor/shell/pages/EditorPropertyBox.h"
+#include "editor/shell/modes/EditorModeFrame.h"
 #include "editor/shell/pages/EditorPropertyWidget.h"
+#include "editor/docking/EditorDockFrame.h"
 #include "editor/shell/sidemenu/EditorFavoritesDialog.h"
 #include "editor/shell/sidemenu/EditorQuickMenuFrame.h"
 #include "editor/shell/sidemenu/EditorQuickMenuPopup.h"
@@ -280,6 +282,23 @@ int runScreenshotWindow(int argc, char** argv, const QString& out)
     return shot.save(out, "PNG") ? 0 : 2;
 }
 
+// A mode that offers a fixed quick menu.
+class QuickMode : public EditorModeFrame {
+    Q_OBJECT
+public:
+    QuickMode(EditorArea* area, QuickMenuSectionList list)
+        : EditorModeFrame(area)
+        , m_list(list)
+    {
+    }
+    QString modeName() const override { return QStringLiteral("Quick"); }
+    void replay(const QImage&, const ActionProperty&) override {}
+    QuickMenuSectionList quickMenuSections() override { return m_list; }
+
+private:
+    QuickMenuSectionList m_list;
+};
+
 } // namespace
 
 class TestSideMenu : public QObject {
@@ -313,6 +332,7 @@ private slots:
     void quickMenuColumns_data();
     void quickMenuColumns();
     void quickMenuGrid();
+    void quickMenuFromSideMenu();
     void quickMenuPlacement_data();
     void quickMenuPlacement();
     void quickMenuPopupMeetsAnchor();
@@ -474,6 +494,10 @@ void TestSideMenu::basicRows()
     QVERIFY(QTest::qWaitForWindowExposed(&area));
     EditorSideFrame* side = area.sideFrame();
     QCOMPARE(side->objectName(), QStringLiteral("editorSideFrame"));
+    // Beside the view, before the dock frame.
+    QLayout* centre = area.centreFrame()->layout();
+    QCOMPARE(centre->indexOf(side), centre->indexOf(area.view()) + 1);
+    QCOMPARE(centre->indexOf(area.dockFrame()), centre->indexOf(side) + 1);
     CoIconButton* left = filterButton(side, "RotateLeft");
     QVERIFY(left);
     QVERIFY(left->text().isEmpty());
@@ -1021,6 +1045,37 @@ void TestSideMenu::quickMenuGrid()
     qobject_cast<CoIconButton*>(grid->itemAt(1)->widget())->click();
     QCOMPARE(spy.count(), 1);
     QCOMPARE(spy.at(0).at(0).value<QAction*>(), section.actions.at(1));
+}
+
+void TestSideMenu::quickMenuFromSideMenu()
+{
+    EditorArea area(nullptr);
+    area.resize(780, 560);
+    area.move(0, 0);
+    area.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&area));
+    QObject owner;
+    const QuickMenuSectionList list = sections(3, &owner);
+    // Before a mode is set the button does nothing.
+    area.sideFrame()->quickMenuButton()->click();
+    QVERIFY(area.findChildren<EditorQuickMenuPopup*>().isEmpty());
+    QuickMode mode(&area, list);
+    area.sideFrame()->setModeFrame(&mode);
+    area.sideFrame()->quickMenuButton()->click();
+    const QList<EditorQuickMenuPopup*> popups = area.findChildren<EditorQuickMenuPopup*>();
+    QCOMPARE(popups.size(), 1);
+    QPointer<EditorQuickMenuPopup> popup(popups.at(0));
+    QVERIFY(popup->isVisible());
+    QWidget* view = area.view();
+    const QPoint topRight = view->mapToGlobal(QPoint(view->width(), 0));
+    QCOMPARE(QPoint(popup->pos().x() + popup->sizeHint().width(), popup->pos().y()), topRight);
+    QSignalSpy spy(area.sideFrame(), &EditorSideFrame::quickMenuSelected);
+    QGridLayout* grid = popup->menuFrame()->findChildren<QGridLayout*>().value(2);
+    QVERIFY(grid);
+    qobject_cast<CoIconButton*>(grid->itemAt(1)->widget())->click();
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy.at(0).at(0).value<QAction*>(), list.at(2).actions.at(1));
+    QTRY_VERIFY(popup.isNull());
 }
 
 void TestSideMenu::quickMenuPlacement_data()

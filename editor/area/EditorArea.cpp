@@ -12,6 +12,8 @@
 #include "scene/grid/EditorGridItem.h"
 #include "common/pickers/CoColorMagnifier.h"
 #include "editor/brush/EditorMaskItem.h"
+#include "editor/objects/EditorObjectControlItem.h"
+#include "editor/shell/sidemenu/EditorSideFrame.h"
 #include "editor/shell/pages/EditorPropertyBox.h"
 #include "editor/shell/pages/HistogramFrame.h"
 #include "shell/CoConfigStore.h"
@@ -89,6 +91,8 @@ EditorArea::EditorArea(CommWidget* page, QWidget* parent)
     scene->addItem(m_gridItem);
     m_maskItem = new EditorMaskItem(m_view);
     scene->addItem(m_maskItem);
+    m_objectItem = new EditorObjectControlItem;
+    scene->addItem(m_objectItem);
 
     // Grid: the older on/off setting decides while no grid id was ever stored.
     QString gridId = CoConfigStore::value(GridIdKey, NeverStored).toString();
@@ -121,6 +125,8 @@ EditorArea::EditorArea(CommWidget* page, QWidget* parent)
     bottomLayout->addWidget(m_moreMenuButton);
     centreLayout->addWidget(m_leftFrame);
     centreLayout->addWidget(m_view, 1);
+    m_sideFrame = new EditorSideFrame(this);
+    centreLayout->addWidget(m_sideFrame);
     centreLayout->addWidget(m_dockFrame);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -234,6 +240,13 @@ EditorArea::EditorArea(CommWidget* page, QWidget* parent)
     m_propertyBox = new EditorPropertyBox(this);
     connect(m_propertyBox, &EditorPropertyBox::propertyWidgetTaskChanged, this,
             &EditorArea::onPropertyWidgetTaskChanged);
+    // A filter chosen in the side menu, or a page reopened from the history, opens in the box.
+    connect(m_sideFrame, QOverload<QString, QString>::of(&EditorSideFrame::menuSelected), m_propertyBox,
+            [this](QString id, QString) { m_propertyBox->showPropertyWidget(id); });
+    connect(m_propertyBox, &EditorPropertyBox::menuSelected, m_sideFrame,
+            QOverload<QString, ActionProperty, bool>::of(&EditorSideFrame::menuSelected));
+    connect(m_sideFrame, QOverload<QString, ActionProperty, bool>::of(&EditorSideFrame::menuSelected), m_propertyBox,
+            [this](QString id, ActionProperty property, bool) { m_propertyBox->showPropertyWidget(id, property); });
 }
 
 EditorArea::~EditorArea()

@@ -13,6 +13,8 @@ class EditorDocument;
 class EditorGridItem;
 class EditorImageItem;
 class EditorMaskItem;
+class EditorObjectControlItem;
+class EditorSideFrame;
 class EditorPropertyBox;
 class HistogramFrame;
 class GraphicsImageCompareItem;
@@ -78,6 +80,10 @@ public:
     // The row above the view that the mode bars take; the page box keeps below it.
     QFrame* topRow() const { return m_topRow; }
     EditorMaskItem* maskItem() const { return m_maskItem; }
+    // The object layer over the photo.
+    EditorObjectControlItem* objectItem() const { return m_objectItem; }
+    // The filter menu beside the view.
+    EditorSideFrame* sideFrame() const { return m_sideFrame; }
     // Hidden until a colour-picking page shows it.
     CoColorMagnifier* colorMagnifier() const { return m_colorMagnifier; }
     // A copy of the photo as it is now (a running wipe is finished first); null when none.
@@ -188,6 +194,8 @@ private:
     QFrame* m_topRow = nullptr;
     EditorPropertyBox* m_propertyBox = nullptr;
     EditorMaskItem* m_maskItem = nullptr;
+    EditorObjectControlItem* m_objectItem = nullptr;
+    EditorSideFrame* m_sideFrame = nullptr;
     CoColorMagnifier* m_colorMagnifier = nullptr;
     bool m_editLocked = false;
 };

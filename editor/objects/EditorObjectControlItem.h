@@ -18,6 +18,8 @@ public:
 
     // Parents the object to the layer; a text object takes the layer's tag values.
     void addObject(EditorObjectItem* item);
+    // The layer holds at least one object.
+    bool hasObjects() const { return !childItems().isEmpty(); }
 
     NameTemplateTagMap tagValues() const { return m_tagValues; }
     // Every text object among the children expands its text again; the very same shared map

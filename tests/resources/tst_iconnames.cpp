@@ -275,6 +275,8 @@ private:
                 candidates << TestSupport::buildDir() + "/resources/generated-canvas/themes/basic/" + r.name + suffix;
                 // The gradient pickers' icons are drawn into the build tree.
                 candidates << TestSupport::buildDir() + "/resources/generated-gradient/themes/basic/" + r.name + suffix;
+                // So are the editor side menu's icons.
+                candidates << TestSupport::buildDir() + "/resources/generated-editormenu/themes/basic/" + r.name + suffix;
             }
         } else if (r.kind == "theme") {
             candidates << m_source + "/resources/res/themes/" + theme + "/" + r.name << m_basic + "/" + r.name;

@@ -70,6 +70,7 @@ EditorPropertyWidget* EditorPropertyBox::page(const QString& id)
     connect(made, &EditorPropertyWidget::visibilityChanged, this, &EditorPropertyBox::onVisibilityChanged);
     connect(made, &EditorPropertyWidget::taskChanged, this, &EditorPropertyBox::onTaskChanged);
     connect(made, &EditorPropertyWidget::infoUpdated, this, &EditorPropertyBox::infoUpdated);
+    connect(made, &EditorPropertyWidget::menuSelected, this, &EditorPropertyBox::menuSelected);
     made->setProperty(HeightProperty, made->sizeHint().height());
     applyBoxHeight();
     layoutForAreaSize();

@@ -46,6 +46,8 @@ signals:
     void propertyWidgetVisibilityChanged(QString id, bool visible);
     void propertyWidgetTaskChanged(bool running);
     void infoUpdated(QString type, QVariant value);
+    // A page asks to reopen the page of an action taken from the history.
+    void menuSelected(QString id, ActionProperty property, bool keepRedoHistory);
 
 public slots:
     void showPropertyWidget(QString id, ActionProperty definedProperty);

@@ -173,7 +173,7 @@ void MetaDataEditDialog::closeEvent(QCloseEvent* event)
     if (m_waiting->isWaiting())
         event->ignore();
     else
-        event->accept();
+        CoDialog::closeEvent(event);
 }
 
 void MetaDataEditDialog::onProgressChanged(int progress)

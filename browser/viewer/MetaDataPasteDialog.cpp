@@ -380,7 +380,7 @@ void MetaDataPasteDialog::closeEvent(QCloseEvent* event)
     if (m_waiting->isWaiting())
         event->ignore();
     else
-        event->accept();
+        CoDialog::closeEvent(event);
 }
 
 bool MetaDataPasteDialog::eventFilter(QObject* watched, QEvent* event)

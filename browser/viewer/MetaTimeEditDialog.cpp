@@ -254,7 +254,7 @@ void MetaTimeEditDialog::closeEvent(QCloseEvent* event)
     if (m_waiting->isWaiting())
         event->ignore();
     else
-        event->accept();
+        CoDialog::closeEvent(event);
 }
 
 void MetaTimeEditDialog::resizeEvent(QResizeEvent* event)

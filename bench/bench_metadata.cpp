@@ -7,7 +7,6 @@
 #include "BenchSupport.h"
 
 #include "browser/viewer/MetaDataEditDialog.h"
-#include "common/widgets/CoWaitingWidget.h"
 #include "image/Exif.h"
 #include "image/save/SaveConfig.h"
 #include "tools/batch/BatchExifWorker.h"
@@ -46,13 +45,10 @@ bool runPeer(const QStringList& arguments)
 void readOurs()
 {
     MetaDataEditDialog dialog;
-    QTimer poll;
-    poll.setInterval(0);
-    QObject::connect(&poll, &QTimer::timeout, &dialog, [&]() {
-        if (dialog.isVisible() && !dialog.waitingWidget()->isWaiting())
-            dialog.done(0);
-    });
-    poll.start();
+    // workerFinished is the first thing the dialog does with the result; the frames are filled
+    // before the queued close runs.
+    QObject::connect(&dialog, &MetaDataEditDialog::workerFinished, &dialog, [&]() { dialog.done(0); },
+                     Qt::QueuedConnection);
     dialog.exec(g_readFiles);
 }
 

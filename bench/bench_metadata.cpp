@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QPointer>
 #include <QProcess>
@@ -64,9 +65,12 @@ void runBatch(const QStringList& files, const QVariantMap& parameters)
     processor->setShowDelay(3600 * 1000);
     processor->setup(new BatchExifWorker, files, QVariantList(), parameters, SaveLocationConfig(), SaveNameConfig(),
                      SaveOptionConfig());
+    // Waits on the run's end rather than polling, so this thread takes no core from the worker.
+    QEventLoop loop;
+    QObject::connect(processor.data(), &BatchProcessor::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
     processor->start();
-    while (processor && processor->state() != BatchProcessor::Stopped)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    if (processor->state() != BatchProcessor::Stopped)
+        loop.exec();
     delete processor.data();
 }
 

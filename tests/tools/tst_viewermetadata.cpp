@@ -2,17 +2,24 @@
 // dialog's write, the questions before deletions, the metadata copy and the capture times.
 #include "browser/viewer/ClipboardServices.h"
 #include "browser/viewer/MetaDataEditDialog.h"
+#include "browser/viewer/MetaDataEditDpiFrame.h"
+#include "browser/viewer/MetaDataEditGpsFrame.h"
 #include "browser/viewer/MetaDataEditLineFrame.h"
+#include "browser/viewer/MetaDataEditRatingFrame.h"
 #include "browser/viewer/MetaTimeEditDialog.h"
 #include "browser/viewer/ViewerActionHandler.h"
 #include "browser/viewer/ViewerActions.h"
 #include "browser/viewer/ViewerBatchRoutes.h"
+#include "common/widgets/CoIconButton.h"
 #include "common/widgets/CoWaitingWidget.h"
+#include "common/widgets/DpiComboBox.h"
 #include "image/Exif.h"
 #include "tools/batch/BatchRouteInstaller.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
 #include <QDateTimeEdit>
 #include <QDialogButtonBox>
 #include <QLineEdit>
@@ -162,6 +169,38 @@ private slots:
         QCOMPARE(key(f, "Exif.Image.Artist"), QStringLiteral("Ann"));
         QCOMPARE(key(f, "Exif.Image.Copyright"), QStringLiteral("(c) Bo"));
         QCOMPARE(key(f, "Exif.Image.ImageDescription"), QStringLiteral("harbour"));
+    }
+
+    void editWritesRatingResolutionAndLocation()
+    {
+        const QList<QString> files = newFiles(1, {{44, QPoint(72, 72)}});
+        auto* mime = new QMimeData;
+        mime->setText(QStringLiteral("37°33′35.9″N, 126°58′40.7″E"));
+        QApplication::clipboard()->setMimeData(mime);
+        Page page;
+        page.files = files;
+        ViewerActions set({}, true, &page);
+        set.setHandler(&page);
+        QSignalSpy finished(&set, &ViewerActions::batchFinished);
+        const auto answering = answerModals([&](QWidget* modal) {
+            auto* dialog = qobject_cast<MetaDataEditDialog*>(modal);
+            if (!dialog)
+                return true;
+            qobject_cast<MetaDataEditRatingFrame*>(dialog->frame(QStringLiteral("rating")))->starButton(3)->click();
+            qobject_cast<MetaDataEditDpiFrame*>(dialog->frame(QStringLiteral("dpi")))->xComboBox()->setDpi(300);
+            qobject_cast<MetaDataEditGpsFrame*>(dialog->frame(QStringLiteral("gps")))->pasteButton()->click();
+            dialog->buttonBox()->button(QDialogButtonBox::Ok)->click();
+            return true;
+        });
+        set.triggerAction(35);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 20000);
+        const IMG::Exif exif(files.first());
+        QCOMPARE(exif.rating(), 4);
+        QCOMPARE(exif.resolution(), QPoint(300, 300));
+        const IMG::ExifGpsTag gps = exif.gpsTag();
+        QVERIFY(gps.valid);
+        QVERIFY(qAbs(gps.latitude - 37.5599722f) < 1e-4f);
+        QVERIFY(qAbs(gps.longitude - 126.9779722f) < 1e-4f);
     }
 
     void fullScreenEditTouchesOnlyItsFile()

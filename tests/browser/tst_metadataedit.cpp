@@ -113,11 +113,12 @@ QVariantMap dpiValues(const QList<QPoint>& points)
     return map;
 }
 
+// A clock reading with no zone; built from its parts, since a local reading in a skipped hour
+// would not exist.
 QDateTime clock(const QString& text)
 {
-    QDateTime t = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    t.setTimeSpec(Qt::UTC);
-    return t;
+    return QDateTime(QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd")),
+                     QTime::fromString(text.mid(11), QStringLiteral("HH:mm:ss")), Qt::UTC);
 }
 
 } // namespace
@@ -170,6 +171,7 @@ private slots:
     void differenceLabel();
     void captureTimeDialogShiftsAndSets();
     void captureTimeFallsBackToTheFileTime();
+    void captureTimeShiftIsZoneLess_data();
     void captureTimeShiftIsZoneLess();
 
     void pasteDialogComparesAndChecks();
@@ -724,23 +726,47 @@ void TestMetadataEdit::captureTimeFallsBackToTheFileTime()
     });
 }
 
+void TestMetadataEdit::captureTimeShiftIsZoneLess_data()
+{
+    QTest::addColumn<QStringList>("originals");
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<QString>("difference");
+    // Berlin skips 02:00 to 03:00 on 2024-03-31 and repeats 02:00 to 03:00 on 2024-10-27.
+    QTest::newRow("spring, into the skipped hour")
+        << QStringList{QStringLiteral("2024:03:31 01:30:00"), QStringLiteral("2024:03:31 03:30:00")} << QStringLiteral("2024-03-31 02:30:00")
+        << QStringList{QStringLiteral("2024-03-31 02:30:00"), QStringLiteral("2024-03-31 04:30:00")}
+        << QStringLiteral("0 days, 1 hour, 0 minutes, 0 seconds");
+    QTest::newRow("spring, a file in the skipped hour")
+        << QStringList{QStringLiteral("2024:03:31 02:30:00"), QStringLiteral("2024:03:31 04:00:00")} << QStringLiteral("2024-03-31 02:45:00")
+        << QStringList{QStringLiteral("2024-03-31 02:45:00"), QStringLiteral("2024-03-31 04:15:00")}
+        << QStringLiteral("0 days, 0 hours, 15 minutes, 0 seconds");
+    QTest::newRow("autumn, over the repeated hour")
+        << QStringList{QStringLiteral("2024:10:27 01:30:00"), QStringLiteral("2024:10:27 02:30:00")} << QStringLiteral("2024-10-27 03:30:00")
+        << QStringList{QStringLiteral("2024-10-27 03:30:00"), QStringLiteral("2024-10-27 04:30:00")}
+        << QStringLiteral("0 days, 2 hours, 0 minutes, 0 seconds");
+}
+
 void TestMetadataEdit::captureTimeShiftIsZoneLess()
 {
-    // Across the autumn change in Berlin (2024-10-27 03:00 -> 02:00) both files move two clock hours.
+    QFETCH(QStringList, originals);
+    QFETCH(QString, target);
+    QFETCH(QStringList, expected);
+    QFETCH(QString, difference);
     const QByteArray oldTz = qgetenv("TZ");
     qputenv("TZ", "Europe/Berlin");
     tzset();
     QList<QString> files;
-    for (const char* t : {"2024:10:27 01:30:00", "2024:10:27 02:30:00"}) {
+    for (const QString& t : originals) {
         files << newPath();
-        writePicture(files.last(), {{5, QString::fromLatin1(t)}});
+        writePicture(files.last(), {{5, t}});
     }
     MetaTimeEditDialog dialog;
     QStringList corrected;
-    QString difference;
+    QString label;
     runLoaded(&dialog, [&]() { return dialog.exec(files) ? 1 : 0; }, [&]() {
-        dialog.shiftCorrectedEdit()->setDateTime(clock(QStringLiteral("2024-10-27 03:30:00")));
-        difference = dialog.differenceLabel()->text();
+        dialog.shiftCorrectedEdit()->setDateTime(clock(target));
+        label = dialog.differenceLabel()->text();
         for (int r = 0; r < 2; ++r)
             corrected << dialog.model()->index(r, 2).data().toString();
     });
@@ -749,8 +775,8 @@ void TestMetadataEdit::captureTimeShiftIsZoneLess()
     else
         qputenv("TZ", oldTz);
     tzset();
-    QCOMPARE(corrected, (QStringList{QStringLiteral("2024-10-27 03:30:00"), QStringLiteral("2024-10-27 04:30:00")}));
-    QCOMPARE(difference, QStringLiteral("0 days, 2 hours, 0 minutes, 0 seconds"));
+    QCOMPARE(corrected, expected);
+    QCOMPARE(label, difference);
 }
 
 // --- paste dialog -------------------------------------------------------------------------------

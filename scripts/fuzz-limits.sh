@@ -8,6 +8,7 @@ fuzzMaxLen() {
     drop_payload) echo 65536 ;;
     exif_change) echo 32769 ;;
     frame_template) echo 65536 ;;
+    gps_text) echo 4096 ;;
     gradient_data) echo 4096 ;;
     gradient_favorites) echo 16384 ;;
     image_bytes) echo 32768 ;;

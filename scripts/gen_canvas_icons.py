@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Draws the canvas background switch icon, the empty rating star and the text object's list
-picture into the basic theme.
+"""Draws the canvas background switch icon, the empty rating star, the metadata modified mark and
+the text object's list picture into the basic theme.
 
   python3 scripts/gen_canvas_icons.py --list        output files, one a line
   python3 scripts/gen_canvas_icons.py --out DIR     writes them under DIR
@@ -50,9 +50,22 @@ def text_thumbnail(u, v):
     return None
 
 
+def modified_off(u, v):
+    # A faint ring: the field is as the files have it.
+    d = math.hypot(u - 0.5, v - 0.5)
+    return (150, 150, 150, 120) if 0.2 <= d <= 0.3 else None
+
+
+def modified_on(u, v):
+    # A filled dot: the field will be written.
+    return (230, 120, 30, 255) if math.hypot(u - 0.5, v - 0.5) <= 0.3 else None
+
+
 IMAGES = {
     "themes/basic/bg_pattern_switch_ico.png": (20, pattern_switch),
     "themes/basic/common_metadata_rating_nor.png": (16, empty_star),
+    "themes/basic/common_metadata_modified_nor.png": (16, modified_off),
+    "themes/basic/common_metadata_modified_sel.png": (16, modified_on),
     "themes/basic/batch_thumbnail_text_nor.png": (48, text_thumbnail),
 }
 

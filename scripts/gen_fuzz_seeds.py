@@ -772,6 +772,14 @@ def main():
     put("color_text", "two-hashes", b"\0##ff0000")
     put("color_text", "preset", b"\1# title\nff0000, word, 00ff00\n; 123456\n 1ffeedd , ,abc\n")
 
+    # Locations as text: the program's own form, letters and marks, decimal pairs, bad texts.
+    put("gps_text", "own-form", "37°33′35.9″N, 126°58′40.7″E".encode())
+    put("gps_text", "letters", b"37d33m35,9sS/126g58m40.7sW")
+    put("gps_text", "no-seconds", b"37\xc2\xb033'N 126\xc2\xb058'E")
+    put("gps_text", "decimal", b"37.5665, 126.978")
+    put("gps_text", "three-parts", b"37.5665,126.978,0")
+    put("gps_text", "two-latitudes", b"10 0 0 N 20 0 0 S")
+
     # Camera raw files: the first byte picks the extension (0 dng, 1 arw, 2 nef, 3 tif) and, with
     # 4, the system codec first.
     paris = [48, 1, 51, 1, 2964, 100, 2, 1, 17, 1, 4032, 100]

@@ -6,6 +6,9 @@
 #include "browser/thumbnails/ThumbnailDatabase.h"
 #include "browser/viewer/AbstractCopyMoveToHelper.h"
 #include "browser/viewer/MacrosHelper.h"
+#include "browser/viewer/MetaDataEditDialog.h"
+#include "browser/viewer/MetaDataPasteDialog.h"
+#include "browser/viewer/MetaTimeEditDialog.h"
 #include "browser/viewer/ViewerBatchRoutes.h"
 #include "common/fs/PathInfo.h"
 #include "common/shell/AppLog.h"
@@ -16,6 +19,8 @@
 #include "ImageFormat.h"
 #include "MediaFormat.h"
 #include "common/fs/FileOperations.h"
+#include "image/Image.h"
+#include "image/ImageInfo.h"
 #include "image/ImageTransform.h"
 #include "platform/FileClipboard.h"
 #include "platform/FileManager.h"
@@ -340,6 +345,22 @@ void ViewerActions::runDefault(int code)
         if (!files.isEmpty())
             rotateFiles(files, code);
         break;
+    case 35:
+    case 36:
+    case 38:
+    case 39:
+    case 40:
+    case 41:
+        runMetadataCommand(files, code);
+        break;
+    case 43:
+    case 44:
+    case 45:
+    case 46:
+    case 47:
+    case 48:
+        setRating(files, code);
+        break;
     case 56:
     case 60:
     case 64:
@@ -368,12 +389,12 @@ void ViewerActions::connectBatch(QObject* processor)
 }
 
 bool ViewerActions::runBatch(const QString& workerClass, const QList<QString>& files, const QVariantMap& parameters,
-                             bool flagRun)
+                             bool flagRun, const QVariantList& values)
 {
     if (files.isEmpty() || !batchRunnerReady())
         return false;
     const ViewerBatchRoutes& routes = viewerBatchRoutes();
-    QObject* processor = routes.createBatch(m_parent, workerClass, files, QVariantList(), parameters, 1000, true);
+    QObject* processor = routes.createBatch(m_parent, workerClass, files, values, parameters, 1000, true);
     if (!processor)
         return false;
     if (flagRun) {
@@ -732,9 +753,109 @@ void ViewerActions::showMetadataMenu(const QPoint& globalPos, int selectedCount,
     m_metadataMenu->exec(globalPos + QPoint(4, 0));
 }
 
-void ViewerActions::editMetadata(const QList<QString>&)
+void ViewerActions::runMetadataCommand(const QList<QString>& files, int code)
 {
-    // The metadata edit dialog and its batch run are not part of this set yet.
+    if (files.isEmpty())
+        return;
+    switch (code) {
+    case 35:
+        editMetadata(files);
+        break;
+    case 39:
+        copyMetadata(files);
+        break;
+    case 40:
+        pasteMetadata(files);
+        break;
+    case 41:
+        editCaptureTime(files);
+        break;
+    case 36:
+    case 38: {
+        QMessageBox box(QMessageBox::NoIcon, QString(),
+                        tr(code == 36 ? "metadata/querydelete" : "metadata/querydeletegps"),
+                        QMessageBox::Yes | QMessageBox::No, m_parent);
+        box.setObjectName(QStringLiteral("metadataDeleteQuestion"));
+        box.setDefaultButton(QMessageBox::Yes);
+        if (box.exec() != QMessageBox::Yes)
+            return;
+        QVariantMap parameters;
+        parameters.insert(QStringLiteral("title"), tr(code == 36 ? "metadata/delete" : "metadata/deletegps"));
+        parameters.insert(QStringLiteral("operation"), code == 36 ? 1 : 2);
+        runBatch(QStringLiteral("BatchExifWorker"), files, parameters, false);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void ViewerActions::copyMetadata(const QList<QString>& files)
+{
+    if (files.isEmpty())
+        return;
+    const QString& path = files.first();
+    const IMG::Image image(path);
+    const QSize size = image.fullSize().isEmpty() ? image.size() : image.fullSize();
+    copyInfoToClipboard(m_parent, IMG::ImageInfo(path, size, image.dpi(), image.duration(), image.exif()));
+}
+
+void ViewerActions::pasteMetadata(const QList<QString>& files)
+{
+    if (files.isEmpty())
+        return;
+    auto* dialog = new MetaDataPasteDialog(m_parent);
+    if (dialog->exec(files) == 1) {
+        QVariantMap parameters;
+        parameters.insert(QStringLiteral("title"), tr("metadata/paste"));
+        parameters.insert(QStringLiteral("operation"), 3);
+        parameters.insert(QStringLiteral("data"), dialog->pasteData());
+        runBatch(QStringLiteral("BatchExifWorker"), files, parameters, false);
+    }
+    dialog->deleteLater();
+}
+
+void ViewerActions::editMetadata(const QList<QString>& files)
+{
+    if (files.isEmpty())
+        return;
+    auto* dialog = new MetaDataEditDialog(m_parent);
+    if (dialog->exec(files) == 1) {
+        QVariantMap parameters;
+        parameters.insert(QStringLiteral("title"), tr("metadata/edit"));
+        parameters.insert(QStringLiteral("operation"), 3);
+        parameters.insert(QStringLiteral("data"), dialog->changedValues());
+        runBatch(QStringLiteral("BatchExifWorker"), files, parameters, false);
+    }
+    dialog->deleteLater();
+}
+
+void ViewerActions::editCaptureTime(const QList<QString>& files)
+{
+    if (files.isEmpty())
+        return;
+    auto* dialog = new MetaTimeEditDialog(m_parent);
+    if (dialog->exec(files)) {
+        QList<QString> list;
+        QVariantList dates;
+        QVariantMap parameters;
+        dialog->getResult(list, dates, parameters);
+        parameters.insert(QStringLiteral("title"), tr("metadata/editcapturetime"));
+        parameters.insert(QStringLiteral("operation"), 4);
+        runBatch(QStringLiteral("BatchExifWorker"), list, parameters, false, dates);
+    }
+    dialog->deleteLater();
+}
+
+void ViewerActions::setRating(const QList<QString>& files, int code)
+{
+    if (files.isEmpty() || code < 43 || code > 48)
+        return;
+    QVariantMap parameters;
+    parameters.insert(QStringLiteral("title"), tr("rating/setrating"));
+    parameters.insert(QStringLiteral("operation"), 5);
+    parameters.insert(QStringLiteral("data"), code - 43);
+    runBatch(QStringLiteral("BatchExifWorker"), files, parameters, false);
 }
 
 void ViewerActions::onBatchStarted()

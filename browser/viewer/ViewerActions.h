@@ -33,6 +33,7 @@ public:
 
     void showContextMenu(const QPoint& globalPos, int selectedCount, const FileItem& item, bool showFlagGroups);
     void showMetadataMenu(const QPoint& globalPos, int selectedCount, const FileItem& item);
+    // Opens the metadata edit dialog over the files and writes what it hands back.
     void editMetadata(const QList<QString>& files);
 
     // The enabled and checked states a context menu gets (also the metadata rules); the menu
@@ -54,6 +55,16 @@ public:
     void splitFiles(const QList<QString>& files);
     void renameFiles(const QList<QString>& files);
     void advancedRename(const QList<QString>& files);
+
+    // The metadata commands (35 edit, 36 delete, 38 delete GPS, 39 copy, 40 paste, 41 capture
+    // time); each but the copy writes in one batch run. The deletions ask first.
+    void runMetadataCommand(const QList<QString>& files, int code);
+    // Copies the first file's information and metadata to the clipboard.
+    void copyMetadata(const QList<QString>& files);
+    void pasteMetadata(const QList<QString>& files);
+    void editCaptureTime(const QList<QString>& files);
+    // Codes 43 to 48 set the rating 0 to 5, without a question.
+    void setRating(const QList<QString>& files, int code);
 
     CopyToHelper* copyToHelper() const { return m_copyTo; }
     MoveToHelper* moveToHelper() const { return m_moveTo; }
@@ -95,7 +106,7 @@ private:
     void runDefault(int code);
     // Runs a batch of the named worker over the files (flagRun: the flag run's slots).
     bool runBatch(const QString& workerClass, const QList<QString>& files, const QVariantMap& parameters,
-                  bool flagRun);
+                  bool flagRun, const QVariantList& values = QVariantList());
     // Runs one of the batch dialogs and starts what it prepared.
     void runBatchDialog(const QString& dialogClass, const QString& settingsKey, const QList<QString>& files);
     void connectBatch(QObject* processor);

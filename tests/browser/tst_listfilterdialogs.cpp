@@ -129,6 +129,8 @@ void TestListFilterDialogs::frameIgnoresHighBits()
 {
     ListRatingFrame frame;
     QSignalSpy spy(&frame, &ListRatingFrame::changed);
+    frame.setRatingMask(64);
+    QCOMPARE(frame.ratingMask(), 0);
     frame.setRatingMask(64 | 4 | 1);
     QCOMPARE(frame.ratingMask(), 5);
     frame.setRatingMask(-1);

@@ -57,7 +57,9 @@ int clipTypeFromName(const QString& name, int roundAmount)
 
 QImage alphaAsGrey(const QImage& image)
 {
-    return image.convertToFormat(QImage::Format_Alpha8).reinterpretAsFormat(QImage::Format_Grayscale8);
+    QImage grey = image.convertToFormat(QImage::Format_Alpha8);
+    grey.reinterpretAsFormat(QImage::Format_Grayscale8);
+    return grey;
 }
 
 // path scaled from a box of size `from` into a box of size `to`, centred on the origin.

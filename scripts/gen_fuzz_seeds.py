@@ -8,6 +8,7 @@ that need a real encoder; those seeds are skipped when the tool is missing), so 
 is copied. Usage: gen_fuzz_seeds.py [--replay] <output folder>; one sub-folder per target.
 --replay leaves out the seeds that reach faults still open (OPEN_FAULTS), for the test build's
 replay; the fuzz runs take them all."""
+import gzip
 import io
 import json
 import os
@@ -23,6 +24,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from pngwrite import png_bytes  # noqa: E402
 from dngwrite import dng_bytes  # noqa: E402
 from gen_raw_testfiles import broken_files, mono_dng, patches_dng  # noqa: E402
+from gen_emf_fixtures import metafile as emf_metafile  # noqa: E402
 
 W, H = 12, 8
 
@@ -627,6 +629,16 @@ def main():
         "left": {"file": "l.svg"}, "right": {"file": "../r.svg", "transform": "180"}}).encode())
     put("vector_shape", "part", b"\x01<svg><path d='M0 0L5 5'/><rect width=\"3\" height=\"4\"/></svg>")
     put("vector_shape", "state", b"\x02filePath=%2Fdev%2Fzero&transform=-1%2C0%2C0%2C0%2C1%2C0%2C0%2C0%2C1")
+    # Image object vector content: byte 0 even for metafile bytes, odd for SVG bytes.
+    rect = bytes(emf_metafile())
+    put("image_vector", "emf-rect", b"\x00" + rect)
+    lying = bytearray(rect)
+    struct.pack_into("<I", lying, 48, len(lying) + 4096)
+    put("image_vector", "emf-lying-total", b"\x00" + bytes(lying))
+    put("image_vector", "emf-huge-bounds", b"\x00" + bytes(emf_metafile(bounds=(0, 0, 2000000000, 9))))
+    put("image_vector", "svg", b"\x01" + svg(0))
+    put("image_vector", "svgz", b"\x01" + gzip.compress(svg(1)))
+    put("image_vector", "svg-huge", b'\x01<svg xmlns="http://www.w3.org/2000/svg" width="1e9" height="1e9"><rect width="1e9" height="1e9"/></svg>')
 
     # Curve presets: a road byte (odd: through a file), then the preset's big-endian words.
     def acv(version, curves, count=None):

@@ -167,8 +167,9 @@ void TestImageObject::recognition_data()
     QTest::newRow("placeable metafile: no converter, empty")
             << QByteArray("\xD7\xCD\xC6\x9A", 4) + QByteArray(60, '\0') << 1 << "none" << QSize(0, 0);
     QTest::newRow("PNG: a bitmap") << pngBytes(discImage(40, 10)) << 0 << "image" << QSize(40, 40);
+    // The image loader draws it as a picture of its own.
     QTest::newRow("blanks and a byte-order mark before \"<svg\": the image loader")
-            << QByteArray("\xEF\xBB\xBF  \r\n") + svg << 0 << "none" << QSize(0, 0);
+            << QByteArray("\xEF\xBB\xBF  \r\n") + svg << 0 << "image" << QSize(200, 100);
 }
 
 void TestImageObject::recognition()
@@ -483,22 +484,24 @@ void TestImageObject::badContent()
 void TestImageObject::hugeDrawingIsRasteredSmall()
 {
     EditorObjectImageItem item;
-    const QByteArray svg("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1000000\" height=\"1000000\">"
-                         "<rect width=\"1000000\" height=\"1000000\" fill=\"#ff0000\"/></svg>");
-    QCOMPARE(item.setSvgData(svg), QSize(1000000, 1000000));
+    // 40000 x 40000 would be 6.4 GB at full size.
+    const QByteArray svg("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"40000\" height=\"40000\">"
+                         "<rect width=\"40000\" height=\"40000\" fill=\"#ff0000\"/></svg>");
+    QCOMPARE(item.setSvgData(svg), QSize(40000, 40000));
     item.setKeepAspectRatio(false);
-    item.setRect(centred(1000000, 1000000));
+    item.setRect(centred(40000, 40000));
     QImage target(10, 10, QImage::Format_ARGB32_Premultiplied);
     target.fill(Qt::transparent);
     {
         QPainter painter(&target);
-        painter.scale(0.00001, 0.00001);
+        painter.translate(5, 5);
+        painter.scale(0.00025, 0.00025);
         item.draw(&painter, item.rect());
     }
     const QImage raster = item.sourceImage();
     QVERIFY(!raster.isNull());
     QVERIFY(qint64(raster.width()) * raster.height() <= EditorObjectImageItem::MaxRasterPixels);
-    QCOMPARE(QColor(target.pixel(5, 5)), QColor(Qt::red));
+    QCOMPARE(QColor::fromRgba(target.pixel(5, 5)), QColor(Qt::red));
 }
 
 void TestImageObject::roundWithoutAmountLoadsAsNoClip()

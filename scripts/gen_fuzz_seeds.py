@@ -8,6 +8,7 @@ that need a real encoder; those seeds are skipped when the tool is missing), so 
 is copied. Usage: gen_fuzz_seeds.py [--replay] <output folder>; one sub-folder per target.
 --replay leaves out the seeds that reach faults still open (OPEN_FAULTS), for the test build's
 replay; the fuzz runs take them all."""
+import base64
 import gzip
 import io
 import json
@@ -548,6 +549,20 @@ def main():
                "opacity": typed("string", "half"), "fontSize": typed("double", "nan")}
     put("object_map", "hostile-text", b"\x09" + json.dumps(hostile).encode())
     put("object_map", "hostile-image", b"\x05" + json.dumps(hostile).encode())
+    # Image objects (selector 0xC0 | kind): vector bytes, a metafile and paths that must not be read.
+    image_object = {"rect": typed("rectf", "-50,-25,100,50"), "refSize": typed("sizef", "400,300"),
+                    "mode": typed("string", "vector"), "clipType": typed("string", "circle"),
+                    "outlineEnabled": typed("bool", "true"), "shadowMode": typed("string", "OuterShadow"),
+                    "svgData": typed("string", svg(1).decode()),
+                    "transform": typed("transform", "-1,0,0,0,1,0,0,0,1")}
+    put("object_map", "image-svg", b"\xC5" + json.dumps(image_object).encode())
+    image_object.pop("svgData")
+    image_object["emfData"] = typed("bytearray", base64.b64encode(bytes(emf_metafile())).decode())
+    put("object_map", "image-emf", b"\xD5" + json.dumps(image_object).encode())
+    image_object.pop("emfData")
+    image_object.update({"mode": typed("string", "bitmap"), "sticker": typed("string", "/dev/zero"),
+                         "decorationMode": typed("string", "shape"), "shapeFile": typed("string", "/dev/zero")})
+    put("object_map", "image-device-paths", b"\xE5" + json.dumps(image_object).encode())
 
     # Path blobs: a stored list, one path value, a list of path values.
     put("pathid", "stored", path_id(["home", "user", "Pictures", "a.jpg"]) + b"trailing")

@@ -3,6 +3,9 @@
 #include "editor/decor/EditorObjectFilterEngine.h"
 #include "editor/decor/EditorObjectImageVector.h"
 #include "editor/filter/FilterMaskWorker.h"
+#include "editor/filter/ImageUtil.h"
+#include "editor/lines/EmbossLighting.h"
+#include "editor/lines/LongShadowExtrusion.h"
 #include "editor/lines/AlphaOutlinePath.h"
 #include "editor/objects/PathOutline.h"
 #include "editor/objects/SvgShape.h"
@@ -940,9 +943,267 @@ void EditorObjectImageItem::outlineChanged(int code)
 void EditorObjectImageItem::paintContent(QPainter* painter, const QRectF& r, const QRectF& exposed)
 {
     Q_UNUSED(exposed)
-    paintFill(painter, r, false);
-    if (hasOutline())
+    const bool outlined = hasOutline();
+    if (isFastMode()) {
+        paintFill(painter, r, false);
+        if (outlined)
+            paintOutline(painter, r, false);
+        return;
+    }
+    // One inner effect at most, by priority; each paints the fill itself.
+    if (innerGlow().enabled)
+        paintInnerGlow(painter, r);
+    else if (emboss().enabled)
+        paintEmboss(painter, r);
+    else if (innerShadow().enabled)
+        paintInnerShadow(painter, r);
+    else
+        paintFill(painter, r, false);
+    if (outlined)
         paintOutline(painter, r, false);
+    if (shadowMode() == LongShadow)
+        paintLongShadow(painter, r);
+}
+
+QImage EditorObjectImageItem::renderFill(const QRectF& r, const QSize& size, double divisor)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        return image;
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    p.translate(size.width() / 2.0, size.height() / 2.0);
+    p.scale(1.0 / divisor, 1.0 / divisor);
+    p.translate(-r.center());
+    paintFill(&p, r, false);
+    return image;
+}
+
+void EditorObjectImageItem::composeOnFill(QPainter* painter, const QRectF& r, const QImage& effect,
+                                          const QPointF& offset, int opacityPercent, double divisor)
+{
+    // The effect lands on the picture's pixels only: painted into a copy of the fill, which
+    // then goes under whatever the painter already holds.
+    const QSize size(std::max(1, int(std::ceil(r.width() / divisor))), std::max(1, int(std::ceil(r.height() / divisor))));
+    QImage fill = renderFill(r, size, divisor);
+    if (fill.isNull())
+        return;
+    {
+        QPainter p(&fill);
+        p.setCompositionMode(QPainter::CompositionMode_SourceAtop);
+        p.setOpacity(opacityPercent / 100.0);
+        p.drawImage(QPointF((size.width() - effect.width()) / 2.0, (size.height() - effect.height()) / 2.0) + offset,
+                    effect);
+    }
+    painter->save();
+    painter->setRenderHint(QPainter::SmoothPixmapTransform);
+    const QPointF c = r.center();
+    painter->drawImage(QRectF(c.x() - size.width() * divisor / 2.0, c.y() - size.height() * divisor / 2.0,
+                              size.width() * divisor, size.height() * divisor),
+                       fill);
+    painter->restore();
+}
+
+void EditorObjectImageItem::paintInnerGlow(QPainter* painter, const QRectF& r)
+{
+    const int d = std::max(1, innerGlow().renderDivisor(r));
+    const double reference = std::min(r.width(), r.height());
+    const double g = 0.2 * innerGlow().length * reference / 100.0 / d;
+    const double b = 0.2 * innerGlow().radius * reference / 100.0 / d;
+    const double grow = 2.0 * std::max(g, b);
+    const QSize size(qRound(r.width() / d + grow) + 4, qRound(r.height() / d + grow) + 4);
+    EffectImageCache& cache = innerGlow().image;
+    if (cache.needsUpdate(QSizeF(size))) {
+        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(innerGlow().color);
+        {
+            QPainter p(&image);
+            p.setCompositionMode(QPainter::CompositionMode_Source);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.translate(size.width() / 2.0, size.height() / 2.0);
+            p.scale(1.0 / d, 1.0 / d);
+            p.setBrush(Qt::transparent);
+            if (g > 0.0)
+                p.setPen(QPen(innerGlow().color, g * d, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            else
+                p.setPen(Qt::NoPen);
+            p.drawPath(contentPath(r, false));
+        }
+        if (innerGlow().radius > 0)
+            blurImage(image, float(b));
+        cache.store(image, QSizeF(size));
+    }
+    composeOnFill(painter, r, cache.image, QPointF(0, 0), 100, d);
+}
+
+void EditorObjectImageItem::paintInnerShadow(QPainter* painter, const QRectF& r)
+{
+    const int d = std::max(1, innerShadow().renderDivisor(r));
+    const double reference = std::min(r.width(), r.height());
+    const double h = 0.2 * innerShadow().radius * reference / 100.0 / d;
+    const QSize size(qRound(r.width() / d + 2 * h) + 4, qRound(r.height() / d + 2 * h) + 4);
+    EffectImageCache& cache = innerShadow().image;
+    if (cache.needsUpdate(QSizeF(size))) {
+        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(innerShadow().color);
+        {
+            QPainter p(&image);
+            p.setCompositionMode(QPainter::CompositionMode_Source);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.translate(size.width() / 2.0, size.height() / 2.0);
+            p.scale(1.0 / d, 1.0 / d);
+            p.setPen(Qt::NoPen);
+            p.setBrush(Qt::transparent);
+            p.drawPath(contentPath(r, false));
+        }
+        if (innerShadow().radius > 0)
+            blurImage(image, float(h));
+        cache.store(image, QSizeF(size));
+    }
+    QTransform turn;
+    turn.rotate(innerShadow().angle);
+    const QPointF o = turn.map(QPointF(h * 0.5 * innerShadow().offset / 100.0, 0.0));
+    composeOnFill(painter, r, cache.image, o, 100, d);
+}
+
+void EditorObjectImageItem::paintEmboss(QPainter* painter, const QRectF& r)
+{
+    const bool divided = m_fillBrushEnabled && m_fillBrush.type() != CoBrush::Pattern;
+    const int d = divided ? std::max(1, emboss().renderDivisor(r)) : 1;
+    const double depth = 0.075 * std::min(r.width(), r.height()) * emboss().length / 100.0;
+    const QSize size(std::max(1, int(std::ceil((r.width() + 2 * depth) / d))),
+                     std::max(1, int(std::ceil((r.height() + 2 * depth) / d))));
+    const QImage fill = renderFill(r, size, d);
+    if (fill.isNull())
+        return;
+    EffectImageCache& cache = emboss().image;
+    if (cache.needsUpdate(QSizeF(size))) {
+        EmbossLightingParameters light;
+        light.depth = depth / d;
+        light.angle = emboss().angle;
+        light.elevation = 30.0;
+        light.softness = emboss().softness;
+        // The relief follows the silhouette at the image's scale, centred like the fill.
+        const QPainterPath relief = QTransform::fromScale(1.0 / d, 1.0 / d).map(contentPath(r, false));
+        cache.store(embossLighting(relief, size, light), QSizeF(size));
+    }
+    const QImage result = embossApplyBrightness(fill, cache.image, emboss().brightness);
+    const QPointF c = r.center();
+    const QRectF target(c.x() - size.width() * d / 2.0, c.y() - size.height() * d / 2.0, size.width() * d,
+                        size.height() * d);
+    painter->save();
+    painter->setRenderHint(QPainter::SmoothPixmapTransform);
+    painter->drawImage(target, fill);
+    painter->setOpacity(painter->opacity() * emboss().opacity / 100.0);
+    painter->setCompositionMode(QPainter::CompositionMode_SourceAtop);
+    painter->drawImage(target, result);
+    painter->restore();
+}
+
+QPainterPath EditorObjectImageItem::shadowSilhouette(const QRectF& r) const
+{
+    const QPainterPath silhouette = contentPath(r, true);
+    return hasOutline() ? outlinePath(silhouette, r) : silhouette;
+}
+
+void EditorObjectImageItem::paintLongShadow(QPainter* painter, const QRectF& r)
+{
+    if (longShadow().type != 0) {
+        paintImageLongShadow(painter, r);
+        return;
+    }
+    QPaintDevice* device = painter->device();
+    if (!device || device->devType() != QInternal::Image) {
+        painter->save();
+        painter->setCompositionMode(QPainter::CompositionMode_DestinationOver);
+        paintExtrudedLongShadow(painter, r);
+        painter->restore();
+        return;
+    }
+    const auto* deviceImage = static_cast<const QImage*>(device);
+    QImage layer(deviceImage->size(), QImage::Format_ARGB32_Premultiplied);
+    if (layer.isNull())
+        return;
+    layer.fill(Qt::transparent);
+    {
+        QPainter p(&layer);
+        p.setTransform(painter->transform());
+        paintExtrudedLongShadow(&p, r);
+    }
+    painter->save();
+    painter->resetTransform();
+    painter->setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    painter->setCompositionMode(QPainter::CompositionMode_DestinationOver);
+    painter->drawImage(QPointF(0, 0), layer);
+    painter->restore();
+}
+
+void EditorObjectImageItem::paintExtrudedLongShadow(QPainter* painter, const QRectF& r)
+{
+    EffectPathCache& cache = longShadow().paths;
+    if (cache.needsUpdate(r)) {
+        const QPainterPath near = shadowSilhouette(r);
+        longShadow().updateOffset(std::min(r.width(), r.height()), r);
+        const QPointF offset = longShadow().offset;
+        QTransform move = QTransform::fromTranslate(offset.x(), offset.y());
+        const int p = longShadow().perspective;
+        if (p != 0) {
+            const double f = std::clamp((p + 100) / 100.0, 0.001, 2.0);
+            const QPointF c = near.boundingRect().center() + offset;
+            move = move * QTransform::fromTranslate(-c.x(), -c.y()) * QTransform::fromScale(f, f)
+                   * QTransform::fromTranslate(c.x(), c.y());
+        }
+        const QPainterPath far = move.map(near);
+        QVector<QPainterPath> paths;
+        for (const QPainterPath& face : extrudePath(near, far))
+            paths.append(face);
+        paths.append(far);
+        cache.store(paths, r);
+    }
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(longShadowBrush(r, QSize(), QSizeF(0, 0), 0.0));
+    for (const QPainterPath& path : cache.paths)
+        painter->drawPath(path);
+    painter->restore();
+}
+
+void EditorObjectImageItem::paintImageLongShadow(QPainter* painter, const QRectF& r)
+{
+    const QTransform t = painter->transform();
+    const QRectF bounds = transformedBounds(shadowSilhouette(r).boundingRect(), t, 0);
+    if (bounds.isEmpty())
+        return;
+    const double length = longShadowScreenLength(r, t);
+    const int d = std::max(1, longShadow().renderDivisor(bounds));
+    EffectImageCache& cache = longShadow().image;
+    if (cache.needsUpdate(bounds.size())) {
+        const QImage silhouette = renderSilhouette(r, bounds, d, t);
+        const int angle = int(90 - longShadow().angle);
+        QImage image;
+        if (longShadow().type == 1) {
+            CoGradientData gradient = longShadow().gradient;
+            image = longShadowGradientExtrusion(silhouette, length / d, angle, gradient.toLinearGradient());
+        } else {
+            const QImage mask = longShadowOpacityExtrusion(silhouette, length / d, angle, longShadow().opacityCurve);
+            const double sc = horizontalScale(r, t) / d;
+            image = QImage(mask.size(), QImage::Format_ARGB32);
+            image.fill(Qt::transparent);
+            {
+                QPainter p(&image);
+                p.setCompositionMode(QPainter::CompositionMode_Source);
+                p.fillRect(image.rect(), longShadowBrush(r, mask.size(), QSizeF(sc, sc), length));
+            }
+            image.setAlphaChannel(mask);
+            image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        }
+        cache.store(image, bounds.size());
+    }
+    painter->save();
+    paintLongShadowImage(painter, bounds, cache.image, length);
+    painter->restore();
 }
 
 void EditorObjectImageItem::paintFill(QPainter* painter, const QRectF& r, bool forEffect)

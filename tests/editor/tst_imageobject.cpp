@@ -133,6 +133,8 @@ private slots:
     void badContent();
     void hugeDrawingIsRasteredSmall();
     void roundWithoutAmountLoadsAsNoClip();
+    void innerGlowWinsOverEmboss();
+    void longShadowPaintsBehindPicture();
 };
 
 void TestImageObject::initTestCase()
@@ -519,6 +521,50 @@ void TestImageObject::roundWithoutAmountLoadsAsNoClip()
     QVERIFY(!look.contains(QStringLiteral("fillBrushEnabled")));
     QVERIFY(!look.contains(QStringLiteral("shadowMode")));
     QVERIFY(!look.contains(QStringLiteral("useBackground")));
+}
+
+void TestImageObject::innerGlowWinsOverEmboss()
+{
+    auto make = [](bool withEmboss) {
+        auto item = std::make_unique<EditorObjectImageItem>();
+        item->setImage(discImage(80, 30, Qt::blue));
+        item->setClipType(EditorObjectImageItem::NoClip);
+        item->setRect(centred(80, 80));
+        item->setInnerGlowEnabled(true);
+        item->setInnerGlowColor(QColor(255, 255, 0));
+        if (withEmboss)
+            item->setEmbossEnabled(true);
+        return item;
+    };
+    auto glow = make(false);
+    auto both = make(true);
+    const QImage a = drawn(*glow);
+    const QImage b = drawn(*both);
+    QCOMPARE(a, b);
+    // The glow lies inside the disc only and tints its edge.
+    QCOMPARE(qAlpha(a.pixel(2, 2)), 0);
+    QVERIFY(QColor(a.pixel(40, 11)) != QColor(Qt::blue));
+}
+
+void TestImageObject::longShadowPaintsBehindPicture()
+{
+    EditorObjectImageItem item;
+    item.setImage(discImage(100, 20, Qt::blue));
+    item.setClipType(EditorObjectImageItem::NoClip);
+    item.setRect(centred(100, 100));
+    item.setLongShadowBrush(CoBrush(QColor(0, 0, 0), QString(), 255));
+    item.setShadowMode(EditorObjectVariables::LongShadow);
+    QVERIFY(item.longShadow().type == 0);
+    const QImage out = drawn(item);
+    // The disc stays on top; the far corner where no shadow reaches stays clear.
+    QCOMPARE(QColor(out.pixel(50, 50)), QColor(Qt::blue));
+    QCOMPARE(qAlpha(out.pixel(2, 2)), 0);
+    int shadowPixels = 0;
+    for (int y = 0; y < out.height(); ++y)
+        for (int x = 0; x < out.width(); ++x)
+            if (qAlpha(out.pixel(x, y)) > 0 && qBlue(out.pixel(x, y)) < 50)
+                ++shadowPixels;
+    QVERIFY(shadowPixels > 50);
 }
 
 QTEST_MAIN(TestImageObject)

@@ -3,8 +3,11 @@
 #include "editor/color/Filter3DlutManagerWorker.h"
 #include "editor/filter/FilterColorWorker.h"
 #include "editor/filter/FilterProcessor.h"
+#include "editor/filter/FilterWorkerController.h"
+#include "editor/filter/FilterWorkerControllerHolder.h"
 #include "editor/filter/FilterWorkerSet.h"
 
+#include <QThread>
 #include <QTimer>
 
 EditorObjectFilterEngine::EditorObjectFilterEngine(QObject* parent)
@@ -27,11 +30,19 @@ EditorObjectFilterEngine::EditorObjectFilterEngine(QObject* parent)
 
 EditorObjectFilterEngine::~EditorObjectFilterEngine()
 {
-    // A job still running must not deliver into a deleted worker set.
     m_processor->cancel();
     delete m_processor;
     m_processor = nullptr;
-    delete m_workers;
+    // A job may still be running with one of these workers on the controller thread: the set
+    // is deleted there, after whatever that thread is doing now.
+    FilterWorkerSet* workers = m_workers;
+    m_workers = nullptr;
+    FilterWorkerController* controller = FilterWorkerControllerHolder::instance()->controller();
+    QThread* thread = controller ? controller->thread() : nullptr;
+    if (controller && thread && thread->isRunning() && thread != QThread::currentThread())
+        QMetaObject::invokeMethod(controller, [workers] { delete workers; }, Qt::QueuedConnection);
+    else
+        delete workers;
 }
 
 void EditorObjectFilterEngine::setFilter(const QString& name)

@@ -1,9 +1,12 @@
 #include "editor/core/ActionProperty.h"
 #include "editor/decor/EditorObjectFilterEngine.h"
 #include "editor/decor/EditorObjectImageVector.h"
+#include "editor/filter/FilterProcessor.h"
 #include "editor/filter/FilterWorkerControllerHolder.h"
 #include "editor/lines/AlphaOutlinePath.h"
 #include "editor/objects/EditorObjectImageItem.h"
+
+#include "common/pickers/CoGradientData.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -135,6 +138,11 @@ private slots:
     void roundWithoutAmountLoadsAsNoClip();
     void innerGlowWinsOverEmboss();
     void longShadowPaintsBehindPicture();
+    void imageScaleAndAspect();
+    void distortionOffKeepsOrSnapsAspect_data();
+    void distortionOffKeepsOrSnapsAspect();
+    void fillGradientLoadsDisabled();
+    void deletedWhileFilterRuns();
 };
 
 void TestImageObject::initTestCase()
@@ -565,6 +573,92 @@ void TestImageObject::longShadowPaintsBehindPicture()
             if (qAlpha(out.pixel(x, y)) > 0 && qBlue(out.pixel(x, y)) < 50)
                 ++shadowPixels;
     QVERIFY(shadowPixels > 50);
+}
+
+void TestImageObject::imageScaleAndAspect()
+{
+    EditorObjectImageItem item;
+    QImage picture(400, 300, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::blue);
+    item.setImage(picture);
+    item.setRect(centred(200, 150));
+    QCOMPARE(item.imageScale(), 0.5);
+    // The aspect lock keeps the picture's proportions whatever rectangle is asked for.
+    item.setRect(centred(200, 300));
+    QCOMPARE(item.rect().normalized().width() / item.rect().normalized().height(), 4.0 / 3.0);
+    item.setImageScale(0.25);
+    QCOMPARE(item.rect().normalized().size(), QSizeF(100, 75));
+
+    EditorObjectImageItem vector;
+    vector.setSvgData(kHalfSvg);
+    vector.setRect(centred(400, 200));
+    QCOMPARE(vector.imageScale(), 1.0);
+}
+
+void TestImageObject::distortionOffKeepsOrSnapsAspect_data()
+{
+    QTest::addColumn<QSizeF>("stretched");
+    QTest::addColumn<bool>("keep");
+    QTest::addColumn<QSizeF>("after");
+    QTest::newRow("stretched by 50 percent: lock off, rectangle kept") << QSizeF(300, 100) << false << QSizeF(300, 100);
+    QTest::newRow("stretched by 5 percent: back to 2 : 1") << QSizeF(210, 100) << true << QSizeF(200, 100);
+}
+
+void TestImageObject::distortionOffKeepsOrSnapsAspect()
+{
+    QFETCH(QSizeF, stretched);
+    QFETCH(bool, keep);
+    QFETCH(QSizeF, after);
+    EditorObjectImageItem item;
+    QImage picture(200, 100, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::blue);
+    item.setImage(picture);
+    item.setRect(centred(200, 100));
+    item.setDistortionEnabled(true);
+    item.setRect(centred(stretched.width(), stretched.height()));
+    QCOMPARE(item.rect().normalized().size(), stretched);
+    item.setDistortionEnabled(false);
+    QCOMPARE(item.keepAspectRatio(), keep);
+    const QSizeF size = item.rect().normalized().size();
+    QVERIFY2(std::abs(size.width() - after.width()) < 0.01 && std::abs(size.height() - after.height()) < 0.01,
+             qPrintable(QStringLiteral("%1 x %2").arg(size.width()).arg(size.height())));
+}
+
+void TestImageObject::fillGradientLoadsDisabled()
+{
+    CoGradientData gradient;
+    EditorObjectImageItem item;
+    QVariantMap map;
+    map.insert(QStringLiteral("fillBrushEnabled"), false);
+    map.insert(QStringLiteral("fillGradient"), gradient.toVariant());
+    item.loadBaseProperties(map, 0);
+    QCOMPARE(item.fillBrush().type(), int(CoBrush::Gradient));
+    QVERIFY(item.fillBrush().gradient().isEnabled());
+    QVERIFY(!item.fillBrushEnabled());
+}
+
+void TestImageObject::deletedWhileFilterRuns()
+{
+    auto* item = new EditorObjectImageItem;
+    item->setImage(discImage(1024, 400));
+    item->setFilterColor(QVariantMap{{QStringLiteral("hue"), 30}});
+    // Deleted right after its job went to the controller thread.
+    auto* processor = item->filterEngine()->findChild<FilterProcessor*>();
+    QVERIFY(processor);
+    bool submitted = false;
+    connect(processor, &FilterProcessor::processRequested, this, [&submitted, item] {
+        submitted = true;
+        QTimer::singleShot(0, item, [item] { delete item; });
+    });
+    item->setUseFilterColor(true);
+    QTRY_VERIFY_WITH_TIMEOUT(submitted, 5000);
+    // The controller goes on serving other objects.
+    EditorObjectImageItem next;
+    next.setImage(discImage(32, 10));
+    QSignalSpy spy(next.filterEngine(), &EditorObjectFilterEngine::imageUpdated);
+    next.setUseFilterColor(true);
+    QVERIFY(spy.wait(5000));
+    QCOMPARE(spy.first().first().value<QImage>().size(), QSize(32, 32));
 }
 
 QTEST_MAIN(TestImageObject)

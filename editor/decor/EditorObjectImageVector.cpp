@@ -4,6 +4,8 @@
 
 #include <QPainter>
 #include <QSvgRenderer>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
 
 #include <zlib.h>
 
@@ -81,10 +83,56 @@ QByteArray EditorObjectImageVector::inflatedSvg(const QByteArray& bytes)
     return status == Z_STREAM_END ? out : QByteArray();
 }
 
+QByteArray EditorObjectImageVector::withoutExternalImages(const QByteArray& svg)
+{
+    QXmlStreamReader reader(svg);
+    QByteArray out;
+    QXmlStreamWriter writer(&out);
+    int skipDepth = 0;
+    while (!reader.atEnd()) {
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (skipDepth > 0) {
+            if (token == QXmlStreamReader::StartElement)
+                ++skipDepth;
+            else if (token == QXmlStreamReader::EndElement)
+                --skipDepth;
+            continue;
+        }
+        switch (token) {
+        case QXmlStreamReader::DTD:
+        case QXmlStreamReader::EntityReference:
+        case QXmlStreamReader::Invalid:
+            // Entities are expanded by the reader; the declarations are not needed any more.
+            break;
+        case QXmlStreamReader::StartElement:
+            if (reader.name() == QLatin1String("image")) {
+                bool external = false;
+                for (const QXmlStreamAttribute& attribute : reader.attributes()) {
+                    if (attribute.name() == QLatin1String("href") &&
+                        !attribute.value().trimmed().startsWith(QLatin1String("data:"), Qt::CaseInsensitive))
+                        external = true;
+                }
+                if (external) {
+                    skipDepth = 1;
+                    break;
+                }
+            }
+            writer.writeCurrentToken(reader);
+            break;
+        default:
+            writer.writeCurrentToken(reader);
+            break;
+        }
+    }
+    if (reader.hasError())
+        return {};
+    return out;
+}
+
 QSizeF EditorObjectImageVector::loadSvg(const QByteArray& bytes)
 {
     m_bounds = QRect();
-    const QByteArray plain = inflatedSvg(bytes);
+    const QByteArray plain = withoutExternalImages(inflatedSvg(bytes));
     if (!plain.isEmpty() && m_renderer->load(plain) && m_renderer->isValid()) {
         m_kind = Svg;
         return m_renderer->viewBoxF().size();
@@ -101,7 +149,7 @@ QSizeF EditorObjectImageVector::loadEmf(const QByteArray& bytes)
     const QRect bounds = IMG::EmfToSvg::checkedBounds(bytes);
     if (!bounds.isValid())
         return QSizeF(0, 0);
-    const QByteArray svg = IMG::EmfToSvg::convert(bytes);
+    const QByteArray svg = withoutExternalImages(IMG::EmfToSvg::convert(bytes));
     if (svg.isEmpty() || !m_renderer->load(svg) || !m_renderer->isValid()) {
         m_renderer->load(QByteArray());
         return QSizeF(0, 0);

@@ -32,6 +32,10 @@ public:
     // The plain SVG text of possibly gzip-compressed bytes; empty when inflating fails or the
     // document would pass MaxSvgBytes.
     static QByteArray inflatedSvg(const QByteArray& bytes);
+    // The document without <image> elements that name anything but inline "data:" pictures
+    // (the renderer would open a named FIFO or device and never return) and with its entities
+    // expanded; empty when the XML cannot be read.
+    static QByteArray withoutExternalImages(const QByteArray& svg);
 
     // The view box size, or (0, 0) when the bytes hold no drawable SVG.
     QSizeF loadSvg(const QByteArray& bytes);

@@ -431,7 +431,7 @@ void EditorObjectImageItem::setShapeFile(const QString& path)
     m_shapeTransform = QTransform();
     // Read through the bounded reader: the renderer would open a FIFO or a device itself.
     const QByteArray bytes = path.isEmpty() ? QByteArray() : SvgShape::readBoundedFile(path);
-    m_stencilRenderer->load(EditorObjectImageVector::inflatedSvg(bytes));
+    m_stencilRenderer->load(EditorObjectImageVector::withoutExternalImages(EditorObjectImageVector::inflatedSvg(bytes)));
     m_shapeViewBox = bytes.isNull() ? QSizeF(-1, -1) : SvgShape::readData(bytes, m_shapeOutline);
     if (bytes.isNull())
         m_shapeOutline = QPainterPath();

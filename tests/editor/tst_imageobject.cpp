@@ -143,6 +143,7 @@ private slots:
     void distortionOffKeepsOrSnapsAspect();
     void fillGradientLoadsDisabled();
     void deletedWhileFilterRuns();
+    void svgNamingFifoNeverHangs();
 };
 
 void TestImageObject::initTestCase()
@@ -659,6 +660,34 @@ void TestImageObject::deletedWhileFilterRuns()
     next.setUseFilterColor(true);
     QVERIFY(spy.wait(5000));
     QCOMPARE(spy.first().first().value<QImage>().size(), QSize(32, 32));
+}
+
+void TestImageObject::svgNamingFifoNeverHangs()
+{
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(QStringLiteral("pipe.png"));
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    // Named directly and through an entity: the renderer must never open it.
+    const QByteArray svg = "<?xml version=\"1.0\"?><!DOCTYPE svg [<!ENTITY p \"" + QFile::encodeName(fifo) +
+                           "\">]><svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\""
+                           " width=\"20\" height=\"10\"><rect width=\"20\" height=\"10\" fill=\"#00ff00\"/>"
+                           "<image width=\"20\" height=\"10\" xlink:href=\"" + QFile::encodeName(fifo) + "\"/>"
+                           "<image width=\"20\" height=\"10\" href=\"&p;\"/></svg>";
+    const QString path = writeFile(dir, QStringLiteral("sticker.svg"), svg);
+    EditorObjectImageItem item;
+    QCOMPARE(item.setStickerFile(path), QSize(20, 10));
+    const QImage thumb = item.titleImage(QSize(20, 10));
+    QCOMPARE(QColor(thumb.pixel(10, 5)), QColor(Qt::green));
+
+    EditorObjectImageItem stencilled;
+    QImage picture(20, 20, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::blue);
+    stencilled.setImage(picture);
+    stencilled.setRect(centred(20, 20));
+    stencilled.setDecorationMode(1);
+    stencilled.setShapeFile(path);
+    const QImage out = drawn(stencilled);
+    QCOMPARE(QColor(out.pixel(10, 10)), QColor(Qt::blue));
 }
 
 QTEST_MAIN(TestImageObject)

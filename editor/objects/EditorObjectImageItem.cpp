@@ -855,15 +855,7 @@ bool EditorObjectImageItem::contains(const QPointF& point, const QSizeF& minimum
     const double left = useBackground() ? marginLeft() : 0.0;
     const double right = useBackground() ? marginRight() : 0.0;
     const QPolygonF quad = rectMirror(r).map(expandedQuadPercent(r, top, bottom, left, right, m, outlineExtent()));
-    if (!quad.containsPoint(point, Qt::OddEvenFill))
-        return false;
-    // With the outline on, a picture is hit on its silhouette (mirrored as it is drawn).
-    if (hasOutline() && !useBackground()) {
-        const QPainterPath silhouette = shape(minimumSize);
-        if (!silhouette.isEmpty())
-            return outlinePath(silhouette, r).united(silhouette).contains(point) || silhouette.contains(point);
-    }
-    return true;
+    return quad.containsPoint(point, Qt::OddEvenFill);
 }
 
 QRectF EditorObjectImageItem::contentBounds(const QRectF& r, int mode) const

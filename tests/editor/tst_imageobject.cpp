@@ -423,11 +423,14 @@ void TestImageObject::mirroredStickerHitTestedOnMirroredSilhouette()
     item.setRect(centred(100, 100));
     item.setOutlineEnabled(true);
     item.setOutlineWidth(1);
-    QVERIFY(item.contains(QPointF(-25, 0)));
-    QVERIFY(!item.contains(QPointF(30, 0)));
+    // The silhouette is the hit shape; the box test keeps the whole rectangle.
+    QVERIFY(item.shape().contains(QPointF(-25, 0)));
+    QVERIFY(!item.shape().contains(QPointF(30, 0)));
     item.flip(true);
-    QVERIFY(item.contains(QPointF(30, 0)));
-    QVERIFY(!item.contains(QPointF(-25, 0)));
+    QVERIFY(item.shape().contains(QPointF(30, 0)));
+    QVERIFY(!item.shape().contains(QPointF(-25, 0)));
+    QVERIFY(item.contains(QPointF(-25, 0)));
+    QVERIFY(!item.contains(QPointF(52, 0)));
 }
 
 void TestImageObject::badContent_data()

@@ -136,9 +136,18 @@ QByteArray EditorObjectImageItem::readRegularFile(const QString& path, qint64 ma
 QImage EditorObjectImageItem::loadBitmap(const QString& path)
 {
     // Only regular files reach the decoders (see readRegularFile).
-    if (readRegularFile(path, 0, true).isNull())
+    const QByteArray head = readRegularFile(path, 1024, true);
+    if (head.isNull())
         return {};
     IMG::Image value;
+    if (EditorObjectImageVector::isSvgData(head)) {
+        // SVG text the loader draws itself (after blanks or a byte-order mark) loses the files
+        // its image elements name first: the loader would open them, FIFOs included.
+        const QByteArray bytes = readRegularFile(path, MaxVectorFileSize, false);
+        if (bytes.isEmpty() || !value.loadFromData(EditorObjectImageVector::withoutExternalImages(bytes), 0, 0))
+            return {};
+        return value.image();
+    }
     if (!value.load(path, 0, 0))
         return {};
     return value.image();

@@ -677,6 +677,12 @@ void TestImageObject::svgNamingFifoNeverHangs()
                            "<image width=\"20\" height=\"10\" xlink:href=\"" + QFile::encodeName(fifo) + "\"/>"
                            "<image width=\"20\" height=\"10\" href=\"&p;\"/></svg>";
     const QString path = writeFile(dir, QStringLiteral("sticker.svg"), svg);
+    // After a byte-order mark the text goes to the image loader, which must not open it either.
+    const QByteArray noDeclaration = svg.mid(svg.indexOf("<!DOCTYPE"));
+    const QString loose = writeFile(dir, QStringLiteral("loose.png"), QByteArray("\xEF\xBB\xBF  \r\n") + noDeclaration);
+    EditorObjectImageItem looseItem;
+    QCOMPARE(looseItem.setImageFile(loose), QSize(20, 10));
+    QCOMPARE(looseItem.mode(), 0);
     EditorObjectImageItem item;
     QCOMPARE(item.setStickerFile(path), QSize(20, 10));
     const QImage thumb = item.titleImage(QSize(20, 10));

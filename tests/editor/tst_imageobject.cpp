@@ -440,6 +440,7 @@ void TestImageObject::badContent_data()
     QTest::newRow("truncated PNG") << "truncated" << false;
     QTest::newRow("PNG header of 100000 x 100000") << "hugepng" << false;
     QTest::newRow("gzip bomb") << "gzipbomb" << false;
+    QTest::newRow("entity bomb") << "entitybomb" << false;
     QTest::newRow("metafile whose header sizes lie") << "lyingemf" << false;
     QTest::newRow("sticker naming a folder") << "folder" << true;
     QTest::newRow("sticker naming a FIFO") << "fifo" << true;
@@ -464,6 +465,16 @@ void TestImageObject::badContent()
         text.append(QByteArray(EditorObjectImageVector::MaxSvgBytes + 1024, ' '));
         text.append("</svg>");
         path = writeFile(dir, QStringLiteral("bomb.svgz"), gzip(text));
+    } else if (kind == QLatin1String("entitybomb")) {
+        QByteArray text("<?xml version=\"1.0\"?><!DOCTYPE svg [<!ENTITY a0 \"aaaaaaaaaa\">");
+        for (int i = 1; i < 10; ++i) {
+            text += "<!ENTITY a" + QByteArray::number(i) + " \"";
+            for (int k = 0; k < 10; ++k)
+                text += "&a" + QByteArray::number(i - 1) + ";";
+            text += "\">";
+        }
+        text += "]><svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"10\"><text>&a9;</text></svg>";
+        path = writeFile(dir, QStringLiteral("laughs.svg"), text);
     } else if (kind == QLatin1String("lyingemf")) {
         path = QStringLiteral(DMX_EMF_FIXTURES "/total-too-large.emf");
     } else if (kind == QLatin1String("folder")) {

@@ -190,9 +190,8 @@ QSize EditorObjectImageItem::setImage(const QImage& image)
     return image.size();
 }
 
-QSize EditorObjectImageItem::loadSvgContent(const QByteArray& bytes, bool keepOnFailure)
+QSize EditorObjectImageItem::loadSvgContent(const QByteArray& bytes)
 {
-    Q_UNUSED(keepOnFailure)
     prepareGeometryChange();
     m_mode = Vector;
     m_image = QImage();
@@ -218,7 +217,7 @@ QSize EditorObjectImageItem::setStickerFile(const QString& path)
     m_emfData.clear();
     if (path.right(4).toLower() == QLatin1String(".svg")) {
         const QByteArray bytes = readRegularFile(path, MaxVectorFileSize, false);
-        const QSize size = loadSvgContent(bytes, true);
+        const QSize size = loadSvgContent(bytes);
         rebuildDisplayImage();
         emit titleTextChanged();
         emit titleImageChanged();
@@ -236,7 +235,7 @@ QSize EditorObjectImageItem::setSvgData(const QByteArray& data)
     m_sticker.clear();
     m_svgData = data;
     m_emfData.clear();
-    const QSize size = loadSvgContent(data, false);
+    const QSize size = loadSvgContent(data);
     if (size.isEmpty())
         m_svgData.clear();
     rebuildDisplayImage();

@@ -154,7 +154,7 @@ private:
     void rebuildDisplayImage();
     void rasterizeVector(bool force);
     void dropVectorRaster();
-    QSize loadSvgContent(const QByteArray& bytes, bool keepOnFailure);
+    QSize loadSvgContent(const QByteArray& bytes);
     QTransform rectMirror(const QRectF& rect) const;
     QPainterPath tracedOutline() const;
     // Style effects drawn from the silhouette; each paints the fill itself.

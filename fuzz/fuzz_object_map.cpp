@@ -3,6 +3,7 @@
 #include "FuzzSupport.h"
 
 #include "editor/json/JsonConverter.h"
+#include "editor/objects/EditorObjectImageItem.h"
 #include "editor/objects/EditorObjectItem.h"
 #include "editor/objects/EditorObjectTextItem.h"
 
@@ -66,12 +67,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > 64 * 1024)
         return 0;
-    // The first byte picks the style kind (low three bits), a text object (bit 3) and the mode.
+    // The first byte picks the style kind (low three bits), a text object (bit 3), the mode, and
+    // with the two top bits set and bit 3 clear an image object.
     const uint8_t selector = Fuzz::takeByte(data, size);
     const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), int(size));
     const QVariantMap map = JsonConverter::fromJsonString(text, nullptr);
     const int mode = (selector >> 4) % 3;
-    if (selector & 8) {
+    if ((selector & 0xC8) == 0xC0) {
+        EditorObjectImageItem item;
+        exercise(item, map, mode);
+    } else if (selector & 8) {
         EditorObjectTextItem item;
         exercise(item, map, mode);
     } else {

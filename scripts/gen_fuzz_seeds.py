@@ -8,6 +8,8 @@ that need a real encoder; those seeds are skipped when the tool is missing), so 
 is copied. Usage: gen_fuzz_seeds.py [--replay] <output folder>; one sub-folder per target.
 --replay leaves out the seeds that reach faults still open (OPEN_FAULTS), for the test build's
 replay; the fuzz runs take them all."""
+import base64
+import gzip
 import io
 import json
 import os
@@ -23,6 +25,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from pngwrite import png_bytes  # noqa: E402
 from dngwrite import dng_bytes  # noqa: E402
 from gen_raw_testfiles import broken_files, mono_dng, patches_dng  # noqa: E402
+from gen_emf_fixtures import metafile as emf_metafile  # noqa: E402
 
 W, H = 12, 8
 
@@ -546,6 +549,20 @@ def main():
                "opacity": typed("string", "half"), "fontSize": typed("double", "nan")}
     put("object_map", "hostile-text", b"\x09" + json.dumps(hostile).encode())
     put("object_map", "hostile-image", b"\x05" + json.dumps(hostile).encode())
+    # Image objects (selector 0xC0 | kind): vector bytes, a metafile and paths that must not be read.
+    image_object = {"rect": typed("rectf", "-50,-25,100,50"), "refSize": typed("sizef", "400,300"),
+                    "mode": typed("string", "vector"), "clipType": typed("string", "circle"),
+                    "outlineEnabled": typed("bool", "true"), "shadowMode": typed("string", "OuterShadow"),
+                    "svgData": typed("string", svg(1).decode()),
+                    "transform": typed("transform", "-1,0,0,0,1,0,0,0,1")}
+    put("object_map", "image-svg", b"\xC5" + json.dumps(image_object).encode())
+    image_object.pop("svgData")
+    image_object["emfData"] = typed("bytearray", base64.b64encode(bytes(emf_metafile())).decode())
+    put("object_map", "image-emf", b"\xD5" + json.dumps(image_object).encode())
+    image_object.pop("emfData")
+    image_object.update({"mode": typed("string", "bitmap"), "sticker": typed("string", "/dev/zero"),
+                         "decorationMode": typed("string", "shape"), "shapeFile": typed("string", "/dev/zero")})
+    put("object_map", "image-device-paths", b"\xE5" + json.dumps(image_object).encode())
 
     # Path blobs: a stored list, one path value, a list of path values.
     put("pathid", "stored", path_id(["home", "user", "Pictures", "a.jpg"]) + b"trailing")
@@ -627,6 +644,16 @@ def main():
         "left": {"file": "l.svg"}, "right": {"file": "../r.svg", "transform": "180"}}).encode())
     put("vector_shape", "part", b"\x01<svg><path d='M0 0L5 5'/><rect width=\"3\" height=\"4\"/></svg>")
     put("vector_shape", "state", b"\x02filePath=%2Fdev%2Fzero&transform=-1%2C0%2C0%2C0%2C1%2C0%2C0%2C0%2C1")
+    # Image object vector content: byte 0 even for metafile bytes, odd for SVG bytes.
+    rect = bytes(emf_metafile())
+    put("image_vector", "emf-rect", b"\x00" + rect)
+    lying = bytearray(rect)
+    struct.pack_into("<I", lying, 48, len(lying) + 4096)
+    put("image_vector", "emf-lying-total", b"\x00" + bytes(lying))
+    put("image_vector", "emf-huge-bounds", b"\x00" + bytes(emf_metafile(bounds=(0, 0, 2000000000, 9))))
+    put("image_vector", "svg", b"\x01" + svg(0))
+    put("image_vector", "svgz", b"\x01" + gzip.compress(svg(1)))
+    put("image_vector", "svg-huge", b'\x01<svg xmlns="http://www.w3.org/2000/svg" width="1e9" height="1e9"><rect width="1e9" height="1e9"/></svg>')
 
     # Curve presets: a road byte (odd: through a file), then the preset's big-endian words.
     def acv(version, curves, count=None):

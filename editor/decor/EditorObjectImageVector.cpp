@@ -1,0 +1,189 @@
+#include "editor/decor/EditorObjectImageVector.h"
+
+#include "image/metafile/EmfToSvg.h"
+
+#include <QPainter>
+#include <QSvgRenderer>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+#include <zlib.h>
+
+EditorObjectImageVector::EditorObjectImageVector(QObject* parent)
+    : QObject(parent)
+    , m_renderer(new QSvgRenderer)
+{
+}
+
+EditorObjectImageVector::~EditorObjectImageVector()
+{
+    delete m_renderer;
+}
+
+bool EditorObjectImageVector::isSvgData(const QByteArray& bytes)
+{
+    if (bytes.size() >= 2 && uchar(bytes.at(0)) == 0x1F && uchar(bytes.at(1)) == 0x8B)
+        return true;
+    return bytes.contains("<?xml") || bytes.contains("<svg");
+}
+
+bool EditorObjectImageVector::isWmfData(const QByteArray& bytes)
+{
+    return bytes.size() >= 4 && uchar(bytes.at(0)) == 0xD7 && uchar(bytes.at(1)) == 0xCD &&
+           uchar(bytes.at(2)) == 0xC6 && uchar(bytes.at(3)) == 0x9A;
+}
+
+bool EditorObjectImageVector::isEmfData(const QByteArray& bytes)
+{
+    return bytes.size() >= 4 && bytes.at(0) == 1 && bytes.at(1) == 0 && bytes.at(2) == 0 && bytes.at(3) == 0;
+}
+
+QByteArray EditorObjectImageVector::readEmfFile(const QString& path)
+{
+    return IMG::EmfToSvg::readFile(path);
+}
+
+QByteArray EditorObjectImageVector::readWmfFile(const QString& path)
+{
+    Q_UNUSED(path)
+    return {};
+}
+
+QByteArray EditorObjectImageVector::inflatedSvg(const QByteArray& bytes)
+{
+    if (bytes.size() < 2 || uchar(bytes.at(0)) != 0x1F || uchar(bytes.at(1)) != 0x8B)
+        return bytes.size() > MaxSvgBytes ? QByteArray() : bytes;
+    z_stream stream{};
+    // 16 + MAX_WBITS: a gzip wrapper.
+    if (inflateInit2(&stream, 16 + MAX_WBITS) != Z_OK)
+        return {};
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.constData()));
+    stream.avail_in = uInt(bytes.size());
+    QByteArray out;
+    char chunk[64 * 1024];
+    int status = Z_OK;
+    while (status == Z_OK) {
+        stream.next_out = reinterpret_cast<Bytef*>(chunk);
+        stream.avail_out = sizeof(chunk);
+        status = inflate(&stream, Z_NO_FLUSH);
+        if (status != Z_OK && status != Z_STREAM_END)
+            break;
+        const int produced = int(sizeof(chunk) - stream.avail_out);
+        if (out.size() + produced > MaxSvgBytes) {
+            status = Z_MEM_ERROR;
+            break;
+        }
+        out.append(chunk, produced);
+        if (produced == 0 && stream.avail_in == 0 && status == Z_OK) {
+            status = Z_DATA_ERROR; // cut off
+            break;
+        }
+    }
+    inflateEnd(&stream);
+    return status == Z_STREAM_END ? out : QByteArray();
+}
+
+QByteArray EditorObjectImageVector::withoutExternalImages(const QByteArray& svg)
+{
+    QXmlStreamReader reader(svg);
+    QByteArray out;
+    QXmlStreamWriter writer(&out);
+    int skipDepth = 0;
+    while (!reader.atEnd()) {
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (skipDepth > 0) {
+            if (token == QXmlStreamReader::StartElement)
+                ++skipDepth;
+            else if (token == QXmlStreamReader::EndElement)
+                --skipDepth;
+            continue;
+        }
+        switch (token) {
+        case QXmlStreamReader::DTD:
+        case QXmlStreamReader::EntityReference:
+        case QXmlStreamReader::Invalid:
+            // Entities are expanded by the reader; the declarations are not needed any more.
+            break;
+        case QXmlStreamReader::StartElement:
+            if (reader.name() == QLatin1String("image")) {
+                bool external = false;
+                for (const QXmlStreamAttribute& attribute : reader.attributes()) {
+                    if (attribute.name() == QLatin1String("href") &&
+                        !attribute.value().trimmed().startsWith(QLatin1String("data:"), Qt::CaseInsensitive))
+                        external = true;
+                }
+                if (external) {
+                    skipDepth = 1;
+                    break;
+                }
+            }
+            writer.writeCurrentToken(reader);
+            break;
+        default:
+            writer.writeCurrentToken(reader);
+            break;
+        }
+    }
+    if (reader.hasError())
+        return {};
+    return out;
+}
+
+QSizeF EditorObjectImageVector::loadSvg(const QByteArray& bytes)
+{
+    m_bounds = QRect();
+    const QByteArray plain = withoutExternalImages(inflatedSvg(bytes));
+    if (!plain.isEmpty() && m_renderer->load(plain) && m_renderer->isValid()) {
+        m_kind = Svg;
+        return m_renderer->viewBoxF().size();
+    }
+    m_renderer->load(QByteArray());
+    m_kind = None;
+    return QSizeF(0, 0);
+}
+
+QSizeF EditorObjectImageVector::loadEmf(const QByteArray& bytes)
+{
+    m_kind = None;
+    m_bounds = QRect();
+    const QRect bounds = IMG::EmfToSvg::checkedBounds(bytes);
+    if (!bounds.isValid())
+        return QSizeF(0, 0);
+    const QByteArray svg = withoutExternalImages(IMG::EmfToSvg::convert(bytes));
+    if (svg.isEmpty() || !m_renderer->load(svg) || !m_renderer->isValid()) {
+        m_renderer->load(QByteArray());
+        return QSizeF(0, 0);
+    }
+    m_kind = Metafile;
+    m_bounds = bounds;
+    return QSizeF(bounds.size());
+}
+
+QSizeF EditorObjectImageVector::size() const
+{
+    if (m_kind == Svg)
+        return m_renderer->viewBoxF().size();
+    if (m_kind == Metafile)
+        return QSizeF(m_bounds.size());
+    return QSizeF(0, 0);
+}
+
+void EditorObjectImageVector::render(QPainter* painter, const QRectF& target) const
+{
+    if (!painter || m_kind == None)
+        return;
+    if (m_kind == Metafile) {
+        const QRect whole = target.isEmpty() ? painter->viewport() : target.toRect();
+        if (whole.width() <= 0 || whole.height() <= 0)
+            return;
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        m_renderer->render(painter, QRectF(whole));
+        painter->restore();
+        return;
+    }
+    if (target.isEmpty())
+        m_renderer->render(painter);
+    else
+        m_renderer->render(painter, target);
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QRect>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+
+class QPainter;
+class QSvgRenderer;
+
+// The vector content of an image object: nothing, an SVG document or an enhanced metafile.
+// Metafiles are converted to SVG on load (IMG::EmfToSvg) and drawn by the same renderer; their
+// natural size is the header's bounds rectangle.
+class EditorObjectImageVector : public QObject {
+    Q_OBJECT
+public:
+    enum Kind { None = 0, Svg = 1, Metafile = 2 };
+    // Inflated SVG documents larger than this are refused (a gzip bomb stops here).
+    static constexpr int MaxSvgBytes = 32 * 1024 * 1024;
+
+    explicit EditorObjectImageVector(QObject* parent = nullptr);
+    ~EditorObjectImageVector() override;
+
+    static bool isSvgData(const QByteArray& bytes);
+    static bool isWmfData(const QByteArray& bytes);
+    static bool isEmfData(const QByteArray& bytes);
+    static QByteArray readEmfFile(const QString& path);
+    // Placeable Windows metafiles have no converter on this platform: always empty.
+    static QByteArray readWmfFile(const QString& path);
+    // The plain SVG text of possibly gzip-compressed bytes; empty when inflating fails or the
+    // document would pass MaxSvgBytes.
+    static QByteArray inflatedSvg(const QByteArray& bytes);
+    // The document without <image> elements that name anything but inline "data:" pictures
+    // (the renderer would open a named FIFO or device and never return) and with its entities
+    // expanded; empty when the XML cannot be read.
+    static QByteArray withoutExternalImages(const QByteArray& svg);
+
+    // The view box size, or (0, 0) when the bytes hold no drawable SVG.
+    QSizeF loadSvg(const QByteArray& bytes);
+    // The bounds size, or (0, 0) when the bytes are no sound metafile.
+    QSizeF loadEmf(const QByteArray& bytes);
+    QSizeF size() const;
+    QSizeF viewSize() const { return size(); }
+    int kind() const { return m_kind; }
+    // Nothing is drawn any more; the loaded document stays until the next load.
+    void clear() { m_kind = None; }
+    // Stretched into target, or over the whole paint device when target is empty.
+    void render(QPainter* painter, const QRectF& target) const;
+
+private:
+    int m_kind = None;
+    QSvgRenderer* m_renderer = nullptr;
+    QRect m_bounds;
+};

@@ -1,0 +1,204 @@
+#pragma once
+
+#include "editor/objects/EditorObjectItem.h"
+
+#include "common/graphics/ScaledImageCache.h"
+#include "common/pickers/CoBrush.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QPainterPath>
+#include <QSize>
+#include <QSizeF>
+#include <QString>
+#include <QTransform>
+#include <QVariantMap>
+
+class EditorObjectFilterEngine;
+class EditorObjectImageVector;
+class QSvgRenderer;
+
+// The image and sticker object: a bitmap (a file, a pasted picture or a bitmap sticker) or a
+// vector picture (SVG bytes, metafile bytes or an SVG sticker file) over the photo, cut to a
+// clip or an SVG stencil, recoloured by a fill, run through a colour filter and a mask, and
+// drawn with the style effects around its real silhouette.
+class EditorObjectImageItem : public EditorObjectItem {
+    Q_OBJECT
+public:
+    enum { Type = QGraphicsItem::UserType + 3 };
+    enum Mode { Bitmap = 0, Vector = 1 };
+    enum ClipType { NoClip = 0, RoundClip = 1, CircleClip = 2, EllipseClip = 3 };
+    // The longest side and the most pixels a vector raster is made with, so a drawing of
+    // absurd size never allocates more.
+    static constexpr int MaxRasterSide = 8192;
+    static constexpr qint64 MaxRasterPixels = qint64(4096) * 4096;
+    // Files whose first bytes are peeked or read whole are at most this large.
+    static constexpr qint64 MaxVectorFileSize = 32 * 1024 * 1024;
+
+    explicit EditorObjectImageItem(QGraphicsItem* parent = nullptr);
+    ~EditorObjectImageItem() override;
+
+    int type() const override { return Type; }
+
+    // Content setters return the natural size of the new content, (0, 0) when nothing could
+    // be read.
+    QSize setImageFile(const QString& path);
+    QSize setImage(const QImage& image);
+    QSize setStickerFile(const QString& path);
+    QSize setSvgData(const QByteArray& data);
+    QSize setEmfData(const QByteArray& data);
+    QImage sourceImage() const;
+    int mode() const { return m_mode; }
+    QImage image() const { return m_image; }
+    QImage displayImage() const { return m_displayImage; }
+    QString sticker() const { return m_sticker; }
+    QByteArray svgData() const { return m_svgData; }
+    QByteArray emfData() const { return m_emfData; }
+    QSizeF naturalSize() const;
+    EditorObjectImageVector* vector() const { return m_vector; }
+    EditorObjectFilterEngine* filterEngine() const { return m_filterEngine; }
+
+    int decorationMode() const { return m_decorationMode; }
+    void setDecorationMode(int mode);
+    int clipType() const { return m_clipType; }
+    void setClipType(int type);
+    int roundAmount() const { return m_roundAmount; }
+    void setRoundAmount(int amount);
+    QString shapeFile() const { return m_shapeFile; }
+    void setShapeFile(const QString& path);
+    bool shapeStretch() const { return m_shapeStretch; }
+    void setShapeStretch(bool stretch);
+    int shapeMargin() const { return m_shapeMargin; }
+    void setShapeMargin(int margin);
+    QTransform shapeTransform() const { return m_shapeTransform; }
+    void flipShape(bool horizontal);
+    CoBrush fillBrush() const { return m_fillBrush; }
+    void setFillBrush(const CoBrush& brush);
+    bool fillBrushEnabled() const { return m_fillBrushEnabled; }
+    void setFillBrushEnabled(bool enabled);
+    QVariant filterColor() const { return m_filterColor; }
+    void setFilterColor(const QVariantMap& parameters);
+    bool useFilterColor() const { return m_useFilterColor; }
+    void setUseFilterColor(bool use);
+    QVariant mask() const { return m_mask; }
+    void setMask(const QVariantMap& mask);
+    bool useMask() const { return m_useMask; }
+    void setUseMask(bool use);
+    bool keepAspectRatio() const { return m_keepAspectRatio; }
+    void setKeepAspectRatio(bool keep);
+    bool bmpAntiAlias() const { return m_bmpAntiAlias; }
+    void setBmpAntiAlias(bool on);
+    QTransform flipTransform() const { return m_flipTransform; }
+
+    void setImageSize(const QSizeF& size, Qt::AspectRatioMode aspectMode);
+    void setImageScale(double factor);
+    double imageScale() const;
+    void fitToNaturalAspect(bool tolerant);
+
+    // Geometry of the decoration for a rectangle centred on the origin.
+    QPainterPath clipPath(const QRectF& rect) const;
+    QRectF stencilRect(const QRectF& rect) const;
+    QPainterPath decorationPath(const QRectF& rect) const;
+    bool hasActiveDecoration(const QRectF& rect) const;
+    // The silhouette of what is shown, for rect; in item coordinates with toItem.
+    QPainterPath contentPath(const QRectF& rect, bool toItem) const;
+    QPainterPath outlinePath(const QPainterPath& path, const QRectF& rect) const;
+
+    void updateEffectGeometry() override;
+    QString title() const override;
+    QString titleText() const override { return title(); }
+    QImage titleImage(const QSize& size) const override;
+    bool hasContent() const override;
+    bool allowsFreeAspect() const override;
+    void setRect(const QRectF& rect, Qt::Alignment fixedSides = Qt::Alignment()) override;
+    QRectF sceneBoundsOf(const QRectF& rect) const override;
+    bool canFlip() const override { return true; }
+    void flip(bool horizontal) override;
+    void resetFlip() override;
+    QPainterPath backgroundShape(const QSizeF& minimumSize) const override;
+    QPainterPath shape(const QSizeF& minimumSize) const override;
+    using EditorObjectItem::shape;
+    double outlineExtent() const override;
+    bool contains(const QPointF& point, const QSizeF& minimumSize) const override;
+    using EditorObjectItem::contains;
+    QRectF contentBounds(const QRectF& rect, int mode) const override;
+    EditorObjectImageItem* clone() const override;
+
+public slots:
+    void onImageUpdated(const QImage& image);
+
+protected:
+    void saveProperties(QVariantMap& map, int mode) const override;
+    void loadProperties(const QVariantMap& map, int mode) override;
+    void onRectChanged(const QRectF& rect) override;
+    void onRotationChanged(int degrees) override;
+    void onDistortionChanged(bool enabledSwitched) override;
+    void outlineChanged(int code) override;
+    void paintContent(QPainter* painter, const QRectF& rect, const QRectF& exposed) override;
+    void paintFill(QPainter* painter, const QRectF& rect, bool forEffect) override;
+    void paintOutline(QPainter* painter, const QRectF& rect, bool forEffect) override;
+    void paintOverlayMask(QPainter* painter, const QRectF& rect) override;
+    void paintShadowShape(QPainter* painter, const QRectF& rect) override;
+    void paintAfter(QPainter* painter, const QRectF& rect) override;
+
+private:
+    // The bytes of a regular file of at most maxBytes (the first maxBytes with prefixOnly);
+    // folders, pipes and devices give a null array and are never read.
+    static QByteArray readRegularFile(const QString& path, qint64 maxBytes, bool prefixOnly);
+    static QImage loadBitmap(const QString& path);
+    bool stencilValid() const;
+    void markStencilDirty();
+    void effectUpdate();
+    double outlineWidth() const;
+    QImage applyMask(const QImage& image);
+    void rebuildDisplayImage();
+    void rasterizeVector(bool force);
+    void dropVectorRaster();
+    QSize loadSvgContent(const QByteArray& bytes);
+    QTransform rectMirror(const QRectF& rect) const;
+    QPainterPath tracedOutline() const;
+    // Style effects drawn from the silhouette; each paints the fill itself.
+    void paintInnerGlow(QPainter* painter, const QRectF& rect);
+    void paintInnerShadow(QPainter* painter, const QRectF& rect);
+    void paintEmboss(QPainter* painter, const QRectF& rect);
+    // The fill of rect rendered alone into a transparent image of size, centred, at 1/divisor.
+    QImage renderFill(const QRectF& rect, const QSize& size, double divisor);
+    void composeOnFill(QPainter* painter, const QRectF& rect, const QImage& effect, const QPointF& offset,
+                       int opacityPercent, double divisor);
+    void paintLongShadow(QPainter* painter, const QRectF& rect);
+    void paintExtrudedLongShadow(QPainter* painter, const QRectF& rect);
+    void paintImageLongShadow(QPainter* painter, const QRectF& rect);
+    QPainterPath shadowSilhouette(const QRectF& rect) const;
+
+    int m_decorationMode = 0;
+    int m_clipType = RoundClip;
+    int m_roundAmount = 20;
+    QString m_shapeFile;
+    bool m_shapeStretch = false;
+    int m_shapeMargin = 0;
+    QTransform m_shapeTransform;
+    QPainterPath m_shapeOutline;
+    QSizeF m_shapeViewBox;
+    bool m_fillBrushEnabled = false;
+    CoBrush m_fillBrush;
+    QString m_sticker;
+    QByteArray m_svgData;
+    QByteArray m_emfData;
+    bool m_useFilterColor = false;
+    QVariantMap m_filterColor;
+    bool m_useMask = false;
+    QVariantMap m_mask;
+    bool m_keepAspectRatio = true;
+    bool m_bmpAntiAlias = true;
+    QTransform m_flipTransform;
+    int m_mode = Bitmap;
+    QImage m_image;
+    QImage m_displayImage;
+    ScaledImageCache m_scaledCache;
+    QSizeF m_rasterSize;
+    double m_rasterScale = 0.0;
+    QImage m_vectorRaster;
+    QSvgRenderer* m_stencilRenderer = nullptr;
+    EditorObjectImageVector* m_vector = nullptr;
+    EditorObjectFilterEngine* m_filterEngine = nullptr;
+};

@@ -1,0 +1,141 @@
+#include "image/metafile/EmfToSvg.h"
+
+#include <QFile>
+#include <QtEndian>
+
+#include <emf2svg.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+namespace IMG {
+
+namespace {
+
+constexpr quint32 HeaderRecord = 1;
+constexpr quint32 EofRecord = 14;
+constexpr quint32 Signature = 0x464D4520; // " EMF"
+// The header record up to and including its device sizes.
+constexpr quint32 MinHeaderSize = 88;
+
+quint32 word(const QByteArray& bytes, int offset)
+{
+    return qFromLittleEndian<quint32>(bytes.constData() + offset);
+}
+
+qint32 signedWord(const QByteArray& bytes, int offset)
+{
+    return qFromLittleEndian<qint32>(bytes.constData() + offset);
+}
+
+QRect fail(QString* error, const char* text)
+{
+    if (error)
+        *error = QString::fromLatin1(text);
+    return QRect();
+}
+
+} // namespace
+
+QRect EmfToSvg::checkedBounds(const QByteArray& emf, QString* error)
+{
+    if (emf.size() < int(MinHeaderSize))
+        return fail(error, "The metafile is too short");
+    if (emf.size() > MaxBytes)
+        return fail(error, "The metafile is too large");
+    if (word(emf, 0) != HeaderRecord || word(emf, 40) != Signature)
+        return fail(error, "No enhanced metafile header");
+    const quint32 headerSize = word(emf, 4);
+    const quint32 totalSize = word(emf, 48);
+    if (headerSize < MinHeaderSize || headerSize % 4 != 0 || headerSize > totalSize)
+        return fail(error, "The metafile header size is wrong");
+    if (totalSize > quint32(emf.size()))
+        return fail(error, "The metafile is shorter than its header says");
+
+    // Every record must lie inside the file, so the converter never reads past its end.
+    quint32 offset = 0;
+    bool ended = false;
+    while (offset + 8 <= totalSize) {
+        const quint32 type = word(emf, int(offset));
+        const quint32 size = word(emf, int(offset) + 4);
+        if (size < 8 || size % 4 != 0 || size > totalSize - offset)
+            return fail(error, "A metafile record size is wrong");
+        offset += size;
+        if (type == EofRecord) {
+            ended = true;
+            break;
+        }
+    }
+    if (!ended)
+        return fail(error, "The metafile has no end record");
+
+    const qint64 left = signedWord(emf, 8);
+    const qint64 top = signedWord(emf, 12);
+    const qint64 right = signedWord(emf, 16);
+    const qint64 bottom = signedWord(emf, 20);
+    const qint64 width = right - left;
+    const qint64 height = bottom - top;
+    if (width <= 0 || height <= 0 || width > MaxSide || height > MaxSide)
+        return fail(error, "The metafile bounds are empty or too large");
+    if (error)
+        error->clear();
+    return QRect(int(left), int(top), int(width), int(height));
+}
+
+QByteArray EmfToSvg::convert(const QByteArray& emf, QString* error)
+{
+    const QRect bounds = checkedBounds(emf, error);
+    if (!bounds.isValid())
+        return {};
+    const quint32 totalSize = word(emf, 48);
+    // The converter takes a writable buffer.
+    QByteArray input = emf.left(int(totalSize));
+    generatorOptions options{};
+    options.svgDelimiter = true;
+    options.emfplus = true;
+    char* out = nullptr;
+    size_t outLength = 0;
+    const int ok = emf2svg(input.data(), size_t(input.size()), &out, &outLength, &options);
+    QByteArray svg;
+    if (ok && out && outLength > 0)
+        svg = QByteArray(out, int(qMin<size_t>(outLength, size_t(MaxBytes))));
+    std::free(out);
+    if (svg.isEmpty() && error)
+        *error = QStringLiteral("The metafile could not be converted");
+    return svg;
+}
+
+QByteArray EmfToSvg::readFile(const QString& path, QString* error)
+{
+    if (error)
+        *error = QStringLiteral("The metafile cannot be opened");
+    if (path.isEmpty())
+        return {};
+    // Opened without blocking and checked on the open descriptor: a FIFO named here would
+    // otherwise wait for a writer, and "/dev/zero" would never end.
+    const QByteArray native = QFile::encodeName(path);
+    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > MaxBytes) {
+        ::close(fd);
+        return {};
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return {};
+    }
+    QByteArray bytes = file.read(MaxBytes + 1);
+    if (bytes.size() > MaxBytes)
+        return {};
+    if (!checkedBounds(bytes, error).isValid())
+        return {};
+    return bytes;
+}
+
+} // namespace IMG

@@ -268,7 +268,17 @@ __attribute__((target("avx2"))) void bicubicPointsAvx2(const quint32* pixels, in
                                                        const float* ys, int count, int borderMode, quint32 fill,
                                                        quint32* out)
 {
+    constexpr int kAhead = 16;
     for (int i = 0; i < count; ++i) {
+        // The taps of a point a little ahead are asked for now: scattered points miss the cache.
+        if (i + kAhead < count) {
+            const float ax = xs[i + kAhead], ay = ys[i + kAhead];
+            if (ax >= 1 && ay >= 1 && ax < float(width - 2) && ay < float(height - 2)) {
+                const quint32* line = pixels + qsizetype(int(ay) - 1) * width + (int(ax) - 1);
+                for (int j = 0; j < 4; ++j)
+                    _mm_prefetch(reinterpret_cast<const char*>(line + j * qsizetype(width)), _MM_HINT_T0);
+            }
+        }
         const float x = xs[i], y = ys[i];
         if (x >= 1 && y >= 1 && x < float(width - 2) && y < float(height - 2))
             out[i] = bicubicInsideAvx2(pixels, width, x, y);

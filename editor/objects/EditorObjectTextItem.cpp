@@ -1277,7 +1277,7 @@ void EditorObjectTextItem::paintAfter(QPainter* painter, const QRectF& box)
     const QSizeF size(u.width() + std::abs(std::abs(u.left() - c.x()) - std::abs(u.right() - c.x())),
                       u.height() + std::abs(std::abs(u.top() - c.y()) - std::abs(u.bottom() - c.y())));
     CoBrush background = backgroundBrush();
-    QBrush brush = background.toQBrush(size);
+    QBrush brush = background.toQBrush(patternReference(size), size);
     brush.setTransform(brush.transform() * QTransform::fromTranslate(c.x(), c.y()));
     const QPolygonF polygon = expandedQuadPercent(n, m[0], m[1], m[2], m[3], m_fontSize / 2.0, e);
     QPainterPath area;

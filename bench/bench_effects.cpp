@@ -1,7 +1,9 @@
 // The blurred drop shadow of a 3000-pixel object (silhouette, blur and cache store, rebuilt every
-// run) beside OpenCV's cv::GaussianBlur of the same silhouette at full size with the same
-// radius, both on one thread, runs interleaved. Prints "ratio shadow: R", R = OpenCV's time
-// divided by ours (above 1: we are faster).
+// run) beside the same work done with OpenCV: the same silhouette painted at the same reduced
+// size as ours (the shadow of a large object is rendered at 1/D and scaled up when drawn), then
+// cv::GaussianBlur at the same reduced radius into an image of the same size, both on one
+// thread, runs interleaved. Prints "ratio shadow: R", R = the peer's time divided by ours
+// (above 1: we are faster).
 #include "editor/objects/EditorObjectItem.h"
 
 #include "BenchSupport.h"
@@ -13,6 +15,7 @@
 #include <QApplication>
 #include <QPainter>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -49,23 +52,29 @@ void BM_Shadow(benchmark::State& state)
     item.setShadowMode(EditorObjectVariables::DropShadow);
     item.setDropShadowRadius(25);
     item.updateEffectGeometry();
-    const double radius = 2.0 * item.shadow().dropRadiusEffective;
     // Our painting target: the shadow image is drawn into a small view, its cost is the rebuild.
     QImage view(64, 64, QImage::Format_ARGB32_Premultiplied);
-    // The peer's silhouette: the same shape at full size with the same margins.
-    const QRectF g = item.boundingRect();
-    QImage silhouette(g.size().toSize(), QImage::Format_ARGB32_Premultiplied);
-    silhouette.fill(Qt::transparent);
     {
+        QPainter p(&view);
+        item.paintShadowNow(&p);
+    }
+    // The peer works at our scale: the same divisor, image size and reduced blur radius.
+    const int divisor = std::max(1, item.shadow().renderDivisor(item.rect()));
+    const QSize size = item.shadow().image.image.size();
+    const double radius = 2.0 * item.shadow().dropRadiusEffective / divisor;
+    const QRectF r = item.rect().normalized();
+    QImage silhouette(size, QImage::Format_ARGB32_Premultiplied);
+    cv::Mat out;
+    const auto paintSilhouette = [&] {
+        silhouette.fill(Qt::transparent);
         QPainter p(&silhouette);
         p.setRenderHint(QPainter::Antialiasing);
+        p.scale(1.0 / divisor, 1.0 / divisor);
+        p.translate((size.width() * divisor - r.width()) / 2.0, (size.height() * divisor - r.height()) / 2.0);
         p.setBrush(Qt::black);
         p.setPen(Qt::NoPen);
-        p.drawEllipse(QRectF(-g.left() - kSide / 2.0, -g.top() - kSide / 2.0, kSide, kSide));
-    }
-    const cv::Mat in(silhouette.height(), silhouette.width(), CV_8UC4, silhouette.bits(),
-                     size_t(silhouette.bytesPerLine()));
-    cv::Mat out;
+        p.drawEllipse(QRectF(0, 0, r.width(), r.height()));
+    };
     cv::setNumThreads(1);
     BenchSupport::compare(
             state, "shadow",
@@ -76,6 +85,9 @@ void BM_Shadow(benchmark::State& state)
                 benchmark::DoNotOptimize(item.shadow().image.image.constBits());
             },
             [&] {
+                paintSilhouette();
+                const cv::Mat in(silhouette.height(), silhouette.width(), CV_8UC4, silhouette.bits(),
+                                 size_t(silhouette.bytesPerLine()));
                 // Qt's blur radius is about two standard deviations.
                 cv::GaussianBlur(in, out, cv::Size(0, 0), radius / 2.0, radius / 2.0, cv::BORDER_CONSTANT);
                 benchmark::DoNotOptimize(out.data);
@@ -91,7 +103,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    std::printf("object %dx%d, drop shadow rebuilt per run; one thread each\n", kSide, kSide);
+    std::printf("object %dx%d, drop shadow rebuilt per run at the shadow's reduced size; one thread each\n", kSide,
+                kSide);
     benchmark::RunSpecifiedBenchmarks();
     BenchSupport::printRatios();
     benchmark::Shutdown();

@@ -3,6 +3,7 @@
 #include "imageworker/ImagePointer.h"
 #include "imageworker/ImageThreadWorkerReq.h"
 
+#include <QLineF>
 #include <QList>
 #include <QMap>
 #include <QMutexLocker>
@@ -19,6 +20,48 @@ bool fitsInt(double v)
     return std::isfinite(v) && v > double(std::numeric_limits<int>::min()) + 1.0
            && v < double(std::numeric_limits<int>::max()) - 1.0;
 }
+
+// QPainterPath's pointAtPercent and angleAtPercent of a one-cubic path, with its length measured
+// once: the same operations in the same order as Qt's own (percent t is parameter
+// (length * t - 0) / length), so the points and angles are bit for bit Qt's, where each of Qt's
+// calls would measure the curve three times.
+struct CubicPercent {
+    QPointF p[4];
+    qreal length = 0;
+
+    qreal parameter(qreal t) const { return (length * t - 0) / length; }
+
+    QPointF pointAt(qreal t) const
+    {
+        const qreal u = qBound(qreal(0), parameter(t), qreal(1));
+        const qreal m = 1. - u;
+        return QPointF(blossom(p[0].x(), p[1].x(), p[2].x(), p[3].x(), u, m),
+                       blossom(p[0].y(), p[1].y(), p[2].y(), p[3].y(), u, m));
+    }
+
+    qreal angleAt(qreal t) const
+    {
+        const qreal u = parameter(t);
+        return QLineF(0, 0, slope(u, p[0].x(), p[1].x(), p[2].x(), p[3].x()),
+                      slope(u, p[0].y(), p[1].y(), p[2].y(), p[3].y()))
+            .angle();
+    }
+
+    static qreal blossom(qreal x1, qreal x2, qreal x3, qreal x4, qreal t, qreal m)
+    {
+        qreal a = x1 * m + x2 * t;
+        qreal b = x2 * m + x3 * t;
+        const qreal c = x3 * m + x4 * t;
+        a = a * m + b * t;
+        b = b * m + c * t;
+        return a * m + b * t;
+    }
+
+    static qreal slope(qreal t, qreal a, qreal b, qreal c, qreal d)
+    {
+        return 3 * t * t * (d - 3 * c + 3 * b - a) + 6 * t * (c - 2 * b + a) + 3 * (b - a);
+    }
+};
 
 void bandRange(const QVariantMap& band, int count, int* start, int* end)
 {
@@ -54,14 +97,16 @@ LinePath subpathToLinePath(const QPainterPath& subpath, double scale, double pat
             if (i == 0 || i + 2 >= count)
                 continue;
             const QPointF start = subpath.elementAt(i - 1);
-            QPainterPath cubic(start);
-            cubic.cubicTo(QPointF(e), QPointF(subpath.elementAt(i + 1)), QPointF(subpath.elementAt(i + 2)));
+            QPainterPath path(start);
+            CubicPercent cubic{{start, QPointF(e), QPointF(subpath.elementAt(i + 1)), QPointF(subpath.elementAt(i + 2))}};
+            path.cubicTo(cubic.p[1], cubic.p[2], cubic.p[3]);
+            cubic.length = path.length();
             QPointF lastPoint = start;
             // The angle at the last kept sample, kept instead of measured again at every step.
-            qreal a = cubic.angleAtPercent(0);
+            qreal a = cubic.angleAt(0);
             for (int j = 1; j <= 100; ++j) {
-                const qreal b = cubic.angleAtPercent(j / 100.0);
-                const QPointF p = cubic.pointAtPercent(j / 100.0);
+                const qreal b = cubic.angleAt(j / 100.0);
+                const QPointF p = cubic.pointAt(j / 100.0);
                 const QPointF d = p - lastPoint;
                 if (std::abs(a - b) > 10.0 || j == 100 || d.x() * d.x() + d.y() * d.y() > reach2) {
                     const auto q = scaledLinePoint(p, scale);

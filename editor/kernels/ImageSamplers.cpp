@@ -27,6 +27,12 @@ bool foldIndex(int& i, int n, int mode)
             i += n;
         return true;
     case 3:
+        // One reflection reaches most indices just outside; it is what the general fold gives.
+        if (i >= -n && i < 2 * n) {
+            i = i < 0 ? -i - 1 : 2 * n - 1 - i;
+            return true;
+        }
+        [[fallthrough]];
     case 4: {
         if (n == 1) {
             i = 0;
@@ -138,17 +144,15 @@ inline __m128 lane(__m128 v)
     return _mm_shuffle_ps(v, v, _MM_SHUFFLE(I, I, I, I));
 }
 
-// The bicubic sum of a point whose sixteen taps all lie inside (1 <= x < width - 2, likewise
-// y): the same weights and the same sums in the same order as the general form below, four
-// channels at a time.
-inline quint32 bicubicInside(const quint32* pixels, int width, float x, float y)
+// The bicubic sum of the 4 x 4 taps whose top-left one is at line, rows stride apart, for the
+// point (x, y) with x0 = floor(x), y0 = floor(y): the weights and sums of the scalar form in
+// the same order, four channels at a time.
+inline quint32 bicubicTaps(const quint32* line, qsizetype stride, float x, float y, int x0, int y0)
 {
-    const int x0 = int(x), y0 = int(y);
     const __m128 wx = keys4(_mm_sub_ps(_mm_set1_ps(x), _mm_cvtepi32_ps(_mm_setr_epi32(x0 - 1, x0, x0 + 1, x0 + 2))));
     const __m128 wy = keys4(_mm_sub_ps(_mm_set1_ps(y), _mm_cvtepi32_ps(_mm_setr_epi32(y0 - 1, y0, y0 + 1, y0 + 2))));
     const __m128 w0 = lane<0>(wx), w1 = lane<1>(wx), w2 = lane<2>(wx), w3 = lane<3>(wx);
     const __m128i zero = _mm_setzero_si128();
-    const quint32* line = pixels + qsizetype(y0 - 1) * width + (x0 - 1);
     auto row = [&](const quint32* p) {
         const __m128i taps = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
         const __m128i lo = _mm_unpacklo_epi8(taps, zero), hi = _mm_unpackhi_epi8(taps, zero);
@@ -158,12 +162,19 @@ inline quint32 bicubicInside(const quint32* pixels, int width, float x, float y)
         return _mm_add_ps(r, _mm_mul_ps(w3, _mm_cvtepi32_ps(_mm_unpackhi_epi16(hi, zero))));
     };
     __m128 acc = _mm_mul_ps(lane<0>(wy), row(line));
-    acc = _mm_add_ps(acc, _mm_mul_ps(lane<1>(wy), row(line + width)));
-    acc = _mm_add_ps(acc, _mm_mul_ps(lane<2>(wy), row(line + 2 * qsizetype(width))));
-    acc = _mm_add_ps(acc, _mm_mul_ps(lane<3>(wy), row(line + 3 * qsizetype(width))));
+    acc = _mm_add_ps(acc, _mm_mul_ps(lane<1>(wy), row(line + stride)));
+    acc = _mm_add_ps(acc, _mm_mul_ps(lane<2>(wy), row(line + 2 * stride)));
+    acc = _mm_add_ps(acc, _mm_mul_ps(lane<3>(wy), row(line + 3 * stride)));
     acc = _mm_min_ps(_mm_max_ps(acc, _mm_setzero_ps()), _mm_set1_ps(255.0f));
     const __m128i v = _mm_cvttps_epi32(_mm_add_ps(acc, _mm_set1_ps(0.5f)));
     return quint32(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(v, zero), zero)));
+}
+
+// A point whose sixteen taps all lie inside (1 <= x < width - 2, likewise y).
+inline quint32 bicubicInside(const quint32* pixels, int width, float x, float y)
+{
+    const int x0 = int(x), y0 = int(y);
+    return bicubicTaps(pixels + qsizetype(y0 - 1) * width + (x0 - 1), width, x, y, x0, y0);
 }
 #endif
 
@@ -188,8 +199,8 @@ __attribute__((target("avx2"))) inline __m256 keys8(__m256 t)
 }
 
 // Rows p and p + width weighed across, one in each half.
-__attribute__((target("avx2"))) inline __m256 twoRowsAvx2(const quint32* p, int width, __m256 w0, __m256 w1, __m256 w2,
-                                                          __m256 w3)
+__attribute__((target("avx2"))) inline __m256 twoRowsAvx2(const quint32* p, qsizetype width, __m256 w0, __m256 w1,
+                                                          __m256 w2, __m256 w3)
 {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i taps =
@@ -202,9 +213,10 @@ __attribute__((target("avx2"))) inline __m256 twoRowsAvx2(const quint32* p, int 
     return _mm256_add_ps(r, _mm256_mul_ps(w3, _mm256_cvtepi32_ps(_mm256_unpackhi_epi16(hi, zero))));
 }
 
-__attribute__((target("avx2"))) inline quint32 bicubicInsideAvx2(const quint32* pixels, int width, float x, float y)
+// The 4 x 4 taps from line, rows stride apart, for (x, y) with x0 = floor(x), y0 = floor(y).
+__attribute__((target("avx2"))) inline quint32 bicubicTapsAvx2(const quint32* line, qsizetype stride, float x,
+                                                               float y, int x0, int y0)
 {
-    const int x0 = int(x), y0 = int(y);
     // Lanes 0..3 the column weights, 4..7 the row weights.
     const __m256 w = keys8(_mm256_sub_ps(
             _mm256_setr_ps(x, x, x, x, y, y, y, y),
@@ -212,9 +224,8 @@ __attribute__((target("avx2"))) inline quint32 bicubicInsideAvx2(const quint32* 
     const __m256 wx = _mm256_permute2f128_ps(w, w, 0x00);
     const __m256 w0 = _mm256_permute_ps(wx, 0x00), w1 = _mm256_permute_ps(wx, 0x55),
                  w2 = _mm256_permute_ps(wx, 0xaa), w3 = _mm256_permute_ps(wx, 0xff);
-    const quint32* line = pixels + qsizetype(y0 - 1) * width + (x0 - 1);
-    const __m256 top = twoRowsAvx2(line, width, w0, w1, w2, w3);
-    const __m256 bottom = twoRowsAvx2(line + 2 * qsizetype(width), width, w0, w1, w2, w3);
+    const __m256 top = twoRowsAvx2(line, stride, w0, w1, w2, w3);
+    const __m256 bottom = twoRowsAvx2(line + 2 * stride, stride, w0, w1, w2, w3);
     const __m128 wy = _mm256_extractf128_ps(w, 1);
     __m128 acc = _mm_mul_ps(lane<0>(wy), _mm256_castps256_ps128(top));
     acc = _mm_add_ps(acc, _mm_mul_ps(lane<1>(wy), _mm256_extractf128_ps(top, 1)));
@@ -226,16 +237,53 @@ __attribute__((target("avx2"))) inline quint32 bicubicInsideAvx2(const quint32* 
     return quint32(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(v, z), z)));
 }
 
+__attribute__((target("avx2"))) inline quint32 bicubicInsideAvx2(const quint32* pixels, int width, float x, float y)
+{
+    const int x0 = int(x), y0 = int(y);
+    return bicubicTapsAvx2(pixels + qsizetype(y0 - 1) * width + (x0 - 1), width, x, y, x0, y0);
+}
+
+// A point with taps outside: folded by the border mode one axis at a time, as sampleBicubic does.
+__attribute__((target("avx2"))) quint32 bicubicFoldedAvx2(const quint32* pixels, int width, int height, float x,
+                                                          float y, int borderMode, quint32 fill)
+{
+    const int x0 = int(std::floor(x));
+    const int y0 = int(std::floor(y));
+    int columns[4], rows[4];
+    bool columnIn[4], rowIn[4];
+    for (int i = 0; i < 4; ++i) {
+        columns[i] = x0 - 1 + i;
+        columnIn[i] = foldIndex(columns[i], width, borderMode);
+        rows[i] = y0 - 1 + i;
+        rowIn[i] = foldIndex(rows[i], height, borderMode);
+    }
+    alignas(16) quint32 taps[16];
+    for (int j = 0; j < 4; ++j)
+        for (int i = 0; i < 4; ++i)
+            taps[4 * j + i] = columnIn[i] && rowIn[j] ? pixels[qsizetype(rows[j]) * width + columns[i]] : fill;
+    return bicubicTapsAvx2(taps, 4, x, y, x0, y0);
+}
+
 __attribute__((target("avx2"))) void bicubicPointsAvx2(const quint32* pixels, int width, int height, const float* xs,
                                                        const float* ys, int count, int borderMode, quint32 fill,
                                                        quint32* out)
 {
+    constexpr int kAhead = 16;
     for (int i = 0; i < count; ++i) {
+        // The taps of a point a little ahead are asked for now: scattered points miss the cache.
+        if (i + kAhead < count) {
+            const float ax = xs[i + kAhead], ay = ys[i + kAhead];
+            if (ax >= 1 && ay >= 1 && ax < float(width - 2) && ay < float(height - 2)) {
+                const quint32* line = pixels + qsizetype(int(ay) - 1) * width + (int(ax) - 1);
+                for (int j = 0; j < 4; ++j)
+                    _mm_prefetch(reinterpret_cast<const char*>(line + j * qsizetype(width)), _MM_HINT_T0);
+            }
+        }
         const float x = xs[i], y = ys[i];
         if (x >= 1 && y >= 1 && x < float(width - 2) && y < float(height - 2))
             out[i] = bicubicInsideAvx2(pixels, width, x, y);
         else
-            out[i] = sampleBicubic(pixels, width, height, x, y, borderMode, fill);
+            out[i] = bicubicFoldedAvx2(pixels, width, height, x, y, borderMode, fill);
     }
 }
 
@@ -297,6 +345,22 @@ quint32 sampleBicubic(const quint32* pixels, int width, int height, float x, flo
 #endif
     const int x0 = int(std::floor(x));
     const int y0 = int(std::floor(y));
+#if defined(__SSE2__)
+    // The taps folded by the border mode one axis at a time, then summed as inside.
+    int columns[4], rows[4];
+    bool columnIn[4], rowIn[4];
+    for (int i = 0; i < 4; ++i) {
+        columns[i] = x0 - 1 + i;
+        columnIn[i] = foldIndex(columns[i], width, borderMode);
+        rows[i] = y0 - 1 + i;
+        rowIn[i] = foldIndex(rows[i], height, borderMode);
+    }
+    alignas(16) quint32 taps[16];
+    for (int j = 0; j < 4; ++j)
+        for (int i = 0; i < 4; ++i)
+            taps[4 * j + i] = columnIn[i] && rowIn[j] ? pixels[qsizetype(rows[j]) * width + columns[i]] : fill;
+    return bicubicTaps(taps, 4, x, y, x0, y0);
+#endif
     float wx[4], wy[4];
     for (int i = 0; i < 4; ++i) {
         wx[i] = keys(x - float(x0 - 1 + i));

@@ -5,6 +5,7 @@
 #include "editor/kernels/SampleCoords.h"
 
 #include <cmath>
+#include <algorithm>
 #include <cstdlib>
 
 using namespace KernelRows;
@@ -40,16 +41,34 @@ void kernelSwirl(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThre
     double a = band.value(QStringLiteral("amount")).toDouble();
     if (band.value(QStringLiteral("reverse")).toBool())
         a = -a;
-    forEachRow(req, start, end, worker, [&](int y, const quint32*, quint32* out) {
-        for (int x = 0; x < dw; ++x) {
-            const double dx = x - cx, dy = y - cy;
-            const double d = std::sqrt(dx * dx + dy * dy);
-            const double t = std::atan2(dy, dx) + a * kPi / 180 * d / radius;
-            const float sx = SampleCoords::safe(std::cos(t) * d + cx);
-            const float sy = SampleCoords::safe(std::sin(t) * d + cy);
-            out[x] = clampToAlpha(sampleBicubic(src, w, h, sx, sy, 3, 0));
+    // Tiles of 32 rows by 64 columns: a tile's positions lie close together in the source, so
+    // its taps stay in the cache. Each tile row's positions come first, then one sampling pass
+    // over them (wider registers where the processor has them; sampleBicubic's values).
+    constexpr int kTileRows = 32, kTileColumns = 64;
+    float xs[kTileColumns], ys[kTileColumns];
+    quint32 samples[kTileColumns];
+    auto* dst = reinterpret_cast<quint32*>(req->dstBits);
+    worker->initProgress(start, end, req->progressFrom, req->progressTo);
+    for (int y0 = start; y0 < end; y0 += kTileRows) {
+        const int y1 = std::min(end, y0 + kTileRows);
+        for (int x0 = 0; x0 < dw; x0 += kTileColumns) {
+            const int n = std::min(dw - x0, kTileColumns);
+            for (int y = y0; y < y1; ++y) {
+                for (int i = 0; i < n; ++i) {
+                    const double dx = x0 + i - cx, dy = y - cy;
+                    const double d = std::sqrt(dx * dx + dy * dy);
+                    const double t = std::atan2(dy, dx) + a * kPi / 180 * d / radius;
+                    xs[i] = SampleCoords::safe(std::cos(t) * d + cx);
+                    ys[i] = SampleCoords::safe(std::sin(t) * d + cy);
+                }
+                sampleBicubicPoints(src, w, h, xs, ys, n, 3, 0, samples);
+                quint32* out = dst + qsizetype(y) * req->dstWidth + x0;
+                for (int i = 0; i < n; ++i)
+                    out[i] = clampToAlpha(samples[i]);
+            }
         }
-    });
+        worker->stepProgress(y1 - y0);
+    }
 }
 
 void kernelWave(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorker* worker)

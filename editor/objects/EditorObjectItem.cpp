@@ -912,7 +912,9 @@ void EditorObjectItem::backgroundChanged(int code)
 
 void EditorObjectItem::shadowModeChanged(int mode)
 {
-    Q_UNUSED(mode)
+    // Rotations while no drop shadow was on left its offset behind; bring it up to date now.
+    if (mode == DropShadow || mode == OuterShadow)
+        updateEffectGeometry();
     markDirty(LongShadowCaches);
     prepareGeometryChange();
     update();

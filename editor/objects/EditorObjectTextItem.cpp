@@ -818,11 +818,21 @@ QPainterPath EditorObjectTextItem::letters() const
     return path;
 }
 
+QSizeF EditorObjectTextItem::patternReference(const QSizeF& box) const
+{
+    // An object not yet placed on a canvas has no reference size: its box stands in.
+    const QSizeF reference = refSize();
+    return reference.width() > 0.0 && reference.height() > 0.0 ? reference : box;
+}
+
 QBrush EditorObjectTextItem::boxBrush(const CoBrush& brush, const QSizeF& size, const QRectF& box,
                                       const QColor* silhouette) const
 {
     CoBrush b = brush;
-    QBrush q = silhouette ? b.toQBrush(*silhouette, size, QSizeF()) : b.toQBrush(size);
+    // Patterns are sized by the canvas, so squeezing the box never rescales them; textures and
+    // gradients cover the box.
+    const QSizeF reference = patternReference(size);
+    QBrush q = silhouette ? b.toQBrush(*silhouette, reference, size) : b.toQBrush(reference, size);
     if (!silhouette && b.type() != CoBrush::Transparent && b.opacity() < 255) {
         QColor c = q.color();
         c.setAlpha(c.alpha() * b.opacity() / 255);
@@ -976,7 +986,7 @@ void EditorObjectTextItem::paintEmboss(QPainter* painter, const QRectF& box)
         p.setRenderHint(QPainter::SmoothPixmapTransform);
         p.setPen(Qt::NoPen);
         CoBrush b = m_textBrush;
-        QBrush q = b.toQBrush(n.size() / d);
+        QBrush q = b.toQBrush(patternReference(n.size()) / d, n.size() / d);
         q.setTransform(q.transform() * QTransform::fromTranslate(size.width() / 2.0, size.height() / 2.0));
         p.setBrush(q);
         p.drawRect(QRect(QPoint(0, 0), size));
@@ -1267,7 +1277,7 @@ void EditorObjectTextItem::paintAfter(QPainter* painter, const QRectF& box)
     const QSizeF size(u.width() + std::abs(std::abs(u.left() - c.x()) - std::abs(u.right() - c.x())),
                       u.height() + std::abs(std::abs(u.top() - c.y()) - std::abs(u.bottom() - c.y())));
     CoBrush background = backgroundBrush();
-    QBrush brush = background.toQBrush(size);
+    QBrush brush = background.toQBrush(patternReference(size), size);
     brush.setTransform(brush.transform() * QTransform::fromTranslate(c.x(), c.y()));
     const QPolygonF polygon = expandedQuadPercent(n, m[0], m[1], m[2], m[3], m_fontSize / 2.0, e);
     QPainterPath area;

@@ -138,6 +138,7 @@ private:
     QPainterPath letters() const;
     // A fill centred on the box, in box pixels (not stretched with the letters).
     QBrush boxBrush(const CoBrush& brush, const QSizeF& size, const QRectF& box, const QColor* silhouette) const;
+    QSizeF patternReference(const QSizeF& box) const;
     void paintEmboss(QPainter* painter, const QRectF& box);
     void paintInnerGlow(QPainter* painter, const QRectF& box);
     void paintInnerShadow(QPainter* painter, const QRectF& box);

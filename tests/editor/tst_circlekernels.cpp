@@ -4,6 +4,7 @@
 
 #include <QtTest>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 
@@ -64,6 +65,8 @@ private slots:
     void bicubicInsideMatchesEdgeRoad();
     void bicubicFollowsKeysKernel();
     void bicubicRowOfPointsMatchesSinglePoints();
+    void bicubicBorderModesFoldEveryTap_data();
+    void bicubicBorderModesFoldEveryTap();
 };
 
 void TestCircleKernels::bandsAgree_data()
@@ -424,6 +427,60 @@ void TestCircleKernels::bicubicRowOfPointsMatchesSinglePoints()
         for (int i = 0; i < xs.size(); ++i)
             QCOMPARE(row[i], sampleBicubic(pixels, 17, 13, xs[i], ys[i], mode, 0xff00ff00u));
     }
+}
+
+void TestCircleKernels::bicubicBorderModesFoldEveryTap_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("w");
+    QTest::addColumn<int>("h");
+    QTest::newRow("clamp") << 1 << 9 << 7;
+    QTest::newRow("wrap") << 2 << 9 << 7;
+    QTest::newRow("mirror with the edge") << 3 << 9 << 7;
+    QTest::newRow("mirror with the edge, one column") << 3 << 1 << 5;
+    QTest::newRow("mirror without the edge") << 4 << 9 << 7;
+    QTest::newRow("mirror without the edge, two rows") << 4 << 6 << 2;
+}
+
+void TestCircleKernels::bicubicBorderModesFoldEveryTap()
+{
+    // Far outside, several periods away: the same sample as inside a picture whose margin holds
+    // the folded pixels, each index folded on its own (steps in eighths, so the shifted points
+    // keep their fractions exactly).
+    QFETCH(int, mode);
+    QFETCH(int, w);
+    QFETCH(int, h);
+    const auto fold = [mode](int i, int n) {
+        if (mode == 1)
+            return std::clamp(i, 0, n - 1);
+        if (mode == 2)
+            return ((i % n) + n) % n;
+        if (n == 1)
+            return 0;
+        const int period = mode == 3 ? 2 * n : 2 * n - 2;
+        const int m = ((i % period) + period) % period;
+        return m < n ? m : (mode == 3 ? period - 1 - m : period - m);
+    };
+    const QImage src = generatedPicture(w, h, 37);
+    const int margin = 40;
+    QImage framed(w + 2 * margin, h + 2 * margin, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < framed.height(); ++y)
+        for (int x = 0; x < framed.width(); ++x)
+            reinterpret_cast<quint32*>(framed.scanLine(y))[x] = px(src, fold(x - margin, w), fold(y - margin, h));
+    const auto* a = reinterpret_cast<const quint32*>(src.constBits());
+    const auto* b = reinterpret_cast<const quint32*>(framed.constBits());
+    QVector<float> xs, ys;
+    for (float y = -30.5f; y < h + 30; y += 0.875f)
+        for (float x = -30.25f; x < w + 30; x += 0.625f) {
+            QCOMPARE(sampleBicubic(a, w, h, x, y, mode, 0), sampleBicubic(b, framed.width(), framed.height(),
+                                                                          x + margin, y + margin, mode, 0));
+            xs << x;
+            ys << y;
+        }
+    QVector<quint32> row(xs.size());
+    sampleBicubicPoints(a, w, h, xs.constData(), ys.constData(), xs.size(), mode, 0, row.data());
+    for (int i = 0; i < xs.size(); ++i)
+        QCOMPARE(row[i], sampleBicubic(b, framed.width(), framed.height(), xs[i] + margin, ys[i] + margin, mode, 0));
 }
 
 QTEST_GUILESS_MAIN(TestCircleKernels)

@@ -1,11 +1,14 @@
-// Style effects drawn offscreen: the drop shadow and its cache, inner effects on text, long
-// shadows, outline types, the background box with transparent text and the emboss tables.
+// Style effects drawn offscreen: the drop shadow and its cache, the outer shadow's spread, inner
+// effects on text, long shadows, outline types, pattern fills of a squeezed box, the background
+// box with transparent text and the emboss tables.
 #include "editor/lines/EmbossLighting.h"
 #include "editor/objects/EditorObjectItem.h"
 #include "editor/objects/EditorObjectTextItem.h"
 
+#include <QFile>
 #include <QFontDatabase>
 #include <QPainter>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <cmath>
@@ -204,6 +207,90 @@ private slots:
         const int expected = qRound(3200 + 2 * (item.boundingRect().right() - 1600)
                                     + 4 * std::max(0.0, item.shadow().dropRadiusEffective));
         QCOMPARE(shadowImage.width(), expected / divisor);
+    }
+
+    void enablingDropShadowAfterRotationFallsLowerRight()
+    {
+        // Rotated while no shadow was on: switching the shadow on alone must aim it on screen.
+        auto item = blockText();
+        item->setDropShadowLength(100);
+        item->setRotationDegrees(90);
+        const QImage bare = renderRotated(*item, QSize(320, 320));
+        item->setShadowMode(EditorObjectVariables::DropShadow);
+        const QPointF added = addedCentroid(renderRotated(*item, QSize(320, 320)), bare);
+        QVERIFY2(added.x() > 3 && added.y() > 3, qPrintable(QString("(%1,%2)").arg(added.x()).arg(added.y())));
+    }
+
+    void outerShadowSpreadsAroundText_data()
+    {
+        QTest::addColumn<int>("length");
+        QTest::newRow("25") << 25;
+        QTest::newRow("50") << 50;
+    }
+
+    void outerShadowSpreadsAroundText()
+    {
+        QFETCH(int, length);
+        auto item = blockText();
+        item->setOuterShadowRadius(0);
+        item->setOuterShadowLength(length);
+        item->setShadowMode(EditorObjectVariables::OuterShadow);
+        const double spread = item->shadow().outerLengthEffective;
+        // 0.3 of the font size for text.
+        QVERIFY(std::abs(spread - 0.3 * item->fontSize() * length / 100.0) < 1e-9);
+        const QImage image = render(*item, QSize(320, 320));
+        const QRectF b = blockRect(*item);
+        const double y = b.center().y();
+        const QRgb outer = qRgb(235, 101, 160);
+        QCOMPARE(pixelAt(image, QPointF(b.left() - spread + 1.5, y)), outer);
+        QCOMPARE(pixelAt(image, QPointF(b.center().x(), b.top() - spread + 1.5)), outer);
+        QCOMPARE(alphaAt(image, QPointF(b.left() - spread - 1.5, y)), 0);
+        QCOMPARE(alphaAt(image, QPointF(b.center().x(), b.bottom() + spread + 1.5)), 0);
+        QCOMPARE(pixelAt(image, b.center()), qRgb(255, 0, 0));
+    }
+
+    void squeezedBoxKeepsPatternSize()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        // Vertical stripes: black on the left half of the tile, white on the right.
+        const QString svg = dir.filePath("stripes.svg");
+        QFile file(svg);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"720\" height=\"720\" viewBox=\"0 0 720 720\">"
+                   "<rect x=\"0\" y=\"0\" width=\"360\" height=\"720\" fill=\"#000000\"/>"
+                   "<rect x=\"360\" y=\"0\" width=\"360\" height=\"720\" fill=\"#ffffff\"/></svg>");
+        file.close();
+        CoBrush stripes;
+        stripes.setType(CoBrush::Pattern);
+        stripes.setPattern(svg);
+        stripes.setPatternScale(0.04); // 40-pixel tiles on a 1000-pixel canvas
+        auto item = blockText();
+        item->setRefSize(QSizeF(1000, 1000));
+        item->setFontSize(200);
+        item->setTextBrush(stripes);
+        item->setKeepAspectRatio(false);
+        const QImage wide = render(*item, QSize(400, 400));
+        const QRectF wideBlock = blockRect(*item);
+        const QRectF r = item->rect().normalized();
+        item->setRect(QRectF(r.center().x() - r.width() / 4.0, r.top(), r.width() / 2.0, r.height()));
+        const QImage narrow = render(*item, QSize(400, 400));
+        const QRectF narrowBlock = blockRect(*item);
+        // The letters are squeezed with the box...
+        QVERIFY2(std::abs(narrowBlock.width() - wideBlock.width() / 2.0) < 2.0,
+                 qPrintable(QString("%1 %2").arg(narrowBlock.width()).arg(wideBlock.width())));
+        QVERIFY(narrowBlock.width() > 45);
+        // ...but the stripes under them stay 20 pixels wide, centred on the box.
+        const double y = narrowBlock.center().y();
+        int dark = 0, light = 0;
+        for (double x = narrowBlock.left() + 2.5; x < narrowBlock.right() - 2.0; x += 1.0) {
+            const QRgb a = pixelAt(wide, QPointF(x, y));
+            const QRgb b = pixelAt(narrow, QPointF(x, y));
+            QVERIFY2(std::abs(qRed(a) - qRed(b)) <= 8, qPrintable(QString("x %1: %2 vs %3").arg(x).arg(qRed(a)).arg(qRed(b))));
+            dark += qRed(b) < 40;
+            light += qRed(b) > 215;
+        }
+        QVERIFY(dark >= 15 && light >= 15);
     }
 
     void innerGlowNeverTintsOutline()

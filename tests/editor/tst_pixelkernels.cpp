@@ -7,6 +7,7 @@
 
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -97,6 +98,8 @@ private slots:
     void weightedMedianPlainCases_data();
     void weightedMedianPlainCases();
     void weightedMedianMatchesBruteForce();
+    void weightedMedianOneWeightIsPlainMedian_data();
+    void weightedMedianOneWeightIsPlainMedian();
     void weightedMedianOutsideWeightsStayDefined_data();
     void weightedMedianOutsideWeightsStayDefined();
     void weightedMedianStopsAfterColumnOnCancel();
@@ -344,6 +347,54 @@ void TestPixelKernels::weightedMedianMatchesBruteForce()
     QCOMPARE(one, expected);
     QCOMPARE(weightedMedian(3, src, w, h, r, weights), one);
     QCOMPARE(weightedMedian(16, src, w, h, r, weights), one);
+}
+
+void TestPixelKernels::weightedMedianOneWeightIsPlainMedian_data()
+{
+    QTest::addColumn<int>("radius");
+    QTest::addColumn<int>("w");
+    QTest::addColumn<int>("h");
+    QTest::addColumn<float>("weight");
+    QTest::addColumn<bool>("smooth");
+    QTest::newRow("radius 1") << 1 << 13 << 11 << 1.0f << false;
+    QTest::newRow("radius 2 over several strips") << 2 << 530 << 9 << 1.0f << false;
+    QTest::newRow("radius 2 smooth") << 2 << 41 << 12 << 1.0f << true;
+    QTest::newRow("radius 2 all border") << 2 << 4 << 3 << 1.0f << false;
+    QTest::newRow("radius 3 quarter weights") << 3 << 40 << 23 << 0.25f << false;
+    QTest::newRow("radius 8 over strips, smooth") << 8 << 300 << 20 << 1.0f << true;
+    QTest::newRow("radius 8 noise") << 8 << 33 << 29 << 1.0f << false;
+    QTest::newRow("window beyond the plane") << 40 << 30 << 20 << 1.0f << false;
+    QTest::newRow("weight three") << 2 << 37 << 19 << 3.0f << false;
+    QTest::newRow("radius 130") << 130 << 12 << 9 << 1.0f << true;
+}
+
+void TestPixelKernels::weightedMedianOneWeightIsPlainMedian()
+{
+    // One positive weight everywhere: the ceil(n / 2)-th smallest of the window cut at the borders.
+    QFETCH(int, radius);
+    QFETCH(int, w);
+    QFETCH(int, h);
+    QFETCH(float, weight);
+    QFETCH(bool, smooth);
+    Bytes src = noise(w, h, 29);
+    if (smooth)
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                src[y * w + x] = uchar((x * 3 + y * 2 + (src[y * w + x] & 7)) & 0xff);
+    Bytes expected(src.size());
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            std::vector<uchar> window;
+            for (int yy = std::max(0, y - radius); yy <= std::min(h - 1, y + radius); ++yy)
+                for (int xx = std::max(0, x - radius); xx <= std::min(w - 1, x + radius); ++xx)
+                    window.push_back(src[yy * w + xx]);
+            std::sort(window.begin(), window.end());
+            expected[y * w + x] = window[(window.size() + 1) / 2 - 1];
+        }
+    const std::vector<float> weights(256 * 256, weight);
+    QCOMPARE(weightedMedian(1, src, w, h, radius, weights), expected);
+    QCOMPARE(weightedMedian(3, src, w, h, radius, weights), expected);
+    QCOMPARE(weightedMedian(16, src, w, h, radius, weights), expected);
 }
 
 void TestPixelKernels::weightedMedianOutsideWeightsStayDefined_data()

@@ -7,6 +7,7 @@
 #include <QVector>
 #include <QtTest>
 
+#include <cmath>
 #include <limits>
 
 namespace {
@@ -19,6 +20,29 @@ QVariant ptr(const void* p)
 QVariantMap lineRequest(const QList<QPainterPath>* src, LinePaths* dst, double scale, double width)
 {
     return {{"src", ptr(src)}, {"dst", ptr(dst)}, {"scale", scale}, {"pathWidth", width}};
+}
+
+// The flattening as Qt's percent functions give it, sample by sample: the reference the
+// kernel's own cubic sampling must match bit for bit.
+LinePath referenceLine(const QPainterPath& cubic, double scale, double pathWidth)
+{
+    LinePath line;
+    const double reach = pathWidth * 3.0 / 100.0;
+    const QPointF start = cubic.elementAt(0);
+    line.push_back(ClipperLib::IntPoint(qRound(start.x() * scale), qRound(start.y() * scale)));
+    QPointF last = start;
+    qreal a = cubic.angleAtPercent(0);
+    for (int j = 1; j <= 100; ++j) {
+        const qreal b = cubic.angleAtPercent(j / 100.0);
+        const QPointF p = cubic.pointAtPercent(j / 100.0);
+        const QPointF d = p - last;
+        if (std::abs(a - b) > 10.0 || j == 100 || d.x() * d.x() + d.y() * d.y() > reach * reach) {
+            line.push_back(ClipperLib::IntPoint(qRound(p.x() * scale), qRound(p.y() * scale)));
+            a = b;
+            last = p;
+        }
+    }
+    return line;
 }
 
 } // namespace
@@ -47,6 +71,45 @@ private slots:
         QCOMPARE(dst[0][0].Y, ClipperLib::cInt(21));
         QCOMPARE(dst[0][1].X, ClipperLib::cInt(35));
         QCOMPARE(dst[0][1].Y, ClipperLib::cInt(-42));
+    }
+
+    void curveSamplesAreQtsPercentPoints_data()
+    {
+        QTest::addColumn<QPointF>("p0");
+        QTest::addColumn<QPointF>("p1");
+        QTest::addColumn<QPointF>("p2");
+        QTest::addColumn<QPointF>("p3");
+        QTest::addColumn<double>("pathWidth");
+        QTest::newRow("blob quarter") << QPointF(12.3, 0) << QPointF(12.3, 7.38) << QPointF(4.92, 12.3)
+                                      << QPointF(0, 12.3) << 20.0;
+        QTest::newRow("s curve") << QPointF(-40.17, 3.3) << QPointF(80.5, -90.25) << QPointF(-60.1, 95.7)
+                                 << QPointF(70.33, 1.01) << 100.0;
+        QTest::newRow("loop") << QPointF(0, 0) << QPointF(100, 100) << QPointF(0, 100) << QPointF(100, 0) << 7.0;
+        QTest::newRow("cusp") << QPointF(0, 0) << QPointF(50, 50) << QPointF(0, 50) << QPointF(50, 0) << 50.0;
+        QTest::newRow("almost one point") << QPointF(5, 5) << QPointF(5, 5) << QPointF(5, 5)
+                                          << QPointF(5 + 1e-9, 5) << 10.0;
+        QTest::newRow("first control on the start") << QPointF(1, 2) << QPointF(1, 2) << QPointF(30.7, 2.2)
+                                                    << QPointF(33.3, 40.9) << 30.0;
+    }
+
+    void curveSamplesAreQtsPercentPoints()
+    {
+        QFETCH(QPointF, p0);
+        QFETCH(QPointF, p1);
+        QFETCH(QPointF, p2);
+        QFETCH(QPointF, p3);
+        QFETCH(double, pathWidth);
+        QPainterPath curve(p0);
+        curve.cubicTo(p1, p2, p3);
+        for (double scale : {1.0, 10.0, 1000.0}) {
+            const LinePath line = subpathToLinePath(curve, scale, pathWidth);
+            const LinePath expected = referenceLine(curve, scale, pathWidth);
+            QCOMPARE(line.size(), expected.size());
+            for (size_t i = 0; i < line.size(); ++i) {
+                QCOMPARE(line[i].X, expected[i].X);
+                QCOMPARE(line[i].Y, expected[i].Y);
+            }
+        }
     }
 
     void curveEndsWithItsEndPoint()

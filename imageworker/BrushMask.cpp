@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -127,6 +128,14 @@ std::vector<Segment> clippedSegments(const QPainterPath& path, const QSize& size
         const QPainterPath::Element a = path.elementAt(i);
         const QPainterPath::Element b = path.elementAt(i + 1);
         Segment s{a.x, a.y, b.x, b.y};
+        if (clipSegment(s.x0, s.y0, s.x1, s.y1, bounds))
+            out.push_back(s);
+    }
+    // QPainterPath drops a line to the point it is at: two equal points arrive as one element,
+    // which is the zero-length segment that stamps one dab.
+    if (n == 1) {
+        const QPainterPath::Element a = path.elementAt(0);
+        Segment s{a.x, a.y, a.x, a.y};
         if (clipSegment(s.x0, s.y0, s.x1, s.y1, bounds))
             out.push_back(s);
     }
@@ -323,16 +332,10 @@ QImage smearImage(const QImage& dab, const QVector2D& u, double step, int count)
     return image;
 }
 
-void placeCopy(QImage& image, const QImage& piece, const QVector2D& u, double offset)
-{
-    const double cx = image.width() * 0.5;
-    const double cy = image.height() * 0.5;
-    maxBlit(image, piece, int(cx + u.x() * offset - piece.width() * 0.5),
-            int(cy + u.y() * offset - piece.height() * 0.5));
-}
-
 } // namespace
 
+// Every copy is placed at its nearest whole pixel and merged by maximum, so a level covers the
+// same pixels as its dabs stamped one by one; copies that land on the same pixel are drawn once.
 QImage makeSmearedDab(const QImage& dab, const QVector2D& direction, double step, int count)
 {
     if (dab.isNull() || count < 1)
@@ -340,17 +343,17 @@ QImage makeSmearedDab(const QImage& dab, const QVector2D& direction, double step
     QVector2D u = direction;
     u.normalize();
     QImage image = smearImage(dab, u, step, count);
-    if (count % 2 == 1) {
-        placeCopy(image, dab, u, 0.0);
-        for (int i = 0; i < count / 2; ++i) {
-            placeCopy(image, dab, u, -(i + 1) * step);
-            placeCopy(image, dab, u, (i + 1) * step);
-        }
-    } else {
-        for (int i = 0; i < count / 2; ++i) {
-            placeCopy(image, dab, u, -(i * step + step * 0.5));
-            placeCopy(image, dab, u, i * step + step * 0.5);
-        }
+    const double cx = image.width() * 0.5;
+    const double cy = image.height() * 0.5;
+    QPoint last(std::numeric_limits<int>::min(), 0);
+    for (int j = 0; j < count; ++j) {
+        const double offset = (j - (count - 1) * 0.5) * step;
+        const QPoint at(int(std::floor(cx + u.x() * offset - dab.width() * 0.5 + 0.5)),
+                        int(std::floor(cy + u.y() * offset - dab.height() * 0.5 + 0.5)));
+        if (at == last)
+            continue;
+        maxBlit(image, dab, at.x(), at.y());
+        last = at;
     }
     return image;
 }
@@ -359,18 +362,8 @@ void buildSmearLevels(QList<QImage>& levels, const QVector2D& direction, double 
 {
     if (count < 1 || dab.isNull())
         return;
-    QVector2D u = direction;
-    u.normalize();
-    levels.append(makeSmearedDab(dab, u, step, 2));
-    for (int k = 1; k < count; ++k) {
-        const int m = 1 << (k + 1);
-        const QImage& previous = levels.last();
-        QImage image = smearImage(dab, u, step, m);
-        const double s = m * step * 0.25;
-        placeCopy(image, previous, u, -s);
-        placeCopy(image, previous, u, s);
-        levels.append(image);
-    }
+    for (int k = 0; k < count; ++k)
+        levels.append(makeSmearedDab(dab, direction, step, 1 << (k + 1)));
 }
 
 namespace {
@@ -518,7 +511,7 @@ void drawBrushMask(QImage& mask, const QPainterPath& path, float radius, const Q
         return;
     }
 
-    if (path.elementCount() < 2)
+    if (path.elementCount() < 1)
         return;
     QImage dab = makeBrushDab(shape, radius, float(angle));
     const double margin = std::max(dab.width(), dab.height()) + 2.0;

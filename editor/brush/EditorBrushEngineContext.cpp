@@ -5,6 +5,7 @@
 #include "editor/filter/FilterWorkerController.h"
 #include "editor/filter/WeightedStepPlan.h"
 #include "imageworker/BrushMask.h"
+#include "imageworker/ThreadUtil.h"
 
 #include <QPainter>
 
@@ -422,19 +423,26 @@ void EditorBrushEngineContext::compose(const QRect& rect, int opacity, bool adap
     const QRect r = rect.intersected(imageRect());
     if (r.isEmpty() || result.isNull() || effect.size() != source.size() || strokesMask.size() != source.size())
         return;
-    if (result.constBits() == source.constBits())
-        result.detach();
-    for (int y = r.top(); y <= r.bottom(); ++y) {
-        const auto* s = reinterpret_cast<const quint32*>(source.constScanLine(y));
-        const auto* e = reinterpret_cast<const quint32*>(effect.constScanLine(y));
-        const uchar* m = strokesMask.constScanLine(y);
-        auto* out = reinterpret_cast<quint32*>(result.scanLine(y));
-        for (int x = r.left(); x <= r.right(); ++x) {
-            const double l = adaptive ? double(e[x] >> 24) / 255.0 : 1.0;
-            const double w = double(opacity * m[x]) * l / 255.0 / 100.0;
-            out[x] = mixPixel(s[x], e[x], w);
+    // Without the effect's alpha the weight depends on the mask byte alone.
+    double weight[256];
+    for (int v = 0; v < 256; ++v)
+        weight[v] = double(opacity * v) / 255.0 / 100.0;
+    result.detach();
+    uchar* resultBits = result.bits();
+    const qsizetype resultStride = result.bytesPerLine();
+    ThreadUtil::runBands(r.height(), [&](int first, int last) {
+        for (int y = r.top() + first; y < r.top() + last; ++y) {
+            const auto* s = reinterpret_cast<const quint32*>(source.constScanLine(y));
+            const auto* e = reinterpret_cast<const quint32*>(effect.constScanLine(y));
+            const uchar* m = strokesMask.constScanLine(y);
+            auto* out = reinterpret_cast<quint32*>(resultBits + y * resultStride);
+            for (int x = r.left(); x <= r.right(); ++x) {
+                const double w = adaptive ? double(opacity * m[x]) * (double(e[x] >> 24) / 255.0) / 255.0 / 100.0
+                                          : weight[m[x]];
+                out[x] = mixPixel(s[x], e[x], w);
+            }
         }
-    }
+    });
 }
 
 void EditorBrushEngineContext::composeClone(const QRect& rect, int opacity, bool plus)
@@ -442,18 +450,23 @@ void EditorBrushEngineContext::composeClone(const QRect& rect, int opacity, bool
     const QRect r = rect.intersected(imageRect());
     if (r.isEmpty() || result.isNull() || effect.size() != source.size() || strokesMask.size() != source.size())
         return;
-    for (int y = r.top(); y <= r.bottom(); ++y) {
-        const auto* s = reinterpret_cast<const quint32*>(source.constScanLine(y));
-        const auto* e = reinterpret_cast<const quint32*>(effect.constScanLine(y));
-        const uchar* c = strokeMask.constScanLine(y);
-        const uchar* a = strokesMask.constScanLine(y);
-        auto* out = reinterpret_cast<quint32*>(result.scanLine(y));
-        for (int x = r.left(); x <= r.right(); ++x) {
-            const int k = (255 - c[x]) * a[x] / 255 + (plus ? c[x] : 0);
-            const double w = double(opacity * k) * (double(e[x] >> 24) / 255.0) / 255.0 / 100.0;
-            out[x] = mixPixel(s[x], e[x], w);
+    result.detach();
+    uchar* resultBits = result.bits();
+    const qsizetype resultStride = result.bytesPerLine();
+    ThreadUtil::runBands(r.height(), [&](int first, int last) {
+        for (int y = r.top() + first; y < r.top() + last; ++y) {
+            const auto* s = reinterpret_cast<const quint32*>(source.constScanLine(y));
+            const auto* e = reinterpret_cast<const quint32*>(effect.constScanLine(y));
+            const uchar* c = strokeMask.constScanLine(y);
+            const uchar* a = strokesMask.constScanLine(y);
+            auto* out = reinterpret_cast<quint32*>(resultBits + y * resultStride);
+            for (int x = r.left(); x <= r.right(); ++x) {
+                const int k = (255 - c[x]) * a[x] / 255 + (plus ? c[x] : 0);
+                const double w = double(opacity * k) * (double(e[x] >> 24) / 255.0) / 255.0 / 100.0;
+                out[x] = mixPixel(s[x], e[x], w);
+            }
         }
-    }
+    });
 }
 
 void EditorBrushEngineContext::strokeRadii(double s, int h, float* penRadius, float* blurRadius)

@@ -13,9 +13,12 @@
 #include "editor/brush/EditorBrushEngineContext.h"
 #include "editor/brush/EditorBrushFactory.h"
 #include "editor/filter/FilterProcessor.h"
+#include "editor/filter/FilterWorkerController.h"
+#include "editor/filter/FilterWorkerControllerHolder.h"
 
 #include <QFont>
 #include <QPainter>
+#include <QThread>
 
 #include <cmath>
 
@@ -75,6 +78,13 @@ EditorBrushEngine::~EditorBrushEngine()
     // The processor goes first so that no queued request reaches the workers deleted below.
     delete m_processor;
     m_processor = nullptr;
+    // A request already running on the controller's thread still uses the workers, the context
+    // and the tools: wait for it there before they go.
+    if (m_requestsInFlight > 0) {
+        FilterWorkerController* controller = FilterWorkerControllerHolder::instance()->controller();
+        if (controller && controller->thread() != QThread::currentThread())
+            QMetaObject::invokeMethod(controller, [] {}, Qt::BlockingQueuedConnection);
+    }
     delete m_blockWorker;
     delete m_customWorker;
     delete m_strokeWorker;

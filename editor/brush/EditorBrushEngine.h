@@ -9,6 +9,7 @@
 #include <QList>
 #include <QObject>
 #include <QPoint>
+#include <QPointer>
 #include <QRectF>
 #include <QSet>
 #include <QString>
@@ -120,7 +121,7 @@ private:
     void drainDeferredEvents();
     QVariantMap historyState() const;
 
-    EditorArea* m_area = nullptr;
+    QPointer<EditorArea> m_area;
     FilterProcessor* m_processor = nullptr;
     BrushWorker* m_blockWorker = nullptr;
     BrushCustomWorker* m_customWorker = nullptr;

@@ -514,6 +514,23 @@ private slots:
             QCOMPARE(image.pixel(199, 0), kRed);
     }
 
+    void destroyedWhileRequestsRun()
+    {
+        // The engine goes while its stroke and block requests are still queued and running; the
+        // sanitizer build sees any use of what it deleted.
+        auto* rig = new Rig;
+        rig->engine.setImage(solid(2000, 1500, kGrey));
+        rig->engine.setBrushType(FlatId);
+        rig->engine.setBrushRadius(300);
+        rig->engine.setHardness(0);
+        rig->engine.mousePressed(QPoint(100, 100));
+        rig->engine.mouseMoved(QPoint(1800, 1400));
+        rig->engine.mouseReleased(QPoint(1800, 1400));
+        QVERIFY(rig->engine.requestsInFlight() > 0);
+        delete rig;
+        QVERIFY(QTest::qWaitFor([] { return false; }, 50) == false);
+    }
+
     void ownEngineToolGetsCommands()
     {
         Rig rig;

@@ -107,6 +107,8 @@ EditorBrush* EditorBrushEngine::tool() const
 
 void EditorBrushEngine::setImage(const QImage& image)
 {
+    if (holdBack([=] { setImage(image); }))
+        return;
     m_context->setImage(image);
     m_displayCache->clear();
     emitStrokeState();
@@ -114,6 +116,8 @@ void EditorBrushEngine::setImage(const QImage& image)
 
 void EditorBrushEngine::setBrushType(int id)
 {
+    if (holdBack([=] { setBrushType(id); }))
+        return;
     EditorBrush* next = m_factory->tool(id);
     if (next == tool())
         return;
@@ -177,6 +181,8 @@ QVariantMap EditorBrushEngine::historyState() const
 
 void EditorBrushEngine::apply()
 {
+    if (holdBack([=] { apply(); }))
+        return;
     if (!tool())
         return;
     if (isModified()) {
@@ -195,6 +201,8 @@ void EditorBrushEngine::apply()
 
 void EditorBrushEngine::clear()
 {
+    if (holdBack([=] { clear(); }))
+        return;
     m_context->clearImages();
     m_displayCache->clear();
     m_strokeActive = false;
@@ -270,7 +278,7 @@ void EditorBrushEngine::mousePressed(QPoint pt)
     // A stroke that begins while the former one's requests still run waits for them: they read
     // the stroke masks that this press would clear.
     if (m_requestsInFlight > 0 || !m_deferredEvents.isEmpty()) {
-        m_deferredEvents.append({1, pt});
+        m_deferredEvents.append({1, pt, {}});
         return;
     }
     press(pt);
@@ -279,7 +287,7 @@ void EditorBrushEngine::mousePressed(QPoint pt)
 void EditorBrushEngine::mouseMoved(QPoint pt)
 {
     if (!m_deferredEvents.isEmpty() && !m_draining) {
-        m_deferredEvents.append({2, pt});
+        m_deferredEvents.append({2, pt, {}});
         return;
     }
     move(pt);
@@ -288,10 +296,20 @@ void EditorBrushEngine::mouseMoved(QPoint pt)
 void EditorBrushEngine::mouseReleased(QPoint pt)
 {
     if (!m_deferredEvents.isEmpty() && !m_draining) {
-        m_deferredEvents.append({3, pt});
+        m_deferredEvents.append({3, pt, {}});
         return;
     }
     release(pt);
+}
+
+bool EditorBrushEngine::holdBack(std::function<void()> action)
+{
+    // Running requests read the context's images and masks, and their completions drive the
+    // block and replay state: an operation that changes them waits its turn, in order.
+    if (m_draining || (m_requestsInFlight == 0 && m_deferredEvents.isEmpty()))
+        return false;
+    m_deferredEvents.append({0, QPoint(), std::move(action)});
+    return true;
 }
 
 void EditorBrushEngine::drainDeferredEvents()
@@ -301,10 +319,12 @@ void EditorBrushEngine::drainDeferredEvents()
     m_draining = true;
     while (!m_deferredEvents.isEmpty()) {
         const PointerEvent event = m_deferredEvents.first();
-        if (event.type == 1 && m_requestsInFlight > 0)
+        if ((event.type == 0 || event.type == 1) && m_requestsInFlight > 0)
             break;
         m_deferredEvents.removeFirst();
-        if (event.type == 1)
+        if (event.type == 0)
+            event.action();
+        else if (event.type == 1)
             press(event.point);
         else if (event.type == 2)
             move(event.point);
@@ -637,6 +657,8 @@ void EditorBrushEngine::emitStrokeState()
 
 void EditorBrushEngine::onParameterChanged()
 {
+    if (holdBack([=] { onParameterChanged(); }))
+        return;
     EditorBrush* t = tool();
     if (!t || t->hasFlag(EditorBrush::ApplyPerStrokeFlag))
         return;
@@ -650,6 +672,8 @@ void EditorBrushEngine::onParameterChanged()
 
 void EditorBrushEngine::undo()
 {
+    if (holdBack([=] { undo(); }))
+        return;
     EditorBrush* t = tool();
     if (!t || !t->hasFlag(EditorBrush::UndoFlag))
         return;
@@ -675,6 +699,8 @@ void EditorBrushEngine::undo()
 
 void EditorBrushEngine::redo()
 {
+    if (holdBack([=] { redo(); }))
+        return;
     EditorBrush* t = tool();
     if (!t || !t->hasFlag(EditorBrush::UndoFlag))
         return;
@@ -697,6 +723,8 @@ void EditorBrushEngine::redo()
 
 void EditorBrushEngine::undoAll()
 {
+    if (holdBack([=] { undoAll(); }))
+        return;
     EditorBrush* t = tool();
     if (!t)
         return;
@@ -716,6 +744,8 @@ void EditorBrushEngine::undoAll()
 
 void EditorBrushEngine::restore(const QImage& image, const QVariantMap& state)
 {
+    if (holdBack([=] { restore(image, state); }))
+        return;
     // The state names its tool by id; a tool that is gone leaves the replay without one, which
     // gives the image back unchanged.
     const QVariant brush = state.value(QStringLiteral("brush"));
@@ -751,6 +781,8 @@ void EditorBrushEngine::restore(const QImage& image, const QVariantMap& state)
 
 void EditorBrushEngine::onWorkerProcessRequested(QVariantMap parameters)
 {
+    if (holdBack([=] { onWorkerProcessRequested(parameters); }))
+        return;
     if (!tool())
         return;
     showWaiting(true, 500);

@@ -15,6 +15,8 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <functional>
+
 class BrushCustomWorker;
 class BrushStrokeWorker;
 class BrushWorker;
@@ -96,9 +98,13 @@ private slots:
 
 private:
     struct PointerEvent {
-        int type = 0; // 1 press, 2 move, 3 release
+        int type = 0; // 0 a held-back operation, 1 press, 2 move, 3 release
         QPoint point;
+        std::function<void()> action;
     };
+    // Whether an operation that touches the context's images must wait for the running
+    // requests; if so it is queued and true is returned.
+    bool holdBack(std::function<void()> action);
 
     void onStrokeCreated(EditorBrushEngineContext* context, const QVariantMap& parameters);
     bool plus() const { return m_brushMode == 0; }

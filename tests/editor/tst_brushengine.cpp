@@ -474,6 +474,22 @@ private slots:
         QCOMPARE(rig.pixel(120, 100), kGrey);
     }
 
+    void undoDuringRunningRequestsWaits()
+    {
+        Rig rig;
+        rig.engine.setImage(solid(300, 200, kGrey));
+        rig.engine.setBrushType(FlatId);
+        rig.click(QPoint(50, 50));
+        rig.click(QPoint(200, 150));
+        // Both come while the strokes' requests run: the undo takes the newest stroke once
+        // they are done, and the parameter change then recomputes what is left.
+        rig.engine.undo();
+        emit rig.flat->parameterChanged();
+        QVERIFY(waitIdle(rig));
+        QTRY_VERIFY_WITH_TIMEOUT(rig.idle() && rig.pixel(200, 150) == kGrey, 20000);
+        QCOMPARE(rig.pixel(50, 50), kRed);
+    }
+
     void absurdStrokeRecordsReplayInBoundedTime_data()
     {
         QTest::addColumn<double>("size");

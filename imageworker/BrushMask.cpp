@@ -142,34 +142,6 @@ std::vector<Segment> clippedSegments(const QPainterPath& path, const QSize& size
     return out;
 }
 
-bool insideRect(const QPainterPath& path, const QRectF& r)
-{
-    for (int i = 0; i < path.elementCount(); ++i) {
-        const QPainterPath::Element e = path.elementAt(i);
-        if (!std::isfinite(e.x) || !std::isfinite(e.y) || !r.contains(QPointF(e.x, e.y)))
-            return false;
-    }
-    return true;
-}
-
-// The path clipped to the grown mask as a polyline; joined where consecutive pieces meet.
-QPainterPath clippedPolyline(const QPainterPath& path, const QSize& size, double margin)
-{
-    QPainterPath out;
-    bool open = false;
-    QPointF last;
-    for (const Segment& s : clippedSegments(path, size, margin)) {
-        const QPointF a(s.x0, s.y0);
-        const QPointF b(s.x1, s.y1);
-        if (!open || a != last)
-            out.moveTo(a);
-        out.lineTo(b);
-        last = b;
-        open = true;
-    }
-    return out;
-}
-
 } // namespace
 
 QPainterPath brushCirclePath(float radius)
@@ -488,6 +460,165 @@ void imageKernelDrawBrushMask(ImageThreadWorkerReq* request, QVariantMap* bandMa
     }
 }
 
+namespace {
+
+struct Interval {
+    double lo = 1.0;
+    double hi = 0.0;
+    bool empty() const { return lo > hi; }
+};
+
+Interval linearRange(double a, double b, double lo, double hi)
+{
+    // x with lo <= a x + b <= hi.
+    if (a == 0.0)
+        return b >= lo && b <= hi ? Interval{-1e300, 1e300} : Interval{};
+    double x0 = (lo - b) / a;
+    double x1 = (hi - b) / a;
+    if (x0 > x1)
+        std::swap(x0, x1);
+    return {x0, x1};
+}
+
+Interval intersect(const Interval& a, const Interval& b)
+{
+    return {std::max(a.lo, b.lo), std::min(a.hi, b.hi)};
+}
+
+Interval hull(const Interval& a, const Interval& b)
+{
+    if (a.empty())
+        return b;
+    if (b.empty())
+        return a;
+    return {std::min(a.lo, b.lo), std::max(a.hi, b.hi)};
+}
+
+Interval discRange(double cx, double cy, double yc, double q)
+{
+    const double dy = yc - cy;
+    if (std::abs(dy) > q)
+        return {};
+    const double h = std::sqrt(q * q - dy * dy);
+    return {cx - h, cx + h};
+}
+
+double segmentDistance(double px, double py, const Segment& s)
+{
+    const double dx = s.x1 - s.x0;
+    const double dy = s.y1 - s.y0;
+    const double ll = dx * dx + dy * dy;
+    double t = ll > 0.0 ? ((px - s.x0) * dx + (py - s.y0) * dy) / ll : 0.0;
+    t = std::clamp(t, 0.0, 1.0);
+    return std::hypot(px - (s.x0 + t * dx), py - (s.y0 + t * dy));
+}
+
+// The x range on the row through yc within q of the segment: the hull of the end discs and the
+// band along the segment.
+Interval capsuleRange(const Segment& s, double yc, double q)
+{
+    Interval range = hull(discRange(s.x0, s.y0, yc, q), discRange(s.x1, s.y1, yc, q));
+    const double dx = s.x1 - s.x0;
+    const double dy = s.y1 - s.y0;
+    const double length = std::sqrt(dx * dx + dy * dy);
+    if (length > 0.0) {
+        const double ux = dx / length;
+        const double uy = dy / length;
+        const Interval along = linearRange(ux, (yc - s.y0) * uy - s.x0 * ux, 0.0, length);
+        const Interval across = linearRange(-uy, (yc - s.y0) * ux + s.x0 * uy, -q, q);
+        range = hull(range, intersect(along, across));
+    }
+    return range;
+}
+
+// The round brush: the path's subpaths stroked with round caps and joins at half-width `half`,
+// antialiased by the distance of each pixel centre from the stroke, and put into the mask as
+// QPainter's Source mode would (white or clear, weighted by the coverage). Rows run in bands.
+void drawRoundStroke(QImage& mask, const QPainterPath& path, double half, bool add)
+{
+    const double margin = half + 2.0;
+    const QRectF grown = QRectF(mask.rect()).adjusted(-margin, -margin, margin, margin);
+    std::vector<Segment> segments;
+    for (const QPolygonF& polygon : path.toSubpathPolygons()) {
+        for (int i = 0; i + 1 < polygon.size(); ++i) {
+            Segment s{polygon[i].x(), polygon[i].y(), polygon[i + 1].x(), polygon[i + 1].y()};
+            if (clipSegment(s.x0, s.y0, s.x1, s.y1, grown))
+                segments.push_back(s);
+        }
+    }
+    if (segments.empty())
+        return;
+    double minY = 1e300, maxY = -1e300, minX = 1e300, maxX = -1e300;
+    for (const Segment& s : segments) {
+        minY = std::min({minY, s.y0, s.y1});
+        maxY = std::max({maxY, s.y0, s.y1});
+        minX = std::min({minX, s.x0, s.x1});
+        maxX = std::max({maxX, s.x0, s.x1});
+    }
+    const int top = std::max(0, int(std::floor(minY - half - 1.0)));
+    const int bottom = std::min(mask.height() - 1, int(std::ceil(maxY + half + 1.0)));
+    const int left = std::max(0, int(std::floor(minX - half - 1.0)));
+    const int right = std::min(mask.width() - 1, int(std::ceil(maxX + half + 1.0)));
+    if (top > bottom || left > right)
+        return;
+    const double q = half + 0.5;
+    uchar* bits = mask.bits();
+    const qsizetype stride = mask.bytesPerLine();
+    ThreadUtil::runBands(bottom - top + 1, [&](int first, int last) {
+        std::vector<float> coverage(size_t(right - left + 1));
+        for (int y = top + first; y < top + last; ++y) {
+            const double yc = y + 0.5;
+            int rowLo = right + 1;
+            int rowHi = left - 1;
+            for (const Segment& s : segments) {
+                if (yc < std::min(s.y0, s.y1) - q || yc > std::max(s.y0, s.y1) + q)
+                    continue;
+                const Interval range = capsuleRange(s, yc, q);
+                if (range.empty())
+                    continue;
+                const int x0 = std::max(left, int(std::floor(range.lo - 0.5)));
+                const int x1 = std::min(right, int(std::ceil(range.hi - 0.5)));
+                if (x0 > x1)
+                    continue;
+                // The row's coverage is kept cleared over one span that grows with each segment.
+                if (rowLo > rowHi) {
+                    std::fill(coverage.begin() + (x0 - left), coverage.begin() + (x1 - left + 1), 0.0f);
+                    rowLo = x0;
+                    rowHi = x1;
+                } else {
+                    if (x0 < rowLo) {
+                        std::fill(coverage.begin() + (x0 - left), coverage.begin() + (rowLo - left), 0.0f);
+                        rowLo = x0;
+                    }
+                    if (x1 > rowHi) {
+                        std::fill(coverage.begin() + (rowHi - left + 1), coverage.begin() + (x1 - left + 1), 0.0f);
+                        rowHi = x1;
+                    }
+                }
+                const double inner = half - 0.5;
+                for (int x = x0; x <= x1; ++x) {
+                    float& c = coverage[size_t(x - left)];
+                    if (c >= 1.0f)
+                        continue;
+                    const double d = segmentDistance(x + 0.5, yc, s);
+                    const float v = d <= inner ? 1.0f : float(std::clamp(q - d, 0.0, 1.0));
+                    c = std::max(c, v);
+                }
+            }
+            uchar* row = bits + y * stride;
+            for (int x = rowLo; x <= rowHi; ++x) {
+                const int v = int(coverage[size_t(x - left)] * 255.0f + 0.5f);
+                if (v == 0)
+                    continue;
+                const int d = row[x];
+                row[x] = uchar(add ? d + ((255 - d) * v + 127) / 255 : d - (d * v + 127) / 255);
+            }
+        }
+    });
+}
+
+} // namespace
+
 void drawBrushMask(QImage& mask, const QPainterPath& path, float radius, const QString& shape, int angle, bool add,
                    QObject* receiver, const char* slot, int progressFrom, int progressTo)
 {
@@ -499,15 +630,7 @@ void drawBrushMask(QImage& mask, const QPainterPath& path, float radius, const Q
         const int width = int(2.0f * radius);
         if (width < 1)
             return;
-        const double margin = width + 2.0;
-        const QRectF grown = QRectF(mask.rect()).adjusted(-margin, -margin, margin, margin);
-        QPainter painter(&mask);
-        painter.setRenderHint(QPainter::Antialiasing, true);
-        painter.setPen(QPen(add ? QColor(Qt::white) : QColor(0, 0, 0, 0), width, Qt::SolidLine, Qt::RoundCap,
-                            Qt::RoundJoin));
-        painter.setBrush(Qt::NoBrush);
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.drawPath(insideRect(path, grown) ? path : clippedPolyline(path, mask.size(), margin));
+        drawRoundStroke(mask, path, width * 0.5, add);
         return;
     }
 

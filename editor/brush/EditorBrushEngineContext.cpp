@@ -34,25 +34,31 @@ QImage blankMask(const QSize& size)
     return mask;
 }
 
-inline uchar mixChannel(int s, int e, double m)
+// S blended towards E by the weight w / d (0 keeps S, d or more gives E): each channel is
+// S (1 - m) + E m taken to the nearest integer, halves up, in exact integer arithmetic; the
+// alpha is capped at 255 and each colour at the new alpha.
+template <qint64 D>
+inline quint32 mixPixel(quint32 s, quint32 e, qint64 w)
 {
-    const int v = int(std::floor(s * (1.0 - m) + e * m + 0.5));
-    return uchar(std::min(v, 255));
+    if (w <= 0)
+        return s;
+    if (w >= D)
+        return e;
+    const qint64 keep = D - w;
+    auto channel = [&](int shift) {
+        const qint64 v = (qint64((s >> shift) & 0xff) * keep + qint64((e >> shift) & 0xff) * w + D / 2) / D;
+        return quint32(std::min<qint64>(v, 255));
+    };
+    const quint32 a = channel(24);
+    const quint32 r = std::min(channel(16), a);
+    const quint32 g = std::min(channel(8), a);
+    const quint32 b = std::min(channel(0), a);
+    return (a << 24) | (r << 16) | (g << 8) | b;
 }
 
-// S blended towards E by m (0..1) as the composite rule says: 0 keeps S, 1 or more gives E.
-inline quint32 mixPixel(quint32 s, quint32 e, double m)
-{
-    if (m <= 0.0)
-        return s;
-    if (m >= 1.0)
-        return e;
-    const uchar a = mixChannel(int(s >> 24), int(e >> 24), m);
-    const uchar r = std::min(mixChannel(int((s >> 16) & 0xff), int((e >> 16) & 0xff), m), a);
-    const uchar g = std::min(mixChannel(int((s >> 8) & 0xff), int((e >> 8) & 0xff), m), a);
-    const uchar b = std::min(mixChannel(int(s & 0xff), int(e & 0xff), m), a);
-    return (quint32(a) << 24) | (quint32(r) << 16) | (quint32(g) << 8) | b;
-}
+// opacity (percent) x mask byte x (alpha / 255) over 255 x 100.
+constexpr qint64 kPlainScale = 255 * 100;
+constexpr qint64 kAdaptiveScale = 255 * 255 * 100;
 
 } // namespace
 
@@ -423,10 +429,6 @@ void EditorBrushEngineContext::compose(const QRect& rect, int opacity, bool adap
     const QRect r = rect.intersected(imageRect());
     if (r.isEmpty() || result.isNull() || effect.size() != source.size() || strokesMask.size() != source.size())
         return;
-    // Without the effect's alpha the weight depends on the mask byte alone.
-    double weight[256];
-    for (int v = 0; v < 256; ++v)
-        weight[v] = double(opacity * v) / 255.0 / 100.0;
     result.detach();
     uchar* resultBits = result.bits();
     const qsizetype resultStride = result.bytesPerLine();
@@ -436,10 +438,12 @@ void EditorBrushEngineContext::compose(const QRect& rect, int opacity, bool adap
             const auto* e = reinterpret_cast<const quint32*>(effect.constScanLine(y));
             const uchar* m = strokesMask.constScanLine(y);
             auto* out = reinterpret_cast<quint32*>(resultBits + y * resultStride);
-            for (int x = r.left(); x <= r.right(); ++x) {
-                const double w = adaptive ? double(opacity * m[x]) * (double(e[x] >> 24) / 255.0) / 255.0 / 100.0
-                                          : weight[m[x]];
-                out[x] = mixPixel(s[x], e[x], w);
+            if (adaptive) {
+                for (int x = r.left(); x <= r.right(); ++x)
+                    out[x] = mixPixel<kAdaptiveScale>(s[x], e[x], qint64(opacity) * m[x] * (e[x] >> 24));
+            } else {
+                for (int x = r.left(); x <= r.right(); ++x)
+                    out[x] = mixPixel<kPlainScale>(s[x], e[x], qint64(opacity) * m[x]);
             }
         }
     });
@@ -462,8 +466,7 @@ void EditorBrushEngineContext::composeClone(const QRect& rect, int opacity, bool
             auto* out = reinterpret_cast<quint32*>(resultBits + y * resultStride);
             for (int x = r.left(); x <= r.right(); ++x) {
                 const int k = (255 - c[x]) * a[x] / 255 + (plus ? c[x] : 0);
-                const double w = double(opacity * k) * (double(e[x] >> 24) / 255.0) / 255.0 / 100.0;
-                out[x] = mixPixel(s[x], e[x], w);
+                out[x] = mixPixel<kAdaptiveScale>(s[x], e[x], qint64(opacity) * k * (e[x] >> 24));
             }
         }
     });

@@ -196,6 +196,58 @@ private slots:
         QCOMPARE(int(at(mask, 30, 30)), 255);
     }
 
+    // The round brush is drawn like QPainter's stroke of the path with round caps and joins.
+    void roundBrushMatchesPainterStroke_data()
+    {
+        QTest::addColumn<float>("radius");
+        QTest::addColumn<bool>("add");
+        QTest::newRow("thin adding") << 1.5f << true;
+        QTest::newRow("radius 12 adding") << 12.0f << true;
+        QTest::newRow("radius 30 erasing") << 30.0f << false;
+    }
+
+    void roundBrushMatchesPainterStroke()
+    {
+        QFETCH(float, radius);
+        QFETCH(bool, add);
+        QPainterPath path;
+        path.moveTo(20, 30);
+        path.lineTo(180, 60);
+        path.lineTo(60, 140);
+        path.moveTo(150, 150);
+        path.cubicTo(200, 100, 220, 180, 250, 150);
+        QImage ours = blank(280, 200);
+        if (!add)
+            ours.fill(255);
+        QImage painted = ours.copy();
+        drawBrushMask(ours, path, radius, QStringLiteral("000"), 0, add);
+        {
+            QPainter painter(&painted);
+            painter.setRenderHint(QPainter::Antialiasing, true);
+            painter.setPen(QPen(add ? QColor(Qt::white) : QColor(0, 0, 0, 0), int(2 * radius), Qt::SolidLine,
+                                Qt::RoundCap, Qt::RoundJoin));
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+            painter.drawPath(path);
+        }
+        int far = 0;
+        for (int y = 0; y < ours.height(); ++y)
+            for (int x = 0; x < ours.width(); ++x)
+                far += qAbs(int(at(ours, x, y)) - int(at(painted, x, y))) > 96 ? 1 : 0;
+        QVERIFY2(far < 40, qPrintable(QString::number(far)));
+        QVERIFY(qAbs(sum(ours) - sum(painted)) < sum(add ? painted : blank(1, 1)) / 50 + 255 * 200);
+        // Rows are independent: any band count gives the same bytes.
+        ThreadUtil::setImageWorkerThreadCount(1);
+        QImage single = blank(280, 200);
+        if (!add)
+            single.fill(255);
+        drawBrushMask(single, path, radius, QStringLiteral("000"), 0, add);
+        ThreadUtil::setImageWorkerThreadCount(16);
+        QImage many = single.copy();
+        many.fill(add ? 0 : 255);
+        drawBrushMask(many, path, radius, QStringLiteral("000"), 0, add);
+        QCOMPARE(many, single);
+    }
+
     void erasingStaysInsideDirtyRect()
     {
         QImage mask = blank(120, 80);

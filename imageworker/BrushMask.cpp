@@ -510,7 +510,9 @@ double segmentDistance(double px, double py, const Segment& s)
     const double ll = dx * dx + dy * dy;
     double t = ll > 0.0 ? ((px - s.x0) * dx + (py - s.y0) * dy) / ll : 0.0;
     t = std::clamp(t, 0.0, 1.0);
-    return std::hypot(px - (s.x0 + t * dx), py - (s.y0 + t * dy));
+    const double ex = px - (s.x0 + t * dx);
+    const double ey = py - (s.y0 + t * dy);
+    return std::sqrt(ex * ex + ey * ey);
 }
 
 // The x range on the row through yc within q of the segment: the hull of the end discs and the
@@ -564,12 +566,17 @@ void drawRoundStroke(QImage& mask, const QPainterPath& path, double half, bool a
     const double q = half + 0.5;
     uchar* bits = mask.bits();
     const qsizetype stride = mask.bytesPerLine();
+    struct Span {
+        int x0, x1, in0, in1;
+        const Segment* segment;
+    };
     ThreadUtil::runBands(bottom - top + 1, [&](int first, int last) {
-        std::vector<float> coverage(size_t(right - left + 1));
+        std::vector<uchar> coverage(size_t(right - left + 1));
+        std::vector<Span> spans;
+        std::vector<std::pair<int, int>> merged;
         for (int y = top + first; y < top + last; ++y) {
             const double yc = y + 0.5;
-            int rowLo = right + 1;
-            int rowHi = left - 1;
+            spans.clear();
             for (const Segment& s : segments) {
                 if (yc < std::min(s.y0, s.y1) - q || yc > std::max(s.y0, s.y1) + q)
                     continue;
@@ -580,38 +587,58 @@ void drawRoundStroke(QImage& mask, const QPainterPath& path, double half, bool a
                 const int x1 = std::min(right, int(std::ceil(range.hi - 0.5)));
                 if (x0 > x1)
                     continue;
-                // The row's coverage is kept cleared over one span that grows with each segment.
-                if (rowLo > rowHi) {
-                    std::fill(coverage.begin() + (x0 - left), coverage.begin() + (x1 - left + 1), 0.0f);
-                    rowLo = x0;
-                    rowHi = x1;
-                } else {
-                    if (x0 < rowLo) {
-                        std::fill(coverage.begin() + (x0 - left), coverage.begin() + (rowLo - left), 0.0f);
-                        rowLo = x0;
-                    }
-                    if (x1 > rowHi) {
-                        std::fill(coverage.begin() + (rowHi - left + 1), coverage.begin() + (x1 - left + 1), 0.0f);
-                        rowHi = x1;
+                // Pixels whose centres lie well inside are whole; only the edges need distances.
+                int in0 = x1 + 1;
+                int in1 = x1;
+                if (half > 0.5) {
+                    const Interval inside = capsuleRange(s, yc, half - 0.5);
+                    if (!inside.empty()) {
+                        in0 = std::max(x0, int(std::ceil(inside.lo - 0.5)));
+                        in1 = std::min(x1, int(std::floor(inside.hi - 0.5)));
                     }
                 }
-                const double inner = half - 0.5;
-                for (int x = x0; x <= x1; ++x) {
-                    float& c = coverage[size_t(x - left)];
-                    if (c >= 1.0f)
-                        continue;
-                    const double d = segmentDistance(x + 0.5, yc, s);
-                    const float v = d <= inner ? 1.0f : float(std::clamp(q - d, 0.0, 1.0));
-                    c = std::max(c, v);
+                if (in0 > in1) {
+                    in0 = x1 + 1;
+                    in1 = x1;
                 }
+                spans.push_back({x0, x1, in0, in1, &s});
+            }
+            if (spans.empty())
+                continue;
+            // The row's pieces, merged where they overlap: only they are cleared and written.
+            std::sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) { return a.x0 < b.x0; });
+            merged.clear();
+            for (const Span& span : spans) {
+                if (!merged.empty() && span.x0 <= merged.back().second + 1)
+                    merged.back().second = std::max(merged.back().second, span.x1);
+                else
+                    merged.emplace_back(span.x0, span.x1);
+            }
+            for (const auto& [x0, x1] : merged)
+                std::memset(coverage.data() + (x0 - left), 0, size_t(x1 - x0 + 1));
+            for (const Span& span : spans) {
+                const Segment& s = *span.segment;
+                auto edge = [&](int from, int to) {
+                    for (int x = from; x <= to; ++x) {
+                        uchar& c = coverage[size_t(x - left)];
+                        if (c == 255)
+                            continue;
+                        const double v = std::clamp(q - segmentDistance(x + 0.5, yc, s), 0.0, 1.0);
+                        c = std::max(c, uchar(float(v) * 255.0f + 0.5f));
+                    }
+                };
+                edge(span.x0, span.in0 - 1);
+                if (span.in0 <= span.in1)
+                    std::memset(coverage.data() + (span.in0 - left), 255, size_t(span.in1 - span.in0 + 1));
+                edge(span.in1 + 1, span.x1);
             }
             uchar* row = bits + y * stride;
-            for (int x = rowLo; x <= rowHi; ++x) {
-                const int v = int(coverage[size_t(x - left)] * 255.0f + 0.5f);
-                if (v == 0)
-                    continue;
-                const int d = row[x];
-                row[x] = uchar(add ? d + ((255 - d) * v + 127) / 255 : d - (d * v + 127) / 255);
+            for (const auto& [x0, x1] : merged) {
+                for (int x = x0; x <= x1; ++x) {
+                    const int v = coverage[size_t(x - left)];
+                    const int d = row[x];
+                    row[x] = uchar(add ? d + ((255 - d) * v + 127) / 255 : d - (d * v + 127) / 255);
+                }
             }
         }
     });

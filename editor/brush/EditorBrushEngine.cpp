@@ -871,15 +871,26 @@ void EditorBrushEngine::paint(QPainter* painter, const QRectF& itemRect, const Q
     m_displayCache->image(QStringLiteral("source"), m_context->source,
                           painter->testRenderHint(QPainter::SmoothPixmapTransform));
     if (m_strokeActive || m_maskOn) {
-        painter->save();
-        painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
-        painter->drawImage(target, m_context->strokesMask, source);
+        // The masks are filled and the source put beneath them on a transparent layer of the
+        // target's device pixels: on the view itself the fill would cover what is already there.
+        const QTransform toDevice = painter->transform();
+        const QRect device = toDevice.mapRect(target).toAlignedRect();
+        if (device.isEmpty() || qint64(device.width()) * device.height() > (qint64(1) << 28))
+            return;
+        QImage layer(device.size(), QImage::Format_ARGB32_Premultiplied);
+        layer.fill(Qt::transparent);
+        QPainter layerPainter(&layer);
+        layerPainter.setRenderHint(QPainter::SmoothPixmapTransform,
+                                   painter->testRenderHint(QPainter::SmoothPixmapTransform));
+        layerPainter.setTransform(toDevice * QTransform::fromTranslate(-device.x(), -device.y()));
+        layerPainter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        layerPainter.drawImage(target, m_context->strokesMask, source);
         if (m_strokeActive) {
-            painter->setCompositionMode(plus() ? QPainter::CompositionMode_SourceOver
-                                               : QPainter::CompositionMode_DestinationOut);
-            painter->drawImage(target, m_context->strokeMask, source);
+            layerPainter.setCompositionMode(plus() ? QPainter::CompositionMode_SourceOver
+                                                   : QPainter::CompositionMode_DestinationOut);
+            layerPainter.drawImage(target, m_context->strokeMask, source);
         }
-        painter->setCompositionMode(QPainter::CompositionMode_SourceIn);
+        layerPainter.setCompositionMode(QPainter::CompositionMode_SourceIn);
         EditorBrush* t = tool();
         if (t && t->toolId() == kPaintId && !m_maskOn) {
             CoBrush fill;
@@ -887,25 +898,30 @@ void EditorBrushEngine::paint(QPainter* painter, const QRectF& itemRect, const Q
             if (fill.type() == 0) {
                 QColor color = fill.color();
                 color.setAlpha(fill.opacity());
-                painter->fillRect(target, color);
+                layerPainter.fillRect(target, color);
             } else {
                 QBrush brush = fill.toQBrush(QSizeF(m_context->source.size()));
                 QTransform transform = brush.transform();
                 transform.translate(itemRect.center().x(), itemRect.center().y());
                 brush.setTransform(transform);
-                painter->fillRect(target, brush);
+                layerPainter.fillRect(target, brush);
                 if (fill.opacity() < 255) {
-                    painter->setCompositionMode(QPainter::CompositionMode_DestinationIn);
-                    painter->fillRect(target, QColor(255, 255, 255, fill.opacity()));
+                    layerPainter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+                    layerPainter.fillRect(target, QColor(255, 255, 255, fill.opacity()));
                 }
             }
         } else {
             QBrush pattern = m_maskPattern;
             pattern.setTransform(QTransform::fromScale(1.0 / viewZoom(), 1.0 / viewZoom()));
-            painter->fillRect(target, pattern);
+            layerPainter.fillRect(target, pattern);
         }
-        painter->setCompositionMode(QPainter::CompositionMode_DestinationOver);
-        m_displayCache->drawImage(painter, target, m_context->source, source, QStringLiteral("source"));
+        layerPainter.setCompositionMode(QPainter::CompositionMode_DestinationOver);
+        m_displayCache->drawImage(&layerPainter, target, m_context->source, source, QStringLiteral("source"));
+        layerPainter.end();
+        painter->save();
+        painter->resetTransform();
+        painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+        painter->drawImage(device.topLeft(), layer);
         painter->restore();
     } else {
         painter->save();

@@ -14,6 +14,7 @@
 #include <QBoxLayout>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QPainter>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QThread>
@@ -267,6 +268,34 @@ private slots:
         QCOMPARE(QPointF(first.elementAt(1)), QPointF(51, 61));
         QCOMPARE(stroke.size, 6.0);
         QVERIFY(stroke.isPlusBrush);
+    }
+
+    void paintShowsResultOrSource()
+    {
+        Rig rig;
+        rig.engine.setImage(solid(300, 200, kGrey));
+        rig.engine.setBrushType(FlatId);
+        rig.click(QPoint(100, 80));
+        QVERIFY(waitIdle(rig));
+        auto painted = [&](bool original) {
+            QImage canvas(300, 200, QImage::Format_ARGB32_Premultiplied);
+            canvas.fill(Qt::black);
+            QPainter painter(&canvas);
+            rig.engine.paint(&painter, QRectF(-150, -100, 300, 200), QRectF(0, 0, 300, 200), QRectF(0, 0, 300, 200),
+                             1.0, original);
+            return canvas;
+        };
+        QCOMPARE(painted(false).pixel(100, 80), kRed);
+        QCOMPARE(painted(true).pixel(100, 80), kGrey);
+        // With the mask shown, the stroke is filled with the mask pattern over the source.
+        QSignalSpy mask(&rig.engine, &EditorBrushEngine::maskOnChanged);
+        rig.engine.setMaskOn(true);
+        rig.engine.setMaskOn(true);
+        QCOMPARE(mask.count(), 1);
+        const QImage shown = painted(false);
+        QVERIFY(shown.pixel(100, 80) != kRed);
+        QVERIFY(shown.pixel(100, 80) != kGrey);
+        QCOMPARE(shown.pixel(250, 150), kGrey);
     }
 
     void oneStrokeRequestInFlight()

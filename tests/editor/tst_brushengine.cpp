@@ -401,6 +401,14 @@ private slots:
         rig.engine.undoAll();
         QVERIFY(waitIdle(rig));
         QCOMPARE(rig.pixel(50, 50), kGrey);
+        // With nothing left, undo all changes nothing; redo brings the oldest stroke first.
+        QSignalSpy state(&rig.engine, &EditorBrushEngine::strokeChanged);
+        rig.engine.undoAll();
+        QCOMPARE(state.count(), 0);
+        rig.engine.redo();
+        QVERIFY(waitIdle(rig));
+        QCOMPARE(rig.pixel(50, 50), kRed);
+        QCOMPARE(rig.pixel(200, 150), kGrey);
     }
 
     void subtractModeRemovesCoverage()
@@ -461,6 +469,11 @@ private slots:
         QVERIFY(restored.wait(20000) || restored.count() == 1);
         QCOMPARE(restored.count(), 1);
         QCOMPARE(restored.at(0).at(0).value<QImage>(), applied);
+        // The soft stroke (hardness 0) fades out: between the source and the effect at its edge.
+        const QRgb edge = applied.pixel(254, 150);
+        QVERIFY(edge != kRed && edge != kGrey);
+        QVERIFY(qRed(edge) > qRed(kGrey) && qGreen(edge) < qGreen(kGrey));
+        QVERIFY(qRed(applied.pixel(250, 150)) > qRed(edge));
     }
 
     void restoreWithoutItsToolGivesTheImage()
@@ -480,6 +493,10 @@ private slots:
         rig.engine.restore(source, state);
         QTRY_COMPARE_WITH_TIMEOUT(restored.count(), 2, 20000);
         QCOMPARE(rig.flat->calls.load(), 0);
+        // A state of the tool without strokes gives the image back as it is.
+        rig.engine.restore(source, {{"brush", int(FlatId)}, {"brushStrokeList", QVariantList()}});
+        QTRY_COMPARE_WITH_TIMEOUT(restored.count(), 3, 20000);
+        QCOMPARE(restored.at(2).at(0).value<QImage>(), source);
     }
 
     void pressDuringRunningRequestWaits()

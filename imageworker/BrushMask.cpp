@@ -634,10 +634,15 @@ void drawRoundStroke(QImage& mask, const QPainterPath& path, double half, bool a
             }
             uchar* row = bits + y * stride;
             for (const auto& [x0, x1] : merged) {
-                for (int x = x0; x <= x1; ++x) {
-                    const int v = coverage[size_t(x - left)];
-                    const int d = row[x];
-                    row[x] = uchar(add ? d + ((255 - d) * v + 127) / 255 : d - (d * v + 127) / 255);
+                const uchar* c = coverage.data() + (x0 - left);
+                uchar* out = row + x0;
+                const int n = x1 - x0 + 1;
+                if (add) {
+                    for (int i = 0; i < n; ++i)
+                        out[i] = uchar(out[i] + ((255 - out[i]) * c[i] + 127) / 255);
+                } else {
+                    for (int i = 0; i < n; ++i)
+                        out[i] = uchar(out[i] - (out[i] * c[i] + 127) / 255);
                 }
             }
         }

@@ -347,12 +347,12 @@ struct BandLayer {
     QPoint origin;
     QRectF dirty;
 
-    void stamp(const QImage& piece, double x, double y)
+    void stamp(const QImage& tip, double x, double y)
     {
-        const double left = x - piece.width() * 0.5;
-        const double top = y - piece.height() * 0.5;
-        maxBlit(image, piece, int(std::floor(left + 0.5)) - origin.x(), int(std::floor(top + 0.5)) - origin.y());
-        dirty = dirty.united(QRectF(left, top, piece.width(), piece.height()));
+        const double left = x - tip.width() * 0.5;
+        const double top = y - tip.height() * 0.5;
+        maxBlit(image, tip, int(std::floor(left + 0.5)) - origin.x(), int(std::floor(top + 0.5)) - origin.y());
+        dirty = dirty.united(QRectF(left, top, tip.width(), tip.height()));
     }
 };
 
@@ -605,7 +605,7 @@ void drawRoundStroke(QImage& mask, const QPainterPath& path, double half, bool a
             }
             if (spans.empty())
                 continue;
-            // The row's pieces, merged where they overlap: only they are cleared and written.
+            // The row's spans, merged where they overlap: only they are cleared and written.
             std::sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) { return a.x0 < b.x0; });
             merged.clear();
             for (const Span& span : spans) {

@@ -517,18 +517,18 @@ QRectF EditorBrushEngineContext::rasteriseStroke(const EditorBrushStrokePathList
     const QRect area = clippedAligned(bounds.adjusted(-(p + 2 * b), -(p + 2 * b), p + 2 * b, p + 2 * b), image);
     if (clip.isEmpty() || area.isEmpty())
         return QRectF();
-    QImage piece = rawStroke.copy(area);
+    QImage patch = rawStroke.copy(area);
     if (b > 0.0f && blurWorker) {
         const auto blur = plan.beginStep("blur");
         blurWorker->setController(controller);
         const QImage soft =
-                blurWorker->process(piece, {{QStringLiteral("radius"), double(b)}}, int(blur.first), int(blur.second));
+                blurWorker->process(patch, {{QStringLiteral("radius"), double(b)}}, int(blur.first), int(blur.second));
         if (!soft.isNull())
-            piece = soft;
+            patch = soft;
     }
     QPainter painter(&softStroke);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.setClipRect(clip, Qt::ReplaceClip);
-    painter.drawImage(area.topLeft(), piece);
+    painter.drawImage(area.topLeft(), patch);
     return QRectF(clip);
 }

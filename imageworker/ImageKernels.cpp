@@ -1,5 +1,6 @@
 #include "imageworker/ImageKernels.h"
 
+#include "imageworker/BrushMask.h"
 #include "imageworker/EmbossKernels.h"
 #include "imageworker/MaskKernels.h"
 #include "imageworker/PathKernels.h"
@@ -55,6 +56,8 @@ ImageKernel builtInKernel(const QString& name)
         return pathToLinePathKernel;
     if (name == QLatin1String("PathToOutline"))
         return pathToOutlineKernel;
+    if (name == QLatin1String("DrawBrushMask"))
+        return imageKernelDrawBrushMask;
     return nullptr;
 }
 

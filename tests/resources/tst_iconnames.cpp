@@ -243,6 +243,9 @@ QString resourceFile(const QString& source, const QString& path)
             return TestSupport::buildDir() + "/resources/generated/" + path.mid(QStringLiteral(":/res/").size());
     }
     // The GPU test's reference crops are rendered at build time.
+    // The brush engine's pictures are drawn at build time.
+    if (path == QLatin1String(":/res/img/brushpattern.png"))
+        return TestSupport::buildDir() + "/resources/generated-brush/img/brushpattern.png";
     static const QString gpuReferences = QStringLiteral(":/res/img/gputest");
     if (path.startsWith(gpuReferences))
         return TestSupport::buildDir() + "/resources/generated-gputest/" + path.mid(QStringLiteral(":/res/img/").size());
@@ -277,6 +280,7 @@ private:
                 candidates << TestSupport::buildDir() + "/resources/generated-gradient/themes/basic/" + r.name + suffix;
                 // So are the editor side menu's icons.
                 candidates << TestSupport::buildDir() + "/resources/generated-editormenu/themes/basic/" + r.name + suffix;
+                candidates << TestSupport::buildDir() + "/resources/generated-brush/themes/basic/" + r.name + suffix;
             }
         } else if (r.kind == "theme") {
             candidates << m_source + "/resources/res/themes/" + theme + "/" + r.name << m_basic + "/" + r.name;

@@ -1,0 +1,144 @@
+#include "editor/brush/EditorBrush.h"
+
+#include "common/shell/CoConfigStore.h"
+#include "common/widgets/CoIconButton.h"
+#include "editor/filter/FilterWorkerController.h"
+
+#include <QBoxLayout>
+#include <QHBoxLayout>
+#include <QMetaObject>
+
+EditorBrush::EditorBrush() = default;
+
+EditorBrush::~EditorBrush() = default;
+
+QString EditorBrush::toolIconName() const
+{
+    return QString();
+}
+
+void EditorBrush::saveSettings(QVariantMap&) {}
+
+void EditorBrush::loadSettings(const QVariantMap&) {}
+
+int EditorBrush::initialMode() const
+{
+    return 0;
+}
+
+QString EditorBrush::extraModeIconName() const
+{
+    return QStringLiteral("editor_brush_bucket");
+}
+
+int EditorBrush::opacity() const
+{
+    return 100;
+}
+
+bool EditorBrush::opacityAdaptive() const
+{
+    return false;
+}
+
+QSize EditorBrush::blockSize(const QSize&) const
+{
+    return QSize(0, 0);
+}
+
+QWidget* EditorBrush::createOptionsWidget(QWidget*)
+{
+    return nullptr;
+}
+
+void EditorBrush::activate() {}
+
+void EditorBrush::init(const QImage&, QImage*) {}
+
+bool EditorBrush::setBrushSize(int)
+{
+    return false;
+}
+
+bool EditorBrush::setHardness(int)
+{
+    return false;
+}
+
+QVariantMap EditorBrush::parameters() const
+{
+    QVariantMap map;
+    map.insert(QStringLiteral("opacity"), opacity());
+    map.insert(QStringLiteral("opacityAdaptive"), opacityAdaptive());
+    return map;
+}
+
+QImage EditorBrush::process(const QImage& source, const QRect& rect, const QVariantMap&, int, int)
+{
+    return source.copy(rect);
+}
+
+QVariant EditorBrush::command(int, const QVariant&)
+{
+    return QVariant();
+}
+
+void EditorBrush::moreOptionsToggled(int, bool) {}
+
+QString EditorBrush::settingsKey() const
+{
+    return QStringLiteral("Editor/Brush.") + typeName();
+}
+
+void EditorBrush::readSettings()
+{
+    loadSettings(CoConfigStore::mapValue(settingsKey(), QVariantMap()));
+}
+
+void EditorBrush::writeSettings()
+{
+    QVariantMap map;
+    saveSettings(map);
+    CoConfigStore::setMapValue(settingsKey(), map);
+}
+
+int EditorBrush::addMoreButton(QBoxLayout* layout)
+{
+    if (!layout)
+        return -1;
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    layout->addLayout(row);
+    auto* expand = new CoIconButton(QStringLiteral("common_expand"));
+    expand->setCheckable(true);
+    expand->setProperty("_style", QStringLiteral("minIcon"));
+    row->addWidget(expand);
+    auto* label = new CoIconButton;
+    label->setProperty("_fontSize", QStringLiteral("small"));
+    label->setProperty("_style", QStringLiteral("minIcon"));
+    label->setText(tr("more"));
+    row->addWidget(label);
+    row->addStretch(1);
+    connect(label, &CoIconButton::clicked, expand, &CoIconButton::toggle);
+    connect(expand, &CoIconButton::toggled, this, &EditorBrush::_onMoreButtonToggled);
+    m_moreButtons.append(expand);
+    m_moreLabels.append(label);
+    return m_moreButtons.size() - 1;
+}
+
+void EditorBrush::emitProgressChanged(int progress)
+{
+    if (m_controller)
+        m_controller->emitProgressChanged(progress);
+}
+
+void EditorBrush::_onMoreButtonToggled(bool on)
+{
+    auto* button = qobject_cast<CoIconButton*>(sender());
+    const int index = button ? m_moreButtons.indexOf(button) : -1;
+    if (index < 0 || index >= m_moreLabels.size())
+        return;
+    m_moreLabels.at(index)->setText(on ? tr("less") : tr("more"));
+    moreOptionsToggled(index, on);
+}

@@ -1,0 +1,42 @@
+#include "editor/brush/EditorBrushControlFrame.h"
+
+#include "editor/brush/EditorBrush.h"
+
+#include <QVBoxLayout>
+#include <QVariant>
+
+EditorBrushControlFrame::EditorBrushControlFrame(const QList<EditorBrush*>& tools, QWidget* parent)
+    : QWidget(parent)
+    , m_layout(new QVBoxLayout(this))
+{
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    for (EditorBrush* tool : tools) {
+        if (!tool)
+            continue;
+        QWidget* page = tool->createOptionsWidget(this);
+        if (!page)
+            continue;
+        page->setProperty("_brushType", tool->toolId());
+        page->hide();
+        m_layout->addWidget(page);
+        m_pages.append(page);
+    }
+}
+
+EditorBrushControlFrame::~EditorBrushControlFrame() = default;
+
+QWidget* EditorBrushControlFrame::page(int id) const
+{
+    for (QWidget* page : m_pages) {
+        if (page->property("_brushType").toInt() == id)
+            return page;
+    }
+    return nullptr;
+}
+
+void EditorBrushControlFrame::setCurrentTool(int id)
+{
+    m_current = id;
+    for (QWidget* page : m_pages)
+        page->setVisible(page->property("_brushType").toInt() == id);
+}

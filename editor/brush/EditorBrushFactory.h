@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QRectF>
+#include <QVariantMap>
+
+class EditorBrush;
+
+// The brush mode's tools by id. It parents every tool and re-emits the tools' signals as its own.
+class EditorBrushFactory : public QObject {
+    Q_OBJECT
+public:
+    explicit EditorBrushFactory(QObject* parent = nullptr);
+    ~EditorBrushFactory() override;
+
+    // Takes the tool under id (its toolId is set; a tool already under that id is deleted).
+    void addTool(int id, EditorBrush* tool);
+    EditorBrush* tool(int id) const;
+    // The tools in ascending id order.
+    QList<EditorBrush*> tools() const;
+
+signals:
+    void parameterChanged();
+    void rectUpdated(QRectF rect);
+    void brushSizeChanged(int value);
+    void workerProcessRequested(QVariantMap parameters);
+
+private:
+    QMap<int, EditorBrush*> m_tools;
+};

@@ -33,6 +33,7 @@ fuzzMaxLen() {
     object_map) echo 65536 ;;
     svg_shape) echo 65536 ;;
     vector_shape) echo 65536 ;;
+    level_map) echo 65536 ;;
     *) echo 65536 ;;
   esac
 }

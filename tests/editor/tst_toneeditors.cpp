@@ -13,6 +13,10 @@
 #include "editor/color/FilterLevelWorker.h"
 #include "editor/color/Level.h"
 #include "editor/core/HistoryManager.h"
+#include "editor/document/EditorDocument.h"
+#include "editor/document/EditorSaver.h"
+#include "editor/project/ProjectReader.h"
+#include "image/Image.h"
 #include "editor/filter/FilterWorkerController.h"
 #include "editor/filter/FilterWorkerSet.h"
 #include "editor/shell/macro/MacroFilterContainer.h"
@@ -99,6 +103,11 @@ QImage photo(int w = 96, int h = 64)
             image.setPixel(x, y, qRgb((x * 255) / (w - 1), (y * 255) / (h - 1), ((x + y) * 5) & 0xff));
     }
     return image;
+}
+
+QImage premultiplied(const QImage& image)
+{
+    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
 bool settled(EditorPropertyWidget& page)
@@ -657,6 +666,62 @@ private slots:
         QCOMPARE(replayed, preview);
         QCOMPARE(replayed, editor.area->currentImage().convertToFormat(QImage::Format_ARGB32_Premultiplied));
         QCOMPARE(qGreen(replayed.pixel(0, 20)), int(level.toLut().green[qGreen(image.pixel(0, 20))]));
+    }
+
+    void levelStepSurvivesAProject()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("levels.dmxprj");
+        const QImage image = photo();
+        QImage applied;
+        Level level;
+        {
+            HostPage host;
+            auto* area = new EditorArea(&host, &host);
+            area->resize(900, 600);
+            auto* document = new EditorDocument(area);
+            document->openImage(dir.path(), "photo.png", IMG::Image(image));
+            EditorPropertyLevel page(area);
+            page.setActionName("Level");
+            page.activate();
+            QTRY_VERIFY_WITH_TIMEOUT(previewed(page, "Level"), 10000);
+            page.levelFrame()->selectChannel(1);
+            page.levelFrame()->gammaBox()->setValue(1.8);
+            page.levelFrame()->outputLowBox()->setValue(25);
+            QTRY_VERIFY_WITH_TIMEOUT(previewed(page, "Level") && page.lastProperty().value("level").value<Level>()
+                                                                           .channel(1)->outputLow() == 25.0f,
+                                     10000);
+            level = page.levelFrame()->level();
+            page.applyButton()->click();
+            QTRY_COMPARE_WITH_TIMEOUT(area->historyManager()->count(), 2, 10000);
+            applied = premultiplied(document->document().image());
+            QCOMPARE(applied, replayStep("Level", image, {{"level", QVariant::fromValue(level)}}));
+
+            EditorSaver saver;
+            QSignalSpy finished(&saver, &EditorSaver::finished);
+            saver.saveProject(document, path);
+            QVERIFY(finished.wait(10000));
+            QVERIFY2(finished.at(0).at(1).toBool(), qPrintable(finished.at(0).at(2).toString()));
+        }
+        ProjectReader reader;
+        QString error;
+        QVERIFY2(reader.readFile(path, &error), qPrintable(error));
+        const QByteArray json = reader.entries().value("dmxproject.json");
+        QVERIFY2(json.contains("\"level\""), json.constData());
+
+        HostPage host;
+        auto* area = new EditorArea(&host, &host);
+        auto* document = new EditorDocument(area);
+        QVERIFY(document->loadProject(&reader));
+        QCOMPARE(premultiplied(document->document().image()), applied);
+        const QList<ActionProperty> actions = area->historyManager()->actionList(false);
+        QCOMPARE(actions.size(), 2);
+        const QVariant stored = actions.at(1).value("level");
+        QCOMPARE(stored.userType(), qMetaTypeId<Level>());
+        for (int k = 0; k < 4; ++k)
+            QVERIFY(*stored.value<Level>().channel(k) == *level.channel(k));
+        // The reopened step replays to the same pixels.
+        QCOMPARE(replayStep("Level", image, actions.at(1).parameters()), applied);
     }
 
     void levelPageLoadsAnAction()

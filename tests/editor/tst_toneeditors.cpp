@@ -1,6 +1,10 @@
 // The curve and levels editors driven by mouse, key and drop events, and the curves and levels
 // pages inside a real editor area.
 #include "PropertyPageSupport.h"
+#include "TestSupport.h"
+
+#include "common/shell/CoLanguage.h"
+#include "editor/shell/pages/EditorPropertyBox.h"
 
 #include "common/pickers/Curve.h"
 #include "common/widgets/CoIconButton.h"
@@ -15,6 +19,7 @@
 #include "editor/core/HistoryManager.h"
 #include "editor/document/EditorDocument.h"
 #include "editor/document/EditorSaver.h"
+#include "editor/macro/MacroFile.h"
 #include "editor/project/ProjectReader.h"
 #include "image/Image.h"
 #include "editor/filter/FilterWorkerController.h"
@@ -24,6 +29,8 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QElapsedTimer>
+#include <QScreen>
 #include <QDoubleSpinBox>
 #include <QMimeData>
 #include <QSignalSpy>
@@ -119,6 +126,79 @@ bool settled(EditorPropertyWidget& page)
 bool previewed(EditorPropertyWidget& page, const QString& name)
 {
     return settled(page) && page.lastProperty().name() == name;
+}
+
+
+const char* const ChildSwitch = "--under-xvfb";
+const QColor PhotoColour(200, 60, 40);
+
+// Under a real X server: a photo in an editor with the curves or levels page standing at its
+// right, its preview applied. Two notes name what the shot must show: the editor widget with
+// its drawn colour, and a patch of the photo with the filtered colour.
+int runChild(const QString& action, const QString& output)
+{
+    CoLanguage::setLanguageBase(TestSupport::sourceDir() + "/resources/res");
+    CoLanguage::loadLanguage("en");
+    Curve::registerMetaType();
+    Level::registerMetaType();
+    HostPage host;
+    host.resize(1240, 760);
+    auto* area = new EditorArea(&host, &host);
+    area->resize(host.size());
+    const QImage image = filledPhoto(QSize(640, 480), PhotoColour.rgb());
+    area->setImage(image, 0);
+    area->historyManager()->reset(nullptr, image, area->stateMap());
+    // The page stands in the area's page box, as the editor shows it.
+    EditorPropertyBox* box = area->propertyBox();
+    EditorPropertyWidget* page = box->page(action);
+    if (!page)
+        return 2;
+    QWidget* drawn = nullptr;
+    ActionProperty property;
+    QColor drawnColour;
+    QColor filtered;
+    if (action == QLatin1String("Curve")) {
+        Curve curve;
+        curve.channel(0)->points = {{0, 255}, {255, 0}};
+        property = ActionProperty(action, {{"curve", QVariant::fromValue(curve)}, {"amount", 100}});
+        // The end handles of the master channel are filled in its grey.
+        drawn = static_cast<EditorPropertyCurve*>(page)->curveFrame();
+        drawnColour = QColor(128, 128, 128);
+        filtered = QColor(55, 195, 215);
+    } else {
+        Level level;
+        level.channel(0)->setOutputHigh(100);
+        property = ActionProperty(action, {{"level", QVariant::fromValue(level)}});
+        // The input slider's frame.
+        drawn = static_cast<EditorPropertyLevel*>(page)->levelFrame()->inputSlider();
+        drawnColour = QColor(102, 102, 102);
+        filtered = QColor(78, 24, 16);
+    }
+    host.show();
+    if (!QTest::qWaitForWindowExposed(&host))
+        return 3;
+    // The box follows the page's width; the page's scroll area does not ask for its content's
+    // width, so the shot gives the page room for the 280-pixel editors.
+    page->setMinimumWidth(330);
+    box->showPropertyWidget(action, property);
+    if (!QTest::qWaitFor([&]() { return previewed(*page, action); }, 20000))
+        return 4;
+    QTest::qWait(300);
+    const QRect widgetRect(drawn->mapToGlobal(QPoint(0, 0)), drawn->size());
+    const QRect photoRect(area->mapToGlobal(QPoint(area->width() / 2 - 200, area->height() / 2 - 20)), QSize(40, 40));
+    if (!TestSupport::writeCellNote(output, widgetRect, drawnColour)
+        || !TestSupport::writeCellNote(output + ".photo", photoRect, filtered))
+        return 5;
+    QImage shot;
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 10000) {
+        QTest::qWait(50);
+        shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+        if (TestSupport::pixelsNear(shot, photoRect, filtered, 12) > 800)
+            break;
+    }
+    return shot.save(output, "PNG") ? 0 : 1;
 }
 
 } // namespace
@@ -671,7 +751,8 @@ private slots:
     void levelStepSurvivesAProject()
     {
         QTemporaryDir dir;
-        const QString path = dir.filePath("levels.dmxprj");
+        const QString projectPath = dir.filePath("levels.dmxprj");
+        const QString macroPath = dir.filePath("levels.dmxmacro");
         const QImage image = photo();
         QImage applied;
         Level level;
@@ -699,29 +780,42 @@ private slots:
 
             EditorSaver saver;
             QSignalSpy finished(&saver, &EditorSaver::finished);
-            saver.saveProject(document, path);
+            saver.saveProject(document, projectPath);
             QVERIFY(finished.wait(10000));
             QVERIFY2(finished.at(0).at(1).toBool(), qPrintable(finished.at(0).at(2).toString()));
+            saver.saveMacro(document, macroPath, area->historyManager()->actionList(true), {});
+            QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 2, 10000);
+            QVERIFY2(finished.at(1).at(1).toBool(), qPrintable(finished.at(1).at(2).toString()));
         }
+
+        // The project reopens on the same pixels.
+        {
+            ProjectReader reader;
+            QString error;
+            QVERIFY2(reader.readFile(projectPath, &error), qPrintable(error));
+            HostPage host;
+            auto* area = new EditorArea(&host, &host);
+            auto* document = new EditorDocument(area);
+            QVERIFY(document->loadProject(&reader));
+            QCOMPARE(premultiplied(document->document().image()), applied);
+        }
+
+        // The macro keeps the step as the typed value "level", which replays to the same pixels.
         ProjectReader reader;
         QString error;
-        QVERIFY2(reader.readFile(path, &error), qPrintable(error));
-        const QByteArray json = reader.entries().value("dmxproject.json");
-        QVERIFY2(json.contains("\"level\""), json.constData());
-
-        HostPage host;
-        auto* area = new EditorArea(&host, &host);
-        auto* document = new EditorDocument(area);
-        QVERIFY(document->loadProject(&reader));
-        QCOMPARE(premultiplied(document->document().image()), applied);
-        const QList<ActionProperty> actions = area->historyManager()->actionList(false);
-        QCOMPARE(actions.size(), 2);
-        const QVariant stored = actions.at(1).value("level");
+        QVERIFY2(reader.readFile(macroPath, &error), qPrintable(error));
+        const QByteArray json = reader.entries().value("dmxmacro.json");
+        QVERIFY2(json.contains("\"_t\": \"level\"") || json.contains("\"_t\":\"level\""), json.constData());
+        const QVariantList filters = readMacroMap(&reader).value("filter").toList();
+        QCOMPARE(filters.size(), 1);
+        const QVariantMap step = filters.at(0).toMap();
+        QCOMPARE(step.value("macroId").toString(), QStringLiteral("Level"));
+        const QVariantMap parameters = step.value("parameters").toMap();
+        const QVariant stored = parameters.value("level");
         QCOMPARE(stored.userType(), qMetaTypeId<Level>());
         for (int k = 0; k < 4; ++k)
             QVERIFY(*stored.value<Level>().channel(k) == *level.channel(k));
-        // The reopened step replays to the same pixels.
-        QCOMPARE(replayStep("Level", image, actions.at(1).parameters()), applied);
+        QCOMPARE(replayStep("Level", image, parameters), applied);
     }
 
     void levelPageLoadsAnAction()
@@ -743,7 +837,48 @@ private slots:
         QVERIFY(page.isHistogramPending());
         QVERIFY(!page.levelFrame()->isChanged());
     }
+
+    void screenshots_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::newRow("curves page") << "Curve";
+        QTest::newRow("levels page") << "Level";
+    }
+    void screenshots()
+    {
+        QFETCH(QString, action);
+        if (!TestSupport::hasXvfb())
+            QSKIP("xvfb-run is not installed");
+        QTemporaryDir dir;
+        const QString output = TestSupport::screenshotPath(action.toLower() + "-page.png", dir.path());
+        QVERIFY(TestSupport::runUnderXvfb(QStringLiteral("1280x800x24"), {QString::fromLatin1(ChildSwitch), action, output}));
+        const QImage shot(output);
+        QVERIFY(!shot.isNull());
+        QRect widget, patch;
+        QColor drawn, filtered;
+        QVERIFY(TestSupport::readCellNote(output, &widget, &drawn));
+        QVERIFY(TestSupport::readCellNote(output + ".photo", &patch, &filtered));
+        QVERIFY2(shot.rect().contains(widget) && shot.rect().contains(patch),
+                 qPrintable(QStringLiteral("%1,%2 %3x%4 / %5,%6 in %7x%8")
+                                .arg(widget.x()).arg(widget.y()).arg(widget.width()).arg(widget.height())
+                                .arg(patch.x()).arg(patch.y()).arg(shot.width()).arg(shot.height())));
+        // The photo shows the page's preview, and the editor is drawn.
+        const int near = TestSupport::pixelsNear(shot, patch, filtered, 12);
+        QVERIFY2(near > patch.width() * patch.height() / 2, qPrintable(QString::number(near)));
+        const int marks = TestSupport::pixelsNear(shot, widget, drawn, 6);
+        QVERIFY2(marks > 60, qPrintable(QString::number(marks)));
+    }
 };
 
-QTEST_MAIN(TestToneEditors)
+int main(int argc, char** argv)
+{
+    if (argc >= 4 && qstrcmp(argv[1], ChildSwitch) == 0) {
+        QApplication app(argc, argv);
+        return runChild(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    }
+    QApplication app(argc, argv);
+    TestToneEditors test;
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "tst_toneeditors.moc"

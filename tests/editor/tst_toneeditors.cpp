@@ -449,6 +449,76 @@ private slots:
         QCOMPARE(frame.undoCount(), 0);
     }
 
+    // A folder of preset files, good and malformed, read through the editor's load road: a file
+    // that does not read keeps the curve being edited.
+    void curvePresetFolder_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("loads");
+        QTest::addColumn<QString>("master");
+        auto words = [](const QVector<int>& values) {
+            QByteArray out;
+            for (int v : values) {
+                out.append(char((v >> 8) & 0xff));
+                out.append(char(v & 0xff));
+            }
+            return out;
+        };
+        const QVector<int> straight{2, 0, 0, 255, 255};
+        auto file = [&](int version, int count, const QVector<int>& master, int curves) {
+            QVector<int> all{version, count};
+            all += master;
+            for (int k = 1; k < curves; ++k)
+                all += straight;
+            return words(all);
+        };
+        // Points are written output first, then input.
+        const QByteArray good = file(4, 4, {3, 0, 0, 200, 100, 255, 255}, 4);
+        QTest::newRow("a good version 4 file") << good << true << "0,0,100,200,255,255";
+        QTest::newRow("a good version 1 file") << file(1, 4, {2, 30, 0, 255, 255}, 4) << true << "0,30,255,255";
+        QTest::newRow("a repeated input keeps the later output")
+            << file(4, 4, {4, 0, 0, 50, 128, 90, 128, 255, 255}, 4) << true << "0,0,128,90,255,255";
+        QTest::newRow("values above 255 are held to it") << file(4, 4, {2, 0, 0, 300, 999}, 4) << true << "0,0,255,255";
+        QTest::newRow("shorter than 44 bytes") << good.left(42) << false << "";
+        QTest::newRow("odd length") << good + QByteArray(1, '\0') << false << "";
+        QTest::newRow("version 2") << file(2, 4, {3, 0, 0, 200, 100, 255, 255}, 4) << false << "";
+        QTest::newRow("three curves") << file(4, 3, {3, 0, 0, 200, 100, 255, 255}, 4) << false << "";
+        QTest::newRow("a one-point curve") << file(4, 4, {1, 0, 0}, 5) << false << "";
+        QTest::newRow("overrunning its end") << good.left(good.size() - 4) << false << "";
+        QTest::newRow("empty") << QByteArray() << false << "";
+    }
+    void curvePresetFolder()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, loads);
+        QFETCH(QString, master);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_') + ".acv");
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        f.close();
+        EditorCurveFrame frame;
+        frame.resize(280, 280);
+        Curve current;
+        current.channel(3)->points = {{0, 40}, {255, 200}};
+        frame.setCurve(current);
+        QSignalSpy changed(&frame, &EditorCurveFrame::curveChanged);
+        QCOMPARE(frame.loadCurveFile(path), loads);
+        QCOMPARE(changed.count(), loads ? 1 : 0);
+        if (loads) {
+            QCOMPARE(pointsOf(frame, 0), master);
+            QVERIFY(frame.curve().channel(3)->isDefault());
+            // What was read writes back and reads the same.
+            QVERIFY(frame.saveCurveFile(dir.filePath("again.acv")));
+            Curve again;
+            QVERIFY(again.loadFile(dir.filePath("again.acv")));
+            QVERIFY(again.channels == frame.curve().channels);
+        } else {
+            QVERIFY(frame.curve().channels == current.channels);
+        }
+    }
+
     // ---- levels editor ----
 
     void levelSliderPresses_data()

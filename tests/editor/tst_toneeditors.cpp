@@ -636,7 +636,6 @@ private slots:
         frame.redo();
         QCOMPARE(frame.level().channel(1)->inputLow(), 60.0f);
         // Reset acts on the current channel only and can be undone.
-        frame.level();
         frame.resetChannel();
         QVERIFY(frame.level().channel(1)->isDefault());
         QCOMPARE(state.last(), QVariantList({1, 3, 0, false}));

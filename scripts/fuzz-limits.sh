@@ -35,6 +35,7 @@ fuzzMaxLen() {
     svg_shape) echo 65536 ;;
     vector_shape) echo 65536 ;;
     image_vector) echo 65536 ;;
+    level_map) echo 65536 ;;
     *) echo 65536 ;;
   esac
 }

@@ -518,6 +518,13 @@ def main():
     put("typed_json", "no-handler", document + b" " * (1 - len(document) % 2))
     put("typed_json", "gradient", json.dumps(gradient).encode())
     put("typed_json", "nested", json.dumps({"m": typed("map", {"l": typed("list", [typed("rect", "0,0,1,1")])})}).encode())
+    # Levels as project and macro files hold them: good, out-of-range and miscounted maps.
+    level_channel = {"gamma": 1.5, "inputLow": 10.0, "inputHigh": 240.0, "outputLow": 0.0, "outputHigh": 255.0}
+    put("level_map", "four", json.dumps({"n": 4, "c": [level_channel] * 4}).encode())
+    put("level_map", "wild", json.dumps({"n": 1, "c": [{"gamma": 0, "inputLow": 300, "inputHigh": -4,
+                                                          "outputLow": -1e30, "outputHigh": 1e30}]}).encode())
+    put("level_map", "short", json.dumps({"n": 4, "c": [level_channel] * 3}).encode())
+    put("level_map", "text", json.dumps({"n": "2", "c": [{"gamma": "x"}, 5]}).encode())
 
     # Object maps: a selector byte (style kind, text object, save mode), then typed JSON.
     object_map = {

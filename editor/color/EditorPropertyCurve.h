@@ -2,15 +2,54 @@
 
 #include "editor/shell/pages/EditorPropertyWidget.h"
 
-// The "Curves" page.
+class CoIconButton;
+class CoSliderBox;
+class EditorCurveFrame;
+class FilterCurveWorker;
+class QButtonGroup;
+
+// The "Curves" page: the curve editor with its channel boxes, an amount that weakens the curve,
+// per-channel undo and redo, and curve presets.
 class EditorPropertyCurve : public EditorPropertyWidget {
     Q_OBJECT
 public:
     explicit EditorPropertyCurve(EditorArea* area, QWidget* parent = nullptr);
     ~EditorPropertyCurve() override;
 
+    void activate() override;
+    void deactivate() override;
+    QImage previewResultImage() override { return m_result; }
     ActionProperty buildActionProperty(bool final) override;
-    void loadActionProperty() override {}
-    void startProcessing(const QImage&, const ActionProperty&, bool) override {}
-    void processFinished(const QImage&, const ActionProperty&, int) override {}
+    void refreshPreview() override;
+    void loadActionProperty() override;
+    void startProcessing(const QImage& source, const ActionProperty& property, bool cancelable) override;
+    void processFinished(const QImage& result, const ActionProperty& property, int filterResult) override;
+
+    EditorCurveFrame* curveFrame() const { return m_curveFrame; }
+    QButtonGroup* channelGroup() const { return m_channelGroup; }
+    CoSliderBox* amountSlider() const { return m_amount; }
+    CoIconButton* undoButton() const { return m_undoButton; }
+    CoIconButton* redoButton() const { return m_redoButton; }
+    CoIconButton* loadButton() const { return m_loadButton; }
+    CoIconButton* saveButton() const { return m_saveButton; }
+
+private slots:
+    void onChannelButtonClicked(QAbstractButton* button);
+    void onCurveChanged();
+    void onCurveStateChanged(int channel, int undoCount, int redoCount, bool canReset);
+    void onButtonClicked();
+
+private:
+    void updateButtons();
+    void showChannelHistogram(int channel);
+
+    EditorCurveFrame* m_curveFrame = nullptr;
+    QButtonGroup* m_channelGroup = nullptr;
+    CoSliderBox* m_amount = nullptr;
+    CoIconButton* m_undoButton = nullptr;
+    CoIconButton* m_redoButton = nullptr;
+    CoIconButton* m_loadButton = nullptr;
+    CoIconButton* m_saveButton = nullptr;
+    QImage m_result;
+    FilterCurveWorker* m_worker = nullptr;
 };

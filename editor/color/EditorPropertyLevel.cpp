@@ -1,16 +1,216 @@
 #include "editor/color/EditorPropertyLevel.h"
 
-#include "editor/shell/pages/EditorPropertyPlainBody.h"
+#include "common/widgets/CoIconButton.h"
+#include "editor/color/EditorLevelFrame.h"
+#include "editor/color/FilterHistogramWorker.h"
+#include "editor/color/FilterLevelWorker.h"
+#include "editor/color/Level.h"
+#include "editor/core/WidgetChildUtil.h"
+#include "editor/filter/FilterProcessor.h"
+#include "editor/shell/pages/HistogramFrame.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString HistogramRun = QStringLiteral("Histogram");
+
+} // namespace
 
 EditorPropertyLevel::EditorPropertyLevel(EditorArea* area, QWidget* parent)
     : EditorPropertyWidget(area, parent)
 {
-    EditorPropertyPlainBody::setUp(this);
+    Level::registerMetaType();
+    m_levelFrame = new EditorLevelFrame(contentFrame());
+    contentLayout()->addWidget(m_levelFrame, 0, Qt::AlignHCenter);
+
+    m_channelGroup = new QButtonGroup(this);
+    m_channelGroup->setExclusive(true);
+    auto* channels = new QHBoxLayout;
+    channels->setContentsMargins(0, 0, 0, 0);
+    const char* keys[4] = {QT_TR_NOOP("color/rgb"), QT_TR_NOOP("color/red"), QT_TR_NOOP("color/green"),
+                           QT_TR_NOOP("color/blue")};
+    for (int k = 0; k < 4; ++k) {
+        auto* box = new QCheckBox(tr(keys[k]), contentFrame());
+        box->setProperty("_channel", k);
+        box->setChecked(k == 0);
+        m_channelGroup->addButton(box);
+        channels->addWidget(box, 0, Qt::AlignHCenter);
+    }
+    contentLayout()->addLayout(channels);
+
+    connect(m_levelFrame, &EditorLevelFrame::levelChanged, this, &EditorPropertyLevel::onLevelChanged);
+    connect(m_levelFrame, &EditorLevelFrame::levelStateChanged, this, &EditorPropertyLevel::onLevelStateChanged);
+    connect(m_channelGroup, qOverload<QAbstractButton*>(&QButtonGroup::buttonClicked), this,
+            &EditorPropertyLevel::onChannelButtonClicked);
+
+    auto* history = new QHBoxLayout;
+    history->setContentsMargins(0, 0, 0, 0);
+    history->setSpacing(4);
+    m_undoButton = new CoIconButton(bottomFrame());
+    m_undoButton->setText(tr("history/undo"));
+    m_undoButton->setEnabled(false);
+    m_redoButton = new CoIconButton(bottomFrame());
+    m_redoButton->setText(tr("history/redo"));
+    m_redoButton->setEnabled(false);
+    history->addWidget(m_undoButton);
+    history->addWidget(m_redoButton);
+    bottomGrid()->addLayout(history, 0, 0, 1, 2);
+    connect(m_undoButton, &QAbstractButton::clicked, this, &EditorPropertyLevel::onButtonClicked);
+    connect(m_redoButton, &QAbstractButton::clicked, this, &EditorPropertyLevel::onButtonClicked);
+
+    addCompareButton(1);
+    addResetButton();
+    addCancelButton();
+    addApplyButton();
+    if (applyButton()) {
+        connect(resetButton(), &QAbstractButton::clicked, this, &EditorPropertyLevel::onButtonClicked);
+        connect(cancelButton(), &QAbstractButton::clicked, this, &EditorPropertyLevel::onButtonClicked);
+        connect(applyButton(), &QAbstractButton::clicked, this, &EditorPropertyLevel::onButtonClicked);
+    }
+
+    m_levelWorker = new FilterLevelWorker;
+    m_histogramWorker = new FilterHistogramWorker;
+    setHistogramEnabled(true);
+    setMaskEnabled(true);
 }
 
-EditorPropertyLevel::~EditorPropertyLevel() = default;
+EditorPropertyLevel::~EditorPropertyLevel()
+{
+    // The workers and the histogram must outlive the runs they serve.
+    stopRuns();
+    delete m_levelWorker;
+    delete m_histogramWorker;
+}
+
+void EditorPropertyLevel::activate()
+{
+    EditorPropertyWidget::activate();
+    preparePreviewSource(false, QSize());
+}
+
+void EditorPropertyLevel::deactivate()
+{
+    m_result = QImage();
+    m_levelFrame->reset();
+    m_histogramPending = true;
+    EditorPropertyWidget::deactivate();
+}
 
 ActionProperty EditorPropertyLevel::buildActionProperty(bool)
 {
-    return ActionProperty(QStringLiteral("Level"), QVariantMap());
+    ActionProperty property(QStringLiteral("Level"), QVariantMap());
+    property.setText(tr("levels/levels"));
+    property[QStringLiteral("level")] = QVariant::fromValue(m_levelFrame->level());
+    return property;
+}
+
+ActionProperty EditorPropertyLevel::histogramProperty()
+{
+    return ActionProperty(HistogramRun,
+                          {{QStringLiteral("histogram"), QVariant::fromValue(static_cast<void*>(&m_histogram))}});
+}
+
+void EditorPropertyLevel::refreshPreview()
+{
+    if (m_histogramPending)
+        processImage(sourceImage(), histogramProperty());
+    else
+        processImage(sourceImage(), buildActionProperty(false));
+}
+
+void EditorPropertyLevel::loadActionProperty()
+{
+    m_levelFrame->reset();
+    m_histogramPending = true;
+    const ActionProperty property = actionProperty();
+    if (!property.parameters().isEmpty()) {
+        m_levelFrame->setLevel(FilterLevelWorker::levelFrom(property.value(QStringLiteral("level"))));
+        if (m_levelFrame->isChanged() && resetButton())
+            resetButton()->setEnabled(true);
+    }
+    const bool changed = m_levelFrame->isChanged();
+    if (applyButton()) {
+        if (compareButton())
+            compareButton()->setEnabled(changed);
+        applyButton()->setEnabled(changed || historyFlag());
+    }
+    if (QAbstractButton* rgb = m_channelGroup->buttons().value(0))
+        rgb->click();
+    if (!isStandalone())
+        requestPreview();
+    else
+        startProcessing(sourceImage(), histogramProperty(), false);
+}
+
+void EditorPropertyLevel::startProcessing(const QImage& source, const ActionProperty& property, bool)
+{
+    FilterWorker* worker = property.name() == HistogramRun ? static_cast<FilterWorker*>(m_histogramWorker)
+                                                           : static_cast<FilterWorker*>(m_levelWorker);
+    if (processor())
+        processor()->process(worker, source, property, 0, 0, 100);
+}
+
+void EditorPropertyLevel::processFinished(const QImage& result, const ActionProperty& property, int)
+{
+    const bool histogramRun = property.name() == HistogramRun;
+    if (histogramRun) {
+        m_levelFrame->histogramFrame()->setHistogram(m_histogram, m_histogramPending);
+        m_histogramPending = false;
+    }
+    m_result = result;
+    setPreviewImage(result);
+    finishTask();
+    if (histogramRun)
+        requestPreview();
+}
+
+void EditorPropertyLevel::onChannelButtonClicked(QAbstractButton* button)
+{
+    if (!button)
+        return;
+    const int channel = button->property("_channel").toInt();
+    m_levelFrame->selectChannel(channel);
+    HistogramFrame* frame = m_levelFrame->histogramFrame();
+    for (int c = 0; c < 3; ++c)
+        frame->setChannelVisible(c, channel == 0 || channel == c + 1);
+}
+
+void EditorPropertyLevel::onLevelChanged()
+{
+    requestPreview();
+    if (applyButton()) {
+        const bool changed = m_levelFrame->isChanged();
+        if (compareButton())
+            compareButton()->setEnabled(changed);
+        applyButton()->setEnabled(changed || historyFlag());
+    }
+}
+
+void EditorPropertyLevel::onLevelStateChanged(int, int undoCount, int redoCount, bool canReset)
+{
+    m_undoButton->setEnabled(undoCount > 0);
+    m_redoButton->setEnabled(redoCount > 0);
+    if (resetButton())
+        resetButton()->setEnabled(canReset);
+}
+
+void EditorPropertyLevel::onButtonClicked()
+{
+    if (isProcessing())
+        return;
+    QObject* button = sender();
+    if (button == m_undoButton)
+        m_levelFrame->undo();
+    else if (button == m_redoButton)
+        m_levelFrame->redo();
+    else if (button && button == resetButton())
+        m_levelFrame->resetChannel();
+    else if (button && button == cancelButton())
+        closePage();
+    else if (button && button == applyButton())
+        apply(m_result);
 }

@@ -2,11 +2,16 @@
 
 #include "editor/filter/FilterWorker.h"
 
-// Worker of the "Curve" macro step. This form hands back its source unchanged.
+class Curve;
+
+// Worker of the "Curve" step: the curve ("curve"), weakened by "amount" (0..100, 100 when
+// missing), as one lookup table through the "Lut" kernel.
 class FilterCurveWorker : public FilterWorker {
 public:
     FilterCurveWorker();
 
     QImage process(const QImage& image, const QVariantMap& parameters, int progressFrom, int progressTo) override;
-    bool isPlaceholder() const override { return true; }
+
+    // The curve a parameter holds: a Curve, a variant that converts to one, else the default.
+    static Curve curveFrom(const QVariant& value);
 };

@@ -1,8 +1,37 @@
 #include "editor/color/FilterLevelWorker.h"
 
-FilterLevelWorker::FilterLevelWorker() = default;
+#include "editor/color/Level.h"
+#include "editor/filter/FilterThreadWorkerReq.h"
+#include "editor/filter/ImageUtil.h"
 
-QImage FilterLevelWorker::process(const QImage& image, const QVariantMap&, int, int)
+FilterLevelWorker::FilterLevelWorker()
 {
-    return image;
+    Level::registerMetaType();
+}
+
+Level FilterLevelWorker::levelFrom(const QVariant& value)
+{
+    const int id = Level::registerMetaType();
+    if (value.userType() == id)
+        return value.value<Level>();
+    QVariant converted = value;
+    if (value.isValid() && converted.canConvert(id) && converted.convert(id))
+        return converted.value<Level>();
+    return Level();
+}
+
+QImage FilterLevelWorker::process(const QImage& image, const QVariantMap& parameters, int progressFrom,
+                                  int progressTo)
+{
+    const QImage source = premultipliedArgb(image);
+    QImage result(source.size(), QImage::Format_ARGB32_Premultiplied);
+    if (source.isNull())
+        return result;
+    Lut lut = levelFrom(parameters.value(QStringLiteral("level"))).toLut();
+    FilterThreadWorkerReq request;
+    request.name = QStringLiteral("Lut");
+    request.setImages(source, result);
+    runKernelRows(&request, {{QStringLiteral("lutRgb"), QVariant::fromValue(static_cast<void*>(&lut))}}, true,
+                  progressFrom, progressTo);
+    return result;
 }

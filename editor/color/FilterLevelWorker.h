@@ -2,11 +2,15 @@
 
 #include "editor/filter/FilterWorker.h"
 
-// Worker of the "Level" macro step. This form hands back its source unchanged.
+class Level;
+
+// Worker of the "Level" step: the levels ("level") as one lookup table through the "Lut" kernel.
 class FilterLevelWorker : public FilterWorker {
 public:
     FilterLevelWorker();
 
     QImage process(const QImage& image, const QVariantMap& parameters, int progressFrom, int progressTo) override;
-    bool isPlaceholder() const override { return true; }
+
+    // The level a parameter holds: a Level, a variant that converts to one, else the default.
+    static Level levelFrom(const QVariant& value);
 };

@@ -1,6 +1,7 @@
 #include "json/JsonConverter.h"
 
 #include "common/pickers/Curve.h"
+#include "editor/color/Level.h"
 
 #include <QChar>
 #include <QColor>
@@ -28,8 +29,9 @@ const QString ValueKey = QStringLiteral("_v");
 int gradientTypeId()
 {
     static const int id = qRegisterMetaType<QGradient>("QGradient");
-    // Tone curves travel by name below; the converter registers the name it looks up.
+    // Tone curves and levels travel by name below; the converter registers the names it looks up.
     Curve::registerMetaType();
+    Level::registerMetaType();
     return id;
 }
 

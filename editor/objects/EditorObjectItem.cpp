@@ -409,11 +409,12 @@ bool EditorObjectItem::handleGuideOrigin(int index, QPointF* origin) const
     return false;
 }
 
-void EditorObjectItem::moveHandle(int index, const QPointF& scenePos, Qt::KeyboardModifiers modifiers)
+void EditorObjectItem::moveHandle(int index, const QPointF& scenePos, double snapTolerance, bool byUser)
 {
     Q_UNUSED(index)
     Q_UNUSED(scenePos)
-    Q_UNUSED(modifiers)
+    Q_UNUSED(snapTolerance)
+    Q_UNUSED(byUser)
 }
 
 QRectF EditorObjectItem::widenedRect(const QSizeF& minimumSize) const

@@ -743,6 +743,10 @@ private slots:
         QTest::newRow("o_open_big is a ring") << "o_open_big" << QPointF(133.3, 0) << false << false << 16.7;
         QTest::newRow("square") << "square" << QPointF(138.5, 0) << true << false << 11.5;
         QTest::newRow("square_open_big") << "square_open_big" << QPointF(133.3, 0) << false << false << 16.7;
+        QTest::newRow("square_big") << "square_big" << QPointF(133.3, 0) << true << false << 16.7;
+        QTest::newRow("diamond") << "diamond" << QPointF(133.8, 0) << true << false << 14.2;
+        QTest::newRow("angle60 spans +-20") << "angle60" << QPointF(150, 30) << false << false << 20.0;
+        QTest::newRow("triangle60") << "triangle60" << QPointF(131, 0) << true << true << 15.0;
         QTest::newRow("diamond_big") << "diamond_big" << QPointF(117, 0) << true << false << 21.5;
         QTest::newRow("diamond_open_big") << "diamond_open_big" << QPointF(117, 0) << false << false << 21.5;
         QTest::newRow("angle60_big is never filled") << "angle60_big" << QPointF(100, 12) << false << false << 36.0;

@@ -553,6 +553,16 @@ def main():
                    "refSize": typed("sizef", "10,10"), "strokePattern": typed("string", "1:1"),
                    "round": typed("int", "2147483647")}
     put("object_map", "shape-tiny-dashes", b"\x0f" + json.dumps(tiny_dashes).encode())
+    wild_line = {"shapeType": typed("string", "line"), "rect": typed("rectf", "-1e300,0,1e300,-1e300"),
+                 "refSize": typed("sizef", "-4,1e308"), "strokeWidth": typed("int", "-2147483648"),
+                 "round": typed("int", "-2147483648"), "lineSegmentCount": typed("int", "2147483647"),
+                 "lineSegmentVectorList": typed("list", [typed("pointf", "1e300,-1e300"), typed("string", "x")]),
+                 "outlineEnabled": typed("bool", "true"), "outlineWidth": typed("int", "2147483647"),
+                 "shadowMode": typed("string", "OuterShadow")}
+    put("object_map", "shape-wild-line", b"\x3f" + json.dumps(wild_line).encode())
+    wild_arrow = dict(wild_line, shapeType=typed("string", "arrow"), arrowType=typed("string", "o_open_big"),
+                      rect=typed("rectf", "0,0,1e-300,1e-300"), refSize=typed("sizef", "1e9,1e9"))
+    put("object_map", "shape-wild-arrow", b"\x1f" + json.dumps(wild_arrow).encode())
     hostile = {"rect": typed("rectf", "nan,0,inf,10"), "rotation": typed("double", "1e300"),
                "anchor": typed("string", "middle-center"), "anchorRefRect": typed("rectf", "0,0,1e9,1e9"),
                "shadowMode": typed("string", "OuterShadow"), "outerShadowRadius": typed("double", "inf"),

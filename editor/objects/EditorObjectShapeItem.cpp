@@ -194,8 +194,9 @@ void EditorObjectShapeItem::setArrowType(const QString& arrowType)
 {
     if (arrowType == m_arrowType)
         return;
-    m_arrowType = arrowType;
+    // The scene takes the old bounds before anything changes.
     prepareGeometryChange();
+    m_arrowType = arrowType;
     invalidateGeometry();
     updateEffectGeometry();
     changed();
@@ -214,9 +215,9 @@ void EditorObjectShapeItem::setStrokeWidth(int width)
 {
     if (width == m_strokeWidth)
         return;
+    prepareGeometryChange();
     m_strokeWidth = width;
     rebuildPen();
-    prepareGeometryChange();
     updateEffectGeometry();
     changed();
 }
@@ -235,8 +236,8 @@ void EditorObjectShapeItem::setStrokeCap(const QString& cap)
 {
     if (cap == m_strokeCap)
         return;
-    m_strokeCap = cap;
     prepareGeometryChange();
+    m_strokeCap = cap;
     rebuildPen();
     updateEffectGeometry();
     changed();
@@ -274,10 +275,10 @@ void EditorObjectShapeItem::setLineSegmentCount(int count)
     const int n = count >= 4 ? 3 : (count < 2 ? 1 : count);
     if (n == m_segments.count)
         return;
+    prepareGeometryChange();
     m_segments.count = n;
     m_segments.vectors[0] = QPointF(0, 0);
     m_segments.vectors[1] = QPointF(0, 0);
-    prepareGeometryChange();
     invalidateGeometry();
     changed();
     emit stateChanged();
@@ -294,8 +295,8 @@ void EditorObjectShapeItem::setLineSegmentType(const QString& name)
     const bool curve = name.endsWith(QLatin1String("_curve"));
     if (curve == m_segments.curve)
         return;
-    m_segments.curve = curve;
     prepareGeometryChange();
+    m_segments.curve = curve;
     invalidateGeometry();
     changed();
     emit stateChanged();
@@ -595,8 +596,8 @@ void EditorObjectShapeItem::moveHandle(int index, const QPointF& scenePos, doubl
         local.setY(0.0);
     if (!std::isfinite(local.x()) || !std::isfinite(local.y()))
         return;
-    m_segments.vectors[index] = local / d;
     prepareGeometryChange();
+    m_segments.vectors[index] = local / d;
     invalidateGeometry();
     changed();
 }

@@ -4,6 +4,7 @@
 #include "editor/objects/ShapeSegments.h"
 
 #include <QFile>
+#include <QGraphicsScene>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QStyleOptionGraphicsItem>
@@ -457,6 +458,37 @@ private slots:
         const QImage ring = painted(*outlined, QSize(80, 80));
         QCOMPARE(qAlpha(ring.pixel(40, 40)), 0);
         QCOMPARE(ring.pixelColor(40, 20), QColor(0, 0, 255));
+    }
+
+    void sceneFindsAndDrawsTheShape()
+    {
+        QGraphicsScene scene(0, 0, 200, 200);
+        auto* item = new EditorObjectShapeItem(QStringLiteral("ellipse"));
+        item->setRefSize(QSizeF(1000, 1000));
+        item->setRect(QRectF(-50, -50, 100, 100));
+        item->setPos(100, 100);
+        item->setBrush(CoBrush(QColor(0, 160, 0), QString(), 255));
+        scene.addItem(item);
+        // The ring is picked, its empty middle is not.
+        QCOMPARE(scene.items(QPointF(50, 100)).value(0), item);
+        QVERIFY(scene.items(QPointF(100, 100)).isEmpty());
+        QVERIFY(scene.itemsBoundingRect().contains(QRectF(50, 50, 100, 100)));
+        QImage picture(200, 200, QImage::Format_ARGB32_Premultiplied);
+        picture.fill(Qt::transparent);
+        {
+            QPainter painter(&picture);
+            scene.render(&painter, QRectF(0, 0, 200, 200), QRectF(0, 0, 200, 200));
+        }
+        QCOMPARE(picture.pixelColor(150, 100), QColor(0, 160, 0));
+        QCOMPARE(qAlpha(picture.pixel(100, 100)), 0);
+        // A thicker stroke reaches further in once it is repainted.
+        item->setStrokeWidth(60);
+        picture.fill(Qt::transparent);
+        {
+            QPainter painter(&picture);
+            scene.render(&painter, QRectF(0, 0, 200, 200), QRectF(0, 0, 200, 200));
+        }
+        QCOMPARE(picture.pixelColor(125, 100), QColor(0, 160, 0));
     }
 
     void unknownTypeDrawsNothing()

@@ -5,11 +5,14 @@
 #include "editor/json/JsonConverter.h"
 #include "editor/objects/EditorObjectImageItem.h"
 #include "editor/objects/EditorObjectItem.h"
+#include "editor/objects/EditorObjectShapeItem.h"
 #include "editor/objects/EditorObjectTextItem.h"
 
 #include <QImage>
 #include <QPainter>
 #include <QStyleOptionGraphicsItem>
+
+#include <memory>
 
 namespace {
 
@@ -61,14 +64,35 @@ void exercise(EditorObjectItem& item, const QVariantMap& map, int mode)
     (void)JsonConverter::fromJsonString(text, nullptr);
 }
 
+// What the layer, the band and the panels ask of a shape beyond the common calls.
+void exerciseShape(EditorObjectShapeItem& item)
+{
+    (void)item.contains(QPointF(0, 0), QSizeF(4, 4));
+    (void)item.shape(QSizeF(4, 4));
+    (void)item.outlineExtent();
+    (void)item.strokeMargin();
+    (void)item.titleImage(QSize(12, 12));
+    (void)item.handlePixmap(0);
+    for (int i = 0; i < 2; ++i) {
+        const QPointF p = item.handlePos(i);
+        item.moveHandle(i, p + QPointF(3, 7), 2.0, true);
+    }
+    (void)item.contentBounds(item.rect(), 1);
+    item.fitToFigure(true);
+    item.setFilled(!item.isFilled(), QVariantMap());
+    item.flip(true);
+    (void)item.boundingRect();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > 64 * 1024)
         return 0;
-    // The first byte picks the style kind (low three bits), a text object (bit 3), the mode, and
-    // with the two top bits set and bit 3 clear an image object.
+    // The first byte picks the style kind (low three bits), a text object (bit 3), a shape object
+    // (low four bits all set), the mode, and with the two top bits set and bit 3 clear an image
+    // object.
     const uint8_t selector = Fuzz::takeByte(data, size);
     const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), int(size));
     const QVariantMap map = JsonConverter::fromJsonString(text, nullptr);
@@ -76,6 +100,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if ((selector & 0xC8) == 0xC0) {
         EditorObjectImageItem item;
         exercise(item, map, mode);
+    } else if ((selector & 15) == 15) {
+        // The map's own "shapeType" picks the figure.
+        std::unique_ptr<EditorObjectShapeItem> item(EditorObjectShapeItem::fromMap(map));
+        exercise(*item, map, mode);
+        exerciseShape(*item);
     } else if (selector & 8) {
         EditorObjectTextItem item;
         exercise(item, map, mode);

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Draws the canvas background switch icon, the empty rating star, the metadata modified mark and
-the text object's list picture into the basic theme.
+the text and shape objects' list pictures into the basic theme.
 
   python3 scripts/gen_canvas_icons.py --list        output files, one a line
   python3 scripts/gen_canvas_icons.py --out DIR     writes them under DIR
@@ -61,12 +61,59 @@ def modified_on(u, v):
     return (230, 120, 30, 255) if math.hypot(u - 0.5, v - 0.5) <= 0.3 else None
 
 
+SHAPE_INK = (225, 225, 225, 255)
+
+
+def segment_distance(u, v, a, b):
+    dx, dy = b[0] - a[0], b[1] - a[1]
+    t = max(0.0, min(1.0, ((u - a[0]) * dx + (v - a[1]) * dy) / (dx * dx + dy * dy)))
+    return math.hypot(u - a[0] - t * dx, v - a[1] - t * dy)
+
+
+def rounded_box_distance(u, v, radius):
+    # Signed distance to a centred box from 0.14 to 0.86 with rounded corners (negative inside).
+    qx = abs(u - 0.5) - (0.36 - radius)
+    qy = abs(v - 0.5) - (0.36 - radius)
+    outside = math.hypot(max(qx, 0.0), max(qy, 0.0))
+    return outside + min(max(qx, qy), 0.0) - radius
+
+
+def shape_thumbnail(kind, filled):
+    # The figure of a shape type: a band of the outline, or the whole figure when filled.
+    def shader(u, v):
+        if kind == "line":
+            d = segment_distance(u, v, (0.18, 0.82), (0.82, 0.18))
+            return SHAPE_INK if d <= 0.045 else None
+        if kind == "arrow":
+            head = [(0.84, 0.16), (0.52, 0.26), (0.74, 0.48)]
+            if in_polygon(head, u, v):
+                return SHAPE_INK
+            d = segment_distance(u, v, (0.18, 0.82), (0.66, 0.34))
+            return SHAPE_INK if d <= 0.045 else None
+        if kind == "ellipse":
+            d = math.hypot(u - 0.5, v - 0.5) - 0.36
+        else:
+            d = rounded_box_distance(u, v, 0.12 if kind == "rounded" else 0.0)
+        if filled:
+            return SHAPE_INK if d <= 0.0 else None
+        return SHAPE_INK if abs(d) <= 0.045 else None
+    return shader
+
+
 IMAGES = {
     "themes/basic/bg_pattern_switch_ico.png": (20, pattern_switch),
     "themes/basic/common_metadata_rating_nor.png": (16, empty_star),
     "themes/basic/common_metadata_modified_nor.png": (16, modified_off),
     "themes/basic/common_metadata_modified_sel.png": (16, modified_on),
     "themes/basic/batch_thumbnail_text_nor.png": (48, text_thumbnail),
+    "themes/basic/batch_thumbnail_line_nor.png": (48, shape_thumbnail("line", False)),
+    "themes/basic/batch_thumbnail_arrow_nor.png": (48, shape_thumbnail("arrow", False)),
+    "themes/basic/batch_thumbnail_box_nor.png": (48, shape_thumbnail("box", False)),
+    "themes/basic/batch_thumbnail_filledbox_nor.png": (48, shape_thumbnail("box", True)),
+    "themes/basic/batch_thumbnail_roundedbox_nor.png": (48, shape_thumbnail("rounded", False)),
+    "themes/basic/batch_thumbnail_filledroundedbox_nor.png": (48, shape_thumbnail("rounded", True)),
+    "themes/basic/batch_thumbnail_circle_nor.png": (48, shape_thumbnail("ellipse", False)),
+    "themes/basic/batch_thumbnail_filledcircle_nor.png": (48, shape_thumbnail("ellipse", True)),
 }
 
 

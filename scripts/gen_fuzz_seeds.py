@@ -550,6 +550,29 @@ def main():
     put("object_map", "text-mode2", b"\x29" + object_text)
     put("object_map", "shape-mode0", b"\x02" + object_text)
     put("object_map", "filter-mode1", b"\x16" + object_text)
+    arrow = dict(object_map, shapeType=typed("string", "Arrow"), arrowType=typed("string", "stealth_big"),
+                 strokeWidth=typed("int", "250"), strokePattern=typed("string", "4::2:1"),
+                 lineSegmentCount=typed("int", "3"), lineSegmentCurve=typed("bool", "false"),
+                 lineSegmentVectorList=typed("list", [typed("pointf", "0.1,0.3"), typed("pointf", "nan,2")]))
+    put("object_map", "shape-arrow", b"\x1f" + json.dumps(arrow).encode())
+    figure = dict(object_map, shapeType=typed("string", "vector"), shapeVector=typed("string", "filePath=%2Fdev%2Fzero"),
+                  keepAspectRatio=typed("bool", "true"), gradientColor0=typed("uint", "4278190335"),
+                  gradientEnabled=typed("bool", "true"), brushReferenceWidth=typed("int", "-5"))
+    put("object_map", "shape-vector", b"\x2f" + json.dumps(figure).encode())
+    tiny_dashes = {"shapeType": typed("string", "roundedrect"), "rect": typed("rectf", "0,0,1e9,1e9"),
+                   "refSize": typed("sizef", "10,10"), "strokePattern": typed("string", "1:1"),
+                   "round": typed("int", "2147483647")}
+    put("object_map", "shape-tiny-dashes", b"\x0f" + json.dumps(tiny_dashes).encode())
+    wild_line = {"shapeType": typed("string", "line"), "rect": typed("rectf", "-1e300,0,1e300,-1e300"),
+                 "refSize": typed("sizef", "-4,1e308"), "strokeWidth": typed("int", "-2147483648"),
+                 "round": typed("int", "-2147483648"), "lineSegmentCount": typed("int", "2147483647"),
+                 "lineSegmentVectorList": typed("list", [typed("pointf", "1e300,-1e300"), typed("string", "x")]),
+                 "outlineEnabled": typed("bool", "true"), "outlineWidth": typed("int", "2147483647"),
+                 "shadowMode": typed("string", "OuterShadow")}
+    put("object_map", "shape-wild-line", b"\x3f" + json.dumps(wild_line).encode())
+    wild_arrow = dict(wild_line, shapeType=typed("string", "arrow"), arrowType=typed("string", "o_open_big"),
+                      rect=typed("rectf", "0,0,1e-300,1e-300"), refSize=typed("sizef", "1e9,1e9"))
+    put("object_map", "shape-wild-arrow", b"\x1f" + json.dumps(wild_arrow).encode())
     hostile = {"rect": typed("rectf", "nan,0,inf,10"), "rotation": typed("double", "1e300"),
                "anchor": typed("string", "middle-center"), "anchorRefRect": typed("rectf", "0,0,1e9,1e9"),
                "shadowMode": typed("string", "OuterShadow"), "outerShadowRadius": typed("double", "inf"),

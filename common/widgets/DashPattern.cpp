@@ -15,7 +15,7 @@ constexpr int kMaxDashLength = 4096;
 
 void applyDashPattern(QPen& pen, const QString& pattern)
 {
-    const QStringList parts = pattern.split(QLatin1Char(':'), Qt::KeepEmptyParts);
+    const QStringList parts = pattern.split(QLatin1Char(':'), Qt::SkipEmptyParts);
     QVector<qreal> dashes;
     dashes.reserve(parts.size());
     qreal dashLength = 0;

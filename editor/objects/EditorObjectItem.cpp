@@ -188,8 +188,13 @@ void EditorObjectItem::paintOuterShadow(QPainter* painter)
     // Skipped while the view is being manipulated; the cached image stays for later.
     if (m_fastMode)
         return;
-    const int w = qRound(r.width() + 2.0 * (margins.width() + spread) + 4.0 * blur);
-    const int h = qRound(r.height() + 2.0 * (margins.height() + spread) + 4.0 * blur);
+    const double wf = r.width() + 2.0 * (margins.width() + spread) + 4.0 * blur;
+    const double hf = r.height() + 2.0 * (margins.height() + spread) + 4.0 * blur;
+    // A box beyond the int range (a map's wild numbers) has no picture to draw.
+    if (!(std::abs(wf) < 1.0e9) || !(std::abs(hf) < 1.0e9))
+        return;
+    const int w = qRound(wf);
+    const int h = qRound(hf);
     const QVariant key = QVariant(QRectF(QPointF(margins.width(), margins.height()), r.size()));
     if (var.image.needsUpdate(r.size(), key)) {
         const int d = std::max(1, var.renderDivisor(r));
@@ -409,11 +414,12 @@ bool EditorObjectItem::handleGuideOrigin(int index, QPointF* origin) const
     return false;
 }
 
-void EditorObjectItem::moveHandle(int index, const QPointF& scenePos, Qt::KeyboardModifiers modifiers)
+void EditorObjectItem::moveHandle(int index, const QPointF& scenePos, double snapTolerance, bool byUser)
 {
     Q_UNUSED(index)
     Q_UNUSED(scenePos)
-    Q_UNUSED(modifiers)
+    Q_UNUSED(snapTolerance)
+    Q_UNUSED(byUser)
 }
 
 QRectF EditorObjectItem::widenedRect(const QSizeF& minimumSize) const

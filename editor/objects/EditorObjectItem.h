@@ -41,7 +41,9 @@ public:
     virtual QPixmap* handlePixmap(int index) const { Q_UNUSED(index) return nullptr; }
     virtual bool handleGuideOrigin(int index, QPointF* origin) const;
     virtual QPointF handlePos(int index) const { Q_UNUSED(index) return QPointF(); }
-    virtual void moveHandle(int index, const QPointF& scenePos, Qt::KeyboardModifiers modifiers);
+    // Drags extra handle index to a scene point; the band passes its snap tolerance and whether
+    // the user moved it.
+    virtual void moveHandle(int index, const QPointF& scenePos, double snapTolerance, bool byUser);
     virtual bool allowsFreeAspect() const { return true; }
     virtual QSizeF refSize() const { return m_refSize; }
     // False when the size is (fuzzily) the stored one.

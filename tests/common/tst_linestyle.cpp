@@ -124,6 +124,8 @@ private slots:
         QTest::newRow("one number is solid") << "4" << true << QVector<qreal>();
         QTest::newRow("four parts") << "4:2:1:2" << false << QVector<qreal>({4, 2, 1, 2});
         QTest::newRow("a letter counts as 0") << "4:a" << false << QVector<qreal>({4, 0});
+        QTest::newRow("empty parts are skipped") << "4::2:" << false << QVector<qreal>({4, 2});
+        QTest::newRow("one number among empty parts is solid") << ":4:" << true << QVector<qreal>();
         QTest::newRow("all zeros is solid") << "0:0" << true << QVector<qreal>();
         QTest::newRow("negative gap is 0") << "4:-2" << false << QVector<qreal>({4, 0});
         QTest::newRow("no dash length is solid") << "-4:2" << true << QVector<qreal>();

@@ -126,14 +126,18 @@ struct DialogAnswerer : QObject {
     int fileDialogs = 0;
     bool popupShowingAtDialog = false;
     QTimer timer;
+    // The dialog already answered: on a slow machine the timer can fire again before the
+    // queued accept has closed it, and it must not be counted twice.
+    QPointer<QFileDialog> answered;
 
     explicit DialogAnswerer(const QString& answer) : path(answer)
     {
         connect(&timer, &QTimer::timeout, this, [this] {
             QWidget* modal = QApplication::activeModalWidget();
             if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
-                if (!dialog->isVisible())
+                if (!dialog->isVisible() || dialog == answered)
                     return;
+                answered = dialog;
                 ++fileDialogs;
                 for (QWidget* w : QApplication::topLevelWidgets()) {
                     if (qobject_cast<Popup*>(w) && w->isVisible())
@@ -204,6 +208,7 @@ private:
 private slots:
     void initTestCase();
     void init();
+    void cleanup();
     void emptyFolderKeepsDefaults();
     void rememberedPresetApplies_data();
     void rememberedPresetApplies();
@@ -243,6 +248,14 @@ void TestGradientPolyButton::init()
 {
     setTestingMode(false);
     CoConfigStore::setValue(QString::fromLatin1(Key), 0);
+}
+
+void TestGradientPolyButton::cleanup()
+{
+    // A test that failed early can leave a Load or Save click queued: its dialog must not open
+    // in the next test with nobody to answer it.
+    DialogAnswerer closer{QString()};
+    QCoreApplication::processEvents();
 }
 
 void TestGradientPolyButton::emptyFolderKeepsDefaults()

@@ -146,8 +146,7 @@ struct DialogAnswerer : QObject {
                 if (path.isEmpty()) {
                     dialog->reject();
                 } else {
-                    dialog->selectFile(path);
-                    QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+                    TestSupport::acceptFileDialog(dialog, path);
                 }
             } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
                 if (!box->isVisible())

@@ -303,8 +303,7 @@ private slots:
                 return;
             driver.stop();
             offered = files->selectedFiles().value(0);
-            files->selectFile(target);
-            QMetaObject::invokeMethod(files, "accept", Qt::QueuedConnection);
+            TestSupport::acceptFileDialog(files, target);
         });
         driver.start(20);
         QVERIFY(QMetaObject::invokeMethod(&dialog, "onExportButtonClicked"));

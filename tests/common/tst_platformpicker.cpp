@@ -40,10 +40,7 @@ void answerQuestion(QMessageBox::StandardButton button, bool* folderDialogSeen, 
                 dialog->reject();
                 return;
             }
-            dialog->selectFile(folder);
-            if (auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
-                edit->setText(folder);
-            QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+            TestSupport::acceptFileDialog(dialog, folder);
             return;
         }
         auto* box = qobject_cast<QMessageBox*>(modal);

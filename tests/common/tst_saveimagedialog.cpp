@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include "TestSupport.h"
 #include "dialogs/SaveImageFileDialog.h"
 #include "dialogs/SaveImageFormats.h"
 #include "shell/WritableLocations.h"
@@ -32,8 +33,7 @@ struct DialogAnswer {
         if (typed.isEmpty()) {
             dialog->reject();
         } else {
-            dialog->selectFile(typed);
-            QMetaObject::invokeMethod(dialog, "accept");
+            TestSupport::acceptFileDialog(dialog, typed);
         }
     }
 };

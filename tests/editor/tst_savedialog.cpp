@@ -1,3 +1,4 @@
+#include "TestSupport.h"
 #include "area/EditorArea.h"
 #include "common/pickers/CoColorButton.h"
 #include "common/pickers/CoColorPopup.h"
@@ -44,12 +45,7 @@ void answerFileDialog(const QString& path)
             return;
         timer->stop();
         timer->deleteLater();
-        // The dialog may still be filling its view, which can undo selectFile: the name field
-        // is what accept() reads.
-        dialog->selectFile(path);
-        if (auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
-            edit->setText(path);
-        QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+        TestSupport::acceptFileDialog(dialog, path);
     });
     timer->start();
 }

@@ -55,10 +55,7 @@ void answerFolderDialog(const QString& folder, bool* seen)
         if (folder.isEmpty()) {
             dialog->reject();
         } else {
-            dialog->selectFile(folder);
-            if (auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
-                edit->setText(folder);
-            QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+            TestSupport::acceptFileDialog(dialog, folder);
         }
     });
 }

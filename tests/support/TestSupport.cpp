@@ -4,7 +4,9 @@
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QProcess>
 #include <QSet>
 #include <QStandardPaths>
@@ -181,6 +183,14 @@ QString sqliteIntegrity(const QString& path)
     }
     QSqlDatabase::removeDatabase(name);
     return result;
+}
+
+void acceptFileDialog(QFileDialog* dialog, const QString& path)
+{
+    dialog->selectFile(path);
+    if (auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+        edit->setText(path);
+    static_cast<QDialog*>(dialog)->accept();
 }
 
 } // namespace TestSupport

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QImage>
+
+class QFileDialog;
 #include <QString>
 #include <QtTest>
 
@@ -52,6 +54,11 @@ QString checkCellShowsPicture(const QString& shotPath);
 // The answer of SQLite's "PRAGMA integrity_check" for the database file ("ok" when whole),
 // or the error that kept it from opening.
 QString sqliteIntegrity(const QString& path);
+
+// Answers an open file dialog with `path` (a file or folder, absolute or relative to its folder)
+// as a user typing it would. The dialog may still be filling its view, which can undo
+// selectFile: the name field is what accept() reads, so it is set last and accepted at once.
+void acceptFileDialog(QFileDialog* dialog, const QString& path);
 
 } // namespace TestSupport
 

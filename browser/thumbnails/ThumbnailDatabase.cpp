@@ -215,45 +215,49 @@ bool ThumbnailDatabase::readItem(FileItem& item)
         item.dirty = true;
         return false;
     }
-    QSqlQuery q(m_db);
-    q.prepare(QStringLiteral(
-        "SELECT A.PATH_ID, A.PATH, B.IMAGE_ID, B.FILENAME, B.FILETYPE, B.WIDTH, B.HEIGHT, B.SIZE, B.GPS, "
-        "B.LATITUDE, B.LONGITUDE, B.EXIF, B.TAKEN_TIME, B.RATING, B.IMAGE_COUNT, B.DURATION, B.MAKE, B.MODEL, "
-        "B.KEYWORDS, B.FLAG, B.MODIFY_TIME, B.THUMBNAIL_SIZE, B.THUMBNAIL_TIME, B.THUMBNAIL_FLAG ")
-              + QLatin1String(kJoin));
-    q.addBindValue(item.path);
-    q.addBindValue(item.fileName);
-    if (!q.exec()) {
-        item.dirty = true;
-        return false;
+    // The statement must be gone before another thread may use the connection.
+    qint64 storedSize = 0, storedModify = 0, storedThumbSize = 0, storedThumbTime = 0;
+    {
+        QSqlQuery q(m_db);
+        q.prepare(QStringLiteral(
+            "SELECT A.PATH_ID, A.PATH, B.IMAGE_ID, B.FILENAME, B.FILETYPE, B.WIDTH, B.HEIGHT, B.SIZE, B.GPS, "
+            "B.LATITUDE, B.LONGITUDE, B.EXIF, B.TAKEN_TIME, B.RATING, B.IMAGE_COUNT, B.DURATION, B.MAKE, B.MODEL, "
+            "B.KEYWORDS, B.FLAG, B.MODIFY_TIME, B.THUMBNAIL_SIZE, B.THUMBNAIL_TIME, B.THUMBNAIL_FLAG ")
+                  + QLatin1String(kJoin));
+        q.addBindValue(item.path);
+        q.addBindValue(item.fileName);
+        if (!q.exec()) {
+            item.dirty = true;
+            return false;
+        }
+        if (!q.next()) {
+            item.dirty = true;
+            return true;
+        }
+        item.pathId = q.value(0).toLongLong();
+        item.imageId = q.value(2).toLongLong();
+        item.fileType = q.value(4).toInt();
+        // Earlier builds stored a top-down BMP's height as the negative number of its header.
+        item.width = qAbs(q.value(5).toInt());
+        item.height = qAbs(q.value(6).toInt());
+        storedSize = q.value(7).toLongLong();
+        item.gps = q.value(8).toInt();
+        item.latitude = q.value(9).toFloat();
+        item.longitude = q.value(10).toFloat();
+        item.exif = q.value(11).toInt();
+        item.takenTime = q.value(12).toLongLong();
+        item.rating = q.value(13).toInt();
+        item.imageCount = q.value(14).toInt();
+        item.duration = q.value(15).toLongLong();
+        item.make = q.value(16).toString().trimmed();
+        item.model = q.value(17).toString().trimmed();
+        item.keywords = q.value(18).toString().split(QLatin1Char(','), Qt::SkipEmptyParts);
+        item.flag = q.value(19).toLongLong();
+        storedModify = q.value(20).toLongLong();
+        storedThumbSize = q.value(21).toLongLong();
+        storedThumbTime = q.value(22).toLongLong();
+        item.thumbnailFlag = q.value(23).toLongLong();
     }
-    if (!q.next()) {
-        item.dirty = true;
-        return true;
-    }
-    item.pathId = q.value(0).toLongLong();
-    item.imageId = q.value(2).toLongLong();
-    item.fileType = q.value(4).toInt();
-    // Earlier builds stored a top-down BMP's height as the negative number of its header.
-    item.width = qAbs(q.value(5).toInt());
-    item.height = qAbs(q.value(6).toInt());
-    const qint64 storedSize = q.value(7).toLongLong();
-    item.gps = q.value(8).toInt();
-    item.latitude = q.value(9).toFloat();
-    item.longitude = q.value(10).toFloat();
-    item.exif = q.value(11).toInt();
-    item.takenTime = q.value(12).toLongLong();
-    item.rating = q.value(13).toInt();
-    item.imageCount = q.value(14).toInt();
-    item.duration = q.value(15).toLongLong();
-    item.make = q.value(16).toString().trimmed();
-    item.model = q.value(17).toString().trimmed();
-    item.keywords = q.value(18).toString().split(QLatin1Char(','), Qt::SkipEmptyParts);
-    item.flag = q.value(19).toLongLong();
-    const qint64 storedModify = q.value(20).toLongLong();
-    const qint64 storedThumbSize = q.value(21).toLongLong();
-    const qint64 storedThumbTime = q.value(22).toLongLong();
-    item.thumbnailFlag = q.value(23).toLongLong();
     locker.unlock();
 
     if (item.thumbnailFlag == 2) {
@@ -529,7 +533,10 @@ bool ThumbnailDatabase::storeMediaPicture(const QString& filePath, const QImage&
         q.addBindValue(state);
         q.addBindValue(id);
     }
-    if (!q.exec())
+    const bool ok = q.exec();
+    // The statement must be gone before another thread may use the connection.
+    q = QSqlQuery(m_db);
+    if (!ok)
         return false;
     locker.unlock();
     emit videoThumbnailChange(filePath);

@@ -3,6 +3,7 @@
 #include <sleef.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <mutex>
 
@@ -16,7 +17,8 @@ double powerOf(double x, double p)
     return std::exp(p * std::log(x));
 }
 
-std::once_flag g_tablesOnce;
+std::mutex g_tablesMutex;
+std::atomic<bool> g_tablesReady{false};
 
 inline float labPivot(float v)
 {
@@ -110,11 +112,17 @@ void Color::init()
     }
     for (int i = 0; i < kSize; ++i)
         srgbDecodeTable[i] *= 65535.0f;
+    // An explicit init counts as the one initOnce would make.
+    g_tablesReady.store(true, std::memory_order_release);
 }
 
 void Color::initOnce()
 {
-    std::call_once(g_tablesOnce, [] { init(); });
+    if (g_tablesReady.load(std::memory_order_acquire))
+        return;
+    std::lock_guard<std::mutex> lock(g_tablesMutex);
+    if (!g_tablesReady.load(std::memory_order_relaxed))
+        init();
 }
 
 const LookupTable& Color::getSrgbDecodeTable()

@@ -45,7 +45,8 @@ def read_sets(path):
 
 
 def on_grid(samples, scale=1.0):
-    return [round(samples.get(w, 0.0) * scale, 9) for w in GRID]
+    # Ten significant digits keep every published value as written.
+    return [float("%.10g" % (samples.get(w, 0.0) * scale)) for w in GRID]
 
 
 def monotone_curve(anchors, lo, hi, digits=None):

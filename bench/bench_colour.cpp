@@ -106,8 +106,8 @@ void benchLab(benchmark::State& state)
     const Matrix3x3f m = zudPhotoOverWhite();
     Color::initOnce();
     const int n = threadCount();
-    std::vector<std::vector<float>> oursOut(size_t(n), std::vector<float>(size_t(kWidth) * 3));
-    std::vector<std::vector<float>> peerOut(size_t(n), std::vector<float>(size_t(kWidth) * 3));
+    std::vector<std::vector<float>> oursOut(static_cast<size_t>(n), std::vector<float>(size_t(kWidth) * 3));
+    std::vector<std::vector<float>> peerOut(static_cast<size_t>(n), std::vector<float>(size_t(kWidth) * 3));
     cmsHPROFILE rgb = linearZudPhoto();
     cmsHPROFILE lab = cmsCreateLab4Profile(nullptr);
     std::vector<cmsHTRANSFORM> transforms;
@@ -164,8 +164,8 @@ void benchCiecam(benchmark::State& state)
     initColorAppearanceDefaults();
     const ColorAppearanceDefaults& v = colorAppearanceDefaults();
     const int n = threadCount();
-    std::vector<std::vector<float>> oursOut(size_t(n), std::vector<float>(size_t(kWidth) * 3));
-    std::vector<std::vector<cmsCIEXYZ>> peerOut(size_t(n), std::vector<cmsCIEXYZ>(size_t(kWidth)));
+    std::vector<std::vector<float>> oursOut(static_cast<size_t>(n), std::vector<float>(size_t(kWidth) * 3));
+    std::vector<std::vector<cmsCIEXYZ>> peerOut(static_cast<size_t>(n), std::vector<cmsCIEXYZ>(static_cast<size_t>(kWidth)));
     cmsViewingConditions vc;
     vc.whitePoint = {96.42, 100.0, 82.49};
     vc.Yb = 20.0;

@@ -403,6 +403,23 @@ void TestColour::fastFunctions()
     QVERIFY(std::isnan(fastLogf(kNaN)));
     QCOMPARE(fastLogf(kInf), kInf);
     QCOMPARE(fastPowf(0.0f, 0.42f), 0.0f);
+    QVERIFY(std::isnan(fastPowf(-2.0f, 0.42f)));
+    QCOMPARE(fastLogf(1.0f), 0.0f);
+    QCOMPARE(fastExpf(0.0f), 1.0f);
+    // Within a few units in the last place of the library's own functions.
+    double worstExp = 0.0, worstLog = 0.0;
+    for (float x = -87.0f; x < 88.0f; x += 0.0173f) {
+        const double r = std::exp(double(x));
+        worstExp = std::max(worstExp, std::fabs(fastExpf(x) - r) / r);
+    }
+    for (double p = -44.0; p < 38.0; p += 0.00137) {
+        const float x = float(std::pow(10.0, p));
+        const double r = std::log(double(x));
+        if (std::fabs(r) > 1e-3)
+            worstLog = std::max(worstLog, std::fabs(fastLogf(x) - r) / std::fabs(r));
+    }
+    QVERIFY2(worstExp < 2.5e-7, qPrintable(QString::number(worstExp)));
+    QVERIFY2(worstLog < 2.5e-7, qPrintable(QString::number(worstLog)));
     QVERIFY(near(fastCbrtf(27.0f), 3.0, 1e-6));
     QVERIFY(near(fastCbrtf(-8.0f), -2.0, 1e-6));
 }

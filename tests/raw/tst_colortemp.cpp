@@ -4,6 +4,7 @@
 
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -93,6 +94,8 @@ private slots:
     void clamping();
     void multipliers_data();
     void multipliers();
+    void multipliersAlike_data();
+    void multipliersAlike();
     void multipliersBack();
     void multipliersBackEdges();
     void whitePointBranches();
@@ -279,6 +282,41 @@ void TestColorTemp::multipliers()
     double mr, mg, mb;
     ct.temperatureToMultipliers(temp, green, equal, mr, mg, mb);
     QVERIFY2(near(mr, r, 5e-5) && near(mg, g, 5e-5) && near(mb, b, 5e-5), qPrintable(triple(mr, mg, mb)));
+}
+
+void TestColorTemp::multipliersAlike_data()
+{
+    QTest::addColumn<double>("temp");
+    QTest::addColumn<double>("green");
+    QTest::addColumn<double>("equal");
+    QTest::addColumn<double>("temp2");
+    QTest::addColumn<double>("green2");
+    QTest::addColumn<double>("equal2");
+    QTest::newRow("60000 K and above") << 60000.0 << 1.0 << 1.0 << 250000.0 << 1.0 << 1.0;
+    QTest::newRow("1000 K is 1500 K") << 1000.0 << 1.0 << 1.0 << 1500.0 << 1.0 << 1.0;
+    QTest::newRow("equal 1.00005 is equal 1") << 5000.0 << 1.0 << 1.00005 << 5000.0 << 1.0 << 1.0;
+    QTest::newRow("green 0 acts as 0.02") << 5000.0 << 0.0 << 1.0 << 5000.0 << 0.02 << 1.0;
+    QTest::newRow("green -3 acts as 0.02") << 5000.0 << -3.0 << 1.0 << 5000.0 << 0.02 << 1.0;
+    QTest::newRow("green 50 acts as 10") << 5000.0 << 50.0 << 1.0 << 5000.0 << 10.0 << 1.0;
+    QTest::newRow("NaN temperature is 1500 K") << std::nan("") << 1.0 << 1.0 << 1500.0 << 1.0 << 1.0;
+}
+
+void TestColorTemp::multipliersAlike()
+{
+    QFETCH(double, temp);
+    QFETCH(double, green);
+    QFETCH(double, equal);
+    QFETCH(double, temp2);
+    QFETCH(double, green2);
+    QFETCH(double, equal2);
+    const ColorTemp ct;
+    double r1, g1, b1, r2, g2, b2;
+    ct.temperatureToMultipliers(temp, green, equal, r1, g1, b1);
+    ct.temperatureToMultipliers(temp2, green2, equal2, r2, g2, b2);
+    QCOMPARE(r1, r2);
+    QCOMPARE(g1, g2);
+    QCOMPARE(b1, b2);
+    QCOMPARE(std::max({r1, g1, b1}), 1.0);
 }
 
 void TestColorTemp::multipliersBack()

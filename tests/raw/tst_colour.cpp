@@ -7,6 +7,8 @@
 
 #include <QtTest>
 
+#include <sleef.h>
+
 #include <cmath>
 #include <limits>
 #include <new>
@@ -85,6 +87,7 @@ private slots:
     void viewingConditions();
     void whiteAndBlack();
     void roundTripGrid();
+    void outsideTheLocus();
     void inverseGuard_data();
     void inverseGuard();
     void inverseZeroChroma();
@@ -469,6 +472,23 @@ void TestColour::roundTripGrid()
                 QVERIFY2(near(Y2, Y, std::fabs(Y) * 1e-4 + 1e-4), qPrintable(where));
                 QVERIFY2(near(Z2, Z, std::fabs(Z) * 1e-4 + 1e-4), qPrintable(where));
             }
+}
+
+void TestColour::outsideTheLocus()
+{
+    // Far outside the spectrum locus a negative cone response is set to 0, so the colour does
+    // not come back; the results stay finite.
+    const Viewing v = engineViewing();
+    float J, C, h, X, Y, Z;
+    forward(v, 97.2f, 0.67f, 20.0f, J, C, h);
+    QVERIFY2(near(C, 464.0, 5.0) && near(h, 356.0, 1.0), qPrintable(QStringLiteral("%1 %2 %3").arg(J).arg(C).arg(h)));
+    inverse(v, J, C, h, X, Y, Z);
+    QVERIFY(std::isfinite(X) && std::isfinite(Y) && std::isfinite(Z));
+    QVERIFY(!near(Y, 0.67, 0.01));
+    forward(v, 6.15f, 1.94f, 76.73f, J, C, h);
+    QVERIFY(std::isfinite(J) && std::isfinite(C) && std::isfinite(h));
+    inverse(v, J, C, h, X, Y, Z);
+    QVERIFY(!(near(X, 6.15, 0.01) && near(Y, 1.94, 0.01) && near(Z, 76.73, 0.01)));
 }
 
 void TestColour::inverseGuard_data()

@@ -7,6 +7,11 @@
 #include "raw/RawImage.h"
 #include "raw/RawKernelDevelopment.h"
 #include "raw/kernels/RawKernelRegistry.h"
+#include "raw/color/Color.h"
+#include "raw/color/ICCStore.h"
+#include "raw/pipeline/ColorAppearanceDefaults.h"
+#include "raw/pipeline/EngineSettings.h"
+#include "raw/pipeline/ProfileStore.h"
 
 #include <libraw/libraw.h>
 
@@ -53,10 +58,16 @@ struct ProcessedImage {
 
 void initRawEngine()
 {
-    // LibRaw keeps no process-wide tables, so there is nothing to load; the guard keeps any
-    // later engine set-up to one run.
+    // The colour side of the engine, once per process and before any development: settings,
+    // colour-appearance conditions, processing profiles, profile store, colour tables.
     static std::once_flag once;
-    std::call_once(once, [] {});
+    std::call_once(once, [] {
+        engineSettings();
+        initColorAppearanceDefaults();
+        ProfileStore::getInstance()->loadProfiles(true);
+        ICCStore::getInstance();
+        Color::initOnce();
+    });
 }
 
 namespace RAW {

@@ -22,16 +22,17 @@ public:
     LookupTableOf& operator=(const LookupTableOf&) = delete;
 
     // Gives the table its own block of size + 3 entries; the first size are cleared when asked.
-    // A size below 1 leaves the table empty.
+    // A size of 0 still owns the three spare entries. A negative size, or one whose byte count
+    // does not fit, throws std::bad_alloc and leaves the table empty, owning nothing.
     void allocate(int size, int clipFlags, bool zeroFill = true)
     {
         freeValues();
+        clearFields();
         allocatedMark = 1;
         this->clipFlags = clipFlags;
-        if (size < 1) {
-            clearFields();
-            return;
-        }
+        // A negative size would wrap the unsigned size and let fill() run past the block.
+        if (size < 0 || std::size_t(size) + 3 > std::size_t(-1) / sizeof(T))
+            throw std::bad_alloc();
         values = static_cast<T*>(std::malloc((std::size_t(size) + 3) * sizeof(T)));
         if (!values)
             throw std::bad_alloc();
@@ -40,7 +41,7 @@ public:
         lastIndex = size - 1;
         lastStart = size - 2;
         lastStartF = float(size - 2);
-        if (zeroFill)
+        if (zeroFill && size != 0)
             std::memset(values, 0, std::size_t(size) * sizeof(T));
     }
 
@@ -69,7 +70,9 @@ public:
     }
 
     // The entry interpolated at x; beyond the ends held or extrapolated along the end interval.
-    // Not a number counts as below the table.
+    // The range tests come before any conversion to int, so a NaN, an infinity or a value past
+    // the int range never reaches an undefined conversion: NaN gives entry 0, the infinities and
+    // huge values take the end rules.
     T operator()(float x) const
     {
         // Interpolation needs two entries; a shorter table has at most one value to give.

@@ -1,0 +1,7 @@
+#include "raw/pipeline/EngineSettings.h"
+
+EngineSettings& engineSettings()
+{
+    static EngineSettings settings;
+    return settings;
+}

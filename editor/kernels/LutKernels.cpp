@@ -103,15 +103,27 @@ struct WideTables {
     }
     void mapRow(const quint32* in, quint32* out, int width) const
     {
-        for (int x = 0; x < width; ++x) {
+        int x = 0;
+        // Four at a time while all four are opaque: the common case of a photo.
+        for (; x + 4 <= width; x += 4) {
+            const quint32 p0 = in[x], p1 = in[x + 1], p2 = in[x + 2], p3 = in[x + 3];
+            if (Q_UNLIKELY((p0 & p1 & p2 & p3) < 0xff000000u)) {
+                mapPixels(in + x, out + x, 4);
+                continue;
+            }
+            out[x] = 0xff000000u | red[(p0 >> 16) & 0xff] | green[(p0 >> 8) & 0xff] | blue[p0 & 0xff];
+            out[x + 1] = 0xff000000u | red[(p1 >> 16) & 0xff] | green[(p1 >> 8) & 0xff] | blue[p1 & 0xff];
+            out[x + 2] = 0xff000000u | red[(p2 >> 16) & 0xff] | green[(p2 >> 8) & 0xff] | blue[p2 & 0xff];
+            out[x + 3] = 0xff000000u | red[(p3 >> 16) & 0xff] | green[(p3 >> 8) & 0xff] | blue[p3 & 0xff];
+        }
+        mapPixels(in + x, out + x, width - x);
+    }
+    void mapPixels(const quint32* in, quint32* out, int n) const
+    {
+        for (int x = 0; x < n; ++x) {
             const quint32 p = in[x];
             const quint32 q = red[(p >> 16) & 0xff] | green[(p >> 8) & 0xff] | blue[p & 0xff];
-            if (Q_LIKELY(p >= 0xff000000u)) {
-                out[x] = q | 0xff000000u;
-            } else {
-                const int a = int(p >> 24);
-                out[x] = pack(a, int(q >> 16), int((q >> 8) & 0xff), int(q & 0xff));
-            }
+            out[x] = pack(int(p >> 24), int(q >> 16), int((q >> 8) & 0xff), int(q & 0xff));
         }
     }
     quint32 red[256];

@@ -336,8 +336,9 @@ void EditorPropertyWidget::fitScrollAreaWidth(bool scrolls)
     int width = m_scrollContent->sizeHint().width() + 2 * m_scrollArea->frameWidth();
     if (scrolls && !CoScrollbarStyleListener::instance()->isOverlayStyle())
         width += m_scrollArea->verticalScrollBar()->sizeHint().width();
+    width = qMax(1, width);
     if (width != m_scrollArea->minimumWidth())
-        m_scrollArea->setMinimumWidth(qMax(1, width));
+        m_scrollArea->setMinimumWidth(width);
 }
 
 bool EditorPropertyWidget::eventFilter(QObject* watched, QEvent* event)

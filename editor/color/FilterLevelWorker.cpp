@@ -4,6 +4,8 @@
 #include "editor/filter/FilterThreadWorkerReq.h"
 #include "editor/filter/ImageUtil.h"
 
+#include <atomic>
+
 FilterLevelWorker::FilterLevelWorker()
 {
     Level::registerMetaType();
@@ -31,7 +33,11 @@ QImage FilterLevelWorker::process(const QImage& image, const QVariantMap& parame
     FilterThreadWorkerReq request;
     request.name = QStringLiteral("Lut");
     request.setImages(source, result);
-    runKernelRows(&request, {{QStringLiteral("lutRgb"), QVariant::fromValue(static_cast<void*>(&lut))}}, true,
-                  progressFrom, progressTo);
+    // The bands share out the rows between them as they go.
+    std::atomic<int> nextRow{0};
+    runKernelRows(&request,
+                  {{QStringLiteral("lutRgb"), QVariant::fromValue(static_cast<void*>(&lut))},
+                   {QStringLiteral("sharedRows"), QVariant::fromValue(static_cast<void*>(&nextRow))}},
+                  true, progressFrom, progressTo);
     return result;
 }

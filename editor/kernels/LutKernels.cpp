@@ -9,6 +9,7 @@
 #include "kernels/GpuPath.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace {
 
@@ -89,6 +90,89 @@ void lutYOnGpu(FilterThreadWorkerReq* req, const Lut* lut, FilterThreadWorker* w
     runGpuPieces(runner, runner.planPieces(2, w, h, 0, 0), req, worker);
 }
 
+// A plain colour table: no grey or HSL step. The tables are widened once so a pixel costs three
+// loads and an OR; only a pixel that is not opaque needs its channels limited to its alpha.
+struct WideTables {
+    explicit WideTables(const Lut& lut)
+    {
+        for (int i = 0; i < 256; ++i) {
+            red[i] = quint32(lut.red[i]) << 16;
+            green[i] = quint32(lut.green[i]) << 8;
+            blue[i] = quint32(lut.blue[i]);
+        }
+    }
+    void mapRow(const quint32* in, quint32* out, int width) const
+    {
+        int x = 0;
+        // Four at a time while all four are opaque: the common case of a photo.
+        for (; x + 4 <= width; x += 4) {
+            const quint32 p0 = in[x], p1 = in[x + 1], p2 = in[x + 2], p3 = in[x + 3];
+            if (Q_UNLIKELY((p0 & p1 & p2 & p3) < 0xff000000u)) {
+                mapPixels(in + x, out + x, 4);
+                continue;
+            }
+            out[x] = 0xff000000u | red[(p0 >> 16) & 0xff] | green[(p0 >> 8) & 0xff] | blue[p0 & 0xff];
+            out[x + 1] = 0xff000000u | red[(p1 >> 16) & 0xff] | green[(p1 >> 8) & 0xff] | blue[p1 & 0xff];
+            out[x + 2] = 0xff000000u | red[(p2 >> 16) & 0xff] | green[(p2 >> 8) & 0xff] | blue[p2 & 0xff];
+            out[x + 3] = 0xff000000u | red[(p3 >> 16) & 0xff] | green[(p3 >> 8) & 0xff] | blue[p3 & 0xff];
+        }
+        mapPixels(in + x, out + x, width - x);
+    }
+    void mapPixels(const quint32* in, quint32* out, int n) const
+    {
+        for (int x = 0; x < n; ++x) {
+            const quint32 p = in[x];
+            const quint32 q = red[(p >> 16) & 0xff] | green[(p >> 8) & 0xff] | blue[p & 0xff];
+            out[x] = pack(int(p >> 24), int(q >> 16), int((q >> 8) & 0xff), int(q & 0xff));
+        }
+    }
+    quint32 red[256];
+    quint32 green[256];
+    quint32 blue[256];
+};
+
+// Rows of this many are taken at a time from a counter all bands share.
+constexpr int kSharedRun = 16;
+
+void lutRowsRgb(FilterThreadWorkerReq* req, const RowBand& rows, const Lut& lut, std::atomic<int>* shared,
+                FilterThreadWorker* worker)
+{
+    const WideTables tables(lut);
+    const auto* src = reinterpret_cast<const quint32*>(req->srcBits);
+    auto* dst = reinterpret_cast<quint32*>(req->dstBits);
+    const int width = req->srcWidth;
+    auto mapRows = [&](int from, int to) {
+        for (int y = from; y < to; ++y)
+            tables.mapRow(src + qsizetype(y) * req->srcWidth, dst + qsizetype(y) * req->dstWidth, width);
+    };
+    if (!shared) {
+        for (int y = rows.start; y < rows.end; ++y) {
+            mapRows(y, y + 1);
+            worker->stepProgress(1);
+        }
+        return;
+    }
+    // Every band takes runs of the whole picture until none are left, so a band held up on a
+    // busy machine does not hold up the rest; its progress still counts its own share.
+    const int total = std::min(req->srcHeight, req->dstHeight);
+    const int share = rows.end - rows.start;
+    int counted = 0;
+    for (;;) {
+        const int from = shared->fetch_add(kSharedRun, std::memory_order_relaxed);
+        if (from >= total)
+            break;
+        const int to = std::min(total, from + kSharedRun);
+        mapRows(from, to);
+        const int step = std::min(to - from, share - counted);
+        if (step > 0) {
+            worker->stepProgress(step);
+            counted += step;
+        }
+    }
+    if (counted < share)
+        worker->stepProgress(share - counted);
+}
+
 } // namespace
 
 void kernelLut(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorker* worker)
@@ -109,6 +193,11 @@ void kernelLut(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThread
     const auto* src = reinterpret_cast<const quint32*>(req->srcBits);
     auto* dst = reinterpret_cast<quint32*>(req->dstBits);
     worker->initProgress(rows.start, rows.end, req->progressFrom, req->progressTo);
+    if (rgb && !grayscale && !hsl) {
+        auto* shared = static_cast<std::atomic<int>*>(qvariant_cast<void*>(band.value(QStringLiteral("sharedRows"))));
+        lutRowsRgb(req, rows, *rgb, shared, worker);
+        return;
+    }
     for (int y = rows.start; y < rows.end; ++y) {
         const quint32* in = src + qsizetype(y) * req->srcWidth;
         quint32* out = dst + qsizetype(y) * req->dstWidth;

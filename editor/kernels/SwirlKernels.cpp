@@ -25,6 +25,46 @@ int mirrorIndex(qint64 c, int n)
     return int(m < n ? m : period - 1 - m);
 }
 
+// sin and cos of one angle to within an ulp or two of the library's, far cheaper than its
+// calls: the angle is reduced by quarter turns in three parts (exact for the angles a swirl
+// reaches), then two short polynomials on -pi/4..pi/4. Huge or non-finite angles take the
+// library road.
+inline void sinCos(double t, double* sine, double* cosine)
+{
+    if (!(std::fabs(t) < 1.0e6)) {
+        *sine = std::sin(t);
+        *cosine = std::cos(t);
+        return;
+    }
+    constexpr double kTwoOverPi = 6.36619772367581382433e-01;
+    constexpr double kPiOver2Hi = 1.57079632673412561417e+00;
+    constexpr double kPiOver2Mid = 6.07710050630396597660e-11;
+    constexpr double kPiOver2Lo = 2.02226624879595063154e-21;
+    const double q = std::nearbyint(t * kTwoOverPi);
+    const double r = ((t - q * kPiOver2Hi) - q * kPiOver2Mid) - q * kPiOver2Lo;
+    const double z = r * r;
+    const double s = r + r * z *
+        (-1.66666666666666324348e-01 +
+         z * (8.33333333332248946124e-03 +
+              z * (-1.98412698298579493134e-04 +
+                   z * (2.75573137070700676789e-06 + z * (-2.50507602534068634195e-08 + z * 1.58969099521155010221e-10)))));
+    const double hz = 0.5 * z;
+    const double w = 1.0 - hz;
+    const double c = w + (((1.0 - w) - hz) +
+                          z * z *
+                              (4.16666666666666019037e-02 +
+                               z * (-1.38888888888741095749e-03 +
+                                    z * (2.48015872894767294178e-05 +
+                                         z * (-2.75573143513906633035e-07 +
+                                              z * (2.08757232129817482790e-09 + z * -1.13596475577881948265e-11))))));
+    switch (int(qint64(q) & 3)) {
+    case 0: *sine = s; *cosine = c; break;
+    case 1: *sine = c; *cosine = -s; break;
+    case 2: *sine = -s; *cosine = -c; break;
+    default: *sine = -c; *cosine = s; break;
+    }
+}
+
 } // namespace
 
 void kernelSwirl(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorker* worker)
@@ -57,9 +97,12 @@ void kernelSwirl(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThre
                 for (int i = 0; i < n; ++i) {
                     const double dx = x0 + i - cx, dy = y - cy;
                     const double d = std::sqrt(dx * dx + dy * dy);
-                    const double t = std::atan2(dy, dx) + a * kPi / 180 * d / radius;
-                    xs[i] = SampleCoords::safe(std::cos(t) * d + cx);
-                    ys[i] = SampleCoords::safe(std::sin(t) * d + cy);
+                    // Turning (dx, dy) by the twist angle is the same point as the angle
+                    // sum on the circle of radius d, without an atan2 per pixel.
+                    double sine, cosine;
+                    sinCos(a * kPi / 180 * d / radius, &sine, &cosine);
+                    xs[i] = SampleCoords::safe(dx * cosine - dy * sine + cx);
+                    ys[i] = SampleCoords::safe(dx * sine + dy * cosine + cy);
                 }
                 sampleBicubicPoints(src, w, h, xs, ys, n, 3, 0, samples);
                 quint32* out = dst + qsizetype(y) * req->dstWidth + x0;

@@ -193,6 +193,10 @@ void TestDistortKernels::samplesAtPositions_data()
                                                << swirl(100, 8, 6);
     QTest::newRow("swirl reversed twists the other way")
         << "Swirl" << centred(0.25, 0.8, {{"amount", 60}, {"reverse", true}}) << true << swirl(-60, 4, 10);
+    QTest::newRow("swirl 900 winds many turns") << "Swirl" << centred(0.6, 0.4, {{"amount", 900}}) << true
+                                                << swirl(900, 10, 5);
+    QTest::newRow("swirl reversed 2000 off centre")
+        << "Swirl" << centred(0.1, 0.9, {{"amount", 2000}, {"reverse", true}}) << true << swirl(-2000, 1, 11);
     auto wave = [=](double wavelength, double amp, int cx, int cy) {
         return Position([=](int x, int y) {
             const double dx = x - cx, dy = y - cy;

@@ -9,6 +9,8 @@
 
 #include <QtTest>
 
+#include <atomic>
+
 #include <cmath>
 #include <vector>
 
@@ -132,6 +134,8 @@ private slots:
     void supersampleAndLanczos();
     void lutCases_data();
     void lutCases();
+    void lutSharedRows_data();
+    void lutSharedRows();
     void lutYAndLut3D();
     void blendCases_data();
     void blendCases();
@@ -617,6 +621,42 @@ void TestKernels::lutCases()
         params = {{"lutHsl", ptr(&hslDesat)}};
     const QImage out = runKernel(2, "Lut", row({input, input}), params);
     QCOMPARE(QString::number(px(out, 1, 0), 16), QString::number(expected, 16));
+}
+
+void TestKernels::lutSharedRows_data()
+{
+    QTest::addColumn<int>("threads");
+    QTest::newRow("one band") << 1;
+    QTest::newRow("three bands") << 3;
+    QTest::newRow("more bands than 16-row runs") << 16;
+}
+
+void TestKernels::lutSharedRows()
+{
+    // Bands taking rows from a shared counter map every row once, as bands on their own rows do;
+    // channels stay within alpha on the partly transparent pixels.
+    QFETCH(int, threads);
+    Lut curve;
+    for (int c = 0; c < 3; ++c)
+        for (int i = 0; i < 256; ++i)
+            curve.table(c)[i] = uchar((i * (c + 3) + 40 * c + 17) & 0xff);
+    const QImage src = generatedPicture(37, 53, 9);
+    const QImage sentinel = solid(37, 53, 0x01020304u);
+    std::atomic<int> next{0};
+    const QImage shared = runKernel(threads, "Lut", src, {{"lutRgb", ptr(&curve)}, {"sharedRows", ptr(&next)}},
+                                    KernelWorker::Rows, sentinel);
+    const QImage own = runKernel(threads, "Lut", src, {{"lutRgb", ptr(&curve)}}, KernelWorker::Rows, sentinel);
+    QCOMPARE(shared, own);
+    for (int y = 0; y < src.height(); ++y) {
+        for (int x = 0; x < src.width(); ++x) {
+            const quint32 p = px(src, x, y);
+            const int a = int(p >> 24);
+            const quint32 want = (quint32(a) << 24) | (quint32(std::min<int>(curve.red[(p >> 16) & 0xff], a)) << 16)
+                | (quint32(std::min<int>(curve.green[(p >> 8) & 0xff], a)) << 8)
+                | quint32(std::min<int>(curve.blue[p & 0xff], a));
+            QCOMPARE(QString::number(px(shared, x, y), 16), QString::number(want, 16));
+        }
+    }
 }
 
 void TestKernels::lutYAndLut3D()

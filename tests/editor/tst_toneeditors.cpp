@@ -177,9 +177,6 @@ int runChild(const QString& action, const QString& output)
     host.show();
     if (!QTest::qWaitForWindowExposed(&host))
         return 3;
-    // The box follows the page's width; the page's scroll area does not ask for its content's
-    // width, so the shot gives the page room for the 280-pixel editors.
-    page->setMinimumWidth(330);
     box->showPropertyWidget(action, property);
     if (!QTest::qWaitFor([&]() { return previewed(*page, action); }, 20000))
         return 4;
@@ -748,6 +745,42 @@ private slots:
         QVERIFY(page.applyButton()->isEnabled());
         page.deactivate();
         QVERIFY(!page.curveFrame()->isChanged());
+    }
+
+    void pagesStandWholeInTheBox_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<int>("least");
+        // The curve grid is 280 pixels wide, the level sliders 272.
+        QTest::newRow("curves") << "Curve" << 280;
+        QTest::newRow("levels") << "Level" << 272;
+    }
+    void pagesStandWholeInTheBox()
+    {
+        // In the editor's own page box the page is as wide as its widest content: the 280-pixel
+        // editors are not clipped by the box or the page's scroll area.
+        QFETCH(QString, action);
+        QFETCH(int, least);
+        PageEditor editor(photo());
+        editor.host.resize(1200, 800);
+        editor.area->resize(1200, 800);
+        editor.host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&editor.host));
+        EditorPropertyBox* box = editor.area->propertyBox();
+        EditorPropertyWidget* page = box->page(action);
+        QVERIFY(page);
+        QWidget* shown = action == QLatin1String("Curve")
+            ? static_cast<QWidget*>(static_cast<EditorPropertyCurve*>(page)->curveFrame())
+            : static_cast<QWidget*>(static_cast<EditorPropertyLevel*>(page)->levelFrame());
+        box->showPropertyWidget(action, ActionProperty());
+        QTRY_VERIFY_WITH_TIMEOUT(settled(*page), 10000);
+        QVERIFY(shown->isVisible());
+        QVERIFY(shown->width() >= least);
+        QTRY_COMPARE(shown->visibleRegion().boundingRect(), shown->rect());
+        // Standing inside the area, at its right edge.
+        const QRect inArea(shown->mapTo(editor.area, QPoint(0, 0)), shown->size());
+        QVERIFY(editor.area->rect().contains(inArea));
+        QVERIFY(QRect(box->mapTo(editor.area, QPoint(0, 0)), box->size()).contains(inArea));
     }
 
     void levelPageMeasuresThenPreviews()

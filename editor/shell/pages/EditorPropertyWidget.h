@@ -240,6 +240,7 @@ private:
     void commit(const QImage& image);
     void setEditorImage(const QImage& image, int direction);
     void refitScrollArea();
+    void fitScrollAreaWidth(bool scrolls);
     void runHistogram(const char* name, const QImage& image, const ActionProperty& original, int filterResult);
     // Buffers handed to a run by address are never changed under it: while runs are in flight
     // a fresh buffer replaces the one they hold, which is kept until they have all finished.

@@ -7,6 +7,7 @@
 #include "common/pickers/CoColorMagnifier.h"
 #include "common/widgets/CoIconButton.h"
 #include "common/widgets/CoScrollArea.h"
+#include "common/widgets/CoScrollbarStyleListener.h"
 #include "common/widgets/CoToastHolder.h"
 #include "common/widgets/CompareButtonHelper.h"
 #include "common/widgets/HelpPage.h"
@@ -23,6 +24,7 @@
 #include <QGridLayout>
 #include <QKeySequence>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QTimer>
 
 namespace {
@@ -315,6 +317,7 @@ void EditorPropertyWidget::refitScrollArea()
     if (m_fixedHeight) {
         m_scrollContent->setMinimumHeight(qMax(0, available));
         m_scrollArea->setFixedHeight(qMax(1, available));
+        fitScrollAreaWidth(false);
         return;
     }
     const int content = m_scrollContent->sizeHint().height();
@@ -322,6 +325,20 @@ void EditorPropertyWidget::refitScrollArea()
         m_scrollArea->setFixedHeight(qMax(1, content));
     else
         m_scrollArea->setFixedHeight(qMax(1, available));
+    fitScrollAreaWidth(content > available);
+}
+
+void EditorPropertyWidget::fitScrollAreaWidth(bool scrolls)
+{
+    // A scroll area's hint does not follow its content's width, and the page box makes the page
+    // as wide as its hint: the content's width is the area's least width, with room for the
+    // bar when the content scrolls.
+    int width = m_scrollContent->sizeHint().width() + 2 * m_scrollArea->frameWidth();
+    if (scrolls && !CoScrollbarStyleListener::instance()->isOverlayStyle())
+        width += m_scrollArea->verticalScrollBar()->sizeHint().width();
+    width = qMax(1, width);
+    if (width != m_scrollArea->minimumWidth())
+        m_scrollArea->setMinimumWidth(width);
 }
 
 bool EditorPropertyWidget::eventFilter(QObject* watched, QEvent* event)

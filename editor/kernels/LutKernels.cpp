@@ -7,6 +7,7 @@
 #include "editor/filter/GpuKernelRunner.h"
 #include "kernels/FilterThreadWorker.h"
 #include "kernels/GpuPath.h"
+#include "imageworker/ImagePointer.h"
 
 #include <algorithm>
 #include <atomic>
@@ -194,7 +195,7 @@ void kernelLut(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThread
     auto* dst = reinterpret_cast<quint32*>(req->dstBits);
     worker->initProgress(rows.start, rows.end, req->progressFrom, req->progressTo);
     if (rgb && !grayscale && !hsl) {
-        auto* shared = static_cast<std::atomic<int>*>(qvariant_cast<void*>(band.value(QStringLiteral("sharedRows"))));
+        auto* shared = variantPointer<std::atomic<int>>(band.value(QStringLiteral("sharedRows")));
         lutRowsRgb(req, rows, *rgb, shared, worker);
         return;
     }

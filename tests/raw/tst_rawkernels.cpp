@@ -150,6 +150,7 @@ private slots:
     void rgbProcBands();
     void rgbProcDesaturates();
     void rgbProcTileRowPastBand();
+    void rgbProcIntoLabWindow();
     void rgbProcEmptyEqualiserLists();
     void rgbProcZudPhotoBlues_data();
     void rgbProcZudPhotoBlues();
@@ -593,6 +594,38 @@ void TestRawKernels::rgbProcTileRowPastBand()
     const std::vector<float> three = f.run();
     ThreadUtil::setImageWorkerThreadCount(0);
     QVERIFY(sameBits(one, three));
+}
+
+void TestRawKernels::rgbProcIntoLabWindow()
+{
+    // One tile row at a time into a Lab window of one tile row's height (rows 0, 112 and 224
+    // share storage) gives, row for row, the whole image's result; the last tile row is partial.
+    RgbProcFixture f(130, 300);
+    f.sat = 30;
+    const std::vector<float> whole = f.run();
+    LabImage window;
+    QVERIFY(window.allocateWindow(130, 300, 112));
+    QCOMPARE(window.H, 300);
+    QCOMPARE(window.L[224], window.L[0]);
+    QVERIFY(window.L[1] == window.L[0] + 130);
+    QVariantMap band = f.map();
+    band.insert("lab", ptr(&window));
+    ImageThreadWorkerReq request;
+    const size_t rowFloats = size_t(3 * 130);
+    for (int top = 0; top < 300; top += 112) {
+        const int bottom = std::min(top + 112, 300);
+        band.insert("startN", top);
+        band.insert("endN", bottom);
+        kernelRgbProc(&request, &band, nullptr);
+        for (int y = top; y < bottom; ++y) {
+            std::vector<float> row(window.L[y], window.L[y] + 130);
+            row.insert(row.end(), window.a[y], window.a[y] + 130);
+            row.insert(row.end(), window.b[y], window.b[y] + 130);
+            const std::vector<float> expected(whole.begin() + std::ptrdiff_t(size_t(y) * rowFloats),
+                                              whole.begin() + std::ptrdiff_t(size_t(y + 1) * rowFloats));
+            QVERIFY2(sameBits(row, expected), qPrintable(QString("row %1").arg(y)));
+        }
+    }
 }
 
 void TestRawKernels::rgbProcEmptyEqualiserLists()

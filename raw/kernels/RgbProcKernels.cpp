@@ -62,6 +62,38 @@ std::unique_ptr<FlatCurve> equaliserCurve(bool enabled, const std::vector<double
     return curve;
 }
 
+// Whether every lookup in t gives exactly 1 (so multiplying by it changes nothing): all
+// entries 1, and held at the ends where a line through them would meet an infinite argument.
+bool givesOne(const LookupTable* t, int neededClips)
+{
+    if (!hasTable(t) || (t->getSize() >= 2 && (t->clipFlags & neededClips) != neededClips))
+        return false;
+    const float* v = t->values;
+    return std::all_of(v, v + t->getSize(), [](float x) { return x == 1.0f; });
+}
+
+// Whether t is the unclipped identity of 65536 entries, whose lookup identityTone computes.
+bool isIdentityTone(const LookupTable* t)
+{
+    if (!hasTable(t) || t->getSize() != 65536 || t->clipFlags != 0)
+        return false;
+    for (int i = 0; i < 65536; ++i) {
+        if (t->values[i] != float(i))
+            return false;
+    }
+    return true;
+}
+
+// The lookup of the identity table without the table: value i + (1 x (x - i)) is x + 0 for x up
+// to the last interval (the sum turns -0 into +0, as the table does), the line through the last
+// two entries beyond it, and entry 0 for not a number.
+inline float identityTone(float x)
+{
+    if (std::isnan(x))
+        return 0.0f;
+    return x > 65534.0f ? 65534.0f + (x - 65534.0f) : x + 0.0f;
+}
+
 inline float pow4(float x)
 {
     const float x2 = x * x;
@@ -210,6 +242,14 @@ void kernelRgbProc(ImageThreadWorkerReq* request, QVariantMap* band, ThreadUtil:
     const LookupTable& labL = Color::labLTable();
     const float satK = float(in.sat) / 100.0f;
 
+    // A neutral development multiplies by 1 in steps 2 and 3 and looks values up in an identity
+    // table in step 5: the same results without the lookups.
+    const bool unitTone = givesOne(in.hltonecurve, LookupTable::ClipBelow)
+            && givesOne(in.shtonecurve, LookupTable::ClipBelow | LookupTable::ClipAbove) && in.expScale == 1.0f
+            && !(in.comp > 0.0f) && !histogram;
+    const bool identityCurve = unitTone && isIdentityTone(in.tonecurve);
+    const bool secondPass = rgbCurves || satOrHsv || zudPhotoFix;
+
     AlignedWorkBuffer buffer(16);
     if (!buffer.resize(std::size_t(kSlot) * 3, sizeof(float)))
         return;
@@ -229,7 +269,30 @@ void kernelRgbProc(ImageThreadWorkerReq* request, QVariantMap* band, ThreadUtil:
                 std::memcpy(gt + ti * kTile, in.working->g[i + ti] + jStart, std::size_t(tW) * sizeof(float));
                 std::memcpy(bt + ti * kTile, in.working->b[i + ti] + jStart, std::size_t(tW) * sizeof(float));
             }
-            for (int ti = 0; ti < tH; ++ti) {
+            for (int ti = 0; identityCurve && ti < tH; ++ti) {
+                for (int tj = 0; tj < tW; ++tj) {
+                    const int o = ti * kTile + tj;
+                    float r = rt[o], g = gt[o], b = bt[o];
+                    // 4. out-of-gamut clamp
+                    if (params.toneCurve.clampOutOfGamut) {
+                        r = std::max(r, 0.0f);
+                        g = std::max(g, 0.0f);
+                        b = std::max(b, 0.0f);
+                        if (r > kMax || g > kMax || b > kMax)
+                            ToneCurveModes::filmLikeClip(r, g, b);
+                    }
+                    // 5. main tone curve
+                    if (anyInRange(r, g, b)) {
+                        r = identityTone(r);
+                        g = identityTone(g);
+                        b = identityTone(b);
+                    }
+                    rt[o] = r;
+                    gt[o] = g;
+                    bt[o] = b;
+                }
+            }
+            for (int ti = 0; !identityCurve && ti < tH; ++ti) {
                 for (int tj = 0; tj < tW; ++tj) {
                     const int o = ti * kTile + tj;
                     float r = rt[o], g = gt[o], b = bt[o];
@@ -283,7 +346,7 @@ void kernelRgbProc(ImageThreadWorkerReq* request, QVariantMap* band, ThreadUtil:
             if (in.custom2 && !in.custom2->isEmpty())
                 ToneCurveModes::apply(*in.custom2, params.toneCurve.curveMode2, rt, gt, bt, 0, tH, 0, tW, kTile,
                                       in.ptc2);
-            for (int ti = 0; ti < tH; ++ti) {
+            for (int ti = 0; secondPass && ti < tH; ++ti) {
                 for (int tj = 0; tj < tW; ++tj) {
                     const int o = ti * kTile + tj;
                     float r = rt[o], g = gt[o], b = bt[o];

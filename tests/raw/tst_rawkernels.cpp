@@ -151,6 +151,8 @@ private slots:
     void rgbProcDesaturates();
     void rgbProcTileRowPastBand();
     void rgbProcIntoLabWindow();
+    void rgbProcNeutralTables_data();
+    void rgbProcNeutralTables();
     void rgbProcEmptyEqualiserLists();
     void rgbProcZudPhotoBlues_data();
     void rgbProcZudPhotoBlues();
@@ -626,6 +628,40 @@ void TestRawKernels::rgbProcIntoLabWindow()
             QVERIFY2(sameBits(row, expected), qPrintable(QString("row %1").arg(y)));
         }
     }
+}
+
+void TestRawKernels::rgbProcNeutralTables_data()
+{
+    QTest::addColumn<bool>("clamp");
+    QTest::newRow("out-of-gamut clamp") << true;
+    QTest::newRow("no clamp") << false;
+}
+
+void TestRawKernels::rgbProcNeutralTables()
+{
+    // Tables that change nothing (highlights and shadows all 1, the identity tone curve) give
+    // the same bits as tables that only look alike: a highlight table without its clip below
+    // takes the general road. Samples beyond white, negative, -0, +inf and not a number too.
+    QFETCH(bool, clamp);
+    RgbProcFixture f(150, 120);
+    f.params.toneCurve.clampOutOfGamut = clamp;
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const float odd[][3] = {{nan, 100.0f, 200.0f}, {-0.0f, 0.0f, 5.0f}, {inf, 30000.0f, 0.0f},
+                            {200000.0f, 65534.5f, -7.25f}, {65535.0f, 65534.0f, 0.5f}, {nan, nan, nan},
+                            {131070.0f, 1e9f, 65534.75f}, {-0.0f, -0.0f, -0.0f}};
+    for (int k = 0; k < int(sizeof(odd) / sizeof(odd[0])); ++k) {
+        f.working.r(k, 3 * k) = odd[k][0];
+        f.working.g(k, 3 * k) = odd[k][1];
+        f.working.b(k, 3 * k) = odd[k][2];
+    }
+    const std::vector<float> neutral = f.run();
+    f.hl.clipFlags = LookupTable::ClipAbove;
+    const std::vector<float> general = f.run();
+    QVERIFY(sameBits(neutral, general));
+    // And the tables matter: a tone curve that moves every level changes the result.
+    halfPlus(f.tone);
+    f.hl.clipFlags = LookupTable::ClipBelow | LookupTable::ClipAbove;
+    QVERIFY(!sameBits(f.run(), neutral));
 }
 
 void TestRawKernels::rgbProcEmptyEqualiserLists()

@@ -138,6 +138,7 @@ private slots:
     void lab2RgbBytes_data();
     void lab2RgbBytes();
     void lab2RgbBands();
+    void lab2RgbFollowsTheRule();
     void histogramBins_data();
     void histogramBins();
     void histogramBands();
@@ -272,6 +273,45 @@ void TestRawKernels::lab2RgbBytes()
     QCOMPARE(int(dst[2]), 0);
     for (size_t i = 3; i < dst.size(); ++i)
         QCOMPARE(int(dst[i]), byte);
+}
+
+void TestRawKernels::lab2RgbFollowsTheRule()
+{
+    // Every byte against the per-pixel rule, for channels below 0, inside, beyond white and not
+    // a number, over a row width that is not a multiple of eight.
+    const int w = 67, h = 5;
+    std::vector<float> L(size_t(w * h)), a(size_t(w * h)), b(size_t(w * h));
+    for (int i = 0; i < w * h; ++i) {
+        L[size_t(i)] = float(i * 157 % 45000) - 2000.0f + float(i % 7) * 0.37f;
+        a[size_t(i)] = float(i * 89 % 50000) - 25000.0f;
+        b[size_t(i)] = float(i * 211 % 50000) - 25000.0f;
+    }
+    b[17] = std::numeric_limits<float>::quiet_NaN();
+    L[70] = std::numeric_limits<float>::quiet_NaN();
+    const double matrix[9] = {1.2, 0.3, -0.4, -0.5, 1.6, 0.1, 0.05, -0.2, 1.1};
+    std::vector<quint8> dst(size_t(w * h * 3), 7);
+    ThreadUtil::runImageKernel("Lab2Rgb",
+                               {{"width", w}, {"height", h}, {"lab_l", ptr(L.data())}, {"lab_a", ptr(a.data())},
+                                {"lab_b", ptr(b.data())}, {"rgb_xyz", ptr(matrix)}, {"dst", ptr(dst.data())}},
+                               h);
+    const LookupTable& gamma = Color::srgbGammaTable();
+    int below = 0, above = 0, inside = 0;
+    for (int i = 0; i < w * h; ++i) {
+        float X, Y, Z, c[3];
+        Color::labToXyz(L[size_t(i)], a[size_t(i)], b[size_t(i)], X, Y, Z);
+        Color::transformByMatrix(X, Y, Z, c[0], c[1], c[2], matrix);
+        for (int k = 0; k < 3; ++k) {
+            const float v = std::isnan(c[k]) ? 0.0f : c[k];
+            below += v < 0.0f;
+            above += v > 65535.0f;
+            inside += v > 0.0f && v < 65535.0f;
+            const int encoded = int(gamma(v));
+            const int byte = int(encoded / 257.0 + 0.5);
+            QVERIFY2(int(dst[size_t(3 * i + k)]) == byte,
+                     qPrintable(QString("pixel %1 channel %2: %3 for %4").arg(i).arg(k).arg(dst[size_t(3 * i + k)]).arg(v)));
+        }
+    }
+    QVERIFY(below > 0 && above > 0 && inside > 100);
 }
 
 void TestRawKernels::lab2RgbBands()

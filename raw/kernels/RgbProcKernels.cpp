@@ -94,6 +94,37 @@ inline float identityTone(float x)
     return x > 65534.0f ? 65534.0f + (x - 65534.0f) : x + 0.0f;
 }
 
+// Step 4's clamp below 0 on n samples of each plane, in vector registers; whether a pixel has a
+// channel beyond white afterwards, which the film-like clip then takes.
+__attribute__((target_clones("avx2", "default"))) bool clampBelowZero(float* __restrict r, float* __restrict g,
+                                                                     float* __restrict b, int n)
+{
+    int over = 0;
+    for (int k = 0; k < n; ++k) {
+        const float R = std::max(r[k], 0.0f), G = std::max(g[k], 0.0f), B = std::max(b[k], 0.0f);
+        r[k] = R;
+        g[k] = G;
+        b[k] = B;
+        over |= int(R > kMax) | int(G > kMax) | int(B > kMax);
+    }
+    return over != 0;
+}
+
+// Step 5 through the identity tone curve on n pixels, in vector registers: a pixel with a
+// channel in range takes the curve's values.
+__attribute__((target_clones("avx2", "default"))) void identityToneRow(float* __restrict r, float* __restrict g,
+                                                                      float* __restrict b, int n)
+{
+    for (int k = 0; k < n; ++k) {
+        const float R = r[k], G = g[k], B = b[k];
+        const bool any = (int(R >= 0.0f) & int(R <= kMax)) | (int(G >= 0.0f) & int(G <= kMax))
+                | (int(B >= 0.0f) & int(B <= kMax));
+        r[k] = any ? identityTone(R) : R;
+        g[k] = any ? identityTone(G) : G;
+        b[k] = any ? identityTone(B) : B;
+    }
+}
+
 inline float pow4(float x)
 {
     const float x2 = x * x;
@@ -270,27 +301,18 @@ void kernelRgbProc(ImageThreadWorkerReq* request, QVariantMap* band, ThreadUtil:
                 std::memcpy(bt + ti * kTile, in.working->b[i + ti] + jStart, std::size_t(tW) * sizeof(float));
             }
             for (int ti = 0; identityCurve && ti < tH; ++ti) {
-                for (int tj = 0; tj < tW; ++tj) {
-                    const int o = ti * kTile + tj;
-                    float r = rt[o], g = gt[o], b = bt[o];
-                    // 4. out-of-gamut clamp
-                    if (params.toneCurve.clampOutOfGamut) {
-                        r = std::max(r, 0.0f);
-                        g = std::max(g, 0.0f);
-                        b = std::max(b, 0.0f);
-                        if (r > kMax || g > kMax || b > kMax)
-                            ToneCurveModes::filmLikeClip(r, g, b);
+                float* r = rt + ti * kTile;
+                float* g = gt + ti * kTile;
+                float* b = bt + ti * kTile;
+                // 4. out-of-gamut clamp
+                if (params.toneCurve.clampOutOfGamut && clampBelowZero(r, g, b, tW)) {
+                    for (int tj = 0; tj < tW; ++tj) {
+                        if (r[tj] > kMax || g[tj] > kMax || b[tj] > kMax)
+                            ToneCurveModes::filmLikeClip(r[tj], g[tj], b[tj]);
                     }
-                    // 5. main tone curve
-                    if (anyInRange(r, g, b)) {
-                        r = identityTone(r);
-                        g = identityTone(g);
-                        b = identityTone(b);
-                    }
-                    rt[o] = r;
-                    gt[o] = g;
-                    bt[o] = b;
                 }
+                // 5. main tone curve
+                identityToneRow(r, g, b, tW);
             }
             for (int ti = 0; !identityCurve && ti < tH; ++ti) {
                 for (int tj = 0; tj < tW; ++tj) {

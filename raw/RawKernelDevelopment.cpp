@@ -14,10 +14,12 @@
 #include "raw/kernels/RawKernelRegistry.h"
 #include "raw/kernels/RawKernelTable.h"
 #include "raw/kernels/RgbProcKernels.h"
+#include "raw/kernels/ScaleColorKernels.h"
 #include "raw/pipeline/ProcessingParams.h"
 
 #include <libraw/libraw.h>
 
+#include <QMutex>
 #include <QTransform>
 
 #include <algorithm>
@@ -405,21 +407,6 @@ QImage developWithKernels(RawImage& raw, bool* served, int reduce)
     Imagefloat camera(W, H, Imagefloat::Uninitialised);
     if (frame.isNull() || camera.isNull())
         return QImage();
-    ThreadUtil::runBands(H, [&](int start, int end) {
-        for (int row = start; row < end; ++row) {
-            const ushort* in = sensorRow(row);
-            const float* pr = patternRow(row);
-            float* out = frame.row(row);
-            if (!pr) {
-                for (int col = 0; col < W; ++col)
-                    out[col] = float(in[col]);
-            } else {
-                for (int col = 0; col < W; ++col)
-                    out[col] = float(in[col]) - pr[col % lv.patternCols];
-            }
-        }
-    });
-
     float chmax[3] = {0.f, 0.f, 0.f};
     QVariantMap scale;
     scale.insert(QStringLiteral("width"), W);
@@ -434,7 +421,30 @@ QImage developWithKernels(RawImage& raw, bool* served, int reduce)
     scale.insert(QStringLiteral("chmax"), voidPointer(chmax));
     scale.insert(QStringLiteral("src"), voidPointer(frame.data()));
     scale.insert(QStringLiteral("dst"), voidPointer(frame.data()));
-    RawKernels::run(mono ? QStringLiteral("ScaleColorOne") : QStringLiteral("ScaleColorBayer"), scale, H);
+    // The sensor rows to floats and straight on through "ScaleColorBayer" ("ScaleColorOne"),
+    // band by band while the rows are in the caches.
+    QMutex merge;
+    ThreadUtil::runBands(H, [&](int start, int end) {
+        for (int row = start; row < end; ++row) {
+            const ushort* in = sensorRow(row);
+            const float* pr = patternRow(row);
+            float* out = frame.row(row);
+            if (!pr) {
+                for (int col = 0; col < W; ++col)
+                    out[col] = float(in[col]);
+            } else {
+                for (int col = 0; col < W; ++col)
+                    out[col] = float(in[col]) - pr[col % lv.patternCols];
+            }
+        }
+        QVariantMap band = scale;
+        band.insert(QStringLiteral("startN"), start);
+        band.insert(QStringLiteral("endN"), end);
+        if (mono)
+            RawKernels::scaleColorOne(band, &merge);
+        else
+            RawKernels::scaleColorBayer(band, &merge);
+    });
 
     QVariantMap demosaic;
     demosaic.insert(QStringLiteral("width"), W);

@@ -22,6 +22,11 @@
 #include <memory>
 #include <vector>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define DMX_HAVE_X86 1
+#endif
+
 namespace {
 
 constexpr int kTile = 112;
@@ -94,35 +99,109 @@ inline float identityTone(float x)
     return x > 65534.0f ? 65534.0f + (x - 65534.0f) : x + 0.0f;
 }
 
-// Step 4's clamp below 0 on n samples of each plane, in vector registers; whether a pixel has a
-// channel beyond white afterwards, which the film-like clip then takes.
-__attribute__((target_clones("avx2", "default"))) bool clampBelowZero(float* __restrict r, float* __restrict g,
-                                                                     float* __restrict b, int n)
+// Step 4's clamp below 0 on samples [from, n) of each plane; whether a pixel has a channel
+// beyond white afterwards, which the film-like clip then takes.
+bool clampBelowZeroScalar(float* r, float* g, float* b, int from, int n)
 {
-    int over = 0;
-    for (int k = 0; k < n; ++k) {
-        const float R = std::max(r[k], 0.0f), G = std::max(g[k], 0.0f), B = std::max(b[k], 0.0f);
-        r[k] = R;
-        g[k] = G;
-        b[k] = B;
-        over |= int(R > kMax) | int(G > kMax) | int(B > kMax);
+    bool over = false;
+    for (int k = from; k < n; ++k) {
+        r[k] = std::max(r[k], 0.0f);
+        g[k] = std::max(g[k], 0.0f);
+        b[k] = std::max(b[k], 0.0f);
+        over = over || r[k] > kMax || g[k] > kMax || b[k] > kMax;
     }
-    return over != 0;
+    return over;
 }
 
-// Step 5 through the identity tone curve on n pixels, in vector registers: a pixel with a
-// channel in range takes the curve's values.
-__attribute__((target_clones("avx2", "default"))) void identityToneRow(float* __restrict r, float* __restrict g,
-                                                                      float* __restrict b, int n)
+// Step 5 through the identity tone curve on pixels [from, n): a pixel with a channel in range
+// takes the curve's values.
+void identityToneScalar(float* r, float* g, float* b, int from, int n)
 {
-    for (int k = 0; k < n; ++k) {
-        const float R = r[k], G = g[k], B = b[k];
-        const bool any = (int(R >= 0.0f) & int(R <= kMax)) | (int(G >= 0.0f) & int(G <= kMax))
-                | (int(B >= 0.0f) & int(B <= kMax));
-        r[k] = any ? identityTone(R) : R;
-        g[k] = any ? identityTone(G) : G;
-        b[k] = any ? identityTone(B) : B;
+    for (int k = from; k < n; ++k) {
+        if (anyInRange(r[k], g[k], b[k])) {
+            r[k] = identityTone(r[k]);
+            g[k] = identityTone(g[k]);
+            b[k] = identityTone(b[k]);
+        }
     }
+}
+
+#ifdef DMX_HAVE_X86
+bool haveAvx2()
+{
+    static const bool have = __builtin_cpu_supports("avx2");
+    return have;
+}
+
+// The same eight pixels a step: max(0, x) keeps not a number and -0 as std::max(x, 0) does.
+__attribute__((target("avx2"))) bool clampBelowZeroAvx2(float* r, float* g, float* b, int n, int* done)
+{
+    const __m256 zero = _mm256_setzero_ps(), white = _mm256_set1_ps(kMax);
+    __m256 over = zero;
+    int k = 0;
+    for (; k + 8 <= n; k += 8) {
+        const __m256 R = _mm256_max_ps(zero, _mm256_loadu_ps(r + k));
+        const __m256 G = _mm256_max_ps(zero, _mm256_loadu_ps(g + k));
+        const __m256 B = _mm256_max_ps(zero, _mm256_loadu_ps(b + k));
+        _mm256_storeu_ps(r + k, R);
+        _mm256_storeu_ps(g + k, G);
+        _mm256_storeu_ps(b + k, B);
+        over = _mm256_or_ps(over, _mm256_or_ps(_mm256_cmp_ps(R, white, _CMP_GT_OQ),
+                                               _mm256_or_ps(_mm256_cmp_ps(G, white, _CMP_GT_OQ),
+                                                            _mm256_cmp_ps(B, white, _CMP_GT_OQ))));
+    }
+    *done = k;
+    return _mm256_movemask_ps(over) != 0;
+}
+
+__attribute__((target("avx2"))) inline __m256 identityToneAvx2(__m256 x)
+{
+    const __m256 last = _mm256_set1_ps(65534.0f);
+    const __m256 beyond = _mm256_add_ps(last, _mm256_sub_ps(x, last));
+    const __m256 inside = _mm256_add_ps(x, _mm256_setzero_ps());
+    const __m256 t = _mm256_blendv_ps(inside, beyond, _mm256_cmp_ps(x, last, _CMP_GT_OQ));
+    return _mm256_andnot_ps(_mm256_cmp_ps(x, x, _CMP_UNORD_Q), t);
+}
+
+__attribute__((target("avx2"))) inline __m256 inRangeAvx2(__m256 x)
+{
+    return _mm256_and_ps(_mm256_cmp_ps(x, _mm256_setzero_ps(), _CMP_GE_OQ),
+                         _mm256_cmp_ps(x, _mm256_set1_ps(kMax), _CMP_LE_OQ));
+}
+
+__attribute__((target("avx2"))) int identityToneAvx2(float* r, float* g, float* b, int n)
+{
+    int k = 0;
+    for (; k + 8 <= n; k += 8) {
+        const __m256 R = _mm256_loadu_ps(r + k), G = _mm256_loadu_ps(g + k), B = _mm256_loadu_ps(b + k);
+        const __m256 any = _mm256_or_ps(inRangeAvx2(R), _mm256_or_ps(inRangeAvx2(G), inRangeAvx2(B)));
+        _mm256_storeu_ps(r + k, _mm256_blendv_ps(R, identityToneAvx2(R), any));
+        _mm256_storeu_ps(g + k, _mm256_blendv_ps(G, identityToneAvx2(G), any));
+        _mm256_storeu_ps(b + k, _mm256_blendv_ps(B, identityToneAvx2(B), any));
+    }
+    return k;
+}
+#endif
+
+bool clampBelowZero(float* r, float* g, float* b, int n)
+{
+    int from = 0;
+    bool over = false;
+#ifdef DMX_HAVE_X86
+    if (haveAvx2())
+        over = clampBelowZeroAvx2(r, g, b, n, &from);
+#endif
+    return clampBelowZeroScalar(r, g, b, from, n) || over;
+}
+
+void identityToneRow(float* r, float* g, float* b, int n)
+{
+    int from = 0;
+#ifdef DMX_HAVE_X86
+    if (haveAvx2())
+        from = identityToneAvx2(r, g, b, n);
+#endif
+    identityToneScalar(r, g, b, from, n);
 }
 
 inline float pow4(float x)

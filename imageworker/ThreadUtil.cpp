@@ -51,17 +51,18 @@ void runBands(int count, const std::function<void(int start, int end)>& body)
     if (count <= 0 || !body)
         return;
     const int bands = std::min(count, imageWorkerThreadCount());
-    const int step = (count + bands - 1) / bands;
+    // Even bands, the first count % bands one unit longer: a rounded-up step would leave
+    // threads idle (36 units on 15 threads would fill only 12 bands of 3).
+    const int base = count / bands, longer = count % bands;
+    const auto bandStart = [base, longer](int b) { return b * base + std::min(b, longer); };
     QSemaphore done;
     int started = 0;
     // Band 0 runs here; the others go to the pool. A band the pool cannot take at once (a kernel
     // already running on every pool thread calls in again) also runs here, so nothing waits for
     // a thread that never comes.
     for (int b = 1; b < bands; ++b) {
-        const int start = b * step;
-        const int end = std::min(count, start + step);
-        if (start >= end)
-            break;
+        const int start = bandStart(b);
+        const int end = bandStart(b + 1);
         QRunnable* job = QRunnable::create([&body, &done, start, end] {
             body(start, end);
             done.release();
@@ -73,7 +74,7 @@ void runBands(int count, const std::function<void(int start, int end)>& body)
             body(start, end);
         }
     }
-    body(0, std::min(count, step));
+    body(0, bandStart(1));
     done.acquire(started);
 }
 

@@ -1,6 +1,7 @@
 #include "raw/RawKernelDevelopment.h"
 
 #include "image/DecodeLimits.h"
+#include "imageworker/ImageThreadWorkerReq.h"
 #include "imageworker/ThreadUtil.h"
 #include "raw/FloatRowTable.h"
 #include "raw/RawImage.h"
@@ -8,17 +9,22 @@
 #include "raw/color/LookupTable.h"
 #include "raw/image/Imagefloat.h"
 #include "raw/image/LabImage.h"
+#include "raw/kernels/ConversionKernels.h"
 #include "raw/kernels/FastDemosaicKernels.h"
 #include "raw/kernels/RawKernelRegistry.h"
 #include "raw/kernels/RawKernelTable.h"
+#include "raw/kernels/RgbProcKernels.h"
+#include "raw/kernels/ScaleColorKernels.h"
 #include "raw/pipeline/ProcessingParams.h"
 
 #include <libraw/libraw.h>
 
+#include <QMutex>
 #include <QTransform>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <new>
 #include <cmath>
 #include <vector>
@@ -29,6 +35,8 @@ using RawKernelArgs::voidPointer;
 
 constexpr int kBord = 5;
 constexpr float kWhite = 65535.f;
+// RgbProc's tile height: it runs every tile row that starts in its band.
+constexpr int kRgbProcTile = 112;
 
 // Whether the kernels serve the sensor layout: a two-column colour-filter pattern of three
 // colours.
@@ -191,20 +199,19 @@ void levelPlanes(Imagefloat& image, const float* black, const float* mul)
 
 // The levelled camera picture to 8-bit sRGB: the camera matrix to the working space
 // ("ColorspaceConvolveMatrix"), the neutral colour processing to Lab ("RgbProc"), Lab to sRGB
-// ("Lab2Rgb") and the opaque pixels ("Image8toQImage"), each on the image worker pool. `camera`
-// is consumed: its block holds the 8-bit rows. The picture is made in `reuse` (a block of
-// width * height floats from new float[]) when given, so no fresh memory is touched; it is
-// freed on every road.
-QImage developToSrgb(Imagefloat& camera, const float (&rgbCam)[3][3], float* reuse = nullptr)
+// ("Lab2Rgb") and the opaque pixels ("Image8toQImage"). Each row goes through all four while
+// it is still in the caches: the rows are cut into RgbProc's tile rows, and each band of the
+// pool runs the kernels one tile row after the other into a Lab window and 8-bit rows of that
+// height, so no full-size Lab image is made. With `clipWhite` each camera sample is first held
+// at white. `camera` is consumed. The picture is made in `reuse` (a block of width * height
+// floats from new float[]) when given, so no fresh memory is touched; it is freed on every road.
+QImage developToSrgb(Imagefloat& camera, const float (&rgbCam)[3][3], bool clipWhite, float* reuse = nullptr)
 {
     const int width = camera.width, height = camera.height;
     QImage image = reuse ? QImage(reinterpret_cast<uchar*>(reuse), width, height, width * 4, QImage::Format_RGB32,
                                   [](void* block) { delete[] static_cast<float*>(block); }, reuse)
                          : QImage(width, height, QImage::Format_RGB32);
     if (image.isNull())
-        return QImage();
-    LabImage lab(width, height);
-    if (lab.isNull())
         return QImage();
     const ProcessingParams params;
     double matrix[9];
@@ -213,49 +220,89 @@ QImage developToSrgb(Imagefloat& camera, const float (&rgbCam)[3][3], float* reu
         if (!std::isfinite(v))
             return QImage();
     }
-    ThreadUtil::runImageKernel(QStringLiteral("ColorspaceConvolveMatrix"),
-                               {{QStringLiteral("width"), width},
-                                {QStringLiteral("image"), voidPointer(&camera)},
-                                {QStringLiteral("mat"), voidPointer(matrix)}},
-                               height);
-
-    const NeutralCurves& curves = neutralCurves();
-    ThreadUtil::runImageKernel(QStringLiteral("RgbProc"),
-                               {{QStringLiteral("width"), width},
-                                {QStringLiteral("height"), height},
-                                {QStringLiteral("working"), voidPointer(&camera)},
-                                {QStringLiteral("lab"), voidPointer(&lab)},
-                                {QStringLiteral("hltonecurve"), voidPointer(&curves.highlights)},
-                                {QStringLiteral("shtonecurve"), voidPointer(&curves.shadows)},
-                                {QStringLiteral("tonecurve"), voidPointer(&curves.tone)},
-                                {QStringLiteral("params"), voidPointer(&params)},
-                                {QStringLiteral("exp_scale"), 1.0},
-                                {QStringLiteral("comp"), 0.0},
-                                {QStringLiteral("hlrange"), 65536.0},
-                                {QStringLiteral("sat"), 0}},
-                               height);
-
-    // The working planes are spent: their block (12 bytes a pixel) takes the 8-bit rows.
-    auto* rows8 = reinterpret_cast<quint8*>(camera.r[0]);
     const Matrix3x3& srgbFromXyz = ICCStore::getInstance()->workingSpaceInverseMatrix(QStringLiteral("sRGB"));
     double toSrgb[9];
     for (int i = 0; i < 9; ++i)
         toSrgb[i] = srgbFromXyz[size_t(i / 3)][size_t(i % 3)];
-    ThreadUtil::runImageKernel(QStringLiteral("Lab2Rgb"),
-                               {{QStringLiteral("width"), width},
-                                {QStringLiteral("height"), height},
-                                {QStringLiteral("lab_l"), voidPointer(lab.L[0])},
-                                {QStringLiteral("lab_a"), voidPointer(lab.a[0])},
-                                {QStringLiteral("lab_b"), voidPointer(lab.b[0])},
-                                {QStringLiteral("rgb_xyz"), voidPointer(toSrgb)},
-                                {QStringLiteral("dst"), voidPointer(rows8)}},
-                               height);
-    ThreadUtil::runImageKernel(QStringLiteral("Image8toQImage"),
-                               {{QStringLiteral("width"), width},
-                                {QStringLiteral("height"), height},
-                                {QStringLiteral("src"), voidPointer(rows8)},
-                                {QStringLiteral("dst"), voidPointer(image.bits())}},
-                               height);
+    const NeutralCurves& curves = neutralCurves();
+
+    const QVariantMap convolve = {{QStringLiteral("width"), width},
+                                  {QStringLiteral("image"), voidPointer(&camera)},
+                                  {QStringLiteral("mat"), voidPointer(matrix)}};
+    const QVariantMap process = {{QStringLiteral("width"), width},
+                                 {QStringLiteral("height"), height},
+                                 {QStringLiteral("working"), voidPointer(&camera)},
+                                 {QStringLiteral("hltonecurve"), voidPointer(&curves.highlights)},
+                                 {QStringLiteral("shtonecurve"), voidPointer(&curves.shadows)},
+                                 {QStringLiteral("tonecurve"), voidPointer(&curves.tone)},
+                                 {QStringLiteral("params"), voidPointer(&params)},
+                                 {QStringLiteral("exp_scale"), 1.0},
+                                 {QStringLiteral("comp"), 0.0},
+                                 {QStringLiteral("hlrange"), 65536.0},
+                                 {QStringLiteral("sat"), 0}};
+    const QVariantMap toRgb = {{QStringLiteral("width"), width},
+                               {QStringLiteral("height"), height},
+                               {QStringLiteral("rgb_xyz"), voidPointer(toSrgb)}};
+    const int tileRows = (height + kRgbProcTile - 1) / kRgbProcTile;
+    std::atomic<bool> failed{false};
+    ThreadUtil::runBands(tileRows, [&](int first, int last) {
+        LabImage lab;
+        std::vector<quint8> rows8;
+        try {
+            rows8.resize(size_t(kRgbProcTile) * size_t(width) * 3);
+        } catch (const std::bad_alloc&) {
+            failed = true;
+            return;
+        }
+        if (!lab.allocateWindow(width, height, kRgbProcTile)) {
+            failed = true;
+            return;
+        }
+        ImageThreadWorkerReq request;
+        for (int t = first; t < last; ++t) {
+            const int top = t * kRgbProcTile, bottom = std::min(top + kRgbProcTile, height);
+            if (clipWhite) {
+                for (int row = top; row < bottom; ++row) {
+                    for (float* p : {camera.r[row], camera.g[row], camera.b[row]}) {
+                        for (int col = 0; col < width; ++col)
+                            p[col] = std::min(p[col], kWhite);
+                    }
+                }
+            }
+            QVariantMap band = convolve;
+            band.insert(QStringLiteral("startN"), top);
+            band.insert(QStringLiteral("endN"), bottom);
+            kernelColorspaceConvolveMatrix(&request, &band, nullptr);
+
+            // The tile row starts on a multiple of the tile height, so RgbProc runs exactly it.
+            band = process;
+            band.insert(QStringLiteral("lab"), voidPointer(&lab));
+            band.insert(QStringLiteral("startN"), top);
+            band.insert(QStringLiteral("endN"), bottom);
+            kernelRgbProc(&request, &band, nullptr);
+
+            // The window's rows of this tile row lie back to back from its first.
+            band = toRgb;
+            band.insert(QStringLiteral("lab_l"), voidPointer(lab.L[top]));
+            band.insert(QStringLiteral("lab_a"), voidPointer(lab.a[top]));
+            band.insert(QStringLiteral("lab_b"), voidPointer(lab.b[top]));
+            band.insert(QStringLiteral("dst"), voidPointer(rows8.data()));
+            band.insert(QStringLiteral("startN"), 0);
+            band.insert(QStringLiteral("endN"), bottom - top);
+            kernelLab2Rgb(&request, &band, nullptr);
+
+            band.clear();
+            band.insert(QStringLiteral("width"), width);
+            band.insert(QStringLiteral("height"), bottom - top);
+            band.insert(QStringLiteral("src"), voidPointer(rows8.data()));
+            band.insert(QStringLiteral("dst"), voidPointer(image.scanLine(top)));
+            band.insert(QStringLiteral("startN"), 0);
+            band.insert(QStringLiteral("endN"), bottom - top);
+            kernelImage8toQImage(&request, &band, nullptr);
+        }
+    });
+    if (failed)
+        return QImage();
     return image;
 }
 
@@ -352,29 +399,14 @@ QImage developWithKernels(RawImage& raw, bool* served, int reduce)
         RawKernels::run(mono ? QStringLiteral("LoadRawOnecolor") : QStringLiteral("LoadRawBayer"), load, tmph);
         // Sampled rows are odd: their greens take slot 1.
         levelPlanes(small, lv.black, lv.mul);
-        return upright(developToSrgb(small, m), s.flip);
+        return upright(developToSrgb(small, m, false), s.flip);
     }
 
     // Every sample of the frame is written below; the demosaic fills the camera planes.
     FloatRowTable frame(W, H, FloatRowTable::Uninitialised);
-    Imagefloat camera(W, H);
+    Imagefloat camera(W, H, Imagefloat::Uninitialised);
     if (frame.isNull() || camera.isNull())
         return QImage();
-    ThreadUtil::runBands(H, [&](int start, int end) {
-        for (int row = start; row < end; ++row) {
-            const ushort* in = sensorRow(row);
-            const float* pr = patternRow(row);
-            float* out = frame.row(row);
-            if (!pr) {
-                for (int col = 0; col < W; ++col)
-                    out[col] = float(in[col]);
-            } else {
-                for (int col = 0; col < W; ++col)
-                    out[col] = float(in[col]) - pr[col % lv.patternCols];
-            }
-        }
-    });
-
     float chmax[3] = {0.f, 0.f, 0.f};
     QVariantMap scale;
     scale.insert(QStringLiteral("width"), W);
@@ -389,7 +421,30 @@ QImage developWithKernels(RawImage& raw, bool* served, int reduce)
     scale.insert(QStringLiteral("chmax"), voidPointer(chmax));
     scale.insert(QStringLiteral("src"), voidPointer(frame.data()));
     scale.insert(QStringLiteral("dst"), voidPointer(frame.data()));
-    RawKernels::run(mono ? QStringLiteral("ScaleColorOne") : QStringLiteral("ScaleColorBayer"), scale, H);
+    // The sensor rows to floats and straight on through "ScaleColorBayer" ("ScaleColorOne"),
+    // band by band while the rows are in the caches.
+    QMutex merge;
+    ThreadUtil::runBands(H, [&](int start, int end) {
+        for (int row = start; row < end; ++row) {
+            const ushort* in = sensorRow(row);
+            const float* pr = patternRow(row);
+            float* out = frame.row(row);
+            if (!pr) {
+                for (int col = 0; col < W; ++col)
+                    out[col] = float(in[col]);
+            } else {
+                for (int col = 0; col < W; ++col)
+                    out[col] = float(in[col]) - pr[col % lv.patternCols];
+            }
+        }
+        QVariantMap band = scale;
+        band.insert(QStringLiteral("startN"), start);
+        band.insert(QStringLiteral("endN"), end);
+        if (mono)
+            RawKernels::scaleColorOne(band, &merge);
+        else
+            RawKernels::scaleColorBayer(band, &merge);
+    });
 
     QVariantMap demosaic;
     demosaic.insert(QStringLiteral("width"), W);
@@ -419,10 +474,7 @@ QImage developWithKernels(RawImage& raw, bool* served, int reduce)
         RawKernels::run(QStringLiteral("FastDemosaic"), demosaic, count);
     }
 
-    const float none[3] = {0.f, 0.f, 0.f};
-    const float unit[3] = {1.f, 1.f, 1.f};
-    levelPlanes(camera, none, unit);
-    return upright(developToSrgb(camera, m, frame.release()), s.flip);
+    return upright(developToSrgb(camera, m, true, frame.release()), s.flip);
 }
 
 } // namespace RAW

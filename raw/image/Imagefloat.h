@@ -9,13 +9,16 @@
 // nominal 0..65535 scale, not clipped. The three planes share one aligned block.
 class Imagefloat {
 public:
+    enum Fill { Cleared, Uninitialised };
+
     Imagefloat() = default;
-    Imagefloat(int width, int height);
+    // Uninitialised spares clearing planes that the caller writes whole before reading.
+    Imagefloat(int width, int height, Fill fill = Cleared);
     Imagefloat(const Imagefloat&) = delete;
     Imagefloat& operator=(const Imagefloat&) = delete;
 
     // False, leaving an empty image, when the size is not positive or the block cannot be had.
-    bool allocate(int width, int height);
+    bool allocate(int width, int height, Fill fill = Cleared);
     bool isNull() const { return width <= 0 || height <= 0; }
 
     int getWidth() const { return width; }

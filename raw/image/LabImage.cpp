@@ -2,15 +2,24 @@
 
 #include "raw/image/PlanarImageBlock.h"
 
-LabImage::LabImage(int width, int height)
+LabImage::LabImage(int width, int height, Fill fill)
 {
-    allocate(width, height);
+    allocate(width, height, fill);
 }
 
-bool LabImage::allocate(int w, int h)
+bool LabImage::allocate(int w, int h, Fill fill)
 {
     PlanarRows* planes[3] = {&L, &a, &b};
-    const bool ok = allocatePlanarImage(m_block, m_rowTable, planes, w, h);
+    const bool ok = allocatePlanarImage(m_block, m_rowTable, planes, w, h, fill == Cleared);
+    W = ok ? w : 0;
+    H = ok ? h : 0;
+    return ok;
+}
+
+bool LabImage::allocateWindow(int w, int h, int heldRows)
+{
+    PlanarRows* planes[3] = {&L, &a, &b};
+    const bool ok = allocatePlanarImage(m_block, m_rowTable, planes, w, h, false, heldRows);
     W = ok ? w : 0;
     H = ok ? h : 0;
     return ok;

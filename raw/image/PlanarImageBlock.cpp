@@ -7,7 +7,7 @@
 #include <new>
 
 bool allocatePlanarImage(AlignedWorkBuffer& block, std::vector<float*>& rowTable, PlanarRows* planes[3], int width,
-                         int height)
+                         int height, bool clear, int heldRows)
 {
     for (int p = 0; p < 3; ++p)
         planes[p]->rows = nullptr;
@@ -17,8 +17,9 @@ bool allocatePlanarImage(AlignedWorkBuffer& block, std::vector<float*>& rowTable
         block.release();
         return false;
     }
+    const int held = heldRows >= 1 && heldRows < height ? heldRows : height;
     // Each plane starts on a 16-byte boundary of the block.
-    const std::size_t plane = (std::size_t(width) * std::size_t(height) + 3) & ~std::size_t(3);
+    const std::size_t plane = (std::size_t(width) * std::size_t(held) + 3) & ~std::size_t(3);
     if (!block.resize(plane * 3, sizeof(float)))
         return false;
     try {
@@ -28,11 +29,12 @@ bool allocatePlanarImage(AlignedWorkBuffer& block, std::vector<float*>& rowTable
         return false;
     }
     auto* base = static_cast<float*>(block.data());
-    std::memset(base, 0, block.size());
+    if (clear)
+        std::memset(base, 0, block.size());
     for (int p = 0; p < 3; ++p) {
         float** rows = rowTable.data() + std::size_t(p) * std::size_t(height);
         for (int y = 0; y < height; ++y)
-            rows[y] = base + std::size_t(p) * plane + std::size_t(y) * std::size_t(width);
+            rows[y] = base + std::size_t(p) * plane + std::size_t(y % held) * std::size_t(width);
         planes[p]->rows = rows;
     }
     return true;

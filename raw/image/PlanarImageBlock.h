@@ -6,7 +6,9 @@
 #include <vector>
 
 // Lays three float planes of width x height, rows packed, into `block` and points the planes'
-// row tables (kept in `rowTable`) at them. False, with the planes emptied, when the size is not
-// positive or too large.
+// row tables (kept in `rowTable`) at them; the block is cleared when `clear` is set. With
+// `heldRows` between 1 and height the planes hold that many rows only and row y shares the
+// storage of row y mod heldRows (a window for working through a tall picture a band at a time).
+// False, with the planes emptied, when the size is not positive or too large.
 bool allocatePlanarImage(AlignedWorkBuffer& block, std::vector<float*>& rowTable, PlanarRows* planes[3], int width,
-                         int height);
+                         int height, bool clear = true, int heldRows = 0);

@@ -104,7 +104,57 @@ bool haveSsse3()
     static const bool have = __builtin_cpu_supports("ssse3");
     return have;
 }
+
+bool haveAvx2()
+{
+    static const bool have = __builtin_cpu_supports("avx2");
+    return have;
+}
+
+// Eight channel values a step through the sRGB table as encodeScalar does them: not a number
+// as 0, held at both ends, the same interpolation with a separate multiply and add, the same
+// truncations. From index 0 up to the last whole step; returns where it stopped.
+__attribute__((target("avx2"))) int encodeAvx2(const LookupTable& gamma, const float* v, quint8* out, int n)
+{
+    const float* t = gamma.values;
+    const __m256 zero = _mm256_setzero_ps();
+    const __m256 lastStart = _mm256_set1_ps(gamma.lastStartF);
+    const __m256 first = _mm256_set1_ps(t[0]);
+    const __m256 top = _mm256_set1_ps(t[gamma.lastIndex]);
+    const __m256i half = _mm256_set1_epi32(128);
+    alignas(32) qint32 bytes[8];
+    int k = 0;
+    for (; k + 8 <= n; k += 8) {
+        __m256 x = _mm256_loadu_ps(v + k);
+        x = _mm256_and_ps(x, _mm256_cmp_ps(x, x, _CMP_ORD_Q));
+        const __m256 below = _mm256_cmp_ps(x, zero, _CMP_NGE_UQ);
+        const __m256 above = _mm256_cmp_ps(x, lastStart, _CMP_GT_OQ);
+        const __m256i i = _mm256_cvttps_epi32(_mm256_min_ps(_mm256_max_ps(x, zero), lastStart));
+        const __m256 a = _mm256_i32gather_ps(t, i, 4);
+        const __m256 b = _mm256_i32gather_ps(t + 1, i, 4);
+        __m256 y = _mm256_add_ps(a, _mm256_mul_ps(_mm256_sub_ps(b, a), _mm256_sub_ps(x, _mm256_cvtepi32_ps(i))));
+        y = _mm256_blendv_ps(y, first, below);
+        y = _mm256_blendv_ps(y, top, above);
+        const __m256i w = _mm256_add_epi32(_mm256_cvttps_epi32(y), half);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(bytes), _mm256_srli_epi32(_mm256_sub_epi32(w, _mm256_srli_epi32(w, 8)), 8));
+        for (int j = 0; j < 8; ++j)
+            out[3 * (k + j)] = quint8(bytes[j]);
+    }
+    return k;
+}
 #endif
+
+// Channel values (every third byte of out) through the sRGB table from index `from` on.
+void encodeScalar(const LookupTable& gamma, const float* v, quint8* out, int from, int n)
+{
+    for (int k = from; k < n; ++k) {
+        float x = v[k];
+        if (std::isnan(x))
+            x = 0.0f;
+        // The table holds 0..65535 and clips both ends, so the truncation stays in range.
+        out[3 * k] = to8(int(gamma(x)));
+    }
+}
 
 } // namespace
 
@@ -154,23 +204,32 @@ void kernelLab2Rgb(ImageThreadWorkerReq*, QVariantMap* band, ThreadUtil::ImageTh
     if (!labL || !labA || !labB || !matrix || !dst || bd.width <= 0)
         return;
     const LookupTable& gamma = Color::srgbGammaTable();
-    const std::size_t w = std::size_t(bd.width);
-    auto encode = [&gamma](float v) {
-        if (std::isnan(v))
-            v = 0.0f;
-        // The table holds 0..65535 and clips both ends, so the truncation stays in range.
-        return to8(int(gamma(v)));
-    };
+    const int w = bd.width;
+    // The colour arithmetic a row at a time, then the encoding of whole rows.
+    std::vector<float> rgb(std::size_t(w) * 3);
+    float* rr = rgb.data();
+    float* gg = rr + w;
+    float* bb = gg + w;
+#ifdef DMX_HAVE_X86
+    const bool simd = haveAvx2() && gamma.getSize() == 65536
+            && gamma.clipFlags == (LookupTable::ClipBelow | LookupTable::ClipAbove);
+#endif
     for (int y = bd.start; y < bd.end; ++y) {
-        const std::size_t row = std::size_t(y) * w;
+        const std::size_t row = std::size_t(y) * std::size_t(w);
         quint8* d = dst + row * 3;
-        for (std::size_t x = 0; x < w; ++x) {
-            float X, Y, Z, r, g, b;
-            Color::labToXyz(labL[row + x], labA[row + x], labB[row + x], X, Y, Z);
-            Color::transformByMatrix(X, Y, Z, r, g, b, matrix);
-            d[3 * x] = encode(r);
-            d[3 * x + 1] = encode(g);
-            d[3 * x + 2] = encode(b);
+        for (int x = 0; x < w; ++x) {
+            float X, Y, Z;
+            Color::labToXyz(labL[row + std::size_t(x)], labA[row + std::size_t(x)], labB[row + std::size_t(x)], X, Y, Z);
+            Color::transformByMatrix(X, Y, Z, rr[x], gg[x], bb[x], matrix);
+        }
+        const float* planes[3] = {rr, gg, bb};
+        for (int c = 0; c < 3; ++c) {
+            int from = 0;
+#ifdef DMX_HAVE_X86
+            if (simd)
+                from = encodeAvx2(gamma, planes[c], d + c, w);
+#endif
+            encodeScalar(gamma, planes[c], d + c, from, w);
         }
     }
 }

@@ -1,5 +1,7 @@
 #include "raw/kernels/FastDemosaicKernels.h"
 
+#include "imageworker/ThreadUtil.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -139,12 +141,15 @@ void fillDemosaicBorderRows(const QVariantMap& parameters)
 {
     const Planes pl = planes(parameters);
     const int bord = integer(parameters, "bord");
-    for (int r = 0; r < pl.height; ++r) {
-        if (r >= bord && r < pl.height - bord)
-            continue;
-        for (int c = 0; c < pl.width; ++c)
-            averagePixel(pl, r, c);
-    }
+    // Every sample is worked out on its own, so the columns are shared out over the threads.
+    ThreadUtil::runBands(pl.width, [&pl, bord](int first, int last) {
+        for (int r = 0; r < pl.height; ++r) {
+            if (r >= bord && r < pl.height - bord)
+                continue;
+            for (int c = first; c < last; ++c)
+                averagePixel(pl, r, c);
+        }
+    });
 }
 
 void fastDemosaic(const QVariantMap& band, QMutex*)

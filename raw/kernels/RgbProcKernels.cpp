@@ -22,6 +22,11 @@
 #include <memory>
 #include <vector>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define DMX_HAVE_X86 1
+#endif
+
 namespace {
 
 constexpr int kTile = 112;
@@ -60,6 +65,143 @@ std::unique_ptr<FlatCurve> equaliserCurve(bool enabled, const std::vector<double
     if (curve->isIdentity())
         return nullptr;
     return curve;
+}
+
+// Whether every lookup in t gives exactly 1 (so multiplying by it changes nothing): all
+// entries 1, and held at the ends where a line through them would meet an infinite argument.
+bool givesOne(const LookupTable* t, int neededClips)
+{
+    if (!hasTable(t) || (t->getSize() >= 2 && (t->clipFlags & neededClips) != neededClips))
+        return false;
+    const float* v = t->values;
+    return std::all_of(v, v + t->getSize(), [](float x) { return x == 1.0f; });
+}
+
+// Whether t is the unclipped identity of 65536 entries, whose lookup identityTone computes.
+bool isIdentityTone(const LookupTable* t)
+{
+    if (!hasTable(t) || t->getSize() != 65536 || t->clipFlags != 0)
+        return false;
+    for (int i = 0; i < 65536; ++i) {
+        if (t->values[i] != float(i))
+            return false;
+    }
+    return true;
+}
+
+// The lookup of the identity table without the table: value i + (1 x (x - i)) is x + 0 for x up
+// to the last interval (the sum turns -0 into +0, as the table does), the line through the last
+// two entries beyond it, and entry 0 for not a number.
+inline float identityTone(float x)
+{
+    if (std::isnan(x))
+        return 0.0f;
+    return x > 65534.0f ? 65534.0f + (x - 65534.0f) : x + 0.0f;
+}
+
+// Step 4's clamp below 0 on samples [from, n) of each plane; whether a pixel has a channel
+// beyond white afterwards, which the film-like clip then takes.
+bool clampBelowZeroScalar(float* r, float* g, float* b, int from, int n)
+{
+    bool over = false;
+    for (int k = from; k < n; ++k) {
+        r[k] = std::max(r[k], 0.0f);
+        g[k] = std::max(g[k], 0.0f);
+        b[k] = std::max(b[k], 0.0f);
+        over = over || r[k] > kMax || g[k] > kMax || b[k] > kMax;
+    }
+    return over;
+}
+
+// Step 5 through the identity tone curve on pixels [from, n): a pixel with a channel in range
+// takes the curve's values.
+void identityToneScalar(float* r, float* g, float* b, int from, int n)
+{
+    for (int k = from; k < n; ++k) {
+        if (anyInRange(r[k], g[k], b[k])) {
+            r[k] = identityTone(r[k]);
+            g[k] = identityTone(g[k]);
+            b[k] = identityTone(b[k]);
+        }
+    }
+}
+
+#ifdef DMX_HAVE_X86
+bool haveAvx2()
+{
+    static const bool have = __builtin_cpu_supports("avx2");
+    return have;
+}
+
+// The same eight pixels a step: max(0, x) keeps not a number and -0 as std::max(x, 0) does.
+__attribute__((target("avx2"))) bool clampBelowZeroAvx2(float* r, float* g, float* b, int n, int* done)
+{
+    const __m256 zero = _mm256_setzero_ps(), white = _mm256_set1_ps(kMax);
+    __m256 over = zero;
+    int k = 0;
+    for (; k + 8 <= n; k += 8) {
+        const __m256 R = _mm256_max_ps(zero, _mm256_loadu_ps(r + k));
+        const __m256 G = _mm256_max_ps(zero, _mm256_loadu_ps(g + k));
+        const __m256 B = _mm256_max_ps(zero, _mm256_loadu_ps(b + k));
+        _mm256_storeu_ps(r + k, R);
+        _mm256_storeu_ps(g + k, G);
+        _mm256_storeu_ps(b + k, B);
+        over = _mm256_or_ps(over, _mm256_or_ps(_mm256_cmp_ps(R, white, _CMP_GT_OQ),
+                                               _mm256_or_ps(_mm256_cmp_ps(G, white, _CMP_GT_OQ),
+                                                            _mm256_cmp_ps(B, white, _CMP_GT_OQ))));
+    }
+    *done = k;
+    return _mm256_movemask_ps(over) != 0;
+}
+
+__attribute__((target("avx2"))) inline __m256 identityToneAvx2(__m256 x)
+{
+    const __m256 last = _mm256_set1_ps(65534.0f);
+    const __m256 beyond = _mm256_add_ps(last, _mm256_sub_ps(x, last));
+    const __m256 inside = _mm256_add_ps(x, _mm256_setzero_ps());
+    const __m256 t = _mm256_blendv_ps(inside, beyond, _mm256_cmp_ps(x, last, _CMP_GT_OQ));
+    return _mm256_andnot_ps(_mm256_cmp_ps(x, x, _CMP_UNORD_Q), t);
+}
+
+__attribute__((target("avx2"))) inline __m256 inRangeAvx2(__m256 x)
+{
+    return _mm256_and_ps(_mm256_cmp_ps(x, _mm256_setzero_ps(), _CMP_GE_OQ),
+                         _mm256_cmp_ps(x, _mm256_set1_ps(kMax), _CMP_LE_OQ));
+}
+
+__attribute__((target("avx2"))) int identityToneAvx2(float* r, float* g, float* b, int n)
+{
+    int k = 0;
+    for (; k + 8 <= n; k += 8) {
+        const __m256 R = _mm256_loadu_ps(r + k), G = _mm256_loadu_ps(g + k), B = _mm256_loadu_ps(b + k);
+        const __m256 any = _mm256_or_ps(inRangeAvx2(R), _mm256_or_ps(inRangeAvx2(G), inRangeAvx2(B)));
+        _mm256_storeu_ps(r + k, _mm256_blendv_ps(R, identityToneAvx2(R), any));
+        _mm256_storeu_ps(g + k, _mm256_blendv_ps(G, identityToneAvx2(G), any));
+        _mm256_storeu_ps(b + k, _mm256_blendv_ps(B, identityToneAvx2(B), any));
+    }
+    return k;
+}
+#endif
+
+bool clampBelowZero(float* r, float* g, float* b, int n)
+{
+    int from = 0;
+    bool over = false;
+#ifdef DMX_HAVE_X86
+    if (haveAvx2())
+        over = clampBelowZeroAvx2(r, g, b, n, &from);
+#endif
+    return clampBelowZeroScalar(r, g, b, from, n) || over;
+}
+
+void identityToneRow(float* r, float* g, float* b, int n)
+{
+    int from = 0;
+#ifdef DMX_HAVE_X86
+    if (haveAvx2())
+        from = identityToneAvx2(r, g, b, n);
+#endif
+    identityToneScalar(r, g, b, from, n);
 }
 
 inline float pow4(float x)
@@ -210,6 +352,14 @@ void kernelRgbProc(ImageThreadWorkerReq* request, QVariantMap* band, ThreadUtil:
     const LookupTable& labL = Color::labLTable();
     const float satK = float(in.sat) / 100.0f;
 
+    // A neutral development multiplies by 1 in steps 2 and 3 and looks values up in an identity
+    // table in step 5: the same results without the lookups.
+    const bool unitTone = givesOne(in.hltonecurve, LookupTable::ClipBelow)
+            && givesOne(in.shtonecurve, LookupTable::ClipBelow | LookupTable::ClipAbove) && in.expScale == 1.0f
+            && !(in.comp > 0.0f) && !histogram;
+    const bool identityCurve = unitTone && isIdentityTone(in.tonecurve);
+    const bool secondPass = rgbCurves || satOrHsv || zudPhotoFix;
+
     AlignedWorkBuffer buffer(16);
     if (!buffer.resize(std::size_t(kSlot) * 3, sizeof(float)))
         return;
@@ -229,7 +379,21 @@ void kernelRgbProc(ImageThreadWorkerReq* request, QVariantMap* band, ThreadUtil:
                 std::memcpy(gt + ti * kTile, in.working->g[i + ti] + jStart, std::size_t(tW) * sizeof(float));
                 std::memcpy(bt + ti * kTile, in.working->b[i + ti] + jStart, std::size_t(tW) * sizeof(float));
             }
-            for (int ti = 0; ti < tH; ++ti) {
+            for (int ti = 0; identityCurve && ti < tH; ++ti) {
+                float* r = rt + ti * kTile;
+                float* g = gt + ti * kTile;
+                float* b = bt + ti * kTile;
+                // 4. out-of-gamut clamp
+                if (params.toneCurve.clampOutOfGamut && clampBelowZero(r, g, b, tW)) {
+                    for (int tj = 0; tj < tW; ++tj) {
+                        if (r[tj] > kMax || g[tj] > kMax || b[tj] > kMax)
+                            ToneCurveModes::filmLikeClip(r[tj], g[tj], b[tj]);
+                    }
+                }
+                // 5. main tone curve
+                identityToneRow(r, g, b, tW);
+            }
+            for (int ti = 0; !identityCurve && ti < tH; ++ti) {
                 for (int tj = 0; tj < tW; ++tj) {
                     const int o = ti * kTile + tj;
                     float r = rt[o], g = gt[o], b = bt[o];
@@ -283,7 +447,7 @@ void kernelRgbProc(ImageThreadWorkerReq* request, QVariantMap* band, ThreadUtil:
             if (in.custom2 && !in.custom2->isEmpty())
                 ToneCurveModes::apply(*in.custom2, params.toneCurve.curveMode2, rt, gt, bt, 0, tH, 0, tW, kTile,
                                       in.ptc2);
-            for (int ti = 0; ti < tH; ++ti) {
+            for (int ti = 0; secondPass && ti < tH; ++ti) {
                 for (int tj = 0; tj < tW; ++tj) {
                     const int o = ti * kTile + tj;
                     float r = rt[o], g = gt[o], b = bt[o];

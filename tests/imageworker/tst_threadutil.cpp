@@ -3,8 +3,10 @@
 #include "imageworker/ThreadUtil.h"
 
 #include <QImage>
+#include <QMutex>
 #include <QtTest>
 
+#include <algorithm>
 #include <atomic>
 #include <vector>
 
@@ -48,6 +50,8 @@ private slots:
     void bandsCoverEveryIndexOnce_data();
     void bandsCoverEveryIndexOnce();
     void bandsInsideBandsFinish();
+    void bandsUseEveryThread_data();
+    void bandsUseEveryThread();
     void workImages_data();
     void workImages();
 };
@@ -150,6 +154,42 @@ void TestThreadUtil::bandsCoverEveryIndexOnce()
     bool ran = false;
     ThreadUtil::runBands(0, [&](int, int) { ran = true; });
     QVERIFY(!ran);
+}
+
+void TestThreadUtil::bandsUseEveryThread_data()
+{
+    QTest::addColumn<int>("threads");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QVector<int>>("lengths");
+    QTest::newRow("10 on 4") << 4 << 10 << QVector<int>{3, 3, 2, 2};
+    QTest::newRow("36 on 15: fifteen bands, not twelve of 3")
+            << 15 << 36 << QVector<int>{3, 3, 3, 3, 3, 3, 2, 2, 2, 2, 2, 2, 2, 2, 2};
+    QTest::newRow("3 on 8") << 8 << 3 << QVector<int>{1, 1, 1};
+}
+
+void TestThreadUtil::bandsUseEveryThread()
+{
+    QFETCH(int, threads);
+    QFETCH(int, count);
+    QFETCH(QVector<int>, lengths);
+    ThreadUtil::setImageWorkerThreadCount(threads);
+    QMutex mutex;
+    QVector<QPair<int, int>> bands;
+    ThreadUtil::runBands(count, [&](int start, int end) {
+        QMutexLocker locker(&mutex);
+        bands.append({start, end});
+    });
+    ThreadUtil::setImageWorkerThreadCount(0);
+    std::sort(bands.begin(), bands.end());
+    QVector<int> got;
+    int next = 0;
+    for (const auto& band : bands) {
+        QCOMPARE(band.first, next);
+        next = band.second;
+        got.append(band.second - band.first);
+    }
+    QCOMPARE(next, count);
+    QCOMPARE(got, lengths);
 }
 
 void TestThreadUtil::bandsInsideBandsFinish()

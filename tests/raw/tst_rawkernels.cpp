@@ -138,6 +138,7 @@ private slots:
     void lab2RgbBytes_data();
     void lab2RgbBytes();
     void lab2RgbBands();
+    void lab2RgbFollowsTheRule();
     void histogramBins_data();
     void histogramBins();
     void histogramBands();
@@ -150,6 +151,9 @@ private slots:
     void rgbProcBands();
     void rgbProcDesaturates();
     void rgbProcTileRowPastBand();
+    void rgbProcIntoLabWindow();
+    void rgbProcNeutralTables_data();
+    void rgbProcNeutralTables();
     void rgbProcEmptyEqualiserLists();
     void rgbProcZudPhotoBlues_data();
     void rgbProcZudPhotoBlues();
@@ -269,6 +273,45 @@ void TestRawKernels::lab2RgbBytes()
     QCOMPARE(int(dst[2]), 0);
     for (size_t i = 3; i < dst.size(); ++i)
         QCOMPARE(int(dst[i]), byte);
+}
+
+void TestRawKernels::lab2RgbFollowsTheRule()
+{
+    // Every byte against the per-pixel rule, for channels below 0, inside, beyond white and not
+    // a number, over a row width that is not a multiple of eight.
+    const int w = 67, h = 5;
+    std::vector<float> L(size_t(w * h)), a(size_t(w * h)), b(size_t(w * h));
+    for (int i = 0; i < w * h; ++i) {
+        L[size_t(i)] = float(i * 157 % 45000) - 2000.0f + float(i % 7) * 0.37f;
+        a[size_t(i)] = float(i * 89 % 50000) - 25000.0f;
+        b[size_t(i)] = float(i * 211 % 50000) - 25000.0f;
+    }
+    b[17] = std::numeric_limits<float>::quiet_NaN();
+    L[70] = std::numeric_limits<float>::quiet_NaN();
+    const double matrix[9] = {1.2, 0.3, -0.4, -0.5, 1.6, 0.1, 0.05, -0.2, 1.1};
+    std::vector<quint8> dst(size_t(w * h * 3), 7);
+    ThreadUtil::runImageKernel("Lab2Rgb",
+                               {{"width", w}, {"height", h}, {"lab_l", ptr(L.data())}, {"lab_a", ptr(a.data())},
+                                {"lab_b", ptr(b.data())}, {"rgb_xyz", ptr(matrix)}, {"dst", ptr(dst.data())}},
+                               h);
+    const LookupTable& gamma = Color::srgbGammaTable();
+    int below = 0, above = 0, inside = 0;
+    for (int i = 0; i < w * h; ++i) {
+        float X, Y, Z, c[3];
+        Color::labToXyz(L[size_t(i)], a[size_t(i)], b[size_t(i)], X, Y, Z);
+        Color::transformByMatrix(X, Y, Z, c[0], c[1], c[2], matrix);
+        for (int k = 0; k < 3; ++k) {
+            const float v = std::isnan(c[k]) ? 0.0f : c[k];
+            below += v < 0.0f;
+            above += v > 65535.0f;
+            inside += v > 0.0f && v < 65535.0f;
+            const int encoded = int(gamma(v));
+            const int byte = int(encoded / 257.0 + 0.5);
+            QVERIFY2(int(dst[size_t(3 * i + k)]) == byte,
+                     qPrintable(QString("pixel %1 channel %2: %3 for %4").arg(i).arg(k).arg(dst[size_t(3 * i + k)]).arg(v)));
+        }
+    }
+    QVERIFY(below > 0 && above > 0 && inside > 100);
 }
 
 void TestRawKernels::lab2RgbBands()
@@ -593,6 +636,72 @@ void TestRawKernels::rgbProcTileRowPastBand()
     const std::vector<float> three = f.run();
     ThreadUtil::setImageWorkerThreadCount(0);
     QVERIFY(sameBits(one, three));
+}
+
+void TestRawKernels::rgbProcIntoLabWindow()
+{
+    // One tile row at a time into a Lab window of one tile row's height (rows 0, 112 and 224
+    // share storage) gives, row for row, the whole image's result; the last tile row is partial.
+    RgbProcFixture f(130, 300);
+    f.sat = 30;
+    const std::vector<float> whole = f.run();
+    LabImage window;
+    QVERIFY(window.allocateWindow(130, 300, 112));
+    QCOMPARE(window.H, 300);
+    QCOMPARE(window.L[224], window.L[0]);
+    QVERIFY(window.L[1] == window.L[0] + 130);
+    QVariantMap band = f.map();
+    band.insert("lab", ptr(&window));
+    ImageThreadWorkerReq request;
+    const size_t rowFloats = size_t(3 * 130);
+    for (int top = 0; top < 300; top += 112) {
+        const int bottom = std::min(top + 112, 300);
+        band.insert("startN", top);
+        band.insert("endN", bottom);
+        kernelRgbProc(&request, &band, nullptr);
+        for (int y = top; y < bottom; ++y) {
+            std::vector<float> row(window.L[y], window.L[y] + 130);
+            row.insert(row.end(), window.a[y], window.a[y] + 130);
+            row.insert(row.end(), window.b[y], window.b[y] + 130);
+            const std::vector<float> expected(whole.begin() + std::ptrdiff_t(size_t(y) * rowFloats),
+                                              whole.begin() + std::ptrdiff_t(size_t(y + 1) * rowFloats));
+            QVERIFY2(sameBits(row, expected), qPrintable(QString("row %1").arg(y)));
+        }
+    }
+}
+
+void TestRawKernels::rgbProcNeutralTables_data()
+{
+    QTest::addColumn<bool>("clamp");
+    QTest::newRow("out-of-gamut clamp") << true;
+    QTest::newRow("no clamp") << false;
+}
+
+void TestRawKernels::rgbProcNeutralTables()
+{
+    // Tables that change nothing (highlights and shadows all 1, the identity tone curve) give
+    // the same bits as tables that only look alike: a highlight table without its clip below
+    // takes the general road. Samples beyond white, negative, -0, +inf and not a number too.
+    QFETCH(bool, clamp);
+    RgbProcFixture f(150, 120);
+    f.params.toneCurve.clampOutOfGamut = clamp;
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const float odd[][3] = {{nan, 100.0f, 200.0f}, {-0.0f, 0.0f, 5.0f}, {inf, 30000.0f, 0.0f},
+                            {200000.0f, 65534.5f, -7.25f}, {65535.0f, 65534.0f, 0.5f}, {nan, nan, nan},
+                            {131070.0f, 1e9f, 65534.75f}, {-0.0f, -0.0f, -0.0f}};
+    for (int k = 0; k < int(sizeof(odd) / sizeof(odd[0])); ++k) {
+        f.working.r(k, 3 * k) = odd[k][0];
+        f.working.g(k, 3 * k) = odd[k][1];
+        f.working.b(k, 3 * k) = odd[k][2];
+    }
+    const std::vector<float> neutral = f.run();
+    f.hl.clipFlags = LookupTable::ClipAbove;
+    const std::vector<float> general = f.run();
+    QVERIFY(sameBits(neutral, general));
+    // And the tables matter: a tone curve that moves every level changes the result.
+    halfPlus(f.tone);
+    f.hl.clipFlags = LookupTable::ClipBelow | LookupTable::ClipAbove;
+    QVERIFY(!sameBits(f.run(), neutral));
 }
 
 void TestRawKernels::rgbProcEmptyEqualiserLists()

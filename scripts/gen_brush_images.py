@@ -5,9 +5,16 @@ as ":/res/..." (resources/CMakeLists.txt):
 - img/brushpattern.png: the tile that fills the mask preview, diagonal red stripes over a
   lighter red, half transparent so the photo shows through;
 - themes/basic/editor_brush_bucket_ico.png (and "@2x"): the tint source of the brush tools'
-  extra-mode button, a tipped paint bucket with a drop.
+  extra-mode button, a tipped paint bucket with a drop;
+- themes/basic/editor_brush_cursor_minus.png: the minus beside a subtracting brush cursor;
+- themes/basic/cursor_rotate.png, cursor_resize.png: the gradient band's turn and resize
+  pointers (a bent double arrow, a straight vertical double arrow);
+- themes/basic/common_handle_empty.png, common_handle_linear.png: the gradient band's centre
+  markers (a hollow ring while collapsed, a ring crossed by the gradient's line).
+Every theme image also comes as "@2x".
 
     python3 scripts/gen_brush_images.py OUT_DIR
+    python3 scripts/gen_brush_images.py --list
 """
 import math
 import os
@@ -43,7 +50,110 @@ def bucket(u, v):
     return (body and not hollow) or handle or drop
 
 
+LIGHT = (250, 250, 250)
+DARK = (30, 30, 34)
+
+
+def minus(u, v):
+    if abs(v - 0.5) < 0.14 and abs(u - 0.5) < 0.38:
+        return LIGHT
+    if abs(v - 0.5) < 0.26 and abs(u - 0.5) < 0.48:
+        return DARK
+    return None
+
+
+def arrow_heads(u, v, w):
+    # Two heads on the vertical axis, pointing up and down.
+    return (seg_dist(u, v, 0.5, 0.1, 0.3, 0.3) < w or seg_dist(u, v, 0.5, 0.1, 0.7, 0.3) < w or
+            seg_dist(u, v, 0.5, 0.9, 0.3, 0.7) < w or seg_dist(u, v, 0.5, 0.9, 0.7, 0.7) < w)
+
+
+def resize(u, v):
+    if seg_dist(u, v, 0.5, 0.12, 0.5, 0.88) < 0.05 or arrow_heads(u, v, 0.05):
+        return LIGHT
+    if seg_dist(u, v, 0.5, 0.12, 0.5, 0.88) < 0.1 or arrow_heads(u, v, 0.1):
+        return DARK
+    return None
+
+
+def rotate(u, v):
+    r = math.hypot(u - 0.5, v - 0.5)
+    a = math.atan2(v - 0.5, u - 0.5)
+    on_arc = abs(r - 0.32) < 0.05 and a < 2.4
+    heads = (seg_dist(u, v, 0.5 + 0.32 * math.cos(2.4), 0.5 + 0.32 * math.sin(2.4), 0.12, 0.62) < 0.05 or
+             seg_dist(u, v, 0.5 + 0.32 * math.cos(2.4), 0.5 + 0.32 * math.sin(2.4), 0.32, 0.92) < 0.05)
+    if on_arc or heads:
+        return LIGHT
+    rim = (abs(r - 0.32) < 0.1 and a < 2.5) or \
+        seg_dist(u, v, 0.5 + 0.32 * math.cos(2.4), 0.5 + 0.32 * math.sin(2.4), 0.12, 0.62) < 0.1 or \
+        seg_dist(u, v, 0.5 + 0.32 * math.cos(2.4), 0.5 + 0.32 * math.sin(2.4), 0.32, 0.92) < 0.1
+    return DARK if rim else None
+
+
+def ring(u, v):
+    r = math.hypot(u - 0.5, v - 0.5)
+    if abs(r - 0.33) < 0.06:
+        return LIGHT
+    if abs(r - 0.33) < 0.13:
+        return DARK
+    return None
+
+
+def ring_line(u, v):
+    if abs(v - 0.5) < 0.05 and abs(u - 0.5) < 0.46:
+        return LIGHT
+    c = ring(u, v)
+    if c is not None:
+        return c
+    if abs(v - 0.5) < 0.1 and abs(u - 0.5) < 0.5:
+        return DARK
+    return None
+
+
+THEME_IMAGES = [
+    ("editor_brush_cursor_minus", 9, minus),
+    ("cursor_rotate", 24, rotate),
+    ("cursor_resize", 24, resize),
+    ("common_handle_empty", 13, ring),
+    ("common_handle_linear", 13, ring_line),
+]
+
+
+def shaded_rows(size, shade, ss=4):
+    rows = []
+    for y in range(size):
+        row = []
+        for x in range(size):
+            acc = [0.0, 0.0, 0.0]
+            hits = 0
+            for sy in range(ss):
+                for sx in range(ss):
+                    c = shade((x + (sx + 0.5) / ss) / size, (y + (sy + 0.5) / ss) / size)
+                    if c is not None:
+                        hits += 1
+                        for i in range(3):
+                            acc[i] += c[i]
+            if hits:
+                row += [round(acc[0] / hits), round(acc[1] / hits), round(acc[2] / hits),
+                        round(255 * hits / (ss * ss))]
+            else:
+                row += [0, 0, 0, 0]
+        rows.append(row)
+    return rows
+
+
+def names():
+    out = ["img/brushpattern.png", "themes/basic/editor_brush_bucket_ico.png",
+           "themes/basic/editor_brush_bucket_ico@2x.png"]
+    for name, _, _ in THEME_IMAGES:
+        out += ["themes/basic/%s.png" % name, "themes/basic/%s@2x.png" % name]
+    return out
+
+
 def main():
+    if sys.argv[1:] == ["--list"]:
+        print("\n".join(names()))
+        return
     out = sys.argv[1]
     os.makedirs(os.path.join(out, "img"), exist_ok=True)
     os.makedirs(os.path.join(out, "themes", "basic"), exist_ok=True)
@@ -54,6 +164,11 @@ def main():
         path = os.path.join(out, "themes", "basic", "editor_brush_bucket_ico%s.png" % suffix)
         with open(path, "wb") as f:
             f.write(png_bytes(size, size, mask_rows(size, size, bucket, size, size, 4)))
+    for name, base, shade in THEME_IMAGES:
+        for scale, suffix in ((1, ""), (2, "@2x")):
+            size = base * scale
+            with open(os.path.join(out, "themes", "basic", "%s%s.png" % (name, suffix)), "wb") as f:
+                f.write(png_bytes(size, size, shaded_rows(size, shade)))
 
 
 if __name__ == "__main__":

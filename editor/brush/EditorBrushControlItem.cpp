@@ -45,6 +45,8 @@ EditorBrushControlItem::EditorBrushControlItem(EditorArea* area, GraphicsView* v
     m_cursorItem->hide();
     if (view && view->scene())
         view->scene()->addItem(m_cursorItem);
+    else
+        m_ownsCursor = true;
     m_magnifier = new CoColorMagnifier(view);
     m_magnifier->hide();
     m_engine = new EditorBrushEngine(area, this);
@@ -59,8 +61,9 @@ EditorBrushControlItem::EditorBrushControlItem(EditorArea* area, GraphicsView* v
 
 EditorBrushControlItem::~EditorBrushControlItem()
 {
-    // The cursor belongs to the scene once added; without a scene it is ours.
-    if (m_cursorItem && !m_cursorItem->scene())
+    // The cursor belongs to the scene once added (the scene may already have deleted it);
+    // without a scene it is ours.
+    if (m_ownsCursor)
         delete m_cursorItem;
 }
 

@@ -93,6 +93,7 @@ private:
     GraphicsView* m_view = nullptr;
     EditorImageItem* m_imageItem = nullptr;
     EditorBrushCursorItem* m_cursorItem = nullptr;
+    bool m_ownsCursor = false;
     QPointer<CoColorMagnifier> m_magnifier;
     QRectF m_itemRect;
     int m_radius = 30;

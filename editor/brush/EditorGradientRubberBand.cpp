@@ -19,9 +19,13 @@ namespace {
 
 constexpr double kDegrees = 180.0 / M_PI;
 
+// Shapes far beyond any picture are refused: the raster engine fails on gradients that large.
+constexpr double kLimit = 1e6;
+constexpr double kSmallest = 1e-3;
+
 bool isFiniteValue(double v)
 {
-    return std::isfinite(v);
+    return std::isfinite(v) && std::abs(v) <= kLimit;
 }
 
 bool finitePoint(const QPointF& p)
@@ -221,15 +225,16 @@ void EditorGradientRubberBand::setParameters(const QVariantMap& map)
     if (mode == 0) {
         const QPointF inner = innerValue.toPointF() * k;
         const QPointF outer = outerValue.toPointF() * k;
-        if (!finitePoint(inner) || !finitePoint(outer) || inner.x() <= 0 || inner.y() <= 0 || outer.x() <= 0 ||
-            outer.y() <= 0)
+        if (!finitePoint(inner) || !finitePoint(outer) || inner.x() < kSmallest || inner.y() < kSmallest ||
+            outer.x() < kSmallest || outer.y() < kSmallest)
             return;
         m_innerSize = inner;
         m_outerSize = outer;
     } else {
         double inner = 0;
         double outer = 0;
-        if (!readReal(innerValue, &inner) || !readReal(outerValue, &outer) || inner * k <= 0 || outer * k <= 0)
+        if (!readReal(innerValue, &inner) || !readReal(outerValue, &outer) || inner * k < kSmallest ||
+            outer * k < kSmallest || !isFiniteValue(inner * k) || !isFiniteValue(outer * k))
             return;
         if (mode == 1) {
             m_linearInner = inner * k;
@@ -674,7 +679,8 @@ bool EditorGradientRubberBand::shapeBrush(const QVariantMap& map, const QSizeF& 
     if (mode == 0) {
         const QPointF inner = map.value(QStringLiteral("innerPoint")).toPointF() * r;
         const QPointF outer = map.value(QStringLiteral("outerPoint")).toPointF() * r;
-        if (!finitePoint(inner) || !finitePoint(outer) || outer.x() <= 0 || outer.y() <= 0 || inner.y() < 0)
+        if (!finitePoint(inner) || !finitePoint(outer) || outer.x() < kSmallest || outer.y() < kSmallest ||
+            inner.y() < 0)
             return false;
         addRamp(stops, qMin(inner.y() / outer.y(), 1.0), innerAlpha, 1.0, outerAlpha);
         QRadialGradient gradient(QPointF(0, 0), outer.y());
@@ -691,7 +697,7 @@ bool EditorGradientRubberBand::shapeBrush(const QVariantMap& map, const QSizeF& 
         return false;
     i *= r;
     o *= r;
-    if (!isFiniteValue(i) || !isFiniteValue(o) || o <= 0 || i < 0)
+    if (!isFiniteValue(i) || !isFiniteValue(o) || o < kSmallest || i < 0)
         return false;
     i = qMin(i, o);
     if (mode == 1) {

@@ -389,6 +389,8 @@ void TestGradientRubberBand::badShapeMaps_data()
     QTest::newRow("not a number") << linear(r, QString("wide"), 50.0);
     QTest::newRow("zero half-axes") << circular(QPointF(0, 0), QPointF(0, 0));
     QTest::newRow("zero outer height") << circular(QPointF(16, 16), QPointF(100, 0));
+    QTest::newRow("outer ellipse beyond any picture") << circular(QPointF(16, 16), QPointF(1e308, 1e308));
+    QTest::newRow("linear distance beyond any picture") << linear(r, 16.0, 1e300);
     QVariantMap other = linear(r, 16.0, 50.0);
     other.insert("mode", 7);
     QTest::newRow("another mode") << other;

@@ -12,6 +12,8 @@ as ":/res/..." (resources/CMakeLists.txt):
 - themes/basic/common_handle_empty.png, common_handle_linear.png: the gradient band's centre
   markers (a hollow ring while collapsed, a ring crossed by the gradient's line).
 Every theme image also comes as "@2x".
+- themes/basic/<tool icon>_ico.png: the tint sources of the brush tools' buttons, one simple
+  glyph per tool (a tip, a bucket, a drop, a stamp ...).
 
     python3 scripts/gen_brush_images.py OUT_DIR
     python3 scripts/gen_brush_images.py --list
@@ -110,6 +112,115 @@ def ring_line(u, v):
     return None
 
 
+def disc_at(u, v, x, y, r):
+    return math.hypot(u - x, v - y) < r
+
+
+def ring_at(u, v, x, y, r, w=W):
+    return abs(math.hypot(u - x, v - y) - r) < w
+
+
+def handle_stroke(u, v):
+    # The handle of a brush running to the top right.
+    return seg_dist(u, v, 0.45, 0.55, 0.85, 0.15) < 0.06
+
+
+def tip(u, v):
+    return handle_stroke(u, v) or disc_at(u, v, 0.32, 0.68, 0.17)
+
+
+def squiggle(u, v):
+    return any(seg_dist(u, v, 0.1 + 0.1 * i, 0.5 + (0.15 if i % 2 else -0.15), 0.2 + 0.1 * i,
+                        0.5 + (-0.15 if i % 2 else 0.15)) < W for i in range(8))
+
+
+def dots(u, v):
+    return any(disc_at(u, v, x, y, 0.08) for x, y in ((0.25, 0.3), (0.6, 0.2), (0.45, 0.55), (0.8, 0.6),
+                                                        (0.3, 0.8), (0.7, 0.85)))
+
+
+def eraser(u, v):
+    c, s_ = math.cos(0.7), math.sin(0.7)
+    x, y = (u - 0.5) * c + (v - 0.5) * s_, -(u - 0.5) * s_ + (v - 0.5) * c
+    return abs(x) < 0.32 and abs(y) < 0.16 and not (abs(x) < 0.25 and abs(y) < 0.09 and x > 0)
+
+
+def sun(u, v):
+    r = math.hypot(u - 0.5, v - 0.5)
+    a = math.atan2(v - 0.5, u - 0.5)
+    return r < 0.18 or (0.26 < r < 0.42 and abs(math.sin(4 * a)) < 0.3)
+
+
+def triangle(u, v):
+    return v > 0.2 and v < 0.85 and abs(u - 0.5) < (v - 0.2) * 0.55 and \
+        not (v > 0.35 and v < 0.75 and abs(u - 0.5) < (v - 0.35) * 0.35)
+
+
+def drop(u, v):
+    return disc_at(u, v, 0.5, 0.62, 0.24) or (v < 0.62 and v > 0.15 and abs(u - 0.5) < (v - 0.15) * 0.5)
+
+
+def drop_ring(u, v):
+    return drop(u, v) and not (disc_at(u, v, 0.5, 0.62, 0.13))
+
+
+def star(u, v):
+    r = math.hypot(u - 0.5, v - 0.5)
+    a = math.atan2(v - 0.5, u - 0.5)
+    return r < 0.2 + 0.2 * abs(math.cos(2.5 * a))
+
+
+def grid(u, v):
+    return 0.15 < u < 0.85 and 0.15 < v < 0.85 and (int(u * 6) + int(v * 6)) % 2 == 0
+
+
+def eye(u, v):
+    lens = abs(v - 0.5) < 0.25 * math.sqrt(max(0.0, 1 - ((u - 0.5) / 0.42) ** 2))
+    return (lens and not abs(v - 0.5) < 0.17 * math.sqrt(max(0.0, 1 - ((u - 0.5) / 0.34) ** 2))) or \
+        disc_at(u, v, 0.5, 0.5, 0.12)
+
+
+def spot(u, v):
+    return ring_at(u, v, 0.5, 0.5, 0.3) or disc_at(u, v, 0.5, 0.5, 0.1)
+
+
+def swirl(u, v):
+    r = math.hypot(u - 0.5, v - 0.5)
+    a = math.atan2(v - 0.5, u - 0.5) % (2 * math.pi)
+    return any(abs(r - (a + 2 * math.pi * k) / (2 * math.pi) * 0.14) < 0.04 for k in range(3)) and r < 0.44
+
+
+def patch(u, v):
+    return (0.2 < u < 0.8 and 0.2 < v < 0.8 and not (0.3 < u < 0.7 and 0.3 < v < 0.7)) or \
+        disc_at(u, v, 0.5, 0.5, 0.09)
+
+
+def stamp(u, v):
+    return (0.2 < u < 0.8 and 0.7 < v < 0.85) or (0.4 < u < 0.6 and 0.35 < v < 0.7) or \
+        disc_at(u, v, 0.5, 0.25, 0.14)
+
+
+def mixer(u, v):
+    return tip(u, v) or ring_at(u, v, 0.7, 0.72, 0.14)
+
+
+def freckles(u, v):
+    return any(disc_at(u, v, x, y, 0.06) for x, y in ((0.3, 0.35), (0.5, 0.28), (0.68, 0.4), (0.4, 0.55),
+                                                        (0.62, 0.62))) or ring_at(u, v, 0.5, 0.5, 0.4, 0.04)
+
+
+TOOL_ICONS = [
+    ("editor_draw", squiggle), ("editor_scatter", dots), ("editor_paintbrush", tip), ("editor_bucket", bucket),
+    ("editor_eraser", eraser), ("editor_brighten", sun), ("editor_sharpen", triangle), ("editor_blur", drop),
+    ("editor_smartblur", drop_ring), ("editor_bloom", star), ("editor_mosaic", grid), ("editor_redeye", eye),
+    ("editor_moleremove", spot), ("editor_mixerbrush", mixer), ("editor_inpaint", patch),
+    ("editor_liquify", swirl), ("editor_clonestamp", stamp), ("editor_fremoval", freckles),
+    ("editor_tools_paint", tip), ("editor_tools_redeye", eye), ("editor_tools_mole", spot),
+    ("editor_tools_spothealing", patch), ("editor_tools_liquify", swirl), ("editor_tools_clonestamp", stamp),
+    ("editor_tools_freckleremoval", freckles),
+]
+
+
 THEME_IMAGES = [
     ("editor_brush_cursor_minus", 9, minus),
     ("cursor_rotate", 24, rotate),
@@ -147,6 +258,8 @@ def names():
            "themes/basic/editor_brush_bucket_ico@2x.png"]
     for name, _, _ in THEME_IMAGES:
         out += ["themes/basic/%s.png" % name, "themes/basic/%s@2x.png" % name]
+    for name, _ in TOOL_ICONS:
+        out += ["themes/basic/%s_ico.png" % name, "themes/basic/%s_ico@2x.png" % name]
     return out
 
 
@@ -169,6 +282,11 @@ def main():
             size = base * scale
             with open(os.path.join(out, "themes", "basic", "%s%s.png" % (name, suffix)), "wb") as f:
                 f.write(png_bytes(size, size, shaded_rows(size, shade)))
+    for name, inside in TOOL_ICONS:
+        for scale, suffix in ((1, ""), (2, "@2x")):
+            size = 20 * scale
+            with open(os.path.join(out, "themes", "basic", "%s_ico%s.png" % (name, suffix)), "wb") as f:
+                f.write(png_bytes(size, size, mask_rows(size, size, inside, size, size, 4)))
 
 
 if __name__ == "__main__":

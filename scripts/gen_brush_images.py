@@ -13,7 +13,8 @@ as ":/res/..." (resources/CMakeLists.txt):
   markers (a hollow ring while collapsed, a ring crossed by the gradient's line).
 Every theme image also comes as "@2x".
 - themes/basic/<tool icon>_ico.png: the tint sources of the brush tools' buttons, one simple
-  glyph per tool (a tip, a bucket, a drop, a stamp ...).
+  glyph per tool (a tip, a bucket, a stamp ...); the filter brushes share the side menu's icons
+  (gen_editor_menu_icons.py).
 
     python3 scripts/gen_brush_images.py OUT_DIR
     python3 scripts/gen_brush_images.py --list
@@ -151,27 +152,9 @@ def sun(u, v):
     return r < 0.18 or (0.26 < r < 0.42 and abs(math.sin(4 * a)) < 0.3)
 
 
-def triangle(u, v):
-    return v > 0.2 and v < 0.85 and abs(u - 0.5) < (v - 0.2) * 0.55 and \
-        not (v > 0.35 and v < 0.75 and abs(u - 0.5) < (v - 0.35) * 0.35)
 
 
-def drop(u, v):
-    return disc_at(u, v, 0.5, 0.62, 0.24) or (v < 0.62 and v > 0.15 and abs(u - 0.5) < (v - 0.15) * 0.5)
 
-
-def drop_ring(u, v):
-    return drop(u, v) and not (disc_at(u, v, 0.5, 0.62, 0.13))
-
-
-def star(u, v):
-    r = math.hypot(u - 0.5, v - 0.5)
-    a = math.atan2(v - 0.5, u - 0.5)
-    return r < 0.2 + 0.2 * abs(math.cos(2.5 * a))
-
-
-def grid(u, v):
-    return 0.15 < u < 0.85 and 0.15 < v < 0.85 and (int(u * 6) + int(v * 6)) % 2 == 0
 
 
 def eye(u, v):
@@ -211,8 +194,7 @@ def freckles(u, v):
 
 TOOL_ICONS = [
     ("editor_draw", squiggle), ("editor_scatter", dots), ("editor_paintbrush", tip), ("editor_bucket", bucket),
-    ("editor_eraser", eraser), ("editor_brighten", sun), ("editor_sharpen", triangle), ("editor_blur", drop),
-    ("editor_smartblur", drop_ring), ("editor_bloom", star), ("editor_mosaic", grid), ("editor_redeye", eye),
+    ("editor_eraser", eraser), ("editor_brighten", sun), ("editor_redeye", eye),
     ("editor_moleremove", spot), ("editor_mixerbrush", mixer), ("editor_inpaint", patch),
     ("editor_liquify", swirl), ("editor_clonestamp", stamp), ("editor_fremoval", freckles),
     ("editor_tools_paint", tip), ("editor_tools_redeye", eye), ("editor_tools_mole", spot),

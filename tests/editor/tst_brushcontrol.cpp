@@ -11,6 +11,7 @@
 #include "editor/brush/EditorBrushFactory.h"
 #include "editor/brush/EditorBrushStrokePathList.h"
 #include "editor/brush/EditorCursorIndicator.h"
+#include "editor/objects/EditorObjectControlItem.h"
 #include "TestSupport.h"
 
 #include <QApplication>
@@ -145,6 +146,7 @@ private slots:
     void initTestCase();
     void strokeReachesEngineInImagePixels();
     void rightPressStartsNothing();
+    void objectLayerHidesWhileStroking();
     void doubleClickIsIgnored();
     void rectUpdateRepaintsInItemCoordinates_data();
     void rectUpdateRepaintsInItemCoordinates();
@@ -188,6 +190,24 @@ void TestBrushControl::strokeReachesEngineInImagePixels()
     QCOMPARE(state.at(0).at(0).toBool(), true);
     QCOMPARE(state.at(1).at(0).toBool(), false);
     QVERIFY(!rig.item->isPressing());
+}
+
+void TestBrushControl::objectLayerHidesWhileStroking()
+{
+    Rig rig;
+    QGraphicsItem* objects = rig.area.objectItem();
+    QVERIFY(objects->isVisible());
+    press(rig.item, QPointF(-90, -40));
+    QVERIFY(!objects->isVisible());
+    release(rig.item, QPointF(-90, -40));
+    QVERIFY(objects->isVisible());
+    // Leaving the brush layer ends its state too.
+    press(rig.item, QPointF(-90, -40));
+    rig.item->leave();
+    QVERIFY(objects->isVisible());
+    QVERIFY(!rig.item->isVisible());
+    QVERIFY(!rig.item->cursorItem()->isVisible());
+    QVERIFY(!rig.item->currentBrush());
 }
 
 void TestBrushControl::rightPressStartsNothing()

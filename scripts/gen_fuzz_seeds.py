@@ -526,6 +526,19 @@ def main():
     put("level_map", "short", json.dumps({"n": 4, "c": [level_channel] * 3}).encode())
     put("level_map", "text", json.dumps({"n": "2", "c": [{"gamma": "x"}, 5]}).encode())
 
+    # Gradient shape maps: a selector byte (target size, empty band), then typed JSON.
+    def shape(mode, inner, outer, rect="-100,-50,200,100", centre="100,50", angle="30"):
+        return json.dumps({"mode": typed("int", str(mode)), "inverted": typed("bool", "false"),
+                           "rect": typed("rectf", rect), "innerPoint": inner, "outerPoint": outer,
+                           "center": typed("pointf", centre), "angle": typed("double", angle)}).encode()
+    put("shape_map", "circular", b"\x3a" + shape(0, typed("pointf", "16,16"), typed("pointf", "100,50")))
+    put("shape_map", "linear", b"\x25" + shape(1, typed("double", "16"), typed("double", "50")))
+    put("shape_map", "reflected", b"\x91" + shape(2, typed("double", "16"), typed("double", "50")))
+    put("shape_map", "empty-rect", b"\x3a" + shape(1, typed("double", "16"), typed("double", "50"), rect="0,0,0,0"))
+    put("shape_map", "zero-axes", b"\x3a" + shape(0, typed("pointf", "0,0"), typed("pointf", "0,0")))
+    put("shape_map", "nan", b"\x3a" + shape(1, typed("double", "nan"), typed("double", "inf"), angle="inf"))
+    put("shape_map", "other-mode", b"\x3a" + shape(9, typed("double", "16"), typed("double", "50")))
+
     # Object maps: a selector byte (style kind, text object, save mode), then typed JSON.
     object_map = {
         "rect": typed("rectf", "60,-20,-120,40"), "pos": typed("pointf", "300.25,200.5"),

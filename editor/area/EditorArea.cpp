@@ -11,6 +11,7 @@
 #include "scene/GraphicsImageCompareItem.h"
 #include "scene/grid/EditorGridItem.h"
 #include "common/pickers/CoColorMagnifier.h"
+#include "editor/brush/EditorBrushControlItem.h"
 #include "editor/brush/EditorMaskItem.h"
 #include "editor/objects/EditorObjectControlItem.h"
 #include "editor/shell/sidemenu/EditorSideFrame.h"
@@ -91,6 +92,10 @@ EditorArea::EditorArea(CommWidget* page, QWidget* parent)
     scene->addItem(m_gridItem);
     m_maskItem = new EditorMaskItem(m_view);
     scene->addItem(m_maskItem);
+    m_brushControlItem = new EditorBrushControlItem(this, m_view, m_imageItem);
+    m_brushControlItem->setPos(0, 0);
+    scene->addItem(m_brushControlItem);
+    connect(m_brushControlItem, &EditorBrushControlItem::stateChanged, this, &EditorArea::onBrushStateChanged);
     m_objectItem = new EditorObjectControlItem;
     scene->addItem(m_objectItem);
 
@@ -504,6 +509,13 @@ void EditorArea::setPreviewVisible(bool preview, bool draftLabel)
     m_beforeLabel->hide();
     m_afterLabel->hide();
     updateSceneRect(false, true);
+}
+
+void EditorArea::onBrushStateChanged(bool active)
+{
+    // The objects would hide the strokes being painted under them.
+    if (m_objectItem)
+        m_objectItem->setVisible(!active);
 }
 
 void EditorArea::onPreviewItemModeChanged(int mode)

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 class CoColorMagnifier;
+class EditorBrushControlItem;
 class CoIconButton;
 class EditorDockFrame;
 class EditorDocument;
@@ -80,6 +81,8 @@ public:
     // The row above the view that the mode bars take; the page box keeps below it.
     QFrame* topRow() const { return m_topRow; }
     EditorMaskItem* maskItem() const { return m_maskItem; }
+    // The brush layer over the photo.
+    EditorBrushControlItem* brushControlItem() const { return m_brushControlItem; }
     // The object layer over the photo.
     EditorObjectControlItem* objectItem() const { return m_objectItem; }
     // The filter menu beside the view.
@@ -145,6 +148,7 @@ private slots:
     void onViewSizeChanged();
     void onImageAnimationFinished();
     void onDropHintLinkActivated(QString link);
+    void onBrushStateChanged(bool active);
     void onHelpButtonClicked() {}
 
 private:
@@ -194,6 +198,7 @@ private:
     QFrame* m_topRow = nullptr;
     EditorPropertyBox* m_propertyBox = nullptr;
     EditorMaskItem* m_maskItem = nullptr;
+    EditorBrushControlItem* m_brushControlItem = nullptr;
     EditorObjectControlItem* m_objectItem = nullptr;
     EditorSideFrame* m_sideFrame = nullptr;
     CoColorMagnifier* m_colorMagnifier = nullptr;

@@ -85,6 +85,8 @@ QVariant EditorBrush::command(int, const QVariant&)
 
 void EditorBrush::moreOptionsToggled(int, bool) {}
 
+void EditorBrush::setSourceOffset(const QPoint&) {}
+
 QString EditorBrush::settingsKey() const
 {
     return QStringLiteral("Editor/Brush.") + typeName();

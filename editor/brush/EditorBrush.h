@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QList>
 #include <QObject>
+#include <QPoint>
 #include <QRect>
 #include <QRectF>
 #include <QSize>
@@ -76,6 +77,8 @@ public:
                            int progressTo);
     virtual QVariant command(int code, const QVariant& argument);
     virtual void moreOptionsToggled(int index, bool open);
+    // The clone stamp's offset from the painting position to its source; others ignore it.
+    virtual void setSourceOffset(const QPoint& offset);
 
     int flags() const { return m_flags; }
     bool hasFlag(Flag flag) const { return (m_flags & flag) != 0; }

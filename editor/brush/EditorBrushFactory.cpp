@@ -1,11 +1,36 @@
 #include "editor/brush/EditorBrushFactory.h"
 
+#include "common/shell/AppLog.h"
 #include "editor/brush/EditorBrush.h"
+#include "editor/brush/EditorBrushTools.h"
 
 EditorBrushFactory::EditorBrushFactory(QObject* parent)
     : QObject(parent)
 {
-    // The tools of the brush mode register here with addTool as they are built.
+    m_paint = new EditorBrushPaint;
+    QMap<int, EditorBrush*> built;
+    built.insert(1, new EditorBrushDraw(0));
+    built.insert(2, new EditorBrushDraw(1));
+    built.insert(3, m_paint);
+    built.insert(5, new EditorBrushEraser);
+    built.insert(6, new EditorBrushColor);
+    built.insert(7, new EditorBrushSharpen);
+    built.insert(8, new EditorBrushBlur);
+    built.insert(9, new EditorBrushSmartBlur);
+    built.insert(10, new EditorBrushBloom);
+    built.insert(11, new EditorBrushMosaic);
+    built.insert(12, new EditorBrushRedEye);
+    built.insert(13, new EditorBrushSpotRemove);
+    built.insert(14, new EditorBrushMixer);
+    built.insert(15, new EditorBrushInpaint);
+    built.insert(16, new EditorBrushLiquify);
+    built.insert(17, new EditorBrushCloneStamp);
+    built.insert(4, new EditorBrushPaintBucket);
+    // The freckle removal is still being tried out: only testing mode offers it.
+    if (isTestingMode())
+        built.insert(18, new EditorBrushFreckleRemoval);
+    for (auto it = built.cbegin(); it != built.cend(); ++it)
+        addTool(it.key(), it.value());
 }
 
 EditorBrushFactory::~EditorBrushFactory() = default;
@@ -14,8 +39,11 @@ void EditorBrushFactory::addTool(int id, EditorBrush* tool)
 {
     if (!tool)
         return;
-    if (EditorBrush* old = m_tools.value(id, nullptr); old && old != tool)
+    if (EditorBrush* old = m_tools.value(id, nullptr); old && old != tool) {
+        if (old == m_paint)
+            m_paint = nullptr;
         delete old;
+    }
     tool->setToolId(id);
     tool->setParent(this);
     m_tools.insert(id, tool);
@@ -26,6 +54,8 @@ void EditorBrushFactory::addTool(int id, EditorBrush* tool)
     connect(tool, &QObject::destroyed, this, [this, id, tool] {
         if (m_tools.value(id, nullptr) == tool)
             m_tools.remove(id);
+        if (m_paint == tool)
+            m_paint = nullptr;
     });
 }
 

@@ -8,7 +8,8 @@
 
 class EditorBrush;
 
-// The brush mode's tools by id. It parents every tool and re-emits the tools' signals as its own.
+// The brush mode's tools by id (1 to 17; 18, the freckle removal, only in testing mode). It
+// parents every tool and re-emits the tools' signals as its own.
 class EditorBrushFactory : public QObject {
     Q_OBJECT
 public:
@@ -20,6 +21,11 @@ public:
     EditorBrush* tool(int id) const;
     // The tools in ascending id order.
     QList<EditorBrush*> tools() const;
+    // The same lookups under the names the brush dialog uses.
+    QList<EditorBrush*> brushes() const { return tools(); }
+    EditorBrush* brush(int type) const { return tool(type); }
+    // The paint tool (type 3), built first.
+    EditorBrush* paintTool() const { return m_paint; }
 
 signals:
     void parameterChanged();
@@ -29,4 +35,5 @@ signals:
 
 private:
     QMap<int, EditorBrush*> m_tools;
+    EditorBrush* m_paint = nullptr;
 };

@@ -3,6 +3,7 @@
 #include "ImageFormat.h"
 #include "area/EditorArea.h"
 #include "document/EditorSaveDialog.h"
+#include "editor/brush/EditorBrushControlItem.h"
 #include "core/HistoryManager.h"
 #include "graphics/GraphicsScene.h"
 #include "graphics/GraphicsView.h"
@@ -48,6 +49,7 @@ void EditorDocument::openImage(const QString& folder, const QString& fileName, c
 {
     m_area->view()->hideDropHint();
     setFileName(folder, fileName);
+    m_area->brushControlItem()->clear();
     m_document = image;
     m_area->imageItem()->setDecorationMode(0);
     refreshImage(true, 0);
@@ -59,6 +61,7 @@ void EditorDocument::closeImage()
 {
     m_area->view()->showDropHint();
     setFileName(QString(), QString());
+    m_area->brushControlItem()->clear();
     m_document = IMG::Image();
     m_area->imageItem()->setDecorationMode(0);
     refreshImage(true, 0);
@@ -135,6 +138,8 @@ bool EditorDocument::isNextRedoEditable() const
 
 bool EditorDocument::isModified() const
 {
+    // Strokes not yet applied count as changes once they are in the history.
+    m_area->brushControlItem()->apply();
     return !m_area->historyManager()->isSaved();
 }
 
@@ -279,10 +284,11 @@ void EditorDocument::onImageSaved(bool isFileChanged, QString path)
 void EditorDocument::onHistoryChanged(QImage image, ActionProperty actionProperty, QVariantMap properties,
                                       int direction)
 {
-    Q_UNUSED(image);
     Q_UNUSED(actionProperty);
     Q_UNUSED(direction);
     m_area->imageItem()->setState(properties.value(QStringLiteral("imageItemState")), false);
+    // The brush layer restarts on the new working image (only while it is shown).
+    m_area->brushControlItem()->setImage(image);
 }
 
 void EditorDocument::onHistoryReplayStarted(int timeSum, QList<int> timeList)

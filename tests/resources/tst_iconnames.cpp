@@ -285,6 +285,8 @@ private:
         } else if (r.kind == "theme") {
             candidates << m_source + "/resources/res/themes/" + theme + "/" + r.name << m_basic + "/" + r.name;
             candidates << TestSupport::buildDir() + "/resources/generated-canvas/themes/basic/" + r.name;
+            // The brush cursors' and the gradient band's images are drawn into the build tree.
+            candidates << TestSupport::buildDir() + "/resources/generated-brush/themes/basic/" + r.name;
         } else if (r.kind == "resource") {
             candidates << resourceFile(m_source, r.name);
         } else if (r.kind == "tutorial") {

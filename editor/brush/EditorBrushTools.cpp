@@ -1,0 +1,397 @@
+#include "editor/brush/EditorBrushTools.h"
+
+namespace {
+
+constexpr int kRetouchFlags = EditorBrush::HardnessFlag | EditorBrush::ModeFlag | EditorBrush::UndoFlag |
+                              EditorBrush::ShapeFlag;
+
+QSize tiles()
+{
+    return QSize(512, 512);
+}
+
+} // namespace
+
+EditorBrushDraw::EditorBrushDraw(int variant)
+    : m_variant(variant == 1 ? 1 : 0)
+{
+    setFlags(ModeFlag | UndoFlag | OwnEngineFlag | AlternatePageFlag);
+    readSettings();
+}
+
+QString EditorBrushDraw::title() const
+{
+    return m_variant == 1 ? tr("brush/scatter") : tr("brush/draw");
+}
+
+QString EditorBrushDraw::iconName() const
+{
+    return m_variant == 1 ? QStringLiteral("editor_scatter") : QStringLiteral("editor_draw");
+}
+
+QString EditorBrushDraw::typeName() const
+{
+    return m_variant == 1 ? QStringLiteral("Scatter") : QStringLiteral("Draw");
+}
+
+EditorBrushPaint::EditorBrushPaint()
+{
+    setFlags(kRetouchFlags);
+    readSettings();
+}
+
+QString EditorBrushPaint::title() const
+{
+    return tr("brush/paint");
+}
+
+QString EditorBrushPaint::iconName() const
+{
+    return QStringLiteral("editor_paintbrush");
+}
+
+QString EditorBrushPaint::typeName() const
+{
+    return QStringLiteral("Paint");
+}
+
+QString EditorBrushPaint::toolIconName() const
+{
+    return QStringLiteral("editor_tools_paint");
+}
+
+QSize EditorBrushPaint::blockSize(const QSize&) const
+{
+    return tiles();
+}
+
+EditorBrushPaintBucket::EditorBrushPaintBucket()
+{
+    setFlags(ModeFlag | ExtraModeFlag | UndoFlag | OwnEngineFlag);
+    readSettings();
+}
+
+QString EditorBrushPaintBucket::title() const
+{
+    return tr("brush/paintbucket");
+}
+
+QString EditorBrushPaintBucket::iconName() const
+{
+    return QStringLiteral("editor_bucket");
+}
+
+QString EditorBrushPaintBucket::typeName() const
+{
+    return QStringLiteral("PaintBucket");
+}
+
+int EditorBrushPaintBucket::initialMode() const
+{
+    return 2;
+}
+
+QSize EditorBrushPaintBucket::blockSize(const QSize&) const
+{
+    return tiles();
+}
+
+EditorBrushEraser::EditorBrushEraser()
+{
+    setFlags(kRetouchFlags);
+    readSettings();
+}
+
+QString EditorBrushEraser::title() const
+{
+    return tr("brush/eraser");
+}
+
+QString EditorBrushEraser::iconName() const
+{
+    return QStringLiteral("editor_eraser");
+}
+
+QString EditorBrushEraser::typeName() const
+{
+    return QStringLiteral("Eraser");
+}
+
+QSize EditorBrushEraser::blockSize(const QSize&) const
+{
+    return tiles();
+}
+
+EditorBrushColor::EditorBrushColor()
+{
+    setFlags(kRetouchFlags);
+    readSettings();
+}
+
+QString EditorBrushColor::title() const
+{
+    return tr("brush/adjustcolor");
+}
+
+QString EditorBrushColor::iconName() const
+{
+    return QStringLiteral("editor_brighten");
+}
+
+QString EditorBrushColor::typeName() const
+{
+    return QStringLiteral("ColorBlends");
+}
+
+QSize EditorBrushColor::blockSize(const QSize&) const
+{
+    return tiles();
+}
+
+EditorBrushFilterTool::EditorBrushFilterTool(const char* typeName, const char* titleKey, const char* iconName,
+                                             bool blocks)
+    : m_typeName(typeName)
+    , m_titleKey(titleKey)
+    , m_iconName(iconName)
+    , m_blocks(blocks)
+{
+    setFlags(kRetouchFlags);
+}
+
+QString EditorBrushFilterTool::title() const
+{
+    return tr(m_titleKey);
+}
+
+QString EditorBrushFilterTool::iconName() const
+{
+    return QString::fromLatin1(m_iconName);
+}
+
+QString EditorBrushFilterTool::typeName() const
+{
+    return QString::fromLatin1(m_typeName);
+}
+
+QSize EditorBrushFilterTool::blockSize(const QSize&) const
+{
+    return m_blocks ? tiles() : QSize(0, 0);
+}
+
+// The settings are read by the concrete tool: typeName() is only complete once the base is built.
+EditorBrushSharpen::EditorBrushSharpen()
+    : EditorBrushFilterTool("Sharpen", "filter/sharpen", "editor_sharpen", true)
+{
+    readSettings();
+}
+
+EditorBrushBlur::EditorBrushBlur()
+    : EditorBrushFilterTool("Blur", "filter/blur", "editor_blur", true)
+{
+    readSettings();
+}
+
+EditorBrushSmartBlur::EditorBrushSmartBlur()
+    : EditorBrushFilterTool("SmartBlur", "filter/smartblur", "editor_smartblur", true)
+{
+    readSettings();
+}
+
+EditorBrushBloom::EditorBrushBloom()
+    : EditorBrushFilterTool("Bloom", "filter/bloom", "editor_bloom", false)
+{
+    readSettings();
+}
+
+EditorBrushMosaic::EditorBrushMosaic()
+    : EditorBrushFilterTool("Mosaic", "brush/mosaic", "editor_mosaic", true)
+{
+    readSettings();
+}
+
+EditorBrushRedEye::EditorBrushRedEye()
+{
+    setFlags(HardnessFlag | UndoFlag | ApplyPerStrokeFlag);
+    readSettings();
+}
+
+QString EditorBrushRedEye::title() const
+{
+    return tr("brush/redeye");
+}
+
+QString EditorBrushRedEye::iconName() const
+{
+    return QStringLiteral("editor_redeye");
+}
+
+QString EditorBrushRedEye::typeName() const
+{
+    return QStringLiteral("RedEye");
+}
+
+QString EditorBrushRedEye::toolIconName() const
+{
+    return QStringLiteral("editor_tools_redeye");
+}
+
+EditorBrushSpotRemove::EditorBrushSpotRemove()
+{
+    setFlags(UndoFlag | ApplyPerStrokeFlag);
+    readSettings();
+}
+
+QString EditorBrushSpotRemove::title() const
+{
+    return tr("brush/removemole");
+}
+
+QString EditorBrushSpotRemove::iconName() const
+{
+    return QStringLiteral("editor_moleremove");
+}
+
+QString EditorBrushSpotRemove::typeName() const
+{
+    return QStringLiteral("SpotRemove");
+}
+
+QString EditorBrushSpotRemove::toolIconName() const
+{
+    return QStringLiteral("editor_tools_mole");
+}
+
+EditorBrushMixer::EditorBrushMixer()
+{
+    setFlags(UndoFlag | ApplyPerStrokeFlag | OwnEngineFlag);
+    readSettings();
+}
+
+QString EditorBrushMixer::title() const
+{
+    return tr("brush/mixerbrush");
+}
+
+QString EditorBrushMixer::iconName() const
+{
+    return QStringLiteral("editor_mixerbrush");
+}
+
+QString EditorBrushMixer::typeName() const
+{
+    return QStringLiteral("Mixerbrush");
+}
+
+EditorBrushInpaint::EditorBrushInpaint()
+{
+    setFlags(UndoFlag | ApplyPerStrokeFlag | CancelableFlag);
+    readSettings();
+}
+
+QString EditorBrushInpaint::title() const
+{
+    return tr("brush/inpaint");
+}
+
+QString EditorBrushInpaint::iconName() const
+{
+    return QStringLiteral("editor_inpaint");
+}
+
+QString EditorBrushInpaint::typeName() const
+{
+    return QStringLiteral("Inpaint");
+}
+
+QString EditorBrushInpaint::toolIconName() const
+{
+    return QStringLiteral("editor_tools_spothealing");
+}
+
+EditorBrushLiquify::EditorBrushLiquify()
+{
+    setFlags(UndoFlag | OwnEngineFlag);
+    readSettings();
+}
+
+QString EditorBrushLiquify::title() const
+{
+    return tr("liquify/liquify");
+}
+
+QString EditorBrushLiquify::iconName() const
+{
+    return QStringLiteral("editor_liquify");
+}
+
+QString EditorBrushLiquify::typeName() const
+{
+    return QStringLiteral("Liquify");
+}
+
+QString EditorBrushLiquify::toolIconName() const
+{
+    return QStringLiteral("editor_tools_liquify");
+}
+
+EditorBrushCloneStamp::EditorBrushCloneStamp()
+{
+    setFlags(HardnessFlag | UndoFlag);
+    readSettings();
+}
+
+QString EditorBrushCloneStamp::title() const
+{
+    return tr("brush/clonestamp");
+}
+
+QString EditorBrushCloneStamp::iconName() const
+{
+    return QStringLiteral("editor_clonestamp");
+}
+
+QString EditorBrushCloneStamp::typeName() const
+{
+    return QStringLiteral("CloneStamp");
+}
+
+QString EditorBrushCloneStamp::toolIconName() const
+{
+    return QStringLiteral("editor_tools_clonestamp");
+}
+
+bool EditorBrushCloneStamp::opacityAdaptive() const
+{
+    return true;
+}
+
+void EditorBrushCloneStamp::setSourceOffset(const QPoint& offset)
+{
+    m_sourceOffset = offset;
+}
+
+EditorBrushFreckleRemoval::EditorBrushFreckleRemoval()
+{
+    setFlags(UndoFlag | ApplyPerStrokeFlag | CancelableFlag);
+    readSettings();
+}
+
+QString EditorBrushFreckleRemoval::title() const
+{
+    return tr("brush/removefreckles");
+}
+
+QString EditorBrushFreckleRemoval::iconName() const
+{
+    return QStringLiteral("editor_fremoval");
+}
+
+QString EditorBrushFreckleRemoval::typeName() const
+{
+    return QStringLiteral("FreckleRemoval");
+}
+
+QString EditorBrushFreckleRemoval::toolIconName() const
+{
+    return QStringLiteral("editor_tools_freckleremoval");
+}

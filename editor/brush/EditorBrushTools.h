@@ -1,0 +1,187 @@
+#pragma once
+
+#include "editor/brush/EditorBrush.h"
+
+#include <QPoint>
+
+// The brush mode's tools as the factory lists them: each carries its type name, title, icons
+// and capability flags. Their effects come with their own option pages; until then a tool
+// leaves the photo as it is (the base effect copies the source).
+
+class EditorBrushDraw : public EditorBrush {
+    Q_OBJECT
+public:
+    // 0 draw, 1 scatter.
+    explicit EditorBrushDraw(int variant);
+    int variant() const { return m_variant; }
+    QString title() const override;
+    QString iconName() const override;
+    QString typeName() const override;
+
+private:
+    int m_variant = 0;
+};
+
+class EditorBrushPaint : public EditorBrush {
+    Q_OBJECT
+public:
+    EditorBrushPaint();
+    QString title() const override;
+    QString iconName() const override;
+    QString typeName() const override;
+    QString toolIconName() const override;
+    QSize blockSize(const QSize& imageSize) const override;
+};
+
+class EditorBrushPaintBucket : public EditorBrush {
+    Q_OBJECT
+public:
+    EditorBrushPaintBucket();
+    QString title() const override;
+    QString iconName() const override;
+    QString typeName() const override;
+    int initialMode() const override;
+    QSize blockSize(const QSize& imageSize) const override;
+};
+
+class EditorBrushEraser : public EditorBrush {
+    Q_OBJECT
+public:
+    EditorBrushEraser();
+    QString title() const override;
+    QString iconName() const override;
+    QString typeName() const override;
+    QSize blockSize(const QSize& imageSize) const override;
+};
+
+class EditorBrushColor : public EditorBrush {
+    Q_OBJECT
+public:
+    EditorBrushColor();
+    QString title() const override;
+    QString iconName() const override;
+    QString typeName() const override;
+    QSize blockSize(const QSize& imageSize) const override;
+};
+
+// The filter brushes share one form: type name, title key and icon differ.
+class EditorBrushFilterTool : public EditorBrush {
+    Q_OBJECT
+public:
+    EditorBrushFilterTool(const char* typeName, const char* titleKey, const char* iconName, bool blocks);
+    QString title() const override;
+    QString iconName() const override;
+    QString typeName() const override;
+    QSize blockSize(const QSize& imageSize) const override;
+
+private:
+    const char* m_typeName;
+    const char* m_titleKey;
+    const char* m_iconName;
+    bool m_blocks;
+};
+
+class EditorBrushSharpen : public EditorBrushFilterTool {
+    Q_OBJECT
+public:
+    EditorBrushSharpen();
+};
+
+class EditorBrushBlur : public EditorBrushFilterTool {
+    Q_OBJECT
+public:
+    EditorBrushBlur();
+};
+
+class EditorBrushSmartBlur : public EditorBrushFilterTool {
+    Q_OBJECT
+public:
+    EditorBrushSmartBlur();
+};
+
+class EditorBrushBloom : public EditorBrushFilterTool {
+    Q_OBJECT
+public:
+    EditorBrushBloom();
+};
+
+class EditorBrushMosaic : public EditorBrushFilterTool {
+    Q_OBJECT
+public:
+    EditorBrushMosaic();
+};
+
+class EditorBrushRedEye : public EditorBrush {
+    Q_OBJECT
+public:
+    EditorBrushRedEye();
+    QString title() const override;
+    QString iconName() const override;
+    QString typeName() const override;
+    QString toolIconName() const override;
+};
+
+class EditorBrushSpotRemove : public EditorBrush {
+    Q_OBJECT
+public:
+    EditorBrushSpotRemove();
+    QString title() const override;
+    QString iconName() const override;
+    QString typeName() const override;
+    QString toolIconName() const override;
+};
+
+class EditorBrushMixer : public EditorBrush {
+    Q_OBJECT
+public:
+    EditorBrushMixer();
+    QString title() const override;
+    QString iconName() const override;
+    QString typeName() const override;
+};
+
+class EditorBrushInpaint : public EditorBrush {
+    Q_OBJECT
+public:
+    EditorBrushInpaint();
+    QString title() const override;
+    QString iconName() const override;
+    QString typeName() const override;
+    QString toolIconName() const override;
+};
+
+class EditorBrushLiquify : public EditorBrush {
+    Q_OBJECT
+public:
+    EditorBrushLiquify();
+    QString title() const override;
+    QString iconName() const override;
+    QString typeName() const override;
+    QString toolIconName() const override;
+};
+
+class EditorBrushCloneStamp : public EditorBrush {
+    Q_OBJECT
+public:
+    EditorBrushCloneStamp();
+    QString title() const override;
+    QString iconName() const override;
+    QString typeName() const override;
+    QString toolIconName() const override;
+    bool opacityAdaptive() const override;
+    void setSourceOffset(const QPoint& offset) override;
+    QPoint sourceOffset() const { return m_sourceOffset; }
+
+private:
+    QPoint m_sourceOffset;
+};
+
+class EditorBrushFreckleRemoval : public EditorBrush {
+    Q_OBJECT
+public:
+    EditorBrushFreckleRemoval();
+    QString title() const override;
+    QString iconName() const override;
+    QString typeName() const override;
+    QString toolIconName() const override;
+};

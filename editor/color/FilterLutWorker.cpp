@@ -1,0 +1,19 @@
+#include "editor/color/FilterLutWorker.h"
+
+#include "editor/filter/FilterThreadWorkerReq.h"
+#include "editor/filter/ImageUtil.h"
+#include "common/pickers/Lut.h"
+
+QImage FilterLutWorker::applyLut(const QImage& image, Lut& lut, int progressFrom, int progressTo)
+{
+    const QImage source = premultipliedArgb(image);
+    QImage result(source.size(), QImage::Format_ARGB32_Premultiplied);
+    if (source.isNull())
+        return result;
+    FilterThreadWorkerReq request;
+    request.name = QStringLiteral("Lut");
+    request.setImages(source, result);
+    runKernelRows(&request, {{QStringLiteral("lutRgb"), QVariant::fromValue(static_cast<void*>(&lut))}}, true,
+                  progressFrom, progressTo);
+    return result;
+}

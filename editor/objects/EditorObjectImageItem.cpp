@@ -87,6 +87,15 @@ bool sameMaps(const QVariantMap& a, const QVariantMap& b)
     return true;
 }
 
+// The painter placement of an effect image of size at 1/divisor, centred on the origin.
+QTransform centredPlace(const QSize& size, int divisor)
+{
+    QTransform place;
+    place.translate(size.width() / 2.0, size.height() / 2.0);
+    place.scale(1.0 / divisor, 1.0 / divisor);
+    return place;
+}
+
 } // namespace
 
 EditorObjectImageItem::EditorObjectImageItem(QGraphicsItem* parent)
@@ -1015,21 +1024,8 @@ void EditorObjectImageItem::paintInnerGlow(QPainter* painter, const QRectF& r)
     const QSize size(qRound(r.width() / d + grow) + 4, qRound(r.height() / d + grow) + 4);
     EffectImageCache& cache = innerGlow().image;
     if (cache.needsUpdate(QSizeF(size))) {
-        QImage image(size, QImage::Format_ARGB32_Premultiplied);
-        image.fill(innerGlow().color);
-        {
-            QPainter p(&image);
-            p.setCompositionMode(QPainter::CompositionMode_Source);
-            p.setRenderHint(QPainter::Antialiasing);
-            p.translate(size.width() / 2.0, size.height() / 2.0);
-            p.scale(1.0 / d, 1.0 / d);
-            p.setBrush(Qt::transparent);
-            if (g > 0.0)
-                p.setPen(QPen(innerGlow().color, g * d, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-            else
-                p.setPen(Qt::NoPen);
-            p.drawPath(contentPath(r, false));
-        }
+        QImage image = innerEffectImage(size, innerGlow().color, centredPlace(size, d), contentPath(r, false), g * d,
+                                        QPainter::Antialiasing);
         if (innerGlow().radius > 0)
             blurImage(image, float(b));
         cache.store(image, QSizeF(size));
@@ -1045,18 +1041,8 @@ void EditorObjectImageItem::paintInnerShadow(QPainter* painter, const QRectF& r)
     const QSize size(qRound(r.width() / d + 2 * h) + 4, qRound(r.height() / d + 2 * h) + 4);
     EffectImageCache& cache = innerShadow().image;
     if (cache.needsUpdate(QSizeF(size))) {
-        QImage image(size, QImage::Format_ARGB32_Premultiplied);
-        image.fill(innerShadow().color);
-        {
-            QPainter p(&image);
-            p.setCompositionMode(QPainter::CompositionMode_Source);
-            p.setRenderHint(QPainter::Antialiasing);
-            p.translate(size.width() / 2.0, size.height() / 2.0);
-            p.scale(1.0 / d, 1.0 / d);
-            p.setPen(Qt::NoPen);
-            p.setBrush(Qt::transparent);
-            p.drawPath(contentPath(r, false));
-        }
+        QImage image = innerEffectImage(size, innerShadow().color, centredPlace(size, d), contentPath(r, false), 0.0,
+                                        QPainter::Antialiasing);
         if (innerShadow().radius > 0)
             blurImage(image, float(h));
         cache.store(image, QSizeF(size));
@@ -1113,29 +1099,13 @@ void EditorObjectImageItem::paintLongShadow(QPainter* painter, const QRectF& r)
         paintImageLongShadow(painter, r);
         return;
     }
-    QPaintDevice* device = painter->device();
-    if (!device || device->devType() != QInternal::Image) {
-        painter->save();
-        painter->setCompositionMode(QPainter::CompositionMode_DestinationOver);
-        paintExtrudedLongShadow(painter, r);
-        painter->restore();
+    const auto extrude = [this, &r](QPainter* p) { paintExtrudedLongShadow(p, r); };
+    if (paintLayerBehind(painter, QImage::Format_ARGB32_Premultiplied,
+                         QPainter::Antialiasing | QPainter::SmoothPixmapTransform, extrude))
         return;
-    }
-    const auto* deviceImage = static_cast<const QImage*>(device);
-    QImage layer(deviceImage->size(), QImage::Format_ARGB32_Premultiplied);
-    if (layer.isNull())
-        return;
-    layer.fill(Qt::transparent);
-    {
-        QPainter p(&layer);
-        p.setTransform(painter->transform());
-        paintExtrudedLongShadow(&p, r);
-    }
     painter->save();
-    painter->resetTransform();
-    painter->setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
     painter->setCompositionMode(QPainter::CompositionMode_DestinationOver);
-    painter->drawImage(QPointF(0, 0), layer);
+    paintExtrudedLongShadow(painter, r);
     painter->restore();
 }
 
@@ -1145,16 +1115,7 @@ void EditorObjectImageItem::paintExtrudedLongShadow(QPainter* painter, const QRe
     if (cache.needsUpdate(r)) {
         const QPainterPath near = shadowSilhouette(r);
         longShadow().updateOffset(std::min(r.width(), r.height()), r);
-        const QPointF offset = longShadow().offset;
-        QTransform move = QTransform::fromTranslate(offset.x(), offset.y());
-        const int p = longShadow().perspective;
-        if (p != 0) {
-            const double f = std::clamp((p + 100) / 100.0, 0.001, 2.0);
-            const QPointF c = near.boundingRect().center() + offset;
-            move = move * QTransform::fromTranslate(-c.x(), -c.y()) * QTransform::fromScale(f, f)
-                   * QTransform::fromTranslate(c.x(), c.y());
-        }
-        const QPainterPath far = move.map(near);
+        const QPainterPath far = longShadowFar(near, longShadow().offset, longShadow().perspective);
         QVector<QPainterPath> paths;
         for (const QPainterPath& face : extrudePath(near, far))
             paths.append(face);
@@ -1172,38 +1133,10 @@ void EditorObjectImageItem::paintExtrudedLongShadow(QPainter* painter, const QRe
 
 void EditorObjectImageItem::paintImageLongShadow(QPainter* painter, const QRectF& r)
 {
-    const QTransform t = painter->transform();
-    const QRectF bounds = transformedBounds(shadowSilhouette(r).boundingRect(), t, 0);
+    const QRectF bounds = transformedBounds(shadowSilhouette(r).boundingRect(), painter->transform(), 0);
     if (bounds.isEmpty())
         return;
-    const double length = longShadowScreenLength(r, t);
-    const int d = std::max(1, longShadow().renderDivisor(bounds));
-    EffectImageCache& cache = longShadow().image;
-    if (cache.needsUpdate(bounds.size())) {
-        const QImage silhouette = renderSilhouette(r, bounds, d, t);
-        const int angle = int(90 - longShadow().angle);
-        QImage image;
-        if (longShadow().type == 1) {
-            CoGradientData gradient = longShadow().gradient;
-            image = longShadowGradientExtrusion(silhouette, length / d, angle, gradient.toLinearGradient());
-        } else {
-            const QImage mask = longShadowOpacityExtrusion(silhouette, length / d, angle, longShadow().opacityCurve);
-            const double sc = horizontalScale(r, t) / d;
-            image = QImage(mask.size(), QImage::Format_ARGB32);
-            image.fill(Qt::transparent);
-            {
-                QPainter p(&image);
-                p.setCompositionMode(QPainter::CompositionMode_Source);
-                p.fillRect(image.rect(), longShadowBrush(r, mask.size(), QSizeF(sc, sc), length));
-            }
-            image.setAlphaChannel(mask);
-            image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-        }
-        cache.store(image, bounds.size());
-    }
-    painter->save();
-    paintLongShadowImage(painter, bounds, cache.image, length);
-    painter->restore();
+    paintSilhouetteLongShadow(painter, r, bounds);
 }
 
 void EditorObjectImageItem::paintFill(QPainter* painter, const QRectF& r, bool forEffect)

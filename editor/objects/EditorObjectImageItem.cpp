@@ -12,16 +12,13 @@
 #include "image/Image.h"
 #include "imageworker/ImagePointer.h"
 
+#include "common/fs/RegularFile.h"
 #include "common/pickers/CoGradientData.h"
 
 #include <QFile>
 #include <QGraphicsScene>
 #include <QPainter>
 #include <QSvgRenderer>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -114,45 +111,17 @@ EditorObjectImageItem::~EditorObjectImageItem() = default;
 
 // Files
 
-QByteArray EditorObjectImageItem::readRegularFile(const QString& path, qint64 maxBytes, bool prefixOnly)
-{
-    if (path.isEmpty())
-        return {};
-    // Opened without blocking and checked on the descriptor itself: a FIFO would wait for a
-    // writer, "/dev/zero" would never end and a folder has no bytes.
-    const QByteArray native = QFile::encodeName(path);
-    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return {};
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || (!prefixOnly && info.st_size > maxBytes)) {
-        ::close(fd);
-        return {};
-    }
-    QFile file;
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return {};
-    }
-    QByteArray bytes = file.read(prefixOnly ? maxBytes : maxBytes + 1);
-    if (!prefixOnly && bytes.size() > maxBytes)
-        return {};
-    if (bytes.isNull())
-        bytes = QByteArray("");
-    return bytes;
-}
-
 QImage EditorObjectImageItem::loadBitmap(const QString& path)
 {
-    // Only regular files reach the decoders (see readRegularFile).
-    const QByteArray head = readRegularFile(path, 1024, true);
+    // Only regular files reach the decoders (see RegularFile::read).
+    const QByteArray head = RegularFile::read(path, 1024, true);
     if (head.isNull())
         return {};
     IMG::Image value;
     if (EditorObjectImageVector::isSvgData(head)) {
         // SVG text the loader draws itself (after blanks or a byte-order mark) loses the files
         // its image elements name first: the loader would open them, FIFOs included.
-        const QByteArray bytes = readRegularFile(path, MaxVectorFileSize, false);
+        const QByteArray bytes = RegularFile::read(path, MaxVectorFileSize, false);
         if (bytes.isEmpty() || !value.loadFromData(EditorObjectImageVector::withoutExternalImages(bytes), 0, 0))
             return {};
         return value.image();
@@ -166,11 +135,11 @@ QImage EditorObjectImageItem::loadBitmap(const QString& path)
 
 QSize EditorObjectImageItem::setImageFile(const QString& path)
 {
-    const QByteArray head = readRegularFile(path, 8, true);
+    const QByteArray head = RegularFile::read(path, 8, true);
     if (head.isNull())
         return setImage(QImage());
     if (EditorObjectImageVector::isSvgData(head)) {
-        const QByteArray bytes = readRegularFile(path, MaxVectorFileSize, false);
+        const QByteArray bytes = RegularFile::read(path, MaxVectorFileSize, false);
         if (bytes.isEmpty())
             return QSize(0, 0);
         return setSvgData(bytes);
@@ -225,7 +194,7 @@ QSize EditorObjectImageItem::setStickerFile(const QString& path)
     m_svgData.clear();
     m_emfData.clear();
     if (path.right(4).toLower() == QLatin1String(".svg")) {
-        const QByteArray bytes = readRegularFile(path, MaxVectorFileSize, false);
+        const QByteArray bytes = RegularFile::read(path, MaxVectorFileSize, false);
         const QSize size = loadSvgContent(bytes);
         rebuildDisplayImage();
         emit titleTextChanged();

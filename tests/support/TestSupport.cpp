@@ -1,16 +1,20 @@
 #include "TestSupport.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QProcess>
 #include <QSet>
 #include <QStandardPaths>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTimer>
+#include <QWidget>
 
 namespace TestSupport {
 
@@ -181,6 +185,33 @@ QString sqliteIntegrity(const QString& path)
     }
     QSqlDatabase::removeDatabase(name);
     return result;
+}
+
+bool writeJpeg(const QString& path, const QSize& size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::darkYellow);
+    return image.save(path, "JPEG");
+}
+
+std::unique_ptr<QTimer> answerModals(std::function<bool(QWidget*)> answer, std::function<bool(QWidget*)> ready)
+{
+    std::unique_ptr<QTimer> owned(new QTimer);
+    QTimer* timer = owned.get();
+    timer->setInterval(20);
+    auto last = std::make_shared<QPointer<QWidget>>();
+    QObject::connect(timer, &QTimer::timeout, [timer, answer, ready, last]() {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || modal == last->data())
+            return;
+        if (ready && !ready(modal))
+            return;
+        *last = modal;
+        if (!answer(modal))
+            timer->stop();
+    });
+    timer->start();
+    return owned;
 }
 
 } // namespace TestSupport

@@ -1,8 +1,15 @@
 #pragma once
 
 #include <QImage>
+#include <QSize>
 #include <QString>
 #include <QtTest>
+
+#include <functional>
+#include <memory>
+
+class QTimer;
+class QWidget;
 
 namespace TestSupport {
 
@@ -52,6 +59,14 @@ QString checkCellShowsPicture(const QString& shotPath);
 // The answer of SQLite's "PRAGMA integrity_check" for the database file ("ok" when whole),
 // or the error that kept it from opening.
 QString sqliteIntegrity(const QString& path);
+
+// A small plain JPEG of one colour; false when it cannot be written.
+bool writeJpeg(const QString& path, const QSize& size = QSize(40, 30));
+
+// Calls answer with each new modal window as it comes up (once ready says it may be answered,
+// when ready is given) until answer returns false or the returned timer goes.
+std::unique_ptr<QTimer> answerModals(std::function<bool(QWidget*)> answer,
+                                     std::function<bool(QWidget*)> ready = {});
 
 } // namespace TestSupport
 

@@ -991,15 +991,10 @@ void EditorObjectImageItem::paintInnerGlow(QPainter* painter, const QRectF& r)
     const double b = 0.2 * innerGlow().radius * reference / 100.0 / d;
     const double grow = 2.0 * std::max(g, b);
     const QSize size(qRound(r.width() / d + grow) + 4, qRound(r.height() / d + grow) + 4);
-    EffectImageCache& cache = innerGlow().image;
-    if (cache.needsUpdate(QSizeF(size))) {
-        QImage image = innerEffectImage(size, innerGlow().color, centredPlace(size, d), contentPath(r, false), g * d,
-                                        QPainter::Antialiasing);
-        if (innerGlow().radius > 0)
-            blurImage(image, float(b));
-        cache.store(image, QSizeF(size));
-    }
-    composeOnFill(painter, r, cache.image, QPointF(0, 0), 100, d);
+    const QImage& image = innerEffectImage(innerGlow().image, size, innerGlow().color, centredPlace(size, d),
+                                           [&] { return contentPath(r, false); }, g * d, QPainter::Antialiasing,
+                                           innerGlow().radius, b);
+    composeOnFill(painter, r, image, QPointF(0, 0), 100, d);
 }
 
 void EditorObjectImageItem::paintInnerShadow(QPainter* painter, const QRectF& r)
@@ -1008,18 +1003,10 @@ void EditorObjectImageItem::paintInnerShadow(QPainter* painter, const QRectF& r)
     const double reference = std::min(r.width(), r.height());
     const double h = 0.2 * innerShadow().radius * reference / 100.0 / d;
     const QSize size(qRound(r.width() / d + 2 * h) + 4, qRound(r.height() / d + 2 * h) + 4);
-    EffectImageCache& cache = innerShadow().image;
-    if (cache.needsUpdate(QSizeF(size))) {
-        QImage image = innerEffectImage(size, innerShadow().color, centredPlace(size, d), contentPath(r, false), 0.0,
-                                        QPainter::Antialiasing);
-        if (innerShadow().radius > 0)
-            blurImage(image, float(h));
-        cache.store(image, QSizeF(size));
-    }
-    QTransform turn;
-    turn.rotate(innerShadow().angle);
-    const QPointF o = turn.map(QPointF(h * 0.5 * innerShadow().offset / 100.0, 0.0));
-    composeOnFill(painter, r, cache.image, o, 100, d);
+    const QImage& image = innerEffectImage(innerShadow().image, size, innerShadow().color, centredPlace(size, d),
+                                           [&] { return contentPath(r, false); }, 0.0, QPainter::Antialiasing,
+                                           innerShadow().radius, h);
+    composeOnFill(painter, r, image, innerShadowOffset(h), 100, d);
 }
 
 void EditorObjectImageItem::paintEmboss(QPainter* painter, const QRectF& r)

@@ -453,23 +453,37 @@ bool EditorObjectItem::paintLayerBehind(QPainter* painter, QImage::Format format
     return true;
 }
 
-QImage EditorObjectItem::innerEffectImage(const QSize& size, const QColor& colour, const QTransform& place,
-                                          const QPainterPath& path, double penWidth, QPainter::RenderHints hints)
+const QImage& EditorObjectItem::innerEffectImage(EffectImageCache& cache, const QSize& size, const QColor& colour,
+                                                 const QTransform& place, const std::function<QPainterPath()>& path,
+                                                 double penWidth, QPainter::RenderHints hints, int radius, double blur)
 {
+    if (!cache.needsUpdate(QSizeF(size)))
+        return cache.image;
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     image.fill(colour);
-    QPainter p(&image);
-    p.setCompositionMode(QPainter::CompositionMode_Source);
-    p.setRenderHints(hints);
-    p.setTransform(place);
-    p.setBrush(Qt::transparent);
-    if (penWidth > 0.0)
-        p.setPen(QPen(colour, penWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    else
-        p.setPen(Qt::NoPen);
-    p.drawPath(path);
-    p.end();
-    return image;
+    {
+        QPainter p(&image);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.setRenderHints(hints);
+        p.setTransform(place);
+        p.setBrush(Qt::transparent);
+        if (penWidth > 0.0)
+            p.setPen(QPen(colour, penWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        else
+            p.setPen(Qt::NoPen);
+        p.drawPath(path());
+    }
+    if (radius > 0)
+        blurImage(image, float(blur));
+    cache.store(image, QSizeF(size));
+    return cache.image;
+}
+
+QPointF EditorObjectItem::innerShadowOffset(double h) const
+{
+    QTransform turn;
+    turn.rotate(innerShadow().angle);
+    return turn.map(QPointF(h * 0.5 * innerShadow().offset / 100.0, 0.0));
 }
 
 QPainterPath EditorObjectItem::longShadowFar(const QPainterPath& near, const QPointF& offset, int perspective)

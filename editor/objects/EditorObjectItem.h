@@ -199,10 +199,14 @@ protected:
     // on an image.
     static bool paintLayerBehind(QPainter* painter, QImage::Format format, QPainter::RenderHints hints,
                                  const std::function<void(QPainter*)>& draw);
-    // An inner glow or shadow before its blur: colour everywhere but where path (stroked with
-    // penWidth when above 0) lies under place.
-    static QImage innerEffectImage(const QSize& size, const QColor& colour, const QTransform& place,
-                                   const QPainterPath& path, double penWidth, QPainter::RenderHints hints);
+    // An inner glow's or shadow's picture from cache, made again when stale: colour everywhere
+    // but where path (stroked with penWidth when above 0) lies under place, blurred by blur
+    // when the effect has a radius.
+    static const QImage& innerEffectImage(EffectImageCache& cache, const QSize& size, const QColor& colour,
+                                          const QTransform& place, const std::function<QPainterPath()>& path,
+                                          double penWidth, QPainter::RenderHints hints, int radius, double blur);
+    // Where the inner shadow's picture lies for a blur of h: along the shadow's angle.
+    QPointF innerShadowOffset(double h) const;
     // The far face of an extruded long shadow: near moved by offset, scaled about its centre
     // by the perspective.
     static QPainterPath longShadowFar(const QPainterPath& near, const QPointF& offset, int perspective);

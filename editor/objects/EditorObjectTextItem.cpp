@@ -1016,14 +1016,9 @@ void EditorObjectTextItem::paintInnerGlow(QPainter* painter, const QRectF& box)
     const double b = 0.2 * innerGlow().radius * s;
     const double grow = 2.0 * std::max(g * s, b);
     const QSize size(qRound(n.width() / d + grow) + 4, qRound(n.height() / d + grow) + 4);
-    EffectImageCache& cache = innerGlow().image;
-    if (cache.needsUpdate(QSizeF(size))) {
-        QImage image = innerEffectImage(size, innerGlow().color, effectPlace(size, st, d), letters(), g, kTextHints);
-        if (innerGlow().radius > 0)
-            blurImage(image, float(b));
-        cache.store(image, QSizeF(size));
-    }
-    paintEffectImage(painter, n, cache.image, QPointF(0, 0), 100, d);
+    const QImage& image = innerEffectImage(innerGlow().image, size, innerGlow().color, effectPlace(size, st, d),
+                                           [this] { return letters(); }, g, kTextHints, innerGlow().radius, b);
+    paintEffectImage(painter, n, image, QPointF(0, 0), 100, d);
 }
 
 void EditorObjectTextItem::paintInnerShadow(QPainter* painter, const QRectF& box)
@@ -1034,17 +1029,9 @@ void EditorObjectTextItem::paintInnerShadow(QPainter* painter, const QRectF& box
     const double s = std::max(st.width(), st.height()) / d;
     const double h = 0.2 * innerShadow().radius * s;
     const QSize size(qRound(n.width() / d + 2 * h) + 4, qRound(n.height() / d + 2 * h) + 4);
-    EffectImageCache& cache = innerShadow().image;
-    if (cache.needsUpdate(QSizeF(size))) {
-        QImage image = innerEffectImage(size, innerShadow().color, effectPlace(size, st, d), letters(), 0.0, kTextHints);
-        if (innerShadow().radius > 0)
-            blurImage(image, float(h));
-        cache.store(image, QSizeF(size));
-    }
-    QTransform turn;
-    turn.rotate(innerShadow().angle);
-    const QPointF o = turn.map(QPointF(h * 0.5 * innerShadow().offset / 100.0, 0.0));
-    paintEffectImage(painter, n, cache.image, o, 100, d);
+    const QImage& image = innerEffectImage(innerShadow().image, size, innerShadow().color, effectPlace(size, st, d),
+                                           [this] { return letters(); }, 0.0, kTextHints, innerShadow().radius, h);
+    paintEffectImage(painter, n, image, innerShadowOffset(h), 100, d);
 }
 
 void EditorObjectTextItem::paintLongShadow(QPainter* painter, const QRectF& box)

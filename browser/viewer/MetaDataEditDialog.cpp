@@ -80,7 +80,7 @@ signals:
 } // namespace
 
 MetaDataEditDialog::MetaDataEditDialog(QWidget* parent)
-    : CoDialog(parent)
+    : MetaDataLoadDialog(parent)
 {
     setWindowTitle(tr("metadata/edit"));
     setMinimumWidth(600);
@@ -118,7 +118,7 @@ MetaDataEditDialog::MetaDataEditDialog(QWidget* parent)
     connect(m_buttonBox, &QDialogButtonBox::rejected, this, &MetaDataEditDialog::reject);
     buttonRow->addWidget(m_buttonBox);
     layout->addLayout(buttonRow);
-    m_waiting = new CoWaitingWidget(this);
+    addWaitingWidget();
 }
 
 int MetaDataEditDialog::exec(const QList<QString>& files)
@@ -129,19 +129,10 @@ int MetaDataEditDialog::exec(const QList<QString>& files)
         frame->setSingleFile(files.size() == 1);
     resize(width(), minimumSizeHint().height());
 
-    qRegisterMetaType<QList<QString>>("QList<QString>");
-    auto* worker = new MetaDataLoadWorker;
-    auto* thread = new QThread;
-    worker->moveToThread(thread);
-    connect(thread, &QThread::finished, worker, &QObject::deleteLater);
-    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
-    connect(worker, &MetaDataLoadWorker::progressChanged, this, &MetaDataEditDialog::onProgressChanged);
-    connect(this, &MetaDataEditDialog::loadRequested, worker, &MetaDataLoadWorker::load);
-    connect(worker, &MetaDataLoadWorker::loadFinished, this, &MetaDataEditDialog::onLoadFinished);
-    connect(this, &MetaDataEditDialog::workerFinished, thread, &QThread::quit);
-    thread->start(QThread::InheritPriority);
+    startLoadWorker<MetaDataLoadWorker>(this, &MetaDataEditDialog::loadRequested, &MetaDataEditDialog::onProgressChanged, &MetaDataEditDialog::onLoadFinished,
+                         &MetaDataEditDialog::workerFinished);
 
-    m_waiting->showWaiting(true, 500);
+    waitingWidget()->showWaiting(true, 500);
     m_buttonBox->button(QDialogButtonBox::Ok)->setText(files.size() < 2 ? tr("apply") : tr("applyall"));
     QList<QString> names;
     for (const auto& field : qAsConst(m_fields))
@@ -161,24 +152,9 @@ QVariantMap MetaDataEditDialog::changedValues() const
     return values;
 }
 
-void MetaDataEditDialog::reject()
-{
-    if (m_waiting->isWaiting())
-        return;
-    QDialog::reject();
-}
-
-void MetaDataEditDialog::closeEvent(QCloseEvent* event)
-{
-    if (m_waiting->isWaiting())
-        event->ignore();
-    else
-        CoDialog::closeEvent(event);
-}
-
 void MetaDataEditDialog::onProgressChanged(int progress)
 {
-    m_waiting->setProgress(progress);
+    waitingWidget()->setProgress(progress);
 }
 
 void MetaDataEditDialog::onLoadFinished(QVariantMap result)
@@ -198,7 +174,7 @@ void MetaDataEditDialog::onLoadFinished(QVariantMap result)
         frame->editorTitleLabel()->setFixedWidth(widest);
     }
     m_countLabel->setStyleSheet(QStringLiteral("padding-left: %1px;").arg(widest + 8));
-    m_waiting->hideWaiting();
+    waitingWidget()->hideWaiting();
     onUpdateApplyButton();
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/widgets/CoDialog.h"
+#include "browser/viewer/MetaDataLoadDialog.h"
 
 #include <QHash>
 #include <QList>
@@ -8,14 +8,13 @@
 #include <QString>
 #include <QVariantMap>
 
-class CoWaitingWidget;
 class MetaDataEditBaseFrame;
 class QDialogButtonBox;
 class QLabel;
 
 // Edits eight metadata fields of one or many files. The files are read on a worker thread and
 // their values merged per field; the dialog writes nothing and hands back the changed fields.
-class MetaDataEditDialog : public CoDialog {
+class MetaDataEditDialog : public MetaDataLoadDialog {
     Q_OBJECT
 public:
     explicit MetaDataEditDialog(QWidget* parent = nullptr);
@@ -27,23 +26,19 @@ public:
     MetaDataEditBaseFrame* frame(const QString& fieldName) const { return m_frames.value(fieldName); }
     QLabel* countLabel() const { return m_countLabel; }
     QDialogButtonBox* buttonBox() const { return m_buttonBox; }
-    CoWaitingWidget* waitingWidget() const { return m_waiting; }
 
 signals:
     void loadRequested(QList<QString> fileList, QList<QString> exifIdList);
     void workerFinished();
 
 public slots:
-    void reject() override;
     void onProgressChanged(int progress);
     void onLoadFinished(QVariantMap result);
     void onUpdateApplyButton();
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
 
 private:
-    CoWaitingWidget* m_waiting = nullptr;
     QLabel* m_countLabel = nullptr;
     QList<QPair<QString, int>> m_fields;
     QHash<QString, MetaDataEditBaseFrame*> m_frames;

@@ -2,14 +2,10 @@
 
 #include <QGridLayout>
 #include <QLineEdit>
-#include <QListView>
-#include <QRegularExpression>
-#include <QStandardItemModel>
 
 MetaDataEditLineFrame::MetaDataEditLineFrame(const QString& title, QWidget* parent)
-    : MetaDataEditBaseFrame(title, parent)
+    : MetaDataEditStringFrame(title, parent)
 {
-    m_model = new QStandardItemModel(this);
     m_edit = new QLineEdit(this);
     m_edit->setPlaceholderText(tr("cmd/leaveblanktoclear"));
     m_readOnly = new QLineEdit(this);
@@ -20,92 +16,35 @@ MetaDataEditLineFrame::MetaDataEditLineFrame(const QString& title, QWidget* pare
     connect(m_edit, &QLineEdit::textChanged, this, &MetaDataEditBaseFrame::emitChanged);
 }
 
-void MetaDataEditLineFrame::setValues(const QVariantMap& values)
+QWidget* MetaDataEditLineFrame::editorWidget() const
 {
-    m_model->clear();
-    m_loaded.clear();
-    m_multiple = values.size() > 1;
-    bool first = true;
-    for (auto it = values.cbegin(); it != values.cend(); ++it) {
-        if (it.key().isEmpty())
-            continue;
-        auto* item = new QStandardItem(QString(it.key()).replace(QRegularExpression(QStringLiteral("[\\r\\n]")), QStringLiteral(" ")));
-        item->setData(it.key(), Qt::UserRole);
-        item->setEditable(false);
-        m_model->appendRow(item);
-        if (first)
-            m_loaded = it.key();
-        first = false;
-    }
-    m_edit->setText(m_multiple ? QString() : m_loaded);
+    return m_edit;
 }
 
-void MetaDataEditLineFrame::modeChanged(int mode)
+QWidget* MetaDataEditLineFrame::readOnlyWidget() const
 {
-    m_edit->setVisible(mode == 1);
-    m_readOnly->setVisible(mode != 1);
-    if (mode == 1)
-        return;
-    if (mode == 2)
-        m_readOnly->setText(QStringLiteral("(") + tr("status/deleted") + QStringLiteral(")"));
-    else if (m_multiple)
-        m_readOnly->setText(QStringLiteral("(") + tr("metadata/multiplevalues") + QStringLiteral(")"));
-    else if (!m_loaded.isEmpty())
-        m_readOnly->setText(m_loaded);
-    else
-        m_readOnly->setText(QStringLiteral("(") + tr("status/empty") + QStringLiteral(")"));
+    return m_readOnly;
 }
 
-bool MetaDataEditLineFrame::isModified() const
+QString MetaDataEditLineFrame::editorText() const
 {
-    switch (mode()) {
-    case 1:
-        return m_multiple || m_edit->text().trimmed() != m_loaded;
-    case 2:
-        return true;
-    default:
-        return false;
-    }
+    return m_edit->text();
 }
 
-QVariant MetaDataEditLineFrame::value() const
+void MetaDataEditLineFrame::setEditorText(const QString& text)
 {
-    return mode() == 1 ? m_edit->text().trimmed() : QString();
+    m_edit->setText(text);
 }
 
-void MetaDataEditLineFrame::showMoreMenu()
+void MetaDataEditLineFrame::setReadOnlyText(const QString& text)
 {
-    QListView* list = openListPopup(m_model, true, false, true);
-    connect(list, &QListView::doubleClicked, this, &MetaDataEditLineFrame::onListDoubleClicked);
+    m_readOnly->setText(text);
 }
 
-void MetaDataEditLineFrame::onListDoubleClicked(const QModelIndex& index)
+QString MetaDataEditLineFrame::joinPicked(const QString& text, const QString& picked) const
 {
-    m_edit->setText(index.data(Qt::UserRole).toString());
-    hidePopup();
-}
-
-void MetaDataEditLineFrame::onListButtonClicked()
-{
-    QObject* button = sender();
-    if (!button)
-        return;
-    auto* list = qobject_cast<QListView*>(button->property("_listView").value<QObject*>());
-    if (!list)
-        return;
-    const QString picked = list->currentIndex().data(Qt::UserRole).toString();
-    QString result;
-    if (button->property("_cmd").toString() == QLatin1String("add")) {
-        const QString text = m_edit->text().trimmed();
-        if (text.isEmpty())
-            result = picked;
-        else if (text.endsWith(QLatin1Char(',')))
-            result = text + QLatin1Char(' ') + picked;
-        else
-            result = text + QStringLiteral(", ") + picked;
-    } else {
-        result = picked;
-    }
-    m_edit->setText(result);
-    hidePopup();
+    // A list of keywords: one comma between entries, whether or not the user typed it.
+    if (text.endsWith(QLatin1Char(',')))
+        return text + QLatin1Char(' ') + picked;
+    return text + QStringLiteral(", ") + picked;
 }

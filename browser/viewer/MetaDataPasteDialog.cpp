@@ -220,7 +220,7 @@ QList<QString> MetaDataPasteDialog::offeredFields()
 }
 
 MetaDataPasteDialog::MetaDataPasteDialog(QWidget* parent)
-    : CoDialog(parent)
+    : MetaDataLoadDialog(parent)
 {
     setWindowTitle(tr("metadata/paste"));
     setMinimumSize(960, 585);
@@ -307,7 +307,7 @@ MetaDataPasteDialog::MetaDataPasteDialog(QWidget* parent)
     bottom->addWidget(m_buttonBox);
     layout->addLayout(bottom);
 
-    m_waiting = new CoWaitingWidget(this);
+    addWaitingWidget();
 }
 
 MetaDataPasteDialog::~MetaDataPasteDialog() = default;
@@ -315,18 +315,9 @@ MetaDataPasteDialog::~MetaDataPasteDialog() = default;
 int MetaDataPasteDialog::exec(const QList<QString>& files)
 {
     m_results.clear();
-    qRegisterMetaType<QList<QString>>("QList<QString>");
-    auto* worker = new MetaDataLoadWorker;
-    auto* thread = new QThread;
-    worker->moveToThread(thread);
-    connect(thread, &QThread::finished, worker, &QObject::deleteLater);
-    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
-    connect(worker, &MetaDataLoadWorker::progressChanged, this, &MetaDataPasteDialog::onProgressChanged);
-    connect(this, &MetaDataPasteDialog::loadRequested, worker, &MetaDataLoadWorker::load);
-    connect(worker, &MetaDataLoadWorker::loadFinished, this, &MetaDataPasteDialog::onLoadFinished);
-    connect(this, &MetaDataPasteDialog::workerFinished, thread, &QThread::quit);
-    thread->start(QThread::InheritPriority);
-    m_waiting->showWaiting(true, 500);
+    startLoadWorker<MetaDataLoadWorker>(this, &MetaDataPasteDialog::loadRequested, &MetaDataPasteDialog::onProgressChanged, &MetaDataPasteDialog::onLoadFinished,
+                         &MetaDataPasteDialog::workerFinished);
+    waitingWidget()->showWaiting(true, 500);
 
     m_buttonBox->button(QDialogButtonBox::Ok)->setText(files.size() < 2 ? tr("apply") : tr("applyall"));
 
@@ -368,21 +359,6 @@ QVariantMap MetaDataPasteDialog::pasteData() const
     return data;
 }
 
-void MetaDataPasteDialog::reject()
-{
-    if (m_waiting->isWaiting())
-        return;
-    QDialog::reject();
-}
-
-void MetaDataPasteDialog::closeEvent(QCloseEvent* event)
-{
-    if (m_waiting->isWaiting())
-        event->ignore();
-    else
-        CoDialog::closeEvent(event);
-}
-
 bool MetaDataPasteDialog::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_table && event->type() == QEvent::Resize)
@@ -392,14 +368,14 @@ bool MetaDataPasteDialog::eventFilter(QObject* watched, QEvent* event)
 
 void MetaDataPasteDialog::onProgressChanged(int progress)
 {
-    m_waiting->setProgress(progress);
+    waitingWidget()->setProgress(progress);
 }
 
 void MetaDataPasteDialog::onLoadFinished(QVariantList list)
 {
     emit workerFinished();
     m_results = list;
-    m_waiting->hideWaiting();
+    waitingWidget()->hideWaiting();
     QHeaderView* header = m_table->header();
     const int shared = header->sectionSize(1) + header->sectionSize(2);
     header->resizeSection(0, 160);

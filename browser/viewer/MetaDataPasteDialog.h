@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/widgets/CoDialog.h"
+#include "browser/viewer/MetaDataLoadDialog.h"
 #include "image/Exif.h"
 
 #include <QList>
@@ -11,7 +11,6 @@
 
 class CoIconButton;
 class CoElidedLabel;
-class CoWaitingWidget;
 class QCheckBox;
 class QDialogButtonBox;
 class QLabel;
@@ -26,7 +25,7 @@ class Delegate;
 // Pastes metadata copied from one picture (a small JPEG on the clipboard) into other files:
 // 37 fields as check boxes, and a table comparing each target's present value with the value
 // that would be pasted. Writes nothing; hands back the checked fields' values.
-class MetaDataPasteDialog : public CoDialog {
+class MetaDataPasteDialog : public MetaDataLoadDialog {
     Q_OBJECT
 public:
     explicit MetaDataPasteDialog(QWidget* parent = nullptr);
@@ -48,7 +47,6 @@ public:
     QLabel* counterLabel() const { return m_counter; }
     QTreeView* tableView() const { return m_table; }
     QDialogButtonBox* buttonBox() const { return m_buttonBox; }
-    CoWaitingWidget* waitingWidget() const { return m_waiting; }
     int currentIndex() const { return m_index; }
 
 signals:
@@ -56,7 +54,6 @@ signals:
     void workerFinished();
 
 public slots:
-    void reject() override;
     void onProgressChanged(int progress);
     void onLoadFinished(QVariantList list);
     void onButtonClicked();
@@ -66,7 +63,6 @@ public slots:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     void showCurrentFile();
@@ -77,7 +73,6 @@ private:
     QVariantList m_results;
     int m_index = 0;
     QList<QString> m_fields;
-    CoWaitingWidget* m_waiting = nullptr;
     QTimer* m_rowTimer = nullptr;
     MetaDataPaste::Model* m_model = nullptr;
     MetaDataPaste::Delegate* m_delegate = nullptr;

@@ -91,7 +91,7 @@ signals:
 } // namespace
 
 MetaTimeEditDialog::MetaTimeEditDialog(QWidget* parent)
-    : CoDialog(parent)
+    : MetaDataLoadDialog(parent)
 {
     setWindowTitle(tr("metadata/editcapturetime") + QStringLiteral(" (") + tr("metadata/metadata") + QStringLiteral(" \u25B8 ")
                    + tr("metadata/datetimeoriginal") + QStringLiteral(")"));
@@ -207,7 +207,7 @@ MetaTimeEditDialog::MetaTimeEditDialog(QWidget* parent)
     connect(m_buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(m_buttonBox, &QDialogButtonBox::rejected, this, &MetaTimeEditDialog::reject);
     layout->addWidget(m_buttonBox);
-    m_waiting = new CoWaitingWidget(this);
+    addWaitingWidget();
 
     for (QDateTimeEdit* edit : {m_singleCorrected, m_shiftCorrected, m_setTime})
         connect(edit, &QDateTimeEdit::dateTimeChanged, this, &MetaTimeEditDialog::onValueChanged);
@@ -232,19 +232,10 @@ bool MetaTimeEditDialog::exec(const QList<QString>& files)
     m_singleFrame->setVisible(one);
     m_multiFrame->setVisible(!one);
 
-    qRegisterMetaType<QList<QString>>("QList<QString>");
-    auto* worker = new MetadataLoadWorker;
-    auto* thread = new QThread;
-    worker->moveToThread(thread);
-    connect(thread, &QThread::finished, worker, &QObject::deleteLater);
-    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
-    connect(worker, &MetadataLoadWorker::progressChanged, this, &MetaTimeEditDialog::onProgressChanged);
-    connect(this, &MetaTimeEditDialog::loadRequested, worker, &MetadataLoadWorker::load);
-    connect(worker, &MetadataLoadWorker::loadFinished, this, &MetaTimeEditDialog::onLoadFinished);
-    connect(this, &MetaTimeEditDialog::workerFinished, thread, &QThread::quit);
-    thread->start(QThread::InheritPriority);
+    startLoadWorker<MetadataLoadWorker>(this, &MetaTimeEditDialog::loadRequested, &MetaTimeEditDialog::onProgressChanged, &MetaTimeEditDialog::onLoadFinished,
+                         &MetaTimeEditDialog::workerFinished);
 
-    m_waiting->showWaiting(true, 500);
+    waitingWidget()->showWaiting(true, 500);
     m_buttonBox->button(QDialogButtonBox::Ok)->setText(files.size() < 2 ? tr("apply") : tr("applyall"));
     emit loadRequested(files);
     const int result = QDialog::exec();
@@ -263,21 +254,6 @@ void MetaTimeEditDialog::getResult(QList<QString>& files, QVariantList& dates, Q
     parameters.insert(QStringLiteral("includeDateTime"), QVariant(m_includeDateTime));
 }
 
-void MetaTimeEditDialog::reject()
-{
-    if (m_waiting->isWaiting())
-        return;
-    QDialog::reject();
-}
-
-void MetaTimeEditDialog::closeEvent(QCloseEvent* event)
-{
-    if (m_waiting->isWaiting())
-        event->ignore();
-    else
-        CoDialog::closeEvent(event);
-}
-
 void MetaTimeEditDialog::resizeEvent(QResizeEvent* event)
 {
     CoDialog::resizeEvent(event);
@@ -286,7 +262,7 @@ void MetaTimeEditDialog::resizeEvent(QResizeEvent* event)
 
 void MetaTimeEditDialog::onProgressChanged(int progress)
 {
-    m_waiting->setProgress(progress);
+    waitingWidget()->setProgress(progress);
 }
 
 void MetaTimeEditDialog::onLoadFinished(QVariantList list)
@@ -303,7 +279,7 @@ void MetaTimeEditDialog::onLoadFinished(QVariantList list)
     onValueChanged();
     fitColumns();
     m_buttonBox->button(QDialogButtonBox::Ok)->setEnabled(false);
-    m_waiting->hideWaiting();
+    waitingWidget()->hideWaiting();
 }
 
 QString MetaTimeEditDialog::differenceText(qint64 milliseconds)

@@ -1,13 +1,12 @@
 #pragma once
 
-#include "common/widgets/CoDialog.h"
+#include "browser/viewer/MetaDataLoadDialog.h"
 
 #include <QList>
 #include <QString>
 #include <QVariantList>
 #include <QVariantMap>
 
-class CoWaitingWidget;
 class MetaTimeEditItemModel;
 class QButtonGroup;
 class QCheckBox;
@@ -23,7 +22,7 @@ class QTreeView;
 // Corrects the capture time of one or more files: typed directly for one file; for several,
 // shifted by the difference set on the first file, or set to one time stepping by an interval.
 // Times are clock times without a zone, so a shift moves every file by the same clock amount.
-class MetaTimeEditDialog : public CoDialog {
+class MetaTimeEditDialog : public MetaDataLoadDialog {
     Q_OBJECT
 public:
     explicit MetaTimeEditDialog(QWidget* parent = nullptr);
@@ -48,27 +47,23 @@ public:
     QLabel* differenceLabel() const { return m_differenceLabel; }
     QLabel* commentLabel() const { return m_commentLabel; }
     QDialogButtonBox* buttonBox() const { return m_buttonBox; }
-    CoWaitingWidget* waitingWidget() const { return m_waiting; }
 
 signals:
     void loadRequested(QList<QString> fileList);
     void workerFinished();
 
 public slots:
-    void reject() override;
     void onProgressChanged(int progress);
     void onLoadFinished(QVariantList list);
     void onValueChanged();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     QDateTimeEdit* makeTimeEdit(QWidget* parent);
     void fitColumns();
 
-    CoWaitingWidget* m_waiting = nullptr;
     MetaTimeEditItemModel* m_model = nullptr;
     bool m_includeDateTime = true;
 

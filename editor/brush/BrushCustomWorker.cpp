@@ -9,10 +9,7 @@ BrushCustomWorker::~BrushCustomWorker() = default;
 
 QImage BrushCustomWorker::process(const QImage& image, const QVariantMap& parameters, int, int)
 {
-    const QVariant value = parameters.value(QStringLiteral("_context"));
-    auto* context = value.userType() == QMetaType::VoidStar
-                            ? static_cast<EditorBrushEngineContext*>(value.value<void*>())
-                            : nullptr;
+    auto* context = EditorBrushEngineContext::fromParameter(parameters.value(QStringLiteral("_context")));
     if (!context || !context->tool)
         return QImage();
     EditorBrush* tool = context->tool;

@@ -9,10 +9,7 @@ BrushWorker::~BrushWorker() = default;
 
 QImage BrushWorker::process(const QImage& image, const QVariantMap& parameters, int progressFrom, int progressTo)
 {
-    const QVariant value = parameters.value(QStringLiteral("context"));
-    auto* context = value.userType() == QMetaType::VoidStar
-                            ? static_cast<EditorBrushEngineContext*>(value.value<void*>())
-                            : nullptr;
+    auto* context = EditorBrushEngineContext::fromParameter(parameters.value(QStringLiteral("context")));
     if (!context || !context->tool)
         return QImage();
     EditorBrush* tool = context->tool;

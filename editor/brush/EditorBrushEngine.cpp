@@ -674,42 +674,28 @@ void EditorBrushEngine::undo()
 {
     if (holdBack([=] { undo(); }))
         return;
-    EditorBrush* t = tool();
-    if (!t || !t->hasFlag(EditorBrush::UndoFlag))
-        return;
-    if (t->hasFlag(EditorBrush::OwnEngineFlag)) {
-        showWaiting(true, 500);
-        submitCustom(QStringLiteral("undo"), m_context, QVariantMap());
-        return;
-    }
-    if (!m_context->undoStep())
-        return;
-    EditorBrushStrokePathList paths;
-    bool plusStroke = true;
-    if (m_context->replayNext(paths, plusStroke)) {
-        showWaiting(true, 500);
-        m_replaying = true;
-        m_context->replayProgress(m_replayProgressFrom, m_replayProgressTo);
-        submitStroke(m_context, QStringLiteral("undo"), paths, plusStroke);
-        return;
-    }
-    m_context->restoreBrushState();
-    finishEffect(QStringLiteral("undo:nowaiting"), m_context, m_context->undoRectangle(), t->parameters(), false);
+    stepHistory(true);
 }
 
 void EditorBrushEngine::redo()
 {
     if (holdBack([=] { redo(); }))
         return;
+    stepHistory(false);
+}
+
+void EditorBrushEngine::stepHistory(bool back)
+{
     EditorBrush* t = tool();
     if (!t || !t->hasFlag(EditorBrush::UndoFlag))
         return;
+    const QString cmd = back ? QStringLiteral("undo") : QStringLiteral("redo");
     if (t->hasFlag(EditorBrush::OwnEngineFlag)) {
         showWaiting(true, 500);
-        submitCustom(QStringLiteral("redo"), m_context, QVariantMap());
+        submitCustom(cmd, m_context, QVariantMap());
         return;
     }
-    if (!m_context->redoStep())
+    if (!(back ? m_context->undoStep() : m_context->redoStep()))
         return;
     EditorBrushStrokePathList paths;
     bool plusStroke = true;
@@ -717,7 +703,13 @@ void EditorBrushEngine::redo()
         showWaiting(true, 500);
         m_replaying = true;
         m_context->replayProgress(m_replayProgressFrom, m_replayProgressTo);
-        submitStroke(m_context, QStringLiteral("redo"), paths, plusStroke);
+        submitStroke(m_context, cmd, paths, plusStroke);
+        return;
+    }
+    // An undo that leaves nothing to replay shows the state before the first stroke.
+    if (back) {
+        m_context->restoreBrushState();
+        finishEffect(QStringLiteral("undo:nowaiting"), m_context, m_context->undoRectangle(), t->parameters(), false);
     }
 }
 

@@ -97,6 +97,8 @@ private slots:
     void onRectUpdated(QRectF rect);
 
 private:
+    // The body of undo (back) and redo once no operation holds them back.
+    void stepHistory(bool back);
     struct PointerEvent {
         int type = 0; // 0 a held-back operation, 1 press, 2 move, 3 release
         QPoint point;

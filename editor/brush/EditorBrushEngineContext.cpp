@@ -72,6 +72,12 @@ EditorBrushEngineContext::~EditorBrushEngineContext()
     delete blurWorker;
 }
 
+EditorBrushEngineContext* EditorBrushEngineContext::fromParameter(const QVariant& value)
+{
+    return value.userType() == QMetaType::VoidStar ? static_cast<EditorBrushEngineContext*>(value.value<void*>())
+                                                   : nullptr;
+}
+
 void EditorBrushEngineContext::initTool()
 {
     if (!tool)
@@ -424,7 +430,8 @@ void EditorBrushEngineContext::replayProgress(int& from, int& to) const
     to = 100 * std::max(i, 0) / n;
 }
 
-void EditorBrushEngineContext::compose(const QRect& rect, int opacity, bool adaptive)
+template <class Row>
+void EditorBrushEngineContext::composeRows(const QRect& rect, const Row& row)
 {
     const QRect r = rect.intersected(imageRect());
     if (r.isEmpty() || result.isNull() || effect.size() != source.size() || strokesMask.size() != source.size())
@@ -436,38 +443,34 @@ void EditorBrushEngineContext::compose(const QRect& rect, int opacity, bool adap
         for (int y = r.top() + first; y < r.top() + last; ++y) {
             const auto* s = reinterpret_cast<const quint32*>(source.constScanLine(y));
             const auto* e = reinterpret_cast<const quint32*>(effect.constScanLine(y));
-            const uchar* m = strokesMask.constScanLine(y);
             auto* out = reinterpret_cast<quint32*>(resultBits + y * resultStride);
-            if (adaptive) {
-                for (int x = r.left(); x <= r.right(); ++x)
-                    out[x] = mixPixel<kAdaptiveScale>(s[x], e[x], qint64(opacity) * m[x] * (e[x] >> 24));
-            } else {
-                for (int x = r.left(); x <= r.right(); ++x)
-                    out[x] = mixPixel<kPlainScale>(s[x], e[x], qint64(opacity) * m[x]);
-            }
+            row(y, r.left(), r.right(), s, e, out);
+        }
+    });
+}
+
+void EditorBrushEngineContext::compose(const QRect& rect, int opacity, bool adaptive)
+{
+    composeRows(rect, [&](int y, int left, int right, const quint32* s, const quint32* e, quint32* out) {
+        const uchar* m = strokesMask.constScanLine(y);
+        if (adaptive) {
+            for (int x = left; x <= right; ++x)
+                out[x] = mixPixel<kAdaptiveScale>(s[x], e[x], qint64(opacity) * m[x] * (e[x] >> 24));
+        } else {
+            for (int x = left; x <= right; ++x)
+                out[x] = mixPixel<kPlainScale>(s[x], e[x], qint64(opacity) * m[x]);
         }
     });
 }
 
 void EditorBrushEngineContext::composeClone(const QRect& rect, int opacity, bool plus)
 {
-    const QRect r = rect.intersected(imageRect());
-    if (r.isEmpty() || result.isNull() || effect.size() != source.size() || strokesMask.size() != source.size())
-        return;
-    result.detach();
-    uchar* resultBits = result.bits();
-    const qsizetype resultStride = result.bytesPerLine();
-    ThreadUtil::runBands(r.height(), [&](int first, int last) {
-        for (int y = r.top() + first; y < r.top() + last; ++y) {
-            const auto* s = reinterpret_cast<const quint32*>(source.constScanLine(y));
-            const auto* e = reinterpret_cast<const quint32*>(effect.constScanLine(y));
-            const uchar* c = strokeMask.constScanLine(y);
-            const uchar* a = strokesMask.constScanLine(y);
-            auto* out = reinterpret_cast<quint32*>(resultBits + y * resultStride);
-            for (int x = r.left(); x <= r.right(); ++x) {
-                const int k = (255 - c[x]) * a[x] / 255 + (plus ? c[x] : 0);
-                out[x] = mixPixel<kAdaptiveScale>(s[x], e[x], qint64(opacity) * k * (e[x] >> 24));
-            }
+    composeRows(rect, [&](int y, int left, int right, const quint32* s, const quint32* e, quint32* out) {
+        const uchar* c = strokeMask.constScanLine(y);
+        const uchar* a = strokesMask.constScanLine(y);
+        for (int x = left; x <= right; ++x) {
+            const int k = (255 - c[x]) * a[x] / 255 + (plus ? c[x] : 0);
+            out[x] = mixPixel<kAdaptiveScale>(s[x], e[x], qint64(opacity) * k * (e[x] >> 24));
         }
     });
 }

@@ -23,6 +23,9 @@ public:
     EditorBrushEngineContext();
     ~EditorBrushEngineContext();
 
+    // The context a worker parameter points to (a void pointer), null for anything else.
+    static EditorBrushEngineContext* fromParameter(const QVariant& value);
+
     void setBrush(EditorBrush* tool);
     EditorBrush* brush() const { return tool; }
     void setImage(const QImage& image);
@@ -106,6 +109,10 @@ private:
     EditorBrushEngineContext& operator=(const EditorBrushEngineContext&) = delete;
 
     QRect imageRect() const { return source.rect(); }
+    // Calls row(y, x range, source, effect, result row) for the rows of rect within the image,
+    // in bands; nothing when the images do not match.
+    template <class Row>
+    void composeRows(const QRect& rect, const Row& row);
     void initTool();
     void saveBrushState();
     void clearMasks();

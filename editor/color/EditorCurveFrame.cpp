@@ -74,10 +74,8 @@ QSize EditorCurveFrame::minimumSizeHint() const
 
 void EditorCurveFrame::seedHistories()
 {
-    for (History& h : m_histories) {
-        h.snapshots = {Curve::Channel()};
-        h.index = 0;
-    }
+    for (History& h : m_histories)
+        h.clear();
 }
 
 Curve::Channel* EditorCurveFrame::currentChannel()
@@ -122,13 +120,12 @@ void EditorCurveFrame::reset()
 
 int EditorCurveFrame::undoCount() const
 {
-    return m_histories[m_channel].index;
+    return m_histories[m_channel].undoCount();
 }
 
 int EditorCurveFrame::redoCount() const
 {
-    const History& h = m_histories[m_channel];
-    return qMax(0, h.snapshots.size() - h.index - 1);
+    return m_histories[m_channel].redoCount();
 }
 
 void EditorCurveFrame::emitState()
@@ -142,38 +139,28 @@ void EditorCurveFrame::commit()
     Curve::Channel* c = currentChannel();
     if (!c)
         return;
-    History& h = m_histories[m_channel];
-    if (h.snapshots.at(h.index) == *c)
-        return;
-    while (h.snapshots.size() > h.index + 1)
-        h.snapshots.removeLast();
-    h.snapshots.append(*c);
-    h.index = h.snapshots.size() - 1;
-    emitState();
+    if (m_histories[m_channel].record(*c))
+        emitState();
 }
 
 void EditorCurveFrame::undo()
 {
-    History& h = m_histories[m_channel];
-    Curve::Channel* c = currentChannel();
-    if (!c || h.index <= 0)
-        return;
-    --h.index;
-    c->points = h.snapshots.at(h.index).points;
-    m_activePoint = -1;
-    update();
-    emit curveChanged();
-    emitState();
+    restoreStep(true);
 }
 
 void EditorCurveFrame::redo()
 {
-    History& h = m_histories[m_channel];
+    restoreStep(false);
+}
+
+void EditorCurveFrame::restoreStep(bool back)
+{
     Curve::Channel* c = currentChannel();
-    if (!c || h.index + 1 >= h.snapshots.size())
+    History& h = m_histories[m_channel];
+    const Curve::Channel* step = !c ? nullptr : back ? h.undo() : h.redo();
+    if (!step)
         return;
-    ++h.index;
-    c->points = h.snapshots.at(h.index).points;
+    c->points = step->points;
     m_activePoint = -1;
     update();
     emit curveChanged();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/pickers/Curve.h"
+#include "editor/color/ChannelHistory.h"
 
 #include <QFrame>
 #include <QList>
@@ -67,15 +68,14 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    struct History {
-        QList<Curve::Channel> snapshots;
-        int index = 0;
-    };
+    using History = ChannelHistory<Curve::Channel>;
 
     Curve::Channel* currentChannel();
     QPoint valuesAt(double px, double py) const;
     int hitTest(const QPointF& pointer, int* nearest = nullptr) const;
     void commit();
+    // Shows the channel's step before (back) or after the one shown.
+    void restoreStep(bool back);
     void emitState();
     void seedHistories();
     QString acvPathOf(const QMimeData* data) const;

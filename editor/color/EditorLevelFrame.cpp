@@ -233,10 +233,8 @@ Level::Channel* EditorLevelFrame::current()
 
 void EditorLevelFrame::seedHistories()
 {
-    for (History& h : m_histories) {
-        h.snapshots = {Level::Channel()};
-        h.index = 0;
-    }
+    for (History& h : m_histories)
+        h.clear();
 }
 
 void EditorLevelFrame::pointSliders()
@@ -247,13 +245,12 @@ void EditorLevelFrame::pointSliders()
 
 int EditorLevelFrame::undoCount() const
 {
-    return m_histories[m_channel].index;
+    return m_histories[m_channel].undoCount();
 }
 
 int EditorLevelFrame::redoCount() const
 {
-    const History& h = m_histories[m_channel];
-    return qMax(0, h.snapshots.size() - h.index - 1);
+    return m_histories[m_channel].redoCount();
 }
 
 void EditorLevelFrame::emitState()
@@ -302,22 +299,15 @@ void EditorLevelFrame::commit()
     Level::Channel* c = current();
     if (!c)
         return;
-    History& h = m_histories[m_channel];
-    if (h.snapshots.at(h.index) == *c)
-        return;
-    while (h.snapshots.size() > h.index + 1)
-        h.snapshots.removeLast();
-    h.snapshots.append(*c);
-    h.index = h.snapshots.size() - 1;
-    emitState();
+    if (m_histories[m_channel].record(*c))
+        emitState();
 }
 
 void EditorLevelFrame::undo()
 {
-    History& h = m_histories[m_channel];
-    if (Level::Channel* c = current(); c && h.index > 0) {
-        --h.index;
-        *c = h.snapshots.at(h.index);
+    Level::Channel* c = current();
+    if (const Level::Channel* step = c ? m_histories[m_channel].undo() : nullptr) {
+        *c = *step;
         m_inputSlider->update();
         m_outputSlider->update();
     }
@@ -327,10 +317,9 @@ void EditorLevelFrame::undo()
 
 void EditorLevelFrame::redo()
 {
-    History& h = m_histories[m_channel];
-    if (Level::Channel* c = current(); c && h.index + 1 < h.snapshots.size()) {
-        ++h.index;
-        *c = h.snapshots.at(h.index);
+    Level::Channel* c = current();
+    if (const Level::Channel* step = c ? m_histories[m_channel].redo() : nullptr) {
+        *c = *step;
         m_inputSlider->update();
         m_outputSlider->update();
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/color/ChannelHistory.h"
 #include "editor/color/Level.h"
 
 #include <QFrame>
@@ -87,10 +88,7 @@ public slots:
     void onSpinBoxValueChanged();
 
 private:
-    struct History {
-        QList<Level::Channel> snapshots;
-        int index = 0;
-    };
+    using History = ChannelHistory<Level::Channel>;
 
     Level::Channel* current();
     void commit();

@@ -3,6 +3,7 @@
 #include "common/widgets/CoIconButton.h"
 #include "common/widgets/CoSlider.h"
 #include "common/widgets/CoSliderBox.h"
+#include "editor/color/ChannelCheckBoxes.h"
 #include "editor/color/EditorCurveFrame.h"
 #include "editor/color/FilterCurveWorker.h"
 #include "editor/core/WidgetChildUtil.h"
@@ -22,20 +23,7 @@ EditorPropertyCurve::EditorPropertyCurve(EditorArea* area, QWidget* parent)
     m_curveFrame = new EditorCurveFrame(contentFrame());
     contentLayout()->addWidget(m_curveFrame);
 
-    m_channelGroup = new QButtonGroup(this);
-    m_channelGroup->setExclusive(true);
-    auto* channels = new QHBoxLayout;
-    channels->setContentsMargins(0, 0, 0, 0);
-    const char* keys[4] = {QT_TR_NOOP("color/rgb"), QT_TR_NOOP("color/red"), QT_TR_NOOP("color/green"),
-                           QT_TR_NOOP("color/blue")};
-    for (int k = 0; k < 4; ++k) {
-        auto* box = new QCheckBox(tr(keys[k]), contentFrame());
-        box->setProperty("_channel", k);
-        box->setChecked(k == 0);
-        m_channelGroup->addButton(box);
-        channels->addWidget(box, 0, Qt::AlignHCenter);
-    }
-    contentLayout()->addLayout(channels);
+    m_channelGroup = ChannelCheckBoxes::addRow(contentLayout(), contentFrame(), this);
 
     connect(m_curveFrame, &EditorCurveFrame::curveChanged, this, &EditorPropertyCurve::onCurveChanged);
     connect(m_curveFrame, &EditorCurveFrame::curveStateChanged, this, &EditorPropertyCurve::onCurveStateChanged);
@@ -169,8 +157,7 @@ void EditorPropertyCurve::showChannelHistogram(int channel)
     HistogramFrame* frame = histogramFrame();
     if (!frame)
         return;
-    for (int c = 0; c < 3; ++c)
-        frame->setChannelVisible(c, channel == 0 || channel == c + 1);
+    ChannelCheckBoxes::showChannel(frame, channel);
 }
 
 void EditorPropertyCurve::onChannelButtonClicked(QAbstractButton* button)

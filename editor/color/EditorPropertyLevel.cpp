@@ -1,6 +1,7 @@
 #include "editor/color/EditorPropertyLevel.h"
 
 #include "common/widgets/CoIconButton.h"
+#include "editor/color/ChannelCheckBoxes.h"
 #include "editor/color/EditorLevelFrame.h"
 #include "editor/color/FilterHistogramWorker.h"
 #include "editor/color/FilterLevelWorker.h"
@@ -27,20 +28,7 @@ EditorPropertyLevel::EditorPropertyLevel(EditorArea* area, QWidget* parent)
     m_levelFrame = new EditorLevelFrame(contentFrame());
     contentLayout()->addWidget(m_levelFrame, 0, Qt::AlignHCenter);
 
-    m_channelGroup = new QButtonGroup(this);
-    m_channelGroup->setExclusive(true);
-    auto* channels = new QHBoxLayout;
-    channels->setContentsMargins(0, 0, 0, 0);
-    const char* keys[4] = {QT_TR_NOOP("color/rgb"), QT_TR_NOOP("color/red"), QT_TR_NOOP("color/green"),
-                           QT_TR_NOOP("color/blue")};
-    for (int k = 0; k < 4; ++k) {
-        auto* box = new QCheckBox(tr(keys[k]), contentFrame());
-        box->setProperty("_channel", k);
-        box->setChecked(k == 0);
-        m_channelGroup->addButton(box);
-        channels->addWidget(box, 0, Qt::AlignHCenter);
-    }
-    contentLayout()->addLayout(channels);
+    m_channelGroup = ChannelCheckBoxes::addRow(contentLayout(), contentFrame(), this);
 
     connect(m_levelFrame, &EditorLevelFrame::levelChanged, this, &EditorPropertyLevel::onLevelChanged);
     connect(m_levelFrame, &EditorLevelFrame::levelStateChanged, this, &EditorPropertyLevel::onLevelStateChanged);
@@ -174,9 +162,7 @@ void EditorPropertyLevel::onChannelButtonClicked(QAbstractButton* button)
         return;
     const int channel = button->property("_channel").toInt();
     m_levelFrame->selectChannel(channel);
-    HistogramFrame* frame = m_levelFrame->histogramFrame();
-    for (int c = 0; c < 3; ++c)
-        frame->setChannelVisible(c, channel == 0 || channel == c + 1);
+    ChannelCheckBoxes::showChannel(m_levelFrame->histogramFrame(), channel);
 }
 
 void EditorPropertyLevel::onLevelChanged()

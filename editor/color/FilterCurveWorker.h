@@ -1,12 +1,12 @@
 #pragma once
 
-#include "editor/filter/FilterWorker.h"
+#include "editor/color/FilterLutWorker.h"
 
 class Curve;
 
 // Worker of the "Curve" step: the curve ("curve"), weakened by "amount" (0..100, 100 when
 // missing), as one lookup table through the "Lut" kernel.
-class FilterCurveWorker : public FilterWorker {
+class FilterCurveWorker : public FilterLutWorker {
 public:
     FilterCurveWorker();
 

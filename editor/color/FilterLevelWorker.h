@@ -1,11 +1,11 @@
 #pragma once
 
-#include "editor/filter/FilterWorker.h"
+#include "editor/color/FilterLutWorker.h"
 
 class Level;
 
 // Worker of the "Level" step: the levels ("level") as one lookup table through the "Lut" kernel.
-class FilterLevelWorker : public FilterWorker {
+class FilterLevelWorker : public FilterLutWorker {
 public:
     FilterLevelWorker();
 

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -435,27 +436,19 @@ int roundedLevel(double v)
     return int(std::floor(std::clamp(v, -1e9, 1e9) + 0.5));
 }
 
-} // namespace
-
-bool Lut3D::saveCube(const QString& path, int size) const
+// Writes header and then line(i, j, k) for every entry of a size^3 table, i outermost,
+// atomically and one slice of i at a time.
+template <class Line>
+bool writeTableText(const QString& path, int size, QByteArray header, const Line& line)
 {
-    if (m_size < 2)
-        return false;
-    size = std::clamp(size, 2, 256);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
         return false;
-    QByteArray text = "# Created by DuskmeadowX\nDOMAIN_MIN 0.0\nDOMAIN_MAX 1.0\nLUT_3D_SIZE " +
-                      QByteArray::number(size) + '\n';
-    const float t = float(m_size - 1) / float(size - 1);
+    QByteArray text = std::move(header);
     for (int i = 0; i < size; ++i) {
         for (int j = 0; j < size; ++j) {
-            for (int k = 0; k < size; ++k) {
-                float rgb[3];
-                lookupTrilinear(float(k) * t, float(j) * t, float(i) * t, rgb);
-                text += QByteArray::number(double(rgb[0]), 'g', 6) + ' ' + QByteArray::number(double(rgb[1]), 'g', 6) +
-                        ' ' + QByteArray::number(double(rgb[2]), 'g', 6) + '\n';
-            }
+            for (int k = 0; k < size; ++k)
+                text += line(i, j, k);
         }
         file.write(text);
         text.clear();
@@ -463,34 +456,42 @@ bool Lut3D::saveCube(const QString& path, int size) const
     return file.commit();
 }
 
+} // namespace
+
+bool Lut3D::saveCube(const QString& path, int size) const
+{
+    if (m_size < 2)
+        return false;
+    size = std::clamp(size, 2, 256);
+    const QByteArray header = "# Created by DuskmeadowX\nDOMAIN_MIN 0.0\nDOMAIN_MAX 1.0\nLUT_3D_SIZE " +
+                              QByteArray::number(size) + '\n';
+    const float t = float(m_size - 1) / float(size - 1);
+    // Red runs fastest in a cube file.
+    return writeTableText(path, size, header, [&](int i, int j, int k) -> QByteArray {
+        float rgb[3];
+        lookupTrilinear(float(k) * t, float(j) * t, float(i) * t, rgb);
+        return QByteArray::number(double(rgb[0]), 'g', 6) + ' ' + QByteArray::number(double(rgb[1]), 'g', 6) + ' ' +
+               QByteArray::number(double(rgb[2]), 'g', 6) + '\n';
+    });
+}
+
 bool Lut3D::save3dl(const QString& path, int size) const
 {
     if (m_size < 2)
         return false;
     size = std::clamp(size, 2, 256);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
-        return false;
-    QByteArray text = "# Created by DuskmeadowX\n";
+    QByteArray header = "# Created by DuskmeadowX\n";
     for (int i = 0; i < size; ++i) {
         if (i)
-            text += ' ';
-        text += QByteArray::number(roundedLevel(i * 1023.0 / (size - 1)));
+            header += ' ';
+        header += QByteArray::number(roundedLevel(i * 1023.0 / (size - 1)));
     }
-    text += '\n';
+    header += '\n';
     const float t = float(m_size - 1) / float(size - 1);
-    for (int i = 0; i < size; ++i) {
-        for (int j = 0; j < size; ++j) {
-            for (int k = 0; k < size; ++k) {
-                float rgb[3];
-                lookupTrilinear(float(i) * t, float(j) * t, float(k) * t, rgb);
-                text += QByteArray::number(roundedLevel(rgb[0] * 4095.0)) + ' ' +
-                        QByteArray::number(roundedLevel(rgb[1] * 4095.0)) + ' ' +
-                        QByteArray::number(roundedLevel(rgb[2] * 4095.0)) + '\n';
-            }
-        }
-        file.write(text);
-        text.clear();
-    }
-    return file.commit();
+    return writeTableText(path, size, header, [&](int i, int j, int k) -> QByteArray {
+        float rgb[3];
+        lookupTrilinear(float(i) * t, float(j) * t, float(k) * t, rgb);
+        return QByteArray::number(roundedLevel(rgb[0] * 4095.0)) + ' ' + QByteArray::number(roundedLevel(rgb[1] * 4095.0)) +
+               ' ' + QByteArray::number(roundedLevel(rgb[2] * 4095.0)) + '\n';
+    });
 }

@@ -119,6 +119,24 @@ float mirrorCoordinate(float v, int size)
     return v;
 }
 
+// The 4x4 taps around (x0, y0), folded by the border mode one axis at a time, fill where a
+// tap falls outside. Inlined into both bicubic border paths.
+inline __attribute__((always_inline)) void foldedTaps(const quint32* pixels, int width, int height, int x0, int y0,
+                                                      int borderMode, quint32 fill, quint32* taps)
+{
+    int columns[4], rows[4];
+    bool columnIn[4], rowIn[4];
+    for (int i = 0; i < 4; ++i) {
+        columns[i] = x0 - 1 + i;
+        columnIn[i] = foldIndex(columns[i], width, borderMode);
+        rows[i] = y0 - 1 + i;
+        rowIn[i] = foldIndex(rows[i], height, borderMode);
+    }
+    for (int j = 0; j < 4; ++j)
+        for (int i = 0; i < 4; ++i)
+            taps[4 * j + i] = columnIn[i] && rowIn[j] ? pixels[qsizetype(rows[j]) * width + columns[i]] : fill;
+}
+
 #if defined(__SSE2__)
 // The Keys weights of four taps at once, in the scalar form's order of operations.
 inline __m128 keys4(__m128 t)
@@ -249,18 +267,8 @@ __attribute__((target("avx2"))) quint32 bicubicFoldedAvx2(const quint32* pixels,
 {
     const int x0 = int(std::floor(x));
     const int y0 = int(std::floor(y));
-    int columns[4], rows[4];
-    bool columnIn[4], rowIn[4];
-    for (int i = 0; i < 4; ++i) {
-        columns[i] = x0 - 1 + i;
-        columnIn[i] = foldIndex(columns[i], width, borderMode);
-        rows[i] = y0 - 1 + i;
-        rowIn[i] = foldIndex(rows[i], height, borderMode);
-    }
     alignas(16) quint32 taps[16];
-    for (int j = 0; j < 4; ++j)
-        for (int i = 0; i < 4; ++i)
-            taps[4 * j + i] = columnIn[i] && rowIn[j] ? pixels[qsizetype(rows[j]) * width + columns[i]] : fill;
+    foldedTaps(pixels, width, height, x0, y0, borderMode, fill, taps);
     return bicubicTapsAvx2(taps, 4, x, y, x0, y0);
 }
 
@@ -347,18 +355,8 @@ quint32 sampleBicubic(const quint32* pixels, int width, int height, float x, flo
     const int y0 = int(std::floor(y));
 #if defined(__SSE2__)
     // The taps folded by the border mode one axis at a time, then summed as inside.
-    int columns[4], rows[4];
-    bool columnIn[4], rowIn[4];
-    for (int i = 0; i < 4; ++i) {
-        columns[i] = x0 - 1 + i;
-        columnIn[i] = foldIndex(columns[i], width, borderMode);
-        rows[i] = y0 - 1 + i;
-        rowIn[i] = foldIndex(rows[i], height, borderMode);
-    }
     alignas(16) quint32 taps[16];
-    for (int j = 0; j < 4; ++j)
-        for (int i = 0; i < 4; ++i)
-            taps[4 * j + i] = columnIn[i] && rowIn[j] ? pixels[qsizetype(rows[j]) * width + columns[i]] : fill;
+    foldedTaps(pixels, width, height, x0, y0, borderMode, fill, taps);
     return bicubicTaps(taps, 4, x, y, x0, y0);
 #endif
     float wx[4], wy[4];

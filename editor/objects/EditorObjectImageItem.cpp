@@ -12,16 +12,13 @@
 #include "image/Image.h"
 #include "imageworker/ImagePointer.h"
 
+#include "common/fs/RegularFile.h"
 #include "common/pickers/CoGradientData.h"
 
 #include <QFile>
 #include <QGraphicsScene>
 #include <QPainter>
 #include <QSvgRenderer>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -87,6 +84,15 @@ bool sameMaps(const QVariantMap& a, const QVariantMap& b)
     return true;
 }
 
+// The painter placement of an effect image of size at 1/divisor, centred on the origin.
+QTransform centredPlace(const QSize& size, int divisor)
+{
+    QTransform place;
+    place.translate(size.width() / 2.0, size.height() / 2.0);
+    place.scale(1.0 / divisor, 1.0 / divisor);
+    return place;
+}
+
 } // namespace
 
 EditorObjectImageItem::EditorObjectImageItem(QGraphicsItem* parent)
@@ -105,45 +111,17 @@ EditorObjectImageItem::~EditorObjectImageItem() = default;
 
 // Files
 
-QByteArray EditorObjectImageItem::readRegularFile(const QString& path, qint64 maxBytes, bool prefixOnly)
-{
-    if (path.isEmpty())
-        return {};
-    // Opened without blocking and checked on the descriptor itself: a FIFO would wait for a
-    // writer, "/dev/zero" would never end and a folder has no bytes.
-    const QByteArray native = QFile::encodeName(path);
-    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return {};
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || (!prefixOnly && info.st_size > maxBytes)) {
-        ::close(fd);
-        return {};
-    }
-    QFile file;
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return {};
-    }
-    QByteArray bytes = file.read(prefixOnly ? maxBytes : maxBytes + 1);
-    if (!prefixOnly && bytes.size() > maxBytes)
-        return {};
-    if (bytes.isNull())
-        bytes = QByteArray("");
-    return bytes;
-}
-
 QImage EditorObjectImageItem::loadBitmap(const QString& path)
 {
-    // Only regular files reach the decoders (see readRegularFile).
-    const QByteArray head = readRegularFile(path, 1024, true);
+    // Only regular files reach the decoders (see RegularFile::read).
+    const QByteArray head = RegularFile::read(path, 1024, true);
     if (head.isNull())
         return {};
     IMG::Image value;
     if (EditorObjectImageVector::isSvgData(head)) {
         // SVG text the loader draws itself (after blanks or a byte-order mark) loses the files
         // its image elements name first: the loader would open them, FIFOs included.
-        const QByteArray bytes = readRegularFile(path, MaxVectorFileSize, false);
+        const QByteArray bytes = RegularFile::read(path, MaxVectorFileSize, false);
         if (bytes.isEmpty() || !value.loadFromData(EditorObjectImageVector::withoutExternalImages(bytes), 0, 0))
             return {};
         return value.image();
@@ -157,11 +135,11 @@ QImage EditorObjectImageItem::loadBitmap(const QString& path)
 
 QSize EditorObjectImageItem::setImageFile(const QString& path)
 {
-    const QByteArray head = readRegularFile(path, 8, true);
+    const QByteArray head = RegularFile::read(path, 8, true);
     if (head.isNull())
         return setImage(QImage());
     if (EditorObjectImageVector::isSvgData(head)) {
-        const QByteArray bytes = readRegularFile(path, MaxVectorFileSize, false);
+        const QByteArray bytes = RegularFile::read(path, MaxVectorFileSize, false);
         if (bytes.isEmpty())
             return QSize(0, 0);
         return setSvgData(bytes);
@@ -216,7 +194,7 @@ QSize EditorObjectImageItem::setStickerFile(const QString& path)
     m_svgData.clear();
     m_emfData.clear();
     if (path.right(4).toLower() == QLatin1String(".svg")) {
-        const QByteArray bytes = readRegularFile(path, MaxVectorFileSize, false);
+        const QByteArray bytes = RegularFile::read(path, MaxVectorFileSize, false);
         const QSize size = loadSvgContent(bytes);
         rebuildDisplayImage();
         emit titleTextChanged();
@@ -1013,28 +991,10 @@ void EditorObjectImageItem::paintInnerGlow(QPainter* painter, const QRectF& r)
     const double b = 0.2 * innerGlow().radius * reference / 100.0 / d;
     const double grow = 2.0 * std::max(g, b);
     const QSize size(qRound(r.width() / d + grow) + 4, qRound(r.height() / d + grow) + 4);
-    EffectImageCache& cache = innerGlow().image;
-    if (cache.needsUpdate(QSizeF(size))) {
-        QImage image(size, QImage::Format_ARGB32_Premultiplied);
-        image.fill(innerGlow().color);
-        {
-            QPainter p(&image);
-            p.setCompositionMode(QPainter::CompositionMode_Source);
-            p.setRenderHint(QPainter::Antialiasing);
-            p.translate(size.width() / 2.0, size.height() / 2.0);
-            p.scale(1.0 / d, 1.0 / d);
-            p.setBrush(Qt::transparent);
-            if (g > 0.0)
-                p.setPen(QPen(innerGlow().color, g * d, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-            else
-                p.setPen(Qt::NoPen);
-            p.drawPath(contentPath(r, false));
-        }
-        if (innerGlow().radius > 0)
-            blurImage(image, float(b));
-        cache.store(image, QSizeF(size));
-    }
-    composeOnFill(painter, r, cache.image, QPointF(0, 0), 100, d);
+    const QImage& image = innerEffectImage(innerGlow().image, size, innerGlow().color, centredPlace(size, d),
+                                           [&] { return contentPath(r, false); }, g * d, QPainter::Antialiasing,
+                                           innerGlow().radius, b);
+    composeOnFill(painter, r, image, QPointF(0, 0), 100, d);
 }
 
 void EditorObjectImageItem::paintInnerShadow(QPainter* painter, const QRectF& r)
@@ -1043,28 +1003,10 @@ void EditorObjectImageItem::paintInnerShadow(QPainter* painter, const QRectF& r)
     const double reference = std::min(r.width(), r.height());
     const double h = 0.2 * innerShadow().radius * reference / 100.0 / d;
     const QSize size(qRound(r.width() / d + 2 * h) + 4, qRound(r.height() / d + 2 * h) + 4);
-    EffectImageCache& cache = innerShadow().image;
-    if (cache.needsUpdate(QSizeF(size))) {
-        QImage image(size, QImage::Format_ARGB32_Premultiplied);
-        image.fill(innerShadow().color);
-        {
-            QPainter p(&image);
-            p.setCompositionMode(QPainter::CompositionMode_Source);
-            p.setRenderHint(QPainter::Antialiasing);
-            p.translate(size.width() / 2.0, size.height() / 2.0);
-            p.scale(1.0 / d, 1.0 / d);
-            p.setPen(Qt::NoPen);
-            p.setBrush(Qt::transparent);
-            p.drawPath(contentPath(r, false));
-        }
-        if (innerShadow().radius > 0)
-            blurImage(image, float(h));
-        cache.store(image, QSizeF(size));
-    }
-    QTransform turn;
-    turn.rotate(innerShadow().angle);
-    const QPointF o = turn.map(QPointF(h * 0.5 * innerShadow().offset / 100.0, 0.0));
-    composeOnFill(painter, r, cache.image, o, 100, d);
+    const QImage& image = innerEffectImage(innerShadow().image, size, innerShadow().color, centredPlace(size, d),
+                                           [&] { return contentPath(r, false); }, 0.0, QPainter::Antialiasing,
+                                           innerShadow().radius, h);
+    composeOnFill(painter, r, image, innerShadowOffset(h), 100, d);
 }
 
 void EditorObjectImageItem::paintEmboss(QPainter* painter, const QRectF& r)
@@ -1113,29 +1055,13 @@ void EditorObjectImageItem::paintLongShadow(QPainter* painter, const QRectF& r)
         paintImageLongShadow(painter, r);
         return;
     }
-    QPaintDevice* device = painter->device();
-    if (!device || device->devType() != QInternal::Image) {
-        painter->save();
-        painter->setCompositionMode(QPainter::CompositionMode_DestinationOver);
-        paintExtrudedLongShadow(painter, r);
-        painter->restore();
+    const auto extrude = [this, &r](QPainter* p) { paintExtrudedLongShadow(p, r); };
+    if (paintLayerBehind(painter, QImage::Format_ARGB32_Premultiplied,
+                         QPainter::Antialiasing | QPainter::SmoothPixmapTransform, extrude))
         return;
-    }
-    const auto* deviceImage = static_cast<const QImage*>(device);
-    QImage layer(deviceImage->size(), QImage::Format_ARGB32_Premultiplied);
-    if (layer.isNull())
-        return;
-    layer.fill(Qt::transparent);
-    {
-        QPainter p(&layer);
-        p.setTransform(painter->transform());
-        paintExtrudedLongShadow(&p, r);
-    }
     painter->save();
-    painter->resetTransform();
-    painter->setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
     painter->setCompositionMode(QPainter::CompositionMode_DestinationOver);
-    painter->drawImage(QPointF(0, 0), layer);
+    paintExtrudedLongShadow(painter, r);
     painter->restore();
 }
 
@@ -1145,16 +1071,7 @@ void EditorObjectImageItem::paintExtrudedLongShadow(QPainter* painter, const QRe
     if (cache.needsUpdate(r)) {
         const QPainterPath near = shadowSilhouette(r);
         longShadow().updateOffset(std::min(r.width(), r.height()), r);
-        const QPointF offset = longShadow().offset;
-        QTransform move = QTransform::fromTranslate(offset.x(), offset.y());
-        const int p = longShadow().perspective;
-        if (p != 0) {
-            const double f = std::clamp((p + 100) / 100.0, 0.001, 2.0);
-            const QPointF c = near.boundingRect().center() + offset;
-            move = move * QTransform::fromTranslate(-c.x(), -c.y()) * QTransform::fromScale(f, f)
-                   * QTransform::fromTranslate(c.x(), c.y());
-        }
-        const QPainterPath far = move.map(near);
+        const QPainterPath far = longShadowFar(near, longShadow().offset, longShadow().perspective);
         QVector<QPainterPath> paths;
         for (const QPainterPath& face : extrudePath(near, far))
             paths.append(face);
@@ -1172,38 +1089,10 @@ void EditorObjectImageItem::paintExtrudedLongShadow(QPainter* painter, const QRe
 
 void EditorObjectImageItem::paintImageLongShadow(QPainter* painter, const QRectF& r)
 {
-    const QTransform t = painter->transform();
-    const QRectF bounds = transformedBounds(shadowSilhouette(r).boundingRect(), t, 0);
+    const QRectF bounds = transformedBounds(shadowSilhouette(r).boundingRect(), painter->transform(), 0);
     if (bounds.isEmpty())
         return;
-    const double length = longShadowScreenLength(r, t);
-    const int d = std::max(1, longShadow().renderDivisor(bounds));
-    EffectImageCache& cache = longShadow().image;
-    if (cache.needsUpdate(bounds.size())) {
-        const QImage silhouette = renderSilhouette(r, bounds, d, t);
-        const int angle = int(90 - longShadow().angle);
-        QImage image;
-        if (longShadow().type == 1) {
-            CoGradientData gradient = longShadow().gradient;
-            image = longShadowGradientExtrusion(silhouette, length / d, angle, gradient.toLinearGradient());
-        } else {
-            const QImage mask = longShadowOpacityExtrusion(silhouette, length / d, angle, longShadow().opacityCurve);
-            const double sc = horizontalScale(r, t) / d;
-            image = QImage(mask.size(), QImage::Format_ARGB32);
-            image.fill(Qt::transparent);
-            {
-                QPainter p(&image);
-                p.setCompositionMode(QPainter::CompositionMode_Source);
-                p.fillRect(image.rect(), longShadowBrush(r, mask.size(), QSizeF(sc, sc), length));
-            }
-            image.setAlphaChannel(mask);
-            image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-        }
-        cache.store(image, bounds.size());
-    }
-    painter->save();
-    paintLongShadowImage(painter, bounds, cache.image, length);
-    painter->restore();
+    paintSilhouetteLongShadow(painter, r, bounds);
 }
 
 void EditorObjectImageItem::paintFill(QPainter* painter, const QRectF& r, bool forEffect)

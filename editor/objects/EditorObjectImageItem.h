@@ -142,9 +142,6 @@ protected:
     void paintAfter(QPainter* painter, const QRectF& rect) override;
 
 private:
-    // The bytes of a regular file of at most maxBytes (the first maxBytes with prefixOnly);
-    // folders, pipes and devices give a null array and are never read.
-    static QByteArray readRegularFile(const QString& path, qint64 maxBytes, bool prefixOnly);
     static QImage loadBitmap(const QString& path);
     bool stencilValid() const;
     void markStencilDirty();

@@ -1,8 +1,10 @@
 #include "editor/objects/EditorObjectItem.h"
 
 #include "common/math/Geometry.h"
+#include "common/pickers/CoGradientData.h"
 #include "editor/filter/ColorUtil.h"
 #include "editor/filter/ImageUtil.h"
+#include "editor/lines/LongShadowExtrusion.h"
 #include "editor/objects/ObjectMapValues.h"
 #include "editor/objects/ObjectTables.h"
 
@@ -389,6 +391,111 @@ double EditorObjectItem::longShadowScreenLength(const QRectF& rect, const QTrans
 {
     const QPointF o = longShadow().offset;
     return std::hypot(o.x(), o.y()) * horizontalScale(rect, transform);
+}
+
+void EditorObjectItem::paintSilhouetteLongShadow(QPainter* painter, const QRectF& rect, const QRectF& bounds)
+{
+    const QTransform t = painter->transform();
+    const double length = longShadowScreenLength(rect, t);
+    const int d = std::max(1, longShadow().renderDivisor(bounds));
+    EffectImageCache& cache = longShadow().image;
+    if (cache.needsUpdate(bounds.size())) {
+        // The silhouette is rendered under the screen transform, centred on bounds.
+        const QImage silhouette = renderSilhouette(rect, bounds, d, t);
+        const int angle = int(90 - longShadow().angle);
+        QImage image;
+        if (longShadow().type == 1) {
+            CoGradientData gradient = longShadow().gradient;
+            image = longShadowGradientExtrusion(silhouette, length / d, angle, gradient.toLinearGradient());
+        } else {
+            const QImage mask = longShadowOpacityExtrusion(silhouette, length / d, angle, longShadow().opacityCurve);
+            const double sc = horizontalScale(rect, t) / d;
+            image = QImage(mask.size(), QImage::Format_ARGB32);
+            image.fill(Qt::transparent);
+            {
+                QPainter p(&image);
+                p.setCompositionMode(QPainter::CompositionMode_Source);
+                p.fillRect(image.rect(), longShadowBrush(rect, mask.size(), QSizeF(sc, sc), length));
+            }
+            image.setAlphaChannel(mask);
+            image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        }
+        cache.store(image, bounds.size());
+    }
+    painter->save();
+    // paintLongShadowImage works in device coordinates.
+    paintLongShadowImage(painter, bounds, cache.image, length);
+    painter->restore();
+}
+
+bool EditorObjectItem::paintLayerBehind(QPainter* painter, QImage::Format format, QPainter::RenderHints hints,
+                                        const std::function<void(QPainter*)>& draw)
+{
+    QPaintDevice* device = painter->device();
+    if (!device || device->devType() != QInternal::Image)
+        return false;
+    const auto* deviceImage = static_cast<const QImage*>(device);
+    QImage layer(deviceImage->size(), format == QImage::Format_Invalid ? deviceImage->format() : format);
+    if (layer.isNull())
+        return true;
+    layer.fill(Qt::transparent);
+    {
+        QPainter p(&layer);
+        p.setTransform(painter->transform());
+        draw(&p);
+    }
+    painter->save();
+    painter->resetTransform();
+    painter->setRenderHints(hints);
+    painter->setCompositionMode(QPainter::CompositionMode_DestinationOver);
+    painter->drawImage(QPointF(0, 0), layer);
+    painter->restore();
+    return true;
+}
+
+const QImage& EditorObjectItem::innerEffectImage(EffectImageCache& cache, const QSize& size, const QColor& colour,
+                                                 const QTransform& place, const std::function<QPainterPath()>& path,
+                                                 double penWidth, QPainter::RenderHints hints, int radius, double blur)
+{
+    if (!cache.needsUpdate(QSizeF(size)))
+        return cache.image;
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(colour);
+    {
+        QPainter p(&image);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.setRenderHints(hints);
+        p.setTransform(place);
+        p.setBrush(Qt::transparent);
+        if (penWidth > 0.0)
+            p.setPen(QPen(colour, penWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        else
+            p.setPen(Qt::NoPen);
+        p.drawPath(path());
+    }
+    if (radius > 0)
+        blurImage(image, float(blur));
+    cache.store(image, QSizeF(size));
+    return cache.image;
+}
+
+QPointF EditorObjectItem::innerShadowOffset(double h) const
+{
+    QTransform turn;
+    turn.rotate(innerShadow().angle);
+    return turn.map(QPointF(h * 0.5 * innerShadow().offset / 100.0, 0.0));
+}
+
+QPainterPath EditorObjectItem::longShadowFar(const QPainterPath& near, const QPointF& offset, int perspective)
+{
+    QTransform move = QTransform::fromTranslate(offset.x(), offset.y());
+    if (perspective != 0) {
+        const double f = std::clamp((perspective + 100) / 100.0, 0.001, 2.0);
+        const QPointF c = near.boundingRect().center() + offset;
+        move = move * QTransform::fromTranslate(-c.x(), -c.y()) * QTransform::fromScale(f, f)
+               * QTransform::fromTranslate(c.x(), c.y());
+    }
+    return move.map(near);
 }
 
 void EditorObjectItem::paintFill(QPainter*, const QRectF&, bool) {}

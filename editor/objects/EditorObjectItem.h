@@ -6,12 +6,15 @@
 #include "editor/scene/GraphicsObject.h"
 
 #include <QImage>
+#include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
 #include <QPolygonF>
 #include <QRectF>
 #include <QSizeF>
 #include <QVariantMap>
+
+#include <functional>
 
 // Base of the editor's objects (text, shape, image, magnifier, smart and filter objects): the
 // geometry rectangle in item coordinates (usually centred on the item position; a rectangle
@@ -188,6 +191,25 @@ protected:
     static QRectF transformedBounds(const QRectF& rect, const QTransform& transform, double margin);
     double longShadowScreenLength(const QRectF& rect, const QTransform& transform) const;
     static double horizontalScale(const QRectF& rect, const QTransform& transform);
+    // The long shadow of the image types: the silhouette as it lies on screen within bounds,
+    // extruded along the shadow's angle and drawn behind what is painted.
+    void paintSilhouetteLongShadow(QPainter* painter, const QRectF& rect, const QRectF& bounds);
+    // Paints draw on a transparent layer of the painter's image and puts it behind what is
+    // there (Format_Invalid: in the image's own format); false when the painter does not paint
+    // on an image.
+    static bool paintLayerBehind(QPainter* painter, QImage::Format format, QPainter::RenderHints hints,
+                                 const std::function<void(QPainter*)>& draw);
+    // An inner glow's or shadow's picture from cache, made again when stale: colour everywhere
+    // but where path (stroked with penWidth when above 0) lies under place, blurred by blur
+    // when the effect has a radius.
+    static const QImage& innerEffectImage(EffectImageCache& cache, const QSize& size, const QColor& colour,
+                                          const QTransform& place, const std::function<QPainterPath()>& path,
+                                          double penWidth, QPainter::RenderHints hints, int radius, double blur);
+    // Where the inner shadow's picture lies for a blur of h: along the shadow's angle.
+    QPointF innerShadowOffset(double h) const;
+    // The far face of an extruded long shadow: near moved by offset, scaled about its centre
+    // by the perspective.
+    static QPainterPath longShadowFar(const QPainterPath& near, const QPointF& offset, int perspective);
 
 private:
     void paintOverlay(QPainter* painter, const QRectF& rect);

@@ -844,6 +844,17 @@ QBrush EditorObjectTextItem::boxBrush(const CoBrush& brush, const QSizeF& size, 
     return q;
 }
 
+// The placement of an effect image of size at 1/divisor: the outlines stretched by scale and
+// centred in it.
+QTransform EditorObjectTextItem::effectPlace(const QSize& size, const QSizeF& scale, int divisor) const
+{
+    QTransform place;
+    place.translate(size.width() / 2.0, size.height() / 2.0);
+    place.scale(scale.width() / divisor, scale.height() / divisor);
+    place.translate(-m_naturalSize.width() / 2.0, -m_naturalSize.height() / 2.0);
+    return place;
+}
+
 static const QPainter::RenderHints kTextHints = QPainter::Antialiasing | QPainter::TextAntialiasing
                                                 | QPainter::SmoothPixmapTransform
                                                 | QPainter::HighQualityAntialiasing;
@@ -1005,29 +1016,9 @@ void EditorObjectTextItem::paintInnerGlow(QPainter* painter, const QRectF& box)
     const double b = 0.2 * innerGlow().radius * s;
     const double grow = 2.0 * std::max(g * s, b);
     const QSize size(qRound(n.width() / d + grow) + 4, qRound(n.height() / d + grow) + 4);
-    EffectImageCache& cache = innerGlow().image;
-    if (cache.needsUpdate(QSizeF(size))) {
-        QImage image(size, QImage::Format_ARGB32_Premultiplied);
-        image.fill(innerGlow().color);
-        {
-            QPainter p(&image);
-            p.setCompositionMode(QPainter::CompositionMode_Source);
-            p.setRenderHints(kTextHints);
-            p.translate(size.width() / 2.0, size.height() / 2.0);
-            p.scale(st.width() / d, st.height() / d);
-            p.translate(-m_naturalSize.width() / 2.0, -m_naturalSize.height() / 2.0);
-            p.setBrush(Qt::transparent);
-            if (g > 0.0)
-                p.setPen(QPen(innerGlow().color, g, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-            else
-                p.setPen(Qt::NoPen);
-            p.drawPath(letters());
-        }
-        if (innerGlow().radius > 0)
-            blurImage(image, float(b));
-        cache.store(image, QSizeF(size));
-    }
-    paintEffectImage(painter, n, cache.image, QPointF(0, 0), 100, d);
+    const QImage& image = innerEffectImage(innerGlow().image, size, innerGlow().color, effectPlace(size, st, d),
+                                           [this] { return letters(); }, g, kTextHints, innerGlow().radius, b);
+    paintEffectImage(painter, n, image, QPointF(0, 0), 100, d);
 }
 
 void EditorObjectTextItem::paintInnerShadow(QPainter* painter, const QRectF& box)
@@ -1038,29 +1029,9 @@ void EditorObjectTextItem::paintInnerShadow(QPainter* painter, const QRectF& box
     const double s = std::max(st.width(), st.height()) / d;
     const double h = 0.2 * innerShadow().radius * s;
     const QSize size(qRound(n.width() / d + 2 * h) + 4, qRound(n.height() / d + 2 * h) + 4);
-    EffectImageCache& cache = innerShadow().image;
-    if (cache.needsUpdate(QSizeF(size))) {
-        QImage image(size, QImage::Format_ARGB32_Premultiplied);
-        image.fill(innerShadow().color);
-        {
-            QPainter p(&image);
-            p.setCompositionMode(QPainter::CompositionMode_Source);
-            p.setRenderHints(kTextHints);
-            p.translate(size.width() / 2.0, size.height() / 2.0);
-            p.scale(st.width() / d, st.height() / d);
-            p.translate(-m_naturalSize.width() / 2.0, -m_naturalSize.height() / 2.0);
-            p.setPen(Qt::NoPen);
-            p.setBrush(Qt::transparent);
-            p.drawPath(letters());
-        }
-        if (innerShadow().radius > 0)
-            blurImage(image, float(h));
-        cache.store(image, QSizeF(size));
-    }
-    QTransform turn;
-    turn.rotate(innerShadow().angle);
-    const QPointF o = turn.map(QPointF(h * 0.5 * innerShadow().offset / 100.0, 0.0));
-    paintEffectImage(painter, n, cache.image, o, 100, d);
+    const QImage& image = innerEffectImage(innerShadow().image, size, innerShadow().color, effectPlace(size, st, d),
+                                           [this] { return letters(); }, 0.0, kTextHints, innerShadow().radius, h);
+    paintEffectImage(painter, n, image, innerShadowOffset(h), 100, d);
 }
 
 void EditorObjectTextItem::paintLongShadow(QPainter* painter, const QRectF& box)
@@ -1068,25 +1039,9 @@ void EditorObjectTextItem::paintLongShadow(QPainter* painter, const QRectF& box)
     if (shadowMode() != LongShadow)
         return;
     if (longShadow().type == 0) {
-        QPaintDevice* device = painter->device();
-        if (!device || device->devType() != QInternal::Image) {
+        const auto extrude = [this, &box](QPainter* p) { paintExtrudedLongShadow(p, box); };
+        if (!paintLayerBehind(painter, QImage::Format_Invalid, QPainter::SmoothPixmapTransform, extrude))
             paintExtrudedLongShadow(painter, box);
-            return;
-        }
-        const auto* deviceImage = static_cast<const QImage*>(device);
-        QImage layer(deviceImage->size(), deviceImage->format());
-        layer.fill(Qt::transparent);
-        {
-            QPainter p(&layer);
-            p.setTransform(painter->transform());
-            paintExtrudedLongShadow(&p, box);
-        }
-        painter->save();
-        painter->resetTransform();
-        painter->setRenderHint(QPainter::SmoothPixmapTransform);
-        painter->setCompositionMode(QPainter::CompositionMode_DestinationOver);
-        painter->drawImage(QPointF(0, 0), layer);
-        painter->restore();
         return;
     }
     paintImageLongShadow(painter, box);
@@ -1097,38 +1052,8 @@ void EditorObjectTextItem::paintImageLongShadow(QPainter* painter, const QRectF&
     const QRectF n = box.normalized();
     // The silhouette is taken as it lies on screen, rotation included, so that the extrusion
     // direction is the canvas's and does not turn with the object.
-    const QTransform t = painter->transform();
-    const QRectF bounds = transformedBounds(n, t, hasOutline() ? outlineWidth() / 2.0 : 0.0);
-    const double length = longShadowScreenLength(n, t);
-    const int d = std::max(1, longShadow().renderDivisor(bounds));
-    EffectImageCache& cache = longShadow().image;
-    if (cache.needsUpdate(bounds.size())) {
-        // The silhouette is rendered under the screen transform, centred on bounds.
-        const QImage silhouette = renderSilhouette(n, bounds, d, t);
-        const int angle = int(90 - longShadow().angle);
-        QImage image;
-        if (longShadow().type == 1) {
-            CoGradientData gradient = longShadow().gradient;
-            image = longShadowGradientExtrusion(silhouette, length / d, angle, gradient.toLinearGradient());
-        } else {
-            const QImage mask = longShadowOpacityExtrusion(silhouette, length / d, angle, longShadow().opacityCurve);
-            const double sc = horizontalScale(n, t) / d;
-            image = QImage(mask.size(), QImage::Format_ARGB32);
-            image.fill(Qt::transparent);
-            {
-                QPainter p(&image);
-                p.setCompositionMode(QPainter::CompositionMode_Source);
-                p.fillRect(image.rect(), longShadowBrush(n, mask.size(), QSizeF(sc, sc), length));
-            }
-            image.setAlphaChannel(mask);
-            image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-        }
-        cache.store(image, bounds.size());
-    }
-    painter->save();
-    // paintLongShadowImage works in device coordinates.
-    paintLongShadowImage(painter, bounds, cache.image, length);
-    painter->restore();
+    const QRectF bounds = transformedBounds(n, painter->transform(), hasOutline() ? outlineWidth() / 2.0 : 0.0);
+    paintSilhouetteLongShadow(painter, n, bounds);
 }
 
 void EditorObjectTextItem::buildLongShadowPaths(const QRectF& box)
@@ -1143,18 +1068,10 @@ void EditorObjectTextItem::buildLongShadowPaths(const QRectF& box)
     longShadow().updateOffset(reference, box.normalized());
     const QSizeF st = stretchScale(box);
     const QPointF offset(longShadow().offset.x() / st.width(), longShadow().offset.y() / st.height());
-    const int p = longShadow().perspective;
-    const double f = std::clamp((p + 100) / 100.0, 0.001, 2.0);
     QVector<QPainterPath> faces;
     QVector<QPainterPath> fars;
     for (const QPainterPath& near : nears) {
-        QTransform move = QTransform::fromTranslate(offset.x(), offset.y());
-        if (p != 0) {
-            const QPointF c = near.boundingRect().center() + offset;
-            move = move * QTransform::fromTranslate(-c.x(), -c.y()) * QTransform::fromScale(f, f)
-                   * QTransform::fromTranslate(c.x(), c.y());
-        }
-        const QPainterPath far = move.map(near);
+        const QPainterPath far = longShadowFar(near, offset, longShadow().perspective);
         rect |= far.boundingRect();
         fars.append(far);
         for (const QPainterPath& face : extrudePath(near, far))

@@ -136,6 +136,7 @@ private:
     QSizeF outlineScale(const QRectF& box) const;
     QTransform placeWith(const QRectF& box, const QSizeF& scale) const;
     QPainterPath letters() const;
+    QTransform effectPlace(const QSize& size, const QSizeF& scale, int divisor) const;
     // A fill centred on the box, in box pixels (not stretched with the letters).
     QBrush boxBrush(const CoBrush& brush, const QSizeF& size, const QRectF& box, const QColor* silhouette) const;
     QSizeF patternReference(const QSizeF& box) const;

@@ -1,13 +1,11 @@
 #include "image/metafile/EmfToSvg.h"
 
+#include "common/fs/RegularFile.h"
+
 #include <QFile>
 #include <QtEndian>
 
 #include <emf2svg.h>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdlib>
 
@@ -112,26 +110,9 @@ QByteArray EmfToSvg::readFile(const QString& path, QString* error)
 {
     if (error)
         *error = QStringLiteral("The metafile cannot be opened");
-    if (path.isEmpty())
-        return {};
-    // Opened without blocking and checked on the open descriptor: a FIFO named here would
-    // otherwise wait for a writer, and "/dev/zero" would never end.
-    const QByteArray native = QFile::encodeName(path);
-    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return {};
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > MaxBytes) {
-        ::close(fd);
-        return {};
-    }
-    QFile file;
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return {};
-    }
-    QByteArray bytes = file.read(MaxBytes + 1);
-    if (bytes.size() > MaxBytes)
+    // Only a regular file is read: a FIFO named here would otherwise wait for a writer.
+    const QByteArray bytes = RegularFile::read(path, MaxBytes, false);
+    if (bytes.isNull())
         return {};
     if (!checkedBounds(bytes, error).isValid())
         return {};

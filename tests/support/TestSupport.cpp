@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDataStream>
 #include <QDir>
@@ -7,12 +8,15 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProcess>
 #include <QSet>
 #include <QStandardPaths>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTimer>
+#include <QWidget>
 
 namespace TestSupport {
 
@@ -191,6 +195,33 @@ void acceptFileDialog(QFileDialog* dialog, const QString& path)
     if (auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
         edit->setText(path);
     static_cast<QDialog*>(dialog)->accept();
+}
+
+bool writeJpeg(const QString& path, const QSize& size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::darkYellow);
+    return image.save(path, "JPEG");
+}
+
+std::unique_ptr<QTimer> answerModals(std::function<bool(QWidget*)> answer, std::function<bool(QWidget*)> ready)
+{
+    std::unique_ptr<QTimer> owned(new QTimer);
+    QTimer* timer = owned.get();
+    timer->setInterval(20);
+    auto last = std::make_shared<QPointer<QWidget>>();
+    QObject::connect(timer, &QTimer::timeout, [timer, answer, ready, last]() {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || modal == last->data())
+            return;
+        if (ready && !ready(modal))
+            return;
+        *last = modal;
+        if (!answer(modal))
+            timer->stop();
+    });
+    timer->start();
+    return owned;
 }
 
 } // namespace TestSupport

@@ -1,10 +1,16 @@
 #pragma once
 
 #include <QImage>
-
-class QFileDialog;
+#include <QSize>
 #include <QString>
 #include <QtTest>
+
+#include <functional>
+#include <memory>
+
+class QFileDialog;
+class QTimer;
+class QWidget;
 
 namespace TestSupport {
 
@@ -59,6 +65,14 @@ QString sqliteIntegrity(const QString& path);
 // as a user typing it would. The dialog may still be filling its view, which can undo
 // selectFile: the name field is what accept() reads, so it is set last and accepted at once.
 void acceptFileDialog(QFileDialog* dialog, const QString& path);
+
+// A small plain JPEG of one colour; false when it cannot be written.
+bool writeJpeg(const QString& path, const QSize& size = QSize(40, 30));
+
+// Calls answer with each new modal window as it comes up (once ready says it may be answered,
+// when ready is given) until answer returns false or the returned timer goes.
+std::unique_ptr<QTimer> answerModals(std::function<bool(QWidget*)> answer,
+                                     std::function<bool(QWidget*)> ready = {});
 
 } // namespace TestSupport
 

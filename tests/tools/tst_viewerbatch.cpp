@@ -10,6 +10,8 @@
 #include "common/shell/WritableLocations.h"
 #include "tools/batch/BatchRouteInstaller.h"
 
+#include "TestSupport.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
@@ -38,31 +40,11 @@ public:
     bool handleAction(int) override { return false; }
 };
 
-// Calls answer with each modal window as it comes up, until answer returns false or the
-// returned timer goes.
-std::unique_ptr<QTimer> answerModals(std::function<bool(QWidget*)> answer)
-{
-    std::unique_ptr<QTimer> owned(new QTimer);
-    QTimer* timer = owned.get();
-    timer->setInterval(20);
-    auto last = std::make_shared<QPointer<QWidget>>();
-    QObject::connect(timer, &QTimer::timeout, [timer, answer, last]() {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || modal == last->data())
-            return;
-        *last = modal;
-        if (!answer(modal))
-            timer->stop();
-    });
-    timer->start();
-    return owned;
-}
+using TestSupport::answerModals;
 
-void writeJpeg(const QString& path, int w = 40, int h = 30)
+void writeJpeg(const QString& path)
 {
-    QImage image(w, h, QImage::Format_RGB32);
-    image.fill(Qt::darkYellow);
-    QVERIFY(image.save(path, "JPEG"));
+    QVERIFY(TestSupport::writeJpeg(path));
 }
 
 int storedFlag(const QString& filePath)

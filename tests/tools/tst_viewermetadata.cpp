@@ -16,6 +16,8 @@
 #include "image/Exif.h"
 #include "tools/batch/BatchRouteInstaller.h"
 
+#include "TestSupport.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -44,33 +46,19 @@ public:
     bool handleAction(int) override { return false; }
 };
 
-// Calls answer with each new modal window until answer returns false or the timer goes.
+// Calls answer with each new modal window until answer returns false or the timer goes; a
+// loading dialog is answered once its overlay is gone.
 std::unique_ptr<QTimer> answerModals(std::function<bool(QWidget*)> answer)
 {
-    std::unique_ptr<QTimer> owned(new QTimer);
-    QTimer* timer = owned.get();
-    timer->setInterval(20);
-    auto last = std::make_shared<QPointer<QWidget>>();
-    QObject::connect(timer, &QTimer::timeout, [timer, answer, last]() {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || modal == last->data())
-            return;
-        // A loading dialog is answered once its overlay is gone.
-        if (auto* waiting = modal->findChild<CoWaitingWidget*>(); waiting && waiting->isWaiting())
-            return;
-        *last = modal;
-        if (!answer(modal))
-            timer->stop();
+    return TestSupport::answerModals(std::move(answer), [](QWidget* modal) {
+        auto* waiting = modal->findChild<CoWaitingWidget*>();
+        return !waiting || !waiting->isWaiting();
     });
-    timer->start();
-    return owned;
 }
 
 void writeJpeg(const QString& path, const QMap<int, QVariant>& entries = {})
 {
-    QImage image(40, 30, QImage::Format_RGB32);
-    image.fill(Qt::darkYellow);
-    QVERIFY(image.save(path, "JPEG"));
+    QVERIFY(TestSupport::writeJpeg(path));
     if (entries.isEmpty())
         return;
     IMG::Exif exif(path);

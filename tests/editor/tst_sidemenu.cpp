@@ -574,6 +574,8 @@ void TestSideMenu::filterButtonOpensPage()
     area.resize(900, 700);
     area.show();
     QVERIFY(QTest::qWaitForWindowExposed(&area));
+    // The basic mode keeps the menu hidden until a photo is open.
+    area.sideFrame()->show();
     QSignalSpy spy(area.sideFrame(), QOverload<QString, QString>::of(&EditorSideFrame::menuSelected));
     auto groups = area.sideFrame()->findChildren<EditorSideFrame_GroupFrame*>();
     QTest::mouseClick(groups[0]->titleButton(), Qt::LeftButton);

@@ -826,7 +826,7 @@ void EditorBasicMode::finishAction(const QImage& resultImage, const ActionProper
 
 void EditorBasicMode::presentResult(const QImage& image, const ActionProperty& action, int direction)
 {
-    if (m_animation->state() == QAbstractAnimation::Running) {
+    if (m_animation->state() != QAbstractAnimation::Stopped) {
         m_animation->stop();
         hideWaiting();
         forceShadowUpdate();

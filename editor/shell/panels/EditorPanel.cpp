@@ -136,8 +136,13 @@ EditorPanel::EditorPanel(QWidget* host, const QMargins& margins, int type)
     connect(m_processor, &FilterProcessor::processFinished, this, &EditorPanel::onProcessFinished);
     // A subclass that forgets to end its request would otherwise keep a pending close waiting
     // for ever: once its result is in, a close under way ends the request itself.
+    connect(m_processor, &FilterProcessor::processRequested, this, [this]() {
+        ++m_runsInFlight;
+        m_requestSubmitted = true;
+    });
     connect(m_processor, &FilterProcessor::processFinished, this, [this]() {
-        if (m_busy && m_closing)
+        m_runsInFlight = std::max(0, m_runsInFlight - 1);
+        if (m_busy && m_closing && m_runsInFlight == 0)
             finishProcess();
     });
     m_workers = new FilterWorkerSet;
@@ -353,6 +358,10 @@ void EditorPanel::done(bool accepted)
         return;
     }
     m_taskTimer->stop();
+    if (m_busy && m_requestSubmitted && m_runsInFlight == 0) {
+        // Every run of the request has reported and nothing else will end it.
+        m_busy = false;
+    }
     if (m_busy) {
         m_waiting->showWaiting(false, 500);
         m_closing = true;
@@ -387,6 +396,7 @@ void EditorPanel::onTaskTimerTimeout()
 {
     if (!m_busy) {
         m_busy = true;
+        m_requestSubmitted = false;
         process();
     } else if (!m_closing && !m_closeRequested) {
         m_taskTimer->start();

@@ -161,6 +161,10 @@ private:
     EditorImageItem* m_imageItem = nullptr;
     QTimer* m_taskTimer = nullptr;
     bool m_busy = false;
+    // Processor runs of the current request that have not reported back yet, and whether it
+    // submitted any: a request whose runs are all in but which was never ended ends on close.
+    int m_runsInFlight = 0;
+    bool m_requestSubmitted = false;
     bool m_closing = false;
     bool m_closeRequested = false;
     bool m_accepted = false;

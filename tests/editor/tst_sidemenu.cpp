@@ -492,6 +492,8 @@ void TestSideMenu::basicRows()
     area.move(0, 60);
     area.show();
     QVERIFY(QTest::qWaitForWindowExposed(&area));
+    // The basic mode keeps the menu hidden until a photo is open.
+    area.sideFrame()->show();
     EditorSideFrame* side = area.sideFrame();
     QCOMPARE(side->objectName(), QStringLiteral("editorSideFrame"));
     // Beside the view, before the dock frame.
@@ -538,6 +540,8 @@ void TestSideMenu::groupsToggle()
     area.resize(900, 700);
     area.show();
     QVERIFY(QTest::qWaitForWindowExposed(&area));
+    // The basic mode keeps the menu hidden until a photo is open.
+    area.sideFrame()->show();
     auto groups = area.sideFrame()->findChildren<EditorSideFrame_GroupFrame*>();
     QCOMPARE(groups.size(), 3);
     QStringList titles;
@@ -682,6 +686,8 @@ void TestSideMenu::favoritesMenuChooses()
     area.resize(900, 700);
     area.show();
     QVERIFY(QTest::qWaitForWindowExposed(&area));
+    // The basic mode keeps the menu hidden until a photo is open.
+    area.sideFrame()->show();
     QSignalSpy spy(area.sideFrame(), QOverload<QString, QString>::of(&EditorSideFrame::menuSelected));
     QStringList fixed;
     QStringList favorites;
@@ -712,6 +718,8 @@ void TestSideMenu::shortcutsOpenMenusBelowButtons()
     area.resize(900, 700);
     area.show();
     QVERIFY(QTest::qWaitForWindowExposed(&area));
+    // The basic mode keeps the menu hidden until a photo is open.
+    area.sideFrame()->show();
     for (CoIconButton* button : {area.sideFrame()->favoritesButton(), area.sideFrame()->macrosButton()}) {
         const bool favorites = button == area.sideFrame()->favoritesButton();
         area.activateWindow();
@@ -753,6 +761,8 @@ void TestSideMenu::saveMacroNeedsSomething()
     area.resize(900, 700);
     area.show();
     QVERIFY(QTest::qWaitForWindowExposed(&area));
+    // The basic mode keeps the menu hidden until a photo is open.
+    area.sideFrame()->show();
     QImage photo(60, 40, QImage::Format_ARGB32_Premultiplied);
     photo.fill(Qt::darkCyan);
     area.setImage(photo, 0);
@@ -809,6 +819,8 @@ void TestSideMenu::favoritesDialogFromMenu()
     area.resize(900, 700);
     area.show();
     QVERIFY(QTest::qWaitForWindowExposed(&area));
+    // The basic mode keeps the menu hidden until a photo is open.
+    area.sideFrame()->show();
     bool sawDialog = false;
     onNextMenu([&](QMenu* menu) {
         QVERIFY(menu);
@@ -1056,6 +1068,8 @@ void TestSideMenu::quickMenuFromSideMenu()
     area.move(0, 0);
     area.show();
     QVERIFY(QTest::qWaitForWindowExposed(&area));
+    // The basic mode keeps the menu hidden until a photo is open.
+    area.sideFrame()->show();
     QObject owner;
     const QuickMenuSectionList list = sections(3, &owner);
     // Before a mode is set the button does nothing.

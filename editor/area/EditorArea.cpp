@@ -256,9 +256,12 @@ EditorArea::~EditorArea()
     // The modes go first: they hold on to the page box and the side menu.
     delete m_topFrame;
     m_topFrame = nullptr;
-    // Pages go while the area they were made for is still whole.
-    delete m_propertyBox;
+    // Pages go while the area they were made for is still whole; the top row's resizes no
+    // longer reach the box once its teardown has begun.
+    m_topRow->removeEventFilter(this);
+    EditorPropertyBox* box = m_propertyBox;
     m_propertyBox = nullptr;
+    delete box;
 }
 
 // ---- accessors ----

@@ -17,6 +17,8 @@
 #include "editor/shell/sidemenu/EditorSideFrame.h"
 #include "image/Image.h"
 #include "TestSupport.h"
+#include "browser/explorer/ExplorerWidget.h"
+#include "browser/files/ImageFileModel.h"
 #include "common/graphics/GraphicsView.h"
 
 #include <QAction>
@@ -561,14 +563,73 @@ void TestBasicMode::replayRecordsNothingNew()
 
 void TestBasicMode::navigationShortcutsStepThroughTheFolder()
 {
-    // The browser's own stepping is tested with it; here the mode's refusals: an open page or a
-    // floating panel keeps the shortcut from reaching the browser, and the extension mode hides it.
-    Page f;
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QStringList names = {"a.png", "b.png", "c.png"};
+    for (int i = 0; i < names.size(); ++i)
+        QVERIFY(gradient(30 + 10 * i, 20).save(folder.filePath(names[i])));
+    ExplorerWidget explorer;
+    explorer.resize(800, 600);
+    explorer.show();
+    explorer.navigateTo(FS::PathInfo::fromPath(folder.path()), 7);
+    explorer.setPendingLayout(1);
+    explorer.applyPendingLayout();
+    QTRY_VERIFY(explorer.isRestored());
+    QTRY_COMPARE(explorer.fileModel()->rowCount(), 3);
+
+    Page f{QImage()};
+    f.page.setExplorer(&explorer);
+    f.page.loadImage(folder.filePath("b.png"));
+    QTRY_COMPARE(f.page.document()->fileName(), QStringLiteral("b.png"));
+    f.page.activateWindow();
+    QTRY_VERIFY(QApplication::activeWindow() == &f.page);
+    auto press = [&f](Qt::Key key) { QTest::keyClick(&f.page, key, Qt::ControlModifier); };
+    press(Qt::Key_Right);
+    QTRY_COMPARE(f.page.document()->fileName(), QStringLiteral("c.png"));
+    // No wrap-around past the last photo.
+    press(Qt::Key_Right);
+    QTest::qWait(100);
+    QCOMPARE(f.page.document()->fileName(), QStringLiteral("c.png"));
+    press(Qt::Key_Left);
+    QTRY_COMPARE(f.page.document()->fileName(), QStringLiteral("b.png"));
+    press(Qt::Key_Left);
+    QTRY_COMPARE(f.page.document()->fileName(), QStringLiteral("a.png"));
+    press(Qt::Key_Left);
+    QTest::qWait(100);
+    QCOMPARE(f.page.document()->fileName(), QStringLiteral("a.png"));
+    // A photo the list does not hold: both directions open the first file.
+    f.page.document()->openImage(m_dir.path(), QStringLiteral("elsewhere.png"), IMG::Image(gradient(10, 10)));
+    press(Qt::Key_Right);
+    QTRY_COMPARE(f.page.document()->fileName(), QStringLiteral("a.png"));
+    // Unsaved changes ask first; cancelling opens nothing.
+    f.mode()->dispatchAction(QStringLiteral("Negative"), QStringLiteral("n"), ActionProperty());
+    QVERIFY(f.waitForEntries(2));
+    QString question;
+    auto* timer = new QTimer;
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, [timer, &question] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        question = box->text();
+        box->button(QMessageBox::Cancel)->click();
+    });
+    timer->start();
+    press(Qt::Key_Right);
+    QTRY_VERIFY(!question.isEmpty());
+    QTest::qWait(100);
+    QCOMPARE(f.page.document()->fileName(), QStringLiteral("a.png"));
+    // The extension mode hides the navigation and ignores the keys.
     f.mode()->setExtensionMode(true);
     QVERIFY(!f.mode()->navWidget()->isVisible());
-    QVERIFY(!f.mode()->navWidget()->isEnabled());
+    f.page.area()->historyManager()->markSaved();
+    press(Qt::Key_Right);
+    QTest::qWait(100);
+    QCOMPARE(f.page.document()->fileName(), QStringLiteral("a.png"));
     f.mode()->setExtensionMode(false);
-    QVERIFY(f.mode()->navWidget()->isEnabled());
+    f.page.setExplorer(nullptr);
 }
 
 void TestBasicMode::rotateShortcutBlockedWhileAPageIsOpen()

@@ -1072,7 +1072,8 @@ void TestSideMenu::quickMenuFromSideMenu()
     area.sideFrame()->show();
     QObject owner;
     const QuickMenuSectionList list = sections(3, &owner);
-    // Before a mode is set the button does nothing.
+    // Without a mode the button does nothing (the area registers its basic mode; take it away).
+    area.sideFrame()->setModeFrame(nullptr);
     area.sideFrame()->quickMenuButton()->click();
     QVERIFY(area.findChildren<EditorQuickMenuPopup*>().isEmpty());
     QuickMode mode(&area, list);

@@ -2,6 +2,7 @@
 // quick-menu choices, the animated quarter turns and flips with their undo, dropped curve and
 // lookup-table files, and the test images.
 #include "common/widgets/CoIconButton.h"
+#include "common/widgets/CoWaitingWidget.h"
 #include "editor/area/EditorArea.h"
 #include "editor/core/HistoryManager.h"
 #include "editor/document/EditorDocument.h"
@@ -14,6 +15,7 @@
 #include "editor/shell/modes/EditorBasicMode.h"
 #include "editor/shell/pages/EditorPropertyBox.h"
 #include "editor/shell/pages/EditorPropertyWidget.h"
+#include "editor/shell/panels/EditorPanel.h"
 #include "editor/shell/sidemenu/EditorSideFrame.h"
 #include "image/Image.h"
 #include "TestSupport.h"
@@ -69,6 +71,8 @@ struct Page {
     EditorWidget page;
     Page(const QImage& image = gradient(60, 40), const QString& name = QStringLiteral("photo.png"))
     {
+        // The page's busy overlay, as the main window lends it.
+        page.setWaitingWidget(new CoWaitingWidget(&page));
         page.resize(1100, 800);
         page.show();
         if (!image.isNull())
@@ -92,6 +96,16 @@ struct Page {
         }
         return false;
     }
+};
+
+// A floating panel that only stands there.
+class StillPanel : public EditorPanel {
+public:
+    using EditorPanel::EditorPanel;
+    void onProcessFinished(QImage, ActionProperty, int) override {}
+
+protected:
+    void preparePanel() override {}
 };
 
 bool near(double a, double b)
@@ -586,6 +600,26 @@ void TestBasicMode::navigationShortcutsStepThroughTheFolder()
     auto press = [&f](Qt::Key key) { QTest::keyClick(&f.page, key, Qt::ControlModifier); };
     press(Qt::Key_Right);
     QTRY_COMPARE(f.page.document()->fileName(), QStringLiteral("c.png"));
+    // A floating panel or the busy overlay keeps the keys from the browser.
+    {
+        StillPanel panel(f.area(), QMargins(0, 0, 0, 0), EditorPanel::Float);
+        panel.showPanel();
+        QVERIFY(panel.isVisible());
+        f.page.activateWindow();
+        press(Qt::Key_Left);
+        QTest::qWait(100);
+        QCOMPARE(f.page.document()->fileName(), QStringLiteral("c.png"));
+        panel.reject();
+    }
+    f.area()->showWaiting(false, 0);
+    QVERIFY(f.area()->isWaiting());
+    press(Qt::Key_Left);
+    QTest::qWait(100);
+    QCOMPARE(f.page.document()->fileName(), QStringLiteral("c.png"));
+    f.area()->hideWaiting();
+    QTRY_VERIFY(!f.area()->isWaiting());
+    f.page.activateWindow();
+    QTRY_VERIFY(QApplication::activeWindow() == &f.page);
     // No wrap-around past the last photo.
     press(Qt::Key_Right);
     QTest::qWait(100);

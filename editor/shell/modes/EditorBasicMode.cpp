@@ -317,7 +317,8 @@ void EditorBasicMode::mousePressEvent(QMouseEvent* event)
 void EditorBasicMode::showSideMenu(bool show)
 {
     EditorSideFrame* side = area() ? area()->sideFrame() : nullptr;
-    const bool visible = show && !currentImage().isNull();
+    // The shown photo, read without finishing a running wipe.
+    const bool visible = show && area() && !area()->image().isNull();
     if (side)
         side->setVisible(visible);
     m_editButton->setChecked(visible && !m_colorPageOpen);

@@ -14,6 +14,7 @@
 #include "editor/brush/EditorBrushControlItem.h"
 #include "editor/brush/EditorMaskItem.h"
 #include "editor/objects/EditorObjectControlItem.h"
+#include "editor/shell/bars/EditorTopFrame.h"
 #include "editor/shell/sidemenu/EditorSideFrame.h"
 #include "editor/shell/pages/EditorPropertyBox.h"
 #include "editor/shell/pages/HistogramFrame.h"
@@ -245,21 +246,27 @@ EditorArea::EditorArea(CommWidget* page, QWidget* parent)
     m_propertyBox = new EditorPropertyBox(this);
     connect(m_propertyBox, &EditorPropertyBox::propertyWidgetTaskChanged, this,
             &EditorArea::onPropertyWidgetTaskChanged);
-    // A filter chosen in the side menu, or a page reopened from the history, opens in the box.
-    connect(m_sideFrame, QOverload<QString, QString>::of(&EditorSideFrame::menuSelected), m_propertyBox,
-            [this](QString id, QString) { m_propertyBox->showPropertyWidget(id); });
+    // A page reopened from the history takes the side menu's road into the basic mode's dispatch.
     connect(m_propertyBox, &EditorPropertyBox::menuSelected, m_sideFrame,
             QOverload<QString, ActionProperty, bool>::of(&EditorSideFrame::menuSelected));
-    connect(m_sideFrame, QOverload<QString, ActionProperty, bool>::of(&EditorSideFrame::menuSelected), m_propertyBox,
-            [this](QString id, ActionProperty property, bool) { m_propertyBox->showPropertyWidget(id, property); });
+
+    // The mode bars; the basic mode takes the side menu's choices from here on.
+    m_topFrame = new EditorTopFrame(this, m_topRow);
+    m_topRow->layout()->addWidget(m_topFrame);
 }
 
 EditorArea::~EditorArea()
 {
     m_imageAnimation->stop();
-    // Pages go while the area they were made for is still whole.
-    delete m_propertyBox;
+    // The modes go first: they hold on to the page box and the side menu.
+    delete m_topFrame;
+    m_topFrame = nullptr;
+    // Pages go while the area they were made for is still whole; the top row's resizes no
+    // longer reach the box once its teardown has begun.
+    m_topRow->removeEventFilter(this);
+    EditorPropertyBox* box = m_propertyBox;
     m_propertyBox = nullptr;
+    delete box;
 }
 
 // ---- accessors ----
@@ -317,6 +324,8 @@ EditorDocument* EditorArea::document() const
 void EditorArea::setDocument(EditorDocument* document)
 {
     m_document = document;
+    if (m_topFrame)
+        m_topFrame->attachDocument(document);
 }
 
 bool EditorArea::isWaiting() const
@@ -484,6 +493,8 @@ void EditorArea::setExtensionMode(bool on)
     m_view->setAcceptDrops(!on);
     m_view->viewport()->setAcceptDrops(!on);
     m_splitter->setAcceptDrops(!on);
+    if (m_topFrame)
+        m_topFrame->setExtensionMode(on);
 }
 
 void EditorArea::setPreviewVisible(bool preview, bool draftLabel)

@@ -16,6 +16,7 @@ class EditorImageItem;
 class EditorMaskItem;
 class EditorObjectControlItem;
 class EditorSideFrame;
+class EditorTopFrame;
 class EditorPropertyBox;
 class HistogramFrame;
 class GraphicsImageCompareItem;
@@ -80,6 +81,8 @@ public:
     EditorPropertyBox* propertyBox() const { return m_propertyBox; }
     // The row above the view that the mode bars take; the page box keeps below it.
     QFrame* topRow() const { return m_topRow; }
+    // The mode bars in the top row; null only while the area is being built.
+    EditorTopFrame* topFrame() const { return m_topFrame; }
     EditorMaskItem* maskItem() const { return m_maskItem; }
     // The brush layer over the photo.
     EditorBrushControlItem* brushControlItem() const { return m_brushControlItem; }
@@ -196,6 +199,7 @@ private:
     QImage m_pendingImage;
     HistogramFrame* m_histogramFrame = nullptr;
     QFrame* m_topRow = nullptr;
+    EditorTopFrame* m_topFrame = nullptr;
     EditorPropertyBox* m_propertyBox = nullptr;
     EditorMaskItem* m_maskItem = nullptr;
     EditorBrushControlItem* m_brushControlItem = nullptr;

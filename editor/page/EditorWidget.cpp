@@ -4,6 +4,8 @@
 #include "Loader.h"
 #include "area/EditorArea.h"
 #include "document/EditorDocument.h"
+#include "editor/shell/bars/EditorTopFrame.h"
+#include "editor/shell/modes/EditorModeFrame.h"
 #include "macro/MacroFile.h"
 #include "project/ProjectReader.h"
 #include "shell/CoConfigStore.h"
@@ -163,11 +165,15 @@ void EditorWidget::processMimeData(const QMimeData& mimeData, QString mode)
     if (!files.isEmpty()) {
         if (files.size() == 1) {
             const QString& file = files.first();
-            if (file.endsWith(QLatin1String(".acv")))
-                return; // the curve page belongs to the editor modes
+            if (file.endsWith(QLatin1String(".acv"))) {
+                runModeCommand({{QStringLiteral("cmd"), QStringLiteral("Curve")}, {QStringLiteral("curveFile"), file}});
+                return;
+            }
             for (const char* suffix : {".cube", ".3dl", ".dat", ".m3d", ".mga", ".look", ".csp"}) {
-                if (file.endsWith(QLatin1String(suffix)))
-                    return; // the lookup-table page belongs to the editor modes
+                if (file.endsWith(QLatin1String(suffix))) {
+                    runModeCommand({{QStringLiteral("cmd"), QStringLiteral("3dlut")}, {QStringLiteral("3dlutFile"), file}});
+                    return;
+                }
             }
             if (file.endsWith(MacroSuffix))
                 return;
@@ -183,6 +189,19 @@ void EditorWidget::processMimeData(const QMimeData& mimeData, QString mode)
                               IMG::Image(image.convertToFormat(QImage::Format_ARGB32_Premultiplied)));
         setExplorerVisibilityMode(true);
     }
+}
+
+void EditorWidget::runModeCommand(const QVariantMap& command)
+{
+    // Curves and lookup tables act on the open photo; without one they are not for this page.
+    if (m_document->document().image().isNull())
+        return;
+    EditorTopFrame* top = m_area->topFrame();
+    if (!top)
+        return;
+    top->setCurrentIndex(0);
+    if (EditorModeFrame* mode = top->currentMode())
+        mode->processCommand(command);
 }
 
 void EditorWidget::createImage()

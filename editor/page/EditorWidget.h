@@ -65,6 +65,8 @@ private slots:
 
 private:
     void showLoadFailure(const QString& error);
+    // Hands a dropped curve or lookup-table file to the basic mode as its command.
+    void runModeCommand(const QVariantMap& command);
 
     bool m_extensionMode = false;
     IMG::Loader* m_loader = nullptr;

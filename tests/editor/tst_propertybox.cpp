@@ -289,8 +289,10 @@ void TestPropertyBox::placementAndHeightWithoutPage()
 {
     Fixture f;
     f.area.resize(800, 500);
-    QTRY_COMPARE_WITH_TIMEOUT(f.box->availableHeight(), 500, 2000);
-    QCOMPARE(f.box->height(), 500);
+    // Below the mode bar in the top row.
+    const int below = 500 - f.area.topRow()->height();
+    QTRY_COMPARE_WITH_TIMEOUT(f.box->availableHeight(), below, 2000);
+    QCOMPARE(f.box->height(), below);
     QCOMPARE(f.box->x() + f.box->width(), 800);
     f.box->setMargins(10, 50);
     QCOMPARE(f.box->availableHeight(), 450);
@@ -308,11 +310,13 @@ void TestPropertyBox::placementAndHeightWithoutPage()
 void TestPropertyBox::topRowSetsTheTopMargin()
 {
     Fixture f;
+    QTRY_COMPARE_WITH_TIMEOUT(f.box->y(), f.area.topRow()->height(), 2000);
+    const int modeBar = f.area.topRow()->height();
     auto* bar = new QWidget;
     bar->setFixedHeight(36);
     f.area.topRow()->layout()->addWidget(bar);
-    QTRY_COMPARE_WITH_TIMEOUT(f.box->y(), 36, 2000);
-    QCOMPARE(f.box->availableHeight(), f.area.height() - 36);
+    QTRY_COMPARE_WITH_TIMEOUT(f.box->y(), modeBar + 36, 2000);
+    QCOMPARE(f.box->availableHeight(), f.area.height() - modeBar - 36);
 }
 
 void TestPropertyBox::relaysSpaceReturnAndCancel()

@@ -93,6 +93,8 @@ void TestPropertyWidget::activatesWithFrameAndButtons()
 
     editor.host.show();
     page.show();
+    // The current mode's handler, which the page takes over while it is open.
+    GraphicsEvent* modeHandler = editor.area->view()->graphicsEvent();
     page.activate();
     QVERIFY(page.isActive());
     QCOMPARE(visible.count(), 1);
@@ -120,7 +122,7 @@ void TestPropertyWidget::activatesWithFrameAndButtons()
     page.deactivate();
     QVERIFY(!page.isActive());
     QCOMPARE(visible.last().at(0).toBool(), false);
-    QCOMPARE(editor.area->view()->graphicsEvent(), static_cast<GraphicsEvent*>(nullptr));
+    QCOMPARE(editor.area->view()->graphicsEvent(), modeHandler);
     QVERIFY(!editor.area->isEditLocked());
     QVERIFY(!editor.area->compareItem()->isVisible());
 

@@ -492,6 +492,8 @@ void TestSideMenu::basicRows()
     area.move(0, 60);
     area.show();
     QVERIFY(QTest::qWaitForWindowExposed(&area));
+    // The basic mode keeps the menu hidden until a photo is open.
+    area.sideFrame()->show();
     EditorSideFrame* side = area.sideFrame();
     QCOMPARE(side->objectName(), QStringLiteral("editorSideFrame"));
     // Beside the view, before the dock frame.
@@ -538,6 +540,8 @@ void TestSideMenu::groupsToggle()
     area.resize(900, 700);
     area.show();
     QVERIFY(QTest::qWaitForWindowExposed(&area));
+    // The basic mode keeps the menu hidden until a photo is open.
+    area.sideFrame()->show();
     auto groups = area.sideFrame()->findChildren<EditorSideFrame_GroupFrame*>();
     QCOMPARE(groups.size(), 3);
     QStringList titles;
@@ -574,6 +578,8 @@ void TestSideMenu::filterButtonOpensPage()
     area.resize(900, 700);
     area.show();
     QVERIFY(QTest::qWaitForWindowExposed(&area));
+    // The basic mode keeps the menu hidden until a photo is open.
+    area.sideFrame()->show();
     QSignalSpy spy(area.sideFrame(), QOverload<QString, QString>::of(&EditorSideFrame::menuSelected));
     auto groups = area.sideFrame()->findChildren<EditorSideFrame_GroupFrame*>();
     QTest::mouseClick(groups[0]->titleButton(), Qt::LeftButton);
@@ -680,6 +686,8 @@ void TestSideMenu::favoritesMenuChooses()
     area.resize(900, 700);
     area.show();
     QVERIFY(QTest::qWaitForWindowExposed(&area));
+    // The basic mode keeps the menu hidden until a photo is open.
+    area.sideFrame()->show();
     QSignalSpy spy(area.sideFrame(), QOverload<QString, QString>::of(&EditorSideFrame::menuSelected));
     QStringList fixed;
     QStringList favorites;
@@ -710,6 +718,8 @@ void TestSideMenu::shortcutsOpenMenusBelowButtons()
     area.resize(900, 700);
     area.show();
     QVERIFY(QTest::qWaitForWindowExposed(&area));
+    // The basic mode keeps the menu hidden until a photo is open.
+    area.sideFrame()->show();
     for (CoIconButton* button : {area.sideFrame()->favoritesButton(), area.sideFrame()->macrosButton()}) {
         const bool favorites = button == area.sideFrame()->favoritesButton();
         area.activateWindow();
@@ -751,6 +761,8 @@ void TestSideMenu::saveMacroNeedsSomething()
     area.resize(900, 700);
     area.show();
     QVERIFY(QTest::qWaitForWindowExposed(&area));
+    // The basic mode keeps the menu hidden until a photo is open.
+    area.sideFrame()->show();
     QImage photo(60, 40, QImage::Format_ARGB32_Premultiplied);
     photo.fill(Qt::darkCyan);
     area.setImage(photo, 0);
@@ -807,6 +819,8 @@ void TestSideMenu::favoritesDialogFromMenu()
     area.resize(900, 700);
     area.show();
     QVERIFY(QTest::qWaitForWindowExposed(&area));
+    // The basic mode keeps the menu hidden until a photo is open.
+    area.sideFrame()->show();
     bool sawDialog = false;
     onNextMenu([&](QMenu* menu) {
         QVERIFY(menu);
@@ -1054,9 +1068,12 @@ void TestSideMenu::quickMenuFromSideMenu()
     area.move(0, 0);
     area.show();
     QVERIFY(QTest::qWaitForWindowExposed(&area));
+    // The basic mode keeps the menu hidden until a photo is open.
+    area.sideFrame()->show();
     QObject owner;
     const QuickMenuSectionList list = sections(3, &owner);
-    // Before a mode is set the button does nothing.
+    // Without a mode the button does nothing (the area registers its basic mode; take it away).
+    area.sideFrame()->setModeFrame(nullptr);
     area.sideFrame()->quickMenuButton()->click();
     QVERIFY(area.findChildren<EditorQuickMenuPopup*>().isEmpty());
     QuickMode mode(&area, list);

@@ -2,6 +2,7 @@
 
 #include "editor/area/EditorArea.h"
 #include "editor/core/HistoryManager.h"
+#include "editor/document/EditorDocument.h"
 #include "editor/objects/EditorObjectControlItem.h"
 #include "editor/scene/EditorImageItem.h"
 #include "editor/shell/pages/EditorPropertyBox.h"
@@ -127,7 +128,12 @@ void EditorModeFrame::setPanMode(bool on)
 
 void EditorModeFrame::setImage(const QImage& image, int direction)
 {
-    if (m_area)
+    if (!m_area)
+        return;
+    // The document keeps the photo that saves and the history read; the area only shows it.
+    if (EditorDocument* document = m_area->document())
+        document->replaceImage(image, direction);
+    else
         m_area->setImage(image, direction);
 }
 

@@ -1,0 +1,140 @@
+// The basic mode's quarter turns and flips of a 24-megapixel picture beside OpenCV, run
+// interleaved with the same number of threads: "Rotate90x" at 90 degrees against cv::rotate and
+// "Flip" in x and y against cv::flip. Both sides write into buffers made before the runs.
+// Prints "ratio <case>: R", R = OpenCV's time / ours.
+#include "filter/FilterThreadWorkerReq.h"
+#include "filter/FilterWorker.h"
+#include "filter/FilterWorkerController.h"
+
+#include "BenchSupport.h"
+
+#include <benchmark/benchmark.h>
+#include <opencv2/core.hpp>
+
+#include <QCoreApplication>
+#include <QImage>
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+using BenchSupport::controller;
+using BenchSupport::threads;
+
+constexpr int kWidth = 6000;
+constexpr int kHeight = 4000;
+
+QImage& picture()
+{
+    static QImage image = BenchSupport::noisePicture(kWidth, kHeight, 3939);
+    return image;
+}
+
+// Runs one kernel into a destination made beforehand, as the flip and rotate workers do.
+class KernelRun : public FilterWorker {
+public:
+    QString kernel;
+    QVariantMap band;
+    bool useSource = false;
+    QImage* destination = nullptr;
+    QImage process(const QImage& image, const QVariantMap&, int from, int to) override
+    {
+        FilterThreadWorkerReq req;
+        req.name = kernel;
+        req.setImages(image, *destination);
+        runKernelRows(&req, band, useSource, from, to);
+        return QImage();
+    }
+};
+
+void BM_Rotate90(benchmark::State& state)
+{
+    QImage& src = picture();
+    QImage ours(kHeight, kWidth, QImage::Format_ARGB32_Premultiplied);
+    ours.fill(0xff000000u);
+    KernelRun run;
+    run.kernel = QStringLiteral("Rotate90x");
+    run.band = {{"angle", 90}};
+    run.destination = &ours;
+    run.setController(&controller());
+    const cv::Mat in(src.height(), src.width(), CV_8UC4, src.bits(), size_t(src.bytesPerLine()));
+    cv::Mat out(kWidth, kHeight, CV_8UC4);
+    BenchSupport::compare(
+        state, "rotate90",
+        [&] {
+            run.process(src, {}, 0, 100);
+            benchmark::DoNotOptimize(ours.constBits());
+        },
+        [&] {
+            cv::setNumThreads(threads());
+            cv::rotate(in, out, cv::ROTATE_90_CLOCKWISE);
+            benchmark::DoNotOptimize(out.data);
+        });
+    if (std::memcmp(out.ptr(0), ours.constScanLine(0), size_t(kHeight) * 4) != 0 ||
+        std::memcmp(out.ptr(kWidth - 1), ours.constScanLine(kWidth - 1), size_t(kHeight) * 4) != 0)
+        state.SkipWithError("the turns differ");
+}
+
+void flipCase(benchmark::State& state, const char* name, const char* direction, int cvCode)
+{
+    QImage& src = picture();
+    QImage ours(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
+    ours.fill(0xff000000u);
+    KernelRun run;
+    run.kernel = QStringLiteral("Flip");
+    run.band = {{"direction", QString::fromLatin1(direction)}};
+    run.useSource = true;
+    run.destination = &ours;
+    run.setController(&controller());
+    const cv::Mat in(src.height(), src.width(), CV_8UC4, src.bits(), size_t(src.bytesPerLine()));
+    cv::Mat out(kHeight, kWidth, CV_8UC4);
+    BenchSupport::compare(
+        state, name,
+        [&] {
+            run.process(src, {}, 0, 100);
+            benchmark::DoNotOptimize(ours.constBits());
+        },
+        [&] {
+            cv::setNumThreads(threads());
+            cv::flip(in, out, cvCode);
+            benchmark::DoNotOptimize(out.data);
+        });
+    for (int y : {0, kHeight / 2, kHeight - 1}) {
+        if (std::memcmp(out.ptr(y), ours.constScanLine(y), size_t(kWidth) * 4) != 0) {
+            state.SkipWithError("the flips differ");
+            return;
+        }
+    }
+}
+
+// cv::flip's code 1 mirrors left to right (about the y axis), 0 top to bottom.
+void BM_FlipX(benchmark::State& state)
+{
+    flipCase(state, "flip_x", "x", 1);
+}
+
+void BM_FlipY(benchmark::State& state)
+{
+    flipCase(state, "flip_y", "y", 0);
+}
+
+} // namespace
+
+BENCHMARK(BM_Rotate90)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FlipX)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FlipY)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    // The band threads run event loops, which need an application object.
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    std::printf("picture %dx%d RGBA turned by 90 degrees and flipped, %d threads for both\n", kWidth, kHeight,
+                threads());
+    benchmark::RunSpecifiedBenchmarks();
+    BenchSupport::printRatios();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -466,7 +466,8 @@ void TestColour::rgbToLabRowMatchesPixelRule()
     Matrix3x3f m = zudPhotoToXyzOverWhite();
     if (identity)
         m = Matrix3x3f{{{1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}}};
-    std::vector<float> R(size_t(width)), G(size_t(width)), B(size_t(width));
+    const size_t n = size_t(width);
+    std::vector<float> R(n), G(n), B(n);
     quint32 seed = 12345;
     auto next = [&seed] {
         seed = seed * 1664525u + 1013904223u;

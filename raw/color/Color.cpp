@@ -7,6 +7,11 @@
 #include <cmath>
 #include <mutex>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define DMX_HAVE_X86 1
+#endif
+
 namespace {
 
 constexpr double kKappa = 903.2962962962963;
@@ -20,7 +25,14 @@ double powerOf(double x, double p)
 std::mutex g_tablesMutex;
 std::atomic<bool> g_tablesReady{false};
 
-inline float labPivot(float v)
+// The table entry interpolated at v on 0..65535, as LookupTable does it without its range tests.
+inline float tableAt(const float* t, float v)
+{
+    const int i = v > 65534.0f ? 65534 : int(v);
+    return t[i] + (t[i + 1] - t[i]) * (v - float(i));
+}
+
+inline float labPivot(const float* table, float v)
 {
     if (v < 0.0f)
         return float(((double(v) * kKappa / 65535.0) + 16.0) / 116.0 * 327.68);
@@ -28,10 +40,10 @@ inline float labPivot(float v)
         return fastCbrtf(v / 65535.0f) * 327.68f;
     if (std::isnan(v))
         return 0.0f;
-    return Color::labPivotTable(v);
+    return tableAt(table, v);
 }
 
-inline float lightness(float v)
+inline float lightness(const float* table, float v)
 {
     if (v < 0.0f)
         return float(double(v) * kKappa / 65535.0 * 327.68);
@@ -39,13 +51,80 @@ inline float lightness(float v)
         return (fastCbrtf(v / 65535.0f) * 116.0f - 16.0f) * 327.68f;
     if (std::isnan(v))
         return 0.0f;
-    return Color::lightnessTable(v);
+    return tableAt(table, v);
 }
 
-inline float labInverse(float t)
+// One pixel of rgbToLabArray; every road gives exactly these bits.
+inline void labPixel(const float* pivot, const float* light, float r, float g, float bl, const Matrix3x3f& m,
+                     float& L, float& a, float& b)
 {
-    return t > 0.20689656f ? t * t * t : (t * 116.0f - 16.0f) * 0.0011070565f;
+    const float x = m[0][0] * r + m[0][1] * g + m[0][2] * bl;
+    const float y = m[1][0] * r + m[1][1] * g + m[1][2] * bl;
+    const float z = m[2][0] * r + m[2][1] * g + m[2][2] * bl;
+    const float fx = labPivot(pivot, x);
+    const float fy = labPivot(pivot, y);
+    const float fz = labPivot(pivot, z);
+    L = lightness(light, y);
+    a = (fx - fy) * 500.0f;
+    b = (fy - fz) * 200.0f;
 }
+
+#ifdef DMX_HAVE_X86
+bool haveAvx2()
+{
+    static const bool have = __builtin_cpu_supports("avx2");
+    return have;
+}
+
+// The table road for eight values known to lie on 0..65535.
+__attribute__((target("avx2"))) inline __m256 tableAt8(const float* t, __m256 v)
+{
+    const __m256i i = _mm256_min_epi32(_mm256_cvttps_epi32(v), _mm256_set1_epi32(65534));
+    const __m256 lo = _mm256_i32gather_ps(t, i, 4);
+    const __m256 hi = _mm256_i32gather_ps(t + 1, i, 4);
+    return _mm256_add_ps(lo, _mm256_mul_ps(_mm256_sub_ps(hi, lo), _mm256_sub_ps(v, _mm256_cvtepi32_ps(i))));
+}
+
+// Lanes outside 0..65535, NaN included.
+__attribute__((target("avx2"))) inline __m256 outside8(__m256 v)
+{
+    const __m256 inside = _mm256_and_ps(_mm256_cmp_ps(v, _mm256_setzero_ps(), _CMP_GE_OQ),
+                                        _mm256_cmp_ps(v, _mm256_set1_ps(65535.0f), _CMP_LE_OQ));
+    return _mm256_xor_ps(inside, _mm256_castsi256_ps(_mm256_set1_epi32(-1)));
+}
+
+// Eight pixels a step with the multiplies and adds of labPixel in its order; a step with any
+// value outside the tables' range goes through labPixel. Returns where it stopped.
+__attribute__((target("avx2"))) int labArrayAvx2(const float* pivot, const float* light, const float* R,
+                                                 const float* G, const float* B, float* L, float* a, float* b,
+                                                 const Matrix3x3f& m, int count)
+{
+    const __m256 m00 = _mm256_set1_ps(m[0][0]), m01 = _mm256_set1_ps(m[0][1]), m02 = _mm256_set1_ps(m[0][2]);
+    const __m256 m10 = _mm256_set1_ps(m[1][0]), m11 = _mm256_set1_ps(m[1][1]), m12 = _mm256_set1_ps(m[1][2]);
+    const __m256 m20 = _mm256_set1_ps(m[2][0]), m21 = _mm256_set1_ps(m[2][1]), m22 = _mm256_set1_ps(m[2][2]);
+    const __m256 k500 = _mm256_set1_ps(500.0f), k200 = _mm256_set1_ps(200.0f);
+    int k = 0;
+    for (; k + 8 <= count; k += 8) {
+        const __m256 r = _mm256_loadu_ps(R + k), g = _mm256_loadu_ps(G + k), bl = _mm256_loadu_ps(B + k);
+        const __m256 x = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(m00, r), _mm256_mul_ps(m01, g)), _mm256_mul_ps(m02, bl));
+        const __m256 y = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(m10, r), _mm256_mul_ps(m11, g)), _mm256_mul_ps(m12, bl));
+        const __m256 z = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(m20, r), _mm256_mul_ps(m21, g)), _mm256_mul_ps(m22, bl));
+        const __m256 out = _mm256_or_ps(_mm256_or_ps(outside8(x), outside8(y)), outside8(z));
+        if (!_mm256_testz_ps(out, out)) {
+            for (int j = k; j < k + 8; ++j)
+                labPixel(pivot, light, R[j], G[j], B[j], m, L[j], a[j], b[j]);
+            continue;
+        }
+        const __m256 fx = tableAt8(pivot, x);
+        const __m256 fy = tableAt8(pivot, y);
+        const __m256 fz = tableAt8(pivot, z);
+        _mm256_storeu_ps(L + k, tableAt8(light, y));
+        _mm256_storeu_ps(a + k, _mm256_mul_ps(_mm256_sub_ps(fx, fy), k500));
+        _mm256_storeu_ps(b + k, _mm256_mul_ps(_mm256_sub_ps(fy, fz), k200));
+    }
+    return k;
+}
+#endif
 
 inline void fixedMatrix(float u, float v, float w, float& o0, float& o1, float& o2, const double (&m)[3][3])
 {
@@ -131,31 +210,6 @@ const LookupTable& Color::getSrgbDecodeTable()
     return srgbDecodeTable;
 }
 
-void Color::labToXyz(float L, float a, float b, float& x, float& y, float& z)
-{
-    const float l = L / 327.68f;
-    const float fy = l * 0.00862069f + 0.13793103f;
-    const float fx = (a / 327.68f) * 0.002f + fy;
-    const float fz = fy - (b / 327.68f) * 0.005f;
-    x = labInverse(fx) * 65535.0f * 0.9642f;
-    z = labInverse(fz) * 65535.0f * 0.8249f;
-    y = l > 8.0f ? fy * 65535.0f * fy * fy : float(double(l) * 65535.0 / kKappa);
-}
-
-void Color::transformByMatrix(float x, float y, float z, float& out0, float& out1, float& out2, const Matrix3x3& m)
-{
-    out0 = float(double(x) * m[0][0] + double(y) * m[0][1] + double(z) * m[0][2]);
-    out1 = float(double(x) * m[1][0] + double(y) * m[1][1] + double(z) * m[1][2]);
-    out2 = float(double(x) * m[2][0] + double(y) * m[2][1] + double(z) * m[2][2]);
-}
-
-void Color::transformByMatrix(float x, float y, float z, float& out0, float& out1, float& out2, const double* m)
-{
-    out0 = float(double(x) * m[0] + double(y) * m[1] + double(z) * m[2]);
-    out1 = float(double(x) * m[3] + double(y) * m[4] + double(z) * m[5]);
-    out2 = float(double(x) * m[6] + double(y) * m[7] + double(z) * m[8]);
-}
-
 void Color::rgbToHsv(float r, float g, float b, float& h, float& s, float& v)
 {
     const double R = r / 65535.0, G = g / 65535.0, B = b / 65535.0;
@@ -211,17 +265,15 @@ void Color::rgbToLabArray(const float* R, const float* G, const float* B, float*
     if (count <= 0)
         return;
     initOnce();
-    for (int k = 0; k < count; ++k) {
-        const float x = m[0][0] * R[k] + m[0][1] * G[k] + m[0][2] * B[k];
-        const float y = m[1][0] * R[k] + m[1][1] * G[k] + m[1][2] * B[k];
-        const float z = m[2][0] * R[k] + m[2][1] * G[k] + m[2][2] * B[k];
-        const float fx = labPivot(x);
-        const float fy = labPivot(y);
-        const float fz = labPivot(z);
-        L[k] = lightness(y);
-        a[k] = (fx - fy) * 500.0f;
-        b[k] = (fy - fz) * 200.0f;
-    }
+    const float* pivot = labPivotTable.data();
+    const float* light = lightnessTable.data();
+    int k = 0;
+#ifdef DMX_HAVE_X86
+    if (haveAvx2())
+        k = labArrayAvx2(pivot, light, R, G, B, L, a, b, m, count);
+#endif
+    for (; k < count; ++k)
+        labPixel(pivot, light, R[k], G[k], B[k], m, L[k], a[k], b[k]);
 }
 
 void Color::zudPhotoToXyz(float r, float g, float b, float& x, float& y, float& z)

@@ -69,4 +69,36 @@ public:
     static const LookupTable& labFTable();
     // lightnessTable.
     static const LookupTable& labLTable();
+
+private:
+    static float labInverse(float t) { return t > 0.20689656f ? t * t * t : (t * 116.0f - 16.0f) * 0.0011070565f; }
 };
+
+// Inline: the kernels call these once a pixel.
+inline void Color::labToXyz(float L, float a, float b, float& x, float& y, float& z)
+{
+    const float l = L / 327.68f;
+    const float fy = l * 0.00862069f + 0.13793103f;
+    const float fx = (a / 327.68f) * 0.002f + fy;
+    const float fz = fy - (b / 327.68f) * 0.005f;
+    x = labInverse(fx) * 65535.0f * 0.9642f;
+    z = labInverse(fz) * 65535.0f * 0.8249f;
+    // 903.29... is the CIE kappa, 24389 / 27.
+    y = l > 8.0f ? fy * 65535.0f * fy * fy : float(double(l) * 65535.0 / 903.2962962962963);
+}
+
+inline void Color::transformByMatrix(float x, float y, float z, float& out0, float& out1, float& out2,
+                                     const Matrix3x3& m)
+{
+    out0 = float(double(x) * m[0][0] + double(y) * m[0][1] + double(z) * m[0][2]);
+    out1 = float(double(x) * m[1][0] + double(y) * m[1][1] + double(z) * m[1][2]);
+    out2 = float(double(x) * m[2][0] + double(y) * m[2][1] + double(z) * m[2][2]);
+}
+
+inline void Color::transformByMatrix(float x, float y, float z, float& out0, float& out1, float& out2,
+                                     const double* m)
+{
+    out0 = float(double(x) * m[0] + double(y) * m[1] + double(z) * m[2]);
+    out1 = float(double(x) * m[3] + double(y) * m[4] + double(z) * m[5]);
+    out2 = float(double(x) * m[6] + double(y) * m[7] + double(z) * m[8]);
+}

@@ -145,6 +145,60 @@ __attribute__((target("avx2"))) int encodeAvx2(const LookupTable& gamma, const f
 #endif
 
 // Channel values (every third byte of out) through the sRGB table from index `from` on.
+#ifdef DMX_HAVE_X86
+// labInverse of Color for eight values: both branches, the cube where t > 0.20689656.
+__attribute__((target("avx2"))) inline __m256 labInverse8(__m256 t)
+{
+    const __m256 cube = _mm256_mul_ps(_mm256_mul_ps(t, t), t);
+    const __m256 line = _mm256_mul_ps(_mm256_sub_ps(_mm256_mul_ps(t, _mm256_set1_ps(116.0f)), _mm256_set1_ps(16.0f)),
+                                      _mm256_set1_ps(0.0011070565f));
+    return _mm256_blendv_ps(line, cube, _mm256_cmp_ps(t, _mm256_set1_ps(0.20689656f), _CMP_GT_OQ));
+}
+
+// float(x m0 + y m1 + z m2) in double precision for four lanes.
+__attribute__((target("avx2"))) inline __m128 rowOfMatrix4(__m128 x, __m128 y, __m128 z, const double* m)
+{
+    const __m256d s = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(_mm256_cvtps_pd(x), _mm256_set1_pd(m[0])),
+                                                  _mm256_mul_pd(_mm256_cvtps_pd(y), _mm256_set1_pd(m[1]))),
+                                    _mm256_mul_pd(_mm256_cvtps_pd(z), _mm256_set1_pd(m[2])));
+    return _mm256_cvtpd_ps(s);
+}
+
+__attribute__((target("avx2"))) inline __m256 rowOfMatrix8(__m256 x, __m256 y, __m256 z, const double* m)
+{
+    const __m128 lo = rowOfMatrix4(_mm256_castps256_ps128(x), _mm256_castps256_ps128(y), _mm256_castps256_ps128(z), m);
+    const __m128 hi = rowOfMatrix4(_mm256_extractf128_ps(x, 1), _mm256_extractf128_ps(y, 1), _mm256_extractf128_ps(z, 1), m);
+    return _mm256_insertf128_ps(_mm256_castps128_ps256(lo), hi, 1);
+}
+
+// Color::labToXyz and Color::transformByMatrix for eight pixels a step, the same operations in
+// the same order. From index 0 up to the last whole step; returns where it stopped.
+__attribute__((target("avx2"))) int labToRgbAvx2(const float* L, const float* A, const float* B, const double* m,
+                                                 float* r, float* g, float* b, int n)
+{
+    const __m256 k327 = _mm256_set1_ps(327.68f), k65535 = _mm256_set1_ps(65535.0f);
+    int x = 0;
+    for (; x + 8 <= n; x += 8) {
+        const __m256 l = _mm256_div_ps(_mm256_loadu_ps(L + x), k327);
+        const __m256 fy = _mm256_add_ps(_mm256_mul_ps(l, _mm256_set1_ps(0.00862069f)), _mm256_set1_ps(0.13793103f));
+        const __m256 fx = _mm256_add_ps(_mm256_mul_ps(_mm256_div_ps(_mm256_loadu_ps(A + x), k327), _mm256_set1_ps(0.002f)), fy);
+        const __m256 fz = _mm256_sub_ps(fy, _mm256_mul_ps(_mm256_div_ps(_mm256_loadu_ps(B + x), k327), _mm256_set1_ps(0.005f)));
+        const __m256 X = _mm256_mul_ps(_mm256_mul_ps(labInverse8(fx), k65535), _mm256_set1_ps(0.9642f));
+        const __m256 Z = _mm256_mul_ps(_mm256_mul_ps(labInverse8(fz), k65535), _mm256_set1_ps(0.8249f));
+        const __m256 cube = _mm256_mul_ps(_mm256_mul_ps(_mm256_mul_ps(fy, k65535), fy), fy);
+        const __m256d kappa = _mm256_set1_pd(903.2962962962963), k65535d = _mm256_set1_pd(65535.0);
+        const __m128 lineLo = _mm256_cvtpd_ps(_mm256_div_pd(_mm256_mul_pd(_mm256_cvtps_pd(_mm256_castps256_ps128(l)), k65535d), kappa));
+        const __m128 lineHi = _mm256_cvtpd_ps(_mm256_div_pd(_mm256_mul_pd(_mm256_cvtps_pd(_mm256_extractf128_ps(l, 1)), k65535d), kappa));
+        const __m256 line = _mm256_insertf128_ps(_mm256_castps128_ps256(lineLo), lineHi, 1);
+        const __m256 Y = _mm256_blendv_ps(line, cube, _mm256_cmp_ps(l, _mm256_set1_ps(8.0f), _CMP_GT_OQ));
+        _mm256_storeu_ps(r + x, rowOfMatrix8(X, Y, Z, m));
+        _mm256_storeu_ps(g + x, rowOfMatrix8(X, Y, Z, m + 3));
+        _mm256_storeu_ps(b + x, rowOfMatrix8(X, Y, Z, m + 6));
+    }
+    return x;
+}
+#endif
+
 void encodeScalar(const LookupTable& gamma, const float* v, quint8* out, int from, int n)
 {
     for (int k = from; k < n; ++k) {
@@ -217,7 +271,12 @@ void kernelLab2Rgb(ImageThreadWorkerReq*, QVariantMap* band, ThreadUtil::ImageTh
     for (int y = bd.start; y < bd.end; ++y) {
         const std::size_t row = std::size_t(y) * std::size_t(w);
         quint8* d = dst + row * 3;
-        for (int x = 0; x < w; ++x) {
+        int x0 = 0;
+#ifdef DMX_HAVE_X86
+        if (haveAvx2())
+            x0 = labToRgbAvx2(labL + row, labA + row, labB + row, matrix, rr, gg, bb, w);
+#endif
+        for (int x = x0; x < w; ++x) {
             float X, Y, Z;
             Color::labToXyz(labL[row + std::size_t(x)], labA[row + std::size_t(x)], labB[row + std::size_t(x)], X, Y, Z);
             Color::transformByMatrix(X, Y, Z, rr[x], gg[x], bb[x], matrix);

@@ -10,6 +10,8 @@
 #include <sleef.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <new>
 #include <vector>
@@ -35,6 +37,37 @@ Matrix3x3f zudPhotoToXyzOverWhite()
         out[2][j] = float(m[2][j] / 0.8249);
     }
     return out;
+}
+
+// The Lab pivot and lightness of one value as the engine defines them: the linear branch below
+// 0, the cube root above white, NaN as 0, the interpolated tables between.
+float pivotRule(float v)
+{
+    if (v < 0.0f)
+        return float(((double(v) * 903.2962962962963 / 65535.0) + 16.0) / 116.0 * 327.68);
+    if (v > 65535.0f)
+        return fastCbrtf(v / 65535.0f) * 327.68f;
+    if (std::isnan(v))
+        return 0.0f;
+    return Color::labPivotTable(v);
+}
+
+float lightnessRule(float v)
+{
+    if (v < 0.0f)
+        return float(double(v) * 903.2962962962963 / 65535.0 * 327.68);
+    if (v > 65535.0f)
+        return (fastCbrtf(v / 65535.0f) * 116.0f - 16.0f) * 327.68f;
+    if (std::isnan(v))
+        return 0.0f;
+    return Color::lightnessTable(v);
+}
+
+quint32 bitsOf(float v)
+{
+    quint32 u;
+    std::memcpy(&u, &v, sizeof u);
+    return u;
 }
 
 struct Viewing {
@@ -82,6 +115,8 @@ private slots:
     void rgbToLabBranches_data();
     void rgbToLabBranches();
     void rgbToLabCountZero();
+    void rgbToLabRowMatchesPixelRule_data();
+    void rgbToLabRowMatchesPixelRule();
     void fastFunctions();
 
     void viewingConditions();
@@ -394,6 +429,75 @@ void TestColour::rgbToLabCountZero()
     QCOMPARE(L, 5.0f);
     QCOMPARE(a, 6.0f);
     QCOMPARE(b, 7.0f);
+}
+
+void TestColour::rgbToLabRowMatchesPixelRule_data()
+{
+    // Each row: a width and the special samples put into it (R, G and B all take the value at
+    // the position, the other samples are spread over 0..65535).
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QVector<int>>("positions");
+    QTest::addColumn<QVector<float>>("values");
+    QTest::addColumn<bool>("identity");
+    const float negZero = -0.0f;
+    QTest::newRow("plain row of 112") << 112 << QVector<int>{} << QVector<float>{} << false;
+    QTest::newRow("width 1") << 1 << QVector<int>{} << QVector<float>{} << false;
+    QTest::newRow("width 7") << 7 << QVector<int>{3} << QVector<float>{65535.0f} << false;
+    QTest::newRow("width 9, white at the tail") << 9 << QVector<int>{8} << QVector<float>{65535.0f} << true;
+    QTest::newRow("width 13, NaN in a step") << 13 << QVector<int>{2} << QVector<float>{kNaN} << false;
+    QTest::newRow("width 17, NaN at the tail") << 17 << QVector<int>{16} << QVector<float>{kNaN} << true;
+    QTest::newRow("signed zeros") << 24 << QVector<int>{0, 9, 23} << QVector<float>{negZero, 0.0f, negZero} << true;
+    QTest::newRow("beyond white") << 31 << QVector<int>{5, 12, 30}
+                                  << QVector<float>{65535.5f, 70000.0f, 1e30f} << false;
+    QTest::newRow("just below white") << 16 << QVector<int>{1, 10} << QVector<float>{65534.5f, 65534.99f} << true;
+    QTest::newRow("negative") << 20 << QVector<int>{0, 7, 8} << QVector<float>{-1.0f, -655.35f, -1e-30f} << false;
+    QTest::newRow("infinities") << 11 << QVector<int>{4, 9} << QVector<float>{kInf, -kInf} << true;
+    QTest::newRow("everything in one row of 45")
+        << 45 << QVector<int>{0, 6, 8, 15, 22, 33, 44}
+        << QVector<float>{kNaN, negZero, 65535.0f, 1e9f, -3.0f, kInf, 65535.25f} << false;
+}
+
+void TestColour::rgbToLabRowMatchesPixelRule()
+{
+    QFETCH(int, width);
+    QFETCH(QVector<int>, positions);
+    QFETCH(QVector<float>, values);
+    QFETCH(bool, identity);
+    Matrix3x3f m = zudPhotoToXyzOverWhite();
+    if (identity)
+        m = Matrix3x3f{{{1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}}};
+    const size_t n = size_t(width);
+    std::vector<float> R(n), G(n), B(n);
+    quint32 seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return float(seed >> 8) / float(1 << 24) * 65535.0f;
+    };
+    for (int k = 0; k < width; ++k) {
+        R[size_t(k)] = next();
+        G[size_t(k)] = next();
+        B[size_t(k)] = next();
+    }
+    for (int i = 0; i < positions.size(); ++i)
+        R[size_t(positions[i])] = G[size_t(positions[i])] = B[size_t(positions[i])] = values[i];
+    // The row one sample wider than asked shows nothing is written past the count.
+    std::vector<float> L(size_t(width) + 1, 7.0f), a(size_t(width) + 1, 7.0f), b(size_t(width) + 1, 7.0f);
+    Color::rgbToLabArray(R.data(), G.data(), B.data(), L.data(), a.data(), b.data(), m, width);
+    for (int k = 0; k < width; ++k) {
+        const size_t i = size_t(k);
+        const float x = m[0][0] * R[i] + m[0][1] * G[i] + m[0][2] * B[i];
+        const float y = m[1][0] * R[i] + m[1][1] * G[i] + m[1][2] * B[i];
+        const float z = m[2][0] * R[i] + m[2][1] * G[i] + m[2][2] * B[i];
+        const float fx = pivotRule(x), fy = pivotRule(y), fz = pivotRule(z);
+        const float wantL = lightnessRule(y), wantA = (fx - fy) * 500.0f, wantB = (fy - fz) * 200.0f;
+        QVERIFY2(bitsOf(L[i]) == bitsOf(wantL) && bitsOf(a[i]) == bitsOf(wantA) && bitsOf(b[i]) == bitsOf(wantB),
+                 qPrintable(QStringLiteral("sample %1: %2 %3 %4, the rule %5 %6 %7")
+                                .arg(k).arg(double(L[i])).arg(double(a[i])).arg(double(b[i]))
+                                .arg(double(wantL)).arg(double(wantA)).arg(double(wantB))));
+    }
+    QCOMPARE(L[size_t(width)], 7.0f);
+    QCOMPARE(a[size_t(width)], 7.0f);
+    QCOMPARE(b[size_t(width)], 7.0f);
 }
 
 void TestColour::fastFunctions()

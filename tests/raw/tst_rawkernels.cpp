@@ -288,6 +288,15 @@ void TestRawKernels::lab2RgbFollowsTheRule()
     }
     b[17] = std::numeric_limits<float>::quiet_NaN();
     L[70] = std::numeric_limits<float>::quiet_NaN();
+    // Signed zeros and lightness on both sides of the linear toe (L* 8).
+    L[3] = -0.0f;
+    a[4] = -0.0f;
+    b[4] = 0.0f;
+    L[9] = 8.0f * 327.68f;
+    L[10] = std::nextafter(8.0f * 327.68f, 0.0f);
+    L[11] = 8.001f * 327.68f;
+    L[12] = 1e9f;
+    a[13] = -1e9f;
     const double matrix[9] = {1.2, 0.3, -0.4, -0.5, 1.6, 0.1, 0.05, -0.2, 1.1};
     std::vector<quint8> dst(size_t(w * h * 3), 7);
     ThreadUtil::runImageKernel("Lab2Rgb",

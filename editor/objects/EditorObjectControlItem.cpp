@@ -861,11 +861,14 @@ void EditorObjectControlItem::restoreState(int index)
     const ObjectLayerState& state = m_stateIndex > 0 ? *m_states.at(m_stateIndex - 1) : empty;
     for (EditorObjectItem* item : qAsConst(m_allItems))
         detachObject(item);
+    // Objects refitting themselves to the restored maps make no history step of their own.
+    m_restoring = true;
     for (int k = 0; k < state.items.size(); ++k) {
         EditorObjectItem* item = state.items.at(k);
         item->setParentItem(m_group);
         item->loadBaseProperties(state.properties.value(k), 0);
     }
+    m_restoring = false;
     m_band->setSelection(state.selection);
     m_band->stopStateTimer();
     emitCountAndLayer();
@@ -875,6 +878,8 @@ void EditorObjectControlItem::restoreState(int index)
 
 void EditorObjectControlItem::onStateChanged()
 {
+    if (m_restoring)
+        return;
     m_band->revalidateSelection();
     m_band->notifyStateChange();
 }

@@ -178,4 +178,5 @@ private:
     NameTemplateTagMap m_tagValues;
     QList<ObjectLayerState*> m_states;
     int m_stateIndex = 0;
+    bool m_restoring = false;
 };

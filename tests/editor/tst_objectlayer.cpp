@@ -673,7 +673,10 @@ private slots:
         // centre and the magnifier right of it shows the photo's green ramp.
         QVERIFY(TestSupport::pixelsNear(shot, QRect(140, 280, 40, 40), QColor(0, 0, 255), 10) > 1000);
         QVERIFY(TestSupport::pixelsNear(shot, QRect(140, 180, 40, 20), QColor(255, 255, 0), 10) > 200);
-        QVERIFY(TestSupport::distinctColours(shot.copy(QRect(420, 220, 160, 160)), 4) > 20);
+        // The lens centre shows the photo pixel under it, (400, 200): red 400 & 255, green 200.
+        QVERIFY(TestSupport::pixelsNear(shot, QRect(495, 295, 10, 10), QColor(144, 200, 128), 12) > 50);
+        // 40 pixels right of it the lens shows the photo 20 pixels right of the spot, not 40.
+        QVERIFY(TestSupport::pixelsNear(shot, QRect(538, 298, 4, 4), QColor(164, 200, 128), 12) > 8);
     }
 };
 
@@ -701,7 +704,7 @@ static int runChild(const QString& output)
     auto* text = new EditorObjectTextItem;
     text->setRefSize(QSizeF(600, 400));
     text->setText(QStringLiteral("Text"));
-    text->setPos(-100, -200);
+    text->setPos(-100, -150);
     layer->addObject(text);
     auto* image = new EditorObjectImageItem;
     QImage yellow(60, 40, QImage::Format_ARGB32_Premultiplied);

@@ -5,6 +5,7 @@
 #include "document/EditorSaveDialog.h"
 #include "core/HistoryManager.h"
 #include "editor/objects/EditorObjectControlItem.h"
+#include "image/text/NameTemplateTags.h"
 #include "graphics/GraphicsScene.h"
 #include "graphics/GraphicsView.h"
 #include "macro/MacroFile.h"
@@ -14,6 +15,7 @@
 #include "shell/CoConfigStore.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QEventLoop>
 #include <QFile>
 #include <QMessageBox>
@@ -54,6 +56,11 @@ void EditorDocument::openImage(const QString& folder, const QString& fileName, c
     m_area->objectItem()->removeAllObjects();
     m_area->imageItem()->setDecorationMode(0);
     refreshImage(true, 0);
+    // Text objects expand their tags with this photo's name, folder, dates and metadata.
+    if (!folder.isEmpty() && !fileName.isEmpty()) {
+        const QDateTime modified = QFileInfo(folder + QLatin1Char('/') + fileName).lastModified();
+        m_area->objectItem()->setTagValues(nameTemplateTagValues(m_document.exif(), folder, fileName, modified));
+    }
     m_area->historyManager()->reset(modeAction(), m_document.image(), currentState());
     emit documentChanged();
 }

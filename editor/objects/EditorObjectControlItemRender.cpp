@@ -108,6 +108,9 @@ QImage EditorObjectControlItem::renderObjects(QImage* out, int stateIndex, QGrap
         r.setWidth(1);
     if (r.height() < 1)
         r.setHeight(1);
+    // Whole scene units, so the canvas's pixels land on the image's pixels unresampled.
+    if (fitsDecodeLimit(r.size()))
+        r = QRectF(r.toAlignedRect());
     QImage image;
     if (fitsDecodeLimit(r.size())) {
         image = QImage(r.size().toSize().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);

@@ -391,13 +391,13 @@ private slots:
         // The expanded image takes in what the shape may paint: its box and the antialiasing margin.
         const QRectF painted = item->sceneBoundingRect();
         QVERIFY(painted.right() >= 250 && painted.right() <= 252);
-        const QSize size = expand ? QRectF(0, 0, 200, 100).united(painted).size().toSize() : QSize(200, 100);
+        const QSize size = expand ? QRectF(0, 0, 200, 100).united(painted).toAlignedRect().size() : QSize(200, 100);
         QCOMPARE(image.size(), size);
         QCOMPARE(image.format(), QImage::Format_ARGB32_Premultiplied);
         QVERIFY(near(image.pixel(20, 50), qRgba(128, 128, 128, 255), 0));
         QVERIFY(near(image.pixel(190, 50), qRgba(0, 0, 255, 255), 0));
         if (expand) {
-            const QPoint origin = -QRectF(0, 0, 200, 100).united(painted).topLeft().toPoint();
+            const QPoint origin = -QRectF(0, 0, 200, 100).united(painted).toAlignedRect().topLeft();
             QVERIFY(near(image.pixel(origin + QPoint(248, 50)), qRgba(0, 0, 255, 255), 0));
         }
         // The live objects stay as they were.

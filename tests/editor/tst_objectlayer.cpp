@@ -3,6 +3,7 @@
 #include "common/graphics/GraphicsScene.h"
 #include "common/graphics/GraphicsView.h"
 #include "common/pickers/CoBrush.h"
+#include "common/shell/Resources.h"
 #include "editor/area/EditorArea.h"
 #include "editor/core/HistoryManager.h"
 #include "editor/decor/EditorObjectFilterItem.h"
@@ -572,6 +573,48 @@ private slots:
         QCOMPARE(lens->scale(), 200);
         const QImage image = renderItem(lens, QRectF(-50, -50, 100, 100));
         QVERIFY(near(image.pixel(50, 50), holder.image().pixel(200, 200), 3));
+        delete lens;
+    }
+
+    void softLensFadesAtItsEdge()
+    {
+        IMG::Holder holder;
+        QImage white(400, 400, QImage::Format_ARGB32_Premultiplied);
+        white.fill(Qt::white);
+        holder.setImage(white);
+        auto* lens = new EditorObjectGlassItem(&holder);
+        lens->setShapeFile(QStringLiteral("basic-02"));
+        lens->setRect(QRectF(-100, -100, 200, 200));
+        const QImage image = renderItem(lens, QRectF(-100, -100, 200, 200));
+        // Opaque to 95 percent of the radius (95 units), fading to nothing at the edge.
+        QCOMPARE(qAlpha(image.pixel(100, 100)), 255);
+        QVERIFY(qAlpha(image.pixel(100 + 93, 100)) >= 250);
+        const int fading = qAlpha(image.pixel(100 + 97, 100));
+        QVERIFY2(fading > 20 && fading < 235, qPrintable(QString::number(fading)));
+        QVERIFY(qAlpha(image.pixel(199, 100)) < 20);
+        delete lens;
+    }
+
+    void frameShowsThePhotoThroughItsMask()
+    {
+        if (!registerResourceBundle(TestSupport::buildDir() + QStringLiteral("/bin/resources/resource.rsc")))
+            QSKIP("the resource bundle is not built");
+        IMG::Holder holder;
+        holder.setImage(gradientPhoto(400, 400));
+        auto* lens = new EditorObjectGlassItem(&holder);
+        lens->setShapeFile(EditorObjectGlassItem::frameFolder() + QStringLiteral("/frame-02.svg"));
+        QVERIFY(lens->isFrameValid());
+        lens->setRect(QRectF(-100, -100, 200, 200));
+        const QImage image = renderItem(lens, QRectF(-100, -100, 200, 200));
+        // The mask's rounded square shows the spot; the white passe-partout lies on its edge.
+        QVERIFY(near(image.pixel(100, 100), holder.image().pixel(200, 200), 3));
+        QVERIFY(near(image.pixel(100, 10), qRgba(255, 255, 255, 255), 8));
+        QCOMPARE(qAlpha(image.pixel(1, 1)), 0);
+        // Saved and reopened, the lens finds its frame again.
+        EditorObjectControlItem layer;
+        layer.setImageHolder(&holder);
+        std::unique_ptr<EditorObjectItem> copy(layer.createObject(EditorObjectControlItem::objectToVariant(lens)));
+        QVERIFY(static_cast<EditorObjectGlassItem*>(copy.get())->isFrameValid());
         delete lens;
     }
 

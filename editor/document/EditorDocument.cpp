@@ -128,13 +128,18 @@ void EditorDocument::loadObjects(const QVariant& list)
 
 void EditorDocument::applyDecorationAndObjects(const QVariantMap& map, double* scale)
 {
-    Q_UNUSED(scale);
     const QVariant decoration = map.value(QStringLiteral("decoration"));
     if (!decoration.isNull()) {
         m_area->imageItem()->applyDecoration(decoration, false);
         if (m_area->imageItem()->decorationMode() != 0)
             m_area->historyManager()->add(modeAction(), ActionProperty(), m_document.image(), 0, false,
                                           currentState(), 0);
+    }
+    const QVariant objects = map.value(QStringLiteral("object"));
+    if (!objects.isNull()) {
+        const double factor = scale ? *scale : 1.0;
+        m_area->objectItem()->loadObjectList(objects, factor, factor);
+        m_area->objectItem()->clearSelection();
     }
 }
 
@@ -182,6 +187,7 @@ void EditorDocument::compareImage(bool on, bool original)
         const QImage image = original ? history->originalImage(&properties) : history->previousImage(&properties);
         m_area->setImage(image, 0);
         m_area->showCompareLabel(original);
+        m_area->objectItem()->restoreState(properties.value(QStringLiteral("objectStateIndex")).toInt());
     } else {
         history->currentImage(&properties);
         m_area->setImage(m_document.image(), 0);

@@ -703,6 +703,28 @@ private slots:
         QCOMPARE(other.objectItem()->objectItems(false).size(), 2);
     }
 
+    void playedMacroAddsItsObjects()
+    {
+        EditorArea area(nullptr);
+        auto* document = new EditorDocument(&area);
+        document->openImage(QString(), QString(), IMG::Image(gradientPhoto(200, 100)));
+        EditorObjectShapeItem box(QStringLiteral("rect-fill"));
+        box.setRefSize(QSizeF(200, 100));
+        box.setRect(QRectF(-10, -10, 20, 20));
+        box.setPos(40, 0);
+        double scale = 2.0;
+        document->applyDecorationAndObjects({{"object", QVariantList{EditorObjectControlItem::objectToVariant(&box)}}},
+                                            &scale);
+        const QList<EditorObjectItem*> items = area.objectItem()->objectItems(false);
+        QCOMPARE(items.size(), 1);
+        QCOMPARE(items.first()->pos(), QPointF(80, 0));
+        QCOMPARE(items.first()->rect().size(), QSizeF(40, 40));
+        QVERIFY(area.objectItem()->selectedItems().isEmpty());
+        QCOMPARE(area.historyManager()->count(), 2);
+        document->undo();
+        QVERIFY(area.objectItem()->objectItems(false).isEmpty());
+    }
+
     void screenshot()
     {
         if (!TestSupport::hasXvfb())

@@ -50,6 +50,18 @@ def text_thumbnail(u, v):
     return None
 
 
+def magnifier_thumbnail(u, v):
+    # A round lens with a handle: the picture a magnifier shows in object lists.
+    d = math.hypot(u - 0.42, v - 0.42)
+    if 0.24 <= d <= 0.31:
+        return SHAPE_INK
+    if d < 0.24:
+        return (120, 160, 200, 200)
+    if u > 0.6 and v > 0.6 and abs(u - v) <= 0.06 and u < 0.9:
+        return SHAPE_INK
+    return None
+
+
 def modified_off(u, v):
     # A faint ring: the field is as the files have it.
     d = math.hypot(u - 0.5, v - 0.5)
@@ -106,6 +118,7 @@ IMAGES = {
     "themes/basic/common_metadata_modified_nor.png": (16, modified_off),
     "themes/basic/common_metadata_modified_sel.png": (16, modified_on),
     "themes/basic/batch_thumbnail_text_nor.png": (48, text_thumbnail),
+    "themes/basic/batch_thumbnail_magnifier_nor.png": (48, magnifier_thumbnail),
     "themes/basic/batch_thumbnail_line_nor.png": (48, shape_thumbnail("line", False)),
     "themes/basic/batch_thumbnail_arrow_nor.png": (48, shape_thumbnail("arrow", False)),
     "themes/basic/batch_thumbnail_box_nor.png": (48, shape_thumbnail("box", False)),

@@ -572,6 +572,17 @@ def main():
                   keepAspectRatio=typed("bool", "true"), gradientColor0=typed("uint", "4278190335"),
                   gradientEnabled=typed("bool", "true"), brushReferenceWidth=typed("int", "-5"))
     put("object_map", "shape-vector", b"\x2f" + json.dumps(figure).encode())
+    # Object lists as projects hold them: a lens with a broken scale, a far shape, kinds kept whole.
+    lens = {"objectType": typed("string", "glass"), "rect": typed("rectf", "-8,-8,16,16"),
+            "scale": typed("int", "0"), "shapeFile": typed("string", ":/res/object/magnifier/../x.svg"),
+            "position": typed("pointf", "40,0"), "positionChanged": typed("bool", "true")}
+    far = dict(object_map, objectType=typed("string", "shape"), shapeType=typed("string", "rect-fill"),
+               pos=typed("pointf", "1e7,1e7"))
+    kept = [{"objectType": typed("string", k), "rect": typed("rectf", "0,0,4,4"), "extra": typed("int", "7")}
+            for k in ("smart", "filter", "sparkle")]
+    text_object = dict(object_map, objectType=typed("string", "text"))
+    put("object_list", "mixed", b"\x49" + json.dumps({"object": typed("list", [lens, far, text_object] + kept)}).encode())
+    put("object_list", "scaled", b"\x2d" + json.dumps({"object": typed("list", [lens, text_object])}).encode())
     tiny_dashes = {"shapeType": typed("string", "roundedrect"), "rect": typed("rectf", "0,0,1e9,1e9"),
                    "refSize": typed("sizef", "10,10"), "strokePattern": typed("string", "1:1"),
                    "round": typed("int", "2147483647")}

@@ -97,8 +97,13 @@ EditorArea::EditorArea(CommWidget* page, QWidget* parent)
     m_brushControlItem->setPos(0, 0);
     scene->addItem(m_brushControlItem);
     connect(m_brushControlItem, &EditorBrushControlItem::stateChanged, this, &EditorArea::onBrushStateChanged);
-    m_objectItem = new EditorObjectControlItem;
+    m_objectItem = new EditorObjectControlItem(m_view);
+    // Magnifiers read the photo through a holder that follows the image item.
+    m_objectItem->setImageHolder(EditorImageItem::createImageHolder(m_imageItem, this));
+    m_objectItem->setPos(0, 0);
     scene->addItem(m_objectItem);
+    connect(m_view, &GraphicsView::fastModeChanged, m_objectItem, &EditorObjectControlItem::setFastMode);
+    connect(m_view, &GraphicsView::zoomChanged, m_objectItem, &EditorObjectControlItem::setZoom);
 
     // Grid: the older on/off setting decides while no grid id was ever stored.
     QString gridId = CoConfigStore::value(GridIdKey, NeverStored).toString();
@@ -297,7 +302,8 @@ QVariantMap EditorArea::stateMap() const
 {
     if (m_document)
         return m_document->currentState();
-    return {{QStringLiteral("imageItemState"), m_imageItem->state(false)}, {QStringLiteral("objectStateIndex"), 0}};
+    return {{QStringLiteral("imageItemState"), m_imageItem->state(false)},
+            {QStringLiteral("objectStateIndex"), m_objectItem->stateIndex()}};
 }
 
 void EditorArea::showCompareItem(bool show, bool allowReducedNotice)
@@ -370,6 +376,7 @@ void EditorArea::setImage(const QImage& image, int direction)
     const bool sizeChanged = image.size() != m_imageItem->image().size();
     if (direction == 0 || sizeChanged) {
         m_imageItem->setImage(image);
+        m_objectItem->setImageRect(m_imageItem->mapRectToScene(m_imageItem->imageRect()));
         m_gridItem->setRect(m_imageItem->mapRectToScene(m_imageItem->boundingRect()));
         m_gridItem->setVisible(!image.isNull());
         m_zoomSlider->setEnabled(!image.isNull());

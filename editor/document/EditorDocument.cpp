@@ -5,6 +5,8 @@
 #include "document/EditorSaveDialog.h"
 #include "editor/brush/EditorBrushControlItem.h"
 #include "core/HistoryManager.h"
+#include "editor/objects/EditorObjectControlItem.h"
+#include "image/text/NameTemplateTags.h"
 #include "graphics/GraphicsScene.h"
 #include "graphics/GraphicsView.h"
 #include "macro/MacroFile.h"
@@ -14,6 +16,7 @@
 #include "shell/CoConfigStore.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QEventLoop>
 #include <QFile>
 #include <QMessageBox>
@@ -35,6 +38,7 @@ EditorDocument::EditorDocument(EditorArea* area)
     connect(history, &HistoryManager::replayStarted, this, &EditorDocument::onHistoryReplayStarted);
     connect(history, &HistoryManager::replayed, this, &EditorDocument::onHistoryReplayed);
     connect(history, &HistoryManager::replayFinished, this, &EditorDocument::onHistoryReplayFinished);
+    connect(area->objectItem(), &EditorObjectControlItem::stateChanged, this, &EditorDocument::onObjectStateChanged);
 }
 
 EditorDocument::~EditorDocument() = default;
@@ -51,8 +55,14 @@ void EditorDocument::openImage(const QString& folder, const QString& fileName, c
     setFileName(folder, fileName);
     m_area->brushControlItem()->clear();
     m_document = image;
+    m_area->objectItem()->removeAllObjects();
     m_area->imageItem()->setDecorationMode(0);
     refreshImage(true, 0);
+    // Text objects expand their tags with this photo's name, folder, dates and metadata.
+    if (!folder.isEmpty() && !fileName.isEmpty()) {
+        const QDateTime modified = QFileInfo(folder + QLatin1Char('/') + fileName).lastModified();
+        m_area->objectItem()->setTagValues(nameTemplateTagValues(m_document.exif(), folder, fileName, modified));
+    }
     m_area->historyManager()->reset(modeAction(), m_document.image(), currentState());
     emit documentChanged();
 }
@@ -63,6 +73,7 @@ void EditorDocument::closeImage()
     setFileName(QString(), QString());
     m_area->brushControlItem()->clear();
     m_document = IMG::Image();
+    m_area->objectItem()->removeAllObjects();
     m_area->imageItem()->setDecorationMode(0);
     refreshImage(true, 0);
     m_area->historyManager()->reset(modeAction(), QImage(), currentState());
@@ -92,12 +103,34 @@ void EditorDocument::replaceImage(const QImage& image, int direction)
 QVariantMap EditorDocument::currentState() const
 {
     return {{QStringLiteral("imageItemState"), m_area->imageItem()->state(false)},
-            {QStringLiteral("objectStateIndex"), 0}};
+            {QStringLiteral("objectStateIndex"), m_area->objectItem()->stateIndex()}};
+}
+
+void EditorDocument::onObjectStateChanged()
+{
+    // Each finished change of the object layer is one history step that keeps the layer's state.
+    if (m_loadingObjects || m_document.image().isNull())
+        return;
+    m_area->objectItem()->saveState();
+    m_area->historyManager()->add(modeAction(), ActionProperty(), m_document.image(), 0, false, currentState(), 0);
+}
+
+void EditorDocument::loadObjects(const QVariant& list)
+{
+    EditorObjectControlItem* layer = m_area->objectItem();
+    m_loadingObjects = true;
+    layer->loadObjectList(list, 1, 1);
+    m_loadingObjects = false;
+    layer->clearSelection();
+    if (!layer->hasObjects())
+        return;
+    // The loaded objects are the layer's first state, so undoing to the opened image keeps them.
+    layer->saveState();
+    m_area->historyManager()->reset(modeAction(), m_document.image(), currentState());
 }
 
 void EditorDocument::applyDecorationAndObjects(const QVariantMap& map, double* scale)
 {
-    Q_UNUSED(scale);
     const QVariant decoration = map.value(QStringLiteral("decoration"));
     if (!decoration.isNull()) {
         m_area->imageItem()->applyDecoration(decoration, false);
@@ -105,10 +138,17 @@ void EditorDocument::applyDecorationAndObjects(const QVariantMap& map, double* s
             m_area->historyManager()->add(modeAction(), ActionProperty(), m_document.image(), 0, false,
                                           currentState(), 0);
     }
+    const QVariant objects = map.value(QStringLiteral("object"));
+    if (!objects.isNull()) {
+        const double factor = scale ? *scale : 1.0;
+        m_area->objectItem()->loadObjectList(objects, factor, factor);
+        m_area->objectItem()->clearSelection();
+    }
 }
 
 void EditorDocument::undo()
 {
+    m_area->objectItem()->commitChange();
     ActionProperty undone;
     m_area->historyManager()->undo(&undone);
     if (!undone.text().isEmpty())
@@ -125,6 +165,7 @@ void EditorDocument::redo()
 
 void EditorDocument::revert()
 {
+    m_area->objectItem()->commitChange();
     m_area->historyManager()->revert();
 }
 
@@ -151,10 +192,12 @@ void EditorDocument::compareImage(bool on, bool original)
         const QImage image = original ? history->originalImage(&properties) : history->previousImage(&properties);
         m_area->setImage(image, 0);
         m_area->showCompareLabel(original);
+        m_area->objectItem()->restoreState(properties.value(QStringLiteral("objectStateIndex")).toInt());
     } else {
         history->currentImage(&properties);
         m_area->setImage(m_document.image(), 0);
         m_area->hideCompareLabel();
+        m_area->objectItem()->restoreState(properties.value(QStringLiteral("objectStateIndex")).toInt());
     }
     m_area->imageItem()->setState(properties.value(QStringLiteral("imageItemState")), false);
 }
@@ -174,33 +217,38 @@ QList<QImage> EditorDocument::recentImages()
     return history->recentImages();
 }
 
-IMG::Image EditorDocument::composedDocument() const
+IMG::Image EditorDocument::composedDocument(bool expand) const
 {
     EditorImageItem* item = m_area->imageItem();
-    if (m_document.image().isNull() || item->decorationMode() == EditorImageItem::ModeNone)
+    EditorObjectControlItem* layer = m_area->objectItem();
+    const bool objects = !layer->objectItems(true).isEmpty();
+    if (m_document.image().isNull() || (item->decorationMode() == EditorImageItem::ModeNone && !objects))
         return m_document;
-    // A throw-away copy with its shadow made now, painted at scale 1 in a scene of its own; the
-    // copy is destroyed first, so the scene never deletes it.
-    GraphicsScene scene;
-    std::unique_ptr<EditorImageItem> clone(item->clone(true));
-    scene.addItem(clone.get());
-    const QRect bounds = clone->boundingRect().toAlignedRect();
-    QImage canvas(bounds.size(), QImage::Format_ARGB32_Premultiplied);
+    layer->commitChange();
+    // A throw-away copy with its shadow made now, painted at scale 1 in a scene of its own,
+    // which deletes it.
+    const QImage canvas = layer->renderObjects(nullptr, -1, item->clone(true), expand, 1, 1, {});
     IMG::Image composed = m_document;
-    if (canvas.isNull()) {
-        // No room for the picture: the save gets nothing to write and fails, rather than
-        // writing the bare photo as if it were what the work area shows.
-        composed.setImage(QImage());
-        return composed;
-    }
-    canvas.fill(Qt::transparent);
-    {
-        QPainter painter(&canvas);
-        painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
-        scene.render(&painter, QRectF(QPointF(0, 0), QSizeF(bounds.size())), QRectF(bounds));
-    }
+    // Without room for the picture the save gets nothing to write and fails, rather than writing
+    // the bare photo as if it were what the work area shows.
     composed.setImage(canvas);
     return composed;
+}
+
+bool EditorDocument::askExpand(bool* expand)
+{
+    *expand = false;
+    EditorObjectControlItem* layer = m_area->objectItem();
+    if (!layer->hasObjects() || layer->objectsFitInside(m_area->imageItem()->sceneBoundingRect()))
+        return true;
+    QMessageBox box(QMessageBox::NoIcon, QString(), tr("save/queryexpand"),
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, m_area);
+    box.setDefaultButton(QMessageBox::Yes);
+    const int answer = box.exec();
+    if (answer == QMessageBox::Cancel)
+        return false;
+    *expand = answer == QMessageBox::Yes;
+    return true;
 }
 
 EditorSaveContent EditorDocument::saveContent() const
@@ -208,6 +256,9 @@ EditorSaveContent EditorDocument::saveContent() const
     EditorSaveContent content;
     content.edited = m_document;
     content.decoration = m_area->imageItem()->decoration(true);
+    content.objects = m_area->objectItem()->saveObjectList().toList();
+    if (!m_area->objectItem()->objectItems(true).isEmpty())
+        content.composed = composedDocument().image();
     return content;
 }
 
@@ -244,6 +295,7 @@ bool EditorDocument::loadProject(ProjectReader* reader)
     }
     const QFileInfo info(reader->filePath());
     openImage(info.absolutePath(), info.fileName(), first);
+    loadObjects(project.value(QStringLiteral("object")));
 
     HistoryManager* history = m_area->historyManager();
     const QVariant decoration = project.value(QStringLiteral("decoration"));
@@ -289,6 +341,7 @@ void EditorDocument::onHistoryChanged(QImage image, ActionProperty actionPropert
     m_area->imageItem()->setState(properties.value(QStringLiteral("imageItemState")), false);
     // The brush layer restarts on the new working image (only while it is shown).
     m_area->brushControlItem()->setImage(image);
+    m_area->objectItem()->restoreState(properties.value(QStringLiteral("objectStateIndex")).toInt());
 }
 
 void EditorDocument::onHistoryReplayStarted(int timeSum, QList<int> timeList)
@@ -343,9 +396,12 @@ void EditorDocument::finishReplay(const QImage& result)
 
 bool EditorDocument::save()
 {
+    bool expand = false;
+    if (!askExpand(&expand))
+        return false;
     auto* dialog = new EditorSaveDialog(this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setSource(m_folder, m_fileName, composedDocument(), m_area->historyManager()->isSaved());
+    dialog->setSource(m_folder, m_fileName, composedDocument(expand), m_area->historyManager()->isSaved());
     connect(dialog, &EditorSaveDialog::saved, this, &EditorDocument::onImageSaved);
     return dialog->exec() == QDialog::Accepted;
 }

@@ -52,7 +52,10 @@ public:
     EditorSaveContent saveContent() const;
     // What an image save writes: the document with its photo replaced by the decorated picture
     // the work area shows (border, shape, frame and shadow at full size).
-    IMG::Image composedDocument() const;
+    // Objects are painted on too; with expand the canvas grows to take in every object.
+    IMG::Image composedDocument(bool expand = false) const;
+    // When objects show outside the photo, asks whether to enlarge the canvas; false on Cancel.
+    bool askExpand(bool* expand);
     QVariantMap readMacro(ProjectReader* reader);
     bool loadProject(ProjectReader* reader);
 
@@ -93,7 +96,11 @@ public slots:
     void onHistoryReplayed();
     void onHistoryReplayFinished();
 
+private slots:
+    void onObjectStateChanged();
+
 private:
+    void loadObjects(const QVariant& list);
     void setFileName(const QString& folder, const QString& fileName);
 
     EditorArea* m_area = nullptr;
@@ -109,4 +116,5 @@ private:
     int m_replayTimeout = 120000;
     bool m_extensionMode = false;
     bool m_editInPlace = false;
+    bool m_loadingObjects = false;
 };

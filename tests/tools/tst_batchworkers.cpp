@@ -6,6 +6,9 @@
 #include "raw/RawRoutes.h"
 #include "editor/filter/FilterProcessor.h"
 #include "editor/project/ProjectWriter.h"
+#include "common/pickers/CoBrush.h"
+#include "editor/objects/EditorObjectControlItem.h"
+#include "editor/objects/EditorObjectShapeItem.h"
 #include "tools/batch/BatchDuplicateWorker.h"
 #include "tools/batch/BatchExifWorker.h"
 #include "tools/batch/BatchFilenameListModel.h"
@@ -440,18 +443,29 @@ private slots:
     {
         QTest::addColumn<QVariantMap>("macro");
         QTest::addColumn<bool>("written");
-        QTest::newRow("an unreadable macro: the photo is only resized") << QVariantMap() << true;
+        QTest::addColumn<QColor>("centre");
+        QTest::newRow("an unreadable macro: the photo is only resized") << QVariantMap() << true << QColor();
         QTest::newRow("a step whose filter is still a stand-in") << QVariantMap{
             {"version", 1}, {"filter", QVariantList{QVariantMap{{"macroId", "BorderLine"}, {"parameters", QVariantMap()}}}}}
-                                                                   << false;
-        QTest::newRow("objects cannot be drawn yet")
-            << QVariantMap{{"version", 1}, {"object", QVariantList{QVariantMap{{"kind", 1}}}}} << false;
+                                                                   << false << QColor();
+        // A red box over the middle of a photo recorded at twice the played size.
+        EditorObjectShapeItem box(QStringLiteral("rect-fill"));
+        box.setRefSize(QSizeF(40, 30));
+        box.setRect(QRectF(-10, -8, 20, 16));
+        box.setBrush(CoBrush(QColor(255, 0, 0), QString(), 255));
+        QTest::newRow("objects are drawn over the photo")
+            << QVariantMap{{"version", 1}, {"size", QSize(40, 30)},
+                           {"object", QVariantList{EditorObjectControlItem::objectToVariant(&box)}}}
+            << true << QColor(255, 0, 0);
+        QTest::newRow("a decoration cannot be drawn yet")
+            << QVariantMap{{"version", 1}, {"decoration", QVariantMap{{"mode", 1}}}} << false << QColor();
     }
 
     void macroNeedingMissingPartsFailsWithoutWriting()
     {
         QFETCH(QVariantMap, macro);
         QFETCH(bool, written);
+        QFETCH(QColor, centre);
         QTemporaryDir dir;
         const QString src = writeImage(dir.path() + "/m.jpg", 40, 30);
         const QString macroPath = dir.path() + "/step.dmxmcr";
@@ -490,7 +504,15 @@ private slots:
         thread.wait();
         if (written) {
             QCOMPARE(spy.first().at(3).toInt() >> 16, 1);
-            QCOMPARE(QImage(spy.first().at(1).toString()).size(), QSize(20, 15));
+            const QImage out(spy.first().at(1).toString());
+            QCOMPARE(out.size(), QSize(20, 15));
+            if (centre.isValid()) {
+                // The box covers the middle 10 x 8 of the written photo, and not its corner.
+                const QColor middle = out.pixelColor(10, 7);
+                QVERIFY2(qAbs(middle.red() - 255) < 30 && middle.green() < 40 && middle.blue() < 40,
+                         qPrintable(middle.name()));
+                QVERIFY(out.pixelColor(1, 1) != middle);
+            }
         } else {
             QVERIFY(spy.first().at(3).toInt() >> 16 != 1);
             QCOMPARE(QDir(dir.path() + "/out").entryList(QDir::Files | QDir::Hidden).size(), 0);

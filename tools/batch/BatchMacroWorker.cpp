@@ -4,14 +4,20 @@
 #include "editor/filter/FilterMaskWorker.h"
 #include "editor/filter/FilterScaleWorker.h"
 #include "editor/filter/FilterWorkerSet.h"
+#include "common/graphics/GraphicsScene.h"
 #include "editor/macro/MacroFile.h"
+#include "editor/objects/EditorObjectControlItem.h"
+#include "editor/scene/EditorImageItem.h"
 #include "editor/project/ProjectReader.h"
 #include "editor/shell/macro/MacroFilterContainer.h"
 #include "image/Image.h"
 #include "image/ImageFormat.h"
+#include "image/text/NameTemplateTags.h"
 #include "tools/batch/BatchResizeWorker.h"
 
 #include <QAtomicPointer>
+#include <QDateTime>
+#include <QFileInfo>
 
 namespace {
 QAtomicPointer<FilterWorkerSet> g_workerSet;
@@ -21,6 +27,7 @@ BatchMacroWorker::BatchMacroWorker() : m_scaleWorker(new FilterScaleWorker), m_m
 
 BatchMacroWorker::~BatchMacroWorker()
 {
+    m_objectScene.reset();
     delete m_scaleWorker;
     delete m_maskWorker;
 }
@@ -58,9 +65,55 @@ void BatchMacroWorker::loadMacros(const QVariantMap& parameters)
     for (const QString& path : paths) {
         ProjectReader reader;
         QString error;
-        m_macros.append(reader.readFile(path, &error) ? readMacroMap(&reader) : QVariantMap());
+        const QVariantMap macro = reader.readFile(path, &error) ? readMacroMap(&reader) : QVariantMap();
+        m_macros.append(macro);
+        loadObjects(macro);
     }
     m_loaded = true;
+}
+
+void BatchMacroWorker::loadObjects(const QVariantMap& macro)
+{
+    if (!macro.contains(QStringLiteral("object")))
+        return;
+    if (!m_objectScene) {
+        m_objectScene = std::make_unique<GraphicsScene>();
+        m_objectLayer = new EditorObjectControlItem;
+        m_objectScene->addItem(m_objectLayer);
+        m_objectLayer->activate();
+        m_objectLayer->setSelectionEnabled(false);
+    }
+    // Objects are placed for the first file's size; the macro was recorded on another.
+    qreal sx = 1;
+    qreal sy = 1;
+    const QSize recorded = macro.value(QStringLiteral("size")).toSize();
+    if (recorded.isValid() && !recorded.isEmpty() && m_referenceSize.isValid() && !m_referenceSize.isEmpty()) {
+        sx = qreal(m_referenceSize.width()) / recorded.width();
+        sy = qreal(m_referenceSize.height()) / recorded.height();
+    }
+    m_objectLayer->loadObjectList(macro.value(QStringLiteral("object")), sx, sy);
+}
+
+QImage BatchMacroWorker::composeObjects(const QImage& image)
+{
+    if (!m_objectLayer || !m_objectLayer->hasObjects())
+        return image;
+    // The photo centred on the scene origin, as the editor shows it.
+    auto* item = new EditorImageItem;
+    item->setImage(image);
+    m_objectScene->addItem(item);
+    m_objectScene->setSceneRect(item->boundingRect());
+    m_objectLayer->setImageRect(item->imageRect());
+    qreal sx = 1;
+    qreal sy = 1;
+    if (image.size() != m_referenceSize && image.size().isValid() && m_referenceSize.isValid() &&
+        !m_referenceSize.isEmpty()) {
+        sx = qreal(image.width()) / m_referenceSize.width();
+        sy = qreal(image.height()) / m_referenceSize.height();
+    }
+    EditorImageItem* base = item->clone(true);
+    delete item;
+    return m_objectLayer->renderObjects(nullptr, -1, base, false, sx, sy, {});
 }
 
 int BatchMacroWorker::processImage(IMG::Image& image, const QVariantMap& parameters)
@@ -87,10 +140,10 @@ int BatchMacroWorker::processImage(IMG::Image& image, const QVariantMap& paramet
         set = MACRO::MacroFilterContainer::instance()->workers();
     for (const QVariant& m : qAsConst(m_macros)) {
         const QVariantMap macro = m.toMap();
-        // The object layer and the decoration are not drawn here yet: a macro that needs them
-        // fails its files rather than writing a picture without them.
-        if (macro.contains(QStringLiteral("object")) || macro.contains(QStringLiteral("decoration"))) {
-            setFailureReason(QStringLiteral("the macro's objects and decoration cannot be drawn"));
+        // The decoration is not drawn here yet: a macro that needs it fails its files rather
+        // than writing a picture without it.
+        if (macro.contains(QStringLiteral("decoration"))) {
+            setFailureReason(QStringLiteral("the macro's decoration cannot be drawn"));
             return OperationFailed;
         }
         const QVariantList steps = macro.value(QStringLiteral("filter")).toList();
@@ -138,6 +191,16 @@ int BatchMacroWorker::processImage(IMG::Image& image, const QVariantMap& paramet
     }
     if (current.isNull())
         return OperationFailed;
+    if (m_objectLayer) {
+        // Text objects stamp each file's own name, folder and dates.
+        const QFileInfo info(image.path);
+        m_objectLayer->setTagValues(nameTemplateTagValues(image.exif(), image.path.isEmpty() ? QString() : info.absolutePath(),
+                                                          image.path.isEmpty() ? QString() : info.fileName(),
+                                                          image.path.isEmpty() ? QDateTime() : info.lastModified()));
+        current = composeObjects(current);
+        if (current.isNull())
+            return OperationFailed;
+    }
     image.setImage(current);
     return NoFailure;
 }

@@ -2,15 +2,20 @@
 
 #include "tools/batch/BatchWorker.h"
 
+#include <QImage>
 #include <QSize>
 #include <QVariantList>
 
+#include <memory>
+
+class EditorObjectControlItem;
 class FilterMaskWorker;
+class QGraphicsScene;
 class FilterScaleWorker;
 class FilterWorkerSet;
 
 // Plays recorded editor macros on each file: resizes it, replays the filter steps (with their
-// masks) and writes the result through the base save road.
+// masks), draws the macros' objects over the result and writes it through the base save road.
 class BatchMacroWorker : public BatchWorker {
     Q_OBJECT
 public:
@@ -28,10 +33,15 @@ protected:
 
 private:
     void loadMacros(const QVariantMap& parameters);
+    void loadObjects(const QVariantMap& macro);
+    QImage composeObjects(const QImage& image);
 
     FilterScaleWorker* m_scaleWorker = nullptr;
     FilterMaskWorker* m_maskWorker = nullptr;
     QVariantList m_macros;
     QSize m_referenceSize;
     bool m_loaded = false;
+    // The macros' objects, made on the thread that plays the macros and used only there.
+    std::unique_ptr<QGraphicsScene> m_objectScene;
+    EditorObjectControlItem* m_objectLayer = nullptr;
 };

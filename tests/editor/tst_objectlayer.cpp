@@ -1,0 +1,815 @@
+#include "TestSupport.h"
+
+#include "common/graphics/GraphicsScene.h"
+#include "common/graphics/GraphicsView.h"
+#include "common/pickers/CoBrush.h"
+#include "common/shell/Resources.h"
+#include "editor/area/EditorArea.h"
+#include "editor/core/HistoryManager.h"
+#include "editor/decor/EditorObjectFilterItem.h"
+#include "editor/decor/EditorObjectSmartItem.h"
+#include "editor/document/EditorDocument.h"
+#include "editor/document/EditorSaver.h"
+#include "editor/objects/EditorObjectControlItem.h"
+#include "editor/objects/EditorObjectGlassItem.h"
+#include "editor/objects/EditorObjectImageItem.h"
+#include "editor/objects/EditorObjectShapeItem.h"
+#include "editor/objects/EditorObjectTextItem.h"
+#include "editor/objects/band/EditorObjectRubberBand.h"
+#include "editor/project/ProjectReader.h"
+#include "image/Holder.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QGraphicsRectItem>
+#include <QGraphicsSceneMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const char* const ChildSwitch = "--under-xvfb";
+
+// A filled square shape of side `side` centred on (x, y) on a 1000 x 1000 canvas.
+EditorObjectShapeItem* square(double x, double y, double side, const QColor& colour = QColor(255, 0, 0))
+{
+    auto* item = new EditorObjectShapeItem(QStringLiteral("rect-fill"));
+    item->setRefSize(QSizeF(1000, 1000));
+    item->setRect(QRectF(-side / 2, -side / 2, side, side));
+    item->setPos(x, y);
+    item->setBrush(CoBrush(colour, QString(), 255));
+    return item;
+}
+
+// A photo whose pixel (x, y) has red x and green y, so every pixel names its own place.
+QImage gradientPhoto(int w, int h)
+{
+    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            image.setPixel(x, y, qRgba(x & 255, y & 255, 128, 255));
+    return image;
+}
+
+// A grey canvas item of the given size with its top-left at the scene origin.
+QGraphicsRectItem* canvasItem(double w, double h)
+{
+    auto* item = new QGraphicsRectItem(0, 0, w, h);
+    item->setPen(Qt::NoPen);
+    item->setBrush(QColor(128, 128, 128));
+    return item;
+}
+
+// Renders one item alone in a scene of its own, the scene rectangle `area` onto an image.
+QImage renderItem(QGraphicsItem* item, const QRectF& area)
+{
+    GraphicsScene scene;
+    scene.addItem(item);
+    QImage image(area.size().toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(0);
+    {
+        QPainter painter(&image);
+        painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+        scene.render(&painter, QRectF(QPointF(0, 0), area.size()), area);
+    }
+    scene.removeItem(item);
+    return image;
+}
+
+bool near(QRgb a, QRgb b, int tolerance)
+{
+    return qAbs(qRed(a) - qRed(b)) <= tolerance && qAbs(qGreen(a) - qGreen(b)) <= tolerance &&
+           qAbs(qBlue(a) - qBlue(b)) <= tolerance && qAbs(qAlpha(a) - qAlpha(b)) <= tolerance;
+}
+
+QString stackNames(EditorObjectControlItem& layer)
+{
+    QStringList names;
+    for (EditorObjectItem* item : layer.objectItems(false))
+        names << item->objectName() + (item->isVisible() ? QString() : QStringLiteral("-"));
+    return names.join(QLatin1Char(','));
+}
+
+// The owner's part of the history: every stateChanged records a state.
+struct Layer {
+    GraphicsScene scene;
+    GraphicsView view{nullptr};
+    EditorObjectControlItem* layer = new EditorObjectControlItem(&view);
+    QMap<QString, QPointer<EditorObjectItem>> items;
+    Layer()
+    {
+        view.setScene(&scene);
+        scene.setSceneRect(0, 0, 1000, 1000);
+        scene.addItem(layer);
+        layer->setImageRect(QRectF(0, 0, 1000, 1000));
+        QObject::connect(layer, &EditorObjectControlItem::stateChanged, layer, [this] { layer->saveState(); });
+    }
+    EditorObjectItem* add(const QString& name, double x = 500, double y = 500)
+    {
+        EditorObjectShapeItem* item = square(x, y, 100);
+        item->setObjectName(name);
+        items.insert(name, item);
+        layer->addObject(item);
+        return item;
+    }
+};
+
+} // namespace
+
+class TestObjectLayer : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        qRegisterMetaType<EditorObjectItem*>();
+        qRegisterMetaType<QList<EditorObjectItem*>>();
+    }
+
+    void layerSequences_data()
+    {
+        QTest::addColumn<QStringList>("ops");
+        QTest::addColumn<QString>("stack");
+        QTest::addColumn<int>("stateIndex");
+        QTest::addColumn<int>("stateSignals");
+        QTest::addColumn<QString>("deleted");
+        QTest::newRow("add A, add B, undo to 1, add C deletes B and keeps A")
+            << QStringList{"add A", "add B", "undo 1", "add C"} << "A,C" << 2 << 3 << "B";
+        QTest::newRow("undo to 0 detaches everything but keeps it for redo")
+            << QStringList{"add A", "add B", "undo 0"} << "" << 0 << 2 << "";
+        QTest::newRow("redo brings the second object back")
+            << QStringList{"add A", "add B", "undo 1", "undo 2"} << "A,B" << 2 << 2 << "";
+        QTest::newRow("a hidden object is counted but stays in place when the top moves back")
+            << QStringList{"add A", "add B", "add C", "hide B", "select C", "back"} << "C,A,B-" << 5 << 5 << "";
+        QTest::newRow("sending the bottom object backward records nothing")
+            << QStringList{"add A", "add B", "select A", "back"} << "A,B" << 2 << 2 << "";
+        QTest::newRow("to the front goes above the top visible object, below a hidden one")
+            << QStringList{"add A", "add B", "add C", "hide C", "select A", "front"} << "B,A,C-" << 5 << 5 << "";
+        QTest::newRow("remove detaches; undo returns it")
+            << QStringList{"add A", "add B", "remove A", "undo 2"} << "A,B" << 2 << 3 << "";
+        QTest::newRow("a layer-list move to the top")
+            << QStringList{"add A", "add B", "add C", "move A 2"} << "B,C,A" << 4 << 4 << "";
+    }
+
+    void layerSequences()
+    {
+        QFETCH(QStringList, ops);
+        QFETCH(QString, stack);
+        QFETCH(int, stateIndex);
+        QFETCH(int, stateSignals);
+        QFETCH(QString, deleted);
+        Layer f;
+        QSignalSpy states(f.layer, &EditorObjectControlItem::stateChanged);
+        QSignalSpy counts(f.layer, &EditorObjectControlItem::countChanged);
+        for (const QString& op : ops) {
+            const QStringList w = op.split(' ');
+            if (w[0] == "add")
+                f.add(w[1]);
+            else if (w[0] == "undo")
+                f.layer->restoreState(w[1].toInt());
+            else if (w[0] == "hide")
+                f.layer->setObjectVisible(f.items.value(w[1]), false);
+            else if (w[0] == "select")
+                f.layer->selectItem(f.items.value(w[1]), true);
+            else if (w[0] == "back")
+                f.layer->moveSelectionLayer(-1);
+            else if (w[0] == "front")
+                f.layer->moveSelectionLayer(2);
+            else if (w[0] == "remove")
+                f.layer->removeObject(f.items.value(w[1]));
+            else if (w[0] == "move")
+                f.layer->moveObjectToLayer(f.items.value(w[1]), w[2].toInt());
+        }
+        QCOMPARE(stackNames(*f.layer), stack);
+        QCOMPARE(f.layer->stateIndex(), stateIndex);
+        QCOMPARE(states.count(), stateSignals);
+        QVERIFY(!counts.isEmpty());
+        QCOMPARE(counts.last().at(0).toInt(), stack.isEmpty() ? 0 : stack.count(',') + 1);
+        for (const QString& name : f.items.keys())
+            QCOMPARE(f.items.value(name).isNull(), deleted.split(',').contains(name));
+    }
+
+    void duplicateLandsTenScreenPixelsAway_data()
+    {
+        QTest::addColumn<double>("zoom");
+        QTest::newRow("zoom 0.5") << 0.5;
+        QTest::newRow("zoom 1") << 1.0;
+        QTest::newRow("zoom 4") << 4.0;
+    }
+
+    void duplicateLandsTenScreenPixelsAway()
+    {
+        QFETCH(double, zoom);
+        Layer f;
+        f.view.setZoomRange(0.01, 100);
+        f.view.setZoom(zoom);
+        QCOMPARE(f.view.zoom(), zoom);
+        EditorObjectItem* a = f.add("A", 300, 200);
+        QSignalSpy added(f.layer, &EditorObjectControlItem::itemAdded);
+        f.layer->duplicateAndSelect(a);
+        QCOMPARE(added.count(), 1);
+        QVERIFY(added.at(0).at(1).toBool());
+        auto* copy = added.at(0).at(0).value<EditorObjectItem*>();
+        QCOMPARE(copy->pos(), a->pos() + QPointF(10 / zoom, 10 / zoom));
+        QCOMPARE(f.layer->selectedItems(), QList<EditorObjectItem*>{copy});
+        QCOMPARE(f.layer->objectItems(false).size(), 2);
+    }
+
+    void loadedListScalesBySmallerFactor()
+    {
+        Layer source;
+        source.add("A", 400, 300);
+        const QVariant list = source.layer->saveObjectList();
+        QCOMPARE(list.toList().value(0).toMap().value("objectType").toString(), QStringLiteral("shape"));
+        QVERIFY(!list.toList().value(0).toMap().contains("anchorRefRect"));
+        Layer f;
+        QSignalSpy states(f.layer, &EditorObjectControlItem::stateChanged);
+        f.layer->loadObjectList(list, 0.5, 2);
+        QCOMPARE(states.count(), 1);
+        EditorObjectItem* item = f.layer->topObject(false);
+        QVERIFY(item);
+        QCOMPARE(item->pos(), QPointF(200, 150));
+        QCOMPARE(item->rect().size(), QSizeF(50, 50));
+    }
+
+    void holderBoundKindsNeedAHolder_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("type");
+        QTest::newRow("filter") << "filter" << int(EditorObjectFilterItem::Type);
+        QTest::newRow("glass") << "glass" << int(EditorObjectGlassItem::Type);
+        QTest::newRow("smart") << "smart" << int(EditorObjectSmartItem::Type);
+        QTest::newRow("unknown") << "sparkle" << 0;
+    }
+
+    void holderBoundKindsNeedAHolder()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, type);
+        EditorObjectControlItem layer;
+        const QVariantMap map{{"objectType", name}, {"rect", QRectF(-10, -10, 20, 20)}, {"extra", 7}};
+        int got = -1;
+        QVERIFY(!layer.createObject(map, &got));
+        QCOMPARE(got, type);
+        IMG::Holder holder;
+        layer.setImageHolder(&holder);
+        std::unique_ptr<EditorObjectItem> item(layer.createObject(map, &got));
+        QCOMPARE(got, type);
+        QCOMPARE(bool(item), type != 0);
+        if (item) {
+            QCOMPARE(item->type(), type);
+            // Kinds not built out yet keep their own keys for the next save.
+            const QVariantMap saved = EditorObjectControlItem::objectToVariant(item.get()).toMap();
+            QCOMPARE(saved.value("objectType").toString(), name);
+            if (type != EditorObjectGlassItem::Type)
+                QCOMPARE(saved.value("extra").toInt(), 7);
+        }
+    }
+
+    void alignmentUsesTheUnionOfBounds_data()
+    {
+        QTest::addColumn<int>("flag");
+        QTest::addColumn<QPointF>("a");
+        QTest::addColumn<QPointF>("b");
+        // A: 100 wide at (200, 300); B: 200 wide at (600, 500). Union x 150..700, y 250..600.
+        QTest::newRow("left 1") << 1 << QPointF(200, 300) << QPointF(250, 500);
+        QTest::newRow("centre 4") << 4 << QPointF(425, 300) << QPointF(425, 500);
+        QTest::newRow("right 2") << 2 << QPointF(650, 300) << QPointF(600, 500);
+        QTest::newRow("top 32") << 32 << QPointF(200, 300) << QPointF(600, 350);
+        QTest::newRow("middle 128") << 128 << QPointF(200, 425) << QPointF(600, 425);
+        QTest::newRow("bottom 64") << 64 << QPointF(200, 550) << QPointF(600, 500);
+        QTest::newRow("another flag moves nothing") << 8 << QPointF(200, 300) << QPointF(600, 500);
+    }
+
+    void alignmentUsesTheUnionOfBounds()
+    {
+        QFETCH(int, flag);
+        QFETCH(QPointF, a);
+        QFETCH(QPointF, b);
+        Layer f;
+        EditorObjectItem* first = f.add("A", 200, 300);
+        EditorObjectShapeItem* second = square(600, 500, 200);
+        f.layer->addObject(second);
+        f.layer->selectItem(first, true);
+        f.layer->selectItem(second, false);
+        QSignalSpy states(f.layer, &EditorObjectControlItem::stateChanged);
+        f.layer->alignSelection(flag);
+        QCOMPARE(first->pos(), a);
+        QCOMPARE(second->pos(), b);
+        QCOMPARE(states.count(), flag == 8 ? 0 : 1);
+    }
+
+    void drawingMakesOneShape_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QPointF>("to");
+        QTest::addColumn<bool>("kept");
+        QTest::addColumn<QRectF>("sceneRect");
+        // Press at (100, 100).
+        QTest::newRow("a drag draws the box") << "rect-fill" << 0 << QPointF(160, 140) << true
+                                              << QRectF(100, 100, 60, 40);
+        QTest::newRow("2 units wide is dropped") << "rect-fill" << 0 << QPointF(102, 180) << false << QRectF();
+        QTest::newRow("a flat line is kept") << "line" << 0 << QPointF(180, 101) << true
+                                             << QRectF(100, 100, 80, 1);
+        QTest::newRow("a line below 3 both ways is dropped") << "line" << 0 << QPointF(102, 102) << false
+                                                             << QRectF();
+        QTest::newRow("Ctrl centres on the press point") << "rect-fill" << int(Qt::ControlModifier)
+                                                         << QPointF(130, 120) << true << QRectF(70, 80, 60, 40);
+        QTest::newRow("Shift makes a square") << "rect-fill" << int(Qt::ShiftModifier) << QPointF(160, 120) << true
+                                              << QRectF(100, 100, 60, 60);
+    }
+
+    void drawingMakesOneShape()
+    {
+        QFETCH(QString, type);
+        QFETCH(int, modifiers);
+        QFETCH(QPointF, to);
+        QFETCH(bool, kept);
+        QFETCH(QRectF, sceneRect);
+        Layer f;
+        EditorObjectShapeItem templ(type);
+        templ.setBrush(CoBrush(QColor(0, 0, 255), QString(), 255));
+        f.layer->setInsertTemplate(QStringLiteral("shape"), &templ);
+        QSignalSpy modes(f.layer, &EditorObjectControlItem::touchModeChanged);
+        f.layer->setTouchMode(0);
+        const auto send = [&](QEvent::Type t, const QPointF& p, Qt::MouseButtons buttons) {
+            QGraphicsSceneMouseEvent event(t);
+            event.setScenePos(p);
+            event.setButtons(buttons);
+            event.setButton(Qt::LeftButton);
+            event.setModifiers(Qt::KeyboardModifiers(modifiers));
+            return f.layer->mouseEvent(&event);
+        };
+        QVERIFY(send(QEvent::GraphicsSceneMousePress, QPointF(100, 100), Qt::LeftButton));
+        QVERIFY(send(QEvent::GraphicsSceneMouseMove, (QPointF(100, 100) + to) / 2, Qt::LeftButton));
+        QVERIFY(send(QEvent::GraphicsSceneMouseMove, to, Qt::LeftButton));
+        QVERIFY(send(QEvent::GraphicsSceneMouseRelease, to, Qt::NoButton));
+        QCOMPARE(f.layer->touchMode(), 1);
+        QCOMPARE(modes.count(), 2);
+        QCOMPARE(modes.last().at(0).toInt(), 1);
+        const QList<EditorObjectItem*> items = f.layer->objectItems(false);
+        QCOMPARE(items.size(), kept ? 1 : 0);
+        QCOMPARE(f.layer->stateIndex(), kept ? 1 : 0);
+        if (kept) {
+            const QRectF r = items.first()->mapRectToScene(items.first()->rect().normalized());
+            QCOMPARE(r.topLeft(), sceneRect.topLeft());
+            QCOMPARE(r.size(), sceneRect.size());
+        }
+    }
+
+    void shiftTurnsALineInFifteenDegreeSteps()
+    {
+        const QPointF p = EditorObjectRubberBand::constrainPoint(QPointF(200, 110), 100, 100, true, 1.0);
+        // atan2(10, 100) is 5.7 degrees: the nearest step is 0.
+        QCOMPARE(p.y(), 100.0);
+        QVERIFY(qAbs(p.x() - (100 + std::hypot(100.0, 10.0))) < 1e-9);
+        const QPointF q = EditorObjectRubberBand::constrainPoint(QPointF(200, 160), 100, 100, true, 1.0);
+        const double angle = qRadiansToDegrees(std::atan2(q.y() - 100, q.x() - 100));
+        QVERIFY2(qAbs(angle - 30.0) < 1e-9, qPrintable(QString::number(angle)));
+    }
+
+    void expandGrowsTheImage_data()
+    {
+        QTest::addColumn<bool>("expand");
+        QTest::newRow("with expand 50 units wider") << true;
+        QTest::newRow("without it the objects are cut") << false;
+    }
+
+    void expandGrowsTheImage()
+    {
+        QFETCH(bool, expand);
+        Layer f;
+        // 100 wide, centred at x 200: it reaches from 150 to 250, 50 past the canvas edge.
+        EditorObjectShapeItem* item = square(200, 50, 100, QColor(0, 0, 255));
+        f.layer->addObject(item);
+        const QImage image = f.layer->renderObjects(nullptr, -1, canvasItem(200, 100), expand, 1, 1, {});
+        // The expanded image takes in what the shape may paint: its box and the antialiasing margin.
+        const QRectF painted = item->sceneBoundingRect();
+        QVERIFY(painted.right() >= 250 && painted.right() <= 252);
+        const QSize size = expand ? QRectF(0, 0, 200, 100).united(painted).toAlignedRect().size() : QSize(200, 100);
+        QCOMPARE(image.size(), size);
+        QCOMPARE(image.format(), QImage::Format_ARGB32_Premultiplied);
+        QVERIFY(near(image.pixel(20, 50), qRgba(128, 128, 128, 255), 0));
+        QVERIFY(near(image.pixel(190, 50), qRgba(0, 0, 255, 255), 0));
+        if (expand) {
+            const QPoint origin = -QRectF(0, 0, 200, 100).united(painted).toAlignedRect().topLeft();
+            QVERIFY(near(image.pixel(origin + QPoint(248, 50)), qRgba(0, 0, 255, 255), 0));
+        }
+        // The live objects stay as they were.
+        QCOMPARE(f.layer->objectItems(false).size(), 1);
+    }
+
+    void recordedStateRendersItsOwnProperties()
+    {
+        Layer f;
+        EditorObjectItem* a = f.add("A", 50, 50);
+        QCOMPARE(f.layer->stateIndex(), 1);
+        a->setPos(150, 50);
+        const QImage recorded = f.layer->renderObjects(nullptr, 1, canvasItem(200, 100), false, 1, 1, {});
+        const QImage live = f.layer->renderObjects(nullptr, -1, canvasItem(200, 100), false, 1, 1, {});
+        QVERIFY(near(recorded.pixel(50, 50), qRgba(255, 0, 0, 255), 0));
+        QVERIFY(near(recorded.pixel(150, 50), qRgba(128, 128, 128, 255), 0));
+        QVERIFY(near(live.pixel(150, 50), qRgba(255, 0, 0, 255), 0));
+        QCOMPARE(a->pos(), QPointF(150, 50));
+        // State 0 renders the base alone; a state past the last renders the last.
+        const QImage none = f.layer->renderObjects(nullptr, 0, canvasItem(200, 100), false, 1, 1, {});
+        QVERIFY(near(none.pixel(50, 50), qRgba(128, 128, 128, 255), 0));
+        const QImage last = f.layer->renderObjects(nullptr, 9, canvasItem(200, 100), false, 1, 1, {});
+        QVERIFY(near(last.pixel(50, 50), qRgba(255, 0, 0, 255), 0));
+    }
+
+    void indexesPickObjects()
+    {
+        Layer f;
+        f.add("A", 50, 50);
+        f.add("B", 150, 50);
+        f.add("C", 250, 50);
+        const QImage image = f.layer->renderObjects(nullptr, -1, canvasItem(300, 100), false, 1, 1, {0, 2, 7, -1});
+        QVERIFY(near(image.pixel(50, 50), qRgba(255, 0, 0, 255), 0));
+        QVERIFY(near(image.pixel(150, 50), qRgba(128, 128, 128, 255), 0));
+        QVERIFY(near(image.pixel(250, 50), qRgba(255, 0, 0, 255), 0));
+        // Hidden objects are not rendered as current objects.
+        f.layer->setObjectVisible(f.items.value("C"), false);
+        const QImage hidden = f.layer->renderObjects(nullptr, -1, canvasItem(300, 100), false, 1, 1, {});
+        QVERIFY(near(hidden.pixel(250, 50), qRgba(128, 128, 128, 255), 0));
+    }
+
+    void fitInsideToleratesFaintPixels_data()
+    {
+        QTest::addColumn<double>("x");
+        QTest::addColumn<double>("opacity");
+        QTest::addColumn<bool>("fits");
+        QTest::newRow("inside") << 100.0 << 1.0 << true;
+        QTest::newRow("sticking out") << 190.0 << 1.0 << false;
+        QTest::newRow("sticking out with alpha 8") << 190.0 << 8.0 / 255 << true;
+        QTest::newRow("sticking out with alpha 16") << 190.0 << 16.0 / 255 << false;
+    }
+
+    void fitInsideToleratesFaintPixels()
+    {
+        QFETCH(double, x);
+        QFETCH(double, opacity);
+        QFETCH(bool, fits);
+        Layer f;
+        EditorObjectItem* item = f.add("A", x, 50);
+        item->setOpacity(opacity);
+        QCOMPARE(f.layer->objectsFitInside(QRectF(0, -20, 200, 140)), fits);
+    }
+
+    void farObjectsCannotMakeAHugeImage()
+    {
+        Layer f;
+        f.add("A", 1e7, 1e7);
+        // Far away, the object is only tested on a raster reduced to 2^22 pixels.
+        f.layer->objectsFitInside(QRectF(0, 0, 200, 100));
+        const QImage image = f.layer->renderObjects(nullptr, -1, canvasItem(200, 100), true, 1, 1, {});
+        QCOMPARE(image.size(), QSize(200, 100));
+    }
+
+    void magnifierShowsTheSpotEnlarged()
+    {
+        IMG::Holder holder;
+        holder.setImage(gradientPhoto(400, 400));
+        auto* lens = new EditorObjectGlassItem(&holder);
+        lens->setRect(QRectF(-150, -150, 300, 300));
+        lens->setStrokeWidth(0);
+        QCOMPARE(lens->scale(), 200);
+        // The photo lies centred on the scene origin: the lens centre sees pixel (200, 200).
+        const QImage image = renderItem(lens, QRectF(-150, -150, 300, 300));
+        const QImage photo = holder.image();
+        QVERIFY(near(image.pixel(150, 150), photo.pixel(200, 200), 3));
+        // 60 units right of the centre is 30 pixels of the photo: 150 pixels show across 300.
+        QVERIFY(near(image.pixel(210, 150), photo.pixel(230, 200), 3));
+        QVERIFY(near(image.pixel(150, 90), photo.pixel(200, 170), 3));
+        QCOMPARE(qAlpha(image.pixel(2, 2)), 0);
+        delete lens;
+    }
+
+    void magnifierRimIsSixUnits()
+    {
+        IMG::Holder holder;
+        holder.setImage(gradientPhoto(400, 400));
+        auto* lens = new EditorObjectGlassItem(&holder);
+        lens->setRect(QRectF(-150, -150, 300, 300));
+        lens->setStrokeColor(QColor(0, 0, 255));
+        const QImage image = renderItem(lens, QRectF(-150, -150, 300, 300));
+        // The pen is 6 wide on the edge: its inner 3 units show as the rim.
+        QVERIFY(near(image.pixel(150, 1), qRgba(0, 0, 255, 255), 8));
+        QVERIFY(near(image.pixel(1, 150), qRgba(0, 0, 255, 255), 8));
+        QVERIFY(!near(image.pixel(150, 5), qRgba(0, 0, 255, 255), 40));
+        QCOMPARE(qAlpha(image.pixel(150, 8)), 255);
+        delete lens;
+    }
+
+    void spotBeyondThePhotoLeavesTheLensEmpty()
+    {
+        IMG::Holder holder;
+        holder.setImage(gradientPhoto(400, 400));
+        auto* lens = new EditorObjectGlassItem(&holder);
+        lens->setRect(QRectF(-150, -150, 300, 300));
+        lens->setStrokeColor(QColor(0, 0, 255));
+        // The photo's right edge is at scene x 200: the spot 50 past it.
+        lens->moveHandle(0, QPointF(250, 0), 0, true);
+        const QImage image = renderItem(lens, QRectF(-150, -150, 300, 300));
+        QCOMPARE(qAlpha(image.pixel(200, 150)), 0);
+        QCOMPARE(qAlpha(image.pixel(40, 150)), 255);
+        QVERIFY(near(image.pixel(298, 150), qRgba(0, 0, 255, 255), 8));
+        QVERIFY(near(image.pixel(150, 1), qRgba(0, 0, 255, 255), 8));
+        delete lens;
+    }
+
+    void movedSpotStaysWhileTheLensMoves()
+    {
+        IMG::Holder holder;
+        holder.setImage(gradientPhoto(400, 400));
+        EditorObjectGlassItem lens(&holder);
+        lens.setRect(QRectF(-150, -150, 300, 300));
+        QCOMPARE(lens.handlePos(0), QPointF(0, 0));
+        lens.setPos(30, 0);
+        QCOMPARE(lens.handlePos(0), QPointF(30, 0));
+        lens.moveHandle(0, QPointF(50, 50), 0, true);
+        lens.setPos(100, 0);
+        QCOMPARE(lens.handlePos(0), QPointF(50, 50));
+        // A lens resized to 400 x 300 stays square.
+        lens.setRect(QRectF(-200, -150, 400, 300));
+        QCOMPARE(std::abs(lens.rect().width()), std::abs(lens.rect().height()));
+        // The spot is the lens's own setting: a remembered look has none of it.
+        QVERIFY(!lens.saveBaseProperties(1).contains("position"));
+        QVERIFY(lens.saveBaseProperties(0).value("positionChanged").toBool());
+        QSignalSpy states(&lens, &EditorObjectItem::stateChanged);
+        lens.resetPosition();
+        QCOMPARE(states.count(), 1);
+        QVERIFY(!lens.positionChanged());
+        QCOMPARE(lens.handlePos(0), lens.mapToScene(lens.rect().center()));
+        lens.resetPosition();
+        QCOMPARE(states.count(), 1);
+    }
+
+    void loadedScaleNeverDividesByZero_data()
+    {
+        QTest::addColumn<int>("scale");
+        QTest::newRow("zero") << 0;
+        QTest::newRow("negative") << -50;
+    }
+
+    void loadedScaleNeverDividesByZero()
+    {
+        QFETCH(int, scale);
+        IMG::Holder holder;
+        holder.setImage(gradientPhoto(400, 400));
+        EditorObjectControlItem layer;
+        layer.setImageHolder(&holder);
+        const QVariantMap map{{"objectType", "glass"}, {"rect", QRectF(-50, -50, 100, 100)}, {"scale", scale}};
+        auto* lens = static_cast<EditorObjectGlassItem*>(layer.createObject(map));
+        QVERIFY(lens);
+        QCOMPARE(lens->scale(), 200);
+        lens->setScale(0);
+        QCOMPARE(lens->scale(), 200);
+        const QImage image = renderItem(lens, QRectF(-50, -50, 100, 100));
+        QVERIFY(near(image.pixel(50, 50), holder.image().pixel(200, 200), 3));
+        delete lens;
+    }
+
+    void softLensFadesAtItsEdge()
+    {
+        IMG::Holder holder;
+        QImage white(400, 400, QImage::Format_ARGB32_Premultiplied);
+        white.fill(Qt::white);
+        holder.setImage(white);
+        auto* lens = new EditorObjectGlassItem(&holder);
+        lens->setShapeFile(QStringLiteral("basic-02"));
+        lens->setRect(QRectF(-100, -100, 200, 200));
+        const QImage image = renderItem(lens, QRectF(-100, -100, 200, 200));
+        // Opaque to 95 percent of the radius (95 units), fading to nothing at the edge.
+        QCOMPARE(qAlpha(image.pixel(100, 100)), 255);
+        QVERIFY(qAlpha(image.pixel(100 + 93, 100)) >= 250);
+        const int fading = qAlpha(image.pixel(100 + 97, 100));
+        QVERIFY2(fading > 20 && fading < 235, qPrintable(QString::number(fading)));
+        QVERIFY(qAlpha(image.pixel(199, 100)) < 20);
+        delete lens;
+    }
+
+    void frameShowsThePhotoThroughItsMask()
+    {
+        if (!registerResourceBundle(TestSupport::buildDir() + QStringLiteral("/bin/resources/resource.rsc")))
+            QSKIP("the resource bundle is not built");
+        IMG::Holder holder;
+        holder.setImage(gradientPhoto(400, 400));
+        auto* lens = new EditorObjectGlassItem(&holder);
+        lens->setShapeFile(EditorObjectGlassItem::frameFolder() + QStringLiteral("/frame-02.svg"));
+        QVERIFY(lens->isFrameValid());
+        lens->setRect(QRectF(-100, -100, 200, 200));
+        const QImage image = renderItem(lens, QRectF(-100, -100, 200, 200));
+        // The mask's rounded square shows the spot; the white passe-partout lies on its edge.
+        QVERIFY(near(image.pixel(100, 100), holder.image().pixel(200, 200), 3));
+        QVERIFY(near(image.pixel(100, 10), qRgba(255, 255, 255, 255), 8));
+        QCOMPARE(qAlpha(image.pixel(1, 1)), 0);
+        // Saved and reopened, the lens finds its frame again.
+        EditorObjectControlItem layer;
+        layer.setImageHolder(&holder);
+        std::unique_ptr<EditorObjectItem> copy(layer.createObject(EditorObjectControlItem::objectToVariant(lens)));
+        QVERIFY(static_cast<EditorObjectGlassItem*>(copy.get())->isFrameValid());
+        delete lens;
+    }
+
+    void frameFilesComeFromTheFrameFolderOnly()
+    {
+        QTemporaryDir dir;
+        const QByteArray svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"10\">"
+                               "<rect width=\"10\" height=\"10\"/></svg>";
+        for (const char* name : {"frame.svg", "frame-m.svg"}) {
+            QFile file(dir.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(svg);
+        }
+        IMG::Holder holder;
+        EditorObjectGlassItem lens(&holder);
+        lens.setShapeFile(dir.filePath("frame.svg"));
+        QVERIFY(!lens.isFrameValid());
+        lens.setShapeFile(EditorObjectGlassItem::frameFolder() + "/../../../" + dir.filePath("frame.svg"));
+        QVERIFY(!lens.isFrameValid());
+    }
+
+    void projectKeepsObjectsAndSavesTheirPixels()
+    {
+        QTemporaryDir dir;
+        EditorArea area(nullptr);
+        auto* document = new EditorDocument(&area);
+        document->openImage(dir.path(), "photo.png", IMG::Image(gradientPhoto(200, 100)));
+        EditorObjectControlItem* layer = area.objectItem();
+        QCOMPARE(layer->imageRect(), QRectF(-100, -50, 200, 100));
+        auto* text = new EditorObjectTextItem;
+        text->setRefSize(QSizeF(200, 100));
+        text->setText(QStringLiteral("Hello"));
+        layer->addObject(text);
+        EditorObjectShapeItem* shape = square(50, 0, 40, QColor(0, 0, 255));
+        layer->addObject(shape);
+        QCOMPARE(area.historyManager()->count(), 3);
+        QCOMPARE(layer->stateIndex(), 2);
+
+        // Undo and redo across the shape.
+        document->undo();
+        QCOMPARE(layer->objectItems(false), QList<EditorObjectItem*>{text});
+        // A step whose snapshot was dropped comes back through a replay, later.
+        document->redo();
+        QTRY_COMPARE_WITH_TIMEOUT(layer->objectItems(false).size(), 2, 5000);
+        QCOMPARE(layer->stateIndex(), 2);
+
+        // The saved picture holds the shape's pixels.
+        const QImage composed = document->composedDocument().image();
+        QCOMPARE(composed.size(), QSize(200, 100));
+        QVERIFY(near(composed.pixel(150, 50), qRgba(0, 0, 255, 255), 0));
+        const QString jpeg = dir.filePath("out.jpg");
+        EditorSaver imageSaver;
+        QSignalSpy imageSaved(&imageSaver, &EditorSaver::finished);
+        imageSaver.saveImage(document->composedDocument(), jpeg, "jpeg", 95);
+        QVERIFY(imageSaved.wait(10000));
+        QVERIFY(imageSaved.at(0).at(1).toBool());
+        const QImage written(jpeg);
+        QVERIFY(near(written.pixel(150, 50), qRgb(0, 0, 255), 24));
+
+        const QString path = dir.filePath("edit.dmxprj");
+        EditorSaver saver;
+        QSignalSpy finished(&saver, &EditorSaver::finished);
+        saver.saveProject(document, path);
+        QVERIFY(finished.wait(10000));
+        QVERIFY2(finished.at(0).at(1).toBool(), qPrintable(finished.at(0).at(2).toString()));
+
+        ProjectReader reader;
+        QString error;
+        QVERIFY(reader.readFile(path, &error));
+        QVERIFY(reader.contains("image.png"));
+        EditorArea other(nullptr);
+        auto* reopened = new EditorDocument(&other);
+        QVERIFY(reopened->loadProject(&reader));
+        const QList<EditorObjectItem*> items = other.objectItem()->objectItems(false);
+        QCOMPARE(items.size(), 2);
+        QCOMPARE(items.at(0)->type(), int(EditorObjectTextItem::Type));
+        QCOMPARE(static_cast<EditorObjectTextItem*>(items.at(0))->text(), QStringLiteral("Hello"));
+        QCOMPARE(items.at(1)->type(), int(EditorObjectShapeItem::Type));
+        QCOMPARE(items.at(1)->pos(), QPointF(50, 0));
+        QVERIFY(other.objectItem()->selectedItems().isEmpty());
+        QVERIFY(!reopened->isModified());
+        // Undoing to the opened photo keeps the project's objects.
+        const QImage reopenedComposed = reopened->composedDocument().image();
+        QVERIFY(near(reopenedComposed.pixel(150, 50), qRgba(0, 0, 255, 255), 0));
+        reopened->revert();
+        QCOMPARE(other.objectItem()->objectItems(false).size(), 2);
+    }
+
+    void playedMacroAddsItsObjects()
+    {
+        EditorArea area(nullptr);
+        auto* document = new EditorDocument(&area);
+        document->openImage(QString(), QString(), IMG::Image(gradientPhoto(200, 100)));
+        EditorObjectShapeItem box(QStringLiteral("rect-fill"));
+        box.setRefSize(QSizeF(200, 100));
+        box.setRect(QRectF(-10, -10, 20, 20));
+        box.setPos(40, 0);
+        double scale = 2.0;
+        document->applyDecorationAndObjects({{"object", QVariantList{EditorObjectControlItem::objectToVariant(&box)}}},
+                                            &scale);
+        const QList<EditorObjectItem*> items = area.objectItem()->objectItems(false);
+        QCOMPARE(items.size(), 1);
+        QCOMPARE(items.first()->pos(), QPointF(80, 0));
+        QCOMPARE(items.first()->rect().size(), QSizeF(40, 40));
+        QVERIFY(area.objectItem()->selectedItems().isEmpty());
+        QCOMPARE(area.historyManager()->count(), 2);
+        document->undo();
+        QVERIFY(area.objectItem()->objectItems(false).isEmpty());
+    }
+
+    void screenshot()
+    {
+        if (!TestSupport::hasXvfb())
+            QSKIP("xvfb-run is not installed");
+        QTemporaryDir dir;
+        const QString output = TestSupport::screenshotPath(QStringLiteral("object-layer.png"), dir.path());
+        QVERIFY(TestSupport::runUnderXvfb(QStringLiteral("800x600x24"), {QString::fromLatin1(ChildSwitch), output}));
+        const QImage shot(output);
+        QVERIFY(!shot.isNull());
+        // The window sits at the screen's top-left; the shape is a blue square left of the photo's
+        // centre and the magnifier right of it shows the photo's green ramp.
+        QVERIFY(TestSupport::pixelsNear(shot, QRect(140, 280, 40, 40), QColor(0, 0, 255), 10) > 1000);
+        QVERIFY(TestSupport::pixelsNear(shot, QRect(140, 180, 40, 20), QColor(255, 255, 0), 10) > 200);
+        // The lens centre shows the photo pixel under it, (400, 200): red 400 & 255, green 200.
+        QVERIFY(TestSupport::pixelsNear(shot, QRect(495, 295, 10, 10), QColor(144, 200, 128), 12) > 50);
+        // 40 pixels right of it the lens shows the photo 20 pixels right of the spot, not 40.
+        QVERIFY(TestSupport::pixelsNear(shot, QRect(538, 298, 4, 4), QColor(164, 200, 128), 12) > 8);
+    }
+};
+
+// Child under Xvfb: a view of a photo with a text, a shape, an image and a magnifier on it.
+static int runChild(const QString& output)
+{
+    GraphicsScene scene;
+    scene.setSceneRect(-400, -300, 800, 600);
+    GraphicsView view(nullptr);
+    view.setScene(&scene);
+    view.setWindowFlags(Qt::FramelessWindowHint);
+    view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view.setGeometry(0, 0, 800, 600);
+    IMG::Holder holder;
+    const QImage photo = gradientPhoto(600, 400);
+    holder.setImage(photo);
+    auto* photoItem = scene.addPixmap(QPixmap::fromImage(photo));
+    photoItem->setPos(-300, -200);
+    auto* layer = new EditorObjectControlItem(&view);
+    layer->setImageHolder(&holder);
+    scene.addItem(layer);
+    layer->setImageRect(QRectF(-300, -200, 600, 400));
+    layer->addObject(square(-240, 0, 80, QColor(0, 0, 255)));
+    auto* text = new EditorObjectTextItem;
+    text->setRefSize(QSizeF(600, 400));
+    text->setText(QStringLiteral("Text"));
+    text->setPos(-100, -150);
+    layer->addObject(text);
+    auto* image = new EditorObjectImageItem;
+    QImage yellow(60, 40, QImage::Format_ARGB32_Premultiplied);
+    yellow.fill(QColor(255, 255, 0));
+    image->setRefSize(QSizeF(600, 400));
+    image->setImage(yellow);
+    image->setRect(QRectF(-30, -20, 60, 40));
+    image->setPos(-240, -110);
+    layer->addObject(image);
+    auto* lens = new EditorObjectGlassItem(&holder);
+    lens->setRect(QRectF(-80, -80, 160, 160));
+    lens->setPos(100, 0);
+    layer->addObject(lens);
+    layer->clearSelection();
+    view.show();
+    view.setZoom(1.0);
+    view.centerOn(0, 0);
+    if (!QTest::qWaitForWindowExposed(&view))
+        return 1;
+    // Grab until the shape shows: the first frames may come before the scene was painted.
+    QImage shot;
+    QElapsedTimer timer;
+    timer.start();
+    do {
+        QCoreApplication::processEvents();
+        shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    } while (TestSupport::pixelsNear(shot, QRect(140, 280, 40, 40), QColor(0, 0, 255), 10) < 1000 &&
+             timer.elapsed() < 10000);
+    return shot.save(output) ? 0 : 1;
+}
+
+int main(int argc, char** argv)
+{
+    if (argc >= 3 && qstrcmp(argv[1], ChildSwitch) == 0) {
+        QApplication app(argc, argv);
+        return runChild(QString::fromLocal8Bit(argv[2]));
+    }
+    QApplication app(argc, argv);
+    TestObjectLayer test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_objectlayer.moc"

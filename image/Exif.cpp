@@ -282,6 +282,18 @@ QDateTime Exif::dateTime(int id) const
     }
     QDateTime dt(date, time);
     const QString zone = m.captured(8);
+    if (zone.isEmpty() && !dt.isValid() && date.isValid() && time.isValid()) {
+        // A zone-less clock value inside a skipped daylight-saving hour has no local reading:
+        // the camera's clock was still on the offset before the change, so that offset keeps
+        // the stored date and time.
+        const QDateTime clock(date, time, Qt::UTC);
+        for (int back = 900; back <= 4 * 3600 && !dt.isValid(); back += 900) {
+            const QDateTime earlier = clock.addSecs(-back);
+            const QDateTime local(earlier.date(), earlier.time(), Qt::LocalTime);
+            if (local.isValid())
+                dt = QDateTime(date, time, Qt::OffsetFromUTC, local.offsetFromUtc());
+        }
+    }
     if (zone == QLatin1String("Z")) {
         dt.setTimeSpec(Qt::UTC);
     } else if (!zone.isEmpty()) {

@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <new>
 #include <thread>
@@ -459,6 +460,55 @@ private slots:
         const QDateTime zoned = withTags({{"Exif.Image.DateTime", "2012-01-01T10:11:12+09:00"}}).dateTaken();
         QCOMPARE(zoned.offsetFromUtc(), 9 * 3600);
         QCOMPARE(zoned.toUTC(), QDateTime(QDate(2012, 1, 1), QTime(1, 11, 12), Qt::UTC));
+    }
+
+    // Exif times carry no zone: the camera's clock reading stays whole even where the local
+    // zone skips it.
+    void dateInSkippedHour_data()
+    {
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<QDateTime>("clock");
+        QTest::addColumn<qint64>("utcSeconds");
+        // Berlin moved from +01:00 to +02:00 at 2024-03-31 02:00 local time.
+        QTest::newRow("inside the skipped hour") << QByteArray("2024:03:31 02:30:00")
+                                                << QDateTime(QDate(2024, 3, 31), QTime(2, 30), Qt::UTC)
+                                                << qint64(QDateTime(QDate(2024, 3, 31), QTime(1, 30), Qt::UTC).toSecsSinceEpoch());
+        QTest::newRow("start of the skipped hour") << QByteArray("2024:03:31 02:00:00")
+                                                  << QDateTime(QDate(2024, 3, 31), QTime(2, 0), Qt::UTC)
+                                                  << qint64(QDateTime(QDate(2024, 3, 31), QTime(1, 0), Qt::UTC).toSecsSinceEpoch());
+        QTest::newRow("after the change") << QByteArray("2024:03:31 03:00:00")
+                                         << QDateTime(QDate(2024, 3, 31), QTime(3, 0), Qt::UTC)
+                                         << qint64(QDateTime(QDate(2024, 3, 31), QTime(1, 0), Qt::UTC).toSecsSinceEpoch());
+        QTest::newRow("autumn's doubled hour") << QByteArray("2024:10:27 02:30:00")
+                                              << QDateTime(QDate(2024, 10, 27), QTime(2, 30), Qt::UTC)
+                                              << qint64(-1);
+    }
+
+    void dateInSkippedHour()
+    {
+        QFETCH(QByteArray, stored);
+        QFETCH(QDateTime, clock);
+        QFETCH(qint64, utcSeconds);
+        if (!QFile::exists(QStringLiteral("/usr/share/zoneinfo/Europe/Berlin")))
+            QSKIP("no Europe/Berlin zone data");
+        const QByteArray savedTz = qgetenv("TZ");
+        const bool hadTz = qEnvironmentVariableIsSet("TZ");
+        qputenv("TZ", "Europe/Berlin");
+        tzset();
+        const QDateTime taken = withTags({{"Exif.Photo.DateTimeOriginal", stored.constData()}}).dateTaken();
+        const QDateTime original = withTags({{"Exif.Photo.DateTimeOriginal", stored.constData()}}).dateTime(5);
+        if (hadTz)
+            qputenv("TZ", savedTz);
+        else
+            qunsetenv("TZ");
+        tzset();
+        QVERIFY(taken.isValid());
+        QCOMPARE(taken.date(), clock.date());
+        QCOMPARE(taken.time(), clock.time());
+        QCOMPARE(original.date(), clock.date());
+        QCOMPARE(original.time(), clock.time());
+        if (utcSeconds >= 0)
+            QCOMPARE(taken.toSecsSinceEpoch(), utcSeconds);
     }
 
     void cameraName_data()

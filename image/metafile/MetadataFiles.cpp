@@ -17,6 +17,8 @@
 #include <QMutexLocker>
 #include <QSaveFile>
 
+#include <unistd.h>
+
 namespace IMG {
 
 const char* const MetadataFiles::MimeType = "application/x-duskmeadow-exif";
@@ -227,6 +229,23 @@ HeadSave saveJpegHead(Exif& exif, const QString& path)
 
     QSaveFile target(path);
     if (!target.open(QIODevice::WriteOnly) || target.write(bytes) != bytes.size() || !source.seek(head.scanStart)) {
+        target.cancelWriting();
+        return HeadSave::Failed;
+    }
+    // The scan data is copied by the kernel where it can; what it leaves goes through memory.
+    qint64 copied = 0;
+    if (target.flush()) {
+        const qint64 tail = source.size() - head.scanStart;
+        loff_t from = loff_t(head.scanStart);
+        while (copied < tail) {
+            const ssize_t n = ::copy_file_range(source.handle(), &from, target.handle(), nullptr,
+                                                size_t(tail - copied), 0);
+            if (n <= 0)
+                break;
+            copied += n;
+        }
+    }
+    if (!source.seek(head.scanStart + copied)) {
         target.cancelWriting();
         return HeadSave::Failed;
     }

@@ -228,13 +228,15 @@ HeadSave saveJpegHead(Exif& exif, const QString& path)
     bytes.chop(scanStandIn().size());
 
     QSaveFile target(path);
-    if (!target.open(QIODevice::WriteOnly) || target.write(bytes) != bytes.size() || !source.seek(head.scanStart)) {
+    // Bytes still buffered would fail only inside commit, which renames regardless: every
+    // write is flushed and checked before it.
+    if (!target.open(QIODevice::WriteOnly) || target.write(bytes) != bytes.size() || !target.flush()) {
         target.cancelWriting();
         return HeadSave::Failed;
     }
     // The scan data is copied by the kernel where it can; what it leaves goes through memory.
     qint64 copied = 0;
-    if (target.flush()) {
+    {
         const qint64 tail = source.size() - head.scanStart;
         loff_t from = loff_t(head.scanStart);
         while (copied < tail) {
@@ -257,7 +259,7 @@ HeadSave saveJpegHead(Exif& exif, const QString& path)
             return HeadSave::Failed;
         }
     }
-    if (source.error() != QFile::NoError) {
+    if (source.error() != QFile::NoError || !target.flush() || target.error() != QFileDevice::NoError) {
         target.cancelWriting();
         return HeadSave::Failed;
     }

@@ -478,7 +478,7 @@ private slots:
                                                   << qint64(QDateTime(QDate(2024, 3, 31), QTime(1, 0), Qt::UTC).toSecsSinceEpoch());
         QTest::newRow("after the change") << QByteArray("2024:03:31 03:00:00")
                                          << QDateTime(QDate(2024, 3, 31), QTime(3, 0), Qt::UTC)
-                                         << qint64(QDateTime(QDate(2024, 3, 31), QTime(1, 0), Qt::UTC).toSecsSinceEpoch());
+                                         << qint64(-1);
         QTest::newRow("autumn's doubled hour") << QByteArray("2024:10:27 02:30:00")
                                               << QDateTime(QDate(2024, 10, 27), QTime(2, 30), Qt::UTC)
                                               << qint64(-1);

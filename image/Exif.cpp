@@ -199,12 +199,18 @@ Exif::Exif(int width, int height) : d(new ExifPrivate)
     setValue(2, QStringLiteral("Duskmeadow"));
 }
 
-Exif::Exif(const Exif& other) : d(new ExifPrivate(*other.d)) {}
+Exif::Exif(const Exif& other) : d(nullptr)
+{
+    std::lock_guard<std::recursive_mutex> lock(other.d->entryLock.mutex);
+    d = new ExifPrivate(*other.d);
+}
 
 Exif& Exif::operator=(const Exif& other)
 {
-    if (this != &other)
+    if (this != &other) {
+        std::lock_guard<std::recursive_mutex> lock(other.d->entryLock.mutex);
         *d = *other.d;
+    }
     return *this;
 }
 
@@ -222,7 +228,21 @@ void Exif::clear()
     d->comment.clear();
     d->iccProfile.clear();
     d->entries.clear();
+    d->pendingRows.clear();
+    d->pendingCount = 0;
     d->errorText.clear();
+}
+
+ExifPrivate* Exif::d_func()
+{
+    settleEntries();
+    return d;
+}
+
+const ExifPrivate* Exif::d_func() const
+{
+    settleEntries();
+    return d;
 }
 
 QString Exif::errorText() const
@@ -232,6 +252,8 @@ QString Exif::errorText() const
 
 ExifEntry Exif::entry(int id) const
 {
+    std::lock_guard<std::recursive_mutex> lock(d->entryLock.mutex);
+    settleEntry(id);
     return d->entries.value(id, ExifEntry());
 }
 
@@ -394,6 +416,7 @@ QImage Exif::thumbnail(const QSize& largest, QSize* storedSize) const
 
 void Exif::setIccProfile(const QByteArray& profile)
 {
+    settleEntries();
     d->iccProfile = profile;
 }
 
@@ -404,6 +427,7 @@ bool Exif::setDpi(int x, int y)
 
 bool Exif::removeSubImageTags()
 {
+    settleEntries();
     try {
         for (auto it = d->exif.begin(); it != d->exif.end();) {
             const std::string key = it->key();

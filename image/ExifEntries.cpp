@@ -175,17 +175,43 @@ QString rowTitle(int row)
     return key.isEmpty() ? QString() : QCoreApplication::translate("IMG::Exif", key.constData());
 }
 
-// What keyText gives for a parsed Exif key.
-QString keyTextOf(const ExifIndex& index, const ParsedExifKey& key)
+// What keyText gives for a parsed Exif key, from the first datum of that key.
+QString keyTextIn(const Exiv2::ExifData& data, const ParsedExifKey& key)
 {
     if (!key.key)
         return QString();
     try {
-        if (const Exiv2::Exifdatum* datum = index.find(key))
-            return fromStd(datum->toString()).trimmed();
+        const auto it = data.findKey(*key.key);
+        if (it != data.end())
+            return fromStd(it->toString()).trimmed();
     } catch (...) {
     }
     return QString();
+}
+
+const std::vector<ParsedExifKey>& focalLengthKeys()
+{
+    static const std::vector<ParsedExifKey> keys =
+        parsedKeys(kFocalLengthKeys, sizeof(kFocalLengthKeys) / sizeof(*kFocalLengthKeys));
+    return keys;
+}
+
+const std::vector<ParsedExifKey>& subjectDistanceKeys()
+{
+    static const std::vector<ParsedExifKey> keys =
+        parsedKeys(kSubjectDistanceKeys, sizeof(kSubjectDistanceKeys) / sizeof(*kSubjectDistanceKeys));
+    return keys;
+}
+
+const std::vector<ParsedExifKey>& lensFactKeys()
+{
+    static const std::vector<ParsedExifKey> keys = [] {
+        std::vector<const char*> names;
+        for (const auto& pair : kLensFacts)
+            names.push_back(pair[1]);
+        return parsedKeys(names.data(), names.size());
+    }();
+    return keys;
 }
 
 } // namespace
@@ -388,76 +414,99 @@ void Exif::rebuildEntries()
     } catch (...) {
     }
 
-    const ExifIndex index(d->exif);
-    for (int row = 0; row < tagTable().size(); ++row)
-        rebuildRowFrom(row, &index);
+    // Every row is derived when first read (settleEntry).
+    std::lock_guard<std::recursive_mutex> lock(d->entryLock.mutex);
+    d->entries.clear();
+    d->pendingRows.assign(size_t(tagTable().size()), true);
+    d->pendingCount = tagTable().size();
+}
 
-    // Maker-note entries.
-    auto firstText = [&index](const std::vector<ParsedExifKey>& list) {
+void Exif::settleEntries() const
+{
+    std::lock_guard<std::recursive_mutex> lock(d->entryLock.mutex);
+    for (size_t row = 0; row < d->pendingRows.size() && d->pendingCount > 0; ++row) {
+        if (d->pendingRows[row])
+            settleEntry(tagTable().at(int(row)).id);
+    }
+}
+
+// Called with the entry lock held.
+void Exif::settleEntry(int id) const
+{
+    const int row = exifRowOfId(id);
+    if (row < 0 || size_t(row) >= d->pendingRows.size() || !d->pendingRows[size_t(row)])
+        return;
+    // Marked first: deriving one row may read others (the resolution and position rows, the
+    // lens name), never this one again.
+    d->pendingRows[size_t(row)] = false;
+    --d->pendingCount;
+    Exif* self = const_cast<Exif*>(this);
+    self->rebuildRowFrom(row, nullptr);
+
+    // Maker-note entries over their rows.
+    auto firstText = [this](const std::vector<ParsedExifKey>& list) {
         for (const ParsedExifKey& key : list) {
-            const QString t = keyTextOf(index, key);
+            const QString t = keyTextIn(d->exif, key);
             if (!t.isEmpty())
                 return t;
         }
         return QString();
     };
-    static const std::vector<ParsedExifKey> focalKeys =
-        parsedKeys(kFocalLengthKeys, sizeof(kFocalLengthKeys) / sizeof(*kFocalLengthKeys));
-    static const std::vector<ParsedExifKey> distanceKeys =
-        parsedKeys(kSubjectDistanceKeys, sizeof(kSubjectDistanceKeys) / sizeof(*kSubjectDistanceKeys));
-    static const std::vector<ParsedExifKey> lensKeys = [] {
-        std::vector<const char*> names;
-        for (const auto& pair : kLensFacts)
-            names.push_back(pair[1]);
-        return parsedKeys(names.data(), names.size());
-    }();
-    const QString focal = firstText(focalKeys);
-    if (!focal.isEmpty()) {
-        ExifEntry& e = d->entries[16];
-        e.valid = true;
-        e.value = focal;
-        e.text = focal;
-    }
-    const QString distance = firstText(distanceKeys);
-    if (!distance.isEmpty()) {
-        ExifEntry& e = d->entries[18];
-        e.valid = true;
-        e.value = distance;
-        e.text = distance;
-    }
-    QVariantMap facts;
-    QStringList lines;
-    for (size_t i = 0; i < lensKeys.size(); ++i) {
-        const QString t = keyTextOf(index, lensKeys[i]);
-        if (t.isEmpty())
-            continue;
-        const QString name = QString::fromLatin1(kLensFacts[i][0]);
-        facts.insert(name, t);
-        lines << name + QLatin1Char('=') + t;
-    }
-    if (!facts.isEmpty()) {
-        ExifEntry& e = d->entries[38];
-        e.valid = true;
-        e.value = facts;
-        e.text = lines.join(QLatin1Char('\n'));
-    }
-    if (!hasEntry(37)) {
-        const QString lens = lensModelFromExif(*this);
-        if (!lens.isEmpty()) {
-            ExifEntry e;
+    switch (id) {
+    case 16:
+    case 18: {
+        const QString text = firstText(id == 16 ? focalLengthKeys() : subjectDistanceKeys());
+        if (!text.isEmpty()) {
+            ExifEntry& e = d->entries[id];
             e.valid = true;
-            e.id = 37;
-            e.name = tagTitle(QStringLiteral("lensmodel"));
-            e.value = lens;
-            e.text = lens;
-            e.row = 3;
-            d->entries.insert(37, e);
+            e.value = text;
+            e.text = text;
         }
+        break;
+    }
+    case 38: {
+        QVariantMap facts;
+        QStringList lines;
+        const std::vector<ParsedExifKey>& keys = lensFactKeys();
+        for (size_t i = 0; i < keys.size(); ++i) {
+            const QString t = keyTextIn(d->exif, keys[i]);
+            if (t.isEmpty())
+                continue;
+            const QString name = QString::fromLatin1(kLensFacts[i][0]);
+            facts.insert(name, t);
+            lines << name + QLatin1Char('=') + t;
+        }
+        if (!facts.isEmpty()) {
+            ExifEntry& e = d->entries[38];
+            e.valid = true;
+            e.value = facts;
+            e.text = lines.join(QLatin1Char('\n'));
+        }
+        break;
+    }
+    case 37:
+        if (!d->entries.value(37).valid) {
+            const QString lens = lensModelFromExif(*this);
+            if (!lens.isEmpty()) {
+                ExifEntry e;
+                e.valid = true;
+                e.id = 37;
+                e.name = tagTitle(QStringLiteral("lensmodel"));
+                e.value = lens;
+                e.text = lens;
+                e.row = 3;
+                d->entries.insert(37, e);
+            }
+        }
+        break;
+    default:
+        break;
     }
 }
 
 void Exif::rebuildEntry(int id)
 {
+    settleEntries();
     const auto it = d->entries.constFind(id);
     if (it != d->entries.constEnd() && it->row != -1)
         rebuildRow(it->row);
@@ -465,6 +514,7 @@ void Exif::rebuildEntry(int id)
 
 void Exif::rebuildRow(int row)
 {
+    settleEntries();
     rebuildRowFrom(row, nullptr);
 }
 

@@ -195,6 +195,7 @@ bool Exif::removeGps(const QString& path, bool keepFileTime)
 
 bool Exif::save(QByteArray& bytes)
 {
+    settleEntries();
     initExiv2();
     mirrorSyncedTags();
     if (bytes.isEmpty())

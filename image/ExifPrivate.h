@@ -7,11 +7,21 @@
 #include <exiv2/exiv2.hpp>
 
 #include <memory>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 namespace IMG {
+
+// Guards the deriving of entries on first read, as a const value may be read from several
+// threads at once. A copy gets a lock of its own.
+struct ExifEntryLock {
+    ExifEntryLock() = default;
+    ExifEntryLock(const ExifEntryLock&) {}
+    ExifEntryLock& operator=(const ExifEntryLock&) { return *this; }
+    std::recursive_mutex mutex;
+};
 
 // The blocks of one metadata value. Copies are deep (exiv2's lists copy element by element).
 class ExifPrivate {
@@ -22,6 +32,10 @@ public:
     std::string comment;
     QByteArray iccProfile;
     QHash<int, ExifEntry> entries;
+    // Rows of the tag table whose entries are still to be derived, by row.
+    std::vector<bool> pendingRows;
+    int pendingCount = 0;
+    ExifEntryLock entryLock;
     QString errorText; // the metadata library's message when the last read or write failed
 };
 

@@ -1068,6 +1068,65 @@ private slots:
         for (QFuture<bool>& fu : futures)
             QVERIFY(fu.result());
     }
+
+    // Entries are derived on first read; one loaded value read from several threads at once
+    // gives every thread what a serial read of a copy gives.
+    void sharedValueReadFromManyThreads()
+    {
+        if (exiv2Tool().isEmpty())
+            QSKIP("the exiv2 program is not installed");
+        const QString path = makeJpeg("shared.jpg", {"set Exif.Image.Make Shared", "set Exif.Image.Model Shared One",
+                                                    "set Exif.Image.XResolution 300/1", "set Exif.Image.YResolution 300/1",
+                                                    "set Exif.Image.ResolutionUnit 2", "set Xmp.xmp.Rating 4",
+                                                    "set Xmp.dc.rights Someone"});
+        QVERIFY(!path.isEmpty());
+        const IMG::Exif shared(path);
+        QList<QFuture<QStringList>> futures;
+        for (int t = 0; t < 8; ++t) {
+            futures << QtConcurrent::run([&shared, t] {
+                QStringList texts;
+                for (int i = 0; i < IMG::Exif::EntryCount; ++i) {
+                    const int id = (i * 7 + t * 3) % IMG::Exif::EntryCount;
+                    texts << QStringLiteral("%1=%2").arg(id).arg(shared.displayText(id));
+                }
+                texts.sort();
+                return texts;
+            });
+        }
+        IMG::Exif serial(path);
+        QStringList expected;
+        for (int id = 0; id < IMG::Exif::EntryCount; ++id)
+            expected << QStringLiteral("%1=%2").arg(id).arg(serial.displayText(id));
+        expected.sort();
+        for (QFuture<QStringList>& fu : futures)
+            QCOMPARE(fu.result(), expected);
+        QCOMPARE(shared.displayText(40), QStringLiteral("Someone"));
+        QCOMPARE(shared.dpi(), QPoint(300, 300));
+        QCOMPARE(shared.value(10).toInt(), 4);
+    }
+
+    // Entries stay what the last rebuild made of the blocks, read before or after a direct
+    // block change: a change through a block writer shows after the next rebuild.
+    void entriesKeepTheirRebuild()
+    {
+        IMG::Exif before = withTags({{"Exif.Image.Artist", "First"}}, {{"Xmp.xmp.Rating", "2"}});
+        IMG::Exif after = withTags({{"Exif.Image.Artist", "First"}}, {{"Xmp.xmp.Rating", "2"}});
+        QCOMPARE(before.value(10).toInt(), 2);
+        for (IMG::Exif* e : {&before, &after}) {
+            e->setRating(5);
+            e->setComment(QStringLiteral("later"));
+        }
+        QCOMPARE(before.displayText(3), QStringLiteral("First"));
+        QCOMPARE(after.value(10).toInt(), 2);
+        QVERIFY(!after.hasEntry(9));
+        QCOMPARE(after.rating(), 5);
+        after.rebuildEntries();
+        QCOMPARE(after.value(10).toInt(), 5);
+        QCOMPARE(after.displayText(9), QStringLiteral("later"));
+        const IMG::Exif copied(after);
+        QCOMPARE(copied.value(10).toInt(), 5);
+        QCOMPARE(copied.entries().size(), after.entries().size());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestExif)

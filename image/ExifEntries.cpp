@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <sstream>
@@ -214,6 +215,144 @@ const std::vector<ParsedExifKey>& lensFactKeys()
     return keys;
 }
 
+// What the library's XMP-to-Exif conversion makes of the XMP keys that stand for the table's
+// tags, learned once from the library itself: each tag's sample converted to XMP, then that XMP
+// back to Exif, as a whole and datum by datum.
+class XmpTableSources {
+public:
+    XmpTableSources()
+    {
+        initExiv2();
+        const QList<ExifTagInfo>& table = Exif::tagTable();
+        const std::vector<std::unique_ptr<ParsedExifKey>>& keys = exifTableKeys();
+        for (int row = 0; row < table.size(); ++row) {
+            if (keys[size_t(row)] && keys[size_t(row)]->key)
+                m_rowOfKey.emplace(keys[size_t(row)]->text, row);
+        }
+        for (int row = 0; row < table.size(); ++row) {
+            const ParsedExifKey* key = keys[size_t(row)].get();
+            if (!key || !key->key)
+                continue;
+            try {
+                Exiv2::ExifData sample;
+                addSample(sample, row, *key);
+                learn(sample);
+            } catch (...) {
+            }
+        }
+        // What the program writes beside the table's tags: the rating and the GPS version.
+        const char* const extra[][2] = {{"Exif.Image.Rating", "3"}, {"Exif.GPSInfo.GPSVersionID", "2 0 0 0"}};
+        for (const auto& pair : extra) {
+            try {
+                Exiv2::ExifData sample;
+                sample[pair[0]] = std::string(pair[1]);
+                learn(sample);
+            } catch (...) {
+            }
+        }
+    }
+
+    // True when converting this XMP can add no table tag the Exif list lacks: every datum's key
+    // is one learned, and every table tag it converts to is present already.
+    bool addsNothing(const Exiv2::XmpData& xmp, const ExifIndex& present) const
+    {
+        const std::vector<std::unique_ptr<ParsedExifKey>>& keys = exifTableKeys();
+        for (const Exiv2::Xmpdatum& datum : xmp) {
+            const auto it = m_targets.find(datum.key());
+            if (it == m_targets.end())
+                return false;
+            for (int row : it->second) {
+                if (!present.find(*keys[size_t(row)]))
+                    return false;
+            }
+        }
+        return true;
+    }
+
+private:
+    void addSample(Exiv2::ExifData& sample, int row, const ParsedExifKey& key) const
+    {
+        const ExifTagInfo& info = Exif::tagTable().at(row);
+        const std::string name = key.text;
+        if (name.compare(0, 13, "Exif.GPSInfo.") == 0) {
+            const bool latitude = name.find("Latitude") != std::string::npos;
+            sample[latitude ? "Exif.GPSInfo.GPSLatitudeRef" : "Exif.GPSInfo.GPSLongitudeRef"] =
+                std::string(latitude ? "N" : "E");
+            sample[latitude ? "Exif.GPSInfo.GPSLatitude" : "Exif.GPSInfo.GPSLongitude"] =
+                std::string("10/1 20/1 30/1");
+            return;
+        }
+        Exiv2::Exifdatum datum(*key.key);
+        if (!info.syncSample.isEmpty()) {
+            datum.setValue(info.syncSample.toStdString());
+        } else {
+            switch (key.key->defaultTypeId()) {
+            case Exiv2::unsignedRational:
+            case Exiv2::signedRational:
+                datum.setValue(name == "Exif.Photo.LensSpecification" ? std::string("24/1 70/1 28/10 28/10")
+                                                                      : std::string("28/10"));
+                break;
+            case Exiv2::unsignedByte:
+            case Exiv2::unsignedShort:
+            case Exiv2::unsignedLong:
+            case Exiv2::signedShort:
+            case Exiv2::signedLong:
+                datum.setValue(std::string("1"));
+                break;
+            default:
+                datum.setValue(std::string("Sample"));
+                break;
+            }
+        }
+        sample.add(datum);
+    }
+
+    void learn(const Exiv2::ExifData& sample)
+    {
+        Exiv2::XmpData group;
+        Exiv2::copyExifToXmp(sample, group);
+        std::vector<int> together;
+        {
+            Exiv2::ExifData back;
+            Exiv2::copyXmpToExif(group, back);
+            together = tableRows(back);
+        }
+        for (const Exiv2::Xmpdatum& datum : group) {
+            Exiv2::XmpData alone;
+            alone.add(datum);
+            Exiv2::ExifData back;
+            Exiv2::copyXmpToExif(alone, back);
+            std::vector<int>& rows = m_targets[datum.key()];
+            for (const std::vector<int>& found : {together, tableRows(back)}) {
+                for (int row : found) {
+                    if (std::find(rows.begin(), rows.end(), row) == rows.end())
+                        rows.push_back(row);
+                }
+            }
+        }
+    }
+
+    std::vector<int> tableRows(const Exiv2::ExifData& data) const
+    {
+        std::vector<int> rows;
+        for (const Exiv2::Exifdatum& datum : data) {
+            const auto it = m_rowOfKey.find(datum.key());
+            if (it != m_rowOfKey.end())
+                rows.push_back(it->second);
+        }
+        return rows;
+    }
+
+    std::unordered_map<std::string, int> m_rowOfKey;
+    std::unordered_map<std::string, std::vector<int>> m_targets; // XMP key -> table rows
+};
+
+const XmpTableSources& xmpTableSources()
+{
+    static const XmpTableSources sources;
+    return sources;
+}
+
 } // namespace
 
 QString Exif::keyText(const QByteArray& key) const
@@ -388,11 +527,13 @@ void Exif::rebuildEntries()
         Exiv2::ExifData a;
         if (!fromIptc.empty())
             Exiv2::copyXmpToExif(fromIptc, a);
+        ExifIndex present(d->exif);
         Exiv2::ExifData b;
-        if (!d->xmp.empty())
+        // The conversion is most of a load's time; XMP that only mirrors tags the Exif list
+        // holds (as this program writes it) adds nothing, so it is not converted.
+        if (!d->xmp.empty() && !(a.empty() && xmpTableSources().addsNothing(d->xmp, present)))
             Exiv2::copyXmpToExif(d->xmp, b);
         if (!a.empty() || !b.empty()) {
-            ExifIndex present(d->exif);
             const ExifIndex fromA(a);
             const ExifIndex fromB(b);
             for (const std::unique_ptr<ParsedExifKey>& key : keys) {

@@ -1069,6 +1069,96 @@ private slots:
             QVERIFY(fu.result());
     }
 
+    // XMP is converted only where it can add a table tag the Exif list lacks; the completed
+    // list is what converting all of it gives.
+    void completionMatchesFullConversion_data()
+    {
+        QTest::addColumn<QStringList>("exifTags");
+        QTest::addColumn<QStringList>("xmpTags");
+        QTest::addColumn<bool>("mirror");
+        QTest::addColumn<QString>("dropAfterMirror");
+        const QStringList written = {"Exif.Image.Make=Maker", "Exif.Image.Model=Model 1", "Exif.Image.Artist=Ann",
+                                     "Exif.Photo.DateTimeOriginal=2024:05:01 10:00:00",
+                                     "Exif.Image.XResolution=300/1", "Exif.Image.YResolution=300/1",
+                                     "Exif.Image.ResolutionUnit=2", "Exif.GPSInfo.GPSVersionID=2 0 0 0",
+                                     "Exif.GPSInfo.GPSLatitudeRef=N", "Exif.GPSInfo.GPSLatitude=37/1 30/1 0/1",
+                                     "Exif.GPSInfo.GPSLongitudeRef=E", "Exif.GPSInfo.GPSLongitude=127/1 0/1 0/1"};
+        QTest::newRow("xmp mirrors the exif list") << written << QStringList{"Xmp.xmp.Rating=3"} << true << QString();
+        QTest::newRow("mirrored date missing from exif")
+            << written << QStringList{"Xmp.xmp.Rating=3"} << true << QStringLiteral("Exif.Photo.DateTimeOriginal");
+        QTest::newRow("mirrored position missing from exif")
+            << written << QStringList() << true << QStringLiteral("Exif.GPSInfo.GPSLatitude");
+        QTest::newRow("artist only in xmp") << QStringList{"Exif.Image.Make=X"}
+                                            << QStringList{"Xmp.dc.creator=Ann", "Xmp.xmp.Rating=3"} << false
+                                            << QString();
+        QTest::newRow("rights and description") << QStringList()
+                                                << QStringList{"Xmp.dc.rights=Someone", "Xmp.dc.description=A view",
+                                                               "Xmp.exif.UserComment=Said"}
+                                                << false << QString();
+        QTest::newRow("photoshop date") << QStringList() << QStringList{"Xmp.photoshop.DateCreated=2020-01-02T03:04:05"}
+                                        << false << QString();
+        QTest::newRow("flash fields") << QStringList()
+                                      << QStringList{"Xmp.exif.Flash/exif:Fired=True", "Xmp.exif.Flash/exif:Return=0",
+                                                     "Xmp.exif.Flash/exif:Mode=1", "Xmp.exif.Flash/exif:Function=False",
+                                                     "Xmp.exif.Flash/exif:RedEyeMode=False"}
+                                      << false << QString();
+        QTest::newRow("position only in xmp") << QStringList()
+                                              << QStringList{"Xmp.exif.GPSLatitude=37,30.0N",
+                                                             "Xmp.exif.GPSLongitude=127,0.0E",
+                                                             "Xmp.exif.GPSVersionID=2.0.0.0"}
+                                              << false << QString();
+        QTest::newRow("camera tags in xmp") << QStringList{"Exif.Image.Make=ExifMaker"}
+                                            << QStringList{"Xmp.tiff.Make=XmpMaker", "Xmp.tiff.Model=XmpModel",
+                                                           "Xmp.exif.FNumber=28/10", "Xmp.exif.ISOSpeedRatings=100",
+                                                           "Xmp.xmp.ModifyDate=2021-02-03T04:05:06"}
+                                            << false << QString();
+    }
+
+    void completionMatchesFullConversion()
+    {
+        QFETCH(QStringList, exifTags);
+        QFETCH(QStringList, xmpTags);
+        QFETCH(bool, mirror);
+        QFETCH(QString, dropAfterMirror);
+        Exiv2::ExifData exif;
+        for (const QString& t : exifTags)
+            exif[t.section(QLatin1Char('='), 0, 0).toStdString()] = t.section(QLatin1Char('='), 1).toStdString();
+        Exiv2::XmpData xmp;
+        if (mirror)
+            Exiv2::copyExifToXmp(exif, xmp);
+        for (const QString& t : xmpTags)
+            xmp[t.section(QLatin1Char('='), 0, 0).toStdString()] = t.section(QLatin1Char('='), 1).toStdString();
+        if (!dropAfterMirror.isEmpty())
+            exif.erase(exif.findKey(Exiv2::ExifKey(dropAfterMirror.toStdString())));
+
+        IMG::Exif e;
+        e.d_func()->exif = exif;
+        e.d_func()->xmp = xmp;
+        e.rebuildEntries();
+
+        Exiv2::ExifData converted;
+        Exiv2::copyXmpToExif(xmp, converted);
+        auto text = [](const Exiv2::ExifData& data, const std::string& key) {
+            const auto it = data.findKey(Exiv2::ExifKey(key));
+            return it == data.end() ? QStringLiteral("<none>") : QString::fromStdString(it->toString());
+        };
+        int added = 0;
+        for (const IMG::ExifTagInfo& info : IMG::Exif::tagTable()) {
+            if (info.key.isEmpty())
+                continue;
+            const std::string key = info.key.toStdString();
+            QString expected = text(exif, key);
+            if (expected == QLatin1String("<none>")) {
+                expected = text(converted, key);
+                added += expected != QLatin1String("<none>");
+            }
+            QCOMPARE(text(e.d_func()->exif, key), expected);
+        }
+        // A tag the XMP holds and the Exif list lacks is taken in.
+        if (!dropAfterMirror.isEmpty())
+            QVERIFY(added > 0);
+    }
+
     // Entries are derived on first read; one loaded value read from several threads at once
     // gives every thread what a serial read of a copy gives.
     void sharedValueReadFromManyThreads()

@@ -176,6 +176,21 @@ QString rowTitle(int row)
     return key.isEmpty() ? QString() : QCoreApplication::translate("IMG::Exif", key.constData());
 }
 
+// A key the entries look up on every load, parsed once (one slot per key).
+template <int Slot>
+const Exiv2::XmpKey& parsedXmpKey(const char* name)
+{
+    static const Exiv2::XmpKey key(name);
+    return key;
+}
+
+template <int Slot>
+const Exiv2::ExifKey& parsedExifKey(const char* name)
+{
+    static const Exiv2::ExifKey key(name);
+    return key;
+}
+
 // What keyText gives for a parsed Exif key, from the first datum of that key.
 QString keyTextIn(const Exiv2::ExifData& data, const ParsedExifKey& key)
 {
@@ -377,13 +392,13 @@ int Exif::rating() const
     try {
         QString text;
         // Keys are parsed only for blocks that could hold them.
-        const auto x = d->xmp.empty() ? d->xmp.end() : d->xmp.findKey(Exiv2::XmpKey("Xmp.xmp.Rating"));
+        const auto x = d->xmp.empty() ? d->xmp.end() : d->xmp.findKey(parsedXmpKey<0>("Xmp.xmp.Rating"));
         if (x != d->xmp.end()) {
             text = fromStd(x->toString());
         } else {
             if (d->exif.empty())
                 return 0;
-            const auto e = d->exif.findKey(Exiv2::ExifKey("Exif.Image.Rating"));
+            const auto e = d->exif.findKey(parsedExifKey<0>("Exif.Image.Rating"));
             if (e == d->exif.end())
                 return 0;
             text = fromStd(e->toString());
@@ -412,7 +427,7 @@ QStringList Exif::keywords() const
         }
         if (!list.isEmpty() || d->xmp.empty())
             return list;
-        const auto it = d->xmp.findKey(Exiv2::XmpKey("Xmp.dc.subject"));
+        const auto it = d->xmp.findKey(parsedXmpKey<1>("Xmp.dc.subject"));
         if (it == d->xmp.end())
             return list;
         const Exiv2::Value& v = it->value();
@@ -460,10 +475,10 @@ namespace {
 
 // A GPS angle is stored as three rationals (degrees, minutes, seconds); text or any other
 // shape reads as 0 in its entry, which must not pass for a position.
-bool storedAsAngle(const Exiv2::ExifData& exif, const char* key)
+bool storedAsAngle(const Exiv2::ExifData& exif, const Exiv2::ExifKey& key)
 {
     try {
-        const auto it = exif.findKey(Exiv2::ExifKey(key));
+        const auto it = exif.findKey(key);
         if (it == exif.end())
             return false;
         const Exiv2::Value& v = it->value();
@@ -491,9 +506,13 @@ ExifGpsTag Exif::position() const
         if (!hasEntry(id))
             return tag;
     }
-    if (!storedAsAngle(d->exif, "Exif.GPSInfo.GPSLatitude")
-        || !storedAsAngle(d->exif, "Exif.GPSInfo.GPSLongitude"))
+    try {
+        if (!storedAsAngle(d->exif, parsedExifKey<1>("Exif.GPSInfo.GPSLatitude"))
+            || !storedAsAngle(d->exif, parsedExifKey<2>("Exif.GPSInfo.GPSLongitude")))
+            return tag;
+    } catch (...) {
         return tag;
+    }
     float latitude = value(46).toFloat();
     float longitude = value(48).toFloat();
     const QString latRef = value(45).toString();

@@ -139,7 +139,8 @@ bool syncIccProfile(QByteArray& bytes, const QByteArray& profile)
 bool heifContent(const QString& path)
 {
     QFile file(path);
-    return file.open(QIODevice::ReadOnly) && HEIF::isHeifData(file.read(64));
+    // Unbuffered: a buffered read would fetch a whole block for these few bytes.
+    return file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) && HEIF::isHeifData(file.read(64));
 }
 
 bool readWholeFile(const QString& path, QByteArray& bytes)

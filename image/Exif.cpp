@@ -230,6 +230,7 @@ void Exif::clear()
     d->entries.clear();
     d->pendingRows.clear();
     d->pendingCount = 0;
+    d->pendingIndex.index.reset();
     d->errorText.clear();
 }
 

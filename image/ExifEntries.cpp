@@ -192,14 +192,13 @@ const Exiv2::ExifKey& parsedExifKey(const char* name)
 }
 
 // What keyText gives for a parsed Exif key, from the first datum of that key.
-QString keyTextIn(const Exiv2::ExifData& data, const ParsedExifKey& key)
+QString keyTextIn(const ExifIndex& index, const ParsedExifKey& key)
 {
     if (!key.key)
         return QString();
     try {
-        const auto it = data.findKey(*key.key);
-        if (it != data.end())
-            return fromStd(it->toString()).trimmed();
+        if (const Exiv2::Exifdatum* datum = index.find(key))
+            return fromStd(datum->toString()).trimmed();
     } catch (...) {
     }
     return QString();
@@ -577,6 +576,7 @@ void Exif::rebuildEntries()
     // Every row is derived when first read (settleEntry).
     std::lock_guard<std::recursive_mutex> lock(d->entryLock.mutex);
     d->entries.clear();
+    d->pendingIndex.index.reset();
     d->pendingRows.assign(size_t(tagTable().size()), true);
     d->pendingCount = tagTable().size();
 }
@@ -600,13 +600,28 @@ void Exif::settleEntry(int id) const
     // lens name), never this one again.
     d->pendingRows[size_t(row)] = false;
     --d->pendingCount;
+    // The index goes with the last pending row, once no derivation on the stack uses it.
+    struct Depth {
+        ExifPrivate* d;
+        explicit Depth(ExifPrivate* p) : d(p) { ++d->settleDepth; }
+        ~Depth()
+        {
+            if (--d->settleDepth == 0 && d->pendingCount == 0)
+                d->pendingIndex.index.reset();
+        }
+    } depth(d);
+    // The blocks stay as they are while rows are pending, so one index serves them all.
+    std::unique_ptr<ExifIndex>& index = d->pendingIndex.index;
+    if (!index)
+        index.reset(new ExifIndex(d->exif));
+    const ExifIndex& present = *index;
     Exif* self = const_cast<Exif*>(this);
-    self->rebuildRowFrom(row, nullptr);
+    self->rebuildRowFrom(row, &present);
 
     // Maker-note entries over their rows.
-    auto firstText = [this](const std::vector<ParsedExifKey>& list) {
+    auto firstText = [&present](const std::vector<ParsedExifKey>& list) {
         for (const ParsedExifKey& key : list) {
-            const QString t = keyTextIn(d->exif, key);
+            const QString t = keyTextIn(present, key);
             if (!t.isEmpty())
                 return t;
         }
@@ -629,7 +644,7 @@ void Exif::settleEntry(int id) const
         QStringList lines;
         const std::vector<ParsedExifKey>& keys = lensFactKeys();
         for (size_t i = 0; i < keys.size(); ++i) {
-            const QString t = keyTextIn(d->exif, keys[i]);
+            const QString t = keyTextIn(present, keys[i]);
             if (t.isEmpty())
                 continue;
             const QString name = QString::fromLatin1(kLensFacts[i][0]);

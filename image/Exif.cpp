@@ -199,12 +199,18 @@ Exif::Exif(int width, int height) : d(new ExifPrivate)
     setValue(2, QStringLiteral("Duskmeadow"));
 }
 
-Exif::Exif(const Exif& other) : d(new ExifPrivate(*other.d)) {}
+Exif::Exif(const Exif& other) : d(nullptr)
+{
+    std::lock_guard<std::recursive_mutex> lock(other.d->entryLock.mutex);
+    d = new ExifPrivate(*other.d);
+}
 
 Exif& Exif::operator=(const Exif& other)
 {
-    if (this != &other)
+    if (this != &other) {
+        std::lock_guard<std::recursive_mutex> lock(other.d->entryLock.mutex);
         *d = *other.d;
+    }
     return *this;
 }
 
@@ -222,7 +228,22 @@ void Exif::clear()
     d->comment.clear();
     d->iccProfile.clear();
     d->entries.clear();
+    d->pendingRows.clear();
+    d->pendingCount = 0;
+    d->pendingIndex.index.reset();
     d->errorText.clear();
+}
+
+ExifPrivate* Exif::d_func()
+{
+    settleEntries();
+    return d;
+}
+
+const ExifPrivate* Exif::d_func() const
+{
+    settleEntries();
+    return d;
 }
 
 QString Exif::errorText() const
@@ -232,6 +253,8 @@ QString Exif::errorText() const
 
 ExifEntry Exif::entry(int id) const
 {
+    std::lock_guard<std::recursive_mutex> lock(d->entryLock.mutex);
+    settleEntry(id);
     return d->entries.value(id, ExifEntry());
 }
 
@@ -282,6 +305,18 @@ QDateTime Exif::dateTime(int id) const
     }
     QDateTime dt(date, time);
     const QString zone = m.captured(8);
+    if (zone.isEmpty() && !dt.isValid() && date.isValid() && time.isValid()) {
+        // A zone-less clock value inside a skipped daylight-saving hour has no local reading:
+        // the camera's clock was still on the offset before the change, so that offset keeps
+        // the stored date and time.
+        const QDateTime clock(date, time, Qt::UTC);
+        for (int back = 900; back <= 4 * 3600 && !dt.isValid(); back += 900) {
+            const QDateTime earlier = clock.addSecs(-back);
+            const QDateTime local(earlier.date(), earlier.time(), Qt::LocalTime);
+            if (local.isValid())
+                dt = QDateTime(date, time, Qt::OffsetFromUTC, local.offsetFromUtc());
+        }
+    }
     if (zone == QLatin1String("Z")) {
         dt.setTimeSpec(Qt::UTC);
     } else if (!zone.isEmpty()) {
@@ -382,6 +417,7 @@ QImage Exif::thumbnail(const QSize& largest, QSize* storedSize) const
 
 void Exif::setIccProfile(const QByteArray& profile)
 {
+    settleEntries();
     d->iccProfile = profile;
 }
 
@@ -392,6 +428,7 @@ bool Exif::setDpi(int x, int y)
 
 bool Exif::removeSubImageTags()
 {
+    settleEntries();
     try {
         for (auto it = d->exif.begin(); it != d->exif.end();) {
             const std::string key = it->key();

@@ -129,11 +129,16 @@ public:
     static QString tagTitle(const QString& shortName);
     static bool applyOrientation(QImage& image, int orientation);
 
-    // For the parts of the program that work on the blocks themselves.
-    ExifPrivate* d_func() { return d; }
-    const ExifPrivate* d_func() const { return d; }
+    // For the parts of the program that work on the blocks themselves (every entry is derived
+    // before they are handed out).
+    ExifPrivate* d_func();
+    const ExifPrivate* d_func() const;
 
 private:
+    // Entries are derived from the blocks when first read; whatever changes the blocks first
+    // derives those still pending, so each entry stays what rebuildEntries would have made.
+    void settleEntry(int id) const;
+    void settleEntries() const;
     void mirrorSyncedTags();
     // rebuildRow with the Exif list's data already looked up by key (null: look each up).
     void rebuildRowFrom(int row, const ExifIndex* index);

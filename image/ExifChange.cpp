@@ -53,11 +53,13 @@ bool refusedId(int id)
 
 void Exif::setComment(const QString& text)
 {
+    settleEntries();
     d->comment = toStd(text);
 }
 
 void Exif::setRating(int rating)
 {
+    settleEntries();
     if (rating < -1)
         rating = 0;
     try {
@@ -79,6 +81,7 @@ void Exif::setRating(int rating)
 
 void Exif::setKeywords(const QStringList& keywords)
 {
+    settleEntries();
     QStringList items;
     for (const QString& k : keywords) {
         const QString t = k.trimmed();
@@ -109,6 +112,7 @@ void Exif::setKeywords(const QStringList& keywords)
 
 void Exif::setResolution(int x, int y)
 {
+    settleEntries();
     try {
         d->exif["Exif.Image.ResolutionUnit"] = std::string("2");
         d->exif["Exif.Image.XResolution"] = toStd(QStringLiteral("%1/1").arg(x));
@@ -119,6 +123,7 @@ void Exif::setResolution(int x, int y)
 
 void Exif::removeResolution()
 {
+    settleEntries();
     try {
         eraseExif(d->exif, "Exif.Image.ResolutionUnit");
         eraseExif(d->exif, "Exif.Image.XResolution");
@@ -129,6 +134,7 @@ void Exif::removeResolution()
 
 void Exif::removePosition()
 {
+    settleEntries();
     try {
         for (auto it = d->exif.begin(); it != d->exif.end();) {
             if (it->key().compare(0, 13, "Exif.GPSInfo.") == 0)
@@ -151,6 +157,7 @@ void Exif::removePosition()
 
 void Exif::setPosition(float latitude, float longitude)
 {
+    settleEntries();
     removePosition();
     try {
         Exiv2::ExifData scratch;
@@ -174,6 +181,7 @@ void Exif::setPosition(float latitude, float longitude)
 
 bool Exif::setValue(int id, const QVariant& value)
 {
+    settleEntries();
     if (refusedId(id))
         return false;
     const auto found = d->entries.constFind(id);
@@ -261,6 +269,7 @@ bool Exif::setValue(int id, const QVariant& value)
 
 bool Exif::removeEntry(int id)
 {
+    settleEntries();
     const auto found = d->entries.constFind(id);
     if (found == d->entries.constEnd() || found->id != id || found->row == -1)
         return false;

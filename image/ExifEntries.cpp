@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <sstream>
@@ -175,8 +176,23 @@ QString rowTitle(int row)
     return key.isEmpty() ? QString() : QCoreApplication::translate("IMG::Exif", key.constData());
 }
 
-// What keyText gives for a parsed Exif key.
-QString keyTextOf(const ExifIndex& index, const ParsedExifKey& key)
+// A key the entries look up on every load, parsed once (one slot per key).
+template <int Slot>
+const Exiv2::XmpKey& parsedXmpKey(const char* name)
+{
+    static const Exiv2::XmpKey key(name);
+    return key;
+}
+
+template <int Slot>
+const Exiv2::ExifKey& parsedExifKey(const char* name)
+{
+    static const Exiv2::ExifKey key(name);
+    return key;
+}
+
+// What keyText gives for a parsed Exif key, from the first datum of that key.
+QString keyTextIn(const ExifIndex& index, const ParsedExifKey& key)
 {
     if (!key.key)
         return QString();
@@ -186,6 +202,169 @@ QString keyTextOf(const ExifIndex& index, const ParsedExifKey& key)
     } catch (...) {
     }
     return QString();
+}
+
+const std::vector<ParsedExifKey>& focalLengthKeys()
+{
+    static const std::vector<ParsedExifKey> keys =
+        parsedKeys(kFocalLengthKeys, sizeof(kFocalLengthKeys) / sizeof(*kFocalLengthKeys));
+    return keys;
+}
+
+const std::vector<ParsedExifKey>& subjectDistanceKeys()
+{
+    static const std::vector<ParsedExifKey> keys =
+        parsedKeys(kSubjectDistanceKeys, sizeof(kSubjectDistanceKeys) / sizeof(*kSubjectDistanceKeys));
+    return keys;
+}
+
+const std::vector<ParsedExifKey>& lensFactKeys()
+{
+    static const std::vector<ParsedExifKey> keys = [] {
+        std::vector<const char*> names;
+        for (const auto& pair : kLensFacts)
+            names.push_back(pair[1]);
+        return parsedKeys(names.data(), names.size());
+    }();
+    return keys;
+}
+
+// What the library's XMP-to-Exif conversion makes of the XMP keys that stand for the table's
+// tags, learned once from the library itself: each tag's sample converted to XMP, then that XMP
+// back to Exif, as a whole and datum by datum.
+class XmpTableSources {
+public:
+    XmpTableSources()
+    {
+        initExiv2();
+        const QList<ExifTagInfo>& table = Exif::tagTable();
+        const std::vector<std::unique_ptr<ParsedExifKey>>& keys = exifTableKeys();
+        for (int row = 0; row < table.size(); ++row) {
+            if (keys[size_t(row)] && keys[size_t(row)]->key)
+                m_rowOfKey.emplace(keys[size_t(row)]->text, row);
+        }
+        for (int row = 0; row < table.size(); ++row) {
+            const ParsedExifKey* key = keys[size_t(row)].get();
+            if (!key || !key->key)
+                continue;
+            try {
+                Exiv2::ExifData sample;
+                addSample(sample, row, *key);
+                learn(sample);
+            } catch (...) {
+            }
+        }
+        // What the program writes beside the table's tags: the rating and the GPS version.
+        const char* const extra[][2] = {{"Exif.Image.Rating", "3"}, {"Exif.GPSInfo.GPSVersionID", "2 0 0 0"}};
+        for (const auto& pair : extra) {
+            try {
+                Exiv2::ExifData sample;
+                sample[pair[0]] = std::string(pair[1]);
+                learn(sample);
+            } catch (...) {
+            }
+        }
+    }
+
+    // True when converting this XMP can add no table tag the Exif list lacks: every datum's key
+    // is one learned, and every table tag it converts to is present already.
+    bool addsNothing(const Exiv2::XmpData& xmp, const ExifIndex& present) const
+    {
+        const std::vector<std::unique_ptr<ParsedExifKey>>& keys = exifTableKeys();
+        for (const Exiv2::Xmpdatum& datum : xmp) {
+            const auto it = m_targets.find(datum.key());
+            if (it == m_targets.end())
+                return false;
+            for (int row : it->second) {
+                if (!present.find(*keys[size_t(row)]))
+                    return false;
+            }
+        }
+        return true;
+    }
+
+private:
+    void addSample(Exiv2::ExifData& sample, int row, const ParsedExifKey& key) const
+    {
+        const ExifTagInfo& info = Exif::tagTable().at(row);
+        const std::string name = key.text;
+        if (name.compare(0, 13, "Exif.GPSInfo.") == 0) {
+            const bool latitude = name.find("Latitude") != std::string::npos;
+            sample[latitude ? "Exif.GPSInfo.GPSLatitudeRef" : "Exif.GPSInfo.GPSLongitudeRef"] =
+                std::string(latitude ? "N" : "E");
+            sample[latitude ? "Exif.GPSInfo.GPSLatitude" : "Exif.GPSInfo.GPSLongitude"] =
+                std::string("10/1 20/1 30/1");
+            return;
+        }
+        Exiv2::Exifdatum datum(*key.key);
+        if (!info.syncSample.isEmpty()) {
+            datum.setValue(info.syncSample.toStdString());
+        } else {
+            switch (key.key->defaultTypeId()) {
+            case Exiv2::unsignedRational:
+            case Exiv2::signedRational:
+                datum.setValue(name == "Exif.Photo.LensSpecification" ? std::string("24/1 70/1 28/10 28/10")
+                                                                      : std::string("28/10"));
+                break;
+            case Exiv2::unsignedByte:
+            case Exiv2::unsignedShort:
+            case Exiv2::unsignedLong:
+            case Exiv2::signedShort:
+            case Exiv2::signedLong:
+                datum.setValue(std::string("1"));
+                break;
+            default:
+                datum.setValue(std::string("Sample"));
+                break;
+            }
+        }
+        sample.add(datum);
+    }
+
+    void learn(const Exiv2::ExifData& sample)
+    {
+        Exiv2::XmpData group;
+        Exiv2::copyExifToXmp(sample, group);
+        std::vector<int> together;
+        {
+            Exiv2::ExifData back;
+            Exiv2::copyXmpToExif(group, back);
+            together = tableRows(back);
+        }
+        for (const Exiv2::Xmpdatum& datum : group) {
+            Exiv2::XmpData alone;
+            alone.add(datum);
+            Exiv2::ExifData back;
+            Exiv2::copyXmpToExif(alone, back);
+            std::vector<int>& rows = m_targets[datum.key()];
+            for (const std::vector<int>& found : {together, tableRows(back)}) {
+                for (int row : found) {
+                    if (std::find(rows.begin(), rows.end(), row) == rows.end())
+                        rows.push_back(row);
+                }
+            }
+        }
+    }
+
+    std::vector<int> tableRows(const Exiv2::ExifData& data) const
+    {
+        std::vector<int> rows;
+        for (const Exiv2::Exifdatum& datum : data) {
+            const auto it = m_rowOfKey.find(datum.key());
+            if (it != m_rowOfKey.end())
+                rows.push_back(it->second);
+        }
+        return rows;
+    }
+
+    std::unordered_map<std::string, int> m_rowOfKey;
+    std::unordered_map<std::string, std::vector<int>> m_targets; // XMP key -> table rows
+};
+
+const XmpTableSources& xmpTableSources()
+{
+    static const XmpTableSources sources;
+    return sources;
 }
 
 } // namespace
@@ -212,13 +391,13 @@ int Exif::rating() const
     try {
         QString text;
         // Keys are parsed only for blocks that could hold them.
-        const auto x = d->xmp.empty() ? d->xmp.end() : d->xmp.findKey(Exiv2::XmpKey("Xmp.xmp.Rating"));
+        const auto x = d->xmp.empty() ? d->xmp.end() : d->xmp.findKey(parsedXmpKey<0>("Xmp.xmp.Rating"));
         if (x != d->xmp.end()) {
             text = fromStd(x->toString());
         } else {
             if (d->exif.empty())
                 return 0;
-            const auto e = d->exif.findKey(Exiv2::ExifKey("Exif.Image.Rating"));
+            const auto e = d->exif.findKey(parsedExifKey<0>("Exif.Image.Rating"));
             if (e == d->exif.end())
                 return 0;
             text = fromStd(e->toString());
@@ -247,7 +426,7 @@ QStringList Exif::keywords() const
         }
         if (!list.isEmpty() || d->xmp.empty())
             return list;
-        const auto it = d->xmp.findKey(Exiv2::XmpKey("Xmp.dc.subject"));
+        const auto it = d->xmp.findKey(parsedXmpKey<1>("Xmp.dc.subject"));
         if (it == d->xmp.end())
             return list;
         const Exiv2::Value& v = it->value();
@@ -295,10 +474,10 @@ namespace {
 
 // A GPS angle is stored as three rationals (degrees, minutes, seconds); text or any other
 // shape reads as 0 in its entry, which must not pass for a position.
-bool storedAsAngle(const Exiv2::ExifData& exif, const char* key)
+bool storedAsAngle(const Exiv2::ExifData& exif, const Exiv2::ExifKey& key)
 {
     try {
-        const auto it = exif.findKey(Exiv2::ExifKey(key));
+        const auto it = exif.findKey(key);
         if (it == exif.end())
             return false;
         const Exiv2::Value& v = it->value();
@@ -326,9 +505,13 @@ ExifGpsTag Exif::position() const
         if (!hasEntry(id))
             return tag;
     }
-    if (!storedAsAngle(d->exif, "Exif.GPSInfo.GPSLatitude")
-        || !storedAsAngle(d->exif, "Exif.GPSInfo.GPSLongitude"))
+    try {
+        if (!storedAsAngle(d->exif, parsedExifKey<1>("Exif.GPSInfo.GPSLatitude"))
+            || !storedAsAngle(d->exif, parsedExifKey<2>("Exif.GPSInfo.GPSLongitude")))
+            return tag;
+    } catch (...) {
         return tag;
+    }
     float latitude = value(46).toFloat();
     float longitude = value(48).toFloat();
     const QString latRef = value(45).toString();
@@ -362,11 +545,13 @@ void Exif::rebuildEntries()
         Exiv2::ExifData a;
         if (!fromIptc.empty())
             Exiv2::copyXmpToExif(fromIptc, a);
+        ExifIndex present(d->exif);
         Exiv2::ExifData b;
-        if (!d->xmp.empty())
+        // The conversion is most of a load's time; XMP that only mirrors tags the Exif list
+        // holds (as this program writes it) adds nothing, so it is not converted.
+        if (!d->xmp.empty() && !(a.empty() && xmpTableSources().addsNothing(d->xmp, present)))
             Exiv2::copyXmpToExif(d->xmp, b);
         if (!a.empty() || !b.empty()) {
-            ExifIndex present(d->exif);
             const ExifIndex fromA(a);
             const ExifIndex fromB(b);
             for (const std::unique_ptr<ParsedExifKey>& key : keys) {
@@ -388,76 +573,115 @@ void Exif::rebuildEntries()
     } catch (...) {
     }
 
-    const ExifIndex index(d->exif);
-    for (int row = 0; row < tagTable().size(); ++row)
-        rebuildRowFrom(row, &index);
+    // Every row is derived when first read (settleEntry).
+    std::lock_guard<std::recursive_mutex> lock(d->entryLock.mutex);
+    d->entries.clear();
+    d->pendingIndex.index.reset();
+    d->pendingRows.assign(size_t(tagTable().size()), true);
+    d->pendingCount = tagTable().size();
+}
 
-    // Maker-note entries.
-    auto firstText = [&index](const std::vector<ParsedExifKey>& list) {
+void Exif::settleEntries() const
+{
+    std::lock_guard<std::recursive_mutex> lock(d->entryLock.mutex);
+    for (size_t row = 0; row < d->pendingRows.size() && d->pendingCount > 0; ++row) {
+        if (d->pendingRows[row])
+            settleEntry(tagTable().at(int(row)).id);
+    }
+}
+
+// Called with the entry lock held.
+void Exif::settleEntry(int id) const
+{
+    const int row = exifRowOfId(id);
+    if (row < 0 || size_t(row) >= d->pendingRows.size() || !d->pendingRows[size_t(row)])
+        return;
+    // Marked first: deriving one row may read others (the resolution and position rows, the
+    // lens name), never this one again.
+    d->pendingRows[size_t(row)] = false;
+    --d->pendingCount;
+    // The index goes with the last pending row, once no derivation on the stack uses it.
+    struct Depth {
+        ExifPrivate* d;
+        explicit Depth(ExifPrivate* p) : d(p) { ++d->settleDepth; }
+        ~Depth()
+        {
+            if (--d->settleDepth == 0 && d->pendingCount == 0)
+                d->pendingIndex.index.reset();
+        }
+    } depth(d);
+    // The blocks stay as they are while rows are pending, so one index serves them all.
+    std::unique_ptr<ExifIndex>& index = d->pendingIndex.index;
+    if (!index)
+        index.reset(new ExifIndex(d->exif));
+    const ExifIndex& present = *index;
+    Exif* self = const_cast<Exif*>(this);
+    self->rebuildRowFrom(row, &present);
+
+    // Maker-note entries over their rows.
+    auto firstText = [&present](const std::vector<ParsedExifKey>& list) {
         for (const ParsedExifKey& key : list) {
-            const QString t = keyTextOf(index, key);
+            const QString t = keyTextIn(present, key);
             if (!t.isEmpty())
                 return t;
         }
         return QString();
     };
-    static const std::vector<ParsedExifKey> focalKeys =
-        parsedKeys(kFocalLengthKeys, sizeof(kFocalLengthKeys) / sizeof(*kFocalLengthKeys));
-    static const std::vector<ParsedExifKey> distanceKeys =
-        parsedKeys(kSubjectDistanceKeys, sizeof(kSubjectDistanceKeys) / sizeof(*kSubjectDistanceKeys));
-    static const std::vector<ParsedExifKey> lensKeys = [] {
-        std::vector<const char*> names;
-        for (const auto& pair : kLensFacts)
-            names.push_back(pair[1]);
-        return parsedKeys(names.data(), names.size());
-    }();
-    const QString focal = firstText(focalKeys);
-    if (!focal.isEmpty()) {
-        ExifEntry& e = d->entries[16];
-        e.valid = true;
-        e.value = focal;
-        e.text = focal;
-    }
-    const QString distance = firstText(distanceKeys);
-    if (!distance.isEmpty()) {
-        ExifEntry& e = d->entries[18];
-        e.valid = true;
-        e.value = distance;
-        e.text = distance;
-    }
-    QVariantMap facts;
-    QStringList lines;
-    for (size_t i = 0; i < lensKeys.size(); ++i) {
-        const QString t = keyTextOf(index, lensKeys[i]);
-        if (t.isEmpty())
-            continue;
-        const QString name = QString::fromLatin1(kLensFacts[i][0]);
-        facts.insert(name, t);
-        lines << name + QLatin1Char('=') + t;
-    }
-    if (!facts.isEmpty()) {
-        ExifEntry& e = d->entries[38];
-        e.valid = true;
-        e.value = facts;
-        e.text = lines.join(QLatin1Char('\n'));
-    }
-    if (!hasEntry(37)) {
-        const QString lens = lensModelFromExif(*this);
-        if (!lens.isEmpty()) {
-            ExifEntry e;
+    switch (id) {
+    case 16:
+    case 18: {
+        const QString text = firstText(id == 16 ? focalLengthKeys() : subjectDistanceKeys());
+        if (!text.isEmpty()) {
+            ExifEntry& e = d->entries[id];
             e.valid = true;
-            e.id = 37;
-            e.name = tagTitle(QStringLiteral("lensmodel"));
-            e.value = lens;
-            e.text = lens;
-            e.row = 3;
-            d->entries.insert(37, e);
+            e.value = text;
+            e.text = text;
         }
+        break;
+    }
+    case 38: {
+        QVariantMap facts;
+        QStringList lines;
+        const std::vector<ParsedExifKey>& keys = lensFactKeys();
+        for (size_t i = 0; i < keys.size(); ++i) {
+            const QString t = keyTextIn(present, keys[i]);
+            if (t.isEmpty())
+                continue;
+            const QString name = QString::fromLatin1(kLensFacts[i][0]);
+            facts.insert(name, t);
+            lines << name + QLatin1Char('=') + t;
+        }
+        if (!facts.isEmpty()) {
+            ExifEntry& e = d->entries[38];
+            e.valid = true;
+            e.value = facts;
+            e.text = lines.join(QLatin1Char('\n'));
+        }
+        break;
+    }
+    case 37:
+        if (!d->entries.value(37).valid) {
+            const QString lens = lensModelFromExif(*this);
+            if (!lens.isEmpty()) {
+                ExifEntry e;
+                e.valid = true;
+                e.id = 37;
+                e.name = tagTitle(QStringLiteral("lensmodel"));
+                e.value = lens;
+                e.text = lens;
+                e.row = 3;
+                d->entries.insert(37, e);
+            }
+        }
+        break;
+    default:
+        break;
     }
 }
 
 void Exif::rebuildEntry(int id)
 {
+    settleEntries();
     const auto it = d->entries.constFind(id);
     if (it != d->entries.constEnd() && it->row != -1)
         rebuildRow(it->row);
@@ -465,6 +689,7 @@ void Exif::rebuildEntry(int id)
 
 void Exif::rebuildRow(int row)
 {
+    settleEntries();
     rebuildRowFrom(row, nullptr);
 }
 

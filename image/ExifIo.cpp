@@ -11,16 +11,23 @@
 #include <QtEndian>
 
 #include <cstring>
+#include <utility>
 
 namespace IMG {
 
 void copyFromExiv2Image(ExifPrivate* d, Exiv2::Image& image)
 {
-    d->exif = image.exifData();
-    d->iptc = image.iptcData();
-    d->xmp = image.xmpData();
+    // The image is thrown away after this, so its lists are taken rather than copied.
+    const bool fromPacket = image.writeXmpFromPacket();
+    d->exif = std::move(image.exifData());
+    d->iptc = std::move(image.iptcData());
+    d->xmp = std::move(image.xmpData());
+    // The packet as read: asked for with writing from data, the library would first encode
+    // the parsed data into a new one, which is only wanted when the packet is written.
+    image.writeXmpFromPacket(true);
     d->xmp.setPacket(image.xmpPacket());
-    d->xmp.usePacket(image.writeXmpFromPacket());
+    image.writeXmpFromPacket(fromPacket);
+    d->xmp.usePacket(fromPacket);
     d->comment = image.comment();
     Exiv2::DataBuf* icc = image.iccProfile();
     if (image.iccProfileDefined() && icc && icc->size_ >= 1)
@@ -188,6 +195,7 @@ bool Exif::removeGps(const QString& path, bool keepFileTime)
 
 bool Exif::save(QByteArray& bytes)
 {
+    settleEntries();
     initExiv2();
     mirrorSyncedTags();
     if (bytes.isEmpty())

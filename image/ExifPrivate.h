@@ -7,23 +7,12 @@
 #include <exiv2/exiv2.hpp>
 
 #include <memory>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 namespace IMG {
-
-// The blocks of one metadata value. Copies are deep (exiv2's lists copy element by element).
-class ExifPrivate {
-public:
-    Exiv2::ExifData exif;
-    Exiv2::IptcData iptc;
-    Exiv2::XmpData xmp;
-    std::string comment;
-    QByteArray iccProfile;
-    QHash<int, ExifEntry> entries;
-    QString errorText; // the metadata library's message when the last read or write failed
-};
 
 // An Exif key parsed once. The library parses a key by searching its group and tag tables; a
 // load asks for some two hundred keys, most of them absent.
@@ -41,9 +30,6 @@ struct ParsedExifKey {
         }
     }
 };
-
-// The parsed keys of the tag table, by row (a row without a key holds null).
-const std::vector<std::unique_ptr<ParsedExifKey>>& exifTableKeys();
 
 // The data of an Exif list by key, the first of each as findKey finds it. Building it reads each
 // datum's key once; a findKey per asked key would read them all every time.
@@ -67,6 +53,49 @@ public:
 private:
     std::unordered_map<std::string, const Exiv2::Exifdatum*> m_byKey;
 };
+
+// The index of the Exif list that the pending entries are derived from, made on first need. A
+// copy starts without one (it would point into the other list).
+struct ExifIndexHolder {
+    ExifIndexHolder() = default;
+    ExifIndexHolder(const ExifIndexHolder&) {}
+    ExifIndexHolder& operator=(const ExifIndexHolder&)
+    {
+        index.reset();
+        return *this;
+    }
+    std::unique_ptr<ExifIndex> index;
+};
+
+// Guards the deriving of entries on first read, as a const value may be read from several
+// threads at once. A copy gets a lock of its own.
+struct ExifEntryLock {
+    ExifEntryLock() = default;
+    ExifEntryLock(const ExifEntryLock&) {}
+    ExifEntryLock& operator=(const ExifEntryLock&) { return *this; }
+    std::recursive_mutex mutex;
+};
+
+// The blocks of one metadata value. Copies are deep (exiv2's lists copy element by element).
+class ExifPrivate {
+public:
+    Exiv2::ExifData exif;
+    Exiv2::IptcData iptc;
+    Exiv2::XmpData xmp;
+    std::string comment;
+    QByteArray iccProfile;
+    QHash<int, ExifEntry> entries;
+    // Rows of the tag table whose entries are still to be derived, by row.
+    std::vector<bool> pendingRows;
+    int pendingCount = 0;
+    ExifIndexHolder pendingIndex;
+    int settleDepth = 0; // entries being derived on this value's stack (one may read others)
+    ExifEntryLock entryLock;
+    QString errorText; // the metadata library's message when the last read or write failed
+};
+
+// The parsed keys of the tag table, by row (a row without a key holds null).
+const std::vector<std::unique_ptr<ParsedExifKey>>& exifTableKeys();
 
 // Row index of an entry id in the tag table, -1 for none.
 int exifRowOfId(int id);

@@ -17,6 +17,8 @@
 #include <QMutexLocker>
 #include <QSaveFile>
 
+#include <unistd.h>
+
 namespace IMG {
 
 const char* const MetadataFiles::MimeType = "application/x-duskmeadow-exif";
@@ -137,7 +139,8 @@ bool syncIccProfile(QByteArray& bytes, const QByteArray& profile)
 bool heifContent(const QString& path)
 {
     QFile file(path);
-    return file.open(QIODevice::ReadOnly) && HEIF::isHeifData(file.read(64));
+    // Unbuffered: a buffered read would fetch a whole block for these few bytes.
+    return file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) && HEIF::isHeifData(file.read(64));
 }
 
 bool readWholeFile(const QString& path, QByteArray& bytes)
@@ -149,6 +152,120 @@ bool readWholeFile(const QString& path, QByteArray& bytes)
     return file.error() == QFile::NoError;
 }
 
+// A JPEG file's segments before its first scan, read without the compressed data after them.
+struct JpegHead {
+    QByteArray bytes; // from the start of the file up to the scan's marker
+    qint64 scanStart = -1;
+};
+
+// Follows the segment lengths from the start marker to the first scan marker. Anything but a
+// plain chain of segments (fill bytes, a stray marker, a cut file) answers false, and such
+// files take the whole-file route.
+bool readJpegHead(QFile& file, JpegHead* head)
+{
+    constexpr qint64 MostHeadBytes = qint64(64) << 20;
+    const qint64 size = file.size();
+    QByteArray& bytes = head->bytes;
+    auto have = [&](qint64 end) {
+        if (end <= bytes.size())
+            return true;
+        if (end > size || end > MostHeadBytes)
+            return false;
+        const qint64 wanted = qMin(size, qMax(end, qint64(bytes.size()) + (qint64(64) << 10)));
+        const QByteArray more = file.read(wanted - bytes.size());
+        bytes.append(more);
+        return end <= bytes.size();
+    };
+    if (!file.seek(0) || !have(4))
+        return false;
+    const auto byteAt = [&](qint64 i) { return uchar(bytes.at(int(i))); };
+    if (byteAt(0) != 0xFF || byteAt(1) != 0xD8)
+        return false;
+    qint64 pos = 2;
+    for (;;) {
+        if (!have(pos + 4) || byteAt(pos) != 0xFF)
+            return false;
+        const uchar marker = byteAt(pos + 1);
+        if (marker == 0xDA) {
+            bytes.truncate(int(pos));
+            head->scanStart = pos;
+            return true;
+        }
+        // Markers without a length, and a second start or an end before any scan.
+        if (marker == 0xFF || marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD9))
+            return false;
+        const qint64 length = qint64(byteAt(pos + 2)) << 8 | byteAt(pos + 3);
+        if (length < 2)
+            return false;
+        pos += 2 + length;
+    }
+}
+
+// Stands in for the scan data while the head is rewritten: the library copies everything
+// from the scan marker on unchanged.
+const QByteArray& scanStandIn()
+{
+    static const QByteArray bytes("\xFF\xDA\x00\x08\x01\x01\x00\x00\x3F\x00\xFF\xD9", 12);
+    return bytes;
+}
+
+enum class HeadSave { Saved, Failed, WholeFile };
+
+// Rewrites only the metadata segments of a JPEG file and streams its scan data from the old
+// file into the temporary file that replaces it.
+HeadSave saveJpegHead(Exif& exif, const QString& path)
+{
+    QFile source(path);
+    if (!source.open(QIODevice::ReadOnly))
+        return HeadSave::Failed;
+    JpegHead head;
+    if (!readJpegHead(source, &head))
+        return HeadSave::WholeFile;
+    QByteArray bytes = head.bytes + scanStandIn();
+    if (!MetadataFiles::save(exif, bytes))
+        return HeadSave::Failed;
+    if (!bytes.endsWith(scanStandIn()) || !bytes.startsWith("\xFF\xD8"))
+        return HeadSave::WholeFile;
+    bytes.chop(scanStandIn().size());
+
+    QSaveFile target(path);
+    // Bytes still buffered would fail only inside commit, which renames regardless: every
+    // write is flushed and checked before it.
+    if (!target.open(QIODevice::WriteOnly) || target.write(bytes) != bytes.size() || !target.flush()) {
+        target.cancelWriting();
+        return HeadSave::Failed;
+    }
+    // The scan data is copied by the kernel where it can; what it leaves goes through memory.
+    qint64 copied = 0;
+    {
+        const qint64 tail = source.size() - head.scanStart;
+        loff_t from = loff_t(head.scanStart);
+        while (copied < tail) {
+            const ssize_t n = ::copy_file_range(source.handle(), &from, target.handle(), nullptr,
+                                                size_t(tail - copied), 0);
+            if (n <= 0)
+                break;
+            copied += n;
+        }
+    }
+    if (!source.seek(head.scanStart + copied)) {
+        target.cancelWriting();
+        return HeadSave::Failed;
+    }
+    QByteArray chunk;
+    while (!source.atEnd()) {
+        chunk = source.read(qint64(4) << 20);
+        if (chunk.isEmpty() || target.write(chunk) != chunk.size()) {
+            target.cancelWriting();
+            return HeadSave::Failed;
+        }
+    }
+    if (source.error() != QFile::NoError || !target.flush() || target.error() != QFileDevice::NoError) {
+        target.cancelWriting();
+        return HeadSave::Failed;
+    }
+    return target.commit() ? HeadSave::Saved : HeadSave::Failed;
+}
 
 void removeGpsFromImage(Exiv2::Image& image)
 {
@@ -418,6 +535,10 @@ bool MetadataFiles::save(Exif& exif, const QString& path)
             return false;
         return writeProjectMetadata(path, meta);
     }
+    // JPEG files keep their scan data as it is; only the segments before it are rewritten.
+    const HeadSave head = saveJpegHead(exif, path);
+    if (head != HeadSave::WholeFile)
+        return head == HeadSave::Saved;
     QByteArray bytes;
     if (!readWholeFile(path, bytes) || bytes.isEmpty())
         return false;

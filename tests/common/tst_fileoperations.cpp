@@ -1,3 +1,4 @@
+#include "fs/AtomicWrite.h"
 #include "fs/FileOperations.h"
 #include "fs/PathInfo.h"
 #include "fs/ShowError.h"
@@ -13,6 +14,8 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 using FS::PathId;
@@ -111,6 +114,8 @@ private slots:
     void displayNameOfPath();
     void folders();
     void showError();
+    void atomicWriteReplaces();
+    void atomicWriteFailingPartWayKeepsFile();
 
 private:
     QScopedPointer<QTemporaryDir> m_dir;
@@ -427,6 +432,38 @@ void TestFileOperations::showError()
     QCOMPARE(closer.shown, 1);
     QCOMPARE(closer.title, QStringLiteral("error/error"));
     QCOMPARE(closer.text, QStringLiteral("Something failed"));
+}
+
+void TestFileOperations::atomicWriteReplaces()
+{
+    const QString path = m_base + QStringLiteral("/whole.txt");
+    QVERIFY(FS::writeFileAtomically(path, QByteArray("old")));
+    QVERIFY(FS::writeFileAtomically(path, QByteArray(5000, 'n')));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), QByteArray(5000, 'n'));
+}
+
+// A short payload sits in the file's buffer until the commit; a write that fails there (here
+// at a file size limit) reports failure and leaves the old file and no temporary file.
+void TestFileOperations::atomicWriteFailingPartWayKeepsFile()
+{
+    const QString path = m_base + QStringLiteral("/kept.txt");
+    QVERIFY(FS::writeFileAtomically(path, QByteArray("old contents")));
+    rlimit saved{};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previous = signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = saved;
+    limited.rlim_cur = 1000;
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const bool ok = FS::writeFileAtomically(path, QByteArray(5000, 'n'));
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, previous);
+    QVERIFY(!ok);
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), QByteArray("old contents"));
+    QCOMPARE(QDir(m_base).entryList(QDir::Files), QStringList{QStringLiteral("kept.txt")});
 }
 
 QTEST_MAIN(TestFileOperations)

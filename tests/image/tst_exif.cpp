@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <new>
 #include <thread>
@@ -459,6 +460,55 @@ private slots:
         const QDateTime zoned = withTags({{"Exif.Image.DateTime", "2012-01-01T10:11:12+09:00"}}).dateTaken();
         QCOMPARE(zoned.offsetFromUtc(), 9 * 3600);
         QCOMPARE(zoned.toUTC(), QDateTime(QDate(2012, 1, 1), QTime(1, 11, 12), Qt::UTC));
+    }
+
+    // Exif times carry no zone: the camera's clock reading stays whole even where the local
+    // zone skips it.
+    void dateInSkippedHour_data()
+    {
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<QDateTime>("clock");
+        QTest::addColumn<qint64>("utcSeconds");
+        // Berlin moved from +01:00 to +02:00 at 2024-03-31 02:00 local time.
+        QTest::newRow("inside the skipped hour") << QByteArray("2024:03:31 02:30:00")
+                                                << QDateTime(QDate(2024, 3, 31), QTime(2, 30), Qt::UTC)
+                                                << qint64(QDateTime(QDate(2024, 3, 31), QTime(1, 30), Qt::UTC).toSecsSinceEpoch());
+        QTest::newRow("start of the skipped hour") << QByteArray("2024:03:31 02:00:00")
+                                                  << QDateTime(QDate(2024, 3, 31), QTime(2, 0), Qt::UTC)
+                                                  << qint64(QDateTime(QDate(2024, 3, 31), QTime(1, 0), Qt::UTC).toSecsSinceEpoch());
+        QTest::newRow("after the change") << QByteArray("2024:03:31 03:00:00")
+                                         << QDateTime(QDate(2024, 3, 31), QTime(3, 0), Qt::UTC)
+                                         << qint64(-1);
+        QTest::newRow("autumn's doubled hour") << QByteArray("2024:10:27 02:30:00")
+                                              << QDateTime(QDate(2024, 10, 27), QTime(2, 30), Qt::UTC)
+                                              << qint64(-1);
+    }
+
+    void dateInSkippedHour()
+    {
+        QFETCH(QByteArray, stored);
+        QFETCH(QDateTime, clock);
+        QFETCH(qint64, utcSeconds);
+        if (!QFile::exists(QStringLiteral("/usr/share/zoneinfo/Europe/Berlin")))
+            QSKIP("no Europe/Berlin zone data");
+        const QByteArray savedTz = qgetenv("TZ");
+        const bool hadTz = qEnvironmentVariableIsSet("TZ");
+        qputenv("TZ", "Europe/Berlin");
+        tzset();
+        const QDateTime taken = withTags({{"Exif.Photo.DateTimeOriginal", stored.constData()}}).dateTaken();
+        const QDateTime original = withTags({{"Exif.Photo.DateTimeOriginal", stored.constData()}}).dateTime(5);
+        if (hadTz)
+            qputenv("TZ", savedTz);
+        else
+            qunsetenv("TZ");
+        tzset();
+        QVERIFY(taken.isValid());
+        QCOMPARE(taken.date(), clock.date());
+        QCOMPARE(taken.time(), clock.time());
+        QCOMPARE(original.date(), clock.date());
+        QCOMPARE(original.time(), clock.time());
+        if (utcSeconds >= 0)
+            QCOMPARE(taken.toSecsSinceEpoch(), utcSeconds);
     }
 
     void cameraName_data()
@@ -1017,6 +1067,155 @@ private slots:
         }
         for (QFuture<bool>& fu : futures)
             QVERIFY(fu.result());
+    }
+
+    // XMP is converted only where it can add a table tag the Exif list lacks; the completed
+    // list is what converting all of it gives.
+    void completionMatchesFullConversion_data()
+    {
+        QTest::addColumn<QStringList>("exifTags");
+        QTest::addColumn<QStringList>("xmpTags");
+        QTest::addColumn<bool>("mirror");
+        QTest::addColumn<QString>("dropAfterMirror");
+        const QStringList written = {"Exif.Image.Make=Maker", "Exif.Image.Model=Model 1", "Exif.Image.Artist=Ann",
+                                     "Exif.Photo.DateTimeOriginal=2024:05:01 10:00:00",
+                                     "Exif.Image.XResolution=300/1", "Exif.Image.YResolution=300/1",
+                                     "Exif.Image.ResolutionUnit=2", "Exif.GPSInfo.GPSVersionID=2 0 0 0",
+                                     "Exif.GPSInfo.GPSLatitudeRef=N", "Exif.GPSInfo.GPSLatitude=37/1 30/1 0/1",
+                                     "Exif.GPSInfo.GPSLongitudeRef=E", "Exif.GPSInfo.GPSLongitude=127/1 0/1 0/1"};
+        QTest::newRow("xmp mirrors the exif list") << written << QStringList{"Xmp.xmp.Rating=3"} << true << QString();
+        QTest::newRow("mirrored date missing from exif")
+            << written << QStringList{"Xmp.xmp.Rating=3"} << true << QStringLiteral("Exif.Photo.DateTimeOriginal");
+        QTest::newRow("mirrored position missing from exif")
+            << written << QStringList() << true << QStringLiteral("Exif.GPSInfo.GPSLatitude");
+        QTest::newRow("artist only in xmp") << QStringList{"Exif.Image.Make=X"}
+                                            << QStringList{"Xmp.dc.creator=Ann", "Xmp.xmp.Rating=3"} << false
+                                            << QString();
+        QTest::newRow("rights and description") << QStringList()
+                                                << QStringList{"Xmp.dc.rights=Someone", "Xmp.dc.description=A view",
+                                                               "Xmp.exif.UserComment=Said"}
+                                                << false << QString();
+        QTest::newRow("photoshop date") << QStringList() << QStringList{"Xmp.photoshop.DateCreated=2020-01-02T03:04:05"}
+                                        << false << QString();
+        QTest::newRow("flash fields") << QStringList()
+                                      << QStringList{"Xmp.exif.Flash/exif:Fired=True", "Xmp.exif.Flash/exif:Return=0",
+                                                     "Xmp.exif.Flash/exif:Mode=1", "Xmp.exif.Flash/exif:Function=False",
+                                                     "Xmp.exif.Flash/exif:RedEyeMode=False"}
+                                      << false << QString();
+        QTest::newRow("position only in xmp") << QStringList()
+                                              << QStringList{"Xmp.exif.GPSLatitude=37,30.0N",
+                                                             "Xmp.exif.GPSLongitude=127,0.0E",
+                                                             "Xmp.exif.GPSVersionID=2.0.0.0"}
+                                              << false << QString();
+        QTest::newRow("camera tags in xmp") << QStringList{"Exif.Image.Make=ExifMaker"}
+                                            << QStringList{"Xmp.tiff.Make=XmpMaker", "Xmp.tiff.Model=XmpModel",
+                                                           "Xmp.exif.FNumber=28/10", "Xmp.exif.ISOSpeedRatings=100",
+                                                           "Xmp.xmp.ModifyDate=2021-02-03T04:05:06"}
+                                            << false << QString();
+    }
+
+    void completionMatchesFullConversion()
+    {
+        QFETCH(QStringList, exifTags);
+        QFETCH(QStringList, xmpTags);
+        QFETCH(bool, mirror);
+        QFETCH(QString, dropAfterMirror);
+        Exiv2::ExifData exif;
+        for (const QString& t : exifTags)
+            exif[t.section(QLatin1Char('='), 0, 0).toStdString()] = t.section(QLatin1Char('='), 1).toStdString();
+        Exiv2::XmpData xmp;
+        if (mirror)
+            Exiv2::copyExifToXmp(exif, xmp);
+        for (const QString& t : xmpTags)
+            xmp[t.section(QLatin1Char('='), 0, 0).toStdString()] = t.section(QLatin1Char('='), 1).toStdString();
+        if (!dropAfterMirror.isEmpty())
+            exif.erase(exif.findKey(Exiv2::ExifKey(dropAfterMirror.toStdString())));
+
+        IMG::Exif e;
+        e.d_func()->exif = exif;
+        e.d_func()->xmp = xmp;
+        e.rebuildEntries();
+
+        Exiv2::ExifData converted;
+        Exiv2::copyXmpToExif(xmp, converted);
+        auto text = [](const Exiv2::ExifData& data, const std::string& key) {
+            const auto it = data.findKey(Exiv2::ExifKey(key));
+            return it == data.end() ? QStringLiteral("<none>") : QString::fromStdString(it->toString());
+        };
+        int added = 0;
+        for (const IMG::ExifTagInfo& info : IMG::Exif::tagTable()) {
+            if (info.key.isEmpty())
+                continue;
+            const std::string key = info.key.toStdString();
+            QString expected = text(exif, key);
+            if (expected == QLatin1String("<none>")) {
+                expected = text(converted, key);
+                added += expected != QLatin1String("<none>");
+            }
+            QCOMPARE(text(e.d_func()->exif, key), expected);
+        }
+        // A tag the XMP holds and the Exif list lacks is taken in.
+        if (!dropAfterMirror.isEmpty())
+            QVERIFY(added > 0);
+    }
+
+    // Entries are derived on first read; one loaded value read from several threads at once
+    // gives every thread what a serial read of a copy gives.
+    void sharedValueReadFromManyThreads()
+    {
+        if (exiv2Tool().isEmpty())
+            QSKIP("the exiv2 program is not installed");
+        const QString path = makeJpeg("shared.jpg", {"set Exif.Image.Make Shared", "set Exif.Image.Model Shared One",
+                                                    "set Exif.Image.XResolution 300/1", "set Exif.Image.YResolution 300/1",
+                                                    "set Exif.Image.ResolutionUnit 2", "set Xmp.xmp.Rating 4",
+                                                    "set Xmp.dc.rights Someone"});
+        QVERIFY(!path.isEmpty());
+        const IMG::Exif shared(path);
+        QList<QFuture<QStringList>> futures;
+        for (int t = 0; t < 8; ++t) {
+            futures << QtConcurrent::run([&shared, t] {
+                QStringList texts;
+                for (int i = 0; i < IMG::Exif::EntryCount; ++i) {
+                    const int id = (i * 7 + t * 3) % IMG::Exif::EntryCount;
+                    texts << QStringLiteral("%1=%2").arg(id).arg(shared.displayText(id));
+                }
+                texts.sort();
+                return texts;
+            });
+        }
+        IMG::Exif serial(path);
+        QStringList expected;
+        for (int id = 0; id < IMG::Exif::EntryCount; ++id)
+            expected << QStringLiteral("%1=%2").arg(id).arg(serial.displayText(id));
+        expected.sort();
+        for (QFuture<QStringList>& fu : futures)
+            QCOMPARE(fu.result(), expected);
+        QCOMPARE(shared.displayText(40), QStringLiteral("Someone"));
+        QCOMPARE(shared.dpi(), QPoint(300, 300));
+        QCOMPARE(shared.value(10).toInt(), 4);
+    }
+
+    // Entries stay what the last rebuild made of the blocks, read before or after a direct
+    // block change: a change through a block writer shows after the next rebuild.
+    void entriesKeepTheirRebuild()
+    {
+        IMG::Exif before = withTags({{"Exif.Image.Artist", "First"}}, {{"Xmp.xmp.Rating", "2"}});
+        IMG::Exif after = withTags({{"Exif.Image.Artist", "First"}}, {{"Xmp.xmp.Rating", "2"}});
+        QCOMPARE(before.value(10).toInt(), 2);
+        for (IMG::Exif* e : {&before, &after}) {
+            e->setRating(5);
+            e->setComment(QStringLiteral("later"));
+        }
+        QCOMPARE(before.displayText(3), QStringLiteral("First"));
+        QCOMPARE(after.value(10).toInt(), 2);
+        QVERIFY(!after.hasEntry(9));
+        QCOMPARE(after.rating(), 5);
+        after.rebuildEntries();
+        QCOMPARE(after.value(10).toInt(), 5);
+        QCOMPARE(after.displayText(9), QStringLiteral("later"));
+        const IMG::Exif copied(after);
+        QCOMPARE(copied.value(10).toInt(), 5);
+        QCOMPARE(copied.entries().size(), after.entries().size());
     }
 };
 

@@ -3,9 +3,11 @@
 #include "fs/FileOperations.h"
 #include "metafile/MetadataFiles.h"
 #include "project/ProjectImage.h"
+#include "JpegFixtures.h"
 
 #include <QBuffer>
 #include <QColorSpace>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -13,6 +15,9 @@
 #include <QtTest>
 
 #include <zip.h>
+
+#include <csignal>
+#include <sys/resource.h>
 
 using IMG::MetadataFiles;
 
@@ -333,6 +338,70 @@ private slots:
         QCOMPARE(back.value(0).toString(), QStringLiteral("Canon"));
         QVERIFY(back.thumbnail(QSize(100, 100)).isNull());
         QVERIFY(back.d_func()->exif.findKey(Exiv2::ExifKey("Exif.Image.WhitePoint")) == back.d_func()->exif.end());
+    }
+
+    // A JPEG file's save rewrites the segments before its scan and keeps the rest: the file
+    // ends up exactly as the same save into its whole bytes.
+    void fileSaveMatchesBytesSave_data()
+    {
+        QTest::addColumn<QByteArray>("original");
+        const QByteArray rich = richJpeg(srgbLikeProfile());
+        const int scan = rich.indexOf("\xFF\xDA");
+        QTest::newRow("rich") << rich;
+        QTest::newRow("plain") << encoded(solid(40, 30, qRgb(10, 200, 30)), "jpeg");
+        QTest::newRow("bytes after the end") << rich + QByteArray("trailing data\xFF\xD9", 15);
+        // Fill bytes before the scan marker and a cut file take the whole-file route.
+        QTest::newRow("fill bytes") << rich.left(scan) + QByteArray("\xFF\xFF", 2) + rich.mid(scan + 1);
+        QTest::newRow("cut in its head") << rich.left(scan / 2);
+        QTest::newRow("end before any scan") << QByteArray("\xFF\xD8\xFF\xD9", 4);
+    }
+
+    void fileSaveMatchesBytesSave()
+    {
+        QFETCH(QByteArray, original);
+        const QString p = path("streamed.jpg");
+        QVERIFY(writeFile(p, original));
+        IMG::Exif exif;
+        MetadataFiles::load(exif, p);
+        exif.setRating(4);
+        exif.setValue(3, QStringLiteral("Another"));
+        IMG::Exif copy(exif);
+        QByteArray expected = original;
+        const bool expectedOk = MetadataFiles::save(copy, expected);
+        const bool ok = MetadataFiles::save(exif, p);
+        QCOMPARE(ok, expectedOk);
+        QCOMPARE(fileBytes(p), expectedOk ? expected : original);
+        if (!ok)
+            return;
+        IMG::Exif back;
+        MetadataFiles::load(back, p);
+        QCOMPARE(back.rating(), 4);
+        QCOMPARE(back.displayText(3), QStringLiteral("Another"));
+    }
+
+    // A write that stops part way (here at a file size limit) leaves the old file whole and
+    // no temporary file behind.
+    void failedStreamedSaveLeavesFile()
+    {
+        QTemporaryDir dir;
+        const QString p = dir.filePath("limited.jpg");
+        const QByteArray original = encoded(JpegFixtures::gradient(400, 300), "jpeg");
+        QVERIFY(writeFile(p, original));
+        IMG::Exif exif;
+        MetadataFiles::load(exif, p);
+        exif.setRating(1);
+        rlimit saved{};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        const auto previous = signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = saved;
+        limited.rlim_cur = rlim_t(original.size() / 2);
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
+        const bool ok = MetadataFiles::save(exif, p);
+        setrlimit(RLIMIT_FSIZE, &saved);
+        signal(SIGXFSZ, previous);
+        QVERIFY(!ok);
+        QCOMPARE(fileBytes(p), original);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("limited.jpg")});
     }
 
     void failedSaveLeavesFile()

@@ -38,27 +38,6 @@ QDateTime clockTime(const QDateTime& time)
     return QDateTime(time.date(), time.time(), Qt::UTC);
 }
 
-// The first of the original, digitized and file date-time entries read as a plain clock value.
-// Read from the stored text: a local reading would lose a time inside a skipped daylight-saving
-// hour, though the camera's clock had it.
-QDateTime storedClockTime(const IMG::Exif& exif)
-{
-    for (int id : {5, 6, 7}) {
-        for (const IMG::ExifTagInfo& info : IMG::Exif::tagTable()) {
-            if (info.id != id || info.key.isEmpty())
-                continue;
-            const QString text = exif.keyText(info.key).trimmed();
-            if (text.size() < 19)
-                continue;
-            const QDate date = QDate::fromString(text.left(10), QStringLiteral("yyyy:MM:dd"));
-            const QTime time = QTime::fromString(text.mid(11, 8), QStringLiteral("HH:mm:ss"));
-            if (date.isValid() && time.isValid())
-                return QDateTime(date, time, Qt::UTC);
-        }
-    }
-    return clockTime(exif.dateTaken());
-}
-
 // Reads each file's capture time, falling back to the file's modification time.
 class MetadataLoadWorker : public QObject {
     Q_OBJECT
@@ -70,7 +49,7 @@ public slots:
         const int n = pathList.size();
         for (int i = 0; i < n; ++i) {
             const QString& path = pathList.at(i);
-            QDateTime time = storedClockTime(IMG::Exif(path));
+            QDateTime time = clockTime(IMG::Exif(path).dateTaken());
             if (!time.isValid())
                 time = clockTime(QFileInfo(path).lastModified());
             list.append(QVariant::fromValue(QPair<QString, QDateTime>(path, time)));

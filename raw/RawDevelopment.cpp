@@ -7,11 +7,9 @@
 #include "raw/RawImage.h"
 #include "raw/RawKernelDevelopment.h"
 #include "raw/kernels/RawKernelRegistry.h"
-#include "raw/color/Color.h"
-#include "raw/color/ICCStore.h"
-#include "raw/pipeline/ColorAppearanceDefaults.h"
+#include "common/shell/Resources.h"
+#include "raw/color/ColourStores.h"
 #include "raw/pipeline/EngineSettings.h"
-#include "raw/pipeline/ProfileStore.h"
 
 #include <libraw/libraw.h>
 
@@ -58,15 +56,12 @@ struct ProcessedImage {
 
 void initRawEngine()
 {
-    // The colour side of the engine, once per process and before any development: settings,
-    // colour-appearance conditions, processing profiles, profile store, colour tables.
+    // The colour side of the engine, once per process and before any development. The data
+    // folder is read through QFile, so it may be the bundle's or an external resource folder.
     static std::once_flag once;
     std::call_once(once, [] {
-        engineSettings();
-        initColorAppearanceDefaults();
-        ProfileStore::getInstance()->loadProfiles(true);
-        ICCStore::getInstance();
-        Color::initOnce();
+        const QByteArray dataFolder = toResourceUrl(QStringLiteral(":/res/data")).toUtf8();
+        initColourStores(rawEngineSettings(), dataFolder.toStdString(), std::string(), true);
     });
 }
 

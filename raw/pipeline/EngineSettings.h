@@ -13,5 +13,10 @@ struct EngineSettings {
     int criSample = 0;
 };
 
-// The process-wide record the colour code reads.
+// The record the colour code reads: the one the last setEngineSettings gave, until then the
+// engine's own (rawEngineSettings).
 EngineSettings& engineSettings();
+// Points engineSettings at settings, which must outlive every use of the engine.
+void setEngineSettings(EngineSettings& settings);
+// The record the engine start-up owns and hands to the colour stores.
+EngineSettings& rawEngineSettings();

@@ -18,6 +18,7 @@
 #include "heif/HeifRoutes.h"
 #include "browser/media/VideoFrameGrabber.h"
 #include "image/platform/SystemImaging.h"
+#include "raw/RawDevelopment.h"
 #include "raw/RawRoutes.h"
 #include "tools/batch/BatchRouteInstaller.h"
 #include "image/JpegReader.h"
@@ -127,6 +128,7 @@ MainApplication::MainApplication(int& argc, char** argv)
     IMG::setUpReaders();
     HEIF::installRoutes();
     RAW::installRoutes(); // takes the raw routes over from the HEIF stand-in
+    initRawEngine(); // the colour stores, from the bundle registered above
     installBatchRoutes();
     SYS::setShellThumbnailSource(grabVideoThumbnail);
     setBrushShapeRenderer(&makeBrushDab);

@@ -69,7 +69,7 @@ static int writeProfile(const struct Space* s, const char* folder)
     cmsSetHeaderRenderingIntent(h, INTENT_PERCEPTUAL);
 
     char model[64];
-    snprintf(model, sizeof model, "g%gs%g!", s->gamma, s->slope);
+    snprintf(model, sizeof model, "g%.10gs%.10g!", s->gamma, s->slope);
     setText(h, cmsSigProfileDescriptionTag, s->description);
     setText(h, cmsSigCopyrightTag, "No copyright, use freely");
     setText(h, cmsSigDeviceMfgDescTag, "Quillfen");

@@ -426,6 +426,40 @@ def userset_file(rows):
         os.remove(path)
 
 
+def icc_profile(version=0x02100000, maker=None, model=None, desc=b"seed", gamma=1.0):
+    """A small RGB matrix-shaper display profile with version-2 text tags."""
+    def s15(v):
+        return struct.pack(">i", int(round(v * 65536)))
+
+    def xyz(x, y, z):
+        return b"XYZ \0\0\0\0" + s15(x) + s15(y) + s15(z)
+
+    def text(t):
+        return (b"desc\0\0\0\0" + struct.pack(">I", len(t) + 1) + t + b"\0" + b"\0" * 8
+                + b"\0\0\0" + b"\0" * 67)
+
+    curve = b"curv\0\0\0\0" + struct.pack(">IH", 1, int(gamma * 256)) + b"\0\0"
+    tags = [(b"desc", text(desc)), (b"wtpt", xyz(0.9642, 1.0, 0.8249)),
+            (b"rXYZ", xyz(0.4361, 0.2225, 0.0139)), (b"gXYZ", xyz(0.3851, 0.7169, 0.0971)),
+            (b"bXYZ", xyz(0.1431, 0.0606, 0.7142)), (b"rTRC", curve), (b"gTRC", curve), (b"bTRC", curve)]
+    if maker is not None:
+        tags.append((b"dmnd", text(maker)))
+    if model is not None:
+        tags.append((b"dmdd", text(model)))
+    table = b""
+    body = b""
+    offset = 128 + 4 + 12 * len(tags)
+    for sig, data in tags:
+        while len(data) % 4:
+            data += b"\0"
+        table += sig + struct.pack(">II", offset + len(body), len(data))
+        body += data
+    size = offset + len(body)
+    header = (struct.pack(">II", size, 0) + struct.pack(">I", version) + b"mntrRGB XYZ " + b"\0" * 12 + b"acsp"
+              + b"\0" * 24 + b"\0" * 4 + s15(0.9642) + s15(1.0) + s15(0.8249) + b"\0" * 48)
+    return header + struct.pack(">I", len(tags)) + table + body
+
+
 def main():
     args = [a for a in sys.argv[1:] if a != "--replay"]
     replay = len(args) != len(sys.argv) - 1
@@ -860,6 +894,27 @@ def main():
     put("gps_text", "decimal", b"37.5665, 126.978")
     put("gps_text", "three-parts", b"37.5665,126.978,0")
     put("gps_text", "two-latitudes", b"10 0 0 N 20 0 0 S")
+
+    # ICC profiles: the engine's own version-2 ones with gamma and slope texts, others as opened.
+    put("icc_profile", "quillfen-srgb", icc_profile(maker=b"Quillfen", model=b"g2.4s12.92!"))
+    put("icc_profile", "quillfen-power", icc_profile(maker=b"Quillfen", model=b"g1.8s0!"))
+    put("icc_profile", "quillfen-no-mark", icc_profile(maker=b"Quillfen", model=b"g2.2s4.5"))
+    put("icc_profile", "quillfen-bad-number", icc_profile(maker=b"Quillfen", model=b"g1e999s-1!"))
+    put("icc_profile", "version-4", icc_profile(version=0x04300000, maker=b"Quillfen", model=b"g2.4s12.92!"))
+    put("icc_profile", "other-maker", icc_profile(maker=b"Someone", gamma=2.2))
+    put("icc_profile", "cut", icc_profile(maker=b"Quillfen", model=b"g2.4s12.92!")[:300])
+    put("icc_profile", "text", b"This is no colour profile.\n")
+    # Working-space definitions: comments, keys in any case, matrices, files, bad entries.
+    put("working_spaces", "matrix", b'// c\n{"working_spaces": [{"name": "fz", /* b */ "matrix": [1,0,0,0,1,0,0,0,1]}]}')
+    put("working_spaces", "keys-case", b'{"Working_Spaces": [{"NAME": "fz2", "Matrix": [0.5,0,0,0,0.5,0,0,0,0.5]}]}')
+    put("working_spaces", "file", b'{"working_spaces": [{"name": "fz3", "file": "profile.icc"}, {"name": "fz4", "file": "/no/such.icc"}]}')
+    put("working_spaces", "bad", b'{"working_spaces": [{"name": "fz5", "matrix": [1,0,0,0,1,0,0,0]}, {"matrix": []}]}')
+    put("working_spaces", "singular-inf", b'{"working_spaces": {"a": {"name": "fz6", "matrix": [1e999,1,1,1,1,1,0,0,1]}}}')
+    # Camera constants: names, matrices and ranges, one malformed entry.
+    put("camconst", "cameras", b'// c\n{"camera_constants": [{"make_model": ["Fuzz Camera", "Other"], '
+        b'"dcraw_matrix": [1,2,3,4,5,6,7,8,9], "ranges": {"black": 1, "white": 2}}]}')
+    put("camconst", "malformed", b'{"camera_constants": [{"make_model": 5}]}')
+    put("camconst", "no-json", b'{ "camera_constants": [')
 
     # Camera raw files: the first byte picks the extension (0 dng, 1 arw, 2 nef, 3 tif) and, with
     # 4, the system codec first.

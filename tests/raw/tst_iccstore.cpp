@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 using namespace IccTest;
@@ -78,6 +79,7 @@ private slots:
     void nothingFromTheCurrentFolder();
     void cameraConstants();
     void lookupsFromManyThreads();
+    void getProfileWaitsForInit();
 };
 
 void TstIccStore::builtInSpaces_data()
@@ -636,6 +638,62 @@ void TstIccStore::lookupsFromManyThreads()
     for (std::thread& t : threads)
         t.join();
     QCOMPARE(wrong.load(), 0);
+}
+
+void TstIccStore::getProfileWaitsForInit()
+{
+    // Init is held inside its output-folder scan by a full pipe on standard output (each of the
+    // engine's own profiles prints a line when verbose); a lookup meanwhile must wait for the
+    // whole init, so it finds the user folder's profile that is filed last.
+    QTemporaryDir root;
+    QDir dir(root.path());
+    QVERIFY(dir.mkpath("icc/output") && dir.mkpath("user"));
+    const QByteArray own = matrixProfile(2.1, "Quillfen", "g2.4s12.92!", "a description long enough to fill lines");
+    for (int i = 0; i < 200; ++i)
+        QVERIFY(writeFile(root.filePath(QStringLiteral("icc/output/p%1.icc").arg(i)), own));
+    QVERIFY(writeFile(root.filePath("user/lastly.icc"), matrixProfile(4.3, nullptr, nullptr, "lastly")));
+    EngineSettings settings;
+    settings.userIccFolder = root.filePath("user").toStdString();
+    ICCStore* store = ICCStore::getInstance();
+
+    int fds[2];
+    QCOMPARE(pipe(fds), 0);
+    fcntl(fds[1], F_SETPIPE_SZ, 4096);
+    std::cout.flush();
+    std::fflush(stdout);
+    const int saved = dup(1);
+    dup2(fds[1], 1);
+    engineSettings().verbose = true;
+    std::thread loader([&] { store->init(settings, root.filePath("icc").toStdString()); });
+    char c = 0;
+    const bool started = read(fds[0], &c, 1) == 1; // init is running and holds the lock
+    std::atomic<bool> asked{false};
+    cmsHPROFILE found = nullptr;
+    std::thread asker([&] {
+        asked = true;
+        found = store->getProfile(QStringLiteral("lastly"));
+    });
+    while (!asked)
+        std::this_thread::yield();
+    // Let init go on: drain its lines until it has written them all.
+    std::thread drain([&] {
+        char buffer[4096];
+        while (read(fds[0], buffer, sizeof buffer) > 0) {
+        }
+    });
+    loader.join();
+    asker.join();
+    std::cout.flush();
+    std::fflush(stdout);
+    dup2(saved, 1);
+    close(saved);
+    close(fds[1]);
+    drain.join();
+    close(fds[0]);
+    engineSettings().verbose = false;
+    QVERIFY(started);
+    QVERIFY(found);
+    QCOMPARE(profileDescription(found), std::string("lastly"));
 }
 
 QTEST_GUILESS_MAIN(TstIccStore)

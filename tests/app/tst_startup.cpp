@@ -2,6 +2,8 @@
 #include "DngWriter.h"
 #include "common/graphics/BrushShapeImage.h"
 #include "MainApplication.h"
+#include "raw/color/ICCStore.h"
+#include "raw/decoder/CameraConstantsStore.h"
 #include "MainProxyStyle.h"
 #include "MainWindow.h"
 #include "document/EditorDocument.h"
@@ -49,6 +51,7 @@ private slots:
     void proxyStyle();
     void crashHandlerWritesDump();
     void rawAndVideoRoutesAreInstalled();
+    void colourStoresFromTheBundle();
 
 private:
     MainApplication* app() const { return static_cast<MainApplication*>(qApp); }
@@ -345,6 +348,22 @@ void TestStartup::rawAndVideoRoutesAreInstalled()
     const QImage thumb = IMG::videoThumbnail(clip, 2500, &frame);
     QCOMPARE(thumb.size(), QSize(50, 33));
     QCOMPARE(frame, QSize(96, 64));
+}
+
+void TestStartup::colourStoresFromTheBundle()
+{
+    // The start filled the raw engine's colour stores from the bundle's data folder.
+    ICCStore* store = ICCStore::getInstance();
+    for (const char* name : {"QFv2_sRGB", "QFv2_AdobeRGB", "QFv2_ZudPhoto", "QFv2_Rec2020"}) {
+        cmsHPROFILE profile = store->getProfile(QString::fromLatin1(name));
+        QVERIFY2(profile, name);
+        // The engine's own version-2 profiles come with the rebuilt curve (type 5 with a toe).
+        const auto* curve = static_cast<const cmsToneCurve*>(cmsReadTag(profile, cmsSigRedTRCTag));
+        QVERIFY(curve);
+        QCOMPARE(cmsGetToneCurveParametricType(curve), QByteArray(name) == "QFv2_AdobeRGB" ? 1 : 5);
+    }
+    QCOMPARE(store->workingSpaceMatrix(QStringLiteral("DCI-P3 D65"))[0][0], 0.5151187);
+    QVERIFY(CameraConstantsStore::getInstance()->get("Duskmeadow Test Camera"));
 }
 
 int main(int argc, char** argv)

@@ -503,6 +503,20 @@ void TstIccStore::workingSpaceFiles_data()
                       "\"matrix\": [1,0,0,0,1,0,0,0,1]}]}")
         << true << QStringList{"wsboth"} << QStringList{}
         << QByteArray("Added working space: wsboth\n  matrix: [ [ 1 0 0] [ 0 1 0] [ 0 0 1] ]\n OK\n");
+    QTest::newRow("an object in place of the list")
+        << QByteArray("{\"working_spaces\": {\"first\": {\"name\": \"wsobj\", \"matrix\": [1,0,0,0,1,0,0,0,1]}}}")
+        << true << QStringList{"wsobj"} << QStringList{}
+        << QByteArray("Added working space: wsobj\n  matrix: [ [ 1 0 0] [ 0 1 0] [ 0 0 1] ]\n OK\n");
+    QTest::newRow("known name with a bad matrix skipped, first of a name stays")
+        << QByteArray("{\"working_spaces\": [{\"name\": \"ZudPhoto\", \"matrix\": [1]},"
+                      "{\"name\": \"wsdup\", \"matrix\": [1,0,0,0,1,0,0,0,1]},"
+                      "{\"name\": \"wsdup\", \"matrix\": [3,0,0,0,3,0,0,0,3]}]}")
+        << true << QStringList{"wsdup", "ZudPhoto"} << QStringList{}
+        << QByteArray("Added working space: wsdup\n  matrix: [ [ 1 0 0] [ 0 1 0] [ 0 0 1] ]\n OK\n");
+    QTest::newRow("the empty name is a name")
+        << QByteArray("{\"working_spaces\": [{\"name\": \"\", \"matrix\": [4,0,0,0,4,0,0,0,4]}]}")
+        << true << QStringList{""} << QStringList{}
+        << QByteArray("Added working space: \n  matrix: [ [ 4 0 0] [ 0 4 0] [ 0 0 4] ]\n OK\n");
     QTest::newRow("no working_spaces member")
         << QByteArray("{\"spaces\": []}") << false << QStringList{} << QStringList{}
         << QByteArray(" ERROR in parsing %1\n");
@@ -550,6 +564,11 @@ void TstIccStore::workingSpaceFiles()
     }
     for (const QString& name : notAdded)
         QVERIFY2(&store->workingSpaceMatrix(name) == srgb, qPrintable(name));
+    // Of two definitions of a name the first accepted one stays, a built-in one above all.
+    if (added.contains(QStringLiteral("wsdup"))) {
+        QCOMPARE(store->workingSpaceMatrix(QStringLiteral("wsdup"))[0][0], 1.0);
+        QCOMPARE(store->workingSpaceMatrix(QStringLiteral("ZudPhoto"))[0][0], 0.7976749);
+    }
 }
 
 void TstIccStore::nothingFromTheCurrentFolder()

@@ -28,7 +28,7 @@ namespace {
 const char* const ChildSwitch = "--under-xvfb";
 
 // A photo with a soft gradient and a few hard edges, so every filter of the family changes it.
-QImage photo(const QSize& size = QSize(64, 48))
+QImage photo(const QSize& size = QSize(360, 240))
 {
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     for (int y = 0; y < size.height(); ++y)
@@ -67,12 +67,13 @@ bool useSourceTheme()
     return selectTheme("basic");
 }
 
-// The newsprint page open on a light grey photo: most of the dot screen is lit white.
+// The newsprint page open on a purple photo too small for more than the smallest screen, whose
+// four thresholds all lie below 200: the dots light fully, so the photo shows (255, 0, 255).
 int runChild(const QString& output)
 {
     useSourceTheme();
     EditorPropertyWidget::setScreenSizeOverride(QSize(1000, 800));
-    PageEditor editor(filledPhoto(QSize(300, 200), qRgb(230, 230, 230)));
+    PageEditor editor(filledPhoto(QSize(200, 100), qRgb(200, 0, 200)));
     editor.host.show();
     if (!QTest::qWaitForWindowExposed(&editor.host))
         return 3;
@@ -83,15 +84,18 @@ int runChild(const QString& output)
         return 4;
     QWidget* viewport = editor.area->view()->viewport();
     const QPoint centre = viewport->mapToGlobal(viewport->rect().center());
-    const QRect cell(centre - QPoint(60, 40), QSize(120, 80));
-    TestSupport::writeCellNote(output, cell, Qt::white);
+    const QRect cell(centre - QPoint(40, 20), QSize(80, 40));
+    const QColor lit(255, 0, 255);
+    if (page->resultImage().pixel(100, 50) != lit.rgb())
+        return 5;
+    TestSupport::writeCellNote(output, cell, lit);
     QElapsedTimer timer;
     timer.start();
     QImage shot;
     while (timer.elapsed() < 10000) {
         QTest::qWait(50);
         shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-        if (TestSupport::pixelsNear(shot, cell, Qt::white, 12) > cell.width() * cell.height() / 5)
+        if (TestSupport::pixelsNear(shot, cell, lit, 12) > cell.width() * cell.height() / 2)
             break;
     }
     return shot.save(output, "PNG") ? 0 : 1;
@@ -166,7 +170,8 @@ void TestArtisticPages::pageFromTheBox()
     QCOMPARE(box->maximum(), double(maximum));
     QVERIFY(!box->isDecimal());
     QVERIFY(!box->hasTracking());
-    QCOMPARE(box->titleLabel()->text(), QStringLiteral("Amount"));
+    QCOMPARE(box->slider()->sliderType(), int(CoSlider::Bar));
+    QCOMPARE(box->slider()->label(), QStringLiteral("Amount"));
     QVERIFY(page->maskFrame());
     QSignalSpy finished(page->processor(), &FilterProcessor::processFinished);
 
@@ -209,7 +214,9 @@ void TestArtisticPages::pageFromTheBox()
     QTRY_COMPARE_WITH_TIMEOUT(history->count(), 2, 20000);
     const ActionProperty recorded = history->actionList(false).at(1);
     QCOMPARE(recorded.name(), action);
-    QCOMPARE(recorded.parameters().size(), 1);
+    // Beside the parameter only the run's own "_" entries may travel.
+    for (const QString& stored : recorded.parameters().keys())
+        QVERIFY2(stored == key || stored.startsWith(QLatin1Char('_')), qPrintable(stored));
     QCOMPARE(int(recorded.value(key).userType()), type);
     QCOMPARE(recorded.value(key).toDouble(), atSeventy);
     QCOMPARE(editor.area->currentImage(), result);

@@ -1,5 +1,7 @@
 #include "editor/distort/FilterResizeWorker.h"
 
+#include "common/widgets/StandardPixelSizes.h"
+
 #include <QStringList>
 
 #include <algorithm>
@@ -7,8 +9,7 @@
 
 namespace {
 
-constexpr int kPixelSizes[] = {100, 200, 300, 400, 500, 600, 640, 700, 720, 800, 900,
-                               1000, 1024, 1080, 1280, 1600, 1920, 2000, 3840, 4000, 8000};
+// Level 12 of the standard sizes: 1024.
 constexpr int kDefaultPixelLevel = 12;
 
 struct Ratio {
@@ -26,7 +27,7 @@ FilterResizeWorker::FilterResizeWorker(bool pixelMode)
 {
     auto* preset = new FilterWorkerPreset;
     if (pixelMode) {
-        for (int value : kPixelSizes)
+        for (int value : pixelSizes())
             preset->addLevel(value, QStringLiteral("%1").arg(value), QStringLiteral("%1px").arg(value));
         preset->setDefaultLevel(kDefaultPixelLevel);
     } else {
@@ -82,7 +83,8 @@ ActionProperty FilterResizeWorker::presetProperty()
 
 QList<int> FilterResizeWorker::pixelSizes()
 {
-    return QList<int>(std::begin(kPixelSizes), std::end(kPixelSizes));
+    // One list for the resize levels, the image size widget and the batch page.
+    return standardPixelSizes();
 }
 
 QStringList FilterResizeWorker::ratioTexts()

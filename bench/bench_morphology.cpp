@@ -1,5 +1,6 @@
-// "DilateFloat" beside cv::dilate, "Despeckle" beside cv::medianBlur and "AdaptiveThresholdGray"
-// beside cv::adaptiveThreshold on a 24-megapixel RGBA noise picture. Both sides use the same
+// "DilateFloat" and "ErodeFloat" at 3 and 11 beside cv::dilate and cv::erode, "Despeckle" beside
+// cv::medianBlur and "AdaptiveThresholdGray" beside cv::adaptiveThreshold on a 24-megapixel RGBA
+// noise picture. Both sides use the same
 // thread count and run interleaved (BenchSupport). Dilation and the median read and write the
 // same 32-bit buffers on both sides; the threshold peer takes the red plane out, thresholds it
 // against the window mean and writes the 32-bit result back, as ours does in one pass.
@@ -53,15 +54,21 @@ void compareKernel(benchmark::State& state, const std::string& name, const char*
         });
 }
 
-void BM_DilateFloat(benchmark::State& state)
+// A separable extremum gives the same pixels as the square window, so both sides do the same work.
+void BM_MorphologyFloat(benchmark::State& state, bool dilate, int size)
 {
     cv::Mat out;
-    const cv::Mat element = cv::getStructuringElement(cv::MORPH_RECT, cv::Size(11, 11));
-    compareKernel(state, "DilateFloat_11", "DilateFloat", {{QStringLiteral("kernelSize"), 11.0f}}, [&](QImage& src) {
-        const cv::Mat in(src.height(), src.width(), CV_8UC4, src.bits(), size_t(src.bytesPerLine()));
-        cv::dilate(in, out, element);
-        benchmark::DoNotOptimize(out.data);
-    });
+    const cv::Mat element = cv::getStructuringElement(cv::MORPH_RECT, cv::Size(size, size));
+    const std::string name = std::string(dilate ? "dilate_" : "erode_") + std::to_string(size);
+    compareKernel(state, name, dilate ? "DilateFloat" : "ErodeFloat", {{QStringLiteral("kernelSize"), double(size)}},
+                  [&](QImage& src) {
+                      const cv::Mat in(src.height(), src.width(), CV_8UC4, src.bits(), size_t(src.bytesPerLine()));
+                      if (dilate)
+                          cv::dilate(in, out, element);
+                      else
+                          cv::erode(in, out, element);
+                      benchmark::DoNotOptimize(out.data);
+                  });
 }
 
 void BM_Despeckle(benchmark::State& state, int radius)
@@ -92,7 +99,10 @@ void BM_AdaptiveThresholdGray(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_DilateFloat)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_MorphologyFloat, dilate_3, true, 3)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_MorphologyFloat, dilate_11, true, 11)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_MorphologyFloat, erode_3, false, 3)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_MorphologyFloat, erode_11, false, 11)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Despeckle, radius_2, 2)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Despeckle, radius_3, 3)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AdaptiveThresholdGray)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -1,16 +1,10 @@
 #pragma once
 
-#include "editor/shell/pages/EditorPropertyWidget.h"
+#include "editor/artistic/EditorPropertyOneSlider.h"
 
-// The "Cellophane" page.
-class EditorPropertyCellophane : public EditorPropertyWidget {
+// The "Cellophane" page: one amount slider (OneSliderFilters).
+class EditorPropertyCellophane : public EditorPropertyOneSlider {
     Q_OBJECT
 public:
     explicit EditorPropertyCellophane(EditorArea* area, QWidget* parent = nullptr);
-    ~EditorPropertyCellophane() override;
-
-    ActionProperty buildActionProperty(bool final) override;
-    void loadActionProperty() override {}
-    void startProcessing(const QImage&, const ActionProperty&, bool) override {}
-    void processFinished(const QImage&, const ActionProperty&, int) override {}
 };

@@ -1,16 +1,6 @@
 #include "editor/artistic/EditorPropertyColorPencil.h"
 
-#include "editor/shell/pages/EditorPropertyPlainBody.h"
-
 EditorPropertyColorPencil::EditorPropertyColorPencil(EditorArea* area, QWidget* parent)
-    : EditorPropertyWidget(area, parent)
+    : EditorPropertyOneSlider(QStringLiteral("ColorPencil"), area, parent)
 {
-    EditorPropertyPlainBody::setUp(this);
-}
-
-EditorPropertyColorPencil::~EditorPropertyColorPencil() = default;
-
-ActionProperty EditorPropertyColorPencil::buildActionProperty(bool)
-{
-    return ActionProperty(QStringLiteral("ColorPencil"), QVariantMap());
 }

@@ -1,16 +1,10 @@
 #pragma once
 
-#include "editor/shell/pages/EditorPropertyWidget.h"
+#include "editor/artistic/EditorPropertyOneSlider.h"
 
-// The "Color Pencil" page.
-class EditorPropertyColorPencil : public EditorPropertyWidget {
+// The "ColorPencil" page: one amount slider (OneSliderFilters).
+class EditorPropertyColorPencil : public EditorPropertyOneSlider {
     Q_OBJECT
 public:
     explicit EditorPropertyColorPencil(EditorArea* area, QWidget* parent = nullptr);
-    ~EditorPropertyColorPencil() override;
-
-    ActionProperty buildActionProperty(bool final) override;
-    void loadActionProperty() override {}
-    void startProcessing(const QImage&, const ActionProperty&, bool) override {}
-    void processFinished(const QImage&, const ActionProperty&, int) override {}
 };

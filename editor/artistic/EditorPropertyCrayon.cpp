@@ -1,16 +1,6 @@
 #include "editor/artistic/EditorPropertyCrayon.h"
 
-#include "editor/shell/pages/EditorPropertyPlainBody.h"
-
 EditorPropertyCrayon::EditorPropertyCrayon(EditorArea* area, QWidget* parent)
-    : EditorPropertyWidget(area, parent)
+    : EditorPropertyOneSlider(QStringLiteral("Crayon"), area, parent)
 {
-    EditorPropertyPlainBody::setUp(this);
-}
-
-EditorPropertyCrayon::~EditorPropertyCrayon() = default;
-
-ActionProperty EditorPropertyCrayon::buildActionProperty(bool)
-{
-    return ActionProperty(QStringLiteral("Crayon"), QVariantMap());
 }

@@ -1,16 +1,10 @@
 #pragma once
 
-#include "editor/shell/pages/EditorPropertyWidget.h"
+#include "editor/artistic/EditorPropertyOneSlider.h"
 
-// The "Crayon" page.
-class EditorPropertyCrayon : public EditorPropertyWidget {
+// The "Crayon" page: one amount slider (OneSliderFilters).
+class EditorPropertyCrayon : public EditorPropertyOneSlider {
     Q_OBJECT
 public:
     explicit EditorPropertyCrayon(EditorArea* area, QWidget* parent = nullptr);
-    ~EditorPropertyCrayon() override;
-
-    ActionProperty buildActionProperty(bool final) override;
-    void loadActionProperty() override {}
-    void startProcessing(const QImage&, const ActionProperty&, bool) override {}
-    void processFinished(const QImage&, const ActionProperty&, int) override {}
 };

@@ -1,16 +1,6 @@
 #include "editor/artistic/EditorPropertyCrystallize.h"
 
-#include "editor/shell/pages/EditorPropertyPlainBody.h"
-
 EditorPropertyCrystallize::EditorPropertyCrystallize(EditorArea* area, QWidget* parent)
-    : EditorPropertyWidget(area, parent)
+    : EditorPropertyOneSlider(QStringLiteral("Crystallize"), area, parent)
 {
-    EditorPropertyPlainBody::setUp(this);
-}
-
-EditorPropertyCrystallize::~EditorPropertyCrystallize() = default;
-
-ActionProperty EditorPropertyCrystallize::buildActionProperty(bool)
-{
-    return ActionProperty(QStringLiteral("Crystallize"), QVariantMap());
 }

@@ -1,16 +1,10 @@
 #pragma once
 
-#include "editor/shell/pages/EditorPropertyWidget.h"
+#include "editor/artistic/EditorPropertyOneSlider.h"
 
-// The "Dilate" page.
-class EditorPropertyDilate : public EditorPropertyWidget {
+// The "Dilate" page: one amount slider (OneSliderFilters).
+class EditorPropertyDilate : public EditorPropertyOneSlider {
     Q_OBJECT
 public:
     explicit EditorPropertyDilate(EditorArea* area, QWidget* parent = nullptr);
-    ~EditorPropertyDilate() override;
-
-    ActionProperty buildActionProperty(bool final) override;
-    void loadActionProperty() override {}
-    void startProcessing(const QImage&, const ActionProperty&, bool) override {}
-    void processFinished(const QImage&, const ActionProperty&, int) override {}
 };

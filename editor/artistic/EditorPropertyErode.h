@@ -1,16 +1,10 @@
 #pragma once
 
-#include "editor/shell/pages/EditorPropertyWidget.h"
+#include "editor/artistic/EditorPropertyOneSlider.h"
 
-// The "Erode" page.
-class EditorPropertyErode : public EditorPropertyWidget {
+// The "Erode" page: one amount slider (OneSliderFilters).
+class EditorPropertyErode : public EditorPropertyOneSlider {
     Q_OBJECT
 public:
     explicit EditorPropertyErode(EditorArea* area, QWidget* parent = nullptr);
-    ~EditorPropertyErode() override;
-
-    ActionProperty buildActionProperty(bool final) override;
-    void loadActionProperty() override {}
-    void startProcessing(const QImage&, const ActionProperty&, bool) override {}
-    void processFinished(const QImage&, const ActionProperty&, int) override {}
 };

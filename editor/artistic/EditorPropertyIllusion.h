@@ -1,16 +1,10 @@
 #pragma once
 
-#include "editor/shell/pages/EditorPropertyWidget.h"
+#include "editor/artistic/EditorPropertyOneSlider.h"
 
-// The "Illusion" page.
-class EditorPropertyIllusion : public EditorPropertyWidget {
+// The "Illusion" page: one amount slider (OneSliderFilters).
+class EditorPropertyIllusion : public EditorPropertyOneSlider {
     Q_OBJECT
 public:
     explicit EditorPropertyIllusion(EditorArea* area, QWidget* parent = nullptr);
-    ~EditorPropertyIllusion() override;
-
-    ActionProperty buildActionProperty(bool final) override;
-    void loadActionProperty() override {}
-    void startProcessing(const QImage&, const ActionProperty&, bool) override {}
-    void processFinished(const QImage&, const ActionProperty&, int) override {}
 };

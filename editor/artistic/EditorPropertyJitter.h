@@ -1,16 +1,10 @@
 #pragma once
 
-#include "editor/shell/pages/EditorPropertyWidget.h"
+#include "editor/artistic/EditorPropertyOneSlider.h"
 
-// The "Jitter" page.
-class EditorPropertyJitter : public EditorPropertyWidget {
+// The "Jitter" page: one amount slider (OneSliderFilters).
+class EditorPropertyJitter : public EditorPropertyOneSlider {
     Q_OBJECT
 public:
     explicit EditorPropertyJitter(EditorArea* area, QWidget* parent = nullptr);
-    ~EditorPropertyJitter() override;
-
-    ActionProperty buildActionProperty(bool final) override;
-    void loadActionProperty() override {}
-    void startProcessing(const QImage&, const ActionProperty&, bool) override {}
-    void processFinished(const QImage&, const ActionProperty&, int) override {}
 };

@@ -1,16 +1,10 @@
 #pragma once
 
-#include "editor/shell/pages/EditorPropertyWidget.h"
+#include "editor/artistic/EditorPropertyOneSlider.h"
 
-// The "Newsprint" page.
-class EditorPropertyNewsprint : public EditorPropertyWidget {
+// The "Newsprint" page: one amount slider (OneSliderFilters).
+class EditorPropertyNewsprint : public EditorPropertyOneSlider {
     Q_OBJECT
 public:
     explicit EditorPropertyNewsprint(EditorArea* area, QWidget* parent = nullptr);
-    ~EditorPropertyNewsprint() override;
-
-    ActionProperty buildActionProperty(bool final) override;
-    void loadActionProperty() override {}
-    void startProcessing(const QImage&, const ActionProperty&, bool) override {}
-    void processFinished(const QImage&, const ActionProperty&, int) override {}
 };

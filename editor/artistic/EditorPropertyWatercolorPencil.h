@@ -1,16 +1,10 @@
 #pragma once
 
-#include "editor/shell/pages/EditorPropertyWidget.h"
+#include "editor/artistic/EditorPropertyOneSlider.h"
 
-// The "Watercolor Pencil" page.
-class EditorPropertyWatercolorPencil : public EditorPropertyWidget {
+// The "WatercolorPencil" page: one amount slider (OneSliderFilters).
+class EditorPropertyWatercolorPencil : public EditorPropertyOneSlider {
     Q_OBJECT
 public:
     explicit EditorPropertyWatercolorPencil(EditorArea* area, QWidget* parent = nullptr);
-    ~EditorPropertyWatercolorPencil() override;
-
-    ActionProperty buildActionProperty(bool final) override;
-    void loadActionProperty() override {}
-    void startProcessing(const QImage&, const ActionProperty&, bool) override {}
-    void processFinished(const QImage&, const ActionProperty&, int) override {}
 };

@@ -2,11 +2,10 @@
 
 #include "editor/filter/FilterWorker.h"
 
-// Worker of the "ColorPencil" macro step. This form hands back its source unchanged.
+// A pencil sketch: the photo colour-dodged by its eroded negative.
 class FilterColorPencilWorker : public FilterWorker {
 public:
     FilterColorPencilWorker();
 
     QImage process(const QImage& image, const QVariantMap& parameters, int progressFrom, int progressTo) override;
-    bool isPlaceholder() const override { return true; }
 };

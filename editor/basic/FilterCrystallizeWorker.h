@@ -2,11 +2,10 @@
 
 #include "editor/filter/FilterWorker.h"
 
-// Worker of the "Crystallize" macro step. This form hands back its source unchanged.
+// Flat cells: one random seed per square of the grid, every pixel takes the colour at its nearest seed.
 class FilterCrystallizeWorker : public FilterWorker {
 public:
     FilterCrystallizeWorker();
 
     QImage process(const QImage& image, const QVariantMap& parameters, int progressFrom, int progressTo) override;
-    bool isPlaceholder() const override { return true; }
 };

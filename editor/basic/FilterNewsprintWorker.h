@@ -2,11 +2,10 @@
 
 #include "editor/filter/FilterWorker.h"
 
-// Worker of the "Newsprint" macro step. This form hands back its source unchanged.
+// A rotated dot screen per colour channel (FilterNewsprintEngine).
 class FilterNewsprintWorker : public FilterWorker {
 public:
     FilterNewsprintWorker();
 
     QImage process(const QImage& image, const QVariantMap& parameters, int progressFrom, int progressTo) override;
-    bool isPlaceholder() const override { return true; }
 };

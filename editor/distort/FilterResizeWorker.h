@@ -1,17 +1,29 @@
 #pragma once
 
-#include "editor/filter/FilterWorker.h"
+#include "editor/filter/FilterScaleWorker.h"
 
-// Worker of the "Resize" macro step. This form hands back its source unchanged.
-class FilterResizeWorker : public FilterWorker {
+#include <QList>
+
+// Resizes the photo to "size" (the scale worker's process) and offers one-click levels: standard
+// long sides in pixels, or fractions of the current size.
+class FilterResizeWorker : public FilterScaleWorker {
 public:
-    explicit FilterResizeWorker(int sizePresets);
+    explicit FilterResizeWorker(bool pixelMode);
 
     QImage process(const QImage& image, const QVariantMap& parameters, int progressFrom, int progressTo) override;
-    bool isPlaceholder() const override { return true; }
+    void setImageSize(const QSize& size) override;
+    ActionProperty presetProperty() override;
 
-    int sizePresets() const { return m_sizePresets; }
+    bool pixelMode() const { return m_pixelMode; }
+    // Kept for the callers that asked by number: 1 for pixel levels, 0 for ratios.
+    int sizePresets() const { return m_pixelMode ? 1 : 0; }
+
+    static QList<int> pixelSizes();
+    static QStringList ratioTexts();
+    static float ratioFactor(int index);
+    // Whether "size" can be made: both sides at least one pixel.
+    static bool isValidSize(const QSize& size) { return size.width() >= 1 && size.height() >= 1; }
 
 private:
-    int m_sizePresets;
+    bool m_pixelMode;
 };

@@ -142,6 +142,9 @@ private slots:
     void navigationShortcutsStepThroughTheFolder();
     void rotateShortcutBlockedWhileAPageIsOpen();
     void screenshotShowsBarAndSideMenu();
+    void trimRunsInOneClick();
+    void resizePresets_data();
+    void resizePresets();
 
 private:
     QTemporaryDir m_dir;
@@ -706,6 +709,67 @@ void TestBasicMode::screenshotShowsBarAndSideMenu()
     const QPoint corner = f.area()->view()->mapFromScene(item->mapToScene(item->imageRect().topLeft() + QPointF(2, 2)));
     const QPoint onPage = f.area()->view()->viewport()->mapTo(&f.page, corner);
     QVERIFY(pixelsNear(shot, QRect(onPage, QSize(2, 2)), QColor(0, 0, 90), 12) > 0);
+}
+
+void TestBasicMode::trimRunsInOneClick()
+{
+    QImage image(50, 40, QImage::Format_ARGB32_Premultiplied);
+    image.fill(0);
+    for (int y = 5; y < 35; ++y)
+        for (int x = 10; x < 40; ++x)
+            image.setPixel(x, y, qRgb(x * 5, y * 6, 77));
+    Page f(image);
+    const int entries = f.history()->count();
+    emit f.area()->sideFrame()->menuSelected(QStringLiteral("Trim"), QStringLiteral("Trim"));
+    QVERIFY(f.waitForEntries(entries + 1));
+    QCOMPARE(f.last().name(), QStringLiteral("Trim"));
+    QCOMPARE(f.last().macroId(), QStringLiteral("BASIC_Trim"));
+    QCOMPARE(f.photo().size(), QSize(30, 30));
+    QCOMPARE(f.photo().pixel(0, 0), qRgb(50, 30, 77));
+}
+
+void TestBasicMode::resizePresets_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QSize>("image");
+    QTest::addColumn<QString>("level");
+    QTest::addColumn<QSize>("result");
+    QTest::newRow("1024 px of a 1200 x 1600 portrait") << "Resize" << QSize(1200, 1600) << "1024" << QSize(768, 1024);
+    QTest::newRow("1/3 of 1000 x 600") << "ResizeRatio" << QSize(1000, 600) << "1/3" << QSize(333, 200);
+    QTest::newRow("1/5 of 2 x 2 is refused") << "ResizeRatio" << QSize(2, 2) << "1/5" << QSize();
+}
+
+void TestBasicMode::resizePresets()
+{
+    QFETCH(QString, name);
+    QFETCH(QSize, image);
+    QFETCH(QString, level);
+    QFETCH(QSize, result);
+    Page f(gradient(image.width(), image.height()));
+    const QImage before = f.photo();
+    QAction* chosen = nullptr;
+    const QuickMenuSectionList sections = f.mode()->quickMenuSections();
+    for (const QuickMenuSection& s : sections)
+        for (QAction* a : s.actions)
+            if (!a->isSeparator() && actionPropertyFromAction(a).name() == name && a->text() == level)
+                chosen = a;
+    QVERIFY(chosen);
+    const int entries = f.history()->count();
+    QString message;
+    if (!result.isValid())
+        answerMessageBox(&message);
+    emit f.area()->sideFrame()->quickMenuSelected(chosen);
+    if (result.isValid()) {
+        QVERIFY(f.waitForEntries(entries + 1));
+        QCOMPARE(f.last().name(), name);
+        QCOMPARE(f.photo().size(), result);
+    } else {
+        QTRY_VERIFY(!message.isEmpty());
+        QCOMPARE(message, QObject::tr("resize/sizetoosmall"));
+        QTest::qWait(20);
+        QCOMPARE(f.history()->count(), entries);
+        QCOMPARE(f.photo(), before);
+    }
 }
 
 QTEST_MAIN(TestBasicMode)

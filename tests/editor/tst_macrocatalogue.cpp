@@ -178,6 +178,7 @@ void TestMacroCatalogue::entries_data()
     QTest::newRow("Crystallize") << QStringLiteral("Crystallize") << QStringLiteral("filter/crystallize") << true << QStringLiteral("FilterCrystallizeWorker") << QStringLiteral("");
     QTest::newRow("GlassTile") << QStringLiteral("GlassTile") << QStringLiteral("filter/glasstile") << true << QStringLiteral("FilterSimpleWorker") << QStringLiteral("GlassTile");
     QTest::newRow("Illusion") << QStringLiteral("Illusion") << QStringLiteral("filter/illusion") << true << QStringLiteral("FilterSimpleWorker") << QStringLiteral("Illusion");
+    QTest::newRow("Crayon") << QStringLiteral("Crayon") << QStringLiteral("filter/crayon") << true << QStringLiteral("FilterSimpleWorker") << QStringLiteral("Crayon");
     QTest::newRow("MotionBlur") << QStringLiteral("MotionBlur") << QStringLiteral("filter/motionblur") << true << QStringLiteral("FilterSimpleWorker") << QStringLiteral("MotionBlur");
     QTest::newRow("ZoomBlur") << QStringLiteral("ZoomBlur") << QStringLiteral("filter/zoomblur") << true << QStringLiteral("FilterSimpleWorker") << QStringLiteral("ZoomBlur");
     QTest::newRow("RadialBlur") << QStringLiteral("RadialBlur") << QStringLiteral("filter/radialblur") << true << QStringLiteral("FilterSimpleWorker") << QStringLiteral("RadialBlur");
@@ -266,9 +267,9 @@ void TestMacroCatalogue::extrasHaveNoWorker()
     QCOMPARE(catalogue->title("EXTRA_Decoration"), CoLanguage::lookup("decoration/title"));
     QCOMPARE(catalogue->title("BASIC_Vibrance"), catalogue->title("Vibrance"));
     QCOMPARE(catalogue->title("Vibrance"), QStringLiteral("Vibrance"));
-    // 116 ids with workers, two instances each.
-    QCOMPARE(catalogue->workers()->count(), 232);
-    QCOMPARE(catalogue->titleKeys().size(), 236);
+    // 117 ids with workers, two instances each.
+    QCOMPARE(catalogue->workers()->count(), 234);
+    QCOMPARE(catalogue->titleKeys().size(), 238);
 }
 
 void TestMacroCatalogue::colorHoldsAColorWorkerOfKindTwo()

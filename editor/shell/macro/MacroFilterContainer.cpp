@@ -10,6 +10,7 @@
 #include "editor/artistic/FilterStrokesWorker.h"
 #include "editor/artistic/FilterSuperResolutionWorker.h"
 #include "editor/artistic/FilterTrianglesWorker.h"
+#include "editor/artistic/OneSliderFilters.h"
 #include "editor/basic/FilterColorPencilWorker.h"
 #include "editor/basic/FilterCropWorker.h"
 #include "editor/basic/FilterCrystallizeWorker.h"
@@ -175,20 +176,21 @@ const Entry Entries[] = {
         {"FilmGrain", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/filmgrain"), []() -> FilterWorker* { return new FilterFilmGrainWorker; }},
         {"Denoise", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/denoise"), []() -> FilterWorker* { return new FilterDenoiseWorker(9, 0); }},
         {"SmartBlur", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/smartblur"), []() -> FilterWorker* { return new FilterSmartBlurWorker; }},
-        {"Dilate", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/dilate"), []() -> FilterWorker* { return new FilterSimpleWorker(QStringLiteral("DilateFloat")); }},
-        {"Erode", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/erode"), []() -> FilterWorker* { return new FilterSimpleWorker(QStringLiteral("ErodeFloat")); }},
+        {"Dilate", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/dilate"), []() -> FilterWorker* { return OneSliderFilters::createWorker(QStringLiteral("Dilate")); }},
+        {"Erode", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/erode"), []() -> FilterWorker* { return OneSliderFilters::createWorker(QStringLiteral("Erode")); }},
         {"RemoveColorCast", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/removecolorcast"), []() -> FilterWorker* { return new FilterSimpleWorker(QStringLiteral("Colorize")); }},
         {"Colorize", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/colorize"), []() -> FilterWorker* { return new FilterSimpleWorker(QStringLiteral("Colorize")); }},
-        {"Jitter", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/jitter"), []() -> FilterWorker* { return new FilterSimpleWorker(QStringLiteral("Jitter")); }},
+        {"Jitter", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/jitter"), []() -> FilterWorker* { return OneSliderFilters::createWorker(QStringLiteral("Jitter")); }},
         {"Embossing", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/embossing"), []() -> FilterWorker* { return new FilterEmbossingWorker; }},
         {"WatercolorPencil", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/watercolorpencil"), []() -> FilterWorker* { return new FilterWatercolorPencilWorker; }},
         {"ColorPencil", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/colorpencil"), []() -> FilterWorker* { return new FilterColorPencilWorker; }},
-        {"Cellophane", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/cellophane"), []() -> FilterWorker* { return new FilterSimpleWorker(QStringLiteral("Cellophane")); }},
+        {"Cellophane", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/cellophane"), []() -> FilterWorker* { return OneSliderFilters::createWorker(QStringLiteral("Cellophane")); }},
         {"Newsprint", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/newsprint"), []() -> FilterWorker* { return new FilterNewsprintWorker; }},
         {"Kaleidoscope", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/kaleidoscope"), []() -> FilterWorker* { return new FilterSimpleWorker(QStringLiteral("Kaleidoscope")); }},
         {"Crystallize", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/crystallize"), []() -> FilterWorker* { return new FilterCrystallizeWorker; }},
         {"GlassTile", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/glasstile"), []() -> FilterWorker* { return new FilterSimpleWorker(QStringLiteral("GlassTile")); }},
-        {"Illusion", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/illusion"), []() -> FilterWorker* { return new FilterSimpleWorker(QStringLiteral("Illusion")); }},
+        {"Illusion", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/illusion"), []() -> FilterWorker* { return OneSliderFilters::createWorker(QStringLiteral("Illusion")); }},
+        {"Crayon", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/crayon"), []() -> FilterWorker* { return OneSliderFilters::createWorker(QStringLiteral("Crayon")); }},
         {"MotionBlur", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/motionblur"), []() -> FilterWorker* { return new FilterSimpleWorker(QStringLiteral("MotionBlur")); }},
         {"ZoomBlur", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/zoomblur"), []() -> FilterWorker* { return new FilterSimpleWorker(QStringLiteral("ZoomBlur")); }},
         {"RadialBlur", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/radialblur"), []() -> FilterWorker* { return new FilterSimpleWorker(QStringLiteral("RadialBlur")); }},

@@ -671,6 +671,12 @@ void EditorBasicMode::onQuickMenuSelected(QAction* action)
     ActionProperty property = actionPropertyFromAction(action);
     if (property.name().isEmpty())
         return;
+    // A fraction of a tiny picture has no pixel left: refuse it and keep the photo.
+    if ((property.name() == QLatin1String("Resize") || property.name() == QLatin1String("ResizeRatio")) &&
+        !FilterResizeWorker::isValidSize(property.value(QStringLiteral("size")).toSize())) {
+        showMessage(tr("resize/sizetoosmall"));
+        return;
+    }
     const QString macroId = MACRO::MacroFilterContainer::instance()->basicMacroId(property.name());
     if (!macroId.isEmpty())
         property.setMacroId(macroId);
@@ -799,6 +805,13 @@ void EditorBasicMode::runAction(const QImage& image, const ActionProperty& actio
 
 void EditorBasicMode::onProcessFinished(QImage image, ActionProperty actionProperty, int filterResult)
 {
+    // A run that made no picture changes nothing: the photo and its history stay.
+    if (image.isNull() && !actionProperty.isFinal()) {
+        hideWaiting();
+        if (area())
+            area()->historyManager()->setKeepRedoHistory(false);
+        return;
+    }
     Q_UNUSED(filterResult);
     finishAction(image, actionProperty);
     if (area())

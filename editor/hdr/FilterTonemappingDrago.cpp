@@ -42,9 +42,9 @@ void FilterTonemappingEngine::drago(const QImage& table, QImage& output, float g
     if (isCanceled())
         return;
     Array2D<float> level(red.cols, red.rows);
-    // Bias 0 would make the exponent infinite and the brightest entry NaN; the smallest bias kept
-    // is far below a slider step.
-    const float b = std::isfinite(bias) ? std::max(bias, 0.001f) : 0.85f;
+    // Bias 0 would make the exponent infinite and the brightest entry NaN (a negative bias, a NaN
+    // exponent everywhere); the smallest bias kept is far below a slider step.
+    const float b = std::isfinite(bias) ? std::max(bias, 0.001f) : 0.001f;
     const float m = lmax / lav;
     const float divider = std::log10(m + 1.0f);
     const float biasp = std::log(b) / -0.693147f;

@@ -2,6 +2,8 @@
 
 #include "editor/filter/Lut3D.h"
 #include "editor/hdr/FilterTonemappingEngine.h"
+#include "editor/hdr/PyramidT.h"
+#include "editor/hdr/TonemapMath.h"
 
 #include <QtTest>
 
@@ -82,6 +84,10 @@ private slots:
     void dragoWithoutStatisticsMeasuresTable();
     void dragoMatchesReference_data();
     void dragoMatchesReference();
+    void arrayHelpers_data();
+    void arrayHelpers();
+    void singlePrecisionFunctions();
+    void arraysCopyTheirElements();
 };
 
 void TestTonemapKernels::prepareChannels_data()
@@ -463,6 +469,89 @@ void TestTonemapKernels::dragoMatchesReference()
                               std::abs(qBlue(e) - qBlue(d))});
         }
     QVERIFY2(worst <= 1, qPrintable(QString::number(worst)));
+}
+
+void TestTonemapKernels::arrayHelpers_data()
+{
+    QTest::addColumn<QString>("helper");
+    QTest::addColumn<QVector<float>>("expected");
+    QTest::newRow("subtractArrays") << "subtract" << QVector<float>{-9, -18, -27, -36, -45};
+    QTest::newRow("addScaledArray by 0.5") << "addScaled" << QVector<float>{6, 12, 18, 24, 30};
+    QTest::newRow("subtractScaledArray by 0.5") << "subtractScaled" << QVector<float>{-4, -8, -12, -16, -20};
+    QTest::newRow("addScalar 2") << "addScalar" << QVector<float>{3, 4, 5, 6, 7};
+    QTest::newRow("multiplyScalar 3") << "multiplyScalar" << QVector<float>{3, 6, 9, 12, 15};
+    QTest::newRow("output on the input") << "inPlace" << QVector<float>{-9, -18, -27, -36, -45};
+    QTest::newRow("n 0 writes nothing") << "empty" << QVector<float>{1, 2, 3, 4, 5};
+}
+
+void TestTonemapKernels::arrayHelpers()
+{
+    QFETCH(QString, helper);
+    QFETCH(QVector<float>, expected);
+    QVector<float> a{1, 2, 3, 4, 5}, b{10, 20, 30, 40, 50}, out(5, 0.0f);
+    const float half = 0.5f;
+    if (helper == "subtract")
+        subtractArrays(a.data(), b.data(), out.data(), 5);
+    else if (helper == "addScaled")
+        addScaledArray(a.data(), b.data(), out.data(), 5, &half);
+    else if (helper == "subtractScaled")
+        subtractScaledArray(a.data(), b.data(), out.data(), 5, &half);
+    else if (helper == "addScalar")
+        addScalar(a.data(), 2, out.data(), 5);
+    else if (helper == "multiplyScalar")
+        multiplyScalar(a.data(), 3, out.data(), 5);
+    else if (helper == "inPlace") {
+        subtractArrays(a.data(), b.data(), a.data(), 5);
+        out = a;
+    } else {
+        out = a;
+        subtractArrays(a.data(), b.data(), out.data(), 0);
+        addScalar(a.data(), 1, out.data(), -3);
+    }
+    QCOMPARE(out, expected);
+    QCOMPARE(sumOfSquares(a.data(), 0), 0.0f);
+    QCOMPARE(sumOfSquares(b.data(), 5), 5500.0f);
+}
+
+void TestTonemapKernels::singlePrecisionFunctions()
+{
+    QCOMPARE(fastExp(-104.0f), 0.0f);
+    QCOMPARE(fastExp(-200.0f), 0.0f);
+    QVERIFY(std::abs(fastExp(1.0f) - 2.7182817f) < 1e-6f);
+    QVERIFY(std::isinf(fastLog(0.0f)) && fastLog(0.0f) < 0);
+    QVERIFY(std::isnan(fastLog(-1.0f)));
+    QVERIFY(std::isinf(fastLog(INFINITY)) && fastLog(INFINITY) > 0);
+    QCOMPARE(fastCbrt(-27.0f), -3.0f);
+    QCOMPARE(fastCbrt(8.0f), 2.0f);
+    QCOMPARE(addFloats(1.5f, 2.0f), 3.5f);
+    QCOMPARE(subtractFloats(1.5f, 2.0f), -0.5f);
+}
+
+void TestTonemapKernels::arraysCopyTheirElements()
+{
+    Array2D<XYGradient> gradients(3, 2);
+    for (quint64 i = 0; i < gradients.elements(); ++i)
+        gradients.data[i] = XYGradient{float(i), -float(i)};
+    const Array2D<XYGradient> copy(gradients);
+    QCOMPARE(copy.cols, quint64(3));
+    QCOMPARE(copy.rows, quint64(2));
+    QVERIFY(copy.data != gradients.data);
+    QCOMPARE(copy.at(2, 1).gx, 5.0f);
+    QCOMPARE(copy.at(2, 1).gy, -5.0f);
+    const Array2D<XYGradient> none;
+    QVERIFY(!Array2D<XYGradient>(none).data);
+    // A byte count past 64 bits is refused before anything is allocated.
+    Array2D<float> huge;
+    QVERIFY_EXCEPTION_THROWN(huge.allocate(quint64(1) << 40, quint64(1) << 40), std::bad_alloc);
+    QVERIFY(!huge.data);
+
+    PyramidT pyramid(3, 2);
+    pyramid.levels.append(gradients);
+    const PyramidT other(pyramid);
+    QCOMPARE(other.levels.size(), 1);
+    QCOMPARE(other.levels.first().at(1, 1).gx, 4.0f);
+    QVERIFY(other.levels.first().data != pyramid.levels.first().data);
+    QVERIFY(PyramidT(pyramid).process(solid(2, 2, 0xff000000u), {}, 0, 100).isNull());
 }
 
 QTEST_MAIN(TestTonemapKernels)

@@ -41,9 +41,12 @@ public:
     // scale x scale opaque pixels, red fastest: entry r + 64 g + 4096 b at block
     // (n mod 512, n div 512) of a (512 * scale) square.
     static QImage identityHaldImage(int scale);
+    // The same picture under the tone-map route's name: side 512 x level.
+    static QImage identityImage(int level) { return identityHaldImage(level); }
     // Reads a 64-level table from a square HALD of side 512 * k; true when it differs from the
     // identity. Any other image leaves the identity table of 64 levels and gives false.
     bool fromHaldImage(const QImage& image);
+    bool loadHald(const QImage& image) { return fromHaldImage(image); }
     // The same through lutChartToHaldImage for a LUT chart.
     bool fromLutChart(const QImage& image);
     // The 512 x 512 HALD of this table (the identity while the table is empty).

@@ -1,8 +1,9 @@
 #pragma once
 
-#include "kernels/FilterThreadWorker.h"
+#include "editor/kernels/FilterThreadWorker.h"
 
 #include <QHash>
 
-// Adds the tone-map, HDR-merge, stacking, local Laplacian and shadow-removal kernels.
+// Adds the tone-map kernels (colour planes, luminance statistics, scaling, the result and
+// amount blends, the Drago level) to a band thread's kernel table.
 void registerTonemapKernels(QHash<QString, FilterKernelEntry>& kernels);

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QtGlobal>
+
+#include <algorithm>
+#include <limits>
+#include <new>
+
+// One gradient sample: along x, then along y.
+struct XYGradient {
+    float gx = 0;
+    float gy = 0;
+};
+
+// A plane of cols x rows elements with no gap between rows, so a kernel reaches (x, y) as
+// y * cols + x and steps a row as cols elements.
+template <class T>
+class Array2D {
+public:
+    Array2D() = default;
+    Array2D(quint64 columns, quint64 rowCount) { allocate(columns, rowCount); }
+    Array2D(const Array2D& other)
+        : cols(other.cols)
+        , rows(other.rows)
+    {
+        if (other.data && other.elements() > 0) {
+            data = new T[elements()]();
+            std::copy_n(other.data, elements(), data);
+        }
+    }
+    Array2D& operator=(const Array2D& other)
+    {
+        if (this != &other) {
+            Array2D copy(other);
+            std::swap(data, copy.data);
+            std::swap(cols, copy.cols);
+            std::swap(rows, copy.rows);
+        }
+        return *this;
+    }
+    virtual ~Array2D() { release(); }
+
+    // Frees the old elements first; the new ones are undefined. Throws std::bad_alloc when the
+    // byte count does not fit in 64 bits or the memory is not there.
+    void allocate(quint64 columns, quint64 rowCount)
+    {
+        release();
+        cols = columns;
+        rows = rowCount;
+        if (columns == 0 || rowCount == 0)
+            return;
+        const quint64 limit = std::numeric_limits<quint64>::max() / sizeof(T);
+        if (rowCount > limit / columns || columns * rowCount > quint64(std::numeric_limits<size_t>::max() / sizeof(T))) {
+            cols = rows = 0;
+            throw std::bad_alloc();
+        }
+        data = new T[size_t(columns * rowCount)];
+    }
+    void release()
+    {
+        delete[] data;
+        data = nullptr;
+    }
+    quint64 elements() const { return cols * rows; }
+    T& at(quint64 x, quint64 y) { return data[y * cols + x]; }
+    const T& at(quint64 x, quint64 y) const { return data[y * cols + x]; }
+
+    T* data = nullptr;
+    quint64 cols = 0;
+    quint64 rows = 0;
+};

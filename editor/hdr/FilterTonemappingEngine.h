@@ -1,0 +1,73 @@
+#pragma once
+
+#include "editor/filter/FilterWorker.h"
+#include "editor/filter/WeightedStepPlan.h"
+#include "editor/hdr/Array2D.h"
+
+#include <QImage>
+#include <QVariantMap>
+
+// The working object of one tone-mapping operator call: the float colour and luminance planes
+// of the picture (or colour table) being mapped, the progress plan of the running operator and
+// the options of the final result step. It runs its kernels through the owning worker's call.
+class FilterTonemappingEngine : public FilterWorker {
+public:
+    explicit FilterTonemappingEngine(FilterWorker* owner);
+    ~FilterTonemappingEngine() override;
+
+    QImage process(const QImage& image, const QVariantMap& parameters, int progressFrom, int progressTo) override;
+    void resetCache(const QVariant& hint) override;
+
+    // Sets the plan's range only; the operator appends its steps and updates the plan.
+    void setProgressRange(int from, int to);
+    void setAmount(int value) { amount = value; }
+    void setSkintones(bool on) { skintones = on; }
+    void setBluetones(bool on) { bluetones = on; }
+
+    // Shared steps.
+    void prepareChannels(const QImage& image, float gamma);
+    void prepareLuminance(const QImage& image);
+    float luminanceStatistics(float& logAverage, float& maximum, float& minimum);
+    void minMax(const float* data, int width, int rows, float& minimum, float& maximum, int from, int to);
+    void normalizeRange(Array2D<float>& plane, int from, int to);
+    void scaleChannels(const Array2D<float>& level);
+    void writeResult(const QImage& source, QImage& destination);
+
+    // Drago's adaptive logarithmic mapping.
+    QVariantMap dragoStatistics(const QImage& photo);
+    void drago(const QImage& table, QImage& output, float gamma, float bias, const QVariantMap& statistics);
+
+    // Operators built later: they leave the picture as it is (a colour-table operator leaves the
+    // identity table, a direct one copies the source).
+    QVariantMap reinhard05Statistics(const QImage& photo, float gamma, float brightness);
+    void reinhard05(const QImage& table, QImage& output, float gamma, float brightness, float chadapt,
+                    float liadapt, const QVariantMap& statistics);
+    QVariantMap reinhard02Statistics(const QImage& photo, float key);
+    void reinhard02(const QImage& table, QImage& output, float gamma, float key, float phi, int num, int low,
+                    int high, bool usescale, const QVariantMap& statistics);
+    void fattal(const QImage& source, QImage& destination, float gamma, float alpha, float beta, float saturation,
+                float noise, int detail);
+    void durand(const QImage& source, QImage& destination, float gamma, float sigmas, float sigmar,
+                float contrast);
+    void ashikhmin(const QImage& table, QImage& output, float gamma, bool simple, float lc, int eq);
+    void mantiuk(const QImage& source, QImage& destination, float gamma, float scale, float saturation,
+                 float detail, bool conteq);
+    void ferradans(const QImage& source, QImage& destination, float gamma, float rho, float alpha);
+    void pattanaik(const QImage& table, QImage& output, float gamma, bool local, float multiplier, float acon,
+                   float brod, bool autolum);
+    void mai(const QImage& table, QImage& output, float gamma);
+    void localLaplacian(const QImage& source, QImage& destination, float gamma, float alpha, float beta,
+                        float sigma, int iteration, bool preserveColor);
+
+    Array2D<float> red;
+    Array2D<float> green;
+    Array2D<float> blue;
+    Array2D<float> gray;
+    WeightedStepPlan plan;
+    int amount = 100;
+    bool skintones = false;
+    bool bluetones = false;
+
+private:
+    std::pair<int, int> stepRange(const char* name);
+};

@@ -68,6 +68,11 @@ private slots:
     void swapExchangesFraming();
     void templateSwitchKeepsSparePhotos();
     void paints2x2Collage();
+    void edgePathsAndThumbnail();
+    void renderImageOfRegion();
+    void controlPositionFitsTheBox();
+    void copyAndMirror();
+    void noisyPathStaysClosedNearTheOutline();
 
 private:
     QTemporaryDir m_dir;
@@ -641,6 +646,107 @@ void TestCollageTemplate::paints2x2Collage()
     // A hidden photo leaves the pattern in its place.
     t.beginSwap(0);
     QCOMPARE(render(true).pixelColor(250, 200).red(), render(true).pixelColor(250, 200).blue());
+}
+
+void TestCollageTemplate::edgePathsAndThumbnail()
+{
+    CollageTemplate t;
+    QVERIFY(readText(&t, m_dir.path(), twoRegions()));
+    t.setSize(QSize(1000, 800));
+    const QPainterPath movable = t.edgePath(true);
+    QCOMPARE(movable.elementCount(), 2);
+    QCOMPARE(QPointF(movable.elementAt(0)), QPointF(0, 400));
+    QCOMPARE(QPointF(movable.elementAt(1)), QPointF(0, -400));
+    // Three fixed edges per region; the movable border is left to the other path.
+    QCOMPARE(t.edgePath(false).elementCount(), 12);
+
+    QImage thumb(100, 80, QImage::Format_ARGB32);
+    thumb.fill(Qt::transparent);
+    QPainter p(&thumb);
+    t.paintThumbnail(&p, QRect(0, 0, 100, 80), Qt::red);
+    p.end();
+    QCOMPARE(thumb.pixelColor(49, 40).red(), 255);
+    QVERIFY(thumb.pixelColor(49, 40).alpha() > 128);
+    QCOMPARE(thumb.pixelColor(25, 40).alpha(), 0);
+    QVERIFY(thumb.pixelColor(0, 40).alpha() > 200);
+    QVERIFY(thumb.pixelColor(25, 0).alpha() > 200);
+    // The live template keeps its own size and layout.
+    QCOMPARE(t.size(), QSize(1000, 800));
+    QCOMPARE(t.canvasRect(), QRectF(-500, -400, 1000, 800));
+}
+
+void TestCollageTemplate::renderImageOfRegion()
+{
+    CollageTemplate t;
+    QVERIFY(readText(&t, m_dir.path(), twoRegions()));
+    t.setSize(QSize(1000, 800));
+    t.setSpacing(10, "px");
+    t.setRegionImage(1, solid(300, 300, Qt::red));
+    QPointF point(100, 0);
+    const QImage image = t.region(1)->renderImage(&point);
+    QCOMPARE(image.size(), QSize(470, 760));
+    QCOMPARE(point, QPointF(90, 380));
+    QCOMPARE(image.pixelColor(235, 380), QColor(Qt::red));
+    QPointF other;
+    QCOMPARE(t.region(0)->renderImage(&other).pixelColor(10, 10).alpha(), 0);
+}
+
+void TestCollageTemplate::controlPositionFitsTheBox()
+{
+    CollageTemplate t;
+    QVERIFY(readText(&t, m_dir.path(), twoRegions()));
+    t.setSize(QSize(1000, 800));
+    CollageTemplateRegion* left = t.region(0);
+    QCOMPARE(left->controlPosition(50, 50), QPointF(-250, 0));
+    QCOMPARE(left->controlPosition(50, 50), QPointF(-250, 0));
+    // Too big for the middle: the box is set into the nearest corner, one box size in.
+    const QPointF corner = left->controlPosition(900, 900);
+    QVERIFY(corner != QPointF(-250, 0));
+    QVERIFY(std::isfinite(corner.x()) && std::isfinite(corner.y()));
+    QCOMPARE(left->centroid(false), QPointF(-25, 0));
+}
+
+void TestCollageTemplate::copyAndMirror()
+{
+    CollageTemplate t;
+    QVERIFY(readText(&t, m_dir.path(), twoRegions(), "two.cgt"));
+    t.setSize(QSize(1000, 800));
+    t.setSpacing(5, "px");
+    t.setRegionImage(0, solid(40, 30, Qt::red));
+    CollageTemplate copy;
+    copy.copyFrom(&t);
+    QCOMPARE(copy.name(), QStringLiteral("two"));
+    QCOMPARE(copy.nodes().size(), 6);
+    QVERIFY(copy.node(0) != t.node(0));
+    QCOMPARE(copy.line(2)->nodes.first(), copy.node(5));
+    QCOMPARE(copy.region(1)->nodes.first(), copy.node(4));
+    QCOMPARE(copy.region(0)->bounds, t.region(0)->bounds);
+    QVERIFY(copy.region(0)->holder.hasPhoto());
+    QCOMPARE(copy.spacing(), 5);
+
+    copy.mirror(true);
+    QCOMPARE(copy.node(0)->pos, QPointF(50, -40));
+    QCOMPARE(copy.hitRegion(QPointF(20, 0)), 0);
+    QCOMPARE(t.node(0)->pos, QPointF(-50, -40));
+    copy.mirror(false);
+    QCOMPARE(copy.node(0)->pos, QPointF(50, 40));
+}
+
+void TestCollageTemplate::noisyPathStaysClosedNearTheOutline()
+{
+    CollageTemplate t;
+    QVERIFY(readText(&t, m_dir.path(), singleRegion(100, 80)));
+    t.setSize(QSize(1000, 800));
+    t.setSpacing(20, "px");
+    const QRectF sharp = t.region(0)->bounds;
+    t.setNoisyPath(true);
+    const QRectF noisy = t.region(0)->bounds;
+    QVERIFY(noisy != sharp);
+    // The jitter stays within a few pixels of the outline.
+    QVERIFY(std::abs(noisy.left() - sharp.left()) < 12);
+    QVERIFY(std::abs(noisy.bottom() - sharp.bottom()) < 12);
+    t.setNoisyPath(false);
+    QCOMPARE(t.region(0)->bounds, sharp);
 }
 
 QTEST_MAIN(TestCollageTemplate)

@@ -12,7 +12,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size > 256 * 1024)
+    if (size > 64 * 1024 + 1)
         return 0;
     const uint8_t switches = Fuzz::takeByte(data, size);
     const QString path = Fuzz::writeFile(QStringLiteral("t.cgt"), Fuzz::bytes(data, size));

@@ -6,6 +6,8 @@
 #include "common/shell/CoConfigStore.h"
 #include "tools/collage/CollageGraphicsItem.h"
 
+#include <QGraphicsScene>
+#include <QPainter>
 #include <QPropertyAnimation>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -79,6 +81,7 @@ private slots:
     void swapAnimationExchangesPhotos();
     void regionAtMapsScenePoints();
     void cloneCopiesEverything();
+    void drawsInAScene();
 
 private:
     QString jpeg(const QString& name, QColor colour);
@@ -387,6 +390,40 @@ void TestCollageItem::cloneCopiesEverything()
     QVERIFY(!copy->showEmptyRegions());
     QCOMPARE(copy->collageTemplate()->regions().size(), 2);
     QCOMPARE(regionColour(*copy, 1), QColor(Qt::red));
+}
+
+void TestCollageItem::drawsInAScene()
+{
+    CollageTemplate two;
+    QVERIFY(readText(&two, m_dir.path(), twoRegions(), "two.cgt"));
+    CollageGraphicsItem* item = new CollageGraphicsItem;
+    item->setCanvasSize(QSize(200, 100));
+    item->setSpacing(0, "px");
+    item->setBackground(CoBrush(QColor(0, 0, 255), QString(), 255));
+    item->setTemplate(&two, false);
+    item->setPhotoAt(0, solid(Qt::red));
+    QGraphicsScene scene;
+    scene.addItem(item);
+    scene.setSceneRect(-100, -50, 200, 100);
+    auto render = [&]() {
+        QImage image(200, 100, QImage::Format_ARGB32);
+        image.fill(Qt::black);
+        QPainter p(&image);
+        scene.render(&p, QRectF(0, 0, 200, 100), QRectF(-100, -50, 200, 100));
+        return image;
+    };
+    QImage shown = render();
+    QCOMPARE(shown.pixelColor(50, 50), QColor(Qt::red));
+    QVERIFY(shown.pixelColor(150, 50) != QColor(Qt::red));
+    item->setShowEmptyRegions(false);
+    shown = render();
+    QCOMPARE(shown.pixelColor(150, 50), QColor(0, 0, 255));
+    // Mirrored left to right, the photo moves into the right half.
+    item->flip(true);
+    item->finishAnimations();
+    shown = render();
+    QCOMPARE(shown.pixelColor(150, 50), QColor(Qt::red));
+    QCOMPARE(shown.pixelColor(50, 50), QColor(0, 0, 255));
 }
 
 QTEST_MAIN(TestCollageItem)

@@ -45,6 +45,7 @@ CollageGraphicsItem::CollageGraphicsItem(QGraphicsItem* parent)
 
     m_template = new CollageTemplate;
     m_template->setSize(m_canvasSize);
+    setOffScreenBufferEnabled(true);
 
     m_swapAnimation = makeAnimation(this, "swapAnimationFactor");
     m_rotateAnimation = makeAnimation(this, "rotateAnimationFactor");

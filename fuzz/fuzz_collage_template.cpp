@@ -1,4 +1,5 @@
-// Collage templates: a ".cgt" file read, laid out with every look switch, turned, mirrored and
+// Collage templates: a ".cgt" file (or, with the top switch bit, a project's template map given as
+// JSON with "rect" as [x, y, w, h]) read, laid out with every look switch, turned, mirrored and
 // drawn as a thumbnail. Input: one byte of switches, then the template text.
 #include "FuzzSupport.h"
 
@@ -6,6 +7,8 @@
 #include "tools/collage/CollageTemplateFile.h"
 
 #include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPainter>
 
 #include <cmath>
@@ -15,11 +18,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size > 64 * 1024 + 1)
         return 0;
     const uint8_t switches = Fuzz::takeByte(data, size);
-    const QString path = Fuzz::writeFile(QStringLiteral("t.cgt"), Fuzz::bytes(data, size));
-
     CollageTemplate t;
-    if (!readCollageTemplate(&t, path))
-        return 0;
+    if (switches & 0x80) {
+        QVariantMap map = QJsonDocument::fromJson(Fuzz::bytes(data, size)).object().toVariantMap();
+        const QVariantList r = map.value(QStringLiteral("rect")).toList();
+        if (r.size() == 4)
+            map.insert(QStringLiteral("rect"), QRectF(r[0].toDouble(), r[1].toDouble(), r[2].toDouble(), r[3].toDouble()));
+        if (!readCollageTemplateMap(&t, map))
+            return 0;
+        t.applyRegionData();
+    } else {
+        const QString path = Fuzz::writeFile(QStringLiteral("t.cgt"), Fuzz::bytes(data, size));
+        if (!readCollageTemplate(&t, path))
+            return 0;
+    }
     if (t.regions().isEmpty())
         abort();
     t.setSize(QSize(160, 120));

@@ -691,6 +691,11 @@ def main():
     put("collage_template", "grid-breaks-noisy", b"\x0f" + cgt_grid)
     put("collage_template", "odd-values", b"\x07size=0,1e308\nsize=5,,5\nnode=nan,1:\nnode=1e308,2:\n"
         b"node=0,0\nnode=0,0:move\nnode=0,0:\nnode=0,0:\nline=0,1,2,2:\nregion=0,0,1,2,-1,x\n")
+    put("collage_template", "project-map", b"\x80" + json.dumps({
+        "name": "two", "rect": [-50, -40, 100, 80],
+        "node": ["-50,-40:", "50,-40:move=1", "50,40:", "-50,40:", "nan,1:", "1e308,0:"],
+        "line": ["0,1:", "1,2:move=1", "0,9:"], "region": ["0,1", "0,1,2,3", "x,-1"],
+        "regionData": [{"zoom": 150}, {"zoom": 900, "angle": 45, "sourceRect": "junk"}]}).encode())
     put("shape_file", "heart", svg(1))
     put("shape_file", "gradient", svg(0))
 

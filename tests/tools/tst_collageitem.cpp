@@ -82,6 +82,9 @@ private slots:
     void regionAtMapsScenePoints();
     void cloneCopiesEverything();
     void drawsInAScene();
+    void loadsProjectTemplate();
+    void refusesBrokenProjectTemplate_data();
+    void refusesBrokenProjectTemplate();
 
 private:
     QString jpeg(const QString& name, QColor colour);
@@ -424,6 +427,70 @@ void TestCollageItem::drawsInAScene()
     shown = render();
     QCOMPARE(shown.pixelColor(150, 50), QColor(Qt::red));
     QCOMPARE(shown.pixelColor(50, 50), QColor(0, 0, 255));
+}
+
+void TestCollageItem::loadsProjectTemplate()
+{
+    QVariantMap a{{"zoom", 150}, {"image", solid(Qt::red, 80, 60)}};
+    QVariantMap b{{"zoom", 180}, {"angle", 30}, {"flipX", true}, {"image", solid(Qt::green, 80, 60)}};
+    const QVariantMap map{{"name", "square"},
+                          {"rect", QRect(0, 0, 100, 100)},
+                          {"node", QStringList{"0,0:", "100,0:move=1", "100,100:", "0,100:", "5,5"}},
+                          {"line", QStringList{"0,1:", "0,1,2:move=1", "0,9:"}},
+                          {"region", QStringList{"0,1", "0,1,2,3"}},
+                          {"regionData", QVariantList{a, b}}};
+    CollageGraphicsItem item;
+    item.setCanvasSize(QSize(400, 400));
+    item.setPhotoAt(-1, solid(Qt::blue));
+    QSignalSpy changed(&item, &CollageGraphicsItem::templateChanged);
+    QVERIFY(item.loadTemplate(map));
+    QCOMPARE(changed.count(), 1);
+    CollageTemplate* t = item.collageTemplate();
+    QCOMPARE(t->name(), QStringLiteral("square"));
+    QCOMPARE(t->nodes().size(), 4);
+    QVERIFY(t->node(1)->move && !t->node(0)->move);
+    QCOMPARE(t->lines().size(), 2);
+    QVERIFY(t->line(1)->move);
+    QCOMPARE(t->regions().size(), 1);
+    QCOMPARE(t->rect(), QRectF(0, 0, 100, 100));
+    QCOMPARE(t->size(), QSize(400, 400));
+    // The region pairs with the second data map, by position; its photo arrives with the data.
+    QVERIFY(!t->region(0)->holder.hasPhoto());
+    t->applyRegionData();
+    const CollageTemplateImageHolder& h = t->region(0)->holder;
+    QCOMPARE(h.workImage().pixelColor(0, 0), QColor(Qt::green));
+    QCOMPARE(h.zoom(), 180);
+    QCOMPARE(h.angle(), 30);
+    QVERIFY(h.flipX());
+    QVERIFY(!t->region(0)->regionData.isValid());
+    QCOMPARE(t->hitRegion(QPointF(50, 50)), 0);
+}
+
+void TestCollageItem::refusesBrokenProjectTemplate_data()
+{
+    QTest::addColumn<QVariantMap>("map");
+    const QStringList nodes{"0,0:", "100,0:", "100,100:", "0,100:"};
+    QTest::newRow("no region") << QVariantMap{{"rect", QRectF(0, 0, 100, 100)}, {"node", nodes}};
+    QTest::newRow("regions of two nodes")
+        << QVariantMap{{"rect", QRectF(0, 0, 100, 100)}, {"node", nodes}, {"region", QStringList{"0,1", "2,9,x"}}};
+    QTest::newRow("NaN rectangle") << QVariantMap{{"rect", QRectF(0, 0, qQNaN(), 100)}, {"node", nodes},
+                                                  {"region", QStringList{"0,1,2,3"}}};
+    QTest::newRow("huge rectangle") << QVariantMap{{"rect", QRectF(0, 0, 1e300, 100)}, {"node", nodes},
+                                                   {"region", QStringList{"0,1,2,3"}}};
+    QTest::newRow("not a map") << QVariantMap{{"template", 5}};
+}
+
+void TestCollageItem::refusesBrokenProjectTemplate()
+{
+    QFETCH(QVariantMap, map);
+    CollageGraphicsItem item;
+    item.setTemplate(&m_five, false);
+    item.setPhotoAt(0, solid(Qt::red));
+    QSignalSpy changed(&item, &CollageGraphicsItem::templateChanged);
+    QVERIFY(!item.loadTemplate(map));
+    QCOMPARE(changed.count(), 0);
+    QCOMPARE(item.collageTemplate()->regions().size(), 5);
+    QCOMPARE(regionColour(item, 0), QColor(Qt::red));
 }
 
 QTEST_MAIN(TestCollageItem)

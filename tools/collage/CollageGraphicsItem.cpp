@@ -3,6 +3,7 @@
 #include "common/shell/CoConfigStore.h"
 #include "image/Image.h"
 #include "tools/collage/CollageTemplate.h"
+#include "tools/collage/CollageTemplateFile.h"
 #include "tools/collage/CollageTemplateImageFilter.h"
 
 #include <QPainter>
@@ -212,6 +213,15 @@ void CollageGraphicsItem::setTemplate(CollageTemplate* source, bool keepPhotos)
     m_template->setImageFilter(filter);
     update();
     emit templateChanged();
+}
+
+bool CollageGraphicsItem::loadTemplate(const QVariant& value)
+{
+    CollageTemplate read;
+    if (!readCollageTemplateMap(&read, value.toMap()))
+        return false;
+    setTemplate(&read, false);
+    return true;
 }
 
 CollageGraphicsItem* CollageGraphicsItem::clone()

@@ -50,6 +50,8 @@ public:
     int spacingIn(const QString& unit) const;
 
     void setTemplate(CollageTemplate* source, bool keepPhotos);
+    // A project's "template" map; the item is unchanged when it yields no template.
+    bool loadTemplate(const QVariant& value);
     CollageGraphicsItem* clone();
 
     void setPhotoAt(int region, const QImage& image);

@@ -238,6 +238,94 @@ bool readCollageTemplate(CollageTemplate* t, const QString& path)
     return true;
 }
 
+bool readCollageTemplateMap(CollageTemplate* t, const QVariantMap& map)
+{
+    if (!t)
+        return false;
+    t->reset();
+    t->setName(map.value(QStringLiteral("name")).toString());
+    const QRectF rect = map.value(QStringLiteral("rect")).toRectF();
+    // Project files are outside data: a rectangle beyond the template caps is no template.
+    if (!std::isfinite(rect.x()) || !std::isfinite(rect.y()) || !std::isfinite(rect.width())
+        || !std::isfinite(rect.height()) || std::fabs(rect.x()) > MaxCoordinate || std::fabs(rect.y()) > MaxCoordinate
+        || rect.width() > MaxSide || rect.height() > MaxSide)
+        return false;
+    t->setRect(rect);
+    const QStringList nodeEntries = map.value(QStringLiteral("node")).toStringList();
+    const QStringList lineEntries = map.value(QStringLiteral("line")).toStringList();
+    const QStringList regionEntries = map.value(QStringLiteral("region")).toStringList();
+    if (nodeEntries.size() > MaxNodes || lineEntries.size() > MaxLines || regionEntries.size() > MaxRegions)
+        return false;
+
+    QList<CollageTemplateNode*>& nodes = t->nodes();
+    const QLocale c = QLocale::c();
+    for (const QString& entry : nodeEntries) {
+        const QStringList parts = entry.split(QLatin1Char(':'), Qt::KeepEmptyParts);
+        if (parts.size() < 2)
+            continue;
+        const QStringList xy = parts[0].split(QLatin1Char(','), Qt::SkipEmptyParts);
+        if (xy.size() < 2)
+            continue;
+        bool okX = false, okY = false;
+        const double x = c.toDouble(xy[0].trimmed(), &okX);
+        const double y = c.toDouble(xy[1].trimmed(), &okY);
+        if (!okX || !okY || !std::isfinite(x) || !std::isfinite(y) || std::fabs(x) > MaxCoordinate
+            || std::fabs(y) > MaxCoordinate)
+            continue;
+        nodes.append(new CollageTemplateNode(x, y, movable(parseTemplateOptions(parts[1]))));
+    }
+
+    QList<CollageTemplateLine*>& lines = t->lines();
+    for (const QString& entry : lineEntries) {
+        const QStringList parts = entry.split(QLatin1Char(':'), Qt::KeepEmptyParts);
+        if (parts.size() < 2)
+            continue;
+        const QStringList indices = parts[0].split(QLatin1Char(','), Qt::KeepEmptyParts);
+        if (indices.size() < 2)
+            continue;
+        auto* line = new CollageTemplateLine;
+        for (const QString& s : indices) {
+            const int n = nodeIndex(s.trimmed(), nodes.size());
+            if (n >= 0)
+                line->nodes.append(nodes[n]);
+        }
+        if (line->nodes.size() < 2) {
+            delete line;
+            continue;
+        }
+        line->move = movable(parseTemplateOptions(parts[1]));
+        line->sortNodes();
+        lines.append(line);
+    }
+
+    const QVariantList regionData = map.value(QStringLiteral("regionData")).toList();
+    QList<CollageTemplateRegion*>& regions = t->regions();
+    for (int i = 0; i < regionEntries.size(); ++i) {
+        const QStringList parts = regionEntries[i].split(QLatin1Char(','), Qt::KeepEmptyParts);
+        if (parts.size() > MaxRegionNodes)
+            continue;
+        QList<CollageTemplateNode*> polygon;
+        for (const QString& s : parts) {
+            const int n = nodeIndex(s.trimmed(), nodes.size());
+            if (n >= 0)
+                polygon.append(nodes[n]);
+        }
+        if (polygon.size() < 3)
+            continue;
+        auto* region = new CollageTemplateRegion;
+        region->nodes = polygon;
+        if (i < regionData.size())
+            region->regionData = regionData[i];
+        regions.append(region);
+    }
+    if (regions.isEmpty())
+        return false;
+    t->setSizeOnly(QSize(qRound(rect.width()), qRound(rect.height())));
+    t->setCanvasRect(rect);
+    t->updateLayout();
+    return true;
+}
+
 void scanTemplateFolder(const QString& folder, QList<CollageTemplate*>* list)
 {
     if (!list)

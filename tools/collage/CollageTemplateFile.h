@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 #include <QVariant>
+#include <QVariantMap>
 
 class CollageTemplate;
 
@@ -25,3 +26,6 @@ bool readCollageTemplate(CollageTemplate* collageTemplate, const QString& path);
 QList<CollageTemplate*> loadCollageTemplates();
 void scanTemplateFolder(const QString& folder, QList<CollageTemplate*>* list);
 QHash<QString, QVariant> parseTemplateOptions(const QString& text);
+// The "template" map of a collage project: "name", "rect", "node", "line", "region" and
+// "regionData" (kept unread with each region). False when no region remains.
+bool readCollageTemplateMap(CollageTemplate* collageTemplate, const QVariantMap& map);

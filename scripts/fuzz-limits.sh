@@ -4,6 +4,7 @@
 fuzzMaxLen() {
   case "$1" in
     acv) echo 71680 ;;
+    collage_template) echo 65537 ;;
     cr3) echo 32768 ;;
     drop_payload) echo 65536 ;;
     exif_change) echo 32769 ;;

@@ -714,6 +714,22 @@ def main():
     frt_crop = b"type=crop\nformat=png\nmargin=1 1 1 1\nbackground=file:back.png\n"
     put("frame_template", "crop", struct.pack("<H", len(frt_crop)) + frt_crop + png)
 
+    # Collage templates: a first byte picks the layout switches, the rest is the ".cgt" text.
+    cgt_two = (b"size=100,80\nnode=0,0:\nnode=100,0:\nnode=100,80:\nnode=0,80:\nnode=50,0:move=1\n"
+               b"node=50,80:move=1\nline=0,4,1:\nline=3,5,2:\nline=4,5:move=1\nregion=0,4,5,3\nregion=4,1,2,5\n")
+    cgt_grid = (b"size=100,80\nnode=0,0:\nnode=50,0:move=1\nnode=100,0:\nnode=0,40:move=1\nnode=50,40:\n"
+                b"node=100,40:move=1\nnode=0,80:\nnode=50,80:move=1\nnode=100,80:\nline=0,1,2:\nline=6,7,8:\n"
+                b"line=0,3,6:\nline=2,5,8:\nline=1,4,7:move=1\nline=3,4,5:move=1\n"
+                b"region=0,1,4,3\nregion=1,2,5,4\nregion=3,4,7,6\nregion=4,5,8,7\n")
+    put("collage_template", "two", b"\x00" + cgt_two)
+    put("collage_template", "grid-breaks-noisy", b"\x0f" + cgt_grid)
+    put("collage_template", "odd-values", b"\x07size=0,1e308\nsize=5,,5\nnode=nan,1:\nnode=1e308,2:\n"
+        b"node=0,0\nnode=0,0:move\nnode=0,0:\nnode=0,0:\nline=0,1,2,2:\nregion=0,0,1,2,-1,x\n")
+    put("collage_template", "project-map", b"\x80" + json.dumps({
+        "name": "two", "rect": [-50, -40, 100, 80],
+        "node": ["-50,-40:", "50,-40:move=1", "50,40:", "-50,40:", "nan,1:", "1e308,0:"],
+        "line": ["0,1:", "1,2:move=1", "0,9:"], "region": ["0,1", "0,1,2,3", "x,-1"],
+        "regionData": [{"zoom": 150}, {"zoom": 900, "angle": 45, "sourceRect": "junk"}]}).encode())
     put("shape_file", "heart", svg(1))
     put("shape_file", "gradient", svg(0))
 

@@ -1,0 +1,59 @@
+// Collage templates: a ".cgt" file (or, with the top switch bit, a project's template map given as
+// JSON with "rect" as [x, y, w, h]) read, laid out with every look switch, turned, mirrored and
+// drawn as a thumbnail. Input: one byte of switches, then the template text.
+#include "FuzzSupport.h"
+
+#include "tools/collage/CollageTemplate.h"
+#include "tools/collage/CollageTemplateFile.h"
+
+#include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPainter>
+
+#include <cmath>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size > 64 * 1024 + 1)
+        return 0;
+    const uint8_t switches = Fuzz::takeByte(data, size);
+    CollageTemplate t;
+    if (switches & 0x80) {
+        QVariantMap map = QJsonDocument::fromJson(Fuzz::bytes(data, size)).object().toVariantMap();
+        const QVariantList r = map.value(QStringLiteral("rect")).toList();
+        if (r.size() == 4)
+            map.insert(QStringLiteral("rect"), QRectF(r[0].toDouble(), r[1].toDouble(), r[2].toDouble(), r[3].toDouble()));
+        if (!readCollageTemplateMap(&t, map))
+            return 0;
+        t.applyRegionData();
+    } else {
+        const QString path = Fuzz::writeFile(QStringLiteral("t.cgt"), Fuzz::bytes(data, size));
+        if (!readCollageTemplate(&t, path))
+            return 0;
+    }
+    if (t.regions().isEmpty())
+        abort();
+    t.setSize(QSize(160, 120));
+    t.setMargin(switches & 0x10 ? 3 : 0, QStringLiteral("px"));
+    t.setSpacing(switches & 0x01 ? 25 : 0, QStringLiteral("%"));
+    t.setRound(switches & 0x02 ? -100 : 100);
+    t.setBreakSpacing(switches & 0x04);
+    t.setNoisyPath(switches & 0x08);
+    if (!std::isfinite(t.scaleX()) || !std::isfinite(t.scaleY()))
+        abort();
+    t.setRegionImage(0, QImage(8, 6, QImage::Format_ARGB32));
+    (void)t.hitRegion(QPointF(0, 0));
+    for (CollageTemplateRegion* r : t.regions())
+        (void)r->controlPosition(10, 10);
+    t.rotate90(switches & 0x20 ? 1 : -1);
+    t.mirror(switches & 0x40);
+    QImage canvas(160, 120, QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(0);
+    QPainter p(&canvas);
+    p.translate(80, 60);
+    t.paint(&p, false);
+    p.resetTransform();
+    t.paintThumbnail(&p, QRect(0, 0, 40, 30), Qt::black);
+    return 0;
+}

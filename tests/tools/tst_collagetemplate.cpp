@@ -1,0 +1,753 @@
+// The collage template: layout, breaks, turns, the ".cgt" reader, region photos and painting.
+#include "CollageTestSupport.h"
+#include "TestSupport.h"
+
+#include "common/shell/Resources.h"
+#include "tools/collage/CollageGraphicsItem.h"
+
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cmath>
+
+using namespace CollageTest;
+
+namespace {
+
+QImage solid(int w, int h, QColor c)
+{
+    QImage image(w, h, QImage::Format_ARGB32);
+    image.fill(c);
+    return image;
+}
+
+QList<QPointF> nodeDisplayPositions(const CollageTemplate& t)
+{
+    QList<QPointF> list;
+    for (const CollageTemplateNode* n : t.nodes())
+        list.append(n->displayPos());
+    return list;
+}
+
+} // namespace
+
+class TestCollageTemplate : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+
+    void spacingInPixels_data();
+    void spacingInPixels();
+    void marginAndSpacingLayout();
+    void roundCurvesRunBetweenMidpoints();
+    void quarterTurn_data();
+    void quarterTurn();
+    void breaksAreSharedAndRedrawn();
+    void shortEdgesGetNoBreak();
+
+    void readsTheExample();
+    void malformedFiles_data();
+    void malformedFiles();
+    void nodeWithoutColonTakesNoIndex();
+    void straightRegionCornerIsDropped();
+    void oversizedInputIsRefused();
+    void layoutWithoutSizeStaysFinite();
+    void capitalExtensionIsNotListed();
+    void shippedTemplatesReadValid();
+
+    void holderFit_data();
+    void holderFit();
+    void zoomIsClamped();
+    void turnedPhotoStillCovers();
+    void panStopsAtTheEdge();
+    void patternLevels_data();
+    void patternLevels();
+
+    void dropOutsideAndOnItself();
+    void swapExchangesFraming();
+    void templateSwitchKeepsSparePhotos();
+    void paints2x2Collage();
+    void edgePathsAndThumbnail();
+    void renderImageOfRegion();
+    void controlPositionFitsTheBox();
+    void copyAndMirror();
+    void noisyPathStaysClosedNearTheOutline();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void TestCollageTemplate::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    QVERIFY(registerResourceBundle(TestSupport::buildDir() + "/bin/resources/resource.rsc"));
+}
+
+void TestCollageTemplate::spacingInPixels_data()
+{
+    QTest::addColumn<int>("value");
+    QTest::addColumn<QString>("unit");
+    QTest::addColumn<int>("pixels");
+    QTest::newRow("7 px is 7") << 7 << "px" << 7;
+    QTest::newRow("60 px is capped at 40") << 60 << "px" << 40;
+    QTest::newRow("0 px is 0") << 0 << "px" << 0;
+    QTest::newRow("-5 px is 0") << -5 << "px" << 0;
+    QTest::newRow("50 % is 20") << 50 << "%" << 20;
+}
+
+void TestCollageTemplate::spacingInPixels()
+{
+    QFETCH(int, value);
+    QFETCH(QString, unit);
+    QFETCH(int, pixels);
+    CollageTemplate t;
+    QVERIFY(readText(&t, m_dir.path(), singleRegion(100, 80)));
+    t.setSize(QSize(1000, 800));
+    QCOMPARE(t.px(value, unit), pixels);
+    t.setSpacing(value, unit);
+    // The one region is inset by the spacing on the canvas area of the same spacing.
+    const QRectF expected(-500 + 2 * pixels, -400 + 2 * pixels, 1000 - 4 * pixels, 800 - 4 * pixels);
+    QCOMPARE(t.region(0)->path.boundingRect(), expected);
+}
+
+void TestCollageTemplate::marginAndSpacingLayout()
+{
+    CollageTemplate t;
+    QVERIFY(readText(&t, m_dir.path(), twoRegions()));
+    t.setSize(QSize(1000, 800));
+    t.setMargin(10, "px");
+    t.setSpacing(5, "px");
+    QCOMPARE(t.canvasRect(), QRectF(-485, -385, 970, 770));
+    const QRectF left = t.region(0)->bounds;
+    const QRectF right = t.region(1)->bounds;
+    QCOMPARE(right.left() - left.right(), 10.0);
+    QCOMPARE(left.left(), -480.0);
+    QCOMPARE(left.top(), -380.0);
+}
+
+void TestCollageTemplate::roundCurvesRunBetweenMidpoints()
+{
+    CollageTemplate t;
+    QVERIFY(readText(&t, m_dir.path(), singleRegion(100, 80)));
+    t.setSize(QSize(1000, 800));
+    t.setRound(100);
+    const QPainterPath& p = t.region(0)->path;
+    // Corner 0 is (-500, -400): its curve starts on the left edge's midpoint and ends on the top's.
+    QCOMPARE(QPointF(p.elementAt(0)), QPointF(-500, 0));
+    QVERIFY(p.elementAt(1).type == QPainterPath::CurveToElement);
+    QCOMPARE(QPointF(p.elementAt(3)), QPointF(0, -400));
+
+    t.setRound(0);
+    QCOMPARE(QPointF(t.region(0)->path.elementAt(0)), QPointF(-500, -400));
+}
+
+void TestCollageTemplate::quarterTurn_data()
+{
+    QTest::addColumn<int>("dir");
+    QTest::addColumn<QPointF>("expected");
+    QTest::addColumn<QRectF>("rect");
+    QTest::newRow("clockwise") << 1 << QPointF(0, 10) << QRectF(-40, -50, 80, 100);
+    QTest::newRow("counter-clockwise") << -1 << QPointF(0, -10) << QRectF(-40, -50, 80, 100);
+}
+
+void TestCollageTemplate::quarterTurn()
+{
+    QFETCH(int, dir);
+    QFETCH(QPointF, expected);
+    QFETCH(QRectF, rect);
+    CollageTemplate t;
+    QVERIFY(readText(&t, m_dir.path(), singleRegion(100, 80) + "node=60,40:\n"));
+    QCOMPARE(t.node(4)->pos, QPointF(10, 0));
+    t.rotate90(dir);
+    QCOMPARE(t.node(4)->pos, expected);
+    QCOMPARE(t.rect(), rect);
+}
+
+void TestCollageTemplate::breaksAreSharedAndRedrawn()
+{
+    CollageTemplate t;
+    QVERIFY(readText(&t, m_dir.path(), twoRegions()));
+    t.setSize(QSize(1000, 800));
+    // A seed whose table kinks the shared border.
+    QList<QPointF> shared;
+    QList<QPointF> firstLeft;
+    for (uint seed = 1; seed < 500 && shared.isEmpty(); ++seed) {
+        qsrand(seed);
+        CollageTemplate::clearBreakTable();
+        t.setBreakSpacing(false);
+        t.setBreakSpacing(true);
+        const QList<QPointF> nodes = nodeDisplayPositions(t);
+        for (const QPointF& p : t.region(0)->polygon)
+            if (!nodes.contains(p) && t.region(1)->polygon.contains(p) && std::fabs(p.y()) < 400)
+                shared.append(p);
+        firstLeft = t.region(0)->polygon;
+    }
+    QVERIFY(!shared.isEmpty());
+    // The same table gives the same kinks at the next layout.
+    t.setSize(QSize(1000, 800));
+    t.updateRegions();
+    QCOMPARE(t.region(0)->polygon, firstLeft);
+
+    CollageTemplate::clearBreakTable();
+    t.setBreakSpacing(false);
+    t.setBreakSpacing(true);
+    QVERIFY(t.region(0)->polygon != firstLeft || !t.region(1)->polygon.contains(shared.first()));
+}
+
+void TestCollageTemplate::shortEdgesGetNoBreak()
+{
+    CollageTemplate t;
+    // A 10 x 10 region of a 100 x 100 template: its edges are a tenth of the canvas.
+    QVERIFY(readText(&t, m_dir.path(), "size=100,100\nnode=0,0:\nnode=10,0:\nnode=10,10:\nnode=0,10:\nregion=0,1,2,3\n"));
+    t.setSize(QSize(1000, 1000));
+    for (uint seed = 1; seed <= 40; ++seed) {
+        qsrand(seed);
+        CollageTemplate::clearBreakTable();
+        t.setBreakSpacing(false);
+        t.setBreakSpacing(true);
+        QCOMPARE(t.region(0)->polygon.size(), 4);
+    }
+}
+
+void TestCollageTemplate::readsTheExample()
+{
+    CollageTemplate t;
+    QVERIFY(readText(&t, m_dir.path(), twoRegions(), "two.cgt"));
+    QCOMPARE(t.name(), QStringLiteral("two"));
+    QCOMPARE(t.rect(), QRectF(-50, -40, 100, 80));
+    QCOMPARE(t.nodes().size(), 6);
+    QCOMPARE(t.lines().size(), 3);
+    QCOMPARE(t.regions().size(), 2);
+    QCOMPARE(t.size(), QSize(100, 80));
+    QCOMPARE(t.node(0)->pos, QPointF(-50, -40));
+    QVERIFY(t.node(4)->move);
+    QVERIFY(!t.node(0)->move);
+    QVERIFY(t.line(2)->move);
+    QVERIFY(!t.line(0)->move);
+    // Sorted by x, largest first.
+    QCOMPARE(t.line(0)->nodes.first(), t.node(1));
+    QCOMPARE(t.region(0)->nodes.size(), 4);
+    QCOMPARE(t.hitRegion(QPointF(-20, 0)), 0);
+    QCOMPARE(t.hitRegion(QPointF(20, 0)), 1);
+    QCOMPARE(t.hitRegion(QPointF(80, 0)), -1);
+}
+
+void TestCollageTemplate::malformedFiles_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<int>("nodes");
+    QTest::addColumn<bool>("node4Moves");
+    QTest::addColumn<QRectF>("rect");
+
+    const QByteArray base = "node=0,0:\nnode=100,0:\nnode=100,80:\nnode=0,80:\nregion=0,1,2,3\n";
+    const QRectF r(-50, -40, 100, 80);
+    QTest::newRow("bare move stays fixed") << "size=100,80\n" + base + "node=50,50:move\n" << true << 5 << false << r;
+    QTest::newRow("move=yes moves") << "size=100,80\n" + base + "node=50,50:move=yes\n" << true << 5 << true << r;
+    QTest::newRow("move=1 moves") << "size=100,80\n" + base + "node=50,50: move = 1 \n" << true << 5 << true << r;
+    QTest::newRow("move=FALSE stays fixed") << "size=100,80\n" + base + "node=50,50:move=FALSE\n" << true << 5 << false << r;
+    QTest::newRow("last move wins") << "size=100,80\n" + base + "node=50,50:move=1,move=0\n" << true << 5 << false << r;
+    QTest::newRow("size 0,100 is ignored") << "size=0,100\n" + base << true << 4 << false << QRectF();
+    QTest::newRow("size x,80 is ignored") << "size=x,80\n" + base << true << 4 << false << QRectF();
+    QTest::newRow("size 100,,80 is 100 x 80") << "size=100,,80\n" + base << true << 4 << false << r;
+    QTest::newRow("later size wins") << "size=10,10\nsize=100,80\n" + base << true << 4 << false << r;
+    QTest::newRow("spaces around key and value") << "  size =  100,80  \n" + base << true << 4 << false << r;
+    QTest::newRow("keys are case-sensitive") << "Size=100,80\n" + base << true << 4 << false << QRectF();
+    QTest::newRow("comments and junk lines") << "# c\n; c\n=x\nnode\nnode=\nsize=100,80\n" + base << true << 4 << false << r;
+    QTest::newRow("NaN coordinates are skipped") << "size=100,80\n" + base + "node=nan,5:\nnode=5,inf:\n" << true << 4 << false << r;
+    QTest::newRow("1e308 coordinates are skipped") << "size=100,80\n" + base + "node=1e308,5:\n" << true << 4 << false << r;
+    QTest::newRow("huge size is ignored") << "size=2000000000,80\n" + base << true << 4 << false << QRectF();
+    QTest::newRow("no region") << QByteArray("size=100,80\nnode=0,0:\nnode=1,0:\n") << false << 2 << false << r;
+    QTest::newRow("region of two nodes") << QByteArray("size=100,80\nnode=0,0:\nnode=1,0:\nregion=0,1\n") << false << 2 << false << r;
+    QTest::newRow("region with bad indices") << "size=100,80\n" + QByteArray(base).replace("region=0,1,2,3", "region=0,1,9,-1,x") << false << 4 << false << r;
+    QTest::newRow("collinear region is refused")
+        << QByteArray("size=100,80\nnode=0,0:\nnode=50,0:\nnode=100,0:\nregion=0,1,2\n") << false << 3 << false << r;
+    QTest::newRow("node inside three lines")
+        << "size=100,80\n" + base + "node=50,40:\nnode=0,40:\nnode=100,40:\nnode=50,0:\nnode=50,80:\n"
+               "node=10,10:\nnode=90,70:\n"
+               "line=5,4,6:\nline=7,4,8:\nline=9,4,10:\n"
+        << false << 11 << false << r;
+    QTest::newRow("movable node inside two lines")
+        << "size=100,80\n" + base + "node=50,40:move=1\nnode=0,40:\nnode=100,40:\nnode=50,0:\nnode=50,80:\n"
+               "line=5,4,6:\nline=7,4,8:\n"
+        << false << 9 << true << r;
+    QTest::newRow("fixed node inside two lines")
+        << "size=100,80\n" + base + "node=50,40:\nnode=0,40:\nnode=100,40:\nnode=50,0:\nnode=50,80:\n"
+               "line=5,4,6:\nline=7,4,8:\n"
+        << true << 9 << false << r;
+    QTest::newRow("line without colon and with one index is dropped")
+        << "size=100,80\n" + base + "line=0,1\nline=0,99:\n" << true << 4 << false << r;
+}
+
+void TestCollageTemplate::malformedFiles()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(bool, valid);
+    QFETCH(int, nodes);
+    QFETCH(bool, node4Moves);
+    QFETCH(QRectF, rect);
+    CollageTemplate t;
+    QCOMPARE(readText(&t, m_dir.path(), text), valid);
+    QCOMPARE(t.nodes().size(), nodes);
+    if (nodes > 4)
+        QCOMPARE(t.node(4)->move, node4Moves);
+    if (valid) {
+        QCOMPARE(t.rect(), rect);
+        if (QByteArray(QTest::currentDataTag()).startsWith("line without"))
+            QCOMPARE(t.lines().size(), 0);
+    }
+}
+
+void TestCollageTemplate::nodeWithoutColonTakesNoIndex()
+{
+    CollageTemplate t;
+    QVERIFY(readText(&t, m_dir.path(),
+                     "size=100,80\nnode=10,20\nnode=0,0:\nnode=100,0:\nnode=100,80:\nnode=0,80:\nregion=0,1,2,3\n"));
+    QCOMPARE(t.nodes().size(), 4);
+    QCOMPARE(t.node(0)->pos, QPointF(-50, -40));
+}
+
+void TestCollageTemplate::straightRegionCornerIsDropped()
+{
+    CollageTemplate t;
+    QVERIFY(readText(&t, m_dir.path(),
+                     "size=100,80\nnode=0,0:\nnode=100,0:\nnode=100,80:\nnode=0,80:\nnode=50,0:\n"
+                     "line=0,4,1:\nregion=0,4,1,2,3\n"));
+    QCOMPARE(t.region(0)->nodes,
+             (QList<CollageTemplateNode*>{t.node(0), t.node(1), t.node(2), t.node(3)}));
+}
+
+void TestCollageTemplate::oversizedInputIsRefused()
+{
+    // A million nodes are far beyond the file cap.
+    QByteArray text = singleRegion(100, 80);
+    text.reserve(12 * 1000000);
+    for (int i = 0; i < 1000000; ++i)
+        text += "node=1,1:\n";
+    CollageTemplate t;
+    QVERIFY(!readText(&t, m_dir.path(), text, "big.cgt"));
+    QVERIFY(t.nodes().size() <= CollageTemplateLimits::MaxNodes);
+
+    QByteArray many = singleRegion(100, 80);
+    for (int i = 0; i < CollageTemplateLimits::MaxNodes + 1; ++i)
+        many += "node=1,1:\n";
+    QVERIFY(!readText(&t, m_dir.path(), many, "many.cgt"));
+    QVERIFY(!readCollageTemplate(&t, m_dir.filePath("missing.cgt")));
+}
+
+void TestCollageTemplate::layoutWithoutSizeStaysFinite()
+{
+    CollageTemplate t;
+    QVERIFY(readText(&t, m_dir.path(), "node=0,0:\nnode=100,0:\nnode=100,80:\nnode=0,80:\nregion=0,1,2,3\n"));
+    QVERIFY(t.rect().isEmpty());
+    t.setSize(QSize(1000, 800));
+    t.setSpacing(5, "px");
+    QVERIFY(std::isfinite(t.scaleX()) && std::isfinite(t.scaleY()));
+    QVERIFY(std::isfinite(t.minDistX()) && std::isfinite(t.minDistY()));
+    const QPointF p = t.toTemplate(QPointF(10, 10));
+    QVERIFY(std::isfinite(p.x()) && std::isfinite(p.y()));
+    QVERIFY(!t.region(0)->bounds.isEmpty());
+}
+
+void TestCollageTemplate::capitalExtensionIsNotListed()
+{
+    QTemporaryDir dir;
+    writeFile(dir.path(), "b.cgt", twoRegions());
+    writeFile(dir.path(), "a.CGT", twoRegions());
+    writeFile(dir.path(), "c.cgt", "size=1,1\n");
+    writeFile(dir.path(), "A.cgt", singleRegion(10, 10));
+    QList<CollageTemplate*> list;
+    scanTemplateFolder(dir.path(), &list);
+    QStringList names;
+    for (CollageTemplate* t : list)
+        names << t->name();
+    qDeleteAll(list);
+    QCOMPARE(names, QStringList({"A", "b"}));
+}
+
+void TestCollageTemplate::shippedTemplatesReadValid()
+{
+    int files = 0;
+    for (int n = 2; n <= 10; ++n)
+        files += QDir(QStringLiteral(":/res/collage/%1").arg(n)).entryList({"*.cgt"}, QDir::Files).size();
+    const QList<CollageTemplate*> list = loadCollageTemplates();
+    QSet<int> groups;
+    for (CollageTemplate* t : list) {
+        const int n = t->name().section('-', 0, 0).toInt();
+        QCOMPARE(t->regions().size(), n);
+        groups.insert(n);
+        // Every shipped template lays out on a canvas with every region shown.
+        t->setSize(QSize(800, 600));
+        t->setSpacing(25, "%");
+        for (const CollageTemplateRegion* r : t->regions())
+            QVERIFY2(!r->bounds.isEmpty(), qPrintable(t->name()));
+    }
+    const int count = list.size();
+    qDeleteAll(list);
+    QVERIFY(files > 0);
+    QCOMPARE(count, files);
+    QCOMPARE(groups, QSet<int>({2, 3, 4, 5, 6, 7, 8, 9, 10}));
+}
+
+void TestCollageTemplate::holderFit_data()
+{
+    QTest::addColumn<QSize>("photo");
+    QTest::addColumn<int>("zoom");
+    QTest::addColumn<double>("scale");
+    QTest::addColumn<QRectF>("source");
+    QTest::newRow("4000x3000 at zoom 100") << QSize(4000, 3000) << 100 << 10.0 << QRectF(0, 500, 4000, 2000);
+    QTest::newRow("4000x3000 at zoom 200") << QSize(4000, 3000) << 200 << 1.0 << QRectF(1800, 1400, 400, 200);
+    QTest::newRow("500x500 at zoom 100") << QSize(500, 500) << 100 << 1.25 << QRectF(0, 125, 500, 250);
+    QTest::newRow("500x500 at zoom 200") << QSize(500, 500) << 200 << 0.625 << QRectF(125, 187.5, 250, 125);
+}
+
+void TestCollageTemplate::holderFit()
+{
+    QFETCH(QSize, photo);
+    QFETCH(int, zoom);
+    QFETCH(double, scale);
+    QFETCH(QRectF, source);
+    // The polygon is 398 x 198, so its frame (one pixel round it) is 400 x 200.
+    CollageTemplate t;
+    QVERIFY(readText(&t, m_dir.path(), singleRegion(398, 198)));
+    t.setSize(QSize(398, 198));
+    QVERIFY(t.setRegionImage(0, solid(photo.width(), photo.height(), Qt::red)));
+    CollageTemplateRegion* r = t.region(0);
+    QCOMPARE(r->holder.frame().size(), QSizeF(400, 200));
+    QCOMPARE(r->setZoom(zoom), zoom != 100);
+    QCOMPARE(r->holder.scale(), scale);
+    QCOMPARE(r->holder.sourceRect(), source);
+}
+
+void TestCollageTemplate::zoomIsClamped()
+{
+    CollageTemplate t;
+    QVERIFY(readText(&t, m_dir.path(), singleRegion(398, 198)));
+    t.setSize(QSize(398, 198));
+    t.setRegionImage(0, solid(4000, 3000, Qt::red));
+    CollageTemplateRegion* r = t.region(0);
+    QVERIFY(!r->setZoom(50));
+    QCOMPARE(r->holder.zoom(), 100);
+    QVERIFY(r->setZoom(250));
+    QCOMPARE(r->holder.zoom(), 200);
+    QVERIFY(!r->setZoom(200));
+}
+
+void TestCollageTemplate::turnedPhotoStillCovers()
+{
+    CollageTemplate t;
+    QVERIFY(readText(&t, m_dir.path(), singleRegion(398, 198)));
+    t.setSize(QSize(398, 198));
+    t.setRegionImage(0, solid(4000, 3000, Qt::red));
+    CollageTemplateRegion* r = t.region(0);
+    QVERIFY(r->setAngle(90));
+    QVERIFY(!r->setAngle(90));
+    QVERIFY(r->holder.frame().height() > r->holder.frame().width());
+    QCOMPARE(qRound(r->holder.frame().width()), 200);
+    QCOMPARE(qRound(r->holder.frame().height()), 400);
+    // The source, turned back, covers the whole frame and lies inside the photo.
+    const QRectF s = r->holder.sourceRect();
+    QCOMPARE(s.width() / r->holder.scale(), r->holder.frame().width());
+    QCOMPARE(s.height() / r->holder.scale(), r->holder.frame().height());
+    QVERIFY(QRectF(0, 0, 4000, 3000).contains(s));
+
+    // Drawn turned, the region is still covered by the photo.
+    QImage canvas(398, 198, QImage::Format_ARGB32);
+    canvas.fill(Qt::blue);
+    QPainter p(&canvas);
+    p.translate(199, 99);
+    t.paint(&p, false);
+    p.end();
+    QCOMPARE(canvas.pixelColor(5, 5), QColor(Qt::red));
+    QCOMPARE(canvas.pixelColor(392, 192), QColor(Qt::red));
+}
+
+void TestCollageTemplate::panStopsAtTheEdge()
+{
+    CollageTemplate t;
+    QVERIFY(readText(&t, m_dir.path(), singleRegion(398, 198)));
+    t.setSize(QSize(398, 198));
+    t.setRegionImage(0, solid(4000, 3000, Qt::red));
+    t.region(0)->holder.toggleFlip(true);
+    QVERIFY(t.region(0)->setZoom(200));
+    QVERIFY(t.pan(0, 100, 0));
+    QCOMPARE(t.region(0)->holder.sourceRect().left(), 1900.0);
+    int steps = 0;
+    while (t.pan(0, 1000, 0) && steps < 100)
+        ++steps;
+    QVERIFY(steps < 100);
+    QCOMPARE(t.region(0)->holder.sourceRect().right(), 4000.0);
+    QVERIFY(!t.pan(0, 10, 0));
+    QVERIFY(t.region(0)->holder.flipX());
+    QVERIFY(!t.pan(5, 10, 0));
+    t.setRegionImage(0, QImage());
+    QVERIFY(!t.pan(0, 10, 0));
+}
+
+void TestCollageTemplate::patternLevels_data()
+{
+    QTest::addColumn<int>("value");
+    QTest::addColumn<int>("level");
+    QTest::newRow("255 gives 254") << 255 << 254;
+    QTest::newRow("200 gives 199") << 200 << 199;
+    QTest::newRow("100 gives 98") << 100 << 98;
+    QTest::newRow("2 gives 0") << 2 << 0;
+}
+
+void TestCollageTemplate::patternLevels()
+{
+    QFETCH(int, value);
+    QFETCH(int, level);
+    QCOMPARE(collagePatternLevel(value), level);
+    // The shipped tile is darkened by the same table.
+    const QImage source(":/res/themes/basic/css_bg_pattern0.png");
+    QVERIFY(!source.isNull());
+    const QImage tile = collagePattern().toImage();
+    QCOMPARE(tile.size(), source.size());
+    QCOMPARE(qRed(tile.pixel(0, 0)), collagePatternLevel(qRed(source.pixel(0, 0))));
+}
+
+void TestCollageTemplate::dropOutsideAndOnItself()
+{
+    CollageTemplate t;
+    QVERIFY(readText(&t, m_dir.path(), twoRegions()));
+    t.setSize(QSize(1000, 800));
+    t.setRegionImage(0, solid(40, 30, Qt::red));
+    QVERIFY(t.beginSwap(0));
+    QVERIFY(t.region(0)->holder.hidden());
+    QVERIFY(!t.dropSwap(0));
+    QVERIFY(!t.region(0)->holder.hidden());
+    QVERIFY(t.region(0)->holder.hasPhoto());
+
+    QVERIFY(t.beginSwap(0));
+    QVERIFY(!t.dropSwap(-1));
+    QVERIFY(!t.region(0)->holder.hasPhoto());
+    QVERIFY(!t.dropSwap(1));
+
+    // A drag that is begun and then given up keeps its photo.
+    t.setRegionImage(1, solid(40, 30, Qt::green));
+    QVERIFY(t.beginSwap(1));
+    t.finishSwap();
+    QVERIFY(t.region(1)->holder.hasPhoto());
+    QVERIFY(!t.region(1)->holder.hidden());
+    QVERIFY(!t.beginSwap(7));
+}
+
+void TestCollageTemplate::swapExchangesFraming()
+{
+    CollageTemplate t;
+    QVERIFY(readText(&t, m_dir.path(), twoRegions()));
+    t.setSize(QSize(1000, 800));
+    t.setRegionImage(0, solid(400, 300, Qt::red));
+    t.setRegionImage(1, solid(300, 400, Qt::green));
+    t.region(0)->setZoom(150);
+    t.region(0)->setAngle(30);
+    t.region(0)->holder.toggleFlip(true);
+    t.region(0)->holder.setFilterSetting("Deepen", 40);
+    t.region(1)->holder.toggleFlip(false);
+
+    QVERIFY(t.beginSwap(0));
+    QVERIFY(t.dropSwap(1));
+    // The photos slide towards each other: right for the left one, left for the right one.
+    QCOMPARE(t.region(0)->incoming.swapDirection(), QPointF(1, 0));
+    QCOMPARE(t.region(1)->holder.swapDirection(), QPointF(-1, 0));
+    // The incoming photo turned by 30 degrees sees the same way turned back.
+    QCOMPARE(t.region(1)->incoming.swapDirection(), QPointF(-1, std::tan(M_PI / 6)));
+    t.setSwapFactor(0.5);
+    QCOMPARE(t.region(0)->holder.swapFactor(), 0.5);
+    QCOMPARE(t.region(0)->incoming.swapFactor(), 0.5);
+    t.finishSwap();
+
+    const CollageTemplateImageHolder& a = t.region(0)->holder;
+    const CollageTemplateImageHolder& b = t.region(1)->holder;
+    QCOMPARE(a.workImage().pixelColor(0, 0), QColor(Qt::green));
+    QCOMPARE(b.workImage().pixelColor(0, 0), QColor(Qt::red));
+    QCOMPARE(b.zoom(), 150);
+    QCOMPARE(b.angle(), 30);
+    QVERIFY(b.flipX());
+    QCOMPARE(b.filterSetting("Deepen").toInt(), 40);
+    QVERIFY(a.flipY());
+    QCOMPARE(a.zoom(), 100);
+    QVERIFY(!a.hidden() && !b.hidden());
+    QCOMPARE(a.swapDirection(), QPointF());
+    QVERIFY(!t.region(0)->incoming.hasPhoto());
+    QVERIFY(!t.swapSource() && !t.swapTarget());
+}
+
+void TestCollageTemplate::templateSwitchKeepsSparePhotos()
+{
+    CollageTemplate four;
+    CollageTemplate two;
+    QVERIFY(readText(&four, m_dir.path(), grid2x2(), "four.cgt"));
+    QVERIFY(readText(&two, m_dir.path(), twoRegions(), "two.cgt"));
+    CollageGraphicsItem item;
+    item.setTemplate(&four, false);
+    const QList<QColor> colours{Qt::red, Qt::green, Qt::blue, Qt::yellow};
+    for (int i = 0; i < 4; ++i)
+        item.setPhotoAt(i, solid(40, 30, colours[i]));
+    item.setTemplate(&two, true);
+    CollageTemplate* live = item.collageTemplate();
+    QCOMPARE(live->regions().size(), 2);
+    QCOMPARE(live->spareHolders().size(), 2);
+    QCOMPARE(live->region(1)->holder.workImage().pixelColor(0, 0), QColor(Qt::green));
+    item.setTemplate(&four, true);
+    for (int i = 0; i < 4; ++i)
+        QCOMPARE(live->region(i)->holder.workImage().pixelColor(0, 0), colours[i]);
+    QVERIFY(live->spareHolders().isEmpty());
+
+    item.setTemplate(&two, true);
+    QVERIFY(live->clearImages());
+    QVERIFY(live->spareHolders().isEmpty());
+    item.setTemplate(&four, true);
+    for (int i = 0; i < 4; ++i)
+        QVERIFY(!live->region(i)->holder.hasPhoto());
+}
+
+void TestCollageTemplate::paints2x2Collage()
+{
+    CollageTemplate t;
+    QVERIFY(readText(&t, m_dir.path(), grid2x2()));
+    t.setSize(QSize(1000, 800));
+    t.setSpacing(20, "px");
+    t.setBackground(CoBrush(QColor(0, 0, 255), QString(), 255));
+    t.setRegionImage(0, solid(64, 48, Qt::red));
+    t.setRegionImage(3, solid(64, 48, Qt::green));
+
+    auto render = [&](bool pattern) {
+        QImage canvas(1000, 800, QImage::Format_ARGB32);
+        canvas.fill(Qt::black);
+        QPainter p(&canvas);
+        p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        p.translate(500, 400);
+        t.paint(&p, pattern);
+        return canvas;
+    };
+    const QImage shown = render(true);
+    const QColor blue(0, 0, 255);
+    // Canvas corners and the gaps between regions show the background.
+    QCOMPARE(shown.pixelColor(3, 3), blue);
+    QCOMPARE(shown.pixelColor(996, 796), blue);
+    QCOMPARE(shown.pixelColor(500, 200), blue);
+    QCOMPARE(shown.pixelColor(250, 400), blue);
+    QCOMPARE(shown.pixelColor(25, 200), blue);
+    // Photos fill their regions up to the inset edge (region 0 spans x 40..480, y 40..380).
+    QCOMPARE(shown.pixelColor(250, 200), QColor(Qt::red));
+    QCOMPARE(shown.pixelColor(42, 42), QColor(Qt::red));
+    QCOMPARE(shown.pixelColor(477, 377), QColor(Qt::red));
+    QCOMPARE(shown.pixelColor(37, 200), blue);
+    QCOMPARE(shown.pixelColor(750, 600), QColor(Qt::green));
+    // An empty region shows the darkened pattern on screen and the background when saved.
+    const QColor empty = shown.pixelColor(750, 200);
+    QVERIFY(empty != blue);
+    QCOMPARE(empty.red(), empty.blue());
+    QVERIFY(empty.red() >= 150);
+    QCOMPARE(render(false).pixelColor(750, 200), blue);
+    // A hidden photo leaves the pattern in its place.
+    t.beginSwap(0);
+    QCOMPARE(render(true).pixelColor(250, 200).red(), render(true).pixelColor(250, 200).blue());
+}
+
+void TestCollageTemplate::edgePathsAndThumbnail()
+{
+    CollageTemplate t;
+    QVERIFY(readText(&t, m_dir.path(), twoRegions()));
+    t.setSize(QSize(1000, 800));
+    const QPainterPath movable = t.edgePath(true);
+    QCOMPARE(movable.elementCount(), 2);
+    QCOMPARE(QPointF(movable.elementAt(0)), QPointF(0, 400));
+    QCOMPARE(QPointF(movable.elementAt(1)), QPointF(0, -400));
+    // Three fixed edges per region; the movable border is left to the other path.
+    QCOMPARE(t.edgePath(false).elementCount(), 12);
+
+    QImage thumb(100, 80, QImage::Format_ARGB32);
+    thumb.fill(Qt::transparent);
+    QPainter p(&thumb);
+    t.paintThumbnail(&p, QRect(0, 0, 100, 80), Qt::red);
+    p.end();
+    QCOMPARE(thumb.pixelColor(49, 40).red(), 255);
+    QVERIFY(thumb.pixelColor(49, 40).alpha() > 128);
+    QCOMPARE(thumb.pixelColor(25, 40).alpha(), 0);
+    QVERIFY(thumb.pixelColor(0, 40).alpha() > 200);
+    QVERIFY(thumb.pixelColor(25, 0).alpha() > 200);
+    // The live template keeps its own size and layout.
+    QCOMPARE(t.size(), QSize(1000, 800));
+    QCOMPARE(t.canvasRect(), QRectF(-500, -400, 1000, 800));
+}
+
+void TestCollageTemplate::renderImageOfRegion()
+{
+    CollageTemplate t;
+    QVERIFY(readText(&t, m_dir.path(), twoRegions()));
+    t.setSize(QSize(1000, 800));
+    t.setSpacing(10, "px");
+    t.setRegionImage(1, solid(300, 300, Qt::red));
+    QPointF point(100, 0);
+    const QImage image = t.region(1)->renderImage(&point);
+    QCOMPARE(image.size(), QSize(470, 760));
+    QCOMPARE(point, QPointF(90, 380));
+    QCOMPARE(image.pixelColor(235, 380), QColor(Qt::red));
+    QPointF other;
+    QCOMPARE(t.region(0)->renderImage(&other).pixelColor(10, 10).alpha(), 0);
+}
+
+void TestCollageTemplate::controlPositionFitsTheBox()
+{
+    CollageTemplate t;
+    QVERIFY(readText(&t, m_dir.path(), twoRegions()));
+    t.setSize(QSize(1000, 800));
+    CollageTemplateRegion* left = t.region(0);
+    QCOMPARE(left->controlPosition(50, 50), QPointF(-250, 0));
+    QCOMPARE(left->controlPosition(50, 50), QPointF(-250, 0));
+    // Too big for the middle: the box is set into the nearest corner, one box size in.
+    const QPointF corner = left->controlPosition(900, 900);
+    QVERIFY(corner != QPointF(-250, 0));
+    QVERIFY(std::isfinite(corner.x()) && std::isfinite(corner.y()));
+    QCOMPARE(left->centroid(false), QPointF(-25, 0));
+}
+
+void TestCollageTemplate::copyAndMirror()
+{
+    CollageTemplate t;
+    QVERIFY(readText(&t, m_dir.path(), twoRegions(), "two.cgt"));
+    t.setSize(QSize(1000, 800));
+    t.setSpacing(5, "px");
+    t.setRegionImage(0, solid(40, 30, Qt::red));
+    CollageTemplate copy;
+    copy.copyFrom(&t);
+    QCOMPARE(copy.name(), QStringLiteral("two"));
+    QCOMPARE(copy.nodes().size(), 6);
+    QVERIFY(copy.node(0) != t.node(0));
+    QCOMPARE(copy.line(2)->nodes.first(), copy.node(5));
+    QCOMPARE(copy.region(1)->nodes.first(), copy.node(4));
+    QCOMPARE(copy.region(0)->bounds, t.region(0)->bounds);
+    QVERIFY(copy.region(0)->holder.hasPhoto());
+    QCOMPARE(copy.spacing(), 5);
+
+    copy.mirror(true);
+    QCOMPARE(copy.node(0)->pos, QPointF(50, -40));
+    QCOMPARE(copy.hitRegion(QPointF(20, 0)), 0);
+    QCOMPARE(t.node(0)->pos, QPointF(-50, -40));
+    copy.mirror(false);
+    QCOMPARE(copy.node(0)->pos, QPointF(50, 40));
+}
+
+void TestCollageTemplate::noisyPathStaysClosedNearTheOutline()
+{
+    CollageTemplate t;
+    QVERIFY(readText(&t, m_dir.path(), singleRegion(100, 80)));
+    t.setSize(QSize(1000, 800));
+    t.setSpacing(20, "px");
+    const QRectF sharp = t.region(0)->bounds;
+    t.setNoisyPath(true);
+    const QRectF noisy = t.region(0)->bounds;
+    QVERIFY(noisy != sharp);
+    // The jitter stays within a few pixels of the outline.
+    QVERIFY(std::abs(noisy.left() - sharp.left()) < 12);
+    QVERIFY(std::abs(noisy.bottom() - sharp.bottom()) < 12);
+    t.setNoisyPath(false);
+    QCOMPARE(t.region(0)->bounds, sharp);
+}
+
+QTEST_MAIN(TestCollageTemplate)
+#include "tst_collagetemplate.moc"

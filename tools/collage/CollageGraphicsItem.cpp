@@ -1,0 +1,465 @@
+#include "tools/collage/CollageGraphicsItem.h"
+
+#include "common/shell/CoConfigStore.h"
+#include "image/Image.h"
+#include "tools/collage/CollageTemplate.h"
+#include "tools/collage/CollageTemplateFile.h"
+#include "tools/collage/CollageTemplateImageFilter.h"
+
+#include <QPainter>
+#include <QPropertyAnimation>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+QPropertyAnimation* makeAnimation(QObject* target, const char* property)
+{
+    auto* a = new QPropertyAnimation(target, property);
+    a->setDuration(300);
+    a->setEasingCurve(QEasingCurve::OutQuad);
+    a->setStartValue(0.0);
+    a->setEndValue(1.0);
+    return a;
+}
+
+QString defaultBackgroundText()
+{
+    return CoBrush(QColor(255, 255, 255, 255), QString(), 255).toString();
+}
+
+} // namespace
+
+CollageGraphicsItem::CollageGraphicsItem(QGraphicsItem* parent)
+    : GraphicsObject(parent)
+{
+    m_canvasSize = QSize(CoConfigStore::intValue(QStringLiteral("Collage/Width"), 800),
+                         CoConfigStore::intValue(QStringLiteral("Collage/Height"), 800));
+    m_margin = CoConfigStore::intValue(QStringLiteral("Collage/Margin"), 0);
+    m_marginUnit = CoConfigStore::stringValue(QStringLiteral("Collage/MarginUnit"), QStringLiteral("%"));
+    m_spacing = CoConfigStore::intValue(QStringLiteral("Collage/Spacing"), 25);
+    m_spacingUnit = CoConfigStore::stringValue(QStringLiteral("Collage/SpacingUnit"), QStringLiteral("%"));
+    m_innerRound = CoConfigStore::intValue(QStringLiteral("Collage/InnerRound"), 0);
+    m_background.fromString(
+        CoConfigStore::stringValue(QStringLiteral("Collage/BackgroundBrush"), defaultBackgroundText()));
+
+    m_template = new CollageTemplate;
+    m_template->setSize(m_canvasSize);
+    setOffScreenBufferEnabled(true);
+
+    m_swapAnimation = makeAnimation(this, "swapAnimationFactor");
+    m_rotateAnimation = makeAnimation(this, "rotateAnimationFactor");
+    connect(m_swapAnimation, &QPropertyAnimation::finished, this, &CollageGraphicsItem::onSwapAnimationFinished);
+    connect(m_rotateAnimation, &QPropertyAnimation::finished, this, &CollageGraphicsItem::onRotateAnimationFinished);
+}
+
+CollageGraphicsItem::~CollageGraphicsItem()
+{
+    m_swapAnimation->stop();
+    m_rotateAnimation->stop();
+    delete m_swapAnimation;
+    delete m_rotateAnimation;
+    delete m_template;
+}
+
+QRectF CollageGraphicsItem::boundingRect() const
+{
+    return m_template->boundingRect();
+}
+
+void CollageGraphicsItem::draw(QPainter* painter, const QRectF&)
+{
+    m_template->paint(painter, m_showEmptyRegions);
+}
+
+void CollageGraphicsItem::setCanvasSize(const QSize& size)
+{
+    if (size == m_canvasSize)
+        return;
+    prepareGeometryChange();
+    m_canvasSize = size;
+    m_template->setSize(size);
+    update();
+    CoConfigStore::setValue(QStringLiteral("Collage/Width"), size.width());
+    CoConfigStore::setValue(QStringLiteral("Collage/Height"), size.height());
+    emit sizeChanged();
+}
+
+void CollageGraphicsItem::setMargin(int value, const QString& unit)
+{
+    if (value == m_margin && unit == m_marginUnit)
+        return;
+    prepareGeometryChange();
+    m_margin = value;
+    m_marginUnit = unit;
+    m_template->setMargin(value, unit);
+    update();
+    CoConfigStore::setValue(QStringLiteral("Collage/Margin"), value);
+    CoConfigStore::setValue(QStringLiteral("Collage/MarginUnit"), unit);
+    emit changed();
+}
+
+void CollageGraphicsItem::setSpacing(int value, const QString& unit)
+{
+    if (value == m_spacing && unit == m_spacingUnit)
+        return;
+    m_spacing = value;
+    m_spacingUnit = unit;
+    m_template->setSpacing(value, unit);
+    update();
+    CoConfigStore::setValue(QStringLiteral("Collage/Spacing"), value);
+    CoConfigStore::setValue(QStringLiteral("Collage/SpacingUnit"), unit);
+    emit changed();
+}
+
+void CollageGraphicsItem::setInnerRound(int round)
+{
+    if (round == m_innerRound)
+        return;
+    m_innerRound = round;
+    m_template->setRound(round);
+    update();
+    CoConfigStore::setValue(QStringLiteral("Collage/InnerRound"), round);
+    emit changed();
+}
+
+void CollageGraphicsItem::setBackground(const CoBrush& brush)
+{
+    if (!(brush != m_background))
+        return;
+    m_background = brush;
+    m_template->setBackground(brush);
+    update();
+    CoConfigStore::setValue(QStringLiteral("Collage/BackgroundBrush"), m_background.toString());
+    emit changed();
+}
+
+void CollageGraphicsItem::setBreakSpacing(bool on)
+{
+    if (on == m_breakSpacing)
+        return;
+    m_breakSpacing = on;
+    if (on)
+        CollageTemplate::clearBreakTable();
+    m_template->setBreakSpacing(on);
+    update();
+    emit changed();
+}
+
+void CollageGraphicsItem::setNoisyPath(bool on)
+{
+    if (on == m_noisyPath)
+        return;
+    m_noisyPath = on;
+    m_template->setNoisyPath(on);
+    update();
+    emit changed();
+}
+
+int CollageGraphicsItem::maximumIn(const QString& unit) const
+{
+    return m_template->pxLimit(unit);
+}
+
+int CollageGraphicsItem::valueIn(int value, const QString& storedUnit, const QString& unit) const
+{
+    const bool storedPx = storedUnit == QLatin1String("px");
+    const bool askedPx = unit == QLatin1String("px");
+    const int m = maximumIn(QStringLiteral("px"));
+    // std::lround rounds halves away from zero.
+    if (askedPx && !storedPx)
+        return std::clamp(int(std::lround(double(m) * value / 100.0)), 0, m);
+    if (!askedPx && storedPx)
+        return std::clamp(int(std::lround(value * 100.0 / m)), 0, 100);
+    return value;
+}
+
+int CollageGraphicsItem::marginIn(const QString& unit) const
+{
+    return valueIn(m_margin, m_marginUnit, unit);
+}
+
+int CollageGraphicsItem::spacingIn(const QString& unit) const
+{
+    return valueIn(m_spacing, m_spacingUnit, unit);
+}
+
+void CollageGraphicsItem::applySettings()
+{
+    m_template->setSize(m_canvasSize);
+    m_template->setMargin(m_margin, m_marginUnit);
+    m_template->setSpacing(m_spacing, m_spacingUnit);
+    m_template->setRound(m_innerRound);
+    m_template->setBackground(m_background);
+    m_template->setBreakSpacing(m_breakSpacing);
+    m_template->setNoisyPath(m_noisyPath);
+}
+
+void CollageGraphicsItem::setTemplate(CollageTemplate* source, bool keepPhotos)
+{
+    if (!source)
+        return;
+    prepareGeometryChange();
+    finishAnimations();
+    const int snap = m_template->snapDistance();
+    const QList<CollageTemplateImageHolder> holders = m_template->takeHolders();
+    CollageTemplateImageFilter* filter = m_template->imageFilter();
+    m_template->copyFrom(source);
+    m_template->setSnapDistance(snap);
+    applySettings();
+    if (keepPhotos)
+        m_template->distributeHolders(holders);
+    m_template->setImageFilter(filter);
+    update();
+    emit templateChanged();
+}
+
+bool CollageGraphicsItem::loadTemplate(const QVariant& value)
+{
+    CollageTemplate read;
+    if (!readCollageTemplateMap(&read, value.toMap()))
+        return false;
+    setTemplate(&read, false);
+    return true;
+}
+
+CollageGraphicsItem* CollageGraphicsItem::clone()
+{
+    finishAnimations();
+    auto* item = new CollageGraphicsItem;
+    item->m_canvasSize = m_canvasSize;
+    item->m_margin = m_margin;
+    item->m_marginUnit = m_marginUnit;
+    item->m_spacing = m_spacing;
+    item->m_spacingUnit = m_spacingUnit;
+    item->m_innerRound = m_innerRound;
+    item->m_background = m_background;
+    item->m_breakSpacing = m_breakSpacing;
+    item->m_noisyPath = m_noisyPath;
+    item->m_showEmptyRegions = m_showEmptyRegions;
+    item->m_template->copyFrom(m_template);
+    return item;
+}
+
+void CollageGraphicsItem::setPhotoAt(int region, const QImage& image)
+{
+    if (image.isNull())
+        return;
+    if (region == -1) {
+        const QList<CollageTemplateRegion*>& regions = m_template->regions();
+        for (int i = 0; i < regions.size() && region == -1; ++i)
+            if (!regions[i]->holder.hasPhoto())
+                region = i;
+        if (region == -1)
+            return;
+    }
+    if (m_template->setRegionImage(region, image)) {
+        update();
+        emit imageChanged();
+    }
+}
+
+void CollageGraphicsItem::loadPhotoFile(int region, const QString& path)
+{
+    const IMG::Image decoded(path);
+    if (decoded.isNull())
+        return;
+    setPhotoAt(region, decoded.image());
+}
+
+void CollageGraphicsItem::loadPhotoFiles(int region, const QList<QString>& paths)
+{
+    if (paths.isEmpty())
+        return;
+    const QList<CollageTemplateRegion*>& regions = m_template->regions();
+    const int n = regions.size();
+    bool set = false;
+    int next = 0;
+    int start = 0;
+    if (region != -1) {
+        const IMG::Image decoded(paths.first());
+        next = 1;
+        if (!decoded.isNull() && m_template->setRegionImage(region, decoded.image()))
+            set = true;
+        start = n > 0 ? ((region + 1) % n + n) % n : 0;
+    }
+    for (int step = 0; step < n && next < paths.size(); ++step) {
+        const int i = (start + step) % n;
+        if (regions[i]->holder.hasPhoto())
+            continue;
+        const IMG::Image decoded(paths[next++]);
+        if (!decoded.isNull() && m_template->setRegionImage(i, decoded.image()))
+            set = true;
+    }
+    if (set) {
+        update();
+        emit imageChanged();
+    }
+}
+
+void CollageGraphicsItem::clearPhotos()
+{
+    if (m_template->clearImages()) {
+        update();
+        emit imageChanged();
+    }
+}
+
+void CollageGraphicsItem::clearRegionPhoto(int region)
+{
+    if (m_template->setRegionImage(region, QImage())) {
+        update();
+        emit imageChanged();
+    }
+}
+
+int CollageGraphicsItem::regionAt(const QPointF& scenePoint) const
+{
+    return m_template->hitRegion(m_template->toTemplate(mapFromScene(scenePoint)));
+}
+
+void CollageGraphicsItem::panRegionPhoto(int region, double dx, double dy)
+{
+    if (m_template->pan(region, dx / m_template->scaleX(), dy / m_template->scaleY()))
+        update();
+}
+
+void CollageGraphicsItem::setRegionAngle(int region, int angle)
+{
+    if (CollageTemplateRegion* r = m_template->region(region)) {
+        r->setAngle(angle);
+        update();
+    }
+}
+
+void CollageGraphicsItem::setRegionZoom(int region, int zoom)
+{
+    if (CollageTemplateRegion* r = m_template->region(region)) {
+        r->setZoom(zoom);
+        update();
+    }
+}
+
+void CollageGraphicsItem::flipRegionPhoto(int region, bool horizontal)
+{
+    if (CollageTemplateRegion* r = m_template->region(region)) {
+        r->holder.toggleFlip(horizontal);
+        update();
+    }
+}
+
+void CollageGraphicsItem::completeRotation()
+{
+    if (m_rotateAnimation->state() == QAbstractAnimation::Stopped)
+        return;
+    m_rotateAnimation->stop();
+    onRotateAnimationFinished();
+}
+
+void CollageGraphicsItem::rotate(int direction)
+{
+    completeRotation();
+    m_rotateAnimation->setProperty("_type", 0);
+    m_rotateAnimation->setProperty("_dir", direction);
+    m_rotateAnimation->start();
+    emit requestEnterFastMode();
+}
+
+void CollageGraphicsItem::flip(bool horizontal)
+{
+    completeRotation();
+    m_rotateAnimation->setProperty("_type", 1);
+    m_rotateAnimation->setProperty("_dir", horizontal ? 1 : -1);
+    m_rotateAnimation->start();
+    emit requestEnterFastMode();
+}
+
+void CollageGraphicsItem::setRotateAnimationFactor(double f)
+{
+    m_rotateAnimationFactor = f;
+    const int type = m_rotateAnimation->property("_type").toInt();
+    const int dir = m_rotateAnimation->property("_dir").toInt();
+    QTransform t;
+    if (type == 0) {
+        const QRectF r = boundingRect();
+        const double w = r.width();
+        const double h = r.height();
+        t.rotate(dir < 1 ? -90.0 * f : 90.0 * f);
+        if (w > 0 && h > 0)
+            t.scale((h / w - 1) * f + 1, (w / h - 1) * f + 1);
+    } else {
+        const double s = 1 - 2 * f;
+        if (dir < 1)
+            t.scale(1, s);
+        else
+            t.scale(s, 1);
+    }
+    setTransform(t);
+    update();
+}
+
+void CollageGraphicsItem::onRotateAnimationFinished()
+{
+    const int type = m_rotateAnimation->property("_type").toInt();
+    const int dir = m_rotateAnimation->property("_dir").toInt();
+    if (type == 0)
+        m_template->rotate90(dir);
+    else
+        m_template->mirror(dir > 0);
+    resetTransform();
+    update();
+    emit requestLeaveFastMode();
+    emit imageChanged();
+}
+
+void CollageGraphicsItem::completeSwap()
+{
+    if (m_swapAnimation->state() == QAbstractAnimation::Stopped)
+        return;
+    m_swapAnimation->stop();
+    onSwapAnimationFinished();
+}
+
+void CollageGraphicsItem::beginSwap(int region)
+{
+    completeSwap();
+    if (m_template->beginSwap(region))
+        update();
+}
+
+void CollageGraphicsItem::dropSwap(int region)
+{
+    completeSwap();
+    if (m_template->dropSwap(region)) {
+        m_swapAnimation->start();
+        update();
+        emit requestEnterFastMode();
+        return;
+    }
+    m_template->finishSwap();
+    update();
+    emit requestLeaveFastMode();
+    emit imageChanged();
+}
+
+void CollageGraphicsItem::setSwapAnimationFactor(double factor)
+{
+    m_swapAnimationFactor = factor;
+    m_template->setSwapFactor(factor);
+    update();
+}
+
+void CollageGraphicsItem::onSwapAnimationFinished()
+{
+    m_template->finishSwap();
+    update();
+    emit requestLeaveFastMode();
+    emit imageChanged();
+}
+
+void CollageGraphicsItem::finishAnimations()
+{
+    completeSwap();
+    completeRotation();
+}

@@ -1,0 +1,114 @@
+#pragma once
+
+#include "common/pickers/CoBrush.h"
+#include "editor/scene/GraphicsObject.h"
+
+#include <QImage>
+#include <QList>
+#include <QSize>
+#include <QString>
+#include <QVariant>
+
+class CollageTemplate;
+class QPropertyAnimation;
+
+// The collage on the canvas: owns the live template and the canvas settings (kept as defaults in
+// the settings store), paints the collage and animates photo swaps, turns and flips.
+class CollageGraphicsItem : public GraphicsObject {
+    Q_OBJECT
+    Q_PROPERTY(double swapAnimationFactor READ swapAnimationFactor WRITE setSwapAnimationFactor)
+    Q_PROPERTY(double rotateAnimationFactor READ rotateAnimationFactor WRITE setRotateAnimationFactor)
+public:
+    explicit CollageGraphicsItem(QGraphicsItem* parent = nullptr);
+    ~CollageGraphicsItem() override;
+
+    QRectF boundingRect() const override;
+    void draw(QPainter* painter, const QRectF& exposedRect) override;
+
+    QSize canvasSize() const { return m_canvasSize; }
+    void setCanvasSize(const QSize& size);
+    int margin() const { return m_margin; }
+    QString marginUnit() const { return m_marginUnit; }
+    void setMargin(int value, const QString& unit);
+    int spacing() const { return m_spacing; }
+    QString spacingUnit() const { return m_spacingUnit; }
+    void setSpacing(int value, const QString& unit);
+    int innerRound() const { return m_innerRound; }
+    void setInnerRound(int round);
+    CoBrush background() const { return m_background; }
+    void setBackground(const CoBrush& brush);
+    bool breakSpacing() const { return m_breakSpacing; }
+    void setBreakSpacing(bool on);
+    bool noisyPath() const { return m_noisyPath; }
+    void setNoisyPath(bool on);
+    bool showEmptyRegions() const { return m_showEmptyRegions; }
+    void setShowEmptyRegions(bool on) { m_showEmptyRegions = on; }
+    CollageTemplate* collageTemplate() const { return m_template; }
+
+    int maximumIn(const QString& unit) const;
+    int marginIn(const QString& unit) const;
+    int spacingIn(const QString& unit) const;
+
+    void setTemplate(CollageTemplate* source, bool keepPhotos);
+    // A project's "template" map; the item is unchanged when it yields no template.
+    bool loadTemplate(const QVariant& value);
+    CollageGraphicsItem* clone();
+
+    void setPhotoAt(int region, const QImage& image);
+    void loadPhotoFile(int region, const QString& path);
+    void loadPhotoFiles(int region, const QList<QString>& paths);
+    void clearPhotos();
+    void clearRegionPhoto(int region);
+    int regionAt(const QPointF& scenePoint) const;
+    void panRegionPhoto(int region, double dx, double dy);
+    void setRegionAngle(int region, int angle);
+    void setRegionZoom(int region, int zoom);
+    void flipRegionPhoto(int region, bool horizontal);
+
+    void rotate(int direction);
+    void flip(bool horizontal);
+    void beginSwap(int region);
+    void dropSwap(int region);
+    void finishAnimations();
+
+    double swapAnimationFactor() const { return m_swapAnimationFactor; }
+    void setSwapAnimationFactor(double factor);
+    double rotateAnimationFactor() const { return m_rotateAnimationFactor; }
+    void setRotateAnimationFactor(double factor);
+    QPropertyAnimation* swapAnimation() const { return m_swapAnimation; }
+    QPropertyAnimation* rotateAnimation() const { return m_rotateAnimation; }
+
+signals:
+    void changed();
+    void sizeChanged();
+    void imageChanged();
+    void templateChanged();
+    void requestEnterFastMode();
+    void requestLeaveFastMode();
+
+public slots:
+    void onSwapAnimationFinished();
+    void onRotateAnimationFinished();
+
+private:
+    int valueIn(int value, const QString& storedUnit, const QString& unit) const;
+    void completeSwap();
+    void completeRotation();
+    void applySettings();
+
+    CollageTemplate* m_template = nullptr;
+    QSize m_canvasSize;
+    int m_margin = 0;
+    QString m_marginUnit;
+    int m_spacing = 0;
+    QString m_spacingUnit;
+    int m_innerRound = 0;
+    CoBrush m_background;
+    bool m_breakSpacing = false;
+    bool m_noisyPath = false;
+    bool m_showEmptyRegions = true;
+    QPropertyAnimation* m_swapAnimation = nullptr;
+    double m_swapAnimationFactor = 0.0;
+    QPropertyAnimation* m_rotateAnimation = nullptr;
+    double m_rotateAnimationFactor = 0.0;
+};

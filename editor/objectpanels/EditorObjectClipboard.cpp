@@ -1,12 +1,12 @@
 #include "editor/objectpanels/EditorObjectClipboard.h"
 
-#include "editor/json/JsonConverter.h"
 #include "editor/objects/EditorObjectControlItem.h"
 #include "editor/objects/EditorObjectImageItem.h"
 #include "editor/objects/EditorObjectItem.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDataStream>
 #include <QGraphicsScene>
 #include <QMimeData>
 #include <QPainter>
@@ -31,7 +31,14 @@ void copyItemsToClipboard(EditorObjectControlItem* control, const QList<EditorOb
     map.insert(QStringLiteral("version"), 421);
     map.insert(QStringLiteral("objectList"), list);
     auto* data = new QMimeData;
-    data->setData(objectListMimeType(), JsonConverter::toJsonString(map, QJsonDocument::Compact, nullptr).toUtf8());
+    // A binary variant stream keeps pictures and every other value type of the objects.
+    QByteArray bytes;
+    {
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        out.setVersion(QDataStream::Qt_5_12);
+        out << QVariant(map);
+    }
+    data->setData(objectListMimeType(), bytes);
     if (items.size() == 1 && items.first()->type() == EditorObjectImageItem::Type) {
         const QImage image = static_cast<EditorObjectImageItem*>(items.first())->image();
         if (!image.isNull())

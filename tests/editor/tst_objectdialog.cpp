@@ -27,6 +27,8 @@
 #include "image/Holder.h"
 
 #include <QAction>
+#include <QElapsedTimer>
+#include <QScreen>
 #include <QApplication>
 #include <QFileDialog>
 #include <QImageReader>
@@ -164,6 +166,23 @@ QString enabledText(QMenu* menu)
     return parts.join(QLatin1Char(' '));
 }
 
+
+const char* const ChildSwitch = "--under-xvfb";
+
+// A magnifier folder whose two thumbnails are plain green squares.
+bool writeGreenMagnifierFolder(const QString& base)
+{
+    const QString root = base + "/res/object/magnifier";
+    QDir().mkpath(root + "/free");
+    QFile ini(root + "/category.ini");
+    if (!ini.open(QIODevice::WriteOnly))
+        return false;
+    ini.write("[basic]\ntitle=Basic\nprefix=basic\n");
+    ini.close();
+    QImage thumb(48, 48, QImage::Format_ARGB32);
+    thumb.fill(QColor(0, 255, 0));
+    return thumb.save(root + "/free/basic-01-t.png") && thumb.save(root + "/free/basic-02-t.png");
+}
 
 // Sends a text template the way a template list does: the target rides along in "_item".
 class TemplateSource : public QObject {
@@ -539,6 +558,23 @@ private slots:
         QCOMPARE(list->indexOf(root + "/zud/Frame-05.svg"), 2);
         QCOMPARE(list->indexOf(root + "/free/frame-09.svg"), 3);
         QCOMPARE(list->indexOf(root + "/free/other-01.svg"), -1);
+    }
+
+    void theBundledShapesGiveTheBuiltInLensesAndFrames()
+    {
+        if (!registerResourceBundle(TestSupport::buildDir() + QStringLiteral("/bin/resources/resource.rsc")))
+            QSKIP("the resource bundle is not built");
+        EditorObjectGlassPropFrame frame(QString(), nullptr);
+        CoImageListWidget* list = frame.listWidget();
+        QCOMPARE(list->indexOf("basic-01"), 0);
+        QCOMPARE(list->indexOf("basic-02"), 1);
+        const QString svg = QStringLiteral(":/res/object/magnifier/free/frame-02.svg");
+        QVERIFY(list->indexOf(svg) > 1);
+        Rig rig;
+        auto* lens = static_cast<EditorObjectGlassItem*>(rig.add(QStringLiteral("glass")));
+        frame.setItem(lens);
+        frame.onFileSelected(svg, false);
+        QVERIFY(lens->isFrameValid());
     }
 
     // The context menu.
@@ -933,7 +969,54 @@ private slots:
         emit source.chosen(JsonConverter::toJsonString(root, QJsonDocument::Compact, nullptr), options);
         QCOMPARE(target->anchor(), anchor);
     }
+
+    void screenshot()
+    {
+        if (!TestSupport::hasXvfb())
+            QSKIP("xvfb-run is not installed");
+        QTemporaryDir dir;
+        const QString output = TestSupport::screenshotPath(QStringLiteral("object-dialog-magnifier.png"), dir.path());
+        QVERIFY(TestSupport::runUnderXvfb(QStringLiteral("800x600x24"), {QString::fromLatin1(ChildSwitch), output}));
+        const QImage shot(output);
+        QVERIFY(!shot.isNull());
+        // The dialog sits at the screen's top-left with the magnifier frame: its shape list shows
+        // the two green thumbnails side by side.
+        QVERIFY(TestSupport::pixelsNear(shot, QRect(0, 0, 400, 400), QColor(0, 255, 0), 10) > 2 * 1500);
+        QCOMPARE(TestSupport::pixelsNear(shot, QRect(600, 400, 200, 200), QColor(0, 255, 0), 10), 0);
+    }
 };
 
-QTEST_MAIN(TestObjectDialog)
+// Child under Xvfb: the dialog of a layer with one selected magnifier.
+static int runChild(const QString& output)
+{
+    QTemporaryDir dir;
+    if (!writeGreenMagnifierFolder(dir.path()))
+        return 1;
+    setExternalResourcePath(dir.path());
+    Rig rig;
+    rig.select({rig.add(QStringLiteral("glass"))});
+    if (!rig.dialog->refresh())
+        return 1;
+    rig.dialog->move(0, 0);
+    if (!QTest::qWaitForWindowExposed(rig.dialog.get()))
+        return 1;
+    QImage shot;
+    QElapsedTimer timer;
+    timer.start();
+    do {
+        QCoreApplication::processEvents();
+        shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    } while (TestSupport::pixelsNear(shot, QRect(0, 0, 400, 400), QColor(0, 255, 0), 10) < 3000 &&
+             timer.elapsed() < 10000);
+    return shot.save(output) ? 0 : 1;
+}
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    if (argc >= 3 && qstrcmp(argv[1], ChildSwitch) == 0)
+        return runChild(QString::fromLocal8Bit(argv[2]));
+    TestObjectDialog test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_objectdialog.moc"

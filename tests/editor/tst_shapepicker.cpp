@@ -7,6 +7,9 @@
 #include "editor/objectpanels/EditorObjectShapeVectorListPopup.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QScreen>
 #include <QButtonGroup>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -60,6 +63,8 @@ CoIconButton* figureButton(EditorObjectShapeVectorListPopup& popup, const QStrin
     return nullptr;
 }
 
+const char* const ChildSwitch = "--under-xvfb";
+
 } // namespace
 
 class TestShapePicker : public QObject {
@@ -87,6 +92,21 @@ private slots:
         QCOMPARE(popup.categoryButtons()->checkedId(), 0);
         QCOMPARE(popup.categoryButtons()->button(1)->toolTip(), QStringLiteral("Arrows"));
         QVERIFY(!popup.figureRow());
+    }
+
+    void theBundledCatalogueHasItsCategories()
+    {
+        if (!registerResourceBundle(TestSupport::buildDir() + QStringLiteral("/bin/resources/resource.rsc")))
+            QSKIP("the resource bundle is not built");
+        EditorObjectShapeVectorListPopup popup(true);
+        const QList<CoImageListCategory> categories = popup.categories();
+        QCOMPARE(categories.size(), 3);
+        for (const CoImageListCategory& category : categories) {
+            QVERIFY(!category.items.isEmpty());
+            for (const CoImageListItem& item : category.items)
+                QVERIFY2(!item.name.endsWith("-c"), qPrintable(item.filePath));
+        }
+        QVERIFY(popup.findChildren<CoIconButton*>().size() >= 8 + 3 + 2);
     }
 
     void aFigureButtonAcceptsItsTypeAtOnce()
@@ -192,7 +212,51 @@ private slots:
         // Each file was read once for all those paints.
         QCOMPARE(popup.delegate()->readCount(), 3);
     }
+
+    void screenshot()
+    {
+        if (!TestSupport::hasXvfb())
+            QSKIP("xvfb-run is not installed");
+        QTemporaryDir dir;
+        const QString output = TestSupport::screenshotPath(QStringLiteral("shape-picker.png"), dir.path());
+        QVERIFY(TestSupport::runUnderXvfb(QStringLiteral("800x600x24"), {QString::fromLatin1(ChildSwitch), output}));
+        const QImage shot(output);
+        QVERIFY(!shot.isNull());
+        // The popup sits at the screen's top-left; its list shows the three red squares of the
+        // first category.
+        QVERIFY(TestSupport::pixelsNear(shot, QRect(0, 0, 500, 300), QColor(255, 0, 0), 20) > 3000);
+        QCOMPARE(TestSupport::pixelsNear(shot, QRect(600, 400, 200, 200), QColor(255, 0, 0), 20), 0);
+    }
 };
 
-QTEST_MAIN(TestShapePicker)
+// Child under Xvfb: the picker over a generated shapes folder, previews in red.
+static int runChild(const QString& output)
+{
+    ShapesFolder folder;
+    EditorObjectShapeVectorListPopup popup(true);
+    popup.setShapeColor(QColor(255, 0, 0));
+    popup.prepareShow();
+    popup.show();
+    popup.move(0, 0);
+    if (!QTest::qWaitForWindowExposed(&popup))
+        return 1;
+    QImage shot;
+    QElapsedTimer timer;
+    timer.start();
+    do {
+        QCoreApplication::processEvents();
+        shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    } while (TestSupport::pixelsNear(shot, QRect(0, 0, 500, 300), QColor(255, 0, 0), 20) < 3000 &&
+             timer.elapsed() < 10000);
+    return shot.save(output) ? 0 : 1;
+}
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    if (argc >= 3 && qstrcmp(argv[1], ChildSwitch) == 0)
+        return runChild(QString::fromLocal8Bit(argv[2]));
+    TestShapePicker test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_shapepicker.moc"

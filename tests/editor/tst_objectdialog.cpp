@@ -989,6 +989,8 @@ private slots:
 // Child under Xvfb: the dialog of a layer with one selected magnifier.
 static int runChild(const QString& output)
 {
+    CoLanguage::setLanguageBase(TestSupport::sourceDir() + "/resources/res");
+    CoLanguage::loadLanguage("en");
     QTemporaryDir dir;
     if (!writeGreenMagnifierFolder(dir.path()))
         return 1;

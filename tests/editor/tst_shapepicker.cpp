@@ -232,6 +232,8 @@ private slots:
 // Child under Xvfb: the picker over a generated shapes folder, previews in red.
 static int runChild(const QString& output)
 {
+    CoLanguage::setLanguageBase(TestSupport::sourceDir() + "/resources/res");
+    CoLanguage::loadLanguage("en");
     ShapesFolder folder;
     EditorObjectShapeVectorListPopup popup(true);
     popup.setShapeColor(QColor(255, 0, 0));

@@ -255,7 +255,8 @@ void EditorObjectShapeVectorListPopup::load()
         lists.append(list);
         auto* button = new CoIconButton(this);
         button->setIconFolder(folder + QStringLiteral("/category/"));
-        button->setIconName(category.properties.value(QStringLiteral("icon")));
+        const QString icon = category.properties.value(QStringLiteral("icon"));
+        button->setIconName(icon);
         button->useBoxColorSet();
         button->setCheckable(true);
         button->setToolTip(category.title);

@@ -18,6 +18,7 @@
 #include "editor/objectpanels/EditorObjectImagePropFrame.h"
 #include "editor/objectpanels/EditorObjectPropertyDialog.h"
 #include "editor/objectpanels/EditorObjectShapePropFrame.h"
+#include "editor/objectpanels/EditorObjectShapeVectorListPopup.h"
 #include "editor/objectpanels/EditorObjectTextPropFrame.h"
 #include "editor/objects/EditorObjectControlItem.h"
 #include "editor/objects/EditorObjectGlassItem.h"
@@ -407,7 +408,87 @@ private slots:
         QCOMPARE(rig.layer->objectItems(false).size(), 2);
     }
 
+    void textTagsFollowTheHostSetting()
+    {
+        Rig rig(QSizeF(1000, 1000), QStringLiteral("Collage"));
+        rig.dialog->setTextTagsEnabled(false);
+        rig.dialog->setBasicFiguresInPicker(true);
+        rig.select({rig.add("text")});
+        QVERIFY(rig.dialog->refresh());
+        QVERIFY(rig.dialog->textFrame()->tagButton()->isHidden());
+        QVERIFY(rig.dialog->shapeFrame()->basicFiguresInPicker());
+        rig.dialog->setTextTagsEnabled(true);
+        QVERIFY(!rig.dialog->textFrame()->tagButton()->isHidden());
+    }
+
+    void aTagFromTheMenuGoesIntoTheText()
+    {
+        Rig rig;
+        auto* text = static_cast<EditorObjectTextItem*>(rig.add("text"));
+        rig.select({text});
+        QVERIFY(rig.dialog->refresh());
+        QScopedPointer<QMenu> menu(rig.dialog->buildContextMenu({text}, true));
+        QAction* tag = findCommand(menu.data(), "texttag");
+        QVERIFY(tag);
+        QVERIFY(!tag->data().toString().isEmpty());
+        rig.dialog->runContextCommand(tag, {text});
+        QVERIFY2(text->text().contains("[" + tag->data().toString() + "]"), qPrintable(text->text()));
+    }
+
+    void aFigureFromThePickerIsAdded()
+    {
+        Rig rig;
+        rig.dialog->setBasicFiguresInPicker(true);
+        QWidget anchor;
+        anchor.show();
+        QTimer::singleShot(0, [&rig] {
+            for (CoIconButton* button : rig.dialog->shapeFrame()->popup()->findChildren<CoIconButton*>())
+                if (button->property("_shapeType").toString() == QLatin1String("ellipse-fill"))
+                    button->click();
+        });
+        EditorObjectItem* figure = rig.dialog->addFigureObject(&anchor, 68, 36);
+        QVERIFY(figure);
+        QCOMPARE(static_cast<EditorObjectShapeItem*>(figure)->shapeType(), QStringLiteral("ellipse-fill"));
+        QCOMPARE(rig.layer->objectItems(true), QList<EditorObjectItem*>{figure});
+        // Cancelled: nothing.
+        QTimer::singleShot(0, [&rig] { rig.dialog->shapeFrame()->popup()->reject(); });
+        QVERIFY(!rig.dialog->addFigureObject(&anchor, 68, 36));
+        QCOMPARE(rig.layer->objectItems(true).size(), 1);
+    }
+
     // The magnifier frame.
+
+    void destroyingAnEarlierMagnifierLeavesTheShownOne()
+    {
+        Rig rig;
+        auto* first = new EditorObjectGlassItem(&rig.holder);
+        auto* second = static_cast<EditorObjectGlassItem*>(rig.add("glass"));
+        EditorObjectGlassPropFrame frame(QString(), nullptr);
+        frame.setItem(first);
+        frame.setItem(second);
+        delete first;
+        QCOMPARE(frame.item(), second);
+        frame.scaleSlider()->setValue(250);
+        QCOMPARE(second->scale(), 250);
+        // The shown one destroyed: the controls act on nothing.
+        rig.layer->removeAllObjects();
+        QVERIFY(!frame.item());
+        frame.scaleSlider()->setValue(300);
+        QCOMPARE(frame.lastState().value("scale").toInt(), 250);
+    }
+
+    void theLayerAngleReachesTheMagnifierFrame()
+    {
+        Rig rig;
+        auto* lens = rig.add("glass");
+        rig.select({lens});
+        QVERIFY(rig.dialog->refresh());
+        rig.layer->rotateSelection(190);
+        QCOMPARE(rig.dialog->glassFrame()->angleSlider()->value(), -170);
+        // The frame's angle edit turns the object through the layer.
+        rig.dialog->glassFrame()->angleSlider()->setValue(45);
+        QCOMPARE(lens->rotationDegrees(), 45);
+    }
 
     void magnifierAnglesAreNormalised_data()
     {

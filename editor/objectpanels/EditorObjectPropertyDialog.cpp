@@ -97,6 +97,13 @@ EditorObjectPropertyDialog::EditorObjectPropertyDialog(EditorObjectControlItem* 
     updateCommandButtons(QList<EditorObjectItem*>());
 }
 
+EditorObjectPropertyDialog::~EditorObjectPropertyDialog()
+{
+    // The shape frame owns the prototypes the layer may still draw from.
+    if (m_control && m_shapeFrame)
+        m_control->setInsertTemplate(QString(), nullptr);
+}
+
 void EditorObjectPropertyDialog::setAnchoringEnabled(bool enabled)
 {
     m_anchoringEnabled = enabled;

@@ -2,6 +2,7 @@
 
 #include "editor/docking/EditorCommonPropertyDialog.h"
 #include "editor/docking/EditorDockFrame.h"
+#include "editor/objects/EditorObjectControlItem.h"
 
 #include <QImage>
 #include <QList>
@@ -10,7 +11,6 @@
 
 class CoIconButton;
 class EditorObjectAnchorPropFrame;
-class EditorObjectControlItem;
 class EditorObjectGlassPropFrame;
 class EditorObjectImagePropFrame;
 class EditorObjectItem;
@@ -29,6 +29,7 @@ class EditorObjectPropertyDialog : public EditorCommonPropertyDialog {
 public:
     EditorObjectPropertyDialog(EditorObjectControlItem* controlItem, const QString& groupName, void* hostContext,
                                QWidget* parent = nullptr);
+    ~EditorObjectPropertyDialog() override;
 
     void setAnchoringEnabled(bool enabled);
     bool isAnchoringEnabled() const { return m_anchoringEnabled; }
@@ -121,7 +122,8 @@ private:
     int m_maxObjectCount = 0;
     void* m_hostContext = nullptr;
     GraphicsView* m_view = nullptr;
-    EditorObjectControlItem* m_control = nullptr;
+    // The host owns the layer; it may go first.
+    QPointer<EditorObjectControlItem> m_control;
     EditorObjectAnchorPropFrame* m_anchorFrame = nullptr;
     QFrame* m_buttonRow = nullptr;
     CoIconButton* m_deleteButton = nullptr;

@@ -78,12 +78,13 @@ EditorObjectShapeItem* EditorObjectShapePropFrame::addFigureObject(EditorObjectC
         return nullptr;
     EditorObjectShapeVectorListPopup* picker = popup();
     picker->setAnchor(anchor, Qt::AlignLeft | Qt::AlignTop, Qt::AlignLeft | Qt::AlignTop, 0);
-    if (anchor)
-        picker->move(anchor->mapToGlobal(QPoint(dx, dy)));
     picker->prepareShow();
     QEventLoop loop;
     connect(picker, &CoPopup::closed, &loop, &QEventLoop::quit);
     picker->show();
+    // The offsets place it from the anchor's top-left corner, as the hosts ask.
+    if (anchor)
+        picker->move(picker->pos() + QPoint(dx, dy));
     loop.exec();
     picker->hide();
     const QString type = picker->shapeType();

@@ -35,6 +35,8 @@ const QStringList notIconNames = {
     "editor_colorfill", "editor_crop", "editor_dehaze", "editor_emphasizecolor", "editor_gradientfill",
     "editor_gradientmap", "editor_hdr", "editor_miniature", "editor_motionblur", "editor_replacecolor",
     "editor_selectivecolor", "editor_tinyplanet", "editor_whitebalance",
+    // help topics of the object dialog
+    "editor_magnifier", "editor_text",
 };
 
 const QStringList sourceFolders = {"app", "common", "image", "browser", "editor", "tools", "raw"};

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QFrame>
+#include <QImage>
+#include <QList>
+#include <QPointer>
+#include <QVariantMap>
+
+class EditorObjectControlItem;
+class EditorObjectImageItem;
+class EditorObjectItem;
+class QLabel;
+
+// The property frame of image objects (one, or several with the multi flag) and the ways new
+// image objects come in: files, a picture, the clipboard.
+class EditorObjectImagePropFrame : public QFrame {
+    Q_OBJECT
+public:
+    EditorObjectImagePropFrame(const QString& groupName, void* hostContext, QWidget* parent, bool multi);
+    ~EditorObjectImagePropFrame() override;
+
+    EditorObjectImageItem* addImageObject(EditorObjectControlItem* control);
+    QList<EditorObjectImageItem*> addImageObjects(QList<EditorObjectImageItem*>& out, EditorObjectControlItem* control);
+    EditorObjectImageItem* addImageObjectFromFile(EditorObjectControlItem* control, const QString& path);
+    EditorObjectImageItem* addImageObjectFromImage(EditorObjectControlItem* control, const QImage& image);
+    EditorObjectImageItem* addClipboardObject(EditorObjectControlItem* control);
+    // The sticker picker is not there yet: nothing is chosen.
+    EditorObjectImageItem* addStickerObject(EditorObjectControlItem* control, QWidget* anchor, int dx, int dy);
+
+    void setItems(const QList<EditorObjectItem*>& items);
+    QList<EditorObjectItem*> items() const;
+    void saveLastState();
+    bool isMulti() const { return m_multi; }
+    static QString lastStateKey(const QString& groupName);
+    static QString fileFilter();
+
+signals:
+    void requestEnterFastMode();
+    void requestLeaveFastMode();
+    void requestCommitStateChange();
+    void requestChangeAngle(double angle);
+
+public slots:
+    void updateState();
+    void onAngleChanged(qreal angle);
+
+private:
+    EditorObjectImageItem* place(EditorObjectControlItem* control, EditorObjectImageItem* item, double share);
+    QString startFolder() const;
+    void storeFolder(const QString& filePath);
+
+    QString m_groupName;
+    bool m_multi = false;
+    QList<QPointer<EditorObjectItem>> m_items;
+    QVariantMap m_lastState;
+    QLabel* m_info = nullptr;
+    qreal m_angle = 0;
+};

@@ -1,0 +1,178 @@
+#include "editor/objectpanels/EditorObjectShapePropFrame.h"
+
+#include "common/graphics/GraphicsView.h"
+#include "common/shell/CoConfigStore.h"
+#include "editor/json/JsonConverter.h"
+#include "editor/objectpanels/EditorObjectShapeVectorListPopup.h"
+#include "editor/objects/EditorObjectControlItem.h"
+#include "editor/objects/EditorObjectShapeItem.h"
+
+#include <QEventLoop>
+#include <QVBoxLayout>
+
+namespace {
+const char* const kPrototypeNames[] = {"arrow",       "line",          "rect",    "rect-fill",
+                                       "roundedrect", "roundedrect-fill", "ellipse", "ellipse-fill"};
+
+QVariantMap readState(const QString& key)
+{
+    return JsonConverter::fromJsonString(CoConfigStore::stringValue(key), nullptr);
+}
+} // namespace
+
+EditorObjectShapePropFrame::EditorObjectShapePropFrame(const QString& groupName, void* hostContext, QWidget* parent,
+                                                       bool multi)
+    : QFrame(parent)
+    , m_groupName(groupName)
+    , m_multi(multi)
+{
+    Q_UNUSED(hostContext)
+    setObjectName(QStringLiteral("editorObjectProperty"));
+    auto* layout = new QVBoxLayout(this);
+    layout->addStretch();
+    if (!m_groupName.isEmpty()) {
+        m_fillState = readState(fillStateKey(m_groupName));
+        m_strokeState = readState(strokeStateKey(m_groupName));
+    }
+}
+
+EditorObjectShapePropFrame::~EditorObjectShapePropFrame()
+{
+    if (!m_multi)
+        saveLastState();
+    qDeleteAll(m_prototypes);
+}
+
+QString EditorObjectShapePropFrame::fillStateKey(const QString& groupName)
+{
+    return groupName + QStringLiteral("/Object.LastState.ShapeFill");
+}
+
+QString EditorObjectShapePropFrame::strokeStateKey(const QString& groupName)
+{
+    return groupName + QStringLiteral("/Object.LastState.ShapeStroke");
+}
+
+EditorObjectShapeVectorListPopup* EditorObjectShapePropFrame::popup()
+{
+    if (!m_popup)
+        m_popup = new EditorObjectShapeVectorListPopup(m_basicFigures, this);
+    return m_popup;
+}
+
+void EditorObjectShapePropFrame::applyLastStyle(EditorObjectShapeItem* item) const
+{
+    const QVariantMap& state = item->isFilled() ? m_fillState : m_strokeState;
+    if (state.isEmpty())
+        return;
+    QVariantMap style = state;
+    // The style must not turn the figure into another one.
+    EditorObjectShapeItem::setMapShapeType(style, item->shapeType());
+    item->loadBaseProperties(style, 1);
+}
+
+EditorObjectShapeItem* EditorObjectShapePropFrame::addFigureObject(EditorObjectControlItem* control, QWidget* anchor,
+                                                                   int dx, int dy)
+{
+    if (!control)
+        return nullptr;
+    EditorObjectShapeVectorListPopup* picker = popup();
+    picker->setAnchor(anchor, Qt::AlignLeft | Qt::AlignTop, Qt::AlignLeft | Qt::AlignTop, 0);
+    picker->prepareShow();
+    QEventLoop loop;
+    connect(picker, &CoPopup::closed, &loop, &QEventLoop::quit);
+    picker->show();
+    // The offsets place it from the anchor's top-left corner, as the hosts ask.
+    if (anchor)
+        picker->move(picker->pos() + QPoint(dx, dy));
+    loop.exec();
+    picker->hide();
+    const QString type = picker->shapeType();
+    if (type.isEmpty())
+        return nullptr;
+    const QString file = picker->selectedFilePath();
+    if (type == QLatin1String("vector-fill") && file.isEmpty())
+        return nullptr;
+    auto* item = new EditorObjectShapeItem(type);
+    applyLastStyle(item);
+    if (type == QLatin1String("vector-fill"))
+        item->setShapeVector(file);
+    QRectF visible = control->view() ? control->view()->visualRect() : QRectF();
+    if (visible.isEmpty())
+        visible = control->imageRect();
+    item->setRefSize(control->imageRect().size());
+    QSizeF size = visible.size() / 2.0;
+    const QSizeF figure = type == QLatin1String("vector-fill") ? item->vectorSize() : QSizeF(1, 1);
+    if (!figure.isEmpty()) {
+        QSizeF kept = figure;
+        kept.scale(size, Qt::KeepAspectRatio);
+        size = kept;
+    }
+    item->setRect(QRectF(QPointF(-size.width() / 2.0, -size.height() / 2.0), size));
+    item->setPos(visible.center());
+    control->addObject(item);
+    return item;
+}
+
+EditorObjectShapeItem* EditorObjectShapePropFrame::shapePrototype(const QString& name)
+{
+    const QString key = name.toLower();
+    if (EditorObjectShapeItem* item = m_prototypes.value(key)) {
+        applyLastStyle(item);
+        return item;
+    }
+    for (const char* known : kPrototypeNames) {
+        if (key == QLatin1String(known)) {
+            auto* item = new EditorObjectShapeItem(key);
+            applyLastStyle(item);
+            m_prototypes.insert(key, item);
+            return item;
+        }
+    }
+    return nullptr;
+}
+
+void EditorObjectShapePropFrame::setItems(const QList<EditorObjectItem*>& items)
+{
+    m_items.clear();
+    for (EditorObjectItem* item : items)
+        m_items.append(item);
+    updateState();
+}
+
+QList<EditorObjectItem*> EditorObjectShapePropFrame::items() const
+{
+    QList<EditorObjectItem*> list;
+    for (const QPointer<EditorObjectItem>& item : m_items)
+        if (item)
+            list.append(item);
+    return list;
+}
+
+void EditorObjectShapePropFrame::saveLastState()
+{
+    if (m_groupName.isEmpty())
+        return;
+    if (!m_fillState.isEmpty())
+        CoConfigStore::setValue(fillStateKey(m_groupName),
+                                JsonConverter::toJsonString(m_fillState, QJsonDocument::Compact, nullptr));
+    if (!m_strokeState.isEmpty())
+        CoConfigStore::setValue(strokeStateKey(m_groupName),
+                                JsonConverter::toJsonString(m_strokeState, QJsonDocument::Compact, nullptr));
+}
+
+void EditorObjectShapePropFrame::updateState()
+{
+    const QList<EditorObjectItem*> list = items();
+    if (list.isEmpty() || list.first()->type() != EditorObjectShapeItem::Type)
+        return;
+    auto* shape = static_cast<EditorObjectShapeItem*>(list.first());
+    QVariantMap state = shape->saveBaseProperties(1);
+    state.remove(QStringLiteral("shapeType"));
+    (shape->isFilled() ? m_fillState : m_strokeState) = state;
+}
+
+void EditorObjectShapePropFrame::onAngleChanged(qreal angle)
+{
+    m_angle = angle;
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QFrame>
+#include <QList>
+#include <QPointer>
+#include <QVariantMap>
+
+class CoIconButton;
+class EditorObjectControlItem;
+class EditorObjectItem;
+class EditorObjectTextItem;
+class QPlainTextEdit;
+
+// The property frame of text objects (one, or several with the multi flag): the text itself and
+// the object's last style, which every new text object takes.
+class EditorObjectTextPropFrame : public QFrame {
+    Q_OBJECT
+public:
+    EditorObjectTextPropFrame(const QString& groupName, void* hostContext, QWidget* parent, bool multi);
+    ~EditorObjectTextPropFrame() override;
+
+    EditorObjectTextItem* addTextObject(EditorObjectControlItem* control);
+    void setItems(const QList<EditorObjectItem*>& items);
+    QList<EditorObjectItem*> items() const;
+    void insertText(const QString& text);
+    void saveLastState();
+    void setTagButtonVisible(bool visible);
+    bool isMulti() const { return m_multi; }
+    CoIconButton* tagButton() const { return m_tagButton; }
+    QPlainTextEdit* textEdit() const { return m_edit; }
+    static QString lastStateKey(const QString& groupName);
+
+signals:
+    void requestEnterFastMode();
+    void requestLeaveFastMode();
+    void requestCommitStateChange();
+    void requestChangeAngle(double angle);
+
+public slots:
+    void updateState();
+    void onAngleChanged(qreal angle);
+    void showSymbolDialog();
+
+private slots:
+    void onTextEdited();
+
+private:
+    EditorObjectTextItem* firstText() const;
+
+    QString m_groupName;
+    bool m_multi = false;
+    QList<QPointer<EditorObjectItem>> m_items;
+    QVariantMap m_lastState;
+    QPlainTextEdit* m_edit = nullptr;
+    CoIconButton* m_tagButton = nullptr;
+    qreal m_angle = 0;
+};

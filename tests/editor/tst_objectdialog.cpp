@@ -1,0 +1,1105 @@
+#include "TestSupport.h"
+
+#include "browser/explorer/ShowInFinderDialog.h"
+#include "common/dialogs/ImageQualityDialog.h"
+#include "common/dialogs/ImageQualityOptionFrame.h"
+#include "common/graphics/GraphicsScene.h"
+#include "common/graphics/GraphicsView.h"
+#include "common/pickers/CoBrush.h"
+#include "common/pickers/CoColorButton.h"
+#include "common/shell/CoConfigStore.h"
+#include "common/shell/CoLanguage.h"
+#include "common/shell/Resources.h"
+#include "common/widgets/CoIconButton.h"
+#include "common/widgets/CoImageListWidget.h"
+#include "common/widgets/CoSlider.h"
+#include "editor/json/JsonConverter.h"
+#include "editor/objectpanels/EditorObjectGlassPropFrame.h"
+#include "editor/objectpanels/EditorObjectImagePropFrame.h"
+#include "editor/objectpanels/EditorObjectPropertyDialog.h"
+#include "editor/objectpanels/EditorObjectShapePropFrame.h"
+#include "editor/objectpanels/EditorObjectShapeVectorListPopup.h"
+#include "editor/objectpanels/EditorObjectTextPropFrame.h"
+#include "editor/objects/EditorObjectControlItem.h"
+#include "editor/objects/EditorObjectGlassItem.h"
+#include "editor/objects/EditorObjectImageItem.h"
+#include "editor/objects/EditorObjectShapeItem.h"
+#include "editor/objects/EditorObjectTextItem.h"
+#include "image/Holder.h"
+
+#include <QAction>
+#include <QElapsedTimer>
+#include <QScreen>
+#include <QApplication>
+#include <QFileDialog>
+#include <QImageReader>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+// An object layer on a canvas of the given size with its dialog; every change is recorded as
+// the editor does.
+struct Rig {
+    GraphicsScene scene;
+    GraphicsView view{nullptr};
+    IMG::Holder holder;
+    EditorObjectControlItem* layer = nullptr;
+    std::unique_ptr<EditorObjectPropertyDialog> dialog;
+
+    explicit Rig(const QSizeF& canvas = QSizeF(1000, 1000), const QString& group = QStringLiteral("Editor"))
+    {
+        view.setScene(&scene);
+        scene.setSceneRect(QRectF(QPointF(0, 0), canvas));
+        layer = new EditorObjectControlItem(&view);
+        scene.addItem(layer);
+        layer->setImageRect(QRectF(QPointF(0, 0), canvas));
+        QImage photo(canvas.toSize(), QImage::Format_ARGB32_Premultiplied);
+        photo.fill(QColor(90, 120, 150));
+        holder.setImage(photo);
+        layer->setImageHolder(&holder);
+        QObject::connect(layer, &EditorObjectControlItem::stateChanged, layer, [this] { layer->saveState(); });
+        dialog.reset(new EditorObjectPropertyDialog(layer, group, nullptr, nullptr));
+    }
+    ~Rig() { dialog.reset(); }
+
+    EditorObjectItem* add(const QString& kind, double x = 500, double y = 500)
+    {
+        EditorObjectItem* item = nullptr;
+        if (kind == QLatin1String("text")) {
+            auto* text = new EditorObjectTextItem;
+            text->setText(QStringLiteral("Hello"));
+            item = text;
+        } else if (kind == QLatin1String("image")) {
+            auto* image = new EditorObjectImageItem;
+            QImage picture(200, 100, QImage::Format_ARGB32_Premultiplied);
+            picture.fill(QColor(200, 40, 40));
+            image->setImage(picture);
+            item = image;
+        } else if (kind == QLatin1String("glass")) {
+            item = new EditorObjectGlassItem(&holder);
+        } else {
+            auto* shape = new EditorObjectShapeItem(kind == QLatin1String("shape") ? QStringLiteral("rect-fill") : kind);
+            shape->setBrush(CoBrush(QColor(255, 0, 0), QString(), 255));
+            item = shape;
+        }
+        item->setRefSize(layer->imageRect().size());
+        item->setRect(QRectF(-50, -50, 100, 100));
+        item->setPos(x, y);
+        layer->addObject(item);
+        return item;
+    }
+
+    void select(const QList<EditorObjectItem*>& items)
+    {
+        layer->clearSelection();
+        for (EditorObjectItem* item : items)
+            layer->selectItem(item, false);
+    }
+};
+
+QAction* findCommand(QMenu* menu, const QString& command, const QVariant& argument = QVariant())
+{
+    for (QAction* action : menu->actions()) {
+        if (action->menu()) {
+            if (QAction* found = findCommand(action->menu(), command, argument))
+                return found;
+        } else if (action->property("_ctx_cmd").toString() == command &&
+                   (!argument.isValid() || action->property("_ctx_subcmd").toDouble() == argument.toDouble())) {
+            return action;
+        }
+    }
+    return nullptr;
+}
+
+// The menu as text: commands by "_ctx_cmd", "-" for a heading, "|" for a separator and a
+// submenu as its distinct commands in brackets.
+QString menuText(QMenu* menu)
+{
+    QStringList parts;
+    for (QAction* action : menu->actions()) {
+        if (action->isSeparator()) {
+            parts << QStringLiteral("|");
+        } else if (action->menu() && findCommand(action->menu(), "texttag")) {
+            parts << QStringLiteral("[texttag]");
+        } else if (action->menu()) {
+            QStringList inner;
+            for (QAction* sub : action->menu()->actions()) {
+                const QString cmd = sub->isSeparator() ? QStringLiteral("|") : sub->property("_ctx_cmd").toString();
+                if (!cmd.isEmpty() && (inner.isEmpty() || inner.last() != cmd))
+                    inner << cmd;
+            }
+            parts << QStringLiteral("[") + inner.join(QLatin1Char(' ')) + QStringLiteral("]");
+        } else {
+            const QString cmd = action->property("_ctx_cmd").toString();
+            parts << (cmd.isEmpty() ? QStringLiteral("-") : cmd);
+        }
+    }
+    return parts.join(QLatin1Char(' '));
+}
+
+// Enabled top-level entries (a submenu by its first command, in brackets).
+QString enabledText(QMenu* menu)
+{
+    QStringList parts;
+    for (QAction* action : menu->actions()) {
+        if (action->isSeparator() || !action->isEnabled())
+            continue;
+        if (action->menu() && findCommand(action->menu(), "texttag")) {
+            parts << QStringLiteral("[texttag]");
+        } else if (action->menu()) {
+            const QList<QAction*> subs = action->menu()->actions();
+            parts << QStringLiteral("[") + (subs.isEmpty() ? QString() : subs.first()->property("_ctx_cmd").toString()) +
+                         QStringLiteral("]");
+        } else {
+            parts << action->property("_ctx_cmd").toString();
+        }
+    }
+    return parts.join(QLatin1Char(' '));
+}
+
+
+const char* const ChildSwitch = "--under-xvfb";
+
+// A magnifier folder whose two thumbnails are plain green squares.
+bool writeGreenMagnifierFolder(const QString& base)
+{
+    const QString root = base + "/res/object/magnifier";
+    QDir().mkpath(root + "/free");
+    QFile ini(root + "/category.ini");
+    if (!ini.open(QIODevice::WriteOnly))
+        return false;
+    ini.write("[basic]\ntitle=Basic\nprefix=basic\n");
+    ini.close();
+    QImage thumb(48, 48, QImage::Format_ARGB32);
+    thumb.fill(QColor(0, 255, 0));
+    return thumb.save(root + "/free/basic-01-t.png") && thumb.save(root + "/free/basic-02-t.png");
+}
+
+// Sends a text template the way a template list does: the target rides along in "_item".
+class TemplateSource : public QObject {
+    Q_OBJECT
+signals:
+    void chosen(QString value, QVariant options);
+};
+
+} // namespace
+
+class TestObjectDialog : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        CoLanguage::setLanguageBase(TestSupport::sourceDir() + "/resources/res");
+        CoLanguage::loadLanguage("en");
+        QVERIFY(!QCoreApplication::translate("EditorObjectPropertyDialog", "object/nobjectsfmt").startsWith(QLatin1String("object/")));
+    }
+
+    void selectionDecidesFrameAndTitle_data()
+    {
+        QTest::addColumn<QString>("kinds");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("frame");
+        QTest::addColumn<QString>("help");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("a text and a shape: the select title with the count and no frame")
+            << "text,shape" << "Select  (2 objects)" << "none" << "" << true;
+        QTest::newRow("three texts: the multi-text frame titled by the first")
+            << "text,text,text" << "Text  (3 objects)" << "multitext" << "editor_text" << true;
+        QTest::newRow("two shapes: the multi-shape frame") << "shape,shape" << "Select  (2 objects)" << "multishape" << ""
+                                                           << true;
+        QTest::newRow("two images: the multi-image frame") << "image,image" << "Image  (2 objects)" << "multiimage" << ""
+                                                           << true;
+        QTest::newRow("one text: the text frame with its help") << "text" << "Text" << "text" << "editor_text" << true;
+        QTest::newRow("one magnifier: the magnifier frame") << "glass" << "Magnifier" << "glass" << "editor_magnifier"
+                                                            << true;
+        QTest::newRow("one image: the image frame") << "image" << "Image" << "image" << "" << true;
+        QTest::newRow("nothing selected: nothing to show") << "" << "" << "none" << "" << false;
+    }
+
+    void selectionDecidesFrameAndTitle()
+    {
+        QFETCH(QString, kinds);
+        QFETCH(QString, title);
+        QFETCH(QString, frame);
+        QFETCH(QString, help);
+        QFETCH(bool, shown);
+        Rig rig;
+        QList<EditorObjectItem*> items;
+        for (const QString& kind : kinds.split(QLatin1Char(','), Qt::SkipEmptyParts))
+            items << rig.add(kind);
+        rig.select(items);
+        QCOMPARE(rig.dialog->refresh(), shown);
+        QCOMPARE(rig.dialog->isVisible(), shown);
+        if (!shown)
+            return;
+        QCOMPARE(rig.dialog->titleButton()->text(), title);
+        QCOMPARE(rig.dialog->helpId(), help);
+        QWidget* expected = frame == "text"         ? static_cast<QWidget*>(rig.dialog->textFrame())
+                            : frame == "image"      ? static_cast<QWidget*>(rig.dialog->imageFrame())
+                            : frame == "glass"      ? static_cast<QWidget*>(rig.dialog->glassFrame())
+                            : frame == "multitext"  ? static_cast<QWidget*>(rig.dialog->multiTextFrame())
+                            : frame == "multishape" ? static_cast<QWidget*>(rig.dialog->multiShapeFrame())
+                            : frame == "multiimage" ? static_cast<QWidget*>(rig.dialog->multiImageFrame())
+                                                    : nullptr;
+        QCOMPARE(rig.dialog->visibleFrame(), expected);
+        if (frame == "multitext")
+            QCOMPARE(rig.dialog->multiTextFrame()->items().size(), 3);
+    }
+
+    void anArrowBlanksBothRotateButtons()
+    {
+        Rig rig;
+        EditorObjectItem* arrow = rig.add(QStringLiteral("arrow"));
+        rig.select({arrow});
+        QVERIFY(rig.dialog->refresh());
+        for (CoIconButton* button : {rig.dialog->rotate270Button(), rig.dialog->rotate90Button()}) {
+            QVERIFY(!button->isEnabled());
+            QVERIFY(button->iconName().isEmpty());
+        }
+        QVERIFY(rig.dialog->deleteButton()->isEnabled());
+        QVERIFY(rig.dialog->duplicateButton()->isEnabled());
+        QVERIFY(rig.dialog->moreButton()->isEnabled());
+        // A box brings the icons back.
+        EditorObjectItem* box = rig.add(QStringLiteral("shape"));
+        rig.select({box});
+        QVERIFY(rig.dialog->refresh());
+        QVERIFY(rig.dialog->rotate90Button()->isEnabled());
+        QCOMPARE(rig.dialog->rotate90Button()->iconName(), QStringLiteral("common_rotate90"));
+    }
+
+    void theTopmostVisibleObjectCannotGoForward()
+    {
+        Rig rig;
+        EditorObjectItem* a = rig.add(QStringLiteral("shape"));
+        EditorObjectItem* b = rig.add(QStringLiteral("shape"));
+        EditorObjectItem* hidden = rig.add(QStringLiteral("shape"));
+        rig.layer->setObjectVisible(hidden, false);
+        rig.select({b});
+        QVERIFY(rig.dialog->refresh());
+        QVERIFY(!rig.dialog->forwardButton()->isEnabled());
+        QVERIFY(rig.dialog->backwardButton()->isEnabled());
+        rig.select({a});
+        rig.dialog->refresh();
+        QVERIFY(rig.dialog->forwardButton()->isEnabled());
+        QVERIFY(!rig.dialog->backwardButton()->isEnabled());
+        // Forward moves it above b, and the buttons follow at once.
+        QTest::mouseClick(rig.dialog->forwardButton(), Qt::LeftButton);
+        QCOMPARE(rig.layer->topObject(true), a);
+        QVERIFY(!rig.dialog->forwardButton()->isEnabled());
+    }
+
+    void duplicateFollowsTheObjectLimit_data()
+    {
+        QTest::addColumn<int>("objects");
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("7 of at most 8: one more fits") << 7 << true;
+        QTest::newRow("8 of at most 8: full") << 8 << false;
+    }
+
+    void duplicateFollowsTheObjectLimit()
+    {
+        QFETCH(int, objects);
+        QFETCH(bool, enabled);
+        Rig rig(QSizeF(1000, 1000), QStringLiteral("Batch"));
+        rig.dialog->setMaxObjectCount(8);
+        EditorObjectItem* last = nullptr;
+        for (int i = 0; i < objects; ++i)
+            last = rig.add(QStringLiteral("shape"), 100 + i * 50, 500);
+        rig.select({last});
+        QVERIFY(rig.dialog->refresh());
+        QCOMPARE(rig.dialog->duplicateButton()->isEnabled(), enabled);
+        QScopedPointer<QMenu> menu(rig.dialog->buildContextMenu({last}, true));
+        QCOMPARE(findCommand(menu.data(), "duplicate")->isEnabled(), enabled);
+        if (enabled) {
+            QTest::mouseClick(rig.dialog->duplicateButton(), Qt::LeftButton);
+            QCOMPARE(rig.layer->objectItems(false).size(), objects + 1);
+        }
+    }
+
+    void commandButtonsActOnTheSelection()
+    {
+        Rig rig;
+        EditorObjectItem* a = rig.add(QStringLiteral("shape"));
+        EditorObjectItem* b = rig.add(QStringLiteral("text"));
+        rig.select({b});
+        QVERIFY(rig.dialog->refresh());
+        QTest::mouseClick(rig.dialog->rotate90Button(), Qt::LeftButton);
+        QCOMPARE(b->rotationDegrees(), 90);
+        QTest::mouseClick(rig.dialog->rotate270Button(), Qt::LeftButton);
+        QCOMPARE(EditorObjectItem::normalizeAngle(b->rotationDegrees()), 0.0);
+        QTest::mouseClick(rig.dialog->deleteButton(), Qt::LeftButton);
+        QCOMPARE(rig.layer->objectItems(true), QList<EditorObjectItem*>{a});
+        // Without a selection the buttons are off and do nothing.
+        rig.layer->clearSelection();
+        rig.dialog->refresh();
+        QVERIFY(!rig.dialog->deleteButton()->isEnabled());
+        QVERIFY(!rig.dialog->moreButton()->isEnabled());
+    }
+
+    void aCreationToolShowsItsPrototype_data()
+    {
+        QTest::addColumn<QString>("tool");
+        QTest::addColumn<bool>("shown");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("shape:ARROW is looked up in lower case") << "shape:ARROW" << true << "Arrow";
+        QTest::newRow("an empty tool shows nothing") << "" << false << "";
+        QTest::newRow("a name with no prototype shows nothing") << "shape:teapot" << false << "";
+        QTest::newRow("the prefix is case-sensitive") << "Shape:arrow" << false << "";
+    }
+
+    void aCreationToolShowsItsPrototype()
+    {
+        QFETCH(QString, tool);
+        QFETCH(bool, shown);
+        QFETCH(QString, title);
+        Rig rig;
+        rig.layer->setTouchMode(0);
+        rig.dialog->setCreationTool(tool);
+        QCOMPARE(rig.dialog->refresh(), shown);
+        if (!shown)
+            return;
+        QCOMPARE(rig.dialog->titleButton()->text(), title);
+        QCOMPARE(rig.dialog->visibleFrame(), static_cast<QWidget*>(rig.dialog->shapeFrame()));
+        QCOMPARE(rig.layer->insertType(), QStringLiteral("shape"));
+        // In creation mode the command buttons are off.
+        QVERIFY(!rig.dialog->deleteButton()->isEnabled());
+    }
+
+    void escapeClosesAndClosingClearsTheSelection()
+    {
+        Rig rig;
+        EditorObjectItem* item = rig.add(QStringLiteral("shape"));
+        rig.select({item});
+        QVERIFY(rig.dialog->refresh());
+        QVERIFY(rig.dialog->isVisible());
+        QTest::keyClick(rig.dialog.get(), Qt::Key_Escape);
+        QVERIFY(!rig.dialog->isVisible());
+        QVERIFY(rig.layer->selectedItems().isEmpty());
+    }
+
+    void addEntriesSwitchToSelectAndMove()
+    {
+        Rig rig;
+        rig.layer->setTouchMode(0);
+        EditorObjectItem* text = rig.dialog->addTextObject();
+        QVERIFY(text);
+        QCOMPARE(rig.layer->touchMode(), 1);
+        QCOMPARE(static_cast<EditorObjectTextItem*>(text)->text(), QStringLiteral("Text"));
+        QCOMPARE(rig.layer->selectedItems(), QList<EditorObjectItem*>{text});
+        QImage picture(40, 20, QImage::Format_ARGB32_Premultiplied);
+        picture.fill(Qt::blue);
+        EditorObjectItem* image = rig.dialog->addImageObjectFromImage(picture);
+        QVERIFY(image);
+        QCOMPARE(image->pos(), QPointF(500, 500));
+        QVERIFY(!rig.dialog->addImageObjectFromFile(QStringLiteral("/nonexistent/x.png")));
+        QVERIFY(!rig.dialog->addSmartObject(nullptr, 68, 36));
+        QVERIFY(!rig.dialog->addFilterObject(nullptr, 68, 36));
+        QVERIFY(!rig.dialog->addStickerObject(nullptr, 68, 36));
+        QCOMPARE(rig.layer->objectItems(false).size(), 2);
+    }
+
+    void textTagsFollowTheHostSetting()
+    {
+        Rig rig(QSizeF(1000, 1000), QStringLiteral("Collage"));
+        rig.dialog->setTextTagsEnabled(false);
+        rig.dialog->setBasicFiguresInPicker(true);
+        rig.select({rig.add("text")});
+        QVERIFY(rig.dialog->refresh());
+        QVERIFY(rig.dialog->textFrame()->tagButton()->isHidden());
+        QVERIFY(rig.dialog->shapeFrame()->basicFiguresInPicker());
+        rig.dialog->setTextTagsEnabled(true);
+        QVERIFY(!rig.dialog->textFrame()->tagButton()->isHidden());
+    }
+
+    void aTagFromTheMenuGoesIntoTheText()
+    {
+        Rig rig;
+        auto* text = static_cast<EditorObjectTextItem*>(rig.add("text"));
+        rig.select({text});
+        QVERIFY(rig.dialog->refresh());
+        QScopedPointer<QMenu> menu(rig.dialog->buildContextMenu({text}, true));
+        QAction* tag = findCommand(menu.data(), "texttag");
+        QVERIFY(tag);
+        QVERIFY(!tag->data().toString().isEmpty());
+        rig.dialog->runContextCommand(tag, {text});
+        QVERIFY2(text->text().contains("[" + tag->data().toString() + "]"), qPrintable(text->text()));
+    }
+
+    void aFigureFromThePickerIsAdded()
+    {
+        Rig rig;
+        rig.dialog->setBasicFiguresInPicker(true);
+        QWidget anchor;
+        anchor.show();
+        QTimer::singleShot(0, [&rig] {
+            for (CoIconButton* button : rig.dialog->shapeFrame()->popup()->findChildren<CoIconButton*>())
+                if (button->property("_shapeType").toString() == QLatin1String("ellipse-fill"))
+                    button->click();
+        });
+        EditorObjectItem* figure = rig.dialog->addFigureObject(&anchor, 68, 36);
+        QVERIFY(figure);
+        QCOMPARE(static_cast<EditorObjectShapeItem*>(figure)->shapeType(), QStringLiteral("ellipse-fill"));
+        QCOMPARE(rig.layer->objectItems(true), QList<EditorObjectItem*>{figure});
+        // Cancelled: nothing.
+        QTimer::singleShot(0, [&rig] { rig.dialog->shapeFrame()->popup()->reject(); });
+        QVERIFY(!rig.dialog->addFigureObject(&anchor, 68, 36));
+        QCOMPARE(rig.layer->objectItems(true).size(), 1);
+    }
+
+    // The magnifier frame.
+
+    void destroyingAnEarlierMagnifierLeavesTheShownOne()
+    {
+        Rig rig;
+        auto* first = new EditorObjectGlassItem(&rig.holder);
+        auto* second = static_cast<EditorObjectGlassItem*>(rig.add("glass"));
+        EditorObjectGlassPropFrame frame(QString(), nullptr);
+        frame.setItem(first);
+        frame.setItem(second);
+        delete first;
+        QCOMPARE(frame.item(), second);
+        frame.scaleSlider()->setValue(250);
+        QCOMPARE(second->scale(), 250);
+        // The shown one destroyed: the controls act on nothing.
+        rig.layer->removeAllObjects();
+        QVERIFY(!frame.item());
+        frame.scaleSlider()->setValue(300);
+        QCOMPARE(frame.lastState().value("scale").toInt(), 250);
+    }
+
+    void theLayerAngleReachesTheMagnifierFrame()
+    {
+        Rig rig;
+        auto* lens = rig.add("glass");
+        rig.select({lens});
+        QVERIFY(rig.dialog->refresh());
+        rig.layer->rotateSelection(190);
+        QCOMPARE(rig.dialog->glassFrame()->angleSlider()->value(), -170);
+        // The frame's angle edit turns the object through the layer.
+        rig.dialog->glassFrame()->angleSlider()->setValue(45);
+        QCOMPARE(lens->rotationDegrees(), 45);
+    }
+
+    void magnifierAnglesAreNormalised_data()
+    {
+        QTest::addColumn<double>("angle");
+        QTest::addColumn<int>("shown");
+        QTest::newRow("190 is -170") << 190.0 << -170;
+        QTest::newRow("540 is 180") << 540.0 << 180;
+        QTest::newRow("-540 is -180") << -540.0 << -180;
+        QTest::newRow("359.6 is -0.4, truncated to 0") << 359.6 << 0;
+    }
+
+    void magnifierAnglesAreNormalised()
+    {
+        QFETCH(double, angle);
+        QFETCH(int, shown);
+        EditorObjectGlassPropFrame frame(QString(), nullptr);
+        QSignalSpy requests(&frame, &EditorObjectGlassPropFrame::requestChangeAngle);
+        frame.onAngleChanged(angle);
+        QCOMPARE(frame.angleSlider()->value(), shown);
+        QCOMPARE(frame.angleBox()->value(), shown);
+        QCOMPARE(requests.count(), 0);
+    }
+
+    void aNewMagnifierTakesHalfTheVisibleArea()
+    {
+        Rig rig(QSizeF(1000, 601));
+        EditorObjectItem* lens = rig.dialog->addMagnifierObject();
+        QVERIFY(lens);
+        QCOMPARE(lens->type(), int(EditorObjectGlassItem::Type));
+        // (-150, -150, 301, 301) around the centre (500, 300.5); the magnifier keeps its square
+        // centred on its position, so the same scene rectangle.
+        QCOMPARE(lens->rect().size(), QSizeF(301, 301));
+        QCOMPARE(lens->mapRectToScene(lens->rect()), QRectF(350, 150.5, 301, 301));
+        QCOMPARE(rig.layer->selectedItems(), QList<EditorObjectItem*>{lens});
+        // Without a picture under the layer nothing is made.
+        rig.layer->setImageHolder(nullptr);
+        QVERIFY(!rig.dialog->addMagnifierObject());
+        QCOMPARE(rig.layer->objectItems(false).size(), 1);
+    }
+
+    void theScaleBoxRefusesTwenty()
+    {
+        EditorObjectGlassPropFrame frame(QString(), nullptr);
+        frame.show();
+        QSpinBox* box = frame.scaleBox();
+        box->setValue(200);
+        box->selectAll();
+        QTest::keyClicks(box, QStringLiteral("20"));
+        QTest::keyClick(box, Qt::Key_Return);
+        QVERIFY(box->value() >= 50);
+        QCOMPARE(frame.scaleSlider()->value(), box->value());
+    }
+
+    void rowsFollowTheShape_data()
+    {
+        QTest::addColumn<QString>("shape");
+        QTest::addColumn<bool>("border");
+        QTest::addColumn<bool>("colour");
+        QTest::newRow("basic-01 shows both rows") << "basic-01" << true << true;
+        QTest::newRow("basic-02 hides the colour row") << "basic-02" << true << false;
+        QTest::newRow("an SVG hides both") << ":/res/object/magnifier/free/frame-01.svg" << false << false;
+    }
+
+    void rowsFollowTheShape()
+    {
+        QFETCH(QString, shape);
+        QFETCH(bool, border);
+        QFETCH(bool, colour);
+        Rig rig;
+        auto* lens = static_cast<EditorObjectGlassItem*>(rig.add(QStringLiteral("glass")));
+        EditorObjectGlassPropFrame frame(QString(), nullptr);
+        frame.setItem(lens);
+        frame.onFileSelected(shape, false);
+        QCOMPARE(lens->shapeFile(), shape);
+        QCOMPARE(!frame.borderSlider()->isHidden(), border);
+        QCOMPARE(!frame.borderBox()->isHidden(), border);
+        QCOMPARE(!frame.colorButton()->isHidden(), colour);
+        QCOMPARE(!frame.colorLabel()->isHidden(), colour);
+    }
+
+    void theLastStateHoldsTheSixStyleKeys()
+    {
+        CoConfigStore::setValue(EditorObjectGlassPropFrame::lastStateKey("Editor"), QString());
+        Rig rig;
+        auto* lens = static_cast<EditorObjectGlassItem*>(rig.add(QStringLiteral("glass")));
+        {
+            EditorObjectGlassPropFrame frame(QStringLiteral("Editor"), nullptr);
+            frame.setItem(lens);
+            frame.scaleSlider()->setValue(320);
+            frame.borderSlider()->setValue(4);
+            QCOMPARE(lens->scale(), 320);
+            QCOMPARE(lens->strokeWidth(), 4);
+            frame.saveLastState();
+        }
+        const QString text = CoConfigStore::stringValue(QStringLiteral("Editor/Object.LastState.Glass"));
+        const QVariantMap state = JsonConverter::fromJsonString(text, nullptr);
+        QStringList keys = state.keys();
+        keys.sort();
+        QCOMPARE(keys, (QStringList{"opacity", "scale", "shapeFile", "strokeColor", "strokeWidth", "visible"}));
+        QCOMPARE(state.value("scale").toInt(), 320);
+        // A new frame gives the next magnifier that style.
+        EditorObjectGlassPropFrame next(QStringLiteral("Editor"), nullptr);
+        auto* made = next.addGlassObject(rig.layer);
+        QVERIFY(made);
+        QCOMPARE(made->scale(), 320);
+        QCOMPARE(made->strokeWidth(), 4);
+    }
+
+    void anEmptyCategoryReadsAndWritesNothing()
+    {
+        const QString key = EditorObjectGlassPropFrame::lastStateKey(QString());
+        CoConfigStore::setValue(key, JsonConverter::toJsonString({{"scale", 400}}, QJsonDocument::Compact, nullptr));
+        Rig rig;
+        auto* lens = static_cast<EditorObjectGlassItem*>(rig.add(QStringLiteral("glass")));
+        {
+            EditorObjectGlassPropFrame frame(QString(), nullptr);
+            QVERIFY(frame.lastState().isEmpty());
+            frame.setItem(lens);
+            frame.scaleSlider()->setValue(150);
+            frame.saveLastState();
+        }
+        QCOMPARE(JsonConverter::fromJsonString(CoConfigStore::stringValue(key), nullptr).value("scale").toInt(), 400);
+    }
+
+    void theShapeListOrdersByCategoryAndKeepsReferences()
+    {
+        QTemporaryDir dir;
+        const QString root = dir.path() + "/res/object/magnifier";
+        QVERIFY(QDir().mkpath(root + "/free"));
+        QVERIFY(QDir().mkpath(root + "/zud"));
+        QFile ini(root + "/category.ini");
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("[basic]\ntitle=Basic\nprefix=basic\n[frames]\ntitle=Frames\nprefix=frame\n");
+        ini.close();
+        QImage thumb(8, 8, QImage::Format_ARGB32);
+        thumb.fill(Qt::white);
+        for (const QString& name : {"free/Basic-02-t.png", "free/basic-01-t.png", "zud/Frame-05-t.png",
+                                    "free/frame-09-t.png", "free/other-01-t.png"})
+            QVERIFY(thumb.save(root + "/" + name));
+        setExternalResourcePath(dir.path());
+        EditorObjectGlassPropFrame frame(QString(), nullptr);
+        setExternalResourcePath(QString());
+        CoImageListWidget* list = frame.listWidget();
+        QCOMPARE(list->currentFilePath(), QStringLiteral("basic-01"));
+        QCOMPARE(list->indexOf("basic-01"), 0);
+        QCOMPARE(list->indexOf("basic-02"), 1);
+        // Other references keep the case on disk; both folders sort together by name.
+        QCOMPARE(list->indexOf(root + "/zud/Frame-05.svg"), 2);
+        QCOMPARE(list->indexOf(root + "/free/frame-09.svg"), 3);
+        QCOMPARE(list->indexOf(root + "/free/other-01.svg"), -1);
+    }
+
+    void theBundledShapesGiveTheBuiltInLensesAndFrames()
+    {
+        if (!registerResourceBundle(TestSupport::buildDir() + QStringLiteral("/bin/resources/resource.rsc")))
+            QSKIP("the resource bundle is not built");
+        EditorObjectGlassPropFrame frame(QString(), nullptr);
+        CoImageListWidget* list = frame.listWidget();
+        QCOMPARE(list->indexOf("basic-01"), 0);
+        QCOMPARE(list->indexOf("basic-02"), 1);
+        const QString svg = QStringLiteral(":/res/object/magnifier/free/frame-02.svg");
+        QVERIFY(list->indexOf(svg) > 1);
+        Rig rig;
+        auto* lens = static_cast<EditorObjectGlassItem*>(rig.add(QStringLiteral("glass")));
+        frame.setItem(lens);
+        frame.onFileSelected(svg, false);
+        QVERIFY(lens->isFrameValid());
+    }
+
+    // The context menu.
+
+    void theMenuListsWhatApplies_data()
+    {
+        QTest::addColumn<QString>("kinds");
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<bool>("anchoring");
+        QTest::addColumn<bool>("merges");
+        QTest::addColumn<QString>("rows");
+        QTest::addColumn<QString>("on");
+        const QString head = "delete duplicate copytoclipboard copymask mergealllayers mergeselectedlayers | bringtofront "
+                             "bringforward sendbackward sendtoback | rotateleft rotateright "
+                             "[rotate180 fliphorizontal flipvertical | resetrotation] |";
+        QTest::newRow("one text: rows 1 to 16 and no anchor submenu")
+            << "text" << true << false << true << head + " - [texttag] textsymbol |"
+            << "delete duplicate copytoclipboard copymask mergealllayers mergeselectedlayers sendbackward sendtoback "
+               "rotateleft rotateright [rotate180] [texttag] textsymbol";
+        QTest::newRow("two objects: no rotation, the align submenu")
+            << "shape,shape" << true << false << true << head + " | [align | align]"
+            << "delete duplicate copytoclipboard copymask mergealllayers mergeselectedlayers sendbackward sendtoback "
+               "[align]";
+        QTest::newRow("a hidden object from the layer list: delete, copy and the merges")
+            << "shape" << false << true << true << head + " | [anchor | anchor | anchor]"
+            << "delete copytoclipboard mergealllayers mergeselectedlayers";
+        QTest::newRow("Batch: no merges, the anchor submenu")
+            << "image" << true << true << false
+            << QString(head).remove("mergealllayers mergeselectedlayers ") +
+                   " - [scale | scale] saveimage | | [anchor | anchor | anchor]"
+            << "delete duplicate copytoclipboard copymask sendbackward sendtoback rotateleft rotateright [rotate180] "
+               "[scale] saveimage [anchor]";
+        QTest::newRow("one magnifier: reset position stays off until its spot moved")
+            << "glass" << true << false << true << head + " resetposition |"
+            << "delete duplicate copytoclipboard copymask mergealllayers mergeselectedlayers sendbackward sendtoback "
+               "rotateleft rotateright [rotate180]";
+    }
+
+    void theMenuListsWhatApplies()
+    {
+        QFETCH(QString, kinds);
+        QFETCH(bool, enabled);
+        QFETCH(bool, anchoring);
+        QFETCH(bool, merges);
+        QFETCH(QString, rows);
+        QFETCH(QString, on);
+        Rig rig;
+        rig.dialog->setAnchoringEnabled(anchoring);
+        rig.dialog->setMergeCommandsEnabled(merges);
+        rig.add(QStringLiteral("shape"), 100, 100);
+        QList<EditorObjectItem*> items;
+        for (const QString& kind : kinds.split(QLatin1Char(',')))
+            items << rig.add(kind);
+        if (!enabled)
+            rig.layer->setObjectVisible(items.first(), false);
+        QScopedPointer<QMenu> menu(rig.dialog->buildContextMenu(items, enabled));
+        QCOMPARE(menuText(menu.data()), rows);
+        QCOMPARE(enabledText(menu.data()), on);
+    }
+
+    void zoomFitAndFillStraightenABitmap_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QSizeF>("size");
+        QTest::newRow("fit: the largest size inside the canvas") << -2 << QSizeF(1000, 500);
+        QTest::newRow("fill: the smallest size covering it") << -1 << QSizeF(1202, 601);
+    }
+
+    void zoomFitAndFillStraightenABitmap()
+    {
+        QFETCH(int, mode);
+        QFETCH(QSizeF, size);
+        Rig rig(QSizeF(1000, 601));
+        EditorObjectItem* image = rig.add(QStringLiteral("image"), 300, 200);
+        image->setRotationDegrees(30);
+        rig.select({image});
+        QScopedPointer<QMenu> menu(rig.dialog->buildContextMenu({image}, true));
+        QAction* action = findCommand(menu.data(), "scale", mode);
+        QVERIFY(action);
+        rig.dialog->runContextCommand(action, {image});
+        QCOMPARE(image->rotationDegrees(), 0);
+        QCOMPARE(image->pos(), QPointF(0, 0));
+        QCOMPARE(image->rect().size(), size);
+        // A fraction scales the picture's own size.
+        rig.dialog->runContextCommand(findCommand(menu.data(), "scale", 0.5), {image});
+        QCOMPARE(image->rect().size(), QSizeF(100, 50));
+    }
+
+    void anchorFiveAnchorsEveryObject()
+    {
+        Rig rig;
+        rig.dialog->setAnchoringEnabled(true);
+        const QList<EditorObjectItem*> items{rig.add("shape", 100, 100), rig.add("text", 300, 300),
+                                             rig.add("image", 600, 600)};
+        rig.select(items);
+        QScopedPointer<QMenu> menu(rig.dialog->buildContextMenu(items, true));
+        QAction* centre = findCommand(menu.data(), "anchor", 5);
+        QVERIFY(centre && centre->isCheckable() && !centre->isChecked());
+        rig.dialog->runContextCommand(centre, items);
+        for (EditorObjectItem* item : items)
+            QCOMPARE(item->anchor(), 5);
+        QScopedPointer<QMenu> again(rig.dialog->buildContextMenu(items, true));
+        QVERIFY(findCommand(again.data(), "anchor", 5)->isChecked());
+    }
+
+    static void chooseFromShownMenu(const char* command)
+    {
+        auto* timer = new QTimer;
+        timer->setInterval(20);
+        QObject::connect(timer, &QTimer::timeout, [timer, command] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            timer->stop();
+            timer->deleteLater();
+            if (QAction* action = command ? findCommand(menu, command) : nullptr) {
+                menu->setActiveAction(action);
+                QTest::keyClick(menu, Qt::Key_Return);
+            } else {
+                menu->close();
+            }
+        });
+        timer->start();
+    }
+
+    void theShownMenuRunsTheChosenCommandOnly()
+    {
+        Rig rig;
+        EditorObjectItem* keep = rig.add("shape", 100, 100);
+        EditorObjectItem* item = rig.add("shape");
+        rig.select({item});
+        QSignalSpy merges(rig.dialog.get(), &EditorObjectPropertyDialog::mergeRequested);
+        // Dismissed: nothing happens.
+        chooseFromShownMenu(nullptr);
+        rig.dialog->showContextMenuForSelection(QPoint(10, 10));
+        QCOMPARE(rig.layer->objectItems(true).size(), 2);
+        QCOMPARE(merges.count(), 0);
+        // Chosen: merge all asks the host; delete removes the object.
+        chooseFromShownMenu("mergealllayers");
+        rig.dialog->showContextMenuForSelection(QPoint(10, 10));
+        QCOMPARE(merges.count(), 1);
+        chooseFromShownMenu("delete");
+        rig.dialog->showContextMenuForSelection(QPoint(10, 10));
+        QCOMPARE(rig.layer->objectItems(true), QList<EditorObjectItem*>{keep});
+    }
+
+    void copyToClipboardPutsTheObjectListAndThePicture()
+    {
+        Rig rig;
+        EditorObjectItem* image = rig.add("image");
+        QScopedPointer<QMenu> menu(rig.dialog->buildContextMenu({image}, true));
+        rig.dialog->runContextCommand(findCommand(menu.data(), "copytoclipboard"), {image});
+        const QMimeData* data = QApplication::clipboard()->mimeData();
+        QVERIFY(data);
+        QVERIFY(data->hasImage());
+        QCOMPARE(qvariant_cast<QImage>(data->imageData()).size(), QSize(200, 100));
+        const QStringList formats = data->formats();
+        QString listFormat;
+        for (const QString& f : formats)
+            if (f.contains("objectlist"))
+                listFormat = f;
+        QVERIFY(!listFormat.isEmpty());
+        QDataStream in(data->data(listFormat));
+        in.setVersion(QDataStream::Qt_5_12);
+        QVariant value;
+        in >> value;
+        const QVariantMap map = value.toMap();
+        QCOMPARE(map.value("version").toInt(), 421);
+        const QVariantList list = map.value("objectList").toList();
+        QCOMPARE(list.size(), 1);
+        // The object comes back whole, picture included.
+        EditorObjectItem* copy = rig.layer->createObject(list.first());
+        QVERIFY(copy);
+        QCOMPARE(static_cast<EditorObjectImageItem*>(copy)->image().size(), QSize(200, 100));
+        delete copy;
+    }
+
+    // Image export.
+
+    void exportWritesTheChosenFormat_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("format");
+        QTest::addColumn<bool>("qualityDialog");
+        QTest::newRow("image.png: PNG without a quality dialog") << "image.png" << QByteArray("png") << false;
+        QTest::newRow("a .jpg asks for the quality from 95") << "photo.jpg" << QByteArray("jpeg") << true;
+    }
+
+    void exportWritesTheChosenFormat()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, format);
+        QFETCH(bool, qualityDialog);
+        CoConfigStore::setValue(QStringLiteral("System/Image/jpegQuality"), QVariant());
+        CoConfigStore::setValue(ShowInFinderDialog::settingKey(), false);
+        QTemporaryDir dir;
+        const QString path = dir.path() + "/" + name;
+        Rig rig;
+        int qualityAsked = -1;
+        int notices = 0;
+        auto timer = TestSupport::answerModals([&](QWidget* modal) {
+            if (auto* files = qobject_cast<QFileDialog*>(modal)) {
+                TestSupport::acceptFileDialog(files, path);
+            } else if (auto* quality = qobject_cast<ImageQualityOptionDialog*>(modal)) {
+                qualityAsked = quality->frame()->quality();
+                quality->accept();
+            } else if (auto* notice = qobject_cast<ShowInFinderDialog*>(modal)) {
+                ++notices;
+                notice->reject();
+            } else if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+                dialog->reject();
+            }
+            return true;
+        });
+        QImage picture(64, 32, QImage::Format_ARGB32);
+        picture.fill(QColor(10, 200, 30));
+        rig.dialog->saveObjectImage(picture);
+        timer->stop();
+        QCOMPARE(qualityAsked, qualityDialog ? 95 : -1);
+        QCOMPARE(notices, 1);
+        QImageReader reader(path);
+        QCOMPARE(reader.format(), format);
+        QCOMPARE(reader.size(), QSize(64, 32));
+    }
+
+    void cancellingTheQualityDialogWritesNothing()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.path() + "/photo.jpg";
+        Rig rig;
+        auto timer = TestSupport::answerModals([&](QWidget* modal) {
+            if (auto* files = qobject_cast<QFileDialog*>(modal))
+                TestSupport::acceptFileDialog(files, path);
+            else if (auto* dialog = qobject_cast<QDialog*>(modal))
+                dialog->reject();
+            return true;
+        });
+        QImage picture(16, 16, QImage::Format_ARGB32);
+        picture.fill(Qt::red);
+        rig.dialog->saveObjectImage(picture);
+        timer->stop();
+        QVERIFY(!QFile::exists(path));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+
+    void aFailedWriteSaysSo()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.path() + "/missing/folder/image.png";
+        Rig rig;
+        QString message;
+        auto timer = TestSupport::answerModals([&](QWidget* modal) {
+            if (auto* files = qobject_cast<QFileDialog*>(modal)) {
+                // The dialog would refuse a missing folder, so the name is set and accepted as typed.
+                files->selectFile(path);
+                QMetaObject::invokeMethod(files, "accept");
+            } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                message = box->text();
+                box->accept();
+            } else if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+                dialog->reject();
+            }
+            return true;
+        });
+        QImage picture(16, 16, QImage::Format_ARGB32);
+        picture.fill(Qt::red);
+        rig.dialog->saveObjectImage(picture);
+        timer->stop();
+        if (message.isEmpty() && !QFile::exists(path))
+            QSKIP("the file dialog did not take a missing folder");
+        QCOMPARE(message, QStringLiteral("The file could not be saved."));
+        QVERIFY(!QFile::exists(path));
+    }
+
+    // Text templates.
+
+    void templatesApplyTheNamedParts_data()
+    {
+        QTest::addColumn<QString>("options");
+        QTest::addColumn<QSizeF>("templateCanvas");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QPointF>("pos");
+        QTest::addColumn<double>("styleScale");
+        // styleScale: the template's size times that factor, or -1 for the object's own size kept.
+        QTest::newRow("text replaces only the text")
+            << "text" << QSizeF(1000, 1000) << "From template" << QPointF(500, 500) << -1.0;
+        QTest::newRow("style on a canvas twice the template's scales by 2, keeping text and position")
+            << "style" << QSizeF(500, 500) << "Hello" << QPointF(500, 500) << 2.0;
+        QTest::newRow("the words count as substrings") << "positionandtext" << QSizeF(1000, 1000) << "From template"
+                                                       << QPointF(120, 80) << -1.0;
+        QTest::newRow("position from a smaller canvas is scaled too") << "position" << QSizeF(500, 500) << "Hello"
+                                                                      << QPointF(240, 160) << -1.0;
+        QTest::newRow("a template without a canvas size is not scaled")
+            << "style" << QSizeF() << "Hello" << QPointF(500, 500) << 1.0;
+        QTest::newRow("options naming no part change nothing") << "colour" << QSizeF(500, 500) << "Hello"
+                                                               << QPointF(500, 500) << -1.0;
+    }
+
+    void templatesApplyTheNamedParts()
+    {
+        QFETCH(QString, options);
+        QFETCH(QSizeF, templateCanvas);
+        QFETCH(QString, text);
+        QFETCH(QPointF, pos);
+        QFETCH(double, styleScale);
+        EditorObjectTextItem model;
+        model.setText(QStringLiteral("From template"));
+        model.setFontSize(80);
+        model.setPos(120, 80);
+        auto apply = [&](Rig& rig, const QSizeF& canvas) {
+            auto* target = static_cast<EditorObjectTextItem*>(rig.add("text"));
+            target->setFontSize(30);
+            QVariantMap root{{"object", model.saveBaseProperties(0)}};
+            if (canvas.isValid())
+                root.insert("imageSize", canvas);
+            TemplateSource source;
+            source.setProperty("_item", QVariant::fromValue<QObject*>(target));
+            connect(&source, SIGNAL(chosen(QString, QVariant)), rig.dialog.get(),
+                    SLOT(onTextTemplateSelected(QString, QVariant)));
+            emit source.chosen(JsonConverter::toJsonString(root, QJsonDocument::Compact, nullptr), options);
+            return target;
+        };
+        Rig rig;
+        EditorObjectTextItem* target = apply(rig, templateCanvas);
+        QCOMPARE(target->text(), text);
+        QCOMPARE(target->pos(), pos);
+        QCOMPARE(target->anchor(), 0);
+        if (styleScale < 0) {
+            QCOMPARE(target->fontSize(), 30.0);
+        } else {
+            // The same template made on this canvas is the unscaled reference.
+            Rig twinRig;
+            EditorObjectTextItem* twin = apply(twinRig, QSizeF(1000, 1000));
+            QVERIFY(twin->fontSize() != 30.0);
+            QCOMPARE(target->fontSize(), twin->fontSize() * styleScale);
+        }
+    }
+
+    void aTemplateNeedsATextObjectOfTheLayer()
+    {
+        Rig rig;
+        auto* outside = new EditorObjectTextItem;
+        outside->setText(QStringLiteral("Outside"));
+        auto* shape = rig.add("shape");
+        EditorObjectTextItem model;
+        model.setText(QStringLiteral("From template"));
+        const QString json =
+            JsonConverter::toJsonString({{"object", model.saveBaseProperties(0)}}, QJsonDocument::Compact, nullptr);
+        TemplateSource source;
+        connect(&source, SIGNAL(chosen(QString, QVariant)), rig.dialog.get(),
+                SLOT(onTextTemplateSelected(QString, QVariant)));
+        source.setProperty("_item", QVariant::fromValue<QObject*>(outside));
+        emit source.chosen(json, QStringLiteral("text"));
+        QCOMPARE(outside->text(), QStringLiteral("Outside"));
+        source.setProperty("_item", QVariant::fromValue<QObject*>(shape));
+        emit source.chosen(json, QStringLiteral("text"));
+        // A pointer value of an object gone from the layer is not followed.
+        source.setProperty("_item", QVariant::fromValue(qulonglong(quintptr(outside))));
+        emit source.chosen(json, QStringLiteral("text"));
+        QCOMPARE(outside->text(), QStringLiteral("Outside"));
+        delete outside;
+        QCOMPARE(rig.layer->objectItems(false).size(), 1);
+    }
+
+    void templatesKeepOrTakeTheAnchor_data()
+    {
+        QTest::addColumn<QString>("options");
+        QTest::addColumn<int>("anchor");
+        QTest::newRow("text only keeps the object's anchor") << "text" << 1;
+        QTest::newRow("style and position take the template's anchor") << "style,position" << 9;
+    }
+
+    void templatesKeepOrTakeTheAnchor()
+    {
+        QFETCH(QString, options);
+        QFETCH(int, anchor);
+        Rig rig;
+        rig.dialog->setAnchoringEnabled(true);
+        auto* target = static_cast<EditorObjectTextItem*>(rig.add("text"));
+        target->setAnchorRefRect(rig.layer->imageRect());
+        target->setAnchor(1);
+        EditorObjectTextItem model;
+        model.setText(QStringLiteral("From template"));
+        model.setAnchorRefRect(QRectF(0, 0, 1000, 1000));
+        model.setRect(QRectF(-40, -20, 80, 40));
+        model.setAnchor(9);
+        QVariantMap root{{"object", model.saveBaseProperties(0)}, {"imageSize", QSizeF(1000, 1000)}};
+        TemplateSource source;
+        source.setProperty("_item", QVariant::fromValue<QObject*>(target));
+        connect(&source, SIGNAL(chosen(QString, QVariant)), rig.dialog.get(),
+                SLOT(onTextTemplateSelected(QString, QVariant)));
+        emit source.chosen(JsonConverter::toJsonString(root, QJsonDocument::Compact, nullptr), options);
+        QCOMPARE(target->anchor(), anchor);
+    }
+
+    void screenshot()
+    {
+        if (!TestSupport::hasXvfb())
+            QSKIP("xvfb-run is not installed");
+        QTemporaryDir dir;
+        const QString output = TestSupport::screenshotPath(QStringLiteral("object-dialog-magnifier.png"), dir.path());
+        QVERIFY(TestSupport::runUnderXvfb(QStringLiteral("800x600x24"), {QString::fromLatin1(ChildSwitch), output}));
+        const QImage shot(output);
+        QVERIFY(!shot.isNull());
+        // The dialog sits at the screen's top-left with the magnifier frame: its shape list shows
+        // the two green thumbnails side by side.
+        QVERIFY(TestSupport::pixelsNear(shot, QRect(0, 0, 400, 400), QColor(0, 255, 0), 10) > 2 * 1500);
+        QCOMPARE(TestSupport::pixelsNear(shot, QRect(600, 400, 200, 200), QColor(0, 255, 0), 10), 0);
+    }
+};
+
+// Child under Xvfb: the dialog of a layer with one selected magnifier.
+static int runChild(const QString& output)
+{
+    CoLanguage::setLanguageBase(TestSupport::sourceDir() + "/resources/res");
+    CoLanguage::loadLanguage("en");
+    QTemporaryDir dir;
+    if (!writeGreenMagnifierFolder(dir.path()))
+        return 1;
+    setExternalResourcePath(dir.path());
+    Rig rig;
+    rig.select({rig.add(QStringLiteral("glass"))});
+    if (!rig.dialog->refresh())
+        return 1;
+    rig.dialog->move(0, 0);
+    if (!QTest::qWaitForWindowExposed(rig.dialog.get()))
+        return 1;
+    QImage shot;
+    QElapsedTimer timer;
+    timer.start();
+    do {
+        QCoreApplication::processEvents();
+        shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    } while (TestSupport::pixelsNear(shot, QRect(0, 0, 400, 400), QColor(0, 255, 0), 10) < 3000 &&
+             timer.elapsed() < 10000);
+    return shot.save(output) ? 0 : 1;
+}
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    if (argc >= 3 && qstrcmp(argv[1], ChildSwitch) == 0)
+        return runChild(QString::fromLocal8Bit(argv[2]));
+    TestObjectDialog test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_objectdialog.moc"

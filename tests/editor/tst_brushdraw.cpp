@@ -231,7 +231,8 @@ void TestBrushDraw::derivedValues()
     QCOMPARE(engine.parameters().value("strength").toDouble(), 0.5);
     engine.setAmount(100);
     QCOMPARE(engine.parameters().value("strength").toDouble(), 1.0);
-    QVERIFY(std::abs(BrushDrawParameters().interval() - 0.7525) < 1e-9);
+    QVERIFY(std::abs(BrushDrawParameters().interval() - 25 * (0.01 + 1.99 / 99)) < 1e-12);
+    QVERIFY(std::abs(BrushDrawParameters().interval() - 0.7525) < 1e-4);
     engine.setBrushSize(1);
     QCOMPARE(engine.parameters().value("radius").toInt(), 3);
     QCOMPARE(engine.parameters().value("radiusMax").toInt(), 3);

@@ -37,6 +37,7 @@ fuzzMaxLen() {
     vector_shape) echo 65536 ;;
     image_vector) echo 65536 ;;
     level_map) echo 65536 ;;
+    brush_strokes) echo 16384 ;;
     *) echo 65536 ;;
   esac
 }

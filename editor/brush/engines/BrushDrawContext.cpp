@@ -121,8 +121,28 @@ void BrushDrawContext::processCommand(const QVariantMap& command)
 
 double BrushDrawContext::spacedInterval() const
 {
-    const double d = m_params.interval();
+    // The tip never grows past the mask's largest radius, and neither does its spacing unit.
+    BrushDrawParameters p = m_params;
+    p.radius = std::min(p.radius, BrushDrawMask::kMaxRadius);
+    const double d = p.interval();
     return d > 0.0 ? std::max(d, kMinInterval) : 0.0;
+}
+
+int BrushDrawContext::runLevel(double end, double E, double D, const QPointF& v) const
+{
+    const double len = std::hypot(v.x(), v.y());
+    const QPointF dir = len > 0.0 ? v / len : QPointF(1.0, 0.0);
+    const QSize ts = m_mask->tipSize();
+    for (int q = 3; q > 0; --q) {
+        if (end < ((1 << q) - 1) * D + E)
+            continue;
+        const double span = D * ((1 << q) - 1);
+        const double w = std::abs(dir.x()) * span + ts.width() + 2.0;
+        const double h = std::abs(dir.y()) * span + ts.height() + 2.0;
+        if (w * h <= double(kMaxRunPixels))
+            return q;
+    }
+    return 0;
 }
 
 const QImage& BrushDrawContext::tip(int index) const
@@ -222,7 +242,8 @@ QVariantList BrushDrawContext::generateDabs(const QPoint& to, const QPoint& from
     }
     double E = D - std::fmod(m_strokeLength, D);
     const QSize ts = m_mask->tipSize();
-    const double margin = std::hypot(ts.width(), ts.height()) + m_jitter->reachMargin(m_params.radius);
+    const double margin =
+        std::hypot(ts.width(), ts.height()) + std::min(kMaxReach, double(m_jitter->reachMargin(m_params.radius)));
     double lo = 0.0, hi = L;
     if (!visibleRange(p0, v, L, margin, &lo, &hi)) {
         m_strokeLength += L;
@@ -233,7 +254,7 @@ QVariantList BrushDrawContext::generateDabs(const QPoint& to, const QPoint& from
     const double end = std::min(L, hi);
     auto at = [&](double e) { return p0 + v * (e / L); };
     if (m_jitter->hasJitter()) {
-        for (; E <= end; E += D) {
+        for (; E <= end && dabs.size() < kMaxDabsPerSegment; E += D) {
             const QPointF k = at(E);
             for (int i = 0; i < count; ++i)
                 dabs.append(makeDab(k.x(), k.y(), v, false, 0, QString()));
@@ -241,20 +262,14 @@ QVariantList BrushDrawContext::generateDabs(const QPoint& to, const QPoint& from
                 break;
         }
     } else {
-        int p = 0;
-        for (int q = 3; q > 0; --q) {
-            if (end >= ((1 << q) - 1) * D + E) {
-                p = q;
-                break;
-            }
-        }
+        const int p = runLevel(end, E, D, v);
         if (p > 0) {
             maskRequest.insert(key("direction"), v);
             maskRequest.insert(key("interval"), D);
             maskRequest.insert(key("level"), p);
             maskRequest.insert(key("indexStr"), indexStr);
         }
-        while (E <= end) {
+        while (E <= end && dabs.size() < kMaxDabsPerSegment) {
             const QPointF k = at(E);
             int q = 0;
             for (int c = p; c > 0; --c) {
@@ -449,7 +464,7 @@ QVariantList BrushDrawContext::dabPoints(const QPoint& to, const QPoint& from)
         if (lo > E)
             E += std::ceil((lo - E) / D) * D;
         const double end = std::min(L, hi);
-        for (; E <= end; E += D) {
+        for (; E <= end && out.size() < kMaxDabsPerSegment; E += D) {
             const QPointF k = p0 + v * (E / L);
             if (visible.contains(k))
                 out.append(k);
@@ -532,19 +547,14 @@ void BrushDrawContext::drawSegmentRuns(const QPoint& to, const QPoint& from, QIm
         if (lo > E)
             E += std::ceil((lo - E) / D) * D;
         const double end = std::min(L, hi);
-        int p = 0;
-        for (int q = 3; q > 0; --q) {
-            if (end >= ((1 << q) - 1) * D + E) {
-                p = q;
-                break;
-            }
-        }
+        const int p = runLevel(end, E, D, v);
         const QVariantList runs = p > 0 ? m_mask->buildRunImages(v, D, p) : QVariantList();
         auto at = [&](double e) { return p0 + v * (e / L); };
         const QRectF bounds(QPointF(0, 0), QSizeF(target.size()));
         QPainter painter(&coverage);
         smooth(painter);
-        while (E <= end) {
+        long stamps = 0;
+        while (E <= end && stamps++ < kMaxDabsPerSegment) {
             const QPointF k = at(E);
             int q = 0;
             for (int c = p; c > 0; --c) {

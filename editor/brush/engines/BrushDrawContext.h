@@ -28,6 +28,11 @@ class BrushDrawContext : public QObject {
 public:
     // Intervals below this are spaced at it, so no segment asks for an unbounded number of dabs.
     static constexpr double kMinInterval = 0.01;
+    // Bounds for saved maps that ask for the absurd: dabs made for one segment, pixels of one
+    // run image, and how far from the picture a long segment's dabs are still placed.
+    static constexpr int kMaxDabsPerSegment = 1 << 18;
+    static constexpr qint64 kMaxRunPixels = qint64(1) << 24;
+    static constexpr double kMaxReach = 100000.0;
 
     explicit BrushDrawContext(QObject* parent = nullptr);
     ~BrushDrawContext() override;
@@ -79,6 +84,8 @@ private:
     // only the stretch near the picture (the rhythm is kept, far dabs could not show).
     bool visibleRange(const QPointF& p0, const QPointF& v, double L, double margin, double* lo, double* hi) const;
     const QImage& tip(int index) const;
+    // The largest run level (0..3) that fits the segment and keeps run images bounded.
+    int runLevel(double end, double E, double D, const QPointF& v) const;
 
     BrushDrawParameters m_params;
     QImage m_strokeLayer;

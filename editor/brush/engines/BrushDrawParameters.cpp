@@ -98,11 +98,11 @@ QVariantMap BrushDrawParameters::toMap() const
 
 double BrushDrawParameters::interval() const
 {
-    const double d = radius * (spaceMin + (spaceMax - spaceMin) * (spacing - 1) / 99.0);
+    const double d = double(radius) * (spaceMin + (spaceMax - spaceMin) * (double(spacing) - 1.0) / 99.0);
     return std::isfinite(d) && d > 0.0 ? d : 0.0;
 }
 
 double BrushDrawParameters::strengthFor(int amount, int amountMin, int amountMax)
 {
-    return (amountMin + double(amountMax - amountMin) * (amount - 1) / 99.0) / 100.0;
+    return (amountMin + (double(amountMax) - amountMin) * (double(amount) - 1.0) / 99.0) / 100.0;
 }

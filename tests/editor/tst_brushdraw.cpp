@@ -165,6 +165,7 @@ private slots:
     void tipAngleAspect();
     void fittedTip();
     void generatedTipsRepeat();
+    void textureTips();
     void badTipFiles_data();
     void badTipFiles();
     void randomTipOrder();
@@ -469,6 +470,51 @@ void TestBrushDraw::generatedTipsRepeat()
         QVERIFY(covered > 20);
     }
     QVERIFY(tips[0] != tips[1]);
+}
+
+void TestBrushDraw::textureTips()
+{
+    QTemporaryDir dir;
+    // A centred disc and a bar along the left edge, on black.
+    QImage art(40, 40, QImage::Format_RGB32);
+    art.fill(Qt::black);
+    {
+        QPainter p(&art);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::white);
+        p.drawEllipse(QPointF(20, 20), 8, 8);
+        p.drawRect(0, 0, 3, 40);
+    }
+    const QString fixedPath = dir.filePath("art.png");
+    art.save(fixedPath);
+    BrushDrawRandom random;
+    BrushDrawMask fixed(&random);
+    fixed.setParameters({{"mode", 1}, {"path", fixedPath}, {"radius", 98}, {"orgRadius", 45}, {"maskType", 2}});
+    const QImage f = fixed.images().first();
+    QCOMPARE(f.format(), QImage::Format_Alpha8);
+    QCOMPARE(f.constScanLine(50)[50], uchar(255));
+    // The bar reaches the rim of the tip's disc, so it goes whole.
+    int outer = 0;
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 100; ++x)
+            outer += std::hypot(x - 50.0, y - 50.0) > 35.0 && f.constScanLine(y)[x] > 0;
+    QCOMPARE(outer, 0);
+
+    // A pattern tiles at the photo's scale: white rows over black rows, 5 pixels each.
+    QImage stripes(10, 10, QImage::Format_RGB32);
+    stripes.fill(Qt::black);
+    QPainter(&stripes).fillRect(0, 0, 10, 5, Qt::white);
+    const QString patternPath = dir.filePath("stripes.png");
+    stripes.save(patternPath);
+    BrushDrawMask pattern(&random);
+    pattern.setSourceSize(QSize(960, 960));
+    pattern.setParameters({{"mode", 1}, {"path", patternPath}, {"radius", 38}, {"maskType", 1}});
+    const QImage t = pattern.images().first();
+    QList<int> rows;
+    for (int y = 0; y < t.height(); ++y)
+        rows << (t.constScanLine(y)[20] > 127 ? 1 : 0);
+    // The picture's centre sits on the tip's centre (20, 20): white rows 15..19, then every 10.
+    QCOMPARE(rows.mid(0, 20), (QList<int>{0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1}));
 }
 
 void TestBrushDraw::badTipFiles_data()

@@ -67,8 +67,8 @@ QString discTip(const QTemporaryDir& dir)
 
 void compareCase(benchmark::State& state, bool jitter)
 {
-    QTemporaryDir dir;
-    const QString tip = discTip(dir);
+    QTemporaryDir tipDir;
+    const QString tip = discTip(tipDir);
     QImage source = BenchSupport::photoPicture(kWidth, kHeight, 3);
     QImage result = source;
     BrushDrawEngine engine(nullptr, BenchSupport::threads());

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -110,7 +111,15 @@ void BrushDrawContext::processCommand(const QVariantMap& command)
             m_strokeLayer.fill(Qt::transparent);
         }
         QImage* result = imagePointer(command.value(key("resultImage")));
-        m_workingCopy = result ? result->copy() : QImage();
+        if (!result) {
+            m_workingCopy = QImage();
+        } else if (m_workingCopy.size() == result->size() && m_workingCopy.format() == result->format() &&
+                   m_workingCopy.bytesPerLine() == result->bytesPerLine() && m_workingCopy.isDetached()) {
+            // Same picture as the last stroke: refill the buffer instead of faulting in a new one.
+            std::memcpy(m_workingCopy.bits(), result->constBits(), size_t(result->sizeInBytes()));
+        } else {
+            m_workingCopy = result->copy();
+        }
         m_followMode = m_jitter->isFollow();
         m_dabAngle = m_followMode ? -1000.0 : 0.0;
         m_strokeLength = 0.0;
@@ -379,7 +388,15 @@ void BrushDrawContext::drawDab(QPainter* painter, const QVariantMap& dab, const 
         painter->drawImage(0, 0, run);
     } else {
         painter->setOpacity(strength);
-        painter->drawImage(0, 0, img);
+        const QList<QImage>& fast = m_mask->paintTips();
+        const int i = dab.value(key("imageIndex")).toInt();
+        const QPaintDevice* device = painter->device();
+        const bool wide = device && device->devType() == QInternal::Image &&
+                          static_cast<const QImage*>(device)->format() == QImage::Format_ARGB32_Premultiplied;
+        if (wide && i >= 0 && i < fast.size())
+            painter->drawImage(0, 0, fast[i]);
+        else
+            painter->drawImage(0, 0, img);
     }
 }
 
@@ -388,16 +405,26 @@ QImage BrushDrawContext::colourise(const QImage& coverage, const QColor& colour)
     QImage out(coverage.size(), QImage::Format_ARGB32_Premultiplied);
     if (coverage.isNull())
         return out;
-    const QImage cov = coverage.format() == QImage::Format_Alpha8 ? coverage
-                                                                    : coverage.convertToFormat(QImage::Format_Alpha8);
+    const bool wide = coverage.format() == QImage::Format_ARGB32_Premultiplied;
+    const QImage cov = wide || coverage.format() == QImage::Format_Alpha8
+                           ? coverage
+                           : coverage.convertToFormat(QImage::Format_Alpha8);
     const QRgb c = colour.isValid() ? colour.rgba() : 0u;
     const int r = qRed(c), g = qGreen(c), b = qBlue(c), a = qAlpha(c);
+    // One table per colour: coverage level to the premultiplied pixel.
+    QRgb table[256];
+    for (int v = 0; v < 256; ++v)
+        table[v] = qPremultiply(qRgba(r, g, b, (a * v + 127) / 255));
     for (int y = 0; y < cov.height(); ++y) {
-        const uchar* s = cov.constScanLine(y);
         QRgb* d = reinterpret_cast<QRgb*>(out.scanLine(y));
-        for (int x = 0; x < cov.width(); ++x) {
-            const int A = (a * s[x] + 127) / 255;
-            d[x] = qPremultiply(qRgba(r, g, b, A));
+        if (wide) {
+            const QRgb* s = reinterpret_cast<const QRgb*>(cov.constScanLine(y));
+            for (int x = 0; x < cov.width(); ++x)
+                d[x] = table[qAlpha(s[x])];
+        } else {
+            const uchar* s = cov.constScanLine(y);
+            for (int x = 0; x < cov.width(); ++x)
+                d[x] = table[s[x]];
         }
     }
     return out;

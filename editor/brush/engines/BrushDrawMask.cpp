@@ -116,6 +116,17 @@ void BrushDrawMask::setParameters(const QVariantMap& map)
     m_tipSize = mainTip.size();
     m_images = companions;
     m_images.prepend(mainTip);
+    m_paintTips.clear();
+    for (const QImage& tip : m_images) {
+        QImage argb(tip.size(), QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < tip.height(); ++y) {
+            const uchar* s = tip.constScanLine(y);
+            QRgb* d = reinterpret_cast<QRgb*>(argb.scanLine(y));
+            for (int x = 0; x < tip.width(); ++x)
+                d[x] = qRgba(s[x], s[x], s[x], s[x]);
+        }
+        m_paintTips.append(argb);
+    }
 }
 
 void BrushDrawMask::generateSprinkle(QImage& target, const QVariantMap& internalParam)

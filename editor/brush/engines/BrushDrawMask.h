@@ -39,7 +39,14 @@ public:
     static QImage keepWholeShapes(const QImage& image);
 
     const QList<QImage>& images() const { return m_images; }
-    void clearImages() { m_images.clear(); }
+    // The same tips as white premultiplied ARGB: the painter's fast road when dabs are turned
+    // or scaled into a 32-bit band patch.
+    const QList<QImage>& paintTips() const { return m_paintTips; }
+    void clearImages()
+    {
+        m_images.clear();
+        m_paintTips.clear();
+    }
     QSize tipSize() const { return m_tipSize; }
     int sequenceIndex() const { return m_sequenceIndex; }
     void setSequenceIndex(int index) { m_sequenceIndex = index; }
@@ -58,6 +65,7 @@ private:
 
     BrushDrawRandom* m_randomSource;
     QList<QImage> m_images;
+    QList<QImage> m_paintTips;
     int m_sequenceIndex = 0;
     int m_randomOrder = 0;
     int m_radius = 25;

@@ -66,7 +66,9 @@ QVariantMap BrushDrawThreadWorker::drawBand(const QVariantMap& request, QImage* 
     reply.insert(key("topLeft"), band.topLeft());
     const bool coverage = ctx->mask()->coverageOnly();
     if (!band.isEmpty()) {
-        *patch = QImage(band.size(), coverage ? QImage::Format_Alpha8 : QImage::Format_ARGB32_Premultiplied);
+        // Coverage is gathered in the alpha of a 32-bit patch, where the painter's turned and
+        // scaled draws are fastest, and turned into 8-bit coverage or colour once per band.
+        *patch = QImage(band.size(), QImage::Format_ARGB32_Premultiplied);
         patch->fill(0);
         QPainter painter(patch);
         painter.setRenderHint(QPainter::Antialiasing);
@@ -80,8 +82,12 @@ QVariantMap BrushDrawThreadWorker::drawBand(const QVariantMap& request, QImage* 
                 break;
         }
     }
-    if (coverage && ctx->parameters().paintMode() && !patch->isNull())
-        *patch = BrushDrawContext::colourise(*patch, ctx->parameters().color);
+    if (coverage && !patch->isNull()) {
+        if (ctx->parameters().paintMode())
+            *patch = BrushDrawContext::colourise(*patch, ctx->parameters().color);
+        else
+            *patch = patch->convertToFormat(QImage::Format_Alpha8);
+    }
     reply.insert(key("updateRect"), band);
     return reply;
 }

@@ -475,13 +475,11 @@ float hslHue(float m1, float m2, float x)
 
 void hslToRgb(int h, int s, int l, int* r, int* g, int* b)
 {
-    // Callers add offsets to hues, saturations and lightnesses: any input gives a valid colour.
-    s = qBound(0, s, 255);
-    l = qBound(0, l, 255);
     if (h < 0 || s == 0 || l == 0) {
         *r = *g = *b = l;
         return;
     }
+    // Callers add offsets to hues: a hue of a turn or more is the same hue less whole turns.
     h %= 360;
     const float L = l / 255.0f;
     const float S = s / 255.0f;

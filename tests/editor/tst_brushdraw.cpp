@@ -3,6 +3,7 @@
 #include "editor/brush/engines/BrushDrawMask.h"
 #include "editor/brush/engines/BrushDrawParameters.h"
 #include "editor/brush/engines/BrushDrawRandom.h"
+#include "editor/brush/engines/BrushDrawThreadWorker.h"
 #include "editor/brush/engines/BrushDrawWorker.h"
 #include "editor/brush/engines/JitterVariable.h"
 #include "editor/filter/ColorUtil.h"
@@ -175,6 +176,7 @@ private slots:
     void followAngles();
     void zeroIntervalNeverStalls_data();
     void zeroIntervalNeverStalls();
+    void bandBodies();
     void bandSplit();
     void slotCounts();
     void sameOnAnyBandCount_data();
@@ -611,6 +613,11 @@ void TestBrushDraw::spacing_data()
     QTest::newRow("90 pixels without jitter: a run of 8 and one dab")
         << QVariantMap() << QVariantList{QPoint(0, 100), QPoint(0, 100), QPoint(90, 100), QPoint(0, 100)}
         << QList<double>{0, 45, 90} << QList<double>{0, 3, 0};
+    // Position jitter alone keeps the runs: each run dab moves as a whole (12-pixel tip x 0.5 / 2).
+    QTest::newRow("position jitter alone moves whole runs")
+        << QVariantMap{{"jitter-position-x", "0.5"}}
+        << QVariantList{QPoint(0, 100), QPoint(0, 100), QPoint(90, 100), QPoint(0, 100)}
+        << QList<double>{3, 48, 93} << QList<double>{0, 3, 0};
     QTest::newRow("25 pixels without jitter: a run of 2")
         << QVariantMap() << QVariantList{QPoint(0, 100), QPoint(0, 100), QPoint(25, 100), QPoint(0, 100)}
         << QList<double>{0, 15} << QList<double>{0, 1};
@@ -716,6 +723,55 @@ void TestBrushDraw::zeroIntervalNeverStalls()
     QCOMPARE(dabs.first().toMap().value("point").toPointF(), QPointF(300, 100));
     QCOMPARE(ctx.dabPoints(QPoint(300, 100), QPoint(0, 100)).size(), 1);
     QVERIFY(!ctx.drawSegment(QPoint(300, 100), QPoint(0, 100), {{"resultImage", ptr(&result)}}).isEmpty());
+}
+
+void TestBrushDraw::bandBodies()
+{
+    QTemporaryDir dir;
+    const QString path = writePng(dir.filePath("full.png"), 32, 32, 255);
+    QImage source(100, 100, QImage::Format_ARGB32_Premultiplied);
+    source.fill(Qt::black);
+    QImage result = source;
+    BrushDrawWorker worker(1);
+    BrushDrawContext* ctx = worker.context();
+    ctx->processCommand({{"cmd", "init"}, {"sourceImage", ptr(&source)}, {"resultImage", ptr(&result)}});
+    BrushDrawParameters p;
+    p.mode = 1;
+    p.path = path;
+    p.radius = 20;
+    p.strength = 1.0;
+    QVariantMap params = p.toMap();
+    params.insert("jitterParams", QVariantMap{{"jitter-color", "255, 0, 0, 255, 0, 0"}, {"jitter-opacity", "128"}});
+    ctx->processCommand({{"cmd", "pressed"}, {"parameters", params}, {"resultImage", ptr(&result)}});
+    BrushDrawThreadWorker band(&worker);
+
+    // A colour whose alpha is 128 over a fully covering tip at strength 1 gives alpha 128.
+    QVariantMap dab = ctx->makeDab(50, 50, QPointF(), false, 0, QString());
+    QCOMPARE(dab.value("color").value<QColor>().alpha(), 128);
+    dab.insert("strength", 1.0);
+    QImage patch;
+    QVariantMap request{{"cmd", "Draw"}, {"context", ptr(ctx)}, {"resultImage", ptr(&result)},
+                        {"dstImage", ptr(&result)}, {"pointList", QVariantList{dab}}, {"startN", 0}, {"endN", 1}};
+    QVariantMap reply = band.drawBand(request, &patch);
+    const QRect rect = reply.value("updateRect").toRect();
+    QVERIFY(rect.contains(QPoint(50, 50)));
+    QCOMPARE(reply.value("topLeft").toPoint(), rect.topLeft());
+    QCOMPARE(reply.value("cmd").toString(), QString("Draw"));
+    QCOMPARE(qAlpha(patch.pixel(QPoint(50, 50) - rect.topLeft())), 128);
+    QCOMPARE(qRed(patch.pixel(QPoint(50, 50) - rect.topLeft())), 128);
+
+    // Dabs wholly outside the picture give an empty band and no patch.
+    dab.insert("point", QPointF(-500, 40));
+    request.insert("pointList", QVariantList{dab});
+    reply = band.drawBand(request, &patch);
+    QVERIFY(reply.value("updateRect").toRect().isEmpty());
+    QVERIFY(patch.isNull());
+
+    // Without a context a band only copies the keys.
+    request.remove("context");
+    reply = band.drawBand(request, &patch);
+    QVERIFY(!reply.contains("updateRect"));
+    QCOMPARE(reply.value("cmd").toString(), QString("Draw"));
 }
 
 void TestBrushDraw::bandSplit()
@@ -1091,5 +1147,6 @@ void TestBrushDraw::oddSavedStrokesEnd()
     QVERIFY(out.pixel(200, 150) != src.pixel(200, 150));
 }
 
-QTEST_MAIN(TestBrushDraw)
+// No platform is needed: the renderer paints into QImages only.
+QTEST_GUILESS_MAIN(TestBrushDraw)
 #include "tst_brushdraw.moc"

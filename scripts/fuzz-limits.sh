@@ -41,6 +41,7 @@ fuzzMaxLen() {
     icc_profile) echo 65536 ;;
     working_spaces) echo 65536 ;;
     camconst) echo 65536 ;;
+    brush_strokes) echo 16384 ;;
     *) echo 65536 ;;
   esac
 }

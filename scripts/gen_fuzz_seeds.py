@@ -573,6 +573,41 @@ def main():
     put("shape_map", "nan", b"\x3a" + shape(1, typed("double", "nan"), typed("double", "inf"), angle="inf"))
     put("shape_map", "other-mode", b"\x3a" + shape(9, typed("double", "16"), typed("double", "50")))
 
+    # Drawing-brush strokes: a selector byte (band threads, picture size), then typed JSON.
+    def brush_stroke(points, **keys):
+        base = {"mode": typed("int", "0"), "radius": typed("int", "9"), "spacing": typed("int", "10"),
+                "spaceMin": typed("double", "0.01"), "spaceMax": typed("double", "2"),
+                "strength": typed("double", "0.5"), "useSpacing": typed("bool", "true"),
+                "orgRadius": typed("int", "45"), "opacity": typed("int", "100")}
+        base.update(keys)
+        base["pointList"] = typed("list", [typed("point", p) for p in points])
+        return base
+    def strokes(*items, tip=None):
+        doc = {"strokes": typed("list", [typed("map", s) for s in items])}
+        if tip is not None:
+            doc["tip"] = typed("string", base64.b64encode(tip).decode())
+        return json.dumps(doc).encode()
+    line = ["40,20", "5,5", "5,5", "5,5"]
+    put("brush_strokes", "plain", b"\x7b" + strokes(brush_stroke(line)))
+    put("brush_strokes", "sync", b"\x7a" + strokes(brush_stroke(line)))
+    put("brush_strokes", "jitter", b"\x7b" + strokes(brush_stroke(line, jitterParams=typed("map", {
+        "jitter-color": typed("string", "255, 0, 0, 0, 0, 255"), "jitter-angle": typed("string", "-30, 30"),
+        "jitter-scale": typed("string", "0.5, 2"), "jitter-count": typed("string", "3"),
+        "jitter-angletype": typed("string", "follow")}))))
+    put("brush_strokes", "layer-xor", b"\x5b" + strokes(brush_stroke(line, opacity=typed("int", "50"),
+                                                                      blendMode=typed("int", "15"))))
+    put("brush_strokes", "coverage", b"\x5b" + strokes(brush_stroke(line, drawmode=typed("int", "1"))))
+    put("brush_strokes", "odd", b"\x33" + strokes(brush_stroke(["2000000000,5", "-2000000000,5", "1,1"],
+                                                                 radius=typed("int", "10000000"),
+                                                                 orgRadius=typed("int", "-5"))))
+    put("brush_strokes", "tip-file", b"\x7b" + strokes(
+        brush_stroke(line, mode=typed("int", "1"), path=typed("string", "tip"), maskType=typed("int", "2"),
+                     angle=typed("int", "30"), aspect=typed("int", "-40")),
+        tip=png_bytes(6, 4, [[(x * 40 + y * 60) % 256 if c < 3 else 255 for x in range(6) for c in range(4)]
+                             for y in range(4)])))
+    put("brush_strokes", "tip-junk", b"\x7b" + strokes(brush_stroke(line, mode=typed("int", "1"),
+                                                                     path=typed("string", "tip")), tip=b"junk"))
+
     # Object maps: a selector byte (style kind, text object, save mode), then typed JSON.
     object_map = {
         "rect": typed("rectf", "60,-20,-120,40"), "pos": typed("pointf", "300.25,200.5"),

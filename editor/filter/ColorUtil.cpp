@@ -479,6 +479,8 @@ void hslToRgb(int h, int s, int l, int* r, int* g, int* b)
         *r = *g = *b = l;
         return;
     }
+    // Callers add offsets to hues: a hue of a turn or more is the same hue less whole turns.
+    h %= 360;
     const float L = l / 255.0f;
     const float S = s / 255.0f;
     const float m2 = L <= 0.5f ? L * (1.0f + S) : L + S - L * S;

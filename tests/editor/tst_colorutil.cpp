@@ -203,6 +203,17 @@ void TestColorUtil::hslAndHsvCases()
     QCOMPARE(l, 128);
     ColorUtil::hslToRgb(-1, 200, 77, &r, &g, &b);
     QCOMPARE(QVector<int>({r, g, b}), QVector<int>({77, 77, 77}));
+    // Hues of a turn and more are the same hue less whole turns.
+    for (int hue : {10, 100, 200, 350}) {
+        int r0, g0, b0;
+        ColorUtil::hslToRgb(hue, 200, 120, &r0, &g0, &b0);
+        for (int turns : {1, 2, 5}) {
+            ColorUtil::hslToRgb(hue + 360 * turns, 200, 120, &r, &g, &b);
+            QCOMPARE(QVector<int>({r, g, b}), QVector<int>({r0, g0, b0}));
+        }
+    }
+    ColorUtil::hslToRgb(100000, 255, 128, &r, &g, &b);
+    QVERIFY(r >= 0 && r <= 255 && g >= 0 && g <= 255 && b >= 0 && b <= 255);
     QCOMPARE(ColorUtil::lightness(200, 100, 40), 120);
     QCOMPARE(ColorUtil::lightness(0, 0, 1), 1);
     int v;

@@ -7,6 +7,7 @@
 #include "common/widgets/BackgroundPatternButton.h"
 #include "common/widgets/CoIconButton.h"
 #include "common/widgets/CoPopup.h"
+#include "common/widgets/CoWaitingWidget.h"
 #include "common/widgets/ZoomSlider.h"
 #include "editor/area/EditorArea.h"
 #include "editor/core/HistoryManager.h"
@@ -46,6 +47,11 @@ struct Page {
         QTest::qWaitForWindowExposed(&page);
         area = page.area();
         bar = area->bottomBar();
+        // Room for the whole read-out unless a test narrows it.
+        bar->infoFrame()->setMinimumWidth(400);
+        page.setWaitingWidget(new CoWaitingWidget(&page));
+        QApplication::setActiveWindow(&page);
+        QTest::qWaitForWindowActive(&page);
         if (open)
             page.document()->openImage(QString(), QStringLiteral("photo.png"), IMG::Image(solid(300, 200, 0xff406080)));
     }
@@ -56,10 +62,19 @@ struct Page {
         action.setText(QStringLiteral("step"));
         const QImage image = solid(300, 200, colour);
         page.document()->replaceImage(image, 0);
-        area->historyManager()->add(page.document()->modeAction(), action, image, 0, false, area->stateMap(), 0);
+        area->historyManager()->add(page.document()->modeAction(), action, image, 0, true, area->stateMap(), 0);
     }
     QRgb pixel() { return area->currentImage().pixel(5, 5); }
 };
+
+QWidget* sliderBar(ZoomSlider* slider)
+{
+    for (QWidget* child : slider->findChildren<QWidget*>()) {
+        if (child->inherits("CoSlider"))
+            return child;
+    }
+    return slider;
+}
 
 void sendKeys(QWidget* target, int key, Qt::KeyboardModifiers modifiers)
 {
@@ -176,8 +191,8 @@ void TestBottomBar::readOutDropsThePositionWhenNarrow()
     p.bar->updateInfo("size", QSize(1920, 1080));
     p.bar->updateInfo("pos", QPoint(12, 34));
     QCOMPARE(p.bar->infoLabel()->text(), QStringLiteral("1920 x 1080 (12,34)"));
-    QLabel probe("1920 x 1080 (12,34)");
     const int full = p.bar->infoLabel()->sizeHint().width();
+    p.bar->infoFrame()->setMinimumWidth(0);
     p.bar->infoFrame()->setFixedWidth(full - 5);
     QTRY_COMPARE(p.bar->infoLabel()->text(), QStringLiteral("(12,34)"));
     p.bar->infoFrame()->setFixedWidth(2);
@@ -190,11 +205,12 @@ void TestBottomBar::narrowBar_data()
     QTest::addColumn<bool>("slider");
     QTest::addColumn<bool>("background");
     QTest::addColumn<bool>("grid");
-    QTest::newRow("room for everything") << 300 << true << true << true;
-    QTest::newRow("w + 200: no slider bar") << 200 << false << true << true;
-    QTest::newRow("w + 120: no background button") << 120 << false << false << true;
-    QTest::newRow("w + 80: no grid button") << 80 << false << false << false;
-    QTest::newRow("w + 10: nothing") << 10 << false << false << false;
+    QTest::addColumn<bool>("steps");
+    QTest::newRow("room for everything") << 300 << true << true << true << true;
+    QTest::newRow("w + 200: no slider bar") << 200 << false << true << true << true;
+    QTest::newRow("w + 120: no background button") << 120 << false << false << true << true;
+    QTest::newRow("w + 80: no grid button") << 80 << false << false << false << true;
+    QTest::newRow("w + 10: no step buttons either") << 10 << false << false << false << false;
 }
 
 void TestBottomBar::narrowBar()
@@ -203,6 +219,7 @@ void TestBottomBar::narrowBar()
     QFETCH(bool, slider);
     QFETCH(bool, background);
     QFETCH(bool, grid);
+    QFETCH(bool, steps);
     EditorArea area(nullptr);
     EditorBottomFrame bar(&area);
     bar.show();
@@ -213,36 +230,50 @@ void TestBottomBar::narrowBar()
     QApplication::sendEvent(&bar, &event);
     QCOMPARE(bar.backgroundButton()->isVisible(), background);
     QCOMPARE(bar.gridButton()->isVisible(), grid);
-    // The slider hides its bar and step buttons inside itself.
-    const QList<QWidget*> sliderParts = bar.zoomSlider()->findChildren<QWidget*>();
-    int visible = 0;
-    for (QWidget* w2 : sliderParts)
-        visible += w2->isVisible() ? 1 : 0;
-    if (!slider && extra < 60)
-        QVERIFY(visible < sliderParts.size());
-    Q_UNUSED(slider);
+    QCOMPARE(sliderBar(bar.zoomSlider())->isVisible(), slider);
+    bool stepsShown = false;
+    for (CoIconButton* button : bar.zoomSlider()->findChildren<CoIconButton*>()) {
+        if (button->iconName() == QLatin1String("nav_plus"))
+            stepsShown = button->isVisible();
+    }
+    QCOMPARE(stepsShown, steps);
 }
 
 void TestBottomBar::undoRedoShortcuts()
 {
     Page p;
     p.addStep(0xff00ff00);
-    p.page.activateWindow();
-    QApplication::setActiveWindow(&p.page);
+    HistoryManager* history = p.area->historyManager();
     QCOMPARE(QColor(p.pixel()), QColor(0, 255, 0));
+    QSignalSpy undoClicked(p.bar->undoButton(), &QAbstractButton::clicked);
     sendKeys(&p.page, Qt::Key_Z, Qt::ControlModifier);
+    // A button's own shortcut animates its click.
+    QTRY_COMPARE(undoClicked.count(), 1);
     QCOMPARE(QColor(p.pixel()), QColor(0x40, 0x60, 0x80));
+    QCOMPARE(history->currentIndex(), 0);
+    // The bar's own shortcuts click at once.
     sendKeys(&p.page, Qt::Key_Y, Qt::ControlModifier);
-    QCOMPARE(QColor(p.pixel()), QColor(0, 255, 0));
+    QCOMPARE(history->currentIndex(), 1);
     sendKeys(&p.page, Qt::Key_Z, Qt::ControlModifier);
+    QTRY_COMPARE(history->currentIndex(), 0);
     sendKeys(&p.page, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
-    QCOMPARE(QColor(p.pixel()), QColor(0, 255, 0));
+    QCOMPARE(history->currentIndex(), 1);
     p.addStep(0xffff00ff);
+    QCOMPARE(history->currentIndex(), 2);
     sendKeys(&p.page, Qt::Key_Z, Qt::ControlModifier | Qt::AltModifier);
+    QTRY_COMPARE(history->currentIndex(), 0);
     QCOMPARE(QColor(p.pixel()), QColor(0x40, 0x60, 0x80));
     // Nothing left to undo: the disabled button ignores the key.
+    QVERIFY(!p.bar->undoButton()->isEnabled());
     sendKeys(&p.page, Qt::Key_Z, Qt::ControlModifier);
-    QCOMPARE(p.area->historyManager()->currentIndex(), 0);
+    QTest::qWait(150);
+    QCOMPARE(undoClicked.count(), 2);
+    QCOMPARE(history->currentIndex(), 0);
+    // Redo-different only acts when the next entry reopens a page: here it does not.
+    QVERIFY(!p.bar->redoDifferentButton()->isEnabled());
+    QSignalSpy different(p.bar->redoDifferentButton(), &QAbstractButton::clicked);
+    sendKeys(&p.page, Qt::Key_Y, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(different.count(), 0);
 }
 
 void TestBottomBar::shortcutsIgnoredWhileBusyOrLocked()
@@ -250,16 +281,22 @@ void TestBottomBar::shortcutsIgnoredWhileBusyOrLocked()
     Page p;
     p.addStep(0xff00ff00);
     QApplication::setActiveWindow(&p.page);
+    QSignalSpy undoClicked(p.bar->undoButton(), &QAbstractButton::clicked);
     p.page.showWaiting(false, 0);
+    QVERIFY(p.page.isWaiting());
     sendKeys(&p.page, Qt::Key_Z, Qt::ControlModifier);
+    QTRY_COMPARE(undoClicked.count(), 1);
     QCOMPARE(QColor(p.pixel()), QColor(0, 255, 0));
     p.page.hideWaiting();
     p.area->setEditLocked(true);
     QVERIFY(!p.bar->menuFrame()->isEnabled());
     sendKeys(&p.page, Qt::Key_Z, Qt::ControlModifier);
+    QTest::qWait(150);
+    QCOMPARE(undoClicked.count(), 1);
     QCOMPARE(QColor(p.pixel()), QColor(0, 255, 0));
     p.area->setEditLocked(false);
     sendKeys(&p.page, Qt::Key_Z, Qt::ControlModifier);
+    QTRY_COMPARE(undoClicked.count(), 2);
     QCOMPARE(QColor(p.pixel()), QColor(0x40, 0x60, 0x80));
 }
 
@@ -274,9 +311,12 @@ void TestBottomBar::zoomRefusedWhileBusy()
         button->click();
     QCOMPARE(zoom.count(), 0);
     p.page.hideWaiting();
-    for (CoIconButton* button : buttons)
-        button->click();
-    QVERIFY(zoom.count() > 0);
+    // The zoom-in button (the percent button would open its menu).
+    for (CoIconButton* button : buttons) {
+        if (button->iconName() == QLatin1String("nav_plus"))
+            button->click();
+    }
+    QCOMPARE(zoom.count(), 1);
 }
 
 void TestBottomBar::menuFollowsTheClipboard_data()

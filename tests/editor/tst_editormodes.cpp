@@ -5,6 +5,7 @@
 #include "common/graphics/GraphicsView.h"
 #include "common/shell/AppLog.h"
 #include "common/widgets/CoIconButton.h"
+#include "common/widgets/CoWaitingWidget.h"
 #include "editor/area/EditorArea.h"
 #include "editor/brush/EditorBrush.h"
 #include "editor/brush/EditorBrushControlItem.h"
@@ -70,6 +71,7 @@ struct Page {
     explicit Page(bool open = true)
     {
         page.resize(1000, 700);
+        page.setWaitingWidget(new CoWaitingWidget(&page));
         page.show();
         area = page.area();
         top = area->topFrame();
@@ -417,6 +419,7 @@ void TestEditorModes::droppedFiles()
     QVERIFY(p.top->addObjectFiles({svg, jpeg, damaged}));
     // The vector file goes in at once; the JPEG follows from the loader.
     QCOMPARE(p.layer()->objectItems(false).size(), 1);
+    QVERIFY(p.page.isWaiting());
     QTRY_COMPARE_WITH_TIMEOUT(p.layer()->objectItems(false).size(), 2, 10000);
     // The damaged file adds nothing, and the busy overlay goes.
     QTRY_VERIFY_WITH_TIMEOUT(!p.page.isWaiting(), 10000);

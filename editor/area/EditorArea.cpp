@@ -772,7 +772,7 @@ void EditorArea::onDropHintLinkActivated(QString link)
 
 void EditorArea::clickMoreMenu()
 {
-    m_moreMenuButton->animateClick();
+    m_bottomBar->showMoreMenu();
 }
 
 // ---- keys ----

@@ -27,7 +27,10 @@
 #include "editor/shell/modes/EditorObjectMode.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QScreen>
 #include <QKeyEvent>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -61,6 +64,9 @@ public:
 };
 
 constexpr int RecorderType = 30;
+const char* const ChildSwitch = "--under-xvfb";
+const QRgb PhotoColour = 0xff20c040;
+const char* const ModeShots[] = {"mode-basic.png", "mode-object.png", "mode-brush.png"};
 
 // An editor page with a 300 x 200 photo open.
 struct Page {
@@ -127,6 +133,7 @@ private slots:
     void brushCompare();
     void closingBrushDialogLeaves();
     void minimisingLeavesBrushMode();
+    void screenshots();
 };
 
 void TestEditorModes::startsInBasicMode()
@@ -538,5 +545,68 @@ void TestEditorModes::minimisingLeavesBrushMode()
     QVERIFY(!p.brush()->modeButton()->isChecked());
 }
 
-QTEST_MAIN(TestEditorModes)
+void TestEditorModes::screenshots()
+{
+    if (!TestSupport::hasXvfb())
+        QSKIP("xvfb-run is not installed");
+    QTemporaryDir dir;
+    const QString first = TestSupport::screenshotPath(QLatin1String(ModeShots[0]), dir.path());
+    for (const char* name : ModeShots)
+        TestSupport::screenshotPath(QLatin1String(name), dir.path());
+    const QString folder = QFileInfo(first).absolutePath();
+    QVERIFY(TestSupport::runUnderXvfb(QStringLiteral("1000x700x24"), {QString::fromLatin1(ChildSwitch), folder}));
+    for (int mode = 0; mode < 3; ++mode) {
+        const QImage shot(folder + QLatin1Char('/') + QLatin1String(ModeShots[mode]));
+        QVERIFY2(!shot.isNull(), ModeShots[mode]);
+        // The photo shows left of its centre in every mode (the brush item paints it in the
+        // brush mode, where the image item is hidden).
+        QVERIFY2(TestSupport::pixelsNear(shot, QRect(220, 180, 150, 80), QColor(PhotoColour), 12) > 10000,
+                 ModeShots[mode]);
+    }
+    // The object mode's red square sits on the photo's centre.
+    const QImage objects(folder + QLatin1Char('/') + QLatin1String(ModeShots[1]));
+    QVERIFY(TestSupport::pixelsNear(objects, QRect(400, 280, 200, 160), QColor(255, 0, 0), 12) > 10000);
+}
+
+// Child under Xvfb: the editor page with a photo, grabbed in each of the three modes.
+static int runChild(const QString& folder)
+{
+    Page p(false);
+    p.page.setWindowFlags(Qt::FramelessWindowHint);
+    p.page.setGeometry(0, 0, 1000, 700);
+    p.page.show();
+    if (!QTest::qWaitForWindowExposed(&p.page))
+        return 1;
+    p.page.document()->openImage(QString(), QStringLiteral("photo.png"), IMG::Image(solid(600, 400, PhotoColour)));
+    for (int mode = 0; mode < 3; ++mode) {
+        p.top->setCurrentIndex(mode);
+        if (mode == 1) {
+            p.addObject(QSize(40, 40), QPointF(0, 0));
+            p.layer()->clearSelection();
+        }
+        QImage shot;
+        QElapsedTimer timer;
+        timer.start();
+        do {
+            QTest::qWait(50);
+            shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+        } while (TestSupport::pixelsNear(shot, QRect(220, 180, 150, 80), QColor(PhotoColour), 12) < 10000 &&
+                 timer.elapsed() < 10000);
+        if (!shot.save(folder + QLatin1Char('/') + QLatin1String(ModeShots[mode])))
+            return 1;
+    }
+    return 0;
+}
+
+int main(int argc, char** argv)
+{
+    if (argc >= 3 && qstrcmp(argv[1], ChildSwitch) == 0) {
+        QApplication app(argc, argv);
+        return runChild(QString::fromLocal8Bit(argv[2]));
+    }
+    QApplication app(argc, argv);
+    TestEditorModes test;
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "tst_editormodes.moc"

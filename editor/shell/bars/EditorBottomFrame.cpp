@@ -120,6 +120,9 @@ EditorBottomFrame::EditorBottomFrame(EditorArea* area, QWidget* parent)
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
+    // The bar never widens the work area: a narrow bar hides its parts instead (resizeEvent).
+    layout->setSizeConstraint(QLayout::SetNoConstraint);
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
 
     m_gridButton = new CoIconButton(QStringLiteral("editor_outline"), this);
     m_gridButton->setCheckable(true);

@@ -21,6 +21,9 @@ EditorTopFrame::EditorTopFrame(EditorArea* area, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    // The mode bars never widen the work area; a narrow window clips them.
+    layout->setSizeConstraint(QLayout::SetNoConstraint);
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_topRow = new QFrame(this);
     m_topRow->setObjectName(QStringLiteral("top"));
     auto* topLayout = new QHBoxLayout(m_topRow);

@@ -67,7 +67,7 @@ EditorBrushPropertyDialog::EditorBrushPropertyDialog(EditorBrushControlItem* con
     auto* settings = new QHBoxLayout(m_settingsFrame);
     settings->setContentsMargins(0, 0, 0, 0);
     settings->setSpacing(2);
-    m_backButton = new CoIconButton(QStringLiteral("common_back"), m_settingsFrame);
+    m_backButton = new CoIconButton(QStringLiteral("nav_backward"), m_settingsFrame);
     m_undoAllButton = new CoIconButton(QStringLiteral("nav_undoall"), m_settingsFrame);
     m_undoButton = new CoIconButton(QStringLiteral("nav_undo"), m_settingsFrame);
     m_redoButton = new CoIconButton(QStringLiteral("nav_redo"), m_settingsFrame);

@@ -25,6 +25,7 @@
 #include "editor/shell/modes/EditorBasicMode.h"
 #include "editor/shell/modes/EditorBrushMode.h"
 #include "editor/shell/modes/EditorObjectMode.h"
+#include "editor/shell/panels/EditorPanel.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -64,6 +65,33 @@ public:
 };
 
 constexpr int RecorderType = 30;
+
+// A floating panel that notes when it is rejected and whether the object mode was still current.
+class NotingPanel : public EditorPanel {
+public:
+    NotingPanel(QWidget* host, EditorTopFrame* top, EditorModeFrame* watched)
+        : EditorPanel(host, QMargins(), Float)
+        , m_top(top)
+        , m_watched(watched)
+    {
+    }
+    void reject() override
+    {
+        rejectedWhileCurrent = m_top->currentMode() == m_watched;
+        ++rejects;
+        EditorPanel::reject();
+    }
+    int rejects = 0;
+    bool rejectedWhileCurrent = false;
+
+protected:
+    void onProcessFinished(QImage, ActionProperty, int) override {}
+    void preparePanel() override {}
+
+private:
+    EditorTopFrame* m_top = nullptr;
+    EditorModeFrame* m_watched = nullptr;
+};
 const char* const ChildSwitch = "--under-xvfb";
 const QRgb PhotoColour = 0xff20c040;
 const char* const ModeShots[] = {"mode-basic.png", "mode-object.png", "mode-brush.png"};
@@ -113,6 +141,7 @@ private slots:
     void indexesOutsideChangeNothing_data();
     void indexesOutsideChangeNothing();
     void switchHidesTheOldToolStrip();
+    void switchRejectsAVisiblePanelFirst();
     void escapeReturnsToBasic_data();
     void escapeReturnsToBasic();
     void basicClickOnObjectSelectsIt();
@@ -185,6 +214,21 @@ void TestEditorModes::switchHidesTheOldToolStrip()
     QVERIFY(p.top->collapse());
     QCOMPARE(p.top->currentMode(), p.top->mode(0));
     QVERIFY(!p.brush()->modeButton()->isChecked());
+}
+
+void TestEditorModes::switchRejectsAVisiblePanelFirst()
+{
+    Page p;
+    p.top->setCurrentIndex(1);
+    NotingPanel panel(p.area, p.top, p.top->mode(1));
+    panel.showPanel();
+    QCOMPARE(EditorPanel::visiblePanel(), &panel);
+    p.top->setCurrentIndex(2);
+    QCOMPARE(panel.rejects, 1);
+    // Rejected before the old mode let go.
+    QVERIFY(panel.rejectedWhileCurrent);
+    QVERIFY(EditorPanel::visiblePanel() == nullptr);
+    QCOMPARE(p.top->currentMode(), p.top->mode(2));
 }
 
 void TestEditorModes::escapeReturnsToBasic_data()

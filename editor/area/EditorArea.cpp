@@ -14,6 +14,7 @@
 #include "editor/brush/EditorBrushControlItem.h"
 #include "editor/brush/EditorMaskItem.h"
 #include "editor/objects/EditorObjectControlItem.h"
+#include "editor/shell/bars/EditorBottomFrame.h"
 #include "editor/shell/bars/EditorTopFrame.h"
 #include "editor/shell/sidemenu/EditorSideFrame.h"
 #include "editor/shell/pages/EditorPropertyBox.h"
@@ -123,17 +124,11 @@ EditorArea::EditorArea(CommWidget* page, QWidget* parent)
     leftLayout->setContentsMargins(0, 0, 0, 0);
     m_dockFrame = new EditorDockFrame(m_centreFrame);
     m_dockFrame->hide();
-    m_bottomFrame = new QFrame(this);
-    m_bottomFrame->setObjectName(QStringLiteral("editorBottomFrame"));
-    auto* bottomLayout = new QHBoxLayout(m_bottomFrame);
-    bottomLayout->setContentsMargins(0, 0, 0, 0);
-    bottomLayout->addStretch(1);
-    m_zoomSlider = new ZoomSlider(m_bottomFrame);
-    bottomLayout->addWidget(m_zoomSlider);
+    m_bottomBar = new EditorBottomFrame(this, this);
+    m_bottomFrame = m_bottomBar;
+    m_zoomSlider = m_bottomBar->zoomSlider();
     // The bar's file menu hangs from this button; it stays enabled while no photo is open.
-    m_moreMenuButton = new CoIconButton(QStringLiteral("nav_more"), m_bottomFrame);
-    m_moreMenuButton->setObjectName(QStringLiteral("moreMenuButton"));
-    bottomLayout->addWidget(m_moreMenuButton);
+    m_moreMenuButton = m_bottomBar->moreButton();
     centreLayout->addWidget(m_leftFrame);
     centreLayout->addWidget(m_view, 1);
     m_sideFrame = new EditorSideFrame(this);
@@ -234,9 +229,9 @@ EditorArea::EditorArea(CommWidget* page, QWidget* parent)
     connect(m_navigator, &ZoomNavigation::dragStarted, m_view, &GraphicsView::enterFastMode);
     connect(m_navigator, &ZoomNavigation::dragFinished, m_view, &GraphicsView::leaveFastMode);
     connect(m_navigator, &ZoomNavigation::clipChanged, m_view, &GraphicsView::setVisualRect);
-    connect(m_zoomSlider, &ZoomSlider::valueChanged, m_view, &GraphicsView::setZoom);
-    connect(m_zoomSlider, &ZoomSlider::sliderPressed, m_view, &GraphicsView::enterFastMode);
-    connect(m_zoomSlider, &ZoomSlider::sliderReleased, m_view, &GraphicsView::leaveFastMode);
+    connect(m_bottomBar, &EditorBottomFrame::zoomChanged, m_view, &GraphicsView::setZoom);
+    connect(m_bottomBar, &EditorBottomFrame::zoomPressed, m_view, &GraphicsView::enterFastMode);
+    connect(m_bottomBar, &EditorBottomFrame::zoomReleased, m_view, &GraphicsView::leaveFastMode);
 
     // Nothing to zoom until a photo is open.
     m_zoomSlider->setEnabled(false);
@@ -258,6 +253,10 @@ EditorArea::EditorArea(CommWidget* page, QWidget* parent)
     // The mode bars; the basic mode takes the side menu's choices from here on.
     m_topFrame = new EditorTopFrame(this, m_topRow);
     m_topRow->layout()->addWidget(m_topFrame);
+    // The bars never call each other: the read-out and the context menu pass through here.
+    connect(m_topFrame, &EditorTopFrame::infoUpdated, m_bottomBar, &EditorBottomFrame::updateInfo);
+    connect(m_propertyBox, &EditorPropertyBox::infoUpdated, m_bottomBar, &EditorBottomFrame::updateInfo);
+    connect(m_topFrame, &EditorTopFrame::contextMenuRequested, m_bottomBar, &EditorBottomFrame::triggerMoreMenu);
 }
 
 EditorArea::~EditorArea()
@@ -318,7 +317,9 @@ bool EditorArea::setEditLocked(bool locked)
 {
     const bool previous = m_editLocked;
     m_editLocked = locked;
-    m_moreMenuButton->setEnabled(!locked);
+    m_bottomBar->setMenuLocked(locked);
+    if (m_sideFrame)
+        m_sideFrame->setEnabled(!locked);
     return previous;
 }
 
@@ -332,6 +333,90 @@ void EditorArea::setDocument(EditorDocument* document)
     m_document = document;
     if (m_topFrame)
         m_topFrame->attachDocument(document);
+    if (document) {
+        connect(document, &EditorDocument::documentChanged, this, [this] {
+            m_bottomBar->setSourceEnabled(m_document && !m_document->document().image().isNull());
+        });
+    }
+}
+
+// ---- commands of the bars ----
+
+bool EditorArea::canRedoDifferent() const
+{
+    return m_document && m_document->isNextRedoEditable();
+}
+
+void EditorArea::compare(bool on, bool original)
+{
+    // The current mode may compare by itself (the brush mode's strokes not yet applied).
+    if (m_topFrame && m_topFrame->compareImage(on, original))
+        return;
+    if (m_document)
+        m_document->compareImage(on, original);
+}
+
+void EditorArea::undo()
+{
+    if (!m_document)
+        return;
+    // Strokes not yet applied become an entry first, so undo takes them back.
+    m_brushControlItem->apply();
+    m_document->undo();
+}
+
+void EditorArea::redo()
+{
+    if (m_document)
+        m_document->redo();
+}
+
+void EditorArea::redoDifferent()
+{
+    if (!m_document)
+        return;
+    if (!canRedoDifferent()) {
+        redo();
+        return;
+    }
+    const QList<ActionProperty> actions = m_history->actionList(false);
+    const ActionProperty next = actions.at(m_history->currentIndex() + 1);
+    if (m_topFrame)
+        m_topFrame->setCurrentIndex(0);
+    emit m_sideFrame->menuSelected(next.id(), next, true);
+}
+
+void EditorArea::revert()
+{
+    if (!m_document)
+        return;
+    m_brushControlItem->apply();
+    m_document->revert();
+}
+
+bool EditorArea::saveImage()
+{
+    if (!m_document)
+        return false;
+    m_objectItem->commitChange();
+    m_brushControlItem->apply();
+    return m_document->save();
+}
+
+void EditorArea::saveImageDirect(bool asNew)
+{
+    // The save dialog decides whether it can write at once; here it always opens.
+    Q_UNUSED(asNew);
+    saveImage();
+}
+
+void EditorArea::saveProject()
+{
+    if (!m_document)
+        return;
+    m_objectItem->commitChange();
+    m_brushControlItem->apply();
+    m_document->saveProject();
 }
 
 bool EditorArea::isWaiting() const
@@ -380,6 +465,7 @@ void EditorArea::setImage(const QImage& image, int direction)
         m_gridItem->setRect(m_imageItem->mapRectToScene(m_imageItem->boundingRect()));
         m_gridItem->setVisible(!image.isNull());
         m_zoomSlider->setEnabled(!image.isNull());
+        m_bottomBar->updateInfo(QStringLiteral("size"), image.size());
         if (sizeChanged)
             updateSceneRect(false, true);
         else
@@ -500,6 +586,7 @@ void EditorArea::setExtensionMode(bool on)
     m_view->setAcceptDrops(!on);
     m_view->viewport()->setAcceptDrops(!on);
     m_splitter->setAcceptDrops(!on);
+    m_bottomBar->setExtensionMode(on);
     if (m_topFrame)
         m_topFrame->setExtensionMode(on);
 }
@@ -685,7 +772,7 @@ void EditorArea::onDropHintLinkActivated(QString link)
 
 void EditorArea::clickMoreMenu()
 {
-    m_moreMenuButton->animateClick();
+    m_bottomBar->showMoreMenu();
 }
 
 // ---- keys ----
@@ -704,15 +791,21 @@ bool EditorArea::handleKeyEvent(QKeyEvent* event)
             return m_propertyBox->currentPage() != nullptr;
         return m_propertyBox->pressCompare(press);
     }
-    if (event->key() == Qt::Key_Escape && press)
-        return m_propertyBox->closeOnEscape();
+    if (event->key() == Qt::Key_Escape && press) {
+        if (m_propertyBox->closeOnEscape())
+            return true;
+        // An Escape the page does not use leaves the object or brush mode.
+        return m_topFrame && m_topFrame->collapse();
+    }
     return false;
 }
 
 bool EditorArea::handleShortcut(const QKeySequence& sequence)
 {
-    // The open page sees every shortcut first.
-    return m_propertyBox && m_propertyBox->handleShortcut(sequence);
+    // The open page sees every shortcut first, then the current mode.
+    if (m_propertyBox && m_propertyBox->handleShortcut(sequence))
+        return true;
+    return m_topFrame && m_topFrame->processShortcut(sequence);
 }
 
 void EditorArea::cancelProcessing()

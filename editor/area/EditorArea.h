@@ -7,6 +7,7 @@
 #include <QWidget>
 
 class CoColorMagnifier;
+class EditorBottomFrame;
 class EditorBrushControlItem;
 class CoIconButton;
 class EditorDockFrame;
@@ -54,6 +55,8 @@ public:
     QFrame* leftFrame() const { return m_leftFrame; }
     QFrame* centreFrame() const { return m_centreFrame; }
     QFrame* bottomFrame() const { return m_bottomFrame; }
+    // The bar along the bottom: zoom, read-out, history and compare buttons, file menu.
+    EditorBottomFrame* bottomBar() const { return m_bottomBar; }
     CoIconButton* moreMenuButton() const { return m_moreMenuButton; }
     ZoomSlider* zoomSlider() const { return m_zoomSlider; }
     ZoomNavigation* navigator() const { return m_navigator; }
@@ -118,6 +121,17 @@ public:
     void forceShadowUpdate();
     bool handleKeyEvent(QKeyEvent* event);
     bool handleShortcut(const QKeySequence& sequence);
+
+    // Commands of the bars.
+    bool canRedoDifferent() const;
+    void compare(bool on, bool original);
+    void undo();
+    void redo();
+    void redoDifferent();
+    void revert();
+    bool saveImage();
+    void saveImageDirect(bool asNew);
+    void saveProject();
     bool isFitZoom() const;
     void clickMoreMenu();
 
@@ -177,6 +191,7 @@ private:
     QFrame* m_leftFrame = nullptr;
     EditorDockFrame* m_dockFrame = nullptr;
     QFrame* m_bottomFrame = nullptr;
+    EditorBottomFrame* m_bottomBar = nullptr;
     ZoomSlider* m_zoomSlider = nullptr;
     CoIconButton* m_moreMenuButton = nullptr;
     ZoomNavigation* m_navigator = nullptr;

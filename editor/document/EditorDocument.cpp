@@ -38,7 +38,6 @@ EditorDocument::EditorDocument(EditorArea* area)
     connect(history, &HistoryManager::replayStarted, this, &EditorDocument::onHistoryReplayStarted);
     connect(history, &HistoryManager::replayed, this, &EditorDocument::onHistoryReplayed);
     connect(history, &HistoryManager::replayFinished, this, &EditorDocument::onHistoryReplayFinished);
-    connect(area->objectItem(), &EditorObjectControlItem::stateChanged, this, &EditorDocument::onObjectStateChanged);
 }
 
 EditorDocument::~EditorDocument() = default;
@@ -104,15 +103,6 @@ QVariantMap EditorDocument::currentState() const
 {
     return {{QStringLiteral("imageItemState"), m_area->imageItem()->state(false)},
             {QStringLiteral("objectStateIndex"), m_area->objectItem()->stateIndex()}};
-}
-
-void EditorDocument::onObjectStateChanged()
-{
-    // Each finished change of the object layer is one history step that keeps the layer's state.
-    if (m_loadingObjects || m_document.image().isNull())
-        return;
-    m_area->objectItem()->saveState();
-    m_area->historyManager()->add(modeAction(), ActionProperty(), m_document.image(), 0, false, currentState(), 0);
 }
 
 void EditorDocument::loadObjects(const QVariant& list)

@@ -72,6 +72,8 @@ public:
     // Replay progress, each step's 0..100 weighted by its cost.
     int weightedProgress(int value) const;
     bool isReplaying() const { return m_replaying; }
+    // True while objects of a project or macro are read into the layer.
+    bool isLoadingObjects() const { return m_loadingObjects; }
 
     // The history owner used for entries recorded here.
     void setModeAction(HistoryAction* action) { m_modeAction = action; }
@@ -95,9 +97,6 @@ public slots:
     void onHistoryReplayStarted(int timeSum, QList<int> timeList);
     void onHistoryReplayed();
     void onHistoryReplayFinished();
-
-private slots:
-    void onObjectStateChanged();
 
 private:
     void loadObjects(const QVariant& list);

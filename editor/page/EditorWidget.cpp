@@ -162,6 +162,13 @@ void EditorWidget::processMimeData(const QMimeData& mimeData, QString mode)
     QImage image;
     QString name;
     parseMimeData(&mimeData, files, image, name);
+    // While the object mode is current, drops onto the photo become objects.
+    if (EditorTopFrame* top = m_area->topFrame()) {
+        if (!files.isEmpty() && top->addObjectFiles(files))
+            return;
+        if (files.isEmpty() && !image.isNull() && top->addObjectImage(image))
+            return;
+    }
     if (!files.isEmpty()) {
         if (files.size() == 1) {
             const QString& file = files.first();

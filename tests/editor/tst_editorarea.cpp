@@ -14,6 +14,7 @@
 #include "widgets/ZoomSlider.h"
 
 #include <QApplication>
+#include <QTimer>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QMimeData>
@@ -300,6 +301,13 @@ void TestEditorArea::moreMenuLink()
     CoIconButton* more = area.moreMenuButton();
     QVERIFY(more->isVisible() && more->isEnabled());   // usable before a photo is open
     QSignalSpy clicked(more, &QAbstractButton::clicked);
+    // The click opens the file menu; it is closed again as soon as it shows.
+    QTimer closer;
+    connect(&closer, &QTimer::timeout, [] {
+        if (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+    });
+    closer.start(20);
     emit area.view()->dropHintLinkActivated("dmx://moremenu");
     QVERIFY(more->isDown());   // the click is animated: pressed first, released a moment later
     QVERIFY(clicked.isEmpty());

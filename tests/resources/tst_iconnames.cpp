@@ -283,6 +283,8 @@ private:
                 // So are the editor side menu's icons.
                 candidates << TestSupport::buildDir() + "/resources/generated-editormenu/themes/basic/" + r.name + suffix;
                 candidates << TestSupport::buildDir() + "/resources/generated-brush/themes/basic/" + r.name + suffix;
+                // And the mode bars' and the bottom bar's.
+                candidates << TestSupport::buildDir() + "/resources/generated-modebars/themes/basic/" + r.name + suffix;
             }
         } else if (r.kind == "theme") {
             candidates << m_source + "/resources/res/themes/" + theme + "/" + r.name << m_basic + "/" + r.name;

@@ -4,7 +4,10 @@
 #include "editor/area/EditorArea.h"
 #include "editor/core/HistoryManager.h"
 #include "editor/document/EditorDocument.h"
+#include "editor/objects/EditorObjectControlItem.h"
 #include "editor/shell/modes/EditorBasicMode.h"
+#include "editor/shell/modes/EditorBrushMode.h"
+#include "editor/shell/modes/EditorObjectMode.h"
 #include "editor/shell/pages/EditorPropertyBox.h"
 #include "editor/shell/panels/EditorPanel.h"
 
@@ -18,6 +21,9 @@ EditorTopFrame::EditorTopFrame(EditorArea* area, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    // The mode bars never widen the work area; a narrow window clips them.
+    layout->setSizeConstraint(QLayout::SetNoConstraint);
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_topRow = new QFrame(this);
     m_topRow->setObjectName(QStringLiteral("top"));
     auto* topLayout = new QHBoxLayout(m_topRow);
@@ -33,6 +39,8 @@ EditorTopFrame::EditorTopFrame(EditorArea* area, QWidget* parent)
 
     auto* basic = new EditorBasicMode(area, m_topRow);
     addMode(basic);
+    addMode(new EditorObjectMode(area, m_topRow));
+    addMode(new EditorBrushMode(area, m_topRow));
     connect(basic, &EditorBasicMode::mouseClicked, this, &EditorTopFrame::onBasicModeMouseClicked);
     setCurrentMode(basic);
     // No photo is open yet.
@@ -88,6 +96,34 @@ EditorModeFrame* EditorTopFrame::mode(int index) const
 EditorBasicMode* EditorTopFrame::basicMode() const
 {
     return qobject_cast<EditorBasicMode*>(mode(0));
+}
+
+EditorObjectMode* EditorTopFrame::objectMode() const
+{
+    return qobject_cast<EditorObjectMode*>(mode(1));
+}
+
+EditorBrushMode* EditorTopFrame::brushMode() const
+{
+    return qobject_cast<EditorBrushMode*>(mode(2));
+}
+
+bool EditorTopFrame::addObjectFiles(const QStringList& paths)
+{
+    EditorObjectMode* objects = objectMode();
+    if (!objects || m_current != objects)
+        return false;
+    objects->addFiles(paths);
+    return true;
+}
+
+bool EditorTopFrame::addObjectImage(const QImage& image)
+{
+    EditorObjectMode* objects = objectMode();
+    if (!objects || m_current != objects)
+        return false;
+    objects->addImage(image);
+    return true;
 }
 
 void EditorTopFrame::setCurrentIndex(int index)
@@ -197,8 +233,13 @@ void EditorTopFrame::onCollapseRequested()
 
 void EditorTopFrame::onBasicModeMouseClicked(QPointF scenePos)
 {
-    // The object mode takes a click on an object; this form has no object mode yet.
-    Q_UNUSED(scenePos);
+    EditorObjectControlItem* layer = m_area ? m_area->objectItem() : nullptr;
+    if (!layer || !layer->selectAt(scenePos, true))
+        return;
+    // The switch may drop the selection made in the basic mode; the object mode selects again.
+    setCurrentIndex(1);
+    if (layer->selectedItems().isEmpty())
+        layer->selectAt(scenePos, true);
 }
 
 void EditorTopFrame::attachDocument(EditorDocument* document)

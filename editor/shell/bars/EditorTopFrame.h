@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QFrame>
+#include <QImage>
+#include <QStringList>
 #include <QKeySequence>
 #include <QList>
 #include <QPointF>
@@ -8,12 +10,13 @@
 
 class EditorArea;
 class EditorBasicMode;
+class EditorBrushMode;
+class EditorObjectMode;
 class EditorDocument;
 class EditorModeFrame;
 
-// The strip along the top of the work area that holds the editor's modes and keeps one of
-// them current; the work area reaches the modes only through it. This form holds the basic
-// mode and keeps its bar in step with the open document.
+// The strip along the top of the work area that holds the editor's three modes (basic, object,
+// brush) and keeps one of them current; the work area reaches the modes only through it.
 class EditorTopFrame : public QFrame {
     Q_OBJECT
 public:
@@ -23,6 +26,11 @@ public:
     EditorModeFrame* mode(int index) const;
     EditorModeFrame* currentMode() const { return m_current; }
     EditorBasicMode* basicMode() const;
+    EditorObjectMode* objectMode() const;
+    EditorBrushMode* brushMode() const;
+    // Dropped or pasted objects go to the object mode while it is current; false otherwise.
+    bool addObjectFiles(const QStringList& paths);
+    bool addObjectImage(const QImage& image);
     void setCurrentIndex(int index);
     bool collapse();
     void resetMode();

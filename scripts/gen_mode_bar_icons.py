@@ -1,0 +1,152 @@
+#!/usr/bin/env python3
+"""Draws the icons of the editor's object and brush mode bars, the object tool strip, the merge
+question and the bottom bar's history, compare and file buttons.
+
+They are tint sources ("themes/basic/<name>_ico.png" and "@2x"): only the alpha matters, the
+icon buttons colour them per state from the theme. Shapes are predicates on plain-size pixels,
+supersampled 4 x 4.
+
+  python3 scripts/gen_mode_bar_icons.py --list        names, one a line
+  python3 scripts/gen_mode_bar_icons.py --out DIR     writes them under DIR
+"""
+import math
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from pngwrite import in_polygon, mask_rows, png_bytes, seg_dist  # noqa: E402
+
+W = 1.0  # stroke half-width in plain pixels
+
+
+def line(*pts, w=W):
+    return lambda x, y: any(seg_dist(x, y, *pts[i], *pts[i + 1]) <= w for i in range(len(pts) - 1))
+
+
+def rbox(x0, y0, x1, y1, r=0.0):
+    def inside(x, y):
+        if not (x0 <= x <= x1 and y0 <= y <= y1):
+            return False
+        if r <= 0:
+            return True
+        cx = min(max(x, x0 + r), x1 - r)
+        cy = min(max(y, y0 + r), y1 - r)
+        return math.hypot(x - cx, y - cy) <= r
+    return inside
+
+
+def frame(x0, y0, x1, y1, r=0.0, t=2 * W):
+    outer = rbox(x0, y0, x1, y1, r)
+    inner = rbox(x0 + t, y0 + t, x1 - t, y1 - t, max(0.0, r - t))
+    return lambda x, y: outer(x, y) and not inner(x, y)
+
+
+def disc(cx, cy, r):
+    return lambda x, y: math.hypot(x - cx, y - cy) <= r
+
+
+def ring(cx, cy, r, w=W):
+    return lambda x, y: abs(math.hypot(x - cx, y - cy) - r) <= w
+
+
+def arc(cx, cy, r, a0, a1, w=W):
+    def inside(x, y):
+        if abs(math.hypot(x - cx, y - cy) - r) > w:
+            return False
+        a = math.degrees(math.atan2(y - cy, x - cx)) % 360
+        return any(a0 <= a + k <= a1 for k in (-360, 0, 360))
+    return inside
+
+
+def poly(*pts):
+    return lambda x, y: in_polygon(pts, x, y)
+
+
+def union(*shapes):
+    return lambda x, y: any(s(x, y) for s in shapes)
+
+
+def minus(shape, *holes):
+    return lambda x, y: shape(x, y) and not any(h(x, y) for h in holes)
+
+
+def dashed_frame(x0, y0, x1, y1):
+    f = frame(x0, y0, x1, y1)
+    return lambda x, y: f(x, y) and (int(x + y) // 3) % 2 == 0
+
+
+# ---- 20 px mode-bar and tool-strip icons ----
+S = 20
+ICONS = {
+    "editor_insert": (S, union(frame(2, 2, 18, 18, 2), line((10, 6), (10, 14)), line((6, 10), (14, 10)))),
+    "object_sticker": (S, union(minus(disc(10, 10, 8), disc(10, 10, 6)), disc(7.5, 8, 1.2), disc(12.5, 8, 1.2),
+                                arc(10, 10, 4, 20, 160))),
+    "object_image": (S, union(frame(2, 3, 18, 17, 1), poly((4, 15), (8, 9), (11, 13), (13, 11), (16, 15)),
+                              disc(13.5, 6.5, 1.5))),
+    "object_text": (S, union(line((4, 4), (16, 4)), line((10, 4), (10, 17)), line((7, 17), (13, 17)))),
+    "object_figure": (S, union(frame(2, 8, 12, 18), ring(13, 7, 5))),
+    "object_magnifier": (S, union(ring(8.5, 8.5, 5.5), line((12.5, 12.5), (17.5, 17.5), w=1.5))),
+    "object_mosaic": (S, union(*[rbox(2 + 6 * i, 2 + 6 * j, 6 + 6 * i, 6 + 6 * j) for i in range(3) for j in range(3)
+                                if (i + j) % 2 == 0])),
+    "object_smart": (S, union(ring(10, 10, 7), disc(10, 10, 2.5), line((10, 1), (10, 4)), line((10, 16), (10, 19)))),
+    "object_layer": (S, union(poly((10, 3), (18, 7), (10, 11), (2, 7)), line((2, 11), (10, 15), (18, 11)))),
+    "object_selectionmode": (S, poly((5, 2), (5, 17), (9, 13), (12, 19), (14, 18), (11, 12), (16, 12))),
+    "object_arrow": (S, union(line((3, 17), (15, 5)), poly((17, 3), (10, 5), (15, 10)))),
+    "object_line": (S, line((3, 17), (17, 3))),
+    "object_box": (S, frame(3, 4, 17, 16)),
+    "object_filledbox": (S, rbox(3, 4, 17, 16)),
+    "object_roundedbox": (S, frame(3, 4, 17, 16, 4)),
+    "object_filledroundedbox": (S, rbox(3, 4, 17, 16, 4)),
+    "object_circle": (S, ring(10, 10, 6.5)),
+    "object_filledcircle": (S, disc(10, 10, 7.5)),
+    "editor_brush": (S, union(poly((16, 2), (18, 4), (10, 12), (8, 10)), poly((7, 11), (9, 13), (6, 17), (2, 18),
+                                                                          (3, 14)))),
+    "editor_outline": (S, union(frame(2, 2, 18, 18), line((7.5, 2), (7.5, 18)), line((12.5, 2), (12.5, 18)),
+                                line((2, 7.5), (18, 7.5)), line((2, 12.5), (18, 12.5)))),
+    # ---- 48 px merge choices ----
+    "object_merge_clip": (48, union(frame(6, 10, 42, 38), rbox(28, 20, 42, 32))),
+    "object_merge_expand": (48, union(frame(6, 10, 34, 38), dashed_frame(4, 6, 46, 42), rbox(26, 18, 44, 30))),
+}
+
+# ---- 16 px bottom-bar icons ----
+N = 16
+ICONS.update({
+    "nav_compare_org": (N, union(frame(1, 3, 15, 13), rbox(1, 3, 8, 13))),
+    "nav_compare_prev": (N, union(frame(1, 3, 15, 13), line((8, 3), (8, 13)), poly((5, 6), (2.5, 8), (5, 10)))),
+    "nav_undo": (N, union(arc(8, 9, 5, 180, 450), poly((0.5, 9), (6, 9), (3.2, 5.5)))),
+    "nav_redo": (N, union(arc(8, 9, 5, 90, 360), poly((15.5, 9), (10, 9), (12.8, 5.5)))),
+    "nav_redo_plus": (N, union(arc(7, 9, 4.5, 90, 360), poly((13.5, 9), (8.5, 9), (11, 5.5)),
+                               line((13, 12), (13, 16)), line((11, 14), (15, 14)))),
+    "nav_undoall": (N, union(arc(9, 9, 5, 180, 450), poly((1.5, 9), (7, 9), (4.2, 5.5)), line((1, 2), (1, 15)))),
+    "nav_open": (N, union(poly((1, 3), (6, 3), (7.5, 5), (15, 5), (15, 13), (1, 13)))),
+    "nav_save": (N, minus(rbox(1, 1, 15, 15, 1), rbox(4, 2.5, 12, 6.5), rbox(5, 9, 11, 15.5))),
+})
+
+
+def outputs():
+    names = []
+    for name in ICONS:
+        names += ["themes/basic/%s_ico.png" % name, "themes/basic/%s_ico@2x.png" % name]
+    return names
+
+
+def main():
+    if len(sys.argv) == 2 and sys.argv[1] == "--list":
+        print("\n".join(outputs()))
+        return 0
+    if len(sys.argv) != 3 or sys.argv[1] != "--out":
+        print(__doc__, file=sys.stderr)
+        return 2
+    out = sys.argv[2]
+    os.makedirs(os.path.join(out, "themes", "basic"), exist_ok=True)
+    for name, (size, shape) in ICONS.items():
+        for scale, suffix in ((1, ""), (2, "@2x")):
+            px = size * scale
+            path = os.path.join(out, "themes", "basic", "%s_ico%s.png" % (name, suffix))
+            with open(path, "wb") as f:
+                f.write(png_bytes(px, px, mask_rows(px, px, shape, scale, scale, 4)))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

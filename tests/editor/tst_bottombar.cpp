@@ -1,0 +1,456 @@
+// The editor's bottom bar through the real work area: enabled states, the read-out, the narrow
+// bar, the shortcuts sent as key events, the file menu, extension mode and the grid chooser.
+#include "TestSupport.h"
+
+#include "browser/viewer/ShareHelper.h"
+#include "common/shell/CoConfigStore.h"
+#include "common/widgets/BackgroundPatternButton.h"
+#include "common/widgets/CoIconButton.h"
+#include "common/widgets/CoPopup.h"
+#include "common/widgets/CoWaitingWidget.h"
+#include "common/widgets/ZoomSlider.h"
+#include "editor/area/EditorArea.h"
+#include "editor/core/HistoryManager.h"
+#include "editor/document/EditorDocument.h"
+#include "editor/page/EditorWidget.h"
+#include "editor/shell/bars/EditorBottomFrame.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QGridLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QtTest>
+
+namespace {
+
+QImage solid(int w, int h, QRgb c)
+{
+    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+    image.fill(c);
+    return image;
+}
+
+struct Page {
+    EditorWidget page;
+    EditorArea* area = nullptr;
+    EditorBottomFrame* bar = nullptr;
+
+    explicit Page(bool open = true)
+    {
+        page.resize(1200, 700);
+        page.show();
+        QTest::qWaitForWindowExposed(&page);
+        area = page.area();
+        bar = area->bottomBar();
+        // Room for the whole read-out unless a test narrows it.
+        bar->infoFrame()->setMinimumWidth(400);
+        page.setWaitingWidget(new CoWaitingWidget(&page));
+        QApplication::setActiveWindow(&page);
+        QTest::qWaitForWindowActive(&page);
+        if (open)
+            page.document()->openImage(QString(), QStringLiteral("photo.png"), IMG::Image(solid(300, 200, 0xff406080)));
+    }
+    // One step of history on top of the opened picture.
+    void addStep(QRgb colour)
+    {
+        ActionProperty action(QStringLiteral("Test"), QVariantMap());
+        action.setText(QStringLiteral("step"));
+        const QImage image = solid(300, 200, colour);
+        page.document()->replaceImage(image, 0);
+        area->historyManager()->add(page.document()->modeAction(), action, image, 0, true, area->stateMap(), 0);
+    }
+    QRgb pixel() { return area->currentImage().pixel(5, 5); }
+};
+
+QWidget* sliderBar(ZoomSlider* slider)
+{
+    for (QWidget* child : slider->findChildren<QWidget*>()) {
+        if (child->inherits("CoSlider"))
+            return child;
+    }
+    return slider;
+}
+
+void sendKeys(QWidget* target, int key, Qt::KeyboardModifiers modifiers)
+{
+    QTest::keyClick(target, Qt::Key(key), modifiers);
+}
+
+} // namespace
+
+class TestBottomBar : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { QApplication::clipboard()->clear(); }
+    void enabledStates_data();
+    void enabledStates();
+    void redoDifferentFollowsTheNextEntry();
+    void readOut_data();
+    void readOut();
+    void readOutDropsThePositionWhenNarrow();
+    void narrowBar_data();
+    void narrowBar();
+    void undoRedoShortcuts();
+    void shortcutsIgnoredWhileBusyOrLocked();
+    void zoomRefusedWhileBusy();
+    void menuFollowsTheClipboard_data();
+    void menuFollowsTheClipboard();
+    void extensionMode();
+    void sourceEnabled();
+    void shareIsHidden();
+    void gridChooser();
+};
+
+void TestBottomBar::enabledStates_data()
+{
+    QTest::addColumn<int>("undo");
+    QTest::addColumn<int>("redo");
+    QTest::addColumn<bool>("brush");
+    QTest::addColumn<bool>("undoOn");
+    QTest::addColumn<bool>("compareBeforeOn");
+    QTest::addColumn<bool>("redoOn");
+    QTest::newRow("nothing to undo or redo") << 0 << 0 << false << false << false << false;
+    QTest::newRow("undo count 0, brush modified: only compare-before") << 0 << 3 << true << false << true << false;
+    QTest::newRow("one step back") << 1 << 0 << false << true << true << false;
+    QTest::newRow("redo with no brush strokes") << 1 << 2 << false << true << true << true;
+    QTest::newRow("brush strokes block redo") << 1 << 2 << true << true << true << false;
+}
+
+void TestBottomBar::enabledStates()
+{
+    QFETCH(int, undo);
+    QFETCH(int, redo);
+    QFETCH(bool, brush);
+    QFETCH(bool, undoOn);
+    QFETCH(bool, compareBeforeOn);
+    QFETCH(bool, redoOn);
+    Page p;
+    QMetaObject::invokeMethod(p.bar, "onBrushStrokeChanged", Q_ARG(bool, brush), Q_ARG(int, 0), Q_ARG(int, 0));
+    QMetaObject::invokeMethod(p.bar, "onHistoryStateChanged", Q_ARG(int, undo), Q_ARG(int, redo));
+    QCOMPARE(p.bar->undoButton()->isEnabled(), undoOn);
+    QCOMPARE(p.bar->revertButton()->isEnabled(), undoOn);
+    QCOMPARE(p.bar->compareOriginalButton()->isEnabled(), undoOn);
+    QCOMPARE(p.bar->compareBeforeButton()->isEnabled(), compareBeforeOn);
+    QCOMPARE(p.bar->redoButton()->isEnabled(), redoOn);
+    // The next entry was made by no page: never redo-different.
+    QVERIFY(!p.bar->redoDifferentButton()->isEnabled());
+}
+
+void TestBottomBar::redoDifferentFollowsTheNextEntry()
+{
+    Page p;
+    ActionProperty action(QStringLiteral("Blur"), QVariantMap());
+    action.setId(QStringLiteral("Blur"));
+    const QImage image = solid(300, 200, 0xff112233);
+    p.page.document()->replaceImage(image, 0);
+    p.area->historyManager()->add(p.page.document()->modeAction(), action, image, 0, false, p.area->stateMap(), 0);
+    p.addStep(0xff445566);
+    p.area->undo();
+    // Next entry: the plain step.
+    QVERIFY(p.bar->redoButton()->isEnabled());
+    QVERIFY(!p.bar->redoDifferentButton()->isEnabled());
+    p.area->undo();
+    // Next entry: one made on the "Blur" page.
+    QVERIFY(p.bar->redoButton()->isEnabled());
+    QVERIFY(p.bar->redoDifferentButton()->isEnabled());
+}
+
+void TestBottomBar::readOut_data()
+{
+    QTest::addColumn<QVariant>("size");
+    QTest::addColumn<QVariant>("pos");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("size and position") << QVariant(QSize(1920, 1080)) << QVariant(QPoint(12, 34))
+                                       << "1920 x 1080 (12,34)";
+    QTest::newRow("an invalid position clears it") << QVariant(QSize(1920, 1080)) << QVariant() << "1920 x 1080";
+    QTest::newRow("0 x 0 clears the size") << QVariant(QSize(0, 0)) << QVariant(QPoint(1, 2)) << " (1,2)";
+    QTest::newRow("neither") << QVariant(QSize(0, 0)) << QVariant() << "";
+}
+
+void TestBottomBar::readOut()
+{
+    QFETCH(QVariant, size);
+    QFETCH(QVariant, pos);
+    QFETCH(QString, shown);
+    Page p;
+    p.bar->updateInfo("pos", QPoint(99, 99));
+    p.bar->updateInfo("size", size);
+    p.bar->updateInfo("pos", pos);
+    p.bar->updateInfo("other", QStringLiteral("ignored"));
+    QCOMPARE(p.bar->infoLabel()->text(), shown);
+}
+
+void TestBottomBar::readOutDropsThePositionWhenNarrow()
+{
+    Page p;
+    p.bar->updateInfo("size", QSize(1920, 1080));
+    p.bar->updateInfo("pos", QPoint(12, 34));
+    QCOMPARE(p.bar->infoLabel()->text(), QStringLiteral("1920 x 1080 (12,34)"));
+    const int full = p.bar->infoLabel()->sizeHint().width();
+    p.bar->infoFrame()->setMinimumWidth(0);
+    p.bar->infoFrame()->setFixedWidth(full - 5);
+    QTRY_COMPARE(p.bar->infoLabel()->text(), QStringLiteral("(12,34)"));
+    p.bar->infoFrame()->setFixedWidth(2);
+    QTRY_VERIFY(p.bar->infoLabel()->isHidden());
+}
+
+void TestBottomBar::narrowBar_data()
+{
+    QTest::addColumn<int>("extra");
+    QTest::addColumn<bool>("slider");
+    QTest::addColumn<bool>("background");
+    QTest::addColumn<bool>("grid");
+    QTest::addColumn<bool>("steps");
+    QTest::newRow("room for everything") << 300 << true << true << true << true;
+    QTest::newRow("w + 200: no slider bar") << 200 << false << true << true << true;
+    QTest::newRow("w + 120: no background button") << 120 << false << false << true << true;
+    QTest::newRow("w + 80: no grid button") << 80 << false << false << false << true;
+    QTest::newRow("w + 10: no step buttons either") << 10 << false << false << false << false;
+}
+
+void TestBottomBar::narrowBar()
+{
+    QFETCH(int, extra);
+    QFETCH(bool, slider);
+    QFETCH(bool, background);
+    QFETCH(bool, grid);
+    QFETCH(bool, steps);
+    EditorArea area(nullptr);
+    EditorBottomFrame bar(&area);
+    bar.show();
+    const int w = bar.backgroundButton()->sizeHint().width() + bar.menuFrame()->sizeHint().width() +
+                  bar.gridButton()->sizeHint().width();
+    bar.resize(w + extra, 30);
+    QResizeEvent event(QSize(w + extra, 30), bar.size());
+    QApplication::sendEvent(&bar, &event);
+    QCOMPARE(bar.backgroundButton()->isVisible(), background);
+    QCOMPARE(bar.gridButton()->isVisible(), grid);
+    QCOMPARE(sliderBar(bar.zoomSlider())->isVisible(), slider);
+    bool stepsShown = false;
+    for (CoIconButton* button : bar.zoomSlider()->findChildren<CoIconButton*>()) {
+        if (button->iconName() == QLatin1String("nav_plus"))
+            stepsShown = button->isVisible();
+    }
+    QCOMPARE(stepsShown, steps);
+}
+
+void TestBottomBar::undoRedoShortcuts()
+{
+    Page p;
+    p.addStep(0xff00ff00);
+    HistoryManager* history = p.area->historyManager();
+    QCOMPARE(QColor(p.pixel()), QColor(0, 255, 0));
+    QSignalSpy undoClicked(p.bar->undoButton(), &QAbstractButton::clicked);
+    sendKeys(&p.page, Qt::Key_Z, Qt::ControlModifier);
+    // A button's own shortcut animates its click.
+    QTRY_COMPARE(undoClicked.count(), 1);
+    QCOMPARE(QColor(p.pixel()), QColor(0x40, 0x60, 0x80));
+    QCOMPARE(history->currentIndex(), 0);
+    // The bar's own shortcuts click at once.
+    sendKeys(&p.page, Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(history->currentIndex(), 1);
+    sendKeys(&p.page, Qt::Key_Z, Qt::ControlModifier);
+    QTRY_COMPARE(history->currentIndex(), 0);
+    sendKeys(&p.page, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(history->currentIndex(), 1);
+    p.addStep(0xffff00ff);
+    QCOMPARE(history->currentIndex(), 2);
+    sendKeys(&p.page, Qt::Key_Z, Qt::ControlModifier | Qt::AltModifier);
+    QTRY_COMPARE(history->currentIndex(), 0);
+    QCOMPARE(QColor(p.pixel()), QColor(0x40, 0x60, 0x80));
+    // Nothing left to undo: the disabled button ignores the key.
+    QVERIFY(!p.bar->undoButton()->isEnabled());
+    sendKeys(&p.page, Qt::Key_Z, Qt::ControlModifier);
+    QTest::qWait(150);
+    QCOMPARE(undoClicked.count(), 2);
+    QCOMPARE(history->currentIndex(), 0);
+    // Redo-different only acts when the next entry reopens a page: here it does not.
+    QVERIFY(!p.bar->redoDifferentButton()->isEnabled());
+    QSignalSpy different(p.bar->redoDifferentButton(), &QAbstractButton::clicked);
+    sendKeys(&p.page, Qt::Key_Y, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(different.count(), 0);
+}
+
+void TestBottomBar::shortcutsIgnoredWhileBusyOrLocked()
+{
+    Page p;
+    p.addStep(0xff00ff00);
+    QApplication::setActiveWindow(&p.page);
+    QSignalSpy undoClicked(p.bar->undoButton(), &QAbstractButton::clicked);
+    p.page.showWaiting(false, 0);
+    QVERIFY(p.page.isWaiting());
+    sendKeys(&p.page, Qt::Key_Z, Qt::ControlModifier);
+    QTRY_COMPARE(undoClicked.count(), 1);
+    QCOMPARE(QColor(p.pixel()), QColor(0, 255, 0));
+    p.page.hideWaiting();
+    p.area->setEditLocked(true);
+    QVERIFY(!p.bar->menuFrame()->isEnabled());
+    sendKeys(&p.page, Qt::Key_Z, Qt::ControlModifier);
+    QTest::qWait(150);
+    QCOMPARE(undoClicked.count(), 1);
+    QCOMPARE(QColor(p.pixel()), QColor(0, 255, 0));
+    p.area->setEditLocked(false);
+    sendKeys(&p.page, Qt::Key_Z, Qt::ControlModifier);
+    QTRY_COMPARE(undoClicked.count(), 2);
+    QCOMPARE(QColor(p.pixel()), QColor(0x40, 0x60, 0x80));
+}
+
+void TestBottomBar::zoomRefusedWhileBusy()
+{
+    Page p;
+    ZoomSlider* slider = p.bar->zoomSlider();
+    QSignalSpy zoom(p.bar, &EditorBottomFrame::zoomChanged);
+    p.page.showWaiting(false, 0);
+    const QList<CoIconButton*> buttons = slider->findChildren<CoIconButton*>();
+    for (CoIconButton* button : buttons)
+        button->click();
+    QCOMPARE(zoom.count(), 0);
+    p.page.hideWaiting();
+    // The zoom-in button (the percent button would open its menu).
+    for (CoIconButton* button : buttons) {
+        if (button->iconName() == QLatin1String("nav_plus"))
+            button->click();
+    }
+    QCOMPARE(zoom.count(), 1);
+}
+
+void TestBottomBar::menuFollowsTheClipboard_data()
+{
+    QTest::addColumn<bool>("open");
+    QTest::addColumn<bool>("image");
+    QTest::addColumn<bool>("paste");
+    QTest::addColumn<bool>("fromClipboard");
+    QTest::newRow("objects, no photo open: no paste") << false << false << false << false;
+    QTest::newRow("objects onto an open photo: paste") << true << false << true << false;
+    QTest::newRow("an image: both") << false << true << true << true;
+}
+
+void TestBottomBar::menuFollowsTheClipboard()
+{
+    QFETCH(bool, open);
+    QFETCH(bool, image);
+    QFETCH(bool, paste);
+    QFETCH(bool, fromClipboard);
+    Page p(open);
+    auto* mime = new QMimeData;
+    if (image)
+        mime->setImageData(solid(10, 10, 0xff000000));
+    else
+        mime->setData(QStringLiteral("application/x-duskmeadow-object-list"), QByteArray("[]"));
+    QApplication::clipboard()->setMimeData(mime);
+    QAction* pasteAction = p.bar->shareHelper()->pasteAction();
+    QAction* clipboardAction = nullptr;
+    for (QAction* a : p.bar->menuActions()) {
+        if (a->property("_cmd").toString() == QLatin1String("newFromClipboard"))
+            clipboardAction = a;
+    }
+    QVERIFY(pasteAction && clipboardAction);
+    bool seenPaste = !paste;
+    bool seenClipboard = !fromClipboard;
+    bool looked = false;
+    QTimer::singleShot(0, p.bar, [&] {
+        QTRY_VERIFY(p.bar->moreMenu()->isVisible());
+        seenPaste = pasteAction->isEnabled();
+        seenClipboard = clipboardAction->isEnabled();
+        looked = true;
+        p.bar->moreMenu()->close();
+    });
+    p.bar->triggerMoreMenu(p.page.mapToGlobal(QPoint(50, 50)));
+    QVERIFY(looked);
+    QCOMPARE(seenPaste, paste);
+    QCOMPARE(seenClipboard, fromClipboard);
+    // Afterwards both are on again so their shortcuts work.
+    QVERIFY(pasteAction->isEnabled());
+    QVERIFY(clipboardAction->isEnabled());
+}
+
+void TestBottomBar::extensionMode()
+{
+    Page p;
+    p.page.setExtensionMode(true);
+    QVERIFY(p.bar->openButton()->isHidden());
+    QVERIFY(p.bar->moreButton()->isHidden());
+    QSignalSpy finish(&p.page, &EditorWidget::extensionCloseRequested);
+    p.bar->saveButton()->click();
+    QCOMPARE(finish.count(), 1);
+    // The menu neither opens nor acts.
+    p.bar->triggerMoreMenu(QPoint(10, 10));
+    QVERIFY(!p.bar->moreMenu()->isVisible());
+    p.page.setExtensionMode(false);
+    QVERIFY(!p.bar->openButton()->isHidden());
+    QVERIFY(!p.bar->moreButton()->isHidden());
+}
+
+void TestBottomBar::sourceEnabled()
+{
+    Page p(false);
+    QVERIFY(!p.bar->historyFrame()->isEnabled());
+    QVERIFY(!p.bar->saveButton()->isEnabled());
+    QVERIFY(!p.bar->gridButton()->isEnabled());
+    QVERIFY(p.bar->openButton()->isEnabled());
+    QVERIFY(p.bar->moreButton()->isEnabled());
+    p.page.document()->openImage(QString(), QStringLiteral("a.png"), IMG::Image(solid(20, 20, 0xff000000)));
+    QVERIFY(p.bar->historyFrame()->isEnabled());
+    QVERIFY(p.bar->saveButton()->isEnabled());
+    QCOMPARE(p.bar->infoLabel()->text(), QStringLiteral("20 x 20"));
+    p.page.document()->closeImage();
+    QVERIFY(!p.bar->saveButton()->isEnabled());
+}
+
+void TestBottomBar::shareIsHidden()
+{
+    Page p;
+    QAction* share = p.bar->shareHelper()->shareAction();
+    QVERIFY(share);
+    QVERIFY(!share->isVisible());
+}
+
+void TestBottomBar::gridChooser()
+{
+    Page p;
+    p.area->setGridId(QString());
+    p.bar->gridButton()->click();
+    CoPopup* popup = p.bar->gridPopup();
+    QVERIFY(popup);
+    QTRY_VERIFY(popup->isVisible());
+    QList<CoIconButton*> buttons = popup->findChildren<CoIconButton*>();
+    buttons.erase(std::remove_if(buttons.begin(), buttons.end(), [](CoIconButton* b) { return !b->isCheckable(); }),
+                  buttons.end());
+    QCOMPARE(buttons.size(), 9);
+    auto* grid = qobject_cast<QGridLayout*>(buttons.first()->parentWidget()->layout());
+    QVERIFY(grid);
+    QCOMPARE(grid->columnCount(), 3);
+    QCOMPARE(grid->rowCount(), 3);
+    // The previews are drawn: grey lines on the non-empty ids.
+    const QImage preview = p.bar->gridPreviewPixmap(QStringLiteral("3x3")).toImage();
+    QVERIFY(TestSupport::pixelsNear(preview, preview.rect(), QColor(128, 128, 128), 30) > 100);
+    CoIconButton* thirds = nullptr;
+    for (CoIconButton* b : buttons) {
+        if (b->property("_id").toString() == QLatin1String("3x3"))
+            thirds = b;
+    }
+    QVERIFY(thirds);
+    thirds->click();
+    int checked = 0;
+    for (CoIconButton* b : buttons)
+        checked += b->isChecked() ? 1 : 0;
+    QCOMPARE(checked, 1);
+    QVERIFY(thirds->isChecked());
+    QCOMPARE(CoConfigStore::value(QStringLiteral("Editor/GridId")).toString(), QStringLiteral("3x3"));
+    QVERIFY(p.bar->gridButton()->isChecked());
+    // The empty id: no grid, the grid button unchecked.
+    buttons.first()->click();
+    QCOMPARE(buttons.first()->property("_id").toString(), QString());
+    QVERIFY(buttons.first()->isChecked());
+    QVERIFY(!thirds->isChecked());
+    QVERIFY(!p.bar->gridButton()->isChecked());
+    QCOMPARE(CoConfigStore::value(QStringLiteral("Editor/GridId")).toString(), QString());
+}
+
+QTEST_MAIN(TestBottomBar)
+#include "tst_bottombar.moc"

@@ -1,0 +1,656 @@
+// The editor's three modes through the real work area: the top bar's switching, the object
+// mode's tools, merges and dropped files, and the brush mode's entry, history and compare.
+#include "TestSupport.h"
+
+#include "common/graphics/GraphicsView.h"
+#include "common/shell/AppLog.h"
+#include "common/widgets/CoIconButton.h"
+#include "common/widgets/CoWaitingWidget.h"
+#include "editor/area/EditorArea.h"
+#include "editor/brush/EditorBrush.h"
+#include "editor/brush/EditorBrushControlItem.h"
+#include "editor/brush/EditorBrushEngine.h"
+#include "editor/brush/EditorBrushFactory.h"
+#include "editor/brush/EditorBrushPropertyDialog.h"
+#include "editor/core/HistoryManager.h"
+#include "editor/docking/EditorDockFrame.h"
+#include "editor/document/EditorDocument.h"
+#include "editor/objectpanels/EditorObjectMergeDialog.h"
+#include "editor/objectpanels/EditorObjectPropertyDialog.h"
+#include "editor/objects/EditorObjectControlItem.h"
+#include "editor/objects/EditorObjectItem.h"
+#include "editor/page/EditorWidget.h"
+#include "editor/scene/EditorImageItem.h"
+#include "editor/shell/bars/EditorTopFrame.h"
+#include "editor/shell/modes/EditorBasicMode.h"
+#include "editor/shell/modes/EditorBrushMode.h"
+#include "editor/shell/modes/EditorObjectMode.h"
+#include "editor/shell/panels/EditorPanel.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QScreen>
+#include <QKeyEvent>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+QImage solid(int w, int h, QRgb c)
+{
+    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+    image.fill(c);
+    return image;
+}
+
+// A tool with an engine of its own whose unapplied strokes the test switches on and off.
+class RecordingTool : public EditorBrush {
+    Q_OBJECT
+public:
+    RecordingTool() { setFlags(OwnEngineFlag); }
+    QString title() const override { return QStringLiteral("Recorder"); }
+    QString iconName() const override { return QString(); }
+    QString typeName() const override { return QStringLiteral("TestRecorder"); }
+    QVariant command(int code, const QVariant& argument) override
+    {
+        Q_UNUSED(argument);
+        if (code == ModifiedCommand)
+            return modified;
+        return QVariant();
+    }
+    bool modified = false;
+};
+
+constexpr int RecorderType = 30;
+
+// A floating panel that notes when it is rejected and whether the object mode was still current.
+class NotingPanel : public EditorPanel {
+public:
+    NotingPanel(QWidget* host, EditorTopFrame* top, EditorModeFrame* watched)
+        : EditorPanel(host, QMargins(), Float)
+        , m_top(top)
+        , m_watched(watched)
+    {
+    }
+    void reject() override
+    {
+        rejectedWhileCurrent = m_top->currentMode() == m_watched;
+        ++rejects;
+        EditorPanel::reject();
+    }
+    int rejects = 0;
+    bool rejectedWhileCurrent = false;
+
+protected:
+    void onProcessFinished(QImage, ActionProperty, int) override {}
+    void preparePanel() override {}
+
+private:
+    EditorTopFrame* m_top = nullptr;
+    EditorModeFrame* m_watched = nullptr;
+};
+const char* const ChildSwitch = "--under-xvfb";
+const QRgb PhotoColour = 0xff20c040;
+const char* const ModeShots[] = {"mode-basic.png", "mode-object.png", "mode-brush.png"};
+
+// An editor page with a 300 x 200 photo open.
+struct Page {
+    EditorWidget page;
+    EditorArea* area = nullptr;
+    EditorTopFrame* top = nullptr;
+
+    explicit Page(bool open = true)
+    {
+        page.resize(1000, 700);
+        page.setWaitingWidget(new CoWaitingWidget(&page));
+        page.show();
+        area = page.area();
+        top = area->topFrame();
+        if (open)
+            page.document()->openImage(QString(), QStringLiteral("photo.png"), IMG::Image(solid(300, 200, 0xff406080)));
+    }
+    EditorObjectMode* objects() const { return top->objectMode(); }
+    EditorBrushMode* brush() const { return top->brushMode(); }
+    EditorObjectControlItem* layer() const { return area->objectItem(); }
+    EditorObjectItem* addObject(const QSize& size, const QPointF& pos)
+    {
+        EditorObjectItem* item =
+            objects()->ensurePropertyDialog()->addImageObjectFromImage(solid(size.width(), size.height(), 0xffff0000));
+        if (item) {
+            item->setPos(pos);
+            layer()->commitChange();
+        }
+        return item;
+    }
+    void key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QKeyEvent press(QEvent::KeyPress, key, modifiers);
+        QApplication::sendEvent(&page, &press);
+    }
+};
+
+} // namespace
+
+class TestEditorModes : public QObject {
+    Q_OBJECT
+private slots:
+    void startsInBasicMode();
+    void indexesOutsideChangeNothing_data();
+    void indexesOutsideChangeNothing();
+    void switchHidesTheOldToolStrip();
+    void switchRejectsAVisiblePanelFirst();
+    void escapeReturnsToBasic_data();
+    void escapeReturnsToBasic();
+    void basicClickOnObjectSelectsIt();
+    void insertButtons_data();
+    void insertButtons();
+    void shapeToolClickedTwiceIsOff();
+    void figureSelectClearsTheShape();
+    void objectChangesAreHistory();
+    void mergeOutsideThePhotoAsks_data();
+    void mergeOutsideThePhotoAsks();
+    void mergeSelectedKeepsTheRest();
+    void undoOfMergeBringsObjectsBack();
+    void droppedFiles();
+    void brushModeDisabledWithoutImage();
+    void brushModeEntersAndLeaves();
+    void brushApplyIsRecorded();
+    void brushCompare_data();
+    void brushCompare();
+    void closingBrushDialogLeaves();
+    void minimisingLeavesBrushMode();
+    void screenshots();
+};
+
+void TestEditorModes::startsInBasicMode()
+{
+    Page p;
+    QCOMPARE(p.top->currentMode(), p.top->mode(0));
+    QVERIFY(qobject_cast<EditorBasicMode*>(p.top->currentMode()));
+    QCOMPARE(p.top->mode(1)->modeName(), QStringLiteral("Object"));
+    QCOMPARE(p.top->mode(2)->modeName(), QStringLiteral("Brush"));
+    QVERIFY(!p.top->collapse());
+    QVERIFY(!p.top->compareImage(true, false));
+    QVERIFY(!p.top->compareImage(false, false));
+}
+
+void TestEditorModes::indexesOutsideChangeNothing_data()
+{
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("index");
+    QTest::newRow("3 in the basic mode") << 0 << 3;
+    QTest::newRow("-1 in the basic mode") << 0 << -1;
+    QTest::newRow("3 in the object mode") << 1 << 3;
+    QTest::newRow("-1 in the brush mode") << 2 << -1;
+}
+
+void TestEditorModes::indexesOutsideChangeNothing()
+{
+    QFETCH(int, start);
+    QFETCH(int, index);
+    Page p;
+    p.top->setCurrentIndex(start);
+    EditorModeFrame* before = p.top->currentMode();
+    QCOMPARE(before, p.top->mode(start));
+    p.top->setCurrentIndex(index);
+    QCOMPARE(p.top->currentMode(), before);
+}
+
+void TestEditorModes::switchHidesTheOldToolStrip()
+{
+    Page p;
+    QWidget* strip = p.objects()->topWidget();
+    QVERIFY(strip->isHidden());
+    p.objects()->insertButton()->click();
+    QCOMPARE(p.top->currentMode(), p.top->mode(1));
+    QVERIFY(strip->isVisible());
+    QVERIFY(!p.area->view()->isPanMode());
+    p.top->setCurrentIndex(2);
+    QVERIFY(strip->isHidden());
+    QVERIFY(p.brush()->modeButton()->isChecked());
+    QVERIFY(p.top->collapse());
+    QCOMPARE(p.top->currentMode(), p.top->mode(0));
+    QVERIFY(!p.brush()->modeButton()->isChecked());
+}
+
+void TestEditorModes::switchRejectsAVisiblePanelFirst()
+{
+    Page p;
+    p.top->setCurrentIndex(1);
+    NotingPanel panel(p.area, p.top, p.top->mode(1));
+    panel.showPanel();
+    QCOMPARE(EditorPanel::visiblePanel(), &panel);
+    p.top->setCurrentIndex(2);
+    QCOMPARE(panel.rejects, 1);
+    // Rejected before the old mode let go.
+    QVERIFY(panel.rejectedWhileCurrent);
+    QVERIFY(EditorPanel::visiblePanel() == nullptr);
+    QCOMPARE(p.top->currentMode(), p.top->mode(2));
+}
+
+void TestEditorModes::escapeReturnsToBasic_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::newRow("object mode") << 1;
+    QTest::newRow("brush mode") << 2;
+}
+
+void TestEditorModes::escapeReturnsToBasic()
+{
+    QFETCH(int, mode);
+    Page p;
+    p.top->setCurrentIndex(mode);
+    QCOMPARE(p.top->currentMode(), p.top->mode(mode));
+    p.key(Qt::Key_Escape);
+    QCOMPARE(p.top->currentMode(), p.top->mode(0));
+}
+
+void TestEditorModes::basicClickOnObjectSelectsIt()
+{
+    Page p;
+    p.top->setCurrentIndex(1);
+    EditorObjectItem* item = p.addObject(QSize(40, 40), QPointF(50, 30));
+    QVERIFY(item);
+    p.top->setCurrentIndex(0);
+    QVERIFY(p.layer()->selectedItems().isEmpty());
+    auto* basic = p.top->basicMode();
+    // Empty canvas: nothing changes.
+    emit basic->mouseClicked(QPointF(-120, -80));
+    QCOMPARE(p.top->currentMode(), p.top->mode(0));
+    emit basic->mouseClicked(item->mapToScene(item->boundingRect().center()));
+    QCOMPARE(p.top->currentMode(), p.top->mode(1));
+    QCOMPARE(p.layer()->selectedItems(), QList<EditorObjectItem*>{item});
+}
+
+void TestEditorModes::insertButtons_data()
+{
+    QTest::addColumn<bool>("testing");
+    QTest::addColumn<int>("count");
+    QTest::newRow("testing mode off: six") << false << 6;
+    QTest::newRow("testing mode on: seven") << true << 7;
+}
+
+void TestEditorModes::insertButtons()
+{
+    QFETCH(bool, testing);
+    QFETCH(int, count);
+    setTestingMode(testing);
+    Page p(false);
+    setTestingMode(false);
+    QCOMPARE(p.objects()->expandedButtons().size(), count);
+    for (CoIconButton* button : p.objects()->expandedButtons()) {
+        QCOMPARE(button->property("_style").toString(), QStringLiteral("menu"));
+        QVERIFY(!button->isCheckable());
+    }
+    // No photo: the insert button waits for one.
+    QVERIFY(!p.objects()->insertButton()->isEnabled());
+    p.page.document()->openImage(QString(), QStringLiteral("a.png"), IMG::Image(solid(50, 50, 0xff000000)));
+    QVERIFY(p.objects()->insertButton()->isEnabled());
+}
+
+void TestEditorModes::shapeToolClickedTwiceIsOff()
+{
+    Page p;
+    p.top->setCurrentIndex(1);
+    QList<CoIconButton*> shapes = p.objects()->shapeButtons();
+    QCOMPARE(shapes.size(), 8);
+    CoIconButton* rect = shapes.at(2);
+    QCOMPARE(rect->property("_type").toString(), QStringLiteral("shape:rect"));
+    rect->click();
+    QVERIFY(rect->isChecked());
+    QCOMPARE(p.layer()->touchMode(), 0);
+    QCOMPARE(p.objects()->propertyDialog()->creationTool(), QStringLiteral("shape:rect"));
+    QVERIFY(!p.objects()->figureSelectButton()->isChecked());
+    // Another tool takes over; the first is unchecked.
+    shapes.at(0)->click();
+    QVERIFY(shapes.at(0)->isChecked());
+    QVERIFY(!rect->isChecked());
+    shapes.at(0)->click();
+    QVERIFY(!shapes.at(0)->isChecked());
+    QCOMPARE(p.layer()->touchMode(), 1);
+    QVERIFY(p.objects()->propertyDialog()->creationTool().isEmpty());
+    QVERIFY(p.objects()->figureSelectButton()->isChecked());
+}
+
+void TestEditorModes::figureSelectClearsTheShape()
+{
+    Page p;
+    p.top->setCurrentIndex(1);
+    p.objects()->shapeButtons().at(6)->click();
+    QCOMPARE(p.layer()->touchMode(), 0);
+    p.objects()->figureSelectButton()->click();
+    QCOMPARE(p.layer()->touchMode(), 1);
+    QVERIFY(p.objects()->propertyDialog()->creationTool().isEmpty());
+    for (CoIconButton* button : p.objects()->shapeButtons())
+        QVERIFY(!button->isChecked());
+    QVERIFY(p.objects()->figureSelectButton()->isChecked());
+}
+
+void TestEditorModes::objectChangesAreHistory()
+{
+    Page p;
+    p.top->setCurrentIndex(1);
+    HistoryManager* history = p.area->historyManager();
+    const int before = history->count();
+    QVERIFY(p.addObject(QSize(20, 20), QPointF(0, 0)));
+    QCOMPARE(history->count(), before + 1);
+    const ActionProperty last = history->actionList(false).last();
+    QCOMPARE(last.value("cmd").toString(), QStringLiteral("stateChanged"));
+    QCOMPARE(last.value("stateIndex").toInt(), p.layer()->stateIndex());
+}
+
+void TestEditorModes::mergeOutsideThePhotoAsks_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("merged");
+    QTest::addColumn<bool>("grows");
+    QTest::newRow("cancel changes nothing") << "cancel" << false << false;
+    QTest::newRow("clip keeps the photo's size") << "clip" << true << false;
+    QTest::newRow("enlarge takes in the whole object") << "enlarge" << true << true;
+}
+
+void TestEditorModes::mergeOutsideThePhotoAsks()
+{
+    QFETCH(QString, answer);
+    QFETCH(bool, merged);
+    QFETCH(bool, grows);
+    Page p;
+    p.top->setCurrentIndex(1);
+    // Half of it past the photo's right edge (the photo spans -150..150).
+    QVERIFY(p.addObject(QSize(60, 40), QPointF(150, 0)));
+    HistoryManager* history = p.area->historyManager();
+    const int entries = history->count();
+    bool asked = false;
+    auto answering = TestSupport::answerModals([&](QWidget* modal) {
+        auto* dialog = qobject_cast<EditorObjectMergeDialog*>(modal);
+        if (!dialog)
+            return true;
+        asked = true;
+        if (answer == QLatin1String("cancel"))
+            dialog->reject();
+        else if (answer == QLatin1String("clip"))
+            dialog->clipButton()->click();
+        else
+            dialog->expandButton()->click();
+        return false;
+    });
+    emit p.objects()->ensurePropertyDialog()->mergeRequested();
+    QVERIFY(asked);
+    const QImage image = p.area->currentImage();
+    if (!merged) {
+        QVERIFY(p.layer()->hasObjects());
+        QCOMPARE(history->count(), entries);
+        QCOMPARE(image.size(), QSize(300, 200));
+        return;
+    }
+    QVERIFY(!p.layer()->hasObjects());
+    QCOMPARE(history->count(), entries + 1);
+    const ActionProperty last = history->actionList(false).last();
+    QCOMPARE(last.value("cmd").toString(), QStringLiteral("merge"));
+    QCOMPARE(last.value("expand").toBool(), grows);
+    QCOMPARE(last.text(), QCoreApplication::translate("", "object/merge"));
+    if (grows) {
+        QVERIFY(image.width() >= 300 + 30);
+        // The object's far edge is red.
+        QCOMPARE(QColor(image.pixel(image.width() - 2, image.height() / 2)), QColor(255, 0, 0));
+    } else {
+        QCOMPARE(image.size(), QSize(300, 200));
+        QCOMPARE(QColor(image.pixel(298, 100)), QColor(255, 0, 0));
+        QCOMPARE(QColor(image.pixel(10, 100)), QColor(0x40, 0x60, 0x80));
+    }
+}
+
+void TestEditorModes::mergeSelectedKeepsTheRest()
+{
+    Page p;
+    p.top->setCurrentIndex(1);
+    EditorObjectItem* a = p.addObject(QSize(20, 20), QPointF(-100, 0));
+    EditorObjectItem* b = p.addObject(QSize(20, 20), QPointF(0, 0));
+    EditorObjectItem* c = p.addObject(QSize(20, 20), QPointF(100, 0));
+    QVERIFY(a && b && c);
+    p.layer()->selectItem(a, true);
+    p.layer()->selectItem(c, false);
+    QCOMPARE(p.layer()->selectedItems().size(), 2);
+    emit p.objects()->ensurePropertyDialog()->mergeSelectedRequested();
+    QCOMPARE(p.layer()->objectItems(false), QList<EditorObjectItem*>{b});
+    const ActionProperty last = p.area->historyManager()->actionList(false).last();
+    QCOMPARE(last.value("cmd").toString(), QStringLiteral("merge"));
+    QCOMPARE(last.value("selectedList").value<QList<int>>(), (QList<int>{0, 2}));
+    const QImage image = p.area->currentImage();
+    QCOMPARE(QColor(image.pixel(50, 100)), QColor(255, 0, 0));    // a is in the photo
+    QCOMPARE(QColor(image.pixel(150, 100)), QColor(0x40, 0x60, 0x80));   // b is not
+    QCOMPARE(QColor(image.pixel(250, 100)), QColor(255, 0, 0));   // c is
+}
+
+void TestEditorModes::undoOfMergeBringsObjectsBack()
+{
+    Page p;
+    // The decoration goes in before the objects, so their history states keep it.
+    p.area->imageItem()->setDecorationMode(1);
+    const int decoration = p.area->imageItem()->decorationMode();
+    p.top->setCurrentIndex(1);
+    QVERIFY(p.addObject(QSize(20, 20), QPointF(0, 0)));
+    QVERIFY(p.addObject(QSize(20, 20), QPointF(60, 0)));
+    emit p.objects()->ensurePropertyDialog()->mergeRequested();
+    QCOMPARE(p.layer()->objectItems(false).size(), 0);
+    QCOMPARE(p.area->imageItem()->decorationMode(), 0);
+    QCOMPARE(QColor(p.area->currentImage().pixel(150, 100)), QColor(255, 0, 0));
+    p.area->undo();
+    QCOMPARE(p.layer()->objectItems(false).size(), 2);
+    QCOMPARE(p.area->imageItem()->decorationMode(), decoration);
+    QCOMPARE(QColor(p.area->currentImage().pixel(150, 100)), QColor(0x40, 0x60, 0x80));
+    p.area->redo();
+    QCOMPARE(p.layer()->objectItems(false).size(), 0);
+    QCOMPARE(QColor(p.area->currentImage().pixel(150, 100)), QColor(255, 0, 0));
+}
+
+void TestEditorModes::droppedFiles()
+{
+    QTemporaryDir dir;
+    const QString svg = dir.filePath("shape.svg");
+    const QString jpeg = dir.filePath("photo.jpg");
+    const QString damaged = dir.filePath("damaged.jpg");
+    {
+        QFile f(svg);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"40\" height=\"20\">"
+                "<rect width=\"40\" height=\"20\" fill=\"#00ff00\"/></svg>");
+    }
+    QVERIFY(TestSupport::writeJpeg(jpeg));
+    {
+        QFile f(damaged);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("\xff\xd8\xff\xe0 not a picture at all");
+    }
+    Page p;
+    p.top->setCurrentIndex(1);
+    QVERIFY(p.top->addObjectFiles({svg, jpeg, damaged}));
+    // The vector file goes in at once; the JPEG follows from the loader.
+    QCOMPARE(p.layer()->objectItems(false).size(), 1);
+    QVERIFY(p.page.isWaiting());
+    QTRY_COMPARE_WITH_TIMEOUT(p.layer()->objectItems(false).size(), 2, 10000);
+    // The damaged file adds nothing, and the busy overlay goes.
+    QTRY_VERIFY_WITH_TIMEOUT(!p.page.isWaiting(), 10000);
+    QCOMPARE(p.layer()->objectItems(false).size(), 2);
+    // Not the object mode: the caller handles them.
+    p.top->setCurrentIndex(0);
+    QVERIFY(!p.top->addObjectFiles({svg}));
+    QCOMPARE(p.layer()->objectItems(false).size(), 2);
+}
+
+void TestEditorModes::brushModeDisabledWithoutImage()
+{
+    Page p(false);
+    QVERIFY(!p.brush()->modeButton()->isEnabled());
+    p.page.document()->openImage(QString(), QStringLiteral("a.png"), IMG::Image(solid(30, 30, 0xff000000)));
+    QVERIFY(p.brush()->modeButton()->isEnabled());
+    p.page.document()->closeImage();
+    QVERIFY(!p.brush()->modeButton()->isEnabled());
+}
+
+void TestEditorModes::brushModeEntersAndLeaves()
+{
+    Page p;
+    EditorBrushControlItem* item = p.area->brushControlItem();
+    p.brush()->modeButton()->click();
+    QCOMPARE(p.top->currentMode(), p.top->mode(2));
+    QVERIFY(!p.area->imageItem()->isVisible());
+    QVERIFY(item->isVisible());
+    QCOMPARE(item->itemRect().size(), QSizeF(300, 200));
+    QVERIFY(!p.area->view()->isPanMode());
+    QVERIFY(p.brush()->propertyDialog());
+    // The button unchecked leaves again.
+    p.brush()->modeButton()->click();
+    QCOMPARE(p.top->currentMode(), p.top->mode(0));
+    QVERIFY(p.area->imageItem()->isVisible());
+    QVERIFY(!p.brush()->modeButton()->isChecked());
+}
+
+void TestEditorModes::brushApplyIsRecorded()
+{
+    Page p;
+    p.top->setCurrentIndex(2);
+    EditorBrushControlItem* item = p.area->brushControlItem();
+    const int firstTool = item->engine()->factory()->brushes().first()->toolId();
+    item->setBrushType(firstTool);
+    const QString title = item->currentBrush()->title();
+    HistoryManager* history = p.area->historyManager();
+    const int entries = history->count();
+    const QImage painted = solid(300, 200, 0xff00ff00);
+    emit item->brushChanged(painted, QVariantMap{{"strokes", 1}});
+    QCOMPARE(history->count(), entries + 1);
+    const ActionProperty last = history->actionList(false).last();
+    QCOMPARE(last.text(), QCoreApplication::translate("", "tools/title") + " > " + title);
+    QCOMPARE(last.value("state").toMap().value("strokes").toInt(), 1);
+    QCOMPARE(p.area->currentImage().pixel(5, 5), painted.pixel(5, 5));
+    // Undo shows the earlier picture at once: no wipe runs.
+    p.area->undo();
+    QVERIFY(p.area->imageAnimation()->state() != QAbstractAnimation::Running);
+    QCOMPARE(QColor(p.area->currentImage().pixel(5, 5)), QColor(0x40, 0x60, 0x80));
+}
+
+void TestEditorModes::brushCompare_data()
+{
+    QTest::addColumn<bool>("pending");
+    QTest::addColumn<bool>("original");
+    QTest::addColumn<bool>("own");
+    QTest::addColumn<bool>("imageShown");
+    QTest::newRow("before with pending strokes: the brush item compares, nothing hidden")
+        << true << false << true << false;
+    QTest::newRow("before without strokes: the image item shows the earlier picture")
+        << false << false << false << true;
+    QTest::newRow("original with pending strokes: the image item shows it") << true << true << false << true;
+}
+
+void TestEditorModes::brushCompare()
+{
+    QFETCH(bool, pending);
+    QFETCH(bool, original);
+    QFETCH(bool, own);
+    QFETCH(bool, imageShown);
+    Page p;
+    EditorBrushControlItem* item = p.area->brushControlItem();
+    auto* tool = new RecordingTool;
+    item->engine()->factory()->addTool(RecorderType, tool);
+    p.top->setCurrentIndex(2);
+    item->setBrushType(RecorderType);
+    tool->modified = pending;
+    QCOMPARE(p.top->compareImage(true, original), own);
+    QVERIFY(p.brush()->isComparing());
+    QCOMPARE(p.area->imageItem()->isVisible(), imageShown);
+    QCOMPARE(item->isVisible(), !imageShown);
+    p.top->compareImage(false, original);
+    QVERIFY(!p.brush()->isComparing());
+    QVERIFY(!p.area->imageItem()->isVisible());
+    QVERIFY(item->isVisible());
+}
+
+void TestEditorModes::closingBrushDialogLeaves()
+{
+    Page p;
+    p.top->setCurrentIndex(2);
+    EditorBrushPropertyDialog* dialog = p.brush()->propertyDialog();
+    QVERIFY(dialog);
+    dialog->close();
+    QCOMPARE(p.top->currentMode(), p.top->mode(0));
+    QVERIFY(!p.brush()->modeButton()->isChecked());
+    QVERIFY(p.area->imageItem()->isVisible());
+}
+
+void TestEditorModes::minimisingLeavesBrushMode()
+{
+    Page p;
+    p.top->setCurrentIndex(2);
+    p.top->processWindowMinimized();
+    QCOMPARE(p.top->currentMode(), p.top->mode(0));
+    QVERIFY(!p.brush()->modeButton()->isChecked());
+}
+
+void TestEditorModes::screenshots()
+{
+    if (!TestSupport::hasXvfb())
+        QSKIP("xvfb-run is not installed");
+    QTemporaryDir dir;
+    const QString first = TestSupport::screenshotPath(QLatin1String(ModeShots[0]), dir.path());
+    for (const char* name : ModeShots)
+        TestSupport::screenshotPath(QLatin1String(name), dir.path());
+    const QString folder = QFileInfo(first).absolutePath();
+    QVERIFY(TestSupport::runUnderXvfb(QStringLiteral("1000x700x24"), {QString::fromLatin1(ChildSwitch), folder}));
+    for (int mode = 0; mode < 3; ++mode) {
+        const QImage shot(folder + QLatin1Char('/') + QLatin1String(ModeShots[mode]));
+        QVERIFY2(!shot.isNull(), ModeShots[mode]);
+        // The photo shows left of its centre in every mode (the brush item paints it in the
+        // brush mode, where the image item is hidden).
+        QVERIFY2(TestSupport::pixelsNear(shot, QRect(220, 180, 150, 80), QColor(PhotoColour), 12) > 10000,
+                 ModeShots[mode]);
+    }
+    // The object mode's red square sits on the photo's centre.
+    const QImage objects(folder + QLatin1Char('/') + QLatin1String(ModeShots[1]));
+    QVERIFY(TestSupport::pixelsNear(objects, QRect(400, 280, 200, 160), QColor(255, 0, 0), 12) > 10000);
+}
+
+// Child under Xvfb: the editor page with a photo, grabbed in each of the three modes.
+static int runChild(const QString& folder)
+{
+    Page p(false);
+    p.page.setWindowFlags(Qt::FramelessWindowHint);
+    p.page.setGeometry(0, 0, 1000, 700);
+    p.page.show();
+    if (!QTest::qWaitForWindowExposed(&p.page))
+        return 1;
+    p.page.document()->openImage(QString(), QStringLiteral("photo.png"), IMG::Image(solid(600, 400, PhotoColour)));
+    for (int mode = 0; mode < 3; ++mode) {
+        p.top->setCurrentIndex(mode);
+        if (mode == 1) {
+            p.addObject(QSize(40, 40), QPointF(0, 0));
+            p.layer()->clearSelection();
+        }
+        QImage shot;
+        QElapsedTimer timer;
+        timer.start();
+        do {
+            QTest::qWait(50);
+            shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+        } while (TestSupport::pixelsNear(shot, QRect(220, 180, 150, 80), QColor(PhotoColour), 12) < 10000 &&
+                 timer.elapsed() < 10000);
+        if (!shot.save(folder + QLatin1Char('/') + QLatin1String(ModeShots[mode])))
+            return 1;
+    }
+    return 0;
+}
+
+int main(int argc, char** argv)
+{
+    if (argc >= 3 && qstrcmp(argv[1], ChildSwitch) == 0) {
+        QApplication app(argc, argv);
+        return runChild(QString::fromLocal8Bit(argv[2]));
+    }
+    QApplication app(argc, argv);
+    TestEditorModes test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_editormodes.moc"

@@ -189,7 +189,8 @@ void TestFramePage::pageShowsThumbnails()
         const int first = testing ? 4 : 0;
         QCOMPARE(entries[first + 3].column, 3);
         QCOMPARE(entries[first + 3].row, entries[first].row);
-        QCOMPARE(entries[first].tileRect.size(), QSize(71 + 8, 71 + 8));   // cells laid out at size plus 8
+        QCOMPARE(entries[first].tileRect.width(), 71 + 8);   // cells laid out at size plus 8
+        QCOMPARE(entries[first].tileRect.height() == 71 + 8, !testing);   // names below the image when testing
         QCOMPARE(entries[first].filePath, m_frames + "/zud/classic-00.frt");
         // Headers and names only in testing mode, the first header included.
         QCOMPARE(!entries[0].headerRect.isNull(), testing);

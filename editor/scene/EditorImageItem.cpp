@@ -814,7 +814,7 @@ void EditorImageItem::regenerateShadow(bool now)
     const int b = shadowBlurPixels(m_shadowBlurRadius, m_shadowBlurRadiusUnit, m_contentRect, m_unitScale);
     m_shadowRect = shadowRectFor(m_contentRect, m_shadowAngle, d, b);
     if (now) {
-        m_shadowImage = DropShadowGenerator::generate(m_shadowRect.translated(-m_shadowRect.center()), b,
+        m_shadowImage = DropShadowGenerator::makeShadowImage(m_shadowRect.translated(-m_shadowRect.center()), b,
                                                       m_shadowColor, m_photo, m_clipPath, m_strokePath,
                                                       QBrush(m_strokeColor));
         return;
@@ -827,7 +827,7 @@ void EditorImageItem::onShadowTimeout()
     if (!m_shadowEnabled)
         return;
     const int b = shadowBlurPixels(m_shadowBlurRadius, m_shadowBlurRadiusUnit, m_contentRect, m_unitScale);
-    m_shadowGenerator->request(m_shadowRect.translated(-m_shadowRect.center()), b, m_shadowColor, m_photo,
+    m_shadowGenerator->generate(m_shadowRect.translated(-m_shadowRect.center()), b, m_shadowColor, m_photo,
                                m_clipPath, m_strokePath, QBrush(m_strokeColor));
 }
 

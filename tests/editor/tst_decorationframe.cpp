@@ -54,6 +54,10 @@ private slots:
     void unusableScale();
     void cacheFollowsFileTime();
     void threadsAtOnce();
+    void edgeFrames_data();
+    void edgeFrames();
+    void pngMaskRecordedOnly();
+    void pictureBeyondDecodeLimit();
 
 private:
     QTemporaryDir m_dir;
@@ -204,6 +208,7 @@ void TestDecorationFrame::tiledEdges_data()
     QTest::newRow("tile") << "" << QList<int>{100, 200, 300, 400};
     QTest::newRow("justify") << "justify" << QList<int>{112, 225, 337};
     QTest::newRow("stile") << "stile" << QList<int>{100, 216, 333};
+    QTest::newRow("stretch") << "stretch" << QList<int>{100};
 }
 
 void TestDecorationFrame::tiledEdges()
@@ -342,6 +347,82 @@ void TestDecorationFrame::threadsAtOnce()
         delete t;
     }
     QCOMPARE(good.loadRelaxed(), 80);
+}
+
+void TestDecorationFrame::edgeFrames_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QSize>("photo");
+    QTest::addColumn<QList<QPoint>>("opaque");
+    QTest::addColumn<QList<QPoint>>("clear");
+    // The ring's top and bottom bands (or its sides) only; r = 2, growth 100.
+    QTest::newRow("horizontal") << QByteArray("type = edge\ncorner_upmid = 100 20\ncorner_btmid = 100 20\n")
+                                << QSize(200, 300) << QList<QPoint>{{100, 10}, {100, 290}, {5, 5}}
+                                << QList<QPoint>{{100, 150}, {5, 150}, {100, 250}};
+    QTest::newRow("vertical") << QByteArray("type = edge\ncorner_ctleft = 20 100\ncorner_ctright = 20 100\n")
+                              << QSize(300, 200) << QList<QPoint>{{10, 100}, {290, 100}, {5, 5}}
+                              << QList<QPoint>{{150, 100}, {150, 10}, {250, 100}};
+}
+
+void TestDecorationFrame::edgeFrames()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QSize, photo);
+    QFETCH(QList<QPoint>, opaque);
+    QFETCH(QList<QPoint>, clear);
+    const QString path = frt(QString("edge%1").arg(photo.width()), text);
+    QVariantMap info;
+    const QRectF target(QPointF(0, 0), QSizeF(photo));
+    const QImage canvas = EditorFrameEngine::instance()->render(path, target, true, &info);
+    QCOMPARE(canvas.size(), photo);
+    QCOMPARE(info.value("frameRect").toRectF(), target);
+    QVERIFY(info.value("cropRect").toRectF().isEmpty());
+    for (const QPoint& p : opaque)
+        QVERIFY2(qAlpha(canvas.pixel(p)) == 255, qPrintable(QString("%1,%2").arg(p.x()).arg(p.y())));
+    for (const QPoint& p : clear)
+        QVERIFY2(qAlpha(canvas.pixel(p)) == 0, qPrintable(QString("%1,%2").arg(p.x()).arg(p.y())));
+}
+
+void TestDecorationFrame::pngMaskRecordedOnly()
+{
+    const QString path = pngFrt("pngmask", "type = stretch\n", QSize(40, 40));
+    QImage mask(40, 40, QImage::Format_ARGB32);
+    mask.fill(0xff000000);
+    QVERIFY(mask.save(m_dir.filePath("pngmask-m.png"), "PNG"));
+    const FrameTemplate t = parseFrameTemplate(path);
+    QCOMPARE(t.maskFile, m_dir.filePath("pngmask-m.png"));
+    QCOMPARE(t.renderImage(20, 20).pixel(10, 10), 0xff00ff00u);
+}
+
+void TestDecorationFrame::pictureBeyondDecodeLimit()
+{
+    // A PNG header announcing 100000 x 100000 pixels: no frame, and nothing is allocated.
+    QByteArray png("\x89PNG\r\n\x1a\n", 8);
+    QByteArray ihdr("IHDR", 4);
+    for (quint32 v : {100000u, 100000u}) {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            ihdr.append(char((v >> shift) & 0xff));
+    }
+    ihdr.append("\x08\x06\x00\x00\x00", 5);
+    // The chunk's CRC-32, so the header reads as a good one.
+    quint32 crc = 0xffffffffu;
+    for (char c : ihdr) {
+        crc ^= quint8(c);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    crc ^= 0xffffffffu;
+    png.append(QByteArray("\x00\x00\x00\x0d", 4)).append(ihdr);
+    for (int shift = 24; shift >= 0; shift -= 8)
+        png.append(char((crc >> shift) & 0xff));
+    writeFile(m_dir.filePath("hugepng.frt"), "format = png\ntype = crop\n");
+    writeFile(m_dir.filePath("hugepng.png"), png);
+    const FrameTemplate t = parseFrameTemplate(m_dir.filePath("hugepng.frt"));
+    QVERIFY(!t.valid);
+    QVariantMap info;
+    QVERIFY(EditorFrameEngine::instance()->render(m_dir.filePath("hugepng.frt"), QRectF(0, 0, 100, 100), true, &info)
+                .isNull());
+    QVERIFY(info.value("frameRect").toRectF().isEmpty());
 }
 
 QTEST_MAIN(TestDecorationFrame)

@@ -47,6 +47,11 @@ private slots:
     void shadowTimerCoalesces();
     void generatorKeepsNewest();
     void generateNullPhoto();
+    void generatorRequests_data();
+    void generatorRequests();
+    void shadowSilhouettes_data();
+    void shadowSilhouettes();
+    void generatorDestroyedWhileBusy();
     void cloneShadow();
     void decoratedRect();
     void imageHolderSignal();
@@ -339,9 +344,9 @@ void TestImageItem::generatorKeepsNewest()
     QSignalSpy generated(&generator, &DropShadowGenerator::generated);
     QSignalSpy sent(&generator, &DropShadowGenerator::processRequested);
     const QImage img = photo(200, 200);
-    generator.request(QRectF(-110, -110, 220, 220), 10, Qt::black, img, {}, {}, QBrush(Qt::white));
-    generator.request(QRectF(-120, -120, 240, 240), 10, Qt::black, img, {}, {}, QBrush(Qt::white));
-    generator.request(QRectF(-130, -130, 260, 260), 10, Qt::black, img, {}, {}, QBrush(Qt::white));
+    generator.generate(QRectF(-110, -110, 220, 220), 10, Qt::black, img, {}, {}, QBrush(Qt::white));
+    generator.generate(QRectF(-120, -120, 240, 240), 10, Qt::black, img, {}, {}, QBrush(Qt::white));
+    generator.generate(QRectF(-130, -130, 260, 260), 10, Qt::black, img, {}, {}, QBrush(Qt::white));
     QTRY_VERIFY_WITH_TIMEOUT(!generator.isBusy(), 10000);
     QCOMPARE(generated.count(), 1);
     QCOMPARE(sent.count(), 2);   // the first, then only the newest pending one
@@ -350,7 +355,7 @@ void TestImageItem::generatorKeepsNewest()
 
 void TestImageItem::generateNullPhoto()
 {
-    QVERIFY(DropShadowGenerator::generate(QRectF(-5, -5, 10, 10), 2, Qt::black, QImage(), {}, {}, QBrush()).isNull());
+    QVERIFY(DropShadowGenerator::makeShadowImage(QRectF(-5, -5, 10, 10), 2, Qt::black, QImage(), {}, {}, QBrush()).isNull());
     EditorImageItem item;
     item.applyDecoration(borderMap({{"shadowEnabled", true}}), true);
     QVERIFY(item.shadowImage().isNull());
@@ -358,7 +363,7 @@ void TestImageItem::generateNullPhoto()
     // The silhouette in one colour, unblurred with radius 0.
     QPainterPath clip;
     clip.addEllipse(QRectF(-10, -10, 20, 20));
-    const QImage s = DropShadowGenerator::generate(QRectF(-10, -10, 20, 20), 0, QColor(255, 0, 0), photo(20, 20), clip,
+    const QImage s = DropShadowGenerator::makeShadowImage(QRectF(-10, -10, 20, 20), 0, QColor(255, 0, 0), photo(20, 20), clip,
                                                    {}, QBrush());
     QCOMPARE(s.pixel(10, 10), 0xffff0000u);
     QCOMPARE(qAlpha(s.pixel(0, 0)), 0);
@@ -419,6 +424,109 @@ void TestImageItem::imageHolderSignal()
     QCOMPARE(holder->image().size(), QSize(5, 3));
     IMG::Holder empty;
     QCOMPARE(empty.imageRect(), QRectF(0, 0, 0, 0));
+}
+
+void TestImageItem::generatorRequests_data()
+{
+    QTest::addColumn<int>("before");   // requests answered before the burst
+    QTest::addColumn<int>("burst");    // requests made while the first of them is computed
+    QTest::newRow("A, then B and C during A: C only") << 0 << 3;
+    QTest::newRow("one request") << 0 << 1;
+    QTest::newRow("a request after a result starts at once") << 1 << 2;
+}
+
+void TestImageItem::generatorRequests()
+{
+    QFETCH(int, before);
+    QFETCH(int, burst);
+    DropShadowGenerator generator;
+    QSignalSpy generated(&generator, &DropShadowGenerator::generated);
+    QSignalSpy sent(&generator, &DropShadowGenerator::processRequested);
+    const QImage img = photo(40, 40);
+    for (int i = 0; i < before; ++i) {
+        generator.generate(QRectF(-30, -30, 60, 60), 2, Qt::black, img, {}, {}, QBrush());
+        QTRY_COMPARE_WITH_TIMEOUT(generated.count(), i + 1, 10000);
+        QVERIFY(!generator.isBusy());
+    }
+    // Results come back through the event loop, so the whole burst lands during the first.
+    for (int i = 0; i < burst; ++i) {
+        const double side = 60 + 10 * i;
+        generator.generate(QRectF(-side / 2, -side / 2, side, side), 2, Qt::black, img, {}, {}, QBrush());
+        if (i == 0)
+            QCOMPARE(sent.count(), before + 1);   // handed over at once, nothing left pending
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!generator.isBusy(), 10000);
+    QCOMPARE(generated.count(), before + 1);
+    QCOMPARE(sent.count(), before + (burst > 1 ? 2 : 1));
+    const int side = 60 + 10 * (burst - 1);
+    QCOMPARE(generated.last().first().value<QImage>().size(), QSize(side, side));
+}
+
+void TestImageItem::shadowSilhouettes_data()
+{
+    QTest::addColumn<int>("radius");
+    QTest::addColumn<int>("alpha");
+    QTest::addColumn<bool>("paths");   // an ellipse clip and a band along the top
+    QTest::addColumn<QList<QPoint>>("points");   // canvas pixels; the 20 x 20 photo covers 10..29
+    QTest::addColumn<QList<int>>("low");
+    QTest::addColumn<QList<int>>("high");
+    const QList<QPoint> rectEdge{{20, 20}, {10, 20}, {9, 20}, {29, 29}, {30, 29}};
+    QTest::newRow("no paths, radius 0: the photo's rectangle, hard-edged")
+        << 0 << 255 << false << rectEdge << QList<int>{255, 255, 0, 255, 0}
+        << QList<int>{255, 255, 0, 255, 0};
+    QTest::newRow("negative radius is no blur") << -4 << 255 << false << rectEdge
+                                                << QList<int>{255, 255, 0, 255, 0} << QList<int>{255, 255, 0, 255, 0};
+    QTest::newRow("alpha 128 halves the coverage")
+        << 0 << 128 << false << QList<QPoint>{{20, 20}, {5, 5}} << QList<int>{127, 0}
+        << QList<int>{129, 0};
+    QTest::newRow("the band is not clipped, the photo is")
+        << 0 << 255 << true << QList<QPoint>{{2, 2}, {11, 11}, {20, 20}} << QList<int>{255, 0, 255}
+        << QList<int>{255, 0, 255};
+    QTest::newRow("a radius spreads the edge")
+        << 5 << 255 << false << QList<QPoint>{{20, 20}, {8, 20}, {1, 1}}
+        << QList<int>{240, 1, 0} << QList<int>{255, 254, 20};
+}
+
+void TestImageItem::shadowSilhouettes()
+{
+    QFETCH(int, radius);
+    QFETCH(int, alpha);
+    QFETCH(bool, paths);
+    QPainterPath clip;
+    QPainterPath stroke;
+    if (paths) {
+        clip.addEllipse(QRectF(-10, -10, 20, 20));
+        stroke.addRect(QRectF(-20, -20, 40, 5));
+    }
+    QFETCH(QList<QPoint>, points);
+    QFETCH(QList<int>, low);
+    QFETCH(QList<int>, high);
+    const QImage s = DropShadowGenerator::makeShadowImage(QRectF(-20, -20, 40, 40), radius, QColor(10, 20, 30, alpha),
+                                                          photo(20, 20), clip, stroke, QBrush(Qt::white));
+    QCOMPARE(s.size(), QSize(40, 40));
+    for (int i = 0; i < points.size(); ++i) {
+        const int a = qAlpha(s.pixel(points[i]));
+        QVERIFY2(a >= low[i] && a <= high[i], qPrintable(QString("(%1,%2): %3").arg(points[i].x()).arg(points[i].y()).arg(a)));
+    }
+    // The colour everywhere the silhouette is.
+    const QColor centre = QColor::fromRgba(qUnpremultiply(s.pixel(20, 20)));
+    QVERIFY2(qAbs(centre.red() - 10) <= 2 && qAbs(centre.green() - 20) <= 2 && qAbs(centre.blue() - 30) <= 2,
+             qPrintable(centre.name()));
+}
+
+void TestImageItem::generatorDestroyedWhileBusy()
+{
+    QSignalSpy* spy = nullptr;
+    {
+        DropShadowGenerator generator;
+        spy = new QSignalSpy(&generator, &DropShadowGenerator::generated);
+        generator.generate(QRectF(-1000, -1000, 2000, 2000), 40, Qt::black, photo(1800, 1800), {}, {}, QBrush());
+        QVERIFY(generator.isBusy());
+    }
+    // The computation ended inside the destructor; nothing arrives afterwards.
+    QCoreApplication::processEvents();
+    QCOMPARE(spy->count(), 0);
+    delete spy;
 }
 
 QTEST_MAIN(TestImageItem)

@@ -1,13 +1,11 @@
 #include "scene/decoration/DropShadowGenerator.h"
 
+#include "editor/filter/ImageUtil.h"
+
 #include <QMutexLocker>
 #include <QPainter>
 #include <QThread>
 
-QT_BEGIN_NAMESPACE
-extern Q_WIDGETS_EXPORT void qt_blurImage(QPainter* p, QImage& blurImage, qreal radius, bool quality,
-                                          bool alphaOnly, int transposed = 0);
-QT_END_NAMESPACE
 
 namespace {
 constexpr double MaxShadowSide = 65536.0;
@@ -19,29 +17,37 @@ DropShadowGenerator::DropShadowGenerator(QObject* parent)
 {
     qRegisterMetaType<QPainterPath>("QPainterPath");
     m_thread = new QThread;
-    auto* worker = new DropShadowWorker;
-    m_worker = worker;
-    worker->moveToThread(m_thread);
+    m_worker = new DropShadowGenerator_Worker;
+    m_worker->moveToThread(m_thread);
     connect(this, &DropShadowGenerator::finished, m_thread, &QThread::quit);
-    connect(m_thread, &QThread::finished, worker, &QObject::deleteLater);
-    connect(worker, &DropShadowWorker::processed, this, &DropShadowGenerator::onWorkerProcessed);
-    connect(this, &DropShadowGenerator::processRequested, worker, &DropShadowWorker::process, Qt::QueuedConnection);
+    connect(m_thread, &QThread::finished, m_thread, &QObject::deleteLater);
+    connect(m_worker, &DropShadowGenerator_Worker::processed, this, &DropShadowGenerator::onWorkerProcessed);
+    connect(this, &DropShadowGenerator::processRequested, m_worker, &DropShadowGenerator_Worker::process);
 }
 
 DropShadowGenerator::~DropShadowGenerator()
 {
     if (m_thread->isRunning()) {
+        // The running computation ends first: its result is then dropped with the worker.
         emit finished();
         m_thread->wait();
+        delete m_worker;
+        // The thread deletes itself through its finished() connection.
     } else {
         delete m_worker;
+        delete m_thread;
     }
-    delete m_thread;
 }
 
-QImage DropShadowGenerator::generate(const QRectF& rect, int radius, const QColor& color, const QImage& image,
-                                     const QPainterPath& clipPath, const QPainterPath& strokePath,
-                                     const QBrush& strokeBrush)
+QImage DropShadowGenerator::makeShadowImage(const QRectF& rect, int radius, const QColor& color, const QImage& image,
+                                            const QPainterPath& clipPath, const QPainterPath& strokePath,
+                                            const QBrush& strokeBrush)
+{
+    return DropShadowGenerator_Worker::makeShadowImage(rect, radius, color, image, clipPath, strokePath, strokeBrush);
+}
+
+QImage DropShadowGenerator_Worker::makeShadowImage(QRectF rect, int radius, QColor color, QImage image,
+                                                   QPainterPath clipPath, QPainterPath strokePath, QBrush strokeBrush)
 {
     if (image.isNull())
         return QImage();
@@ -74,17 +80,14 @@ QImage DropShadowGenerator::generate(const QRectF& rect, int radius, const QColo
     shadow.fill(Qt::transparent);
     {
         QPainter p(&shadow);
-        if (radius > 0)
-            qt_blurImage(&p, silhouette, radius, false, true);
-        else
-            p.drawImage(0, 0, silhouette);
+        drawBlurredImage(&p, silhouette, float(radius));
         p.setCompositionMode(QPainter::CompositionMode_SourceIn);
         p.fillRect(shadow.rect(), color);
     }
     return shadow;
 }
 
-void DropShadowGenerator::request(const QRectF& rect, int radius, const QColor& color, const QImage& image,
+void DropShadowGenerator::generate(const QRectF& rect, int radius, const QColor& color, const QImage& image,
                                   const QPainterPath& clipPath, const QPainterPath& strokePath,
                                   const QBrush& strokeBrush)
 {
@@ -124,8 +127,8 @@ void DropShadowGenerator::onWorkerProcessed(QImage image)
     emit generated(image);
 }
 
-void DropShadowWorker::process(QRectF rect, int radius, QColor color, QImage image, QPainterPath clipPath,
+void DropShadowGenerator_Worker::process(QRectF rect, int radius, QColor color, QImage image, QPainterPath clipPath,
                                QPainterPath strokePath, QBrush strokeBrush)
 {
-    emit processed(DropShadowGenerator::generate(rect, radius, color, image, clipPath, strokePath, strokeBrush));
+    emit processed(makeShadowImage(rect, radius, color, image, clipPath, strokePath, strokeBrush));
 }

@@ -9,6 +9,7 @@
 #include <QRectF>
 
 class QThread;
+class DropShadowGenerator_Worker;
 
 // Renders a drop shadow on its worker thread. Requests made while one is running coalesce:
 // only the newest pending one runs next, and results of dropped requests are never announced.
@@ -18,11 +19,15 @@ public:
     explicit DropShadowGenerator(QObject* parent = nullptr);
     ~DropShadowGenerator() override;
 
-    static QImage generate(const QRectF& rect, int radius, const QColor& color, const QImage& image,
-                           const QPainterPath& clipPath, const QPainterPath& strokePath, const QBrush& strokeBrush);
+    // The shadow at once, on the caller's thread.
+    static QImage makeShadowImage(const QRectF& rect, int radius, const QColor& color, const QImage& image,
+                                  const QPainterPath& clipPath, const QPainterPath& strokePath,
+                                  const QBrush& strokeBrush);
 
-    void request(const QRectF& rect, int radius, const QColor& color, const QImage& image,
-                 const QPainterPath& clipPath, const QPainterPath& strokePath, const QBrush& strokeBrush);
+    // Queues a shadow; the answer comes through generated(). Requests made while one is
+    // computed collapse into the newest.
+    void generate(const QRectF& rect, int radius, const QColor& color, const QImage& image,
+                  const QPainterPath& clipPath, const QPainterPath& strokePath, const QBrush& strokeBrush);
     bool isBusy() const;
 
 signals:
@@ -31,7 +36,7 @@ signals:
     void processRequested(QRectF rect, int radius, QColor color, QImage image, QPainterPath clipPath,
                           QPainterPath strokePath, QBrush strokeBrush);
 
-private slots:
+public slots:
     void onWorkerProcessed(QImage image);
 
 private:
@@ -47,15 +52,19 @@ private:
 
     mutable QMutex m_mutex;
     QThread* m_thread = nullptr;
-    QObject* m_worker = nullptr;
+    DropShadowGenerator_Worker* m_worker = nullptr;
     bool m_busy = false;
     bool m_hasPending = false;
     Job m_pending;
 };
 
 // The object on the generator's thread.
-class DropShadowWorker : public QObject {
+class DropShadowGenerator_Worker : public QObject {
     Q_OBJECT
+public:
+    // The whole computation; touches no state, so any thread may call it.
+    static QImage makeShadowImage(QRectF rect, int radius, QColor color, QImage image,
+                                  QPainterPath clipPath, QPainterPath strokePath, QBrush strokeBrush);
 public slots:
     void process(QRectF rect, int radius, QColor color, QImage image, QPainterPath clipPath,
                  QPainterPath strokePath, QBrush strokeBrush);

@@ -2,6 +2,7 @@
 
 #include "scene/EditorImageItem.h"
 #include "shell/Resources.h"
+#include "image/DecodeLimits.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -145,7 +146,8 @@ FrameTemplate parseFrameTemplate(const QString& path)
             QImageReader reader(t.imageFile);
             reader.setDecideFormatFromContent(true);
             const QSize size = reader.size();
-            if (size.isValid())
+            // A picture no decoder would open makes no frame.
+            if (size.isValid() && !IMG::exceedsDecodeLimit(size.width(), size.height()))
                 t.imageRect = QRect(QPoint(0, 0), size);
         }
     } else {
@@ -220,11 +222,18 @@ QImage FrameTemplate::renderImage(int w, int h) const
             return QImage();
         QImageReader reader(imageFile);
         reader.setDecideFormatFromContent(true);
+        // The file may have changed since it was parsed: its size is checked again.
+        const QSize size = reader.size();
+        if (!size.isValid() || IMG::exceedsDecodeLimit(size.width(), size.height()) ||
+            IMG::exceedsDecodeLimit(w, h))
+            return QImage();
         const QImage picture = reader.read();
         if (picture.isNull())
             return QImage();
         return picture.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }
+    if (IMG::exceedsDecodeLimit(w, h))
+        return QImage();
     QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
     if (image.isNull())
         return image;

@@ -1,0 +1,379 @@
+#include "common/pickers/CoBrushButton.h"
+#include "common/shell/AppLog.h"
+#include "common/shell/Resources.h"
+#include "common/widgets/CoImageListItemDelegate.h"
+#include "common/widgets/CoImageListWidget.h"
+#include "common/widgets/CoImageListWidgetPrivate.h"
+#include "editor/decor/DecorationResourceList.h"
+#include "editor/decor/EditorFrameGenerator.h"
+#include "editor/decor/EditorFramePropWidget.h"
+#include "editor/scene/EditorImageItem.h"
+#include "editor/scene/decoration/EditorFrameEngine.h"
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtTest>
+
+namespace {
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+const QByteArray RingSvg = "<svg xmlns='http://www.w3.org/2000/svg' width='100' height='100' viewBox='0 0 100 100'>"
+                           "<path fill='#ff0000' fill-rule='evenodd' d='M0 0H100V100H0Z M20 20H80V80H20Z'/></svg>";
+
+// A template with its ring picture; the thumbnail is one colour.
+void writeTemplate(const QString& folder, const QString& name, const QByteArray& text = "margin = 20 20 20 20\n",
+                   QRgb thumb = 0xff0000ff)
+{
+    writeFile(folder + "/" + name + ".frt", text);
+    writeFile(folder + "/" + name + ".svg", RingSvg);
+    QImage t(16, 16, QImage::Format_RGB32);
+    t.fill(thumb);
+    QVERIFY(t.save(folder + "/" + name + "-t.png"));
+}
+
+QImage photo(int w, int h)
+{
+    QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
+    img.fill(0xff336699);
+    return img;
+}
+
+QStringList names(const CoImageListCategory& category)
+{
+    QStringList out;
+    for (const CoImageListItem& item : category.items)
+        out << item.name;
+    return out;
+}
+
+CoImageListWidgetPrivate::ListWidget* listOf(CoImageListWidget* w)
+{
+    return static_cast<CoImageListWidgetPrivate::ListWidget*>(w->listWidget());
+}
+
+} // namespace
+
+class TestFramePage : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void categories_data();
+    void categories();
+    void testingCategory();
+    void malformedCategoryFile_data();
+    void malformedCategoryFile();
+    void pageShowsThumbnails();
+    void backgroundControls();
+    void clickReachesPreviewItem();
+    void generatorSequences_data();
+    void generatorSequences();
+    void generatorLeavesGuiThread();
+    void shippedTemplates();
+
+private:
+    QTemporaryDir m_dir;
+    QString m_frames;
+};
+
+void TestFramePage::init()
+{
+    setExternalResourcePath(m_dir.path());
+    m_frames = m_dir.path() + "/res/frames";
+    QDir(m_frames).removeRecursively();
+    writeFile(m_frames + "/category.ini",
+              "[one]\ntitle = One\nprefix = classic,plain\n\n[two]\ntitle = Two\nprefix = classic\n\n"
+              "[three]\ntitle = Three\nprefix = nothing\n\n[four]\ntitle = Four\nprefix = zud\n");
+    writeTemplate(m_frames + "/free", "classic-02");
+    writeTemplate(m_frames + "/free", "classic-01");
+    writeTemplate(m_frames + "/free", "Plain", "type = stretch\nmargin = 20 20 20 20\n", 0xff00ff00);
+    writeTemplate(m_frames + "/free", "other-01");
+    writeTemplate(m_frames + "/zud", "zud-01");
+    writeTemplate(m_frames + "/zud", "classic-00");
+    writeTemplate(m_frames + "/test", "b-2");
+    writeTemplate(m_frames + "/test", "a-1");
+    writeTemplate(m_frames + "/test", "b-1");
+    writeTemplate(m_frames + "/test", "c");
+    setTestingMode(false);
+}
+
+void TestFramePage::cleanup()
+{
+    setExternalResourcePath(QString());
+    setTestingMode(false);
+}
+
+void TestFramePage::categories_data()
+{
+    QTest::addColumn<QStringList>("titles");
+    QTest::addColumn<QList<QStringList>>("items");
+    // classic-00 lies in "zud" and still joins the classic group; other-01 names no category.
+    QTest::newRow("prefix order, names sorted, empty category absent")
+        << QStringList{"One", "Two", "Four"}
+        << QList<QStringList>{{"classic-00", "classic-01", "classic-02", "plain"},
+                              {"classic-00", "classic-01", "classic-02"},
+                              {"zud-01"}};
+}
+
+void TestFramePage::categories()
+{
+    QFETCH(QStringList, titles);
+    QFETCH(QList<QStringList>, items);
+    const QList<CoImageListCategory> list = loadDecorationResourceList(":/res/frames", "*.frt", false);
+    QStringList got;
+    for (const CoImageListCategory& c : list)
+        got << c.name;
+    QCOMPARE(got, titles);
+    for (int i = 0; i < list.size(); ++i)
+        QCOMPARE(names(list[i]), items[i]);
+    QCOMPARE(list[0].items[3].filePath, m_frames + "/free/Plain.frt");
+    QCOMPARE(list[0].items[3].title, QString("plain"));
+}
+
+void TestFramePage::testingCategory()
+{
+    const QList<CoImageListCategory> list = loadDecorationResourceList(":/res/frames", "*.frt", true);
+    QCOMPARE(list.size(), 4);
+    QCOMPARE(list[0].name, QString("test"));
+    // Groups a, b, c by name, each group sorted by name.
+    QCOMPARE(names(list[0]), (QStringList{"a-1", "b-1", "b-2", "c"}));
+    QCOMPARE(list[1].name, QString("One"));
+}
+
+void TestFramePage::malformedCategoryFile_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::newRow("binary") << QByteArray("\0\xff\xfe[\0=\n\x01", 9);
+    QTest::newRow("no prefixes") << QByteArray("[one]\ntitle = One\n");
+    QTest::newRow("empty") << QByteArray();
+}
+
+void TestFramePage::malformedCategoryFile()
+{
+    QFETCH(QByteArray, text);
+    writeFile(m_frames + "/category.ini", text);
+    const QList<CoImageListCategory> list = loadDecorationResourceList(":/res/frames", "*.frt", false);
+    for (const CoImageListCategory& c : list)
+        QVERIFY(!c.items.isEmpty());
+    QVERIFY(list.isEmpty());
+    QFile::remove(m_frames + "/category.ini");
+    QVERIFY(loadDecorationResourceList(":/res/frames", "*.frt", false).isEmpty());
+}
+
+void TestFramePage::pageShowsThumbnails()
+{
+    for (bool testing : {false, true}) {
+        setTestingMode(testing);
+        EditorImageItem item;
+        EditorFramePropWidget page(&item, nullptr);
+        page.resize(400, 500);
+        page.buildList();
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        auto* list = listOf(page.list());
+        const auto& entries = list->m_entries;
+        QCOMPARE(entries.size(), testing ? 12 : 8);
+        // Four columns of 71 x 71 cells: the fifth item of a category starts a new row.
+        const int first = testing ? 4 : 0;
+        QCOMPARE(entries[first + 3].column, 3);
+        QCOMPARE(entries[first + 3].row, entries[first].row);
+        QCOMPARE(entries[first].tileRect.width(), 71 + 8);   // cells laid out at size plus 8
+        QCOMPARE(entries[first].tileRect.height() == 71 + 8, !testing);   // names below the image when testing
+        QCOMPARE(entries[first].filePath, m_frames + "/zud/classic-00.frt");
+        // Headers and names only in testing mode, the first header included.
+        QCOMPARE(!entries[0].headerRect.isNull(), testing);
+        QCOMPARE(entries[0].categoryTitle, QString(testing ? "test" : "One"));
+        // The "-t.png" beside the plain template (green) is what its tile shows.
+        int plain = -1;
+        for (int i = 0; i < entries.size(); ++i) {
+            if (entries[i].filePath.endsWith("/Plain.frt")) {
+                plain = i;
+                break;
+            }
+        }
+        QVERIFY(plain >= 0);
+        const QPoint centre = entries[plain].imageRect.center();
+        QTRY_VERIFY_WITH_TIMEOUT(QColor(list->grab().toImage().pixel(centre)) == QColor(0, 255, 0), 5000);
+    }
+}
+
+void TestFramePage::backgroundControls()
+{
+    writeTemplate(m_frames + "/free", "classic-03", "margin = 20 20 20 20\n");
+    writeFile(m_frames + "/free/classic-03-b.svg", RingSvg);
+    EditorImageItem item;
+    item.setImage(photo(100, 80));
+    EditorFramePropWidget page(&item, nullptr);
+    page.buildList();
+    page.selectFrame(m_frames + "/free/classic-03.frt");
+    QCOMPARE(page.currentFrame(), m_frames + "/free/classic-03.frt");
+    QCOMPARE(page.stack()->currentIndex(), 0);
+    QCOMPARE(page.stack()->currentWidget()->findChild<CoBrushButton*>(), page.brushButton());
+    page.selectFrame(m_frames + "/free/classic-01.frt");
+    QCOMPARE(page.stack()->currentIndex(), 1);
+    // The fill goes to the preview item.
+    const CoBrush red(QColor(Qt::red), QString(), 255);
+    emit page.brushButton()->brushChanged(red);
+    QCOMPARE(item.frameBrush().toString(), red.toString());
+}
+
+void TestFramePage::clickReachesPreviewItem()
+{
+    EditorImageItem item;
+    item.setImage(photo(100, 80));
+    item.setDecorationMode(EditorImageItem::ModeFrame);
+    EditorFramePropWidget page(&item, nullptr);
+    page.buildList();
+    QSignalSpy margins(&item, &EditorImageItem::marginsChanged);
+    QSignalSpy accepted(&page, &EditorFramePropWidget::accepted);
+    const QString path = m_frames + "/free/classic-01.frt";
+    page.list()->setCurrentFilePath(path);
+    emit page.list()->fileSelected(path, true);
+    QCOMPARE(accepted.count(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(item.frameFile(), path, 5000);
+    QVERIFY(margins.count() >= 1);
+    QCOMPARE(item.selectedFrameFile(), path);
+    // The ring around the 100 x 80 photo (window 60 x 60 scaled to it).
+    QVERIFY(item.boundingRect().contains(QRectF(-50, -40, 100, 80)));
+    QVERIFY(item.boundingRect() != QRectF(-50, -40, 100, 80));
+}
+
+void TestFramePage::generatorSequences_data()
+{
+    QTest::addColumn<QStringList>("clicks");
+    QTest::addColumn<QStringList>("rendered");
+    QTest::newRow("A, then B and C while A renders") << QStringList{"a", "b", "c"} << QStringList{"a", "c"};
+    QTest::newRow("A, B, A leaves A") << QStringList{"a", "b", "a"} << QStringList{"a"};
+    QTest::newRow("same file twice") << QStringList{"a", "a"} << QStringList{"a"};
+    QTest::newRow("A, B, A, C") << QStringList{"a", "b", "a", "c"} << QStringList{"a", "c"};
+}
+
+void TestFramePage::generatorSequences()
+{
+    QFETCH(QStringList, clicks);
+    QFETCH(QStringList, rendered);
+    EditorFrameGenerator generator;
+    QSignalSpy generated(&generator, &EditorFrameGenerator::generated);
+    QSignalSpy requested(&generator, &EditorFrameGenerator::processRequested);
+    const QMap<QString, QString> files{{"a", "classic-01"}, {"b", "classic-02"}, {"c", "other-01"}};
+    auto path = [&](const QString& n) { return m_frames + "/free/" + files.value(n) + ".frt"; };
+    // The results come back through the event loop, so every click here lands while the
+    // first one is still being rendered.
+    for (const QString& c : clicks)
+        generator.process(path(c), QRectF(-50, -40, 100, 80));
+    QTRY_COMPARE_WITH_TIMEOUT(generated.count(), rendered.size(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!generator.isBusy(), 5000);
+    QCOMPARE(requested.count(), rendered.size());
+    for (int i = 0; i < rendered.size(); ++i) {
+        QCOMPARE(generated[i][0].toString(), path(rendered[i]));
+        QCOMPARE(requested[i][0].toString(), path(rendered[i]));
+        QVERIFY(!generated[i][1].value<QImage>().isNull());
+        QVERIFY(!generated[i][2].toMap().value("frameRect").toRectF().isEmpty());
+    }
+    // Idle again: the next click starts at once.
+    generator.process(path("b"), QRectF(-50, -40, 100, 80));
+    QCOMPARE(requested.count(), rendered.size() + 1);
+    QTRY_COMPARE_WITH_TIMEOUT(generated.count(), rendered.size() + 1, 5000);
+}
+
+void TestFramePage::generatorLeavesGuiThread()
+{
+    EditorFrameGenerator generator;
+    QThread* renderThread = nullptr;
+    connect(generator.worker(), &EditorFrameGenerator_Worker::processed, generator.worker(),
+            [&renderThread]() { renderThread = QThread::currentThread(); }, Qt::DirectConnection);
+    QSignalSpy generated(&generator, &EditorFrameGenerator::generated);
+    generator.process(m_frames + "/free/classic-01.frt", QRectF(0, 0, 50, 50));
+    QTRY_COMPARE_WITH_TIMEOUT(generated.count(), 1, 5000);
+    QVERIFY(renderThread);
+    QVERIFY(renderThread != QThread::currentThread());
+    // Destroying the generator while a rendering runs waits for it.
+    auto* busy = new EditorFrameGenerator;
+    busy->process(m_frames + "/free/classic-01.frt", QRectF(0, 0, 4000, 3000));
+    delete busy;
+}
+
+void TestFramePage::shippedTemplates()
+{
+    setExternalResourcePath(QString());
+    QVERIFY(registerResourceBundle(TestSupport::buildDir() + QStringLiteral("/bin/resources/resource.rsc")));
+    QVERIFY(QFileInfo(":/res/frames/category.ini").isFile());
+    const QRectF photoRect(-720, -540, 1440, 1080);
+    int count = 0;
+    for (const char* folder : {"free", "zud", "test"}) {
+        QDirIterator it(QString(":/res/frames/") + folder, {"*.frt"}, QDir::Files);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            ++count;
+            const FrameTemplate t = EditorFrameEngine::instance()->frameTemplate(path);
+            QVERIFY2(t.valid, qPrintable(path));
+            QVERIFY2(QFile::exists(QFileInfo(path).path() + "/" + QFileInfo(path).completeBaseName() + "-t.png"),
+                     qPrintable(path));
+            QVariantMap info;
+            const QImage frame = EditorFrameEngine::instance()->render(path, photoRect, true, &info);
+            QVERIFY2(!frame.isNull(), qPrintable(path));
+            const QRectF frameRect = info.value("frameRect").toRectF();
+            QCOMPARE(frame.size(), frameRect.size().toSize());
+            auto alphaAt = [&](const QPointF& itemPoint) {
+                const QPoint p = (itemPoint - frameRect.topLeft()).toPoint();
+                return qAlpha(frame.pixel(p));
+            };
+            // The window over the photo's middle is clear.
+            QVERIFY2(alphaAt(QPointF(0, 0)) == 0, qPrintable(path));
+            if (t.type == FrameTemplate::Edge) {
+                QCOMPARE(frameRect, photoRect);
+                const bool horizontal = !t.pieces[FrameTemplate::UpMid].isEmpty();
+                const QPointF a = horizontal ? QPointF(0, -538) : QPointF(-718, 0);
+                const QPointF b = horizontal ? QPointF(0, 537) : QPointF(717, 0);
+                const QPointF off = horizontal ? QPointF(-718, 0) : QPointF(0, -538);
+                QVERIFY2(alphaAt(a) == 255 && alphaAt(b) == 255, qPrintable(path));
+                QVERIFY2(alphaAt(off) == 0, qPrintable(path));   // edge frames draw two edges only
+                continue;
+            }
+            // The frame reaches past the photo on every side and is opaque in its corners.
+            QVERIFY2(frameRect.contains(photoRect.adjusted(-1, -1, 1, 1)) || t.type == FrameTemplate::Crop,
+                     qPrintable(path));
+            const QRectF inner = frameRect.adjusted(2, 2, -3, -3);
+            for (const QPointF& corner : {inner.topLeft(), inner.topRight(), inner.bottomLeft(), inner.bottomRight()})
+                QVERIFY2(alphaAt(corner) == 255, qPrintable(path + QString(" %1,%2").arg(corner.x()).arg(corner.y())));
+            if (t.type == FrameTemplate::Crop) {
+                const QRectF crop = info.value("cropRect").toRectF();
+                QCOMPARE(crop.center(), photoRect.center());
+                QVERIFY(photoRect.contains(crop));
+            } else if (t.type == FrameTemplate::Stretch) {
+                QVERIFY(info.value("cropRect").toRectF().isEmpty());
+            }
+        }
+    }
+    QVERIFY(count >= 8);
+    // A 40 x 40 corner at reference size 720 becomes 60 x 60 on a 1080-high photo.
+    QVariantMap info;
+    EditorFrameEngine::instance()->render(":/res/frames/free/classic-01.frt", photoRect, false, &info);
+    QCOMPARE(info.value("frameRect").toRectF(), photoRect.adjusted(-60, -60, 60, 60));
+    // The mask's round holes in the ornaments of classic-02; the PNG mask of zud-01 is not applied.
+    const QImage masked = EditorFrameEngine::instance()->render(":/res/frames/free/classic-02.frt", photoRect, true, &info);
+    QCOMPARE(qAlpha(masked.pixel(30, 30)), 0);
+    QCOMPARE(qAlpha(masked.pixel(50, 30)), 255);
+    const FrameTemplate zud = EditorFrameEngine::instance()->frameTemplate(":/res/frames/zud/zud-01.frt");
+    QCOMPARE(zud.maskFile, QString(":/res/frames/zud/zud-01-m.png"));
+    const QImage unmasked = EditorFrameEngine::instance()->render(zud.filePath, photoRect, true, &info);
+    QCOMPARE(qAlpha(unmasked.pixel(5, 5)), 255);
+    QVERIFY(EditorFrameEngine::instance()->hasBackground(":/res/frames/free/classic-03.frt"));
+    QVERIFY(EditorFrameEngine::instance()->hasBackground(":/res/frames/free/plain-02.frt"));
+    QVERIFY(!EditorFrameEngine::instance()->hasBackground(":/res/frames/free/classic-01.frt"));
+}
+
+QTEST_MAIN(TestFramePage)
+#include "tst_framepage.moc"

@@ -5,6 +5,7 @@ fuzzMaxLen() {
   case "$1" in
     acv) echo 71680 ;;
     cr3) echo 32768 ;;
+    crop_ratios) echo 16385 ;;
     drop_payload) echo 65536 ;;
     exif_change) echo 32769 ;;
     frame_template) echo 65536 ;;

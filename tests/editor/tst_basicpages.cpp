@@ -1,8 +1,11 @@
 #include "KernelTestSupport.h"
 #include "PropertyPageSupport.h"
+#include "TestSupport.h"
 
 #include "common/graphics/GraphicsView.h"
 #include "common/pickers/CoColorMagnifier.h"
+#include "common/shell/Resources.h"
+#include "common/shell/Themes.h"
 #include "common/widgets/CoSliderBox.h"
 #include "editor/scene/EditorImageItem.h"
 #include "editor/basic/EditorPropertySharpen.h"
@@ -13,6 +16,9 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
+#include <QScreen>
+#include <QTemporaryDir>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTimer>
@@ -49,6 +55,63 @@ QPoint viewPointOf(EditorArea* area, double x, double y)
     return area->view()->mapFromScene(scene);
 }
 
+const char* const ChildSwitch = "--under-xvfb";
+
+// The page on a photo of four colours under a real X server: the mouse over the top-left
+// quarter shows the magnifier, a click picks there and the view shows the balanced preview.
+int runChild(const QString& output)
+{
+    setExternalResourcePath(TestSupport::sourceDir() + "/resources");
+    selectTheme("basic");
+    const QImage photo = quarters(300, 200);
+    PageEditor editor(photo);
+    editor.host.show();
+    std::unique_ptr<EditorPropertyWhiteBalance> page(
+        qobject_cast<EditorPropertyWhiteBalance*>(EditorPropertyFactory::create("WhiteBalance", editor.area, editor.area)));
+    page->show();
+    page->activate();
+    page->setGeometry(600, 0, 300, 300);
+    if (!QTest::qWaitForWindowExposed(&editor.host))
+        return 3;
+    QWidget* viewport = editor.area->view()->viewport();
+    const QPoint spot = viewPointOf(editor.area, 40, 30);
+    QCursor::setPos(viewport->mapToGlobal(spot));
+    QTest::mouseMove(viewport, spot);
+    CoColorMagnifier* magnifier = page->colorMagnifier();
+    if (!QTest::qWaitFor([&]() { return magnifier->isVisible(); }, 10000))
+        return 4;
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, spot);
+    if (!QTest::qWaitFor([&]() { return page->runsInFlight() == 0 && page->previewResultImage() != photo; }, 10000))
+        return 5;
+    if (viewport->cursor().shape() != Qt::CrossCursor)
+        return 6;
+    // The magnifier goes on following the mouse over the balanced preview.
+    const QPoint next = spot + QPoint(2, 1);
+    QCursor::setPos(viewport->mapToGlobal(next));
+    QTest::mouseMove(viewport, next);
+    if (!QTest::qWaitFor([&]() { return magnifier->isVisible(); }, 10000))
+        return 8;
+    const QRect cell(magnifier->mapToGlobal(QPoint(0, 0)), magnifier->size());
+    const QColor picked(photo.pixel(40, 30));
+    TestSupport::writeCellNote(output, cell, picked);
+    // The balanced preview is drawn in the view, a little away from the magnifier.
+    const QRgb balanced = page->previewResultImage().pixel(200, 150);
+    const QRect previewArea(viewport->mapToGlobal(viewPointOf(editor.area, 190, 140)), QSize(10, 10));
+    QElapsedTimer timer;
+    timer.start();
+    QImage shot;
+    while (timer.elapsed() < 10000) {
+        QTest::qWait(50);
+        shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+        if (TestSupport::pixelsNear(shot, cell, picked, 2) > cell.width() * cell.height() / 4 &&
+            TestSupport::pixelsNear(shot, previewArea, QColor(balanced), 2) > 50)
+            break;
+    }
+    if (TestSupport::pixelsNear(shot, previewArea, QColor(balanced), 2) <= 50)
+        return 7;
+    return shot.save(output, "PNG") ? 0 : 1;
+}
+
 bool finite(const QImage& image)
 {
     return !image.isNull() && channelsWithinAlpha(image);
@@ -73,6 +136,11 @@ private slots:
     void sharpenLevelMatch();
     void sharpenPresetMenuChecksAndRuns();
     void sharpenLoadsAStoredAction();
+
+    void whiteBalanceScreenshot();
+
+private:
+    QTemporaryDir m_dir;
 };
 
 void TestBasicPages::whiteBalanceGain_data()
@@ -384,5 +452,26 @@ void TestBasicPages::sharpenLoadsAStoredAction()
     QTRY_VERIFY_WITH_TIMEOUT(broken->runsInFlight() == 0, 30000);
 }
 
-QTEST_MAIN(TestBasicPages)
+void TestBasicPages::whiteBalanceScreenshot()
+{
+    if (!TestSupport::hasXvfb())
+        QSKIP("xvfb-run is not installed");
+    const QString output = TestSupport::screenshotPath(QStringLiteral("white-balance.png"), m_dir.path());
+    QVERIFY(TestSupport::runUnderXvfb(QStringLiteral("1000x800x24"), {QString::fromLatin1(ChildSwitch), output}));
+    QVERIFY(!QImage(output).isNull());
+    const QString problem = TestSupport::checkCellShowsPicture(output);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+}
+
+int main(int argc, char** argv)
+{
+    if (argc >= 3 && qstrcmp(argv[1], ChildSwitch) == 0) {
+        QApplication app(argc, argv);
+        ActionProperty::registerMetaType();
+        return runChild(QString::fromLocal8Bit(argv[2]));
+    }
+    QApplication app(argc, argv);
+    TestBasicPages test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_basicpages.moc"

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+
 namespace {
 
 // Limits a mapped coordinate; a NaN falls through both tests and comes out as the minimum.
@@ -79,12 +83,12 @@ QRect FilterPerspectiveEngine::boundingRect() const
     return QRect(left, top, truncated(maxX) - left, truncated(maxY) - top);
 }
 
-void FilterPerspectiveEngine::mapToSource(int x, int y, float out[2]) const
+namespace {
+
+inline void mapPoint(const double* c, bool inverse, double w, double h, int x, int y, float* outX, float* outY)
 {
-    const double w = m_rect.width(), h = m_rect.height();
-    const double* c = m_c;
     double X, Y;
-    if (m_inverse) {
+    if (inverse) {
         const double d = c[6] * x + c[7] * y + c[8];
         X = (c[0] * x + c[1] * y + c[2]) * w / d;
         Y = (c[3] * x + c[4] * y + c[5]) * h / d;
@@ -94,8 +98,85 @@ void FilterPerspectiveEngine::mapToSource(int x, int y, float out[2]) const
         X = (c[0] * u + c[1] * v + c[2]) / d;
         Y = (c[3] * u + c[4] * v + c[5]) / d;
     }
-    out[0] = limited(X);
-    out[1] = limited(Y);
+    *outX = limited(X);
+    *outY = limited(Y);
+}
+
+} // namespace
+
+void FilterPerspectiveEngine::mapToSource(int x, int y, float out[2]) const
+{
+    mapPoint(m_c, m_inverse, m_rect.width(), m_rect.height(), x, y, &out[0], &out[1]);
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+namespace {
+
+bool hasAvx()
+{
+    static const bool has = __builtin_cpu_supports("avx");
+    return has;
+}
+
+// mapPoint for four points of a row at a time: the same operations in the same order (no fused
+// multiply-adds), so every lane gives the scalar form's numbers.
+__attribute__((target("avx"))) void mapRowAvx(const double* c, bool inverse, double w, double h, int x0, int y,
+                                              int count, float* xs, float* ys)
+{
+    const __m256d c0 = _mm256_set1_pd(c[0]), c3 = _mm256_set1_pd(c[3]), c6 = _mm256_set1_pd(c[6]);
+    const __m256d hi = _mm256_set1_pd(65536.0), lo = _mm256_set1_pd(-65536.0);
+    const __m256d vw = _mm256_set1_pd(w), vh = _mm256_set1_pd(h);
+    double tx, ty, td;
+    if (inverse) {
+        tx = c[1] * y;
+        ty = c[4] * y;
+        td = c[7] * y;
+    } else {
+        const double v = y / h;
+        tx = c[1] * v;
+        ty = c[4] * v;
+        td = c[7] * v;
+    }
+    const __m256d bx = _mm256_set1_pd(tx), by = _mm256_set1_pd(ty), bd = _mm256_set1_pd(td);
+    const __m256d kx = _mm256_set1_pd(c[2]), ky = _mm256_set1_pd(c[5]), kd = _mm256_set1_pd(c[8]);
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        __m256d u = _mm256_cvtepi32_pd(_mm_setr_epi32(x0 + i, x0 + i + 1, x0 + i + 2, x0 + i + 3));
+        if (!inverse)
+            u = _mm256_div_pd(u, vw);
+        const __m256d d = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(c6, u), bd), kd);
+        __m256d X = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(c0, u), bx), kx);
+        __m256d Y = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(c3, u), by), ky);
+        if (inverse) {
+            X = _mm256_mul_pd(X, vw);
+            Y = _mm256_mul_pd(Y, vh);
+        }
+        X = _mm256_div_pd(X, d);
+        Y = _mm256_div_pd(Y, d);
+        // min(65536, v) keeps a NaN, max(v, -65536) then turns it into -65536.
+        X = _mm256_max_pd(_mm256_min_pd(hi, X), lo);
+        Y = _mm256_max_pd(_mm256_min_pd(hi, Y), lo);
+        _mm_storeu_ps(xs + i, _mm256_cvtpd_ps(X));
+        _mm_storeu_ps(ys + i, _mm256_cvtpd_ps(Y));
+    }
+    for (; i < count; ++i)
+        mapPoint(c, inverse, w, h, x0 + i, y, xs + i, ys + i);
+}
+
+} // namespace
+#endif
+
+void FilterPerspectiveEngine::mapRow(int x0, int y, int count, float* xs, float* ys) const
+{
+    const double w = m_rect.width(), h = m_rect.height();
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (hasAvx()) {
+        mapRowAvx(m_c, m_inverse, w, h, x0, y, count, xs, ys);
+        return;
+    }
+#endif
+    for (int i = 0; i < count; ++i)
+        mapPoint(m_c, m_inverse, w, h, x0 + i, y, xs + i, ys + i);
 }
 
 QPointF FilterPerspectiveEngine::mapToQuad(const QPointF& p) const

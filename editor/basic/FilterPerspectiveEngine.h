@@ -20,6 +20,9 @@ public:
     // Limited to +-65536 on both axes, also on the horizon where the map has no value.
     void mapToSource(int x, int y, float out[2]) const override;
 
+    // mapToSource for count destination points (x0 + i, y), the same numbers point by point.
+    void mapRow(int x0, int y, int count, float* xs, float* ys) const;
+
     // A point of the rectangle (inclusive edges, actual position) in the quadrilateral, by
     // straight-line construction through the vanishing points.
     QPointF mapToQuad(const QPointF& point) const;

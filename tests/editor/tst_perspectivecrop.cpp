@@ -49,6 +49,7 @@ private slots:
 
     void engineMapsTheWorkedExamples();
     void degenerateQuadsStayFinite();
+    void rowMapEqualsPointMap();
     void boundingRectTruncates_data();
     void boundingRectTruncates();
     void mapToQuad_data();
@@ -139,6 +140,34 @@ void TestPerspectiveCrop::degenerateQuadsStayFinite()
     broken.setQuad(QPointF(nan, 0), QPointF(1, 0), QPointF(1, 1), QPointF(0, 1), false);
     const QPointF s = mapped(broken, 3, 3);
     QCOMPARE(s, QPointF(-65536, -65536));
+}
+
+void TestPerspectiveCrop::rowMapEqualsPointMap()
+{
+    // The kernel maps whole rows; each number must be the one mapToSource gives, bit for bit.
+    const QPolygonF quads[] = {
+        QPolygonF({QPointF(10, 5), QPointF(90, 20), QPointF(95, 80), QPointF(0, 70)}),
+        QPolygonF({QPointF(0, 5), QPointF(10, 0), QPointF(20, 0), QPointF(30, 0)}),
+        QPolygonF({QPointF(700, 0), QPointF(5300, 0), QPointF(5999, 3999), QPointF(0, 3999)}),
+    };
+    for (const QPolygonF& quad : quads)
+        for (bool inverse : {false, true}) {
+            FilterPerspectiveEngine engine;
+            engine.setQuad(quad[0], quad[1], quad[2], quad[3], inverse);
+            engine.setRect(QRect(0, 0, 37, 23));
+            for (int y = -30; y <= 60; y += 7) {
+                float xs[41], ys[41];
+                engine.mapRow(-13, y, 41, xs, ys);
+                for (int i = 0; i < 41; ++i) {
+                    float point[2];
+                    engine.mapToSource(-13 + i, y, point);
+                    QCOMPARE(QByteArray(reinterpret_cast<const char*>(&xs[i]), 4),
+                             QByteArray(reinterpret_cast<const char*>(&point[0]), 4));
+                    QCOMPARE(QByteArray(reinterpret_cast<const char*>(&ys[i]), 4),
+                             QByteArray(reinterpret_cast<const char*>(&point[1]), 4));
+                }
+            }
+        }
 }
 
 void TestPerspectiveCrop::boundingRectTruncates_data()

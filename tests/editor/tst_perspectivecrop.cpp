@@ -4,6 +4,7 @@
 #include "common/shell/Resources.h"
 #include "editor/basic/FilterCropWorker.h"
 #include "editor/basic/FilterPerspectiveEngine.h"
+#include "editor/kernels/ImageSamplers.h"
 
 #include <QtTest>
 
@@ -395,6 +396,24 @@ void TestPerspectiveCrop::perspectiveCropStretchesForeshortening()
     // The top corners of the output are the quadrilateral's top corners.
     QCOMPARE(px(out, 0, 0), px(src, 40, 5));
     QVERIFY(channelsWithinAlpha(out));
+    // Every pixel is the engine's point sampled bilinearly in the copy of the bounding box,
+    // mirrored at its edges.
+    const QImage box = src.copy(10, 5, 100, 50);
+    FilterPerspectiveEngine engine;
+    engine.setBorderMode(BorderMode::Mirror);
+    engine.setQuad(QPointF(30, 0), QPointF(70, 0), QPointF(100, 50), QPointF(0, 50), false);
+    engine.setRect(QRect(QPoint(10, 5), out.size()));
+    for (int y = 0; y < out.height(); ++y)
+        for (int x = 0; x < out.width(); ++x) {
+            float p[2];
+            engine.mapToSource(x, y, p);
+            const quint32 sample = sampleBilinear(reinterpret_cast<const quint32*>(box.constBits()), 100, 50, p[0],
+                                                  p[1], BorderMode::Mirror, 0);
+            const quint32 a = sample >> 24;
+            const quint32 limited = (a << 24) | (std::min((sample >> 16) & 0xff, a) << 16) |
+                                    (std::min((sample >> 8) & 0xff, a) << 8) | std::min(sample & 0xff, a);
+            QCOMPARE(px(out, x, y), limited);
+        }
 }
 
 void TestPerspectiveCrop::badMacroMapsReturnTheSource_data()

@@ -82,7 +82,8 @@ void EditorPropertySharpen::deactivate()
 
 ActionProperty EditorPropertySharpen::buildActionProperty(bool)
 {
-    ActionProperty property;
+    // Named after the action, as every page's property is (the base fills the rest when it commits).
+    ActionProperty property(QStringLiteral("Sharpen"), QVariantMap());
     property.setText(tr("filter/sharpen"));
     property[QStringLiteral("radius")] = float(m_radius->value());
     property[QStringLiteral("threshold")] = uint(std::max(0.0, m_threshold->value()));
@@ -92,7 +93,11 @@ ActionProperty EditorPropertySharpen::buildActionProperty(bool)
 
 void EditorPropertySharpen::refreshPreview()
 {
-    processImage(sourceImage(), buildActionProperty(false));
+    // An area without a photo has nothing to preview.
+    const QImage source = sourceImage();
+    if (source.isNull())
+        return;
+    processImage(source, buildActionProperty(false));
 }
 
 void EditorPropertySharpen::loadActionProperty()

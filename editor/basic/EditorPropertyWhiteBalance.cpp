@@ -57,7 +57,8 @@ void EditorPropertyWhiteBalance::deactivate()
 
 ActionProperty EditorPropertyWhiteBalance::buildActionProperty(bool)
 {
-    ActionProperty property;
+    // Named after the action, as every page's property is (the base fills the rest when it commits).
+    ActionProperty property(QStringLiteral("WhiteBalance"), QVariantMap());
     property.setText(tr("filter/whitebalance"));
     property[QStringLiteral("color")] = uint(m_color);
     property[QStringLiteral("preserve_luminosity")] = m_preserveBox->isChecked();
@@ -66,7 +67,11 @@ ActionProperty EditorPropertyWhiteBalance::buildActionProperty(bool)
 
 void EditorPropertyWhiteBalance::refreshPreview()
 {
-    processImage(sourceImage(), buildActionProperty(false));
+    // An area without a photo has nothing to preview.
+    const QImage source = sourceImage();
+    if (source.isNull())
+        return;
+    processImage(source, buildActionProperty(false));
 }
 
 void EditorPropertyWhiteBalance::loadActionProperty()

@@ -6,6 +6,7 @@ fuzzMaxLen() {
     acv) echo 71680 ;;
     collage_template) echo 65537 ;;
     cr3) echo 32768 ;;
+    crop_ratios) echo 16385 ;;
     drop_payload) echo 65536 ;;
     exif_change) echo 32769 ;;
     frame_template) echo 65536 ;;

@@ -729,6 +729,9 @@ def main():
 
     lang = ("[main]\nok=OK\n!cancel=Cancel\n; note\n[image]\nsize=%1 x %2\nsize(win)=%1 × %2\nref=@main/ok and more\n"
             "nl=line\\nbreak\n[Ünïcødé]\nkey=値\n").encode()
+    ratios = "# ratios\n16,9 =\n3,2 = Classic\n2.35,1=\n 4 , 3 = Four \n1,2,3 = no\n=4,3\n0,1 = Zero\n-4,3 = neg\n1e9,1 =\n5,4 = Groß\n".encode()
+    put("crop_ratios", "page", b"\x00" + ratios)
+    put("crop_ratios", "quick", b"\x03" + ratios)
     put("language_file", "replace", lang + b"\n" * (len(lang) % 2))
     put("language_file", "merge", lang + b"\n" * (1 - len(lang) % 2))
     defines = b"[Common]\nTHEME_PREFIX=dark-\nBG=#202020\nFG=@Common/BG\nwin-SIZE=12px\n"

@@ -85,8 +85,11 @@ void CoColorMagnifier::magnify(const QImage& image, const QPoint& point, double 
             hide();
         return;
     }
-    if (isHidden())
+    if (isHidden()) {
         show();
+        // Over its siblings: a view's viewport may be made after the magnifier.
+        raise();
+    }
     QImage& target = prepareImage(1.0);
     const double z = zoom > 0 ? zoom : 1.0;
     const double h = ((2 * m_radius + 1 - 1) / 2) / z;

@@ -1,16 +1,198 @@
 #include "editor/basic/EditorPropertySharpen.h"
 
-#include "editor/shell/pages/EditorPropertyPlainBody.h"
+#include "common/widgets/CoIconButton.h"
+#include "common/widgets/CoSliderBox.h"
+#include "common/widgets/IconTools.h"
+#include "editor/core/WidgetChildUtil.h"
+#include "editor/filter/FilterProcessor.h"
+#include "editor/filter/FilterSharpenWorker.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+CoSliderBox* makeBox(bool decimal, const QString& label, QWidget* parent)
+{
+    auto* box = new CoSliderBox(decimal, parent);
+    box->setSliderType(1);
+    box->setLabel(label);
+    box->setTracking(false);
+    return box;
+}
+
+// Radii compare in whole tenths, truncated: 2.96 shows the level of 2.9. The levels carry
+// their radius as a float (3.3 is 3.2999999...), so a hair more than that is let through.
+int tenths(double radius)
+{
+    return int(std::floor(radius * 10 + 1e-3));
+}
+
+} // namespace
 
 EditorPropertySharpen::EditorPropertySharpen(EditorArea* area, QWidget* parent)
     : EditorPropertyWidget(area, parent)
+    , m_worker(new FilterSharpenWorker)
 {
-    EditorPropertyPlainBody::setUp(this);
+    setActionName(QStringLiteral("Sharpen"));
+    m_radius = makeBox(true, tr("radius") + QStringLiteral(" (px)"), contentFrame());
+    m_radius->setDecimals(1);
+    m_radius->setRange(0.1, 8, 100);
+    m_threshold = makeBox(false, tr("threshold"), contentFrame());
+    m_threshold->setRange(0, 128);
+    m_amount = makeBox(false, tr("amount") + QStringLiteral(" (%)"), contentFrame());
+    m_amount->setRange(10, 200);
+    for (CoSliderBox* box : {m_radius, m_threshold, m_amount}) {
+        contentLayout()->addWidget(box);
+        connect(box, &CoSliderBox::valueChanged, this, &EditorPropertySharpen::onSliderBoxValueChanged);
+    }
+    CoSliderBox::alignSpinBoxWidths({m_radius, m_threshold, m_amount});
+
+    addCompareButton(1);
+    addPresetsButton();
+    addCancelButton();
+    addApplyButton();
+    setMaskEnabled(true, 0);
+    for (CoIconButton* button : {presetsButton(), cancelButton(), applyButton()}) {
+        if (button)
+            connect(button, &QAbstractButton::clicked, this, &EditorPropertySharpen::onButtonClicked);
+    }
 }
 
-EditorPropertySharpen::~EditorPropertySharpen() = default;
+EditorPropertySharpen::~EditorPropertySharpen()
+{
+    stopRuns();
+    delete m_worker;
+}
+
+void EditorPropertySharpen::activate()
+{
+    EditorPropertyWidget::activate();
+    preparePreviewSource(false);
+}
+
+void EditorPropertySharpen::deactivate()
+{
+    m_resultImage = QImage();
+    EditorPropertyWidget::deactivate();
+}
 
 ActionProperty EditorPropertySharpen::buildActionProperty(bool)
 {
-    return ActionProperty(QStringLiteral("Sharpen"), QVariantMap());
+    // Named after the action, as every page's property is (the base fills the rest when it commits).
+    ActionProperty property(QStringLiteral("Sharpen"), QVariantMap());
+    property.setText(tr("filter/sharpen"));
+    property[QStringLiteral("radius")] = float(m_radius->value());
+    property[QStringLiteral("threshold")] = uint(std::max(0.0, m_threshold->value()));
+    property[QStringLiteral("amount")] = uint(std::max(0.0, m_amount->value()));
+    return property;
+}
+
+void EditorPropertySharpen::refreshPreview()
+{
+    // An area without a photo has nothing to preview.
+    const QImage source = sourceImage();
+    if (source.isNull())
+        return;
+    processImage(source, buildActionProperty(false));
+}
+
+void EditorPropertySharpen::loadActionProperty()
+{
+    m_worker->resetPreset();
+    m_worker->setImageSize(sourceImageSize());
+    ActionProperty property = actionProperty();
+    if (property.parameters().isEmpty())
+        property = m_worker->presetProperty();
+    blockChildSignals(this, true);
+    m_radius->setValue(property.value(QStringLiteral("radius")).toDouble());
+    m_threshold->setValue(property.value(QStringLiteral("threshold")).toInt());
+    m_amount->setValue(property.value(QStringLiteral("amount")).toInt());
+    blockChildSignals(this, false);
+    refreshPreview();
+}
+
+void EditorPropertySharpen::startProcessing(const QImage& source, const ActionProperty& property, bool)
+{
+    processor()->process(m_worker, source, property, 0, 0, 100);
+}
+
+void EditorPropertySharpen::processFinished(const QImage& result, const ActionProperty&, int filterResult)
+{
+    if (filterResult == 0) {
+        m_resultImage = result;
+        setPreviewImage(result);
+    }
+    if (isProcessing())
+        finishTask();
+}
+
+QList<QAction*> EditorPropertySharpen::presetMenuActions(QObject* parent)
+{
+    const QList<QAction*> actions = m_worker->presetActions(parent, QString(), QString(), false);
+    for (QAction* action : actions) {
+        if (action->isSeparator())
+            continue;
+        action->setCheckable(true);
+        action->setChecked(levelMatches(actionPropertyFromAction(action), m_radius->value(), m_threshold->value(),
+                                        m_amount->value()));
+    }
+    return actions;
+}
+
+bool EditorPropertySharpen::levelMatches(const ActionProperty& level, double radius, double threshold, double amount)
+{
+    return tenths(level.value(QStringLiteral("radius")).toDouble()) == tenths(radius) &&
+           level.value(QStringLiteral("threshold")).toInt() == int(threshold) &&
+           level.value(QStringLiteral("amount")).toInt() == int(amount);
+}
+
+void EditorPropertySharpen::choosePreset(const QAction* action)
+{
+    if (!action)
+        return;
+    const ActionProperty level = actionPropertyFromAction(action);
+    for (CoSliderBox* box : {m_radius, m_threshold, m_amount})
+        box->blockSignals(true);
+    m_radius->setValue(level.value(QStringLiteral("radius")).toDouble());
+    m_threshold->setValue(level.value(QStringLiteral("threshold")).toInt());
+    m_amount->setValue(level.value(QStringLiteral("amount")).toInt());
+    for (CoSliderBox* box : {m_radius, m_threshold, m_amount})
+        box->blockSignals(false);
+    refreshPreview();
+}
+
+void EditorPropertySharpen::showPresetsMenu()
+{
+    CoIconButton* button = presetsButton();
+    if (!button)
+        return;
+    clearHoverState(button);
+    auto* menu = new QMenu(this);
+    menu->addActions(presetMenuActions(menu));
+    const QPoint at((button->width() - menu->sizeHint().width()) / 2, button->height());
+    QAction* chosen = menu->exec(button->mapToGlobal(at));
+    choosePreset(chosen);
+    menu->deleteLater();
+}
+
+void EditorPropertySharpen::onSliderBoxValueChanged()
+{
+    refreshPreview();
+}
+
+void EditorPropertySharpen::onButtonClicked()
+{
+    auto* button = qobject_cast<CoIconButton*>(sender());
+    if (!button)
+        return;
+    if (button == presetsButton())
+        showPresetsMenu();
+    else if (button == cancelButton())
+        closePage();
+    else if (button == applyButton())
+        apply(m_resultImage);
 }

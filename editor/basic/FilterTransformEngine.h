@@ -1,31 +1,39 @@
 #pragma once
 
 #include <QRect>
+#include <QtGlobal>
 
-// Base of the transform engines: where each output position comes from in the source. This
-// form maps every position onto itself; the geometric engines derive from it.
+// Base of the transform engines that the kernel "Transform" samples through: for each
+// destination pixel, the point of the source to read. This form maps every position onto
+// itself; the geometric engines derive from it.
 class FilterTransformEngine {
 public:
     FilterTransformEngine() = default;
-    FilterTransformEngine(int borderMode, uint backgroundColor, const QRect& rect)
+    FilterTransformEngine(int borderMode, uint fillColor, const QRect& rect)
         : m_borderMode(borderMode)
-        , m_backgroundColor(backgroundColor)
+        , m_fillColor(fillColor)
         , m_rect(rect)
     {
     }
     virtual ~FilterTransformEngine();
 
-    // The output rectangle in engine coordinates.
+    // The destination box; the kernel takes its truncated position as the origin.
     virtual QRect boundingRect() const;
-    // The source position of an engine position.
+    // The source position of a destination position.
     virtual void mapToSource(int x, int y, float out[2]) const;
 
+    void setBorderMode(int mode) { m_borderMode = mode; }
+    void setFillColor(uint color) { m_fillColor = color; }
+    void setRect(const QRect& rect) { m_rect = rect; }
+
     int borderMode() const { return m_borderMode; }
-    uint backgroundColor() const { return m_backgroundColor; }
+    // Premultiplied ARGB laid under samples that are not opaque.
+    uint fillColor() const { return m_fillColor; }
+    uint backgroundColor() const { return m_fillColor; }
     QRect rect() const { return m_rect; }
 
 protected:
     int m_borderMode = 0;
-    uint m_backgroundColor = 0; // premultiplied ARGB
-    QRect m_rect;               // the source rectangle
+    uint m_fillColor = 0;
+    QRect m_rect;
 };

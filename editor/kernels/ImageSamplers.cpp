@@ -1,4 +1,6 @@
-#include "ImageSamplers.h"
+#include "editor/kernels/ImageSamplers.h"
+
+#include <QImage>
 
 #include <algorithm>
 #include <cmath>
@@ -13,51 +15,80 @@
 
 namespace {
 
-// Folds an index into 0..n-1 by the border mode; false when the fill colour applies.
-bool foldIndex(int& i, int n, int mode)
+// One axis of wrapToBorderMode: c lies outside 0..n-1 and mode is 1 to 4.
+inline int foldAxis(int c, int n, int mode)
 {
-    if (i >= 0 && i < n)
-        return true;
     switch (mode) {
-    case 0:
-        return false;
-    case 2:
-        i %= n;
-        if (i < 0)
-            i += n;
-        return true;
-    case 3:
-        // One reflection reaches most indices just outside; it is what the general fold gives.
-        if (i >= -n && i < 2 * n) {
-            i = i < 0 ? -i - 1 : 2 * n - 1 - i;
-            return true;
-        }
-        [[fallthrough]];
-    case 4: {
-        if (n == 1) {
-            i = 0;
-            return true;
-        }
-        const int edge = mode == 3 ? 1 : 0;
-        const int period = 2 * n - 2 + 2 * edge;
-        int m = i % period;
-        if (m < 0)
-            m += period;
-        i = m < n ? m : period - 1 - m + (1 - edge);
-        i = std::clamp(i, 0, n - 1);
-        return true;
+    case 1:
+        return std::clamp(c, 0, n - 1);
+    case 2: {
+        const int m = c % n;
+        return m < 0 ? m + n : m;
     }
-    default:
-        i = std::clamp(i, 0, n - 1);
-        return true;
+    case 3:
+        // Negative indices reflect about pixel 0; past the far edge the edge pixel repeats.
+        if (c < 0)
+            return int((-qint64(c)) % n);
+        return n - (c % n) - 1;
+    default: {
+        const qint64 a = c < 0 ? -qint64(c) : qint64(c);
+        const qint64 r = a % n;
+        return int((a / n) % 2 == 0 ? r : n - r - 1);
+    }
     }
 }
 
-quint32 fetch(const quint32* pixels, int width, int height, int x, int y, int mode, quint32 fill)
+// One axis of wrapToBorderModeF, in double precision.
+inline double foldAxisF(double c, int n, int mode)
 {
-    if (!foldIndex(x, width, mode) || !foldIndex(y, height, mode))
+    switch (mode) {
+    case 1:
+        return std::clamp(c, 0.0, double(n - 1));
+    case 2: {
+        const double m = std::fmod(c, double(n));
+        return m < 0 ? m + n : m;
+    }
+    case 3:
+        if (c < 0)
+            return std::fmod(-c, double(n));
+        if (c >= n)
+            return n - (std::fmod(c, double(n)) + 1);
+        return c;
+    default: {
+        const double a = std::fabs(c);
+        const double m = std::fmod(a, double(n));
+        const double k = std::trunc(a / n);
+        return std::fmod(k, 2.0) == 0 ? m : n - (m + 1);
+    }
+    }
+}
+
+inline bool foldingMode(int mode)
+{
+    return mode >= 1 && mode <= 4;
+}
+
+inline quint32 fetch(const quint32* pixels, int width, int height, int x, int y, int mode, quint32 fill)
+{
+    if (x >= 0 && y >= 0 && x < width && y < height)
+        return pixels[qsizetype(y) * width + x];
+    if (!foldingMode(mode))
         return fill;
+    if (x < 0 || x >= width)
+        x = foldAxis(x, width, mode);
+    if (y < 0 || y >= height)
+        y = foldAxis(y, height, mode);
     return pixels[qsizetype(y) * width + x];
+}
+
+// A sample that lies wholly outside: false when the fill colour is the answer, otherwise the
+// coordinates are folded back next to the image. NaN and infinities cannot be folded.
+inline bool foldWhollyOutside(float& x, float& y, int width, int height, int mode)
+{
+    if (!foldingMode(mode) || !std::isfinite(x) || !std::isfinite(y))
+        return false;
+    wrapToBorderModeF(x, y, width, height, mode);
+    return true;
 }
 
 int channel(quint32 p, int shift)
@@ -65,7 +96,7 @@ int channel(quint32 p, int shift)
     return int((p >> shift) & 0xff);
 }
 
-float keys(float t)
+[[maybe_unused]] float keys(float t)
 {
     t = std::fabs(t);
     if (t < 1)
@@ -119,22 +150,20 @@ float mirrorCoordinate(float v, int size)
     return v;
 }
 
-// The 4x4 taps around (x0, y0), folded by the border mode one axis at a time, fill where a
-// tap falls outside. Inlined into both bicubic border paths.
+// The 4x4 taps around (x0, y0), each read as pixelAt reads it. Inlined into both bicubic
+// border paths.
 inline __attribute__((always_inline)) void foldedTaps(const quint32* pixels, int width, int height, int x0, int y0,
                                                       int borderMode, quint32 fill, quint32* taps)
 {
-    int columns[4], rows[4];
-    bool columnIn[4], rowIn[4];
-    for (int i = 0; i < 4; ++i) {
-        columns[i] = x0 - 1 + i;
-        columnIn[i] = foldIndex(columns[i], width, borderMode);
-        rows[i] = y0 - 1 + i;
-        rowIn[i] = foldIndex(rows[i], height, borderMode);
-    }
     for (int j = 0; j < 4; ++j)
         for (int i = 0; i < 4; ++i)
-            taps[4 * j + i] = columnIn[i] && rowIn[j] ? pixels[qsizetype(rows[j]) * width + columns[i]] : fill;
+            taps[4 * j + i] = fetch(pixels, width, height, x0 - 1 + i, y0 - 1 + j, borderMode, fill);
+}
+
+// Bicubic sample wholly outside (every tap of one axis outside)? x, y may be NaN.
+inline bool bicubicOutside(float x, float y, int width, int height)
+{
+    return !(x >= -2.0f && y >= -2.0f && x < float(width + 1) && y < float(height + 1));
 }
 
 #if defined(__SSE2__)
@@ -261,10 +290,12 @@ __attribute__((target("avx2"))) inline quint32 bicubicInsideAvx2(const quint32* 
     return bicubicTapsAvx2(pixels + qsizetype(y0 - 1) * width + (x0 - 1), width, x, y, x0, y0);
 }
 
-// A point with taps outside: folded by the border mode one axis at a time, as sampleBicubic does.
+// A point with taps outside, read as sampleBicubic reads it.
 __attribute__((target("avx2"))) quint32 bicubicFoldedAvx2(const quint32* pixels, int width, int height, float x,
                                                           float y, int borderMode, quint32 fill)
 {
+    if (bicubicOutside(x, y, width, height) && !foldWhollyOutside(x, y, width, height, borderMode))
+        return fill;
     const int x0 = int(std::floor(x));
     const int y0 = int(std::floor(y));
     alignas(16) quint32 taps[16];
@@ -290,6 +321,8 @@ __attribute__((target("avx2"))) void bicubicPointsAvx2(const quint32* pixels, in
         const float x = xs[i], y = ys[i];
         if (x >= 1 && y >= 1 && x < float(width - 2) && y < float(height - 2))
             out[i] = bicubicInsideAvx2(pixels, width, x, y);
+        else if (width <= 0 || height <= 0 || !pixels)
+            out[i] = fill;
         else
             out[i] = bicubicFoldedAvx2(pixels, width, height, x, y, borderMode, fill);
     }
@@ -304,45 +337,126 @@ bool hasAvx2()
 
 } // namespace
 
+void wrapToBorderMode(int& x, int& y, int width, int height, int borderMode)
+{
+    if (!foldingMode(borderMode) || width <= 0 || height <= 0)
+        return;
+    if (x < 0 || x >= width)
+        x = foldAxis(x, width, borderMode);
+    if (y < 0 || y >= height)
+        y = foldAxis(y, height, borderMode);
+}
+
+void wrapToBorderModeF(float& x, float& y, int width, int height, int borderMode)
+{
+    if (!foldingMode(borderMode) || width <= 0 || height <= 0)
+        return;
+    if (x >= 0 && y >= 0 && x < float(width) && y < float(height))
+        return;
+    // Every rule but clamping leaves an inside axis as it is; clamping limits it to the last
+    // pixel's index.
+    x = float(foldAxisF(x, width, borderMode));
+    y = float(foldAxisF(y, height, borderMode));
+}
+
+quint32 pixelAt(const quint32* pixels, int width, int height, int x, int y, int borderMode, quint32 fill)
+{
+    if (!pixels || width <= 0 || height <= 0)
+        return fill;
+    return fetch(pixels, width, height, x, y, borderMode, fill);
+}
+
+uchar grayPixelAt(const QImage& image, int width, int height, int x, int y, int borderMode, uchar fill)
+{
+    if (image.isNull() || width <= 0 || height <= 0 || width > image.width() || height > image.height())
+        return fill;
+    if (!(x >= 0 && y >= 0 && x < width && y < height)) {
+        if (!foldingMode(borderMode))
+            return fill;
+        wrapToBorderMode(x, y, width, height, borderMode);
+    }
+    return image.constScanLine(y)[x];
+}
+
 quint32 sampleNearest(const quint32* pixels, int width, int height, float x, float y, int borderMode, quint32 fill)
 {
-    const int ix = int(std::lround(x));
-    const int iy = int(std::lround(y));
-    return fetch(pixels, width, height, ix, iy, borderMode, fill);
+    if (!pixels || width <= 0 || height <= 0)
+        return fill;
+    // Halves go upward (floor(v + 0.5)); what an int cannot hold lies outside every image.
+    const float fx = std::floor(x + 0.5f), fy = std::floor(y + 0.5f);
+    if (!(std::fabs(fx) < 1.0e9f && std::fabs(fy) < 1.0e9f)) {
+        float wx = fx, wy = fy;
+        if (!foldWhollyOutside(wx, wy, width, height, borderMode))
+            return fill;
+        return fetch(pixels, width, height, int(wx), int(wy), borderMode, fill);
+    }
+    return fetch(pixels, width, height, int(fx), int(fy), borderMode, fill);
 }
+
+namespace {
+
+inline int roundedEdgeSum(float c00, float c10, float c01, float c11, float w00, float w10, float w01, float w11)
+{
+    const float s = c00 * w00 + c10 * w10 + c01 * w01 + c11 * w11;
+    return std::clamp(int(std::floor(s + 0.5f)), 0, 255);
+}
+
+// Bilinear sample wholly outside (both taps of one axis outside)? x, y may be NaN.
+inline bool bilinearOutside(float x, float y, int width, int height)
+{
+    return !(x >= -1.0f && y >= -1.0f && x < float(width) && y < float(height));
+}
+
+} // namespace
 
 quint32 sampleBilinear(const quint32* pixels, int width, int height, float x, float y, int borderMode, quint32 fill)
 {
-    const int x0 = int(std::floor(x));
-    const int y0 = int(std::floor(y));
-    const float fx = x - x0;
-    const float fy = y - y0;
-    if (x0 >= 0 && y0 >= 0 && x0 + 1 < width && y0 + 1 < height) {
-        const int wx = int(fx * 256);
-        const int wy = int(fy * 256);
-        const quint32* row0 = pixels + qsizetype(y0) * width + x0;
-        const quint32* row1 = row0 + width;
-        quint32 out = 0;
-        for (int s = 0; s < 32; s += 8) {
-            const int top = channel(row0[0], s) * (256 - wx) + channel(row0[1], s) * wx;
-            const int bottom = channel(row1[0], s) * (256 - wx) + channel(row1[1], s) * wx;
-            out |= quint32((top * (256 - wy) + bottom * wy) >> 16) << s;
-        }
-        return out;
-    }
-    if (borderMode == 0 && (x < -1 || y < -1 || x > width || y > height))
+    if (!pixels || width <= 0 || height <= 0)
         return fill;
-    const quint32 p00 = fetch(pixels, width, height, x0, y0, borderMode, fill);
-    const quint32 p10 = fetch(pixels, width, height, x0 + 1, y0, borderMode, fill);
-    const quint32 p01 = fetch(pixels, width, height, x0, y0 + 1, borderMode, fill);
-    const quint32 p11 = fetch(pixels, width, height, x0 + 1, y0 + 1, borderMode, fill);
-    quint32 out = 0;
-    for (int s = 0; s < 32; s += 8) {
-        const float v = channel(p00, s) * (1 - fx) * (1 - fy) + channel(p10, s) * fx * (1 - fy) +
-                        channel(p01, s) * (1 - fx) * fy + channel(p11, s) * fx * fy;
-        out |= quint32(std::clamp(int(std::floor(v + 0.5f)), 0, 255)) << s;
+    if (bilinearOutside(x, y, width, height) && !foldWhollyOutside(x, y, width, height, borderMode))
+        return fill;
+    const int i = int(std::floor(x));
+    const int j = int(std::floor(y));
+    if (i >= 0 && j >= 0 && i + 1 < width && j + 1 < height) {
+        return sampleBilinearFixed(pixels + qsizetype(j) * width + i, width, int((x - float(i)) * 256),
+                                   int((y - float(j)) * 256));
     }
+    const quint32 p00 = fetch(pixels, width, height, i, j, borderMode, fill);
+    const quint32 p10 = fetch(pixels, width, height, i + 1, j, borderMode, fill);
+    const quint32 p01 = fetch(pixels, width, height, i, j + 1, borderMode, fill);
+    const quint32 p11 = fetch(pixels, width, height, i + 1, j + 1, borderMode, fill);
+    const float fx = x - float(i), fy = y - float(j);
+    const float w11 = fx * fy, w10 = fx - w11, w01 = fy - w11, w00 = 1 - fx - w01;
+    quint32 out = 0;
+    for (int s = 0; s < 32; s += 8)
+        out |= quint32(roundedEdgeSum(float(channel(p00, s)), float(channel(p10, s)), float(channel(p01, s)),
+                                      float(channel(p11, s)), w00, w10, w01, w11))
+               << s;
     return out;
+}
+
+uchar sampleBilinearGray(const QImage& image, int width, int height, float x, float y, int borderMode, uchar fill)
+{
+    if (image.isNull() || width <= 0 || height <= 0 || width > image.width() || height > image.height())
+        return fill;
+    if (bilinearOutside(x, y, width, height) && !foldWhollyOutside(x, y, width, height, borderMode))
+        return fill;
+    const int i = int(std::floor(x));
+    const int j = int(std::floor(y));
+    if (i >= 0 && j >= 0 && i + 1 < width && j + 1 < height) {
+        const uchar* row0 = image.constScanLine(j) + i;
+        const uchar* row1 = image.constScanLine(j + 1) + i;
+        const int fx = int((x - float(i)) * 256), fy = int((y - float(j)) * 256);
+        const int w11 = (fx * fy) >> 8, w10 = fx - w11, w01 = fy - w11, w00 = 256 - fx - fy + w11;
+        return uchar((row0[0] * w00 + row0[1] * w10 + row1[0] * w01 + row1[1] * w11) >> 8);
+    }
+    const float fx = x - float(i), fy = y - float(j);
+    const float w11 = fx * fy, w10 = fx - w11, w01 = fy - w11, w00 = 1 - fx - w01;
+    return uchar(roundedEdgeSum(grayPixelAt(image, width, height, i, j, borderMode, fill),
+                                grayPixelAt(image, width, height, i + 1, j, borderMode, fill),
+                                grayPixelAt(image, width, height, i, j + 1, borderMode, fill),
+                                grayPixelAt(image, width, height, i + 1, j + 1, borderMode, fill), w00, w10, w01,
+                                w11));
 }
 
 quint32 sampleBicubic(const quint32* pixels, int width, int height, float x, float y, int borderMode, quint32 fill)
@@ -351,20 +465,22 @@ quint32 sampleBicubic(const quint32* pixels, int width, int height, float x, flo
     if (x >= 1 && y >= 1 && x < float(width - 2) && y < float(height - 2))
         return bicubicInside(pixels, width, x, y);
 #endif
+    if (!pixels || width <= 0 || height <= 0)
+        return fill;
+    if (bicubicOutside(x, y, width, height) && !foldWhollyOutside(x, y, width, height, borderMode))
+        return fill;
     const int x0 = int(std::floor(x));
     const int y0 = int(std::floor(y));
 #if defined(__SSE2__)
-    // The taps folded by the border mode one axis at a time, then summed as inside.
     alignas(16) quint32 taps[16];
     foldedTaps(pixels, width, height, x0, y0, borderMode, fill, taps);
     return bicubicTaps(taps, 4, x, y, x0, y0);
-#endif
+#else
     float wx[4], wy[4];
     for (int i = 0; i < 4; ++i) {
         wx[i] = keys(x - float(x0 - 1 + i));
         wy[i] = keys(y - float(y0 - 1 + i));
     }
-    // Each row weighed across first, then the rows down: the separable form of the 4 x 4 sum.
     float sum[4] = {0, 0, 0, 0};
     for (int j = 0; j < 4; ++j) {
         float row[4] = {0, 0, 0, 0};
@@ -378,8 +494,9 @@ quint32 sampleBicubic(const quint32* pixels, int width, int height, float x, flo
     }
     quint32 out = 0;
     for (int c = 0; c < 4; ++c)
-        out |= quint32(std::clamp(int(std::floor(std::clamp(sum[c], 0.0f, 255.0f) + 0.5f)), 0, 255)) << (c * 8);
+        out |= quint32(int(std::clamp(sum[c], 0.0f, 255.0f) + 0.5f)) << (c * 8);
     return out;
+#endif
 }
 
 void sampleBicubicPoints(const quint32* pixels, int width, int height, const float* xs, const float* ys, int count,

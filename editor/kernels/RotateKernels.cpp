@@ -36,69 +36,14 @@ inline quint32 over(quint32 s, quint32 d)
     return (a << 24) | (r << 16) | (g << 8) | b;
 }
 
-#if defined(__SSE2__)
-// The pixels at row0[0..1] and the next row weighed by 8-bit fractions, as sampleBilinear does.
-// The sums stay below 2^24, so the vertical step is exact in single precision.
-inline quint32 weighInside(const quint32* row0, int width, int wx, float wy)
-{
-    const quint32* row1 = row0 + width;
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i weights = _mm_set1_epi32((wx << 16) | (256 - wx));
-    // Channels of the left and right pixel side by side, so one multiply-add weighs a pair.
-    const __m128i top = _mm_unpacklo_epi8(
-        _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(row0[0])), _mm_cvtsi32_si128(int(row0[1]))), zero);
-    const __m128i bottom = _mm_unpacklo_epi8(
-        _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(row1[0])), _mm_cvtsi32_si128(int(row1[1]))), zero);
-    const __m128 t = _mm_cvtepi32_ps(_mm_madd_epi16(top, weights));
-    const __m128 b = _mm_cvtepi32_ps(_mm_madd_epi16(bottom, weights));
-    const __m128 v = _mm_add_ps(_mm_mul_ps(t, _mm_set1_ps(256.0f - wy)), _mm_mul_ps(b, _mm_set1_ps(wy)));
-    const __m128i c = _mm_cvttps_epi32(_mm_mul_ps(v, _mm_set1_ps(1.0f / 65536.0f)));
-    const __m128i packed = _mm_packs_epi32(c, zero);
-    return quint32(_mm_cvtsi128_si32(_mm_packus_epi16(packed, zero)));
-}
-
+// The interior case of sampleBilinear.
 inline quint32 bilinearInside(const quint32* pixels, int width, float x, float y)
 {
     const int x0 = int(x);
     const int y0 = int(y);
-    const int wx = int((x - float(x0)) * 256);
-    const float wy = float(int((y - float(y0)) * 256));
-    return weighInside(pixels + qsizetype(y0) * width + x0, width, wx, wy);
+    return sampleBilinearFixed(pixels + qsizetype(y0) * width + x0, width, int((x - float(x0)) * 256),
+                               int((y - float(y0)) * 256));
 }
-#else
-// Two channels of a pixel in the low halves of two 32-bit lanes.
-inline quint64 spreadLow(quint32 p)
-{
-    return quint64(p & 0xffu) | (quint64(p & 0xff0000u) << 16);
-}
-
-inline quint64 spreadHigh(quint32 p)
-{
-    return quint64((p >> 8) & 0xffu) | (quint64((p >> 8) & 0xff0000u) << 16);
-}
-
-// The interior case of sampleBilinear with its 8-bit weights, two channels per 64-bit word.
-inline quint32 bilinearInside(const quint32* pixels, int width, float x, float y)
-{
-    const int x0 = int(x);
-    const int y0 = int(y);
-    const quint64 wx = quint64(int((x - float(x0)) * 256));
-    const quint64 wy = quint64(int((y - float(y0)) * 256));
-    const quint32* row0 = pixels + qsizetype(y0) * width + x0;
-    const quint32* row1 = row0 + width;
-    const quint32 p00 = row0[0], p10 = row0[1], p01 = row1[0], p11 = row1[1];
-    if (p00 == p10 && p00 == p01 && p00 == p11)
-        return p00;
-    const quint64 mask = 0x000000ff000000ffull;
-    const quint64 lowTop = spreadLow(p00) * (256 - wx) + spreadLow(p10) * wx;
-    const quint64 lowBottom = spreadLow(p01) * (256 - wx) + spreadLow(p11) * wx;
-    const quint64 highTop = spreadHigh(p00) * (256 - wx) + spreadHigh(p10) * wx;
-    const quint64 highBottom = spreadHigh(p01) * (256 - wx) + spreadHigh(p11) * wx;
-    const quint64 low = ((lowTop * (256 - wy) + lowBottom * wy) >> 16) & mask;
-    const quint64 high = ((highTop * (256 - wy) + highBottom * wy) >> 16) & mask;
-    return quint32(low | (low >> 16)) | (quint32(high | (high >> 16)) << 8);
-}
-#endif
 
 // Destination rows turned in blocks, so each source row is read in runs of this many pixels.
 constexpr int kTurnBlock = 32;
@@ -275,8 +220,7 @@ void kernelRotate(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThr
                 const __m128 vcox = _mm_set1_ps(cox), vcoy = _mm_set1_ps(coy);
                 const __m128 vzero = _mm_setzero_ps(), vright = _mm_set1_ps(right), vbottom = _mm_set1_ps(bottom);
                 const __m128 v256 = _mm_set1_ps(256.0f);
-                alignas(16) qint32 ix[4], iy[4], iwx[4];
-                alignas(16) float fwy[4];
+                alignas(16) qint32 ix[4], iy[4], iwx[4], iwy[4];
                 for (; x + 4 <= x1; x += 4) {
                     const __m128 vsx = _mm_add_ps(_mm_add_ps(_mm_loadu_ps(&xc[size_t(x)]), vys), vcox);
                     const __m128 vsy = _mm_add_ps(_mm_sub_ps(vyc, _mm_loadu_ps(&xs[size_t(x)])), vcoy);
@@ -293,7 +237,7 @@ void kernelRotate(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThr
                     _mm_store_si128(reinterpret_cast<__m128i*>(ix), vx0);
                     _mm_store_si128(reinterpret_cast<__m128i*>(iy), vy0);
                     _mm_store_si128(reinterpret_cast<__m128i*>(iwx), _mm_cvttps_epi32(_mm_mul_ps(fx, v256)));
-                    _mm_store_ps(fwy, _mm_cvtepi32_ps(_mm_cvttps_epi32(_mm_mul_ps(fy, v256))));
+                    _mm_store_si128(reinterpret_cast<__m128i*>(iwy), _mm_cvttps_epi32(_mm_mul_ps(fy, v256)));
                     // The source under this point some rows further down the tile: a turned
                     // walk that the hardware prefetcher cannot follow.
                     {
@@ -304,7 +248,7 @@ void kernelRotate(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThr
                         _mm_prefetch(reinterpret_cast<const char*>(ahead + sw), _MM_HINT_T0);
                     }
                     for (int j = 0; j < 4; ++j)
-                        out[x + j] = over(weighInside(src + qsizetype(iy[j]) * sw + ix[j], sw, iwx[j], fwy[j]),
+                        out[x + j] = over(sampleBilinearFixed(src + qsizetype(iy[j]) * sw + ix[j], sw, iwx[j], iwy[j]),
                                           out[x + j]);
                 }
 #endif

@@ -91,6 +91,49 @@ private slots:
         QCOMPARE(out.format(), QImage::Format_ARGB32_Premultiplied);
         QCOMPARE(out, expected);
     }
+
+    void simpleWorkerNamesItsKernel()
+    {
+        // Two names, one parameter map: different kernels, each as its own band road gives it.
+        const QImage src = generatedPicture(40, 30, 11);
+        const QVariantMap parameters{{"amount", 60},
+                                     {"angle", 60},
+                                     {"radius", 50},
+                                     {"wavelength", 20.0},
+                                     {"amplitudeAmount", 40.0},
+                                     {"pointparameters", QVariantMap{{"centerpos", QPointF(0.5, 0.5)}}}};
+        FilterSimpleWorker swirl(QStringLiteral("Swirl"));
+        FilterSimpleWorker wave(QStringLiteral("Wave"));
+        const QImage a = throughWorker(swirl, 3, src, parameters);
+        const QImage b = throughWorker(wave, 3, src, parameters);
+        QCOMPARE(a, runKernelOnAnyBands("Swirl", src, parameters));
+        QCOMPARE(b, runKernelOnAnyBands("Wave", src, parameters));
+        QVERIFY(a != b);
+    }
+
+    void simpleWorkerClearsItsResult_data()
+    {
+        QTest::addColumn<QString>("kernel");
+        QTest::addColumn<QImage::Format>("format");
+        QTest::newRow("unknown kernel") << QStringLiteral("NoSuchKernel") << QImage::Format_ARGB32_Premultiplied;
+        QTest::newRow("unknown kernel, straight alpha") << QStringLiteral("NoSuchKernel") << QImage::Format_ARGB32;
+        QTest::newRow("empty name, RGB32") << QString() << QImage::Format_RGB32;
+    }
+
+    void simpleWorkerClearsItsResult()
+    {
+        // Nothing written shows as transparent, never as whatever the allocation held.
+        QFETCH(QString, kernel);
+        QFETCH(QImage::Format, format);
+        const QImage src = solid(23, 9, 0xff808080u).convertToFormat(format);
+        FilterSimpleWorker worker(kernel);
+        for (int threads : {1, 8}) {
+            const QImage out = throughWorker(worker, threads, src, {});
+            QCOMPARE(out.size(), src.size());
+            QCOMPARE(out.format(), QImage::Format_ARGB32_Premultiplied);
+            QCOMPARE(out, solid(23, 9, 0));
+        }
+    }
 };
 
 QTEST_MAIN(TestBasicWorkers)

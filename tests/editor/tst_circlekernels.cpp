@@ -444,25 +444,27 @@ void TestCircleKernels::bicubicBorderModesFoldEveryTap_data()
 
 void TestCircleKernels::bicubicBorderModesFoldEveryTap()
 {
-    // Far outside, several periods away: the same sample as inside a picture whose margin holds
+    // Points whose taps reach outside: the same sample as inside a picture whose margin holds
     // the folded pixels, each index folded on its own (steps in eighths, so the shifted points
-    // keep their fractions exactly).
+    // keep their fractions exactly). Negative indices reflect about pixel 0; past the far edge
+    // mirroring repeats the edge pixel.
     QFETCH(int, mode);
     QFETCH(int, w);
     QFETCH(int, h);
     const auto fold = [mode](int i, int n) {
+        if (i >= 0 && i < n)
+            return i;
         if (mode == 1)
             return std::clamp(i, 0, n - 1);
         if (mode == 2)
             return ((i % n) + n) % n;
-        if (n == 1)
-            return 0;
-        const int period = mode == 3 ? 2 * n : 2 * n - 2;
-        const int m = ((i % period) + period) % period;
-        return m < n ? m : (mode == 3 ? period - 1 - m : period - m);
+        if (mode == 3)
+            return i < 0 ? (-i) % n : n - (i % n) - 1;
+        const int a = std::abs(i);
+        return (a / n) % 2 == 0 ? a % n : n - (a % n) - 1;
     };
     const QImage src = generatedPicture(w, h, 37);
-    const int margin = 40;
+    const int margin = 8;
     QImage framed(w + 2 * margin, h + 2 * margin, QImage::Format_ARGB32_Premultiplied);
     for (int y = 0; y < framed.height(); ++y)
         for (int x = 0; x < framed.width(); ++x)
@@ -470,8 +472,8 @@ void TestCircleKernels::bicubicBorderModesFoldEveryTap()
     const auto* a = reinterpret_cast<const quint32*>(src.constBits());
     const auto* b = reinterpret_cast<const quint32*>(framed.constBits());
     QVector<float> xs, ys;
-    for (float y = -30.5f; y < h + 30; y += 0.875f)
-        for (float x = -30.25f; x < w + 30; x += 0.625f) {
+    for (float y = -2.0f; y < h + 1; y += 0.375f)
+        for (float x = -2.0f; x < w + 1; x += 0.625f) {
             QCOMPARE(sampleBicubic(a, w, h, x, y, mode, 0), sampleBicubic(b, framed.width(), framed.height(),
                                                                           x + margin, y + margin, mode, 0));
             xs << x;

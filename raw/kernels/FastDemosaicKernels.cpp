@@ -8,15 +8,22 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#define DMX_DEMOSAIC_X86 1
+#endif
+
 namespace {
 
 using namespace RawKernelArgs;
 
 constexpr int kTile = 224;
 constexpr int kTileStep = 220;
-// One tile plus 64 bytes of gap.
-constexpr int kPlaneFloats = kTile * kTile + 16;
-constexpr size_t kTileBlockBytes = size_t(3) * kPlaneFloats * sizeof(float) + 63;
+// Each tile row is worked in strips of this many columns, whose few rows of green, red and
+// blue stay in the first caches; the stride keeps the rows on separate cache sets.
+constexpr int kStrip = 1024;
+constexpr int kStripStride = kStrip + 16 + 16;
+constexpr int kRing = 4;
 
 struct Planes {
     const float* src;
@@ -83,15 +90,13 @@ void interpolateGreenRow(const float* __restrict r0, int W, int left, int n, flo
     }
 }
 
-// One tile row (g, its neighbours kTile apart) of the red-or-blue step at every column
-// cc in [1, n - 1): the raw diagonal sum from the rows above and below (up, down, from the
-// tile's left column), held at clipPt.
+// The red-or-blue step of one row (green g with its rows gu above and gd below) at every
+// column cc in [1, n - 1): the raw diagonal sum from the rows above and below (up, down, from
+// the row's first column), held at clipPt.
 __attribute__((target_clones("avx2", "default")))
-void diagonalRow(const float* __restrict g, const float* __restrict up, const float* __restrict down, int n,
-                 float clipPt, float* __restrict out)
+void diagonalRow(const float* __restrict gu, const float* __restrict g, const float* __restrict gd,
+                 const float* __restrict up, const float* __restrict down, int n, float clipPt, float* __restrict out)
 {
-    const float* gu = g - kTile;
-    const float* gd = g + kTile;
     for (int cc = 1; cc < n - 1; ++cc) {
         const float gs = gu[cc - 1] + gu[cc + 1] + gd[cc + 1] + gd[cc - 1];
         const float rs = up[cc - 1] + up[cc + 1] + down[cc + 1] + down[cc - 1];
@@ -99,14 +104,65 @@ void diagonalRow(const float* __restrict g, const float* __restrict up, const fl
     }
 }
 
-// One tile row of the green-site step for the tile x at every column cc in [1, n - 1).
+// The green-site step of one row for the colour x (xu, xd and gu, gd the rows above and below)
+// at every column cc in [1, n - 1).
 __attribute__((target_clones("avx2", "default")))
-void greenSiteRow(const float* __restrict g, const float* __restrict x, int n, float* __restrict out)
+void greenSiteRow(const float* __restrict gu, const float* __restrict g, const float* __restrict gd,
+                  const float* __restrict xu, const float* __restrict x, const float* __restrict xd, int n,
+                  float* __restrict out)
 {
     for (int cc = 1; cc < n - 1; ++cc) {
-        out[cc] = g[cc] - 0.25f * ((g[cc + kTile] - x[cc + kTile]) + (g[cc - kTile] - x[cc - kTile])
-                                   + (g[cc - 1] - x[cc - 1]) + (g[cc + 1] - x[cc + 1]));
+        out[cc] = g[cc] - 0.25f * ((gd[cc] - xd[cc]) + (gu[cc] - xu[cc]) + (g[cc - 1] - x[cc - 1])
+                                   + (g[cc + 1] - x[cc + 1]));
     }
+}
+
+
+// The planes are far larger than the caches and are not read back here: streaming stores
+// write them without first reading every line in.
+#ifdef DMX_DEMOSAIC_X86
+__attribute__((target("avx2"))) void streamRowAvx2(float* dst, const float* src, int n)
+{
+    int i = 0;
+    for (; i < n && (reinterpret_cast<uintptr_t>(dst + i) & 31u); ++i)
+        dst[i] = src[i];
+    for (; i + 8 <= n; i += 8)
+        _mm256_stream_ps(dst + i, _mm256_loadu_ps(src + i));
+    for (; i < n; ++i)
+        dst[i] = src[i];
+}
+
+void streamRowSse(float* dst, const float* src, int n)
+{
+    int i = 0;
+    for (; i < n && (reinterpret_cast<uintptr_t>(dst + i) & 15u); ++i)
+        dst[i] = src[i];
+    for (; i + 4 <= n; i += 4)
+        _mm_stream_ps(dst + i, _mm_loadu_ps(src + i));
+    for (; i < n; ++i)
+        dst[i] = src[i];
+}
+#endif
+
+void streamRow(float* dst, const float* src, int n)
+{
+#ifdef DMX_DEMOSAIC_X86
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2)
+        streamRowAvx2(dst, src, n);
+    else
+        streamRowSse(dst, src, n);
+#else
+    std::memcpy(dst, src, size_t(n) * sizeof(float));
+#endif
+}
+
+// Streaming stores are weakly ordered: they must reach memory before the band reports done.
+void streamFence()
+{
+#ifdef DMX_DEMOSAIC_X86
+    _mm_sfence();
+#endif
 }
 
 } // namespace
@@ -161,82 +217,90 @@ void fastDemosaic(const QVariantMap& band, QMutex*)
     const int* index = pointer<const int>(band, "index");
     const int W = pl.width;
     const float* R = pl.src;
+    // The columns written, the same that the 224-wide tiles 220 apart cover.
+    const int firstCol = bord;
+    const int lastCol = W - bord;
+    if (!index || lastCol <= firstCol)
+        return;
 
-    void* block = std::calloc(1, kTileBlockBytes);
+    // Four rows of green, red and blue each, and one scratch row; nothing is read before it
+    // is written, so the block is not cleared.
+    const size_t rowsFloats = size_t(3 * kRing + 1) * size_t(kStripStride);
+    void* block = std::malloc(rowsFloats * sizeof(float) + 63);
     if (!block)
         return;
-    auto* G = reinterpret_cast<float*>((reinterpret_cast<uintptr_t>(block) + 63) & ~uintptr_t(63));
-    float* Rt = G + kPlaneFloats;
-    float* Bt = Rt + kPlaneFloats;
+    auto* base = reinterpret_cast<float*>((reinterpret_cast<uintptr_t>(block) + 63) & ~uintptr_t(63));
+    const auto ring = [base](int plane, int row) {
+        return base + (size_t(plane) * kRing + size_t(row & (kRing - 1))) * size_t(kStripStride);
+    };
+    float* scratch = base + size_t(3 * kRing) * size_t(kStripStride);
+    // The first sample of an aligned pair with `at`, at or after `from` (columns counted from x0).
+    const auto firstOf = [](int x0, int from, int at) { return from + ((x0 + from - at) & 1); };
 
+    // The tiles' columns all start at this parity; the red-or-blue and green-site steps pick
+    // their columns by it.
+    const int left0 = bord - 2;
     const int limitRow = pl.height - bord + 2;
-    const int limitCol = W - bord + 2;
-    const int end = integer(band, "endN");
+    const int end = std::min(integer(band, "endN"), count);
     for (int t = integer(band, "startN"); t < end; ++t) {
-        if (t >= count)
-            break;
         const int top = index[t];
         const int bottom = std::min(top + kTile, limitRow);
-        const int rows = bottom - top;
-        for (int left = bord - 2; left < limitCol; left += kTileStep) {
-            const int right = std::min(left + kTile, limitCol);
-
-            // Green at red and blue sites from the four nearest greens, each weighted by how
-            // smooth the image runs towards it; worked out for the whole tile row at once (so it
-            // runs in vector registers), then the green sites take their raw samples back.
-            for (int i = top; i < bottom; ++i) {
-                const float* r0 = R + size_t(i) * size_t(W);
-                const int rr = i - top;
-                const int n = right - left;
-                float* gRow = G + rr * kTile;
-                interpolateGreenRow(r0, W, left, n, gRow);
-                std::memcpy(Rt + rr * kTile, r0 + left, size_t(n) * sizeof(float));
-                std::memcpy(Bt + rr * kTile, r0 + left, size_t(n) * sizeof(float));
+        if (bottom - top < 5)
+            continue;
+        for (int c0 = firstCol; c0 < lastCol; c0 += kStrip) {
+            const int c1 = std::min(c0 + kStrip, lastCol);
+            const int x0 = c0 - 2;
+            const int m = c1 - c0 + 4;
+            // Row by row down the strip: the green of row k, both colours of row k - 1 at the
+            // red and blue sites, then row k - 2 finished at its green sites and written out,
+            // so every sample is read from and written to memory once.
+            for (int k = top; k < bottom; ++k) {
+                const float* rk = R + size_t(k) * size_t(W);
+                float* gk = ring(0, k);
+                interpolateGreenRow(rk, W, x0, m, gk);
                 for (int p = 0; p < 2; ++p) {
-                    if (fc(pl.filters, i, left + p) != 1)
+                    if (fc(pl.filters, k, x0 + p) != 1)
                         continue;
-                    for (int cc = p; cc < n; cc += 2)
-                        gRow[cc] = r0[left + cc];
+                    for (int q = p; q < m; q += 2)
+                        gk[q] = rk[x0 + q];
                 }
-            }
 
-            // Blue at red sites and red at blue sites from the diagonal colour differences.
-            // Each row is worked out whole into a scratch row (in vector registers), and the
-            // sites of its parity are taken from it.
-            float scratch[kTile];
-            for (int rr = 1; rr < rows - 1; ++rr) {
-                const int i = top + rr;
-                const int b = fc(pl.filters, i, 0) & 1;
-                float* X = fc(pl.filters, i, left + b + 1) == 0 ? Bt : Rt;
-                diagonalRow(G + rr * kTile, R + size_t(i - 1) * size_t(W) + left, R + size_t(i + 1) * size_t(W) + left,
-                            right - left, clipPt, scratch);
-                for (int cc = b + 1; left + cc < right - 1; cc += 2)
-                    X[rr * kTile + cc] = scratch[cc];
-            }
-
-            // Red and blue at green sites from the differences of the four neighbours. A row
-            // reads only sites of the other parity, which this step does not write.
-            for (int rr = 2; rr < rows - 2; ++rr) {
-                const int b = fc(pl.filters, top + rr, 0) & 1;
-                for (float* X : {Rt, Bt}) {
-                    greenSiteRow(G + rr * kTile, X + rr * kTile, right - left, scratch);
-                    for (int cc = 2 + b; left + cc < right - 2; cc += 2)
-                        X[rr * kTile + cc] = scratch[cc];
+                const int d = k - 1;
+                if (d >= top + 1) {
+                    const float* rd = R + size_t(d) * size_t(W) + x0;
+                    float* xr = ring(1, d);
+                    float* xb = ring(2, d);
+                    std::memcpy(xr, rd, size_t(m) * sizeof(float));
+                    std::memcpy(xb, rd, size_t(m) * sizeof(float));
+                    // Blue at red sites and red at blue sites from the diagonal colour differences.
+                    const int at = left0 + (fc(pl.filters, d, 0) & 1) + 1;
+                    float* X = fc(pl.filters, d, at) == 0 ? xb : xr;
+                    diagonalRow(ring(0, d - 1), ring(0, d), ring(0, d + 1), rd - W, rd + W, m, clipPt, scratch);
+                    for (int q = firstOf(x0, 1, at); q < m - 1; q += 2)
+                        X[q] = scratch[q];
                 }
-            }
 
-            for (int i = top + 2; i < bottom - 2; ++i) {
-                const int rr = i - top;
-                const size_t at = size_t(i) * size_t(W) + size_t(left + 2);
-                const int n = (right - 2) - (left + 2);
-                if (n <= 0)
-                    continue;
-                std::memcpy(pl.red + at, Rt + rr * kTile + 2, size_t(n) * sizeof(float));
-                std::memcpy(pl.green + at, G + rr * kTile + 2, size_t(n) * sizeof(float));
-                std::memcpy(pl.blue + at, Bt + rr * kTile + 2, size_t(n) * sizeof(float));
+                const int i = k - 2;
+                if (i >= top + 2) {
+                    // Red and blue at green sites from the differences of the four neighbours;
+                    // the row above is already finished, as the tiles had it.
+                    const int at = left0 + (fc(pl.filters, i, 0) & 1) + 2;
+                    for (int plane = 1; plane <= 2; ++plane) {
+                        float* x = ring(plane, i);
+                        greenSiteRow(ring(0, i - 1), ring(0, i), ring(0, i + 1), ring(plane, i - 1), x,
+                                     ring(plane, i + 1), m, scratch);
+                        for (int q = firstOf(x0, 2, at); q < m - 2; q += 2)
+                            x[q] = scratch[q];
+                    }
+                    const size_t out = size_t(i) * size_t(W) + size_t(c0);
+                    streamRow(pl.red + out, ring(1, i) + 2, c1 - c0);
+                    streamRow(pl.green + out, ring(0, i) + 2, c1 - c0);
+                    streamRow(pl.blue + out, ring(2, i) + 2, c1 - c0);
+                }
             }
         }
     }
+    streamFence();
     std::free(block);
 }
 

@@ -63,15 +63,30 @@ void averagePixel(const Planes& pl, int r, int c)
         out[k][at] = k == own ? pl.src[at] : (n[k] ? sum[k] / float(n[k]) : 0.f);
 }
 
+// a where the mask m is all ones, b where it is zero; bitwise, so the loops stay branch-free
+// and run in vector registers.
+inline float pick(uint32_t m, float a, float b)
+{
+    uint32_t ua, ub;
+    std::memcpy(&ua, &a, sizeof ua);
+    std::memcpy(&ub, &b, sizeof ub);
+    const uint32_t u = (ua & m) | (ub & ~m);
+    float out;
+    std::memcpy(&out, &u, sizeof out);
+    return out;
+}
+
 inline float weight(float a, float b, float c)
 {
     const float d = 4.f + a + b + c;
     return 16.f / (d * d);
 }
 
-// The gradient-weighted green of every sample of row r0, columns [left, left + n), into g.
+// The gradient-weighted green of every sample of row r0, columns [left, left + n), into g;
+// where raw[cc] is all ones (the green sites) the raw sample instead.
 __attribute__((target_clones("avx2", "default")))
-void interpolateGreenRow(const float* __restrict r0, int W, int left, int n, float* __restrict g)
+void interpolateGreenRow(const float* __restrict r0, int W, int left, int n, const uint32_t* __restrict raw,
+                         float* __restrict g)
 {
     const float* rU1 = r0 - W;
     const float* rU2 = rU1 - W;
@@ -86,34 +101,38 @@ void interpolateGreenRow(const float* __restrict r0, int W, int left, int n, flo
         const float wd = weight(std::fabs(v - rD2[j]), std::fabs(rU1[j] - rD1[j]), std::fabs(rD1[j] - rD3[j]));
         const float wl = weight(std::fabs(v - r0[j - 2]), std::fabs(r0[j + 1] - r0[j - 1]), std::fabs(r0[j - 1] - r0[j - 3]));
         const float wr = weight(std::fabs(v - r0[j + 2]), std::fabs(r0[j - 1] - r0[j + 1]), std::fabs(r0[j + 1] - r0[j + 3]));
-        g[cc] = (wu * rU1[j] + wd * rD1[j] + wl * r0[j - 1] + wr * r0[j + 1]) / (wu + wd + wl + wr);
+        const float mean = (wu * rU1[j] + wd * rD1[j] + wl * r0[j - 1] + wr * r0[j + 1]) / (wu + wd + wl + wr);
+        g[cc] = pick(raw[cc], v, mean);
     }
 }
 
 // The red-or-blue step of one row (green g with its rows gu above and gd below) at every
-// column cc in [1, n - 1): the raw diagonal sum from the rows above and below (up, down, from
-// the row's first column), held at clipPt.
+// column cc in [1, n - 1) where take[cc] is all ones, the sample of keep elsewhere: the raw diagonal
+// sum from the rows above and below (up, down, from the row's first column), held at clipPt.
 __attribute__((target_clones("avx2", "default")))
 void diagonalRow(const float* __restrict gu, const float* __restrict g, const float* __restrict gd,
-                 const float* __restrict up, const float* __restrict down, int n, float clipPt, float* __restrict out)
+                 const float* __restrict up, const float* __restrict down, const float* __restrict keep,
+                 const uint32_t* __restrict take, int n, float clipPt, float* __restrict out)
 {
     for (int cc = 1; cc < n - 1; ++cc) {
         const float gs = gu[cc - 1] + gu[cc + 1] + gd[cc + 1] + gd[cc - 1];
         const float rs = up[cc - 1] + up[cc + 1] + down[cc + 1] + down[cc - 1];
-        out[cc] = g[cc] - 0.25f * (gs - std::min(clipPt, rs));
+        const float v = g[cc] - 0.25f * (gs - std::min(clipPt, rs));
+        out[cc] = pick(take[cc], v, keep[cc]);
     }
 }
 
 // The green-site step of one row for the colour x (xu, xd and gu, gd the rows above and below)
-// at every column cc in [1, n - 1).
+// at every column cc in [1, n - 1) where take[cc] is all ones, x's own sample elsewhere.
 __attribute__((target_clones("avx2", "default")))
 void greenSiteRow(const float* __restrict gu, const float* __restrict g, const float* __restrict gd,
-                  const float* __restrict xu, const float* __restrict x, const float* __restrict xd, int n,
-                  float* __restrict out)
+                  const float* __restrict xu, const float* __restrict x, const float* __restrict xd,
+                  const uint32_t* __restrict take, int n, float* __restrict out)
 {
     for (int cc = 1; cc < n - 1; ++cc) {
-        out[cc] = g[cc] - 0.25f * ((gd[cc] - xd[cc]) + (gu[cc] - xu[cc]) + (g[cc - 1] - x[cc - 1])
-                                   + (g[cc + 1] - x[cc + 1]));
+        const float v = g[cc] - 0.25f * ((gd[cc] - xd[cc]) + (gu[cc] - xu[cc]) + (g[cc - 1] - x[cc - 1])
+                                         + (g[cc + 1] - x[cc + 1]));
+        out[cc] = pick(take[cc], v, x[cc]);
     }
 }
 
@@ -223,19 +242,37 @@ void fastDemosaic(const QVariantMap& band, QMutex*)
     if (!index || lastCol <= firstCol)
         return;
 
-    // Four rows of green, red and blue each, and one scratch row; nothing is read before it
-    // is written, so the block is not cleared.
-    const size_t rowsFloats = size_t(3 * kRing + 1) * size_t(kStripStride);
-    void* block = std::malloc(rowsFloats * sizeof(float) + 63);
+    // Rows of green (four), of red and blue after the red-or-blue step (four each) and
+    // finished (two each); nothing is read before it is written, so the block is not cleared.
+    constexpr int kRows = kRing + 2 * kRing + 2 * 2;
+    void* block = std::malloc(size_t(kRows) * size_t(kStripStride) * sizeof(float) + 63);
     if (!block)
         return;
     auto* base = reinterpret_cast<float*>((reinterpret_cast<uintptr_t>(block) + 63) & ~uintptr_t(63));
-    const auto ring = [base](int plane, int row) {
-        return base + (size_t(plane) * kRing + size_t(row & (kRing - 1))) * size_t(kStripStride);
-    };
-    float* scratch = base + size_t(3 * kRing) * size_t(kStripStride);
-    // The first sample of an aligned pair with `at`, at or after `from` (columns counted from x0).
-    const auto firstOf = [](int x0, int from, int at) { return from + ((x0 + from - at) & 1); };
+    const auto rowAt = [base](int slot) { return base + size_t(slot) * size_t(kStripStride); };
+    const auto green = [&](int row) { return rowAt(row & (kRing - 1)); };
+    const auto stepped = [&](int plane, int row) { return rowAt(kRing + plane * kRing + (row & (kRing - 1))); };
+    const auto finished = [&](int plane, int row) { return rowAt(3 * kRing + plane * 2 + (row & 1)); };
+    // The samples of a row before the green-site step: the red-or-blue step's row for the colour
+    // it worked out, the raw row for the other.
+    const float* beforeGreenSite[2][kRing] = {};
+
+    // Column masks over a strip: none, every sample, and every other one from the first or the
+    // second.
+    static const struct Masks {
+        uint32_t none[kStripStride], all[kStripStride], alternate[kStripStride + 1];
+        Masks()
+        {
+            for (int q = 0; q < kStripStride; ++q) {
+                none[q] = 0;
+                all[q] = ~0u;
+            }
+            for (int q = 0; q <= kStripStride; ++q)
+                alternate[q] = (q & 1) ? 0u : ~0u;
+        }
+    } masks;
+    // The mask of the columns q (counted from x0) with x0 + q of the parity of `at`.
+    const auto parityOf = [](int x0, int at) { return masks.alternate + ((x0 - at) & 1); };
 
     // The tiles' columns all start at this parity; the red-or-blue and green-site steps pick
     // their columns by it.
@@ -256,46 +293,39 @@ void fastDemosaic(const QVariantMap& band, QMutex*)
             // so every sample is read from and written to memory once.
             for (int k = top; k < bottom; ++k) {
                 const float* rk = R + size_t(k) * size_t(W);
-                float* gk = ring(0, k);
-                interpolateGreenRow(rk, W, x0, m, gk);
-                for (int p = 0; p < 2; ++p) {
-                    if (fc(pl.filters, k, x0 + p) != 1)
-                        continue;
-                    for (int q = p; q < m; q += 2)
-                        gk[q] = rk[x0 + q];
-                }
+                const bool even = fc(pl.filters, k, x0) == 1;
+                const bool odd = fc(pl.filters, k, x0 + 1) == 1;
+                const uint32_t* rawGreen = even ? (odd ? masks.all : masks.alternate) : (odd ? masks.alternate + 1 : masks.none);
+                interpolateGreenRow(rk, W, x0, m, rawGreen, green(k));
 
                 const int d = k - 1;
                 if (d >= top + 1) {
-                    const float* rd = R + size_t(d) * size_t(W) + x0;
-                    float* xr = ring(1, d);
-                    float* xb = ring(2, d);
-                    std::memcpy(xr, rd, size_t(m) * sizeof(float));
-                    std::memcpy(xb, rd, size_t(m) * sizeof(float));
                     // Blue at red sites and red at blue sites from the diagonal colour differences.
+                    const float* rd = R + size_t(d) * size_t(W) + x0;
                     const int at = left0 + (fc(pl.filters, d, 0) & 1) + 1;
-                    float* X = fc(pl.filters, d, at) == 0 ? xb : xr;
-                    diagonalRow(ring(0, d - 1), ring(0, d), ring(0, d + 1), rd - W, rd + W, m, clipPt, scratch);
-                    for (int q = firstOf(x0, 1, at); q < m - 1; q += 2)
-                        X[q] = scratch[q];
+                    const int plane = fc(pl.filters, d, at) == 0 ? 1 : 0;
+                    float* x = stepped(plane, d);
+                    diagonalRow(green(d - 1), green(d), green(d + 1), rd - W, rd + W, rd, parityOf(x0, at), m, clipPt, x);
+                    beforeGreenSite[plane][d & (kRing - 1)] = x;
+                    beforeGreenSite[1 - plane][d & (kRing - 1)] = rd;
                 }
 
                 const int i = k - 2;
                 if (i >= top + 2) {
                     // Red and blue at green sites from the differences of the four neighbours;
-                    // the row above is already finished, as the tiles had it.
+                    // the row above is already finished, as the tiles had it (but for the first).
                     const int at = left0 + (fc(pl.filters, i, 0) & 1) + 2;
-                    for (int plane = 1; plane <= 2; ++plane) {
-                        float* x = ring(plane, i);
-                        greenSiteRow(ring(0, i - 1), ring(0, i), ring(0, i + 1), ring(plane, i - 1), x,
-                                     ring(plane, i + 1), m, scratch);
-                        for (int q = firstOf(x0, 2, at); q < m - 2; q += 2)
-                            x[q] = scratch[q];
-                    }
                     const size_t out = size_t(i) * size_t(W) + size_t(c0);
-                    streamRow(pl.red + out, ring(1, i) + 2, c1 - c0);
-                    streamRow(pl.green + out, ring(0, i) + 2, c1 - c0);
-                    streamRow(pl.blue + out, ring(2, i) + 2, c1 - c0);
+                    float* planesOut[2] = {pl.red + out, pl.blue + out};
+                    for (int plane = 0; plane < 2; ++plane) {
+                        const float* above = i - 1 == top + 1 ? beforeGreenSite[plane][(i - 1) & (kRing - 1)]
+                                                              : finished(plane, i - 1);
+                        float* x = finished(plane, i);
+                        greenSiteRow(green(i - 1), green(i), green(i + 1), above, beforeGreenSite[plane][i & (kRing - 1)],
+                                     beforeGreenSite[plane][(i + 1) & (kRing - 1)], parityOf(x0, at), m, x);
+                        streamRow(planesOut[plane], x + 2, c1 - c0);
+                    }
+                    streamRow(pl.green + out, green(i) + 2, c1 - c0);
                 }
             }
         }

@@ -19,9 +19,10 @@ using namespace RawKernelArgs;
 
 constexpr int kTile = 224;
 constexpr int kTileStep = 220;
-// Each tile row is worked in strips of this many columns, whose few rows of green, red and
-// blue stay in the first caches; the stride keeps the rows on separate cache sets.
-constexpr int kStrip = 1024;
+// Each tile row is worked in strips this wide (most images in one): long runs along the raw rows
+// keep the prefetchers streaming, and the few rows of green, red and blue in flight stay in the
+// second-level cache. The stride keeps the rows on separate cache sets.
+constexpr int kStrip = 8192;
 constexpr int kStripStride = kStrip + 16 + 16;
 constexpr int kRing = 4;
 

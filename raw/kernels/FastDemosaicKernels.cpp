@@ -123,20 +123,24 @@ void diagonalRow(const float* __restrict gu, const float* __restrict g, const fl
     }
 }
 
-// The green-site step of one row for the colour x (xu, xd and gu, gd the rows above and below)
-// at every column cc in [1, n - 1) where take[cc] is all ones, x's own sample elsewhere.
+// The green-site step of one row for red r and blue b (ru, rd, bu, bd and gu, gd the rows
+// above and below) at every column cc in [1, n - 1) where take[cc] is all ones, each colour's
+// own sample elsewhere; both colours in one pass share the loads of green.
 __attribute__((target_clones("avx2", "default")))
 void greenSiteRow(const float* __restrict gu, const float* __restrict g, const float* __restrict gd,
-                  const float* __restrict xu, const float* __restrict x, const float* __restrict xd,
-                  const uint32_t* __restrict take, int n, float* __restrict out)
+                  const float* __restrict ru, const float* __restrict r, const float* __restrict rd,
+                  const float* __restrict bu, const float* __restrict b, const float* __restrict bd,
+                  const uint32_t* __restrict take, int n, float* __restrict outR, float* __restrict outB)
 {
     for (int cc = 1; cc < n - 1; ++cc) {
-        const float v = g[cc] - 0.25f * ((gd[cc] - xd[cc]) + (gu[cc] - xu[cc]) + (g[cc - 1] - x[cc - 1])
-                                         + (g[cc + 1] - x[cc + 1]));
-        out[cc] = pick(take[cc], v, x[cc]);
+        const float vr = g[cc] - 0.25f * ((gd[cc] - rd[cc]) + (gu[cc] - ru[cc]) + (g[cc - 1] - r[cc - 1])
+                                          + (g[cc + 1] - r[cc + 1]));
+        const float vb = g[cc] - 0.25f * ((gd[cc] - bd[cc]) + (gu[cc] - bu[cc]) + (g[cc - 1] - b[cc - 1])
+                                          + (g[cc + 1] - b[cc + 1]));
+        outR[cc] = pick(take[cc], vr, r[cc]);
+        outB[cc] = pick(take[cc], vb, b[cc]);
     }
 }
-
 
 // The planes are far larger than the caches and are not read back here: streaming stores
 // write them without first reading every line in.
@@ -317,15 +321,17 @@ void fastDemosaic(const QVariantMap& band, QMutex*)
                     // the row above is already finished, as the tiles had it (but for the first).
                     const int at = left0 + (fc(pl.filters, i, 0) & 1) + 2;
                     const size_t out = size_t(i) * size_t(W) + size_t(c0);
-                    float* planesOut[2] = {pl.red + out, pl.blue + out};
-                    for (int plane = 0; plane < 2; ++plane) {
-                        const float* above = i - 1 == top + 1 ? beforeGreenSite[plane][(i - 1) & (kRing - 1)]
-                                                              : finished(plane, i - 1);
-                        float* x = finished(plane, i);
-                        greenSiteRow(green(i - 1), green(i), green(i + 1), above, beforeGreenSite[plane][i & (kRing - 1)],
-                                     beforeGreenSite[plane][(i + 1) & (kRing - 1)], parityOf(x0, at), m, x);
-                        streamRow(planesOut[plane], x + 2, c1 - c0);
-                    }
+                    const float* above[2];
+                    for (int plane = 0; plane < 2; ++plane)
+                        above[plane] = i - 1 == top + 1 ? beforeGreenSite[plane][(i - 1) & (kRing - 1)]
+                                                        : finished(plane, i - 1);
+                    const float* const* row = beforeGreenSite[0];
+                    const float* const* rowB = beforeGreenSite[1];
+                    greenSiteRow(green(i - 1), green(i), green(i + 1), above[0], row[i & (kRing - 1)],
+                                 row[(i + 1) & (kRing - 1)], above[1], rowB[i & (kRing - 1)], rowB[(i + 1) & (kRing - 1)],
+                                 parityOf(x0, at), m, finished(0, i), finished(1, i));
+                    streamRow(pl.red + out, finished(0, i) + 2, c1 - c0);
+                    streamRow(pl.blue + out, finished(1, i) + 2, c1 - c0);
                     streamRow(pl.green + out, green(i) + 2, c1 - c0);
                 }
             }

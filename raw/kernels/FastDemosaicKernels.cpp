@@ -107,6 +107,64 @@ void interpolateGreenRow(const float* __restrict r0, int W, int left, int n, con
     }
 }
 
+// A raw row from column x0 - 3 apart into its two column parities: a1[q] = r[2q] (the parity
+// of x0 + 1, from x0 - 3) and a0[q] = r[2q + 1] (the parity of x0, from x0 - 2).
+__attribute__((target_clones("avx2", "default")))
+void splitRow(const float* __restrict r, int n, float* __restrict a0, float* __restrict a1)
+{
+    for (int q = 0; q < n; ++q) {
+        a1[q] = r[2 * q];
+        a0[q] = r[2 * q + 1];
+    }
+}
+
+// interpolateGreenRow for a row whose green sites are every other sample, the red or blue ones at
+// x0 + E + 2p: the weights only there, from the rows split by column parity (pe the parity of
+// those sites, offset so that pe[p + 1] is column x0 + E + 2p; po the other, po[p] at x0 + E + 2p - 3).
+struct SplitRows {
+    const float* u3;
+    const float* u2;
+    const float* u1;
+    const float* c;
+    const float* d1;
+    const float* d2;
+    const float* d3;
+    const float* po;
+};
+
+template <int E>
+__attribute__((always_inline)) inline void interpolateGreenSplitOf(const SplitRows& s, int pairs, float* __restrict g)
+{
+    const float* __restrict pU3 = s.u3;
+    const float* __restrict pU2 = s.u2;
+    const float* __restrict pU1 = s.u1;
+    const float* __restrict pe = s.c;
+    const float* __restrict pD1 = s.d1;
+    const float* __restrict pD2 = s.d2;
+    const float* __restrict pD3 = s.d3;
+    const float* __restrict po = s.po;
+    for (int p = 0; p < pairs; ++p) {
+        const float v = pe[p + 1];
+        const float u1 = pU1[p + 1];
+        const float d1 = pD1[p + 1];
+        const float wu = weight(std::fabs(v - pU2[p + 1]), std::fabs(d1 - u1), std::fabs(u1 - pU3[p + 1]));
+        const float wd = weight(std::fabs(v - pD2[p + 1]), std::fabs(u1 - d1), std::fabs(d1 - pD3[p + 1]));
+        const float wl = weight(std::fabs(v - pe[p]), std::fabs(po[p + 2] - po[p + 1]), std::fabs(po[p + 1] - po[p]));
+        const float wr = weight(std::fabs(v - pe[p + 2]), std::fabs(po[p + 1] - po[p + 2]), std::fabs(po[p + 2] - po[p + 3]));
+        g[2 * p + E] = (wu * u1 + wd * d1 + wl * po[p + 1] + wr * po[p + 2]) / (wu + wd + wl + wr);
+        g[2 * p + 1 - E] = po[p + 2 - E];
+    }
+}
+
+__attribute__((target_clones("avx2", "default")))
+void interpolateGreenSplit(const SplitRows& s, int pairs, int e, float* __restrict g)
+{
+    if (e)
+        interpolateGreenSplitOf<1>(s, pairs, g);
+    else
+        interpolateGreenSplitOf<0>(s, pairs, g);
+}
+
 // The red-or-blue step of one row (green g with its rows gu above and gd below) at every
 // column cc in [1, n - 1) where take[cc] is all ones, the sample of keep elsewhere: the raw diagonal
 // sum from the rows above and below (up, down, from the row's first column), held at clipPt.
@@ -249,7 +307,8 @@ void fastDemosaic(const QVariantMap& band, QMutex*)
 
     // Rows of green (four), of red and blue after the red-or-blue step (four each) and
     // finished (two each); nothing is read before it is written, so the block is not cleared.
-    constexpr int kRows = kRing + 2 * kRing + 2 * 2;
+    constexpr int kSplit = 8;
+    constexpr int kRows = kRing + 2 * kRing + 2 * 2 + kSplit;
     void* block = std::malloc(size_t(kRows) * size_t(kStripStride) * sizeof(float) + 63);
     if (!block)
         return;
@@ -261,6 +320,10 @@ void fastDemosaic(const QVariantMap& band, QMutex*)
     // The samples of a row before the green-site step: the red-or-blue step's row for the colour
     // it worked out, the raw row for the other.
     const float* beforeGreenSite[2][kRing] = {};
+    // Raw rows k - 3 .. k + 3 split by column parity (the x0 parity from x0 - 2 in the first
+    // half of a slot, the other from x0 - 3 in the second).
+    constexpr int kHalf = kStripStride / 2;
+    const auto split = [&](int row, int parity) { return rowAt(3 * kRing + 4 + (row & (kSplit - 1))) + parity * kHalf; };
 
     // Column masks over a strip: none, every sample, and every other one from the first or the
     // second.
@@ -300,8 +363,22 @@ void fastDemosaic(const QVariantMap& band, QMutex*)
                 const float* rk = R + size_t(k) * size_t(W);
                 const bool even = fc(pl.filters, k, x0) == 1;
                 const bool odd = fc(pl.filters, k, x0 + 1) == 1;
-                const uint32_t* rawGreen = even ? (odd ? masks.all : masks.alternate) : (odd ? masks.alternate + 1 : masks.none);
-                interpolateGreenRow(rk, W, x0, m, rawGreen, green(k));
+                for (int r = k == top ? k - 3 : k + 3; r <= k + 3; ++r)
+                    splitRow(R + size_t(r) * size_t(W) + x0 - 3, m / 2 + 3, split(r, 0), split(r, 1));
+                if (even != odd) {
+                    // A Bayer row: the weights only at its red or blue sites, from contiguous
+                    // runs of one column parity.
+                    const int e = even ? 1 : 0;
+                    const auto same = [&](int r) { return e ? split(r, 1) + 1 : split(r, 0); };
+                    const SplitRows rows{same(k - 3), same(k - 2), same(k - 1), same(k), same(k + 1), same(k + 2), same(k + 3),
+                                         split(k, e ? 0 : 1)};
+                    interpolateGreenSplit(rows, m / 2, e, green(k));
+                    // An odd last sample lies at an even column from x0.
+                    if (m & 1)
+                        interpolateGreenRow(rk, W, x0 + m - 1, 1, even ? masks.all : masks.none, green(k) + m - 1);
+                } else {
+                    interpolateGreenRow(rk, W, x0, m, even ? masks.all : masks.none, green(k));
+                }
 
                 const int d = k - 1;
                 if (d >= top + 1) {

@@ -8,15 +8,23 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#define DMX_DEMOSAIC_X86 1
+#endif
+
 namespace {
 
 using namespace RawKernelArgs;
 
 constexpr int kTile = 224;
 constexpr int kTileStep = 220;
-// One tile plus 64 bytes of gap.
-constexpr int kPlaneFloats = kTile * kTile + 16;
-constexpr size_t kTileBlockBytes = size_t(3) * kPlaneFloats * sizeof(float) + 63;
+// Each tile row is worked in strips this wide (most images in one): long runs along the raw rows
+// keep the prefetchers streaming, and the few rows of green, red and blue in flight stay in the
+// second-level cache. The stride keeps the rows on separate cache sets.
+constexpr int kStrip = 8192;
+constexpr int kStripStride = kStrip + 16 + 16;
+constexpr int kRing = 4;
 
 struct Planes {
     const float* src;
@@ -56,15 +64,30 @@ void averagePixel(const Planes& pl, int r, int c)
         out[k][at] = k == own ? pl.src[at] : (n[k] ? sum[k] / float(n[k]) : 0.f);
 }
 
+// a where the mask m is all ones, b where it is zero; bitwise, so the loops stay branch-free
+// and run in vector registers.
+inline float pick(uint32_t m, float a, float b)
+{
+    uint32_t ua, ub;
+    std::memcpy(&ua, &a, sizeof ua);
+    std::memcpy(&ub, &b, sizeof ub);
+    const uint32_t u = (ua & m) | (ub & ~m);
+    float out;
+    std::memcpy(&out, &u, sizeof out);
+    return out;
+}
+
 inline float weight(float a, float b, float c)
 {
     const float d = 4.f + a + b + c;
     return 16.f / (d * d);
 }
 
-// The gradient-weighted green of every sample of row r0, columns [left, left + n), into g.
+// The gradient-weighted green of every sample of row r0, columns [left, left + n), into g;
+// where raw[cc] is all ones (the green sites) the raw sample instead.
 __attribute__((target_clones("avx2", "default")))
-void interpolateGreenRow(const float* __restrict r0, int W, int left, int n, float* __restrict g)
+void interpolateGreenRow(const float* __restrict r0, int W, int left, int n, const uint32_t* __restrict raw,
+                         float* __restrict g)
 {
     const float* rU1 = r0 - W;
     const float* rU2 = rU1 - W;
@@ -79,34 +102,149 @@ void interpolateGreenRow(const float* __restrict r0, int W, int left, int n, flo
         const float wd = weight(std::fabs(v - rD2[j]), std::fabs(rU1[j] - rD1[j]), std::fabs(rD1[j] - rD3[j]));
         const float wl = weight(std::fabs(v - r0[j - 2]), std::fabs(r0[j + 1] - r0[j - 1]), std::fabs(r0[j - 1] - r0[j - 3]));
         const float wr = weight(std::fabs(v - r0[j + 2]), std::fabs(r0[j - 1] - r0[j + 1]), std::fabs(r0[j + 1] - r0[j + 3]));
-        g[cc] = (wu * rU1[j] + wd * rD1[j] + wl * r0[j - 1] + wr * r0[j + 1]) / (wu + wd + wl + wr);
+        const float mean = (wu * rU1[j] + wd * rD1[j] + wl * r0[j - 1] + wr * r0[j + 1]) / (wu + wd + wl + wr);
+        g[cc] = pick(raw[cc], v, mean);
     }
 }
 
-// One tile row (g, its neighbours kTile apart) of the red-or-blue step at every column
-// cc in [1, n - 1): the raw diagonal sum from the rows above and below (up, down, from the
-// tile's left column), held at clipPt.
+// A raw row from column x0 - 3 apart into its two column parities: a1[q] = r[2q] (the parity
+// of x0 + 1, from x0 - 3) and a0[q] = r[2q + 1] (the parity of x0, from x0 - 2).
 __attribute__((target_clones("avx2", "default")))
-void diagonalRow(const float* __restrict g, const float* __restrict up, const float* __restrict down, int n,
-                 float clipPt, float* __restrict out)
+void splitRow(const float* __restrict r, int n, float* __restrict a0, float* __restrict a1)
 {
-    const float* gu = g - kTile;
-    const float* gd = g + kTile;
+    for (int q = 0; q < n; ++q) {
+        a1[q] = r[2 * q];
+        a0[q] = r[2 * q + 1];
+    }
+}
+
+// interpolateGreenRow for a row whose green sites are every other sample, the red or blue ones at
+// x0 + E + 2p: the weights only there, from the rows split by column parity (pe the parity of
+// those sites, offset so that pe[p + 1] is column x0 + E + 2p; po the other, po[p] at x0 + E + 2p - 3).
+struct SplitRows {
+    const float* u3;
+    const float* u2;
+    const float* u1;
+    const float* c;
+    const float* d1;
+    const float* d2;
+    const float* d3;
+    const float* po;
+};
+
+template <int E>
+__attribute__((always_inline)) inline void interpolateGreenSplitOf(const SplitRows& s, int pairs, float* __restrict g)
+{
+    const float* __restrict pU3 = s.u3;
+    const float* __restrict pU2 = s.u2;
+    const float* __restrict pU1 = s.u1;
+    const float* __restrict pe = s.c;
+    const float* __restrict pD1 = s.d1;
+    const float* __restrict pD2 = s.d2;
+    const float* __restrict pD3 = s.d3;
+    const float* __restrict po = s.po;
+    for (int p = 0; p < pairs; ++p) {
+        const float v = pe[p + 1];
+        const float u1 = pU1[p + 1];
+        const float d1 = pD1[p + 1];
+        const float wu = weight(std::fabs(v - pU2[p + 1]), std::fabs(d1 - u1), std::fabs(u1 - pU3[p + 1]));
+        const float wd = weight(std::fabs(v - pD2[p + 1]), std::fabs(u1 - d1), std::fabs(d1 - pD3[p + 1]));
+        const float wl = weight(std::fabs(v - pe[p]), std::fabs(po[p + 2] - po[p + 1]), std::fabs(po[p + 1] - po[p]));
+        const float wr = weight(std::fabs(v - pe[p + 2]), std::fabs(po[p + 1] - po[p + 2]), std::fabs(po[p + 2] - po[p + 3]));
+        g[2 * p + E] = (wu * u1 + wd * d1 + wl * po[p + 1] + wr * po[p + 2]) / (wu + wd + wl + wr);
+        g[2 * p + 1 - E] = po[p + 2 - E];
+    }
+}
+
+__attribute__((target_clones("avx2", "default")))
+void interpolateGreenSplit(const SplitRows& s, int pairs, int e, float* __restrict g)
+{
+    if (e)
+        interpolateGreenSplitOf<1>(s, pairs, g);
+    else
+        interpolateGreenSplitOf<0>(s, pairs, g);
+}
+
+// The red-or-blue step of one row (green g with its rows gu above and gd below) at every
+// column cc in [1, n - 1) where take[cc] is all ones, the sample of keep elsewhere: the raw diagonal
+// sum from the rows above and below (up, down, from the row's first column), held at clipPt.
+__attribute__((target_clones("avx2", "default")))
+void diagonalRow(const float* __restrict gu, const float* __restrict g, const float* __restrict gd,
+                 const float* __restrict up, const float* __restrict down, const float* __restrict keep,
+                 const uint32_t* __restrict take, int n, float clipPt, float* __restrict out)
+{
     for (int cc = 1; cc < n - 1; ++cc) {
         const float gs = gu[cc - 1] + gu[cc + 1] + gd[cc + 1] + gd[cc - 1];
         const float rs = up[cc - 1] + up[cc + 1] + down[cc + 1] + down[cc - 1];
-        out[cc] = g[cc] - 0.25f * (gs - std::min(clipPt, rs));
+        const float v = g[cc] - 0.25f * (gs - std::min(clipPt, rs));
+        out[cc] = pick(take[cc], v, keep[cc]);
     }
 }
 
-// One tile row of the green-site step for the tile x at every column cc in [1, n - 1).
+// The green-site step of one row for red r and blue b (ru, rd, bu, bd and gu, gd the rows
+// above and below) at every column cc in [1, n - 1) where take[cc] is all ones, each colour's
+// own sample elsewhere; both colours in one pass share the loads of green.
 __attribute__((target_clones("avx2", "default")))
-void greenSiteRow(const float* __restrict g, const float* __restrict x, int n, float* __restrict out)
+void greenSiteRow(const float* __restrict gu, const float* __restrict g, const float* __restrict gd,
+                  const float* __restrict ru, const float* __restrict r, const float* __restrict rd,
+                  const float* __restrict bu, const float* __restrict b, const float* __restrict bd,
+                  const uint32_t* __restrict take, int n, float* __restrict outR, float* __restrict outB)
 {
     for (int cc = 1; cc < n - 1; ++cc) {
-        out[cc] = g[cc] - 0.25f * ((g[cc + kTile] - x[cc + kTile]) + (g[cc - kTile] - x[cc - kTile])
-                                   + (g[cc - 1] - x[cc - 1]) + (g[cc + 1] - x[cc + 1]));
+        const float vr = g[cc] - 0.25f * ((gd[cc] - rd[cc]) + (gu[cc] - ru[cc]) + (g[cc - 1] - r[cc - 1])
+                                          + (g[cc + 1] - r[cc + 1]));
+        const float vb = g[cc] - 0.25f * ((gd[cc] - bd[cc]) + (gu[cc] - bu[cc]) + (g[cc - 1] - b[cc - 1])
+                                          + (g[cc + 1] - b[cc + 1]));
+        outR[cc] = pick(take[cc], vr, r[cc]);
+        outB[cc] = pick(take[cc], vb, b[cc]);
     }
+}
+
+// The planes are far larger than the caches and are not read back here: streaming stores
+// write them without first reading every line in.
+#ifdef DMX_DEMOSAIC_X86
+__attribute__((target("avx2"))) void streamRowAvx2(float* dst, const float* src, int n)
+{
+    int i = 0;
+    for (; i < n && (reinterpret_cast<uintptr_t>(dst + i) & 31u); ++i)
+        dst[i] = src[i];
+    for (; i + 8 <= n; i += 8)
+        _mm256_stream_ps(dst + i, _mm256_loadu_ps(src + i));
+    for (; i < n; ++i)
+        dst[i] = src[i];
+}
+
+void streamRowSse(float* dst, const float* src, int n)
+{
+    int i = 0;
+    for (; i < n && (reinterpret_cast<uintptr_t>(dst + i) & 15u); ++i)
+        dst[i] = src[i];
+    for (; i + 4 <= n; i += 4)
+        _mm_stream_ps(dst + i, _mm_loadu_ps(src + i));
+    for (; i < n; ++i)
+        dst[i] = src[i];
+}
+#endif
+
+void streamRow(float* dst, const float* src, int n)
+{
+#ifdef DMX_DEMOSAIC_X86
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2)
+        streamRowAvx2(dst, src, n);
+    else
+        streamRowSse(dst, src, n);
+#else
+    std::memcpy(dst, src, size_t(n) * sizeof(float));
+#endif
+}
+
+// Streaming stores are weakly ordered: they must reach memory before the band reports done.
+void streamFence()
+{
+#ifdef DMX_DEMOSAIC_X86
+    _mm_sfence();
+#endif
 }
 
 } // namespace
@@ -161,82 +299,122 @@ void fastDemosaic(const QVariantMap& band, QMutex*)
     const int* index = pointer<const int>(band, "index");
     const int W = pl.width;
     const float* R = pl.src;
+    // The columns written, the same that the 224-wide tiles 220 apart cover.
+    const int firstCol = bord;
+    const int lastCol = W - bord;
+    if (!index || lastCol <= firstCol)
+        return;
 
-    void* block = std::calloc(1, kTileBlockBytes);
+    // Rows of green (four), of red and blue after the red-or-blue step (four each) and
+    // finished (two each); nothing is read before it is written, so the block is not cleared.
+    constexpr int kSplit = 8;
+    constexpr int kRows = kRing + 2 * kRing + 2 * 2 + kSplit;
+    void* block = std::malloc(size_t(kRows) * size_t(kStripStride) * sizeof(float) + 63);
     if (!block)
         return;
-    auto* G = reinterpret_cast<float*>((reinterpret_cast<uintptr_t>(block) + 63) & ~uintptr_t(63));
-    float* Rt = G + kPlaneFloats;
-    float* Bt = Rt + kPlaneFloats;
+    auto* base = reinterpret_cast<float*>((reinterpret_cast<uintptr_t>(block) + 63) & ~uintptr_t(63));
+    const auto rowAt = [base](int slot) { return base + size_t(slot) * size_t(kStripStride); };
+    const auto green = [&](int row) { return rowAt(row & (kRing - 1)); };
+    const auto stepped = [&](int plane, int row) { return rowAt(kRing + plane * kRing + (row & (kRing - 1))); };
+    const auto finished = [&](int plane, int row) { return rowAt(3 * kRing + plane * 2 + (row & 1)); };
+    // The samples of a row before the green-site step: the red-or-blue step's row for the colour
+    // it worked out, the raw row for the other.
+    const float* beforeGreenSite[2][kRing] = {};
+    // Raw rows k - 3 .. k + 3 split by column parity (the x0 parity from x0 - 2 in the first
+    // half of a slot, the other from x0 - 3 in the second).
+    constexpr int kHalf = kStripStride / 2;
+    const auto split = [&](int row, int parity) { return rowAt(3 * kRing + 4 + (row & (kSplit - 1))) + parity * kHalf; };
 
+    // Column masks over a strip: none, every sample, and every other one from the first or the
+    // second.
+    static const struct Masks {
+        uint32_t none[kStripStride], all[kStripStride], alternate[kStripStride + 1];
+        Masks()
+        {
+            for (int q = 0; q < kStripStride; ++q) {
+                none[q] = 0;
+                all[q] = ~0u;
+            }
+            for (int q = 0; q <= kStripStride; ++q)
+                alternate[q] = (q & 1) ? 0u : ~0u;
+        }
+    } masks;
+    // The mask of the columns q (counted from x0) with x0 + q of the parity of `at`.
+    const auto parityOf = [](int x0, int at) { return masks.alternate + ((x0 - at) & 1); };
+
+    // The tiles' columns all start at this parity; the red-or-blue and green-site steps pick
+    // their columns by it.
+    const int left0 = bord - 2;
     const int limitRow = pl.height - bord + 2;
-    const int limitCol = W - bord + 2;
-    const int end = integer(band, "endN");
+    const int end = std::min(integer(band, "endN"), count);
     for (int t = integer(band, "startN"); t < end; ++t) {
-        if (t >= count)
-            break;
         const int top = index[t];
         const int bottom = std::min(top + kTile, limitRow);
-        const int rows = bottom - top;
-        for (int left = bord - 2; left < limitCol; left += kTileStep) {
-            const int right = std::min(left + kTile, limitCol);
-
-            // Green at red and blue sites from the four nearest greens, each weighted by how
-            // smooth the image runs towards it; worked out for the whole tile row at once (so it
-            // runs in vector registers), then the green sites take their raw samples back.
-            for (int i = top; i < bottom; ++i) {
-                const float* r0 = R + size_t(i) * size_t(W);
-                const int rr = i - top;
-                const int n = right - left;
-                float* gRow = G + rr * kTile;
-                interpolateGreenRow(r0, W, left, n, gRow);
-                std::memcpy(Rt + rr * kTile, r0 + left, size_t(n) * sizeof(float));
-                std::memcpy(Bt + rr * kTile, r0 + left, size_t(n) * sizeof(float));
-                for (int p = 0; p < 2; ++p) {
-                    if (fc(pl.filters, i, left + p) != 1)
-                        continue;
-                    for (int cc = p; cc < n; cc += 2)
-                        gRow[cc] = r0[left + cc];
+        if (bottom - top < 5)
+            continue;
+        for (int c0 = firstCol; c0 < lastCol; c0 += kStrip) {
+            const int c1 = std::min(c0 + kStrip, lastCol);
+            const int x0 = c0 - 2;
+            const int m = c1 - c0 + 4;
+            // Row by row down the strip: the green of row k, both colours of row k - 1 at the
+            // red and blue sites, then row k - 2 finished at its green sites and written out,
+            // so every sample is read from and written to memory once.
+            for (int k = top; k < bottom; ++k) {
+                const float* rk = R + size_t(k) * size_t(W);
+                const bool even = fc(pl.filters, k, x0) == 1;
+                const bool odd = fc(pl.filters, k, x0 + 1) == 1;
+                for (int r = k == top ? k - 3 : k + 3; r <= k + 3; ++r)
+                    splitRow(R + size_t(r) * size_t(W) + x0 - 3, m / 2 + 3, split(r, 0), split(r, 1));
+                if (even != odd) {
+                    // A Bayer row: the weights only at its red or blue sites, from contiguous
+                    // runs of one column parity.
+                    const int e = even ? 1 : 0;
+                    const auto same = [&](int r) { return e ? split(r, 1) + 1 : split(r, 0); };
+                    const SplitRows rows{same(k - 3), same(k - 2), same(k - 1), same(k), same(k + 1), same(k + 2), same(k + 3),
+                                         split(k, e ? 0 : 1)};
+                    interpolateGreenSplit(rows, m / 2, e, green(k));
+                    // An odd last sample lies at an even column from x0.
+                    if (m & 1)
+                        interpolateGreenRow(rk, W, x0 + m - 1, 1, even ? masks.all : masks.none, green(k) + m - 1);
+                } else {
+                    interpolateGreenRow(rk, W, x0, m, even ? masks.all : masks.none, green(k));
                 }
-            }
 
-            // Blue at red sites and red at blue sites from the diagonal colour differences.
-            // Each row is worked out whole into a scratch row (in vector registers), and the
-            // sites of its parity are taken from it.
-            float scratch[kTile];
-            for (int rr = 1; rr < rows - 1; ++rr) {
-                const int i = top + rr;
-                const int b = fc(pl.filters, i, 0) & 1;
-                float* X = fc(pl.filters, i, left + b + 1) == 0 ? Bt : Rt;
-                diagonalRow(G + rr * kTile, R + size_t(i - 1) * size_t(W) + left, R + size_t(i + 1) * size_t(W) + left,
-                            right - left, clipPt, scratch);
-                for (int cc = b + 1; left + cc < right - 1; cc += 2)
-                    X[rr * kTile + cc] = scratch[cc];
-            }
-
-            // Red and blue at green sites from the differences of the four neighbours. A row
-            // reads only sites of the other parity, which this step does not write.
-            for (int rr = 2; rr < rows - 2; ++rr) {
-                const int b = fc(pl.filters, top + rr, 0) & 1;
-                for (float* X : {Rt, Bt}) {
-                    greenSiteRow(G + rr * kTile, X + rr * kTile, right - left, scratch);
-                    for (int cc = 2 + b; left + cc < right - 2; cc += 2)
-                        X[rr * kTile + cc] = scratch[cc];
+                const int d = k - 1;
+                if (d >= top + 1) {
+                    // Blue at red sites and red at blue sites from the diagonal colour differences.
+                    const float* rd = R + size_t(d) * size_t(W) + x0;
+                    const int at = left0 + (fc(pl.filters, d, 0) & 1) + 1;
+                    const int plane = fc(pl.filters, d, at) == 0 ? 1 : 0;
+                    float* x = stepped(plane, d);
+                    diagonalRow(green(d - 1), green(d), green(d + 1), rd - W, rd + W, rd, parityOf(x0, at), m, clipPt, x);
+                    beforeGreenSite[plane][d & (kRing - 1)] = x;
+                    beforeGreenSite[1 - plane][d & (kRing - 1)] = rd;
                 }
-            }
 
-            for (int i = top + 2; i < bottom - 2; ++i) {
-                const int rr = i - top;
-                const size_t at = size_t(i) * size_t(W) + size_t(left + 2);
-                const int n = (right - 2) - (left + 2);
-                if (n <= 0)
-                    continue;
-                std::memcpy(pl.red + at, Rt + rr * kTile + 2, size_t(n) * sizeof(float));
-                std::memcpy(pl.green + at, G + rr * kTile + 2, size_t(n) * sizeof(float));
-                std::memcpy(pl.blue + at, Bt + rr * kTile + 2, size_t(n) * sizeof(float));
+                const int i = k - 2;
+                if (i >= top + 2) {
+                    // Red and blue at green sites from the differences of the four neighbours;
+                    // the row above is already finished, as the tiles had it (but for the first).
+                    const int at = left0 + (fc(pl.filters, i, 0) & 1) + 2;
+                    const size_t out = size_t(i) * size_t(W) + size_t(c0);
+                    const float* above[2];
+                    for (int plane = 0; plane < 2; ++plane)
+                        above[plane] = i - 1 == top + 1 ? beforeGreenSite[plane][(i - 1) & (kRing - 1)]
+                                                        : finished(plane, i - 1);
+                    const float* const* row = beforeGreenSite[0];
+                    const float* const* rowB = beforeGreenSite[1];
+                    greenSiteRow(green(i - 1), green(i), green(i + 1), above[0], row[i & (kRing - 1)],
+                                 row[(i + 1) & (kRing - 1)], above[1], rowB[i & (kRing - 1)], rowB[(i + 1) & (kRing - 1)],
+                                 parityOf(x0, at), m, finished(0, i), finished(1, i));
+                    streamRow(pl.red + out, finished(0, i) + 2, c1 - c0);
+                    streamRow(pl.blue + out, finished(1, i) + 2, c1 - c0);
+                    streamRow(pl.green + out, green(i) + 2, c1 - c0);
+                }
             }
         }
     }
+    streamFence();
     std::free(block);
 }
 

@@ -415,6 +415,29 @@ private slots:
         QVERIFY(qAbs(d.at(d.green, i, j) - g) < 1e-3 * g);
     }
 
+    // A sample depends only on its neighbourhood: a picture wider than one working strip gives,
+    // across the seam, what a narrow cut of the same samples gives.
+    void fastDemosaicWideMatchesCut()
+    {
+        const int w = 8400, h = 40, from = 8000, cw = 400;
+        const std::vector<float> data = sensorData(w, h, 17u);
+        Demosaic wide(w, h, data, 20000.f);
+        wide.runAll(8);
+        std::vector<float> cut(size_t(cw) * h);
+        for (int r = 0; r < h; ++r)
+            std::copy_n(data.begin() + ptrdiff_t(size_t(r) * w + from), cw, cut.begin() + ptrdiff_t(size_t(r) * cw));
+        Demosaic narrow(cw, h, cut, 20000.f);
+        narrow.runAll(3);
+        for (int r = 5; r < h - 5; ++r) {
+            for (int c = 10; c < cw - 10; ++c) {
+                for (auto plane : {&Demosaic::red, &Demosaic::green, &Demosaic::blue}) {
+                    if (wide.at(wide.*plane, r, from + c) != narrow.at(narrow.*plane, r, c))
+                        QFAIL(qPrintable(QStringLiteral("row %1, column %2").arg(r).arg(from + c)));
+                }
+            }
+        }
+    }
+
     // Tile rows are the bands: each is finished whole, past the top of the next tile row.
     void tileRowsAreFinishedAndSkipped_data()
     {

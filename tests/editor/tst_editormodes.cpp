@@ -609,7 +609,7 @@ void TestEditorModes::screenshots()
     }
     // The object mode's red square sits on the photo's centre.
     const QImage objects(folder + QLatin1Char('/') + QLatin1String(ModeShots[1]));
-    QVERIFY(TestSupport::pixelsNear(objects, QRect(400, 280, 200, 160), QColor(255, 0, 0), 12) > 10000);
+    QVERIFY(TestSupport::pixelsNear(objects, QRect(372, 302, 120, 120), QColor(255, 0, 0), 12) > 10000);
 }
 
 // Child under Xvfb: the editor page with a photo, grabbed in each of the three modes.
@@ -625,7 +625,7 @@ static int runChild(const QString& folder)
     for (int mode = 0; mode < 3; ++mode) {
         p.top->setCurrentIndex(mode);
         if (mode == 1) {
-            p.addObject(QSize(40, 40), QPointF(0, 0));
+            p.addObject(QSize(160, 160), QPointF(0, 0));
             p.layer()->clearSelection();
         }
         QImage shot;

@@ -273,24 +273,21 @@ private:
     QString resolve(const Reference& r, const QString& theme = QStringLiteral("basic")) const
     {
         QStringList candidates;
+        // Icons and theme images drawn by the scripts land in these build folders.
+        static const char* const generated[] = {"generated-canvas", "generated-gradient", "generated-editormenu",
+                                                "generated-brush", "generated-modebars", "generated-collage",
+                                                "generated-objectpanels"};
         if (r.kind == "icon") {
             for (const char* suffix : {"_ico.png", "_nor.png"}) {
                 candidates << m_basic + "/" + r.name + suffix;
                 candidates << TestSupport::buildDir() + "/common/coreutil/" + r.name + suffix;
-                candidates << TestSupport::buildDir() + "/resources/generated-canvas/themes/basic/" + r.name + suffix;
-                // The gradient pickers' icons are drawn into the build tree.
-                candidates << TestSupport::buildDir() + "/resources/generated-gradient/themes/basic/" + r.name + suffix;
-                // So are the editor side menu's icons.
-                candidates << TestSupport::buildDir() + "/resources/generated-editormenu/themes/basic/" + r.name + suffix;
-                candidates << TestSupport::buildDir() + "/resources/generated-brush/themes/basic/" + r.name + suffix;
-                // And the mode bars' and the bottom bar's.
-                candidates << TestSupport::buildDir() + "/resources/generated-modebars/themes/basic/" + r.name + suffix;
+                for (const char* folder : generated)
+                    candidates << TestSupport::buildDir() + "/resources/" + folder + "/themes/basic/" + r.name + suffix;
             }
         } else if (r.kind == "theme") {
             candidates << m_source + "/resources/res/themes/" + theme + "/" + r.name << m_basic + "/" + r.name;
-            candidates << TestSupport::buildDir() + "/resources/generated-canvas/themes/basic/" + r.name;
-            // The brush cursors' and the gradient band's images are drawn into the build tree.
-            candidates << TestSupport::buildDir() + "/resources/generated-brush/themes/basic/" + r.name;
+            for (const char* folder : generated)
+                candidates << TestSupport::buildDir() + "/resources/" + folder + "/themes/basic/" + r.name;
         } else if (r.kind == "resource") {
             candidates << resourceFile(m_source, r.name);
         } else if (r.kind == "tutorial") {

@@ -41,6 +41,54 @@ int truncatedSide(double value)
     return int(std::clamp(value, double(-INT_MAX), double(INT_MAX)));
 }
 
+// "x,y:options" entries, offset by the template's corner; unusable ones are skipped.
+void appendNodes(const QStringList& entries, const QPointF& offset, QList<CollageTemplateNode*>* nodes)
+{
+    const QLocale c = QLocale::c();
+    for (const QString& entry : entries) {
+        const QStringList parts = entry.split(QLatin1Char(':'), Qt::KeepEmptyParts);
+        if (parts.size() < 2)
+            continue;
+        const QStringList xy = parts[0].split(QLatin1Char(','), Qt::SkipEmptyParts);
+        if (xy.size() < 2)
+            continue;
+        bool okX = false, okY = false;
+        const double x = c.toDouble(xy[0].trimmed(), &okX);
+        const double y = c.toDouble(xy[1].trimmed(), &okY);
+        if (!okX || !okY || !std::isfinite(x) || !std::isfinite(y) || std::fabs(x) > MaxCoordinate
+            || std::fabs(y) > MaxCoordinate)
+            continue;
+        nodes->append(new CollageTemplateNode(x + offset.x(), y + offset.y(), movable(parseTemplateOptions(parts[1]))));
+    }
+}
+
+// "i,j,…:options" entries naming at least two known nodes.
+void appendLines(const QStringList& entries, const QList<CollageTemplateNode*>& nodes,
+                 QList<CollageTemplateLine*>* lines)
+{
+    for (const QString& entry : entries) {
+        const QStringList parts = entry.split(QLatin1Char(':'), Qt::KeepEmptyParts);
+        if (parts.size() < 2)
+            continue;
+        const QStringList indices = parts[0].split(QLatin1Char(','), Qt::KeepEmptyParts);
+        if (indices.size() < 2)
+            continue;
+        auto* line = new CollageTemplateLine;
+        for (const QString& s : indices) {
+            const int n = nodeIndex(s.trimmed(), nodes.size());
+            if (n >= 0)
+                line->nodes.append(nodes[n]);
+        }
+        if (line->nodes.size() < 2) {
+            delete line;
+            continue;
+        }
+        line->move = movable(parseTemplateOptions(parts[1]));
+        line->sortNodes();
+        lines->append(line);
+    }
+}
+
 } // namespace
 
 QHash<QString, QVariant> parseTemplateOptions(const QString& text)
@@ -117,45 +165,8 @@ bool readCollageTemplate(CollageTemplate* t, const QString& path)
     t->setRect(rect);
 
     QList<CollageTemplateNode*>& nodes = t->nodes();
-    const QLocale c = QLocale::c();
-    for (const QString& value : qAsConst(nodeLines)) {
-        const QStringList parts = value.split(QLatin1Char(':'), Qt::KeepEmptyParts);
-        if (parts.size() < 2)
-            continue;
-        const QStringList xy = parts[0].split(QLatin1Char(','), Qt::SkipEmptyParts);
-        if (xy.size() < 2)
-            continue;
-        bool okX = false, okY = false;
-        const double x = c.toDouble(xy[0].trimmed(), &okX);
-        const double y = c.toDouble(xy[1].trimmed(), &okY);
-        if (!okX || !okY || !std::isfinite(x) || !std::isfinite(y) || std::fabs(x) > MaxCoordinate
-            || std::fabs(y) > MaxCoordinate)
-            continue;
-        nodes.append(new CollageTemplateNode(x + rect.left(), y + rect.top(), movable(parseTemplateOptions(parts[1]))));
-    }
-
-    QList<CollageTemplateLine*>& lines = t->lines();
-    for (const QString& value : qAsConst(lineLines)) {
-        const QStringList parts = value.split(QLatin1Char(':'), Qt::KeepEmptyParts);
-        if (parts.size() < 2)
-            continue;
-        const QStringList indices = parts[0].split(QLatin1Char(','), Qt::KeepEmptyParts);
-        if (indices.size() < 2)
-            continue;
-        auto* line = new CollageTemplateLine;
-        for (const QString& s : indices) {
-            const int n = nodeIndex(s.trimmed(), nodes.size());
-            if (n >= 0)
-                line->nodes.append(nodes[n]);
-        }
-        if (line->nodes.size() < 2) {
-            delete line;
-            continue;
-        }
-        line->move = movable(parseTemplateOptions(parts[1]));
-        line->sortNodes();
-        lines.append(line);
-    }
+    appendNodes(nodeLines, rect.topLeft(), &nodes);
+    appendLines(lineLines, nodes, &t->lines());
 
     for (CollageTemplateNode* node : qAsConst(nodes)) {
         const QList<CollageTemplateLine*> inside = t->linesAt(node, CollageTemplate::InteriorLines);
@@ -258,45 +269,8 @@ bool readCollageTemplateMap(CollageTemplate* t, const QVariantMap& map)
         return false;
 
     QList<CollageTemplateNode*>& nodes = t->nodes();
-    const QLocale c = QLocale::c();
-    for (const QString& entry : nodeEntries) {
-        const QStringList parts = entry.split(QLatin1Char(':'), Qt::KeepEmptyParts);
-        if (parts.size() < 2)
-            continue;
-        const QStringList xy = parts[0].split(QLatin1Char(','), Qt::SkipEmptyParts);
-        if (xy.size() < 2)
-            continue;
-        bool okX = false, okY = false;
-        const double x = c.toDouble(xy[0].trimmed(), &okX);
-        const double y = c.toDouble(xy[1].trimmed(), &okY);
-        if (!okX || !okY || !std::isfinite(x) || !std::isfinite(y) || std::fabs(x) > MaxCoordinate
-            || std::fabs(y) > MaxCoordinate)
-            continue;
-        nodes.append(new CollageTemplateNode(x, y, movable(parseTemplateOptions(parts[1]))));
-    }
-
-    QList<CollageTemplateLine*>& lines = t->lines();
-    for (const QString& entry : lineEntries) {
-        const QStringList parts = entry.split(QLatin1Char(':'), Qt::KeepEmptyParts);
-        if (parts.size() < 2)
-            continue;
-        const QStringList indices = parts[0].split(QLatin1Char(','), Qt::KeepEmptyParts);
-        if (indices.size() < 2)
-            continue;
-        auto* line = new CollageTemplateLine;
-        for (const QString& s : indices) {
-            const int n = nodeIndex(s.trimmed(), nodes.size());
-            if (n >= 0)
-                line->nodes.append(nodes[n]);
-        }
-        if (line->nodes.size() < 2) {
-            delete line;
-            continue;
-        }
-        line->move = movable(parseTemplateOptions(parts[1]));
-        line->sortNodes();
-        lines.append(line);
-    }
+    appendNodes(nodeEntries, QPointF(), &nodes);
+    appendLines(lineEntries, nodes, &t->lines());
 
     const QVariantList regionData = map.value(QStringLiteral("regionData")).toList();
     QList<CollageTemplateRegion*>& regions = t->regions();

@@ -1,5 +1,6 @@
 #include "editor/decor/EditorFrameGenerator.h"
 
+#include "editor/core/WorkerThread.h"
 #include "editor/scene/decoration/EditorFrameEngine.h"
 
 #include <QMutexLocker>
@@ -8,26 +9,16 @@
 EditorFrameGenerator::EditorFrameGenerator(QObject* parent)
     : QObject(parent)
 {
-    m_thread = new QThread;
     m_worker = new EditorFrameGenerator_Worker;
-    m_worker->moveToThread(m_thread);
+    m_thread = WorkerThread::adopt(m_worker);
     connect(this, &EditorFrameGenerator::finished, m_thread, &QThread::quit);
-    connect(m_thread, &QThread::finished, m_thread, &QObject::deleteLater);
     connect(this, &EditorFrameGenerator::processRequested, m_worker, &EditorFrameGenerator_Worker::process);
     connect(m_worker, &EditorFrameGenerator_Worker::processed, this, &EditorFrameGenerator::onWorkerProcessed);
 }
 
 EditorFrameGenerator::~EditorFrameGenerator()
 {
-    if (m_thread->isRunning()) {
-        emit finished();
-        m_thread->wait();
-        delete m_worker;
-        // The thread deletes itself through its finished() connection.
-    } else {
-        delete m_worker;
-        delete m_thread;
-    }
+    WorkerThread::stop(m_thread, m_worker);
 }
 
 void EditorFrameGenerator::process(const QString& frameFile, const QRectF& imageRect)

@@ -1,5 +1,6 @@
 #include "scene/decoration/DropShadowGenerator.h"
 
+#include "editor/core/WorkerThread.h"
 #include "editor/filter/ImageUtil.h"
 
 #include <QMutexLocker>
@@ -16,27 +17,16 @@ DropShadowGenerator::DropShadowGenerator(QObject* parent)
     : QObject(parent)
 {
     qRegisterMetaType<QPainterPath>("QPainterPath");
-    m_thread = new QThread;
     m_worker = new DropShadowGenerator_Worker;
-    m_worker->moveToThread(m_thread);
+    m_thread = WorkerThread::adopt(m_worker);
     connect(this, &DropShadowGenerator::finished, m_thread, &QThread::quit);
-    connect(m_thread, &QThread::finished, m_thread, &QObject::deleteLater);
     connect(m_worker, &DropShadowGenerator_Worker::processed, this, &DropShadowGenerator::onWorkerProcessed);
     connect(this, &DropShadowGenerator::processRequested, m_worker, &DropShadowGenerator_Worker::process);
 }
 
 DropShadowGenerator::~DropShadowGenerator()
 {
-    if (m_thread->isRunning()) {
-        // The running computation ends first: its result is then dropped with the worker.
-        emit finished();
-        m_thread->wait();
-        delete m_worker;
-        // The thread deletes itself through its finished() connection.
-    } else {
-        delete m_worker;
-        delete m_thread;
-    }
+    WorkerThread::stop(m_thread, m_worker);
 }
 
 QImage DropShadowGenerator::makeShadowImage(const QRectF& rect, int radius, const QColor& color, const QImage& image,

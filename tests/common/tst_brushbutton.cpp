@@ -16,7 +16,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -100,15 +99,9 @@ int runChild(const QString& output, const QString& folder)
         return 4;
     const QRect area(list->mapToGlobal(QPoint(0, 0)), list->size());
     TestSupport::writeCellNote(output, area, ThumbColour);
-    QElapsedTimer timer;
-    timer.start();
-    QImage shot;
-    while (timer.elapsed() < 10000) {
-        QTest::qWait(50);
-        shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-        if (TestSupport::pixelsNear(shot, area, ThumbColour, 12) > area.width() * area.height() / 10)
-            break;
-    }
+    QImage shot = TestSupport::grabScreenUntil([&](const QImage& image) {
+        return TestSupport::pixelsNear(image, area, ThumbColour, 12) > area.width() * area.height() / 10;
+    });
     // The texture picker's face shows the chosen texture's thumbnail above the popup.
     const QRect face(fill->textureButton()->mapToGlobal(QPoint(4, 4)), fill->textureButton()->size() - QSize(8, 8));
     if (TestSupport::pixelsNear(shot, face, ThumbColour, 12) < face.width() * face.height() / 2)

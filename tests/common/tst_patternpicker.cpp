@@ -19,7 +19,6 @@
 #include <QButtonGroup>
 #include <QDialogButtonBox>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QPainter>
 #include <QPointer>
 #include <QScreen>
@@ -160,15 +159,9 @@ int runChild(const QString& output, const QString& folder)
     const QRect area(list->mapToGlobal(QPoint(0, 0)), list->size());
     TestSupport::writeCellNote(output, area, PatternColour);
     // Cells are rendered on the loader's thread; wait until the list shows them.
-    QElapsedTimer timer;
-    timer.start();
-    QImage shot;
-    while (timer.elapsed() < 10000) {
-        QTest::qWait(50);
-        shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-        if (TestSupport::pixelsNear(shot, area, PatternColour, 12) > area.width() * area.height() / 10)
-            break;
-    }
+    QImage shot = TestSupport::grabScreenUntil([&](const QImage& image) {
+        return TestSupport::pixelsNear(image, area, PatternColour, 12) > area.width() * area.height() / 10;
+    });
     return shot.save(output, "PNG") ? 0 : 1;
 }
 

@@ -15,7 +15,6 @@
 #include "editor/shell/pages/EditorPropertyBox.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -89,15 +88,9 @@ int runChild(const QString& output)
     if (page->resultImage().pixel(100, 50) != lit.rgb())
         return 5;
     TestSupport::writeCellNote(output, cell, lit);
-    QElapsedTimer timer;
-    timer.start();
-    QImage shot;
-    while (timer.elapsed() < 10000) {
-        QTest::qWait(50);
-        shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-        if (TestSupport::pixelsNear(shot, cell, lit, 12) > cell.width() * cell.height() / 2)
-            break;
-    }
+    QImage shot = TestSupport::grabScreenUntil([&](const QImage& image) {
+        return TestSupport::pixelsNear(image, cell, lit, 12) > cell.width() * cell.height() / 2;
+    });
     return shot.save(output, "PNG") ? 0 : 1;
 }
 

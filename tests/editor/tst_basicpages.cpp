@@ -16,7 +16,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QElapsedTimer>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QMenu>
@@ -97,16 +96,10 @@ int runChild(const QString& output)
     // The balanced preview is drawn in the view, a little away from the magnifier.
     const QRgb balanced = page->previewResultImage().pixel(200, 150);
     const QRect previewArea(viewport->mapToGlobal(viewPointOf(editor.area, 190, 140)), QSize(10, 10));
-    QElapsedTimer timer;
-    timer.start();
-    QImage shot;
-    while (timer.elapsed() < 10000) {
-        QTest::qWait(50);
-        shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-        if (TestSupport::pixelsNear(shot, cell, picked, 2) > cell.width() * cell.height() / 4 &&
-            TestSupport::pixelsNear(shot, previewArea, QColor(balanced), 2) > 50)
-            break;
-    }
+    QImage shot = TestSupport::grabScreenUntil([&](const QImage& image) {
+        return TestSupport::pixelsNear(image, cell, picked, 2) > cell.width() * cell.height() / 4 &&
+               TestSupport::pixelsNear(image, previewArea, QColor(balanced), 2) > 50;
+    });
     if (TestSupport::pixelsNear(shot, previewArea, QColor(balanced), 2) <= 50)
         return 7;
     return shot.save(output, "PNG") ? 0 : 1;

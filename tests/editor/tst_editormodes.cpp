@@ -28,7 +28,6 @@
 #include "editor/shell/panels/EditorPanel.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QScreen>
@@ -628,14 +627,7 @@ static int runChild(const QString& folder)
             p.addObject(QSize(160, 160), QPointF(0, 0));
             p.layer()->clearSelection();
         }
-        QImage shot;
-        QElapsedTimer timer;
-        timer.start();
-        do {
-            QTest::qWait(50);
-            shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-        } while (TestSupport::pixelsNear(shot, QRect(220, 180, 150, 80), QColor(PhotoColour), 12) < 10000 &&
-                 timer.elapsed() < 10000);
+        QImage shot = TestSupport::grabScreenUntil(QRect(220, 180, 150, 80), QColor(PhotoColour), 12, 10000);
         if (!shot.save(folder + QLatin1Char('/') + QLatin1String(ModeShots[mode])))
             return 1;
     }

@@ -11,7 +11,6 @@
 #include "editor/color/FilterHighlightShadowWorker.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -101,15 +100,9 @@ int runChild(const QString& output)
     const QRect cell(viewport->mapToGlobal(QPoint(0, 0)), viewport->size());
     const int v = expectedGrey(64, 50, 50);
     TestSupport::writeCellNote(output, cell, QColor(v, v, v));
-    QElapsedTimer timer;
-    timer.start();
-    QImage shot;
-    while (timer.elapsed() < 10000) {
-        QTest::qWait(50);
-        shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-        if (TestSupport::pixelsNear(shot, cell, QColor(v, v, v), 2) > 5000)
-            break;
-    }
+    QImage shot = TestSupport::grabScreenUntil([&](const QImage& image) {
+        return TestSupport::pixelsNear(image, cell, QColor(v, v, v), 2) > 5000;
+    });
     return shot.save(output, "PNG") ? 0 : 1;
 }
 

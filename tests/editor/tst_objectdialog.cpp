@@ -28,7 +28,6 @@
 #include "image/Holder.h"
 
 #include <QAction>
-#include <QElapsedTimer>
 #include <QScreen>
 #include <QApplication>
 #include <QFileDialog>
@@ -625,8 +624,8 @@ private slots:
         ini.close();
         QImage thumb(8, 8, QImage::Format_ARGB32);
         thumb.fill(Qt::white);
-        for (const QString& name : {"free/Basic-02-t.png", "free/basic-01-t.png", "zud/Frame-05-t.png",
-                                    "free/frame-09-t.png", "free/other-01-t.png"})
+        for (const char* name : {"free/Basic-02-t.png", "free/basic-01-t.png", "zud/Frame-05-t.png",
+                                   "free/frame-09-t.png", "free/other-01-t.png"})
             QVERIFY(thumb.save(root + "/" + name));
         setExternalResourcePath(dir.path());
         EditorObjectGlassPropFrame frame(QString(), nullptr);
@@ -1083,14 +1082,7 @@ static int runChild(const QString& output)
     rig.dialog->move(0, 0);
     if (!QTest::qWaitForWindowExposed(rig.dialog.get()))
         return 1;
-    QImage shot;
-    QElapsedTimer timer;
-    timer.start();
-    do {
-        QCoreApplication::processEvents();
-        shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-    } while (TestSupport::pixelsNear(shot, QRect(0, 0, 400, 400), QColor(0, 255, 0), 10) < 3000 &&
-             timer.elapsed() < 10000);
+    QImage shot = TestSupport::grabScreenUntil(QRect(0, 0, 400, 400), QColor(0, 255, 0), 10, 3000);
     return shot.save(output) ? 0 : 1;
 }
 

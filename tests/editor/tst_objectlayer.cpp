@@ -20,7 +20,6 @@
 #include "image/Holder.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QGraphicsRectItem>
 #include <QGraphicsSceneMouseEvent>
 #include <QPainter>
@@ -790,14 +789,7 @@ static int runChild(const QString& output)
     if (!QTest::qWaitForWindowExposed(&view))
         return 1;
     // Grab until the shape shows: the first frames may come before the scene was painted.
-    QImage shot;
-    QElapsedTimer timer;
-    timer.start();
-    do {
-        QCoreApplication::processEvents();
-        shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-    } while (TestSupport::pixelsNear(shot, QRect(140, 280, 40, 40), QColor(0, 0, 255), 10) < 1000 &&
-             timer.elapsed() < 10000);
+    QImage shot = TestSupport::grabScreenUntil(QRect(140, 280, 40, 40), QColor(0, 0, 255), 10, 1000);
     return shot.save(output) ? 0 : 1;
 }
 

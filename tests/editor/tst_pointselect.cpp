@@ -105,15 +105,9 @@ int runChild(const QString& output)
     QWidget* viewport = frame->view()->viewport();
     const QRect cell(viewport->mapToGlobal(QPoint(0, 0)), viewport->size());
     TestSupport::writeCellNote(output, cell, PhotoColour);
-    QElapsedTimer timer;
-    timer.start();
-    QImage shot;
-    while (timer.elapsed() < 10000) {
-        QTest::qWait(50);
-        shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-        if (TestSupport::pixelsNear(shot, cell, PhotoColour, 12) > cell.width() * cell.height() / 4)
-            break;
-    }
+    QImage shot = TestSupport::grabScreenUntil([&](const QImage& image) {
+        return TestSupport::pixelsNear(image, cell, PhotoColour, 12) > cell.width() * cell.height() / 4;
+    });
     return shot.save(output, "PNG") ? 0 : 1;
 }
 

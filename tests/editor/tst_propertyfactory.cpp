@@ -13,7 +13,6 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -75,15 +74,9 @@ int runChild(const QString& output)
         return 4;
     const QRect bar(page->titleBar()->mapToGlobal(QPoint(0, 0)), page->titleBar()->size());
     TestSupport::writeCellNote(output, bar, TitleColour);
-    QElapsedTimer timer;
-    timer.start();
-    QImage shot;
-    while (timer.elapsed() < 10000) {
-        QTest::qWait(50);
-        shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-        if (TestSupport::pixelsNear(shot, bar, TitleColour, 12) > bar.width() * bar.height() / 2)
-            break;
-    }
+    QImage shot = TestSupport::grabScreenUntil([&](const QImage& image) {
+        return TestSupport::pixelsNear(image, bar, TitleColour, 12) > bar.width() * bar.height() / 2;
+    });
     return shot.save(output, "PNG") ? 0 : 1;
 }
 

@@ -8,7 +8,6 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QScreen>
 #include <QButtonGroup>
 #include <QSignalSpy>
@@ -242,14 +241,7 @@ static int runChild(const QString& output)
     popup.move(0, 0);
     if (!QTest::qWaitForWindowExposed(&popup))
         return 1;
-    QImage shot;
-    QElapsedTimer timer;
-    timer.start();
-    do {
-        QCoreApplication::processEvents();
-        shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-    } while (TestSupport::pixelsNear(shot, QRect(0, 0, 500, 300), QColor(255, 0, 0), 20) < 3000 &&
-             timer.elapsed() < 10000);
+    QImage shot = TestSupport::grabScreenUntil(QRect(0, 0, 500, 300), QColor(255, 0, 0), 20, 3000);
     return shot.save(output) ? 0 : 1;
 }
 

@@ -29,7 +29,6 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QElapsedTimer>
 #include <QScreen>
 #include <QDoubleSpinBox>
 #include <QMimeData>
@@ -186,15 +185,9 @@ int runChild(const QString& action, const QString& output)
     if (!TestSupport::writeCellNote(output, widgetRect, drawnColour)
         || !TestSupport::writeCellNote(output + ".photo", photoRect, filtered))
         return 5;
-    QImage shot;
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < 10000) {
-        QTest::qWait(50);
-        shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-        if (TestSupport::pixelsNear(shot, photoRect, filtered, 12) > 800)
-            break;
-    }
+    QImage shot = TestSupport::grabScreenUntil([&](const QImage& image) {
+        return TestSupport::pixelsNear(image, photoRect, filtered, 12) > 800;
+    });
     return shot.save(output, "PNG") ? 0 : 1;
 }
 

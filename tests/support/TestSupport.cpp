@@ -7,6 +7,10 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTest>
 #include <QLineEdit>
 #include <QPointer>
 #include <QProcess>
@@ -72,6 +76,24 @@ int pixelsNear(const QImage& image, const QRect& area, const QColor& colour, int
         }
     }
     return n;
+}
+
+QImage grabScreenUntil(const std::function<bool(const QImage&)>& shown)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QImage shot;
+    do {
+        QTest::qWait(50);
+        shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    } while (!shown(shot) && timer.elapsed() < 10000);
+    return shot;
+}
+
+QImage grabScreenUntil(const QRect& area, const QColor& colour, int tolerance, int count)
+{
+    return grabScreenUntil(
+        [&](const QImage& shot) { return pixelsNear(shot, area, colour, tolerance) >= count; });
 }
 
 bool writeCellNote(const QString& shotPath, const QRect& cell, const QColor& fill)

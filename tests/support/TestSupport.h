@@ -40,6 +40,12 @@ int distinctColours(const QImage& image, int step);
 // How many pixels inside area are within tolerance (per channel) of colour.
 int pixelsNear(const QImage& image, const QRect& area, const QColor& colour, int tolerance);
 
+// Grabs the whole screen every 50 ms until shown(shot) holds or ten seconds have passed, and
+// returns the last shot: the first frames may come before a window has been painted.
+QImage grabScreenUntil(const std::function<bool(const QImage&)>& shown);
+// The same until at least count pixels of area are within tolerance of colour.
+QImage grabScreenUntil(const QRect& area, const QColor& colour, int tolerance, int count);
+
 // A screenshot's side file: the screen rectangle of a thumbnail cell and the colour its picture
 // is filled with, written by the child that takes the shot and read by the test that checks it.
 bool writeCellNote(const QString& shotPath, const QRect& cell, const QColor& fill);

@@ -119,6 +119,16 @@ QImage FilterHDRWorker::processHdrStage(const QImage& source, const QVariantMap&
     const int width = u.width(), height = u.height();
     // Rows of a 4-byte image are packed, so the buffer is the image's own bits.
     filter.processBuffer(u.bits(), width, height, from, to);
+    // The tables work on the stored bytes; a translucent pixel must not come out brighter than its
+    // alpha, or the premultiplied image is invalid.
+    for (int y = 0; y < height; ++y) {
+        auto* p = reinterpret_cast<QRgb*>(u.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            const int a = qAlpha(p[x]);
+            if (a < 255)
+                p[x] = qRgba(std::min(qRed(p[x]), a), std::min(qGreen(p[x]), a), std::min(qBlue(p[x]), a), a);
+        }
+    }
     return u;
 }
 

@@ -88,6 +88,7 @@ private slots:
     void brightnessCurve();
     void badParameters_data();
     void badParameters();
+    void translucentPixelsStayValid();
     void presetLevels();
     void presetBatchCombo();
     void resetCacheRunsEverythingAgain();
@@ -438,6 +439,20 @@ void TestHdrFilter::badParameters()
     const QImage b = run.run(worker, src, limited);
     QVERIFY(!a.isNull());
     QCOMPARE(a, b);
+}
+
+void TestHdrFilter::translucentPixelsStayValid()
+{
+    QImage src(24, 16, QImage::Format_ARGB32);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 24; ++x)
+            src.setPixel(x, y, qRgba(x * 10, 255 - y * 12, 90, x < 12 ? 60 : 255));
+    FilterHDRWorker worker;
+    RecordedRun run;
+    const QImage out = run.run(worker, src, hdrMap(100, 10, 0, 0));
+    QCOMPARE(out.format(), QImage::Format_ARGB32_Premultiplied);
+    QVERIFY(channelsWithinAlpha(out));
+    QCOMPARE(qAlpha(out.pixel(3, 3)), 60);
 }
 
 void TestHdrFilter::presetLevels()

@@ -2,7 +2,11 @@
 #include "PropertyPageSupport.h"
 #include "TestSupport.h"
 
+#include "common/graphics/GraphicsView.h"
 #include "common/shell/AppLog.h"
+#include "common/shell/CoLanguage.h"
+#include "common/shell/Resources.h"
+#include "common/shell/Themes.h"
 #include "common/widgets/CoSlider.h"
 #include "common/widgets/CoSliderBox.h"
 #include "editor/hdr/EditorPropertyHDR.h"
@@ -10,6 +14,10 @@
 #include "editor/shell/pages/EditorPropertyBox.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QScreen>
+#include <QTemporaryDir>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QSignalSpy>
@@ -40,6 +48,44 @@ struct TestingMode {
     bool was;
 };
 
+const char* const ChildSwitch = "--under-xvfb";
+
+// The page open on a uniform purple photo: the look turns it into one other colour, which the
+// screen must show in the middle of the view.
+int runChild(const QString& output)
+{
+    setExternalResourcePath(TestSupport::sourceDir() + "/resources");
+    selectTheme("basic");
+    EditorPropertyWidget::setScreenSizeOverride(QSize(1000, 800));
+    const QRgb purple = qRgb(200, 0, 200);
+    PageEditor editor(filledPhoto(QSize(200, 100), purple));
+    editor.host.show();
+    if (!QTest::qWaitForWindowExposed(&editor.host))
+        return 3;
+    EditorPropertyHDR* page = openPage(editor);
+    if (!page)
+        return 2;
+    if (!QTest::qWaitFor([&]() { return settled(page); }, 30000))
+        return 4;
+    const QColor look = QColor(page->previewResultImage().pixel(100, 50));
+    if (look.rgb() == purple || page->previewResultImage().pixel(10, 10) != look.rgb())
+        return 5;
+    QWidget* viewport = editor.area->view()->viewport();
+    const QPoint centre = viewport->mapToGlobal(viewport->rect().center());
+    const QRect cell(centre - QPoint(40, 20), QSize(80, 40));
+    TestSupport::writeCellNote(output, cell, look);
+    QElapsedTimer timer;
+    timer.start();
+    QImage shot;
+    while (timer.elapsed() < 10000) {
+        QTest::qWait(50);
+        shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+        if (TestSupport::pixelsNear(shot, cell, look, 12) > cell.width() * cell.height() / 2)
+            break;
+    }
+    return shot.save(output, "PNG") ? 0 : 1;
+}
+
 } // namespace
 
 class TestHdrPage : public QObject {
@@ -54,6 +100,10 @@ private slots:
     void testingModeBuildsOperatorControls();
     void rangeText_data();
     void rangeText();
+    void screenshot();
+
+private:
+    QTemporaryDir m_dir;
 };
 
 void TestHdrPage::controlsAndDefaults()
@@ -152,7 +202,8 @@ void TestHdrPage::presetsMenuChecksTheMatchingLevel()
             continue;
         if (action->isChecked())
             checked << action->text();
-        if (action->text() == QStringLiteral("100% (radius=30)"))
+        const ActionProperty level = actionPropertyFromAction(action);
+        if (level.value("amount").toInt() == 100 && level.value("radius").toInt() == 30)
             level4 = action;
     }
     QCOMPARE(checked, QStringList{"50% *"});
@@ -254,5 +305,26 @@ void TestHdrPage::rangeText()
     QCOMPARE(int(box.slider()->stops().size()), stops);
 }
 
-QTEST_MAIN(TestHdrPage)
+void TestHdrPage::screenshot()
+{
+    if (!TestSupport::hasXvfb())
+        QSKIP("xvfb-run is not installed");
+    const QString output = TestSupport::screenshotPath(QStringLiteral("hdr-page.png"), m_dir.path());
+    QVERIFY(TestSupport::runUnderXvfb(QStringLiteral("1000x800x24"), {QString::fromLatin1(ChildSwitch), output}));
+    QVERIFY(!QImage(output).isNull());
+    const QString problem = TestSupport::checkCellShowsPicture(output);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+}
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    ActionProperty::registerMetaType();
+    CoLanguage::setLanguageBase(TestSupport::sourceDir() + "/resources/res");
+    CoLanguage::loadLanguage("en");
+    if (argc >= 3 && qstrcmp(argv[1], ChildSwitch) == 0)
+        return runChild(QString::fromLocal8Bit(argv[2]));
+    TestHdrPage test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_hdrpage.moc"

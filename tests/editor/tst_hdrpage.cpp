@@ -97,6 +97,8 @@ private slots:
     void applyRecordsOneEntryAndUndoRestores();
     void presetsMenuChecksTheMatchingLevel();
     void storedPropertyLoads();
+    void canceledRunRestoresControls();
+    void canceledRunWithoutChangeClosesPage();
     void testingModeBuildsOperatorControls();
     void rangeText_data();
     void rangeText();
@@ -230,6 +232,41 @@ void TestHdrPage::storedPropertyLoads()
     QCOMPARE(page->vibranceBox()->value(), 0.0);
     QCOMPARE(page->brightnessBox()->value(), 20.0);
     QVERIFY(!page->skintonesBox()->isChecked());
+}
+
+void TestHdrPage::canceledRunRestoresControls()
+{
+    TestingMode mode(false);
+    PageEditor editor(generatedPicture(160, 120, 9));
+    editor.host.show();
+    EditorPropertyHDR* page = openPage(editor);
+    QTRY_VERIFY_WITH_TIMEOUT(settled(page), 20000);
+    page->amountBox()->setValue(80);
+    QTRY_VERIFY_WITH_TIMEOUT(settled(page) && page->runsInFlight() == 0, 20000);
+    page->amountBox()->blockSignals(true);
+    page->amountBox()->setValue(20);
+    page->vibranceBox()->blockSignals(true);
+    page->vibranceBox()->setValue(10);
+    page->amountBox()->blockSignals(false);
+    page->vibranceBox()->blockSignals(false);
+    // The result of a canceled run: the controls go back to the last previewed values.
+    page->processFinished(QImage(), page->buildActionProperty(true), 1);
+    QCOMPARE(page->amountBox()->value(), 80.0);
+    QCOMPARE(page->vibranceBox()->value(), 50.0);
+    QVERIFY(page->isActive());
+}
+
+void TestHdrPage::canceledRunWithoutChangeClosesPage()
+{
+    TestingMode mode(false);
+    PageEditor editor(generatedPicture(160, 120, 10));
+    editor.host.show();
+    EditorPropertyHDR* page = openPage(editor);
+    QTRY_VERIFY_WITH_TIMEOUT(settled(page), 20000);
+    QVERIFY(page->isActive());
+    page->processFinished(QImage(), page->buildActionProperty(true), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(!page->isActive(), 5000);
+    QCOMPARE(page->amountBox()->value(), 50.0);
 }
 
 void TestHdrPage::testingModeBuildsOperatorControls()

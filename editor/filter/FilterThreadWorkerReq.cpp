@@ -12,6 +12,18 @@ void FilterThreadWorkerReq::setImages(const QImage& source, QImage& destination)
     dstBytesPerLine = destination.bytesPerLine();
 }
 
+void FilterThreadWorkerReq::setSourceImage(const QImage& source)
+{
+    srcBits = source.constBits();
+    srcWidth = source.width();
+    srcHeight = source.height();
+    srcBytesPerLine = source.bytesPerLine();
+    dstBits = nullptr;
+    dstWidth = 0;
+    dstHeight = 0;
+    dstBytesPerLine = 0;
+}
+
 int FilterThreadWorkerReq::resetBands(int threads, int count, int from, int to)
 {
     bands.clear();

@@ -26,6 +26,8 @@ struct FilterThreadWorkerReq {
 
     // The destination is detached here, so its pixels are the ones the kernels write.
     void setImages(const QImage& source, QImage& destination);
+    // Source geometry only, read-only bits; the destination stays empty.
+    void setSourceImage(const QImage& source);
     // Clears the bands and returns the items per band; sets bandCount as the splitters do.
     int resetBands(int threads, int count, int progressFrom, int progressTo);
 };

@@ -55,6 +55,7 @@
 #include "kernels/RotateKernels.h"
 #include "kernels/ScaleKernels.h"
 #include "kernels/StretchKernels.h"
+#include "editor/kernels/HdrKernels.h"
 #include "editor/kernels/NewsprintKernels.h"
 #include "editor/kernels/StainedGlassKernels.h"
 #include "kernels/TonemapKernels.h"
@@ -223,6 +224,9 @@ const KernelRow kKernelTable[] = {
         {"ScaleUpLanczos", kernelScaleUpLanczos, false},
         {"HistogramRGB", kernelHistogramRGB, false},
         {"StretchRGB", kernelStretchRGB, false},
+        {"HDRMean", kernelHDRMean, false},
+        {"HDRBlur", kernelHDRBlur, false},
+        {"HDRLookup", kernelHDRLookup, false},
         {"AbSumOfLab", kernelAbSumOfLab, false},
         {"AWBwithLab", kernelAWBwithLab, false},
         {"AWBwithGrayworld", kernelAWBwithGrayworld, false},

@@ -210,7 +210,7 @@ void TestFilterProcessor::holderDefaults()
 void TestFilterProcessor::registryTable()
 {
     FilterThreadWorker registry(nullptr);
-    QCOMPARE(registry.kernelCount(), 156);
+    QCOMPARE(registry.kernelCount(), 159);
     const QHash<QString, bool> flags = registry.gpuFlags();
     int gpu = 0;
     for (bool f : flags)

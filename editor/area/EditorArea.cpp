@@ -12,7 +12,7 @@
 #include "scene/grid/EditorGridItem.h"
 #include "common/pickers/CoColorMagnifier.h"
 #include "editor/brush/EditorBrushControlItem.h"
-#include "editor/brush/EditorMaskItem.h"
+#include "editor/mask/EditorMaskItem.h"
 #include "editor/objects/EditorObjectControlItem.h"
 #include "editor/shell/bars/EditorBottomFrame.h"
 #include "editor/shell/bars/EditorTopFrame.h"

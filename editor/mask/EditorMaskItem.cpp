@@ -120,11 +120,12 @@ void EditorMaskItem::setActive(bool on, const QSize& size)
         return;
     if (on) {
         if (m_view) {
+            // The cursor is taken before pan mode goes off, which resets it.
+            m_savedCursor = m_view->viewport()->cursor();
             m_savedGraphicsEvent = m_view->graphicsEvent();
             m_view->setGraphicsEvent(this);
             m_savedPanMode = m_view->isPanMode();
             m_view->setPanMode(false);
-            m_savedCursor = m_view->viewport()->cursor();
         }
         // Pages without a rectangle of their own mask the picture at the scene's origin.
         if (m_maskRect.isEmpty())

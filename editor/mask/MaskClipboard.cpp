@@ -5,6 +5,7 @@
 #include "editor/mask/EditorMaskItem.h"
 #include "editor/project/ProjectReader.h"
 #include "editor/project/ProjectWriter.h"
+#include "image/project/ProjectImage.h"
 
 #include <QMimeData>
 
@@ -17,6 +18,8 @@ constexpr int kVersion = 421;
 // Clipboard data comes from other programs: a mask container is never larger than this, so a
 // stream declaring more is refused before anything is decoded.
 constexpr qsizetype kMaxDataBytes = qsizetype(256) * 1024 * 1024;
+// A mask bitmap larger than this is no photo's mask; a small entry must not decode into one.
+constexpr qint64 kMaxMaskPixels = qint64(150) * 1000 * 1000;
 
 void putOnClipboard(QWidget* window, const QVariantMap& mask)
 {
@@ -39,6 +42,11 @@ bool readMaskClipboardData(const QByteArray& data, QVariantMap* mask)
         return false;
     ProjectReader reader;
     reader.readFromData(data);
+    for (auto it = reader.entries().constBegin(); it != reader.entries().constEnd(); ++it) {
+        const QSize stated = IMG::imageSizeFromBytes(it.value());
+        if (stated.isValid() && qint64(stated.width()) * stated.height() > kMaxMaskPixels)
+            return false;
+    }
     QVariantMap json;
     if (!reader.readJson(kEntry, json))
         return false;

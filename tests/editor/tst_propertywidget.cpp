@@ -4,7 +4,7 @@
 #include "common/widgets/CoIconButton.h"
 #include "common/widgets/CoScrollArea.h"
 #include "common/pickers/CoColorMagnifier.h"
-#include "editor/brush/EditorMaskControlFrame.h"
+#include "editor/mask/EditorMaskControlFrame.h"
 #include "editor/core/HistoryManager.h"
 #include "editor/scene/EditorImageItem.h"
 #include "editor/scene/GraphicsImageCompareItem.h"

@@ -4,6 +4,12 @@
 #include "editor/mask/EditorMaskContext.h"
 #include "editor/mask/EditorMaskCursorItem.h"
 #include "editor/mask/EditorMaskItem.h"
+#include "editor/mask/MaskClipboard.h"
+#include "editor/project/ProjectWriter.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
 
 #include <QGraphicsScene>
 #include <QGraphicsSceneMouseEvent>
@@ -82,6 +88,9 @@ private slots:
     void compareDrawsNothing();
     void deactivationRestoresTheView();
     void thumbnailIsDarkRed();
+    void clipboardCopyAndPaste();
+    void pasteIgnoresForeignData_data();
+    void pasteIgnoresForeignData();
 };
 
 void TestMaskItem::clickPaintsOneSoftDab()
@@ -242,6 +251,68 @@ void TestMaskItem::thumbnailIsDarkRed()
     QCOMPARE(thumb.pixel(20, 10), qRgb(145, 16, 16));
     rig.item->clear();
     QCOMPARE(qAlpha(rig.item->renderThumbnail(QSize(40, 20)).pixel(20, 10)), 0);
+}
+
+void TestMaskItem::clipboardCopyAndPaste()
+{
+    QImage opaque(30, 20, QImage::Format_ARGB32_Premultiplied);
+    opaque.fill(Qt::white);
+    copyMaskToClipboard(nullptr, opaque, true);
+    const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
+    QVERIFY(mime);
+    QCOMPARE(mime->formats(), QStringList{QString::fromLatin1(MimeMask)});
+    QVERIFY(canPasteMask());
+    Rig rig;
+    rig.item->fill();
+    QSignalSpy loaded(rig.item, &EditorMaskItem::maskLoaded);
+    rig.item->pasteMask();
+    QCOMPARE(loaded.count(), 1);
+    QCOMPARE(rig.item->brushMode(), 1);
+    // The inverted opaque picture is an all-zero mask, fitted into the 200 x 200 square as the
+    // band of rows 33..166; the rows beyond keep their values.
+    QCOMPARE(rig.mask(100, 100), 0);
+    QCOMPARE(rig.mask(100, 40), 0);
+    QCOMPARE(rig.mask(100, 190), 255);
+
+    // The item's own shape mask goes round through the clipboard as well.
+    rig.item->setBrushMode(0);
+    rig.item->context()->setShapeParameters({{"mode", 1}, {"rect", QRectF(0, 0, 200, 200)}});
+    copyItemMaskToClipboard(nullptr, rig.item);
+    Rig other;
+    other.item->pasteMask();
+    QCOMPARE(other.item->brushMode(), 0);
+    QCOMPARE(other.item->context()->shapeParameters().value("rect").toRectF(), QRectF(0, 0, 200, 200));
+}
+
+void TestMaskItem::pasteIgnoresForeignData_data()
+{
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<bool>("asMask");
+    ProjectWriter writer;
+    writer.addJson("dmxmask.json", {{"version", 420}, {"mask", QVariantMap{{"mode", "shape"}}}});
+    QTest::newRow("version 420") << writer.toData() << true;
+    QTest::newRow("empty data") << QByteArray() << true;
+    QTest::newRow("not a container") << QByteArray("mask") << true;
+    QTest::newRow("text only") << QByteArray("mask") << false;
+}
+
+void TestMaskItem::pasteIgnoresForeignData()
+{
+    QFETCH(QByteArray, data);
+    QFETCH(bool, asMask);
+    auto* mime = new QMimeData;
+    if (asMask)
+        mime->setData(QString::fromLatin1(MimeMask), data);
+    else
+        mime->setText(QString::fromLatin1(data));
+    QGuiApplication::clipboard()->setMimeData(mime);
+    Rig rig;
+    rig.item->fill();
+    QSignalSpy loaded(rig.item, &EditorMaskItem::maskLoaded);
+    rig.item->pasteMask();
+    QCOMPARE(loaded.count(), 0);
+    QCOMPARE(rig.mask(100, 100), 255);
+    QCOMPARE(rig.item->brushMode(), 1);
 }
 
 QTEST_MAIN(TestMaskItem)

@@ -462,6 +462,7 @@ void EditorArea::setImage(const QImage& image, int direction)
     if (direction == 0 || sizeChanged) {
         m_imageItem->setImage(image);
         m_objectItem->setImageRect(m_imageItem->mapRectToScene(m_imageItem->imageRect()));
+        m_maskItem->setRect(m_imageItem->mapRectToScene(m_imageItem->imageRect()));
         m_gridItem->setRect(m_imageItem->mapRectToScene(m_imageItem->boundingRect()));
         m_gridItem->setVisible(!image.isNull());
         m_zoomSlider->setEnabled(!image.isNull());

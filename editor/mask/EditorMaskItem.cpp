@@ -145,6 +145,21 @@ void EditorMaskItem::setActive(bool on, const QSize& size)
         }
         show();
     } else {
+        // The worker still renders into the layers that the empty size releases: it ends first,
+        // and the unfinished stroke is dropped.
+        if (m_pendingRequests > 0) {
+            m_processor->cancelAndDrain(this, m_pendingRequests);
+            connect(m_processor, &FilterProcessor::processFinished, this, &EditorMaskItem::onProcessFinished,
+                    Qt::UniqueConnection);
+            m_pendingRequests = 0;
+        }
+        if (m_strokeActive || m_pressed) {
+            m_strokeActive = false;
+            m_pressed = false;
+            m_held.clear();
+            m_pendingPath = QPainterPath();
+            emit hideWaitingRequested();
+        }
         if (m_view) {
             m_view->setGraphicsEvent(m_savedGraphicsEvent);
             m_view->setPanMode(m_savedPanMode);

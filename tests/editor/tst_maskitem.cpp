@@ -88,6 +88,7 @@ private slots:
     void compareDrawsNothing();
     void deactivationRestoresTheView();
     void thumbnailIsDarkRed();
+    void deactivationDuringAStrokeWaitsForTheWorker();
     void clipboardCopyAndPaste();
     void pasteIgnoresForeignData_data();
     void pasteIgnoresForeignData();
@@ -251,6 +252,24 @@ void TestMaskItem::thumbnailIsDarkRed()
     QCOMPARE(thumb.pixel(20, 10), qRgb(145, 16, 16));
     rig.item->clear();
     QCOMPARE(qAlpha(rig.item->renderThumbnail(QSize(40, 20)).pixel(20, 10)), 0);
+}
+
+void TestMaskItem::deactivationDuringAStrokeWaitsForTheWorker()
+{
+    Rig rig;
+    QSignalSpy done(rig.item, &EditorMaskItem::hideWaitingRequested);
+    send(*rig.item, QEvent::GraphicsSceneMousePress, QPointF(100, 100));
+    send(*rig.item, QEvent::GraphicsSceneMouseMove, QPointF(150, 120));
+    QCOMPARE(rig.item->pendingRequests(), 1);
+    rig.item->setActive(false, QSize());
+    QCOMPARE(rig.item->pendingRequests(), 0);
+    QVERIFY(!rig.item->isStrokeActive());
+    QCOMPARE(done.count(), 1);
+    // Active again, strokes still come back.
+    rig.item->setActive(true, QSize(200, 200));
+    rig.item->context()->clear();
+    rig.stroke(QPointF(100, 100));
+    QVERIFY(rig.mask(100, 100) > 100);
 }
 
 void TestMaskItem::clipboardCopyAndPaste()

@@ -52,9 +52,8 @@ void EditorMaskContext::setSize(const QSize& size)
         m_bitmap = m_strokeLayer = m_rawStroke = m_softStroke = QImage();
     } else {
         m_bitmap = newLayer(size);
-        m_strokeLayer = newLayer(size);
-        m_rawStroke = newLayer(size);
-        m_softStroke = newLayer(size);
+        // The stroke layers are made by the first beginStroke: a blend never paints strokes.
+        m_strokeLayer = m_rawStroke = m_softStroke = QImage();
     }
     m_contentCount = 1;
 }
@@ -85,12 +84,13 @@ void EditorMaskContext::drawBitmap(const QImage& source)
     if (m_bitmap.isNull() || source.isNull())
         return;
     QImage image = source;
-    QPainter painter(&m_bitmap);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
     if (image.size() == m_bitmap.size()) {
-        painter.drawImage(0, 0, image);
+        // A plain copy: the image is shared until either side is written.
+        m_bitmap = image.format() == QImage::Format_Alpha8 ? image : image.convertToFormat(QImage::Format_Alpha8);
         return;
     }
+    QPainter painter(&m_bitmap);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
     double s = std::min(double(m_bitmap.width()) / image.width(), double(m_bitmap.height()) / image.height());
     // The final fit never samples below half scale: large bitmaps are reduced smoothly first.
     if (s < 0.5) {
@@ -192,6 +192,11 @@ double EditorMaskContext::strokeDrawRadius() const
 
 void EditorMaskContext::beginStroke()
 {
+    if (!m_size.isEmpty() && m_rawStroke.isNull()) {
+        m_strokeLayer = newLayer(m_size);
+        m_rawStroke = newLayer(m_size);
+        m_softStroke = newLayer(m_size);
+    }
     fillLayer(m_rawStroke, 0);
     fillLayer(m_strokeLayer, 0);
     m_strokePath = QPainterPath();

@@ -43,6 +43,7 @@ fuzzMaxLen() {
     working_spaces) echo 65536 ;;
     camconst) echo 65536 ;;
     brush_strokes) echo 16384 ;;
+    mask_clipboard) echo 65536 ;;
     *) echo 65536 ;;
   esac
 }

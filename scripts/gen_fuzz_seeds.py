@@ -573,6 +573,15 @@ def main():
     put("shape_map", "nan", b"\x3a" + shape(1, typed("double", "nan"), typed("double", "inf"), angle="inf"))
     put("shape_map", "other-mode", b"\x3a" + shape(9, typed("double", "16"), typed("double", "50")))
 
+    # Mask clipboard data: the stream container with "dmxmask.json".
+    def mask_entry(version, mask):
+        return project_stream({"dmxmask.json": json.dumps({"version": typed("int", version), "mask": mask}).encode()})
+    shape_mask = {"mode": typed("string", "shape"), "shapeParameters": json.loads(shape(0, typed("pointf", "4,4"), typed("pointf", "10,8")))}
+    put("mask_clipboard", "shape", mask_entry("421", shape_mask))
+    put("mask_clipboard", "brush-no-bitmap", mask_entry("421", {"mode": typed("string", "brush")}))
+    put("mask_clipboard", "version420", mask_entry("420", shape_mask))
+    put("mask_clipboard", "nan-shape", mask_entry("421", {"mode": typed("string", "shape"), "shapeParameters": json.loads(shape(1, typed("double", "nan"), typed("double", "0"), rect="0,0,0,0"))}))
+
     # Drawing-brush strokes: a selector byte (band threads, picture size), then typed JSON.
     def brush_stroke(points, **keys):
         base = {"mode": typed("int", "0"), "radius": typed("int", "9"), "spacing": typed("int", "10"),

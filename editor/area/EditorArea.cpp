@@ -12,7 +12,7 @@
 #include "scene/grid/EditorGridItem.h"
 #include "common/pickers/CoColorMagnifier.h"
 #include "editor/brush/EditorBrushControlItem.h"
-#include "editor/brush/EditorMaskItem.h"
+#include "editor/mask/EditorMaskItem.h"
 #include "editor/objects/EditorObjectControlItem.h"
 #include "editor/shell/bars/EditorBottomFrame.h"
 #include "editor/shell/bars/EditorTopFrame.h"
@@ -462,6 +462,7 @@ void EditorArea::setImage(const QImage& image, int direction)
     if (direction == 0 || sizeChanged) {
         m_imageItem->setImage(image);
         m_objectItem->setImageRect(m_imageItem->mapRectToScene(m_imageItem->imageRect()));
+        m_maskItem->setRect(m_imageItem->mapRectToScene(m_imageItem->imageRect()));
         m_gridItem->setRect(m_imageItem->mapRectToScene(m_imageItem->boundingRect()));
         m_gridItem->setVisible(!image.isNull());
         m_zoomSlider->setEnabled(!image.isNull());

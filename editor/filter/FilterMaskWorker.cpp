@@ -1,6 +1,6 @@
 #include "editor/filter/FilterMaskWorker.h"
 
-#include "editor/brush/EditorMaskContext.h"
+#include "editor/mask/EditorMaskContext.h"
 #include "editor/filter/FilterThreadWorkerReq.h"
 #include "imageworker/ImageAllocation.h"
 #include "imageworker/ImagePointer.h"
@@ -86,7 +86,7 @@ QImage FilterMaskWorker::blendThroughMask(const QImage& sourceImage, const QImag
         painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
                                QPainter::SmoothPixmapTransform);
         const QRectF whole(0, 0, source.width(), source.height());
-        context->paintMask(&painter, QSizeF(source.size()), whole, whole);
+        context->renderMask(&painter, QSizeF(source.size()), whole, whole);
     }
 
     if (onImageWorker) {

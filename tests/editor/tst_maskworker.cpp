@@ -1,6 +1,6 @@
 #include "KernelTestSupport.h"
 
-#include "editor/brush/EditorMaskContext.h"
+#include "editor/mask/EditorMaskContext.h"
 #include "editor/filter/FilterMaskWorker.h"
 #include "editor/filter/FilterProcessor.h"
 #include "imageworker/ThreadUtil.h"
@@ -329,28 +329,28 @@ void TestMaskWorker::maskContextBrushBitmap()
     QCOMPARE(context.mode(), QStringLiteral("shape"));
     // Before a size there is no mask image to draw into.
     context.setBitmap(alphaBitmap(4, 4, 200));
-    QVERIFY(context.brushMask().isNull());
+    QVERIFY(context.bitmap().isNull());
     context.setSize(QSize(8, 6));
-    QCOMPARE(context.brushMask().format(), QImage::Format_Alpha8);
-    QCOMPARE(context.brushMask().pixelColor(3, 3).alpha(), 0);
+    QCOMPARE(context.bitmap().format(), QImage::Format_Alpha8);
+    QCOMPARE(context.bitmap().pixelColor(3, 3).alpha(), 0);
     context.setBitmap(alphaBitmap(4, 3, 200));
     context.setMode("brush");
     QImage out(8, 6, QImage::Format_ARGB32_Premultiplied);
-    out.fill(0xffffffffu);
+    out.fill(0);
     {
         QPainter painter(&out);
-        context.paintMask(&painter, QSizeF(8, 6), QRectF(0, 0, 8, 6), QRectF(0, 0, 8, 6));
+        context.renderMask(&painter, QSizeF(8, 6), QRectF(0, 0, 8, 6), QRectF(0, 0, 8, 6));
     }
-    // Composition mode Source: the mask replaces what was there.
+    // Over a transparent picture the mask lands as black of its alpha.
     QCOMPARE(QString::number(px(out, 0, 0), 16), QString::number(0xc8000000u, 16));
     QCOMPARE(QString::number(px(out, 7, 5), 16), QString::number(0xc8000000u, 16));
     // Through the painter (a clip keeps the direct copy out) the same pixels come out.
     QImage painted(8, 6, QImage::Format_ARGB32_Premultiplied);
-    painted.fill(0xffffffffu);
+    painted.fill(0);
     {
         QPainter painter(&painted);
         painter.setClipRect(QRect(0, 0, 8, 6));
-        context.paintMask(&painter, QSizeF(8, 6), QRectF(0, 0, 8, 6), QRectF(0, 0, 8, 6));
+        context.renderMask(&painter, QSizeF(8, 6), QRectF(0, 0, 8, 6), QRectF(0, 0, 8, 6));
     }
     QCOMPARE(painted, out);
     // A gradient bitmap keeps its levels, on both roads.
@@ -363,15 +363,15 @@ void TestMaskWorker::maskContextBrushBitmap()
     painted.fill(0);
     {
         QPainter direct(&out);
-        context.paintMask(&direct, QSizeF(8, 6), QRectF(0, 0, 8, 6), QRectF(0, 0, 8, 6));
+        context.renderMask(&direct, QSizeF(8, 6), QRectF(0, 0, 8, 6), QRectF(0, 0, 8, 6));
         QPainter clipped(&painted);
         clipped.setClipRect(QRect(0, 0, 8, 6));
-        context.paintMask(&clipped, QSizeF(8, 6), QRectF(0, 0, 8, 6), QRectF(0, 0, 8, 6));
+        context.renderMask(&clipped, QSizeF(8, 6), QRectF(0, 0, 8, 6), QRectF(0, 0, 8, 6));
     }
     QCOMPARE(px(out, 5, 3), quint32(5 * 30 + 3) << 24);
     QCOMPARE(painted, out);
     context.setSize(QSize());
-    QVERIFY(context.brushMask().isNull());
+    QVERIFY(context.bitmap().isNull());
 }
 
 QTEST_MAIN(TestMaskWorker)

@@ -4,8 +4,10 @@
 #include "common/widgets/CoIconButton.h"
 #include "common/widgets/CoScrollArea.h"
 #include "common/pickers/CoColorMagnifier.h"
-#include "editor/brush/EditorMaskControlFrame.h"
+#include "editor/mask/EditorMaskControlFrame.h"
 #include "editor/core/HistoryManager.h"
+#include "editor/filter/FilterMaskWorker.h"
+#include "editor/filter/FilterWorkerController.h"
 #include "editor/scene/EditorImageItem.h"
 #include "editor/scene/GraphicsImageCompareItem.h"
 #include "editor/shell/pages/HistogramFrame.h"
@@ -510,7 +512,27 @@ void TestPropertyWidget::maskedApplyLimitsTheResult()
     QCOMPARE(recorded.pixel(2, 10), qRgb(90, 90, 90));
     QCOMPARE(recorded.pixel(37, 10), qRgb(40, 40, 40));
     const ActionProperty property = editor.area->historyManager()->actionList(false).at(1);
-    QCOMPARE(property.value("_mask").toMap().value("mode").toString(), QStringLiteral("brush"));
+    const QVariantMap stored = property.value("_mask").toMap();
+    QCOMPARE(stored.value("mode").toString(), QStringLiteral("brush"));
+    QCOMPARE(stored.value("size").toSize(), QSize(40, 20));
+    const QImage bitmap = stored.value("bitmapImage").value<QImage>();
+    QCOMPARE(bitmap.format(), QImage::Format_Alpha8);
+    QCOMPARE(int(bitmap.constScanLine(10)[2]), 255);
+    QCOMPARE(int(bitmap.constScanLine(10)[37]), 0);
+    // A replay of the stored map, also on a picture of another size: the source where the mask
+    // is 0, the filter where it is 255.
+    for (const QSize size : {QSize(40, 20), QSize(80, 40)}) {
+        QImage source(size, QImage::Format_ARGB32_Premultiplied);
+        source.fill(qRgb(40, 40, 40));
+        QImage filtered(size, QImage::Format_ARGB32_Premultiplied);
+        filtered.fill(qRgb(90, 90, 90));
+        FilterWorkerController controller(2);
+        FilterMaskWorker worker;
+        worker.setController(&controller);
+        const QImage replay = worker.blendThroughMask(source, filtered, stored, 0, 100, false);
+        QCOMPARE(replay.pixel(2, size.height() / 2), qRgb(90, 90, 90));
+        QCOMPARE(replay.pixel(size.width() - 3, size.height() / 2), qRgb(40, 40, 40));
+    }
     QVERIFY(!page.isActive());
     QVERIFY(!editor.host.isWaiting());
     QVERIFY(!editor.area->compareItem()->isVisible());

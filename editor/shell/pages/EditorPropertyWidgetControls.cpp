@@ -12,7 +12,7 @@
 #include "common/widgets/CompareButtonHelper.h"
 #include "common/widgets/HelpPage.h"
 #include "common/widgets/IconTools.h"
-#include "editor/brush/EditorMaskControlFrame.h"
+#include "editor/mask/EditorMaskControlFrame.h"
 #include "editor/core/HistoryManager.h"
 #include "editor/scene/EditorImageItem.h"
 #include "editor/scene/GraphicsImageCompareItem.h"

@@ -1,6 +1,6 @@
-#include "editor/brush/EditorMaskControlFrame.h"
+#include "editor/mask/EditorMaskControlFrame.h"
 
-#include "editor/brush/EditorMaskItem.h"
+#include "editor/mask/EditorMaskItem.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -40,7 +40,7 @@ void EditorMaskControlFrame::setImageSize(const QSize& size, bool on)
         m_switch->setChecked(on);
     }
     if (m_item)
-        m_item->setVisible(on && size.isValid());
+        m_item->setActive(on && size.isValid(), size);
     setVisible(size.isValid());
 }
 
@@ -65,7 +65,7 @@ void EditorMaskControlFrame::detach()
     m_bitmap = QImage();
     if (m_item) {
         m_item->clear();
-        m_item->hide();
+        m_item->setActive(false, QSize());
     }
     hide();
 }
@@ -83,6 +83,6 @@ bool EditorMaskControlFrame::handleShortcut(const QKeySequence&)
 void EditorMaskControlFrame::onSwitchToggled(bool on)
 {
     if (m_item)
-        m_item->setVisible(on);
+        m_item->setActive(on && m_size.isValid(), m_size);
     emit stateChanged(on);
 }

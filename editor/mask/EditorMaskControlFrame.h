@@ -9,7 +9,7 @@ class EditorMaskItem;
 class QCheckBox;
 class QKeySequence;
 
-// The mask controls inside a filter page: an enable switch that shows or hides the work
+// The mask controls inside a filter page: an enable switch that activates or deactivates the work
 // area's mask item. The brush and shape tools are not part of this form yet.
 class EditorMaskControlFrame : public QFrame {
     Q_OBJECT

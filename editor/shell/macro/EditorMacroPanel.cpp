@@ -388,7 +388,7 @@ void EditorMacroPanel::onProcessFinished(QImage image, ActionProperty actionProp
         result.processingTime = actionProperty.processingTime();
         m_results.append(result);
     }
-    if (!isClosing() && processNextStep())
+    if (processNextStep())
         return;
     endRun();
 }

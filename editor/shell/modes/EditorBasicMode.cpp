@@ -43,6 +43,8 @@
 #include "editor/shell/panels/EditorPanel.h"
 #include "editor/shell/panels/EditorRotatePanel.h"
 #include "editor/shell/macro/EditorMacroPanel.h"
+#include "editor/shell/macro/EditorMacroSaveDialog.h"
+#include "editor/page/EditorWidget.h"
 #include "editor/decor/EditorDecorationPanel.h"
 #include "editor/distort/EditorCutPanel.h"
 #include "editor/distort/EditorStretchPanel.h"
@@ -779,8 +781,21 @@ void EditorBasicMode::onMenuSelected(QString id, QString actionName)
 
 void EditorBasicMode::onMenuSelected(QString id, QVariantMap params)
 {
-    if (id == QLatin1String("Macro"))
-        openPanel(id, QString(), ActionProperty(QStringLiteral("Macro"), params));
+    if (id == QLatin1String("SaveMacro")) {
+        auto* dialog = new EditorMacroSaveDialog(area(), m_imageName, this);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->open();
+        return;
+    }
+    if (id != QLatin1String("Macro"))
+        return;
+    // A macro chosen by its file is read by the page, which hands back its content here.
+    if (!params.contains(QStringLiteral("filter")) && params.contains(QStringLiteral("path"))) {
+        if (auto* page = area() ? qobject_cast<EditorWidget*>(area()->page()) : nullptr)
+            page->loadMacro(params.value(QStringLiteral("path")).toString());
+        return;
+    }
+    openPanel(id, QString(), ActionProperty(QStringLiteral("Macro"), params));
 }
 
 void EditorBasicMode::onMenuSelected(QString id, ActionProperty actionProperty, bool keepRedoHistory)

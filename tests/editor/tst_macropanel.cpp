@@ -1,5 +1,8 @@
 // The macro player over macro files written by the editor's own writer, and the basic mode's
 // panels: which panel an action opens and what its end records.
+#include "common/shell/Resources.h"
+#include "common/shell/Themes.h"
+#include "common/graphics/GraphicsView.h"
 #include "common/widgets/CoIconButton.h"
 #include "common/widgets/CoWaitingWidget.h"
 #include "common/widgets/CoSliderBox.h"
@@ -21,7 +24,10 @@
 #include "editor/shell/sidemenu/EditorSideFrame.h"
 #include "image/Image.h"
 
+#include "TestSupport.h"
+
 #include <QCheckBox>
+#include <QScreen>
 #include <QShortcut>
 #include <QSignalSpy>
 #include <QtTest>
@@ -99,9 +105,39 @@ QVariantMap macroFile(const QString& folder, const QList<ActionProperty>& steps,
     return readMacroMap(&reader);
 }
 
-QImage flipped(const QImage& image)
+const char* const ChildSwitch = "--under-xvfb";
+
+// The macro player on a real X server after a preview run of a negative: the preview in the
+// middle of its view shows the inverted colour.
+int runChild(const QString& folder, const QString& output)
 {
-    return image.mirrored(true, false);
+    setExternalResourcePath(TestSupport::sourceDir() + "/resources");
+    selectTheme("basic");
+    QImage image(300, 200, QImage::Format_ARGB32_Premultiplied);
+    image.fill(QColor(200, 90, 40));
+    Page f(image);
+    if (!QTest::qWaitForWindowExposed(&f.page))
+        return 3;
+    EditorMacroPanel* panel = f.play(macroFile(folder, {negative(), flip()}));
+    if (!panel)
+        return 4;
+    panel->previewButton()->click();
+    if (!QTest::qWaitFor([&]() { return panel->isDone() && !panel->isBusy(); }, 10000))
+        return 5;
+    const QColor colour(55, 165, 215);
+    QWidget* viewport = panel->view()->viewport();
+    const QRect cell(viewport->mapToGlobal(viewport->rect().center() - QPoint(20, 20)), QSize(40, 40));
+    TestSupport::writeCellNote(output, cell, colour);
+    QImage shot;
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 10000) {
+        QTest::qWait(50);
+        shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+        if (TestSupport::pixelsNear(shot, cell, colour, 3) > cell.width() * cell.height() / 2)
+            break;
+    }
+    return shot.save(output, "PNG") ? 0 : 1;
 }
 
 } // namespace
@@ -122,6 +158,7 @@ private slots:
     void warpRecordsTransform();
     void filmShowsTheSamePanelEveryTime();
     void objectLayerHidesWhileAPanelShows();
+    void screenshot();
 
 private:
     QTemporaryDir m_dir;
@@ -369,5 +406,27 @@ void TestMacroPanel::objectLayerHidesWhileAPanelShows()
     QTRY_VERIFY(layer->isVisible());
 }
 
-QTEST_MAIN(TestMacroPanel)
+void TestMacroPanel::screenshot()
+{
+    if (!TestSupport::hasXvfb())
+        QSKIP("xvfb-run is not installed");
+    const QString output = TestSupport::screenshotPath(QStringLiteral("macro-player.png"), m_dir.path());
+    QVERIFY(TestSupport::runUnderXvfb(QStringLiteral("1100x850x24"),
+                                      {QString::fromLatin1(ChildSwitch), m_dir.path(), output}));
+    QVERIFY(!QImage(output).isNull());
+    const QString problem = TestSupport::checkCellShowsPicture(output);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+}
+
+int main(int argc, char** argv)
+{
+    if (argc >= 4 && qstrcmp(argv[1], ChildSwitch) == 0) {
+        QApplication app(argc, argv);
+        ActionProperty::registerMetaType();
+        return runChild(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    }
+    QApplication app(argc, argv);
+    TestMacroPanel test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_macropanel.moc"

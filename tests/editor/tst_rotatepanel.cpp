@@ -3,13 +3,18 @@
 #include "common/pickers/BackgroundBrushButton.h"
 #include "common/pickers/CoBrush.h"
 #include "common/shell/CoConfigStore.h"
+#include "common/shell/Resources.h"
+#include "common/shell/Themes.h"
 #include "common/widgets/CoIconButton.h"
 #include "common/widgets/CoSliderBox.h"
 #include "editor/scene/EditorImageItem.h"
 #include "editor/shell/panels/EditorRotatePanel.h"
 #include "editor/shell/panels/EditorRotatePreviewWidget.h"
 
+#include "TestSupport.h"
+
 #include <QCheckBox>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -69,6 +74,36 @@ void dragAround(QWidget* widget, double fromDegrees, double sweep)
 }
 
 const QString kBackgroundKey = QStringLiteral("Editor/Filter.TransformBack");
+const char* const ChildSwitch = "--under-xvfb";
+
+// The rotate panel on a real X server, its preview turned by 10 degrees: the middle of the
+// preview shows the photo's colour.
+int runChild(const QString& output)
+{
+    setExternalResourcePath(TestSupport::sourceDir() + "/resources");
+    selectTheme("basic");
+    const QColor colour(200, 90, 40);
+    Fixture f(photo(300, 200));
+    auto panel = f.open<EditorRotatePanel>(ActionProperty("Rotate", {{"angle", 10}, {"keepOriginalSize", true}}));
+    if (!QTest::qWaitForWindowExposed(&f.host))
+        return 3;
+    if (!QTest::qWaitFor([&]() { return panel->preview()->image().size() == QSize(300, 200) && !panel->isBusy(); },
+                         10000))
+        return 4;
+    const QRect target = panel->preview()->targetRect();
+    const QRect cell(panel->preview()->mapToGlobal(target.center() - QPoint(20, 20)), QSize(40, 40));
+    TestSupport::writeCellNote(output, cell, colour);
+    QImage shot;
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 10000) {
+        QTest::qWait(50);
+        shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+        if (TestSupport::pixelsNear(shot, cell, colour, 3) > cell.width() * cell.height() / 2)
+            break;
+    }
+    return shot.save(output, "PNG") ? 0 : 1;
+}
 
 } // namespace
 
@@ -88,6 +123,10 @@ private slots:
     void largePhotoIsPreviewedOnAScaledCopy();
     void initialActionIsShownAndPreviewed();
     void backgroundFillIsStoredOnCancel();
+    void screenshot();
+
+private:
+    QTemporaryDir m_dir;
 };
 
 void TestRotatePanel::initTestCase()
@@ -268,5 +307,26 @@ void TestRotatePanel::backgroundFillIsStoredOnCancel()
     next->reject();
 }
 
-QTEST_MAIN(TestRotatePanel)
+void TestRotatePanel::screenshot()
+{
+    if (!TestSupport::hasXvfb())
+        QSKIP("xvfb-run is not installed");
+    const QString output = TestSupport::screenshotPath(QStringLiteral("rotate-panel.png"), m_dir.path());
+    QVERIFY(TestSupport::runUnderXvfb(QStringLiteral("1000x800x24"), {QString::fromLatin1(ChildSwitch), output}));
+    QVERIFY(!QImage(output).isNull());
+    const QString problem = TestSupport::checkCellShowsPicture(output);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+}
+
+int main(int argc, char** argv)
+{
+    if (argc >= 3 && qstrcmp(argv[1], ChildSwitch) == 0) {
+        QApplication app(argc, argv);
+        ActionProperty::registerMetaType();
+        return runChild(QString::fromLocal8Bit(argv[2]));
+    }
+    QApplication app(argc, argv);
+    TestRotatePanel test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_rotatepanel.moc"

@@ -13,6 +13,7 @@ class DropHintLabel;
 class EditorObjectControlItem;
 class EditorPropertyWidget;
 class HistoryAction;
+class QCheckBox;
 class QGroupBox;
 
 // Plays a macro on the photo: a checkable row per step and for the recorded decoration and

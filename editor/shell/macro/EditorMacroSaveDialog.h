@@ -9,6 +9,7 @@
 class CoWaitingWidget;
 class EditorArea;
 class EditorSaver;
+class QCheckBox;
 class QDialogButtonBox;
 class QVBoxLayout;
 

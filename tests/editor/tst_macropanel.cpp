@@ -9,6 +9,7 @@
 #include "editor/area/EditorArea.h"
 #include "editor/core/HistoryManager.h"
 #include "editor/document/EditorDocument.h"
+#include "editor/decor/EditorDecorationPanel.h"
 #include "editor/film/EditorFilmPanel.h"
 #include "editor/macro/MacroFile.h"
 #include "editor/objects/EditorObjectControlItem.h"
@@ -158,6 +159,7 @@ private slots:
     void warpRecordsTransform();
     void filmShowsTheSamePanelEveryTime();
     void objectLayerHidesWhileAPanelShows();
+    void decorationChangeKeepsPixelsAndUndoRestores();
     void screenshot();
 
 private:
@@ -404,6 +406,30 @@ void TestMacroPanel::objectLayerHidesWhileAPanelShows()
     QVERIFY(!layer->isVisible());
     panel->reject();
     QTRY_VERIFY(layer->isVisible());
+}
+
+void TestMacroPanel::decorationChangeKeepsPixelsAndUndoRestores()
+{
+    Page f;
+    const QImage before = f.photo();
+    const int entries = f.history()->count();
+    QCOMPARE(f.area()->imageItem()->decorationMode(), 0);
+    f.mode()->frameButton()->click();
+    auto* panel = qobject_cast<EditorDecorationPanel*>(EditorPanel::visiblePanel());
+    QVERIFY(panel);
+    QCOMPARE(panel->command(), QStringLiteral("change"));
+    panel->decorationItem()->setDecorationMode(2);
+    panel->accept();
+    QTRY_COMPARE(f.history()->count(), entries + 1);
+    const ActionProperty last = f.history()->actionList(false).last();
+    QCOMPARE(last.name(), QStringLiteral("Decoration"));
+    QCOMPARE(last.value("cmd").toString(), QStringLiteral("change"));
+    QCOMPARE(last.text(), QCoreApplication::translate("EditorBasicMode", "decoration/shapes"));
+    QCOMPARE(f.area()->imageItem()->decorationMode(), 2);
+    QCOMPARE(f.photo(), before);
+    f.history()->undo();
+    QTRY_COMPARE(f.area()->imageItem()->decorationMode(), 0);
+    QCOMPARE(f.photo(), before);
 }
 
 void TestMacroPanel::screenshot()

@@ -957,6 +957,12 @@ void EditorBasicMode::openPanel(const QString& id, const QString& actionName, co
         panel->setProperty("_actionName", actionName);
     if (!reusable && id != QLatin1String("Macro"))
         panel->setInitialActionProperty(defined);
+    // Panels exclude each other and the side menu.
+    for (EditorPanel* other : EditorPanel::panels()) {
+        if (other != panel && other->isVisible())
+            other->reject();
+    }
+    showSideMenu(false);
     panel->setImageItem(work->imageItem());
     if (!reusable) {
         if (auto* film = qobject_cast<EditorFilmPanel*>(panel))

@@ -148,6 +148,7 @@ class TestMacroPanel : public QObject {
 private slots:
     void initTestCase();
     void rowsPerStepAndIncludeRows();
+    void macroChosenByFileOpensThePlayer();
     void sharesFollowRecordedTimes();
     void okRunsCheckedStepsAndRecordsEach();
     void nothingCheckedAcceptsAtOnce();
@@ -198,6 +199,19 @@ void TestMacroPanel::rowsPerStepAndIncludeRows()
         QVERIFY(!box->isChecked());
         QVERIFY(!box->isEnabledTo(panel));
     }
+    panel->reject();
+}
+
+void TestMacroPanel::macroChosenByFileOpensThePlayer()
+{
+    Page f;
+    QVERIFY(!macroFile(m_dir.path(), {flip(), negative()}).isEmpty());
+    emit f.area()->sideFrame()->menuSelected(QStringLiteral("Macro"),
+                                             QVariantMap{{"path", m_dir.filePath("test.dmxmcr")}});
+    QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<EditorMacroPanel*>(EditorPanel::visiblePanel()), 10000);
+    auto* panel = qobject_cast<EditorMacroPanel*>(EditorPanel::visiblePanel());
+    QCOMPARE(panel->steps().size(), 2);
+    QCOMPARE(panel->steps().at(1).macroId(), QStringLiteral("BASIC_Negative"));
     panel->reject();
 }
 

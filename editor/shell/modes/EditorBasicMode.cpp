@@ -17,12 +17,18 @@
 #include "editor/color/FilterHighlightShadowWorker.h"
 #include "editor/color/FilterVibranceWorker.h"
 #include "editor/core/HistoryManager.h"
+#include "editor/decor/EditorDecorationPanel.h"
+#include "editor/distort/EditorCutPanel.h"
+#include "editor/distort/EditorStretchPanel.h"
+#include "editor/distort/EditorTransformPanel.h"
+#include "editor/distort/EditorWarpPanel.h"
 #include "editor/distort/FilterCutWorker.h"
 #include "editor/distort/FilterResizeWorker.h"
 #include "editor/distort/FilterStretchWorker.h"
 #include "editor/distort/FilterTransformWorker.h"
 #include "editor/distort/FilterTrimWorker.h"
 #include "editor/document/EditorDocument.h"
+#include "editor/film/EditorFilmPanel.h"
 #include "editor/film/FilterFilmWorker.h"
 #include "editor/filter/FilterBloomWorker.h"
 #include "editor/filter/FilterBlurWorker.h"
@@ -36,28 +42,19 @@
 #include "editor/filter/FilterVignetteWorker.h"
 #include "editor/filter/FilterWorkerSet.h"
 #include "editor/filter/Lut3D.h"
+#include "editor/lines/EditorColorPanel.h"
+#include "editor/objects/EditorObjectControlItem.h"
 #include "editor/scene/EditorImageItem.h"
 #include "editor/shell/bars/EditorTopFrame.h"
+#include "editor/shell/macro/EditorMacroPanel.h"
+#include "editor/shell/macro/EditorMacroSaveDialog.h"
 #include "editor/shell/macro/MacroFilterContainer.h"
 #include "editor/shell/pages/EditorPropertyBox.h"
 #include "editor/shell/panels/EditorPanel.h"
 #include "editor/shell/panels/EditorRotatePanel.h"
-#include "editor/shell/macro/EditorMacroPanel.h"
-#include "editor/shell/macro/EditorMacroSaveDialog.h"
-#include "editor/page/EditorWidget.h"
-#include "editor/decor/EditorDecorationPanel.h"
-#include "editor/distort/EditorCutPanel.h"
-#include "editor/distort/EditorStretchPanel.h"
-#include "editor/distort/EditorTransformPanel.h"
-#include "editor/distort/EditorWarpPanel.h"
-#include "editor/film/EditorFilmPanel.h"
-#include "editor/lines/EditorColorPanel.h"
-#include "editor/objects/EditorObjectControlItem.h"
+#include "editor/shell/sidemenu/EditorSideFrame.h"
 #include "editor/threed/Editor3DCurlPanel.h"
 #include "editor/threed/Editor3DPanel.h"
-#include <QStyleOptionGraphicsItem>
-#include <memory>
-#include "editor/shell/sidemenu/EditorSideFrame.h"
 #include "editor/threed/Filter3DWorker.h"
 #include "image/Image.h"
 #include "imageworker/ImagePointer.h"
@@ -77,6 +74,8 @@
 #include <QPropertyAnimation>
 #include <QShortcut>
 #include <QStyleOptionGraphicsItem>
+
+#include <memory>
 
 namespace {
 
@@ -791,8 +790,9 @@ void EditorBasicMode::onMenuSelected(QString id, QVariantMap params)
         return;
     // A macro chosen by its file is read by the page, which hands back its content here.
     if (!params.contains(QStringLiteral("filter")) && params.contains(QStringLiteral("path"))) {
-        if (auto* page = area() ? qobject_cast<EditorWidget*>(area()->page()) : nullptr)
-            page->loadMacro(params.value(QStringLiteral("path")).toString());
+        QObject* page = area() ? area()->page() : nullptr;
+        if (page && page->metaObject()->indexOfMethod("loadMacro(QString)") >= 0)
+            QMetaObject::invokeMethod(page, "loadMacro", Q_ARG(QString, params.value(QStringLiteral("path")).toString()));
         return;
     }
     openPanel(id, QString(), ActionProperty(QStringLiteral("Macro"), params));

@@ -14,6 +14,7 @@ fuzzMaxLen() {
     gradient_data) echo 4096 ;;
     gradient_favorites) echo 16384 ;;
     image_bytes) echo 32768 ;;
+    image_sizes) echo 16384 ;;
     image_file) echo 32768 ;;
     instance_message) echo 262144 ;;
     json_file) echo 262144 ;;

@@ -741,6 +741,8 @@ def main():
     ratios = "# ratios\n16,9 =\n3,2 = Classic\n2.35,1=\n 4 , 3 = Four \n1,2,3 = no\n=4,3\n0,1 = Zero\n-4,3 = neg\n1e9,1 =\n5,4 = Groß\n".encode()
     put("crop_ratios", "page", b"\x00" + ratios)
     put("crop_ratios", "quick", b"\x03" + ratios)
+    sizes = "# sizes\n1920,1080 =\n1920,1080 = Full HD\\t16:9\n0,0 = separator\n,=separator\n6000,100 = wide\n=x\n5000,5000 = max\n5001,5000 = over\n1,2,3 = three\n".encode()
+    put("image_sizes", "presets", sizes)
     put("language_file", "replace", lang + b"\n" * (len(lang) % 2))
     put("language_file", "merge", lang + b"\n" * (1 - len(lang) % 2))
     defines = b"[Common]\nTHEME_PREFIX=dark-\nBG=#202020\nFG=@Common/BG\nwin-SIZE=12px\n"

@@ -1,4 +1,5 @@
 #include "page/EditorWidget.h"
+#include "editor/shell/dialogs/EditorCreateNewDialog.h"
 
 #include "ImageFormat.h"
 #include "Loader.h"
@@ -213,8 +214,17 @@ void EditorWidget::runModeCommand(const QVariantMap& command)
 
 void EditorWidget::createImage()
 {
-    // The new-image dialog comes with the editor shell; until then the drop hint's "New" link
-    // lands here and changes nothing, so nothing is asked either.
+    // A new picture replaces the open one: unsaved edits are offered for saving first.
+    if (!confirmSave(false, nullptr))
+        return;
+    auto* dialog = new EditorCreateNewDialog(this);
+    dialog->setModal(true);
+    connect(dialog, &QDialog::finished, this, [this, dialog](int result) {
+        if (result == QDialog::Accepted)
+            m_document->openImage(QString(), QStringLiteral("noname.png"), dialog->createImage());
+        dialog->deleteLater();
+    });
+    dialog->show();
 }
 
 void EditorWidget::createImageFromClipboard()

@@ -17,12 +17,18 @@
 #include "editor/color/FilterHighlightShadowWorker.h"
 #include "editor/color/FilterVibranceWorker.h"
 #include "editor/core/HistoryManager.h"
+#include "editor/decor/EditorDecorationPanel.h"
+#include "editor/distort/EditorCutPanel.h"
+#include "editor/distort/EditorStretchPanel.h"
+#include "editor/distort/EditorTransformPanel.h"
+#include "editor/distort/EditorWarpPanel.h"
 #include "editor/distort/FilterCutWorker.h"
 #include "editor/distort/FilterResizeWorker.h"
 #include "editor/distort/FilterStretchWorker.h"
 #include "editor/distort/FilterTransformWorker.h"
 #include "editor/distort/FilterTrimWorker.h"
 #include "editor/document/EditorDocument.h"
+#include "editor/film/EditorFilmPanel.h"
 #include "editor/film/FilterFilmWorker.h"
 #include "editor/filter/FilterBloomWorker.h"
 #include "editor/filter/FilterBlurWorker.h"
@@ -36,12 +42,19 @@
 #include "editor/filter/FilterVignetteWorker.h"
 #include "editor/filter/FilterWorkerSet.h"
 #include "editor/filter/Lut3D.h"
+#include "editor/lines/EditorColorPanel.h"
+#include "editor/objects/EditorObjectControlItem.h"
 #include "editor/scene/EditorImageItem.h"
 #include "editor/shell/bars/EditorTopFrame.h"
+#include "editor/shell/macro/EditorMacroPanel.h"
+#include "editor/shell/macro/EditorMacroSaveDialog.h"
 #include "editor/shell/macro/MacroFilterContainer.h"
 #include "editor/shell/pages/EditorPropertyBox.h"
 #include "editor/shell/panels/EditorPanel.h"
+#include "editor/shell/panels/EditorRotatePanel.h"
 #include "editor/shell/sidemenu/EditorSideFrame.h"
+#include "editor/threed/Editor3DCurlPanel.h"
+#include "editor/threed/Editor3DPanel.h"
 #include "editor/threed/Filter3DWorker.h"
 #include "image/Image.h"
 #include "imageworker/ImagePointer.h"
@@ -61,6 +74,8 @@
 #include <QPropertyAnimation>
 #include <QShortcut>
 #include <QStyleOptionGraphicsItem>
+
+#include <memory>
 
 namespace {
 
@@ -394,9 +409,6 @@ void EditorBasicMode::onButtonClicked()
     hidePropertyWidget();
     showSideMenu(false);
     dispatchAction(id, QString(), ActionProperty());
-    // Until the docked panels exist the button has nothing to show as open.
-    if (!own)
-        button->setChecked(false);
 }
 
 // ---- navigation and shortcuts ----
@@ -546,25 +558,140 @@ void EditorBasicMode::imageOpened()
 
 void EditorBasicMode::onPanelFinished(bool accepted)
 {
-    Q_UNUSED(accepted);
     auto* panel = qobject_cast<EditorPanel*>(sender());
-    if (panel && panel->property("_panelReopen").toBool()) {
+    if (!panel)
+        return;
+    const QString id = panel->property("_id").toString();
+    const QString text = panel->property("_actionName").toString();
+    struct TransformEntry {
+        const char* id;
+        const char* name;
+        const char* text;
+    };
+    static const TransformEntry transforms[] = {
+        {"Rotate", "Rotate", QT_TRANSLATE_NOOP("EditorBasicMode", "rotate/rotate")},
+        {"Straighten", "Straighten", QT_TRANSLATE_NOOP("EditorBasicMode", "rotate/straighten")},
+        {"Stretch", "Stretch", QT_TRANSLATE_NOOP("EditorBasicMode", "filter/stretch")},
+        {"Cut", "Cut", QT_TRANSLATE_NOOP("EditorBasicMode", "filter/scissor")},
+        {"Transform", "Transform", QT_TRANSLATE_NOOP("EditorBasicMode", "filter/transform")},
+        {"Warp", "Transform", QT_TRANSLATE_NOOP("EditorBasicMode", "filter/warp")},
+        {"3DObject", "3D", QT_TRANSLATE_NOOP("EditorBasicMode", "filter/3dobject")},
+        {"3DPlane", "3D", QT_TRANSLATE_NOOP("EditorBasicMode", "filter/3dplane")},
+    };
+    for (const TransformEntry& entry : transforms) {
+        if (id != QLatin1String(entry.id))
+            continue;
+        if (accepted) {
+            ActionProperty action = panel->actionProperty();
+            action.setName(QString::fromLatin1(entry.name));
+            action.setText(tr(entry.text));
+            action.setId(id);
+            action.setMacroId(QStringLiteral("BASIC_") + id);
+            runAction(currentImage(), ActionProperty(action));
+        } else if (area()) {
+            area()->historyManager()->setKeepRedoHistory(false);
+        }
+        panel->deleteLater();
+        return;
+    }
+    if (id == QLatin1String("Macro")) {
+        if (accepted) {
+            if (auto* macro = qobject_cast<EditorMacroPanel*>(panel))
+                macro->applyToEditor();
+        }
+        panel->deleteLater();
+        return;
+    }
+    if (id == QLatin1String("Film") || id == QLatin1String("Light")) {
+        if (accepted) {
+            if (auto* film = qobject_cast<EditorFilmPanel*>(panel))
+                film->setLayerEdited(true);
+            ActionProperty action = panel->actionProperty();
+            if (!action.parameters().isEmpty()) {
+                action.setName(QStringLiteral("Film"));
+                action.setMacroId(QStringLiteral("BASIC_") + id);
+                action.setId(id);
+                runAction(currentImage(), action);
+            }
+        }
+    } else if (id == QLatin1String("Decoration")) {
+        if (accepted) {
+            if (auto* decoration = qobject_cast<EditorDecorationPanel*>(panel))
+                applyDecoration(decoration);
+        }
+    } else if (id == QLatin1String("ColorPanel")) {
+        if (accepted) {
+            ActionProperty action = panel->actionProperty();
+            if (!action.parameters().isEmpty()) {
+                action.setName(QStringLiteral("3DlutManager"));
+                action.setText(text);
+                action.setId(QStringLiteral("ColorPanel"));
+                runAction(currentImage(), action);
+            }
+        }
+        panel->deleteLater();
+        showSideMenuIfNoPanel();
+        return;
+    } else {
+        return;
+    }
+    if (panel->property("_panelReopen").toBool()) {
         panel->setProperty("_panelReopen", false);
         panel->showPanel();
-        return;
     }
     showSideMenuIfNoPanel();
 }
 
+void EditorBasicMode::applyDecoration(EditorDecorationPanel* panel)
+{
+    EditorImageItem* item = imageItem();
+    if (!item || !panel->decorationItem())
+        return;
+    const QString command = panel->command();
+    if (command == QLatin1String("change")) {
+        item->setState(panel->decorationItem()->state(), true);
+        ActionProperty action(QStringLiteral("Decoration"), {{QStringLiteral("cmd"), QStringLiteral("change")}});
+        const int mode = item->decorationMode();
+        action.setText(mode == 3 ? tr("decoration/frames") : mode == 2 ? tr("decoration/shapes")
+                                                                         : tr("decoration/borders"));
+        addHistory(currentImage(), action, 0, false);
+    } else if (command == QLatin1String("merge")) {
+        item->setState(panel->decorationItem()->state(), true);
+        std::unique_ptr<EditorImageItem> copy(item->clone(true));
+        const QRectF bounds = copy->boundingRect();
+        QImage merged(bounds.size().toSize(), QImage::Format_ARGB32_Premultiplied);
+        if (merged.isNull())
+            return;
+        merged.fill(Qt::transparent);
+        {
+            QPainter painter(&merged);
+            painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+            painter.translate(-bounds.topLeft());
+            QStyleOptionGraphicsItem option;
+            copy->paint(&painter, &option, nullptr);
+        }
+        const QRectF photo(QPointF(0, 0), QSizeF(currentImage().size()));
+        const QPointF offset = photo.center() - bounds.center();
+        const QVariant prev = item->state();
+        item->setDecorationMode(0);
+        if (area() && area()->objectItem()) {
+            area()->objectItem()->translateObjects(offset);
+            area()->objectItem()->saveState();
+        }
+        ActionProperty action(QStringLiteral("Decoration"),
+                              {{QStringLiteral("cmd"), QStringLiteral("merge")}, {QStringLiteral("prevImageState"), prev}});
+        action.setText(tr("decoration/merge"));
+        addHistory(merged, action, 0, true);
+        forceShadowUpdate();
+        setImage(merged, 0);
+    }
+}
+
 void EditorBasicMode::onPanelVisibilityChanged(bool visible)
 {
-    QObject* panel = sender();
-    if (panel && panel == m_filmPanel)
-        m_filmButton->setChecked(visible);
-    else if (panel && panel == m_lightPanel)
-        m_lightButton->setChecked(visible);
-    else if (panel && panel == m_decorationPanel)
-        m_frameButton->setChecked(visible);
+    Q_UNUSED(visible);
+    // The objects would cover the panel's own preview.
+    setObjectLayerVisible(EditorPanel::visiblePanel() == nullptr);
 }
 
 // ---- commands ----
@@ -653,8 +780,22 @@ void EditorBasicMode::onMenuSelected(QString id, QString actionName)
 
 void EditorBasicMode::onMenuSelected(QString id, QVariantMap params)
 {
-    if (id == QLatin1String("Macro"))
-        openPanel(id, QString(), ActionProperty(QStringLiteral("Macro"), params));
+    if (id == QLatin1String("SaveMacro")) {
+        auto* dialog = new EditorMacroSaveDialog(area(), m_imageName, this);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->open();
+        return;
+    }
+    if (id != QLatin1String("Macro"))
+        return;
+    // A macro chosen by its file is read by the page, which hands back its content here.
+    if (!params.contains(QStringLiteral("filter")) && params.contains(QStringLiteral("path"))) {
+        QObject* page = area() ? area()->page() : nullptr;
+        if (page && page->metaObject()->indexOfMethod("loadMacro(QString)") >= 0)
+            QMetaObject::invokeMethod(page, "loadMacro", Q_ARG(QString, params.value(QStringLiteral("path")).toString()));
+        return;
+    }
+    openPanel(id, QString(), ActionProperty(QStringLiteral("Macro"), params));
 }
 
 void EditorBasicMode::onMenuSelected(QString id, ActionProperty actionProperty, bool keepRedoHistory)
@@ -744,10 +885,90 @@ void EditorBasicMode::dispatchAction(const QString& id, const QString& actionNam
 
 void EditorBasicMode::openPanel(const QString& id, const QString& actionName, const ActionProperty& defined)
 {
-    // The mode's panels are built with their own work; until then their ids open nothing.
-    Q_UNUSED(id);
-    Q_UNUSED(actionName);
-    Q_UNUSED(defined);
+    EditorArea* work = area();
+    if (!work)
+        return;
+    QWidget* page = panelHost(true);
+    QWidget* host = page ? page : static_cast<QWidget*>(work);
+    const QMargins none(0, 0, 0, 0);
+    const QMargins top = panelMargins(false);
+    const bool layerEdit = !defined.name().isEmpty() || !defined.parameters().isEmpty();
+    EditorPanel* panel = nullptr;
+    bool reusable = false;
+    QPointer<EditorPanel>* slot = nullptr;
+    CoIconButton* mirror = nullptr;
+    if (id == QLatin1String("Film") || id == QLatin1String("Light")) {
+        const int kind = id == QLatin1String("Film") ? EditorFilmPanel::Film : EditorFilmPanel::Light;
+        if (!layerEdit) {
+            slot = kind == EditorFilmPanel::Film ? &m_filmPanel : &m_lightPanel;
+            mirror = kind == EditorFilmPanel::Film ? m_filmButton : m_lightButton;
+            reusable = true;
+            if (!*slot)
+                panel = new EditorFilmPanel(kind, work, top, EditorPanel::Widget);
+        } else {
+            panel = new EditorFilmPanel(kind, host, top, EditorPanel::Float);
+        }
+    } else if (id == QLatin1String("Decoration")) {
+        slot = &m_decorationPanel;
+        mirror = m_frameButton;
+        reusable = true;
+        if (!*slot)
+            panel = new EditorDecorationPanel(work, top, EditorPanel::Widget);
+    } else if (id == QLatin1String("Rotate")) {
+        panel = new EditorRotatePanel(host, none);
+    } else if (id == QLatin1String("Straighten")) {
+        panel = new EditorStraightenPanel(host, none);
+    } else if (id == QLatin1String("Stretch")) {
+        panel = new EditorStretchPanel(host, none);
+    } else if (id == QLatin1String("Cut")) {
+        panel = new EditorCutPanel(host, none);
+    } else if (id == QLatin1String("Transform")) {
+        panel = new EditorTransformPanel(host, none);
+    } else if (id == QLatin1String("Warp")) {
+        panel = new EditorWarpPanel(host, none);
+    } else if (id == QLatin1String("3DObject")) {
+        panel = new Editor3DPanel(host, none);
+    } else if (id == QLatin1String("3DPlane")) {
+        panel = new Editor3DCurlPanel(host, none);
+    } else if (id == QLatin1String("Macro")) {
+        panel = new EditorMacroPanel(host, none);
+    } else if (id == QLatin1String("ColorPanel")) {
+        panel = new EditorColorPanel(host, top, EditorPanel::Float);
+    } else {
+        return;
+    }
+    if (panel) {
+        const bool filmOrLight = qobject_cast<EditorFilmPanel*>(panel) && reusable;
+        if (!filmOrLight)
+            panel->setEditorArea(work);
+        if (reusable) {
+            connect(panel, &EditorPanel::visibilityChanged, mirror, &QAbstractButton::setChecked);
+            *slot = panel;
+        }
+        connect(panel, &EditorPanel::finished, this, &EditorBasicMode::onPanelFinished);
+        connect(panel, &EditorPanel::visibilityChanged, this, &EditorBasicMode::onPanelVisibilityChanged);
+    } else {
+        panel = *slot;
+    }
+    panel->setProperty("_id", id);
+    if (id == QLatin1String("Macro"))
+        panel->setProperty("_actionName", defined.parameters());
+    else
+        panel->setProperty("_actionName", actionName);
+    if (!reusable && id != QLatin1String("Macro"))
+        panel->setInitialActionProperty(defined);
+    // Panels exclude each other and the side menu.
+    for (EditorPanel* other : EditorPanel::panels()) {
+        if (other != panel && other->isVisible())
+            other->reject();
+    }
+    showSideMenu(false);
+    panel->setImageItem(work->imageItem());
+    if (!reusable) {
+        if (auto* film = qobject_cast<EditorFilmPanel*>(panel))
+            film->editLayer(defined, QList<ActionProperty>());
+    }
+    panel->showPanel();
 }
 
 void EditorBasicMode::showMessage(const QString& text)

@@ -7,6 +7,7 @@
 #include <QPointer>
 
 class CoIconButton;
+class EditorDecorationPanel;
 class EditorPanel;
 class FilterMaskWorker;
 class FilterProcessor;
@@ -103,6 +104,7 @@ private:
     void presentResult(const QImage& image, const ActionProperty& action, int direction);
     void showImageName();
     void showMessage(const QString& text);
+    void applyDecoration(EditorDecorationPanel* panel);
     void openPanel(const QString& id, const QString& actionName, const ActionProperty& defined);
     void openTestImage(const QString& id);
     bool isAnyOverlayUp() const;

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "editor/shell/panels/EditorPanel.h"
+
+// Least form of the Transform panel: a title, cancel and apply; apply hands back a "Transform" action
+// with the settings it was opened with.
+class EditorTransformPanel : public EditorPanel {
+    Q_OBJECT
+public:
+    EditorTransformPanel(QWidget* host, const QMargins& margins);
+
+public slots:
+    void onProcessFinished(QImage image, ActionProperty actionProperty, int filterResult) override;
+    void onAccepted();
+
+protected:
+    void preparePanel() override {}
+};

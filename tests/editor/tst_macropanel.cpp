@@ -1,0 +1,472 @@
+// The macro player over macro files written by the editor's own writer, and the basic mode's
+// panels: which panel an action opens and what its end records.
+#include "common/shell/Resources.h"
+#include "common/shell/Themes.h"
+#include "common/graphics/GraphicsView.h"
+#include "common/widgets/CoIconButton.h"
+#include "common/widgets/CoWaitingWidget.h"
+#include "common/widgets/CoSliderBox.h"
+#include "editor/area/EditorArea.h"
+#include "editor/core/HistoryManager.h"
+#include "editor/document/EditorDocument.h"
+#include "editor/decor/EditorDecorationPanel.h"
+#include "editor/film/EditorFilmPanel.h"
+#include "editor/macro/MacroFile.h"
+#include "editor/objects/EditorObjectControlItem.h"
+#include "editor/page/EditorWidget.h"
+#include "editor/project/ProjectEntries.h"
+#include "editor/project/ProjectReader.h"
+#include "editor/project/ProjectWriter.h"
+#include "editor/scene/EditorImageItem.h"
+#include "editor/shell/bars/EditorTopFrame.h"
+#include "editor/shell/macro/EditorMacroPanel.h"
+#include "editor/shell/modes/EditorBasicMode.h"
+#include "editor/shell/panels/EditorRotatePanel.h"
+#include "editor/shell/sidemenu/EditorSideFrame.h"
+#include "image/Image.h"
+
+#include "TestSupport.h"
+
+#include <QCheckBox>
+#include <QScreen>
+#include <QShortcut>
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+
+QImage gradient(int w, int h)
+{
+    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            image.setPixel(x, y, qRgb((x * 255) / qMax(1, w - 1), (y * 255) / qMax(1, h - 1), 90));
+    return image;
+}
+
+struct Page {
+    EditorWidget page;
+    Page(const QImage& image = gradient(60, 40))
+    {
+        page.setWaitingWidget(new CoWaitingWidget(&page));
+        page.resize(1100, 800);
+        page.show();
+        page.document()->openImage(QStringLiteral("/nowhere"), QStringLiteral("photo.png"), IMG::Image(image));
+    }
+    EditorArea* area() { return page.area(); }
+    EditorBasicMode* mode() { return area()->topFrame()->basicMode(); }
+    HistoryManager* history() { return area()->historyManager(); }
+    QImage photo() { return page.document()->document().image(); }
+    void choose(const QString& id, const QString& text = QString())
+    {
+        emit area()->sideFrame()->menuSelected(id, text);
+    }
+    EditorMacroPanel* play(const QVariantMap& macro)
+    {
+        emit area()->sideFrame()->menuSelected(QStringLiteral("Macro"), macro);
+        return qobject_cast<EditorMacroPanel*>(EditorPanel::visiblePanel());
+    }
+};
+
+ActionProperty step(const QString& name, const QVariantMap& parameters, const QString& macroId, qint64 time = 0)
+{
+    ActionProperty action(name, parameters);
+    action.setMacroId(macroId);
+    action.setId(macroId.mid(6));
+    action.setText(name);
+    action.setProcessingTime(time);
+    return action;
+}
+
+ActionProperty flip(qint64 time = 0)
+{
+    return step("Flip", {{"direction", "x"}}, "BASIC_FlipH", time);
+}
+
+ActionProperty negative(qint64 time = 0)
+{
+    return step("Color", {{"mode", "Negative"}}, "BASIC_Negative", time);
+}
+
+// Writes the steps as the editor saves a macro, and reads the file back as the editor does.
+QVariantMap macroFile(const QString& folder, const QList<ActionProperty>& steps, const QSize& size = QSize(60, 40))
+{
+    IMG::Image edited(gradient(size.width(), size.height()));
+    ProjectContent content;
+    content.edited = &edited;
+    ProjectWriter writer;
+    ProjectEntries::writeMacro(&writer, content, steps, {});
+    const QString path = folder + QStringLiteral("/test.dmxmcr");
+    QString error;
+    if (!writer.writeFile(path, &error))
+        return {};
+    ProjectReader reader;
+    if (!reader.readFile(path, &error))
+        return {};
+    return readMacroMap(&reader);
+}
+
+const char* const ChildSwitch = "--under-xvfb";
+
+// The macro player on a real X server after a preview run of a negative: the preview in the
+// middle of its view shows the inverted colour.
+int runChild(const QString& folder, const QString& output)
+{
+    setExternalResourcePath(TestSupport::sourceDir() + "/resources");
+    selectTheme("basic");
+    QImage image(300, 200, QImage::Format_ARGB32_Premultiplied);
+    image.fill(QColor(200, 90, 40));
+    Page f(image);
+    if (!QTest::qWaitForWindowExposed(&f.page))
+        return 3;
+    EditorMacroPanel* panel = f.play(macroFile(folder, {negative(), flip()}));
+    if (!panel)
+        return 4;
+    panel->previewButton()->click();
+    if (!QTest::qWaitFor([&]() { return panel->isDone() && !panel->isBusy(); }, 10000))
+        return 5;
+    const QColor colour(55, 165, 215);
+    QWidget* viewport = panel->view()->viewport();
+    const QRect cell(viewport->mapToGlobal(viewport->rect().center() - QPoint(20, 20)), QSize(40, 40));
+    TestSupport::writeCellNote(output, cell, colour);
+    QImage shot;
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 10000) {
+        QTest::qWait(50);
+        shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+        if (TestSupport::pixelsNear(shot, cell, colour, 3) > cell.width() * cell.height() / 2)
+            break;
+    }
+    return shot.save(output, "PNG") ? 0 : 1;
+}
+
+} // namespace
+
+class TestMacroPanel : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void rowsPerStepAndIncludeRows();
+    void macroChosenByFileOpensThePlayer();
+    void sharesFollowRecordedTimes();
+    void okRunsCheckedStepsAndRecordsEach();
+    void nothingCheckedAcceptsAtOnce();
+    void escapeDuringRunRecordsNothing();
+    void malformedSteps_data();
+    void malformedSteps();
+    void rotateAppliedRecordsRotate();
+    void cancelledPanelRecordsNothingAndClearsKeepRedo();
+    void warpRecordsTransform();
+    void filmShowsTheSamePanelEveryTime();
+    void objectLayerHidesWhileAPanelShows();
+    void decorationChangeKeepsPixelsAndUndoRestores();
+    void screenshot();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void TestMacroPanel::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QVERIFY(m_dir.isValid());
+}
+
+void TestMacroPanel::rowsPerStepAndIncludeRows()
+{
+    Page f;
+    const QVariantMap macro =
+        macroFile(m_dir.path(), {flip(), step("Blur", {{"radius", 3}}, "Blur"), step("Nothing", {}, "NoSuchStep")});
+    QCOMPARE(macro.value("filter").toList().size(), 3);
+    EditorMacroPanel* panel = f.play(macro);
+    QVERIFY(panel);
+    QCOMPARE(panel->steps().size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        QVERIFY(panel->checkBox(QString::number(i)));
+        QVERIFY(panel->checkBox(QString::number(i))->isChecked());
+    }
+    QList<int> edits;
+    for (CoIconButton* button : panel->findChildren<CoIconButton*>()) {
+        if (button->text() == QLatin1String(" ... "))
+            edits.append(button->property("_slotIndex").toInt());
+    }
+    QCOMPARE(edits, QList<int>{1});
+    // The macro holds neither a decoration nor objects: their rows are off and disabled.
+    for (const char* key : {"decoration", "object"}) {
+        QCheckBox* box = panel->checkBox(key);
+        QVERIFY2(box, key);
+        QVERIFY(!box->isChecked());
+        QVERIFY(!box->isEnabledTo(panel));
+    }
+    panel->reject();
+}
+
+void TestMacroPanel::macroChosenByFileOpensThePlayer()
+{
+    Page f;
+    QVERIFY(!macroFile(m_dir.path(), {flip(), negative()}).isEmpty());
+    emit f.area()->sideFrame()->menuSelected(QStringLiteral("Macro"),
+                                             QVariantMap{{"path", m_dir.filePath("test.dmxmcr")}});
+    QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<EditorMacroPanel*>(EditorPanel::visiblePanel()), 10000);
+    auto* panel = qobject_cast<EditorMacroPanel*>(EditorPanel::visiblePanel());
+    QCOMPARE(panel->steps().size(), 2);
+    QCOMPARE(panel->steps().at(1).macroId(), QStringLiteral("BASIC_Negative"));
+    panel->reject();
+}
+
+void TestMacroPanel::sharesFollowRecordedTimes()
+{
+    Page f;
+    EditorMacroPanel* panel = f.play(macroFile(m_dir.path(), {flip(100), negative(300), flip(0)}));
+    QVERIFY(panel);
+    panel->previewButton()->click();
+    QTRY_VERIFY_WITH_TIMEOUT(panel->isDone(), 10000);
+    const QList<WeightedStepPlan::Step> steps = panel->plan().steps();
+    QCOMPARE(steps.size(), 3);
+    double total = 0;
+    for (const WeightedStepPlan::Step& s : steps)
+        total += s.rate;
+    const double shares[] = {1.0 / 6, 1.0 / 2, 1.0 / 3};
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(steps.at(i).name, QByteArray::number(i));
+        QVERIFY(std::abs(steps.at(i).rate / total - shares[i]) < 1e-9);
+    }
+    panel->reject();
+}
+
+void TestMacroPanel::okRunsCheckedStepsAndRecordsEach()
+{
+    const QImage source = gradient(60, 40);
+    Page f(source);
+    const int before = f.history()->count();
+    EditorMacroPanel* panel = f.play(macroFile(m_dir.path(), {flip(), negative(), flip()}));
+    QVERIFY(panel);
+    panel->checkBox("1")->setChecked(false);
+    QSignalSpy finished(panel, &EditorPanel::finished);
+    panel->applyButton()->click();
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 10000);
+    QCOMPARE(finished.at(0).at(0).toBool(), true);
+    QTRY_COMPARE(f.history()->count(), before + 2);
+    const QList<ActionProperty> actions = f.history()->actionList(false);
+    QCOMPARE(actions.last().name(), QStringLiteral("Flip"));
+    QCOMPARE(actions.at(actions.size() - 2).macroId(), QStringLiteral("BASIC_FlipH"));
+    // Flipped twice: the photo is back where it was.
+    QCOMPARE(f.photo().convertToFormat(QImage::Format_ARGB32), source.convertToFormat(QImage::Format_ARGB32));
+}
+
+void TestMacroPanel::nothingCheckedAcceptsAtOnce()
+{
+    const QImage source = gradient(60, 40);
+    Page f(source);
+    const int before = f.history()->count();
+    EditorMacroPanel* panel = f.play(macroFile(m_dir.path(), {flip(), negative()}));
+    QVERIFY(panel);
+    panel->checkBox("0")->setChecked(false);
+    panel->checkBox("1")->setChecked(false);
+    QSignalSpy finished(panel, &EditorPanel::finished);
+    panel->applyButton()->click();
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(finished.at(0).at(0).toBool(), true);
+    QCOMPARE(f.history()->count(), before);
+    QCOMPARE(f.photo().convertToFormat(QImage::Format_ARGB32), source.convertToFormat(QImage::Format_ARGB32));
+}
+
+void TestMacroPanel::escapeDuringRunRecordsNothing()
+{
+    const QImage source = gradient(300, 200);
+    Page f(source);
+    const int before = f.history()->count();
+    EditorMacroPanel* panel = f.play(macroFile(m_dir.path(), {flip(), negative(), flip(), negative()}));
+    QVERIFY(panel);
+    QSignalSpy finished(panel, &EditorPanel::finished);
+    panel->applyButton()->click();
+    // Escape, as the panel's shortcut delivers it.
+    QShortcut* escape = nullptr;
+    for (QShortcut* shortcut : panel->findChildren<QShortcut*>()) {
+        if (shortcut->key() == QKeySequence(Qt::Key_Escape))
+            escape = shortcut;
+    }
+    QVERIFY(escape);
+    emit escape->activated();
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 10000);
+    QCOMPARE(finished.at(0).at(0).toBool(), false);
+    QTest::qWait(0);
+    QCOMPARE(f.history()->count(), before);
+    QCOMPARE(f.photo().convertToFormat(QImage::Format_ARGB32), source.convertToFormat(QImage::Format_ARGB32));
+}
+
+void TestMacroPanel::malformedSteps_data()
+{
+    QTest::addColumn<QVariantMap>("entry");
+    QTest::addColumn<int>("entries");
+    QTest::addColumn<QStringList>("droppedKeys");
+    const QVariantMap flipEntry{{"action", "Flip"}, {"macroId", "BASIC_FlipH"}, {"id", "FlipH"}};
+    QVariantMap withPointers = flipEntry;
+    withPointers["parameters"] = QVariantMap{{"direction", "x"},
+                                             {"sourceImagePtr", 1234},
+                                             {"_maskSourcePtr", 5678},
+                                             {"engine", 99}};
+    QTest::newRow("pointer keys are dropped") << withPointers << 1 << QStringList{"sourceImagePtr", "_maskSourcePtr", "engine"};
+    QVariantMap noWorker{{"action", "Nothing"}, {"macroId", "NoSuchStep"}};
+    QTest::newRow("a step without a worker is skipped") << noWorker << 0 << QStringList{};
+    QVariantMap badMode{{"action", "Color"}, {"macroId", "BASIC_Negative"}, {"parameters", QVariantMap{{"mode", 42}}}};
+    QTest::newRow("unknown colour mode keeps the photo") << badMode << -1 << QStringList{};
+    QVariantMap negativeTime = flipEntry;
+    negativeTime["parameters"] = QVariantMap{{"direction", "x"}};
+    negativeTime["time"] = -500;
+    QTest::newRow("a negative time counts as none") << negativeTime << 1 << QStringList{};
+}
+
+void TestMacroPanel::malformedSteps()
+{
+    QFETCH(QVariantMap, entry);
+    QFETCH(int, entries);
+    QFETCH(QStringList, droppedKeys);
+    const QImage source = gradient(60, 40);
+    Page f(source);
+    const int before = f.history()->count();
+    EditorMacroPanel* panel = f.play({{"filter", QVariantList{entry}}});
+    QVERIFY(panel);
+    for (const QString& key : droppedKeys)
+        QVERIFY2(!panel->steps().at(0).contains(key), qPrintable(key));
+    QVERIFY(panel->steps().at(0).processingTime() >= 0);
+    QSignalSpy finished(panel, &EditorPanel::finished);
+    panel->applyButton()->click();
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 10000);
+    QTRY_VERIFY(!f.area()->isWaiting());
+    QVERIFY(!f.photo().isNull());
+    if (entries >= 0)
+        QCOMPARE(f.history()->count(), before + entries);
+    if (entries == 0)
+        QCOMPARE(f.photo().convertToFormat(QImage::Format_ARGB32), source.convertToFormat(QImage::Format_ARGB32));
+}
+
+void TestMacroPanel::rotateAppliedRecordsRotate()
+{
+    Page f;
+    const int before = f.history()->count();
+    f.choose("Rotate", "Rotate");
+    auto* panel = qobject_cast<EditorRotatePanel*>(EditorPanel::visiblePanel());
+    QVERIFY(panel);
+    QCOMPARE(panel->property("_id").toString(), QStringLiteral("Rotate"));
+    panel->angleBox()->setValue(90);
+    panel->keepSizeCheckBox()->setChecked(false);
+    panel->applyButton()->click();
+    QTRY_COMPARE_WITH_TIMEOUT(f.history()->count(), before + 1, 10000);
+    const ActionProperty last = f.history()->actionList(false).last();
+    QCOMPARE(last.name(), QStringLiteral("Rotate"));
+    QCOMPARE(last.text(), QCoreApplication::translate("EditorBasicMode", "rotate/rotate"));
+    QCOMPARE(last.macroId(), QStringLiteral("BASIC_Rotate"));
+    QCOMPARE(last.id(), QStringLiteral("Rotate"));
+    QTRY_COMPARE(f.photo().size(), QSize(40, 60));
+}
+
+void TestMacroPanel::cancelledPanelRecordsNothingAndClearsKeepRedo()
+{
+    Page f;
+    const int before = f.history()->count();
+    f.history()->setKeepRedoHistory(true);
+    f.choose("Straighten");
+    auto* panel = qobject_cast<EditorStraightenPanel*>(EditorPanel::visiblePanel());
+    QVERIFY(panel);
+    QPointer<EditorPanel> alive(panel);
+    panel->angleBox()->setValue(3);
+    panel->cancelButton()->click();
+    QTRY_VERIFY(!alive);
+    QCOMPARE(f.history()->count(), before);
+    QVERIFY(!f.history()->keepRedoHistory());
+}
+
+void TestMacroPanel::warpRecordsTransform()
+{
+    Page f;
+    const int before = f.history()->count();
+    f.choose("Warp");
+    EditorPanel* panel = EditorPanel::visiblePanel();
+    QVERIFY(panel);
+    QCOMPARE(panel->metaObject()->className(), "EditorWarpPanel");
+    panel->accept();
+    QTRY_COMPARE_WITH_TIMEOUT(f.history()->count(), before + 1, 10000);
+    const ActionProperty last = f.history()->actionList(false).last();
+    QCOMPARE(last.name(), QStringLiteral("Transform"));
+    QCOMPARE(last.macroId(), QStringLiteral("BASIC_Warp"));
+}
+
+void TestMacroPanel::filmShowsTheSamePanelEveryTime()
+{
+    Page f;
+    f.mode()->filmButton()->click();
+    auto* first = qobject_cast<EditorFilmPanel*>(EditorPanel::visiblePanel());
+    QVERIFY(first);
+    QCOMPARE(first->kind(), int(EditorFilmPanel::Film));
+    QVERIFY(f.mode()->filmButton()->isChecked());
+    f.mode()->filmButton()->click();
+    QTRY_VERIFY(!first->isVisible());
+    QVERIFY(!f.mode()->filmButton()->isChecked());
+    f.mode()->filmButton()->click();
+    QCOMPARE(EditorPanel::visiblePanel(), first);
+    first->reject();
+}
+
+void TestMacroPanel::objectLayerHidesWhileAPanelShows()
+{
+    Page f;
+    EditorObjectControlItem* layer = f.area()->objectItem();
+    QVERIFY(layer->isVisible());
+    f.choose("Rotate");
+    EditorPanel* panel = EditorPanel::visiblePanel();
+    QVERIFY(panel);
+    QVERIFY(!layer->isVisible());
+    panel->reject();
+    QTRY_VERIFY(layer->isVisible());
+}
+
+void TestMacroPanel::decorationChangeKeepsPixelsAndUndoRestores()
+{
+    Page f;
+    const QImage before = f.photo();
+    const int entries = f.history()->count();
+    QCOMPARE(f.area()->imageItem()->decorationMode(), 0);
+    f.mode()->frameButton()->click();
+    auto* panel = qobject_cast<EditorDecorationPanel*>(EditorPanel::visiblePanel());
+    QVERIFY(panel);
+    QCOMPARE(panel->command(), QStringLiteral("change"));
+    panel->decorationItem()->setDecorationMode(2);
+    panel->accept();
+    QTRY_COMPARE(f.history()->count(), entries + 1);
+    const ActionProperty last = f.history()->actionList(false).last();
+    QCOMPARE(last.name(), QStringLiteral("Decoration"));
+    QCOMPARE(last.value("cmd").toString(), QStringLiteral("change"));
+    QCOMPARE(last.text(), QCoreApplication::translate("EditorBasicMode", "decoration/shapes"));
+    QCOMPARE(f.area()->imageItem()->decorationMode(), 2);
+    QCOMPARE(f.photo(), before);
+    f.history()->undo();
+    QTRY_COMPARE(f.area()->imageItem()->decorationMode(), 0);
+    QCOMPARE(f.photo(), before);
+}
+
+void TestMacroPanel::screenshot()
+{
+    if (!TestSupport::hasXvfb())
+        QSKIP("xvfb-run is not installed");
+    const QString output = TestSupport::screenshotPath(QStringLiteral("macro-player.png"), m_dir.path());
+    QVERIFY(TestSupport::runUnderXvfb(QStringLiteral("1100x850x24"),
+                                      {QString::fromLatin1(ChildSwitch), m_dir.path(), output}));
+    QVERIFY(!QImage(output).isNull());
+    const QString problem = TestSupport::checkCellShowsPicture(output);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+}
+
+int main(int argc, char** argv)
+{
+    if (argc >= 4 && qstrcmp(argv[1], ChildSwitch) == 0) {
+        QApplication app(argc, argv);
+        ActionProperty::registerMetaType();
+        return runChild(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    }
+    QApplication app(argc, argv);
+    TestMacroPanel test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_macropanel.moc"

@@ -3,6 +3,7 @@
 #include "editor/filter/FilterWorkerController.h"
 #include "editor/mask/EditorMaskContext.h"
 #include "editor/mask/MaskClipboard.h"
+#include "editor/mask/MaskSource.h"
 #include "editor/project/ProjectWriter.h"
 
 #include <QDataStream>
@@ -70,6 +71,7 @@ class TestMaskContext : public QObject {
     Q_OBJECT
 
 private slots:
+    void maskSourceRecord();
     void contrastTable_data();
     void contrastTable();
     void blurKeepsArgbAndUniformMasks_data();
@@ -396,4 +398,25 @@ void TestMaskContext::clipboardRefusesMalformed()
 }
 
 QTEST_MAIN(TestMaskContext)
+void TestMaskContext::maskSourceRecord()
+{
+    MaskSource record;
+    QVERIFY(record.source.isNull() && record.mask.isNull());
+    record.allocateMask(QSize(6, 4));
+    QCOMPARE(record.mask.format(), QImage::Format_Alpha8);
+    QCOMPARE(record.mask.size(), QSize(6, 4));
+    QCOMPARE(record.mask.pixelColor(5, 3).alpha(), 0);
+    record.allocateSource(QSize(3, 2));
+    QCOMPARE(record.source.format(), QImage::Format_ARGB32_Premultiplied);
+    QCOMPARE(record.source.pixel(2, 1), 0u);
+    // A new source releases the mask drawn for the old one.
+    QImage photo(5, 5, QImage::Format_ARGB32_Premultiplied);
+    photo.fill(Qt::red);
+    record.setSource(photo);
+    QCOMPARE(record.source, photo);
+    QVERIFY(record.mask.isNull());
+    record.clear();
+    QVERIFY(record.source.isNull() && record.mask.isNull());
+}
+
 #include "tst_maskcontext.moc"

@@ -234,10 +234,10 @@ void TestPropertyWidget::runKeepsItsMaskSourcePair()
     page.worker.hold = true;
     page.amount->setValue(5);
     QTRY_COMPARE_WITH_TIMEOUT(page.worker.running.load(), 1, 5000);
-    const auto* pairOfPreview = static_cast<const void*>(page.maskSourcePair());
+    const auto* pairOfPreview = static_cast<const void*>(page.maskSource());
     page.apply(QImage());
-    QVERIFY(static_cast<const void*>(page.maskSourcePair()) != pairOfPreview);
-    QCOMPARE(page.maskSourcePair()->images[0].size(), QSize(400, 200));
+    QVERIFY(static_cast<const void*>(page.maskSource()) != pairOfPreview);
+    QCOMPARE(page.maskSource()->source.size(), QSize(400, 200));
     page.worker.hold = false;
     QTRY_VERIFY_WITH_TIMEOUT(page.worker.runs.load() == 2 && page.runsInFlight() == 0, 10000);
     {
@@ -254,7 +254,7 @@ void TestPropertyWidget::runKeepsItsMaskSourcePair()
     QTRY_COMPARE_WITH_TIMEOUT(page.worker.running.load(), 1, 5000);
     const QRgb started = page.sourceImage().pixel(0, 0);
     page.deactivate();
-    QVERIFY(page.maskSourcePair()->images[0].isNull());
+    QVERIFY(page.maskSource()->source.isNull());
     page.worker.hold = false;
     QTRY_VERIFY_WITH_TIMEOUT(page.worker.pairSeen.load(), 10000);
     QCOMPARE(page.worker.pairSize, QSize(200, 100));

@@ -158,7 +158,7 @@ EditorPropertyWidget::EditorPropertyWidget(EditorArea* area, QWidget* parent)
     m_maskWorker = new FilterMaskWorker;
     m_sourceHistogram = new Histogram;
     m_resultHistogram = new Histogram;
-    m_maskPair = new EditorMaskSourcePair;
+    m_maskPair = new MaskSource;
 
     m_viewCompareHandler = new CompareButtonHelper(nullptr);
     m_viewCompareHandler->setParent(this);
@@ -191,11 +191,11 @@ void EditorPropertyWidget::stopRuns()
 
 // ---- buffers handed by address ----
 
-EditorMaskSourcePair* EditorPropertyWidget::writableMaskPair()
+MaskSource* EditorPropertyWidget::writableMaskPair()
 {
     if (m_runsInFlight > 0) {
         m_retiredMaskPairs.append(m_maskPair);
-        m_maskPair = new EditorMaskSourcePair;
+        m_maskPair = new MaskSource;
     }
     return m_maskPair;
 }
@@ -209,14 +209,14 @@ Histogram* EditorPropertyWidget::writableHistogram(Histogram** current, QList<Hi
     return *current;
 }
 
-EditorMaskSourcePair* EditorPropertyWidget::ownMaskPair(const QVariant& address) const
+MaskSource* EditorPropertyWidget::ownMaskPair(const QVariant& address) const
 {
     void* p = qvariant_cast<void*>(address);
     if (!p)
         return nullptr;
     if (p == m_maskPair)
         return m_maskPair;
-    for (EditorMaskSourcePair* pair : m_retiredMaskPairs)
+    for (MaskSource* pair : m_retiredMaskPairs)
         if (p == pair)
             return pair;
     return nullptr;
@@ -323,9 +323,8 @@ void EditorPropertyWidget::deactivate()
     }
     // A run still in flight keeps the pair it was given; the page starts on a fresh one.
     m_sourceImage = QImage();
-    EditorMaskSourcePair* pair = writableMaskPair();
-    pair->images[0] = QImage();
-    pair->images[1] = QImage();
+    MaskSource* pair = writableMaskPair();
+    pair->clear();
     m_active = false;
     emit infoUpdated(QStringLiteral("pos"), QVariant());
     emit visibilityChanged(false);
@@ -447,14 +446,13 @@ void EditorPropertyWidget::processImage(const QImage& source, ActionProperty pro
 {
     if (!m_area)
         return;
-    EditorMaskSourcePair* pair = writableMaskPair();
+    MaskSource* pair = writableMaskPair();
     if (property.isFinal())
-        pair->images[0] = source;
+        pair->setSource(source);
     else if (m_applying)
-        pair->images[0] = m_area->currentImage();
+        pair->setSource(m_area->currentImage());
     else
-        pair->images[0] = m_sourceImage;
-    pair->images[1] = QImage();
+        pair->setSource(m_sourceImage);
     property[MaskSourcePtrKey] = pointerValue(pair);
     property.stamp();
     if (property.isFinal() || m_applying || !m_busy)
@@ -497,7 +495,7 @@ void EditorPropertyWidget::_onProcessFinished(QImage image, ActionProperty prope
     const QString name = property.name();
     if (property.isFinal()) {
         if (property.contains(MaskKey)) {
-            EditorMaskSourcePair* pair = ownMaskPair(property.value(MaskSourcePtrKey));
+            MaskSource* pair = ownMaskPair(property.value(MaskSourcePtrKey));
             QVariantMap parameters{{QStringLiteral("parameters"), property.value(MaskKey)},
                                    {QStringLiteral("sourceImagePtr"), pointerValue(pair ? pair : m_maskPair)}};
             runInternal(m_maskWorker, image, ActionProperty(MaskHistoryName, parameters), 100, 100, 100);
@@ -568,13 +566,13 @@ void EditorPropertyWidget::deliver(const QImage& image, const ActionProperty& pr
         m_lastProperty = previous;
     if (m_maskFrame && (m_maskFlags & MaskFollowsFilter)) {
         // The filter filled the images of the pair its run was given.
-        const EditorMaskSourcePair* pair = ownMaskPair(property.value(MaskSourcePtrKey));
+        const MaskSource* pair = ownMaskPair(property.value(MaskSourcePtrKey));
         if (!pair)
             pair = m_maskPair;
         if (property.value(QStringLiteral("makeMaskSourceImage")).toBool())
-            m_maskFrame->setSourceImage(pair->images[0]);
+            m_maskFrame->setSourceImage(pair->source);
         if (property.value(QStringLiteral("makeMaskBitmapImage")).toBool())
-            m_maskFrame->setBitmap(pair->images[1]);
+            m_maskFrame->setBitmap(pair->mask);
     }
     if (m_applying)
         commitWithMask(image);
@@ -650,11 +648,10 @@ void EditorPropertyWidget::setSourceImage(const QImage& image)
         } else {
             m_maskFrame->setImageSize(image.size(), false);
         }
-        EditorMaskSourcePair* pair = writableMaskPair();
-        pair->images[0] = image;
-        pair->images[1] = QImage();
-        m_maskFrame->setSourceImage(pair->images[0]);
-        m_maskFrame->setBitmap(pair->images[1]);
+        MaskSource* pair = writableMaskPair();
+        pair->setSource(image);
+        m_maskFrame->setSourceImage(pair->source);
+        m_maskFrame->setBitmap(pair->mask);
     }
     if (m_area)
         m_area->compareItem()->setImage(image);

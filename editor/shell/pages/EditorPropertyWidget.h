@@ -5,6 +5,7 @@
 #include "editor/core/ActionProperty.h"
 #include "editor/core/HistoryAction.h"
 #include "editor/filter/Histogram.h"
+#include "editor/mask/MaskSource.h"
 
 #include <QCursor>
 #include <QFrame>
@@ -35,12 +36,6 @@ class QKeySequence;
 class QLayout;
 class QTimer;
 class QVBoxLayout;
-
-// The image a run starts from and a mask bitmap, handed to workers by address (the address
-// of the first image). A run owns the pair it was given until its result arrives.
-struct EditorMaskSourcePair {
-    QImage images[2];
-};
 
 // Base of the editor's filter pages: the common frame (title bar, scrolling content, bottom
 // row of buttons), preview runs on a 100 ms task timer through the page's own processor, a
@@ -129,7 +124,7 @@ public:
     QString actionName() const;
     void setActionName(const QString& name);
     // The mask source pair the next run is handed (for pages and tests).
-    const EditorMaskSourcePair* maskSourcePair() const { return m_maskPair; }
+    const MaskSource* maskSource() const { return m_maskPair; }
 
     // ---- controls ----
     void addApplyButton(const QString& text = QString());
@@ -244,9 +239,9 @@ private:
     void runHistogram(const char* name, const QImage& image, const ActionProperty& original, int filterResult);
     // Buffers handed to a run by address are never changed under it: while runs are in flight
     // a fresh buffer replaces the one they hold, which is kept until they have all finished.
-    EditorMaskSourcePair* writableMaskPair();
+    MaskSource* writableMaskPair();
     Histogram* writableHistogram(Histogram** current, QList<Histogram*>* retired);
-    EditorMaskSourcePair* ownMaskPair(const QVariant& address) const;
+    MaskSource* ownMaskPair(const QVariant& address) const;
     Histogram* ownHistogram(const QVariant& address) const;
     void releaseRetiredBuffers();
     CoIconButton* makeButton(const QString& icon, const QString& text);
@@ -299,7 +294,7 @@ private:
     Histogram* m_resultHistogram = nullptr;
     int m_maskFlags = 0;
     bool m_maskFrameEnabled = true;
-    EditorMaskSourcePair* m_maskPair = nullptr;
+    MaskSource* m_maskPair = nullptr;
     bool m_previewScaled = false;
     double m_previewScaleX = 1.0;
     double m_previewScaleY = 1.0;
@@ -313,7 +308,7 @@ private:
     bool m_busy = false;
     bool m_waitingShownByDeactivation = false;
     int m_runsInFlight = 0;
-    QList<EditorMaskSourcePair*> m_retiredMaskPairs;
+    QList<MaskSource*> m_retiredMaskPairs;
     QList<Histogram*> m_retiredSourceHistograms;
     QList<Histogram*> m_retiredResultHistograms;
 };

@@ -1,6 +1,7 @@
 #include "PropertyPageSupport.h"
 #include "TestSupport.h"
 
+#include "common/graphics/GraphicsView.h"
 #include "common/pickers/CoBrushButton.h"
 #include "common/shell/CoConfigStore.h"
 #include "common/shell/Resources.h"
@@ -102,7 +103,7 @@ void TestCropPage::opensWithoutARectangle()
     QVERIFY(model->item(2)->text().contains(QStringLiteral("(200 x 100)")));
     QCOMPARE(page->ratioList()->currentIndex().row(), 0);
     // The whole list shows: nothing to scroll.
-    QVERIFY(page->ratioList()->verticalScrollBar()->maximum() == 0);
+    QTRY_COMPARE(page->ratioList()->verticalScrollBar()->maximum(), 0);
 
     page->rubberBand()->setRect(QRect(10, 10, 50, 40));
     QVERIFY(page->applyButton()->isEnabled());
@@ -212,9 +213,10 @@ void TestCropPage::applyRecordsOneCropAndMovesObjects()
     const QPointF before = shape->pos();
 
     auto page = openCrop(editor);
+    const int entries = editor.area->historyManager()->count();
     page->rubberBand()->setRect(QRect(20, 10, 60, 40));
     page->applyButton()->click();
-    QTRY_COMPARE_WITH_TIMEOUT(editor.area->historyManager()->count(), 2, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(editor.area->historyManager()->count(), entries + 1, 10000);
     const QList<ActionProperty> actions = editor.area->historyManager()->actionList(false);
     QCOMPARE(actions.last().id(), QStringLiteral("Crop"));
     QCOMPARE(actions.last().value("rect").toRect(), QRect(20, 10, 60, 40));

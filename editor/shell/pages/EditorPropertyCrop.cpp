@@ -227,7 +227,8 @@ void EditorPropertyCrop::fillRatioList()
     const int n = m_model->rowCount();
     if (n > 0)
         m_list->setCurrentIndex(m_model->index(qBound(0, row, n - 1), 0));
-    // The whole list shows without scrolling.
+    // The whole list shows without scrolling; the style sheet's padding counts in the rows.
+    m_list->ensurePolished();
     const int h = n > 0 ? m_list->sizeHintForRow(0) : 0;
     m_list->setFixedHeight(n * h + h / 3 + 2 * m_list->frameWidth());
 }

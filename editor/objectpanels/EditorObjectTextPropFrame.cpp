@@ -33,6 +33,10 @@ EditorObjectTextPropFrame::EditorObjectTextPropFrame(const QString& groupName, v
     m_tagButton->setText(tr("metadata/metadata"));
     m_tagButton->setVisible(!multi);
     layout->addWidget(m_tagButton);
+    m_sizeBox = new QSpinBox(this);
+    m_sizeBox->setRange(1, 2000);
+    layout->addWidget(m_sizeBox);
+    connect(m_sizeBox, qOverload<int>(&QSpinBox::valueChanged), this, &EditorObjectTextPropFrame::onSpinBoxValueChanged);
     if (!multi) {
         m_angleBox = new QSpinBox(this);
         m_angleBox->setRange(-180, 180);
@@ -94,6 +98,8 @@ void EditorObjectTextPropFrame::setItems(const QList<EditorObjectItem*>& items)
     EditorObjectTextItem* text = firstText();
     m_edit->setPlainText(text ? text->text() : QString());
     if (text) {
+        const QSignalBlocker sizeBlock(m_sizeBox);
+        m_sizeBox->setValue(int(std::lround(text->fontSize())));
         m_showedObject = true;
         onAngleChanged(text->rotation());
     }
@@ -172,6 +178,17 @@ void EditorObjectTextPropFrame::onTextEdited()
     if (m_multi || !text)
         return;
     text->setText(m_edit->toPlainText());
+    updateState();
+    emit requestCommitStateChange();
+}
+
+void EditorObjectTextPropFrame::onSpinBoxValueChanged(int value)
+{
+    const QList<EditorObjectTextItem*> texts = liveTexts();
+    if (texts.isEmpty())
+        return;
+    for (EditorObjectTextItem* text : texts)
+        text->setFontSize(value);
     updateState();
     emit requestCommitStateChange();
 }

@@ -31,6 +31,8 @@ public:
     QPlainTextEdit* textEdit() const { return m_edit; }
     // The rotation shown, in whole degrees (-180 .. 180); none in the multi frame.
     QSpinBox* angleBox() const { return m_angleBox; }
+    // The font size of the first object; a change goes to every selected one.
+    QSpinBox* sizeBox() const { return m_sizeBox; }
     QVariantMap lastState() const { return m_lastState; }
     // The style-only save of a text object as the last state keeps it: without the text, the
     // spacings, the aspect lock and the background switch.
@@ -50,6 +52,7 @@ public slots:
 
 private slots:
     void onTextEdited();
+    void onSpinBoxValueChanged(int value);
 
 private:
     EditorObjectTextItem* firstText() const;
@@ -64,6 +67,7 @@ private:
     QPlainTextEdit* m_edit = nullptr;
     CoIconButton* m_tagButton = nullptr;
     QSpinBox* m_angleBox = nullptr;
+    QSpinBox* m_sizeBox = nullptr;
     qreal m_angle = 0;
     // Set once the frame showed an object: a frame that never did keeps the stored style.
     bool m_showedObject = false;

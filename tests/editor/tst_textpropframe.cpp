@@ -1,6 +1,7 @@
 #include "common/graphics/GraphicsScene.h"
 #include "common/graphics/GraphicsView.h"
 #include "common/shell/CoConfigStore.h"
+#include "common/widgets/CoIconButton.h"
 #include "editor/objectpanels/EditorObjectTextPropFrame.h"
 #include "editor/objects/EditorObjectControlItem.h"
 #include "editor/objects/EditorObjectTextItem.h"
@@ -8,6 +9,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPlainTextEdit>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QtTest>
 
@@ -59,6 +61,8 @@ private slots:
     void angleShowsNormalisedWholeDegrees_data();
     void angleShowsNormalisedWholeDegrees();
     void deletedObjectTakesNoChange();
+    void sizeGoesToEverySelectedObject_data();
+    void sizeGoesToEverySelectedObject();
 };
 
 void TestTextPropFrame::newObjectIsCentredText()
@@ -138,6 +142,35 @@ void TestTextPropFrame::deletedObjectTakesNoChange()
     l.layer->removeObject(item);
     frame.textEdit()->setPlainText(QStringLiteral("changed"));
     QCOMPARE(item->text(), QStringLiteral("one"));
+}
+
+void TestTextPropFrame::sizeGoesToEverySelectedObject_data()
+{
+    QTest::addColumn<bool>("multi");
+    QTest::newRow("one object") << false;
+    QTest::newRow("two objects") << true;
+}
+
+void TestTextPropFrame::sizeGoesToEverySelectedObject()
+{
+    QFETCH(bool, multi);
+    Layer l;
+    EditorObjectTextItem* first = l.addText(QStringLiteral("one"));
+    EditorObjectTextItem* second = l.addText(QStringLiteral("two"));
+    first->setFontSize(40);
+    second->setFontSize(60);
+    EditorObjectTextPropFrame frame(kCategory, nullptr, nullptr, multi);
+    frame.setItems(multi ? QList<EditorObjectItem*>{first, second} : QList<EditorObjectItem*>{first});
+    // The multi frame edits no text and turns no single object.
+    QCOMPARE(frame.textEdit()->isEnabled(), !multi);
+    QCOMPARE(frame.angleBox() != nullptr, !multi);
+    QVERIFY(frame.tagButton()->isHidden() == multi);
+    QCOMPARE(frame.sizeBox()->value(), 40);
+    QSignalSpy commits(&frame, &EditorObjectTextPropFrame::requestCommitStateChange);
+    frame.sizeBox()->setValue(90);
+    QCOMPARE(first->fontSize(), 90.0);
+    QCOMPARE(second->fontSize(), multi ? 90.0 : 60.0);
+    QCOMPARE(commits.count(), 1);
 }
 
 QTEST_MAIN(TestTextPropFrame)

@@ -13,6 +13,8 @@
 #include "editor/shell/pages/EditorPropertyFactory.h"
 
 #include <QButtonGroup>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -76,6 +78,7 @@ private slots:
     void rememberedCropFitsOrIsDropped();
     void cropSaveWritesAndReports();
     void trimNeedsATransparentBorder();
+    void cropClipboardCopiesTheCrop();
 };
 
 void TestCropPage::init()
@@ -349,6 +352,22 @@ void TestCropPage::trimNeedsATransparentBorder()
     page->trimButton()->click();
     QCOMPARE(menus.count(), 1);
     QCOMPARE(menus.first().at(0).toString(), QStringLiteral("Trim"));
+}
+
+void TestCropPage::cropClipboardCopiesTheCrop()
+{
+    const QImage photo = gradientPhoto(120, 80);
+    PageEditor editor(photo);
+    auto page = openCrop(editor);
+    QGuiApplication::clipboard()->clear();
+    page->rubberBand()->setRect(QRect(5, 6, 20, 10));
+    page->copyButton()->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!QGuiApplication::clipboard()->image().isNull(), 10000);
+    const QImage copied = QGuiApplication::clipboard()->image();
+    QCOMPARE(copied.size(), QSize(20, 10));
+    QCOMPARE(copied.pixel(0, 0) & 0xffffff, photo.pixel(5, 6) & 0xffffff);
+    QCOMPARE(editor.area->currentImage(), photo);
+    QVERIFY(page->isActive());
 }
 
 QTEST_MAIN(TestCropPage)

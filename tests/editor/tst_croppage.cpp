@@ -5,6 +5,8 @@
 #include "common/pickers/CoBrushButton.h"
 #include "common/shell/CoConfigStore.h"
 #include "common/shell/Resources.h"
+#include "common/shell/Themes.h"
+#include "editor/scene/EditorImageItem.h"
 #include "editor/basic/FilterCropWorker.h"
 #include "editor/objects/EditorObjectControlItem.h"
 #include "editor/objects/EditorObjectShapeItem.h"
@@ -12,7 +14,10 @@
 #include "editor/shell/pages/EditorPropertyCrop.h"
 #include "editor/shell/pages/EditorPropertyFactory.h"
 
+#include <QApplication>
 #include <QButtonGroup>
+#include <QElapsedTimer>
+#include <QScreen>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QCheckBox>
@@ -59,6 +64,62 @@ int rowOf(EditorPropertyCrop* page, const QSize& kind)
     return -1;
 }
 
+// The viewport point that shows image pixel (x, y).
+QPoint viewPointOf(EditorArea* area, double x, double y)
+{
+    EditorImageItem* item = area->imageItem();
+    const QPointF scene = item->mapToScene(item->imageRect().topLeft() + QPointF(x + 0.5, y + 0.5));
+    return area->view()->mapFromScene(scene);
+}
+
+const char* const ChildSwitch = "--under-xvfb";
+
+// A circle cut from a red photo under a real X server: the view shows red in the middle of the
+// result (above the empty-editor hint of this bare area) and the background in its transparent
+// corner.
+int runChild(const QString& output)
+{
+    setExternalResourcePath(TestSupport::sourceDir() + "/resources");
+    selectTheme("basic");
+    CoConfigStore::setMapValue(QStringLiteral("Editor/Crop"), QVariantMap());
+    const QImage photo = filledPhoto(QSize(300, 200), qRgb(230, 20, 20));
+    PageEditor editor(photo);
+    auto page = openCrop(editor);
+    if (!page)
+        return 2;
+    page->setGeometry(600, 0, 300, 500);
+    if (!QTest::qWaitForWindowExposed(&editor.host))
+        return 3;
+    page->circularBox()->click();
+    page->rubberBand()->setRect(QRect(50, 20, 160, 160));
+    const int entries = editor.area->historyManager()->count();
+    page->applyButton()->click();
+    if (!QTest::qWaitFor([&] { return editor.area->historyManager()->count() == entries + 1; }, 10000))
+        return 4;
+    if (editor.area->currentImage().size() != QSize(160, 160))
+        return 5;
+    QWidget* viewport = editor.area->view()->viewport();
+    const QRect centre(viewport->mapToGlobal(viewPointOf(editor.area, 75, 30)), QSize(10, 10));
+    const QRect corner(viewport->mapToGlobal(viewPointOf(editor.area, 1, 1)), QSize(4, 4));
+    const QColor red(230, 20, 20);
+    QImage shot;
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 10000) {
+        QTest::qWait(50);
+        shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+        if (TestSupport::pixelsNear(shot, centre, red, 4) > 90)
+            break;
+    }
+    // Kept on failure too, for a look at what the view showed.
+    shot.save(output, "PNG");
+    if (TestSupport::pixelsNear(shot, centre, red, 4) <= 90)
+        return 6;
+    if (TestSupport::pixelsNear(shot, corner, red, 40) > 0)
+        return 7;
+    return shot.save(output, "PNG") ? 0 : 1;
+}
+
 } // namespace
 
 class TestCropPage : public QObject {
@@ -79,6 +140,10 @@ private slots:
     void cropSaveWritesAndReports();
     void trimNeedsATransparentBorder();
     void cropClipboardCopiesTheCrop();
+    void circleCropScreenshot();
+
+private:
+    QTemporaryDir m_dir;
 };
 
 void TestCropPage::init()
@@ -370,5 +435,24 @@ void TestCropPage::cropClipboardCopiesTheCrop()
     QVERIFY(page->isActive());
 }
 
-QTEST_MAIN(TestCropPage)
+void TestCropPage::circleCropScreenshot()
+{
+    if (!TestSupport::hasXvfb())
+        QSKIP("xvfb-run is not installed");
+    const QString output = TestSupport::screenshotPath(QStringLiteral("circle-crop.png"), m_dir.path());
+    QVERIFY(TestSupport::runUnderXvfb(QStringLiteral("1000x800x24"), {QString::fromLatin1(ChildSwitch), output}));
+    QVERIFY(!QImage(output).isNull());
+}
+
+int main(int argc, char** argv)
+{
+    if (argc >= 3 && qstrcmp(argv[1], ChildSwitch) == 0) {
+        QApplication app(argc, argv);
+        ActionProperty::registerMetaType();
+        return runChild(QString::fromLocal8Bit(argv[2]));
+    }
+    QApplication app(argc, argv);
+    TestCropPage test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_croppage.moc"

@@ -201,13 +201,8 @@ void EditorPropertyResize::loadActionProperty()
 
 void EditorPropertyResize::startProcessing(const QImage& source, const ActionProperty& property, bool)
 {
-    // A replayed macro brings its own size: it gets the limit the size editor holds to, since
-    // the worker itself makes any size.
-    ActionProperty bounded = property;
-    const QVariant size = property.value(QStringLiteral("size"));
-    if (size.isValid())
-        bounded[QStringLiteral("size")] = size.toSize().boundedTo(QSize(MaximumSide, MaximumSide));
-    processor()->process(m_edgeWorker, source, bounded, 0, 0, 100);
+    // The worker holds a replayed size to the size editor's limit.
+    processor()->process(m_edgeWorker, source, property, 0, 0, 100);
 }
 
 void EditorPropertyResize::processFinished(const QImage& result, const ActionProperty&, int filterResult)

@@ -20,7 +20,7 @@ class EditorPropertyResize : public EditorPropertyWidget {
     Q_OBJECT
 public:
     // The size editor's limit, also applied to a stored or macro size.
-    static const int MaximumSide = 20000;
+    static const int MaximumSide = 20000; // FilterResizeWorker::MaximumSide
     static const int SuperResolutionLimit = 1024;
 
     explicit EditorPropertyResize(EditorArea* area, QWidget* parent = nullptr);

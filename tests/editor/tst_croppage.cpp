@@ -417,6 +417,13 @@ void TestCropPage::trimNeedsATransparentBorder()
     page->trimButton()->click();
     QCOMPARE(menus.count(), 1);
     QCOMPARE(menus.first().at(0).toString(), QStringLiteral("Trim"));
+    QVERIFY(!page->isActive());
+
+    // Under keep-redo the editor's trim runs as a menu action of its own: no button here.
+    PageEditor keeping(framed);
+    keeping.area->historyManager()->setKeepRedoHistory(true);
+    auto again = openCrop(keeping);
+    QVERIFY(again->trimButton()->isHidden());
 }
 
 void TestCropPage::cropClipboardCopiesTheCrop()

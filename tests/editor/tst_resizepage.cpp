@@ -7,6 +7,7 @@
 #include "common/widgets/CoSliderBox.h"
 #include "common/widgets/ImageSizeWidget.h"
 #include "editor/basic/EditorPropertyResize.h"
+#include "editor/distort/FilterResizeWorker.h"
 #include "editor/objects/EditorObjectControlItem.h"
 #include "editor/objects/EditorObjectShapeItem.h"
 #include "editor/shell/pages/EditorPropertyFactory.h"
@@ -54,6 +55,7 @@ private slots:
     void applyScalesObjects();
     void keepRedoAppliesAtTheSourceSize();
     void leavingWritesTheSettings();
+    void macroSizeIsLimited();
 };
 
 void TestResizePage::init()
@@ -216,6 +218,15 @@ void TestResizePage::leavingWritesTheSettings()
     PageEditor second(grey(300, 200));
     auto again = openResize(second);
     QCOMPARE(again->resampleCombo()->currentData().toString(), QStringLiteral("fast"));
+}
+
+void TestResizePage::macroSizeIsLimited()
+{
+    // A macro hands the worker its size as stored, however large.
+    FilterResizeWorker worker(true);
+    const QImage source = grey(8, 4);
+    const QImage out = worker.process(source, {{"size", QSize(90000, 3)}, {"scaleMode", "stretch"}}, 0, 100);
+    QCOMPARE(out.size(), QSize(20000, 3));
 }
 
 QTEST_MAIN(TestResizePage)

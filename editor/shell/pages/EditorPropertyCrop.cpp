@@ -19,6 +19,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QDialog>
+#include <QGraphicsScene>
 #include <QGraphicsSceneMouseEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -155,9 +156,11 @@ EditorPropertyCrop::~EditorPropertyCrop()
 {
     // A run still in flight writes into a worker.
     stopRuns();
-    if (m_attached)
-        removeOverlayItem(m_band);
-    delete m_band;
+    if (m_band) {
+        if (m_band->scene())
+            m_band->scene()->removeItem(m_band);
+        delete m_band.data();
+    }
     delete m_cropWorker;
     delete m_trimWorker;
 }

@@ -1,19 +1,20 @@
 #pragma once
 
 #include "common/pickers/CoBrush.h"
+#include "editor/scene/EditorCropRubberBand.h"
 #include "editor/shell/pages/EditorPropertyWidget.h"
 
 #include <QList>
 #include <QListView>
 #include <QModelIndex>
 #include <QPoint>
+#include <QPointer>
 #include <QRect>
 #include <QSize>
 
 class CoBrushButton;
 class CoIconButton;
 class CropRatioDialog;
-class EditorCropRubberBand;
 class FilterCropWorker;
 class FilterTrimWorker;
 class QButtonGroup;
@@ -87,7 +88,8 @@ private:
 
     FilterCropWorker* m_cropWorker = nullptr;
     FilterTrimWorker* m_trimWorker = nullptr;
-    EditorCropRubberBand* m_band = nullptr;
+    // The scene may go first and take the band with it.
+    QPointer<EditorCropRubberBand> m_band;
     QCheckBox* m_perspectiveBox = nullptr;
     QWidget* m_optionPanel = nullptr;
     QCheckBox* m_circularBox = nullptr;

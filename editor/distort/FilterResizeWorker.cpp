@@ -44,6 +44,14 @@ FilterResizeWorker::FilterResizeWorker(bool pixelMode)
 QImage FilterResizeWorker::process(const QImage& image, const QVariantMap& parameters, int progressFrom,
                                    int progressTo)
 {
+    // A macro's size is outside data: it gets the resize page's limit rather than an allocation
+    // of any size.
+    const QVariant size = parameters.value(QStringLiteral("size"));
+    if (size.isValid()) {
+        QVariantMap bounded = parameters;
+        bounded.insert(QStringLiteral("size"), size.toSize().boundedTo(QSize(MaximumSide, MaximumSide)));
+        return FilterScaleWorker::process(image, bounded, progressFrom, progressTo);
+    }
     return FilterScaleWorker::process(image, parameters, progressFrom, progressTo);
 }
 

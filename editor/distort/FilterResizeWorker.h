@@ -8,6 +8,9 @@
 // long sides in pixels, or fractions of the current size.
 class FilterResizeWorker : public FilterScaleWorker {
 public:
+    // The largest side a resize makes, as the resize page's size editor allows.
+    static const int MaximumSide = 20000;
+
     explicit FilterResizeWorker(bool pixelMode);
 
     QImage process(const QImage& image, const QVariantMap& parameters, int progressFrom, int progressTo) override;

@@ -10,6 +10,9 @@
 #include <QInputDialog>
 #include <QPlainTextEdit>
 #include <QSignalBlocker>
+#include <QSpinBox>
+
+#include <cmath>
 #include <QVBoxLayout>
 
 EditorObjectTextPropFrame::EditorObjectTextPropFrame(const QString& groupName, void* hostContext, QWidget* parent,
@@ -30,6 +33,17 @@ EditorObjectTextPropFrame::EditorObjectTextPropFrame(const QString& groupName, v
     m_tagButton->setText(tr("metadata/metadata"));
     m_tagButton->setVisible(!multi);
     layout->addWidget(m_tagButton);
+    m_sizeBox = new QSpinBox(this);
+    m_sizeBox->setRange(1, 2000);
+    layout->addWidget(m_sizeBox);
+    connect(m_sizeBox, qOverload<int>(&QSpinBox::valueChanged), this, &EditorObjectTextPropFrame::onSpinBoxValueChanged);
+    if (!multi) {
+        m_angleBox = new QSpinBox(this);
+        m_angleBox->setRange(-180, 180);
+        layout->addWidget(m_angleBox);
+        connect(m_angleBox, qOverload<int>(&QSpinBox::valueChanged), this,
+                [this](int value) { emit requestChangeAngle(value); });
+    }
     connect(m_edit, &QPlainTextEdit::textChanged, this, &EditorObjectTextPropFrame::onTextEdited);
     if (!m_groupName.isEmpty())
         m_lastState = JsonConverter::fromJsonString(CoConfigStore::stringValue(lastStateKey(m_groupName)), nullptr);
@@ -37,8 +51,16 @@ EditorObjectTextPropFrame::EditorObjectTextPropFrame(const QString& groupName, v
 
 EditorObjectTextPropFrame::~EditorObjectTextPropFrame()
 {
-    if (!m_multi)
+    if (!m_multi && m_showedObject)
         saveLastState();
+}
+
+QVariantMap EditorObjectTextPropFrame::styleState(EditorObjectTextItem* item)
+{
+    QVariantMap state = item->saveBaseProperties(1);
+    for (const char* key : {"text", "letterSpacing", "lineSpacing", "keepAspectRatio", "useBackground"})
+        state.remove(QString::fromLatin1(key));
+    return state;
 }
 
 QString EditorObjectTextPropFrame::lastStateKey(const QString& groupName)
@@ -75,6 +97,12 @@ void EditorObjectTextPropFrame::setItems(const QList<EditorObjectItem*>& items)
     const QSignalBlocker block(m_edit);
     EditorObjectTextItem* text = firstText();
     m_edit->setPlainText(text ? text->text() : QString());
+    if (text) {
+        const QSignalBlocker sizeBlock(m_sizeBox);
+        m_sizeBox->setValue(int(std::lround(text->fontSize())));
+        m_showedObject = true;
+        onAngleChanged(text->rotation());
+    }
 }
 
 QList<EditorObjectItem*> EditorObjectTextPropFrame::items() const
@@ -88,10 +116,17 @@ QList<EditorObjectItem*> EditorObjectTextPropFrame::items() const
 
 EditorObjectTextItem* EditorObjectTextPropFrame::firstText() const
 {
+    const QList<EditorObjectTextItem*> texts = liveTexts();
+    return texts.isEmpty() ? nullptr : texts.first();
+}
+
+QList<EditorObjectTextItem*> EditorObjectTextPropFrame::liveTexts() const
+{
+    QList<EditorObjectTextItem*> texts;
     for (const QPointer<EditorObjectItem>& item : m_items)
-        if (item && item->type() == EditorObjectTextItem::Type)
-            return static_cast<EditorObjectTextItem*>(item.data());
-    return nullptr;
+        if (item && item->type() == EditorObjectTextItem::Type && item->parentItem())
+            texts.append(static_cast<EditorObjectTextItem*>(item.data()));
+    return texts;
 }
 
 void EditorObjectTextPropFrame::insertText(const QString& text)
@@ -117,12 +152,16 @@ void EditorObjectTextPropFrame::setTagButtonVisible(bool visible)
 void EditorObjectTextPropFrame::updateState()
 {
     if (EditorObjectTextItem* text = firstText())
-        m_lastState = text->saveBaseProperties(1);
+        m_lastState = styleState(text);
 }
 
 void EditorObjectTextPropFrame::onAngleChanged(qreal angle)
 {
     m_angle = angle;
+    if (!m_angleBox)
+        return;
+    const QSignalBlocker block(m_angleBox);
+    m_angleBox->setValue(int(std::trunc(EditorObjectItem::normalizeAngle(angle))));
 }
 
 void EditorObjectTextPropFrame::showSymbolDialog()
@@ -139,6 +178,17 @@ void EditorObjectTextPropFrame::onTextEdited()
     if (m_multi || !text)
         return;
     text->setText(m_edit->toPlainText());
+    updateState();
+    emit requestCommitStateChange();
+}
+
+void EditorObjectTextPropFrame::onSpinBoxValueChanged(int value)
+{
+    const QList<EditorObjectTextItem*> texts = liveTexts();
+    if (texts.isEmpty())
+        return;
+    for (EditorObjectTextItem* text : texts)
+        text->setFontSize(value);
     updateState();
     emit requestCommitStateChange();
 }

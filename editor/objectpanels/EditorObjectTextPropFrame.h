@@ -10,6 +10,7 @@ class EditorObjectControlItem;
 class EditorObjectItem;
 class EditorObjectTextItem;
 class QPlainTextEdit;
+class QSpinBox;
 
 // The property frame of text objects (one, or several with the multi flag): the text itself and
 // the object's last style, which every new text object takes.
@@ -28,6 +29,14 @@ public:
     bool isMulti() const { return m_multi; }
     CoIconButton* tagButton() const { return m_tagButton; }
     QPlainTextEdit* textEdit() const { return m_edit; }
+    // The rotation shown, in whole degrees (-180 .. 180); none in the multi frame.
+    QSpinBox* angleBox() const { return m_angleBox; }
+    // The font size of the first object; a change goes to every selected one.
+    QSpinBox* sizeBox() const { return m_sizeBox; }
+    QVariantMap lastState() const { return m_lastState; }
+    // The style-only save of a text object as the last state keeps it: without the text, the
+    // spacings, the aspect lock and the background switch.
+    static QVariantMap styleState(EditorObjectTextItem* item);
     static QString lastStateKey(const QString& groupName);
 
 signals:
@@ -43,9 +52,13 @@ public slots:
 
 private slots:
     void onTextEdited();
+    void onSpinBoxValueChanged(int value);
 
 private:
     EditorObjectTextItem* firstText() const;
+    // The selected text objects still on their layer: a deleted object waits detached for undo
+    // and takes no more changes.
+    QList<EditorObjectTextItem*> liveTexts() const;
 
     QString m_groupName;
     bool m_multi = false;
@@ -53,5 +66,9 @@ private:
     QVariantMap m_lastState;
     QPlainTextEdit* m_edit = nullptr;
     CoIconButton* m_tagButton = nullptr;
+    QSpinBox* m_angleBox = nullptr;
+    QSpinBox* m_sizeBox = nullptr;
     qreal m_angle = 0;
+    // Set once the frame showed an object: a frame that never did keeps the stored style.
+    bool m_showedObject = false;
 };

@@ -6,7 +6,8 @@ as ":/res/..." (resources/CMakeLists.txt):
   lighter red, half transparent so the photo shows through;
 - themes/basic/editor_brush_bucket_ico.png (and "@2x"): the tint source of the brush tools'
   extra-mode button, a tipped paint bucket with a drop;
-- themes/basic/editor_brush_cursor_minus.png: the minus beside a subtracting brush cursor;
+- themes/basic/editor_brush_cursor_minus.png, editor_brush_cursor_plus.png: the minus beside a
+  subtracting brush cursor, the plus beside an adding one;
 - themes/basic/cursor_rotate.png, cursor_resize.png: the gradient band's turn and resize
   pointers (a bent double arrow, a straight vertical double arrow);
 - themes/basic/common_handle_empty.png, common_handle_linear.png: the gradient band's centre
@@ -61,6 +62,14 @@ def minus(u, v):
     if abs(v - 0.5) < 0.14 and abs(u - 0.5) < 0.38:
         return LIGHT
     if abs(v - 0.5) < 0.26 and abs(u - 0.5) < 0.48:
+        return DARK
+    return None
+
+
+def plus(u, v):
+    if (abs(v - 0.5) < 0.14 and abs(u - 0.5) < 0.38) or (abs(u - 0.5) < 0.14 and abs(v - 0.5) < 0.38):
+        return LIGHT
+    if (abs(v - 0.5) < 0.26 and abs(u - 0.5) < 0.48) or (abs(u - 0.5) < 0.26 and abs(v - 0.5) < 0.48):
         return DARK
     return None
 
@@ -205,6 +214,7 @@ TOOL_ICONS = [
 
 THEME_IMAGES = [
     ("editor_brush_cursor_minus", 9, minus),
+    ("editor_brush_cursor_plus", 9, plus),
     ("cursor_rotate", 24, rotate),
     ("cursor_resize", 24, resize),
     ("common_handle_empty", 13, ring),

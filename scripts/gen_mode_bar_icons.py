@@ -103,6 +103,9 @@ ICONS = {
                                                                           (3, 14)))),
     "editor_outline": (S, union(frame(2, 2, 18, 18), line((7.5, 2), (7.5, 18)), line((12.5, 2), (12.5, 18)),
                                 line((2, 7.5), (18, 7.5)), line((2, 12.5), (18, 12.5)))),
+    # A question mark in a ring: the rotate panels' help.
+    "editor_help": (S, union(ring(10, 10, 8), arc(10, 7.5, 2.8, 180, 450), line((10, 10.3), (10, 12)),
+                             disc(10, 14.8, 1.1))),
     # ---- 48 px merge choices ----
     "object_merge_clip": (48, union(frame(6, 10, 42, 38), rbox(28, 20, 42, 32))),
     "object_merge_expand": (48, union(frame(6, 10, 34, 38), dashed_frame(4, 6, 46, 42), rbox(26, 18, 44, 30))),

@@ -16,7 +16,6 @@
 
 #include <QApplication>
 #include <QButtonGroup>
-#include <QElapsedTimer>
 #include <QScreen>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -102,15 +101,9 @@ int runChild(const QString& output)
     const QRect centre(viewport->mapToGlobal(viewPointOf(editor.area, 75, 30)), QSize(10, 10));
     const QRect corner(viewport->mapToGlobal(viewPointOf(editor.area, 1, 1)), QSize(4, 4));
     const QColor red(230, 20, 20);
-    QImage shot;
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < 10000) {
-        QTest::qWait(50);
-        shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-        if (TestSupport::pixelsNear(shot, centre, red, 4) > 90)
-            break;
-    }
+    QImage shot = TestSupport::grabScreenUntil([&](const QImage& image) {
+        return TestSupport::pixelsNear(image, centre, red, 4) > 90;
+    });
     // Kept on failure too, for a look at what the view showed.
     shot.save(output, "PNG");
     if (TestSupport::pixelsNear(shot, centre, red, 4) <= 90)

@@ -8,6 +8,7 @@
 #include "pickers/CoBrush.h"
 #include "project/ProjectWriter.h"
 #include "scene/EditorImageItem.h"
+#include "shell/dialogs/EditorCreateNewDialog.h"
 #include "shell/CoConfigStore.h"
 #include "widgets/CoWaitingWidget.h"
 
@@ -345,10 +346,13 @@ private slots:
 
     void dropHintNewLink()
     {
+        // The link opens the new-picture dialog; cancelling it leaves the editor empty.
         EditorWidget page;
-        LogCatcher log;
         emit page.area()->view()->dropHintLinkActivated("dmx://new");
-        QVERIFY2(log.lines().isEmpty(), qPrintable(log.lines().join('\n')));
+        auto* dialog = page.findChild<EditorCreateNewDialog*>();
+        QVERIFY(dialog);
+        QTRY_VERIFY(dialog->isVisible());
+        dialog->reject();
         QVERIFY(page.document()->document().isNull());
     }
 

@@ -15,7 +15,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QCheckBox>
@@ -74,15 +73,9 @@ int runChild(const QString& output)
     const QPoint centre = viewport->mapToGlobal(viewport->rect().center());
     const QRect cell(centre - QPoint(40, 20), QSize(80, 40));
     TestSupport::writeCellNote(output, cell, look);
-    QElapsedTimer timer;
-    timer.start();
-    QImage shot;
-    while (timer.elapsed() < 10000) {
-        QTest::qWait(50);
-        shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-        if (TestSupport::pixelsNear(shot, cell, look, 12) > cell.width() * cell.height() / 2)
-            break;
-    }
+    QImage shot = TestSupport::grabScreenUntil([&](const QImage& image) {
+        return TestSupport::pixelsNear(image, cell, look, 12) > cell.width() * cell.height() / 2;
+    });
     return shot.save(output, "PNG") ? 0 : 1;
 }
 

@@ -12,6 +12,7 @@
 #include "editor/decor/EditorDecorationPanel.h"
 #include "editor/film/EditorFilmPanel.h"
 #include "editor/macro/MacroFile.h"
+#include "editor/mask/EditorMaskContext.h"
 #include "editor/objects/EditorObjectControlItem.h"
 #include "editor/page/EditorWidget.h"
 #include "editor/project/ProjectEntries.h"
@@ -56,7 +57,8 @@ struct Page {
     EditorArea* area() { return page.area(); }
     EditorBasicMode* mode() { return area()->topFrame()->basicMode(); }
     HistoryManager* history() { return area()->historyManager(); }
-    QImage photo() { return page.document()->document().image(); }
+    // What the work area shows: the document keeps the picture as opened.
+    QImage photo() { return area()->currentImage(); }
     void choose(const QString& id, const QString& text = QString())
     {
         emit area()->sideFrame()->menuSelected(id, text);
@@ -129,15 +131,9 @@ int runChild(const QString& folder, const QString& output)
     QWidget* viewport = panel->view()->viewport();
     const QRect cell(viewport->mapToGlobal(viewport->rect().center() - QPoint(20, 20)), QSize(40, 40));
     TestSupport::writeCellNote(output, cell, colour);
-    QImage shot;
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < 10000) {
-        QTest::qWait(50);
-        shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-        if (TestSupport::pixelsNear(shot, cell, colour, 3) > cell.width() * cell.height() / 2)
-            break;
-    }
+    const QImage shot = TestSupport::grabScreenUntil([&](const QImage& image) {
+        return TestSupport::pixelsNear(image, cell, colour, 3) > cell.width() * cell.height() / 2;
+    });
     return shot.save(output, "PNG") ? 0 : 1;
 }
 
@@ -153,6 +149,7 @@ private slots:
     void okRunsCheckedStepsAndRecordsEach();
     void nothingCheckedAcceptsAtOnce();
     void escapeDuringRunRecordsNothing();
+    void maskStepBlendsThroughItsFittedBitmap();
     void malformedSteps_data();
     void malformedSteps();
     void rotateAppliedRecordsRotate();
@@ -294,6 +291,41 @@ void TestMacroPanel::escapeDuringRunRecordsNothing()
     QTest::qWait(0);
     QCOMPARE(f.history()->count(), before);
     QCOMPARE(f.photo().convertToFormat(QImage::Format_ARGB32), source.convertToFormat(QImage::Format_ARGB32));
+}
+
+void TestMacroPanel::maskStepBlendsThroughItsFittedBitmap()
+{
+    // The macro was recorded on a photo half this size: its bitmap is fitted before the blend.
+    QImage source(120, 80, QImage::Format_ARGB32_Premultiplied);
+    source.fill(QColor(200, 90, 40));
+    Page f(source);
+    QVariantMap macro = macroFile(m_dir.path(), {negative()});
+    QImage bitmap(60, 40, QImage::Format_Alpha8);
+    bitmap.fill(0);
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 30; ++x)
+            bitmap.scanLine(y)[x] = 255;
+    QVariantList filters = macro.value(QStringLiteral("filter")).toList();
+    QVERIFY(!filters.isEmpty());
+    QVariantMap entry = filters.first().toMap();
+    QVariantMap parameters = entry.value(QStringLiteral("parameters")).toMap();
+    parameters.insert(QStringLiteral("_mask"), EditorMaskContext::bitmapMaskMap(QSize(60, 40), bitmap));
+    entry.insert(QStringLiteral("parameters"), parameters);
+    filters[0] = entry;
+    macro.insert(QStringLiteral("filter"), filters);
+
+    EditorMacroPanel* panel = f.play(macro);
+    QVERIFY(panel);
+    QSignalSpy finished(panel, &EditorPanel::finished);
+    panel->applyButton()->click();
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 10000);
+    const QImage result = f.area()->currentImage().convertToFormat(QImage::Format_ARGB32);
+    QCOMPARE(result.size(), QSize(120, 80));
+    // Filtered where the fitted mask is 255, the source where it is 0.
+    QCOMPARE(result.pixelColor(10, 40), QColor(55, 165, 215));
+    QCOMPARE(result.pixelColor(110, 40), QColor(200, 90, 40));
+    // The stored step keeps its mask for a replay.
+    QVERIFY(f.history()->actionList(false).last().contains(QStringLiteral("_mask")));
 }
 
 void TestMacroPanel::malformedSteps_data()

@@ -93,15 +93,9 @@ int runChild(const QString& output)
     const QRect target = panel->preview()->targetRect();
     const QRect cell(panel->preview()->mapToGlobal(target.center() - QPoint(20, 20)), QSize(40, 40));
     TestSupport::writeCellNote(output, cell, colour);
-    QImage shot;
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < 10000) {
-        QTest::qWait(50);
-        shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-        if (TestSupport::pixelsNear(shot, cell, colour, 3) > cell.width() * cell.height() / 2)
-            break;
-    }
+    QImage shot = TestSupport::grabScreenUntil([&](const QImage& image) {
+        return TestSupport::pixelsNear(image, cell, colour, 3) > cell.width() * cell.height() / 2;
+    });
     return shot.save(output, "PNG") ? 0 : 1;
 }
 

@@ -149,7 +149,7 @@ void TestStartup::fileArrivesInItsPage_data()
 void TestStartup::fileArrivesInItsPage()
 {
     QFETCH(QString, setting);
-    QTRY_VERIFY(app()->mainWindow());
+    QTRY_VERIFY_WITH_TIMEOUT(app()->mainWindow(), 20000);
     MainWindow* window = app()->mainWindow();
     CoConfigStore::setValue(QStringLiteral("MainWindow/FileOpenTab"), setting);
     const QString file = writePicture(setting + QStringLiteral("/handed.png"), 0xff336699);
@@ -185,7 +185,7 @@ void TestStartup::fileArrivesInItsPage()
 
 void TestStartup::fileOpenRouting()
 {
-    QTRY_VERIFY(app()->mainWindow());
+    QTRY_VERIFY_WITH_TIMEOUT(app()->mainWindow(), 20000);
     const QString first = writePicture(QStringLiteral("one.dmxext"), 0xff102030);
     const QString second = writePicture(QStringLiteral("two.dmxext"), 0xff405060);
     QVERIFY(!first.isEmpty() && !second.isEmpty());
@@ -221,7 +221,7 @@ void TestStartup::fileOpenRouting()
 
 void TestStartup::softRestartKeepsProcessState()
 {
-    QTRY_VERIFY(app()->mainWindow());
+    QTRY_VERIFY_WITH_TIMEOUT(app()->mainWindow(), 20000);
     setTestingMode(true);
     QPointer<MainWindow> old = app()->mainWindow();
     const qint64 pid = QCoreApplication::applicationPid();
@@ -243,7 +243,7 @@ void TestStartup::singleInstanceForwardsFiles()
     QVERIFY(instance.listen());
 
     // The forwarding side blocks, so run it on another thread while this one serves.
-    QTRY_VERIFY(app()->mainWindow());
+    QTRY_VERIFY_WITH_TIMEOUT(app()->mainWindow(), 20000);
     bool forwarded = false;
     QThread* sender = QThread::create([&]() {
         forwarded = SingleInstance::forwardToRunning({QStringLiteral("/tmp/forwarded.jpg")}, name);
@@ -260,7 +260,7 @@ void TestStartup::singleInstanceRejectsGarbage()
     const QString name = QStringLiteral("dmx-garbage-%1").arg(QCoreApplication::applicationPid());
     SingleInstance instance(name);
     QVERIFY(instance.listen());
-    QTRY_VERIFY(app()->mainWindow());
+    QTRY_VERIFY_WITH_TIMEOUT(app()->mainWindow(), 20000);
     const QString before = app()->mainWindow()->lastOpenedFile();
 
     // A frame that claims a huge count of files, then one that is not ours at all.

@@ -2,14 +2,18 @@
 #include "common/graphics/GraphicsView.h"
 #include "common/shell/CoConfigStore.h"
 #include "common/widgets/CoIconButton.h"
+#include "editor/objectpanels/EditorObjectParamFrame.h"
 #include "editor/objectpanels/EditorObjectTextPropFrame.h"
+#include "common/pickers/CoBrushButton.h"
+#include "common/widgets/CoIconButton.h"
 #include "editor/objects/EditorObjectControlItem.h"
 #include "editor/objects/EditorObjectTextItem.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QSignalSpy>
+#include <QCheckBox>
 #include <QSpinBox>
 #include <QtTest>
 
@@ -63,6 +67,18 @@ private slots:
     void deletedObjectTakesNoChange();
     void sizeGoesToEverySelectedObject_data();
     void sizeGoesToEverySelectedObject();
+    void stylesAndAlignmentGoToTheObjects_data();
+    void stylesAndAlignmentGoToTheObjects();
+    void opacityGoesToTheObjects_data();
+    void opacityGoesToTheObjects();
+    void fillResetsOutlineType_data();
+    void fillResetsOutlineType();
+    void dropShadowTurnsTransparentTextOff();
+    void innerShadowTurnsEmbossOff_data();
+    void innerShadowTurnsEmbossOff();
+    void transformDisablesKeepAspect();
+    void multiFrameHidesSingleRows();
+    void controlsShowTheFirstObject();
 };
 
 void TestTextPropFrame::newObjectIsCentredText()
@@ -162,15 +178,200 @@ void TestTextPropFrame::sizeGoesToEverySelectedObject()
     EditorObjectTextPropFrame frame(kCategory, nullptr, nullptr, multi);
     frame.setItems(multi ? QList<EditorObjectItem*>{first, second} : QList<EditorObjectItem*>{first});
     // The multi frame edits no text and turns no single object.
-    QCOMPARE(frame.textEdit()->isEnabled(), !multi);
+    QCOMPARE(frame.textEdit() != nullptr, !multi);
     QCOMPARE(frame.angleBox() != nullptr, !multi);
-    QVERIFY(frame.tagButton()->isHidden() == multi);
+    QCOMPARE(frame.tagButton() != nullptr, !multi);
     QCOMPARE(frame.sizeBox()->value(), 40);
     QSignalSpy commits(&frame, &EditorObjectTextPropFrame::requestCommitStateChange);
     frame.sizeBox()->setValue(90);
     QCOMPARE(first->fontSize(), 90.0);
     QCOMPARE(second->fontSize(), multi ? 90.0 : 60.0);
     QCOMPARE(commits.count(), 1);
+}
+
+namespace {
+
+struct Selection {
+    Layer l;
+    EditorObjectTextItem* first = l.addText(QStringLiteral("one"));
+    EditorObjectTextItem* second = l.addText(QStringLiteral("two"));
+    QList<EditorObjectItem*> items(bool multi) const
+    {
+        return multi ? QList<EditorObjectItem*>{first, second} : QList<EditorObjectItem*>{first};
+    }
+};
+
+void addMultiColumn()
+{
+    QTest::addColumn<bool>("multi");
+    QTest::newRow("one object") << false;
+    QTest::newRow("two objects") << true;
+}
+
+} // namespace
+
+void TestTextPropFrame::stylesAndAlignmentGoToTheObjects_data()
+{
+    addMultiColumn();
+}
+
+void TestTextPropFrame::stylesAndAlignmentGoToTheObjects()
+{
+    QFETCH(bool, multi);
+    Selection s;
+    EditorObjectTextPropFrame frame(kCategory, nullptr, nullptr, multi);
+    frame.setItems(s.items(multi));
+    frame.styleButtons().at(0)->click();
+    frame.styleButtons().at(3)->click();
+    frame.alignButtons().at(2)->click();
+    for (EditorObjectTextItem* item : {s.first, s.second}) {
+        const bool touched = item == s.first || multi;
+        QCOMPARE(item->isBold(), touched);
+        QCOMPARE(item->isItalic(), false);
+        QCOMPARE(item->isStrikeThrough(), touched);
+        QCOMPARE(item->alignment() == Qt::AlignRight, touched);
+    }
+    QCOMPARE(frame.lastState().value("bold").toBool(), true);
+    frame.alignButtons().at(0)->click();
+    QCOMPARE(s.first->alignment(), int(Qt::AlignLeft));
+}
+
+void TestTextPropFrame::opacityGoesToTheObjects_data()
+{
+    addMultiColumn();
+}
+
+void TestTextPropFrame::opacityGoesToTheObjects()
+{
+    QFETCH(bool, multi);
+    Selection s;
+    EditorObjectTextPropFrame frame(kCategory, nullptr, nullptr, multi);
+    frame.setItems(s.items(multi));
+    QCOMPARE(frame.opacityBox()->value(), 100);
+    frame.opacityBox()->setValue(40);
+    QCOMPARE(s.first->opacityPercent(), 40);
+    QCOMPARE(s.second->opacityPercent(), multi ? 40 : 100);
+}
+
+void TestTextPropFrame::fillResetsOutlineType_data()
+{
+    addMultiColumn();
+}
+
+void TestTextPropFrame::fillResetsOutlineType()
+{
+    QFETCH(bool, multi);
+    Selection s;
+    for (EditorObjectTextItem* item : {s.first, s.second}) {
+        item->setOutlineEnabled(true);
+        item->setOutlineType(2);
+    }
+    EditorObjectTextPropFrame frame(kCategory, nullptr, nullptr, multi);
+    frame.setItems(s.items(multi));
+    QCOMPARE(frame.paramFrame()->outlineTypeGroup()->checkedId(), 2);
+    const CoBrush red(QColor(Qt::red), QString(), 100);
+    frame.brushButton()->setBrush(red);
+    emit frame.brushButton()->brushChanged(red);
+    QCOMPARE(s.first->textBrush().toString(), red.toString());
+    QCOMPARE(s.first->outline().type, 0);
+    QCOMPARE(s.second->outline().type, multi ? 0 : 2);
+    QCOMPARE(frame.paramFrame()->outlineTypeGroup()->checkedId(), 0);
+}
+
+void TestTextPropFrame::dropShadowTurnsTransparentTextOff()
+{
+    Selection s;
+    s.first->setUseBackground(true);
+    s.first->setTransparentText(true);
+    EditorObjectTextPropFrame frame(kCategory, nullptr, nullptr, false);
+    frame.setItems({s.first});
+    QCheckBox* drop = frame.paramFrame()->groupSwitch(EditorObjectParamFrame::DropShadowGroup);
+    QVERIFY(!drop->isChecked());
+    drop->click();
+    QCOMPARE(s.first->shadowMode(), int(EditorObjectVariables::DropShadow));
+    QVERIFY(!s.first->isTransparentText());
+    // Without a background transparent text stays.
+    s.second->setTransparentText(true);
+    frame.setItems({s.second});
+    frame.paramFrame()->groupSwitch(EditorObjectParamFrame::DropShadowGroup)->click();
+    QCOMPARE(s.second->shadowMode(), int(EditorObjectVariables::DropShadow));
+    QVERIFY(s.second->isTransparentText());
+}
+
+void TestTextPropFrame::innerShadowTurnsEmbossOff_data()
+{
+    addMultiColumn();
+}
+
+void TestTextPropFrame::innerShadowTurnsEmbossOff()
+{
+    QFETCH(bool, multi);
+    Selection s;
+    for (EditorObjectTextItem* item : {s.first, s.second})
+        item->setEmbossEnabled(true);
+    EditorObjectTextPropFrame frame(kCategory, nullptr, nullptr, multi);
+    frame.setItems(s.items(multi));
+    EditorObjectParamFrame* params = frame.paramFrame();
+    QVERIFY(params->groupSwitch(EditorObjectParamFrame::EmbossGroup)->isChecked());
+    QSignalSpy commits(&frame, &EditorObjectTextPropFrame::requestCommitStateChange);
+    params->groupSwitch(EditorObjectParamFrame::InnerShadowGroup)->click();
+    QVERIFY(s.first->innerShadow().enabled);
+    QVERIFY(!s.first->emboss().enabled);
+    QCOMPARE(s.second->emboss().enabled, !multi);
+    QVERIFY(!params->groupSwitch(EditorObjectParamFrame::EmbossGroup)->isChecked());
+    QVERIFY(commits.count() >= 1);
+}
+
+void TestTextPropFrame::transformDisablesKeepAspect()
+{
+    Selection s;
+    EditorObjectTextPropFrame frame(kCategory, nullptr, nullptr, false);
+    frame.setItems({s.first});
+    QVERIFY(frame.keepAspectBox()->isEnabled());
+    QCheckBox* transform = frame.paramFrame()->groupSwitch(EditorObjectParamFrame::TransformGroup);
+    QVERIFY(transform->isVisibleTo(&frame));
+    transform->click();
+    QVERIFY(s.first->isDistortionEnabled());
+    QVERIFY(!frame.keepAspectBox()->isEnabled());
+    transform->click();
+    QVERIFY(!s.first->isDistortionEnabled());
+    QVERIFY(frame.keepAspectBox()->isEnabled());
+}
+
+void TestTextPropFrame::multiFrameHidesSingleRows()
+{
+    Selection s;
+    EditorObjectTextPropFrame frame(kCategory, nullptr, nullptr, true);
+    frame.setItems(s.items(true));
+    QVERIFY(!frame.textEdit());
+    QVERIFY(!frame.tagButton());
+    QVERIFY(!frame.symbolButton());
+    QVERIFY(!frame.backgroundBox());
+    QVERIFY(!frame.angleBox());
+    QVERIFY(!frame.paramFrame()->isGroupEnabled(EditorObjectParamFrame::TransformGroup));
+    QVERIFY(!frame.paramFrame()->groupSwitch(EditorObjectParamFrame::TransformGroup)->isVisibleTo(&frame));
+}
+
+void TestTextPropFrame::controlsShowTheFirstObject()
+{
+    Selection s;
+    s.first->setItalic(true);
+    s.first->setAlignment(Qt::AlignRight);
+    s.first->setLetterSpacing(7);
+    s.first->setOpacityPercent(55);
+    s.second->setBold(true);
+    EditorObjectTextPropFrame frame(kCategory, nullptr, nullptr, true);
+    QSignalSpy commits(&frame, &EditorObjectTextPropFrame::requestCommitStateChange);
+    frame.setItems(s.items(true));
+    QVERIFY(!frame.styleButtons().at(0)->isChecked());
+    QVERIFY(frame.styleButtons().at(1)->isChecked());
+    QVERIFY(frame.alignButtons().at(2)->isChecked());
+    QCOMPARE(frame.letterSpacingBox()->value(), 7);
+    QCOMPARE(frame.opacityBox()->value(), 55);
+    // Showing an object changes nothing.
+    QCOMPARE(commits.count(), 0);
+    QVERIFY(s.second->isBold());
+    QCOMPARE(s.second->letterSpacing(), 0);
 }
 
 QTEST_MAIN(TestTextPropFrame)

@@ -16,13 +16,13 @@ const int kSwitchCodes[EditorObjectParamFrame::GroupCount] = {-1, 0, 60, 10, 20,
 
 const char* const kGroupTitles[EditorObjectParamFrame::GroupCount] = {
     "",
-    "object/outline",
+    "outline",
     "object/longshadow",
     "object/dropshadow",
     "object/outerglow",
     "object/innerglow",
     "object/innershadow",
-    "object/emboss",
+    "filter/embossing",
     "object/overlay",
     "object/transform",
 };

@@ -9,9 +9,11 @@
 #include "common/widgets/CoSlider.h"
 #include "common/widgets/IconTools.h"
 #include "common/widgets/NameTemplateTagMenu.h"
+#include "editor/decor/SymbolSelectDialog.h"
 #include "editor/filter/ColorUtil.h"
 #include "editor/filter/CompositionModeComboBox.h"
 #include "editor/json/JsonConverter.h"
+#include "editor/objectpanels/EditorObjectBackgroundPopup.h"
 #include "editor/objectpanels/EditorObjectParamFrame.h"
 #include "editor/objects/EditorObjectControlItem.h"
 #include "editor/objects/EditorObjectTextItem.h"
@@ -20,7 +22,6 @@
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QInputDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QSignalBlocker>
@@ -403,11 +404,11 @@ void EditorObjectTextPropFrame::onAngleChanged(qreal angle)
 
 void EditorObjectTextPropFrame::showSymbolDialog()
 {
-    bool ok = false;
-    const QString symbol = QInputDialog::getText(m_symbolButton ? static_cast<QWidget*>(m_symbolButton) : this,
-                                                 tr("object/symbols"), QString(), QLineEdit::Normal, QString(), &ok);
-    if (ok)
-        insertText(symbol);
+    if (!m_edit)
+        return;
+    SymbolSelectDialog dialog(m_symbolButton);
+    if (dialog.exec() == QDialog::Accepted)
+        insertText(dialog.text());
 }
 
 void EditorObjectTextPropFrame::onTextHeightChanged(qreal textHeight)
@@ -715,7 +716,16 @@ void EditorObjectTextPropFrame::onUpdateBackground()
 void EditorObjectTextPropFrame::onBackgroundButtonClicked()
 {
     auto* button = qobject_cast<CoIconButton*>(sender());
-    if (!button)
+    EditorObjectTextItem* item = liveTexts().value(0);
+    if (!button || !item)
         return;
     clearHoverState(button);
+    auto* popup = new EditorObjectBackgroundPopup(item, window());
+    popup->setAttribute(Qt::WA_DeleteOnClose);
+    popup->setAnchor(button, Qt::AlignTop | Qt::AlignHCenter, Qt::AlignBottom | Qt::AlignHCenter, 0);
+    connect(popup, &CoPopup::accepted, this, &EditorObjectTextPropFrame::requestCommitStateChange);
+    connect(popup, &CoPopup::accepted, this, &EditorObjectTextPropFrame::onUpdateBackground);
+    connect(popup, &EditorObjectBackgroundPopup::requestBrushChanged, this,
+            &EditorObjectTextPropFrame::onUpdateBackgroundBrushLive);
+    popup->show();
 }

@@ -1,4 +1,13 @@
+#include "TestSupport.h"
+
 #include "common/graphics/GraphicsScene.h"
+#include "common/shell/CoLanguage.h"
+#include "common/shell/Resources.h"
+#include "common/shell/Themes.h"
+#include "common/widgets/CoSliderBox.h"
+#include "common/widgets/IconTools.h"
+#include "editor/decor/SymbolSelectDialog.h"
+#include "editor/objectpanels/EditorObjectBackgroundPopup.h"
 #include "common/graphics/GraphicsView.h"
 #include "common/shell/CoConfigStore.h"
 #include "common/widgets/CoIconButton.h"
@@ -9,7 +18,12 @@
 #include "editor/objects/EditorObjectControlItem.h"
 #include "editor/objects/EditorObjectTextItem.h"
 
+#include <QApplication>
 #include <QJsonDocument>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
 #include <QJsonObject>
 #include <QTextEdit>
 #include <QSignalSpy>
@@ -79,6 +93,16 @@ private slots:
     void transformDisablesKeepAspect();
     void multiFrameHidesSingleRows();
     void controlsShowTheFirstObject();
+    void backgroundSwitchShowsItsButton();
+    void backgroundPopupEditsMarginsAndCancelRestores();
+    void backgroundPopupMarginFloor_data();
+    void backgroundPopupMarginFloor();
+    void symbolDialogInsertsTheChosenSymbols();
+    void styleIconsDrawnAndDistinct();
+    void frameScreenshot();
+
+private:
+    QTemporaryDir m_dir;
 };
 
 void TestTextPropFrame::newObjectIsCentredText()
@@ -374,5 +398,165 @@ void TestTextPropFrame::controlsShowTheFirstObject()
     QCOMPARE(s.second->letterSpacing(), 0);
 }
 
-QTEST_MAIN(TestTextPropFrame)
+void TestTextPropFrame::backgroundSwitchShowsItsButton()
+{
+    Selection s;
+    EditorObjectTextPropFrame frame(kCategory, nullptr, nullptr, false);
+    frame.setItems({s.first});
+    QVERIFY(!frame.backgroundButton()->isVisibleTo(&frame));
+    QSignalSpy commits(&frame, &EditorObjectTextPropFrame::requestCommitStateChange);
+    frame.backgroundBox()->click();
+    QVERIFY(s.first->useBackground());
+    QVERIFY(frame.backgroundButton()->isVisibleTo(&frame));
+    QCOMPARE(commits.count(), 1);
+    // The background switch stays out of the style new objects take.
+    QVERIFY(!frame.lastState().contains("useBackground"));
+    frame.backgroundBox()->click();
+    QVERIFY(!s.first->useBackground());
+    QVERIFY(!frame.backgroundButton()->isVisibleTo(&frame));
+}
+
+void TestTextPropFrame::backgroundPopupEditsMarginsAndCancelRestores()
+{
+    Selection s;
+    s.first->setUseBackground(true);
+    EditorObjectBackgroundPopup popup(s.first, nullptr);
+    QCOMPARE(popup.marginBox()->value(), 20.0);
+    QVERIFY(!popup.restoreButton()->isEnabled());
+    popup.marginBox()->setValue(35);
+    QCOMPARE(s.first->marginLeft(), 35);
+    QCOMPARE(s.first->marginTop(), 35);
+    QCOMPARE(s.first->marginRight(), 35);
+    QCOMPARE(s.first->marginBottom(), 35);
+    QCOMPARE(popup.sideBoxes().at(0)->value(), 35.0);
+    QVERIFY(popup.restoreButton()->isEnabled());
+    popup.transparentBox()->click();
+    QVERIFY(s.first->isTransparentText());
+    popup.show();
+    popup.reject();
+    QCOMPARE(s.first->marginLeft(), 20);
+    QCOMPARE(s.first->marginBottom(), 20);
+    QVERIFY(!s.first->isTransparentText());
+}
+
+void TestTextPropFrame::backgroundPopupMarginFloor_data()
+{
+    QTest::addColumn<int>("bottom");
+    QTest::addColumn<double>("allSides");
+    QTest::newRow("equal margins") << 20 << 20.0;
+    QTest::newRow("one differs") << 30 << 0.0;
+}
+
+void TestTextPropFrame::backgroundPopupMarginFloor()
+{
+    QFETCH(int, bottom);
+    QFETCH(double, allSides);
+    Selection s;
+    s.first->setMarginBottom(bottom);
+    EditorObjectBackgroundPopup popup(s.first, nullptr);
+    QCOMPARE(popup.marginBox()->value(), allSides);
+    // Text may pull its box inside the letters, down to -50.
+    popup.sideBoxes().at(2)->setValue(-80);
+    QCOMPARE(s.first->marginLeft(), -50);
+}
+
+void TestTextPropFrame::symbolDialogInsertsTheChosenSymbols()
+{
+    Selection s;
+    EditorObjectTextPropFrame frame(kCategory, nullptr, nullptr, false);
+    frame.setItems({s.first});
+    frame.textEdit()->moveCursor(QTextCursor::End);
+    QTimer::singleShot(0, [] {
+        auto* dialog = qobject_cast<SymbolSelectDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        const QList<QToolButton*> cells = dialog->findChildren<QToolButton*>();
+        if (cells.size() < 2)
+            return;
+        cells.at(0)->click();
+        cells.at(1)->click();
+        dialog->onAccepted();
+    });
+    frame.showSymbolDialog();
+    const QList<QStringList> rows = SymbolSelectDialog::symbolRows();
+    QCOMPARE(s.first->text(), QStringLiteral("one") + rows.at(0).at(0) + rows.at(0).at(1));
+}
+
+void TestTextPropFrame::styleIconsDrawnAndDistinct()
+{
+    QVERIFY(registerResourceBundle(TestSupport::buildDir() + QStringLiteral("/bin/resources/resource.rsc")));
+    QVERIFY(selectTheme(QStringLiteral("basic")));
+    Selection s;
+    EditorObjectTextPropFrame frame(kCategory, nullptr, nullptr, false);
+    QSet<QByteArray> seen;
+    for (CoIconButton* button : frame.styleButtons() + frame.alignButtons()) {
+        const QString name = button->iconName();
+        const QImage icon = loadThemeIconImage(name);
+        QVERIFY2(!icon.isNull(), qPrintable(name));
+        QVERIFY2(QFileInfo::exists(themeImagePath(name + QStringLiteral("_ico@2x.png"))), qPrintable(name));
+        const QImage alpha = icon.convertToFormat(QImage::Format_Alpha8);
+        const QByteArray key(reinterpret_cast<const char*>(alpha.constBits()), int(alpha.sizeInBytes()));
+        QVERIFY2(!seen.contains(key), qPrintable(name));
+        seen.insert(key);
+    }
+    QCOMPARE(seen.size(), 7);
+}
+
+namespace {
+
+const char* const ChildSwitch = "--under-xvfb";
+const QColor kBackground(255, 0, 255);
+
+// The single frame on a text object with a magenta background: its background button shows
+// that fill.
+int runChild(const QString& output)
+{
+    if (!registerResourceBundle(TestSupport::buildDir() + QStringLiteral("/bin/resources/resource.rsc"))
+        || !selectTheme(QStringLiteral("basic")))
+        return 4;
+    loadThemeDefines(themeImagePath(QStringLiteral("theme.define")));
+    Layer l;
+    EditorObjectTextItem* item = l.addText(QStringLiteral("shot"));
+    item->setUseBackground(true);
+    item->setBackgroundBrush(CoBrush(kBackground, QString(), 255));
+    QWidget window;
+    auto* frame = new EditorObjectTextPropFrame(QString(), nullptr, &window, false);
+    frame->resize(frame->minimumSizeHint().expandedTo(QSize(320, 0)));
+    window.resize(frame->size() + QSize(20, 20));
+    frame->setItems({item});
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window))
+        return 3;
+    QWidget* button = frame->backgroundButton();
+    const QRect area(button->mapToGlobal(QPoint(4, 4)), button->size() - QSize(8, 8));
+    QImage shot = TestSupport::grabScreenUntil(area, kBackground, 12, area.width() * area.height() / 2);
+    if (!shot.save(output, "PNG"))
+        return 1;
+    TestSupport::writeCellNote(output, area, kBackground);
+    return 0;
+}
+
+} // namespace
+
+void TestTextPropFrame::frameScreenshot()
+{
+    if (!TestSupport::hasXvfb())
+        QSKIP("xvfb-run is not installed");
+    const QString output = TestSupport::screenshotPath(QStringLiteral("text-frame.png"), m_dir.path());
+    QVERIFY(TestSupport::runUnderXvfb(QStringLiteral("1000x800x24"), {QString::fromLatin1(ChildSwitch), output}));
+    QVERIFY(!QImage(output).isNull());
+    const QString problem = TestSupport::checkCellShowsPicture(output);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+}
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    CoLanguage::setLanguageBase(TestSupport::sourceDir() + "/resources/res");
+    CoLanguage::loadLanguage("en");
+    if (argc >= 3 && qstrcmp(argv[1], ChildSwitch) == 0)
+        return runChild(QString::fromLocal8Bit(argv[2]));
+    TestTextPropFrame test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_textpropframe.moc"

@@ -6,6 +6,7 @@
 #include "common/shell/Themes.h"
 #include "common/widgets/CoSliderBox.h"
 #include "common/widgets/IconTools.h"
+#include "common/widgets/NameTemplateTagMenu.h"
 #include "editor/decor/SymbolSelectDialog.h"
 #include "editor/objectpanels/EditorObjectBackgroundPopup.h"
 #include "common/graphics/GraphicsView.h"
@@ -21,6 +22,7 @@
 #include <QApplication>
 #include <QJsonDocument>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
@@ -99,6 +101,8 @@ private slots:
     void backgroundPopupMarginFloor();
     void symbolDialogInsertsTheChosenSymbols();
     void styleIconsDrawnAndDistinct();
+    void newObjectTakesTheLastStyle();
+    void tagMenuInsertsTheChosenTag();
     void frameScreenshot();
 
 private:
@@ -500,6 +504,47 @@ void TestTextPropFrame::styleIconsDrawnAndDistinct()
         seen.insert(key);
     }
     QCOMPARE(seen.size(), 7);
+}
+
+void TestTextPropFrame::newObjectTakesTheLastStyle()
+{
+    Selection s;
+    s.first->setItalic(true);
+    EditorObjectTextPropFrame frame(kCategory, nullptr, nullptr, false);
+    frame.setItems({s.first});
+    frame.styleButtons().at(0)->click();
+    EditorObjectTextItem* added = frame.addTextObject(s.l.layer);
+    QVERIFY(added);
+    QVERIFY(added->isBold());
+    QVERIFY(added->isItalic());
+    QCOMPARE(added->text(), QStringLiteral("Text"));
+    QCOMPARE(added->fontSize(), 120.0);
+}
+
+void TestTextPropFrame::tagMenuInsertsTheChosenTag()
+{
+    Selection s;
+    EditorObjectTextPropFrame frame(kCategory, nullptr, nullptr, false);
+    frame.setItems({s.first});
+    frame.textEdit()->moveCursor(QTextCursor::End);
+    QString chosen;
+    QTimer::singleShot(0, [&chosen] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        for (QAction* action : menu->actions()) {
+            if (!action->menu() && !action->isSeparator() && !action->data().toString().isEmpty()) {
+                chosen = nameTemplateTagText(action);
+                menu->setActiveAction(action);
+                QTest::keyClick(menu, Qt::Key_Return);
+                return;
+            }
+        }
+        menu->close();
+    });
+    frame.onTextMetaButtonClicked();
+    QVERIFY(!chosen.isEmpty());
+    QCOMPARE(s.first->text(), QStringLiteral("one") + chosen);
 }
 
 namespace {

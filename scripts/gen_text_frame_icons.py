@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
-"""Draws the text frame's font style and alignment icons into the basic theme.
+"""Draws the text frame's font style and alignment icons and the background popup's margin
+icons into the basic theme.
 
 Icons are tint sources ("<name>_ico.png" and "@2x"): only their alpha matters, the icon
 buttons colour them. Each glyph is a few strokes in unit coordinates (u right, v down, 0..1).
 
-  python3 scripts/gen_text_style_icons.py --list        output files, one a line
-  python3 scripts/gen_text_style_icons.py --out DIR     writes them under DIR
+  python3 scripts/gen_text_frame_icons.py --list        output files, one a line
+  python3 scripts/gen_text_frame_icons.py --out DIR     writes them under DIR
 """
 import math
 import os
@@ -65,6 +66,20 @@ ICONS = {
     "text_align_center": lines([0.7, 0.45, 0.7, 0.45], "center"),
     "text_align_right": lines([0.7, 0.45, 0.7, 0.45], "right"),
 }
+
+
+def frame_with(side):
+    """A box with the margin band of one side (or every side) drawn thick."""
+    box = [seg(0.15, 0.15, 0.85, 0.15), seg(0.85, 0.15, 0.85, 0.85), seg(0.85, 0.85, 0.15, 0.85),
+           seg(0.15, 0.85, 0.15, 0.15)]
+    inner = {"top": seg(0.3, 0.32, 0.7, 0.32, 0.09), "bottom": seg(0.3, 0.68, 0.7, 0.68, 0.09),
+             "left": seg(0.32, 0.3, 0.32, 0.7, 0.09), "right": seg(0.68, 0.3, 0.68, 0.7, 0.09)}
+    parts = list(inner.values()) if side == "nsew" else [inner[side]]
+    return union(*(box + parts))
+
+
+for _side in ("nsew", "top", "bottom", "left", "right"):
+    ICONS["editor_margin_" + _side] = frame_with(_side)
 
 
 def files():

@@ -81,6 +81,7 @@ private slots:
     void angleShowsNormalisedWholeDegrees_data();
     void angleShowsNormalisedWholeDegrees();
     void deletedObjectTakesNoChange();
+    void deletedSecondObjectTakesNoChange();
     void sizeGoesToEverySelectedObject_data();
     void sizeGoesToEverySelectedObject();
     void stylesAndAlignmentGoToTheObjects_data();
@@ -237,6 +238,22 @@ void addMultiColumn()
 }
 
 } // namespace
+
+void TestTextPropFrame::deletedSecondObjectTakesNoChange()
+{
+    // Not the object the controls show, but still in the selection the frame holds.
+    Selection s;
+    s.second->setFontSize(60);
+    EditorObjectTextPropFrame frame(kCategory, nullptr, nullptr, true);
+    frame.setItems(s.items(true));
+    s.l.layer->removeObject(s.second);
+    frame.sizeBox()->setValue(90);
+    frame.styleButtons().at(0)->click();
+    QCOMPARE(s.first->fontSize(), 90.0);
+    QVERIFY(s.first->isBold());
+    QCOMPARE(s.second->fontSize(), 60.0);
+    QVERIFY(!s.second->isBold());
+}
 
 void TestTextPropFrame::stylesAndAlignmentGoToTheObjects_data()
 {

@@ -12,6 +12,7 @@
 #include "common/graphics/GraphicsView.h"
 #include "common/shell/CoConfigStore.h"
 #include "common/widgets/CoIconButton.h"
+#include "editor/filter/CompositionModeComboBox.h"
 #include "editor/objectpanels/EditorObjectParamFrame.h"
 #include "editor/objectpanels/EditorObjectTextPropFrame.h"
 #include "common/pickers/CoBrushButton.h"
@@ -86,6 +87,9 @@ private slots:
     void sizeGoesToEverySelectedObject();
     void stylesAndAlignmentGoToTheObjects_data();
     void stylesAndAlignmentGoToTheObjects();
+    void moreOptionsGoToTheObjects_data();
+    void moreOptionsGoToTheObjects();
+    void angleControlsAskForRotation();
     void opacityGoesToTheObjects_data();
     void opacityGoesToTheObjects();
     void fillResetsOutlineType_data();
@@ -279,6 +283,43 @@ void TestTextPropFrame::stylesAndAlignmentGoToTheObjects()
     QCOMPARE(frame.lastState().value("bold").toBool(), true);
     frame.alignButtons().at(0)->click();
     QCOMPARE(s.first->alignment(), int(Qt::AlignLeft));
+}
+
+void TestTextPropFrame::moreOptionsGoToTheObjects_data()
+{
+    addMultiColumn();
+}
+
+void TestTextPropFrame::moreOptionsGoToTheObjects()
+{
+    QFETCH(bool, multi);
+    Selection s;
+    EditorObjectTextPropFrame frame(kCategory, nullptr, nullptr, multi);
+    frame.setItems(s.items(multi));
+    frame.letterSpacingBox()->setValue(12);
+    frame.lineSpacingBox()->setValue(-8);
+    frame.blendBox()->setCompositionMode(QPainter::CompositionMode_Multiply);
+    for (EditorObjectTextItem* item : {s.first, s.second}) {
+        const bool touched = item == s.first || multi;
+        QCOMPARE(item->letterSpacing(), touched ? 12 : 0);
+        QCOMPARE(item->lineSpacing(), touched ? -8 : 0);
+        QCOMPARE(item->compositionMode() == QPainter::CompositionMode_Multiply, touched);
+    }
+    // The spacings stay out of the style new objects take.
+    QVERIFY(!frame.lastState().contains("letterSpacing"));
+}
+
+void TestTextPropFrame::angleControlsAskForRotation()
+{
+    Selection s;
+    EditorObjectTextPropFrame frame(kCategory, nullptr, nullptr, false);
+    frame.setItems({s.first});
+    QSignalSpy requests(&frame, &EditorObjectTextPropFrame::requestChangeAngle);
+    frame.angleBox()->setValue(45);
+    QCOMPARE(requests.count(), 1);
+    QCOMPARE(requests.first().first().toDouble(), 45.0);
+    // The frame only asks: turning is the dialog's.
+    QCOMPARE(s.first->rotation(), 0.0);
 }
 
 void TestTextPropFrame::opacityGoesToTheObjects_data()

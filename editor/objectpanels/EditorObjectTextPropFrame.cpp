@@ -98,6 +98,7 @@ EditorObjectTextPropFrame::EditorObjectTextPropFrame(const QString& groupName, v
 
     m_fontButton = new CoFontButton(this);
     m_fontButton->setPopupAnchor(this, Qt::AlignCenter, Qt::AlignCenter, 0);
+    m_fontButton->setVisibleRows(30);
     m_fontButton->setTracking(true);
     grid->addWidget(m_fontButton, row, 0, 1, 2);
     m_sizeBox = new QSpinBox(this);

@@ -16,6 +16,7 @@
 #include "editor/objectpanels/EditorObjectParamFrame.h"
 #include "editor/objectpanels/EditorObjectTextPropFrame.h"
 #include "common/pickers/CoBrushButton.h"
+#include "common/pickers/CoFontButton.h"
 #include "common/widgets/CoIconButton.h"
 #include "editor/objects/EditorObjectControlItem.h"
 #include "editor/objects/EditorObjectTextItem.h"
@@ -215,6 +216,7 @@ void TestTextPropFrame::sizeGoesToEverySelectedObject()
     QCOMPARE(frame.angleBox() != nullptr, !multi);
     QCOMPARE(frame.tagButton() != nullptr, !multi);
     QCOMPARE(frame.sizeBox()->value(), 40);
+    QCOMPARE(frame.fontButton()->visibleRows(), 30);
     QSignalSpy commits(&frame, &EditorObjectTextPropFrame::requestCommitStateChange);
     frame.sizeBox()->setValue(90);
     QCOMPARE(first->fontSize(), 90.0);
@@ -283,6 +285,10 @@ void TestTextPropFrame::stylesAndAlignmentGoToTheObjects()
     QCOMPARE(frame.lastState().value("bold").toBool(), true);
     frame.alignButtons().at(0)->click();
     QCOMPARE(s.first->alignment(), int(Qt::AlignLeft));
+    emit frame.fontButton()->fontChanged(QFont(QStringLiteral("DejaVu Serif")));
+    QCOMPARE(s.first->fontFamily(), QStringLiteral("DejaVu Serif"));
+    QCOMPARE(s.second->fontFamily() == QStringLiteral("DejaVu Serif"), multi);
+    QCOMPARE(frame.lastState().value("fontFamily").toString(), QStringLiteral("DejaVu Serif"));
 }
 
 void TestTextPropFrame::moreOptionsGoToTheObjects_data()

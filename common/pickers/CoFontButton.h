@@ -19,6 +19,9 @@ public:
     void setTracking(bool on) { m_tracking = on; }
     bool isTracking() const { return m_tracking; }
     void setPopupAnchor(QWidget* anchor, int anchorAlignment, int popupAlignment, int margin);
+    // List rows the popup is sized for.
+    void setVisibleRows(int rows) { m_visibleRows = qMax(1, rows); }
+    int visibleRows() const { return m_visibleRows; }
 
     QColor borderColor() const { return m_borderColor; }
     void setBorderColor(const QColor& color);

@@ -1,19 +1,54 @@
 #include "editor/objectpanels/EditorObjectTextPropFrame.h"
 
 #include "common/graphics/GraphicsView.h"
+#include "common/pickers/CoBrushButton.h"
+#include "common/pickers/CoFontButton.h"
+#include "common/pickers/WheelEventEater.h"
 #include "common/shell/CoConfigStore.h"
 #include "common/widgets/CoIconButton.h"
+#include "common/widgets/CoSlider.h"
+#include "common/widgets/IconTools.h"
+#include "common/widgets/NameTemplateTagMenu.h"
+#include "editor/decor/SymbolSelectDialog.h"
+#include "editor/filter/ColorUtil.h"
+#include "editor/filter/CompositionModeComboBox.h"
 #include "editor/json/JsonConverter.h"
+#include "editor/objectpanels/EditorObjectBackgroundPopup.h"
+#include "editor/objectpanels/EditorObjectParamFrame.h"
 #include "editor/objects/EditorObjectControlItem.h"
 #include "editor/objects/EditorObjectTextItem.h"
 
-#include <QInputDialog>
-#include <QPlainTextEdit>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
 #include <QSignalBlocker>
 #include <QSpinBox>
+#include <QTextEdit>
+#include <QVBoxLayout>
 
 #include <cmath>
-#include <QVBoxLayout>
+
+namespace {
+
+const char* const kStyleIcons[] = {"text_font_bold", "text_font_italic", "text_font_underline",
+                                   "text_font_strikethrough"};
+const char* const kAlignIcons[] = {"text_align_left", "text_align_center", "text_align_right"};
+const int kAlignments[] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight};
+
+CoIconButton* styleButton(const char* icon, QWidget* parent)
+{
+    auto* button = new CoIconButton(QLatin1String(icon), parent);
+    button->setCheckable(true);
+    button->setStateOption(0);
+    button->setProperty("_style", QStringLiteral("minIcon"));
+    button->setStretch(CoIconButton::stretchIcon);
+    return button;
+}
+
+} // namespace
 
 EditorObjectTextPropFrame::EditorObjectTextPropFrame(const QString& groupName, void* hostContext, QWidget* parent,
                                                      bool multi)
@@ -24,35 +59,184 @@ EditorObjectTextPropFrame::EditorObjectTextPropFrame(const QString& groupName, v
     Q_UNUSED(hostContext)
     setObjectName(QStringLiteral("editorObjectProperty"));
     auto* layout = new QVBoxLayout(this);
-    layout->setSpacing(4);
-    m_edit = new QPlainTextEdit(this);
-    m_edit->setFixedHeight(72);
-    m_edit->setEnabled(!multi);
-    layout->addWidget(m_edit);
-    m_tagButton = new CoIconButton(this);
-    m_tagButton->setText(tr("metadata/metadata"));
-    m_tagButton->setVisible(!multi);
-    layout->addWidget(m_tagButton);
-    m_sizeBox = new QSpinBox(this);
-    m_sizeBox->setRange(1, 2000);
-    layout->addWidget(m_sizeBox);
-    connect(m_sizeBox, qOverload<int>(&QSpinBox::valueChanged), this, &EditorObjectTextPropFrame::onSpinBoxValueChanged);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    auto* grid = new QGridLayout;
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(6);
+    grid->setVerticalSpacing(4);
+    grid->setColumnStretch(1, 1);
+    layout->addLayout(grid);
+    WheelEventEater* eater = WheelEventEater::instance();
+
+    int row = 0;
     if (!multi) {
-        m_angleBox = new QSpinBox(this);
-        m_angleBox->setRange(-180, 180);
-        layout->addWidget(m_angleBox);
-        connect(m_angleBox, qOverload<int>(&QSpinBox::valueChanged), this,
-                [this](int value) { emit requestChangeAngle(value); });
+        auto* textRow = new QHBoxLayout;
+        textRow->setSpacing(4);
+        m_edit = new QTextEdit(this);
+        m_edit->setAcceptRichText(false);
+        m_edit->setStyleSheet(QStringLiteral("QTextEdit { min-height: 3em; max-height: 3em; }"));
+        textRow->addWidget(m_edit, 1);
+        auto* buttons = new QVBoxLayout;
+        buttons->setContentsMargins(0, 0, 0, 0);
+        buttons->setSpacing(2);
+        m_tagButton = new CoIconButton(this);
+        m_tagButton->setText(QStringLiteral("[   ]"));
+        m_tagButton->setToolTip(tr("metadata/metadata"));
+        m_symbolButton = new CoIconButton(this);
+        m_symbolButton->setText(QString(QChar(0x2460)));
+        m_symbolButton->setToolTip(tr("object/symbols"));
+        buttons->addWidget(m_tagButton);
+        buttons->addWidget(m_symbolButton);
+        buttons->addStretch();
+        textRow->addLayout(buttons);
+        grid->addLayout(textRow, row++, 0, 1, 3);
+        connect(m_edit, &QTextEdit::textChanged, this, &EditorObjectTextPropFrame::onTextChanged);
+        connect(m_tagButton, &CoIconButton::clicked, this, &EditorObjectTextPropFrame::onTextMetaButtonClicked);
+        connect(m_symbolButton, &CoIconButton::clicked, this, &EditorObjectTextPropFrame::showSymbolDialog);
     }
-    connect(m_edit, &QPlainTextEdit::textChanged, this, &EditorObjectTextPropFrame::onTextEdited);
-    if (!m_groupName.isEmpty())
-        m_lastState = JsonConverter::fromJsonString(CoConfigStore::stringValue(lastStateKey(m_groupName)), nullptr);
+
+    m_fontButton = new CoFontButton(this);
+    m_fontButton->setPopupAnchor(this, Qt::AlignCenter, Qt::AlignCenter, 0);
+    m_fontButton->setVisibleRows(30);
+    m_fontButton->setTracking(true);
+    grid->addWidget(m_fontButton, row, 0, 1, 2);
+    m_sizeBox = new QSpinBox(this);
+    m_sizeBox->setRange(1, 65535);
+    eater->attachWidget(m_sizeBox);
+    grid->addWidget(m_sizeBox, row++, 2);
+    connect(m_fontButton, &CoFontButton::fontChanged, this, &EditorObjectTextPropFrame::onFontChanged);
+    connect(m_sizeBox, qOverload<int>(&QSpinBox::valueChanged), this, &EditorObjectTextPropFrame::onSpinBoxValueChanged);
+
+    auto* styleRow = new QHBoxLayout;
+    styleRow->setSpacing(0);
+    for (const char* icon : kStyleIcons) {
+        CoIconButton* button = styleButton(icon, this);
+        m_styleButtons.append(button);
+        styleRow->addWidget(button, 1);
+        connect(button, &CoIconButton::clicked, this, &EditorObjectTextPropFrame::onStyleButtonClicked);
+    }
+    m_alignGroup = new QButtonGroup(this);
+    m_alignGroup->setExclusive(true);
+    for (const char* icon : kAlignIcons) {
+        CoIconButton* button = styleButton(icon, this);
+        m_alignButtons.append(button);
+        m_alignGroup->addButton(button);
+        styleRow->addWidget(button, 1);
+        connect(button, &CoIconButton::clicked, this, &EditorObjectTextPropFrame::onStyleButtonClicked);
+    }
+    styleRow->addSpacing(1);
+    m_brushButton = new CoBrushButton(this);
+    m_brushButton->setTracking(true);
+    m_brushButton->setMaximumWidth(117);
+    styleRow->addWidget(m_brushButton, 0, Qt::AlignLeft);
+    grid->addLayout(styleRow, row++, 0, 1, 3);
+    connect(m_brushButton, &CoBrushButton::brushChanged, this, &EditorObjectTextPropFrame::onBrushChanged);
+
+    auto* optionRow = new QHBoxLayout;
+    optionRow->setSpacing(4);
+    m_keepAspectBox = new QCheckBox(tr("filteroption/preserveaspectratio"), this);
+    optionRow->addWidget(m_keepAspectBox);
+    optionRow->addStretch();
+    connect(m_keepAspectBox, &QCheckBox::clicked, this, &EditorObjectTextPropFrame::onCheckBoxClicked);
+    if (!multi) {
+        m_backgroundBox = new QCheckBox(tr("background"), this);
+        m_backgroundButton = new CoIconButton(this);
+        m_backgroundButton->setFixedSize(32, 20);
+        m_backgroundButton->setStyleSheet(QStringLiteral("padding: 0px;"));
+        optionRow->addWidget(m_backgroundBox);
+        optionRow->addWidget(m_backgroundButton);
+        connect(m_backgroundBox, &QCheckBox::clicked, this, &EditorObjectTextPropFrame::onCheckBoxClicked);
+        connect(m_backgroundButton, &CoIconButton::clicked, this,
+                &EditorObjectTextPropFrame::onBackgroundButtonClicked);
+    }
+    grid->addLayout(optionRow, row++, 0, 1, 3);
+
+    auto sliderRow = [&](QGridLayout* target, int at, const QString& text, CoSlider*& slider, QSpinBox*& box,
+                         int min, const std::vector<int>& stops, int max) {
+        slider = new CoSlider;
+        slider->setParent(this);
+        slider->setRange(min, stops, max);
+        box = new QSpinBox(this);
+        box->setRange(min, max);
+        eater->attachWidget(box);
+        target->addWidget(new QLabel(text, this), at, 0);
+        target->addWidget(slider, at, 1);
+        target->addWidget(box, at, 2);
+        connect(slider, &CoSlider::valueChanged, box, &QSpinBox::setValue);
+        connect(box, qOverload<int>(&QSpinBox::valueChanged), slider, &CoSlider::setValue);
+        connect(slider, &CoSlider::valueChanged, this, &EditorObjectTextPropFrame::onSliderValueChanged);
+    };
+    if (!multi) {
+        sliderRow(grid, row++, tr("angle"), m_angleSlider, m_angleBox, -180, {-90, 0, 90}, 180);
+        connect(m_angleSlider, &CoSlider::sliderReleased, this, &EditorObjectTextPropFrame::requestCommitStateChange);
+    }
+    sliderRow(grid, row++, tr("opacity"), m_opacitySlider, m_opacityBox, 10, {}, 100);
+    connect(m_opacitySlider, &CoSlider::sliderPressed, this, &EditorObjectTextPropFrame::requestEnterFastMode);
+    connect(m_opacitySlider, &CoSlider::sliderReleased, this, &EditorObjectTextPropFrame::requestLeaveFastMode);
+
+    auto* more = new QFrame;
+    auto* moreGrid = new QGridLayout(more);
+    moreGrid->setContentsMargins(0, 0, 0, 0);
+    moreGrid->setHorizontalSpacing(6);
+    moreGrid->setVerticalSpacing(4);
+    moreGrid->setColumnStretch(1, 1);
+    auto* blendLabel = new QLabel(tr("blendmode/blendmode.short"), more);
+    if (tr("blendmode/blendmode") != tr("blendmode/blendmode.short"))
+        blendLabel->setToolTip(tr("blendmode/blendmode"));
+    m_blendBox = new CompositionModeComboBox(more);
+    m_blendBox->setTracking(true);
+    m_blendBox->setMaxVisibleItems(m_blendBox->count());
+    eater->attachWidget(m_blendBox);
+    moreGrid->addWidget(blendLabel, 1, 0);
+    moreGrid->addWidget(m_blendBox, 1, 1);
+    connect(m_blendBox, qOverload<int>(&QComboBox::currentIndexChanged), this,
+            &EditorObjectTextPropFrame::onCompositionModeChanged);
+    auto spacingRow = [&](int at, const char* key, QSpinBox*& box) {
+        moreGrid->addWidget(new QLabel(tr(key) + QStringLiteral(" (-50 ~ 50)"), more), at, 0, 1, 2);
+        box = new QSpinBox(more);
+        box->setRange(EditorObjectTextItem::MinSpacing, EditorObjectTextItem::MaxSpacing);
+        eater->attachWidget(box);
+        moreGrid->addWidget(box, at, 2);
+        connect(box, qOverload<int>(&QSpinBox::valueChanged), this, &EditorObjectTextPropFrame::onSpinBoxValueChanged);
+    };
+    spacingRow(2, "object/letterspacing", m_letterSpacingBox);
+    spacingRow(3, "object/linespacing", m_lineSpacingBox);
+
+    m_paramFrame = new EditorObjectParamFrame(more, tr("moreoptions"), true, this);
+    layout->addWidget(m_paramFrame);
+    connect(m_paramFrame, &EditorObjectParamFrame::requestEnterFastMode, this,
+            &EditorObjectTextPropFrame::requestEnterFastMode);
+    connect(m_paramFrame, &EditorObjectParamFrame::requestLeaveFastMode, this,
+            &EditorObjectTextPropFrame::requestLeaveFastMode);
+    connect(m_paramFrame, &EditorObjectParamFrame::requestCommitStateChange, this,
+            &EditorObjectTextPropFrame::requestCommitStateChange);
+    connect(m_paramFrame, &EditorObjectParamFrame::requestChangeAngle, this,
+            &EditorObjectTextPropFrame::requestChangeAngle);
+    connect(m_paramFrame, &EditorObjectParamFrame::parameterChanged, this,
+            &EditorObjectTextPropFrame::onParameterChanged);
+    if (multi)
+        m_paramFrame->setGroupEnabled(EditorObjectParamFrame::TransformGroup, false);
+
+    m_template = std::make_unique<EditorObjectTextItem>();
+    if (!m_groupName.isEmpty()) {
+        const QVariantMap stored =
+            JsonConverter::fromJsonString(CoConfigStore::stringValue(lastStateKey(m_groupName)), nullptr);
+        if (!stored.isEmpty())
+            m_template->loadBaseProperties(stored, 0);
+    }
+    m_paramFrame->setItems({m_template.get()});
+    loadFromItem(m_template.get());
 }
 
 EditorObjectTextPropFrame::~EditorObjectTextPropFrame()
 {
-    if (!m_multi && m_showedObject)
+    // A frame that never showed an object would only store the template's style over the one
+    // the other frame of the dialog keeps.
+    if (m_showedObject)
         saveLastState();
+    if (m_current)
+        disconnect(m_current, nullptr, this, nullptr);
 }
 
 QVariantMap EditorObjectTextPropFrame::styleState(EditorObjectTextItem* item)
@@ -93,16 +277,10 @@ void EditorObjectTextPropFrame::setItems(const QList<EditorObjectItem*>& items)
     m_items.clear();
     for (EditorObjectItem* item : items)
         m_items.append(item);
-    updateState();
-    const QSignalBlocker block(m_edit);
-    EditorObjectTextItem* text = firstText();
-    m_edit->setPlainText(text ? text->text() : QString());
-    if (text) {
-        const QSignalBlocker sizeBlock(m_sizeBox);
-        m_sizeBox->setValue(int(std::lround(text->fontSize())));
+    EditorObjectTextItem* text = currentItem();
+    if (text != m_template.get())
         m_showedObject = true;
-        onAngleChanged(text->rotation());
-    }
+    loadFromItem(text);
 }
 
 QList<EditorObjectItem*> EditorObjectTextPropFrame::items() const
@@ -114,10 +292,10 @@ QList<EditorObjectItem*> EditorObjectTextPropFrame::items() const
     return list;
 }
 
-EditorObjectTextItem* EditorObjectTextPropFrame::firstText() const
+EditorObjectTextItem* EditorObjectTextPropFrame::currentItem() const
 {
     const QList<EditorObjectTextItem*> texts = liveTexts();
-    return texts.isEmpty() ? nullptr : texts.first();
+    return texts.isEmpty() ? m_template.get() : texts.first();
 }
 
 QList<EditorObjectTextItem*> EditorObjectTextPropFrame::liveTexts() const
@@ -129,9 +307,67 @@ QList<EditorObjectTextItem*> EditorObjectTextPropFrame::liveTexts() const
     return texts;
 }
 
+void EditorObjectTextPropFrame::loadFromItem(EditorObjectTextItem* item)
+{
+    if (m_current)
+        disconnect(m_current, nullptr, this, nullptr);
+    m_current = item;
+    if (!item)
+        return;
+    connect(item, &EditorObjectTextItem::textHeightChanged, this, &EditorObjectTextPropFrame::onTextHeightChanged);
+    connect(item, &QObject::destroyed, this, &EditorObjectTextPropFrame::onItemDestroyed);
+    m_lastState = styleState(item);
+    m_updating = true;
+    if (!m_multi) {
+        onAngleChanged(item->rotation());
+        const QSignalBlocker block(m_edit);
+        m_edit->setPlainText(item->text());
+        m_edit->moveCursor(QTextCursor::End);
+    }
+    QFont font;
+    font.setFamily(item->fontFamily());
+    m_fontButton->setCurrentFont(font);
+    m_sizeBox->setValue(int(std::lround(item->fontSize())));
+    const bool styles[] = {item->isBold(), item->isItalic(), item->isUnderline(), item->isStrikeThrough()};
+    for (int i = 0; i < 4; ++i)
+        m_styleButtons.at(i)->setChecked(styles[i]);
+    const int alignment = item->alignment();
+    const int shown = (alignment & Qt::AlignHCenter) ? 1 : (alignment & Qt::AlignRight) ? 2 : 0;
+    m_alignButtons.at(shown)->setChecked(true);
+    m_keepAspectBox->setChecked(item->keepAspectRatio());
+    m_keepAspectBox->setEnabled(!item->isDistortionEnabled());
+    if (!m_multi) {
+        m_backgroundBox->setChecked(item->useBackground());
+        redrawBackgroundButton();
+        applyTransparentTextRule();
+        m_lastState = styleState(item);
+        m_backgroundButton->setVisible(item->useBackground());
+    }
+    m_opacityBox->setValue(item->opacityPercent());
+    m_letterSpacingBox->setValue(item->letterSpacing());
+    m_lineSpacingBox->setValue(item->lineSpacing());
+    m_brushButton->setBrush(item->textBrush());
+    {
+        const QSignalBlocker block(m_paramFrame);
+        QList<EditorObjectItem*> list = items();
+        if (list.isEmpty())
+            list.append(item);
+        m_paramFrame->setItems(list);
+        m_paramFrame->applyParameter(0, item->hasOutline() && item->outline().enabled);
+        m_paramFrame->applyParameter(2, item->outline().type);
+        m_paramFrame->applyParameter(110, item->shadowMode());
+        m_paramFrame->applyParameter(80, item->innerGlow().enabled);
+        m_paramFrame->applyParameter(90, item->innerShadow().enabled);
+        m_paramFrame->applyParameter(100, item->emboss().enabled);
+        m_paramFrame->applyParameter(50, item->isOverlayEnabled());
+    }
+    m_blendBox->setCompositionMode(int(item->compositionMode()));
+    m_updating = false;
+}
+
 void EditorObjectTextPropFrame::insertText(const QString& text)
 {
-    if (text.isEmpty())
+    if (text.isEmpty() || !m_edit)
         return;
     m_edit->insertPlainText(text);
 }
@@ -146,49 +382,351 @@ void EditorObjectTextPropFrame::saveLastState()
 
 void EditorObjectTextPropFrame::setTagButtonVisible(bool visible)
 {
-    m_tagButton->setVisible(visible);
+    if (m_tagButton)
+        m_tagButton->setVisible(visible);
 }
 
 void EditorObjectTextPropFrame::updateState()
 {
-    if (EditorObjectTextItem* text = firstText())
+    if (EditorObjectTextItem* text = currentItem())
         m_lastState = styleState(text);
 }
 
 void EditorObjectTextPropFrame::onAngleChanged(qreal angle)
 {
-    m_angle = angle;
     if (!m_angleBox)
         return;
+    const int shown = int(std::trunc(EditorObjectItem::normalizeAngle(angle)));
     const QSignalBlocker block(m_angleBox);
-    m_angleBox->setValue(int(std::trunc(EditorObjectItem::normalizeAngle(angle))));
+    const QSignalBlocker sliderBlock(m_angleSlider);
+    m_angleBox->setValue(shown);
+    m_angleSlider->setValue(shown);
 }
 
 void EditorObjectTextPropFrame::showSymbolDialog()
 {
-    bool ok = false;
-    const QString symbol = QInputDialog::getText(this, tr("object/symbols"), QString(), QLineEdit::Normal, QString(), &ok);
-    if (ok)
-        insertText(symbol);
+    if (!m_edit)
+        return;
+    SymbolSelectDialog dialog(m_symbolButton);
+    if (dialog.exec() == QDialog::Accepted)
+        insertText(dialog.text());
 }
 
-void EditorObjectTextPropFrame::onTextEdited()
+void EditorObjectTextPropFrame::onTextHeightChanged(qreal textHeight)
 {
-    EditorObjectTextItem* text = firstText();
-    if (m_multi || !text)
+    const QSignalBlocker block(m_sizeBox);
+    m_sizeBox->setValue(int(std::lround(textHeight)));
+}
+
+void EditorObjectTextPropFrame::onItemDestroyed()
+{
+    m_current = m_template.get();
+    m_paramFrame->setItems({});
+}
+
+void EditorObjectTextPropFrame::onTextMetaButtonClicked()
+{
+    if (!m_tagButton || !m_edit)
         return;
-    text->setText(m_edit->toPlainText());
+    clearHoverState(m_tagButton);
+    QMenu* menu = nameTemplateTagMenu(m_tagButton);
+    QAction* chosen = menu->exec(m_tagButton->mapToGlobal(QPoint(0, m_tagButton->height())));
+    const QString tag = nameTemplateTagText(chosen);
+    if (!tag.isEmpty())
+        m_edit->insertPlainText(tag);
+    menu->deleteLater();
+}
+
+void EditorObjectTextPropFrame::onTextChanged()
+{
+    if (m_updating || m_multi)
+        return;
+    const QList<EditorObjectTextItem*> texts = liveTexts();
+    if (texts.isEmpty())
+        return;
+    texts.first()->setText(m_edit->toPlainText());
     updateState();
     emit requestCommitStateChange();
+}
+
+void EditorObjectTextPropFrame::onFontChanged(QFont font)
+{
+    if (m_updating)
+        return;
+    for (EditorObjectTextItem* text : liveTexts())
+        text->setFontFamily(font.family());
+    updateState();
+}
+
+void EditorObjectTextPropFrame::onStyleButtonClicked()
+{
+    if (m_updating)
+        return;
+    auto* button = qobject_cast<CoIconButton*>(sender());
+    const int style = m_styleButtons.indexOf(button);
+    const int align = m_alignButtons.indexOf(button);
+    if (style < 0 && align < 0)
+        return;
+    const bool on = button->isChecked();
+    for (EditorObjectTextItem* text : liveTexts()) {
+        switch (style) {
+        case 0: text->setBold(on); break;
+        case 1: text->setItalic(on); break;
+        case 2: text->setUnderline(on); break;
+        case 3: text->setStrikeThrough(on); break;
+        default: text->setAlignment(kAlignments[align]); break;
+        }
+    }
+    updateState();
 }
 
 void EditorObjectTextPropFrame::onSpinBoxValueChanged(int value)
 {
+    if (m_updating)
+        return;
     const QList<EditorObjectTextItem*> texts = liveTexts();
     if (texts.isEmpty())
         return;
-    for (EditorObjectTextItem* text : texts)
-        text->setFontSize(value);
+    QObject* from = sender();
+    for (EditorObjectTextItem* text : texts) {
+        if (from == m_sizeBox) {
+            // The items report the new height back; that report is ours.
+            m_updating = true;
+            text->setFontSize(value);
+            m_updating = false;
+        } else if (from == m_letterSpacingBox) {
+            text->setLetterSpacing(value);
+        } else if (from == m_lineSpacingBox) {
+            text->setLineSpacing(value);
+        }
+    }
     updateState();
     emit requestCommitStateChange();
+}
+
+void EditorObjectTextPropFrame::onSliderValueChanged(int value)
+{
+    if (m_updating)
+        return;
+    if (sender() == m_angleSlider) {
+        emit requestChangeAngle(value);
+        return;
+    }
+    if (sender() != m_opacitySlider)
+        return;
+    const QList<EditorObjectTextItem*> texts = liveTexts();
+    for (EditorObjectTextItem* text : texts)
+        text->setOpacityPercent(value);
+    if (!texts.isEmpty())
+        updateState();
+}
+
+void EditorObjectTextPropFrame::onCheckBoxClicked()
+{
+    if (sender() == m_keepAspectBox) {
+        for (EditorObjectTextItem* text : liveTexts())
+            text->setKeepAspectRatio(m_keepAspectBox->isChecked());
+        return;
+    }
+    if (sender() != m_backgroundBox)
+        return;
+    const QList<EditorObjectTextItem*> texts = liveTexts();
+    if (texts.isEmpty())
+        return;
+    texts.first()->setUseBackground(m_backgroundBox->isChecked());
+    applyTransparentTextRule();
+    m_backgroundButton->setVisible(m_backgroundBox->isChecked());
+    redrawBackgroundButton();
+    updateState();
+    emit requestCommitStateChange();
+}
+
+void EditorObjectTextPropFrame::onBrushChanged(CoBrush brush)
+{
+    if (m_updating)
+        return;
+    const bool fromButton = sender() == m_brushButton;
+    for (EditorObjectTextItem* text : liveTexts()) {
+        if (fromButton)
+            text->setTextBrush(brush);
+        if (text->useBackground() && text->isTransparentText())
+            text->setTransparentText(false);
+        // A new fill shows best on a plain outline.
+        if (text->outline().enabled)
+            text->setOutlineType(0);
+    }
+    EditorObjectTextItem* current = currentItem();
+    if (current && current->outline().enabled)
+        m_paramFrame->applyParameter(2, current->outline().type);
+    updateState();
+    emit requestCommitStateChange();
+}
+
+void EditorObjectTextPropFrame::onParameterChanged(int type, QVariant value)
+{
+    if (m_updating)
+        return;
+    for (EditorObjectTextItem* text : liveTexts()) {
+        auto dropTransparent = [text] {
+            if (text->useBackground() && text->isTransparentText())
+                text->setTransparentText(false);
+        };
+        switch (type) {
+        case 0: text->setOutlineEnabled(value.toBool()); break;
+        case 2: text->setOutlineType(value.toInt()); break;
+        case 3:
+            text->setOutlineBrush(CoBrush(value.toString()));
+            dropTransparent();
+            break;
+        case 4: text->setOutlineWidth(qMax(1, value.toInt())); break;
+        case 10:
+        case 20:
+        case 60:
+            if (value.toBool()) {
+                text->setShadowMode(type == 10 ? EditorObjectVariables::DropShadow
+                                               : type == 20 ? EditorObjectVariables::OuterShadow
+                                                            : EditorObjectVariables::LongShadow);
+                dropTransparent();
+            } else {
+                text->setShadowMode(EditorObjectVariables::NoShadow);
+            }
+            break;
+        case 12: text->setDropShadowColor(value.value<QColor>()); break;
+        case 13: text->setDropShadowLength(value.toInt()); break;
+        case 14: text->setDropShadowRadius(value.toInt()); break;
+        case 15: text->setDropShadowAngle(value.toInt()); break;
+        case 22: text->setOuterShadowColor(value.value<QColor>()); break;
+        case 23: text->setOuterShadowLength(value.toInt()); break;
+        case 24: text->setOuterShadowRadius(value.toInt()); break;
+        case 40:
+            m_keepAspectBox->setChecked(text->keepAspectRatio());
+            m_keepAspectBox->setEnabled(!value.toBool());
+            break;
+        case 50:
+            text->setOverlayEnabled(value.toBool());
+            text->update();
+            break;
+        case 51:
+            text->overlay().setType(value.toInt());
+            text->update();
+            break;
+        case 62: text->setLongShadowType(value.toInt()); break;
+        case 63: text->setLongShadowBrush(CoBrush(value.toString())); break;
+        case 64: text->setLongShadowLength(value.toInt()); break;
+        case 65: text->setLongShadowAngle(value.toInt()); break;
+        case 66: text->setLongShadowPerspective(value.toInt()); break;
+        case 67: {
+            CoGradientData gradient;
+            gradient.fromString(value.toString());
+            text->setLongShadowGradient(gradient);
+            break;
+        }
+        case 68: text->setLongShadowOpacityBrush(CoBrush(value.toString())); break;
+        case 69: text->setLongShadowOpacityCurve(value.toString()); break;
+        case 80:
+            if (value.toBool()) {
+                text->setEmbossEnabled(false);
+                text->setInnerShadowEnabled(false);
+            }
+            text->setInnerGlowEnabled(value.toBool());
+            break;
+        case 82: text->setInnerGlowColor(value.value<QColor>()); break;
+        case 83: text->setInnerGlowLength(value.toInt()); break;
+        case 84: text->setInnerGlowRadius(value.toInt()); break;
+        case 90:
+            if (value.toBool()) {
+                text->setEmbossEnabled(false);
+                text->setInnerGlowEnabled(false);
+            }
+            text->setInnerShadowEnabled(value.toBool());
+            break;
+        case 92: text->setInnerShadowColor(value.value<QColor>()); break;
+        case 93: text->setInnerShadowRadius(value.toInt()); break;
+        case 94: text->setInnerShadowAngle(value.toInt()); break;
+        case 95: text->setInnerShadowOffset(value.toInt()); break;
+        case 100:
+            if (value.toBool()) {
+                text->setInnerGlowEnabled(false);
+                text->setInnerShadowEnabled(false);
+            }
+            text->setEmbossEnabled(value.toBool());
+            break;
+        case 102: text->setEmbossLength(value.toInt()); break;
+        case 103: text->setEmbossAngle(value.toInt()); break;
+        case 104: text->setEmbossOpacity(value.toInt()); break;
+        case 105: text->setEmbossSoftness(value.toInt()); break;
+        case 106: text->setEmbossBrightness(value.toInt()); break;
+        default: break;
+        }
+    }
+    updateState();
+    emit requestCommitStateChange();
+}
+
+void EditorObjectTextPropFrame::onCompositionModeChanged(int index)
+{
+    if (m_updating)
+        return;
+    const auto mode = QPainter::CompositionMode(ColorUtil::compositionModeAt(index));
+    for (EditorObjectTextItem* text : liveTexts())
+        text->setCompositionMode(mode);
+    emit requestCommitStateChange();
+}
+
+void EditorObjectTextPropFrame::redrawBackgroundButton()
+{
+    EditorObjectTextItem* item = currentItem();
+    if (!m_backgroundButton || !item)
+        return;
+    const QSize size = m_backgroundButton->size() - QSize(2, 2);
+    QImage normal;
+    QImage disabled;
+    CoBrush brush = item->backgroundBrush();
+    brush.drawPreview(size, &normal, &disabled);
+    m_backgroundButton->setIconPixmaps(QPixmap::fromImage(normal), QPixmap::fromImage(disabled));
+}
+
+void EditorObjectTextPropFrame::applyTransparentTextRule()
+{
+    // Transparent text shows the background through the letters; a shadow would show there too.
+    EditorObjectTextItem* item = liveTexts().value(0);
+    if (!item || !item->useBackground() || !item->isTransparentText()
+        || item->shadowMode() == EditorObjectVariables::NoShadow)
+        return;
+    item->setShadowMode(EditorObjectVariables::NoShadow);
+    for (int code : {10, 20, 60})
+        m_paramFrame->applyParameter(code, false);
+}
+
+void EditorObjectTextPropFrame::onUpdateBackgroundBrushLive(const CoBrush& brush)
+{
+    if (EditorObjectTextItem* item = liveTexts().value(0))
+        item->setBackgroundBrush(brush);
+    redrawBackgroundButton();
+}
+
+void EditorObjectTextPropFrame::onUpdateBackground()
+{
+    if (liveTexts().isEmpty())
+        return;
+    redrawBackgroundButton();
+    applyTransparentTextRule();
+    updateState();
+}
+
+void EditorObjectTextPropFrame::onBackgroundButtonClicked()
+{
+    auto* button = qobject_cast<CoIconButton*>(sender());
+    EditorObjectTextItem* item = liveTexts().value(0);
+    if (!button || !item)
+        return;
+    clearHoverState(button);
+    auto* popup = new EditorObjectBackgroundPopup(item, window());
+    popup->setAttribute(Qt::WA_DeleteOnClose);
+    popup->setAnchor(button, Qt::AlignTop | Qt::AlignHCenter, Qt::AlignBottom | Qt::AlignHCenter, 0);
+    connect(popup, &CoPopup::accepted, this, &EditorObjectTextPropFrame::requestCommitStateChange);
+    connect(popup, &CoPopup::accepted, this, &EditorObjectTextPropFrame::onUpdateBackground);
+    connect(popup, &EditorObjectBackgroundPopup::requestBrushChanged, this,
+            &EditorObjectTextPropFrame::onUpdateBackgroundBrushLive);
+    popup->show();
 }

@@ -1,0 +1,194 @@
+#include "editor/objectpanels/EditorObjectParamFrame.h"
+
+#include "editor/objects/EditorObjectItem.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// The code each group's switch reports (group 0 has none).
+const int kSwitchCodes[EditorObjectParamFrame::GroupCount] = {-1, 0, 60, 10, 20, 80, 90, 100, 50, 40};
+
+const char* const kGroupTitles[EditorObjectParamFrame::GroupCount] = {
+    "",
+    "outline",
+    "object/longshadow",
+    "object/dropshadow",
+    "object/outerglow",
+    "object/innerglow",
+    "object/innershadow",
+    "filter/embossing",
+    "object/overlay",
+    "object/transform",
+};
+
+} // namespace
+
+EditorObjectParamFrame::EditorObjectParamFrame(QFrame* content, const QString& title, bool showOutlineType,
+                                               QWidget* parent)
+    : QFrame(parent)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+
+    auto* own = new QWidget(this);
+    auto* ownLayout = new QVBoxLayout(own);
+    ownLayout->setContentsMargins(0, 0, 0, 0);
+    ownLayout->addWidget(new QLabel(title, own));
+    if (content) {
+        content->setParent(own);
+        ownLayout->addWidget(content);
+    }
+    own->setVisible(content != nullptr);
+    layout->addWidget(own);
+    m_headers.append(own);
+    m_switches.append(nullptr);
+
+    for (int group = OutlineGroup; group < GroupCount; ++group) {
+        auto* box = new QCheckBox(tr(kGroupTitles[group]), this);
+        box->setProperty("_enabled_", true);
+        layout->addWidget(box);
+        m_headers.append(box);
+        m_switches.append(box);
+        connect(box, &QCheckBox::clicked, this, &EditorObjectParamFrame::onGroupFrameChecked);
+        if (group == OutlineGroup) {
+            m_outlineTypeRow = new QWidget(this);
+            auto* row = new QHBoxLayout(m_outlineTypeRow);
+            row->setContentsMargins(16, 0, 0, 0);
+            m_outlineType = new QButtonGroup(this);
+            m_outlineType->setExclusive(true);
+            const char* names[] = {"object_text_outline_normal", "object_text_outline_only_both",
+                                   "object_text_outline_only_out"};
+            for (int id = 0; id < 3; ++id) {
+                auto* button = new QRadioButton(m_outlineTypeRow);
+                button->setObjectName(QLatin1String(names[id]));
+                m_outlineType->addButton(button, id);
+                row->addWidget(button);
+            }
+            row->addStretch();
+            m_outlineTypeRow->setVisible(showOutlineType);
+            layout->addWidget(m_outlineTypeRow);
+            connect(m_outlineType, qOverload<int>(&QButtonGroup::buttonClicked), this,
+                    &EditorObjectParamFrame::onOutlineTypeChanged);
+        }
+    }
+}
+
+QCheckBox* EditorObjectParamFrame::groupSwitch(int index) const
+{
+    return index > 0 && index < m_switches.size() ? m_switches.at(index) : nullptr;
+}
+
+void EditorObjectParamFrame::setGroupEnabled(int index, bool enabled)
+{
+    if (index < 0 || index >= m_headers.size())
+        return;
+    QWidget* header = m_headers.at(index);
+    header->setProperty("_enabled_", enabled);
+    header->setVisible(enabled);
+    if (index == OutlineGroup && !enabled)
+        m_outlineTypeRow->hide();
+}
+
+bool EditorObjectParamFrame::isGroupEnabled(int index) const
+{
+    return index >= 0 && index < m_headers.size() && m_headers.at(index)->property("_enabled_").toBool();
+}
+
+void EditorObjectParamFrame::setItems(const QList<EditorObjectItem*>& items)
+{
+    m_items.clear();
+    for (EditorObjectItem* item : items)
+        m_items.append(item);
+    if (EditorObjectItem* item = firstItem())
+        applyParameter(40, item->isDistortionEnabled());
+}
+
+EditorObjectItem* EditorObjectParamFrame::firstItem() const
+{
+    for (const QPointer<EditorObjectItem>& item : m_items)
+        if (item)
+            return item;
+    return nullptr;
+}
+
+void EditorObjectParamFrame::applyParameter(int code, const QVariant& value)
+{
+    m_applying = true;
+    auto show = [this](int group, bool on) {
+        if (QCheckBox* box = groupSwitch(group))
+            box->setChecked(on);
+    };
+    switch (code) {
+    case 0: show(OutlineGroup, value.toBool()); break;
+    case 2:
+        if (QAbstractButton* button = m_outlineType->button(value.toInt()))
+            button->setChecked(true);
+        break;
+    case 10: show(DropShadowGroup, value.toBool()); break;
+    case 20: show(OuterGlowGroup, value.toBool()); break;
+    case 60: show(LongShadowGroup, value.toBool()); break;
+    case 110: {
+        const int kind = value.toInt();
+        show(DropShadowGroup, kind == EditorObjectVariables::DropShadow);
+        show(OuterGlowGroup, kind == EditorObjectVariables::OuterShadow);
+        show(LongShadowGroup, kind == EditorObjectVariables::LongShadow);
+        break;
+    }
+    case 80: show(InnerGlowGroup, value.toBool()); break;
+    case 90: show(InnerShadowGroup, value.toBool()); break;
+    case 100: show(EmbossGroup, value.toBool()); break;
+    case 50: show(OverlayGroup, value.toBool()); break;
+    case 40: show(TransformGroup, value.toBool()); break;
+    default: break;
+    }
+    m_applying = false;
+}
+
+void EditorObjectParamFrame::onGroupFrameChecked(bool checked)
+{
+    if (m_applying)
+        return;
+    const int index = m_switches.indexOf(qobject_cast<QCheckBox*>(sender()));
+    if (index <= 0)
+        return;
+    // The shadow kinds exclude each other, and so do the inner effects.
+    auto untick = [this](std::initializer_list<int> groups) {
+        for (int group : groups)
+            if (QCheckBox* box = groupSwitch(group))
+                box->setChecked(false);
+    };
+    if (checked) {
+        if (index == DropShadowGroup || index == OuterGlowGroup || index == LongShadowGroup) {
+            for (int group : {DropShadowGroup, OuterGlowGroup, LongShadowGroup})
+                if (group != index)
+                    untick({group});
+        } else if (index == InnerGlowGroup || index == InnerShadowGroup || index == EmbossGroup) {
+            for (int group : {InnerGlowGroup, InnerShadowGroup, EmbossGroup})
+                if (group != index)
+                    untick({group});
+        }
+    }
+    if (index == TransformGroup) {
+        // The transform switch works on the objects itself: distortion on or off.
+        for (const QPointer<EditorObjectItem>& item : m_items)
+            if (item)
+                item->setDistortionEnabled(checked);
+    }
+    emit parameterChanged(kSwitchCodes[index], checked);
+    if (index == TransformGroup)
+        emit requestCommitStateChange();
+}
+
+void EditorObjectParamFrame::onOutlineTypeChanged(int id)
+{
+    if (m_applying)
+        return;
+    emit parameterChanged(2, id);
+}

@@ -63,8 +63,44 @@ void startPreview(EditorPanel* panel, int controlWidth)
 
 // ---- rotate ----
 
+void EditorAnglePanel::requestRun()
+{
+    m_workingAction = ActionProperty(actionName(), parameters());
+    scheduleProcess();
+}
+
+void EditorAnglePanel::process()
+{
+    processor()->process(workerSet()->worker(m_workingAction.name()), m_previewSource, m_workingAction, 0, 0, 100);
+}
+
+void EditorAnglePanel::onProcessFinished(QImage image, ActionProperty actionProperty, int filterResult)
+{
+    Q_UNUSED(filterResult);
+    if (actionProperty.name() == QLatin1String("Scale")) {
+        m_previewSource = image;
+        m_preview->setImageSize(image.size());
+        m_preview->setImage(image);
+        hideWaiting();
+        requestRun();
+    } else if (actionProperty.name() == actionName()) {
+        m_preview->setImage(image);
+        finishProcess();
+    }
+}
+
+void EditorAnglePanel::onAccepted()
+{
+    if (parameters().value(QStringLiteral("angle")).toDouble() == 0.0) {
+        reject();
+        return;
+    }
+    setActionProperty(ActionProperty(QString(), parameters()));
+    accept();
+}
+
 EditorRotatePanel::EditorRotatePanel(QWidget* host, const QMargins& margins)
-    : EditorPanel(host, margins, Float)
+    : EditorAnglePanel(host, margins, Float)
 {
     workerSet()->insert(QStringLiteral("Scale"), new FilterScaleWorker);
     workerSet()->insert(QStringLiteral("Rotate"), new FilterRotateWorker);
@@ -128,42 +164,6 @@ QVariantMap EditorRotatePanel::parameters() const
             {QStringLiteral("backgroundBrush"), m_backgroundButton->brush()}};
 }
 
-void EditorRotatePanel::requestRotate()
-{
-    m_workingAction = ActionProperty(QStringLiteral("Rotate"), parameters());
-    scheduleProcess();
-}
-
-void EditorRotatePanel::process()
-{
-    processor()->process(workerSet()->worker(m_workingAction.name()), m_previewSource, m_workingAction, 0, 0, 100);
-}
-
-void EditorRotatePanel::onProcessFinished(QImage image, ActionProperty actionProperty, int filterResult)
-{
-    Q_UNUSED(filterResult);
-    if (actionProperty.name() == QLatin1String("Scale")) {
-        m_previewSource = image;
-        m_preview->setImageSize(image.size());
-        m_preview->setImage(image);
-        hideWaiting();
-        requestRotate();
-    } else if (actionProperty.name() == QLatin1String("Rotate")) {
-        m_preview->setImage(image);
-        finishProcess();
-    }
-}
-
-void EditorRotatePanel::onAccepted()
-{
-    if (m_angleBox->intValue() == 0) {
-        reject();
-        return;
-    }
-    setActionProperty(ActionProperty(QString(), parameters()));
-    accept();
-}
-
 void EditorRotatePanel::onAngleChanged(double value)
 {
     m_angleBox->setValue(EditorObjectItem::normalizeAngle(qRound(value)));
@@ -172,17 +172,17 @@ void EditorRotatePanel::onAngleChanged(double value)
 void EditorRotatePanel::onSliderBoxChanged(double value)
 {
     m_preview->setAngle(value);
-    requestRotate();
+    requestRun();
 }
 
 void EditorRotatePanel::onColorChanged()
 {
-    requestRotate();
+    requestRun();
 }
 
 void EditorRotatePanel::onCheckBoxToggled()
 {
-    requestRotate();
+    requestRun();
 }
 
 void EditorRotatePanel::onHelpButtonClicked()
@@ -206,7 +206,7 @@ void EditorRotatePanel::panelFinished(bool accepted)
 // ---- straighten ----
 
 EditorStraightenPanel::EditorStraightenPanel(QWidget* host, const QMargins& margins)
-    : EditorPanel(host, margins, Float)
+    : EditorAnglePanel(host, margins, Float)
 {
     workerSet()->insert(QStringLiteral("Scale"), new FilterScaleWorker);
     workerSet()->insert(QStringLiteral("Straighten"), new FilterStraightenWorker);
@@ -264,42 +264,6 @@ QVariantMap EditorStraightenPanel::parameters() const
             {QStringLiteral("keepOriginalSize"), m_keepSize->isChecked()}};
 }
 
-void EditorStraightenPanel::requestStraighten()
-{
-    m_workingAction = ActionProperty(QStringLiteral("Straighten"), parameters());
-    scheduleProcess();
-}
-
-void EditorStraightenPanel::process()
-{
-    processor()->process(workerSet()->worker(m_workingAction.name()), m_previewSource, m_workingAction, 0, 0, 100);
-}
-
-void EditorStraightenPanel::onProcessFinished(QImage image, ActionProperty actionProperty, int filterResult)
-{
-    Q_UNUSED(filterResult);
-    if (actionProperty.name() == QLatin1String("Scale")) {
-        m_previewSource = image;
-        m_preview->setImageSize(image.size());
-        m_preview->setImage(image);
-        hideWaiting();
-        requestStraighten();
-    } else if (actionProperty.name() == QLatin1String("Straighten")) {
-        m_preview->setImage(image);
-        finishProcess();
-    }
-}
-
-void EditorStraightenPanel::onAccepted()
-{
-    if (m_angleBox->value() == 0.0) {
-        reject();
-        return;
-    }
-    setActionProperty(ActionProperty(QString(), parameters()));
-    accept();
-}
-
 void EditorStraightenPanel::onAngleChanged(double value)
 {
     m_angleBox->setValue(value);
@@ -308,12 +272,12 @@ void EditorStraightenPanel::onAngleChanged(double value)
 void EditorStraightenPanel::onSliderBoxChanged(double value)
 {
     m_preview->setAngle(value);
-    requestStraighten();
+    requestRun();
 }
 
 void EditorStraightenPanel::onCheckBoxToggled()
 {
-    requestStraighten();
+    requestRun();
 }
 
 void EditorStraightenPanel::onHelpButtonClicked()

@@ -167,16 +167,8 @@ void EditorPropertySharpen::choosePreset(const QAction* action)
 
 void EditorPropertySharpen::showPresetsMenu()
 {
-    CoIconButton* button = presetsButton();
-    if (!button)
-        return;
-    clearHoverState(button);
-    auto* menu = new QMenu(this);
-    menu->addActions(presetMenuActions(menu));
-    const QPoint at((button->width() - menu->sizeHint().width()) / 2, button->height());
-    QAction* chosen = menu->exec(button->mapToGlobal(at));
-    choosePreset(chosen);
-    menu->deleteLater();
+    execPresetsMenu([this](QObject* parent) { return presetMenuActions(parent); },
+                    [this](const QAction* action) { choosePreset(action); });
 }
 
 void EditorPropertySharpen::onSliderBoxValueChanged()

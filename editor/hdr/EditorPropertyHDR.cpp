@@ -257,16 +257,8 @@ void EditorPropertyHDR::choosePreset(const QAction* action)
 
 void EditorPropertyHDR::showPresetsMenu()
 {
-    CoIconButton* button = presetsButton();
-    if (!button)
-        return;
-    clearHoverState(button);
-    auto* menu = new QMenu(this);
-    menu->addActions(presetMenuActions(menu));
-    const QPoint at((button->width() - menu->sizeHint().width()) / 2, button->height());
-    QAction* chosen = menu->exec(button->mapToGlobal(at));
-    choosePreset(chosen);
-    menu->deleteLater();
+    execPresetsMenu([this](QObject* parent) { return presetMenuActions(parent); },
+                    [this](const QAction* action) { choosePreset(action); });
 }
 
 void EditorPropertyHDR::onSliderBoxValueChanged()

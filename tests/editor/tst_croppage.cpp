@@ -55,14 +55,6 @@ std::unique_ptr<EditorPropertyCrop> openCrop(PageEditor& editor)
     return page;
 }
 
-int rowOf(EditorPropertyCrop* page, const QSize& kind)
-{
-    for (int i = 0; i < page->ratioModel()->rowCount(); ++i)
-        if (page->ratioModel()->item(i)->data(EditorPropertyCrop::RatioRole).toSize() == kind)
-            return i;
-    return -1;
-}
-
 // The viewport point that shows image pixel (x, y).
 QPoint viewPointOf(EditorArea* area, double x, double y)
 {

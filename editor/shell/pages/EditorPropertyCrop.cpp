@@ -142,8 +142,7 @@ EditorPropertyCrop::EditorPropertyCrop(EditorArea* area, QWidget* parent)
     connect(m_perspectiveBox, &QCheckBox::clicked, this, &EditorPropertyCrop::onCheckBoxClicked);
     connect(m_brushButton, &CoBrushButton::brushChanged, this, &EditorPropertyCrop::onBrushChanged);
     connect(m_list, &QListView::clicked, this, &EditorPropertyCrop::onListItemClicked);
-    connect(m_gridGroup, QOverload<int>::of(&QButtonGroup::buttonClicked), this,
-            &EditorPropertyCrop::onButtonGroupClicked);
+    connect(m_gridGroup, &QButtonGroup::idClicked, this, &EditorPropertyCrop::onButtonGroupClicked);
     for (CoIconButton* button : {m_saveButton, m_copyButton, m_trimButton, cancelButton(), applyButton()}) {
         if (button)
             connect(button, &QAbstractButton::clicked, this, &EditorPropertyCrop::onButtonClicked);

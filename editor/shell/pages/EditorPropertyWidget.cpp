@@ -23,6 +23,7 @@
 #include "editor/scene/GraphicsImageCompareItem.h"
 #include "editor/shell/pages/HistogramFrame.h"
 
+#include <QMenu>
 #include <QEvent>
 #include <QGraphicsSceneMouseEvent>
 #include <QGridLayout>
@@ -857,4 +858,18 @@ void EditorPropertyWidget::hideCompareLabel()
 void EditorPropertyWidget::cancelProcessing()
 {
     m_processor->cancel();
+}
+
+void EditorPropertyWidget::execPresetsMenu(const std::function<QList<QAction*>(QObject*)>& actions,
+                                           const std::function<void(const QAction*)>& chosen)
+{
+    CoIconButton* button = presetsButton();
+    if (!button)
+        return;
+    clearHoverState(button);
+    auto* menu = new QMenu(this);
+    menu->addActions(actions(menu));
+    const QPoint at((button->width() - menu->sizeHint().width()) / 2, button->height());
+    chosen(menu->exec(button->mapToGlobal(at)));
+    menu->deleteLater();
 }

@@ -14,6 +14,8 @@
 #include <QPointer>
 #include <QSize>
 
+#include <functional>
+
 class CoColorMagnifier;
 class CoIconButton;
 class CoScrollArea;
@@ -33,6 +35,7 @@ class QGraphicsItem;
 class QGridLayout;
 class QHBoxLayout;
 class QKeySequence;
+class QAction;
 class QLayout;
 class QTimer;
 class QVBoxLayout;
@@ -216,6 +219,10 @@ protected:
     // Runs one of the base's own workers.
     void runInternal(FilterWorker* worker, const QImage& source, const ActionProperty& property, int options,
                      int from, int to);
+    // Shows the entries made by actions under the presets button and hands the chosen one (or
+    // null) to chosen while the menu still owns it.
+    void execPresetsMenu(const std::function<QList<QAction*>(QObject*)>& actions,
+                         const std::function<void(const QAction*)>& chosen);
 
 private slots:
     void onButtonClicked();

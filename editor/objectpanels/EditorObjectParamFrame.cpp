@@ -74,8 +74,7 @@ EditorObjectParamFrame::EditorObjectParamFrame(QFrame* content, const QString& t
             row->addStretch();
             m_outlineTypeRow->setVisible(showOutlineType);
             layout->addWidget(m_outlineTypeRow);
-            connect(m_outlineType, qOverload<int>(&QButtonGroup::buttonClicked), this,
-                    &EditorObjectParamFrame::onOutlineTypeChanged);
+            connect(m_outlineType, &QButtonGroup::idClicked, this, &EditorObjectParamFrame::onOutlineTypeChanged);
         }
     }
 }

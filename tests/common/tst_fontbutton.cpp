@@ -37,8 +37,9 @@ Popup* openPopup(CoFontButton& button)
 {
     button.onButtonClicked();
     auto* popup = button.window()->findChild<Popup*>();
-    if (popup)
-        QTest::qWaitForWindowExposed(popup);
+    // A popup that never shows is caught by the checks on what it holds.
+    if (popup && !QTest::qWaitForWindowExposed(popup))
+        qWarning("the font popup was not exposed");
     return popup;
 }
 

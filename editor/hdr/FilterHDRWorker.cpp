@@ -241,15 +241,18 @@ QImage FilterHDRWorker::process(const QImage& image, const QVariantMap& paramete
         for (int i = 0; i < 256; ++i)
             table[i] = uchar(std::clamp(ColorUtil::blendSelf(i, mode, std::abs(brightness)), 0, 255));
         Lut lut(table, table, table);
-        // Detached first, so a cached stage image is never written.
-        f = f.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-        (void)f.bits();
+        // Into a new image: a cached stage image is only read, and needs no copy first.
+        const QImage staged = f.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        QImage out(staged.size(), QImage::Format_ARGB32_Premultiplied);
         const auto range = plan.beginStep("brightness");
         FilterThreadWorkerReq request;
         request.name = QStringLiteral("Lut");
-        request.setImages(f, f);
+        request.setImages(staged, out);
         runKernelRows(&request, {{QStringLiteral("lutRgb"), pointer(&lut)}}, true, int(range.first),
                       int(range.second));
+        if (isCanceled())
+            return QImage();
+        f = out;
     }
     return f;
 }

@@ -326,6 +326,9 @@ void TestHdrFilter::stagesAndCache()
     const QImage brighterAgain = run.run(worker, src, hdrMap(50, 100, 50, 40));
     QCOMPARE(run.kernels, QStringList{"Lut"});
     QCOMPARE(brighterAgain, brighter);
+    // Brightness on the cached stages is the brightness of a whole first run.
+    FilterHDRWorker fresh;
+    QCOMPARE(run.run(fresh, src, hdrMap(50, 100, 50, 40)), brighter);
     // The brightness pass never wrote into the cached stage.
     QCOMPARE(run.run(worker, src, hdrMap(50, 100, 50, 0)), first);
 

@@ -1,9 +1,11 @@
 #include "editor/decor/EditorDecorationPanel.h"
 
 #include "common/widgets/CoIconButton.h"
+#include "editor/decor/EditorFramePropWidget.h"
 #include "editor/scene/EditorImageItem.h"
 
 #include <QAbstractButton>
+#include <QVBoxLayout>
 
 EditorDecorationPanel::EditorDecorationPanel(QWidget* host, const QMargins& margins, int type)
     : EditorPanel(host, margins, type)
@@ -14,6 +16,10 @@ EditorDecorationPanel::EditorDecorationPanel(QWidget* host, const QMargins& marg
     addApplyButton();
     connect(cancelButton(), &QAbstractButton::clicked, this, &EditorPanel::reject);
     connect(applyButton(), &QAbstractButton::clicked, this, &EditorDecorationPanel::onAccepted);
+    m_frames = new EditorFramePropWidget(m_item.get(), this, this);
+    controlLayout()->addWidget(m_frames, 1);
+    // A double click on a frame applies it.
+    connect(m_frames, &EditorFramePropWidget::accepted, this, &EditorDecorationPanel::onAccepted);
 }
 
 EditorDecorationPanel::~EditorDecorationPanel() = default;
@@ -23,6 +29,8 @@ void EditorDecorationPanel::preparePanel()
     // Start from the photo's own decoration so an unchanged apply keeps it.
     if (imageItem())
         m_item->setState(imageItem()->state(), false);
+    m_frames->buildList();
+    m_frames->syncFromItem();
 }
 
 void EditorDecorationPanel::onProcessFinished(QImage image, ActionProperty actionProperty, int filterResult)

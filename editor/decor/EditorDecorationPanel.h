@@ -4,10 +4,12 @@
 
 #include <memory>
 
+class EditorFramePropWidget;
 class EditorImageItem;
 
 // Least form of the frames, shapes and borders panel: it keeps its own image item whose state
-// is the decoration chosen, and a command, "change" or "merge", saying how apply uses it.
+// is the decoration chosen, and a command, "change" or "merge", saying how apply uses it. Its
+// frames tab picks the frame onto that item.
 class EditorDecorationPanel : public EditorPanel {
     Q_OBJECT
 public:
@@ -17,6 +19,7 @@ public:
     QString command() const { return m_command; }
     void setCommand(const QString& command) { m_command = command; }
     EditorImageItem* decorationItem() const { return m_item.get(); }
+    EditorFramePropWidget* frames() const { return m_frames; }
 
 public slots:
     void onProcessFinished(QImage image, ActionProperty actionProperty, int filterResult) override;
@@ -27,5 +30,6 @@ protected:
 
 private:
     std::unique_ptr<EditorImageItem> m_item;
+    EditorFramePropWidget* m_frames = nullptr;
     QString m_command = QStringLiteral("change");
 };

@@ -129,7 +129,11 @@ void EditorFramePropWidget::onFrameGenerated(QString frameFile, QImage image, QV
 {
     if (!m_item)
         return;
-    m_item->setSelectedFrameFile(m_list->currentFilePath());
+    // A frame chosen on this tab makes the decoration a frame.
+    if (m_item->decorationMode() != EditorImageItem::ModeFrame)
+        m_item->setDecorationMode(EditorImageItem::ModeFrame);
+    const QString listed = m_list->currentFilePath();
+    m_item->setSelectedFrameFile(listed.isEmpty() ? frameFile : listed);
     m_item->setFrame(frameFile, image, frameParameters);
 }
 

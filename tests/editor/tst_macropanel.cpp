@@ -10,6 +10,7 @@
 #include "editor/core/HistoryManager.h"
 #include "editor/document/EditorDocument.h"
 #include "editor/decor/EditorDecorationPanel.h"
+#include "editor/decor/EditorFramePropWidget.h"
 #include "editor/film/EditorFilmPanel.h"
 #include "editor/macro/MacroFile.h"
 #include "editor/mask/EditorMaskContext.h"
@@ -158,6 +159,7 @@ private slots:
     void filmShowsTheSamePanelEveryTime();
     void objectLayerHidesWhileAPanelShows();
     void decorationChangeKeepsPixelsAndUndoRestores();
+    void decorationPanelAppliesTheFrameItsTabMade();
     void screenshot();
 
 private:
@@ -476,6 +478,25 @@ void TestMacroPanel::decorationChangeKeepsPixelsAndUndoRestores()
     f.history()->undo();
     QTRY_COMPARE(f.area()->imageItem()->decorationMode(), 0);
     QCOMPARE(f.photo(), before);
+}
+
+void TestMacroPanel::decorationPanelAppliesTheFrameItsTabMade()
+{
+    Page f;
+    f.mode()->frameButton()->click();
+    auto* panel = qobject_cast<EditorDecorationPanel*>(EditorPanel::visiblePanel());
+    QVERIFY(panel);
+    QVERIFY(panel->frames());
+    QVERIFY(panel->findChildren<EditorFramePropWidget*>().contains(panel->frames()));
+    // A frame the generator made lands on the panel's item; apply hands it to the photo.
+    QImage frame(60, 40, QImage::Format_ARGB32_Premultiplied);
+    frame.fill(Qt::transparent);
+    panel->frames()->onFrameGenerated(QStringLiteral("free/classic-01.frt"), frame, {});
+    QCOMPARE(panel->decorationItem()->frameFile(), QStringLiteral("free/classic-01.frt"));
+    QCOMPARE(f.area()->imageItem()->frameFile(), QString());
+    emit panel->frames()->accepted();
+    QTRY_COMPARE(f.area()->imageItem()->frameFile(), QStringLiteral("free/classic-01.frt"));
+    QCOMPARE(f.history()->actionList(false).last().name(), QStringLiteral("Decoration"));
 }
 
 void TestMacroPanel::screenshot()

@@ -14,6 +14,8 @@
 #include <QtGlobal>
 
 #include <algorithm>
+#include <cstdlib>
+#include <functional>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -56,6 +58,21 @@ inline QImage photoPicture(int width, int height, quint32 seed)
 }
 
 // DMX_BENCH_THREADS overrides the band thread count (both sides use the same number).
+// A soft brush stroke as an 8-bit mask: opaque in a band across the picture, fading out on both
+// sides, with fully transparent parts left and right, so all three cases of a mix are measured.
+inline QImage softStrokeMask(int width, int height)
+{
+    QImage mask(width, height, QImage::Format_Alpha8);
+    for (int y = 0; y < height; ++y) {
+        uchar* row = mask.scanLine(y);
+        for (int x = 0; x < width; ++x) {
+            const int d = std::abs(x - width / 2 - (y - height / 2) / 2);
+            row[x] = uchar(d < 800 ? 255 : d < 2300 ? 255 - (d - 800) * 255 / 1500 : 0);
+        }
+    }
+    return mask;
+}
+
 inline int threads()
 {
     const int fromEnv = qEnvironmentVariableIntValue("DMX_BENCH_THREADS");
@@ -168,5 +185,38 @@ public:
         return out;
     }
 };
+
+// One kernel over the rows of its band, into a destination the benchmark owns.
+class KernelInto : public FilterWorker {
+public:
+    QString kernel;
+    QVariantMap band;
+    bool useSource = false;
+    QImage* destination = nullptr;
+    QImage process(const QImage& image, const QVariantMap&, int from, int to) override
+    {
+        FilterThreadWorkerReq req;
+        req.name = kernel;
+        req.setImages(image, *destination);
+        runKernelRows(&req, band, useSource, from, to);
+        return QImage();
+    }
+};
+
+// The largest channel difference between our 4-byte pixels and the peer's rows (peerRow(y)),
+// on a sparse grid inside the picture's middle: a margin of 1/border of each side is left out.
+inline int worstDifference(const QImage& ours, const std::function<const uchar*(int)>& peerRow, int width,
+                           int height, int border)
+{
+    int worst = 0;
+    for (int y = height / border; y < height * (border - 1) / border; y += 97)
+        for (int x = width / border; x < width * (border - 1) / border; x += 89) {
+            const uchar* a = ours.constScanLine(y) + 4 * x;
+            const uchar* b = peerRow(y) + 4 * x;
+            for (int c = 0; c < 4; ++c)
+                worst = std::max(worst, std::abs(int(a[c]) - int(b[c])));
+        }
+    return worst;
+}
 
 } // namespace BenchSupport

@@ -77,25 +77,12 @@ void BM_MaskStroke(benchmark::State& state)
         });
 }
 
-QImage softMask()
-{
-    QImage mask(kWidth, kHeight, QImage::Format_Alpha8);
-    for (int y = 0; y < kHeight; ++y) {
-        uchar* row = mask.scanLine(y);
-        for (int x = 0; x < kWidth; ++x) {
-            const int dist = std::abs(x - kWidth / 2 - (y - kHeight / 2) / 2);
-            row[x] = uchar(dist < 800 ? 255 : dist < 2300 ? 255 - (dist - 800) * 255 / 1500 : 0);
-        }
-    }
-    return mask;
-}
-
 void BM_MaskBlend(benchmark::State& state)
 {
     const int threads = BenchSupport::threads();
     static const QImage source = BenchSupport::noisePicture(kWidth, kHeight, 12345);
     static const QImage filtered = BenchSupport::noisePicture(kWidth, kHeight, 777);
-    static const QImage bitmap = softMask();
+    static const QImage bitmap = BenchSupport::softStrokeMask(kWidth, kHeight);
     FilterWorkerController controller(threads);
     FilterMaskWorker worker;
     worker.setController(&controller);

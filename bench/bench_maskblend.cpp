@@ -40,27 +40,12 @@ QImage picture(quint32 seed)
     return img;
 }
 
-// A soft brush stroke: opaque in a band across the picture, fading out on both sides, with
-// fully transparent parts left and right, so all three cases of the mix are measured.
-QImage maskBitmap()
-{
-    QImage mask(kWidth, kHeight, QImage::Format_Alpha8);
-    for (int y = 0; y < kHeight; ++y) {
-        uchar* row = mask.scanLine(y);
-        for (int x = 0; x < kWidth; ++x) {
-            const int d = std::abs(x - kWidth / 2 - (y - kHeight / 2) / 2);
-            row[x] = uchar(d < 800 ? 255 : d < 2300 ? 255 - (d - 800) * 255 / 1500 : 0);
-        }
-    }
-    return mask;
-}
-
 void BM_MaskBlendVsOpenCv(benchmark::State& state)
 {
     const int threads = BenchSupport::threads();
     static const QImage source = picture(12345);
     static const QImage filtered = picture(777);
-    static const QImage bitmap = maskBitmap();
+    static const QImage bitmap = BenchSupport::softStrokeMask(kWidth, kHeight);
     FilterWorkerController controller(threads);
     FilterMaskWorker worker;
     worker.setController(&controller);

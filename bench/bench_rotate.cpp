@@ -36,21 +36,6 @@ QImage& picture()
 using BenchSupport::controller;
 
 // Runs one kernel into a destination made beforehand, as the rotate worker does after its fill.
-class KernelRun : public FilterWorker {
-public:
-    QString kernel;
-    QVariantMap band;
-    QImage* destination = nullptr;
-    QImage process(const QImage& image, const QVariantMap&, int from, int to) override
-    {
-        FilterThreadWorkerReq req;
-        req.name = kernel;
-        req.setImages(image, *destination);
-        runKernelRows(&req, band, false, from, to);
-        return QImage();
-    }
-};
-
 struct Mapping {
     QVariantMap band;
     int width = 0;
@@ -85,7 +70,7 @@ void BM_Rotate90(benchmark::State& state)
     QImage& src = picture();
     QImage ours(kHeight, kWidth, QImage::Format_ARGB32_Premultiplied);
     ours.fill(0xff000000u);
-    KernelRun run;
+    BenchSupport::KernelInto run;
     run.kernel = QStringLiteral("Rotate90x");
     run.band = {{"angle", 90}};
     run.destination = &ours;
@@ -114,7 +99,7 @@ void BM_Rotate7(benchmark::State& state)
     const Mapping map = fitted(kWidth, kHeight, 7.0);
     QImage ours(map.width, map.height, QImage::Format_ARGB32_Premultiplied);
     ours.fill(0);
-    KernelRun run;
+    BenchSupport::KernelInto run;
     run.kernel = QStringLiteral("Rotate");
     run.band = map.band;
     run.destination = &ours;
@@ -135,14 +120,8 @@ void BM_Rotate7(benchmark::State& state)
             benchmark::DoNotOptimize(out.data);
         });
     // Both drew the same picture (OpenCV weighs with 5-bit fractions, we with 8-bit ones).
-    int worst = 0;
-    for (int y = map.height / 4; y < map.height * 3 / 4; y += 97)
-        for (int x = map.width / 4; x < map.width * 3 / 4; x += 89) {
-            const uchar* a = ours.constScanLine(y) + 4 * x;
-            const uchar* b = out.ptr(y) + 4 * x;
-            for (int c = 0; c < 4; ++c)
-                worst = std::max(worst, std::abs(int(a[c]) - int(b[c])));
-        }
+    const int worst = BenchSupport::worstDifference(
+        ours, [&](int y) { return out.ptr(y); }, map.width, map.height, 4);
     if (worst > 12)
         state.SkipWithError("the rotations differ");
 }

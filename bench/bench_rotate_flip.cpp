@@ -32,28 +32,12 @@ QImage& picture()
 }
 
 // Runs one kernel into a destination made beforehand, as the flip and rotate workers do.
-class KernelRun : public FilterWorker {
-public:
-    QString kernel;
-    QVariantMap band;
-    bool useSource = false;
-    QImage* destination = nullptr;
-    QImage process(const QImage& image, const QVariantMap&, int from, int to) override
-    {
-        FilterThreadWorkerReq req;
-        req.name = kernel;
-        req.setImages(image, *destination);
-        runKernelRows(&req, band, useSource, from, to);
-        return QImage();
-    }
-};
-
 void BM_Rotate90(benchmark::State& state)
 {
     QImage& src = picture();
     QImage ours(kHeight, kWidth, QImage::Format_ARGB32_Premultiplied);
     ours.fill(0xff000000u);
-    KernelRun run;
+    BenchSupport::KernelInto run;
     run.kernel = QStringLiteral("Rotate90x");
     run.band = {{"angle", 90}};
     run.destination = &ours;
@@ -81,7 +65,7 @@ void flipCase(benchmark::State& state, const char* name, const char* direction, 
     QImage& src = picture();
     QImage ours(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
     ours.fill(0xff000000u);
-    KernelRun run;
+    BenchSupport::KernelInto run;
     run.kernel = QStringLiteral("Flip");
     run.band = {{"direction", QString::fromLatin1(direction)}};
     run.useSource = true;

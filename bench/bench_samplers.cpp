@@ -71,14 +71,8 @@ void BM_Bicubic(benchmark::State& state)
             benchmark::DoNotOptimize(out.data);
         });
     // Both drew nearly the same picture (their cubic kernels differ: a = -0.75 here).
-    int worst = 0;
-    for (int y = kHeight / 8; y < kHeight * 7 / 8; y += 97)
-        for (int x = kWidth / 8; x < kWidth * 7 / 8; x += 89) {
-            const uchar* p = ours.constScanLine(y) + 4 * x;
-            const uchar* q = out.ptr(y) + 4 * x;
-            for (int k = 0; k < 4; ++k)
-                worst = std::max(worst, std::abs(int(p[k]) - int(q[k])));
-        }
+    const int worst = BenchSupport::worstDifference(
+        ours, [&](int y) { return out.ptr(y); }, kWidth, kHeight, 8);
     if (worst > 24)
         state.SkipWithError("the rotations differ");
 }

@@ -28,26 +28,14 @@ constexpr int kWidth = 6000;
 constexpr int kHeight = 4000;
 constexpr double kAmount = 100;
 
-class KernelRun : public FilterWorker {
-public:
-    QVariantMap band;
-    QImage* destination = nullptr;
-    QImage process(const QImage& image, const QVariantMap&, int from, int to) override
-    {
-        FilterThreadWorkerReq req;
-        req.name = QStringLiteral("Swirl");
-        req.setImages(image, *destination);
-        runKernelRows(&req, band, true, from, to);
-        return QImage();
-    }
-};
-
 void BM_Swirl(benchmark::State& state)
 {
     const QImage src = BenchSupport::photoPicture(kWidth, kHeight, 77);
     QImage ours(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
     ours.fill(0);
-    KernelRun run;
+    BenchSupport::KernelInto run;
+    run.kernel = QStringLiteral("Swirl");
+    run.useSource = true;
     run.band = {{"amount", kAmount}, {"pointparameters", QVariantMap{{"centerpos", QPointF(0.5, 0.5)}}}};
     run.destination = &ours;
     run.setController(&controller());
@@ -80,14 +68,8 @@ void BM_Swirl(benchmark::State& state)
             benchmark::DoNotOptimize(out.data);
         });
     // Both drew the same swirl near the centre (the kernels' weights differ slightly).
-    int worst = 0;
-    for (int y = kHeight / 4; y < kHeight * 3 / 4; y += 97)
-        for (int x = kWidth / 4; x < kWidth * 3 / 4; x += 89) {
-            const uchar* a = ours.constScanLine(y) + 4 * x;
-            const uchar* b = out.ptr(y) + 4 * x;
-            for (int c = 0; c < 4; ++c)
-                worst = std::max(worst, std::abs(int(a[c]) - int(b[c])));
-        }
+    const int worst = BenchSupport::worstDifference(
+        ours, [&](int y) { return out.ptr(y); }, kWidth, kHeight, 4);
     if (worst > 16)
         state.SkipWithError("the swirls differ");
 }

@@ -31,20 +31,6 @@ QImage& picture()
     return image;
 }
 
-class KernelRun : public FilterWorker {
-public:
-    QVariantMap band;
-    QImage* destination = nullptr;
-    QImage process(const QImage& image, const QVariantMap&, int from, int to) override
-    {
-        FilterThreadWorkerReq req;
-        req.name = QStringLiteral("Transform");
-        req.setImages(image, *destination);
-        runKernelRows(&req, band, false, from, to);
-        return QImage();
-    }
-};
-
 void BM_Perspective(benchmark::State& state)
 {
     QImage& src = picture();
@@ -61,7 +47,8 @@ void BM_Perspective(benchmark::State& state)
     engine.setRect(QRect(QPoint(0, 0), size));
     QImage ours(size, QImage::Format_ARGB32_Premultiplied);
     ours.fill(0);
-    KernelRun run;
+    BenchSupport::KernelInto run;
+    run.kernel = QStringLiteral("Transform");
     run.band = {{"engine", QVariant::fromValue(static_cast<void*>(&engine))}};
     run.destination = &ours;
     run.setController(&controller());
@@ -86,14 +73,8 @@ void BM_Perspective(benchmark::State& state)
             benchmark::DoNotOptimize(out.data);
         });
     // Both drew the same picture (OpenCV weighs with 5-bit fractions, we with 8-bit ones).
-    int worst = 0;
-    for (int y = size.height() / 8; y < size.height() * 7 / 8; y += 97)
-        for (int x = size.width() / 8; x < size.width() * 7 / 8; x += 89) {
-            const uchar* p = ours.constScanLine(y) + 4 * x;
-            const uchar* q = out.ptr(y) + 4 * x;
-            for (int k = 0; k < 4; ++k)
-                worst = std::max(worst, std::abs(int(p[k]) - int(q[k])));
-        }
+    const int worst = BenchSupport::worstDifference(
+        ours, [&](int y) { return out.ptr(y); }, size.width(), size.height(), 8);
     if (worst > 12)
         state.SkipWithError("the warps differ");
 }

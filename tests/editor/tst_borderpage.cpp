@@ -72,6 +72,7 @@ private slots:
     void typeButtonsSendTheirFeatures();
     void syncMovesAllSidesInBothSets();
     void turningSyncOnEqualisesSides();
+    void restoredSyncOffKeepsSidesEditable();
     void unitSwitchConvertsNothing();
     void shadowAfterMarginStartsFromDefaults();
     void typeChosenAgainRestoresUserValues();
@@ -192,6 +193,22 @@ void TestBorderPage::turningSyncOnEqualisesSides()
     for (int side = 1; side < 4; ++side)
         QCOMPARE(f.page->marginPercentBox(side)->value(), 8);
     QCOMPARE(f.page->typeState(1).value(QStringLiteral("marginSync")).toBool(), true);
+}
+
+void TestBorderPage::restoredSyncOffKeepsSidesEditable()
+{
+    Fixture f;
+    f.select(3);
+    f.page->marginSyncSwitch()->click();
+    f.page->marginPercentBox(3)->setValue(40);
+    f.select(1);
+    QVERIFY(f.page->marginSyncSwitch()->isChecked());
+    QVERIFY(!f.page->marginStack(3)->isEnabled());
+    QCOMPARE(f.item.margins(), QMargins(5, 5, 5, 5));
+    f.select(3);
+    QVERIFY(!f.page->marginSyncSwitch()->isChecked());
+    QVERIFY(f.page->marginStack(3)->isEnabled());
+    QCOMPARE(f.item.margins(), QMargins(5, 5, 5, 40));
 }
 
 void TestBorderPage::unitSwitchConvertsNothing()

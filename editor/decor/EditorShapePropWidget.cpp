@@ -53,7 +53,7 @@ EditorShapePropWidget::EditorShapePropWidget(EditorImageItem* item, QObject* vie
     const int stretch = m_item ? m_item->shapeStretch() : 0;
     QAbstractButton* checked = m_stretchGroup->button(stretch);
     (checked ? checked : m_stretchGroup->button(0))->setChecked(true);
-    connect(m_stretchGroup, QOverload<int>::of(&QButtonGroup::buttonClicked), this,
+    connect(m_stretchGroup, &QButtonGroup::idClicked, this,
             &EditorShapePropWidget::onStretchButtonClicked);
     const char* const flips[][2] = {{"common_fliph", "horizontal"}, {"common_flipv", "vertical"}};
     for (const auto& flip : flips) {

@@ -1,4 +1,5 @@
 #include "common/graphics/GraphicsScene.h"
+#include "common/graphics/GraphicsView.h"
 #include "common/pickers/CoBrushButton.h"
 #include "common/shell/AppLog.h"
 #include "common/shell/Resources.h"
@@ -89,6 +90,7 @@ private slots:
     void listCategories_data();
     void listCategories();
     void marginSliderDrivesItem();
+    void draggingUsesFastMode();
     void syncShowsItemWithoutCallingBack();
     void syncUnlistedShapeTakesFirst();
     void stretchButtons_data();
@@ -182,6 +184,34 @@ void TestShapePage::marginSliderDrivesItem()
     QCOMPARE(m_item->decoration().toMap().value("shape").toMap().value("margin").toInt(), 70);
     page.marginSlider()->setValue(100);
     QCOMPARE(m_item->shapeMargin(), 0);
+}
+
+void TestShapePage::draggingUsesFastMode()
+{
+    GraphicsView view;
+    view.setScene(m_scene);
+    view.leaveFastMode();
+    m_item->setDecorationMode(EditorImageItem::ModeShape);
+    EditorShapePropWidget page(m_item, &view);
+    page.resize(400, 500);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    CoSlider* slider = page.marginSlider();
+    const QPoint middle(slider->width() / 2, slider->height() / 2);
+    QTest::mousePress(slider, Qt::LeftButton, Qt::NoModifier, middle);
+    QVERIFY(view.isFastMode());
+    QTest::mouseRelease(slider, Qt::LeftButton, Qt::NoModifier, middle);
+    QVERIFY(!view.isFastMode());
+    QVERIFY(qAbs(m_item->shapeMargin() - 50) <= 5);
+    // The background's opacity slider too.
+    emit page.brushButton()->opacitySliderPressed();
+    QVERIFY(view.isFastMode());
+    emit page.brushButton()->opacitySliderReleased();
+    QVERIFY(!view.isFastMode());
+    // Without a view nothing is asked of one.
+    EditorShapePropWidget bare(m_item, nullptr);
+    emit bare.brushButton()->opacitySliderPressed();
+    emit bare.marginSlider()->sliderPressed();
 }
 
 void TestShapePage::syncShowsItemWithoutCallingBack()

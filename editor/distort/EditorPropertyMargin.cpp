@@ -154,6 +154,9 @@ void EditorPropertyMargin::activate()
 
 void EditorPropertyMargin::deactivate()
 {
+    // Closed without apply (the title bar's close, a page switch): the objects go back too.
+    moveObjects(-m_centreShift);
+    m_centreShift = QPoint();
     m_result = QImage();
     CoConfigStore::setValue(kBackKey, m_fillButton->brush());
     EditorPropertyWidget::deactivate();
@@ -355,13 +358,29 @@ void EditorPropertyMargin::onButtonClicked()
         m_centreShift = QPoint();
         closePage();
     } else if (sender() == applyButton()) {
+        // A change whose preview has not run yet is applied too: the photo is processed again
+        // and the objects take the shift of what is applied.
+        const QVariantMap current = buildActionProperty(true).parameters();
+        bool stale = m_result.isNull();
+        for (auto it = current.begin(); it != current.end() && !stale; ++it)
+            stale = lastProperty().value(it.key()) != it.value();
         if (historyFlag()) {
             setObjectLayerVisible(true);
             restoreObjectState();
         } else if (EditorArea* area = editorArea()) {
+            if (stale) {
+                moveObjects(-m_centreShift);
+                const QSize size = sourceImageSize();
+                m_centreShift = current.value(QStringLiteral("inside")).toBool()
+                                        ? QPoint()
+                                        : marginCentreShift(current, size.width(), size.height());
+                moveObjects(m_centreShift);
+            }
             if (EditorObjectControlItem* objects = area->objectItem())
                 objects->saveState();
         }
-        apply(m_result);
+        // The objects stay where the applied photo puts them.
+        m_centreShift = QPoint();
+        apply(stale ? QImage() : m_result);
     }
 }

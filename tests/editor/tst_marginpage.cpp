@@ -189,6 +189,8 @@ private slots:
     void applyNeedsAChange();
     void objectsFollowThePhotoAndCancelPutsThemBack();
     void applyRecordsTheMarginAndTheObjects();
+    void closingWithoutApplyPutsTheObjectsBack();
+    void applyBeforeThePreviewAppliesTheChange();
     void badStoredValuesAreLimited_data();
     void badStoredValuesAreLimited();
     void fillIsKept();
@@ -537,6 +539,38 @@ void TestMarginPage::applyRecordsTheMarginAndTheObjects()
     QCOMPARE(CoBrush(last.value("backgroundBrush").toString()).color(), QColor(Blue));
     QCOMPARE(shape->pos(), QPointF(110, 50));
     QCOMPARE(layer->stateIndex(), states + 1);
+}
+
+void TestMarginPage::closingWithoutApplyPutsTheObjectsBack()
+{
+    PageEditor editor(filledPhoto(QSize(300, 200), Red));
+    EditorObjectShapeItem* shape = addSquare(editor.area, QSizeF(300, 200), QPointF(100, 50));
+    auto page = openMargin(editor, sides(0, 0, 0, 40));
+    QVERIFY(page);
+    QTRY_VERIFY_WITH_TIMEOUT(settled(page.get()) && page->resultImage().height() == 240, 10000);
+    QCOMPARE(shape->pos(), QPointF(100, 30));
+    page->closeButton()->click();
+    QTRY_VERIFY(!page->isActive());
+    QCOMPARE(shape->pos(), QPointF(100, 50));
+    QCOMPARE(editor.area->currentImage().size(), QSize(300, 200));
+}
+
+void TestMarginPage::applyBeforeThePreviewAppliesTheChange()
+{
+    PageEditor editor(filledPhoto(QSize(300, 200), Red));
+    EditorObjectShapeItem* shape = addSquare(editor.area, QSizeF(300, 200), QPointF(100, 50));
+    auto page = openMargin(editor, sides(20, 0, 0, 0));
+    QVERIFY(page);
+    QTRY_VERIFY_WITH_TIMEOUT(settled(page.get()) && page->resultImage().width() == 320, 10000);
+    QCOMPARE(shape->pos(), QPointF(110, 50));
+    const int entries = editor.area->historyManager()->count();
+    // The slider commits and apply follows before the preview delay has passed.
+    page->pixelSlider(EditorPropertyMargin::Left)->setValue(60);
+    page->applyButton()->click();
+    QTRY_COMPARE_WITH_TIMEOUT(editor.area->historyManager()->count(), entries + 1, 10000);
+    QCOMPARE(editor.area->currentImage().size(), QSize(360, 200));
+    QCOMPARE(editor.area->historyManager()->actionList(false).last().value("marginLeft").toInt(), 60);
+    QCOMPARE(shape->pos(), QPointF(130, 50));
 }
 
 void TestMarginPage::badStoredValuesAreLimited_data()

@@ -16,6 +16,8 @@
 #include "editor/objects/EditorObjectShapeItem.h"
 #include "editor/shell/pages/EditorPropertyFactory.h"
 
+#include "image/DecodeLimits.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QSignalSpy>
@@ -25,6 +27,8 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+
+#include <sys/mman.h>
 
 namespace {
 
@@ -179,6 +183,7 @@ private slots:
     void workerGeometry();
     void roundedCornersShowTheFill();
     void transparentPhotoStaysTransparentOverTheFill();
+    void canvasPastTheDecodeLimitLeavesThePhoto();
 
     void allSidesDragMovesFourSlidersWithoutPreview();
     void insideLowersThePixelLimit();
@@ -190,6 +195,7 @@ private slots:
     void objectsFollowThePhotoAndCancelPutsThemBack();
     void applyRecordsTheMarginAndTheObjects();
     void closingWithoutApplyPutsTheObjectsBack();
+    void keepRedoShiftsTheObjectsOnce();
     void applyBeforeThePreviewAppliesTheChange();
     void badStoredValuesAreLimited_data();
     void badStoredValuesAreLimited();
@@ -346,6 +352,28 @@ void TestMarginPage::transparentPhotoStaysTransparentOverTheFill()
     QCOMPARE(out.pixel(5, 5), Blue);
     QCOMPARE(out.pixel(20, 20), Red);
     QCOMPARE(qAlpha(out.pixel(60, 50)), 0);
+}
+
+void TestMarginPage::canvasPastTheDecodeLimitLeavesThePhoto()
+{
+    // A photo just over a quarter of the limit: margins of half its side on every side would
+    // make a canvas of four times its pixels. Its pixels live in untouched reserved memory: the
+    // worker must refuse before it reads or allocates anything.
+    const int side = 8200;
+    const size_t bytes = size_t(side) * side * 4;
+    void* memory = mmap(nullptr, bytes, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (memory == MAP_FAILED)
+        QSKIP("cannot reserve the address space");
+    {
+        const QImage photo(static_cast<const uchar*>(memory), side, side, side * 4, QImage::Format_ARGB32_Premultiplied);
+        QVERIFY(quint64(2 * side) * quint64(2 * side) > IMG::MaxDecodePixels);
+        FilterMarginWorker worker;
+        const QImage out = worker.process(photo, with(sides(100, 100, 100, 100, true), {{"backgroundBrush", solid(Blue)}}),
+                                          0, 100);
+        QCOMPARE(out.size(), photo.size());
+        QVERIFY(out.constBits() == photo.constBits());
+    }
+    munmap(memory, bytes);
 }
 
 void TestMarginPage::allSidesDragMovesFourSlidersWithoutPreview()
@@ -553,6 +581,25 @@ void TestMarginPage::closingWithoutApplyPutsTheObjectsBack()
     QTRY_VERIFY(!page->isActive());
     QCOMPARE(shape->pos(), QPointF(100, 50));
     QCOMPARE(editor.area->currentImage().size(), QSize(300, 200));
+}
+
+void TestMarginPage::keepRedoShiftsTheObjectsOnce()
+{
+    // Editing an earlier step: the objects take the stored step's shift on opening and keep it
+    // through the previews; cancel takes it off again.
+    PageEditor editor(filledPhoto(QSize(300, 200), Red));
+    EditorObjectShapeItem* shape = addSquare(editor.area, QSizeF(300, 200), QPointF(100, 50));
+    editor.area->historyManager()->setKeepRedoHistory(true);
+    auto page = openMargin(editor, sides(40, 0, 10, 0));
+    QVERIFY(page);
+    QCOMPARE(page->centreShift(), QPoint(15, 0));
+    QCOMPARE(shape->pos(), QPointF(115, 50));
+    QTRY_VERIFY_WITH_TIMEOUT(settled(page.get()) && page->resultImage().width() == 350, 10000);
+    page->pixelSlider(EditorPropertyMargin::Left)->setValue(0);
+    QTRY_VERIFY_WITH_TIMEOUT(settled(page.get()) && page->resultImage().width() == 310, 10000);
+    QCOMPARE(shape->pos(), QPointF(115, 50));
+    page->cancelButton()->click();
+    QCOMPARE(shape->pos(), QPointF(100, 50));
 }
 
 void TestMarginPage::applyBeforeThePreviewAppliesTheChange()

@@ -323,10 +323,12 @@ void EditorPropertyMargin::processFinished(const QImage& result, const ActionPro
 {
     // A run that was cancelled or failed moves nothing and keeps the last result.
     if (filterResult != 0 || result.isNull()) {
-        finishTask();
+        if (isProcessing())
+            finishTask();
         return;
     }
-    if (editorArea() && !historyFlag()) {
+    // A result arriving after the page closed moves nothing: the objects are back already.
+    if (editorArea() && isActive() && !historyFlag()) {
         moveObjects(-m_centreShift);
         const QSize size = sourceImageSize();
         m_centreShift = property.value(QStringLiteral("inside")).toBool()
@@ -336,7 +338,8 @@ void EditorPropertyMargin::processFinished(const QImage& result, const ActionPro
     }
     m_result = result;
     setPreviewImage(result);
-    finishTask();
+    if (isProcessing())
+        finishTask();
 }
 
 void EditorPropertyMargin::moveObjects(const QPoint& offset)

@@ -275,9 +275,9 @@ private:
         QStringList candidates;
         // Icons and theme images drawn by the scripts land in these build folders.
         static const char* const generated[] = {"generated-canvas", "generated-gradient", "generated-editormenu",
+                                                "generated-margin",
                                                 "generated-brush", "generated-modebars", "generated-collage",
-                                                "generated-objectpanels", "generated-textframe",
-                                                "generated-margin"};
+                                                "generated-objectpanels", "generated-textframe"};
         if (r.kind == "icon") {
             for (const char* suffix : {"_ico.png", "_nor.png"}) {
                 candidates << m_basic + "/" + r.name + suffix;

@@ -193,6 +193,27 @@ private slots:
             QCOMPARE(f.items.value(name).isNull(), deleted.split(',').contains(name));
     }
 
+    void translateMovesAttachedObjectsOnly()
+    {
+        Layer f;
+        EditorObjectItem* a = f.add(QStringLiteral("A"), 500, 500);
+        EditorObjectItem* b = f.add(QStringLiteral("B"), 200, 300);
+        f.layer->removeObject(b);
+        const int before = f.layer->stateIndex();
+        QSignalSpy states(f.layer, &EditorObjectControlItem::stateChanged);
+        f.layer->translateObjects(QPointF(15, -40));
+        QCOMPARE(a->pos(), QPointF(515, 460));
+        QCOMPARE(b->pos(), QPointF(200, 300));
+        QCOMPARE(states.count(), 0);
+        QCOMPARE(f.layer->stateIndex(), before);
+        // The owner records the moved layer; undoing that step puts the object back.
+        QCOMPARE(f.layer->saveState(), before + 1);
+        f.layer->restoreState(before);
+        QCOMPARE(a->pos(), QPointF(500, 500));
+        f.layer->restoreState(before + 1);
+        QCOMPARE(a->pos(), QPointF(515, 460));
+    }
+
     void duplicateLandsTenScreenPixelsAway_data()
     {
         QTest::addColumn<double>("zoom");

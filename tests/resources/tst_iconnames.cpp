@@ -275,6 +275,7 @@ private:
         QStringList candidates;
         // Icons and theme images drawn by the scripts land in these build folders.
         static const char* const generated[] = {"generated-canvas", "generated-gradient", "generated-editormenu",
+                                                "generated-margin",
                                                 "generated-brush", "generated-modebars", "generated-collage",
                                                 "generated-objectpanels", "generated-textframe",
                                                 "generated-border", "generated-shapes"};

@@ -10,6 +10,7 @@
 #include "editor/scene/EditorImageItem.h"
 #include "editor/basic/EditorPropertySharpen.h"
 #include "editor/basic/EditorPropertyWhiteBalance.h"
+#include "editor/objects/EditorObjectControlItem.h"
 #include "editor/filter/FilterSharpenWorker.h"
 #include "editor/filter/FilterWhiteBalanceWorker.h"
 #include "editor/shell/pages/EditorPropertyFactory.h"
@@ -179,8 +180,12 @@ void TestBasicPages::whiteBalanceOpensAsAPicker()
     QVERIFY(page->compareButton() && page->resetButton() && page->applyButton() && page->cancelButton());
     QVERIFY(!page->splitToggle());
     editor.host.show();
+    EditorObjectControlItem* layer = editor.area->objectItem();
+    QVERIFY(layer && layer->isVisible());
     page->show();
     page->activate();
+    // Objects would hide the colours being picked.
+    QVERIFY(!layer->isVisible());
     QCOMPARE(page->viewCursor().shape(), page->pickerCursor().shape());
     QVERIFY(!editor.area->view()->isPanMode());
     QVERIFY(page->preserveLuminosityBox()->isChecked());
@@ -189,6 +194,7 @@ void TestBasicPages::whiteBalanceOpensAsAPicker()
     QCOMPARE(page->previewResultImage(), photo);
     page->deactivate();
     QVERIFY(page->previewResultImage().isNull());
+    QVERIFY(layer->isVisible());
 }
 
 void TestBasicPages::whiteBalancePicksAndApplies()

@@ -13,6 +13,7 @@
 #include "common/widgets/HelpPage.h"
 #include "common/widgets/IconTools.h"
 #include "editor/mask/EditorMaskControlFrame.h"
+#include "editor/objects/EditorObjectControlItem.h"
 #include "editor/core/HistoryManager.h"
 #include "editor/scene/EditorImageItem.h"
 #include "editor/scene/GraphicsImageCompareItem.h"
@@ -416,17 +417,24 @@ QPoint EditorPropertyWidget::mapSceneToImage(const QPointF& scenePos) const
     return m_area ? m_area->compareItem()->mapToImage(scenePos) : QPoint();
 }
 
-bool EditorPropertyWidget::setObjectLayerVisible(bool)
+bool EditorPropertyWidget::setObjectLayerVisible(bool visible)
 {
-    // The work area has no object layer yet: it is always shown.
-    return true;
+    EditorObjectControlItem* layer = m_area ? m_area->objectItem() : nullptr;
+    if (!layer)
+        return false;
+    const bool was = layer->isVisible();
+    layer->setVisible(visible);
+    return was;
 }
 
 void EditorPropertyWidget::restoreObjectState()
 {
-    // Nothing to restore without an object layer; the index is read for when it comes.
-    if (m_area)
-        m_area->historyManager()->objectStateIndex(m_area->historyManager()->currentIndex() + 1);
+    if (!m_area)
+        return;
+    // The entry after the current one holds the objects as they were before this page moved them.
+    const int index = m_area->historyManager()->objectStateIndex(m_area->historyManager()->currentIndex() + 1);
+    if (index >= 0 && m_area->objectItem())
+        m_area->objectItem()->restoreState(index);
 }
 
 void EditorPropertyWidget::refreshImageItem()

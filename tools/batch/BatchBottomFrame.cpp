@@ -45,6 +45,9 @@ BatchBottomFrame::BatchBottomFrame(BatchWidget* page, const QList<QWidget*>& ext
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
+    // The bar never widens its page: a narrow bar hides parts instead (resizeEvent).
+    layout->setSizeConstraint(QLayout::SetNoConstraint);
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
 
     m_backgroundButton = new BackgroundPatternButton(this);
     layout->addWidget(m_backgroundButton);
@@ -235,6 +238,11 @@ void BatchBottomFrame::updateZoomLimits(GraphicsView* view)
 void BatchBottomFrame::setZoom(double zoom)
 {
     ToolTabZoom::setZoom(m_zoomSlider, zoom);
+}
+
+void BatchBottomFrame::updateViewZoom(GraphicsView* view)
+{
+    ToolTabZoom::updateViewZoom(m_zoomSlider, view);
 }
 
 void BatchBottomFrame::triggerMoreMenu(QPoint globalPos)

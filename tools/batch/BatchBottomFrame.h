@@ -41,6 +41,7 @@ public:
     bool isViewAtFitZoom(GraphicsView* view) const;
     void updateZoomLimits(GraphicsView* view);
     void setZoom(double zoom);
+    void updateViewZoom(GraphicsView* view);
 
     BatchWidget* page() const { return m_page; }
     BackgroundPatternButton* backgroundButton() const { return m_backgroundButton; }

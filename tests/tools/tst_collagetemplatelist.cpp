@@ -302,6 +302,12 @@ void TestCollageTemplateList::resourceTemplatesAreListed()
             labels << listItem->label;
     QCOMPARE(labels.first(), QStringLiteral("2"));
     QVERIFY(labels.contains(QStringLiteral("10")));
+    // Scrolled to a group's top, the list names that group: what the index buttons follow.
+    list.resize(192, 100);
+    for (const QString& label : qAsConst(labels)) {
+        QCOMPARE(list.groupAt(list.groupTop(label)), label);
+        QCOMPARE(list.groupAt(list.groupTop(label) + 70), label);
+    }
 }
 
 QTEST_MAIN(TestCollageTemplateList)

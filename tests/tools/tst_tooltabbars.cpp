@@ -76,6 +76,7 @@ private slots:
     void batchNarrowLayout_data();
     void batchNarrowLayout();
     void batchControlsEnabled();
+    void batchMenuOrderWithShare();
     void batchSaveSettingsProposesPicturesFolder();
 };
 
@@ -405,6 +406,25 @@ void TestToolTabBars::batchControlsEnabled()
     QCOMPARE(rotate.count(), 2);
     QCOMPARE(rotate.at(0).first().toInt(), 270);
     QCOMPARE(rotate.at(1).first().toInt(), 90);
+}
+
+void TestToolTabBars::batchMenuOrderWithShare()
+{
+    TestShare share;
+    BatchBottomFrame bar(nullptr, {});
+    bar.setShareAction(&share);
+    QVERIFY(bar.shareHelper());
+    const QList<QAction*> entries = bar.moreMenu()->actions();
+    QCOMPARE(entries.indexOf(bar.openPhotosAction()), 0);
+    QCOMPARE(entries.indexOf(bar.shareHelper()->pasteAction()), 1);
+    QCOMPARE(entries.indexOf(bar.loadSettingsAction()), 2);
+    QCOMPARE(entries.indexOf(bar.saveSettingsAction()), 3);
+    QVERIFY(entries.at(4)->isSeparator());
+    QCOMPARE(entries.indexOf(bar.showInfoAction()), 5);
+    QVERIFY(entries.indexOf(bar.shareHelper()->copyAction()) > 5);
+    bar.setControlsEnabled(false);
+    QVERIFY(!bar.shareHelper()->copyAction()->isEnabled());
+    QVERIFY(bar.shareHelper()->pasteAction()->isEnabled());
 }
 
 void TestToolTabBars::batchSaveSettingsProposesPicturesFolder()

@@ -3,6 +3,7 @@
 #include "browser/viewer/ClipboardServices.h"
 #include "browser/viewer/ShareHelper.h"
 #include "common/graphics/GraphicsView.h"
+#include "common/platform/ShareService.h"
 #include "common/shell/CoConfigStore.h"
 #include "common/shell/WritableLocations.h"
 #include "common/sorting/ShortcutText.h"
@@ -146,7 +147,29 @@ BatchBottomFrame::~BatchBottomFrame() = default;
 
 void BatchBottomFrame::setView(GraphicsView* view)
 {
+    m_view = view;
     m_backgroundButton->setTarget(view);
+    if (m_shareHelper)
+        m_shareHelper->setTarget(view);
+}
+
+void BatchBottomFrame::setShareAction(ShareAction* share)
+{
+    if (!share || m_shareHelper)
+        return;
+    m_shareHelper = new ShareHelper(share, this);
+    m_shareHelper->setTarget(m_view);
+    m_shareHelper->setPageWidget(this);
+    // Paste sits under open photos; the others close the menu.
+    QMenu scratch;
+    m_shareHelper->addOpenFromClipboardAction(&scratch, nullptr);
+    if (QAction* paste = m_shareHelper->pasteAction())
+        m_moreMenu->insertAction(m_loadSettingsAction, paste);
+    m_shareHelper->addFullScreenPreviewAction(m_moreMenu, nullptr);
+    m_shareHelper->addCopyAction(m_moreMenu, nullptr);
+    // No system share sheet here: the entry is left out.
+    if (isShareAvailable())
+        m_shareHelper->addShareAction(m_moreMenu);
 }
 
 void BatchBottomFrame::setControlsEnabled(bool enabled)

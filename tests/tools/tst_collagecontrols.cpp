@@ -10,6 +10,8 @@
 #include "common/widgets/CoPopup.h"
 #include "common/widgets/CoSlider.h"
 #include "common/widgets/CoSliderBox.h"
+#include "editor/objects/EditorObjectControlItem.h"
+#include "editor/objects/EditorObjectItem.h"
 #include "tools/collage/CollageGraphicsItem.h"
 #include "tools/collage/CollagePropFrame.h"
 #include "tools/collage/CollageRegionControlFrame.h"
@@ -100,6 +102,8 @@ private slots:
     void propFrameDefaults();
     void swapButtonFollowsShape();
     void unitSwitchKeepsVisibleSpacing();
+    void objectsFollowTheCanvasDiagonal_data();
+    void objectsFollowTheCanvasDiagonal();
     void loadProjectWithoutTemplateChangesNothing();
 
 private:
@@ -439,6 +443,35 @@ void TestCollageControls::unitSwitchKeepsVisibleSpacing()
     // Slider moves reach the item in the switch's unit.
     frame.spacingSlider()->setValue(50);
     QTRY_COMPARE(canvas.item->spacing(), 50);
+}
+
+void TestCollageControls::objectsFollowTheCanvasDiagonal_data()
+{
+    QTest::addColumn<QSize>("from");
+    QTest::addColumn<QSize>("to");
+    QTest::addColumn<double>("factor");
+    QTest::newRow("800 x 800 to 1600 x 1600 doubles them") << QSize(800, 800) << QSize(1600, 1600) << 2.0;
+    QTest::newRow("a swap keeps the diagonal: factor 1") << QSize(1200, 800) << QSize(800, 1200) << 1.0;
+}
+
+void TestCollageControls::objectsFollowTheCanvasDiagonal()
+{
+    QFETCH(QSize, from);
+    QFETCH(QSize, to);
+    QFETCH(double, factor);
+    Canvas canvas(m_two, from);
+    EditorObjectControlItem layer(&canvas.view);
+    EditorObjectItem* object =
+        layer.createObject(QVariantMap{{"objectType", "shape"}, {"rect", QRectF(-20, -10, 40, 20)}});
+    QVERIFY(object);
+    layer.addObject(object);
+    const QRectF before = object->rect();
+    CollagePropFrame frame(nullptr, &canvas.view, canvas.item);
+    frame.setObjectLayer(&layer);
+    frame.applyCanvasSize(to);
+    QCOMPARE(canvas.item->canvasSize(), to);
+    QCOMPARE(object->rect().width(), before.width() * factor);
+    QCOMPARE(object->rect().height(), before.height() * factor);
 }
 
 void TestCollageControls::loadProjectWithoutTemplateChangesNothing()

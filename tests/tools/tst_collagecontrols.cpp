@@ -10,6 +10,7 @@
 #include "common/widgets/CoPopup.h"
 #include "common/widgets/CoSlider.h"
 #include "common/widgets/CoSliderBox.h"
+#include "common/widgets/ImageSizeWidget.h"
 #include "editor/objects/EditorObjectControlItem.h"
 #include "editor/objects/EditorObjectItem.h"
 #include "tools/collage/CollageGraphicsItem.h"
@@ -101,6 +102,7 @@ private slots:
 
     void propFrameDefaults();
     void swapButtonFollowsShape();
+    void sizePopupAppliesAndRemembers();
     void unitSwitchKeepsVisibleSpacing();
     void objectsFollowTheCanvasDiagonal_data();
     void objectsFollowTheCanvasDiagonal();
@@ -122,7 +124,9 @@ void TestCollageControls::initTestCase()
 
 void TestCollageControls::init()
 {
+    // A fresh store for every test: dropping the table alone leaves the cached values.
     CoConfigStore::reset();
+    delete QCoreApplication::instance()->findChild<CoConfigStore*>(QString(), Qt::FindDirectChildrenOnly);
 }
 
 void TestCollageControls::clickOrDrag_data()
@@ -423,6 +427,37 @@ void TestCollageControls::swapButtonFollowsShape()
     frame.swapButton()->click();
     QCOMPARE(canvas.item->canvasSize(), QSize(800, 1200));
     QCOMPARE(frame.sizeButton()->text(), QStringLiteral("800 x 1200"));
+}
+
+void TestCollageControls::sizePopupAppliesAndRemembers()
+{
+    Canvas canvas(m_two, QSize(800, 800));
+    QWidget window;
+    auto* frame = new CollagePropFrame(nullptr, &canvas.view, canvas.item, &window);
+    window.resize(400, 400);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    frame->sizeButton()->click();
+    CoPopup* popup = nullptr;
+    QTRY_VERIFY((popup = window.findChild<CoPopup*>()) && popup->isVisible());
+    auto* sizeWidget = popup->findChild<ImageSizeWidget*>();
+    QVERIFY(sizeWidget);
+    QCOMPARE(sizeWidget->pixelSize(), QSize(800, 800));
+    QCOMPARE(sizeWidget->dpi(), 300);
+    sizeWidget->setPixelSize(1000, 600);
+    sizeWidget->setDpi(150);
+    CoIconButton* ok = nullptr;
+    for (CoIconButton* b : popup->findChildren<CoIconButton*>())
+        if (b->property("_imageSizeWidget").isValid())
+            ok = b;
+    QVERIFY(ok);
+    QPointer<CoPopup> guard(popup);
+    ok->click();
+    QCOMPARE(canvas.item->canvasSize(), QSize(1000, 600));
+    QCOMPARE(frame->sizeButton()->text(), QStringLiteral("1000 x 600"));
+    QCOMPARE(frame->lastUsedDpi(), QSize(150, 150));
+    QCOMPARE(CoConfigStore::intValue("Collage/Resize.LastUsedDpi"), 150);
+    QTRY_VERIFY(!guard || !guard->isVisible());
 }
 
 void TestCollageControls::unitSwitchKeepsVisibleSpacing()

@@ -68,7 +68,9 @@ void TestCollageTemplateList::initTestCase()
 
 void TestCollageTemplateList::init()
 {
+    // A fresh store for every test: dropping the table alone leaves the cached values.
     CoConfigStore::reset();
+    delete QCoreApplication::instance()->findChild<CoConfigStore*>(QString(), Qt::FindDirectChildrenOnly);
 }
 
 void TestCollageTemplateList::layoutForWidth_data()

@@ -82,7 +82,9 @@ private slots:
 
 void TestToolTabBars::init()
 {
+    // A fresh store for every test: dropping the table alone leaves the cached values.
     CoConfigStore::reset();
+    delete QCoreApplication::instance()->findChild<CoConfigStore*>(QString(), Qt::FindDirectChildrenOnly);
     QApplication::clipboard()->clear();
 }
 

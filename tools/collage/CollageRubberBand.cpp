@@ -286,8 +286,6 @@ void CollageRubberBand::handleMove(const QPoint& pos)
         // The photo follows the pointer at once, without the drag threshold.
         m_item->panRegionPhoto(m_hoveredRegion, -(pos.x() - m_lastPoint.x()), -(pos.y() - m_lastPoint.y()));
         m_lastPoint = pos;
-        if (m_hoveredRegion >= 0)
-            setHoveredRegion(m_hoveredRegion);
     }
 }
 

@@ -22,6 +22,7 @@
 #include <QGraphicsScene>
 #include <QGraphicsSceneMouseEvent>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTemporaryDir>
@@ -91,6 +92,7 @@ private slots:
     void snapDistanceFollowsZoom_data();
     void snapDistanceFollowsZoom();
     void swapHandleExchangesPhotos();
+    void hoverDrawsTheBorders();
 
     void regionControlsNeedAPhoto();
     void removeButtonTakesThePhotoOut();
@@ -250,6 +252,38 @@ void TestCollageControls::swapHandleExchangesPhotos()
     QVERIFY(canvas.band->swapHandle()->dragImage().isNull());
     // Hidden under the dropped photo until the pointer moves.
     QVERIFY(!canvas.band->swapHandle()->isVisible());
+}
+
+void TestCollageControls::hoverDrawsTheBorders()
+{
+    Canvas canvas(m_two);
+    canvas.item->setPhotoAt(1, solid(Qt::blue));
+    const QRectF area = canvas.item->boundingRect();
+    auto render = [&] {
+        QImage image(area.size().toSize(), QImage::Format_ARGB32);
+        image.fill(Qt::black);
+        QPainter painter(&image);
+        canvas.scene.render(&painter, QRectF(QPointF(0, 0), area.size()), area);
+        return image;
+    };
+    // The movable border runs down the middle (x = 0 in item coordinates), away from the handle.
+    const int x = int(-area.left());
+    const int y = int(area.height() * 0.85);
+    auto whiteOrGreyNear = [&](const QImage& image) {
+        for (int dx = -2; dx <= 2; ++dx) {
+            const QColor c = image.pixelColor(x + dx, y);
+            if (c.red() >= 160 && qAbs(c.red() - c.blue()) < 20)
+                return true;
+        }
+        return false;
+    };
+    const QImage outside = render();
+    QVERIFY(!whiteOrGreyNear(outside));
+    canvas.mouse(QEvent::GraphicsSceneMouseMove, canvas.centre(0));
+    QVERIFY(canvas.band->mouseInside());
+    QVERIFY(whiteOrGreyNear(render()));
+    canvas.band->setMouseInside(false);
+    QVERIFY(!whiteOrGreyNear(render()));
 }
 
 void TestCollageControls::regionControlsNeedAPhoto()

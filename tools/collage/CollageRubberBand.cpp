@@ -102,7 +102,10 @@ CollageRubberBand::CollageRubberBand(CollageGraphicsItem* item, GraphicsView* vi
     , m_hoverHandle(graphicsHandlePixmap(kSmallHandle))
     , m_redHandle(graphicsHandlePixmap(kSmallRedHandle))
 {
+    // Events reach the band through the object layer's handler, never as an item of the scene.
+    setAcceptedMouseButtons(Qt::NoButton);
     m_swapHandle = new CollageRubberBand_SwapHandleItem(this);
+    m_swapHandle->setAcceptedMouseButtons(Qt::NoButton);
     m_swapHandle->hide();
 }
 

@@ -47,18 +47,8 @@ def arc(cx, cy, r, a0, a1, w=W):
 ROUND = union(seg(0.15, 0.85, 0.15, 0.15), seg(0.15, 0.15, 0.5, 0.15), arc(0.5, 0.5, 0.35, 270, 360),
               seg(0.85, 0.5, 0.85, 0.85), seg(0.85, 0.85, 0.15, 0.85), seg(0.35, 0.65, 0.6, 0.4, 0.04))
 
-# "px" over "%": a small p and x on the upper left, a percent sign on the lower right, split by a
-# slash, so the switch reads as "pixels or percent".
-T = 0.035
-PX_PERCENT = union(
-    seg(0.1, 0.14, 0.1, 0.52, T), ring(0.2, 0.24, 0.1, T),           # p
-    seg(0.36, 0.14, 0.52, 0.34, T), seg(0.52, 0.14, 0.36, 0.34, T),  # x
-    seg(0.3, 0.88, 0.7, 0.12, T),                                    # slash
-    ring(0.6, 0.6, 0.07, T), ring(0.82, 0.84, 0.07, T), seg(0.88, 0.54, 0.54, 0.9, T))  # %
-
 ICONS = {
     "editor_round": ROUND,
-    "editor_switch_pixel_percent": PX_PERCENT,
 }
 
 

@@ -22,6 +22,8 @@ public:
 
     // Stores the size and allocates a zero displacement field (dx plane, then dy plane).
     void setImageSize(const QSize& size);
+    // The size alone, without a field: enough for displacementAt (the rubber band's use).
+    void setGeometrySize(const QSize& size) { m_size = size.isValid() ? size : QSize(); }
     void setScale(double scaleX, double scaleY);
     // Note the order: the third corner is the bottom-right one.
     void setCorners(const QPointF& topLeft, const QPointF& topRight, const QPointF& bottomRight,

@@ -141,6 +141,11 @@ void EditorTransformPanel::onProcessFinished(QImage image, ActionProperty action
         const QVariantMap initial = initialActionProperty().parameters();
         if (!initial.isEmpty()) {
             m_preview->setParameters(initial);
+            // The buttons show the type the band took from the recorded action.
+            const int type = m_preview->parameters().value(QStringLiteral("transformParameters")).toMap()
+                                 .value(QStringLiteral("mode")).toInt();
+            if (QAbstractButton* button = m_typeGroup->button(type))
+                button->setChecked(true);
             applyButton()->setEnabled(m_preview->canTransform());
             buildAction();
             scheduleProcess();

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace {
 
@@ -105,10 +106,13 @@ QImage FilterTransformWorker::warpImage(const QImage& source, const QVariantMap&
     // The splats place pixels at their displacement plus the offset.
     mesh.marginX = mx;
     mesh.marginY = my;
-    QImage output(W + 2 * mx, H + 2 * my, QImage::Format_ARGB32_Premultiplied);
-    if (output.isNull())
+    // Transparent black from calloc: its pages are touched by the band threads that fill them.
+    const qsizetype ow = W + 2 * mx, oh = H + 2 * my;
+    auto* bits = static_cast<uchar*>(WarpMeshEngine::allocateZeroed(size_t(ow * oh), 4));
+    if (!bits)
         return source.copy();
-    output.fill(0);
+    QImage output(bits, int(ow), int(oh), int(ow * 4), QImage::Format_ARGB32_Premultiplied,
+                  [](void* data) { std::free(data); }, bits);
     mesh.allocateCanvas(output.width(), output.height());
 
     QVariantMap band{{QStringLiteral("engine"), engine},

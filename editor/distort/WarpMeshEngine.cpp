@@ -4,18 +4,34 @@
 #include <cmath>
 #include <limits>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 namespace {
 
-// QPainterPath warns outside 0 .. 1; a degenerate size can put a fraction there.
+// The point at fraction t of a one-cubic path, as QPainterPath::pointAtPercent gives it for a
+// single segment (the curve's own parameter, by de Casteljau), without measuring the curve's
+// length on every call.
 QPointF pointAt(const QPainterPath& path, double t)
 {
-    if (path.isEmpty())
-        return QPointF();
+    if (path.elementCount() < 4)
+        return path.isEmpty() ? QPointF() : QPointF(path.elementAt(0));
     if (!(t > 0))
         t = 0;
     if (t > 1)
         t = 1;
-    return path.pointAtPercent(t);
+    const QPointF p1 = path.elementAt(0), p2 = path.elementAt(1), p3 = path.elementAt(2), p4 = path.elementAt(3);
+    const double m = 1.0 - t;
+    auto blend = [m, t](double v1, double v2, double v3, double v4) {
+        double a = v1 * m + v2 * t;
+        double b = v2 * m + v3 * t;
+        const double c = v3 * m + v4 * t;
+        a = a * m + b * t;
+        b = b * m + c * t;
+        return a * m + b * t;
+    };
+    return QPointF(blend(p1.x(), p2.x(), p3.x(), p4.x()), blend(p1.y(), p2.y(), p3.y(), p4.y()));
 }
 
 bool moved(const QPointF& p)
@@ -25,13 +41,33 @@ bool moved(const QPointF& p)
 
 } // namespace
 
+void* WarpMeshEngine::allocateZeroed(size_t count, size_t size)
+{
+    if (count == 0 || size == 0 || count > std::numeric_limits<size_t>::max() / size)
+        return nullptr;
+    void* block = std::calloc(count, size);
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    constexpr size_t huge = size_t(2) << 20;
+    const size_t bytes = count * size;
+    if (block && bytes >= 4 * huge) {
+        const auto start = (reinterpret_cast<uintptr_t>(block) + huge - 1) & ~uintptr_t(huge - 1);
+        const auto end = (reinterpret_cast<uintptr_t>(block) + bytes) & ~uintptr_t(huge - 1);
+        if (end > start)
+            madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+    }
+#endif
+    return block;
+}
+
 void WarpMeshEngine::setImageSize(const QSize& size)
 {
     m_size = size.isValid() ? size : QSize();
     m_canvasSize = QSize();
-    m_canvas.clear();
-    m_labels.clear();
-    m_displacement.assign(size_t(2 * planeSize()), 0.0);
+    m_canvas.reset();
+    m_labels.reset();
+    m_displacement.reset(planeSize() > 0 ? static_cast<double*>(allocateZeroed(size_t(2 * planeSize()), sizeof(double)))
+                                         : nullptr);
+    m_fieldTouched = false;
     forgetRowExtents();
 }
 
@@ -83,7 +119,9 @@ bool WarpMeshEngine::hasLeftRightOffsets() const
 
 void WarpMeshEngine::prepare()
 {
-    std::fill(m_displacement.begin(), m_displacement.end(), 0.0);
+    if (m_displacement && m_fieldTouched)
+        std::fill(m_displacement.get(), m_displacement.get() + 2 * planeSize(), 0.0);
+    m_fieldTouched = false;
     forgetRowExtents();
     buildEdgeCurves();
     buildRowTables();
@@ -158,8 +196,14 @@ void WarpMeshEngine::buildColumnTables()
 void WarpMeshEngine::allocateCanvas(int width, int height)
 {
     m_canvasSize = QSize(std::max(width, 0), std::max(height, 0));
-    m_canvas.assign(size_t(5 * canvasPlaneSize()), 0.0f);
-    m_labels.assign(size_t(canvasPlaneSize()), 0);
+    const size_t cells = size_t(canvasPlaneSize());
+    m_canvas.reset(cells ? static_cast<float*>(allocateZeroed(5 * cells, sizeof(float))) : nullptr);
+    m_labels.reset(cells ? static_cast<uchar*>(allocateZeroed(cells, 1)) : nullptr);
+    if (!m_canvas || !m_labels) {
+        m_canvas.reset();
+        m_labels.reset();
+        m_canvasSize = QSize();
+    }
 }
 
 QPointF WarpMeshEngine::displacementAt(const QPointF& point) const
@@ -182,10 +226,10 @@ void WarpMeshEngine::markFoldFreeRegion()
 {
     const int W = m_size.width(), H = m_size.height();
     layerMap.assign(size_t(planeSize()), 0);
-    if (m_displacement.empty() || W <= 0 || H <= 0)
+    if (!m_displacement || W <= 0 || H <= 0)
         return;
-    const double* ddx = dx();
-    const double* ddy = dy();
+    const double* ddx = m_displacement.get();
+    const double* ddy = ddx + planeSize();
     auto X = [&](int c, int r) { return c + ddx[qsizetype(r) * W + c]; };
     auto Y = [&](int c, int r) { return r + ddy[qsizetype(r) * W + c]; };
     auto DX = [&](int c, int r) { return ddx[qsizetype(r) * W + c]; };
@@ -223,39 +267,57 @@ void WarpMeshEngine::markFoldFreeRegion()
         scanRow(r, r + 1);
     }
 
-    // A column: upward and downward from the centre row; only row-scanned pixels become 2.
+    // Columns: upward and downward from the centre row; only row-scanned pixels become 2. All
+    // columns advance together row by row, so the field is read along its rows.
     auto promote = [&](int k, int r) {
         uchar& m = mask[qsizetype(r) * W + k];
         if (m)
             m = 2;
     };
-    auto scanColumn = [&](int k, int m) {
-        for (int r = cy; r > 0;) {
-            promote(k, r);
-            if (Y(k, r) <= Y(k, r - 1))
-                break;
-            if (Y(k, r) <= Y(m, r - 1) && std::abs(DX(k, r - 1) - DX(k, r)) > 0.25)
-                break;
-            --r;
-        }
-        for (int r = cy; r < H - 1;) {
-            promote(k, r);
-            if (Y(k, r + 1) <= Y(k, r))
-                break;
-            if (Y(m, r + 1) <= Y(k, r) && std::abs(DX(k, r + 1) - DX(k, r)) > 0.25)
-                break;
-            ++r;
-        }
-    };
+    // The columns each part handles: from the centre while the centre row keeps its order.
+    // Column cx belongs to both parts, each with its own neighbour m.
+    std::vector<int> columns, neighbours;
     for (int k = cx; k >= 1; --k) {
         if (X(k, cy) <= X(k - 1, cy))
             break;
-        scanColumn(k, k - 1);
+        columns.push_back(k);
+        neighbours.push_back(k - 1);
     }
     for (int k = cx; k <= W - 2; ++k) {
         if (X(k + 1, cy) <= X(k, cy))
             break;
-        scanColumn(k, k + 1);
+        columns.push_back(k);
+        neighbours.push_back(k + 1);
+    }
+    const size_t count = columns.size();
+    std::vector<uchar> alive(count);
+    if (cy > 0) {
+        std::fill(alive.begin(), alive.end(), 1);
+        for (int r = cy; r > 0; --r) {
+            for (size_t i = 0; i < count; ++i) {
+                if (!alive[i])
+                    continue;
+                const int k = columns[i], m = neighbours[i];
+                promote(k, r);
+                if (Y(k, r) <= Y(k, r - 1) ||
+                    (Y(k, r) <= Y(m, r - 1) && std::abs(DX(k, r - 1) - DX(k, r)) > 0.25))
+                    alive[i] = 0;
+            }
+        }
+    }
+    if (cy < H - 1) {
+        std::fill(alive.begin(), alive.end(), 1);
+        for (int r = cy; r < H - 1; ++r) {
+            for (size_t i = 0; i < count; ++i) {
+                if (!alive[i])
+                    continue;
+                const int k = columns[i], m = neighbours[i];
+                promote(k, r);
+                if (Y(k, r + 1) <= Y(k, r) ||
+                    (Y(m, r + 1) <= Y(k, r) && std::abs(DX(k, r + 1) - DX(k, r)) > 0.25))
+                    alive[i] = 0;
+            }
+        }
     }
     for (uchar& m : layerMap)
         if (m == 1)
@@ -266,10 +328,10 @@ void WarpMeshEngine::splat(const quint32* source, int col, int row, int label, i
 {
     const int w = m_size.width(), h = m_size.height();
     const int w2 = m_canvasSize.width(), h2 = m_canvasSize.height();
-    if (!source || m_displacement.empty() || m_canvas.empty() || col < 0 || row < 0 || col >= w || row >= h)
+    if (!source || !m_displacement || !m_canvas || col < 0 || row < 0 || col >= w || row >= h)
         return;
-    const double* ddx = dx();
-    const double* ddy = dy();
+    const double* ddx = m_displacement.get();
+    const double* ddy = ddx + planeSize();
     auto at = [&](int x, int y, double* px, double* py) {
         const qsizetype i = qsizetype(y) * w + x;
         *px = x + ddx[i] + marginX;
@@ -281,9 +343,12 @@ void WarpMeshEngine::splat(const quint32* source, int col, int row, int label, i
         return;
     double left = cx, right = cx, top = cy, bottom = cy, r2 = 0;
     for (int oy = -1; oy <= 1; ++oy) {
+        const int ny = row + oy;
+        if (ny < 0 || ny >= h)
+            continue;
         for (int ox = -1; ox <= 1; ++ox) {
-            const int nx = col + ox, ny = row + oy;
-            if ((ox == 0 && oy == 0) || nx < 0 || ny < 0 || nx >= w || ny >= h)
+            const int nx = col + ox;
+            if ((ox == 0 && oy == 0) || nx < 0 || nx >= w)
                 continue;
             double px, py;
             at(nx, ny, &px, &py);
@@ -306,7 +371,7 @@ void WarpMeshEngine::splat(const quint32* source, int col, int row, int label, i
     const quint32 p = source[qsizetype(row) * w + col];
     const float channels[4] = {float((p >> 16) & 0xff), float((p >> 8) & 0xff), float(p & 0xff),
                                float(p >> 24)};
-    const qsizetype planeStride = canvasPlaneSize();
+    uchar* labels = m_labels.get();
     for (int y = y0; y <= y1; ++y) {
         const double ey = (y - cy) * (y - cy);
         for (int x = x0; x <= x1; ++x) {
@@ -316,12 +381,17 @@ void WarpMeshEngine::splat(const quint32* source, int col, int row, int label, i
             const double f = (r2 - t) / r2;
             const float wt = float(f * f);
             const qsizetype cell = qsizetype(y) * w2 + x;
-            float* base = m_canvas.data() + cell;
-            const bool add = m_labels[size_t(cell)] == 0 || m_labels[size_t(cell)] == label;
-            for (int k = 0; k < 4; ++k)
-                base[planeStride * k] = (add ? base[planeStride * k] : 0.0f) + channels[k] * wt;
-            base[planeStride * Weight] = (add ? base[planeStride * Weight] : 0.0f) + wt;
-            m_labels[size_t(cell)] = uchar(label);
+            float* base = m_canvas.get() + 5 * cell;
+            if (labels[cell] == 0 || labels[cell] == label) {
+                for (int k = 0; k < 4; ++k)
+                    base[k] += channels[k] * wt;
+                base[Weight] += wt;
+            } else {
+                for (int k = 0; k < 4; ++k)
+                    base[k] = channels[k] * wt;
+                base[Weight] = wt;
+            }
+            labels[cell] = uchar(label);
         }
     }
 }

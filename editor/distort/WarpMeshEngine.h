@@ -8,6 +8,8 @@
 #include <QVector>
 
 #include <climits>
+#include <cstdlib>
+#include <memory>
 #include <vector>
 
 // Geometry and splat canvas of the mesh warp shared by the transform worker, its rubber band and
@@ -60,16 +62,24 @@ public:
     QSize canvasSize() const { return m_canvasSize; }
     double scaleX() const { return m_scaleX; }
     double scaleY() const { return m_scaleY; }
-    double* dx() { return m_displacement.empty() ? nullptr : m_displacement.data(); }
-    double* dy() { return m_displacement.empty() ? nullptr : m_displacement.data() + planeSize(); }
-    const double* dx() const { return m_displacement.empty() ? nullptr : m_displacement.data(); }
-    const double* dy() const { return m_displacement.empty() ? nullptr : m_displacement.data() + planeSize(); }
-    float* plane(int index) { return m_canvas.empty() ? nullptr : m_canvas.data() + canvasPlaneSize() * index; }
-    const float* plane(int index) const
+    // Handing out the writable field marks it as possibly non-zero for the next prepare().
+    double* dx()
     {
-        return m_canvas.empty() ? nullptr : m_canvas.data() + canvasPlaneSize() * index;
+        m_fieldTouched = true;
+        return m_displacement.get();
     }
-    uchar* labels() { return m_labels.empty() ? nullptr : m_labels.data(); }
+    double* dy()
+    {
+        m_fieldTouched = true;
+        return m_displacement ? m_displacement.get() + planeSize() : nullptr;
+    }
+    const double* dx() const { return m_displacement.get(); }
+    const double* dy() const { return m_displacement ? m_displacement.get() + planeSize() : nullptr; }
+    // The accumulation canvas, five floats per cell in the order of Plane, row by row: one cell
+    // is one cache line's part, which keeps the splats fast.
+    float* cells() { return m_canvas.get(); }
+    const float* cells() const { return m_canvas.get(); }
+    uchar* labels() { return m_labels.get(); }
 
     QPointF topLeft, topRight, bottomLeft, bottomRight;
     QPointF left1, left2, right1, right2, top1, top2, bottom1, bottom2;
@@ -89,16 +99,27 @@ public:
 
     enum Plane { Red, Green, Blue, Alpha, Weight };
 
+    // A zeroed block for std::free: large ones are fresh pages the kernel may back with huge
+    // pages, so first touches by many threads fault a few times instead of once per 4 KiB.
+    static void* allocateZeroed(size_t count, size_t size);
+
 private:
     qsizetype planeSize() const { return qsizetype(m_size.width()) * m_size.height(); }
     qsizetype canvasPlaneSize() const { return qsizetype(m_canvasSize.width()) * m_canvasSize.height(); }
     QPointF scaled(const QPointF& p) const { return QPointF(p.x() * m_scaleX, p.y() * m_scaleY); }
 
+    struct FreeDeleter {
+        void operator()(void* p) const { std::free(p); }
+    };
+
     QSize m_size;
     QSize m_canvasSize;
     double m_scaleX = 1.0;
     double m_scaleY = 1.0;
-    std::vector<double> m_displacement;
-    std::vector<float> m_canvas;
-    std::vector<uchar> m_labels;
+    // Zeroed blocks from calloc: large ones arrive as untouched zero pages, so the band threads,
+    // not this thread, pay for touching them.
+    std::unique_ptr<double[], FreeDeleter> m_displacement;
+    std::unique_ptr<float[], FreeDeleter> m_canvas;
+    std::unique_ptr<uchar[], FreeDeleter> m_labels;
+    bool m_fieldTouched = false;
 };

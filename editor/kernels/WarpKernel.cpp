@@ -74,7 +74,7 @@ void calcImage(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThread
 {
     const int w = e->size().width(), h = e->size().height();
     const int h2 = e->canvasSize().height();
-    if (!e->dx() || !e->plane(0) || !req->srcBits || req->srcWidth != w || req->srcHeight != h)
+    if (!e->dx() || !e->cells() || !req->srcBits || req->srcWidth != w || req->srcHeight != h)
         return;
     const int start = std::max(0, band.value(QStringLiteral("startY")).toInt());
     const int end = std::min(band.value(QStringLiteral("endY")).toInt(), h);
@@ -138,27 +138,24 @@ void calcImage(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThread
 void apply(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorker* worker, WarpMeshEngine* e)
 {
     const int w = req->dstWidth;
-    if (!req->dstBits || !e->plane(0) || e->canvasSize() != QSize(w, req->dstHeight))
+    if (!req->dstBits || !e->cells() || e->canvasSize() != QSize(w, req->dstHeight))
         return;
     const int start = std::max(0, band.value(QStringLiteral("startY")).toInt());
     const int end = std::min(band.value(QStringLiteral("endY")).toInt(), req->dstHeight);
     if (start >= end)
         return;
-    const float* red = e->plane(WarpMeshEngine::Red);
-    const float* green = e->plane(WarpMeshEngine::Green);
-    const float* blue = e->plane(WarpMeshEngine::Blue);
-    const float* alpha = e->plane(WarpMeshEngine::Alpha);
-    const float* weight = e->plane(WarpMeshEngine::Weight);
+    const float* cells = e->cells();
     auto* dst = reinterpret_cast<quint32*>(req->dstBits);
     worker->initProgress(start, end, req->progressFrom, req->progressTo);
     for (int y = start; y < end; ++y) {
         for (int x = 0; x < w; ++x) {
             const qsizetype i = qsizetype(y) * w + x;
-            const float wt = weight[i];
+            const float* c = cells + 5 * i;
+            const float wt = c[WarpMeshEngine::Weight];
             if (wt == 0)
                 continue;
-            dst[i] = argbLimited(truncByte(alpha[i] / wt), truncByte(red[i] / wt), truncByte(green[i] / wt),
-                                 truncByte(blue[i] / wt));
+            dst[i] = argbLimited(truncByte(c[WarpMeshEngine::Alpha] / wt), truncByte(c[WarpMeshEngine::Red] / wt),
+                                 truncByte(c[WarpMeshEngine::Green] / wt), truncByte(c[WarpMeshEngine::Blue] / wt));
         }
         worker->stepProgress(1);
     }

@@ -250,7 +250,8 @@ void TestTransformPanel::reopeningRestoresTheRecordedAction()
         QVERIFY(settled(panel.get()));
         panel->keepOriginalBox()->click();
         panel->backgroundButton()->setBrush(brush);
-        drag(panel.get(), QPointF(100, 50), QPointF(80, 40));
+        panel->typeGroup()->button(2)->click();
+        drag(panel.get(), QPointF(100, 50), QPointF(80, 50));
         QTRY_VERIFY_WITH_TIMEOUT(!panel->resultImage().isNull() && !panel->isBusy(), 10000);
         panel->onAccepted();
         recorded = panel->actionProperty();
@@ -266,7 +267,10 @@ void TestTransformPanel::reopeningRestoresTheRecordedAction()
     QCOMPARE(CoBrush(panel->backgroundButton()->brush()).color(), QColor(10, 200, 30));
     QTRY_VERIFY_WITH_TIMEOUT(!panel->resultImage().isNull() && !panel->isBusy(), 10000);
     const QVariantMap band = panel->preview()->parameters().value("transformParameters").toMap();
-    QCOMPARE(band.value("bottomRight").toPointF(), QPointF(160, 80));
+    // Skew moved the corner along its bottom side only.
+    QCOMPARE(band.value("bottomRight").toPointF(), QPointF(160, 100));
+    QCOMPARE(band.value("mode").toInt(), 2);
+    QCOMPARE(panel->typeGroup()->checkedId(), 2);
     QVERIFY(panel->resetButton()->isEnabled());
     panel->reject();
 }

@@ -102,6 +102,9 @@ QImage FilterTransformWorker::warpImage(const QImage& source, const QVariantMap&
         mx = roundHalfUp(W * 0.5);
     if (H / 2 < my)
         my = roundHalfUp(H * 0.5);
+    // The splat canvas is four times the source at most; it must still be a picture we can hold.
+    if (tooLarge(qint64(W) + 2 * mx, qint64(H) + 2 * my))
+        return source.copy();
     offset = QPoint(mx, my);
     // The splats place pixels at their displacement plus the offset.
     mesh.marginX = mx;

@@ -5,6 +5,7 @@
 #include "common/shell/Resources.h"
 #include "editor/distort/EditorTransformItem.h"
 #include "editor/distort/EditorTransformRubberBand.h"
+#include "editor/objects/RotatedPixmap.h"
 
 #include "TestSupport.h"
 
@@ -93,6 +94,7 @@ private slots:
     void mapDoublesInLargerPreview();
     void noViewRefusesEvents();
     void cursorsFollowTheHandles();
+    void rotatedPixmapTurnsAboutTheCentre();
 };
 
 void TestTransformBand::initTestCase()
@@ -271,6 +273,27 @@ void TestTransformBand::cursorsFollowTheHandles()
     send(rig.item, QEvent::GraphicsSceneMouseMove, QPointF(200, 0), Qt::NoButton);
     QCOMPARE(viewport->cursor().shape(), Qt::BitmapCursor);
     QVERIFY(!viewport->cursor().pixmap().isNull());
+}
+
+void TestTransformBand::rotatedPixmapTurnsAboutTheCentre()
+{
+    // A bar along the top edge of a 2x pixmap: a quarter turn clockwise puts it on the right.
+    QImage image(40, 40, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 40; ++x)
+            image.setPixel(x, y, qRgb(255, 0, 0));
+    QPixmap pixmap = QPixmap::fromImage(image);
+    pixmap.setDevicePixelRatio(2.0);
+    const QPixmap turned = rotatedPixmap(pixmap, 90);
+    QCOMPARE(turned.size(), QSize(40, 40));
+    QCOMPARE(turned.devicePixelRatio(), 2.0);
+    const QImage out = turned.toImage();
+    QCOMPARE(qAlpha(out.pixel(37, 20)), 255);
+    QCOMPARE(qRed(out.pixel(37, 20)), 255);
+    QCOMPARE(qAlpha(out.pixel(20, 2)), 0);
+    QCOMPARE(qAlpha(out.pixel(2, 20)), 0);
+    QVERIFY(rotatedPixmap(QPixmap(), 45).isNull());
 }
 
 QTEST_MAIN(TestTransformBand)

@@ -95,6 +95,7 @@ private slots:
     void noViewRefusesEvents();
     void cursorsFollowTheHandles();
     void rotatedPixmapTurnsAboutTheCentre();
+    void handlesFlashThenFollowTheHover();
 };
 
 void TestTransformBand::initTestCase()
@@ -294,6 +295,22 @@ void TestTransformBand::rotatedPixmapTurnsAboutTheCentre()
     QCOMPARE(qAlpha(out.pixel(20, 2)), 0);
     QCOMPARE(qAlpha(out.pixel(2, 20)), 0);
     QVERIFY(rotatedPixmap(QPixmap(), 45).isNull());
+}
+
+void TestTransformBand::handlesFlashThenFollowTheHover()
+{
+    Rig rig;
+    EditorTransformRubberBand* band = rig.band();
+    QVERIFY(!band->handlesShown());
+    band->flashHandles();
+    QVERIFY(band->handlesShown());
+    QVERIFY(drawnPixels(band, qRgb(255, 255, 255)) > 0);
+    // The flash ends by itself; the pointer over the preview shows them again.
+    QTRY_VERIFY_WITH_TIMEOUT(!band->handlesShown(), 5000);
+    band->setHover(true);
+    QVERIFY(band->handlesShown());
+    band->setHover(false);
+    QVERIFY(!band->handlesShown());
 }
 
 QTEST_MAIN(TestTransformBand)

@@ -481,7 +481,7 @@ void TestFilmWorker::badLayerFilesCopy_data()
 {
     QTest::addColumn<QString>("mode");
     QTest::addColumn<QString>("kind");
-    for (const char* mode : {"Film", "Overlay", "Texture", "Dirt", "LightLeak", "Mask"})
+    for (const char* mode : {"Film", "Overlay", "Texture", "Dirt", "LightLeak", "Mask", "3dlut"})
         for (const char* kind : {"missing", "fifo", "huge", "text", "folder"})
             QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(mode, kind))) << QString(mode) << QString(kind);
 }
@@ -509,6 +509,17 @@ void TestFilmWorker::badLayerFilesCopy()
     }
     if (mode == "Film" && kind != "huge")
         path.replace(".png", ".acv");
+    if (mode == "3dlut") {
+        path = m_dir.filePath(mode + "-" + kind + ".cube");
+        if (kind == "fifo")
+            QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        else if (kind == "text")
+            writeFile(m_dir, mode + "-text.cube", "not a table\n");
+        else if (kind == "folder")
+            QVERIFY(QDir().mkpath(path));
+        else if (kind == "huge")
+            writeFile(m_dir, mode + "-huge.cube", "LUT_3D_SIZE 100000\n");
+    }
     const QImage source = opaquePicture(4, 4);
     const QImage result = film(source, {{"mode", mode}, {"path", path}, {"strength", 1.0}, {"opacity", 100},
                                         {"stretch", true}, {"shadow", true}, {"amount", 80}, {"base", 128}});

@@ -245,7 +245,11 @@ QImage FilterFilmWorker::applyLightLeak(const QImage& image, const QVariantMap& 
     const QTransform transform = transformParameter(parameters);
     const auto scaleIt = parameters.constFind(QStringLiteral("scale"));
     const int scale = scaleIt == parameters.constEnd() ? 100 : std::max(100, std::min(200, scaleIt.value().toInt()));
-    const int compositionMode = parameters.value(QStringLiteral("compositionMode")).toInt();
+    int compositionMode = parameters.value(QStringLiteral("compositionMode")).toInt();
+    // The painter indexes its blend tables by the mode: a value from a macro or a settings file
+    // outside the enumeration would read past them.
+    if (compositionMode < QPainter::CompositionMode_SourceOver || compositionMode > QPainter::RasterOp_NotDestination)
+        compositionMode = QPainter::CompositionMode_SourceOver;
     if (path.isEmpty() && picture.isNull())
         return image.copy();
     if (picture.isNull())

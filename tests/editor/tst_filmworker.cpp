@@ -12,6 +12,7 @@
 #include "editor/mask/MaskImage.h"
 
 #include <QFile>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QTransform>
 #include <QtTest>
@@ -154,6 +155,8 @@ private slots:
     void dirtGreyWithShadow();
     void dirtShadowWithoutScaleIsDrawn();
     void lightLeakScaleIsClamped();
+    void lightLeakCompositionModes_data();
+    void lightLeakCompositionModes();
     void lightLeakFillCentres();
     void textureScaleIsClamped();
     void maskInvertTransparent();
@@ -409,6 +412,34 @@ void TestFilmWorker::lightLeakScaleIsClamped()
     QCOMPARE(leak(50), leak(100));
     QCOMPARE(leak(QVariant()), leak(100));
     QVERIFY(leak(200) != leak(100));
+}
+
+void TestFilmWorker::lightLeakCompositionModes_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("actsAs");
+    QTest::newRow("multiply") << int(QPainter::CompositionMode_Multiply) << int(QPainter::CompositionMode_Multiply);
+    QTest::newRow("last raster operation") << int(QPainter::RasterOp_NotDestination)
+                                           << int(QPainter::RasterOp_NotDestination);
+    QTest::newRow("beyond the table draws normally") << 1000 << int(QPainter::CompositionMode_SourceOver);
+    QTest::newRow("negative draws normally") << -3 << int(QPainter::CompositionMode_SourceOver);
+}
+
+void TestFilmWorker::lightLeakCompositionModes()
+{
+    QFETCH(int, mode);
+    QFETCH(int, actsAs);
+    const QImage picture = opaquePicture(4, 4, 21);
+    const QImage source = opaquePicture(4, 4, 22);
+    const QImage result = film(source, {{"mode", "LightLeak"}, {"image", picture}, {"opacity", 60},
+                                        {"compositionMode", mode}});
+    QImage expected = source.copy();
+    QPainter painter(&expected);
+    painter.setCompositionMode(QPainter::CompositionMode(actsAs));
+    painter.setOpacity(0.6);
+    painter.drawImage(QRect(0, 0, 4, 4), picture);
+    painter.end();
+    QCOMPARE(result, expected);
 }
 
 void TestFilmWorker::lightLeakFillCentres()

@@ -9,6 +9,7 @@
 #include "editor/film/LayerPicture.h"
 #include "editor/filter/ColorUtil.h"
 #include "editor/filter/FilterThreadWorkerReq.h"
+#include "editor/filter/FilterWorkerController.h"
 #include "editor/filter/Histogram.h"
 #include "editor/light/FilterLensFlareWorker.h"
 #include "editor/mask/MaskImage.h"
@@ -204,20 +205,23 @@ QImage FilterFilmWorker::applyCurveLook(const QImage& image, const QVariantMap& 
 QImage FilterFilmWorker::blendLayer(const QImage& image, const QImage& layer, const QVariantMap& layerMap,
                                     int progressFrom, int progressTo)
 {
-    QImage result = image.copy();
     const bool stretch = layerMap.value(QStringLiteral("stretch")).toBool();
     const int scale = intOr(layerMap, QStringLiteral("scale"), 100);
     const int offsetx = intOr(layerMap, QStringLiteral("offsetx"), 0);
     const int offsety = intOr(layerMap, QStringLiteral("offsety"), 0);
     const QTransform transform = transformParameter(layerMap);
-    if (layer.isNull() || result.isNull())
-        return result;
-    const QImage canvas = placeLayer(layer, image.size(), transform, scale, offsetx, offsety, stretch);
-    if (canvas.isNull())
-        return result;
+    if (layer.isNull())
+        return image.copy();
+    const int threads = controller() ? controller()->threadCount() : 1;
+    const QImage canvas = placeLayer(layer, image.size(), transform, scale, offsetx, offsety, stretch, threads);
+    // The kernel writes every pixel of a fresh result from the source: the same as blending a
+    // copy in place, without a single-threaded copy of the whole photo first.
+    QImage result(image.size(), QImage::Format_ARGB32_Premultiplied);
+    if (canvas.isNull() || result.isNull())
+        return image.copy();
     FilterThreadWorkerReq request;
     request.name = QStringLiteral("BlendImage");
-    request.setImages(result, result);
+    request.setImages(image, result);
     runKernelRows(&request,
                   {{"blend", layerMap.value(QStringLiteral("blend")).toString()},
                    {"alpha", layerMap.value(QStringLiteral("opacity")).toInt()},

@@ -161,6 +161,8 @@ private slots:
     void textureScaleIsClamped();
     void maskInvertTransparent();
     void shiftedDifferenceSmall();
+    void placementInStrips_data();
+    void placementInStrips();
     void badLayerFilesCopy_data();
     void badLayerFilesCopy();
     void lightModesShareOneWorker();
@@ -506,6 +508,46 @@ void TestFilmWorker::shiftedDifferenceSmall()
     QCOMPARE(moved.pixel(2, 3), picture.pixel(1, 2));
     const QImage back = shiftedDifference(picture, -1, true, false);
     QCOMPARE(back.pixel(1, 2), picture.pixel(2, 3));
+}
+
+void TestFilmWorker::placementInStrips_data()
+{
+    QTest::addColumn<QSize>("target");
+    QTest::addColumn<QTransform>("transform");
+    QTest::addColumn<bool>("stretch");
+    QTest::newRow("cover, zoomed and moved") << QSize(300, 700) << QTransform() << false;
+    QTest::newRow("stretched") << QSize(257, 513) << QTransform() << true;
+    QTest::newRow("rotated first") << QSize(320, 600) << QTransform().rotate(12) << false;
+}
+
+void TestFilmWorker::placementInStrips()
+{
+    QFETCH(QSize, target);
+    QFETCH(QTransform, transform);
+    QFETCH(bool, stretch);
+    const QImage picture = opaquePicture(90, 60, 17);
+    const QImage one = placeLayer(picture, target, transform, 137, 30, -40, stretch, 1);
+    // Painted at once by one painter, as the placement is defined.
+    const QImage moved = transform.isIdentity() ? picture : picture.transformed(transform, Qt::FastTransformation);
+    double sx = double(target.width()) / moved.width(), sy = double(target.height()) / moved.height();
+    if (!stretch)
+        sx = sy = std::max(sx, sy);
+    const double f = 1.37;
+    QImage whole(target, QImage::Format_ARGB32_Premultiplied);
+    whole.fill(0);
+    QPainter painter(&whole);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    QTransform place;
+    place.translate(target.width() * 0.5 + qRound(30 * (f * sx * moved.width() - target.width()) / 100.0),
+                    target.height() * 0.5 + qRound(-40 * (f * sy * moved.height() - target.height()) / 100.0));
+    place.scale(f * sx, f * sy);
+    place.translate(-moved.width() * 0.5, -moved.height() * 0.5);
+    painter.setTransform(place);
+    painter.drawImage(0, 0, moved);
+    painter.end();
+    QCOMPARE(one, whole);
+    for (int threads : {3, 16})
+        QCOMPARE(placeLayer(picture, target, transform, 137, 30, -40, stretch, threads), one);
 }
 
 void TestFilmWorker::badLayerFilesCopy_data()

@@ -1,5 +1,6 @@
 // The film worker's layers through the real band road, on small generated pictures.
 #include "KernelTestSupport.h"
+#include "TestSupport.h"
 
 #include "common/pickers/CoBrush.h"
 #include "common/pickers/Curve.h"
@@ -166,6 +167,8 @@ private slots:
     void badLayerFilesCopy_data();
     void badLayerFilesCopy();
     void lightModesShareOneWorker();
+    void generatedLooks_data();
+    void generatedLooks();
 
 private:
     QTemporaryDir m_dir;
@@ -618,6 +621,29 @@ void TestFilmWorker::lightModesShareOneWorker()
     worker.process(source, {{"mode", "Bokeh"}, {"path", m_dir.filePath("a.len")}}, 0, 100);
     QCOMPARE(worker.lightWorker(), light);
     QCOMPARE(light->controller(), &controller);
+}
+
+void TestFilmWorker::generatedLooks_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const char* name : {"basic/crossprocess", "basic/velvia", "basic/provia", "basic/portra", "basic/agfa",
+                             "basic/Kinsfolk", "basic/Primavera", "free/Warm-Glow", "free/Cool-Mist", "zud/Fade-Soft"})
+        QTest::newRow(name) << QString(name);
+}
+
+void TestFilmWorker::generatedLooks()
+{
+    QFETCH(QString, name);
+    const QString folder = TestSupport::buildDir() + "/resources/generated-film/curves/";
+    if (!QFileInfo::exists(folder))
+        QSKIP("the resource bundle's looks are not generated in this build");
+    const QString path = folder + name + ".acv";
+    Curve curve;
+    QVERIFY(curve.loadFile(path));
+    const QImage source = opaquePicture(4, 4);
+    const QImage look = film(source, {{"mode", "Film"}, {"path", path}, {"strength", 1.0}});
+    QVERIFY(!look.isNull());
+    QVERIFY(look != source);
 }
 
 QTEST_MAIN(TestFilmWorker)

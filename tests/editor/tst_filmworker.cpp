@@ -8,6 +8,7 @@
 #include "editor/film/FilmLayers.h"
 #include "editor/film/FilterFilmWorker.h"
 #include "editor/filter/ColorUtil.h"
+#include "editor/filter/FilterProcessor.h"
 #include "editor/filter/Histogram.h"
 #include "editor/light/FilterLensFlareWorker.h"
 #include "editor/mask/MaskImage.h"
@@ -167,6 +168,8 @@ private slots:
     void badLayerFilesCopy_data();
     void badLayerFilesCopy();
     void lightModesShareOneWorker();
+    void progressThroughProcessor_data();
+    void progressThroughProcessor();
     void generatedLooks_data();
     void generatedLooks();
 
@@ -621,6 +624,54 @@ void TestFilmWorker::lightModesShareOneWorker()
     worker.process(source, {{"mode", "Bokeh"}, {"path", m_dir.filePath("a.len")}}, 0, 100);
     QCOMPARE(worker.lightWorker(), light);
     QCOMPARE(light->controller(), &controller);
+}
+
+void TestFilmWorker::progressThroughProcessor_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<bool>("withHistogram");
+    QTest::newRow("film look with histograms") << "Film" << true;
+    QTest::newRow("duotone look") << "Duotone" << false;
+    QTest::newRow("overlay") << "Overlay" << false;
+    QTest::newRow("dirt with shadow") << "Dirt" << false;
+    QTest::newRow("texture") << "Texture" << false;
+    QTest::newRow("3dlut with histograms") << "3dlut" << true;
+}
+
+void TestFilmWorker::progressThroughProcessor()
+{
+    QFETCH(QString, mode);
+    QFETCH(bool, withHistogram);
+    const QString picturePath = savePng(m_dir, "layer-" + mode + ".png", opaquePicture(16, 12, 31).convertToFormat(QImage::Format_ARGB32));
+    QVariantMap map{{"mode", mode}, {"path", mode == "Film" || mode == "Duotone" ? QString("@Cinema") : picturePath},
+                    {"strength", 1.0}, {"opacity", 70}, {"shadow", true}, {"type", 2}, {"amount", 50}, {"base", 128},
+                    {"blend", "multiply"}};
+    Histogram result, original;
+    if (withHistogram) {
+        map.insert("histogram", ptr(&result));
+        map.insert("histogramOriginal", ptr(&original));
+    }
+    const QImage source = generatedPicture(64, 48, 9);
+    FilterFilmWorker worker;
+    FilterProcessor processor;
+    QSignalSpy progress(&processor, &FilterProcessor::progressChanged);
+    QSignalSpy finished(&processor, &FilterProcessor::processFinished);
+    processor.process(&worker, source, ActionProperty(QStringLiteral("Film"), map), 0, 20, 80);
+    QVERIFY(finished.wait(20000) || !finished.isEmpty());
+    QCOMPARE(finished.first()[2].toInt(), 0);
+    const QImage image = finished.first()[0].value<QImage>();
+    QCOMPARE(image.size(), source.size());
+    QVERIFY(!progress.isEmpty());
+    for (const QList<QVariant>& args : progress)
+        QVERIFY2(args[0].toInt() >= 20 && args[0].toInt() <= 80, qPrintable(args[0].toString()));
+    QCOMPARE(progress.last()[0].toInt(), 80);
+    if (withHistogram) {
+        QCOMPARE(original.total(0), 64 * 48);
+        QCOMPARE(result.total(2), 64 * 48);
+    }
+    map.remove("histogram");
+    map.remove("histogramOriginal");
+    QCOMPARE(image, film(source, map));
 }
 
 void TestFilmWorker::generatedLooks_data()

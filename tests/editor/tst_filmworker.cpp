@@ -642,7 +642,8 @@ void TestFilmWorker::progressThroughProcessor()
 {
     QFETCH(QString, mode);
     QFETCH(bool, withHistogram);
-    const QString picturePath = savePng(m_dir, "layer-" + mode + ".png", opaquePicture(16, 12, 31).convertToFormat(QImage::Format_ARGB32));
+    const QString picturePath =
+        savePng(m_dir, "layer-" + mode + ".png", opaquePicture(16, 12, 31).convertToFormat(QImage::Format_ARGB32));
     QVariantMap map{{"mode", mode}, {"path", mode == "Film" || mode == "Duotone" ? QString("@Cinema") : picturePath},
                     {"strength", 1.0}, {"opacity", 70}, {"shadow", true}, {"type", 2}, {"amount", 50}, {"base", 128},
                     {"blend", "multiply"}};

@@ -481,6 +481,14 @@ void TestFilmWorker::textureScaleIsClamped()
     QCOMPARE(textured(0.1), textured(0.5));
     QVERIFY(textured(0.5) != textured(1.0));
     QVERIFY(textured(1.0) != source);
+
+    // A 1440-pixel short side doubles the zoom: at 0.5 the texture tiles at its own size.
+    const QImage large = solid(1440, 2000, grey(128));
+    const QImage big = film(large, {{"mode", "Texture"}, {"path", path}, {"scale", 0.5}, {"amount", 80}, {"base", 128}});
+    QVERIFY(!big.isNull());
+    QVERIFY(qRed(big.pixel(0, 7)) < qRed(big.pixel(2, 7)));
+    QCOMPARE(big.pixel(0, 7), big.pixel(4, 7));
+    QCOMPARE(big.pixel(3, 7), big.pixel(1439, 1999));
 }
 
 void TestFilmWorker::maskInvertTransparent()

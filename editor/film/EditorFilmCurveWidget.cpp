@@ -2,6 +2,7 @@
 
 #include "common/shell/AppLog.h"
 #include "common/shell/Resources.h"
+#include "common/widgets/CoIconButton.h"
 #include "common/widgets/CoImageListWidget.h"
 #include "common/widgets/CoSliderBox.h"
 #include "editor/core/WidgetChildUtil.h"

@@ -64,6 +64,11 @@ void EditorFilmWidget::leave()
         emit finished();
 }
 
+bool EditorFilmWidget::isTaskScheduled() const
+{
+    return m_taskTimer->isActive();
+}
+
 void EditorFilmWidget::requestTask()
 {
     if (m_immediate) {

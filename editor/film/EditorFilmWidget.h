@@ -39,6 +39,7 @@ public:
     bool isBusy() const { return m_busy; }
     bool isDataLoaded() const { return m_dataLoaded; }
     bool isImmediate() const { return m_immediate; }
+    bool isTaskScheduled() const;
     void emitPreviewImage(const QImage& image, const QString& filterName);
     FilterProcessor* processor() const { return m_processor; }
     // Runs submitted through the processor whose result has not arrived yet.

@@ -605,7 +605,7 @@ void EditorBasicMode::onPanelFinished(bool accepted)
     if (id == QLatin1String("Film") || id == QLatin1String("Light")) {
         if (accepted) {
             if (auto* film = qobject_cast<EditorFilmPanel*>(panel))
-                film->setLayerEdited(true);
+                film->setResetSelection(true);
             ActionProperty action = panel->actionProperty();
             if (!action.parameters().isEmpty()) {
                 action.setName(QStringLiteral("Film"));

@@ -74,6 +74,13 @@ EditorPropertyFilms::~EditorPropertyFilms()
     m_filmWorker = nullptr;
 }
 
+void EditorPropertyFilms::activate()
+{
+    EditorPropertyWidget::activate();
+    // Previews run on a screen-size copy; the source arrives through loadActionProperty.
+    preparePreviewSource(true);
+}
+
 QSize EditorPropertyFilms::thumbnailSize() const
 {
     const double d = ::devicePixelRatio(const_cast<EditorPropertyFilms*>(this));

@@ -14,6 +14,7 @@ public:
     explicit EditorPropertyFilms(EditorArea* area, QWidget* parent = nullptr);
     ~EditorPropertyFilms() override;
 
+    void activate() override;
     ActionProperty buildActionProperty(bool final) override;
     void refreshPreview() override;
     void loadActionProperty() override;

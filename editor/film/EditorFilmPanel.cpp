@@ -269,9 +269,11 @@ void EditorFilmPanel::onResetButtonClicked()
 
 void EditorFilmPanel::onUpdateReset()
 {
-    EditorFilmWidget* page = m_controls->currentWidget();
-    if (page && resetButton())
+    // Without a page (the light pages are not there yet) there is nothing to reset.
+    if (EditorFilmWidget* page = m_controls->currentWidget())
         resetButton()->setVisible(page->canReset());
+    else
+        resetButton()->hide();
 }
 
 void EditorFilmPanel::panelFinished(bool accepted)

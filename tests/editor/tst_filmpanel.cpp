@@ -25,6 +25,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -287,6 +288,27 @@ private slots:
         f.history()->redo();
         QTRY_COMPARE_WITH_TIMEOUT(f.photo(), after, 20000);
         QCOMPARE(f.history()->count(), entries + 1);
+    }
+
+    void storedLayerOpensAFreshPanelThatGoesAfterApply()
+    {
+        Page f(gradient(64, 48));
+        const int entries = f.history()->count();
+        const ActionProperty layer(QStringLiteral("Film"), {{"mode", "Film"}, {"path", "@Cinema"}, {"strength", 0.7}});
+        QVERIFY(QMetaObject::invokeMethod(f.mode(), "onMenuSelected", Q_ARG(QString, QStringLiteral("Film")),
+                                          Q_ARG(ActionProperty, layer), Q_ARG(bool, false)));
+        QPointer<EditorFilmPanel> panel = qobject_cast<EditorFilmPanel*>(EditorPanel::visiblePanel());
+        QVERIFY(panel);
+        QCOMPARE(panel->panelType(), int(EditorPanel::Float));
+        QTRY_VERIFY_WITH_TIMEOUT(panel->isReady(), 20000);
+        EditorFilmCurveWidget* looks = looksPage(panel);
+        QCOMPARE(looks->listWidget()->currentFilePath(), QStringLiteral("@Cinema"));
+        QCOMPARE(looks->strengthBox()->intValue(), 70);
+        QTRY_VERIFY_WITH_TIMEOUT(!looks->isBusy() && !panel->resultPreview().isNull(), 20000);
+        panel->applyButton()->click();
+        QTRY_COMPARE_WITH_TIMEOUT(f.history()->count(), entries + 1, 20000);
+        QCOMPARE(f.history()->actionList(false).last().value("strength").toDouble(), 0.7);
+        QTRY_VERIFY(!panel);
     }
 
     void cancelLeavesThePhoto()

@@ -614,6 +614,12 @@ void EditorBasicMode::onPanelFinished(bool accepted)
                 runAction(currentImage(), action);
             }
         }
+        // A panel made for editing one stored layer is not kept for the next one.
+        if (panel != m_filmPanel && panel != m_lightPanel) {
+            panel->deleteLater();
+            showSideMenuIfNoPanel();
+            return;
+        }
     } else if (id == QLatin1String("Decoration")) {
         if (accepted) {
             if (auto* decoration = qobject_cast<EditorDecorationPanel*>(panel))

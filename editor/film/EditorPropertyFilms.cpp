@@ -123,11 +123,17 @@ void EditorPropertyFilms::loadActionProperty()
 
 ActionProperty EditorPropertyFilms::buildActionProperty(bool)
 {
+    // Always under the page's own action name, so history and macros replay it with the film
+    // worker; a page without a choice gives an empty layer, which leaves the photo as it is.
+    ActionProperty layer;
     if (m_ready) {
-        EditorFilmWidget* page = m_controls->currentWidget();
-        return page ? page->actionProperty(false) : ActionProperty();
+        if (EditorFilmWidget* page = m_controls->currentWidget())
+            layer = page->actionProperty(false);
     }
-    return ActionProperty(QStringLiteral("ScaleThumbnail"), {{QStringLiteral("size"), thumbnailSize()}});
+    if (layer.isNull())
+        layer = ActionProperty(actionName(), QVariantMap());
+    layer.setName(actionName());
+    return layer;
 }
 
 void EditorPropertyFilms::refreshPreview()
@@ -138,7 +144,11 @@ void EditorPropertyFilms::refreshPreview()
             finishTask();
         return;
     }
-    processImage(source, buildActionProperty(false));
+    // Until the thumbnail source exists the first run makes it.
+    if (!m_ready)
+        processImage(source, ActionProperty(QStringLiteral("ScaleThumbnail"), {{QStringLiteral("size"), thumbnailSize()}}));
+    else
+        processImage(source, buildActionProperty(false));
 }
 
 void EditorPropertyFilms::startProcessing(const QImage& source, const ActionProperty& property, bool)

@@ -31,6 +31,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <memory>
+
 namespace {
 
 const char* const ChildSwitch = "--under-xvfb";
@@ -371,6 +373,32 @@ private slots:
         const ActionProperty built = page.buildActionProperty(true);
         QCOMPARE(built.value("mode").toString(), QStringLiteral("Duotone"));
         QCOMPARE(built.value("strength").toDouble(), 1.2);
+    }
+
+    void areaFilmPageGivesItsPagesThePreviewSource()
+    {
+        Page f(gradient(64, 48));
+        const QImage before = f.photo();
+        const int entries = f.history()->count();
+        std::unique_ptr<EditorPropertyFilms> page(new EditorPropertyFilms(f.area(), f.area()));
+        page->show();
+        page->activate();
+        QTRY_VERIFY_WITH_TIMEOUT(page->isReady() && !page->isProcessing(), 20000);
+        auto* looks = qobject_cast<EditorFilmCurveWidget*>(page->controls()->currentWidget());
+        QVERIFY(looks);
+        // Never the empty result of a run that has not happened yet.
+        QCOMPARE(looks->sourceImage(), before);
+        QCOMPARE(qMin(looks->thumbnailImage().width(), looks->thumbnailImage().height()),
+                 qRound(100 * page->devicePixelRatioF()));
+        QTRY_VERIFY_WITH_TIMEOUT(!looks->isBusy(), 20000);
+        looks->listWidget()->setCurrentFilePath(QStringLiteral("@Cinema"));
+        page->requestPreview();
+        QTRY_VERIFY_WITH_TIMEOUT(!page->resultImage().isNull() && !page->isProcessing(), 20000);
+        QVERIFY(page->resultImage() != before);
+        page->applyButton()->click();
+        QTRY_COMPARE_WITH_TIMEOUT(f.history()->count(), entries + 1, 20000);
+        QCOMPARE(f.history()->actionList(false).last().value("path").toString(), QStringLiteral("@Cinema"));
+        QVERIFY(f.photo() != before);
     }
 
     void screenshotAtTwiceTheDensity()

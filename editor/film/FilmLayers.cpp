@@ -4,9 +4,17 @@
 
 #include <algorithm>
 #include <cstring>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr int StripRows = 256;
+
+} // namespace
 
 QImage placeLayer(const QImage& input, const QSize& target, const QTransform& transform, int scale, int offsetx,
-                  int offsety, bool stretch)
+                  int offsety, bool stretch, int threads)
 {
     const QImage picture = transform.isIdentity() ? input : input.transformed(transform, Qt::FastTransformation);
     QImage canvas(target, QImage::Format_ARGB32_Premultiplied);
@@ -27,15 +35,33 @@ QImage placeLayer(const QImage& input, const QSize& target, const QTransform& tr
     const int dx = qRound(offsetx * (f * sx * w - W) / 100.0);
     const int dy = qRound(offsety * (f * sy * h - H) / 100.0);
 
-    QPainter painter(&canvas);
-    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
     QTransform place;
     place.translate(W * 0.5 + dx, H * 0.5 + dy);
     place.scale(f * sx, f * sy);
     place.translate(-w * 0.5, -h * 0.5);
-    painter.setTransform(place);
-    painter.drawImage(0, 0, picture);
-    painter.end();
+    // Strips of fixed height, so the canvas is the same whatever the thread count; each strip is
+    // painted through its own image over the canvas rows, moved up by the strip's first row.
+    const int strips = (target.height() + StripRows - 1) / StripRows;
+    uchar* bits = canvas.bits();
+    auto paintStrips = [&, picture](int first, int step) {
+        for (int i = first; i < strips; i += step) {
+            const int y0 = i * StripRows;
+            const int rows = std::min(StripRows, target.height() - y0);
+            QImage strip(bits + qsizetype(y0) * canvas.bytesPerLine(), target.width(), rows,
+                         canvas.bytesPerLine(), canvas.format());
+            QPainter painter(&strip);
+            painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+            painter.setTransform(place * QTransform::fromTranslate(0, -y0));
+            painter.drawImage(0, 0, picture);
+        }
+    };
+    const int workers = std::max(1, std::min(threads, strips));
+    std::vector<std::thread> pool;
+    for (int t = 1; t < workers; ++t)
+        pool.emplace_back(paintStrips, t, workers);
+    paintStrips(0, workers);
+    for (std::thread& thread : pool)
+        thread.join();
     return canvas;
 }
 

@@ -9,6 +9,7 @@
 #include "editor/film/LayerPicture.h"
 #include "editor/filter/ColorUtil.h"
 #include "editor/filter/FilterThreadWorkerReq.h"
+#include "editor/filter/FilterWorkerController.h"
 #include "editor/filter/Histogram.h"
 #include "editor/light/FilterLensFlareWorker.h"
 #include "editor/mask/MaskImage.h"
@@ -204,20 +205,23 @@ QImage FilterFilmWorker::applyCurveLook(const QImage& image, const QVariantMap& 
 QImage FilterFilmWorker::blendLayer(const QImage& image, const QImage& layer, const QVariantMap& layerMap,
                                     int progressFrom, int progressTo)
 {
-    QImage result = image.copy();
     const bool stretch = layerMap.value(QStringLiteral("stretch")).toBool();
     const int scale = intOr(layerMap, QStringLiteral("scale"), 100);
     const int offsetx = intOr(layerMap, QStringLiteral("offsetx"), 0);
     const int offsety = intOr(layerMap, QStringLiteral("offsety"), 0);
     const QTransform transform = transformParameter(layerMap);
-    if (layer.isNull() || result.isNull())
-        return result;
-    const QImage canvas = placeLayer(layer, image.size(), transform, scale, offsetx, offsety, stretch);
-    if (canvas.isNull())
-        return result;
+    if (layer.isNull())
+        return image.copy();
+    const int threads = controller() ? controller()->threadCount() : 1;
+    const QImage canvas = placeLayer(layer, image.size(), transform, scale, offsetx, offsety, stretch, threads);
+    // The kernel writes every pixel of a fresh result from the source: the same as blending a
+    // copy in place, without a single-threaded copy of the whole photo first.
+    QImage result(image.size(), QImage::Format_ARGB32_Premultiplied);
+    if (canvas.isNull() || result.isNull())
+        return image.copy();
     FilterThreadWorkerReq request;
     request.name = QStringLiteral("BlendImage");
-    request.setImages(result, result);
+    request.setImages(image, result);
     runKernelRows(&request,
                   {{"blend", layerMap.value(QStringLiteral("blend")).toString()},
                    {"alpha", layerMap.value(QStringLiteral("opacity")).toInt()},
@@ -245,7 +249,11 @@ QImage FilterFilmWorker::applyLightLeak(const QImage& image, const QVariantMap& 
     const QTransform transform = transformParameter(parameters);
     const auto scaleIt = parameters.constFind(QStringLiteral("scale"));
     const int scale = scaleIt == parameters.constEnd() ? 100 : std::max(100, std::min(200, scaleIt.value().toInt()));
-    const int compositionMode = parameters.value(QStringLiteral("compositionMode")).toInt();
+    int compositionMode = parameters.value(QStringLiteral("compositionMode")).toInt();
+    // The painter indexes its blend tables by the mode: a value from a macro or a settings file
+    // outside the enumeration would read past them.
+    if (compositionMode < QPainter::CompositionMode_SourceOver || compositionMode > QPainter::RasterOp_NotDestination)
+        compositionMode = QPainter::CompositionMode_SourceOver;
     if (path.isEmpty() && picture.isNull())
         return image.copy();
     if (picture.isNull())

@@ -13,6 +13,8 @@ namespace {
 // Mask drawings are a few hundred kilobytes; a bigger file is not one.
 constexpr qint64 MaxSvgBytes = 16 * 1024 * 1024;
 constexpr int DefaultCanvas = 2048;
+// 4096 x 4096: far more than a mask needs, and 64 MiB at most per canvas.
+constexpr qint64 MaxCanvasPixels = qint64(1) << 24;
 
 QSize patternSize(const QMap<QString, QString>& section)
 {
@@ -21,7 +23,7 @@ QSize patternSize(const QMap<QString, QString>& section)
         return QSize(DefaultCanvas, DefaultCanvas);
     const QSize size(parts.at(0).trimmed().toInt(), parts.at(1).trimmed().toInt());
     // A canvas no decoder would allocate is not drawn at all.
-    if (size.width() <= 0 || size.height() <= 0 || qint64(size.width()) * size.height() > qint64(1) << 26)
+    if (size.width() <= 0 || size.height() <= 0 || qint64(size.width()) * size.height() > MaxCanvasPixels)
         return QSize();
     return size;
 }

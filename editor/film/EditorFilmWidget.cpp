@@ -46,6 +46,9 @@ void EditorFilmWidget::enter(ActionProperty actionProperty, bool resetSelection)
 {
     Q_UNUSED(actionProperty)
     Q_UNUSED(resetSelection)
+    // Entered again before the last leave completed (a panel reopened while the page's run
+    // was still out): the page is current again, so its requests must not be dropped.
+    m_leavePending = false;
     if (!m_dataLoaded) {
         m_dataLoaded = true;
         loadData();

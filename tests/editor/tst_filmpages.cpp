@@ -178,6 +178,19 @@ private slots:
         QCOMPARE(page.runs, 1);
     }
 
+    void enteringAgainDuringALeaveKeepsTheNextRequest()
+    {
+        TestPage page(true);
+        page.setImages(picture(8, 8), picture(4, 4));
+        page.requestTask();
+        page.leave();
+        QVERIFY(page.isLeavePending());
+        page.enter(ActionProperty(), false);
+        page.requestTask();
+        QTRY_COMPARE(page.results, 2);
+        QCOMPARE(page.runs, 2);
+    }
+
     void pageDestroyedMidRunWaitsForTheRun()
     {
         // A big enough picture that the run is still under way when the page goes.

@@ -240,6 +240,33 @@ private slots:
         QCOMPARE(panel->previewItem()->image(), other);
         QVERIFY(!panel->compareLabel()->isVisible());
         QCOMPARE(panel->filterLabel()->text(), QStringLiteral("other"));
+
+        // Holding the mouse on the picture compares too.
+        QWidget* viewport = panel->view()->viewport();
+        const QPoint centre = panel->view()->mapFromScene(panel->previewItem()->sceneBoundingRect().center());
+        QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, centre);
+        QCOMPARE(panel->previewItem()->image(), panel->sourcePreview());
+        QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, centre);
+        QCOMPARE(panel->previewItem()->image(), other);
+    }
+
+    void lightPanelWithoutPagesAddsNothing()
+    {
+        Page f(gradient(64, 48));
+        const QImage before = f.photo();
+        const int entries = f.history()->count();
+        f.mode()->lightButton()->click();
+        auto* panel = qobject_cast<EditorFilmPanel*>(EditorPanel::visiblePanel());
+        QVERIFY(panel);
+        QCOMPARE(panel->kind(), int(EditorFilmPanel::Light));
+        QTRY_VERIFY_WITH_TIMEOUT(panel->isReady(), 20000);
+        QVERIFY(!panel->controls()->currentWidget());
+        QVERIFY(panel->resetButton()->isHidden());
+        QCOMPARE(panel->previewItem()->image(), before);
+        panel->applyButton()->click();
+        QTRY_VERIFY(!panel->isVisible());
+        QCOMPARE(f.history()->count(), entries);
+        QCOMPARE(f.photo(), before);
     }
 
     void wheelOverThePreviewDoesNotZoom()

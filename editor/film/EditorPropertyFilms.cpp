@@ -146,7 +146,8 @@ void EditorPropertyFilms::refreshPreview()
     }
     // Until the thumbnail source exists the first run makes it.
     if (!m_ready)
-        processImage(source, ActionProperty(QStringLiteral("ScaleThumbnail"), {{QStringLiteral("size"), thumbnailSize()}}));
+        processImage(source,
+                     ActionProperty(QStringLiteral("ScaleThumbnail"), {{QStringLiteral("size"), thumbnailSize()}}));
     else
         processImage(source, buildActionProperty(false));
 }

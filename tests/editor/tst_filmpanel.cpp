@@ -196,7 +196,8 @@ private slots:
 
         auto* panel = new EditorFilmPanel(EditorFilmPanel::Film, f.area(), QMargins(), EditorPanel::Float);
         panel->setImageItem(f.area()->imageItem());
-        const ActionProperty layer(QStringLiteral("Film"), {{"mode", "Duotone"}, {"path", "@Cinema"}, {"strength", 0.5}});
+        const ActionProperty layer(QStringLiteral("Film"),
+                                   {{"mode", "Duotone"}, {"path", "@Cinema"}, {"strength", 0.5}});
         panel->setInitialActionProperty(layer);
         panel->editLayer(layer, {ActionProperty("Film", cinema), ActionProperty("Film", duotone),
                                  ActionProperty("Film", softer)});
@@ -435,7 +436,8 @@ private slots:
         QTemporaryDir dir;
         const QString output = TestSupport::screenshotPath(QStringLiteral("film-panel.png"), dir.path());
         qputenv("QT_SCALE_FACTOR", "2");
-        const bool ran = TestSupport::runUnderXvfb(QStringLiteral("1600x1200x24"), {QString::fromLatin1(ChildSwitch), output});
+        const bool ran =
+            TestSupport::runUnderXvfb(QStringLiteral("1600x1200x24"), {QString::fromLatin1(ChildSwitch), output});
         qunsetenv("QT_SCALE_FACTOR");
         QVERIFY(ran);
         const QString wrong = TestSupport::checkCellShowsPicture(output);

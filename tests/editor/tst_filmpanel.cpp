@@ -270,6 +270,26 @@ private slots:
         QCOMPARE(f.photo(), before);
     }
 
+    void narrowRoomKeepsTheViewAtLeast100Wide_data()
+    {
+        QTest::addColumn<int>("room");
+        QTest::addColumn<int>("width");
+        QTest::newRow("400 leaves the least width") << 400 << 100;
+        QTest::newRow("950 leaves 600 for the picture") << 950 << 600;
+    }
+    void narrowRoomKeepsTheViewAtLeast100Wide()
+    {
+        QFETCH(int, room);
+        QFETCH(int, width);
+        Page f(gradient(300, 200));
+        EditorFilmPanel panel(EditorFilmPanel::Film, f.area(), QMargins(), EditorPanel::Float);
+        panel.setImageItem(f.area()->imageItem());
+        // layoutBox hands the content 90 % of the panel's size, less the title bar.
+        panel.layoutBox(QSize(qRound(room / 0.9), 2000));
+        QCOMPARE(panel.view()->width(), width);
+        QVERIFY(panel.view()->height() > 1000);
+    }
+
     void wheelOverThePreviewDoesNotZoom()
     {
         Page f(gradient(64, 48));

@@ -1,5 +1,6 @@
 // The film worker's layers through the real band road, on small generated pictures.
 #include "KernelTestSupport.h"
+#include "TestSupport.h"
 
 #include "common/pickers/CoBrush.h"
 #include "common/pickers/Curve.h"
@@ -7,6 +8,7 @@
 #include "editor/film/FilmLayers.h"
 #include "editor/film/FilterFilmWorker.h"
 #include "editor/filter/ColorUtil.h"
+#include "editor/filter/FilterProcessor.h"
 #include "editor/filter/Histogram.h"
 #include "editor/light/FilterLensFlareWorker.h"
 #include "editor/mask/MaskImage.h"
@@ -166,6 +168,10 @@ private slots:
     void badLayerFilesCopy_data();
     void badLayerFilesCopy();
     void lightModesShareOneWorker();
+    void progressThroughProcessor_data();
+    void progressThroughProcessor();
+    void generatedLooks_data();
+    void generatedLooks();
 
 private:
     QTemporaryDir m_dir;
@@ -475,6 +481,14 @@ void TestFilmWorker::textureScaleIsClamped()
     QCOMPARE(textured(0.1), textured(0.5));
     QVERIFY(textured(0.5) != textured(1.0));
     QVERIFY(textured(1.0) != source);
+
+    // A 1440-pixel short side doubles the zoom: at 0.5 the texture tiles at its own size.
+    const QImage large = solid(1440, 2000, grey(128));
+    const QImage big = film(large, {{"mode", "Texture"}, {"path", path}, {"scale", 0.5}, {"amount", 80}, {"base", 128}});
+    QVERIFY(!big.isNull());
+    QVERIFY(qRed(big.pixel(0, 7)) < qRed(big.pixel(2, 7)));
+    QCOMPARE(big.pixel(0, 7), big.pixel(4, 7));
+    QCOMPARE(big.pixel(3, 7), big.pixel(1439, 1999));
 }
 
 void TestFilmWorker::maskInvertTransparent()
@@ -618,6 +632,78 @@ void TestFilmWorker::lightModesShareOneWorker()
     worker.process(source, {{"mode", "Bokeh"}, {"path", m_dir.filePath("a.len")}}, 0, 100);
     QCOMPARE(worker.lightWorker(), light);
     QCOMPARE(light->controller(), &controller);
+}
+
+void TestFilmWorker::progressThroughProcessor_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<bool>("withHistogram");
+    QTest::newRow("film look with histograms") << "Film" << true;
+    QTest::newRow("duotone look") << "Duotone" << false;
+    QTest::newRow("overlay") << "Overlay" << false;
+    QTest::newRow("dirt with shadow") << "Dirt" << false;
+    QTest::newRow("texture") << "Texture" << false;
+    QTest::newRow("3dlut with histograms") << "3dlut" << true;
+}
+
+void TestFilmWorker::progressThroughProcessor()
+{
+    QFETCH(QString, mode);
+    QFETCH(bool, withHistogram);
+    const QString picturePath =
+        savePng(m_dir, "layer-" + mode + ".png", opaquePicture(16, 12, 31).convertToFormat(QImage::Format_ARGB32));
+    QVariantMap map{{"mode", mode}, {"path", mode == "Film" || mode == "Duotone" ? QString("@Cinema") : picturePath},
+                    {"strength", 1.0}, {"opacity", 70}, {"shadow", true}, {"type", 2}, {"amount", 50}, {"base", 128},
+                    {"blend", "multiply"}};
+    Histogram result, original;
+    if (withHistogram) {
+        map.insert("histogram", ptr(&result));
+        map.insert("histogramOriginal", ptr(&original));
+    }
+    const QImage source = generatedPicture(64, 48, 9);
+    FilterFilmWorker worker;
+    FilterProcessor processor;
+    QSignalSpy progress(&processor, &FilterProcessor::progressChanged);
+    QSignalSpy finished(&processor, &FilterProcessor::processFinished);
+    processor.process(&worker, source, ActionProperty(QStringLiteral("Film"), map), 0, 20, 80);
+    QVERIFY(finished.wait(20000) || !finished.isEmpty());
+    QCOMPARE(finished.first()[2].toInt(), 0);
+    const QImage image = finished.first()[0].value<QImage>();
+    QCOMPARE(image.size(), source.size());
+    QVERIFY(!progress.isEmpty());
+    for (const QList<QVariant>& args : progress)
+        QVERIFY2(args[0].toInt() >= 20 && args[0].toInt() <= 80, qPrintable(args[0].toString()));
+    QCOMPARE(progress.last()[0].toInt(), 80);
+    if (withHistogram) {
+        QCOMPARE(original.total(0), 64 * 48);
+        QCOMPARE(result.total(2), 64 * 48);
+    }
+    map.remove("histogram");
+    map.remove("histogramOriginal");
+    QCOMPARE(image, film(source, map));
+}
+
+void TestFilmWorker::generatedLooks_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const char* name : {"basic/crossprocess", "basic/velvia", "basic/provia", "basic/portra", "basic/agfa",
+                             "basic/Kinsfolk", "basic/Primavera", "free/Warm-Glow", "free/Cool-Mist", "zud/Fade-Soft"})
+        QTest::newRow(name) << QString(name);
+}
+
+void TestFilmWorker::generatedLooks()
+{
+    QFETCH(QString, name);
+    const QString folder = TestSupport::buildDir() + "/resources/generated-film/curves/";
+    if (!QFileInfo::exists(folder))
+        QSKIP("the resource bundle's looks are not generated in this build");
+    const QString path = folder + name + ".acv";
+    Curve curve;
+    QVERIFY(curve.loadFile(path));
+    const QImage source = opaquePicture(4, 4);
+    const QImage look = film(source, {{"mode", "Film"}, {"path", path}, {"strength", 1.0}});
+    QVERIFY(!look.isNull());
+    QVERIFY(look != source);
 }
 
 QTEST_MAIN(TestFilmWorker)

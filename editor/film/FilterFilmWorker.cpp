@@ -40,11 +40,7 @@ Histogram* histogramParameter(const QVariantMap& parameters, const QString& key)
 QTransform transformParameter(const QVariantMap& parameters)
 {
     const QVariant value = parameters.value(QStringLiteral("transform"));
-    if (value.userType() == QMetaType::QTransform)
-        return value.value<QTransform>();
-    if (value.canConvert<QTransform>())
-        return value.value<QTransform>();
-    return QTransform();
+    return value.canConvert<QTransform>() ? value.value<QTransform>() : QTransform();
 }
 
 int intOr(const QVariantMap& parameters, const QString& key, int fallback)

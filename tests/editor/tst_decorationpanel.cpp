@@ -17,6 +17,8 @@
 #include "editor/objects/EditorObjectControlItem.h"
 #include "editor/objects/EditorObjectShapeItem.h"
 #include "editor/page/EditorWidget.h"
+#include "editor/project/ProjectEntries.h"
+#include "editor/project/ProjectWriter.h"
 #include "editor/scene/EditorImageItem.h"
 #include "editor/shell/bars/EditorTopFrame.h"
 #include "editor/shell/modes/EditorBasicMode.h"
@@ -202,6 +204,7 @@ private slots:
     void storedValuesKeepToThePageRanges_data();
     void storedValuesKeepToThePageRanges();
     void renderRefusesPicturesPastTheDecodeLimit();
+    void projectWithHugeMarginsOpensWithinRange();
     void screenshots();
 
 private:
@@ -568,6 +571,35 @@ void TestDecorationPanel::renderRefusesPicturesPastTheDecodeLimit()
     const QImage baked = EditorDecorationPanel::renderDecorated(item, &offset);
     QCOMPARE(baked.size(), QSize(40, 26));
     QCOMPARE(offset, QPointF(0, 3));
+}
+
+void TestDecorationPanel::projectWithHugeMarginsOpensWithinRange()
+{
+    // A project whose border asks for margins of millions of pixels, as a forged file would.
+    const QString path = m_dir.filePath("huge.dmxprj");
+    IMG::Image edited(photo(60, 40));
+    ProjectContent content;
+    content.edited = &edited;
+    content.decoration =
+        borderState({{"margins", "5000000,5000000,5000000,5000000"}}).value("decoration");
+    ProjectWriter writer;
+    ProjectEntries::writeProject(&writer, content, {edited.image()});
+    QString error;
+    QVERIFY2(writer.writeFile(path, &error), qPrintable(error));
+
+    Page f;
+    f.page.loadImage(path);
+    QTRY_COMPARE_WITH_TIMEOUT(f.item()->decorationMode(), 1, 10000);
+    QCOMPARE(f.item()->margins(), QMargins(1000, 1000, 1000, 1000));
+    QCOMPARE(f.item()->boundingRect().size(), QSizeF(2060, 2040));
+    // The panel opens on it and bakes a picture of that size.
+    const int entries = f.history()->count();
+    EditorDecorationPanel* panel = f.open();
+    QVERIFY(panel);
+    QCOMPARE(panel->sizeLabel()->text(), QStringLiteral("60 x 40 \u2192 2060 x 2040"));
+    panel->mergeButton()->click();
+    QTRY_COMPARE(f.history()->count(), entries + 1);
+    QCOMPARE(f.photo().size(), QSize(2060, 2040));
 }
 
 void TestDecorationPanel::screenshots()

@@ -129,6 +129,7 @@ void EditorDecorationPanel::preparePanel()
     const double ratio = ::devicePixelRatio(anchor);
     const QSize budget(int((screenSize.width() - SideColumnWidth) * ratio), int(screenSize.height() * ratio));
 
+    m_copyPending = true;
     if (photo.width() <= budget.width() && photo.height() <= budget.height()) {
         m_previewItem->setUnitScale(1.0);
         onProcessFinished(photo, ActionProperty(QStringLiteral("Scale"), QVariantMap()), 0);
@@ -142,8 +143,15 @@ void EditorDecorationPanel::preparePanel()
 
 void EditorDecorationPanel::onProcessFinished(QImage image, ActionProperty actionProperty, int filterResult)
 {
-    if (actionProperty.name() != QLatin1String("Scale"))
+    // One copy is asked for per opening; anything else is a stale answer.
+    if (actionProperty.name() != QLatin1String("Scale") || !m_copyPending)
         return;
+    m_copyPending = false;
+    // A close asked for while the copy was made completes as the waiting ends.
+    if (isClosing()) {
+        hideWaiting();
+        return;
+    }
     if (filterResult != 0 || image.isNull()) {
         // Without a reduced copy there is nothing to edit: close instead of showing an empty preview.
         hideWaiting();

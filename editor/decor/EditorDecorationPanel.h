@@ -66,4 +66,5 @@ private:
     QVariant m_openState;
     int m_openMode = 0;
     QString m_result;
+    bool m_copyPending = false;
 };

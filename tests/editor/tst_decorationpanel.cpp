@@ -14,6 +14,7 @@
 #include "editor/decor/EditorFramePropWidget.h"
 #include "editor/decor/EditorShapePropWidget.h"
 #include "editor/document/EditorDocument.h"
+#include "editor/filter/FilterProcessor.h"
 #include "editor/objects/EditorObjectControlItem.h"
 #include "editor/objects/EditorObjectShapeItem.h"
 #include "editor/page/EditorWidget.h"
@@ -200,6 +201,7 @@ private slots:
     void changeRecordsOneEntryAndUndoRestores();
     void mergeBakesShiftsAndReplays();
     void failedReductionClosesThePanel();
+    void closeDuringReductionEndsOnce();
     void floatingPanelWithoutMerge();
     void storedValuesKeepToThePageRanges_data();
     void storedValuesKeepToThePageRanges();
@@ -474,15 +476,41 @@ void TestDecorationPanel::mergeBakesShiftsAndReplays()
 
 void TestDecorationPanel::failedReductionClosesThePanel()
 {
-    Page f;
-    EditorDecorationPanel* panel = f.open();
+    Page f(photo(4000, 3000));
+    f.mode()->frameButton()->click();
+    auto* panel = qobject_cast<EditorDecorationPanel*>(EditorPanel::visiblePanel());
     QVERIFY(panel);
     QSignalSpy finished(panel, &EditorPanel::finished);
+    QSignalSpy copies(panel->processor(), &FilterProcessor::processFinished);
     // A cancelled or failed "Scale" comes back null: nothing to edit, so the panel closes.
     panel->onProcessFinished(QImage(), ActionProperty(QStringLiteral("Scale"), QVariantMap()), 1);
     QTRY_COMPARE(finished.count(), 1);
     QCOMPARE(finished.at(0).at(0).toBool(), false);
     QVERIFY(!panel->isVisible());
+    // The copy still on its way changes nothing on the closed panel.
+    QTRY_COMPARE_WITH_TIMEOUT(copies.count(), 1, 20000);
+    QVERIFY(panel->previewItem()->image().isNull());
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(f.item()->decorationMode(), 0);
+}
+
+void TestDecorationPanel::closeDuringReductionEndsOnce()
+{
+    Page f(photo(4000, 3000));
+    f.mode()->frameButton()->click();
+    auto* panel = qobject_cast<EditorDecorationPanel*>(EditorPanel::visiblePanel());
+    QVERIFY(panel);
+    QVERIFY(panel->previewItem()->image().isNull());
+    QSignalSpy finished(panel, &EditorPanel::finished);
+    // Cancelled while the copy is made: the close waits for it and then ends once, with no preview,
+    // even when the copy fails.
+    panel->reject();
+    QVERIFY(panel->isVisible());
+    panel->onProcessFinished(QImage(), ActionProperty(QStringLiteral("Scale"), QVariantMap()), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 20000);
+    QCOMPARE(finished.at(0).at(0).toBool(), false);
+    QVERIFY(!panel->isVisible());
+    QVERIFY(panel->previewItem()->image().isNull());
     QCOMPARE(f.item()->decorationMode(), 0);
 }
 

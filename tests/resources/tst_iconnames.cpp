@@ -277,7 +277,7 @@ private:
         static const char* const generated[] = {"generated-canvas", "generated-gradient", "generated-editormenu",
                                                 "generated-brush", "generated-modebars", "generated-collage",
                                                 "generated-objectpanels", "generated-textframe",
-                                                "generated-shapes"};
+                                                "generated-shapes", "generated-border"};
         if (r.kind == "icon") {
             for (const char* suffix : {"_ico.png", "_nor.png"}) {
                 candidates << m_basic + "/" + r.name + suffix;

@@ -41,29 +41,29 @@ EditorShapePropWidget::EditorShapePropWidget(EditorImageItem* item, QObject* vie
     buttons->addSpacing(80);
     m_stretchGroup = new QButtonGroup(this);
     m_stretchGroup->setExclusive(true);
-    const char* const fits[] = {"shape_nostretch", "shape_stretch", "shape_crop"};
-    for (int id = 0; id < 3; ++id) {
-        auto* button = new CoIconButton(QString::fromLatin1(fits[id]), this);
-        button->setObjectName(QString::fromLatin1(fits[id]));
+    auto addButton = [&](CoIconButton* button) {
+        button->setObjectName(button->iconName());
         button->setProperty("_style", QStringLiteral("minIcon"));
-        button->setCheckable(true);
-        m_stretchGroup->addButton(button, id);
         buttons->addWidget(button);
-    }
+        return button;
+    };
+    auto addFit = [&](CoIconButton* button, int id) {
+        addButton(button)->setCheckable(true);
+        m_stretchGroup->addButton(button, id);
+    };
+    addFit(new CoIconButton(QStringLiteral("shape_nostretch"), this), 0);
+    addFit(new CoIconButton(QStringLiteral("shape_stretch"), this), 1);
+    addFit(new CoIconButton(QStringLiteral("shape_crop"), this), 2);
     const int stretch = m_item ? m_item->shapeStretch() : 0;
     QAbstractButton* checked = m_stretchGroup->button(stretch);
     (checked ? checked : m_stretchGroup->button(0))->setChecked(true);
-    connect(m_stretchGroup, QOverload<int>::of(&QButtonGroup::buttonClicked), this,
-            &EditorShapePropWidget::onStretchButtonClicked);
-    const char* const flips[][2] = {{"common_fliph", "horizontal"}, {"common_flipv", "vertical"}};
-    for (const auto& flip : flips) {
-        auto* button = new CoIconButton(QString::fromLatin1(flip[0]), this);
-        button->setObjectName(QString::fromLatin1(flip[0]));
-        button->setProperty("_style", QStringLiteral("minIcon"));
-        button->setProperty("_type", QString::fromLatin1(flip[1]));
-        connect(button, &QAbstractButton::clicked, this, &EditorShapePropWidget::onFlipButtonClicked);
-        buttons->addWidget(button);
-    }
+    connect(m_stretchGroup, &QButtonGroup::idClicked, this, &EditorShapePropWidget::onStretchButtonClicked);
+    CoIconButton* flipH = addButton(new CoIconButton(QStringLiteral("common_fliph"), this));
+    flipH->setProperty("_type", QStringLiteral("horizontal"));
+    CoIconButton* flipV = addButton(new CoIconButton(QStringLiteral("common_flipv"), this));
+    flipV->setProperty("_type", QStringLiteral("vertical"));
+    for (CoIconButton* flip : {flipH, flipV})
+        connect(flip, &QAbstractButton::clicked, this, &EditorShapePropWidget::onFlipButtonClicked);
     buttons->addSpacing(80);
     grid->addLayout(buttons, 1, 0, 1, 4);
 

@@ -3,6 +3,7 @@
 #include "common/graphics/GraphicsView.h"
 #include "common/shell/CoConfigStore.h"
 #include "common/shell/WritableLocations.h"
+#include "editor/decor/EditorShapeListWidget.h"
 #include "editor/json/JsonConverter.h"
 #include "editor/objects/EditorObjectControlItem.h"
 #include "editor/objects/EditorObjectImageItem.h"
@@ -32,6 +33,13 @@ EditorObjectImagePropFrame::EditorObjectImagePropFrame(const QString& groupName,
     auto* layout = new QVBoxLayout(this);
     m_info = new QLabel(this);
     layout->addWidget(m_info);
+    if (!m_multi) {
+        m_shapeList = new EditorShapeListWidget(this);
+        m_shapeList->setVisibleRows(2.8f);
+        buildShapeList(m_shapeList);
+        connect(m_shapeList, &CoImageListWidget::fileSelected, this, &EditorObjectImagePropFrame::onShapeFileSelected);
+        layout->addWidget(m_shapeList);
+    }
     if (!m_groupName.isEmpty())
         m_lastState = JsonConverter::fromJsonString(CoConfigStore::stringValue(lastStateKey(m_groupName)), nullptr);
 }
@@ -206,6 +214,23 @@ void EditorObjectImagePropFrame::updateState()
                              ? static_cast<EditorObjectImageItem*>(list.first())->image()
                              : QImage();
     m_info->setText(image.isNull() ? QString() : QStringLiteral("%1 x %2").arg(image.width()).arg(image.height()));
+    if (m_shapeList && list.first()->type() == EditorObjectImageItem::Type) {
+        const QString shapeFile = static_cast<EditorObjectImageItem*>(list.first())->shapeFile();
+        if (!shapeFile.isEmpty())
+            m_shapeList->setCurrentFilePath(shapeFile);
+        m_shapeList->setSelectionCommitted(false);
+    }
+}
+
+void EditorObjectImagePropFrame::onShapeFileSelected(QString shapeFile, bool doubleClick)
+{
+    Q_UNUSED(doubleClick)
+    const QList<EditorObjectItem*> list = items();
+    if (list.isEmpty() || list.first()->type() != EditorObjectImageItem::Type)
+        return;
+    // The current item only; a new shape file also drops the shape's mirroring.
+    static_cast<EditorObjectImageItem*>(list.first())->setShapeFile(shapeFile);
+    updateState();
 }
 
 void EditorObjectImagePropFrame::onAngleChanged(qreal angle)

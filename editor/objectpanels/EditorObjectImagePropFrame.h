@@ -9,6 +9,7 @@
 class EditorObjectControlItem;
 class EditorObjectImageItem;
 class EditorObjectItem;
+class EditorShapeListWidget;
 class QLabel;
 
 // The property frame of image objects (one, or several with the multi flag) and the ways new
@@ -31,6 +32,8 @@ public:
     QList<EditorObjectItem*> items() const;
     void saveLastState();
     bool isMulti() const { return m_multi; }
+    // The decoration shapes (single-object frame only; null in the multi-object frame).
+    EditorShapeListWidget* shapeList() const { return m_shapeList; }
     static QString lastStateKey(const QString& groupName);
     static QString fileFilter();
 
@@ -43,6 +46,7 @@ signals:
 public slots:
     void updateState();
     void onAngleChanged(qreal angle);
+    void onShapeFileSelected(QString shapeFile, bool doubleClick);
 
 private:
     EditorObjectImageItem* place(EditorObjectControlItem* control, EditorObjectImageItem* item, double share);
@@ -54,5 +58,6 @@ private:
     QList<QPointer<EditorObjectItem>> m_items;
     QVariantMap m_lastState;
     QLabel* m_info = nullptr;
+    EditorShapeListWidget* m_shapeList = nullptr;
     qreal m_angle = 0;
 };

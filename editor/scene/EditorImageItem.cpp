@@ -23,6 +23,15 @@ constexpr qint64 MaxSvgBytes = 64ll * 1024 * 1024;
 
 int clampPercent(int v) { return qBound(0, v, 100); }
 
+// Stored decorations come from projects and macros: their values are kept to what the border
+// page can set (pixel values up to 1000), so a forged file cannot ask for a giant picture.
+constexpr int MaxBorderPixels = 1000;
+
+int clampUnitValue(int v, const QString& unit, int minimum)
+{
+    return qBound(minimum, v, unit == QLatin1String("%") ? 100 : MaxBorderPixels);
+}
+
 int scaledUnitValue(int value, double unitScale)
 {
     return unitScale == 1.0 ? value : int(value * unitScale);
@@ -348,26 +357,26 @@ void EditorImageItem::readDecoration(const QVariantMap& map)
         const QVariantMap b = map.value(QStringLiteral("border")).toMap();
         m_borderType = b.value(QStringLiteral("type")).toString();
         const QStringList parts = b.value(QStringLiteral("margins")).toString().split(QLatin1Char(','));
+        m_marginsUnit = b.value(QStringLiteral("marginsUnit")).toString();
+        const auto margin = [&](int i) { return clampUnitValue(parts[i].trimmed().toInt(), m_marginsUnit, 0); };
         if (parts.size() < 4)
             m_margins = QMargins();
         else
-            m_margins = QMargins(parts[0].trimmed().toInt(), parts[1].trimmed().toInt(), parts[2].trimmed().toInt(),
-                                 parts[3].trimmed().toInt());
-        m_marginsUnit = b.value(QStringLiteral("marginsUnit")).toString();
+            m_margins = QMargins(margin(0), margin(1), margin(2), margin(3));
         m_roundType = b.value(QStringLiteral("roundType")).toString() == QLatin1String("triangular") ? 1 : 0;
-        m_roundAmount = b.value(QStringLiteral("roundAmount")).toInt();
+        m_roundAmount = clampPercent(b.value(QStringLiteral("roundAmount")).toInt());
         m_roundCorners = cornersFromText(b.value(QStringLiteral("roundCorners")).toString());
         const QString stroke = b.value(QStringLiteral("strokeType")).toString();
         m_strokeType = stroke == QLatin1String("ellipse") ? 1 : stroke == QLatin1String("circle") ? 2 : 0;
-        m_strokeAmount = b.value(QStringLiteral("strokeAmount")).toInt();
+        m_strokeAmount = clampPercent(b.value(QStringLiteral("strokeAmount")).toInt());
         m_strokeColor = QColor::fromRgba(b.value(QStringLiteral("strokeColor")).toUInt());
         m_backgroundBrush = CoBrush(b.value(QStringLiteral("backgroundBrush")).toString());
         m_shadowEnabled = b.value(QStringLiteral("shadowEnabled")).toBool();
-        m_shadowDistance = b.value(QStringLiteral("shadowDistance")).toInt();
         m_shadowDistanceUnit = b.value(QStringLiteral("shadowDistanceUnit")).toString();
-        m_shadowAngle = b.value(QStringLiteral("shadowAngle")).toInt();
-        m_shadowBlurRadius = b.value(QStringLiteral("shadowBlurRadius")).toInt();
+        m_shadowDistance = clampUnitValue(b.value(QStringLiteral("shadowDistance")).toInt(), m_shadowDistanceUnit, 0);
+        m_shadowAngle = qBound(0, b.value(QStringLiteral("shadowAngle")).toInt(), 360);
         m_shadowBlurRadiusUnit = b.value(QStringLiteral("shadowBlurRadiusUnit")).toString();
+        m_shadowBlurRadius = clampUnitValue(b.value(QStringLiteral("shadowBlurRadius")).toInt(), m_shadowBlurRadiusUnit, 0);
         m_shadowColor = QColor::fromRgba(b.value(QStringLiteral("shadowColor")).toUInt());
     } else if (mode == QLatin1String("shape")) {
         m_mode = ModeShape;
@@ -377,7 +386,7 @@ void EditorImageItem::readDecoration(const QVariantMap& map)
         const QString stretch = s.value(QStringLiteral("stretch")).toString();
         m_shapeStretch = stretch == QLatin1String("stretch") ? 1 : stretch == QLatin1String("crop") ? 2 : 0;
         m_shapeBrush = CoBrush(s.value(QStringLiteral("brush")).toString());
-        m_shapeMargin = s.value(QStringLiteral("margin")).toInt();
+        m_shapeMargin = clampPercent(s.value(QStringLiteral("margin")).toInt());
         m_shapeCutout = s.value(QStringLiteral("backgroundMode")).toString() == QLatin1String("cutout");
         QVariant transform = s.value(QStringLiteral("transform"));
         if (transform.userType() == QMetaType::QTransform)

@@ -368,7 +368,8 @@ void TestImageItem::generateNullPhoto()
     QCOMPARE(s.pixel(10, 10), 0xffff0000u);
     QCOMPARE(qAlpha(s.pixel(0, 0)), 0);
 
-    // A forged blur from a decoration map: no shadow rather than an impossible image.
+    // A forged blur from a decoration map is held to the border page's largest value (1000 px):
+    // the shadow is an image of bounded size rather than an impossible one.
     EditorImageItem forged;
     forged.setImage(photo(40, 30));
     forged.applyDecoration(borderMap({{"shadowEnabled", true},
@@ -376,7 +377,12 @@ void TestImageItem::generateNullPhoto()
                                       {"shadowBlurRadiusUnit", "px"},
                                       {"backgroundBrush", CoBrush(QColor(Qt::white), QString(), 0).toString()}}),
                            true);
-    QVERIFY(forged.shadowImage().isNull());
+    QCOMPARE(forged.shadowBlurRadius(), 1000);
+    QVERIFY(forged.shadowRect().width() <= 40 + 2 * 1000 + 20);
+    QVERIFY(forged.shadowRect().height() <= 30 + 2 * 1000 + 20);
+    QVERIFY(!forged.shadowImage().isNull());
+    QVERIFY(forged.shadowImage().width() <= qCeil(forged.shadowRect().width()) + 1);
+    QVERIFY(forged.shadowImage().height() <= qCeil(forged.shadowRect().height()) + 1);
 }
 
 void TestImageItem::cloneShadow()

@@ -10,6 +10,7 @@
 #include "editor/core/HistoryManager.h"
 #include "editor/document/EditorDocument.h"
 #include "editor/decor/EditorDecorationPanel.h"
+#include "editor/decor/EditorDecorationPropWidget.h"
 #include "editor/decor/EditorFramePropWidget.h"
 #include "editor/film/EditorFilmPanel.h"
 #include "editor/macro/MacroFile.h"
@@ -465,9 +466,9 @@ void TestMacroPanel::decorationChangeKeepsPixelsAndUndoRestores()
     f.mode()->frameButton()->click();
     auto* panel = qobject_cast<EditorDecorationPanel*>(EditorPanel::visiblePanel());
     QVERIFY(panel);
-    QCOMPARE(panel->command(), QStringLiteral("change"));
-    panel->decorationItem()->setDecorationMode(2);
-    panel->accept();
+    panel->previewItem()->setDecorationMode(2);
+    panel->applyButton()->click();
+    QCOMPARE(panel->result(), QStringLiteral("change"));
     QTRY_COMPARE(f.history()->count(), entries + 1);
     const ActionProperty last = f.history()->actionList(false).last();
     QCOMPARE(last.name(), QStringLiteral("Decoration"));
@@ -486,15 +487,16 @@ void TestMacroPanel::decorationPanelAppliesTheFrameItsTabMade()
     f.mode()->frameButton()->click();
     auto* panel = qobject_cast<EditorDecorationPanel*>(EditorPanel::visiblePanel());
     QVERIFY(panel);
-    QVERIFY(panel->frames());
-    QVERIFY(panel->findChildren<EditorFramePropWidget*>().contains(panel->frames()));
+    EditorFramePropWidget* frames = panel->propWidget()->framePage();
+    QVERIFY(frames);
+    QVERIFY(panel->findChildren<EditorFramePropWidget*>().contains(frames));
     // A frame the generator made lands on the panel's item; apply hands it to the photo.
     QImage frame(60, 40, QImage::Format_ARGB32_Premultiplied);
     frame.fill(Qt::transparent);
-    panel->frames()->onFrameGenerated(QStringLiteral("free/classic-01.frt"), frame, {});
-    QCOMPARE(panel->decorationItem()->frameFile(), QStringLiteral("free/classic-01.frt"));
+    frames->onFrameGenerated(QStringLiteral("free/classic-01.frt"), frame, {});
+    QCOMPARE(panel->previewItem()->frameFile(), QStringLiteral("free/classic-01.frt"));
     QCOMPARE(f.area()->imageItem()->frameFile(), QString());
-    emit panel->frames()->accepted();
+    emit frames->accepted();
     QTRY_COMPARE(f.area()->imageItem()->frameFile(), QStringLiteral("free/classic-01.frt"));
     QCOMPARE(f.history()->actionList(false).last().name(), QStringLiteral("Decoration"));
 }

@@ -651,33 +651,26 @@ void EditorBasicMode::onPanelFinished(bool accepted)
 void EditorBasicMode::applyDecoration(EditorDecorationPanel* panel)
 {
     EditorImageItem* item = imageItem();
-    if (!item || !panel->decorationItem())
+    if (!item)
         return;
-    const QString command = panel->command();
-    if (command == QLatin1String("change")) {
-        item->setState(panel->decorationItem()->state(), true);
+    const QString result = panel->result();
+    if (result == QLatin1String("change")) {
+        item->setState(panel->previewState(), true);
         ActionProperty action(QStringLiteral("Decoration"), {{QStringLiteral("cmd"), QStringLiteral("change")}});
         const int mode = item->decorationMode();
         action.setText(mode == 3 ? tr("decoration/frames") : mode == 2 ? tr("decoration/shapes")
                                                                          : tr("decoration/borders"));
         addHistory(currentImage(), action, 0, false);
-    } else if (command == QLatin1String("merge")) {
-        item->setState(panel->decorationItem()->state(), true);
-        std::unique_ptr<EditorImageItem> copy(item->clone(true));
-        const QRectF bounds = copy->boundingRect();
-        QImage merged(bounds.size().toSize(), QImage::Format_ARGB32_Premultiplied);
-        if (merged.isNull())
+    } else if (result == QLatin1String("merge")) {
+        const QVariant before = item->state(false);
+        item->setState(panel->previewState(), true);
+        QPointF offset;
+        const QImage merged = EditorDecorationPanel::renderDecorated(item->clone(true), &offset);
+        if (merged.isNull()) {
+            // Too large to bake: the photo keeps the decoration it had.
+            item->setState(before, true);
             return;
-        merged.fill(Qt::transparent);
-        {
-            QPainter painter(&merged);
-            painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
-            painter.translate(-bounds.topLeft());
-            QStyleOptionGraphicsItem option;
-            copy->paint(&painter, &option, nullptr);
         }
-        const QRectF photo(QPointF(0, 0), QSizeF(currentImage().size()));
-        const QPointF offset = photo.center() - bounds.center();
         const QVariant prev = item->state();
         item->setDecorationMode(0);
         if (area() && area()->objectItem()) {
@@ -1153,18 +1146,13 @@ void EditorBasicMode::replay(const QImage& source, const ActionProperty& propert
             finishReplay(source);
             return;
         }
-        EditorImageItem item;
-        item.setImage(source);
-        item.setState(property.value(QStringLiteral("prevImageState")), true);
-        const QRectF bounds = item.boundingRect();
-        QImage merged(bounds.size().toSize(), QImage::Format_ARGB32_Premultiplied);
-        merged.fill(Qt::transparent);
-        {
-            QPainter painter(&merged);
-            painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
-            painter.translate(-bounds.topLeft());
-            QStyleOptionGraphicsItem option;
-            item.paint(&painter, &option, nullptr);
+        auto* item = new EditorImageItem;
+        item->setImage(source);
+        item->setState(property.value(QStringLiteral("prevImageState")), true);
+        const QImage merged = EditorDecorationPanel::renderDecorated(item, nullptr);
+        if (merged.isNull()) {
+            finishReplay(source);
+            return;
         }
         finishReplay(merged);
         return;

@@ -1,5 +1,6 @@
 #include "tools/batch/BatchSaveDialog.h"
 
+#include "common/widgets/CoIconButton.h"
 #include "image/save/SaveLocationWidget.h"
 #include "image/save/SaveNameWidget.h"
 #include "image/save/SaveOptionWidget.h"

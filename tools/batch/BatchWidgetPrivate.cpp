@@ -23,6 +23,7 @@
 #include "image/text/NameTemplateTags.h"
 #include "tools/batch/BatchControlFrame.h"
 #include "tools/batch/BatchSaveProgressDialog.h"
+#include "browser/strip/TnListModel.h"
 #include "tools/batch/BatchWidget.h"
 
 #include <QAbstractItemModel>

@@ -522,6 +522,9 @@ void BatchControlFrame::addFilter(int category, int groupId, int order, const QS
 {
     if (category < 0 || category > 1)
         return;
+    // Descriptions come fresh from the worker; the panel starts every one at its default.
+    for (FilterBatchParameter* p : parameters)
+        p->reset();
     QList<QWidget*> widgets;
     const QList<FilterBatchParameter*> list =
         buildParameterControls(category, groupId, name, parameters, m_grids[category], widgets);
@@ -603,6 +606,7 @@ QList<FilterBatchParameter*> BatchControlFrame::buildParameterControls(int categ
             combo->setMaxVisibleItems(25);
             combo->setFixedWidth(102);
             bind(combo, p);
+            const QSignalBlocker blockCombo(combo);
             for (const FilterBatchComboParameter::Item& item : comboParameter->items()) {
                 if (item.second.isNull()) {
                     combo->addItem(QString(), QVariant());
@@ -628,6 +632,8 @@ QList<FilterBatchParameter*> BatchControlFrame::buildParameterControls(int categ
             box->setTracking(false);
             box->setClippedTextToolTip(true);
             bind(box, p);
+            // Building the box raises no change: the range would otherwise pull the value in.
+            const QSignalBlocker blockBox(box);
             std::vector<double> stops;
             for (int s : slider->stops())
                 stops.push_back(s);
@@ -635,10 +641,7 @@ QList<FilterBatchParameter*> BatchControlFrame::buildParameterControls(int categ
                 box->setRange(slider->minimum(), slider->maximum());
             else
                 box->setRange(slider->minimum(), stops, slider->maximum());
-            {
-                const QSignalBlocker block(box);
-                box->setValue(slider->value());
-            }
+            box->setValue(slider->value());
             box->setDefaultValue(slider->value());
             if (box->slider())
                 box->slider()->setProperty("_style", slider->style());

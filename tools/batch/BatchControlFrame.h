@@ -223,3 +223,6 @@ private:
 
 // The version-2 form of a batch settings map of any version.
 QVariant upgradeBatchSettings(const QVariantMap& map);
+// Whether a decoded "dmxbat.json" has the shape of batch settings: each group it holds is of
+// its group's type (a map or a list, by version), so a foreign file is refused whole.
+bool isBatchSettingsMap(const QVariantMap& map);

@@ -253,3 +253,29 @@ QVariant upgradeBatchSettings(const QVariantMap& map)
     result.insert(key("light"), light);
     return result;
 }
+
+bool isBatchSettingsMap(const QVariantMap& map)
+{
+    auto hasType = [&map](const char* name, int type) {
+        const auto it = map.constFind(key(name));
+        return it == map.constEnd() || int(it.value().userType()) == type;
+    };
+    if (map.contains(key("version"))) {
+        bool ok = false;
+        map.value(key("version")).toInt(&ok);
+        if (!ok)
+            return false;
+    }
+    const bool old = map.value(key("version")).toInt() <= 1;
+    for (const char* name : {"crop", "resize", "curve", "decoration", "filter"})
+        if (!hasType(name, QMetaType::QVariantMap))
+            return false;
+    for (const char* name : {"film", "light", "object"})
+        if (!hasType(name, QMetaType::QVariantList))
+            return false;
+    if (old) {
+        const auto it = map.constFind(key("color"));
+        return it == map.constEnd() || it.value().canConvert<QStringList>();
+    }
+    return hasType("color", QMetaType::QVariantMap);
+}

@@ -27,6 +27,7 @@
 #include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QMessageBox>
 #include <QMimeData>
@@ -82,6 +83,7 @@ BatchWidget::BatchWidget(QWidget* parent) : CommWidget(parent)
 
     m_panel = new BatchControlFrame(this, nullptr);
     m_panel->setEnabled(false);
+    m_panel->setFixedWidth(280);
     m_bottom = new BatchBottomFrame(this, {m_strip}, nullptr);
     m_bottom->setView(m_view);
     m_bottom->setControlsEnabled(false);
@@ -98,8 +100,8 @@ BatchWidget::BatchWidget(QWidget* parent) : CommWidget(parent)
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    row->addLayout(left);
-    row->addLayout(right);
+    row->addLayout(left, 1);
+    row->addLayout(right, 0);
     auto* page = new QVBoxLayout(this);
     page->addLayout(row);
     page->addWidget(m_bottom);
@@ -473,7 +475,10 @@ void BatchWidget::onProjectReaderFinished(bool success, QString error)
     reader->deleteLater();
     const bool automatic = reader->property("_loadConfig").toBool();
     QVariantMap map;
-    if (success && reader->readJson(kSettingsEntry, map)) {
+    QByteArray bytes;
+    // Only an object of batch settings is applied; anything else leaves the panel as it is.
+    if (success && reader->readData(kSettingsEntry, bytes) && QJsonDocument::fromJson(bytes).isObject()
+        && reader->readJson(kSettingsEntry, map) && isBatchSettingsMap(map)) {
         m_panel->readBatchSettings(map);
         if (automatic)
             m_panel->clearModified();

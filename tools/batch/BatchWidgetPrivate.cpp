@@ -433,14 +433,19 @@ void BatchWidgetPrivate::onProgressChanged(int p)
     const int total = m_geometrySteps.size() + m_group0Steps.size() + m_curveSteps.size() + m_filmSteps.size() +
                       m_lightSteps.size() + m_group1Steps.size();
     const int started = m_geometryCount + m_group0Count + m_curveCount + m_filmCount + m_lightCount + m_group1Count;
-    int value = p;
-    if (total > 0)
-        value = qBound(0, (started <= 0 ? p : started * 100 + p - 100) / total, 100);
+    const int value = overallProgress(started, total, p);
     m_progressValue = value;
     if (m_mode == 0)
         m_page->setWaitingProgress(value);
     else if (m_progressDialog)
         m_progressDialog->setProgress(m_saveIndex - 1, value);
+}
+
+int BatchWidgetPrivate::overallProgress(int started, int total, int percent)
+{
+    if (total <= 0)
+        return percent;
+    return qBound(0, (started <= 0 ? percent : started * 100 + percent - 100) / total, 100);
 }
 
 void BatchWidgetPrivate::onGeometryChanged()

@@ -60,6 +60,9 @@ public:
     QStringList lastRunSteps() const { return m_runSteps; }
     QList<ActionProperty> geometrySteps() const { return m_geometrySteps; }
     int progressValue() const { return m_progressValue; }
+    // The run's percentage when `started` of `total` steps have begun and the running one
+    // stands at `percent`.
+    static int overallProgress(int started, int total, int percent);
 
 signals:
     void imageLoaded(QString path, IMG::Image image);

@@ -282,10 +282,11 @@ void BatchWidget::setResultImage(const QImage& image)
 
 QImage BatchWidget::renderResult() const
 {
-    std::unique_ptr<EditorImageItem> clone(m_imageItem->clone(true));
+    // The render scene takes the clone and deletes it with itself.
+    EditorImageItem* clone = m_imageItem->clone(true);
     clone->setImage(m_result);
     QImage out;
-    return m_objects->renderObjects(&out, -1, clone.get(), false, 1.0, 1.0, QList<int>());
+    return m_objects->renderObjects(&out, -1, clone, false, 1.0, 1.0, QList<int>());
 }
 
 void BatchWidget::updateNavigatorVisibility()

@@ -10,6 +10,9 @@
 #include "editor/project/ProjectWriter.h"
 #include "tools/batch/BatchControlFilmListFrame.h"
 #include "tools/batch/BatchControlGroupFrame.h"
+#include "tools/batch/BatchControlObjectListFrame.h"
+#include "editor/objects/EditorObjectControlItem.h"
+#include "editor/objects/EditorObjectShapeItem.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -437,6 +440,51 @@ private slots:
         page.controlFrame()->readBatchSettings(old);
         QVERIFY(!page.controlFrame()->filterSwitch(1)->isChecked());
         QVERIFY(page.controlFrame()->filterSwitch(0)->isChecked());
+    }
+
+    void objectSlotsFollowTheLayer()
+    {
+        freshPage();
+        EditorObjectControlItem* layer = m_page->objectController();
+        BatchControlObjectListFrame* list = panel()->objectList();
+        auto* a = new EditorObjectShapeItem(QStringLiteral("rect-fill"));
+        auto* b = new EditorObjectShapeItem(QStringLiteral("rect-fill"));
+        layer->addObject(a);
+        layer->addObject(b);
+        list->addItem(1, a);
+        list->addItem(3, b);
+        QCOMPARE(list->indexOf(b), 3);
+        layer->selectItem(a, true);
+        layer->selectItem(b, false);
+        QCOMPARE(layer->selectedItems().size(), 2);
+        list->titleButton(1)->click();
+        QCOMPARE(layer->selectedItems(), QList<EditorObjectItem*>{a});
+        list->titleButton(1)->click();
+        QVERIFY(layer->selectedItems().isEmpty());
+
+        QSignalSpy changed(list, &BatchControlObjectListFrame::changed);
+        panel()->clearModified();
+        list->checkBox(3)->click();
+        QVERIFY(!b->isVisible());
+        QCOMPARE(changed.count(), 1);
+        QVERIFY(panel()->isModified());
+
+        // The settings keep the objects with their slots; reading them back refills the slots.
+        const QVariantList entries = list->objectList();
+        QCOMPARE(entries.size(), 2);
+        QCOMPARE(entries[0].toMap().value("index").toInt(), 1);
+        QCOMPARE(entries[1].toMap().value("index").toInt(), 3);
+        BatchWidget other;
+        other.controlFrame()->readBatchSettings(panel()->writeBatchSettings());
+        QVERIFY(other.controlFrame()->objectList()->item(1));
+        QVERIFY(other.controlFrame()->objectList()->item(3));
+        QVERIFY(!other.controlFrame()->objectList()->item(0));
+        QCOMPARE(other.objectController()->objectItems(false).size(), 2);
+
+        // Deleting an object from the layer empties its slot.
+        layer->removeObject(a);
+        QVERIFY(!list->item(1));
+        QVERIFY(!list->titleButton(1)->isEnabled());
     }
 
     // ---- settings file ----

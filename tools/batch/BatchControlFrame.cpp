@@ -1,6 +1,10 @@
 #include "tools/batch/BatchControlFrame.h"
 
+#include "browser/viewer/ClipboardServices.h"
 #include "common/pickers/WheelEventEater.h"
+#include "common/shell/AppLog.h"
+#include "common/widgets/CoPopup.h"
+#include "common/widgets/IconTools.h"
 #include "common/widgets/CoIconButton.h"
 #include "common/widgets/CoElidedLabel.h"
 #include "common/widgets/CoScrollArea.h"
@@ -11,7 +15,9 @@
 #include "editor/decor/EditorDecorationPanel.h"
 #include "editor/film/EditorFilmPanel.h"
 #include "editor/filter/FilterBatchParameter.h"
+#include "editor/objectpanels/EditorObjectPropertyDialog.h"
 #include "editor/objects/EditorObjectControlItem.h"
+#include "editor/objects/EditorObjectItem.h"
 #include "editor/scene/EditorImageItem.h"
 #include "tools/batch/BatchControlFilmListFrame.h"
 #include "tools/batch/BatchControlGroupFrame.h"
@@ -155,6 +161,7 @@ BatchControlFrame::BatchControlFrame(BatchWidget* page, QWidget* parent) : QFram
             &BatchControlFrame::onLightAddOrEditRequested);
     connect(m_lightList, &BatchControlFilmListFrame::changed, this, &BatchControlFrame::emitLightChanged);
     connect(m_objectList, &BatchControlObjectListFrame::changed, this, &BatchControlFrame::onObjectChanged);
+    connect(m_objectList, &BatchControlObjectListFrame::addRequested, this, &BatchControlFrame::onObjectAddRequested);
 
     auto extraRow = [this, column](QCheckBox*& check, CoIconButton*& title, CoIconButton*& close,
                                    const QString& text) {
@@ -189,6 +196,8 @@ BatchControlFrame::BatchControlFrame(BatchWidget* page, QWidget* parent) : QFram
             connect(g, &BatchControlGroupFrame::clicked, controller, &EditorObjectControlItem::clearSelection);
         connect(controller, &EditorObjectControlItem::contextMenuRequested, this,
                 &BatchControlFrame::contextMenuRequested);
+        connect(controller, &EditorObjectControlItem::selectionChanged, this,
+                &BatchControlFrame::onObjectSelectionChanged);
     }
 }
 
@@ -1054,6 +1063,135 @@ void BatchControlFrame::onObjectChanged()
     updateObjectMark();
 }
 
+void BatchControlFrame::onObjectSelectionChanged(QList<EditorObjectItem*> itemList)
+{
+    if (m_loading)
+        return;
+    if (!itemList.isEmpty() || m_objectDialog)
+        showObjectPropertyDialog();
+}
+
+EditorObjectPropertyDialog* BatchControlFrame::objectPropertyDialog()
+{
+    if (!m_objectDialog && objectController()) {
+        m_objectDialog = new EditorObjectPropertyDialog(objectController(), QStringLiteral("Batch"), m_page, window());
+        m_objectDialog->setProperty("_border", true);
+        m_objectDialog->setBasicFiguresInPicker(true);
+        m_objectDialog->setTextTagsEnabled(true);
+        m_objectDialog->setMergeCommandsEnabled(false);
+        // Eight objects, as there are eight slots.
+        m_objectDialog->setMaxObjectCount(BatchControlObjectListFrame::SlotCount);
+        m_objectDialog->hide();
+    }
+    return m_objectDialog;
+}
+
+void BatchControlFrame::showObjectPropertyDialog()
+{
+    EditorObjectPropertyDialog* dialog = objectPropertyDialog();
+    if (!dialog)
+        return;
+    dialog->setPlacement(panelHost(), Qt::AlignLeft | Qt::AlignTop, QPointF(0, 0), QPoint(0, 0));
+    if (dialog->refresh())
+        m_objectList->setModified(true);
+}
+
+void BatchControlFrame::onObjectAddRequested(CoIconButton* button, int index)
+{
+    if (EditorObjectControlItem* controller = objectController())
+        controller->clearSelection();
+    auto* content = new QWidget;
+    content->setProperty("_listPopup", true);
+    content->setMinimumWidth(180);
+    auto* layout = new QVBoxLayout(content);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    struct Entry {
+        const char* command;
+        const char* text;
+        const char* icon;
+    };
+    const Entry entries[] = {{"sticker", "object/sticker", "object_sticker"}, {"image", "object/image", "object_image"},
+                             {"figure", "object/figure", "object_figure"},    {"smart", "object/smart", "object_smart"},
+                             {"filter", "filter/filter", "object_mosaic"},    {"text", "object/text", "object_text"},
+                             {"clipboard", "clipboard/fromclipboard", "object_clipboard"}};
+    for (const Entry& e : entries) {
+        const QString command = QLatin1String(e.command);
+        if (command == QLatin1String("smart") && !isTestingMode())
+            continue;
+        if (command == QLatin1String("clipboard")) {
+            layout->addSpacing(4);
+            auto* line = new QFrame(content);
+            line->setObjectName(QStringLiteral("separator"));
+            line->setFrameShape(QFrame::HLine);
+            layout->addWidget(line);
+            layout->addSpacing(4);
+        }
+        auto* entry = new CoIconButton(QLatin1String(e.icon), content);
+        entry->useBoxColorSet();
+        entry->setProperty("_cmd", command);
+        entry->setProperty("_index", index);
+        entry->setText(tr(e.text));
+        if (command == QLatin1String("clipboard"))
+            entry->setEnabled(clipboardHasImage(false)
+                              || clipboardHasFormat(QStringLiteral("application/x-duskmeadow-object-list")));
+        connect(entry, &CoIconButton::clicked, this, &BatchControlFrame::onObjectAddButtonClicked);
+        layout->addWidget(entry);
+    }
+    auto* popup = new CoPopup(window(), Qt::Popup);
+    popup->setAttribute(Qt::WA_DeleteOnClose);
+    popup->setCloseButtonVisible(false);
+    popup->setContentWidget(content);
+    popup->setAnchor(button, Qt::AlignRight | Qt::AlignTop, Qt::AlignLeft | Qt::AlignTop, 0);
+    popup->show();
+}
+
+void BatchControlFrame::onObjectAddButtonClicked()
+{
+    auto* entry = qobject_cast<CoIconButton*>(sender());
+    if (!entry)
+        return;
+    if (auto* popup = qobject_cast<CoPopup*>(entry->window()))
+        popup->close();
+    const QString command = entry->property("_cmd").toString();
+    const int index = entry->property("_index").toInt();
+    EditorObjectPropertyDialog* dialog = objectPropertyDialog();
+    if (!dialog)
+        return;
+    EditorObjectItem* object = nullptr;
+    if (command == QLatin1String("sticker") || command == QLatin1String("figure") || command == QLatin1String("smart")
+        || command == QLatin1String("filter")) {
+        clearHoverState(entry);
+        if (command == QLatin1String("sticker"))
+            object = dialog->addStickerObject(entry, 34, 66);
+        else if (command == QLatin1String("figure"))
+            object = dialog->addFigureObject(entry, 34, 66);
+        else if (command == QLatin1String("smart"))
+            object = dialog->addSmartObject(entry, 34, 66);
+        else
+            object = dialog->addFilterObject(entry, 34, 66);
+    } else if (command == QLatin1String("image")) {
+        object = dialog->addImageObject();
+    } else if (command == QLatin1String("text")) {
+        object = dialog->addTextObject();
+    } else if (command == QLatin1String("clipboard")) {
+        object = dialog->addClipboardObject();
+        if (object) {
+            object->setPosXY(0, 0);
+            objectController()->refreshSelection();
+        }
+    } else {
+        return;
+    }
+    if (!object)
+        return;
+    if (object->anchor() == 0)
+        object->setAnchor(5);
+    object->setVisible(true);
+    m_objectList->addItem(index, object);
+    updateObjectMark();
+}
+
 void BatchControlFrame::emitFilmChanged()
 {
     updateFilmMark();
@@ -1081,8 +1219,14 @@ void BatchControlFrame::clearModified()
 
 void BatchControlFrame::processVisibilityChange(bool visible)
 {
-    if (!visible)
-        hidePanel();
+    if (visible) {
+        if (m_objectDialog)
+            showObjectPropertyDialog();
+        return;
+    }
+    if (m_objectDialog)
+        m_objectDialog->hide();
+    hidePanel();
 }
 
 void BatchControlFrame::hidePanel()

@@ -20,6 +20,7 @@ class EditorFilmPanel;
 class EditorImageItem;
 class EditorObjectControlItem;
 class EditorObjectItem;
+class EditorObjectPropertyDialog;
 class FilterBatchParameter;
 class QButtonGroup;
 class QCheckBox;
@@ -145,6 +146,9 @@ private slots:
     void onDecorationButtonClicked();
     void onPanelFinished(bool accepted);
     void onObjectChanged();
+    void onObjectAddRequested(CoIconButton* button, int index);
+    void onObjectAddButtonClicked();
+    void onObjectSelectionChanged(QList<EditorObjectItem*> itemList);
     void emitFilmChanged();
     void emitLightChanged();
 
@@ -158,6 +162,8 @@ private:
     void refreshWidgetsFromParameters(int category);
     void updateDecorationButtons();
     void openDecorationPanel();
+    void showObjectPropertyDialog();
+    EditorObjectPropertyDialog* objectPropertyDialog();
     EditorObjectControlItem* objectController() const;
     EditorImageItem* pageImageItem() const;
     QWidget* panelHost() const;
@@ -213,6 +219,7 @@ private:
     EditorImageItem* m_lightPreview = nullptr;
     EditorImageItem* m_curvePreview = nullptr;
     QPointer<EditorDecorationPanel> m_decorationPanel;
+    QPointer<EditorObjectPropertyDialog> m_objectDialog;
     QVariantMap m_curveParameters;
     QVariant m_decorationState;
     bool m_loading = false;

@@ -1,6 +1,8 @@
 #include "tools/batch/BatchControlObjectListFrame.h"
 
 #include "common/pickers/WheelEventEater.h"
+#include "common/desktop/DevicePixelRatio.h"
+#include "common/shell/Themes.h"
 #include "common/widgets/CoIconButton.h"
 #include "common/widgets/IconTools.h"
 #include "editor/objects/EditorObjectControlItem.h"
@@ -8,6 +10,7 @@
 
 #include <QCheckBox>
 #include <QHBoxLayout>
+#include <QPainter>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -50,6 +53,7 @@ BatchControlObjectListFrame::BatchControlObjectListFrame(EditorObjectControlItem
         connect(s.addButton, &CoIconButton::clicked, this, &BatchControlObjectListFrame::onAddButtonClicked);
         connect(s.checkBox, &QCheckBox::toggled, this, &BatchControlObjectListFrame::onCheckBoxToggled);
         connect(s.deleteButton, &CoIconButton::clicked, this, &BatchControlObjectListFrame::onDeleteButtonClicked);
+        connect(s.titleButton, &CoIconButton::clicked, this, &BatchControlObjectListFrame::onTitleButtonClicked);
         layout->addWidget(row);
         m_slots.append(s);
     }
@@ -57,6 +61,8 @@ BatchControlObjectListFrame::BatchControlObjectListFrame(EditorObjectControlItem
         connect(m_controller, &EditorObjectControlItem::itemAdded, this, &BatchControlObjectListFrame::onItemAdded);
         connect(m_controller, &EditorObjectControlItem::itemDeleted, this,
                 &BatchControlObjectListFrame::onItemDeleted);
+        connect(m_controller, &EditorObjectControlItem::selectionChanged, this,
+                &BatchControlObjectListFrame::onSelectionChanged);
     }
 }
 
@@ -81,6 +87,11 @@ bool BatchControlObjectListFrame::hasCheckedSlot() const
         if (s.object && s.checkBox->isChecked())
             return true;
     return false;
+}
+
+CoIconButton* BatchControlObjectListFrame::titleButton(int index) const
+{
+    return m_slots.value(index).titleButton;
 }
 
 CoIconButton* BatchControlObjectListFrame::addButton(int index) const
@@ -118,8 +129,68 @@ void BatchControlObjectListFrame::addItem(int index, EditorObjectItem* item)
     s.titleButton->setEnabled(item->isVisible());
     s.deleteButton->setEnabled(true);
     s.deleteButton->show();
+    updateTitleIcon(index);
     connect(item, &EditorObjectItem::titleTextChanged, this, &BatchControlObjectListFrame::onTitleTextChanged,
             Qt::UniqueConnection);
+    connect(item, &EditorObjectItem::titleImageChanged, this, &BatchControlObjectListFrame::onTitleImageChanged,
+            Qt::UniqueConnection);
+}
+
+void BatchControlObjectListFrame::updateTitleIcon(int index)
+{
+    if (index < 0 || index >= m_slots.size())
+        return;
+    Slot& s = m_slots[index];
+    if (!s.object) {
+        s.titleButton->setIconPixmaps(QPixmap(), QPixmap(), QSize(28, 28));
+        return;
+    }
+    const double r = ::devicePixelRatio(nullptr);
+    const QRect outer(0, 0, int(28 * r), int(28 * r));
+    const QRect inner = outer.adjusted(int(r), int(r), -int(r), -int(r));
+    const QRect thumb = outer.adjusted(int(2 * r), int(2 * r), -int(2 * r), -int(2 * r));
+    const QImage picture = s.object->titleImage(thumb.size());
+    auto draw = [&](double opacity) {
+        QImage image(outer.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+        p.drawImage(outer, QImage(themeImagePath(QStringLiteral("batch_insert_bgborder_nor.png"))));
+        p.drawImage(inner, QImage(themeImagePath(QStringLiteral("batch_insert_bg_nor.png"))));
+        p.setOpacity(opacity);
+        if (!picture.isNull())
+            p.drawImage(thumb, picture);
+        p.end();
+        QPixmap pixmap = QPixmap::fromImage(image);
+        pixmap.setDevicePixelRatio(r);
+        return pixmap;
+    };
+    s.titleButton->setIconPixmaps(draw(1.0), draw(0.5), QSize(28, 28));
+}
+
+void BatchControlObjectListFrame::onSelectionChanged(QList<EditorObjectItem*> itemList)
+{
+    for (Slot& s : m_slots)
+        s.titleButton->setChecked(s.object && itemList.contains(s.object));
+}
+
+void BatchControlObjectListFrame::onTitleButtonClicked()
+{
+    const int index = senderIndex();
+    if (index < 0 || !m_slots[index].object || !m_controller)
+        return;
+    EditorObjectItem* object = m_slots[index].object;
+    const QList<EditorObjectItem*> selected = m_controller->selectedItems();
+    if (selected.size() == 1 && selected.first() == object)
+        m_controller->deselectObject(object);
+    else
+        m_controller->selectItem(object, true);
+    onSelectionChanged(m_controller->selectedItems());
+}
+
+void BatchControlObjectListFrame::onTitleImageChanged()
+{
+    updateTitleIcon(indexOf(qobject_cast<EditorObjectItem*>(sender())));
 }
 
 void BatchControlObjectListFrame::removeItem(int index)
@@ -136,6 +207,7 @@ void BatchControlObjectListFrame::removeItem(int index)
     }
     s.titleButton->setText(QString());
     s.titleButton->setChecked(false);
+    s.titleButton->setIconPixmaps(QPixmap(), QPixmap(), QSize(28, 28));
     s.titleButton->setEnabled(false);
     s.deleteButton->setEnabled(false);
     s.deleteButton->hide();
@@ -234,7 +306,7 @@ void BatchControlObjectListFrame::setObjectList(const QVariant& value)
             EditorObjectItem* object = m_controller->createObject(entry.value(QStringLiteral("state")));
             if (!object)
                 continue;
-            if (!object->isValidSize()) {
+            if (!object->hasContent()) {
                 delete object;
                 continue;
             }

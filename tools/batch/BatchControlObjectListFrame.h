@@ -31,6 +31,7 @@ public:
     void setObjectList(const QVariant& list);
 
     CoIconButton* addButton(int index) const;
+    CoIconButton* titleButton(int index) const;
     QCheckBox* checkBox(int index) const;
 
 signals:
@@ -41,13 +42,18 @@ public slots:
     void addItem(int index, EditorObjectItem* item);
     void removeItem(int index);
 
+    void updateTitleIcon(int index);
+
 private slots:
+    void onSelectionChanged(QList<EditorObjectItem*> itemList);
     void onItemAdded(EditorObjectItem* item, bool clone);
     void onItemDeleted(EditorObjectItem* item);
     void onTitleTextChanged();
     void onAddButtonClicked();
     void onDeleteButtonClicked();
     void onCheckBoxToggled(bool checked);
+    void onTitleButtonClicked();
+    void onTitleImageChanged();
 
 private:
     struct Slot {

@@ -8,13 +8,16 @@
 #include "common/shell/WritableLocations.h"
 #include "common/widgets/CoIconButton.h"
 #include "editor/project/ProjectWriter.h"
+#include "tools/batch/BatchBottomFrame.h"
 #include "tools/batch/BatchControlFilmListFrame.h"
 #include "tools/batch/BatchControlGroupFrame.h"
 #include "tools/batch/BatchControlObjectListFrame.h"
 #include "editor/objects/EditorObjectControlItem.h"
 #include "editor/objects/EditorObjectShapeItem.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -609,6 +612,22 @@ private slots:
         QVERIFY(page.controlFrame()->isEnabled());
         QVERIFY(!page.view()->dropHintLabel()->isVisible());
         QVERIFY(waitIdle(&page));
+    }
+
+    void moreMenuCarriesTheShareEntries()
+    {
+        BatchWidget page;
+        const QList<QAction*> actions = page.bottomFrame()->moreMenu()->actions();
+        const int open = actions.indexOf(page.bottomFrame()->openPhotosAction());
+        const int load = actions.indexOf(page.bottomFrame()->loadSettingsAction());
+        const int info = actions.indexOf(page.bottomFrame()->showInfoAction());
+        QVERIFY(open >= 0 && load >= 0 && info >= 0);
+        // Paste sits between "open photos" and "load settings"; preview and copy follow "show info".
+        QCOMPARE(load - open, 2);
+        QVERIFY(actions.size() >= info + 3);
+        // With an empty strip the share entries are off, paste stays on.
+        QVERIFY(!actions[info + 1]->isEnabled());
+        QVERIFY(actions[open + 1]->isEnabled());
     }
 
     void screenshot()

@@ -258,6 +258,9 @@ private slots:
         if (codes.contains(7))
             QVERIFY2(answers.texts.first().endsWith(QStringLiteral(" (SVG)")), qPrintable(answers.texts.first()));
         QVERIFY(page.pipeline()->progressDialog()->isHidden());
+        // The preview returns to the strip's current photo.
+        QTRY_COMPARE(page.pipeline()->loadedPath(), paths.first());
+        QVERIFY(waitIdle(&page));
 
         QStringList expected = written + untouched;
         expected.sort();

@@ -23,6 +23,7 @@
 #include "image/text/NameTemplateTags.h"
 #include "tools/batch/BatchControlFrame.h"
 #include "tools/batch/BatchSaveProgressDialog.h"
+#include "browser/strip/HIconListView.h"
 #include "browser/strip/TnListModel.h"
 #include "tools/batch/BatchWidget.h"
 
@@ -388,7 +389,7 @@ void BatchWidgetPrivate::processNext(const QImage& image)
             m_progressDialog->hide();
             m_page->hideWaiting();
             m_mode = 0;
-            runPending();
+            showCurrentAgain();
         } else {
             saveCurrent();
         }
@@ -560,7 +561,7 @@ void BatchWidgetPrivate::onSaveStop()
         m_progressDialog->hide();
         m_page->hideWaiting();
         m_mode = 0;
-        runPending();
+        showCurrentAgain();
         return;
     }
     m_stopRequested = true;
@@ -575,6 +576,18 @@ void BatchWidgetPrivate::finishSaving(bool showResult)
         auto* dialog = new ShowInFinderDialog(m_firstSavedPath, m_page->window());
         dialog->exec();
         dialog->deleteLater();
+    }
+    showCurrentAgain();
+}
+
+void BatchWidgetPrivate::showCurrentAgain()
+{
+    // Saving ran every row through the view; the preview goes back to the strip's current
+    // photo (loaded again only when the last saved one was another).
+    if (!m_pendingLoad) {
+        m_pendingLoad = true;
+        m_pendingIndex = m_page->strip()->currentIndex();
+        m_pendingProgress = true;
     }
     runPending();
 }

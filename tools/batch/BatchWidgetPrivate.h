@@ -87,6 +87,7 @@ private:
     void reportToDialog(int code, const QVariant& argument);
     void finishRun();
     void runPending();
+    void showCurrentAgain();
 
     int m_mode = 0;
     int m_stage = Idle;

@@ -276,7 +276,7 @@ private:
         // Icons and theme images drawn by the scripts land in these build folders.
         static const char* const generated[] = {"generated-canvas", "generated-gradient", "generated-editormenu",
                                                 "generated-brush", "generated-modebars", "generated-collage",
-                                                "generated-collageicons", "generated-objectpanels",
+                                                "generated-collageicons", "generated-batchicons", "generated-objectpanels",
                                                 "generated-textframe"};
         if (r.kind == "icon") {
             for (const char* suffix : {"_ico.png", "_nor.png"}) {

@@ -146,22 +146,6 @@ void BatchBottomFrame::setView(GraphicsView* view)
     m_backgroundButton->setTarget(view);
 }
 
-void BatchBottomFrame::setShareTarget(ShareAction* target, QWidget* page, GraphicsView* view)
-{
-    if (m_shareHelper || !target)
-        return;
-    m_shareHelper = new ShareHelper(target, this);
-    m_shareHelper->setTarget(view);
-    m_shareHelper->setPageWidget(this);
-    QMenu paste;
-    m_shareHelper->addOpenFromClipboardAction(&paste, page);
-    for (QAction* action : paste.actions())
-        m_moreMenu->insertAction(m_loadSettingsAction, action);
-    m_shareHelper->addFullScreenPreviewAction(m_moreMenu, page);
-    m_shareHelper->addCopyAction(m_moreMenu, page);
-    m_shareHelper->addShareAction(m_moreMenu);
-}
-
 void BatchBottomFrame::setControlsEnabled(bool enabled)
 {
     m_backgroundButton->setEnabled(enabled);

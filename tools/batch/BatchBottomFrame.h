@@ -14,7 +14,6 @@ class GraphicsView;
 class QAction;
 class QLabel;
 class QMenu;
-class ShareAction;
 class ShareHelper;
 class ZoomSlider;
 
@@ -29,9 +28,6 @@ public:
 
     // The page's canvas: the background switch acts on it.
     void setView(GraphicsView* view);
-    // The page's share interface: paste joins the more menu after "open photos", full-screen
-    // preview, copy and share after "show info"; their shortcuts work on the page.
-    void setShareTarget(ShareAction* target, QWidget* page, GraphicsView* view);
 
     void setControlsEnabled(bool enabled);
     void hideSizeLabel();

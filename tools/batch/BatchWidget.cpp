@@ -86,7 +86,7 @@ BatchWidget::BatchWidget(QWidget* parent) : CommWidget(parent)
     m_panel->setFixedWidth(280);
     m_bottom = new BatchBottomFrame(this, {m_strip}, nullptr);
     m_bottom->setView(m_view);
-    m_bottom->setShareTarget(this, this, m_view);
+    m_bottom->setShareAction(this);
     m_bottom->setControlsEnabled(false);
 
     connect(m_panel, &BatchControlFrame::contextMenuRequested, m_bottom, &BatchBottomFrame::triggerMoreMenu);

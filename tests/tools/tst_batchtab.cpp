@@ -8,6 +8,8 @@
 #include "common/shell/WritableLocations.h"
 #include "common/widgets/CoIconButton.h"
 #include "editor/project/ProjectWriter.h"
+#include "editor/film/EditorFilmPanel.h"
+#include "editor/scene/EditorImageItem.h"
 #include "tools/batch/BatchBottomFrame.h"
 #include "tools/batch/BatchControlFilmListFrame.h"
 #include "tools/batch/BatchControlGroupFrame.h"
@@ -22,7 +24,9 @@
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
+#include <QStackedWidget>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QScreen>
@@ -612,6 +616,62 @@ private slots:
         QVERIFY(page.controlFrame()->isEnabled());
         QVERIFY(!page.view()->dropHintLabel()->isVisible());
         QVERIFY(waitIdle(&page));
+    }
+
+    void compareShowsTheGeometryOutput()
+    {
+        freshPage();
+        panel()->sizeRadio(3)->click();
+        panel()->lengthCombo(3)->setEditText(QStringLiteral("50"));
+        setFilterControl(panel(), QStringLiteral("Color"), QStringLiteral("negative"), 1);
+        QSignalSpy geometry(panel(), &BatchControlFrame::geometryChanged);
+        QVERIFY(geometry.wait(2000));
+        QVERIFY(waitIdle(m_page.get()));
+        QTRY_COMPARE(m_page->resultImage().size(), QSize(40, 30));
+        QVERIFY(waitIdle(m_page.get()));
+        const QImage before = pipeline()->geometryImage();
+        QVERIFY(before != m_page->resultImage());
+        m_page->resize(800, 600);
+        m_page->show();
+        m_page->setCompareMode(true);
+        QCOMPARE(m_page->imageItem()->image(), before);
+        QVERIFY(m_page->beforeLabel()->isVisible());
+        QVERIFY(!m_page->objectController()->isVisible());
+        m_page->setCompareMode(false);
+        QCOMPARE(m_page->imageItem()->image(), m_page->resultImage());
+        QVERIFY(!m_page->beforeLabel()->isVisible());
+        QVERIFY(m_page->objectController()->isVisible());
+        // The size read-out names the photo and what it becomes.
+        QCOMPARE(m_page->bottomFrame()->sizeLabel()->text(), QStringLiteral("80 x 60 \u2192 40 x 30"));
+    }
+
+    void removingTheLastPhotoEmptiesThePage()
+    {
+        freshPage();
+        m_page->resize(800, 600);
+        m_page->show();
+        QVERIFY(panel()->isEnabled());
+        QVERIFY(m_page->bottomFrame()->sizeLabel()->isVisible());
+        m_page->model()->removeRows(0, 1);
+        QVERIFY(!panel()->isEnabled());
+        QVERIFY(!m_page->bottomFrame()->sizeLabel()->isVisible());
+        QVERIFY(m_page->view()->dropHintLabel()->isVisible());
+        QVERIFY(!m_page->bottomFrame()->saveButton()->isEnabled());
+        QVERIFY(m_page->bottomFrame()->openButton()->isEnabled());
+    }
+
+    void rejectedFilmPanelLeavesTheSlotEmpty()
+    {
+        freshPage();
+        QSignalSpy film(panel(), &BatchControlFrame::filmChanged);
+        panel()->filmList()->addButton(0)->click();
+        auto* filmPanel = m_page->window()->findChild<EditorFilmPanel*>();
+        QVERIFY(filmPanel);
+        filmPanel->reject();
+        QCoreApplication::processEvents();
+        QCOMPARE(film.count(), 0);
+        QVERIFY(panel()->filmActions().isEmpty());
+        QCOMPARE(panel()->filmList()->leftBox(0)->currentIndex(), 0);
     }
 
     void moreMenuCarriesTheShareEntries()

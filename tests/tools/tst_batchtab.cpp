@@ -11,6 +11,7 @@
 #include "editor/film/EditorFilmPanel.h"
 #include "editor/scene/EditorImageItem.h"
 #include "tools/batch/BatchBottomFrame.h"
+#include "tools/batch/BatchCurvePanel.h"
 #include "tools/batch/BatchControlFilmListFrame.h"
 #include "tools/batch/BatchControlGroupFrame.h"
 #include "tools/batch/BatchControlObjectListFrame.h"
@@ -672,6 +673,30 @@ private slots:
         QCOMPARE(film.count(), 0);
         QVERIFY(panel()->filmActions().isEmpty());
         QCOMPARE(panel()->filmList()->leftBox(0)->currentIndex(), 0);
+    }
+
+    void curveSwitchOpensTheEditorAndACancelUnchecksIt()
+    {
+        freshPage();
+        QSignalSpy curve(panel(), &BatchControlFrame::curveChanged);
+        panel()->curveCheckBox()->click();
+        QVERIFY(panel()->curvePanel());
+        QVERIFY(panel()->curvePanel()->property("_fromCheckBox").toBool());
+        panel()->curvePanel()->reject();
+        QCoreApplication::processEvents();
+        QVERIFY(!panel()->curveCheckBox()->isChecked());
+        QCOMPARE(curve.count(), 0);
+        QVERIFY(panel()->curveList().isEmpty());
+        // A stored curve comes back with its switch and runs as the curve stage.
+        QVariantMap map = panel()->writeBatchSettings();
+        map["curve"] = QVariantMap{{"enabled", true}, {"parameters", QVariantMap{{"amount", 100}}}};
+        panel()->readBatchSettings(map);
+        QVERIFY(panel()->curveCheckBox()->isChecked());
+        QCOMPARE(panel()->curveList().size(), 1);
+        emit panel()->curveChanged();
+        QVERIFY(waitIdle(m_page.get()));
+        QCOMPARE(pipeline()->lastStartStage(), int(BatchWidgetPrivate::CurveStage));
+        QCOMPARE(pipeline()->lastRunSteps(), QStringList{QStringLiteral("Curve")});
     }
 
     void moreMenuCarriesTheShareEntries()

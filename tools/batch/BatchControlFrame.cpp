@@ -22,6 +22,7 @@
 #include "tools/batch/BatchControlFilmListFrame.h"
 #include "tools/batch/BatchControlGroupFrame.h"
 #include "tools/batch/BatchControlObjectListFrame.h"
+#include "tools/batch/BatchCurvePanel.h"
 #include "tools/batch/BatchResizeWorker.h"
 #include "tools/batch/BatchWidget.h"
 
@@ -956,9 +957,10 @@ void BatchControlFrame::onLightAddOrEditRequested(int index)
 
 void BatchControlFrame::onCurveCheckBoxClicked(bool checked)
 {
-    // Without a curve editor the switch only takes effect over curve parameters already held.
+    // Checking the switch without a curve opens the editor; unchecking it drops the curve
+    // from the chain but keeps it for later.
     if (checked && m_curveParameters.isEmpty()) {
-        m_curveCheckBox->setChecked(false);
+        openCurvePanel(true);
         return;
     }
     m_modified = true;
@@ -967,7 +969,9 @@ void BatchControlFrame::onCurveCheckBoxClicked(bool checked)
 
 void BatchControlFrame::onCurveButtonClicked()
 {
-    if (sender() == m_curveClose) {
+    if (sender() == m_curveTitle) {
+        openCurvePanel(false);
+    } else if (sender() == m_curveClose) {
         const bool had = !curveList().isEmpty();
         setCurveParameters(QVariantMap());
         m_curveCheckBox->setChecked(false);
@@ -975,6 +979,22 @@ void BatchControlFrame::onCurveButtonClicked()
         if (had)
             emit curveChanged();
     }
+}
+
+void BatchControlFrame::openCurvePanel(bool fromCheckBox)
+{
+    if (EditorObjectControlItem* controller = objectController())
+        controller->clearSelection();
+    if (!m_curvePanel) {
+        m_curvePanel = new BatchCurvePanel(panelHost(), QMargins(), EditorPanel::Float);
+        connect(m_curvePanel, &EditorPanel::finished, this, &BatchControlFrame::onPanelFinished);
+        m_curvePanel->setImageItem(m_curvePreview);
+    }
+    if (m_page)
+        m_curvePreview->setImage(m_page->filmInputImage());
+    m_curvePanel->setProperty("_fromCheckBox", fromCheckBox);
+    m_curvePanel->setCurveParameters(m_curveParameters);
+    m_curvePanel->showPanel();
 }
 
 void BatchControlFrame::updateDecorationButtons()
@@ -1046,6 +1066,17 @@ void BatchControlFrame::onPanelFinished(bool accepted)
             m_modified = true;
             film ? emit filmChanged() : emit lightChanged();
         }
+    } else if (s && s == m_curvePanel) {
+        if (!accepted) {
+            if (m_curvePanel->property("_fromCheckBox").toBool())
+                m_curveCheckBox->setChecked(false);
+        } else {
+            setCurveParameters(m_curvePanel->resultParameters());
+            m_curveCheckBox->setChecked(!m_curveParameters.isEmpty());
+            m_modified = true;
+            emit curveChanged();
+        }
+        setCurveParameters(m_curveParameters);
     } else if (s && s == m_decorationPanel) {
         EditorImageItem* item = pageImageItem();
         if (accepted && item && m_decorationPanel->decorationItem()) {
@@ -1231,9 +1262,14 @@ void BatchControlFrame::processVisibilityChange(bool visible)
 
 void BatchControlFrame::hidePanel()
 {
-    for (EditorPanel* panel : {static_cast<EditorPanel*>(m_filmPanel.data()),
+    for (EditorPanel* panel : {static_cast<EditorPanel*>(m_curvePanel.data()), static_cast<EditorPanel*>(m_filmPanel.data()),
                                static_cast<EditorPanel*>(m_lightPanel.data()),
                                static_cast<EditorPanel*>(m_decorationPanel.data())})
         if (panel && panel->isVisible())
             panel->reject();
+}
+
+BatchCurvePanel* BatchControlFrame::curvePanel() const
+{
+    return m_curvePanel;
 }

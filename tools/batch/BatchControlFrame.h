@@ -12,6 +12,7 @@
 class BatchControlFilmListFrame;
 class BatchControlGroupFrame;
 class BatchControlObjectListFrame;
+class BatchCurvePanel;
 class BatchWidget;
 class CoIconButton;
 class CoSliderBox;
@@ -102,6 +103,8 @@ public:
     CoIconButton* filterSwitch(int category) const { return m_groupSwitches[category]; }
     CoIconButton* filterResetButton(int category) const { return m_resetButtons[category]; }
     QCheckBox* curveCheckBox() const { return m_curveCheckBox; }
+    CoIconButton* curveTitleButton() const { return m_curveTitle; }
+    BatchCurvePanel* curvePanel() const;
     QCheckBox* decorationCheckBox() const { return m_decorationCheckBox; }
     const QList<BatchFilterEntry>& filterEntries() const { return m_entries; }
     QWidget* filterWidget(const QString& filter, const QString& key) const;
@@ -162,6 +165,7 @@ private:
     void refreshWidgetsFromParameters(int category);
     void updateDecorationButtons();
     void openDecorationPanel();
+    void openCurvePanel(bool fromCheckBox);
     void showObjectPropertyDialog();
     EditorObjectPropertyDialog* objectPropertyDialog();
     EditorObjectControlItem* objectController() const;
@@ -219,6 +223,7 @@ private:
     EditorImageItem* m_lightPreview = nullptr;
     EditorImageItem* m_curvePreview = nullptr;
     QPointer<EditorDecorationPanel> m_decorationPanel;
+    QPointer<BatchCurvePanel> m_curvePanel;
     QPointer<EditorObjectPropertyDialog> m_objectDialog;
     QVariantMap m_curveParameters;
     QVariant m_decorationState;

@@ -3,7 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
+#include <QApplication>
 #include <QTemporaryDir>
 
 #include <cstdlib>
@@ -49,7 +49,8 @@ void init()
     static int argc = 1;
     static char name[] = "dmxfuzz";
     static char* argv[] = {name, nullptr};
-    new QGuiApplication(argc, argv);
+    // Widgets too: some readers apply what they read to the panel that shows it.
+    new QApplication(argc, argv);
 }
 
 QString folder()

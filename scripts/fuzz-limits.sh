@@ -4,6 +4,7 @@
 fuzzMaxLen() {
   case "$1" in
     acv) echo 71680 ;;
+    batch_settings) echo 65536 ;;
     collage_template) echo 65537 ;;
     cr3) echo 32768 ;;
     crop_ratios) echo 16385 ;;

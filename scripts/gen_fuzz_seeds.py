@@ -545,6 +545,27 @@ def main():
     put("macro_reader", "zip", project_zip(macro_entries))
     put("macro_reader", "stream", project_stream(macro_entries))
     put("macro_reader", "version2", project_stream({"dmxmacro.json": b'{"version":{"_t":"int","_v":"2"}}'}))
+    # Batch settings files: a version-2 panel and a version-1 one that is upgraded on reading.
+    def tmap(members):
+        return typed("map", members)
+    batch2 = {
+        "version": typed("int", "2"),
+        "crop": tmap({"enabled": typed("bool", "true"), "left": typed("int", "600"), "right": typed("int", "600")}),
+        "resize": tmap({"axis": typed("string", "longer"), "longer": typed("int", "40000"),
+                        "interpolation": typed("string", "sharper")}),
+        "color": tmap({"enabled": typed("bool", "true"),
+                       "Color": tmap({"contrast": typed("int", "20"), "colorFilter": typed("string", "Sepia")})}),
+        "filter": tmap({"Sharpen": tmap({"amount": typed("int", "2")})}),
+        "film": typed("list", [tmap({"action": typed("string", "Film"), "actionName": typed("string", "F"),
+                                     "parameters": tmap({"mode": typed("string", "Kodak")}),
+                                     "enabled": typed("bool", "true")})]),
+    }
+    put("batch_settings", "v2", project_zip({"dmxbat.json": json.dumps(batch2).encode()}))
+    batch1 = {"version": typed("int", "1"),
+              "color": typed("stringlist", ["Sepia", "Negative"]),
+              "filter": tmap({"Decolor": typed("int", "255"), "Brighten": typed("int", "5")})}
+    put("batch_settings", "v1", project_stream({"dmxbat.json": json.dumps(batch1).encode()}))
+    put("batch_settings", "array", project_stream({"dmxbat.json": b"[1,2]"}))
 
     # Typed JSON as whole text; an odd length is read without a resource handler.
     document = json.dumps(typed_document()).encode()

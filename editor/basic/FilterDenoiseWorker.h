@@ -9,6 +9,9 @@ public:
 
     QImage process(const QImage& image, const QVariantMap& parameters, int progressFrom, int progressTo) override;
     bool isPlaceholder() const override { return true; }
+    // One slider "amount" 0 to 100, titled by the noise the worker targets.
+    QList<FilterBatchParameter*> batchParameters() override;
+    ActionProperty propertyFromBatchParameters(const QList<FilterBatchParameter*>& parameters) override;
 
     int noiseType() const { return m_noiseType; }
     int target() const { return m_target; }

@@ -9,4 +9,7 @@ public:
 
     QImage process(const QImage& image, const QVariantMap& parameters, int progressFrom, int progressTo) override;
     bool isPlaceholder() const override { return true; }
+    // One combo "amount": nothing, then the grain levels 1 to 3.
+    QList<FilterBatchParameter*> batchParameters() override;
+    ActionProperty propertyFromBatchParameters(const QList<FilterBatchParameter*>& parameters) override;
 };

@@ -288,6 +288,7 @@ private:
             "generated-shapes",
             "generated-collageicons",
             "generated-film",
+            "generated-batchicons",
         };
         if (r.kind == "icon") {
             for (const char* suffix : {"_ico.png", "_nor.png"}) {

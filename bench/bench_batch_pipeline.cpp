@@ -1,0 +1,201 @@
+// The batch tab's pipeline beside ImageMagick and libvips, each with the same band threads:
+// a 24-megapixel photo decoded, cropped, brought to 1600 pixels on its long side, coloured and
+// sharpened (the preview latency; no encoding on either side), and save-all of 20 photos with
+// the same chain into JPEG files. DMX_BENCH_SAVE_SIZE sets the save photos' long side (default
+// 3000; 6000 is the full 24-megapixel case).
+#include "BenchSupport.h"
+
+#include "browser/strip/TnListModel.h"
+#include "common/shell/CoConfigStore.h"
+#include "common/widgets/CoSliderBox.h"
+#include "browser/explorer/ShowInFinderDialog.h"
+#include "tools/batch/BatchControlFrame.h"
+#include "tools/batch/BatchSaveProgressDialog.h"
+#include "tools/batch/BatchWidget.h"
+#include "tools/batch/BatchWidgetPrivate.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+namespace {
+
+constexpr int Margin = 100;
+QString g_dir;
+QString g_photo;
+QStringList g_savePhotos;
+QString g_convert;
+QString g_vips;
+BatchWidget* g_page = nullptr;
+BatchWidget* g_savePage = nullptr;
+
+bool runPeer(const QString& program, const QStringList& arguments, const QProcessEnvironment& env = {})
+{
+    // A plain process with an argument list: no shell between us and the tool.
+    QProcess p;
+    if (!env.isEmpty())
+        p.setProcessEnvironment(env);
+    p.start(program, arguments);
+    const bool ok = p.waitForFinished(-1) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    if (!ok)
+        std::fprintf(stderr, "%s failed: %s\n", qPrintable(program), p.readAllStandardError().constData());
+    return ok;
+}
+
+void waitIdle(BatchWidget* page)
+{
+    BatchWidgetPrivate* pipeline = page->pipeline();
+    while (pipeline->stage() != BatchWidgetPrivate::Idle || pipeline->mode() != 0)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+}
+
+void setUpPanel(BatchWidget* page)
+{
+    BatchControlFrame* panel = page->controlFrame();
+    for (int side = 0; side < 4; ++side)
+        panel->marginBox(side)->setValue(Margin);
+    panel->sizeRadio(4)->click();
+    panel->lengthCombo(4)->setEditText(QStringLiteral("1600"));
+    qobject_cast<CoSliderBox*>(panel->filterWidget(QStringLiteral("Color"), QStringLiteral("contrast")))->setValue(20);
+    qobject_cast<QComboBox*>(panel->filterWidget(QStringLiteral("Sharpen"), QStringLiteral("amount")))
+        ->setCurrentIndex(1);
+}
+
+void previewOurs()
+{
+    g_page->pipeline()->loadPhoto(g_page->model()->index(0, 0), true, false);
+    waitIdle(g_page);
+}
+
+QStringList magickChain(const QSize& size)
+{
+    const QString crop = QStringLiteral("%1x%2+%3+%3").arg(size.width() - 2 * Margin).arg(size.height() - 2 * Margin).arg(Margin);
+    return {"-limit", "thread", QString::number(BenchSupport::threads()), "-crop", crop, "+repage",
+            "-resize", "1600x1600", "-brightness-contrast", "0x20", "-unsharp", "0x1"};
+}
+
+void previewMagick()
+{
+    runPeer(g_convert, QStringList{g_photo} + magickChain(QSize(6000, 4000)) + QStringList{"null:"});
+}
+
+void previewVips()
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("VIPS_CONCURRENCY", QString::number(BenchSupport::threads()));
+    const QString a = g_dir + "/v1.v", b = g_dir + "/v2.v", c = g_dir + "/v3.v";
+    runPeer(g_vips, {"crop", g_photo, a, QString::number(Margin), QString::number(Margin),
+                     QString::number(6000 - 2 * Margin), QString::number(4000 - 2 * Margin)}, env);
+    runPeer(g_vips, {"resize", a, b, QString::number(1600.0 / (6000 - 2 * Margin), 'f', 6)}, env);
+    runPeer(g_vips, {"sharpen", b, c}, env);
+}
+
+void saveOurs()
+{
+    const QString out = g_dir + "/saved";
+    QDir(out).removeRecursively();
+    QDir().mkpath(out);
+    SaveLocationConfig location;
+    location.type = 2;
+    location.customFolder = out;
+    SaveOptionConfig option;
+    option.jpegQuality = 90;
+    option.keepExif = false;
+    g_savePage->saveAll(location, SaveNameConfig(), option);
+    waitIdle(g_savePage);
+}
+
+void saveMagick()
+{
+    const QString out = g_dir + "/saved-peer";
+    QDir(out).removeRecursively();
+    QDir().mkpath(out);
+    const int side = qMax(16, qEnvironmentVariableIsEmpty("DMX_BENCH_SAVE_SIZE") ? 3000 : qEnvironmentVariableIntValue("DMX_BENCH_SAVE_SIZE"));
+    for (const QString& f : qAsConst(g_savePhotos))
+        runPeer(g_convert, QStringList{f} + magickChain(QSize(side, side * 2 / 3))
+                               + QStringList{"-quality", "90", out + "/" + QFileInfo(f).fileName()});
+}
+
+void comparePreviewMagick(benchmark::State& state)
+{
+    BenchSupport::compare(state, "pipeline_magick", previewOurs, previewMagick);
+}
+
+void comparePreviewVips(benchmark::State& state)
+{
+    BenchSupport::compare(state, "pipeline_vips", previewOurs, previewVips);
+}
+
+void compareSaveMagick(benchmark::State& state)
+{
+    BenchSupport::compare(state, "saveall_magick", saveOurs, saveMagick);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QTemporaryDir dir(QDir::tempPath() + "/dmx-bench-batchpipe-XXXXXX");
+    g_dir = dir.path();
+    qputenv("XDG_DATA_HOME", (g_dir + "/data").toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (g_dir + "/config").toLocal8Bit());
+    qputenv("XDG_CACHE_HOME", (g_dir + "/cache").toLocal8Bit());
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    // The closing notice of a save run would wait for a click.
+    CoConfigStore::setValue(ShowInFinderDialog::settingKey(), true);
+
+    g_convert = QStandardPaths::findExecutable("convert");
+    g_vips = QStandardPaths::findExecutable("vips");
+    g_photo = g_dir + "/photo.jpg";
+    BenchSupport::photoPicture(6000, 4000, 7).save(g_photo, "JPEG", 92);
+    const int side = qMax(16, qEnvironmentVariableIsEmpty("DMX_BENCH_SAVE_SIZE") ? 3000 : qEnvironmentVariableIntValue("DMX_BENCH_SAVE_SIZE"));
+    QDir().mkpath(g_dir + "/many");
+    const QImage small = BenchSupport::photoPicture(side, side * 2 / 3, 11);
+    for (int i = 0; i < 20; ++i) {
+        const QString path = g_dir + QStringLiteral("/many/p%1.jpg").arg(i, 2, 10, QLatin1Char('0'));
+        small.save(path, "JPEG", 92);
+        g_savePhotos << path;
+    }
+
+    BatchWidget page;
+    g_page = &page;
+    BatchWidget savePage;
+    g_savePage = &savePage;
+    page.loadFiles({g_photo});
+    savePage.loadFiles(g_savePhotos);
+    for (BatchWidget* p : {g_page, g_savePage}) {
+        waitIdle(p);
+        setUpPanel(p);
+        // The panel commits its numbers after its delay; let that run go by.
+        while (p->controlFrame()->delayTimer()->isActive())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+        waitIdle(p);
+    }
+
+    benchmark::Initialize(&argc, argv);
+    auto add = [](const char* name, void (*fn)(benchmark::State&)) {
+        benchmark::RegisterBenchmark(name, fn)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+    };
+    if (!g_convert.isEmpty())
+        add("pipeline_24mp/magick", comparePreviewMagick);
+    if (!g_vips.isEmpty())
+        add("pipeline_24mp/vips", comparePreviewVips);
+    if (!g_convert.isEmpty())
+        add("saveall_20/magick", compareSaveMagick);
+    benchmark::RunSpecifiedBenchmarks();
+    BenchSupport::printRatios();
+    return 0;
+}

@@ -1,0 +1,762 @@
+// The batch tab: the pipeline run through the real filter controller on generated photos, the
+// settings panel's controls and timing, the settings file, and the page with its screenshot.
+#include "BatchPageSupport.h"
+#include "TestSupport.h"
+
+#include "common/graphics/DropHintLabel.h"
+#include "common/graphics/GraphicsView.h"
+#include "common/shell/WritableLocations.h"
+#include "common/widgets/CoIconButton.h"
+#include "editor/project/ProjectWriter.h"
+#include "editor/film/EditorFilmPanel.h"
+#include "editor/scene/EditorImageItem.h"
+#include "tools/batch/BatchBottomFrame.h"
+#include "tools/batch/BatchCurvePanel.h"
+#include "tools/batch/BatchControlFilmListFrame.h"
+#include "tools/batch/BatchControlGroupFrame.h"
+#include "tools/batch/BatchControlObjectListFrame.h"
+#include "editor/objects/EditorObjectControlItem.h"
+#include "editor/objects/EditorObjectShapeItem.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStackedWidget>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QUrl>
+
+using namespace BatchPage;
+
+namespace {
+
+const char* const ChildSwitch = "--under-xvfb";
+
+int runChild(const QString& output, const QString& folder)
+{
+    QDir().mkpath(folder);
+    QStringList paths;
+    const QColor colours[3] = {QColor(220, 30, 30), QColor(30, 200, 40), QColor(30, 40, 210)};
+    for (int i = 0; i < 3; ++i)
+        paths << writePhoto(folder + QStringLiteral("/p%1.png").arg(i), QSize(400, 300), colours[i], colours[i]);
+    BatchWidget page;
+    page.resize(1100, 760);
+    page.show();
+    page.loadFiles(paths);
+    if (!waitIdle(&page))
+        return 2;
+    QTest::qWait(400);
+    if (page.model()->rowCount() != 3)
+        return 3;
+    const QPixmap shot = page.screen()->grabWindow(page.winId());
+    if (!shot.save(output, "PNG"))
+        return 1;
+    // The result, at fit zoom, sits in the middle of the view.
+    const QRect view(page.view()->mapTo(&page, QPoint(0, 0)), page.view()->size());
+    const QRect photo(view.center() - QPoint(150, 100), QSize(300, 200));
+    const QRect strip(page.strip()->mapTo(&page, QPoint(0, 0)), page.strip()->size());
+    QFile note(output + QStringLiteral(".strip"));
+    if (!note.open(QIODevice::WriteOnly))
+        return 1;
+    note.write(QStringLiteral("%1 %2 %3 %4").arg(strip.x()).arg(strip.y()).arg(strip.width()).arg(strip.height()).toLatin1());
+    return TestSupport::writeCellNote(output, photo, QColor(220, 30, 30)) ? 0 : 1;
+}
+
+} // namespace
+
+class TestBatchTab : public QObject {
+    Q_OBJECT
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<BatchWidget> m_page;
+    QString m_photo;
+
+    BatchControlFrame* panel() const { return m_page->controlFrame(); }
+    BatchWidgetPrivate* pipeline() const { return m_page->pipeline(); }
+
+    // A fresh page with one photo loaded and at rest.
+    void freshPage(const QSize& size = QSize(80, 60))
+    {
+        m_page.reset(new BatchWidget);
+        m_photo = writePhoto(m_dir.filePath(QStringLiteral("photo%1x%2.png").arg(size.width()).arg(size.height())),
+                             size, QColor(200, 40, 40), QColor(40, 40, 200));
+        QVERIFY(!m_photo.isEmpty());
+        m_page->loadFiles({m_photo});
+        QVERIFY(waitIdle(m_page.get()));
+    }
+
+private slots:
+    void init() { m_page.reset(); }
+    void cleanup() { m_page.reset(); }
+
+    // ---- pipeline ----
+
+    void everythingOffRunsNoStep()
+    {
+        freshPage();
+        QVERIFY2(pipeline()->lastRunSteps().isEmpty(), qPrintable(pipeline()->lastRunSteps().join(",")));
+        QCOMPARE(pipeline()->geometrySteps().size(), 0);
+        const QImage result = m_page->resultImage();
+        QCOMPARE(result.size(), QSize(80, 60));
+        QCOMPARE(QColor(result.pixel(5, 5)), QColor(200, 40, 40));
+        QCOMPARE(pipeline()->geometryImage(), result);
+        QCOMPARE(pipeline()->filterImage(), result);
+        QCOMPARE(pipeline()->curveImage(), result);
+        QCOMPARE(pipeline()->filmImage(), result);
+    }
+
+    void marginsThatCrossLeaveOnePixel()
+    {
+        freshPage(QSize(800, 60));
+        QSignalSpy geometry(panel(), &BatchControlFrame::geometryChanged);
+        panel()->marginBox(0)->setValue(600);
+        panel()->marginBox(2)->setValue(600);
+        QCOMPARE(panel()->cropRect(QRect(0, 0, 800, 60)), QRect(600, 0, 1, 60));
+        QVERIFY(geometry.wait(2000));
+        QVERIFY(waitIdle(m_page.get()));
+        QTRY_COMPARE(m_page->resultImage().size(), QSize(1, 60));
+        // The resize rule keeps the cropped size, which differs from the photo's own.
+        QCOMPARE(pipeline()->lastRunSteps(), (QStringList{QStringLiteral("Crop"), QStringLiteral("Resize")}));
+        // x = 600 lies in the right half of the photo.
+        QCOMPARE(QColor(m_page->resultImage().pixel(0, 10)), QColor(40, 40, 200));
+        QVERIFY(panel()->cropGroup()->isModified());
+    }
+
+    void restartsReuseTheStageCaches()
+    {
+        freshPage();
+        // A resize, so a full run would show a "Resize" step.
+        panel()->sizeRadio(1)->click();
+        panel()->lengthCombo(1)->setEditText(QStringLiteral("40"));
+        QSignalSpy geometry(panel(), &BatchControlFrame::geometryChanged);
+        QVERIFY(geometry.wait(2000));
+        QVERIFY(waitIdle(m_page.get()));
+        QTRY_COMPARE(m_page->resultImage().size(), QSize(40, 30));
+        QCOMPARE(pipeline()->lastRunSteps(), QStringList{QStringLiteral("Resize")});
+
+        ActionProperty layer(QStringLiteral("Light"), {{QStringLiteral("mode"), QStringLiteral("LightLeak")}});
+        layer.setText(QStringLiteral("leak"));
+        QVERIFY(panel()->lightList()->setActionProperty(0, layer));
+        emit panel()->lightList()->changed();
+        QVERIFY(waitIdle(m_page.get()));
+        QCOMPARE(pipeline()->lastStartStage(), int(BatchWidgetPrivate::LightStage));
+        QCOMPARE(pipeline()->lastRunSteps(), QStringList{QStringLiteral("Light")});
+
+        // A group-1 filter reruns curve, film, light and group 1 from the filter cache.
+        setFilterControl(panel(), QStringLiteral("Vignette"), QStringLiteral("amount"), 1);
+        QVERIFY(waitIdle(m_page.get()));
+        QCOMPARE(pipeline()->lastStartStage(), int(BatchWidgetPrivate::CurveStage));
+        QCOMPARE(pipeline()->lastRunSteps(), (QStringList{QStringLiteral("Light"), QStringLiteral("Vignette")}));
+
+        // The light change now reruns light and group 1 from the film cache.
+        emit panel()->lightList()->changed();
+        QVERIFY(waitIdle(m_page.get()));
+        QCOMPARE(pipeline()->lastStartStage(), int(BatchWidgetPrivate::LightStage));
+        QCOMPARE(pipeline()->lastRunSteps(), (QStringList{QStringLiteral("Light"), QStringLiteral("Vignette")}));
+        QCOMPARE(m_page->resultImage().size(), QSize(40, 30));
+    }
+
+    void progressOverAllSteps_data()
+    {
+        QTest::addColumn<int>("started");
+        QTest::addColumn<int>("total");
+        QTest::addColumn<int>("percent");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("step 3 of 4 at 50 shows 62") << 3 << 4 << 50 << 62;
+        QTest::newRow("nothing started passes the step's value on") << 0 << 4 << 30 << 7;
+        QTest::newRow("no steps pass the value unchanged") << 0 << 0 << 40 << 40;
+        QTest::newRow("last step done is 100") << 2 << 2 << 100 << 100;
+    }
+
+    void progressOverAllSteps()
+    {
+        QFETCH(int, started);
+        QFETCH(int, total);
+        QFETCH(int, percent);
+        QFETCH(int, expected);
+        QCOMPARE(BatchWidgetPrivate::overallProgress(started, total, percent), expected);
+    }
+
+    void groupZeroRunsInThePanelsOrder_data()
+    {
+        QTest::addColumn<QStringList>("active");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("all six") << QStringList{"Color", "Sharpen", "Bloom", "Blur", "DenoiseLuminance", "DenoiseColor"}
+                                 << QStringList{"Color", "Sharpen", "DenoiseLuminance", "Blur", "DenoiseColor", "Bloom"};
+        QTest::newRow("colour, blur, colour noise, bloom")
+            << QStringList{"Color", "Blur", "DenoiseColor", "Bloom"}
+            << QStringList{"Color", "DenoiseColor", "Blur", "Bloom"};
+    }
+
+    void groupZeroRunsInThePanelsOrder()
+    {
+        QFETCH(QStringList, active);
+        QFETCH(QStringList, expected);
+        freshPage();
+        for (const QString& name : active) {
+            if (name == QLatin1String("Color"))
+                setFilterControl(panel(), name, QStringLiteral("contrast"), 20);
+            else if (name == QLatin1String("Sharpen") || name == QLatin1String("Bloom"))
+                setFilterControl(panel(), name, QStringLiteral("amount"), 1);
+            else
+                setFilterControl(panel(), name, QStringLiteral("amount"), 3);
+            QVERIFY(waitIdle(m_page.get()));
+        }
+        QCOMPARE(stepNames(panel()->filterList(0)), expected);
+        // A full run goes through them in that order.
+        emit panel()->geometryChanged();
+        QVERIFY(waitIdle(m_page.get()));
+        QCOMPARE(pipeline()->lastRunSteps(), expected);
+    }
+
+    void changesDuringARunAreRunWhenItEnds()
+    {
+        freshPage();
+        // The first change starts a step; the second arrives while it is in flight.
+        setFilterControl(panel(), QStringLiteral("Color"), QStringLiteral("contrast"), 30);
+        QVERIFY(pipeline()->stage() != BatchWidgetPrivate::Idle);
+        setFilterControl(panel(), QStringLiteral("Blur"), QStringLiteral("amount"), 2);
+        QVERIFY(waitIdle(m_page.get()));
+        QTRY_VERIFY(pipeline()->lastRunSteps().contains(QStringLiteral("Blur")));
+        QVERIFY(waitIdle(m_page.get()));
+        QCOMPARE(pipeline()->lastRunSteps(), (QStringList{QStringLiteral("Color"), QStringLiteral("Blur")}));
+    }
+
+    void anotherPhotoChosenDuringALoadIsLoadedAfter()
+    {
+        freshPage();
+        const QString second = writePhoto(m_dir.filePath(QStringLiteral("second.png")), QSize(50, 20), Qt::yellow,
+                                          Qt::yellow);
+        const QString third = writePhoto(m_dir.filePath(QStringLiteral("third.png")), QSize(30, 70), Qt::green,
+                                         Qt::green);
+        m_page->loadFiles({second, third});
+        // The strip made "second" current, which is loading now; the user moves on to "third".
+        QCOMPARE(pipeline()->stage(), int(BatchWidgetPrivate::Loading));
+        m_page->strip()->selectionModel()->setCurrentIndex(m_page->model()->index(2, 0),
+                                                           QItemSelectionModel::ClearAndSelect);
+        QTRY_COMPARE(pipeline()->loadedPath(), third);
+        QVERIFY(waitIdle(m_page.get()));
+        QCOMPARE(m_page->resultImage().size(), QSize(30, 70));
+    }
+
+    void twoLeftTurnsStore540()
+    {
+        freshPage();
+        m_page->rotateImage(270);
+        m_page->rotateImage(270);
+        const QModelIndex current = m_page->strip()->currentIndex();
+        QCOMPARE(current.data(263).toInt(), 540);
+        QVERIFY(waitIdle(m_page.get()));
+        QTRY_COMPARE(pipeline()->rotation(), 540);
+        QVERIFY(waitIdle(m_page.get()));
+        const QList<ActionProperty> steps = pipeline()->geometrySteps();
+        QCOMPARE(steps.size(), 1);
+        QCOMPARE(steps.first().name(), QStringLiteral("Rotate"));
+        QCOMPARE(steps.first().value(QStringLiteral("angle")).toInt(), 540);
+        // 540 degrees is a half turn: the photo keeps its size, its halves swap.
+        QCOMPARE(m_page->resultImage().size(), QSize(80, 60));
+        QCOMPARE(QColor(m_page->resultImage().pixel(5, 30)), QColor(40, 40, 200));
+    }
+
+    // ---- panel ----
+
+    void widthTextCommitsAfterTheDelay_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("emits");
+        QTest::newRow("0 changes nothing") << QStringLiteral("0") << false;
+        QTest::newRow("empty changes nothing") << QString() << false;
+        QTest::newRow("1500 commits") << QStringLiteral("1500") << true;
+    }
+
+    void widthTextCommitsAfterTheDelay()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, emits);
+        freshPage();
+        panel()->sizeRadio(1)->click();
+        // The radio itself commits once; let that pass first.
+        QSignalSpy first(panel(), &BatchControlFrame::geometryChanged);
+        QVERIFY(first.wait(2000));
+        QVERIFY(waitIdle(m_page.get()));
+        QSignalSpy geometry(panel(), &BatchControlFrame::geometryChanged);
+        QLineEdit* edit = panel()->lengthCombo(1)->lineEdit();
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        if (!text.isEmpty())
+            QTest::keyClicks(edit, text);
+        QElapsedTimer clock;
+        clock.start();
+        if (emits) {
+            QVERIFY(geometry.wait(2000));
+            QVERIFY(clock.elapsed() >= 450);
+            QCOMPARE(geometry.count(), 1);
+            QVERIFY(panel()->resizeGroup()->isModified());
+        } else {
+            QVERIFY(!panel()->delayTimer()->isActive());
+            QCOMPARE(geometry.count(), 0);
+        }
+    }
+
+    void aBurstOfMarginsGivesOneSignal()
+    {
+        freshPage();
+        QSignalSpy geometry(panel(), &BatchControlFrame::geometryChanged);
+        for (int i = 1; i <= 5; ++i)
+            panel()->marginBox(i % 4)->setValue(i);
+        QCOMPARE(geometry.count(), 0);
+        QVERIFY(geometry.wait(2000));
+        QTest::qWait(600);
+        QCOMPARE(geometry.count(), 1);
+    }
+
+    void filterSectionOffDropsItsFilters()
+    {
+        freshPage();
+        setFilterControl(panel(), QStringLiteral("Color"), QStringLiteral("contrast"), 10);
+        setFilterControl(panel(), QStringLiteral("Sharpen"), QStringLiteral("amount"), 1);
+        setFilterControl(panel(), QStringLiteral("Vignette"), QStringLiteral("amount"), 1);
+        QVERIFY(waitIdle(m_page.get()));
+        QCOMPARE(stepNames(panel()->filterList(0)), (QStringList{"Color", "Sharpen"}));
+        QCOMPARE(stepNames(panel()->filterList(1)), QStringList{"Vignette"});
+        QSignalSpy refreshed(panel(), &BatchControlFrame::filterRefreshed);
+        QSignalSpy changed(panel(), &BatchControlFrame::filterChanged);
+        panel()->filterSwitch(1)->click();
+        QCOMPARE(refreshed.count(), 1);
+        QCOMPARE(changed.count(), 0);
+        QCOMPARE(stepNames(panel()->filterList(0)), QStringList{"Color"});
+        QVERIFY(panel()->filterList(1).isEmpty());
+        QVERIFY(!panel()->filterGroup()->isModified());
+        QVERIFY(!panel()->filterResetButton(1)->isEnabled());
+        panel()->filterSwitch(1)->click();
+        QCOMPARE(stepNames(panel()->filterList(1)), QStringList{"Vignette"});
+    }
+
+    void darkMagicColourDragsTheBrightOne()
+    {
+        freshPage();
+        setFilterControl(panel(), QStringLiteral("Color"), QStringLiteral("magiccolor"), 1);
+        auto* dark = qobject_cast<CoSliderBox*>(panel()->filterWidget("Color", "magiccolor/amountDrk"));
+        auto* bright = qobject_cast<CoSliderBox*>(panel()->filterWidget("Color", "magiccolor/amountBrt"));
+        QVERIFY(dark && bright);
+        QVERIFY(!dark->isHidden());
+        QVERIFY(!panel()->skinTonesCheckBox()->isHidden());
+        bright->setValue(40);
+        dark->setValue(80);
+        QCOMPARE(int(bright->value()), 70);
+        dark->setValue(5);
+        QCOMPARE(int(bright->value()), 0);
+        bright->setValue(30);
+        dark->setValue(20);
+        QCOMPARE(int(bright->value()), 45);
+        QVERIFY(waitIdle(m_page.get()));
+    }
+
+    void loadsRaiseNoSignal()
+    {
+        freshPage();
+        QVariantMap map = panel()->writeBatchSettings();
+        QVariantMap crop = map.value("crop").toMap();
+        crop["left"] = 7;
+        map["crop"] = crop;
+        QVariantMap resize = map.value("resize").toMap();
+        resize["axis"] = "height";
+        resize["height"] = 33;
+        map["resize"] = resize;
+        QVariantMap color = map.value("color").toMap();
+        QVariantMap stage = color.value("Color").toMap();
+        stage["contrast"] = 15;
+        color["Color"] = stage;
+        map["color"] = color;
+        QSignalSpy geometry(panel(), &BatchControlFrame::geometryChanged);
+        QSignalSpy filter(panel(), &BatchControlFrame::filterChanged);
+        QSignalSpy refreshed(panel(), &BatchControlFrame::filterRefreshed);
+        QSignalSpy curve(panel(), &BatchControlFrame::curveChanged);
+        QSignalSpy film(panel(), &BatchControlFrame::filmChanged);
+        QSignalSpy light(panel(), &BatchControlFrame::lightChanged);
+        panel()->readBatchSettings(map);
+        QTest::qWait(700);
+        for (QSignalSpy* spy : {&geometry, &filter, &refreshed, &curve, &film, &light})
+            QCOMPARE(spy->count(), 0);
+        QVERIFY(!panel()->isModified());
+        QCOMPARE(panel()->marginBox(0)->value(), 7);
+        QVERIFY(panel()->sizeRadio(2)->isChecked());
+        QCOMPARE(panel()->lengthCombo(2)->currentText(), QStringLiteral("33"));
+        QCOMPARE(stepNames(panel()->filterList(0)), QStringList{"Color"});
+        QCOMPARE(int(qobject_cast<CoSliderBox*>(panel()->filterWidget("Color", "contrast"))->value()), 15);
+    }
+
+    // ---- settings map ----
+
+    void settingsMapReadsBackWhole()
+    {
+        freshPage();
+        panel()->marginBox(1)->setValue(4);
+        panel()->sizeRadio(4)->click();
+        panel()->lengthCombo(4)->setEditText(QStringLiteral("abc"));
+        setFilterControl(panel(), QStringLiteral("Sharpen"), QStringLiteral("amount"), 2);
+        ActionProperty layer(QStringLiteral("Film"), {{QStringLiteral("mode"), QStringLiteral("Kodak")}});
+        layer.setText(QStringLiteral("Kodak"));
+        panel()->filmList()->setActionProperty(2, layer);
+        const QVariantMap written = panel()->writeBatchSettings();
+        QCOMPARE(written.value("version").toInt(), 2);
+        QCOMPARE(written.value("resize").toMap().value("axis").toString(), QStringLiteral("longer"));
+        QCOMPARE(written.value("resize").toMap().value("longer").toInt(), 1);
+        QCOMPARE(written.value("film").toList().size(), 6);
+
+        BatchWidget other;
+        other.controlFrame()->readBatchSettings(written);
+        BatchControlFrame* p = other.controlFrame();
+        QCOMPARE(p->marginBox(1)->value(), 4);
+        QVERIFY(p->sizeRadio(4)->isChecked());
+        QCOMPARE(p->lengthCombo(4)->currentText(), QStringLiteral("1"));
+        QCOMPARE(stepNames(p->filterList(0)), QStringList{"Sharpen"});
+        QCOMPARE(p->filmActions().size(), 1);
+        QCOMPARE(p->filmList()->actionProperty(2).text(), QStringLiteral("Kodak"));
+        QCOMPARE(p->writeBatchSettings(), written);
+    }
+
+    void versionOneFilesAreUpgraded()
+    {
+        QVariantMap old;
+        old["color"] = QStringList{"Sepia", "BlackAndWhite", "Negative"};
+        old["filter"] = QVariantMap{{"Decolor", 1}, {"Brighten", 5}, {"Sharpen", 2}};
+        old["film"] = QVariantList{QVariantMap{{"parameters", QVariantMap{{"mode", "LightLeak"}}}},
+                                   QVariantMap{{"parameters", QVariantMap{{"mode", "Film"}}}}};
+        const QVariantMap up = upgradeBatchSettings(old).toMap();
+        const QVariantMap color = up.value("color").toMap().value("Color").toMap();
+        QCOMPARE(color.value("colorFilter").toString(), QStringLiteral("BlackAndWhite"));
+        QCOMPARE(color.value("negative").toBool(), true);
+        QCOMPARE(color.value("saturation").toInt(), -7);
+        QCOMPARE(color.value("screen").toInt(), 100);
+        QCOMPARE(up.value("filter").toMap().value("Sharpen").toMap().value("amount").toInt(), 2);
+        QCOMPARE(up.value("light").toList().size(), 1);
+        QCOMPARE(up.value("film").toList().size(), 1);
+        // No "enabled" in the old filter map: the filter group comes back switched off.
+        BatchWidget page;
+        page.controlFrame()->readBatchSettings(old);
+        QVERIFY(!page.controlFrame()->filterSwitch(1)->isChecked());
+        QVERIFY(page.controlFrame()->filterSwitch(0)->isChecked());
+    }
+
+    void objectSlotsFollowTheLayer()
+    {
+        freshPage();
+        EditorObjectControlItem* layer = m_page->objectController();
+        BatchControlObjectListFrame* list = panel()->objectList();
+        auto* a = new EditorObjectShapeItem(QStringLiteral("rect-fill"));
+        auto* b = new EditorObjectShapeItem(QStringLiteral("rect-fill"));
+        layer->addObject(a);
+        layer->addObject(b);
+        list->addItem(1, a);
+        list->addItem(3, b);
+        QCOMPARE(list->indexOf(b), 3);
+        layer->selectItem(a, true);
+        layer->selectItem(b, false);
+        QCOMPARE(layer->selectedItems().size(), 2);
+        list->titleButton(1)->click();
+        QCOMPARE(layer->selectedItems(), QList<EditorObjectItem*>{a});
+        list->titleButton(1)->click();
+        QVERIFY(layer->selectedItems().isEmpty());
+
+        QSignalSpy changed(list, &BatchControlObjectListFrame::changed);
+        panel()->clearModified();
+        list->checkBox(3)->click();
+        QVERIFY(!b->isVisible());
+        QCOMPARE(changed.count(), 1);
+        QVERIFY(panel()->isModified());
+
+        // The settings keep the objects with their slots; reading them back refills the slots.
+        const QVariantList entries = list->objectList();
+        QCOMPARE(entries.size(), 2);
+        QCOMPARE(entries[0].toMap().value("index").toInt(), 1);
+        QCOMPARE(entries[1].toMap().value("index").toInt(), 3);
+        BatchWidget other;
+        other.controlFrame()->readBatchSettings(panel()->writeBatchSettings());
+        QVERIFY(other.controlFrame()->objectList()->item(1));
+        QVERIFY(other.controlFrame()->objectList()->item(3));
+        QVERIFY(!other.controlFrame()->objectList()->item(0));
+        QCOMPARE(other.objectController()->objectItems(false).size(), 2);
+
+        // Deleting an object from the layer empties its slot.
+        layer->removeObject(a);
+        QVERIFY(!list->item(1));
+        QVERIFY(!list->titleButton(1)->isEnabled());
+    }
+
+    // ---- settings file ----
+
+    void automaticFileIsWrittenOnlyWhenModified()
+    {
+        const QString path = appDataPath() + QStringLiteral("/batch.dmxbat");
+        QFile::remove(path);
+        {
+            BatchWidget page;
+            page.created();
+            QTRY_VERIFY(!page.isWaiting());
+            QTest::qWait(100);
+            page.aboutToClose();
+            QVERIFY(!QFile::exists(path));
+            page.controlFrame()->marginBox(3)->setValue(9);
+            QTRY_VERIFY(page.controlFrame()->isModified());
+            page.aboutToClose();
+            QVERIFY(QFile::exists(path));
+        }
+        BatchWidget restored;
+        QSignalSpy modalSpy(qApp, &QApplication::focusChanged);
+        restored.created();
+        QTRY_COMPARE(restored.controlFrame()->marginBox(3)->value(), 9);
+        QVERIFY(!restored.controlFrame()->isModified());
+        QFile::remove(path);
+    }
+
+    void unreadableChosenFilesChangeNothing_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("not a container") << 0;
+        QTest::newRow("no dmxbat.json") << 1;
+        QTest::newRow("entry of the wrong type") << 2;
+        QTest::newRow("group of the wrong type") << 3;
+    }
+
+    void unreadableChosenFilesChangeNothing()
+    {
+        QFETCH(int, kind);
+        const QString path = m_dir.filePath(QStringLiteral("bad%1.dmxbat").arg(kind));
+        if (kind == 0) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("PK no archive at all");
+        } else {
+            ProjectWriter writer;
+            if (kind == 1)
+                writer.addJson(QStringLiteral("other.json"), {{"version", 2}});
+            else if (kind == 2)
+                writer.addData(QStringLiteral("dmxbat.json"), QByteArray("[1, 2, 3]"));
+            else
+                writer.addJson(QStringLiteral("dmxbat.json"), {{"version", 2}, {"crop", QStringLiteral("wide")}});
+            QString error;
+            QVERIFY2(writer.writeFile(path, &error), qPrintable(error));
+        }
+        BatchWidget page;
+        page.controlFrame()->marginBox(0)->setValue(3);
+        QStringList texts;
+        auto answering = TestSupport::answerModals([&texts](QWidget* w) {
+            if (auto* box = qobject_cast<QMessageBox*>(w)) {
+                texts << box->text();
+                box->accept();
+            }
+            return true;
+        });
+        page.loadSettings(path);
+        QTRY_COMPARE(texts.size(), 1);
+        QVERIFY2(texts.first().startsWith(QStringLiteral("msg/failedtoload")), qPrintable(texts.first()));
+        QCOMPARE(page.controlFrame()->marginBox(0)->value(), 3);
+
+        // The same file as the automatic one is silent.
+        QFile::remove(page.settingsFilePath());
+        QVERIFY(QFile::copy(path, page.settingsFilePath()));
+        page.created();
+        QTRY_VERIFY(!page.isWaiting());
+        QTest::qWait(200);
+        QCOMPARE(texts.size(), 1);
+        QCOMPARE(page.controlFrame()->marginBox(0)->value(), 3);
+        QVERIFY(!page.controlFrame()->isModified());
+        QFile::remove(page.settingsFilePath());
+    }
+
+    // ---- page ----
+
+    void addingSelectsTheNewRowsAndLoadsTheFirst()
+    {
+        freshPage();
+        const QString a = writePhoto(m_dir.filePath("a.png"), QSize(20, 10), Qt::red, Qt::red);
+        const QString b = writePhoto(m_dir.filePath("b.png"), QSize(20, 10), Qt::blue, Qt::blue);
+        m_page->loadFiles({a, b});
+        const QModelIndexList rows = m_page->strip()->selectionModel()->selectedRows();
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(m_page->strip()->currentIndex().row(), 1);
+        QTRY_COMPARE(pipeline()->loadedPath(), a);
+        QVERIFY(waitIdle(m_page.get()));
+        // A photo already in the strip adds no row and leaves the selection alone.
+        m_page->loadFiles({a});
+        QCOMPARE(m_page->model()->rowCount(), 3);
+        QCOMPARE(m_page->strip()->selectionModel()->selectedRows().size(), 2);
+    }
+
+    void emptyStripShowsTheDropHintAndADroppedFolderAddsItsImages()
+    {
+        BatchWidget page;
+        QVERIFY(!page.controlFrame()->isEnabled());
+        page.resize(900, 600);
+        page.show();
+        QVERIFY(page.view()->dropHintLabel() && page.view()->dropHintLabel()->isVisible());
+        const QString folder = m_dir.filePath("dropped");
+        QDir().mkpath(folder);
+        writePhoto(folder + "/one.png", QSize(30, 20), Qt::red, Qt::red);
+        writePhoto(folder + "/two.jpg", QSize(30, 20), Qt::green, Qt::green, "JPEG");
+        QFile text(folder + "/notes.txt");
+        QVERIFY(text.open(QIODevice::WriteOnly));
+        text.write("no picture");
+        text.close();
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(folder)});
+        page.processMimeData(data);
+        QCOMPARE(page.model()->rowCount(), 2);
+        QVERIFY(page.controlFrame()->isEnabled());
+        QVERIFY(!page.view()->dropHintLabel()->isVisible());
+        QVERIFY(waitIdle(&page));
+    }
+
+    void compareShowsTheGeometryOutput()
+    {
+        freshPage();
+        panel()->sizeRadio(3)->click();
+        panel()->lengthCombo(3)->setEditText(QStringLiteral("50"));
+        setFilterControl(panel(), QStringLiteral("Color"), QStringLiteral("negative"), 1);
+        QSignalSpy geometry(panel(), &BatchControlFrame::geometryChanged);
+        QVERIFY(geometry.wait(2000));
+        QVERIFY(waitIdle(m_page.get()));
+        QTRY_COMPARE(m_page->resultImage().size(), QSize(40, 30));
+        QVERIFY(waitIdle(m_page.get()));
+        const QImage before = pipeline()->geometryImage();
+        QVERIFY(before != m_page->resultImage());
+        m_page->resize(800, 600);
+        m_page->show();
+        m_page->setCompareMode(true);
+        QCOMPARE(m_page->imageItem()->image(), before);
+        QVERIFY(m_page->beforeLabel()->isVisible());
+        QVERIFY(!m_page->objectController()->isVisible());
+        m_page->setCompareMode(false);
+        QCOMPARE(m_page->imageItem()->image(), m_page->resultImage());
+        QVERIFY(!m_page->beforeLabel()->isVisible());
+        QVERIFY(m_page->objectController()->isVisible());
+        // The size read-out names the photo and what it becomes.
+        QCOMPARE(m_page->bottomFrame()->sizeLabel()->text(), QStringLiteral("80 x 60 \u2192 40 x 30"));
+    }
+
+    void removingTheLastPhotoEmptiesThePage()
+    {
+        freshPage();
+        m_page->resize(800, 600);
+        m_page->show();
+        QVERIFY(panel()->isEnabled());
+        QVERIFY(m_page->bottomFrame()->sizeLabel()->isVisible());
+        m_page->model()->removeRows(0, 1);
+        QVERIFY(!panel()->isEnabled());
+        QVERIFY(!m_page->bottomFrame()->sizeLabel()->isVisible());
+        QVERIFY(m_page->view()->dropHintLabel()->isVisible());
+        QVERIFY(!m_page->bottomFrame()->saveButton()->isEnabled());
+        QVERIFY(m_page->bottomFrame()->openButton()->isEnabled());
+    }
+
+    void rejectedFilmPanelLeavesTheSlotEmpty()
+    {
+        freshPage();
+        QSignalSpy film(panel(), &BatchControlFrame::filmChanged);
+        panel()->filmList()->addButton(0)->click();
+        auto* filmPanel = m_page->window()->findChild<EditorFilmPanel*>();
+        QVERIFY(filmPanel);
+        filmPanel->reject();
+        QCoreApplication::processEvents();
+        QCOMPARE(film.count(), 0);
+        QVERIFY(panel()->filmActions().isEmpty());
+        QCOMPARE(panel()->filmList()->leftBox(0)->currentIndex(), 0);
+    }
+
+    void curveSwitchOpensTheEditorAndACancelUnchecksIt()
+    {
+        freshPage();
+        QSignalSpy curve(panel(), &BatchControlFrame::curveChanged);
+        panel()->curveCheckBox()->click();
+        QVERIFY(panel()->curvePanel());
+        QVERIFY(panel()->curvePanel()->property("_fromCheckBox").toBool());
+        panel()->curvePanel()->reject();
+        QCoreApplication::processEvents();
+        QVERIFY(!panel()->curveCheckBox()->isChecked());
+        QCOMPARE(curve.count(), 0);
+        QVERIFY(panel()->curveList().isEmpty());
+        // A stored curve comes back with its switch and runs as the curve stage.
+        QVariantMap map = panel()->writeBatchSettings();
+        map["curve"] = QVariantMap{{"enabled", true}, {"parameters", QVariantMap{{"amount", 100}}}};
+        panel()->readBatchSettings(map);
+        QVERIFY(panel()->curveCheckBox()->isChecked());
+        QCOMPARE(panel()->curveList().size(), 1);
+        emit panel()->curveChanged();
+        QVERIFY(waitIdle(m_page.get()));
+        QCOMPARE(pipeline()->lastStartStage(), int(BatchWidgetPrivate::CurveStage));
+        QCOMPARE(pipeline()->lastRunSteps(), QStringList{QStringLiteral("Curve")});
+    }
+
+    void moreMenuCarriesTheShareEntries()
+    {
+        BatchWidget page;
+        const QList<QAction*> actions = page.bottomFrame()->moreMenu()->actions();
+        const int open = actions.indexOf(page.bottomFrame()->openPhotosAction());
+        const int load = actions.indexOf(page.bottomFrame()->loadSettingsAction());
+        const int info = actions.indexOf(page.bottomFrame()->showInfoAction());
+        QVERIFY(open >= 0 && load >= 0 && info >= 0);
+        // Paste sits between "open photos" and "load settings"; preview and copy follow "show info".
+        QCOMPARE(load - open, 2);
+        QVERIFY(actions.size() >= info + 3);
+        // With an empty strip the share entries are off, paste stays on.
+        QVERIFY(!actions[info + 1]->isEnabled());
+        QVERIFY(actions[open + 1]->isEnabled());
+    }
+
+    void screenshot()
+    {
+        if (!TestSupport::hasXvfb())
+            QSKIP("xvfb-run is not installed");
+        const QString output = TestSupport::screenshotPath(QStringLiteral("batchtab.png"), m_dir.path());
+        QVERIFY(TestSupport::runUnderXvfb(QStringLiteral("1200x800x24"),
+                                          {QString::fromLatin1(ChildSwitch), output, m_dir.filePath("shot")}));
+        const QImage shot(output);
+        QVERIFY(!shot.isNull());
+        // The current photo fills the middle of the view at fit zoom.
+        const QString problem = TestSupport::checkCellShowsPicture(output);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        // The strip holds three cells: three runs of drawn pixels along its middle line.
+        QFile note(output + QStringLiteral(".strip"));
+        QVERIFY(note.open(QIODevice::ReadOnly));
+        const QStringList r = QString::fromLatin1(note.readAll()).split(QLatin1Char(' '));
+        QCOMPARE(r.size(), 4);
+        const QRect strip(r[0].toInt(), r[1].toInt(), r[2].toInt(), r[3].toInt());
+        const QColor background = shot.pixelColor(strip.right() - 2, strip.center().y());
+        int runs = 0;
+        bool inRun = false;
+        for (int x = strip.left(); x <= strip.right(); ++x) {
+            const QColor c = shot.pixelColor(x, strip.center().y());
+            const bool drawn = qAbs(c.red() - background.red()) + qAbs(c.green() - background.green())
+                                   + qAbs(c.blue() - background.blue()) > 60;
+            if (drawn && !inRun)
+                ++runs;
+            inRun = drawn;
+        }
+        QCOMPARE(runs, 3);
+    }
+};
+
+int main(int argc, char** argv)
+{
+    if (argc >= 4 && qstrcmp(argv[1], ChildSwitch) == 0) {
+        QApplication app(argc, argv);
+        return runChild(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    }
+    QApplication app(argc, argv);
+    TestBatchTab test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_batchtab.moc"

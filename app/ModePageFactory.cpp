@@ -3,6 +3,7 @@
 #include "ModePage.h"
 #include "intro/IntroWidget.h"
 #include "page/EditorWidget.h"
+#include "tools/collage/CollageWidget.h"
 #include "viewer/ViewerWidget.h"
 
 #include <QStringList>
@@ -32,6 +33,8 @@ CommWidget* create(const QString& tab, QWidget* parent)
             return new ViewerWidget(parent);
         if (tab == QLatin1String("editor"))
             return new EditorWidget(parent);
+        if (tab == QLatin1String("collage"))
+            return new CollageWidget(parent);
     }
     return new ModePage(tab, parent);
 }

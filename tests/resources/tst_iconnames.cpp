@@ -276,7 +276,8 @@ private:
         // Icons and theme images drawn by the scripts land in these build folders.
         static const char* const generated[] = {"generated-canvas", "generated-gradient", "generated-editormenu",
                                                 "generated-brush", "generated-modebars", "generated-collage",
-                                                "generated-objectpanels", "generated-textframe"};
+                                                "generated-collageicons", "generated-objectpanels",
+                                                "generated-textframe"};
         if (r.kind == "icon") {
             for (const char* suffix : {"_ico.png", "_nor.png"}) {
                 candidates << m_basic + "/" + r.name + suffix;

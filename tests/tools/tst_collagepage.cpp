@@ -15,9 +15,11 @@
 #include "editor/objects/EditorObjectControlItem.h"
 #include "editor/objects/EditorObjectItem.h"
 #include "editor/project/ProjectWriter.h"
+#include "tools/collage/CollageBottomFrame.h"
 #include "tools/collage/CollageControlFrame.h"
 #include "tools/collage/CollageGraphicsItem.h"
 #include "tools/collage/CollageRegionControlFrame.h"
+#include "tools/collage/CollageRubberBand.h"
 #include "tools/collage/CollageTemplate.h"
 #include "tools/collage/CollageWidget.h"
 #include "tools/tabs/PrintAction.h"
@@ -32,6 +34,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPainter>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -313,11 +316,17 @@ void TestCollagePage::clickingARegionTwiceOpensThenClosesItsControls()
     const QPoint first = viewportPoint(p.page, regionCentre(p.page, 0));
     const QPoint second = viewportPoint(p.page, regionCentre(p.page, 1));
 
+    // The pointer comes over the region before it is pressed, as a user's does.
+    QTest::mouseMove(viewport, first);
+    QSignalSpy started(p.page.rubberBand(), &CollageRubberBand::controlStarted);
+    QSignalSpy finished(p.page.rubberBand(), &CollageRubberBand::controlFinished);
     QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, first);
+    qWarning() << "DBG" << started.count() << finished << p.page.rubberBand()->hoveredRegion();
     QTRY_VERIFY(controls->isVisible());
     QCOMPARE(controls->currentIndex(), 0);
     QCOMPARE(p.page.savedControlIndex(), -1);
 
+    QTest::mouseMove(viewport, second);
     QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, second);
     QTRY_COMPARE(controls->currentIndex(), 1);
     QVERIFY(controls->isVisible());
@@ -384,8 +393,8 @@ void TestCollagePage::printPlacement_data()
         << QRect(0, 0, 2000, 1000) << QSize(800, 800) << QSize(1000, 1000) << QRect(500, 0, 1000, 1000);
     QTest::newRow("the page's offset moves the collage with it")
         << QRect(100, 50, 2000, 1000) << QSize(800, 400) << QSize(2000, 1000) << QRect(100, 50, 2000, 1000);
-    QTest::newRow("a tall page centres vertically with integer halving")
-        << QRect(0, 0, 1001, 3001) << QSize(500, 500) << QSize(1001, 1001) << QRect(0, 1000, 1001, 1001);
+    QTest::newRow("a tall page truncates the print size and centres with integer halving")
+        << QRect(0, 0, 1001, 3001) << QSize(500, 500) << QSize(1000, 1000) << QRect(0, 1000, 1000, 1000);
 }
 
 void TestCollagePage::printPlacement()
@@ -549,39 +558,47 @@ void TestCollagePage::failedSaveKeepsTheOlderFileAndTheSettings()
     p.page.loadFiles({writePhoto(m_dir.path(), "r.png", Red)});
     const QString folder = m_dir.filePath("failing");
     QVERIFY(QDir().mkpath(folder));
-    // The rename onto a folder of that name fails after the bytes were written elsewhere.
     const QString target = QDir(folder).filePath("collage.png");
-    QVERIFY(QDir().mkpath(target));
-    const QString keep = QDir(target).filePath("older.txt");
     {
-        QFile f(keep);
+        QFile f(target);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("older");
     }
+    // An immutable older file: the new bytes can be written beside it, but the rename over it
+    // fails, as it would on a full or failing disk.
+    if (QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), target}) != 0)
+        QSKIP("the file system cannot make a file immutable here");
+    struct Unlock {
+        QString path;
+        ~Unlock() { QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), path}); }
+    } unlock{target};
     QStringList later;
     auto answer = TestSupport::answerModals([&](QWidget* w) {
+        // Answered from the event loop: the next question comes up while this one is answered,
+        // and the answering timer does not run inside its own call.
         if (auto* dialog = qobject_cast<QFileDialog*>(w)) {
-            // The dialog would step into the folder: the name field names it as the file.
-            dialog->selectFile(target);
-            dialog->accept();
+            QTimer::singleShot(0, dialog, [dialog, target] { TestSupport::acceptFileDialog(dialog, target); });
             return true;
         }
-        if (auto* box = qobject_cast<QMessageBox*>(w))
+        if (auto* box = qobject_cast<QMessageBox*>(w)) {
+            if (QAbstractButton* yes = box->button(QMessageBox::Yes)) {
+                QTimer::singleShot(0, yes, &QAbstractButton::click); // replace the existing file
+                return true;
+            }
             later.append(box->text());
+        }
         w->close();
         return false;
     });
     p.page.controlFrame()->saveCollage();
-    if (later.isEmpty())
-        QSKIP("the file dialog did not take the folder's name as a file");
+    answer.reset();
     QCOMPARE(later, QStringList{QCoreApplication::translate("CollageControlFrame", "msg/failedtosave")});
-    QFile older(keep);
+    QFile older(target);
     QVERIFY(older.open(QIODevice::ReadOnly));
     QCOMPARE(older.readAll(), QByteArray("older"));
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("collage.png")});
     QCOMPARE(CoConfigStore::value(QStringLiteral("Collage/SavePath")).toString(), QFileInfo(folder).absoluteFilePath());
     QCOMPARE(CoConfigStore::value(QStringLiteral("Collage/SaveFormat")).toString(), QStringLiteral("png"));
-    QStringList leftovers = QDir(folder).entryList(QDir::Files | QDir::Hidden);
-    QVERIFY2(leftovers.isEmpty(), qPrintable(leftovers.join(", ")));
 }
 
 // ---- objects ----

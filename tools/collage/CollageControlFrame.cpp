@@ -12,6 +12,7 @@
 #include "common/widgets/IconTools.h"
 #include "editor/objectpanels/EditorObjectPropertyDialog.h"
 #include "editor/objects/EditorObjectControlItem.h"
+#include "editor/objects/EditorObjectItem.h"
 #include "image/Exif.h"
 #include "image/Image.h"
 #include "image/ImageFormat.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/widgets/CoPopup.h"
+
 #include <QFrame>
 #include <QImage>
 #include <QList>
@@ -7,7 +9,6 @@
 #include <QVariantMap>
 
 class CoIconButton;
-class CoPopup;
 class CoScrollArea;
 class CollagePropFrame;
 class CollageTemplateListFrame;

@@ -8,6 +8,7 @@
 #include "common/widgets/CoToastHolder.h"
 #include "common/widgets/ZoomNavigation.h"
 #include "editor/objects/EditorObjectControlItem.h"
+#include "editor/objects/EditorObjectItem.h"
 #include "editor/project/ProjectReader.h"
 #include "editor/project/ProjectWriter.h"
 #include "editor/shell/panels/EditorPanel.h"

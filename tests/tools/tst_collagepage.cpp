@@ -313,15 +313,17 @@ void TestCollagePage::clickingARegionTwiceOpensThenClosesItsControls()
     p.page.loadFiles({writePhoto(m_dir.path(), "r.png", Red), writePhoto(m_dir.path(), "g.png", Green)});
     CollageRegionControlFrame* controls = p.page.regionControlFrame();
     QWidget* viewport = p.page.graphicsView()->viewport();
-    const QPoint first = viewportPoint(p.page, regionCentre(p.page, 0));
-    const QPoint second = viewportPoint(p.page, regionCentre(p.page, 1));
+    // Off the centre, where the swap handle sits.
+    const QPoint first = viewportPoint(p.page, regionCentre(p.page, 0) + QPointF(-30, -30));
+    const QPoint second = viewportPoint(p.page, regionCentre(p.page, 1) + QPointF(-30, -30));
 
     // The pointer comes over the region before it is pressed, as a user's does.
     QTest::mouseMove(viewport, first);
     QSignalSpy started(p.page.rubberBand(), &CollageRubberBand::controlStarted);
     QSignalSpy finished(p.page.rubberBand(), &CollageRubberBand::controlFinished);
     QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, first);
-    qWarning() << "DBG" << started.count() << finished << p.page.rubberBand()->hoveredRegion();
+    QCOMPARE(started.count(), 1);
+    QCOMPARE(finished.count(), 1);
     QTRY_VERIFY(controls->isVisible());
     QCOMPARE(controls->currentIndex(), 0);
     QCOMPARE(p.page.savedControlIndex(), -1);

@@ -3,11 +3,13 @@
 #include "CollageTestSupport.h"
 #include "TestSupport.h"
 
+#include "common/shell/AppLog.h"
 #include "common/shell/CoConfigStore.h"
 #include "common/shell/Resources.h"
 #include "common/graphics/GraphicsView.h"
 #include "common/widgets/CoIconButton.h"
 #include "common/widgets/CoPopup.h"
+#include "common/widgets/CoScrollArea.h"
 #include "common/widgets/CoToastHolder.h"
 #include "common/widgets/CoToastWidget.h"
 #include "common/widgets/ZoomNavigation.h"
@@ -21,10 +23,15 @@
 #include "tools/collage/CollageRegionControlFrame.h"
 #include "tools/collage/CollageRubberBand.h"
 #include "tools/collage/CollageTemplate.h"
+#include "tools/collage/CollageTemplateListFrame.h"
 #include "tools/collage/CollageWidget.h"
 #include "tools/tabs/PrintAction.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QButtonGroup>
+#include <QPropertyAnimation>
+#include <QScrollBar>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
@@ -164,6 +171,8 @@ private slots:
     void saveRoundTrip();
     void failedSaveKeepsTheOlderFileAndTheSettings();
 
+    void indexButtonsFollowTheTemplateGroups();
+    void pressOnATemplateCellLaysItKeepingPhotos();
     void insertMenuOffersTheFiveEntries();
     void clipboardEntryFollowsTheClipboard();
     void clipboardImageBecomesAnImageObject();
@@ -180,7 +189,7 @@ void TestCollagePage::initTestCase()
 {
     QStandardPaths::setTestModeEnabled(true);
     QVERIFY(m_dir.isValid());
-    registerResourceBundle(TestSupport::buildDir() + "/bin/resources/resource.rsc");
+    QVERIFY2(registerResourceBundle(TestSupport::buildDir() + "/bin/resources/resource.rsc"), qPrintable(logText()));
 }
 
 void TestCollagePage::init()
@@ -601,6 +610,59 @@ void TestCollagePage::failedSaveKeepsTheOlderFileAndTheSettings()
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("collage.png")});
     QCOMPARE(CoConfigStore::value(QStringLiteral("Collage/SavePath")).toString(), QFileInfo(folder).absoluteFilePath());
     QCOMPARE(CoConfigStore::value(QStringLiteral("Collage/SaveFormat")).toString(), QStringLiteral("png"));
+}
+
+// ---- template list ----
+
+void TestCollagePage::indexButtonsFollowTheTemplateGroups()
+{
+    CollageWidget page;
+    page.resize(1000, 700);
+    page.show();
+    page.created();
+    CollageControlFrame* frame = page.controlFrame();
+    if (frame->listFrame()->items().isEmpty())
+        QSKIP("the collage templates are not in the resource bundle");
+    const QList<QAbstractButton*> buttons = frame->indexButtons()->buttons();
+    QCOMPARE(buttons.size(), 9);
+    QCOMPARE(qobject_cast<CoIconButton*>(buttons.first())->iconName(), QStringLiteral("collage_02"));
+    QCOMPARE(qobject_cast<CoIconButton*>(buttons.last())->iconName(), QStringLiteral("collage_00"));
+    QCOMPARE(buttons.last()->property("_group").toInt(), 10);
+    // The list starts with its first template laid on the canvas and the first group checked.
+    QCOMPARE(page.item()->collageTemplate()->name(), frame->listFrame()->items().first()->collageTemplate->name());
+    QCOMPARE(frame->indexButtons()->checkedButton()->property("_group").toInt(), 2);
+
+    // Scrolling by hand to the five-photo group checks its button without an animation.
+    QScrollBar* bar = frame->scrollArea()->verticalScrollBar();
+    const int top = frame->listFrame()->groupTop(QStringLiteral("5"));
+    QTRY_VERIFY(bar->maximum() >= top);
+    bar->setValue(top);
+    QCOMPARE(frame->indexButtons()->checkedButton()->property("_group").toInt(), 5);
+    QCOMPARE(frame->scrollAnimation()->state(), QAbstractAnimation::Stopped);
+
+    // A click on button 3 scrolls there.
+    frame->indexButtons()->buttons().at(1)->click();
+    QCOMPARE(frame->scrollAnimation()->state(), QAbstractAnimation::Running);
+    QTRY_COMPARE(bar->value(), qMin(bar->maximum(), frame->listFrame()->groupTop(QStringLiteral("3"))));
+    QCOMPARE(frame->indexButtons()->checkedButton()->property("_group").toInt(), 3);
+}
+
+void TestCollagePage::pressOnATemplateCellLaysItKeepingPhotos()
+{
+    CollageWidget page;
+    page.resize(1000, 700);
+    page.show();
+    page.created();
+    CollageTemplateListFrame* list = page.controlFrame()->listFrame();
+    if (list->items().size() < 2)
+        QSKIP("the collage templates are not in the resource bundle");
+    page.loadFiles({writePhoto(m_dir.path(), "r.png", Red)});
+    QVERIFY(near(regionPhoto(page, 0), Red));
+    const CollageTemplateListItem* second = list->items().at(1);
+    QTest::mouseClick(list, Qt::LeftButton, Qt::NoModifier, second->cellRect.center());
+    QCOMPARE(list->currentIndex(), 1);
+    QCOMPARE(page.item()->collageTemplate()->name(), second->collageTemplate->name());
+    QVERIFY(near(regionPhoto(page, 0), Red));
 }
 
 // ---- objects ----

@@ -284,9 +284,11 @@ EditorObjectPropertyDialog* CollageControlFrame::objectDialog()
         return m_objectDialog;
     m_objectDialog = new EditorObjectPropertyDialog(m_objectLayer, QStringLiteral("Collage"), m_page,
                                                     m_page ? m_page->window() : window());
+    // Basic figures in the shape picker; no metadata tags (a collage has no photo file) and no
+    // merging into a photo.
     m_objectDialog->setBasicFiguresInPicker(true);
     m_objectDialog->setTextTagsEnabled(false);
-    m_objectDialog->setAnchoringEnabled(false);
+    m_objectDialog->setMergeCommandsEnabled(false);
     m_objectDialog->hide();
     return m_objectDialog;
 }

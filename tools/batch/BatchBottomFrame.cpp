@@ -3,6 +3,7 @@
 #include "browser/viewer/ClipboardServices.h"
 #include "browser/viewer/ShareHelper.h"
 #include "common/graphics/GraphicsView.h"
+#include "common/platform/ShareService.h"
 #include "common/shell/CoConfigStore.h"
 #include "common/shell/WritableLocations.h"
 #include "common/sorting/ShortcutText.h"
@@ -45,6 +46,9 @@ BatchBottomFrame::BatchBottomFrame(BatchWidget* page, const QList<QWidget*>& ext
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
+    // The bar never widens its page: a narrow bar hides parts instead (resizeEvent).
+    layout->setSizeConstraint(QLayout::SetNoConstraint);
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
 
     m_backgroundButton = new BackgroundPatternButton(this);
     layout->addWidget(m_backgroundButton);
@@ -143,7 +147,29 @@ BatchBottomFrame::~BatchBottomFrame() = default;
 
 void BatchBottomFrame::setView(GraphicsView* view)
 {
+    m_view = view;
     m_backgroundButton->setTarget(view);
+    if (m_shareHelper)
+        m_shareHelper->setTarget(view);
+}
+
+void BatchBottomFrame::setShareAction(ShareAction* share)
+{
+    if (!share || m_shareHelper)
+        return;
+    m_shareHelper = new ShareHelper(share, this);
+    m_shareHelper->setTarget(m_view);
+    m_shareHelper->setPageWidget(this);
+    // Paste sits under open photos; the others close the menu.
+    QMenu scratch;
+    m_shareHelper->addOpenFromClipboardAction(&scratch, nullptr);
+    if (QAction* paste = m_shareHelper->pasteAction())
+        m_moreMenu->insertAction(m_loadSettingsAction, paste);
+    m_shareHelper->addFullScreenPreviewAction(m_moreMenu, nullptr);
+    m_shareHelper->addCopyAction(m_moreMenu, nullptr);
+    // No system share sheet here: the entry is left out.
+    if (isShareAvailable())
+        m_shareHelper->addShareAction(m_moreMenu);
 }
 
 void BatchBottomFrame::setControlsEnabled(bool enabled)
@@ -235,6 +261,11 @@ void BatchBottomFrame::updateZoomLimits(GraphicsView* view)
 void BatchBottomFrame::setZoom(double zoom)
 {
     ToolTabZoom::setZoom(m_zoomSlider, zoom);
+}
+
+void BatchBottomFrame::updateViewZoom(GraphicsView* view)
+{
+    ToolTabZoom::updateViewZoom(m_zoomSlider, view);
 }
 
 void BatchBottomFrame::triggerMoreMenu(QPoint globalPos)

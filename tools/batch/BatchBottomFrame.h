@@ -14,6 +14,7 @@ class GraphicsView;
 class QAction;
 class QLabel;
 class QMenu;
+class ShareAction;
 class ShareHelper;
 class ZoomSlider;
 
@@ -28,6 +29,8 @@ public:
 
     // The page's canvas: the background switch acts on it.
     void setView(GraphicsView* view);
+    // The page's share interface: adds the paste, preview, copy and share entries to the menu.
+    void setShareAction(ShareAction* share);
 
     void setControlsEnabled(bool enabled);
     void hideSizeLabel();
@@ -41,6 +44,7 @@ public:
     bool isViewAtFitZoom(GraphicsView* view) const;
     void updateZoomLimits(GraphicsView* view);
     void setZoom(double zoom);
+    void updateViewZoom(GraphicsView* view);
 
     BatchWidget* page() const { return m_page; }
     BackgroundPatternButton* backgroundButton() const { return m_backgroundButton; }
@@ -111,4 +115,5 @@ private:
     QAction* m_saveSettingsAction = nullptr;
     QAction* m_showInfoAction = nullptr;
     ShareHelper* m_shareHelper = nullptr;
+    GraphicsView* m_view = nullptr;
 };

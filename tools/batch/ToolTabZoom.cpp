@@ -67,4 +67,14 @@ void setZoom(ZoomSlider* slider, double zoom)
     slider->setValue(zoom);
 }
 
+void updateViewZoom(ZoomSlider* slider, GraphicsView* view)
+{
+    if (!slider || !view)
+        return;
+    const bool fitted = isViewAtFitZoom(slider, view);
+    updateZoomLimits(slider, view);
+    view->setZoomRange(slider->minimumZoom(), slider->maximumZoom());
+    view->setZoom(fitted ? slider->fitZoom() : slider->sliderZoom());
+}
+
 } // namespace ToolTabZoom

@@ -21,5 +21,8 @@ void updateZoomLimits(ZoomSlider* slider, GraphicsView* view);
 void updateZoomLimits(ZoomSlider* slider, const QSize& viewSize, double devicePixelRatio, const QSize& sceneSize);
 // Moves the slider with its signals blocked; the same value changes nothing.
 void setZoom(ZoomSlider* slider, double zoom);
+// The pages' pattern after a change of view or content size: a fitted view stays fitted, any
+// other keeps the slider's zoom, within the new limits.
+void updateViewZoom(ZoomSlider* slider, GraphicsView* view);
 
 } // namespace ToolTabZoom

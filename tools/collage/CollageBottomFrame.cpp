@@ -45,6 +45,9 @@ CollageBottomFrame::CollageBottomFrame(CollageWidget* page, GraphicsView* view, 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
+    // The bar never widens its page: a narrow bar hides parts instead (resizeEvent).
+    layout->setSizeConstraint(QLayout::SetNoConstraint);
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
 
     m_patternButton = new BackgroundPatternButton(this);
     m_patternButton->setTarget(view);
@@ -169,6 +172,11 @@ void CollageBottomFrame::updateZoomLimits(GraphicsView* view)
 void CollageBottomFrame::setZoom(double zoom)
 {
     ToolTabZoom::setZoom(m_zoomSlider, zoom);
+}
+
+void CollageBottomFrame::updateViewZoom(GraphicsView* view)
+{
+    ToolTabZoom::updateViewZoom(m_zoomSlider, view);
 }
 
 void CollageBottomFrame::triggerMoreMenu(QPoint globalPos)

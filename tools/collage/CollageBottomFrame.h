@@ -33,6 +33,7 @@ public:
     bool isViewAtFitZoom(GraphicsView* view) const;
     void updateZoomLimits(GraphicsView* view);
     void setZoom(double zoom);
+    void updateViewZoom(GraphicsView* view);
 
     CollageWidget* page() const { return m_page; }
     BackgroundPatternButton* patternButton() const { return m_patternButton; }

@@ -215,15 +215,18 @@ void CollagePropFrame::showSizePopup()
     }
     connect(ok, &QAbstractButton::clicked, this, &CollagePropFrame::onSizeAccepted);
     connect(cancel, &QAbstractButton::clicked, popup, &CoPopup::reject);
+    connect(popup, &CoPopup::accepted, this, &CollagePropFrame::onSizeAccepted);
     popup->show();
 }
 
 void CollagePropFrame::onSizeAccepted()
 {
-    auto* widget = qobject_cast<QWidget*>(sender());
-    if (widget) {
-        if (auto* popup = qobject_cast<CoPopup*>(widget->window()))
+    // The popup the sender sits in (a popup may be a child of the page's window).
+    for (auto* widget = qobject_cast<QWidget*>(sender()); widget; widget = widget->parentWidget()) {
+        if (auto* popup = qobject_cast<CoPopup*>(widget)) {
             popup->close();
+            break;
+        }
     }
     auto* sizeWidget = sender() ? qobject_cast<ImageSizeWidget*>(sender()->property("_imageSizeWidget").value<QObject*>())
                                 : nullptr;

@@ -102,7 +102,10 @@ CollageRubberBand::CollageRubberBand(CollageGraphicsItem* item, GraphicsView* vi
     , m_hoverHandle(graphicsHandlePixmap(kSmallHandle))
     , m_redHandle(graphicsHandlePixmap(kSmallRedHandle))
 {
+    // Events reach the band through the object layer's handler, never as an item of the scene.
+    setAcceptedMouseButtons(Qt::NoButton);
     m_swapHandle = new CollageRubberBand_SwapHandleItem(this);
+    m_swapHandle->setAcceptedMouseButtons(Qt::NoButton);
     m_swapHandle->hide();
 }
 
@@ -286,8 +289,6 @@ void CollageRubberBand::handleMove(const QPoint& pos)
         // The photo follows the pointer at once, without the drag threshold.
         m_item->panRegionPhoto(m_hoveredRegion, -(pos.x() - m_lastPoint.x()), -(pos.y() - m_lastPoint.y()));
         m_lastPoint = pos;
-        if (m_hoveredRegion >= 0)
-            setHoveredRegion(m_hoveredRegion);
     }
 }
 

@@ -1,6 +1,9 @@
 // A 3 x 3 collage of nine 24-megapixel JPEGs at 6000 x 6000, decode and JPEG encode included,
 // beside ImageMagick's montage (-tile 3x3 -geometry 2000x2000+0+0) on the same files writing
-// the same kind of file. ImageMagick gets as many threads as our band workers.
+// the same kind of file. Both sides run on one thread: the collage decodes, paints and encodes
+// on the calling thread. Debian's ImageMagick policy (256 MiB memory, 1 GiB disk) cannot hold
+// nine full 24-megapixel pictures, so montage gets the usual jpeg:size hint and decodes at a
+// reduced DCT scale, which only favours it.
 #include "BenchSupport.h"
 
 #include "common/shell/CoConfigStore.h"
@@ -65,10 +68,11 @@ void collagePeer()
     // A plain process with an argument list: no shell between us and the tool.
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("MAGICK_THREAD_LIMIT"), QString::number(BenchSupport::threads()));
+    env.insert(QStringLiteral("MAGICK_THREAD_LIMIT"), QStringLiteral("1"));
     p.setProcessEnvironment(env);
-    QStringList arguments = {QStringLiteral("-tile"), QStringLiteral("3x3"), QStringLiteral("-geometry"),
-                             QStringLiteral("2000x2000+0+0")};
+    QStringList arguments = {QStringLiteral("-define"), QStringLiteral("jpeg:size=2000x2000"),
+                             QStringLiteral("-tile"),   QStringLiteral("3x3"),
+                             QStringLiteral("-geometry"), QStringLiteral("2000x2000+0+0")};
     arguments += g_photos;
     arguments += {QStringLiteral("-quality"), QStringLiteral("90"), g_dir + "/peer.jpg"};
     p.start(g_montage, arguments);
@@ -125,9 +129,8 @@ int main(int argc, char** argv)
     g_montage = QFile::exists("/usr/bin/montage-im6.q16") ? QStringLiteral("/usr/bin/montage-im6.q16")
                                                            : QStringLiteral("/usr/bin/montage");
 
-    std::printf("nine 6000 x 4000 JPEGs into a 6000 x 6000 3 x 3 collage written as JPEG 90; %d threads for "
-                "ImageMagick (MAGICK_THREAD_LIMIT)\n",
-                BenchSupport::threads());
+    std::printf("nine 6000 x 4000 JPEGs into a 6000 x 6000 3 x 3 collage written as JPEG 90; one thread on "
+                "each side (MAGICK_THREAD_LIMIT=1)\n");
     if (QFile::exists(g_montage))
         benchmark::RegisterBenchmark("collage_render", compareCollage)->Iterations(1)->UseManualTime()->Unit(
             benchmark::kMillisecond);

@@ -41,6 +41,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPainter>
+#include <QPrinter>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -163,6 +164,7 @@ private slots:
     void printPlacement();
     void printPaintsTheCollageIntoThePage();
     void noPrinterIsReported();
+    void printRunPaintsOnItsThreadAndFinishes();
 
     void shareImageIsTheOpenRegionElseTheCollage();
 
@@ -466,6 +468,28 @@ void TestCollagePage::noPrinterIsReported()
     QVERIFY(p.page.printImage().isNull());
 }
 
+void TestCollagePage::printRunPaintsOnItsThreadAndFinishes()
+{
+    Page p(m_dir.path(), 2);
+    p.page.loadFiles({writePhoto(m_dir.path(), "r.png", Red), writePhoto(m_dir.path(), "b.png", Blue)});
+    // A PDF printer stands for the chosen one: the same run, written to a file.
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setResolution(72);
+    const QString pdf = m_dir.filePath("collage.pdf");
+    QFile::remove(pdf);
+    printer.setOutputFileName(pdf);
+    QVERIFY(PrintAction::printPages(&p.page, &printer, &p.page));
+    QVERIFY(p.page.printImage().isNull());
+    QFile file(pdf);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    QVERIFY(bytes.startsWith("%PDF"));
+    // One page holding one picture.
+    QVERIFY(bytes.contains("/Count 1"));
+    QVERIFY(bytes.contains("/Subtype /Image"));
+}
+
 // ---- sharing ----
 
 void TestCollagePage::shareImageIsTheOpenRegionElseTheCollage()
@@ -540,6 +564,13 @@ void TestCollagePage::saveRoundTrip()
     p.page.item()->setBackground(CoBrush(QColor(Yellow), QString(), 255));
     p.page.loadFiles({writePhoto(m_dir.path(), "r.png", Red), writePhoto(m_dir.path(), "b.png", Blue)});
     QVERIFY(!regionPhoto(p.page, 2).isValid());
+    // An object over the lower right corner of the empty third region.
+    QImage sticker(20, 20, QImage::Format_RGB32);
+    sticker.fill(Green);
+    EditorObjectItem* object = p.page.controlFrame()->objectDialog()->addImageObjectFromImage(sticker);
+    QVERIFY(object);
+    const QPointF spot = p.page.item()->sceneBoundingRect().topLeft() + QPointF(270, 80);
+    object->setPos(object->pos() + spot - object->mapToScene(object->rect().center()));
     const QString folder = m_dir.filePath("saved");
     QVERIFY(QDir().mkpath(folder));
     const QString target = QDir(folder).filePath("collage.png");
@@ -559,6 +590,7 @@ void TestCollagePage::saveRoundTrip()
     QVERIFY(near(saved.pixelColor(150, 50), Blue));
     QVERIFY(near(saved.pixelColor(100, 50), Yellow));
     QVERIFY(near(saved.pixelColor(250, 50), Yellow));
+    QVERIFY(near(saved.pixelColor(270, 80), Green));
     QCOMPARE(CoConfigStore::value(QStringLiteral("Collage/SavePath")).toString(), QFileInfo(folder).absoluteFilePath());
     QCOMPARE(CoConfigStore::value(QStringLiteral("Collage/SaveFormat")).toString(), QStringLiteral("png"));
 }

@@ -155,6 +155,9 @@ private slots:
     void dropsWithNothingUsableChangeNothing();
     void loneProjectFileGoesTheProjectWay();
     void projectFileBesidePhotoGoesThePhotoWay();
+    void unusableProjectShowsFailedToLoad_data();
+    void unusableProjectShowsFailedToLoad();
+    void escapeClosesTheRegionControls();
     void clickingARegionTwiceOpensThenClosesItsControls();
     void navigatorShowsOnlyWhenSceneIsNotAllVisible();
     void navigatorNeverShowsObjects();
@@ -314,6 +317,54 @@ void TestCollagePage::projectFileBesidePhotoGoesThePhotoWay()
     QVERIFY(near(regionPhoto(p.page, 0), Red));
     QCoreApplication::processEvents();
     QVERIFY(!boxShown);
+}
+
+void TestCollagePage::unusableProjectShowsFailedToLoad_data()
+{
+    QTest::addColumn<bool>("withEntry");
+    QTest::newRow("a container without dmxcol.json") << false;
+    QTest::newRow("a dmxcol.json whose template the collage cannot take") << true;
+}
+
+void TestCollagePage::unusableProjectShowsFailedToLoad()
+{
+    QFETCH(bool, withEntry);
+    Page p(m_dir.path(), 2);
+    p.page.loadFiles({writePhoto(m_dir.path(), "r.png", Red)});
+    const QString project = m_dir.filePath(QStringLiteral("unusable%1.dmxcol").arg(withEntry));
+    {
+        ProjectWriter writer;
+        if (withEntry)
+            writer.addJson(QStringLiteral("dmxcol.json"), {{QStringLiteral("template"), QVariantMap{{"nodes", 3}}}});
+        else
+            writer.addJson(QStringLiteral("other.json"), {{QStringLiteral("x"), 1}});
+        QString error;
+        QVERIFY2(writer.writeFile(project, &error), qPrintable(error));
+    }
+    QString text;
+    auto answer = TestSupport::answerModals([&](QWidget* w) {
+        if (auto* box = qobject_cast<QMessageBox*>(w))
+            text = box->text();
+        w->close();
+        return false;
+    });
+    std::unique_ptr<QMimeData> mime(urlData({project}));
+    p.page.processMimeData(*mime, QString());
+    // The read itself went well: the text is exactly the message, with nothing after it.
+    QTRY_COMPARE_WITH_TIMEOUT(text, QCoreApplication::translate("CollageWidget", "msg/failedtoload"), 10000);
+    QCOMPARE(p.page.item()->collageTemplate()->regions().size(), 2);
+    QVERIFY(near(regionPhoto(p.page, 0), Red));
+}
+
+void TestCollagePage::escapeClosesTheRegionControls()
+{
+    Page p(m_dir.path(), 2);
+    p.page.loadFiles({writePhoto(m_dir.path(), "r.png", Red)});
+    p.page.regionControlFrame()->showControl(0);
+    QVERIFY(p.page.regionControlFrame()->isVisible());
+    p.page.graphicsView()->setFocus();
+    QTest::keyClick(p.page.graphicsView()->viewport(), Qt::Key_Escape);
+    QTRY_VERIFY(!p.page.regionControlFrame()->isVisible());
 }
 
 // ---- region controls and navigator ----

@@ -432,14 +432,17 @@ void TestCollagePage::fitZoomIsKeptOnResizeElseTheZoom()
     Page p(m_dir.path());
     GraphicsView* view = p.page.graphicsView();
     const double fitted = view->zoom();
+    QCOMPARE(fitted, p.page.bottomFrame()->fitZoom());
+    // At fit zoom a smaller window refits.
     p.page.resize(600, 500);
     QTRY_VERIFY(view->zoom() < fitted);
-    const double refitted = view->zoom();
-    view->setZoom(refitted * 2);
+    QCOMPARE(view->zoom(), p.page.bottomFrame()->fitZoom());
+    // Zoomed in, a larger window recomputes the limits and keeps the zoom.
+    const double fitBefore = p.page.bottomFrame()->fitZoom();
+    view->setZoom(fitBefore * 2);
     const double zoomed = view->zoom();
     p.page.resize(900, 650);
-    QTest::qWait(0);
-    QTRY_COMPARE(view->viewport()->width() > 0, true);
+    QTRY_VERIFY(p.page.bottomFrame()->fitZoom() > fitBefore);
     QCOMPARE(view->zoom(), zoomed);
 }
 
@@ -903,7 +906,8 @@ int runChild(const QString& output)
     p.page.move(0, 0);
     if (!QTest::qWaitForWindowExposed(&p.page))
         return 3;
-    p.page.loadFiles({writePhoto(dir.path(), "r.png", Red, {400, 300}), writePhoto(dir.path(), "g.png", Green, {400, 300}),
+    p.page.loadFiles({writePhoto(dir.path(), "r.png", Red, {400, 300}),
+                      writePhoto(dir.path(), "g.png", Green, {400, 300}),
                       writePhoto(dir.path(), "b.png", Blue, {400, 300})});
     if (!near(regionPhoto(p.page, 2), Blue))
         return 4;

@@ -228,7 +228,8 @@ void CollageWidget::chooseProject()
 {
     const QString key = QStringLiteral("Collage/ProjectPath");
     const QString folder = CoConfigStore::value(key, picturesPath()).toString();
-    const QString path = QFileDialog::getOpenFileName(this, QString(), folder, QStringLiteral("Collage Project (*.dmxcol)"));
+    const QString path =
+        QFileDialog::getOpenFileName(this, QString(), folder, QStringLiteral("Collage Project (*.dmxcol)"));
     if (path.isEmpty())
         return;
     CoConfigStore::setValue(key, QFileInfo(path).absolutePath());
@@ -585,8 +586,8 @@ void CollageWidget::preparePrint(int resolution, const QRect& pageRect)
                              pageRect.top() + (pageRect.height() - ih * o) * 0.5, iw * o, ih * o)
                           .toRect();
     } else {
-        m_printRect = QRect(pageRect.left() + (pageRect.width() - iw) / 2, pageRect.top() + (pageRect.height() - ih) / 2,
-                            iw, ih);
+        m_printRect = QRect(pageRect.left() + (pageRect.width() - iw) / 2,
+                            pageRect.top() + (pageRect.height() - ih) / 2, iw, ih);
     }
 }
 

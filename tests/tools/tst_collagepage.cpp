@@ -162,6 +162,7 @@ private slots:
     void navigatorShowsOnlyWhenSceneIsNotAllVisible();
     void navigatorNeverShowsObjects();
     void fitZoomIsKeptOnResizeElseTheZoom();
+    void canvasSizeChangeRefitsAFittedView();
 
     void printPlacement_data();
     void printPlacement();
@@ -443,6 +444,23 @@ void TestCollagePage::fitZoomIsKeptOnResizeElseTheZoom()
     const double zoomed = view->zoom();
     p.page.resize(900, 650);
     QTRY_VERIFY(p.page.bottomFrame()->fitZoom() > fitBefore);
+    QCOMPARE(view->zoom(), zoomed);
+}
+
+void TestCollagePage::canvasSizeChangeRefitsAFittedView()
+{
+    Page p(m_dir.path());
+    GraphicsView* view = p.page.graphicsView();
+    const double fitted = view->zoom();
+    p.page.item()->setCanvasSize(QSize(1000, 200));
+    QCOMPARE(view->zoom(), p.page.bottomFrame()->fitZoom());
+    QVERIFY(view->zoom() < fitted);
+    QCOMPARE(view->sceneRect(), p.page.item()->boundingRect().adjusted(-20, -20, 20, 20));
+    QCOMPARE(p.page.objectLayer()->imageRect(), p.page.item()->boundingRect());
+    // Zoomed in, a new size keeps the zoom.
+    view->setZoom(view->zoom() * 3);
+    const double zoomed = view->zoom();
+    p.page.item()->setCanvasSize(QSize(800, 200));
     QCOMPARE(view->zoom(), zoomed);
 }
 

@@ -4,6 +4,7 @@
 #include "intro/IntroWidget.h"
 #include "page/EditorWidget.h"
 #include "tools/batch/BatchWidget.h"
+#include "tools/collage/CollageWidget.h"
 #include "viewer/ViewerWidget.h"
 
 #include <QStringList>
@@ -35,6 +36,8 @@ CommWidget* create(const QString& tab, QWidget* parent)
             return new EditorWidget(parent);
         if (tab == QLatin1String("batch"))
             return new BatchWidget(parent);
+        if (tab == QLatin1String("collage"))
+            return new CollageWidget(parent);
     }
     return new ModePage(tab, parent);
 }

@@ -37,6 +37,7 @@ fuzzMaxLen() {
     userset_store) echo 65536 ;;
     object_map) echo 65536 ;;
     object_list) echo 65536 ;;
+    object_paste) echo 65536 ;;
     svg_shape) echo 65536 ;;
     vector_shape) echo 65536 ;;
     image_vector) echo 65536 ;;

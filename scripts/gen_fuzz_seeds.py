@@ -682,6 +682,13 @@ def main():
     text_object = dict(object_map, objectType=typed("string", "text"))
     put("object_list", "mixed", b"\x49" + json.dumps({"object": typed("list", [lens, far, text_object] + kept)}).encode())
     put("object_list", "scaled", b"\x2d" + json.dumps({"object": typed("list", [lens, text_object])}).encode())
+    # Pasted object lists: the stream container with "dmxobject.json"; a selector byte first.
+    def paste_entry(version, objects):
+        return project_stream({"dmxobject.json": json.dumps({"version": typed("int", version),
+                                                             "objectList": typed("list", objects)}).encode()})
+    put("object_paste", "mixed", b"\x00" + paste_entry("421", [lens, far, text_object] + kept))
+    put("object_paste", "topmost", b"\x01" + paste_entry("421", [text_object, far]))
+    put("object_paste", "version420", b"\x00" + paste_entry("420", [text_object]))
     tiny_dashes = {"shapeType": typed("string", "roundedrect"), "rect": typed("rectf", "0,0,1e9,1e9"),
                    "refSize": typed("sizef", "10,10"), "strokePattern": typed("string", "1:1"),
                    "round": typed("int", "2147483647")}

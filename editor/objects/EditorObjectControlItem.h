@@ -17,6 +17,7 @@ class QGraphicsItemGroup;
 class QGraphicsScene;
 class QGraphicsSceneMouseEvent;
 class QKeyEvent;
+class QMimeData;
 namespace IMG {
 class Holder;
 }
@@ -82,6 +83,9 @@ public:
     EditorObjectItem* createObject(const QVariant& value, int* typeOut = nullptr) const;
     void addObject(EditorObjectItem* item);
     void loadObjectList(const QVariant& list, qreal sx, qreal sy);
+    // Objects of an "application/x-duskmeadow-object-list" payload, attached and selected; failedCount
+    // counts the known kinds this layer cannot make. Empty for any other payload.
+    QList<EditorObjectItem*> pasteObjects(const QMimeData* mime, bool topmostOnly, int* failedCount);
     QVariant saveObjectList() const;
     static QVariant objectToVariant(EditorObjectItem* item);
     static QString objectTypeName(int itemType);

@@ -17,11 +17,13 @@
 #include "editor/objects/EditorObjectTextItem.h"
 #include "editor/objects/band/EditorObjectRubberBand.h"
 #include "editor/project/ProjectReader.h"
+#include "editor/project/ProjectWriter.h"
 #include "image/Holder.h"
 
 #include <QApplication>
 #include <QGraphicsRectItem>
 #include <QGraphicsSceneMouseEvent>
+#include <QMimeData>
 #include <QPainter>
 #include <QPointer>
 #include <QScreen>
@@ -212,6 +214,85 @@ private slots:
         QCOMPARE(a->pos(), QPointF(500, 500));
         f.layer->restoreState(before + 1);
         QCOMPARE(a->pos(), QPointF(515, 460));
+    }
+
+    void pasteObjects_data()
+    {
+        QTest::addColumn<int>("version");
+        QTest::addColumn<QStringList>("kinds");
+        QTest::addColumn<bool>("topmostOnly");
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<int>("failed");
+        QTest::newRow("two shapes at version 421 are pasted in order")
+            << 421 << QStringList{"shape A", "shape B"} << false << "A,B" << 0;
+        QTest::newRow("version 420 pastes nothing and counts nothing")
+            << 420 << QStringList{"shape A"} << false << "" << 0;
+        QTest::newRow("version 422 pastes nothing and counts nothing")
+            << 422 << QStringList{"shape A"} << false << "" << 0;
+        QTest::newRow("a filter object without a photo fails, an unknown kind is passed over")
+            << 421 << QStringList{"filter F", "nosuch N", "shape A"} << false << "A" << 1;
+        QTest::newRow("topmost only takes the last object")
+            << 421 << QStringList{"shape A", "shape B"} << true << "B" << 0;
+    }
+
+    void pasteObjects()
+    {
+        QFETCH(int, version);
+        QFETCH(QStringList, kinds);
+        QFETCH(bool, topmostOnly);
+        QFETCH(QString, pasted);
+        QFETCH(int, failed);
+        Layer f;
+        QVariantList list;
+        for (const QString& kind : kinds) {
+            const QStringList w = kind.split(' ');
+            QVariantMap map;
+            if (w[0] == "shape") {
+                // Each shape named by where it stands: A at x 300, B at x 600.
+                std::unique_ptr<EditorObjectShapeItem> item(square(w[1] == "A" ? 300 : 600, 300, 100));
+                map = EditorObjectControlItem::objectToVariant(item.get()).toMap();
+            } else {
+                map.insert(QStringLiteral("objectType"), w[0]);
+            }
+            list.append(map);
+        }
+        ProjectWriter writer;
+        writer.setOption(3, true);
+        writer.addJson(QStringLiteral("dmxobject.json"),
+                       {{QStringLiteral("version"), version}, {QStringLiteral("objectList"), list}});
+        QMimeData mime;
+        mime.setData(QStringLiteral("application/x-duskmeadow-object-list"), writer.toData());
+        QSignalSpy counts(f.layer, &EditorObjectControlItem::countChanged);
+        int failures = -1;
+        const QList<EditorObjectItem*> result = f.layer->pasteObjects(&mime, topmostOnly, &failures);
+        QCOMPARE(failures, failed);
+        QCOMPARE(result.size(), pasted.isEmpty() ? 0 : pasted.count(',') + 1);
+        QCOMPARE(f.layer->objectItems(true).size(), result.size());
+        QCOMPARE(f.layer->selectedItems(), result);
+        QCOMPARE(counts.isEmpty(), result.isEmpty());
+        QStringList names;
+        for (EditorObjectItem* item : result)
+            names << (item->pos() == QPointF(300, 300) ? "A" : item->pos() == QPointF(600, 300) ? "B" : "?");
+        QCOMPARE(names.join(','), pasted);
+    }
+
+    void pastedObjectOutsideTheCanvasIsBroughtToItsEdge()
+    {
+        Layer f;
+        std::unique_ptr<EditorObjectShapeItem> item(square(-400, 500, 100));
+        ProjectWriter writer;
+        writer.setOption(3, true);
+        writer.addJson(QStringLiteral("dmxobject.json"),
+                       {{QStringLiteral("version"), 421},
+                        {QStringLiteral("objectList"), QVariantList{EditorObjectControlItem::objectToVariant(item.get())}}});
+        QMimeData mime;
+        mime.setData(QStringLiteral("application/x-duskmeadow-object-list"), writer.toData());
+        const QList<EditorObjectItem*> result = f.layer->pasteObjects(&mime, false, nullptr);
+        QCOMPARE(result.size(), 1);
+        // Wholly left of the canvas: moved right until its left edge lies on the canvas's left edge.
+        const QRectF r = result.first()->rect().translated(result.first()->pos());
+        QCOMPARE(r.left(), 0.0);
+        QCOMPARE(result.first()->y(), 500.0);
     }
 
     void duplicateLandsTenScreenPixelsAway_data()

@@ -17,6 +17,12 @@ public:
     void setCollageTemplate(CollageTemplate* collageTemplate);
     CollageTemplate* collageTemplate() const;
 
+signals:
+    // A region's photo is being recomputed; the page covers itself meanwhile.
+    void filterStarted(int regionIndex);
+    void filterFinished(int regionIndex);
+    void filterProgressChanged(int progress);
+
 private:
     QPointer<CollageTemplate> m_template;
 };

@@ -1,6 +1,8 @@
 #include "editor/objects/band/EditorObjectRubberBand.h"
 
+#include "common/graphics/GraphicsView.h"
 #include "editor/objects/EditorObjectControlItem.h"
+#include "editor/objects/EditorObjectEventHandler.h"
 #include "editor/objects/EditorObjectItem.h"
 #include "editor/objects/band/EditorObjectAlignGuideItem.h"
 #include "editor/objects/band/EditorObjectSizeGuideItem.h"
@@ -206,16 +208,22 @@ void EditorObjectRubberBand::resetSelectedTransform()
     setSelection(m_selection);
 }
 
+// The band takes no input of its own yet: every event goes on to the owner's page handler.
 bool EditorObjectRubberBand::handleKeyEvent(QKeyEvent* event)
 {
-    Q_UNUSED(event)
-    return false;
+    return m_handler && event && m_handler->keyEvent(event, false);
 }
 
 bool EditorObjectRubberBand::handleMouseEvent(QGraphicsSceneMouseEvent* event)
 {
-    Q_UNUSED(event)
-    return false;
+    if (!m_handler || !event)
+        return false;
+    m_handler->clearCursorRequest();
+    const bool taken = m_handler->mouseEvent(event, false);
+    GraphicsView* view = m_owner ? m_owner->view() : nullptr;
+    if (m_handler->cursorRequested && view)
+        view->viewport()->setCursor(Qt::CursorShape(m_handler->cursorShape));
+    return taken;
 }
 
 QPointF EditorObjectRubberBand::constrainToRatio(const QPointF& point, qreal fixedX, qreal fixedY, qreal ratio)

@@ -1,0 +1,146 @@
+// A 3 x 3 collage of nine 24-megapixel JPEGs at 6000 x 6000, decode and JPEG encode included,
+// beside ImageMagick's montage (-tile 3x3 -geometry 2000x2000+0+0) on the same files writing
+// the same kind of file. Both sides run on one thread: the collage decodes, paints and encodes
+// on the calling thread. Debian's ImageMagick policy (256 MiB memory, 1 GiB disk) cannot hold
+// nine full 24-megapixel pictures, so montage gets the usual jpeg:size hint and decodes at a
+// reduced DCT scale, which only favours it.
+#include "BenchSupport.h"
+
+#include "common/shell/CoConfigStore.h"
+#include "image/Image.h"
+#include "image/encode/ImageEncoder.h"
+#include "tools/collage/CollageGraphicsItem.h"
+#include "tools/collage/CollageTemplate.h"
+#include "tools/collage/CollageTemplateFile.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QPainter>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+namespace {
+
+QString g_dir;
+QStringList g_photos;
+QString g_montage;
+CollageTemplate* g_grid = nullptr;
+
+QByteArray gridText()
+{
+    QByteArray text = "size=300,300\n";
+    for (int y = 0; y <= 3; ++y)
+        for (int x = 0; x <= 3; ++x)
+            text += QStringLiteral("node=%1,%2:\n").arg(x * 100).arg(y * 100).toUtf8();
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 3; ++x) {
+            const int a = y * 4 + x;
+            text += QStringLiteral("region=%1,%2,%3,%4\n").arg(a).arg(a + 1).arg(a + 5).arg(a + 4).toUtf8();
+        }
+    return text;
+}
+
+void collageOurs()
+{
+    CollageGraphicsItem item;
+    item.setTemplate(g_grid, false);
+    item.loadPhotoFiles(-1, g_photos);
+    QImage out(item.canvasSize(), QImage::Format_ARGB32_Premultiplied);
+    out.fill(Qt::transparent);
+    {
+        QPainter painter(&out);
+        painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+        painter.translate(-item.boundingRect().topLeft());
+        item.collageTemplate()->paint(&painter, false);
+    }
+    if (!IMG::writeImageFile(IMG::Image(out), g_dir + "/ours.jpg", QStringLiteral("jpeg"), 90))
+        std::fprintf(stderr, "our collage was not written\n");
+}
+
+void collagePeer()
+{
+    // A plain process with an argument list: no shell between us and the tool.
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("MAGICK_THREAD_LIMIT"), QStringLiteral("1"));
+    p.setProcessEnvironment(env);
+    QStringList arguments = {QStringLiteral("-define"), QStringLiteral("jpeg:size=2000x2000"),
+                             QStringLiteral("-tile"),   QStringLiteral("3x3"),
+                             QStringLiteral("-geometry"), QStringLiteral("2000x2000+0+0")};
+    arguments += g_photos;
+    arguments += {QStringLiteral("-quality"), QStringLiteral("90"), g_dir + "/peer.jpg"};
+    p.start(g_montage, arguments);
+    if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        std::fprintf(stderr, "montage failed: %s\n", p.readAllStandardError().constData());
+}
+
+void compareCollage(benchmark::State& state)
+{
+    BenchSupport::compare(state, "collage_render", collageOurs, collagePeer);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        return 1;
+    g_dir = dir.path();
+    qputenv("HOME", g_dir.toLocal8Bit());
+    qputenv("XDG_DATA_HOME", (g_dir + "/data").toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (g_dir + "/config").toLocal8Bit());
+    qputenv("XDG_CACHE_HOME", (g_dir + "/cache").toLocal8Bit());
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+
+    // No spacing or margin: the nine photos tile the canvas as montage's tiles do.
+    CoConfigStore::setValue(QStringLiteral("Collage/Width"), 6000);
+    CoConfigStore::setValue(QStringLiteral("Collage/Height"), 6000);
+    CoConfigStore::setValue(QStringLiteral("Collage/Spacing"), 0);
+    CoConfigStore::setValue(QStringLiteral("Collage/Margin"), 0);
+    const QString gridPath = g_dir + "/grid.cgt";
+    {
+        QFile f(gridPath);
+        if (!f.open(QIODevice::WriteOnly) || f.write(gridText()) < 0)
+            return 1;
+    }
+    g_grid = new CollageTemplate;
+    if (!readCollageTemplate(g_grid, gridPath)) {
+        std::fprintf(stderr, "the grid template was not read\n");
+        return 1;
+    }
+    for (int i = 0; i < 9; ++i) {
+        const QImage photo = BenchSupport::photoPicture(6000, 4000, 11 + i).convertToFormat(QImage::Format_RGB32);
+        const QString path = g_dir + QString("/p%1.jpg").arg(i);
+        if (!photo.save(path, "JPEG", 90)) {
+            std::fprintf(stderr, "cannot write the test photos\n");
+            return 1;
+        }
+        g_photos << path;
+    }
+    g_montage = QFile::exists("/usr/bin/montage-im6.q16") ? QStringLiteral("/usr/bin/montage-im6.q16")
+                                                           : QStringLiteral("/usr/bin/montage");
+
+    std::printf("nine 6000 x 4000 JPEGs into a 6000 x 6000 3 x 3 collage written as JPEG 90; one thread on "
+                "each side (MAGICK_THREAD_LIMIT=1)\n");
+    if (QFile::exists(g_montage))
+        benchmark::RegisterBenchmark("collage_render", compareCollage)->Iterations(1)->UseManualTime()->Unit(
+            benchmark::kMillisecond);
+    else
+        std::printf("ImageMagick's montage is not installed: collage_render skipped\n");
+    benchmark::Initialize(&argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    benchmark::RunSpecifiedBenchmarks();
+    BenchSupport::printRatios();
+    benchmark::Shutdown();
+    delete g_grid;
+    return 0;
+}

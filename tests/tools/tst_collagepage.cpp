@@ -1,0 +1,976 @@
+// The Collage page: drops, pastes and double clicks into regions, region controls, the navigator,
+// printing placement, sharing, saving and the object insert menu.
+#include "CollageTestSupport.h"
+#include "TestSupport.h"
+
+#include "common/shell/AppLog.h"
+#include "common/shell/CoConfigStore.h"
+#include "common/shell/Resources.h"
+#include "common/graphics/GraphicsView.h"
+#include "common/widgets/CoIconButton.h"
+#include "common/widgets/CoPopup.h"
+#include "common/widgets/CoScrollArea.h"
+#include "common/widgets/CoToastHolder.h"
+#include "common/widgets/CoToastWidget.h"
+#include "common/widgets/ZoomNavigation.h"
+#include "editor/objectpanels/EditorObjectPropertyDialog.h"
+#include "editor/objects/EditorObjectControlItem.h"
+#include "editor/objects/EditorObjectItem.h"
+#include "editor/project/ProjectWriter.h"
+#include "tools/collage/CollageBottomFrame.h"
+#include "tools/collage/CollageControlFrame.h"
+#include "tools/collage/CollageGraphicsItem.h"
+#include "tools/collage/CollageRegionControlFrame.h"
+#include "tools/collage/CollageRubberBand.h"
+#include "tools/collage/CollageTemplate.h"
+#include "tools/collage/CollageTemplateListFrame.h"
+#include "tools/collage/CollageWidget.h"
+#include "tools/tabs/PrintAction.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QPropertyAnimation>
+#include <QScrollBar>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QImageReader>
+#include <QLabel>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPainter>
+#include <QPrinter>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <QtTest>
+
+using namespace CollageTest;
+
+namespace {
+
+const char* const ChildSwitch = "--under-xvfb";
+
+const QColor Red(220, 30, 30);
+const QColor Green(30, 200, 40);
+const QColor Blue(30, 40, 220);
+const QColor Yellow(230, 220, 20);
+
+// n square regions in a row, each 100 template units wide.
+QByteArray strip(int n)
+{
+    QByteArray text = QStringLiteral("size=%1,100\n").arg(n * 100).toUtf8();
+    for (int i = 0; i <= n; ++i)
+        text += QStringLiteral("node=%1,0:\nnode=%1,100:\n").arg(i * 100).toUtf8();
+    for (int i = 0; i < n; ++i)
+        text += QStringLiteral("region=%1,%2,%3,%4\n").arg(2 * i).arg(2 * i + 2).arg(2 * i + 3).arg(2 * i + 1).toUtf8();
+    return text;
+}
+
+QString writePhoto(const QString& folder, const QString& name, const QColor& colour, const QSize& size = {120, 90})
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(colour);
+    const QString path = QDir(folder).filePath(name);
+    return image.save(path, "PNG") ? path : QString();
+}
+
+QMimeData* urlData(const QStringList& paths)
+{
+    auto* mime = new QMimeData;
+    QList<QUrl> urls;
+    for (const QString& path : paths)
+        urls.append(QUrl::fromLocalFile(path));
+    mime->setUrls(urls);
+    return mime;
+}
+
+// The colour a region's photo was filled with, or an invalid colour for an empty region.
+QColor regionPhoto(CollageWidget& page, int region)
+{
+    const CollageTemplateRegion* r = page.item()->collageTemplate()->region(region);
+    return r && r->holder.hasPhoto() ? r->holder.workImage().pixelColor(r->holder.workImage().rect().center())
+                                     : QColor();
+}
+
+bool near(const QColor& a, const QColor& b, int tolerance = 6)
+{
+    return qAbs(a.red() - b.red()) <= tolerance && qAbs(a.green() - b.green()) <= tolerance
+        && qAbs(a.blue() - b.blue()) <= tolerance;
+}
+
+// The scene point at the centre of a region.
+QPointF regionCentre(CollageWidget& page, int region)
+{
+    const CollageTemplateRegion* r = page.item()->collageTemplate()->region(region);
+    return page.item()->mapToScene(r->outline().boundingRect().center());
+}
+
+QPoint viewportPoint(CollageWidget& page, const QPointF& scenePoint)
+{
+    return page.graphicsView()->mapFromScene(scenePoint);
+}
+
+void sendDrop(CollageWidget& page, QMimeData* mime, const QPoint& pos)
+{
+    QWidget* viewport = page.graphicsView()->viewport();
+    QDragEnterEvent enter(pos, Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &enter);
+    QDropEvent drop(pos, Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &drop);
+}
+
+// A page with a five-region strip at 500 x 100 pixels, shown and created.
+struct Page {
+    CollageWidget page;
+    CollageTemplate strip5;
+
+    explicit Page(const QString& folder, int regions = 5)
+    {
+        readText(&strip5, folder, strip(regions), QStringLiteral("strip%1.cgt").arg(regions));
+        page.resize(1000, 700);
+        page.item()->setSpacing(0, QStringLiteral("px"));
+        page.item()->setMargin(0, QStringLiteral("px"));
+        page.item()->setTemplate(&strip5, false);
+        page.item()->setCanvasSize(QSize(regions * 100, 100));
+        page.show();
+        page.created();
+    }
+};
+
+} // namespace
+
+class TestCollagePage : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+
+    void dropOnRegionFillsItAndTheFollowingEmptyOnes();
+    void dropOutsideFillsEmptyRegionsFromTheFirst();
+    void pasteAndDoubleClickFillEmptyRegionsFromTheFirst();
+    void dropsWithNothingUsableChangeNothing();
+    void loneProjectFileGoesTheProjectWay();
+    void projectFileBesidePhotoGoesThePhotoWay();
+    void unusableProjectShowsFailedToLoad_data();
+    void unusableProjectShowsFailedToLoad();
+    void escapeClosesTheRegionControls();
+    void clickingARegionTwiceOpensThenClosesItsControls();
+    void navigatorShowsOnlyWhenSceneIsNotAllVisible();
+    void navigatorNeverShowsObjects();
+    void fitZoomIsKeptOnResizeElseTheZoom();
+    void canvasSizeChangeRefitsAFittedView();
+
+    void printPlacement_data();
+    void printPlacement();
+    void printPaintsTheCollageIntoThePage();
+    void noPrinterIsReported();
+    void printRunPaintsOnItsThreadAndFinishes();
+
+    void shareImageIsTheOpenRegionElseTheCollage();
+
+    void proposedNameFollowsTheFormat_data();
+    void proposedNameFollowsTheFormat();
+    void saveRoundTrip();
+    void failedSaveKeepsTheOlderFileAndTheSettings();
+
+    void indexButtonsFollowTheTemplateGroups();
+    void pressOnATemplateCellLaysItKeepingPhotos();
+    void insertMenuOffersTheFiveEntries();
+    void clipboardEntryFollowsTheClipboard();
+    void clipboardImageBecomesAnImageObject();
+    void unmakeableObjectListGivesAToast();
+    void objectDialogHidesWithThePage();
+
+    void screenshot();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void TestCollagePage::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QVERIFY(m_dir.isValid());
+    QVERIFY2(registerResourceBundle(TestSupport::buildDir() + "/bin/resources/resource.rsc"), qPrintable(logText()));
+}
+
+void TestCollagePage::init()
+{
+    CoConfigStore::reset();
+    QGuiApplication::clipboard()->clear();
+}
+
+// ---- photos in ----
+
+void TestCollagePage::dropOnRegionFillsItAndTheFollowingEmptyOnes()
+{
+    Page p(m_dir.path());
+    const QStringList photos = {writePhoto(m_dir.path(), "r.png", Red), writePhoto(m_dir.path(), "g.png", Green),
+                                writePhoto(m_dir.path(), "b.png", Blue)};
+    std::unique_ptr<QMimeData> mime(urlData(photos));
+    sendDrop(p.page, mime.get(), viewportPoint(p.page, regionCentre(p.page, 2)));
+    QVERIFY(!regionPhoto(p.page, 0).isValid());
+    QVERIFY(!regionPhoto(p.page, 1).isValid());
+    QVERIFY(near(regionPhoto(p.page, 2), Red));
+    QVERIFY(near(regionPhoto(p.page, 3), Green));
+    QVERIFY(near(regionPhoto(p.page, 4), Blue));
+}
+
+void TestCollagePage::dropOutsideFillsEmptyRegionsFromTheFirst()
+{
+    Page p(m_dir.path());
+    p.page.item()->setPhotoAt(0, QImage(QSize(10, 10), QImage::Format_RGB32));
+    const QStringList photos = {writePhoto(m_dir.path(), "r.png", Red), writePhoto(m_dir.path(), "g.png", Green)};
+    std::unique_ptr<QMimeData> mime(urlData(photos));
+    const QPointF outside = p.page.item()->mapToScene(p.page.item()->boundingRect().bottomRight() + QPointF(10, 10));
+    QCOMPARE(p.page.item()->regionAt(outside), -1);
+    sendDrop(p.page, mime.get(), viewportPoint(p.page, outside));
+    QVERIFY(near(regionPhoto(p.page, 1), Red));
+    QVERIFY(near(regionPhoto(p.page, 2), Green));
+    QVERIFY(!regionPhoto(p.page, 3).isValid());
+}
+
+void TestCollagePage::pasteAndDoubleClickFillEmptyRegionsFromTheFirst()
+{
+    Page p(m_dir.path());
+    p.page.explorerImageDoubleClicked(writePhoto(m_dir.path(), "y.png", Yellow));
+    QVERIFY(near(regionPhoto(p.page, 0), Yellow));
+
+    std::unique_ptr<QMimeData> files(urlData({writePhoto(m_dir.path(), "g.png", Green)}));
+    p.page.pasteMimeData(files.get());
+    QVERIFY(near(regionPhoto(p.page, 1), Green));
+
+    // A pasted picture without a file.
+    QImage picture(50, 40, QImage::Format_RGB32);
+    picture.fill(Blue);
+    QMimeData image;
+    image.setImageData(picture);
+    p.page.pasteMimeData(&image);
+    QVERIFY(near(regionPhoto(p.page, 2), Blue));
+    QVERIFY(!regionPhoto(p.page, 3).isValid());
+}
+
+void TestCollagePage::dropsWithNothingUsableChangeNothing()
+{
+    Page p(m_dir.path(), 2);
+    QMimeData text;
+    text.setText(QStringLiteral("no photo here"));
+    sendDrop(p.page, &text, viewportPoint(p.page, regionCentre(p.page, 0)));
+    QVERIFY(!regionPhoto(p.page, 0).isValid());
+    // Every region filled: a further drop outside changes nothing.
+    p.page.loadFiles({writePhoto(m_dir.path(), "r.png", Red), writePhoto(m_dir.path(), "g.png", Green)});
+    std::unique_ptr<QMimeData> more(urlData({writePhoto(m_dir.path(), "b.png", Blue)}));
+    p.page.processMimeData(*more, QString());
+    QVERIFY(near(regionPhoto(p.page, 0), Red));
+    QVERIFY(near(regionPhoto(p.page, 1), Green));
+}
+
+void TestCollagePage::loneProjectFileGoesTheProjectWay()
+{
+    Page p(m_dir.path());
+    const QString project = m_dir.filePath("broken.dmxcol");
+    {
+        QFile f(project);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("not a project container");
+    }
+    QString text;
+    QString title = QStringLiteral("unset");
+    auto answer = TestSupport::answerModals([&](QWidget* w) {
+        if (auto* box = qobject_cast<QMessageBox*>(w)) {
+            text = box->text();
+            title = box->windowTitle();
+            box->accept();
+            return false;
+        }
+        return true;
+    });
+    std::unique_ptr<QMimeData> mime(urlData({project}));
+    sendDrop(p.page, mime.get(), viewportPoint(p.page, regionCentre(p.page, 0)));
+    QTRY_VERIFY_WITH_TIMEOUT(!text.isEmpty(), 10000);
+    QVERIFY2(text.startsWith(QCoreApplication::translate("CollageWidget", "msg/failedtoload")), qPrintable(text));
+    QVERIFY(title.isEmpty());
+    QVERIFY(!regionPhoto(p.page, 0).isValid());
+    QTRY_VERIFY(!p.page.isWaiting());
+}
+
+void TestCollagePage::projectFileBesidePhotoGoesThePhotoWay()
+{
+    Page p(m_dir.path());
+    const QString project = m_dir.filePath("beside.dmxcol");
+    {
+        QFile f(project);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("not a photo");
+    }
+    bool boxShown = false;
+    auto answer = TestSupport::answerModals([&](QWidget* w) {
+        boxShown = true;
+        w->close();
+        return false;
+    });
+    std::unique_ptr<QMimeData> mime(urlData({writePhoto(m_dir.path(), "r.png", Red), project}));
+    sendDrop(p.page, mime.get(), viewportPoint(p.page, regionCentre(p.page, 0)));
+    QVERIFY(near(regionPhoto(p.page, 0), Red));
+    QCoreApplication::processEvents();
+    QVERIFY(!boxShown);
+}
+
+void TestCollagePage::unusableProjectShowsFailedToLoad_data()
+{
+    QTest::addColumn<bool>("withEntry");
+    QTest::newRow("a container without dmxcol.json") << false;
+    QTest::newRow("a dmxcol.json whose template the collage cannot take") << true;
+}
+
+void TestCollagePage::unusableProjectShowsFailedToLoad()
+{
+    QFETCH(bool, withEntry);
+    Page p(m_dir.path(), 2);
+    p.page.loadFiles({writePhoto(m_dir.path(), "r.png", Red)});
+    const QString project = m_dir.filePath(QStringLiteral("unusable%1.dmxcol").arg(withEntry));
+    {
+        ProjectWriter writer;
+        if (withEntry)
+            writer.addJson(QStringLiteral("dmxcol.json"), {{QStringLiteral("template"), QVariantMap{{"nodes", 3}}}});
+        else
+            writer.addJson(QStringLiteral("other.json"), {{QStringLiteral("x"), 1}});
+        QString error;
+        QVERIFY2(writer.writeFile(project, &error), qPrintable(error));
+    }
+    QString text;
+    auto answer = TestSupport::answerModals([&](QWidget* w) {
+        if (auto* box = qobject_cast<QMessageBox*>(w))
+            text = box->text();
+        w->close();
+        return false;
+    });
+    std::unique_ptr<QMimeData> mime(urlData({project}));
+    p.page.processMimeData(*mime, QString());
+    // The read itself went well: the text is exactly the message, with nothing after it.
+    QTRY_COMPARE_WITH_TIMEOUT(text, QCoreApplication::translate("CollageWidget", "msg/failedtoload"), 10000);
+    QCOMPARE(p.page.item()->collageTemplate()->regions().size(), 2);
+    QVERIFY(near(regionPhoto(p.page, 0), Red));
+}
+
+void TestCollagePage::escapeClosesTheRegionControls()
+{
+    Page p(m_dir.path(), 2);
+    p.page.loadFiles({writePhoto(m_dir.path(), "r.png", Red)});
+    p.page.regionControlFrame()->showControl(0);
+    QVERIFY(p.page.regionControlFrame()->isVisible());
+    p.page.graphicsView()->setFocus();
+    QTest::keyClick(p.page.graphicsView()->viewport(), Qt::Key_Escape);
+    QTRY_VERIFY(!p.page.regionControlFrame()->isVisible());
+}
+
+// ---- region controls and navigator ----
+
+void TestCollagePage::clickingARegionTwiceOpensThenClosesItsControls()
+{
+    Page p(m_dir.path());
+    p.page.loadFiles({writePhoto(m_dir.path(), "r.png", Red), writePhoto(m_dir.path(), "g.png", Green)});
+    CollageRegionControlFrame* controls = p.page.regionControlFrame();
+    QWidget* viewport = p.page.graphicsView()->viewport();
+    // Off the centre, where the swap handle sits.
+    const QPoint first = viewportPoint(p.page, regionCentre(p.page, 0) + QPointF(-30, -30));
+    const QPoint second = viewportPoint(p.page, regionCentre(p.page, 1) + QPointF(-30, -30));
+
+    // The pointer comes over the region before it is pressed, as a user's does.
+    QTest::mouseMove(viewport, first);
+    QSignalSpy started(p.page.rubberBand(), &CollageRubberBand::controlStarted);
+    QSignalSpy finished(p.page.rubberBand(), &CollageRubberBand::controlFinished);
+    QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, first);
+    QCOMPARE(started.count(), 1);
+    QCOMPARE(finished.count(), 1);
+    QTRY_VERIFY(controls->isVisible());
+    QCOMPARE(controls->currentIndex(), 0);
+    QCOMPARE(p.page.savedControlIndex(), -1);
+
+    QTest::mouseMove(viewport, second);
+    QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, second);
+    QTRY_COMPARE(controls->currentIndex(), 1);
+    QVERIFY(controls->isVisible());
+
+    QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, second);
+    QTRY_VERIFY(!controls->isVisible());
+    QCOMPARE(controls->currentIndex(), -1);
+}
+
+void TestCollagePage::navigatorShowsOnlyWhenSceneIsNotAllVisible()
+{
+    Page p(m_dir.path());
+    GraphicsView* view = p.page.graphicsView();
+    QVERIFY(view->isSceneFullyVisible());
+    QVERIFY(!p.page.navigator()->isVisible());
+    view->setZoom(view->zoom() * 4);
+    QVERIFY(!view->isSceneFullyVisible());
+    QVERIFY(p.page.navigator()->isVisible());
+    view->setZoom(view->zoom() / 4);
+    QVERIFY(!p.page.navigator()->isVisible());
+}
+
+void TestCollagePage::navigatorNeverShowsObjects()
+{
+    Page p(m_dir.path());
+    p.page.refreshNavigator();
+    const QImage before = p.page.navigator()->image();
+    QVERIFY(!before.isNull());
+    QImage picture(500, 100, QImage::Format_RGB32);
+    picture.fill(Qt::black);
+    QVERIFY(p.page.controlFrame()->objectDialog()->addImageObjectFromImage(picture));
+    QCOMPARE(p.page.objectLayer()->objectItems(true).size(), 1);
+    p.page.refreshNavigator();
+    QCOMPARE(p.page.navigator()->image(), before);
+}
+
+void TestCollagePage::fitZoomIsKeptOnResizeElseTheZoom()
+{
+    Page p(m_dir.path());
+    GraphicsView* view = p.page.graphicsView();
+    const double fitted = view->zoom();
+    QCOMPARE(fitted, p.page.bottomFrame()->fitZoom());
+    // At fit zoom a smaller window refits.
+    p.page.resize(600, 500);
+    QTRY_VERIFY(view->zoom() < fitted);
+    QCOMPARE(view->zoom(), p.page.bottomFrame()->fitZoom());
+    // Zoomed in, a larger window recomputes the limits and keeps the zoom.
+    const double fitBefore = p.page.bottomFrame()->fitZoom();
+    view->setZoom(fitBefore * 2);
+    const double zoomed = view->zoom();
+    p.page.resize(900, 650);
+    QTRY_VERIFY(p.page.bottomFrame()->fitZoom() > fitBefore);
+    QCOMPARE(view->zoom(), zoomed);
+}
+
+void TestCollagePage::canvasSizeChangeRefitsAFittedView()
+{
+    Page p(m_dir.path());
+    GraphicsView* view = p.page.graphicsView();
+    const double fitted = view->zoom();
+    p.page.item()->setCanvasSize(QSize(1000, 200));
+    QCOMPARE(view->zoom(), p.page.bottomFrame()->fitZoom());
+    QVERIFY(view->zoom() < fitted);
+    QCOMPARE(view->sceneRect(), p.page.item()->boundingRect().adjusted(-20, -20, 20, 20));
+    QCOMPARE(p.page.objectLayer()->imageRect(), p.page.item()->boundingRect());
+    // Zoomed in, a new size keeps the zoom.
+    view->setZoom(view->zoom() * 3);
+    const double zoomed = view->zoom();
+    p.page.item()->setCanvasSize(QSize(800, 200));
+    QCOMPARE(view->zoom(), zoomed);
+}
+
+// ---- printing ----
+
+void TestCollagePage::printPlacement_data()
+{
+    QTest::addColumn<QRect>("page");
+    QTest::addColumn<QSize>("canvas");
+    QTest::addColumn<QSize>("image");
+    QTest::addColumn<QRect>("placed");
+    QTest::newRow("a wide page beyond the limit is reduced, the square collage fills its height")
+        << QRect(0, 0, 30000, 10000) << QSize(800, 800) << QSize(6666, 6666) << QRect(10000, 0, 10000, 10000);
+    QTest::newRow("a page within the limit takes the collage at its fitted size, centred")
+        << QRect(0, 0, 2000, 1000) << QSize(800, 800) << QSize(1000, 1000) << QRect(500, 0, 1000, 1000);
+    QTest::newRow("the page's offset moves the collage with it")
+        << QRect(100, 50, 2000, 1000) << QSize(800, 400) << QSize(2000, 1000) << QRect(100, 50, 2000, 1000);
+    QTest::newRow("a tall page truncates the print size and centres with integer halving")
+        << QRect(0, 0, 1001, 3001) << QSize(500, 500) << QSize(1000, 1000) << QRect(0, 1000, 1000, 1000);
+}
+
+void TestCollagePage::printPlacement()
+{
+    QFETCH(QRect, page);
+    QFETCH(QSize, canvas);
+    QFETCH(QSize, image);
+    QFETCH(QRect, placed);
+    Page p(m_dir.path(), 1);
+    p.page.item()->setCanvasSize(canvas);
+    p.page.preparePrint(300, page);
+    QCOMPARE(p.page.printImage().size(), image);
+    QCOMPARE(p.page.printRect(), placed);
+    p.page.finishPrint();
+    QVERIFY(p.page.printImage().isNull());
+}
+
+void TestCollagePage::printPaintsTheCollageIntoThePage()
+{
+    Page p(m_dir.path(), 2);
+    p.page.loadFiles({writePhoto(m_dir.path(), "r.png", Red), writePhoto(m_dir.path(), "b.png", Blue)});
+    QCOMPARE(p.page.pageCount(nullptr), 1);
+    // A 400 x 400 page: the 200 x 100 collage is laid out at 400 x 200 and centred.
+    p.page.preparePrint(300, QRect(0, 0, 400, 400));
+    QCOMPARE(p.page.printRect(), QRect(0, 100, 400, 200));
+    QImage sheet(400, 400, QImage::Format_RGB32);
+    sheet.fill(Qt::white);
+    {
+        QPainter painter(&sheet);
+        p.page.paintPage(&painter, 1);
+        p.page.paintPage(&painter, 2);
+    }
+    p.page.finishPrint();
+    QVERIFY(near(sheet.pixelColor(100, 200), Red));
+    QVERIFY(near(sheet.pixelColor(300, 200), Blue));
+    QCOMPARE(sheet.pixelColor(200, 50), QColor(Qt::white));
+    QCOMPARE(sheet.pixelColor(200, 350), QColor(Qt::white));
+}
+
+void TestCollagePage::noPrinterIsReported()
+{
+    if (!PrintAction::choosePrinter().isNull())
+        QSKIP("a printer is installed here");
+    Page p(m_dir.path(), 1);
+    QString text;
+    QString title;
+    auto answer = TestSupport::answerModals([&](QWidget* w) {
+        if (auto* box = qobject_cast<QMessageBox*>(w)) {
+            text = box->text();
+            title = box->windowTitle();
+        }
+        w->close();
+        return false;
+    });
+    p.page.printCollage();
+    QCOMPARE(text, QCoreApplication::translate("PrintAction", "print/noprinter"));
+    QCOMPARE(title, QCoreApplication::translate("PrintAction", "error/error"));
+    QVERIFY(p.page.printImage().isNull());
+}
+
+void TestCollagePage::printRunPaintsOnItsThreadAndFinishes()
+{
+    Page p(m_dir.path(), 2);
+    p.page.loadFiles({writePhoto(m_dir.path(), "r.png", Red), writePhoto(m_dir.path(), "b.png", Blue)});
+    // A PDF printer stands for the chosen one: the same run, written to a file.
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setResolution(72);
+    const QString pdf = m_dir.filePath("collage.pdf");
+    QFile::remove(pdf);
+    printer.setOutputFileName(pdf);
+    QVERIFY(PrintAction::printPages(&p.page, &printer, &p.page));
+    QVERIFY(p.page.printImage().isNull());
+    QFile file(pdf);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    QVERIFY(bytes.startsWith("%PDF"));
+    // One page holding one picture.
+    QVERIFY(bytes.contains("/Count 1"));
+    QVERIFY(bytes.contains("/Subtype /Image"));
+}
+
+// ---- sharing ----
+
+void TestCollagePage::shareImageIsTheOpenRegionElseTheCollage()
+{
+    Page p(m_dir.path(), 2);
+    p.page.loadFiles({writePhoto(m_dir.path(), "r.png", Red), writePhoto(m_dir.path(), "b.png", Blue)});
+    QString name = QStringLiteral("old");
+    IMG::Image whole = p.page.shareImage(&name);
+    QCOMPARE(name, QStringLiteral("collage.png"));
+    QCOMPARE(whole.image().size(), QSize(200, 100));
+    QVERIFY(near(whole.image().pixelColor(50, 50), Red));
+    QVERIFY(near(whole.image().pixelColor(150, 50), Blue));
+
+    p.page.regionControlFrame()->showControl(1);
+    QVERIFY(p.page.regionControlFrame()->isVisible());
+    name.clear();
+    IMG::Image region = p.page.shareImage(&name);
+    QCOMPARE(name, QStringLiteral("collage.png"));
+    QCOMPARE(region.image().size(), QSize(100, 100));
+    QVERIFY(near(region.image().pixelColor(50, 50), Blue));
+}
+
+// ---- saving ----
+
+void TestCollagePage::proposedNameFollowsTheFormat_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("nothing stored proposes png") << QString() << "png" << "collage.png";
+    QTest::newRow("jpeg proposes its first extension") << "jpeg" << "jpeg" << "collage.jpg";
+    QTest::newRow("an unwritable format becomes png") << "nosuchformat" << "png" << "collage.png";
+}
+
+void TestCollagePage::proposedNameFollowsTheFormat()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, format);
+    QFETCH(QString, name);
+    if (!stored.isEmpty())
+        CoConfigStore::setValue(QStringLiteral("Collage/SaveFormat"), stored);
+    QCOMPARE(CollageControlFrame::savedFormat(), format);
+    QCOMPARE(CollageControlFrame::proposedFileName(CollageControlFrame::savedFormat()), name);
+}
+
+namespace {
+
+// Answers the save dialog with target, then closes every later modal (the show-in-folder notice or
+// the failure box), keeping what they said.
+std::unique_ptr<QTimer> answerSave(const QString& target, QStringList* later)
+{
+    return TestSupport::answerModals([target, later](QWidget* w) {
+        if (auto* dialog = qobject_cast<QFileDialog*>(w)) {
+            TestSupport::acceptFileDialog(dialog, target);
+            return true;
+        }
+        if (auto* box = qobject_cast<QMessageBox*>(w))
+            later->append(box->text());
+        else
+            later->append(QString::fromLatin1(w->metaObject()->className()));
+        w->close();
+        return false;
+    });
+}
+
+} // namespace
+
+void TestCollagePage::saveRoundTrip()
+{
+    Page p(m_dir.path(), 3);
+    p.page.item()->setSpacing(20, QStringLiteral("px"));
+    p.page.item()->setBackground(CoBrush(QColor(Yellow), QString(), 255));
+    p.page.loadFiles({writePhoto(m_dir.path(), "r.png", Red), writePhoto(m_dir.path(), "b.png", Blue)});
+    QVERIFY(!regionPhoto(p.page, 2).isValid());
+    // An object over the lower right corner of the empty third region.
+    QImage sticker(20, 20, QImage::Format_RGB32);
+    sticker.fill(Green);
+    EditorObjectItem* object = p.page.controlFrame()->objectDialog()->addImageObjectFromImage(sticker);
+    QVERIFY(object);
+    const QPointF spot = p.page.item()->sceneBoundingRect().topLeft() + QPointF(270, 80);
+    object->setPos(object->pos() + spot - object->mapToScene(object->rect().center()));
+    const QString folder = m_dir.filePath("saved");
+    QVERIFY(QDir().mkpath(folder));
+    const QString target = QDir(folder).filePath("collage.png");
+    QStringList later;
+    auto answer = answerSave(target, &later);
+    p.page.saveCollage();
+    QCOMPARE(later, QStringList{QStringLiteral("ShowInFinderDialog")});
+
+    QImageReader reader(target);
+    const QImage saved = reader.read();
+    QVERIFY2(!saved.isNull(), qPrintable(reader.errorString()));
+    QCOMPARE(saved.size(), QSize(300, 100));
+    QCOMPARE(qRound(saved.dotsPerMeterX() * 0.0254), 300);
+    QCOMPARE(qRound(saved.dotsPerMeterY() * 0.0254), 300);
+    // Region centres, the gap between the first two and the empty third region.
+    QVERIFY(near(saved.pixelColor(50, 50), Red));
+    QVERIFY(near(saved.pixelColor(150, 50), Blue));
+    QVERIFY(near(saved.pixelColor(100, 50), Yellow));
+    QVERIFY(near(saved.pixelColor(250, 50), Yellow));
+    QVERIFY(near(saved.pixelColor(270, 80), Green));
+    QCOMPARE(CoConfigStore::value(QStringLiteral("Collage/SavePath")).toString(), QFileInfo(folder).absoluteFilePath());
+    QCOMPARE(CoConfigStore::value(QStringLiteral("Collage/SaveFormat")).toString(), QStringLiteral("png"));
+}
+
+void TestCollagePage::failedSaveKeepsTheOlderFileAndTheSettings()
+{
+    Page p(m_dir.path(), 1);
+    p.page.loadFiles({writePhoto(m_dir.path(), "r.png", Red)});
+    const QString folder = m_dir.filePath("failing");
+    QVERIFY(QDir().mkpath(folder));
+    const QString target = QDir(folder).filePath("collage.png");
+    {
+        QFile f(target);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("older");
+    }
+    // An immutable older file: the new bytes can be written beside it, but the rename over it
+    // fails, as it would on a full or failing disk.
+    if (QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), target}) != 0)
+        QSKIP("the file system cannot make a file immutable here");
+    struct Unlock {
+        QString path;
+        ~Unlock() { QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), path}); }
+    } unlock{target};
+    QStringList later;
+    auto answer = TestSupport::answerModals([&](QWidget* w) {
+        // Answered from the event loop: the next question comes up while this one is answered,
+        // and the answering timer does not run inside its own call.
+        if (auto* dialog = qobject_cast<QFileDialog*>(w)) {
+            QTimer::singleShot(0, dialog, [dialog, target] { TestSupport::acceptFileDialog(dialog, target); });
+            return true;
+        }
+        if (auto* box = qobject_cast<QMessageBox*>(w)) {
+            if (QAbstractButton* yes = box->button(QMessageBox::Yes)) {
+                QTimer::singleShot(0, yes, &QAbstractButton::click); // replace the existing file
+                return true;
+            }
+            later.append(box->text());
+        }
+        w->close();
+        return false;
+    });
+    p.page.controlFrame()->saveCollage();
+    answer.reset();
+    QCOMPARE(later, QStringList{QCoreApplication::translate("CollageControlFrame", "msg/failedtosave")});
+    QFile older(target);
+    QVERIFY(older.open(QIODevice::ReadOnly));
+    QCOMPARE(older.readAll(), QByteArray("older"));
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("collage.png")});
+    QCOMPARE(CoConfigStore::value(QStringLiteral("Collage/SavePath")).toString(), QFileInfo(folder).absoluteFilePath());
+    QCOMPARE(CoConfigStore::value(QStringLiteral("Collage/SaveFormat")).toString(), QStringLiteral("png"));
+}
+
+// ---- template list ----
+
+void TestCollagePage::indexButtonsFollowTheTemplateGroups()
+{
+    CollageWidget page;
+    page.resize(1000, 700);
+    page.show();
+    page.created();
+    CollageControlFrame* frame = page.controlFrame();
+    if (frame->listFrame()->items().isEmpty())
+        QSKIP("the collage templates are not in the resource bundle");
+    const QList<QAbstractButton*> buttons = frame->indexButtons()->buttons();
+    QCOMPARE(buttons.size(), 9);
+    QCOMPARE(qobject_cast<CoIconButton*>(buttons.first())->iconName(), QStringLiteral("collage_02"));
+    QCOMPARE(qobject_cast<CoIconButton*>(buttons.last())->iconName(), QStringLiteral("collage_00"));
+    QCOMPARE(buttons.last()->property("_group").toInt(), 10);
+    // The list starts with its first template laid on the canvas and the first group checked.
+    QCOMPARE(page.item()->collageTemplate()->name(), frame->listFrame()->items().first()->collageTemplate->name());
+    QCOMPARE(frame->indexButtons()->checkedButton()->property("_group").toInt(), 2);
+
+    // Scrolling by hand to the five-photo group checks its button without an animation.
+    QScrollBar* bar = frame->scrollArea()->verticalScrollBar();
+    const int top = frame->listFrame()->groupTop(QStringLiteral("5"));
+    QTRY_VERIFY(bar->maximum() >= top);
+    bar->setValue(top);
+    QCOMPARE(frame->indexButtons()->checkedButton()->property("_group").toInt(), 5);
+    QCOMPARE(frame->scrollAnimation()->state(), QAbstractAnimation::Stopped);
+
+    // A click on button 3 scrolls there.
+    frame->indexButtons()->buttons().at(1)->click();
+    QCOMPARE(frame->scrollAnimation()->state(), QAbstractAnimation::Running);
+    QTRY_COMPARE(bar->value(), qMin(bar->maximum(), frame->listFrame()->groupTop(QStringLiteral("3"))));
+    QCOMPARE(frame->indexButtons()->checkedButton()->property("_group").toInt(), 3);
+}
+
+void TestCollagePage::pressOnATemplateCellLaysItKeepingPhotos()
+{
+    CollageWidget page;
+    page.resize(1000, 700);
+    page.show();
+    page.created();
+    CollageTemplateListFrame* list = page.controlFrame()->listFrame();
+    if (list->items().size() < 2)
+        QSKIP("the collage templates are not in the resource bundle");
+    page.loadFiles({writePhoto(m_dir.path(), "r.png", Red)});
+    QVERIFY(near(regionPhoto(page, 0), Red));
+    const CollageTemplateListItem* second = list->items().at(1);
+    QTest::mouseClick(list, Qt::LeftButton, Qt::NoModifier, second->cellRect.center());
+    QCOMPARE(list->currentIndex(), 1);
+    QCOMPARE(page.item()->collageTemplate()->name(), second->collageTemplate->name());
+    QVERIFY(near(regionPhoto(page, 0), Red));
+}
+
+// ---- objects ----
+
+namespace {
+
+QList<CoIconButton*> menuEntries(CollageControlFrame* frame)
+{
+    QList<CoIconButton*> entries;
+    if (!frame->objectMenu())
+        return entries;
+    const QList<CoIconButton*> all = frame->objectMenu()->findChildren<CoIconButton*>();
+    for (CoIconButton* button : all) {
+        if (button->property("_cmd").isValid())
+            entries.append(button);
+    }
+    return entries;
+}
+
+CoIconButton* menuEntry(CollageControlFrame* frame, const QString& cmd)
+{
+    const QList<CoIconButton*> entries = menuEntries(frame);
+    for (CoIconButton* button : entries) {
+        if (button->property("_cmd").toString() == cmd)
+            return button;
+    }
+    return nullptr;
+}
+
+// The payload of a copied object list, as the object layer's copy command writes it.
+QByteArray objectListPayload(const QVariantList& objects)
+{
+    ProjectWriter writer;
+    writer.setOption(3, true);
+    QVariantMap document;
+    document.insert(QStringLiteral("version"), 421);
+    document.insert(QStringLiteral("objectList"), objects);
+    writer.addJson(QStringLiteral("dmxobject.json"), document);
+    return writer.toData();
+}
+
+} // namespace
+
+void TestCollagePage::insertMenuOffersTheFiveEntries()
+{
+    Page p(m_dir.path(), 1);
+    CollageControlFrame* frame = p.page.controlFrame();
+    frame->insertButton()->click();
+    QTRY_VERIFY(frame->objectMenu() && frame->objectMenu()->isVisible());
+    QStringList commands;
+    const QList<CoIconButton*> entries = menuEntries(frame);
+    for (CoIconButton* button : entries)
+        commands.append(button->property("_cmd").toString());
+    QCOMPARE(commands, (QStringList{"sticker", "image", "figure", "text", "clipboard"}));
+    QCOMPARE(entries.at(0)->iconName(), QStringLiteral("object_sticker"));
+    QCOMPARE(entries.at(4)->iconName(), QStringLiteral("object_clipboard"));
+    QVERIFY(frame->objectMenu()->findChild<QFrame*>(QStringLiteral("separator")));
+
+    // Text: one text object joins the layer and the menu closes.
+    QPointer<CoPopup> menu = frame->objectMenu();
+    menuEntry(frame, "text")->click();
+    QTRY_VERIFY(!menu);
+    QCOMPARE(p.page.objectLayer()->objectItems(true).size(), 1);
+}
+
+void TestCollagePage::clipboardEntryFollowsTheClipboard()
+{
+    Page p(m_dir.path(), 1);
+    CollageControlFrame* frame = p.page.controlFrame();
+    frame->insertButton()->click();
+    QTRY_VERIFY(frame->objectMenu());
+    QVERIFY(!menuEntry(frame, "clipboard")->isEnabled());
+    QVERIFY(menuEntry(frame, "text")->isEnabled());
+    frame->objectMenu()->close();
+    QTRY_VERIFY(!frame->objectMenu());
+
+    QImage picture(30, 20, QImage::Format_RGB32);
+    picture.fill(Green);
+    QGuiApplication::clipboard()->setImage(picture);
+    frame->insertButton()->click();
+    QTRY_VERIFY(frame->objectMenu());
+    QVERIFY(menuEntry(frame, "clipboard")->isEnabled());
+    frame->objectMenu()->close();
+}
+
+void TestCollagePage::clipboardImageBecomesAnImageObject()
+{
+    Page p(m_dir.path(), 1);
+    QImage picture(30, 20, QImage::Format_RGB32);
+    picture.fill(Green);
+    QGuiApplication::clipboard()->setImage(picture);
+    CollageControlFrame* frame = p.page.controlFrame();
+    frame->insertButton()->click();
+    QTRY_VERIFY(frame->objectMenu());
+    menuEntry(frame, "clipboard")->click();
+    const QList<EditorObjectItem*> objects = p.page.objectLayer()->objectItems(true);
+    QCOMPARE(objects.size(), 1);
+    QCOMPARE(EditorObjectControlItem::objectToVariant(objects.first()).toMap().value("objectType").toString(),
+             QStringLiteral("image"));
+    // It is drawn into the rendered collage.
+    const QImage rendered = frame->renderCollage();
+    const QPointF centre = objects.first()->mapToScene(objects.first()->rect().center());
+    const QPoint at = (centre - p.page.item()->sceneBoundingRect().topLeft()).toPoint();
+    QVERIFY(near(rendered.pixelColor(at), Green));
+}
+
+void TestCollagePage::unmakeableObjectListGivesAToast()
+{
+    Page p(m_dir.path(), 1);
+    // Filter objects need a photo under them; the collage's layer has none.
+    QVariantMap filter;
+    filter.insert(QStringLiteral("objectType"), QStringLiteral("filter"));
+    auto* mime = new QMimeData;
+    mime->setData(QStringLiteral("application/x-duskmeadow-object-list"), objectListPayload({filter}));
+    QGuiApplication::clipboard()->setMimeData(mime);
+    CollageControlFrame* frame = p.page.controlFrame();
+    frame->insertButton()->click();
+    QTRY_VERIFY(frame->objectMenu());
+    QVERIFY(menuEntry(frame, "clipboard")->isEnabled());
+    menuEntry(frame, "clipboard")->click();
+    QVERIFY(p.page.objectLayer()->objectItems(true).isEmpty());
+    const QString expected = QCoreApplication::translate("CollageControlFrame", "error/unsupportedformat");
+    QTRY_VERIFY_WITH_TIMEOUT(CoToastHolder::holder() && CoToastHolder::holder()->toastWidget()
+                                 && CoToastHolder::holder()->toastWidget()->currentText() == expected,
+                             5000);
+}
+
+void TestCollagePage::objectDialogHidesWithThePage()
+{
+    Page p(m_dir.path(), 1);
+    CollageControlFrame* frame = p.page.controlFrame();
+    QVERIFY(!frame->hasObjectDialog());
+    EditorObjectItem* text = frame->objectDialog()->addTextObject();
+    QVERIFY(text);
+    frame->placeObjectDialog();
+    QTRY_VERIFY(frame->objectDialog()->isVisible());
+    p.page.visibilityChanged(false);
+    QVERIFY(!frame->objectDialog()->isVisible());
+    p.page.visibilityChanged(true);
+    QTRY_VERIFY(frame->objectDialog()->isVisible());
+}
+
+// ---- on a real X server ----
+
+namespace {
+
+int runChild(const QString& output)
+{
+    setExternalResourcePath(TestSupport::sourceDir() + "/resources");
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        return 2;
+    Page p(dir.path(), 3);
+    p.page.setWindowTitle(QStringLiteral("Collage"));
+    p.page.move(0, 0);
+    if (!QTest::qWaitForWindowExposed(&p.page))
+        return 3;
+    p.page.loadFiles({writePhoto(dir.path(), "r.png", Red, {400, 300}),
+                      writePhoto(dir.path(), "g.png", Green, {400, 300}),
+                      writePhoto(dir.path(), "b.png", Blue, {400, 300})});
+    if (!near(regionPhoto(p.page, 2), Blue))
+        return 4;
+    GraphicsView* view = p.page.graphicsView();
+    const QPoint centre = view->viewport()->mapToGlobal(viewportPoint(p.page, regionCentre(p.page, 1)));
+    const QRect cell(centre - QPoint(10, 10), QSize(20, 20));
+    TestSupport::writeCellNote(output, cell, Green);
+    const QPoint redCentre = view->viewport()->mapToGlobal(viewportPoint(p.page, regionCentre(p.page, 0)));
+    const QPoint blueCentre = view->viewport()->mapToGlobal(viewportPoint(p.page, regionCentre(p.page, 2)));
+    QImage shot = TestSupport::grabScreenUntil([&](const QImage& image) {
+        return TestSupport::pixelsNear(image, cell, Green, 8) > 300
+            && TestSupport::pixelsNear(image, QRect(redCentre - QPoint(10, 10), QSize(20, 20)), Red, 8) > 300
+            && TestSupport::pixelsNear(image, QRect(blueCentre - QPoint(10, 10), QSize(20, 20)), Blue, 8) > 300;
+    });
+    // The control column and the bottom bar are on the screen beside and below the canvas.
+    if (!p.page.controlFrame()->isVisible() || !p.page.controlFrame()->isEnabled()
+        || !p.page.bottomFrame()->isVisible())
+        return 5;
+    if (p.page.navigator()->isVisible())
+        return 6;
+    return shot.save(output, "PNG") ? 0 : 1;
+}
+
+} // namespace
+
+void TestCollagePage::screenshot()
+{
+    if (!TestSupport::hasXvfb())
+        QSKIP("xvfb-run is not installed");
+    const QString output = TestSupport::screenshotPath(QStringLiteral("collage-page.png"), m_dir.path());
+    QVERIFY(TestSupport::runUnderXvfb(QStringLiteral("1100x800x24"), {QString::fromLatin1(ChildSwitch), output}));
+    QVERIFY(!QImage(output).isNull());
+    const QString problem = TestSupport::checkCellShowsPicture(output);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+}
+
+int main(int argc, char** argv)
+{
+    if (argc >= 3 && qstrcmp(argv[1], ChildSwitch) == 0) {
+        QApplication app(argc, argv);
+        QStandardPaths::setTestModeEnabled(true);
+        return runChild(QString::fromLocal8Bit(argv[2]));
+    }
+    QApplication app(argc, argv);
+    TestCollagePage test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_collagepage.moc"

@@ -17,7 +17,7 @@ bool g_placeholdersOnly = false;
 
 bool hasPage(const QString& tab)
 {
-    // CutoutWidget, BatchWidget, CollageWidget, CombineWidget, AniGifWidget and PrintWidget take
+    // CutoutWidget, CombineWidget, AniGifWidget and PrintWidget take
     // their places when their subsystems arrive.
     static const QStringList pages = {QStringLiteral("viewer"),  QStringLiteral("editor"),  QStringLiteral("cutout"),
                                       QStringLiteral("batch"),   QStringLiteral("collage"), QStringLiteral("combine"),

@@ -1047,6 +1047,8 @@ void BatchControlFrame::openDecorationPanel()
     if (!m_decorationPanel) {
         m_decorationPanel = new EditorDecorationPanel(panelHost(), QMargins(), EditorPanel::Float);
         connect(m_decorationPanel, &EditorPanel::finished, this, &BatchControlFrame::onPanelFinished);
+        // The batch decorates each photo as it saves it; there is no single photo to bake into.
+        m_decorationPanel->setMergeVisible(false);
     }
     m_decorationPanel->setImageItem(item);
     m_decorationPanel->showPanel();
@@ -1079,8 +1081,8 @@ void BatchControlFrame::onPanelFinished(bool accepted)
         setCurveParameters(m_curveParameters);
     } else if (s && s == m_decorationPanel) {
         EditorImageItem* item = pageImageItem();
-        if (accepted && item && m_decorationPanel->decorationItem()) {
-            item->setState(m_decorationPanel->decorationItem()->state(), true);
+        if (accepted && item) {
+            item->setState(m_decorationPanel->previewState(), true);
             m_decorationState = item->decoration();
             m_modified = true;
         }

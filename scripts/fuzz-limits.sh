@@ -46,6 +46,7 @@ fuzzMaxLen() {
     camconst) echo 65536 ;;
     brush_strokes) echo 16384 ;;
     mask_clipboard) echo 65536 ;;
+    mask_image) echo 65536 ;;
     *) echo 65536 ;;
   esac
 }

@@ -287,6 +287,7 @@ private:
             "generated-border",
             "generated-shapes",
             "generated-collageicons",
+            "generated-film",
             "generated-lensflare",
         };
         if (r.kind == "icon") {

@@ -99,6 +99,17 @@ void LightRenderCache::clear()
     dropTintCaches();
 }
 
+void LightRenderCache::reset()
+{
+    clear();
+    m_primed = false;
+    m_path.clear();
+    m_size = QSize();
+    m_seed = 0;
+    m_tint = false;
+    m_tintColor = 0;
+}
+
 void LightRenderCache::dropTintCaches()
 {
     m_processed.clear();
@@ -139,6 +150,8 @@ QImage LightRenderCache::elementPicture(const QString& key, const QVariantMap& a
     if (cached != m_pictures.constEnd() && (!element || m_parameters.value(key) == attributes))
         return cached.value();
     QImage picture = element ? renderLightElement(attributes, photoSize) : loadLightBitmap(key, rootPath);
+    if (element && m_finisher && !picture.isNull())
+        picture = m_finisher(picture, attributes);
     ++m_renders;
     *fresh = true;
     if (cached != m_pictures.constEnd()) {

@@ -7,6 +7,7 @@
 #include <QVariantMap>
 
 #include <deque>
+#include <functional>
 
 // What a lens-flare worker keeps between renders: picture numbers, element pictures and the
 // attribute maps they were made from, and finished copies. Used from one thread at a time.
@@ -21,6 +22,8 @@ public:
     // Empties what the new request invalidates; true when the preset must be read again.
     bool update(const QString& path, const QSize& imageSize, int seed, bool tint, quint32 tintColor);
     void clear();
+    // Empties everything and forgets the last request, so the next update reads the preset.
+    void reset();
     void dropTintCaches();
 
     int pictureNumber(const QString& key);
@@ -36,6 +39,11 @@ public:
     // Pictures made so far (element renders and bitmap loads), for tests and timings.
     int renderCount() const { return m_renders; }
     void setByteLimits(qint64 pictureBytes, qint64 processedBytes);
+    // Applied to every freshly painted element picture before it is cached (the worker's blurs).
+    void setElementFinisher(std::function<QImage(const QImage&, const QVariantMap&)> finisher)
+    {
+        m_finisher = std::move(finisher);
+    }
 
 private:
     void evictPictures(qint64 incoming);
@@ -52,6 +60,7 @@ private:
     qint64 m_maxPictureBytes;
     qint64 m_maxProcessedBytes;
     int m_renders = 0;
+    std::function<QImage(const QImage&, const QVariantMap&)> m_finisher;
 
     bool m_primed = false;
     QString m_path;

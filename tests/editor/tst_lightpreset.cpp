@@ -1,5 +1,9 @@
 #include "TestSupport.h"
 
+#include "editor/basic/FilterLensFlareWorker.h"
+#include "editor/film/FilterFilmWorker.h"
+#include "editor/filter/FilterWorkerController.h"
+
 #include "editor/light/LightControls.h"
 #include "editor/light/LightElementRenderer.h"
 #include "editor/light/LightObjectState.h"
@@ -641,6 +645,58 @@ private slots:
         changed.resources = resources;
         renderLightPreset(&cache, photo, folder, changed, request({0.75, 0.75}, {0.5, 0.5}));
         QCOMPARE(cache.renderCount(), 3);
+    }
+
+    void workerRendersThroughItsCaches()
+    {
+        const QString path = writePreset("worker", R"({"resources": {"e": {"type": "glow", "size": 0.1}},
+            "objects": [{"file": "$e"}, {"file": "dot.png", "hue": 30, "posx-range": "-1,1"}]})",
+                                         120);
+        FilterWorkerController controller(3);
+        FilterLensFlareWorker a, b;
+        a.setController(&controller);
+        b.setController(&controller);
+        const QImage photo = solidImage(960, 960, qRgb(0, 0, 0));
+        QVariantMap parameters = request({0.5, 0.5}, {0.5, 0.5}, 321);
+        parameters.insert("path", path);
+        // No path: the photo as it came.
+        QCOMPARE(a.process(photo, {{"seed", 1}}, 0, 100), photo);
+        const QImage first = a.process(photo, parameters, 0, 100);
+        QVERIFY(first != photo);
+        QCOMPARE(b.process(photo, parameters, 0, 100), first);
+        QCOMPARE(a.cache().renderCount(), 2);
+        QCOMPARE(a.cache().processedCount(), 1);
+        // Moving the light point renders no picture again.
+        parameters.insert("pointparameters", QVariantMap{{"headerpos", QPointF(0.2, 0.3)}, {"centerpos", QPointF(0.5, 0.5)}});
+        a.process(photo, parameters, 0, 100);
+        QCOMPARE(a.cache().renderCount(), 2);
+        // A tint change keeps the pictures and drops the copies; a new seed drops both.
+        parameters.insert("tint", true);
+        parameters.insert("tintcolor", 0xff3060ffu);
+        a.process(photo, parameters, 0, 100);
+        QCOMPARE(a.cache().renderCount(), 2);
+        parameters.insert("seed", 322);
+        a.process(photo, parameters, 0, 100);
+        QCOMPARE(a.cache().renderCount(), 4);
+        a.dropTintCaches();
+        QCOMPARE(a.cache().processedCount(), 0);
+        a.resetCache(QVariant());
+        QCOMPARE(a.cache().elementPictureCount(), 0);
+        QCOMPARE(a.process(photo, parameters, 0, 100), b.process(photo, parameters, 0, 100));
+    }
+
+    void filmWorkerRendersLensflareLayers()
+    {
+        const QString path = writePreset("film", R"({"objects": [{"file": "dot.png"}]})", 100);
+        FilterWorkerController controller(3);
+        FilterFilmWorker worker;
+        worker.setController(&controller);
+        QVariantMap parameters = request({0.25, 0.75}, {0.5, 0.5});
+        parameters.insert("mode", "Lensflare");
+        parameters.insert("path", path);
+        const QImage out = worker.process(solidImage(960, 960, qRgb(10, 10, 10)), parameters, 0, 100);
+        QCOMPARE(grey(out, 240, 720), 110);
+        QCOMPARE(grey(out, 720, 240), 10);
     }
 
     void listsPresetsByCategory()

@@ -1,10 +1,14 @@
 #include "editor/basic/FilterLensFlareWorker.h"
 
+#include "common/shell/AppLog.h"
+
 #include "editor/filter/FilterThreadWorkerReq.h"
 #include "editor/light/LightElementRenderer.h"
 #include "editor/light/LightSceneRenderer.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QPainter>
 
 #include <cmath>
 
@@ -62,10 +66,28 @@ QImage FilterLensFlareWorker::process(const QImage& image, const QVariantMap& pa
         if (total > 0)
             setProgress(progressFrom + (progressTo - progressFrom) * done / total);
     };
-    const QImage result = renderLightPreset(&m_cache, image, QFileInfo(path).absolutePath(), m_preset, parameters,
-                                            progress);
+    QElapsedTimer timer;
+    timer.start();
+    m_cache.clearTimings();
+    QImage result = renderLightPreset(&m_cache, image, QFileInfo(path).absolutePath(), m_preset, parameters, progress);
+    if (isTestingMode())
+        drawLightTimings(&result, int(timer.elapsed()));
     setProgress(progressTo);
     return result;
+}
+
+void FilterLensFlareWorker::drawLightTimings(QImage* result, int totalMilliseconds) const
+{
+    QPainter painter(result);
+    QFont font = painter.font();
+    font.setPixelSize(16);
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    QStringList lines{QString::asprintf("total time : %dms", totalMilliseconds)};
+    for (const LightRenderCache::Timing& timing : m_cache.timings())
+        lines << QString::asprintf("%03dx%03d ( %dms )", timing.size.width(), timing.size.height(), timing.milliseconds);
+    for (int i = 0; i < lines.size(); ++i)
+        painter.drawText(QPoint(8, 20 + 20 * i), lines.at(i));
 }
 
 void FilterLensFlareWorker::resetCache(const QVariant&)

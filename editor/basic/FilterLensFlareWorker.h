@@ -22,6 +22,8 @@ public:
 
 private:
     QImage finishElement(const QImage& picture, const QVariantMap& attributes);
+    // In the testing mode: the render's time and each freshly painted element's, in white.
+    void drawLightTimings(QImage* result, int totalMilliseconds) const;
 
     LightRenderCache m_cache;
     LightPreset m_preset;

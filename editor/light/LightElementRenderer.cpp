@@ -17,7 +17,7 @@ bool plainBool(const QVariantMap& map, const QString& key, bool defaultValue)
 
 void prepare(QPainter* painter)
 {
-    painter->setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::HighQualityAntialiasing);
+    painter->setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
     painter->setPen(Qt::NoPen);
     painter->setBrush(Qt::NoBrush);
 }

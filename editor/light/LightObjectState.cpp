@@ -205,7 +205,7 @@ bool LightObjectState::read(const QVariantMap& map, const QVariantMap& defines, 
         tintColor = lightDefColor(map, defines, QStringLiteral("tint"), Qt::white);
     }
 
-    number = qMin(truncated(lightDefReal(map, defines, QStringLiteral("number"), 1)), MaxLightCopies);
+    number = qBound(0, truncated(lightDefReal(map, defines, QStringLiteral("number"), 1)), MaxLightCopies);
     const auto shift = [&](const char* key, int* value, bool* fromBackground) {
         const QString name = QLatin1String(key);
         if (lightDefText(map, defines, name, QString()) == QLatin1String("background"))

@@ -6,6 +6,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImageReader>
 
@@ -149,9 +150,13 @@ QImage LightRenderCache::elementPicture(const QString& key, const QVariantMap& a
     const bool element = key.startsWith(QLatin1Char('$'));
     if (cached != m_pictures.constEnd() && (!element || m_parameters.value(key) == attributes))
         return cached.value();
+    QElapsedTimer timer;
+    timer.start();
     QImage picture = element ? renderLightElement(attributes, photoSize) : loadLightBitmap(key, rootPath);
     if (element && m_finisher && !picture.isNull())
         picture = m_finisher(picture, attributes);
+    if (element)
+        m_timings.append({picture.size(), int(timer.elapsed())});
     ++m_renders;
     *fresh = true;
     if (cached != m_pictures.constEnd()) {

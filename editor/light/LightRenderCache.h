@@ -5,6 +5,7 @@
 #include <QSize>
 #include <QString>
 #include <QVariantMap>
+#include <QVector>
 
 #include <deque>
 #include <functional>
@@ -39,6 +40,13 @@ public:
     // Pictures made so far (element renders and bitmap loads), for tests and timings.
     int renderCount() const { return m_renders; }
     void setByteLimits(qint64 pictureBytes, qint64 processedBytes);
+    // Size and milliseconds of every "$" picture painted since the last clearTimings.
+    struct Timing {
+        QSize size;
+        int milliseconds = 0;
+    };
+    const QVector<Timing>& timings() const { return m_timings; }
+    void clearTimings() { m_timings.clear(); }
     // Applied to every freshly painted element picture before it is cached (the worker's blurs).
     void setElementFinisher(std::function<QImage(const QImage&, const QVariantMap&)> finisher)
     {
@@ -60,6 +68,7 @@ private:
     qint64 m_maxPictureBytes;
     qint64 m_maxProcessedBytes;
     int m_renders = 0;
+    QVector<Timing> m_timings;
     std::function<QImage(const QImage&, const QVariantMap&)> m_finisher;
 
     bool m_primed = false;

@@ -45,7 +45,7 @@ QImage renderLightPreset(LightRenderCache* cache, const QImage& photo, const QSt
     axis.read(size, preset, parameters);
 
     QPainter painter(&result);
-    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::HighQualityAntialiasing);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
     painter.setPen(Qt::NoPen);
     painter.setBrush(Qt::NoBrush);
 

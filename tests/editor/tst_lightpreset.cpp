@@ -109,11 +109,11 @@ private slots:
     {
         QFETCH(QString, kind);
         const QString path = m_dir.filePath("bad-" + kind + ".len");
-        const QByteArray valid = R"({"objects": [{"file": "dot.png"}]})";
+        const QByteArray valid = "{\"objects\": [{\"file\": \"dot.png\"}]}";
         if (kind == "array") {
             QVERIFY(writeFile(path, "[" + valid + "]"));
         } else if (kind == "invalid") {
-            QVERIFY(writeFile(path, R"({"objects": [{"file": "dot.png"})"));
+            QVERIFY(writeFile(path, "{\"objects\": [{\"file\": \"dot.png\"}"));
         } else if (kind == "deep") {
             QVERIFY(writeFile(path, "{\"objects\": " + QByteArray(5000, '[') + QByteArray(5000, ']') + "}"));
         } else if (kind == "huge") {
@@ -139,8 +139,8 @@ private slots:
     void validFileReadsItsSections()
     {
         const QString path = m_dir.filePath("good.len");
-        QVERIFY(writeFile(path, R"({"objects": [{"file": "a.png"}, 3], "defines": {"d": 1},
-            "controls": [{"name": "size", "control": "sliderbox"}], "anchorAngle": 30, "anchor-pos": "0.25,0.75"})"));
+        QVERIFY(writeFile(path, "{\"objects\": [{\"file\": \"a.png\"}, 3], \"defines\": {\"d\": 1},"
+            " \"controls\": [{\"name\": \"size\", \"control\": \"sliderbox\"}], \"anchorAngle\": 30, \"anchor-pos\": \"0.25,0.75\"}"));
         const LightPreset preset = readLightPreset(path);
         QCOMPARE(preset.objects.size(), 2);
         QCOMPARE(preset.controls.size(), 1);
@@ -155,15 +155,15 @@ private slots:
     {
         QTest::addColumn<QByteArray>("object");
         QTest::addColumn<QPointF>("centre");
-        QTest::newRow("text 0.5,0.25") << QByteArray(R"({"center": "0.5,0.25"})") << QPointF(0.5, 0.25);
-        QTest::newRow("define holding a list") << QByteArray(R"({"center": "#c"})") << QPointF(0.5, 0.25);
-        QTest::newRow("JSON list becomes two empty maps") << QByteArray(R"({"center": [0.5, 0.25]})") << QPointF(0, 0);
+        QTest::newRow("text 0.5,0.25") << QByteArray("{\"center\": \"0.5,0.25\"}") << QPointF(0.5, 0.25);
+        QTest::newRow("define holding a list") << QByteArray("{\"center\": \"#c\"}") << QPointF(0.5, 0.25);
+        QTest::newRow("JSON list becomes two empty maps") << QByteArray("{\"center\": [0.5, 0.25]}") << QPointF(0, 0);
     }
     void centreForms()
     {
         QFETCH(QByteArray, object);
         QFETCH(QPointF, centre);
-        const QVariantMap defines = jsonMap(R"({"c": [0.5, 0.25]})");
+        const QVariantMap defines = jsonMap("{\"c\": [0.5, 0.25]}");
         const QVariantMap prepared = applyLightControls(QJsonDocument::fromJson(object).object().toVariantMap(), {}, {});
         LightObjectState state;
         QVERIFY(state.read(prepared, defines, LightAxis()));
@@ -172,8 +172,8 @@ private slots:
 
     void groupEntriesReplaceKeysSortedBeforeGroup()
     {
-        const QVariantMap groups = jsonMap(R"({"g": {"angle": 9, "scale": 7}})");
-        const QVariantMap out = expandGroups(jsonMap(R"({"group": "g, missing", "angle": 5, "scale": 2})"), groups);
+        const QVariantMap groups = jsonMap("{\"g\": {\"angle\": 9, \"scale\": 7}}");
+        const QVariantMap out = expandGroups(jsonMap("{\"group\": \"g, missing\", \"angle\": 5, \"scale\": 2}"), groups);
         QCOMPARE(out.value("angle").toDouble(), 9.0);
         QCOMPARE(out.value("scale").toDouble(), 2.0);
         QVERIFY(!out.contains("group"));
@@ -196,12 +196,12 @@ private slots:
     {
         QFETCH(QString, reference);
         QFETCH(QVariant, expected);
-        const QVariantList controls = QJsonDocument::fromJson(R"([
-            {"name": "size", "control": "sliderbox", "valuetype": "real"},
-            {"name": "count", "control": "sliderbox"},
-            {"name": "on", "control": "checkbox"},
-            {"name": "tone", "control": "color"},
-            {"name": "plain", "control": "value", "default": 4}])").array().toVariantList();
+        const QVariantList controls = QJsonDocument::fromJson("["
+            " {\"name\": \"size\", \"control\": \"sliderbox\", \"valuetype\": \"real\"},"
+            " {\"name\": \"count\", \"control\": \"sliderbox\"},"
+            " {\"name\": \"on\", \"control\": \"checkbox\"},"
+            " {\"name\": \"tone\", \"control\": \"color\"},"
+            " {\"name\": \"plain\", \"control\": \"value\", \"default\": 4}]").array().toVariantList();
         const QVariantMap values{{"size", 3.0}, {"count", 5}, {"on", true}, {"tone", 0xffff8000u}, {"plain", 4}};
         const QVariantMap out = applyLightControls({{"attr", reference}, {"other", 1}}, controls, values);
         QCOMPARE(out.value("attr"), expected);
@@ -238,7 +238,7 @@ private slots:
         QFETCH(QString, value);
         QFETCH(double, real);
         QFETCH(QString, text);
-        const QVariantMap defines = jsonMap(R"({"d": "2.5", "n": 4, "l": [7, 8]})");
+        const QVariantMap defines = jsonMap("{\"d\": \"2.5\", \"n\": 4, \"l\": [7, 8]}");
         const QVariantMap map{{"k", value}};
         QCOMPARE(lightDefReal(map, defines, "k", 9), real);
         QCOMPARE(lightDefText(map, defines, "k", "x"), text);
@@ -399,19 +399,19 @@ private slots:
         QTest::addColumn<QByteArray>("element");
         QTest::addColumn<QSize>("photo");
         QTest::addColumn<QSize>("canvas");
-        QTest::newRow("size 5 is treated as 3") << QByteArray(R"({"type": "glow", "size": 5})") << QSize(2000, 2000)
+        QTest::newRow("size 5 is treated as 3") << QByteArray("{\"type\": \"glow\", \"size\": 5}") << QSize(2000, 2000)
                                                 << QSize(2880, 2880);
-        QTest::newRow("size 0 is treated as 0.1") << QByteArray(R"({"type": "glow", "size": 0})") << QSize(500, 500)
+        QTest::newRow("size 0 is treated as 0.1") << QByteArray("{\"type\": \"glow\", \"size\": 0}") << QSize(500, 500)
                                                   << QSize(96, 96);
-        QTest::newRow("sparkle canvas 1.2 times its base") << QByteArray(R"({"type": "sparkle"})") << QSize(500, 500)
+        QTest::newRow("sparkle canvas 1.2 times its base") << QByteArray("{\"type\": \"sparkle\"}") << QSize(500, 500)
                                                            << QSize(1152, 1152);
-        QTest::newRow("singlepoly base 320") << QByteArray(R"({"type": "singlepoly"})") << QSize(500, 500)
+        QTest::newRow("singlepoly base 320") << QByteArray("{\"type\": \"singlepoly\"}") << QSize(500, 500)
                                              << QSize(320, 320);
-        QTest::newRow("scaled by the photo") << QByteArray(R"({"type": "glow", "scaletype": "scale"})")
+        QTest::newRow("scaled by the photo") << QByteArray("{\"type\": \"glow\", \"scaletype\": \"scale\"}")
                                              << QSize(1920, 3000) << QSize(1920, 1920);
         QTest::newRow("canvas bounded by a small photo")
-            << QByteArray(R"({"type": "sparkle", "length": 1000})") << QSize(100, 100) << QSize(2048, 2048);
-        QTest::newRow("never past 16384") << QByteArray(R"({"type": "glow", "scaletype": "scale", "size": 3})")
+            << QByteArray("{\"type\": \"sparkle\", \"length\": 1000}") << QSize(100, 100) << QSize(2048, 2048);
+        QTest::newRow("never past 16384") << QByteArray("{\"type\": \"glow\", \"scaletype\": \"scale\", \"size\": 3}")
                                           << QSize(30000, 30000) << QSize(16384, 16384);
     }
     void elementSizes()
@@ -434,8 +434,8 @@ private slots:
     void copiesLandOnTheirPositions()
     {
         // Photo 960 x 960: bitmaps keep their size. Light point (0.75, 0.25), centre (0.5, 0.5).
-        const QString path = writePreset("place", R"({"objects": [
-            {"file": "dot.png"}, {"file": "dot.png", "pos": "0"}, {"file": "dot.png", "pos": "-1"}]})");
+        const QString path = writePreset("place", "{\"objects\": ["
+            " {\"file\": \"dot.png\"}, {\"file\": \"dot.png\", \"pos\": \"0\"}, {\"file\": \"dot.png\", \"pos\": \"-1\"}]}");
         const QImage out = render(path, solidImage(960, 960, qRgb(20, 20, 20)), request({0.75, 0.25}, {0.5, 0.5}));
         QCOMPARE(grey(out, 720, 240), 120);
         QCOMPARE(grey(out, 480, 480), 120);
@@ -451,24 +451,24 @@ private slots:
         QTest::addColumn<int>("brightness");
         QTest::addColumn<int>("photo");
         QTest::addColumn<int>("expected");
-        QTest::newRow("empty blend adds") << QByteArray(R"({"file": "dot.png"})") << 100 << 0 << 60 << 160;
-        QTest::newRow("three copies add three times") << QByteArray(R"({"file": "dot.png", "number": 3})") << 100 << 0
+        QTest::newRow("empty blend adds") << QByteArray("{\"file\": \"dot.png\"}") << 100 << 0 << 60 << 160;
+        QTest::newRow("three copies add three times") << QByteArray("{\"file\": \"dot.png\", \"number\": 3}") << 100 << 0
                                                       << 10 << 255;
-        QTest::newRow("two point nine copies add twice") << QByteArray(R"({"file": "dot.png", "number": 2.9})") << 100
+        QTest::newRow("two point nine copies add twice") << QByteArray("{\"file\": \"dot.png\", \"number\": 2.9}") << 100
                                                          << 0 << 10 << 210;
-        QTest::newRow("blend multiply") << QByteArray(R"({"file": "dot.png", "blend": "multiply"})") << 100 << 0 << 102
+        QTest::newRow("blend multiply") << QByteArray("{\"file\": \"dot.png\", \"blend\": \"multiply\"}") << 100 << 0 << 102
                                         << 40;
         QTest::newRow("reflect with edgeglare 50 halves")
-            << QByteArray(R"({"file": "dot.png", "coordinate": "reflect", "edgeglare": true})") << 50 << 0 << 0 << 50;
+            << QByteArray("{\"file\": \"dot.png\", \"coordinate\": \"reflect\", \"edgeglare\": true}") << 50 << 0 << 0 << 50;
         QTest::newRow("reflect with edgeglare 100 is unchanged")
-            << QByteArray(R"({"file": "dot.png", "coordinate": "reflect", "edgeglare": true})") << 100 << 0 << 0 << 100;
-        QTest::newRow("no reflect ignores edgeglare") << QByteArray(R"({"file": "dot.png", "edgeglare": true})") << 50
+            << QByteArray("{\"file\": \"dot.png\", \"coordinate\": \"reflect\", \"edgeglare\": true}") << 100 << 0 << 0 << 100;
+        QTest::newRow("no reflect ignores edgeglare") << QByteArray("{\"file\": \"dot.png\", \"edgeglare\": true}") << 50
                                                       << 0 << 0 << 100;
         QTest::newRow("brightness 20 and 0.1 scale by 1.3")
-            << QByteArray(R"({"file": "dot.png", "brightness": 0.1})") << 100 << 20 << 0 << 130;
+            << QByteArray("{\"file\": \"dot.png\", \"brightness\": 0.1}") << 100 << 20 << 0 << 130;
         QTest::newRow("reflect is not brightened")
-            << QByteArray(R"({"file": "dot.png", "brightness": 0.1, "coordinate": "reflect"})") << 100 << 20 << 0 << 100;
-        QTest::newRow("opacity 0.5") << QByteArray(R"({"file": "dot.png", "opacity": 0.5})") << 100 << 0 << 0 << 50;
+            << QByteArray("{\"file\": \"dot.png\", \"brightness\": 0.1, \"coordinate\": \"reflect\"}") << 100 << 20 << 0 << 100;
+        QTest::newRow("opacity 0.5") << QByteArray("{\"file\": \"dot.png\", \"opacity\": 0.5}") << 100 << 0 << 0 << 50;
     }
     void blendModes()
     {
@@ -490,7 +490,7 @@ private slots:
     void hiddenAndNonMapObjectsAndSeedSlots()
     {
         // A spread object: where its copy lands depends on the seed slot it gets.
-        const QByteArray spread = R"({"file": "dot.png", "posx-range": "-1,1", "posy-range": "-1,1"})";
+        const QByteArray spread = "{\"file\": \"dot.png\", \"posx-range\": \"-1,1\", \"posy-range\": \"-1,1\"}";
         const QImage photo = solidImage(960, 960, qRgb(0, 0, 0));
         const QVariantMap parameters = request({0.75, 0.75}, {0.5, 0.5}, 1234);
         const QImage plain = render(writePreset("seedA", "{\"objects\": [" + spread + "]}"), photo, parameters);
@@ -509,8 +509,8 @@ private slots:
 
     void bitmapsStayInsideThePresetFolder()
     {
-        const QString path = writePreset("inside", R"({"objects": [{"file": "../place/dot.png"},
-            {"file": "/etc/passwd"}]})");
+        const QString path = writePreset("inside", "{\"objects\": [{\"file\": \"../place/dot.png\"},"
+            " {\"file\": \"/etc/passwd\"}]}");
         writePreset("place", "{}");
         const QImage photo = solidImage(64, 64, qRgb(10, 10, 10));
         QCOMPARE(render(path, photo, request({0.5, 0.5}, {0.5, 0.5})), photo);
@@ -621,8 +621,8 @@ private slots:
         QDir().mkpath(folder);
         solidImage(21, 21, qRgb(90, 60, 30)).save(folder + "/dot.png");
         const QString path = folder + "/move.len";
-        QVERIFY(writeFile(path, R"({"resources": {"flare": {"type": "glow", "size": 0.2}},
-            "objects": [{"file": "$flare"}, {"file": "dot.png", "hue": 20}, {"file": "dot.png", "pos": "0"}]})"));
+        QVERIFY(writeFile(path, "{\"resources\": {\"flare\": {\"type\": \"glow\", \"size\": 0.2}},"
+            " \"objects\": [{\"file\": \"$flare\"}, {\"file\": \"dot.png\", \"hue\": 20}, {\"file\": \"dot.png\", \"pos\": \"0\"}]}"));
         const LightPreset preset = readLightPreset(path);
         const QImage photo = solidImage(960, 960, qRgb(0, 0, 0));
         LightRenderCache cache;
@@ -649,8 +649,8 @@ private slots:
 
     void workerRendersThroughItsCaches()
     {
-        const QString path = writePreset("worker", R"({"resources": {"e": {"type": "glow", "size": 0.1}},
-            "objects": [{"file": "$e"}, {"file": "dot.png", "hue": 30, "posx-range": "-1,1"}]})",
+        const QString path = writePreset("worker", "{\"resources\": {\"e\": {\"type\": \"glow\", \"size\": 0.1}},"
+            " \"objects\": [{\"file\": \"$e\"}, {\"file\": \"dot.png\", \"hue\": 30, \"posx-range\": \"-1,1\"}]}",
                                          120);
         FilterWorkerController controller(3);
         FilterLensFlareWorker a, b;
@@ -687,7 +687,7 @@ private slots:
 
     void filmWorkerRendersLensflareLayers()
     {
-        const QString path = writePreset("film", R"({"objects": [{"file": "dot.png"}]})", 100);
+        const QString path = writePreset("film", "{\"objects\": [{\"file\": \"dot.png\"}]}", 100);
         FilterWorkerController controller(3);
         FilterFilmWorker worker;
         worker.setController(&controller);

@@ -20,6 +20,7 @@ fuzzMaxLen() {
     instance_message) echo 262144 ;;
     json_file) echo 262144 ;;
     language_file) echo 65536 ;;
+    light_preset) echo 65536 ;;
     macro_reader) echo 65536 ;;
     metadata_bytes) echo 32768 ;;
     metadata_file) echo 32768 ;;

@@ -987,6 +987,23 @@ def main():
     put("json_file", "no-json", b"curve = soft\n")
     put("json_file", "deep", b"{\"a\":" * 200 + b"1" + b"}" * 200)
 
+    # Light presets: a scene with controls, groups, defines and ranges; huge copy counts and
+    # element sizes; a top-level array; deep nesting.
+    put("light_preset", "scene", json.dumps({
+        "defines": {"c": [0.5, 0.25], "w": "255,128,0"},
+        "groups": {"g": {"angle": 9, "scale": 7}},
+        "controls": [{"name": "size", "control": "sliderbox", "valuetype": "real"},
+                     {"name": "on", "control": "checkbox"}],
+        "resources": {"flare": {"type": "sparkle", "length": 50, "size": "%size+1"}},
+        "objects": [{"file": "$flare", "center": "#c", "tint": "#w", "group": "g", "view": "%on"},
+                    {"file": "dot.png", "number": 3, "pos-range": "-1,1,center,0,5", "clip": "0.5,0.5,0.2,ellipse",
+                     "opacity-ani": "0,1,1,0", "hue": "background", "scale": "2,1"}, 5]}).encode())
+    put("light_preset", "huge-counts", json.dumps({
+        "resources": {"r": {"type": "ring", "outside": 1e300, "size": 1e9, "scalex": 1e9}},
+        "objects": [{"file": "$r", "number": 1e300, "scale-range": "0,1e300"}]}).encode())
+    put("light_preset", "array", b"[{\"objects\": []}]")
+    put("light_preset", "deep", b"{\"objects\":" + b"[" * 3000 + b"]" * 3000 + b"}")
+
     # Colour texts (even road byte) and colour preset files (odd road byte).
     put("color_text", "argb-hash", b"\0#80FF0000")
     put("color_text", "rgb", b"\0ffaa00")

@@ -11,7 +11,7 @@
 #include "editor/filter/FilterThreadWorkerReq.h"
 #include "editor/filter/FilterWorkerController.h"
 #include "editor/filter/Histogram.h"
-#include "editor/light/FilterLensFlareWorker.h"
+#include "editor/basic/FilterLensFlareWorker.h"
 #include "editor/mask/MaskImage.h"
 
 #include <QPainter>

@@ -10,7 +10,7 @@
 #include "editor/filter/ColorUtil.h"
 #include "editor/filter/FilterProcessor.h"
 #include "editor/filter/Histogram.h"
-#include "editor/light/FilterLensFlareWorker.h"
+#include "editor/basic/FilterLensFlareWorker.h"
 #include "editor/mask/MaskImage.h"
 
 #include <QFile>

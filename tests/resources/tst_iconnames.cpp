@@ -289,6 +289,7 @@ private:
             "generated-collageicons",
             "generated-film",
             "generated-batchicons",
+            "generated-lensflare",
         };
         if (r.kind == "icon") {
             for (const char* suffix : {"_ico.png", "_nor.png"}) {

@@ -1,0 +1,102 @@
+#include "editor/basic/FilterLensFlareWorker.h"
+
+#include "common/shell/AppLog.h"
+
+#include "editor/filter/FilterThreadWorkerReq.h"
+#include "editor/light/LightElementRenderer.h"
+#include "editor/light/LightSceneRenderer.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QPainter>
+
+#include <cmath>
+
+FilterLensFlareWorker::FilterLensFlareWorker()
+{
+    m_cache.setElementFinisher(
+        [this](const QImage& picture, const QVariantMap& attributes) { return finishElement(picture, attributes); });
+}
+
+QImage FilterLensFlareWorker::finishElement(const QImage& picture, const QVariantMap& attributes)
+{
+    // The kernels run in bands on the controller's threads; without one the picture stays sharp.
+    if (!controller())
+        return picture;
+    QImage current = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const double softness = lightAttrReal(QStringLiteral("softness"), attributes, 0);
+    if (attributes.value(QStringLiteral("type")).toString() == QLatin1String("singlepoly") && softness != 0) {
+        const int radius = int(current.width() / 320.0 * softness * 0.25);
+        QImage result(current.size(), QImage::Format_ARGB32_Premultiplied);
+        if (radius > 0 && !result.isNull()) {
+            FilterThreadWorkerReq request;
+            request.name = QStringLiteral("LensBlur");
+            request.setImages(current, result);
+            runKernelRows(&request, {{QStringLiteral("radius"), radius}}, true, 0, 0);
+            current = result;
+        }
+    }
+    const double radius = current.width() * 0.5 * lightAttrReal(QStringLiteral("blurscale"), attributes, 1) / 960;
+    QImage result(current.size(), QImage::Format_ARGB32_Premultiplied);
+    if (radius > 0 && !result.isNull()) {
+        QImage temp;
+        FilterThreadWorkerReq request;
+        request.name = QStringLiteral("Blur");
+        request.setImages(current, result);
+        const QVariantMap band{{QStringLiteral("radius"), radius},
+                               {QStringLiteral("tempImage"), QVariant::fromValue(static_cast<void*>(&temp))}};
+        runKernelRowsThenColumns(&request, band, true, 0, 0);
+        current = result;
+    }
+    return current;
+}
+
+QImage FilterLensFlareWorker::process(const QImage& image, const QVariantMap& parameters, int progressFrom,
+                                      int progressTo)
+{
+    const QString path = parameters.value(QStringLiteral("path")).toString();
+    if (path.isEmpty() || image.isNull())
+        return image;
+    const int seed = int(std::round(lightValueReal(parameters.value(QStringLiteral("seed")), 0)));
+    const bool tint = lightValueBool(parameters.value(QStringLiteral("tint")));
+    const quint32 tintColor = quint32(parameters.value(QStringLiteral("tintcolor")).toLongLong());
+    if (m_cache.update(path, image.size(), seed, tint, tintColor))
+        m_preset = readLightPreset(path);
+    const auto progress = [this, progressFrom, progressTo](int done, int total) {
+        if (total > 0)
+            setProgress(progressFrom + (progressTo - progressFrom) * done / total);
+    };
+    QElapsedTimer timer;
+    timer.start();
+    m_cache.clearTimings();
+    QImage result = renderLightPreset(&m_cache, image, QFileInfo(path).absolutePath(), m_preset, parameters, progress);
+    if (isTestingMode())
+        drawLightTimings(&result, int(timer.elapsed()));
+    setProgress(progressTo);
+    return result;
+}
+
+void FilterLensFlareWorker::drawLightTimings(QImage* result, int totalMilliseconds) const
+{
+    QPainter painter(result);
+    QFont font = painter.font();
+    font.setPixelSize(16);
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    QStringList lines{QString::asprintf("total time : %dms", totalMilliseconds)};
+    for (const LightRenderCache::Timing& timing : m_cache.timings())
+        lines << QString::asprintf("%03dx%03d ( %dms )", timing.size.width(), timing.size.height(), timing.milliseconds);
+    for (int i = 0; i < lines.size(); ++i)
+        painter.drawText(QPoint(8, 20 + 20 * i), lines.at(i));
+}
+
+void FilterLensFlareWorker::resetCache(const QVariant&)
+{
+    m_cache.reset();
+    m_preset = LightPreset();
+}
+
+void FilterLensFlareWorker::dropTintCaches()
+{
+    m_cache.dropTintCaches();
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "editor/filter/FilterWorker.h"
+#include "editor/light/LightPreset.h"
+#include "editor/light/LightRenderCache.h"
+
+#include <QString>
+
+// Renders a light preset (".len" at "path") over the photo with the light engine. The preset
+// is read again only when the path changes; element pictures and finished copies stay cached
+// across renders of one preset, photo size and seed.
+class FilterLensFlareWorker : public FilterWorker {
+public:
+    FilterLensFlareWorker();
+
+    QImage process(const QImage& image, const QVariantMap& parameters, int progressFrom, int progressTo) override;
+    void resetCache(const QVariant& hint) override;
+    // Empties the processed-image cache only; callers use it while no render runs.
+    void dropTintCaches();
+
+    const LightRenderCache& cache() const { return m_cache; }
+
+private:
+    QImage finishElement(const QImage& picture, const QVariantMap& attributes);
+    // In the testing mode: the render's time and each freshly painted element's, in white.
+    void drawLightTimings(QImage* result, int totalMilliseconds) const;
+
+    LightRenderCache m_cache;
+    LightPreset m_preset;
+};

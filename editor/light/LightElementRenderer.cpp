@@ -1,0 +1,286 @@
+#include "editor/light/LightElementRenderer.h"
+
+#include "editor/light/LightPreset.h"
+
+#include <QPainter>
+#include <QStringList>
+
+#include <cmath>
+
+namespace {
+
+bool plainBool(const QVariantMap& map, const QString& key, bool defaultValue)
+{
+    const auto it = map.constFind(key);
+    return it == map.constEnd() ? defaultValue : lightValueBool(it.value());
+}
+
+void prepare(QPainter* painter)
+{
+    painter->setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(Qt::NoBrush);
+}
+
+int sideOf(double value, int limit)
+{
+    if (!(value == value) || value < 1)
+        return 1;
+    return int(qMin(double(limit), value));
+}
+
+// Painters by element type land here one family at a time; a type without one draws nothing.
+void paintElement(QPainter*, const QString&, const QVariantMap&, const QSize&, const QPointF&)
+{
+}
+
+} // namespace
+
+double lightAttrReal(const QString& key, const QVariantMap& map, double defaultValue)
+{
+    const auto it = map.constFind(key);
+    if (it == map.constEnd())
+        return defaultValue;
+    if (it.value().type() == QVariant::String)
+        return it.value().toString().trimmed().toDouble();
+    return it.value().toDouble();
+}
+
+int lightAttrInt(const QString& key, const QVariantMap& map, int defaultValue)
+{
+    const auto it = map.constFind(key);
+    if (it == map.constEnd())
+        return defaultValue;
+    if (it.value().type() == QVariant::String)
+        return it.value().toString().trimmed().toInt();
+    return it.value().toInt();
+}
+
+QColor lightAttrColor(const QString& key, const QVariantMap& map, const QColor& defaultValue)
+{
+    const auto it = map.constFind(key);
+    if (it == map.constEnd())
+        return defaultValue;
+    if (it.value().type() == QVariant::Color)
+        return it.value().value<QColor>();
+    if (it.value().type() == QVariant::String) {
+        const QStringList parts = it.value().toString().split(QLatin1Char(','));
+        if (parts.size() == 3) {
+            bool ok[3];
+            const int r = parts.at(0).trimmed().toInt(&ok[0]), g = parts.at(1).trimmed().toInt(&ok[1]),
+                      b = parts.at(2).trimmed().toInt(&ok[2]);
+            if (ok[0] && ok[1] && ok[2])
+                return QColor(qBound(0, r, 255), qBound(0, g, 255), qBound(0, b, 255));
+        }
+    }
+    return defaultValue;
+}
+
+double lightRefReal(const QVariantMap& references, const QVariantMap& map, const QString& key, double defaultValue)
+{
+    const auto it = map.constFind(key);
+    if (it == map.constEnd())
+        return defaultValue;
+    const QVariant& value = it.value();
+    if (value.type() == QVariant::String) {
+        const QString text = value.toString();
+        if (text.startsWith(QLatin1Char('%'))) {
+            const auto ref = references.constFind(text.mid(1));
+            return ref == references.constEnd() ? defaultValue : ref.value().toDouble();
+        }
+        return text.trimmed().toDouble();
+    }
+    bool ok = false;
+    const double number = value.toDouble(&ok);
+    return ok ? number : defaultValue;
+}
+
+QGradientStops chromaticStops(double s)
+{
+    const double q = std::fabs(s) / 4;
+    const double a = 0.25 + q, b = 0.25 - q;
+    const double positions[] = {0, b, b + 0.25, b + 0.5, 0.25, 0.5, 0.75, a, a + 0.25, a + 0.5, 1};
+    const auto hat = [](double c, double p) {
+        if (p < c - 0.25 || p >= c + 0.25)
+            return 0;
+        if (p <= c)
+            return int(255 - (c - p) * 1020);
+        return int((c + 0.25 - p) * 1020);
+    };
+    QGradientStops stops;
+    for (double p : positions) {
+        int red = hat(0.5 - q, p), green = hat(0.5, p), blue = hat(0.5 + q, p);
+        if (s < 0)
+            std::swap(red, blue);
+        const QColor color(qBound(0, red, 255), qBound(0, green, 255), qBound(0, blue, 255));
+        bool replaced = false;
+        for (QGradientStop& stop : stops) {
+            if (stop.first == p) {
+                stop.second = color;
+                replaced = true;
+            }
+        }
+        if (!replaced)
+            stops.append({p, color});
+    }
+    std::sort(stops.begin(), stops.end(), [](const QGradientStop& x, const QGradientStop& y) { return x.first < y.first; });
+    return stops;
+}
+
+double lightElementImageScale(const QVariantMap& element, const QSize& photoSize)
+{
+    if (element.value(QStringLiteral("scaletype")).toString() == QLatin1String("scale"))
+        return qMin(photoSize.width(), photoSize.height()) / 960.0;
+    return 1;
+}
+
+int lightCanvasSideLimit(const QSize& photoSize)
+{
+    return qBound(2048, 2 * qMax(photoSize.width(), photoSize.height()), 16384);
+}
+
+QSize lightElementBaseSize(const QVariantMap& element, const QSize& photoSize)
+{
+    const QString type = element.value(QStringLiteral("type")).toString();
+    const double scale = lightElementImageScale(element, photoSize);
+    const int limit = lightCanvasSideLimit(photoSize);
+    double w, h;
+    if (type == QLatin1String("gradient")) {
+        const double f = 2048.0 / qMax(1, qMax(photoSize.width(), photoSize.height()));
+        w = std::trunc(photoSize.width() * f);
+        h = std::trunc(photoSize.height() * f);
+    } else {
+        w = h = std::trunc((type == QLatin1String("singlepoly") ? 320 : 960) * scale);
+    }
+    if (element.contains(QStringLiteral("size"))) {
+        const double size = qBound(0.1, lightAttrReal(QStringLiteral("size"), element, 1), 3.0);
+        w = std::trunc(w * size);
+        h = std::trunc(h * size);
+    }
+    return QSize(sideOf(w, limit), sideOf(h, limit));
+}
+
+QSize lightElementCanvasSize(const QVariantMap& element, const QSize& base, int sideLimit)
+{
+    const QString type = element.value(QStringLiteral("type")).toString();
+    const auto has = [&element](const char* key) { return element.contains(QLatin1String(key)); };
+    const auto real = [&element](const char* key, double d) { return lightAttrReal(QLatin1String(key), element, d); };
+    double d = 1;
+    if (type == QLatin1String("glowball")) {
+        const double ramp = real("rampscale", 1);
+        d = ramp > 1 ? ramp : 1;
+        d = qMax(d, real("glowscale", 0));
+    } else if (type == QLatin1String("disc")) {
+        d = has("centeroffset") ? (lightAttrInt(QStringLiteral("centeroffset"), element, 0) - 1) / 100.0 : 0;
+        d += real("insideramp", 0) + real("middleramp", 0) + real("outside", 0);
+    } else if (type == QLatin1String("chromafan")) {
+        if (!has("offset"))
+            return base;
+        d = real("offset", 0) + 1;
+    } else if (type == QLatin1String("sparkle")) {
+        d = 1 + 0.2 * real("length", 1);
+    } else if (type == QLatin1String("ring")) {
+        if (!has("outside"))
+            return base;
+        d = 0.5 * real("outside", 0) + 1;
+    }
+    if (!(d > 1))
+        return QSize(qMin(base.width(), sideLimit), qMin(base.height(), sideLimit));
+    return QSize(sideOf(std::trunc(base.width() * d + 0.5), sideLimit),
+                 sideOf(std::trunc(base.height() * d + 0.5), sideLimit));
+}
+
+QRect opaqueBounds(const QImage& image)
+{
+    int left = image.width(), right = -1, top = image.height(), bottom = -1;
+    const QImage argb = image.format() == QImage::Format_ARGB32_Premultiplied || image.format() == QImage::Format_ARGB32
+        ? image
+        : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < argb.height(); ++y) {
+        const QRgb* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+        for (int x = 0; x < argb.width(); ++x) {
+            const QRgb p = line[x];
+            if (qAlpha(p) == 0 || p == 0xff000000u)
+                continue;
+            left = qMin(left, x), right = qMax(right, x);
+            top = qMin(top, y), bottom = qMax(bottom, y);
+        }
+    }
+    if (right < 0)
+        return image.rect();
+    return QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+QImage renderLightElement(const QVariantMap& element, const QSize& photoSize)
+{
+    const QString type = element.value(QStringLiteral("type")).toString();
+    const int limit = lightCanvasSideLimit(photoSize);
+    const double imageScale = lightElementImageScale(element, photoSize);
+    const QSize base = lightElementBaseSize(element, photoSize);
+    const QSize canvasSize = lightElementCanvasSize(element, base, limit);
+    QImage canvas(canvasSize, QImage::Format_ARGB32_Premultiplied);
+    if (canvas.isNull())
+        return {};
+    canvas.fill(0xff000000u);
+    if (!plainBool(element, QStringLiteral("view"), true))
+        return canvas;
+    const QPointF centre(canvas.width() / 2.0, canvas.height() / 2.0);
+    QVariantMap attributes = element;
+    attributes.insert(QStringLiteral("imageScale"), imageScale);
+    attributes.insert(QStringLiteral("imageSize"), photoSize);
+    {
+        QPainter painter(&canvas);
+        prepare(&painter);
+        painter.setCompositionMode(QPainter::CompositionMode_Screen);
+        if (plainBool(element, QStringLiteral("anamorphic"), false)) {
+            QTransform t;
+            t.translate(centre.x(), centre.y());
+            t.scale(1, 0.5);
+            if (type == QLatin1String("spikeball"))
+                t.scale(0.75, 0.75);
+            t.translate(-centre.x(), -centre.y());
+            painter.setTransform(t);
+        }
+        paintElement(&painter, type, attributes, base, centre);
+    }
+    if (type == QLatin1String("singlepoly"))
+        return canvas;
+
+    const double sx = lightAttrReal(QStringLiteral("scalex"), element, 1);
+    const double sy = lightAttrReal(QStringLiteral("scaley"), element, 1);
+    const double r = lightAttrReal(QStringLiteral("rotate"), element, 0);
+    if (sx != 1 || sy != 1 || r != 0) {
+        const int w = canvas.width(), h = canvas.height();
+        const int f = qMax(w, int(qMin(std::trunc(w * qMax(sx, 0.0)), double(limit))));
+        const int g = qMax(h, int(qMin(std::trunc(h * qMax(sy, 0.0)), double(limit))));
+        QImage scaled(f, g, QImage::Format_ARGB32_Premultiplied);
+        if (scaled.isNull())
+            return {};
+        scaled.fill(0xff000000u);
+        QPainter painter(&scaled);
+        prepare(&painter);
+        painter.translate(f / 2.0, g / 2.0);
+        painter.scale(sx, sy);
+        painter.rotate(r);
+        painter.translate(-f / 2.0, -g / 2.0);
+        painter.drawImage(QPoint((f - w) / 2, (g - h) / 2), canvas);
+        painter.end();
+        canvas = scaled;
+    }
+    if (type == QLatin1String("gradient"))
+        return canvas;
+
+    const int w = canvas.width(), h = canvas.height();
+    const QRect b = opaqueBounds(canvas);
+    int j = qMin(b.left(), w - 1 - b.right());
+    if (j >= w / 2)
+        j = w / 2;
+    int k = qMin(b.top(), h - 1 - b.bottom());
+    if (k >= h / 2)
+        k = h / 2;
+    if (type == QLatin1String("ies"))
+        k = 0;
+    if (j == 0 && k == 0)
+        return canvas;
+    return canvas.copy(j, k, qMax(1, w - 2 * j), qMax(1, h - 2 * k));
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QColor>
+#include <QGradientStops>
+#include <QImage>
+#include <QRect>
+#include <QSize>
+#include <QString>
+#include <QVariantMap>
+
+// Element pictures of light presets: the canvas of a "resources" entry, painted by the painter
+// of its "type" on opaque black, post-scaled, rotated and trimmed symmetrically.
+double lightElementImageScale(const QVariantMap& element, const QSize& photoSize);
+QSize lightElementBaseSize(const QVariantMap& element, const QSize& photoSize);
+// The canvas sides never exceed sideLimit.
+QSize lightElementCanvasSize(const QVariantMap& element, const QSize& base, int sideLimit = 16384);
+// The longest canvas side a photo of this size allows: twice its longer side, at least 2048,
+// at most 16384.
+int lightCanvasSideLimit(const QSize& photoSize);
+QImage renderLightElement(const QVariantMap& element, const QSize& photoSize);
+QRect opaqueBounds(const QImage& image);
+
+// Readers for the element painters.
+double lightAttrReal(const QString& key, const QVariantMap& map, double defaultValue);
+int lightAttrInt(const QString& key, const QVariantMap& map, int defaultValue);
+QColor lightAttrColor(const QString& key, const QVariantMap& map, const QColor& defaultValue);
+double lightRefReal(const QVariantMap& references, const QVariantMap& map, const QString& key, double defaultValue);
+QGradientStops chromaticStops(double s);

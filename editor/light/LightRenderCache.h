@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QHash>
+#include <QImage>
+#include <QSize>
+#include <QString>
+#include <QVariantMap>
+#include <QVector>
+
+#include <deque>
+#include <functional>
+
+// What a lens-flare worker keeps between renders: picture numbers, element pictures and the
+// attribute maps they were made from, and finished copies. Used from one thread at a time.
+// Both picture caches are bounded in bytes besides the copy count, so a preset of many large
+// pictures cannot take the machine's memory.
+class LightRenderCache {
+public:
+    static constexpr int MaxProcessedCopies = 10000;
+
+    LightRenderCache();
+
+    // Empties what the new request invalidates; true when the preset must be read again.
+    bool update(const QString& path, const QSize& imageSize, int seed, bool tint, quint32 tintColor);
+    void clear();
+    // Empties everything and forgets the last request, so the next update reads the preset.
+    void reset();
+    void dropTintCaches();
+
+    int pictureNumber(const QString& key);
+    // The element or bitmap picture of an object's "file"; fresh when made now.
+    QImage elementPicture(const QString& key, const QVariantMap& attributes, const QSize& photoSize,
+                          const QString& rootPath, bool* fresh);
+    bool lookupProcessed(const QString& copyKey, QImage* image) const;
+    void storeProcessed(const QString& copyKey, const QImage& image);
+    void dropProcessedCopies(const QString& pictureKey, int number);
+
+    int processedCount() const { return m_processed.size(); }
+    int elementPictureCount() const { return m_pictures.size(); }
+    // Pictures made so far (element renders and bitmap loads), for tests and timings.
+    int renderCount() const { return m_renders; }
+    void setByteLimits(qint64 pictureBytes, qint64 processedBytes);
+    // Size and milliseconds of every "$" picture painted since the last clearTimings.
+    struct Timing {
+        QSize size;
+        int milliseconds = 0;
+    };
+    const QVector<Timing>& timings() const { return m_timings; }
+    void clearTimings() { m_timings.clear(); }
+    // Applied to every freshly painted element picture before it is cached (the worker's blurs).
+    void setElementFinisher(std::function<QImage(const QImage&, const QVariantMap&)> finisher)
+    {
+        m_finisher = std::move(finisher);
+    }
+
+private:
+    void evictPictures(qint64 incoming);
+    void removeProcessed(const QString& copyKey);
+
+    QHash<QString, int> m_numbers;
+    QHash<QString, QImage> m_pictures;
+    QHash<QString, QVariantMap> m_parameters;
+    std::deque<QString> m_pictureOrder;
+    QHash<QString, QImage> m_processed;
+    std::deque<QString> m_processedKeys;
+    qint64 m_pictureBytes = 0;
+    qint64 m_processedBytes = 0;
+    qint64 m_maxPictureBytes;
+    qint64 m_maxProcessedBytes;
+    int m_renders = 0;
+    QVector<Timing> m_timings;
+    std::function<QImage(const QImage&, const QVariantMap&)> m_finisher;
+
+    bool m_primed = false;
+    QString m_path;
+    QSize m_size;
+    int m_seed = 0;
+    bool m_tint = false;
+    quint32 m_tintColor = 0;
+};
+
+// Loads a "file" picture of a preset: a resource path as it is, any other path only inside
+// the preset's folder, read as a regular file within the size and decode limits.
+QImage loadLightBitmap(const QString& file, const QString& rootPath);

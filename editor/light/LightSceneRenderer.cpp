@@ -1,0 +1,155 @@
+#include "editor/light/LightSceneRenderer.h"
+
+#include "editor/filter/ColorUtil.h"
+#include "editor/light/LightControls.h"
+#include "editor/light/LightObjectState.h"
+#include "editor/light/LightPreset.h"
+#include "editor/light/LightRenderCache.h"
+
+#include <QPainter>
+
+#include <cmath>
+
+namespace {
+
+int requestInt(const QVariantMap& parameters, const char* key)
+{
+    return int(qBound(-2147483648.0, std::round(lightValueReal(parameters.value(QLatin1String(key)), 0)), 2147483647.0));
+}
+
+} // namespace
+
+QString lightResourceScaletype(const QVariantMap& resources, const QString& pictureKey)
+{
+    const QVariantMap resource = resources.value(pictureKey.mid(1)).toMap();
+    const QString type = resource.value(QStringLiteral("scaletype")).toString();
+    return type.isEmpty() ? QStringLiteral("fix") : type;
+}
+
+QImage renderLightPreset(LightRenderCache* cache, const QImage& photo, const QString& rootPath,
+                         const LightPreset& preset, const QVariantMap& parameters,
+                         const std::function<void(int, int)>& progress)
+{
+    if (photo.isNull())
+        return photo;
+    QImage result = photo.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QSize size = result.size();
+    const quint32 seed = quint32(requestInt(parameters, "seed"));
+    const int brightness = requestInt(parameters, "brightness");
+    const int edgeGlare = requestInt(parameters, "edgeglare");
+    const bool tint = lightValueBool(parameters.value(QStringLiteral("tint")));
+    const quint32 tintColor = quint32(parameters.value(QStringLiteral("tintcolor")).toLongLong());
+    const QVariantMap values = parameters.value(QStringLiteral("controlparameters")).toMap();
+
+    LightAxis axis;
+    axis.read(size, preset, parameters);
+
+    QPainter painter(&result);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::NoBrush);
+
+    LightRandom random;
+    LightObjectState scene;
+    scene.random = &random;
+    scene.seedCopies(seed, preset.objects.size());
+
+    QVariantMap request = parameters;
+    if (preset.hasAnchorAngle)
+        request.insert(QStringLiteral("anchorAngle"), preset.anchorAngle);
+
+    int n = 0;
+    const int total = preset.objects.size();
+    for (int index = 0; index < total; ++index) {
+        const QVariant& entry = preset.objects.at(index);
+        const QVariantMap source = entry.type() == QVariant::Map ? entry.toMap() : QVariantMap();
+        const QVariantMap prepared = expandGroups(applyLightControls(source, preset.controls, values), preset.groups);
+        LightObjectState state;
+        state.random = &random;
+        if (!state.read(prepared, preset.defines, axis)) {
+            if (progress)
+                progress(index + 1, total);
+            continue;
+        }
+        state.seedCopies(quint32(n) + quint32(scene.copySeed(n)), state.number);
+        ++n;
+        const QString key = state.file;
+        state.pictureNumber = cache->pictureNumber(key);
+        QString scaletype = QStringLiteral("fix");
+        QString pictureType;
+        QVariantMap attributes;
+        const bool element = key.startsWith(QLatin1Char('$'));
+        bool missing = key.isEmpty();
+        if (element) {
+            const auto resource = preset.resources.constFind(key.mid(1));
+            if (resource == preset.resources.constEnd()) {
+                missing = true;
+            } else {
+                attributes = applyLightControls(resource.value().toMap(), preset.controls, values);
+                attributes.insert(QStringLiteral("rootPath"), rootPath);
+                pictureType = attributes.value(QStringLiteral("type")).toString();
+                scaletype = lightResourceScaletype(preset.resources, key);
+            }
+        }
+
+        painter.save();
+        const bool clipped = state.hardClip();
+        if (clipped)
+            painter.setClipRegion(state.clipRegion(size));
+        QPainter::CompositionMode mode = QPainter::CompositionMode_Plus;
+        if (!state.blend.isEmpty())
+            mode = QPainter::CompositionMode(ColorUtil::compositionModeFromName(state.blend));
+        painter.setCompositionMode(mode);
+
+        bool fresh = false;
+        const QImage picture = missing ? QImage() : cache->elementPicture(key, attributes, size, rootPath, &fresh);
+        if (fresh)
+            cache->dropProcessedCopies(key, state.pictureNumber);
+        state.pictureSize = picture.size();
+
+        if (!picture.isNull()) {
+            const QString transformType = pictureType == QLatin1String("gradient") ? pictureType : scaletype;
+            const QPointF centre((picture.width() - 1) / 2, (picture.height() - 1) / 2);
+            for (int i = 0; i < state.number; ++i) {
+                random.seed(quint32(i) + quint32(state.copySeed(i)));
+                const QPointF p = state.drawOffset * state.sizeFactor(size, QStringLiteral("scale"));
+                const QTransform t = state.transform(size, request, transformType);
+                state.sampleBackground(photo, t.map(centre + p));
+                const QImage z = state.finishImage(picture, brightness, tint, tintColor, cache, fresh);
+                const double f = state.usesEdgeGlare() ? (edgeGlare == 100 ? 1.0 : edgeGlare / 100.0) : 1.0;
+                painter.setOpacity(state.copyOpacity() * f);
+                if (state.featherValue() != 0) {
+                    QImage layer(size, QImage::Format_ARGB32);
+                    layer.fill(0);
+                    {
+                        QPainter layerPainter(&layer);
+                        layerPainter.setRenderHints(painter.renderHints());
+                        layerPainter.setTransform(t);
+                        layerPainter.setCompositionMode(mode);
+                        layerPainter.drawImage(QPointF(0, 0), z);
+                    }
+                    state.featherLayer(&layer);
+                    const QPainter::RenderHints hints = painter.renderHints();
+                    painter.resetTransform();
+                    painter.setRenderHints(hints, false);
+                    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+                    painter.drawImage(QPoint(0, 0), layer);
+                    painter.setRenderHints(hints, true);
+                } else {
+                    painter.setTransform(t);
+                    painter.drawImage(p, z);
+                }
+                ++state.copyIndex;
+            }
+        }
+        painter.restore();
+        if (clipped)
+            painter.setClipping(false);
+        if (progress)
+            progress(index + 1, total);
+    }
+    painter.end();
+    if (photo.format() != result.format())
+        return result.convertToFormat(photo.format());
+    return result;
+}

@@ -1,0 +1,64 @@
+// Light presets (".len"): read from a file, every object prepared as a render prepares it
+// (controls, groups, defines) and its first copies placed and finished. Nothing a preset says
+// may crash the engine or make it allocate without bound.
+#include "FuzzSupport.h"
+
+#include "editor/light/LightControls.h"
+#include "editor/light/LightElementRenderer.h"
+#include "editor/light/LightObjectState.h"
+#include "editor/light/LightPreset.h"
+#include "editor/light/LightRenderCache.h"
+
+#include <QImage>
+
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size > 64 * 1024)
+        return 0;
+    const QByteArray bytes = Fuzz::bytes(data, size);
+    const LightPreset preset = readLightPreset(Fuzz::writeFile(QStringLiteral("preset.len"), bytes));
+    if (preset.objects.size() != parseLightPreset(bytes).objects.size())
+        abort();
+    const QSize photo(64, 48);
+    const QVariantMap parameters{{"seed", 5},
+                                 {"scale", 100},
+                                 {"aspectratio", 100},
+                                 {"pointparameters", QVariantMap{{"headerpos", QPointF(0.7, 0.3)},
+                                                                 {"centerpos", QPointF(0.5, 0.5)}}}};
+    const QVariantMap values{{"size", 2.0}, {"on", true}};
+    LightAxis axis;
+    axis.read(photo, preset, parameters);
+    LightRenderCache cache;
+    LightRandom random;
+    const QImage picture(8, 8, QImage::Format_ARGB32_Premultiplied);
+    const int objects = qMin(preset.objects.size(), 32);
+    for (int i = 0; i < objects; ++i) {
+        const QVariantMap prepared =
+            expandGroups(applyLightControls(preset.objects.at(i).toMap(), preset.controls, values), preset.groups);
+        LightObjectState state;
+        state.random = &random;
+        if (!state.read(prepared, preset.defines, axis))
+            continue;
+        if (state.number > MaxLightCopies)
+            abort();
+        state.seedCopies(quint32(i), state.number);
+        state.pictureSize = picture.size();
+        for (int copy = 0; copy < qMin(state.number, 4); ++copy) {
+            random.seed(quint32(copy + state.copySeed(copy)));
+            (void)state.transform(photo, parameters, QStringLiteral("fix"));
+            (void)state.finishImage(picture, 10, false, 0, &cache, false);
+            (void)state.copyOpacity();
+            ++state.copyIndex;
+        }
+        if (state.file.startsWith(QLatin1Char('$'))) {
+            const QVariantMap element = preset.resources.value(state.file.mid(1)).toMap();
+            const QSize canvas = lightElementCanvasSize(element, lightElementBaseSize(element, photo),
+                                                        lightCanvasSideLimit(photo));
+            if (canvas.width() > 16384 || canvas.height() > 16384 || canvas.width() < 1 || canvas.height() < 1)
+                abort();
+        }
+    }
+    return 0;
+}

@@ -839,7 +839,7 @@ private slots:
 
     void disabledOverlayPaintsNothing()
     {
-        EditorObjectOverlay overlay;
+        EditorObjectOverlayStack overlay;
         overlay.load(QVariantMap{{"enabled", false},
                                  {"type", 1},
                                  {"items", QVariantMap{{"overlay1", QVariantMap{{"type", "mask"}}}}}});
@@ -850,7 +850,7 @@ private slots:
         overlay.paint(&painter, QSizeF(20, 20), QRectF(0, 0, 20, 20));
         painter.end();
         QCOMPARE(image, before);
-        EditorObjectOverlay copy;
+        EditorObjectOverlayStack copy;
         copy.load(overlay.save());
         QCOMPARE(copy.save(), overlay.save());
         QCOMPARE(copy.type(), 1);

@@ -287,6 +287,7 @@ private:
             "generated-border",
             "generated-shapes",
             "generated-collageicons",
+            "generated-overlay",
         };
         if (r.kind == "icon") {
             for (const char* suffix : {"_ico.png", "_nor.png"}) {

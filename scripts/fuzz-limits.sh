@@ -45,6 +45,7 @@ fuzzMaxLen() {
     camconst) echo 65536 ;;
     brush_strokes) echo 16384 ;;
     mask_clipboard) echo 65536 ;;
+    mask_image) echo 65536 ;;
     *) echo 65536 ;;
   esac
 }

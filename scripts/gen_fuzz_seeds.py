@@ -763,6 +763,19 @@ def main():
     frt_crop = b"type=crop\nformat=png\nmargin=1 1 1 1\nbackground=file:back.png\n"
     put("frame_template", "crop", struct.pack("<H", len(frt_crop)) + frt_crop + png)
 
+    # Mask descriptions: a selector byte (low bit: SVG picture), the ".ini" text, the picture.
+    def mask_seed(svg_picture, text, picture):
+        return bytes([1 if svg_picture else 0]) + struct.pack("<H", len(text)) + text + picture
+    put("mask_image", "plain", mask_seed(False, b"[mask]\n", png))
+    put("mask_image", "tile", mask_seed(False, b"[mask]\ntype=tile\npatternsize=64,32\n", png))
+    put("mask_image", "pattern", mask_seed(False, b"[mask]\ntype=pattern\npatternsize=64,64\npattern=10,10;"
+                                           b"30,30,45;50,20,90,2,0.5;x\nfiles=a, missing,\n[a]\next=-a\n"
+                                           b"pattern=20,20,10,1,1\n", png))
+    put("mask_image", "huge-canvas", mask_seed(False, b"[m]\ntype=tile\npatternsize=100000,100000\n", png))
+    put("mask_image", "svg", mask_seed(True, b"[mask]\npatternsize=128\n", svg(0)))
+    put("mask_image", "escape", mask_seed(False, b"[m]\ntype=pattern\nfiles=p\n[p]\next=/../../etc/x\n"
+                                          b"pattern=1,1\n", png))
+
     # Collage templates: a first byte picks the layout switches, the rest is the ".cgt" text.
     cgt_two = (b"size=100,80\nnode=0,0:\nnode=100,0:\nnode=100,80:\nnode=0,80:\nnode=50,0:move=1\n"
                b"node=50,80:move=1\nline=0,4,1:\nline=3,5,2:\nline=4,5:move=1\nregion=0,4,5,3\nregion=4,1,2,5\n")

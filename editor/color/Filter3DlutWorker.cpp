@@ -5,6 +5,7 @@
 #include "editor/filter/Lut3D.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMetaObject>
 #include <QScreen>
@@ -26,7 +27,9 @@ QImage Filter3DlutWorker::process(const QImage& image, const QVariantMap& parame
             lut.fromLutChart(table);
         else
             lut.fromHaldImage(table);
-    } else if (lut.load(path)) {
+    } else if (QFileInfo(path).isFile() && lut.load(path)) {
+        // Table paths come from layers, macros and settings: a FIFO or a device would block the
+        // reader, so only regular files are opened.
         const auto strength = parameters.constFind(QStringLiteral("strength"));
         if (strength != parameters.constEnd())
             lut.setStrength(strength.value().toFloat());

@@ -2,31 +2,336 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
+namespace {
+
+// The point at fraction t of a one-cubic path, as QPainterPath::pointAtPercent gives it for a
+// single segment (the curve's own parameter, by de Casteljau), without measuring the curve's
+// length on every call.
+QPointF pointAt(const QPainterPath& path, double t)
+{
+    if (path.elementCount() < 4)
+        return path.isEmpty() ? QPointF() : QPointF(path.elementAt(0));
+    if (!(t > 0))
+        t = 0;
+    if (t > 1)
+        t = 1;
+    const QPointF p1 = path.elementAt(0), p2 = path.elementAt(1), p3 = path.elementAt(2), p4 = path.elementAt(3);
+    const double m = 1.0 - t;
+    auto blend = [m, t](double v1, double v2, double v3, double v4) {
+        double a = v1 * m + v2 * t;
+        double b = v2 * m + v3 * t;
+        const double c = v3 * m + v4 * t;
+        a = a * m + b * t;
+        b = b * m + c * t;
+        return a * m + b * t;
+    };
+    return QPointF(blend(p1.x(), p2.x(), p3.x(), p4.x()), blend(p1.y(), p2.y(), p3.y(), p4.y()));
+}
+
+bool moved(const QPointF& p)
+{
+    return !(p == QPointF(0, 0));
+}
+
+} // namespace
+
+void* WarpMeshEngine::allocateZeroed(size_t count, size_t size)
+{
+    if (count == 0 || size == 0 || count > std::numeric_limits<size_t>::max() / size)
+        return nullptr;
+    void* block = std::calloc(count, size);
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    constexpr size_t huge = size_t(2) << 20;
+    const size_t bytes = count * size;
+    if (block && bytes >= 4 * huge) {
+        const auto start = (reinterpret_cast<uintptr_t>(block) + huge - 1) & ~uintptr_t(huge - 1);
+        const auto end = (reinterpret_cast<uintptr_t>(block) + bytes) & ~uintptr_t(huge - 1);
+        if (end > start)
+            madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+    }
+#endif
+    return block;
+}
 
 void WarpMeshEngine::setImageSize(const QSize& size)
 {
     m_size = size.isValid() ? size : QSize();
     m_canvasSize = QSize();
-    m_canvas.clear();
-    m_labels.clear();
-    m_displacement.assign(size_t(2 * planeSize()), 0.0);
+    m_canvas.reset();
+    m_labels.reset();
+    m_displacement.reset(planeSize() > 0 ? static_cast<double*>(allocateZeroed(size_t(2 * planeSize()), sizeof(double)))
+                                         : nullptr);
+    m_fieldTouched = false;
+    forgetRowExtents();
+}
+
+void WarpMeshEngine::forgetRowExtents()
+{
+    rowTop.assign(size_t(std::max(0, m_size.height())), std::numeric_limits<float>::quiet_NaN());
+    rowBottom.assign(rowTop.size(), std::numeric_limits<float>::quiet_NaN());
+}
+
+void WarpMeshEngine::setScale(double scaleX, double scaleY)
+{
+    m_scaleX = scaleX;
+    m_scaleY = scaleY;
+}
+
+void WarpMeshEngine::setCorners(const QPointF& tl, const QPointF& tr, const QPointF& br, const QPointF& bl)
+{
+    topLeft = tl;
+    topRight = tr;
+    bottomRight = br;
+    bottomLeft = bl;
+}
+
+void WarpMeshEngine::setEdgeHandles(const QPointF* handles)
+{
+    if (!handles)
+        return;
+    left1 = handles[0];
+    left2 = handles[1];
+    right1 = handles[2];
+    right2 = handles[3];
+    top1 = handles[4];
+    top2 = handles[5];
+    bottom1 = handles[6];
+    bottom2 = handles[7];
+}
+
+bool WarpMeshEngine::hasTopBottomOffsets() const
+{
+    return moved(bottomLeft) || moved(bottomRight) || moved(bottom1) || moved(bottom2) || moved(topLeft) ||
+           moved(topRight) || moved(top1) || moved(top2);
+}
+
+bool WarpMeshEngine::hasLeftRightOffsets() const
+{
+    return moved(topRight) || moved(bottomRight) || moved(right1) || moved(right2) || moved(topLeft) ||
+           moved(bottomLeft) || moved(left1) || moved(left2);
+}
+
+void WarpMeshEngine::prepare()
+{
+    if (m_displacement && m_fieldTouched)
+        std::fill(m_displacement.get(), m_displacement.get() + 2 * planeSize(), 0.0);
+    m_fieldTouched = false;
+    forgetRowExtents();
+    buildEdgeCurves();
+    buildRowTables();
+    buildColumnTables();
+}
+
+void WarpMeshEngine::buildEdgeCurves()
+{
+    const double W = m_size.width(), H = m_size.height();
+    const QPointF tl = scaled(topLeft), tr = scaled(topRight), bl = scaled(bottomLeft), br = scaled(bottomRight);
+    const QPointF l1 = scaled(left1), l2 = scaled(left2), r1 = scaled(right1), r2 = scaled(right2);
+    const QPointF t1 = scaled(top1), t2 = scaled(top2), b1 = scaled(bottom1), b2 = scaled(bottom2);
+    auto curve = [](const QPointF& c1, const QPointF& c2, const QPointF& end) {
+        QPainterPath path(QPointF(0, 0));
+        path.cubicTo(c1, c2, end);
+        return path;
+    };
+    // Control points at thirds of the undisplaced edge (W/3, not (W - 1)/3).
+    leftCurve = curve(QPointF(l1.x() - tl.x(), l1.y() + H / 3 - tl.y()),
+                      QPointF(l2.x() - tl.x(), l2.y() + 2 * H / 3 - tl.y()),
+                      QPointF(bl.x() - tl.x(), H - 1 + bl.y() - tl.y()));
+    rightCurve = curve(QPointF(r1.x() - tr.x(), r1.y() + H / 3 - tr.y()),
+                       QPointF(r2.x() - tr.x(), r2.y() + 2 * H / 3 - tr.y()),
+                       QPointF(br.x() - tr.x(), H - 1 + br.y() - tr.y()));
+    topCurve = curve(QPointF(t1.x() + W / 3 - tl.x(), t1.y() - tl.y()),
+                     QPointF(t2.x() + 2 * W / 3 - tl.x(), t2.y() - tl.y()),
+                     QPointF(W - 1 + tr.x() - tl.x(), tr.y() - tl.y()));
+    bottomCurve = curve(QPointF(b1.x() + W / 3 - bl.x(), b1.y() - bl.y()),
+                        QPointF(b2.x() + 2 * W / 3 - bl.x(), b2.y() - bl.y()),
+                        QPointF(W - 1 + br.x() - bl.x(), br.y() - bl.y()));
+}
+
+void WarpMeshEngine::buildRowTables()
+{
+    left.clear();
+    right.clear();
+    const int H = m_size.height();
+    if (!hasLeftRightOffsets() || H <= 0)
+        return;
+    const QPointF tl = scaled(topLeft), tr = scaled(topRight), bl = scaled(bottomLeft), br = scaled(bottomRight);
+    left.resize(size_t(H));
+    right.resize(size_t(H));
+    for (int i = 0; i < H; ++i) {
+        const double o = H > 1 ? double(i) / (H - 1) : 0.0;
+        const QPointF p = pointAt(leftCurve, o);
+        const QPointF q = pointAt(rightCurve, o);
+        // Horizontal displacement, and the vertical deviation from the chord between the corners.
+        left[size_t(i)] = QPointF(tl.x() + p.x(), tl.y() + p.y() - ((H - 1 + bl.y() - tl.y()) * o + tl.y()));
+        right[size_t(i)] = QPointF(tr.x() + q.x(), tr.y() + q.y() - ((H - 1 + br.y() - tr.y()) * o + tr.y()));
+    }
+}
+
+void WarpMeshEngine::buildColumnTables()
+{
+    top.clear();
+    bottom.clear();
+    const int W = m_size.width();
+    if (!hasTopBottomOffsets() || W <= 0)
+        return;
+    const QPointF tl = scaled(topLeft), tr = scaled(topRight), bl = scaled(bottomLeft), br = scaled(bottomRight);
+    top.resize(size_t(W));
+    bottom.resize(size_t(W));
+    for (int i = 0; i < W; ++i) {
+        const double o = W > 1 ? double(i) / (W - 1) : 0.0;
+        const QPointF p = pointAt(topCurve, o);
+        const QPointF q = pointAt(bottomCurve, o);
+        top[size_t(i)] = QPointF(tl.x() + p.x() - ((W - 1 + tr.x() - tl.x()) * o + tl.x()), tl.y() + p.y());
+        bottom[size_t(i)] = QPointF(bl.x() + q.x() - ((W - 1 + br.x() - bl.x()) * o + bl.x()), bl.y() + q.y());
+    }
 }
 
 void WarpMeshEngine::allocateCanvas(int width, int height)
 {
     m_canvasSize = QSize(std::max(width, 0), std::max(height, 0));
-    m_canvas.assign(size_t(5 * canvasPlaneSize()), 0.0f);
-    m_labels.assign(size_t(canvasPlaneSize()), 0);
+    const size_t cells = size_t(canvasPlaneSize());
+    m_canvas.reset(cells ? static_cast<float*>(allocateZeroed(5 * cells, sizeof(float))) : nullptr);
+    m_labels.reset(cells ? static_cast<uchar*>(allocateZeroed(cells, 1)) : nullptr);
+    if (!m_canvas || !m_labels) {
+        m_canvas.reset();
+        m_labels.reset();
+        m_canvasSize = QSize();
+    }
 }
 
-void WarpMeshEngine::splat(const quint32* source, int col, int row, int label)
+QPointF WarpMeshEngine::displacementAt(const QPointF& point) const
+{
+    const double W = std::max(1, m_size.width()), H = std::max(1, m_size.height());
+    const double u = point.x() / W, v = point.y() / H;
+    const QPointF tl = scaled(topLeft), tr = scaled(topRight), bl = scaled(bottomLeft), br = scaled(bottomRight);
+    const QPointF L = pointAt(leftCurve, v), R = pointAt(rightCurve, v);
+    const QPointF T = pointAt(topCurve, u), B = pointAt(bottomCurve, u);
+    const double x = (tl.x() + L.x()) * (1 - u) + (tr.x() + R.x()) * u +
+                     (bl.x() + B.x() - ((W - 1 + br.x() - bl.x()) * u + bl.x())) * v +
+                     (tl.x() + T.x() - ((W + tr.x() - tl.x()) * u + tl.x())) * (1 - v);
+    const double y = (tr.y() + R.y() - ((H + br.y() - tr.y()) * v + tr.y())) * u +
+                     (tl.y() + L.y() - ((H + bl.y() - tl.y()) * v + tl.y())) * (1 - u) + (tl.y() + T.y()) * (1 - v) +
+                     (bl.y() + B.y()) * v;
+    return QPointF(x, y);
+}
+
+void WarpMeshEngine::markFoldFreeRegion()
+{
+    const int W = m_size.width(), H = m_size.height();
+    layerMap.assign(size_t(planeSize()), 0);
+    if (!m_displacement || W <= 0 || H <= 0)
+        return;
+    const double* ddx = m_displacement.get();
+    const double* ddy = ddx + planeSize();
+    auto X = [&](int c, int r) { return c + ddx[qsizetype(r) * W + c]; };
+    auto Y = [&](int c, int r) { return r + ddy[qsizetype(r) * W + c]; };
+    auto DX = [&](int c, int r) { return ddx[qsizetype(r) * W + c]; };
+    auto DY = [&](int c, int r) { return ddy[qsizetype(r) * W + c]; };
+    uchar* mask = layerMap.data();
+    const int cx = W / 2, cy = H / 2;
+
+    // A row: leftward and rightward from the centre column until the order breaks.
+    auto scanRow = [&](int r, int n) {
+        for (int c = cx; c > 0;) {
+            mask[qsizetype(r) * W + c] = 1;
+            if (X(c - 1, r) >= X(c, r))
+                break;
+            if (X(c - 1, n) >= X(c, r) && std::abs(DY(c - 1, r) - DY(c, r)) > 0.25)
+                break;
+            --c;
+        }
+        for (int c = cx; c < W - 1;) {
+            mask[qsizetype(r) * W + c] = 1;
+            if (X(c + 1, r) <= X(c, r))
+                break;
+            if (X(c + 1, n) <= X(c, r) && std::abs(DY(c + 1, r) - DY(c, r)) > 0.25)
+                break;
+            ++c;
+        }
+    };
+    for (int r = cy; r >= 1; --r) {
+        if (Y(cx, r) <= Y(cx, r - 1))
+            break;
+        scanRow(r, r - 1);
+    }
+    for (int r = cy; r <= H - 2; ++r) {
+        if (Y(cx, r + 1) <= Y(cx, r))
+            break;
+        scanRow(r, r + 1);
+    }
+
+    // Columns: upward and downward from the centre row; only row-scanned pixels become 2. All
+    // columns advance together row by row, so the field is read along its rows.
+    auto promote = [&](int k, int r) {
+        uchar& m = mask[qsizetype(r) * W + k];
+        if (m)
+            m = 2;
+    };
+    // The columns each part handles: from the centre while the centre row keeps its order.
+    // Column cx belongs to both parts, each with its own neighbour m.
+    std::vector<int> columns, neighbours;
+    for (int k = cx; k >= 1; --k) {
+        if (X(k, cy) <= X(k - 1, cy))
+            break;
+        columns.push_back(k);
+        neighbours.push_back(k - 1);
+    }
+    for (int k = cx; k <= W - 2; ++k) {
+        if (X(k + 1, cy) <= X(k, cy))
+            break;
+        columns.push_back(k);
+        neighbours.push_back(k + 1);
+    }
+    const size_t count = columns.size();
+    std::vector<uchar> alive(count);
+    if (cy > 0) {
+        std::fill(alive.begin(), alive.end(), 1);
+        for (int r = cy; r > 0; --r) {
+            for (size_t i = 0; i < count; ++i) {
+                if (!alive[i])
+                    continue;
+                const int k = columns[i], m = neighbours[i];
+                promote(k, r);
+                if (Y(k, r) <= Y(k, r - 1) ||
+                    (Y(k, r) <= Y(m, r - 1) && std::abs(DX(k, r - 1) - DX(k, r)) > 0.25))
+                    alive[i] = 0;
+            }
+        }
+    }
+    if (cy < H - 1) {
+        std::fill(alive.begin(), alive.end(), 1);
+        for (int r = cy; r < H - 1; ++r) {
+            for (size_t i = 0; i < count; ++i) {
+                if (!alive[i])
+                    continue;
+                const int k = columns[i], m = neighbours[i];
+                promote(k, r);
+                if (Y(k, r + 1) <= Y(k, r) ||
+                    (Y(m, r + 1) <= Y(k, r) && std::abs(DX(k, r + 1) - DX(k, r)) > 0.25))
+                    alive[i] = 0;
+            }
+        }
+    }
+    for (uchar& m : layerMap)
+        if (m == 1)
+            m = 0;
+}
+
+void WarpMeshEngine::splat(const quint32* source, int col, int row, int label, int firstRow, int lastRow)
 {
     const int w = m_size.width(), h = m_size.height();
     const int w2 = m_canvasSize.width(), h2 = m_canvasSize.height();
-    if (!source || m_displacement.empty() || m_canvas.empty() || col < 0 || row < 0 || col >= w || row >= h)
+    if (!source || !m_displacement || !m_canvas || col < 0 || row < 0 || col >= w || row >= h)
         return;
-    const double* ddx = dx();
-    const double* ddy = dy();
+    const double* ddx = m_displacement.get();
+    const double* ddy = ddx + planeSize();
     auto at = [&](int x, int y, double* px, double* py) {
         const qsizetype i = qsizetype(y) * w + x;
         *px = x + ddx[i] + marginX;
@@ -38,9 +343,12 @@ void WarpMeshEngine::splat(const quint32* source, int col, int row, int label)
         return;
     double left = cx, right = cx, top = cy, bottom = cy, r2 = 0;
     for (int oy = -1; oy <= 1; ++oy) {
+        const int ny = row + oy;
+        if (ny < 0 || ny >= h)
+            continue;
         for (int ox = -1; ox <= 1; ++ox) {
-            const int nx = col + ox, ny = row + oy;
-            if ((ox == 0 && oy == 0) || nx < 0 || ny < 0 || nx >= w || ny >= h)
+            const int nx = col + ox;
+            if ((ox == 0 && oy == 0) || nx < 0 || nx >= w)
                 continue;
             double px, py;
             at(nx, ny, &px, &py);
@@ -58,26 +366,32 @@ void WarpMeshEngine::splat(const quint32* source, int col, int row, int label)
     // The box limited to the canvas first, so a wild displacement cannot make a long loop.
     const int x0 = int(std::max(std::trunc(left), 0.0));
     const int x1 = int(std::min(std::ceil(right), double(w2 - 1)));
-    const int y0 = int(std::max(std::trunc(top), 0.0));
-    const int y1 = int(std::min(std::ceil(bottom), double(h2 - 1)));
+    const int y0 = int(std::max({std::trunc(top), 0.0, double(firstRow)}));
+    const int y1 = int(std::min({std::ceil(bottom), double(h2 - 1), double(lastRow)}));
     const quint32 p = source[qsizetype(row) * w + col];
     const float channels[4] = {float((p >> 16) & 0xff), float((p >> 8) & 0xff), float(p & 0xff),
                                float(p >> 24)};
-    const qsizetype planeStride = canvasPlaneSize();
+    uchar* labels = m_labels.get();
     for (int y = y0; y <= y1; ++y) {
+        const double ey = (y - cy) * (y - cy);
         for (int x = x0; x <= x1; ++x) {
-            const double t = (x - cx) * (x - cx) + (y - cy) * (y - cy);
+            const double t = (x - cx) * (x - cx) + ey;
             if (!(t < r2))
                 continue;
             const double f = (r2 - t) / r2;
             const float wt = float(f * f);
             const qsizetype cell = qsizetype(y) * w2 + x;
-            float* base = m_canvas.data() + cell;
-            const bool add = m_labels[size_t(cell)] == 0 || m_labels[size_t(cell)] == label;
-            for (int k = 0; k < 4; ++k)
-                base[planeStride * k] = (add ? base[planeStride * k] : 0.0f) + channels[k] * wt;
-            base[planeStride * Weight] = (add ? base[planeStride * Weight] : 0.0f) + wt;
-            m_labels[size_t(cell)] = uchar(label);
+            float* base = m_canvas.get() + 5 * cell;
+            if (labels[cell] == 0 || labels[cell] == label) {
+                for (int k = 0; k < 4; ++k)
+                    base[k] += channels[k] * wt;
+                base[Weight] += wt;
+            } else {
+                for (int k = 0; k < 4; ++k)
+                    base[k] = channels[k] * wt;
+                base[Weight] = wt;
+            }
+            labels[cell] = uchar(label);
         }
     }
 }

@@ -1,57 +1,125 @@
 #pragma once
 
 #include <QMutex>
+#include <QPainterPath>
 #include <QPointF>
+#include <QRect>
 #include <QSize>
+#include <QVector>
 
+#include <climits>
+#include <cstdlib>
+#include <memory>
 #include <vector>
 
-// State of a mesh warp shared by the worker and the "Warp" kernel: the displacement field,
-// the edge tables it is completed from, the overflow margins and the splat canvas. This form
-// holds the buffers and the splat; the worker fills the tables.
+// Geometry and splat canvas of the mesh warp shared by the transform worker, its rubber band and
+// the "Warp" kernel: twelve handle offsets become four cubic edge curves, per-row and per-column
+// edge tables, a displacement field (filled by the kernel), the fold-free core and the splats.
 class WarpMeshEngine {
 public:
     WarpMeshEngine() = default;
+    ~WarpMeshEngine() = default;
+    WarpMeshEngine(const WarpMeshEngine&) = delete;
+    WarpMeshEngine& operator=(const WarpMeshEngine&) = delete;
 
     // Stores the size and allocates a zero displacement field (dx plane, then dy plane).
     void setImageSize(const QSize& size);
+    // The size alone, without a field: enough for displacementAt (the rubber band's use).
+    void setGeometrySize(const QSize& size) { m_size = size.isValid() ? size : QSize(); }
+    void setScale(double scaleX, double scaleY);
+    // Note the order: the third corner is the bottom-right one.
+    void setCorners(const QPointF& topLeft, const QPointF& topRight, const QPointF& bottomRight,
+                    const QPointF& bottomLeft);
+    // left1, left2, right1, right2, top1, top2, bottom1, bottom2.
+    void setEdgeHandles(const QPointF* handles);
+
+    bool hasTopBottomOffsets() const;
+    bool hasLeftRightOffsets() const;
+
+    // Zeroes the field and builds the curves and the edge tables.
+    void prepare();
+    void buildEdgeCurves();
+    void buildRowTables();
+    void buildColumnTables();
+
     // Allocates the zero accumulation planes (red, green, blue, alpha, weight) and labels.
     void allocateCanvas(int width, int height);
+    // Marks with 2 the source pixels around the centre that the field does not fold over.
+    void markFoldFreeRegion();
 
-    // Adds source pixel (col, row) to the canvas around its displaced position. A canvas cell
-    // written by another label is overwritten instead of added to. No lock: callers serialise.
-    void splat(const quint32* source, int col, int row, int label);
+    // Marks every row's displaced extent unknown (the field changed outside the kernel).
+    void forgetRowExtents();
+
+    // The displacement of one point of the image, from the curves alone (no field needed).
+    QPointF displacementAt(const QPointF& point) const;
+
+    // Adds source pixel (col, row) to the canvas around its displaced position, only to canvas
+    // rows firstRow .. lastRow. A canvas cell written by another label is overwritten instead of
+    // added to. No lock: callers keep concurrent splats on disjoint canvas rows.
+    void splat(const quint32* source, int col, int row, int label, int firstRow = 0, int lastRow = INT_MAX);
 
     QSize size() const { return m_size; }
     QSize canvasSize() const { return m_canvasSize; }
-    double* dx() { return m_displacement.empty() ? nullptr : m_displacement.data(); }
-    double* dy() { return m_displacement.empty() ? nullptr : m_displacement.data() + planeSize(); }
-    const double* dx() const { return m_displacement.empty() ? nullptr : m_displacement.data(); }
-    const double* dy() const { return m_displacement.empty() ? nullptr : m_displacement.data() + planeSize(); }
-    float* plane(int index) { return m_canvas.empty() ? nullptr : m_canvas.data() + canvasPlaneSize() * index; }
-    const float* plane(int index) const
+    double scaleX() const { return m_scaleX; }
+    double scaleY() const { return m_scaleY; }
+    // Handing out the writable field marks it as possibly non-zero for the next prepare().
+    double* dx()
     {
-        return m_canvas.empty() ? nullptr : m_canvas.data() + canvasPlaneSize() * index;
+        m_fieldTouched = true;
+        return m_displacement.get();
     }
-    uchar* labels() { return m_labels.empty() ? nullptr : m_labels.data(); }
+    double* dy()
+    {
+        m_fieldTouched = true;
+        return m_displacement ? m_displacement.get() + planeSize() : nullptr;
+    }
+    const double* dx() const { return m_displacement.get(); }
+    const double* dy() const { return m_displacement ? m_displacement.get() + planeSize() : nullptr; }
+    // The accumulation canvas, five floats per cell in the order of Plane, row by row: one cell
+    // is one cache line's part, which keeps the splats fast.
+    float* cells() { return m_canvas.get(); }
+    const float* cells() const { return m_canvas.get(); }
+    uchar* labels() { return m_labels.get(); }
 
+    QPointF topLeft, topRight, bottomLeft, bottomRight;
+    QPointF left1, left2, right1, right2, top1, top2, bottom1, bottom2;
     // One entry per source row (left, right) or column (top, bottom); empty when absent.
     std::vector<QPointF> left, right, top, bottom;
-    // One byte per source pixel: the layer ("order") each pixel belongs to.
+    // The fold-free mask: one byte per source pixel, the layer ("order") the pixel belongs to.
     std::vector<uchar> layerMap;
+    // Smallest and largest displaced y of each source row, filled by the kernel's "calc" pass so
+    // splat bands can skip the rows that cannot reach their canvas rows; NaN where not known.
+    std::vector<float> rowTop, rowBottom;
+    QPainterPath leftCurve, rightCurve, topCurve, bottomCurve;
+    QVector<QPointF> points;
+    QMutex lock;
+    QRect area;
     double marginX = 0;
     double marginY = 0;
-    QMutex lock;
 
     enum Plane { Red, Green, Blue, Alpha, Weight };
+
+    // A zeroed block for std::free: large ones are fresh pages the kernel may back with huge
+    // pages, so first touches by many threads fault a few times instead of once per 4 KiB.
+    static void* allocateZeroed(size_t count, size_t size);
 
 private:
     qsizetype planeSize() const { return qsizetype(m_size.width()) * m_size.height(); }
     qsizetype canvasPlaneSize() const { return qsizetype(m_canvasSize.width()) * m_canvasSize.height(); }
+    QPointF scaled(const QPointF& p) const { return QPointF(p.x() * m_scaleX, p.y() * m_scaleY); }
+
+    struct FreeDeleter {
+        void operator()(void* p) const { std::free(p); }
+    };
 
     QSize m_size;
     QSize m_canvasSize;
-    std::vector<double> m_displacement;
-    std::vector<float> m_canvas;
-    std::vector<uchar> m_labels;
+    double m_scaleX = 1.0;
+    double m_scaleY = 1.0;
+    // Zeroed blocks from calloc: large ones arrive as untouched zero pages, so the band threads,
+    // not this thread, pay for touching them.
+    std::unique_ptr<double[], FreeDeleter> m_displacement;
+    std::unique_ptr<float[], FreeDeleter> m_canvas;
+    std::unique_ptr<uchar[], FreeDeleter> m_labels;
+    bool m_fieldTouched = false;
 };

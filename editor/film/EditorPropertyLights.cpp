@@ -1,16 +1,11 @@
 #include "editor/film/EditorPropertyLights.h"
 
-#include "editor/shell/pages/EditorPropertyPlainBody.h"
+#include "editor/film/EditorFilmControls.h"
 
 EditorPropertyLights::EditorPropertyLights(EditorArea* area, QWidget* parent)
-    : EditorPropertyWidget(area, parent)
+    : EditorPropertyFilms(1, area, parent)
 {
-    EditorPropertyPlainBody::setUp(this);
+    m_view = controls()->view();
 }
 
 EditorPropertyLights::~EditorPropertyLights() = default;
-
-ActionProperty EditorPropertyLights::buildActionProperty(bool)
-{
-    return ActionProperty(QStringLiteral("Light"), QVariantMap());
-}

@@ -1,16 +1,18 @@
 #pragma once
 
-#include "editor/shell/pages/EditorPropertyWidget.h"
+#include "editor/film/EditorPropertyFilms.h"
 
-// The "Light" page. Also edits the steps of the basic mode's light panel.
-class EditorPropertyLights : public EditorPropertyWidget {
+class GraphicsView;
+
+// The "Light" page: the light controls' tab stack inside a filter page, run as the film page is.
+class EditorPropertyLights : public EditorPropertyFilms {
     Q_OBJECT
 public:
     explicit EditorPropertyLights(EditorArea* area, QWidget* parent = nullptr);
     ~EditorPropertyLights() override;
 
-    ActionProperty buildActionProperty(bool final) override;
-    void loadActionProperty() override {}
-    void startProcessing(const QImage&, const ActionProperty&, bool) override {}
-    void processFinished(const QImage&, const ActionProperty&, int) override {}
+    GraphicsView* lightView() const { return m_view; }
+
+private:
+    GraphicsView* m_view = nullptr;
 };

@@ -6,6 +6,9 @@
 
 #include <QMutexLocker>
 
+#include <cmath>
+#include <limits>
+
 using namespace KernelRows;
 
 namespace {
@@ -29,6 +32,8 @@ void calc(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorke
     for (int y = start; y < end; ++y) {
         // A single row or column has no blend across it: the first edge alone applies.
         const double ty = h > 1 ? y / (h - 1.0) : 0.0;
+        double lowest = std::numeric_limits<double>::infinity();
+        double highest = -lowest;
         for (int x = 0; x < w; ++x) {
             const qsizetype i = qsizetype(y) * w + x;
             if (rows) {
@@ -44,6 +49,15 @@ void calc(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorke
             const int py = SampleCoords::toInt(y + dy[i]);
             ox = std::max({ox, -px, px - w});
             oy = std::max({oy, -py, py - h});
+            const double ly = y + dy[i];
+            if (ly < lowest)
+                lowest = ly;
+            if (ly > highest)
+                highest = ly;
+        }
+        if (e->rowTop.size() == size_t(h) && e->rowBottom.size() == size_t(h) && lowest <= highest) {
+            e->rowTop[size_t(y)] = float(std::floor(lowest));
+            e->rowBottom[size_t(y)] = float(std::ceil(highest));
         }
         worker->stepProgress(1);
     }
@@ -53,27 +67,34 @@ void calc(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorke
 }
 
 // Splats reach cells around their displaced position, so rows of different bands meet in one
-// cell, and the label rule makes the sums depend on order: the first band splats every row in
-// order and the others only count their rows, which keeps any band count equal to one band.
+// cell, and the label rule makes the sums depend on order. So each band owns a strip of canvas
+// rows instead of source rows: it visits the source rows in order and adds only to its strip,
+// which gives every cell the sums of one splat after another for any band count.
 void calcImage(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorker* worker, WarpMeshEngine* e)
 {
     const int w = e->size().width(), h = e->size().height();
-    if (!e->dx() || !e->plane(0) || !req->srcBits || req->srcWidth != w || req->srcHeight != h)
+    const int h2 = e->canvasSize().height();
+    if (!e->dx() || !e->cells() || !req->srcBits || req->srcWidth != w || req->srcHeight != h)
         return;
     const int start = std::max(0, band.value(QStringLiteral("startY")).toInt());
     const int end = std::min(band.value(QStringLiteral("endY")).toInt(), h);
     if (start >= end)
         return;
-    int first = start, last = end;
+    // This band's place among the bands of the request, by the order of their rows.
+    int index = 0, count = 0;
     for (const QVariantMap& other : req->bands) {
-        first = std::min(first, std::max(0, other.value(QStringLiteral("startY")).toInt()));
-        last = std::max(last, std::min(other.value(QStringLiteral("endY")).toInt(), h));
+        const int s = std::max(0, other.value(QStringLiteral("startY")).toInt());
+        const int t = std::min(other.value(QStringLiteral("endY")).toInt(), h);
+        if (s >= t)
+            continue;
+        if (s < start)
+            ++index;
+        ++count;
     }
+    count = std::max(count, index + 1);
+    const int firstRow = int(qint64(h2) * index / count);
+    const int lastRow = int(qint64(h2) * (index + 1) / count) - 1;
     worker->initProgress(start, end, req->progressFrom, req->progressTo);
-    if (start != first) {
-        worker->stepProgress(end - start);
-        return;
-    }
     const int order = band.value(QStringLiteral("order")).toInt();
     const int mapType = band.value(QStringLiteral("maptype")).toInt();
     const int minX = std::max(0, band.value(QStringLiteral("minX")).toInt());
@@ -81,18 +102,35 @@ void calcImage(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThread
     const int minY = band.value(QStringLiteral("minY")).toInt();
     const int maxY = band.value(QStringLiteral("maxY")).toInt();
     const bool layers = e->layerMap.size() == size_t(qsizetype(w) * h);
-    const auto* src = reinterpret_cast<const quint32*>(req->srcBits);
-    for (int y = first; y < last; ++y) {
-        if (order == -1) {
-            for (int x = 0; x < w; ++x)
-                e->splat(src, x, y, mapType);
-        } else if (layers && y >= minY && y <= maxY) {
-            const uchar* layer = e->layerMap.data() + qsizetype(y) * w;
-            for (int x = minX; x <= maxX; ++x)
-                if (layer[x] == order)
-                    e->splat(src, x, y, mapType);
+    const bool extents = e->rowTop.size() == size_t(h) && e->rowBottom.size() == size_t(h);
+    // Whether source row y can reach the strip: its splat boxes span its neighbours' rows too.
+    auto reaches = [&](int y) {
+        if (!extents)
+            return true;
+        float lo = std::numeric_limits<float>::infinity(), hi = -lo;
+        for (int r = std::max(0, y - 1); r <= std::min(h - 1, y + 1); ++r) {
+            const float t = e->rowTop[size_t(r)], b = e->rowBottom[size_t(r)];
+            if (!(t == t) || !(b == b))
+                return true;
+            lo = std::min(lo, t);
+            hi = std::max(hi, b);
         }
-        if (y < end)
+        return hi + e->marginY + 1 >= firstRow && lo + e->marginY - 1 <= lastRow;
+    };
+    const auto* src = reinterpret_cast<const quint32*>(req->srcBits);
+    for (int y = 0; y < h && firstRow <= lastRow; ++y) {
+        if (reaches(y)) {
+            if (order == -1) {
+                for (int x = 0; x < w; ++x)
+                    e->splat(src, x, y, mapType, firstRow, lastRow);
+            } else if (layers && y >= minY && y <= maxY) {
+                const uchar* layer = e->layerMap.data() + qsizetype(y) * w;
+                for (int x = minX; x <= maxX; ++x)
+                    if (layer[x] == order)
+                        e->splat(src, x, y, mapType, firstRow, lastRow);
+            }
+        }
+        if (y >= start && y < end)
             worker->stepProgress(1);
     }
 }
@@ -100,27 +138,24 @@ void calcImage(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThread
 void apply(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorker* worker, WarpMeshEngine* e)
 {
     const int w = req->dstWidth;
-    if (!req->dstBits || !e->plane(0) || e->canvasSize() != QSize(w, req->dstHeight))
+    if (!req->dstBits || !e->cells() || e->canvasSize() != QSize(w, req->dstHeight))
         return;
     const int start = std::max(0, band.value(QStringLiteral("startY")).toInt());
     const int end = std::min(band.value(QStringLiteral("endY")).toInt(), req->dstHeight);
     if (start >= end)
         return;
-    const float* red = e->plane(WarpMeshEngine::Red);
-    const float* green = e->plane(WarpMeshEngine::Green);
-    const float* blue = e->plane(WarpMeshEngine::Blue);
-    const float* alpha = e->plane(WarpMeshEngine::Alpha);
-    const float* weight = e->plane(WarpMeshEngine::Weight);
+    const float* cells = e->cells();
     auto* dst = reinterpret_cast<quint32*>(req->dstBits);
     worker->initProgress(start, end, req->progressFrom, req->progressTo);
     for (int y = start; y < end; ++y) {
         for (int x = 0; x < w; ++x) {
             const qsizetype i = qsizetype(y) * w + x;
-            const float wt = weight[i];
+            const float* c = cells + 5 * i;
+            const float wt = c[WarpMeshEngine::Weight];
             if (wt == 0)
                 continue;
-            dst[i] = argbLimited(truncByte(alpha[i] / wt), truncByte(red[i] / wt), truncByte(green[i] / wt),
-                                 truncByte(blue[i] / wt));
+            dst[i] = argbLimited(truncByte(c[WarpMeshEngine::Alpha] / wt), truncByte(c[WarpMeshEngine::Red] / wt),
+                                 truncByte(c[WarpMeshEngine::Green] / wt), truncByte(c[WarpMeshEngine::Blue] / wt));
         }
         worker->stepProgress(1);
     }

@@ -288,6 +288,7 @@ private:
             "generated-shapes",
             "generated-collageicons",
             "generated-overlay",
+            "generated-film",
         };
         if (r.kind == "icon") {
             for (const char* suffix : {"_ico.png", "_nor.png"}) {

@@ -605,7 +605,7 @@ void EditorBasicMode::onPanelFinished(bool accepted)
     if (id == QLatin1String("Film") || id == QLatin1String("Light")) {
         if (accepted) {
             if (auto* film = qobject_cast<EditorFilmPanel*>(panel))
-                film->setLayerEdited(true);
+                film->setResetSelection(true);
             ActionProperty action = panel->actionProperty();
             if (!action.parameters().isEmpty()) {
                 action.setName(QStringLiteral("Film"));
@@ -613,6 +613,12 @@ void EditorBasicMode::onPanelFinished(bool accepted)
                 action.setId(id);
                 runAction(currentImage(), action);
             }
+        }
+        // A panel made for editing one stored layer is not kept for the next one.
+        if (panel != m_filmPanel && panel != m_lightPanel) {
+            panel->deleteLater();
+            showSideMenuIfNoPanel();
+            return;
         }
     } else if (id == QLatin1String("Decoration")) {
         if (accepted) {

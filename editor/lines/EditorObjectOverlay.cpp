@@ -5,7 +5,7 @@
 #include "common/pickers/PatternTileImage.h"
 #include "common/pickers/ResourceCategory.h"
 #include "editor/filter/ColorUtil.h"
-#include "editor/lines/MaskImageFiles.h"
+#include "editor/lines/MaskImage.h"
 #include "image/DecodeLimits.h"
 #include "imageworker/ImagePointer.h"
 #include "imageworker/ThreadUtil.h"

@@ -11,7 +11,7 @@
 #include "editor/filter/FilterProcessor.h"
 #include "editor/filter/Histogram.h"
 #include "editor/light/FilterLensFlareWorker.h"
-#include "editor/mask/MaskImage.h"
+#include "editor/lines/MaskImage.h"
 
 #include <QFile>
 #include <QPainter>

@@ -4,6 +4,7 @@
 #include "common/pickers/CoBrush.h"
 #include "common/pickers/PatternTileImage.h"
 #include "common/pickers/ResourceCategory.h"
+#include "editor/film/FilmLayers.h"
 #include "editor/filter/ColorUtil.h"
 #include "editor/lines/MaskImage.h"
 #include "image/DecodeLimits.h"
@@ -50,34 +51,6 @@ void writeBack(QPainter* painter, const QRectF& rect, const QImage& grab)
     painter->resetTransform();
     painter->drawImage(deviceRect(painter, rect).topLeft(), grab);
     painter->restore();
-}
-
-// Each colour channel is max(0, shifted - image), the shifted copy moved one pixel diagonally
-// (towards the top left for step -1); alpha from the shifted copy.
-QImage shiftedDifference(const QImage& image, int step)
-{
-    QImage source = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    QImage out(source.size(), QImage::Format_ARGB32_Premultiplied);
-    if (out.isNull())
-        return out;
-    for (int y = 0; y < source.height(); ++y) {
-        const int sy = y - step;
-        auto* dst = reinterpret_cast<QRgb*>(out.scanLine(y));
-        const QRgb* own = reinterpret_cast<const QRgb*>(source.constScanLine(y));
-        const QRgb* shifted = sy >= 0 && sy < source.height()
-                                  ? reinterpret_cast<const QRgb*>(source.constScanLine(sy))
-                                  : nullptr;
-        for (int x = 0; x < source.width(); ++x) {
-            const int sx = x - step;
-            const QRgb s = shifted && sx >= 0 && sx < source.width() ? shifted[sx] : qRgba(0, 0, 0, 0);
-            const QRgb o = own[x];
-            const int a = qAlpha(s);
-            const auto channel = [a](int v) { return std::min(a, std::max(0, v)); };
-            dst[x] = qRgba(channel(qRed(s) - qRed(o)), channel(qGreen(s) - qGreen(o)), channel(qBlue(s) - qBlue(o)),
-                           a);
-        }
-    }
-    return out;
 }
 
 } // namespace
@@ -444,7 +417,7 @@ void EditorObjectOverlay::reloadImages()
     if (m_type == QLatin1String("dirt")) {
         const int t = intParam(m_params, "type", 0);
         if (m_params.value(QStringLiteral("shadow")).toBool()) {
-            QImage shadow = shiftedDifference(baked, t != 2 ? -1 : 1);
+            QImage shadow = shiftedDifference(baked, t != 2 ? -1 : 1, t != 2, true);
             shadow.setAlphaChannel(shadow.convertToFormat(QImage::Format_Grayscale8));
             m_images[1] = shadow;
         }

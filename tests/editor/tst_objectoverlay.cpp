@@ -296,6 +296,22 @@ private slots:
         QCOMPARE(thumb.pixel(18, 5), qRgb(255, 255, 255));
     }
 
+    void dirtShadowIsTheDiagonalEdge()
+    {
+        QImage dirt = solid(QSize(20, 10), qRgb(0, 0, 0));
+        QPainter(&dirt).fillRect(QRect(10, 0, 10, 10), Qt::white);
+        const QString path = savePng(m_dir, QStringLiteral("dirt2.png"), dirt);
+        const EditorObjectOverlay overlay = overlayOf("dirt", {{"shadow", true}, {"amount", 100}}, path);
+        const QImage shadow = overlay.image(1);
+        QVERIFY(!shadow.isNull());
+        // The edge left of the speck, where the shifted copy is white and the picture black.
+        QCOMPARE(shadow.pixel(9, 4), qRgb(255, 255, 255));
+        QCOMPARE(qAlpha(shadow.pixel(15, 4)), 0);
+        QCOMPARE(qAlpha(shadow.pixel(3, 4)), 0);
+        // Without a shadow there is no second image.
+        QVERIFY(overlayOf("dirt", {{"amount", 100}}, path).image(1).isNull());
+    }
+
     void emptyPatternPaintsNothing()
     {
         EditorObjectOverlay overlay;

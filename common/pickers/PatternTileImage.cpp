@@ -1,5 +1,7 @@
 #include "common/pickers/PatternTileImage.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QList>
 #include <QMutex>
 #include <QMutexLocker>
@@ -13,6 +15,7 @@
 namespace {
 
 constexpr int CacheSize = 16;
+constexpr qint64 MaxSvgBytes = 16 * 1024 * 1024;
 // A tile past this many pixels a side is not a pattern any more; refusing it keeps a hostile
 // view box from taking all memory.
 constexpr int MaxTileSide = 8192;
@@ -46,8 +49,12 @@ QImage patternTileImage(const QString& path, const QSize& requestedSize)
             }
         }
     }
-    QSvgRenderer renderer(path);
-    if (!renderer.isValid())
+    // Only a regular file of drawing size is read: the path may come from a document.
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || file.size() > MaxSvgBytes || !file.open(QIODevice::ReadOnly))
+        return QImage();
+    QSvgRenderer renderer;
+    if (!renderer.load(file.read(MaxSvgBytes)))
         return QImage();
     const QSizeF box = renderer.viewBoxF().size();
     const double factor = std::min(requestedSize.width(), requestedSize.height()) / 720.0;

@@ -5,6 +5,7 @@
 #include "common/pickers/PatternTileImage.h"
 #include "common/pickers/ResourceCategory.h"
 #include "editor/film/FilmLayers.h"
+#include "editor/film/LayerPicture.h"
 #include "editor/filter/ColorUtil.h"
 #include "editor/lines/MaskImage.h"
 #include "image/DecodeLimits.h"
@@ -12,7 +13,6 @@
 #include "imageworker/ThreadUtil.h"
 
 #include <QFileInfo>
-#include <QImageReader>
 #include <QPainter>
 #include <QSvgRenderer>
 #include <QtMath>
@@ -22,6 +22,8 @@
 
 namespace {
 
+// Pattern and mask drawings are small; a larger file is not one.
+constexpr qint64 MaxSvgBytes = 16 * 1024 * 1024;
 constexpr QPainter::RenderHints Smooth = QPainter::Antialiasing | QPainter::SmoothPixmapTransform;
 
 int intParam(const QVariantMap& params, const char* key, int absent)
@@ -392,11 +394,8 @@ void EditorObjectOverlay::reloadImages()
     }
     if (m_type == QLatin1String("pattern"))
         return;
-    QImageReader reader(m_path);
-    const QSize size = reader.size();
-    if (size.isValid() && IMG::exceedsDecodeLimit(size.width(), size.height()))
-        return;
-    const QImage picture = reader.read();
+    // Paths come from project files: only regular, decodable pictures are read.
+    const QImage picture = readLayerPicture(m_path);
     if (picture.isNull())
         return;
     if (m_type == QLatin1String("texture") || m_type == QLatin1String("texture1")) {
@@ -498,8 +497,9 @@ QImage EditorObjectOverlay::thumbnail(const QSize& size)
         return QImage();
     QImage result;
     if (p.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive)) {
-        QSvgRenderer renderer(p);
-        if (!renderer.isValid())
+        QByteArray bytes;
+        QSvgRenderer renderer;
+        if (!readLayerFile(p, MaxSvgBytes, &bytes) || !renderer.load(bytes))
             return QImage();
         const double ratio = std::max(1.0, devicePixelRatio());
         const QSizeF v = renderer.viewBoxF().size().scaled(QSizeF(size) * ratio, Qt::KeepAspectRatio);
@@ -538,11 +538,7 @@ QImage EditorObjectOverlay::thumbnail(const QSize& size)
         painter.setBrush(brush);
         painter.drawRect(result.rect());
     } else {
-        QImageReader reader(p);
-        const QSize full = reader.size();
-        if (full.isValid() && IMG::exceedsDecodeLimit(full.width(), full.height()))
-            return QImage();
-        result = reader.read();
+        result = readLayerPicture(p);
     }
     if (result.isNull())
         return result;

@@ -11,6 +11,7 @@
 #include "editor/lines/EditorColorPanel.h"
 #include "editor/page/EditorWidget.h"
 #include "editor/scene/GraphicsImageItem.h"
+#include "editor/mask/EditorMaskItem.h"
 #include "editor/shell/bars/EditorTopFrame.h"
 #include "editor/shell/modes/EditorBasicMode.h"
 #include "editor/shell/panels/EditorPanel.h"
@@ -25,6 +26,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTranslator>
+#include <QWheelEvent>
 #include <QtTest>
 
 using namespace TestSupport;
@@ -314,6 +316,61 @@ private slots:
         QVERIFY(qAbs(qRed(after.pixel(after.width() - 1, 0)) - qBlue(after.pixel(after.width() - 1, 0))) <= 2);
         f.history()->undo();
         QTRY_COMPARE(f.image().convertToFormat(before.format()), before);
+    }
+
+    void initialChangeProcessesAndShowsReset()
+    {
+        Page f;
+        EditorColorPanel panel(&f.page, QMargins(), EditorPanel::Float);
+        panel.setImageItem(f.area()->imageItem());
+        panel.setInitialActionProperty(colorAction({{"contrast", 30}, {"temperature", 6500}}));
+        QSignalSpy finished(panel.processor(), &FilterProcessor::processFinished);
+        panel.showPanel();
+        QVERIFY(!panel.resetButton()->isHidden());
+        QCOMPARE(panel.controls()->slider("contrast")->intValue(), 30);
+        QTRY_VERIFY_WITH_TIMEOUT(finished.count() >= 1, 10000);
+        QVERIFY(panel.resultImage() != panel.sourceImage());
+        panel.reject();
+    }
+
+    void spaceAndWheelOverThePreview()
+    {
+        Page f;
+        EditorColorPanel* panel = f.open();
+        QVERIFY(panel);
+        QSignalSpy finished(panel->processor(), &FilterProcessor::processFinished);
+        panel->controls()->slider("saturation")->setValue(-100);
+        QTRY_VERIFY_WITH_TIMEOUT(finished.count() >= 1, 10000);
+        QTest::keyPress(panel, Qt::Key_Space);
+        QCOMPARE(panel->previewItem()->image(), panel->sourceImage());
+        QTest::keyRelease(panel, Qt::Key_Space);
+        QCOMPARE(panel->previewItem()->image(), panel->resultImage());
+        const double zoom = panel->view()->zoom();
+        const QPointF centre = panel->view()->mapToScene(panel->view()->viewport()->rect().center());
+        QWheelEvent wheel(QPointF(panel->view()->viewport()->rect().center()),
+                          panel->view()->viewport()->mapToGlobal(panel->view()->viewport()->rect().center()),
+                          QPoint(), QPoint(0, 240), Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(panel->view()->viewport(), &wheel);
+        QCOMPARE(panel->view()->zoom(), zoom);
+        QCOMPARE(panel->view()->mapToScene(panel->view()->viewport()->rect().center()), centre);
+        panel->reject();
+    }
+
+    void maskedResultCarriesTheMask()
+    {
+        Page f;
+        const int entries = f.history()->count();
+        EditorColorPanel* panel = f.open();
+        QVERIFY(panel);
+        QVERIFY(panel->maskItem());
+        panel->maskItem()->setVisible(true);
+        QSignalSpy done(panel, &EditorPanel::finished);
+        panel->onAccepted();
+        QTRY_COMPARE(done.count(), 1);
+        QVERIFY(panel->actionProperty().contains("_mask"));
+        QCOMPARE(colorParameters(panel->actionProperty()).value("temperature").toInt(), 6500);
+        // The page must outlive the mode's run of the accepted action.
+        QTRY_COMPARE_WITH_TIMEOUT(f.history()->count(), entries + 1, 10000);
     }
 
     void emptyResultKeepsTheLastPreview()

@@ -25,6 +25,9 @@
 
 #include <cmath>
 
+#include <sys/stat.h>
+#include <sys/types.h>
+
 namespace {
 
 QImage solid(const QSize& size, QRgb colour)
@@ -358,6 +361,36 @@ private slots:
         overlay.paint(&painter, QSizeF(20, 20), QRectF(0, 0, 20, 20));
         painter.end();
         QCOMPARE(device.pixel(10, 10), qRgb(100, 100, 100));
+    }
+
+    void fifoAssetsAreNotOpened_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("overlay picture") << "overlay" << "fifo.png";
+        QTest::newRow("texture picture") << "texture" << "fifo2.png";
+        QTest::newRow("mask picture") << "mask" << "fifo3.ini";
+        QTest::newRow("pattern tile") << "pattern" << "fifo4.svg";
+    }
+
+    void fifoAssetsAreNotOpened()
+    {
+        QFETCH(QString, type);
+        QFETCH(QString, name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(name);
+        const QString picture = type == QLatin1String("mask") ? dir.filePath("fifo3.png") : path;
+        QCOMPARE(mkfifo(QFile::encodeName(picture).constData(), 0600), 0);
+        if (type == QLatin1String("mask")) {
+            QFile ini(path);
+            QVERIFY(ini.open(QIODevice::WriteOnly));
+        }
+        // A named pipe would block a reader for ever: nothing is read, nothing painted.
+        EditorObjectOverlay overlay = overlayOf(type, {{"amount", 100}}, path);
+        QVERIFY(overlay.image(0).isNull());
+        const QImage device = solid(QSize(10, 10), qRgb(1, 2, 3));
+        QCOMPARE(painted(overlay, device, QSizeF(10, 10), QRectF(0, 0, 10, 10)), device);
+        QVERIFY(overlay.thumbnail(QSize(8, 8)).isNull());
     }
 
     void deviceRotationAndScaleOfATurnedPainter()

@@ -6,7 +6,10 @@
 #include "editor/area/EditorArea.h"
 #include "editor/core/HistoryManager.h"
 #include "editor/document/EditorDocument.h"
+#include "editor/color/Filter3DlutManagerWorker.h"
+#include "editor/filter/FilterColorWorker.h"
 #include "editor/filter/FilterProcessor.h"
+#include "editor/filter/FilterWorkerController.h"
 #include "editor/lines/EditorColorControls.h"
 #include "editor/lines/EditorColorPanel.h"
 #include "editor/page/EditorWidget.h"
@@ -259,6 +262,38 @@ private slots:
         EditorColorControls::removeCacheFlag(action);
         QVERIFY(!action.contains("useCache"));
         QCOMPARE(action.value("filterList"), list);
+    }
+
+    void managerRunsItsList_data()
+    {
+        QTest::addColumn<QVariantList>("list");
+        QTest::addColumn<bool>("changes");
+        QTest::newRow("the Color entry runs")
+            << QVariantList{QVariantMap{{"id", "Color"}, {"parameters", QVariantMap{{"mode", "Color"}, {"saturation", -100}}}}}
+            << true;
+        QTest::newRow("an unknown id is skipped")
+            << QVariantList{QVariantMap{{"id", "Blur"}, {"parameters", QVariantMap{{"mode", "Color"}, {"saturation", -100}}}}}
+            << false;
+        QTest::newRow("empty parameters are skipped") << QVariantList{QVariantMap{{"id", "Color"}}} << false;
+        QTest::newRow("no list") << QVariantList() << false;
+    }
+
+    void managerRunsItsList()
+    {
+        QFETCH(QVariantList, list);
+        QFETCH(bool, changes);
+        FilterWorkerController controller(2);
+        Filter3DlutManagerWorker manager;
+        manager.registerWorker("Color", new FilterColorWorker, 2);
+        manager.setController(&controller);
+        const QImage source = photo(40, 30);
+        const QImage result = manager.process(source, {{"filterList", list}}, 0, 100);
+        QCOMPARE(result.size(), source.size());
+        QCOMPARE(result.convertToFormat(source.format()) != source, changes);
+        if (changes) {
+            const QRgb c = result.pixel(39, 0);
+            QVERIFY(qAbs(qRed(c) - qBlue(c)) <= 2);
+        }
     }
 
     void panelOpensFromTheBasicMode()

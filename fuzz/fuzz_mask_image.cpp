@@ -4,7 +4,7 @@
 #include "FuzzSupport.h"
 #include "ImageFuzzCaps.h"
 
-#include "editor/mask/MaskImage.h"
+#include "editor/lines/MaskImage.h"
 
 #include <QFile>
 

@@ -5,6 +5,7 @@
 #include "imageworker/MaskKernels.h"
 #include "imageworker/PathKernels.h"
 #include "imageworker/ShadowKernels.h"
+#include "imageworker/TextureKernels.h"
 
 #include <QReadLocker>
 #include <QReadWriteLock>
@@ -42,6 +43,16 @@ void embossLightApplyKernel(ImageThreadWorkerReq*, QVariantMap* band, ThreadUtil
     imageKernelEmbossLightApply(*band);
 }
 
+void textureKernel(ImageThreadWorkerReq*, QVariantMap* band, ThreadUtil::ImageThreadWorker*)
+{
+    imageKernelTexture(*band);
+}
+
+void textureOtherKernel(ImageThreadWorkerReq*, QVariantMap* band, ThreadUtil::ImageThreadWorker*)
+{
+    imageKernelTextureOther(*band);
+}
+
 ImageKernel builtInKernel(const QString& name)
 {
     if (name == QLatin1String("MaskBlend"))
@@ -56,6 +67,10 @@ ImageKernel builtInKernel(const QString& name)
         return pathToLinePathKernel;
     if (name == QLatin1String("PathToOutline"))
         return pathToOutlineKernel;
+    if (name == QLatin1String("Texture"))
+        return textureKernel;
+    if (name == QLatin1String("TextureOther"))
+        return textureOtherKernel;
     if (name == QLatin1String("DrawBrushMask"))
         return imageKernelDrawBrushMask;
     return nullptr;

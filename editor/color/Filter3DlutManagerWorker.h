@@ -5,8 +5,8 @@
 #include <QHash>
 #include <QString>
 
-// Worker of the basic mode's colour presets: holds the workers of the preset kinds by name.
-// This form hands back its source unchanged.
+// Worker of the basic mode's colour presets: holds the workers of the preset kinds by name and
+// runs a "filterList" ({"id", "parameters"} maps) through them in order.
 class Filter3DlutManagerWorker : public FilterWorker {
 public:
     Filter3DlutManagerWorker();
@@ -19,7 +19,6 @@ public:
     int kind(const QString& name) const;
 
     QImage process(const QImage& image, const QVariantMap& parameters, int progressFrom, int progressTo) override;
-    bool isPlaceholder() const override { return true; }
 
 private:
     struct Entry {

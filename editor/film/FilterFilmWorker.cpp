@@ -12,7 +12,7 @@
 #include "editor/filter/FilterWorkerController.h"
 #include "editor/filter/Histogram.h"
 #include "editor/basic/FilterLensFlareWorker.h"
-#include "editor/mask/MaskImage.h"
+#include "editor/lines/MaskImage.h"
 
 #include <QPainter>
 #include <QTransform>

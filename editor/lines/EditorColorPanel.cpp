@@ -1,29 +1,209 @@
 #include "editor/lines/EditorColorPanel.h"
 
+#include "common/graphics/GraphicsScene.h"
+#include "common/graphics/GraphicsView.h"
 #include "common/widgets/CoIconButton.h"
+#include "common/widgets/CoScrollArea.h"
+#include "common/widgets/CompareButtonHelper.h"
+#include "editor/color/Filter3DlutManagerWorker.h"
+#include "editor/filter/FilterColorWorker.h"
+#include "editor/filter/FilterProcessor.h"
+#include "editor/lines/EditorColorControls.h"
+#include "editor/scene/GraphicsImageItem.h"
 
 #include <QAbstractButton>
+#include <QEvent>
+#include <QFrame>
+#include <QMouseEvent>
+#include <QVBoxLayout>
+
+#include <algorithm>
 
 EditorColorPanel::EditorColorPanel(QWidget* host, const QMargins& margins, int type)
     : EditorPanel(host, margins, type)
 {
-    setTitle(tr("filter/colorpanel"));
+    setTitle(tr("color/color"));
+
+    m_view = new GraphicsView(contentFrame());
+    m_view->setPanMode(false);
+    m_view->setGraphicsEvent(this);
+    m_view->installEventFilter(this);
+    m_view->viewport()->installEventFilter(this);
+    m_imageItem = new GraphicsImageItem;
+    m_view->graphicsScene()->addItem(m_imageItem);
+    m_view->centerOn(m_imageItem);
+    m_view->setCursor(Qt::OpenHandCursor);
+    leftLayout()->addWidget(m_view, 1);
+
+    auto* column = new QWidget(contentFrame());
+    auto* columnLayout = new QVBoxLayout(column);
+    columnLayout->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new CoScrollArea(Qt::Vertical, column);
+    auto* frame = new QFrame;
+    frame->setAttribute(Qt::WA_TranslucentBackground);
+    frame->setAutoFillBackground(false);
+    auto* frameLayout = new QVBoxLayout(frame);
+    frameLayout->setSpacing(6);
+    frame->setMinimumWidth(1);
+    m_controls = new EditorColorControls(frame);
+    frameLayout->addWidget(m_controls);
+    scroll->setWidget(frame);
+    scroll->setWidgetResizable(true);
+    columnLayout->addWidget(scroll);
+    controlLayout()->addWidget(column, 1);
+    connect(m_controls, &EditorColorControls::parameterChanged, this, &EditorColorPanel::onParameterChanged);
+
+    addCompareButton(false);
+    addResetButton(tr("reset"));
     addCancelButton();
-    addApplyButton();
+    addApplyButton(tr("apply"));
+    connect(resetButton(), &QAbstractButton::clicked, this, &EditorColorPanel::onResetButtonClicked);
     connect(cancelButton(), &QAbstractButton::clicked, this, &EditorPanel::reject);
     connect(applyButton(), &QAbstractButton::clicked, this, &EditorColorPanel::onAccepted);
+
+    m_buttonCompare = new CompareButtonHelper(compareButton());
+    m_buttonCompare->setParent(this);
+    m_buttonCompare->addWidget(this);
+    m_viewCompare = new CompareButtonHelper(nullptr);
+    m_viewCompare->setParent(this);
+    m_viewCompare->setTouchHoldEnabled(false);
+    for (CompareButtonHelper* helper : {m_buttonCompare, m_viewCompare}) {
+        connect(helper, &CompareButtonHelper::pressed, this, &EditorColorPanel::onCompareButtonPressed);
+        connect(helper, &CompareButtonHelper::released, this, &EditorColorPanel::onCompareButtonReleased);
+    }
+
+    resetButton()->setVisible(m_controls->hasChanges());
+
+    m_worker = new Filter3DlutManagerWorker;
+    m_worker->registerWorker(QStringLiteral("Color"), new FilterColorWorker, 2);
+
+    // The processor's runs hold the worker: count them so the destructor can wait for them.
+    connect(processor(), &FilterProcessor::processRequested, this, [this]() { ++m_runsInFlight; },
+            Qt::DirectConnection);
+    connect(processor(), &FilterProcessor::processFinished, this,
+            [this]() { m_runsInFlight = std::max(0, m_runsInFlight - 1); });
+
+    setMaskEnabled(true, m_view, 0);
+}
+
+EditorColorPanel::~EditorColorPanel()
+{
+    processor()->cancelAndDrain(this, m_runsInFlight);
+    delete m_worker;
+    m_worker = nullptr;
+}
+
+void EditorColorPanel::fitView()
+{
+    const QRectF bounds = m_imageItem->boundingRect();
+    m_view->setSceneRectWithMargin(bounds);
+    const double zoom = m_view->fitZoom(bounds.size(), false);
+    m_view->setZoomRange(zoom, zoom);
+    m_view->setZoom(zoom);
+    m_view->centerOn(m_imageItem);
+    setMaskRect(bounds);
+}
+
+bool EditorColorPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_view && event->type() == QEvent::Resize) {
+        fitView();
+    } else if (watched == m_view->viewport() && event->type() == QEvent::Wheel) {
+        // The preview keeps its fitted zoom: the wheel neither zooms nor scrolls it.
+        event->ignore();
+        return true;
+    }
+    return EditorPanel::eventFilter(watched, event);
+}
+
+void EditorColorPanel::onViewMouseEvent(QMouseEvent* event, bool)
+{
+    m_viewCompare->handleMouseEvent(event);
+}
+
+void EditorColorPanel::preparePanel()
+{
+    m_sourceImage = currentImage();
+    m_resultImage = m_sourceImage;
+    m_imageItem->setImageSize(m_sourceImage.size());
+    m_imageItem->setImage(m_sourceImage);
+    setMaskRect(m_imageItem->boundingRect());
+    setMaskSourceImage(m_sourceImage);
+    m_controls->loadActionProperty(true, initialActionProperty());
+    const bool changed = m_controls->hasChanges();
+    resetButton()->setVisible(changed);
+    if (changed)
+        scheduleProcess();
+    fitView();
+}
+
+void EditorColorPanel::process()
+{
+    const ActionProperty action = m_controls->actionProperty(false, m_sourceImage.size());
+    processor()->process(m_worker, m_sourceImage, action, 0, 0, 100);
 }
 
 void EditorColorPanel::onProcessFinished(QImage image, ActionProperty actionProperty, int filterResult)
 {
-    Q_UNUSED(image);
     Q_UNUSED(actionProperty);
     Q_UNUSED(filterResult);
+    // A cancelled or failed run hands back nothing: the last preview stays rather than a blank.
+    if (!image.isNull()) {
+        m_resultImage = image;
+        m_imageItem->setImage(m_resultImage);
+        setMaskBitmap(image);
+    }
     finishProcess();
+}
+
+void EditorColorPanel::onParameterChanged()
+{
+    resetButton()->setVisible(m_controls->hasChanges());
+    scheduleProcess();
+}
+
+void EditorColorPanel::onResetButtonClicked()
+{
+    m_controls->loadActionProperty(false, ActionProperty());
+    resetButton()->hide();
+    scheduleProcess();
 }
 
 void EditorColorPanel::onAccepted()
 {
-    setActionProperty(ActionProperty(QStringLiteral("3DlutManager"), initialActionProperty().parameters()));
+    setActionProperty(m_controls->actionProperty(true, m_sourceImage.size()));
     accept();
+}
+
+void EditorColorPanel::onCompareButtonPressed()
+{
+    m_imageItem->setImage(m_sourceImage);
+    m_view->setCursor(Qt::ClosedHandCursor);
+    showCompareLabel(m_view);
+}
+
+void EditorColorPanel::onCompareButtonReleased()
+{
+    m_imageItem->setImage(m_resultImage);
+    m_view->setCursor(Qt::OpenHandCursor);
+    hideCompareLabel();
+}
+
+void EditorColorPanel::panelFinished(bool accepted)
+{
+    Q_UNUSED(accepted);
+    m_sourceImage = QImage();
+    m_resultImage = QImage();
+    m_imageItem->setImage(QImage());
+    update();
+}
+
+void EditorColorPanel::adjustContentSize(const QSize& available)
+{
+    const int previewWidth = std::max(100, available.width() - 350);
+    QSize scaled = m_sourceImage.isNull() ? currentImage().size() : m_sourceImage.size();
+    if (!scaled.isEmpty())
+        scaled = scaled.scaled(QSize(previewWidth, std::max(1, available.height())), Qt::KeepAspectRatio);
+    m_view->setFixedSize(std::max(100, scaled.width()), std::max(1, available.height()));
+    setMaskRect(m_imageItem->boundingRect());
 }

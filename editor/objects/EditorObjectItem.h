@@ -1,7 +1,7 @@
 #pragma once
 
 #include "editor/decor/EditorObjectDistortion.h"
-#include "editor/lines/EditorObjectOverlay.h"
+#include "editor/lines/EditorObjectOverlayStack.h"
 #include "editor/objects/EditorObjectVariables.h"
 #include "editor/scene/GraphicsObject.h"
 
@@ -108,8 +108,9 @@ public:
 
     EditorObjectDistortion& distortion() { return m_distortion; }
     const EditorObjectDistortion& distortion() const { return m_distortion; }
-    EditorObjectOverlay& overlay() { return m_overlay; }
-    const EditorObjectOverlay& overlay() const { return m_overlay; }
+    EditorObjectOverlayStack& overlay() { return m_overlay; }
+    const EditorObjectOverlayStack& overlay() const { return m_overlay; }
+    EditorObjectOverlayStack& overlayStack() { return m_overlay; }
     bool isDistortionEnabled() const { return m_distortion.isEnabled(); }
     bool isDistorted() const { return m_distortion.hasPerspective(); }
     QPolygonF distortionQuad() const { return m_distortion.quad(); }
@@ -225,5 +226,5 @@ private:
     int m_startRotation = 0;
     bool m_fastMode = false;
     EditorObjectDistortion m_distortion;
-    EditorObjectOverlay m_overlay;
+    EditorObjectOverlayStack m_overlay;
 };

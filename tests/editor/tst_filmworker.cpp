@@ -11,7 +11,7 @@
 #include "editor/filter/FilterProcessor.h"
 #include "editor/filter/Histogram.h"
 #include "editor/basic/FilterLensFlareWorker.h"
-#include "editor/mask/MaskImage.h"
+#include "editor/lines/MaskImage.h"
 
 #include <QFile>
 #include <QPainter>
@@ -162,6 +162,7 @@ private slots:
     void lightLeakFillCentres();
     void textureScaleIsClamped();
     void maskInvertTransparent();
+    void maskStampsAPatternMask();
     void shiftedDifferenceSmall();
     void placementInStrips_data();
     void placementInStrips();
@@ -510,6 +511,27 @@ void TestFilmWorker::maskInvertTransparent()
                                         {"background", QString()}});
     QCOMPARE(filled.pixel(0, 2), source.pixel(0, 2));
     QCOMPARE(filled.pixel(3, 2), 0xffffffffu);
+}
+
+void TestFilmWorker::maskStampsAPatternMask()
+{
+    // A white square stamped once on a transparent 40 x 40 canvas keeps the photo only there.
+    QImage stamp(10, 10, QImage::Format_ARGB32);
+    stamp.fill(0xffffffffu);
+    QVERIFY(stamp.save(m_dir.filePath("stamp.png")));
+    QFile description(m_dir.filePath("stamp.ini"));
+    QVERIFY(description.open(QIODevice::WriteOnly));
+    description.write("[stamp]\ntype=pattern\npatternsize=40,40\npattern=10,20\n");
+    description.close();
+    CoBrush transparent;
+    transparent.setType(4);
+    const QImage source = opaquePicture(40, 40);
+    const QImage result = film(source, {{"mode", "Mask"}, {"path", description.fileName()}, {"stretch", true},
+                                        {"opacity", 100}, {"background", transparent.toString()}});
+    QVERIFY(!result.isNull());
+    QCOMPARE(result.pixel(10, 20), source.pixel(10, 20));
+    QCOMPARE(qAlpha(result.pixel(30, 30)), 0);
+    QCOMPARE(qAlpha(result.pixel(10, 5)), 0);
 }
 
 void TestFilmWorker::shiftedDifferenceSmall()

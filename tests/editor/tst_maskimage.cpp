@@ -1,5 +1,5 @@
 // Mask descriptions and their pictures, built from files in a temporary folder.
-#include "editor/mask/MaskImage.h"
+#include "editor/lines/MaskImage.h"
 
 #include <QFile>
 #include <QPainter>
@@ -38,6 +38,9 @@ private slots:
     void tileCentresOneCopy();
     void partPictures();
     void notRegularFiles();
+    void badMaskFiles_data();
+    void badMaskFiles();
+    void greyMaskAndItsNegative();
 
 private:
     QString write(const QString& name, const QByteArray& text)
@@ -176,6 +179,52 @@ void TestMaskImage::notRegularFiles()
     QCOMPARE(buildMaskImage(path("r.ini")).size(), QSize(4, 4));
     QCOMPARE(mkfifo(QFile::encodeName(path("w.svg")).constData(), 0600), 0);
     QVERIFY(buildMaskImage(path("w.ini")).isNull());
+}
+
+void TestMaskImage::badMaskFiles_data()
+{
+    QTest::addColumn<QByteArray>("description");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("8192 a side is drawn") << QByteArray("[b]\ntype=pattern\npatternsize=8192,4\n") << QSize(8192, 4);
+    QTest::newRow("8193 a side is refused") << QByteArray("[b]\ntype=pattern\npatternsize=8193,4\n") << QSize(0, 0);
+    QTest::newRow("a huge size is refused") << QByteArray("[b]\ntype=tile\npatternsize=2147483647,2\n") << QSize(0, 0);
+    QTest::newRow("a negative size is refused") << QByteArray("[b]\ntype=tile\npatternsize=-5,20\n") << QSize(0, 0);
+    QTest::newRow("words as the size are refused") << QByteArray("[b]\ntype=tile\npatternsize=a,b\n") << QSize(0, 0);
+    QTest::newRow("NUL bytes in the file") << QByteArray("[b]\0\ntype=pat\0tern\npatternsize=20,\0 20\n")
+                                           << QSize(10, 10);
+    QTest::newRow("a NUL in ext stays in the folder")
+        << QByteArray("[b]\ntype=pattern\npatternsize=30,30\nfiles=x\n[x]\next=\0/../b\npattern=15,15\n")
+        << QSize(30, 30);
+    QTest::newRow("a 10 MB description reads as none") << QByteArray(10 * 1024 * 1024, 'x') << QSize(10, 10);
+}
+
+void TestMaskImage::badMaskFiles()
+{
+    QFETCH(QByteArray, description);
+    QFETCH(QSize, size);
+    QVERIFY(square(10, 0xffffffffu).save(path("b.png")));
+    write("b.ini", description);
+    const QImage mask = buildMaskImage(path("b.ini"));
+    QCOMPARE(mask.size(), size);
+    if (size == QSize(30, 30))
+        QCOMPARE(qAlpha(mask.pixel(15, 15)), 0);
+}
+
+void TestMaskImage::greyMaskAndItsNegative()
+{
+    QImage picture(20, 10, QImage::Format_ARGB32);
+    picture.fill(0xff000000u);
+    QPainter(&picture).fillRect(QRect(10, 0, 10, 10), Qt::white);
+    QVERIFY(picture.save(path("g.png")));
+    QImage mask, inverted;
+    loadMaskImages(path("g.ini"), mask, inverted);
+    QCOMPARE(mask.size(), QSize(20, 10));
+    QCOMPARE(qAlpha(mask.pixel(2, 5)), 0);
+    QCOMPARE(mask.pixel(15, 5), 0xffffffffu);
+    QCOMPARE(inverted.pixel(2, 5), 0xffffffffu);
+    QCOMPARE(qAlpha(inverted.pixel(15, 5)), 0);
+    loadMaskImages(path("none.ini"), mask, inverted);
+    QVERIFY(mask.isNull() && inverted.isNull());
 }
 
 QTEST_MAIN(TestMaskImage)

@@ -224,9 +224,9 @@ void setEveryBaseProperty(EditorObjectItem& item, bool anchored)
     item.distortion().setOrientation(2);
     item.overlay().setEnabled(true);
     item.overlay().setType(2);
-    item.overlay().setItems({{QStringLiteral("overlay1"),
-                              QVariantMap{{"type", "texture"}, {"path", ":/res/overlay/texture/a.jpg"},
-                                          {"params", QVariantMap{{"scale", 50}}}}}});
+    item.overlay().item(QStringLiteral("overlay1"))
+        .fromVariant(QVariantMap{{"type", "texture"}, {"path", ":/res/overlay/texture/a.jpg"},
+                                 {"params", QVariantMap{{"scale", 50}}}});
 }
 
 } // namespace
@@ -269,7 +269,7 @@ private slots:
         QCOMPARE(loaded.distortion().warpName(), QStringLiteral("flag"));
         QCOMPARE(loaded.distortion().orientation(), 2);
         QCOMPARE(loaded.overlay().type(), 2);
-        QCOMPARE(loaded.overlay().items(), item.overlay().items());
+        QCOMPARE(loaded.overlay().save(), item.overlay().save());
         QCOMPARE(loaded.outline().brush, item.outline().brush);
         QCOMPARE(loaded.longShadow().gradient, item.longShadow().gradient);
         QCOMPARE(loaded.shadow().dropColor, QColor(1, 2, 3, 100));
@@ -839,7 +839,7 @@ private slots:
 
     void disabledOverlayPaintsNothing()
     {
-        EditorObjectOverlay overlay;
+        EditorObjectOverlayStack overlay;
         overlay.load(QVariantMap{{"enabled", false},
                                  {"type", 1},
                                  {"items", QVariantMap{{"overlay1", QVariantMap{{"type", "mask"}}}}}});
@@ -850,7 +850,7 @@ private slots:
         overlay.paint(&painter, QSizeF(20, 20), QRectF(0, 0, 20, 20));
         painter.end();
         QCOMPARE(image, before);
-        EditorObjectOverlay copy;
+        EditorObjectOverlayStack copy;
         copy.load(overlay.save());
         QCOMPARE(copy.save(), overlay.save());
         QCOMPARE(copy.type(), 1);

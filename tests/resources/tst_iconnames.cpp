@@ -287,6 +287,7 @@ private:
             "generated-border",
             "generated-shapes",
             "generated-collageicons",
+            "generated-overlay",
             "generated-film",
             "generated-batchicons",
             "generated-lensflare",

@@ -1,4 +1,4 @@
-#include "editor/mask/MaskImage.h"
+#include "editor/lines/MaskImage.h"
 
 #include "common/shell/Resources.h"
 #include "editor/film/LayerPicture.h"
@@ -13,8 +13,8 @@ namespace {
 // Mask drawings are a few hundred kilobytes; a bigger file is not one.
 constexpr qint64 MaxSvgBytes = 16 * 1024 * 1024;
 constexpr int DefaultCanvas = 2048;
-// 4096 x 4096: far more than a mask needs, and 64 MiB at most per canvas.
-constexpr qint64 MaxCanvasPixels = qint64(1) << 24;
+// Far more than a mask needs; 256 MiB at most per canvas.
+constexpr int MaxCanvasSide = 8192;
 
 QSize patternSize(const QMap<QString, QString>& section)
 {
@@ -23,7 +23,7 @@ QSize patternSize(const QMap<QString, QString>& section)
         return QSize(DefaultCanvas, DefaultCanvas);
     const QSize size(parts.at(0).trimmed().toInt(), parts.at(1).trimmed().toInt());
     // A canvas no decoder would allocate is not drawn at all.
-    if (size.width() <= 0 || size.height() <= 0 || qint64(size.width()) * size.height() > MaxCanvasPixels)
+    if (size.width() <= 0 || size.height() <= 0 || size.width() > MaxCanvasSide || size.height() > MaxCanvasSide)
         return QSize();
     return size;
 }
@@ -150,7 +150,7 @@ QImage buildMaskImage(const QString& path)
                 }
             }
             // The suffix names a picture beside the mask; it must not lead out of the folder.
-            if (ext.contains(QLatin1Char('/')))
+            if (ext.contains(QLatin1Char('/')) || ext.contains(QChar(0)))
                 continue;
             const QImage part = readLayerPicture(stem + ext + QStringLiteral(".png"));
             if (part.isNull())
@@ -161,4 +161,20 @@ QImage buildMaskImage(const QString& path)
         }
     }
     return result;
+}
+
+void loadMaskImages(const QString& path, QImage& mask, QImage& inverted)
+{
+    const QImage grey = buildMaskImage(path).convertToFormat(QImage::Format_Grayscale8);
+    if (grey.isNull()) {
+        mask = QImage();
+        inverted = QImage();
+        return;
+    }
+    QImage negative = grey.copy();
+    negative.invertPixels(QImage::InvertRgb);
+    mask = grey;
+    mask.setAlphaChannel(grey);
+    inverted = negative;
+    inverted.setAlphaChannel(negative);
 }

@@ -16,3 +16,7 @@ QImage buildMaskImage(const QString& path);
 
 // Stamps the picture at each "x,y[,angle[,sx,sy]]" placement, separated by ";".
 void drawMaskPlacements(QPainter* painter, const QImage& picture, const QString& placements);
+
+// The mask as a grey-level image and as its negative, each carrying its grey level as alpha
+// (light keeps, dark cuts); both null when nothing could be loaded.
+void loadMaskImages(const QString& path, QImage& mask, QImage& inverted);

@@ -1,0 +1,502 @@
+// Object overlays: the variant form, the defaults per type, the fitting of pictures, mask and
+// pattern cut-outs, textures, dirt thumbnails, the stack through a project file, and overlays
+// painted by real text, shape and image objects.
+#include "common/pickers/CoBrush.h"
+#include "editor/area/EditorArea.h"
+#include "editor/document/EditorDocument.h"
+#include "editor/document/EditorSaver.h"
+#include "editor/lines/EditorObjectOverlay.h"
+#include "editor/lines/EditorObjectOverlayStack.h"
+#include "editor/objects/EditorObjectControlItem.h"
+#include "editor/objects/EditorObjectImageItem.h"
+#include "editor/objects/EditorObjectShapeItem.h"
+#include "editor/objects/EditorObjectTextItem.h"
+#include "editor/project/ProjectReader.h"
+#include "image/Image.h"
+
+#include <QFile>
+#include <QPainter>
+#include <QSignalSpy>
+#include <QStyleOptionGraphicsItem>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <QtMath>
+
+#include <cmath>
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+namespace {
+
+QImage solid(const QSize& size, QRgb colour)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(colour);
+    return image;
+}
+
+// Left half black, right half white.
+QImage halves(const QSize& size)
+{
+    QImage image = solid(size, qRgb(255, 255, 255));
+    QPainter p(&image);
+    p.fillRect(QRect(0, 0, size.width() / 2, size.height()), Qt::black);
+    return image;
+}
+
+QString savePng(const QTemporaryDir& dir, const QString& name, const QImage& image)
+{
+    const QString path = dir.filePath(name);
+    image.save(path, "PNG");
+    return path;
+}
+
+// A mask file with its picture beside it.
+QString maskFile(const QTemporaryDir& dir, const QImage& picture)
+{
+    savePng(dir, QStringLiteral("m.png"), picture);
+    QFile file(dir.filePath(QStringLiteral("m.ini")));
+    file.open(QIODevice::WriteOnly);
+    return file.fileName();
+}
+
+EditorObjectOverlay overlayOf(const QString& type, const QVariantMap& params, const QString& path)
+{
+    EditorObjectOverlay overlay;
+    overlay.setType(type);
+    overlay.setParams(params);
+    overlay.setPath(path);
+    return overlay;
+}
+
+QImage painted(const EditorObjectOverlay& overlay, QImage device, const QSizeF& reference, const QRectF& rect,
+               const QTransform& transform = QTransform())
+{
+    QPainter painter(&device);
+    painter.setTransform(transform);
+    overlay.paint(&painter, reference, rect);
+    painter.end();
+    return device;
+}
+
+int transitions(const QImage& image, int y)
+{
+    int count = 0;
+    int last = 0;
+    for (int x = 0; x < image.width(); ++x) {
+        const int d = qRed(image.pixel(x, y)) - 128;
+        const int sign = d > 8 ? 1 : d < -8 ? -1 : 0;
+        if (sign != 0 && last != 0 && sign != last)
+            ++count;
+        if (sign != 0)
+            last = sign;
+    }
+    return count;
+}
+
+QImage renderObject(EditorObjectItem* item, const QSize& size)
+{
+    QImage image = solid(size, qRgba(0, 0, 0, 0));
+    QPainter painter(&image);
+    painter.translate(size.width() / 2.0, size.height() / 2.0);
+    QStyleOptionGraphicsItem option;
+    option.exposedRect = item->boundingRect();
+    item->paint(&painter, &option, nullptr);
+    painter.end();
+    return image;
+}
+
+} // namespace
+
+class TestObjectOverlay : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { QVERIFY(m_dir.isValid()); }
+
+    void variantWithoutTypeIsAnOverlay()
+    {
+        EditorObjectOverlay overlay;
+        QCOMPARE(overlay.type(), QStringLiteral("mask"));
+        overlay.fromVariant(QVariantMap{{"path", ""}, {"params", QVariantMap{{"amount", 40}}}});
+        QCOMPARE(overlay.type(), QStringLiteral("overlay"));
+        QCOMPARE(overlay.params().value("amount").toInt(), 40);
+        QCOMPARE(overlay.toVariant().toMap().value("type").toString(), QStringLiteral("overlay"));
+    }
+
+    void defaultParams_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<QVariantMap>("params");
+        QTest::addColumn<QVariantMap>("expected");
+        const QVariantMap pattern{{"scale", 60}, {"x", 5}};
+        QTest::newRow("overlay: angle, amount 100, blend overlay")
+            << "mask" << "overlay" << QVariantMap{{"invert", true}}
+            << QVariantMap{{"invert", true}, {"angle", 0}, {"amount", 100}, {"blend", "overlay"}};
+        QTest::newRow("dirt: amount 50, blend screen")
+            << "mask" << "dirt" << QVariantMap()
+            << QVariantMap{{"angle", 0}, {"amount", 50}, {"type", 0}, {"shadow", false}, {"blend", "screen"}};
+        QTest::newRow("texture1: scale 100") << "overlay" << "texture1" << QVariantMap{{"amount", 30}}
+                                             << QVariantMap{{"angle", 0}, {"amount", 100}, {"scale", 100}};
+        QTest::newRow("pattern: transparent background")
+            << "mask" << "pattern" << QVariantMap()
+            << QVariantMap{{"scale", 100}, {"x", 0}, {"y", 0}, {"rotate", 0},
+                           {"background", QVariantMap{{"transparent", true}}}};
+        QTest::newRow("mask from a pattern keeps its parameters") << "pattern" << "mask" << pattern << pattern;
+        QTest::newRow("the current type keeps the parameters") << "dirt" << "dirt" << pattern << pattern;
+        QTest::newRow("an empty type keeps the parameters") << "dirt" << "" << pattern << pattern;
+    }
+
+    void defaultParams()
+    {
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(QVariantMap, params);
+        QFETCH(QVariantMap, expected);
+        EditorObjectOverlay overlay;
+        overlay.setType(from);
+        overlay.setParams(params);
+        QCOMPARE(overlay.defaultParams(to), expected);
+        QCOMPARE(overlay.params(), params);
+    }
+
+    void unturnedCoverScaleIsZero()
+    {
+        QCOMPARE(EditorObjectOverlay::rotatedCoverScale(QSizeF(40, 20), QSizeF(10, 10), 0), 0.0);
+        QVERIFY(EditorObjectOverlay::rotatedCoverScale(QSizeF(40, 20), QSizeF(10, 10), 30) > 4.0);
+    }
+
+    void stretchAtTurnedAnglesScalesToTheTurnedBox_data()
+    {
+        QTest::addColumn<int>("angle");
+        QTest::newRow("120 degrees") << 120;
+        QTest::newRow("-120 degrees") << -120;
+    }
+
+    void stretchAtTurnedAnglesScalesToTheTurnedBox()
+    {
+        QFETCH(int, angle);
+        const QString blue = savePng(m_dir, QStringLiteral("blue.png"), solid(QSize(10, 10), qRgb(0, 0, 255)));
+        const QImage device = solid(QSize(100, 100), qRgb(255, 0, 0));
+        const QRectF rect(30, 30, 40, 40);
+        const QImage out = painted(overlayOf("overlay", {{"fit", 2}, {"angle", angle}, {"blend", "normal"}}, blue),
+                                   device, rect.size(), rect);
+        // The 40-pixel square turned by 60 degrees spans 54.6 pixels: along the picture's own axis,
+        // turned by the angle, it reaches 27.3 pixels from the centre.
+        const double a = qDegreesToRadians(double(angle));
+        const auto along = [&](double distance) {
+            return QPoint(int(std::lround(50 + distance * std::cos(a))), int(std::lround(50 + distance * std::sin(a))));
+        };
+        QCOMPARE(out.pixel(50, 50), qRgb(0, 0, 255));
+        QCOMPARE(out.pixel(along(25)), qRgb(0, 0, 255));
+        QCOMPARE(out.pixel(along(-25)), qRgb(0, 0, 255));
+        QCOMPARE(out.pixel(along(30)), qRgb(255, 0, 0));
+        QCOMPARE(out.pixel(along(-30)), qRgb(255, 0, 0));
+        // Fit to canvas covers far more.
+        const QImage covered = painted(overlayOf("overlay", {{"fit", 0}, {"angle", angle}, {"blend", "normal"}}, blue),
+                                       device, rect.size(), rect);
+        QCOMPARE(covered.pixel(along(30)), qRgb(0, 0, 255));
+    }
+
+    void pictureShowsOnlyWhereTheObjectWas()
+    {
+        const QString blue = savePng(m_dir, QStringLiteral("blue2.png"), solid(QSize(8, 8), qRgb(0, 0, 255)));
+        QImage device = solid(QSize(40, 20), qRgba(0, 0, 0, 0));
+        QPainter(&device).fillRect(QRect(0, 0, 20, 20), qRgb(255, 0, 0));
+        const QImage out =
+            painted(overlayOf("overlay", {{"blend", "normal"}}, blue), device, QSizeF(40, 20), QRectF(0, 0, 40, 20));
+        QCOMPARE(out.pixel(5, 5), qRgb(0, 0, 255));
+        QCOMPARE(qAlpha(out.pixel(30, 5)), 0);
+    }
+
+    void transparentMask_data()
+    {
+        QTest::addColumn<int>("amount");
+        QTest::addColumn<int>("leftAlpha");
+        QTest::newRow("amount 0 leaves the object") << 0 << 255;
+        QTest::newRow("amount 100 removes it where black") << 100 << 0;
+    }
+
+    void transparentMask()
+    {
+        QFETCH(int, amount);
+        QFETCH(int, leftAlpha);
+        const QString mask = maskFile(m_dir, halves(QSize(40, 20)));
+        const QImage device = solid(QSize(40, 20), qRgb(255, 0, 0));
+        const EditorObjectOverlay overlay = overlayOf("mask", {{"amount", amount}, {"fit", 2}}, mask);
+        QVERIFY(!overlay.image(0).isNull());
+        const QImage out = painted(overlay, device, QSizeF(40, 20), QRectF(0, 0, 40, 20));
+        QCOMPARE(qAlpha(out.pixel(5, 10)), leftAlpha);
+        QCOMPARE(out.pixel(35, 10), qRgb(255, 0, 0));
+        // The cut-out applies to the style layers as well.
+        QImage shadow = device;
+        {
+            QPainter painter(&shadow);
+            overlay.paintCutOut(&painter, QSizeF(40, 20), QRectF(0, 0, 40, 20));
+        }
+        QCOMPARE(qAlpha(shadow.pixel(5, 10)), leftAlpha);
+    }
+
+    void filledMaskPaintsTheCutAwayPart()
+    {
+        const QString mask = maskFile(m_dir, halves(QSize(40, 20)));
+        CoBrush green(QColor(0, 255, 0), QString(), 255);
+        const QImage device = solid(QSize(40, 20), qRgb(255, 0, 0));
+        const QImage out = painted(overlayOf("mask", {{"fit", 2}, {"background", green.toString()}}, mask), device,
+                                   QSizeF(40, 20), QRectF(0, 0, 40, 20));
+        QCOMPARE(out.pixel(5, 10), qRgb(0, 255, 0));
+        QCOMPARE(out.pixel(35, 10), qRgb(255, 0, 0));
+    }
+
+    void invertSwapsTheMask()
+    {
+        const QString mask = maskFile(m_dir, halves(QSize(40, 20)));
+        const QImage out = painted(overlayOf("mask", {{"fit", 2}, {"invert", true}}, mask),
+                                   solid(QSize(40, 20), qRgb(255, 0, 0)), QSizeF(40, 20), QRectF(0, 0, 40, 20));
+        QCOMPARE(out.pixel(5, 10), qRgb(255, 0, 0));
+        QCOMPARE(qAlpha(out.pixel(35, 10)), 0);
+    }
+
+    void textureTilesDoubleAt1440()
+    {
+        // Stripes of 4 pixels: bright and dark against the base of 128.
+        QImage stripes(16, 16, QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x)
+                stripes.setPixel(x, y, (x / 4) % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
+        const QString path = savePng(m_dir, QStringLiteral("stripes.png"), stripes);
+        const EditorObjectOverlay overlay = overlayOf("texture", {{"amount", 100}, {"scale", 100}}, path);
+        const QImage device = solid(QSize(128, 32), qRgb(128, 128, 128));
+        const QRectF rect(0, 0, 128, 32);
+        const int at720 = transitions(painted(overlay, device, QSizeF(720, 720), rect), 16);
+        const int at1440 = transitions(painted(overlay, device, QSizeF(1440, 1440), rect), 16);
+        QVERIFY2(at720 >= 28 && at720 <= 34, qPrintable(QString::number(at720)));
+        QVERIFY2(at1440 >= 14 && at1440 <= 17, qPrintable(QString::number(at1440)));
+    }
+
+    void opacityWaitsForThePath()
+    {
+        const QString blue = savePng(m_dir, QStringLiteral("blue3.png"), solid(QSize(8, 8), qRgb(0, 0, 255)));
+        EditorObjectOverlay overlay = overlayOf("overlay", {{"blend", "normal"}, {"amount", 100}}, blue);
+        const QImage device = solid(QSize(20, 20), qRgb(255, 0, 0));
+        overlay.setParams({{"blend", "normal"}, {"amount", 50}});
+        QCOMPARE(painted(overlay, device, QSizeF(20, 20), QRectF(0, 0, 20, 20)).pixel(10, 10), qRgb(0, 0, 255));
+        overlay.setPath(blue);
+        const QRgb half = painted(overlay, device, QSizeF(20, 20), QRectF(0, 0, 20, 20)).pixel(10, 10);
+        QVERIFY2(qAbs(qRed(half) - 128) <= 2 && qAbs(qBlue(half) - 128) <= 2, qPrintable(QString::number(half, 16)));
+    }
+
+    void dirtThumbnailIsLightOnGrey()
+    {
+        QImage dirt = solid(QSize(20, 10), qRgb(0, 0, 0));
+        QPainter(&dirt).fillRect(QRect(10, 0, 10, 10), Qt::white);
+        EditorObjectOverlay overlay = overlayOf("dirt", {}, savePng(m_dir, QStringLiteral("dirt.png"), dirt));
+        const QImage thumb = overlay.thumbnail(QSize(20, 10));
+        QCOMPARE(thumb.size(), QSize(20, 10));
+        QCOMPARE(thumb.pixel(2, 5), qRgb(128, 128, 128));
+        QCOMPARE(thumb.pixel(18, 5), qRgb(255, 255, 255));
+    }
+
+    void dirtShadowIsTheDiagonalEdge()
+    {
+        QImage dirt = solid(QSize(20, 10), qRgb(0, 0, 0));
+        QPainter(&dirt).fillRect(QRect(10, 0, 10, 10), Qt::white);
+        const QString path = savePng(m_dir, QStringLiteral("dirt2.png"), dirt);
+        const EditorObjectOverlay overlay = overlayOf("dirt", {{"shadow", true}, {"amount", 100}}, path);
+        const QImage shadow = overlay.image(1);
+        QVERIFY(!shadow.isNull());
+        // The edge left of the speck, where the shifted copy is white and the picture black.
+        QCOMPARE(shadow.pixel(9, 4), qRgb(255, 255, 255));
+        QCOMPARE(qAlpha(shadow.pixel(15, 4)), 0);
+        QCOMPARE(qAlpha(shadow.pixel(3, 4)), 0);
+        // Without a shadow there is no second image.
+        QVERIFY(overlayOf("dirt", {{"amount", 100}}, path).image(1).isNull());
+    }
+
+    void emptyPatternPaintsNothing()
+    {
+        EditorObjectOverlay overlay;
+        overlay.setType("pattern");
+        overlay.setParams(overlay.defaultParams("pattern"));
+        const QImage device = solid(QSize(20, 20), qRgb(255, 0, 0));
+        QCOMPARE(painted(overlay, device, QSizeF(20, 20), QRectF(0, 0, 20, 20)), device);
+        QVERIFY(overlay.thumbnail(QSize(16, 16)).isNull());
+    }
+
+    void patternCutsByTheTile()
+    {
+        const QByteArray svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 720 720\">"
+                               "<rect width=\"720\" height=\"720\" fill=\"black\"/>"
+                               "<rect width=\"360\" height=\"720\" fill=\"white\"/></svg>";
+        QFile file(m_dir.filePath("half.svg"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(svg);
+        file.close();
+        EditorObjectOverlay overlay;
+        overlay.setType("pattern");
+        overlay.setParams(overlay.defaultParams("pattern"));
+        overlay.setPath(file.fileName());
+        // A 40-pixel reference makes a 40-pixel tile centred on the rectangle: white (kept) on
+        // its left half.
+        const QImage out =
+            painted(overlay, solid(QSize(40, 40), qRgb(255, 0, 0)), QSizeF(40, 40), QRectF(0, 0, 40, 40));
+        QCOMPARE(out.pixel(5, 20), qRgb(255, 0, 0));
+        QCOMPARE(qAlpha(out.pixel(35, 20)), 0);
+    }
+
+    void hugeGrabAllocatesNothing()
+    {
+        QImage device = solid(QSize(20, 20), qRgb(100, 100, 100));
+        QPainter painter(&device);
+        painter.scale(1e6, 1e6);
+        QVERIFY(EditorObjectOverlay::grabDeviceRect(&painter, QRectF(0, 0, 20, 20)).isNull());
+        painter.resetTransform();
+        QCOMPARE(EditorObjectOverlay::grabDeviceRect(&painter, QRectF(0, 0, 20, 20)).size(), QSize(22, 22));
+        // A texture on that transform leaves the device as it was.
+        const QString path = savePng(m_dir, QStringLiteral("tex.png"), solid(QSize(8, 8), qRgb(255, 255, 255)));
+        const EditorObjectOverlay overlay = overlayOf("texture", {{"amount", 100}, {"scale", 100}}, path);
+        painter.scale(1e6, 1e6);
+        overlay.paint(&painter, QSizeF(20, 20), QRectF(0, 0, 20, 20));
+        painter.end();
+        QCOMPARE(device.pixel(10, 10), qRgb(100, 100, 100));
+    }
+
+    void fifoAssetsAreNotOpened_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("overlay picture") << "overlay" << "fifo.png";
+        QTest::newRow("texture picture") << "texture" << "fifo2.png";
+        QTest::newRow("mask picture") << "mask" << "fifo3.ini";
+        QTest::newRow("pattern tile") << "pattern" << "fifo4.svg";
+    }
+
+    void fifoAssetsAreNotOpened()
+    {
+        QFETCH(QString, type);
+        QFETCH(QString, name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(name);
+        const QString picture = type == QLatin1String("mask") ? dir.filePath("fifo3.png") : path;
+        QCOMPARE(mkfifo(QFile::encodeName(picture).constData(), 0600), 0);
+        if (type == QLatin1String("mask")) {
+            QFile ini(path);
+            QVERIFY(ini.open(QIODevice::WriteOnly));
+        }
+        // A named pipe would block a reader for ever: nothing is read, nothing painted.
+        EditorObjectOverlay overlay = overlayOf(type, {{"amount", 100}}, path);
+        QVERIFY(overlay.image(0).isNull());
+        const QImage device = solid(QSize(10, 10), qRgb(1, 2, 3));
+        QCOMPARE(painted(overlay, device, QSizeF(10, 10), QRectF(0, 0, 10, 10)), device);
+        QVERIFY(overlay.thumbnail(QSize(8, 8)).isNull());
+    }
+
+    void deviceRotationAndScaleOfATurnedPainter()
+    {
+        QImage device = solid(QSize(10, 10), 0);
+        QPainter painter(&device);
+        painter.rotate(30);
+        painter.scale(2, 2);
+        const QVariantMap m = EditorObjectOverlay::deviceRotationAndScale(&painter, QRectF(0, 0, 10, 5));
+        QVERIFY(std::abs(m.value("angle").toDouble() - 30) < 1e-6);
+        QVERIFY(std::abs(m.value("scale").toDouble() - 2) < 1e-6);
+    }
+
+    void objectsPaintTheirOverlays_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("shape") << "shape";
+        QTest::newRow("text") << "text";
+        QTest::newRow("image") << "image";
+    }
+
+    void objectsPaintTheirOverlays()
+    {
+        QFETCH(QString, kind);
+        std::unique_ptr<EditorObjectItem> item;
+        if (kind == QLatin1String("shape")) {
+            auto* shape = new EditorObjectShapeItem(QStringLiteral("rect-fill"));
+            shape->setBrush(CoBrush(QColor(255, 0, 0), QString(), 255));
+            item.reset(shape);
+        } else if (kind == QLatin1String("text")) {
+            auto* text = new EditorObjectTextItem;
+            text->setText(QStringLiteral("MMMMMMMM"));
+            text->setTextBrush(CoBrush(QColor(255, 0, 0), QString(), 255));
+            item.reset(text);
+        } else {
+            auto* image = new EditorObjectImageItem;
+            image->setImage(solid(QSize(80, 40), qRgb(255, 0, 0)));
+            item.reset(image);
+        }
+        item->setRefSize(QSizeF(200, 100));
+        item->setRect(QRectF(-40, -20, 80, 40));
+        const QImage plain = renderObject(item.get(), QSize(200, 100));
+        // Some of the object is drawn on both halves.
+        const auto alphaIn = [](const QImage& image, const QRect& r) {
+            int sum = 0;
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                for (int x = r.left(); x <= r.right(); ++x)
+                    sum += qAlpha(image.pixel(x, y));
+            return sum;
+        };
+        const QRect left(60, 30, 38, 40);
+        const QRect right(102, 30, 38, 40);
+        QVERIFY(alphaIn(plain, left) > 0);
+        QVERIFY(alphaIn(plain, right) > 0);
+        item->overlayStack().item(QStringLiteral("overlay1")).fromVariant(
+            QVariantMap{{"type", "mask"}, {"path", maskFile(m_dir, halves(QSize(80, 40)))},
+                        {"params", QVariantMap{{"fit", 2}}}});
+        item->setOverlayEnabled(true);
+        const QImage cut = renderObject(item.get(), QSize(200, 100));
+        // Text fits the mask to its glyphs' box, so its cut runs near, not at, the middle.
+        QVERIFY2(alphaIn(cut, left) * 4 < alphaIn(plain, left), qPrintable(kind));
+        QVERIFY(alphaIn(cut, right) * 2 > alphaIn(plain, right));
+    }
+
+    void stackRoundTripsThroughAProject()
+    {
+        QTemporaryDir dir;
+        const QString mask = maskFile(m_dir, halves(QSize(40, 20)));
+        EditorArea area(nullptr);
+        auto* document = new EditorDocument(&area);
+        document->openImage(dir.path(), "photo.png", IMG::Image(solid(QSize(200, 100), qRgb(10, 20, 30))));
+        auto* shape = new EditorObjectShapeItem(QStringLiteral("rect-fill"));
+        shape->setRefSize(QSizeF(200, 100));
+        shape->setRect(QRectF(-20, -20, 40, 40));
+        shape->overlayStack().setType(1);
+        shape->overlayStack().item("overlay2").fromVariant(
+            QVariantMap{{"type", "mask"}, {"path", mask}, {"params", QVariantMap{{"amount", 70}}}});
+        shape->overlayStack().item("overlay1").fromVariant(
+            QVariantMap{{"type", "dirt"}, {"path", ""}, {"params", QVariantMap{{"shadow", true}}}});
+        shape->setOverlayEnabled(true);
+        area.objectItem()->addObject(shape);
+        const QVariant saved = shape->overlay().save();
+
+        const QString path = dir.filePath("overlay.dmxprj");
+        EditorSaver saver;
+        QSignalSpy finished(&saver, &EditorSaver::finished);
+        saver.saveProject(document, path);
+        QVERIFY(finished.wait(10000));
+        QVERIFY2(finished.at(0).at(1).toBool(), qPrintable(finished.at(0).at(2).toString()));
+        ProjectReader reader;
+        QString error;
+        QVERIFY(reader.readFile(path, &error));
+        EditorArea other(nullptr);
+        auto* reopened = new EditorDocument(&other);
+        QVERIFY(reopened->loadProject(&reader));
+        const QList<EditorObjectItem*> items = other.objectItem()->objectItems(false);
+        QCOMPARE(items.size(), 1);
+        QCOMPARE(items.first()->overlay().save(), saved);
+        QVERIFY(items.first()->overlay().isEnabled());
+        QCOMPARE(items.first()->overlay().items().keys(), QStringList({"overlay1", "overlay2"}));
+        QVERIFY(!items.first()->overlay().items().value("overlay2").image(0).isNull());
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+QTEST_MAIN(TestObjectOverlay)
+#include "tst_objectoverlay.moc"

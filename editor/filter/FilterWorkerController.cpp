@@ -66,6 +66,13 @@ void FilterWorkerController::forgetProcessor(FilterProcessor* processor)
     m_liveProcessors.remove(processor);
     if (m_processor == processor)
         m_processor = nullptr;
+    // The owner frees its workers once the processor is gone: the run using one must end first.
+    if (m_running == processor && QThread::currentThread() != thread()) {
+        if (m_cancelable.load())
+            m_canceled.store(true);
+        while (m_running == processor)
+            m_runDone.wait(&m_processorMutex);
+    }
 }
 
 bool FilterWorkerController::allFinished() const
@@ -172,7 +179,17 @@ void FilterWorkerController::processImage(FilterProcessor* filterProcessor, Filt
         if (!m_liveProcessors.contains(filterProcessor))
             return;
         m_processor = filterProcessor;
+        m_running = filterProcessor;
     }
+    struct RunEnd {
+        FilterWorkerController* c;
+        ~RunEnd()
+        {
+            QMutexLocker lock(&c->m_processorMutex);
+            c->m_running = nullptr;
+            c->m_runDone.wakeAll();
+        }
+    } runEnd{this};
     const QImage prepared = worker ? worker->prepareSource(srcImage) : srcImage;
     m_cancelable.store(options & 1);
     m_canceled.store(false);

@@ -88,4 +88,7 @@ private:
     mutable QMutex m_processorMutex;
     FilterProcessor* m_processor = nullptr;
     QSet<FilterProcessor*> m_liveProcessors;
+    // The processor whose worker is running now; forgetting it waits on m_runDone.
+    FilterProcessor* m_running = nullptr;
+    QWaitCondition m_runDone;
 };

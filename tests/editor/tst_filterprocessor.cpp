@@ -54,6 +54,7 @@ public:
     std::atomic<bool> started{false};
     std::atomic<bool> release{false};
     std::atomic<bool> sawCancel{false};
+    std::atomic<bool> done{false};
     int maxMs = 5000;
 
     QImage process(const QImage& image, const QVariantMap&, int, int) override
@@ -64,10 +65,12 @@ public:
         while (!release && timer.elapsed() < maxMs) {
             if (isCanceled()) {
                 sawCancel = true;
+                done = true;
                 return QImage();
             }
             QThread::msleep(1);
         }
+        done = true;
         return image;
     }
 };
@@ -428,12 +431,14 @@ void TestFilterProcessor::destroyedProcessorGetsNothing()
     auto* waiting = new FilterProcessor;
     BlockingWorker blocker;
     CountingWorker skipped;
-    running->process(&blocker, generatedPicture(4, 4), ActionProperty("A", {}), 0, 0, 100);
+    running->process(&blocker, generatedPicture(4, 4), ActionProperty("A", {}), 1, 0, 100);
     waiting->process(&skipped, generatedPicture(4, 4), ActionProperty("B", {}), 0, 0, 100);
     QTRY_VERIFY(blocker.started.load());
     delete running;
+    // The run using the worker has ended by then, so the owner may free the worker at once.
+    QVERIFY(blocker.done.load());
+    QVERIFY(blocker.sawCancel.load());
     delete waiting;
-    blocker.release = true;
 
     FilterProcessor after;
     QSignalSpy spy(&after, &FilterProcessor::processFinished);

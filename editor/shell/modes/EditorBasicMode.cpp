@@ -258,6 +258,9 @@ EditorBasicMode::~EditorBasicMode()
         if (v->graphicsEvent() == this)
             v->setGraphicsEvent(nullptr);
     }
+    // The processor goes first: its destructor waits for a run still using the workers below.
+    delete m_processor;
+    m_processor = nullptr;
     delete m_workers;
     delete m_maskWorker;
 }

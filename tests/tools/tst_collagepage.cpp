@@ -13,7 +13,14 @@
 #include "common/widgets/CoToastHolder.h"
 #include "common/widgets/CoToastWidget.h"
 #include "common/widgets/ZoomNavigation.h"
+#include "common/widgets/CoImageListWidget.h"
+#include "editor/film/EditorFilmControls.h"
+#include "editor/film/EditorFilmCurveWidget.h"
+#include "editor/film/EditorFilmPanel.h"
+#include "editor/film/FilterFilmWorker.h"
+#include "editor/filter/FilterProcessor.h"
 #include "editor/objectpanels/EditorObjectPropertyDialog.h"
+#include "editor/scene/EditorImageItem.h"
 #include "editor/objects/EditorObjectControlItem.h"
 #include "editor/objects/EditorObjectItem.h"
 #include "editor/project/ProjectWriter.h"
@@ -23,6 +30,7 @@
 #include "tools/collage/CollageRegionControlFrame.h"
 #include "tools/collage/CollageRubberBand.h"
 #include "tools/collage/CollageTemplate.h"
+#include "tools/collage/CollageTemplateImageFilter.h"
 #include "tools/collage/CollageTemplateListFrame.h"
 #include "tools/collage/CollageWidget.h"
 #include "tools/tabs/PrintAction.h"
@@ -33,6 +41,7 @@
 #include <QPropertyAnimation>
 #include <QScrollBar>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -141,6 +150,44 @@ struct Page {
     }
 };
 
+
+// One film layer run the way the region filter runs it: on the filter controller thread.
+QImage runFilm(const QImage& image, const QVariantMap& layer)
+{
+    FilterFilmWorker worker;
+    FilterProcessor processor;
+    QSignalSpy done(&processor, &FilterProcessor::processFinished);
+    processor.process(&worker, image, ActionProperty(QStringLiteral("Film"), layer), 0, 0, 100);
+    if (!done.wait(20000))
+        return QImage();
+    return done.first().at(0).value<QImage>();
+}
+
+// Opens the film panel from the region controls of region 0 and picks "@Cinema" in it.
+EditorFilmPanel* openFilmWithCinema(CollageWidget& page)
+{
+    CollageRegionControlFrame* controls = page.regionControlFrame();
+    controls->showControl(0);
+    if (!controls->isVisible())
+        return nullptr;
+    controls->filmButton()->click();
+    EditorFilmPanel* panel = nullptr;
+    if (!QTest::qWaitFor([&]() {
+            panel = controls->filmPanel();
+            return panel && panel->isVisible() && panel->isReady() && !panel->resultPreview().isNull();
+        }, 20000))
+        return nullptr;
+    auto* looks = qobject_cast<EditorFilmCurveWidget*>(panel->controls()->currentWidget());
+    if (!looks)
+        return nullptr;
+    emit looks->listWidget()->fileSelected(QStringLiteral("@Cinema"), false);
+    looks->listWidget()->setCurrentFilePath(QStringLiteral("@Cinema"));
+    if (!QTest::qWaitFor([&]() { return panel->filterName() == looks->entries()[1]->title && !looks->isBusy(); },
+                         20000))
+        return nullptr;
+    return panel;
+}
+
 } // namespace
 
 class TestCollagePage : public QObject {
@@ -158,7 +205,11 @@ private slots:
     void unusableProjectShowsFailedToLoad_data();
     void unusableProjectShowsFailedToLoad();
     void escapeClosesTheRegionControls();
+    void clickingARegionTwiceOpensThenClosesItsControls_data();
     void clickingARegionTwiceOpensThenClosesItsControls();
+    void colourFilterChangesTheRegionPhoto();
+    void acceptedFilmIsStoredAndShown();
+    void cancelledFilmChangesNothing();
     void navigatorShowsOnlyWhenSceneIsNotAllVisible();
     void navigatorNeverShowsObjects();
     void fitZoomIsKeptOnResizeElseTheZoom();
@@ -370,18 +421,35 @@ void TestCollagePage::escapeClosesTheRegionControls()
 
 // ---- region controls and navigator ----
 
+void TestCollagePage::clickingARegionTwiceOpensThenClosesItsControls_data()
+{
+    QTest::addColumn<bool>("onHandle");
+    QTest::newRow("off the centre") << false;
+    // On the swap handle a click is a swap dropped back on its own region.
+    QTest::newRow("on the swap handle") << true;
+}
+
 void TestCollagePage::clickingARegionTwiceOpensThenClosesItsControls()
 {
+    QFETCH(bool, onHandle);
     Page p(m_dir.path());
     p.page.loadFiles({writePhoto(m_dir.path(), "r.png", Red), writePhoto(m_dir.path(), "g.png", Green)});
     CollageRegionControlFrame* controls = p.page.regionControlFrame();
     QWidget* viewport = p.page.graphicsView()->viewport();
-    // Off the centre, where the swap handle sits.
-    const QPoint first = viewportPoint(p.page, regionCentre(p.page, 0) + QPointF(-30, -30));
-    const QPoint second = viewportPoint(p.page, regionCentre(p.page, 1) + QPointF(-30, -30));
+    CollageRubberBand_SwapHandleItem* handle = p.page.rubberBand()->swapHandle();
+    // The pointer comes over the region before it is pressed, as a user's does; the handle then
+    // shows at the region's centre.
+    auto pointIn = [&](int region) {
+        QTest::mouseMove(viewport, viewportPoint(p.page, regionCentre(p.page, region) + QPointF(-30, -30)));
+        if (!onHandle)
+            return viewportPoint(p.page, regionCentre(p.page, region) + QPointF(-30, -30));
+        const QPoint centre = viewportPoint(p.page, handle->scenePos());
+        QTest::mouseMove(viewport, centre);
+        return centre;
+    };
+    const QPoint first = pointIn(0);
+    QCOMPARE(handle->isVisible() && handle->isHovered(), onHandle);
 
-    // The pointer comes over the region before it is pressed, as a user's does.
-    QTest::mouseMove(viewport, first);
     QSignalSpy started(p.page.rubberBand(), &CollageRubberBand::controlStarted);
     QSignalSpy finished(p.page.rubberBand(), &CollageRubberBand::controlFinished);
     QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, first);
@@ -390,15 +458,97 @@ void TestCollagePage::clickingARegionTwiceOpensThenClosesItsControls()
     QTRY_VERIFY(controls->isVisible());
     QCOMPARE(controls->currentIndex(), 0);
     QCOMPARE(p.page.savedControlIndex(), -1);
+    QVERIFY(near(regionPhoto(p.page, 0), Red));
 
-    QTest::mouseMove(viewport, second);
+    const QPoint second = pointIn(1);
     QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, second);
     QTRY_COMPARE(controls->currentIndex(), 1);
     QVERIFY(controls->isVisible());
 
+    if (onHandle)
+        pointIn(1); // after a drop the handle waits for the pointer to move
     QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, second);
     QTRY_VERIFY(!controls->isVisible());
     QCOMPARE(controls->currentIndex(), -1);
+    QVERIFY(near(regionPhoto(p.page, 0), Red));
+    QVERIFY(near(regionPhoto(p.page, 1), Green));
+}
+
+void TestCollagePage::colourFilterChangesTheRegionPhoto()
+{
+    Page p(m_dir.path(), 2);
+    p.page.loadFiles({writePhoto(m_dir.path(), "r.png", Red)});
+    CollageRegionControlFrame* controls = p.page.regionControlFrame();
+    controls->showControl(0);
+    QComboBox* box = controls->colorFilterBox();
+    QCOMPARE(box->count(), 6);
+    QSignalSpy finished(p.page.imageFilter(), &CollageTemplateImageFilter::filterFinished);
+    box->setCurrentIndex(5); // negative
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 20000);
+    QCOMPARE(finished.first().at(0).toInt(), 0);
+    QVERIFY(near(regionPhoto(p.page, 0), QColor(255 - Red.red(), 255 - Red.green(), 255 - Red.blue())));
+    QVERIFY(controls->resetButton()->isEnabled());
+
+    // Reset runs the chain with nothing in it: the photo as loaded comes back at once.
+    controls->resetButton()->click();
+    QCOMPARE(finished.count(), 2);
+    QVERIFY(near(regionPhoto(p.page, 0), Red));
+}
+
+void TestCollagePage::acceptedFilmIsStoredAndShown()
+{
+    Page p(m_dir.path(), 2);
+    p.page.loadFiles({writePhoto(m_dir.path(), "r.png", Red), writePhoto(m_dir.path(), "g.png", Green)});
+    CollageRegionControlFrame* controls = p.page.regionControlFrame();
+    const QString noFilm = QCoreApplication::translate("", "filter/film");
+    QSignalSpy finished(p.page.imageFilter(), &CollageTemplateImageFilter::filterFinished);
+    EditorFilmPanel* panel = openFilmWithCinema(p.page);
+    QVERIFY(panel);
+    // The panel works on the region's own photo.
+    QVERIFY(near(controls->filmImageItem()->image().pixelColor(0, 0), Red));
+    const int runs = finished.count();
+    panel->applyButton()->click();
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), runs + 1, 20000);
+
+    const CollageTemplateRegion* r = p.page.item()->collageTemplate()->region(0);
+    const ActionProperty film = r->holder.filterSetting("Film").value<ActionProperty>();
+    QCOMPARE(film.value("path").toString(), QStringLiteral("@Cinema"));
+    QCOMPARE(r->holder.filterSetting("FilmAccepted").value<ActionProperty>().parameters(), film.parameters());
+    QVERIFY(controls->filmButton()->text() != noFilm);
+    QCOMPARE(controls->filmButton()->text(), film.text());
+    const QImage expected = runFilm(r->holder.image(), film.parameters());
+    QVERIFY(!expected.isNull());
+    QCOMPARE(r->holder.workImage().convertToFormat(QImage::Format_ARGB32_Premultiplied),
+             expected.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    QVERIFY(!near(regionPhoto(p.page, 0), Red, 4));
+    QVERIFY(near(regionPhoto(p.page, 1), Green));
+
+    // The panel reopens on the accepted film; reset takes the film off but keeps it to reopen on.
+    controls->resetButton()->click();
+    QVERIFY(near(regionPhoto(p.page, 0), Red));
+    QCOMPARE(controls->filmButton()->text(), noFilm);
+    QCOMPARE(r->holder.filterSetting("FilmAccepted").value<ActionProperty>().value("path").toString(),
+             QStringLiteral("@Cinema"));
+}
+
+void TestCollagePage::cancelledFilmChangesNothing()
+{
+    Page p(m_dir.path(), 2);
+    p.page.loadFiles({writePhoto(m_dir.path(), "r.png", Red)});
+    CollageRegionControlFrame* controls = p.page.regionControlFrame();
+    const QString noFilm = QCoreApplication::translate("", "filter/film");
+    EditorFilmPanel* panel = openFilmWithCinema(p.page);
+    QVERIFY(panel);
+    QSignalSpy finished(p.page.imageFilter(), &CollageTemplateImageFilter::filterFinished);
+    panel->reject();
+    QTRY_VERIFY(!panel->isVisible());
+    QCoreApplication::processEvents();
+    QCOMPARE(finished.count(), 0);
+    const CollageTemplateRegion* r = p.page.item()->collageTemplate()->region(0);
+    QVERIFY(r->holder.filterSetting("Film").isNull());
+    QVERIFY(r->holder.filterSetting("FilmAccepted").isNull());
+    QCOMPARE(controls->filmButton()->text(), noFilm);
+    QVERIFY(near(regionPhoto(p.page, 0), Red));
 }
 
 void TestCollagePage::navigatorShowsOnlyWhenSceneIsNotAllVisible()

@@ -208,6 +208,8 @@ private slots:
     void clickingARegionTwiceOpensThenClosesItsControls_data();
     void clickingARegionTwiceOpensThenClosesItsControls();
     void colourFilterChangesTheRegionPhoto();
+    void toneSettingsChangeTheRegionPhoto_data();
+    void toneSettingsChangeTheRegionPhoto();
     void acceptedFilmIsStoredAndShown();
     void cancelledFilmChangesNothing();
     void navigatorShowsOnlyWhenSceneIsNotAllVisible();
@@ -495,6 +497,53 @@ void TestCollagePage::colourFilterChangesTheRegionPhoto()
     QVERIFY(near(regionPhoto(p.page, 0), Red));
 }
 
+void TestCollagePage::toneSettingsChangeTheRegionPhoto_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("value");
+    QTest::addColumn<int>("lighter"); // 1 lighter, -1 darker, 0 only changed
+    QTest::newRow("darken") << "darken" << 60 << -1;
+    QTest::newRow("brighten") << "brighten" << 60 << 1;
+    QTest::newRow("cool") << "temperature" << -100 << 0;
+    QTest::newRow("warm") << "temperature" << 100 << 0;
+}
+
+void TestCollagePage::toneSettingsChangeTheRegionPhoto()
+{
+    QFETCH(QString, button);
+    QFETCH(int, value);
+    QFETCH(int, lighter);
+    const QColor grey(128, 128, 128);
+    Page p(m_dir.path(), 2);
+    p.page.loadFiles({writePhoto(m_dir.path(), "grey.png", grey)});
+    CollageRegionControlFrame* controls = p.page.regionControlFrame();
+    controls->showControl(0);
+    CoIconButton* tone = button == "darken"     ? controls->darkenButton()
+                         : button == "brighten" ? controls->brightenButton()
+                                                : controls->temperatureButton();
+    QSignalSpy finished(p.page.imageFilter(), &CollageTemplateImageFilter::filterFinished);
+    tone->click();
+    QTRY_VERIFY(controls->popup()->isVisible());
+    controls->popupSlider()->setValue(value);
+    emit controls->popupSlider()->sliderReleased();
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 20000);
+    const QColor shown = regionPhoto(p.page, 0);
+    QVERIFY2(!near(shown, grey, 2), qPrintable(shown.name()));
+    if (lighter != 0)
+        QCOMPARE(shown.value() > grey.value(), lighter > 0);
+
+    // Back to 0 the photo as loaded is shown again.
+    if (button == "temperature") {
+        tone->click();
+        QTRY_VERIFY(controls->popup()->isVisible());
+        controls->popupResetButton()->click();
+    } else {
+        controls->resetButton()->click();
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 2, 20000);
+    QVERIFY(near(regionPhoto(p.page, 0), grey, 1));
+}
+
 void TestCollagePage::acceptedFilmIsStoredAndShown()
 {
     Page p(m_dir.path(), 2);
@@ -509,6 +558,7 @@ void TestCollagePage::acceptedFilmIsStoredAndShown()
     const int runs = finished.count();
     panel->applyButton()->click();
     QTRY_COMPARE_WITH_TIMEOUT(finished.count(), runs + 1, 20000);
+    QTRY_VERIFY(!panel->isVisible());
 
     const CollageTemplateRegion* r = p.page.item()->collageTemplate()->region(0);
     const ActionProperty film = r->holder.filterSetting("Film").value<ActionProperty>();
@@ -523,7 +573,16 @@ void TestCollagePage::acceptedFilmIsStoredAndShown()
     QVERIFY(!near(regionPhoto(p.page, 0), Red, 4));
     QVERIFY(near(regionPhoto(p.page, 1), Green));
 
-    // The panel reopens on the accepted film; reset takes the film off but keeps it to reopen on.
+    // The panel reopens on the accepted film, over the photo without it.
+    controls->filmButton()->click();
+    QTRY_VERIFY_WITH_TIMEOUT(panel->isVisible() && panel->isReady(), 20000);
+    QVERIFY(near(controls->filmImageItem()->image().pixelColor(0, 0), Red));
+    QCOMPARE(panel->editedLayer().value("path").toString(), QStringLiteral("@Cinema"));
+    panel->reject();
+    QTRY_VERIFY(!panel->isVisible());
+    QVERIFY(!near(regionPhoto(p.page, 0), Red, 4));
+
+    // Reset takes the film off but keeps it to reopen on.
     controls->resetButton()->click();
     QVERIFY(near(regionPhoto(p.page, 0), Red));
     QCOMPARE(controls->filmButton()->text(), noFilm);

@@ -212,6 +212,10 @@ private slots:
     void toneSettingsChangeTheRegionPhoto();
     void acceptedFilmIsStoredAndShown();
     void cancelledFilmChangesNothing();
+    void filmMaskBlendsWithTheStepInput_data();
+    void filmMaskBlendsWithTheStepInput();
+    void runForAVanishedRegionStillFinishes();
+    void pageClosedMidRunWaitsForTheStep();
     void navigatorShowsOnlyWhenSceneIsNotAllVisible();
     void navigatorNeverShowsObjects();
     void fitZoomIsKeptOnResizeElseTheZoom();
@@ -608,6 +612,75 @@ void TestCollagePage::cancelledFilmChangesNothing()
     QVERIFY(r->holder.filterSetting("FilmAccepted").isNull());
     QCOMPARE(controls->filmButton()->text(), noFilm);
     QVERIFY(near(regionPhoto(p.page, 0), Red));
+}
+
+void TestCollagePage::filmMaskBlendsWithTheStepInput_data()
+{
+    QTest::addColumn<int>("maskAlpha");
+    QTest::newRow("opaque mask keeps the film") << 255;
+    QTest::newRow("clear mask gives the photo before the film") << 0;
+}
+
+void TestCollagePage::filmMaskBlendsWithTheStepInput()
+{
+    QFETCH(int, maskAlpha);
+    Page p(m_dir.path(), 2);
+    p.page.loadFiles({writePhoto(m_dir.path(), "r.png", Red)});
+    CollageTemplateRegion* r = p.page.item()->collageTemplate()->region(0);
+    const QVariantMap cinema = {{"mode", "Film"}, {"path", "@Cinema"}, {"strength", 1.0}};
+    QImage bitmap(r->holder.image().size(), QImage::Format_Alpha8);
+    bitmap.fill(maskAlpha);
+    QVariantMap layer = cinema;
+    layer.insert("_mask", QVariantMap{{"mode", "brush"}, {"bitmapImage", bitmap}});
+    r->holder.setFilterSetting("Film", QVariant::fromValue(ActionProperty("Film", layer)));
+    QSignalSpy finished(p.page.imageFilter(), &CollageTemplateImageFilter::filterFinished);
+    p.page.imageFilter()->applyRegionFilter(0, false);
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 20000);
+    const QImage filmed = runFilm(r->holder.image(), cinema);
+    const QColor expected = maskAlpha ? filmed.pixelColor(filmed.rect().center()) : Red;
+    QVERIFY(!near(filmed.pixelColor(filmed.rect().center()), Red, 4));
+    QVERIFY2(near(regionPhoto(p.page, 0), expected, 2), qPrintable(regionPhoto(p.page, 0).name()));
+}
+
+void TestCollagePage::runForAVanishedRegionStillFinishes()
+{
+    Page p(m_dir.path(), 2);
+    p.page.loadFiles({writePhoto(m_dir.path(), "r.png", Red), writePhoto(m_dir.path(), "g.png", Green)});
+    CollageTemplateImageFilter* filter = p.page.imageFilter();
+    CollageTemplateRegion* r = p.page.item()->collageTemplate()->region(1);
+    r->holder.setFilterSetting("Color", QVariant::fromValue(static_cast<QObject*>(filter->colorFilterActions().at(4))));
+    QSignalSpy started(filter, &CollageTemplateImageFilter::filterStarted);
+    QSignalSpy finished(filter, &CollageTemplateImageFilter::filterFinished);
+    // Out of range: nothing runs, nothing is reported.
+    filter->applyRegionFilter(7, false);
+    QCOMPARE(started.count(), 0);
+
+    filter->applyRegionFilter(1, false);
+    QCOMPARE(started.count(), 1);
+    // The canvas takes a one-region layout while the step runs.
+    CollageTemplate one;
+    readText(&one, m_dir.path(), strip(1), QStringLiteral("strip1.cgt"));
+    p.page.item()->setTemplate(&one, true);
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 20000);
+    QCOMPARE(finished.first().at(0).toInt(), 1);
+    QVERIFY(!p.page.item()->collageTemplate()->region(1));
+    QVERIFY2(near(regionPhoto(p.page, 0), Red), qPrintable(regionPhoto(p.page, 0).name()));
+}
+
+void TestCollagePage::pageClosedMidRunWaitsForTheStep()
+{
+    auto p = std::make_unique<Page>(m_dir.path(), 2);
+    p->page.loadFiles({writePhoto(m_dir.path(), "r.png", Red, QSize(1600, 1200))});
+    CollageTemplateImageFilter* filter = p->page.imageFilter();
+    CollageTemplateRegion* r = p->page.item()->collageTemplate()->region(0);
+    r->holder.setFilterSetting("Color", QVariant::fromValue(static_cast<QObject*>(filter->colorFilterActions().at(0))));
+    r->holder.setFilterSetting("Deepen", 40);
+    QSignalSpy started(filter, &CollageTemplateImageFilter::filterStarted);
+    filter->applyRegionFilter(0, false);
+    QCOMPARE(started.count(), 1);
+    QVERIFY(filter->isRunning());
+    // The workers go only after the step on the filter threads has come back.
+    p.reset();
 }
 
 void TestCollagePage::navigatorShowsOnlyWhenSceneIsNotAllVisible()

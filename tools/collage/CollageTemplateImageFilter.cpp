@@ -58,9 +58,19 @@ CollageTemplateImageFilter::CollageTemplateImageFilter(QObject* parent)
 CollageTemplateImageFilter::~CollageTemplateImageFilter()
 {
     // A step still on the filter threads uses the workers.
-    m_processor->cancelAndDrain(this, m_inFlight);
+    waitForRun();
     delete m_colorWorker;
     delete m_filmWorker;
+}
+
+void CollageTemplateImageFilter::waitForRun()
+{
+    if (m_inFlight > 0)
+        m_processor->cancelAndDrain(this, m_inFlight);
+    m_running = false;
+    m_steps.clear();
+    m_stepIndex = 0;
+    m_stepSourceImage = QImage();
 }
 
 void CollageTemplateImageFilter::setCollageTemplate(CollageTemplate* collageTemplate)

@@ -33,6 +33,9 @@ public:
     // one step list, and the page's busy overlay normally prevents it.
     void applyRegionFilter(int regionIndex, bool prepareFilm);
     bool isRunning() const { return m_running; }
+    // Waits, events flowing, for a step still on the filter threads and drops the run. The page
+    // calls it while it is still whole; the destructor only falls back on it.
+    void waitForRun();
 
     // The adjust step's colour temperature for a Temperature setting of -100..100.
     static int temperatureOf(int setting);

@@ -215,6 +215,7 @@ private slots:
     void filmMaskBlendsWithTheStepInput_data();
     void filmMaskBlendsWithTheStepInput();
     void runForAVanishedRegionStillFinishes();
+    void progressRunsOnceOverTheWholeChain();
     void pageClosedMidRunWaitsForTheStep();
     void navigatorShowsOnlyWhenSceneIsNotAllVisible();
     void navigatorNeverShowsObjects();
@@ -681,6 +682,32 @@ void TestCollagePage::pageClosedMidRunWaitsForTheStep()
     QVERIFY(filter->isRunning());
     // The workers go only after the step on the filter threads has come back.
     p.reset();
+}
+
+void TestCollagePage::progressRunsOnceOverTheWholeChain()
+{
+    Page p(m_dir.path(), 2);
+    p.page.loadFiles({writePhoto(m_dir.path(), "r.png", Red, QSize(1600, 1200))});
+    CollageTemplateImageFilter* filter = p.page.imageFilter();
+    CollageTemplateRegion* r = p.page.item()->collageTemplate()->region(0);
+    r->holder.setFilterSetting("Color", QVariant::fromValue(static_cast<QObject*>(filter->colorFilterActions().at(1))));
+    r->holder.setFilterSetting("Deepen", 30);
+    r->holder.setFilterSetting("Film", QVariant::fromValue(ActionProperty(
+                                           "Film", {{"mode", "Film"}, {"path", "@Cinema"}, {"strength", 1.0}})));
+    QSignalSpy progress(filter, &CollageTemplateImageFilter::filterProgressChanged);
+    QSignalSpy finished(filter, &CollageTemplateImageFilter::filterFinished);
+    filter->applyRegionFilter(0, false);
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 20000);
+    QCoreApplication::processEvents();
+    QVERIFY(!progress.isEmpty());
+    // Each step fills its third: the bar never runs back when the next step starts.
+    int last = 0;
+    for (const QList<QVariant>& args : progress) {
+        const int value = args.at(0).toInt();
+        QVERIFY2(value >= last && value <= 100, qPrintable(QString::number(value)));
+        last = value;
+    }
+    QVERIFY2(last > 66, qPrintable(QString::number(last)));
 }
 
 void TestCollagePage::navigatorShowsOnlyWhenSceneIsNotAllVisible()

@@ -13,7 +13,14 @@
 #include "common/widgets/CoToastHolder.h"
 #include "common/widgets/CoToastWidget.h"
 #include "common/widgets/ZoomNavigation.h"
+#include "common/widgets/CoImageListWidget.h"
+#include "editor/film/EditorFilmControls.h"
+#include "editor/film/EditorFilmCurveWidget.h"
+#include "editor/film/EditorFilmPanel.h"
+#include "editor/film/FilterFilmWorker.h"
+#include "editor/filter/FilterProcessor.h"
 #include "editor/objectpanels/EditorObjectPropertyDialog.h"
+#include "editor/scene/EditorImageItem.h"
 #include "editor/objects/EditorObjectControlItem.h"
 #include "editor/objects/EditorObjectItem.h"
 #include "editor/project/ProjectWriter.h"
@@ -23,6 +30,7 @@
 #include "tools/collage/CollageRegionControlFrame.h"
 #include "tools/collage/CollageRubberBand.h"
 #include "tools/collage/CollageTemplate.h"
+#include "tools/collage/CollageTemplateImageFilter.h"
 #include "tools/collage/CollageTemplateListFrame.h"
 #include "tools/collage/CollageWidget.h"
 #include "tools/tabs/PrintAction.h"
@@ -33,6 +41,7 @@
 #include <QPropertyAnimation>
 #include <QScrollBar>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -141,6 +150,44 @@ struct Page {
     }
 };
 
+
+// One film layer run the way the region filter runs it: on the filter controller thread.
+QImage runFilm(const QImage& image, const QVariantMap& layer)
+{
+    FilterFilmWorker worker;
+    FilterProcessor processor;
+    QSignalSpy done(&processor, &FilterProcessor::processFinished);
+    processor.process(&worker, image, ActionProperty(QStringLiteral("Film"), layer), 0, 0, 100);
+    if (!done.wait(20000))
+        return QImage();
+    return done.first().at(0).value<QImage>();
+}
+
+// Opens the film panel from the region controls of region 0 and picks "@Cinema" in it.
+EditorFilmPanel* openFilmWithCinema(CollageWidget& page)
+{
+    CollageRegionControlFrame* controls = page.regionControlFrame();
+    controls->showControl(0);
+    if (!controls->isVisible())
+        return nullptr;
+    controls->filmButton()->click();
+    EditorFilmPanel* panel = nullptr;
+    if (!QTest::qWaitFor([&]() {
+            panel = controls->filmPanel();
+            return panel && panel->isVisible() && panel->isReady() && !panel->resultPreview().isNull();
+        }, 20000))
+        return nullptr;
+    auto* looks = qobject_cast<EditorFilmCurveWidget*>(panel->controls()->currentWidget());
+    if (!looks)
+        return nullptr;
+    emit looks->listWidget()->fileSelected(QStringLiteral("@Cinema"), false);
+    looks->listWidget()->setCurrentFilePath(QStringLiteral("@Cinema"));
+    if (!QTest::qWaitFor([&]() { return panel->filterName() == looks->entries()[1]->title && !looks->isBusy(); },
+                         20000))
+        return nullptr;
+    return panel;
+}
+
 } // namespace
 
 class TestCollagePage : public QObject {
@@ -158,7 +205,18 @@ private slots:
     void unusableProjectShowsFailedToLoad_data();
     void unusableProjectShowsFailedToLoad();
     void escapeClosesTheRegionControls();
+    void clickingARegionTwiceOpensThenClosesItsControls_data();
     void clickingARegionTwiceOpensThenClosesItsControls();
+    void colourFilterChangesTheRegionPhoto();
+    void toneSettingsChangeTheRegionPhoto_data();
+    void toneSettingsChangeTheRegionPhoto();
+    void acceptedFilmIsStoredAndShown();
+    void cancelledFilmChangesNothing();
+    void filmMaskBlendsWithTheStepInput_data();
+    void filmMaskBlendsWithTheStepInput();
+    void runForAVanishedRegionStillFinishes();
+    void progressRunsOnceOverTheWholeChain();
+    void pageClosedMidRunWaitsForTheStep();
     void navigatorShowsOnlyWhenSceneIsNotAllVisible();
     void navigatorNeverShowsObjects();
     void fitZoomIsKeptOnResizeElseTheZoom();
@@ -370,18 +428,35 @@ void TestCollagePage::escapeClosesTheRegionControls()
 
 // ---- region controls and navigator ----
 
+void TestCollagePage::clickingARegionTwiceOpensThenClosesItsControls_data()
+{
+    QTest::addColumn<bool>("onHandle");
+    QTest::newRow("off the centre") << false;
+    // On the swap handle a click is a swap dropped back on its own region.
+    QTest::newRow("on the swap handle") << true;
+}
+
 void TestCollagePage::clickingARegionTwiceOpensThenClosesItsControls()
 {
+    QFETCH(bool, onHandle);
     Page p(m_dir.path());
     p.page.loadFiles({writePhoto(m_dir.path(), "r.png", Red), writePhoto(m_dir.path(), "g.png", Green)});
     CollageRegionControlFrame* controls = p.page.regionControlFrame();
     QWidget* viewport = p.page.graphicsView()->viewport();
-    // Off the centre, where the swap handle sits.
-    const QPoint first = viewportPoint(p.page, regionCentre(p.page, 0) + QPointF(-30, -30));
-    const QPoint second = viewportPoint(p.page, regionCentre(p.page, 1) + QPointF(-30, -30));
+    CollageRubberBand_SwapHandleItem* handle = p.page.rubberBand()->swapHandle();
+    // The pointer comes over the region before it is pressed, as a user's does; the handle then
+    // shows at the region's centre.
+    auto pointIn = [&](int region) {
+        QTest::mouseMove(viewport, viewportPoint(p.page, regionCentre(p.page, region) + QPointF(-30, -30)));
+        if (!onHandle)
+            return viewportPoint(p.page, regionCentre(p.page, region) + QPointF(-30, -30));
+        const QPoint centre = viewportPoint(p.page, handle->scenePos());
+        QTest::mouseMove(viewport, centre);
+        return centre;
+    };
+    const QPoint first = pointIn(0);
+    QCOMPARE(handle->isVisible() && handle->isHovered(), onHandle);
 
-    // The pointer comes over the region before it is pressed, as a user's does.
-    QTest::mouseMove(viewport, first);
     QSignalSpy started(p.page.rubberBand(), &CollageRubberBand::controlStarted);
     QSignalSpy finished(p.page.rubberBand(), &CollageRubberBand::controlFinished);
     QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, first);
@@ -390,15 +465,249 @@ void TestCollagePage::clickingARegionTwiceOpensThenClosesItsControls()
     QTRY_VERIFY(controls->isVisible());
     QCOMPARE(controls->currentIndex(), 0);
     QCOMPARE(p.page.savedControlIndex(), -1);
+    QVERIFY(near(regionPhoto(p.page, 0), Red));
 
-    QTest::mouseMove(viewport, second);
+    const QPoint second = pointIn(1);
     QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, second);
     QTRY_COMPARE(controls->currentIndex(), 1);
     QVERIFY(controls->isVisible());
 
+    if (onHandle)
+        pointIn(1); // after a drop the handle waits for the pointer to move
     QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, second);
     QTRY_VERIFY(!controls->isVisible());
     QCOMPARE(controls->currentIndex(), -1);
+    QVERIFY(near(regionPhoto(p.page, 0), Red));
+    QVERIFY(near(regionPhoto(p.page, 1), Green));
+}
+
+void TestCollagePage::colourFilterChangesTheRegionPhoto()
+{
+    Page p(m_dir.path(), 2);
+    p.page.loadFiles({writePhoto(m_dir.path(), "r.png", Red)});
+    CollageRegionControlFrame* controls = p.page.regionControlFrame();
+    controls->showControl(0);
+    QComboBox* box = controls->colorFilterBox();
+    QCOMPARE(box->count(), 6);
+    QSignalSpy finished(p.page.imageFilter(), &CollageTemplateImageFilter::filterFinished);
+    box->setCurrentIndex(5); // negative
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 20000);
+    QCOMPARE(finished.first().at(0).toInt(), 0);
+    QVERIFY(near(regionPhoto(p.page, 0), QColor(255 - Red.red(), 255 - Red.green(), 255 - Red.blue())));
+    QVERIFY(controls->resetButton()->isEnabled());
+
+    // Reset runs the chain with nothing in it: the photo as loaded comes back at once.
+    controls->resetButton()->click();
+    QCOMPARE(finished.count(), 2);
+    QVERIFY(near(regionPhoto(p.page, 0), Red));
+}
+
+void TestCollagePage::toneSettingsChangeTheRegionPhoto_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("value");
+    QTest::addColumn<int>("lighter"); // 1 lighter, -1 darker, 0 only changed
+    QTest::newRow("darken") << "darken" << 60 << -1;
+    QTest::newRow("brighten") << "brighten" << 60 << 1;
+    QTest::newRow("cool") << "temperature" << -100 << 0;
+    QTest::newRow("warm") << "temperature" << 100 << 0;
+}
+
+void TestCollagePage::toneSettingsChangeTheRegionPhoto()
+{
+    QFETCH(QString, button);
+    QFETCH(int, value);
+    QFETCH(int, lighter);
+    const QColor grey(128, 128, 128);
+    Page p(m_dir.path(), 2);
+    p.page.loadFiles({writePhoto(m_dir.path(), "grey.png", grey)});
+    CollageRegionControlFrame* controls = p.page.regionControlFrame();
+    controls->showControl(0);
+    CoIconButton* tone = button == "darken"     ? controls->darkenButton()
+                         : button == "brighten" ? controls->brightenButton()
+                                                : controls->temperatureButton();
+    QSignalSpy finished(p.page.imageFilter(), &CollageTemplateImageFilter::filterFinished);
+    tone->click();
+    QTRY_VERIFY(controls->popup()->isVisible());
+    controls->popupSlider()->setValue(value);
+    emit controls->popupSlider()->sliderReleased();
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 20000);
+    const QColor shown = regionPhoto(p.page, 0);
+    QVERIFY2(!near(shown, grey, 2), qPrintable(shown.name()));
+    if (lighter != 0)
+        QCOMPARE(shown.value() > grey.value(), lighter > 0);
+
+    // Back to 0 the photo as loaded is shown again.
+    if (button == "temperature") {
+        tone->click();
+        QTRY_VERIFY(controls->popup()->isVisible());
+        controls->popupResetButton()->click();
+    } else {
+        controls->resetButton()->click();
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 2, 20000);
+    QVERIFY(near(regionPhoto(p.page, 0), grey, 1));
+}
+
+void TestCollagePage::acceptedFilmIsStoredAndShown()
+{
+    Page p(m_dir.path(), 2);
+    p.page.loadFiles({writePhoto(m_dir.path(), "r.png", Red), writePhoto(m_dir.path(), "g.png", Green)});
+    CollageRegionControlFrame* controls = p.page.regionControlFrame();
+    const QString noFilm = QCoreApplication::translate("", "filter/film");
+    QSignalSpy finished(p.page.imageFilter(), &CollageTemplateImageFilter::filterFinished);
+    EditorFilmPanel* panel = openFilmWithCinema(p.page);
+    QVERIFY(panel);
+    // The panel works on the region's own photo.
+    QVERIFY(near(controls->filmImageItem()->image().pixelColor(0, 0), Red));
+    const int runs = finished.count();
+    panel->applyButton()->click();
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), runs + 1, 20000);
+    QTRY_VERIFY(!panel->isVisible());
+
+    const CollageTemplateRegion* r = p.page.item()->collageTemplate()->region(0);
+    const ActionProperty film = r->holder.filterSetting("Film").value<ActionProperty>();
+    QCOMPARE(film.value("path").toString(), QStringLiteral("@Cinema"));
+    QCOMPARE(r->holder.filterSetting("FilmAccepted").value<ActionProperty>().parameters(), film.parameters());
+    QVERIFY(controls->filmButton()->text() != noFilm);
+    QCOMPARE(controls->filmButton()->text(), film.text());
+    const QImage expected = runFilm(r->holder.image(), film.parameters());
+    QVERIFY(!expected.isNull());
+    QCOMPARE(r->holder.workImage().convertToFormat(QImage::Format_ARGB32_Premultiplied),
+             expected.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    QVERIFY(!near(regionPhoto(p.page, 0), Red, 4));
+    QVERIFY(near(regionPhoto(p.page, 1), Green));
+
+    // The panel reopens on the accepted film, over the photo without it.
+    controls->filmButton()->click();
+    QTRY_VERIFY_WITH_TIMEOUT(panel->isVisible() && panel->isReady(), 20000);
+    QVERIFY(near(controls->filmImageItem()->image().pixelColor(0, 0), Red));
+    QCOMPARE(panel->editedLayer().value("path").toString(), QStringLiteral("@Cinema"));
+    panel->reject();
+    QTRY_VERIFY(!panel->isVisible());
+    QVERIFY(!near(regionPhoto(p.page, 0), Red, 4));
+
+    // Reset takes the film off but keeps it to reopen on.
+    controls->resetButton()->click();
+    QVERIFY(near(regionPhoto(p.page, 0), Red));
+    QCOMPARE(controls->filmButton()->text(), noFilm);
+    QCOMPARE(r->holder.filterSetting("FilmAccepted").value<ActionProperty>().value("path").toString(),
+             QStringLiteral("@Cinema"));
+}
+
+void TestCollagePage::cancelledFilmChangesNothing()
+{
+    Page p(m_dir.path(), 2);
+    p.page.loadFiles({writePhoto(m_dir.path(), "r.png", Red)});
+    CollageRegionControlFrame* controls = p.page.regionControlFrame();
+    const QString noFilm = QCoreApplication::translate("", "filter/film");
+    EditorFilmPanel* panel = openFilmWithCinema(p.page);
+    QVERIFY(panel);
+    QSignalSpy finished(p.page.imageFilter(), &CollageTemplateImageFilter::filterFinished);
+    panel->reject();
+    QTRY_VERIFY(!panel->isVisible());
+    QCoreApplication::processEvents();
+    QCOMPARE(finished.count(), 0);
+    const CollageTemplateRegion* r = p.page.item()->collageTemplate()->region(0);
+    QVERIFY(r->holder.filterSetting("Film").isNull());
+    QVERIFY(r->holder.filterSetting("FilmAccepted").isNull());
+    QCOMPARE(controls->filmButton()->text(), noFilm);
+    QVERIFY(near(regionPhoto(p.page, 0), Red));
+}
+
+void TestCollagePage::filmMaskBlendsWithTheStepInput_data()
+{
+    QTest::addColumn<int>("maskAlpha");
+    QTest::newRow("opaque mask keeps the film") << 255;
+    QTest::newRow("clear mask gives the photo before the film") << 0;
+}
+
+void TestCollagePage::filmMaskBlendsWithTheStepInput()
+{
+    QFETCH(int, maskAlpha);
+    Page p(m_dir.path(), 2);
+    p.page.loadFiles({writePhoto(m_dir.path(), "r.png", Red)});
+    CollageTemplateRegion* r = p.page.item()->collageTemplate()->region(0);
+    const QVariantMap cinema = {{"mode", "Film"}, {"path", "@Cinema"}, {"strength", 1.0}};
+    QImage bitmap(r->holder.image().size(), QImage::Format_Alpha8);
+    bitmap.fill(maskAlpha);
+    QVariantMap layer = cinema;
+    layer.insert("_mask", QVariantMap{{"mode", "brush"}, {"bitmapImage", bitmap}});
+    r->holder.setFilterSetting("Film", QVariant::fromValue(ActionProperty("Film", layer)));
+    QSignalSpy finished(p.page.imageFilter(), &CollageTemplateImageFilter::filterFinished);
+    p.page.imageFilter()->applyRegionFilter(0, false);
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 20000);
+    const QImage filmed = runFilm(r->holder.image(), cinema);
+    const QColor expected = maskAlpha ? filmed.pixelColor(filmed.rect().center()) : Red;
+    QVERIFY(!near(filmed.pixelColor(filmed.rect().center()), Red, 4));
+    QVERIFY2(near(regionPhoto(p.page, 0), expected, 2), qPrintable(regionPhoto(p.page, 0).name()));
+}
+
+void TestCollagePage::runForAVanishedRegionStillFinishes()
+{
+    Page p(m_dir.path(), 2);
+    p.page.loadFiles({writePhoto(m_dir.path(), "r.png", Red), writePhoto(m_dir.path(), "g.png", Green)});
+    CollageTemplateImageFilter* filter = p.page.imageFilter();
+    CollageTemplateRegion* r = p.page.item()->collageTemplate()->region(1);
+    r->holder.setFilterSetting("Color", QVariant::fromValue(static_cast<QObject*>(filter->colorFilterActions().at(4))));
+    QSignalSpy started(filter, &CollageTemplateImageFilter::filterStarted);
+    QSignalSpy finished(filter, &CollageTemplateImageFilter::filterFinished);
+    // Out of range: nothing runs, nothing is reported.
+    filter->applyRegionFilter(7, false);
+    QCOMPARE(started.count(), 0);
+
+    filter->applyRegionFilter(1, false);
+    QCOMPARE(started.count(), 1);
+    // The canvas takes a one-region layout while the step runs.
+    CollageTemplate one;
+    readText(&one, m_dir.path(), strip(1), QStringLiteral("strip1.cgt"));
+    p.page.item()->setTemplate(&one, true);
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 20000);
+    QCOMPARE(finished.first().at(0).toInt(), 1);
+    QVERIFY(!p.page.item()->collageTemplate()->region(1));
+    QVERIFY2(near(regionPhoto(p.page, 0), Red), qPrintable(regionPhoto(p.page, 0).name()));
+}
+
+void TestCollagePage::pageClosedMidRunWaitsForTheStep()
+{
+    auto p = std::make_unique<Page>(m_dir.path(), 2);
+    p->page.loadFiles({writePhoto(m_dir.path(), "r.png", Red, QSize(1600, 1200))});
+    CollageTemplateImageFilter* filter = p->page.imageFilter();
+    CollageTemplateRegion* r = p->page.item()->collageTemplate()->region(0);
+    r->holder.setFilterSetting("Color", QVariant::fromValue(static_cast<QObject*>(filter->colorFilterActions().at(0))));
+    r->holder.setFilterSetting("Deepen", 40);
+    QSignalSpy started(filter, &CollageTemplateImageFilter::filterStarted);
+    filter->applyRegionFilter(0, false);
+    QCOMPARE(started.count(), 1);
+    QVERIFY(filter->isRunning());
+    // The workers go only after the step on the filter threads has come back.
+    p.reset();
+}
+
+void TestCollagePage::progressRunsOnceOverTheWholeChain()
+{
+    Page p(m_dir.path(), 2);
+    p.page.loadFiles({writePhoto(m_dir.path(), "r.png", Red, QSize(1600, 1200))});
+    CollageTemplateImageFilter* filter = p.page.imageFilter();
+    CollageTemplateRegion* r = p.page.item()->collageTemplate()->region(0);
+    r->holder.setFilterSetting("Color", QVariant::fromValue(static_cast<QObject*>(filter->colorFilterActions().at(1))));
+    r->holder.setFilterSetting("Deepen", 30);
+    r->holder.setFilterSetting("Film", QVariant::fromValue(ActionProperty(
+                                           "Film", {{"mode", "Film"}, {"path", "@Cinema"}, {"strength", 1.0}})));
+    QSignalSpy progress(filter, &CollageTemplateImageFilter::filterProgressChanged);
+    QSignalSpy finished(filter, &CollageTemplateImageFilter::filterFinished);
+    filter->applyRegionFilter(0, false);
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 20000);
+    QCoreApplication::processEvents();
+    QVERIFY(!progress.isEmpty());
+    // Each step fills its third: the bar never runs back when the next step starts.
+    int last = 0;
+    for (const QList<QVariant>& args : progress) {
+        const int value = args.at(0).toInt();
+        QVERIFY2(value >= last && value <= 100, qPrintable(QString::number(value)));
+        last = value;
+    }
+    QVERIFY2(last > 66, qPrintable(QString::number(last)));
 }
 
 void TestCollagePage::navigatorShowsOnlyWhenSceneIsNotAllVisible()

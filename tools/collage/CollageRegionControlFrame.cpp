@@ -7,9 +7,12 @@
 #include "common/widgets/CoSlider.h"
 #include "common/widgets/IconTools.h"
 #include "editor/core/ActionProperty.h"
+#include "editor/film/EditorFilmPanel.h"
+#include "editor/scene/EditorImageItem.h"
 #include "tools/collage/CollageGraphicsItem.h"
 #include "tools/collage/CollageTemplate.h"
 #include "tools/collage/CollageTemplateImageFilter.h"
+#include "tools/collage/CollageWidget.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -18,6 +21,7 @@
 #include <QHBoxLayout>
 #include <QShortcut>
 #include <QSlider>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -29,6 +33,7 @@ QString text(const char* key)
 
 const char* const kColorKey = "Color";
 const char* const kFilmKey = "Film";
+const char* const kFilmAcceptedKey = "FilmAccepted";
 const char* const kToneKeys[] = {"Deepen", "Brighten", "Darken", "Temperature"};
 
 bool hasFilm(const QVariant& film)
@@ -180,15 +185,31 @@ CollageRegionControlFrame::CollageRegionControlFrame(CollageWidget* page, Graphi
 CollageRegionControlFrame::~CollageRegionControlFrame()
 {
     delete m_popup;
+    // The panel lives on the main frame but works on our image item.
+    delete m_filmPanel.data();
+    delete m_filmImageItem;
 }
 
 void CollageRegionControlFrame::setImageFilter(CollageTemplateImageFilter* filter)
 {
+    if (m_imageFilter)
+        disconnect(m_imageFilter, nullptr, this, nullptr);
     m_imageFilter = filter;
     m_updating = true;
     m_colorFilterBox->clear();
     m_colorFilterBox->addItem(text("color/original"), QVariant::fromValue(static_cast<QObject*>(nullptr)));
+    if (m_imageFilter) {
+        for (QAction* action : m_imageFilter->colorFilterActions())
+            m_colorFilterBox->addItem(action->text(), QVariant::fromValue(static_cast<QObject*>(action)));
+        connect(m_imageFilter, &CollageTemplateImageFilter::filmImagePrepared, this,
+                &CollageRegionControlFrame::onFilmImagePrepared);
+    }
     m_updating = false;
+}
+
+EditorFilmPanel* CollageRegionControlFrame::filmPanel() const
+{
+    return m_filmPanel.data();
 }
 
 CollageTemplateRegion* CollageRegionControlFrame::currentRegion() const
@@ -217,9 +238,14 @@ void CollageRegionControlFrame::showControl(int index)
     CollageTemplateImageHolder& holder = r->holder;
     m_zoomSlider->setValue(holder.zoom());
     m_rotateSlider->setValue(holder.angle());
-    const int found = m_colorFilterBox->findData(holder.filterSetting(QLatin1String(kColorKey)), Qt::UserRole,
-                                                 Qt::MatchExactly);
-    m_colorFilterBox->setCurrentIndex(found >= 0 ? found : 0);
+    // By the entry itself: variants holding object pointers do not compare by pointer.
+    QObject* const color = holder.filterSetting(QLatin1String(kColorKey)).value<QObject*>();
+    int found = 0;
+    for (int i = 1; color && i < m_colorFilterBox->count(); ++i) {
+        if (m_colorFilterBox->itemData(i).value<QObject*>() == color)
+            found = i;
+    }
+    m_colorFilterBox->setCurrentIndex(found);
     m_filmButton->setText(filmText(holder.filterSetting(QLatin1String(kFilmKey))));
     updateResetButton();
     m_updating = false;
@@ -268,9 +294,9 @@ void CollageRegionControlFrame::reapplyRegionFilter()
     if (!currentHolder())
         return;
     updateResetButton();
-    // The filter chain runs with the region image filter; until then the settings are kept.
-    if (m_item)
-        m_item->update();
+    CollageTemplate* t = m_item ? m_item->collageTemplate() : nullptr;
+    if (t && t->imageFilter())
+        t->imageFilter()->applyRegionFilter(m_currentIndex, false);
 }
 
 void CollageRegionControlFrame::onSliderChanged(int value)
@@ -384,7 +410,52 @@ void CollageRegionControlFrame::onSliderResetButtonClicked()
 
 void CollageRegionControlFrame::onFilmButtonClicked()
 {
-    // The film panel opens on the region's filtered photo, which the region image filter prepares.
+    // The film panel opens on the region's photo after colour filter and tones, which the image
+    // filter prepares and hands back through filmImagePrepared.
     if (m_updating || !m_imageFilter || !currentHolder())
         return;
+    m_imageFilter->applyRegionFilter(m_currentIndex, true);
+}
+
+void CollageRegionControlFrame::onFilmImagePrepared(QImage image)
+{
+    CollageTemplateImageHolder* holder = currentHolder();
+    if (!holder)
+        return;
+    if (!m_filmPanel) {
+        QWidget* host = m_page ? m_page->mainFrame() : nullptr;
+        if (!host)
+            host = window();
+        m_filmPanel = new EditorFilmPanel(EditorFilmPanel::Film, host, QMargins(), EditorPanel::Float);
+        connect(m_filmPanel, &EditorPanel::finished, this, &CollageRegionControlFrame::onPanelFinished);
+        if (!m_filmImageItem)
+            m_filmImageItem = new EditorImageItem;
+        m_filmPanel->setImageItem(m_filmImageItem);
+    }
+    m_filmImageItem->setImage(image);
+    const ActionProperty accepted = holder->filterSetting(QLatin1String(kFilmAcceptedKey)).value<ActionProperty>();
+    m_filmPanel->setInitialActionProperty(accepted);
+    m_filmPanel->editLayer(accepted, QList<ActionProperty>());
+    QPointer<EditorFilmPanel> panel = m_filmPanel;
+    QTimer::singleShot(100, this, [panel]() {
+        if (panel)
+            panel->showPanel();
+    });
+}
+
+void CollageRegionControlFrame::onPanelFinished(bool accepted)
+{
+    auto* panel = qobject_cast<EditorPanel*>(sender());
+    if (!panel || !accepted)
+        return;
+    CollageTemplateImageHolder* holder = currentHolder();
+    if (!holder)
+        return;
+    const ActionProperty result = panel->actionProperty();
+    const QVariant film = QVariant::fromValue(result);
+    if (!result.parameters().isEmpty())
+        holder->setFilterSetting(QLatin1String(kFilmAcceptedKey), film);
+    holder->setFilterSetting(QLatin1String(kFilmKey), film);
+    m_filmButton->setText(filmText(film));
+    reapplyRegionFilter();
 }

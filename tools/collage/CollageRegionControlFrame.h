@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QFrame>
+#include <QImage>
+#include <QPointer>
 
 class CoIconButton;
 class CoPopup;
@@ -10,6 +12,8 @@ class CollageTemplateImageFilter;
 class CollageTemplateImageHolder;
 class CollageTemplateRegion;
 class CollageWidget;
+class EditorFilmPanel;
+class EditorImageItem;
 class GraphicsView;
 class QComboBox;
 class QSlider;
@@ -42,6 +46,9 @@ public:
     CoPopup* popup() const { return m_popup; }
     QSlider* popupSlider() const { return m_popupSlider; }
     CoIconButton* popupResetButton() const { return m_popupResetButton; }
+    // Made the first time a film base picture arrives, then kept.
+    EditorFilmPanel* filmPanel() const;
+    EditorImageItem* filmImageItem() const { return m_filmImageItem; }
 
 public slots:
     void showControl(int index);
@@ -55,6 +62,8 @@ private slots:
     void onFilterButtonClicked();
     void onComboBoxChanged(int index);
     void onFilmButtonClicked();
+    void onFilmImagePrepared(QImage image);
+    void onPanelFinished(bool accepted);
 
 private:
     CollageTemplateRegion* currentRegion() const;
@@ -83,5 +92,7 @@ private:
     CoPopup* m_popup = nullptr;
     QSlider* m_popupSlider = nullptr;
     CoIconButton* m_popupResetButton = nullptr;
+    QPointer<EditorFilmPanel> m_filmPanel;
+    EditorImageItem* m_filmImageItem = nullptr;
     bool m_updating = false;
 };

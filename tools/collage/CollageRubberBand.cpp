@@ -294,8 +294,10 @@ void CollageRubberBand::handleMove(const QPoint& pos)
 
 void CollageRubberBand::handleRelease(const QPoint& pos)
 {
-    if (m_pressed)
-        emit controlFinished(m_dragged ? -1 : m_hoveredRegion);
+    // The swap is dropped before the click is reported: a drop back on its own region reports an
+    // image change, which hides the region controls, and would close the controls the click opens.
+    const bool wasPressed = m_pressed;
+    const int clicked = m_dragged ? -1 : m_hoveredRegion;
     m_pressed = false;
     const bool swapped = m_swapSource >= 0;
     if (swapped) {
@@ -303,6 +305,8 @@ void CollageRubberBand::handleRelease(const QPoint& pos)
         m_swapHandle->setDragImage(QImage(), QPointF(), QPointF());
         m_swapSource = m_swapTarget = -1;
     }
+    if (wasPressed)
+        emit controlFinished(clicked);
     int region = -1;
     hoverAt(pos, &region);
     // After a swap the handle stays hidden until the pointer moves.

@@ -143,6 +143,9 @@ CollageWidget::CollageWidget(QWidget* parent) : CommWidget(parent)
 
 CollageWidget::~CollageWidget()
 {
+    // A region filter step still running needs the filter's workers; wait while the page is whole.
+    if (m_imageFilter)
+        m_imageFilter->waitForRun();
     // The scene goes with the view; the handlers it calls must not outlive the page's parts.
     if (m_view)
         m_view->setGraphicsEvent(nullptr);

@@ -100,6 +100,17 @@ private:
     float m_dx;
 };
 
+// A field that folds the picture over itself in places, written straight into the engine.
+void wavyField(WarpMeshEngine& engine, double amount)
+{
+    const int w = engine.size().width(), h = engine.size().height();
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            engine.dx()[y * w + x] = amount * 3.0 * std::sin(x * 0.7 + y * 0.3);
+            engine.dy()[y * w + x] = amount * 2.5 * std::cos(x * 0.4 - y * 0.9);
+        }
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Position)
@@ -125,6 +136,10 @@ private slots:
     void warpMarginsAndUnreachedPixels();
     void warpSameForAnyBands();
     void warpOnOneColumn();
+    void warpRowSplatsEqualSingleSplats_data();
+    void warpRowSplatsEqualSingleSplats();
+    void warpFoldFreeSameOnAnyThreads_data();
+    void warpFoldFreeSameOnAnyThreads();
     void warpSplatsOnlyTheLayer_data();
     void warpSplatsOnlyTheLayer();
     void warpUnknownFuncDoesNothing();
@@ -482,6 +497,108 @@ void TestDistortKernels::sameForAnyBands()
     const QImage result = runKernelOnAnyBands(kernel, src, params);
     QVERIFY(!result.isNull());
     QVERIFY(channelsWithinAlpha(result));
+}
+
+void TestDistortKernels::warpRowSplatsEqualSingleSplats_data()
+{
+    QTest::addColumn<bool>("layered");
+    QTest::addColumn<int>("firstRow");
+    QTest::addColumn<int>("lastRow");
+    QTest::addColumn<bool>("withNan");
+    QTest::newRow("every pixel, whole canvas") << false << 0 << 1000 << false;
+    QTest::newRow("layer bytes, whole canvas") << true << 0 << 1000 << false;
+    QTest::newRow("a strip of canvas rows") << false << 7 << 15 << false;
+    QTest::newRow("a displaced position that is not a number") << true << 0 << 1000 << true;
+}
+
+// The row splat against one splat after another: the same sums, bit for bit, and the same labels,
+// with a second label covering the first where they meet.
+void TestDistortKernels::warpRowSplatsEqualSingleSplats()
+{
+    QFETCH(bool, layered);
+    QFETCH(int, firstRow);
+    QFETCH(int, lastRow);
+    QFETCH(bool, withNan);
+    const int w = 23, h = 17;
+    const QImage src = generatedPicture(w, h, 5);
+    const auto* pixels = reinterpret_cast<const quint32*>(src.constBits());
+    WarpMeshEngine rows, single;
+    for (WarpMeshEngine* e : {&rows, &single}) {
+        e->setImageSize(src.size());
+        wavyField(*e, 1.0);
+        if (withNan)
+            e->dx()[6 * w + 9] = std::numeric_limits<double>::quiet_NaN();
+        e->marginX = 4;
+        e->marginY = 3;
+        e->allocateCanvas(w + 8, h + 6);
+        e->layerMap.assign(size_t(w * h), 0);
+        for (int i = 0; i < w * h; ++i)
+            e->layerMap[size_t(i)] = uchar(i % 3 == 0 ? 2 : 0);
+    }
+    for (int label = 1; label <= 2; ++label) {
+        const int order = layered ? (label == 1 ? 2 : 0) : -1;
+        const int minX = label == 1 ? 0 : 3, maxX = label == 1 ? w - 1 : 15;
+        for (int y = 0; y < h; ++y) {
+            const uchar* layer = layered ? rows.layerMap.data() + y * w : nullptr;
+            rows.splatRow(pixels, y, minX, maxX, layer, order, label, firstRow, lastRow);
+            for (int x = minX; x <= maxX; ++x)
+                if (!layered || single.layerMap[size_t(y * w + x)] == order)
+                    single.splat(pixels, x, y, label, firstRow, lastRow);
+        }
+    }
+    const int cells = (w + 8) * (h + 6);
+    int reached = 0;
+    for (int i = 0; i < cells; ++i) {
+        QCOMPARE(rows.labels()[i], single.labels()[i]);
+        for (int k = 0; k < 5; ++k)
+            QCOMPARE(rows.cells()[5 * i + k], single.cells()[5 * i + k]);
+        const int y = i / (w + 8);
+        if (rows.labels()[i]) {
+            QVERIFY(y >= firstRow && y <= lastRow);
+            ++reached;
+        }
+    }
+    QVERIFY(reached > 20);
+}
+
+void TestDistortKernels::warpFoldFreeSameOnAnyThreads_data()
+{
+    QTest::addColumn<double>("amount");
+    QTest::addColumn<int>("threads");
+    QTest::newRow("unwarped, 4 threads") << 0.0 << 4;
+    QTest::newRow("gentle waves, 3 threads") << 0.2 << 3;
+    QTest::newRow("folding waves, 16 threads") << 0.5 << 16;
+}
+
+// Marking on several threads gives the mask of the one-thread scans.
+void TestDistortKernels::warpFoldFreeSameOnAnyThreads()
+{
+    QFETCH(double, amount);
+    QFETCH(int, threads);
+    const QSize size(301, 277);
+    WarpMeshEngine one, many;
+    for (WarpMeshEngine* e : {&one, &many}) {
+        e->setImageSize(size);
+        wavyField(*e, amount);
+    }
+    one.markFoldFreeRegion(1);
+    many.markFoldFreeRegion(threads);
+    QCOMPARE(many.layerMap.size(), size_t(size.width() * size.height()));
+    QVERIFY(many.layerMap == one.layerMap);
+    int inside = 0;
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x) {
+            const uchar m = many.layerMap[size_t(y * size.width() + x)];
+            QVERIFY(m == 0 || m == 2);
+            const bool border = x == 0 || y == 0 || x == size.width() - 1 || y == size.height() - 1;
+            if (amount == 0)
+                QCOMPARE(m, uchar(border ? 0 : 2));
+            inside += m == 2;
+        }
+    QVERIFY(inside > 0);
+    // Where the waves fold, the scans stop short of the border.
+    if (amount >= 0.5)
+        QVERIFY(inside < (size.width() - 2) * (size.height() - 2));
 }
 
 QTEST_MAIN(TestDistortKernels)

@@ -227,14 +227,22 @@ void WarpMeshEngine::allocateCanvas(int width, int height, int threads)
     }
     // The splats read a cell before writing it. Untouched zero pages read first are mapped to the
     // shared zero page and copied on the first write, with a TLB flush on every processor each
-    // time; writing the zeros first, on several threads, gives each page its own frame at once.
-    const int rows = m_canvasSize.height();
+    // time; one zero written into every page first, on several threads, gives each page its own
+    // zeroed frame at once.
     const qsizetype w2 = m_canvasSize.width();
-    float* canvas = m_canvas.get();
+    auto* canvas = reinterpret_cast<uchar*>(m_canvas.get());
     uchar* labels = m_labels.get();
-    parallelRanges(threads, rows, 16, [&](int begin, int end) {
-        std::fill(canvas + 5 * w2 * begin, canvas + 5 * w2 * end, 0.0f);
-        std::fill(labels + w2 * begin, labels + w2 * end, uchar(0));
+    parallelRanges(threads, m_canvasSize.height(), 16, [&](int begin, int end) {
+        auto touch = [](uchar* from, uchar* to) {
+            constexpr uintptr_t page = 4096;
+            auto* p = reinterpret_cast<volatile uchar*>((reinterpret_cast<uintptr_t>(from) + page - 1) & ~(page - 1));
+            if (from < to)
+                *reinterpret_cast<volatile uchar*>(from) = 0;
+            for (; p < to; p += page)
+                *p = 0;
+        };
+        touch(canvas + 5 * sizeof(float) * size_t(w2) * size_t(begin), canvas + 5 * sizeof(float) * size_t(w2) * size_t(end));
+        touch(labels + w2 * begin, labels + w2 * end);
     });
 }
 
@@ -468,6 +476,15 @@ void WarpMeshEngine::splatRow(const quint32* source, int row, int colFirst, int 
     colLast = std::min(colLast, w - 1);
     if (!source || !m_displacement || !m_canvas || row < 0 || row >= h || colFirst > colLast)
         return;
+    // Most rows of the later passes hold few pixels of their layer: only their stretch is read.
+    if (layer) {
+        while (colFirst <= colLast && layer[colFirst] != order)
+            ++colFirst;
+        while (colLast >= colFirst && layer[colLast] != order)
+            --colLast;
+        if (colFirst > colLast)
+            return;
+    }
     const double* ddx = m_displacement.get();
     const double* ddy = ddx + planeSize();
     const double mx = marginX, my = marginY;
@@ -537,30 +554,23 @@ void WarpMeshEngine::splatRow(const quint32* source, int row, int colFirst, int 
             // Adding a square never lowers a sum, so such a row has no cell inside the circle.
             if (!(ey < r2))
                 continue;
-            // Only cells near the circle's chord can pass the test below; one cell of slack on
-            // each side keeps the rounding of the square root harmless.
-            const double s = std::sqrt(r2 - ey);
-            const int xa = std::max(x0, int(std::floor(cx - s)) - 1);
-            const int xb = std::min(x1, int(std::ceil(cx + s)) + 1);
             float* rowCells = canvas + 5 * qsizetype(y) * w2;
             uchar* rowLabels = labels + qsizetype(y) * w2;
-            for (int x = xa; x <= xb; ++x) {
+            // Without branches: a cell outside the circle gets weight 0 and keeps its sums
+            // (s x 1 + 0 is s), a covered one is cleared first (s x 0 + v is v), so the sums
+            // are those of the tests written out.
+            for (int x = x0; x <= x1; ++x) {
                 const double t = (x - cx) * (x - cx) + ey;
-                if (!(t < r2))
-                    continue;
+                const bool hit = t < r2;
                 const double f = (r2 - t) / r2;
-                const float wt = float(f * f);
+                const float wt = hit ? float(f * f) : 0.0f;
+                const uchar old = rowLabels[x];
+                const float keep = (!hit || old == 0 || old == mark) ? 1.0f : 0.0f;
                 float* base = rowCells + 5 * x;
-                if (rowLabels[x] == 0 || rowLabels[x] == mark) {
-                    for (int k = 0; k < 4; ++k)
-                        base[k] += channels[k] * wt;
-                    base[Weight] += wt;
-                } else {
-                    for (int k = 0; k < 4; ++k)
-                        base[k] = channels[k] * wt;
-                    base[Weight] = wt;
-                }
-                rowLabels[x] = mark;
+                for (int k = 0; k < 4; ++k)
+                    base[k] = base[k] * keep + channels[k] * wt;
+                base[Weight] = base[Weight] * keep + wt;
+                rowLabels[x] = hit ? mark : old;
             }
         }
     }

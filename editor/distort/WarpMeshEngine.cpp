@@ -493,10 +493,11 @@ void WarpMeshEngine::splatRow(const quint32* source, int row, int colFirst, int 
     const int c0 = std::max(0, colFirst - 1), c1 = std::min(w - 1, colLast + 1);
     const int span = c1 - c0 + 1;
     thread_local std::vector<double> buffer;
-    buffer.resize(size_t(6) * size_t(span));
+    buffer.resize(size_t(11) * size_t(span));
     double* posX[3];
     double* posY[3];
     bool present[3];
+    bool finite = true;
     for (int k = 0; k < 3; ++k) {
         posX[k] = buffer.data() + size_t(2 * k) * size_t(span) - c0;
         posY[k] = buffer.data() + size_t(2 * k + 1) * size_t(span) - c0;
@@ -506,9 +507,52 @@ void WarpMeshEngine::splatRow(const quint32* source, int row, int colFirst, int 
             continue;
         const double* rx = ddx + qsizetype(y) * w;
         const double* ry = ddy + qsizetype(y) * w;
+        double* px = posX[k];
+        double* py = posY[k];
+        // A sum with an infinity or a NaN makes the product with zero a NaN.
+        double probe = 0;
         for (int x = c0; x <= c1; ++x) {
-            posX[k][x] = x + rx[x] + mx;
-            posY[k][x] = y + ry[x] + my;
+            px[x] = x + rx[x] + mx;
+            py[x] = y + ry[x] + my;
+            probe += px[x] * 0.0 + py[x] * 0.0;
+        }
+        finite = finite && probe == 0;
+    }
+    // Inside the image with every position finite, the eight neighbours' box and largest square
+    // distance come from one loop over the row that the compiler can run on vectors; min, max
+    // and the squares are the same numbers in any order.
+    double* boxLeft = buffer.data() + size_t(6) * size_t(span) - c0;
+    double* boxRight = boxLeft + span;
+    double* boxTop = boxRight + span;
+    double* boxBottom = boxTop + span;
+    double* boxR2 = boxBottom + span;
+    const bool fast = finite && present[0] && present[2];
+    const int f0 = std::max(colFirst, 1), f1 = std::min(colLast, w - 2);
+    if (fast) {
+        const double* ax = posX[0];
+        const double* ay = posY[0];
+        const double* bx = posX[1];
+        const double* by = posY[1];
+        const double* cxs = posX[2];
+        const double* cys = posY[2];
+        for (int col = f0; col <= f1; ++col) {
+            const double ox = bx[col], oy = by[col];
+            const double nx[8] = {ax[col - 1], ax[col], ax[col + 1], bx[col - 1], bx[col + 1], cxs[col - 1], cxs[col], cxs[col + 1]};
+            const double ny[8] = {ay[col - 1], ay[col], ay[col + 1], by[col - 1], by[col + 1], cys[col - 1], cys[col], cys[col + 1]};
+            double l = ox, r = ox, t = oy, b = oy, d = 0;
+            for (int k = 0; k < 8; ++k) {
+                l = nx[k] < l ? nx[k] : l;
+                r = nx[k] > r ? nx[k] : r;
+                t = ny[k] < t ? ny[k] : t;
+                b = ny[k] > b ? ny[k] : b;
+                const double q = (nx[k] - ox) * (nx[k] - ox) + (ny[k] - oy) * (ny[k] - oy);
+                d = q > d ? q : d;
+            }
+            boxLeft[col] = l;
+            boxRight[col] = r;
+            boxTop[col] = t;
+            boxBottom[col] = b;
+            boxR2[col] = d;
         }
     }
     float* const canvas = m_canvas.get();
@@ -522,20 +566,28 @@ void WarpMeshEngine::splatRow(const quint32* source, int row, int colFirst, int 
         if (!std::isfinite(cx) || !std::isfinite(cy))
             continue;
         double left = cx, right = cx, top = cy, bottom = cy, r2 = 0;
-        for (int k = 0; k < 3; ++k) {
-            if (!present[k])
-                continue;
-            for (int nx = std::max(0, col - 1); nx <= std::min(w - 1, col + 1); ++nx) {
-                if (k == 1 && nx == col)
+        if (fast && col >= f0 && col <= f1) {
+            left = boxLeft[col];
+            right = boxRight[col];
+            top = boxTop[col];
+            bottom = boxBottom[col];
+            r2 = boxR2[col];
+        } else {
+            for (int k = 0; k < 3; ++k) {
+                if (!present[k])
                     continue;
-                const double px = posX[k][nx], py = posY[k][nx];
-                if (!std::isfinite(px) || !std::isfinite(py))
-                    continue;
-                left = std::min(left, px);
-                right = std::max(right, px);
-                top = std::min(top, py);
-                bottom = std::max(bottom, py);
-                r2 = std::max(r2, (px - cx) * (px - cx) + (py - cy) * (py - cy));
+                for (int nx = std::max(0, col - 1); nx <= std::min(w - 1, col + 1); ++nx) {
+                    if (k == 1 && nx == col)
+                        continue;
+                    const double px = posX[k][nx], py = posY[k][nx];
+                    if (!std::isfinite(px) || !std::isfinite(py))
+                        continue;
+                    left = std::min(left, px);
+                    right = std::max(right, px);
+                    top = std::min(top, py);
+                    bottom = std::max(bottom, py);
+                    r2 = std::max(r2, (px - cx) * (px - cx) + (py - cy) * (py - cy));
+                }
             }
         }
         if (!(r2 > 0))

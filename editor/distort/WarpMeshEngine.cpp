@@ -443,13 +443,15 @@ void WarpMeshEngine::splat(const quint32* source, int col, int row, int label, i
     const float channels[4] = {float((p >> 16) & 0xff), float((p >> 8) & 0xff), float(p & 0xff),
                                float(p >> 24)};
     uchar* labels = m_labels.get();
+    // One division per pixel instead of one per cell; the weight may differ in its last bit.
+    const double inverse = 1.0 / r2;
     for (int y = y0; y <= y1; ++y) {
         const double ey = (y - cy) * (y - cy);
         for (int x = x0; x <= x1; ++x) {
             const double t = (x - cx) * (x - cx) + ey;
             if (!(t < r2))
                 continue;
-            const double f = (r2 - t) / r2;
+            const double f = (r2 - t) * inverse;
             const float wt = float(f * f);
             const qsizetype cell = qsizetype(y) * w2 + x;
             float* base = m_canvas.get() + 5 * cell;
@@ -601,6 +603,8 @@ void WarpMeshEngine::splatRow(const quint32* source, int row, int colFirst, int 
         const quint32 p = line[col];
         const float channels[4] = {float((p >> 16) & 0xff), float((p >> 8) & 0xff), float(p & 0xff),
                                    float(p >> 24)};
+        // As in splat: one division per pixel.
+        const double inverse = 1.0 / r2;
         for (int y = y0; y <= y1; ++y) {
             const double ey = (y - cy) * (y - cy);
             // Adding a square never lowers a sum, so such a row has no cell inside the circle.
@@ -614,7 +618,7 @@ void WarpMeshEngine::splatRow(const quint32* source, int row, int colFirst, int 
             for (int x = x0; x <= x1; ++x) {
                 const double t = (x - cx) * (x - cx) + ey;
                 const bool hit = t < r2;
-                const double f = (r2 - t) / r2;
+                const double f = (r2 - t) * inverse;
                 const float wt = hit ? float(f * f) : 0.0f;
                 const uchar old = rowLabels[x];
                 const float keep = (!hit || old == 0 || old == mark) ? 1.0f : 0.0f;

@@ -111,6 +111,48 @@ void wavyField(WarpMeshEngine& engine, double amount)
         }
 }
 
+// One splat as written out: neighbours' box, largest square distance, weight ((R2 - t) / R2)^2
+// by division, added under the same label or written over another.
+void writtenOutSplat(const WarpMeshEngine& e, const quint32* src, int col, int row, int label,
+                     std::vector<double>& canvas, std::vector<int>& labels, int w2, int h2)
+{
+    const int w = e.size().width(), h = e.size().height();
+    auto at = [&](int x, int y) {
+        return QPointF(x + e.dx()[y * w + x] + e.marginX, y + e.dy()[y * w + x] + e.marginY);
+    };
+    const QPointF c = at(col, row);
+    double left = c.x(), right = c.x(), top = c.y(), bottom = c.y(), r2 = 0;
+    for (int y = row - 1; y <= row + 1; ++y)
+        for (int x = col - 1; x <= col + 1; ++x) {
+            if ((x == col && y == row) || x < 0 || y < 0 || x >= w || y >= h)
+                continue;
+            const QPointF p = at(x, y);
+            left = std::min(left, p.x());
+            right = std::max(right, p.x());
+            top = std::min(top, p.y());
+            bottom = std::max(bottom, p.y());
+            r2 = std::max(r2, (p.x() - c.x()) * (p.x() - c.x()) + (p.y() - c.y()) * (p.y() - c.y()));
+        }
+    if (r2 <= 0)
+        return;
+    const quint32 v = src[row * w + col];
+    const double channels[4] = {double((v >> 16) & 0xff), double((v >> 8) & 0xff), double(v & 0xff),
+                                double(v >> 24)};
+    for (int y = std::max(0, int(std::trunc(top))); y <= std::min(h2 - 1, int(std::ceil(bottom))); ++y)
+        for (int x = std::max(0, int(std::trunc(left))); x <= std::min(w2 - 1, int(std::ceil(right))); ++x) {
+            const double t = (x - c.x()) * (x - c.x()) + (y - c.y()) * (y - c.y());
+            if (!(t < r2))
+                continue;
+            const double wt = ((r2 - t) / r2) * ((r2 - t) / r2);
+            double* cell = canvas.data() + 5 * (y * w2 + x);
+            const bool add = labels[y * w2 + x] == 0 || labels[y * w2 + x] == label;
+            for (int k = 0; k < 4; ++k)
+                cell[k] = (add ? cell[k] : 0.0) + channels[k] * wt;
+            cell[4] = (add ? cell[4] : 0.0) + wt;
+            labels[y * w2 + x] = label;
+        }
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Position)
@@ -138,6 +180,7 @@ private slots:
     void warpOnOneColumn();
     void warpRowSplatsEqualSingleSplats_data();
     void warpRowSplatsEqualSingleSplats();
+    void warpWithinOneLevelOfTheWrittenOutSplat();
     void warpFoldFreeSameOnAnyThreads_data();
     void warpFoldFreeSameOnAnyThreads();
     void warpSplatsOnlyTheLayer_data();
@@ -559,6 +602,47 @@ void TestDistortKernels::warpRowSplatsEqualSingleSplats()
         }
     }
     QVERIFY(reached > 20);
+}
+
+// The engine's single-precision sums with one division per pixel against the written-out splat
+// in double precision: every channel of the result within one level, the same cells reached.
+void TestDistortKernels::warpWithinOneLevelOfTheWrittenOutSplat()
+{
+    const int w = 31, h = 22, w2 = w + 8, h2 = h + 6;
+    const QImage src = generatedPicture(w, h, 9);
+    const auto* pixels = reinterpret_cast<const quint32*>(src.constBits());
+    WarpMeshEngine engine;
+    engine.setImageSize(src.size());
+    wavyField(engine, 0.8);
+    engine.marginX = 4;
+    engine.marginY = 3;
+    engine.allocateCanvas(w2, h2);
+    std::vector<double> reference(size_t(5 * w2 * h2), 0.0);
+    std::vector<int> labels(size_t(w2 * h2), 0);
+    for (int label = 1; label <= 2; ++label)
+        for (int y = 0; y < h; ++y) {
+            const int maxX = label == 1 ? w - 1 : w / 2;
+            engine.splatRow(pixels, y, 0, maxX, nullptr, -1, label, 0, h2 - 1);
+            for (int x = 0; x <= maxX; ++x)
+                writtenOutSplat(engine, pixels, x, y, label, reference, labels, w2, h2);
+        }
+    auto level = [](double sum, double weight) { return std::min(255, int(sum / weight)); };
+    int reached = 0, covered = 0;
+    for (int i = 0; i < w2 * h2; ++i) {
+        QCOMPARE(int(engine.labels()[i]), labels[size_t(i)]);
+        const float* ours = engine.cells() + 5 * i;
+        const double* theirs = reference.data() + 5 * i;
+        QCOMPARE(ours[4] > 0, theirs[4] > 0);
+        if (!(theirs[4] > 0))
+            continue;
+        ++reached;
+        covered += labels[size_t(i)] == 2;
+        for (int k = 0; k < 4; ++k)
+            QVERIFY2(std::abs(level(ours[k], ours[4]) - level(theirs[k], theirs[4])) <= 1,
+                     qPrintable(QString("cell %1 channel %2").arg(i).arg(k)));
+    }
+    QVERIFY(reached > w * h / 2);
+    QVERIFY(covered > 0);
 }
 
 void TestDistortKernels::warpFoldFreeSameOnAnyThreads_data()

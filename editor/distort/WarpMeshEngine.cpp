@@ -594,10 +594,18 @@ void WarpMeshEngine::splatRow(const quint32* source, int row, int colFirst, int 
         }
         if (!(r2 > 0))
             continue;
-        const int x0 = int(std::max(std::trunc(left), 0.0));
-        const int x1 = int(std::min(std::ceil(right), double(w2 - 1)));
-        const int y0 = int(std::max({std::trunc(top), 0.0, double(firstRow)}));
-        const int y1 = int(std::min({std::ceil(bottom), double(h2 - 1), double(lastRow)}));
+        // The box's ends as in splat, by integer conversion: without SSE4.1 std::trunc and
+        // std::ceil are long instruction sequences. Clamping first keeps every value an int.
+        auto start = [](double v, int limit) { return int(std::min(std::max(v, 0.0), double(limit))); };
+        auto ceiling = [](double v, int limit) {
+            const double c = std::min(std::max(v, -1.0e9), double(limit));
+            const int i = int(c);
+            return i + int(c > i);
+        };
+        const int x0 = start(left, w2);
+        const int x1 = ceiling(right, w2 - 1);
+        const int y0 = std::max(start(top, h2), firstRow);
+        const int y1 = std::min(ceiling(bottom, h2 - 1), lastRow);
         if (y0 > y1 || x0 > x1)
             continue;
         const quint32 p = line[col];

@@ -4,6 +4,7 @@
 #include "editor/distort/WarpMeshEngine.h"
 #include "editor/filter/FilterRotateWorker.h"
 #include "editor/filter/FilterThreadWorkerReq.h"
+#include "editor/filter/FilterWorkerController.h"
 #include "editor/filter/ImageUtil.h"
 #include "image/DecodeLimits.h"
 #include "imageworker/ImagePointer.h"
@@ -116,7 +117,8 @@ QImage FilterTransformWorker::warpImage(const QImage& source, const QVariantMap&
         return source.copy();
     QImage output(bits, int(ow), int(oh), int(ow * 4), QImage::Format_ARGB32_Premultiplied,
                   [](void* data) { std::free(data); }, bits);
-    mesh.allocateCanvas(output.width(), output.height());
+    const int threads = controller() ? controller()->threadCount() : 1;
+    mesh.allocateCanvas(output.width(), output.height(), threads);
 
     QVariantMap band{{QStringLiteral("engine"), engine},
                      {QStringLiteral("func"), QStringLiteral("calcImage")},
@@ -154,7 +156,7 @@ QImage FilterTransformWorker::warpImage(const QImage& source, const QVariantMap&
     }
     // Folded-over parts land in the order core, top-left, bottom-right, bottom-left, top-right:
     // each pass splats under its own label, and a later label covers an earlier one.
-    mesh.markFoldFreeRegion();
+    mesh.markFoldFreeRegion(threads);
     const int step = (to - q) / 6;
     splat(2, 1, 0, W - 1, 0, H - 1, q, q + step);
     const int hw = W / 2, hh = H / 2;

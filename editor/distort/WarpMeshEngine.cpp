@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <thread>
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -32,6 +33,25 @@ QPointF pointAt(const QPainterPath& path, double t)
         return a * m + b * t;
     };
     return QPointF(blend(p1.x(), p2.x(), p3.x(), p4.x()), blend(p1.y(), p2.y(), p3.y(), p4.y()));
+}
+
+// Runs body(begin, end) over 0 .. count split into up to threads ranges of at least grain items,
+// the first on the calling thread.
+template <class Body>
+void parallelRanges(int threads, int count, int grain, const Body& body)
+{
+    const int n = std::max(1, std::min(threads, count / std::max(1, grain)));
+    if (n <= 1) {
+        body(0, count);
+        return;
+    }
+    std::vector<std::thread> pool;
+    pool.reserve(size_t(n - 1));
+    for (int t = 1; t < n; ++t)
+        pool.emplace_back([&body, t, n, count] { body(int(qint64(count) * t / n), int(qint64(count) * (t + 1) / n)); });
+    body(0, int(qint64(count) / n));
+    for (std::thread& thread : pool)
+        thread.join();
 }
 
 bool moved(const QPointF& p)
@@ -193,7 +213,7 @@ void WarpMeshEngine::buildColumnTables()
     }
 }
 
-void WarpMeshEngine::allocateCanvas(int width, int height)
+void WarpMeshEngine::allocateCanvas(int width, int height, int threads)
 {
     m_canvasSize = QSize(std::max(width, 0), std::max(height, 0));
     const size_t cells = size_t(canvasPlaneSize());
@@ -203,7 +223,27 @@ void WarpMeshEngine::allocateCanvas(int width, int height)
         m_canvas.reset();
         m_labels.reset();
         m_canvasSize = QSize();
+        return;
     }
+    // The splats read a cell before writing it. Untouched zero pages read first are mapped to the
+    // shared zero page and copied on the first write, with a TLB flush on every processor each
+    // time; one zero written into every page first, on several threads, gives each page its own
+    // zeroed frame at once.
+    const qsizetype w2 = m_canvasSize.width();
+    auto* canvas = reinterpret_cast<uchar*>(m_canvas.get());
+    uchar* labels = m_labels.get();
+    parallelRanges(threads, m_canvasSize.height(), 16, [&](int begin, int end) {
+        auto touch = [](uchar* from, uchar* to) {
+            constexpr uintptr_t page = 4096;
+            auto* p = reinterpret_cast<volatile uchar*>((reinterpret_cast<uintptr_t>(from) + page - 1) & ~(page - 1));
+            if (from < to)
+                *reinterpret_cast<volatile uchar*>(from) = 0;
+            for (; p < to; p += page)
+                *p = 0;
+        };
+        touch(canvas + 5 * sizeof(float) * size_t(w2) * size_t(begin), canvas + 5 * sizeof(float) * size_t(w2) * size_t(end));
+        touch(labels + w2 * begin, labels + w2 * end);
+    });
 }
 
 QPointF WarpMeshEngine::displacementAt(const QPointF& point) const
@@ -222,7 +262,7 @@ QPointF WarpMeshEngine::displacementAt(const QPointF& point) const
     return QPointF(x, y);
 }
 
-void WarpMeshEngine::markFoldFreeRegion()
+void WarpMeshEngine::markFoldFreeRegion(int threads)
 {
     const int W = m_size.width(), H = m_size.height();
     layerMap.assign(size_t(planeSize()), 0);
@@ -236,6 +276,10 @@ void WarpMeshEngine::markFoldFreeRegion()
     auto DY = [&](int c, int r) { return ddy[qsizetype(r) * W + c]; };
     uchar* mask = layerMap.data();
     const int cx = W / 2, cy = H / 2;
+
+    // Every scan depends on the field alone, so rows (and later column ranges) are shared out
+    // among threads; each mask byte is written by one thread only.
+    auto parallel = [threads](int count, const auto& body) { parallelRanges(threads, count, 64, body); };
 
     // A row: leftward and rightward from the centre column until the order breaks.
     auto scanRow = [&](int r, int n) {
@@ -256,19 +300,30 @@ void WarpMeshEngine::markFoldFreeRegion()
             ++c;
         }
     };
+    // The rows the upward part handles are upFirst .. cy, those of the downward part cy .. downLast.
+    int upFirst = cy + 1, downLast = cy - 1;
     for (int r = cy; r >= 1; --r) {
         if (Y(cx, r) <= Y(cx, r - 1))
             break;
-        scanRow(r, r - 1);
+        upFirst = r;
     }
     for (int r = cy; r <= H - 2; ++r) {
         if (Y(cx, r + 1) <= Y(cx, r))
             break;
-        scanRow(r, r + 1);
+        downLast = r;
     }
+    const int rowFirst = std::min(upFirst, cy), rowLast = std::max(downLast, cy);
+    parallel(rowLast - rowFirst + 1, [&](int begin, int end) {
+        for (int r = rowFirst + begin; r < rowFirst + end; ++r) {
+            if (r >= upFirst && r <= cy)
+                scanRow(r, r - 1);
+            if (r >= cy && r <= downLast)
+                scanRow(r, r + 1);
+        }
+    });
 
     // Columns: upward and downward from the centre row; only row-scanned pixels become 2. All
-    // columns advance together row by row, so the field is read along its rows.
+    // columns of a range advance together row by row, so the field is read along its rows.
     auto promote = [&](int k, int r) {
         uchar& m = mask[qsizetype(r) * W + k];
         if (m)
@@ -276,52 +331,68 @@ void WarpMeshEngine::markFoldFreeRegion()
     };
     // The columns each part handles: from the centre while the centre row keeps its order.
     // Column cx belongs to both parts, each with its own neighbour m.
-    std::vector<int> columns, neighbours;
+    int leftFirst = cx + 1, rightLast = cx - 1;
     for (int k = cx; k >= 1; --k) {
         if (X(k, cy) <= X(k - 1, cy))
             break;
-        columns.push_back(k);
-        neighbours.push_back(k - 1);
+        leftFirst = k;
     }
     for (int k = cx; k <= W - 2; ++k) {
         if (X(k + 1, cy) <= X(k, cy))
             break;
-        columns.push_back(k);
-        neighbours.push_back(k + 1);
+        rightLast = k;
     }
-    const size_t count = columns.size();
-    std::vector<uchar> alive(count);
-    if (cy > 0) {
-        std::fill(alive.begin(), alive.end(), 1);
-        for (int r = cy; r > 0; --r) {
-            for (size_t i = 0; i < count; ++i) {
-                if (!alive[i])
-                    continue;
-                const int k = columns[i], m = neighbours[i];
-                promote(k, r);
-                if (Y(k, r) <= Y(k, r - 1) ||
-                    (Y(k, r) <= Y(m, r - 1) && std::abs(DX(k, r - 1) - DX(k, r)) > 0.25))
-                    alive[i] = 0;
+    const int colFirst = std::min(leftFirst, cx), colLast = std::max(rightLast, cx);
+    parallel(colLast - colFirst + 1, [&](int begin, int end) {
+        std::vector<int> columns, neighbours;
+        for (int k = colFirst + begin; k < colFirst + end; ++k) {
+            if (k >= leftFirst && k <= cx) {
+                columns.push_back(k);
+                neighbours.push_back(k - 1);
+            }
+            if (k >= cx && k <= rightLast) {
+                columns.push_back(k);
+                neighbours.push_back(k + 1);
             }
         }
-    }
-    if (cy < H - 1) {
-        std::fill(alive.begin(), alive.end(), 1);
-        for (int r = cy; r < H - 1; ++r) {
-            for (size_t i = 0; i < count; ++i) {
-                if (!alive[i])
-                    continue;
-                const int k = columns[i], m = neighbours[i];
-                promote(k, r);
-                if (Y(k, r + 1) <= Y(k, r) ||
-                    (Y(m, r + 1) <= Y(k, r) && std::abs(DX(k, r + 1) - DX(k, r)) > 0.25))
-                    alive[i] = 0;
+        const size_t count = columns.size();
+        std::vector<uchar> alive(count);
+        if (cy > 0) {
+            std::fill(alive.begin(), alive.end(), 1);
+            for (int r = cy; r > 0; --r) {
+                for (size_t i = 0; i < count; ++i) {
+                    if (!alive[i])
+                        continue;
+                    const int k = columns[i], m = neighbours[i];
+                    promote(k, r);
+                    if (Y(k, r) <= Y(k, r - 1) ||
+                        (Y(k, r) <= Y(m, r - 1) && std::abs(DX(k, r - 1) - DX(k, r)) > 0.25))
+                        alive[i] = 0;
+                }
             }
         }
-    }
-    for (uchar& m : layerMap)
-        if (m == 1)
-            m = 0;
+        if (cy < H - 1) {
+            std::fill(alive.begin(), alive.end(), 1);
+            for (int r = cy; r < H - 1; ++r) {
+                for (size_t i = 0; i < count; ++i) {
+                    if (!alive[i])
+                        continue;
+                    const int k = columns[i], m = neighbours[i];
+                    promote(k, r);
+                    if (Y(k, r + 1) <= Y(k, r) ||
+                        (Y(m, r + 1) <= Y(k, r) && std::abs(DX(k, r + 1) - DX(k, r)) > 0.25))
+                        alive[i] = 0;
+                }
+            }
+        }
+    });
+    parallel(H, [&](int begin, int end) {
+        uchar* m = mask + qsizetype(begin) * W;
+        uchar* const last = mask + qsizetype(end) * W;
+        for (; m < last; ++m)
+            if (*m == 1)
+                *m = 0;
+    });
 }
 
 void WarpMeshEngine::splat(const quint32* source, int col, int row, int label, int firstRow, int lastRow)
@@ -372,13 +443,15 @@ void WarpMeshEngine::splat(const quint32* source, int col, int row, int label, i
     const float channels[4] = {float((p >> 16) & 0xff), float((p >> 8) & 0xff), float(p & 0xff),
                                float(p >> 24)};
     uchar* labels = m_labels.get();
+    // One division per pixel instead of one per cell; the weight may differ in its last bit.
+    const double inverse = 1.0 / r2;
     for (int y = y0; y <= y1; ++y) {
         const double ey = (y - cy) * (y - cy);
         for (int x = x0; x <= x1; ++x) {
             const double t = (x - cx) * (x - cx) + ey;
             if (!(t < r2))
                 continue;
-            const double f = (r2 - t) / r2;
+            const double f = (r2 - t) * inverse;
             const float wt = float(f * f);
             const qsizetype cell = qsizetype(y) * w2 + x;
             float* base = m_canvas.get() + 5 * cell;
@@ -392,6 +465,177 @@ void WarpMeshEngine::splat(const quint32* source, int col, int row, int label, i
                 base[Weight] = wt;
             }
             labels[cell] = uchar(label);
+        }
+    }
+}
+
+void WarpMeshEngine::splatRow(const quint32* source, int row, int colFirst, int colLast, const uchar* layer, int order,
+                              int label, int firstRow, int lastRow)
+{
+    const int w = m_size.width(), h = m_size.height();
+    const int w2 = m_canvasSize.width(), h2 = m_canvasSize.height();
+    colFirst = std::max(colFirst, 0);
+    colLast = std::min(colLast, w - 1);
+    if (!source || !m_displacement || !m_canvas || row < 0 || row >= h || colFirst > colLast)
+        return;
+    // Most rows of the later passes hold few pixels of their layer: only their stretch is read.
+    if (layer) {
+        while (colFirst <= colLast && layer[colFirst] != order)
+            ++colFirst;
+        while (colLast >= colFirst && layer[colLast] != order)
+            --colLast;
+        if (colFirst > colLast)
+            return;
+    }
+    const double* ddx = m_displacement.get();
+    const double* ddy = ddx + planeSize();
+    const double mx = marginX, my = marginY;
+    // Positions of the rows row - 1 .. row + 1 over colFirst - 1 .. colLast + 1, as splat
+    // computes them; a row outside the image stays unused.
+    const int c0 = std::max(0, colFirst - 1), c1 = std::min(w - 1, colLast + 1);
+    const int span = c1 - c0 + 1;
+    thread_local std::vector<double> buffer;
+    buffer.resize(size_t(11) * size_t(span));
+    double* posX[3];
+    double* posY[3];
+    bool present[3];
+    bool finite = true;
+    for (int k = 0; k < 3; ++k) {
+        posX[k] = buffer.data() + size_t(2 * k) * size_t(span) - c0;
+        posY[k] = buffer.data() + size_t(2 * k + 1) * size_t(span) - c0;
+        const int y = row - 1 + k;
+        present[k] = y >= 0 && y < h;
+        if (!present[k])
+            continue;
+        const double* rx = ddx + qsizetype(y) * w;
+        const double* ry = ddy + qsizetype(y) * w;
+        double* px = posX[k];
+        double* py = posY[k];
+        // A sum with an infinity or a NaN makes the product with zero a NaN.
+        double probe = 0;
+        for (int x = c0; x <= c1; ++x) {
+            px[x] = x + rx[x] + mx;
+            py[x] = y + ry[x] + my;
+            probe += px[x] * 0.0 + py[x] * 0.0;
+        }
+        finite = finite && probe == 0;
+    }
+    // Inside the image with every position finite, the eight neighbours' box and largest square
+    // distance come from one loop over the row that the compiler can run on vectors; min, max
+    // and the squares are the same numbers in any order.
+    double* boxLeft = buffer.data() + size_t(6) * size_t(span) - c0;
+    double* boxRight = boxLeft + span;
+    double* boxTop = boxRight + span;
+    double* boxBottom = boxTop + span;
+    double* boxR2 = boxBottom + span;
+    const bool fast = finite && present[0] && present[2];
+    const int f0 = std::max(colFirst, 1), f1 = std::min(colLast, w - 2);
+    if (fast) {
+        const double* ax = posX[0];
+        const double* ay = posY[0];
+        const double* bx = posX[1];
+        const double* by = posY[1];
+        const double* cxs = posX[2];
+        const double* cys = posY[2];
+        for (int col = f0; col <= f1; ++col) {
+            const double ox = bx[col], oy = by[col];
+            const double nx[8] = {ax[col - 1], ax[col], ax[col + 1], bx[col - 1], bx[col + 1], cxs[col - 1], cxs[col], cxs[col + 1]};
+            const double ny[8] = {ay[col - 1], ay[col], ay[col + 1], by[col - 1], by[col + 1], cys[col - 1], cys[col], cys[col + 1]};
+            double l = ox, r = ox, t = oy, b = oy, d = 0;
+            for (int k = 0; k < 8; ++k) {
+                l = nx[k] < l ? nx[k] : l;
+                r = nx[k] > r ? nx[k] : r;
+                t = ny[k] < t ? ny[k] : t;
+                b = ny[k] > b ? ny[k] : b;
+                const double q = (nx[k] - ox) * (nx[k] - ox) + (ny[k] - oy) * (ny[k] - oy);
+                d = q > d ? q : d;
+            }
+            boxLeft[col] = l;
+            boxRight[col] = r;
+            boxTop[col] = t;
+            boxBottom[col] = b;
+            boxR2[col] = d;
+        }
+    }
+    float* const canvas = m_canvas.get();
+    uchar* const labels = m_labels.get();
+    const quint32* const line = source + qsizetype(row) * w;
+    const uchar mark = uchar(label);
+    for (int col = colFirst; col <= colLast; ++col) {
+        if (layer && layer[col] != order)
+            continue;
+        const double cx = posX[1][col], cy = posY[1][col];
+        if (!std::isfinite(cx) || !std::isfinite(cy))
+            continue;
+        double left = cx, right = cx, top = cy, bottom = cy, r2 = 0;
+        if (fast && col >= f0 && col <= f1) {
+            left = boxLeft[col];
+            right = boxRight[col];
+            top = boxTop[col];
+            bottom = boxBottom[col];
+            r2 = boxR2[col];
+        } else {
+            for (int k = 0; k < 3; ++k) {
+                if (!present[k])
+                    continue;
+                for (int nx = std::max(0, col - 1); nx <= std::min(w - 1, col + 1); ++nx) {
+                    if (k == 1 && nx == col)
+                        continue;
+                    const double px = posX[k][nx], py = posY[k][nx];
+                    if (!std::isfinite(px) || !std::isfinite(py))
+                        continue;
+                    left = std::min(left, px);
+                    right = std::max(right, px);
+                    top = std::min(top, py);
+                    bottom = std::max(bottom, py);
+                    r2 = std::max(r2, (px - cx) * (px - cx) + (py - cy) * (py - cy));
+                }
+            }
+        }
+        if (!(r2 > 0))
+            continue;
+        // The box's ends as in splat, by integer conversion: without SSE4.1 std::trunc and
+        // std::ceil are long instruction sequences. Clamping first keeps every value an int.
+        auto start = [](double v, int limit) { return int(std::min(std::max(v, 0.0), double(limit))); };
+        auto ceiling = [](double v, int limit) {
+            const double c = std::min(std::max(v, -1.0e9), double(limit));
+            const int i = int(c);
+            return i + int(c > i);
+        };
+        const int x0 = start(left, w2);
+        const int x1 = ceiling(right, w2 - 1);
+        const int y0 = std::max(start(top, h2), firstRow);
+        const int y1 = std::min(ceiling(bottom, h2 - 1), lastRow);
+        if (y0 > y1 || x0 > x1)
+            continue;
+        const quint32 p = line[col];
+        const float channels[4] = {float((p >> 16) & 0xff), float((p >> 8) & 0xff), float(p & 0xff),
+                                   float(p >> 24)};
+        // As in splat: one division per pixel.
+        const double inverse = 1.0 / r2;
+        for (int y = y0; y <= y1; ++y) {
+            const double ey = (y - cy) * (y - cy);
+            // Adding a square never lowers a sum, so such a row has no cell inside the circle.
+            if (!(ey < r2))
+                continue;
+            float* rowCells = canvas + 5 * qsizetype(y) * w2;
+            uchar* rowLabels = labels + qsizetype(y) * w2;
+            // Without branches: a cell outside the circle gets weight 0 and keeps its sums
+            // (s x 1 + 0 is s), a covered one is cleared first (s x 0 + v is v), so the sums
+            // are those of the tests written out.
+            for (int x = x0; x <= x1; ++x) {
+                const double t = (x - cx) * (x - cx) + ey;
+                const bool hit = t < r2;
+                const double f = (r2 - t) * inverse;
+                const float wt = hit ? float(f * f) : 0.0f;
+                const uchar old = rowLabels[x];
+                const float keep = (!hit || old == 0 || old == mark) ? 1.0f : 0.0f;
+                float* base = rowCells + 5 * x;
+                for (int k = 0; k < 4; ++k)
+                    base[k] = base[k] * keep + channels[k] * wt;
+                base[Weight] = base[Weight] * keep + wt;
+                rowLabels[x] = hit ? mark : old;
+            }
         }
     }
 }

@@ -42,10 +42,12 @@ public:
     void buildRowTables();
     void buildColumnTables();
 
-    // Allocates the zero accumulation planes (red, green, blue, alpha, weight) and labels.
-    void allocateCanvas(int width, int height);
-    // Marks with 2 the source pixels around the centre that the field does not fold over.
-    void markFoldFreeRegion();
+    // Allocates the zero accumulation planes (red, green, blue, alpha, weight) and labels, their
+    // pages first written by up to the given number of threads.
+    void allocateCanvas(int width, int height, int threads = 1);
+    // Marks with 2 the source pixels around the centre that the field does not fold over, on up
+    // to the given number of threads.
+    void markFoldFreeRegion(int threads = 1);
 
     // Marks every row's displaced extent unknown (the field changed outside the kernel).
     void forgetRowExtents();
@@ -57,6 +59,11 @@ public:
     // rows firstRow .. lastRow. A canvas cell written by another label is overwritten instead of
     // added to. No lock: callers keep concurrent splats on disjoint canvas rows.
     void splat(const quint32* source, int col, int row, int label, int firstRow = 0, int lastRow = INT_MAX);
+    // splat for the pixels colFirst .. colLast of one source row, the same sums in the same order,
+    // with the displaced positions of the three rows computed once. With a layer row, only the
+    // pixels whose byte equals order.
+    void splatRow(const quint32* source, int row, int colFirst, int colLast, const uchar* layer, int order, int label,
+                  int firstRow, int lastRow);
 
     QSize size() const { return m_size; }
     QSize canvasSize() const { return m_canvasSize; }

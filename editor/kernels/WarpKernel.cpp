@@ -28,34 +28,53 @@ void calc(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorke
     const bool rows = e->right.size() == size_t(h) && e->left.size() == size_t(h);
     const bool cols = e->bottom.size() == size_t(w) && e->top.size() == size_t(w);
     int ox = 0, oy = 0;
+    const QPointF* leftRows = rows ? e->left.data() : nullptr;
+    const QPointF* rightRows = rows ? e->right.data() : nullptr;
+    const QPointF* topCols = cols ? e->top.data() : nullptr;
+    const QPointF* bottomCols = cols ? e->bottom.data() : nullptr;
+    const bool extents = e->rowTop.size() == size_t(h) && e->rowBottom.size() == size_t(h);
     worker->initProgress(start, end, req->progressFrom, req->progressTo);
     for (int y = start; y < end; ++y) {
         // A single row or column has no blend across it: the first edge alone applies.
         const double ty = h > 1 ? y / (h - 1.0) : 0.0;
+        const double lx = rows ? leftRows[y].x() : 0, ly0 = rows ? leftRows[y].y() : 0;
+        const double rx = rows ? rightRows[y].x() : 0, ry = rows ? rightRows[y].y() : 0;
+        double* rowX = dx + qsizetype(y) * w;
+        double* rowY = dy + qsizetype(y) * w;
+        // toInt never decreases, so the row's overshoot follows from its extreme positions.
         double lowest = std::numeric_limits<double>::infinity();
         double highest = -lowest;
+        double leftmost = lowest, rightmost = -lowest;
         for (int x = 0; x < w; ++x) {
-            const qsizetype i = qsizetype(y) * w + x;
+            // Every pixel starts at zero; the field is written, never read first, so its fresh
+            // pages are not mapped to the shared zero page and then copied.
+            double ddx = 0, ddy = 0;
             if (rows) {
                 const double t = w > 1 ? x / (w - 1.0) : 0.0;
-                dx[i] += e->right[y].x() * t + (1 - t) * e->left[y].x();
-                dy[i] += (1 - t) * e->left[y].y() + e->right[y].y() * t;
+                ddx += rx * t + (1 - t) * lx;
+                ddy += (1 - t) * ly0 + ry * t;
             }
             if (cols) {
-                dx[i] += e->bottom[x].x() * ty + (1 - ty) * e->top[x].x();
-                dy[i] += e->bottom[x].y() * ty + (1 - ty) * e->top[x].y();
+                ddx += bottomCols[x].x() * ty + (1 - ty) * topCols[x].x();
+                ddy += bottomCols[x].y() * ty + (1 - ty) * topCols[x].y();
             }
-            const int px = SampleCoords::toInt(x + dx[i]);
-            const int py = SampleCoords::toInt(y + dy[i]);
-            ox = std::max({ox, -px, px - w});
-            oy = std::max({oy, -py, py - h});
-            const double ly = y + dy[i];
-            if (ly < lowest)
-                lowest = ly;
-            if (ly > highest)
-                highest = ly;
+            rowX[x] = ddx;
+            rowY[x] = ddy;
+            const double px = x + ddx, py = y + ddy;
+            if (px < leftmost)
+                leftmost = px;
+            if (px > rightmost)
+                rightmost = px;
+            if (py < lowest)
+                lowest = py;
+            if (py > highest)
+                highest = py;
         }
-        if (e->rowTop.size() == size_t(h) && e->rowBottom.size() == size_t(h) && lowest <= highest) {
+        if (leftmost <= rightmost)
+            ox = std::max({ox, -SampleCoords::toInt(leftmost), SampleCoords::toInt(rightmost) - w});
+        if (lowest <= highest)
+            oy = std::max({oy, -SampleCoords::toInt(lowest), SampleCoords::toInt(highest) - h});
+        if (extents && lowest <= highest) {
             e->rowTop[size_t(y)] = float(std::floor(lowest));
             e->rowBottom[size_t(y)] = float(std::ceil(highest));
         }
@@ -120,15 +139,11 @@ void calcImage(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThread
     const auto* src = reinterpret_cast<const quint32*>(req->srcBits);
     for (int y = 0; y < h && firstRow <= lastRow; ++y) {
         if (reaches(y)) {
-            if (order == -1) {
-                for (int x = 0; x < w; ++x)
-                    e->splat(src, x, y, mapType, firstRow, lastRow);
-            } else if (layers && y >= minY && y <= maxY) {
-                const uchar* layer = e->layerMap.data() + qsizetype(y) * w;
-                for (int x = minX; x <= maxX; ++x)
-                    if (layer[x] == order)
-                        e->splat(src, x, y, mapType, firstRow, lastRow);
-            }
+            if (order == -1)
+                e->splatRow(src, y, 0, w - 1, nullptr, order, mapType, firstRow, lastRow);
+            else if (layers && y >= minY && y <= maxY)
+                e->splatRow(src, y, minX, maxX, e->layerMap.data() + qsizetype(y) * w, order, mapType, firstRow,
+                            lastRow);
         }
         if (y >= start && y < end)
             worker->stepProgress(1);

@@ -100,6 +100,59 @@ private:
     float m_dx;
 };
 
+// A field that folds the picture over itself in places, written straight into the engine.
+void wavyField(WarpMeshEngine& engine, double amount)
+{
+    const int w = engine.size().width(), h = engine.size().height();
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            engine.dx()[y * w + x] = amount * 3.0 * std::sin(x * 0.7 + y * 0.3);
+            engine.dy()[y * w + x] = amount * 2.5 * std::cos(x * 0.4 - y * 0.9);
+        }
+}
+
+// One splat as written out: neighbours' box, largest square distance, weight ((R2 - t) / R2)^2
+// by division, added under the same label or written over another.
+void writtenOutSplat(const WarpMeshEngine& e, const quint32* src, int col, int row, int label,
+                     std::vector<double>& canvas, std::vector<int>& labels, int w2, int h2)
+{
+    const int w = e.size().width(), h = e.size().height();
+    auto at = [&](int x, int y) {
+        return QPointF(x + e.dx()[y * w + x] + e.marginX, y + e.dy()[y * w + x] + e.marginY);
+    };
+    const QPointF c = at(col, row);
+    double left = c.x(), right = c.x(), top = c.y(), bottom = c.y(), r2 = 0;
+    for (int y = row - 1; y <= row + 1; ++y)
+        for (int x = col - 1; x <= col + 1; ++x) {
+            if ((x == col && y == row) || x < 0 || y < 0 || x >= w || y >= h)
+                continue;
+            const QPointF p = at(x, y);
+            left = std::min(left, p.x());
+            right = std::max(right, p.x());
+            top = std::min(top, p.y());
+            bottom = std::max(bottom, p.y());
+            r2 = std::max(r2, (p.x() - c.x()) * (p.x() - c.x()) + (p.y() - c.y()) * (p.y() - c.y()));
+        }
+    if (r2 <= 0)
+        return;
+    const quint32 v = src[row * w + col];
+    const double channels[4] = {double((v >> 16) & 0xff), double((v >> 8) & 0xff), double(v & 0xff),
+                                double(v >> 24)};
+    for (int y = std::max(0, int(std::trunc(top))); y <= std::min(h2 - 1, int(std::ceil(bottom))); ++y)
+        for (int x = std::max(0, int(std::trunc(left))); x <= std::min(w2 - 1, int(std::ceil(right))); ++x) {
+            const double t = (x - c.x()) * (x - c.x()) + (y - c.y()) * (y - c.y());
+            if (!(t < r2))
+                continue;
+            const double wt = ((r2 - t) / r2) * ((r2 - t) / r2);
+            double* cell = canvas.data() + 5 * (y * w2 + x);
+            const bool add = labels[y * w2 + x] == 0 || labels[y * w2 + x] == label;
+            for (int k = 0; k < 4; ++k)
+                cell[k] = (add ? cell[k] : 0.0) + channels[k] * wt;
+            cell[4] = (add ? cell[4] : 0.0) + wt;
+            labels[y * w2 + x] = label;
+        }
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Position)
@@ -125,6 +178,11 @@ private slots:
     void warpMarginsAndUnreachedPixels();
     void warpSameForAnyBands();
     void warpOnOneColumn();
+    void warpRowSplatsEqualSingleSplats_data();
+    void warpRowSplatsEqualSingleSplats();
+    void warpWithinOneLevelOfTheWrittenOutSplat();
+    void warpFoldFreeSameOnAnyThreads_data();
+    void warpFoldFreeSameOnAnyThreads();
     void warpSplatsOnlyTheLayer_data();
     void warpSplatsOnlyTheLayer();
     void warpUnknownFuncDoesNothing();
@@ -482,6 +540,149 @@ void TestDistortKernels::sameForAnyBands()
     const QImage result = runKernelOnAnyBands(kernel, src, params);
     QVERIFY(!result.isNull());
     QVERIFY(channelsWithinAlpha(result));
+}
+
+void TestDistortKernels::warpRowSplatsEqualSingleSplats_data()
+{
+    QTest::addColumn<bool>("layered");
+    QTest::addColumn<int>("firstRow");
+    QTest::addColumn<int>("lastRow");
+    QTest::addColumn<bool>("withNan");
+    QTest::newRow("every pixel, whole canvas") << false << 0 << 1000 << false;
+    QTest::newRow("layer bytes, whole canvas") << true << 0 << 1000 << false;
+    QTest::newRow("a strip of canvas rows") << false << 7 << 15 << false;
+    QTest::newRow("a displaced position that is not a number") << true << 0 << 1000 << true;
+}
+
+// The row splat against one splat after another: the same sums, bit for bit, and the same labels,
+// with a second label covering the first where they meet.
+void TestDistortKernels::warpRowSplatsEqualSingleSplats()
+{
+    QFETCH(bool, layered);
+    QFETCH(int, firstRow);
+    QFETCH(int, lastRow);
+    QFETCH(bool, withNan);
+    const int w = 23, h = 17;
+    const QImage src = generatedPicture(w, h, 5);
+    const auto* pixels = reinterpret_cast<const quint32*>(src.constBits());
+    WarpMeshEngine rows, single;
+    for (WarpMeshEngine* e : {&rows, &single}) {
+        e->setImageSize(src.size());
+        wavyField(*e, 1.0);
+        if (withNan)
+            e->dx()[6 * w + 9] = std::numeric_limits<double>::quiet_NaN();
+        e->marginX = 4;
+        e->marginY = 3;
+        e->allocateCanvas(w + 8, h + 6);
+        e->layerMap.assign(size_t(w * h), 0);
+        for (int i = 0; i < w * h; ++i)
+            e->layerMap[size_t(i)] = uchar(i % 3 == 0 ? 2 : 0);
+    }
+    for (int label = 1; label <= 2; ++label) {
+        const int order = layered ? (label == 1 ? 2 : 0) : -1;
+        const int minX = label == 1 ? 0 : 3, maxX = label == 1 ? w - 1 : 15;
+        for (int y = 0; y < h; ++y) {
+            const uchar* layer = layered ? rows.layerMap.data() + y * w : nullptr;
+            rows.splatRow(pixels, y, minX, maxX, layer, order, label, firstRow, lastRow);
+            for (int x = minX; x <= maxX; ++x)
+                if (!layered || single.layerMap[size_t(y * w + x)] == order)
+                    single.splat(pixels, x, y, label, firstRow, lastRow);
+        }
+    }
+    const int cells = (w + 8) * (h + 6);
+    int reached = 0;
+    for (int i = 0; i < cells; ++i) {
+        QCOMPARE(rows.labels()[i], single.labels()[i]);
+        for (int k = 0; k < 5; ++k)
+            QCOMPARE(rows.cells()[5 * i + k], single.cells()[5 * i + k]);
+        const int y = i / (w + 8);
+        if (rows.labels()[i]) {
+            QVERIFY(y >= firstRow && y <= lastRow);
+            ++reached;
+        }
+    }
+    QVERIFY(reached > 20);
+}
+
+// The engine's single-precision sums with one division per pixel against the written-out splat
+// in double precision: every channel of the result within one level, the same cells reached.
+void TestDistortKernels::warpWithinOneLevelOfTheWrittenOutSplat()
+{
+    const int w = 31, h = 22, w2 = w + 8, h2 = h + 6;
+    const QImage src = generatedPicture(w, h, 9);
+    const auto* pixels = reinterpret_cast<const quint32*>(src.constBits());
+    WarpMeshEngine engine;
+    engine.setImageSize(src.size());
+    wavyField(engine, 0.8);
+    engine.marginX = 4;
+    engine.marginY = 3;
+    engine.allocateCanvas(w2, h2);
+    std::vector<double> reference(size_t(5 * w2 * h2), 0.0);
+    std::vector<int> labels(size_t(w2 * h2), 0);
+    for (int label = 1; label <= 2; ++label)
+        for (int y = 0; y < h; ++y) {
+            const int maxX = label == 1 ? w - 1 : w / 2;
+            engine.splatRow(pixels, y, 0, maxX, nullptr, -1, label, 0, h2 - 1);
+            for (int x = 0; x <= maxX; ++x)
+                writtenOutSplat(engine, pixels, x, y, label, reference, labels, w2, h2);
+        }
+    auto level = [](double sum, double weight) { return std::min(255, int(sum / weight)); };
+    int reached = 0, covered = 0;
+    for (int i = 0; i < w2 * h2; ++i) {
+        QCOMPARE(int(engine.labels()[i]), labels[size_t(i)]);
+        const float* ours = engine.cells() + 5 * i;
+        const double* theirs = reference.data() + 5 * i;
+        QCOMPARE(ours[4] > 0, theirs[4] > 0);
+        if (!(theirs[4] > 0))
+            continue;
+        ++reached;
+        covered += labels[size_t(i)] == 2;
+        for (int k = 0; k < 4; ++k)
+            QVERIFY2(std::abs(level(ours[k], ours[4]) - level(theirs[k], theirs[4])) <= 1,
+                     qPrintable(QString("cell %1 channel %2").arg(i).arg(k)));
+    }
+    QVERIFY(reached > w * h / 2);
+    QVERIFY(covered > 0);
+}
+
+void TestDistortKernels::warpFoldFreeSameOnAnyThreads_data()
+{
+    QTest::addColumn<double>("amount");
+    QTest::addColumn<int>("threads");
+    QTest::newRow("unwarped, 4 threads") << 0.0 << 4;
+    QTest::newRow("gentle waves, 3 threads") << 0.2 << 3;
+    QTest::newRow("folding waves, 16 threads") << 0.5 << 16;
+}
+
+// Marking on several threads gives the mask of the one-thread scans.
+void TestDistortKernels::warpFoldFreeSameOnAnyThreads()
+{
+    QFETCH(double, amount);
+    QFETCH(int, threads);
+    const QSize size(301, 277);
+    WarpMeshEngine one, many;
+    for (WarpMeshEngine* e : {&one, &many}) {
+        e->setImageSize(size);
+        wavyField(*e, amount);
+    }
+    one.markFoldFreeRegion(1);
+    many.markFoldFreeRegion(threads);
+    QCOMPARE(many.layerMap.size(), size_t(size.width() * size.height()));
+    QVERIFY(many.layerMap == one.layerMap);
+    int inside = 0;
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x) {
+            const uchar m = many.layerMap[size_t(y * size.width() + x)];
+            QVERIFY(m == 0 || m == 2);
+            const bool border = x == 0 || y == 0 || x == size.width() - 1 || y == size.height() - 1;
+            if (amount == 0)
+                QCOMPARE(m, uchar(border ? 0 : 2));
+            inside += m == 2;
+        }
+    QVERIFY(inside > 0);
+    // Where the waves fold, the scans stop short of the border.
+    if (amount >= 0.5)
+        QVERIFY(inside < (size.width() - 2) * (size.height() - 2));
 }
 
 QTEST_MAIN(TestDistortKernels)

@@ -434,11 +434,11 @@ void TestFilterProcessor::destroyedProcessorGetsNothing()
     running->process(&blocker, generatedPicture(4, 4), ActionProperty("A", {}), 1, 0, 100);
     waiting->process(&skipped, generatedPicture(4, 4), ActionProperty("B", {}), 0, 0, 100);
     QTRY_VERIFY(blocker.started.load());
+    delete waiting;
     delete running;
     // The run using the worker has ended by then, so the owner may free the worker at once.
     QVERIFY(blocker.done.load());
     QVERIFY(blocker.sawCancel.load());
-    delete waiting;
 
     FilterProcessor after;
     QSignalSpy spy(&after, &FilterProcessor::processFinished);

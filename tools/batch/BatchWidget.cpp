@@ -450,10 +450,9 @@ void BatchWidget::loadSettings(const QString& path)
 void BatchWidget::onProjectReaderFinished(bool success, QString error)
 {
     hideWaiting();
-    auto* reader = qobject_cast<ProjectReader*>(sender());
+    auto* reader = ToolTabPage::takeFinishedJob<ProjectReader>(sender());
     if (!reader)
         return;
-    reader->deleteLater();
     const bool automatic = reader->property("_loadConfig").toBool();
     QVariantMap map;
     QByteArray bytes;
@@ -487,10 +486,9 @@ void BatchWidget::saveSettings(const QString& path)
 void BatchWidget::onProjectWriterFinished(bool success, QString error)
 {
     hideWaiting();
-    auto* writer = qobject_cast<ProjectWriter*>(sender());
+    auto* writer = ToolTabPage::takeFinishedJob<ProjectWriter>(sender());
     if (!writer)
         return;
-    writer->deleteLater();
     if (success)
         return;
     showMessage(ToolTabPage::failureText(tr("msg/failedtosave"), error));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 
 class EditorObjectControlItem;
@@ -27,5 +28,16 @@ void sendKeyEvent(EditorObjectControlItem* objects, QKeyEvent* event);
 void sendMouseEvent(EditorObjectControlItem* objects, QGraphicsSceneMouseEvent* event);
 // A failure message with the reader's or writer's own error after it, if any.
 QString failureText(const QString& text, const QString& error);
+
+// The reader or writer whose finished notice this is, deleted once the notice is handled; null
+// when the sender is something else.
+template <class Job>
+Job* takeFinishedJob(QObject* sender)
+{
+    auto* job = qobject_cast<Job*>(sender);
+    if (job)
+        job->deleteLater();
+    return job;
+}
 
 } // namespace ToolTabPage

@@ -304,10 +304,9 @@ bool CollageWidget::eventFilter(QObject* watched, QEvent* event)
 void CollageWidget::onProjectReaderFinished(bool success, QString error)
 {
     hideWaiting();
-    auto* reader = qobject_cast<ProjectReader*>(sender());
+    auto* reader = ToolTabPage::takeFinishedJob<ProjectReader>(sender());
     if (!reader)
         return;
-    reader->deleteLater();
     QVariantMap project;
     if (success && reader->readJson(QStringLiteral("dmxcol.json"), project) && m_controlFrame->applyProject(project))
         return;
@@ -319,10 +318,9 @@ void CollageWidget::onProjectReaderFinished(bool success, QString error)
 void CollageWidget::onProjectWriterFinished(bool success, QString error)
 {
     hideWaiting();
-    auto* writer = qobject_cast<ProjectWriter*>(sender());
+    auto* writer = ToolTabPage::takeFinishedJob<ProjectWriter>(sender());
     if (!writer)
         return;
-    writer->deleteLater();
     if (success)
         return;
     QMessageBox box(QMessageBox::NoIcon, QString(), ToolTabPage::failureText(tr("msg/failedtosave"), error),

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QFrame>
+#include "tools/batch/ToolTabBottomFrame.h"
+
 #include <QList>
 #include <QPoint>
 #include <QSize>
@@ -20,7 +21,7 @@ class ZoomSlider;
 
 // The bar under the Batch tab: background switch, zoom, the size read-out, rotate buttons and
 // the compare, open, save and more buttons. Its zoom operations are the tool-tab ones.
-class BatchBottomFrame : public QFrame {
+class BatchBottomFrame : public ToolTabBottomFrame {
     Q_OBJECT
 public:
     // Holding Space in the extra widgets compares, as holding the compare button does.
@@ -37,37 +38,17 @@ public:
     void setSizeText(const QSize& source, const QSize& output);
     void updateNarrowLayout();
 
-    double fitZoom() const;
-    double minimumZoom() const;
-    double maximumZoom() const;
-    double zoom() const;
-    bool isViewAtFitZoom(GraphicsView* view) const;
-    void updateZoomLimits(GraphicsView* view);
-    void setZoom(double zoom);
-    void updateViewZoom(GraphicsView* view);
-
     BatchWidget* page() const { return m_page; }
-    BackgroundPatternButton* backgroundButton() const { return m_backgroundButton; }
-    ZoomSlider* zoomSlider() const { return m_zoomSlider; }
+    BackgroundPatternButton* backgroundButton() const { return m_patternButton; }
     QLabel* sizeLabel() const { return m_sizeLabel; }
     CoIconButton* rotateLeftButton() const { return m_rotateLeftButton; }
     CoIconButton* rotateRightButton() const { return m_rotateRightButton; }
-    QFrame* menuFrame() const { return m_menuFrame; }
     CoIconButton* compareButton() const { return m_compareButton; }
-    CoIconButton* openButton() const { return m_openButton; }
-    CoIconButton* saveButton() const { return m_saveButton; }
-    CoIconButton* moreButton() const { return m_moreButton; }
-    QMenu* moreMenu() const { return m_moreMenu; }
-    QAction* openPhotosAction() const { return m_openPhotosAction; }
     QAction* loadSettingsAction() const { return m_loadSettingsAction; }
     QAction* saveSettingsAction() const { return m_saveSettingsAction; }
     QAction* showInfoAction() const { return m_showInfoAction; }
-    ShareHelper* shareHelper() const { return m_shareHelper; }
 
 signals:
-    void zoomChanged(double zoom);
-    void zoomPressed();
-    void zoomReleased();
     // Page commands, until the page is wired to the bar directly.
     void rotateRequested(int angle);
     void saveRequested();
@@ -98,22 +79,13 @@ private:
     void applyNarrowLayout(int width);
 
     BatchWidget* m_page = nullptr;
-    BackgroundPatternButton* m_backgroundButton = nullptr;
-    ZoomSlider* m_zoomSlider = nullptr;
     QLabel* m_sizeLabel = nullptr;
     CoIconButton* m_rotateLeftButton = nullptr;
     CoIconButton* m_rotateRightButton = nullptr;
-    QFrame* m_menuFrame = nullptr;
     CoIconButton* m_compareButton = nullptr;
     CompareButtonHelper* m_compareHelper = nullptr;
-    CoIconButton* m_openButton = nullptr;
-    CoIconButton* m_saveButton = nullptr;
-    CoIconButton* m_moreButton = nullptr;
-    QMenu* m_moreMenu = nullptr;
-    QAction* m_openPhotosAction = nullptr;
     QAction* m_loadSettingsAction = nullptr;
     QAction* m_saveSettingsAction = nullptr;
     QAction* m_showInfoAction = nullptr;
-    ShareHelper* m_shareHelper = nullptr;
     GraphicsView* m_view = nullptr;
 };

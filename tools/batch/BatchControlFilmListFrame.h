@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/core/ActionProperty.h"
+#include "tools/batch/BatchListSlotRow.h"
 
 #include <QFrame>
 #include <QList>
@@ -48,12 +49,7 @@ private slots:
     void onTitleButtonClicked();
 
 private:
-    struct Slot {
-        QStackedWidget* leftBox = nullptr;
-        CoIconButton* addButton = nullptr;
-        QCheckBox* checkBox = nullptr;
-        CoIconButton* titleButton = nullptr;
-        CoIconButton* deleteButton = nullptr;
+    struct Slot : BatchListSlotRow {
         ActionProperty action;
     };
     int senderIndex() const;

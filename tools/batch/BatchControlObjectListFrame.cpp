@@ -1,15 +1,14 @@
 #include "tools/batch/BatchControlObjectListFrame.h"
 
-#include "common/pickers/WheelEventEater.h"
 #include "common/desktop/DevicePixelRatio.h"
 #include "common/shell/Themes.h"
 #include "common/widgets/CoIconButton.h"
 #include "common/widgets/IconTools.h"
 #include "editor/objects/EditorObjectControlItem.h"
 #include "editor/objects/EditorObjectItem.h"
+#include "tools/batch/BatchListSlotRow.h"
 
 #include <QCheckBox>
-#include <QHBoxLayout>
 #include <QPainter>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -23,38 +22,12 @@ BatchControlObjectListFrame::BatchControlObjectListFrame(EditorObjectControlItem
     layout->setSpacing(0);
     for (int i = 0; i < SlotCount; ++i) {
         Slot s;
-        auto* row = new QFrame(this);
-        row->setObjectName(QStringLiteral("row"));
-        auto* rowLayout = new QHBoxLayout(row);
-        rowLayout->setContentsMargins(0, 0, 0, 0);
-        rowLayout->setSpacing(0);
-        s.leftBox = new QStackedWidget(row);
-        s.leftBox->setObjectName(QStringLiteral("leftBox"));
-        s.addButton = new CoIconButton(QStringLiteral("editor_plus"), s.leftBox);
-        s.addButton->setProperty("_style", QStringLiteral("minIcon"));
-        s.checkBox = new QCheckBox(s.leftBox);
-        s.leftBox->addWidget(s.addButton);
-        s.leftBox->addWidget(s.checkBox);
-        s.titleButton = new CoIconButton(row);
-        s.titleButton->setObjectName(QStringLiteral("titleButton"));
+        static_cast<BatchListSlotRow&>(s) = BatchListSlotRow::create(this, layout, i);
         s.titleButton->setCheckable(true);
-        s.titleButton->setEnabled(false);
-        WheelEventEater::instance()->attach(s.titleButton);
-        s.deleteButton = new CoIconButton(QStringLiteral("batch_close"), row);
-        s.deleteButton->setProperty("_style", QStringLiteral("minIcon"));
-        s.deleteButton->setEnabled(false);
-        s.deleteButton->hide();
-        rowLayout->addWidget(s.leftBox);
-        rowLayout->addWidget(s.titleButton, 1, Qt::AlignVCenter);
-        rowLayout->addWidget(s.deleteButton);
-        for (QWidget* w : {static_cast<QWidget*>(s.addButton), static_cast<QWidget*>(s.checkBox),
-                           static_cast<QWidget*>(s.titleButton), static_cast<QWidget*>(s.deleteButton)})
-            w->setProperty("_slotIndex", i);
         connect(s.addButton, &CoIconButton::clicked, this, &BatchControlObjectListFrame::onAddButtonClicked);
         connect(s.checkBox, &QCheckBox::toggled, this, &BatchControlObjectListFrame::onCheckBoxToggled);
         connect(s.deleteButton, &CoIconButton::clicked, this, &BatchControlObjectListFrame::onDeleteButtonClicked);
         connect(s.titleButton, &CoIconButton::clicked, this, &BatchControlObjectListFrame::onTitleButtonClicked);
-        layout->addWidget(row);
         m_slots.append(s);
     }
     if (m_controller) {
@@ -106,12 +79,7 @@ QCheckBox* BatchControlObjectListFrame::checkBox(int index) const
 
 int BatchControlObjectListFrame::senderIndex() const
 {
-    auto* w = qobject_cast<QWidget*>(sender());
-    if (!w)
-        return -1;
-    bool ok = false;
-    const int index = w->property("_slotIndex").toInt(&ok);
-    return ok && index >= 0 && index < m_slots.size() ? index : -1;
+    return BatchListSlotRow::senderIndex(sender(), m_slots.size());
 }
 
 void BatchControlObjectListFrame::addItem(int index, EditorObjectItem* item)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tools/batch/BatchListSlotRow.h"
+
 #include <QFrame>
 #include <QList>
 #include <QVariant>
@@ -56,13 +58,8 @@ private slots:
     void onTitleImageChanged();
 
 private:
-    struct Slot {
+    struct Slot : BatchListSlotRow {
         EditorObjectItem* object = nullptr;
-        QStackedWidget* leftBox = nullptr;
-        CoIconButton* addButton = nullptr;
-        QCheckBox* checkBox = nullptr;
-        CoIconButton* titleButton = nullptr;
-        CoIconButton* deleteButton = nullptr;
     };
     int senderIndex() const;
 

@@ -19,8 +19,9 @@
 #include "tools/batch/BatchControlFrame.h"
 #include "tools/batch/BatchSaveDialog.h"
 #include "tools/batch/BatchWidgetPrivate.h"
+#include "tools/batch/ToolTabPage.h"
 
-#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QEventLoop>
 #include <QGraphicsScene>
 #include <QGraphicsSceneMouseEvent>
@@ -338,19 +339,14 @@ void BatchWidget::onImageItemMarginsChanged()
 {
     const bool fitted = m_bottom->isViewAtFitZoom(m_view);
     m_view->setSceneRectWithMargin(m_imageItem->boundingRect());
-    m_bottom->updateZoomLimits(m_view);
-    m_view->setZoomRange(m_bottom->minimumZoom(), m_bottom->maximumZoom());
+    ToolTabPage::updateZoomRange(m_bottom, m_view);
     m_view->setZoom(fitted ? m_bottom->fitZoom() : m_bottom->zoom());
     updateSizeLabel();
 }
 
 void BatchWidget::onViewSizeChanged()
 {
-    const bool fitted = m_bottom->isViewAtFitZoom(m_view);
-    m_bottom->updateZoomLimits(m_view);
-    m_view->setZoomRange(m_bottom->minimumZoom(), m_bottom->maximumZoom());
-    if (fitted)
-        m_view->setZoom(m_bottom->fitZoom());
+    ToolTabPage::followViewSize(m_bottom, m_view);
     updateNavigatorVisibility();
 }
 
@@ -368,14 +364,12 @@ void BatchWidget::onViewZoomChanged(double zoom)
 
 void BatchWidget::onSceneKeyEvent(QKeyEvent* event)
 {
-    if (m_objects->keyEvent(event))
-        event->accept();
+    ToolTabPage::sendKeyEvent(m_objects, event);
 }
 
 void BatchWidget::onSceneMouseEvent(QGraphicsSceneMouseEvent* event)
 {
-    if (m_objects->mouseEvent(event))
-        event->accept();
+    ToolTabPage::sendMouseEvent(m_objects, event);
 }
 
 bool BatchWidget::eventFilter(QObject* watched, QEvent* event)
@@ -384,27 +378,12 @@ bool BatchWidget::eventFilter(QObject* watched, QEvent* event)
         m_navigator->moveTo(m_view->width(), m_view->height());
         m_beforeLabel->move((m_view->width() - m_beforeLabel->width()) / 2, 1);
     } else if (watched == m_view->viewport()) {
-        switch (event->type()) {
-        case QEvent::DragEnter: {
-            auto* e = static_cast<QDragEnterEvent*>(event);
-            e->setDropAction(Qt::CopyAction);
-            e->accept();
+        if (ToolTabPage::acceptDrag(event))
             return true;
-        }
-        case QEvent::DragMove:
-        case QEvent::DragLeave:
-            event->accept();
+        if (QDropEvent* drop = ToolTabPage::acceptDrop(event)) {
+            if (drop->mimeData())
+                processMimeData(*drop->mimeData(), QString());
             return true;
-        case QEvent::Drop: {
-            auto* e = static_cast<QDropEvent*>(event);
-            e->setDropAction(Qt::CopyAction);
-            e->accept();
-            if (e->mimeData())
-                processMimeData(*e->mimeData(), QString());
-            return true;
-        }
-        default:
-            break;
         }
     } else if (watched == m_strip->viewport() && event->type() == QEvent::MouseButtonPress) {
         m_objects->clearSelection();
@@ -471,10 +450,9 @@ void BatchWidget::loadSettings(const QString& path)
 void BatchWidget::onProjectReaderFinished(bool success, QString error)
 {
     hideWaiting();
-    auto* reader = qobject_cast<ProjectReader*>(sender());
+    auto* reader = ToolTabPage::takeFinishedJob<ProjectReader>(sender());
     if (!reader)
         return;
-    reader->deleteLater();
     const bool automatic = reader->property("_loadConfig").toBool();
     QVariantMap map;
     QByteArray bytes;
@@ -492,10 +470,7 @@ void BatchWidget::onProjectReaderFinished(bool success, QString error)
         m_panel->clearModified();
         return;
     }
-    QString text = tr("msg/failedtoload");
-    if (!error.isEmpty())
-        text += QLatin1Char(' ') + error;
-    showMessage(text);
+    showMessage(ToolTabPage::failureText(tr("msg/failedtoload"), error));
 }
 
 void BatchWidget::saveSettings(const QString& path)
@@ -511,16 +486,12 @@ void BatchWidget::saveSettings(const QString& path)
 void BatchWidget::onProjectWriterFinished(bool success, QString error)
 {
     hideWaiting();
-    auto* writer = qobject_cast<ProjectWriter*>(sender());
+    auto* writer = ToolTabPage::takeFinishedJob<ProjectWriter>(sender());
     if (!writer)
         return;
-    writer->deleteLater();
     if (success)
         return;
-    QString text = tr("msg/failedtosave");
-    if (!error.isEmpty())
-        text += QLatin1Char(' ') + error;
-    showMessage(text);
+    showMessage(ToolTabPage::failureText(tr("msg/failedtosave"), error));
 }
 
 void BatchWidget::aboutToClose()

@@ -12,6 +12,7 @@
 #include "editor/project/ProjectReader.h"
 #include "editor/project/ProjectWriter.h"
 #include "editor/shell/panels/EditorPanel.h"
+#include "tools/batch/ToolTabPage.h"
 #include "tools/collage/CollageBottomFrame.h"
 #include "tools/collage/CollageControlFrame.h"
 #include "tools/collage/CollageGraphicsItem.h"
@@ -20,8 +21,6 @@
 #include "tools/collage/CollageTemplate.h"
 #include "tools/collage/CollageTemplateImageFilter.h"
 
-#include <QDragEnterEvent>
-#include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -258,8 +257,7 @@ void CollageWidget::created()
 {
     setSceneRectFromItem();
     m_objectLayer->setImageRect(m_item->boundingRect());
-    m_bottomFrame->updateZoomLimits(m_view);
-    m_view->setZoomRange(m_bottomFrame->minimumZoom(), m_bottomFrame->maximumZoom());
+    ToolTabPage::updateZoomRange(m_bottomFrame, m_view);
     m_view->setZoom(m_bottomFrame->fitZoom());
     refreshNavigator();
     updateNavigatorVisibility();
@@ -290,29 +288,12 @@ bool CollageWidget::eventFilter(QObject* watched, QEvent* event)
         return CommWidget::eventFilter(watched, event);
     }
     if (watched == m_view->viewport()) {
-        switch (event->type()) {
-        case QEvent::DragEnter: {
-            auto* drag = static_cast<QDragEnterEvent*>(event);
-            drag->setDropAction(Qt::CopyAction);
-            drag->accept();
+        if (ToolTabPage::acceptDrag(event))
             return true;
-        }
-        case QEvent::DragMove:
-            static_cast<QDragMoveEvent*>(event)->accept();
-            return true;
-        case QEvent::DragLeave:
-            event->accept();
-            return true;
-        case QEvent::Drop: {
-            auto* drop = static_cast<QDropEvent*>(event);
-            drop->setDropAction(Qt::CopyAction);
-            drop->accept();
+        if (QDropEvent* drop = ToolTabPage::acceptDrop(event)) {
             const int region = m_item->regionAt(m_view->mapToScene(drop->pos()));
             handleMimeData(drop->mimeData(), region);
             return true;
-        }
-        default:
-            break;
         }
     }
     return CommWidget::eventFilter(watched, event);
@@ -323,33 +304,27 @@ bool CollageWidget::eventFilter(QObject* watched, QEvent* event)
 void CollageWidget::onProjectReaderFinished(bool success, QString error)
 {
     hideWaiting();
-    auto* reader = qobject_cast<ProjectReader*>(sender());
+    auto* reader = ToolTabPage::takeFinishedJob<ProjectReader>(sender());
     if (!reader)
         return;
-    reader->deleteLater();
     QVariantMap project;
     if (success && reader->readJson(QStringLiteral("dmxcol.json"), project) && m_controlFrame->applyProject(project))
         return;
-    QString text = tr("msg/failedtoload");
-    if (!error.isEmpty())
-        text += QLatin1Char(' ') + error;
-    QMessageBox box(QMessageBox::NoIcon, QString(), text, QMessageBox::Ok, this);
+    QMessageBox box(QMessageBox::NoIcon, QString(), ToolTabPage::failureText(tr("msg/failedtoload"), error),
+                    QMessageBox::Ok, this);
     box.exec();
 }
 
 void CollageWidget::onProjectWriterFinished(bool success, QString error)
 {
     hideWaiting();
-    auto* writer = qobject_cast<ProjectWriter*>(sender());
+    auto* writer = ToolTabPage::takeFinishedJob<ProjectWriter>(sender());
     if (!writer)
         return;
-    writer->deleteLater();
     if (success)
         return;
-    QString text = tr("msg/failedtosave");
-    if (!error.isEmpty())
-        text += QLatin1Char(' ') + error;
-    QMessageBox box(QMessageBox::NoIcon, QString(), text, QMessageBox::Ok, this);
+    QMessageBox box(QMessageBox::NoIcon, QString(), ToolTabPage::failureText(tr("msg/failedtosave"), error),
+                    QMessageBox::Ok, this);
     box.exec();
 }
 
@@ -404,8 +379,7 @@ void CollageWidget::onItemSizeChanged()
     const bool fitted = m_bottomFrame->isViewAtFitZoom(m_view);
     setSceneRectFromItem();
     m_objectLayer->setImageRect(m_item->boundingRect());
-    m_bottomFrame->updateZoomLimits(m_view);
-    m_view->setZoomRange(m_bottomFrame->minimumZoom(), m_bottomFrame->maximumZoom());
+    ToolTabPage::updateZoomRange(m_bottomFrame, m_view);
     m_view->setZoom(fitted ? m_bottomFrame->fitZoom() : m_bottomFrame->zoom());
     refreshNavigator();
     hideRegionControls();
@@ -459,11 +433,7 @@ void CollageWidget::onZoomChanged(double zoom)
 
 void CollageWidget::onViewSizeChanged()
 {
-    const bool fitted = m_bottomFrame->isViewAtFitZoom(m_view);
-    m_bottomFrame->updateZoomLimits(m_view);
-    m_view->setZoomRange(m_bottomFrame->minimumZoom(), m_bottomFrame->maximumZoom());
-    if (fitted)
-        m_view->setZoom(m_bottomFrame->fitZoom());
+    ToolTabPage::followViewSize(m_bottomFrame, m_view);
     updateNavigatorVisibility();
     hideRegionControls();
 }
@@ -507,14 +477,12 @@ void CollageWidget::onViewZoomChanged(double zoom)
 
 void CollageWidget::onSceneKeyEvent(QKeyEvent* event)
 {
-    if (m_objectLayer->keyEvent(event))
-        event->accept();
+    ToolTabPage::sendKeyEvent(m_objectLayer, event);
 }
 
 void CollageWidget::onSceneMouseEvent(QGraphicsSceneMouseEvent* event)
 {
-    if (m_objectLayer->mouseEvent(event))
-        event->accept();
+    ToolTabPage::sendMouseEvent(m_objectLayer, event);
 }
 
 // ---- ShareAction ----

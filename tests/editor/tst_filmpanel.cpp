@@ -451,30 +451,21 @@ private slots:
 
     void screenshotAtTwiceTheDensity()
     {
-        if (!TestSupport::hasXvfb())
-            QSKIP("xvfb-run is not installed");
+        DMX_REQUIRE_XVFB();
         QTemporaryDir dir;
-        const QString output = TestSupport::screenshotPath(QStringLiteral("film-panel.png"), dir.path());
         qputenv("QT_SCALE_FACTOR", "2");
-        const bool ran =
-            TestSupport::runUnderXvfb(QStringLiteral("1600x1200x24"), {QString::fromLatin1(ChildSwitch), output});
+        const QString wrong = TestSupport::runScreenshotChild(ChildSwitch, QStringLiteral("1600x1200x24"),
+                                                              QStringLiteral("film-panel.png"), dir.path(),
+                                                              TestSupport::ShotCheck::CellShowsPicture);
         qunsetenv("QT_SCALE_FACTOR");
-        QVERIFY(ran);
-        const QString wrong = TestSupport::checkCellShowsPicture(output);
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     }
 };
 
 int main(int argc, char** argv)
 {
-    if (argc >= 3 && qstrcmp(argv[1], ChildSwitch) == 0) {
-        QApplication app(argc, argv);
-        ActionProperty::registerMetaType();
-        return runChild(QString::fromLocal8Bit(argv[2]));
-    }
-    QApplication app(argc, argv);
-    TestFilmPanel test;
-    return QTest::qExec(&test, argc, argv);
+    return TestSupport::mainWithScreenshotChild<TestFilmPanel>(argc, argv, ChildSwitch, runChild,
+                                                               ActionProperty::registerMetaType);
 }
 
 #include "tst_filmpanel.moc"

@@ -279,27 +279,20 @@ void TestArtisticPages::badStoredValues()
 
 void TestArtisticPages::newsprintScreenshot()
 {
-    if (!TestSupport::hasXvfb())
-        QSKIP("xvfb-run is not installed");
-    const QString output = TestSupport::screenshotPath(QStringLiteral("newsprint-page.png"), m_dir.path());
-    QVERIFY(TestSupport::runUnderXvfb(QStringLiteral("1000x800x24"), {QString::fromLatin1(ChildSwitch), output}));
-    QVERIFY(!QImage(output).isNull());
-    const QString problem = TestSupport::checkCellShowsPicture(output);
+    DMX_REQUIRE_XVFB();
+    const QString problem = TestSupport::runScreenshotChild(
+        ChildSwitch, QStringLiteral("1000x800x24"), QStringLiteral("newsprint-page.png"), m_dir.path(),
+        TestSupport::ShotCheck::CellShowsPicture);
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
 }
 
 int main(int argc, char** argv)
 {
-    if (argc >= 3 && qstrcmp(argv[1], ChildSwitch) == 0) {
-        QApplication app(argc, argv);
+    return TestSupport::mainWithScreenshotChild<TestArtisticPages>(argc, argv, ChildSwitch, runChild, [] {
         ActionProperty::registerMetaType();
         CoLanguage::setLanguageBase(TestSupport::sourceDir() + "/resources/res");
         CoLanguage::loadLanguage("en");
-        return runChild(QString::fromLocal8Bit(argv[2]));
-    }
-    QApplication app(argc, argv);
-    TestArtisticPages test;
-    return QTest::qExec(&test, argc, argv);
+    });
 }
 
 #include "tst_artisticpages.moc"

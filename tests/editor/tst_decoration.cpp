@@ -1,6 +1,7 @@
 #include "graphics/GraphicsScene.h"
 #include "graphics/GraphicsView.h"
 #include "scene/EditorImageItem.h"
+#include "RenderedItem.h"
 
 #include <QFile>
 #include <QPainter>
@@ -16,26 +17,6 @@ QImage photo(int w, int h, QRgb color = Photo)
     QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
     img.fill(color);
     return img;
-}
-
-// Renders the item's bounds through its scene (so the off-screen buffer is used); the
-// returned image's (0, 0) is the bounds' top-left.
-struct Rendered {
-    QImage image;
-    QPointF origin;
-    QRgb at(double x, double y) const { return image.pixel(int(x - origin.x()), int(y - origin.y())); }
-};
-
-Rendered render(EditorImageItem* item)
-{
-    const QRectF bounds = item->boundingRect();
-    Rendered r;
-    r.origin = bounds.topLeft();
-    r.image = QImage(bounds.size().toSize(), QImage::Format_ARGB32_Premultiplied);
-    r.image.fill(Qt::transparent);
-    QPainter p(&r.image);
-    item->scene()->render(&p, QRectF(QPointF(0, 0), bounds.size()), bounds);
-    return r;
 }
 
 // A map without "backgroundBrush" reads as an opaque white background; these maps say clear.
@@ -100,7 +81,7 @@ void TestDecoration::cleanup()
 
 void TestDecoration::plainPhoto()
 {
-    const Rendered r = render(m_item);
+    const RenderedItem r = renderItem(m_item);
     QCOMPARE(r.image.size(), QSize(100, 80));
     QCOMPARE(r.at(-50, -40), Photo);
     QCOMPARE(r.at(49, 39), Photo);
@@ -113,7 +94,7 @@ void TestDecoration::marginsAndBackground()
                 {"marginsUnit", "%"},
                 {"backgroundBrush", CoBrush(QColor(255, 0, 0), QString(), 255).toString()}}),
         false);
-    const Rendered r = render(m_item);
+    const RenderedItem r = renderItem(m_item);
     QCOMPARE(r.image.size(), QSize(116, 96));   // 8 pixels on each side
     QCOMPARE(r.at(-57, -47), 0xffff0000u);      // border
     QCOMPARE(r.at(0, 0), Photo);                // inside
@@ -121,7 +102,7 @@ void TestDecoration::marginsAndBackground()
 
     // Opacity 0 (the default background) leaves the border clear.
     m_item->setBackgroundBrush(CoBrush(QColor(255, 0, 0), QString(), 0));
-    QCOMPARE(qAlpha(render(m_item).at(-57, -47)), 0);
+    QCOMPARE(qAlpha(renderItem(m_item).at(-57, -47)), 0);
 }
 
 void TestDecoration::rectangleStroke()
@@ -129,7 +110,7 @@ void TestDecoration::rectangleStroke()
     m_item->applyDecoration(border({{"strokeAmount", 100}, {"strokeColor", uint(0xff00ff00)}}), false);
     // g = 80 * 0.25 = 20.
     QCOMPARE(m_item->contentRect(), QRectF(-70, -60, 140, 120));
-    const Rendered r = render(m_item);
+    const RenderedItem r = renderItem(m_item);
     QCOMPARE(r.at(-65, -55), 0xff00ff00u);   // stroke corner
     QCOMPARE(r.at(0, -45), 0xff00ff00u);     // stroke above the photo
     QCOMPARE(r.at(0, 0), Photo);
@@ -138,7 +119,7 @@ void TestDecoration::rectangleStroke()
 void TestDecoration::roundedCorners()
 {
     m_item->applyDecoration(border({{"roundAmount", 50}, {"roundCorners", "nw,ne,sw,se"}}), false);
-    const Rendered r = render(m_item);   // radius 20
+    const RenderedItem r = renderItem(m_item);   // radius 20
     QCOMPARE(qAlpha(r.at(-50, -40)), 0);   // corner cut away
     QCOMPARE(qAlpha(r.at(49, 39)), 0);
     QCOMPARE(r.at(-50, 0), Photo);          // edge middle kept
@@ -149,7 +130,7 @@ void TestDecoration::octagonCorners()
 {
     m_item->applyDecoration(border({{"roundType", "triangular"}, {"roundAmount", 50}, {"roundCorners", "nw,se"}}),
                             false);
-    const Rendered r = render(m_item);   // chamfer 20
+    const RenderedItem r = renderItem(m_item);   // chamfer 20
     QCOMPARE(qAlpha(r.at(-49, -39)), 0);   // nw chamfered
     QCOMPARE(r.at(-35, -30), Photo);       // inside the chamfer line
     QCOMPARE(r.at(49, -40), Photo);        // ne square
@@ -159,7 +140,7 @@ void TestDecoration::octagonCorners()
 void TestDecoration::ellipse()
 {
     m_item->applyDecoration(border({{"strokeType", "ellipse"}}), false);
-    const Rendered r = render(m_item);
+    const RenderedItem r = renderItem(m_item);
     QCOMPARE(qAlpha(r.at(-49, -39)), 0);
     QCOMPARE(r.at(0, 0), Photo);
     QCOMPARE(r.at(-45, 0), Photo);
@@ -171,7 +152,7 @@ void TestDecoration::circle()
                             false);
     // Circle of diameter 80; stroke g = 80 * 0.25 * 0.5 = 10.
     QCOMPARE(m_item->contentRect(), QRectF(-50, -50, 100, 100));
-    const Rendered r = render(m_item);
+    const RenderedItem r = renderItem(m_item);
     QCOMPARE(r.at(0, 0), Photo);
     QCOMPARE(r.at(-45, 0), 0xffffffffu);   // stroke ring outside the photo circle
     QCOMPARE(qAlpha(r.at(-49, -49)), 0);
@@ -189,7 +170,7 @@ void TestDecoration::shadow()
                                     {"shadowColor", uint(0xff000000)}}),
                             true);
     QVERIFY(!m_item->shadowImage().isNull());
-    const Rendered r = render(m_item);
+    const RenderedItem r = renderItem(m_item);
     const double off = 20 * std::cos(M_PI / 4);   // 14.1 right and down
     QCOMPARE(r.at(49 + off - 2, 39 + off - 2), 0xff000000u);   // shadow past the photo's corner
     QCOMPARE(qAlpha(r.at(-50 + off - 4, 39 + off - 2)), 0);     // left of the shadow: clear
@@ -209,7 +190,7 @@ void TestDecoration::shapeCutout()
                                                               {"backgroundMode", "cutout"},
                                                               {"brush", transparent.toString()}}}},
                             false);
-    const Rendered r = render(m_item);
+    const RenderedItem r = renderItem(m_item);
     QCOMPARE(r.image.size(), QSize(80, 80));
     QCOMPARE(r.at(0, 0), Photo);
     QCOMPARE(qAlpha(r.at(-39, -39)), 0);   // outside the silhouette: clear
@@ -225,7 +206,7 @@ void TestDecoration::shapeFill()
                                                               {"margin", 0},
                                                               {"brush", CoBrush(QColor(255, 0, 0), QString(), 255).toString()}}}},
                             false);
-    const Rendered r = render(m_item);
+    const RenderedItem r = renderItem(m_item);
     QCOMPARE(r.image.size(), QSize(100, 80));
     QCOMPARE(r.at(0, 0), Photo);
     QCOMPARE(r.at(-49, -39), 0xffff0000u);   // outside: the shape brush
@@ -242,7 +223,7 @@ void TestDecoration::shapeMargin()
                                                               {"brush", CoBrush(QColor(255, 0, 0), QString(), 255).toString()}}}},
                             false);
     // The silhouette's box loses a quarter of the width on each side: x in [-25, 25].
-    const Rendered r = render(m_item);
+    const RenderedItem r = renderItem(m_item);
     QCOMPARE(r.at(0, 0), Photo);
     QCOMPARE(r.at(-28, 0), 0xffff0000u);
     QCOMPARE(r.at(-22, 0), Photo);
@@ -261,7 +242,7 @@ void TestDecoration::overlay()
     QFETCH(int, direction);
     m_item->setOverlay(photo(100, 80, 0xffffff00), direction);
     m_item->setOverlayFactor(0.25);
-    const Rendered r = render(m_item);
+    const RenderedItem r = renderItem(m_item);
     const QRgb overlay = 0xffffff00;
     if (direction == 1) {
         QCOMPARE(r.at(-45, 0), overlay);
@@ -298,7 +279,7 @@ void TestDecoration::cacheFollowsZoom()
     GraphicsScene offscreen;
     std::unique_ptr<EditorImageItem> clone(m_item->clone(true));
     offscreen.addItem(clone.get());
-    render(clone.get());
+    renderItem(clone.get());
     QCOMPARE(clone->cache().level(), 0);
     QVERIFY(!clone->cache().cachedImage("main"));
     offscreen.removeItem(clone.get());

@@ -67,6 +67,12 @@ struct Page {
     EditorBasicMode* mode() { return area()->topFrame()->basicMode(); }
     HistoryManager* history() { return area()->historyManager(); }
     QImage photo() { return area()->currentImage(); }
+    // Clicks a mode button and returns the film panel it brought up, or null.
+    EditorFilmPanel* openPanel(CoIconButton* button)
+    {
+        button->click();
+        return qobject_cast<EditorFilmPanel*>(EditorPanel::visiblePanel());
+    }
 };
 
 EditorFilmCurveWidget* looksPage(EditorFilmPanel* panel)
@@ -100,8 +106,7 @@ int runChild(const QString& output)
     Page f(solid(900, 600), QSize(780, 560));
     if (!QTest::qWaitForWindowExposed(&f.page))
         return 2;
-    f.mode()->filmButton()->click();
-    auto* panel = qobject_cast<EditorFilmPanel*>(EditorPanel::visiblePanel());
+    auto* panel = f.openPanel(f.mode()->filmButton());
     if (!panel)
         return 3;
     if (!QTest::qWaitFor([panel]() { return panel->isReady() && !panel->filterLabel()->isHidden(); }, 30000))
@@ -146,8 +151,7 @@ private slots:
     void filmOpensOnAScreenSizeCopy()
     {
         Page f(gradient(2400, 1500));
-        f.mode()->filmButton()->click();
-        auto* panel = qobject_cast<EditorFilmPanel*>(EditorPanel::visiblePanel());
+        auto* panel = f.openPanel(f.mode()->filmButton());
         QVERIFY(panel);
         QCOMPARE(panel->kind(), int(EditorFilmPanel::Film));
         QTRY_VERIFY_WITH_TIMEOUT(panel->isReady(), 20000);
@@ -171,8 +175,7 @@ private slots:
     void smallPhotoSkipsTheScaleRun()
     {
         Page f(gradient(60, 40));
-        f.mode()->filmButton()->click();
-        auto* panel = qobject_cast<EditorFilmPanel*>(EditorPanel::visiblePanel());
+        auto* panel = f.openPanel(f.mode()->filmButton());
         QVERIFY(panel);
         QTRY_VERIFY_WITH_TIMEOUT(panel->isReady(), 20000);
         QCOMPARE(panel->sourcePreview(), f.photo());
@@ -217,8 +220,7 @@ private slots:
     void holdingCompareShowsBefore()
     {
         Page f(gradient(64, 48));
-        f.mode()->filmButton()->click();
-        auto* panel = qobject_cast<EditorFilmPanel*>(EditorPanel::visiblePanel());
+        auto* panel = f.openPanel(f.mode()->filmButton());
         QVERIFY(panel);
         QTRY_VERIFY_WITH_TIMEOUT(panel->isReady() && !panel->resultPreview().isNull(), 20000);
         EditorFilmCurveWidget* looks = looksPage(panel);
@@ -256,8 +258,7 @@ private slots:
         Page f(gradient(64, 48));
         const QImage before = f.photo();
         const int entries = f.history()->count();
-        f.mode()->lightButton()->click();
-        auto* panel = qobject_cast<EditorFilmPanel*>(EditorPanel::visiblePanel());
+        auto* panel = f.openPanel(f.mode()->lightButton());
         QVERIFY(panel);
         QCOMPARE(panel->kind(), int(EditorFilmPanel::Light));
         QTRY_VERIFY_WITH_TIMEOUT(panel->isReady(), 20000);
@@ -293,8 +294,7 @@ private slots:
     void wheelOverThePreviewDoesNotZoom()
     {
         Page f(gradient(64, 48));
-        f.mode()->filmButton()->click();
-        auto* panel = qobject_cast<EditorFilmPanel*>(EditorPanel::visiblePanel());
+        auto* panel = f.openPanel(f.mode()->filmButton());
         QVERIFY(panel);
         QTRY_VERIFY_WITH_TIMEOUT(panel->isReady(), 20000);
         const double zoom = panel->view()->zoom();
@@ -310,8 +310,7 @@ private slots:
         Page f(gradient(64, 48));
         const QImage before = f.photo();
         const int entries = f.history()->count();
-        f.mode()->filmButton()->click();
-        auto* panel = qobject_cast<EditorFilmPanel*>(EditorPanel::visiblePanel());
+        auto* panel = f.openPanel(f.mode()->filmButton());
         QVERIFY(panel);
         QTRY_VERIFY_WITH_TIMEOUT(panel->isReady() && !panel->resultPreview().isNull(), 20000);
         EditorFilmCurveWidget* looks = looksPage(panel);
@@ -366,8 +365,7 @@ private slots:
         Page f(gradient(64, 48));
         const QImage before = f.photo();
         const int entries = f.history()->count();
-        f.mode()->filmButton()->click();
-        auto* panel = qobject_cast<EditorFilmPanel*>(EditorPanel::visiblePanel());
+        auto* panel = f.openPanel(f.mode()->filmButton());
         QVERIFY(panel);
         QTRY_VERIFY_WITH_TIMEOUT(panel->isReady(), 20000);
         panel->cancelButton()->click();
@@ -451,30 +449,21 @@ private slots:
 
     void screenshotAtTwiceTheDensity()
     {
-        if (!TestSupport::hasXvfb())
-            QSKIP("xvfb-run is not installed");
+        DMX_REQUIRE_XVFB();
         QTemporaryDir dir;
-        const QString output = TestSupport::screenshotPath(QStringLiteral("film-panel.png"), dir.path());
         qputenv("QT_SCALE_FACTOR", "2");
-        const bool ran =
-            TestSupport::runUnderXvfb(QStringLiteral("1600x1200x24"), {QString::fromLatin1(ChildSwitch), output});
+        const QString wrong = TestSupport::runScreenshotChild(ChildSwitch, QStringLiteral("1600x1200x24"),
+                                                              QStringLiteral("film-panel.png"), dir.path(),
+                                                              TestSupport::ShotCheck::CellShowsPicture);
         qunsetenv("QT_SCALE_FACTOR");
-        QVERIFY(ran);
-        const QString wrong = TestSupport::checkCellShowsPicture(output);
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     }
 };
 
 int main(int argc, char** argv)
 {
-    if (argc >= 3 && qstrcmp(argv[1], ChildSwitch) == 0) {
-        QApplication app(argc, argv);
-        ActionProperty::registerMetaType();
-        return runChild(QString::fromLocal8Bit(argv[2]));
-    }
-    QApplication app(argc, argv);
-    TestFilmPanel test;
-    return QTest::qExec(&test, argc, argv);
+    return TestSupport::mainWithScreenshotChild<TestFilmPanel>(argc, argv, ChildSwitch, runChild,
+                                                               ActionProperty::registerMetaType);
 }
 
 #include "tst_filmpanel.moc"

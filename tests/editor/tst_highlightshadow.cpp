@@ -381,25 +381,17 @@ void TestHighlightShadow::pageApplyDisabledForZeroAmounts()
 
 void TestHighlightShadow::screenshot()
 {
-    if (!TestSupport::hasXvfb())
-        QSKIP("xvfb-run is not installed");
-    const QString output = TestSupport::screenshotPath(QStringLiteral("highlight-shadow.png"), m_dir.path());
-    QVERIFY(TestSupport::runUnderXvfb(QStringLiteral("1000x800x24"), {QString::fromLatin1(ChildSwitch), output}));
-    QVERIFY(!QImage(output).isNull());
-    const QString problem = TestSupport::checkCellShowsPicture(output);
+    DMX_REQUIRE_XVFB();
+    const QString problem = TestSupport::runScreenshotChild(
+        ChildSwitch, QStringLiteral("1000x800x24"), QStringLiteral("highlight-shadow.png"), m_dir.path(),
+        TestSupport::ShotCheck::CellShowsPicture);
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
 }
 
 int main(int argc, char** argv)
 {
-    if (argc >= 3 && qstrcmp(argv[1], ChildSwitch) == 0) {
-        QApplication app(argc, argv);
-        ActionProperty::registerMetaType();
-        return runChild(QString::fromLocal8Bit(argv[2]));
-    }
-    QApplication app(argc, argv);
-    TestHighlightShadow test;
-    return QTest::qExec(&test, argc, argv);
+    return TestSupport::mainWithScreenshotChild<TestHighlightShadow>(argc, argv, ChildSwitch, runChild,
+                                                                     ActionProperty::registerMetaType);
 }
 
 #include "tst_highlightshadow.moc"

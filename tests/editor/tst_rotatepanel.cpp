@@ -303,24 +303,16 @@ void TestRotatePanel::backgroundFillIsStoredOnCancel()
 
 void TestRotatePanel::screenshot()
 {
-    if (!TestSupport::hasXvfb())
-        QSKIP("xvfb-run is not installed");
-    const QString output = TestSupport::screenshotPath(QStringLiteral("rotate-panel.png"), m_dir.path());
-    QVERIFY(TestSupport::runUnderXvfb(QStringLiteral("1000x800x24"), {QString::fromLatin1(ChildSwitch), output}));
-    QVERIFY(!QImage(output).isNull());
-    const QString problem = TestSupport::checkCellShowsPicture(output);
+    DMX_REQUIRE_XVFB();
+    const QString problem = TestSupport::runScreenshotChild(
+        ChildSwitch, QStringLiteral("1000x800x24"), QStringLiteral("rotate-panel.png"), m_dir.path(),
+        TestSupport::ShotCheck::CellShowsPicture);
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
 }
 
 int main(int argc, char** argv)
 {
-    if (argc >= 3 && qstrcmp(argv[1], ChildSwitch) == 0) {
-        QApplication app(argc, argv);
-        ActionProperty::registerMetaType();
-        return runChild(QString::fromLocal8Bit(argv[2]));
-    }
-    QApplication app(argc, argv);
-    TestRotatePanel test;
-    return QTest::qExec(&test, argc, argv);
+    return TestSupport::mainWithScreenshotChild<TestRotatePanel>(argc, argv, ChildSwitch, runChild,
+                                                                 ActionProperty::registerMetaType);
 }
 #include "tst_rotatepanel.moc"

@@ -12,6 +12,7 @@
 #include "editor/objects/EditorObjectImageItem.h"
 #include "editor/scene/EditorImageItem.h"
 #include "TestSupport.h"
+#include "RenderedItem.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -50,25 +51,6 @@ QImage photo(int w, int h)
 }
 
 const QRgb Red = 0xffff0000;
-
-// The item rendered through its scene; (0, 0) of the image is the bounds' top-left.
-struct Rendered {
-    QImage image;
-    QPointF origin;
-    QRgb at(double x, double y) const { return image.pixel(int(x - origin.x()), int(y - origin.y())); }
-};
-
-Rendered render(EditorImageItem* item)
-{
-    const QRectF bounds = item->boundingRect();
-    Rendered r;
-    r.origin = bounds.topLeft();
-    r.image = QImage(bounds.size().toSize(), QImage::Format_ARGB32_Premultiplied);
-    r.image.fill(Qt::transparent);
-    QPainter p(&r.image);
-    item->scene()->render(&p, QRectF(QPointF(0, 0), bounds.size()), bounds);
-    return r;
-}
 
 CoImageListWidgetPrivate::ListWidget* listOf(CoImageListWidget* w)
 {
@@ -318,17 +300,17 @@ void TestShapePage::flips()
     EditorShapePropWidget page(m_item, nullptr);
     page.buildList();
     page.selectShape(shape("free/basic-02"));
-    const Rendered before = render(m_item);
+    const RenderedItem before = renderItem(m_item);
     QVERIFY(before.at(-40, -30) != Red);   // the photo inside the shape
     QCOMPARE(before.at(shownAfterOne.x(), shownAfterOne.y()), Red);
     QTest::mouseClick(buttonNamed(&page, button), Qt::LeftButton);
     QCOMPARE(m_item->shapeTransform(), transform);
-    const Rendered once = render(m_item);
+    const RenderedItem once = renderItem(m_item);
     QCOMPARE(once.at(-40, -30), Red);
     QVERIFY(once.at(shownAfterOne.x(), shownAfterOne.y()) != Red);
     QTest::mouseClick(buttonNamed(&page, button), Qt::LeftButton);
     QVERIFY(m_item->shapeTransform().isIdentity());
-    QCOMPARE(render(m_item).image, before.image);
+    QCOMPARE(renderItem(m_item).image, before.image);
 }
 
 void TestShapePage::doubleClickApplies()
@@ -378,7 +360,7 @@ void TestShapePage::brushReachesItem()
     page.brushButton()->setBrush(blue);
     emit page.brushButton()->brushChanged(blue);
     QCOMPARE(m_item->shapeBrush().toString(), blue.toString());
-    QCOMPARE(render(m_item).at(40, 30), 0xff0000ffu);
+    QCOMPARE(renderItem(m_item).at(40, 30), 0xff0000ffu);
     const QVariantMap stored = m_item->decoration().toMap().value("shape").toMap();
     QCOMPARE(stored.value("brush").toString(), blue.toString());
     QCOMPARE(stored.value("backgroundMode").toString(), QString());

@@ -649,23 +649,18 @@ int runChild(const QString& output)
 
 void TestTextPropFrame::frameScreenshot()
 {
-    if (!TestSupport::hasXvfb())
-        QSKIP("xvfb-run is not installed");
-    const QString output = TestSupport::screenshotPath(QStringLiteral("text-frame.png"), m_dir.path());
-    QVERIFY(TestSupport::runUnderXvfb(QStringLiteral("1000x800x24"), {QString::fromLatin1(ChildSwitch), output}));
-    QVERIFY(!QImage(output).isNull());
-    const QString problem = TestSupport::checkCellShowsPicture(output);
+    DMX_REQUIRE_XVFB();
+    const QString problem = TestSupport::runScreenshotChild(
+        ChildSwitch, QStringLiteral("1000x800x24"), QStringLiteral("text-frame.png"), m_dir.path(),
+        TestSupport::ShotCheck::CellShowsPicture);
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
 }
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    CoLanguage::setLanguageBase(TestSupport::sourceDir() + "/resources/res");
-    CoLanguage::loadLanguage("en");
-    if (argc >= 3 && qstrcmp(argv[1], ChildSwitch) == 0)
-        return runChild(QString::fromLocal8Bit(argv[2]));
-    TestTextPropFrame test;
-    return QTest::qExec(&test, argc, argv);
+    return TestSupport::mainWithScreenshotChild<TestTextPropFrame>(argc, argv, ChildSwitch, runChild, nullptr, [] {
+        CoLanguage::setLanguageBase(TestSupport::sourceDir() + "/resources/res");
+        CoLanguage::loadLanguage("en");
+    });
 }
 #include "tst_textpropframe.moc"

@@ -411,25 +411,16 @@ void TestTransformPanel::applyRecordsTransformThroughTheBasicMode()
 
 void TestTransformPanel::screenshot()
 {
-    if (!TestSupport::hasXvfb())
-        QSKIP("xvfb-run is not installed");
-    const QString output = TestSupport::screenshotPath(QStringLiteral("transform-panel.png"), m_dir.path());
-    QVERIFY(TestSupport::runUnderXvfb(QStringLiteral("1920x1080x24"), {QString::fromLatin1(ChildSwitch), output}));
-    QVERIFY(!QImage(output).isNull());
-    const QString problem = TestSupport::checkCellShowsPicture(output);
+    DMX_REQUIRE_XVFB();
+    const QString problem = TestSupport::runScreenshotChild(
+        ChildSwitch, QStringLiteral("1920x1080x24"), QStringLiteral("transform-panel.png"), m_dir.path(),
+        TestSupport::ShotCheck::CellShowsPicture);
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
 }
 
 int main(int argc, char** argv)
 {
-    if (argc >= 3 && qstrcmp(argv[1], ChildSwitch) == 0) {
-        QApplication app(argc, argv);
-        ActionProperty::registerMetaType();
-        return runChild(QString::fromLocal8Bit(argv[2]));
-    }
-    QApplication app(argc, argv);
-    ActionProperty::registerMetaType();
-    TestTransformPanel test;
-    return QTest::qExec(&test, argc, argv);
+    return TestSupport::mainWithScreenshotChild<TestTransformPanel>(argc, argv, ChildSwitch, runChild, nullptr,
+                                                                    ActionProperty::registerMetaType);
 }
 #include "tst_transformpanel.moc"

@@ -191,6 +191,17 @@ QString checkCellShowsPicture(const QString& shotPath)
     return QString();
 }
 
+QString runScreenshotChild(const char* childSwitch, const QString& screen, const QString& fileName,
+                           const QString& fallbackDir, ShotCheck check)
+{
+    const QString output = screenshotPath(fileName, fallbackDir);
+    if (!runUnderXvfb(screen, {QString::fromLatin1(childSwitch), output}))
+        return QStringLiteral("the screenshot child failed");
+    if (check == ShotCheck::CellShowsPicture)
+        return checkCellShowsPicture(output);
+    return QImage(output).isNull() ? QStringLiteral("no screenshot") : QString();
+}
+
 QString sqliteIntegrity(const QString& path)
 {
     QString result;

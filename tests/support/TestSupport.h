@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QApplication>
 #include <QImage>
 #include <QSize>
 #include <QString>
@@ -63,6 +64,38 @@ bool runUnderXvfb(const QString& screen, const QStringList& arguments, int timeo
 // tenth of it shows the noted colour. Returns what is wrong, or an empty text.
 QString checkCellShowsPicture(const QString& shotPath);
 
+// What a screenshot test asks of the shot its child wrote.
+enum class ShotCheck {
+    Written,          // the shot is a readable image
+    CellShowsPicture, // and passes checkCellShowsPicture
+};
+
+// Runs this test executable's screenshot child under Xvfb with the given screen and the
+// arguments childSwitch and the shot's path (screenshotPath(fileName, fallbackDir)), then checks
+// the shot. Returns what is wrong, or an empty text.
+QString runScreenshotChild(const char* childSwitch, const QString& screen, const QString& fileName,
+                           const QString& fallbackDir, ShotCheck check);
+
+// The main of a test executable that is also its own screenshot child: given childSwitch and a
+// shot path it returns child(path), else it runs the tests of Test. Once the application exists,
+// setup runs in both and childSetup in the child only.
+template <class Test>
+int mainWithScreenshotChild(int argc, char** argv, const char* childSwitch, int (*child)(const QString&),
+                            void (*childSetup)() = nullptr, void (*setup)() = nullptr)
+{
+    const bool isChild = argc >= 3 && qstrcmp(argv[1], childSwitch) == 0;
+    QApplication app(argc, argv);
+    if (setup)
+        setup();
+    if (isChild) {
+        if (childSetup)
+            childSetup();
+        return child(QString::fromLocal8Bit(argv[2]));
+    }
+    Test test;
+    return QTest::qExec(&test, argc, argv);
+}
+
 // The answer of SQLite's "PRAGMA integrity_check" for the database file ("ok" when whole),
 // or the error that kept it from opening.
 QString sqliteIntegrity(const QString& path);
@@ -87,4 +120,11 @@ std::unique_ptr<QTimer> answerModals(std::function<bool(QWidget*)> answer,
     do {                                                                         \
         if (TestSupport::testDataDir().isEmpty())                                \
             QSKIP("conformance files not present");                              \
+    } while (0)
+
+// Skips the current test function when xvfb-run is not installed.
+#define DMX_REQUIRE_XVFB()                                                       \
+    do {                                                                         \
+        if (!TestSupport::hasXvfb())                                             \
+            QSKIP("xvfb-run is not installed");                                  \
     } while (0)

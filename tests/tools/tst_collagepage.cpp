@@ -1262,24 +1262,16 @@ int runChild(const QString& output)
 
 void TestCollagePage::screenshot()
 {
-    if (!TestSupport::hasXvfb())
-        QSKIP("xvfb-run is not installed");
-    const QString output = TestSupport::screenshotPath(QStringLiteral("collage-page.png"), m_dir.path());
-    QVERIFY(TestSupport::runUnderXvfb(QStringLiteral("1100x800x24"), {QString::fromLatin1(ChildSwitch), output}));
-    QVERIFY(!QImage(output).isNull());
-    const QString problem = TestSupport::checkCellShowsPicture(output);
+    DMX_REQUIRE_XVFB();
+    const QString problem = TestSupport::runScreenshotChild(
+        ChildSwitch, QStringLiteral("1100x800x24"), QStringLiteral("collage-page.png"), m_dir.path(),
+        TestSupport::ShotCheck::CellShowsPicture);
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
 }
 
 int main(int argc, char** argv)
 {
-    if (argc >= 3 && qstrcmp(argv[1], ChildSwitch) == 0) {
-        QApplication app(argc, argv);
-        QStandardPaths::setTestModeEnabled(true);
-        return runChild(QString::fromLocal8Bit(argv[2]));
-    }
-    QApplication app(argc, argv);
-    TestCollagePage test;
-    return QTest::qExec(&test, argc, argv);
+    return TestSupport::mainWithScreenshotChild<TestCollagePage>(argc, argv, ChildSwitch, runChild,
+                                                                 [] { QStandardPaths::setTestModeEnabled(true); });
 }
 #include "tst_collagepage.moc"

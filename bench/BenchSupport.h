@@ -167,6 +167,37 @@ inline void printRatios()
         std::printf("ratio %s: %.2f\n", name.c_str(), c.ratio);
 }
 
+// Registers a comparison of two plain functions as a benchmark of its own, run once on manual time.
+inline void addComparison(const char* benchmarkName, const std::string& name, void (*ours)(), void (*peer)())
+{
+    benchmark::RegisterBenchmark(benchmarkName, [name, ours, peer](benchmark::State& state) {
+        compare(state, name, ours, peer);
+    })->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+}
+
+// Benchmarks that make widgets or band threads with event loops need no display unless one is chosen.
+inline void preferOffscreen()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+// Reads the benchmark flags and line-buffers stdout, so headings and results come out in order.
+inline void start(int* argc, char** argv)
+{
+    benchmark::Initialize(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+}
+
+// Runs the chosen benchmarks, then report() (what a file checks beside the times), then the ratio lines.
+inline void finish(const std::function<void()>& report = {})
+{
+    benchmark::RunSpecifiedBenchmarks();
+    if (report)
+        report();
+    printRatios();
+}
+
 // One kernel over the rows, into a destination kept between runs (as OpenCV keeps its output).
 class RowWorker : public FilterWorker {
 public:

@@ -108,21 +108,6 @@ void copyPeer()
         std::fprintf(stderr, "cp failed\n");
 }
 
-void compareRotate(benchmark::State& state)
-{
-    BenchSupport::compare(state, "rotate_jpeg", rotateOurs, rotatePeer);
-}
-
-void compareResize(benchmark::State& state)
-{
-    BenchSupport::compare(state, "resize_1600", resizeOurs, resizePeer);
-}
-
-void compareCopy(benchmark::State& state)
-{
-    BenchSupport::compare(state, "copy_2gb", copyOurs, copyPeer);
-}
-
 QString tool(const QString& packaged, const QString& name)
 {
     return QFileInfo::exists(packaged) ? packaged : QStandardPaths::findExecutable(name);
@@ -185,18 +170,15 @@ int main(int argc, char** argv)
                 "time on the peer's (ImageMagick limited to one thread)\n",
                 files, copyMb);
     if (!g_jpegtran.isEmpty())
-        benchmark::RegisterBenchmark("rotate_jpeg", compareRotate)->Iterations(1)->UseManualTime()->Unit(
-            benchmark::kMillisecond);
+        BenchSupport::addComparison("rotate_jpeg", "rotate_jpeg", rotateOurs, rotatePeer);
     else
         std::printf("jpegtran is not installed: rotate_jpeg skipped\n");
     if (!g_convert.isEmpty())
-        benchmark::RegisterBenchmark("resize_1600", compareResize)->Iterations(1)->UseManualTime()->Unit(
-            benchmark::kMillisecond);
+        BenchSupport::addComparison("resize_1600", "resize_1600", resizeOurs, resizePeer);
     else
         std::printf("ImageMagick is not installed: resize_1600 skipped\n");
     if (!g_cp.isEmpty())
-        benchmark::RegisterBenchmark("copy_2gb", compareCopy)->Iterations(1)->UseManualTime()->Unit(
-            benchmark::kMillisecond);
+        BenchSupport::addComparison("copy_2gb", "copy_2gb", copyOurs, copyPeer);
     benchmark::Initialize(&argc, argv);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     benchmark::RunSpecifiedBenchmarks();

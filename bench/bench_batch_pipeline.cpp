@@ -127,21 +127,6 @@ void saveMagick()
                                + QStringList{"-quality", "90", out + "/" + QFileInfo(f).fileName()});
 }
 
-void comparePreviewMagick(benchmark::State& state)
-{
-    BenchSupport::compare(state, "pipeline_magick", previewOurs, previewMagick);
-}
-
-void comparePreviewVips(benchmark::State& state)
-{
-    BenchSupport::compare(state, "pipeline_vips", previewOurs, previewVips);
-}
-
-void compareSaveMagick(benchmark::State& state)
-{
-    BenchSupport::compare(state, "saveall_magick", saveOurs, saveMagick);
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -186,15 +171,12 @@ int main(int argc, char** argv)
     }
 
     benchmark::Initialize(&argc, argv);
-    auto add = [](const char* name, void (*fn)(benchmark::State&)) {
-        benchmark::RegisterBenchmark(name, fn)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-    };
     if (!g_convert.isEmpty())
-        add("pipeline_24mp/magick", comparePreviewMagick);
+        BenchSupport::addComparison("pipeline_24mp/magick", "pipeline_magick", previewOurs, previewMagick);
     if (!g_vips.isEmpty())
-        add("pipeline_24mp/vips", comparePreviewVips);
+        BenchSupport::addComparison("pipeline_24mp/vips", "pipeline_vips", previewOurs, previewVips);
     if (!g_convert.isEmpty())
-        add("saveall_20/magick", compareSaveMagick);
+        BenchSupport::addComparison("saveall_20/magick", "saveall_magick", saveOurs, saveMagick);
     benchmark::RunSpecifiedBenchmarks();
     BenchSupport::printRatios();
     return 0;

@@ -9,35 +9,13 @@ buttons colour them. Each glyph is a few strokes in unit coordinates (u right, v
   python3 scripts/gen_margin_icons.py --list        output files, one a line
   python3 scripts/gen_margin_icons.py --out DIR     writes them under DIR
 """
-import math
 import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+# The text frame's strokes: the same width, so both pages' icons match.
+from gen_text_frame_icons import SIZE, SS, arc, seg  # noqa: E402
 from iconshapes import icon_files, run, union, write_unit_icons  # noqa: E402
-from pngwrite import seg_dist  # noqa: E402
-
-SIZE = 18
-SS = 3
-W = 0.06
-
-
-def seg(x0, y0, x1, y1, w=W):
-    return lambda u, v: seg_dist(u, v, x0, y0, x1, y1) <= w
-
-
-def ring(cx, cy, r, w=W):
-    return lambda u, v: abs(math.hypot(u - cx, v - cy) - r) <= w
-
-
-def arc(cx, cy, r, a0, a1, w=W):
-    """Angles in degrees, clockwise on screen from the +u axis."""
-    def inside(u, v):
-        if abs(math.hypot(u - cx, v - cy) - r) > w:
-            return False
-        a = math.degrees(math.atan2(v - cy, u - cx)) % 360
-        return (a0 <= a <= a1) if a0 <= a1 else (a >= a0 or a <= a1)
-    return inside
 
 
 # A box whose top-right corner is rounded off, with a thin diagonal pointing at the round.

@@ -189,6 +189,14 @@ inline void start(int* argc, char** argv)
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
 }
 
+// The thread count, then each case's result check ("results agree", ...), before the ratio lines.
+inline void printChecks(const std::map<std::string, std::string>& checks)
+{
+    std::printf("threads: %d\n", threads());
+    for (const auto& [name, check] : checks)
+        std::printf("%s: %s\n", name.c_str(), check.c_str());
+}
+
 // Runs the chosen benchmarks, then report() (what a file checks beside the times), then the ratio lines.
 inline void finish(const std::function<void()>& report = {})
 {

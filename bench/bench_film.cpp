@@ -126,10 +126,6 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     BenchSupport::start(&argc, argv);
-    BenchSupport::finish([] {
-        std::printf("threads: %d\n", BenchSupport::threads());
-        for (const auto& [name, check] : g_check)
-            std::printf("%s: %s\n", name.c_str(), check.c_str());
-    });
+    BenchSupport::finish([] { BenchSupport::printChecks(g_check); });
     return 0;
 }

@@ -15,7 +15,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 # The text frame's strokes: the same width, so both pages' icons match.
 from gen_text_frame_icons import SIZE, SS, arc, seg  # noqa: E402
-from iconshapes import icon_files, run, union, write_unit_icons  # noqa: E402
+from iconshapes import run_unit_icons, union  # noqa: E402
 
 
 # A box whose top-right corner is rounded off, with a thin diagonal pointing at the round.
@@ -27,15 +27,5 @@ ICONS = {
 }
 
 
-def files():
-    return icon_files(sorted(ICONS))
-
-
-def write(root):
-    out = os.path.join(root, "themes", "basic")
-    os.makedirs(out, exist_ok=True)
-    write_unit_icons(out, {name: (SIZE, inside) for name, inside in ICONS.items()}, SS)
-
-
 if __name__ == "__main__":
-    sys.exit(run(__doc__, files, write))
+    sys.exit(run_unit_icons(__doc__, ICONS, SIZE, SS))

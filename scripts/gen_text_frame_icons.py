@@ -13,7 +13,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from iconshapes import icon_files, run, union, write_unit_icons  # noqa: E402
+from iconshapes import run_unit_icons, union  # noqa: E402
 from pngwrite import seg_dist  # noqa: E402
 
 SIZE = 18
@@ -79,15 +79,5 @@ for _side in ("nsew", "top", "bottom", "left", "right"):
     ICONS["editor_margin_" + _side] = frame_with(_side)
 
 
-def files():
-    return icon_files(sorted(ICONS))
-
-
-def write(root):
-    out = os.path.join(root, "themes", "basic")
-    os.makedirs(out, exist_ok=True)
-    write_unit_icons(out, {name: (SIZE, inside) for name, inside in ICONS.items()}, SS)
-
-
 if __name__ == "__main__":
-    sys.exit(run(__doc__, files, write))
+    sys.exit(run_unit_icons(__doc__, ICONS, SIZE, SS))

@@ -54,6 +54,16 @@ def write_pixel_icons(out, icons):
                 f.write(png_bytes(px, px, mask_rows(px, px, shape, scale, scale, 4)))
 
 
+def run_unit_icons(doc, icons, size, ss):
+    """The command line of a script whose icons (name -> inside, on unit coordinates) all share
+    one size, written under "themes/basic" by name."""
+    def write(root):
+        out = os.path.join(root, "themes", "basic")
+        os.makedirs(out, exist_ok=True)
+        write_unit_icons(out, {name: (size, inside) for name, inside in icons.items()}, ss)
+    return run(doc, lambda: icon_files(sorted(icons)), write)
+
+
 def run(doc, files, write):
     """"--list" prints files(), "--out DIR" calls write(DIR); anything else prints doc."""
     if len(sys.argv) == 2 and sys.argv[1] == "--list":

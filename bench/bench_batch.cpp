@@ -121,12 +121,7 @@ int main(int argc, char** argv)
                           ? QDir::tempPath() + "/dmx-bench-batch-XXXXXX"
                           : qEnvironmentVariable("DMX_BENCH_DIR") + "/batch-XXXXXX");
     g_dir = dir.path();
-    // The runner's thumbnail store and settings go to the scratch folder, not the user's.
-    qputenv("XDG_DATA_HOME", (g_dir + "/data").toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", (g_dir + "/config").toLocal8Bit());
-    qputenv("XDG_CACHE_HOME", (g_dir + "/cache").toLocal8Bit());
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    BenchSupport::useScratchFolder(g_dir);
     QApplication app(argc, argv);
 
     g_jpegtran = tool("/usr/bin/jpegtran", "jpegtran");

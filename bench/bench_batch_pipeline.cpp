@@ -133,11 +133,7 @@ int main(int argc, char** argv)
 {
     QTemporaryDir dir(QDir::tempPath() + "/dmx-bench-batchpipe-XXXXXX");
     g_dir = dir.path();
-    qputenv("XDG_DATA_HOME", (g_dir + "/data").toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", (g_dir + "/config").toLocal8Bit());
-    qputenv("XDG_CACHE_HOME", (g_dir + "/cache").toLocal8Bit());
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    BenchSupport::useScratchFolder(g_dir);
     QApplication app(argc, argv);
     // The closing notice of a save run would wait for a click.
     CoConfigStore::setValue(ShowInFinderDialog::settingKey(), true);

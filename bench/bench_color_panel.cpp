@@ -22,14 +22,6 @@ namespace {
 constexpr int kWidth = 6000;
 constexpr int kHeight = 4000;
 
-QString convertPath()
-{
-    // The packaged program itself, not a wrapper that may sit in front of it on PATH.
-    if (QFileInfo::exists(QStringLiteral("/usr/bin/convert")))
-        return QStringLiteral("/usr/bin/convert");
-    return QStandardPaths::findExecutable(QStringLiteral("convert"));
-}
-
 QVariantMap previewAction(const QSize& size)
 {
     QVariantMap p{{"mode", "Color"},       {"baseImageSize", size}, {"colorFilter", QString()},
@@ -48,7 +40,7 @@ QVariantMap previewAction(const QSize& size)
 
 void BM_ColorPanelVsConvert(benchmark::State& state)
 {
-    const QString convert = convertPath();
+    const QString convert = BenchSupport::convertPath();
     if (convert.isEmpty()) {
         state.SkipWithError("convert is not installed");
         return;

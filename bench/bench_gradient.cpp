@@ -26,14 +26,6 @@ namespace {
 constexpr int kWidth = 6000;
 constexpr int kHeight = 4000;
 
-QString convertPath()
-{
-    // The packaged program itself, not a wrapper that may sit in front of it on PATH.
-    if (QFileInfo::exists(QStringLiteral("/usr/bin/convert")))
-        return QStringLiteral("/usr/bin/convert");
-    return QStandardPaths::findExecutable(QStringLiteral("convert"));
-}
-
 std::unique_ptr<FilterGradient> renderer(bool radial, const QGradientStops& stops)
 {
     QLinearGradient ramp;
@@ -56,7 +48,7 @@ std::unique_ptr<FilterGradient> renderer(bool radial, const QGradientStops& stop
 
 void runFill(benchmark::State& state, bool radial)
 {
-    const QString convert = convertPath();
+    const QString convert = BenchSupport::convertPath();
     if (convert.isEmpty()) {
         state.SkipWithError("ImageMagick's convert is not installed (Debian imagemagick)");
         return;

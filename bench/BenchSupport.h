@@ -9,8 +9,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QImage>
+#include <QStandardPaths>
+#include <QString>
 #include <QtGlobal>
 
 #include <algorithm>
@@ -165,6 +169,63 @@ inline void printRatios()
                     c.peerMs, repeats());
     for (const auto& [name, c] : comparisons())
         std::printf("ratio %s: %.2f\n", name.c_str(), c.ratio);
+}
+
+// Benchmarks that make widgets or band threads with event loops need no display unless one is chosen.
+inline void preferOffscreen()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+// ImageMagick's convert: the packaged program itself, not a wrapper that may sit in front of it on PATH.
+inline QString convertPath()
+{
+    if (QFileInfo::exists(QStringLiteral("/usr/bin/convert")))
+        return QStringLiteral("/usr/bin/convert");
+    return QStandardPaths::findExecutable(QStringLiteral("convert"));
+}
+
+// Points the thumbnail store and settings at a scratch folder, not the user's, and picks the
+// offscreen platform unless one is chosen.
+inline void useScratchFolder(const QString& dir)
+{
+    qputenv("XDG_DATA_HOME", (dir + "/data").toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (dir + "/config").toLocal8Bit());
+    qputenv("XDG_CACHE_HOME", (dir + "/cache").toLocal8Bit());
+    preferOffscreen();
+}
+
+// Registers a comparison of two plain functions as a benchmark of its own, run once on manual time.
+inline void addComparison(const char* benchmarkName, const std::string& name, void (*ours)(), void (*peer)())
+{
+    benchmark::RegisterBenchmark(benchmarkName, [name, ours, peer](benchmark::State& state) {
+        compare(state, name, ours, peer);
+    })->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+}
+
+// Reads the benchmark flags and line-buffers stdout, so headings and results come out in order.
+inline void start(int* argc, char** argv)
+{
+    benchmark::Initialize(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+}
+
+// The thread count, then each case's result check ("results agree", ...), before the ratio lines.
+inline void printChecks(const std::map<std::string, std::string>& checks)
+{
+    std::printf("threads: %d\n", threads());
+    for (const auto& [name, check] : checks)
+        std::printf("%s: %s\n", name.c_str(), check.c_str());
+}
+
+// Runs the chosen benchmarks, then report() (what a file checks beside the times), then the ratio lines.
+inline void finish(const std::function<void()>& report = {})
+{
+    benchmark::RunSpecifiedBenchmarks();
+    if (report)
+        report();
+    printRatios();
 }
 
 // One kernel over the rows, into a destination kept between runs (as OpenCV keeps its output).

@@ -108,21 +108,6 @@ void copyPeer()
         std::fprintf(stderr, "cp failed\n");
 }
 
-void compareRotate(benchmark::State& state)
-{
-    BenchSupport::compare(state, "rotate_jpeg", rotateOurs, rotatePeer);
-}
-
-void compareResize(benchmark::State& state)
-{
-    BenchSupport::compare(state, "resize_1600", resizeOurs, resizePeer);
-}
-
-void compareCopy(benchmark::State& state)
-{
-    BenchSupport::compare(state, "copy_2gb", copyOurs, copyPeer);
-}
-
 QString tool(const QString& packaged, const QString& name)
 {
     return QFileInfo::exists(packaged) ? packaged : QStandardPaths::findExecutable(name);
@@ -136,12 +121,7 @@ int main(int argc, char** argv)
                           ? QDir::tempPath() + "/dmx-bench-batch-XXXXXX"
                           : qEnvironmentVariable("DMX_BENCH_DIR") + "/batch-XXXXXX");
     g_dir = dir.path();
-    // The runner's thumbnail store and settings go to the scratch folder, not the user's.
-    qputenv("XDG_DATA_HOME", (g_dir + "/data").toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", (g_dir + "/config").toLocal8Bit());
-    qputenv("XDG_CACHE_HOME", (g_dir + "/cache").toLocal8Bit());
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    BenchSupport::useScratchFolder(g_dir);
     QApplication app(argc, argv);
 
     g_jpegtran = tool("/usr/bin/jpegtran", "jpegtran");
@@ -185,18 +165,15 @@ int main(int argc, char** argv)
                 "time on the peer's (ImageMagick limited to one thread)\n",
                 files, copyMb);
     if (!g_jpegtran.isEmpty())
-        benchmark::RegisterBenchmark("rotate_jpeg", compareRotate)->Iterations(1)->UseManualTime()->Unit(
-            benchmark::kMillisecond);
+        BenchSupport::addComparison("rotate_jpeg", "rotate_jpeg", rotateOurs, rotatePeer);
     else
         std::printf("jpegtran is not installed: rotate_jpeg skipped\n");
     if (!g_convert.isEmpty())
-        benchmark::RegisterBenchmark("resize_1600", compareResize)->Iterations(1)->UseManualTime()->Unit(
-            benchmark::kMillisecond);
+        BenchSupport::addComparison("resize_1600", "resize_1600", resizeOurs, resizePeer);
     else
         std::printf("ImageMagick is not installed: resize_1600 skipped\n");
     if (!g_cp.isEmpty())
-        benchmark::RegisterBenchmark("copy_2gb", compareCopy)->Iterations(1)->UseManualTime()->Unit(
-            benchmark::kMillisecond);
+        BenchSupport::addComparison("copy_2gb", "copy_2gb", copyOurs, copyPeer);
     benchmark::Initialize(&argc, argv);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     benchmark::RunSpecifiedBenchmarks();

@@ -127,32 +127,13 @@ void saveMagick()
                                + QStringList{"-quality", "90", out + "/" + QFileInfo(f).fileName()});
 }
 
-void comparePreviewMagick(benchmark::State& state)
-{
-    BenchSupport::compare(state, "pipeline_magick", previewOurs, previewMagick);
-}
-
-void comparePreviewVips(benchmark::State& state)
-{
-    BenchSupport::compare(state, "pipeline_vips", previewOurs, previewVips);
-}
-
-void compareSaveMagick(benchmark::State& state)
-{
-    BenchSupport::compare(state, "saveall_magick", saveOurs, saveMagick);
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     QTemporaryDir dir(QDir::tempPath() + "/dmx-bench-batchpipe-XXXXXX");
     g_dir = dir.path();
-    qputenv("XDG_DATA_HOME", (g_dir + "/data").toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", (g_dir + "/config").toLocal8Bit());
-    qputenv("XDG_CACHE_HOME", (g_dir + "/cache").toLocal8Bit());
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    BenchSupport::useScratchFolder(g_dir);
     QApplication app(argc, argv);
     // The closing notice of a save run would wait for a click.
     CoConfigStore::setValue(ShowInFinderDialog::settingKey(), true);
@@ -186,15 +167,12 @@ int main(int argc, char** argv)
     }
 
     benchmark::Initialize(&argc, argv);
-    auto add = [](const char* name, void (*fn)(benchmark::State&)) {
-        benchmark::RegisterBenchmark(name, fn)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-    };
     if (!g_convert.isEmpty())
-        add("pipeline_24mp/magick", comparePreviewMagick);
+        BenchSupport::addComparison("pipeline_24mp/magick", "pipeline_magick", previewOurs, previewMagick);
     if (!g_vips.isEmpty())
-        add("pipeline_24mp/vips", comparePreviewVips);
+        BenchSupport::addComparison("pipeline_24mp/vips", "pipeline_vips", previewOurs, previewVips);
     if (!g_convert.isEmpty())
-        add("saveall_20/magick", compareSaveMagick);
+        BenchSupport::addComparison("saveall_20/magick", "saveall_magick", saveOurs, saveMagick);
     benchmark::RunSpecifiedBenchmarks();
     BenchSupport::printRatios();
     return 0;

@@ -22,14 +22,6 @@ namespace {
 constexpr int kWidth = 6000;
 constexpr int kHeight = 4000;
 
-QString convertPath()
-{
-    // The packaged program itself, not a wrapper that may sit in front of it on PATH.
-    if (QFileInfo::exists(QStringLiteral("/usr/bin/convert")))
-        return QStringLiteral("/usr/bin/convert");
-    return QStandardPaths::findExecutable(QStringLiteral("convert"));
-}
-
 QVariantMap previewAction(const QSize& size)
 {
     QVariantMap p{{"mode", "Color"},       {"baseImageSize", size}, {"colorFilter", QString()},
@@ -48,7 +40,7 @@ QVariantMap previewAction(const QSize& size)
 
 void BM_ColorPanelVsConvert(benchmark::State& state)
 {
-    const QString convert = convertPath();
+    const QString convert = BenchSupport::convertPath();
     if (convert.isEmpty()) {
         state.SkipWithError("convert is not installed");
         return;
@@ -114,14 +106,11 @@ BENCHMARK(BM_ColorPanelVsConvert)->Iterations(1)->UseManualTime()->Unit(benchmar
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    BenchSupport::preferOffscreen();
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    BenchSupport::start(&argc, argv);
     std::printf("picture %dx%d, %d threads for both\n", kWidth, kHeight, BenchSupport::threads());
-    benchmark::RunSpecifiedBenchmarks();
-    BenchSupport::printRatios();
+    BenchSupport::finish();
     benchmark::Shutdown();
     return 0;
 }

@@ -103,11 +103,9 @@ BENCHMARK(BM_DecorationMerge)->Iterations(1)->UseManualTime()->Unit(benchmark::k
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    BenchSupport::preferOffscreen();
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    BenchSupport::start(&argc, argv);
     QTemporaryDir dir;
     g_input = dir.filePath("in.rgba");
     g_ours = dir.filePath("ours.rgba");
@@ -117,8 +115,7 @@ int main(int argc, char** argv)
         return 1;
     std::printf("decoration merge of %dx%d (round corners, stroke band, shadow radius 50), 1 thread for both\n",
                 kWidth, kHeight);
-    benchmark::RunSpecifiedBenchmarks();
-    BenchSupport::printRatios();
+    BenchSupport::finish();
     benchmark::Shutdown();
     return 0;
 }

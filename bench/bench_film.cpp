@@ -41,6 +41,21 @@ QTemporaryDir& folder()
 
 std::map<std::string, std::string> g_check;
 
+// Our film worker on the shared band threads against peer(photo) on as many OpenCV threads; ours and
+// peerOut keep the last results for the checks (the worker stays the caller's, as ours may use it).
+template <typename Peer>
+void compareFilm(benchmark::State& state, const std::string& name, FilterFilmWorker& worker, const QVariantMap& map,
+                 Peer&& peer, QImage& ours, cv::Mat& peerOut)
+{
+    const QImage& source = picture();
+    worker.setController(&BenchSupport::controller());
+    cv::setNumThreads(BenchSupport::threads());
+    const cv::Mat in(kHeight, kWidth, CV_8UC4, const_cast<uchar*>(source.constBits()), size_t(source.bytesPerLine()));
+    BenchSupport::compare(
+        state, name, [&]() { ours = worker.process(source, map, 0, 100); }, [&]() { peerOut = peer(in); });
+    worker.setController(nullptr);
+}
+
 void BM_FilmLut(benchmark::State& state)
 {
     Curve curve;
@@ -56,21 +71,17 @@ void BM_FilmLut(benchmark::State& state)
     for (int i = 0; i < 256; ++i)
         table.at<cv::Vec4b>(0, i) = cv::Vec4b(rgb.blue[i], rgb.green[i], rgb.red[i], uchar(i));
 
-    const QImage& source = picture();
     FilterFilmWorker worker;
-    worker.setController(&BenchSupport::controller());
-    cv::setNumThreads(BenchSupport::threads());
-    const cv::Mat in(kHeight, kWidth, CV_8UC4, const_cast<uchar*>(source.constBits()), size_t(source.bytesPerLine()));
     QImage ours;
     cv::Mat peer;
-    BenchSupport::compare(
-        state, "film_lut", [&]() { ours = worker.process(source, map, 0, 100); },
-        [&]() {
+    compareFilm(
+        state, "film_lut", worker, map,
+        [&](const cv::Mat& in) {
             cv::Mat out;
             cv::LUT(in, table, out);
-            peer = out;
-        });
-    worker.setController(nullptr);
+            return out;
+        },
+        ours, peer);
     const bool same = peer.isContinuous() && ours.bytesPerLine() == kWidth * 4
         && std::memcmp(ours.constBits(), peer.data, size_t(kWidth) * kHeight * 4) == 0;
     g_check["film_lut"] = same ? "results agree" : "results DIFFER";
@@ -84,16 +95,12 @@ void BM_FilmOverlay(benchmark::State& state)
     layer.save(path, "PNG", 10);
     const QVariantMap map{{"mode", "Overlay"}, {"path", path}, {"blend", "multiply"}, {"opacity", 50}};
 
-    const QImage& source = picture();
     FilterFilmWorker worker;
-    worker.setController(&BenchSupport::controller());
-    cv::setNumThreads(BenchSupport::threads());
-    const cv::Mat in(kHeight, kWidth, CV_8UC4, const_cast<uchar*>(source.constBits()), size_t(source.bytesPerLine()));
     QImage ours;
     cv::Mat peer;
-    BenchSupport::compare(
-        state, "film_overlay", [&]() { ours = worker.process(source, map, 0, 100); },
-        [&]() {
+    compareFilm(
+        state, "film_overlay", worker, map,
+        [&](const cv::Mat& in) {
             QImageReader reader(path);
             const QImage read = reader.read().convertToFormat(QImage::Format_ARGB32_Premultiplied);
             const cv::Mat small(read.height(), read.width(), CV_8UC4, const_cast<uchar*>(read.constBits()),
@@ -102,9 +109,9 @@ void BM_FilmOverlay(benchmark::State& state)
             cv::resize(small, placed, cv::Size(kWidth, kHeight), 0, 0, cv::INTER_LINEAR);
             cv::multiply(in, placed, product, 1.0 / 255.0);
             cv::addWeighted(in, 0.5, product, 0.5, 0.0, out);
-            peer = out;
-        });
-    worker.setController(nullptr);
+            return out;
+        },
+        ours, peer);
     const int worst = BenchSupport::worstDifference(
         ours, [&](int y) { return peer.ptr<uchar>(y); }, kWidth, kHeight, 8);
     g_check["film_overlay"] = "largest channel difference " + std::to_string(worst);
@@ -118,12 +125,7 @@ BENCHMARK(BM_FilmOverlay)->Iterations(1)->UseManualTime()->Unit(benchmark::kMill
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    benchmark::RunSpecifiedBenchmarks();
-    std::printf("threads: %d\n", BenchSupport::threads());
-    for (const auto& [name, check] : g_check)
-        std::printf("%s: %s\n", name.c_str(), check.c_str());
-    BenchSupport::printRatios();
+    BenchSupport::start(&argc, argv);
+    BenchSupport::finish([] { BenchSupport::printChecks(g_check); });
     return 0;
 }

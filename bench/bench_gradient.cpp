@@ -26,14 +26,6 @@ namespace {
 constexpr int kWidth = 6000;
 constexpr int kHeight = 4000;
 
-QString convertPath()
-{
-    // The packaged program itself, not a wrapper that may sit in front of it on PATH.
-    if (QFileInfo::exists(QStringLiteral("/usr/bin/convert")))
-        return QStringLiteral("/usr/bin/convert");
-    return QStandardPaths::findExecutable(QStringLiteral("convert"));
-}
-
 std::unique_ptr<FilterGradient> renderer(bool radial, const QGradientStops& stops)
 {
     QLinearGradient ramp;
@@ -56,7 +48,7 @@ std::unique_ptr<FilterGradient> renderer(bool radial, const QGradientStops& stop
 
 void runFill(benchmark::State& state, bool radial)
 {
-    const QString convert = convertPath();
+    const QString convert = BenchSupport::convertPath();
     if (convert.isEmpty()) {
         state.SkipWithError("ImageMagick's convert is not installed (Debian imagemagick)");
         return;
@@ -149,14 +141,11 @@ int main(int argc, char** argv)
 {
     // The band threads run event loops, and the wheel is a widget: an application object
     // without a display.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    BenchSupport::preferOffscreen();
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    BenchSupport::start(&argc, argv);
     std::printf("picture %dx%d RGBA, %d threads for both\n", kWidth, kHeight, BenchSupport::threads());
-    benchmark::RunSpecifiedBenchmarks();
-    BenchSupport::printRatios();
+    BenchSupport::finish();
     benchmark::Shutdown();
     return 0;
 }

@@ -174,12 +174,7 @@ BENCHMARK(BM_LightMove)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillis
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    benchmark::RunSpecifiedBenchmarks();
-    std::printf("threads: %d\n", BenchSupport::threads());
-    for (const auto& [name, check] : g_check)
-        std::printf("%s: %s\n", name.c_str(), check.c_str());
-    BenchSupport::printRatios();
+    BenchSupport::start(&argc, argv);
+    BenchSupport::finish([] { BenchSupport::printChecks(g_check); });
     return 0;
 }

@@ -91,12 +91,11 @@ BENCHMARK(BM_Level)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecon
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    benchmark::RunSpecifiedBenchmarks();
-    std::printf("threads: %d\n", BenchSupport::threads());
-    for (const auto& [name, same] : g_same)
-        std::printf("%s: results %s\n", name.c_str(), same ? "agree" : "DIFFER");
-    BenchSupport::printRatios();
+    BenchSupport::start(&argc, argv);
+    BenchSupport::finish([] {
+        std::printf("threads: %d\n", BenchSupport::threads());
+        for (const auto& [name, same] : g_same)
+            std::printf("%s: results %s\n", name.c_str(), same ? "agree" : "DIFFER");
+    });
     return 0;
 }

@@ -12,8 +12,9 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from gen_mode_bar_icons import disc, line, minus, rbox, union  # noqa: E402
-from pngwrite import mask_rows, png_bytes  # noqa: E402
+from gen_mode_bar_icons import line, rbox  # noqa: E402
+from iconshapes import disc, icon_files, minus, run, union, write_pixel_icons  # noqa: E402
+from pngwrite import png_bytes  # noqa: E402
 
 S = 20
 
@@ -32,36 +33,23 @@ PICTURES = {
 
 
 def outputs():
-    names = []
-    for name in ICONS:
-        names += ["themes/basic/%s_ico.png" % name, "themes/basic/%s_ico@2x.png" % name]
+    names = icon_files(ICONS)
     for name in PICTURES:
         names += ["themes/basic/%s.png" % name, "themes/basic/%s@2x.png" % name]
     return names
 
 
-def main():
-    if len(sys.argv) == 2 and sys.argv[1] == "--list":
-        print("\n".join(outputs()))
-        return 0
-    if len(sys.argv) != 3 or sys.argv[1] != "--out":
-        print(__doc__, file=sys.stderr)
-        return 2
-    out = os.path.join(sys.argv[2], "themes", "basic")
+def write(root):
+    out = os.path.join(root, "themes", "basic")
     os.makedirs(out, exist_ok=True)
-    for name, shape in ICONS.items():
-        for scale, suffix in ((1, ""), (2, "@2x")):
-            px = S * scale
-            with open(os.path.join(out, "%s_ico%s.png" % (name, suffix)), "wb") as f:
-                f.write(png_bytes(px, px, mask_rows(px, px, shape, scale, scale, 4)))
+    write_pixel_icons(out, {name: (S, shape) for name, shape in ICONS.items()})
     for name, colour in PICTURES.items():
         for scale, suffix in ((1, ""), (2, "@2x")):
             px = SLOT * scale
             rows = [list(colour) * px for _ in range(px)]
             with open(os.path.join(out, "%s%s.png" % (name, suffix)), "wb") as f:
                 f.write(png_bytes(px, px, rows))
-    return 0
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run(__doc__, outputs, write))

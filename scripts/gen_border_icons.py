@@ -16,20 +16,13 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from pngwrite import mask_rows, png_bytes, seg_dist  # noqa: E402
+from iconshapes import disc, icon_files, minus, run, union, write_unit_icons  # noqa: E402
+from pngwrite import seg_dist  # noqa: E402
 
 SS = 3
 TYPE_SIZE = 36
 SWITCH_SIZE = 18
 W = 0.06
-
-
-def union(*shapes):
-    return lambda u, v: any(s(u, v) for s in shapes)
-
-
-def minus(shape, cut):
-    return lambda u, v: shape(u, v) and not cut(u, v)
 
 
 def box(x0, y0, x1, y1, r=0.0):
@@ -49,10 +42,6 @@ def grown(x0, y0, x1, y1, r, d):
 
 def outline(x0, y0, x1, y1, r=0.0, w=0.045):
     return minus(box(x0, y0, x1, y1, r), box(x0 + w, y0 + w, x1 - w, y1 - w, max(r - w, 0.0)))
-
-
-def disc(cx, cy, r):
-    return lambda u, v: math.hypot(u - cx, v - cy) <= r
 
 
 def ring(cx, cy, r, w=0.05):
@@ -156,34 +145,14 @@ def icons():
 
 
 def files():
-    return ["themes/basic/%s_ico%s.png" % (name, suffix) for name in sorted(icons()) for suffix in ("", "@2x")]
+    return icon_files(sorted(icons()))
 
 
-def main():
-    if len(sys.argv) == 2 and sys.argv[1] == "--list":
-        print("\n".join(files()))
-        return 0
-    if len(sys.argv) != 3 or sys.argv[1] != "--out":
-        print(__doc__, file=sys.stderr)
-        return 2
-    out = os.path.join(sys.argv[2], "themes", "basic")
+def write(root):
+    out = os.path.join(root, "themes", "basic")
     os.makedirs(out, exist_ok=True)
-    seen = {}
-    for name, (size, inside) in sorted(icons().items()):
-        for scale, suffix in ((1, ""), (2, "@2x")):
-            s = size * scale
-            rows = mask_rows(s, s, inside, s, s, SS)
-            if scale == 1:
-                key = bytes(b for row in rows for b in row[3::4])
-                if not any(key):
-                    raise SystemExit("%s draws nothing" % name)
-                if key in seen:
-                    raise SystemExit("%s looks like %s" % (name, seen[key]))
-                seen[key] = name
-            with open(os.path.join(out, "%s_ico%s.png" % (name, suffix)), "wb") as f:
-                f.write(png_bytes(s, s, rows))
-    return 0
+    write_unit_icons(out, icons(), SS)
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run(__doc__, files, write))

@@ -10,6 +10,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from iconshapes import run  # noqa: E402
 from pngwrite import in_polygon, png_bytes  # noqa: E402
 
 
@@ -163,14 +164,7 @@ def outputs():
     return names
 
 
-def main():
-    if len(sys.argv) == 2 and sys.argv[1] == "--list":
-        print("\n".join(outputs()))
-        return 0
-    if len(sys.argv) != 3 or sys.argv[1] != "--out":
-        print(__doc__, file=sys.stderr)
-        return 2
-    out = sys.argv[2]
+def write(out):
     for name, (size, shader) in IMAGES.items():
         stem, ext = os.path.splitext(name)
         for scale, path in ((1, name), (2, stem + "@2x" + ext)):
@@ -178,8 +172,7 @@ def main():
             os.makedirs(os.path.dirname(target), exist_ok=True)
             with open(target, "wb") as f:
                 f.write(png_bytes(size * scale, size * scale, render(size * scale, shader)))
-    return 0
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run(__doc__, outputs, write))

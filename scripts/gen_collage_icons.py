@@ -14,8 +14,8 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from gen_mode_bar_icons import arc, disc, frame, line, minus, poly, rbox, ring, union  # noqa: E402
-from pngwrite import mask_rows, png_bytes  # noqa: E402
+from gen_mode_bar_icons import arc, frame, line, poly, rbox, ring  # noqa: E402
+from iconshapes import disc, icon_files, run, union, write_pixel_icons  # noqa: E402
 
 S = 20
 
@@ -77,29 +77,14 @@ for n in range(10):
 
 
 def outputs():
-    names = []
-    for name in ICONS:
-        names += ["themes/basic/%s_ico.png" % name, "themes/basic/%s_ico@2x.png" % name]
-    return names
+    return icon_files(ICONS)
 
 
-def main():
-    if len(sys.argv) == 2 and sys.argv[1] == "--list":
-        print("\n".join(outputs()))
-        return 0
-    if len(sys.argv) != 3 or sys.argv[1] != "--out":
-        print(__doc__, file=sys.stderr)
-        return 2
-    out = sys.argv[2]
-    os.makedirs(os.path.join(out, "themes", "basic"), exist_ok=True)
-    for name, shape in ICONS.items():
-        for scale, suffix in ((1, ""), (2, "@2x")):
-            px = S * scale
-            path = os.path.join(out, "themes", "basic", "%s_ico%s.png" % (name, suffix))
-            with open(path, "wb") as f:
-                f.write(png_bytes(px, px, mask_rows(px, px, shape, scale, scale, 4)))
-    return 0
+def write(root):
+    out = os.path.join(root, "themes", "basic")
+    os.makedirs(out, exist_ok=True)
+    write_pixel_icons(out, {name: (S, shape) for name, shape in ICONS.items()})
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run(__doc__, outputs, write))

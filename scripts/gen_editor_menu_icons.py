@@ -13,7 +13,8 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from pngwrite import in_polygon, mask_rows, png_bytes, seg_dist  # noqa: E402
+from iconshapes import minus, run_unit_icons, union  # noqa: E402
+from pngwrite import in_polygon, seg_dist  # noqa: E402
 
 SIZE = 18
 SS = 3
@@ -21,14 +22,6 @@ W = 0.055  # stroke half-width
 
 
 # ---- shapes: each returns a predicate inside(u, v) ----
-
-def union(*shapes):
-    return lambda u, v: any(s(u, v) for s in shapes)
-
-
-def minus(a, b):
-    return lambda u, v: a(u, v) and not b(u, v)
-
 
 def xor(a, b):
     return lambda u, v: a(u, v) != b(u, v)
@@ -328,39 +321,5 @@ ICONS = {
 }
 
 
-def files():
-    out = []
-    for name in sorted(ICONS):
-        out += ["themes/basic/%s_ico.png" % name, "themes/basic/%s_ico@2x.png" % name]
-    return out
-
-
-def main():
-    if len(sys.argv) == 2 and sys.argv[1] == "--list":
-        print("\n".join(files()))
-        return 0
-    if len(sys.argv) != 3 or sys.argv[1] != "--out":
-        print(__doc__, file=sys.stderr)
-        return 2
-    out = os.path.join(sys.argv[2], "themes", "basic")
-    os.makedirs(out, exist_ok=True)
-    seen = {}
-    for name in sorted(ICONS):
-        inside = ICONS[name]
-        for scale, suffix in ((1, ""), (2, "@2x")):
-            s = SIZE * scale
-            rows = mask_rows(s, s, inside, s, s, SS)
-            if scale == 1:
-                key = bytes(b for row in rows for b in row[3::4])
-                if not any(key):
-                    raise SystemExit("%s draws nothing" % name)
-                if key in seen:
-                    raise SystemExit("%s looks like %s" % (name, seen[key]))
-                seen[key] = name
-            with open(os.path.join(out, "%s_ico%s.png" % (name, suffix)), "wb") as f:
-                f.write(png_bytes(s, s, rows))
-    return 0
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run_unit_icons(__doc__, ICONS, SIZE, SS))

@@ -14,7 +14,8 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from pngwrite import in_polygon, mask_rows, png_bytes, seg_dist  # noqa: E402
+from iconshapes import disc, icon_files, minus, run, union, write_pixel_icons  # noqa: E402
+from pngwrite import in_polygon, seg_dist  # noqa: E402
 
 W = 1.0  # stroke half-width in plain pixels
 
@@ -41,10 +42,6 @@ def frame(x0, y0, x1, y1, r=0.0, t=2 * W):
     return lambda x, y: outer(x, y) and not inner(x, y)
 
 
-def disc(cx, cy, r):
-    return lambda x, y: math.hypot(x - cx, y - cy) <= r
-
-
 def ring(cx, cy, r, w=W):
     return lambda x, y: abs(math.hypot(x - cx, y - cy) - r) <= w
 
@@ -60,14 +57,6 @@ def arc(cx, cy, r, a0, a1, w=W):
 
 def poly(*pts):
     return lambda x, y: in_polygon(pts, x, y)
-
-
-def union(*shapes):
-    return lambda x, y: any(s(x, y) for s in shapes)
-
-
-def minus(shape, *holes):
-    return lambda x, y: shape(x, y) and not any(h(x, y) for h in holes)
 
 
 def dashed_frame(x0, y0, x1, y1):
@@ -127,29 +116,14 @@ ICONS.update({
 
 
 def outputs():
-    names = []
-    for name in ICONS:
-        names += ["themes/basic/%s_ico.png" % name, "themes/basic/%s_ico@2x.png" % name]
-    return names
+    return icon_files(ICONS)
 
 
-def main():
-    if len(sys.argv) == 2 and sys.argv[1] == "--list":
-        print("\n".join(outputs()))
-        return 0
-    if len(sys.argv) != 3 or sys.argv[1] != "--out":
-        print(__doc__, file=sys.stderr)
-        return 2
-    out = sys.argv[2]
-    os.makedirs(os.path.join(out, "themes", "basic"), exist_ok=True)
-    for name, (size, shape) in ICONS.items():
-        for scale, suffix in ((1, ""), (2, "@2x")):
-            px = size * scale
-            path = os.path.join(out, "themes", "basic", "%s_ico%s.png" % (name, suffix))
-            with open(path, "wb") as f:
-                f.write(png_bytes(px, px, mask_rows(px, px, shape, scale, scale, 4)))
-    return 0
+def write(root):
+    out = os.path.join(root, "themes", "basic")
+    os.makedirs(out, exist_ok=True)
+    write_pixel_icons(out, ICONS)
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run(__doc__, outputs, write))

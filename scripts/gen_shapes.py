@@ -15,7 +15,8 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from pngwrite import in_polygon, mask_rows, png_bytes, seg_dist  # noqa: E402
+from iconshapes import icon_files as tint_files, run, union, write_unit_icons  # noqa: E402
+from pngwrite import in_polygon, seg_dist  # noqa: E402
 
 CATEGORIES = """[basic]
 title = Basic
@@ -159,10 +160,6 @@ SS = 3
 W = 0.06
 
 
-def union(*shapes):
-    return lambda u, v: any(s(u, v) for s in shapes)
-
-
 def seg(x0, y0, x1, y1, w=W):
     return lambda u, v: seg_dist(u, v, x0, y0, x1, y1) <= w
 
@@ -200,17 +197,14 @@ def shape_files():
 
 
 def icon_files():
-    return ["themes/basic/%s_ico%s.png" % (name, suffix) for name in sorted(ICONS) for suffix in ("", "@2x")]
+    return tint_files(sorted(ICONS))
 
 
-def main():
-    if len(sys.argv) == 2 and sys.argv[1] == "--list":
-        print("\n".join(shape_files() + icon_files()))
-        return 0
-    if len(sys.argv) != 3 or sys.argv[1] != "--out":
-        print(__doc__, file=sys.stderr)
-        return 2
-    root = sys.argv[2]
+def files():
+    return shape_files() + icon_files()
+
+
+def write(root):
     for sub in ("shapes/free", "shapes/zud", "themes/basic"):
         os.makedirs(os.path.join(root, sub), exist_ok=True)
     with open(os.path.join(root, "shapes", "category.ini"), "w") as f:
@@ -218,23 +212,8 @@ def main():
     for name in sorted(SHAPES):
         with open(os.path.join(root, "shapes", name + ".svg"), "w") as f:
             f.write(svg_text(SHAPES[name]))
-    seen = {}
-    for name in sorted(ICONS):
-        inside = ICONS[name]
-        for scale, suffix in ((1, ""), (2, "@2x")):
-            s = SIZE * scale
-            rows = mask_rows(s, s, inside, s, s, SS)
-            if scale == 1:
-                key = bytes(b for row in rows for b in row[3::4])
-                if not any(key):
-                    raise SystemExit("%s draws nothing" % name)
-                if key in seen:
-                    raise SystemExit("%s looks like %s" % (name, seen[key]))
-                seen[key] = name
-            with open(os.path.join(root, "themes", "basic", "%s_ico%s.png" % (name, suffix)), "wb") as f:
-                f.write(png_bytes(s, s, rows))
-    return 0
+    write_unit_icons(os.path.join(root, "themes", "basic"), {name: (SIZE, inside) for name, inside in ICONS.items()}, SS)
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run(__doc__, files, write))

@@ -1,0 +1,347 @@
+#include "TestSupport.h"
+
+#include "common/graphics/GraphicsView.h"
+#include "common/pickers/CoColorButton.h"
+#include "common/shell/CoLanguage.h"
+#include "common/shell/Resources.h"
+#include "common/widgets/CoIconButton.h"
+#include "common/widgets/CoImageListWidget.h"
+#include "common/widgets/CoSliderBox.h"
+#include "common/widgets/CoWaitingWidget.h"
+#include "editor/area/EditorArea.h"
+#include "editor/core/HistoryManager.h"
+#include "editor/document/EditorDocument.h"
+#include "editor/film/EditorFilmControls.h"
+#include "editor/film/EditorFilmLensflareWidget.h"
+#include "editor/film/EditorFilmPanel.h"
+#include "editor/film/FilterFilmWorker.h"
+#include "editor/filter/FilterProcessor.h"
+#include "editor/page/EditorWidget.h"
+#include "editor/shell/bars/EditorTopFrame.h"
+#include "editor/shell/modes/EditorBasicMode.h"
+#include "editor/shell/pages/EditorPointSelectItem.h"
+#include "image/Image.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+const char* const ChildSwitch = "--under-xvfb";
+const QColor Fill(30, 60, 150);
+
+QImage solid(int w, int h, const QColor& colour)
+{
+    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+    image.fill(colour);
+    return image;
+}
+
+bool writeFile(const QString& path, const QByteArray& data)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
+}
+
+// A lens flare folder of two bitmap presets, "flare-a" and "flare-b", with thumbnails.
+bool writeLensflareFolder(const QString& root)
+{
+    const QString folder = root + QStringLiteral("/res/filter/lensflare");
+    if (!QDir().mkpath(folder + QStringLiteral("/free")))
+        return false;
+    if (!writeFile(folder + QStringLiteral("/category.ini"), "[flare]\ntitle = Flare\nprefix = flare\n"))
+        return false;
+    for (const char* name : {"flare-a", "flare-b"}) {
+        const QString stem = folder + QStringLiteral("/free/") + QLatin1String(name);
+        if (!solid(40, 40, QColor(250, 240, 200)).save(folder + QStringLiteral("/free/dot.png"))
+            || !solid(30, 20, Qt::gray).save(stem + QStringLiteral("-t.png"))
+            || !writeFile(stem + QStringLiteral(".len"),
+                          "{\"objects\": [{\"file\": \"dot.png\"}, {\"file\": \"dot.png\", \"pos\": \"-1\"}]}"))
+            return false;
+    }
+    return true;
+}
+
+struct Page {
+    EditorWidget page;
+    explicit Page(const QImage& image, const QSize& size = QSize(1100, 800))
+    {
+        page.setWaitingWidget(new CoWaitingWidget(&page));
+        page.resize(size);
+        page.show();
+        page.document()->openImage(QStringLiteral("/nowhere"), QStringLiteral("photo.png"), IMG::Image(image));
+    }
+    EditorArea* area() { return page.area(); }
+    EditorBasicMode* mode() { return area()->topFrame()->basicMode(); }
+    HistoryManager* history() { return area()->historyManager(); }
+    QImage photo() { return area()->currentImage(); }
+};
+
+EditorFilmLensflareWidget* lensflarePage(EditorFilmPanel* panel)
+{
+    return qobject_cast<EditorFilmLensflareWidget*>(panel->controls()->widget(EditorFilmControls::Lensflare));
+}
+
+QString thumbnail(const QString& root, const char* name)
+{
+    return toResourceUrl(QStringLiteral(":/res/filter/lensflare/free/")) + QLatin1String(name)
+        + QStringLiteral("-t.png");
+    Q_UNUSED(root)
+}
+
+void choose(EditorFilmLensflareWidget* page, const QString& path)
+{
+    page->listWidget()->setCurrentFilePath(path);
+    emit page->listWidget()->fileSelected(path, false);
+}
+
+QImage runFilm(const QImage& image, const QVariantMap& layer)
+{
+    FilterFilmWorker worker;
+    FilterProcessor processor;
+    QSignalSpy done(&processor, &FilterProcessor::processFinished);
+    processor.process(&worker, image, ActionProperty(QStringLiteral("Preprocessing"), layer), 0, 0, 100);
+    if (!done.wait(20000))
+        return QImage();
+    return done.first().at(0).value<QImage>();
+}
+
+int runChild(const QString& output)
+{
+    QTemporaryDir dir;
+    if (!writeLensflareFolder(dir.path()))
+        return 6;
+    CoLanguage::setLanguageBase(TestSupport::sourceDir() + "/resources/res");
+    CoLanguage::loadLanguage("en");
+    setExternalResourcePath(dir.path());
+    Page f(solid(900, 600, Fill), QSize(780, 560));
+    if (!QTest::qWaitForWindowExposed(&f.page))
+        return 2;
+    f.mode()->lightButton()->click();
+    auto* panel = qobject_cast<EditorFilmPanel*>(EditorPanel::visiblePanel());
+    if (!panel)
+        return 3;
+    EditorFilmLensflareWidget* page = lensflarePage(panel);
+    if (!page || !QTest::qWaitFor([panel]() { return panel->isReady(); }, 30000))
+        return 4;
+    choose(page, thumbnail(dir.path(), "flare-a"));
+    if (!QTest::qWaitFor([panel, page]() { return !page->isBusy() && panel->filterName() == "a"; }, 30000))
+        return 5;
+    // The corners of the preview keep the photo; the flare sits on the axis through the middle.
+    QWidget* viewport = panel->view()->viewport();
+    const QRect logical(viewport->mapToGlobal(QPoint(0, 0)), viewport->size());
+    const QRect corner(logical.x() + logical.width() / 10, logical.y() + logical.height() / 3, logical.width() / 10,
+                       logical.height() / 10);
+    QImage shot = TestSupport::grabScreenUntil([&](const QImage& image) {
+        const double s = double(image.width()) / f.page.screen()->geometry().width();
+        const QRect area(int(corner.x() * s), int(corner.y() * s), int(corner.width() * s), int(corner.height() * s));
+        return TestSupport::pixelsNear(image, area, Fill, 12) > area.width() * area.height() / 2;
+    });
+    const double s = double(shot.width()) / f.page.screen()->geometry().width();
+    const QRect area(int(corner.x() * s), int(corner.y() * s), int(corner.width() * s), int(corner.height() * s));
+    TestSupport::writeCellNote(output, area, Fill);
+    const bool saved = shot.save(output, "PNG");
+    panel->reject();
+    setExternalResourcePath(QString());
+    return saved ? 0 : 1;
+}
+
+} // namespace
+
+class TestLensflarePage : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        QVERIFY(writeLensflareFolder(m_dir.path()));
+        CoLanguage::setLanguageBase(TestSupport::sourceDir() + "/resources/res");
+        CoLanguage::loadLanguage("en");
+        setExternalResourcePath(m_dir.path());
+    }
+    void cleanupTestCase() { setExternalResourcePath(QString()); }
+    void cleanup() { EditorPanel::rejectVisiblePanels(); }
+
+    void lightPanelShowsTheLensflarePage()
+    {
+        Page f(solid(64, 48, Fill));
+        f.mode()->lightButton()->click();
+        auto* panel = qobject_cast<EditorFilmPanel*>(EditorPanel::visiblePanel());
+        QVERIFY(panel);
+        QTRY_VERIFY_WITH_TIMEOUT(panel->isReady(), 20000);
+        EditorFilmLensflareWidget* page = lensflarePage(panel);
+        QVERIFY(page);
+        QCOMPARE(panel->controls()->currentWidget(), page);
+        QVERIFY(!panel->resetButton()->isHidden());
+        // "none" first, then the two presets of the folder.
+        QCOMPARE(page->listWidget()->indexOf(QString()), 0);
+        QCOMPARE(page->listWidget()->indexOf(thumbnail(m_dir.path(), "flare-a")), 1);
+        QCOMPARE(page->listWidget()->indexOf(thumbnail(m_dir.path(), "flare-b")), 2);
+        QCOMPARE(panel->view()->graphicsEvent(), static_cast<GraphicsEvent*>(page));
+        QCOMPARE(page->pointItem()->scene(), panel->view()->scene());
+        QVERIFY(!page->pointItem()->isVisible());
+    }
+
+    void reselectingKeepsTheSeedAnotherDrawsOne()
+    {
+        Page f(solid(64, 48, Fill));
+        f.mode()->lightButton()->click();
+        auto* panel = qobject_cast<EditorFilmPanel*>(EditorPanel::visiblePanel());
+        QVERIFY(panel);
+        QTRY_VERIFY_WITH_TIMEOUT(panel->isReady(), 20000);
+        EditorFilmLensflareWidget* page = lensflarePage(panel);
+        choose(page, thumbnail(m_dir.path(), "flare-a"));
+        const int a = page->seed();
+        choose(page, thumbnail(m_dir.path(), "flare-a"));
+        QCOMPARE(page->seed(), a);
+        choose(page, thumbnail(m_dir.path(), "flare-b"));
+        QVERIFY(page->seed() != a);
+        QCOMPARE(page->composeActionProperty().value("seed").toInt(), page->seed());
+    }
+
+    void presetsKeepTheirBrightnessAndScale()
+    {
+        Page f(solid(64, 48, Fill));
+        f.mode()->lightButton()->click();
+        auto* panel = qobject_cast<EditorFilmPanel*>(EditorPanel::visiblePanel());
+        QVERIFY(panel);
+        QTRY_VERIFY_WITH_TIMEOUT(panel->isReady(), 20000);
+        EditorFilmLensflareWidget* page = lensflarePage(panel);
+        choose(page, thumbnail(m_dir.path(), "flare-a"));
+        page->brightnessBox()->setValue(40);
+        page->scaleBox()->setValue(220);
+        choose(page, thumbnail(m_dir.path(), "flare-b"));
+        QCOMPARE(page->brightnessBox()->intValue(), 0);
+        QCOMPARE(page->scaleBox()->intValue(), 100);
+        page->brightnessBox()->setValue(-30);
+        choose(page, thumbnail(m_dir.path(), "flare-a"));
+        QCOMPARE(page->brightnessBox()->intValue(), 40);
+        QCOMPARE(page->scaleBox()->intValue(), 220);
+        const ActionProperty property = page->composeActionProperty();
+        QCOMPARE(property.value("brightness").toDouble(), 40.0);
+        QCOMPARE(property.value("scale").toDouble(), 220.0);
+        QCOMPARE(property.value("aspectratio").toInt(), 100);
+        QCOMPARE(property.value("path").toString(),
+                 toResourceUrl(QStringLiteral(":/res/filter/lensflare/free/flare-a.len")));
+        choose(page, thumbnail(m_dir.path(), "flare-b"));
+        QCOMPARE(page->brightnessBox()->intValue(), -30);
+    }
+
+    void noneShowsDefaultsAndItsPointStartsNoRun()
+    {
+        Page f(solid(64, 48, Fill));
+        f.mode()->lightButton()->click();
+        auto* panel = qobject_cast<EditorFilmPanel*>(EditorPanel::visiblePanel());
+        QVERIFY(panel);
+        QTRY_VERIFY_WITH_TIMEOUT(panel->isReady(), 20000);
+        EditorFilmLensflareWidget* page = lensflarePage(panel);
+        choose(page, thumbnail(m_dir.path(), "flare-a"));
+        QVERIFY(page->pointItem()->isVisible());
+        page->brightnessBox()->setValue(55);
+        page->scaleBox()->setValue(30);
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isBusy() && page->runsInFlight() == 0, 20000);
+        choose(page, QString());
+        QCOMPARE(page->brightnessBox()->intValue(), 0);
+        QCOMPARE(page->scaleBox()->intValue(), 100);
+        QVERIFY(!page->pointItem()->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isBusy() && page->runsInFlight() == 0, 20000);
+        emit page->pointItem()->changed();
+        QVERIFY(!page->isBusy());
+        QCOMPARE(page->runsInFlight(), 0);
+        QVERIFY(!page->isTaskScheduled());
+        // "none" keeps nothing: A still has its own values.
+        choose(page, thumbnail(m_dir.path(), "flare-a"));
+        QCOMPARE(page->brightnessBox()->intValue(), 55);
+        QCOMPARE(page->scaleBox()->intValue(), 30);
+    }
+
+    void colourButtonTurnsTintOn()
+    {
+        Page f(solid(64, 48, Fill));
+        f.mode()->lightButton()->click();
+        auto* panel = qobject_cast<EditorFilmPanel*>(EditorPanel::visiblePanel());
+        QVERIFY(panel);
+        QTRY_VERIFY_WITH_TIMEOUT(panel->isReady(), 20000);
+        EditorFilmLensflareWidget* page = lensflarePage(panel);
+        choose(page, thumbnail(m_dir.path(), "flare-a"));
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isBusy() && page->runsInFlight() == 0, 20000);
+        QVERIFY(!page->tintBox()->isChecked());
+        QSignalSpy runs(panel->controls(), &EditorFilmControls::previewImage);
+        QSignalSpy tintClicks(page->tintBox(), &QCheckBox::clicked);
+        emit page->colorButton()->clicked(false);
+        QVERIFY(page->tintBox()->isChecked());
+        QCOMPARE(tintClicks.count(), 0);
+        QVERIFY(page->composeActionProperty().value("tint").toBool());
+        QTRY_COMPARE_WITH_TIMEOUT(runs.count(), 1, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isBusy() && page->runsInFlight() == 0, 20000);
+        // With tint on, a click alone renders nothing; a colour change does.
+        emit page->colorButton()->clicked(false);
+        QVERIFY(!page->isBusy());
+        QCOMPARE(page->runsInFlight(), 0);
+        page->colorButton()->setColor(QColor(255, 0, 0));
+        emit page->colorButton()->colorChanged(QColor(255, 0, 0));
+        QCOMPARE(page->composeActionProperty().value("tintcolor").toUInt(), 0xffff0000u);
+        QTRY_COMPARE_WITH_TIMEOUT(runs.count(), 2, 20000);
+    }
+
+    void applyRecordsALensflareLayerThatReplays()
+    {
+        Page f(solid(400, 300, Fill));
+        const QImage before = f.photo();
+        const int entries = f.history()->count();
+        f.mode()->lightButton()->click();
+        auto* panel = qobject_cast<EditorFilmPanel*>(EditorPanel::visiblePanel());
+        QVERIFY(panel);
+        QTRY_VERIFY_WITH_TIMEOUT(panel->isReady(), 20000);
+        EditorFilmLensflareWidget* page = lensflarePage(panel);
+        choose(page, thumbnail(m_dir.path(), "flare-a"));
+        QTRY_COMPARE_WITH_TIMEOUT(panel->filterName(), QStringLiteral("a"), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isBusy(), 20000);
+        panel->applyButton()->click();
+        QTRY_COMPARE_WITH_TIMEOUT(f.history()->count(), entries + 1, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(f.photo() != before, 20000);
+        const ActionProperty last = f.history()->actionList(false).last();
+        QCOMPARE(last.name(), QStringLiteral("Film"));
+        QCOMPARE(last.value("mode").toString(), QStringLiteral("Lensflare"));
+        QCOMPARE(last.value("seed").toInt(), page->seed());
+        QCOMPARE(f.photo().convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                 runFilm(before, last.parameters()).convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    }
+
+    void screenshotOfTheLightPanel()
+    {
+        if (!TestSupport::hasXvfb())
+            QSKIP("xvfb-run is not installed");
+        QTemporaryDir dir;
+        const QString output = TestSupport::screenshotPath(QStringLiteral("lensflare-panel.png"), dir.path());
+        const bool ran =
+            TestSupport::runUnderXvfb(QStringLiteral("1280x1024x24"), {QString::fromLatin1(ChildSwitch), output});
+        QVERIFY(ran);
+        const QString wrong = TestSupport::checkCellShowsPicture(output);
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    }
+};
+
+int main(int argc, char** argv)
+{
+    if (argc >= 3 && qstrcmp(argv[1], ChildSwitch) == 0) {
+        QApplication app(argc, argv);
+        ActionProperty::registerMetaType();
+        return runChild(QString::fromLocal8Bit(argv[2]));
+    }
+    QApplication app(argc, argv);
+    TestLensflarePage test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_lensflarepage.moc"

@@ -2,6 +2,7 @@
 
 #include "common/graphics/GraphicsEvent.h"
 #include "editor/film/EditorFilmWidget.h"
+#include "editor/shell/pages/EditorPointSelectItem.h"
 
 #include <QMap>
 #include <QPointer>
@@ -11,7 +12,6 @@
 class CoColorButton;
 class CoImageListWidget;
 class CoSliderBox;
-class EditorPointSelectItem;
 class FilterFilmWorker;
 class GraphicsView;
 class QCheckBox;

@@ -17,6 +17,7 @@
 #include "editor/film/FilterFilmWorker.h"
 #include "editor/filter/FilterProcessor.h"
 #include "editor/page/EditorWidget.h"
+#include "editor/scene/GraphicsImageItem.h"
 #include "editor/shell/bars/EditorTopFrame.h"
 #include "editor/shell/modes/EditorBasicMode.h"
 #include "editor/shell/pages/EditorPointSelectItem.h"
@@ -134,19 +135,38 @@ int runChild(const QString& output)
     choose(page, thumbnail(dir.path(), "flare-a"));
     if (!QTest::qWaitFor([panel, page]() { return !page->isBusy() && panel->filterName() == "a"; }, 30000))
         return 5;
-    // The corners of the preview keep the photo; the flare sits on the axis through the middle.
+    // The brightest pixel of the preview is the flare's; the screen must show it there.
+    const QImage result = panel->resultPreview();
+    QPoint peak;
+    int best = -1;
+    for (int y = 0; y < result.height(); ++y)
+        for (int x = 0; x < result.width(); ++x) {
+            const QRgb p = result.pixel(x, y);
+            const int v = qRed(p) + qGreen(p) + qBlue(p);
+            if (v > best) {
+                best = v;
+                peak = QPoint(x, y);
+            }
+        }
+    const QColor flare = QColor::fromRgb(result.pixel(peak));
+    if (best <= Fill.red() + Fill.green() + Fill.blue() + 60)
+        return 7;
+    GraphicsImageItem* item = panel->previewItem();
+    const QRectF bounds = item->boundingRect();
+    const QPointF itemPoint(bounds.left() + (peak.x() + 0.5) * bounds.width() / result.width(),
+                            bounds.top() + (peak.y() + 0.5) * bounds.height() / result.height());
     QWidget* viewport = panel->view()->viewport();
-    const QRect logical(viewport->mapToGlobal(QPoint(0, 0)), viewport->size());
-    const QRect corner(logical.x() + logical.width() / 10, logical.y() + logical.height() / 3, logical.width() / 10,
-                       logical.height() / 10);
-    QImage shot = TestSupport::grabScreenUntil([&](const QImage& image) {
+    const QPoint global = viewport->mapToGlobal(panel->view()->mapFromScene(item->mapToScene(itemPoint)));
+    const QRect cell(global - QPoint(2, 2), QSize(5, 5));
+    auto scaled = [&f, &cell](const QImage& image) {
         const double s = double(image.width()) / f.page.screen()->geometry().width();
-        const QRect area(int(corner.x() * s), int(corner.y() * s), int(corner.width() * s), int(corner.height() * s));
-        return TestSupport::pixelsNear(image, area, Fill, 12) > area.width() * area.height() / 2;
+        return QRect(int(cell.x() * s), int(cell.y() * s), qMax(1, int(cell.width() * s)), qMax(1, int(cell.height() * s)));
+    };
+    QImage shot = TestSupport::grabScreenUntil([&](const QImage& image) {
+        const QRect area = scaled(image);
+        return TestSupport::pixelsNear(image, area, flare, 12) > area.width() * area.height() / 2;
     });
-    const double s = double(shot.width()) / f.page.screen()->geometry().width();
-    const QRect area(int(corner.x() * s), int(corner.y() * s), int(corner.width() * s), int(corner.height() * s));
-    TestSupport::writeCellNote(output, area, Fill);
+    TestSupport::writeCellNote(output, scaled(shot), flare);
     const bool saved = shot.save(output, "PNG");
     panel->reject();
     setExternalResourcePath(QString());

@@ -338,6 +338,83 @@ private slots:
                  runFilm(before, last.parameters()).convertToFormat(QImage::Format_ARGB32_Premultiplied));
     }
 
+    void doubleClickAcceptsWithoutARun()
+    {
+        Page f(solid(64, 48, Fill));
+        f.mode()->lightButton()->click();
+        auto* panel = qobject_cast<EditorFilmPanel*>(EditorPanel::visiblePanel());
+        QVERIFY(panel);
+        QTRY_VERIFY_WITH_TIMEOUT(panel->isReady(), 20000);
+        EditorFilmLensflareWidget* page = lensflarePage(panel);
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isBusy() && page->runsInFlight() == 0, 20000);
+        QSignalSpy accepted(page, &EditorFilmWidget::accepted);
+        const QString a = thumbnail(m_dir.path(), "flare-a");
+        page->listWidget()->setCurrentFilePath(a);
+        emit page->listWidget()->fileSelected(a, true);
+        QCOMPARE(accepted.count(), 1);
+        QVERIFY(!page->isBusy());
+        QCOMPARE(page->runsInFlight(), 0);
+    }
+
+    void enteringAStoredLayerRestoresIt()
+    {
+        Page f(solid(64, 48, Fill));
+        f.mode()->lightButton()->click();
+        auto* panel = qobject_cast<EditorFilmPanel*>(EditorPanel::visiblePanel());
+        QVERIFY(panel);
+        QTRY_VERIFY_WITH_TIMEOUT(panel->isReady(), 20000);
+        EditorFilmLensflareWidget* page = lensflarePage(panel);
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isBusy() && page->runsInFlight() == 0, 20000);
+        const QVariantMap points{{"centerpos", QPointF(0.25, 0.75)}, {"headerpos", QPointF(0.5, 0.5)}};
+        const QVariantMap layer{{"mode", "Lensflare"},
+                                {"path", toResourceUrl(QStringLiteral(":/res/filter/lensflare/free/flare-b.len"))},
+                                {"brightness", 12.6},
+                                {"scale", 150.0},
+                                {"seed", 4242},
+                                {"pointparameters", points},
+                                {"tint", true},
+                                {"tintcolor", 0x00336699u}};
+        page->leave();
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isBusy(), 20000);
+        page->enter(ActionProperty(QStringLiteral("Film"), layer), false);
+        QCOMPARE(page->listWidget()->currentFilePath(), thumbnail(m_dir.path(), "flare-b"));
+        QCOMPARE(page->brightnessBox()->intValue(), 13);
+        QCOMPARE(page->scaleBox()->intValue(), 150);
+        QCOMPARE(page->seed(), 4242);
+        QVERIFY(page->tintBox()->isChecked());
+        QCOMPARE(page->colorButton()->color(), QColor(0x33, 0x66, 0x99));
+        QVERIFY(page->pointItem()->isVisible());
+        const QVariantMap back = page->composeActionProperty().value("pointparameters").toMap();
+        QCOMPARE(back.value("centerpos").toPointF(), QPointF(0.25, 0.75));
+        QCOMPARE(back.value("headerpos").toPointF(), QPointF(0.5, 0.5));
+        QCOMPARE(page->composeActionProperty().value("tintcolor").toUInt(), 0xff336699u);
+        // The edited preset chosen again keeps the layer's seed.
+        emit page->listWidget()->fileSelected(thumbnail(m_dir.path(), "flare-b"), false);
+        QCOMPARE(page->seed(), 4242);
+        // Reset brings the defaults back and renders.
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isBusy() && page->runsInFlight() == 0, 20000);
+        page->reset();
+        QCOMPARE(page->brightnessBox()->intValue(), 0);
+        QCOMPARE(page->scaleBox()->intValue(), 100);
+        QVERIFY(page->isBusy());
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isBusy() && page->runsInFlight() == 0, 20000);
+    }
+
+    void leavingGivesTheViewBack()
+    {
+        Page f(solid(64, 48, Fill));
+        f.mode()->lightButton()->click();
+        auto* panel = qobject_cast<EditorFilmPanel*>(EditorPanel::visiblePanel());
+        QVERIFY(panel);
+        QTRY_VERIFY_WITH_TIMEOUT(panel->isReady(), 20000);
+        EditorFilmLensflareWidget* page = lensflarePage(panel);
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isBusy(), 20000);
+        QCOMPARE(panel->view()->graphicsEvent(), static_cast<GraphicsEvent*>(page));
+        page->leave();
+        QVERIFY(panel->view()->graphicsEvent() != static_cast<GraphicsEvent*>(page));
+        QVERIFY(!page->pointItem()->scene());
+    }
+
     void screenshotOfTheLightPanel()
     {
         if (!TestSupport::hasXvfb())

@@ -27,6 +27,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QGraphicsSceneMouseEvent>
 #include <QLabel>
 #include <QScreen>
 #include <QSignalSpy>
@@ -413,6 +414,45 @@ private slots:
         page->leave();
         QVERIFY(panel->view()->graphicsEvent() != static_cast<GraphicsEvent*>(page));
         QVERIFY(!page->pointItem()->scene());
+    }
+
+    void pointDragsRenderOnlyWithAPreset_data()
+    {
+        QTest::addColumn<bool>("preset");
+        QTest::newRow("preset") << true;
+        QTest::newRow("none") << false;
+    }
+
+    void pointDragsRenderOnlyWithAPreset()
+    {
+        QFETCH(bool, preset);
+        Page f(solid(400, 300, Fill));
+        f.mode()->lightButton()->click();
+        auto* panel = qobject_cast<EditorFilmPanel*>(EditorPanel::visiblePanel());
+        QVERIFY(panel);
+        QTRY_VERIFY_WITH_TIMEOUT(panel->isReady(), 20000);
+        EditorFilmLensflareWidget* page = lensflarePage(panel);
+        choose(page, preset ? thumbnail(m_dir.path(), "flare-a") : QString());
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isBusy() && page->runsInFlight() == 0, 20000);
+        const QVariantMap before = page->pointItem()->pointMap();
+        const QPointF start = page->pointItem()->mapToScene(page->pointItem()->centre());
+        auto send = [page](QEvent::Type type, const QPointF& at, Qt::MouseButtons buttons) {
+            QGraphicsSceneMouseEvent event(type);
+            event.setScenePos(at);
+            event.setButton(Qt::LeftButton);
+            event.setButtons(buttons);
+            event.setAccepted(false);
+            page->sceneMouseEvent(&event);
+            return event.isAccepted();
+        };
+        // Presses never reach the editor while the page is entered.
+        QVERIFY(send(QEvent::GraphicsSceneMousePress, start, Qt::LeftButton));
+        send(QEvent::GraphicsSceneMouseMove, start + QPointF(20, 10), Qt::LeftButton);
+        send(QEvent::GraphicsSceneMouseRelease, start + QPointF(20, 10), Qt::NoButton);
+        QCOMPARE(page->isBusy() || page->runsInFlight() > 0 || page->isTaskScheduled(), preset);
+        if (preset)
+            QVERIFY(page->pointItem()->pointMap() != before);
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isBusy() && page->runsInFlight() == 0, 20000);
     }
 
     void screenshotOfTheLightPanel()

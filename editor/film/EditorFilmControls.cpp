@@ -3,6 +3,7 @@
 #include "common/graphics/GraphicsView.h"
 #include "common/widgets/CoTabWidget.h"
 #include "editor/film/EditorFilmCurveWidget.h"
+#include "editor/film/EditorFilmLensflareWidget.h"
 #include "editor/film/EditorFilmWidget.h"
 
 #include <QGridLayout>
@@ -29,6 +30,8 @@ EditorFilmControls::EditorFilmControls(int kind, GraphicsView* view, QWidget* pa
     if (m_kind == Films) {
         addPage(FilmLooks, new EditorFilmCurveWidget(false));
         addPage(Duotone, new EditorFilmCurveWidget(true));
+    } else {
+        addPage(Lensflare, new EditorFilmLensflareWidget(view));
     }
     for (const auto& entry : qAsConst(m_pages))
         m_tabs->setTabText(entry.first, entry.second->filterTitle());

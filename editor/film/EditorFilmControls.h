@@ -21,6 +21,8 @@ public:
     enum Kind { Films = 0, Lights = 1 };
     // Tab ids of the film pages.
     enum FilmTab { FilmLooks = 0, Duotone = 1 };
+    // Tab ids of the light pages.
+    enum LightTab { Lensflare = 3 };
 
     EditorFilmControls(int kind, GraphicsView* view, QWidget* parent = nullptr);
 

@@ -253,7 +253,7 @@ private slots:
         QCOMPARE(panel->previewItem()->image(), other);
     }
 
-    void lightPanelWithoutPagesAddsNothing()
+    void lightPanelWithoutPresetAddsNothing()
     {
         Page f(gradient(64, 48));
         const QImage before = f.photo();
@@ -262,8 +262,9 @@ private slots:
         QVERIFY(panel);
         QCOMPARE(panel->kind(), int(EditorFilmPanel::Light));
         QTRY_VERIFY_WITH_TIMEOUT(panel->isReady(), 20000);
-        QVERIFY(!panel->controls()->currentWidget());
-        QVERIFY(panel->resetButton()->isHidden());
+        QVERIFY(panel->controls()->currentWidget());
+        QVERIFY(panel->controls()->currentWidget()->acceptsProperty(
+            ActionProperty(QStringLiteral("Lensflare"), {{QStringLiteral("mode"), QStringLiteral("Lensflare")}})));
         QCOMPARE(panel->previewItem()->image(), before);
         panel->applyButton()->click();
         QTRY_VERIFY(!panel->isVisible());

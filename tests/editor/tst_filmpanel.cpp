@@ -1,3 +1,4 @@
+#include "EditorPageFixture.h"
 #include "TestSupport.h"
 
 #include "common/graphics/GraphicsView.h"
@@ -54,26 +55,7 @@ QImage solid(int w, int h)
     return image;
 }
 
-struct Page {
-    EditorWidget page;
-    explicit Page(const QImage& image, const QSize& size = QSize(1100, 800))
-    {
-        page.setWaitingWidget(new CoWaitingWidget(&page));
-        page.resize(size);
-        page.show();
-        page.document()->openImage(QStringLiteral("/nowhere"), QStringLiteral("photo.png"), IMG::Image(image));
-    }
-    EditorArea* area() { return page.area(); }
-    EditorBasicMode* mode() { return area()->topFrame()->basicMode(); }
-    HistoryManager* history() { return area()->historyManager(); }
-    QImage photo() { return area()->currentImage(); }
-    // Clicks a mode button and returns the film panel it brought up, or null.
-    EditorFilmPanel* openPanel(CoIconButton* button)
-    {
-        button->click();
-        return qobject_cast<EditorFilmPanel*>(EditorPanel::visiblePanel());
-    }
-};
+using Page = EditorPageFixture;
 
 EditorFilmCurveWidget* looksPage(EditorFilmPanel* panel)
 {

@@ -1,3 +1,4 @@
+#include "EditorPageFixture.h"
 #include "TestSupport.h"
 
 #include "common/graphics/GraphicsView.h"
@@ -71,20 +72,7 @@ bool writeLensflareFolder(const QString& root)
     return true;
 }
 
-struct Page {
-    EditorWidget page;
-    explicit Page(const QImage& image, const QSize& size = QSize(1100, 800))
-    {
-        page.setWaitingWidget(new CoWaitingWidget(&page));
-        page.resize(size);
-        page.show();
-        page.document()->openImage(QStringLiteral("/nowhere"), QStringLiteral("photo.png"), IMG::Image(image));
-    }
-    EditorArea* area() { return page.area(); }
-    EditorBasicMode* mode() { return area()->topFrame()->basicMode(); }
-    HistoryManager* history() { return area()->historyManager(); }
-    QImage photo() { return area()->currentImage(); }
-};
+using Page = EditorPageFixture;
 
 EditorFilmLensflareWidget* lensflarePage(EditorFilmPanel* panel)
 {
@@ -196,8 +184,7 @@ private slots:
     void lightPanelShowsTheLensflarePage()
     {
         Page f(solid(64, 48, Fill));
-        f.mode()->lightButton()->click();
-        auto* panel = qobject_cast<EditorFilmPanel*>(EditorPanel::visiblePanel());
+        EditorFilmPanel* panel = f.openPanel(f.mode()->lightButton());
         QVERIFY(panel);
         QTRY_VERIFY_WITH_TIMEOUT(panel->isReady(), 20000);
         EditorFilmLensflareWidget* page = lensflarePage(panel);
@@ -216,8 +203,7 @@ private slots:
     void reselectingKeepsTheSeedAnotherDrawsOne()
     {
         Page f(solid(64, 48, Fill));
-        f.mode()->lightButton()->click();
-        auto* panel = qobject_cast<EditorFilmPanel*>(EditorPanel::visiblePanel());
+        EditorFilmPanel* panel = f.openPanel(f.mode()->lightButton());
         QVERIFY(panel);
         QTRY_VERIFY_WITH_TIMEOUT(panel->isReady(), 20000);
         EditorFilmLensflareWidget* page = lensflarePage(panel);
@@ -233,8 +219,7 @@ private slots:
     void presetsKeepTheirBrightnessAndScale()
     {
         Page f(solid(64, 48, Fill));
-        f.mode()->lightButton()->click();
-        auto* panel = qobject_cast<EditorFilmPanel*>(EditorPanel::visiblePanel());
+        EditorFilmPanel* panel = f.openPanel(f.mode()->lightButton());
         QVERIFY(panel);
         QTRY_VERIFY_WITH_TIMEOUT(panel->isReady(), 20000);
         EditorFilmLensflareWidget* page = lensflarePage(panel);
@@ -261,8 +246,7 @@ private slots:
     void noneShowsDefaultsAndItsPointStartsNoRun()
     {
         Page f(solid(64, 48, Fill));
-        f.mode()->lightButton()->click();
-        auto* panel = qobject_cast<EditorFilmPanel*>(EditorPanel::visiblePanel());
+        EditorFilmPanel* panel = f.openPanel(f.mode()->lightButton());
         QVERIFY(panel);
         QTRY_VERIFY_WITH_TIMEOUT(panel->isReady(), 20000);
         EditorFilmLensflareWidget* page = lensflarePage(panel);
@@ -289,8 +273,7 @@ private slots:
     void colourButtonTurnsTintOn()
     {
         Page f(solid(64, 48, Fill));
-        f.mode()->lightButton()->click();
-        auto* panel = qobject_cast<EditorFilmPanel*>(EditorPanel::visiblePanel());
+        EditorFilmPanel* panel = f.openPanel(f.mode()->lightButton());
         QVERIFY(panel);
         QTRY_VERIFY_WITH_TIMEOUT(panel->isReady(), 20000);
         EditorFilmLensflareWidget* page = lensflarePage(panel);
@@ -320,8 +303,7 @@ private slots:
         Page f(solid(400, 300, Fill));
         const QImage before = f.photo();
         const int entries = f.history()->count();
-        f.mode()->lightButton()->click();
-        auto* panel = qobject_cast<EditorFilmPanel*>(EditorPanel::visiblePanel());
+        EditorFilmPanel* panel = f.openPanel(f.mode()->lightButton());
         QVERIFY(panel);
         QTRY_VERIFY_WITH_TIMEOUT(panel->isReady(), 20000);
         EditorFilmLensflareWidget* page = lensflarePage(panel);
@@ -342,8 +324,7 @@ private slots:
     void doubleClickAcceptsWithoutARun()
     {
         Page f(solid(64, 48, Fill));
-        f.mode()->lightButton()->click();
-        auto* panel = qobject_cast<EditorFilmPanel*>(EditorPanel::visiblePanel());
+        EditorFilmPanel* panel = f.openPanel(f.mode()->lightButton());
         QVERIFY(panel);
         QTRY_VERIFY_WITH_TIMEOUT(panel->isReady(), 20000);
         EditorFilmLensflareWidget* page = lensflarePage(panel);
@@ -360,8 +341,7 @@ private slots:
     void enteringAStoredLayerRestoresIt()
     {
         Page f(solid(64, 48, Fill));
-        f.mode()->lightButton()->click();
-        auto* panel = qobject_cast<EditorFilmPanel*>(EditorPanel::visiblePanel());
+        EditorFilmPanel* panel = f.openPanel(f.mode()->lightButton());
         QVERIFY(panel);
         QTRY_VERIFY_WITH_TIMEOUT(panel->isReady(), 20000);
         EditorFilmLensflareWidget* page = lensflarePage(panel);
@@ -404,8 +384,7 @@ private slots:
     void leavingGivesTheViewBack()
     {
         Page f(solid(64, 48, Fill));
-        f.mode()->lightButton()->click();
-        auto* panel = qobject_cast<EditorFilmPanel*>(EditorPanel::visiblePanel());
+        EditorFilmPanel* panel = f.openPanel(f.mode()->lightButton());
         QVERIFY(panel);
         QTRY_VERIFY_WITH_TIMEOUT(panel->isReady(), 20000);
         EditorFilmLensflareWidget* page = lensflarePage(panel);
@@ -427,8 +406,7 @@ private slots:
     {
         QFETCH(bool, preset);
         Page f(solid(400, 300, Fill));
-        f.mode()->lightButton()->click();
-        auto* panel = qobject_cast<EditorFilmPanel*>(EditorPanel::visiblePanel());
+        EditorFilmPanel* panel = f.openPanel(f.mode()->lightButton());
         QVERIFY(panel);
         QTRY_VERIFY_WITH_TIMEOUT(panel->isReady(), 20000);
         EditorFilmLensflareWidget* page = lensflarePage(panel);

@@ -45,7 +45,7 @@ bool awayFromDefault(const CoSliderBox* slider)
 EditorColorControls::EditorColorControls(QWidget* parent)
     : QWidget(parent)
 {
-    static const SliderSpec specs[] = {
+    static const SliderSetup sliderSetups[] = {
         {"screen", "filter/brighten", "", "", 0, 0, 100, 0},
         {"multiply", "filter/darken", "", "", 0, 0, 100, 0},
         {"overlay", "filter/deepen", "", "", 0, 0, 100, 0},
@@ -74,7 +74,7 @@ EditorColorControls::EditorColorControls(QWidget* parent)
         {"burn", "brush/burn", "", "", 0, 0, 100, 0},
         {"vivid", "brush/vivid", "", "", 0, 0, 100, 0},
     };
-    const auto labelOf = [](const SliderSpec& spec) { return tr(spec.label); };
+    const auto labelOf = [](const SliderSetup& setup) { return tr(setup.label); };
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -114,7 +114,7 @@ EditorColorControls::EditorColorControls(QWidget* parent)
 
     // 3. Sliders 1 to 5.
     for (int i = 0; i < 5; ++i)
-        addSlider(layout, specs[i], labelOf(specs[i]), false);
+        addSlider(layout, sliderSetups[i], labelOf(sliderSetups[i]), false);
     layout->addWidget(separator(this));
 
     // 5. The two passes.
@@ -141,26 +141,26 @@ EditorColorControls::EditorColorControls(QWidget* parent)
 
     m_hdrFrame = new QFrame(this);
     QVBoxLayout* hdrLayout = frameLayout(m_hdrFrame);
-    m_hdrToneSlider = addSlider(hdrLayout, specs[5], labelOf(specs[5]), false);
+    m_hdrToneSlider = addSlider(hdrLayout, sliderSetups[5], labelOf(sliderSetups[5]), false);
     m_hdrVibranceSlider =
-        addSlider(hdrLayout, specs[6], tr("filter/hdr") + QStringLiteral(" (") + tr("filter/vibrance") + ')', false);
+        addSlider(hdrLayout, sliderSetups[6], tr("filter/hdr") + QStringLiteral(" (") + tr("filter/vibrance") + ')', false);
     m_hdrFrame->hide();
     layout->addWidget(m_hdrFrame);
     m_magicFrame = new QFrame(this);
     QVBoxLayout* magicLayout = frameLayout(m_magicFrame);
-    m_magicDarkSlider = addSlider(magicLayout, specs[7], labelOf(specs[7]), false);
+    m_magicDarkSlider = addSlider(magicLayout, sliderSetups[7], labelOf(sliderSetups[7]), false);
     m_magicBrightSlider = addSlider(
-        magicLayout, specs[8], tr("filter/magiccolor") + QStringLiteral(" (") + tr("filter/brighten") + ')', false);
+        magicLayout, sliderSetups[8], tr("filter/magiccolor") + QStringLiteral(" (") + tr("filter/brighten") + ')', false);
     m_magicFrame->hide();
     layout->addWidget(m_magicFrame);
     m_magicOffset = 0;
 
     // 8. Tone and colour sliders.
-    addSlider(layout, specs[9], labelOf(specs[9]), false);
-    addSlider(layout, specs[10], labelOf(specs[10]), false);
+    addSlider(layout, sliderSetups[9], labelOf(sliderSetups[9]), false);
+    addSlider(layout, sliderSetups[10], labelOf(sliderSetups[10]), false);
     layout->addWidget(separator(this));
     for (int i = 11; i < 15; ++i)
-        addSlider(layout, specs[i], labelOf(specs[i]), false);
+        addSlider(layout, sliderSetups[i], labelOf(sliderSetups[i]), false);
     layout->addSpacing(6);
 
     // 9. The "more" section.
@@ -168,7 +168,7 @@ EditorColorControls::EditorColorControls(QWidget* parent)
     m_moreFrame = new QFrame(this);
     QVBoxLayout* moreLayout = frameLayout(m_moreFrame);
     for (int i = 15; i < 27; ++i)
-        addSlider(moreLayout, specs[i], labelOf(specs[i]), true);
+        addSlider(moreLayout, sliderSetups[i], labelOf(sliderSetups[i]), true);
     layout->addWidget(m_moreFrame);
 
     CoSliderBox::alignSpinBoxWidths(m_sliders);
@@ -192,20 +192,20 @@ QComboBox* EditorColorControls::makeAutoBox()
     return box;
 }
 
-CoSliderBox* EditorColorControls::addSlider(QLayout* layout, const SliderSpec& spec, const QString& label, bool more)
+CoSliderBox* EditorColorControls::addSlider(QLayout* layout, const SliderSetup& setup, const QString& label, bool more)
 {
     auto* slider = new CoSliderBox(false, this);
     slider->setSliderType(1);
-    slider->setProperty("_name", QString::fromLatin1(spec.key));
+    slider->setProperty("_name", QString::fromLatin1(setup.key));
     slider->setLabel(label);
-    slider->setSuffix(*spec.suffix ? tr(spec.suffix) : QString());
-    slider->slider()->setProperty("_style", QString::fromLatin1(spec.style));
-    if (spec.minimum < spec.centre && spec.centre < spec.maximum)
-        slider->setRange(spec.minimum, spec.centre, spec.maximum);
+    slider->setSuffix(*setup.suffix ? tr(setup.suffix) : QString());
+    slider->slider()->setProperty("_style", QString::fromLatin1(setup.style));
+    if (setup.minimum < setup.centre && setup.centre < setup.maximum)
+        slider->setRange(setup.minimum, setup.centre, setup.maximum);
     else
-        slider->setRange(spec.minimum, spec.maximum);
-    slider->setValue(spec.defaultValue);
-    slider->setDefaultValue(spec.defaultValue);
+        slider->setRange(setup.minimum, setup.maximum);
+    slider->setValue(setup.defaultValue);
+    slider->setDefaultValue(setup.defaultValue);
     layout->addWidget(slider);
     m_sliders.append(slider);
     if (more)

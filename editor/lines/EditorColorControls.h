@@ -56,7 +56,7 @@ public slots:
     void _onMoreButtonToggled(bool checked);
 
 private:
-    struct SliderSpec {
+    struct SliderSetup {
         const char* key;
         const char* label;
         const char* suffix;
@@ -66,7 +66,7 @@ private:
         int maximum;
         int defaultValue;
     };
-    CoSliderBox* addSlider(QLayout* layout, const SliderSpec& spec, const QString& label, bool more);
+    CoSliderBox* addSlider(QLayout* layout, const SliderSetup& setup, const QString& label, bool more);
     QComboBox* makeAutoBox();
     void addExpanderRow(QLayout* layout);
     void updateSkinFrame();

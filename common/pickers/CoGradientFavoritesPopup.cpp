@@ -37,7 +37,7 @@ bool sameStops(const QGradient& a, const QGradient& b)
     return true;
 }
 
-// A stop list "pos,rgba,pos,rgba..."; the number of stops kept, -1 when the field count is odd.
+// A stop list "pos,rgba,pos,rgba..."; the number of distinct stops kept, -1 when the field count is odd.
 int readStops(const QString& text, QGradient* gradient)
 {
     const QStringList fields = text.split(QLatin1Char(','));
@@ -52,7 +52,8 @@ int readStops(const QString& text, QGradient* gradient)
         stops.append({position, QColor::fromRgba(fields.at(i + 1).toUInt())});
     }
     gradient->setStops(stops);
-    return stops.size();
+    // Stops at one position replace each other, so count what the gradient kept.
+    return gradient->stops().size();
 }
 
 QString stopsText(const QGradient& gradient)

@@ -169,6 +169,7 @@ void TestGradientFavorites::malformedEntriesSkipped_data()
     QTest::newRow("poly no colon") << true << QStringLiteral("0,1,1,2") << 0;
     QTest::newRow("poly odd fields") << true << QStringLiteral("0,1,1:0,1,1,2") << 0;
     QTest::newRow("poly out of range") << true << QStringLiteral("-1,5,1,6:0,1,1,2|0,5,1,6:0,1,1,2") << 1;
+    QTest::newRow("poly stops at one position") << true << QStringLiteral("0,5,0,6:0,1,1,2|0,5,1,6:0,1,1,2") << 1;
     QTest::newRow("poly two colons") << true << QStringLiteral("0,1,1,2:0,1,1,2:0,1,1,2") << 0;
 }
 

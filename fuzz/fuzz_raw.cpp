@@ -13,6 +13,12 @@
 
 #include <cstdlib>
 
+namespace {
+
+constexpr qint64 MaxRawPixels = 128 * 128;
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > 8 * 1024 + 1)
@@ -33,8 +39,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QSize size2 = IMG::rawImageSize(path);
     if (size2.isValid() && IMG::exceedsDecodeLimit(size2.width(), size2.height()))
         abort();
-    // Development takes 8 bytes a pixel: kept to small pictures so a run stays in memory.
-    if (size2.isValid() && qint64(size2.width()) * size2.height() <= 1 << 20) {
+    // Unpacking and development cost grows with the pixels a header announces: small pictures
+    // reach the same code paths at a thousand runs a second.
+    if (size2.isValid() && qint64(size2.width()) * size2.height() > MaxRawPixels)
+        return 0;
+    if (size2.isValid()) {
         IMG::ExifGpsTag position;
         QSize full;
         IMG::rawThumbnail(path, 4096, nullptr, &full, nullptr, &position);

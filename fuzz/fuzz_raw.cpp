@@ -5,6 +5,7 @@
 
 #include "image/DecodeLimits.h"
 #include "image/Exif.h"
+#include "imageworker/ThreadUtil.h"
 #include "raw/RawEngineChoice.h"
 #include "raw/RawImage.h"
 #include "raw/RawSystemCodec.h"
@@ -23,7 +24,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > 8 * 1024 + 1)
         return 0;
-    static const bool installed = (RAW::installSystemCodec(), true);
+    // One core a run: LibRaw's OpenMP team and the band threads spun waiting on tiny pictures
+    // for more processor time than the work took. The team reads its size on first use.
+    static const bool installed = (qputenv("OMP_NUM_THREADS", "1"), ThreadUtil::setImageWorkerThreadCount(1),
+                                   RAW::installSystemCodec(), true);
     Q_UNUSED(installed)
     // The first byte picks the extension (which routes the file) and the engine order.
     const uint8_t mode = Fuzz::takeByte(data, size);

@@ -43,8 +43,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QSize size2 = IMG::rawImageSize(path);
     if (size2.isValid() && IMG::exceedsDecodeLimit(size2.width(), size2.height()))
         abort();
-    // Unpacking and development cost grows with the pixels a header announces: small pictures
-    // reach the same code paths at a thousand runs a second.
+    // Unpacking and development cost grows with the pixels a header announces; small pictures
+    // reach the same code paths in a fraction of the time. Refused sizes come back invalid and
+    // still go through the decoder below.
     if (size2.isValid() && qint64(size2.width()) * size2.height() > MaxRawPixels)
         return 0;
     if (size2.isValid()) {

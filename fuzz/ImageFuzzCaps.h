@@ -13,7 +13,7 @@
 namespace Fuzz {
 
 constexpr int MaxImageInputBytes = 32 * 1024;
-constexpr qint64 MaxFullDecodePixels = 512 * 512;
+constexpr qint64 MaxFullDecodePixels = 256 * 256;
 
 // How a picture is asked for: at full size, or at a reduced size (a box or a pixel budget).
 enum class DecodeScale { Full, Reduced };

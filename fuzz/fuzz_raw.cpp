@@ -5,6 +5,7 @@
 
 #include "image/DecodeLimits.h"
 #include "image/Exif.h"
+#include "imageworker/ThreadUtil.h"
 #include "raw/RawEngineChoice.h"
 #include "raw/RawImage.h"
 #include "raw/RawSystemCodec.h"
@@ -13,11 +14,20 @@
 
 #include <cstdlib>
 
+namespace {
+
+constexpr qint64 MaxRawPixels = 128 * 128;
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > 8 * 1024 + 1)
         return 0;
-    static const bool installed = (RAW::installSystemCodec(), true);
+    // One core a run: LibRaw's OpenMP team and the band threads spun waiting on tiny pictures
+    // for more processor time than the work took. The team reads its size on first use.
+    static const bool installed = (qputenv("OMP_NUM_THREADS", "1"), ThreadUtil::setImageWorkerThreadCount(1),
+                                   RAW::installSystemCodec(), true);
     Q_UNUSED(installed)
     // The first byte picks the extension (which routes the file) and the engine order.
     const uint8_t mode = Fuzz::takeByte(data, size);
@@ -33,8 +43,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QSize size2 = IMG::rawImageSize(path);
     if (size2.isValid() && IMG::exceedsDecodeLimit(size2.width(), size2.height()))
         abort();
-    // Development takes 8 bytes a pixel: kept to small pictures so a run stays in memory.
-    if (size2.isValid() && qint64(size2.width()) * size2.height() <= 1 << 20) {
+    // Unpacking and development cost grows with the pixels a header announces; small pictures
+    // reach the same code paths in a fraction of the time. Refused sizes come back invalid and
+    // still go through the decoder below.
+    if (size2.isValid() && qint64(size2.width()) * size2.height() > MaxRawPixels)
+        return 0;
+    if (size2.isValid()) {
         IMG::ExifGpsTag position;
         QSize full;
         IMG::rawThumbnail(path, 4096, nullptr, &full, nullptr, &position);

@@ -39,7 +39,9 @@ for t in "${targets[@]}"; do
   mkdir -p "$corpus" "$findings" "$build/logs"
   seeds=("$build/seeds/$t")
   [ -d "$src/tests/fuzz-inputs/$t" ] && seeds+=("$src/tests/fuzz-inputs/$t")
-  ( cd "$findings" && ASAN_OPTIONS=detect_leaks=0:allocator_may_return_null=1:malloc_context_size=4 \
+  # No allocation stacks: recording one on every allocation was the largest cost of the
+  # metadata targets. A finding keeps its input; the replay build reports it in full.
+  ( cd "$findings" && ASAN_OPTIONS=detect_leaks=0:allocator_may_return_null=1:malloc_context_size=0 \
       nice -n 10 "$build/fuzz/fuzz_$t" -fork=1 -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 \
       -max_total_time="$seconds" -timeout="$timeout" -rss_limit_mb="$rss" -max_len="$(fuzzMaxLen "$t")" \
       -print_final_stats=1 \

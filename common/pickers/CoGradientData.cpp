@@ -6,7 +6,9 @@
 #include "shell/Resources.h"
 
 #include <QEasingCurve>
+#include <QHash>
 #include <QMap>
+#include <QMutex>
 #include <QStringList>
 #include <QUrl>
 
@@ -27,6 +29,72 @@ void registerTypes()
     });
 }
 
+// QGradient::setStops keeps ordered stops as they are but inserts unordered ones one at a time,
+// each insertion moving the stops behind it: reversed and mirrored ramps of hundreds of stops
+// paid that on every brush. Ordering them first gives the same stops: in range, by position, the
+// last colour given for a position kept at that position's first spelling.
+void setStopsOf(QGradient& gradient, const QGradientStops& stops)
+{
+    bool ordered = true;
+    bool nan = false;
+    qreal last = 0;
+    for (const QGradientStop& stop : stops) {
+        if (stop.first < last || stop.first > 1.0 || qIsNaN(stop.first))
+            ordered = false;
+        nan = nan || qIsNaN(stop.first);
+        last = stop.first;
+    }
+    // Qt places a NaN position by its own insertion order; it keeps that case.
+    if (ordered || nan) {
+        gradient.setStops(stops);
+        return;
+    }
+    QGradientStops kept;
+    kept.reserve(stops.size());
+    for (const QGradientStop& stop : stops) {
+        if (stop.first >= 0.0 && stop.first <= 1.0)
+            kept.append(stop);
+    }
+    std::stable_sort(kept.begin(), kept.end(),
+                     [](const QGradientStop& a, const QGradientStop& b) { return a.first < b.first; });
+    QGradientStops merged;
+    merged.reserve(kept.size());
+    for (const QGradientStop& stop : qAsConst(kept)) {
+        if (!merged.isEmpty() && merged.last().first == stop.first)
+            merged.last().second = stop.second;
+        else
+            merged.append(stop);
+    }
+    gradient.setStops(merged);
+}
+
+// Tables of the curves in the resource tree, which cannot change while the program runs, are
+// read once; a curve file elsewhere is read each time, as the user may have replaced it.
+void duoTableOf(const QString& path, unsigned char* table)
+{
+    static QMutex mutex;
+    static QHash<QString, QByteArray> cache;
+    const bool fixed = path.startsWith(QLatin1Char(':'));
+    if (fixed) {
+        QMutexLocker lock(&mutex);
+        const auto it = cache.constFind(path);
+        if (it != cache.constEnd()) {
+            std::copy(it->constBegin(), it->constEnd(), table);
+            return;
+        }
+    }
+    // An unreadable preset leaves the straight curve, so the blend runs plain.
+    Curve curve;
+    curve.loadFile(path);
+    const Lut lut = curve.toLut(1.0);
+    std::copy(lut.red, lut.red + 256, table);
+    if (fixed) {
+        QMutexLocker lock(&mutex);
+        if (cache.size() < 64)
+            cache.insert(path, QByteArray(reinterpret_cast<const char*>(lut.red), 256));
+    }
+}
+
 // QGradient's own default constructor leaves its spread unset; a linear one is a clean holder of stops.
 QGradient emptyGradient()
 {
@@ -36,7 +104,7 @@ QGradient emptyGradient()
 QGradient gradientOf(const QGradientStops& stops)
 {
     QGradient g = emptyGradient();
-    g.setStops(stops);
+    setStopsOf(g, stops);
     return g;
 }
 
@@ -82,7 +150,7 @@ QGradient gradientFromText(const QString& text)
         stops.append(QGradientStop(position, QColor::fromRgba(kv.at(1).toUInt())));
     }
     QGradient g = emptyGradient();
-    g.setStops(stops);
+    setStopsOf(g, stops);
     return g;
 }
 
@@ -270,11 +338,7 @@ void CoGradientData::setDuoCurve(const QString& path)
     if (m_duoCurve.isEmpty()) {
         std::copy(identityTable(), identityTable() + 256, m_duoTable);
     } else {
-        // An unreadable preset leaves the straight curve, so the blend runs plain.
-        Curve curve;
-        curve.loadFile(m_duoCurve);
-        const Lut lut = curve.toLut(1.0);
-        std::copy(lut.red, lut.red + 256, m_duoTable);
+        duoTableOf(m_duoCurve, m_duoTable);
     }
     m_changed = true;
 }
@@ -454,7 +518,7 @@ QGradientStops CoGradientData::stops()
         if (m_changed) {
             m_changed = false;
             m_monoCache = monoGradient(m_monoColorGradient, m_monoOpacityGradient, m_monoColor);
-            m_monoCache.setStops(smoothStops(adjustStopsHueSaturation(m_monoCache.stops(), m_hue, m_saturation)));
+            setStopsOf(m_monoCache, smoothStops(adjustStopsHueSaturation(m_monoCache.stops(), m_hue, m_saturation)));
         }
         return m_monoCache.stops();
     }
@@ -462,7 +526,7 @@ QGradientStops CoGradientData::stops()
         if (m_changed) {
             m_changed = false;
             m_polyCache = mergeColorOpacityGradients(m_polyColorGradient, m_polyOpacityGradient);
-            m_polyCache.setStops(smoothStops(adjustStopsHueSaturation(m_polyCache.stops(), m_hue, m_saturation)));
+            setStopsOf(m_polyCache, smoothStops(adjustStopsHueSaturation(m_polyCache.stops(), m_hue, m_saturation)));
         }
         return m_polyCache.stops();
     }
@@ -494,13 +558,13 @@ QBrush CoGradientData::brushOf(QGradientStops s, const QRectF& rect) const
     switch (m_style) {
     case 0: {
         QLinearGradient linear(rect.topLeft(), rect.bottomLeft());
-        linear.setStops(s);
+        setStopsOf(linear, s);
         gradient = linear;
         break;
     }
     case 1: {
         QRadialGradient radial(c, QLineF(rect.topLeft(), c).length());
-        radial.setStops(s);
+        setStopsOf(radial, s);
         gradient = radial;
         break;
     }
@@ -512,7 +576,7 @@ QBrush CoGradientData::brushOf(QGradientStops s, const QRectF& rect) const
                 mapped.append(QGradientStop(p, stop.second));
         }
         QConicalGradient conical(c, 0);
-        conical.setStops(mapped);
+        setStopsOf(conical, mapped);
         gradient = conical;
         scale = 1.0; // consumed by the positions
         break;
@@ -524,7 +588,7 @@ QBrush CoGradientData::brushOf(QGradientStops s, const QRectF& rect) const
             mirrored.append(QGradientStop(1 - stop.first / 2, stop.second));
         }
         QLinearGradient linear(rect.topLeft(), rect.bottomLeft());
-        linear.setStops(mirrored);
+        setStopsOf(linear, mirrored);
         gradient = linear;
         break;
     }
@@ -598,6 +662,6 @@ QGradient CoGradientData::toLinearGradient()
             kept.append(stop);
     }
     QLinearGradient gradient;
-    gradient.setStops(kept);
+    setStopsOf(gradient, kept);
     return gradient;
 }

@@ -39,6 +39,11 @@ bool channelTable(const Curve::Channel& channel, double strength, uchar* table)
 {
     if (channel.points.size() < 2)
         return false;
+    // The straight line is the identity at every strength; readers of presets meet it often.
+    if (channel.isDefault()) {
+        std::copy(identityTable(), identityTable() + 256, table);
+        return true;
+    }
     SplineInterpolator spline;
     for (auto it = channel.points.constBegin(); it != channel.points.constEnd(); ++it)
         spline.addPoint(it.key(), it.value());

@@ -484,6 +484,66 @@ private slots:
         QCOMPARE(paint(data, QRectF(0, 0, 200, 0)), blank);
     }
 
+    void reorderedStopsMatchInsertionOneByOne_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("style");
+        QTest::addColumn<bool>("reverse");
+        QTest::newRow("duo reversed") << 0 << 0 << true;
+        QTest::newRow("duo mirrored") << 0 << 3 << false;
+        QTest::newRow("duo mirrored reversed") << 0 << 3 << true;
+        QTest::newRow("poly reversed") << 2 << 0 << true;
+        QTest::newRow("poly mirrored reversed") << 2 << 3 << true;
+        QTest::newRow("duo plain") << 0 << 0 << false;
+    }
+
+    void reorderedStopsMatchInsertionOneByOne()
+    {
+        QFETCH(int, type);
+        QFETCH(int, style);
+        QFETCH(bool, reverse);
+        CoGradientData data = duoBlackWhite();
+        data.setType(type);
+        // Repeated positions: the last colour given for a position wins, as with setColorAt.
+        data.setPolyGradients(gradientOf({{0, Qt::red}, {0.25, Qt::green}, {0.25, Qt::yellow}, {1, Qt::blue}}),
+                              gradientOf({{0, Qt::white}, {1, QColor(255, 255, 255, 40)}}));
+        data.setStyle(style);
+        data.setReverse(reverse);
+        QGradientStops expected = data.stops();
+        if (reverse) {
+            for (QGradientStop& stop : expected)
+                stop.first = 1.0 - stop.first;
+        }
+        if (style == 3) {
+            QGradientStops mirrored;
+            for (const QGradientStop& stop : qAsConst(expected)) {
+                mirrored.append(QGradientStop(stop.first / 2, stop.second));
+                mirrored.append(QGradientStop(1 - stop.first / 2, stop.second));
+            }
+            expected = mirrored;
+        }
+        QLinearGradient reference;
+        for (const QGradientStop& stop : qAsConst(expected))
+            reference.setColorAt(stop.first, stop.second);
+
+        const QBrush brush = data.toBrush(QRectF(0, 0, 20, 10));
+        QVERIFY(brush.gradient());
+        QCOMPARE(brush.gradient()->stops(), reference.stops());
+        QCOMPARE(data.toLinearGradient().stops(), reference.stops());
+    }
+
+    void resourceCurveTableIsTheSameOnEveryReading()
+    {
+        CoGradientData first;
+        first.setDuoCurve(QString());
+        CoGradientData second;
+        second.setDuoCurve(QString());
+        Curve s;
+        QVERIFY(s.loadFile(defaultCurvePath));
+        QCOMPARE(tableBytes(first.duoTable()), tableBytes(s.toLut(1.0).red));
+        QCOMPARE(tableBytes(second.duoTable()), tableBytes(s.toLut(1.0).red));
+    }
+
     void oneDimensionalGradient()
     {
         CoGradientData data;

@@ -36,6 +36,12 @@ void init()
     if (base.isEmpty() || !QFileInfo(base).isWritable())
         base = QFileInfo(QStringLiteral("/dev/shm")).isWritable() ? QStringLiteral("/dev/shm") : QDir::tempPath();
     privateFolder = new QTemporaryDir(base + QStringLiteral("/dmxfuzz.XXXXXX"));
+    // The folder lives as long as the process; a replay or a libFuzzer run that ends by exit()
+    // removes it (a killed one cannot, hence DMX_FUZZ_TMP).
+    std::atexit([] {
+        delete privateFolder;
+        privateFolder = nullptr;
+    });
     const QString root = privateFolder->path();
     for (const char* sub : {"home", "config", "data", "cache"})
         QDir().mkpath(root + QLatin1Char('/') + QLatin1String(sub));

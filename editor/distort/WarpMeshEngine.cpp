@@ -2,8 +2,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <thread>
+
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#define DMX_WARP_VECTOR 1
+#else
+#define DMX_WARP_VECTOR 0
+#endif
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -59,6 +67,229 @@ bool moved(const QPointF& p)
     return !(p == QPointF(0, 0));
 }
 
+// One source pixel's splat as the row splat found it: its box on the canvas, its displaced centre,
+// its circle and its colour.
+struct PixelSplat {
+    int x0, x1, y0, y1;
+    double cx, cy, r2, inverse;
+    float channels[4];
+};
+
+// Cells x .. x1 of one canvas row. Without branches: a cell outside the circle gets weight 0 and
+// keeps its sums (s x 1 + 0 is s), a covered one is cleared first (s x 0 + v is v), so the sums
+// are those of the tests written out.
+inline void splatCellsPlain(float* rowCells, uchar* rowLabels, int x, int x1, const PixelSplat& s, double ey,
+                            uchar mark)
+{
+    for (; x <= x1; ++x) {
+        const double t = (x - s.cx) * (x - s.cx) + ey;
+        const bool hit = t < s.r2;
+        const double f = (s.r2 - t) * s.inverse;
+        const float wt = hit ? float(f * f) : 0.0f;
+        const uchar old = rowLabels[x];
+        const float keep = (!hit || old == 0 || old == mark) ? 1.0f : 0.0f;
+        float* base = rowCells + 5 * x;
+        for (int k = 0; k < 4; ++k)
+            base[k] = base[k] * keep + s.channels[k] * wt;
+        base[WarpMeshEngine::Weight] = base[WarpMeshEngine::Weight] * keep + wt;
+        rowLabels[x] = hit ? mark : old;
+    }
+}
+
+// The rows of each splat that its circle reaches; canvas row y is row y - bufferRow of the strip.
+void splatPixelsPlain(const PixelSplat* splats, size_t count, float* cells, uchar* labels, int bufferRow, int w2,
+                      uchar mark)
+{
+    for (size_t i = 0; i < count; ++i) {
+        const PixelSplat& s = splats[i];
+        for (int y = s.y0; y <= s.y1; ++y) {
+            const double ey = (y - s.cy) * (y - s.cy);
+            // Adding a square never lowers a sum, so such a row has no cell inside the circle.
+            if (!(ey < s.r2))
+                continue;
+            splatCellsPlain(cells + 5 * qsizetype(y - bufferRow) * w2, labels + qsizetype(y - bufferRow) * w2, s.x0,
+                            s.x1, s, ey, mark);
+        }
+    }
+}
+
+// The eight neighbours' box and largest square distance of the columns f0 .. f1 of the middle of
+// three rows of positions, all finite; min, max and the squares are the same numbers in any order.
+void neighbourBoxesPlain(const double* const* posX, const double* const* posY, int f0, int f1, double* boxLeft,
+                         double* boxRight, double* boxTop, double* boxBottom, double* boxR2)
+{
+    const double* ax = posX[0];
+    const double* ay = posY[0];
+    const double* bx = posX[1];
+    const double* by = posY[1];
+    const double* cxs = posX[2];
+    const double* cys = posY[2];
+    for (int col = f0; col <= f1; ++col) {
+        const double ox = bx[col], oy = by[col];
+        const double nx[8] = {ax[col - 1], ax[col], ax[col + 1], bx[col - 1], bx[col + 1], cxs[col - 1], cxs[col], cxs[col + 1]};
+        const double ny[8] = {ay[col - 1], ay[col], ay[col + 1], by[col - 1], by[col + 1], cys[col - 1], cys[col], cys[col + 1]};
+        double l = ox, r = ox, t = oy, b = oy, d = 0;
+        for (int k = 0; k < 8; ++k) {
+            l = nx[k] < l ? nx[k] : l;
+            r = nx[k] > r ? nx[k] : r;
+            t = ny[k] < t ? ny[k] : t;
+            b = ny[k] > b ? ny[k] : b;
+            const double q = (nx[k] - ox) * (nx[k] - ox) + (ny[k] - oy) * (ny[k] - oy);
+            d = q > d ? q : d;
+        }
+        boxLeft[col] = l;
+        boxRight[col] = r;
+        boxTop[col] = t;
+        boxBottom[col] = b;
+        boxR2[col] = d;
+    }
+}
+
+#if DMX_WARP_VECTOR
+// The same floating-point steps as the plain forms, four lanes at a time: four neighbouring
+// columns, or four neighbouring cells whose twenty floats are updated as two and a half vectors.
+// Multiplications and additions stay separate (no fused form), so every sum is the same.
+__attribute__((target("avx2"))) void neighbourBoxesAvx2(const double* const* posX, const double* const* posY, int f0,
+                                                        int f1, double* boxLeft, double* boxRight, double* boxTop,
+                                                        double* boxBottom, double* boxR2)
+{
+    int col = f0;
+    for (; col + 3 <= f1; col += 4) {
+        const __m256d ox = _mm256_loadu_pd(posX[1] + col), oy = _mm256_loadu_pd(posY[1] + col);
+        __m256d l = ox, r = ox, t = oy, b = oy, d = _mm256_setzero_pd();
+        // A lambda would not be built for AVX2, so the eight neighbours come from one loop.
+        for (int n = 0; n < 9; ++n) {
+            const int k = n / 3, o = n % 3 - 1;
+            if (n == 4)
+                continue;
+            const __m256d nx = _mm256_loadu_pd(posX[k] + col + o), ny = _mm256_loadu_pd(posY[k] + col + o);
+            l = _mm256_min_pd(l, nx);
+            r = _mm256_max_pd(r, nx);
+            t = _mm256_min_pd(t, ny);
+            b = _mm256_max_pd(b, ny);
+            const __m256d ex = _mm256_sub_pd(nx, ox), ey = _mm256_sub_pd(ny, oy);
+            d = _mm256_max_pd(d, _mm256_add_pd(_mm256_mul_pd(ex, ex), _mm256_mul_pd(ey, ey)));
+        }
+        _mm256_storeu_pd(boxLeft + col, l);
+        _mm256_storeu_pd(boxRight + col, r);
+        _mm256_storeu_pd(boxTop + col, t);
+        _mm256_storeu_pd(boxBottom + col, b);
+        _mm256_storeu_pd(boxR2 + col, d);
+    }
+    neighbourBoxesPlain(posX, posY, col, f1, boxLeft, boxRight, boxTop, boxBottom, boxR2);
+}
+
+__attribute__((target("avx2"))) void splatPixelsAvx2(const PixelSplat* splats, size_t count, float* cells,
+                                                     uchar* labels, int bufferRow, int w2, uchar mark)
+{
+    // Float j of four cells is channel j % 5 of cell j / 5.
+    const __m256i cellOf0 = _mm256_setr_epi32(0, 0, 0, 0, 0, 1, 1, 1);
+    const __m256i cellOf1 = _mm256_setr_epi32(1, 1, 2, 2, 2, 2, 2, 3);
+    const __m256i planeOf0 = _mm256_setr_epi32(0, 1, 2, 3, 4, 0, 1, 2);
+    const __m256i planeOf1 = _mm256_setr_epi32(3, 4, 0, 1, 2, 3, 4, 0);
+    const __m256i evens = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
+    const __m256d lanes = _mm256_setr_pd(0, 1, 2, 3);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i marks = _mm_set1_epi32(mark);
+    const __m128 one = _mm_set1_ps(1.0f);
+    for (size_t i = 0; i < count; ++i) {
+        const PixelSplat& s = splats[i];
+        // The weight plane's "colour" is 1: 1 x w is w.
+        const __m256 colour = _mm256_setr_ps(s.channels[0], s.channels[1], s.channels[2], s.channels[3], 1.0f, 0, 0, 0);
+        const __m256 colour0 = _mm256_permutevar8x32_ps(colour, planeOf0);
+        const __m256 colour1 = _mm256_permutevar8x32_ps(colour, planeOf1);
+        const __m128 colour2 = _mm_setr_ps(s.channels[1], s.channels[2], s.channels[3], 1.0f);
+        const __m256d cx = _mm256_set1_pd(s.cx), r2 = _mm256_set1_pd(s.r2), inverse = _mm256_set1_pd(s.inverse);
+        for (int y = s.y0; y <= s.y1; ++y) {
+            const double ey = (y - s.cy) * (y - s.cy);
+            if (!(ey < s.r2))
+                continue;
+            float* rowCells = cells + 5 * qsizetype(y - bufferRow) * w2;
+            uchar* rowLabels = labels + qsizetype(y - bufferRow) * w2;
+            const __m256d eys = _mm256_set1_pd(ey);
+            int x = s.x0;
+            // Whole groups of four inside the row; cells past x1 get weight 0 and keep their values.
+            for (; x <= s.x1 && x + 3 < w2; x += 4) {
+                const __m256d xs = _mm256_add_pd(_mm256_set1_pd(double(x)), lanes);
+                const __m256d dx = _mm256_sub_pd(xs, cx);
+                const __m256d t = _mm256_add_pd(_mm256_mul_pd(dx, dx), eys);
+                const __m256d inside = _mm256_cmp_pd(xs, _mm256_set1_pd(double(s.x1)), _CMP_LE_OQ);
+                const __m256d hit = _mm256_and_pd(_mm256_cmp_pd(t, r2, _CMP_LT_OQ), inside);
+                const int hits = _mm256_movemask_pd(hit);
+                if (!hits)
+                    continue;
+                const __m256d f = _mm256_mul_pd(_mm256_sub_pd(r2, t), inverse);
+                const __m128 hit32 = _mm256_castps256_ps128(
+                        _mm256_permutevar8x32_ps(_mm256_castpd_ps(hit), evens));
+                const __m128 wt = _mm_and_ps(_mm256_cvtpd_ps(_mm256_mul_pd(f, f)), hit32);
+                quint32 oldWord;
+                std::memcpy(&oldWord, rowLabels + x, 4);
+                const __m128i old = _mm_cvtepu8_epi32(_mm_cvtsi32_si128(int(oldWord)));
+                const __m128 keepMask = _mm_or_ps(
+                        _mm_andnot_ps(hit32, _mm_castsi128_ps(_mm_set1_epi32(-1))),
+                        _mm_castsi128_ps(_mm_or_si128(_mm_cmpeq_epi32(old, zero), _mm_cmpeq_epi32(old, marks))));
+                const __m256 wt8 = _mm256_castps128_ps256(wt);
+                const __m256 w0 = _mm256_permutevar8x32_ps(wt8, cellOf0);
+                const __m256 w1 = _mm256_permutevar8x32_ps(wt8, cellOf1);
+                const __m128 w2v = _mm_shuffle_ps(wt, wt, 0xff);
+                float* base = rowCells + 5 * x;
+                __m256 v0 = _mm256_loadu_ps(base), v1 = _mm256_loadu_ps(base + 8);
+                __m128 v2 = _mm_loadu_ps(base + 16);
+                // A sum times 1 is the sum: only cells another label holds need the product.
+                if (_mm_movemask_ps(keepMask) != 0xf) {
+                    const __m128 keep = _mm_and_ps(keepMask, one);
+                    const __m256 keep8 = _mm256_castps128_ps256(keep);
+                    v0 = _mm256_mul_ps(v0, _mm256_permutevar8x32_ps(keep8, cellOf0));
+                    v1 = _mm256_mul_ps(v1, _mm256_permutevar8x32_ps(keep8, cellOf1));
+                    v2 = _mm_mul_ps(v2, _mm_shuffle_ps(keep, keep, 0xff));
+                }
+                _mm256_storeu_ps(base, _mm256_add_ps(v0, _mm256_mul_ps(colour0, w0)));
+                _mm256_storeu_ps(base + 8, _mm256_add_ps(v1, _mm256_mul_ps(colour1, w1)));
+                _mm_storeu_ps(base + 16, _mm_add_ps(v2, _mm_mul_ps(colour2, w2v)));
+                // Labels of the hit cells become the mark, the others stay.
+                quint32 hitBytes = 0;
+                for (int k = 0; k < 4; ++k)
+                    hitBytes |= (hits >> k & 1) ? quint32(0xff) << (8 * k) : 0u;
+                const quint32 newWord = (oldWord & ~hitBytes) | (quint32(mark) * 0x01010101u & hitBytes);
+                std::memcpy(rowLabels + x, &newWord, 4);
+            }
+            if (x <= s.x1)
+                splatCellsPlain(rowCells, rowLabels, x, s.x1, s, ey, mark);
+        }
+    }
+}
+
+bool hasAvx2()
+{
+    static const bool available = __builtin_cpu_supports("avx2");
+    return available;
+}
+#endif
+
+void neighbourBoxes(const double* const* posX, const double* const* posY, int f0, int f1, double* boxLeft,
+                    double* boxRight, double* boxTop, double* boxBottom, double* boxR2)
+{
+#if DMX_WARP_VECTOR
+    if (hasAvx2()) {
+        neighbourBoxesAvx2(posX, posY, f0, f1, boxLeft, boxRight, boxTop, boxBottom, boxR2);
+        return;
+    }
+#endif
+    neighbourBoxesPlain(posX, posY, f0, f1, boxLeft, boxRight, boxTop, boxBottom, boxR2);
+}
+
+void splatPixels(const PixelSplat* splats, size_t count, float* cells, uchar* labels, int bufferRow, int w2,
+                 uchar mark)
+{
+#if DMX_WARP_VECTOR
+    if (hasAvx2()) {
+        splatPixelsAvx2(splats, count, cells, labels, bufferRow, w2, mark);
+        return;
+    }
+#endif
+    splatPixelsPlain(splats, count, cells, labels, bufferRow, w2, mark);
+}
+
 } // namespace
 
 void* WarpMeshEngine::allocateZeroed(size_t count, size_t size)
@@ -95,6 +326,8 @@ void WarpMeshEngine::forgetRowExtents()
 {
     rowTop.assign(size_t(std::max(0, m_size.height())), std::numeric_limits<float>::quiet_NaN());
     rowBottom.assign(rowTop.size(), std::numeric_limits<float>::quiet_NaN());
+    blockTop.assign(rowTop.size() * size_t(blockCount()), std::numeric_limits<float>::quiet_NaN());
+    blockBottom.assign(blockTop.size(), std::numeric_limits<float>::quiet_NaN());
 }
 
 void WarpMeshEngine::setScale(double scaleX, double scaleY)
@@ -469,14 +702,33 @@ void WarpMeshEngine::splat(const quint32* source, int col, int row, int label, i
     }
 }
 
+void WarpMeshEngine::setCanvasSize(int width, int height)
+{
+    m_canvas.reset();
+    m_labels.reset();
+    m_canvasSize = QSize(std::max(width, 0), std::max(height, 0));
+}
+
 void WarpMeshEngine::splatRow(const quint32* source, int row, int colFirst, int colLast, const uchar* layer, int order,
                               int label, int firstRow, int lastRow)
+{
+    if (!m_canvas)
+        return;
+    splatRowInto(m_canvas.get(), m_labels.get(), 0, source, row, colFirst, colLast, layer, order, label, firstRow,
+                 lastRow);
+}
+
+void WarpMeshEngine::splatRowInto(float* cells, uchar* labelCells, int bufferRow, const quint32* source, int row,
+                                  int colFirst, int colLast, const uchar* layer, int order, int label, int firstRow,
+                                  int lastRow) const
 {
     const int w = m_size.width(), h = m_size.height();
     const int w2 = m_canvasSize.width(), h2 = m_canvasSize.height();
     colFirst = std::max(colFirst, 0);
     colLast = std::min(colLast, w - 1);
-    if (!source || !m_displacement || !m_canvas || row < 0 || row >= h || colFirst > colLast)
+    firstRow = std::max(firstRow, bufferRow);
+    if (!source || !m_displacement || !cells || !labelCells || row < 0 || row >= h || colFirst > colLast ||
+        firstRow > lastRow)
         return;
     // Most rows of the later passes hold few pixels of their layer: only their stretch is read.
     if (layer) {
@@ -520,9 +772,8 @@ void WarpMeshEngine::splatRow(const quint32* source, int row, int colFirst, int 
         }
         finite = finite && probe == 0;
     }
-    // Inside the image with every position finite, the eight neighbours' box and largest square
-    // distance come from one loop over the row that the compiler can run on vectors; min, max
-    // and the squares are the same numbers in any order.
+    // Inside the image with every position finite, the eight neighbours' boxes come from one pass
+    // over the row.
     double* boxLeft = buffer.data() + size_t(6) * size_t(span) - c0;
     double* boxRight = boxLeft + span;
     double* boxTop = boxRight + span;
@@ -530,37 +781,12 @@ void WarpMeshEngine::splatRow(const quint32* source, int row, int colFirst, int 
     double* boxR2 = boxBottom + span;
     const bool fast = finite && present[0] && present[2];
     const int f0 = std::max(colFirst, 1), f1 = std::min(colLast, w - 2);
-    if (fast) {
-        const double* ax = posX[0];
-        const double* ay = posY[0];
-        const double* bx = posX[1];
-        const double* by = posY[1];
-        const double* cxs = posX[2];
-        const double* cys = posY[2];
-        for (int col = f0; col <= f1; ++col) {
-            const double ox = bx[col], oy = by[col];
-            const double nx[8] = {ax[col - 1], ax[col], ax[col + 1], bx[col - 1], bx[col + 1], cxs[col - 1], cxs[col], cxs[col + 1]};
-            const double ny[8] = {ay[col - 1], ay[col], ay[col + 1], by[col - 1], by[col + 1], cys[col - 1], cys[col], cys[col + 1]};
-            double l = ox, r = ox, t = oy, b = oy, d = 0;
-            for (int k = 0; k < 8; ++k) {
-                l = nx[k] < l ? nx[k] : l;
-                r = nx[k] > r ? nx[k] : r;
-                t = ny[k] < t ? ny[k] : t;
-                b = ny[k] > b ? ny[k] : b;
-                const double q = (nx[k] - ox) * (nx[k] - ox) + (ny[k] - oy) * (ny[k] - oy);
-                d = q > d ? q : d;
-            }
-            boxLeft[col] = l;
-            boxRight[col] = r;
-            boxTop[col] = t;
-            boxBottom[col] = b;
-            boxR2[col] = d;
-        }
-    }
-    float* const canvas = m_canvas.get();
-    uchar* const labels = m_labels.get();
+    if (fast)
+        neighbourBoxes(posX, posY, f0, f1, boxLeft, boxRight, boxTop, boxBottom, boxR2);
     const quint32* const line = source + qsizetype(row) * w;
-    const uchar mark = uchar(label);
+    // The row's splats are collected first and then laid down in column order.
+    thread_local std::vector<PixelSplat> splats;
+    splats.clear();
     for (int col = colFirst; col <= colLast; ++col) {
         if (layer && layer[col] != order)
             continue;
@@ -609,33 +835,9 @@ void WarpMeshEngine::splatRow(const quint32* source, int row, int colFirst, int 
         if (y0 > y1 || x0 > x1)
             continue;
         const quint32 p = line[col];
-        const float channels[4] = {float((p >> 16) & 0xff), float((p >> 8) & 0xff), float(p & 0xff),
-                                   float(p >> 24)};
         // As in splat: one division per pixel.
-        const double inverse = 1.0 / r2;
-        for (int y = y0; y <= y1; ++y) {
-            const double ey = (y - cy) * (y - cy);
-            // Adding a square never lowers a sum, so such a row has no cell inside the circle.
-            if (!(ey < r2))
-                continue;
-            float* rowCells = canvas + 5 * qsizetype(y) * w2;
-            uchar* rowLabels = labels + qsizetype(y) * w2;
-            // Without branches: a cell outside the circle gets weight 0 and keeps its sums
-            // (s x 1 + 0 is s), a covered one is cleared first (s x 0 + v is v), so the sums
-            // are those of the tests written out.
-            for (int x = x0; x <= x1; ++x) {
-                const double t = (x - cx) * (x - cx) + ey;
-                const bool hit = t < r2;
-                const double f = (r2 - t) * inverse;
-                const float wt = hit ? float(f * f) : 0.0f;
-                const uchar old = rowLabels[x];
-                const float keep = (!hit || old == 0 || old == mark) ? 1.0f : 0.0f;
-                float* base = rowCells + 5 * x;
-                for (int k = 0; k < 4; ++k)
-                    base[k] = base[k] * keep + channels[k] * wt;
-                base[Weight] = base[Weight] * keep + wt;
-                rowLabels[x] = hit ? mark : old;
-            }
-        }
+        splats.push_back({x0, x1, y0, y1, cx, cy, r2, 1.0 / r2,
+                          {float((p >> 16) & 0xff), float((p >> 8) & 0xff), float(p & 0xff), float(p >> 24)}});
     }
+    splatPixels(splats.data(), splats.size(), cells, labelCells, bufferRow, w2, uchar(label));
 }

@@ -64,6 +64,13 @@ public:
     // pixels whose byte equals order.
     void splatRow(const quint32* source, int row, int colFirst, int colLast, const uchar* layer, int order, int label,
                   int firstRow, int lastRow);
+    // splatRow into a caller's strip of canvas rows instead of the engine's canvas: row 0 of cells
+    // (five floats per cell, canvasSize().width() cells a row) and of labels is canvas row
+    // bufferRow, and firstRow .. lastRow must lie inside the strip.
+    void splatRowInto(float* cells, uchar* labels, int bufferRow, const quint32* source, int row, int colFirst,
+                      int colLast, const uchar* layer, int order, int label, int firstRow, int lastRow) const;
+    // The canvas size alone, without planes: for splats into strips the caller holds.
+    void setCanvasSize(int width, int height);
 
     QSize size() const { return m_size; }
     QSize canvasSize() const { return m_canvasSize; }
@@ -97,6 +104,11 @@ public:
     // Smallest and largest displaced y of each source row, filled by the kernel's "calc" pass so
     // splat bands can skip the rows that cannot reach their canvas rows; NaN where not known.
     std::vector<float> rowTop, rowBottom;
+    // The same per block of BlockColumns columns of each row (blockCount() entries a row), so a
+    // strip of canvas rows visits only the parts of a source row that can reach it.
+    std::vector<float> blockTop, blockBottom;
+    static constexpr int BlockColumns = 64;
+    int blockCount() const { return (std::max(0, m_size.width()) + BlockColumns - 1) / BlockColumns; }
     QPainterPath leftCurve, rightCurve, topCurve, bottomCurve;
     QVector<QPointF> points;
     QMutex lock;

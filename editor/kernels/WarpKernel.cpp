@@ -6,8 +6,10 @@
 
 #include <QMutexLocker>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 using namespace KernelRows;
 
@@ -33,6 +35,9 @@ void calc(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorke
     const QPointF* topCols = cols ? e->top.data() : nullptr;
     const QPointF* bottomCols = cols ? e->bottom.data() : nullptr;
     const bool extents = e->rowTop.size() == size_t(h) && e->rowBottom.size() == size_t(h);
+    const int blockCount = e->blockCount();
+    const bool blocks = extents && e->blockTop.size() == size_t(h) * size_t(blockCount) &&
+                        e->blockBottom.size() == e->blockTop.size();
     worker->initProgress(start, end, req->progressFrom, req->progressTo);
     for (int y = start; y < end; ++y) {
         // A single row or column has no blend across it: the first edge alone applies.
@@ -45,30 +50,46 @@ void calc(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorke
         double lowest = std::numeric_limits<double>::infinity();
         double highest = -lowest;
         double leftmost = lowest, rightmost = -lowest;
-        for (int x = 0; x < w; ++x) {
-            // Every pixel starts at zero; the field is written, never read first, so its fresh
-            // pages are not mapped to the shared zero page and then copied.
-            double ddx = 0, ddy = 0;
-            if (rows) {
-                const double t = w > 1 ? x / (w - 1.0) : 0.0;
-                ddx += rx * t + (1 - t) * lx;
-                ddy += (1 - t) * ly0 + ry * t;
+        float* blockTops = blocks ? e->blockTop.data() + qsizetype(y) * blockCount : nullptr;
+        float* blockBottoms = blocks ? e->blockBottom.data() + qsizetype(y) * blockCount : nullptr;
+        for (int b = 0, x = 0; x < w; ++b) {
+            // Each block's extent as the row's, from its own columns.
+            double blockLowest = std::numeric_limits<double>::infinity();
+            double blockHighest = -blockLowest;
+            for (const int blockEnd = std::min(w, x + WarpMeshEngine::BlockColumns); x < blockEnd; ++x) {
+                // Every pixel starts at zero; the field is written, never read first, so its fresh
+                // pages are not mapped to the shared zero page and then copied.
+                double ddx = 0, ddy = 0;
+                if (rows) {
+                    const double t = w > 1 ? x / (w - 1.0) : 0.0;
+                    ddx += rx * t + (1 - t) * lx;
+                    ddy += (1 - t) * ly0 + ry * t;
+                }
+                if (cols) {
+                    ddx += bottomCols[x].x() * ty + (1 - ty) * topCols[x].x();
+                    ddy += bottomCols[x].y() * ty + (1 - ty) * topCols[x].y();
+                }
+                rowX[x] = ddx;
+                rowY[x] = ddy;
+                const double px = x + ddx, py = y + ddy;
+                if (px < leftmost)
+                    leftmost = px;
+                if (px > rightmost)
+                    rightmost = px;
+                if (py < blockLowest)
+                    blockLowest = py;
+                if (py > blockHighest)
+                    blockHighest = py;
             }
-            if (cols) {
-                ddx += bottomCols[x].x() * ty + (1 - ty) * topCols[x].x();
-                ddy += bottomCols[x].y() * ty + (1 - ty) * topCols[x].y();
+            if (blockLowest < lowest)
+                lowest = blockLowest;
+            if (blockHighest > highest)
+                highest = blockHighest;
+            if (blocks) {
+                // A block without a finite position reaches no canvas row.
+                blockTops[b] = float(std::floor(blockLowest));
+                blockBottoms[b] = float(std::ceil(blockHighest));
             }
-            rowX[x] = ddx;
-            rowY[x] = ddy;
-            const double px = x + ddx, py = y + ddy;
-            if (px < leftmost)
-                leftmost = px;
-            if (px > rightmost)
-                rightmost = px;
-            if (py < lowest)
-                lowest = py;
-            if (py > highest)
-                highest = py;
         }
         if (leftmost <= rightmost)
             ox = std::max({ox, -SampleCoords::toInt(leftmost), SampleCoords::toInt(rightmost) - w});
@@ -176,6 +197,135 @@ void apply(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWork
     }
 }
 
+// The splat passes and "apply" for the band's canvas rows at once, a strip of rows at a time in a
+// small buffer instead of the whole canvas: the buffer stays in the caches, and no canvas pages
+// are faulted in, written back and read again. Each cell still receives the splats of pass after
+// pass, source row after row, column after column, so the sums are those of the separate passes.
+void splatApply(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorker* worker, WarpMeshEngine* e)
+{
+    const int w = e->size().width(), h = e->size().height();
+    const int w2 = e->canvasSize().width(), h2 = e->canvasSize().height();
+    if (!e->dx() || !req->srcBits || req->srcWidth != w || req->srcHeight != h || !req->dstBits ||
+        req->dstWidth != w2 || req->dstHeight != h2 || w <= 0 || h <= 0)
+        return;
+    const int start = std::max(0, band.value(QStringLiteral("startY")).toInt());
+    const int end = std::min(band.value(QStringLiteral("endY")).toInt(), h2);
+    if (start >= end)
+        return;
+    struct Pass {
+        int order, label, minX, maxX, minY, maxY;
+    };
+    std::vector<Pass> passes;
+    const bool layers = e->layerMap.size() == size_t(qsizetype(w) * h);
+    for (const QVariant& item : band.value(QStringLiteral("passes")).toList()) {
+        const QVariantMap m = item.toMap();
+        Pass p{m.value(QStringLiteral("order")).toInt(), m.value(QStringLiteral("maptype")).toInt(),
+               std::max(0, m.value(QStringLiteral("minX")).toInt()), std::min(w - 1, m.value(QStringLiteral("maxX")).toInt()),
+               std::max(0, m.value(QStringLiteral("minY")).toInt()), std::min(h - 1, m.value(QStringLiteral("maxY")).toInt())};
+        // As in "calcImage": every pixel for order -1, else those of the layer inside the box.
+        if (p.order == -1) {
+            p.minX = p.minY = 0;
+            p.maxX = w - 1;
+            p.maxY = h - 1;
+        } else if (!layers) {
+            continue;
+        }
+        passes.push_back(p);
+    }
+    const bool extents = e->rowTop.size() == size_t(h) && e->rowBottom.size() == size_t(h);
+    const int blockCount = e->blockCount();
+    const bool blocks = extents && e->blockTop.size() == size_t(h) * size_t(blockCount) &&
+                        e->blockBottom.size() == e->blockTop.size();
+    const double my = e->marginY;
+    // Whether displaced rows lo .. hi can reach canvas rows first .. last: a splat box is cut
+    // towards zero and rounded up, so one more row on each side.
+    auto overlaps = [my](float lo, float hi, int first, int last) {
+        return !(lo == lo) || !(hi == hi) || (hi + my + 1 >= first && lo + my - 1 <= last);
+    };
+    // A pixel's box spans its neighbours' rows and columns too.
+    auto rowReaches = [&](int y, int first, int last) {
+        if (!extents)
+            return true;
+        float lo = std::numeric_limits<float>::infinity(), hi = -lo;
+        for (int r = std::max(0, y - 1); r <= std::min(h - 1, y + 1); ++r) {
+            const float t = e->rowTop[size_t(r)], b = e->rowBottom[size_t(r)];
+            if (!(t == t) || !(b == b))
+                return true;
+            lo = std::min(lo, t);
+            hi = std::max(hi, b);
+        }
+        return overlaps(lo, hi, first, last);
+    };
+    auto blockReaches = [&](int y, int block, int first, int last) {
+        float lo = std::numeric_limits<float>::infinity(), hi = -lo;
+        for (int r = std::max(0, y - 1); r <= std::min(h - 1, y + 1); ++r) {
+            const float* tops = e->blockTop.data() + qsizetype(r) * blockCount;
+            const float* bottoms = e->blockBottom.data() + qsizetype(r) * blockCount;
+            for (int b = std::max(0, block - 1); b <= std::min(blockCount - 1, block + 1); ++b) {
+                if (!(tops[b] == tops[b]) || !(bottoms[b] == bottoms[b]))
+                    return true;
+                lo = std::min(lo, tops[b]);
+                hi = std::max(hi, bottoms[b]);
+            }
+        }
+        return overlaps(lo, hi, first, last);
+    };
+
+    constexpr int stripRows = 16;
+    const size_t stripCells = size_t(stripRows) * size_t(w2);
+    std::vector<float> cells(5 * stripCells, 0.0f);
+    std::vector<uchar> labels(stripCells, 0);
+    const auto* src = reinterpret_cast<const quint32*>(req->srcBits);
+    auto* dst = reinterpret_cast<quint32*>(req->dstBits);
+    worker->initProgress(start, end, req->progressFrom, req->progressTo);
+    for (int first = start; first < end; first += stripRows) {
+        const int last = std::min(end, first + stripRows) - 1;
+        for (const Pass& p : passes) {
+            for (int y = p.minY; y <= p.maxY; ++y) {
+                if (!rowReaches(y, first, last))
+                    continue;
+                const uchar* layer = p.order == -1 ? nullptr : e->layerMap.data() + qsizetype(y) * w;
+                if (!blocks) {
+                    e->splatRowInto(cells.data(), labels.data(), first, src, y, p.minX, p.maxX, layer, p.order,
+                                    p.label, first, last);
+                    continue;
+                }
+                // Runs of neighbouring blocks that reach the strip, each in one row splat.
+                const int lastBlock = p.maxX / WarpMeshEngine::BlockColumns;
+                for (int b = p.minX / WarpMeshEngine::BlockColumns; b <= lastBlock; ++b) {
+                    if (!blockReaches(y, b, first, last))
+                        continue;
+                    int runEnd = b;
+                    while (runEnd < lastBlock && blockReaches(y, runEnd + 1, first, last))
+                        ++runEnd;
+                    const int colFirst = std::max(p.minX, b * WarpMeshEngine::BlockColumns);
+                    const int colLast = std::min(p.maxX, (runEnd + 1) * WarpMeshEngine::BlockColumns - 1);
+                    e->splatRowInto(cells.data(), labels.data(), first, src, y, colFirst, colLast, layer, p.order,
+                                    p.label, first, last);
+                    b = runEnd;
+                }
+            }
+        }
+        // As "apply", then the strip's cells are cleared for the next strip.
+        for (int y = first; y <= last; ++y) {
+            const float* rowCells = cells.data() + 5 * qsizetype(y - first) * w2;
+            quint32* out = dst + qsizetype(y) * w2;
+            for (int x = 0; x < w2; ++x) {
+                const float* c = rowCells + 5 * x;
+                const float wt = c[WarpMeshEngine::Weight];
+                if (wt == 0)
+                    continue;
+                out[x] = argbLimited(truncByte(c[WarpMeshEngine::Alpha] / wt), truncByte(c[WarpMeshEngine::Red] / wt),
+                                     truncByte(c[WarpMeshEngine::Green] / wt), truncByte(c[WarpMeshEngine::Blue] / wt));
+            }
+        }
+        const size_t used = size_t(last - first + 1) * size_t(w2);
+        std::fill(cells.begin(), cells.begin() + qsizetype(5 * used), 0.0f);
+        std::fill(labels.begin(), labels.begin() + qsizetype(used), uchar(0));
+        worker->stepProgress(last - first + 1);
+    }
+}
+
 } // namespace
 
 void kernelWarp(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorker* worker)
@@ -190,4 +340,6 @@ void kernelWarp(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThrea
         calcImage(req, band, worker, engine);
     else if (func == QLatin1String("apply"))
         apply(req, band, worker, engine);
+    else if (func == QLatin1String("splatApply"))
+        splatApply(req, band, worker, engine);
 }

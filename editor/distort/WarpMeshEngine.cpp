@@ -13,9 +13,6 @@
 #define DMX_WARP_VECTOR 0
 #endif
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
 
 namespace {
 
@@ -145,6 +142,43 @@ void neighbourBoxesPlain(const double* const* posX, const double* const* posY, i
     }
 }
 
+// Displaced positions x + dx + mx, y + dy + my of columns c0 .. c1 of row y; whether all are
+// finite: a sum with an infinity or a NaN makes the product with zero a NaN.
+bool rowPositionsPlain(const double* rx, const double* ry, int c0, int c1, int y, double mx, double my, double* px,
+                       double* py)
+{
+    double probe = 0;
+    for (int x = c0; x <= c1; ++x) {
+        px[x] = x + rx[x] + mx;
+        py[x] = y + ry[x] + my;
+        probe += px[x] * 0.0 + py[x] * 0.0;
+    }
+    return probe == 0;
+}
+
+#if DMX_WARP_VECTOR
+// Four columns a step with the same sums; the probe only tells zero from not a number, in any order.
+__attribute__((target("avx2"))) bool rowPositionsAvx2(const double* rx, const double* ry, int c0, int c1, int y,
+                                                      double mx, double my, double* px, double* py)
+{
+    const __m256d lanes = _mm256_setr_pd(0, 1, 2, 3);
+    const __m256d mxs = _mm256_set1_pd(mx), mys = _mm256_set1_pd(my), ys = _mm256_set1_pd(double(y));
+    const __m256d zero = _mm256_setzero_pd();
+    __m256d probe = zero;
+    int x = c0;
+    for (; x + 3 <= c1; x += 4) {
+        const __m256d xs = _mm256_add_pd(_mm256_set1_pd(double(x)), lanes);
+        const __m256d u = _mm256_add_pd(_mm256_add_pd(xs, _mm256_loadu_pd(rx + x)), mxs);
+        const __m256d v = _mm256_add_pd(_mm256_add_pd(ys, _mm256_loadu_pd(ry + x)), mys);
+        _mm256_storeu_pd(px + x, u);
+        _mm256_storeu_pd(py + x, v);
+        probe = _mm256_add_pd(probe, _mm256_add_pd(_mm256_mul_pd(u, zero), _mm256_mul_pd(v, zero)));
+    }
+    const bool rest = rowPositionsPlain(rx, ry, x, c1, y, mx, my, px, py);
+    return rest && _mm256_movemask_pd(_mm256_cmp_pd(probe, zero, _CMP_EQ_OQ)) == 0xf;
+}
+#endif
+
 #if DMX_WARP_VECTOR
 // The same floating-point steps as the plain forms, four lanes at a time: four neighbouring
 // columns, or four neighbouring cells whose twenty floats are updated as two and a half vectors.
@@ -266,6 +300,16 @@ bool hasAvx2()
 }
 #endif
 
+bool rowPositions(const double* rx, const double* ry, int c0, int c1, int y, double mx, double my, double* px,
+                  double* py)
+{
+#if DMX_WARP_VECTOR
+    if (hasAvx2())
+        return rowPositionsAvx2(rx, ry, c0, c1, y, mx, my, px, py);
+#endif
+    return rowPositionsPlain(rx, ry, c0, c1, y, mx, my, px, py);
+}
+
 void neighbourBoxes(const double* const* posX, const double* const* posY, int f0, int f1, double* boxLeft,
                     double* boxRight, double* boxTop, double* boxBottom, double* boxR2)
 {
@@ -296,18 +340,9 @@ void* WarpMeshEngine::allocateZeroed(size_t count, size_t size)
 {
     if (count == 0 || size == 0 || count > std::numeric_limits<size_t>::max() / size)
         return nullptr;
-    void* block = std::calloc(count, size);
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    constexpr size_t huge = size_t(2) << 20;
-    const size_t bytes = count * size;
-    if (block && bytes >= 4 * huge) {
-        const auto start = (reinterpret_cast<uintptr_t>(block) + huge - 1) & ~uintptr_t(huge - 1);
-        const auto end = (reinterpret_cast<uintptr_t>(block) + bytes) & ~uintptr_t(huge - 1);
-        if (end > start)
-            madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
-    }
-#endif
-    return block;
+    // No huge pages asked for: where memory is fragmented their faults compact it first, which
+    // cost more than the small pages' faults saved.
+    return std::calloc(count, size);
 }
 
 void WarpMeshEngine::setImageSize(const QSize& size)
@@ -763,14 +798,7 @@ void WarpMeshEngine::splatRowInto(float* cells, uchar* labelCells, int bufferRow
         const double* ry = ddy + qsizetype(y) * w;
         double* px = posX[k];
         double* py = posY[k];
-        // A sum with an infinity or a NaN makes the product with zero a NaN.
-        double probe = 0;
-        for (int x = c0; x <= c1; ++x) {
-            px[x] = x + rx[x] + mx;
-            py[x] = y + ry[x] + my;
-            probe += px[x] * 0.0 + py[x] * 0.0;
-        }
-        finite = finite && probe == 0;
+        finite = rowPositions(rx, ry, c0, c1, y, mx, my, px, py) && finite;
     }
     // Inside the image with every position finite, the eight neighbours' boxes come from one pass
     // over the row.

@@ -118,8 +118,8 @@ public:
 
     enum Plane { Red, Green, Blue, Alpha, Weight };
 
-    // A zeroed block for std::free: large ones are fresh pages the kernel may back with huge
-    // pages, so first touches by many threads fault a few times instead of once per 4 KiB.
+    // A zeroed block for std::free: large ones are fresh pages, first touched by the threads that
+    // fill them.
     static void* allocateZeroed(size_t count, size_t size);
 
 private:

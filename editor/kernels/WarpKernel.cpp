@@ -6,6 +6,10 @@
 
 #include <QMutexLocker>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -14,6 +18,39 @@
 using namespace KernelRows;
 
 namespace {
+
+// One canvas row into the image: each cell whose weight is not 0 becomes its colour planes divided
+// by the weight, cut towards zero into 0..255, colours limited by alpha.
+void normaliseRow(const float* cells, quint32* out, int w2)
+{
+#if defined(__SSE2__)
+    // The same float divisions; max with 0 first turns NaN into 0 as truncByte does.
+    const __m128 zero = _mm_setzero_ps(), top = _mm_set1_ps(255.0f);
+    for (int x = 0; x < w2; ++x) {
+        const float* c = cells + 5 * x;
+        const float wt = c[WarpMeshEngine::Weight];
+        if (wt == 0)
+            continue;
+        const __m128 v = _mm_min_ps(_mm_max_ps(_mm_div_ps(_mm_loadu_ps(c), _mm_set1_ps(wt)), zero), top);
+        const __m128i rgba = _mm_cvttps_epi32(v);
+        // Values of 0..255 in 32-bit lanes: the 16-bit minimum is exact; alpha stays alpha.
+        const __m128i limited = _mm_min_epi16(rgba, _mm_shuffle_epi32(rgba, _MM_SHUFFLE(3, 3, 3, 3)));
+        // Bytes b, g, r, a make the word a << 24 | r << 16 | g << 8 | b.
+        const __m128i bgra = _mm_shuffle_epi32(limited, _MM_SHUFFLE(3, 0, 1, 2));
+        const __m128i words = _mm_packs_epi32(bgra, bgra);
+        out[x] = quint32(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
+    }
+#else
+    for (int x = 0; x < w2; ++x) {
+        const float* c = cells + 5 * x;
+        const float wt = c[WarpMeshEngine::Weight];
+        if (wt == 0)
+            continue;
+        out[x] = argbLimited(truncByte(c[WarpMeshEngine::Alpha] / wt), truncByte(c[WarpMeshEngine::Red] / wt),
+                             truncByte(c[WarpMeshEngine::Green] / wt), truncByte(c[WarpMeshEngine::Blue] / wt));
+    }
+#endif
+}
 
 void calc(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorker* worker, WarpMeshEngine* e)
 {
@@ -184,15 +221,7 @@ void apply(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWork
     auto* dst = reinterpret_cast<quint32*>(req->dstBits);
     worker->initProgress(start, end, req->progressFrom, req->progressTo);
     for (int y = start; y < end; ++y) {
-        for (int x = 0; x < w; ++x) {
-            const qsizetype i = qsizetype(y) * w + x;
-            const float* c = cells + 5 * i;
-            const float wt = c[WarpMeshEngine::Weight];
-            if (wt == 0)
-                continue;
-            dst[i] = argbLimited(truncByte(c[WarpMeshEngine::Alpha] / wt), truncByte(c[WarpMeshEngine::Red] / wt),
-                                 truncByte(c[WarpMeshEngine::Green] / wt), truncByte(c[WarpMeshEngine::Blue] / wt));
-        }
+        normaliseRow(cells + 5 * qsizetype(y) * w, dst + qsizetype(y) * w, w);
         worker->stepProgress(1);
     }
 }
@@ -306,22 +335,13 @@ void splatApply(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThrea
                 }
             }
         }
-        // As "apply", then the strip's cells are cleared for the next strip.
+        // As "apply"; each row is cleared for the next strip while it is still in the cache.
         for (int y = first; y <= last; ++y) {
-            const float* rowCells = cells.data() + 5 * qsizetype(y - first) * w2;
-            quint32* out = dst + qsizetype(y) * w2;
-            for (int x = 0; x < w2; ++x) {
-                const float* c = rowCells + 5 * x;
-                const float wt = c[WarpMeshEngine::Weight];
-                if (wt == 0)
-                    continue;
-                out[x] = argbLimited(truncByte(c[WarpMeshEngine::Alpha] / wt), truncByte(c[WarpMeshEngine::Red] / wt),
-                                     truncByte(c[WarpMeshEngine::Green] / wt), truncByte(c[WarpMeshEngine::Blue] / wt));
-            }
+            float* rowCells = cells.data() + 5 * qsizetype(y - first) * w2;
+            normaliseRow(rowCells, dst + qsizetype(y) * w2, w2);
+            std::fill(rowCells, rowCells + 5 * qsizetype(w2), 0.0f);
         }
-        const size_t used = size_t(last - first + 1) * size_t(w2);
-        std::fill(cells.begin(), cells.begin() + qsizetype(5 * used), 0.0f);
-        std::fill(labels.begin(), labels.begin() + qsizetype(used), uchar(0));
+        std::fill(labels.begin(), labels.begin() + qsizetype(last - first + 1) * w2, uchar(0));
         worker->stepProgress(last - first + 1);
     }
 }

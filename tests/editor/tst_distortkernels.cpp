@@ -186,6 +186,8 @@ private slots:
     void warpSplatsOnlyTheLayer_data();
     void warpSplatsOnlyTheLayer();
     void warpUnknownFuncDoesNothing();
+    void warpStripsEqualTheSeparatePasses_data();
+    void warpStripsEqualTheSeparatePasses();
     void sameForAnyBands_data();
     void sameForAnyBands();
 };
@@ -504,6 +506,94 @@ void TestDistortKernels::warpSplatsOnlyTheLayer()
                 ++count;
             }
     QCOMPARE(count, reached);
+}
+
+void TestDistortKernels::warpStripsEqualTheSeparatePasses_data()
+{
+    QTest::addColumn<double>("amount");
+    QTest::addColumn<bool>("layered");
+    QTest::addColumn<bool>("fieldFromHandles");
+    QTest::newRow("handles moved a little, every pixel in one pass") << 0.3 << false << true;
+    QTest::newRow("handles moved far, core then four quadrants") << 1.0 << true << true;
+    QTest::newRow("folding field written directly, core then four quadrants") << 0.8 << true << false;
+}
+
+// "splatApply" lays the passes down strip by strip of canvas rows, visiting only the parts of source
+// rows that reach a strip: the picture must be that of the "calcImage" passes and "apply" one after
+// another on the whole canvas, at any band count.
+void TestDistortKernels::warpStripsEqualTheSeparatePasses()
+{
+    QFETCH(double, amount);
+    QFETCH(bool, layered);
+    QFETCH(bool, fieldFromHandles);
+    const int w = 150, h = 61;
+    const QImage src = generatedPicture(w, h, 4);
+    const QPointF offsets[12] = {{9, 6},   {-8, 5},   {-11, -7}, {6, -9},  {14, 2},   {-9, 3},
+                                 {-12, 2}, {11, -4},  {3, 17},   {-2, -14}, {4, -12}, {-5, 15}};
+    auto prepared = [&](WarpMeshEngine& e) {
+        e.setImageSize(src.size());
+        if (fieldFromHandles) {
+            QPointF scaled[12];
+            for (int i = 0; i < 12; ++i)
+                scaled[i] = offsets[i] * amount;
+            e.setCorners(scaled[0], scaled[1], scaled[2], scaled[3]);
+            e.setEdgeHandles(scaled + 4);
+            e.prepare();
+            runKernel(3, "Warp", src, {{"engine", ptr(&e)}, {"func", "calc"}});
+        } else {
+            wavyField(e, amount);
+            e.marginX = 4;
+            e.marginY = 3;
+        }
+        e.marginX = std::ceil(e.marginX);
+        e.marginY = std::ceil(e.marginY);
+        if (layered)
+            e.markFoldFreeRegion(2);
+    };
+    QVariantList passes;
+    if (layered) {
+        const int hw = w / 2, hh = h / 2;
+        const int boxes[5][4] = {{0, w - 1, 0, h - 1}, {0, hw - 1, 0, hh - 1}, {hw, w - 1, hh, h - 1},
+                                 {0, hw - 1, hh, h - 1}, {hw, w - 1, 0, hh - 1}};
+        for (int i = 0; i < 5; ++i)
+            passes.append(QVariantMap{{"order", i == 0 ? 2 : 0}, {"maptype", 1 + i}, {"minX", boxes[i][0]},
+                                      {"maxX", boxes[i][1]}, {"minY", boxes[i][2]}, {"maxY", boxes[i][3]}});
+    } else {
+        passes.append(QVariantMap{{"order", -1}, {"maptype", 1}, {"minX", 0}, {"maxX", w - 1}, {"minY", 0},
+                                  {"maxY", h - 1}});
+    }
+
+    WarpMeshEngine whole;
+    prepared(whole);
+    const int w2 = w + 2 * int(whole.marginX), h2 = h + 2 * int(whole.marginY);
+    QVERIFY(h2 > 40);
+    whole.allocateCanvas(w2, h2);
+    for (const QVariant& pass : passes) {
+        QVariantMap p = pass.toMap();
+        p.insert("engine", ptr(&whole));
+        p.insert("func", "calcImage");
+        runKernel(3, "Warp", src, p);
+    }
+    QImage expected(w2, h2, QImage::Format_ARGB32_Premultiplied);
+    expected.fill(0);
+    expected = runKernel(3, "Warp", expected, {{"engine", ptr(&whole)}, {"func", "apply"}}, KernelWorker::Rows,
+                         expected);
+    int reached = 0;
+    for (int y = 0; y < h2; ++y)
+        for (int x = 0; x < w2; ++x)
+            reached += px(expected, x, y) != 0;
+    QVERIFY(reached > w * h / 2);
+
+    for (int threads : {1, 3, 16}) {
+        WarpMeshEngine strips;
+        prepared(strips);
+        strips.setCanvasSize(w2, h2);
+        QVERIFY(!strips.cells());
+        const QImage out = runKernel(threads, "Warp", src,
+                                     {{"engine", ptr(&strips)}, {"func", "splatApply"}, {"passes", passes}},
+                                     KernelWorker::Rows, QImage(), QSize(w2, h2));
+        QVERIFY2(out == expected, qPrintable(QString("%1 bands").arg(threads)));
+    }
 }
 
 void TestDistortKernels::warpUnknownFuncDoesNothing()

@@ -110,10 +110,35 @@ void splatPixelsPlain(const PixelSplat* splats, size_t count, float* cells, ucha
     }
 }
 
-// The eight neighbours' box and largest square distance of the columns f0 .. f1 of the middle of
-// three rows of positions, all finite; min, max and the squares are the same numbers in any order.
-void neighbourBoxesPlain(const double* const* posX, const double* const* posY, int f0, int f1, double* boxLeft,
-                         double* boxRight, double* boxTop, double* boxBottom, double* boxR2)
+// The canvas box of a splat, from its displaced bounds: the left and top edge cut towards zero,
+// the right and bottom edge rounded up, by integer conversion: without SSE4.1 std::trunc and
+// std::ceil are long instruction sequences. Clamping first keeps every value an int.
+inline int boxStart(double v, int limit)
+{
+    return int(std::min(std::max(v, 0.0), double(limit)));
+}
+
+inline int boxEnd(double v, int limit)
+{
+    const double c = std::min(std::max(v, -1.0e9), double(limit));
+    const int i = int(c);
+    return i + int(c > i);
+}
+
+// The splat boxes of columns f0 .. f1 of the middle of three rows of positions, all finite: the
+// eight neighbours' bounds as canvas cells inside the canvas and rows first .. last, the largest
+// square distance and its reciprocal. Min, max and the squares are the same numbers in any order.
+struct ColumnBoxes {
+    int* x0;
+    int* x1;
+    int* y0;
+    int* y1;
+    double* r2;
+    double* inverse;
+    int w2, h2, firstRow, lastRow;
+};
+
+void neighbourBoxesPlain(const double* const* posX, const double* const* posY, int f0, int f1, const ColumnBoxes& out)
 {
     const double* ax = posX[0];
     const double* ay = posY[0];
@@ -134,11 +159,12 @@ void neighbourBoxesPlain(const double* const* posX, const double* const* posY, i
             const double q = (nx[k] - ox) * (nx[k] - ox) + (ny[k] - oy) * (ny[k] - oy);
             d = q > d ? q : d;
         }
-        boxLeft[col] = l;
-        boxRight[col] = r;
-        boxTop[col] = t;
-        boxBottom[col] = b;
-        boxR2[col] = d;
+        out.x0[col] = boxStart(l, out.w2);
+        out.x1[col] = boxEnd(r, out.w2 - 1);
+        out.y0[col] = std::max(boxStart(t, out.h2), out.firstRow);
+        out.y1[col] = std::min(boxEnd(b, out.h2 - 1), out.lastRow);
+        out.r2[col] = d;
+        out.inverse[col] = d > 0 ? 1.0 / d : 0.0;
     }
 }
 
@@ -184,13 +210,17 @@ __attribute__((target("avx2"))) bool rowPositionsAvx2(const double* rx, const do
 // columns, or four neighbouring cells whose twenty floats are updated as two and a half vectors.
 // Multiplications and additions stay separate (no fused form), so every sum is the same.
 __attribute__((target("avx2"))) void neighbourBoxesAvx2(const double* const* posX, const double* const* posY, int f0,
-                                                        int f1, double* boxLeft, double* boxRight, double* boxTop,
-                                                        double* boxBottom, double* boxR2)
+                                                        int f1, const ColumnBoxes& out)
 {
+    const __m256d zero = _mm256_setzero_pd(), low = _mm256_set1_pd(-1.0e9), one = _mm256_set1_pd(1.0);
+    const __m256d w2 = _mm256_set1_pd(double(out.w2)), h2 = _mm256_set1_pd(double(out.h2));
+    const __m256d right = _mm256_set1_pd(double(out.w2 - 1)), bottom = _mm256_set1_pd(double(out.h2 - 1));
+    const __m128i firstRow = _mm_set1_epi32(out.firstRow), lastRow = _mm_set1_epi32(out.lastRow);
+    const __m256i evens = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
     int col = f0;
     for (; col + 3 <= f1; col += 4) {
         const __m256d ox = _mm256_loadu_pd(posX[1] + col), oy = _mm256_loadu_pd(posY[1] + col);
-        __m256d l = ox, r = ox, t = oy, b = oy, d = _mm256_setzero_pd();
+        __m256d l = ox, r = ox, t = oy, b = oy, d = zero;
         // A lambda would not be built for AVX2, so the eight neighbours come from one loop.
         for (int n = 0; n < 9; ++n) {
             const int k = n / 3, o = n % 3 - 1;
@@ -204,13 +234,30 @@ __attribute__((target("avx2"))) void neighbourBoxesAvx2(const double* const* pos
             const __m256d ex = _mm256_sub_pd(nx, ox), ey = _mm256_sub_pd(ny, oy);
             d = _mm256_max_pd(d, _mm256_add_pd(_mm256_mul_pd(ex, ex), _mm256_mul_pd(ey, ey)));
         }
-        _mm256_storeu_pd(boxLeft + col, l);
-        _mm256_storeu_pd(boxRight + col, r);
-        _mm256_storeu_pd(boxTop + col, t);
-        _mm256_storeu_pd(boxBottom + col, b);
-        _mm256_storeu_pd(boxR2 + col, d);
+        // boxStart and boxEnd on four lanes: the values are finite, so max and min pick as they do,
+        // and a lane above its integer part adds one.
+        const __m128i x0 = _mm256_cvttpd_epi32(_mm256_min_pd(_mm256_max_pd(l, zero), w2));
+        const __m128i y0 = _mm_max_epi32(_mm256_cvttpd_epi32(_mm256_min_pd(_mm256_max_pd(t, zero), h2)), firstRow);
+        const __m256d rc = _mm256_min_pd(_mm256_max_pd(r, low), right);
+        const __m128i ri = _mm256_cvttpd_epi32(rc);
+        const __m128i x1 = _mm_sub_epi32(
+                ri, _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(
+                            _mm256_castpd_si256(_mm256_cmp_pd(rc, _mm256_cvtepi32_pd(ri), _CMP_GT_OQ)), evens)));
+        const __m256d bc = _mm256_min_pd(_mm256_max_pd(b, low), bottom);
+        const __m128i bi = _mm256_cvttpd_epi32(bc);
+        const __m128i y1 = _mm_min_epi32(
+                _mm_sub_epi32(bi, _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(
+                                          _mm256_castpd_si256(_mm256_cmp_pd(bc, _mm256_cvtepi32_pd(bi), _CMP_GT_OQ)),
+                                          evens))),
+                lastRow);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out.x0 + col), x0);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out.x1 + col), x1);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out.y0 + col), y0);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out.y1 + col), y1);
+        _mm256_storeu_pd(out.r2 + col, d);
+        _mm256_storeu_pd(out.inverse + col, _mm256_div_pd(one, d));
     }
-    neighbourBoxesPlain(posX, posY, col, f1, boxLeft, boxRight, boxTop, boxBottom, boxR2);
+    neighbourBoxesPlain(posX, posY, col, f1, out);
 }
 
 __attribute__((target("avx2"))) void splatPixelsAvx2(const PixelSplat* splats, size_t count, float* cells,
@@ -310,16 +357,15 @@ bool rowPositions(const double* rx, const double* ry, int c0, int c1, int y, dou
     return rowPositionsPlain(rx, ry, c0, c1, y, mx, my, px, py);
 }
 
-void neighbourBoxes(const double* const* posX, const double* const* posY, int f0, int f1, double* boxLeft,
-                    double* boxRight, double* boxTop, double* boxBottom, double* boxR2)
+void neighbourBoxes(const double* const* posX, const double* const* posY, int f0, int f1, const ColumnBoxes& out)
 {
 #if DMX_WARP_VECTOR
     if (hasAvx2()) {
-        neighbourBoxesAvx2(posX, posY, f0, f1, boxLeft, boxRight, boxTop, boxBottom, boxR2);
+        neighbourBoxesAvx2(posX, posY, f0, f1, out);
         return;
     }
 #endif
-    neighbourBoxesPlain(posX, posY, f0, f1, boxLeft, boxRight, boxTop, boxBottom, boxR2);
+    neighbourBoxesPlain(posX, posY, f0, f1, out);
 }
 
 void splatPixels(const PixelSplat* splats, size_t count, float* cells, uchar* labels, int bufferRow, int w2,
@@ -802,15 +848,22 @@ void WarpMeshEngine::splatRowInto(float* cells, uchar* labelCells, int bufferRow
     }
     // Inside the image with every position finite, the eight neighbours' boxes come from one pass
     // over the row.
-    double* boxLeft = buffer.data() + size_t(6) * size_t(span) - c0;
-    double* boxRight = boxLeft + span;
-    double* boxTop = boxRight + span;
-    double* boxBottom = boxTop + span;
-    double* boxR2 = boxBottom + span;
+    thread_local std::vector<int> ends;
+    ends.resize(size_t(4) * size_t(span));
+    const ColumnBoxes boxes{ends.data() - c0,
+                            ends.data() + span - c0,
+                            ends.data() + 2 * span - c0,
+                            ends.data() + 3 * span - c0,
+                            buffer.data() + size_t(6) * size_t(span) - c0,
+                            buffer.data() + size_t(7) * size_t(span) - c0,
+                            w2,
+                            h2,
+                            firstRow,
+                            lastRow};
     const bool fast = finite && present[0] && present[2];
     const int f0 = std::max(colFirst, 1), f1 = std::min(colLast, w - 2);
     if (fast)
-        neighbourBoxes(posX, posY, f0, f1, boxLeft, boxRight, boxTop, boxBottom, boxR2);
+        neighbourBoxes(posX, posY, f0, f1, boxes);
     const quint32* const line = source + qsizetype(row) * w;
     // The row's splats are collected first and then laid down in column order.
     thread_local std::vector<PixelSplat> splats;
@@ -819,16 +872,22 @@ void WarpMeshEngine::splatRowInto(float* cells, uchar* labelCells, int bufferRow
         if (layer && layer[col] != order)
             continue;
         const double cx = posX[1][col], cy = posY[1][col];
-        if (!std::isfinite(cx) || !std::isfinite(cy))
-            continue;
-        double left = cx, right = cx, top = cy, bottom = cy, r2 = 0;
+        int x0, x1, y0, y1;
+        double r2, inverse;
         if (fast && col >= f0 && col <= f1) {
-            left = boxLeft[col];
-            right = boxRight[col];
-            top = boxTop[col];
-            bottom = boxBottom[col];
-            r2 = boxR2[col];
+            r2 = boxes.r2[col];
+            inverse = boxes.inverse[col];
+            x0 = boxes.x0[col];
+            x1 = boxes.x1[col];
+            y0 = boxes.y0[col];
+            y1 = boxes.y1[col];
+            if (!(r2 > 0))
+                continue;
         } else {
+            if (!std::isfinite(cx) || !std::isfinite(cy))
+                continue;
+            double left = cx, right = cx, top = cy, bottom = cy;
+            r2 = 0;
             for (int k = 0; k < 3; ++k) {
                 if (!present[k])
                     continue;
@@ -845,26 +904,19 @@ void WarpMeshEngine::splatRowInto(float* cells, uchar* labelCells, int bufferRow
                     r2 = std::max(r2, (px - cx) * (px - cx) + (py - cy) * (py - cy));
                 }
             }
+            if (!(r2 > 0))
+                continue;
+            x0 = boxStart(left, w2);
+            x1 = boxEnd(right, w2 - 1);
+            y0 = std::max(boxStart(top, h2), firstRow);
+            y1 = std::min(boxEnd(bottom, h2 - 1), lastRow);
+            // As in splat: one division per pixel.
+            inverse = 1.0 / r2;
         }
-        if (!(r2 > 0))
-            continue;
-        // The box's ends as in splat, by integer conversion: without SSE4.1 std::trunc and
-        // std::ceil are long instruction sequences. Clamping first keeps every value an int.
-        auto start = [](double v, int limit) { return int(std::min(std::max(v, 0.0), double(limit))); };
-        auto ceiling = [](double v, int limit) {
-            const double c = std::min(std::max(v, -1.0e9), double(limit));
-            const int i = int(c);
-            return i + int(c > i);
-        };
-        const int x0 = start(left, w2);
-        const int x1 = ceiling(right, w2 - 1);
-        const int y0 = std::max(start(top, h2), firstRow);
-        const int y1 = std::min(ceiling(bottom, h2 - 1), lastRow);
         if (y0 > y1 || x0 > x1)
             continue;
         const quint32 p = line[col];
-        // As in splat: one division per pixel.
-        splats.push_back({x0, x1, y0, y1, cx, cy, r2, 1.0 / r2,
+        splats.push_back({x0, x1, y0, y1, cx, cy, r2, inverse,
                           {float((p >> 16) & 0xff), float((p >> 8) & 0xff), float(p & 0xff), float(p >> 24)}});
     }
     splatPixels(splats.data(), splats.size(), cells, labelCells, bufferRow, w2, uchar(label));

@@ -300,7 +300,7 @@ void splatApply(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThrea
         return overlaps(lo, hi, first, last);
     };
 
-    constexpr int stripRows = 16;
+    constexpr int stripRows = 32;
     const size_t stripCells = size_t(stripRows) * size_t(w2);
     std::vector<float> cells(5 * stripCells, 0.0f);
     std::vector<uchar> labels(stripCells, 0);

@@ -12,7 +12,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
+#include <memory>
 #include <vector>
 
 using namespace KernelRows;
@@ -302,8 +304,15 @@ void splatApply(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThrea
 
     constexpr int stripRows = 32;
     const size_t stripCells = size_t(stripRows) * size_t(w2);
-    std::vector<float> cells(5 * stripCells, 0.0f);
-    std::vector<uchar> labels(stripCells, 0);
+    // Zeroed blocks that may fail without throwing: a band without room leaves its rows clear.
+    const std::unique_ptr<float, void (*)(void*)> cellBlock(
+            static_cast<float*>(WarpMeshEngine::allocateZeroed(5 * stripCells, sizeof(float))), std::free);
+    const std::unique_ptr<uchar, void (*)(void*)> labelBlock(
+            static_cast<uchar*>(WarpMeshEngine::allocateZeroed(stripCells, 1)), std::free);
+    float* const cells = cellBlock.get();
+    uchar* const labels = labelBlock.get();
+    if (!cells || !labels)
+        return;
     const auto* src = reinterpret_cast<const quint32*>(req->srcBits);
     auto* dst = reinterpret_cast<quint32*>(req->dstBits);
     worker->initProgress(start, end, req->progressFrom, req->progressTo);
@@ -315,7 +324,7 @@ void splatApply(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThrea
                     continue;
                 const uchar* layer = p.order == -1 ? nullptr : e->layerMap.data() + qsizetype(y) * w;
                 if (!blocks) {
-                    e->splatRowInto(cells.data(), labels.data(), first, src, y, p.minX, p.maxX, layer, p.order,
+                    e->splatRowInto(cells, labels, first, src, y, p.minX, p.maxX, layer, p.order,
                                     p.label, first, last);
                     continue;
                 }
@@ -329,7 +338,7 @@ void splatApply(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThrea
                         ++runEnd;
                     const int colFirst = std::max(p.minX, b * WarpMeshEngine::BlockColumns);
                     const int colLast = std::min(p.maxX, (runEnd + 1) * WarpMeshEngine::BlockColumns - 1);
-                    e->splatRowInto(cells.data(), labels.data(), first, src, y, colFirst, colLast, layer, p.order,
+                    e->splatRowInto(cells, labels, first, src, y, colFirst, colLast, layer, p.order,
                                     p.label, first, last);
                     b = runEnd;
                 }
@@ -337,11 +346,11 @@ void splatApply(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThrea
         }
         // As "apply"; each row is cleared for the next strip while it is still in the cache.
         for (int y = first; y <= last; ++y) {
-            float* rowCells = cells.data() + 5 * qsizetype(y - first) * w2;
+            float* rowCells = cells + 5 * qsizetype(y - first) * w2;
             normaliseRow(rowCells, dst + qsizetype(y) * w2, w2);
             std::fill(rowCells, rowCells + 5 * qsizetype(w2), 0.0f);
         }
-        std::fill(labels.begin(), labels.begin() + qsizetype(last - first + 1) * w2, uchar(0));
+        std::fill(labels, labels + qsizetype(last - first + 1) * w2, uchar(0));
         worker->stepProgress(last - first + 1);
     }
 }

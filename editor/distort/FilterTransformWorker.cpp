@@ -149,6 +149,7 @@ QImage FilterTransformWorker::warpImage(const QImage& source, const QVariantMap&
                    {QStringLiteral("offset"), QPointF(mx, my)},
                    {QStringLiteral("passes"), passes}},
                   false, q, to);
+    mesh.releaseField(threads);
     return output;
 }
 

@@ -6,6 +6,11 @@
 #include <limits>
 #include <thread>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
 #if defined(__GNUC__) && defined(__x86_64__)
 #include <immintrin.h>
 #define DMX_WARP_VECTOR 1
@@ -409,6 +414,33 @@ void WarpMeshEngine::forgetRowExtents()
     rowBottom.assign(rowTop.size(), std::numeric_limits<float>::quiet_NaN());
     blockTop.assign(rowTop.size() * size_t(blockCount()), std::numeric_limits<float>::quiet_NaN());
     blockBottom.assign(blockTop.size(), std::numeric_limits<float>::quiet_NaN());
+}
+
+void WarpMeshEngine::releaseField(int threads)
+{
+#if defined(__linux__) && defined(MADV_DONTNEED)
+    const size_t bytes = m_displacement ? size_t(2 * planeSize()) * sizeof(double) : 0;
+    const long pageSize = sysconf(_SC_PAGESIZE);
+    const size_t page = pageSize > 0 ? size_t(pageSize) : 4096;
+    constexpr size_t chunk = size_t(16) << 20;
+    if (bytes >= 4 * chunk) {
+        const auto base = reinterpret_cast<uintptr_t>(m_displacement.get());
+        const uintptr_t first = (base + page - 1) & ~uintptr_t(page - 1);
+        const uintptr_t last = (base + bytes) & ~uintptr_t(page - 1);
+        const int chunks = int((last - first + chunk - 1) / chunk);
+        // The block is freed right after, so its pages may go without being written back.
+        parallelRanges(threads, chunks, 1, [&](int begin, int end) {
+            const uintptr_t from = first + uintptr_t(begin) * chunk;
+            const uintptr_t to = std::min(last, first + uintptr_t(end) * chunk);
+            if (to > from)
+                madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+        });
+    }
+#else
+    Q_UNUSED(threads);
+#endif
+    m_displacement.reset();
+    m_fieldTouched = false;
 }
 
 void WarpMeshEngine::setScale(double scaleX, double scaleY)

@@ -48,6 +48,9 @@ public:
     // Marks with 2 the source pixels around the centre that the field does not fold over, on up
     // to the given number of threads.
     void markFoldFreeRegion(int threads = 1);
+    // Frees the displacement field, its pages handed back on up to the given number of threads:
+    // one thread unmapping a field of hundreds of megabytes takes as long as a band's splats.
+    void releaseField(int threads = 1);
 
     // Marks every row's displaced extent unknown (the field changed outside the kernel).
     void forgetRowExtents();

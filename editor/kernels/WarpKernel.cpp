@@ -9,6 +9,12 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#define DMX_WARP_FIELD_VECTOR 1
+#else
+#define DMX_WARP_FIELD_VECTOR 0
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -54,6 +60,83 @@ void normaliseRow(const float* cells, quint32* out, int w2)
 #endif
 }
 
+// One row of the field: the edge tables' entries the row blends and where it writes.
+struct FieldRow {
+    int w, y;
+    bool rows, cols;
+    double ty, lx, ly0, rx, ry;
+    const QPointF* top;
+    const QPointF* bottom;
+    double* rowX;
+    double* rowY;
+};
+
+#if DMX_WARP_FIELD_VECTOR
+// Columns x .. of a row four at a time while four fit before end, with the sums of the written-out
+// loop in calc (zero plus each blend, the same products); the extremes skip NaN as its tests do.
+// Returns the first column left for the loop.
+__attribute__((target("avx2"))) int fieldColumnsAvx2(const FieldRow& f, int x, int end, double* leftmost,
+                                                     double* rightmost, double* lowest, double* highest)
+{
+    if (f.w <= 1 || x + 3 >= end)
+        return x;
+    const __m256d lanes = _mm256_setr_pd(0, 1, 2, 3), one = _mm256_set1_pd(1.0), zero = _mm256_setzero_pd();
+    const __m256d span = _mm256_set1_pd(f.w - 1.0), ys = _mm256_set1_pd(double(f.y));
+    const __m256d lx = _mm256_set1_pd(f.lx), ly0 = _mm256_set1_pd(f.ly0), rx = _mm256_set1_pd(f.rx),
+                  ry = _mm256_set1_pd(f.ry), ty = _mm256_set1_pd(f.ty), oneMinusTy = _mm256_set1_pd(1 - f.ty);
+    __m256d lo = _mm256_set1_pd(*lowest), hi = _mm256_set1_pd(*highest);
+    __m256d left = _mm256_set1_pd(*leftmost), right = _mm256_set1_pd(*rightmost);
+    for (; x + 3 < end; x += 4) {
+        const __m256d xs = _mm256_add_pd(_mm256_set1_pd(double(x)), lanes);
+        __m256d ddx = zero, ddy = zero;
+        if (f.rows) {
+            const __m256d t = _mm256_div_pd(xs, span), u = _mm256_sub_pd(one, t);
+            ddx = _mm256_add_pd(ddx, _mm256_add_pd(_mm256_mul_pd(rx, t), _mm256_mul_pd(u, lx)));
+            ddy = _mm256_add_pd(ddy, _mm256_add_pd(_mm256_mul_pd(u, ly0), _mm256_mul_pd(ry, t)));
+        }
+        if (f.cols) {
+            // Four points (x, y) of each table as their x and their y.
+            const double* b = reinterpret_cast<const double*>(f.bottom + x);
+            const double* tp = reinterpret_cast<const double*>(f.top + x);
+            const __m256d b01 = _mm256_loadu_pd(b), b23 = _mm256_loadu_pd(b + 4);
+            const __m256d t01 = _mm256_loadu_pd(tp), t23 = _mm256_loadu_pd(tp + 4);
+            const __m256d bx = _mm256_permute4x64_pd(_mm256_unpacklo_pd(b01, b23), 0xd8);
+            const __m256d by = _mm256_permute4x64_pd(_mm256_unpackhi_pd(b01, b23), 0xd8);
+            const __m256d tx = _mm256_permute4x64_pd(_mm256_unpacklo_pd(t01, t23), 0xd8);
+            const __m256d tyv = _mm256_permute4x64_pd(_mm256_unpackhi_pd(t01, t23), 0xd8);
+            ddx = _mm256_add_pd(ddx, _mm256_add_pd(_mm256_mul_pd(bx, ty), _mm256_mul_pd(oneMinusTy, tx)));
+            ddy = _mm256_add_pd(ddy, _mm256_add_pd(_mm256_mul_pd(by, ty), _mm256_mul_pd(oneMinusTy, tyv)));
+        }
+        _mm256_storeu_pd(f.rowX + x, ddx);
+        _mm256_storeu_pd(f.rowY + x, ddy);
+        const __m256d px = _mm256_add_pd(xs, ddx), py = _mm256_add_pd(ys, ddy);
+        // min(a, b) gives b when a is NaN: the extreme stays.
+        left = _mm256_min_pd(px, left);
+        right = _mm256_max_pd(px, right);
+        lo = _mm256_min_pd(py, lo);
+        hi = _mm256_max_pd(py, hi);
+    }
+    alignas(32) double l[4], r[4], a[4], b[4];
+    _mm256_store_pd(l, left);
+    _mm256_store_pd(r, right);
+    _mm256_store_pd(a, lo);
+    _mm256_store_pd(b, hi);
+    for (int k = 0; k < 4; ++k) {
+        *leftmost = std::min(*leftmost, l[k]);
+        *rightmost = std::max(*rightmost, r[k]);
+        *lowest = std::min(*lowest, a[k]);
+        *highest = std::max(*highest, b[k]);
+    }
+    return x;
+}
+
+bool fieldHasAvx2()
+{
+    static const bool available = __builtin_cpu_supports("avx2");
+    return available;
+}
+#endif
+
 void calc(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorker* worker, WarpMeshEngine* e)
 {
     const int w = e->size().width(), h = e->size().height();
@@ -85,6 +168,7 @@ void calc(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorke
         const double rx = rows ? rightRows[y].x() : 0, ry = rows ? rightRows[y].y() : 0;
         double* rowX = dx + qsizetype(y) * w;
         double* rowY = dy + qsizetype(y) * w;
+        const FieldRow row{w, y, rows, cols, ty, lx, ly0, rx, ry, topCols, bottomCols, rowX, rowY};
         // toInt never decreases, so the row's overshoot follows from its extreme positions.
         double lowest = std::numeric_limits<double>::infinity();
         double highest = -lowest;
@@ -95,7 +179,12 @@ void calc(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorke
             // Each block's extent as the row's, from its own columns.
             double blockLowest = std::numeric_limits<double>::infinity();
             double blockHighest = -blockLowest;
-            for (const int blockEnd = std::min(w, x + WarpMeshEngine::BlockColumns); x < blockEnd; ++x) {
+            const int blockEnd = std::min(w, x + WarpMeshEngine::BlockColumns);
+#if DMX_WARP_FIELD_VECTOR
+            if (fieldHasAvx2())
+                x = fieldColumnsAvx2(row, x, blockEnd, &leftmost, &rightmost, &blockLowest, &blockHighest);
+#endif
+            for (; x < blockEnd; ++x) {
                 // Every pixel starts at zero; the field is written, never read first, so its fresh
                 // pages are not mapped to the shared zero page and then copied.
                 double ddx = 0, ddy = 0;

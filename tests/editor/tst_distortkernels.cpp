@@ -186,6 +186,7 @@ private slots:
     void warpSplatsOnlyTheLayer_data();
     void warpSplatsOnlyTheLayer();
     void warpUnknownFuncDoesNothing();
+    void warpFieldIsTheBlendOfTheTables();
     void warpStripsEqualTheSeparatePasses_data();
     void warpStripsEqualTheSeparatePasses();
     void sameForAnyBands_data();
@@ -506,6 +507,41 @@ void TestDistortKernels::warpSplatsOnlyTheLayer()
                 ++count;
             }
     QCOMPARE(count, reached);
+}
+
+// The field written out from the tables, for a width that is not a whole number of vector lanes
+// or blocks; every displaced row position lies inside its block's recorded extent.
+void TestDistortKernels::warpFieldIsTheBlendOfTheTables()
+{
+    const int w = 131, h = 9;
+    const QImage src = generatedPicture(w, h, 2);
+    WarpMeshEngine e;
+    e.setImageSize(src.size());
+    const QPointF handles[8] = {{3, 1}, {-2, 4}, {5, -3}, {1, 2}, {0.5, 6}, {-1, -7}, {2, 3}, {-4, 5}};
+    e.setCorners({2, 1}, {-3, 2}, {4, -2}, {-1, 3});
+    e.setEdgeHandles(handles);
+    e.prepare();
+    runKernel(3, "Warp", src, {{"engine", ptr(&e)}, {"func", "calc"}});
+    QCOMPARE(e.left.size(), size_t(h));
+    QCOMPARE(e.top.size(), size_t(w));
+    const int blocks = e.blockCount();
+    QCOMPARE(e.blockTop.size(), size_t(h * blocks));
+    for (int y = 0; y < h; ++y) {
+        const double ty = y / (h - 1.0);
+        for (int x = 0; x < w; ++x) {
+            const double t = x / (w - 1.0);
+            double ddx = 0, ddy = 0;
+            ddx += e.right[y].x() * t + (1 - t) * e.left[y].x();
+            ddy += (1 - t) * e.left[y].y() + e.right[y].y() * t;
+            ddx += e.bottom[x].x() * ty + (1 - ty) * e.top[x].x();
+            ddy += e.bottom[x].y() * ty + (1 - ty) * e.top[x].y();
+            QCOMPARE(e.dx()[y * w + x], ddx);
+            QCOMPARE(e.dy()[y * w + x], ddy);
+            const int b = x / WarpMeshEngine::BlockColumns;
+            QVERIFY(y + ddy >= e.blockTop[size_t(y * blocks + b)]);
+            QVERIFY(y + ddy <= e.blockBottom[size_t(y * blocks + b)]);
+        }
+    }
 }
 
 void TestDistortKernels::warpStripsEqualTheSeparatePasses_data()

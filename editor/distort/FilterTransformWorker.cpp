@@ -118,54 +118,38 @@ QImage FilterTransformWorker::warpImage(const QImage& source, const QVariantMap&
     QImage output(bits, int(ow), int(oh), int(ow * 4), QImage::Format_ARGB32_Premultiplied,
                   [](void* data) { std::free(data); }, bits);
     const int threads = controller() ? controller()->threadCount() : 1;
-    mesh.allocateCanvas(output.width(), output.height(), threads);
+    // The kernel splats into small strips of its own and writes each into the output at once.
+    mesh.setCanvasSize(output.width(), output.height());
 
-    QVariantMap band{{QStringLiteral("engine"), engine},
-                     {QStringLiteral("func"), QStringLiteral("calcImage")},
-                     {QStringLiteral("offset"), QPointF(mx, my)}};
-    auto splat = [&](int order, int mapType, int minX, int maxX, int minY, int maxY, int pFrom, int pTo) {
-        QVariantMap b = band;
-        b.insert(QStringLiteral("order"), order);
-        b.insert(QStringLiteral("maptype"), mapType);
-        b.insert(QStringLiteral("minX"), minX);
-        b.insert(QStringLiteral("maxX"), maxX);
-        b.insert(QStringLiteral("minY"), minY);
-        b.insert(QStringLiteral("maxY"), maxY);
-        FilterThreadWorkerReq req;
-        req.name = QStringLiteral("Warp");
-        req.setSourceImage(source);
-        runKernelRows(&req, b, true, pFrom, pTo);
+    auto pass = [](int order, int mapType, int minX, int maxX, int minY, int maxY) {
+        return QVariantMap{{QStringLiteral("order"), order}, {QStringLiteral("maptype"), mapType},
+                           {QStringLiteral("minX"), minX},   {QStringLiteral("maxX"), maxX},
+                           {QStringLiteral("minY"), minY},   {QStringLiteral("maxY"), maxY}};
     };
-    auto apply = [&](int pFrom, int pTo) {
-        QVariantMap b = band;
-        b.insert(QStringLiteral("func"), QStringLiteral("apply"));
-        b.insert(QStringLiteral("minX"), 0);
-        b.insert(QStringLiteral("maxX"), output.width() - 1);
-        b.insert(QStringLiteral("minY"), 0);
-        b.insert(QStringLiteral("maxY"), output.height() - 1);
-        FilterThreadWorkerReq req;
-        req.name = QStringLiteral("Warp");
-        req.setImages(output, output);
-        runKernelRows(&req, b, false, pFrom, pTo);
-    };
-
+    QVariantList passes;
     if (transparent) {
-        splat(-1, 1, 0, W - 1, 0, H - 1, q, from + (to - from) * 2 / 3);
-        apply(from + (to - from) * 2 / 3, to);
-        return output;
+        passes.append(pass(-1, 1, 0, W - 1, 0, H - 1));
+    } else {
+        // Folded-over parts land in the order core, top-left, bottom-right, bottom-left, top-right:
+        // each pass splats under its own label, and a later label covers an earlier one.
+        mesh.markFoldFreeRegion(threads);
+        passes.append(pass(2, 1, 0, W - 1, 0, H - 1));
+        const int hw = W / 2, hh = H / 2;
+        const int quadrants[4][4] = {{0, hw - 1, 0, hh - 1}, {hw, W - 1, hh, H - 1}, {0, hw - 1, hh, H - 1},
+                                     {hw, W - 1, 0, hh - 1}};
+        for (int i = 0; i < 4; ++i)
+            passes.append(pass(0, 2 + i, quadrants[i][0], quadrants[i][1], quadrants[i][2], quadrants[i][3]));
     }
-    // Folded-over parts land in the order core, top-left, bottom-right, bottom-left, top-right:
-    // each pass splats under its own label, and a later label covers an earlier one.
-    mesh.markFoldFreeRegion(threads);
-    const int step = (to - q) / 6;
-    splat(2, 1, 0, W - 1, 0, H - 1, q, q + step);
-    const int hw = W / 2, hh = H / 2;
-    const int quadrants[4][4] = {{0, hw - 1, 0, hh - 1}, {hw, W - 1, hh, H - 1}, {0, hw - 1, hh, H - 1},
-                                 {hw, W - 1, 0, hh - 1}};
-    for (int i = 0; i < 4; ++i)
-        splat(0, 2 + i, quadrants[i][0], quadrants[i][1], quadrants[i][2], quadrants[i][3], q + (i + 1) * step,
-              q + (i + 2) * step);
-    apply(to - step, to);
+    FilterThreadWorkerReq req;
+    req.name = QStringLiteral("Warp");
+    req.setImages(source, output);
+    runKernelRows(&req,
+                  {{QStringLiteral("engine"), engine},
+                   {QStringLiteral("func"), QStringLiteral("splatApply")},
+                   {QStringLiteral("offset"), QPointF(mx, my)},
+                   {QStringLiteral("passes"), passes}},
+                  false, q, to);
+    mesh.releaseField(threads);
     return output;
 }
 

@@ -2,12 +2,22 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <thread>
 
 #if defined(__linux__)
 #include <sys/mman.h>
+#include <unistd.h>
 #endif
+
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#define DMX_WARP_VECTOR 1
+#else
+#define DMX_WARP_VECTOR 0
+#endif
+
 
 namespace {
 
@@ -59,24 +69,331 @@ bool moved(const QPointF& p)
     return !(p == QPointF(0, 0));
 }
 
+// One source pixel's splat as the row splat found it: its box on the canvas, its displaced centre,
+// its circle and its colour.
+struct PixelSplat {
+    int x0, x1, y0, y1;
+    double cx, cy, r2, inverse;
+    float channels[4];
+};
+
+// Cells x .. x1 of one canvas row. Without branches: a cell outside the circle gets weight 0 and
+// keeps its sums (s x 1 + 0 is s), a covered one is cleared first (s x 0 + v is v), so the sums
+// are those of the tests written out.
+inline void splatCellsPlain(float* rowCells, uchar* rowLabels, int x, int x1, const PixelSplat& s, double ey,
+                            uchar mark)
+{
+    for (; x <= x1; ++x) {
+        const double t = (x - s.cx) * (x - s.cx) + ey;
+        const bool hit = t < s.r2;
+        const double f = (s.r2 - t) * s.inverse;
+        const float wt = hit ? float(f * f) : 0.0f;
+        const uchar old = rowLabels[x];
+        const float keep = (!hit || old == 0 || old == mark) ? 1.0f : 0.0f;
+        float* base = rowCells + 5 * x;
+        for (int k = 0; k < 4; ++k)
+            base[k] = base[k] * keep + s.channels[k] * wt;
+        base[WarpMeshEngine::Weight] = base[WarpMeshEngine::Weight] * keep + wt;
+        rowLabels[x] = hit ? mark : old;
+    }
+}
+
+// The rows of each splat that its circle reaches; canvas row y is row y - bufferRow of the strip.
+void splatPixelsPlain(const PixelSplat* splats, size_t count, float* cells, uchar* labels, int bufferRow, int w2,
+                      uchar mark)
+{
+    for (size_t i = 0; i < count; ++i) {
+        const PixelSplat& s = splats[i];
+        for (int y = s.y0; y <= s.y1; ++y) {
+            const double ey = (y - s.cy) * (y - s.cy);
+            // Adding a square never lowers a sum, so such a row has no cell inside the circle.
+            if (!(ey < s.r2))
+                continue;
+            splatCellsPlain(cells + 5 * qsizetype(y - bufferRow) * w2, labels + qsizetype(y - bufferRow) * w2, s.x0,
+                            s.x1, s, ey, mark);
+        }
+    }
+}
+
+// The canvas box of a splat, from its displaced bounds: the left and top edge cut towards zero,
+// the right and bottom edge rounded up, by integer conversion: without SSE4.1 std::trunc and
+// std::ceil are long instruction sequences. Clamping first keeps every value an int.
+inline int boxStart(double v, int limit)
+{
+    return int(std::min(std::max(v, 0.0), double(limit)));
+}
+
+inline int boxEnd(double v, int limit)
+{
+    const double c = std::min(std::max(v, -1.0e9), double(limit));
+    const int i = int(c);
+    return i + int(c > i);
+}
+
+// The splat boxes of columns f0 .. f1 of the middle of three rows of positions, all finite: the
+// eight neighbours' bounds as canvas cells inside the canvas and rows first .. last, the largest
+// square distance and its reciprocal. Min, max and the squares are the same numbers in any order.
+struct ColumnBoxes {
+    int* x0;
+    int* x1;
+    int* y0;
+    int* y1;
+    double* r2;
+    double* inverse;
+    int w2, h2, firstRow, lastRow;
+};
+
+void neighbourBoxesPlain(const double* const* posX, const double* const* posY, int f0, int f1, const ColumnBoxes& out)
+{
+    const double* ax = posX[0];
+    const double* ay = posY[0];
+    const double* bx = posX[1];
+    const double* by = posY[1];
+    const double* cxs = posX[2];
+    const double* cys = posY[2];
+    for (int col = f0; col <= f1; ++col) {
+        const double ox = bx[col], oy = by[col];
+        const double nx[8] = {ax[col - 1], ax[col], ax[col + 1], bx[col - 1], bx[col + 1], cxs[col - 1], cxs[col], cxs[col + 1]};
+        const double ny[8] = {ay[col - 1], ay[col], ay[col + 1], by[col - 1], by[col + 1], cys[col - 1], cys[col], cys[col + 1]};
+        double l = ox, r = ox, t = oy, b = oy, d = 0;
+        for (int k = 0; k < 8; ++k) {
+            l = nx[k] < l ? nx[k] : l;
+            r = nx[k] > r ? nx[k] : r;
+            t = ny[k] < t ? ny[k] : t;
+            b = ny[k] > b ? ny[k] : b;
+            const double q = (nx[k] - ox) * (nx[k] - ox) + (ny[k] - oy) * (ny[k] - oy);
+            d = q > d ? q : d;
+        }
+        out.x0[col] = boxStart(l, out.w2);
+        out.x1[col] = boxEnd(r, out.w2 - 1);
+        out.y0[col] = std::max(boxStart(t, out.h2), out.firstRow);
+        out.y1[col] = std::min(boxEnd(b, out.h2 - 1), out.lastRow);
+        out.r2[col] = d;
+        out.inverse[col] = d > 0 ? 1.0 / d : 0.0;
+    }
+}
+
+// Displaced positions x + dx + mx, y + dy + my of columns c0 .. c1 of row y; whether all are
+// finite: a sum with an infinity or a NaN makes the product with zero a NaN.
+bool rowPositionsPlain(const double* rx, const double* ry, int c0, int c1, int y, double mx, double my, double* px,
+                       double* py)
+{
+    double probe = 0;
+    for (int x = c0; x <= c1; ++x) {
+        px[x] = x + rx[x] + mx;
+        py[x] = y + ry[x] + my;
+        probe += px[x] * 0.0 + py[x] * 0.0;
+    }
+    return probe == 0;
+}
+
+#if DMX_WARP_VECTOR
+// Four columns a step with the same sums; the probe only tells zero from not a number, in any order.
+__attribute__((target("avx2"))) bool rowPositionsAvx2(const double* rx, const double* ry, int c0, int c1, int y,
+                                                      double mx, double my, double* px, double* py)
+{
+    const __m256d lanes = _mm256_setr_pd(0, 1, 2, 3);
+    const __m256d mxs = _mm256_set1_pd(mx), mys = _mm256_set1_pd(my), ys = _mm256_set1_pd(double(y));
+    const __m256d zero = _mm256_setzero_pd();
+    __m256d probe = zero;
+    int x = c0;
+    for (; x + 3 <= c1; x += 4) {
+        const __m256d xs = _mm256_add_pd(_mm256_set1_pd(double(x)), lanes);
+        const __m256d u = _mm256_add_pd(_mm256_add_pd(xs, _mm256_loadu_pd(rx + x)), mxs);
+        const __m256d v = _mm256_add_pd(_mm256_add_pd(ys, _mm256_loadu_pd(ry + x)), mys);
+        _mm256_storeu_pd(px + x, u);
+        _mm256_storeu_pd(py + x, v);
+        probe = _mm256_add_pd(probe, _mm256_add_pd(_mm256_mul_pd(u, zero), _mm256_mul_pd(v, zero)));
+    }
+    const bool rest = rowPositionsPlain(rx, ry, x, c1, y, mx, my, px, py);
+    return rest && _mm256_movemask_pd(_mm256_cmp_pd(probe, zero, _CMP_EQ_OQ)) == 0xf;
+}
+#endif
+
+#if DMX_WARP_VECTOR
+// The same floating-point steps as the plain forms, four lanes at a time: four neighbouring
+// columns, or four neighbouring cells whose twenty floats are updated as two and a half vectors.
+// Multiplications and additions stay separate (no fused form), so every sum is the same.
+__attribute__((target("avx2"))) void neighbourBoxesAvx2(const double* const* posX, const double* const* posY, int f0,
+                                                        int f1, const ColumnBoxes& out)
+{
+    const __m256d zero = _mm256_setzero_pd(), low = _mm256_set1_pd(-1.0e9), one = _mm256_set1_pd(1.0);
+    const __m256d w2 = _mm256_set1_pd(double(out.w2)), h2 = _mm256_set1_pd(double(out.h2));
+    const __m256d right = _mm256_set1_pd(double(out.w2 - 1)), bottom = _mm256_set1_pd(double(out.h2 - 1));
+    const __m128i firstRow = _mm_set1_epi32(out.firstRow), lastRow = _mm_set1_epi32(out.lastRow);
+    const __m256i evens = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
+    int col = f0;
+    for (; col + 3 <= f1; col += 4) {
+        const __m256d ox = _mm256_loadu_pd(posX[1] + col), oy = _mm256_loadu_pd(posY[1] + col);
+        __m256d l = ox, r = ox, t = oy, b = oy, d = zero;
+        // A lambda would not be built for AVX2, so the eight neighbours come from one loop.
+        for (int n = 0; n < 9; ++n) {
+            const int k = n / 3, o = n % 3 - 1;
+            if (n == 4)
+                continue;
+            const __m256d nx = _mm256_loadu_pd(posX[k] + col + o), ny = _mm256_loadu_pd(posY[k] + col + o);
+            l = _mm256_min_pd(l, nx);
+            r = _mm256_max_pd(r, nx);
+            t = _mm256_min_pd(t, ny);
+            b = _mm256_max_pd(b, ny);
+            const __m256d ex = _mm256_sub_pd(nx, ox), ey = _mm256_sub_pd(ny, oy);
+            d = _mm256_max_pd(d, _mm256_add_pd(_mm256_mul_pd(ex, ex), _mm256_mul_pd(ey, ey)));
+        }
+        // boxStart and boxEnd on four lanes: the values are finite, so max and min pick as they do,
+        // and a lane above its integer part adds one.
+        const __m128i x0 = _mm256_cvttpd_epi32(_mm256_min_pd(_mm256_max_pd(l, zero), w2));
+        const __m128i y0 = _mm_max_epi32(_mm256_cvttpd_epi32(_mm256_min_pd(_mm256_max_pd(t, zero), h2)), firstRow);
+        const __m256d rc = _mm256_min_pd(_mm256_max_pd(r, low), right);
+        const __m128i ri = _mm256_cvttpd_epi32(rc);
+        const __m128i x1 = _mm_sub_epi32(
+                ri, _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(
+                            _mm256_castpd_si256(_mm256_cmp_pd(rc, _mm256_cvtepi32_pd(ri), _CMP_GT_OQ)), evens)));
+        const __m256d bc = _mm256_min_pd(_mm256_max_pd(b, low), bottom);
+        const __m128i bi = _mm256_cvttpd_epi32(bc);
+        const __m128i y1 = _mm_min_epi32(
+                _mm_sub_epi32(bi, _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(
+                                          _mm256_castpd_si256(_mm256_cmp_pd(bc, _mm256_cvtepi32_pd(bi), _CMP_GT_OQ)),
+                                          evens))),
+                lastRow);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out.x0 + col), x0);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out.x1 + col), x1);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out.y0 + col), y0);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out.y1 + col), y1);
+        _mm256_storeu_pd(out.r2 + col, d);
+        _mm256_storeu_pd(out.inverse + col, _mm256_div_pd(one, d));
+    }
+    neighbourBoxesPlain(posX, posY, col, f1, out);
+}
+
+__attribute__((target("avx2"))) void splatPixelsAvx2(const PixelSplat* splats, size_t count, float* cells,
+                                                     uchar* labels, int bufferRow, int w2, uchar mark)
+{
+    // Float j of four cells is channel j % 5 of cell j / 5.
+    const __m256i cellOf0 = _mm256_setr_epi32(0, 0, 0, 0, 0, 1, 1, 1);
+    const __m256i cellOf1 = _mm256_setr_epi32(1, 1, 2, 2, 2, 2, 2, 3);
+    const __m256i planeOf0 = _mm256_setr_epi32(0, 1, 2, 3, 4, 0, 1, 2);
+    const __m256i planeOf1 = _mm256_setr_epi32(3, 4, 0, 1, 2, 3, 4, 0);
+    const __m256i evens = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
+    const __m256d lanes = _mm256_setr_pd(0, 1, 2, 3);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i marks = _mm_set1_epi32(mark);
+    const __m128 one = _mm_set1_ps(1.0f);
+    for (size_t i = 0; i < count; ++i) {
+        const PixelSplat& s = splats[i];
+        // The weight plane's "colour" is 1: 1 x w is w.
+        const __m256 colour = _mm256_setr_ps(s.channels[0], s.channels[1], s.channels[2], s.channels[3], 1.0f, 0, 0, 0);
+        const __m256 colour0 = _mm256_permutevar8x32_ps(colour, planeOf0);
+        const __m256 colour1 = _mm256_permutevar8x32_ps(colour, planeOf1);
+        const __m128 colour2 = _mm_setr_ps(s.channels[1], s.channels[2], s.channels[3], 1.0f);
+        const __m256d cx = _mm256_set1_pd(s.cx), r2 = _mm256_set1_pd(s.r2), inverse = _mm256_set1_pd(s.inverse);
+        for (int y = s.y0; y <= s.y1; ++y) {
+            const double ey = (y - s.cy) * (y - s.cy);
+            if (!(ey < s.r2))
+                continue;
+            float* rowCells = cells + 5 * qsizetype(y - bufferRow) * w2;
+            uchar* rowLabels = labels + qsizetype(y - bufferRow) * w2;
+            const __m256d eys = _mm256_set1_pd(ey);
+            int x = s.x0;
+            // Whole groups of four inside the row; cells past x1 get weight 0 and keep their values.
+            for (; x <= s.x1 && x + 3 < w2; x += 4) {
+                const __m256d xs = _mm256_add_pd(_mm256_set1_pd(double(x)), lanes);
+                const __m256d dx = _mm256_sub_pd(xs, cx);
+                const __m256d t = _mm256_add_pd(_mm256_mul_pd(dx, dx), eys);
+                const __m256d inside = _mm256_cmp_pd(xs, _mm256_set1_pd(double(s.x1)), _CMP_LE_OQ);
+                const __m256d hit = _mm256_and_pd(_mm256_cmp_pd(t, r2, _CMP_LT_OQ), inside);
+                const int hits = _mm256_movemask_pd(hit);
+                if (!hits)
+                    continue;
+                const __m256d f = _mm256_mul_pd(_mm256_sub_pd(r2, t), inverse);
+                const __m128 hit32 = _mm256_castps256_ps128(
+                        _mm256_permutevar8x32_ps(_mm256_castpd_ps(hit), evens));
+                const __m128 wt = _mm_and_ps(_mm256_cvtpd_ps(_mm256_mul_pd(f, f)), hit32);
+                quint32 oldWord;
+                std::memcpy(&oldWord, rowLabels + x, 4);
+                const __m128i old = _mm_cvtepu8_epi32(_mm_cvtsi32_si128(int(oldWord)));
+                const __m128 keepMask = _mm_or_ps(
+                        _mm_andnot_ps(hit32, _mm_castsi128_ps(_mm_set1_epi32(-1))),
+                        _mm_castsi128_ps(_mm_or_si128(_mm_cmpeq_epi32(old, zero), _mm_cmpeq_epi32(old, marks))));
+                const __m256 wt8 = _mm256_castps128_ps256(wt);
+                const __m256 w0 = _mm256_permutevar8x32_ps(wt8, cellOf0);
+                const __m256 w1 = _mm256_permutevar8x32_ps(wt8, cellOf1);
+                const __m128 w2v = _mm_shuffle_ps(wt, wt, 0xff);
+                float* base = rowCells + 5 * x;
+                __m256 v0 = _mm256_loadu_ps(base), v1 = _mm256_loadu_ps(base + 8);
+                __m128 v2 = _mm_loadu_ps(base + 16);
+                // A sum times 1 is the sum: only cells another label holds need the product.
+                if (_mm_movemask_ps(keepMask) != 0xf) {
+                    const __m128 keep = _mm_and_ps(keepMask, one);
+                    const __m256 keep8 = _mm256_castps128_ps256(keep);
+                    v0 = _mm256_mul_ps(v0, _mm256_permutevar8x32_ps(keep8, cellOf0));
+                    v1 = _mm256_mul_ps(v1, _mm256_permutevar8x32_ps(keep8, cellOf1));
+                    v2 = _mm_mul_ps(v2, _mm_shuffle_ps(keep, keep, 0xff));
+                }
+                _mm256_storeu_ps(base, _mm256_add_ps(v0, _mm256_mul_ps(colour0, w0)));
+                _mm256_storeu_ps(base + 8, _mm256_add_ps(v1, _mm256_mul_ps(colour1, w1)));
+                _mm_storeu_ps(base + 16, _mm_add_ps(v2, _mm_mul_ps(colour2, w2v)));
+                // Labels of the hit cells become the mark, the others stay.
+                quint32 hitBytes = 0;
+                for (int k = 0; k < 4; ++k)
+                    hitBytes |= (hits >> k & 1) ? quint32(0xff) << (8 * k) : 0u;
+                const quint32 newWord = (oldWord & ~hitBytes) | (quint32(mark) * 0x01010101u & hitBytes);
+                std::memcpy(rowLabels + x, &newWord, 4);
+            }
+            if (x <= s.x1)
+                splatCellsPlain(rowCells, rowLabels, x, s.x1, s, ey, mark);
+        }
+    }
+}
+
+bool hasAvx2()
+{
+    static const bool available = __builtin_cpu_supports("avx2");
+    return available;
+}
+#endif
+
+bool rowPositions(const double* rx, const double* ry, int c0, int c1, int y, double mx, double my, double* px,
+                  double* py)
+{
+#if DMX_WARP_VECTOR
+    if (hasAvx2())
+        return rowPositionsAvx2(rx, ry, c0, c1, y, mx, my, px, py);
+#endif
+    return rowPositionsPlain(rx, ry, c0, c1, y, mx, my, px, py);
+}
+
+void neighbourBoxes(const double* const* posX, const double* const* posY, int f0, int f1, const ColumnBoxes& out)
+{
+#if DMX_WARP_VECTOR
+    if (hasAvx2()) {
+        neighbourBoxesAvx2(posX, posY, f0, f1, out);
+        return;
+    }
+#endif
+    neighbourBoxesPlain(posX, posY, f0, f1, out);
+}
+
+void splatPixels(const PixelSplat* splats, size_t count, float* cells, uchar* labels, int bufferRow, int w2,
+                 uchar mark)
+{
+#if DMX_WARP_VECTOR
+    if (hasAvx2()) {
+        splatPixelsAvx2(splats, count, cells, labels, bufferRow, w2, mark);
+        return;
+    }
+#endif
+    splatPixelsPlain(splats, count, cells, labels, bufferRow, w2, mark);
+}
+
 } // namespace
 
 void* WarpMeshEngine::allocateZeroed(size_t count, size_t size)
 {
     if (count == 0 || size == 0 || count > std::numeric_limits<size_t>::max() / size)
         return nullptr;
-    void* block = std::calloc(count, size);
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    constexpr size_t huge = size_t(2) << 20;
-    const size_t bytes = count * size;
-    if (block && bytes >= 4 * huge) {
-        const auto start = (reinterpret_cast<uintptr_t>(block) + huge - 1) & ~uintptr_t(huge - 1);
-        const auto end = (reinterpret_cast<uintptr_t>(block) + bytes) & ~uintptr_t(huge - 1);
-        if (end > start)
-            madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
-    }
-#endif
-    return block;
+    // No huge pages asked for: where memory is fragmented their faults compact it first, which
+    // cost more than the small pages' faults saved.
+    return std::calloc(count, size);
 }
 
 void WarpMeshEngine::setImageSize(const QSize& size)
@@ -95,6 +412,35 @@ void WarpMeshEngine::forgetRowExtents()
 {
     rowTop.assign(size_t(std::max(0, m_size.height())), std::numeric_limits<float>::quiet_NaN());
     rowBottom.assign(rowTop.size(), std::numeric_limits<float>::quiet_NaN());
+    blockTop.assign(rowTop.size() * size_t(blockCount()), std::numeric_limits<float>::quiet_NaN());
+    blockBottom.assign(blockTop.size(), std::numeric_limits<float>::quiet_NaN());
+}
+
+void WarpMeshEngine::releaseField(int threads)
+{
+#if defined(__linux__) && defined(MADV_DONTNEED)
+    const size_t bytes = m_displacement ? size_t(2 * planeSize()) * sizeof(double) : 0;
+    const long pageSize = sysconf(_SC_PAGESIZE);
+    const size_t page = pageSize > 0 ? size_t(pageSize) : 4096;
+    constexpr size_t chunk = size_t(16) << 20;
+    if (bytes >= 4 * chunk) {
+        const auto base = reinterpret_cast<uintptr_t>(m_displacement.get());
+        const uintptr_t first = (base + page - 1) & ~uintptr_t(page - 1);
+        const uintptr_t last = (base + bytes) & ~uintptr_t(page - 1);
+        const int chunks = int((last - first + chunk - 1) / chunk);
+        // The block is freed right after, so its pages may go without being written back.
+        parallelRanges(threads, chunks, 1, [&](int begin, int end) {
+            const uintptr_t from = first + uintptr_t(begin) * chunk;
+            const uintptr_t to = std::min(last, first + uintptr_t(end) * chunk);
+            if (to > from)
+                madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+        });
+    }
+#else
+    Q_UNUSED(threads);
+#endif
+    m_displacement.reset();
+    m_fieldTouched = false;
 }
 
 void WarpMeshEngine::setScale(double scaleX, double scaleY)
@@ -469,14 +815,33 @@ void WarpMeshEngine::splat(const quint32* source, int col, int row, int label, i
     }
 }
 
+void WarpMeshEngine::setCanvasSize(int width, int height)
+{
+    m_canvas.reset();
+    m_labels.reset();
+    m_canvasSize = QSize(std::max(width, 0), std::max(height, 0));
+}
+
 void WarpMeshEngine::splatRow(const quint32* source, int row, int colFirst, int colLast, const uchar* layer, int order,
                               int label, int firstRow, int lastRow)
+{
+    if (!m_canvas)
+        return;
+    splatRowInto(m_canvas.get(), m_labels.get(), 0, source, row, colFirst, colLast, layer, order, label, firstRow,
+                 lastRow);
+}
+
+void WarpMeshEngine::splatRowInto(float* cells, uchar* labelCells, int bufferRow, const quint32* source, int row,
+                                  int colFirst, int colLast, const uchar* layer, int order, int label, int firstRow,
+                                  int lastRow) const
 {
     const int w = m_size.width(), h = m_size.height();
     const int w2 = m_canvasSize.width(), h2 = m_canvasSize.height();
     colFirst = std::max(colFirst, 0);
     colLast = std::min(colLast, w - 1);
-    if (!source || !m_displacement || !m_canvas || row < 0 || row >= h || colFirst > colLast)
+    firstRow = std::max(firstRow, bufferRow);
+    if (!source || !m_displacement || !cells || !labelCells || row < 0 || row >= h || colFirst > colLast ||
+        firstRow > lastRow)
         return;
     // Most rows of the later passes hold few pixels of their layer: only their stretch is read.
     if (layer) {
@@ -511,70 +876,50 @@ void WarpMeshEngine::splatRow(const quint32* source, int row, int colFirst, int 
         const double* ry = ddy + qsizetype(y) * w;
         double* px = posX[k];
         double* py = posY[k];
-        // A sum with an infinity or a NaN makes the product with zero a NaN.
-        double probe = 0;
-        for (int x = c0; x <= c1; ++x) {
-            px[x] = x + rx[x] + mx;
-            py[x] = y + ry[x] + my;
-            probe += px[x] * 0.0 + py[x] * 0.0;
-        }
-        finite = finite && probe == 0;
+        finite = rowPositions(rx, ry, c0, c1, y, mx, my, px, py) && finite;
     }
-    // Inside the image with every position finite, the eight neighbours' box and largest square
-    // distance come from one loop over the row that the compiler can run on vectors; min, max
-    // and the squares are the same numbers in any order.
-    double* boxLeft = buffer.data() + size_t(6) * size_t(span) - c0;
-    double* boxRight = boxLeft + span;
-    double* boxTop = boxRight + span;
-    double* boxBottom = boxTop + span;
-    double* boxR2 = boxBottom + span;
+    // Inside the image with every position finite, the eight neighbours' boxes come from one pass
+    // over the row.
+    thread_local std::vector<int> ends;
+    ends.resize(size_t(4) * size_t(span));
+    const ColumnBoxes boxes{ends.data() - c0,
+                            ends.data() + span - c0,
+                            ends.data() + 2 * span - c0,
+                            ends.data() + 3 * span - c0,
+                            buffer.data() + size_t(6) * size_t(span) - c0,
+                            buffer.data() + size_t(7) * size_t(span) - c0,
+                            w2,
+                            h2,
+                            firstRow,
+                            lastRow};
     const bool fast = finite && present[0] && present[2];
     const int f0 = std::max(colFirst, 1), f1 = std::min(colLast, w - 2);
-    if (fast) {
-        const double* ax = posX[0];
-        const double* ay = posY[0];
-        const double* bx = posX[1];
-        const double* by = posY[1];
-        const double* cxs = posX[2];
-        const double* cys = posY[2];
-        for (int col = f0; col <= f1; ++col) {
-            const double ox = bx[col], oy = by[col];
-            const double nx[8] = {ax[col - 1], ax[col], ax[col + 1], bx[col - 1], bx[col + 1], cxs[col - 1], cxs[col], cxs[col + 1]};
-            const double ny[8] = {ay[col - 1], ay[col], ay[col + 1], by[col - 1], by[col + 1], cys[col - 1], cys[col], cys[col + 1]};
-            double l = ox, r = ox, t = oy, b = oy, d = 0;
-            for (int k = 0; k < 8; ++k) {
-                l = nx[k] < l ? nx[k] : l;
-                r = nx[k] > r ? nx[k] : r;
-                t = ny[k] < t ? ny[k] : t;
-                b = ny[k] > b ? ny[k] : b;
-                const double q = (nx[k] - ox) * (nx[k] - ox) + (ny[k] - oy) * (ny[k] - oy);
-                d = q > d ? q : d;
-            }
-            boxLeft[col] = l;
-            boxRight[col] = r;
-            boxTop[col] = t;
-            boxBottom[col] = b;
-            boxR2[col] = d;
-        }
-    }
-    float* const canvas = m_canvas.get();
-    uchar* const labels = m_labels.get();
+    if (fast)
+        neighbourBoxes(posX, posY, f0, f1, boxes);
     const quint32* const line = source + qsizetype(row) * w;
-    const uchar mark = uchar(label);
+    // The row's splats are collected first and then laid down in column order.
+    thread_local std::vector<PixelSplat> splats;
+    splats.clear();
     for (int col = colFirst; col <= colLast; ++col) {
         if (layer && layer[col] != order)
             continue;
         const double cx = posX[1][col], cy = posY[1][col];
-        if (!std::isfinite(cx) || !std::isfinite(cy))
-            continue;
-        double left = cx, right = cx, top = cy, bottom = cy, r2 = 0;
+        int x0, x1, y0, y1;
+        double r2, inverse;
         if (fast && col >= f0 && col <= f1) {
-            left = boxLeft[col];
-            right = boxRight[col];
-            top = boxTop[col];
-            bottom = boxBottom[col];
-            r2 = boxR2[col];
+            r2 = boxes.r2[col];
+            inverse = boxes.inverse[col];
+            x0 = boxes.x0[col];
+            x1 = boxes.x1[col];
+            y0 = boxes.y0[col];
+            y1 = boxes.y1[col];
+            if (!(r2 > 0))
+                continue;
         } else {
+            if (!std::isfinite(cx) || !std::isfinite(cy))
+                continue;
+            double left = cx, right = cx, top = cy, bottom = cy;
+            r2 = 0;
             for (int k = 0; k < 3; ++k) {
                 if (!present[k])
                     continue;
@@ -591,51 +936,20 @@ void WarpMeshEngine::splatRow(const quint32* source, int row, int colFirst, int 
                     r2 = std::max(r2, (px - cx) * (px - cx) + (py - cy) * (py - cy));
                 }
             }
+            if (!(r2 > 0))
+                continue;
+            x0 = boxStart(left, w2);
+            x1 = boxEnd(right, w2 - 1);
+            y0 = std::max(boxStart(top, h2), firstRow);
+            y1 = std::min(boxEnd(bottom, h2 - 1), lastRow);
+            // As in splat: one division per pixel.
+            inverse = 1.0 / r2;
         }
-        if (!(r2 > 0))
-            continue;
-        // The box's ends as in splat, by integer conversion: without SSE4.1 std::trunc and
-        // std::ceil are long instruction sequences. Clamping first keeps every value an int.
-        auto start = [](double v, int limit) { return int(std::min(std::max(v, 0.0), double(limit))); };
-        auto ceiling = [](double v, int limit) {
-            const double c = std::min(std::max(v, -1.0e9), double(limit));
-            const int i = int(c);
-            return i + int(c > i);
-        };
-        const int x0 = start(left, w2);
-        const int x1 = ceiling(right, w2 - 1);
-        const int y0 = std::max(start(top, h2), firstRow);
-        const int y1 = std::min(ceiling(bottom, h2 - 1), lastRow);
         if (y0 > y1 || x0 > x1)
             continue;
         const quint32 p = line[col];
-        const float channels[4] = {float((p >> 16) & 0xff), float((p >> 8) & 0xff), float(p & 0xff),
-                                   float(p >> 24)};
-        // As in splat: one division per pixel.
-        const double inverse = 1.0 / r2;
-        for (int y = y0; y <= y1; ++y) {
-            const double ey = (y - cy) * (y - cy);
-            // Adding a square never lowers a sum, so such a row has no cell inside the circle.
-            if (!(ey < r2))
-                continue;
-            float* rowCells = canvas + 5 * qsizetype(y) * w2;
-            uchar* rowLabels = labels + qsizetype(y) * w2;
-            // Without branches: a cell outside the circle gets weight 0 and keeps its sums
-            // (s x 1 + 0 is s), a covered one is cleared first (s x 0 + v is v), so the sums
-            // are those of the tests written out.
-            for (int x = x0; x <= x1; ++x) {
-                const double t = (x - cx) * (x - cx) + ey;
-                const bool hit = t < r2;
-                const double f = (r2 - t) * inverse;
-                const float wt = hit ? float(f * f) : 0.0f;
-                const uchar old = rowLabels[x];
-                const float keep = (!hit || old == 0 || old == mark) ? 1.0f : 0.0f;
-                float* base = rowCells + 5 * x;
-                for (int k = 0; k < 4; ++k)
-                    base[k] = base[k] * keep + channels[k] * wt;
-                base[Weight] = base[Weight] * keep + wt;
-                rowLabels[x] = hit ? mark : old;
-            }
-        }
+        splats.push_back({x0, x1, y0, y1, cx, cy, r2, inverse,
+                          {float((p >> 16) & 0xff), float((p >> 8) & 0xff), float(p & 0xff), float(p >> 24)}});
     }
+    splatPixels(splats.data(), splats.size(), cells, labelCells, bufferRow, w2, uchar(label));
 }

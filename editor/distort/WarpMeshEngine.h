@@ -48,6 +48,9 @@ public:
     // Marks with 2 the source pixels around the centre that the field does not fold over, on up
     // to the given number of threads.
     void markFoldFreeRegion(int threads = 1);
+    // Frees the displacement field, its pages handed back on up to the given number of threads:
+    // one thread unmapping a field of hundreds of megabytes takes as long as a band's splats.
+    void releaseField(int threads = 1);
 
     // Marks every row's displaced extent unknown (the field changed outside the kernel).
     void forgetRowExtents();
@@ -64,6 +67,13 @@ public:
     // pixels whose byte equals order.
     void splatRow(const quint32* source, int row, int colFirst, int colLast, const uchar* layer, int order, int label,
                   int firstRow, int lastRow);
+    // splatRow into a caller's strip of canvas rows instead of the engine's canvas: row 0 of cells
+    // (five floats per cell, canvasSize().width() cells a row) and of labels is canvas row
+    // bufferRow, and firstRow .. lastRow must lie inside the strip.
+    void splatRowInto(float* cells, uchar* labels, int bufferRow, const quint32* source, int row, int colFirst,
+                      int colLast, const uchar* layer, int order, int label, int firstRow, int lastRow) const;
+    // The canvas size alone, without planes: for splats into strips the caller holds.
+    void setCanvasSize(int width, int height);
 
     QSize size() const { return m_size; }
     QSize canvasSize() const { return m_canvasSize; }
@@ -97,6 +107,11 @@ public:
     // Smallest and largest displaced y of each source row, filled by the kernel's "calc" pass so
     // splat bands can skip the rows that cannot reach their canvas rows; NaN where not known.
     std::vector<float> rowTop, rowBottom;
+    // The same per block of BlockColumns columns of each row (blockCount() entries a row), so a
+    // strip of canvas rows visits only the parts of a source row that can reach it.
+    std::vector<float> blockTop, blockBottom;
+    static constexpr int BlockColumns = 64;
+    int blockCount() const { return (std::max(0, m_size.width()) + BlockColumns - 1) / BlockColumns; }
     QPainterPath leftCurve, rightCurve, topCurve, bottomCurve;
     QVector<QPointF> points;
     QMutex lock;
@@ -106,8 +121,8 @@ public:
 
     enum Plane { Red, Green, Blue, Alpha, Weight };
 
-    // A zeroed block for std::free: large ones are fresh pages the kernel may back with huge
-    // pages, so first touches by many threads fault a few times instead of once per 4 KiB.
+    // A zeroed block for std::free: large ones are fresh pages, first touched by the threads that
+    // fill them.
     static void* allocateZeroed(size_t count, size_t size);
 
 private:

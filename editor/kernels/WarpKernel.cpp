@@ -6,12 +6,136 @@
 
 #include <QMutexLocker>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#define DMX_WARP_FIELD_VECTOR 1
+#else
+#define DMX_WARP_FIELD_VECTOR 0
+#endif
+
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
+#include <memory>
+#include <vector>
 
 using namespace KernelRows;
 
 namespace {
+
+// One canvas row into the image: each cell whose weight is not 0 becomes its colour planes divided
+// by the weight, cut towards zero into 0..255, colours limited by alpha.
+void normaliseRow(const float* cells, quint32* out, int w2)
+{
+#if defined(__SSE2__)
+    // The same float divisions; max with 0 first turns NaN into 0 as truncByte does.
+    const __m128 zero = _mm_setzero_ps(), top = _mm_set1_ps(255.0f);
+    for (int x = 0; x < w2; ++x) {
+        const float* c = cells + 5 * x;
+        const float wt = c[WarpMeshEngine::Weight];
+        if (wt == 0)
+            continue;
+        const __m128 v = _mm_min_ps(_mm_max_ps(_mm_div_ps(_mm_loadu_ps(c), _mm_set1_ps(wt)), zero), top);
+        const __m128i rgba = _mm_cvttps_epi32(v);
+        // Values of 0..255 in 32-bit lanes: the 16-bit minimum is exact; alpha stays alpha.
+        const __m128i limited = _mm_min_epi16(rgba, _mm_shuffle_epi32(rgba, _MM_SHUFFLE(3, 3, 3, 3)));
+        // Bytes b, g, r, a make the word a << 24 | r << 16 | g << 8 | b.
+        const __m128i bgra = _mm_shuffle_epi32(limited, _MM_SHUFFLE(3, 0, 1, 2));
+        const __m128i words = _mm_packs_epi32(bgra, bgra);
+        out[x] = quint32(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
+    }
+#else
+    for (int x = 0; x < w2; ++x) {
+        const float* c = cells + 5 * x;
+        const float wt = c[WarpMeshEngine::Weight];
+        if (wt == 0)
+            continue;
+        out[x] = argbLimited(truncByte(c[WarpMeshEngine::Alpha] / wt), truncByte(c[WarpMeshEngine::Red] / wt),
+                             truncByte(c[WarpMeshEngine::Green] / wt), truncByte(c[WarpMeshEngine::Blue] / wt));
+    }
+#endif
+}
+
+// One row of the field: the edge tables' entries the row blends and where it writes.
+struct FieldRow {
+    int w, y;
+    bool rows, cols;
+    double ty, lx, ly0, rx, ry;
+    const QPointF* top;
+    const QPointF* bottom;
+    double* rowX;
+    double* rowY;
+};
+
+#if DMX_WARP_FIELD_VECTOR
+// Columns x .. of a row four at a time while four fit before end, with the sums of the written-out
+// loop in calc (zero plus each blend, the same products); the extremes skip NaN as its tests do.
+// Returns the first column left for the loop.
+__attribute__((target("avx2"))) int fieldColumnsAvx2(const FieldRow& f, int x, int end, double* leftmost,
+                                                     double* rightmost, double* lowest, double* highest)
+{
+    if (f.w <= 1 || x + 3 >= end)
+        return x;
+    const __m256d lanes = _mm256_setr_pd(0, 1, 2, 3), one = _mm256_set1_pd(1.0), zero = _mm256_setzero_pd();
+    const __m256d span = _mm256_set1_pd(f.w - 1.0), ys = _mm256_set1_pd(double(f.y));
+    const __m256d lx = _mm256_set1_pd(f.lx), ly0 = _mm256_set1_pd(f.ly0), rx = _mm256_set1_pd(f.rx),
+                  ry = _mm256_set1_pd(f.ry), ty = _mm256_set1_pd(f.ty), oneMinusTy = _mm256_set1_pd(1 - f.ty);
+    __m256d lo = _mm256_set1_pd(*lowest), hi = _mm256_set1_pd(*highest);
+    __m256d left = _mm256_set1_pd(*leftmost), right = _mm256_set1_pd(*rightmost);
+    for (; x + 3 < end; x += 4) {
+        const __m256d xs = _mm256_add_pd(_mm256_set1_pd(double(x)), lanes);
+        __m256d ddx = zero, ddy = zero;
+        if (f.rows) {
+            const __m256d t = _mm256_div_pd(xs, span), u = _mm256_sub_pd(one, t);
+            ddx = _mm256_add_pd(ddx, _mm256_add_pd(_mm256_mul_pd(rx, t), _mm256_mul_pd(u, lx)));
+            ddy = _mm256_add_pd(ddy, _mm256_add_pd(_mm256_mul_pd(u, ly0), _mm256_mul_pd(ry, t)));
+        }
+        if (f.cols) {
+            // Four points (x, y) of each table as their x and their y.
+            const double* b = reinterpret_cast<const double*>(f.bottom + x);
+            const double* tp = reinterpret_cast<const double*>(f.top + x);
+            const __m256d b01 = _mm256_loadu_pd(b), b23 = _mm256_loadu_pd(b + 4);
+            const __m256d t01 = _mm256_loadu_pd(tp), t23 = _mm256_loadu_pd(tp + 4);
+            const __m256d bx = _mm256_permute4x64_pd(_mm256_unpacklo_pd(b01, b23), 0xd8);
+            const __m256d by = _mm256_permute4x64_pd(_mm256_unpackhi_pd(b01, b23), 0xd8);
+            const __m256d tx = _mm256_permute4x64_pd(_mm256_unpacklo_pd(t01, t23), 0xd8);
+            const __m256d tyv = _mm256_permute4x64_pd(_mm256_unpackhi_pd(t01, t23), 0xd8);
+            ddx = _mm256_add_pd(ddx, _mm256_add_pd(_mm256_mul_pd(bx, ty), _mm256_mul_pd(oneMinusTy, tx)));
+            ddy = _mm256_add_pd(ddy, _mm256_add_pd(_mm256_mul_pd(by, ty), _mm256_mul_pd(oneMinusTy, tyv)));
+        }
+        _mm256_storeu_pd(f.rowX + x, ddx);
+        _mm256_storeu_pd(f.rowY + x, ddy);
+        const __m256d px = _mm256_add_pd(xs, ddx), py = _mm256_add_pd(ys, ddy);
+        // min(a, b) gives b when a is NaN: the extreme stays.
+        left = _mm256_min_pd(px, left);
+        right = _mm256_max_pd(px, right);
+        lo = _mm256_min_pd(py, lo);
+        hi = _mm256_max_pd(py, hi);
+    }
+    alignas(32) double l[4], r[4], a[4], b[4];
+    _mm256_store_pd(l, left);
+    _mm256_store_pd(r, right);
+    _mm256_store_pd(a, lo);
+    _mm256_store_pd(b, hi);
+    for (int k = 0; k < 4; ++k) {
+        *leftmost = std::min(*leftmost, l[k]);
+        *rightmost = std::max(*rightmost, r[k]);
+        *lowest = std::min(*lowest, a[k]);
+        *highest = std::max(*highest, b[k]);
+    }
+    return x;
+}
+
+bool fieldHasAvx2()
+{
+    static const bool available = __builtin_cpu_supports("avx2");
+    return available;
+}
+#endif
 
 void calc(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorker* worker, WarpMeshEngine* e)
 {
@@ -33,6 +157,9 @@ void calc(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorke
     const QPointF* topCols = cols ? e->top.data() : nullptr;
     const QPointF* bottomCols = cols ? e->bottom.data() : nullptr;
     const bool extents = e->rowTop.size() == size_t(h) && e->rowBottom.size() == size_t(h);
+    const int blockCount = e->blockCount();
+    const bool blocks = extents && e->blockTop.size() == size_t(h) * size_t(blockCount) &&
+                        e->blockBottom.size() == e->blockTop.size();
     worker->initProgress(start, end, req->progressFrom, req->progressTo);
     for (int y = start; y < end; ++y) {
         // A single row or column has no blend across it: the first edge alone applies.
@@ -41,34 +168,56 @@ void calc(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorke
         const double rx = rows ? rightRows[y].x() : 0, ry = rows ? rightRows[y].y() : 0;
         double* rowX = dx + qsizetype(y) * w;
         double* rowY = dy + qsizetype(y) * w;
+        const FieldRow row{w, y, rows, cols, ty, lx, ly0, rx, ry, topCols, bottomCols, rowX, rowY};
         // toInt never decreases, so the row's overshoot follows from its extreme positions.
         double lowest = std::numeric_limits<double>::infinity();
         double highest = -lowest;
         double leftmost = lowest, rightmost = -lowest;
-        for (int x = 0; x < w; ++x) {
-            // Every pixel starts at zero; the field is written, never read first, so its fresh
-            // pages are not mapped to the shared zero page and then copied.
-            double ddx = 0, ddy = 0;
-            if (rows) {
-                const double t = w > 1 ? x / (w - 1.0) : 0.0;
-                ddx += rx * t + (1 - t) * lx;
-                ddy += (1 - t) * ly0 + ry * t;
+        float* blockTops = blocks ? e->blockTop.data() + qsizetype(y) * blockCount : nullptr;
+        float* blockBottoms = blocks ? e->blockBottom.data() + qsizetype(y) * blockCount : nullptr;
+        for (int b = 0, x = 0; x < w; ++b) {
+            // Each block's extent as the row's, from its own columns.
+            double blockLowest = std::numeric_limits<double>::infinity();
+            double blockHighest = -blockLowest;
+            const int blockEnd = std::min(w, x + WarpMeshEngine::BlockColumns);
+#if DMX_WARP_FIELD_VECTOR
+            if (fieldHasAvx2())
+                x = fieldColumnsAvx2(row, x, blockEnd, &leftmost, &rightmost, &blockLowest, &blockHighest);
+#endif
+            for (; x < blockEnd; ++x) {
+                // Every pixel starts at zero; the field is written, never read first, so its fresh
+                // pages are not mapped to the shared zero page and then copied.
+                double ddx = 0, ddy = 0;
+                if (rows) {
+                    const double t = w > 1 ? x / (w - 1.0) : 0.0;
+                    ddx += rx * t + (1 - t) * lx;
+                    ddy += (1 - t) * ly0 + ry * t;
+                }
+                if (cols) {
+                    ddx += bottomCols[x].x() * ty + (1 - ty) * topCols[x].x();
+                    ddy += bottomCols[x].y() * ty + (1 - ty) * topCols[x].y();
+                }
+                rowX[x] = ddx;
+                rowY[x] = ddy;
+                const double px = x + ddx, py = y + ddy;
+                if (px < leftmost)
+                    leftmost = px;
+                if (px > rightmost)
+                    rightmost = px;
+                if (py < blockLowest)
+                    blockLowest = py;
+                if (py > blockHighest)
+                    blockHighest = py;
             }
-            if (cols) {
-                ddx += bottomCols[x].x() * ty + (1 - ty) * topCols[x].x();
-                ddy += bottomCols[x].y() * ty + (1 - ty) * topCols[x].y();
+            if (blockLowest < lowest)
+                lowest = blockLowest;
+            if (blockHighest > highest)
+                highest = blockHighest;
+            if (blocks) {
+                // A block without a finite position reaches no canvas row.
+                blockTops[b] = float(std::floor(blockLowest));
+                blockBottoms[b] = float(std::ceil(blockHighest));
             }
-            rowX[x] = ddx;
-            rowY[x] = ddy;
-            const double px = x + ddx, py = y + ddy;
-            if (px < leftmost)
-                leftmost = px;
-            if (px > rightmost)
-                rightmost = px;
-            if (py < lowest)
-                lowest = py;
-            if (py > highest)
-                highest = py;
         }
         if (leftmost <= rightmost)
             ox = std::max({ox, -SampleCoords::toInt(leftmost), SampleCoords::toInt(rightmost) - w});
@@ -163,16 +312,135 @@ void apply(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWork
     auto* dst = reinterpret_cast<quint32*>(req->dstBits);
     worker->initProgress(start, end, req->progressFrom, req->progressTo);
     for (int y = start; y < end; ++y) {
-        for (int x = 0; x < w; ++x) {
-            const qsizetype i = qsizetype(y) * w + x;
-            const float* c = cells + 5 * i;
-            const float wt = c[WarpMeshEngine::Weight];
-            if (wt == 0)
-                continue;
-            dst[i] = argbLimited(truncByte(c[WarpMeshEngine::Alpha] / wt), truncByte(c[WarpMeshEngine::Red] / wt),
-                                 truncByte(c[WarpMeshEngine::Green] / wt), truncByte(c[WarpMeshEngine::Blue] / wt));
-        }
+        normaliseRow(cells + 5 * qsizetype(y) * w, dst + qsizetype(y) * w, w);
         worker->stepProgress(1);
+    }
+}
+
+// The splat passes and "apply" for the band's canvas rows at once, a strip of rows at a time in a
+// small buffer instead of the whole canvas: the buffer stays in the caches, and no canvas pages
+// are faulted in, written back and read again. Each cell still receives the splats of pass after
+// pass, source row after row, column after column, so the sums are those of the separate passes.
+void splatApply(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorker* worker, WarpMeshEngine* e)
+{
+    const int w = e->size().width(), h = e->size().height();
+    const int w2 = e->canvasSize().width(), h2 = e->canvasSize().height();
+    if (!e->dx() || !req->srcBits || req->srcWidth != w || req->srcHeight != h || !req->dstBits ||
+        req->dstWidth != w2 || req->dstHeight != h2 || w <= 0 || h <= 0)
+        return;
+    const int start = std::max(0, band.value(QStringLiteral("startY")).toInt());
+    const int end = std::min(band.value(QStringLiteral("endY")).toInt(), h2);
+    if (start >= end)
+        return;
+    struct Pass {
+        int order, label, minX, maxX, minY, maxY;
+    };
+    std::vector<Pass> passes;
+    const bool layers = e->layerMap.size() == size_t(qsizetype(w) * h);
+    for (const QVariant& item : band.value(QStringLiteral("passes")).toList()) {
+        const QVariantMap m = item.toMap();
+        Pass p{m.value(QStringLiteral("order")).toInt(), m.value(QStringLiteral("maptype")).toInt(),
+               std::max(0, m.value(QStringLiteral("minX")).toInt()), std::min(w - 1, m.value(QStringLiteral("maxX")).toInt()),
+               std::max(0, m.value(QStringLiteral("minY")).toInt()), std::min(h - 1, m.value(QStringLiteral("maxY")).toInt())};
+        // As in "calcImage": every pixel for order -1, else those of the layer inside the box.
+        if (p.order == -1) {
+            p.minX = p.minY = 0;
+            p.maxX = w - 1;
+            p.maxY = h - 1;
+        } else if (!layers) {
+            continue;
+        }
+        passes.push_back(p);
+    }
+    const bool extents = e->rowTop.size() == size_t(h) && e->rowBottom.size() == size_t(h);
+    const int blockCount = e->blockCount();
+    const bool blocks = extents && e->blockTop.size() == size_t(h) * size_t(blockCount) &&
+                        e->blockBottom.size() == e->blockTop.size();
+    const double my = e->marginY;
+    // Whether displaced rows lo .. hi can reach canvas rows first .. last: a splat box is cut
+    // towards zero and rounded up, so one more row on each side.
+    auto overlaps = [my](float lo, float hi, int first, int last) {
+        return !(lo == lo) || !(hi == hi) || (hi + my + 1 >= first && lo + my - 1 <= last);
+    };
+    // A pixel's box spans its neighbours' rows and columns too.
+    auto rowReaches = [&](int y, int first, int last) {
+        if (!extents)
+            return true;
+        float lo = std::numeric_limits<float>::infinity(), hi = -lo;
+        for (int r = std::max(0, y - 1); r <= std::min(h - 1, y + 1); ++r) {
+            const float t = e->rowTop[size_t(r)], b = e->rowBottom[size_t(r)];
+            if (!(t == t) || !(b == b))
+                return true;
+            lo = std::min(lo, t);
+            hi = std::max(hi, b);
+        }
+        return overlaps(lo, hi, first, last);
+    };
+    auto blockReaches = [&](int y, int block, int first, int last) {
+        float lo = std::numeric_limits<float>::infinity(), hi = -lo;
+        for (int r = std::max(0, y - 1); r <= std::min(h - 1, y + 1); ++r) {
+            const float* tops = e->blockTop.data() + qsizetype(r) * blockCount;
+            const float* bottoms = e->blockBottom.data() + qsizetype(r) * blockCount;
+            for (int b = std::max(0, block - 1); b <= std::min(blockCount - 1, block + 1); ++b) {
+                if (!(tops[b] == tops[b]) || !(bottoms[b] == bottoms[b]))
+                    return true;
+                lo = std::min(lo, tops[b]);
+                hi = std::max(hi, bottoms[b]);
+            }
+        }
+        return overlaps(lo, hi, first, last);
+    };
+
+    constexpr int stripRows = 32;
+    const size_t stripCells = size_t(stripRows) * size_t(w2);
+    // Zeroed blocks that may fail without throwing: a band without room leaves its rows clear.
+    const std::unique_ptr<float, void (*)(void*)> cellBlock(
+            static_cast<float*>(WarpMeshEngine::allocateZeroed(5 * stripCells, sizeof(float))), std::free);
+    const std::unique_ptr<uchar, void (*)(void*)> labelBlock(
+            static_cast<uchar*>(WarpMeshEngine::allocateZeroed(stripCells, 1)), std::free);
+    float* const cells = cellBlock.get();
+    uchar* const labels = labelBlock.get();
+    if (!cells || !labels)
+        return;
+    const auto* src = reinterpret_cast<const quint32*>(req->srcBits);
+    auto* dst = reinterpret_cast<quint32*>(req->dstBits);
+    worker->initProgress(start, end, req->progressFrom, req->progressTo);
+    for (int first = start; first < end; first += stripRows) {
+        const int last = std::min(end, first + stripRows) - 1;
+        for (const Pass& p : passes) {
+            for (int y = p.minY; y <= p.maxY; ++y) {
+                if (!rowReaches(y, first, last))
+                    continue;
+                const uchar* layer = p.order == -1 ? nullptr : e->layerMap.data() + qsizetype(y) * w;
+                if (!blocks) {
+                    e->splatRowInto(cells, labels, first, src, y, p.minX, p.maxX, layer, p.order,
+                                    p.label, first, last);
+                    continue;
+                }
+                // Runs of neighbouring blocks that reach the strip, each in one row splat.
+                const int lastBlock = p.maxX / WarpMeshEngine::BlockColumns;
+                for (int b = p.minX / WarpMeshEngine::BlockColumns; b <= lastBlock; ++b) {
+                    if (!blockReaches(y, b, first, last))
+                        continue;
+                    int runEnd = b;
+                    while (runEnd < lastBlock && blockReaches(y, runEnd + 1, first, last))
+                        ++runEnd;
+                    const int colFirst = std::max(p.minX, b * WarpMeshEngine::BlockColumns);
+                    const int colLast = std::min(p.maxX, (runEnd + 1) * WarpMeshEngine::BlockColumns - 1);
+                    e->splatRowInto(cells, labels, first, src, y, colFirst, colLast, layer, p.order,
+                                    p.label, first, last);
+                    b = runEnd;
+                }
+            }
+        }
+        // As "apply"; each row is cleared for the next strip while it is still in the cache.
+        for (int y = first; y <= last; ++y) {
+            float* rowCells = cells + 5 * qsizetype(y - first) * w2;
+            normaliseRow(rowCells, dst + qsizetype(y) * w2, w2);
+            std::fill(rowCells, rowCells + 5 * qsizetype(w2), 0.0f);
+        }
+        std::fill(labels, labels + qsizetype(last - first + 1) * w2, uchar(0));
+        worker->stepProgress(last - first + 1);
     }
 }
 
@@ -190,4 +458,6 @@ void kernelWarp(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThrea
         calcImage(req, band, worker, engine);
     else if (func == QLatin1String("apply"))
         apply(req, band, worker, engine);
+    else if (func == QLatin1String("splatApply"))
+        splatApply(req, band, worker, engine);
 }

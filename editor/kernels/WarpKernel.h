@@ -6,5 +6,7 @@ class FilterThreadWorker;
 struct FilterThreadWorkerReq;
 
 // Mesh warp by forward mapping through a WarpMeshEngine; "func" picks the pass: "calc"
-// completes the field and its margins, "calcImage" splats, "apply" normalises the canvas.
+// completes the field and its margins, "calcImage" splats, "apply" normalises the canvas;
+// "splatApply" runs the splat passes listed under "passes" and "apply" strip by strip over the
+// destination rows without the engine's canvas.
 void kernelWarp(FilterThreadWorkerReq* request, const QVariantMap& band, FilterThreadWorker* worker);

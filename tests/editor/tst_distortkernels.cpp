@@ -186,6 +186,9 @@ private slots:
     void warpSplatsOnlyTheLayer_data();
     void warpSplatsOnlyTheLayer();
     void warpUnknownFuncDoesNothing();
+    void warpFieldIsTheBlendOfTheTables();
+    void warpStripsEqualTheSeparatePasses_data();
+    void warpStripsEqualTheSeparatePasses();
     void sameForAnyBands_data();
     void sameForAnyBands();
 };
@@ -504,6 +507,129 @@ void TestDistortKernels::warpSplatsOnlyTheLayer()
                 ++count;
             }
     QCOMPARE(count, reached);
+}
+
+// The field written out from the tables, for a width that is not a whole number of vector lanes
+// or blocks; every displaced row position lies inside its block's recorded extent.
+void TestDistortKernels::warpFieldIsTheBlendOfTheTables()
+{
+    const int w = 131, h = 9;
+    const QImage src = generatedPicture(w, h, 2);
+    WarpMeshEngine e;
+    e.setImageSize(src.size());
+    const QPointF handles[8] = {{3, 1}, {-2, 4}, {5, -3}, {1, 2}, {0.5, 6}, {-1, -7}, {2, 3}, {-4, 5}};
+    e.setCorners({2, 1}, {-3, 2}, {4, -2}, {-1, 3});
+    e.setEdgeHandles(handles);
+    e.prepare();
+    runKernel(3, "Warp", src, {{"engine", ptr(&e)}, {"func", "calc"}});
+    QCOMPARE(e.left.size(), size_t(h));
+    QCOMPARE(e.top.size(), size_t(w));
+    const int blocks = e.blockCount();
+    QCOMPARE(e.blockTop.size(), size_t(h * blocks));
+    for (int y = 0; y < h; ++y) {
+        const double ty = y / (h - 1.0);
+        for (int x = 0; x < w; ++x) {
+            const double t = x / (w - 1.0);
+            double ddx = 0, ddy = 0;
+            ddx += e.right[y].x() * t + (1 - t) * e.left[y].x();
+            ddy += (1 - t) * e.left[y].y() + e.right[y].y() * t;
+            ddx += e.bottom[x].x() * ty + (1 - ty) * e.top[x].x();
+            ddy += e.bottom[x].y() * ty + (1 - ty) * e.top[x].y();
+            QCOMPARE(e.dx()[y * w + x], ddx);
+            QCOMPARE(e.dy()[y * w + x], ddy);
+            const int b = x / WarpMeshEngine::BlockColumns;
+            QVERIFY(y + ddy >= e.blockTop[size_t(y * blocks + b)]);
+            QVERIFY(y + ddy <= e.blockBottom[size_t(y * blocks + b)]);
+        }
+    }
+}
+
+void TestDistortKernels::warpStripsEqualTheSeparatePasses_data()
+{
+    QTest::addColumn<double>("amount");
+    QTest::addColumn<bool>("layered");
+    QTest::addColumn<bool>("fieldFromHandles");
+    QTest::newRow("handles moved a little, every pixel in one pass") << 0.3 << false << true;
+    QTest::newRow("handles moved far, core then four quadrants") << 1.0 << true << true;
+    QTest::newRow("folding field written directly, core then four quadrants") << 0.8 << true << false;
+}
+
+// "splatApply" lays the passes down strip by strip of canvas rows, visiting only the parts of source
+// rows that reach a strip: the picture must be that of the "calcImage" passes and "apply" one after
+// another on the whole canvas, at any band count.
+void TestDistortKernels::warpStripsEqualTheSeparatePasses()
+{
+    QFETCH(double, amount);
+    QFETCH(bool, layered);
+    QFETCH(bool, fieldFromHandles);
+    const int w = 150, h = 61;
+    const QImage src = generatedPicture(w, h, 4);
+    const QPointF offsets[12] = {{9, 6},   {-8, 5},   {-11, -7}, {6, -9},  {14, 2},   {-9, 3},
+                                 {-12, 2}, {11, -4},  {3, 17},   {-2, -14}, {4, -12}, {-5, 15}};
+    auto prepared = [&](WarpMeshEngine& e) {
+        e.setImageSize(src.size());
+        if (fieldFromHandles) {
+            QPointF scaled[12];
+            for (int i = 0; i < 12; ++i)
+                scaled[i] = offsets[i] * amount;
+            e.setCorners(scaled[0], scaled[1], scaled[2], scaled[3]);
+            e.setEdgeHandles(scaled + 4);
+            e.prepare();
+            runKernel(3, "Warp", src, {{"engine", ptr(&e)}, {"func", "calc"}});
+        } else {
+            wavyField(e, amount);
+            e.marginX = 4;
+            e.marginY = 3;
+        }
+        e.marginX = std::ceil(e.marginX);
+        e.marginY = std::ceil(e.marginY);
+        if (layered)
+            e.markFoldFreeRegion(2);
+    };
+    QVariantList passes;
+    if (layered) {
+        const int hw = w / 2, hh = h / 2;
+        const int boxes[5][4] = {{0, w - 1, 0, h - 1}, {0, hw - 1, 0, hh - 1}, {hw, w - 1, hh, h - 1},
+                                 {0, hw - 1, hh, h - 1}, {hw, w - 1, 0, hh - 1}};
+        for (int i = 0; i < 5; ++i)
+            passes.append(QVariantMap{{"order", i == 0 ? 2 : 0}, {"maptype", 1 + i}, {"minX", boxes[i][0]},
+                                      {"maxX", boxes[i][1]}, {"minY", boxes[i][2]}, {"maxY", boxes[i][3]}});
+    } else {
+        passes.append(QVariantMap{{"order", -1}, {"maptype", 1}, {"minX", 0}, {"maxX", w - 1}, {"minY", 0},
+                                  {"maxY", h - 1}});
+    }
+
+    WarpMeshEngine whole;
+    prepared(whole);
+    const int w2 = w + 2 * int(whole.marginX), h2 = h + 2 * int(whole.marginY);
+    QVERIFY(h2 > 40);
+    whole.allocateCanvas(w2, h2);
+    for (const QVariant& pass : passes) {
+        QVariantMap p = pass.toMap();
+        p.insert("engine", ptr(&whole));
+        p.insert("func", "calcImage");
+        runKernel(3, "Warp", src, p);
+    }
+    QImage expected(w2, h2, QImage::Format_ARGB32_Premultiplied);
+    expected.fill(0);
+    expected = runKernel(3, "Warp", expected, {{"engine", ptr(&whole)}, {"func", "apply"}}, KernelWorker::Rows,
+                         expected);
+    int reached = 0;
+    for (int y = 0; y < h2; ++y)
+        for (int x = 0; x < w2; ++x)
+            reached += px(expected, x, y) != 0;
+    QVERIFY(reached > w * h / 2);
+
+    for (int threads : {1, 3, 16}) {
+        WarpMeshEngine strips;
+        prepared(strips);
+        strips.setCanvasSize(w2, h2);
+        QVERIFY(!strips.cells());
+        const QImage out = runKernel(threads, "Warp", src,
+                                     {{"engine", ptr(&strips)}, {"func", "splatApply"}, {"passes", passes}},
+                                     KernelWorker::Rows, QImage(), QSize(w2, h2));
+        QVERIFY2(out == expected, qPrintable(QString("%1 bands").arg(threads)));
+    }
 }
 
 void TestDistortKernels::warpUnknownFuncDoesNothing()

@@ -11,6 +11,10 @@
 namespace RawKernels {
 
 void fastDemosaic(const QVariantMap& band, QMutex* merge);
+// "FastDemosaic" for band `share` of `shares` of a run over the tile rows [firstTile, endTile):
+// for a Bayer pattern, and tile rows 220 apart, the band works an even share of all their
+// rows; otherwise its own tile rows ("startN" to "endN"). The planes come out the same.
+void fastDemosaicShare(const QVariantMap& band, int firstTile, int endTile, int share, int shares);
 void fastDemosaicPreprocess(const QVariantMap& band, QMutex* merge);
 void noDemosaic(const QVariantMap& band, QMutex* merge);
 

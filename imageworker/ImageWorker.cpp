@@ -173,7 +173,8 @@ void ImageThreadWorkerController::runWorker(ImageThreadWorkerReq* request)
     m_pool->onThreadWorkerFinished(m_threadIndex);
     // A pool serves one request: the loop ends now rather than sleeping until the pool's
     // destructor wakes it to quit, so tearing the pool down waits for no wake-up.
-    QThread::currentThread()->quit();
+    if (m_info && QThread::currentThread() == m_info->thread)
+        m_info->thread->quit();
 }
 
 } // namespace ThreadUtil

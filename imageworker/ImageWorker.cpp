@@ -89,11 +89,19 @@ void ImageWorker::runBands(ImageThreadWorkerReq* request, const QVariantMap& par
         info->active = info->threadIndex < request->activeCount;
         info->finished = false;
         info->progress = progressFrom;
+        // A thread of an earlier run ends its loop by itself: let it end before it is started
+        // again, or the request would reach a loop that is about to stop.
+        if (info->thread->isRunning())
+            info->thread->wait();
+    }
+    QMutexLocker locker(&m_mutex);
+    // The request is queued before the band threads start, so each finds it as its event loop
+    // begins instead of first going to sleep and being woken for it.
+    emit threadWorkerRequested(request);
+    for (ThreadInfo* info : qAsConst(m_threadInfos)) {
         if (!info->thread->isRunning())
             info->thread->start(QThread::InheritPriority);
     }
-    QMutexLocker locker(&m_mutex);
-    emit threadWorkerRequested(request);
     // A wake-up before the last finish puts the caller back to waiting.
     while (!allFinished())
         m_finished.wait(&m_mutex);
@@ -163,6 +171,10 @@ void ImageThreadWorkerController::runWorker(ImageThreadWorkerReq* request)
     if (m_threadIndex < request->activeCount && m_threadIndex < request->bandCount)
         m_worker->run(request, &request->bandMaps[m_threadIndex]);
     m_pool->onThreadWorkerFinished(m_threadIndex);
+    // A pool serves one request: the loop ends now rather than sleeping until the pool's
+    // destructor wakes it to quit, so tearing the pool down waits for no wake-up.
+    if (m_info && QThread::currentThread() == m_info->thread)
+        m_info->thread->quit();
 }
 
 } // namespace ThreadUtil

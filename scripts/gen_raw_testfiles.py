@@ -7,7 +7,12 @@ With --broken, writes into a folder the file and damaged copies of it whose head
 disagree (cut data, sizes, margins and patterns that do not fit), for the refusal tests.
 With --mono, writes a monochrome (LinearRaw, one sample) DNG of the same patches, every
 photosite at black + level * (white - black).
-Usage: gen_raw_testfiles.py <out.dng> [width height] | --broken <folder> | --mono <out.dng>"""
+With --colour, writes a Bayer DNG of red, green, blue and grey patches whose colour matrix mixes
+the channels (CAMERA_MIX): each patch holds the raw values of its linear sRGB colour as that
+camera sees it, so only a development that applies the matrix the right way round gives the
+colour back.
+Usage: gen_raw_testfiles.py <out.dng> [width height] | --broken <folder> | --mono <out.dng>
+       | --colour <out.dng>"""
 import os
 import struct
 import sys
@@ -20,20 +25,31 @@ WHITE = 16383
 NEUTRAL = (0.5, 1.0, 0.8)
 LEVELS = (0.05, 0.2, 0.45, 0.8)
 
+# Camera RGB from linear sRGB, white-balanced: rows sum to 1 so that white stays white, and
+# each row leaks into its neighbours unevenly, so the matrix and its transpose differ.
+CAMERA_MIX = ((0.55, 0.38, 0.07), (0.12, 0.70, 0.18), (0.04, 0.40, 0.56))
+# sRGB (D65) to XYZ, as LibRaw holds it.
+SRGB_TO_XYZ = ((0.412453, 0.357580, 0.180423), (0.212671, 0.715160, 0.072169),
+               (0.019334, 0.119193, 0.950227))
+# The colour file's patches in linear sRGB, left to right; tests/raw/tst_rawroute.cpp holds
+# the same values.
+COLOUR_PATCHES = ((0.45, 0.06, 0.05), (0.06, 0.35, 0.06), (0.05, 0.07, 0.50), (0.2, 0.2, 0.2))
+
 
 def patch_values(level, black=BLACK, white=WHITE, neutral=NEUTRAL):
     top = max(neutral)
     return tuple(int(round(black + level * (white - black) * n / top)) for n in neutral)
 
 
-def patches_strip(width, height, black=BLACK, white=WHITE, neutral=NEUTRAL, levels=LEVELS):
-    """Rows of an RGGB mosaic, the columns cut into len(levels) equal patches."""
-    edges = [width * k // len(levels) for k in range(len(levels) + 1)]
+def patches_strip(width, height, black=BLACK, white=WHITE, neutral=NEUTRAL, levels=LEVELS, values=None):
+    """Rows of an RGGB mosaic, the columns cut into len(levels) equal patches; values: the raw
+    red, green and blue of each patch instead of the grey levels."""
+    patches = values or [patch_values(level, black, white, neutral) for level in levels]
+    edges = [width * k // len(patches) for k in range(len(patches) + 1)]
     rows = []
     for parity in (0, 1):
         row = bytearray()
-        for k, level in enumerate(levels):
-            v = patch_values(level, black, white, neutral)
+        for k, v in enumerate(patches):
             first, second = (v[0], v[1]) if parity == 0 else (v[1], v[2])
             for x in range(edges[k], edges[k + 1]):
                 row += struct.pack("<H", first if x % 2 == 0 else second)
@@ -54,6 +70,34 @@ def mono_dng(width=96, height=64):
     return dng_bytes(width, height, black=BLACK, white=WHITE, neutral=NEUTRAL,
                      strip=patches_strip(width, height, neutral=(1.0, 1.0, 1.0)),
                      changes={262: (3, [34892]), 33421: None, 33422: None})
+
+
+def product(a, b):
+    return tuple(tuple(sum(a[i][k] * b[k][j] for k in range(3)) for j in range(3)) for i in range(3))
+
+
+def inverse(m):
+    (a, b, c), (d, e, f), (g, h, i) = m
+    det = a * (e * i - f * h) - b * (d * i - f * g) + c * (d * h - e * g)
+    return ((e * i - f * h) / det, (c * h - b * i) / det, (b * f - c * e) / det), \
+           ((f * g - d * i) / det, (a * i - c * g) / det, (c * d - a * f) / det), \
+           ((d * h - e * g) / det, (b * g - a * h) / det, (a * e - b * d) / det)
+
+
+def colour_values(rgb, black=BLACK, white=WHITE, neutral=NEUTRAL):
+    """The raw values of a linear sRGB colour: the camera's mix of it, times the neutral."""
+    top = max(neutral)
+    camera = [sum(CAMERA_MIX[c][k] * rgb[k] for k in range(3)) for c in range(3)]
+    return tuple(int(round(black + camera[c] * (white - black) * neutral[c] / top)) for c in range(3))
+
+
+def colour_dng(width=96, height=64):
+    # ColorMatrix1 maps XYZ to the camera: the mix after XYZ to sRGB.
+    matrix = product(CAMERA_MIX, inverse(SRGB_TO_XYZ))
+    words = [v for row in matrix for m in row for v in (int(round(m * 10000)), 10000)]
+    strip = patches_strip(width, height, values=[colour_values(rgb) for rgb in COLOUR_PATCHES])
+    return dng_bytes(width, height, black=BLACK, white=WHITE, neutral=NEUTRAL, strip=strip,
+                     changes={50721: (10, words)})
 
 
 def broken_files(width=96, height=64):
@@ -83,6 +127,10 @@ if __name__ == "__main__":
     if len(sys.argv) == 3 and sys.argv[1] == "--mono":
         with open(sys.argv[2], "wb") as f:
             f.write(mono_dng())
+        sys.exit(0)
+    if len(sys.argv) == 3 and sys.argv[1] == "--colour":
+        with open(sys.argv[2], "wb") as f:
+            f.write(colour_dng())
         sys.exit(0)
     if len(sys.argv) == 3 and sys.argv[1] == "--broken":
         os.makedirs(sys.argv[2], exist_ok=True)

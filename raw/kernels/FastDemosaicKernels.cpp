@@ -290,29 +290,55 @@ void fillDemosaicBorderRows(const QVariantMap& parameters)
     });
 }
 
-void fastDemosaic(const QVariantMap& band, QMutex*)
+} // namespace RawKernels
+
+namespace {
+
+// Rows of green (four), of red and blue after the red-or-blue step (four each) and finished
+// (two each), and raw rows split by column parity; one block per band, reused for every run of
+// rows. Nothing is read before it is written, so the block is not cleared.
+constexpr int kSplit = 8;
+constexpr int kRows = kRing + 2 * kRing + 2 * 2 + kSplit;
+
+struct RowBlock {
+    void* block = std::malloc(size_t(kRows) * size_t(kStripStride) * sizeof(float) + 63);
+    ~RowBlock() { std::free(block); }
+    float* base() const { return reinterpret_cast<float*>((reinterpret_cast<uintptr_t>(block) + 63) & ~uintptr_t(63)); }
+};
+
+// Column masks over a strip: none, every sample, and every other one from the first or the
+// second.
+struct Masks {
+    uint32_t none[kStripStride], all[kStripStride], alternate[kStripStride + 1];
+    Masks()
+    {
+        for (int q = 0; q < kStripStride; ++q) {
+            none[q] = 0;
+            all[q] = ~0u;
+        }
+        for (int q = 0; q <= kStripStride; ++q)
+            alternate[q] = (q & 1) ? 0u : ~0u;
+    }
+};
+
+const Masks& masks()
 {
-    const Planes pl = planes(band);
-    const int bord = integer(band, "bord");
-    const int count = integer(band, "count");
-    const float clipPt = real(band, "clip_pt");
-    const int* index = pointer<const int>(band, "index");
+    static const Masks m;
+    return m;
+}
+
+// Rows [kBegin, kEnd) streamed down every strip: the green of row k, both colours of row k - 1
+// at the red and blue sites, then row k - 2 finished at its green sites and written out when it
+// is at least outBegin. The row above the first one finished is taken as the red-or-blue step
+// left it, as a tile's first row is; every later one as finished.
+void demosaicRows(const Planes& pl, int bord, float clipPt, const RowBlock& block, int kBegin, int kEnd,
+                  int outBegin)
+{
     const int W = pl.width;
     const float* R = pl.src;
-    // The columns written, the same that the 224-wide tiles 220 apart cover.
     const int firstCol = bord;
     const int lastCol = W - bord;
-    if (!index || lastCol <= firstCol)
-        return;
-
-    // Rows of green (four), of red and blue after the red-or-blue step (four each) and
-    // finished (two each); nothing is read before it is written, so the block is not cleared.
-    constexpr int kSplit = 8;
-    constexpr int kRows = kRing + 2 * kRing + 2 * 2 + kSplit;
-    void* block = std::malloc(size_t(kRows) * size_t(kStripStride) * sizeof(float) + 63);
-    if (!block)
-        return;
-    auto* base = reinterpret_cast<float*>((reinterpret_cast<uintptr_t>(block) + 63) & ~uintptr_t(63));
+    float* const base = block.base();
     const auto rowAt = [base](int slot) { return base + size_t(slot) * size_t(kStripStride); };
     const auto green = [&](int row) { return rowAt(row & (kRing - 1)); };
     const auto stepped = [&](int plane, int row) { return rowAt(kRing + plane * kRing + (row & (kRing - 1))); };
@@ -324,98 +350,140 @@ void fastDemosaic(const QVariantMap& band, QMutex*)
     // half of a slot, the other from x0 - 3 in the second).
     constexpr int kHalf = kStripStride / 2;
     const auto split = [&](int row, int parity) { return rowAt(3 * kRing + 4 + (row & (kSplit - 1))) + parity * kHalf; };
-
-    // Column masks over a strip: none, every sample, and every other one from the first or the
-    // second.
-    static const struct Masks {
-        uint32_t none[kStripStride], all[kStripStride], alternate[kStripStride + 1];
-        Masks()
-        {
-            for (int q = 0; q < kStripStride; ++q) {
-                none[q] = 0;
-                all[q] = ~0u;
-            }
-            for (int q = 0; q <= kStripStride; ++q)
-                alternate[q] = (q & 1) ? 0u : ~0u;
-        }
-    } masks;
+    const Masks& mask = masks();
     // The mask of the columns q (counted from x0) with x0 + q of the parity of `at`.
-    const auto parityOf = [](int x0, int at) { return masks.alternate + ((x0 - at) & 1); };
+    const auto parityOf = [&mask](int x0, int at) { return mask.alternate + ((x0 - at) & 1); };
 
     // The tiles' columns all start at this parity; the red-or-blue and green-site steps pick
     // their columns by it.
     const int left0 = bord - 2;
-    const int limitRow = pl.height - bord + 2;
-    const int end = std::min(integer(band, "endN"), count);
-    for (int t = integer(band, "startN"); t < end; ++t) {
-        const int top = index[t];
-        const int bottom = std::min(top + kTile, limitRow);
-        if (bottom - top < 5)
-            continue;
-        for (int c0 = firstCol; c0 < lastCol; c0 += kStrip) {
-            const int c1 = std::min(c0 + kStrip, lastCol);
-            const int x0 = c0 - 2;
-            const int m = c1 - c0 + 4;
-            // Row by row down the strip: the green of row k, both colours of row k - 1 at the
-            // red and blue sites, then row k - 2 finished at its green sites and written out,
-            // so every sample is read from and written to memory once.
-            for (int k = top; k < bottom; ++k) {
-                const float* rk = R + size_t(k) * size_t(W);
-                const bool even = fc(pl.filters, k, x0) == 1;
-                const bool odd = fc(pl.filters, k, x0 + 1) == 1;
-                for (int r = k == top ? k - 3 : k + 3; r <= k + 3; ++r)
-                    splitRow(R + size_t(r) * size_t(W) + x0 - 3, m / 2 + 3, split(r, 0), split(r, 1));
-                if (even != odd) {
-                    // A Bayer row: the weights only at its red or blue sites, from contiguous
-                    // runs of one column parity.
-                    const int e = even ? 1 : 0;
-                    const auto same = [&](int r) { return e ? split(r, 1) + 1 : split(r, 0); };
-                    const SplitRows rows{same(k - 3), same(k - 2), same(k - 1), same(k), same(k + 1), same(k + 2), same(k + 3),
-                                         split(k, e ? 0 : 1)};
-                    interpolateGreenSplit(rows, m / 2, e, green(k));
-                    // An odd last sample lies at an even column from x0.
-                    if (m & 1)
-                        interpolateGreenRow(rk, W, x0 + m - 1, 1, even ? masks.all : masks.none, green(k) + m - 1);
-                } else {
-                    interpolateGreenRow(rk, W, x0, m, even ? masks.all : masks.none, green(k));
-                }
+    for (int c0 = firstCol; c0 < lastCol; c0 += kStrip) {
+        const int c1 = std::min(c0 + kStrip, lastCol);
+        const int x0 = c0 - 2;
+        const int m = c1 - c0 + 4;
+        // Every sample is read from and written to memory once.
+        for (int k = kBegin; k < kEnd; ++k) {
+            const float* rk = R + size_t(k) * size_t(W);
+            const bool even = fc(pl.filters, k, x0) == 1;
+            const bool odd = fc(pl.filters, k, x0 + 1) == 1;
+            for (int r = k == kBegin ? k - 3 : k + 3; r <= k + 3; ++r)
+                splitRow(R + size_t(r) * size_t(W) + x0 - 3, m / 2 + 3, split(r, 0), split(r, 1));
+            if (even != odd) {
+                // A Bayer row: the weights only at its red or blue sites, from contiguous
+                // runs of one column parity.
+                const int e = even ? 1 : 0;
+                const auto same = [&](int r) { return e ? split(r, 1) + 1 : split(r, 0); };
+                const SplitRows rows{same(k - 3), same(k - 2), same(k - 1), same(k), same(k + 1), same(k + 2), same(k + 3),
+                                     split(k, e ? 0 : 1)};
+                interpolateGreenSplit(rows, m / 2, e, green(k));
+                // An odd last sample lies at an even column from x0.
+                if (m & 1)
+                    interpolateGreenRow(rk, W, x0 + m - 1, 1, even ? mask.all : mask.none, green(k) + m - 1);
+            } else {
+                interpolateGreenRow(rk, W, x0, m, even ? mask.all : mask.none, green(k));
+            }
 
-                const int d = k - 1;
-                if (d >= top + 1) {
-                    // Blue at red sites and red at blue sites from the diagonal colour differences.
-                    const float* rd = R + size_t(d) * size_t(W) + x0;
-                    const int at = left0 + (fc(pl.filters, d, 0) & 1) + 1;
-                    const int plane = fc(pl.filters, d, at) == 0 ? 1 : 0;
-                    float* x = stepped(plane, d);
-                    diagonalRow(green(d - 1), green(d), green(d + 1), rd - W, rd + W, rd, parityOf(x0, at), m, clipPt, x);
-                    beforeGreenSite[plane][d & (kRing - 1)] = x;
-                    beforeGreenSite[1 - plane][d & (kRing - 1)] = rd;
-                }
+            const int d = k - 1;
+            if (d >= kBegin + 1) {
+                // Blue at red sites and red at blue sites from the diagonal colour differences.
+                const float* rd = R + size_t(d) * size_t(W) + x0;
+                const int at = left0 + (fc(pl.filters, d, 0) & 1) + 1;
+                const int plane = fc(pl.filters, d, at) == 0 ? 1 : 0;
+                float* x = stepped(plane, d);
+                diagonalRow(green(d - 1), green(d), green(d + 1), rd - W, rd + W, rd, parityOf(x0, at), m, clipPt, x);
+                beforeGreenSite[plane][d & (kRing - 1)] = x;
+                beforeGreenSite[1 - plane][d & (kRing - 1)] = rd;
+            }
 
-                const int i = k - 2;
-                if (i >= top + 2) {
-                    // Red and blue at green sites from the differences of the four neighbours;
-                    // the row above is already finished, as the tiles had it (but for the first).
-                    const int at = left0 + (fc(pl.filters, i, 0) & 1) + 2;
-                    const size_t out = size_t(i) * size_t(W) + size_t(c0);
-                    const float* above[2];
-                    for (int plane = 0; plane < 2; ++plane)
-                        above[plane] = i - 1 == top + 1 ? beforeGreenSite[plane][(i - 1) & (kRing - 1)]
-                                                        : finished(plane, i - 1);
-                    const float* const* row = beforeGreenSite[0];
-                    const float* const* rowB = beforeGreenSite[1];
-                    greenSiteRow(green(i - 1), green(i), green(i + 1), above[0], row[i & (kRing - 1)],
-                                 row[(i + 1) & (kRing - 1)], above[1], rowB[i & (kRing - 1)], rowB[(i + 1) & (kRing - 1)],
-                                 parityOf(x0, at), m, finished(0, i), finished(1, i));
-                    streamRow(pl.red + out, finished(0, i) + 2, c1 - c0);
-                    streamRow(pl.blue + out, finished(1, i) + 2, c1 - c0);
-                    streamRow(pl.green + out, green(i) + 2, c1 - c0);
-                }
+            const int i = k - 2;
+            if (i >= kBegin + 2 && i >= outBegin) {
+                // Red and blue at green sites from the differences of the four neighbours.
+                const int at = left0 + (fc(pl.filters, i, 0) & 1) + 2;
+                const size_t out = size_t(i) * size_t(W) + size_t(c0);
+                const float* above[2];
+                for (int plane = 0; plane < 2; ++plane)
+                    above[plane] = i == outBegin ? beforeGreenSite[plane][(i - 1) & (kRing - 1)] : finished(plane, i - 1);
+                const float* const* row = beforeGreenSite[0];
+                const float* const* rowB = beforeGreenSite[1];
+                greenSiteRow(green(i - 1), green(i), green(i + 1), above[0], row[i & (kRing - 1)],
+                             row[(i + 1) & (kRing - 1)], above[1], rowB[i & (kRing - 1)], rowB[(i + 1) & (kRing - 1)],
+                             parityOf(x0, at), m, finished(0, i), finished(1, i));
+                streamRow(pl.red + out, finished(0, i) + 2, c1 - c0);
+                streamRow(pl.blue + out, finished(1, i) + 2, c1 - c0);
+                streamRow(pl.green + out, green(i) + 2, c1 - c0);
             }
         }
     }
+}
+
+// The green-site step reads the row above only at columns that are not green sites of that
+// row when the green sites change column parity from every row to the next, as in every Bayer
+// pattern; then a row's result does not depend on where its tile begins.
+bool rowsIndependent(unsigned filters)
+{
+    for (int r = 0; r < 8; ++r) {
+        if ((fc(filters, r, 0) & 1) == (fc(filters, r + 1, 0) & 1))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+namespace RawKernels {
+
+void fastDemosaic(const QVariantMap& band, QMutex*)
+{
+    fastDemosaicShare(band, integer(band, "startN"), integer(band, "endN"), 0, 1);
+}
+
+void fastDemosaicShare(const QVariantMap& band, int firstTile, int endTile, int share, int shares)
+{
+    const Planes pl = planes(band);
+    const int bord = integer(band, "bord");
+    const int count = integer(band, "count");
+    const float clipPt = real(band, "clip_pt");
+    const int* index = pointer<const int>(band, "index");
+    if (!index || pl.width - bord <= bord)
+        return;
+    const int limitRow = pl.height - bord + 2;
+    const int end = std::min(endTile, count);
+
+    // The rows the tile rows [firstTile, end) write, when they follow one another 220 apart.
+    bool byRows = rowsIndependent(pl.filters) && shares > 0 && share >= 0 && share < shares;
+    int outFirst = 0, outEnd = 0;
+    for (int t = firstTile; byRows && t < end; ++t) {
+        if (t > firstTile && index[t] != index[t - 1] + kTileStep)
+            byRows = false;
+        const int top = index[t];
+        const int bottom = std::min(top + kTile, limitRow);
+        if (t == firstTile)
+            outFirst = outEnd = top + 2;
+        if (bottom - top >= 5)
+            outEnd = std::max(outEnd, bottom - 2);
+    }
+
+    RowBlock block;
+    if (!block.block)
+        return;
+    if (byRows) {
+        // Every band takes an even share of those rows, whatever tile row they lie in, so
+        // bands finish together however few tile rows there are.
+        const int rows = outEnd - outFirst;
+        const int s = outFirst + int(qint64(rows) * share / shares);
+        const int e = outFirst + int(qint64(rows) * (share + 1) / shares);
+        if (e > s)
+            demosaicRows(pl, bord, clipPt, block, s - 2, e + 2, s);
+    } else {
+        // Tile row by tile row, each from its top, over this band's own tile rows.
+        for (int t = integer(band, "startN"); t < std::min(integer(band, "endN"), count); ++t) {
+            const int top = index[t];
+            const int bottom = std::min(top + kTile, limitRow);
+            if (bottom - top >= 5)
+                demosaicRows(pl, bord, clipPt, block, top, bottom, top + 2);
+        }
+    }
     streamFence();
-    std::free(block);
 }
 
 void noDemosaic(const QVariantMap& band, QMutex*)

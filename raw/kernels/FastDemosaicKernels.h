@@ -4,13 +4,18 @@
 
 // Full-size red, green and blue planes from the scaled float raw array. "FastDemosaic" gives the
 // planes of 224 x 224 tiles (220 apart) over the image less a border of "bord" samples, one unit
-// a tile row, each worked row by row down strips as wide as the image; the border is
+// a tile row, worked row by row down strips as wide as the image (a run's bands share out the
+// rows of its tile rows, see fastDemosaicShare); the border is
 // filled by 3 x 3 per-colour averages: the left and right strips by "FastDemosaicPreprocess",
 // the top and bottom strips by the caller with fillDemosaicBorderRows. "NoDemosaic" puts each
 // sample in its own colour's plane.
 namespace RawKernels {
 
 void fastDemosaic(const QVariantMap& band, QMutex* merge);
+// "FastDemosaic" for band `share` of `shares` of a run over the tile rows [firstTile, endTile):
+// for a Bayer pattern, and tile rows 220 apart, the band works an even share of all their
+// rows; otherwise its own tile rows ("startN" to "endN"). The planes come out the same.
+void fastDemosaicShare(const QVariantMap& band, int firstTile, int endTile, int share, int shares);
 void fastDemosaicPreprocess(const QVariantMap& band, QMutex* merge);
 void noDemosaic(const QVariantMap& band, QMutex* merge);
 

@@ -19,6 +19,17 @@ void registered(ImageThreadWorkerReq* request, QVariantMap* band, ThreadUtil::Im
     Body(*band, &request->mutex);
 }
 
+// "FastDemosaic" shares out the rows of all the request's tile rows evenly over its bands: each
+// row comes out the same whichever band works it, and the few tile rows of a picture would leave
+// bands of one tile row more than the others.
+void fastDemosaicShared(ImageThreadWorkerReq* request, QVariantMap* band, ThreadUtil::ImageThreadWorker*)
+{
+    const int shares = request->bandCount;
+    const int first = request->bandMaps[0].value(QStringLiteral("startN")).toInt();
+    const int end = request->bandMaps[shares - 1].value(QStringLiteral("endN")).toInt();
+    RawKernels::fastDemosaicShare(*band, first, end, band->value(QStringLiteral("threadIndex")).toInt(), shares);
+}
+
 struct Row {
     const char* name;
     RawKernelBody body;
@@ -36,7 +47,7 @@ const Row kRows[] = {
         DMX_RAW_KERNEL("ScaleColorXtrans", scaleColorXtrans),
         DMX_RAW_KERNEL("NoDemosaic", noDemosaic),
         DMX_RAW_KERNEL("FastDemosaicPreprocess", fastDemosaicPreprocess),
-        DMX_RAW_KERNEL("FastDemosaic", fastDemosaic),
+        {"FastDemosaic", RawKernels::fastDemosaic, fastDemosaicShared},
         DMX_RAW_KERNEL("LoadRawBayer", loadRawBayer),
         DMX_RAW_KERNEL("LoadRawOnecolor", loadRawOnecolor),
         DMX_RAW_KERNEL("LoadRawXtrans", loadRawXtrans),

@@ -81,6 +81,7 @@ private slots:
     void bands_data();
     void bands();
     void surplusThreadsReportFinished();
+    void poolRunsAgain();
     void unknownNameLeavesOutputs();
     void countBelowOneRunsNothing_data();
     void countBelowOneRunsNothing();
@@ -150,6 +151,23 @@ void TestImageWorkerPool::surplusThreadsReportFinished()
     QCOMPARE(request.activeCount, 3);
     QCOMPARE(int(record.bands.size()), 3);
     QVERIFY(request.bandMaps[3].isEmpty());
+}
+
+// The band threads end with their run; a second run on the same pool starts them again.
+void TestImageWorkerPool::poolRunsAgain()
+{
+    ThreadUtil::ImageWorker pool(nullptr, 4);
+    for (int run = 0; run < 3; ++run) {
+        ImageThreadWorkerReq request;
+        request.kernelName = "TestRecordBands";
+        Record record;
+        pool.runBands(&request, {{"record", ptr(&record)}}, 10 + run);
+        QCOMPARE(int(record.bands.size()), 4);
+        int units = 0;
+        for (const BandRecord& band : record.bands)
+            units += band.end - band.start;
+        QCOMPARE(units, 10 + run);
+    }
 }
 
 void TestImageWorkerPool::unknownNameLeavesOutputs()

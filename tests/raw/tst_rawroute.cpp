@@ -12,10 +12,14 @@
 
 #include <libraw/libraw.h>
 
+#include <QColor>
 #include <QDir>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -48,6 +52,55 @@ QString greyChecked(const QImage& image, QVector<int>* levels)
     return QString();
 }
 
+// The colour file's patches in linear sRGB (scripts/gen_raw_testfiles.py, COLOUR_PATCHES): red,
+// green, blue and grey, behind a colour matrix that mixes the camera's channels.
+const double kColourPatches[kPatches][3] = {{0.45, 0.06, 0.05}, {0.06, 0.35, 0.06}, {0.05, 0.07, 0.50}, {0.2, 0.2, 0.2}};
+
+double srgbCurve(double v)
+{
+    return v <= 0.0031308 ? 12.92 * v : 1.055 * std::pow(v, 1.0 / 2.4) - 0.055;
+}
+
+// Every sampled pixel of each patch against the patch's colour through the sRGB curve: its
+// strongest channel, its hue within 8 degrees and its saturation within 0.1 (a matrix used the
+// wrong way round, transposed or left out moves at least one patch by more); the grey patch
+// grey. With `levels` the channels too, within 8 of 255.
+QString colourChecked(const QImage& image, bool levels)
+{
+    for (int k = 0; k < kPatches; ++k) {
+        const double* rgb = kColourPatches[k];
+        const QColor want = QColor::fromRgbF(srgbCurve(rgb[0]), srgbCurve(rgb[1]), srgbCurve(rgb[2]));
+        const int strongest = int(std::max_element(rgb, rgb + 3) - rgb);
+        const bool grey = rgb[0] == rgb[1] && rgb[1] == rgb[2];
+        const int x0 = image.width() * k / kPatches, x1 = image.width() * (k + 1) / kPatches;
+        for (int y = 8; y < image.height() - 8; y += 5) {
+            for (int x = x0 + 6; x < x1 - 6; x += 3) {
+                const QColor got(image.pixel(x, y));
+                const int channel[3] = {got.red(), got.green(), got.blue()};
+                const QString where = QStringLiteral("patch %1 at %2,%3: %4 for %5")
+                                              .arg(k).arg(x).arg(y).arg(got.name(), want.name());
+                if (grey) {
+                    if (qAbs(got.red() - got.green()) > 6 || qAbs(got.blue() - got.green()) > 6)
+                        return QStringLiteral("not grey, ") + where;
+                } else {
+                    if (int(std::max_element(channel, channel + 3) - channel) != strongest)
+                        return QStringLiteral("another channel strongest, ") + where;
+                    const double turn = std::abs(got.hsvHueF() - want.hsvHueF()) * 360.0;
+                    const double hue = std::min(turn, 360.0 - turn);
+                    if (hue > 8.0)
+                        return QStringLiteral("hue off by %1 degrees, ").arg(hue) + where;
+                    if (std::abs(got.hsvSaturationF() - want.hsvSaturationF()) > 0.1)
+                        return QStringLiteral("saturation off, ") + where;
+                }
+                if (levels && (qAbs(got.red() - want.red()) > 8 || qAbs(got.green() - want.green()) > 8
+                               || qAbs(got.blue() - want.blue()) > 8))
+                    return QStringLiteral("levels off, ") + where;
+            }
+        }
+    }
+    return QString();
+}
+
 } // namespace
 
 class TestRawRoute : public QObject {
@@ -56,6 +109,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY2(QFileInfo::exists(DMX_RAW_TESTFILE), DMX_RAW_TESTFILE);
+        QVERIFY2(QFileInfo::exists(DMX_RAW_COLOURFILE), DMX_RAW_COLOURFILE);
         RAW::installRoutes();
     }
     void cleanup() { setSystemFirst(true); }
@@ -92,6 +146,42 @@ private slots:
             for (int k = 0; k < kPatches; ++k)
                 QVERIFY2(qAbs(levels[k] - want[k]) <= 3, qPrintable(QString::number(levels[k])));
         }
+    }
+
+    // The colour file through the viewer's loading and the editor's loader, by either route:
+    // the red, green and blue patches keep their hue and the grey one stays grey, so the
+    // camera matrix is applied, and the right way round. LibRaw brightens automatically, so
+    // only the kernels' levels are checked.
+    void colourPatchesKeepTheirHue_data()
+    {
+        QTest::addColumn<bool>("editor");
+        QTest::addColumn<bool>("systemFirst");
+        QTest::addColumn<int>("sourceType");
+        QTest::newRow("viewer, built-in kernels") << false << false << int(IMG::Image::SourceRawEngine);
+        QTest::newRow("viewer, LibRaw's own development") << false << true << int(IMG::Image::SourceSystemRaw);
+        QTest::newRow("editor, built-in kernels") << true << false << int(IMG::Image::SourceRawEngine);
+        QTest::newRow("editor, LibRaw's own development") << true << true << int(IMG::Image::SourceSystemRaw);
+    }
+    void colourPatchesKeepTheirHue()
+    {
+        QFETCH(bool, editor);
+        QFETCH(bool, systemFirst);
+        QFETCH(int, sourceType);
+        setSystemFirst(systemFirst);
+        IMG::Image image;
+        if (editor) {
+            IMG::Loader loader;
+            QSignalSpy loaded(&loader, &IMG::Loader::loaded);
+            loader.load(QStringLiteral(DMX_RAW_COLOURFILE), QSize(), int(QImage::Format_ARGB32_Premultiplied), 0);
+            QTRY_COMPARE_WITH_TIMEOUT(loaded.count(), 1, 20000);
+            image = loaded.first().at(1).value<IMG::Image>();
+        } else {
+            QVERIFY(image.load(QStringLiteral(DMX_RAW_COLOURFILE), QSize(), 0u, IMG::Image::ProbeRaw));
+        }
+        QCOMPARE(image.sourceType(), sourceType);
+        QCOMPARE(image.image().size(), kSize);
+        const QString fault = colourChecked(image.image(), !systemFirst);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
     }
 
     // A monochrome sensor: "ScaleColorOne" and "NoDemosaic" in black and white, or

@@ -438,6 +438,43 @@ private slots:
         }
     }
 
+    // A run's bands share out the rows of its tile rows, starting inside a tile row: the planes
+    // are those of each tile row worked on its own from its top. A pattern whose green sites
+    // keep their column from one row to the next works by tile rows.
+    void tileRowAtATimeMatchesSharedRows_data()
+    {
+        QTest::addColumn<int>("filters");
+        QTest::addColumn<int>("threads");
+        QTest::newRow("RGGB, 3 threads") << kRggb << 3;
+        QTest::newRow("RGGB, 16 threads") << kRggb << 16;
+        QTest::newRow("GBRG, 2 threads") << int(0x49494949u) << 2;
+        // The fourth band starts at row 522, row 2 of the pattern's eight, whose greens lie in
+        // the columns of the greens of row 1.
+        QTest::newRow("rows 1 and 2 with greens in one column, 4 threads") << int(0x16949461u) << 4;
+    }
+    void tileRowAtATimeMatchesSharedRows()
+    {
+        QFETCH(int, filters);
+        QFETCH(int, threads);
+        const int w = 60, h = 700;
+        const std::vector<float> data = sensorData(w, h, 23u);
+        Demosaic alone(w, h, data, 30000.f), shared(w, h, data, 30000.f);
+        alone.params["filters"] = filters;
+        shared.params["filters"] = filters;
+        QCOMPARE(int(alone.index.size()), 4);
+        QMutex merge;
+        for (int t = 0; t < int(alone.index.size()); ++t) {
+            QVariantMap band = alone.params;
+            band["startN"] = t;
+            band["endN"] = t + 1;
+            RawKernels::body("FastDemosaic")(band, &merge);
+        }
+        runRawKernel("FastDemosaic", shared.params, int(shared.index.size()), threads);
+        for (auto plane : {&Demosaic::red, &Demosaic::green, &Demosaic::blue})
+            QVERIFY((alone.*plane) == (shared.*plane));
+        QVERIFY(alone.at(alone.green, 300, 30) != -1.f);
+    }
+
     // Tile rows are the bands: each is finished whole, past the top of the next tile row.
     void tileRowsAreFinishedAndSkipped_data()
     {

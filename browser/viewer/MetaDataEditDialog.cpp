@@ -16,6 +16,8 @@
 #include <QThread>
 #include <QVBoxLayout>
 
+#include <vector>
+
 namespace {
 
 // Reads the fields of every file and merges them: field name to value text to
@@ -25,25 +27,41 @@ class MetaDataLoadWorker : public QObject {
 public slots:
     void load(QList<QString> pathList, QList<QString> exifIdList)
     {
-        QHash<QString, QVariantMap> merged;
+        // One value text of a field: how many files hold it, and its data from the last of them.
+        struct Seen {
+            int count = 0;
+            QVariant data;
+        };
+        struct Field {
+            QString name;
+            int id;
+            QHash<QString, Seen> values;
+        };
+        // Ids are looked up once; the counts go into plain tallies, made into maps at the end.
+        std::vector<Field> fields;
+        fields.reserve(size_t(exifIdList.size()));
+        for (const QString& name : qAsConst(exifIdList)) {
+            const int id = IMG::Exif::tagId(name);
+            if (id >= 0)
+                fields.push_back({name, id, {}});
+        }
         int last = 0;
         const int n = pathList.size();
         for (int i = 0; i < n; ++i) {
             const IMG::Exif exif(pathList.at(i));
-            for (const QString& name : qAsConst(exifIdList)) {
-                const int id = IMG::Exif::tagId(name);
-                if (id < 0)
-                    continue;
+            for (Field& field : fields) {
+                const int id = field.id;
                 QString text;
                 QVariant data;
                 if (id == 10) {
-                    text = QStringLiteral("%1").arg(exif.value(id).toInt());
+                    text = QString::number(exif.value(id).toInt());
                 } else if (id == 44) {
-                    const QVariant v = exif.value(id);
+                    const IMG::ExifEntry e = exif.entry(id);
+                    const QVariant& v = e.value;
                     const QPoint p = v.userType() == QMetaType::QPoint ? v.toPoint()
                                      : v.canConvert<QPoint>()          ? v.value<QPoint>()
                                                                        : QPoint(0, 0);
-                    text = exif.displayText(id);
+                    text = e.text;
                     data = p;
                 } else if (id == 49) {
                     const QVariant v = exif.value(id);
@@ -53,12 +71,10 @@ public slots:
                 } else {
                     text = exif.displayText(id);
                 }
-                QVariantMap& field = merged[name];
-                QVariantMap entry = field.value(text).toMap();
-                entry.insert(QStringLiteral("count"), entry.value(QStringLiteral("count")).toInt() + 1);
+                Seen& seen = field.values[text];
+                ++seen.count;
                 if (data.isValid())
-                    entry.insert(QStringLiteral("data"), data);
-                field.insert(text, entry);
+                    seen.data = data;
             }
             const int progress = (i + 1) * 100 / n;
             if (progress != last) {
@@ -67,8 +83,19 @@ public slots:
             }
         }
         QVariantMap result;
-        for (auto it = merged.cbegin(); it != merged.cend(); ++it)
-            result.insert(it.key(), it.value());
+        for (const Field& field : fields) {
+            if (field.values.isEmpty())
+                continue;
+            QVariantMap values;
+            for (auto it = field.values.cbegin(); it != field.values.cend(); ++it) {
+                QVariantMap entry;
+                entry.insert(QStringLiteral("count"), it->count);
+                if (it->data.isValid())
+                    entry.insert(QStringLiteral("data"), it->data);
+                values.insert(it.key(), entry);
+            }
+            result.insert(field.name, values);
+        }
         emit loadFinished(result);
     }
 
@@ -123,21 +150,23 @@ MetaDataEditDialog::MetaDataEditDialog(QWidget* parent)
 
 int MetaDataEditDialog::exec(const QList<QString>& files)
 {
+    // The files are read while the dialog lays itself out; the result arrives through the
+    // event loop, after the waiting widget is up.
+    startLoadWorker<MetaDataLoadWorker>(this, &MetaDataEditDialog::loadRequested, &MetaDataEditDialog::onProgressChanged, &MetaDataEditDialog::onLoadFinished,
+                         &MetaDataEditDialog::workerFinished);
+    QList<QString> names;
+    for (const auto& field : qAsConst(m_fields))
+        names.append(field.first);
+    emit loadRequested(files, names);
+
     m_countLabel->setText(tr("file/nfilesselectedfmt").arg(files.size()));
     m_countLabel->setVisible(files.size() != 1);
     for (MetaDataEditBaseFrame* frame : qAsConst(m_frames))
         frame->setSingleFile(files.size() == 1);
     resize(width(), minimumSizeHint().height());
 
-    startLoadWorker<MetaDataLoadWorker>(this, &MetaDataEditDialog::loadRequested, &MetaDataEditDialog::onProgressChanged, &MetaDataEditDialog::onLoadFinished,
-                         &MetaDataEditDialog::workerFinished);
-
     waitingWidget()->showWaiting(true, 500);
     m_buttonBox->button(QDialogButtonBox::Ok)->setText(files.size() < 2 ? tr("apply") : tr("applyall"));
-    QList<QString> names;
-    for (const auto& field : qAsConst(m_fields))
-        names.append(field.first);
-    emit loadRequested(files, names);
     return QDialog::exec();
 }
 

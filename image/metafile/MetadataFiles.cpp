@@ -98,10 +98,37 @@ QByteArray writtenBytes(Exiv2::Image& image)
     return QByteArray(reinterpret_cast<const char*>(written.pData_), int(written.size_));
 }
 
+// Whether the segments of JPEG bytes before the scan may hold a colour profile: false only
+// when they can be followed to the scan and none of them is an ICC_PROFILE segment.
+bool jpegMayHoldProfile(const QByteArray& bytes)
+{
+    const auto at = [&](int i) { return uchar(bytes.at(i)); };
+    if (bytes.size() < 4 || at(0) != 0xFF || at(1) != 0xD8)
+        return true;
+    int pos = 2;
+    while (pos + 4 <= bytes.size() && at(pos) == 0xFF) {
+        const uchar marker = at(pos + 1);
+        if (marker == 0xDA)
+            return false;
+        if (marker == 0xFF || marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD9))
+            return true;
+        const int length = at(pos + 2) << 8 | at(pos + 3);
+        if (length < 2)
+            return true;
+        if (marker == 0xE2 && bytes.mid(pos + 4, 11) == "ICC_PROFILE")
+            return true;
+        pos += 2 + length;
+    }
+    return true;
+}
+
 // This library version reports no access mode for ICC profiles of any image type, so the
 // profile is handed over in a second pass for the types that store one (JPEG, PNG, TIFF).
 bool syncIccProfile(QByteArray& bytes, const QByteArray& profile)
 {
+    // Nothing to hand over and nothing to clear: the second read of the blocks is skipped.
+    if (profile.isEmpty() && !jpegMayHoldProfile(bytes))
+        return true;
     try {
         Exiv2::Image::AutoPtr image = openBytes(bytes);
         if (!image.get())
@@ -134,13 +161,6 @@ bool syncIccProfile(QByteArray& bytes, const QByteArray& profile)
     } catch (...) {
         return false;
     }
-}
-
-bool heifContent(const QString& path)
-{
-    QFile file(path);
-    // Unbuffered: a buffered read would fetch a whole block for these few bytes.
-    return file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) && HEIF::isHeifData(file.read(64));
 }
 
 bool readWholeFile(const QString& path, QByteArray& bytes)
@@ -383,8 +403,22 @@ void MetadataFiles::load(Exif& exif, const QString& path)
         return;
     }
     initExiv2();
-    // HEIF by name or, as the image value decodes it, by content.
-    const bool heif = formatOfFile(path) == QLatin1String("raw.heif") || heifContent(path);
+    // A JPEG file's metadata all lies before its first scan: that head is read once and the
+    // library reads it from memory, instead of opening the file for each format it tries.
+    QByteArray jpegHead;
+    bool heif = formatOfFile(path) == QLatin1String("raw.heif");
+    {
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+            // Unbuffered: a buffered read would fetch a whole block for these few bytes.
+            const QByteArray start = file.read(64);
+            JpegHead head;
+            if (!heif && start.startsWith("\xFF\xD8") && readJpegHead(file, &head))
+                jpegHead = head.bytes + scanStandIn();
+            // HEIF by name or, as the image value decodes it, by content.
+            heif = heif || HEIF::isHeifData(start);
+        }
+    }
     if (!Exiv2::enableBMFF(true) && heif && loadHeif(exif, path))
         return;
 
@@ -392,7 +426,8 @@ void MetadataFiles::load(Exif& exif, const QString& path)
     QMutexLocker lock(&metadataLock());
     Exiv2::Image::AutoPtr image;
     try {
-        image = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
+        image = jpegHead.isEmpty() ? Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString())
+                                   : openBytes(jpegHead);
         if (image.get()) {
             image->readMetadata();
             copyFromExiv2Image(d, *image);

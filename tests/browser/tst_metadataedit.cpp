@@ -162,6 +162,7 @@ private slots:
 
     void editOneFile();
     void editTwoFiles();
+    void editFilesMergesEqualValues();
     void editProgressAndRefusedClose();
     void editFilesOfEveryFormat();
 
@@ -556,6 +557,25 @@ void TestMetadataEdit::editTwoFiles()
     QCOMPARE(changed.value(QStringLiteral("artist")), QVariant(QString()));
     QCOMPARE(changed.value(QStringLiteral("copyright")), QVariant(QString()));
     QCOMPARE(changed.size(), 2);
+}
+
+// Values that several files share count as one, and keep the data the frames need.
+void TestMetadataEdit::editFilesMergesEqualValues()
+{
+    const QString a = newPath(), b = newPath(), c = newPath();
+    writePicture(a, {{3, QStringLiteral("Ann")}, {44, QPoint(300, 300)}});
+    writePicture(b, {{3, QStringLiteral("Ann")}, {44, QPoint(300, 300)}});
+    writePicture(c, {{3, QStringLiteral("Bo")}, {44, QPoint(300, 300)}});
+    MetaDataEditDialog dialog;
+    runLoaded(&dialog, [&]() { return dialog.exec({a, b, c}); }, [&]() {
+        auto* artist = qobject_cast<MetaDataEditLineFrame*>(dialog.frame(QStringLiteral("artist")));
+        QVERIFY(artist->isMultiple());
+        QCOMPARE(artist->valueModel()->rowCount(), 2);
+        auto* dpi = qobject_cast<MetaDataEditDpiFrame*>(dialog.frame(QStringLiteral("dpi")));
+        QVERIFY(!dpi->isMultiple());
+        QCOMPARE(dpi->xComboBox()->dpi(), 300);
+        QVERIFY(!dpi->isModified());
+    });
 }
 
 void TestMetadataEdit::editProgressAndRefusedClose()

@@ -126,18 +126,46 @@ class TestMetaFile : public QObject {
 private slots:
     void initTestCase() { QVERIFY(m_dir.isValid()); }
 
+    // A JPEG file is read from its head alone where its segments can be followed, else as a
+    // whole file: either way it reads as its whole bytes do.
+    void fileAndBytesAgree_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("make");
+        const QByteArray rich = richJpeg();
+        const QByteArray withProfile = richJpeg(srgbLikeProfile());
+        const int scan = rich.indexOf("\xFF\xDA");
+        QTest::newRow("rich") << rich << QStringLiteral("Canon");
+        QTest::newRow("with a colour profile") << withProfile << QStringLiteral("Canon");
+        QTest::newRow("plain") << encoded(solid(40, 30, qRgb(10, 200, 30)), "jpeg") << QString();
+        QTest::newRow("bytes after the end") << rich + QByteArray("trailing data\xFF\xD9", 15) << QStringLiteral("Canon");
+        QTest::newRow("fill bytes") << rich.left(scan) + QByteArray("\xFF\xFF", 2) + rich.mid(scan + 1)
+                                    << QStringLiteral("Canon");
+        QTest::newRow("cut in its head") << rich.left(scan / 2) << QString();
+    }
+
     void fileAndBytesAgree()
     {
-        const QByteArray bytes = richJpeg();
-        const QString p = path("rich.jpg");
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, make);
+        const QString p = path("agree.jpg");
         QVERIFY(writeFile(p, bytes));
         IMG::Exif fromFile, fromBytes;
         MetadataFiles::load(fromFile, p);
         MetadataFiles::load(fromBytes, bytes);
-        QCOMPARE(fromFile.value(0).toString(), QStringLiteral("Canon"));
+        if (!make.isEmpty()) {
+            QCOMPARE(fromFile.value(0).toString(), make);
+            QVERIFY(fromFile.keywords().contains(QStringLiteral("sunset")));
+            QCOMPARE(fromFile.rating(), 3);
+        }
         for (int id = 0; id < IMG::Exif::EntryCount; ++id)
             QCOMPARE(fromFile.value(id), fromBytes.value(id));
-        QVERIFY(fromFile.keywords().contains(QStringLiteral("sunset")));
+        QCOMPARE(fromFile.keywords(), fromBytes.keywords());
+        QCOMPARE(fromFile.iccProfile(), fromBytes.iccProfile());
+        QCOMPARE(fromFile.iccProfile().isEmpty(), !bytes.contains("ICC_PROFILE"));
+        QCOMPARE(fromFile.d_func()->xmp.count(), fromBytes.d_func()->xmp.count());
+        QCOMPARE(fromFile.d_func()->iptc.count(), fromBytes.d_func()->iptc.count());
+        QCOMPARE(fromFile.errorText().isEmpty(), fromBytes.errorText().isEmpty());
     }
 
     void missingFile()
@@ -377,6 +405,37 @@ private slots:
         MetadataFiles::load(back, p);
         QCOMPARE(back.rating(), 4);
         QCOMPARE(back.displayText(3), QStringLiteral("Another"));
+    }
+
+    // The colour profile a save leaves in a JPEG file is the value's: kept, cleared or added.
+    void saveSetsProfile_data()
+    {
+        QTest::addColumn<bool>("fileHasProfile");
+        QTest::addColumn<bool>("valueHasProfile");
+        QTest::newRow("none stays none") << false << false;
+        QTest::newRow("kept") << true << true;
+        QTest::newRow("cleared") << true << false;
+        QTest::newRow("added") << false << true;
+    }
+
+    void saveSetsProfile()
+    {
+        QFETCH(bool, fileHasProfile);
+        QFETCH(bool, valueHasProfile);
+        const QByteArray profile = srgbLikeProfile();
+        const QString p = path("profile.jpg");
+        QVERIFY(writeFile(p, richJpeg(fileHasProfile ? profile : QByteArray())));
+        IMG::Exif exif;
+        MetadataFiles::load(exif, p);
+        QCOMPARE(exif.iccProfile().isEmpty(), !fileHasProfile);
+        exif.setIccProfile(valueHasProfile ? profile : QByteArray());
+        exif.setRating(2);
+        QVERIFY(MetadataFiles::save(exif, p));
+        IMG::Exif back;
+        MetadataFiles::load(back, p);
+        QCOMPARE(back.rating(), 2);
+        QCOMPARE(back.iccProfile(), valueHasProfile ? profile : QByteArray());
+        QCOMPARE(fileBytes(p).contains("ICC_PROFILE"), valueHasProfile);
     }
 
     // A write that stops part way (here at a file size limit) leaves the old file whole and

@@ -37,6 +37,8 @@ void FilterHistogramEqualizationEngine::setup(int bins, float clipLimit, int win
     m_window = std::max(1, windowSize);
     m_pixels = 0;
     m_lastX = m_lastY = -1;
+    for (int v = 0; v < 256; ++v)
+        m_levelBins[v] = binOf(v);
 }
 
 int FilterHistogramEqualizationEngine::binOf(int v) const
@@ -49,8 +51,14 @@ void FilterHistogramEqualizationEngine::addRow(const qint16* lightness, int row,
 {
     const qint16* line = lightness + qsizetype(reflect(row, height)) * width;
     const int left = x - m_window / 2;
-    for (int i = 0; i < m_window; ++i)
-        m_counts[binOf(line[reflect(left + i, width)])] += sign;
+    auto bin = [this](int v) { return unsigned(v) < 256u ? m_levelBins[v] : binOf(v); };
+    if (left >= 0 && left + m_window <= width) {
+        for (int i = 0; i < m_window; ++i)
+            m_counts[bin(line[left + i])] += sign;
+    } else {
+        for (int i = 0; i < m_window; ++i)
+            m_counts[bin(line[reflect(left + i, width)])] += sign;
+    }
     m_pixels += sign * m_window;
 }
 
@@ -73,9 +81,12 @@ void FilterHistogramEqualizationEngine::computeMapping(const qint16* lightness, 
     m_lastX = x;
     m_lastY = y;
     const float total = float(m_pixels);
+    // The quotients first, in a loop of their own that vectorises; then the clipping in bin order.
+    for (int k = 0; k < m_bins; ++k)
+        out[k] = float(m_counts[k]) / total;
     float excess = 0;
     for (int k = 0; k < m_bins; ++k) {
-        float f = float(m_counts[k]) / total;
+        float f = out[k];
         if (f > m_clipLimit) {
             excess += f - m_clipLimit;
             f = m_clipLimit;

@@ -32,4 +32,5 @@ private:
     int m_pixels = 0;
     int m_lastX = -1;
     int m_lastY = -1;
+    int m_levelBins[256] = {}; // binOf of the lightness levels 0..255, made by setup
 };

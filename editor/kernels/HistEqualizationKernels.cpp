@@ -7,8 +7,13 @@
 
 #include <QtGlobal>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -27,15 +32,23 @@ ColumnBand columnBand(const FilterThreadWorkerReq* req, const QVariantMap& band)
     return b;
 }
 
-// Runs column(x) over the band, one progress step and one cancel poll after each column.
-template <class Column>
-void forEachColumn(const ColumnBand& b, FilterThreadWorker* worker, Column&& column)
+// Columns are done in tiles walked row by row, so each row of a tile is one run of memory
+// instead of one cache line and one page per pixel. Progress and the cancel poll follow each
+// tile; a cancel already set before a tile lets only its first column run, as a column walk would.
+constexpr int kTileColumns = 128;
+// "calc" keeps an engine per column of its tile: fewer, so their histograms stay in the first cache.
+constexpr int kCalcTileColumns = 32;
+
+template <class Tile>
+void forEachColumnTile(const ColumnBand& b, FilterThreadWorker* worker, int columns, Tile&& tile)
 {
-    for (int x = b.start; x < b.end; ++x) {
-        column(x);
-        worker->stepProgress(1);
+    for (int x = b.start; x < b.end;) {
+        const int last = worker->isCanceled() ? x + 1 : std::min(x + columns, b.end);
+        tile(x, last);
+        worker->stepProgress(last - x);
         if (worker->isCanceled())
             return;
+        x = last;
     }
 }
 
@@ -47,13 +60,36 @@ void prehist(const FilterThreadWorkerReq* req, const QVariantMap& band, const Co
         return;
     const int w = req->srcWidth, h = req->srcHeight;
     const auto* src = reinterpret_cast<const quint32*>(req->srcBits);
-    forEachColumn(b, worker, [&](int x) {
+    forEachColumnTile(b, worker, kTileColumns, [&](int x0, int x1) {
         for (int y = 0; y < h; ++y) {
-            const quint32 p = src[qsizetype(y) * w + x];
-            const int r = int((p >> 16) & 0xff), g = int((p >> 8) & 0xff), bl = int(p & 0xff);
-            lightness[qsizetype(y) * w + x] = qint16((std::max({r, g, bl}) + std::min({r, g, bl}) + 1) / 2);
+            for (int x = x0; x < x1; ++x) {
+                const quint32 p = src[qsizetype(y) * w + x];
+                const int r = int((p >> 16) & 0xff), g = int((p >> 8) & 0xff), bl = int(p & 0xff);
+                lightness[qsizetype(y) * w + x] = qint16((std::max({r, g, bl}) + std::min({r, g, bl}) + 1) / 2);
+            }
         }
     });
+}
+
+// One table cell, truncate(fraction x 10000) per bin. The table is far larger than any cache
+// and is read only by the next phase, so aligned cells are streamed past the cache.
+void storeCell(const float* mapping, quint16* cell)
+{
+#if defined(__SSE2__)
+    if ((reinterpret_cast<quintptr>(cell) & 15) == 0) {
+        const __m128 scale = _mm_set1_ps(10000.0f);
+        // quint16 keeps the low 16 bits: sign-extend them so the saturation of packs never bites.
+        auto low16 = [](__m128i v) { return _mm_srai_epi32(_mm_slli_epi32(v, 16), 16); };
+        for (int k = 0; k < kBins; k += 8) {
+            const __m128i a = _mm_cvttps_epi32(_mm_mul_ps(_mm_loadu_ps(mapping + k), scale));
+            const __m128i b = _mm_cvttps_epi32(_mm_mul_ps(_mm_loadu_ps(mapping + k + 4), scale));
+            _mm_stream_si128(reinterpret_cast<__m128i*>(cell + k), _mm_packs_epi32(low16(a), low16(b)));
+        }
+        return;
+    }
+#endif
+    for (int k = 0; k < kBins; ++k)
+        cell[k] = quint16(int(mapping[k] * 10000.0f));
 }
 
 void calc(const FilterThreadWorkerReq* req, const QVariantMap& band, const ColumnBand& b, FilterThreadWorker* worker)
@@ -63,18 +99,34 @@ void calc(const FilterThreadWorkerReq* req, const QVariantMap& band, const Colum
     const int w = req->srcWidth, h = req->srcHeight;
     if (!lightness || !table || w <= 0 || h <= 0)
         return;
-    FilterHistogramEqualizationEngine engine;
-    engine.setup(kBins, band.value(QStringLiteral("cliplevel")).toFloat(),
-                 band.value(QStringLiteral("windowsize")).toInt());
+    // One engine per column of a tile: each still slides down its own column from row 0.
+    std::vector<FilterHistogramEqualizationEngine> engines(kCalcTileColumns);
+    const float clip = band.value(QStringLiteral("cliplevel")).toFloat();
+    const int window = band.value(QStringLiteral("windowsize")).toInt();
+    for (auto& engine : engines)
+        engine.setup(kBins, clip, window);
     float mapping[kBins];
-    forEachColumn(b, worker, [&](int x) {
+    forEachColumnTile(b, worker, kCalcTileColumns, [&](int x0, int x1) {
         for (int y = 0; y < h; ++y) {
-            engine.computeMapping(lightness, mapping, x, y, w, h);
-            quint16* cell = table + (qsizetype(y) * w + x) * kBins;
-            for (int k = 0; k < kBins; ++k)
-                cell[k] = quint16(int(mapping[k] * 10000.0f));
+            for (int x = x0; x < x1; ++x) {
+                engines[size_t(x - x0)].computeMapping(lightness, mapping, x, y, w, h);
+                storeCell(mapping, table + (qsizetype(y) * w + x) * kBins);
+            }
         }
     });
+#if defined(__SSE2__)
+    // The streamed cells must be visible before the band reports its end.
+    _mm_sfence();
+#endif
+}
+
+constexpr int kLevelTableSize = 10240;
+
+// A stored mapping value as a lightness level; a value past 10000 would leave the range.
+int mappedLevel(int m)
+{
+    const float fraction = float(double(m) / 10000.0);
+    return std::clamp(int(std::round(fraction * 255.0f)), 0, 255);
 }
 
 void apply(const FilterThreadWorkerReq* req, const QVariantMap& band, const ColumnBand& b,
@@ -90,26 +142,35 @@ void apply(const FilterThreadWorkerReq* req, const QVariantMap& band, const Colu
     const float sx = float(wr) / float(w), sy = float(hr) / float(h);
     const auto* src = reinterpret_cast<const quint32*>(req->srcBits);
     auto* dst = reinterpret_cast<quint32*>(req->dstBits);
-    forEachColumn(b, worker, [&](int x) {
-        const int gx = std::min(int(float(x) * sx), wr - 1);
+    // The mapped lightness of every stored value up to a little past 10000, the top of the range.
+    std::vector<uchar> levelOf(kLevelTableSize);
+    for (int m = 0; m < kLevelTableSize; ++m)
+        levelOf[size_t(m)] = uchar(mappedLevel(m));
+    int cellColumn[kTileColumns];
+    forEachColumnTile(b, worker, kTileColumns, [&](int x0, int x1) {
+        for (int x = x0; x < x1; ++x)
+            cellColumn[x - x0] = std::min(int(float(x) * sx), wr - 1);
         for (int y = 0; y < h; ++y) {
             const int gy = std::min(int(float(y) * sy), hr - 1);
-            const quint32 p = src[qsizetype(y) * w + x];
-            int hue, sat, light;
-            ColorUtil::rgbToHsl(int((p >> 16) & 0xff), int((p >> 8) & 0xff), int(p & 0xff), &hue, &sat, &light);
-            const int bin = std::min(int(float(light) * 0.5f), kBins - 1);
-            const int m = table[(qsizetype(gy) * wr + gx) * kBins + bin];
-            const float fraction = float(double(m) / 10000.0);
-            // A stored value past 10000 would leave the lightness range.
-            const int mapped = std::clamp(int(std::round(fraction * 255.0f)), 0, 255);
-            if (saturation != 0)
-                sat = std::clamp(int(float(sat) * float(saturation) / 100.0f + float(sat)), 0, 255);
-            int r, g, bl;
-            ColorUtil::hslToRgb(hue, sat, mapped, &r, &g, &bl);
-            const quint32 a = p >> 24;
-            dst[qsizetype(y) * w + x] = (a << 24) | (std::min(quint32(std::clamp(r, 0, 255)), a) << 16) |
-                                        (std::min(quint32(std::clamp(g, 0, 255)), a) << 8) |
-                                        std::min(quint32(std::clamp(bl, 0, 255)), a);
+            const quint16* cells = table + qsizetype(gy) * wr * kBins;
+            const quint32* in = src + qsizetype(y) * w;
+            quint32* out = dst + qsizetype(y) * w;
+            for (int x = x0; x < x1; ++x) {
+                const quint32 p = in[x];
+                int hue, sat, light;
+                ColorUtil::rgbToHsl(int((p >> 16) & 0xff), int((p >> 8) & 0xff), int(p & 0xff), &hue, &sat, &light);
+                const int bin = std::min(int(float(light) * 0.5f), kBins - 1);
+                const int m = cells[qsizetype(cellColumn[x - x0]) * kBins + bin];
+                const int mapped = m < kLevelTableSize ? levelOf[size_t(m)] : mappedLevel(m);
+                if (saturation != 0)
+                    sat = std::clamp(int(float(sat) * float(saturation) / 100.0f + float(sat)), 0, 255);
+                int r, g, bl;
+                ColorUtil::hslToRgb(hue, sat, mapped, &r, &g, &bl);
+                const quint32 a = p >> 24;
+                out[x] = (a << 24) | (std::min(quint32(std::clamp(r, 0, 255)), a) << 16) |
+                         (std::min(quint32(std::clamp(g, 0, 255)), a) << 8) |
+                         std::min(quint32(std::clamp(bl, 0, 255)), a);
+            }
         }
     });
 }

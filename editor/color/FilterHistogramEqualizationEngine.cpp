@@ -50,14 +50,17 @@ void FilterHistogramEqualizationEngine::addRow(const qint16* lightness, int row,
                                                int sign)
 {
     const qint16* line = lightness + qsizetype(reflect(row, height)) * width;
-    const int left = x - m_window / 2;
-    auto bin = [this](int v) { return unsigned(v) < 256u ? m_levelBins[v] : binOf(v); };
-    if (left >= 0 && left + m_window <= width) {
-        for (int i = 0; i < m_window; ++i)
-            m_counts[bin(line[left + i])] += sign;
+    // Locals: the counters are written through a pointer the compiler cannot tell from members.
+    const int e = m_window, left = x - e / 2;
+    int* counts = m_counts;
+    const int* levelBins = m_levelBins;
+    auto bin = [this, levelBins](int v) { return unsigned(v) < 256u ? levelBins[v] : binOf(v); };
+    if (left >= 0 && left + e <= width) {
+        for (int i = 0; i < e; ++i)
+            counts[bin(line[left + i])] += sign;
     } else {
-        for (int i = 0; i < m_window; ++i)
-            m_counts[bin(line[reflect(left + i, width)])] += sign;
+        for (int i = 0; i < e; ++i)
+            counts[bin(line[reflect(left + i, width)])] += sign;
     }
     m_pixels += sign * m_window;
 }
@@ -84,14 +87,15 @@ void FilterHistogramEqualizationEngine::computeMapping(const qint16* lightness, 
     // The quotients first, in a loop of their own that vectorises; then the clipping in bin order.
     for (int k = 0; k < m_bins; ++k)
         out[k] = float(m_counts[k]) / total;
+    // Clipping without a branch per bin (near the default limit it is a coin toss per bin): the
+    // overshoot f - clip is positive exactly when f > clip, and adding 0 to the excess keeps it,
+    // so the excess is the same sum in the same bin order.
+    const float clip = m_clipLimit;
     float excess = 0;
     for (int k = 0; k < m_bins; ++k) {
-        float f = out[k];
-        if (f > m_clipLimit) {
-            excess += f - m_clipLimit;
-            f = m_clipLimit;
-        }
-        out[k] = f;
+        const float f = out[k];
+        excess += f > clip ? f - clip : 0.0f;
+        out[k] = std::min(f, clip);
     }
     const float share = excess > 0 ? excess / float(m_bins) : 0.0f;
     float sum = 0;

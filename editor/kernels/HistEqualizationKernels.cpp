@@ -122,6 +122,55 @@ void calc(const FilterThreadWorkerReq* req, const QVariantMap& band, const Colum
 
 constexpr int kLevelTableSize = 10240;
 
+// ColorUtil::hslToRgb with its arithmetic unchanged, inlined into the pixel loop: the levels'
+// fractions come from a table of the same quotients, and hues below a turn skip the modulo.
+class HslToRgb {
+public:
+    HslToRgb()
+    {
+        for (int i = 0; i < 256; ++i)
+            m_unit[i] = i / 255.0f;
+    }
+
+    void operator()(int h, int s, int l, int* r, int* g, int* b) const
+    {
+        if (h < 0 || s == 0 || l == 0 || unsigned(s) > 255u || unsigned(l) > 255u) {
+            ColorUtil::hslToRgb(h, s, l, r, g, b);
+            return;
+        }
+        if (h >= 360)
+            h %= 360;
+        const float L = m_unit[l];
+        const float S = m_unit[s];
+        const float m2 = L <= 0.5f ? L * (1.0f + S) : L + S - L * S;
+        const float m1 = 2.0f * L - m2;
+        *r = channel(m1, m2, float(h + 120));
+        *g = channel(m1, m2, float(h));
+        *b = channel(m1, m2, float(h - 120));
+    }
+
+private:
+    static int channel(float m1, float m2, float x)
+    {
+        if (x < 0.0f)
+            x += 360.0f;
+        else if (x > 360.0f)
+            x -= 360.0f;
+        float v;
+        if (x < 60.0f)
+            v = m1 + (m2 - m1) * x / 60.0f;
+        else if (x < 180.0f)
+            v = m2;
+        else if (x < 240.0f)
+            v = m1 + (m2 - m1) * (240.0f - x) / 60.0f;
+        else
+            v = m1;
+        return int(qBound(0.0f, v * 255.0f, 255.0f));
+    }
+
+    float m_unit[256];
+};
+
 // A stored mapping value as a lightness level; a value past 10000 would leave the range.
 int mappedLevel(int m)
 {
@@ -146,6 +195,7 @@ void apply(const FilterThreadWorkerReq* req, const QVariantMap& band, const Colu
     std::vector<uchar> levelOf(kLevelTableSize);
     for (int m = 0; m < kLevelTableSize; ++m)
         levelOf[size_t(m)] = uchar(mappedLevel(m));
+    const HslToRgb toRgb;
     int cellColumn[kTileColumns];
     forEachColumnTile(b, worker, kTileColumns, [&](int x0, int x1) {
         for (int x = x0; x < x1; ++x)
@@ -165,7 +215,7 @@ void apply(const FilterThreadWorkerReq* req, const QVariantMap& band, const Colu
                 if (saturation != 0)
                     sat = std::clamp(int(float(sat) * float(saturation) / 100.0f + float(sat)), 0, 255);
                 int r, g, bl;
-                ColorUtil::hslToRgb(hue, sat, mapped, &r, &g, &bl);
+                toRgb(hue, sat, mapped, &r, &g, &bl);
                 const quint32 a = p >> 24;
                 out[x] = (a << 24) | (std::min(quint32(std::clamp(r, 0, 255)), a) << 16) |
                          (std::min(quint32(std::clamp(g, 0, 255)), a) << 8) |

@@ -200,9 +200,20 @@ void apply(const FilterThreadWorkerReq* req, const QVariantMap& band, const Colu
     forEachColumnTile(b, worker, kTileColumns, [&](int x0, int x1) {
         for (int x = x0; x < x1; ++x)
             cellColumn[x - x0] = std::min(int(float(x) * sx), wr - 1);
+        int fetchedRow = -1;
         for (int y = 0; y < h; ++y) {
             const int gy = std::min(int(float(y) * sy), hr - 1);
             const quint16* cells = table + qsizetype(gy) * wr * kBins;
+            // The table is read once from memory: on reaching a cell row, ask for the tile's
+            // cells of the next one, which the rows after these read.
+            if (gy != fetchedRow && gy + 1 < hr) {
+                fetchedRow = gy;
+                const quint16* next = cells + qsizetype(wr) * kBins;
+                const quint16* from = next + qsizetype(cellColumn[0]) * kBins;
+                const quint16* to = next + qsizetype(cellColumn[x1 - x0 - 1] + 1) * kBins;
+                for (const quint16* q = from; q < to; q += 32)
+                    __builtin_prefetch(q);
+            }
             const quint32* in = src + qsizetype(y) * w;
             quint32* out = dst + qsizetype(y) * w;
             for (int x = x0; x < x1; ++x) {

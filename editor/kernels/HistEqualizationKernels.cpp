@@ -105,12 +105,25 @@ void calc(const FilterThreadWorkerReq* req, const QVariantMap& band, const Colum
     const int window = band.value(QStringLiteral("windowsize")).toInt();
     for (auto& engine : engines)
         engine.setup(kBins, clip, window);
-    float mapping[kBins];
+    float mapping[4][kBins];
+    float* const outs[4] = {mapping[0], mapping[1], mapping[2], mapping[3]};
     forEachColumnTile(b, worker, kCalcTileColumns, [&](int x0, int x1) {
         for (int y = 0; y < h; ++y) {
-            for (int x = x0; x < x1; ++x) {
-                engines[size_t(x - x0)].computeMapping(lightness, mapping, x, y, w, h);
-                storeCell(mapping, table + (qsizetype(y) * w + x) * kBins);
+            int x = x0;
+            // Four neighbouring columns' mappings at once: their running sums overlap.
+            for (; x + 4 <= x1; x += 4) {
+                const FilterHistogramEqualizationEngine* four[4];
+                for (int j = 0; j < 4; ++j) {
+                    engines[size_t(x + j - x0)].moveWindow(lightness, x + j, y, w, h);
+                    four[j] = &engines[size_t(x + j - x0)];
+                }
+                FilterHistogramEqualizationEngine::mappings4(four, outs);
+                for (int j = 0; j < 4; ++j)
+                    storeCell(mapping[j], table + (qsizetype(y) * w + x + j) * kBins);
+            }
+            for (; x < x1; ++x) {
+                engines[size_t(x - x0)].computeMapping(lightness, mapping[0], x, y, w, h);
+                storeCell(mapping[0], table + (qsizetype(y) * w + x) * kBins);
             }
         }
     });

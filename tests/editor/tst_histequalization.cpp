@@ -94,6 +94,8 @@ private slots:
     void clipZeroGivesTheRamp();
     void uniformImage_data();
     void uniformImage();
+    void calcStoresEachColumnsEngineMapping_data();
+    void calcStoresEachColumnsEngineMapping();
     void sameResultForAnyBandCount_data();
     void sameResultForAnyBandCount();
     void reducedCellOfEachPixel();
@@ -259,6 +261,44 @@ void TestHistEqualization::uniformImage()
             QCOMPARE(p, grey(p & 0xff));
             QVERIFY(std::abs(int(p & 0xff) - expected) <= 1);
         }
+}
+
+void TestHistEqualization::calcStoresEachColumnsEngineMapping_data()
+{
+    QTest::addColumn<float>("clip");
+    QTest::addColumn<int>("window");
+    QTest::addColumn<int>("threads");
+    QTest::newRow("window 4, one band") << 0.03f << 4 << 1;
+    QTest::newRow("window 9, three bands") << 0.01f << 9 << 3;
+    QTest::newRow("window past the picture") << 0.05f << 40 << 2;
+    QTest::newRow("no clipping") << 1.0f << 5 << 1;
+}
+
+// Every cell against one engine slid down its column, truncate(fraction x 10000) per bin,
+// on a picture wide enough for columns taken four at a time and the rest one by one.
+void TestHistEqualization::calcStoresEachColumnsEngineMapping()
+{
+    QFETCH(float, clip);
+    QFETCH(int, window);
+    QFETCH(int, threads);
+    const int w = 19, h = 11;
+    std::vector<qint16> lightness(size_t(w * h));
+    for (int i = 0; i < w * h; ++i)
+        lightness[size_t(i)] = qint16((i * 53 + (i / w) * 17) % 256);
+    std::vector<quint16> table(size_t(w * h * 128), 0xffff);
+    runColumns(threads, "HistEqualizationCPU", solid(w, h, 0xff000000u),
+               {{"mode", "calc"}, {"srcdata", ptr(lightness.data())}, {"histdata", ptr(table.data())},
+                {"cliplevel", clip}, {"windowsize", window}});
+    for (int x = 0; x < w; ++x) {
+        FilterHistogramEqualizationEngine engine;
+        engine.setup(128, clip, window);
+        for (int y = 0; y < h; ++y) {
+            float out[128];
+            engine.computeMapping(lightness.data(), out, x, y, w, h);
+            for (int k = 0; k < 128; ++k)
+                QCOMPARE(table[size_t((y * w + x) * 128 + k)], quint16(int(out[k] * 10000.0f)));
+        }
+    }
 }
 
 void TestHistEqualization::sameResultForAnyBandCount_data()

@@ -14,6 +14,12 @@ public:
     // out gets one running fraction per bin for the window whose top-left corner is
     // (x - e/2, y - e/2). A call for (x, y - 1) before it lets the window slide by one row.
     void computeMapping(const qint16* lightness, float* out, int x, int y, int width, int height);
+    // computeMapping in two steps: the window moves (false when there is nothing to count),
+    // then its mapping is written.
+    bool moveWindow(const qint16* lightness, int x, int y, int width, int height);
+    void mapping(float* out) const;
+    // mapping() of four engines at once, the same values for each.
+    static void mappings4(const FilterHistogramEqualizationEngine* const* engines, float* const* outs);
 
     int bins() const { return m_bins; }
     float binWidth() const { return m_binWidth; }
@@ -32,4 +38,5 @@ private:
     int m_pixels = 0;
     int m_lastX = -1;
     int m_lastY = -1;
+    int m_levelBins[256] = {}; // binOf of the lightness levels 0..255, made by setup
 };

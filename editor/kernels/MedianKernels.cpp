@@ -191,6 +191,200 @@ void medianGray3Rows(const FilterThreadWorkerReq* req, int n, int start, int end
     }
 }
 
+// Luminance key of the colour median, computed once per pixel of the band's rows.
+inline uchar luminanceKey(quint32 q)
+{
+    const float r = float((q >> 16) & 0xff), g = float((q >> 8) & 0xff), b = float(q & 0xff);
+    return uchar(int(r * 0.299f + g * 0.587f + b * 0.114f) & 0xff);
+}
+
+// The selection of selectMedianByKey on packed entries key << 24 | gathering index: one array
+// swaps instead of two, and the keys still compare alone (key(a) > key(b) exactly when
+// a > (b | 0xffffff)), so the same swaps leave the same entry at rank k.
+inline bool keyAbove(quint32 a, quint32 b)
+{
+    return a > (b | 0xffffffu);
+}
+
+int selectPackedByKey(quint32* a, int count)
+{
+    int low = 0, high = count - 1;
+    const int k = (count - 1) / 2;
+    for (;;) {
+        if (high <= low)
+            return int(a[k] & 0xffffffu);
+        if (high == low + 1) {
+            if (keyAbove(a[low], a[high]))
+                std::swap(a[low], a[high]);
+            return int(a[k] & 0xffffffu);
+        }
+        const int middle = (low + high) / 2;
+        if (keyAbove(a[middle], a[high]))
+            std::swap(a[middle], a[high]);
+        if (keyAbove(a[low], a[high]))
+            std::swap(a[low], a[high]);
+        if (keyAbove(a[middle], a[low]))
+            std::swap(a[middle], a[low]);
+        std::swap(a[middle], a[low + 1]);
+        int ll = low + 1, hh = high;
+        for (;;) {
+            do
+                ++ll;
+            while (keyAbove(a[low], a[ll]));
+            do
+                --hh;
+            while (keyAbove(a[hh], a[low]));
+            if (hh < ll)
+                break;
+            std::swap(a[ll], a[hh]);
+        }
+        std::swap(a[low], a[hh]);
+        if (hh <= k)
+            low = ll;
+        if (hh >= k)
+            high = hh - 1;
+    }
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+#define DMX_MEDIAN_AVX2 1
+#include <immintrin.h>
+
+bool hasAvx2()
+{
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+
+inline bool keyAbove16(quint16 a, quint16 b)
+{
+    return a > (b | 0xffu);
+}
+
+inline void orderByKey16(quint16& x, quint16& y)
+{
+    const quint16 a = x, b = y;
+    const bool swap = keyAbove16(a, b);
+    x = swap ? b : a;
+    y = swap ? a : b;
+}
+
+// The same selection for windows of at most 32 entries key << 8 | index (a[] has 32 slots).
+// A partition's scans only ever stop at entries that were >= (from below) or <= (from above)
+// the pivot when it began, until the scans meet, so both scans run on two bit masks taken once
+// per partition; the swaps are the same swaps in the same order.
+__attribute__((target("avx2"))) int selectMasked(quint16* a, int count)
+{
+    int low = 0, high = count - 1;
+    const int k = (count - 1) / 2;
+    for (;;) {
+        if (high <= low)
+            return a[k] & 0xff;
+        if (high == low + 1) {
+            orderByKey16(a[low], a[high]);
+            return a[k] & 0xff;
+        }
+        const int middle = (low + high) / 2;
+        orderByKey16(a[middle], a[high]);
+        orderByKey16(a[low], a[high]);
+        orderByKey16(a[middle], a[low]);
+        std::swap(a[middle], a[low + 1]);
+        const __m256i pivot = _mm256_set1_epi16(short(a[low] >> 8));
+        const __m256i k0 = _mm256_srli_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(a)), 8);
+        const __m256i k1 = _mm256_srli_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + 16)), 8);
+        // packs interleaves the halves: 0xd8 puts the entries back in order 0..31.
+        const __m256i below = _mm256_permute4x64_epi64(
+            _mm256_packs_epi16(_mm256_cmpgt_epi16(pivot, k0), _mm256_cmpgt_epi16(pivot, k1)), 0xd8);
+        const __m256i above = _mm256_permute4x64_epi64(
+            _mm256_packs_epi16(_mm256_cmpgt_epi16(k0, pivot), _mm256_cmpgt_epi16(k1, pivot)), 0xd8);
+        const quint32 notBelow = ~quint32(_mm256_movemask_epi8(below));
+        const quint32 notAbove = ~quint32(_mm256_movemask_epi8(above));
+        // upper / lower: the nearest swapped entries, where the scans stop at the latest.
+        int ll = low + 1, hh = high, upper = high, lower = low + 1;
+        for (;;) {
+            const quint32 up = ll < 31 ? notBelow & (0xfffffffeu << ll) : 0u;
+            ll = std::min(up ? __builtin_ctz(up) : 32, upper);
+            const quint32 down = notAbove & ((1u << hh) - 1u);
+            hh = std::max(31 - __builtin_clz(down | 1u), lower);
+            if (hh < ll)
+                break;
+            std::swap(a[ll], a[hh]);
+            // An entry swapped with itself was equal to the pivot and stops no later scan.
+            if (ll < hh) {
+                upper = hh;
+                lower = ll;
+            }
+        }
+        std::swap(a[low], a[hh]);
+        if (hh <= k)
+            low = ll;
+        if (hh >= k)
+            high = hh - 1;
+    }
+}
+#endif
+
+// Colour median of a band: keys of the rows the windows reach, computed once; each window's
+// packed entries gathered column by column; the winner's index names its position.
+void medianColourRows(const FilterThreadWorkerReq* req, int n, int start, int end, FilterThreadWorker* worker)
+{
+    const int w = req->srcWidth, hgt = req->srcHeight, h = n / 2;
+    const auto* src = reinterpret_cast<const quint32*>(req->srcBits);
+    auto* dst = reinterpret_cast<quint32*>(req->dstBits);
+    // An even side reaches one pixel further up and left than down and right.
+    const int firstRow = std::max(0, start - h), lastRow = std::min(hgt - 1, end - 1 - h + n - 1);
+    std::vector<uchar> keys(size_t(std::max(0, lastRow - firstRow + 1)) * size_t(w));
+    for (int yy = firstRow; yy <= lastRow; ++yy) {
+        const quint32* line = src + qsizetype(yy) * w;
+        uchar* out = keys.data() + size_t(yy - firstRow) * size_t(w);
+        for (int x = 0; x < w; ++x)
+            out[x] = luminanceKey(line[x]);
+    }
+    const size_t capacity = windowCapacity(n, w, hgt);
+    const bool packed = capacity <= (size_t(1) << 24);
+    std::vector<quint32> entries(packed ? capacity : 0);
+    std::vector<int> wide(packed ? 0 : capacity), positions(packed ? 0 : capacity);
+#if defined(DMX_MEDIAN_AVX2)
+    const bool masked = capacity <= 33 && hasAvx2();
+    alignas(32) quint16 small[32] = {};
+#endif
+    worker->initProgress(start, end, req->progressFrom, req->progressTo);
+    for (int y = start; y < end; ++y) {
+        const int y0 = std::max(0, y - h), y1 = std::min(hgt - 1, y - h + n - 1);
+        const int rows = y1 - y0 + 1;
+        const uchar* keyTop = keys.data() + size_t(y0 - firstRow) * size_t(w);
+        quint32* out = dst + qsizetype(y) * w;
+        for (int x = 0; x < w; ++x) {
+            const int x0 = std::max(0, x - h), x1 = std::min(w - 1, x - h + n - 1);
+            int count = 0, index;
+#if defined(DMX_MEDIAN_AVX2)
+            if (masked) {
+                for (int xx = x0; xx <= x1; ++xx)
+                    for (int r = 0; r < rows; ++r, ++count)
+                        small[count] = quint16((keyTop[size_t(r) * size_t(w) + size_t(xx)] << 8) | count);
+                index = selectMasked(small, count);
+            } else
+#endif
+            if (packed) {
+                for (int xx = x0; xx <= x1; ++xx)
+                    for (int r = 0; r < rows; ++r, ++count)
+                        entries[size_t(count)] = (quint32(keyTop[size_t(r) * size_t(w) + size_t(xx)]) << 24) | quint32(count);
+                index = selectPackedByKey(entries.data(), count);
+            } else {
+                // Windows past 2^24 entries keep the index in an array of its own.
+                for (int xx = x0; xx <= x1; ++xx)
+                    for (int r = 0; r < rows; ++r, ++count) {
+                        wide[size_t(count)] = keyTop[size_t(r) * size_t(w) + size_t(xx)];
+                        positions[size_t(count)] = count;
+                    }
+                index = selectMedianByKey(wide.data(), positions.data(), count);
+            }
+            out[x] = src[qsizetype(y0 + index % rows) * w + x0 + index / rows];
+        }
+        worker->stepProgress(1);
+    }
+}
+
 void medianGray3OnGpu(FilterThreadWorkerReq* req, FilterThreadWorker* worker)
 {
     const int w = req->srcWidth, h = req->srcHeight;
@@ -308,12 +502,14 @@ void kernelMedianBlur(FilterThreadWorkerReq* req, const QVariantMap& band, Filte
         medianGray3Rows(req, n, start, end, worker);
         return;
     }
+    if (!grey) {
+        medianColourRows(req, n, start, end, worker);
+        return;
+    }
     const int w = req->srcWidth, hgt = req->srcHeight, h = n / 2;
     const auto* src = reinterpret_cast<const quint32*>(req->srcBits);
     auto* dst = reinterpret_cast<quint32*>(req->dstBits);
-    const size_t capacity = windowCapacity(n, w, hgt);
-    std::vector<int> keys(capacity);
-    std::vector<int> words(grey ? 0 : capacity);
+    std::vector<int> keys(windowCapacity(n, w, hgt));
     worker->initProgress(start, end, req->progressFrom, req->progressTo);
     for (int y = start; y < end; ++y) {
         // An even side reaches one pixel further up and left than down and right.
@@ -321,22 +517,12 @@ void kernelMedianBlur(FilterThreadWorkerReq* req, const QVariantMap& band, Filte
         for (int x = 0; x < w; ++x) {
             const int x0 = std::max(0, x - h), x1 = std::min(w - 1, x - h + n - 1);
             int count = 0;
-            // Column by column: among equal keys the order decides which pixel the selection keeps.
-            for (int xx = x0; xx <= x1; ++xx) {
-                for (int yy = y0; yy <= y1; ++yy) {
-                    const quint32 q = src[qsizetype(yy) * w + xx];
-                    if (grey) {
-                        keys[count++] = int((q >> 16) & 0xff);
-                    } else {
-                        const float r = float((q >> 16) & 0xff), g = float((q >> 8) & 0xff), b = float(q & 0xff);
-                        keys[count] = int(r * 0.299f + g * 0.587f + b * 0.114f) & 0xff;
-                        words[count++] = int(q);
-                    }
-                }
-            }
+            // Column by column, the gathering order of the colour median too.
+            for (int xx = x0; xx <= x1; ++xx)
+                for (int yy = y0; yy <= y1; ++yy)
+                    keys[size_t(count++)] = int((src[qsizetype(yy) * w + xx] >> 16) & 0xff);
             const quint32 p = src[qsizetype(y) * w + x];
-            dst[qsizetype(y) * w + x] = grey ? greyWord(selectMedian(keys.data(), count), p >> 24)
-                                             : quint32(selectMedianByKey(keys.data(), words.data(), count));
+            dst[qsizetype(y) * w + x] = greyWord(selectMedian(keys.data(), count), p >> 24);
         }
         worker->stepProgress(1);
     }

@@ -94,11 +94,15 @@ private slots:
     void clipZeroGivesTheRamp();
     void uniformImage_data();
     void uniformImage();
+    void calcStoresEachColumnsEngineMapping_data();
+    void calcStoresEachColumnsEngineMapping();
     void sameResultForAnyBandCount_data();
     void sameResultForAnyBandCount();
     void reducedCellOfEachPixel();
     void saturation_data();
     void saturation();
+    void applyFollowsTheColourConversions_data();
+    void applyFollowsTheColourConversions();
     void cancelStopsAfterCurrentColumn_data();
     void cancelStopsAfterCurrentColumn();
     void otherModesWriteNothing_data();
@@ -259,6 +263,44 @@ void TestHistEqualization::uniformImage()
         }
 }
 
+void TestHistEqualization::calcStoresEachColumnsEngineMapping_data()
+{
+    QTest::addColumn<float>("clip");
+    QTest::addColumn<int>("window");
+    QTest::addColumn<int>("threads");
+    QTest::newRow("window 4, one band") << 0.03f << 4 << 1;
+    QTest::newRow("window 9, three bands") << 0.01f << 9 << 3;
+    QTest::newRow("window past the picture") << 0.05f << 40 << 2;
+    QTest::newRow("no clipping") << 1.0f << 5 << 1;
+}
+
+// Every cell against one engine slid down its column, truncate(fraction x 10000) per bin,
+// on a picture wide enough for columns taken four at a time and the rest one by one.
+void TestHistEqualization::calcStoresEachColumnsEngineMapping()
+{
+    QFETCH(float, clip);
+    QFETCH(int, window);
+    QFETCH(int, threads);
+    const int w = 19, h = 11;
+    std::vector<qint16> lightness(size_t(w * h));
+    for (int i = 0; i < w * h; ++i)
+        lightness[size_t(i)] = qint16((i * 53 + (i / w) * 17) % 256);
+    std::vector<quint16> table(size_t(w * h * 128), 0xffff);
+    runColumns(threads, "HistEqualizationCPU", solid(w, h, 0xff000000u),
+               {{"mode", "calc"}, {"srcdata", ptr(lightness.data())}, {"histdata", ptr(table.data())},
+                {"cliplevel", clip}, {"windowsize", window}});
+    for (int x = 0; x < w; ++x) {
+        FilterHistogramEqualizationEngine engine;
+        engine.setup(128, clip, window);
+        for (int y = 0; y < h; ++y) {
+            float out[128];
+            engine.computeMapping(lightness.data(), out, x, y, w, h);
+            for (int k = 0; k < 128; ++k)
+                QCOMPARE(table[size_t((y * w + x) * 128 + k)], quint16(int(out[k] * 10000.0f)));
+        }
+    }
+}
+
 void TestHistEqualization::sameResultForAnyBandCount_data()
 {
     QTest::addColumn<float>("clip");
@@ -335,6 +377,58 @@ void TestHistEqualization::saturation()
     QVERIFY2(std::abs(s2 - expected) <= 3, qPrintable(QStringLiteral("%1 %2").arg(s2).arg(expected)));
     if (expected == 0)
         QCOMPARE(p, grey(p & 0xff));
+}
+
+void TestHistEqualization::applyFollowsTheColourConversions_data()
+{
+    QTest::addColumn<int>("saturation");
+    QTest::newRow("saturation kept") << 0;
+    QTest::newRow("saturation raised") << 35;
+    QTest::newRow("saturation lowered") << -60;
+}
+
+// Every pixel against the conversions of ColorUtil and the table value of its cell, including
+// stored values past 10000 and past the lightness table, over colours of every hue.
+void TestHistEqualization::applyFollowsTheColourConversions()
+{
+    QFETCH(int, saturation);
+    const int w = 150, h = 40, wr = 7, hr = 3;
+    QImage src(w, h, QImage::Format_ARGB32_Premultiplied);
+    quint32 s = 99;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            s = s * 1664525u + 1013904223u;
+            const quint32 a = (x + y) % 9 == 0 ? (s >> 24) : 255u;
+            const quint32 c = (s >> 8) & 0xffffffu;
+            reinterpret_cast<quint32*>(src.scanLine(y))[x] =
+                (a << 24) | (std::min((c >> 16) & 0xff, a) << 16) | (std::min((c >> 8) & 0xff, a) << 8) |
+                std::min(c & 0xff, a);
+        }
+    std::vector<quint16> table(size_t(wr * hr * 128));
+    for (size_t i = 0; i < table.size(); ++i)
+        table[i] = quint16(i % 37 == 0 ? 10000 + (i * 311) % 40000 : (i * 7919) % 10001);
+    const QImage out = runColumns(3, "HistEqualization", src,
+                                  {{"mode", "apply"}, {"histdata", ptr(table.data())}, {"srcdatawidth", wr},
+                                   {"srcdataheight", hr}, {"saturation", saturation}},
+                                  solid(w, h, 0u));
+    const float sx = float(wr) / float(w), sy = float(hr) / float(h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const quint32 p = px(src, x, y);
+            int hue, sat, l;
+            ColorUtil::rgbToHsl(int((p >> 16) & 0xff), int((p >> 8) & 0xff), int(p & 0xff), &hue, &sat, &l);
+            const int gx = std::min(int(float(x) * sx), wr - 1), gy = std::min(int(float(y) * sy), hr - 1);
+            const int m = table[size_t((gy * wr + gx) * 128 + std::min(int(float(l) * 0.5f), 127))];
+            const int mapped = std::clamp(int(std::round(float(double(m) / 10000.0) * 255.0f)), 0, 255);
+            if (saturation != 0)
+                sat = std::clamp(int(float(sat) * float(saturation) / 100.0f + float(sat)), 0, 255);
+            int r, g, b;
+            ColorUtil::hslToRgb(hue, sat, mapped, &r, &g, &b);
+            const quint32 a = p >> 24;
+            const quint32 expected = (a << 24) | (std::min(quint32(r), a) << 16) | (std::min(quint32(g), a) << 8) |
+                                     std::min(quint32(b), a);
+            QCOMPARE(px(out, x, y), expected);
+        }
 }
 
 void TestHistEqualization::cancelStopsAfterCurrentColumn_data()

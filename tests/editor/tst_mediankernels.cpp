@@ -117,6 +117,8 @@ private slots:
     void workedValues();
     void colourMedianPicksPixelOfMedianKey();
     void equalKeysFollowColumnOrder();
+    void equalKeysFollowTheSelectionSwaps_data();
+    void equalKeysFollowTheSelectionSwaps();
     void sideLargerThanImage();
     void histogramMediansMatchCountedWindows_data();
     void histogramMediansMatchCountedWindows();
@@ -284,6 +286,59 @@ void TestMedianKernels::equalKeysFollowColumnOrder()
     const QImage src = fromRows({{p, r}, {grey(10), grey(90)}});
     const QImage out = runKernel(1, "MedianBlur", src, {{"radius", 3}});
     QCOMPARE(px(out, 0, 0), p);
+}
+
+void TestMedianKernels::equalKeysFollowTheSelectionSwaps_data()
+{
+    QTest::addColumn<int>("n");
+    QTest::addColumn<int>("threads");
+    for (int n : {2, 3, 4, 5, 6, 7})
+        QTest::addRow("side %d", n) << n << 3;
+    QTest::addRow("side 5 in one band") << 5 << 1;
+}
+
+// Nine colours on three keys, so nearly every window ties at its median key with pixels of
+// different colours: the winner must be the one the published selection leaves at rank k for
+// the column-by-column gathering, at window sizes on both sides of 32 entries.
+void TestMedianKernels::equalKeysFollowTheSelectionSwaps()
+{
+    QFETCH(int, n);
+    QFETCH(int, threads);
+    std::vector<quint32> palette;
+    for (int key : {60, 61, 62}) {
+        int found = 0;
+        for (int g = 0; g < 256 && found < 3; g += 7)
+            for (int b = 0; b < 256 && found < 3; b += 5) {
+                const quint32 p = 0xff000000u | quint32(40 + found * 30) << 16 | quint32(g) << 8 | quint32(b);
+                if (lumKey(p) == key) {
+                    palette.push_back(p);
+                    ++found;
+                    break;
+                }
+            }
+        QCOMPARE(found, 3);
+    }
+    const int w = 23, h = 17;
+    QImage src(w, h, QImage::Format_ARGB32_Premultiplied);
+    quint32 s = 77;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            s = s * 1664525u + 1013904223u;
+            reinterpret_cast<quint32*>(src.scanLine(y))[x] = palette[(s >> 16) % palette.size()];
+        }
+    const QImage out = runKernel(threads, "MedianBlur", src, {{"radius", n}});
+    const int half = n / 2;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            std::vector<int> keys, words;
+            for (int xx = std::max(0, x - half); xx <= std::min(w - 1, x - half + n - 1); ++xx)
+                for (int yy = std::max(0, y - half); yy <= std::min(h - 1, y - half + n - 1); ++yy) {
+                    keys.push_back(lumKey(px(src, xx, yy)));
+                    words.push_back(int(px(src, xx, yy)));
+                }
+            const int expected = selectMedianByKey(keys.data(), words.data(), int(keys.size()));
+            QCOMPARE(px(out, x, y), quint32(expected));
+        }
 }
 
 void TestMedianKernels::sideLargerThanImage()

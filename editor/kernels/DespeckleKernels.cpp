@@ -363,12 +363,11 @@ __attribute__((target("avx2"))) void windowBlockAvx2(const WindowRow& wr, int x,
     // The last and the first slot of the level: a level of one or two pixels needs no search.
     __m256i slot = _mm256_setzero_si256(), first = _mm256_set1_epi8(char(0xff));
 #pragma GCC unroll 32
-    for (int s = 0; s < n; ++s) {
-        const __m256i eq = _mm256_cmpeq_epi8(v[s], levelBiased);
-        slot = _mm256_max_epu8(slot, _mm256_and_si256(eq, _mm256_set1_epi8(char(s))));
-        first = _mm256_min_epu8(first, _mm256_or_si256(_mm256_xor_si256(eq, _mm256_set1_epi8(char(0xff))),
-                                                       _mm256_set1_epi8(char(s))));
-    }
+    for (int s = 0; s < n; ++s)
+        slot = _mm256_blendv_epi8(slot, _mm256_set1_epi8(char(s)), _mm256_cmpeq_epi8(v[s], levelBiased));
+#pragma GCC unroll 32
+    for (int s = n - 1; s >= 0; --s)
+        first = _mm256_blendv_epi8(first, _mm256_set1_epi8(char(s)), _mm256_cmpeq_epi8(v[s], levelBiased));
     // Columns with nothing between the levels keep their own pixel: the centre slot.
     const __m256i none = _mm256_cmpeq_epi8(between, _mm256_setzero_si256());
     slot = _mm256_blendv_epi8(slot, _mm256_set1_epi8(char(Radius * Rows + (wr.y - wr.ymin))), none);

@@ -150,20 +150,20 @@ DMX_AVX2 int acrossAvx2(const quint32* padded, int w, int left, int right, const
 // From this window length on, doubling takes fewer steps than the plain run.
 constexpr int kDoublingLength = 5;
 
-// Columns per piece of the doubling road: its level buffer stays in the first-level cache.
-constexpr int kPiece = 1024;
+// Columns per stretch of the doubling road: its level buffer stays in the first-level cache.
+constexpr int kStretch = 1024;
 
 // A long row window by doubling: level q holds the extremum of q neighbours, each level two
 // of the one before, and the window is the extremum of two overlapping runs of the largest
-// power of two inside it (min and max do not count twice). buffer holds kPiece + left + right.
+// power of two inside it (min and max do not count twice). buffer holds kStretch + left + right.
 template <bool Max, bool Limit>
 DMX_AVX2 void acrossDoublingAvx2(const quint32* padded, int w, int left, int right, const quint32* in,
                                  quint32* out, quint32* buffer)
 {
     using E = Extreme<Max>;
     const int length = left + right + 1;
-    for (int x0 = 0; x0 < w; x0 += kPiece) {
-        const int c = std::min(kPiece, w - x0);
+    for (int x0 = 0; x0 < w; x0 += kStretch) {
+        const int c = std::min(kStretch, w - x0);
         const quint32* base = padded + x0 - left;
         const int n = c + length - 1;
         int i = 0;
@@ -244,7 +244,7 @@ public:
             row.assign(size_t(w) + 2 * size_t(m_reach) + 4, E::identity);
         m_identity.assign(size_t(w) + 4, E::identity);
 #if defined(DMX_MORPHOLOGY_AVX2)
-        m_piece.assign(size_t(kPiece) + 2 * size_t(m_reach) + 8, E::identity);
+        m_stretch.assign(size_t(kStretch) + 2 * size_t(m_reach) + 8, E::identity);
 #endif
     }
 
@@ -288,7 +288,7 @@ public:
         int x = 0;
 #if defined(DMX_MORPHOLOGY_AVX2)
         if (hasAvx2() && left + right + 1 >= kDoublingLength) {
-            acrossDoublingAvx2<Max, false>(padded, m_w, left, right, nullptr, out, m_piece.data());
+            acrossDoublingAvx2<Max, false>(padded, m_w, left, right, nullptr, out, m_stretch.data());
             return;
         }
         if (hasAvx2())
@@ -320,7 +320,7 @@ public:
 #if defined(DMX_MORPHOLOGY_AVX2)
         const int l = std::clamp(left, -m_reach, m_reach), r = std::clamp(right, -m_reach, m_reach);
         if (hasAvx2() && l + r + 1 >= kDoublingLength) {
-            acrossDoublingAvx2<Max, true>(padded, m_w, l, r, in, out, m_piece.data());
+            acrossDoublingAvx2<Max, true>(padded, m_w, l, r, in, out, m_stretch.data());
             return;
         }
         if (hasAvx2() && l + r >= 0) {
@@ -387,7 +387,7 @@ private:
     std::vector<quint32> m_rows[4];
     std::vector<quint32> m_identity;
     // Scratch of the doubling road.
-    mutable std::vector<quint32> m_piece;
+    mutable std::vector<quint32> m_stretch;
 };
 
 // Beyond this the window covers any image; the cap keeps ceil() inside int.

@@ -232,7 +232,7 @@ void TestMorphologyKernels::everyBandCountMatchesTheWindowScan_data()
     for (const char* k : {"DilateFloat", "ErodeFloat", "DilateGray", "ErodeGray"})
         for (double s : {1.5, 2.0, 2.6, 3.0, 4.25, 6.0, 11.0, 80.5})
             QTest::addRow("%s %.2f", k, s) << QString::fromLatin1(k) << QVariant(s) << small;
-    // Rows longer than the pieces the long windows are taken in.
+    // Rows longer than the stretches the long windows are taken in.
     const QSize wide(1100, 6);
     QTest::newRow("Dilate 9, wide rows") << "Dilate" << QVariant(9) << wide;
     QTest::newRow("Erode 4, wide rows") << "Erode" << QVariant(4) << wide;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 #include <type_traits>
 #include <vector>
 
@@ -250,6 +251,55 @@ __attribute__((target("avx2"))) inline __m256i countAvx2(const __m256i* v, __m25
     return _mm256_add_epi8(_mm256_add_epi8(sum[0], sum[1]), _mm256_add_epi8(sum[2], sum[3]));
 }
 
+// Selection networks for the middle value of a whole window of radius 1 (9) and 2 (25):
+// Batcher's odd-even merge sort with every exchange left out that cannot reach the middle
+// wire, and one side only where only one side reaches it. {a, b, 0} puts the smaller at a
+// and the larger at b, {a, b, 1} only the smaller at a, {a, b, 2} only the larger at b.
+struct Exchange {
+    uchar a, b, side;
+};
+constexpr Exchange kMiddleOf9[] = {
+    {0, 1, 0}, {2, 3, 0}, {4, 5, 0}, {6, 7, 0}, {0, 2, 0}, {1, 3, 0}, {4, 6, 0}, {5, 7, 0}, {1, 2, 0},
+    {5, 6, 0}, {0, 4, 0}, {1, 5, 0}, {2, 6, 0}, {3, 7, 1}, {2, 4, 0}, {3, 5, 0}, {1, 2, 2}, {3, 4, 0},
+    {5, 6, 1}, {0, 8, 2}, {4, 8, 1}, {2, 4, 2}, {3, 5, 1}, {3, 4, 2}};
+constexpr Exchange kMiddleOf25[] = {
+    {0, 1, 0}, {2, 3, 0}, {4, 5, 0}, {6, 7, 0}, {8, 9, 0}, {10, 11, 0}, {12, 13, 0}, {14, 15, 0}, {16, 17, 0},
+    {18, 19, 0}, {20, 21, 0}, {22, 23, 0}, {0, 2, 0}, {1, 3, 0}, {4, 6, 0}, {5, 7, 0}, {8, 10, 0}, {9, 11, 0},
+    {12, 14, 0}, {13, 15, 0}, {16, 18, 0}, {17, 19, 0}, {20, 22, 0}, {21, 23, 0}, {1, 2, 0}, {5, 6, 0},
+    {9, 10, 0}, {13, 14, 0}, {17, 18, 0}, {21, 22, 0}, {0, 4, 0}, {1, 5, 0}, {2, 6, 0}, {3, 7, 0}, {8, 12, 0},
+    {9, 13, 0}, {10, 14, 0}, {11, 15, 0}, {16, 20, 0}, {17, 21, 0}, {18, 22, 0}, {19, 23, 0}, {2, 4, 0},
+    {3, 5, 0}, {10, 12, 0}, {11, 13, 0}, {18, 20, 0}, {19, 21, 0}, {1, 2, 0}, {3, 4, 0}, {5, 6, 0}, {9, 10, 0},
+    {11, 12, 0}, {13, 14, 0}, {17, 18, 0}, {19, 20, 0}, {21, 22, 0}, {0, 8, 0}, {1, 9, 0}, {2, 10, 0},
+    {3, 11, 0}, {4, 12, 0}, {5, 13, 0}, {6, 14, 0}, {7, 15, 1}, {16, 24, 0}, {4, 8, 0}, {5, 9, 0}, {6, 10, 0},
+    {7, 11, 0}, {20, 24, 0}, {2, 4, 0}, {3, 5, 0}, {6, 8, 0}, {7, 9, 0}, {10, 12, 0}, {11, 13, 0}, {18, 20, 0},
+    {19, 21, 0}, {22, 24, 0}, {1, 2, 0}, {3, 4, 0}, {5, 6, 0}, {7, 8, 0}, {9, 10, 0}, {11, 12, 0}, {13, 14, 1},
+    {17, 18, 0}, {19, 20, 0}, {21, 22, 0}, {23, 24, 0}, {0, 16, 2}, {1, 17, 2}, {2, 18, 2}, {3, 19, 2},
+    {4, 20, 2}, {5, 21, 2}, {6, 22, 1}, {7, 23, 1}, {8, 24, 1}, {8, 16, 2}, {9, 17, 2}, {10, 18, 1},
+    {11, 19, 1}, {12, 20, 1}, {13, 21, 1}, {6, 10, 2}, {7, 11, 2}, {12, 16, 1}, {13, 17, 1}, {10, 12, 2},
+    {11, 13, 1}, {11, 12, 2}};
+
+// The ((n + 1) / 2)-th smallest of the n biased byte vectors, lane by lane.
+template <int N>
+__attribute__((target("avx2"))) inline __m256i middleAvx2(const __m256i* v)
+{
+    static_assert(N == 9 || N == 25, "a network for whole windows of radius 1 or 2");
+    constexpr const Exchange* net = N == 9 ? kMiddleOf9 : kMiddleOf25;
+    constexpr int count = N == 9 ? int(std::size(kMiddleOf9)) : int(std::size(kMiddleOf25));
+    __m256i w[N];
+    for (int i = 0; i < N; ++i)
+        w[i] = v[i];
+#pragma GCC unroll 128
+    for (int i = 0; i < count; ++i) {
+        const Exchange e = net[i];
+        const __m256i lo = _mm256_min_epi8(w[e.a], w[e.b]), hi = _mm256_max_epi8(w[e.a], w[e.b]);
+        if (e.side != 2)
+            w[e.a] = lo;
+        if (e.side != 1)
+            w[e.b] = hi;
+    }
+    return w[(N - 1) / 2];
+}
+
 // Lanes before firstLane are neither written nor drawn for: the last block of a row overlaps
 // the one before it.
 template <int Radius, int Rows, class Rng>
@@ -267,32 +317,57 @@ __attribute__((target("avx2"))) void windowBlockAvx2(const WindowRow& wr, int x,
                             wr.lum + qsizetype(wr.ymin + i) * wr.width + (x - Radius + c))),
                     bias);
     const __m256i black = _mm256_set1_epi8(char(wr.black ^ 0x80)), white = _mm256_set1_epi8(char(wr.white ^ 0x80));
-    const __m256i aboveBlack = countAvx2<n, Above>(v, black);
-    const __m256i belowWhite = countAvx2<n, Below>(v, white);
-    // below = n - aboveBlack; between = belowWhite - below; the median is the
-    // (below + (between + 1) / 2)-th smallest of the whole window.
-    const __m256i below = _mm256_sub_epi8(_mm256_set1_epi8(char(n)), aboveBlack);
-    const __m256i between = _mm256_sub_epi8(belowWhite, below);
-    const __m256i rank = _mm256_add_epi8(below, _mm256_avg_epu8(between, _mm256_setzero_si256()));
-    __m256i level = _mm256_setzero_si256();
-#pragma GCC unroll 8
-    for (int bit = 128; bit; bit >>= 1) {
-        const __m256i cand = _mm256_or_si256(level, _mm256_set1_epi8(char(bit)));
-        const __m256i candBiased = _mm256_xor_si256(cand, bias);
-        const __m256i less = countAvx2<n, Below>(v, candBiased);
-        level = _mm256_blendv_epi8(level, cand, _mm256_cmpgt_epi8(rank, less));
+    __m256i between = _mm256_set1_epi8(char(n)), levelBiased = _mm256_setzero_si256();
+    bool middle = false;
+    if constexpr (Rows == cols) {
+        // Every pixel between the levels, which the lowest and the highest show: the rank is the
+        // middle of the whole window.
+        __m256i lowest = v[0], highest = v[0];
+#pragma GCC unroll 32
+        for (int s = 1; s < n; ++s) {
+            lowest = _mm256_min_epi8(lowest, v[s]);
+            highest = _mm256_max_epi8(highest, v[s]);
+        }
+        middle = _mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpgt_epi8(lowest, black),
+                                                       _mm256_cmpgt_epi8(white, highest))) == -1;
     }
-    const __m256i levelBiased = _mm256_xor_si256(level, bias);
+    if (!middle) {
+        const __m256i aboveBlack = countAvx2<n, Above>(v, black);
+        const __m256i belowWhite = countAvx2<n, Below>(v, white);
+        // below = n - aboveBlack; between = belowWhite - below; the median is the
+        // (below + (between + 1) / 2)-th smallest of the whole window.
+        const __m256i below = _mm256_sub_epi8(_mm256_set1_epi8(char(n)), aboveBlack);
+        between = _mm256_sub_epi8(belowWhite, below);
+        // As many pixels at or below black as at or above white in every lane: the middle too.
+        if constexpr (Rows == cols)
+            middle = _mm256_movemask_epi8(_mm256_cmpeq_epi8(aboveBlack, belowWhite)) == -1;
+        if (!middle) {
+            const __m256i rank = _mm256_add_epi8(below, _mm256_avg_epu8(between, _mm256_setzero_si256()));
+            __m256i level = _mm256_setzero_si256();
+#pragma GCC unroll 8
+            for (int bit = 128; bit; bit >>= 1) {
+                const __m256i cand = _mm256_or_si256(level, _mm256_set1_epi8(char(bit)));
+                const __m256i candBiased = _mm256_xor_si256(cand, bias);
+                const __m256i less = countAvx2<n, Below>(v, candBiased);
+                level = _mm256_blendv_epi8(level, cand, _mm256_cmpgt_epi8(rank, less));
+            }
+            levelBiased = _mm256_xor_si256(level, bias);
+        }
+    }
+    if constexpr (Rows == cols) {
+        if (middle)
+            levelBiased = middleAvx2<n>(v);
+    }
+    const __m256i level = _mm256_xor_si256(levelBiased, bias);
     const __m256i held = countAvx2<n, Equal>(v, levelBiased);
     // The last and the first slot of the level: a level of one or two pixels needs no search.
     __m256i slot = _mm256_setzero_si256(), first = _mm256_set1_epi8(char(0xff));
 #pragma GCC unroll 32
-    for (int s = 0; s < n; ++s) {
-        const __m256i eq = _mm256_cmpeq_epi8(v[s], levelBiased);
-        slot = _mm256_max_epu8(slot, _mm256_and_si256(eq, _mm256_set1_epi8(char(s))));
-        first = _mm256_min_epu8(first, _mm256_or_si256(_mm256_xor_si256(eq, _mm256_set1_epi8(char(0xff))),
-                                                       _mm256_set1_epi8(char(s))));
-    }
+    for (int s = 0; s < n; ++s)
+        slot = _mm256_blendv_epi8(slot, _mm256_set1_epi8(char(s)), _mm256_cmpeq_epi8(v[s], levelBiased));
+#pragma GCC unroll 32
+    for (int s = n - 1; s >= 0; --s)
+        first = _mm256_blendv_epi8(first, _mm256_set1_epi8(char(s)), _mm256_cmpeq_epi8(v[s], levelBiased));
     // Columns with nothing between the levels keep their own pixel: the centre slot.
     const __m256i none = _mm256_cmpeq_epi8(between, _mm256_setzero_si256());
     slot = _mm256_blendv_epi8(slot, _mm256_set1_epi8(char(Radius * Rows + (wr.y - wr.ymin))), none);

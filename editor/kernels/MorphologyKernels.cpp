@@ -15,6 +15,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define DMX_MORPHOLOGY_AVX2 1
+#endif
 
 namespace {
 
@@ -44,10 +48,172 @@ struct Extreme {
 #endif
 };
 
+#if defined(DMX_MORPHOLOGY_AVX2)
+bool hasAvx2()
+{
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+
+#define DMX_AVX2 __attribute__((target("avx2")))
+
+template <bool Max>
+DMX_AVX2 inline __m256i pick8(__m256i a, __m256i b)
+{
+    return Max ? _mm256_max_epu8(a, b) : _mm256_min_epu8(a, b);
+}
+
+DMX_AVX2 inline __m256i load8(const quint32* p)
+{
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+DMX_AVX2 inline void store8(quint32* p, __m256i v)
+{
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
+}
+
+// Extremum of rows r0..r1 (none when r0 > r1) and then with row a into outA, and with row b
+// into outB when Two; returns the first column left to the caller.
+template <bool Max, bool Two>
+DMX_AVX2 int columnsAvx2(const quint32* src, int w, int r0, int r1, const quint32* a, const quint32* b,
+                         quint32* outA, quint32* outB)
+{
+    const __m256i id = _mm256_set1_epi32(int(Extreme<Max>::identity));
+    int x = 0;
+    for (; x + 32 <= w; x += 32) {
+        __m256i v0 = id, v1 = id, v2 = id, v3 = id;
+        if (r0 <= r1) {
+            const quint32* line = src + qsizetype(r0) * w + x;
+            v0 = load8(line), v1 = load8(line + 8), v2 = load8(line + 16), v3 = load8(line + 24);
+        }
+        for (int r = r0 + 1; r <= r1; ++r) {
+            const quint32* line = src + qsizetype(r) * w + x;
+            v0 = pick8<Max>(v0, load8(line));
+            v1 = pick8<Max>(v1, load8(line + 8));
+            v2 = pick8<Max>(v2, load8(line + 16));
+            v3 = pick8<Max>(v3, load8(line + 24));
+        }
+        store8(outA + x, pick8<Max>(v0, load8(a + x)));
+        store8(outA + x + 8, pick8<Max>(v1, load8(a + x + 8)));
+        store8(outA + x + 16, pick8<Max>(v2, load8(a + x + 16)));
+        store8(outA + x + 24, pick8<Max>(v3, load8(a + x + 24)));
+        if (Two) {
+            store8(outB + x, pick8<Max>(v0, load8(b + x)));
+            store8(outB + x + 8, pick8<Max>(v1, load8(b + x + 8)));
+            store8(outB + x + 16, pick8<Max>(v2, load8(b + x + 16)));
+            store8(outB + x + 24, pick8<Max>(v3, load8(b + x + 24)));
+        }
+    }
+    return x;
+}
+
+template <bool Max>
+DMX_AVX2 int extendAvx2(const quint32* in, const quint32* a, const quint32* b, int w, quint32* out)
+{
+    int x = 0;
+    for (; x + 8 <= w; x += 8)
+        store8(out + x, pick8<Max>(pick8<Max>(load8(in + x), load8(a + x)), load8(b + x)));
+    return x;
+}
+
+DMX_AVX2 inline __m256i limited8(__m256i p, __m256i v)
+{
+    const __m256i alphaMask = _mm256_set1_epi32(int(0xff000000u));
+    __m256i a = _mm256_srli_epi32(p, 24);
+    a = _mm256_or_si256(a, _mm256_slli_epi32(a, 8));
+    a = _mm256_or_si256(a, _mm256_slli_epi32(a, 16));
+    return _mm256_or_si256(_mm256_and_si256(p, alphaMask), _mm256_andnot_si256(alphaMask, _mm256_min_epu8(v, a)));
+}
+
+// With Limit, the result is limited to the alpha of in's pixels as it is stored.
+template <bool Max, bool Limit>
+DMX_AVX2 int acrossAvx2(const quint32* padded, int w, int left, int right, const quint32* in, quint32* out)
+{
+    int x = 0;
+    for (; x + 16 <= w; x += 16) {
+        __m256i a0 = load8(padded + x - left), a1 = load8(padded + x + 8 - left);
+        for (int j = -left + 1; j <= right; ++j) {
+            a0 = pick8<Max>(a0, load8(padded + x + j));
+            a1 = pick8<Max>(a1, load8(padded + x + 8 + j));
+        }
+        if (Limit) {
+            a0 = limited8(load8(in + x), a0);
+            a1 = limited8(load8(in + x + 8), a1);
+        }
+        store8(out + x, a0);
+        store8(out + x + 8, a1);
+    }
+    return x;
+}
+
+// From this window length on, doubling takes fewer steps than the plain run.
+constexpr int kDoublingLength = 5;
+
+// Columns per stretch of the doubling road: its level buffer stays in the first-level cache.
+constexpr int kStretch = 1024;
+
+// A long row window by doubling: level q holds the extremum of q neighbours, each level two
+// of the one before, and the window is the extremum of two overlapping runs of the largest
+// power of two inside it (min and max do not count twice). buffer holds kStretch + left + right.
+template <bool Max, bool Limit>
+DMX_AVX2 void acrossDoublingAvx2(const quint32* padded, int w, int left, int right, const quint32* in,
+                                 quint32* out, quint32* buffer)
+{
+    using E = Extreme<Max>;
+    const int length = left + right + 1;
+    for (int x0 = 0; x0 < w; x0 += kStretch) {
+        const int c = std::min(kStretch, w - x0);
+        const quint32* base = padded + x0 - left;
+        const int n = c + length - 1;
+        int i = 0;
+        for (; i + 8 <= n - 1; i += 8)
+            store8(buffer + i, pick8<Max>(load8(base + i), load8(base + i + 1)));
+        for (; i < n - 1; ++i)
+            buffer[i] = E::pick(base[i], base[i + 1]);
+        int q = 2;
+        for (; 2 * q <= length; q *= 2) {
+            const int count = n - 2 * q + 1;
+            i = 0;
+            for (; i + 8 <= count; i += 8)
+                store8(buffer + i, pick8<Max>(load8(buffer + i), load8(buffer + i + q)));
+            for (; i < count; ++i)
+                buffer[i] = E::pick(buffer[i], buffer[i + q]);
+        }
+        const int second = length - q;
+        quint32* o = out + x0;
+        const quint32* p = in + x0;
+        int t = 0;
+        for (; t + 8 <= c; t += 8) {
+            __m256i v = pick8<Max>(load8(buffer + t), load8(buffer + t + second));
+            if (Limit)
+                v = limited8(load8(p + t), v);
+            store8(o + t, v);
+        }
+        for (; t < c; ++t) {
+            const quint32 v = E::pick(buffer[t], buffer[t + second]);
+            o[t] = Limit ? KernelRows::clampToAlpha((p[t] & 0xff000000u) | (v & 0x00ffffffu)) : v;
+        }
+    }
+}
+
+DMX_AVX2 int limitToAlphaAvx2(const quint32* in, const quint32* value, quint32* out, int n)
+{
+    int x = 0;
+    for (; x + 8 <= n; x += 8)
+        store8(out + x, limited8(load8(in + x), load8(value + x)));
+    return x;
+}
+#endif
+
 // Colour bytes limited to the source pixel's alpha, which the result takes over.
 inline void limitToAlpha(const quint32* in, const quint32* value, quint32* out, int n)
 {
     int x = 0;
+#if defined(DMX_MORPHOLOGY_AVX2)
+    if (hasAvx2())
+        x = limitToAlphaAvx2(in, value, out, n);
+#endif
 #if defined(__SSE2__)
     const __m128i alphaMask = _mm_set1_epi32(int(0xff000000u));
     for (; x + 4 <= n; x += 4) {
@@ -76,63 +242,38 @@ public:
         m_reach = std::min(maxReach, w);
         for (auto& row : m_rows)
             row.assign(size_t(w) + 2 * size_t(m_reach) + 4, E::identity);
+        m_identity.assign(size_t(w) + 4, E::identity);
+#if defined(DMX_MORPHOLOGY_AVX2)
+        m_stretch.assign(size_t(kStretch) + 2 * size_t(m_reach) + 8, E::identity);
+#endif
     }
 
     // A padded row: index 0 is column 0.
     quint32* row(int i) { return m_rows[i].data() + m_reach; }
 
     // Column extremum of rows r0..r1 (clipped to the image) into out.
-    void columns(int r0, int r1, quint32* out) const
-    {
-        r0 = std::max(0, r0);
-        r1 = std::min(m_h - 1, r1);
-        if (r0 > r1) {
-            std::fill_n(out, m_w, E::identity);
-            return;
-        }
-        const quint32* first = m_src + qsizetype(r0) * m_w;
-        int x = 0;
-#if defined(__SSE2__)
-        for (; x + 16 <= m_w; x += 16) {
-            __m128i a0 = E::load(first + x), a1 = E::load(first + x + 4), a2 = E::load(first + x + 8),
-                    a3 = E::load(first + x + 12);
-            for (int r = r0 + 1; r <= r1; ++r) {
-                const quint32* line = m_src + qsizetype(r) * m_w + x;
-                a0 = E::pick(a0, E::load(line));
-                a1 = E::pick(a1, E::load(line + 4));
-                a2 = E::pick(a2, E::load(line + 8));
-                a3 = E::pick(a3, E::load(line + 12));
-            }
-            E::store(out + x, a0);
-            E::store(out + x + 4, a1);
-            E::store(out + x + 8, a2);
-            E::store(out + x + 12, a3);
-        }
-#endif
-        for (; x < m_w; ++x) {
-            quint32 v = first[x];
-            for (int r = r0 + 1; r <= r1; ++r)
-                v = E::pick(v, m_src[qsizetype(r) * m_w + x]);
-            out[x] = v;
-        }
-    }
+    void columns(int r0, int r1, quint32* out) const { window(r0, r1, -1, -1, out, nullptr); }
+
+    // The column extrema of two neighbouring windows, rows r0..r1 into outA and r0 + 1..r1 + 1
+    // into outB: the rows they share are read once.
+    void columnPair(int r0, int r1, quint32* outA, quint32* outB) const { window(r0 + 1, r1, r0, r1 + 1, outA, outB); }
 
     // out = in with two more rows (each when inside the image).
     void extend(const quint32* in, int above, int below, quint32* out) const
     {
-        std::copy_n(in, m_w, out);
-        for (int r : {above, below}) {
-            if (r < 0 || r >= m_h)
-                continue;
-            const quint32* line = m_src + qsizetype(r) * m_w;
-            int x = 0;
-#if defined(__SSE2__)
-            for (; x + 4 <= m_w; x += 4)
-                E::store(out + x, E::pick(E::load(out + x), E::load(line + x)));
+        const quint32* a = inside(above) ? m_src + qsizetype(above) * m_w : m_identity.data();
+        const quint32* b = inside(below) ? m_src + qsizetype(below) * m_w : m_identity.data();
+        int x = 0;
+#if defined(DMX_MORPHOLOGY_AVX2)
+        if (hasAvx2())
+            x = extendAvx2<Max>(in, a, b, m_w, out);
 #endif
-            for (; x < m_w; ++x)
-                out[x] = E::pick(out[x], line[x]);
-        }
+#if defined(__SSE2__)
+        for (; x + 4 <= m_w; x += 4)
+            E::store(out + x, E::pick(E::pick(E::load(in + x), E::load(a + x)), E::load(b + x)));
+#endif
+        for (; x < m_w; ++x)
+            out[x] = E::pick(E::pick(in[x], a[x]), b[x]);
     }
 
     // Row extremum over offsets -left..right of a padded row into out.
@@ -145,6 +286,14 @@ public:
             return;
         }
         int x = 0;
+#if defined(DMX_MORPHOLOGY_AVX2)
+        if (hasAvx2() && left + right + 1 >= kDoublingLength) {
+            acrossDoublingAvx2<Max, false>(padded, m_w, left, right, nullptr, out, m_stretch.data());
+            return;
+        }
+        if (hasAvx2())
+            x = acrossAvx2<Max, false>(padded, m_w, left, right, nullptr, out);
+#endif
 #if defined(__SSE2__)
         for (; x + 8 <= m_w; x += 8) {
             __m128i a0 = E::load(padded + x - left), a1 = E::load(padded + x + 4 - left);
@@ -164,12 +313,81 @@ public:
         }
     }
 
+    // across() limited to the alpha of in's pixels into out; scratch holds a row when needed.
+    void acrossLimited(const quint32* padded, int left, int right, const quint32* in, quint32* scratch,
+                       quint32* out) const
+    {
+#if defined(DMX_MORPHOLOGY_AVX2)
+        const int l = std::clamp(left, -m_reach, m_reach), r = std::clamp(right, -m_reach, m_reach);
+        if (hasAvx2() && l + r + 1 >= kDoublingLength) {
+            acrossDoublingAvx2<Max, true>(padded, m_w, l, r, in, out, m_stretch.data());
+            return;
+        }
+        if (hasAvx2() && l + r >= 0) {
+            for (int x = acrossAvx2<Max, true>(padded, m_w, l, r, in, out); x < m_w; ++x) {
+                quint32 v = padded[x - l];
+                for (int j = -l + 1; j <= r; ++j)
+                    v = E::pick(v, padded[x + j]);
+                out[x] = KernelRows::clampToAlpha((in[x] & 0xff000000u) | (v & 0x00ffffffu));
+            }
+            return;
+        }
+#endif
+        across(padded, left, right, scratch);
+        limitToAlpha(in, scratch, out, m_w);
+    }
+
 private:
+    bool inside(int r) const { return r >= 0 && r < m_h; }
+
+    // Rows c0..c1 (clipped) and row a into outA, and with row b instead into outB when given;
+    // rows outside the image are left out.
+    void window(int c0, int c1, int a, int b, quint32* outA, quint32* outB) const
+    {
+        c0 = std::max(0, c0);
+        c1 = std::min(m_h - 1, c1);
+        const quint32* rowA = inside(a) ? m_src + qsizetype(a) * m_w : m_identity.data();
+        const quint32* rowB = inside(b) ? m_src + qsizetype(b) * m_w : m_identity.data();
+        int x = 0;
+#if defined(DMX_MORPHOLOGY_AVX2)
+        if (hasAvx2())
+            x = outB ? columnsAvx2<Max, true>(m_src, m_w, c0, c1, rowA, rowB, outA, outB)
+                     : columnsAvx2<Max, false>(m_src, m_w, c0, c1, rowA, rowB, outA, outB);
+#endif
+#if defined(__SSE2__)
+        for (; x + 8 <= m_w; x += 8) {
+            __m128i v0 = E::load(m_identity.data()), v1 = v0;
+            for (int r = c0; r <= c1; ++r) {
+                const quint32* line = m_src + qsizetype(r) * m_w + x;
+                v0 = E::pick(v0, E::load(line));
+                v1 = E::pick(v1, E::load(line + 4));
+            }
+            E::store(outA + x, E::pick(v0, E::load(rowA + x)));
+            E::store(outA + x + 4, E::pick(v1, E::load(rowA + x + 4)));
+            if (outB) {
+                E::store(outB + x, E::pick(v0, E::load(rowB + x)));
+                E::store(outB + x + 4, E::pick(v1, E::load(rowB + x + 4)));
+            }
+        }
+#endif
+        for (; x < m_w; ++x) {
+            quint32 v = E::identity;
+            for (int r = c0; r <= c1; ++r)
+                v = E::pick(v, m_src[qsizetype(r) * m_w + x]);
+            outA[x] = E::pick(v, rowA[x]);
+            if (outB)
+                outB[x] = E::pick(v, rowB[x]);
+        }
+    }
+
     const quint32* m_src;
     int m_w;
     int m_h;
     int m_reach = 0;
-    std::vector<quint32> m_rows[2];
+    std::vector<quint32> m_rows[4];
+    std::vector<quint32> m_identity;
+    // Scratch of the doubling road.
+    mutable std::vector<quint32> m_stretch;
 };
 
 // Beyond this the window covers any image; the cap keeps ceil() inside int.
@@ -207,23 +425,34 @@ void integerRows(const FilterThreadWorkerReq* req, int k, int start, int end, Fi
     const int h = k / 2, after = k - h - 1;
     Gather<Max> gather(src, w, hgt, std::max(h, after));
     std::vector<quint32> result(static_cast<size_t>(w));
-    quint32* column = gather.row(0);
     const int empty = Max ? 0 : 255;
     worker->initProgress(start, end, req->progressFrom, req->progressTo);
-    for (int y = start; y < end; ++y) {
-        const quint32* in = src + qsizetype(y) * w;
-        quint32* out = dst + qsizetype(y) * w;
-        if (k <= 0) {
+    if (k <= 0) {
+        for (int y = start; y < end; ++y) {
+            const quint32* in = src + qsizetype(y) * w;
+            quint32* out = dst + qsizetype(y) * w;
             for (int x = 0; x < w; ++x) {
                 const int a = int(in[x] >> 24);
                 out[x] = argbLimited(a, empty, empty, empty);
             }
-        } else {
-            gather.columns(y - std::min(h, hgt), y + std::min(after, hgt), column);
-            gather.across(column, h, after, result.data());
-            limitToAlpha(in, result.data(), out, w);
+            worker->stepProgress(1);
         }
-        worker->stepProgress(1);
+        return;
+    }
+    const int up = std::min(h, hgt), down = std::min(after, hgt);
+    quint32* column[2] = {gather.row(0), gather.row(1)};
+    // Rows two at a time: their windows share all rows but one each.
+    for (int y = start; y < end; y += 2) {
+        const int rows = std::min(2, end - y);
+        if (rows == 2)
+            gather.columnPair(y - up, y + down, column[0], column[1]);
+        else
+            gather.columns(y - up, y + down, column[0]);
+        for (int i = 0; i < rows; ++i) {
+            gather.acrossLimited(column[i], h, after, src + qsizetype(y + i) * w, result.data(),
+                                 dst + qsizetype(y + i) * w);
+            worker->stepProgress(1);
+        }
     }
 }
 
@@ -250,22 +479,18 @@ void floatRows(const FilterThreadWorkerReq* req, const FloatWindow& f, bool grey
     Gather<Max> gather(src, w, hgt, h);
     const size_t n = static_cast<size_t>(w);
     std::vector<quint32> inner(n), outer(n);
-    quint32* colInner = gather.row(0);
-    quint32* colOuter = gather.row(1);
-    worker->initProgress(start, end, req->progressFrom, req->progressTo);
-    for (int y = start; y < end; ++y) {
-        gather.columns(y - hi, y + hi, colInner);
-        gather.extend(colInner, y - h, y + h, colOuter);
-        gather.across(colOuter, h, h, outer.data());
+    quint32* colInner[2] = {gather.row(0), gather.row(1)};
+    quint32* colOuter[2] = {gather.row(2), gather.row(3)};
+    auto finish = [&](int y, const quint32* ci, const quint32* co) {
         const quint32* in = src + qsizetype(y) * w;
         quint32* out = dst + qsizetype(y) * w;
         if (!mix && !grey) {
-            limitToAlpha(in, outer.data(), out, w);
-            worker->stepProgress(1);
-            continue;
+            gather.acrossLimited(co, h, h, in, outer.data(), out);
+            return;
         }
+        gather.across(co, h, h, outer.data());
         if (mix)
-            gather.across(colInner, hi, hi, inner.data());
+            gather.across(ci, hi, hi, inner.data());
         for (int x = 0; x < w; ++x) {
             const int a = int(in[x] >> 24);
             const quint32 o = outer[x];
@@ -284,7 +509,28 @@ void floatRows(const FilterThreadWorkerReq* req, const FloatWindow& f, bool grey
                 out[x] = argbLimited(a, int((o >> 16) & 0xff), int((o >> 8) & 0xff), int(o & 0xff));
             }
         }
-        worker->stepProgress(1);
+    };
+    worker->initProgress(start, end, req->progressFrom, req->progressTo);
+    // Rows two at a time: their windows share all rows but one each.
+    for (int y = start; y < end; y += 2) {
+        const int rows = std::min(2, end - y);
+        if (!mix) {
+            if (rows == 2)
+                gather.columnPair(y - h, y + h, colOuter[0], colOuter[1]);
+            else
+                gather.columns(y - h, y + h, colOuter[0]);
+        } else {
+            if (rows == 2)
+                gather.columnPair(y - hi, y + hi, colInner[0], colInner[1]);
+            else
+                gather.columns(y - hi, y + hi, colInner[0]);
+            for (int i = 0; i < rows; ++i)
+                gather.extend(colInner[i], y + i - h, y + i + h, colOuter[i]);
+        }
+        for (int i = 0; i < rows; ++i) {
+            finish(y + i, colInner[i], colOuter[i]);
+            worker->stepProgress(1);
+        }
     }
 }
 

@@ -11,6 +11,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define DMX_ROTATE_AVX2 1
+#endif
 
 namespace {
 
@@ -44,6 +48,129 @@ inline quint32 bilinearInside(const quint32* pixels, int width, float x, float y
     return sampleBilinearFixed(pixels + qsizetype(y0) * width + x0, width, int((x - float(x0)) * 256),
                                int((y - float(y0)) * 256));
 }
+
+#if defined(DMX_ROTATE_AVX2)
+bool hasAvx2()
+{
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+
+#define DMX_AVX2 __attribute__((target("avx2")))
+
+// One destination row of the free rotation as the eight-point road sees it.
+struct TurnRow {
+    const quint32* src;
+    int sw, sh;
+    const float* xc;
+    const float* xs;
+    float ys, yc, cox, coy, right, bottom;
+    int aheadX, aheadY;
+};
+
+DMX_AVX2 inline __m128i pixelPairs(const quint32* a, const quint32* b)
+{
+    return _mm_castpd_si128(
+        _mm_loadh_pd(_mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(a))),
+                     reinterpret_cast<const double*>(b)));
+}
+
+// The left (which 0) or right (1) pixels of four pairs of points, points in order.
+DMX_AVX2 inline __m256i corner(const __m128i* pairs, int which)
+{
+    const __m128 a = _mm_castsi128_ps(pairs[0]), b = _mm_castsi128_ps(pairs[1]);
+    const __m128 c = _mm_castsi128_ps(pairs[2]), d = _mm_castsi128_ps(pairs[3]);
+    const __m128 lo = which ? _mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)) : _mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0));
+    const __m128 hi = which ? _mm_shuffle_ps(c, d, _MM_SHUFFLE(3, 1, 3, 1)) : _mm_shuffle_ps(c, d, _MM_SHUFFLE(2, 0, 2, 0));
+    return _mm256_set_m128i(_mm_castps_si128(hi), _mm_castps_si128(lo));
+}
+
+// A weight in both 16-bit halves of its lane.
+DMX_AVX2 inline __m256i both(__m256i w)
+{
+    return _mm256_or_si256(w, _mm256_slli_epi32(w, 16));
+}
+
+// Columns x.. in steps of eight while all eight points lie inside; returns the first column of
+// the step it stopped at. The same single-precision steps and integer weights as
+// sampleBilinearFixed, two channels to a 16-bit product as there, so the pixels are the same.
+DMX_AVX2 int insideRunAvx2(const TurnRow& t, int x, int x1, quint32* out)
+{
+    const __m256 vys = _mm256_set1_ps(t.ys), vyc = _mm256_set1_ps(t.yc);
+    const __m256 vcox = _mm256_set1_ps(t.cox), vcoy = _mm256_set1_ps(t.coy);
+    const __m256 vzero = _mm256_setzero_ps(), vright = _mm256_set1_ps(t.right), vbottom = _mm256_set1_ps(t.bottom);
+    const __m256 v256 = _mm256_set1_ps(256.0f);
+    const __m256i vsw = _mm256_set1_epi32(t.sw), full = _mm256_set1_epi32(256);
+    const __m256i m = _mm256_set1_epi32(0x00ff00ff), alpha = _mm256_set1_epi32(int(0xff000000u));
+    alignas(32) qint32 at[8];
+    for (; x + 8 <= x1; x += 8) {
+        const __m256 sx = _mm256_add_ps(_mm256_add_ps(_mm256_loadu_ps(t.xc + x), vys), vcox);
+        const __m256 sy = _mm256_add_ps(_mm256_sub_ps(vyc, _mm256_loadu_ps(t.xs + x)), vcoy);
+        const __m256 inside =
+            _mm256_and_ps(_mm256_and_ps(_mm256_cmp_ps(sx, vzero, _CMP_GE_OQ), _mm256_cmp_ps(sy, vzero, _CMP_GE_OQ)),
+                          _mm256_and_ps(_mm256_cmp_ps(sx, vright, _CMP_LT_OQ), _mm256_cmp_ps(sy, vbottom, _CMP_LT_OQ)));
+        if (_mm256_movemask_ps(inside) != 0xff)
+            break;
+        const __m256i ix = _mm256_cvttps_epi32(sx), iy = _mm256_cvttps_epi32(sy);
+        const __m256i wx = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_sub_ps(sx, _mm256_cvtepi32_ps(ix)), v256));
+        const __m256i wy = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_sub_ps(sy, _mm256_cvtepi32_ps(iy)), v256));
+        // Weights below 256 multiply within 16 bits.
+        const __m256i w11 = _mm256_srli_epi32(_mm256_mullo_epi16(wx, wy), 8);
+        const __m256i w10 = _mm256_sub_epi32(wx, w11), w01 = _mm256_sub_epi32(wy, w11);
+        const __m256i w00 = _mm256_add_epi32(_mm256_sub_epi32(_mm256_sub_epi32(full, wx), wy), w11);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(at), _mm256_add_epi32(_mm256_mullo_epi32(iy, vsw), ix));
+        // The source under the first and the fifth point some rows further down the tile.
+        const int firstX[2] = {_mm256_cvtsi256_si32(ix), _mm256_extract_epi32(ix, 4)};
+        const int firstY[2] = {_mm256_cvtsi256_si32(iy), _mm256_extract_epi32(iy, 4)};
+        for (int j = 0; j < 2; ++j) {
+            const int ax = std::clamp(firstX[j] + t.aheadX, 0, std::max(t.sw - 1, 0));
+            const int ay = std::clamp(firstY[j] + t.aheadY, 0, std::max(t.sh - 2, 0));
+            const quint32* ahead = t.src + qsizetype(ay) * t.sw + ax;
+            _mm_prefetch(reinterpret_cast<const char*>(ahead), _MM_HINT_T0);
+            _mm_prefetch(reinterpret_cast<const char*>(ahead + t.sw), _MM_HINT_T0);
+        }
+        // Rows of pairs (left, right neighbour) of two points each, split into the four corners.
+        __m128i top[4], bottom[4];
+        for (int j = 0; j < 4; ++j) {
+            const quint32* p0 = t.src + at[2 * j];
+            const quint32* p1 = t.src + at[2 * j + 1];
+            top[j] = pixelPairs(p0, p1);
+            bottom[j] = pixelPairs(p0 + t.sw, p1 + t.sw);
+        }
+        const __m256i c00 = corner(top, 0), c10 = corner(top, 1), c01 = corner(bottom, 0), c11 = corner(bottom, 1);
+        const __m256i k00 = both(w00), k10 = both(w10), k01 = both(w01), k11 = both(w11);
+        // Each 16-bit sum stays below 65536, so the wrapping adds are exact.
+        const __m256i lo = _mm256_add_epi16(
+            _mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(c00, m), k00), _mm256_mullo_epi16(_mm256_and_si256(c10, m), k10)),
+            _mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(c01, m), k01), _mm256_mullo_epi16(_mm256_and_si256(c11, m), k11)));
+        const __m256i hi = _mm256_add_epi16(
+            _mm256_add_epi16(_mm256_mullo_epi16(_mm256_srli_epi16(c00, 8), k00), _mm256_mullo_epi16(_mm256_srli_epi16(c10, 8), k10)),
+            _mm256_add_epi16(_mm256_mullo_epi16(_mm256_srli_epi16(c01, 8), k01), _mm256_mullo_epi16(_mm256_srli_epi16(c11, 8), k11)));
+        const __m256i sample = _mm256_or_si256(_mm256_srli_epi16(lo, 8), _mm256_andnot_si256(m, hi));
+        quint32* o = out + x;
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(sample, alpha), alpha)) == -1) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(o), sample);
+            continue;
+        }
+        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(o));
+        if (_mm256_testz_si256(d, d)) {
+            // Over a transparent destination the colours only end limited to the alpha.
+            __m256i a = _mm256_srli_epi32(sample, 24);
+            a = _mm256_or_si256(a, _mm256_slli_epi32(a, 8));
+            a = _mm256_or_si256(a, _mm256_slli_epi32(a, 16));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(o),
+                                _mm256_or_si256(_mm256_and_si256(sample, alpha),
+                                                _mm256_andnot_si256(alpha, _mm256_min_epu8(sample, a))));
+            continue;
+        }
+        alignas(32) quint32 p[8];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(p), sample);
+        for (int j = 0; j < 8; ++j)
+            o[j] = over(p[j], o[j]);
+    }
+    return x;
+}
+#endif
 
 // Destination rows turned in blocks, so each source row is read in runs of this many pixels.
 constexpr int kTurnBlock = 32;
@@ -201,6 +328,10 @@ void kernelRotate(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThr
             sample = sampleBilinear(src, sw, sh, sx, sy, 0, 0);
         out[x] = over(sample, out[x]);
     };
+#if defined(DMX_ROTATE_AVX2)
+    // The eight-point road keeps source offsets in 32 bits.
+    const bool avx2 = hasAvx2() && qint64(sw) * qint64(sh) < (qint64(1) << 31);
+#endif
     worker->initProgress(start, end, req->progressFrom, req->progressTo);
     // Tiles of destination rows and columns: a whole row would cross hundreds of source rows
     // at a steep angle, a tile keeps the source lines it reads in the cache.
@@ -213,6 +344,17 @@ void kernelRotate(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThr
                 const float yc = Y * c, ys = Y * s;
                 quint32* out = dst + qsizetype(y) * dw;
                 int x = x0;
+#if defined(DMX_ROTATE_AVX2)
+                if (avx2) {
+                    const TurnRow t{src, sw, sh, xc.data(), xs.data(), ys, yc, cox, coy, right, bottom, aheadX, aheadY};
+                    while (x < x1) {
+                        x = insideRunAvx2(t, x, x1, out);
+                        // A step with a point outside, or the tile's last few columns.
+                        for (const int stop = std::min(x + 8, x1); x < stop; ++x)
+                            point(out, x, ys, yc);
+                    }
+                }
+#endif
 #if defined(__SSE2__)
                 // Four points at a time while all four lie inside; the same single-precision
                 // steps as the one-point form below, so both give the same pixels.

@@ -234,9 +234,13 @@ void TestDespeckleKernels::everyBandCountMatchesTheMedian_data()
     QTest::addColumn<int>("radius");
     QTest::addColumn<int>("black");
     QTest::addColumn<int>("white");
-    QTest::newRow("radius 1") << 1 << 0 << 255;
-    QTest::newRow("radius 3 with levels") << 3 << 60 << 190;
-    QTest::newRow("radius 6") << 6 << 0 << 255;
+    QTest::addColumn<int>("width");
+    QTest::newRow("radius 1") << 1 << 0 << 255 << 29;
+    QTest::newRow("radius 3 with levels") << 3 << 60 << 190 << 29;
+    QTest::newRow("radius 6") << 6 << 0 << 255 << 29;
+    QTest::newRow("radius 1, rows of several blocks") << 1 << 0 << 255 << 90;
+    QTest::newRow("radius 2, rows of several blocks") << 2 << 0 << 255 << 90;
+    QTest::newRow("radius 2 with levels, rows of several blocks") << 2 << 60 << 190 << 90;
 }
 
 // Without the adaptive radius the window is the plain square: any band split gives its median.
@@ -245,7 +249,8 @@ void TestDespeckleKernels::everyBandCountMatchesTheMedian()
     QFETCH(int, radius);
     QFETCH(int, black);
     QFETCH(int, white);
-    const QImage src = palettePicture(29, 21, 5);
+    QFETCH(int, width);
+    const QImage src = palettePicture(width, 21, 5);
     const QImage expected = referenceMedian(src, radius, black, white);
     for (int threads : {1, 3, 16})
         QCOMPARE(despeckle(threads, src, {{"radius", radius}, {"black", black}, {"white", white}}), expected);
@@ -261,6 +266,8 @@ void TestDespeckleKernels::picksFollowTheRings_data()
     QTest::newRow("radius 2, narrower than a block") << 30 << 9 << 2 << 0 << 255;
     QTest::newRow("radius 2, blocks and an overlapping last one") << 101 << 8 << 2 << 0 << 255;
     QTest::newRow("radius 2 with levels") << 77 << 7 << 2 << 60 << 150;
+    QTest::newRow("radius 2, the picture's own darkest and lightest as levels") << 101 << 9 << 2 << 40 << 200;
+    QTest::newRow("radius 1, the picture's own darkest and lightest as levels") << 101 << 5 << 1 << 40 << 200;
     QTest::newRow("radius 2, one row") << 70 << 1 << 2 << 0 << 255;
     QTest::newRow("radius 1, blocks") << 90 << 6 << 1 << 0 << 255;
     QTest::newRow("radius 1, two rows") << 40 << 2 << 1 << 50 << 200;

@@ -224,12 +224,21 @@ void TestMorphologyKernels::everyBandCountMatchesTheWindowScan_data()
 {
     QTest::addColumn<QString>("kernel");
     QTest::addColumn<QVariant>("size");
+    QTest::addColumn<QSize>("picture");
+    const QSize small(37, 29);
     for (const char* k : {"Dilate", "Erode"})
         for (int s : {-3, 1, 2, 3, 4, 7, 1000})
-            QTest::addRow("%s %d", k, s) << QString::fromLatin1(k) << QVariant(s);
+            QTest::addRow("%s %d", k, s) << QString::fromLatin1(k) << QVariant(s) << small;
     for (const char* k : {"DilateFloat", "ErodeFloat", "DilateGray", "ErodeGray"})
         for (double s : {1.5, 2.0, 2.6, 3.0, 4.25, 6.0, 11.0, 80.5})
-            QTest::addRow("%s %.2f", k, s) << QString::fromLatin1(k) << QVariant(s);
+            QTest::addRow("%s %.2f", k, s) << QString::fromLatin1(k) << QVariant(s) << small;
+    // Rows longer than the stretches the long windows are taken in.
+    const QSize wide(1100, 6);
+    QTest::newRow("Dilate 9, wide rows") << "Dilate" << QVariant(9) << wide;
+    QTest::newRow("Erode 4, wide rows") << "Erode" << QVariant(4) << wide;
+    QTest::newRow("DilateFloat 11, wide rows") << "DilateFloat" << QVariant(11.0) << wide;
+    QTest::newRow("ErodeFloat 6.5, wide rows") << "ErodeFloat" << QVariant(6.5) << wide;
+    QTest::newRow("ErodeGray 4.25, wide rows") << "ErodeGray" << QVariant(4.25) << wide;
 }
 
 // The band road, cut into 1, 3 and 16 bands, gives what the direct scan of the window gives.
@@ -237,7 +246,8 @@ void TestMorphologyKernels::everyBandCountMatchesTheWindowScan()
 {
     QFETCH(QString, kernel);
     QFETCH(QVariant, size);
-    const QImage src = generatedPicture(37, 29, 7);
+    QFETCH(QSize, picture);
+    const QImage src = generatedPicture(picture.width(), picture.height(), 7);
     const bool max = kernel.startsWith("Dilate");
     const QImage expected = kernel == "Dilate" || kernel == "Erode"
                                 ? referenceInteger(src, size.toInt(), max)

@@ -280,19 +280,26 @@ void TestRotateKernels::rotateSevenDegreesMatchesInverseBilinear()
 void TestRotateKernels::rotateSamplesLikeTheSharedSampler_data()
 {
     QTest::addColumn<double>("angle");
-    QTest::newRow("7") << 7.0;
-    QTest::newRow("-33") << -33.0;
-    QTest::newRow("100.5") << 100.5;
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<quint32>("background");
+    QTest::newRow("7") << 7.0 << QSize(57, 38) << 0u;
+    QTest::newRow("-33") << -33.0 << QSize(57, 38) << 0u;
+    QTest::newRow("100.5") << 100.5 << QSize(57, 38) << 0u;
+    QTest::newRow("7 over a half-clear colour") << 7.0 << QSize(57, 38) << 0x80402010u;
+    QTest::newRow("-2 over an opaque colour, wide rows") << -2.0 << QSize(301, 23) << 0xff204060u;
+    QTest::newRow("3 over clear, wide rows") << 3.0 << QSize(301, 23) << 0u;
 }
 
 void TestRotateKernels::rotateSamplesLikeTheSharedSampler()
 {
     QFETCH(double, angle);
-    const QImage src = generatedPicture(57, 38, 12);
+    QFETCH(QSize, size);
+    QFETCH(quint32, background);
+    const QImage src = generatedPicture(size.width(), size.height(), 12);
     const RotateParameters rp = fitted(src.width(), src.height(), angle);
-    QImage clear(rp.size, QImage::Format_ARGB32_Premultiplied);
-    clear.fill(0);
-    const QImage out = runKernel(3, "Rotate", src, rp.band, KernelWorker::Rows, clear);
+    QImage under(rp.size, QImage::Format_ARGB32_Premultiplied);
+    under.fill(background);
+    const QImage out = runKernel(3, "Rotate", src, rp.band, KernelWorker::Rows, under);
     const float c = rp.band.value("cosAngle").toFloat(), s = rp.band.value("sinAngle").toFloat();
     const int X0 = int(rp.band.value("ssx").toFloat());
     const int r = int(std::floor(rp.band.value("ssy").toFloat()));
@@ -301,7 +308,8 @@ void TestRotateKernels::rotateSamplesLikeTheSharedSampler()
         for (int x = 0; x < out.width(); ++x) {
             const float X = float(X0 + x), Y = float(y + r);
             const float sx = X * c + Y * s, sy = Y * c - X * s;
-            const quint32 expected = sourceOver(sampleBilinear(pixels, src.width(), src.height(), sx, sy, 0, 0), 0u);
+            const quint32 expected =
+                sourceOver(sampleBilinear(pixels, src.width(), src.height(), sx, sy, 0, 0), background);
             QCOMPARE(QString::number(px(out, x, y), 16), QString::number(expected, 16));
         }
 }

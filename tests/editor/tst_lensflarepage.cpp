@@ -411,7 +411,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(panel->isReady(), 20000);
         EditorFilmLensflareWidget* page = lensflarePage(panel);
         choose(page, preset ? thumbnail(m_dir.path(), "flare-a") : QString());
-        QTRY_VERIFY_WITH_TIMEOUT(!page->isBusy() && page->runsInFlight() == 0, 20000);
+        // The choice's own task must have run: a loaded machine fires the task timer late.
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isBusy() && page->runsInFlight() == 0 && !page->isTaskScheduled(), 20000);
         const QVariantMap before = page->pointItem()->pointMap();
         const QPointF start = page->pointItem()->mapToScene(page->pointItem()->centre());
         auto send = [page](QEvent::Type type, const QPointF& at, Qt::MouseButtons buttons) {

@@ -72,6 +72,11 @@ int RawImage::decodeRawFile(bool loadData, int shot, int flag, RawProgressListen
         return OutOfMemory;
 
     dataOffset = m_raw->get_internal_data_pointer()->unpacker_data.data_offset;
+    // A header that puts its pixels before the file's start is damaged, not an unknown kind.
+    if (dataOffset < 0) {
+        dataOffset = 0;
+        return Unsupported;
+    }
     static_assert(sizeof gpsData == sizeof m_raw->imgdata.other.gpsdata, "32 GPS words");
     std::memcpy(gpsData, m_raw->imgdata.other.gpsdata, sizeof gpsData);
 

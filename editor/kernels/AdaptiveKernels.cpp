@@ -10,6 +10,11 @@
 #include <cmath>
 #include <vector>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define DMX_ADAPTIVE_AVX2 1
+#endif
+
 namespace {
 
 using KernelRows::alpha;
@@ -40,6 +45,100 @@ inline int mirror(int k, int size)
         return -k;
     return k < size ? k : 2 * size - k - 1;
 }
+
+// The red byte of a pixel, the only level the gray threshold looks at.
+inline qint32 redLevel(quint32 p)
+{
+    return qint32((p >> 16) & 0xff);
+}
+
+// Moves each column sum down a row: the leaving row's red comes off, the entering row's goes on.
+void slideColumnsPlain(qint32* columns, const quint32* leave, const quint32* enter, int from, int w)
+{
+    for (int x = from; x < w; ++x)
+        columns[x] += redLevel(enter[x]) - redLevel(leave[x]);
+}
+
+// Black where the window sum reaches (level - offset) x area; the limit is clamped to 0 .. 256,
+// outside which the answer is the same for every sum, so it stays in 32 bits.
+inline quint32 thresholdPixel(qint32 sum, quint32 p, int offset, qint32 area)
+{
+    const qint32 limit = std::clamp(redLevel(p) - offset, 0, 256) * area;
+    return sum >= limit ? 0xff000000u : 0xffffffffu;
+}
+
+// Pixels from .. w - 1 of a row from the flat window positions, by a running sum.
+void thresholdRowPlain(const qint32* p, const quint32* in, quint32* out, int from, int w, int n, int offset,
+                       qint32 area)
+{
+    qint32 sum = 0;
+    for (int c = 0; c < n; ++c)
+        sum += p[from + c];
+    for (int x = from; x < w; ++x) {
+        if (x > from)
+            sum += p[x - 1 + n] - p[x - 1];
+        out[x] = thresholdPixel(sum, in[x], offset, area);
+    }
+}
+
+#if defined(DMX_ADAPTIVE_AVX2)
+bool hasAvx2()
+{
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+
+// Eight columns at a time; returns where the plain tail starts.
+__attribute__((target("avx2"))) int slideColumnsAvx2(qint32* columns, const quint32* leave, const quint32* enter,
+                                                     int w)
+{
+    const __m256i mask = _mm256_set1_epi32(0xff);
+    int x = 0;
+    for (; x + 8 <= w; x += 8) {
+        const __m256i e = _mm256_and_si256(
+            _mm256_srli_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(enter + x)), 16), mask);
+        const __m256i l = _mm256_and_si256(
+            _mm256_srli_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(leave + x)), 16), mask);
+        auto* c = reinterpret_cast<__m256i*>(columns + x);
+        _mm256_storeu_si256(c, _mm256_add_epi32(_mm256_loadu_si256(c), _mm256_sub_epi32(e, l)));
+    }
+    return x;
+}
+
+// Eight window sums at a time, each added up from its n positions (n is at most 64 here, so
+// the sums are exact in 32 bits); returns where the plain tail starts.
+__attribute__((target("avx2"))) int thresholdRowAvx2(const qint32* p, const quint32* in, quint32* out, int w,
+                                                     int n, int offset, qint32 area)
+{
+    const __m256i mask = _mm256_set1_epi32(0xff);
+    const __m256i off = _mm256_set1_epi32(offset);
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i top = _mm256_set1_epi32(256);
+    const __m256i ar = _mm256_set1_epi32(area);
+    const __m256i black = _mm256_set1_epi32(qint32(0xff000000u));
+    const __m256i colour = _mm256_set1_epi32(0x00ffffff);
+    int x = 0;
+    for (; x + 8 <= w; x += 8) {
+        __m256i s0 = _mm256_setzero_si256(), s1 = _mm256_setzero_si256();
+        int c = 0;
+        for (; c + 2 <= n; c += 2) {
+            s0 = _mm256_add_epi32(s0, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + x + c)));
+            s1 = _mm256_add_epi32(s1, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + x + c + 1)));
+        }
+        if (c < n)
+            s0 = _mm256_add_epi32(s0, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + x + c)));
+        const __m256i sum = _mm256_add_epi32(s0, s1);
+        const __m256i v = _mm256_and_si256(
+            _mm256_srli_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + x)), 16), mask);
+        const __m256i limit =
+            _mm256_mullo_epi32(_mm256_min_epi32(_mm256_max_epi32(_mm256_sub_epi32(v, off), zero), top), ar);
+        // limit > sum: the pixel stays white.
+        const __m256i white = _mm256_cmpgt_epi32(limit, sum);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), _mm256_or_si256(black, _mm256_and_si256(white, colour)));
+    }
+    return x;
+}
+#endif
 
 } // namespace
 
@@ -172,34 +271,57 @@ void kernelAdaptiveThresholdGray(FilterThreadWorkerReq* req, const QVariantMap& 
     // 32767 x 255), and the window positions -half .. w - 1 - half + n of a row laid out flat.
     std::vector<qint32> columns(size_t(w), 0);
     std::vector<qint32> positions(size_t(w) + size_t(n), 0);
-    auto addRow = [&](int r, qint32 sign) {
-        const quint32* line = src + qsizetype(r) * w;
+    auto row = [&](int r) { return src + qsizetype(r) * w; };
+    for (int r = start - half; r < start - half + n; ++r) {
+        const quint32* line = row(mirror(r, h));
         for (int x = 0; x < w; ++x)
-            columns[size_t(x)] += sign * qint32((line[x] >> 16) & 0xff);
-    };
-    for (int r = start - half; r < start - half + n; ++r)
-        addRow(mirror(r, h), 1);
+            columns[size_t(x)] += redLevel(line[x]);
+    }
     // With at most 64 x 64 pixels a window mean lies at least 1/4096 from any other level, more
     // than a float step there, so comparing the integer sum decides as the float mean does.
     const bool exact = n <= 64;
-    const qint64 areaInt = qint64(n) * qint64(n);
+    const qint32 areaInt = exact ? qint32(n) * qint32(n) : 0;
+    // Offsets beyond a level's range answer as the nearest in-range one does.
+    const int offsetInt = std::clamp(offset, -512, 512);
+#if defined(DMX_ADAPTIVE_AVX2)
+    const bool avx2 = hasAvx2();
+#else
+    const bool avx2 = false;
+#endif
     KernelRows::forEachRow(req, start, end, worker, [&](int y, const quint32* in, quint32* out) {
         if (y > start) {
-            addRow(mirror(y - 1 - half, h), -1);
-            addRow(mirror(y - half + n - 1, h), 1);
+            const quint32* leave = row(mirror(y - 1 - half, h));
+            const quint32* enter = row(mirror(y - half + n - 1, h));
+            int from = 0;
+#if defined(DMX_ADAPTIVE_AVX2)
+            if (avx2)
+                from = slideColumnsAvx2(columns.data(), leave, enter, w);
+#endif
+            slideColumnsPlain(columns.data(), leave, enter, from, w);
         }
-        for (int i = 0; i < w + n; ++i)
+        for (int i = 0; i < half; ++i)
+            positions[size_t(i)] = columns[size_t(mirror(i - half, w))];
+        std::copy(columns.begin(), columns.end(), positions.begin() + half);
+        for (int i = half + w; i < w + n; ++i)
             positions[size_t(i)] = columns[size_t(mirror(i - half, w))];
         const qint32* p = positions.data();
+        if (exact) {
+            int from = 0;
+#if defined(DMX_ADAPTIVE_AVX2)
+            if (avx2)
+                from = thresholdRowAvx2(p, in, out, w, n, offsetInt, areaInt);
+#endif
+            thresholdRowPlain(p, in, out, from, w, n, offsetInt, areaInt);
+            return;
+        }
         qint64 sum = 0;
         for (int c = 0; c < n; ++c)
             sum += p[c];
         for (int x = 0; x < w; ++x) {
             if (x > 0)
                 sum += p[x - 1 + n] - p[x - 1];
-            const int v = int((in[x] >> 16) & 0xff);
-            const bool dark = exact ? sum >= (qint64(v) - offset) * areaInt
-                                    : float(sum) / area + float(offset) >= float(v);
+            const int v = redLevel(in[x]);
+            const bool dark = float(sum) / area + float(offset) >= float(v);
             out[x] = dark ? 0xff000000u : 0xffffffffu;
         }
     });

@@ -82,6 +82,8 @@ private slots:
     void thresholdOpaqueWithoutOffsetIsTransparent();
     void thresholdsMatchTheWindowSums_data();
     void thresholdsMatchTheWindowSums();
+    void thresholdGrayMatchesTheWindowSumsOnAnyWidth_data();
+    void thresholdGrayMatchesTheWindowSumsOnAnyWidth();
 };
 
 void TestAdaptiveKernels::deviation_data()
@@ -264,6 +266,31 @@ void TestAdaptiveKernels::thresholdsMatchTheWindowSums()
     const QImage expected = referenceThreshold(src, n, offset, kernel.endsWith("Gray"));
     for (int threads : {1, 3, 16})
         QCOMPARE(runKernel(threads, kernel, src, {{"radius", n}, {"offset", offset}}), expected);
+}
+
+void TestAdaptiveKernels::thresholdGrayMatchesTheWindowSumsOnAnyWidth_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("n");
+    QTest::addColumn<int>("offset");
+    // Widths on both sides of the eight-pixel steps, so full steps, short tails and rows
+    // without a full step all meet the mirrored borders.
+    for (int width : {7, 8, 9, 15, 16, 17, 31, 33})
+        for (int n : {2, 3, 6, 7})
+            QTest::addRow("width %d n=%d", width, n) << width << n << (n % 2 ? -3 : 2);
+    QTest::newRow("width 41 n=24 offset 300") << 41 << 24 << 300;
+    QTest::newRow("width 41 n=24 offset -300") << 41 << 24 << -300;
+}
+
+void TestAdaptiveKernels::thresholdGrayMatchesTheWindowSumsOnAnyWidth()
+{
+    QFETCH(int, width);
+    QFETCH(int, n);
+    QFETCH(int, offset);
+    const QImage src = generatedPicture(width, std::max(n, 9), 11);
+    const QImage expected = referenceThreshold(src, n, offset, true);
+    for (int threads : {1, 3})
+        QCOMPARE(runKernel(threads, "AdaptiveThresholdGray", src, {{"radius", n}, {"offset", offset}}), expected);
 }
 
 QTEST_GUILESS_MAIN(TestAdaptiveKernels)

@@ -206,34 +206,37 @@ inline bool keyAbove(quint32 a, quint32 b)
     return a > (b | 0xffffffu);
 }
 
-int selectPackedByKey(quint32* a, int count)
+// Partial quick selection that leaves the middle entry, by `above`, at (count - 1) / 2; the
+// swaps are those of the median kernels' published order, so ties resolve the same way.
+template <typename T, typename Above>
+T selectMiddle(T* a, int count, Above above)
 {
     int low = 0, high = count - 1;
     const int k = (count - 1) / 2;
     for (;;) {
         if (high <= low)
-            return int(a[k] & 0xffffffu);
+            return a[k];
         if (high == low + 1) {
-            if (keyAbove(a[low], a[high]))
+            if (above(a[low], a[high]))
                 std::swap(a[low], a[high]);
-            return int(a[k] & 0xffffffu);
+            return a[k];
         }
         const int middle = (low + high) / 2;
-        if (keyAbove(a[middle], a[high]))
+        if (above(a[middle], a[high]))
             std::swap(a[middle], a[high]);
-        if (keyAbove(a[low], a[high]))
+        if (above(a[low], a[high]))
             std::swap(a[low], a[high]);
-        if (keyAbove(a[middle], a[low]))
+        if (above(a[middle], a[low]))
             std::swap(a[middle], a[low]);
         std::swap(a[middle], a[low + 1]);
         int ll = low + 1, hh = high;
         for (;;) {
             do
                 ++ll;
-            while (keyAbove(a[low], a[ll]));
+            while (above(a[low], a[ll]));
             do
                 --hh;
-            while (keyAbove(a[hh], a[low]));
+            while (above(a[hh], a[low]));
             if (hh < ll)
                 break;
             std::swap(a[ll], a[hh]);
@@ -244,6 +247,11 @@ int selectPackedByKey(quint32* a, int count)
         if (hh >= k)
             high = hh - 1;
     }
+}
+
+int selectPackedByKey(quint32* a, int count)
+{
+    return int(selectMiddle(a, count, keyAbove) & 0xffffffu);
 }
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -402,42 +410,7 @@ int selectMedian(int* a, int count)
 {
     if (count <= 0)
         return 0;
-    int low = 0, high = count - 1;
-    const int k = (count - 1) / 2;
-    for (;;) {
-        if (high <= low)
-            return a[k];
-        if (high == low + 1) {
-            if (a[low] > a[high])
-                std::swap(a[low], a[high]);
-            return a[k];
-        }
-        const int middle = (low + high) / 2;
-        if (a[middle] > a[high])
-            std::swap(a[middle], a[high]);
-        if (a[low] > a[high])
-            std::swap(a[low], a[high]);
-        if (a[middle] > a[low])
-            std::swap(a[middle], a[low]);
-        std::swap(a[middle], a[low + 1]);
-        int ll = low + 1, hh = high;
-        for (;;) {
-            do
-                ++ll;
-            while (a[low] > a[ll]);
-            do
-                --hh;
-            while (a[hh] > a[low]);
-            if (hh < ll)
-                break;
-            std::swap(a[ll], a[hh]);
-        }
-        std::swap(a[low], a[hh]);
-        if (hh <= k)
-            low = ll;
-        if (hh >= k)
-            high = hh - 1;
-    }
+    return selectMiddle(a, count, [](int x, int y) { return x > y; });
 }
 
 int selectMedianByKey(int* a, int* p, int count)

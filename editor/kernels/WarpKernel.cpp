@@ -238,6 +238,30 @@ void calc(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorke
 // cell, and the label rule makes the sums depend on order. So each band owns a strip of canvas
 // rows instead of source rows: it visits the source rows in order and adds only to its strip,
 // which gives every cell the sums of one splat after another for any band count.
+// Whether displaced rows lo .. hi can reach canvas rows first .. last: a splat box is cut
+// towards zero and rounded up, so one more row on each side.
+bool rowsOverlap(float lo, float hi, double marginY, int first, int last)
+{
+    return !(lo == lo) || !(hi == hi) || (hi + marginY + 1 >= first && lo + marginY - 1 <= last);
+}
+
+// Whether source row y can reach canvas rows first .. last: its splat boxes span its
+// neighbours' rows too. Without recorded extents every row may.
+bool sourceRowReaches(const WarpMeshEngine* e, int h, int y, int first, int last)
+{
+    if (e->rowTop.size() != size_t(h) || e->rowBottom.size() != size_t(h))
+        return true;
+    float lo = std::numeric_limits<float>::infinity(), hi = -lo;
+    for (int r = std::max(0, y - 1); r <= std::min(h - 1, y + 1); ++r) {
+        const float t = e->rowTop[size_t(r)], b = e->rowBottom[size_t(r)];
+        if (!(t == t) || !(b == b))
+            return true;
+        lo = std::min(lo, t);
+        hi = std::max(hi, b);
+    }
+    return rowsOverlap(lo, hi, e->marginY, first, last);
+}
+
 void calcImage(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorker* worker, WarpMeshEngine* e)
 {
     const int w = e->size().width(), h = e->size().height();
@@ -270,24 +294,9 @@ void calcImage(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThread
     const int minY = band.value(QStringLiteral("minY")).toInt();
     const int maxY = band.value(QStringLiteral("maxY")).toInt();
     const bool layers = e->layerMap.size() == size_t(qsizetype(w) * h);
-    const bool extents = e->rowTop.size() == size_t(h) && e->rowBottom.size() == size_t(h);
-    // Whether source row y can reach the strip: its splat boxes span its neighbours' rows too.
-    auto reaches = [&](int y) {
-        if (!extents)
-            return true;
-        float lo = std::numeric_limits<float>::infinity(), hi = -lo;
-        for (int r = std::max(0, y - 1); r <= std::min(h - 1, y + 1); ++r) {
-            const float t = e->rowTop[size_t(r)], b = e->rowBottom[size_t(r)];
-            if (!(t == t) || !(b == b))
-                return true;
-            lo = std::min(lo, t);
-            hi = std::max(hi, b);
-        }
-        return hi + e->marginY + 1 >= firstRow && lo + e->marginY - 1 <= lastRow;
-    };
     const auto* src = reinterpret_cast<const quint32*>(req->srcBits);
     for (int y = 0; y < h && firstRow <= lastRow; ++y) {
-        if (reaches(y)) {
+        if (sourceRowReaches(e, h, y, firstRow, lastRow)) {
             if (order == -1)
                 e->splatRow(src, y, 0, w - 1, nullptr, order, mapType, firstRow, lastRow);
             else if (layers && y >= minY && y <= maxY)
@@ -356,26 +365,7 @@ void splatApply(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThrea
     const int blockCount = e->blockCount();
     const bool blocks = extents && e->blockTop.size() == size_t(h) * size_t(blockCount) &&
                         e->blockBottom.size() == e->blockTop.size();
-    const double my = e->marginY;
-    // Whether displaced rows lo .. hi can reach canvas rows first .. last: a splat box is cut
-    // towards zero and rounded up, so one more row on each side.
-    auto overlaps = [my](float lo, float hi, int first, int last) {
-        return !(lo == lo) || !(hi == hi) || (hi + my + 1 >= first && lo + my - 1 <= last);
-    };
     // A pixel's box spans its neighbours' rows and columns too.
-    auto rowReaches = [&](int y, int first, int last) {
-        if (!extents)
-            return true;
-        float lo = std::numeric_limits<float>::infinity(), hi = -lo;
-        for (int r = std::max(0, y - 1); r <= std::min(h - 1, y + 1); ++r) {
-            const float t = e->rowTop[size_t(r)], b = e->rowBottom[size_t(r)];
-            if (!(t == t) || !(b == b))
-                return true;
-            lo = std::min(lo, t);
-            hi = std::max(hi, b);
-        }
-        return overlaps(lo, hi, first, last);
-    };
     auto blockReaches = [&](int y, int block, int first, int last) {
         float lo = std::numeric_limits<float>::infinity(), hi = -lo;
         for (int r = std::max(0, y - 1); r <= std::min(h - 1, y + 1); ++r) {
@@ -388,7 +378,7 @@ void splatApply(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThrea
                 hi = std::max(hi, bottoms[b]);
             }
         }
-        return overlaps(lo, hi, first, last);
+        return rowsOverlap(lo, hi, e->marginY, first, last);
     };
 
     constexpr int stripRows = 32;
@@ -409,7 +399,7 @@ void splatApply(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThrea
         const int last = std::min(end, first + stripRows) - 1;
         for (const Pass& p : passes) {
             for (int y = p.minY; y <= p.maxY; ++y) {
-                if (!rowReaches(y, first, last))
+                if (!sourceRowReaches(e, h, y, first, last))
                     continue;
                 const uchar* layer = p.order == -1 ? nullptr : e->layerMap.data() + qsizetype(y) * w;
                 if (!blocks) {

@@ -138,7 +138,7 @@ int main(int argc, char** argv)
     // The closing notice of a save run would wait for a click.
     CoConfigStore::setValue(ShowInFinderDialog::settingKey(), true);
 
-    g_convert = QStandardPaths::findExecutable("convert");
+    g_convert = BenchSupport::convertPath();
     g_vips = QStandardPaths::findExecutable("vips");
     g_photo = g_dir + "/photo.jpg";
     BenchSupport::photoPicture(6000, 4000, 7).save(g_photo, "JPEG", 92);

@@ -11,7 +11,6 @@
 #include <QApplication>
 #include <QFile>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -110,7 +109,7 @@ int main(int argc, char** argv)
     g_input = dir.filePath("in.rgba");
     g_ours = dir.filePath("ours.rgba");
     g_peer = dir.filePath("peer.rgba");
-    g_convert = QStandardPaths::findExecutable("convert");
+    g_convert = BenchSupport::convertPath();
     if (!writeRaw(g_input, BenchSupport::photoPicture(kWidth, kHeight, 11)))
         return 1;
     std::printf("decoration merge of %dx%d (round corners, stroke band, shadow radius 50), 1 thread for both\n",

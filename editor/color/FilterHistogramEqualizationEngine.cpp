@@ -11,18 +11,6 @@
 
 namespace {
 
-// Mirrors at both ends, again and again, so windows larger than the image stay inside it.
-int reflect(int c, int size)
-{
-    while (c < 0 || c >= size) {
-        if (c < 0)
-            c = -c;
-        if (c >= size)
-            c = size - (c % size) - 1;
-    }
-    return c;
-}
-
 #if defined(__SSE2__)
 // Per thread: the "calc" bands of several threads run at once.
 std::vector<__m128>& scratch()
@@ -35,6 +23,18 @@ std::vector<__m128>& scratch()
 } // namespace
 
 FilterHistogramEqualizationEngine::FilterHistogramEqualizationEngine() = default;
+
+// Mirrors at both ends, again and again, so windows larger than the image stay inside it.
+int FilterHistogramEqualizationEngine::reflect(int c, int size)
+{
+    while (c < 0 || c >= size) {
+        if (c < 0)
+            c = -c;
+        if (c >= size)
+            c = size - (c % size) - 1;
+    }
+    return c;
+}
 
 FilterHistogramEqualizationEngine::~FilterHistogramEqualizationEngine()
 {

@@ -21,6 +21,9 @@ public:
     // mapping() of four engines at once, the same values for each.
     static void mappings4(const FilterHistogramEqualizationEngine* const* engines, float* const* outs);
 
+    // The window's coordinate rule: mirrored at both ends, again and again, until inside 0..size-1.
+    static int reflect(int c, int size);
+
     int bins() const { return m_bins; }
     float binWidth() const { return m_binWidth; }
     int windowSize() const { return m_window; }

@@ -7,3 +7,7 @@ struct FilterThreadWorkerReq;
 
 void kernelHistEqualization(FilterThreadWorkerReq* request, const QVariantMap& band, FilterThreadWorker* worker);
 void kernelHistEqualizationCPU(FilterThreadWorkerReq* request, const QVariantMap& band, FilterThreadWorker* worker);
+
+// Lets "calc" and "apply" use their AVX2 forms where the processor has them (the default); both
+// forms give the same table and pixels. For tests and benchmarks.
+void setHistEqualizationVectorRoads(bool enabled);

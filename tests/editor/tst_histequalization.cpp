@@ -3,6 +3,7 @@
 
 #include "editor/color/FilterHistogramEqualizationEngine.h"
 #include "editor/filter/ColorUtil.h"
+#include "editor/kernels/HistEqualizationKernels.h"
 
 #include <QtTest>
 
@@ -72,6 +73,23 @@ QImage greyRamp(int w, int h)
     return img;
 }
 
+// Every byte of every word drawn (colours above their alpha too), with white, black and grey
+// pixels: the white one at the bottom right reads the table's very last value.
+QImage randomWords(int w, int h, quint32 seed)
+{
+    QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
+    quint32 s = seed;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            s = s * 1664525u + 1013904223u;
+            reinterpret_cast<quint32*>(img.scanLine(y))[x] = s;
+        }
+    const quint32 corners[] = {0xff000000u, grey(128), 0x80ffffffu, 0xffffffffu};
+    for (int i = 0; i < 4; ++i)
+        reinterpret_cast<quint32*>(img.scanLine(i < 2 ? 0 : h - 1))[i % 2 ? w - 1 : 0] = corners[i];
+    return img;
+}
+
 // -k reads k and k >= n reads n - (k mod n) - 1, repeated until inside.
 int reflectAll(int c, int n)
 {
@@ -107,6 +125,11 @@ private slots:
     void cancelStopsAfterCurrentColumn();
     void otherModesWriteNothing_data();
     void otherModesWriteNothing();
+    void vectorRoadsEqualThePlainRoads_data();
+    void vectorRoadsEqualThePlainRoads();
+    void everyStoredValueGivesItsLevel_data();
+    void everyStoredValueGivesItsLevel();
+    void cleanup() { setHistEqualizationVectorRoads(true); }
 };
 
 void TestHistEqualization::engineClipping_data()
@@ -494,6 +517,121 @@ void TestHistEqualization::otherModesWriteNothing()
     QCOMPARE(out, solid(6, 4, 0x12345678u));
     QVERIFY(lightness == std::vector<qint16>(24, -1));
     QVERIFY(table == std::vector<quint16>(24 * 128, 7));
+}
+
+void TestHistEqualization::vectorRoadsEqualThePlainRoads_data()
+{
+    QTest::addColumn<QSize>("reduced");
+    QTest::addColumn<QSize>("full");
+    QTest::addColumn<int>("window");
+    QTest::addColumn<float>("clip");
+    QTest::addColumn<int>("saturation");
+    QTest::addColumn<int>("threads");
+    QTest::newRow("two tiles and a part, the filter's window")
+        << QSize(300, 20) << QSize(704, 50) << 64 << 0.007f << 0 << 1;
+    QTest::newRow("largest vector window, three bands") << QSize(37, 23) << QSize(90, 61) << 181 << 0.02f << 35 << 3;
+    QTest::newRow("past the vector window") << QSize(37, 23) << QSize(90, 61) << 182 << 0.02f << -60 << 2;
+    QTest::newRow("one-pixel window, 16 bands") << QSize(21, 13) << QSize(64, 40) << 1 << 0.5f << 0 << 16;
+    QTest::newRow("unclipped, same size") << QSize(45, 9) << QSize(45, 9) << 5 << 1.0f << 100 << 2;
+    QTest::newRow("clip 0") << QSize(17, 30) << QSize(100, 77) << 8 << 0.0f << 0 << 3;
+    QTest::newRow("negative clip") << QSize(19, 11) << QSize(40, 33) << 4 << -0.01f << 0 << 1;
+    QTest::newRow("one reduced pixel") << QSize(1, 1) << QSize(3, 2) << 9 << 0.03f << 0 << 1;
+}
+
+// Both roads through the three phases, and again on lightness beyond the levels and stored
+// values up to 65535 (which the filter never produces): tables and pixels must be the same.
+void TestHistEqualization::vectorRoadsEqualThePlainRoads()
+{
+    QFETCH(QSize, reduced);
+    QFETCH(QSize, full);
+    QFETCH(int, window);
+    QFETCH(float, clip);
+    QFETCH(int, saturation);
+    QFETCH(int, threads);
+    const int rw = reduced.width(), rh = reduced.height(), cells = rw * rh;
+    const QImage small = randomWords(rw, rh, 3), large = randomWords(full.width(), full.height(), 5);
+    std::vector<qint16> wildLightness(static_cast<size_t>(cells));
+    std::vector<quint16> wildValues(size_t(cells) * 128);
+    quint32 s = 11;
+    for (auto& v : wildLightness) {
+        s = s * 1664525u + 1013904223u;
+        v = qint16(s % 5 == 0 ? qint16(s >> 16) : qint16((s >> 16) % 300) - 20);
+    }
+    for (auto& v : wildValues) {
+        s = s * 1664525u + 1013904223u;
+        v = quint16(s % 7 == 0 ? (s >> 16) : (s >> 16) % 10001);
+    }
+    struct Run {
+        std::vector<qint16> lightness;
+        std::vector<quint16> table, wildTable;
+        QImage image, wildImage;
+    };
+    auto run = [&](bool vector) {
+        setHistEqualizationVectorRoads(vector);
+        Run r;
+        r.lightness.assign(size_t(cells), -1);
+        r.table.assign(size_t(cells) * 128, 0xffff);
+        r.wildTable.assign(size_t(cells) * 128, 0xffff);
+        QVariantMap p{{"srcdata", ptr(r.lightness.data())}, {"histdata", ptr(r.table.data())},
+                      {"srcdatawidth", rw}, {"srcdataheight", rh}, {"cliplevel", clip},
+                      {"windowsize", window}, {"saturation", saturation}};
+        p.insert("mode", "prehist");
+        runColumns(threads, "HistEqualization", small, p);
+        p.insert("mode", "calc");
+        runColumns(threads, "HistEqualizationCPU", small, p);
+        p.insert("mode", "apply");
+        r.image = runColumns(threads, "HistEqualization", large, p, solid(full.width(), full.height(), 0x12345678u));
+        p.insert("srcdata", ptr(wildLightness.data()));
+        p.insert("histdata", ptr(r.wildTable.data()));
+        p.insert("mode", "calc");
+        runColumns(threads, "HistEqualizationCPU", small, p);
+        p.insert("histdata", ptr(wildValues.data()));
+        p.insert("mode", "apply");
+        r.wildImage = runColumns(threads, "HistEqualization", large, p, solid(full.width(), full.height(), 0u));
+        return r;
+    };
+    const Run plain = run(false);
+    const Run vector = run(true);
+    QVERIFY(plain.lightness == vector.lightness);
+    QVERIFY(plain.table == vector.table);
+    QVERIFY(plain.wildTable == vector.wildTable);
+    QCOMPARE(vector.image, plain.image);
+    QCOMPARE(vector.wildImage, plain.wildImage);
+    QVERIFY(plain.table != std::vector<quint16>(size_t(cells) * 128, 0xffff));
+}
+
+void TestHistEqualization::everyStoredValueGivesItsLevel_data()
+{
+    QTest::addColumn<bool>("vector");
+    QTest::newRow("vector road") << true;
+    QTest::newRow("plain road") << false;
+}
+
+// A 512 x 1 table holding every 16-bit value once, entry i = (i x 101 + 5000) mod 2^16, read by
+// grey pixels of level 2 x bin at (cell, bin): each comes out at round(value / 10000 x 255), at
+// most 255. The last pixel reads the table's last value, whose level differs from its neighbour's.
+void TestHistEqualization::everyStoredValueGivesItsLevel()
+{
+    QFETCH(bool, vector);
+    std::vector<quint16> table(512 * 128);
+    for (size_t i = 0; i < table.size(); ++i)
+        table[i] = quint16(i * 101 + 5000);
+    QImage src(512, 128, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < 128; ++y)
+        for (int x = 0; x < 512; ++x)
+            reinterpret_cast<quint32*>(src.scanLine(y))[x] = grey(2 * y + (x & 1));
+    setHistEqualizationVectorRoads(vector);
+    // One band: its eight-pixel steps reach the last pixel.
+    const QImage out = runColumns(1, "HistEqualization", src,
+                                  {{"mode", "apply"}, {"histdata", ptr(table.data())}, {"srcdatawidth", 512},
+                                   {"srcdataheight", 1}},
+                                  solid(512, 128, 0u));
+    for (int y = 0; y < 128; ++y)
+        for (int x = 0; x < 512; ++x) {
+            const int m = quint16((x * 128 + y) * 101 + 5000);
+            const int level = std::clamp(int(std::round(float(double(m) / 10000.0) * 255.0f)), 0, 255);
+            QCOMPARE(px(out, x, y), grey(level));
+        }
 }
 
 QTEST_GUILESS_MAIN(TestHistEqualization)

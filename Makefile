@@ -11,6 +11,8 @@ export CCACHE_SLOPPINESS := pch_defines,time_macros,include_file_mtime,include_f
 export CCACHE_DIR ?= $(HOME)/.cache/ccache
 # Paths relative to the checkout, so another clone of the tree reuses the cache.
 export CCACHE_BASEDIR ?= $(CURDIR)
+# Debug builds would hash the build folder too, so another clone would miss every object.
+export CCACHE_NOHASHDIR ?= 1
 
 .PHONY: deps run test bench fuzz build-run build-test build-fuzz clean
 

@@ -85,6 +85,7 @@ void ImageWorker::runBands(ImageThreadWorkerReq* request, const QVariantMap& par
     const int bands = perBand < 1 ? count : threads;
     const int rest = count - perBand * bands;
     request->bandCount = bands;
+    request->taken = 0;
     request->progressFrom = progressFrom;
     request->progressTo = progressTo;
     for (int k = 0; k < bands; ++k) {

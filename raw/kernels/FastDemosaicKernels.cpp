@@ -267,7 +267,21 @@ void fastDemosaicPreprocess(const QVariantMap& band, QMutex*)
     const Planes pl = planes(band);
     const int bord = integer(band, "bord");
     const int end = integer(band, "endN");
+    // Each row's strips lie in lines and pages of their own: asking for them a few rows ahead
+    // keeps the band from waiting on memory at every row.
+    constexpr int kAhead = 8;
+    const size_t W = size_t(pl.width);
+    const size_t right = size_t(std::max(pl.width - bord - 1, 0));
     for (int r = integer(band, "startN"); r < end; ++r) {
+        if (r + kAhead + 1 < pl.height) {
+            const size_t ahead = size_t(r + kAhead) * W;
+            for (size_t at : {ahead, ahead + right}) {
+                __builtin_prefetch(pl.src + at + W);
+                __builtin_prefetch(pl.red + at, 1);
+                __builtin_prefetch(pl.green + at, 1);
+                __builtin_prefetch(pl.blue + at, 1);
+            }
+        }
         for (int c = 0; c < bord && c < pl.width; ++c)
             averagePixel(pl, r, c);
         for (int c = std::max(pl.width - bord, 0); c < pl.width; ++c)

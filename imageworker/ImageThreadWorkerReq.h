@@ -5,6 +5,8 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <atomic>
+
 // One run of one image kernel. It lives in the caller's frame for the duration of the call.
 struct ImageThreadWorkerReq {
     static constexpr int MaxBands = 16;
@@ -20,6 +22,9 @@ struct ImageThreadWorkerReq {
     QString kernelName;
     // Kernels hold it around every write to a result that all bands share.
     QMutex mutex;
+    // Units a kernel's bands have taken so far, for kernels that hand out their work as the bands
+    // ask for it rather than by band.
+    std::atomic<int> taken{0};
 };
 
 Q_DECLARE_METATYPE(ImageThreadWorkerReq*)

@@ -9,6 +9,16 @@
 #include <algorithm>
 #include <cmath>
 
+namespace {
+
+// The pool's threads are started anew for every run. With the default 8 MB stacks, nine of
+// them overflow the C library's cache of freed stacks, so each run maps, guards and unmaps
+// stacks again (every unmap interrupting all the process's cores); small stacks stay cached.
+// The kernels keep their work in heap blocks, so this is ample.
+constexpr uint kBandThreadStack = 2u << 20;
+
+} // namespace
+
 namespace ThreadUtil {
 
 ImageWorker::ThreadInfo::~ThreadInfo()
@@ -26,11 +36,13 @@ ImageWorker::ImageWorker(QObject* parent, int threads)
 {
     static const int registered = qRegisterMetaType<ImageThreadWorkerReq*>("ImageThreadWorkerReq*");
     Q_UNUSED(registered);
+    setStackSize(kBandThreadStack);
     const int count = threads > 0 ? std::min(threads, int(ImageThreadWorkerReq::MaxBands)) : imageWorkerThreadCount();
     for (int i = 0; i < count; ++i) {
         auto* info = new ThreadInfo;
         info->threadIndex = i;
         info->thread = new QThread;
+        info->thread->setStackSize(kBandThreadStack);
         info->controller = new ImageThreadWorkerController(i, this, info);
         info->controller->moveToThread(info->thread);
         connect(this, &ImageWorker::threadWorkerRequested, info->controller, &ImageThreadWorkerController::runWorker);
@@ -73,6 +85,7 @@ void ImageWorker::runBands(ImageThreadWorkerReq* request, const QVariantMap& par
     const int bands = perBand < 1 ? count : threads;
     const int rest = count - perBand * bands;
     request->bandCount = bands;
+    request->taken = 0;
     request->progressFrom = progressFrom;
     request->progressTo = progressTo;
     for (int k = 0; k < bands; ++k) {

@@ -267,7 +267,21 @@ void fastDemosaicPreprocess(const QVariantMap& band, QMutex*)
     const Planes pl = planes(band);
     const int bord = integer(band, "bord");
     const int end = integer(band, "endN");
+    // Each row's strips lie in lines and pages of their own: asking for them a few rows ahead
+    // keeps the band from waiting on memory at every row.
+    constexpr int kAhead = 8;
+    const size_t W = size_t(pl.width);
+    const size_t right = size_t(std::max(pl.width - bord - 1, 0));
     for (int r = integer(band, "startN"); r < end; ++r) {
+        if (r + kAhead + 1 < pl.height) {
+            const size_t ahead = size_t(r + kAhead) * W;
+            for (size_t at : {ahead, ahead + right}) {
+                __builtin_prefetch(pl.src + at + W);
+                __builtin_prefetch(pl.red + at, 1);
+                __builtin_prefetch(pl.green + at, 1);
+                __builtin_prefetch(pl.blue + at, 1);
+            }
+        }
         for (int c = 0; c < bord && c < pl.width; ++c)
             averagePixel(pl, r, c);
         for (int c = std::max(pl.width - bord, 0); c < pl.width; ++c)
@@ -428,6 +442,51 @@ bool rowsIndependent(unsigned filters)
     return true;
 }
 
+// The rows [first, end) that the tile rows [firstTile, endTile) write, when they can be worked
+// in any runs: a Bayer pattern and tile rows following one another 220 apart.
+bool sharedRows(const QVariantMap& band, int firstTile, int endTile, int& first, int& end)
+{
+    const int count = integer(band, "count");
+    const int* index = pointer<const int>(band, "index");
+    const int height = integer(band, "height");
+    const int bord = integer(band, "bord");
+    if (!rowsIndependent(unsigned(integer(band, "filters"))))
+        return false;
+    const int limitRow = height - bord + 2;
+    const int last = std::min(endTile, count);
+    first = end = 0;
+    for (int t = firstTile; t < last; ++t) {
+        if (t > firstTile && index[t] != index[t - 1] + kTileStep)
+            return false;
+        const int top = index[t];
+        const int bottom = std::min(top + kTile, limitRow);
+        if (t == firstTile)
+            first = end = top + 2;
+        if (bottom - top >= 5)
+            end = std::max(end, bottom - 2);
+    }
+    return true;
+}
+
+// Each tile row of this band's own ("startN" to "endN"), from its top.
+void demosaicOwnTileRows(const QVariantMap& band, const Planes& pl, int bord, float clipPt, const RowBlock& block)
+{
+    const int count = integer(band, "count");
+    const int* index = pointer<const int>(band, "index");
+    const int limitRow = pl.height - bord + 2;
+    for (int t = integer(band, "startN"); t < std::min(integer(band, "endN"), count); ++t) {
+        const int top = index[t];
+        const int bottom = std::min(top + kTile, limitRow);
+        if (bottom - top >= 5)
+            demosaicRows(pl, bord, clipPt, block, top, bottom, top + 2);
+    }
+}
+
+bool demosaicUsable(const QVariantMap& band, const Planes& pl, int bord)
+{
+    return pointer<const int>(band, "index") && pl.width - bord > bord;
+}
+
 } // namespace
 
 namespace RawKernels {
@@ -441,27 +500,11 @@ void fastDemosaicShare(const QVariantMap& band, int firstTile, int endTile, int 
 {
     const Planes pl = planes(band);
     const int bord = integer(band, "bord");
-    const int count = integer(band, "count");
     const float clipPt = real(band, "clip_pt");
-    const int* index = pointer<const int>(band, "index");
-    if (!index || pl.width - bord <= bord)
+    if (!demosaicUsable(band, pl, bord))
         return;
-    const int limitRow = pl.height - bord + 2;
-    const int end = std::min(endTile, count);
-
-    // The rows the tile rows [firstTile, end) write, when they follow one another 220 apart.
-    bool byRows = rowsIndependent(pl.filters) && shares > 0 && share >= 0 && share < shares;
     int outFirst = 0, outEnd = 0;
-    for (int t = firstTile; byRows && t < end; ++t) {
-        if (t > firstTile && index[t] != index[t - 1] + kTileStep)
-            byRows = false;
-        const int top = index[t];
-        const int bottom = std::min(top + kTile, limitRow);
-        if (t == firstTile)
-            outFirst = outEnd = top + 2;
-        if (bottom - top >= 5)
-            outEnd = std::max(outEnd, bottom - 2);
-    }
+    const bool byRows = shares > 0 && share >= 0 && share < shares && sharedRows(band, firstTile, endTile, outFirst, outEnd);
 
     RowBlock block;
     if (!block.block)
@@ -475,13 +518,48 @@ void fastDemosaicShare(const QVariantMap& band, int firstTile, int endTile, int 
         if (e > s)
             demosaicRows(pl, bord, clipPt, block, s - 2, e + 2, s);
     } else {
-        // Tile row by tile row, each from its top, over this band's own tile rows.
-        for (int t = integer(band, "startN"); t < std::min(integer(band, "endN"), count); ++t) {
-            const int top = index[t];
-            const int bottom = std::min(top + kTile, limitRow);
-            if (bottom - top >= 5)
-                demosaicRows(pl, bord, clipPt, block, top, bottom, top + 2);
-        }
+        demosaicOwnTileRows(band, pl, bord, clipPt, block);
+    }
+    streamFence();
+}
+
+void fastDemosaicTake(const QVariantMap& band, int firstTile, int endTile, std::atomic<int>& taken, int bands)
+{
+    const Planes pl = planes(band);
+    const int bord = integer(band, "bord");
+    const float clipPt = real(band, "clip_pt");
+    if (!demosaicUsable(band, pl, bord))
+        return;
+    int outFirst = 0, outEnd = 0;
+    const bool byRows = sharedRows(band, firstTile, endTile, outFirst, outEnd);
+
+    RowBlock block;
+    if (!block.block) {
+        // Leave the rows to the bands that have their block.
+        return;
+    }
+    if (!byRows) {
+        demosaicOwnTileRows(band, pl, bord, clipPt, block);
+        streamFence();
+        return;
+    }
+    // A run starts four rows early to fill its rows in flight, so runs are not made shorter
+    // than this; the last ones are about this long, which is how late the bands can finish
+    // apart.
+    constexpr int kShortestRun = 16;
+    const int rows = outEnd - outFirst;
+    const int shares = std::max(1, bands);
+    int at = taken.load(std::memory_order_relaxed);
+    for (;;) {
+        const int left = rows - at;
+        if (left <= 0)
+            break;
+        const int n = std::min(left, std::max(kShortestRun, left / shares));
+        if (!taken.compare_exchange_weak(at, at + n, std::memory_order_relaxed))
+            continue;
+        const int s = outFirst + at;
+        demosaicRows(pl, bord, clipPt, block, s - 2, s + n + 2, s);
+        at = taken.load(std::memory_order_relaxed);
     }
     streamFence();
 }

@@ -2,6 +2,8 @@
 
 #include "raw/kernels/RawKernelArgs.h"
 
+#include <atomic>
+
 // Full-size red, green and blue planes from the scaled float raw array. "FastDemosaic" gives the
 // planes of 224 x 224 tiles (220 apart) over the image less a border of "bord" samples, one unit
 // a tile row, worked row by row down strips as wide as the image (a run's bands share out the
@@ -16,6 +18,11 @@ void fastDemosaic(const QVariantMap& band, QMutex* merge);
 // for a Bayer pattern, and tile rows 220 apart, the band works an even share of all their
 // rows; otherwise its own tile rows ("startN" to "endN"). The planes come out the same.
 void fastDemosaicShare(const QVariantMap& band, int firstTile, int endTile, int share, int shares);
+// The same rows handed out in runs as the `bands` bands ask for them (`taken` counts the rows
+// handed out, from 0), shorter towards the end, so bands that start late or run slower take
+// fewer rows and all finish together; patterns and tile tables that keep tile rows work this
+// band's own ones ("startN" to "endN").
+void fastDemosaicTake(const QVariantMap& band, int firstTile, int endTile, std::atomic<int>& taken, int bands);
 void fastDemosaicPreprocess(const QVariantMap& band, QMutex* merge);
 void noDemosaic(const QVariantMap& band, QMutex* merge);
 

@@ -19,15 +19,16 @@ void registered(ImageThreadWorkerReq* request, QVariantMap* band, ThreadUtil::Im
     Body(*band, &request->mutex);
 }
 
-// "FastDemosaic" shares out the rows of all the request's tile rows evenly over its bands: each
-// row comes out the same whichever band works it, and the few tile rows of a picture would leave
-// bands of one tile row more than the others.
+// "FastDemosaic" hands out the rows of all the request's tile rows to its bands as they ask:
+// each row comes out the same whichever band works it, the few tile rows of a picture would
+// leave bands of one tile row more than the others, and bands started later or slowed down by
+// other work take fewer rows.
 void fastDemosaicShared(ImageThreadWorkerReq* request, QVariantMap* band, ThreadUtil::ImageThreadWorker*)
 {
-    const int shares = request->bandCount;
+    const int bands = request->bandCount;
     const int first = request->bandMaps[0].value(QStringLiteral("startN")).toInt();
-    const int end = request->bandMaps[shares - 1].value(QStringLiteral("endN")).toInt();
-    RawKernels::fastDemosaicShare(*band, first, end, band->value(QStringLiteral("threadIndex")).toInt(), shares);
+    const int end = request->bandMaps[bands - 1].value(QStringLiteral("endN")).toInt();
+    RawKernels::fastDemosaicTake(*band, first, end, request->taken, bands);
 }
 
 struct Row {

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -473,6 +474,54 @@ private slots:
         for (auto plane : {&Demosaic::red, &Demosaic::green, &Demosaic::blue})
             QVERIFY((alone.*plane) == (shared.*plane));
         QVERIFY(alone.at(alone.green, 300, 30) != -1.f);
+    }
+
+    // Bands take their rows in runs as they ask for them: however the runs fall (one caller
+    // taking every run of a 16-band share-out, callers racing for them), the planes are those of
+    // each tile row worked on its own; a pattern that keeps tile rows works the band's own ones.
+    void rowsTakenInRunsMatchTileRows_data()
+    {
+        QTest::addColumn<int>("filters");
+        QTest::addColumn<int>("bands");
+        QTest::addColumn<int>("callers");
+        QTest::newRow("RGGB, 1 band") << kRggb << 1 << 1;
+        QTest::newRow("RGGB, the runs of 16 bands in one caller") << kRggb << 16 << 1;
+        QTest::newRow("GBRG, 5 bands, 3 callers racing") << int(0x49494949u) << 5 << 3;
+        QTest::newRow("greens in one column on rows 1 and 2") << int(0x16949461u) << 4 << 1;
+    }
+    void rowsTakenInRunsMatchTileRows()
+    {
+        QFETCH(int, filters);
+        QFETCH(int, bands);
+        QFETCH(int, callers);
+        const int w = 60, h = 700;
+        const std::vector<float> data = sensorData(w, h, 29u);
+        Demosaic alone(w, h, data, 30000.f), taken(w, h, data, 30000.f);
+        alone.params["filters"] = filters;
+        taken.params["filters"] = filters;
+        const int count = int(alone.index.size());
+        QMutex merge;
+        for (int t = 0; t < count; ++t) {
+            QVariantMap band = alone.params;
+            band["startN"] = t;
+            band["endN"] = t + 1;
+            RawKernels::body("FastDemosaic")(band, &merge);
+        }
+        QVariantMap band = taken.params;
+        band["startN"] = 0;
+        band["endN"] = count;
+        std::atomic<int> counter{0};
+        std::vector<std::thread> others;
+        for (int c = 1; c < callers; ++c)
+            others.emplace_back([&] { RawKernels::fastDemosaicTake(band, 0, count, counter, bands); });
+        RawKernels::fastDemosaicTake(band, 0, count, counter, bands);
+        for (std::thread& t : others)
+            t.join();
+        for (auto plane : {&Demosaic::red, &Demosaic::green, &Demosaic::blue})
+            QVERIFY((alone.*plane) == (taken.*plane));
+        QVERIFY(taken.at(taken.green, 300, 30) != -1.f);
+        // Rows 5 to 694 are handed out once each; tile rows are not counted.
+        QCOMPARE(counter.load(), filters == kRggb || filters == int(0x49494949u) ? h - 10 : 0);
     }
 
     // Tile rows are the bands: each is finished whole, past the top of the next tile row.

@@ -264,6 +264,13 @@ bool hasAvx2()
     return has;
 }
 
+// The whole-window road also counts bits with tzcnt/lzcnt (bsf/bsr cost it a fifth).
+bool hasAvx2Bits()
+{
+    static const bool has = hasAvx2() && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("lzcnt");
+    return has;
+}
+
 inline bool keyAbove16(quint16 a, quint16 b)
 {
     return a > (b | 0xffu);
@@ -338,12 +345,19 @@ inline bool biasedAbove(quint16 x, quint16 y)
     return short(x) > short(y | 0xffu);
 }
 
+// c ? a : b without a branch: the compare outcomes here are as good as random.
+inline quint16 pick(bool c, quint16 a, quint16 b)
+{
+    const unsigned m = 0u - unsigned(c);
+    return quint16((a & m) | (b & ~m));
+}
+
 inline void orderBiased(quint16* a, int i, int j)
 {
     const quint16 x = a[i], y = a[j];
     const bool swap = biasedAbove(x, y);
-    a[i] = swap ? y : x;
-    a[j] = swap ? x : y;
+    a[i] = pick(swap, y, x);
+    a[j] = pick(swap, x, y);
 }
 
 struct StopMasks {
@@ -351,7 +365,7 @@ struct StopMasks {
 };
 
 // Slots whose key is >= (notBelow) and <= (notAbove) the pivot's key, from 32 entries.
-__attribute__((target("avx2"))) inline StopMasks stopMasks(__m256i e0, __m256i e1, quint16 pivot)
+__attribute__((target("avx2,bmi,lzcnt"))) inline StopMasks stopMasks(__m256i e0, __m256i e1, quint16 pivot)
 {
     const __m256i lo = _mm256_set1_epi16(short(pivot & 0xff00u)), hi = _mm256_set1_epi16(short(pivot | 0xffu));
     // packs interleaves the halves: 0xd8 puts the entries back in order 0..31.
@@ -368,17 +382,17 @@ __attribute__((target("avx2"))) inline StopMasks stopMasks(__m256i e0, __m256i e
 // at low + 1 and high stop them at the latest. After a swap the scans also stop at the slots
 // just swapped, so the final bounds are clamped by the last swap that moved two entries.
 // e0/e1 hold the entries as they were before this step when `fresh` is set.
-__attribute__((target("avx2"))) inline int partitionWhole(quint16* a, int low, int high, int* nextLow,
+__attribute__((target("avx2,bmi,lzcnt"))) inline int partitionWhole(quint16* a, int low, int high, int* nextLow,
                                                            bool fresh, __m256i e0, __m256i e1)
 {
     const int middle = (low + high) >> 1;
     const quint16 x = a[middle], y = a[high], z = a[low], w = a[low + 1];
     bool swap = biasedAbove(x, y);
-    const quint16 x1 = swap ? y : x, y1 = swap ? x : y;
+    const quint16 x1 = pick(swap, y, x), y1 = pick(swap, x, y);
     swap = biasedAbove(z, y1);
-    const quint16 z1 = swap ? y1 : z, y2 = swap ? z : y1;
+    const quint16 z1 = pick(swap, y1, z), y2 = pick(swap, z, y1);
     swap = biasedAbove(x1, z1);
-    const quint16 x2 = swap ? z1 : x1, pivot = swap ? x1 : z1;
+    const quint16 x2 = pick(swap, z1, x1), pivot = pick(swap, x1, z1);
     a[middle] = w;
     a[low + 1] = x2;
     a[low] = pivot;
@@ -388,8 +402,8 @@ __attribute__((target("avx2"))) inline int partitionWhole(quint16* a, int low, i
         // Only the middle slot of the scanned part changed: it now holds the old low + 1 entry.
         m = stopMasks(e0, e1, pivot);
         const quint32 bit = 1u << middle;
-        m.notBelow = (m.notBelow & ~bit) | (biasedAbove(pivot | 0xffu, w) ? 0u : bit);
-        m.notAbove = (m.notAbove & ~bit) | (biasedAbove(w, pivot) ? 0u : bit);
+        m.notBelow = (m.notBelow & ~bit) | (bit & (0u - unsigned(!biasedAbove(pivot | 0xffu, w))));
+        m.notAbove = (m.notAbove & ~bit) | (bit & (0u - unsigned(!biasedAbove(w, pivot))));
     } else {
         m = stopMasks(_mm256_load_si256(reinterpret_cast<const __m256i*>(a)),
                       _mm256_load_si256(reinterpret_cast<const __m256i*>(a + 16)), pivot);
@@ -417,7 +431,7 @@ __attribute__((target("avx2"))) inline int partitionWhole(quint16* a, int low, i
 
 // The selection of selectMasked for one whole window of count <= 25 entries whose keys lie at
 // `keys` in gathering order, each XOR 0x80 (32 bytes readable); returns the winner's index.
-__attribute__((target("avx2"))) int selectWhole(const uchar* keys, int count)
+__attribute__((target("avx2,bmi,lzcnt"))) int selectWhole(const uchar* keys, int count)
 {
     alignas(32) quint16 a[32];
     const __m256i ids0 = _mm256_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
@@ -441,6 +455,10 @@ __attribute__((target("avx2"))) int selectWhole(const uchar* keys, int count)
             low = next;
         else
             high = hh - 1;
+        // The scans can stop on both sides of a slot swapped with itself: if that is k, its
+        // entry equals the pivot and no later step reaches it.
+        if (k < low)
+            break;
         if (high <= low + 1) {
             if (high == low + 1)
                 orderBiased(a, low, high);
@@ -477,7 +495,7 @@ void medianColourRows(const FilterThreadWorkerReq* req, int n, int start, int en
     alignas(32) quint16 small[32] = {};
     // Whole windows of up to 5 x 5 read their keys from a copy of the window rows laid out
     // column by column (the gathering order), so a window is n * n consecutive bytes.
-    const bool whole = masked && n <= 5 && hgt >= n && w >= n;
+    const bool whole = masked && n <= 5 && hgt >= n && w >= n && hasAvx2Bits();
     std::vector<uchar> columns(whole ? size_t(n) * size_t(w) + 32 : 0);
 #endif
     worker->initProgress(start, end, req->progressFrom, req->progressTo);

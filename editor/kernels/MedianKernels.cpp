@@ -405,8 +405,14 @@ __attribute__((target("avx2,bmi,lzcnt"))) inline int partitionWhole(quint16* a, 
         m.notBelow = (m.notBelow & ~bit) | (bit & (0u - unsigned(!biasedAbove(pivot | 0xffu, w))));
         m.notAbove = (m.notAbove & ~bit) | (bit & (0u - unsigned(!biasedAbove(w, pivot))));
     } else {
-        m = stopMasks(_mm256_load_si256(reinterpret_cast<const __m256i*>(a)),
-                      _mm256_load_si256(reinterpret_cast<const __m256i*>(a + 16)), pivot);
+        // Read slot by slot: a vector load of entries just stored one by one waits for the stores.
+        m = {0u, 0u};
+        const short below = short(pivot & 0xff00u), above = short(pivot | 0xffu);
+        for (int j = low + 2; j < high; ++j) {
+            const short e = short(a[j]);
+            m.notBelow |= quint32(e >= below) << j;
+            m.notAbove |= quint32(e <= above) << j;
+        }
     }
     const quint32 inner = ((2u << (high - 1)) - 1u) & ~((1u << (low + 2)) - 1u);
     quint32 fromLeft = (m.notBelow & inner) | (1u << high), fromRight = (m.notAbove & inner) | (1u << (low + 1));

@@ -264,6 +264,13 @@ bool hasAvx2()
     return has;
 }
 
+// The whole-window road also counts bits with tzcnt/lzcnt (bsf/bsr cost it a fifth).
+bool hasAvx2Bits()
+{
+    static const bool has = hasAvx2() && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("lzcnt");
+    return has;
+}
+
 inline bool keyAbove16(quint16 a, quint16 b)
 {
     return a > (b | 0xffu);
@@ -330,6 +337,143 @@ __attribute__((target("avx2"))) int selectMasked(quint16* a, int count)
             high = hh - 1;
     }
 }
+
+// Whole windows of at most 25 entries, kept as ((key ^ 0x80) << 8 | index) so a signed 16-bit
+// compare orders the keys. key(x) > key(y) exactly when x > (y | 0xff).
+inline bool biasedAbove(quint16 x, quint16 y)
+{
+    return short(x) > short(y | 0xffu);
+}
+
+// c ? a : b without a branch: the compare outcomes here are as good as random.
+inline quint16 pick(bool c, quint16 a, quint16 b)
+{
+    const unsigned m = 0u - unsigned(c);
+    return quint16((a & m) | (b & ~m));
+}
+
+inline void orderBiased(quint16* a, int i, int j)
+{
+    const quint16 x = a[i], y = a[j];
+    const bool swap = biasedAbove(x, y);
+    a[i] = pick(swap, y, x);
+    a[j] = pick(swap, x, y);
+}
+
+struct StopMasks {
+    quint32 notBelow, notAbove;
+};
+
+// Slots whose key is >= (notBelow) and <= (notAbove) the pivot's key, from 32 entries.
+__attribute__((target("avx2,bmi,lzcnt"))) inline StopMasks stopMasks(__m256i e0, __m256i e1, quint16 pivot)
+{
+    const __m256i lo = _mm256_set1_epi16(short(pivot & 0xff00u)), hi = _mm256_set1_epi16(short(pivot | 0xffu));
+    // packs interleaves the halves: 0xd8 puts the entries back in order 0..31.
+    const __m256i below = _mm256_permute4x64_epi64(
+        _mm256_packs_epi16(_mm256_cmpgt_epi16(lo, e0), _mm256_cmpgt_epi16(lo, e1)), 0xd8);
+    const __m256i above = _mm256_permute4x64_epi64(
+        _mm256_packs_epi16(_mm256_cmpgt_epi16(e0, hi), _mm256_cmpgt_epi16(e1, hi)), 0xd8);
+    return {~quint32(_mm256_movemask_epi8(below)), ~quint32(_mm256_movemask_epi8(above))};
+}
+
+// One partition step of selectMiddle on [low, high] (high >= low + 2); returns where the pivot
+// lands and sets the next low bound. The scans pair the i-th entry >= the pivot from the left
+// with the i-th entry <= it from the right while the first lies before the second; the entries
+// at low + 1 and high stop them at the latest. After a swap the scans also stop at the slots
+// just swapped, so the final bounds are clamped by the last swap that moved two entries.
+// e0/e1 hold the entries as they were before this step when `fresh` is set.
+__attribute__((target("avx2,bmi,lzcnt"))) inline int partitionWhole(quint16* a, int low, int high, int* nextLow,
+                                                           bool fresh, __m256i e0, __m256i e1)
+{
+    const int middle = (low + high) >> 1;
+    const quint16 x = a[middle], y = a[high], z = a[low], w = a[low + 1];
+    bool swap = biasedAbove(x, y);
+    const quint16 x1 = pick(swap, y, x), y1 = pick(swap, x, y);
+    swap = biasedAbove(z, y1);
+    const quint16 z1 = pick(swap, y1, z), y2 = pick(swap, z, y1);
+    swap = biasedAbove(x1, z1);
+    const quint16 x2 = pick(swap, z1, x1), pivot = pick(swap, x1, z1);
+    a[middle] = w;
+    a[low + 1] = x2;
+    a[low] = pivot;
+    a[high] = y2;
+    StopMasks m;
+    if (fresh) {
+        // Only the middle slot of the scanned part changed: it now holds the old low + 1 entry.
+        m = stopMasks(e0, e1, pivot);
+        const quint32 bit = 1u << middle;
+        m.notBelow = (m.notBelow & ~bit) | (bit & (0u - unsigned(!biasedAbove(pivot | 0xffu, w))));
+        m.notAbove = (m.notAbove & ~bit) | (bit & (0u - unsigned(!biasedAbove(w, pivot))));
+    } else {
+        // Read slot by slot: a vector load of entries just stored one by one waits for the stores.
+        m = {0u, 0u};
+        const short below = short(pivot & 0xff00u), above = short(pivot | 0xffu);
+        for (int j = low + 2; j < high; ++j) {
+            const short e = short(a[j]);
+            m.notBelow |= quint32(e >= below) << j;
+            m.notAbove |= quint32(e <= above) << j;
+        }
+    }
+    const quint32 inner = ((2u << (high - 1)) - 1u) & ~((1u << (low + 2)) - 1u);
+    quint32 fromLeft = (m.notBelow & inner) | (1u << high), fromRight = (m.notAbove & inner) | (1u << (low + 1));
+    const quint32 left0 = fromLeft, right0 = fromRight;
+    int l = __builtin_ctz(fromLeft), r = 31 - __builtin_clz(fromRight);
+    while (l <= r) {
+        std::swap(a[l], a[r]);
+        fromLeft &= fromLeft - 1u;
+        fromRight ^= 1u << r;
+        l = __builtin_ctz(fromLeft);
+        r = 31 - __builtin_clz(fromRight);
+    }
+    // A slot swapped with itself is in both sets and clamps neither scan.
+    const quint32 takenLeft = left0 ^ fromLeft, takenRight = right0 ^ fromRight;
+    const int upper = std::min(high, __builtin_ctz((takenRight & ~takenLeft) | 0x80000000u));
+    const int lower = std::max(low + 1, 31 - __builtin_clz((takenLeft & ~takenRight) | 1u));
+    *nextLow = std::min(l, upper);
+    const int hh = std::max(r, lower);
+    std::swap(a[low], a[hh]);
+    return hh;
+}
+
+// The selection of selectMasked for one whole window of count <= 25 entries whose keys lie at
+// `keys` in gathering order, each XOR 0x80 (32 bytes readable); returns the winner's index.
+__attribute__((target("avx2,bmi,lzcnt"))) int selectWhole(const uchar* keys, int count)
+{
+    alignas(32) quint16 a[32];
+    const __m256i ids0 = _mm256_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const __m256i ids1 = _mm256_setr_epi16(16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31);
+    const __m128i k0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(keys));
+    const __m128i k1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(keys + 16));
+    const __m256i e0 = _mm256_or_si256(_mm256_slli_epi16(_mm256_cvtepu8_epi16(k0), 8), ids0);
+    const __m256i e1 = _mm256_or_si256(_mm256_slli_epi16(_mm256_cvtepu8_epi16(k1), 8), ids1);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(a), e0);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(a + 16), e1);
+    const int k = (count - 1) / 2;
+    int low = 0, high = count - 1, next = 0;
+    if (high <= low + 1) {
+        if (high == low + 1)
+            orderBiased(a, low, high);
+        return a[k] & 0xff;
+    }
+    int hh = partitionWhole(a, low, high, &next, true, e0, e1);
+    while (hh != k) {
+        if (hh < k)
+            low = next;
+        else
+            high = hh - 1;
+        // The scans can stop on both sides of a slot swapped with itself: if that is k, its
+        // entry equals the pivot and no later step reaches it.
+        if (k < low)
+            break;
+        if (high <= low + 1) {
+            if (high == low + 1)
+                orderBiased(a, low, high);
+            break;
+        }
+        hh = partitionWhole(a, low, high, &next, false, e0, e1);
+    }
+    return a[k] & 0xff;
+}
 #endif
 
 // Colour median of a band: keys of the rows the windows reach, computed once; each window's
@@ -355,6 +499,10 @@ void medianColourRows(const FilterThreadWorkerReq* req, int n, int start, int en
 #if defined(DMX_MEDIAN_AVX2)
     const bool masked = capacity <= 33 && hasAvx2();
     alignas(32) quint16 small[32] = {};
+    // Whole windows of up to 5 x 5 read their keys from a copy of the window rows laid out
+    // column by column (the gathering order), so a window is n * n consecutive bytes.
+    const bool whole = masked && n <= 5 && hgt >= n && w >= n && hasAvx2Bits();
+    std::vector<uchar> columns(whole ? size_t(n) * size_t(w) + 32 : 0);
 #endif
     worker->initProgress(start, end, req->progressFrom, req->progressTo);
     for (int y = start; y < end; ++y) {
@@ -362,11 +510,23 @@ void medianColourRows(const FilterThreadWorkerReq* req, int n, int start, int en
         const int rows = y1 - y0 + 1;
         const uchar* keyTop = keys.data() + size_t(y0 - firstRow) * size_t(w);
         quint32* out = dst + qsizetype(y) * w;
+        int inFrom = w, inTo = w;
+#if defined(DMX_MEDIAN_AVX2)
+        if (whole && rows == n) {
+            for (int x = 0; x < w; ++x)
+                for (int r = 0; r < n; ++r)
+                    columns[size_t(x) * size_t(n) + size_t(r)] = uchar(keyTop[size_t(r) * size_t(w) + size_t(x)] ^ 0x80u);
+            inFrom = h;
+            inTo = w - (n - 1 - h);
+        }
+#endif
         for (int x = 0; x < w; ++x) {
             const int x0 = std::max(0, x - h), x1 = std::min(w - 1, x - h + n - 1);
             int count = 0, index;
 #if defined(DMX_MEDIAN_AVX2)
-            if (masked) {
+            if (x >= inFrom && x < inTo) {
+                index = selectWhole(columns.data() + size_t(x0) * size_t(n), n * n);
+            } else if (masked) {
                 for (int xx = x0; xx <= x1; ++xx)
                     for (int r = 0; r < rows; ++r, ++count)
                         small[count] = quint16((keyTop[size_t(r) * size_t(w) + size_t(xx)] << 8) | count);

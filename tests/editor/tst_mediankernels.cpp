@@ -292,20 +292,27 @@ void TestMedianKernels::equalKeysFollowTheSelectionSwaps_data()
 {
     QTest::addColumn<int>("n");
     QTest::addColumn<int>("threads");
+    QTest::addColumn<int>("firstKey");
+    QTest::addColumn<int>("keyCount");
     for (int n : {2, 3, 4, 5, 6, 7})
-        QTest::addRow("side %d", n) << n << 3;
-    QTest::addRow("side 5 in one band") << 5 << 1;
+        QTest::addRow("side %d", n) << n << 3 << 60 << 3;
+    QTest::addRow("side 5 in one band") << 5 << 1 << 60 << 3;
+    // Twenty neighbouring keys: windows hold runs of several keys, most with ties at the median.
+    for (int n : {2, 3, 4, 5})
+        QTest::addRow("side %d, twenty keys", n) << n << 3 << 50 << 20;
 }
 
-// Nine colours on three keys, so nearly every window ties at its median key with pixels of
-// different colours: the winner must be the one the published selection leaves at rank k for
-// the column-by-column gathering, at window sizes on both sides of 32 entries.
+// Three colours on each of three (or twenty) keys, so nearly every window ties at its median key
+// with pixels of different colours: the winner must be the one the published selection leaves at
+// rank k for the column-by-column gathering, at window sizes on both sides of 32 entries.
 void TestMedianKernels::equalKeysFollowTheSelectionSwaps()
 {
     QFETCH(int, n);
     QFETCH(int, threads);
+    QFETCH(int, firstKey);
+    QFETCH(int, keyCount);
     std::vector<quint32> palette;
-    for (int key : {60, 61, 62}) {
+    for (int key = firstKey; key < firstKey + keyCount; ++key) {
         int found = 0;
         for (int g = 0; g < 256 && found < 3; g += 7)
             for (int b = 0; b < 256 && found < 3; b += 5) {

@@ -160,6 +160,14 @@ struct Xorshift {
     }
 };
 
+// The rounded-up inverses 2^64 / d of the held counts a window of radius 2 can have.
+constexpr std::array<quint64, 26> kInverses = [] {
+    std::array<quint64, 26> t{};
+    for (int d = 1; d < 26; ++d)
+        t[size_t(d)] = ~quint64(0) / quint64(d) + 1;
+    return t;
+}();
+
 // Once every column of the window has come in whole, left to right and each top to bottom, a
 // level's ring holds exactly the window's pixels of that level in that order: the oldest ones
 // have all left. From then on the pick can be read off the window itself. Rows ymin..ymax, the
@@ -188,13 +196,7 @@ struct WindowRow {
     // with the rounded-up inverse is exact for every 32-bit value.
     static quint32 below(quint32 value, int held)
     {
-        static const auto inverses = [] {
-            std::array<quint64, 26> t{};
-            for (int d = 1; d < 26; ++d)
-                t[size_t(d)] = ~quint64(0) / quint64(d) + 1;
-            return t;
-        }();
-        return quint32((unsigned __int128)(inverses[size_t(held)] * value) * quint64(held) >> 64);
+        return quint32((unsigned __int128)(kInverses[size_t(held)] * value) * quint64(held) >> 64);
     }
 
     template <class Rng>
@@ -228,7 +230,8 @@ struct WindowRow {
 #if defined(DMX_DESPECKLE_AVX2)
 bool hasAvx2()
 {
-    static const bool has = __builtin_cpu_supports("avx2");
+    static const bool has = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt")
+            && __builtin_cpu_supports("bmi");
     return has;
 }
 
@@ -303,7 +306,7 @@ __attribute__((target("avx2"))) inline __m256i middleAvx2(const __m256i* v)
 // Lanes before firstLane are neither written nor drawn for: the last block of a row overlaps
 // the one before it.
 template <int Radius, int Rows, class Rng>
-__attribute__((target("avx2"))) void windowBlockAvx2(const WindowRow& wr, int x, int firstLane, quint32* out, Rng& rng)
+__attribute__((target("avx2,popcnt,bmi"))) void windowBlockAvx2(const WindowRow& wr, int x, int firstLane, quint32* out, Rng& rng)
 {
     constexpr int cols = 2 * Radius + 1, n = Rows * cols;
     // Bytes biased by 0x80 so the signed compares order them as unsigned.
@@ -358,29 +361,38 @@ __attribute__((target("avx2"))) void windowBlockAvx2(const WindowRow& wr, int x,
         if (middle)
             levelBiased = middleAvx2<n>(v);
     }
-    const __m256i level = _mm256_xor_si256(levelBiased, bias);
-    const __m256i held = countAvx2<n, Equal>(v, levelBiased);
-    // The last and the first slot of the level: a level of one or two pixels needs no search.
-    __m256i slot = _mm256_setzero_si256(), first = _mm256_set1_epi8(char(0xff));
+    // Each lane's slots of the level as the bits of a word, slot s at bit s: eight slots a byte,
+    // the bytes then spread to the lanes' words.
+    __m256i bytes[4] = {_mm256_setzero_si256(), _mm256_setzero_si256(), _mm256_setzero_si256(),
+                        _mm256_setzero_si256()};
 #pragma GCC unroll 32
     for (int s = 0; s < n; ++s)
-        slot = _mm256_blendv_epi8(slot, _mm256_set1_epi8(char(s)), _mm256_cmpeq_epi8(v[s], levelBiased));
-#pragma GCC unroll 32
-    for (int s = n - 1; s >= 0; --s)
-        first = _mm256_blendv_epi8(first, _mm256_set1_epi8(char(s)), _mm256_cmpeq_epi8(v[s], levelBiased));
-    // Columns with nothing between the levels keep their own pixel: the centre slot.
+        bytes[s / 8] = _mm256_or_si256(bytes[s / 8], _mm256_and_si256(_mm256_cmpeq_epi8(v[s], levelBiased),
+                                                                      _mm256_set1_epi8(char(1 << (s % 8)))));
+    // Columns with nothing between the levels keep their own pixel: the centre slot alone.
     const __m256i none = _mm256_cmpeq_epi8(between, _mm256_setzero_si256());
-    slot = _mm256_blendv_epi8(slot, _mm256_set1_epi8(char(Radius * Rows + (wr.y - wr.ymin))), none);
-    // Columns whose level several pixels share draw from the generator.
-    const quint32 draws = quint32(_mm256_movemask_epi8(_mm256_andnot_si256(
-                                  _mm256_or_si256(none, _mm256_cmpgt_epi8(_mm256_set1_epi8(2), held)),
-                                  _mm256_set1_epi8(char(0x80)))))
-            & (~0u << firstLane);
-    alignas(32) uchar levels[32], helds[32], slotOf[32], firstOf[32];
-    _mm256_store_si256(reinterpret_cast<__m256i*>(firstOf), first);
-    _mm256_store_si256(reinterpret_cast<__m256i*>(levels), level);
-    _mm256_store_si256(reinterpret_cast<__m256i*>(helds), held);
-    _mm256_store_si256(reinterpret_cast<__m256i*>(slotOf), slot);
+    if (_mm256_movemask_epi8(none)) {
+        const int centre = Radius * Rows + (wr.y - wr.ymin);
+        for (int b = 0; b < 4; ++b)
+            bytes[b] = _mm256_blendv_epi8(bytes[b], _mm256_set1_epi8(char(centre / 8 == b ? 1 << (centre % 8) : 0)), none);
+    }
+    const __m256i lo01 = _mm256_unpacklo_epi8(bytes[0], bytes[1]), hi01 = _mm256_unpackhi_epi8(bytes[0], bytes[1]);
+    const __m256i lo23 = _mm256_unpacklo_epi8(bytes[2], bytes[3]), hi23 = _mm256_unpackhi_epi8(bytes[2], bytes[3]);
+    // Lanes 0-3 and 16-19, 4-7 and 20-23, 8-11 and 24-27, 12-15 and 28-31.
+    const __m256i q0 = _mm256_unpacklo_epi16(lo01, lo23), q1 = _mm256_unpackhi_epi16(lo01, lo23);
+    const __m256i q2 = _mm256_unpacklo_epi16(hi01, hi23), q3 = _mm256_unpackhi_epi16(hi01, hi23);
+    const __m256i words[4] = {_mm256_permute2x128_si256(q0, q1, 0x20), _mm256_permute2x128_si256(q2, q3, 0x20),
+                              _mm256_permute2x128_si256(q0, q1, 0x31), _mm256_permute2x128_si256(q2, q3, 0x31)};
+    // Lanes whose level several pixels share (a word of more than one bit) draw from the generator.
+    quint32 draws = 0;
+    alignas(32) quint32 slotBits[32];
+    for (int b = 0; b < 4; ++b) {
+        const __m256i shared = _mm256_and_si256(words[b], _mm256_add_epi32(words[b], _mm256_set1_epi32(-1)));
+        draws |= quint32(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(shared, _mm256_setzero_si256()))))
+                << (8 * b);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(slotBits + 8 * b), words[b]);
+    }
+    draws = ~draws & (~0u << firstLane);
     // Where each slot lies from the window's centre column.
     qsizetype offset[n];
     for (int c = 0, s = 0; c < cols; ++c)
@@ -388,29 +400,17 @@ __attribute__((target("avx2"))) void windowBlockAvx2(const WindowRow& wr, int x,
             offset[s] = qsizetype(wr.ymin + i) * wr.width + (c - Radius);
     const quint32* src = wr.src + x;
     for (int i = firstLane; i < 32; ++i)
-        out[x + i] = src[offset[slotOf[i]] + i];
-    // In column order, so the generator is drawn as the ring road draws it.
+        out[x + i] = src[offset[__builtin_ctz(slotBits[i])] + i];
+    // In column order, so the generator is drawn as the ring road draws it; the pick-th slot of
+    // the level is the word without its pick lowest bits.
     for (quint32 left = draws; left; left &= left - 1) {
         const int i = __builtin_ctz(left);
-        const int xx = x + i;
-        const quint32 pick = quint32(wr.below(rng(), helds[i]));
-        if (helds[i] == 2) {
-            out[xx] = src[offset[pick ? slotOf[i] : firstOf[i]] + i];
-            continue;
-        }
-        // The window's pixels of the level as bits in slot order, then the pick-th of them.
-        const __m128i want = _mm_set1_epi8(char(levels[i]));
-        quint32 bits = 0;
-        for (int row = 0; row < Rows; ++row) {
-            const __m128i line = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(
-                    wr.lum + qsizetype(wr.ymin + row) * wr.width + (xx - Radius)));
-            const quint32 across = quint32(_mm_movemask_epi8(_mm_cmpeq_epi8(line, want)));
-            for (int c = 0; c < cols; ++c)
-                bits |= ((across >> c) & 1u) << (c * Rows + row);
-        }
-        for (quint32 k = 0; k < pick; ++k)
+        quint32 bits = slotBits[i];
+        const quint32 pick = WindowRow::below(rng(), __builtin_popcount(bits));
+        bits &= bits - quint32(pick != 0);
+        for (quint32 k = 1; k < pick; ++k)
             bits &= bits - 1;
-        out[xx] = src[offset[__builtin_ctz(bits)] + i];
+        out[x + i] = src[offset[__builtin_ctz(bits)] + i];
     }
 }
 

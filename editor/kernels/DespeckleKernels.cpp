@@ -19,6 +19,37 @@
 
 namespace {
 
+void luminanceRow(const quint32* line, int count, uchar* out);
+
+// The luminance of the rows the band's windows reach, each taken just before the first window
+// that reaches it, in a ring as tall as the largest window: a row's pixels are still in the
+// cache when its windows pick them.
+class LuminanceRing {
+public:
+    LuminanceRing(const quint32* src, int width, int height, int radius, int first)
+        : m_src(src), m_width(width), m_height(height), m_rows(2 * radius + 1), m_next(std::max(0, first - radius)),
+          m_lum(size_t(m_rows) * size_t(width))
+    {
+    }
+
+    // Takes the rows up to last (clipped to the picture) that are not taken yet.
+    void reach(int last)
+    {
+        for (last = std::min(last, m_height - 1); m_next <= last; ++m_next)
+            luminanceRow(m_src + qsizetype(m_next) * m_width, m_width, m_lum.data() + size_t(m_next % m_rows) * size_t(m_width));
+    }
+
+    const uchar* row(int y) const { return m_lum.data() + size_t(y % m_rows) * size_t(m_width); }
+
+private:
+    const quint32* m_src;
+    int m_width;
+    int m_height;
+    int m_rows;
+    int m_next;
+    std::vector<uchar> m_lum;
+};
+
 // The rings are sized for a full window of the largest radius; 30 is the most the filter page
 // offers.
 constexpr int kLargestRadius = 30;
@@ -31,7 +62,7 @@ constexpr int kWindowRadius = 2;
 // and stays in the cache.
 class WindowHistogram {
 public:
-    WindowHistogram(const quint32* src, const uchar* lum, int width, int black, int white, int radius)
+    WindowHistogram(const quint32* src, const LuminanceRing& lum, int width, int black, int white, int radius)
         : m_src(src), m_lum(lum), m_width(width), m_black(black), m_white(white),
           m_ring((2 * radius + 1) * (2 * radius + 1)), m_refs(size_t(256) * size_t(m_ring), 0)
     {
@@ -54,11 +85,12 @@ public:
     {
         for (int y = y0; y <= y1; ++y) {
             const qsizetype base = qsizetype(y) * m_width;
+            const uchar* lum = m_lum.row(y);
             for (int x = x0; x <= x1; ++x) {
                 if (Add)
-                    add(base + x);
+                    add(base + x, lum[x]);
                 else
-                    remove(base + x);
+                    remove(lum[x]);
             }
         }
     }
@@ -95,9 +127,8 @@ public:
     }
 
 private:
-    void add(qsizetype index)
+    void add(qsizetype index, int lum)
     {
-        const int lum = m_lum[index];
         if (lum <= m_black) {
             ++m_below;
             if (lum >= m_white)
@@ -116,9 +147,8 @@ private:
         }
     }
 
-    void remove(qsizetype index)
+    void remove(int lum)
     {
-        const int lum = m_lum[index];
         if (lum <= m_black) {
             --m_below;
             if (lum >= m_white)
@@ -135,7 +165,7 @@ private:
     }
 
     const quint32* m_src;
-    const uchar* m_lum;
+    const LuminanceRing& m_lum;
     int m_width;
     int m_black;
     int m_white;
@@ -174,7 +204,8 @@ constexpr std::array<quint64, 26> kInverses = [] {
 // window of column x clipped at the right edge; black < white.
 struct WindowRow {
     const quint32* src;
-    const uchar* lum;
+    // The luminance rows ymin..ymax.
+    std::array<const uchar*, 2 * kWindowRadius + 1> lum;
     int width;
     int y, ymin, ymax, radius;
     int black, white;
@@ -185,9 +216,8 @@ struct WindowRow {
         const int xmax = std::min(width - 1, x + radius);
         for (int c = x - radius; c <= xmax; ++c)
             for (int row = ymin; row <= ymax; ++row) {
-                const qsizetype at = qsizetype(row) * width + c;
-                if (lum[at] == level && i-- == 0)
-                    return at;
+                if (lum[size_t(row - ymin)][c] == level && i-- == 0)
+                    return qsizetype(row) * width + c;
             }
         return qsizetype(y) * width + x;
     }
@@ -214,7 +244,7 @@ struct WindowRow {
         const int xmax = std::min(width - 1, x + radius);
         for (int row = ymin; row <= ymax; ++row)
             for (int c = x - radius; c <= xmax; ++c) {
-                const int v = lum[qsizetype(row) * width + c];
+                const int v = lum[size_t(row - ymin)][c];
                 if (v > black && v < white)
                     levels[m++] = v;
             }
@@ -317,7 +347,7 @@ __attribute__((target("avx2,popcnt,bmi"))) void windowBlockAvx2(const WindowRow&
         for (int i = 0; i < Rows; ++i, ++s)
             v[s] = _mm256_xor_si256(
                     _mm256_loadu_si256(reinterpret_cast<const __m256i*>(
-                            wr.lum + qsizetype(wr.ymin + i) * wr.width + (x - Radius + c))),
+                            wr.lum[size_t(i)] + (x - Radius + c))),
                     bias);
     const __m256i black = _mm256_set1_epi8(char(wr.black ^ 0x80)), white = _mm256_set1_epi8(char(wr.white ^ 0x80));
     __m256i between = _mm256_set1_epi8(char(n)), levelBiased = _mm256_setzero_si256();
@@ -528,20 +558,14 @@ void kernelDespeckle(FilterThreadWorkerReq* req, const QVariantMap& band, Filter
         return;
     }
 
-    // Luminance of the rows the band's windows can reach, indexed like the source.
-    const int lumTop = std::max(0, start - radius), lumBottom = std::min(hgt - 1, end - 1 + radius);
-    // A few bytes more: the window road reads eight bytes from a window's left column.
-    std::vector<uchar> lumRows(size_t(lumBottom - lumTop + 1) * size_t(w) + 8);
-    for (int y = lumTop; y <= lumBottom; ++y)
-        luminanceRow(src + qsizetype(y) * w, w, lumRows.data() + size_t(y - lumTop) * size_t(w));
-    const uchar* lum = lumRows.data() - qsizetype(lumTop) * w;
-
+    LuminanceRing lum(src, w, hgt, radius, start);
     WindowHistogram hist(src, lum, w, black, white, radius);
     Xorshift rng;
     int r = radius;
     // With a fixed radius the ring road is needed only until the first window has left.
     const bool byWindow = !adaptive && black < white && windowRoad(radius);
     for (int y = start; y < end; ++y) {
+        lum.reach(y + radius);
         hist.reset();
         hist.xmin = 0;
         hist.ymin = std::max(0, y - r);
@@ -573,8 +597,12 @@ void kernelDespeckle(FilterThreadWorkerReq* req, const QVariantMap& band, Filter
                 }
             }
         }
-        if (ringEnd < w)
-            windowRow(WindowRow{src, lum, w, y, hist.ymin, hist.ymax, r, black, white}, ringEnd, out, rng);
+        if (ringEnd < w) {
+            WindowRow wr{src, {}, w, y, hist.ymin, hist.ymax, r, black, white};
+            for (int row = hist.ymin; row <= hist.ymax; ++row)
+                wr.lum[size_t(row - hist.ymin)] = lum.row(row);
+            windowRow(wr, ringEnd, out, rng);
+        }
         worker->stepProgress(1);
         if (worker->isCanceled())
             return;

@@ -209,6 +209,7 @@ struct WindowRow {
     int width;
     int y, ymin, ymax, radius;
     int black, white;
+    int height;
 
     // The i-th pixel of the window's pixels of the level, columns left to right, each top to bottom.
     qsizetype nthOfLevel(int x, int level, int i) const
@@ -333,6 +334,15 @@ __attribute__((target("avx2"))) inline __m256i middleAvx2(const __m256i* v)
     return w[(N - 1) / 2];
 }
 
+// Whether (slot * magic) >> 6 is slot / rows for every slot of the window.
+constexpr bool dividesSlots(int rows, int cols, int magic)
+{
+    for (int slot = 0; slot < rows * cols; ++slot)
+        if ((slot * magic) >> 6 != slot / rows)
+            return false;
+    return true;
+}
+
 // Lanes before firstLane are neither written nor drawn for: the last block of a row overlaps
 // the one before it.
 template <int Radius, int Rows, class Rng>
@@ -429,8 +439,40 @@ __attribute__((target("avx2,popcnt,bmi"))) void windowBlockAvx2(const WindowRow&
         for (int i = 0; i < Rows; ++i, ++s)
             offset[s] = qsizetype(wr.ymin + i) * wr.width + (c - Radius);
     const quint32* src = wr.src + x;
-    for (int i = firstLane; i < 32; ++i)
-        out[x + i] = src[offset[__builtin_ctz(slotBits[i])] + i];
+    // The next row's pixels for its luminance, and the window's pixels a block ahead.
+    if (wr.ymax + 1 < wr.height) {
+        const char* next = reinterpret_cast<const char*>(src + qsizetype(wr.ymax + 1) * wr.width);
+        _mm_prefetch(next, _MM_HINT_T1);
+        _mm_prefetch(next + 64, _MM_HINT_T1);
+    }
+    for (int i = 0; i < Rows; ++i) {
+        const char* ahead = reinterpret_cast<const char*>(src + qsizetype(wr.ymin + i) * wr.width + 32);
+        _mm_prefetch(ahead, _MM_HINT_T0);
+        _mm_prefetch(ahead + 64, _MM_HINT_T0);
+    }
+    if (firstLane == 0) {
+        // The lowest bit's slot from its float exponent, then its row and column (the column by a
+        // multiply that divides every slot by the rows exactly).
+        constexpr int magic = (64 + Rows - 1) / Rows;
+        static_assert(dividesSlots(Rows, cols, magic), "the column multiply");
+        const __m256i rowOffsets = _mm256_setr_epi32(0, wr.width, 2 * wr.width, 3 * wr.width, 4 * wr.width, 0, 0, 0);
+        const int* base = reinterpret_cast<const int*>(src + qsizetype(wr.ymin) * wr.width);
+        for (int b = 0; b < 4; ++b) {
+            const __m256i lowest = _mm256_and_si256(words[b], _mm256_sub_epi32(_mm256_setzero_si256(), words[b]));
+            const __m256i slot = _mm256_sub_epi32(
+                    _mm256_srli_epi32(_mm256_castps_si256(_mm256_cvtepi32_ps(lowest)), 23), _mm256_set1_epi32(127));
+            const __m256i col = _mm256_srli_epi32(_mm256_mullo_epi16(slot, _mm256_set1_epi32(magic)), 6);
+            const __m256i row = _mm256_sub_epi32(slot, _mm256_mullo_epi16(col, _mm256_set1_epi32(Rows)));
+            const __m256i index = _mm256_add_epi32(
+                    _mm256_add_epi32(_mm256_permutevar8x32_epi32(rowOffsets, row), col),
+                    _mm256_setr_epi32(8 * b - Radius, 8 * b + 1 - Radius, 8 * b + 2 - Radius, 8 * b + 3 - Radius,
+                                      8 * b + 4 - Radius, 8 * b + 5 - Radius, 8 * b + 6 - Radius, 8 * b + 7 - Radius));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x + 8 * b), _mm256_i32gather_epi32(base, index, 4));
+        }
+    } else {
+        for (int i = firstLane; i < 32; ++i)
+            out[x + i] = src[offset[__builtin_ctz(slotBits[i])] + i];
+    }
     // In column order, so the generator is drawn as the ring road draws it; the pick-th slot of
     // the level is the word without its pick lowest bits.
     for (quint32 left = draws; left; left &= left - 1) {
@@ -502,13 +544,30 @@ void luminanceRowPlain(const quint32* line, int count, uchar* out)
 }
 
 #if defined(DMX_DESPECKLE_AVX2)
-// The same loop, left to the compiler at twice the vector width.
+// The weighted sum s by word multiplies, then s / 10000 in floats: (s + 0.5) / 10000 lies at
+// least 0.00005 from a whole number, more than the float product's error on values below 256,
+// so truncating gives the integer quotient.
+__attribute__((target("avx2"))) inline __m256i luminance8Avx2(const quint32* line)
+{
+    const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(line));
+    const __m256i byteMask = _mm256_set1_epi32(0x00ff00ff);
+    const __m256i blueRed = _mm256_madd_epi16(_mm256_and_si256(p, byteMask), _mm256_set1_epi32(2126 << 16 | 722));
+    const __m256i green = _mm256_madd_epi16(_mm256_and_si256(_mm256_srli_epi32(p, 8), byteMask), _mm256_set1_epi32(7152));
+    const __m256 sum = _mm256_cvtepi32_ps(_mm256_add_epi32(blueRed, green));
+    return _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_add_ps(sum, _mm256_set1_ps(0.5f)), _mm256_set1_ps(1.0f / 10000.0f)));
+}
+
 __attribute__((target("avx2"))) void luminanceRowAvx2(const quint32* line, int count, uchar* out)
 {
-    for (int x = 0; x < count; ++x) {
-        const quint32 p = line[x];
-        out[x] = uchar((((p >> 8) & 0xff) * 7152 + ((p >> 16) & 0xff) * 2126 + (p & 0xff) * 722) / 10000);
+    int x = 0;
+    for (; x + 32 <= count; x += 32) {
+        const __m256i a = _mm256_packus_epi32(luminance8Avx2(line + x), luminance8Avx2(line + x + 8));
+        const __m256i b = _mm256_packus_epi32(luminance8Avx2(line + x + 16), luminance8Avx2(line + x + 24));
+        // The packs work within 128-bit halves: put the quarters back in order.
+        const __m256i bytes = _mm256_permutevar8x32_epi32(_mm256_packus_epi16(a, b), _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), bytes);
     }
+    luminanceRowPlain(line + x, count - x, out + x);
 }
 #endif
 
@@ -598,7 +657,7 @@ void kernelDespeckle(FilterThreadWorkerReq* req, const QVariantMap& band, Filter
             }
         }
         if (ringEnd < w) {
-            WindowRow wr{src, {}, w, y, hist.ymin, hist.ymax, r, black, white};
+            WindowRow wr{src, {}, w, y, hist.ymin, hist.ymax, r, black, white, hgt};
             for (int row = hist.ymin; row <= hist.ymax; ++row)
                 wr.lum[size_t(row - hist.ymin)] = lum.row(row);
             windowRow(wr, ringEnd, out, rng);

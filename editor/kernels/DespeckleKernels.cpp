@@ -21,25 +21,39 @@ namespace {
 
 void luminanceRow(const quint32* line, int count, uchar* out);
 
-// The luminance of the rows the band's windows reach, each taken just before the first window
-// that reaches it, in a ring as tall as the largest window: a row's pixels are still in the
-// cache when its windows pick them.
+// The luminance of the rows the band's windows reach. As a ring as tall as the largest window,
+// each row taken just before the first window that reaches it, a row's pixels are still in the
+// cache when its windows pick them; whole, every row is taken at once and indexed like the
+// source, which the sliding histogram reads fastest.
 class LuminanceRing {
 public:
-    LuminanceRing(const quint32* src, int width, int height, int radius, int first)
-        : m_src(src), m_width(width), m_height(height), m_rows(2 * radius + 1), m_next(std::max(0, first - radius)),
-          m_lum(size_t(m_rows) * size_t(width))
+    // For the windows of rows first..last.
+    LuminanceRing(const quint32* src, int width, int height, int radius, int first, int last, bool whole)
+        : m_src(src), m_width(width), m_height(height), m_next(std::max(0, first - radius)), m_top(m_next)
     {
+        const int bottom = std::min(height - 1, last + radius);
+        m_rows = whole ? bottom - m_top + 1 : 2 * radius + 1;
+        m_lum.resize(size_t(m_rows) * size_t(width));
+        // Each row's place, looked up rather than divided for on every window step.
+        for (int y = m_top; y <= bottom; ++y)
+            m_rowOf.push_back(m_lum.data() + size_t((y - m_top) % m_rows) * size_t(width));
+        if (whole) {
+            reach(bottom);
+            m_flat = m_lum.data() - qsizetype(m_top) * width;
+        }
     }
+
+    // The whole rows indexed like the source, or none for a ring.
+    const uchar* flat() const { return m_flat; }
 
     // Takes the rows up to last (clipped to the picture) that are not taken yet.
     void reach(int last)
     {
         for (last = std::min(last, m_height - 1); m_next <= last; ++m_next)
-            luminanceRow(m_src + qsizetype(m_next) * m_width, m_width, m_lum.data() + size_t(m_next % m_rows) * size_t(m_width));
+            luminanceRow(m_src + qsizetype(m_next) * m_width, m_width, m_rowOf[size_t(m_next - m_top)]);
     }
 
-    const uchar* row(int y) const { return m_lum.data() + size_t(y % m_rows) * size_t(m_width); }
+    const uchar* row(int y) const { return m_rowOf[size_t(y - m_top)]; }
 
 private:
     const quint32* m_src;
@@ -47,7 +61,10 @@ private:
     int m_height;
     int m_rows;
     int m_next;
+    int m_top;
+    const uchar* m_flat = nullptr;
     std::vector<uchar> m_lum;
+    std::vector<uchar*> m_rowOf;
 };
 
 // The rings are sized for a full window of the largest radius; 30 is the most the filter page
@@ -63,7 +80,7 @@ constexpr int kWindowRadius = 2;
 class WindowHistogram {
 public:
     WindowHistogram(const quint32* src, const LuminanceRing& lum, int width, int black, int white, int radius)
-        : m_src(src), m_lum(lum), m_width(width), m_black(black), m_white(white),
+        : m_src(src), m_lum(lum), m_flat(lum.flat()), m_width(width), m_black(black), m_white(white),
           m_ring((2 * radius + 1) * (2 * radius + 1)), m_refs(size_t(256) * size_t(m_ring), 0)
     {
     }
@@ -83,6 +100,20 @@ public:
     template <bool Add>
     void rect(int x0, int x1, int y0, int y1)
     {
+        if (x0 > x1)
+            return;
+        if (m_flat) {
+            for (int y = y0; y <= y1; ++y) {
+                const qsizetype base = qsizetype(y) * m_width;
+                for (int x = x0; x <= x1; ++x) {
+                    if (Add)
+                        add(base + x, m_flat[base + x]);
+                    else
+                        remove(m_flat[base + x]);
+                }
+            }
+            return;
+        }
         for (int y = y0; y <= y1; ++y) {
             const qsizetype base = qsizetype(y) * m_width;
             const uchar* lum = m_lum.row(y);
@@ -166,6 +197,7 @@ private:
 
     const quint32* m_src;
     const LuminanceRing& m_lum;
+    const uchar* m_flat;
     int m_width;
     int m_black;
     int m_white;
@@ -617,12 +649,12 @@ void kernelDespeckle(FilterThreadWorkerReq* req, const QVariantMap& band, Filter
         return;
     }
 
-    LuminanceRing lum(src, w, hgt, radius, start);
+    // With a fixed radius the ring road is needed only until the first window has left.
+    const bool byWindow = !adaptive && black < white && windowRoad(radius);
+    LuminanceRing lum(src, w, hgt, radius, start, end - 1, !byWindow);
     WindowHistogram hist(src, lum, w, black, white, radius);
     Xorshift rng;
     int r = radius;
-    // With a fixed radius the ring road is needed only until the first window has left.
-    const bool byWindow = !adaptive && black < white && windowRoad(radius);
     for (int y = start; y < end; ++y) {
         lum.reach(y + radius);
         hist.reset();

@@ -19,6 +19,54 @@
 
 namespace {
 
+void luminanceRow(const quint32* line, int count, uchar* out);
+
+// The luminance of the rows the band's windows reach. As a ring as tall as the largest window,
+// each row taken just before the first window that reaches it, a row's pixels are still in the
+// cache when its windows pick them; whole, every row is taken at once and indexed like the
+// source, which the sliding histogram reads fastest.
+class LuminanceRing {
+public:
+    // For the windows of rows first..last.
+    LuminanceRing(const quint32* src, int width, int height, int radius, int first, int last, bool whole)
+        : m_src(src), m_width(width), m_height(height), m_next(std::max(0, first - radius)), m_top(m_next)
+    {
+        const int bottom = std::min(height - 1, last + radius);
+        m_rows = whole ? bottom - m_top + 1 : 2 * radius + 1;
+        m_lum.resize(size_t(m_rows) * size_t(width));
+        // Each row's place, looked up rather than divided for on every window step.
+        for (int y = m_top; y <= bottom; ++y)
+            m_rowOf.push_back(m_lum.data() + size_t((y - m_top) % m_rows) * size_t(width));
+        if (whole) {
+            reach(bottom);
+            m_flat = m_lum.data() - qsizetype(m_top) * width;
+        }
+    }
+
+    // The whole rows indexed like the source, or none for a ring.
+    const uchar* flat() const { return m_flat; }
+
+    // Takes the rows up to last (clipped to the picture) that are not taken yet.
+    void reach(int last)
+    {
+        for (last = std::min(last, m_height - 1); m_next <= last; ++m_next)
+            luminanceRow(m_src + qsizetype(m_next) * m_width, m_width, m_rowOf[size_t(m_next - m_top)]);
+    }
+
+    const uchar* row(int y) const { return m_rowOf[size_t(y - m_top)]; }
+
+private:
+    const quint32* m_src;
+    int m_width;
+    int m_height;
+    int m_rows;
+    int m_next;
+    int m_top;
+    const uchar* m_flat = nullptr;
+    std::vector<uchar> m_lum;
+    std::vector<uchar*> m_rowOf;
+};
+
 // The rings are sized for a full window of the largest radius; 30 is the most the filter page
 // offers.
 constexpr int kLargestRadius = 30;
@@ -31,8 +79,8 @@ constexpr int kWindowRadius = 2;
 // and stays in the cache.
 class WindowHistogram {
 public:
-    WindowHistogram(const quint32* src, const uchar* lum, int width, int black, int white, int radius)
-        : m_src(src), m_lum(lum), m_width(width), m_black(black), m_white(white),
+    WindowHistogram(const quint32* src, const LuminanceRing& lum, int width, int black, int white, int radius)
+        : m_src(src), m_lum(lum), m_flat(lum.flat()), m_width(width), m_black(black), m_white(white),
           m_ring((2 * radius + 1) * (2 * radius + 1)), m_refs(size_t(256) * size_t(m_ring), 0)
     {
     }
@@ -52,13 +100,28 @@ public:
     template <bool Add>
     void rect(int x0, int x1, int y0, int y1)
     {
+        if (x0 > x1)
+            return;
+        if (m_flat) {
+            for (int y = y0; y <= y1; ++y) {
+                const qsizetype base = qsizetype(y) * m_width;
+                for (int x = x0; x <= x1; ++x) {
+                    if (Add)
+                        add(base + x, m_flat[base + x]);
+                    else
+                        remove(m_flat[base + x]);
+                }
+            }
+            return;
+        }
         for (int y = y0; y <= y1; ++y) {
             const qsizetype base = qsizetype(y) * m_width;
+            const uchar* lum = m_lum.row(y);
             for (int x = x0; x <= x1; ++x) {
                 if (Add)
-                    add(base + x);
+                    add(base + x, lum[x]);
                 else
-                    remove(base + x);
+                    remove(lum[x]);
             }
         }
     }
@@ -95,9 +158,8 @@ public:
     }
 
 private:
-    void add(qsizetype index)
+    void add(qsizetype index, int lum)
     {
-        const int lum = m_lum[index];
         if (lum <= m_black) {
             ++m_below;
             if (lum >= m_white)
@@ -116,9 +178,8 @@ private:
         }
     }
 
-    void remove(qsizetype index)
+    void remove(int lum)
     {
-        const int lum = m_lum[index];
         if (lum <= m_black) {
             --m_below;
             if (lum >= m_white)
@@ -135,7 +196,8 @@ private:
     }
 
     const quint32* m_src;
-    const uchar* m_lum;
+    const LuminanceRing& m_lum;
+    const uchar* m_flat;
     int m_width;
     int m_black;
     int m_white;
@@ -160,16 +222,26 @@ struct Xorshift {
     }
 };
 
+// The rounded-up inverses 2^64 / d of the held counts a window of radius 2 can have.
+constexpr std::array<quint64, 26> kInverses = [] {
+    std::array<quint64, 26> t{};
+    for (int d = 1; d < 26; ++d)
+        t[size_t(d)] = ~quint64(0) / quint64(d) + 1;
+    return t;
+}();
+
 // Once every column of the window has come in whole, left to right and each top to bottom, a
 // level's ring holds exactly the window's pixels of that level in that order: the oldest ones
 // have all left. From then on the pick can be read off the window itself. Rows ymin..ymax, the
 // window of column x clipped at the right edge; black < white.
 struct WindowRow {
     const quint32* src;
-    const uchar* lum;
+    // The luminance rows ymin..ymax.
+    std::array<const uchar*, 2 * kWindowRadius + 1> lum;
     int width;
     int y, ymin, ymax, radius;
     int black, white;
+    int height;
 
     // The i-th pixel of the window's pixels of the level, columns left to right, each top to bottom.
     qsizetype nthOfLevel(int x, int level, int i) const
@@ -177,9 +249,8 @@ struct WindowRow {
         const int xmax = std::min(width - 1, x + radius);
         for (int c = x - radius; c <= xmax; ++c)
             for (int row = ymin; row <= ymax; ++row) {
-                const qsizetype at = qsizetype(row) * width + c;
-                if (lum[at] == level && i-- == 0)
-                    return at;
+                if (lum[size_t(row - ymin)][c] == level && i-- == 0)
+                    return qsizetype(row) * width + c;
             }
         return qsizetype(y) * width + x;
     }
@@ -188,13 +259,7 @@ struct WindowRow {
     // with the rounded-up inverse is exact for every 32-bit value.
     static quint32 below(quint32 value, int held)
     {
-        static const auto inverses = [] {
-            std::array<quint64, 26> t{};
-            for (int d = 1; d < 26; ++d)
-                t[size_t(d)] = ~quint64(0) / quint64(d) + 1;
-            return t;
-        }();
-        return quint32((unsigned __int128)(inverses[size_t(held)] * value) * quint64(held) >> 64);
+        return quint32((unsigned __int128)(kInverses[size_t(held)] * value) * quint64(held) >> 64);
     }
 
     template <class Rng>
@@ -212,7 +277,7 @@ struct WindowRow {
         const int xmax = std::min(width - 1, x + radius);
         for (int row = ymin; row <= ymax; ++row)
             for (int c = x - radius; c <= xmax; ++c) {
-                const int v = lum[qsizetype(row) * width + c];
+                const int v = lum[size_t(row - ymin)][c];
                 if (v > black && v < white)
                     levels[m++] = v;
             }
@@ -228,7 +293,8 @@ struct WindowRow {
 #if defined(DMX_DESPECKLE_AVX2)
 bool hasAvx2()
 {
-    static const bool has = __builtin_cpu_supports("avx2");
+    static const bool has = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt")
+            && __builtin_cpu_supports("bmi");
     return has;
 }
 
@@ -300,10 +366,19 @@ __attribute__((target("avx2"))) inline __m256i middleAvx2(const __m256i* v)
     return w[(N - 1) / 2];
 }
 
+// Whether (slot * magic) >> 6 is slot / rows for every slot of the window.
+constexpr bool dividesSlots(int rows, int cols, int magic)
+{
+    for (int slot = 0; slot < rows * cols; ++slot)
+        if ((slot * magic) >> 6 != slot / rows)
+            return false;
+    return true;
+}
+
 // Lanes before firstLane are neither written nor drawn for: the last block of a row overlaps
 // the one before it.
 template <int Radius, int Rows, class Rng>
-__attribute__((target("avx2"))) void windowBlockAvx2(const WindowRow& wr, int x, int firstLane, quint32* out, Rng& rng)
+__attribute__((target("avx2,popcnt,bmi"))) void windowBlockAvx2(const WindowRow& wr, int x, int firstLane, quint32* out, Rng& rng)
 {
     constexpr int cols = 2 * Radius + 1, n = Rows * cols;
     // Bytes biased by 0x80 so the signed compares order them as unsigned.
@@ -314,7 +389,7 @@ __attribute__((target("avx2"))) void windowBlockAvx2(const WindowRow& wr, int x,
         for (int i = 0; i < Rows; ++i, ++s)
             v[s] = _mm256_xor_si256(
                     _mm256_loadu_si256(reinterpret_cast<const __m256i*>(
-                            wr.lum + qsizetype(wr.ymin + i) * wr.width + (x - Radius + c))),
+                            wr.lum[size_t(i)] + (x - Radius + c))),
                     bias);
     const __m256i black = _mm256_set1_epi8(char(wr.black ^ 0x80)), white = _mm256_set1_epi8(char(wr.white ^ 0x80));
     __m256i between = _mm256_set1_epi8(char(n)), levelBiased = _mm256_setzero_si256();
@@ -358,59 +433,88 @@ __attribute__((target("avx2"))) void windowBlockAvx2(const WindowRow& wr, int x,
         if (middle)
             levelBiased = middleAvx2<n>(v);
     }
-    const __m256i level = _mm256_xor_si256(levelBiased, bias);
-    const __m256i held = countAvx2<n, Equal>(v, levelBiased);
-    // The last and the first slot of the level: a level of one or two pixels needs no search.
-    __m256i slot = _mm256_setzero_si256(), first = _mm256_set1_epi8(char(0xff));
+    // Each lane's slots of the level as the bits of a word, slot s at bit s: eight slots a byte,
+    // the bytes then spread to the lanes' words.
+    __m256i bytes[4] = {_mm256_setzero_si256(), _mm256_setzero_si256(), _mm256_setzero_si256(),
+                        _mm256_setzero_si256()};
 #pragma GCC unroll 32
     for (int s = 0; s < n; ++s)
-        slot = _mm256_blendv_epi8(slot, _mm256_set1_epi8(char(s)), _mm256_cmpeq_epi8(v[s], levelBiased));
-#pragma GCC unroll 32
-    for (int s = n - 1; s >= 0; --s)
-        first = _mm256_blendv_epi8(first, _mm256_set1_epi8(char(s)), _mm256_cmpeq_epi8(v[s], levelBiased));
-    // Columns with nothing between the levels keep their own pixel: the centre slot.
+        bytes[s / 8] = _mm256_or_si256(bytes[s / 8], _mm256_and_si256(_mm256_cmpeq_epi8(v[s], levelBiased),
+                                                                      _mm256_set1_epi8(char(1 << (s % 8)))));
+    // Columns with nothing between the levels keep their own pixel: the centre slot alone.
     const __m256i none = _mm256_cmpeq_epi8(between, _mm256_setzero_si256());
-    slot = _mm256_blendv_epi8(slot, _mm256_set1_epi8(char(Radius * Rows + (wr.y - wr.ymin))), none);
-    // Columns whose level several pixels share draw from the generator.
-    const quint32 draws = quint32(_mm256_movemask_epi8(_mm256_andnot_si256(
-                                  _mm256_or_si256(none, _mm256_cmpgt_epi8(_mm256_set1_epi8(2), held)),
-                                  _mm256_set1_epi8(char(0x80)))))
-            & (~0u << firstLane);
-    alignas(32) uchar levels[32], helds[32], slotOf[32], firstOf[32];
-    _mm256_store_si256(reinterpret_cast<__m256i*>(firstOf), first);
-    _mm256_store_si256(reinterpret_cast<__m256i*>(levels), level);
-    _mm256_store_si256(reinterpret_cast<__m256i*>(helds), held);
-    _mm256_store_si256(reinterpret_cast<__m256i*>(slotOf), slot);
+    if (_mm256_movemask_epi8(none)) {
+        const int centre = Radius * Rows + (wr.y - wr.ymin);
+        for (int b = 0; b < 4; ++b)
+            bytes[b] = _mm256_blendv_epi8(bytes[b], _mm256_set1_epi8(char(centre / 8 == b ? 1 << (centre % 8) : 0)), none);
+    }
+    const __m256i lo01 = _mm256_unpacklo_epi8(bytes[0], bytes[1]), hi01 = _mm256_unpackhi_epi8(bytes[0], bytes[1]);
+    const __m256i lo23 = _mm256_unpacklo_epi8(bytes[2], bytes[3]), hi23 = _mm256_unpackhi_epi8(bytes[2], bytes[3]);
+    // Lanes 0-3 and 16-19, 4-7 and 20-23, 8-11 and 24-27, 12-15 and 28-31.
+    const __m256i q0 = _mm256_unpacklo_epi16(lo01, lo23), q1 = _mm256_unpackhi_epi16(lo01, lo23);
+    const __m256i q2 = _mm256_unpacklo_epi16(hi01, hi23), q3 = _mm256_unpackhi_epi16(hi01, hi23);
+    const __m256i words[4] = {_mm256_permute2x128_si256(q0, q1, 0x20), _mm256_permute2x128_si256(q2, q3, 0x20),
+                              _mm256_permute2x128_si256(q0, q1, 0x31), _mm256_permute2x128_si256(q2, q3, 0x31)};
+    // Lanes whose level several pixels share (a word of more than one bit) draw from the generator.
+    quint32 draws = 0;
+    alignas(32) quint32 slotBits[32];
+    for (int b = 0; b < 4; ++b) {
+        const __m256i shared = _mm256_and_si256(words[b], _mm256_add_epi32(words[b], _mm256_set1_epi32(-1)));
+        draws |= quint32(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(shared, _mm256_setzero_si256()))))
+                << (8 * b);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(slotBits + 8 * b), words[b]);
+    }
+    draws = ~draws & (~0u << firstLane);
     // Where each slot lies from the window's centre column.
     qsizetype offset[n];
     for (int c = 0, s = 0; c < cols; ++c)
         for (int i = 0; i < Rows; ++i, ++s)
             offset[s] = qsizetype(wr.ymin + i) * wr.width + (c - Radius);
     const quint32* src = wr.src + x;
-    for (int i = firstLane; i < 32; ++i)
-        out[x + i] = src[offset[slotOf[i]] + i];
-    // In column order, so the generator is drawn as the ring road draws it.
+    // The next row's pixels for its luminance, and the window's pixels a block ahead.
+    if (wr.ymax + 1 < wr.height) {
+        const char* next = reinterpret_cast<const char*>(src + qsizetype(wr.ymax + 1) * wr.width);
+        _mm_prefetch(next, _MM_HINT_T1);
+        _mm_prefetch(next + 64, _MM_HINT_T1);
+    }
+    for (int i = 0; i < Rows; ++i) {
+        const char* ahead = reinterpret_cast<const char*>(src + qsizetype(wr.ymin + i) * wr.width + 32);
+        _mm_prefetch(ahead, _MM_HINT_T0);
+        _mm_prefetch(ahead + 64, _MM_HINT_T0);
+    }
+    if (firstLane == 0) {
+        // The lowest bit's slot from its float exponent, then its row and column (the column by a
+        // multiply that divides every slot by the rows exactly).
+        constexpr int magic = (64 + Rows - 1) / Rows;
+        static_assert(dividesSlots(Rows, cols, magic), "the column multiply");
+        const __m256i rowOffsets = _mm256_setr_epi32(0, wr.width, 2 * wr.width, 3 * wr.width, 4 * wr.width, 0, 0, 0);
+        const int* base = reinterpret_cast<const int*>(src + qsizetype(wr.ymin) * wr.width);
+        for (int b = 0; b < 4; ++b) {
+            const __m256i lowest = _mm256_and_si256(words[b], _mm256_sub_epi32(_mm256_setzero_si256(), words[b]));
+            const __m256i slot = _mm256_sub_epi32(
+                    _mm256_srli_epi32(_mm256_castps_si256(_mm256_cvtepi32_ps(lowest)), 23), _mm256_set1_epi32(127));
+            const __m256i col = _mm256_srli_epi32(_mm256_mullo_epi16(slot, _mm256_set1_epi32(magic)), 6);
+            const __m256i row = _mm256_sub_epi32(slot, _mm256_mullo_epi16(col, _mm256_set1_epi32(Rows)));
+            const __m256i index = _mm256_add_epi32(
+                    _mm256_add_epi32(_mm256_permutevar8x32_epi32(rowOffsets, row), col),
+                    _mm256_setr_epi32(8 * b - Radius, 8 * b + 1 - Radius, 8 * b + 2 - Radius, 8 * b + 3 - Radius,
+                                      8 * b + 4 - Radius, 8 * b + 5 - Radius, 8 * b + 6 - Radius, 8 * b + 7 - Radius));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x + 8 * b), _mm256_i32gather_epi32(base, index, 4));
+        }
+    } else {
+        for (int i = firstLane; i < 32; ++i)
+            out[x + i] = src[offset[__builtin_ctz(slotBits[i])] + i];
+    }
+    // In column order, so the generator is drawn as the ring road draws it; the pick-th slot of
+    // the level is the word without its pick lowest bits.
     for (quint32 left = draws; left; left &= left - 1) {
         const int i = __builtin_ctz(left);
-        const int xx = x + i;
-        const quint32 pick = quint32(wr.below(rng(), helds[i]));
-        if (helds[i] == 2) {
-            out[xx] = src[offset[pick ? slotOf[i] : firstOf[i]] + i];
-            continue;
-        }
-        // The window's pixels of the level as bits in slot order, then the pick-th of them.
-        const __m128i want = _mm_set1_epi8(char(levels[i]));
-        quint32 bits = 0;
-        for (int row = 0; row < Rows; ++row) {
-            const __m128i line = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(
-                    wr.lum + qsizetype(wr.ymin + row) * wr.width + (xx - Radius)));
-            const quint32 across = quint32(_mm_movemask_epi8(_mm_cmpeq_epi8(line, want)));
-            for (int c = 0; c < cols; ++c)
-                bits |= ((across >> c) & 1u) << (c * Rows + row);
-        }
-        for (quint32 k = 0; k < pick; ++k)
+        quint32 bits = slotBits[i];
+        const quint32 pick = WindowRow::below(rng(), __builtin_popcount(bits));
+        bits &= bits - quint32(pick != 0);
+        for (quint32 k = 1; k < pick; ++k)
             bits &= bits - 1;
-        out[xx] = src[offset[__builtin_ctz(bits)] + i];
+        out[x + i] = src[offset[__builtin_ctz(bits)] + i];
     }
 }
 
@@ -472,13 +576,30 @@ void luminanceRowPlain(const quint32* line, int count, uchar* out)
 }
 
 #if defined(DMX_DESPECKLE_AVX2)
-// The same loop, left to the compiler at twice the vector width.
+// The weighted sum s by word multiplies, then s / 10000 in floats: (s + 0.5) / 10000 lies at
+// least 0.00005 from a whole number, more than the float product's error on values below 256,
+// so truncating gives the integer quotient.
+__attribute__((target("avx2"))) inline __m256i luminance8Avx2(const quint32* line)
+{
+    const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(line));
+    const __m256i byteMask = _mm256_set1_epi32(0x00ff00ff);
+    const __m256i blueRed = _mm256_madd_epi16(_mm256_and_si256(p, byteMask), _mm256_set1_epi32(2126 << 16 | 722));
+    const __m256i green = _mm256_madd_epi16(_mm256_and_si256(_mm256_srli_epi32(p, 8), byteMask), _mm256_set1_epi32(7152));
+    const __m256 sum = _mm256_cvtepi32_ps(_mm256_add_epi32(blueRed, green));
+    return _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_add_ps(sum, _mm256_set1_ps(0.5f)), _mm256_set1_ps(1.0f / 10000.0f)));
+}
+
 __attribute__((target("avx2"))) void luminanceRowAvx2(const quint32* line, int count, uchar* out)
 {
-    for (int x = 0; x < count; ++x) {
-        const quint32 p = line[x];
-        out[x] = uchar((((p >> 8) & 0xff) * 7152 + ((p >> 16) & 0xff) * 2126 + (p & 0xff) * 722) / 10000);
+    int x = 0;
+    for (; x + 32 <= count; x += 32) {
+        const __m256i a = _mm256_packus_epi32(luminance8Avx2(line + x), luminance8Avx2(line + x + 8));
+        const __m256i b = _mm256_packus_epi32(luminance8Avx2(line + x + 16), luminance8Avx2(line + x + 24));
+        // The packs work within 128-bit halves: put the quarters back in order.
+        const __m256i bytes = _mm256_permutevar8x32_epi32(_mm256_packus_epi16(a, b), _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), bytes);
     }
+    luminanceRowPlain(line + x, count - x, out + x);
 }
 #endif
 
@@ -528,20 +649,14 @@ void kernelDespeckle(FilterThreadWorkerReq* req, const QVariantMap& band, Filter
         return;
     }
 
-    // Luminance of the rows the band's windows can reach, indexed like the source.
-    const int lumTop = std::max(0, start - radius), lumBottom = std::min(hgt - 1, end - 1 + radius);
-    // A few bytes more: the window road reads eight bytes from a window's left column.
-    std::vector<uchar> lumRows(size_t(lumBottom - lumTop + 1) * size_t(w) + 8);
-    for (int y = lumTop; y <= lumBottom; ++y)
-        luminanceRow(src + qsizetype(y) * w, w, lumRows.data() + size_t(y - lumTop) * size_t(w));
-    const uchar* lum = lumRows.data() - qsizetype(lumTop) * w;
-
+    // With a fixed radius the ring road is needed only until the first window has left.
+    const bool byWindow = !adaptive && black < white && windowRoad(radius);
+    LuminanceRing lum(src, w, hgt, radius, start, end - 1, !byWindow);
     WindowHistogram hist(src, lum, w, black, white, radius);
     Xorshift rng;
     int r = radius;
-    // With a fixed radius the ring road is needed only until the first window has left.
-    const bool byWindow = !adaptive && black < white && windowRoad(radius);
     for (int y = start; y < end; ++y) {
+        lum.reach(y + radius);
         hist.reset();
         hist.xmin = 0;
         hist.ymin = std::max(0, y - r);
@@ -573,8 +688,12 @@ void kernelDespeckle(FilterThreadWorkerReq* req, const QVariantMap& band, Filter
                 }
             }
         }
-        if (ringEnd < w)
-            windowRow(WindowRow{src, lum, w, y, hist.ymin, hist.ymax, r, black, white}, ringEnd, out, rng);
+        if (ringEnd < w) {
+            WindowRow wr{src, {}, w, y, hist.ymin, hist.ymax, r, black, white, hgt};
+            for (int row = hist.ymin; row <= hist.ymax; ++row)
+                wr.lum[size_t(row - hist.ymin)] = lum.row(row);
+            windowRow(wr, ringEnd, out, rng);
+        }
         worker->stepProgress(1);
         if (worker->isCanceled())
             return;

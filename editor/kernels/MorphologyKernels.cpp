@@ -25,6 +25,10 @@ namespace {
 using KernelRows::argbLimited;
 using KernelRows::copyRows;
 
+// Pictures larger than this leave the caches before their results are read again: the final
+// results are streamed to memory, which spares reading each output line in first.
+constexpr qsizetype kStreamBytes = qsizetype(32) << 20;
+
 // A square window is the same extremum taken down the columns, then along the row; window
 // pixels outside the image are skipped, which the identity padding of the row reproduces.
 template <bool Max>
@@ -108,6 +112,35 @@ DMX_AVX2 int columnsAvx2(const quint32* src, int w, int r0, int r1, const quint3
     return x;
 }
 
+// The column extrema of four neighbouring windows of rows r0..r1 (three rows or more) moved down
+// one row each: all share rows r0 + 3..r1 (c0..c1 clipped to the image), the first two rows
+// r0 + 1 and r0 + 2 (a), the last two r1 + 1 and r1 + 2 (b); first, mid and last are rows r0,
+// r0 + 2 and r1 + 3. Rows outside the image come as identity rows.
+template <bool Max>
+DMX_AVX2 int columnsQuadAvx2(const quint32* src, int w, int c0, int c1, const quint32* const* rows, quint32* const* out)
+{
+    const __m256i id = _mm256_set1_epi32(int(Extreme<Max>::identity));
+    int x = 0;
+    for (; x + 16 <= w; x += 16) {
+        __m256i c[2] = {id, id};
+        for (int r = c0; r <= c1; ++r) {
+            const quint32* line = src + qsizetype(r) * w + x;
+            c[0] = pick8<Max>(c[0], load8(line));
+            c[1] = pick8<Max>(c[1], load8(line + 8));
+        }
+        for (int k = 0; k < 2; ++k) {
+            const int at = x + 8 * k;
+            const __m256i a = pick8<Max>(c[k], pick8<Max>(load8(rows[1] + at), load8(rows[2] + at)));
+            const __m256i b = pick8<Max>(c[k], pick8<Max>(load8(rows[4] + at), load8(rows[5] + at)));
+            store8(out[0] + at, pick8<Max>(a, load8(rows[0] + at)));
+            store8(out[1] + at, pick8<Max>(a, load8(rows[4] + at)));
+            store8(out[2] + at, pick8<Max>(b, load8(rows[2] + at)));
+            store8(out[3] + at, pick8<Max>(b, load8(rows[6] + at)));
+        }
+    }
+    return x;
+}
+
 template <bool Max>
 DMX_AVX2 int extendAvx2(const quint32* in, const quint32* a, const quint32* b, int w, quint32* out)
 {
@@ -117,13 +150,13 @@ DMX_AVX2 int extendAvx2(const quint32* in, const quint32* a, const quint32* b, i
     return x;
 }
 
+// The colour bytes of v limited to p's alpha, which the result takes over.
 DMX_AVX2 inline __m256i limited8(__m256i p, __m256i v)
 {
-    const __m256i alphaMask = _mm256_set1_epi32(int(0xff000000u));
-    __m256i a = _mm256_srli_epi32(p, 24);
-    a = _mm256_or_si256(a, _mm256_slli_epi32(a, 8));
-    a = _mm256_or_si256(a, _mm256_slli_epi32(a, 16));
-    return _mm256_or_si256(_mm256_and_si256(p, alphaMask), _mm256_andnot_si256(alphaMask, _mm256_min_epu8(v, a)));
+    const __m256i alphaEverywhere = _mm256_setr_epi8(3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15, 3, 3, 3, 3, 7,
+                                                     7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15);
+    const __m256i limited = _mm256_min_epu8(v, _mm256_shuffle_epi8(p, alphaEverywhere));
+    return _mm256_blendv_epi8(limited, p, _mm256_set1_epi32(int(0xff000000u)));
 }
 
 // With Limit, the result is limited to the alpha of in's pixels as it is stored.
@@ -156,9 +189,10 @@ constexpr int kStretch = 1024;
 // A long row window by doubling: level q holds the extremum of q neighbours, each level two
 // of the one before, and the window is the extremum of two overlapping runs of the largest
 // power of two inside it (min and max do not count twice). buffer holds kStretch + left + right.
+// With stream, the limited results go straight to memory past the caches.
 template <bool Max, bool Limit>
 DMX_AVX2 void acrossDoublingAvx2(const quint32* padded, int w, int left, int right, const quint32* in,
-                                 quint32* out, quint32* buffer)
+                                 quint32* out, quint32* buffer, bool stream = false)
 {
     using E = Extreme<Max>;
     const int length = left + right + 1;
@@ -184,6 +218,19 @@ DMX_AVX2 void acrossDoublingAvx2(const quint32* padded, int w, int left, int rig
         quint32* o = out + x0;
         const quint32* p = in + x0;
         int t = 0;
+        if (Limit && stream) {
+            for (; t < c && (reinterpret_cast<quintptr>(o + t) & 31); ++t) {
+                const quint32 v = E::pick(buffer[t], buffer[t + second]);
+                o[t] = Limit ? KernelRows::clampToAlpha((p[t] & 0xff000000u) | (v & 0x00ffffffu)) : v;
+            }
+            for (; t + 8 <= c; t += 8) {
+                __m256i v = pick8<Max>(load8(buffer + t), load8(buffer + t + second));
+                if (Limit)
+                    v = limited8(load8(p + t), v);
+                _mm256_stream_si256(reinterpret_cast<__m256i*>(o + t), v);
+            }
+            _mm_sfence();
+        }
         for (; t + 8 <= c; t += 8) {
             __m256i v = pick8<Max>(load8(buffer + t), load8(buffer + t + second));
             if (Limit)
@@ -237,7 +284,8 @@ class Gather {
 public:
     using E = Extreme<Max>;
 
-    Gather(const quint32* src, int w, int h, int maxReach) : m_src(src), m_w(w), m_h(h)
+    Gather(const quint32* src, int w, int h, int maxReach)
+        : m_src(src), m_w(w), m_h(h), m_stream(qsizetype(w) * h * 4 > kStreamBytes)
     {
         m_reach = std::min(maxReach, w);
         for (auto& row : m_rows)
@@ -257,6 +305,36 @@ public:
     // The column extrema of two neighbouring windows, rows r0..r1 into outA and r0 + 1..r1 + 1
     // into outB: the rows they share are read once.
     void columnPair(int r0, int r1, quint32* outA, quint32* outB) const { window(r0 + 1, r1, r0, r1 + 1, outA, outB); }
+
+    // The column extrema of four neighbouring windows, rows r0..r1 and each moved down by one
+    // more row, into out[0..3].
+    void columnQuad(int r0, int r1, quint32* const* out) const
+    {
+#if defined(DMX_MORPHOLOGY_AVX2)
+        if (hasAvx2() && r1 - r0 >= 2) {
+            // Rows r0, r0 + 1, r0 + 2 and r1 + 1, r1 + 2, r1 + 3 by where they stand in the windows.
+            const int at[7] = {r0, r0 + 1, r0 + 2, 0, r1 + 1, r1 + 2, r1 + 3};
+            const quint32* rows[7];
+            for (int i = 0; i < 7; ++i)
+                rows[i] = inside(at[i]) ? m_src + qsizetype(at[i]) * m_w : m_identity.data();
+            int x = columnsQuadAvx2<Max>(m_src, m_w, std::max(0, r0 + 3), std::min(m_h - 1, r1), rows, out);
+            for (; x < m_w; ++x) {
+                quint32 c = E::identity;
+                for (int r = std::max(0, r0 + 3); r <= std::min(m_h - 1, r1); ++r)
+                    c = E::pick(c, m_src[qsizetype(r) * m_w + x]);
+                const quint32 a = E::pick(c, E::pick(rows[1][x], rows[2][x]));
+                const quint32 b = E::pick(c, E::pick(rows[4][x], rows[5][x]));
+                out[0][x] = E::pick(a, rows[0][x]);
+                out[1][x] = E::pick(a, rows[4][x]);
+                out[2][x] = E::pick(b, rows[2][x]);
+                out[3][x] = E::pick(b, rows[6][x]);
+            }
+            return;
+        }
+#endif
+        columnPair(r0, r1, out[0], out[1]);
+        columnPair(r0 + 2, r1 + 2, out[2], out[3]);
+    }
 
     // out = in with two more rows (each when inside the image).
     void extend(const quint32* in, int above, int below, quint32* out) const
@@ -320,7 +398,7 @@ public:
 #if defined(DMX_MORPHOLOGY_AVX2)
         const int l = std::clamp(left, -m_reach, m_reach), r = std::clamp(right, -m_reach, m_reach);
         if (hasAvx2() && l + r + 1 >= kDoublingLength) {
-            acrossDoublingAvx2<Max, true>(padded, m_w, l, r, in, out, m_stretch.data());
+            acrossDoublingAvx2<Max, true>(padded, m_w, l, r, in, out, m_stretch.data(), m_stream);
             return;
         }
         if (hasAvx2() && l + r >= 0) {
@@ -388,6 +466,8 @@ private:
     std::vector<quint32> m_identity;
     // Scratch of the doubling road.
     mutable std::vector<quint32> m_stretch;
+    // Whether the results are written past the caches.
+    bool m_stream;
 };
 
 // Beyond this the window covers any image; the cap keeps ceil() inside int.
@@ -511,6 +591,27 @@ void floatRows(const FilterThreadWorkerReq* req, const FloatWindow& f, bool grey
         }
     };
     worker->initProgress(start, end, req->progressFrom, req->progressTo);
+    if (!mix) {
+        // Rows four at a time: their windows share all rows but three each.
+        quint32* col[4] = {gather.row(0), gather.row(1), gather.row(2), gather.row(3)};
+        for (int y = start; y < end;) {
+            int rows = std::min(4, end - y);
+            if (rows == 4) {
+                gather.columnQuad(y - h, y + h, col);
+            } else if (rows >= 2) {
+                rows = 2;
+                gather.columnPair(y - h, y + h, col[0], col[1]);
+            } else {
+                gather.columns(y - h, y + h, col[0]);
+            }
+            for (int i = 0; i < rows; ++i) {
+                finish(y + i, nullptr, col[i]);
+                worker->stepProgress(1);
+            }
+            y += rows;
+        }
+        return;
+    }
     // Rows two at a time: their windows share all rows but one each.
     for (int y = start; y < end; y += 2) {
         const int rows = std::min(2, end - y);

@@ -107,6 +107,8 @@ private slots:
     void greyMembersReadRedOnly();
     void everyBandCountMatchesTheWindowScan_data();
     void everyBandCountMatchesTheWindowScan();
+    void picturePastTheCachesMatchesTheWindowScan_data();
+    void picturePastTheCachesMatchesTheWindowScan();
     void hugeAndInvalidSizes_data();
     void hugeAndInvalidSizes();
     void destinationOfAnotherSizeIsNotWritten();
@@ -254,6 +256,32 @@ void TestMorphologyKernels::everyBandCountMatchesTheWindowScan()
                                 : referenceFloat(src, size.toFloat(), max, kernel.endsWith("Gray"));
     for (int threads : {1, 3, 16})
         QCOMPARE(runKernel(threads, kernel, src, {{"kernelSize", size}}), expected);
+}
+
+void TestMorphologyKernels::picturePastTheCachesMatchesTheWindowScan_data()
+{
+    QTest::addColumn<QString>("kernel");
+    QTest::newRow("DilateFloat 11") << QStringLiteral("DilateFloat");
+    QTest::newRow("ErodeFloat 11") << QStringLiteral("ErodeFloat");
+}
+
+// A picture of more than 32 MB, whose results go to memory past the caches; rows of an odd width
+// start at every alignment. Each row's ends and a sparse grid are checked against the scan.
+void TestMorphologyKernels::picturePastTheCachesMatchesTheWindowScan()
+{
+    QFETCH(QString, kernel);
+    const QImage src = generatedPicture(8401, 1000, 3);
+    const bool max = kernel.startsWith("Dilate");
+    for (int threads : {1, 3}) {
+        const QImage out = runKernel(threads, kernel, src, {{"kernelSize", 11.0}});
+        for (int y = 0; y < src.height(); ++y)
+            for (int x = 0; x < src.width(); x = x < 24 || x >= src.width() - 25 ? x + 1 : std::min(x + 61, src.width() - 25)) {
+                int v[3];
+                gather(src, x, y, {5, 5}, max, false, v);
+                if (px(out, x, y) != limited(int(px(src, x, y) >> 24), v))
+                    QFAIL(qPrintable(QStringLiteral("%1 threads, pixel (%2, %3)").arg(threads).arg(x).arg(y)));
+            }
+    }
 }
 
 void TestMorphologyKernels::hugeAndInvalidSizes_data()

@@ -74,7 +74,8 @@ QImage FilterTransformWorker::warpImage(const QImage& source, const QVariantMap&
     const QVariantMap geometry = parameters.value(QStringLiteral("transformParameters")).toMap();
     const int W = source.width(), H = source.height();
     WarpMeshEngine mesh;
-    mesh.setImageSize(source.size());
+    // No field in memory: each band blends the rows it reads from the edge tables.
+    mesh.setImageSize(source.size(), WarpMeshEngine::FieldStorage::FromTables);
     mesh.setScale(m_scaleX, m_scaleY);
     QPointF p[12];
     bool any = false;

@@ -352,6 +352,83 @@ bool hasAvx2()
 }
 #endif
 
+// One row of the tables' blend, as "calc" writes it: zero plus the row tables' blend plus the
+// column tables'. t is a column's fraction of the width, ty the row's of the height.
+struct TableRow {
+    int w;
+    bool rows, cols;
+    double ty, lx, ly0, rx, ry;
+    const QPointF* top;
+    const QPointF* bottom;
+};
+
+void tableRowPlain(const TableRow& f, int c0, int c1, double* outX, double* outY)
+{
+    for (int x = c0; x <= c1; ++x) {
+        double ddx = 0, ddy = 0;
+        if (f.rows) {
+            const double t = f.w > 1 ? x / (f.w - 1.0) : 0.0;
+            ddx += f.rx * t + (1 - t) * f.lx;
+            ddy += (1 - t) * f.ly0 + f.ry * t;
+        }
+        if (f.cols) {
+            ddx += f.bottom[x].x() * f.ty + (1 - f.ty) * f.top[x].x();
+            ddy += f.bottom[x].y() * f.ty + (1 - f.ty) * f.top[x].y();
+        }
+        outX[x - c0] = ddx;
+        outY[x - c0] = ddy;
+    }
+}
+
+#if DMX_WARP_VECTOR
+// Four columns a step with the same products and sums; the rest by the plain loop.
+__attribute__((target("avx2"))) void tableRowAvx2(const TableRow& f, int c0, int c1, double* outX, double* outY)
+{
+    int x = c0;
+    if (f.w > 1) {
+        const __m256d lanes = _mm256_setr_pd(0, 1, 2, 3), one = _mm256_set1_pd(1.0), zero = _mm256_setzero_pd();
+        const __m256d span = _mm256_set1_pd(f.w - 1.0);
+        const __m256d lx = _mm256_set1_pd(f.lx), ly0 = _mm256_set1_pd(f.ly0), rx = _mm256_set1_pd(f.rx),
+                      ry = _mm256_set1_pd(f.ry), ty = _mm256_set1_pd(f.ty), oneMinusTy = _mm256_set1_pd(1 - f.ty);
+        for (; x + 3 <= c1; x += 4) {
+            const __m256d xs = _mm256_add_pd(_mm256_set1_pd(double(x)), lanes);
+            __m256d ddx = zero, ddy = zero;
+            if (f.rows) {
+                const __m256d t = _mm256_div_pd(xs, span), u = _mm256_sub_pd(one, t);
+                ddx = _mm256_add_pd(ddx, _mm256_add_pd(_mm256_mul_pd(rx, t), _mm256_mul_pd(u, lx)));
+                ddy = _mm256_add_pd(ddy, _mm256_add_pd(_mm256_mul_pd(u, ly0), _mm256_mul_pd(ry, t)));
+            }
+            if (f.cols) {
+                const double* b = reinterpret_cast<const double*>(f.bottom + x);
+                const double* tp = reinterpret_cast<const double*>(f.top + x);
+                const __m256d b01 = _mm256_loadu_pd(b), b23 = _mm256_loadu_pd(b + 4);
+                const __m256d t01 = _mm256_loadu_pd(tp), t23 = _mm256_loadu_pd(tp + 4);
+                const __m256d bx = _mm256_permute4x64_pd(_mm256_unpacklo_pd(b01, b23), 0xd8);
+                const __m256d by = _mm256_permute4x64_pd(_mm256_unpackhi_pd(b01, b23), 0xd8);
+                const __m256d tx = _mm256_permute4x64_pd(_mm256_unpacklo_pd(t01, t23), 0xd8);
+                const __m256d tyv = _mm256_permute4x64_pd(_mm256_unpackhi_pd(t01, t23), 0xd8);
+                ddx = _mm256_add_pd(ddx, _mm256_add_pd(_mm256_mul_pd(bx, ty), _mm256_mul_pd(oneMinusTy, tx)));
+                ddy = _mm256_add_pd(ddy, _mm256_add_pd(_mm256_mul_pd(by, ty), _mm256_mul_pd(oneMinusTy, tyv)));
+            }
+            _mm256_storeu_pd(outX + (x - c0), ddx);
+            _mm256_storeu_pd(outY + (x - c0), ddy);
+        }
+    }
+    tableRowPlain(f, x, c1, outX + (x - c0), outY + (x - c0));
+}
+#endif
+
+void tableRow(const TableRow& f, int c0, int c1, double* outX, double* outY)
+{
+#if DMX_WARP_VECTOR
+    if (hasAvx2()) {
+        tableRowAvx2(f, c0, c1, outX, outY);
+        return;
+    }
+#endif
+    tableRowPlain(f, c0, c1, outX, outY);
+}
+
 bool rowPositions(const double* rx, const double* ry, int c0, int c1, int y, double mx, double my, double* px,
                   double* py)
 {
@@ -396,16 +473,49 @@ void* WarpMeshEngine::allocateZeroed(size_t count, size_t size)
     return std::calloc(count, size);
 }
 
-void WarpMeshEngine::setImageSize(const QSize& size)
+void WarpMeshEngine::setImageSize(const QSize& size, FieldStorage storage)
 {
     m_size = size.isValid() ? size : QSize();
     m_canvasSize = QSize();
     m_canvas.reset();
     m_labels.reset();
-    m_displacement.reset(planeSize() > 0 ? static_cast<double*>(allocateZeroed(size_t(2 * planeSize()), sizeof(double)))
-                                         : nullptr);
+    m_fromTables = storage == FieldStorage::FromTables && planeSize() > 0;
+    m_displacement.reset(planeSize() > 0 && !m_fromTables
+                                 ? static_cast<double*>(allocateZeroed(size_t(2 * planeSize()), sizeof(double)))
+                                 : nullptr);
     m_fieldTouched = false;
     forgetRowExtents();
+}
+
+void WarpMeshEngine::fieldRow(int y, int c0, int c1, double* outX, double* outY) const
+{
+    const int w = m_size.width(), h = m_size.height();
+    c0 = std::max(c0, 0);
+    c1 = std::min(c1, w - 1);
+    if (y < 0 || y >= h || c0 > c1)
+        return;
+    if (m_displacement) {
+        const qsizetype at = qsizetype(y) * w;
+        std::copy(m_displacement.get() + at + c0, m_displacement.get() + at + c1 + 1, outX);
+        std::copy(m_displacement.get() + planeSize() + at + c0, m_displacement.get() + planeSize() + at + c1 + 1, outY);
+        return;
+    }
+    if (!m_fromTables)
+        return;
+    // Tables of the wrong length count as absent, as in "calc".
+    const bool rows = right.size() == size_t(h) && left.size() == size_t(h);
+    const bool cols = bottom.size() == size_t(w) && top.size() == size_t(w);
+    const TableRow f{w,
+                     rows,
+                     cols,
+                     h > 1 ? y / (h - 1.0) : 0.0,
+                     rows ? left[size_t(y)].x() : 0,
+                     rows ? left[size_t(y)].y() : 0,
+                     rows ? right[size_t(y)].x() : 0,
+                     rows ? right[size_t(y)].y() : 0,
+                     cols ? top.data() : nullptr,
+                     cols ? bottom.data() : nullptr};
+    tableRow(f, c0, c1, outX, outY);
 }
 
 void WarpMeshEngine::forgetRowExtents()
@@ -440,6 +550,7 @@ void WarpMeshEngine::releaseField(int threads)
     Q_UNUSED(threads);
 #endif
     m_displacement.reset();
+    m_fromTables = false;
     m_fieldTouched = false;
 }
 
@@ -612,14 +723,37 @@ void WarpMeshEngine::markFoldFreeRegion(int threads)
 {
     const int W = m_size.width(), H = m_size.height();
     layerMap.assign(size_t(planeSize()), 0);
-    if (!m_displacement || W <= 0 || H <= 0)
+    if (!hasField() || W <= 0 || H <= 0)
         return;
-    const double* ddx = m_displacement.get();
-    const double* ddy = ddx + planeSize();
-    auto X = [&](int c, int r) { return c + ddx[qsizetype(r) * W + c]; };
-    auto Y = [&](int c, int r) { return r + ddy[qsizetype(r) * W + c]; };
-    auto DX = [&](int c, int r) { return ddx[qsizetype(r) * W + c]; };
-    auto DY = [&](int c, int r) { return ddy[qsizetype(r) * W + c]; };
+    // Rows of the field, indexed by column: the stored field's, or columns s0 .. s1 blended into a
+    // buffer, so the scans never need a whole field in memory.
+    struct Row {
+        const double* dx;
+        const double* dy;
+    };
+    auto rowOf = [this, W](int r, int s0, int s1, std::vector<double>& buffer) {
+        if (m_displacement) {
+            const qsizetype at = qsizetype(r) * W;
+            return Row{m_displacement.get() + at, m_displacement.get() + planeSize() + at};
+        }
+        const int n = s1 - s0 + 1;
+        buffer.resize(size_t(2 * n));
+        fieldRow(r, s0, s1, buffer.data(), buffer.data() + n);
+        return Row{buffer.data() - s0, buffer.data() + n - s0};
+    };
+    auto X = [](const Row& row, int c) { return c + row.dx[c]; };
+    auto Y = [](const Row& row, int c, int r) { return r + row.dy[c]; };
+    // Single values along the centre row and column.
+    auto pointX = [this](int c, int r) {
+        double dx = 0, dy = 0;
+        fieldRow(r, c, c, &dx, &dy);
+        return c + dx;
+    };
+    auto pointY = [this](int c, int r) {
+        double dx = 0, dy = 0;
+        fieldRow(r, c, c, &dx, &dy);
+        return r + dy;
+    };
     uchar* mask = layerMap.data();
     const int cx = W / 2, cy = H / 2;
 
@@ -627,21 +761,22 @@ void WarpMeshEngine::markFoldFreeRegion(int threads)
     // among threads; each mask byte is written by one thread only.
     auto parallel = [threads](int count, const auto& body) { parallelRanges(threads, count, 64, body); };
 
-    // A row: leftward and rightward from the centre column until the order breaks.
-    auto scanRow = [&](int r, int n) {
+    // A row: leftward and rightward from the centre column until the order breaks; n is the
+    // neighbouring row.
+    auto scanRow = [&](int r, const Row& row, const Row& n) {
         for (int c = cx; c > 0;) {
             mask[qsizetype(r) * W + c] = 1;
-            if (X(c - 1, r) >= X(c, r))
+            if (X(row, c - 1) >= X(row, c))
                 break;
-            if (X(c - 1, n) >= X(c, r) && std::abs(DY(c - 1, r) - DY(c, r)) > 0.25)
+            if (X(n, c - 1) >= X(row, c) && std::abs(row.dy[c - 1] - row.dy[c]) > 0.25)
                 break;
             --c;
         }
         for (int c = cx; c < W - 1;) {
             mask[qsizetype(r) * W + c] = 1;
-            if (X(c + 1, r) <= X(c, r))
+            if (X(row, c + 1) <= X(row, c))
                 break;
-            if (X(c + 1, n) <= X(c, r) && std::abs(DY(c + 1, r) - DY(c, r)) > 0.25)
+            if (X(n, c + 1) <= X(row, c) && std::abs(row.dy[c + 1] - row.dy[c]) > 0.25)
                 break;
             ++c;
         }
@@ -649,22 +784,24 @@ void WarpMeshEngine::markFoldFreeRegion(int threads)
     // The rows the upward part handles are upFirst .. cy, those of the downward part cy .. downLast.
     int upFirst = cy + 1, downLast = cy - 1;
     for (int r = cy; r >= 1; --r) {
-        if (Y(cx, r) <= Y(cx, r - 1))
+        if (pointY(cx, r) <= pointY(cx, r - 1))
             break;
         upFirst = r;
     }
     for (int r = cy; r <= H - 2; ++r) {
-        if (Y(cx, r + 1) <= Y(cx, r))
+        if (pointY(cx, r + 1) <= pointY(cx, r))
             break;
         downLast = r;
     }
     const int rowFirst = std::min(upFirst, cy), rowLast = std::max(downLast, cy);
     parallel(rowLast - rowFirst + 1, [&](int begin, int end) {
+        std::vector<double> own, neighbour;
         for (int r = rowFirst + begin; r < rowFirst + end; ++r) {
+            const Row row = rowOf(r, 0, W - 1, own);
             if (r >= upFirst && r <= cy)
-                scanRow(r, r - 1);
+                scanRow(r, row, rowOf(r - 1, 0, W - 1, neighbour));
             if (r >= cy && r <= downLast)
-                scanRow(r, r + 1);
+                scanRow(r, row, rowOf(r + 1, 0, W - 1, neighbour));
         }
     });
 
@@ -679,12 +816,12 @@ void WarpMeshEngine::markFoldFreeRegion(int threads)
     // Column cx belongs to both parts, each with its own neighbour m.
     int leftFirst = cx + 1, rightLast = cx - 1;
     for (int k = cx; k >= 1; --k) {
-        if (X(k, cy) <= X(k - 1, cy))
+        if (pointX(k, cy) <= pointX(k - 1, cy))
             break;
         leftFirst = k;
     }
     for (int k = cx; k <= W - 2; ++k) {
-        if (X(k + 1, cy) <= X(k, cy))
+        if (pointX(k + 1, cy) <= pointX(k, cy))
             break;
         rightLast = k;
     }
@@ -702,35 +839,47 @@ void WarpMeshEngine::markFoldFreeRegion(int threads)
             }
         }
         const size_t count = columns.size();
+        if (!count)
+            return;
+        // The columns of this range and their neighbours.
+        const int s0 = std::max(0, colFirst + begin - 1), s1 = std::min(W - 1, colFirst + end);
+        std::vector<double> first, second;
         std::vector<uchar> alive(count);
-        if (cy > 0) {
+        // One walk from the centre row by step (-1 or +1) while rows stay inside 0 < r < H - 1
+        // or inside r < H - 1; a walk stops early once every column has stopped.
+        auto walk = [&](int step) {
             std::fill(alive.begin(), alive.end(), 1);
-            for (int r = cy; r > 0; --r) {
+            size_t living = count;
+            Row here = rowOf(cy, s0, s1, first);
+            for (int r = cy; step < 0 ? r > 0 : r < H - 1; r += step) {
+                const Row next = rowOf(r + step, s0, s1, second);
                 for (size_t i = 0; i < count; ++i) {
                     if (!alive[i])
                         continue;
                     const int k = columns[i], m = neighbours[i];
                     promote(k, r);
-                    if (Y(k, r) <= Y(k, r - 1) ||
-                        (Y(k, r) <= Y(m, r - 1) && std::abs(DX(k, r - 1) - DX(k, r)) > 0.25))
+                    const bool stop = step < 0 ? (Y(here, k, r) <= Y(next, k, r - 1) ||
+                                                  (Y(here, k, r) <= Y(next, m, r - 1) &&
+                                                   std::abs(next.dx[k] - here.dx[k]) > 0.25))
+                                               : (Y(next, k, r + 1) <= Y(here, k, r) ||
+                                                  (Y(next, m, r + 1) <= Y(here, k, r) &&
+                                                   std::abs(next.dx[k] - here.dx[k]) > 0.25));
+                    if (stop) {
                         alive[i] = 0;
+                        --living;
+                    }
                 }
+                if (!living)
+                    break;
+                // The next row's buffer becomes this row's; its data stays where it is.
+                here = next;
+                std::swap(first, second);
             }
-        }
-        if (cy < H - 1) {
-            std::fill(alive.begin(), alive.end(), 1);
-            for (int r = cy; r < H - 1; ++r) {
-                for (size_t i = 0; i < count; ++i) {
-                    if (!alive[i])
-                        continue;
-                    const int k = columns[i], m = neighbours[i];
-                    promote(k, r);
-                    if (Y(k, r + 1) <= Y(k, r) ||
-                        (Y(m, r + 1) <= Y(k, r) && std::abs(DX(k, r + 1) - DX(k, r)) > 0.25))
-                        alive[i] = 0;
-                }
-            }
-        }
+        };
+        if (cy > 0)
+            walk(-1);
+        if (cy < H - 1)
+            walk(+1);
     });
     parallel(H, [&](int begin, int end) {
         uchar* m = mask + qsizetype(begin) * W;
@@ -745,14 +894,13 @@ void WarpMeshEngine::splat(const quint32* source, int col, int row, int label, i
 {
     const int w = m_size.width(), h = m_size.height();
     const int w2 = m_canvasSize.width(), h2 = m_canvasSize.height();
-    if (!source || !m_displacement || !m_canvas || col < 0 || row < 0 || col >= w || row >= h)
+    if (!source || !hasField() || !m_canvas || col < 0 || row < 0 || col >= w || row >= h)
         return;
-    const double* ddx = m_displacement.get();
-    const double* ddy = ddx + planeSize();
     auto at = [&](int x, int y, double* px, double* py) {
-        const qsizetype i = qsizetype(y) * w + x;
-        *px = x + ddx[i] + marginX;
-        *py = y + ddy[i] + marginY;
+        double ddx = 0, ddy = 0;
+        fieldRow(y, x, x, &ddx, &ddy);
+        *px = x + ddx + marginX;
+        *py = y + ddy + marginY;
     };
     double cx, cy;
     at(col, row, &cx, &cy);
@@ -840,7 +988,7 @@ void WarpMeshEngine::splatRowInto(float* cells, uchar* labelCells, int bufferRow
     colFirst = std::max(colFirst, 0);
     colLast = std::min(colLast, w - 1);
     firstRow = std::max(firstRow, bufferRow);
-    if (!source || !m_displacement || !cells || !labelCells || row < 0 || row >= h || colFirst > colLast ||
+    if (!source || !hasField() || !cells || !labelCells || row < 0 || row >= h || colFirst > colLast ||
         firstRow > lastRow)
         return;
     // Most rows of the later passes hold few pixels of their layer: only their stretch is read.
@@ -853,14 +1001,15 @@ void WarpMeshEngine::splatRowInto(float* cells, uchar* labelCells, int bufferRow
             return;
     }
     const double* ddx = m_displacement.get();
-    const double* ddy = ddx + planeSize();
+    const double* ddy = ddx ? ddx + planeSize() : nullptr;
     const double mx = marginX, my = marginY;
     // Positions of the rows row - 1 .. row + 1 over colFirst - 1 .. colLast + 1, as splat
     // computes them; a row outside the image stays unused.
     const int c0 = std::max(0, colFirst - 1), c1 = std::min(w - 1, colLast + 1);
     const int span = c1 - c0 + 1;
     thread_local std::vector<double> buffer;
-    buffer.resize(size_t(11) * size_t(span));
+    // Positions and boxes, then (without a stored field) one row of displacements.
+    buffer.resize(size_t(m_displacement ? 11 : 13) * size_t(span));
     double* posX[3];
     double* posY[3];
     bool present[3];
@@ -872,8 +1021,15 @@ void WarpMeshEngine::splatRowInto(float* cells, uchar* labelCells, int bufferRow
         present[k] = y >= 0 && y < h;
         if (!present[k])
             continue;
-        const double* rx = ddx + qsizetype(y) * w;
-        const double* ry = ddy + qsizetype(y) * w;
+        const double* rx = ddx ? ddx + qsizetype(y) * w : nullptr;
+        const double* ry = ddy ? ddy + qsizetype(y) * w : nullptr;
+        if (!ddx) {
+            double* fx = buffer.data() + size_t(11) * size_t(span);
+            double* fy = fx + span;
+            fieldRow(y, c0, c1, fx, fy);
+            rx = fx - c0;
+            ry = fy - c0;
+        }
         double* px = posX[k];
         double* py = posY[k];
         finite = rowPositions(rx, ry, c0, c1, y, mx, my, px, py) && finite;

@@ -22,8 +22,12 @@ public:
     WarpMeshEngine(const WarpMeshEngine&) = delete;
     WarpMeshEngine& operator=(const WarpMeshEngine&) = delete;
 
-    // Stores the size and allocates a zero displacement field (dx plane, then dy plane).
-    void setImageSize(const QSize& size);
+    // Where the displacement lives: a field of its own (written by "calc" or by the caller), or
+    // blended from the edge tables wherever a row of it is needed, with the sums "calc" writes.
+    enum class FieldStorage { Stored, FromTables };
+    // Stores the size and, for a stored field, allocates a zero displacement field (dx plane, then
+    // dy plane).
+    void setImageSize(const QSize& size, FieldStorage storage = FieldStorage::Stored);
     // The size alone, without a field: enough for displacementAt (the rubber band's use).
     void setGeometrySize(const QSize& size) { m_size = size.isValid() ? size : QSize(); }
     void setScale(double scaleX, double scaleY);
@@ -54,6 +58,13 @@ public:
 
     // Marks every row's displaced extent unknown (the field changed outside the kernel).
     void forgetRowExtents();
+
+    // Whether there is a displacement to read: a stored field or the tables.
+    bool hasField() const { return m_displacement || m_fromTables; }
+    bool fieldFromTables() const { return m_fromTables; }
+    // The displacement of columns c0 .. c1 of row y into dx[0 ..] and dy[0 ..]: the stored field's
+    // values, or the tables' blend with the sums "calc" writes (the same doubles).
+    void fieldRow(int y, int c0, int c1, double* dx, double* dy) const;
 
     // The displacement of one point of the image, from the curves alone (no field needed).
     QPointF displacementAt(const QPointF& point) const;
@@ -144,4 +155,5 @@ private:
     std::unique_ptr<float[], FreeDeleter> m_canvas;
     std::unique_ptr<uchar[], FreeDeleter> m_labels;
     bool m_fieldTouched = false;
+    bool m_fromTables = false;
 };

@@ -142,8 +142,11 @@ void calc(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorke
     const int w = e->size().width(), h = e->size().height();
     double* dx = e->dx();
     double* dy = e->dy();
-    if (!dx || w <= 0 || h <= 0)
+    if (!e->hasField() || w <= 0 || h <= 0)
         return;
+    // A field blended from the tables where it is read keeps only the extents: each row is
+    // written into a scratch row with the same sums.
+    std::vector<double> scratch(dx ? 0 : size_t(2) * size_t(w));
     const int start = std::max(0, band.value(QStringLiteral("startY")).toInt());
     const int end = std::min(band.value(QStringLiteral("endY")).toInt(), h);
     if (start >= end)
@@ -166,8 +169,8 @@ void calc(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorke
         const double ty = h > 1 ? y / (h - 1.0) : 0.0;
         const double lx = rows ? leftRows[y].x() : 0, ly0 = rows ? leftRows[y].y() : 0;
         const double rx = rows ? rightRows[y].x() : 0, ry = rows ? rightRows[y].y() : 0;
-        double* rowX = dx + qsizetype(y) * w;
-        double* rowY = dy + qsizetype(y) * w;
+        double* rowX = dx ? dx + qsizetype(y) * w : scratch.data();
+        double* rowY = dy ? dy + qsizetype(y) * w : scratch.data() + w;
         const FieldRow row{w, y, rows, cols, ty, lx, ly0, rx, ry, topCols, bottomCols, rowX, rowY};
         // toInt never decreases, so the row's overshoot follows from its extreme positions.
         double lowest = std::numeric_limits<double>::infinity();
@@ -266,7 +269,7 @@ void calcImage(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThread
 {
     const int w = e->size().width(), h = e->size().height();
     const int h2 = e->canvasSize().height();
-    if (!e->dx() || !e->cells() || !req->srcBits || req->srcWidth != w || req->srcHeight != h)
+    if (!e->hasField() || !e->cells() || !req->srcBits || req->srcWidth != w || req->srcHeight != h)
         return;
     const int start = std::max(0, band.value(QStringLiteral("startY")).toInt());
     const int end = std::min(band.value(QStringLiteral("endY")).toInt(), h);
@@ -334,7 +337,7 @@ void splatApply(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThrea
 {
     const int w = e->size().width(), h = e->size().height();
     const int w2 = e->canvasSize().width(), h2 = e->canvasSize().height();
-    if (!e->dx() || !req->srcBits || req->srcWidth != w || req->srcHeight != h || !req->dstBits ||
+    if (!e->hasField() || !req->srcBits || req->srcWidth != w || req->srcHeight != h || !req->dstBits ||
         req->dstWidth != w2 || req->dstHeight != h2 || w <= 0 || h <= 0)
         return;
     const int start = std::max(0, band.value(QStringLiteral("startY")).toInt());

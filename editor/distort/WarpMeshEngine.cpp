@@ -80,27 +80,31 @@ struct PixelSplat {
 // Cells x .. x1 of one canvas row. Without branches: a cell outside the circle gets weight 0 and
 // keeps its sums (s x 1 + 0 is s), a covered one is cleared first (s x 0 + v is v), so the sums
 // are those of the tests written out.
+using LabelRule = WarpMeshEngine::LabelRule;
+
 inline void splatCellsPlain(float* rowCells, uchar* rowLabels, int x, int x1, const PixelSplat& s, double ey,
-                            uchar mark)
+                            uchar mark, LabelRule rule)
 {
     for (; x <= x1; ++x) {
         const double t = (x - s.cx) * (x - s.cx) + ey;
         const bool hit = t < s.r2;
         const double f = (s.r2 - t) * s.inverse;
         const float wt = hit ? float(f * f) : 0.0f;
-        const uchar old = rowLabels[x];
-        const float keep = (!hit || old == 0 || old == mark) ? 1.0f : 0.0f;
+        const uchar old = rule == LabelRule::None ? 0 : rowLabels[x];
+        const bool zeroKeeps = rule != LabelRule::ZeroCovers;
+        const float keep = (!hit || (old == 0 && zeroKeeps) || old == mark) ? 1.0f : 0.0f;
         float* base = rowCells + 5 * x;
         for (int k = 0; k < 4; ++k)
             base[k] = base[k] * keep + s.channels[k] * wt;
         base[WarpMeshEngine::Weight] = base[WarpMeshEngine::Weight] * keep + wt;
-        rowLabels[x] = hit ? mark : old;
+        if (rule != LabelRule::None)
+            rowLabels[x] = hit ? mark : old;
     }
 }
 
 // The rows of each splat that its circle reaches; canvas row y is row y - bufferRow of the strip.
 void splatPixelsPlain(const PixelSplat* splats, size_t count, float* cells, uchar* labels, int bufferRow, int w2,
-                      uchar mark)
+                      uchar mark, LabelRule rule)
 {
     for (size_t i = 0; i < count; ++i) {
         const PixelSplat& s = splats[i];
@@ -110,7 +114,7 @@ void splatPixelsPlain(const PixelSplat* splats, size_t count, float* cells, ucha
             if (!(ey < s.r2))
                 continue;
             splatCellsPlain(cells + 5 * qsizetype(y - bufferRow) * w2, labels + qsizetype(y - bufferRow) * w2, s.x0,
-                            s.x1, s, ey, mark);
+                            s.x1, s, ey, mark, rule);
         }
     }
 }
@@ -265,6 +269,7 @@ __attribute__((target("avx2"))) void neighbourBoxesAvx2(const double* const* pos
     neighbourBoxesPlain(posX, posY, col, f1, out);
 }
 
+template <LabelRule rule>
 __attribute__((target("avx2"))) void splatPixelsAvx2(const PixelSplat* splats, size_t count, float* cells,
                                                      uchar* labels, int bufferRow, int w2, uchar mark)
 {
@@ -308,12 +313,6 @@ __attribute__((target("avx2"))) void splatPixelsAvx2(const PixelSplat* splats, s
                 const __m128 hit32 = _mm256_castps256_ps128(
                         _mm256_permutevar8x32_ps(_mm256_castpd_ps(hit), evens));
                 const __m128 wt = _mm_and_ps(_mm256_cvtpd_ps(_mm256_mul_pd(f, f)), hit32);
-                quint32 oldWord;
-                std::memcpy(&oldWord, rowLabels + x, 4);
-                const __m128i old = _mm_cvtepu8_epi32(_mm_cvtsi32_si128(int(oldWord)));
-                const __m128 keepMask = _mm_or_ps(
-                        _mm_andnot_ps(hit32, _mm_castsi128_ps(_mm_set1_epi32(-1))),
-                        _mm_castsi128_ps(_mm_or_si128(_mm_cmpeq_epi32(old, zero), _mm_cmpeq_epi32(old, marks))));
                 const __m256 wt8 = _mm256_castps128_ps256(wt);
                 const __m256 w0 = _mm256_permutevar8x32_ps(wt8, cellOf0);
                 const __m256 w1 = _mm256_permutevar8x32_ps(wt8, cellOf1);
@@ -321,6 +320,20 @@ __attribute__((target("avx2"))) void splatPixelsAvx2(const PixelSplat* splats, s
                 float* base = rowCells + 5 * x;
                 __m256 v0 = _mm256_loadu_ps(base), v1 = _mm256_loadu_ps(base + 8);
                 __m128 v2 = _mm_loadu_ps(base + 16);
+                if (rule == LabelRule::None) {
+                    _mm256_storeu_ps(base, _mm256_add_ps(v0, _mm256_mul_ps(colour0, w0)));
+                    _mm256_storeu_ps(base + 8, _mm256_add_ps(v1, _mm256_mul_ps(colour1, w1)));
+                    _mm_storeu_ps(base + 16, _mm_add_ps(v2, _mm_mul_ps(colour2, w2v)));
+                    continue;
+                }
+                quint32 oldWord;
+                std::memcpy(&oldWord, rowLabels + x, 4);
+                const __m128i old = _mm_cvtepu8_epi32(_mm_cvtsi32_si128(int(oldWord)));
+                const __m128i kept = rule == LabelRule::ZeroCovers
+                                             ? _mm_cmpeq_epi32(old, marks)
+                                             : _mm_or_si128(_mm_cmpeq_epi32(old, zero), _mm_cmpeq_epi32(old, marks));
+                const __m128 keepMask =
+                        _mm_or_ps(_mm_andnot_ps(hit32, _mm_castsi128_ps(_mm_set1_epi32(-1))), _mm_castsi128_ps(kept));
                 // A sum times 1 is the sum: only cells another label holds need the product.
                 if (_mm_movemask_ps(keepMask) != 0xf) {
                     const __m128 keep = _mm_and_ps(keepMask, one);
@@ -340,7 +353,7 @@ __attribute__((target("avx2"))) void splatPixelsAvx2(const PixelSplat* splats, s
                 std::memcpy(rowLabels + x, &newWord, 4);
             }
             if (x <= s.x1)
-                splatCellsPlain(rowCells, rowLabels, x, s.x1, s, ey, mark);
+                splatCellsPlain(rowCells, rowLabels, x, s.x1, s, ey, mark, rule);
         }
     }
 }
@@ -451,15 +464,20 @@ void neighbourBoxes(const double* const* posX, const double* const* posY, int f0
 }
 
 void splatPixels(const PixelSplat* splats, size_t count, float* cells, uchar* labels, int bufferRow, int w2,
-                 uchar mark)
+                 uchar mark, LabelRule rule)
 {
 #if DMX_WARP_VECTOR
     if (hasAvx2()) {
-        splatPixelsAvx2(splats, count, cells, labels, bufferRow, w2, mark);
+        if (rule == LabelRule::None)
+            splatPixelsAvx2<LabelRule::None>(splats, count, cells, labels, bufferRow, w2, mark);
+        else if (rule == LabelRule::ZeroCovers)
+            splatPixelsAvx2<LabelRule::ZeroCovers>(splats, count, cells, labels, bufferRow, w2, mark);
+        else
+            splatPixelsAvx2<LabelRule::Keep>(splats, count, cells, labels, bufferRow, w2, mark);
         return;
     }
 #endif
-    splatPixelsPlain(splats, count, cells, labels, bufferRow, w2, mark);
+    splatPixelsPlain(splats, count, cells, labels, bufferRow, w2, mark, rule);
 }
 
 } // namespace
@@ -981,7 +999,7 @@ void WarpMeshEngine::splatRow(const quint32* source, int row, int colFirst, int 
 
 void WarpMeshEngine::splatRowInto(float* cells, uchar* labelCells, int bufferRow, const quint32* source, int row,
                                   int colFirst, int colLast, const uchar* layer, int order, int label, int firstRow,
-                                  int lastRow) const
+                                  int lastRow, LabelRule rule) const
 {
     const int w = m_size.width(), h = m_size.height();
     const int w2 = m_canvasSize.width(), h2 = m_canvasSize.height();
@@ -1107,5 +1125,5 @@ void WarpMeshEngine::splatRowInto(float* cells, uchar* labelCells, int bufferRow
         splats.push_back({x0, x1, y0, y1, cx, cy, r2, inverse,
                           {float((p >> 16) & 0xff), float((p >> 8) & 0xff), float(p & 0xff), float(p >> 24)}});
     }
-    splatPixels(splats.data(), splats.size(), cells, labelCells, bufferRow, w2, uchar(label));
+    splatPixels(splats.data(), splats.size(), cells, labelCells, bufferRow, w2, uchar(label), rule);
 }

@@ -78,11 +78,18 @@ public:
     // pixels whose byte equals order.
     void splatRow(const quint32* source, int row, int colFirst, int colLast, const uchar* layer, int order, int label,
                   int firstRow, int lastRow);
+    // How a splat treats the labels of the cells it reaches. Keep: a cell holding 0 or its own label
+    // adds, another label is overwritten (splat's rule). None: labels are neither read nor written,
+    // every cell adds (a first label into a clear strip). ZeroCovers: 0 is overwritten too (a later
+    // label over a first one laid down with None; a cell that was never reached holds only zeros,
+    // so overwriting it is adding to it).
+    enum class LabelRule { Keep, None, ZeroCovers };
     // splatRow into a caller's strip of canvas rows instead of the engine's canvas: row 0 of cells
     // (five floats per cell, canvasSize().width() cells a row) and of labels is canvas row
     // bufferRow, and firstRow .. lastRow must lie inside the strip.
     void splatRowInto(float* cells, uchar* labels, int bufferRow, const quint32* source, int row, int colFirst,
-                      int colLast, const uchar* layer, int order, int label, int firstRow, int lastRow) const;
+                      int colLast, const uchar* layer, int order, int label, int firstRow, int lastRow,
+                      LabelRule rule = LabelRule::Keep) const;
     // The canvas size alone, without planes: for splats into strips the caller holds.
     void setCanvasSize(int width, int height);
 

@@ -364,6 +364,17 @@ void splatApply(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThrea
         }
         passes.push_back(p);
     }
+    // The first pass needs no labels when every later label differs from its label and from 0: it
+    // adds into a clear strip, and a later label overwrites what it finds at 0 (the first pass's
+    // sums, which it would overwrite anyway, or a cell never reached, which holds zeros).
+    bool firstWithoutLabels = !passes.empty();
+    for (size_t i = 1; i < passes.size(); ++i)
+        firstWithoutLabels = firstWithoutLabels && uchar(passes[i].label) != uchar(passes[0].label) &&
+                             uchar(passes[i].label) != 0;
+    using LabelRule = WarpMeshEngine::LabelRule;
+    auto ruleOf = [&](size_t i) {
+        return !firstWithoutLabels ? LabelRule::Keep : i == 0 ? LabelRule::None : LabelRule::ZeroCovers;
+    };
     const bool extents = e->rowTop.size() == size_t(h) && e->rowBottom.size() == size_t(h);
     const int blockCount = e->blockCount();
     const bool blocks = extents && e->blockTop.size() == size_t(h) * size_t(blockCount) &&
@@ -400,14 +411,16 @@ void splatApply(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThrea
     worker->initProgress(start, end, req->progressFrom, req->progressTo);
     for (int first = start; first < end; first += stripRows) {
         const int last = std::min(end, first + stripRows) - 1;
-        for (const Pass& p : passes) {
+        for (size_t i = 0; i < passes.size(); ++i) {
+            const Pass& p = passes[i];
+            const LabelRule rule = ruleOf(i);
             for (int y = p.minY; y <= p.maxY; ++y) {
                 if (!sourceRowReaches(e, h, y, first, last))
                     continue;
                 const uchar* layer = p.order == -1 ? nullptr : e->layerMap.data() + qsizetype(y) * w;
                 if (!blocks) {
                     e->splatRowInto(cells, labels, first, src, y, p.minX, p.maxX, layer, p.order,
-                                    p.label, first, last);
+                                    p.label, first, last, rule);
                     continue;
                 }
                 // Runs of neighbouring blocks that reach the strip, each in one row splat.
@@ -421,7 +434,7 @@ void splatApply(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThrea
                     const int colFirst = std::max(p.minX, b * WarpMeshEngine::BlockColumns);
                     const int colLast = std::min(p.maxX, (runEnd + 1) * WarpMeshEngine::BlockColumns - 1);
                     e->splatRowInto(cells, labels, first, src, y, colFirst, colLast, layer, p.order,
-                                    p.label, first, last);
+                                    p.label, first, last, rule);
                     b = runEnd;
                 }
             }

@@ -373,14 +373,21 @@ struct TableRow {
     double ty, lx, ly0, rx, ry;
     const QPointF* top;
     const QPointF* bottom;
+    // x / (w - 1) of every column, or null for the division on the spot.
+    const double* fraction;
 };
+
+inline double columnFraction(const TableRow& f, int x)
+{
+    return f.fraction ? f.fraction[x] : f.w > 1 ? x / (f.w - 1.0) : 0.0;
+}
 
 void tableRowPlain(const TableRow& f, int c0, int c1, double* outX, double* outY)
 {
     for (int x = c0; x <= c1; ++x) {
         double ddx = 0, ddy = 0;
         if (f.rows) {
-            const double t = f.w > 1 ? x / (f.w - 1.0) : 0.0;
+            const double t = columnFraction(f, x);
             ddx += f.rx * t + (1 - t) * f.lx;
             ddy += (1 - t) * f.ly0 + f.ry * t;
         }
@@ -407,7 +414,8 @@ __attribute__((target("avx2"))) void tableRowAvx2(const TableRow& f, int c0, int
             const __m256d xs = _mm256_add_pd(_mm256_set1_pd(double(x)), lanes);
             __m256d ddx = zero, ddy = zero;
             if (f.rows) {
-                const __m256d t = _mm256_div_pd(xs, span), u = _mm256_sub_pd(one, t);
+                const __m256d t = f.fraction ? _mm256_loadu_pd(f.fraction + x) : _mm256_div_pd(xs, span);
+                const __m256d u = _mm256_sub_pd(one, t);
                 ddx = _mm256_add_pd(ddx, _mm256_add_pd(_mm256_mul_pd(rx, t), _mm256_mul_pd(u, lx)));
                 ddy = _mm256_add_pd(ddy, _mm256_add_pd(_mm256_mul_pd(u, ly0), _mm256_mul_pd(ry, t)));
             }
@@ -440,6 +448,76 @@ void tableRow(const TableRow& f, int c0, int c1, double* outX, double* outY)
     }
 #endif
     tableRowPlain(f, c0, c1, outX, outY);
+}
+
+// Displaced positions x + dx + mx, y + dy + my of columns c0 .. c1 straight from the tables, with the
+// blend of tableRow; whether all are finite, as rowPositions tells it.
+bool tablePositionsPlain(const TableRow& f, int c0, int c1, int y, double mx, double my, double* px, double* py)
+{
+    double probe = 0;
+    for (int x = c0; x <= c1; ++x) {
+        double ddx, ddy;
+        tableRowPlain(f, x, x, &ddx, &ddy);
+        px[x] = x + ddx + mx;
+        py[x] = y + ddy + my;
+        probe += px[x] * 0.0 + py[x] * 0.0;
+    }
+    return probe == 0;
+}
+
+#if DMX_WARP_VECTOR
+__attribute__((target("avx2"))) bool tablePositionsAvx2(const TableRow& f, int c0, int c1, int y, double mx, double my,
+                                                        double* px, double* py)
+{
+    int x = c0;
+    const __m256d zero = _mm256_setzero_pd();
+    __m256d probe = zero;
+    if (f.w > 1) {
+        const __m256d lanes = _mm256_setr_pd(0, 1, 2, 3), one = _mm256_set1_pd(1.0);
+        const __m256d span = _mm256_set1_pd(f.w - 1.0);
+        const __m256d lx = _mm256_set1_pd(f.lx), ly0 = _mm256_set1_pd(f.ly0), rx = _mm256_set1_pd(f.rx),
+                      ry = _mm256_set1_pd(f.ry), ty = _mm256_set1_pd(f.ty), oneMinusTy = _mm256_set1_pd(1 - f.ty);
+        const __m256d mxs = _mm256_set1_pd(mx), mys = _mm256_set1_pd(my), ys = _mm256_set1_pd(double(y));
+        for (; x + 3 <= c1; x += 4) {
+            const __m256d xs = _mm256_add_pd(_mm256_set1_pd(double(x)), lanes);
+            __m256d ddx = zero, ddy = zero;
+            if (f.rows) {
+                const __m256d t = f.fraction ? _mm256_loadu_pd(f.fraction + x) : _mm256_div_pd(xs, span);
+                const __m256d u = _mm256_sub_pd(one, t);
+                ddx = _mm256_add_pd(ddx, _mm256_add_pd(_mm256_mul_pd(rx, t), _mm256_mul_pd(u, lx)));
+                ddy = _mm256_add_pd(ddy, _mm256_add_pd(_mm256_mul_pd(u, ly0), _mm256_mul_pd(ry, t)));
+            }
+            if (f.cols) {
+                const double* b = reinterpret_cast<const double*>(f.bottom + x);
+                const double* tp = reinterpret_cast<const double*>(f.top + x);
+                const __m256d b01 = _mm256_loadu_pd(b), b23 = _mm256_loadu_pd(b + 4);
+                const __m256d t01 = _mm256_loadu_pd(tp), t23 = _mm256_loadu_pd(tp + 4);
+                const __m256d bx = _mm256_permute4x64_pd(_mm256_unpacklo_pd(b01, b23), 0xd8);
+                const __m256d by = _mm256_permute4x64_pd(_mm256_unpackhi_pd(b01, b23), 0xd8);
+                const __m256d tx = _mm256_permute4x64_pd(_mm256_unpacklo_pd(t01, t23), 0xd8);
+                const __m256d tyv = _mm256_permute4x64_pd(_mm256_unpackhi_pd(t01, t23), 0xd8);
+                ddx = _mm256_add_pd(ddx, _mm256_add_pd(_mm256_mul_pd(bx, ty), _mm256_mul_pd(oneMinusTy, tx)));
+                ddy = _mm256_add_pd(ddy, _mm256_add_pd(_mm256_mul_pd(by, ty), _mm256_mul_pd(oneMinusTy, tyv)));
+            }
+            const __m256d u = _mm256_add_pd(_mm256_add_pd(xs, ddx), mxs);
+            const __m256d v = _mm256_add_pd(_mm256_add_pd(ys, ddy), mys);
+            _mm256_storeu_pd(px + x, u);
+            _mm256_storeu_pd(py + x, v);
+            probe = _mm256_add_pd(probe, _mm256_add_pd(_mm256_mul_pd(u, zero), _mm256_mul_pd(v, zero)));
+        }
+    }
+    const bool rest = tablePositionsPlain(f, x, c1, y, mx, my, px, py);
+    return rest && _mm256_movemask_pd(_mm256_cmp_pd(probe, zero, _CMP_EQ_OQ)) == 0xf;
+}
+#endif
+
+bool tablePositions(const TableRow& f, int c0, int c1, int y, double mx, double my, double* px, double* py)
+{
+#if DMX_WARP_VECTOR
+    if (hasAvx2())
+        return tablePositionsAvx2(f, c0, c1, y, mx, my, px, py);
+#endif
+    return tablePositionsPlain(f, c0, c1, y, mx, my, px, py);
 }
 
 bool rowPositions(const double* rx, const double* ry, int c0, int c1, int y, double mx, double my, double* px,
@@ -491,6 +569,30 @@ void* WarpMeshEngine::allocateZeroed(size_t count, size_t size)
     return std::calloc(count, size);
 }
 
+namespace {
+
+// Row y of the tables as fieldRow and the row splats read them.
+TableRow tableRowOf(const WarpMeshEngine* e, int y)
+{
+    const int w = e->size().width(), h = e->size().height();
+    // Tables of the wrong length count as absent, as in "calc".
+    const bool rows = e->right.size() == size_t(h) && e->left.size() == size_t(h);
+    const bool cols = e->bottom.size() == size_t(w) && e->top.size() == size_t(w);
+    return TableRow{w,
+                    rows,
+                    cols,
+                    h > 1 ? y / (h - 1.0) : 0.0,
+                    rows ? e->left[size_t(y)].x() : 0,
+                    rows ? e->left[size_t(y)].y() : 0,
+                    rows ? e->right[size_t(y)].x() : 0,
+                    rows ? e->right[size_t(y)].y() : 0,
+                    cols ? e->top.data() : nullptr,
+                    cols ? e->bottom.data() : nullptr,
+                    e->columnFractions()};
+}
+
+} // namespace
+
 void WarpMeshEngine::setImageSize(const QSize& size, FieldStorage storage)
 {
     m_size = size.isValid() ? size : QSize();
@@ -502,6 +604,13 @@ void WarpMeshEngine::setImageSize(const QSize& size, FieldStorage storage)
                                  ? static_cast<double*>(allocateZeroed(size_t(2 * planeSize()), sizeof(double)))
                                  : nullptr);
     m_fieldTouched = false;
+    // A column's fraction of the width, as "calc" divides it.
+    m_fraction.clear();
+    if (m_fromTables && m_size.width() > 1) {
+        m_fraction.resize(size_t(m_size.width()));
+        for (int x = 0; x < m_size.width(); ++x)
+            m_fraction[size_t(x)] = x / (m_size.width() - 1.0);
+    }
     forgetRowExtents();
 }
 
@@ -518,22 +627,8 @@ void WarpMeshEngine::fieldRow(int y, int c0, int c1, double* outX, double* outY)
         std::copy(m_displacement.get() + planeSize() + at + c0, m_displacement.get() + planeSize() + at + c1 + 1, outY);
         return;
     }
-    if (!m_fromTables)
-        return;
-    // Tables of the wrong length count as absent, as in "calc".
-    const bool rows = right.size() == size_t(h) && left.size() == size_t(h);
-    const bool cols = bottom.size() == size_t(w) && top.size() == size_t(w);
-    const TableRow f{w,
-                     rows,
-                     cols,
-                     h > 1 ? y / (h - 1.0) : 0.0,
-                     rows ? left[size_t(y)].x() : 0,
-                     rows ? left[size_t(y)].y() : 0,
-                     rows ? right[size_t(y)].x() : 0,
-                     rows ? right[size_t(y)].y() : 0,
-                     cols ? top.data() : nullptr,
-                     cols ? bottom.data() : nullptr};
-    tableRow(f, c0, c1, outX, outY);
+    if (m_fromTables)
+        tableRow(tableRowOf(this, y), c0, c1, outX, outY);
 }
 
 void WarpMeshEngine::forgetRowExtents()
@@ -737,10 +832,16 @@ QPointF WarpMeshEngine::displacementAt(const QPointF& point) const
     return QPointF(x, y);
 }
 
-void WarpMeshEngine::markFoldFreeRegion(int threads)
+void WarpMeshEngine::markFoldFreeRegion(int threads, bool fillMap)
 {
     const int W = m_size.width(), H = m_size.height();
-    layerMap.assign(size_t(planeSize()), 0);
+    layerMap.clear();
+    foldRowFirst.assign(size_t(std::max(0, H)), INT_MAX);
+    foldRowLast.assign(foldRowFirst.size(), INT_MIN);
+    foldColumnFirst.assign(size_t(std::max(0, W)), INT_MAX);
+    foldColumnLast.assign(foldColumnFirst.size(), INT_MIN);
+    if (fillMap)
+        layerMap.assign(size_t(planeSize()), 0);
     if (!hasField() || W <= 0 || H <= 0)
         return;
     // Rows of the field, indexed by column: the stored field's, or columns s0 .. s1 blended into a
@@ -772,18 +873,21 @@ void WarpMeshEngine::markFoldFreeRegion(int threads)
         fieldRow(r, c, c, &dx, &dy);
         return r + dy;
     };
-    uchar* mask = layerMap.data();
     const int cx = W / 2, cy = H / 2;
 
     // Every scan depends on the field alone, so rows (and later column ranges) are shared out
-    // among threads; each mask byte is written by one thread only.
+    // among threads; each range entry is written by one thread only.
     auto parallel = [threads](int count, const auto& body) { parallelRanges(threads, count, 64, body); };
 
     // A row: leftward and rightward from the centre column until the order breaks; n is the
-    // neighbouring row.
+    // neighbouring row. Both runs hold the centre column, so the scanned columns stay one range.
     auto scanRow = [&](int r, const Row& row, const Row& n) {
+        auto mark = [&](int c) {
+            foldRowFirst[size_t(r)] = std::min(foldRowFirst[size_t(r)], c);
+            foldRowLast[size_t(r)] = std::max(foldRowLast[size_t(r)], c);
+        };
         for (int c = cx; c > 0;) {
-            mask[qsizetype(r) * W + c] = 1;
+            mark(c);
             if (X(row, c - 1) >= X(row, c))
                 break;
             if (X(n, c - 1) >= X(row, c) && std::abs(row.dy[c - 1] - row.dy[c]) > 0.25)
@@ -791,7 +895,7 @@ void WarpMeshEngine::markFoldFreeRegion(int threads)
             --c;
         }
         for (int c = cx; c < W - 1;) {
-            mask[qsizetype(r) * W + c] = 1;
+            mark(c);
             if (X(row, c + 1) <= X(row, c))
                 break;
             if (X(n, c + 1) <= X(row, c) && std::abs(row.dy[c + 1] - row.dy[c]) > 0.25)
@@ -824,11 +928,11 @@ void WarpMeshEngine::markFoldFreeRegion(int threads)
     });
 
     // Columns: upward and downward from the centre row; only row-scanned pixels become 2. All
-    // columns of a range advance together row by row, so the field is read along its rows.
+    // columns of a range advance together row by row, so the field is read along its rows. The
+    // walks of a column start at the centre row, so its walked rows stay one range.
     auto promote = [&](int k, int r) {
-        uchar& m = mask[qsizetype(r) * W + k];
-        if (m)
-            m = 2;
+        foldColumnFirst[size_t(k)] = std::min(foldColumnFirst[size_t(k)], r);
+        foldColumnLast[size_t(k)] = std::max(foldColumnLast[size_t(k)], r);
     };
     // The columns each part handles: from the centre while the centre row keeps its order.
     // Column cx belongs to both parts, each with its own neighbour m.
@@ -899,13 +1003,30 @@ void WarpMeshEngine::markFoldFreeRegion(int threads)
         if (cy < H - 1)
             walk(+1);
     });
-    parallel(H, [&](int begin, int end) {
-        uchar* m = mask + qsizetype(begin) * W;
-        uchar* const last = mask + qsizetype(end) * W;
-        for (; m < last; ++m)
-            if (*m == 1)
-                *m = 0;
-    });
+    if (fillMap)
+        parallel(H, [&](int begin, int end) {
+            for (int r = begin; r < end; ++r)
+                layerRow(r, 0, W - 1, layerMap.data() + qsizetype(r) * W);
+        });
+}
+
+bool WarpMeshEngine::hasFoldFreeRanges() const
+{
+    return m_size.height() > 0 && foldRowFirst.size() == size_t(m_size.height()) &&
+           foldRowLast.size() == foldRowFirst.size() && foldColumnFirst.size() == size_t(m_size.width()) &&
+           foldColumnLast.size() == foldColumnFirst.size();
+}
+
+void WarpMeshEngine::layerRow(int y, int c0, int c1, uchar* out) const
+{
+    if (c0 > c1)
+        return;
+    const bool known = hasFoldFreeRanges() && y >= 0 && y < m_size.height();
+    const int first = known ? std::max(c0, foldRowFirst[size_t(y)]) : c1 + 1;
+    const int last = known ? std::min(c1, foldRowLast[size_t(y)]) : c0 - 1;
+    std::fill(out, out + (c1 - c0 + 1), uchar(0));
+    for (int c = first; c <= last; ++c)
+        out[c - c0] = foldColumnFirst[size_t(c)] <= y && y <= foldColumnLast[size_t(c)] ? 2 : 0;
 }
 
 void WarpMeshEngine::splat(const quint32* source, int col, int row, int label, int firstRow, int lastRow)
@@ -1026,8 +1147,7 @@ void WarpMeshEngine::splatRowInto(float* cells, uchar* labelCells, int bufferRow
     const int c0 = std::max(0, colFirst - 1), c1 = std::min(w - 1, colLast + 1);
     const int span = c1 - c0 + 1;
     thread_local std::vector<double> buffer;
-    // Positions and boxes, then (without a stored field) one row of displacements.
-    buffer.resize(size_t(m_displacement ? 11 : 13) * size_t(span));
+    buffer.resize(size_t(11) * size_t(span));
     double* posX[3];
     double* posY[3];
     bool present[3];
@@ -1041,16 +1161,11 @@ void WarpMeshEngine::splatRowInto(float* cells, uchar* labelCells, int bufferRow
             continue;
         const double* rx = ddx ? ddx + qsizetype(y) * w : nullptr;
         const double* ry = ddy ? ddy + qsizetype(y) * w : nullptr;
-        if (!ddx) {
-            double* fx = buffer.data() + size_t(11) * size_t(span);
-            double* fy = fx + span;
-            fieldRow(y, c0, c1, fx, fy);
-            rx = fx - c0;
-            ry = fy - c0;
-        }
         double* px = posX[k];
         double* py = posY[k];
-        finite = rowPositions(rx, ry, c0, c1, y, mx, my, px, py) && finite;
+        finite = (ddx ? rowPositions(rx, ry, c0, c1, y, mx, my, px, py)
+                      : tablePositions(tableRowOf(this, y), c0, c1, y, mx, my, px, py)) &&
+                 finite;
     }
     // Inside the image with every position finite, the eight neighbours' boxes come from one pass
     // over the row.

@@ -50,8 +50,14 @@ public:
     // pages first written by up to the given number of threads.
     void allocateCanvas(int width, int height, int threads = 1);
     // Marks with 2 the source pixels around the centre that the field does not fold over, on up
-    // to the given number of threads.
-    void markFoldFreeRegion(int threads = 1);
+    // to the given number of threads: the row and column ranges below, and with fillMap the
+    // layer map from them.
+    void markFoldFreeRegion(int threads = 1, bool fillMap = true);
+    // Whether the fold-free ranges of the last marking are there for layerRow.
+    bool hasFoldFreeRanges() const;
+    // The layer bytes of columns c0 .. c1 of row y into out[0 ..] from the fold-free ranges: 2 for a
+    // pixel inside both its row's and its column's range, else 0 (the layer map's values).
+    void layerRow(int y, int c0, int c1, uchar* out) const;
     // Frees the displacement field, its pages handed back on up to the given number of threads:
     // one thread unmapping a field of hundreds of megabytes takes as long as a band's splats.
     void releaseField(int threads = 1);
@@ -65,6 +71,8 @@ public:
     // The displacement of columns c0 .. c1 of row y into dx[0 ..] and dy[0 ..]: the stored field's
     // values, or the tables' blend with the sums "calc" writes (the same doubles).
     void fieldRow(int y, int c0, int c1, double* dx, double* dy) const;
+    // x / (width - 1) of every column for a field from the tables, else null.
+    const double* columnFractions() const { return m_fraction.empty() ? nullptr : m_fraction.data(); }
 
     // The displacement of one point of the image, from the curves alone (no field needed).
     QPointF displacementAt(const QPointF& point) const;
@@ -122,6 +130,10 @@ public:
     std::vector<QPointF> left, right, top, bottom;
     // The fold-free mask: one byte per source pixel, the layer ("order") the pixel belongs to.
     std::vector<uchar> layerMap;
+    // The fold-free core by rows and columns: row r's scanned columns foldRowFirst[r] ..
+    // foldRowLast[r], column c's walked rows foldColumnFirst[c] .. foldColumnLast[c] (first above
+    // last where there are none); a pixel inside both is fold-free.
+    std::vector<int> foldRowFirst, foldRowLast, foldColumnFirst, foldColumnLast;
     // Smallest and largest displaced y of each source row, filled by the kernel's "calc" pass so
     // splat bands can skip the rows that cannot reach their canvas rows; NaN where not known.
     std::vector<float> rowTop, rowBottom;
@@ -163,4 +175,5 @@ private:
     std::unique_ptr<uchar[], FreeDeleter> m_labels;
     bool m_fieldTouched = false;
     bool m_fromTables = false;
+    std::vector<double> m_fraction;
 };

@@ -348,7 +348,16 @@ void splatApply(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThrea
         int order, label, minX, maxX, minY, maxY;
     };
     std::vector<Pass> passes;
-    const bool layers = e->layerMap.size() == size_t(qsizetype(w) * h);
+    // The layer of a pixel from the layer map, else from the fold-free ranges row by row.
+    const bool layerMap = e->layerMap.size() == size_t(qsizetype(w) * h);
+    const bool layers = layerMap || e->hasFoldFreeRanges();
+    std::vector<uchar> layerBytes(layerMap ? 0 : size_t(w));
+    auto layerOf = [&](int y, int c0, int c1) -> const uchar* {
+        if (layerMap)
+            return e->layerMap.data() + qsizetype(y) * w;
+        e->layerRow(y, c0, c1, layerBytes.data() + c0);
+        return layerBytes.data();
+    };
     for (const QVariant& item : band.value(QStringLiteral("passes")).toList()) {
         const QVariantMap m = item.toMap();
         Pass p{m.value(QStringLiteral("order")).toInt(), m.value(QStringLiteral("maptype")).toInt(),
@@ -417,8 +426,8 @@ void splatApply(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThrea
             for (int y = p.minY; y <= p.maxY; ++y) {
                 if (!sourceRowReaches(e, h, y, first, last))
                     continue;
-                const uchar* layer = p.order == -1 ? nullptr : e->layerMap.data() + qsizetype(y) * w;
                 if (!blocks) {
+                    const uchar* layer = p.order == -1 ? nullptr : layerOf(y, p.minX, p.maxX);
                     e->splatRowInto(cells, labels, first, src, y, p.minX, p.maxX, layer, p.order,
                                     p.label, first, last, rule);
                     continue;
@@ -433,6 +442,7 @@ void splatApply(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThrea
                         ++runEnd;
                     const int colFirst = std::max(p.minX, b * WarpMeshEngine::BlockColumns);
                     const int colLast = std::min(p.maxX, (runEnd + 1) * WarpMeshEngine::BlockColumns - 1);
+                    const uchar* layer = p.order == -1 ? nullptr : layerOf(y, colFirst, colLast);
                     e->splatRowInto(cells, labels, first, src, y, colFirst, colLast, layer, p.order,
                                     p.label, first, last, rule);
                     b = runEnd;

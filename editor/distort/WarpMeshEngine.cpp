@@ -1,6 +1,7 @@
 #include "editor/distort/WarpMeshEngine.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -358,10 +359,12 @@ __attribute__((target("avx2"))) void splatPixelsAvx2(const PixelSplat* splats, s
     }
 }
 
+std::atomic<bool> vectorRoadsAllowed{true};
+
 bool hasAvx2()
 {
     static const bool available = __builtin_cpu_supports("avx2");
-    return available;
+    return available && vectorRoadsAllowed.load(std::memory_order_relaxed);
 }
 #endif
 
@@ -559,6 +562,26 @@ void splatPixels(const PixelSplat* splats, size_t count, float* cells, uchar* la
 }
 
 } // namespace
+
+bool WarpMeshEngine::useVectorRoads(bool allowed)
+{
+#if DMX_WARP_VECTOR
+    vectorRoadsAllowed.store(allowed);
+    return allowed && __builtin_cpu_supports("avx2");
+#else
+    Q_UNUSED(allowed);
+    return false;
+#endif
+}
+
+bool WarpMeshEngine::vectorRoads()
+{
+#if DMX_WARP_VECTOR
+    return hasAvx2();
+#else
+    return false;
+#endif
+}
 
 void* WarpMeshEngine::allocateZeroed(size_t count, size_t size)
 {
@@ -1025,8 +1048,10 @@ void WarpMeshEngine::layerRow(int y, int c0, int c1, uchar* out) const
     const int first = known ? std::max(c0, foldRowFirst[size_t(y)]) : c1 + 1;
     const int last = known ? std::min(c1, foldRowLast[size_t(y)]) : c0 - 1;
     std::fill(out, out + (c1 - c0 + 1), uchar(0));
+    const int* tops = foldColumnFirst.data();
+    const int* bottoms = foldColumnLast.data();
     for (int c = first; c <= last; ++c)
-        out[c - c0] = foldColumnFirst[size_t(c)] <= y && y <= foldColumnLast[size_t(c)] ? 2 : 0;
+        out[c - c0] = uchar(2 * int((tops[c] <= y) & (y <= bottoms[c])));
 }
 
 void WarpMeshEngine::splat(const quint32* source, int col, int row, int label, int firstRow, int lastRow)

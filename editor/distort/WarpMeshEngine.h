@@ -154,6 +154,10 @@ public:
     // A zeroed block for std::free: large ones are fresh pages, first touched by the threads that
     // fill them.
     static void* allocateZeroed(size_t count, size_t size);
+    // Lets the warp take its AVX2 roads where the processor has them (the default), or keeps it on
+    // the plain ones, so both can be compared; returns whether the vector roads are now taken.
+    static bool useVectorRoads(bool allowed);
+    static bool vectorRoads();
 
 private:
     qsizetype planeSize() const { return qsizetype(m_size.width()) * m_size.height(); }

@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <limits>
 #include <memory>
+#include <new>
 #include <vector>
 
 using namespace KernelRows;
@@ -132,8 +133,7 @@ __attribute__((target("avx2"))) int fieldColumnsAvx2(const FieldRow& f, int x, i
 
 bool fieldHasAvx2()
 {
-    static const bool available = __builtin_cpu_supports("avx2");
-    return available;
+    return WarpMeshEngine::vectorRoads();
 }
 #endif
 
@@ -388,20 +388,40 @@ void splatApply(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThrea
     const int blockCount = e->blockCount();
     const bool blocks = extents && e->blockTop.size() == size_t(h) * size_t(blockCount) &&
                         e->blockBottom.size() == e->blockTop.size();
-    // A pixel's box spans its neighbours' rows and columns too.
+    // A pixel's box spans its neighbours' rows and columns too: the extent a block's pixels can
+    // reach is that of the three by three blocks around it (not a number if one is unknown),
+    // found once per source row the band visits.
+    const size_t reachCount = blocks ? size_t(h) * size_t(blockCount) : 0;
+    const std::unique_ptr<float[]> reachTop(new (std::nothrow) float[reachCount]);
+    const std::unique_ptr<float[]> reachBottom(new (std::nothrow) float[reachCount]);
+    std::vector<uchar> reachKnown(blocks ? size_t(h) : 0);
+    if (reachCount && (!reachTop || !reachBottom))
+        return;
     auto blockReaches = [&](int y, int block, int first, int last) {
-        float lo = std::numeric_limits<float>::infinity(), hi = -lo;
-        for (int r = std::max(0, y - 1); r <= std::min(h - 1, y + 1); ++r) {
-            const float* tops = e->blockTop.data() + qsizetype(r) * blockCount;
-            const float* bottoms = e->blockBottom.data() + qsizetype(r) * blockCount;
-            for (int b = std::max(0, block - 1); b <= std::min(blockCount - 1, block + 1); ++b) {
-                if (!(tops[b] == tops[b]) || !(bottoms[b] == bottoms[b]))
-                    return true;
-                lo = std::min(lo, tops[b]);
-                hi = std::max(hi, bottoms[b]);
+        float* tops = reachTop.get() + qsizetype(y) * blockCount;
+        float* bottoms = reachBottom.get() + qsizetype(y) * blockCount;
+        if (!reachKnown[size_t(y)]) {
+            reachKnown[size_t(y)] = 1;
+            const float nan = std::numeric_limits<float>::quiet_NaN();
+            for (int c = 0; c < blockCount; ++c) {
+                float lo = std::numeric_limits<float>::infinity(), hi = -lo;
+                for (int r = std::max(0, y - 1); r <= std::min(h - 1, y + 1); ++r) {
+                    const float* t = e->blockTop.data() + qsizetype(r) * blockCount;
+                    const float* b = e->blockBottom.data() + qsizetype(r) * blockCount;
+                    for (int k = std::max(0, c - 1); k <= std::min(blockCount - 1, c + 1); ++k) {
+                        if (!(t[k] == t[k]) || !(b[k] == b[k]))
+                            lo = hi = nan;
+                        if (!(lo == lo))
+                            continue;
+                        lo = std::min(lo, t[k]);
+                        hi = std::max(hi, b[k]);
+                    }
+                }
+                tops[c] = lo;
+                bottoms[c] = hi;
             }
         }
-        return rowsOverlap(lo, hi, e->marginY, first, last);
+        return rowsOverlap(tops[block], bottoms[block], e->marginY, first, last);
     };
 
     constexpr int stripRows = 32;

@@ -104,11 +104,24 @@ inline void splatCellsPlain(float* rowCells, uchar* rowLabels, int x, int x1, co
 }
 
 // The rows of each splat that its circle reaches; canvas row y is row y - bufferRow of the strip.
-void splatPixelsPlain(const PixelSplat* splats, size_t count, float* cells, uchar* labels, int bufferRow, int w2,
+// The splats of a collected list.
+struct SplatList {
+    const PixelSplat* splats;
+    bool at(size_t i, PixelSplat& s) const
+    {
+        s = splats[i];
+        return true;
+    }
+};
+
+template <class List>
+void splatPixelsPlain(const List& list, size_t count, float* cells, uchar* labels, int bufferRow, int w2,
                       uchar mark, LabelRule rule)
 {
     for (size_t i = 0; i < count; ++i) {
-        const PixelSplat& s = splats[i];
+        PixelSplat s;
+        if (!list.at(i, s))
+            continue;
         for (int y = s.y0; y <= s.y1; ++y) {
             const double ey = (y - s.cy) * (y - s.cy);
             // Adding a square never lowers a sum, so such a row has no cell inside the circle.
@@ -146,6 +159,34 @@ struct ColumnBoxes {
     double* r2;
     double* inverse;
     int w2, h2, firstRow, lastRow;
+};
+
+// The splats of columns f0 .. of one row straight from the boxes found for them, as the row splat
+// would collect them: pixels of another layer, without a circle or with an empty box left out.
+struct SplatColumns {
+    const ColumnBoxes* boxes;
+    const double* cx;
+    const double* cy;
+    const quint32* line;
+    const uchar* layer;
+    int order;
+    int f0;
+    bool at(size_t i, PixelSplat& s) const
+    {
+        const int col = f0 + int(i);
+        if (layer && layer[col] != order)
+            return false;
+        const double r2 = boxes->r2[col];
+        if (!(r2 > 0))
+            return false;
+        const int x0 = boxes->x0[col], x1 = boxes->x1[col], y0 = boxes->y0[col], y1 = boxes->y1[col];
+        if (y0 > y1 || x0 > x1)
+            return false;
+        const quint32 p = line[col];
+        s = {x0, x1, y0, y1, cx[col], cy[col], r2, boxes->inverse[col],
+             {float((p >> 16) & 0xff), float((p >> 8) & 0xff), float(p & 0xff), float(p >> 24)}};
+        return true;
+    }
 };
 
 void neighbourBoxesPlain(const double* const* posX, const double* const* posY, int f0, int f1, const ColumnBoxes& out)
@@ -270,8 +311,8 @@ __attribute__((target("avx2"))) void neighbourBoxesAvx2(const double* const* pos
     neighbourBoxesPlain(posX, posY, col, f1, out);
 }
 
-template <LabelRule rule>
-__attribute__((target("avx2"))) void splatPixelsAvx2(const PixelSplat* splats, size_t count, float* cells,
+template <LabelRule rule, class List>
+__attribute__((target("avx2"))) void splatPixelsAvx2(const List& list, size_t count, float* cells,
                                                      uchar* labels, int bufferRow, int w2, uchar mark)
 {
     // Float j of four cells is channel j % 5 of cell j / 5.
@@ -285,7 +326,9 @@ __attribute__((target("avx2"))) void splatPixelsAvx2(const PixelSplat* splats, s
     const __m128i marks = _mm_set1_epi32(mark);
     const __m128 one = _mm_set1_ps(1.0f);
     for (size_t i = 0; i < count; ++i) {
-        const PixelSplat& s = splats[i];
+        PixelSplat s;
+        if (!list.at(i, s))
+            continue;
         // The weight plane's "colour" is 1: 1 x w is w.
         const __m256 colour = _mm256_setr_ps(s.channels[0], s.channels[1], s.channels[2], s.channels[3], 1.0f, 0, 0, 0);
         const __m256 colour0 = _mm256_permutevar8x32_ps(colour, planeOf0);
@@ -544,21 +587,22 @@ void neighbourBoxes(const double* const* posX, const double* const* posY, int f0
     neighbourBoxesPlain(posX, posY, f0, f1, out);
 }
 
-void splatPixels(const PixelSplat* splats, size_t count, float* cells, uchar* labels, int bufferRow, int w2,
-                 uchar mark, LabelRule rule)
+template <class List>
+void splatPixels(const List& list, size_t count, float* cells, uchar* labels, int bufferRow, int w2, uchar mark,
+                 LabelRule rule)
 {
 #if DMX_WARP_VECTOR
     if (hasAvx2()) {
         if (rule == LabelRule::None)
-            splatPixelsAvx2<LabelRule::None>(splats, count, cells, labels, bufferRow, w2, mark);
+            splatPixelsAvx2<LabelRule::None>(list, count, cells, labels, bufferRow, w2, mark);
         else if (rule == LabelRule::ZeroCovers)
-            splatPixelsAvx2<LabelRule::ZeroCovers>(splats, count, cells, labels, bufferRow, w2, mark);
+            splatPixelsAvx2<LabelRule::ZeroCovers>(list, count, cells, labels, bufferRow, w2, mark);
         else
-            splatPixelsAvx2<LabelRule::Keep>(splats, count, cells, labels, bufferRow, w2, mark);
+            splatPixelsAvx2<LabelRule::Keep>(list, count, cells, labels, bufferRow, w2, mark);
         return;
     }
 #endif
-    splatPixelsPlain(splats, count, cells, labels, bufferRow, w2, mark, rule);
+    splatPixelsPlain(list, count, cells, labels, bufferRow, w2, mark, rule);
 }
 
 } // namespace
@@ -1211,59 +1255,59 @@ void WarpMeshEngine::splatRowInto(float* cells, uchar* labelCells, int bufferRow
     if (fast)
         neighbourBoxes(posX, posY, f0, f1, boxes);
     const quint32* const line = source + qsizetype(row) * w;
-    // The row's splats are collected first and then laid down in column order.
+    // The row's splats are laid down in column order: those of the columns whose boxes came from
+    // the one pass straight from the boxes, the others collected first.
     thread_local std::vector<PixelSplat> splats;
-    splats.clear();
-    for (int col = colFirst; col <= colLast; ++col) {
+    // One column's splat found from its neighbours as splat finds it, added to the list unless it
+    // reaches no cell.
+    auto collect = [&](int col) {
         if (layer && layer[col] != order)
-            continue;
+            return;
         const double cx = posX[1][col], cy = posY[1][col];
-        int x0, x1, y0, y1;
-        double r2, inverse;
-        if (fast && col >= f0 && col <= f1) {
-            r2 = boxes.r2[col];
-            inverse = boxes.inverse[col];
-            x0 = boxes.x0[col];
-            x1 = boxes.x1[col];
-            y0 = boxes.y0[col];
-            y1 = boxes.y1[col];
-            if (!(r2 > 0))
+        if (!std::isfinite(cx) || !std::isfinite(cy))
+            return;
+        double left = cx, right = cx, top = cy, bottom = cy, r2 = 0;
+        for (int k = 0; k < 3; ++k) {
+            if (!present[k])
                 continue;
-        } else {
-            if (!std::isfinite(cx) || !std::isfinite(cy))
-                continue;
-            double left = cx, right = cx, top = cy, bottom = cy;
-            r2 = 0;
-            for (int k = 0; k < 3; ++k) {
-                if (!present[k])
+            for (int nx = std::max(0, col - 1); nx <= std::min(w - 1, col + 1); ++nx) {
+                if (k == 1 && nx == col)
                     continue;
-                for (int nx = std::max(0, col - 1); nx <= std::min(w - 1, col + 1); ++nx) {
-                    if (k == 1 && nx == col)
-                        continue;
-                    const double px = posX[k][nx], py = posY[k][nx];
-                    if (!std::isfinite(px) || !std::isfinite(py))
-                        continue;
-                    left = std::min(left, px);
-                    right = std::max(right, px);
-                    top = std::min(top, py);
-                    bottom = std::max(bottom, py);
-                    r2 = std::max(r2, (px - cx) * (px - cx) + (py - cy) * (py - cy));
-                }
+                const double px = posX[k][nx], py = posY[k][nx];
+                if (!std::isfinite(px) || !std::isfinite(py))
+                    continue;
+                left = std::min(left, px);
+                right = std::max(right, px);
+                top = std::min(top, py);
+                bottom = std::max(bottom, py);
+                r2 = std::max(r2, (px - cx) * (px - cx) + (py - cy) * (py - cy));
             }
-            if (!(r2 > 0))
-                continue;
-            x0 = boxStart(left, w2);
-            x1 = boxEnd(right, w2 - 1);
-            y0 = std::max(boxStart(top, h2), firstRow);
-            y1 = std::min(boxEnd(bottom, h2 - 1), lastRow);
-            // As in splat: one division per pixel.
-            inverse = 1.0 / r2;
         }
+        if (!(r2 > 0))
+            return;
+        const int x0 = boxStart(left, w2), x1 = boxEnd(right, w2 - 1);
+        const int y0 = std::max(boxStart(top, h2), firstRow), y1 = std::min(boxEnd(bottom, h2 - 1), lastRow);
+        // As in splat: one division per pixel.
+        const double inverse = 1.0 / r2;
         if (y0 > y1 || x0 > x1)
-            continue;
+            return;
         const quint32 p = line[col];
         splats.push_back({x0, x1, y0, y1, cx, cy, r2, inverse,
                           {float((p >> 16) & 0xff), float((p >> 8) & 0xff), float(p & 0xff), float(p >> 24)}});
+    };
+    auto collected = [&](int from, int to) {
+        splats.clear();
+        for (int col = from; col <= to; ++col)
+            collect(col);
+        splatPixels(SplatList{splats.data()}, splats.size(), cells, labelCells, bufferRow, w2, uchar(label), rule);
+    };
+    if (fast && f0 <= f1) {
+        collected(colFirst, f0 - 1);
+        splatPixels(SplatColumns{&boxes, posX[1], posY[1], line, layer, order, f0}, size_t(f1 - f0 + 1), cells,
+                    labelCells, bufferRow, w2, uchar(label), rule);
+        collected(f1 + 1, colLast);
+    } else {
+        collected(colFirst, colLast);
     }
-    splatPixels(splats.data(), splats.size(), cells, labelCells, bufferRow, w2, uchar(label), rule);
 }
+

@@ -984,13 +984,25 @@ void WarpMeshEngine::markFoldFreeRegion(int threads, bool fillMap)
     }
     const int rowFirst = std::min(upFirst, cy), rowLast = std::max(downLast, cy);
     parallel(rowLast - rowFirst + 1, [&](int begin, int end) {
-        std::vector<double> own, neighbour;
+        // Rows r - 1, r and r + 1 in three slots by row modulo 3: a row read as a neighbour is
+        // read again as the next row itself.
+        std::vector<double> buffers[3];
+        int tags[3] = {-1, -1, -1};
+        Row rows[3];
+        auto rowAt = [&](int q) {
+            const int slot = q % 3;
+            if (tags[slot] != q) {
+                rows[slot] = rowOf(q, 0, W - 1, buffers[slot]);
+                tags[slot] = q;
+            }
+            return rows[slot];
+        };
         for (int r = rowFirst + begin; r < rowFirst + end; ++r) {
-            const Row row = rowOf(r, 0, W - 1, own);
+            const Row row = rowAt(r);
             if (r >= upFirst && r <= cy)
-                scanRow(r, row, rowOf(r - 1, 0, W - 1, neighbour));
+                scanRow(r, row, rowAt(r - 1));
             if (r >= cy && r <= downLast)
-                scanRow(r, row, rowOf(r + 1, 0, W - 1, neighbour));
+                scanRow(r, row, rowAt(r + 1));
         }
     });
 

@@ -1201,7 +1201,7 @@ void WarpMeshEngine::splatRow(const quint32* source, int row, int colFirst, int 
 
 void WarpMeshEngine::splatRowInto(float* cells, uchar* labelCells, int bufferRow, const quint32* source, int row,
                                   int colFirst, int colLast, const uchar* layer, int order, int label, int firstRow,
-                                  int lastRow, LabelRule rule) const
+                                  int lastRow, LabelRule rule, PositionRows* positions) const
 {
     const int w = m_size.width(), h = m_size.height();
     const int w2 = m_canvasSize.width(), h2 = m_canvasSize.height();
@@ -1242,6 +1242,46 @@ void WarpMeshEngine::splatRowInto(float* cells, uchar* labelCells, int bufferRow
             continue;
         const double* rx = ddx ? ddx + qsizetype(y) * w : nullptr;
         const double* ry = ddy ? ddy + qsizetype(y) * w : nullptr;
+        if (positions) {
+            // A kept row, else one that none of this splat's rows holds.
+            PositionRows::Row* kept = nullptr;
+            for (PositionRows::Row& r : positions->rows)
+                if (r.y == y && r.mx == mx && r.my == my && r.xs.size() == size_t(w))
+                    kept = &r;
+            if (!kept) {
+                for (PositionRows::Row& r : positions->rows) {
+                    if (r.y >= row - 1 && r.y <= row + 1 && r.xs.size() == size_t(w))
+                        continue;
+                    kept = &r;
+                    break;
+                }
+                kept->y = y;
+                kept->mx = mx;
+                kept->my = my;
+                kept->xs.resize(size_t(w));
+                kept->ys.resize(size_t(w));
+                kept->blocks.assign(size_t(blockCount()), 0);
+            }
+            double* px = kept->xs.data();
+            double* py = kept->ys.data();
+            // Whole blocks found once; a block with a position that is not finite tells for
+            // columns c0 .. c1 alone, as the probe does.
+            for (int block = c0 / BlockColumns; block <= c1 / BlockColumns; ++block) {
+                const int b0 = block * BlockColumns, b1 = std::min(w - 1, b0 + BlockColumns - 1);
+                uchar& state = kept->blocks[size_t(block)];
+                if (!state)
+                    state = (ddx ? rowPositions(rx, ry, b0, b1, y, mx, my, px, py)
+                                 : tablePositions(tableRowOf(this, y), b0, b1, y, mx, my, px, py))
+                                    ? 1
+                                    : 2;
+                if (state == 2)
+                    for (int x = std::max(b0, c0); x <= std::min(b1, c1); ++x)
+                        finite = finite && px[x] * 0.0 + py[x] * 0.0 == 0;
+            }
+            posX[k] = px;
+            posY[k] = py;
+            continue;
+        }
         double* px = posX[k];
         double* py = posY[k];
         finite = (ddx ? rowPositions(rx, ry, c0, c1, y, mx, my, px, py)

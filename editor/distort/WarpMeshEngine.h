@@ -95,9 +95,21 @@ public:
     // splatRow into a caller's strip of canvas rows instead of the engine's canvas: row 0 of cells
     // (five floats per cell, canvasSize().width() cells a row) and of labels is canvas row
     // bufferRow, and firstRow .. lastRow must lie inside the strip.
+    // Displaced position rows kept across the row splats of one caller, so that the rows a splat
+    // shares with its neighbours' splats are found once. Valid while the field and margins stay.
+    struct PositionRows {
+        struct Row {
+            int y = -1;
+            double mx = 0, my = 0;
+            std::vector<double> xs, ys;
+            // Per block of columns: 0 not found yet, 1 all finite, 2 not all finite.
+            std::vector<uchar> blocks;
+        };
+        Row rows[4];
+    };
     void splatRowInto(float* cells, uchar* labels, int bufferRow, const quint32* source, int row, int colFirst,
                       int colLast, const uchar* layer, int order, int label, int firstRow, int lastRow,
-                      LabelRule rule = LabelRule::Keep) const;
+                      LabelRule rule = LabelRule::Keep, PositionRows* positions = nullptr) const;
     // The canvas size alone, without planes: for splats into strips the caller holds.
     void setCanvasSize(int width, int height);
 

@@ -424,6 +424,7 @@ void splatApply(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThrea
         return rowsOverlap(tops[block], bottoms[block], e->marginY, first, last);
     };
 
+    WarpMeshEngine::PositionRows positions;
     constexpr int stripRows = 32;
     const size_t stripCells = size_t(stripRows) * size_t(w2);
     // Zeroed blocks that may fail without throwing: a band without room leaves its rows clear.
@@ -449,7 +450,7 @@ void splatApply(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThrea
                 if (!blocks) {
                     const uchar* layer = p.order == -1 ? nullptr : layerOf(y, p.minX, p.maxX);
                     e->splatRowInto(cells, labels, first, src, y, p.minX, p.maxX, layer, p.order,
-                                    p.label, first, last, rule);
+                                    p.label, first, last, rule, &positions);
                     continue;
                 }
                 // Runs of neighbouring blocks that reach the strip, each in one row splat.
@@ -464,7 +465,7 @@ void splatApply(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThrea
                     const int colLast = std::min(p.maxX, (runEnd + 1) * WarpMeshEngine::BlockColumns - 1);
                     const uchar* layer = p.order == -1 ? nullptr : layerOf(y, colFirst, colLast);
                     e->splatRowInto(cells, labels, first, src, y, colFirst, colLast, layer, p.order,
-                                    p.label, first, last, rule);
+                                    p.label, first, last, rule, &positions);
                     b = runEnd;
                 }
             }

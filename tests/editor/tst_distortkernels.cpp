@@ -579,11 +579,15 @@ void TestDistortKernels::warpStripsEqualTheSeparatePasses_data()
     QTest::addColumn<bool>("layered");
     QTest::addColumn<bool>("fieldFromHandles");
     QTest::addColumn<int>("sharedLabels");
-    QTest::newRow("handles moved a little, every pixel in one pass") << 0.3 << false << true << 0;
-    QTest::newRow("handles moved far, core then four quadrants") << 1.0 << true << true << 0;
-    QTest::newRow("folding field written directly, core then four quadrants") << 0.8 << true << false << 0;
+    QTest::addColumn<bool>("withNan");
+    QTest::newRow("handles moved a little, every pixel in one pass") << 0.3 << false << true << 0 << false;
+    QTest::newRow("handles moved far, core then four quadrants") << 1.0 << true << true << 0 << false;
+    QTest::newRow("folding field written directly, core then four quadrants") << 0.8 << true << false << 0 << false;
     // A later pass under the core's label adds to the core's sums, so the core keeps its labels.
-    QTest::newRow("folding field, the first quadrant under the core's label") << 0.8 << true << false << 1;
+    QTest::newRow("folding field, the first quadrant under the core's label") << 0.8 << true << false << 1 << false;
+    // Kept position rows tell a block's non-finite position only to the splats whose columns hold it.
+    QTest::newRow("positions that are not numbers, every pixel in one pass") << 0.8 << false << false << 0 << true;
+    QTest::newRow("positions that are not numbers, core then four quadrants") << 0.8 << true << false << 0 << true;
 }
 
 // "splatApply" lays the passes down strip by strip of canvas rows, visiting only the parts of source
@@ -595,6 +599,7 @@ void TestDistortKernels::warpStripsEqualTheSeparatePasses()
     QFETCH(bool, layered);
     QFETCH(bool, fieldFromHandles);
     QFETCH(int, sharedLabels);
+    QFETCH(bool, withNan);
     const int w = 150, h = 61;
     const QImage src = generatedPicture(w, h, 4);
     const QPointF offsets[12] = {{9, 6},   {-8, 5},   {-11, -7}, {6, -9},  {14, 2},   {-9, 3},
@@ -613,6 +618,10 @@ void TestDistortKernels::warpStripsEqualTheSeparatePasses()
             wavyField(e, amount);
             e.marginX = 4;
             e.marginY = 3;
+            if (withNan) {
+                e.dx()[20 * w + 70] = std::numeric_limits<double>::quiet_NaN();
+                e.dy()[33 * w + 127] = std::numeric_limits<double>::infinity();
+            }
         }
         e.marginX = std::ceil(e.marginX);
         e.marginY = std::ceil(e.marginY);
@@ -642,15 +651,19 @@ void TestDistortKernels::warpStripsEqualTheSeparatePasses()
             reached += px(expected, x, y) != 0;
     QVERIFY(reached > w * h / 2);
 
-    for (int threads : {1, 3, 16}) {
-        WarpMeshEngine strips;
-        prepared(strips);
-        strips.setCanvasSize(w2, h2);
-        QVERIFY(!strips.cells());
-        const QImage out = runKernel(threads, "Warp", src,
-                                     {{"engine", ptr(&strips)}, {"func", "splatApply"}, {"passes", passes}},
-                                     KernelWorker::Rows, QImage(), QSize(w2, h2));
-        QVERIFY2(out == expected, qPrintable(QString("%1 bands").arg(threads)));
+    for (bool vector : {true, false}) {
+        const WarpRoads roads(vector);
+        for (int threads : {1, 3, 16}) {
+            WarpMeshEngine strips;
+            prepared(strips);
+            strips.setCanvasSize(w2, h2);
+            QVERIFY(!strips.cells());
+            const QImage out = runKernel(threads, "Warp", src,
+                                         {{"engine", ptr(&strips)}, {"func", "splatApply"}, {"passes", passes}},
+                                         KernelWorker::Rows, QImage(), QSize(w2, h2));
+            QVERIFY2(out == expected,
+                     qPrintable(QString("%1 bands, %2 roads").arg(threads).arg(vector ? "vector" : "plain")));
+        }
     }
 }
 

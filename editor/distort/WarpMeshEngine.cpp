@@ -1052,13 +1052,18 @@ void WarpMeshEngine::markFoldFreeRegion(int threads, bool fillMap)
             std::fill(alive.begin(), alive.end(), 1);
             size_t living = count;
             Row here = rowOf(cy, s0, s1, first);
+            // A column walks the rows from cy to the row where it stops, so its range is promoted
+            // from those two ends once instead of row by row.
+            int walked = cy;
+            bool any = false;
             for (int r = cy; step < 0 ? r > 0 : r < H - 1; r += step) {
+                walked = r;
+                any = true;
                 const Row next = rowOf(r + step, s0, s1, second);
                 for (size_t i = 0; i < count; ++i) {
                     if (!alive[i])
                         continue;
                     const int k = columns[i], m = neighbours[i];
-                    promote(k, r);
                     const bool stop = step < 0 ? (Y(here, k, r) <= Y(next, k, r - 1) ||
                                                   (Y(here, k, r) <= Y(next, m, r - 1) &&
                                                    std::abs(next.dx[k] - here.dx[k]) > 0.25))
@@ -1066,6 +1071,8 @@ void WarpMeshEngine::markFoldFreeRegion(int threads, bool fillMap)
                                                   (Y(next, m, r + 1) <= Y(here, k, r) &&
                                                    std::abs(next.dx[k] - here.dx[k]) > 0.25));
                     if (stop) {
+                        promote(k, cy);
+                        promote(k, r);
                         alive[i] = 0;
                         --living;
                     }
@@ -1075,6 +1082,12 @@ void WarpMeshEngine::markFoldFreeRegion(int threads, bool fillMap)
                 // The next row's buffer becomes this row's; its data stays where it is.
                 here = next;
                 std::swap(first, second);
+            }
+            for (size_t i = 0; any && i < count; ++i) {
+                if (alive[i]) {
+                    promote(columns[i], cy);
+                    promote(columns[i], walked);
+                }
             }
         };
         if (cy > 0)

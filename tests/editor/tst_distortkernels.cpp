@@ -9,6 +9,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -210,6 +211,8 @@ private slots:
     void warpWithinOneLevelOfTheWrittenOutSplat();
     void warpFoldFreeSameOnAnyThreads_data();
     void warpFoldFreeSameOnAnyThreads();
+    void warpFoldFreeColumnsAsWalkedRowByRow_data();
+    void warpFoldFreeColumnsAsWalkedRowByRow();
     void warpSplatsOnlyTheLayer_data();
     void warpSplatsOnlyTheLayer();
     void warpUnknownFuncDoesNothing();
@@ -944,6 +947,68 @@ void TestDistortKernels::warpFoldFreeSameOnAnyThreads()
     // Where the waves fold, the scans stop short of the border.
     if (amount >= 0.5)
         QVERIFY(inside < (size.width() - 2) * (size.height() - 2));
+}
+
+void TestDistortKernels::warpFoldFreeColumnsAsWalkedRowByRow_data()
+{
+    QTest::addColumn<double>("amount");
+    QTest::addColumn<int>("threads");
+    QTest::newRow("flat field") << 0.0 << 3;
+    QTest::newRow("gentle waves") << 0.3 << 3;
+    QTest::newRow("waves that fold in places") << 0.45 << 5;
+}
+
+// Each column's walked rows against the walks written out: every row a walk passes counts, up to
+// and with the row where it stops.
+void TestDistortKernels::warpFoldFreeColumnsAsWalkedRowByRow()
+{
+    QFETCH(double, amount);
+    QFETCH(int, threads);
+    const int W = 203, H = 151, cx = W / 2, cy = H / 2;
+    WarpMeshEngine e;
+    e.setImageSize(QSize(W, H));
+    wavyField(e, amount);
+    e.markFoldFreeRegion(threads, false);
+    const double* fx = e.dx();
+    const double* fy = e.dy();
+    auto dx = [&](int c, int r) { return fx[r * W + c]; };
+    auto Y = [&](int c, int r) { return r + fy[r * W + c]; };
+    std::vector<int> top(size_t(W), INT_MAX), bottom(size_t(W), INT_MIN);
+    auto walk = [&](int k, int m, int step) {
+        for (int r = cy; step < 0 ? r > 0 : r < H - 1; r += step) {
+            top[size_t(k)] = std::min(top[size_t(k)], r);
+            bottom[size_t(k)] = std::max(bottom[size_t(k)], r);
+            const int n = r + step;
+            const bool sideways = std::abs(dx(k, n) - dx(k, r)) > 0.25;
+            const bool stop = step < 0 ? (Y(k, r) <= Y(k, n) || (Y(k, r) <= Y(m, n) && sideways))
+                                       : (Y(k, n) <= Y(k, r) || (Y(m, n) <= Y(k, r) && sideways));
+            if (stop)
+                break;
+        }
+    };
+    int leftFirst = cx + 1, rightLast = cx - 1;
+    for (int k = cx; k >= 1 && k + dx(k, cy) > k - 1 + dx(k - 1, cy); --k)
+        leftFirst = k;
+    for (int k = cx; k <= W - 2 && k + 1 + dx(k + 1, cy) > k + dx(k, cy); ++k)
+        rightLast = k;
+    for (int k = leftFirst; k <= cx; ++k) {
+        walk(k, k - 1, -1);
+        walk(k, k - 1, +1);
+    }
+    for (int k = cx; k <= rightLast; ++k) {
+        walk(k, k + 1, -1);
+        walk(k, k + 1, +1);
+    }
+    QVERIFY(e.foldColumnFirst == top);
+    QVERIFY(e.foldColumnLast == bottom);
+    int walked = 0, stoppedShort = 0;
+    for (int k = 0; k < W; ++k) {
+        walked += top[size_t(k)] <= bottom[size_t(k)];
+        stoppedShort += top[size_t(k)] <= bottom[size_t(k)] && (top[size_t(k)] > 1 || bottom[size_t(k)] < H - 2);
+    }
+    QVERIFY(walked > W / 2);
+    // Where the waves fold, walks stop before the border.
+    QCOMPARE(stoppedShort > 0, amount > 0.4);
 }
 
 QTEST_MAIN(TestDistortKernels)

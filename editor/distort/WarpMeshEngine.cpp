@@ -1262,11 +1262,18 @@ void WarpMeshEngine::splatRowInto(float* cells, uchar* labelCells, int bufferRow
                 if (r.y == y && r.mx == mx && r.my == my && r.xs.size() == size_t(w))
                     kept = &r;
             if (!kept) {
+                // Not a row this splat holds already (row - 1 .. y - 1), rather one it will not need:
+                // of four, two are never held.
                 for (PositionRows::Row& r : positions->rows) {
-                    if (r.y >= row - 1 && r.y <= row + 1 && r.xs.size() == size_t(w))
+                    const bool fresh = r.xs.size() != size_t(w);
+                    if (!fresh && r.y >= row - 1 && r.y < y)
                         continue;
-                    kept = &r;
-                    break;
+                    if (!kept)
+                        kept = &r;
+                    if (fresh || r.y < row - 1 || r.y > row + 1) {
+                        kept = &r;
+                        break;
+                    }
                 }
                 kept->y = y;
                 kept->mx = mx;

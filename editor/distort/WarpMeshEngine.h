@@ -92,9 +92,6 @@ public:
     // label over a first one laid down with None; a cell that was never reached holds only zeros,
     // so overwriting it is adding to it).
     enum class LabelRule { Keep, None, ZeroCovers };
-    // splatRow into a caller's strip of canvas rows instead of the engine's canvas: row 0 of cells
-    // (five floats per cell, canvasSize().width() cells a row) and of labels is canvas row
-    // bufferRow, and firstRow .. lastRow must lie inside the strip.
     // Displaced position rows kept across the row splats of one caller, so that the rows a splat
     // shares with its neighbours' splats are found once. Valid while the field and margins stay.
     struct PositionRows {
@@ -107,6 +104,9 @@ public:
         };
         Row rows[4];
     };
+    // splatRow into a caller's strip of canvas rows instead of the engine's canvas: row 0 of cells
+    // (five floats per cell, canvasSize().width() cells a row) and of labels is canvas row
+    // bufferRow, and firstRow .. lastRow must lie inside the strip.
     void splatRowInto(float* cells, uchar* labels, int bufferRow, const quint32* source, int row, int colFirst,
                       int colLast, const uchar* layer, int order, int label, int firstRow, int lastRow,
                       LabelRule rule = LabelRule::Keep, PositionRows* positions = nullptr) const;

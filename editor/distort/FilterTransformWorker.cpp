@@ -74,7 +74,8 @@ QImage FilterTransformWorker::warpImage(const QImage& source, const QVariantMap&
     const QVariantMap geometry = parameters.value(QStringLiteral("transformParameters")).toMap();
     const int W = source.width(), H = source.height();
     WarpMeshEngine mesh;
-    mesh.setImageSize(source.size());
+    // No field in memory: each band blends the rows it reads from the edge tables.
+    mesh.setImageSize(source.size(), WarpMeshEngine::FieldStorage::FromTables);
     mesh.setScale(m_scaleX, m_scaleY);
     QPointF p[12];
     bool any = false;
@@ -132,7 +133,8 @@ QImage FilterTransformWorker::warpImage(const QImage& source, const QVariantMap&
     } else {
         // Folded-over parts land in the order core, top-left, bottom-right, bottom-left, top-right:
         // each pass splats under its own label, and a later label covers an earlier one.
-        mesh.markFoldFreeRegion(threads);
+        // The splat strips read the layers from the fold-free ranges: no map of the whole picture.
+        mesh.markFoldFreeRegion(threads, false);
         passes.append(pass(2, 1, 0, W - 1, 0, H - 1));
         const int hw = W / 2, hh = H / 2;
         const int quadrants[4][4] = {{0, hw - 1, 0, hh - 1}, {hw, W - 1, hh, H - 1}, {0, hw - 1, hh, H - 1},

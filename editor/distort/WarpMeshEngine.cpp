@@ -1,6 +1,7 @@
 #include "editor/distort/WarpMeshEngine.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -80,37 +81,54 @@ struct PixelSplat {
 // Cells x .. x1 of one canvas row. Without branches: a cell outside the circle gets weight 0 and
 // keeps its sums (s x 1 + 0 is s), a covered one is cleared first (s x 0 + v is v), so the sums
 // are those of the tests written out.
+using LabelRule = WarpMeshEngine::LabelRule;
+
 inline void splatCellsPlain(float* rowCells, uchar* rowLabels, int x, int x1, const PixelSplat& s, double ey,
-                            uchar mark)
+                            uchar mark, LabelRule rule)
 {
     for (; x <= x1; ++x) {
         const double t = (x - s.cx) * (x - s.cx) + ey;
         const bool hit = t < s.r2;
         const double f = (s.r2 - t) * s.inverse;
         const float wt = hit ? float(f * f) : 0.0f;
-        const uchar old = rowLabels[x];
-        const float keep = (!hit || old == 0 || old == mark) ? 1.0f : 0.0f;
+        const uchar old = rule == LabelRule::None ? 0 : rowLabels[x];
+        const bool zeroKeeps = rule != LabelRule::ZeroCovers;
+        const float keep = (!hit || (old == 0 && zeroKeeps) || old == mark) ? 1.0f : 0.0f;
         float* base = rowCells + 5 * x;
         for (int k = 0; k < 4; ++k)
             base[k] = base[k] * keep + s.channels[k] * wt;
         base[WarpMeshEngine::Weight] = base[WarpMeshEngine::Weight] * keep + wt;
-        rowLabels[x] = hit ? mark : old;
+        if (rule != LabelRule::None)
+            rowLabels[x] = hit ? mark : old;
     }
 }
 
 // The rows of each splat that its circle reaches; canvas row y is row y - bufferRow of the strip.
-void splatPixelsPlain(const PixelSplat* splats, size_t count, float* cells, uchar* labels, int bufferRow, int w2,
-                      uchar mark)
+// The splats of a collected list.
+struct SplatList {
+    const PixelSplat* splats;
+    bool at(size_t i, PixelSplat& s) const
+    {
+        s = splats[i];
+        return true;
+    }
+};
+
+template <class List>
+void splatPixelsPlain(const List& list, size_t count, float* cells, uchar* labels, int bufferRow, int w2,
+                      uchar mark, LabelRule rule)
 {
     for (size_t i = 0; i < count; ++i) {
-        const PixelSplat& s = splats[i];
+        PixelSplat s;
+        if (!list.at(i, s))
+            continue;
         for (int y = s.y0; y <= s.y1; ++y) {
             const double ey = (y - s.cy) * (y - s.cy);
             // Adding a square never lowers a sum, so such a row has no cell inside the circle.
             if (!(ey < s.r2))
                 continue;
             splatCellsPlain(cells + 5 * qsizetype(y - bufferRow) * w2, labels + qsizetype(y - bufferRow) * w2, s.x0,
-                            s.x1, s, ey, mark);
+                            s.x1, s, ey, mark, rule);
         }
     }
 }
@@ -141,6 +159,34 @@ struct ColumnBoxes {
     double* r2;
     double* inverse;
     int w2, h2, firstRow, lastRow;
+};
+
+// The splats of columns f0 .. of one row straight from the boxes found for them, as the row splat
+// would collect them: pixels of another layer, without a circle or with an empty box left out.
+struct SplatColumns {
+    const ColumnBoxes* boxes;
+    const double* cx;
+    const double* cy;
+    const quint32* line;
+    const uchar* layer;
+    int order;
+    int f0;
+    bool at(size_t i, PixelSplat& s) const
+    {
+        const int col = f0 + int(i);
+        if (layer && layer[col] != order)
+            return false;
+        const double r2 = boxes->r2[col];
+        if (!(r2 > 0))
+            return false;
+        const int x0 = boxes->x0[col], x1 = boxes->x1[col], y0 = boxes->y0[col], y1 = boxes->y1[col];
+        if (y0 > y1 || x0 > x1)
+            return false;
+        const quint32 p = line[col];
+        s = {x0, x1, y0, y1, cx[col], cy[col], r2, boxes->inverse[col],
+             {float((p >> 16) & 0xff), float((p >> 8) & 0xff), float(p & 0xff), float(p >> 24)}};
+        return true;
+    }
 };
 
 void neighbourBoxesPlain(const double* const* posX, const double* const* posY, int f0, int f1, const ColumnBoxes& out)
@@ -265,7 +311,8 @@ __attribute__((target("avx2"))) void neighbourBoxesAvx2(const double* const* pos
     neighbourBoxesPlain(posX, posY, col, f1, out);
 }
 
-__attribute__((target("avx2"))) void splatPixelsAvx2(const PixelSplat* splats, size_t count, float* cells,
+template <LabelRule rule, class List>
+__attribute__((target("avx2"))) void splatPixelsAvx2(const List& list, size_t count, float* cells,
                                                      uchar* labels, int bufferRow, int w2, uchar mark)
 {
     // Float j of four cells is channel j % 5 of cell j / 5.
@@ -279,7 +326,9 @@ __attribute__((target("avx2"))) void splatPixelsAvx2(const PixelSplat* splats, s
     const __m128i marks = _mm_set1_epi32(mark);
     const __m128 one = _mm_set1_ps(1.0f);
     for (size_t i = 0; i < count; ++i) {
-        const PixelSplat& s = splats[i];
+        PixelSplat s;
+        if (!list.at(i, s))
+            continue;
         // The weight plane's "colour" is 1: 1 x w is w.
         const __m256 colour = _mm256_setr_ps(s.channels[0], s.channels[1], s.channels[2], s.channels[3], 1.0f, 0, 0, 0);
         const __m256 colour0 = _mm256_permutevar8x32_ps(colour, planeOf0);
@@ -308,12 +357,6 @@ __attribute__((target("avx2"))) void splatPixelsAvx2(const PixelSplat* splats, s
                 const __m128 hit32 = _mm256_castps256_ps128(
                         _mm256_permutevar8x32_ps(_mm256_castpd_ps(hit), evens));
                 const __m128 wt = _mm_and_ps(_mm256_cvtpd_ps(_mm256_mul_pd(f, f)), hit32);
-                quint32 oldWord;
-                std::memcpy(&oldWord, rowLabels + x, 4);
-                const __m128i old = _mm_cvtepu8_epi32(_mm_cvtsi32_si128(int(oldWord)));
-                const __m128 keepMask = _mm_or_ps(
-                        _mm_andnot_ps(hit32, _mm_castsi128_ps(_mm_set1_epi32(-1))),
-                        _mm_castsi128_ps(_mm_or_si128(_mm_cmpeq_epi32(old, zero), _mm_cmpeq_epi32(old, marks))));
                 const __m256 wt8 = _mm256_castps128_ps256(wt);
                 const __m256 w0 = _mm256_permutevar8x32_ps(wt8, cellOf0);
                 const __m256 w1 = _mm256_permutevar8x32_ps(wt8, cellOf1);
@@ -321,6 +364,20 @@ __attribute__((target("avx2"))) void splatPixelsAvx2(const PixelSplat* splats, s
                 float* base = rowCells + 5 * x;
                 __m256 v0 = _mm256_loadu_ps(base), v1 = _mm256_loadu_ps(base + 8);
                 __m128 v2 = _mm_loadu_ps(base + 16);
+                if (rule == LabelRule::None) {
+                    _mm256_storeu_ps(base, _mm256_add_ps(v0, _mm256_mul_ps(colour0, w0)));
+                    _mm256_storeu_ps(base + 8, _mm256_add_ps(v1, _mm256_mul_ps(colour1, w1)));
+                    _mm_storeu_ps(base + 16, _mm_add_ps(v2, _mm_mul_ps(colour2, w2v)));
+                    continue;
+                }
+                quint32 oldWord;
+                std::memcpy(&oldWord, rowLabels + x, 4);
+                const __m128i old = _mm_cvtepu8_epi32(_mm_cvtsi32_si128(int(oldWord)));
+                const __m128i kept = rule == LabelRule::ZeroCovers
+                                             ? _mm_cmpeq_epi32(old, marks)
+                                             : _mm_or_si128(_mm_cmpeq_epi32(old, zero), _mm_cmpeq_epi32(old, marks));
+                const __m128 keepMask =
+                        _mm_or_ps(_mm_andnot_ps(hit32, _mm_castsi128_ps(_mm_set1_epi32(-1))), _mm_castsi128_ps(kept));
                 // A sum times 1 is the sum: only cells another label holds need the product.
                 if (_mm_movemask_ps(keepMask) != 0xf) {
                     const __m128 keep = _mm_and_ps(keepMask, one);
@@ -340,17 +397,174 @@ __attribute__((target("avx2"))) void splatPixelsAvx2(const PixelSplat* splats, s
                 std::memcpy(rowLabels + x, &newWord, 4);
             }
             if (x <= s.x1)
-                splatCellsPlain(rowCells, rowLabels, x, s.x1, s, ey, mark);
+                splatCellsPlain(rowCells, rowLabels, x, s.x1, s, ey, mark, rule);
         }
     }
 }
 
+std::atomic<bool> vectorRoadsAllowed{true};
+
 bool hasAvx2()
 {
     static const bool available = __builtin_cpu_supports("avx2");
-    return available;
+    return available && vectorRoadsAllowed.load(std::memory_order_relaxed);
 }
 #endif
+
+// One row of the tables' blend, as "calc" writes it: zero plus the row tables' blend plus the
+// column tables'. t is a column's fraction of the width, ty the row's of the height.
+struct TableRow {
+    int w;
+    bool rows, cols;
+    double ty, lx, ly0, rx, ry;
+    const QPointF* top;
+    const QPointF* bottom;
+    // x / (w - 1) of every column, or null for the division on the spot.
+    const double* fraction;
+};
+
+inline double columnFraction(const TableRow& f, int x)
+{
+    return f.fraction ? f.fraction[x] : f.w > 1 ? x / (f.w - 1.0) : 0.0;
+}
+
+void tableRowPlain(const TableRow& f, int c0, int c1, double* outX, double* outY)
+{
+    for (int x = c0; x <= c1; ++x) {
+        double ddx = 0, ddy = 0;
+        if (f.rows) {
+            const double t = columnFraction(f, x);
+            ddx += f.rx * t + (1 - t) * f.lx;
+            ddy += (1 - t) * f.ly0 + f.ry * t;
+        }
+        if (f.cols) {
+            ddx += f.bottom[x].x() * f.ty + (1 - f.ty) * f.top[x].x();
+            ddy += f.bottom[x].y() * f.ty + (1 - f.ty) * f.top[x].y();
+        }
+        outX[x - c0] = ddx;
+        outY[x - c0] = ddy;
+    }
+}
+
+#if DMX_WARP_VECTOR
+// Four columns a step with the same products and sums; the rest by the plain loop.
+__attribute__((target("avx2"))) void tableRowAvx2(const TableRow& f, int c0, int c1, double* outX, double* outY)
+{
+    int x = c0;
+    if (f.w > 1) {
+        const __m256d lanes = _mm256_setr_pd(0, 1, 2, 3), one = _mm256_set1_pd(1.0), zero = _mm256_setzero_pd();
+        const __m256d span = _mm256_set1_pd(f.w - 1.0);
+        const __m256d lx = _mm256_set1_pd(f.lx), ly0 = _mm256_set1_pd(f.ly0), rx = _mm256_set1_pd(f.rx),
+                      ry = _mm256_set1_pd(f.ry), ty = _mm256_set1_pd(f.ty), oneMinusTy = _mm256_set1_pd(1 - f.ty);
+        for (; x + 3 <= c1; x += 4) {
+            const __m256d xs = _mm256_add_pd(_mm256_set1_pd(double(x)), lanes);
+            __m256d ddx = zero, ddy = zero;
+            if (f.rows) {
+                const __m256d t = f.fraction ? _mm256_loadu_pd(f.fraction + x) : _mm256_div_pd(xs, span);
+                const __m256d u = _mm256_sub_pd(one, t);
+                ddx = _mm256_add_pd(ddx, _mm256_add_pd(_mm256_mul_pd(rx, t), _mm256_mul_pd(u, lx)));
+                ddy = _mm256_add_pd(ddy, _mm256_add_pd(_mm256_mul_pd(u, ly0), _mm256_mul_pd(ry, t)));
+            }
+            if (f.cols) {
+                const double* b = reinterpret_cast<const double*>(f.bottom + x);
+                const double* tp = reinterpret_cast<const double*>(f.top + x);
+                const __m256d b01 = _mm256_loadu_pd(b), b23 = _mm256_loadu_pd(b + 4);
+                const __m256d t01 = _mm256_loadu_pd(tp), t23 = _mm256_loadu_pd(tp + 4);
+                const __m256d bx = _mm256_permute4x64_pd(_mm256_unpacklo_pd(b01, b23), 0xd8);
+                const __m256d by = _mm256_permute4x64_pd(_mm256_unpackhi_pd(b01, b23), 0xd8);
+                const __m256d tx = _mm256_permute4x64_pd(_mm256_unpacklo_pd(t01, t23), 0xd8);
+                const __m256d tyv = _mm256_permute4x64_pd(_mm256_unpackhi_pd(t01, t23), 0xd8);
+                ddx = _mm256_add_pd(ddx, _mm256_add_pd(_mm256_mul_pd(bx, ty), _mm256_mul_pd(oneMinusTy, tx)));
+                ddy = _mm256_add_pd(ddy, _mm256_add_pd(_mm256_mul_pd(by, ty), _mm256_mul_pd(oneMinusTy, tyv)));
+            }
+            _mm256_storeu_pd(outX + (x - c0), ddx);
+            _mm256_storeu_pd(outY + (x - c0), ddy);
+        }
+    }
+    tableRowPlain(f, x, c1, outX + (x - c0), outY + (x - c0));
+}
+#endif
+
+void tableRow(const TableRow& f, int c0, int c1, double* outX, double* outY)
+{
+#if DMX_WARP_VECTOR
+    if (hasAvx2()) {
+        tableRowAvx2(f, c0, c1, outX, outY);
+        return;
+    }
+#endif
+    tableRowPlain(f, c0, c1, outX, outY);
+}
+
+// Displaced positions x + dx + mx, y + dy + my of columns c0 .. c1 straight from the tables, with the
+// blend of tableRow; whether all are finite, as rowPositions tells it.
+bool tablePositionsPlain(const TableRow& f, int c0, int c1, int y, double mx, double my, double* px, double* py)
+{
+    double probe = 0;
+    for (int x = c0; x <= c1; ++x) {
+        double ddx, ddy;
+        tableRowPlain(f, x, x, &ddx, &ddy);
+        px[x] = x + ddx + mx;
+        py[x] = y + ddy + my;
+        probe += px[x] * 0.0 + py[x] * 0.0;
+    }
+    return probe == 0;
+}
+
+#if DMX_WARP_VECTOR
+__attribute__((target("avx2"))) bool tablePositionsAvx2(const TableRow& f, int c0, int c1, int y, double mx, double my,
+                                                        double* px, double* py)
+{
+    int x = c0;
+    const __m256d zero = _mm256_setzero_pd();
+    __m256d probe = zero;
+    if (f.w > 1) {
+        const __m256d lanes = _mm256_setr_pd(0, 1, 2, 3), one = _mm256_set1_pd(1.0);
+        const __m256d span = _mm256_set1_pd(f.w - 1.0);
+        const __m256d lx = _mm256_set1_pd(f.lx), ly0 = _mm256_set1_pd(f.ly0), rx = _mm256_set1_pd(f.rx),
+                      ry = _mm256_set1_pd(f.ry), ty = _mm256_set1_pd(f.ty), oneMinusTy = _mm256_set1_pd(1 - f.ty);
+        const __m256d mxs = _mm256_set1_pd(mx), mys = _mm256_set1_pd(my), ys = _mm256_set1_pd(double(y));
+        for (; x + 3 <= c1; x += 4) {
+            const __m256d xs = _mm256_add_pd(_mm256_set1_pd(double(x)), lanes);
+            __m256d ddx = zero, ddy = zero;
+            if (f.rows) {
+                const __m256d t = f.fraction ? _mm256_loadu_pd(f.fraction + x) : _mm256_div_pd(xs, span);
+                const __m256d u = _mm256_sub_pd(one, t);
+                ddx = _mm256_add_pd(ddx, _mm256_add_pd(_mm256_mul_pd(rx, t), _mm256_mul_pd(u, lx)));
+                ddy = _mm256_add_pd(ddy, _mm256_add_pd(_mm256_mul_pd(u, ly0), _mm256_mul_pd(ry, t)));
+            }
+            if (f.cols) {
+                const double* b = reinterpret_cast<const double*>(f.bottom + x);
+                const double* tp = reinterpret_cast<const double*>(f.top + x);
+                const __m256d b01 = _mm256_loadu_pd(b), b23 = _mm256_loadu_pd(b + 4);
+                const __m256d t01 = _mm256_loadu_pd(tp), t23 = _mm256_loadu_pd(tp + 4);
+                const __m256d bx = _mm256_permute4x64_pd(_mm256_unpacklo_pd(b01, b23), 0xd8);
+                const __m256d by = _mm256_permute4x64_pd(_mm256_unpackhi_pd(b01, b23), 0xd8);
+                const __m256d tx = _mm256_permute4x64_pd(_mm256_unpacklo_pd(t01, t23), 0xd8);
+                const __m256d tyv = _mm256_permute4x64_pd(_mm256_unpackhi_pd(t01, t23), 0xd8);
+                ddx = _mm256_add_pd(ddx, _mm256_add_pd(_mm256_mul_pd(bx, ty), _mm256_mul_pd(oneMinusTy, tx)));
+                ddy = _mm256_add_pd(ddy, _mm256_add_pd(_mm256_mul_pd(by, ty), _mm256_mul_pd(oneMinusTy, tyv)));
+            }
+            const __m256d u = _mm256_add_pd(_mm256_add_pd(xs, ddx), mxs);
+            const __m256d v = _mm256_add_pd(_mm256_add_pd(ys, ddy), mys);
+            _mm256_storeu_pd(px + x, u);
+            _mm256_storeu_pd(py + x, v);
+            probe = _mm256_add_pd(probe, _mm256_add_pd(_mm256_mul_pd(u, zero), _mm256_mul_pd(v, zero)));
+        }
+    }
+    const bool rest = tablePositionsPlain(f, x, c1, y, mx, my, px, py);
+    return rest && _mm256_movemask_pd(_mm256_cmp_pd(probe, zero, _CMP_EQ_OQ)) == 0xf;
+}
+#endif
+
+bool tablePositions(const TableRow& f, int c0, int c1, int y, double mx, double my, double* px, double* py)
+{
+#if DMX_WARP_VECTOR
+    if (hasAvx2())
+        return tablePositionsAvx2(f, c0, c1, y, mx, my, px, py);
+#endif
+    return tablePositionsPlain(f, c0, c1, y, mx, my, px, py);
+}
 
 bool rowPositions(const double* rx, const double* ry, int c0, int c1, int y, double mx, double my, double* px,
                   double* py)
@@ -373,19 +587,45 @@ void neighbourBoxes(const double* const* posX, const double* const* posY, int f0
     neighbourBoxesPlain(posX, posY, f0, f1, out);
 }
 
-void splatPixels(const PixelSplat* splats, size_t count, float* cells, uchar* labels, int bufferRow, int w2,
-                 uchar mark)
+template <class List>
+void splatPixels(const List& list, size_t count, float* cells, uchar* labels, int bufferRow, int w2, uchar mark,
+                 LabelRule rule)
 {
 #if DMX_WARP_VECTOR
     if (hasAvx2()) {
-        splatPixelsAvx2(splats, count, cells, labels, bufferRow, w2, mark);
+        if (rule == LabelRule::None)
+            splatPixelsAvx2<LabelRule::None>(list, count, cells, labels, bufferRow, w2, mark);
+        else if (rule == LabelRule::ZeroCovers)
+            splatPixelsAvx2<LabelRule::ZeroCovers>(list, count, cells, labels, bufferRow, w2, mark);
+        else
+            splatPixelsAvx2<LabelRule::Keep>(list, count, cells, labels, bufferRow, w2, mark);
         return;
     }
 #endif
-    splatPixelsPlain(splats, count, cells, labels, bufferRow, w2, mark);
+    splatPixelsPlain(list, count, cells, labels, bufferRow, w2, mark, rule);
 }
 
 } // namespace
+
+bool WarpMeshEngine::useVectorRoads(bool allowed)
+{
+#if DMX_WARP_VECTOR
+    vectorRoadsAllowed.store(allowed);
+    return allowed && __builtin_cpu_supports("avx2");
+#else
+    Q_UNUSED(allowed);
+    return false;
+#endif
+}
+
+bool WarpMeshEngine::vectorRoads()
+{
+#if DMX_WARP_VECTOR
+    return hasAvx2();
+#else
+    return false;
+#endif
+}
 
 void* WarpMeshEngine::allocateZeroed(size_t count, size_t size)
 {
@@ -396,16 +636,66 @@ void* WarpMeshEngine::allocateZeroed(size_t count, size_t size)
     return std::calloc(count, size);
 }
 
-void WarpMeshEngine::setImageSize(const QSize& size)
+namespace {
+
+// Row y of the tables as fieldRow and the row splats read them.
+TableRow tableRowOf(const WarpMeshEngine* e, int y)
+{
+    const int w = e->size().width(), h = e->size().height();
+    // Tables of the wrong length count as absent, as in "calc".
+    const bool rows = e->right.size() == size_t(h) && e->left.size() == size_t(h);
+    const bool cols = e->bottom.size() == size_t(w) && e->top.size() == size_t(w);
+    return TableRow{w,
+                    rows,
+                    cols,
+                    h > 1 ? y / (h - 1.0) : 0.0,
+                    rows ? e->left[size_t(y)].x() : 0,
+                    rows ? e->left[size_t(y)].y() : 0,
+                    rows ? e->right[size_t(y)].x() : 0,
+                    rows ? e->right[size_t(y)].y() : 0,
+                    cols ? e->top.data() : nullptr,
+                    cols ? e->bottom.data() : nullptr,
+                    e->columnFractions()};
+}
+
+} // namespace
+
+void WarpMeshEngine::setImageSize(const QSize& size, FieldStorage storage)
 {
     m_size = size.isValid() ? size : QSize();
     m_canvasSize = QSize();
     m_canvas.reset();
     m_labels.reset();
-    m_displacement.reset(planeSize() > 0 ? static_cast<double*>(allocateZeroed(size_t(2 * planeSize()), sizeof(double)))
-                                         : nullptr);
+    m_fromTables = storage == FieldStorage::FromTables && planeSize() > 0;
+    m_displacement.reset(planeSize() > 0 && !m_fromTables
+                                 ? static_cast<double*>(allocateZeroed(size_t(2 * planeSize()), sizeof(double)))
+                                 : nullptr);
     m_fieldTouched = false;
+    // A column's fraction of the width, as "calc" divides it.
+    m_fraction.clear();
+    if (m_fromTables && m_size.width() > 1) {
+        m_fraction.resize(size_t(m_size.width()));
+        for (int x = 0; x < m_size.width(); ++x)
+            m_fraction[size_t(x)] = x / (m_size.width() - 1.0);
+    }
     forgetRowExtents();
+}
+
+void WarpMeshEngine::fieldRow(int y, int c0, int c1, double* outX, double* outY) const
+{
+    const int w = m_size.width(), h = m_size.height();
+    c0 = std::max(c0, 0);
+    c1 = std::min(c1, w - 1);
+    if (y < 0 || y >= h || c0 > c1)
+        return;
+    if (m_displacement) {
+        const qsizetype at = qsizetype(y) * w;
+        std::copy(m_displacement.get() + at + c0, m_displacement.get() + at + c1 + 1, outX);
+        std::copy(m_displacement.get() + planeSize() + at + c0, m_displacement.get() + planeSize() + at + c1 + 1, outY);
+        return;
+    }
+    if (m_fromTables)
+        tableRow(tableRowOf(this, y), c0, c1, outX, outY);
 }
 
 void WarpMeshEngine::forgetRowExtents()
@@ -440,6 +730,7 @@ void WarpMeshEngine::releaseField(int threads)
     Q_UNUSED(threads);
 #endif
     m_displacement.reset();
+    m_fromTables = false;
     m_fieldTouched = false;
 }
 
@@ -608,40 +899,73 @@ QPointF WarpMeshEngine::displacementAt(const QPointF& point) const
     return QPointF(x, y);
 }
 
-void WarpMeshEngine::markFoldFreeRegion(int threads)
+void WarpMeshEngine::markFoldFreeRegion(int threads, bool fillMap)
 {
     const int W = m_size.width(), H = m_size.height();
-    layerMap.assign(size_t(planeSize()), 0);
-    if (!m_displacement || W <= 0 || H <= 0)
+    layerMap.clear();
+    foldRowFirst.assign(size_t(std::max(0, H)), INT_MAX);
+    foldRowLast.assign(foldRowFirst.size(), INT_MIN);
+    foldColumnFirst.assign(size_t(std::max(0, W)), INT_MAX);
+    foldColumnLast.assign(foldColumnFirst.size(), INT_MIN);
+    if (fillMap)
+        layerMap.assign(size_t(planeSize()), 0);
+    if (!hasField() || W <= 0 || H <= 0)
         return;
-    const double* ddx = m_displacement.get();
-    const double* ddy = ddx + planeSize();
-    auto X = [&](int c, int r) { return c + ddx[qsizetype(r) * W + c]; };
-    auto Y = [&](int c, int r) { return r + ddy[qsizetype(r) * W + c]; };
-    auto DX = [&](int c, int r) { return ddx[qsizetype(r) * W + c]; };
-    auto DY = [&](int c, int r) { return ddy[qsizetype(r) * W + c]; };
-    uchar* mask = layerMap.data();
+    // Rows of the field, indexed by column: the stored field's, or columns s0 .. s1 blended into a
+    // buffer, so the scans never need a whole field in memory.
+    struct Row {
+        const double* dx;
+        const double* dy;
+    };
+    auto rowOf = [this, W](int r, int s0, int s1, std::vector<double>& buffer) {
+        if (m_displacement) {
+            const qsizetype at = qsizetype(r) * W;
+            return Row{m_displacement.get() + at, m_displacement.get() + planeSize() + at};
+        }
+        const int n = s1 - s0 + 1;
+        buffer.resize(size_t(2 * n));
+        fieldRow(r, s0, s1, buffer.data(), buffer.data() + n);
+        return Row{buffer.data() - s0, buffer.data() + n - s0};
+    };
+    auto X = [](const Row& row, int c) { return c + row.dx[c]; };
+    auto Y = [](const Row& row, int c, int r) { return r + row.dy[c]; };
+    // Single values along the centre row and column.
+    auto pointX = [this](int c, int r) {
+        double dx = 0, dy = 0;
+        fieldRow(r, c, c, &dx, &dy);
+        return c + dx;
+    };
+    auto pointY = [this](int c, int r) {
+        double dx = 0, dy = 0;
+        fieldRow(r, c, c, &dx, &dy);
+        return r + dy;
+    };
     const int cx = W / 2, cy = H / 2;
 
     // Every scan depends on the field alone, so rows (and later column ranges) are shared out
-    // among threads; each mask byte is written by one thread only.
+    // among threads; each range entry is written by one thread only.
     auto parallel = [threads](int count, const auto& body) { parallelRanges(threads, count, 64, body); };
 
-    // A row: leftward and rightward from the centre column until the order breaks.
-    auto scanRow = [&](int r, int n) {
+    // A row: leftward and rightward from the centre column until the order breaks; n is the
+    // neighbouring row. Both runs hold the centre column, so the scanned columns stay one range.
+    auto scanRow = [&](int r, const Row& row, const Row& n) {
+        auto mark = [&](int c) {
+            foldRowFirst[size_t(r)] = std::min(foldRowFirst[size_t(r)], c);
+            foldRowLast[size_t(r)] = std::max(foldRowLast[size_t(r)], c);
+        };
         for (int c = cx; c > 0;) {
-            mask[qsizetype(r) * W + c] = 1;
-            if (X(c - 1, r) >= X(c, r))
+            mark(c);
+            if (X(row, c - 1) >= X(row, c))
                 break;
-            if (X(c - 1, n) >= X(c, r) && std::abs(DY(c - 1, r) - DY(c, r)) > 0.25)
+            if (X(n, c - 1) >= X(row, c) && std::abs(row.dy[c - 1] - row.dy[c]) > 0.25)
                 break;
             --c;
         }
         for (int c = cx; c < W - 1;) {
-            mask[qsizetype(r) * W + c] = 1;
-            if (X(c + 1, r) <= X(c, r))
+            mark(c);
+            if (X(row, c + 1) <= X(row, c))
                 break;
-            if (X(c + 1, n) <= X(c, r) && std::abs(DY(c + 1, r) - DY(c, r)) > 0.25)
+            if (X(n, c + 1) <= X(row, c) && std::abs(row.dy[c + 1] - row.dy[c]) > 0.25)
                 break;
             ++c;
         }
@@ -649,42 +973,56 @@ void WarpMeshEngine::markFoldFreeRegion(int threads)
     // The rows the upward part handles are upFirst .. cy, those of the downward part cy .. downLast.
     int upFirst = cy + 1, downLast = cy - 1;
     for (int r = cy; r >= 1; --r) {
-        if (Y(cx, r) <= Y(cx, r - 1))
+        if (pointY(cx, r) <= pointY(cx, r - 1))
             break;
         upFirst = r;
     }
     for (int r = cy; r <= H - 2; ++r) {
-        if (Y(cx, r + 1) <= Y(cx, r))
+        if (pointY(cx, r + 1) <= pointY(cx, r))
             break;
         downLast = r;
     }
     const int rowFirst = std::min(upFirst, cy), rowLast = std::max(downLast, cy);
     parallel(rowLast - rowFirst + 1, [&](int begin, int end) {
+        // Rows r - 1, r and r + 1 in three slots by row modulo 3: a row read as a neighbour is
+        // read again as the next row itself.
+        std::vector<double> buffers[3];
+        int tags[3] = {-1, -1, -1};
+        Row rows[3];
+        auto rowAt = [&](int q) {
+            const int slot = q % 3;
+            if (tags[slot] != q) {
+                rows[slot] = rowOf(q, 0, W - 1, buffers[slot]);
+                tags[slot] = q;
+            }
+            return rows[slot];
+        };
         for (int r = rowFirst + begin; r < rowFirst + end; ++r) {
+            const Row row = rowAt(r);
             if (r >= upFirst && r <= cy)
-                scanRow(r, r - 1);
+                scanRow(r, row, rowAt(r - 1));
             if (r >= cy && r <= downLast)
-                scanRow(r, r + 1);
+                scanRow(r, row, rowAt(r + 1));
         }
     });
 
     // Columns: upward and downward from the centre row; only row-scanned pixels become 2. All
-    // columns of a range advance together row by row, so the field is read along its rows.
+    // columns of a range advance together row by row, so the field is read along its rows. The
+    // walks of a column start at the centre row, so its walked rows stay one range.
     auto promote = [&](int k, int r) {
-        uchar& m = mask[qsizetype(r) * W + k];
-        if (m)
-            m = 2;
+        foldColumnFirst[size_t(k)] = std::min(foldColumnFirst[size_t(k)], r);
+        foldColumnLast[size_t(k)] = std::max(foldColumnLast[size_t(k)], r);
     };
     // The columns each part handles: from the centre while the centre row keeps its order.
     // Column cx belongs to both parts, each with its own neighbour m.
     int leftFirst = cx + 1, rightLast = cx - 1;
     for (int k = cx; k >= 1; --k) {
-        if (X(k, cy) <= X(k - 1, cy))
+        if (pointX(k, cy) <= pointX(k - 1, cy))
             break;
         leftFirst = k;
     }
     for (int k = cx; k <= W - 2; ++k) {
-        if (X(k + 1, cy) <= X(k, cy))
+        if (pointX(k + 1, cy) <= pointX(k, cy))
             break;
         rightLast = k;
     }
@@ -702,57 +1040,100 @@ void WarpMeshEngine::markFoldFreeRegion(int threads)
             }
         }
         const size_t count = columns.size();
+        if (!count)
+            return;
+        // The columns of this range and their neighbours.
+        const int s0 = std::max(0, colFirst + begin - 1), s1 = std::min(W - 1, colFirst + end);
+        std::vector<double> first, second;
         std::vector<uchar> alive(count);
-        if (cy > 0) {
+        // One walk from the centre row by step (-1 or +1) while rows stay inside 0 < r < H - 1
+        // or inside r < H - 1; a walk stops early once every column has stopped.
+        auto walk = [&](int step) {
             std::fill(alive.begin(), alive.end(), 1);
-            for (int r = cy; r > 0; --r) {
+            size_t living = count;
+            Row here = rowOf(cy, s0, s1, first);
+            // A column walks the rows from cy to the row where it stops, so its range is promoted
+            // from those two ends once instead of row by row.
+            int walked = cy;
+            bool any = false;
+            for (int r = cy; step < 0 ? r > 0 : r < H - 1; r += step) {
+                walked = r;
+                any = true;
+                const Row next = rowOf(r + step, s0, s1, second);
                 for (size_t i = 0; i < count; ++i) {
                     if (!alive[i])
                         continue;
                     const int k = columns[i], m = neighbours[i];
-                    promote(k, r);
-                    if (Y(k, r) <= Y(k, r - 1) ||
-                        (Y(k, r) <= Y(m, r - 1) && std::abs(DX(k, r - 1) - DX(k, r)) > 0.25))
+                    const bool stop = step < 0 ? (Y(here, k, r) <= Y(next, k, r - 1) ||
+                                                  (Y(here, k, r) <= Y(next, m, r - 1) &&
+                                                   std::abs(next.dx[k] - here.dx[k]) > 0.25))
+                                               : (Y(next, k, r + 1) <= Y(here, k, r) ||
+                                                  (Y(next, m, r + 1) <= Y(here, k, r) &&
+                                                   std::abs(next.dx[k] - here.dx[k]) > 0.25));
+                    if (stop) {
+                        promote(k, cy);
+                        promote(k, r);
                         alive[i] = 0;
+                        --living;
+                    }
+                }
+                if (!living)
+                    break;
+                // The next row's buffer becomes this row's; its data stays where it is.
+                here = next;
+                std::swap(first, second);
+            }
+            for (size_t i = 0; any && i < count; ++i) {
+                if (alive[i]) {
+                    promote(columns[i], cy);
+                    promote(columns[i], walked);
                 }
             }
-        }
-        if (cy < H - 1) {
-            std::fill(alive.begin(), alive.end(), 1);
-            for (int r = cy; r < H - 1; ++r) {
-                for (size_t i = 0; i < count; ++i) {
-                    if (!alive[i])
-                        continue;
-                    const int k = columns[i], m = neighbours[i];
-                    promote(k, r);
-                    if (Y(k, r + 1) <= Y(k, r) ||
-                        (Y(m, r + 1) <= Y(k, r) && std::abs(DX(k, r + 1) - DX(k, r)) > 0.25))
-                        alive[i] = 0;
-                }
-            }
-        }
+        };
+        if (cy > 0)
+            walk(-1);
+        if (cy < H - 1)
+            walk(+1);
     });
-    parallel(H, [&](int begin, int end) {
-        uchar* m = mask + qsizetype(begin) * W;
-        uchar* const last = mask + qsizetype(end) * W;
-        for (; m < last; ++m)
-            if (*m == 1)
-                *m = 0;
-    });
+    if (fillMap)
+        parallel(H, [&](int begin, int end) {
+            for (int r = begin; r < end; ++r)
+                layerRow(r, 0, W - 1, layerMap.data() + qsizetype(r) * W);
+        });
+}
+
+bool WarpMeshEngine::hasFoldFreeRanges() const
+{
+    return m_size.height() > 0 && foldRowFirst.size() == size_t(m_size.height()) &&
+           foldRowLast.size() == foldRowFirst.size() && foldColumnFirst.size() == size_t(m_size.width()) &&
+           foldColumnLast.size() == foldColumnFirst.size();
+}
+
+void WarpMeshEngine::layerRow(int y, int c0, int c1, uchar* out) const
+{
+    if (c0 > c1)
+        return;
+    const bool known = hasFoldFreeRanges() && y >= 0 && y < m_size.height();
+    const int first = known ? std::max(c0, foldRowFirst[size_t(y)]) : c1 + 1;
+    const int last = known ? std::min(c1, foldRowLast[size_t(y)]) : c0 - 1;
+    std::fill(out, out + (c1 - c0 + 1), uchar(0));
+    const int* tops = foldColumnFirst.data();
+    const int* bottoms = foldColumnLast.data();
+    for (int c = first; c <= last; ++c)
+        out[c - c0] = uchar(2 * int((tops[c] <= y) & (y <= bottoms[c])));
 }
 
 void WarpMeshEngine::splat(const quint32* source, int col, int row, int label, int firstRow, int lastRow)
 {
     const int w = m_size.width(), h = m_size.height();
     const int w2 = m_canvasSize.width(), h2 = m_canvasSize.height();
-    if (!source || !m_displacement || !m_canvas || col < 0 || row < 0 || col >= w || row >= h)
+    if (!source || !hasField() || !m_canvas || col < 0 || row < 0 || col >= w || row >= h)
         return;
-    const double* ddx = m_displacement.get();
-    const double* ddy = ddx + planeSize();
     auto at = [&](int x, int y, double* px, double* py) {
-        const qsizetype i = qsizetype(y) * w + x;
-        *px = x + ddx[i] + marginX;
-        *py = y + ddy[i] + marginY;
+        double ddx = 0, ddy = 0;
+        fieldRow(y, x, x, &ddx, &ddy);
+        *px = x + ddx + marginX;
+        *py = y + ddy + marginY;
     };
     double cx, cy;
     at(col, row, &cx, &cy);
@@ -833,14 +1214,14 @@ void WarpMeshEngine::splatRow(const quint32* source, int row, int colFirst, int 
 
 void WarpMeshEngine::splatRowInto(float* cells, uchar* labelCells, int bufferRow, const quint32* source, int row,
                                   int colFirst, int colLast, const uchar* layer, int order, int label, int firstRow,
-                                  int lastRow) const
+                                  int lastRow, LabelRule rule, PositionRows* positions) const
 {
     const int w = m_size.width(), h = m_size.height();
     const int w2 = m_canvasSize.width(), h2 = m_canvasSize.height();
     colFirst = std::max(colFirst, 0);
     colLast = std::min(colLast, w - 1);
     firstRow = std::max(firstRow, bufferRow);
-    if (!source || !m_displacement || !cells || !labelCells || row < 0 || row >= h || colFirst > colLast ||
+    if (!source || !hasField() || !cells || !labelCells || row < 0 || row >= h || colFirst > colLast ||
         firstRow > lastRow)
         return;
     // Most rows of the later passes hold few pixels of their layer: only their stretch is read.
@@ -853,7 +1234,7 @@ void WarpMeshEngine::splatRowInto(float* cells, uchar* labelCells, int bufferRow
             return;
     }
     const double* ddx = m_displacement.get();
-    const double* ddy = ddx + planeSize();
+    const double* ddy = ddx ? ddx + planeSize() : nullptr;
     const double mx = marginX, my = marginY;
     // Positions of the rows row - 1 .. row + 1 over colFirst - 1 .. colLast + 1, as splat
     // computes them; a row outside the image stays unused.
@@ -872,11 +1253,60 @@ void WarpMeshEngine::splatRowInto(float* cells, uchar* labelCells, int bufferRow
         present[k] = y >= 0 && y < h;
         if (!present[k])
             continue;
-        const double* rx = ddx + qsizetype(y) * w;
-        const double* ry = ddy + qsizetype(y) * w;
+        const double* rx = ddx ? ddx + qsizetype(y) * w : nullptr;
+        const double* ry = ddy ? ddy + qsizetype(y) * w : nullptr;
+        if (positions) {
+            // A kept row, else one that none of this splat's rows holds.
+            PositionRows::Row* kept = nullptr;
+            for (PositionRows::Row& r : positions->rows)
+                if (r.y == y && r.mx == mx && r.my == my && r.xs.size() == size_t(w))
+                    kept = &r;
+            if (!kept) {
+                // Not a row this splat holds already (row - 1 .. y - 1), rather one it will not need:
+                // of four, two are never held.
+                for (PositionRows::Row& r : positions->rows) {
+                    const bool fresh = r.xs.size() != size_t(w);
+                    if (!fresh && r.y >= row - 1 && r.y < y)
+                        continue;
+                    if (!kept)
+                        kept = &r;
+                    if (fresh || r.y < row - 1 || r.y > row + 1) {
+                        kept = &r;
+                        break;
+                    }
+                }
+                kept->y = y;
+                kept->mx = mx;
+                kept->my = my;
+                kept->xs.resize(size_t(w));
+                kept->ys.resize(size_t(w));
+                kept->blocks.assign(size_t(blockCount()), 0);
+            }
+            double* px = kept->xs.data();
+            double* py = kept->ys.data();
+            // Whole blocks found once; a block with a position that is not finite tells for
+            // columns c0 .. c1 alone, as the probe does.
+            for (int block = c0 / BlockColumns; block <= c1 / BlockColumns; ++block) {
+                const int b0 = block * BlockColumns, b1 = std::min(w - 1, b0 + BlockColumns - 1);
+                uchar& state = kept->blocks[size_t(block)];
+                if (!state)
+                    state = (ddx ? rowPositions(rx, ry, b0, b1, y, mx, my, px, py)
+                                 : tablePositions(tableRowOf(this, y), b0, b1, y, mx, my, px, py))
+                                    ? 1
+                                    : 2;
+                if (state == 2)
+                    for (int x = std::max(b0, c0); x <= std::min(b1, c1); ++x)
+                        finite = finite && px[x] * 0.0 + py[x] * 0.0 == 0;
+            }
+            posX[k] = px;
+            posY[k] = py;
+            continue;
+        }
         double* px = posX[k];
         double* py = posY[k];
-        finite = rowPositions(rx, ry, c0, c1, y, mx, my, px, py) && finite;
+        finite = (ddx ? rowPositions(rx, ry, c0, c1, y, mx, my, px, py)
+                      : tablePositions(tableRowOf(this, y), c0, c1, y, mx, my, px, py)) &&
+                 finite;
     }
     // Inside the image with every position finite, the eight neighbours' boxes come from one pass
     // over the row.
@@ -897,59 +1327,59 @@ void WarpMeshEngine::splatRowInto(float* cells, uchar* labelCells, int bufferRow
     if (fast)
         neighbourBoxes(posX, posY, f0, f1, boxes);
     const quint32* const line = source + qsizetype(row) * w;
-    // The row's splats are collected first and then laid down in column order.
+    // The row's splats are laid down in column order: those of the columns whose boxes came from
+    // the one pass straight from the boxes, the others collected first.
     thread_local std::vector<PixelSplat> splats;
-    splats.clear();
-    for (int col = colFirst; col <= colLast; ++col) {
+    // One column's splat found from its neighbours as splat finds it, added to the list unless it
+    // reaches no cell.
+    auto collect = [&](int col) {
         if (layer && layer[col] != order)
-            continue;
+            return;
         const double cx = posX[1][col], cy = posY[1][col];
-        int x0, x1, y0, y1;
-        double r2, inverse;
-        if (fast && col >= f0 && col <= f1) {
-            r2 = boxes.r2[col];
-            inverse = boxes.inverse[col];
-            x0 = boxes.x0[col];
-            x1 = boxes.x1[col];
-            y0 = boxes.y0[col];
-            y1 = boxes.y1[col];
-            if (!(r2 > 0))
+        if (!std::isfinite(cx) || !std::isfinite(cy))
+            return;
+        double left = cx, right = cx, top = cy, bottom = cy, r2 = 0;
+        for (int k = 0; k < 3; ++k) {
+            if (!present[k])
                 continue;
-        } else {
-            if (!std::isfinite(cx) || !std::isfinite(cy))
-                continue;
-            double left = cx, right = cx, top = cy, bottom = cy;
-            r2 = 0;
-            for (int k = 0; k < 3; ++k) {
-                if (!present[k])
+            for (int nx = std::max(0, col - 1); nx <= std::min(w - 1, col + 1); ++nx) {
+                if (k == 1 && nx == col)
                     continue;
-                for (int nx = std::max(0, col - 1); nx <= std::min(w - 1, col + 1); ++nx) {
-                    if (k == 1 && nx == col)
-                        continue;
-                    const double px = posX[k][nx], py = posY[k][nx];
-                    if (!std::isfinite(px) || !std::isfinite(py))
-                        continue;
-                    left = std::min(left, px);
-                    right = std::max(right, px);
-                    top = std::min(top, py);
-                    bottom = std::max(bottom, py);
-                    r2 = std::max(r2, (px - cx) * (px - cx) + (py - cy) * (py - cy));
-                }
+                const double px = posX[k][nx], py = posY[k][nx];
+                if (!std::isfinite(px) || !std::isfinite(py))
+                    continue;
+                left = std::min(left, px);
+                right = std::max(right, px);
+                top = std::min(top, py);
+                bottom = std::max(bottom, py);
+                r2 = std::max(r2, (px - cx) * (px - cx) + (py - cy) * (py - cy));
             }
-            if (!(r2 > 0))
-                continue;
-            x0 = boxStart(left, w2);
-            x1 = boxEnd(right, w2 - 1);
-            y0 = std::max(boxStart(top, h2), firstRow);
-            y1 = std::min(boxEnd(bottom, h2 - 1), lastRow);
-            // As in splat: one division per pixel.
-            inverse = 1.0 / r2;
         }
+        if (!(r2 > 0))
+            return;
+        const int x0 = boxStart(left, w2), x1 = boxEnd(right, w2 - 1);
+        const int y0 = std::max(boxStart(top, h2), firstRow), y1 = std::min(boxEnd(bottom, h2 - 1), lastRow);
+        // As in splat: one division per pixel.
+        const double inverse = 1.0 / r2;
         if (y0 > y1 || x0 > x1)
-            continue;
+            return;
         const quint32 p = line[col];
         splats.push_back({x0, x1, y0, y1, cx, cy, r2, inverse,
                           {float((p >> 16) & 0xff), float((p >> 8) & 0xff), float(p & 0xff), float(p >> 24)}});
+    };
+    auto collected = [&](int from, int to) {
+        splats.clear();
+        for (int col = from; col <= to; ++col)
+            collect(col);
+        splatPixels(SplatList{splats.data()}, splats.size(), cells, labelCells, bufferRow, w2, uchar(label), rule);
+    };
+    if (fast && f0 <= f1) {
+        collected(colFirst, f0 - 1);
+        splatPixels(SplatColumns{&boxes, posX[1], posY[1], line, layer, order, f0}, size_t(f1 - f0 + 1), cells,
+                    labelCells, bufferRow, w2, uchar(label), rule);
+        collected(f1 + 1, colLast);
+    } else {
+        collected(colFirst, colLast);
     }
-    splatPixels(splats.data(), splats.size(), cells, labelCells, bufferRow, w2, uchar(label));
 }
+

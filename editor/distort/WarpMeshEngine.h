@@ -22,8 +22,12 @@ public:
     WarpMeshEngine(const WarpMeshEngine&) = delete;
     WarpMeshEngine& operator=(const WarpMeshEngine&) = delete;
 
-    // Stores the size and allocates a zero displacement field (dx plane, then dy plane).
-    void setImageSize(const QSize& size);
+    // Where the displacement lives: a field of its own (written by "calc" or by the caller), or
+    // blended from the edge tables wherever a row of it is needed, with the sums "calc" writes.
+    enum class FieldStorage { Stored, FromTables };
+    // Stores the size and, for a stored field, allocates a zero displacement field (dx plane, then
+    // dy plane).
+    void setImageSize(const QSize& size, FieldStorage storage = FieldStorage::Stored);
     // The size alone, without a field: enough for displacementAt (the rubber band's use).
     void setGeometrySize(const QSize& size) { m_size = size.isValid() ? size : QSize(); }
     void setScale(double scaleX, double scaleY);
@@ -46,14 +50,29 @@ public:
     // pages first written by up to the given number of threads.
     void allocateCanvas(int width, int height, int threads = 1);
     // Marks with 2 the source pixels around the centre that the field does not fold over, on up
-    // to the given number of threads.
-    void markFoldFreeRegion(int threads = 1);
+    // to the given number of threads: the row and column ranges below, and with fillMap the
+    // layer map from them.
+    void markFoldFreeRegion(int threads = 1, bool fillMap = true);
+    // Whether the fold-free ranges of the last marking are there for layerRow.
+    bool hasFoldFreeRanges() const;
+    // The layer bytes of columns c0 .. c1 of row y into out[0 ..] from the fold-free ranges: 2 for a
+    // pixel inside both its row's and its column's range, else 0 (the layer map's values).
+    void layerRow(int y, int c0, int c1, uchar* out) const;
     // Frees the displacement field, its pages handed back on up to the given number of threads:
     // one thread unmapping a field of hundreds of megabytes takes as long as a band's splats.
     void releaseField(int threads = 1);
 
     // Marks every row's displaced extent unknown (the field changed outside the kernel).
     void forgetRowExtents();
+
+    // Whether there is a displacement to read: a stored field or the tables.
+    bool hasField() const { return m_displacement || m_fromTables; }
+    bool fieldFromTables() const { return m_fromTables; }
+    // The displacement of columns c0 .. c1 of row y into dx[0 ..] and dy[0 ..]: the stored field's
+    // values, or the tables' blend with the sums "calc" writes (the same doubles).
+    void fieldRow(int y, int c0, int c1, double* dx, double* dy) const;
+    // x / (width - 1) of every column for a field from the tables, else null.
+    const double* columnFractions() const { return m_fraction.empty() ? nullptr : m_fraction.data(); }
 
     // The displacement of one point of the image, from the curves alone (no field needed).
     QPointF displacementAt(const QPointF& point) const;
@@ -67,11 +86,30 @@ public:
     // pixels whose byte equals order.
     void splatRow(const quint32* source, int row, int colFirst, int colLast, const uchar* layer, int order, int label,
                   int firstRow, int lastRow);
+    // How a splat treats the labels of the cells it reaches. Keep: a cell holding 0 or its own label
+    // adds, another label is overwritten (splat's rule). None: labels are neither read nor written,
+    // every cell adds (a first label into a clear strip). ZeroCovers: 0 is overwritten too (a later
+    // label over a first one laid down with None; a cell that was never reached holds only zeros,
+    // so overwriting it is adding to it).
+    enum class LabelRule { Keep, None, ZeroCovers };
+    // Displaced position rows kept across the row splats of one caller, so that the rows a splat
+    // shares with its neighbours' splats are found once. Valid while the field and margins stay.
+    struct PositionRows {
+        struct Row {
+            int y = -1;
+            double mx = 0, my = 0;
+            std::vector<double> xs, ys;
+            // Per block of columns: 0 not found yet, 1 all finite, 2 not all finite.
+            std::vector<uchar> blocks;
+        };
+        Row rows[4];
+    };
     // splatRow into a caller's strip of canvas rows instead of the engine's canvas: row 0 of cells
     // (five floats per cell, canvasSize().width() cells a row) and of labels is canvas row
     // bufferRow, and firstRow .. lastRow must lie inside the strip.
     void splatRowInto(float* cells, uchar* labels, int bufferRow, const quint32* source, int row, int colFirst,
-                      int colLast, const uchar* layer, int order, int label, int firstRow, int lastRow) const;
+                      int colLast, const uchar* layer, int order, int label, int firstRow, int lastRow,
+                      LabelRule rule = LabelRule::Keep, PositionRows* positions = nullptr) const;
     // The canvas size alone, without planes: for splats into strips the caller holds.
     void setCanvasSize(int width, int height);
 
@@ -104,6 +142,10 @@ public:
     std::vector<QPointF> left, right, top, bottom;
     // The fold-free mask: one byte per source pixel, the layer ("order") the pixel belongs to.
     std::vector<uchar> layerMap;
+    // The fold-free core by rows and columns: row r's scanned columns foldRowFirst[r] ..
+    // foldRowLast[r], column c's walked rows foldColumnFirst[c] .. foldColumnLast[c] (first above
+    // last where there are none); a pixel inside both is fold-free.
+    std::vector<int> foldRowFirst, foldRowLast, foldColumnFirst, foldColumnLast;
     // Smallest and largest displaced y of each source row, filled by the kernel's "calc" pass so
     // splat bands can skip the rows that cannot reach their canvas rows; NaN where not known.
     std::vector<float> rowTop, rowBottom;
@@ -124,6 +166,10 @@ public:
     // A zeroed block for std::free: large ones are fresh pages, first touched by the threads that
     // fill them.
     static void* allocateZeroed(size_t count, size_t size);
+    // Lets the warp take its AVX2 roads where the processor has them (the default), or keeps it on
+    // the plain ones, so both can be compared; returns whether the vector roads are now taken.
+    static bool useVectorRoads(bool allowed);
+    static bool vectorRoads();
 
 private:
     qsizetype planeSize() const { return qsizetype(m_size.width()) * m_size.height(); }
@@ -144,4 +190,6 @@ private:
     std::unique_ptr<float[], FreeDeleter> m_canvas;
     std::unique_ptr<uchar[], FreeDeleter> m_labels;
     bool m_fieldTouched = false;
+    bool m_fromTables = false;
+    std::vector<double> m_fraction;
 };

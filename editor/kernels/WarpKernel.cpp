@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <limits>
 #include <memory>
+#include <new>
 #include <vector>
 
 using namespace KernelRows;
@@ -132,8 +133,7 @@ __attribute__((target("avx2"))) int fieldColumnsAvx2(const FieldRow& f, int x, i
 
 bool fieldHasAvx2()
 {
-    static const bool available = __builtin_cpu_supports("avx2");
-    return available;
+    return WarpMeshEngine::vectorRoads();
 }
 #endif
 
@@ -142,8 +142,11 @@ void calc(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorke
     const int w = e->size().width(), h = e->size().height();
     double* dx = e->dx();
     double* dy = e->dy();
-    if (!dx || w <= 0 || h <= 0)
+    if (!e->hasField() || w <= 0 || h <= 0)
         return;
+    // A field blended from the tables where it is read keeps only the extents: each row is
+    // written into a scratch row with the same sums.
+    std::vector<double> scratch(dx ? 0 : size_t(2) * size_t(w));
     const int start = std::max(0, band.value(QStringLiteral("startY")).toInt());
     const int end = std::min(band.value(QStringLiteral("endY")).toInt(), h);
     if (start >= end)
@@ -166,8 +169,8 @@ void calc(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorke
         const double ty = h > 1 ? y / (h - 1.0) : 0.0;
         const double lx = rows ? leftRows[y].x() : 0, ly0 = rows ? leftRows[y].y() : 0;
         const double rx = rows ? rightRows[y].x() : 0, ry = rows ? rightRows[y].y() : 0;
-        double* rowX = dx + qsizetype(y) * w;
-        double* rowY = dy + qsizetype(y) * w;
+        double* rowX = dx ? dx + qsizetype(y) * w : scratch.data();
+        double* rowY = dy ? dy + qsizetype(y) * w : scratch.data() + w;
         const FieldRow row{w, y, rows, cols, ty, lx, ly0, rx, ry, topCols, bottomCols, rowX, rowY};
         // toInt never decreases, so the row's overshoot follows from its extreme positions.
         double lowest = std::numeric_limits<double>::infinity();
@@ -266,7 +269,7 @@ void calcImage(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThread
 {
     const int w = e->size().width(), h = e->size().height();
     const int h2 = e->canvasSize().height();
-    if (!e->dx() || !e->cells() || !req->srcBits || req->srcWidth != w || req->srcHeight != h)
+    if (!e->hasField() || !e->cells() || !req->srcBits || req->srcWidth != w || req->srcHeight != h)
         return;
     const int start = std::max(0, band.value(QStringLiteral("startY")).toInt());
     const int end = std::min(band.value(QStringLiteral("endY")).toInt(), h);
@@ -334,7 +337,7 @@ void splatApply(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThrea
 {
     const int w = e->size().width(), h = e->size().height();
     const int w2 = e->canvasSize().width(), h2 = e->canvasSize().height();
-    if (!e->dx() || !req->srcBits || req->srcWidth != w || req->srcHeight != h || !req->dstBits ||
+    if (!e->hasField() || !req->srcBits || req->srcWidth != w || req->srcHeight != h || !req->dstBits ||
         req->dstWidth != w2 || req->dstHeight != h2 || w <= 0 || h <= 0)
         return;
     const int start = std::max(0, band.value(QStringLiteral("startY")).toInt());
@@ -345,7 +348,16 @@ void splatApply(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThrea
         int order, label, minX, maxX, minY, maxY;
     };
     std::vector<Pass> passes;
-    const bool layers = e->layerMap.size() == size_t(qsizetype(w) * h);
+    // The layer of a pixel from the layer map, else from the fold-free ranges row by row.
+    const bool layerMap = e->layerMap.size() == size_t(qsizetype(w) * h);
+    const bool layers = layerMap || e->hasFoldFreeRanges();
+    std::vector<uchar> layerBytes(layerMap ? 0 : size_t(w));
+    auto layerOf = [&](int y, int c0, int c1) -> const uchar* {
+        if (layerMap)
+            return e->layerMap.data() + qsizetype(y) * w;
+        e->layerRow(y, c0, c1, layerBytes.data() + c0);
+        return layerBytes.data();
+    };
     for (const QVariant& item : band.value(QStringLiteral("passes")).toList()) {
         const QVariantMap m = item.toMap();
         Pass p{m.value(QStringLiteral("order")).toInt(), m.value(QStringLiteral("maptype")).toInt(),
@@ -361,26 +373,58 @@ void splatApply(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThrea
         }
         passes.push_back(p);
     }
+    // The first pass needs no labels when every later label differs from its label and from 0: it
+    // adds into a clear strip, and a later label overwrites what it finds at 0 (the first pass's
+    // sums, which it would overwrite anyway, or a cell never reached, which holds zeros).
+    bool firstWithoutLabels = !passes.empty();
+    for (size_t i = 1; i < passes.size(); ++i)
+        firstWithoutLabels = firstWithoutLabels && uchar(passes[i].label) != uchar(passes[0].label) &&
+                             uchar(passes[i].label) != 0;
+    using LabelRule = WarpMeshEngine::LabelRule;
+    auto ruleOf = [&](size_t i) {
+        return !firstWithoutLabels ? LabelRule::Keep : i == 0 ? LabelRule::None : LabelRule::ZeroCovers;
+    };
     const bool extents = e->rowTop.size() == size_t(h) && e->rowBottom.size() == size_t(h);
     const int blockCount = e->blockCount();
     const bool blocks = extents && e->blockTop.size() == size_t(h) * size_t(blockCount) &&
                         e->blockBottom.size() == e->blockTop.size();
-    // A pixel's box spans its neighbours' rows and columns too.
+    // A pixel's box spans its neighbours' rows and columns too: the extent a block's pixels can
+    // reach is that of the three by three blocks around it (not a number if one is unknown),
+    // found once per source row the band visits.
+    const size_t reachCount = blocks ? size_t(h) * size_t(blockCount) : 0;
+    const std::unique_ptr<float[]> reachTop(new (std::nothrow) float[reachCount]);
+    const std::unique_ptr<float[]> reachBottom(new (std::nothrow) float[reachCount]);
+    std::vector<uchar> reachKnown(blocks ? size_t(h) : 0);
+    if (reachCount && (!reachTop || !reachBottom))
+        return;
     auto blockReaches = [&](int y, int block, int first, int last) {
-        float lo = std::numeric_limits<float>::infinity(), hi = -lo;
-        for (int r = std::max(0, y - 1); r <= std::min(h - 1, y + 1); ++r) {
-            const float* tops = e->blockTop.data() + qsizetype(r) * blockCount;
-            const float* bottoms = e->blockBottom.data() + qsizetype(r) * blockCount;
-            for (int b = std::max(0, block - 1); b <= std::min(blockCount - 1, block + 1); ++b) {
-                if (!(tops[b] == tops[b]) || !(bottoms[b] == bottoms[b]))
-                    return true;
-                lo = std::min(lo, tops[b]);
-                hi = std::max(hi, bottoms[b]);
+        float* tops = reachTop.get() + qsizetype(y) * blockCount;
+        float* bottoms = reachBottom.get() + qsizetype(y) * blockCount;
+        if (!reachKnown[size_t(y)]) {
+            reachKnown[size_t(y)] = 1;
+            const float nan = std::numeric_limits<float>::quiet_NaN();
+            for (int c = 0; c < blockCount; ++c) {
+                float lo = std::numeric_limits<float>::infinity(), hi = -lo;
+                for (int r = std::max(0, y - 1); r <= std::min(h - 1, y + 1); ++r) {
+                    const float* t = e->blockTop.data() + qsizetype(r) * blockCount;
+                    const float* b = e->blockBottom.data() + qsizetype(r) * blockCount;
+                    for (int k = std::max(0, c - 1); k <= std::min(blockCount - 1, c + 1); ++k) {
+                        if (!(t[k] == t[k]) || !(b[k] == b[k]))
+                            lo = hi = nan;
+                        if (!(lo == lo))
+                            continue;
+                        lo = std::min(lo, t[k]);
+                        hi = std::max(hi, b[k]);
+                    }
+                }
+                tops[c] = lo;
+                bottoms[c] = hi;
             }
         }
-        return rowsOverlap(lo, hi, e->marginY, first, last);
+        return rowsOverlap(tops[block], bottoms[block], e->marginY, first, last);
     };
 
+    WarpMeshEngine::PositionRows positions;
     constexpr int stripRows = 32;
     const size_t stripCells = size_t(stripRows) * size_t(w2);
     // Zeroed blocks that may fail without throwing: a band without room leaves its rows clear.
@@ -397,14 +441,16 @@ void splatApply(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThrea
     worker->initProgress(start, end, req->progressFrom, req->progressTo);
     for (int first = start; first < end; first += stripRows) {
         const int last = std::min(end, first + stripRows) - 1;
-        for (const Pass& p : passes) {
+        for (size_t i = 0; i < passes.size(); ++i) {
+            const Pass& p = passes[i];
+            const LabelRule rule = ruleOf(i);
             for (int y = p.minY; y <= p.maxY; ++y) {
                 if (!sourceRowReaches(e, h, y, first, last))
                     continue;
-                const uchar* layer = p.order == -1 ? nullptr : e->layerMap.data() + qsizetype(y) * w;
                 if (!blocks) {
+                    const uchar* layer = p.order == -1 ? nullptr : layerOf(y, p.minX, p.maxX);
                     e->splatRowInto(cells, labels, first, src, y, p.minX, p.maxX, layer, p.order,
-                                    p.label, first, last);
+                                    p.label, first, last, rule, &positions);
                     continue;
                 }
                 // Runs of neighbouring blocks that reach the strip, each in one row splat.
@@ -417,8 +463,9 @@ void splatApply(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThrea
                         ++runEnd;
                     const int colFirst = std::max(p.minX, b * WarpMeshEngine::BlockColumns);
                     const int colLast = std::min(p.maxX, (runEnd + 1) * WarpMeshEngine::BlockColumns - 1);
+                    const uchar* layer = p.order == -1 ? nullptr : layerOf(y, colFirst, colLast);
                     e->splatRowInto(cells, labels, first, src, y, colFirst, colLast, layer, p.order,
-                                    p.label, first, last);
+                                    p.label, first, last, rule, &positions);
                     b = runEnd;
                 }
             }

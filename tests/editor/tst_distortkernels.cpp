@@ -8,7 +8,10 @@
 
 #include <QtTest>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <limits>
 
@@ -153,6 +156,31 @@ void writtenOutSplat(const WarpMeshEngine& e, const quint32* src, int col, int r
         }
 }
 
+// The passes of the transform's warp: every pixel under one label, or the fold-free core and then
+// the other pixels by quadrant, each under its own label (the first sharedLabels quadrants under
+// the core's).
+QVariantList warpPasses(int w, int h, bool layered, int sharedLabels = 0)
+{
+    QVariantList passes;
+    if (!layered)
+        return {QVariantMap{{"order", -1}, {"maptype", 1}, {"minX", 0}, {"maxX", w - 1}, {"minY", 0}, {"maxY", h - 1}}};
+    const int hw = w / 2, hh = h / 2;
+    const int boxes[5][4] = {{0, w - 1, 0, h - 1}, {0, hw - 1, 0, hh - 1}, {hw, w - 1, hh, h - 1},
+                             {0, hw - 1, hh, h - 1}, {hw, w - 1, 0, hh - 1}};
+    for (int i = 0; i < 5; ++i)
+        passes.append(QVariantMap{{"order", i == 0 ? 2 : 0}, {"maptype", i <= sharedLabels ? 1 : 1 + i},
+                                  {"minX", boxes[i][0]}, {"maxX", boxes[i][1]}, {"minY", boxes[i][2]},
+                                  {"maxY", boxes[i][3]}});
+    return passes;
+}
+
+// Chooses the warp's vector or plain roads for one test and restores the vector ones after it.
+struct WarpRoads {
+    explicit WarpRoads(bool vector) : taken(WarpMeshEngine::useVectorRoads(vector)) {}
+    ~WarpRoads() { WarpMeshEngine::useVectorRoads(true); }
+    const bool taken;
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(Position)
@@ -183,12 +211,16 @@ private slots:
     void warpWithinOneLevelOfTheWrittenOutSplat();
     void warpFoldFreeSameOnAnyThreads_data();
     void warpFoldFreeSameOnAnyThreads();
+    void warpFoldFreeColumnsAsWalkedRowByRow_data();
+    void warpFoldFreeColumnsAsWalkedRowByRow();
     void warpSplatsOnlyTheLayer_data();
     void warpSplatsOnlyTheLayer();
     void warpUnknownFuncDoesNothing();
     void warpFieldIsTheBlendOfTheTables();
     void warpStripsEqualTheSeparatePasses_data();
     void warpStripsEqualTheSeparatePasses();
+    void warpFieldFromTablesIsTheStoredField_data();
+    void warpFieldFromTablesIsTheStoredField();
     void sameForAnyBands_data();
     void sameForAnyBands();
 };
@@ -549,9 +581,16 @@ void TestDistortKernels::warpStripsEqualTheSeparatePasses_data()
     QTest::addColumn<double>("amount");
     QTest::addColumn<bool>("layered");
     QTest::addColumn<bool>("fieldFromHandles");
-    QTest::newRow("handles moved a little, every pixel in one pass") << 0.3 << false << true;
-    QTest::newRow("handles moved far, core then four quadrants") << 1.0 << true << true;
-    QTest::newRow("folding field written directly, core then four quadrants") << 0.8 << true << false;
+    QTest::addColumn<int>("sharedLabels");
+    QTest::addColumn<bool>("withNan");
+    QTest::newRow("handles moved a little, every pixel in one pass") << 0.3 << false << true << 0 << false;
+    QTest::newRow("handles moved far, core then four quadrants") << 1.0 << true << true << 0 << false;
+    QTest::newRow("folding field written directly, core then four quadrants") << 0.8 << true << false << 0 << false;
+    // A later pass under the core's label adds to the core's sums, so the core keeps its labels.
+    QTest::newRow("folding field, the first quadrant under the core's label") << 0.8 << true << false << 1 << false;
+    // Kept position rows tell a block's non-finite position only to the splats whose columns hold it.
+    QTest::newRow("positions that are not numbers, every pixel in one pass") << 0.8 << false << false << 0 << true;
+    QTest::newRow("positions that are not numbers, core then four quadrants") << 0.8 << true << false << 0 << true;
 }
 
 // "splatApply" lays the passes down strip by strip of canvas rows, visiting only the parts of source
@@ -562,6 +601,8 @@ void TestDistortKernels::warpStripsEqualTheSeparatePasses()
     QFETCH(double, amount);
     QFETCH(bool, layered);
     QFETCH(bool, fieldFromHandles);
+    QFETCH(int, sharedLabels);
+    QFETCH(bool, withNan);
     const int w = 150, h = 61;
     const QImage src = generatedPicture(w, h, 4);
     const QPointF offsets[12] = {{9, 6},   {-8, 5},   {-11, -7}, {6, -9},  {14, 2},   {-9, 3},
@@ -580,24 +621,17 @@ void TestDistortKernels::warpStripsEqualTheSeparatePasses()
             wavyField(e, amount);
             e.marginX = 4;
             e.marginY = 3;
+            if (withNan) {
+                e.dx()[20 * w + 70] = std::numeric_limits<double>::quiet_NaN();
+                e.dy()[33 * w + 127] = std::numeric_limits<double>::infinity();
+            }
         }
         e.marginX = std::ceil(e.marginX);
         e.marginY = std::ceil(e.marginY);
         if (layered)
             e.markFoldFreeRegion(2);
     };
-    QVariantList passes;
-    if (layered) {
-        const int hw = w / 2, hh = h / 2;
-        const int boxes[5][4] = {{0, w - 1, 0, h - 1}, {0, hw - 1, 0, hh - 1}, {hw, w - 1, hh, h - 1},
-                                 {0, hw - 1, hh, h - 1}, {hw, w - 1, 0, hh - 1}};
-        for (int i = 0; i < 5; ++i)
-            passes.append(QVariantMap{{"order", i == 0 ? 2 : 0}, {"maptype", 1 + i}, {"minX", boxes[i][0]},
-                                      {"maxX", boxes[i][1]}, {"minY", boxes[i][2]}, {"maxY", boxes[i][3]}});
-    } else {
-        passes.append(QVariantMap{{"order", -1}, {"maptype", 1}, {"minX", 0}, {"maxX", w - 1}, {"minY", 0},
-                                  {"maxY", h - 1}});
-    }
+    const QVariantList passes = warpPasses(w, h, layered, sharedLabels);
 
     WarpMeshEngine whole;
     prepared(whole);
@@ -620,16 +654,120 @@ void TestDistortKernels::warpStripsEqualTheSeparatePasses()
             reached += px(expected, x, y) != 0;
     QVERIFY(reached > w * h / 2);
 
-    for (int threads : {1, 3, 16}) {
-        WarpMeshEngine strips;
-        prepared(strips);
-        strips.setCanvasSize(w2, h2);
-        QVERIFY(!strips.cells());
-        const QImage out = runKernel(threads, "Warp", src,
-                                     {{"engine", ptr(&strips)}, {"func", "splatApply"}, {"passes", passes}},
-                                     KernelWorker::Rows, QImage(), QSize(w2, h2));
-        QVERIFY2(out == expected, qPrintable(QString("%1 bands").arg(threads)));
+    for (bool vector : {true, false}) {
+        const WarpRoads roads(vector);
+        for (int threads : {1, 3, 16}) {
+            WarpMeshEngine strips;
+            prepared(strips);
+            strips.setCanvasSize(w2, h2);
+            QVERIFY(!strips.cells());
+            const QImage out = runKernel(threads, "Warp", src,
+                                         {{"engine", ptr(&strips)}, {"func", "splatApply"}, {"passes", passes}},
+                                         KernelWorker::Rows, QImage(), QSize(w2, h2));
+            QVERIFY2(out == expected,
+                     qPrintable(QString("%1 bands, %2 roads").arg(threads).arg(vector ? "vector" : "plain")));
+        }
     }
+}
+
+void TestDistortKernels::warpFieldFromTablesIsTheStoredField_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<double>("amount");
+    QTest::addColumn<bool>("vectorRoads");
+    QTest::newRow("131 x 9, handles moved a little") << QSize(131, 9) << 0.3 << true;
+    QTest::newRow("150 x 61, handles moved far enough to fold") << QSize(150, 61) << 2.5 << true;
+    QTest::newRow("150 x 61, plain roads") << QSize(150, 61) << 2.5 << false;
+    QTest::newRow("one column") << QSize(1, 7) << 0.5 << true;
+    QTest::newRow("one row, plain roads") << QSize(37, 1) << 0.5 << false;
+}
+
+// A field blended from the tables where it is read gives the stored field's rows, extents,
+// fold-free layers and pictures bit for bit, on the vector and on the plain roads (the reference
+// is the stored field on the vector roads).
+void TestDistortKernels::warpFieldFromTablesIsTheStoredField()
+{
+    QFETCH(QSize, size);
+    QFETCH(double, amount);
+    QFETCH(bool, vectorRoads);
+    const int w = size.width(), h = size.height();
+    const QImage src = generatedPicture(w, h, 6);
+    const QPointF offsets[12] = {{9, 6},   {-8, 5},   {-11, -7}, {6, -9},  {14, 2},   {-9, 3},
+                                 {-12, 2}, {11, -4},  {3, 17},   {-2, -14}, {4, -12}, {-5, 15}};
+    auto prepared = [&](WarpMeshEngine& e, WarpMeshEngine::FieldStorage storage) {
+        e.setImageSize(src.size(), storage);
+        QPointF scaled[12];
+        for (int i = 0; i < 12; ++i)
+            scaled[i] = offsets[i] * amount;
+        e.setCorners(scaled[0], scaled[1], scaled[2], scaled[3]);
+        e.setEdgeHandles(scaled + 4);
+        e.prepare();
+        runKernel(3, "Warp", src, {{"engine", ptr(&e)}, {"func", "calc"}});
+        e.marginX = std::ceil(e.marginX);
+        e.marginY = std::ceil(e.marginY);
+    };
+    auto splatted = [&](WarpMeshEngine& e, int threads) {
+        const int w2 = w + 2 * int(e.marginX), h2 = h + 2 * int(e.marginY);
+        e.setCanvasSize(w2, h2);
+        return runKernel(threads, "Warp", src,
+                         {{"engine", ptr(&e)}, {"func", "splatApply"}, {"passes", warpPasses(w, h, true)}},
+                         KernelWorker::Rows, QImage(), QSize(w2, h2));
+    };
+    WarpMeshEngine stored;
+    prepared(stored, WarpMeshEngine::FieldStorage::Stored);
+    stored.markFoldFreeRegion(2);
+    QVERIFY(!stored.fieldFromTables());
+    const QImage expected = splatted(stored, 3);
+    int reached = 0;
+    for (int y = 0; y < expected.height(); ++y)
+        for (int x = 0; x < expected.width(); ++x)
+            reached += px(expected, x, y) != 0;
+    QVERIFY(reached >= w * h / 2);
+
+    const WarpRoads roads(vectorRoads);
+    QCOMPARE(roads.taken, vectorRoads && WarpMeshEngine::vectorRoads());
+    WarpMeshEngine tables;
+    prepared(tables, WarpMeshEngine::FieldStorage::FromTables);
+    QVERIFY(tables.fieldFromTables());
+    QVERIFY(!tables.dx());
+    QCOMPARE(tables.marginX, stored.marginX);
+    QCOMPARE(tables.marginY, stored.marginY);
+    auto sameFloats = [](const std::vector<float>& a, const std::vector<float>& b) {
+        return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
+    };
+    QVERIFY(sameFloats(tables.rowTop, stored.rowTop) && sameFloats(tables.rowBottom, stored.rowBottom));
+    QVERIFY(sameFloats(tables.blockTop, stored.blockTop) && sameFloats(tables.blockBottom, stored.blockBottom));
+    const size_t columns = size_t(w);
+    std::vector<double> rowX(columns), rowY(columns);
+    for (int y = 0; y < h; ++y) {
+        // A whole row and one that starts and ends inside it.
+        for (const QPoint& range : {QPoint(0, w - 1), QPoint(std::min(3, w - 1), std::max(0, w - 2))}) {
+            const int n = range.y() - range.x() + 1;
+            tables.fieldRow(y, range.x(), range.y(), rowX.data(), rowY.data());
+            QVERIFY(std::memcmp(rowX.data(), stored.dx() + y * w + range.x(), size_t(n) * sizeof(double)) == 0);
+            QVERIFY(std::memcmp(rowY.data(), stored.dy() + y * w + range.x(), size_t(n) * sizeof(double)) == 0);
+        }
+    }
+
+    // The fold-free ranges give the layer map, with or without the map itself.
+    tables.markFoldFreeRegion(3);
+    QVERIFY(tables.layerMap == stored.layerMap);
+    tables.markFoldFreeRegion(4, false);
+    QVERIFY(tables.layerMap.empty());
+    QVERIFY(tables.hasFoldFreeRanges());
+    std::vector<uchar> layer(columns);
+    int core = 0;
+    for (int y = 0; y < h; ++y) {
+        tables.layerRow(y, 0, w - 1, layer.data());
+        QVERIFY(std::equal(layer.begin(), layer.end(), stored.layerMap.begin() + y * w));
+        core += int(std::count(layer.begin(), layer.end(), uchar(2)));
+    }
+    QCOMPARE(core > 0, w > 2 && h > 2);
+
+    for (int threads : {1, 3, 16})
+        QVERIFY2(splatted(tables, threads) == expected, qPrintable(QString("%1 bands").arg(threads)));
+    // The stored field on the chosen roads as well.
+    QVERIFY(splatted(stored, 3) == expected);
 }
 
 void TestDistortKernels::warpUnknownFuncDoesNothing()
@@ -809,6 +947,68 @@ void TestDistortKernels::warpFoldFreeSameOnAnyThreads()
     // Where the waves fold, the scans stop short of the border.
     if (amount >= 0.5)
         QVERIFY(inside < (size.width() - 2) * (size.height() - 2));
+}
+
+void TestDistortKernels::warpFoldFreeColumnsAsWalkedRowByRow_data()
+{
+    QTest::addColumn<double>("amount");
+    QTest::addColumn<int>("threads");
+    QTest::newRow("flat field") << 0.0 << 3;
+    QTest::newRow("gentle waves") << 0.3 << 3;
+    QTest::newRow("waves that fold in places") << 0.45 << 5;
+}
+
+// Each column's walked rows against the walks written out: every row a walk passes counts, up to
+// and with the row where it stops.
+void TestDistortKernels::warpFoldFreeColumnsAsWalkedRowByRow()
+{
+    QFETCH(double, amount);
+    QFETCH(int, threads);
+    const int W = 203, H = 151, cx = W / 2, cy = H / 2;
+    WarpMeshEngine e;
+    e.setImageSize(QSize(W, H));
+    wavyField(e, amount);
+    e.markFoldFreeRegion(threads, false);
+    const double* fx = e.dx();
+    const double* fy = e.dy();
+    auto dx = [&](int c, int r) { return fx[r * W + c]; };
+    auto Y = [&](int c, int r) { return r + fy[r * W + c]; };
+    std::vector<int> top(size_t(W), INT_MAX), bottom(size_t(W), INT_MIN);
+    auto walk = [&](int k, int m, int step) {
+        for (int r = cy; step < 0 ? r > 0 : r < H - 1; r += step) {
+            top[size_t(k)] = std::min(top[size_t(k)], r);
+            bottom[size_t(k)] = std::max(bottom[size_t(k)], r);
+            const int n = r + step;
+            const bool sideways = std::abs(dx(k, n) - dx(k, r)) > 0.25;
+            const bool stop = step < 0 ? (Y(k, r) <= Y(k, n) || (Y(k, r) <= Y(m, n) && sideways))
+                                       : (Y(k, n) <= Y(k, r) || (Y(m, n) <= Y(k, r) && sideways));
+            if (stop)
+                break;
+        }
+    };
+    int leftFirst = cx + 1, rightLast = cx - 1;
+    for (int k = cx; k >= 1 && k + dx(k, cy) > k - 1 + dx(k - 1, cy); --k)
+        leftFirst = k;
+    for (int k = cx; k <= W - 2 && k + 1 + dx(k + 1, cy) > k + dx(k, cy); ++k)
+        rightLast = k;
+    for (int k = leftFirst; k <= cx; ++k) {
+        walk(k, k - 1, -1);
+        walk(k, k - 1, +1);
+    }
+    for (int k = cx; k <= rightLast; ++k) {
+        walk(k, k + 1, -1);
+        walk(k, k + 1, +1);
+    }
+    QVERIFY(e.foldColumnFirst == top);
+    QVERIFY(e.foldColumnLast == bottom);
+    int walked = 0, stoppedShort = 0;
+    for (int k = 0; k < W; ++k) {
+        walked += top[size_t(k)] <= bottom[size_t(k)];
+        stoppedShort += top[size_t(k)] <= bottom[size_t(k)] && (top[size_t(k)] > 1 || bottom[size_t(k)] < H - 2);
+    }
+    QVERIFY(walked > W / 2);
+    // Where the waves fold, walks stop before the border.
+    QCOMPARE(stoppedShort > 0, amount > 0.4);
 }
 
 QTEST_MAIN(TestDistortKernels)

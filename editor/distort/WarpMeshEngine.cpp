@@ -13,7 +13,7 @@
 #endif
 
 #if defined(__GNUC__) && defined(__x86_64__)
-#include <immintrin.h>
+#include "editor/distort/WarpEdgeBlendAvx2.h"
 #define DMX_WARP_VECTOR 1
 #else
 #define DMX_WARP_VECTOR 0
@@ -452,31 +452,16 @@ __attribute__((target("avx2"))) void tableRowAvx2(const TableRow& f, int c0, int
 {
     int x = c0;
     if (f.w > 1) {
-        const __m256d lanes = _mm256_setr_pd(0, 1, 2, 3), one = _mm256_set1_pd(1.0), zero = _mm256_setzero_pd();
+        const __m256d lanes = _mm256_setr_pd(0, 1, 2, 3), zero = _mm256_setzero_pd();
         const __m256d span = _mm256_set1_pd(f.w - 1.0);
-        const __m256d lx = _mm256_set1_pd(f.lx), ly0 = _mm256_set1_pd(f.ly0), rx = _mm256_set1_pd(f.rx),
-                      ry = _mm256_set1_pd(f.ry), ty = _mm256_set1_pd(f.ty), oneMinusTy = _mm256_set1_pd(1 - f.ty);
+        const WarpEdgeBlend4 blend = warpEdgeBlend4(f);
         for (; x + 3 <= c1; x += 4) {
             const __m256d xs = _mm256_add_pd(_mm256_set1_pd(double(x)), lanes);
-            __m256d ddx = zero, ddy = zero;
-            if (f.rows) {
-                const __m256d t = f.fraction ? _mm256_loadu_pd(f.fraction + x) : _mm256_div_pd(xs, span);
-                const __m256d u = _mm256_sub_pd(one, t);
-                ddx = _mm256_add_pd(ddx, _mm256_add_pd(_mm256_mul_pd(rx, t), _mm256_mul_pd(u, lx)));
-                ddy = _mm256_add_pd(ddy, _mm256_add_pd(_mm256_mul_pd(u, ly0), _mm256_mul_pd(ry, t)));
-            }
-            if (f.cols) {
-                const double* b = reinterpret_cast<const double*>(f.bottom + x);
-                const double* tp = reinterpret_cast<const double*>(f.top + x);
-                const __m256d b01 = _mm256_loadu_pd(b), b23 = _mm256_loadu_pd(b + 4);
-                const __m256d t01 = _mm256_loadu_pd(tp), t23 = _mm256_loadu_pd(tp + 4);
-                const __m256d bx = _mm256_permute4x64_pd(_mm256_unpacklo_pd(b01, b23), 0xd8);
-                const __m256d by = _mm256_permute4x64_pd(_mm256_unpackhi_pd(b01, b23), 0xd8);
-                const __m256d tx = _mm256_permute4x64_pd(_mm256_unpacklo_pd(t01, t23), 0xd8);
-                const __m256d tyv = _mm256_permute4x64_pd(_mm256_unpackhi_pd(t01, t23), 0xd8);
-                ddx = _mm256_add_pd(ddx, _mm256_add_pd(_mm256_mul_pd(bx, ty), _mm256_mul_pd(oneMinusTy, tx)));
-                ddy = _mm256_add_pd(ddy, _mm256_add_pd(_mm256_mul_pd(by, ty), _mm256_mul_pd(oneMinusTy, tyv)));
-            }
+            __m256d ddx, ddy;
+            const __m256d t = !f.rows      ? zero
+                              : f.fraction ? _mm256_loadu_pd(f.fraction + x)
+                                           : _mm256_div_pd(xs, span);
+            warpBlendColumns4(f, blend, x, t, ddx, ddy);
             _mm256_storeu_pd(outX + (x - c0), ddx);
             _mm256_storeu_pd(outY + (x - c0), ddy);
         }
@@ -519,32 +504,17 @@ __attribute__((target("avx2"))) bool tablePositionsAvx2(const TableRow& f, int c
     const __m256d zero = _mm256_setzero_pd();
     __m256d probe = zero;
     if (f.w > 1) {
-        const __m256d lanes = _mm256_setr_pd(0, 1, 2, 3), one = _mm256_set1_pd(1.0);
+        const __m256d lanes = _mm256_setr_pd(0, 1, 2, 3);
         const __m256d span = _mm256_set1_pd(f.w - 1.0);
-        const __m256d lx = _mm256_set1_pd(f.lx), ly0 = _mm256_set1_pd(f.ly0), rx = _mm256_set1_pd(f.rx),
-                      ry = _mm256_set1_pd(f.ry), ty = _mm256_set1_pd(f.ty), oneMinusTy = _mm256_set1_pd(1 - f.ty);
+        const WarpEdgeBlend4 blend = warpEdgeBlend4(f);
         const __m256d mxs = _mm256_set1_pd(mx), mys = _mm256_set1_pd(my), ys = _mm256_set1_pd(double(y));
         for (; x + 3 <= c1; x += 4) {
             const __m256d xs = _mm256_add_pd(_mm256_set1_pd(double(x)), lanes);
-            __m256d ddx = zero, ddy = zero;
-            if (f.rows) {
-                const __m256d t = f.fraction ? _mm256_loadu_pd(f.fraction + x) : _mm256_div_pd(xs, span);
-                const __m256d u = _mm256_sub_pd(one, t);
-                ddx = _mm256_add_pd(ddx, _mm256_add_pd(_mm256_mul_pd(rx, t), _mm256_mul_pd(u, lx)));
-                ddy = _mm256_add_pd(ddy, _mm256_add_pd(_mm256_mul_pd(u, ly0), _mm256_mul_pd(ry, t)));
-            }
-            if (f.cols) {
-                const double* b = reinterpret_cast<const double*>(f.bottom + x);
-                const double* tp = reinterpret_cast<const double*>(f.top + x);
-                const __m256d b01 = _mm256_loadu_pd(b), b23 = _mm256_loadu_pd(b + 4);
-                const __m256d t01 = _mm256_loadu_pd(tp), t23 = _mm256_loadu_pd(tp + 4);
-                const __m256d bx = _mm256_permute4x64_pd(_mm256_unpacklo_pd(b01, b23), 0xd8);
-                const __m256d by = _mm256_permute4x64_pd(_mm256_unpackhi_pd(b01, b23), 0xd8);
-                const __m256d tx = _mm256_permute4x64_pd(_mm256_unpacklo_pd(t01, t23), 0xd8);
-                const __m256d tyv = _mm256_permute4x64_pd(_mm256_unpackhi_pd(t01, t23), 0xd8);
-                ddx = _mm256_add_pd(ddx, _mm256_add_pd(_mm256_mul_pd(bx, ty), _mm256_mul_pd(oneMinusTy, tx)));
-                ddy = _mm256_add_pd(ddy, _mm256_add_pd(_mm256_mul_pd(by, ty), _mm256_mul_pd(oneMinusTy, tyv)));
-            }
+            __m256d ddx, ddy;
+            const __m256d t = !f.rows      ? zero
+                              : f.fraction ? _mm256_loadu_pd(f.fraction + x)
+                                           : _mm256_div_pd(xs, span);
+            warpBlendColumns4(f, blend, x, t, ddx, ddy);
             const __m256d u = _mm256_add_pd(_mm256_add_pd(xs, ddx), mxs);
             const __m256d v = _mm256_add_pd(_mm256_add_pd(ys, ddy), mys);
             _mm256_storeu_pd(px + x, u);

@@ -10,7 +10,7 @@
 #include <emmintrin.h>
 #endif
 #if defined(__GNUC__) && defined(__x86_64__)
-#include <immintrin.h>
+#include "editor/distort/WarpEdgeBlendAvx2.h"
 #define DMX_WARP_FIELD_VECTOR 1
 #else
 #define DMX_WARP_FIELD_VECTOR 0
@@ -81,33 +81,15 @@ __attribute__((target("avx2"))) int fieldColumnsAvx2(const FieldRow& f, int x, i
 {
     if (f.w <= 1 || x + 3 >= end)
         return x;
-    const __m256d lanes = _mm256_setr_pd(0, 1, 2, 3), one = _mm256_set1_pd(1.0), zero = _mm256_setzero_pd();
+    const __m256d lanes = _mm256_setr_pd(0, 1, 2, 3), zero = _mm256_setzero_pd();
     const __m256d span = _mm256_set1_pd(f.w - 1.0), ys = _mm256_set1_pd(double(f.y));
-    const __m256d lx = _mm256_set1_pd(f.lx), ly0 = _mm256_set1_pd(f.ly0), rx = _mm256_set1_pd(f.rx),
-                  ry = _mm256_set1_pd(f.ry), ty = _mm256_set1_pd(f.ty), oneMinusTy = _mm256_set1_pd(1 - f.ty);
+    const WarpEdgeBlend4 blend = warpEdgeBlend4(f);
     __m256d lo = _mm256_set1_pd(*lowest), hi = _mm256_set1_pd(*highest);
     __m256d left = _mm256_set1_pd(*leftmost), right = _mm256_set1_pd(*rightmost);
     for (; x + 3 < end; x += 4) {
         const __m256d xs = _mm256_add_pd(_mm256_set1_pd(double(x)), lanes);
-        __m256d ddx = zero, ddy = zero;
-        if (f.rows) {
-            const __m256d t = _mm256_div_pd(xs, span), u = _mm256_sub_pd(one, t);
-            ddx = _mm256_add_pd(ddx, _mm256_add_pd(_mm256_mul_pd(rx, t), _mm256_mul_pd(u, lx)));
-            ddy = _mm256_add_pd(ddy, _mm256_add_pd(_mm256_mul_pd(u, ly0), _mm256_mul_pd(ry, t)));
-        }
-        if (f.cols) {
-            // Four points (x, y) of each table as their x and their y.
-            const double* b = reinterpret_cast<const double*>(f.bottom + x);
-            const double* tp = reinterpret_cast<const double*>(f.top + x);
-            const __m256d b01 = _mm256_loadu_pd(b), b23 = _mm256_loadu_pd(b + 4);
-            const __m256d t01 = _mm256_loadu_pd(tp), t23 = _mm256_loadu_pd(tp + 4);
-            const __m256d bx = _mm256_permute4x64_pd(_mm256_unpacklo_pd(b01, b23), 0xd8);
-            const __m256d by = _mm256_permute4x64_pd(_mm256_unpackhi_pd(b01, b23), 0xd8);
-            const __m256d tx = _mm256_permute4x64_pd(_mm256_unpacklo_pd(t01, t23), 0xd8);
-            const __m256d tyv = _mm256_permute4x64_pd(_mm256_unpackhi_pd(t01, t23), 0xd8);
-            ddx = _mm256_add_pd(ddx, _mm256_add_pd(_mm256_mul_pd(bx, ty), _mm256_mul_pd(oneMinusTy, tx)));
-            ddy = _mm256_add_pd(ddy, _mm256_add_pd(_mm256_mul_pd(by, ty), _mm256_mul_pd(oneMinusTy, tyv)));
-        }
+        __m256d ddx, ddy;
+        warpBlendColumns4(f, blend, x, f.rows ? _mm256_div_pd(xs, span) : zero, ddx, ddy);
         _mm256_storeu_pd(f.rowX + x, ddx);
         _mm256_storeu_pd(f.rowY + x, ddy);
         const __m256d px = _mm256_add_pd(xs, ddx), py = _mm256_add_pd(ys, ddy);

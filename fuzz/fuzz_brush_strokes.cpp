@@ -11,6 +11,12 @@
 
 #include <cstdlib>
 
+namespace {
+
+constexpr int MaxTipRadius = 128;
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > 16 * 1024)
@@ -36,6 +42,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QVariantList strokes = map.value(QStringLiteral("strokes")).toList();
     for (int i = 0; i < strokes.size() && i < 6; ++i) {
         QVariantMap stroke = strokes[i].toMap();
+        // A tip is built pixel by pixel at its radius: larger tips than a fuzz run affords are
+        // left out, as oversized pictures are in the picture targets.
+        if (stroke.value(QStringLiteral("radius")).toInt() > MaxTipRadius
+            || stroke.value(QStringLiteral("orgRadius")).toInt() > MaxTipRadius)
+            continue;
         if (!tipPath.isEmpty() && stroke.value(QStringLiteral("path")).toString() == QLatin1String("tip"))
             stroke.insert(QStringLiteral("path"), tipPath);
         worker.processCommand({{QStringLiteral("cmd"), QStringLiteral("pressed")},

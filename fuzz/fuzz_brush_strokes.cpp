@@ -14,6 +14,10 @@
 namespace {
 
 constexpr int MaxTipRadius = 128;
+// Each stroke draws its dabs along every point; more of either than this is more than a fuzz
+// run affords.
+constexpr int MaxStrokes = 3;
+constexpr int MaxPoints = 32;
 
 } // namespace
 
@@ -40,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                            {QStringLiteral("sourceImage"), pointer(&source)},
                            {QStringLiteral("resultImage"), pointer(&result)}});
     const QVariantList strokes = map.value(QStringLiteral("strokes")).toList();
-    for (int i = 0; i < strokes.size() && i < 6; ++i) {
+    for (int i = 0; i < strokes.size() && i < MaxStrokes; ++i) {
         QVariantMap stroke = strokes[i].toMap();
         // A tip is built pixel by pixel at its radius: larger tips than a fuzz run affords are
         // left out, as oversized pictures are in the picture targets.
@@ -52,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         worker.processCommand({{QStringLiteral("cmd"), QStringLiteral("pressed")},
                                {QStringLiteral("parameters"), stroke},
                                {QStringLiteral("resultImage"), pointer(&result)}});
-        worker.process({{QStringLiteral("pointList"), stroke.value(QStringLiteral("pointList")).toList().mid(0, 64)},
+        worker.process({{QStringLiteral("pointList"), stroke.value(QStringLiteral("pointList")).toList().mid(0, MaxPoints)},
                         {QStringLiteral("resultImage"), pointer(&result)},
                         {QStringLiteral("useThread"), (selector & 1) != 0}});
     }

@@ -16,7 +16,7 @@ namespace {
 constexpr int MaxTipRadius = 128;
 // Each stroke draws its dabs along every point; more of either than this is more than a fuzz
 // run affords.
-constexpr int MaxStrokes = 3;
+constexpr int MaxStrokes = 2;
 constexpr int MaxPoints = 32;
 
 } // namespace

@@ -11,6 +11,16 @@
 
 #include <cstdlib>
 
+namespace {
+
+constexpr int MaxTipRadius = 128;
+// Each stroke draws its dabs along every point; more of either than this is more than a fuzz
+// run affords.
+constexpr int MaxStrokes = 2;
+constexpr int MaxPoints = 32;
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > 16 * 1024)
@@ -34,14 +44,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                            {QStringLiteral("sourceImage"), pointer(&source)},
                            {QStringLiteral("resultImage"), pointer(&result)}});
     const QVariantList strokes = map.value(QStringLiteral("strokes")).toList();
-    for (int i = 0; i < strokes.size() && i < 6; ++i) {
+    for (int i = 0; i < strokes.size() && i < MaxStrokes; ++i) {
         QVariantMap stroke = strokes[i].toMap();
+        // A tip is built pixel by pixel at its radius: larger tips than a fuzz run affords are
+        // left out, as oversized pictures are in the picture targets.
+        if (stroke.value(QStringLiteral("radius")).toInt() > MaxTipRadius
+            || stroke.value(QStringLiteral("orgRadius")).toInt() > MaxTipRadius)
+            continue;
         if (!tipPath.isEmpty() && stroke.value(QStringLiteral("path")).toString() == QLatin1String("tip"))
             stroke.insert(QStringLiteral("path"), tipPath);
         worker.processCommand({{QStringLiteral("cmd"), QStringLiteral("pressed")},
                                {QStringLiteral("parameters"), stroke},
                                {QStringLiteral("resultImage"), pointer(&result)}});
-        worker.process({{QStringLiteral("pointList"), stroke.value(QStringLiteral("pointList")).toList().mid(0, 64)},
+        worker.process({{QStringLiteral("pointList"), stroke.value(QStringLiteral("pointList")).toList().mid(0, MaxPoints)},
                         {QStringLiteral("resultImage"), pointer(&result)},
                         {QStringLiteral("useThread"), (selector & 1) != 0}});
     }

@@ -4,11 +4,36 @@
 #include "FuzzSupport.h"
 #include "ImageFuzzCaps.h"
 
+#include "common/shell/Resources.h"
 #include "editor/lines/MaskImage.h"
 
 #include <QFile>
 
 #include <cstdlib>
+
+namespace {
+
+// The pixels of the canvas the description has drawn: its "patternsize", or the 2048 square
+// the program falls back on. Zero when no canvas is drawn.
+qint64 canvasPixels(const QString& path, bool svg)
+{
+    QList<IniSection> sections;
+    readIniFile(path, &sections);
+    const QMap<QString, QString> first = sections.isEmpty() ? QMap<QString, QString>() : sections.first().second;
+    const QString type = first.value(QStringLiteral("type"));
+    const bool canvas = svg || (!sections.isEmpty() && (type == QLatin1String("tile") || type == QLatin1String("pattern")));
+    if (!canvas)
+        return 0;
+    const QStringList parts = first.value(QStringLiteral("patternsize")).split(QLatin1Char(','));
+    if (parts.size() < 2)
+        return qint64(2048) * 2048;
+    const qint64 w = parts.at(0).trimmed().toInt(), h = parts.at(1).trimmed().toInt();
+    if (w <= 0 || h <= 0 || w > 8192 || h > 8192)
+        return svg ? qint64(2048) * 2048 : 0;
+    return w * h;
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -29,6 +54,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Fuzz::writeFile(svg ? QStringLiteral("mask.svg") : QStringLiteral("mask.png"), picture);
     Fuzz::writeFile(QStringLiteral("mask-a.png"), picture);
     const QString path = Fuzz::writeFile(QStringLiteral("mask.ini"), text);
+    // Canvases are capped as decoded pictures are: each input's cost stays bounded by its size.
+    if (canvasPixels(path, svg) > Fuzz::MaxFullDecodePixels)
+        return 0;
 
     if (maskThumbnailPath(path) != Fuzz::folder() + (svg ? QStringLiteral("/mask.svg") : QStringLiteral("/mask.png")))
         abort();

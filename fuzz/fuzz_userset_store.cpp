@@ -21,8 +21,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         UserSetDatabase store(path, QStringLiteral("fuzz_userset"));
         const QList<UserSetItem> items = store.list(UserSetDatabase::TextTemplate);
-        const NameTemplateTagMap tags = nameTemplateTagValues(IMG::Exif(), QStringLiteral("/a/b"),
-                                                              QStringLiteral("c.jpg"), QDateTime());
+        // The same for every input.
+        static const NameTemplateTagMap tags = nameTemplateTagValues(IMG::Exif(), QStringLiteral("/a/b"),
+                                                                     QStringLiteral("c.jpg"), QDateTime());
         for (const UserSetItem& item : items) {
             const QVariantMap object = JsonConverter::fromJsonString(item.value, nullptr)
                                            .value(QStringLiteral("object"))

@@ -34,6 +34,7 @@ fuzzMaxLen() {
     shell_items) echo 65536 ;;
     theme_file) echo 65536 ;;
     tn_drop) echo 4096 ;;
+    transform) echo 32768 ;;
     typed_json) echo 65536 ;;
     userset_store) echo 65536 ;;
     object_map) echo 65536 ;;

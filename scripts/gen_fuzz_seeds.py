@@ -801,6 +801,7 @@ def main():
                                            b"pattern=20,20,10,1,1\n", png))
     put("mask_image", "huge-canvas", mask_seed(False, b"[m]\ntype=tile\npatternsize=100000,100000\n", png))
     put("mask_image", "svg", mask_seed(True, b"[mask]\npatternsize=128\n", svg(0)))
+    put("mask_image", "svg-sized", mask_seed(True, b"[mask]\npatternsize=128,96\n", svg(0)))
     put("mask_image", "escape", mask_seed(False, b"[m]\ntype=pattern\nfiles=p\n[p]\next=/../../etc/x\n"
                                           b"pattern=1,1\n", png))
 

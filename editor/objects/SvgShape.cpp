@@ -108,7 +108,15 @@ QByteArray SvgShape::readBoundedFile(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    QByteArray bytes = file.read(MaxFileSize + 1);
+    // Sized to the file: asking for the whole bound at once allocates and clears 8 MB for
+    // every shape read. A file that grows meanwhile is still read up to one byte past the bound.
+    QByteArray bytes = file.read(info.size() + 1);
+    while (bytes.size() <= MaxFileSize) {
+        const QByteArray more = file.read(std::min<qint64>(64 * 1024, MaxFileSize + 1 - bytes.size()));
+        if (more.isEmpty())
+            break;
+        bytes += more;
+    }
     if (bytes.size() > MaxFileSize)
         return {};
     if (bytes.isNull())

@@ -364,6 +364,35 @@ private slots:
         QVERIFY(!map.contains("c"));
     }
 
+    // Files are read whole up to the bound and refused one byte past it.
+    void boundedFileReadsWholeFilesUpToTheBound_data()
+    {
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<bool>("read");
+        QTest::newRow("empty") << qint64(0) << true;
+        QTest::newRow("small") << qint64(37) << true;
+        QTest::newRow("past one read") << qint64(200 * 1024 + 3) << true;
+        QTest::newRow("at the bound") << SvgShape::MaxFileSize << true;
+        QTest::newRow("past the bound") << SvgShape::MaxFileSize + 1 << false;
+    }
+    void boundedFileReadsWholeFilesUpToTheBound()
+    {
+        QFETCH(qint64, size);
+        QFETCH(bool, read);
+        QByteArray content(int(size), Qt::Uninitialized);
+        for (int i = 0; i < content.size(); ++i)
+            content[i] = char('a' + i % 23);
+        const QString path = m_dir.filePath(QStringLiteral("bounded.svg"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(file.write(content), size);
+        file.close();
+        const QByteArray bytes = SvgShape::readBoundedFile(path);
+        QCOMPARE(bytes.isNull(), !read);
+        if (read)
+            QVERIFY(bytes == content);
+    }
+
     void specialFilesAreNotRead_data()
     {
         QTest::addColumn<QString>("path");

@@ -16,9 +16,10 @@
 
 namespace Fuzz {
 
-inline int lutReader(const uint8_t* data, size_t size, const char* extension)
+// maxBytes agrees with the target's cap in scripts/fuzz-limits.sh.
+inline int lutReader(const uint8_t* data, size_t size, const char* extension, size_t maxBytes = 65536)
 {
-    if (size > 65536)
+    if (size > maxBytes)
         return 0;
     const uint8_t mode = takeByte(data, size);
     const QByteArray bytes = Fuzz::bytes(data, size);

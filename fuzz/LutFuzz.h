@@ -8,15 +8,18 @@
 #include "editor/filter/Lut3D.h"
 
 #include <QBuffer>
+#include <QImage>
 
+#include <bitset>
 #include <cmath>
 #include <cstdlib>
 
 namespace Fuzz {
 
-inline int lutReader(const uint8_t* data, size_t size, const char* extension)
+// maxBytes agrees with the target's cap in scripts/fuzz-limits.sh.
+inline int lutReader(const uint8_t* data, size_t size, const char* extension, size_t maxBytes = 65536)
 {
-    if (size > 65536)
+    if (size > maxBytes)
         return 0;
     const uint8_t mode = takeByte(data, size);
     const QByteArray bytes = Fuzz::bytes(data, size);
@@ -57,7 +60,16 @@ inline int lutReader(const uint8_t* data, size_t size, const char* extension)
             abort();
     }
     lut.setStrength(float(mode) / 255.0f);
-    (void)lut.toHaldImage();
+    // The HALD picture's table reads follow from the table's size alone (the identity picture's
+    // levels pick the corners, the values only weight them), so each size is mapped once a
+    // process: a fresh process, as a replay, maps its first table of every size.
+    static std::bitset<Lut3D::MaxSize + 1> mapped;
+    if (!mapped[size_t(n)]) {
+        mapped[size_t(n)] = true;
+        const QImage hald = lut.toHaldImage();
+        if (hald.isNull())
+            abort();
+    }
     const QString written = folder() + QStringLiteral("/back.cube");
     if (!lut.saveCube(written, 5))
         abort();

@@ -3,5 +3,6 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    return Fuzz::lutReader(data, size, "dat");
+    // A line a point: no whole table past the smallest sizes fits in the cap either way.
+    return Fuzz::lutReader(data, size, "dat", 16384);
 }

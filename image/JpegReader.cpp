@@ -58,7 +58,12 @@ boolean sourceFill(j_decompress_ptr cinfo)
 {
     auto* src = reinterpret_cast<JpegDeviceSource*>(cinfo->src);
     qint64 got = 0;
-    if (src->memory) {
+    // A file or buffer that came to its end stays there: a damaged file can make the library
+    // skip past it thousands of times, each time two bytes of the inserted marker, and asking
+    // the file again each time cost a system call.
+    if (src->insertedEoi && !src->device->isSequential()) {
+        got = 0;
+    } else if (src->memory) {
         const QByteArray& data = src->memory->data();
         const qint64 pos = src->memory->pos();
         got = qMax<qint64>(0, data.size() - pos);

@@ -33,9 +33,9 @@ QVariant BaseT::fail()
     return QVariant();
 }
 
-qint64 BaseT::remaining(QIODevice* device)
+qint64 BaseT::remaining(QIODevice* device) const
 {
-    return qMax<qint64>(0, device->size() - device->pos());
+    return qMax<qint64>(0, (m_state.size >= 0 ? m_state.size : device->size()) - device->pos());
 }
 
 bool BaseT::take(QIODevice* device, char* to, qint64 n)

@@ -14,6 +14,9 @@ struct GrdReadState {
     static constexpr int kMaxDepth = 32;
     int depth = 0;
     bool failed = false;
+    // The device's size when reading began, or -1 to ask the device: a file's size costs a
+    // system call, and a preset file takes one per field.
+    qint64 size = -1;
 };
 
 class BaseT {
@@ -25,7 +28,7 @@ public:
 protected:
     QVariant fail();
     bool failed() const { return m_state.failed; }
-    static qint64 remaining(QIODevice* device);
+    qint64 remaining(QIODevice* device) const;
     bool take(QIODevice* device, char* to, qint64 n);
     bool readInt32(QIODevice* device, qint32* value);
     bool readDouble(QIODevice* device, double* value);

@@ -111,6 +111,7 @@ bool GrdParser::parse()
     if (!m_file.isOpen() || !m_file.seek(32))
         return false;
     GrdReadState state;
+    state.size = m_file.size();
     // The top key ("GrdL") and type ("VlLs") are not compared, as the header is not.
     StringT(state, 4).read(&m_file);
     StringT(state, 4).read(&m_file);

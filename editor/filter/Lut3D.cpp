@@ -21,10 +21,15 @@ bool Lut3D::resize(int n)
 {
     if (!setSize(n))
         return false;
-    for (int r = 0; r < n; ++r)
+    float* p = m_data.data();
+    for (int b = 0; b < n; ++b)
         for (int g = 0; g < n; ++g)
-            for (int b = 0; b < n; ++b)
-                setPoint(r, g, b, float(r) / (n - 1), float(g) / (n - 1), float(b) / (n - 1));
+            for (int r = 0; r < n; ++r, p += 4) {
+                p[0] = storable(float(b) / (n - 1));
+                p[1] = storable(float(g) / (n - 1));
+                p[2] = storable(float(r) / (n - 1));
+                p[3] = 0.0f;
+            }
     return true;
 }
 
@@ -34,10 +39,10 @@ bool Lut3D::setSize(int n)
         return false;
     m_size = n;
     m_scale = float(n - 1) / 255.0f;
-    // Kept when the size stays: a table read again and again reuses its memory. Points beyond
-    // n are never read.
-    m_data.resize(4 * MaxSize * MaxSize * MaxSize);
-    const int strides[3] = {4, 4 * MaxSize, 4 * MaxSize * MaxSize};
+    // As large as the table: every caller writes all its points, so anything more would only be
+    // zero-filled and never read. A smaller size keeps the memory for the next reading.
+    m_data.resize(4 * n * n * n);
+    const int strides[3] = {4, 4 * n, 4 * n * n};
     for (int v = 0; v < 256; ++v) {
         const float x = float(v) * m_scale;
         const int i = std::min(int(x), n - 1);
@@ -54,7 +59,7 @@ void Lut3D::setPoint(int r, int g, int b, float red, float green, float blue)
 {
     if (r < 0 || g < 0 || b < 0 || r >= m_size || g >= m_size || b >= m_size)
         return;
-    float* p = m_data.data() + 4 * ((b * MaxSize + g) * MaxSize + r);
+    float* p = m_data.data() + 4 * ((b * m_size + g) * m_size + r);
     p[0] = storable(blue);
     p[1] = storable(green);
     p[2] = storable(red);
@@ -68,11 +73,15 @@ void Lut3D::setIdentity(int n)
 
 void Lut3D::assign(int n, const float* rgb)
 {
-    setSize(n);
-    for (int b = 0; b < n; ++b)
-        for (int g = 0; g < n; ++g)
-            for (int r = 0; r < n; ++r, rgb += 3)
-                setPoint(r, g, b, rgb[0], rgb[1], rgb[2]);
+    if (!setSize(n))
+        return;
+    float* p = m_data.data();
+    for (int i = n * n * n; i > 0; --i, rgb += 3, p += 4) {
+        p[0] = storable(rgb[2]);
+        p[1] = storable(rgb[1]);
+        p[2] = storable(rgb[0]);
+        p[3] = 0.0f;
+    }
 }
 
 void Lut3D::point(int r, int g, int b, float* rgb) const
@@ -97,10 +106,10 @@ void Lut3D::setStrength(float strength)
         // NaN (from a NaN strength) goes to 0 with the values below 0.
         return v > 1.0f ? 1.0f : (v >= 0.0f ? v : 0.0f);
     };
+    float* p = m_data.data();
     for (int b = 0; b < n; ++b)
         for (int g = 0; g < n; ++g)
-            for (int r = 0; r < n; ++r) {
-                float* p = m_data.data() + 4 * ((b * MaxSize + g) * MaxSize + r);
+            for (int r = 0; r < n; ++r, p += 4) {
                 p[0] = blend(p[0], float(b) / float(n - 1));
                 p[1] = blend(p[1], float(g) / float(n - 1));
                 p[2] = blend(p[2], float(r) / float(n - 1));
@@ -247,8 +256,7 @@ __attribute__((target("avx2"))) int mapRowAvx2(const float* data, float scaleVal
     const __m256 scale = _mm256_set1_ps(scaleValue);
     const __m256i last = _mm256_set1_epi32(size - 1);
     const __m256i byteMask = _mm256_set1_epi32(0xff);
-    const __m256i strides[3] = {_mm256_set1_epi32(4), _mm256_set1_epi32(4 * Lut3D::MaxSize),
-                                _mm256_set1_epi32(4 * Lut3D::MaxSize * Lut3D::MaxSize)};
+    const __m256i strides[3] = {_mm256_set1_epi32(4), _mm256_set1_epi32(4 * size), _mm256_set1_epi32(4 * size * size)};
     const __m256 one = _mm256_set1_ps(1.0f);
     const __m256 full = _mm256_set1_ps(255.0f);
     const __m256 half = _mm256_set1_ps(0.5f);
@@ -346,11 +354,11 @@ void Lut3D::mapRow(const quint32* in, quint32* out, int count) const
     const __m128i last = _mm_set1_epi32(m_size - 1);
     const __m128i byteMask = _mm_set1_epi32(0xff);
     const __m128 strideR = _mm_set1_ps(4.0f);
-    const __m128 strideG = _mm_set1_ps(float(4 * MaxSize));
-    const __m128 strideB = _mm_set1_ps(float(4 * MaxSize * MaxSize));
+    const __m128 strideG = _mm_set1_ps(float(4 * m_size));
+    const __m128 strideB = _mm_set1_ps(float(4 * m_size * m_size));
     const __m128i stepR = _mm_set1_epi32(4);
-    const __m128i stepG = _mm_set1_epi32(4 * MaxSize);
-    const __m128i stepB = _mm_set1_epi32(4 * MaxSize * MaxSize);
+    const __m128i stepG = _mm_set1_epi32(4 * m_size);
+    const __m128i stepB = _mm_set1_epi32(4 * m_size * m_size);
     const __m128 one = _mm_set1_ps(1.0f);
     const __m128 full = _mm_set1_ps(255.0f);
     const __m128 half = _mm_set1_ps(0.5f);
@@ -504,7 +512,7 @@ bool Lut3D::fromHaldImage(const QImage& image)
             }
             const int r = n % kHaldLevels, g = (n / kHaldLevels) % kHaldLevels, b = n / (kHaldLevels * kHaldLevels);
             changed |= pr != levels[r] || pg != levels[g] || pb != levels[b];
-            float* point = table + 4 * ((b * MaxSize + g) * MaxSize + r);
+            float* point = table + 4 * n;
             point[0] = unit[pb];
             point[1] = unit[pg];
             point[2] = unit[pr];
@@ -527,22 +535,18 @@ QImage Lut3D::toHaldImage() const
 {
     if (m_size < 2)
         return makeHaldImage(1);
-    QImage image(kHaldSide, kHaldSide, QImage::Format_ARGB32_Premultiplied);
+    // Each entry is its identity pixel mapped through the table: a level v lands on the grid
+    // coordinate v * scale that lookup() was given (the float product equals the rounded double
+    // one), both cut the cube along the same diagonal, and the stored values are bounded, so
+    // every level rounds as lookup()'s would.
+    static const QImage identity = identityHaldImage(1);
+    QImage image = identity.copy();
     if (image.isNull())
         return image;
-    auto* out = reinterpret_cast<quint32*>(image.bits());
-    const auto level = [](float v) {
-        const float x = v * 255.0f + 0.5f;
-        return x >= 255.0f ? 255u : (x >= 1.0f ? quint32(x) : 0u);
-    };
-    for (int b = 0; b < kHaldLevels; ++b)
-        for (int g = 0; g < kHaldLevels; ++g)
-            for (int r = 0; r < kHaldLevels; ++r) {
-                float rgb[3];
-                lookup(float(haldLevel(r) * double(m_scale)), float(haldLevel(g) * double(m_scale)),
-                       float(haldLevel(b) * double(m_scale)), rgb);
-                *out++ = 0xff000000u | (level(rgb[0]) << 16) | (level(rgb[1]) << 8) | level(rgb[2]);
-            }
+    for (int y = 0; y < kHaldSide; ++y) {
+        auto* row = reinterpret_cast<quint32*>(image.scanLine(y));
+        mapRow(row, row, kHaldSide);
+    }
     return image;
 }
 

@@ -8,8 +8,8 @@
 class QIODevice;
 
 // A 3D colour table of N points per axis (N at most 68), RGB floats in 0..1 per grid point,
-// with a stride of 68 per axis, red fastest as in a HALD picture. Each point takes four floats (the fourth unused), so
-// one pixel's interpolation works on all three channels at once.
+// red fastest as in a HALD picture, N points a row. Each point takes four floats (the fourth
+// unused), so one pixel's interpolation works on all three channels at once.
 class Lut3D {
 public:
     static constexpr int MaxSize = 68;
@@ -78,7 +78,7 @@ private:
     inline quint32 interpolate(quint32 pixel) const;
     const float* pointData(int r, int g, int b) const
     {
-        return m_data.constData() + 4 * ((b * MaxSize + g) * MaxSize + r);
+        return m_data.constData() + 4 * ((b * m_size + g) * m_size + r);
     }
     // Size, scale and axis tables of n points per axis; the points are left as they are.
     bool setSize(int n);
@@ -86,7 +86,7 @@ private:
     int m_size = 0;
     float m_scale = 0;
     // Blue, green, red and one unused float per point, so that one pixel's three channels are
-    // interpolated at once and come out in the byte order of a pixel.
+    // interpolated at once and come out in the byte order of a pixel; size^3 points.
     QVector<float> m_data;
     Axis m_axes[3][256];
 };

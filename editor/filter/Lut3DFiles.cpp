@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -127,13 +128,19 @@ bool allDigits(const QByteArray& s)
 // file does not fill is never left undefined.
 struct Staging {
     int n = 0;
-    std::vector<float> rgb;
+    std::unique_ptr<float[]> rgb;
 
-    void start(int size)
+    // Room for n points per axis, none set: for a reader that sets every entry in turn.
+    void allocate(int size)
     {
         n = size;
-        rgb.resize(size_t(n) * n * n * 3);
-        float* p = rgb.data();
+        rgb.reset(new float[size_t(n) * n * n * 3]);
+    }
+    void start(int size)
+    {
+        // Every entry is written below: no zero fill first.
+        allocate(size);
+        float* p = rgb.get();
         for (int b = 0; b < n; ++b)
             for (int g = 0; g < n; ++g)
                 for (int r = 0; r < n; ++r) {
@@ -142,7 +149,7 @@ struct Staging {
                     *p++ = float(b) / float(n - 1);
                 }
     }
-    float* at(int r, int g, int b) { return rgb.data() + 3 * ((size_t(b) * n + g) * n + r); }
+    float* at(int r, int g, int b) { return rgb.get() + 3 * ((size_t(b) * n + g) * n + r); }
     int count() const { return n * n * n; }
 };
 
@@ -227,14 +234,21 @@ bool readDat(LineReader& in, Staging* t)
     // A size of 1 would leave the identity without a step (0 / 0).
     if (n < 2 || n > Lut3D::MaxSize)
         return false;
-    t->start(n);
+    // Each entry starts as its identity point when its line comes, so a file cut short costs no
+    // fill of the whole table first.
+    t->allocate(n);
     for (int i = 0; i < t->count(); ++i) {
         if (!pending && !in.nextData())
             return false;
         pending = false;
         float v[3];
         const int k = scanFloats(in.line, v, 3);
-        std::copy(v, v + k, t->at(i / (n * n), (i / n) % n, i % n));
+        const int r = i / (n * n), g = (i / n) % n, b = i % n;
+        float* p = t->at(r, g, b);
+        p[0] = float(r) / float(n - 1);
+        p[1] = float(g) / float(n - 1);
+        p[2] = float(b) / float(n - 1);
+        std::copy(v, v + k, p);
     }
     return true;
 }
@@ -422,7 +436,7 @@ bool Lut3D::load(QIODevice* device, const QString& extension)
         ok = readCsp(in, &table);
     // Only a complete read replaces the table.
     if (ok)
-        assign(table.n, table.rgb.data());
+        assign(table.n, table.rgb.get());
     return ok;
 }
 

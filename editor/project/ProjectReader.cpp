@@ -9,6 +9,7 @@
 
 #include <QDataStream>
 #include <QJsonDocument>
+#include <QtEndian>
 #include "project/WorkerThreadStop.h"
 
 #include <QThread>
@@ -21,6 +22,19 @@ namespace {
 
 constexpr qint32 StreamMagic = 0x444D5800;
 constexpr qint32 StreamVersion = 1;
+
+// Where a length-prefixed string or byte block starting at offset ends, or -1 when the data
+// cannot hold it: the stream would make room for the whole announced length before finding the
+// data short.
+qint64 blockEnd(const QByteArray& bytes, qint64 offset)
+{
+    if (offset < 0 || bytes.size() - offset < 4)
+        return -1;
+    const quint32 length = qFromBigEndian<quint32>(bytes.constData() + offset);
+    if (length == 0xffffffffu)
+        return offset + 4;
+    return qint64(length) <= bytes.size() - offset - 4 ? offset + 4 + qint64(length) : -1;
+}
 
 } // namespace
 
@@ -122,6 +136,9 @@ void ProjectReader::readFromData(const QByteArray& bytes)
     stream >> count;
     // A count larger than the data holds ends at the end of the data.
     for (qint32 i = 0; i < count && stream.status() == QDataStream::Ok && !stream.atEnd(); ++i) {
+        // An entry the data cannot hold would fail the read below anyway.
+        if (blockEnd(bytes, blockEnd(bytes, stream.device()->pos())) < 0)
+            break;
         QString name;
         QByteArray data;
         stream >> name >> data;

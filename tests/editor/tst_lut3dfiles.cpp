@@ -176,6 +176,9 @@ void TestLut3DFiles::readers_data()
     QTest::newRow("dat without size reads 33") << "a.dat" << identityLines(33, "bgr", 1.0, false) << 33;
     QTest::newRow("dat size 5") << "a.dat" << "3DLUTSIZE 5\n" + identityLines(5, "bgr", 1.0, false) << 5;
     QTest::newRow("dat size 0 fails") << "a.dat" << QByteArray("3DLUTSIZE 0\n0 0 0\n") << 0;
+    QTest::newRow("dat lines of one value keep the identity's others")
+            << "a.dat" << QByteArray("3DLUTSIZE 2\n0\n0\n0\n0\n1\n1\n1\n1\n") << 2;
+    QTest::newRow("dat size 68 cut short fails") << "a.dat" << QByteArray("3DLUTSIZE 68\n0 0 0\n") << 0;
     QTest::newRow("dat size 1 refused") << "a.dat" << QByteArray("3DLUTSIZE 1\n0 0 0\n") << 0;
     QTest::newRow("look 4") << "a.look" << look(4, {}) << 4;
     QTest::newRow("look early end succeeds") << "a.look" << look(4, {}).left(200) << 4;

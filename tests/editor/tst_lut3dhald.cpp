@@ -86,6 +86,8 @@ private slots:
     void otherImagesGiveTheIdentity();
     void rowsMapAsPixels_data();
     void rowsMapAsPixels();
+    void haldImageFollowsLookup_data();
+    void haldImageFollowsLookup();
 };
 
 void TestLut3DHald::identityLayout_data()
@@ -214,6 +216,63 @@ void TestLut3DHald::rowsMapAsPixels()
     QVector<quint32> inPlace = pixels;
     lut.mapRow(inPlace.constData(), inPlace.data(), inPlace.size());
     QCOMPARE(inPlace, mapped);
+}
+
+void TestLut3DHald::haldImageFollowsLookup_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<float>("strength");
+    QTest::newRow("2 levels") << 2 << 1.0f;
+    QTest::newRow("17 levels") << 17 << 1.0f;
+    QTest::newRow("33 levels, blended") << 33 << 0.6f;
+    QTest::newRow("68 levels") << 68 << 1.0f;
+}
+
+void TestLut3DHald::haldImageFollowsLookup()
+{
+    QFETCH(int, size);
+    QFETCH(float, strength);
+    // Values far outside 0..1 and repeated ones (ties between corners), read from a smaller
+    // table first so the memory is reused.
+    Lut3D lut;
+    lut.setIdentity(3);
+    QVERIFY(lut.resize(size));
+    quint32 s = 11;
+    for (int r = 0; r < size; ++r)
+        for (int g = 0; g < size; ++g)
+            for (int b = 0; b < size; ++b) {
+                s = s * 1664525u + 1013904223u;
+                const float huge = (s & 0x70) == 0 ? 1e6f : 1.0f;
+                lut.setPoint(r, g, b, ((s >> 8) & 0x3ff) / 700.0f - 0.2f, float((s >> 20) & 3) / 3.0f * huge,
+                             -float(g) / (size - 1) + 1.0f);
+            }
+    if (strength != 1.0f)
+        lut.setStrength(strength);
+    const QImage hald = lut.toHaldImage();
+    QCOMPARE(hald.size(), QSize(512, 512));
+    QCOMPARE(hald.format(), QImage::Format_ARGB32_Premultiplied);
+    // Each entry as lookup() gives it at its levels' grid coordinates, rounded to the nearest
+    // level and limited to 0..255.
+    const auto toLevel = [](float v) {
+        const float x = v * 255.0f + 0.5f;
+        return x >= 255.0f ? 255u : (x >= 1.0f ? quint32(x) : 0u);
+    };
+    for (int b = 0; b < 64; ++b)
+        for (int g = 0; g < 64; ++g)
+            for (int r = 0; r < 64; ++r) {
+                float rgb[3];
+                lut.lookup(float(level(r) * double(lut.scale())), float(level(g) * double(lut.scale())),
+                           float(level(b) * double(lut.scale())), rgb);
+                const quint32 expected = 0xff000000u | (toLevel(rgb[0]) << 16) | (toLevel(rgb[1]) << 8) | toLevel(rgb[2]);
+                const int n = r + 64 * g + 4096 * b;
+                if (px(hald, n % 512, n / 512) != expected)
+                    QFAIL(qPrintable(QStringLiteral("entry %1 %2 %3: %4, lookup gives %5")
+                                             .arg(r)
+                                             .arg(g)
+                                             .arg(b)
+                                             .arg(px(hald, n % 512, n / 512), 0, 16)
+                                             .arg(expected, 0, 16)));
+            }
 }
 
 QTEST_GUILESS_MAIN(TestLut3DHald)

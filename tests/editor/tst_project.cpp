@@ -244,6 +244,14 @@ private slots:
         QByteArray truncated = stream(0x444D5800, 1, 1, true);
         truncated.chop(1);
         QTest::newRow("truncated entry") << truncated << 0;
+        auto withBlocks = [&](const QByteArray& blocks) { return stream(0x444D5800, 1, 2, true) + blocks; };
+        auto length = [](quint32 n) { return QByteArray::fromHex(QByteArray::number(n, 16).rightJustified(8, '0')); };
+        QTest::newRow("null name and data") << withBlocks(length(0xffffffffu) + length(0xffffffffu)) << 2;
+        QTest::newRow("name longer than the data") << withBlocks(length(50000000) + QByteArray("\0a", 2)) << 1;
+        QTest::newRow("data longer than the rest") << withBlocks(length(2) + QByteArray("\0b", 2) + length(7) + "abcdef") << 1;
+        QTest::newRow("data exactly the rest") << withBlocks(length(2) + QByteArray("\0b", 2) + length(6) + "abcdef") << 2;
+        QTest::newRow("odd name length") << withBlocks(length(3) + QByteArray("\0bc", 3) + length(0)) << 1;
+        QTest::newRow("length cut short") << withBlocks(length(2) + QByteArray("\0b", 2) + QByteArray("\0\0", 2)) << 1;
     }
     void streamForm()
     {

@@ -276,6 +276,38 @@ private slots:
         QVERIFY(!whole.truncated);
     }
 
+    void truncatedFileReadsAsBuffer_data()
+    {
+        QTest::addColumn<QByteArray>("data");
+        const QByteArray good = encode(gradient(96, 64));
+        QTest::newRow("half") << good.left(good.size() / 2);
+        QTest::newRow("all but the end marker") << good.left(good.size() - 2);
+        // A segment claiming far more bytes than follow: the library skips past the end.
+        const int sof = good.indexOf(QByteArray("\xFF\xC0", 2));
+        QTest::newRow("segment past the end") << good.left(sof) + QByteArray("\xFF\xE5\xEA\x60", 4) + QByteArray(50, 'x');
+        QTest::newRow("odd segment past the end") << good.left(sof) + QByteArray("\xFF\xE5\xEA\x61", 4);
+    }
+
+    void truncatedFileReadsAsBuffer()
+    {
+        // The buffer route never asks its data again once at the end; the file route must
+        // decode the same.
+        QFETCH(QByteArray, data);
+        QImage fromBuffer;
+        IMG::JpegReadInfo bufferInfo;
+        const bool bufferOk = decode(data, &fromBuffer, nullptr, QSize(), 0, 0, &bufferInfo);
+        QTemporaryFile file;
+        QVERIFY(file.open());
+        file.write(data);
+        file.seek(0);
+        QImage fromFile;
+        QSize full;
+        IMG::JpegReadInfo fileInfo;
+        QCOMPARE(IMG::readJpeg(&file, QSize(), 0, &full, &fromFile, 0, &fileInfo), bufferOk);
+        QCOMPARE(fileInfo.truncated, bufferInfo.truncated);
+        QCOMPARE(fromFile, fromBuffer);
+    }
+
     void badHeaders_data()
     {
         QTest::addColumn<QByteArray>("data");

@@ -22,6 +22,24 @@
 
 namespace {
 
+// A splat's reach: the bounds of its finite neighbours' positions and the largest squared distance
+// from its own position.
+struct NeighbourBox {
+    double cx, cy;
+    double left, right, top, bottom, r2 = 0;
+    NeighbourBox(double x, double y) : cx(x), cy(y), left(x), right(x), top(y), bottom(y) {}
+    void add(double px, double py)
+    {
+        if (!std::isfinite(px) || !std::isfinite(py))
+            return;
+        left = std::min(left, px);
+        right = std::max(right, px);
+        top = std::min(top, py);
+        bottom = std::max(bottom, py);
+        r2 = std::max(r2, (px - cx) * (px - cx) + (py - cy) * (py - cy));
+    }
+};
+
 // The point at fraction t of a one-cubic path, as QPainterPath::pointAtPercent gives it for a
 // single segment (the curve's own parameter, by de Casteljau), without measuring the curve's
 // length on every call.
@@ -1109,7 +1127,7 @@ void WarpMeshEngine::splat(const quint32* source, int col, int row, int label, i
     at(col, row, &cx, &cy);
     if (!std::isfinite(cx) || !std::isfinite(cy))
         return;
-    double left = cx, right = cx, top = cy, bottom = cy, r2 = 0;
+    NeighbourBox box(cx, cy);
     for (int oy = -1; oy <= 1; ++oy) {
         const int ny = row + oy;
         if (ny < 0 || ny >= h)
@@ -1120,15 +1138,10 @@ void WarpMeshEngine::splat(const quint32* source, int col, int row, int label, i
                 continue;
             double px, py;
             at(nx, ny, &px, &py);
-            if (!std::isfinite(px) || !std::isfinite(py))
-                continue;
-            left = std::min(left, px);
-            right = std::max(right, px);
-            top = std::min(top, py);
-            bottom = std::max(bottom, py);
-            r2 = std::max(r2, (px - cx) * (px - cx) + (py - cy) * (py - cy));
+            box.add(px, py);
         }
     }
+    const double left = box.left, right = box.right, top = box.top, bottom = box.bottom, r2 = box.r2;
     if (!(r2 > 0))
         return;
     // The box limited to the canvas first, so a wild displacement cannot make a long loop.
@@ -1308,7 +1321,7 @@ void WarpMeshEngine::splatRowInto(float* cells, uchar* labelCells, int bufferRow
         const double cx = posX[1][col], cy = posY[1][col];
         if (!std::isfinite(cx) || !std::isfinite(cy))
             return;
-        double left = cx, right = cx, top = cy, bottom = cy, r2 = 0;
+        NeighbourBox box(cx, cy);
         for (int k = 0; k < 3; ++k) {
             if (!present[k])
                 continue;
@@ -1316,15 +1329,10 @@ void WarpMeshEngine::splatRowInto(float* cells, uchar* labelCells, int bufferRow
                 if (k == 1 && nx == col)
                     continue;
                 const double px = posX[k][nx], py = posY[k][nx];
-                if (!std::isfinite(px) || !std::isfinite(py))
-                    continue;
-                left = std::min(left, px);
-                right = std::max(right, px);
-                top = std::min(top, py);
-                bottom = std::max(bottom, py);
-                r2 = std::max(r2, (px - cx) * (px - cx) + (py - cy) * (py - cy));
+                box.add(px, py);
             }
         }
+        const double left = box.left, right = box.right, top = box.top, bottom = box.bottom, r2 = box.r2;
         if (!(r2 > 0))
             return;
         const int x0 = boxStart(left, w2), x1 = boxEnd(right, w2 - 1);

@@ -449,6 +449,17 @@ __attribute__((target("avx2"))) inline __m256i hueChannel(const HuePosition& p, 
     return _mm256_cvttps_epi32(v);
 }
 
+// Eight pixels' channels and the largest and smallest of each pixel's three.
+__attribute__((target("avx2"))) inline void channelsAvx2(__m256i p, __m256i byte, __m256i& r, __m256i& g, __m256i& b,
+                                                         __m256i& mx, __m256i& mn)
+{
+    r = _mm256_and_si256(_mm256_srli_epi32(p, 16), byte);
+    g = _mm256_and_si256(_mm256_srli_epi32(p, 8), byte);
+    b = _mm256_and_si256(p, byte);
+    mx = _mm256_max_epi32(r, _mm256_max_epi32(g, b));
+    mn = _mm256_min_epi32(r, _mm256_min_epi32(g, b));
+}
+
 // The pixel loop of "apply" for eight pixels at a time: rgbToHsl, the cell's stored value, its
 // level, the saturation change and hslToRgb, each as the plain loop computes them. cellOffset
 // holds each pixel's cell start in the cell row, which has `entries` values up to the table's
@@ -474,11 +485,8 @@ __attribute__((target("avx2"))) int applyRowAvx2(const quint32* in, quint32* out
                 __builtin_prefetch(fetchNext);
         }
         const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + x));
-        const __m256i r = _mm256_and_si256(_mm256_srli_epi32(p, 16), byte);
-        const __m256i g = _mm256_and_si256(_mm256_srli_epi32(p, 8), byte);
-        const __m256i b = _mm256_and_si256(p, byte);
-        const __m256i mx = _mm256_max_epi32(r, _mm256_max_epi32(g, b));
-        const __m256i mn = _mm256_min_epi32(r, _mm256_min_epi32(g, b));
+        __m256i r, g, b, mx, mn;
+        channelsAvx2(p, byte, r, g, b, mx, mn);
         // The stored value of the lightness bin l / 2 = (mx + mn + 1) / 4 (at most 127).
         const __m256i bin = _mm256_srli_epi32(_mm256_add_epi32(_mm256_add_epi32(mx, mn), one), 2);
         const __m256i index =
@@ -501,11 +509,8 @@ __attribute__((target("avx2"))) int applyRowAvx2(const quint32* in, quint32* out
     int x = 0;
     for (; x < whole; x += 8) {
         const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + x));
-        const __m256i r = _mm256_and_si256(_mm256_srli_epi32(p, 16), byte);
-        const __m256i g = _mm256_and_si256(_mm256_srli_epi32(p, 8), byte);
-        const __m256i b = _mm256_and_si256(p, byte);
-        const __m256i mx = _mm256_max_epi32(r, _mm256_max_epi32(g, b));
-        const __m256i mn = _mm256_min_epi32(r, _mm256_min_epi32(g, b));
+        __m256i r, g, b, mx, mn;
+        channelsAvx2(p, byte, r, g, b, mx, mn);
         const __m256i sum = _mm256_add_epi32(mx, mn);
         const __m256i l = _mm256_srli_epi32(_mm256_add_epi32(sum, one), 1);
         const __m256i d = _mm256_sub_epi32(mx, mn);

@@ -465,21 +465,26 @@ void tableRowPlain(const TableRow& f, int c0, int c1, double* outX, double* outY
 }
 
 #if DMX_WARP_VECTOR
+// columnFraction of columns x .. x + 3 (at xs), zero where the row does not blend them.
+__attribute__((target("avx2"))) inline __m256d columnFractions4(const TableRow& f, int x, __m256d xs, __m256d span)
+{
+    if (!f.rows)
+        return _mm256_setzero_pd();
+    return f.fraction ? _mm256_loadu_pd(f.fraction + x) : _mm256_div_pd(xs, span);
+}
+
 // Four columns a step with the same products and sums; the rest by the plain loop.
 __attribute__((target("avx2"))) void tableRowAvx2(const TableRow& f, int c0, int c1, double* outX, double* outY)
 {
     int x = c0;
     if (f.w > 1) {
-        const __m256d lanes = _mm256_setr_pd(0, 1, 2, 3), zero = _mm256_setzero_pd();
+        const __m256d lanes = _mm256_setr_pd(0, 1, 2, 3);
         const __m256d span = _mm256_set1_pd(f.w - 1.0);
         const WarpEdgeBlend4 blend = warpEdgeBlend4(f);
         for (; x + 3 <= c1; x += 4) {
             const __m256d xs = _mm256_add_pd(_mm256_set1_pd(double(x)), lanes);
             __m256d ddx, ddy;
-            const __m256d t = !f.rows      ? zero
-                              : f.fraction ? _mm256_loadu_pd(f.fraction + x)
-                                           : _mm256_div_pd(xs, span);
-            warpBlendColumns4(f, blend, x, t, ddx, ddy);
+            warpBlendColumns4(f, blend, x, columnFractions4(f, x, xs, span), ddx, ddy);
             _mm256_storeu_pd(outX + (x - c0), ddx);
             _mm256_storeu_pd(outY + (x - c0), ddy);
         }
@@ -529,10 +534,7 @@ __attribute__((target("avx2"))) bool tablePositionsAvx2(const TableRow& f, int c
         for (; x + 3 <= c1; x += 4) {
             const __m256d xs = _mm256_add_pd(_mm256_set1_pd(double(x)), lanes);
             __m256d ddx, ddy;
-            const __m256d t = !f.rows      ? zero
-                              : f.fraction ? _mm256_loadu_pd(f.fraction + x)
-                                           : _mm256_div_pd(xs, span);
-            warpBlendColumns4(f, blend, x, t, ddx, ddy);
+            warpBlendColumns4(f, blend, x, columnFractions4(f, x, xs, span), ddx, ddy);
             const __m256d u = _mm256_add_pd(_mm256_add_pd(xs, ddx), mxs);
             const __m256d v = _mm256_add_pd(_mm256_add_pd(ys, ddy), mys);
             _mm256_storeu_pd(px + x, u);

@@ -2,11 +2,28 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace RegularFile {
+
+QByteArray readUpTo(QFile& file, qint64 limit)
+{
+    if (limit <= 0)
+        return {};
+    const qint64 held = std::max<qint64>(0, file.size() - file.pos());
+    QByteArray bytes = file.read(std::min(limit, held + 1));
+    while (bytes.size() < limit) {
+        const QByteArray more = file.read(std::min<qint64>(64 * 1024, limit - bytes.size()));
+        if (more.isEmpty())
+            break;
+        bytes += more;
+    }
+    return bytes;
+}
 
 QByteArray read(const QString& path, qint64 maxBytes, bool prefixOnly)
 {
@@ -28,7 +45,7 @@ QByteArray read(const QString& path, qint64 maxBytes, bool prefixOnly)
         ::close(fd);
         return {};
     }
-    QByteArray bytes = file.read(prefixOnly ? maxBytes : maxBytes + 1);
+    QByteArray bytes = readUpTo(file, prefixOnly ? maxBytes : maxBytes + 1);
     if (!prefixOnly && bytes.size() > maxBytes)
         return {};
     if (bytes.isNull())

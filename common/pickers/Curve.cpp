@@ -1,5 +1,6 @@
 #include "common/pickers/Curve.h"
 
+#include "common/fs/RegularFile.h"
 #include "common/math/RoundToInt.h"
 #include "common/pickers/SplineInterpolator.h"
 #include "common/fs/AtomicWrite.h"
@@ -220,7 +221,7 @@ bool Curve::loadFile(const QString& path)
         reset();
         return false;
     }
-    const QByteArray bytes = file.read(maxFileSize + 1);
+    const QByteArray bytes = RegularFile::readUpTo(file, maxFileSize + 1);
     if (bytes.size() > maxFileSize) {
         reset();
         return false;

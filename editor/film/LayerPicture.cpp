@@ -1,12 +1,11 @@
 #include "editor/film/LayerPicture.h"
 
+#include "common/fs/RegularFile.h"
 #include "image/DecodeLimits.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
-
-#include <algorithm>
 
 bool readLayerFile(const QString& path, qint64 maxBytes, QByteArray* bytes)
 {
@@ -20,15 +19,7 @@ bool readLayerFile(const QString& path, qint64 maxBytes, QByteArray* bytes)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || file.isSequential())
         return false;
-    // Sized to the file, not to the bound: read(maxBytes + 1) allocates and clears the whole
-    // bound first. A file that grows meanwhile is still read up to one byte past the bound.
-    *bytes = file.read(info.size() + 1);
-    while (bytes->size() <= maxBytes) {
-        const QByteArray more = file.read(std::min<qint64>(64 * 1024, maxBytes + 1 - bytes->size()));
-        if (more.isEmpty())
-            break;
-        *bytes += more;
-    }
+    *bytes = RegularFile::readUpTo(file, maxBytes + 1);
     if (bytes->size() > maxBytes) {
         bytes->clear();
         return false;

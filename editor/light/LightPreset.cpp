@@ -1,5 +1,6 @@
 #include "editor/light/LightPreset.h"
 
+#include "common/fs/RegularFile.h"
 #include "editor/filter/JsonUtil.h"
 #include "editor/light/LightPresetList.h"
 
@@ -58,7 +59,7 @@ bool readLightFileBytes(const QString& path, qint64 maxBytes, QByteArray* bytes)
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             return false;
-        *bytes = file.read(maxBytes + 1);
+        *bytes = RegularFile::readUpTo(file, maxBytes + 1);
         if (bytes->size() > maxBytes) {
             bytes->clear();
             return false;

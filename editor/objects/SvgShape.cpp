@@ -1,5 +1,7 @@
 #include "editor/objects/SvgShape.h"
 
+#include "common/fs/RegularFile.h"
+
 #include <QColor>
 #include <QDomDocument>
 #include <QDomNamedNodeMap>
@@ -108,15 +110,7 @@ QByteArray SvgShape::readBoundedFile(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    // Sized to the file: asking for the whole bound at once allocates and clears 8 MB for
-    // every shape read. A file that grows meanwhile is still read up to one byte past the bound.
-    QByteArray bytes = file.read(info.size() + 1);
-    while (bytes.size() <= MaxFileSize) {
-        const QByteArray more = file.read(std::min<qint64>(64 * 1024, MaxFileSize + 1 - bytes.size()));
-        if (more.isEmpty())
-            break;
-        bytes += more;
-    }
+    QByteArray bytes = RegularFile::readUpTo(file, MaxFileSize + 1);
     if (bytes.size() > MaxFileSize)
         return {};
     if (bytes.isNull())

@@ -474,6 +474,48 @@ __attribute__((target("avx2,bmi,lzcnt"))) int selectWhole(const uchar* keys, int
     }
     return a[k] & 0xff;
 }
+
+// One row of whole n x n windows (n = N) from x = from to to, whose top row is y0: the keys of
+// the n rows copied column by column, then each window's winner. A constant side turns the copy
+// into straight code and the winner's column and row into multiplications.
+template <int N>
+__attribute__((target("avx2,bmi,lzcnt"))) void wholeRow(const uchar* keyTop, const quint32* srcTop, quint32* out, int w,
+                                                     int from, int to, uchar* columns)
+{
+    for (int x = 0; x < w; ++x)
+        for (int r = 0; r < N; ++r)
+            columns[size_t(x) * N + size_t(r)] = uchar(keyTop[size_t(r) * size_t(w) + size_t(x)] ^ 0x80u);
+    constexpr int half = N / 2;
+    for (int x = from; x < to; ++x) {
+        const int x0 = x - half;
+        const unsigned index = unsigned(selectWhole(columns + size_t(x0) * N, N * N));
+        out[x] = srcTop[qsizetype(index % N) * w + x0 + int(index / N)];
+    }
+}
+
+__attribute__((target("avx2,bmi,lzcnt"))) void wholeRow(int n, const uchar* keyTop, const quint32* srcTop, quint32* out,
+                                                     int w, uchar* columns)
+{
+    const int from = n / 2, to = w - (n - 1 - n / 2);
+    // Whole windows are at most 5 x 5.
+    switch (n) {
+    case 1:
+        wholeRow<1>(keyTop, srcTop, out, w, from, to, columns);
+        break;
+    case 2:
+        wholeRow<2>(keyTop, srcTop, out, w, from, to, columns);
+        break;
+    case 3:
+        wholeRow<3>(keyTop, srcTop, out, w, from, to, columns);
+        break;
+    case 4:
+        wholeRow<4>(keyTop, srcTop, out, w, from, to, columns);
+        break;
+    default:
+        wholeRow<5>(keyTop, srcTop, out, w, from, to, columns);
+        break;
+    }
+}
 #endif
 
 // Colour median of a band: keys of the rows the windows reach, computed once; each window's
@@ -513,20 +555,20 @@ void medianColourRows(const FilterThreadWorkerReq* req, int n, int start, int en
         int inFrom = w, inTo = w;
 #if defined(DMX_MEDIAN_AVX2)
         if (whole && rows == n) {
-            for (int x = 0; x < w; ++x)
-                for (int r = 0; r < n; ++r)
-                    columns[size_t(x) * size_t(n) + size_t(r)] = uchar(keyTop[size_t(r) * size_t(w) + size_t(x)] ^ 0x80u);
+            wholeRow(n, keyTop, src + qsizetype(y0) * w, out, w, columns.data());
             inFrom = h;
             inTo = w - (n - 1 - h);
         }
 #endif
         for (int x = 0; x < w; ++x) {
+            if (x == inFrom)
+                x = inTo;
+            if (x >= w)
+                break;
             const int x0 = std::max(0, x - h), x1 = std::min(w - 1, x - h + n - 1);
             int count = 0, index;
 #if defined(DMX_MEDIAN_AVX2)
-            if (x >= inFrom && x < inTo) {
-                index = selectWhole(columns.data() + size_t(x0) * size_t(n), n * n);
-            } else if (masked) {
+            if (masked) {
                 for (int xx = x0; xx <= x1; ++xx)
                     for (int r = 0; r < rows; ++r, ++count)
                         small[count] = quint16((keyTop[size_t(r) * size_t(w) + size_t(xx)] << 8) | count);

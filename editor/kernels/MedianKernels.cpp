@@ -386,7 +386,19 @@ __attribute__((target("avx2,bmi,lzcnt"))) inline int partitionWhole(quint16* a, 
                                                            bool fresh, __m256i e0, __m256i e1)
 {
     const int middle = (low + high) >> 1;
-    const quint16 x = a[middle], y = a[high], z = a[low], w = a[low + 1];
+    quint16 x, y, z, w;
+    if (fresh && low == 0 && high == 24) {
+        // A 5 x 5 window's first step takes its four entries from the registers, not the stores.
+        x = quint16(_mm256_extract_epi16(e0, 12));
+        y = quint16(_mm256_extract_epi16(e1, 8));
+        z = quint16(_mm256_extract_epi16(e0, 0));
+        w = quint16(_mm256_extract_epi16(e0, 1));
+    } else {
+        x = a[middle];
+        y = a[high];
+        z = a[low];
+        w = a[low + 1];
+    }
     bool swap = biasedAbove(x, y);
     const quint16 x1 = pick(swap, y, x), y1 = pick(swap, x, y);
     swap = biasedAbove(z, y1);

@@ -514,8 +514,8 @@ const uchar kMedian25[][2] = {
 };
 
 // Median keys of the 5 x 5 windows whose left columns are 0 .. count - 1 of the five key rows
-// at `keyTop` (row stride w), 32 windows at a time, each XOR 0x80. The last rows are read up to
-// 35 bytes past the last window's left column; `medians` has room for count rounded up to 32.
+// at `keyTop` (row stride w), 32 windows at a time, each XOR 0x80. Each row is read up to 35
+// bytes past the last window's left column; `medians` has room for count rounded up to 32.
 __attribute__((target("avx2"))) void medianKeys25(const uchar* keyTop, int w, int count, uchar* medians)
 {
     for (int x = 0; x < count; x += 32) {
@@ -534,8 +534,8 @@ __attribute__((target("avx2"))) void medianKeys25(const uchar* keyTop, int w, in
     }
 }
 
-// One row of whole n x n windows (n = N) from x = from to to, whose top row is y0: the keys of
-// the n rows copied column by column, then each window's winner. A constant side turns the copy
+// One row of whole n x n windows (n = N) from x = from to to, whose top rows start at keyTop and
+// srcTop: the keys of the n rows copied column by column, then each window's winner. A constant side turns the copy
 // into straight code and the winner's column and row into multiplications.
 template <int N>
 __attribute__((target("avx2,bmi,lzcnt"))) void wholeRow(const uchar* keyTop, const quint32* srcTop, quint32* out, int w,

@@ -625,6 +625,7 @@ void medianColourRows(const FilterThreadWorkerReq* req, int n, int start, int en
         }
 #endif
         for (int x = 0; x < w; ++x) {
+            // The row's whole windows are written already.
             if (x == inFrom)
                 x = inTo;
             if (x >= w)

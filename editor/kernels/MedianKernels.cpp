@@ -345,11 +345,17 @@ inline bool biasedAbove(quint16 x, quint16 y)
     return short(x) > short(y | 0xffu);
 }
 
-// c ? a : b without a branch: the compare outcomes here are as good as random.
+// c ? a : b without a branch: the compare outcomes here are as good as random. Written as cmov,
+// since the compiler's masks put three operations on each selection step's critical path.
+inline int pickInt(bool c, int a, int b)
+{
+    asm("test %1, %1\n\tcmovnz %2, %0" : "+r"(b) : "r"(unsigned(c)), "r"(a) : "cc");
+    return b;
+}
+
 inline quint16 pick(bool c, quint16 a, quint16 b)
 {
-    const unsigned m = 0u - unsigned(c);
-    return quint16((a & m) | (b & ~m));
+    return quint16(pickInt(c, a, b));
 }
 
 inline void orderBiased(quint16* a, int i, int j)
@@ -478,10 +484,9 @@ __attribute__((target("avx2,bmi,lzcnt"))) int selectWhole(const uchar* keys, int
     }
     int hh = partitionWhole(a, low, high, &next, true, e0, e1);
     while (hh != k) {
-        if (hh < k)
-            low = next;
-        else
-            high = hh - 1;
+        const bool right = hh < k;
+        low = pickInt(right, next, low);
+        high = pickInt(right, high, hh - 1);
         // The scans can stop on both sides of a slot swapped with itself: if that is k, its
         // entry equals the pivot and no later step reaches it.
         if (k < low)

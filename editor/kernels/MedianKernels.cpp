@@ -353,11 +353,17 @@ inline bool biasedAbove(quint16 x, quint16 y)
     return short(x) > short(y | 0xffu);
 }
 
-// c ? a : b without a branch: the compare outcomes here are as good as random.
+// c ? a : b without a branch: the compare outcomes here are as good as random. Written as cmov,
+// since the compiler's masks put three operations on each selection step's critical path.
+inline int pickInt(bool c, int a, int b)
+{
+    asm("test %1, %1\n\tcmovnz %2, %0" : "+r"(b) : "r"(unsigned(c)), "r"(a) : "cc");
+    return b;
+}
+
 inline quint16 pick(bool c, quint16 a, quint16 b)
 {
-    const unsigned m = 0u - unsigned(c);
-    return quint16((a & m) | (b & ~m));
+    return quint16(pickInt(c, a, b));
 }
 
 inline void orderBiased(quint16* a, int i, int j)
@@ -394,7 +400,19 @@ __attribute__((target("avx2,bmi,lzcnt"))) inline int partitionWhole(quint16* a, 
                                                            bool fresh, __m256i e0, __m256i e1)
 {
     const int middle = (low + high) >> 1;
-    const quint16 x = a[middle], y = a[high], z = a[low], w = a[low + 1];
+    quint16 x, y, z, w;
+    if (fresh && low == 0 && high == 24) {
+        // A 5 x 5 window's first step takes its four entries from the registers, not the stores.
+        x = quint16(_mm256_extract_epi16(e0, 12));
+        y = quint16(_mm256_extract_epi16(e1, 8));
+        z = quint16(_mm256_extract_epi16(e0, 0));
+        w = quint16(_mm256_extract_epi16(e0, 1));
+    } else {
+        x = a[middle];
+        y = a[high];
+        z = a[low];
+        w = a[low + 1];
+    }
     bool swap = biasedAbove(x, y);
     const quint16 x1 = pick(swap, y, x), y1 = pick(swap, x, y);
     swap = biasedAbove(z, y1);
@@ -445,13 +463,22 @@ __attribute__((target("avx2,bmi,lzcnt"))) inline int partitionWhole(quint16* a, 
 
 // The selection of selectMasked for one whole window of count <= 25 entries whose keys lie at
 // `keys` in gathering order, each XOR 0x80 (32 bytes readable); returns the winner's index.
-__attribute__((target("avx2,bmi,lzcnt"))) int selectWhole(const uchar* keys, int count)
+// `median` is the window's median key XOR 0x80 when known, else -1: a median key held by one
+// entry only names the winner without the selection.
+__attribute__((target("avx2,bmi,lzcnt"))) int selectWhole(const uchar* keys, int count, int median)
 {
     alignas(32) quint16 a[32];
     const __m256i ids0 = _mm256_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
     const __m256i ids1 = _mm256_setr_epi16(16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31);
-    const __m128i k0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(keys));
-    const __m128i k1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(keys + 16));
+    const __m256i all = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(keys));
+    if (median >= 0) {
+        const quint32 same = quint32(_mm256_movemask_epi8(_mm256_cmpeq_epi8(all, _mm256_set1_epi8(char(median)))));
+        const quint32 inWindow = same & quint32((quint64(1) << count) - 1u);
+        if (__builtin_popcount(inWindow) == 1)
+            return __builtin_ctz(inWindow);
+    }
+    const __m128i k0 = _mm256_castsi256_si128(all);
+    const __m128i k1 = _mm256_extracti128_si256(all, 1);
     const __m256i e0 = _mm256_or_si256(_mm256_slli_epi16(_mm256_cvtepu8_epi16(k0), 8), ids0);
     const __m256i e1 = _mm256_or_si256(_mm256_slli_epi16(_mm256_cvtepu8_epi16(k1), 8), ids1);
     _mm256_store_si256(reinterpret_cast<__m256i*>(a), e0);
@@ -465,10 +492,9 @@ __attribute__((target("avx2,bmi,lzcnt"))) int selectWhole(const uchar* keys, int
     }
     int hh = partitionWhole(a, low, high, &next, true, e0, e1);
     while (hh != k) {
-        if (hh < k)
-            low = next;
-        else
-            high = hh - 1;
+        const bool right = hh < k;
+        low = pickInt(right, next, low);
+        high = pickInt(right, high, hh - 1);
         // The scans can stop on both sides of a slot swapped with itself: if that is k, its
         // entry equals the pivot and no later step reaches it.
         if (k < low)
@@ -482,6 +508,89 @@ __attribute__((target("avx2,bmi,lzcnt"))) int selectWhole(const uchar* keys, int
     }
     return a[k] & 0xff;
 }
+
+// A median network for 25 bytes (Batcher's merge sort of 32 with seven constant inputs, cut
+// to what reaches rank 12): the pairs (min to the first, max to the second), median in slot 15.
+const uchar kMedian25[][2] = {
+    {0, 1}, {2, 3}, {0, 2}, {1, 3}, {1, 2}, {4, 5}, {6, 7}, {4, 6}, {5, 7}, {5, 6},
+    {0, 4}, {2, 6}, {2, 4}, {1, 5}, {3, 7}, {3, 5}, {1, 2}, {3, 4}, {5, 6}, {8, 9},
+    {10, 11}, {8, 10}, {9, 11}, {9, 10}, {12, 13}, {14, 15}, {12, 14}, {13, 15}, {13, 14}, {8, 12},
+    {10, 14}, {10, 12}, {9, 13}, {11, 15}, {11, 13}, {9, 10}, {11, 12}, {13, 14}, {0, 8}, {4, 12},
+    {4, 8}, {2, 10}, {6, 14}, {6, 10}, {2, 4}, {6, 8}, {10, 12}, {1, 9}, {5, 13}, {5, 9},
+    {3, 11}, {7, 15}, {7, 11}, {3, 5}, {7, 9}, {11, 13}, {1, 2}, {3, 4}, {5, 6}, {7, 8},
+    {9, 10}, {11, 12}, {13, 14}, {16, 17}, {18, 19}, {16, 18}, {17, 19}, {17, 18}, {20, 21}, {22, 23},
+    {20, 22}, {21, 23}, {21, 22}, {16, 20}, {18, 22}, {18, 20}, {17, 21}, {19, 23}, {19, 21}, {17, 18},
+    {19, 20}, {21, 22}, {20, 16}, {22, 18}, {22, 16}, {21, 17}, {19, 24}, {23, 24}, {19, 21}, {23, 17},
+    {19, 20}, {21, 22}, {23, 16}, {17, 18}, {8, 16}, {8, 0}, {4, 20}, {12, 20}, {12, 0}, {10, 18},
+    {10, 2}, {6, 22}, {14, 22}, {14, 2}, {14, 0}, {9, 17}, {9, 1}, {5, 21}, {13, 21}, {13, 1},
+    {3, 19}, {11, 24}, {11, 19}, {7, 23}, {15, 23}, {15, 19}, {15, 1}, {15, 0},
+};
+
+// Median keys of the 5 x 5 windows whose left columns are 0 .. count - 1 of the five key rows
+// at `keyTop` (row stride w), 32 windows at a time, each XOR 0x80. Each row is read up to 35
+// bytes past the last window's left column; `medians` has room for count rounded up to 32.
+__attribute__((target("avx2"))) void medianKeys25(const uchar* keyTop, int w, int count, uchar* medians)
+{
+    for (int x = 0; x < count; x += 32) {
+        __m256i v[25];
+        for (int c = 0; c < 5; ++c)
+            for (int r = 0; r < 5; ++r)
+                v[c * 5 + r] =
+                    _mm256_loadu_si256(reinterpret_cast<const __m256i*>(keyTop + size_t(r) * size_t(w) + size_t(x + c)));
+#pragma GCC unroll 128
+        for (const auto& p : kMedian25) {
+            const __m256i lo = _mm256_min_epu8(v[p[0]], v[p[1]]);
+            v[p[1]] = _mm256_max_epu8(v[p[0]], v[p[1]]);
+            v[p[0]] = lo;
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(medians + x), _mm256_xor_si256(v[15], _mm256_set1_epi8(char(0x80))));
+    }
+}
+
+// One row of whole n x n windows (n = N) from x = from to to, whose top rows start at keyTop and
+// srcTop: the keys of the n rows copied column by column, then each window's winner. A constant side turns the copy
+// into straight code and the winner's column and row into multiplications.
+template <int N>
+__attribute__((target("avx2,bmi,lzcnt"))) void wholeRow(const uchar* keyTop, const quint32* srcTop, quint32* out, int w,
+                                                     int from, int to, uchar* columns, uchar* medians)
+{
+    for (int x = 0; x < w; ++x)
+        for (int r = 0; r < N; ++r)
+            columns[size_t(x) * N + size_t(r)] = uchar(keyTop[size_t(r) * size_t(w) + size_t(x)] ^ 0x80u);
+    constexpr int half = N / 2;
+    if (N == 5)
+        medianKeys25(keyTop, w, to - from, medians);
+    for (int x = from; x < to; ++x) {
+        const int x0 = x - half;
+        const int median = N == 5 ? int(medians[x0]) : -1;
+        const unsigned index = unsigned(selectWhole(columns + size_t(x0) * N, N * N, median));
+        out[x] = srcTop[qsizetype(index % N) * w + x0 + int(index / N)];
+    }
+}
+
+__attribute__((target("avx2,bmi,lzcnt"))) void wholeRow(int n, const uchar* keyTop, const quint32* srcTop, quint32* out,
+                                                     int w, uchar* columns, uchar* medians)
+{
+    const int from = n / 2, to = w - (n - 1 - n / 2);
+    // Whole windows are at most 5 x 5.
+    switch (n) {
+    case 1:
+        wholeRow<1>(keyTop, srcTop, out, w, from, to, columns, medians);
+        break;
+    case 2:
+        wholeRow<2>(keyTop, srcTop, out, w, from, to, columns, medians);
+        break;
+    case 3:
+        wholeRow<3>(keyTop, srcTop, out, w, from, to, columns, medians);
+        break;
+    case 4:
+        wholeRow<4>(keyTop, srcTop, out, w, from, to, columns, medians);
+        break;
+    default:
+        wholeRow<5>(keyTop, srcTop, out, w, from, to, columns, medians);
+        break;
+    }
+}
 #endif
 
 // Colour median of a band: keys of the rows the windows reach, computed once; each window's
@@ -493,7 +602,8 @@ void medianColourRows(const FilterThreadWorkerReq* req, int n, int start, int en
     auto* dst = reinterpret_cast<quint32*>(req->dstBits);
     // An even side reaches one pixel further up and left than down and right.
     const int firstRow = std::max(0, start - h), lastRow = std::min(hgt - 1, end - 1 - h + n - 1);
-    std::vector<uchar> keys(size_t(std::max(0, lastRow - firstRow + 1)) * size_t(w));
+    // Padded for the median network's reads past the last window of a row.
+    std::vector<uchar> keys(size_t(std::max(0, lastRow - firstRow + 1)) * size_t(w) + 64);
     for (int yy = firstRow; yy <= lastRow; ++yy) {
         const quint32* line = src + qsizetype(yy) * w;
         uchar* out = keys.data() + size_t(yy - firstRow) * size_t(w);
@@ -511,6 +621,7 @@ void medianColourRows(const FilterThreadWorkerReq* req, int n, int start, int en
     // column by column (the gathering order), so a window is n * n consecutive bytes.
     const bool whole = masked && n <= 5 && hgt >= n && w >= n && hasAvx2Bits();
     std::vector<uchar> columns(whole ? size_t(n) * size_t(w) + 32 : 0);
+    std::vector<uchar> medians(whole && n == 5 ? size_t(w) + 32 : 0);
 #endif
     worker->initProgress(start, end, req->progressFrom, req->progressTo);
     for (int y = start; y < end; ++y) {
@@ -521,20 +632,21 @@ void medianColourRows(const FilterThreadWorkerReq* req, int n, int start, int en
         int inFrom = w, inTo = w;
 #if defined(DMX_MEDIAN_AVX2)
         if (whole && rows == n) {
-            for (int x = 0; x < w; ++x)
-                for (int r = 0; r < n; ++r)
-                    columns[size_t(x) * size_t(n) + size_t(r)] = uchar(keyTop[size_t(r) * size_t(w) + size_t(x)] ^ 0x80u);
+            wholeRow(n, keyTop, src + qsizetype(y0) * w, out, w, columns.data(), medians.data());
             inFrom = h;
             inTo = w - (n - 1 - h);
         }
 #endif
         for (int x = 0; x < w; ++x) {
+            // The row's whole windows are written already.
+            if (x == inFrom)
+                x = inTo;
+            if (x >= w)
+                break;
             const int x0 = std::max(0, x - h), x1 = std::min(w - 1, x - h + n - 1);
             int count = 0, index;
 #if defined(DMX_MEDIAN_AVX2)
-            if (x >= inFrom && x < inTo) {
-                index = selectWhole(columns.data() + size_t(x0) * size_t(n), n * n);
-            } else if (masked) {
+            if (masked) {
                 for (int xx = x0; xx <= x1; ++xx)
                     for (int r = 0; r < rows; ++r, ++count)
                         small[count] = quint16((keyTop[size_t(r) * size_t(w) + size_t(xx)] << 8) | count);

@@ -300,6 +300,9 @@ void TestMedianKernels::equalKeysFollowTheSelectionSwaps_data()
     // Twenty neighbouring keys: windows hold runs of several keys, most with ties at the median.
     for (int n : {2, 3, 4, 5})
         QTest::addRow("side %d, twenty keys", n) << n << 3 << 50 << 20;
+    // Thirty-four keys: many windows hold their median key once, the rest tie at it.
+    for (int n : {4, 5})
+        QTest::addRow("side %d, thirty-four keys", n) << n << 3 << 76 << 34;
 }
 
 // Three colours on each of three (or twenty) keys, so nearly every window ties at its median key

@@ -8,6 +8,7 @@
 #include <QtTest>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -709,6 +710,17 @@ private slots:
         QCOMPARE(t.rows()[1], t.data() + 7);
         QCOMPARE(t.data()[20], 0.f);
         QVERIFY(FloatRowTable(0, 3).isNull());
+        // A table of several megabytes: cleared to its last sample, and its block, once handed
+        // over, freed as the header says.
+        FloatRowTable large(3001, 1000);
+        QVERIFY(!large.isNull());
+        QCOMPARE(large.row(999)[3000], 0.f);
+        QCOMPARE(large.row(500)[7], 0.f);
+        large.row(999)[3000] = 1.f;
+        float* block = large.release();
+        QVERIFY(large.isNull());
+        QCOMPARE(block[size_t(3001) * 1000 - 1], 1.f);
+        std::free(block);
         BadPixelMap m(64, 2);
         QCOMPARE(m.wordsPerRow(), 3);
         m.set(1, 63);

@@ -64,6 +64,58 @@ void averagePixel(const Planes& pl, int r, int c)
         out[k][at] = k == own ? pl.src[at] : (n[k] ? sum[k] / float(n[k]) : 0.f);
 }
 
+// averagePixel for the pixels (r, c), c in [from, to). Between the first and the last column every
+// 3 x 3 neighbourhood is whole and its colours follow the column parity, so they come from a
+// small table; the sums are taken in averagePixel's order and come out the same.
+void averageRow(const Planes& pl, int r, int from, int to)
+{
+    int c = from;
+    for (; c < to && c < 1; ++c)
+        averagePixel(pl, r, c);
+    const int r0 = std::max(r - 1, 0), r1 = std::min(r + 1, pl.height - 1);
+    int colour[3][2];
+    for (int rr = r0; rr <= r1; ++rr) {
+        for (int p = 0; p < 2; ++p)
+            colour[rr - r0][p] = fc(pl.filters, rr, p) % 3;
+    }
+    const int own[2] = {fc(pl.filters, r, 0) % 3, fc(pl.filters, r, 1) % 3};
+    const size_t W = size_t(pl.width);
+    float* out[3] = {pl.red + size_t(r) * W, pl.green + size_t(r) * W, pl.blue + size_t(r) * W};
+    const float* mid = pl.src + size_t(r) * W;
+    const int interiorEnd = std::min(to, pl.width - 1);
+    // The samples a neighbourhood counts of each colour, by the pixel's column parity.
+    int n[2][3] = {};
+    for (int p = 0; p < 2; ++p) {
+        for (int rr = r0; rr <= r1; ++rr) {
+            for (int dc = -1; dc <= 1; ++dc)
+                ++n[p][colour[rr - r0][(p + dc) & 1]];
+        }
+    }
+    for (; c < interiorEnd; ++c) {
+        // Each sample goes to its colour's sum and adds +0 to the others, which leaves them as
+        // they are (a sum that starts at +0 never becomes -0).
+        float sum0 = 0.f, sum1 = 0.f, sum2 = 0.f;
+        for (int rr = r0; rr <= r1; ++rr) {
+            const float* row = pl.src + size_t(rr) * W;
+            const int* k = colour[rr - r0];
+            for (int cc = c - 1; cc <= c + 1; ++cc) {
+                const float v = row[cc];
+                const int at = k[cc & 1];
+                sum0 += at == 0 ? v : 0.f;
+                sum1 += at == 1 ? v : 0.f;
+                sum2 += at == 2 ? v : 0.f;
+            }
+        }
+        const int mine = own[c & 1];
+        const int* count = n[c & 1];
+        const float sum[3] = {sum0, sum1, sum2};
+        for (int k = 0; k < 3; ++k)
+            out[k][c] = k == mine ? mid[c] : (count[k] ? sum[k] / float(count[k]) : 0.f);
+    }
+    for (; c < to; ++c)
+        averagePixel(pl, r, c);
+}
+
 // a where the mask m is all ones, b where it is zero; bitwise, so the loops stay branch-free
 // and run in vector registers.
 inline float pick(uint32_t m, float a, float b)
@@ -282,10 +334,8 @@ void fastDemosaicPreprocess(const QVariantMap& band, QMutex*)
                 __builtin_prefetch(pl.blue + at, 1);
             }
         }
-        for (int c = 0; c < bord && c < pl.width; ++c)
-            averagePixel(pl, r, c);
-        for (int c = std::max(pl.width - bord, 0); c < pl.width; ++c)
-            averagePixel(pl, r, c);
+        averageRow(pl, r, 0, std::min(bord, pl.width));
+        averageRow(pl, r, std::max(pl.width - bord, 0), pl.width);
     }
 }
 
@@ -298,8 +348,7 @@ void fillDemosaicBorderRows(const QVariantMap& parameters)
         for (int r = 0; r < pl.height; ++r) {
             if (r >= bord && r < pl.height - bord)
                 continue;
-            for (int c = first; c < last; ++c)
-                averagePixel(pl, r, c);
+            averageRow(pl, r, first, last);
         }
     });
 }

@@ -43,6 +43,13 @@ std::vector<float> sensorData(int width, int height, unsigned seed)
     return data;
 }
 
+quint32 bitsOf(float v)
+{
+    quint32 u;
+    std::memcpy(&u, &v, sizeof u);
+    return u;
+}
+
 QByteArray bytesOf(const void* p, size_t n)
 {
     return QByteArray(static_cast<const char*>(p), int(n));
@@ -572,6 +579,52 @@ private slots:
         QCOMPARE(d.at(d.green, 2, 6), (d.raw(1, 6) + d.raw(2, 5) + d.raw(2, 7) + d.raw(3, 6)) / 4.f);
         QCOMPARE(d.at(d.red, 2, 6), d.raw(2, 6));
         QCOMPARE(d.at(d.green, 6, 6), -1.f);
+    }
+
+    // Every sample of the border strips and rows by the clipped 3 x 3 rule, summed in reading
+    // order, exactly; patterns whose colours follow the column parity or not, and pictures down
+    // to one column.
+    void borderRule_data()
+    {
+        QTest::addColumn<int>("filters");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::newRow("RGGB 12 x 12") << kRggb << 12 << 12;
+        QTest::newRow("GBRG 37 x 13") << int(0x49494949u) << 37 << 13;
+        QTest::newRow("irregular 19 x 11") << int(0x1e1e1e1eu) << 19 << 11;
+        QTest::newRow("RGGB 2 x 3") << kRggb << 2 << 3;
+        QTest::newRow("BGGR 1 x 7") << int(0x16161616u) << 1 << 7;
+    }
+    void borderRule()
+    {
+        QFETCH(int, filters);
+        QFETCH(int, width);
+        QFETCH(int, height);
+        Demosaic d(width, height, sensorData(width, height, 5u));
+        d.params["filters"] = filters;
+        runRawKernel("FastDemosaicPreprocess", d.params, height, 3);
+        RawKernels::fillDemosaicBorderRows(d.params);
+        const std::vector<float>* planes[3] = {&d.red, &d.green, &d.blue};
+        for (int r = 0; r < height; ++r) {
+            for (int c = 0; c < width; ++c) {
+                if (r >= 5 && r < height - 5 && c >= 5 && c < width - 5)
+                    continue;
+                float sum[3] = {0.f, 0.f, 0.f};
+                int n[3] = {0, 0, 0};
+                for (int rr = std::max(r - 1, 0); rr <= std::min(r + 1, height - 1); ++rr) {
+                    for (int cc = std::max(c - 1, 0); cc <= std::min(c + 1, width - 1); ++cc) {
+                        sum[fcOf(filters, rr, cc) % 3] += d.raw(rr, cc);
+                        ++n[fcOf(filters, rr, cc) % 3];
+                    }
+                }
+                for (int k = 0; k < 3; ++k) {
+                    const float want = k == fcOf(filters, r, c) % 3 ? d.raw(r, c) : n[k] ? sum[k] / float(n[k]) : 0.f;
+                    // Bit for bit: QCOMPARE would let floats differ in their last digits.
+                    QVERIFY2(bitsOf(d.at(*planes[k], r, c)) == bitsOf(want),
+                             qPrintable(QString("plane %1 at (%2, %3)").arg(k).arg(r).arg(c)));
+                }
+            }
+        }
     }
 
     void noDemosaicPlanes()

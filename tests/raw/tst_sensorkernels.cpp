@@ -581,6 +581,45 @@ private slots:
         QCOMPARE(d.at(d.green, 6, 6), -1.f);
     }
 
+    // The planes come out the same whatever their place in memory: rows aligned alike (each step
+    // streaming its own planes, blue a few columns behind red, by either distance) or blue one
+    // sample off (the steps' rows copied out), on a width with ragged ends.
+    void fastDemosaicPlaneLayouts_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::newRow("700 x 60") << 700 << 60;
+        QTest::newRow("1333 x 41") << 1333 << 41;
+    }
+    void fastDemosaicPlaneLayouts()
+    {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        const size_t n = size_t(width) * size_t(height);
+        // Planes placed from a 4 KB boundary: red at it, green and blue 4 KB multiples on, blue
+        // then shifted by the given number of samples.
+        const size_t span = (n + 1023) / 1024 * 1024;
+        std::vector<float> pool(3 * span + 2048 + 1024);
+        float* base = pool.data();
+        while (reinterpret_cast<quintptr>(base) % 4096)
+            ++base;
+        Demosaic d(width, height, sensorData(width, height, 21u));
+        QByteArray first;
+        for (int shift : {1, 0, 64, 512, 1000}) {
+            float* planes[3] = {base, base + span, base + 2 * span + size_t(shift)};
+            for (float* p : planes)
+                std::fill(p, p + n, -1.f);
+            d.params["red"] = ptr(planes[0]);
+            d.params["green"] = ptr(planes[1]);
+            d.params["blue"] = ptr(planes[2]);
+            d.runAll(3);
+            const QByteArray out = bytesOf(planes[0], n * 4) + bytesOf(planes[1], n * 4) + bytesOf(planes[2], n * 4);
+            if (first.isEmpty())
+                first = out;
+            QVERIFY2(out == first, qPrintable(QString("blue shifted by %1").arg(shift)));
+        }
+    }
+
     // Every sample of the border strips and rows by the clipped 3 x 3 rule, summed in reading
     // order, exactly; patterns whose colours follow the column parity or not, and pictures down
     // to one column.

@@ -1,5 +1,7 @@
 #include "imageworker/AlignedWorkBuffer.h"
 
+#include "imageworker/LargeBlock.h"
+
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -72,7 +74,7 @@ bool AlignedWorkBuffer::resize(std::size_t count, std::size_t unitSize)
         // Without realloc the old, larger block is still whole and stays.
     } else {
         std::free(m_block);
-        m_block = std::malloc(size + m_alignment);
+        m_block = allocateLargeBlock(size + m_alignment);
     }
     if (!m_block) {
         clear();

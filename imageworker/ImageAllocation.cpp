@@ -1,14 +1,11 @@
 #include "imageworker/ImageAllocation.h"
 
-#include <sys/mman.h>
+#include "imageworker/LargeBlock.h"
 
 #include <cstdlib>
 #include <limits>
 
 namespace {
-
-constexpr size_t kHugePage = size_t(2) << 20;
-constexpr size_t kLargeImage = size_t(8) << 20;
 
 void freeWorkImage(void* data)
 {
@@ -25,13 +22,11 @@ QImage newWorkImage(const QSize& size, QImage::Format format)
     // Rows padded to 32 bits, as QImage lays them out itself.
     const qint64 bytesPerLine = ((qint64(size.width()) * depth + 31) >> 5) << 2;
     const qint64 bytes = bytesPerLine * size.height();
-    if (bytes < qint64(kLargeImage) || bytesPerLine > std::numeric_limits<int>::max())
+    if (bytes < qint64(kLargeBlockBytes) || bytesPerLine > std::numeric_limits<int>::max())
         return QImage(size, format);
-    const size_t rounded = (size_t(bytes) + kHugePage - 1) / kHugePage * kHugePage;
-    void* data = std::aligned_alloc(kHugePage, rounded);
+    void* data = allocateLargeBlock(size_t(bytes));
     if (!data)
         return QImage(size, format);
-    madvise(data, rounded, MADV_HUGEPAGE);
     QImage image(static_cast<uchar*>(data), size.width(), size.height(), qsizetype(bytesPerLine), format,
                  freeWorkImage, data);
     if (image.isNull())

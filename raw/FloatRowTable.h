@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -12,7 +13,8 @@ public:
 
     FloatRowTable() = default;
     // Null (no rows) when the size is not positive or the block cannot be had. Uninitialised
-    // spares clearing a block that the caller writes whole.
+    // spares clearing a block that the caller writes whole. Tables of several megabytes lie on
+    // huge pages (allocateLargeBlock).
     FloatRowTable(int width, int height, Fill fill = Cleared);
 
     FloatRowTable(FloatRowTable&&) = default;
@@ -29,12 +31,16 @@ public:
     const float* row(int r) const { return m_rows[size_t(r)]; }
     // The table of row pointers.
     float** rows() { return m_rows.data(); }
-    // Hands the block (allocated with new float[]) to the caller and leaves the table null.
+    // Hands the block (to be freed with std::free) to the caller and leaves the table null.
     float* release();
 
 private:
+    struct Free {
+        void operator()(float* block) const { std::free(block); }
+    };
+
     int m_width = 0;
     int m_height = 0;
-    std::unique_ptr<float[]> m_block;
+    std::unique_ptr<float, Free> m_block;
     std::vector<float*> m_rows;
 };

@@ -27,6 +27,7 @@
 #include <atomic>
 #include <new>
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -204,12 +205,12 @@ void levelPlanes(Imagefloat& image, const float* black, const float* mul)
 // pool runs the kernels one tile row after the other into a Lab window and 8-bit rows of that
 // height, so no full-size Lab image is made. With `clipWhite` each camera sample is first held
 // at white. `camera` is consumed. The picture is made in `reuse` (a block of width * height
-// floats from new float[]) when given, so no fresh memory is touched; it is freed on every road.
+// floats to be freed with std::free) when given, so no fresh memory is touched; it is freed on every road.
 QImage developToSrgb(Imagefloat& camera, const float (&rgbCam)[3][3], bool clipWhite, float* reuse = nullptr)
 {
     const int width = camera.width, height = camera.height;
     QImage image = reuse ? QImage(reinterpret_cast<uchar*>(reuse), width, height, width * 4, QImage::Format_RGB32,
-                                  [](void* block) { delete[] static_cast<float*>(block); }, reuse)
+                                  [](void* block) { std::free(block); }, reuse)
                          : QImage(width, height, QImage::Format_RGB32);
     if (image.isNull())
         return QImage();

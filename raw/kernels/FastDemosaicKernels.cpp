@@ -64,6 +64,58 @@ void averagePixel(const Planes& pl, int r, int c)
         out[k][at] = k == own ? pl.src[at] : (n[k] ? sum[k] / float(n[k]) : 0.f);
 }
 
+// averagePixel for the pixels (r, c), c in [from, to). Between the first and the last column every
+// 3 x 3 neighbourhood is whole and its colours follow the column parity, so they come from a
+// small table; the sums are taken in averagePixel's order and come out the same.
+void averageRow(const Planes& pl, int r, int from, int to)
+{
+    int c = from;
+    for (; c < to && c < 1; ++c)
+        averagePixel(pl, r, c);
+    const int r0 = std::max(r - 1, 0), r1 = std::min(r + 1, pl.height - 1);
+    int colour[3][2];
+    for (int rr = r0; rr <= r1; ++rr) {
+        for (int p = 0; p < 2; ++p)
+            colour[rr - r0][p] = fc(pl.filters, rr, p) % 3;
+    }
+    const int own[2] = {fc(pl.filters, r, 0) % 3, fc(pl.filters, r, 1) % 3};
+    const size_t W = size_t(pl.width);
+    float* out[3] = {pl.red + size_t(r) * W, pl.green + size_t(r) * W, pl.blue + size_t(r) * W};
+    const float* mid = pl.src + size_t(r) * W;
+    const int interiorEnd = std::min(to, pl.width - 1);
+    // The samples a neighbourhood counts of each colour, by the pixel's column parity.
+    int n[2][3] = {};
+    for (int p = 0; p < 2; ++p) {
+        for (int rr = r0; rr <= r1; ++rr) {
+            for (int dc = -1; dc <= 1; ++dc)
+                ++n[p][colour[rr - r0][(p + dc) & 1]];
+        }
+    }
+    for (; c < interiorEnd; ++c) {
+        // Each sample goes to its colour's sum and adds +0 to the others, which leaves them as
+        // they are (a sum that starts at +0 never becomes -0).
+        float sum0 = 0.f, sum1 = 0.f, sum2 = 0.f;
+        for (int rr = r0; rr <= r1; ++rr) {
+            const float* row = pl.src + size_t(rr) * W;
+            const int* k = colour[rr - r0];
+            for (int cc = c - 1; cc <= c + 1; ++cc) {
+                const float v = row[cc];
+                const int at = k[cc & 1];
+                sum0 += at == 0 ? v : 0.f;
+                sum1 += at == 1 ? v : 0.f;
+                sum2 += at == 2 ? v : 0.f;
+            }
+        }
+        const int mine = own[c & 1];
+        const int* count = n[c & 1];
+        const float sum[3] = {sum0, sum1, sum2};
+        for (int k = 0; k < 3; ++k)
+            out[k][c] = k == mine ? mid[c] : (count[k] ? sum[k] / float(count[k]) : 0.f);
+    }
+    for (; c < to; ++c)
+        averagePixel(pl, r, c);
+}
+
 // a where the mask m is all ones, b where it is zero; bitwise, so the loops stay branch-free
 // and run in vector registers.
 inline float pick(uint32_t m, float a, float b)
@@ -168,17 +220,29 @@ void interpolateGreenSplit(const SplitRows& s, int pairs, int e, float* __restri
 // The red-or-blue step of one row (green g with its rows gu above and gd below) at every
 // column cc in [1, n - 1) where take[cc] is all ones, the sample of keep elsewhere: the raw diagonal
 // sum from the rows above and below (up, down, from the row's first column), held at clipPt.
+inline float diagonalAt(const float* gu, const float* g, const float* gd, const float* up, const float* down,
+                        const float* keep, const uint32_t* take, int cc, float clipPt)
+{
+    const float gs = gu[cc - 1] + gu[cc + 1] + gd[cc + 1] + gd[cc - 1];
+    const float rs = up[cc - 1] + up[cc + 1] + down[cc + 1] + down[cc - 1];
+    const float v = g[cc] - 0.25f * (gs - std::min(clipPt, rs));
+    return pick(take[cc], v, keep[cc]);
+}
+
 __attribute__((target_clones("avx2", "default")))
 void diagonalRow(const float* __restrict gu, const float* __restrict g, const float* __restrict gd,
                  const float* __restrict up, const float* __restrict down, const float* __restrict keep,
                  const uint32_t* __restrict take, int n, float clipPt, float* __restrict out)
 {
-    for (int cc = 1; cc < n - 1; ++cc) {
-        const float gs = gu[cc - 1] + gu[cc + 1] + gd[cc + 1] + gd[cc - 1];
-        const float rs = up[cc - 1] + up[cc + 1] + down[cc + 1] + down[cc - 1];
-        const float v = g[cc] - 0.25f * (gs - std::min(clipPt, rs));
-        out[cc] = pick(take[cc], v, keep[cc]);
-    }
+    for (int cc = 1; cc < n - 1; ++cc)
+        out[cc] = diagonalAt(gu, g, gd, up, down, keep, take, cc, clipPt);
+}
+
+// The green-site step's colour x (xu, xd the rows above and below) at column cc.
+inline float greenSiteAt(const float* gu, const float* g, const float* gd, const float* xu, const float* x,
+                         const float* xd, int cc)
+{
+    return g[cc] - 0.25f * ((gd[cc] - xd[cc]) + (gu[cc] - xu[cc]) + (g[cc - 1] - x[cc - 1]) + (g[cc + 1] - x[cc + 1]));
 }
 
 // The green-site step of one row for red r and blue b (ru, rd, bu, bd and gu, gd the rows
@@ -191,12 +255,8 @@ void greenSiteRow(const float* __restrict gu, const float* __restrict g, const f
                   const uint32_t* __restrict take, int n, float* __restrict outR, float* __restrict outB)
 {
     for (int cc = 1; cc < n - 1; ++cc) {
-        const float vr = g[cc] - 0.25f * ((gd[cc] - rd[cc]) + (gu[cc] - ru[cc]) + (g[cc - 1] - r[cc - 1])
-                                          + (g[cc + 1] - r[cc + 1]));
-        const float vb = g[cc] - 0.25f * ((gd[cc] - bd[cc]) + (gu[cc] - bu[cc]) + (g[cc - 1] - b[cc - 1])
-                                          + (g[cc + 1] - b[cc + 1]));
-        outR[cc] = pick(take[cc], vr, r[cc]);
-        outB[cc] = pick(take[cc], vb, b[cc]);
+        outR[cc] = pick(take[cc], greenSiteAt(gu, g, gd, ru, r, rd, cc), r[cc]);
+        outB[cc] = pick(take[cc], greenSiteAt(gu, g, gd, bu, b, bd, cc), b[cc]);
     }
 }
 
@@ -238,6 +298,159 @@ void streamRow(float* dst, const float* src, int n)
     std::memcpy(dst, src, size_t(n) * sizeof(float));
 #endif
 }
+
+#ifdef DMX_DEMOSAIC_X86
+// The red-or-blue step streams the green plane and the green-site step the red one themselves, a
+// vector at a time between their arithmetic, so those stores drain while the steps work instead
+// of in copies of their own. The arithmetic is diagonalRow's and greenSiteRow's, in the same order.
+#define DMX_AVX2_INLINE __attribute__((target("avx2"), always_inline)) inline
+
+DMX_AVX2_INLINE __m256 loadAt(const float* p, int cc)
+{
+    return _mm256_loadu_ps(p + cc);
+}
+
+DMX_AVX2_INLINE __m256 pickAt(const uint32_t* take, int cc, __m256 a, __m256 b)
+{
+    const __m256 m = _mm256_castsi256_ps(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(take + cc)));
+    return _mm256_or_ps(_mm256_and_ps(m, a), _mm256_andnot_ps(m, b));
+}
+
+struct DiagonalRow {
+    const float* gu;
+    const float* g;
+    const float* gd;
+    const float* up;
+    const float* down;
+    const float* keep;
+    const uint32_t* take;
+    float clipPt;
+
+    float at(int cc) const { return diagonalAt(gu, g, gd, up, down, keep, take, cc, clipPt); }
+    DMX_AVX2_INLINE __m256 vectorAt(int cc) const
+    {
+        const __m256 gs = _mm256_add_ps(_mm256_add_ps(_mm256_add_ps(loadAt(gu, cc - 1), loadAt(gu, cc + 1)), loadAt(gd, cc + 1)),
+                                        loadAt(gd, cc - 1));
+        const __m256 rs = _mm256_add_ps(_mm256_add_ps(_mm256_add_ps(loadAt(up, cc - 1), loadAt(up, cc + 1)), loadAt(down, cc + 1)),
+                                        loadAt(down, cc - 1));
+        // min_ps(a, b) is a < b ? a : b, as std::min(clipPt, rs) is.
+        const __m256 held = _mm256_min_ps(rs, _mm256_set1_ps(clipPt));
+        const __m256 v = _mm256_sub_ps(loadAt(g, cc), _mm256_mul_ps(_mm256_set1_ps(0.25f), _mm256_sub_ps(gs, held)));
+        return pickAt(take, cc, v, loadAt(keep, cc));
+    }
+};
+
+// diagonalRow over [1, n - 1) into out, streaming g[2, 2 + len) to greenOut as it goes.
+__attribute__((target("avx2"))) void diagonalRowStreaming(const DiagonalRow& row, int n, float* out, float* greenOut,
+                                                          int len)
+{
+    int cc = 1;
+    out[cc] = row.at(cc);
+    for (++cc; cc < 2 + len && (reinterpret_cast<uintptr_t>(greenOut + cc - 2) & 31u); ++cc) {
+        out[cc] = row.at(cc);
+        greenOut[cc - 2] = row.g[cc];
+    }
+    // Each vector is streamed one step late, after the next step's loads: the planes may lie at
+    // the raw rows' offsets from 4 KB boundaries, and a load overlapping (by those address bits)
+    // a streaming store not yet gone would wait for it.
+    if (cc + 8 <= 2 + len) {
+        __m256 pending = loadAt(row.g, cc);
+        _mm256_storeu_ps(out + cc, row.vectorAt(cc));
+        for (cc += 8; cc + 8 <= 2 + len; cc += 8) {
+            _mm256_storeu_ps(out + cc, row.vectorAt(cc));
+            const __m256 next = loadAt(row.g, cc);
+            _mm256_stream_ps(greenOut + cc - 10, pending);
+            pending = next;
+        }
+        _mm256_stream_ps(greenOut + cc - 10, pending);
+    }
+    for (; cc < n - 1; ++cc) {
+        out[cc] = row.at(cc);
+        if (cc < 2 + len)
+            greenOut[cc - 2] = row.g[cc];
+    }
+}
+
+struct GreenSiteRow {
+    const float* gu;
+    const float* g;
+    const float* gd;
+    const float* ru;
+    const float* r;
+    const float* rd;
+    const float* bu;
+    const float* b;
+    const float* bd;
+    const uint32_t* take;
+    int len;
+
+    DMX_AVX2_INLINE static __m256 colourVectorAt(const float* gu, const float* g, const float* gd, const float* xu,
+                                                 const float* x, const float* xd, int cc)
+    {
+        const __m256 sum = _mm256_add_ps(
+                _mm256_add_ps(_mm256_add_ps(_mm256_sub_ps(loadAt(gd, cc), loadAt(xd, cc)), _mm256_sub_ps(loadAt(gu, cc), loadAt(xu, cc))),
+                              _mm256_sub_ps(loadAt(g, cc - 1), loadAt(x, cc - 1))),
+                _mm256_sub_ps(loadAt(g, cc + 1), loadAt(x, cc + 1)));
+        return _mm256_sub_ps(loadAt(g, cc), _mm256_mul_ps(_mm256_set1_ps(0.25f), sum));
+    }
+    DMX_AVX2_INLINE __m256 redAt(int cc) const
+    {
+        return pickAt(take, cc, colourVectorAt(gu, g, gd, ru, r, rd, cc), loadAt(r, cc));
+    }
+    DMX_AVX2_INLINE __m256 blueAt(int cc) const
+    {
+        return pickAt(take, cc, colourVectorAt(gu, g, gd, bu, b, bd, cc), loadAt(b, cc));
+    }
+};
+
+// greenSiteRow's red and blue of [2, 2 + len) streamed to outR and outB (rows aligned alike), the
+// blue through the row `blue` and `lag` columns behind: two streams at nearly the same offset
+// from a 4 KB boundary keep evicting each other's partly written lines.
+__attribute__((target("avx2"))) void greenSiteRowStreaming(const GreenSiteRow& s, float* outR, float* outB, float* blue,
+                                                           int lag)
+{
+    const int end = 2 + s.len;
+    const auto one = [&s, outR, outB](int cc) {
+        outR[cc - 2] = pick(s.take[cc], greenSiteAt(s.gu, s.g, s.gd, s.ru, s.r, s.rd, cc), s.r[cc]);
+        outB[cc - 2] = pick(s.take[cc], greenSiteAt(s.gu, s.g, s.gd, s.bu, s.b, s.bd, cc), s.b[cc]);
+    };
+    int cc = 2;
+    for (; cc < end && (reinterpret_cast<uintptr_t>(outR + cc - 2) & 31u); ++cc)
+        one(cc);
+    const int first = cc;
+    // Red is streamed one step late, after the next step's loads, as in diagonalRowStreaming.
+    if (cc + 8 <= end) {
+        __m256 pending = s.redAt(cc);
+        _mm256_storeu_ps(blue + cc, s.blueAt(cc));
+        for (cc += 8; cc + 8 <= end; cc += 8) {
+            const __m256 next = s.redAt(cc);
+            _mm256_storeu_ps(blue + cc, s.blueAt(cc));
+            _mm256_stream_ps(outR + cc - 10, pending);
+            pending = next;
+            if (cc - lag >= first)
+                _mm256_stream_ps(outB + cc - lag - 2, loadAt(blue, cc - lag));
+        }
+        _mm256_stream_ps(outR + cc - 10, pending);
+        for (int at = std::max(first, cc - lag); at < cc; at += 8)
+            _mm256_stream_ps(outB + at - 2, loadAt(blue, at));
+    }
+    for (; cc < end; ++cc)
+        one(cc);
+}
+
+// The blue lag for greenSiteRowStreaming: columns (a multiple of 8) that put the two streams at
+// least 256 bytes apart from 4 KB boundaries.
+int blueLag(const float* red, const float* blue)
+{
+    const uintptr_t apart = (reinterpret_cast<uintptr_t>(blue) - reinterpret_cast<uintptr_t>(red)) & 4095u;
+    const auto clear = [apart](int lag) {
+        const uintptr_t d = (apart - uintptr_t(lag) * sizeof(float)) & 4095u;
+        return d >= 256 && d <= 4096 - 256;
+    };
+    return clear(64) ? 64 : 512;
+}
+#undef DMX_AVX2_INLINE
+#endif
 
 // Streaming stores are weakly ordered: they must reach memory before the band reports done.
 void streamFence()
@@ -282,10 +495,8 @@ void fastDemosaicPreprocess(const QVariantMap& band, QMutex*)
                 __builtin_prefetch(pl.blue + at, 1);
             }
         }
-        for (int c = 0; c < bord && c < pl.width; ++c)
-            averagePixel(pl, r, c);
-        for (int c = std::max(pl.width - bord, 0); c < pl.width; ++c)
-            averagePixel(pl, r, c);
+        averageRow(pl, r, 0, std::min(bord, pl.width));
+        averageRow(pl, r, std::max(pl.width - bord, 0), pl.width);
     }
 }
 
@@ -298,8 +509,7 @@ void fillDemosaicBorderRows(const QVariantMap& parameters)
         for (int r = 0; r < pl.height; ++r) {
             if (r >= bord && r < pl.height - bord)
                 continue;
-            for (int c = first; c < last; ++c)
-                averagePixel(pl, r, c);
+            averageRow(pl, r, first, last);
         }
     });
 }
@@ -341,6 +551,24 @@ const Masks& masks()
     return m;
 }
 
+bool rowsIndependent(unsigned filters);
+
+// Whether the red-or-blue and green-site steps stream planes themselves: with AVX2, for planes
+// whose rows share their alignment (the pipeline's and whole tables'; others keep the copies), and
+// when the green-site step can take the row above as the red-or-blue step left it (the columns it
+// reads there are not that row's green sites).
+bool streamsInSteps(const Planes& pl)
+{
+#ifdef DMX_DEMOSAIC_X86
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    const auto offset = [](const float* p) { return reinterpret_cast<uintptr_t>(p) & 31u; };
+    return avx2 && offset(pl.red) == offset(pl.green) && offset(pl.red) == offset(pl.blue) && rowsIndependent(pl.filters);
+#else
+    (void)pl;
+    return false;
+#endif
+}
+
 // Rows [kBegin, kEnd) streamed down every strip: the green of row k, both colours of row k - 1
 // at the red and blue sites, then row k - 2 finished at its green sites and written out when it
 // is at least outBegin. The row above the first one finished is taken as the red-or-blue step
@@ -367,6 +595,11 @@ void demosaicRows(const Planes& pl, int bord, float clipPt, const RowBlock& bloc
     const Masks& mask = masks();
     // The mask of the columns q (counted from x0) with x0 + q of the parity of `at`.
     const auto parityOf = [&mask](int x0, int at) { return mask.alternate + ((x0 - at) & 1); };
+
+    const bool streaming = streamsInSteps(pl);
+#ifdef DMX_DEMOSAIC_X86
+    const int lag = streaming ? blueLag(pl.red, pl.blue) : 0;
+#endif
 
     // The tiles' columns all start at this parity; the red-or-blue and green-site steps pick
     // their columns by it.
@@ -404,7 +637,13 @@ void demosaicRows(const Planes& pl, int bord, float clipPt, const RowBlock& bloc
                 const int at = left0 + (fc(pl.filters, d, 0) & 1) + 1;
                 const int plane = fc(pl.filters, d, at) == 0 ? 1 : 0;
                 float* x = stepped(plane, d);
-                diagonalRow(green(d - 1), green(d), green(d + 1), rd - W, rd + W, rd, parityOf(x0, at), m, clipPt, x);
+#ifdef DMX_DEMOSAIC_X86
+                if (streaming && d >= std::max(kBegin + 2, outBegin) && d < kEnd - 2) {
+                    const DiagonalRow row{green(d - 1), green(d), green(d + 1), rd - W, rd + W, rd, parityOf(x0, at), clipPt};
+                    diagonalRowStreaming(row, m, x, pl.green + size_t(d) * size_t(W) + size_t(c0), c1 - c0);
+                } else
+#endif
+                    diagonalRow(green(d - 1), green(d), green(d + 1), rd - W, rd + W, rd, parityOf(x0, at), m, clipPt, x);
                 beforeGreenSite[plane][d & (kRing - 1)] = x;
                 beforeGreenSite[1 - plane][d & (kRing - 1)] = rd;
             }
@@ -416,15 +655,26 @@ void demosaicRows(const Planes& pl, int bord, float clipPt, const RowBlock& bloc
                 const size_t out = size_t(i) * size_t(W) + size_t(c0);
                 const float* above[2];
                 for (int plane = 0; plane < 2; ++plane)
-                    above[plane] = i == outBegin ? beforeGreenSite[plane][(i - 1) & (kRing - 1)] : finished(plane, i - 1);
+                    above[plane] = i == outBegin || streaming ? beforeGreenSite[plane][(i - 1) & (kRing - 1)]
+                                                              : finished(plane, i - 1);
                 const float* const* row = beforeGreenSite[0];
                 const float* const* rowB = beforeGreenSite[1];
-                greenSiteRow(green(i - 1), green(i), green(i + 1), above[0], row[i & (kRing - 1)],
-                             row[(i + 1) & (kRing - 1)], above[1], rowB[i & (kRing - 1)], rowB[(i + 1) & (kRing - 1)],
-                             parityOf(x0, at), m, finished(0, i), finished(1, i));
-                streamRow(pl.red + out, finished(0, i) + 2, c1 - c0);
-                streamRow(pl.blue + out, finished(1, i) + 2, c1 - c0);
-                streamRow(pl.green + out, green(i) + 2, c1 - c0);
+#ifdef DMX_DEMOSAIC_X86
+                if (streaming) {
+                    const GreenSiteRow site{green(i - 1), green(i), green(i + 1), above[0], row[i & (kRing - 1)],
+                                            row[(i + 1) & (kRing - 1)], above[1], rowB[i & (kRing - 1)],
+                                            rowB[(i + 1) & (kRing - 1)], parityOf(x0, at), c1 - c0};
+                    greenSiteRowStreaming(site, pl.red + out, pl.blue + out, finished(1, i), lag);
+                } else
+#endif
+                {
+                    greenSiteRow(green(i - 1), green(i), green(i + 1), above[0], row[i & (kRing - 1)],
+                                 row[(i + 1) & (kRing - 1)], above[1], rowB[i & (kRing - 1)],
+                                 rowB[(i + 1) & (kRing - 1)], parityOf(x0, at), m, finished(0, i), finished(1, i));
+                    streamRow(pl.red + out, finished(0, i) + 2, c1 - c0);
+                    streamRow(pl.blue + out, finished(1, i) + 2, c1 - c0);
+                    streamRow(pl.green + out, green(i) + 2, c1 - c0);
+                }
             }
         }
     }

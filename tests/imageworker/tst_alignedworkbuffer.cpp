@@ -51,6 +51,8 @@ void TestAlignedWorkBuffer::alignedStart_data()
     QTest::newRow("16, floats (unit 0 is 4 bytes)") << 16 << 1001 << 0;
     QTest::newRow("64, bytes") << 64 << 77 << 1;
     QTest::newRow("4096, doubles") << 4096 << 513 << 8;
+    // Blocks of several megabytes come from the huge-page road.
+    QTest::newRow("64, 9 MB of floats") << 64 << (9 << 20) / 4 << 4;
 }
 
 void TestAlignedWorkBuffer::alignedStart()
@@ -84,9 +86,9 @@ void TestAlignedWorkBuffer::shrinkKeepsContents()
 {
     // A shrinking reallocation may move the block to an address of another offset from the
     // alignment; the data must still start at the aligned pointer, unshifted. Many sizes, so
-    // that moves happen under any allocator.
+    // that moves happen under any allocator, from blocks on huge pages down to small ones.
     QFETCH(int, alignment);
-    for (std::size_t size = 100000; size > 40; size = size * 2 / 3) {
+    for (std::size_t size = std::size_t(12) << 20; size > 40; size = size * 2 / 3) {
         AlignedWorkBuffer buffer{std::size_t(alignment)};
         QVERIFY(buffer.resize(size, 1));
         fillPattern(buffer);

@@ -8,6 +8,7 @@
 #include <QtTest>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -40,6 +41,13 @@ std::vector<float> sensorData(int width, int height, unsigned seed)
         }
     }
     return data;
+}
+
+quint32 bitsOf(float v)
+{
+    quint32 u;
+    std::memcpy(&u, &v, sizeof u);
+    return u;
 }
 
 QByteArray bytesOf(const void* p, size_t n)
@@ -573,6 +581,91 @@ private slots:
         QCOMPARE(d.at(d.green, 6, 6), -1.f);
     }
 
+    // The planes come out the same whatever their place in memory: rows aligned alike (each step
+    // streaming its own planes, blue a few columns behind red, by either distance) or blue one
+    // sample off (the steps' rows copied out), on a width with ragged ends.
+    void fastDemosaicPlaneLayouts_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::newRow("700 x 60") << 700 << 60;
+        QTest::newRow("1333 x 41") << 1333 << 41;
+    }
+    void fastDemosaicPlaneLayouts()
+    {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        const size_t n = size_t(width) * size_t(height);
+        // Planes placed from a 4 KB boundary: red at it, green and blue 4 KB multiples on, blue
+        // then shifted by the given number of samples.
+        const size_t span = (n + 1023) / 1024 * 1024;
+        std::vector<float> pool(3 * span + 2048 + 1024);
+        float* base = pool.data();
+        while (reinterpret_cast<quintptr>(base) % 4096)
+            ++base;
+        Demosaic d(width, height, sensorData(width, height, 21u));
+        QByteArray first;
+        for (int shift : {1, 0, 64, 512, 1000}) {
+            float* planes[3] = {base, base + span, base + 2 * span + size_t(shift)};
+            for (float* p : planes)
+                std::fill(p, p + n, -1.f);
+            d.params["red"] = ptr(planes[0]);
+            d.params["green"] = ptr(planes[1]);
+            d.params["blue"] = ptr(planes[2]);
+            d.runAll(3);
+            const QByteArray out = bytesOf(planes[0], n * 4) + bytesOf(planes[1], n * 4) + bytesOf(planes[2], n * 4);
+            if (first.isEmpty())
+                first = out;
+            QVERIFY2(out == first, qPrintable(QString("blue shifted by %1").arg(shift)));
+        }
+    }
+
+    // Every sample of the border strips and rows by the clipped 3 x 3 rule, summed in reading
+    // order, exactly; patterns whose colours follow the column parity or not, and pictures down
+    // to one column.
+    void borderRule_data()
+    {
+        QTest::addColumn<int>("filters");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::newRow("RGGB 12 x 12") << kRggb << 12 << 12;
+        QTest::newRow("GBRG 37 x 13") << int(0x49494949u) << 37 << 13;
+        QTest::newRow("irregular 19 x 11") << int(0x1e1e1e1eu) << 19 << 11;
+        QTest::newRow("RGGB 2 x 3") << kRggb << 2 << 3;
+        QTest::newRow("BGGR 1 x 7") << int(0x16161616u) << 1 << 7;
+    }
+    void borderRule()
+    {
+        QFETCH(int, filters);
+        QFETCH(int, width);
+        QFETCH(int, height);
+        Demosaic d(width, height, sensorData(width, height, 5u));
+        d.params["filters"] = filters;
+        runRawKernel("FastDemosaicPreprocess", d.params, height, 3);
+        RawKernels::fillDemosaicBorderRows(d.params);
+        const std::vector<float>* planes[3] = {&d.red, &d.green, &d.blue};
+        for (int r = 0; r < height; ++r) {
+            for (int c = 0; c < width; ++c) {
+                if (r >= 5 && r < height - 5 && c >= 5 && c < width - 5)
+                    continue;
+                float sum[3] = {0.f, 0.f, 0.f};
+                int n[3] = {0, 0, 0};
+                for (int rr = std::max(r - 1, 0); rr <= std::min(r + 1, height - 1); ++rr) {
+                    for (int cc = std::max(c - 1, 0); cc <= std::min(c + 1, width - 1); ++cc) {
+                        sum[fcOf(filters, rr, cc) % 3] += d.raw(rr, cc);
+                        ++n[fcOf(filters, rr, cc) % 3];
+                    }
+                }
+                for (int k = 0; k < 3; ++k) {
+                    const float want = k == fcOf(filters, r, c) % 3 ? d.raw(r, c) : n[k] ? sum[k] / float(n[k]) : 0.f;
+                    // Bit for bit: QCOMPARE would let floats differ in their last digits.
+                    QVERIFY2(bitsOf(d.at(*planes[k], r, c)) == bitsOf(want),
+                             qPrintable(QString("plane %1 at (%2, %3)").arg(k).arg(r).arg(c)));
+                }
+            }
+        }
+    }
+
     void noDemosaicPlanes()
     {
         const int w = 30, h = 20;
@@ -709,6 +802,17 @@ private slots:
         QCOMPARE(t.rows()[1], t.data() + 7);
         QCOMPARE(t.data()[20], 0.f);
         QVERIFY(FloatRowTable(0, 3).isNull());
+        // A table of several megabytes: cleared to its last sample, and its block, once handed
+        // over, freed as the header says.
+        FloatRowTable large(3001, 1000);
+        QVERIFY(!large.isNull());
+        QCOMPARE(large.row(999)[3000], 0.f);
+        QCOMPARE(large.row(500)[7], 0.f);
+        large.row(999)[3000] = 1.f;
+        float* block = large.release();
+        QVERIFY(large.isNull());
+        QCOMPARE(block[size_t(3001) * 1000 - 1], 1.f);
+        std::free(block);
         BadPixelMap m(64, 2);
         QCOMPARE(m.wordsPerRow(), 3);
         m.set(1, 63);

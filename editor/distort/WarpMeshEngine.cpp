@@ -621,9 +621,22 @@ void* WarpMeshEngine::allocateZeroed(size_t count, size_t size)
 {
     if (count == 0 || size == 0 || count > std::numeric_limits<size_t>::max() / size)
         return nullptr;
-    // No huge pages asked for: where memory is fragmented their faults compact it first, which
-    // cost more than the small pages' faults saved.
-    return std::calloc(count, size);
+    void* block = std::calloc(count, size);
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    // A block this large is fresh pages of its own mapping: on huge pages its first writes fault
+    // once per 2 MB instead of once per 4 KB. Only blocks this large: many small ones on huge
+    // pages made the kernel compact memory for them.
+    constexpr size_t hugeFrom = size_t(32) << 20;
+    const size_t bytes = count * size;
+    if (block && bytes >= hugeFrom) {
+        constexpr uintptr_t huge = uintptr_t(2) << 20;
+        const auto from = (reinterpret_cast<uintptr_t>(block) + huge - 1) & ~(huge - 1);
+        const auto to = (reinterpret_cast<uintptr_t>(block) + bytes) & ~(huge - 1);
+        if (to > from)
+            madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+    }
+#endif
+    return block;
 }
 
 namespace {

@@ -64,8 +64,9 @@ QPointF pointAt(const QPainterPath& path, double t)
     return QPointF(blend(p1.x(), p2.x(), p3.x(), p4.x()), blend(p1.y(), p2.y(), p3.y(), p4.y()));
 }
 
-// Runs body(begin, end) over 0 .. count split into up to threads ranges of at least grain items,
-// the first on the calling thread.
+// Runs body(begin, end) over 0 .. count split into ranges of at least grain items on up to threads
+// threads, the calling thread one of them. Each thread takes the next range when it is done with
+// one (four ranges a thread), so a thread slowed down by other work does not hold up the end.
 template <class Body>
 void parallelRanges(int threads, int count, int grain, const Body& body)
 {
@@ -74,11 +75,17 @@ void parallelRanges(int threads, int count, int grain, const Body& body)
         body(0, count);
         return;
     }
+    const int ranges = std::max(n, std::min(4 * n, count / std::max(1, grain)));
+    std::atomic<int> next{0};
+    auto run = [&] {
+        for (int k = next.fetch_add(1); k < ranges; k = next.fetch_add(1))
+            body(int(qint64(count) * k / ranges), int(qint64(count) * (k + 1) / ranges));
+    };
     std::vector<std::thread> pool;
     pool.reserve(size_t(n - 1));
     for (int t = 1; t < n; ++t)
-        pool.emplace_back([&body, t, n, count] { body(int(qint64(count) * t / n), int(qint64(count) * (t + 1) / n)); });
-    body(0, int(qint64(count) / n));
+        pool.emplace_back(run);
+    run();
     for (std::thread& thread : pool)
         thread.join();
 }

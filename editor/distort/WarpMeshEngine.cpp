@@ -636,8 +636,8 @@ void* WarpMeshEngine::allocateZeroed(size_t count, size_t size)
     void* block = std::calloc(count, size);
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
     // A block this large is fresh pages of its own mapping: on huge pages its first writes fault
-    // once per 2 MB instead of once per 4 KB. Only blocks this large: many small ones on huge
-    // pages made the kernel compact memory for them.
+    // once per 2 MB instead of once per 4 KB. Where memory is fragmented such a fault compacts it
+    // first, so the smaller blocks (strips, tables) stay on small pages.
     constexpr size_t hugeFrom = size_t(32) << 20;
     const size_t bytes = count * size;
     if (block && bytes >= hugeFrom) {

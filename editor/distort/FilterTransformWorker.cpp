@@ -145,11 +145,13 @@ QImage FilterTransformWorker::warpImage(const QImage& source, const QVariantMap&
     FilterThreadWorkerReq req;
     req.name = QStringLiteral("Warp");
     req.setImages(source, output);
+    mesh.stripsTaken = 0;
     runKernelRows(&req,
                   {{QStringLiteral("engine"), engine},
                    {QStringLiteral("func"), QStringLiteral("splatApply")},
                    {QStringLiteral("offset"), QPointF(mx, my)},
-                   {QStringLiteral("passes"), passes}},
+                   {QStringLiteral("passes"), passes},
+                   {QStringLiteral("sharedStrips"), true}},
                   false, q, to);
     mesh.releaseField(threads);
     return output;

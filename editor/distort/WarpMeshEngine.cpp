@@ -64,8 +64,9 @@ QPointF pointAt(const QPainterPath& path, double t)
     return QPointF(blend(p1.x(), p2.x(), p3.x(), p4.x()), blend(p1.y(), p2.y(), p3.y(), p4.y()));
 }
 
-// Runs body(begin, end) over 0 .. count split into up to threads ranges of at least grain items,
-// the first on the calling thread.
+// Runs body(begin, end) over 0 .. count split into ranges of at least grain items on up to threads
+// threads, the calling thread one of them. Each thread takes the next range when it is done with
+// one (four ranges a thread), so a thread slowed down by other work does not hold up the end.
 template <class Body>
 void parallelRanges(int threads, int count, int grain, const Body& body)
 {
@@ -74,11 +75,17 @@ void parallelRanges(int threads, int count, int grain, const Body& body)
         body(0, count);
         return;
     }
+    const int ranges = std::max(n, std::min(4 * n, count / std::max(1, grain)));
+    std::atomic<int> next{0};
+    auto run = [&] {
+        for (int k = next.fetch_add(1); k < ranges; k = next.fetch_add(1))
+            body(int(qint64(count) * k / ranges), int(qint64(count) * (k + 1) / ranges));
+    };
     std::vector<std::thread> pool;
     pool.reserve(size_t(n - 1));
     for (int t = 1; t < n; ++t)
-        pool.emplace_back([&body, t, n, count] { body(int(qint64(count) * t / n), int(qint64(count) * (t + 1) / n)); });
-    body(0, int(qint64(count) / n));
+        pool.emplace_back(run);
+    run();
     for (std::thread& thread : pool)
         thread.join();
 }
@@ -339,7 +346,7 @@ __attribute__((target("avx2"))) void splatPixelsAvx2(const List& list, size_t co
     const __m256i planeOf0 = _mm256_setr_epi32(0, 1, 2, 3, 4, 0, 1, 2);
     const __m256i planeOf1 = _mm256_setr_epi32(3, 4, 0, 1, 2, 3, 4, 0);
     const __m256i evens = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
-    const __m256d lanes = _mm256_setr_pd(0, 1, 2, 3);
+    const __m256d lanes = _mm256_setr_pd(0, 1, 2, 3), fours = _mm256_set1_pd(4.0);
     const __m128i zero = _mm_setzero_si128();
     const __m128i marks = _mm_set1_epi32(mark);
     const __m128 one = _mm_set1_ps(1.0f);
@@ -353,28 +360,32 @@ __attribute__((target("avx2"))) void splatPixelsAvx2(const List& list, size_t co
         const __m256 colour1 = _mm256_permutevar8x32_ps(colour, planeOf1);
         const __m128 colour2 = _mm_setr_ps(s.channels[1], s.channels[2], s.channels[3], 1.0f);
         const __m256d cx = _mm256_set1_pd(s.cx), r2 = _mm256_set1_pd(s.r2), inverse = _mm256_set1_pd(s.inverse);
-        for (int y = s.y0; y <= s.y1; ++y) {
+        const __m256d lastColumn = _mm256_set1_pd(double(s.x1));
+        const __m256d firstColumns = _mm256_add_pd(_mm256_set1_pd(double(s.x0)), lanes);
+        // Offsets of the row's cells and labels, stepped row by row.
+        qsizetype cellsAt = 5 * qsizetype(s.y0 - bufferRow) * w2, labelsAt = qsizetype(s.y0 - bufferRow) * w2;
+        for (int y = s.y0; y <= s.y1; ++y, cellsAt += 5 * qsizetype(w2), labelsAt += w2) {
             const double ey = (y - s.cy) * (y - s.cy);
             if (!(ey < s.r2))
                 continue;
-            float* rowCells = cells + 5 * qsizetype(y - bufferRow) * w2;
-            uchar* rowLabels = labels + qsizetype(y - bufferRow) * w2;
+            float* rowCells = cells + cellsAt;
+            uchar* rowLabels = labels + labelsAt;
             const __m256d eys = _mm256_set1_pd(ey);
             int x = s.x0;
             // Whole groups of four inside the row; cells past x1 get weight 0 and keep their values.
-            for (; x <= s.x1 && x + 3 < w2; x += 4) {
-                const __m256d xs = _mm256_add_pd(_mm256_set1_pd(double(x)), lanes);
+            // The columns are whole numbers: adding 4 gives the next group's exactly.
+            __m256d xs = firstColumns;
+            for (; x <= s.x1 && x + 3 < w2; x += 4, xs = _mm256_add_pd(xs, fours)) {
                 const __m256d dx = _mm256_sub_pd(xs, cx);
                 const __m256d t = _mm256_add_pd(_mm256_mul_pd(dx, dx), eys);
-                const __m256d inside = _mm256_cmp_pd(xs, _mm256_set1_pd(double(s.x1)), _CMP_LE_OQ);
+                const __m256d inside = _mm256_cmp_pd(xs, lastColumn, _CMP_LE_OQ);
                 const __m256d hit = _mm256_and_pd(_mm256_cmp_pd(t, r2, _CMP_LT_OQ), inside);
                 const int hits = _mm256_movemask_pd(hit);
                 if (!hits)
                     continue;
                 const __m256d f = _mm256_mul_pd(_mm256_sub_pd(r2, t), inverse);
-                const __m128 hit32 = _mm256_castps256_ps128(
-                        _mm256_permutevar8x32_ps(_mm256_castpd_ps(hit), evens));
-                const __m128 wt = _mm_and_ps(_mm256_cvtpd_ps(_mm256_mul_pd(f, f)), hit32);
+                // A weight outside the circle is +0 either way: cleared before or after rounding.
+                const __m128 wt = _mm256_cvtpd_ps(_mm256_and_pd(_mm256_mul_pd(f, f), hit));
                 const __m256 wt8 = _mm256_castps128_ps256(wt);
                 const __m256 w0 = _mm256_permutevar8x32_ps(wt8, cellOf0);
                 const __m256 w1 = _mm256_permutevar8x32_ps(wt8, cellOf1);
@@ -388,6 +399,7 @@ __attribute__((target("avx2"))) void splatPixelsAvx2(const List& list, size_t co
                     _mm_storeu_ps(base + 16, _mm_add_ps(v2, _mm_mul_ps(colour2, w2v)));
                     continue;
                 }
+                const __m128 hit32 = _mm256_castps256_ps128(_mm256_permutevar8x32_ps(_mm256_castpd_ps(hit), evens));
                 quint32 oldWord;
                 std::memcpy(&oldWord, rowLabels + x, 4);
                 const __m128i old = _mm_cvtepu8_epi32(_mm_cvtsi32_si128(int(oldWord)));
@@ -621,9 +633,22 @@ void* WarpMeshEngine::allocateZeroed(size_t count, size_t size)
 {
     if (count == 0 || size == 0 || count > std::numeric_limits<size_t>::max() / size)
         return nullptr;
-    // No huge pages asked for: where memory is fragmented their faults compact it first, which
-    // cost more than the small pages' faults saved.
-    return std::calloc(count, size);
+    void* block = std::calloc(count, size);
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    // A block this large is fresh pages of its own mapping: on huge pages its first writes fault
+    // once per 2 MB instead of once per 4 KB. Where memory is fragmented such a fault compacts it
+    // first, so the smaller blocks (strips, tables) stay on small pages.
+    constexpr size_t hugeFrom = size_t(32) << 20;
+    const size_t bytes = count * size;
+    if (block && bytes >= hugeFrom) {
+        constexpr uintptr_t huge = uintptr_t(2) << 20;
+        const auto from = (reinterpret_cast<uintptr_t>(block) + huge - 1) & ~(huge - 1);
+        const auto to = (reinterpret_cast<uintptr_t>(block) + bytes) & ~(huge - 1);
+        if (to > from)
+            madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+    }
+#endif
+    return block;
 }
 
 namespace {

@@ -157,6 +157,10 @@ public:
     QPainterPath leftCurve, rightCurve, topCurve, bottomCurve;
     QVector<QPointF> points;
     QMutex lock;
+    // Strips of canvas rows handed out so far to the bands of a "splatApply" run with
+    // "sharedStrips": a band takes the next strip when it is done with one, so a band slowed down
+    // by others' work does not hold up the end. Set to 0 before the run.
+    std::atomic<int> stripsTaken{0};
     QRect area;
     double marginX = 0;
     double marginY = 0;

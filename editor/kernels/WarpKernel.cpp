@@ -421,8 +421,20 @@ void splatApply(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThrea
     const auto* src = reinterpret_cast<const quint32*>(req->srcBits);
     auto* dst = reinterpret_cast<quint32*>(req->dstBits);
     worker->initProgress(start, end, req->progressFrom, req->progressTo);
-    for (int first = start; first < end; first += stripRows) {
-        const int last = std::min(end, first + stripRows) - 1;
+    // Shared strips: every band takes strips of the whole canvas in turn; each strip's cells get
+    // the same sums whichever band lays it down. The band's progress counts the rows it did, up to
+    // its own rows, and the rest when no strip is left.
+    const bool shared = band.value(QStringLiteral("sharedStrips")).toBool();
+    int reported = 0;
+    auto nextStrip = [&](int previous) {
+        if (!shared)
+            return previous + stripRows;
+        const qint64 first = qint64(e->stripsTaken.fetch_add(1)) * stripRows;
+        return first < h2 ? int(first) : h2;
+    };
+    const int stripsEnd = shared ? h2 : end;
+    for (int first = shared ? nextStrip(0) : start; first < stripsEnd; first = nextStrip(first)) {
+        const int last = std::min(stripsEnd, first + stripRows) - 1;
         for (size_t i = 0; i < passes.size(); ++i) {
             const Pass& p = passes[i];
             const LabelRule rule = ruleOf(i);
@@ -459,8 +471,13 @@ void splatApply(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThrea
             std::fill(rowCells, rowCells + 5 * qsizetype(w2), 0.0f);
         }
         std::fill(labels, labels + qsizetype(last - first + 1) * w2, uchar(0));
-        worker->stepProgress(last - first + 1);
+        const int rows = std::min(last - first + 1, end - start - reported);
+        reported += rows;
+        if (rows > 0)
+            worker->stepProgress(rows);
     }
+    if (end - start > reported)
+        worker->stepProgress(end - start - reported);
 }
 
 } // namespace

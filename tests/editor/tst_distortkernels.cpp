@@ -654,18 +654,26 @@ void TestDistortKernels::warpStripsEqualTheSeparatePasses()
             reached += px(expected, x, y) != 0;
     QVERIFY(reached > w * h / 2);
 
+    // With shared strips the bands take the strips in turn, whichever band is free.
     for (bool vector : {true, false}) {
         const WarpRoads roads(vector);
         for (int threads : {1, 3, 16}) {
-            WarpMeshEngine strips;
-            prepared(strips);
-            strips.setCanvasSize(w2, h2);
-            QVERIFY(!strips.cells());
-            const QImage out = runKernel(threads, "Warp", src,
-                                         {{"engine", ptr(&strips)}, {"func", "splatApply"}, {"passes", passes}},
-                                         KernelWorker::Rows, QImage(), QSize(w2, h2));
-            QVERIFY2(out == expected,
-                     qPrintable(QString("%1 bands, %2 roads").arg(threads).arg(vector ? "vector" : "plain")));
+            for (bool shared : {false, true}) {
+                WarpMeshEngine strips;
+                prepared(strips);
+                strips.setCanvasSize(w2, h2);
+                QVERIFY(!strips.cells());
+                const QImage out = runKernel(threads, "Warp", src,
+                                             {{"engine", ptr(&strips)},
+                                              {"func", "splatApply"},
+                                              {"passes", passes},
+                                              {"sharedStrips", shared}},
+                                             KernelWorker::Rows, QImage(), QSize(w2, h2));
+                QVERIFY2(out == expected, qPrintable(QString("%1 bands, %2 roads, %3 strips")
+                                                             .arg(threads)
+                                                             .arg(vector ? "vector" : "plain")
+                                                             .arg(shared ? "shared" : "own")));
+            }
         }
     }
 }

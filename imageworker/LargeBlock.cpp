@@ -2,6 +2,7 @@
 
 #include <sys/mman.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <limits>
 
@@ -19,6 +20,17 @@ void* allocateLargeBlock(std::size_t bytes)
     void* block = std::aligned_alloc(kHugePage, rounded);
     if (!block)
         return std::malloc(bytes);
-    madvise(block, rounded, MADV_HUGEPAGE);
+    adviseHugePages(block, rounded);
     return block;
+}
+
+void adviseHugePages(void* block, std::size_t bytes)
+{
+    if (!block)
+        return;
+    const auto start = reinterpret_cast<std::uintptr_t>(block);
+    const std::uintptr_t from = (start + kHugePage - 1) & ~std::uintptr_t(kHugePage - 1);
+    const std::uintptr_t to = (start + bytes) & ~std::uintptr_t(kHugePage - 1);
+    if (to > from)
+        madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
 }

@@ -8,5 +8,9 @@
 // often. Null when the memory is not there.
 void* allocateLargeBlock(std::size_t bytes);
 
+// Offers the whole 2 MB pages inside [block, block + bytes) to the kernel as huge pages, for
+// blocks that come from elsewhere (calloc's fresh zero pages).
+void adviseHugePages(void* block, std::size_t bytes);
+
 // The size from which a block goes on huge pages.
 constexpr std::size_t kLargeBlockBytes = std::size_t(8) << 20;

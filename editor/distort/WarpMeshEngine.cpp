@@ -1,5 +1,7 @@
 #include "editor/distort/WarpMeshEngine.h"
 
+#include "imageworker/LargeBlock.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -634,20 +636,12 @@ void* WarpMeshEngine::allocateZeroed(size_t count, size_t size)
     if (count == 0 || size == 0 || count > std::numeric_limits<size_t>::max() / size)
         return nullptr;
     void* block = std::calloc(count, size);
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
     // A block this large is fresh pages of its own mapping: on huge pages its first writes fault
     // once per 2 MB instead of once per 4 KB. Where memory is fragmented such a fault compacts it
     // first, so the smaller blocks (strips, tables) stay on small pages.
     constexpr size_t hugeFrom = size_t(32) << 20;
-    const size_t bytes = count * size;
-    if (block && bytes >= hugeFrom) {
-        constexpr uintptr_t huge = uintptr_t(2) << 20;
-        const auto from = (reinterpret_cast<uintptr_t>(block) + huge - 1) & ~(huge - 1);
-        const auto to = (reinterpret_cast<uintptr_t>(block) + bytes) & ~(huge - 1);
-        if (to > from)
-            madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
-    }
-#endif
+    if (count * size >= hugeFrom)
+        adviseHugePages(block, count * size);
     return block;
 }
 

@@ -140,6 +140,16 @@ QString gradientText(const QGradient& gradient)
     return text;
 }
 
+// ASCII without a '%' or a NUL decodes to itself; other text takes the round through bytes.
+QString percentDecoded(const QStringRef& text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() == 0 || c.unicode() >= 0x80 || c == QLatin1Char('%'))
+            return QUrl::fromPercentEncoding(text.toLatin1());
+    }
+    return text.toString();
+}
+
 QGradient gradientFromText(const QString& text)
 {
     QGradientStops stops;
@@ -503,8 +513,7 @@ void CoGradientData::fromString(const QString& text)
         const int eq = part.indexOf(QLatin1Char('='));
         if (eq < 0 || part.indexOf(QLatin1Char('='), eq + 1) >= 0)
             continue;
-        map.insert(QUrl::fromPercentEncoding(part.left(eq).toLatin1()),
-                   QUrl::fromPercentEncoding(part.mid(eq + 1).toLatin1()));
+        map.insert(percentDecoded(part.left(eq)), percentDecoded(part.mid(eq + 1)));
     }
     for (auto it = map.begin(); it != map.end(); ++it) {
         if (it.key().size() >= 9 && it.key().endsWith(QLatin1String("Gradient")))

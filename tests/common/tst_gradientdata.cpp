@@ -224,6 +224,9 @@ private slots:
                "%3D5%26nan%3D1%26-0%3D7%260.1234567%3D8&monoOpacityGradient=";
         QTest::newRow("unknown keys, doubled keys, junk")
             << "zz=1&type=mono&type=duo&&&=&a=b=c&style=x&scale=%ZZ&duoCurve=%E2%82%AC%F0%9F%98%80&angle=2147483647";
+        QTest::newRow("NUL, Latin-1 and wide characters")
+            << QStringLiteral("duoCurve=/a\u00e9b\u20ac.acv&hue=1%002&scale=5\u0000") + QChar(0) + "7&angle=\u00ff9"
+                   + "&style=%C3%A9&ty\u00e4pe=mono&type=p%6Fly";
         QTest::newRow("unordered and repeated stops")
             << "type=poly&polyColorGradient=0.9%3D1%260.1%3D2%260.9%3D3%260%3D4%261%3D5%260.1%3D6"
                "&polyOpacityGradient=0.5%3D9%260.25%3D8%260.5%3D7";

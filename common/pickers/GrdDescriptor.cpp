@@ -125,10 +125,11 @@ QVariant ObjcT::read(QIODevice* device)
         qint32 keyLength = 0;
         if (!readInt32(device, &keyLength))
             break;
-        const QVariantMap item = KeyValueT(m_state, keyLength).read(device).toMap();
-        if (failed())
+        QString key;
+        QVariant value;
+        if (!KeyValueT(m_state, keyLength).readPair(device, &key, &value))
             break;
-        properties.insert(item.value(QStringLiteral("name")).toString(), item.value(QStringLiteral("value")));
+        properties.insert(key, value);
     }
     if (failed())
         return QVariant();
@@ -200,13 +201,20 @@ QVariant TdtdT::read(QIODevice* device)
     return take(device, bytes.data(), length) ? QVariant(bytes) : QVariant();
 }
 
+bool KeyValueT::readPair(QIODevice* device, QString* key, QVariant* value)
+{
+    *key = StringT(m_state, m_keyLength == 0 ? 4 : m_keyLength).read(device).toString();
+    if (failed())
+        return false;
+    *value = Discriptor(m_state).read(device);
+    return !failed();
+}
+
 QVariant KeyValueT::read(QIODevice* device)
 {
-    const QString key = StringT(m_state, m_keyLength == 0 ? 4 : m_keyLength).read(device).toString();
-    if (failed())
-        return QVariant();
-    const QVariant pair = Discriptor(m_state).read(device);
-    if (failed())
+    QString key;
+    QVariant pair;
+    if (!readPair(device, &key, &pair))
         return QVariant();
     return QVariantMap{{QStringLiteral("name"), key}, {QStringLiteral("value"), pair}};
 }

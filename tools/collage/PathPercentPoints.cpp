@@ -2,6 +2,8 @@
 
 #include <QLineF>
 
+#include <algorithm>
+
 PathPercentPoints::PathPercentPoints(const QPainterPath& path) : m_path(path)
 {
     const int count = path.elementCount();

@@ -123,28 +123,34 @@ void CoBrush::setColor(const QColor& color)
 
 QString CoBrush::toString() const
 {
-    // QMap walks its keys in UTF-16 order, which is the written order.
-    QMap<QString, QString> map;
-    map.insert(QStringLiteral("type"), QLatin1String(typeName(m_type)));
-    map.insert(QStringLiteral("color"), QString::number(m_color.rgba()));
-    map.insert(QStringLiteral("pattern"), m_pattern);
-    map.insert(QStringLiteral("patternScale"), numberText(m_patternScale));
-    map.insert(QStringLiteral("patternX"), QString::number(m_patternOffset.x()));
-    map.insert(QStringLiteral("patternY"), QString::number(m_patternOffset.y()));
-    map.insert(QStringLiteral("patternAngle"), QString::number(m_patternAngle));
-    map.insert(QStringLiteral("texture"), m_texture);
-    map.insert(QStringLiteral("textureScale"), numberText(m_textureScale));
-    map.insert(QStringLiteral("textureX"), QString::number(m_textureOffset.x()));
-    map.insert(QStringLiteral("textureY"), QString::number(m_textureOffset.y()));
-    map.insert(QStringLiteral("textureAngle"), QString::number(m_textureAngle));
-    map.insert(QStringLiteral("textureHue"), QString::number(m_textureHue));
-    map.insert(QStringLiteral("textureSaturation"), QString::number(m_textureSaturation));
-    map.insert(QStringLiteral("gradient"), m_gradient.toString());
-    map.insert(QStringLiteral("opacity"), QString::number(m_opacity));
-    QStringList pairs;
-    for (auto it = map.constBegin(); it != map.constEnd(); ++it)
-        pairs << encode(it.key()) + QLatin1Char('=') + encode(it.value());
-    return pairs.join(QLatin1Char('&'));
+    // The keys in UTF-16 order, the written order. Keys, whole numbers and the type names are
+    // unreserved characters, which percent-encoding leaves as they are.
+    QString out;
+    out.reserve(1024);
+    auto add = [&out](QLatin1String key, const QString& value) {
+        if (!out.isEmpty())
+            out += QLatin1Char('&');
+        out += key;
+        out += QLatin1Char('=');
+        out += value;
+    };
+    add(QLatin1String("color"), QString::number(m_color.rgba()));
+    add(QLatin1String("gradient"), encode(m_gradient.toString()));
+    add(QLatin1String("opacity"), QString::number(m_opacity));
+    add(QLatin1String("pattern"), encode(m_pattern));
+    add(QLatin1String("patternAngle"), QString::number(m_patternAngle));
+    add(QLatin1String("patternScale"), encode(numberText(m_patternScale)));
+    add(QLatin1String("patternX"), QString::number(m_patternOffset.x()));
+    add(QLatin1String("patternY"), QString::number(m_patternOffset.y()));
+    add(QLatin1String("texture"), encode(m_texture));
+    add(QLatin1String("textureAngle"), QString::number(m_textureAngle));
+    add(QLatin1String("textureHue"), QString::number(m_textureHue));
+    add(QLatin1String("textureSaturation"), QString::number(m_textureSaturation));
+    add(QLatin1String("textureScale"), encode(numberText(m_textureScale)));
+    add(QLatin1String("textureX"), QString::number(m_textureOffset.x()));
+    add(QLatin1String("textureY"), QString::number(m_textureOffset.y()));
+    add(QLatin1String("type"), QLatin1String(typeName(m_type)));
+    return out;
 }
 
 void CoBrush::fromString(const QString& text)

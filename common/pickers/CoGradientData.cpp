@@ -128,26 +128,41 @@ QColor applyColorMatrix(const CoBrushColorMatrix& m, const QColor& color)
 
 QString gradientText(const QGradient& gradient)
 {
-    QStringList parts;
+    QString text;
     const QGradientStops stops = gradient.stops();
-    for (const QGradientStop& stop : stops)
-        parts << QString::number(stop.first, 'g', 6) + QLatin1Char('=') + QString::number(stop.second.rgba());
-    return parts.join(QLatin1Char('&'));
+    for (const QGradientStop& stop : stops) {
+        if (!text.isEmpty())
+            text += QLatin1Char('&');
+        text += QString::number(stop.first, 'g', 6);
+        text += QLatin1Char('=');
+        text += QString::number(stop.second.rgba());
+    }
+    return text;
+}
+
+// ASCII without a '%' or a NUL decodes to itself; other text takes the round through bytes.
+QString percentDecoded(const QStringRef& text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() == 0 || c.unicode() >= 0x80 || c == QLatin1Char('%'))
+            return QUrl::fromPercentEncoding(text.toLatin1());
+    }
+    return text.toString();
 }
 
 QGradient gradientFromText(const QString& text)
 {
     QGradientStops stops;
-    const QStringList pieces = text.split(QLatin1Char('&'));
-    for (const QString& piece : pieces) {
-        const QStringList kv = piece.split(QLatin1Char('='));
-        if (kv.size() != 2)
+    const QVector<QStringRef> pieces = text.splitRef(QLatin1Char('&'));
+    for (const QStringRef& piece : pieces) {
+        const int eq = piece.indexOf(QLatin1Char('='));
+        if (eq < 0 || piece.indexOf(QLatin1Char('='), eq + 1) >= 0)
             continue;
-        const double position = kv.at(0).toDouble();
+        const double position = piece.left(eq).toDouble();
         // setStops would warn about, or misplace, positions outside 0..1.
         if (!(position >= 0.0 && position <= 1.0))
             continue;
-        stops.append(QGradientStop(position, QColor::fromRgba(kv.at(1).toUInt())));
+        stops.append(QGradientStop(position, QColor::fromRgba(piece.mid(eq + 1).toUInt())));
     }
     QGradient g = emptyGradient();
     setStopsOf(g, stops);
@@ -173,19 +188,25 @@ bool sameStops(const QGradient& a, const QGradient& b)
 
 } // namespace
 
+// Every value starts from these (brushes and effects make dozens at a time): built once, then
+// shared by copy.
 QGradient defaultMonoColorGradient()
 {
-    return gradientOf({{0.0, QColor(87, 87, 87)}, {0.49585, QColor(193, 192, 192)}, {1.0, QColor(117, 117, 117)}});
+    static const QGradient g =
+        gradientOf({{0.0, QColor(87, 87, 87)}, {0.49585, QColor(193, 192, 192)}, {1.0, QColor(117, 117, 117)}});
+    return g;
 }
 
 QGradient defaultOpacityGradient()
 {
-    return gradientOf({{0.0, QColor(Qt::white)}, {1.0, QColor(Qt::white)}});
+    static const QGradient g = gradientOf({{0.0, QColor(Qt::white)}, {1.0, QColor(Qt::white)}});
+    return g;
 }
 
 QGradient defaultPolyColorGradient()
 {
-    return gradientOf({{0.0, QColor(255, 0, 0)}, {1.0, QColor(255, 203, 0)}});
+    static const QGradient g = gradientOf({{0.0, QColor(255, 0, 0)}, {1.0, QColor(255, 203, 0)}});
+    return g;
 }
 
 QGradient tintGradient(const QGradient& gradient, const QColor& tint)
@@ -446,29 +467,53 @@ void CoGradientData::fromVariant(const QVariant& value)
 
 QString CoGradientData::toString() const
 {
-    const QVariantMap map = toVariant().toMap(); // QMap: keys in UTF-16 order
-    QStringList entries;
-    for (auto it = map.constBegin(); it != map.constEnd(); ++it) {
-        const QByteArray key = QUrl::toPercentEncoding(it.key());
-        QString value;
-        if (key.size() >= 9 && key.endsWith("Gradient"))
-            value = gradientText(it.value().value<QGradient>());
-        else
-            value = it.value().toString();
-        entries << QString::fromLatin1(key) + QLatin1Char('=') + QString::fromLatin1(QUrl::toPercentEncoding(value));
-    }
-    return entries.join(QLatin1Char('&'));
+    // The entries of toVariant() in its map's key order (UTF-16). Keys, numbers, true/false and
+    // the type names are all unreserved characters, which percent-encoding leaves as they are.
+    QString out;
+    out.reserve(640);
+    auto entry = [&out](QLatin1String key, const QString& value) {
+        if (!out.isEmpty())
+            out += QLatin1Char('&');
+        out += key;
+        out += QLatin1Char('=');
+        out += value;
+    };
+    auto encoded = [&entry](QLatin1String key, const QString& value) {
+        entry(key, QString::fromLatin1(QUrl::toPercentEncoding(value)));
+    };
+    auto flag = [](bool on) { return on ? QStringLiteral("true") : QStringLiteral("false"); };
+    entry(QLatin1String("angle"), QString::number(m_angle));
+    entry(QLatin1String("duoColor0"), QString::number(uint(m_duoColor0.rgba())));
+    entry(QLatin1String("duoColor1"), QString::number(uint(m_duoColor1.rgba())));
+    encoded(QLatin1String("duoCurve"), m_duoCurve);
+    entry(QLatin1String("enabled"), flag(m_enabled));
+    entry(QLatin1String("hue"), QString::number(m_hue));
+    entry(QLatin1String("monoColor"), QString::number(uint(m_monoColor.rgba())));
+    encoded(QLatin1String("monoColorGradient"), gradientText(m_monoColorGradient));
+    encoded(QLatin1String("monoOpacityGradient"), gradientText(m_monoOpacityGradient));
+    entry(QLatin1String("offsetx"), QString::number(m_offsetX));
+    entry(QLatin1String("offsety"), QString::number(m_offsetY));
+    encoded(QLatin1String("polyColorGradient"), gradientText(m_polyColorGradient));
+    encoded(QLatin1String("polyOpacityGradient"), gradientText(m_polyOpacityGradient));
+    entry(QLatin1String("reverse"), flag(m_reverse));
+    entry(QLatin1String("saturation"), QString::number(m_saturation));
+    entry(QLatin1String("scale"), QString::number(m_scale));
+    entry(QLatin1String("style"), QString::number(m_style));
+    entry(QLatin1String("type"), m_type == 1 ? QStringLiteral("mono")
+                                             : (m_type == 2 ? QStringLiteral("poly") : QStringLiteral("duo")));
+    return out;
 }
 
 void CoGradientData::fromString(const QString& text)
 {
     QVariantMap map;
-    const QStringList parts = text.split(QLatin1Char('&'), Qt::SkipEmptyParts);
-    for (const QString& part : parts) {
-        const QStringList kv = part.split(QLatin1Char('='));
-        if (kv.size() != 2)
+    const QVector<QStringRef> parts = text.splitRef(QLatin1Char('&'), Qt::SkipEmptyParts);
+    for (const QStringRef& part : parts) {
+        // Exactly one '=': a key and its value.
+        const int eq = part.indexOf(QLatin1Char('='));
+        if (eq < 0 || part.indexOf(QLatin1Char('='), eq + 1) >= 0)
             continue;
-        map.insert(QUrl::fromPercentEncoding(kv.at(0).toLatin1()), QUrl::fromPercentEncoding(kv.at(1).toLatin1()));
+        map.insert(percentDecoded(part.left(eq)), percentDecoded(part.mid(eq + 1)));
     }
     for (auto it = map.begin(); it != map.end(); ++it) {
         if (it.key().size() >= 9 && it.key().endsWith(QLatin1String("Gradient")))

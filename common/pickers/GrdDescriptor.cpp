@@ -6,7 +6,6 @@
 #include <QtEndian>
 
 #include <cstring>
-#include <memory>
 
 namespace CoGradientPolyEngine {
 
@@ -78,11 +77,18 @@ QVariant StringT::read(QIODevice* device)
 {
     if (m_length < 0 || m_length > remaining(device))
         return fail();
-    QByteArray bytes(int(m_length), Qt::Uninitialized);
-    if (!take(device, bytes.data(), m_length))
+    // Type codes and keys are a few bytes: those need no buffer of their own.
+    char small[64];
+    QByteArray large;
+    char* to = small;
+    if (m_length > qint64(sizeof small)) {
+        large = QByteArray(int(m_length), Qt::Uninitialized);
+        to = large.data();
+    }
+    if (!take(device, to, m_length))
         return QVariant();
-    const int zero = bytes.indexOf('\0');
-    return QString::fromUtf8(zero < 0 ? bytes : bytes.left(zero));
+    const void* zero = std::memchr(to, 0, size_t(m_length));
+    return QString::fromUtf8(to, zero ? int(static_cast<const char*>(zero) - to) : int(m_length));
 }
 
 QVariant UnicodeT::read(QIODevice* device)
@@ -119,10 +125,11 @@ QVariant ObjcT::read(QIODevice* device)
         qint32 keyLength = 0;
         if (!readInt32(device, &keyLength))
             break;
-        const QVariantMap item = KeyValueT(m_state, keyLength).read(device).toMap();
-        if (failed())
+        QString key;
+        QVariant value;
+        if (!KeyValueT(m_state, keyLength).readPair(device, &key, &value))
             break;
-        properties.insert(item.value(QStringLiteral("name")).toString(), item.value(QStringLiteral("value")));
+        properties.insert(key, value);
     }
     if (failed())
         return QVariant();
@@ -194,13 +201,20 @@ QVariant TdtdT::read(QIODevice* device)
     return take(device, bytes.data(), length) ? QVariant(bytes) : QVariant();
 }
 
+bool KeyValueT::readPair(QIODevice* device, QString* key, QVariant* value)
+{
+    *key = StringT(m_state, m_keyLength == 0 ? 4 : m_keyLength).read(device).toString();
+    if (failed())
+        return false;
+    *value = Discriptor(m_state).read(device);
+    return !failed();
+}
+
 QVariant KeyValueT::read(QIODevice* device)
 {
-    const QString key = StringT(m_state, m_keyLength == 0 ? 4 : m_keyLength).read(device).toString();
-    if (failed())
-        return QVariant();
-    const QVariant pair = Discriptor(m_state).read(device);
-    if (failed())
+    QString key;
+    QVariant pair;
+    if (!readPair(device, &key, &pair))
         return QVariant();
     return QVariantMap{{QStringLiteral("name"), key}, {QStringLiteral("value"), pair}};
 }
@@ -210,29 +224,28 @@ QVariant Discriptor::read(QIODevice* device)
     const QString type = StringT(m_state, 4).read(device).toString();
     if (failed())
         return QVariant();
-    std::unique_ptr<BaseT> reader;
-    if (type == QLatin1String("Objc"))
-        reader = std::make_unique<ObjcT>(m_state);
-    else if (type == QLatin1String("VlLs"))
-        reader = std::make_unique<VlLsT>(m_state);
-    else if (type == QLatin1String("doub"))
-        reader = std::make_unique<DoubT>(m_state);
-    else if (type == QLatin1String("UntF"))
-        reader = std::make_unique<UntFT>(m_state);
-    else if (type == QLatin1String("TEXT"))
-        reader = std::make_unique<TextT>(m_state);
-    else if (type == QLatin1String("enum"))
-        reader = std::make_unique<EnumT>(m_state);
-    else if (type == QLatin1String("long"))
-        reader = std::make_unique<LongT>(m_state);
-    else if (type == QLatin1String("bool"))
-        reader = std::make_unique<BoolT>(m_state);
-    else if (type == QLatin1String("tdtd"))
-        reader = std::make_unique<TdtdT>(m_state);
     // Without a known type the value's length is unknown: the rest cannot be decoded.
-    if (!reader)
+    QVariant value;
+    if (type == QLatin1String("Objc"))
+        value = ObjcT(m_state).read(device);
+    else if (type == QLatin1String("VlLs"))
+        value = VlLsT(m_state).read(device);
+    else if (type == QLatin1String("doub"))
+        value = DoubT(m_state).read(device);
+    else if (type == QLatin1String("UntF"))
+        value = UntFT(m_state).read(device);
+    else if (type == QLatin1String("TEXT"))
+        value = TextT(m_state).read(device);
+    else if (type == QLatin1String("enum"))
+        value = EnumT(m_state).read(device);
+    else if (type == QLatin1String("long"))
+        value = LongT(m_state).read(device);
+    else if (type == QLatin1String("bool"))
+        value = BoolT(m_state).read(device);
+    else if (type == QLatin1String("tdtd"))
+        value = TdtdT(m_state).read(device);
+    else
         return fail();
-    const QVariant value = reader->read(device);
     if (failed())
         return QVariant();
     return QVariantMap{{QStringLiteral("name"), type}, {QStringLiteral("value"), value}};

@@ -118,6 +118,8 @@ class KeyValueT : public BaseT {
 public:
     KeyValueT(GrdReadState& state, qint64 keyLength) : BaseT(state), m_keyLength(keyLength) {}
     QVariant read(QIODevice* device) override;
+    // The same two parts without the map around them; false once the read has failed.
+    bool readPair(QIODevice* device, QString* key, QVariant* value);
 
 private:
     qint64 m_keyLength;

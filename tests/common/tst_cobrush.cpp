@@ -1,5 +1,9 @@
 #include <QtConcurrent>
 #include <QtTest>
+#include <QUrl>
+
+#include <cmath>
+#include <limits>
 
 #include "pickers/CoBrush.h"
 #include "pickers/CoBrushColorMatrix.h"
@@ -34,6 +38,36 @@ bool writeTexture(const QString& path, int side, QColor centre)
 double transformScale(const QTransform& t)
 {
     return std::hypot(t.m11(), t.m12());
+}
+
+// The written form as a map of every field spells it: keys and values percent-encoded, joined in
+// the map's key order.
+QString mapText(const CoBrush& b)
+{
+    const char* types[] = {"color", "pattern", "texture", "gradient", "transparent"};
+    auto shortest = [](double v) { return QString::number(v, 'g', QLocale::FloatingPointShortest); };
+    QMap<QString, QString> map;
+    map.insert("type", b.type() >= 1 && b.type() <= 4 ? types[b.type()] : "color");
+    map.insert("color", QString::number(b.color().rgba()));
+    map.insert("pattern", b.pattern());
+    map.insert("patternScale", shortest(b.patternScale()));
+    map.insert("patternX", QString::number(b.patternOffset().x()));
+    map.insert("patternY", QString::number(b.patternOffset().y()));
+    map.insert("patternAngle", QString::number(b.patternAngle()));
+    map.insert("texture", b.texture());
+    map.insert("textureScale", shortest(b.textureScale()));
+    map.insert("textureX", QString::number(b.textureOffset().x()));
+    map.insert("textureY", QString::number(b.textureOffset().y()));
+    map.insert("textureAngle", QString::number(b.textureAngle()));
+    map.insert("textureHue", QString::number(b.textureHue()));
+    map.insert("textureSaturation", QString::number(b.textureSaturation()));
+    map.insert("gradient", b.gradient().toString());
+    map.insert("opacity", QString::number(b.opacity()));
+    QStringList pairs;
+    for (auto it = map.constBegin(); it != map.constEnd(); ++it)
+        pairs << QString::fromLatin1(QUrl::toPercentEncoding(it.key())) + '='
+                     + QString::fromLatin1(QUrl::toPercentEncoding(it.value()));
+    return pairs.join('&');
 }
 
 } // namespace
@@ -93,6 +127,40 @@ private slots:
         expected.setGradient(CoGradientData());
         QVERIFY(!read.gradient().isEnabled());
         QVERIFY(read == expected);
+    }
+
+    void writtenFormSpellsTheMap_data()
+    {
+        QTest::addColumn<CoBrush>("brush");
+        QTest::newRow("defaults") << CoBrush();
+        QTest::newRow("a plain colour") << CoBrush(QColor(1, 2, 3), QString(), 17);
+        for (int type = 0; type <= 5; ++type) {
+            CoBrush b(QColor(200, 100, 0), QStringLiteral("/p\u00e4th/with space&and=signs+%.svg"), -3);
+            b.setType(type);
+            b.setPatternScale(type == 1 ? 1e+20 : (type == 2 ? std::nan("") : -0.125));
+            b.setPatternOffset(QPoint(-50, 7));
+            b.setPatternAngle(-180);
+            b.setTexture(QStringLiteral("C:/tex\u20ac/\u00fcber.png"));
+            b.setTextureScale(type == 3 ? -std::numeric_limits<double>::infinity() : 1.0 / 3);
+            b.setTextureOffset(QPoint(50, -1));
+            b.setTextureAngle(179);
+            b.setTextureHue(-180);
+            b.setTextureSaturation(100);
+            CoGradientData g;
+            g.setEnabled(type % 2 == 0);
+            g.setType(type % 3);
+            g.setAngle(-45 * type);
+            g.setDuoCurve(QStringLiteral("/curves/a b&c=d.acv"));
+            b.setGradient(g);
+            QTest::newRow(qPrintable(QStringLiteral("every field, type %1").arg(type))) << b;
+        }
+    }
+    void writtenFormSpellsTheMap()
+    {
+        QFETCH(CoBrush, brush);
+        QCOMPARE(brush.toString(), mapText(brush));
+        const CoBrush read(brush.toString());
+        QCOMPARE(read.toString(), mapText(read));
     }
 
     void writtenForm()

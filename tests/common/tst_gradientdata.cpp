@@ -9,6 +9,7 @@
 #include <QEasingCurve>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <QtTest>
 
 #include <cmath>
@@ -80,6 +81,56 @@ bool sameStops(const QGradientStops& a, const QGradientStops& b)
 }
 
 } // namespace
+
+// The text form as the map of toVariant() spells it: every key and value percent-encoded, the
+// gradients as "position=rgba" pairs, in the map's key order.
+QString mapText(const CoGradientData& data)
+{
+    const QVariantMap map = data.toVariant().toMap();
+    QStringList entries;
+    for (auto it = map.constBegin(); it != map.constEnd(); ++it) {
+        const QByteArray key = QUrl::toPercentEncoding(it.key());
+        QString value;
+        if (key.size() >= 9 && key.endsWith("Gradient")) {
+            QStringList parts;
+            for (const QGradientStop& stop : it.value().value<QGradient>().stops())
+                parts << QString::number(stop.first, 'g', 6) + QLatin1Char('=') + QString::number(stop.second.rgba());
+            value = parts.join(QLatin1Char('&'));
+        } else {
+            value = it.value().toString();
+        }
+        entries << QString::fromLatin1(key) + QLatin1Char('=') + QString::fromLatin1(QUrl::toPercentEncoding(value));
+    }
+    return entries.join(QLatin1Char('&'));
+}
+
+// The text read into a map by whole-string splits, its gradients' stops set through Qt.
+QVariantMap textMap(const QString& text)
+{
+    QVariantMap map;
+    for (const QString& part : text.split(QLatin1Char('&'), Qt::SkipEmptyParts)) {
+        const QStringList kv = part.split(QLatin1Char('='));
+        if (kv.size() == 2)
+            map.insert(QUrl::fromPercentEncoding(kv.at(0).toLatin1()), QUrl::fromPercentEncoding(kv.at(1).toLatin1()));
+    }
+    for (auto it = map.begin(); it != map.end(); ++it) {
+        if (it.key().size() < 9 || !it.key().endsWith(QLatin1String("Gradient")))
+            continue;
+        QGradientStops stops;
+        for (const QString& piece : it.value().toString().split(QLatin1Char('&'))) {
+            const QStringList kv = piece.split(QLatin1Char('='));
+            if (kv.size() != 2)
+                continue;
+            const double position = kv.at(0).toDouble();
+            if (position >= 0.0 && position <= 1.0)
+                stops.append(QGradientStop(position, QColor::fromRgba(kv.at(1).toUInt())));
+        }
+        QLinearGradient g;
+        g.setStops(stops);
+        it.value() = QVariant::fromValue(QGradient(g));
+    }
+    return map;
+}
 
 class TestGradientData : public QObject {
     Q_OBJECT
@@ -157,6 +208,51 @@ private slots:
         data.setDuoCurve(dir.filePath("missing.acv"));
         QVERIFY(data.isChanged());
         QCOMPARE(tableBytes(data.duoTable()), identityBytes());
+    }
+
+    void textFormSpellsTheMap_data()
+    {
+        QTest::addColumn<QString>("text");
+        const QString base = CoGradientData().toString();
+        QTest::newRow("defaults") << base;
+        QTest::newRow("empty") << QString();
+        QTest::newRow("every setting")
+            << "angle=-135&duoColor0=16777215&duoColor1=0&duoCurve=%2Ftmp%2Fa%20%26%20b%3D%C3%A9.acv&enabled=true"
+               "&hue=-180&monoColor=2147483648&offsetx=-20&offsety=35&reverse=true&saturation=99&scale=250"
+               "&style=3&type=poly&polyColorGradient=0%3D4294901760%26%3D4278255360%260.3%3D4278190335%261"
+               "%3D4294967295&polyOpacityGradient=1%3D1%260%3D2%260.5%3D3%260.5%3D4&monoColorGradient=1e-07"
+               "%3D5%26nan%3D1%26-0%3D7%260.1234567%3D8&monoOpacityGradient=";
+        QTest::newRow("unknown keys, doubled keys, junk")
+            << "zz=1&type=mono&type=duo&&&=&a=b=c&style=x&scale=%ZZ&duoCurve=%E2%82%AC%F0%9F%98%80&angle=2147483647";
+        QTest::newRow("NUL, Latin-1 and wide characters")
+            << QStringLiteral("duoCurve=/a\u00e9b\u20ac.acv&hue=1%002&scale=5\u0000") + QChar(0) + "7&angle=\u00ff9"
+                   + "&style=%C3%A9&ty\u00e4pe=mono&type=p%6Fly";
+        QTest::newRow("unordered and repeated stops")
+            << "type=poly&polyColorGradient=0.9%3D1%260.1%3D2%260.9%3D3%260%3D4%261%3D5%260.1%3D6"
+               "&polyOpacityGradient=0.5%3D9%260.25%3D8%260.5%3D7";
+        QString many = "type=mono&monoOpacityGradient=0%3D1&monoColorGradient=";
+        for (int i = 0; i < 300; ++i)
+            many += QString::number((i * 37 % 301) / 300.0, 'g', 9) + "%3D" + QString::number(i * 14316557u) + "%26";
+        QTest::newRow("many stops") << many;
+    }
+    void textFormSpellsTheMap()
+    {
+        QFETCH(QString, text);
+        CoGradientData read;
+        read.fromString(text);
+        CoGradientData fromMap;
+        fromMap.fromVariant(textMap(text));
+        QCOMPARE(read.toString(), mapText(read));
+        QCOMPARE(read.toString(), mapText(fromMap));
+        QVERIFY(read == fromMap);
+        read.setEnabled(true);
+        fromMap.setEnabled(true);
+        QVERIFY(read == fromMap);
+        // Values the text cannot hold: positions outside 0..1 kept by a sorted variant.
+        CoGradientData odd = read;
+        odd.setPolyGradients(gradientOf({{-1e20, Qt::red}, {0.5, Qt::green}, {1e+20, Qt::blue}}),
+                             gradientOf({{std::numeric_limits<double>::infinity(), Qt::white}}));
+        QCOMPARE(odd.toString(), mapText(odd));
     }
 
     void textForm()

@@ -125,6 +125,8 @@ private slots:
     void colourModels();
     void nonGradientsAndIndexes();
     void gradientAppends();
+    void longIdsAndKeysEndAtTheirFirstNul_data();
+    void longIdsAndKeysEndAtTheirFirstNul();
     void corrupted_data();
     void corrupted();
     void missingFile();
@@ -284,6 +286,51 @@ void TestGrdFiles::gradientAppends()
     QCOMPARE(colors.size(), 3);
     QCOMPARE(colors.at(0).color, QColor(Qt::black));
     QCOMPARE(colors.at(1).color, QColor(90, 0, 160));
+}
+
+void TestGrdFiles::longIdsAndKeysEndAtTheirFirstNul_data()
+{
+    QTest::addColumn<int>("length");
+    for (int length : {4, 5, 63, 64, 65, 300})
+        QTest::newRow(qPrintable(QString::number(length))) << length;
+}
+
+// Keys and class IDs with their own length keep the bytes before the first NUL, short or long.
+void TestGrdFiles::longIdsAndKeysEndAtTheirFirstNul()
+{
+    QFETCH(int, length);
+    auto padded = [&](Bytes& b, const char* text) {
+        QByteArray bytes(text);
+        bytes.append(QByteArray(length - bytes.size(), '\0'));
+        if (length > 8)
+            bytes[length - 1] = 'x'; // after the NUL: not part of the key
+        b.int32(length);
+        b.data.append(bytes);
+    };
+    Bytes b;
+    b.data = header(1);
+    b.code("Objc").unicode("Gradient");
+    padded(b, "Grdn");
+    b.int32(1).id("Grad").code("Objc").unicode("Gradient");
+    padded(b, "Grdn");
+    b.int32(2);
+    padded(b, "Nm  ");
+    b.code("TEXT").unicode(QStringLiteral("Long keys"));
+    padded(b, "Clrs");
+    b.code("VlLs").int32(1).code("Objc").unicode(QString()).id("Clrt").int32(2);
+    b.id("Lctn").code("long").int32(2048).id("Mdpn").code("long").int32(60);
+    const QString path = m_dir.filePath(QStringLiteral("long-keys-%1.grd").arg(length));
+    QVERIFY(writeAll(path, b.data));
+    GrdParser parser(path);
+    QVERIFY(parser.parse());
+    QCOMPARE(parser.count(), 1);
+    QString name;
+    vSliderHandle colors, opacities;
+    QVERIFY(parser.gradient(0, name, colors, opacities));
+    QCOMPARE(name, QStringLiteral("Long keys"));
+    QCOMPARE(colors.size(), 1);
+    QCOMPARE(colors.at(0).midpoint, 10);
+    QCOMPARE(colors.at(0).location, 50.0f);
 }
 
 void TestGrdFiles::corrupted_data()

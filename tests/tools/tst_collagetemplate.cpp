@@ -4,14 +4,19 @@
 
 #include "common/shell/Resources.h"
 #include "tools/collage/CollageGraphicsItem.h"
+#include "tools/collage/PathPercentPoints.h"
 
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 using namespace CollageTest;
+
+Q_DECLARE_METATYPE(QPainterPath)
 
 namespace {
 
@@ -20,6 +25,40 @@ QImage solid(int w, int h, QColor c)
     QImage image(w, h, QImage::Format_ARGB32);
     image.fill(c);
     return image;
+}
+
+bool sameBits(const QPointF& a, const QPointF& b)
+{
+    const qreal va[2] = {a.x(), a.y()};
+    const qreal vb[2] = {b.x(), b.y()};
+    return std::memcmp(va, vb, sizeof va) == 0;
+}
+
+// Every fraction the noisy outline asks for (i / 100 with its small shift), the ends, and a fine
+// grid, compared bit for bit with Qt's own answer.
+QString percentMismatch(const QPainterPath& path, bool fine = true)
+{
+    QVector<qreal> ts;
+    for (int i = 0; fine && i <= 2000; ++i)
+        ts << i / 2000.0;
+    for (int i = 0; i < 100; ++i) {
+        for (int shift = -50; shift <= 50; shift += fine ? 25 : 50)
+            ts << std::clamp(i / 100.0 + shift * 0.001 / 50, 0.0, 1.0);
+    }
+    ts << 1e-300 << 0.9999999999999999 << std::nextafter(1.0, 0.0);
+    const PathPercentPoints points(path);
+    for (qreal t : qAsConst(ts)) {
+        const QPointF expected = path.pointAtPercent(t);
+        const QPointF got = points.pointAt(t);
+        if (!sameBits(expected, got))
+            return QStringLiteral("t=%1: Qt (%2, %3), walk (%4, %5)")
+                .arg(t, 0, 'g', 17)
+                .arg(expected.x(), 0, 'g', 17)
+                .arg(expected.y(), 0, 'g', 17)
+                .arg(got.x(), 0, 'g', 17)
+                .arg(got.y(), 0, 'g', 17);
+    }
+    return QString();
 }
 
 QList<QPointF> nodeDisplayPositions(const CollageTemplate& t)
@@ -73,6 +112,9 @@ private slots:
     void controlPositionFitsTheBox();
     void copyAndMirror();
     void noisyPathStaysClosedNearTheOutline();
+    void percentPointsAreQtsOwn_data();
+    void percentPointsAreQtsOwn();
+    void percentPointsOfShippedOutlines();
 
 private:
     QTemporaryDir m_dir;
@@ -747,6 +789,87 @@ void TestCollageTemplate::noisyPathStaysClosedNearTheOutline()
     QVERIFY(std::abs(noisy.bottom() - sharp.bottom()) < 12);
     t.setNoisyPath(false);
     QCOMPARE(t.region(0)->bounds, sharp);
+}
+
+void TestCollageTemplate::percentPointsAreQtsOwn_data()
+{
+    QTest::addColumn<QPainterPath>("path");
+    QTest::newRow("empty") << QPainterPath();
+    QTest::newRow("one point") << QPainterPath(QPointF(3, 4));
+    QPainterPath line(QPointF(1, 2));
+    line.lineTo(11, 2);
+    QTest::newRow("one line") << line;
+    QPainterPath square;
+    square.addRect(-40, -30, 80, 60);
+    QTest::newRow("rectangle") << square;
+    QPainterPath rounded(QPointF(-30, -20));
+    rounded.quadTo(-40, -20, -40, -10);
+    rounded.lineTo(-40, 10);
+    rounded.quadTo(-40, 20, -30, 20);
+    rounded.lineTo(30, 20);
+    rounded.quadTo(40, 20, 40, 10);
+    rounded.lineTo(40, -10);
+    rounded.quadTo(40, -20, 30, -20);
+    rounded.closeSubpath();
+    QTest::newRow("rounded corners") << rounded;
+    QPainterPath curves(QPointF(0, 0));
+    curves.cubicTo(100, 0, 0, 100, 100, 100);
+    curves.cubicTo(0.5, 0.25, 1e-3, 7, -3, 2);
+    QTest::newRow("curves only") << curves;
+    QPainterPath twoParts;
+    twoParts.addEllipse(QRectF(0, 0, 50, 20));
+    twoParts.addRect(60, 0, 5, 5);
+    QTest::newRow("two subpaths") << twoParts;
+    QPainterPath endsWithMove(QPointF(0, 0));
+    endsWithMove.lineTo(10, 0);
+    endsWithMove.moveTo(20, 20);
+    QTest::newRow("ends with a move") << endsWithMove;
+    QPainterPath huge(QPointF(-1e300, 1e300));
+    huge.lineTo(1e300, -1e300);
+    huge.quadTo(1e300, 1e300, 5, 5);
+    QTest::newRow("huge") << huge;
+    QPainterPath tiny(QPointF(0, 0));
+    tiny.lineTo(1e-9, 0);
+    tiny.quadTo(2e-9, 1e-9, 0, 3e-9);
+    tiny.closeSubpath();
+    QTest::newRow("tiny") << tiny;
+    QPainterPath back(QPointF(0, 0));
+    back.lineTo(10, 0);
+    back.lineTo(0, 0);
+    back.lineTo(10, 0);
+    QTest::newRow("doubling back") << back;
+}
+
+void TestCollageTemplate::percentPointsAreQtsOwn()
+{
+    QFETCH(QPainterPath, path);
+    const QString mismatch = percentMismatch(path);
+    QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+}
+
+// The outlines the noisy paths walk: every shipped template, with rounding, spacing and breaks
+// taking turns, at the fractions the noisy outline asks for.
+void TestCollageTemplate::percentPointsOfShippedOutlines()
+{
+    const QList<CollageTemplate*> list = loadCollageTemplates();
+    QVERIFY(!list.isEmpty());
+    int outlines = 0;
+    const int rounds[4] = {100, 0, -100, 37};
+    for (int k = 0; k < list.size(); ++k) {
+        CollageTemplate* t = list[k];
+        const int round = rounds[k % 4];
+        t->setSize(round == 37 ? QSize(1234, 567) : QSize(800, 600));
+        t->setSpacing(round == 0 ? 0 : 25, "%");
+        t->setRound(round);
+        t->setBreakSpacing(round < 0);
+        for (const CollageTemplateRegion* r : t->regions()) {
+            const QString mismatch = percentMismatch(r->path, false);
+            QVERIFY2(mismatch.isEmpty(), qPrintable(t->name() + ": " + mismatch));
+            ++outlines;
+        }
+    }
+    qDeleteAll(list);
+    QVERIFY(outlines > 50);
 }
 
 QTEST_MAIN(TestCollageTemplate)

@@ -1,6 +1,7 @@
 #include "tools/collage/CollageTemplate.h"
 
 #include "tools/collage/CollageTemplateImageFilter.h"
+#include "tools/collage/PathPercentPoints.h"
 
 #include <QHash>
 #include <QPainter>
@@ -317,11 +318,12 @@ void CollageTemplateRegion::buildPath(int width, int height, double radius, bool
             const int steps = int(std::max(2, std::max(width, height) / 100) + 1);
             const double half = (steps - 1) * 0.5;
             QPainterPath jittered;
+            const PathPercentPoints points(result);
             QPointF q;
             auto jitter = [&]() { return ((collageRandom() % steps) - half) / 1.8; };
             for (int i = 0; i < 100; ++i) {
                 const double t = std::clamp(i / 100.0 + (collageRandom() % 101 - 50) * 0.001 / 50, 0.0, 1.0);
-                const QPointF p = result.pointAtPercent(t);
+                const QPointF p = points.pointAt(t);
                 if (i == 0) {
                     jittered.moveTo(p);
                 } else {

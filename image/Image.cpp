@@ -401,7 +401,14 @@ QSize imageSize(const QString& path)
         return r.rawImageSize ? r.rawImageSize(path) : QSize();
     if (isProjectPath(path))
         return r.readProjectSize ? r.readProjectSize(path) : QSize();
-    QImageReader reader(path);
+    // A file that cannot be opened is left to the reader, which then tries the name with each
+    // format's suffix added.
+    EndAwareFile file(path);
+    QImageReader reader;
+    if (file.open(QIODevice::ReadOnly))
+        reader.setDevice(&file);
+    else
+        reader.setFileName(path);
     reader.setDecideFormatFromContent(true);
     QSize size = readerSize(reader);
     const Exif exif(path);

@@ -411,6 +411,9 @@ QSize imageSize(const QString& path)
         reader.setFileName(path);
     reader.setDecideFormatFromContent(true);
     QSize size = readerSize(reader);
+    // Turning a square (or the unknown size) changes nothing: its metadata need not be read.
+    if (size.width() == size.height())
+        return size;
     const Exif exif(path);
     const int orientation = exif.value(22).toInt();
     if (orientation >= 5 && orientation <= 8)

@@ -401,9 +401,19 @@ QSize imageSize(const QString& path)
         return r.rawImageSize ? r.rawImageSize(path) : QSize();
     if (isProjectPath(path))
         return r.readProjectSize ? r.readProjectSize(path) : QSize();
-    QImageReader reader(path);
+    // A file that cannot be opened is left to the reader, which then tries the name with each
+    // format's suffix added.
+    EndAwareFile file(path);
+    QImageReader reader;
+    if (file.open(QIODevice::ReadOnly))
+        reader.setDevice(&file);
+    else
+        reader.setFileName(path);
     reader.setDecideFormatFromContent(true);
     QSize size = readerSize(reader);
+    // Turning a square (or the unknown size) changes nothing: its metadata need not be read.
+    if (size.width() == size.height())
+        return size;
     const Exif exif(path);
     const int orientation = exif.value(22).toInt();
     if (orientation >= 5 && orientation <= 8)

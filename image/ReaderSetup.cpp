@@ -58,4 +58,20 @@ QSize readerSize(QImageReader& reader)
     return size;
 }
 
+bool EndAwareFile::seek(qint64 offset)
+{
+    m_atEnd = false;
+    return QFile::seek(offset);
+}
+
+qint64 EndAwareFile::readData(char* data, qint64 maxSize)
+{
+    if (m_atEnd)
+        return 0;
+    const qint64 n = QFile::readData(data, maxSize);
+    if (n == 0 && maxSize > 0)
+        m_atEnd = true;
+    return n;
+}
+
 } // namespace IMG

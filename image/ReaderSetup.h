@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFile>
 #include <QSize>
 
 class QImageReader;
@@ -14,5 +15,23 @@ void setUpReaders();
 // The pixel size the reader reports, with both sides positive: a top-down BMP states its height
 // as a negative number. An unknown size stays invalid.
 QSize readerSize(QImageReader& reader);
+
+// A file that, once a read has met its end, answers further reads with nothing until it is
+// sought again, instead of asking the system each time. Qt's JPEG plugin refills its input
+// without end past the last byte of a damaged file (a marker longer than the file is skipped two
+// bytes at a time), and every refill was a system call. It stays a QFile, so readers that look
+// at the file name see the same one.
+class EndAwareFile : public QFile {
+public:
+    explicit EndAwareFile(const QString& name) : QFile(name) {}
+
+    bool seek(qint64 offset) override;
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override;
+
+private:
+    bool m_atEnd = false;
+};
 
 } // namespace IMG

@@ -7,6 +7,7 @@
 #include <QFile>
 
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -14,12 +15,68 @@ namespace {
 // after unpacking instead.
 void quietDataError(void*, const char*, int) {}
 
+// Processors kept for reuse by the thread that made them: a LibRaw object is 750 KB that its
+// constructor clears, and every probe, size, thumbnail and decode used to build one. recycle()
+// frees what a file took but leaves the settings alone, so those go back to the values a new
+// object starts with. Two a thread: a thumbnail holds a second one while the first is open.
+class ProcessorCache {
+public:
+    ~ProcessorCache()
+    {
+        for (LibRaw* p : m_free)
+            delete p;
+    }
+
+    LibRaw* take()
+    {
+        if (!m_free.empty()) {
+            LibRaw* p = m_free.back();
+            m_free.pop_back();
+            return p;
+        }
+        auto* p = new LibRaw(LIBRAW_OPTIONS_NONE);
+        if (!m_haveDefaults) {
+            m_defaults = p->imgdata.params;
+            m_haveDefaults = true;
+        }
+        p->set_dataerror_handler(quietDataError, nullptr);
+        // Files have always been opened from the state recycle() leaves, which is not quite a
+        // new object's (recycle() marks some maker-note fields unknown rather than 0).
+        p->recycle();
+        return p;
+    }
+
+    void give(LibRaw* p)
+    {
+        p->recycle();
+        if (m_free.size() >= 2) {
+            delete p;
+            return;
+        }
+        p->imgdata.params = m_defaults;
+        m_free.push_back(p);
+    }
+
+private:
+    std::vector<LibRaw*> m_free;
+    libraw_output_params_t m_defaults;
+    bool m_haveDefaults = false;
+};
+
+ProcessorCache& processorCache()
+{
+    thread_local ProcessorCache cache;
+    return cache;
+}
+
 } // namespace
 
-RawImage::RawImage() : m_raw(new LibRaw(LIBRAW_OPTIONS_NONE))
+void RawImage::ProcessorRelease::operator()(LibRaw* p) const
 {
-    m_raw->set_dataerror_handler(quietDataError, nullptr);
+    processorCache().give(p);
 }
+
+RawImage::RawImage() : m_raw(processorCache().take()) {}
 
 RawImage::RawImage(const QByteArray& utf8Path) : RawImage()
 {
@@ -33,16 +90,16 @@ std::unique_ptr<RawImage> RawImage::fromBuffer(const QByteArray& bytes)
     return image;
 }
 
-RawImage::~RawImage()
-{
-    m_raw->recycle();
-}
+RawImage::~RawImage() = default;
 
 int RawImage::decodeRawFile(bool loadData, int shot, int flag, RawProgressListener* listener,
                             double progressScale)
 {
     Q_UNUSED(flag)
-    m_raw->recycle();
+    // A processor from the cache comes recycled; only one this object has opened needs it.
+    if (m_opened)
+        m_raw->recycle();
+    m_opened = true;
     dataOffset = 0;
     std::memset(gpsData, 0, sizeof gpsData);
     m_raw->imgdata.params.shot_select = unsigned(qMax(0, shot));

@@ -50,7 +50,13 @@ public:
 private:
     RawImage();
 
+    // Hands the processor back to its thread's cache instead of deleting it.
+    struct ProcessorRelease {
+        void operator()(LibRaw* p) const;
+    };
+
     QByteArray m_path;
     const QByteArray* m_buffer = nullptr;
-    std::unique_ptr<LibRaw> m_raw;
+    std::unique_ptr<LibRaw, ProcessorRelease> m_raw;
+    bool m_opened = false;
 };

@@ -69,24 +69,29 @@ std::unique_ptr<FlatCurve> equaliserCurve(bool enabled, const std::vector<double
 
 // Whether every lookup in t gives exactly 1 (so multiplying by it changes nothing): all
 // entries 1, and held at the ends where a line through them would meet an infinite argument.
+// Only the bits of 1.0f compare equal to 1.0f, so the entries are 1 when the first is and each
+// equals the next bit for bit: one memcmp instead of a compare per entry, every call.
 bool givesOne(const LookupTable* t, int neededClips)
 {
     if (!hasTable(t) || (t->getSize() >= 2 && (t->clipFlags & neededClips) != neededClips))
         return false;
     const float* v = t->values;
-    return std::all_of(v, v + t->getSize(), [](float x) { return x == 1.0f; });
+    return v[0] == 1.0f && std::memcmp(v, v + 1, (std::size_t(t->getSize()) - 1) * sizeof(float)) == 0;
 }
 
 // Whether t is the unclipped identity of 65536 entries, whose lookup identityTone computes.
+// Entry 0 may be -0; every other entry i equals float(i) only in its own bits.
 bool isIdentityTone(const LookupTable* t)
 {
     if (!hasTable(t) || t->getSize() != 65536 || t->clipFlags != 0)
         return false;
-    for (int i = 0; i < 65536; ++i) {
-        if (t->values[i] != float(i))
-            return false;
-    }
-    return true;
+    static const std::vector<float> identity = [] {
+        std::vector<float> v(65536);
+        for (int i = 0; i < 65536; ++i)
+            v[std::size_t(i)] = float(i);
+        return v;
+    }();
+    return t->values[0] == 0.0f && std::memcmp(t->values + 1, identity.data() + 1, 65535 * sizeof(float)) == 0;
 }
 
 // The lookup of the identity table without the table: value i + (1 x (x - i)) is x + 0 for x up
@@ -360,8 +365,10 @@ void kernelRgbProc(ImageThreadWorkerReq* request, QVariantMap* band, ThreadUtil:
     const bool identityCurve = unitTone && isIdentityTone(in.tonecurve);
     const bool secondPass = rgbCurves || satOrHsv || zudPhotoFix;
 
-    AlignedWorkBuffer buffer(16);
-    if (!buffer.resize(std::size_t(kSlot) * 3, sizeof(float)))
+    // One block per thread, kept between runs: a fresh 150 KB block each run was mapped, faulted
+    // in and unmapped again while small pictures took one tile. Cleared as a fresh one was.
+    thread_local AlignedWorkBuffer buffer(16);
+    if (buffer.size() != std::size_t(kSlot) * 3 * sizeof(float) && !buffer.resize(std::size_t(kSlot) * 3, sizeof(float)))
         return;
     std::memset(buffer.data(), 0, buffer.size());
     float* rt = static_cast<float*>(buffer.data());

@@ -117,6 +117,35 @@ private slots:
         QCOMPARE(logText(), before); // a warning is not an error worth a line
     }
 
+    // Past its end the file answers without asking the system again: bytes added behind its end
+    // show only once it is sought, and up to the end it reads what a plain file reads.
+    void endAwareFileStopsAtItsEnd()
+    {
+        const QByteArray content = QByteArray("\xff\xd8\xff\xe1\x7f\xff", 6) + QByteArray(100, 'x');
+        const QString path = write(QStringLiteral("endaware.jpg"), content);
+        QVERIFY(!path.isEmpty());
+        IMG::EndAwareFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.read(60), content.left(60));
+        QCOMPARE(file.readAll(), content.mid(60));
+        QCOMPARE(file.read(16), QByteArray());
+        {
+            QFile more(path);
+            QVERIFY(more.open(QIODevice::Append));
+            QCOMPARE(more.write("tail"), qint64(4));
+        }
+        QCOMPARE(file.read(16), QByteArray());
+        QVERIFY(file.seek(content.size()));
+        QCOMPARE(file.read(16), QByteArray("tail"));
+        QVERIFY(file.seek(0));
+        QCOMPARE(file.read(6), content.left(6));
+
+        // A marker longer than the file: the size query gives what the plain reader gives.
+        QImageReader plain(path);
+        plain.setDecideFormatFromContent(true);
+        QCOMPARE(IMG::imageSize(path), plain.size());
+    }
+
     // A broken directory is a real error: it is kept in the program's log, not on the console.
     void errorsGoToTheLog()
     {

@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
 
 namespace {
 
@@ -99,6 +100,44 @@ QString colourChecked(const QImage& image, bool levels)
         }
     }
     return QString();
+}
+
+// Every result the raw entry points give for a file, by both engine orders: the probe, the size,
+// the thumbnail and the full decode (pixels hashed), and the identification of its bytes.
+QStringList rawResults(const QString& path)
+{
+    QStringList out;
+    const auto hash = [](const QImage& image) {
+        QCryptographicHash h(QCryptographicHash::Md5);
+        for (int y = 0; y < image.height(); ++y)
+            h.addData(reinterpret_cast<const char*>(image.constScanLine(y)), image.bytesPerLine());
+        return QStringLiteral("%1x%2/%3").arg(image.width()).arg(image.height()).arg(QString::fromLatin1(h.result().toHex()));
+    };
+    for (const bool systemFirst : {true, false}) {
+        setSystemFirst(systemFirst);
+        const QSize size = IMG::rawImageSize(path);
+        QSize full;
+        const QImage thumbnail = IMG::rawThumbnail(path, 1024, nullptr, &full);
+        bool builtIn = false;
+        const QImage picture = IMG::decodeRaw(path, nullptr, &builtIn);
+        QFile file(path);
+        const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        const std::unique_ptr<RawImage> raw = RawImage::fromBuffer(bytes);
+        const int rc = raw->decodeRawFile(true, 0, 1, nullptr, 1.0);
+        out << QStringLiteral("%1 probe %2 size %3x%4 thumbnail %5 of %6x%7 picture %8 %9 buffer %10 at %11")
+                   .arg(systemFirst).arg(IMG::probeRaw(path)).arg(size.width()).arg(size.height())
+                   .arg(hash(thumbnail)).arg(full.width()).arg(full.height()).arg(hash(picture)).arg(builtIn)
+                   .arg(rc).arg(raw->dataOffset);
+    }
+    return out;
+}
+
+// Runs the call on a thread of its own, whose processors are all new.
+template <typename F>
+void onNewThread(F call)
+{
+    std::thread thread(call);
+    thread.join();
 }
 
 } // namespace
@@ -227,6 +266,55 @@ private slots:
         QVector<int> levels;
         const QString fault = greyChecked(image.image(), &levels);
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    }
+
+    // A thread keeps its LibRaw processors for the next file: one that has opened, developed
+    // (at half size, with its own settings) or refused other files gives what a new one gives.
+    void reusedProcessorsGiveWhatNewOnesGive()
+    {
+        const QStringList files = {QStringLiteral(DMX_RAW_TESTFILE), QStringLiteral(DMX_RAW_MONOFILE),
+                                   QStringLiteral(DMX_RAW_COLOURFILE),
+                                   QStringLiteral(DMX_RAW_BROKEN_DIR "/cut-in-strip.dng"),
+                                   QStringLiteral(DMX_RAW_BROKEN_DIR "/black-above-white.dng"),
+                                   QStringLiteral(DMX_RAW_BROKEN_DIR "/one-colour-pattern.dng")};
+        QList<QStringList> fresh;
+        for (const QString& path : files) {
+            QStringList results;
+            onNewThread([&] { results = rawResults(path); });
+            fresh << results;
+        }
+        QList<QStringList> forward, backward;
+        onNewThread([&] {
+            for (const QString& path : files)
+                forward << rawResults(path);
+            for (int i = files.size() - 1; i >= 0; --i)
+                backward.prepend(rawResults(files[i]));
+        });
+        for (int i = 0; i < files.size(); ++i) {
+            QCOMPARE(forward[i], fresh[i]);
+            QCOMPARE(backward[i], fresh[i]);
+        }
+
+        // The settings a development changed are a new processor's again.
+        QList<int> after, want;
+        bool halfSize = false;
+        onNewThread([&] {
+            {
+                RawImage raw{QByteArray(DMX_RAW_TESTFILE)};
+                if (raw.decodeRawFile(false, 0, 1, nullptr, 1.0) == RawImage::Ok && !RAW::develop(raw, true).isNull())
+                    halfSize = raw.processor().imgdata.params.half_size == 1;
+            }
+            RawImage next{QByteArray(DMX_RAW_MONOFILE)};
+            const LibRaw reference(LIBRAW_OPTIONS_NONE);
+            const auto settings = [](const libraw_output_params_t& p) {
+                return QList<int>{p.half_size, p.use_camera_wb, p.output_color, p.output_bps, p.user_qual,
+                                  int(p.shot_select)};
+            };
+            after = settings(next.processor().imgdata.params);
+            want = settings(reference.imgdata.params);
+        });
+        QVERIFY(halfSize);
+        QCOMPARE(after, want);
     }
 
     // The same file through both routes: the same size, patches of a like brightness.

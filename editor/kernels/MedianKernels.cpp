@@ -256,6 +256,7 @@ int selectPackedByKey(quint32* a, int count)
 
 #if defined(__x86_64__) || defined(__i386__)
 #define DMX_MEDIAN_AVX2 1
+#include <cpuid.h>
 #include <immintrin.h>
 
 bool hasAvx2()
@@ -264,10 +265,17 @@ bool hasAvx2()
     return has;
 }
 
+// lzcnt is the ABM bit of the extended leaf; clang's __builtin_cpu_supports does not know it.
+bool hasLzcnt()
+{
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    return __get_cpuid(0x80000001u, &a, &b, &c, &d) && (c & (1u << 5)) != 0;
+}
+
 // The whole-window road also counts bits with tzcnt/lzcnt (bsf/bsr cost it a fifth).
 bool hasAvx2Bits()
 {
-    static const bool has = hasAvx2() && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("lzcnt");
+    static const bool has = hasAvx2() && __builtin_cpu_supports("bmi") && hasLzcnt();
     return has;
 }
 

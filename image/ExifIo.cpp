@@ -10,8 +10,13 @@
 #include <QMutexLocker>
 #include <QtEndian>
 
+#include <atomic>
 #include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <utility>
+#include <vector>
 
 namespace IMG {
 
@@ -71,6 +76,67 @@ bool exiv2ReadsBytes(const QByteArray& bytes)
     return jpeg || tiff || png || webp;
 }
 
+namespace {
+
+std::atomic<bool> g_absentTagsShortcut{true};
+
+// What the synced tags a value lacks stand for in XMP and IPTC: their samples converted by the
+// library, the keys it makes in the order it makes them. The samples are fixed, so the keys
+// depend only on which tags are absent; converting them on every save walked the library's
+// whole conversion table twice.
+struct AbsentTagKeys {
+    bool xmpConverted = false;  // false when the conversion to XMP threw
+    bool iptcConverted = false; // false when the conversion on to IPTC threw
+    std::vector<Exiv2::XmpKey> xmp;
+    std::vector<std::string> iptc;
+};
+
+AbsentTagKeys convertAbsent(const Exiv2::ExifData& absent)
+{
+    AbsentTagKeys keys;
+    Exiv2::XmpData absentXmp;
+    try {
+        Exiv2::copyExifToXmp(absent, absentXmp);
+        for (const Exiv2::Xmpdatum& x : absentXmp)
+            keys.xmp.emplace_back(x.key());
+        keys.xmpConverted = true;
+        Exiv2::IptcData absentIptc;
+        Exiv2::copyXmpToIptc(absentXmp, absentIptc);
+        for (const Exiv2::Iptcdatum& r : absentIptc)
+            keys.iptc.push_back(r.key());
+        keys.iptcConverted = true;
+    } catch (...) {
+    }
+    return keys;
+}
+
+// The keys for one set of absent rows (each row's place in the tag table), made once.
+std::shared_ptr<const AbsentTagKeys> absentTagKeys(const std::vector<int>& rows, const Exiv2::ExifData& absent)
+{
+    static std::mutex lock;
+    static std::map<std::vector<int>, std::shared_ptr<const AbsentTagKeys>> known;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        const auto it = known.find(rows);
+        if (it != known.end())
+            return it->second;
+    }
+    auto keys = std::make_shared<const AbsentTagKeys>(convertAbsent(absent));
+    std::lock_guard<std::mutex> guard(lock);
+    // Sixteen synced tags make at most 65,536 sets; files seldom lack more than a few kinds.
+    if (known.size() >= 4096)
+        known.clear();
+    known.emplace(rows, keys);
+    return keys;
+}
+
+} // namespace
+
+void setAbsentTagsShortcut(bool on)
+{
+    g_absentTagsShortcut = on;
+}
+
 // Keeps IPTC and XMP in step with the synced Exif tags.
 void Exif::mirrorSyncedTags()
 {
@@ -81,6 +147,7 @@ void Exif::mirrorSyncedTags()
         return;
     Exiv2::ExifData present;
     Exiv2::ExifData absent;
+    std::vector<int> absentRows;
     try {
         const std::vector<std::unique_ptr<ParsedExifKey>>& keys = exifTableKeys();
         const ExifIndex index(d->exif);
@@ -98,21 +165,25 @@ void Exif::mirrorSyncedTags()
                 Exiv2::Exifdatum sample(*key.key);
                 sample = info.syncSample.toStdString();
                 absent.add(sample);
+                absentRows.push_back(row);
             }
         }
-        {
-            Exiv2::XmpData absentXmp;
-            Exiv2::copyExifToXmp(absent, absentXmp);
-            for (const Exiv2::Xmpdatum& x : absentXmp) {
-                auto it = d->xmp.findKey(Exiv2::XmpKey(x.key()));
+        std::shared_ptr<const AbsentTagKeys> made;
+        if (g_absentTagsShortcut)
+            made = absentTagKeys(absentRows, absent);
+        else
+            made = std::make_shared<const AbsentTagKeys>(convertAbsent(absent));
+        if (made->xmpConverted) {
+            for (const Exiv2::XmpKey& key : made->xmp) {
+                auto it = d->xmp.findKey(key);
                 if (it != d->xmp.end())
                     d->xmp.erase(it);
             }
-            Exiv2::IptcData absentIptc;
-            Exiv2::copyXmpToIptc(absentXmp, absentIptc);
-            for (const Exiv2::Iptcdatum& r : absentIptc) {
+        }
+        if (made->iptcConverted) {
+            for (const std::string& key : made->iptc) {
                 for (auto it = d->iptc.begin(); it != d->iptc.end();) {
-                    if (it->key() == r.key())
+                    if (it->key() == key)
                         it = d->iptc.erase(it);
                     else
                         ++it;
@@ -121,6 +192,10 @@ void Exif::mirrorSyncedTags()
         }
     } catch (...) {
     }
+    // With no synced tag present the conversions below find nothing to convert: every one of
+    // the library's rules starts by looking up its Exif tag.
+    if (present.empty())
+        return;
     try {
         if (hadIptc) {
             Exiv2::XmpData presentXmp;

@@ -49,6 +49,11 @@ void addBlocks(IMG::Exif& exif, int variant)
         d->xmp["Xmp.xmp.Rating"] = std::string("3");
         d->xmp["Xmp.dc.subject"] = std::string("one, two");
     }
+    if (variant & 4) {
+        // A key held twice: the block cannot be brought in step by replacing single data.
+        Exiv2::XmpTextValue again("Older software");
+        d->xmp.add(Exiv2::XmpKey("Xmp.tiff.Software"), &again);
+    }
     if (variant & 2) {
         for (const auto& pair : {std::make_pair("Iptc.Application2.Byline", "Old artist"),
                                  std::make_pair("Iptc.Application2.Copyright", "Old rights"),
@@ -165,7 +170,8 @@ private slots:
     {
         QFETCH(QByteArray, bytes);
         QFETCH(bool, everyBlockSet);
-        for (int blocks = 0; blocks < 4; blocks += everyBlockSet ? 1 : 3) {
+        const QVector<int> blockSets = everyBlockSet ? QVector<int>{0, 1, 2, 3, 7} : QVector<int>{0, 3};
+        for (int blocks : blockSets) {
             for (int changes = 0; changes < 4; ++changes) {
                 // The library may lay out the first save of a kind in a process differently
                 // (a TIFF keeps the old text in place once); the comparison starts after it.

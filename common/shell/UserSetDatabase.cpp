@@ -63,14 +63,10 @@ UserSetDatabase::UserSetDatabase(const QString& filePath, const QString& connect
     if (!SqliteStore::open(m_db, SqliteStore::Damage::MoveAside, QStringLiteral("UserSetDatabase")))
         return;
     execLocked(QStringLiteral("PRAGMA synchronous = EXTRA;"));
-    // A new store gets its table and index in one write rather than two.
-    const bool began = execLocked(QStringLiteral("BEGIN"));
     execLocked(sql("CREATE TABLE IF NOT EXISTS %1 (ID          INTEGER NOT NULL,TYPE        INTEGER NOT NULL,"
                    "NAME        VARCHAR NOT NULL,VALUE       VARCHAR,SEQ         INTEGER NOT NULL,"
                    "CREATE_TIME INTEGER NOT NULL,PRIMARY KEY(ID) )"));
     execLocked(sql("CREATE INDEX IF NOT EXISTS %1_TYPE_IDX ON %1(TYPE)"));
-    if (began && !execLocked(QStringLiteral("COMMIT")))
-        execLocked(QStringLiteral("ROLLBACK"));
 }
 
 UserSetDatabase::~UserSetDatabase()

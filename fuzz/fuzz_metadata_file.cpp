@@ -23,7 +23,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     exif.load(path);
     Fuzz::readAllOf(exif);
     IMG::Exif heif;
-    IMG::MetadataFiles::loadHeif(heif, path);
+    // The HEIF library refuses a file that holds no "ftyp" box and the value stays as it is;
+    // setting up the library's context for every such input was about a twelfth of a run.
+    if (bytes.contains("ftyp"))
+        IMG::MetadataFiles::loadHeif(heif, path);
     Fuzz::readAllOf(heif);
     return 0;
 }

@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <mutex>
+#include <vector>
 
 namespace IMG {
 
@@ -97,7 +98,7 @@ QList<ExifTagInfo> buildTagTable()
 struct TagIndex {
     QHash<QString, int> idByName;
     QHash<int, QString> nameById;
-    QHash<int, int> rowById;
+    std::vector<int> rowById; // by id, -1 for none: asked for on every entry read
 };
 
 const TagIndex& tagIndex()
@@ -108,7 +109,12 @@ const TagIndex& tagIndex()
         for (int row = 0; row < table.size(); ++row) {
             i.idByName.insert(table[row].shortName, table[row].id);
             i.nameById.insert(table[row].id, table[row].shortName);
-            i.rowById.insert(table[row].id, row);
+            const int id = table[row].id;
+            if (id >= 0) {
+                if (size_t(id) >= i.rowById.size())
+                    i.rowById.resize(size_t(id) + 1, -1);
+                i.rowById[size_t(id)] = row;
+            }
         }
         return i;
     }();
@@ -144,7 +150,8 @@ void initExiv2()
 
 int exifRowOfId(int id)
 {
-    return tagIndex().rowById.value(id, -1);
+    const std::vector<int>& rows = tagIndex().rowById;
+    return id >= 0 && size_t(id) < rows.size() ? rows[size_t(id)] : -1;
 }
 
 // --- position text ----------------------------------------------------------------------------

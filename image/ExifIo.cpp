@@ -10,8 +10,14 @@
 #include <QMutexLocker>
 #include <QtEndian>
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <utility>
+#include <vector>
 
 namespace IMG {
 
@@ -71,6 +77,174 @@ bool exiv2ReadsBytes(const QByteArray& bytes)
     return jpeg || tiff || png || webp;
 }
 
+namespace {
+
+std::atomic<bool> g_absentTagsShortcut{true};
+
+// What the synced tags a value lacks stand for in XMP and IPTC: their samples converted by the
+// library, the keys it makes in the order it makes them. The samples are fixed, so the keys
+// depend only on which tags are absent; converting them on every save walked the library's
+// whole conversion table twice.
+struct AbsentTagKeys {
+    bool xmpConverted = false;  // false when the conversion to XMP threw
+    bool iptcConverted = false; // false when the conversion on to IPTC threw
+    std::vector<Exiv2::XmpKey> xmp;
+    std::vector<std::string> iptc;
+};
+
+AbsentTagKeys convertAbsent(const Exiv2::ExifData& absent)
+{
+    AbsentTagKeys keys;
+    Exiv2::XmpData absentXmp;
+    try {
+        Exiv2::copyExifToXmp(absent, absentXmp);
+        for (const Exiv2::Xmpdatum& x : absentXmp)
+            keys.xmp.emplace_back(x.key());
+        keys.xmpConverted = true;
+        Exiv2::IptcData absentIptc;
+        Exiv2::copyXmpToIptc(absentXmp, absentIptc);
+        for (const Exiv2::Iptcdatum& r : absentIptc)
+            keys.iptc.push_back(r.key());
+        keys.iptcConverted = true;
+    } catch (...) {
+    }
+    return keys;
+}
+
+// The keys for one set of absent rows (each row's place in the tag table), made once.
+std::shared_ptr<const AbsentTagKeys> absentTagKeys(const std::vector<int>& rows, const Exiv2::ExifData& absent)
+{
+    static std::mutex lock;
+    static std::map<std::vector<int>, std::shared_ptr<const AbsentTagKeys>> known;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        const auto it = known.find(rows);
+        if (it != known.end())
+            return it->second;
+    }
+    auto keys = std::make_shared<const AbsentTagKeys>(convertAbsent(absent));
+    std::lock_guard<std::mutex> guard(lock);
+    // Sixteen synced tags make at most 65,536 sets; files seldom lack more than a few kinds.
+    if (known.size() >= 4096)
+        known.clear();
+    known.emplace(rows, keys);
+    return keys;
+}
+
+// The XMP keys the synced tags convert to, learned once from their samples, with a value type
+// for each that the conversion never gives that key (a placeholder found again afterwards is
+// one the conversion left alone). Empty when a tag converts to nothing.
+struct SyncedXmpKey {
+    Exiv2::XmpKey key;
+    std::string text;
+    Exiv2::TypeId placeholderType;
+};
+
+const std::vector<SyncedXmpKey>& syncedXmpKeys()
+{
+    static const std::vector<SyncedXmpKey> keys = [] {
+        std::vector<SyncedXmpKey> list;
+        try {
+            const std::vector<std::unique_ptr<ParsedExifKey>>& parsed = exifTableKeys();
+            for (int row = 0; row < Exif::tagTable().size(); ++row) {
+                const ExifTagInfo& info = Exif::tagTable().at(row);
+                if (!info.synced)
+                    continue;
+                if (!parsed[size_t(row)]->key)
+                    return std::vector<SyncedXmpKey>();
+                Exiv2::ExifData sample;
+                Exiv2::Exifdatum datum(*parsed[size_t(row)]->key);
+                datum = info.syncSample.toStdString();
+                sample.add(datum);
+                Exiv2::XmpData xmp;
+                Exiv2::copyExifToXmp(sample, xmp);
+                if (xmp.empty())
+                    return std::vector<SyncedXmpKey>();
+                for (const Exiv2::Xmpdatum& x : xmp) {
+                    const std::string text = x.key();
+                    if (std::any_of(list.begin(), list.end(), [&](const SyncedXmpKey& k) { return k.text == text; }))
+                        continue;
+                    const Exiv2::TypeId type = Exiv2::XmpProperties::propertyType(Exiv2::XmpKey(text));
+                    list.push_back({Exiv2::XmpKey(text), text, type == Exiv2::xmpBag ? Exiv2::xmpSeq : Exiv2::xmpBag});
+                }
+            }
+        } catch (...) {
+            return std::vector<SyncedXmpKey>();
+        }
+        return list;
+    }();
+    return keys;
+}
+
+// Converts the present synced tags once for both blocks: what converting them into an empty
+// XMP block gives goes on to IPTC, and the XMP block loses its data of every key the
+// conversion wrote or cleared, then takes the converted data at its end — as converting into
+// the block itself does when the block holds each of those keys at most once. False, with
+// nothing changed, where that does not hold or the conversion throws.
+bool mirrorPresentOnce(const Exiv2::ExifData& present, Exiv2::XmpData& xmp, Exiv2::IptcData& iptc)
+{
+    const std::vector<SyncedXmpKey>& keys = syncedXmpKeys();
+    if (keys.empty())
+        return false;
+    std::vector<int> held(keys.size(), 0);
+    for (const Exiv2::Xmpdatum& datum : xmp) {
+        const std::string text = datum.key();
+        for (size_t i = 0; i < keys.size(); ++i) {
+            if (keys[i].text == text && ++held[i] > 1)
+                return false;
+        }
+    }
+    Exiv2::XmpData probe;
+    for (const SyncedXmpKey& k : keys) {
+        Exiv2::XmpArrayValue placeholder(k.placeholderType);
+        probe.add(k.key, &placeholder);
+    }
+    try {
+        Exiv2::copyExifToXmp(present, probe);
+    } catch (...) {
+        return false;
+    }
+    // The placeholders the conversion left come first, in the keys' order; what it wrote follows.
+    std::vector<bool> cleared(keys.size(), true);
+    Exiv2::XmpData converted;
+    size_t next = 0;
+    for (const Exiv2::Xmpdatum& datum : probe) {
+        const std::string text = datum.key();
+        size_t i = next;
+        while (i < keys.size() && keys[i].text != text)
+            ++i;
+        if (i < keys.size() && datum.typeId() == keys[i].placeholderType && converted.empty()) {
+            cleared[i] = false;
+            next = i + 1;
+            continue;
+        }
+        if (std::none_of(keys.begin(), keys.end(), [&](const SyncedXmpKey& k) { return k.text == text; }))
+            return false;
+        converted.add(datum);
+    }
+    try {
+        Exiv2::copyXmpToIptc(converted, iptc);
+    } catch (...) {
+    }
+    for (size_t i = 0; i < keys.size(); ++i) {
+        if (!cleared[i] || !held[i])
+            continue;
+        const auto it = xmp.findKey(keys[i].key);
+        if (it != xmp.end())
+            xmp.erase(it);
+    }
+    for (const Exiv2::Xmpdatum& datum : converted)
+        xmp.add(datum);
+    return true;
+}
+
+} // namespace
+
+void setAbsentTagsShortcut(bool on)
+{
+    g_absentTagsShortcut = on;
+}
+
 // Keeps IPTC and XMP in step with the synced Exif tags.
 void Exif::mirrorSyncedTags()
 {
@@ -81,6 +255,7 @@ void Exif::mirrorSyncedTags()
         return;
     Exiv2::ExifData present;
     Exiv2::ExifData absent;
+    std::vector<int> absentRows;
     try {
         const std::vector<std::unique_ptr<ParsedExifKey>>& keys = exifTableKeys();
         const ExifIndex index(d->exif);
@@ -98,21 +273,25 @@ void Exif::mirrorSyncedTags()
                 Exiv2::Exifdatum sample(*key.key);
                 sample = info.syncSample.toStdString();
                 absent.add(sample);
+                absentRows.push_back(row);
             }
         }
-        {
-            Exiv2::XmpData absentXmp;
-            Exiv2::copyExifToXmp(absent, absentXmp);
-            for (const Exiv2::Xmpdatum& x : absentXmp) {
-                auto it = d->xmp.findKey(Exiv2::XmpKey(x.key()));
+        std::shared_ptr<const AbsentTagKeys> made;
+        if (g_absentTagsShortcut)
+            made = absentTagKeys(absentRows, absent);
+        else
+            made = std::make_shared<const AbsentTagKeys>(convertAbsent(absent));
+        if (made->xmpConverted) {
+            for (const Exiv2::XmpKey& key : made->xmp) {
+                auto it = d->xmp.findKey(key);
                 if (it != d->xmp.end())
                     d->xmp.erase(it);
             }
-            Exiv2::IptcData absentIptc;
-            Exiv2::copyXmpToIptc(absentXmp, absentIptc);
-            for (const Exiv2::Iptcdatum& r : absentIptc) {
+        }
+        if (made->iptcConverted) {
+            for (const std::string& key : made->iptc) {
                 for (auto it = d->iptc.begin(); it != d->iptc.end();) {
-                    if (it->key() == r.key())
+                    if (it->key() == key)
                         it = d->iptc.erase(it);
                     else
                         ++it;
@@ -121,6 +300,12 @@ void Exif::mirrorSyncedTags()
         }
     } catch (...) {
     }
+    // With no synced tag present the conversions below find nothing to convert: every one of
+    // the library's rules starts by looking up its Exif tag.
+    if (present.empty())
+        return;
+    if (hadIptc && hadXmp && g_absentTagsShortcut && mirrorPresentOnce(present, d->xmp, d->iptc))
+        return;
     try {
         if (hadIptc) {
             Exiv2::XmpData presentXmp;

@@ -100,6 +100,11 @@ const std::vector<std::unique_ptr<ParsedExifKey>>& exifTableKeys();
 // Row index of an entry id in the tag table, -1 for none.
 int exifRowOfId(int id);
 
+// Whether a save takes what the absent synced tags stand for in XMP and IPTC from the keys
+// learned for that set of tags (on by default) or converts their samples anew; the saved bytes
+// are the same either way.
+void setAbsentTagsShortcut(bool on);
+
 // Makes sure exiv2's XMP toolkit is set up before the first use from any thread.
 void initExiv2();
 

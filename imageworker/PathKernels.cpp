@@ -1,5 +1,6 @@
 #include "imageworker/PathKernels.h"
 
+#include "imageworker/CubicBlend.h"
 #include "imageworker/ImagePointer.h"
 #include "imageworker/ImageThreadWorkerReq.h"
 
@@ -35,8 +36,8 @@ struct CubicPercent {
     {
         const qreal u = qBound(qreal(0), parameter(t), qreal(1));
         const qreal m = 1. - u;
-        return QPointF(blossom(p[0].x(), p[1].x(), p[2].x(), p[3].x(), u, m),
-                       blossom(p[0].y(), p[1].y(), p[2].y(), p[3].y(), u, m));
+        return QPointF(cubicBlend(p[0].x(), p[1].x(), p[2].x(), p[3].x(), u, m),
+                       cubicBlend(p[0].y(), p[1].y(), p[2].y(), p[3].y(), u, m));
     }
 
     qreal angleAt(qreal t) const
@@ -45,16 +46,6 @@ struct CubicPercent {
         return QLineF(0, 0, slope(u, p[0].x(), p[1].x(), p[2].x(), p[3].x()),
                       slope(u, p[0].y(), p[1].y(), p[2].y(), p[3].y()))
             .angle();
-    }
-
-    static qreal blossom(qreal x1, qreal x2, qreal x3, qreal x4, qreal t, qreal m)
-    {
-        qreal a = x1 * m + x2 * t;
-        qreal b = x2 * m + x3 * t;
-        const qreal c = x3 * m + x4 * t;
-        a = a * m + b * t;
-        b = b * m + c * t;
-        return a * m + b * t;
     }
 
     static qreal slope(qreal t, qreal a, qreal b, qreal c, qreal d)

@@ -1,6 +1,7 @@
 #include "editor/distort/WarpMeshEngine.h"
 
 #include "imageworker/LargeBlock.h"
+#include "imageworker/CubicBlend.h"
 
 #include <algorithm>
 #include <atomic>
@@ -55,14 +56,7 @@ QPointF pointAt(const QPainterPath& path, double t)
         t = 1;
     const QPointF p1 = path.elementAt(0), p2 = path.elementAt(1), p3 = path.elementAt(2), p4 = path.elementAt(3);
     const double m = 1.0 - t;
-    auto blend = [m, t](double v1, double v2, double v3, double v4) {
-        double a = v1 * m + v2 * t;
-        double b = v2 * m + v3 * t;
-        const double c = v3 * m + v4 * t;
-        a = a * m + b * t;
-        b = b * m + c * t;
-        return a * m + b * t;
-    };
+    auto blend = [m, t](double v1, double v2, double v3, double v4) { return cubicBlend(v1, v2, v3, v4, t, m); };
     return QPointF(blend(p1.x(), p2.x(), p3.x(), p4.x()), blend(p1.y(), p2.y(), p3.y(), p4.y()));
 }
 

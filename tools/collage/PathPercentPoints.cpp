@@ -1,5 +1,7 @@
 #include "tools/collage/PathPercentPoints.h"
 
+#include "imageworker/CubicBlend.h"
+
 #include <QLineF>
 
 #include <algorithm>
@@ -86,13 +88,6 @@ QPointF PathPercentPoints::pointAt(qreal t) const
     }
     const qreal u = qBound(qreal(0), (m_total * t - start) / length, qreal(1));
     const qreal m = 1. - u;
-    auto blend = [u, m](qreal x1, qreal x2, qreal x3, qreal x4) {
-        qreal a = x1 * m + x2 * u;
-        qreal b = x2 * m + x3 * u;
-        const qreal c = x3 * m + x4 * u;
-        a = a * m + b * u;
-        b = b * m + c * u;
-        return a * m + b * u;
-    };
+    auto blend = [u, m](qreal x1, qreal x2, qreal x3, qreal x4) { return cubicBlend(x1, x2, x3, x4, u, m); };
     return QPointF(blend(p[0].x(), p[1].x(), p[2].x(), p[3].x()), blend(p[0].y(), p[1].y(), p[2].y(), p[3].y()));
 }

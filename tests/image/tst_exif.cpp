@@ -100,14 +100,7 @@ QByteArray keptInput(const char* target, const char* name)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-QByteArray encodeWithQt(const QImage& image, const char* format)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
-    return bytes;
-}
+using TestSupport::encodeWithQt;
 
 int iptcCount(IMG::Exif& e, const char* key)
 {

@@ -17,14 +17,7 @@ namespace {
 // orientation, pixel sizes and resolution.
 const int kSyncedIds[] = {2, 5, 6, 7, 3, 40, 4, 8, 35, 22, 23, 24, 42, 43, 41};
 
-QByteArray encodeWithQt(const QImage& image, const char* format)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
-    return bytes;
-}
+using TestSupport::encodeWithQt;
 
 QImage picture()
 {

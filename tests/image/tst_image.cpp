@@ -20,14 +20,7 @@ using namespace JpegFixtures;
 
 namespace {
 
-QByteArray encodeWithQt(const QImage& img, const char* format)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    img.save(&buffer, format);
-    return bytes;
-}
+using TestSupport::encodeWithQt;
 
 bool writeFile(const QString& path, const QByteArray& data)
 {

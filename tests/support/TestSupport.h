@@ -105,6 +105,9 @@ QString sqliteIntegrity(const QString& path);
 // selectFile: the name field is what accept() reads, so it is set last and accepted at once.
 void acceptFileDialog(QFileDialog* dialog, const QString& path);
 
+// The picture as Qt's own writer encodes it in the format; empty when it cannot.
+QByteArray encodeWithQt(const QImage& image, const char* format);
+
 // A small plain JPEG of one colour; false when it cannot be written.
 bool writeJpeg(const QString& path, const QSize& size = QSize(40, 30));
 

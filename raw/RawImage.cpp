@@ -7,6 +7,7 @@
 #include <QFile>
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -35,10 +36,6 @@ public:
             return p;
         }
         auto* p = new LibRaw(LIBRAW_OPTIONS_NONE);
-        if (!m_haveDefaults) {
-            m_defaults = p->imgdata.params;
-            m_haveDefaults = true;
-        }
         p->set_dataerror_handler(quietDataError, nullptr);
         // Files have always been opened from the state recycle() leaves, which is not quite a
         // new object's (recycle() marks some maker-note fields unknown rather than 0).
@@ -53,14 +50,19 @@ public:
             delete p;
             return;
         }
-        p->imgdata.params = m_defaults;
+        p->imgdata.params = newProcessorSettings();
         m_free.push_back(p);
     }
 
 private:
+    // One set for the process: a processor may be handed back on a thread that never made one.
+    static const libraw_output_params_t& newProcessorSettings()
+    {
+        static const libraw_output_params_t settings = std::make_unique<LibRaw>(LIBRAW_OPTIONS_NONE)->imgdata.params;
+        return settings;
+    }
+
     std::vector<LibRaw*> m_free;
-    libraw_output_params_t m_defaults;
-    bool m_haveDefaults = false;
 };
 
 ProcessorCache& processorCache()

@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -315,6 +316,23 @@ private slots:
         });
         QVERIFY(halfSize);
         QCOMPARE(after, want);
+
+        // Handed back on a thread that never made a processor: the next one there starts as new.
+        std::unique_ptr<RawImage> made;
+        onNewThread([&] {
+            made.reset(new RawImage(QByteArray(DMX_RAW_TESTFILE)));
+            if (made->decodeRawFile(false, 0, 1, nullptr, 1.0) == RawImage::Ok)
+                RAW::develop(*made, true);
+        });
+        QList<int> elsewhere;
+        onNewThread([&] {
+            made.reset();
+            RawImage next{QByteArray(DMX_RAW_MONOFILE)};
+            const auto& p = next.processor().imgdata.params;
+            elsewhere = QList<int>{p.half_size, p.use_camera_wb, p.output_color, p.output_bps, p.user_qual,
+                                   int(p.shot_select)};
+        });
+        QCOMPARE(elsewhere, want);
     }
 
     // The same file through both routes: the same size, patches of a like brightness.

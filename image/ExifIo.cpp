@@ -10,7 +10,6 @@
 #include <QMutexLocker>
 #include <QtEndian>
 
-#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <map>
@@ -131,113 +130,6 @@ std::shared_ptr<const AbsentTagKeys> absentTagKeys(const std::vector<int>& rows,
     return keys;
 }
 
-// The XMP keys the synced tags convert to, learned once from their samples, with a value type
-// for each that the conversion never gives that key (a placeholder found again afterwards is
-// one the conversion left alone). Empty when a tag converts to nothing.
-struct SyncedXmpKey {
-    Exiv2::XmpKey key;
-    std::string text;
-    Exiv2::TypeId placeholderType;
-};
-
-const std::vector<SyncedXmpKey>& syncedXmpKeys()
-{
-    static const std::vector<SyncedXmpKey> keys = [] {
-        std::vector<SyncedXmpKey> list;
-        try {
-            const std::vector<std::unique_ptr<ParsedExifKey>>& parsed = exifTableKeys();
-            for (int row = 0; row < Exif::tagTable().size(); ++row) {
-                const ExifTagInfo& info = Exif::tagTable().at(row);
-                if (!info.synced)
-                    continue;
-                if (!parsed[size_t(row)]->key)
-                    return std::vector<SyncedXmpKey>();
-                Exiv2::ExifData sample;
-                Exiv2::Exifdatum datum(*parsed[size_t(row)]->key);
-                datum = info.syncSample.toStdString();
-                sample.add(datum);
-                Exiv2::XmpData xmp;
-                Exiv2::copyExifToXmp(sample, xmp);
-                if (xmp.empty())
-                    return std::vector<SyncedXmpKey>();
-                for (const Exiv2::Xmpdatum& x : xmp) {
-                    const std::string text = x.key();
-                    if (std::any_of(list.begin(), list.end(), [&](const SyncedXmpKey& k) { return k.text == text; }))
-                        continue;
-                    const Exiv2::TypeId type = Exiv2::XmpProperties::propertyType(Exiv2::XmpKey(text));
-                    list.push_back({Exiv2::XmpKey(text), text, type == Exiv2::xmpBag ? Exiv2::xmpSeq : Exiv2::xmpBag});
-                }
-            }
-        } catch (...) {
-            return std::vector<SyncedXmpKey>();
-        }
-        return list;
-    }();
-    return keys;
-}
-
-// Converts the present synced tags once for both blocks: what converting them into an empty
-// XMP block gives goes on to IPTC, and the XMP block loses its data of every key the
-// conversion wrote or cleared, then takes the converted data at its end — as converting into
-// the block itself does when the block holds each of those keys at most once. False, with
-// nothing changed, where that does not hold or the conversion throws.
-bool mirrorPresentOnce(const Exiv2::ExifData& present, Exiv2::XmpData& xmp, Exiv2::IptcData& iptc)
-{
-    const std::vector<SyncedXmpKey>& keys = syncedXmpKeys();
-    if (keys.empty())
-        return false;
-    std::vector<int> held(keys.size(), 0);
-    for (const Exiv2::Xmpdatum& datum : xmp) {
-        const std::string text = datum.key();
-        for (size_t i = 0; i < keys.size(); ++i) {
-            if (keys[i].text == text && ++held[i] > 1)
-                return false;
-        }
-    }
-    Exiv2::XmpData probe;
-    for (const SyncedXmpKey& k : keys) {
-        Exiv2::XmpArrayValue placeholder(k.placeholderType);
-        probe.add(k.key, &placeholder);
-    }
-    try {
-        Exiv2::copyExifToXmp(present, probe);
-    } catch (...) {
-        return false;
-    }
-    // The placeholders the conversion left come first, in the keys' order; what it wrote follows.
-    std::vector<bool> cleared(keys.size(), true);
-    Exiv2::XmpData converted;
-    size_t next = 0;
-    for (const Exiv2::Xmpdatum& datum : probe) {
-        const std::string text = datum.key();
-        size_t i = next;
-        while (i < keys.size() && keys[i].text != text)
-            ++i;
-        if (i < keys.size() && datum.typeId() == keys[i].placeholderType && converted.empty()) {
-            cleared[i] = false;
-            next = i + 1;
-            continue;
-        }
-        if (std::none_of(keys.begin(), keys.end(), [&](const SyncedXmpKey& k) { return k.text == text; }))
-            return false;
-        converted.add(datum);
-    }
-    try {
-        Exiv2::copyXmpToIptc(converted, iptc);
-    } catch (...) {
-    }
-    for (size_t i = 0; i < keys.size(); ++i) {
-        if (!cleared[i] || !held[i])
-            continue;
-        const auto it = xmp.findKey(keys[i].key);
-        if (it != xmp.end())
-            xmp.erase(it);
-    }
-    for (const Exiv2::Xmpdatum& datum : converted)
-        xmp.add(datum);
-    return true;
-}
-
 } // namespace
 
 void setAbsentTagsShortcut(bool on)
@@ -303,8 +195,6 @@ void Exif::mirrorSyncedTags()
     // With no synced tag present the conversions below find nothing to convert: every one of
     // the library's rules starts by looking up its Exif tag.
     if (present.empty())
-        return;
-    if (hadIptc && hadXmp && g_absentTagsShortcut && mirrorPresentOnce(present, d->xmp, d->iptc))
         return;
     try {
         if (hadIptc) {

@@ -1,6 +1,7 @@
 #include "CoBrush.h"
 
 #include "CoBrushColorMatrix.h"
+#include "common/pickers/SettingsText.h"
 #include "shell/Themes.h"
 
 #include <QFileInfo>
@@ -73,11 +74,6 @@ const char* typeName(int type)
     }
 }
 
-QString encode(const QString& text)
-{
-    return QString::fromLatin1(QUrl::toPercentEncoding(text));
-}
-
 QString numberText(double value)
 {
     return QString::number(value, 'g', QLocale::FloatingPointShortest);
@@ -123,34 +119,25 @@ void CoBrush::setColor(const QColor& color)
 
 QString CoBrush::toString() const
 {
-    // The keys in UTF-16 order, the written order. Keys, whole numbers and the type names are
-    // unreserved characters, which percent-encoding leaves as they are.
-    QString out;
-    out.reserve(1024);
-    auto add = [&out](QLatin1String key, const QString& value) {
-        if (!out.isEmpty())
-            out += QLatin1Char('&');
-        out += key;
-        out += QLatin1Char('=');
-        out += value;
-    };
-    add(QLatin1String("color"), QString::number(m_color.rgba()));
-    add(QLatin1String("gradient"), encode(m_gradient.toString()));
-    add(QLatin1String("opacity"), QString::number(m_opacity));
-    add(QLatin1String("pattern"), encode(m_pattern));
-    add(QLatin1String("patternAngle"), QString::number(m_patternAngle));
-    add(QLatin1String("patternScale"), encode(numberText(m_patternScale)));
-    add(QLatin1String("patternX"), QString::number(m_patternOffset.x()));
-    add(QLatin1String("patternY"), QString::number(m_patternOffset.y()));
-    add(QLatin1String("texture"), encode(m_texture));
-    add(QLatin1String("textureAngle"), QString::number(m_textureAngle));
-    add(QLatin1String("textureHue"), QString::number(m_textureHue));
-    add(QLatin1String("textureSaturation"), QString::number(m_textureSaturation));
-    add(QLatin1String("textureScale"), encode(numberText(m_textureScale)));
-    add(QLatin1String("textureX"), QString::number(m_textureOffset.x()));
-    add(QLatin1String("textureY"), QString::number(m_textureOffset.y()));
-    add(QLatin1String("type"), QLatin1String(typeName(m_type)));
-    return out;
+    // The keys in UTF-16 order, the written order.
+    SettingsText out(1024);
+    out.entry(QLatin1String("color"), QString::number(m_color.rgba()));
+    out.encoded(QLatin1String("gradient"), m_gradient.toString());
+    out.entry(QLatin1String("opacity"), QString::number(m_opacity));
+    out.encoded(QLatin1String("pattern"), m_pattern);
+    out.entry(QLatin1String("patternAngle"), QString::number(m_patternAngle));
+    out.encoded(QLatin1String("patternScale"), numberText(m_patternScale));
+    out.entry(QLatin1String("patternX"), QString::number(m_patternOffset.x()));
+    out.entry(QLatin1String("patternY"), QString::number(m_patternOffset.y()));
+    out.encoded(QLatin1String("texture"), m_texture);
+    out.entry(QLatin1String("textureAngle"), QString::number(m_textureAngle));
+    out.entry(QLatin1String("textureHue"), QString::number(m_textureHue));
+    out.entry(QLatin1String("textureSaturation"), QString::number(m_textureSaturation));
+    out.encoded(QLatin1String("textureScale"), numberText(m_textureScale));
+    out.entry(QLatin1String("textureX"), QString::number(m_textureOffset.x()));
+    out.entry(QLatin1String("textureY"), QString::number(m_textureOffset.y()));
+    out.entry(QLatin1String("type"), QLatin1String(typeName(m_type)));
+    return out.text();
 }
 
 void CoBrush::fromString(const QString& text)

@@ -3,6 +3,7 @@
 #include "CoBrushColorMatrix.h"
 #include "common/pickers/CoGradientPolyEngine.h"
 #include "common/pickers/Curve.h"
+#include "common/pickers/SettingsText.h"
 #include "shell/Resources.h"
 
 #include <QEasingCurve>
@@ -467,41 +468,29 @@ void CoGradientData::fromVariant(const QVariant& value)
 
 QString CoGradientData::toString() const
 {
-    // The entries of toVariant() in its map's key order (UTF-16). Keys, numbers, true/false and
-    // the type names are all unreserved characters, which percent-encoding leaves as they are.
-    QString out;
-    out.reserve(640);
-    auto entry = [&out](QLatin1String key, const QString& value) {
-        if (!out.isEmpty())
-            out += QLatin1Char('&');
-        out += key;
-        out += QLatin1Char('=');
-        out += value;
-    };
-    auto encoded = [&entry](QLatin1String key, const QString& value) {
-        entry(key, QString::fromLatin1(QUrl::toPercentEncoding(value)));
-    };
+    // The entries of toVariant() in its map's key order (UTF-16).
+    SettingsText out(640);
     auto flag = [](bool on) { return on ? QStringLiteral("true") : QStringLiteral("false"); };
-    entry(QLatin1String("angle"), QString::number(m_angle));
-    entry(QLatin1String("duoColor0"), QString::number(uint(m_duoColor0.rgba())));
-    entry(QLatin1String("duoColor1"), QString::number(uint(m_duoColor1.rgba())));
-    encoded(QLatin1String("duoCurve"), m_duoCurve);
-    entry(QLatin1String("enabled"), flag(m_enabled));
-    entry(QLatin1String("hue"), QString::number(m_hue));
-    entry(QLatin1String("monoColor"), QString::number(uint(m_monoColor.rgba())));
-    encoded(QLatin1String("monoColorGradient"), gradientText(m_monoColorGradient));
-    encoded(QLatin1String("monoOpacityGradient"), gradientText(m_monoOpacityGradient));
-    entry(QLatin1String("offsetx"), QString::number(m_offsetX));
-    entry(QLatin1String("offsety"), QString::number(m_offsetY));
-    encoded(QLatin1String("polyColorGradient"), gradientText(m_polyColorGradient));
-    encoded(QLatin1String("polyOpacityGradient"), gradientText(m_polyOpacityGradient));
-    entry(QLatin1String("reverse"), flag(m_reverse));
-    entry(QLatin1String("saturation"), QString::number(m_saturation));
-    entry(QLatin1String("scale"), QString::number(m_scale));
-    entry(QLatin1String("style"), QString::number(m_style));
-    entry(QLatin1String("type"), m_type == 1 ? QStringLiteral("mono")
-                                             : (m_type == 2 ? QStringLiteral("poly") : QStringLiteral("duo")));
-    return out;
+    out.entry(QLatin1String("angle"), QString::number(m_angle));
+    out.entry(QLatin1String("duoColor0"), QString::number(uint(m_duoColor0.rgba())));
+    out.entry(QLatin1String("duoColor1"), QString::number(uint(m_duoColor1.rgba())));
+    out.encoded(QLatin1String("duoCurve"), m_duoCurve);
+    out.entry(QLatin1String("enabled"), flag(m_enabled));
+    out.entry(QLatin1String("hue"), QString::number(m_hue));
+    out.entry(QLatin1String("monoColor"), QString::number(uint(m_monoColor.rgba())));
+    out.encoded(QLatin1String("monoColorGradient"), gradientText(m_monoColorGradient));
+    out.encoded(QLatin1String("monoOpacityGradient"), gradientText(m_monoOpacityGradient));
+    out.entry(QLatin1String("offsetx"), QString::number(m_offsetX));
+    out.entry(QLatin1String("offsety"), QString::number(m_offsetY));
+    out.encoded(QLatin1String("polyColorGradient"), gradientText(m_polyColorGradient));
+    out.encoded(QLatin1String("polyOpacityGradient"), gradientText(m_polyOpacityGradient));
+    out.entry(QLatin1String("reverse"), flag(m_reverse));
+    out.entry(QLatin1String("saturation"), QString::number(m_saturation));
+    out.entry(QLatin1String("scale"), QString::number(m_scale));
+    out.entry(QLatin1String("style"), QString::number(m_style));
+    out.entry(QLatin1String("type"), m_type == 1 ? QStringLiteral("mono")
+                                                 : (m_type == 2 ? QStringLiteral("poly") : QStringLiteral("duo")));
+    return out.text();
 }
 
 void CoGradientData::fromString(const QString& text)

@@ -374,20 +374,18 @@ inline void orderBiased(quint16* a, int i, int j)
     a[j] = pick(swap, x, y);
 }
 
-struct StopMasks {
-    quint32 notBelow, notAbove;
-};
-
-// Slots whose key is >= (notBelow) and <= (notAbove) the pivot's key, from 32 entries.
-__attribute__((target("avx2,bmi,lzcnt"))) inline StopMasks stopMasks(__m256i e0, __m256i e1, quint16 pivot)
+// Each slot's key byte (XOR 0x80) in one register, so a step's stop masks are two compares
+// instead of a pass over the slots (a vector load of entries just stored one by one would wait
+// for the stores). Swapping slots i and j of the array swaps their bytes: the XOR of the two
+// keys goes into both lanes.
+__attribute__((target("avx2,bmi,lzcnt"))) inline __m256i swapKeys(__m256i keys, int i, int j, quint16 u, quint16 v)
 {
-    const __m256i lo = _mm256_set1_epi16(short(pivot & 0xff00u)), hi = _mm256_set1_epi16(short(pivot | 0xffu));
-    // packs interleaves the halves: 0xd8 puts the entries back in order 0..31.
-    const __m256i below = _mm256_permute4x64_epi64(
-        _mm256_packs_epi16(_mm256_cmpgt_epi16(lo, e0), _mm256_cmpgt_epi16(lo, e1)), 0xd8);
-    const __m256i above = _mm256_permute4x64_epi64(
-        _mm256_packs_epi16(_mm256_cmpgt_epi16(e0, hi), _mm256_cmpgt_epi16(e1, hi)), 0xd8);
-    return {~quint32(_mm256_movemask_epi8(below)), ~quint32(_mm256_movemask_epi8(above))};
+    const __m256i lanes = _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22,
+                                           23, 24, 25, 26, 27, 28, 29, 30, 31);
+    const __m256i at = _mm256_or_si256(_mm256_cmpeq_epi8(lanes, _mm256_set1_epi8(char(i))),
+                                       _mm256_cmpeq_epi8(lanes, _mm256_set1_epi8(char(j))));
+    const __m256i d = _mm256_set1_epi8(char((u ^ v) >> 8));
+    return _mm256_xor_si256(keys, _mm256_and_si256(at, d));
 }
 
 // One partition step of selectMiddle on [low, high] (high >= low + 2); returns where the pivot
@@ -395,10 +393,13 @@ __attribute__((target("avx2,bmi,lzcnt"))) inline StopMasks stopMasks(__m256i e0,
 // with the i-th entry <= it from the right while the first lies before the second; the entries
 // at low + 1 and high stop them at the latest. After a swap the scans also stop at the slots
 // just swapped, so the final bounds are clamped by the last swap that moved two entries.
-// e0/e1 hold the entries as they were before this step when `fresh` is set.
+// e0/e1 hold the entries as they were before this step when `fresh` is set. `keys` follows the
+// slots of every later step's scanned part: only the middle slot and the swapped slots of a
+// step's scanned part change there, and the next step scans within that part.
 __attribute__((target("avx2,bmi,lzcnt"))) inline int partitionWhole(quint16* a, int low, int high, int* nextLow,
-                                                           bool fresh, __m256i e0, __m256i e1)
+                                                           bool fresh, __m256i e0, __m256i e1, __m256i& keysInOut)
 {
+    __m256i keys = keysInOut;
     const int middle = (low + high) >> 1;
     quint16 x, y, z, w;
     if (fresh && low == 0 && high == 24) {
@@ -423,29 +424,20 @@ __attribute__((target("avx2,bmi,lzcnt"))) inline int partitionWhole(quint16* a, 
     a[low + 1] = x2;
     a[low] = pivot;
     a[high] = y2;
-    StopMasks m;
-    if (fresh) {
-        // Only the middle slot of the scanned part changed: it now holds the old low + 1 entry.
-        m = stopMasks(e0, e1, pivot);
-        const quint32 bit = 1u << middle;
-        m.notBelow = (m.notBelow & ~bit) | (bit & (0u - unsigned(!biasedAbove(pivot | 0xffu, w))));
-        m.notAbove = (m.notAbove & ~bit) | (bit & (0u - unsigned(!biasedAbove(w, pivot))));
-    } else {
-        // Read slot by slot: a vector load of entries just stored one by one waits for the stores.
-        m = {0u, 0u};
-        const short below = short(pivot & 0xff00u), above = short(pivot | 0xffu);
-        for (int j = low + 2; j < high; ++j) {
-            const short e = short(a[j]);
-            m.notBelow |= quint32(e >= below) << j;
-            m.notAbove |= quint32(e <= above) << j;
-        }
-    }
+    // The middle slot now holds the old low + 1 entry.
+    keys = swapKeys(keys, middle, middle, x, w);
+    const __m256i p = _mm256_set1_epi8(char(pivot >> 8));
+    const quint32 notBelow = ~quint32(_mm256_movemask_epi8(_mm256_cmpgt_epi8(p, keys)));
+    const quint32 notAbove = ~quint32(_mm256_movemask_epi8(_mm256_cmpgt_epi8(keys, p)));
     const quint32 inner = ((2u << (high - 1)) - 1u) & ~((1u << (low + 2)) - 1u);
-    quint32 fromLeft = (m.notBelow & inner) | (1u << high), fromRight = (m.notAbove & inner) | (1u << (low + 1));
+    quint32 fromLeft = (notBelow & inner) | (1u << high), fromRight = (notAbove & inner) | (1u << (low + 1));
     const quint32 left0 = fromLeft, right0 = fromRight;
     int l = __builtin_ctz(fromLeft), r = 31 - __builtin_clz(fromRight);
     while (l <= r) {
-        std::swap(a[l], a[r]);
+        const quint16 u = a[l], v = a[r];
+        a[l] = v;
+        a[r] = u;
+        keys = swapKeys(keys, l, r, u, v);
         fromLeft &= fromLeft - 1u;
         fromRight ^= 1u << r;
         l = __builtin_ctz(fromLeft);
@@ -458,6 +450,7 @@ __attribute__((target("avx2,bmi,lzcnt"))) inline int partitionWhole(quint16* a, 
     *nextLow = std::min(l, upper);
     const int hh = std::max(r, lower);
     std::swap(a[low], a[hh]);
+    keysInOut = keys;
     return hh;
 }
 
@@ -490,7 +483,8 @@ __attribute__((target("avx2,bmi,lzcnt"))) int selectWhole(const uchar* keys, int
             orderBiased(a, low, high);
         return a[k] & 0xff;
     }
-    int hh = partitionWhole(a, low, high, &next, true, e0, e1);
+    __m256i slotKeys = all;
+    int hh = partitionWhole(a, low, high, &next, true, e0, e1, slotKeys);
     while (hh != k) {
         const bool right = hh < k;
         low = pickInt(right, next, low);
@@ -504,7 +498,7 @@ __attribute__((target("avx2,bmi,lzcnt"))) int selectWhole(const uchar* keys, int
                 orderBiased(a, low, high);
             break;
         }
-        hh = partitionWhole(a, low, high, &next, false, e0, e1);
+        hh = partitionWhole(a, low, high, &next, false, e0, e1, slotKeys);
     }
     return a[k] & 0xff;
 }

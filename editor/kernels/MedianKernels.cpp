@@ -346,13 +346,6 @@ __attribute__((target("avx2"))) int selectMasked(quint16* a, int count)
     }
 }
 
-// Whole windows of at most 25 entries, kept as ((key ^ 0x80) << 8 | index) so a signed 16-bit
-// compare orders the keys. key(x) > key(y) exactly when x > (y | 0xff).
-inline bool biasedAbove(quint16 x, quint16 y)
-{
-    return short(x) > short(y | 0xffu);
-}
-
 // c ? a : b without a branch: the compare outcomes here are as good as random. Written as cmov,
 // since the compiler's masks put three operations on each selection step's critical path.
 inline int pickInt(bool c, int a, int b)
@@ -361,18 +354,45 @@ inline int pickInt(bool c, int a, int b)
     return b;
 }
 
-inline quint16 pick(bool c, quint16 a, quint16 b)
+// Whole windows of at most 25 entries, kept as ((key ^ 0x80) << 8 | index) so a signed 16-bit
+// compare orders the keys: key(x) > key(y) exactly when x > (y | 0xff). lo, hi = x, y ordered
+// by key (swapped only when x's key is above y's); one compare feeds both cmov.
+inline void orderPair(quint16 x, quint16 y, quint16& lo, quint16& hi)
 {
-    return quint16(pickInt(c, a, b));
+    unsigned l = x, h = y;
+    const unsigned t = y | 0xffu;
+    asm("cmp %w[t], %w[x]\n\t"
+        "cmovg %[y], %[l]\n\t"
+        "cmovg %[x], %[h]"
+        : [l] "+&r"(l), [h] "+&r"(h)
+        : [t] "r"(t), [x] "r"(unsigned(x)), [y] "r"(unsigned(y))
+        : "cc");
+    lo = quint16(l);
+    hi = quint16(h);
 }
 
 inline void orderBiased(quint16* a, int i, int j)
 {
-    const quint16 x = a[i], y = a[j];
-    const bool swap = biasedAbove(x, y);
-    a[i] = pick(swap, y, x);
-    a[j] = pick(swap, x, y);
+    quint16 lo, hi;
+    orderPair(a[i], a[j], lo, hi);
+    a[i] = lo;
+    a[j] = hi;
 }
+
+struct LaneMasks {
+    alignas(32) uchar lane[32][32];
+};
+
+constexpr LaneMasks makeLaneMasks()
+{
+    LaneMasks m{};
+    for (int i = 0; i < 32; ++i)
+        m.lane[i][i] = 0xff;
+    return m;
+}
+
+// Row i selects byte i.
+constexpr LaneMasks kLaneMasks = makeLaneMasks();
 
 // Each slot's key byte (XOR 0x80) in one register, so a step's stop masks are two compares
 // instead of a pass over the slots (a vector load of entries just stored one by one would wait
@@ -380,10 +400,8 @@ inline void orderBiased(quint16* a, int i, int j)
 // keys goes into both lanes.
 __attribute__((target("avx2,bmi,lzcnt"))) inline __m256i swapKeys(__m256i keys, int i, int j, quint16 u, quint16 v)
 {
-    const __m256i lanes = _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22,
-                                           23, 24, 25, 26, 27, 28, 29, 30, 31);
-    const __m256i at = _mm256_or_si256(_mm256_cmpeq_epi8(lanes, _mm256_set1_epi8(char(i))),
-                                       _mm256_cmpeq_epi8(lanes, _mm256_set1_epi8(char(j))));
+    const __m256i at = _mm256_or_si256(_mm256_load_si256(reinterpret_cast<const __m256i*>(kLaneMasks.lane[i])),
+                                       _mm256_load_si256(reinterpret_cast<const __m256i*>(kLaneMasks.lane[j])));
     const __m256i d = _mm256_set1_epi8(char((u ^ v) >> 8));
     return _mm256_xor_si256(keys, _mm256_and_si256(at, d));
 }
@@ -414,12 +432,10 @@ __attribute__((target("avx2,bmi,lzcnt"))) inline int partitionWhole(quint16* a, 
         z = a[low];
         w = a[low + 1];
     }
-    bool swap = biasedAbove(x, y);
-    const quint16 x1 = pick(swap, y, x), y1 = pick(swap, x, y);
-    swap = biasedAbove(z, y1);
-    const quint16 z1 = pick(swap, y1, z), y2 = pick(swap, z, y1);
-    swap = biasedAbove(x1, z1);
-    const quint16 x2 = pick(swap, z1, x1), pivot = pick(swap, x1, z1);
+    quint16 x1, y1, z1, y2, x2, pivot;
+    orderPair(x, y, x1, y1);
+    orderPair(z, y1, z1, y2);
+    orderPair(x1, z1, x2, pivot);
     a[middle] = w;
     a[low + 1] = x2;
     a[low] = pivot;

@@ -354,18 +354,17 @@ inline int pickInt(bool c, int a, int b)
     return b;
 }
 
-// Whole windows of at most 25 entries, kept as ((key ^ 0x80) << 8 | index) so a signed 16-bit
-// compare orders the keys: key(x) > key(y) exactly when x > (y | 0xff). lo, hi = x, y ordered
-// by key (swapped only when x's key is above y's); one compare feeds both cmov.
+// Whole windows of at most 25 entries, kept as (index << 8 | (key ^ 0x80)) so a signed compare
+// of the low bytes orders the keys. lo, hi = x, y ordered by key (swapped only when x's key is
+// above y's); one compare feeds both cmov.
 inline void orderPair(quint16 x, quint16 y, quint16& lo, quint16& hi)
 {
     unsigned l = x, h = y;
-    const unsigned t = y | 0xffu;
-    asm("cmp %w[t], %w[x]\n\t"
+    asm("cmp %b[y], %b[x]\n\t"
         "cmovg %[y], %[l]\n\t"
         "cmovg %[x], %[h]"
         : [l] "+&r"(l), [h] "+&r"(h)
-        : [t] "r"(t), [x] "r"(unsigned(x)), [y] "r"(unsigned(y))
+        : [x] "q"(unsigned(x)), [y] "q"(unsigned(y))
         : "cc");
     lo = quint16(l);
     hi = quint16(h);
@@ -402,7 +401,7 @@ __attribute__((target("avx2,bmi,lzcnt"))) inline __m256i swapKeys(__m256i keys, 
 {
     const __m256i at = _mm256_or_si256(_mm256_load_si256(reinterpret_cast<const __m256i*>(kLaneMasks.lane[i])),
                                        _mm256_load_si256(reinterpret_cast<const __m256i*>(kLaneMasks.lane[j])));
-    const __m256i d = _mm256_set1_epi8(char((u ^ v) >> 8));
+    const __m256i d = _mm256_set1_epi8(char(u ^ v));
     return _mm256_xor_si256(keys, _mm256_and_si256(at, d));
 }
 
@@ -442,7 +441,7 @@ __attribute__((target("avx2,bmi,lzcnt"))) inline int partitionWhole(quint16* a, 
     a[high] = y2;
     // The middle slot now holds the old low + 1 entry.
     keys = swapKeys(keys, middle, middle, x, w);
-    const __m256i p = _mm256_set1_epi8(char(pivot >> 8));
+    const __m256i p = _mm256_set1_epi8(char(pivot));
     const quint32 notBelow = ~quint32(_mm256_movemask_epi8(_mm256_cmpgt_epi8(p, keys)));
     const quint32 notAbove = ~quint32(_mm256_movemask_epi8(_mm256_cmpgt_epi8(keys, p)));
     const quint32 inner = ((2u << (high - 1)) - 1u) & ~((1u << (low + 2)) - 1u);
@@ -488,8 +487,8 @@ __attribute__((target("avx2,bmi,lzcnt"))) int selectWhole(const uchar* keys, int
     }
     const __m128i k0 = _mm256_castsi256_si128(all);
     const __m128i k1 = _mm256_extracti128_si256(all, 1);
-    const __m256i e0 = _mm256_or_si256(_mm256_slli_epi16(_mm256_cvtepu8_epi16(k0), 8), ids0);
-    const __m256i e1 = _mm256_or_si256(_mm256_slli_epi16(_mm256_cvtepu8_epi16(k1), 8), ids1);
+    const __m256i e0 = _mm256_or_si256(_mm256_cvtepu8_epi16(k0), _mm256_slli_epi16(ids0, 8));
+    const __m256i e1 = _mm256_or_si256(_mm256_cvtepu8_epi16(k1), _mm256_slli_epi16(ids1, 8));
     _mm256_store_si256(reinterpret_cast<__m256i*>(a), e0);
     _mm256_store_si256(reinterpret_cast<__m256i*>(a + 16), e1);
     const int k = (count - 1) / 2;
@@ -497,7 +496,7 @@ __attribute__((target("avx2,bmi,lzcnt"))) int selectWhole(const uchar* keys, int
     if (high <= low + 1) {
         if (high == low + 1)
             orderBiased(a, low, high);
-        return a[k] & 0xff;
+        return a[k] >> 8;
     }
     __m256i slotKeys = all;
     int hh = partitionWhole(a, low, high, &next, true, e0, e1, slotKeys);
@@ -516,7 +515,7 @@ __attribute__((target("avx2,bmi,lzcnt"))) int selectWhole(const uchar* keys, int
         }
         hh = partitionWhole(a, low, high, &next, false, e0, e1, slotKeys);
     }
-    return a[k] & 0xff;
+    return a[k] >> 8;
 }
 
 // A median network for 25 bytes (Batcher's merge sort of 32 with seven constant inputs, cut

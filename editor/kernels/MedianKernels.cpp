@@ -410,8 +410,8 @@ __attribute__((target("avx2,bmi,lzcnt"))) inline __m256i swapKeys(__m256i keys, 
 // with the i-th entry <= it from the right while the first lies before the second; the entries
 // at low + 1 and high stop them at the latest. After a swap the scans also stop at the slots
 // just swapped, so the final bounds are clamped by the last swap that moved two entries.
-// e0/e1 hold the entries as they were before this step when `fresh` is set. `keys` follows the
-// slots of every later step's scanned part: only the middle slot and the swapped slots of a
+// e0/e1 hold the entries as they were before this step when `fresh` is set. `keysInOut` follows
+// the slots of every later step's scanned part: only the middle slot and the swapped slots of a
 // step's scanned part change there, and the next step scans within that part.
 __attribute__((target("avx2,bmi,lzcnt"))) inline int partitionWhole(quint16* a, int low, int high, int* nextLow,
                                                            bool fresh, __m256i e0, __m256i e1, __m256i& keysInOut)

@@ -346,13 +346,6 @@ __attribute__((target("avx2"))) int selectMasked(quint16* a, int count)
     }
 }
 
-// Whole windows of at most 25 entries, kept as ((key ^ 0x80) << 8 | index) so a signed 16-bit
-// compare orders the keys. key(x) > key(y) exactly when x > (y | 0xff).
-inline bool biasedAbove(quint16 x, quint16 y)
-{
-    return short(x) > short(y | 0xffu);
-}
-
 // c ? a : b without a branch: the compare outcomes here are as good as random. Written as cmov,
 // since the compiler's masks put three operations on each selection step's critical path.
 inline int pickInt(bool c, int a, int b)
@@ -361,33 +354,55 @@ inline int pickInt(bool c, int a, int b)
     return b;
 }
 
-inline quint16 pick(bool c, quint16 a, quint16 b)
+// Whole windows of at most 25 entries, kept as (index << 8 | (key ^ 0x80)) so a signed compare
+// of the low bytes orders the keys. lo, hi = x, y ordered by key (swapped only when x's key is
+// above y's); one compare feeds both cmov.
+inline void orderPair(quint16 x, quint16 y, quint16& lo, quint16& hi)
 {
-    return quint16(pickInt(c, a, b));
+    unsigned l = x, h = y;
+    asm("cmp %b[y], %b[x]\n\t"
+        "cmovg %[y], %[l]\n\t"
+        "cmovg %[x], %[h]"
+        : [l] "+&r"(l), [h] "+&r"(h)
+        : [x] "q"(unsigned(x)), [y] "q"(unsigned(y))
+        : "cc");
+    lo = quint16(l);
+    hi = quint16(h);
 }
 
 inline void orderBiased(quint16* a, int i, int j)
 {
-    const quint16 x = a[i], y = a[j];
-    const bool swap = biasedAbove(x, y);
-    a[i] = pick(swap, y, x);
-    a[j] = pick(swap, x, y);
+    quint16 lo, hi;
+    orderPair(a[i], a[j], lo, hi);
+    a[i] = lo;
+    a[j] = hi;
 }
 
-struct StopMasks {
-    quint32 notBelow, notAbove;
+struct LaneMasks {
+    alignas(32) uchar lane[32][32];
 };
 
-// Slots whose key is >= (notBelow) and <= (notAbove) the pivot's key, from 32 entries.
-__attribute__((target("avx2,bmi,lzcnt"))) inline StopMasks stopMasks(__m256i e0, __m256i e1, quint16 pivot)
+constexpr LaneMasks makeLaneMasks()
 {
-    const __m256i lo = _mm256_set1_epi16(short(pivot & 0xff00u)), hi = _mm256_set1_epi16(short(pivot | 0xffu));
-    // packs interleaves the halves: 0xd8 puts the entries back in order 0..31.
-    const __m256i below = _mm256_permute4x64_epi64(
-        _mm256_packs_epi16(_mm256_cmpgt_epi16(lo, e0), _mm256_cmpgt_epi16(lo, e1)), 0xd8);
-    const __m256i above = _mm256_permute4x64_epi64(
-        _mm256_packs_epi16(_mm256_cmpgt_epi16(e0, hi), _mm256_cmpgt_epi16(e1, hi)), 0xd8);
-    return {~quint32(_mm256_movemask_epi8(below)), ~quint32(_mm256_movemask_epi8(above))};
+    LaneMasks m{};
+    for (int i = 0; i < 32; ++i)
+        m.lane[i][i] = 0xff;
+    return m;
+}
+
+// Row i selects byte i.
+constexpr LaneMasks kLaneMasks = makeLaneMasks();
+
+// Each slot's key byte (XOR 0x80) in one register, so a step's stop masks are two compares
+// instead of a pass over the slots (a vector load of entries just stored one by one would wait
+// for the stores). Swapping slots i and j of the array swaps their bytes: the XOR of the two
+// keys goes into both lanes.
+__attribute__((target("avx2,bmi,lzcnt"))) inline __m256i swapKeys(__m256i keys, int i, int j, quint16 u, quint16 v)
+{
+    const __m256i at = _mm256_or_si256(_mm256_load_si256(reinterpret_cast<const __m256i*>(kLaneMasks.lane[i])),
+                                       _mm256_load_si256(reinterpret_cast<const __m256i*>(kLaneMasks.lane[j])));
+    const __m256i d = _mm256_set1_epi8(char(u ^ v));
+    return _mm256_xor_si256(keys, _mm256_and_si256(at, d));
 }
 
 // One partition step of selectMiddle on [low, high] (high >= low + 2); returns where the pivot
@@ -395,10 +410,13 @@ __attribute__((target("avx2,bmi,lzcnt"))) inline StopMasks stopMasks(__m256i e0,
 // with the i-th entry <= it from the right while the first lies before the second; the entries
 // at low + 1 and high stop them at the latest. After a swap the scans also stop at the slots
 // just swapped, so the final bounds are clamped by the last swap that moved two entries.
-// e0/e1 hold the entries as they were before this step when `fresh` is set.
+// e0/e1 hold the entries as they were before this step when `fresh` is set. `keysInOut` follows
+// the slots of every later step's scanned part: only the middle slot and the swapped slots of a
+// step's scanned part change there, and the next step scans within that part.
 __attribute__((target("avx2,bmi,lzcnt"))) inline int partitionWhole(quint16* a, int low, int high, int* nextLow,
-                                                           bool fresh, __m256i e0, __m256i e1)
+                                                           bool fresh, __m256i e0, __m256i e1, __m256i& keysInOut)
 {
+    __m256i keys = keysInOut;
     const int middle = (low + high) >> 1;
     quint16 x, y, z, w;
     if (fresh && low == 0 && high == 24) {
@@ -413,39 +431,28 @@ __attribute__((target("avx2,bmi,lzcnt"))) inline int partitionWhole(quint16* a, 
         z = a[low];
         w = a[low + 1];
     }
-    bool swap = biasedAbove(x, y);
-    const quint16 x1 = pick(swap, y, x), y1 = pick(swap, x, y);
-    swap = biasedAbove(z, y1);
-    const quint16 z1 = pick(swap, y1, z), y2 = pick(swap, z, y1);
-    swap = biasedAbove(x1, z1);
-    const quint16 x2 = pick(swap, z1, x1), pivot = pick(swap, x1, z1);
+    quint16 x1, y1, z1, y2, x2, pivot;
+    orderPair(x, y, x1, y1);
+    orderPair(z, y1, z1, y2);
+    orderPair(x1, z1, x2, pivot);
     a[middle] = w;
     a[low + 1] = x2;
     a[low] = pivot;
     a[high] = y2;
-    StopMasks m;
-    if (fresh) {
-        // Only the middle slot of the scanned part changed: it now holds the old low + 1 entry.
-        m = stopMasks(e0, e1, pivot);
-        const quint32 bit = 1u << middle;
-        m.notBelow = (m.notBelow & ~bit) | (bit & (0u - unsigned(!biasedAbove(pivot | 0xffu, w))));
-        m.notAbove = (m.notAbove & ~bit) | (bit & (0u - unsigned(!biasedAbove(w, pivot))));
-    } else {
-        // Read slot by slot: a vector load of entries just stored one by one waits for the stores.
-        m = {0u, 0u};
-        const short below = short(pivot & 0xff00u), above = short(pivot | 0xffu);
-        for (int j = low + 2; j < high; ++j) {
-            const short e = short(a[j]);
-            m.notBelow |= quint32(e >= below) << j;
-            m.notAbove |= quint32(e <= above) << j;
-        }
-    }
+    // The middle slot now holds the old low + 1 entry.
+    keys = swapKeys(keys, middle, middle, x, w);
+    const __m256i p = _mm256_set1_epi8(char(pivot));
+    const quint32 notBelow = ~quint32(_mm256_movemask_epi8(_mm256_cmpgt_epi8(p, keys)));
+    const quint32 notAbove = ~quint32(_mm256_movemask_epi8(_mm256_cmpgt_epi8(keys, p)));
     const quint32 inner = ((2u << (high - 1)) - 1u) & ~((1u << (low + 2)) - 1u);
-    quint32 fromLeft = (m.notBelow & inner) | (1u << high), fromRight = (m.notAbove & inner) | (1u << (low + 1));
+    quint32 fromLeft = (notBelow & inner) | (1u << high), fromRight = (notAbove & inner) | (1u << (low + 1));
     const quint32 left0 = fromLeft, right0 = fromRight;
     int l = __builtin_ctz(fromLeft), r = 31 - __builtin_clz(fromRight);
     while (l <= r) {
-        std::swap(a[l], a[r]);
+        const quint16 u = a[l], v = a[r];
+        a[l] = v;
+        a[r] = u;
+        keys = swapKeys(keys, l, r, u, v);
         fromLeft &= fromLeft - 1u;
         fromRight ^= 1u << r;
         l = __builtin_ctz(fromLeft);
@@ -458,6 +465,7 @@ __attribute__((target("avx2,bmi,lzcnt"))) inline int partitionWhole(quint16* a, 
     *nextLow = std::min(l, upper);
     const int hh = std::max(r, lower);
     std::swap(a[low], a[hh]);
+    keysInOut = keys;
     return hh;
 }
 
@@ -479,8 +487,8 @@ __attribute__((target("avx2,bmi,lzcnt"))) int selectWhole(const uchar* keys, int
     }
     const __m128i k0 = _mm256_castsi256_si128(all);
     const __m128i k1 = _mm256_extracti128_si256(all, 1);
-    const __m256i e0 = _mm256_or_si256(_mm256_slli_epi16(_mm256_cvtepu8_epi16(k0), 8), ids0);
-    const __m256i e1 = _mm256_or_si256(_mm256_slli_epi16(_mm256_cvtepu8_epi16(k1), 8), ids1);
+    const __m256i e0 = _mm256_or_si256(_mm256_cvtepu8_epi16(k0), _mm256_slli_epi16(ids0, 8));
+    const __m256i e1 = _mm256_or_si256(_mm256_cvtepu8_epi16(k1), _mm256_slli_epi16(ids1, 8));
     _mm256_store_si256(reinterpret_cast<__m256i*>(a), e0);
     _mm256_store_si256(reinterpret_cast<__m256i*>(a + 16), e1);
     const int k = (count - 1) / 2;
@@ -488,9 +496,10 @@ __attribute__((target("avx2,bmi,lzcnt"))) int selectWhole(const uchar* keys, int
     if (high <= low + 1) {
         if (high == low + 1)
             orderBiased(a, low, high);
-        return a[k] & 0xff;
+        return a[k] >> 8;
     }
-    int hh = partitionWhole(a, low, high, &next, true, e0, e1);
+    __m256i slotKeys = all;
+    int hh = partitionWhole(a, low, high, &next, true, e0, e1, slotKeys);
     while (hh != k) {
         const bool right = hh < k;
         low = pickInt(right, next, low);
@@ -504,9 +513,9 @@ __attribute__((target("avx2,bmi,lzcnt"))) int selectWhole(const uchar* keys, int
                 orderBiased(a, low, high);
             break;
         }
-        hh = partitionWhole(a, low, high, &next, false, e0, e1);
+        hh = partitionWhole(a, low, high, &next, false, e0, e1, slotKeys);
     }
-    return a[k] & 0xff;
+    return a[k] >> 8;
 }
 
 // A median network for 25 bytes (Batcher's merge sort of 32 with seven constant inputs, cut

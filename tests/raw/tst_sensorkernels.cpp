@@ -633,6 +633,13 @@ private slots:
         QTest::newRow("irregular 19 x 11") << int(0x1e1e1e1eu) << 19 << 11;
         QTest::newRow("RGGB 2 x 3") << kRggb << 2 << 3;
         QTest::newRow("BGGR 1 x 7") << int(0x16161616u) << 1 << 7;
+        // Rows wide enough for four pixels at a time, every tail length, from odd and even
+        // strip starts; one pattern with a colour missing from every neighbourhood.
+        QTest::newRow("GRBG 41 x 12") << int(0x61616161u) << 41 << 12;
+        QTest::newRow("RGGB 62 x 11") << kRggb << 62 << 11;
+        QTest::newRow("irregular 67 x 13") << int(0x1e1e1e1eu) << 67 << 13;
+        QTest::newRow("BGGR 44 x 14") << int(0x16161616u) << 44 << 14;
+        QTest::newRow("one colour 29 x 12") << 0 << 29 << 12;
     }
     void borderRule()
     {

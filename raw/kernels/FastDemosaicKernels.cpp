@@ -148,9 +148,12 @@ void averageRow(const Planes& pl, int r, int from, int to)
         }
     }
 #ifdef DMX_DEMOSAIC_X86
-    for (; c < interiorEnd && (c & 1); ++c)
-        averagePixel(pl, r, c);
-    c = averageInteriorSse(pl, r, r1 - r0 + 1, colour, own, n, c, interiorEnd);
+    // Not for the few interior pixels of a left or right strip: its masks cost more than they save.
+    if (interiorEnd - c >= 16) {
+        for (; c < interiorEnd && (c & 1); ++c)
+            averagePixel(pl, r, c);
+        c = averageInteriorSse(pl, r, r1 - r0 + 1, colour, own, n, c, interiorEnd);
+    }
 #endif
     for (; c < interiorEnd; ++c) {
         // Each sample goes to its colour's sum and adds +0 to the others, which leaves them as

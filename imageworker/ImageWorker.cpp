@@ -83,7 +83,8 @@ void ImageWorker::runBands(ImageThreadWorkerReq* request, const QVariantMap& par
     // The pool's loop starts first, so its thread is up and gone by the time the pool is torn
     // down. A thread deletes its dispatcher as it ends: each start needs one of its own.
     wait();
-    setEventDispatcher(new BandEventDispatcher);
+    if (!eventDispatcher())
+        setEventDispatcher(new BandEventDispatcher);
     start(QThread::InheritPriority);
     const int threads = m_threadInfos.size();
     const int perBand = count / threads;
@@ -117,7 +118,9 @@ void ImageWorker::runBands(ImageThreadWorkerReq* request, const QVariantMap& par
     // they start: bands that finish or report progress early would queue up on it.
     emit threadWorkerRequested(request);
     for (ThreadInfo* info : qAsConst(m_threadInfos)) {
-        info->thread->setEventDispatcher(new BandEventDispatcher);
+        // One left by a start that failed is used again rather than leaked.
+        if (!info->thread->eventDispatcher())
+            info->thread->setEventDispatcher(new BandEventDispatcher);
         info->thread->start(QThread::InheritPriority);
     }
     QMutexLocker locker(&m_mutex);

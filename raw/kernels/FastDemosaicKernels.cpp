@@ -526,6 +526,33 @@ void streamFence()
 
 } // namespace
 
+namespace {
+
+// The left and right strips of rows [from, to).
+void preprocessRows(const Planes& pl, int bord, int from, int to)
+{
+    // Each row's strips lie in lines and pages of their own: asking for them a few rows ahead
+    // keeps the band from waiting on memory at every row.
+    constexpr int kAhead = 8;
+    const size_t W = size_t(pl.width);
+    const size_t right = size_t(std::max(pl.width - bord - 1, 0));
+    for (int r = from; r < to; ++r) {
+        if (r + kAhead + 1 < pl.height) {
+            const size_t ahead = size_t(r + kAhead) * W;
+            for (size_t at : {ahead, ahead + right}) {
+                __builtin_prefetch(pl.src + at + W);
+                __builtin_prefetch(pl.red + at, 1);
+                __builtin_prefetch(pl.green + at, 1);
+                __builtin_prefetch(pl.blue + at, 1);
+            }
+        }
+        averageRow(pl, r, 0, std::min(bord, pl.width));
+        averageRow(pl, r, std::max(pl.width - bord, 0), pl.width);
+    }
+}
+
+} // namespace
+
 namespace RawKernels {
 
 int fastDemosaicTileRows(int height, int bord, int* index, int capacity)
@@ -542,25 +569,27 @@ int fastDemosaicTileRows(int height, int bord, int* index, int capacity)
 void fastDemosaicPreprocess(const QVariantMap& band, QMutex*)
 {
     const Planes pl = planes(band);
+    preprocessRows(pl, integer(band, "bord"), integer(band, "startN"), integer(band, "endN"));
+}
+
+void fastDemosaicPreprocessTake(const QVariantMap& band, int first, int end, std::atomic<int>& taken, int bands)
+{
+    const Planes pl = planes(band);
     const int bord = integer(band, "bord");
-    const int end = integer(band, "endN");
-    // Each row's strips lie in lines and pages of their own: asking for them a few rows ahead
-    // keeps the band from waiting on memory at every row.
-    constexpr int kAhead = 8;
-    const size_t W = size_t(pl.width);
-    const size_t right = size_t(std::max(pl.width - bord - 1, 0));
-    for (int r = integer(band, "startN"); r < end; ++r) {
-        if (r + kAhead + 1 < pl.height) {
-            const size_t ahead = size_t(r + kAhead) * W;
-            for (size_t at : {ahead, ahead + right}) {
-                __builtin_prefetch(pl.src + at + W);
-                __builtin_prefetch(pl.red + at, 1);
-                __builtin_prefetch(pl.green + at, 1);
-                __builtin_prefetch(pl.blue + at, 1);
-            }
-        }
-        averageRow(pl, r, 0, std::min(bord, pl.width));
-        averageRow(pl, r, std::max(pl.width - bord, 0), pl.width);
+    // A row costs little: short runs keep the bands finishing together at little cost.
+    constexpr int kShortestRun = 32;
+    const int rows = end - first;
+    const int shares = std::max(1, bands);
+    int at = taken.load(std::memory_order_relaxed);
+    for (;;) {
+        const int left = rows - at;
+        if (left <= 0)
+            break;
+        const int n = std::min(left, std::max(kShortestRun, left / shares));
+        if (!taken.compare_exchange_weak(at, at + n, std::memory_order_relaxed))
+            continue;
+        preprocessRows(pl, bord, first + at, first + at + n);
+        at = taken.load(std::memory_order_relaxed);
     }
 }
 

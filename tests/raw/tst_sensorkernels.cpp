@@ -532,6 +532,46 @@ private slots:
         QCOMPARE(counter.load(), filters == kRggb || filters == int(0x49494949u) ? h - 10 : 0);
     }
 
+    // The strips' rows handed out in runs: the same planes as band by band, every row once.
+    void stripRowsTakenInRuns_data()
+    {
+        QTest::addColumn<int>("bands");
+        QTest::addColumn<int>("callers");
+        QTest::addColumn<int>("first");
+        QTest::newRow("1 band") << 1 << 1 << 0;
+        QTest::newRow("the runs of 16 bands in one caller") << 16 << 1 << 0;
+        QTest::newRow("5 bands, 3 callers racing") << 5 << 3 << 0;
+        QTest::newRow("8 bands, 4 callers, from row 37") << 8 << 4 << 37;
+    }
+    void stripRowsTakenInRuns()
+    {
+        QFETCH(int, bands);
+        QFETCH(int, callers);
+        QFETCH(int, first);
+        const int w = 23, h = 700;
+        const std::vector<float> data = sensorData(w, h, 31u);
+        Demosaic alone(w, h, data), taken(w, h, data);
+        QMutex merge;
+        for (int r = first; r < h; ++r) {
+            QVariantMap band = alone.params;
+            band["startN"] = r;
+            band["endN"] = r + 1;
+            RawKernels::body("FastDemosaicPreprocess")(band, &merge);
+        }
+        std::atomic<int> counter{0};
+        std::vector<std::thread> others;
+        for (int c = 1; c < callers; ++c)
+            others.emplace_back([&] { RawKernels::fastDemosaicPreprocessTake(taken.params, first, h, counter, bands); });
+        RawKernels::fastDemosaicPreprocessTake(taken.params, first, h, counter, bands);
+        for (std::thread& t : others)
+            t.join();
+        for (auto plane : {&Demosaic::red, &Demosaic::green, &Demosaic::blue})
+            QVERIFY((alone.*plane) == (taken.*plane));
+        QVERIFY(taken.at(taken.red, h - 1, 0) != -1.f);
+        QCOMPARE(taken.at(taken.red, first > 0 ? first - 1 : 0, 0) == -1.f, first > 0);
+        QCOMPARE(counter.load(), h - first);
+    }
+
     // Tile rows are the bands: each is finished whole, past the top of the next tile row.
     void tileRowsAreFinishedAndSkipped_data()
     {

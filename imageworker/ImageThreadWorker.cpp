@@ -3,18 +3,47 @@
 #include "imageworker/ImageThreadWorkerReq.h"
 #include "imageworker/ImageWorker.h"
 
+#include <QMutex>
+#include <QMutexLocker>
+
 #include <algorithm>
 #include <cmath>
 
 namespace ThreadUtil {
 
+namespace {
+
+// Every pool thread of every run gets its table as a shared copy of one built from the
+// registry, built anew only when the registry has changed since: the registry's list is
+// copied on write, so a kept copy sharing its data shows it is unchanged.
+QHash<QString, ImageThreadWorker::Entry> kernelTable()
+{
+    struct Cache {
+        QMutex mutex;
+        QList<QPair<QString, ImageKernel>> builtFrom;
+        QHash<QString, ImageThreadWorker::Entry> table;
+    };
+    // Kept to process exit: a pool may still be built while statics are destroyed.
+    static Cache* const cache = new Cache;
+    const QList<QPair<QString, ImageKernel>> rows = registeredImageKernels();
+    QMutexLocker locker(&cache->mutex);
+    if (!rows.isSharedWith(cache->builtFrom) || cache->table.isEmpty()) {
+        QHash<QString, ImageThreadWorker::Entry> fresh;
+        fresh.reserve(rows.size());
+        for (const auto& row : rows)
+            fresh.insert(row.first, ImageThreadWorker::Entry{row.second, false});
+        cache->table = fresh;
+        cache->builtFrom = rows;
+    }
+    return cache->table;
+}
+
+} // namespace
+
 ImageThreadWorker::ImageThreadWorker(ImageThreadWorkerController* controller)
     : m_controller(controller)
+    , m_kernels(kernelTable())
 {
-    const QList<QPair<QString, ImageKernel>> table = registeredImageKernels();
-    m_kernels.reserve(table.size());
-    for (const auto& row : table)
-        m_kernels.insert(row.first, Entry{row.second, false});
 }
 
 void ImageThreadWorker::run(ImageThreadWorkerReq* request, QVariantMap* band)

@@ -13,7 +13,8 @@ namespace ThreadUtil {
 class ImageThreadWorkerController;
 
 // The kernel table and band progress of one pool thread. Every pool thread has its own copy of
-// the table, filled at construction and only read afterwards.
+// the table as the registry stood at construction (an implicitly shared one), only read
+// afterwards.
 class ImageThreadWorker : public QObject {
     Q_OBJECT
 

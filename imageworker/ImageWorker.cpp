@@ -1,5 +1,6 @@
 #include "imageworker/ImageWorker.h"
 
+#include "imageworker/BandEventDispatcher.h"
 #include "imageworker/ImageThreadWorker.h"
 #include "imageworker/ImageThreadWorkerReq.h"
 #include "imageworker/ThreadUtil.h"
@@ -79,6 +80,11 @@ void ImageWorker::runBands(ImageThreadWorkerReq* request, const QVariantMap& par
 {
     if (count < 1 || m_threadInfos.isEmpty())
         return;
+    // The pool's loop starts first, so its thread is up and gone by the time the pool is torn
+    // down. A thread deletes its dispatcher as it ends: each start needs one of its own.
+    wait();
+    if (!eventDispatcher())
+        setEventDispatcher(new BandEventDispatcher);
     start(QThread::InheritPriority);
     const int threads = m_threadInfos.size();
     const int perBand = count / threads;
@@ -102,19 +108,22 @@ void ImageWorker::runBands(ImageThreadWorkerReq* request, const QVariantMap& par
         info->active = info->threadIndex < request->activeCount;
         info->finished = false;
         info->progress = progressFrom;
-        // A thread of an earlier run ends its loop by itself: let it end before it is started
-        // again, or the request would reach a loop that is about to stop.
-        if (info->thread->isRunning())
-            info->thread->wait();
+        // A thread of an earlier run ends its loop by itself: let it end (and drop its
+        // dispatcher) before it is started again, or the request would reach a loop that is
+        // about to stop.
+        info->thread->wait();
     }
-    QMutexLocker locker(&m_mutex);
     // The request is queued before the band threads start, so each finds it as its event loop
-    // begins instead of first going to sleep and being woken for it.
+    // begins instead of first going to sleep and being woken for it. The lock is not held while
+    // they start: bands that finish or report progress early would queue up on it.
     emit threadWorkerRequested(request);
     for (ThreadInfo* info : qAsConst(m_threadInfos)) {
-        if (!info->thread->isRunning())
-            info->thread->start(QThread::InheritPriority);
+        // One left by a start that failed is used again rather than leaked.
+        if (!info->thread->eventDispatcher())
+            info->thread->setEventDispatcher(new BandEventDispatcher);
+        info->thread->start(QThread::InheritPriority);
     }
+    QMutexLocker locker(&m_mutex);
     // A wake-up before the last finish puts the caller back to waiting.
     while (!allFinished())
         m_finished.wait(&m_mutex);

@@ -64,6 +64,62 @@ void averagePixel(const Planes& pl, int r, int c)
         out[k][at] = k == own ? pl.src[at] : (n[k] ? sum[k] / float(n[k]) : 0.f);
 }
 
+#ifdef DMX_DEMOSAIC_X86
+// averageRow's interior four pixels at a time from an even column c: every lane adds the same
+// samples (or +0) to its sums in the same order and divides by the same count, so each pixel
+// comes out bit for bit as in the loop a pixel at a time. Returns the first column not done.
+int averageInteriorSse(const Planes& pl, int r, int rows, const int (*colour)[2], const int* own, const int (*n)[3],
+                       int c, int end)
+{
+    const size_t W = size_t(pl.width);
+    const int r0 = std::max(r - 1, 0);
+    // Lane j of an even column c lies on column parity j & 1, its neighbour dc on (j + dc) & 1.
+    __m128 take[3][3][3];
+    __m128 mine[3], count[3];
+    for (int rr = 0; rr < rows; ++rr) {
+        for (int d = 0; d < 3; ++d) {
+            for (int k = 0; k < 3; ++k) {
+                alignas(16) uint32_t m[4];
+                for (int j = 0; j < 4; ++j)
+                    m[j] = colour[rr][(j + d + 1) & 1] == k ? ~0u : 0u;
+                take[rr][d][k] = _mm_load_ps(reinterpret_cast<const float*>(m));
+            }
+        }
+    }
+    for (int k = 0; k < 3; ++k) {
+        alignas(16) uint32_t o[4];
+        alignas(16) float q[4];
+        for (int j = 0; j < 4; ++j) {
+            o[j] = own[j & 1] == k ? ~0u : 0u;
+            // A colour no sample of the neighbourhood has sums to +0, and +0 / 1 is the +0 the
+            // loop gives it.
+            q[j] = float(n[j & 1][k] ? n[j & 1][k] : 1);
+        }
+        mine[k] = _mm_load_ps(reinterpret_cast<const float*>(o));
+        count[k] = _mm_load_ps(q);
+    }
+    float* out[3] = {pl.red + size_t(r) * W, pl.green + size_t(r) * W, pl.blue + size_t(r) * W};
+    const float* mid = pl.src + size_t(r) * W;
+    for (; c + 4 <= end; c += 4) {
+        __m128 sum[3] = {_mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps()};
+        for (int rr = 0; rr < rows; ++rr) {
+            const float* row = pl.src + size_t(r0 + rr) * W + size_t(c) - 1;
+            for (int d = 0; d < 3; ++d) {
+                const __m128 v = _mm_loadu_ps(row + d);
+                for (int k = 0; k < 3; ++k)
+                    sum[k] = _mm_add_ps(sum[k], _mm_and_ps(take[rr][d][k], v));
+            }
+        }
+        const __m128 here = _mm_loadu_ps(mid + c);
+        for (int k = 0; k < 3; ++k) {
+            const __m128 average = _mm_div_ps(sum[k], count[k]);
+            _mm_storeu_ps(out[k] + c, _mm_or_ps(_mm_and_ps(mine[k], here), _mm_andnot_ps(mine[k], average)));
+        }
+    }
+    return c;
+}
+#endif
+
 // averagePixel for the pixels (r, c), c in [from, to). Between the first and the last column every
 // 3 x 3 neighbourhood is whole and its colours follow the column parity, so they come from a
 // small table; the sums are taken in averagePixel's order and come out the same.
@@ -91,6 +147,14 @@ void averageRow(const Planes& pl, int r, int from, int to)
                 ++n[p][colour[rr - r0][(p + dc) & 1]];
         }
     }
+#ifdef DMX_DEMOSAIC_X86
+    // Not for the few interior pixels of a left or right strip: its masks cost more than they save.
+    if (interiorEnd - c >= 16) {
+        for (; c < interiorEnd && (c & 1); ++c)
+            averagePixel(pl, r, c);
+        c = averageInteriorSse(pl, r, r1 - r0 + 1, colour, own, n, c, interiorEnd);
+    }
+#endif
     for (; c < interiorEnd; ++c) {
         // Each sample goes to its colour's sum and adds +0 to the others, which leaves them as
         // they are (a sum that starts at +0 never becomes -0).
@@ -462,6 +526,33 @@ void streamFence()
 
 } // namespace
 
+namespace {
+
+// The left and right strips of rows [from, to).
+void preprocessRows(const Planes& pl, int bord, int from, int to)
+{
+    // Each row's strips lie in lines and pages of their own: asking for them a few rows ahead
+    // keeps the band from waiting on memory at every row.
+    constexpr int kAhead = 8;
+    const size_t W = size_t(pl.width);
+    const size_t right = size_t(std::max(pl.width - bord - 1, 0));
+    for (int r = from; r < to; ++r) {
+        if (r + kAhead + 1 < pl.height) {
+            const size_t ahead = size_t(r + kAhead) * W;
+            for (size_t at : {ahead, ahead + right}) {
+                __builtin_prefetch(pl.src + at + W);
+                __builtin_prefetch(pl.red + at, 1);
+                __builtin_prefetch(pl.green + at, 1);
+                __builtin_prefetch(pl.blue + at, 1);
+            }
+        }
+        averageRow(pl, r, 0, std::min(bord, pl.width));
+        averageRow(pl, r, std::max(pl.width - bord, 0), pl.width);
+    }
+}
+
+} // namespace
+
 namespace RawKernels {
 
 int fastDemosaicTileRows(int height, int bord, int* index, int capacity)
@@ -478,25 +569,27 @@ int fastDemosaicTileRows(int height, int bord, int* index, int capacity)
 void fastDemosaicPreprocess(const QVariantMap& band, QMutex*)
 {
     const Planes pl = planes(band);
+    preprocessRows(pl, integer(band, "bord"), integer(band, "startN"), integer(band, "endN"));
+}
+
+void fastDemosaicPreprocessTake(const QVariantMap& band, int first, int end, std::atomic<int>& taken, int bands)
+{
+    const Planes pl = planes(band);
     const int bord = integer(band, "bord");
-    const int end = integer(band, "endN");
-    // Each row's strips lie in lines and pages of their own: asking for them a few rows ahead
-    // keeps the band from waiting on memory at every row.
-    constexpr int kAhead = 8;
-    const size_t W = size_t(pl.width);
-    const size_t right = size_t(std::max(pl.width - bord - 1, 0));
-    for (int r = integer(band, "startN"); r < end; ++r) {
-        if (r + kAhead + 1 < pl.height) {
-            const size_t ahead = size_t(r + kAhead) * W;
-            for (size_t at : {ahead, ahead + right}) {
-                __builtin_prefetch(pl.src + at + W);
-                __builtin_prefetch(pl.red + at, 1);
-                __builtin_prefetch(pl.green + at, 1);
-                __builtin_prefetch(pl.blue + at, 1);
-            }
-        }
-        averageRow(pl, r, 0, std::min(bord, pl.width));
-        averageRow(pl, r, std::max(pl.width - bord, 0), pl.width);
+    // A row costs little: short runs keep the bands finishing together at little cost.
+    constexpr int kShortestRun = 32;
+    const int rows = end - first;
+    const int shares = std::max(1, bands);
+    int at = taken.load(std::memory_order_relaxed);
+    for (;;) {
+        const int left = rows - at;
+        if (left <= 0)
+            break;
+        const int n = std::min(left, std::max(kShortestRun, left / shares));
+        if (!taken.compare_exchange_weak(at, at + n, std::memory_order_relaxed))
+            continue;
+        preprocessRows(pl, bord, first + at, first + at + n);
+        at = taken.load(std::memory_order_relaxed);
     }
 }
 

@@ -24,6 +24,10 @@ void fastDemosaicShare(const QVariantMap& band, int firstTile, int endTile, int 
 // band's own ones ("startN" to "endN").
 void fastDemosaicTake(const QVariantMap& band, int firstTile, int endTile, std::atomic<int>& taken, int bands);
 void fastDemosaicPreprocess(const QVariantMap& band, QMutex* merge);
+// The strips of rows [first, end) handed out in runs as the `bands` bands ask for them (`taken`
+// counts the rows handed out, from 0): each row's strips depend on the raw data alone, so they
+// come out the same whichever band works them, and bands that start late take fewer rows.
+void fastDemosaicPreprocessTake(const QVariantMap& band, int first, int end, std::atomic<int>& taken, int bands);
 void noDemosaic(const QVariantMap& band, QMutex* merge);
 
 // The top and bottom border rows (rows [0, bord) and [height - bord, height), every column),

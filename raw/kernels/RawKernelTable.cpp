@@ -31,6 +31,16 @@ void fastDemosaicShared(ImageThreadWorkerReq* request, QVariantMap* band, Thread
     RawKernels::fastDemosaicTake(*band, first, end, request->taken, bands);
 }
 
+// "FastDemosaicPreprocess" likewise: the pool's bands start one after another, and the strips
+// of a band that started late are taken by the others.
+void fastDemosaicPreprocessShared(ImageThreadWorkerReq* request, QVariantMap* band, ThreadUtil::ImageThreadWorker*)
+{
+    const int bands = request->bandCount;
+    const int first = request->bandMaps[0].value(QStringLiteral("startN")).toInt();
+    const int end = request->bandMaps[bands - 1].value(QStringLiteral("endN")).toInt();
+    RawKernels::fastDemosaicPreprocessTake(*band, first, end, request->taken, bands);
+}
+
 struct Row {
     const char* name;
     RawKernelBody body;
@@ -47,7 +57,7 @@ const Row kRows[] = {
         DMX_RAW_KERNEL("ScaleColorThree", scaleColorThree),
         DMX_RAW_KERNEL("ScaleColorXtrans", scaleColorXtrans),
         DMX_RAW_KERNEL("NoDemosaic", noDemosaic),
-        DMX_RAW_KERNEL("FastDemosaicPreprocess", fastDemosaicPreprocess),
+        {"FastDemosaicPreprocess", RawKernels::fastDemosaicPreprocess, fastDemosaicPreprocessShared},
         {"FastDemosaic", RawKernels::fastDemosaic, fastDemosaicShared},
         DMX_RAW_KERNEL("LoadRawBayer", loadRawBayer),
         DMX_RAW_KERNEL("LoadRawOnecolor", loadRawOnecolor),

@@ -1,3 +1,4 @@
+#include "imageworker/BandEventDispatcher.h"
 #include "imageworker/ImageKernels.h"
 #include "imageworker/ImageThreadWorker.h"
 #include "imageworker/ImageThreadWorkerReq.h"
@@ -5,6 +6,8 @@
 #include "imageworker/ThreadUtil.h"
 
 #include <QMutexLocker>
+#include <QPointer>
+#include <QSemaphore>
 #include <QThread>
 #include <QtTest>
 
@@ -55,6 +58,20 @@ void stepBands(ImageThreadWorkerReq*, QVariantMap* band, ThreadUtil::ImageThread
         worker->stepProgress();
 }
 
+// Two kernels under one name in turn: the later registration must be the one a new pool runs.
+std::atomic<int> g_firstRuns{0};
+std::atomic<int> g_secondRuns{0};
+
+void firstKernel(ImageThreadWorkerReq*, QVariantMap*, ThreadUtil::ImageThreadWorker*)
+{
+    ++g_firstRuns;
+}
+
+void secondKernel(ImageThreadWorkerReq*, QVariantMap*, ThreadUtil::ImageThreadWorker*)
+{
+    ++g_secondRuns;
+}
+
 class ProgressReceiver : public QObject {
     Q_OBJECT
 
@@ -82,6 +99,10 @@ private slots:
     void bands();
     void surplusThreadsReportFinished();
     void poolRunsAgain();
+    void manyShortRunsOnOnePool();
+    void poolsWithoutRuns();
+    void laterRegistrationsReachNewPools();
+    void bandLoopDeliversPostedEvents();
     void unknownNameLeavesOutputs();
     void countBelowOneRunsNothing_data();
     void countBelowOneRunsNothing();
@@ -168,6 +189,120 @@ void TestImageWorkerPool::poolRunsAgain()
             units += band.end - band.start;
         QCOMPARE(units, 10 + run);
     }
+}
+
+// Runs of one unit finish before the last threads have even started: each run's loops, the
+// pool's own included, must still end by themselves, or the next run would wait for them.
+void TestImageWorkerPool::manyShortRunsOnOnePool()
+{
+    ThreadUtil::ImageWorker pool(nullptr, 8);
+    for (int run = 0; run < 40; ++run) {
+        ImageThreadWorkerReq request;
+        request.kernelName = "TestRecordBands";
+        Record record;
+        pool.runBands(&request, {{"record", ptr(&record)}}, 1);
+        QCOMPARE(int(record.bands.size()), 1);
+        QCOMPARE(record.bands[0].start, 0);
+        QCOMPARE(record.bands[0].end, 1);
+    }
+}
+
+// Pools torn down without running, or after a run of nothing, leave no thread or dispatcher.
+void TestImageWorkerPool::poolsWithoutRuns()
+{
+    for (int threads : {1, 4, 16}) {
+        auto* pool = new ThreadUtil::ImageWorker(nullptr, threads);
+        QCOMPARE(pool->threadCount(), threads);
+        QVERIFY(!pool->isRunning());
+        delete pool;
+    }
+    ThreadUtil::ImageWorker pool(nullptr, 4);
+    ImageThreadWorkerReq request;
+    request.kernelName = "TestRecordBands";
+    pool.runBands(&request, {}, 0);
+    QVERIFY(!pool.isRunning());
+}
+
+// Pools take their kernel table as the registry stands when they are built.
+void TestImageWorkerPool::laterRegistrationsReachNewPools()
+{
+    ThreadUtil::setImageWorkerThreadCount(3);
+    g_firstRuns = 0;
+    g_secondRuns = 0;
+    ThreadUtil::runImageKernel("TestLaterKernel", {}, 3);
+    QCOMPARE(g_firstRuns.load(), 0);
+    ThreadUtil::registerImageKernel("TestLaterKernel", firstKernel);
+    ThreadUtil::runImageKernel("TestLaterKernel", {}, 3);
+    QCOMPARE(g_firstRuns.load(), 3);
+    ThreadUtil::ImageWorker builtBefore(nullptr, 2);
+    ThreadUtil::registerImageKernel("TestLaterKernel", secondKernel);
+    ThreadUtil::runImageKernel("TestLaterKernel", {}, 3);
+    QCOMPARE(g_firstRuns.load(), 3);
+    QCOMPARE(g_secondRuns.load(), 3);
+    ImageThreadWorkerReq request;
+    request.kernelName = "TestLaterKernel";
+    builtBefore.runBands(&request, {}, 2);
+    QCOMPARE(g_firstRuns.load(), 5);
+    QCOMPARE(g_secondRuns.load(), 3);
+}
+
+// The band threads' dispatcher: calls queued before and while the loop runs arrive in order,
+// calls queued from inside one as well, a timer is taken without harm, deferred deletes happen,
+// and quit ends the loop from either side, also when it comes before the loop has begun.
+void TestImageWorkerPool::bandLoopDeliversPostedEvents()
+{
+    QThread thread;
+    thread.setEventDispatcher(new ThreadUtil::BandEventDispatcher);
+    auto* target = new QObject;
+    target->moveToThread(&thread);
+    QList<int> order;
+    QSemaphore delivered;
+    const auto post = [&](int value) {
+        QMetaObject::invokeMethod(target, [&, value] {
+            order.append(value);
+            delivered.release();
+        }, Qt::QueuedConnection);
+    };
+    post(0);
+    thread.start();
+    for (int i = 1; i < 200; ++i)
+        post(i);
+    QVERIFY(delivered.tryAcquire(200, 30000));
+    QMetaObject::invokeMethod(target, [&] {
+        const int timer = target->startTimer(1);
+        target->killTimer(timer);
+        post(200);
+        auto* doomed = new QObject;
+        QObject::connect(doomed, &QObject::destroyed, target, [&] { delivered.release(); }, Qt::DirectConnection);
+        doomed->deleteLater();
+    }, Qt::QueuedConnection);
+    QVERIFY(delivered.tryAcquire(2, 30000));
+    QCOMPARE(order.size(), 201);
+    for (int i = 0; i < order.size(); ++i)
+        QCOMPARE(order[i], i);
+    QPointer<QObject> watch(target);
+    target->deleteLater();
+    thread.quit();
+    QVERIFY(thread.wait(30000));
+    QVERIFY(watch.isNull());
+
+    QThread early;
+    early.setEventDispatcher(new ThreadUtil::BandEventDispatcher);
+    // Most often before its loop has begun; either way the loop must end.
+    early.start();
+    early.quit();
+    QVERIFY(early.wait(30000));
+
+    QThread selfQuit;
+    selfQuit.setEventDispatcher(new ThreadUtil::BandEventDispatcher);
+    auto* quitter = new QObject;
+    quitter->moveToThread(&selfQuit);
+    QMetaObject::invokeMethod(quitter, [quitter] {
+        quitter->deleteLater();
+        QThread::currentThread()->quit();
+    }, Qt::QueuedConnection);
+    selfQuit.start();
+    QVERIFY(selfQuit.wait(30000));
 }
 
 void TestImageWorkerPool::unknownNameLeavesOutputs()

@@ -532,6 +532,46 @@ private slots:
         QCOMPARE(counter.load(), filters == kRggb || filters == int(0x49494949u) ? h - 10 : 0);
     }
 
+    // The strips' rows handed out in runs: the same planes as band by band, every row once.
+    void stripRowsTakenInRuns_data()
+    {
+        QTest::addColumn<int>("bands");
+        QTest::addColumn<int>("callers");
+        QTest::addColumn<int>("first");
+        QTest::newRow("1 band") << 1 << 1 << 0;
+        QTest::newRow("the runs of 16 bands in one caller") << 16 << 1 << 0;
+        QTest::newRow("5 bands, 3 callers racing") << 5 << 3 << 0;
+        QTest::newRow("8 bands, 4 callers, from row 37") << 8 << 4 << 37;
+    }
+    void stripRowsTakenInRuns()
+    {
+        QFETCH(int, bands);
+        QFETCH(int, callers);
+        QFETCH(int, first);
+        const int w = 23, h = 700;
+        const std::vector<float> data = sensorData(w, h, 31u);
+        Demosaic alone(w, h, data), taken(w, h, data);
+        QMutex merge;
+        for (int r = first; r < h; ++r) {
+            QVariantMap band = alone.params;
+            band["startN"] = r;
+            band["endN"] = r + 1;
+            RawKernels::body("FastDemosaicPreprocess")(band, &merge);
+        }
+        std::atomic<int> counter{0};
+        std::vector<std::thread> others;
+        for (int c = 1; c < callers; ++c)
+            others.emplace_back([&] { RawKernels::fastDemosaicPreprocessTake(taken.params, first, h, counter, bands); });
+        RawKernels::fastDemosaicPreprocessTake(taken.params, first, h, counter, bands);
+        for (std::thread& t : others)
+            t.join();
+        for (auto plane : {&Demosaic::red, &Demosaic::green, &Demosaic::blue})
+            QVERIFY((alone.*plane) == (taken.*plane));
+        QVERIFY(taken.at(taken.red, h - 1, 0) != -1.f);
+        QCOMPARE(taken.at(taken.red, first > 0 ? first - 1 : 0, 0) == -1.f, first > 0);
+        QCOMPARE(counter.load(), h - first);
+    }
+
     // Tile rows are the bands: each is finished whole, past the top of the next tile row.
     void tileRowsAreFinishedAndSkipped_data()
     {
@@ -628,21 +668,34 @@ private slots:
         QTest::addColumn<int>("filters");
         QTest::addColumn<int>("width");
         QTest::addColumn<int>("height");
-        QTest::newRow("RGGB 12 x 12") << kRggb << 12 << 12;
-        QTest::newRow("GBRG 37 x 13") << int(0x49494949u) << 37 << 13;
-        QTest::newRow("irregular 19 x 11") << int(0x1e1e1e1eu) << 19 << 11;
-        QTest::newRow("RGGB 2 x 3") << kRggb << 2 << 3;
-        QTest::newRow("BGGR 1 x 7") << int(0x16161616u) << 1 << 7;
+        // The border rows' threads (0: the machine's).
+        QTest::addColumn<int>("threads");
+        QTest::newRow("RGGB 12 x 12") << kRggb << 12 << 12 << 0;
+        QTest::newRow("GBRG 37 x 13") << int(0x49494949u) << 37 << 13 << 0;
+        QTest::newRow("irregular 19 x 11") << int(0x1e1e1e1eu) << 19 << 11 << 0;
+        QTest::newRow("RGGB 2 x 3") << kRggb << 2 << 3 << 0;
+        QTest::newRow("BGGR 1 x 7") << int(0x16161616u) << 1 << 7 << 0;
+        // Rows long enough to be worked four pixels at a time, every tail length, bands starting
+        // at odd and even columns; one pattern with a colour missing from every neighbourhood.
+        QTest::newRow("GRBG 41 x 12, one band") << int(0x61616161u) << 41 << 12 << 1;
+        QTest::newRow("RGGB 62 x 11, one band") << kRggb << 62 << 11 << 1;
+        QTest::newRow("irregular 67 x 13, two bands") << int(0x1e1e1e1eu) << 67 << 13 << 2;
+        QTest::newRow("BGGR 44 x 14, one band") << int(0x16161616u) << 44 << 14 << 1;
+        QTest::newRow("GBRG 203 x 12, three bands") << int(0x49494949u) << 203 << 12 << 3;
+        QTest::newRow("one colour 29 x 12, one band") << 0 << 29 << 12 << 1;
     }
     void borderRule()
     {
         QFETCH(int, filters);
         QFETCH(int, width);
         QFETCH(int, height);
+        QFETCH(int, threads);
         Demosaic d(width, height, sensorData(width, height, 5u));
         d.params["filters"] = filters;
         runRawKernel("FastDemosaicPreprocess", d.params, height, 3);
+        ThreadUtil::setImageWorkerThreadCount(threads);
         RawKernels::fillDemosaicBorderRows(d.params);
+        ThreadUtil::setImageWorkerThreadCount(0);
         const std::vector<float>* planes[3] = {&d.red, &d.green, &d.blue};
         for (int r = 0; r < height; ++r) {
             for (int c = 0; c < width; ++c) {

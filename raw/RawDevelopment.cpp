@@ -75,7 +75,7 @@ namespace RAW {
 
 QSize uprightSize(RawImage& raw)
 {
-    const libraw_image_sizes_t& s = raw.identified().imgdata.sizes;
+    const libraw_image_sizes_t& s = raw.processor().imgdata.sizes;
     QSize size(s.width, s.height);
     if (s.flip & 4)
         size.transpose();
@@ -84,7 +84,7 @@ QSize uprightSize(RawImage& raw)
 
 qint64 takenMs(RawImage& raw)
 {
-    const time_t stamp = raw.identified().imgdata.other.timestamp;
+    const time_t stamp = raw.processor().imgdata.other.timestamp;
     if (stamp <= 0)
         return 0;
     // LibRaw read the camera's clock as local time; give back that clock time as UTC.

@@ -8,9 +8,6 @@
 #include <memory>
 #include <new>
 #include <streambuf>
-#include <string>
-#include <utility>
-#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -21,8 +18,6 @@ namespace RAW {
 namespace {
 
 constexpr std::streamsize BlockBytes = 64 * 1024;
-// Identification reads a few blocks of a file; more than this is not kept for comparing.
-constexpr size_t MaxKeptBytes = 1024 * 1024;
 
 // A read-only file in blocks read at a position of their own. A position past the end is the
 // system's to allow or refuse, as for filebuf; reading there finds the end.
@@ -32,26 +27,6 @@ public:
     ~BlockFileBuf() override { ::close(m_fd); }
     BlockFileBuf(const BlockFileBuf&) = delete;
     BlockFileBuf& operator=(const BlockFileBuf&) = delete;
-
-    void stopKeeping() { m_keeping = false; }
-
-    // Whether the file still holds, where it was read while keeping, what was read there.
-    bool keptBytesUnchanged() const
-    {
-        if (m_keptTooMuch)
-            return false;
-        struct stat st;
-        if (::fstat(m_fd, &st) != 0 || off_type(st.st_size) != m_size)
-            return false;
-        std::string now;
-        for (const auto& read : m_kept) {
-            now.resize(read.second.size());
-            if (readFile(read.first, &now[0], std::streamsize(now.size())) != std::streamsize(now.size())
-                || now != read.second)
-                return false;
-        }
-        return true;
-    }
 
 protected:
     int_type underflow() override
@@ -134,23 +109,7 @@ private:
         m_parked = at;
     }
 
-    std::streamsize readAt(off_type at, char* to, std::streamsize n)
-    {
-        const std::streamsize got = readFile(at, to, n);
-        if (m_keeping && got > 0) {
-            if (m_keptBytes + size_t(got) > MaxKeptBytes) {
-                m_keptTooMuch = true;
-                m_keeping = false;
-                m_kept.clear();
-            } else {
-                m_kept.emplace_back(at, std::string(to, size_t(got)));
-                m_keptBytes += size_t(got);
-            }
-        }
-        return got;
-    }
-
-    std::streamsize readFile(off_type at, char* to, std::streamsize n) const
+    std::streamsize readAt(off_type at, char* to, std::streamsize n) const
     {
         std::streamsize got = 0;
         while (got < n) {
@@ -169,11 +128,6 @@ private:
     const std::unique_ptr<char[]> m_block;
     off_type m_blockStart = 0;
     off_type m_parked = 0;
-    // What was read while keeping, by where it was read.
-    bool m_keeping = true;
-    bool m_keptTooMuch = false;
-    size_t m_keptBytes = 0;
-    std::vector<std::pair<off_type, std::string>> m_kept;
 };
 
 } // namespace
@@ -197,18 +151,6 @@ HeldFileStream::HeldFileStream(const char* path) : LibRaw_file_datastream(path)
     } catch (const std::bad_alloc&) {
         ::close(fd);
     }
-}
-
-void HeldFileStream::stopKeeping()
-{
-    if (auto* buffer = dynamic_cast<BlockFileBuf*>(f.get()))
-        buffer->stopKeeping();
-}
-
-bool HeldFileStream::keptBytesUnchanged() const
-{
-    const auto* buffer = dynamic_cast<const BlockFileBuf*>(f.get());
-    return buffer && buffer->keptBytesUnchanged();
 }
 
 int openFile(LibRaw& raw, const char* path)

@@ -14,12 +14,6 @@ namespace RAW {
 class HeldFileStream : public LibRaw_file_datastream {
 public:
     explicit HeldFileStream(const char* path);
-
-    // Every read is kept until this (identification's reads, to compare with the file later).
-    void stopKeeping();
-    // Whether the file still holds what the kept reads found; false when nothing could be
-    // kept (LibRaw's own buffer, or more than a few blocks read).
-    bool keptBytesUnchanged() const;
 };
 
 // LibRaw's open_file for a regular file through HeldFileStream (others through open_file).

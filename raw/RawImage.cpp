@@ -11,8 +11,6 @@
 #include <memory>
 #include <vector>
 
-#include <sys/stat.h>
-
 namespace {
 
 // LibRaw prints damaged data to stderr unless a handler takes it; the count it keeps is read
@@ -23,74 +21,12 @@ void quietDataError(void*, const char*, int) {}
 // constructor clears, and every probe, size, thumbnail and decode used to build one. recycle()
 // frees what a file took but leaves the settings alone, so those go back to the values a new
 // object starts with. Two a thread: a thumbnail holds a second one while the first is open.
-// The file a processor identified, as the system describes it: the same name, file and
-// change times mean the same bytes.
-struct FileKey {
-    QByteArray path;
-    unsigned shot = 0;
-    dev_t device = 0;
-    ino_t inode = 0;
-    off_t size = 0;
-    timespec modified = {}, changed = {};
-
-    static bool of(const QByteArray& path, unsigned shot, FileKey* key)
-    {
-        struct stat st;
-        if (path.isEmpty() || ::stat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode))
-            return false;
-        key->path = path;
-        key->shot = shot;
-        key->device = st.st_dev;
-        key->inode = st.st_ino;
-        key->size = st.st_size;
-        key->modified = st.st_mtim;
-        key->changed = st.st_ctim;
-        return true;
-    }
-    bool operator==(const FileKey& o) const
-    {
-        return shot == o.shot && device == o.device && inode == o.inode && size == o.size
-               && modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec
-               && changed.tv_sec == o.changed.tv_sec && changed.tv_nsec == o.changed.tv_nsec && path == o.path;
-    }
-};
-
 class ProcessorCache {
 public:
     ~ProcessorCache()
     {
         for (LibRaw* p : m_free)
             delete p;
-        delete m_identified;
-    }
-
-    // A processor that identified a file and was only read since: the probe, size and
-    // thumbnail of one file each identified it anew.
-    void keepIdentified(LibRaw* p, const FileKey& key)
-    {
-        if (m_identified)
-            give(m_identified);
-        m_identified = p;
-        m_identifiedKey = key;
-    }
-
-    LibRaw* takeIdentified(const FileKey& key)
-    {
-        if (!m_identified || !(m_identifiedKey == key))
-            return nullptr;
-        LibRaw* p = m_identified;
-        m_identified = nullptr;
-        return p;
-    }
-
-    // A processor still as take() gave it.
-    void giveUnused(LibRaw* p)
-    {
-        if (m_free.size() >= 2) {
-            delete p;
-            return;
-        }
-        m_free.push_back(p);
     }
 
     LibRaw* take()
@@ -128,8 +64,6 @@ private:
     }
 
     std::vector<LibRaw*> m_free;
-    LibRaw* m_identified = nullptr;
-    FileKey m_identifiedKey;
 };
 
 ProcessorCache& processorCache()
@@ -159,55 +93,22 @@ std::unique_ptr<RawImage> RawImage::fromBuffer(const QByteArray& bytes)
     return image;
 }
 
-RawImage::~RawImage()
-{
-    FileKey key;
-    if (m_identifiedOnly && !m_changed && FileKey::of(m_path, m_shot, &key))
-        processorCache().keepIdentified(m_raw.release(), key);
-}
-
-bool RawImage::takeIdentified(unsigned shot)
-{
-    FileKey key;
-    if (!FileKey::of(m_path, shot, &key))
-        return false;
-    LibRaw* kept = processorCache().takeIdentified(key);
-    if (!kept)
-        return false;
-    // Times on a file change in steps of the system clock's tick: the bytes identification
-    // read are compared too.
-    const auto* stream = dynamic_cast<RAW::HeldFileStream*>(kept->get_internal_data_pointer()->internal_data.input);
-    if (!stream || !stream->keptBytesUnchanged()) {
-        processorCache().give(kept);
-        return false;
-    }
-    processorCache().giveUnused(m_raw.release());
-    m_raw.reset(kept);
-    return true;
-}
+RawImage::~RawImage() = default;
 
 int RawImage::decodeRawFile(bool loadData, int shot, int flag, RawProgressListener* listener,
                             double progressScale)
 {
     Q_UNUSED(flag)
-    dataOffset = 0;
-    std::memset(gpsData, 0, sizeof gpsData);
-    const unsigned shotSelect = unsigned(qMax(0, shot));
-    // The file as this thread's last reader left it identified, if nothing changed since.
-    const bool kept = !m_opened && !m_buffer && takeIdentified(shotSelect);
     // A processor from the cache comes recycled; only one this object has opened needs it.
     if (m_opened)
         m_raw->recycle();
     m_opened = true;
-    m_identifiedOnly = false;
-    m_changed = false;
-    m_shot = shotSelect;
-    m_raw->imgdata.params.shot_select = shotSelect;
+    dataOffset = 0;
+    std::memset(gpsData, 0, sizeof gpsData);
+    m_raw->imgdata.params.shot_select = unsigned(qMax(0, shot));
 
     int rc = LIBRAW_SUCCESS;
-    if (kept) {
-        // Opened before with success.
-    } else if (m_buffer) {
+    if (m_buffer) {
         if (m_buffer->isEmpty())
             return Unsupported;
         rc = m_raw->open_buffer(const_cast<char*>(m_buffer->constData()), size_t(m_buffer->size()));
@@ -224,10 +125,6 @@ int RawImage::decodeRawFile(bool loadData, int shot, int flag, RawProgressListen
         return CannotOpen;
     if (rc != LIBRAW_SUCCESS)
         return Unsupported;
-    // What identification read is all a later reader needs compared.
-    if (auto* stream = dynamic_cast<RAW::HeldFileStream*>(m_raw->get_internal_data_pointer()->internal_data.input))
-        stream->stopKeeping();
-    m_identifiedOnly = !m_buffer;
 
     const libraw_image_sizes_t& s = m_raw->imgdata.sizes;
     // Refused before any pixel memory is taken.
@@ -244,7 +141,6 @@ int RawImage::decodeRawFile(bool loadData, int shot, int flag, RawProgressListen
     std::memcpy(gpsData, m_raw->imgdata.other.gpsdata, sizeof gpsData);
 
     if (loadData) {
-        m_changed = true;
         rc = m_raw->unpack();
         if (rc == LIBRAW_UNSUFFICIENT_MEMORY || rc == LIBRAW_TOO_BIG)
             return OutOfMemory;

@@ -45,14 +45,7 @@ public:
     quint32 gpsData[32] = {};
 
     // The decoder behind it, for development; valid for this object's life.
-    LibRaw& processor()
-    {
-        m_changed = true;
-        return *m_raw;
-    }
-    // What identification found, for reading only: a processor only read is kept identified
-    // for the next object on the same file on this thread.
-    const LibRaw& identified() const { return *m_raw; }
+    LibRaw& processor() { return *m_raw; }
 
 private:
     RawImage();
@@ -62,15 +55,8 @@ private:
         void operator()(LibRaw* p) const;
     };
 
-    // Takes this thread's processor kept identified for the file, if it is this one unchanged.
-    bool takeIdentified(unsigned shot);
-
     QByteArray m_path;
     const QByteArray* m_buffer = nullptr;
     std::unique_ptr<LibRaw, ProcessorRelease> m_raw;
     bool m_opened = false;
-    // Opened from the file, identified and nothing more (no unpacking, no settings changed).
-    bool m_identifiedOnly = false;
-    bool m_changed = false;
-    unsigned m_shot = 0;
 };

@@ -1,5 +1,4 @@
 #include "raw/RawFileStream.h"
-#include "raw/RawImage.h"
 
 #include <libraw/libraw.h>
 
@@ -7,10 +6,6 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <QtTest>
-
-#include <algorithm>
-
-#include <thread>
 
 #include <cstdio>
 #include <cstring>
@@ -206,101 +201,6 @@ private slots:
             QCOMPARE(opened(*ours, RAW::openFile(*ours, name.constData())), want);
             reused->recycle();
             QCOMPARE(opened(*reused, RAW::openFile(*reused, name.constData())), want);
-        }
-    }
-
-    // The reads kept while identifying tell a file rewritten in place where it was read from
-    // one rewritten elsewhere or not at all.
-    void keptReadsTellARewrittenFile()
-    {
-        QByteArray bytes(300000, '\0');
-        for (int i = 0; i < bytes.size(); ++i)
-            bytes[i] = char(i * 7);
-        const QString path = write(QStringLiteral("rewritten.bin"), bytes);
-        const QByteArray name = QFile::encodeName(path);
-        RAW::HeldFileStream stream(name.constData());
-        char into[100];
-        QCOMPARE(stream.read(into, 1, sizeof into), int(sizeof into));
-        QCOMPARE(stream.seek(200000, SEEK_SET), 0);
-        QCOMPARE(stream.get_char(), int(uchar(bytes[200000])));
-        stream.stopKeeping();
-        QCOMPARE(stream.seek(290000, SEEK_SET), 0);
-        QCOMPARE(stream.get_char(), int(uchar(bytes[290000])));
-        QVERIFY(stream.keptBytesUnchanged());
-
-        const auto rewrite = [&](int at) {
-            QByteArray changed = bytes;
-            changed[at] = char(changed[at] + 1);
-            QFile file(path);
-            QVERIFY(file.open(QIODevice::ReadWrite));
-            QVERIFY(file.write(changed) == changed.size());
-        };
-        rewrite(150000); // between the blocks read
-        QVERIFY(stream.keptBytesUnchanged());
-        rewrite(50); // inside the first read
-        QVERIFY(!stream.keptBytesUnchanged());
-        rewrite(200000 + 64 * 1024 - 1); // the last byte of the block read at 200000
-        QVERIFY(!stream.keptBytesUnchanged());
-        QVERIFY(write(QStringLiteral("rewritten.bin"), bytes + "x") == path); // longer
-        QVERIFY(!stream.keptBytesUnchanged());
-
-        // Reads past what is kept for comparing leave nothing to compare.
-        QVERIFY(write(QStringLiteral("rewritten.bin"), bytes) == path);
-        RAW::HeldFileStream large(name.constData());
-        for (int round = 0; round < 5; ++round) {
-            for (int at = 0; at < bytes.size(); at += 1000) {
-                QCOMPARE(large.seek(at, SEEK_SET), 0);
-                QCOMPARE(large.get_char(), int(uchar(bytes[at])));
-                QCOMPARE(large.seek(bytes.size() - 1 - at, SEEK_SET), 0);
-                QCOMPARE(large.get_char(), int(uchar(bytes[bytes.size() - 1 - at])));
-            }
-        }
-        QVERIFY(!large.keptBytesUnchanged());
-    }
-
-    // Files identified by path on one thread, each twice in a row (the second time from the
-    // processor the first reader left identified), forward and backward, give what brand-new
-    // processors give, through unpacking.
-    void identifiedAgainGivesWhatANewProcessorGives()
-    {
-        QStringList files = {QStringLiteral(DMX_RAW_TESTFILE), QStringLiteral(DMX_RAW_MONOFILE),
-                             QStringLiteral(DMX_RAW_COLOURFILE)};
-        files << brokenFiles();
-        QStringList order = files;
-        std::reverse(order.begin(), order.end());
-        order = files + order;
-        QList<QByteArray> want, got;
-        for (const QString& path : order) {
-            const QByteArray name = QFile::encodeName(path);
-            const auto fresh = std::make_unique<LibRaw>();
-            const int rc = fresh->open_file(name.constData());
-            want << (rc == LIBRAW_SUCCESS ? opened(*fresh, rc) : QByteArray());
-        }
-        QList<int> firstResults, againResults;
-        std::thread thread([&] {
-            for (const QString& path : order) {
-                const QByteArray name = QFile::encodeName(path);
-                {
-                    RawImage first(name);
-                    firstResults << first.decodeRawFile(false, 0, 1, nullptr, 1.0);
-                    // Only read: the next reader of the file may take it as it is.
-                    (void)first.identified().imgdata.sizes.width;
-                }
-                RawImage again(name);
-                const int rc = again.decodeRawFile(false, 0, 1, nullptr, 1.0);
-                againResults << rc;
-                got << (rc == RawImage::Ok ? opened(again.processor(), LIBRAW_SUCCESS) : QByteArray());
-                // Left identified for the next file's first reader, which must not take it.
-                RawImage last(name);
-                last.decodeRawFile(false, 0, 1, nullptr, 1.0);
-            }
-        });
-        thread.join();
-        QCOMPARE(againResults, firstResults);
-        QVERIFY(firstResults.count(int(RawImage::Ok)) >= 6);
-        for (int i = 0; i < order.size(); ++i) {
-            if (!got[i].isEmpty())
-                QCOMPARE(got[i], want[i]);
         }
     }
 };

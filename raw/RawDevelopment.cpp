@@ -2,11 +2,12 @@
 
 #include "image/DecodeLimits.h"
 #include "image/Exif.h"
+#include "imageworker/ImageThreadWorkerReq.h"
 #include "imageworker/ThreadUtil.h"
 #include "raw/RawEngineChoice.h"
 #include "raw/RawImage.h"
 #include "raw/RawKernelDevelopment.h"
-#include "raw/kernels/RawKernelRegistry.h"
+#include "raw/kernels/ConversionKernels.h"
 #include "common/shell/Resources.h"
 #include "raw/color/ColourStores.h"
 #include "raw/pipeline/EngineSettings.h"
@@ -36,14 +37,19 @@ QImage fromProcessed(const libraw_processed_image_t* p)
     QImage image(int(p->width), int(p->height), QImage::Format_RGB32);
     if (image.isNull())
         return image;
-    // Opaque pixels: the same bits as premultiplied ARGB, which the kernel writes.
-    RAW::registerImageKernels();
-    ThreadUtil::runImageKernel(QStringLiteral("Image8toQImage"),
-                               {{QStringLiteral("width"), image.width()},
-                                {QStringLiteral("height"), image.height()},
-                                {QStringLiteral("src"), QVariant::fromValue(static_cast<void*>(const_cast<uchar*>(p->data)))},
-                                {QStringLiteral("dst"), QVariant::fromValue(static_cast<void*>(image.bits()))}},
-                               image.height());
+    // Opaque pixels: the same bits as premultiplied ARGB, which the kernel writes. Its rows are
+    // independent: run on the bands of the shared threads, not a pool started for the call.
+    const QVariantMap convert = {{QStringLiteral("width"), image.width()},
+                                 {QStringLiteral("height"), image.height()},
+                                 {QStringLiteral("src"), QVariant::fromValue(static_cast<void*>(const_cast<uchar*>(p->data)))},
+                                 {QStringLiteral("dst"), QVariant::fromValue(static_cast<void*>(image.bits()))}};
+    ThreadUtil::runBands(image.height(), [&convert](int start, int end) {
+        QVariantMap band = convert;
+        band.insert(QStringLiteral("startN"), start);
+        band.insert(QStringLiteral("endN"), end);
+        ImageThreadWorkerReq request;
+        kernelImage8toQImage(&request, &band, nullptr);
+    });
     return image;
 }
 

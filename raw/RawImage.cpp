@@ -1,6 +1,7 @@
 #include "raw/RawImage.h"
 
 #include "image/DecodeLimits.h"
+#include "raw/RawFileStream.h"
 
 #include <libraw/libraw.h>
 
@@ -116,7 +117,7 @@ int RawImage::decodeRawFile(bool loadData, int shot, int flag, RawProgressListen
         if (m_path.isEmpty() || !probe.open(QIODevice::ReadOnly))
             return CannotOpen;
         probe.close();
-        rc = m_raw->open_file(m_path.constData());
+        rc = RAW::openFile(*m_raw, m_path.constData());
     }
     if (rc == LIBRAW_UNSUFFICIENT_MEMORY || rc == LIBRAW_TOO_BIG)
         return OutOfMemory;

@@ -1,0 +1,185 @@
+#include "raw/RawFileStream.h"
+
+#include <libraw/libraw.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <streambuf>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace RAW {
+
+namespace {
+
+constexpr std::streamsize BlockBytes = 64 * 1024;
+
+// A read-only file in blocks read at a position of their own. A position past the end is the
+// system's to allow or refuse, as for filebuf; reading there finds the end.
+class BlockFileBuf : public std::streambuf {
+public:
+    BlockFileBuf(int fd, off_t size) : m_fd(fd), m_size(size), m_block(new char[size_t(BlockBytes)]) {}
+    ~BlockFileBuf() override { ::close(m_fd); }
+    BlockFileBuf(const BlockFileBuf&) = delete;
+    BlockFileBuf& operator=(const BlockFileBuf&) = delete;
+
+protected:
+    int_type underflow() override
+    {
+        if (gptr() < egptr())
+            return traits_type::to_int_type(*gptr());
+        const off_type at = position();
+        const std::streamsize n = readAt(at, m_block.get(), BlockBytes);
+        if (n <= 0) {
+            park(at);
+            return traits_type::eof();
+        }
+        m_blockStart = at;
+        setg(m_block.get(), m_block.get(), m_block.get() + n);
+        return traits_type::to_int_type(*gptr());
+    }
+
+    std::streamsize xsgetn(char* s, std::streamsize n) override
+    {
+        std::streamsize done = 0;
+        while (done < n) {
+            const std::streamsize held = egptr() - gptr();
+            if (held > 0) {
+                const std::streamsize take = std::min(held, n - done);
+                std::memcpy(s + done, gptr(), size_t(take));
+                gbump(int(take));
+                done += take;
+            } else if (n - done >= BlockBytes) {
+                // Large reads go straight to the caller, as filebuf's do.
+                const off_type at = position();
+                const std::streamsize got = readAt(at, s + done, n - done);
+                if (got <= 0)
+                    break;
+                done += got;
+                park(at + got);
+            } else if (traits_type::eq_int_type(underflow(), traits_type::eof())) {
+                break;
+            }
+        }
+        return done;
+    }
+
+    std::streamsize showmanyc() override
+    {
+        const off_type at = position();
+        return at < m_size ? std::streamsize(m_size - at) : 0;
+    }
+
+    pos_type seekoff(off_type off, std::ios_base::seekdir way, std::ios_base::openmode which) override
+    {
+        const pos_type failed = pos_type(off_type(-1));
+        if (!(which & std::ios_base::in))
+            return failed;
+        const off_type base = way == std::ios_base::beg ? 0 : way == std::ios_base::cur ? position() : off_type(m_size);
+        off_type target = 0;
+        if (__builtin_add_overflow(base, off, &target) || target < 0)
+            return failed;
+        // Past the end the file system decides (its largest file size), as it does for filebuf.
+        if (target > m_size && ::lseek(m_fd, target, SEEK_SET) < 0)
+            return failed;
+        if (eback() && target >= m_blockStart && target <= m_blockStart + (egptr() - eback()))
+            setg(eback(), eback() + (target - m_blockStart), egptr());
+        else
+            park(target);
+        return pos_type(target);
+    }
+
+    pos_type seekpos(pos_type pos, std::ios_base::openmode which) override
+    {
+        return seekoff(off_type(pos), std::ios_base::beg, which);
+    }
+
+private:
+    off_type position() const { return eback() ? m_blockStart + (gptr() - eback()) : m_parked; }
+
+    // No block held: the next read starts at `at`.
+    void park(off_type at)
+    {
+        setg(nullptr, nullptr, nullptr);
+        m_parked = at;
+    }
+
+    std::streamsize readAt(off_type at, char* to, std::streamsize n) const
+    {
+        std::streamsize got = 0;
+        while (got < n) {
+            const ssize_t r = ::pread(m_fd, to + got, size_t(n - got), off_t(at + got));
+            if (r < 0 && errno == EINTR)
+                continue;
+            if (r <= 0)
+                break;
+            got += r;
+        }
+        return got;
+    }
+
+    const int m_fd;
+    const off_type m_size;
+    const std::unique_ptr<char[]> m_block;
+    off_type m_blockStart = 0;
+    off_type m_parked = 0;
+};
+
+} // namespace
+
+HeldFileStream::HeldFileStream(const char* path) : LibRaw_file_datastream(path)
+{
+    // The base opened the file with a filebuf (or failed to, which valid() tells); only a
+    // regular file's buffer is replaced.
+    if (!f)
+        return;
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return;
+    }
+    try {
+        f.reset(new BlockFileBuf(fd, st.st_size));
+    } catch (const std::bad_alloc&) {
+        ::close(fd);
+    }
+}
+
+int openFile(LibRaw& raw, const char* path)
+{
+    // What open_file does for a file it buffers, with this stream; larger files and anything
+    // else go to open_file itself.
+    struct stat st;
+    if (::stat(path, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > LIBRAW_USE_STREAMS_DATASTREAM_MAXSIZE)
+        return raw.open_file(path);
+    std::unique_ptr<HeldFileStream> stream;
+    try {
+        stream.reset(new HeldFileStream(path));
+    } catch (const std::bad_alloc&) {
+        raw.recycle();
+        return LIBRAW_UNSUFFICIENT_MEMORY;
+    }
+    if (!stream->valid())
+        return LIBRAW_IO_ERROR;
+    internal_data_t& input = raw.get_internal_data_pointer()->internal_data;
+    input.input_internal = 0;
+    const int rc = raw.open_datastream(stream.get());
+    if (rc == LIBRAW_SUCCESS) {
+        // The processor deletes it on recycle().
+        input.input_internal = 1;
+        stream.release();
+    } else {
+        input.input_internal = 0;
+    }
+    return rc;
+}
+
+} // namespace RAW

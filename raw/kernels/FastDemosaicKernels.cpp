@@ -405,9 +405,12 @@ struct DiagonalRow {
 };
 
 // diagonalRow over [1, n - 1) into out, streaming g[2, 2 + len) to greenOut as it goes.
-__attribute__((target("avx2"))) void diagonalRowStreaming(const DiagonalRow& row, int n, float* out, float* greenOut,
+__attribute__((target("avx2"))) void diagonalRowStreaming(const DiagonalRow& rowIn, int n, float* out, float* greenOut,
                                                           int len)
 {
+    // A copy of our own: the stores could otherwise reach the caller's struct, and every step
+    // would load its pointers again.
+    const DiagonalRow row = rowIn;
     int cc = 1;
     out[cc] = row.at(cc);
     for (++cc; cc < 2 + len && (reinterpret_cast<uintptr_t>(greenOut + cc - 2) & 31u); ++cc) {
@@ -470,9 +473,11 @@ struct GreenSiteRow {
 // greenSiteRow's red and blue of [2, 2 + len) streamed to outR and outB (rows aligned alike), the
 // blue through the row `blue` and `lag` columns behind: two streams at nearly the same offset
 // from a 4 KB boundary keep evicting each other's partly written lines.
-__attribute__((target("avx2"))) void greenSiteRowStreaming(const GreenSiteRow& s, float* outR, float* outB, float* blue,
+__attribute__((target("avx2"))) void greenSiteRowStreaming(const GreenSiteRow& in, float* outR, float* outB, float* blue,
                                                            int lag)
 {
+    // As in diagonalRowStreaming, the pointers are kept where the stores cannot reach them.
+    const GreenSiteRow s = in;
     const int end = 2 + s.len;
     const auto one = [&s, outR, outB](int cc) {
         outR[cc - 2] = pick(s.take[cc], greenSiteAt(s.gu, s.g, s.gd, s.ru, s.r, s.rd, cc), s.r[cc]);

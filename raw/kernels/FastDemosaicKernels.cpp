@@ -374,9 +374,13 @@ DMX_AVX2_INLINE __m256 loadAt(const float* p, int cc)
     return _mm256_loadu_ps(p + cc);
 }
 
-DMX_AVX2_INLINE __m256 pickAt(const uint32_t* take, int cc, __m256 a, __m256 b)
+DMX_AVX2_INLINE __m256 maskAt(const uint32_t* take, int cc)
 {
-    const __m256 m = _mm256_castsi256_ps(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(take + cc)));
+    return _mm256_castsi256_ps(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(take + cc)));
+}
+
+DMX_AVX2_INLINE __m256 pickBy(__m256 m, __m256 a, __m256 b)
+{
     return _mm256_or_ps(_mm256_and_ps(m, a), _mm256_andnot_ps(m, b));
 }
 
@@ -391,7 +395,9 @@ struct DiagonalRow {
     float clipPt;
 
     float at(int cc) const { return diagonalAt(gu, g, gd, up, down, keep, take, cc, clipPt); }
-    DMX_AVX2_INLINE __m256 vectorAt(int cc) const
+    // take alternates column by column, so the steps, 8 columns apart, all pick by the same
+    // vector m of it: held in a register, the mask rows stay out of the caches.
+    DMX_AVX2_INLINE __m256 vectorAt(int cc, __m256 m) const
     {
         const __m256 gs = _mm256_add_ps(_mm256_add_ps(_mm256_add_ps(loadAt(gu, cc - 1), loadAt(gu, cc + 1)), loadAt(gd, cc + 1)),
                                         loadAt(gd, cc - 1));
@@ -400,7 +406,7 @@ struct DiagonalRow {
         // min_ps(a, b) is a < b ? a : b, as std::min(clipPt, rs) is.
         const __m256 held = _mm256_min_ps(rs, _mm256_set1_ps(clipPt));
         const __m256 v = _mm256_sub_ps(loadAt(g, cc), _mm256_mul_ps(_mm256_set1_ps(0.25f), _mm256_sub_ps(gs, held)));
-        return pickAt(take, cc, v, loadAt(keep, cc));
+        return pickBy(m, v, loadAt(keep, cc));
     }
 };
 
@@ -421,10 +427,11 @@ __attribute__((target("avx2"))) void diagonalRowStreaming(const DiagonalRow& row
     // the raw rows' offsets from 4 KB boundaries, and a load overlapping (by those address bits)
     // a streaming store not yet gone would wait for it.
     if (cc + 8 <= 2 + len) {
+        const __m256 m = maskAt(row.take, cc);
         __m256 pending = loadAt(row.g, cc);
-        _mm256_storeu_ps(out + cc, row.vectorAt(cc));
+        _mm256_storeu_ps(out + cc, row.vectorAt(cc, m));
         for (cc += 8; cc + 8 <= 2 + len; cc += 8) {
-            _mm256_storeu_ps(out + cc, row.vectorAt(cc));
+            _mm256_storeu_ps(out + cc, row.vectorAt(cc, m));
             const __m256 next = loadAt(row.g, cc);
             _mm256_stream_ps(greenOut + cc - 10, pending);
             pending = next;
@@ -460,13 +467,14 @@ struct GreenSiteRow {
                 _mm256_sub_ps(loadAt(g, cc + 1), loadAt(x, cc + 1)));
         return _mm256_sub_ps(loadAt(g, cc), _mm256_mul_ps(_mm256_set1_ps(0.25f), sum));
     }
-    DMX_AVX2_INLINE __m256 redAt(int cc) const
+    // m as in DiagonalRow::vectorAt.
+    DMX_AVX2_INLINE __m256 redAt(int cc, __m256 m) const
     {
-        return pickAt(take, cc, colourVectorAt(gu, g, gd, ru, r, rd, cc), loadAt(r, cc));
+        return pickBy(m, colourVectorAt(gu, g, gd, ru, r, rd, cc), loadAt(r, cc));
     }
-    DMX_AVX2_INLINE __m256 blueAt(int cc) const
+    DMX_AVX2_INLINE __m256 blueAt(int cc, __m256 m) const
     {
-        return pickAt(take, cc, colourVectorAt(gu, g, gd, bu, b, bd, cc), loadAt(b, cc));
+        return pickBy(m, colourVectorAt(gu, g, gd, bu, b, bd, cc), loadAt(b, cc));
     }
 };
 
@@ -489,11 +497,12 @@ __attribute__((target("avx2"))) void greenSiteRowStreaming(const GreenSiteRow& i
     const int first = cc;
     // Red is streamed one step late, after the next step's loads, as in diagonalRowStreaming.
     if (cc + 8 <= end) {
-        __m256 pending = s.redAt(cc);
-        _mm256_storeu_ps(blue + cc, s.blueAt(cc));
+        const __m256 m = maskAt(s.take, cc);
+        __m256 pending = s.redAt(cc, m);
+        _mm256_storeu_ps(blue + cc, s.blueAt(cc, m));
         for (cc += 8; cc + 8 <= end; cc += 8) {
-            const __m256 next = s.redAt(cc);
-            _mm256_storeu_ps(blue + cc, s.blueAt(cc));
+            const __m256 next = s.redAt(cc, m);
+            _mm256_storeu_ps(blue + cc, s.blueAt(cc, m));
             _mm256_stream_ps(outR + cc - 10, pending);
             pending = next;
             if (cc - lag >= first)

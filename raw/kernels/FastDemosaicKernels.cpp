@@ -419,24 +419,32 @@ __attribute__((target("avx2"))) void diagonalRowStreaming(const DiagonalRow& row
     const DiagonalRow row = rowIn;
     int cc = 1;
     out[cc] = row.at(cc);
-    for (++cc; cc < 2 + len && (reinterpret_cast<uintptr_t>(greenOut + cc - 2) & 31u); ++cc) {
+    for (++cc; cc < 2 + len && (reinterpret_cast<uintptr_t>(greenOut + cc - 2) & 63u); ++cc) {
         out[cc] = row.at(cc);
         greenOut[cc - 2] = row.g[cc];
     }
     // Each vector is streamed one step late, after the next step's loads: the planes may lie at
     // the raw rows' offsets from 4 KB boundaries, and a load overlapping (by those address bits)
-    // a streaming store not yet gone would wait for it.
-    if (cc + 8 <= 2 + len) {
+    // a streaming store not yet gone would wait for it. Each 64-byte line takes two stores
+    // back to back, so the write-combining buffers go out whole.
+    if (cc + 16 <= 2 + len) {
         const __m256 m = maskAt(row.take, cc);
-        __m256 pending = loadAt(row.g, cc);
+        __m256 pendingA = loadAt(row.g, cc);
+        __m256 pendingB = loadAt(row.g, cc + 8);
         _mm256_storeu_ps(out + cc, row.vectorAt(cc, m));
-        for (cc += 8; cc + 8 <= 2 + len; cc += 8) {
+        _mm256_storeu_ps(out + cc + 8, row.vectorAt(cc + 8, m));
+        for (cc += 16; cc + 16 <= 2 + len; cc += 16) {
             _mm256_storeu_ps(out + cc, row.vectorAt(cc, m));
-            const __m256 next = loadAt(row.g, cc);
-            _mm256_stream_ps(greenOut + cc - 10, pending);
-            pending = next;
+            _mm256_storeu_ps(out + cc + 8, row.vectorAt(cc + 8, m));
+            const __m256 nextA = loadAt(row.g, cc);
+            const __m256 nextB = loadAt(row.g, cc + 8);
+            _mm256_stream_ps(greenOut + cc - 18, pendingA);
+            _mm256_stream_ps(greenOut + cc - 10, pendingB);
+            pendingA = nextA;
+            pendingB = nextB;
         }
-        _mm256_stream_ps(greenOut + cc - 10, pending);
+        _mm256_stream_ps(greenOut + cc - 18, pendingA);
+        _mm256_stream_ps(greenOut + cc - 10, pendingB);
     }
     for (; cc < n - 1; ++cc) {
         out[cc] = row.at(cc);
@@ -492,23 +500,33 @@ __attribute__((target("avx2"))) void greenSiteRowStreaming(const GreenSiteRow& i
         outB[cc - 2] = pick(s.take[cc], greenSiteAt(s.gu, s.g, s.gd, s.bu, s.b, s.bd, cc), s.b[cc]);
     };
     int cc = 2;
-    for (; cc < end && (reinterpret_cast<uintptr_t>(outR + cc - 2) & 31u); ++cc)
+    for (; cc < end && (reinterpret_cast<uintptr_t>(outR + cc - 2) & 63u); ++cc)
         one(cc);
     const int first = cc;
-    // Red is streamed one step late, after the next step's loads, as in diagonalRowStreaming.
-    if (cc + 8 <= end) {
+    // Red is streamed one step late, after the next step's loads, as in diagonalRowStreaming;
+    // each line of red and of blue by two stores back to back, as there.
+    if (cc + 16 <= end) {
         const __m256 m = maskAt(s.take, cc);
-        __m256 pending = s.redAt(cc, m);
+        __m256 pendingA = s.redAt(cc, m);
         _mm256_storeu_ps(blue + cc, s.blueAt(cc, m));
-        for (cc += 8; cc + 8 <= end; cc += 8) {
-            const __m256 next = s.redAt(cc, m);
+        __m256 pendingB = s.redAt(cc + 8, m);
+        _mm256_storeu_ps(blue + cc + 8, s.blueAt(cc + 8, m));
+        for (cc += 16; cc + 16 <= end; cc += 16) {
+            const __m256 nextA = s.redAt(cc, m);
             _mm256_storeu_ps(blue + cc, s.blueAt(cc, m));
-            _mm256_stream_ps(outR + cc - 10, pending);
-            pending = next;
-            if (cc - lag >= first)
+            const __m256 nextB = s.redAt(cc + 8, m);
+            _mm256_storeu_ps(blue + cc + 8, s.blueAt(cc + 8, m));
+            _mm256_stream_ps(outR + cc - 18, pendingA);
+            _mm256_stream_ps(outR + cc - 10, pendingB);
+            pendingA = nextA;
+            pendingB = nextB;
+            if (cc - lag >= first) {
                 _mm256_stream_ps(outB + cc - lag - 2, loadAt(blue, cc - lag));
+                _mm256_stream_ps(outB + cc - lag + 6, loadAt(blue, cc - lag + 8));
+            }
         }
-        _mm256_stream_ps(outR + cc - 10, pending);
+        _mm256_stream_ps(outR + cc - 18, pendingA);
+        _mm256_stream_ps(outR + cc - 10, pendingB);
         for (int at = std::max(first, cc - lag); at < cc; at += 8)
             _mm256_stream_ps(outB + at - 2, loadAt(blue, at));
     }
@@ -516,7 +534,7 @@ __attribute__((target("avx2"))) void greenSiteRowStreaming(const GreenSiteRow& i
         one(cc);
 }
 
-// The blue lag for greenSiteRowStreaming: columns (a multiple of 8) that put the two streams at
+// The blue lag for greenSiteRowStreaming: columns (a multiple of 16) that put the two streams at
 // least 256 bytes apart from 4 KB boundaries.
 int blueLag(const float* red, const float* blue)
 {

@@ -395,8 +395,9 @@ struct DiagonalRow {
     float clipPt;
 
     float at(int cc) const { return diagonalAt(gu, g, gd, up, down, keep, take, cc, clipPt); }
-    // take alternates column by column, so the steps, 8 columns apart, all pick by the same
-    // vector m of it: held in a register, the mask rows stay out of the caches.
+    // take alternates column by column, so the vectors of a loop, a multiple of 8 columns
+    // apart, all pick by the same m of it: held in a register, the mask rows stay out of the
+    // caches.
     DMX_AVX2_INLINE __m256 vectorAt(int cc, __m256 m) const
     {
         const __m256 gs = _mm256_add_ps(_mm256_add_ps(_mm256_add_ps(loadAt(gu, cc - 1), loadAt(gu, cc + 1)), loadAt(gd, cc + 1)),

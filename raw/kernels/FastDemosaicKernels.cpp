@@ -374,9 +374,13 @@ DMX_AVX2_INLINE __m256 loadAt(const float* p, int cc)
     return _mm256_loadu_ps(p + cc);
 }
 
-DMX_AVX2_INLINE __m256 pickAt(const uint32_t* take, int cc, __m256 a, __m256 b)
+DMX_AVX2_INLINE __m256 maskAt(const uint32_t* take, int cc)
 {
-    const __m256 m = _mm256_castsi256_ps(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(take + cc)));
+    return _mm256_castsi256_ps(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(take + cc)));
+}
+
+DMX_AVX2_INLINE __m256 pickBy(__m256 m, __m256 a, __m256 b)
+{
     return _mm256_or_ps(_mm256_and_ps(m, a), _mm256_andnot_ps(m, b));
 }
 
@@ -391,7 +395,10 @@ struct DiagonalRow {
     float clipPt;
 
     float at(int cc) const { return diagonalAt(gu, g, gd, up, down, keep, take, cc, clipPt); }
-    DMX_AVX2_INLINE __m256 vectorAt(int cc) const
+    // take alternates column by column, so the vectors of a loop, a multiple of 8 columns
+    // apart, all pick by the same m of it: held in a register, the mask rows stay out of the
+    // caches.
+    DMX_AVX2_INLINE __m256 vectorAt(int cc, __m256 m) const
     {
         const __m256 gs = _mm256_add_ps(_mm256_add_ps(_mm256_add_ps(loadAt(gu, cc - 1), loadAt(gu, cc + 1)), loadAt(gd, cc + 1)),
                                         loadAt(gd, cc - 1));
@@ -400,33 +407,45 @@ struct DiagonalRow {
         // min_ps(a, b) is a < b ? a : b, as std::min(clipPt, rs) is.
         const __m256 held = _mm256_min_ps(rs, _mm256_set1_ps(clipPt));
         const __m256 v = _mm256_sub_ps(loadAt(g, cc), _mm256_mul_ps(_mm256_set1_ps(0.25f), _mm256_sub_ps(gs, held)));
-        return pickAt(take, cc, v, loadAt(keep, cc));
+        return pickBy(m, v, loadAt(keep, cc));
     }
 };
 
 // diagonalRow over [1, n - 1) into out, streaming g[2, 2 + len) to greenOut as it goes.
-__attribute__((target("avx2"))) void diagonalRowStreaming(const DiagonalRow& row, int n, float* out, float* greenOut,
+__attribute__((target("avx2"))) void diagonalRowStreaming(const DiagonalRow& rowIn, int n, float* out, float* greenOut,
                                                           int len)
 {
+    // A copy of our own: the stores could otherwise reach the caller's struct, and every step
+    // would load its pointers again.
+    const DiagonalRow row = rowIn;
     int cc = 1;
     out[cc] = row.at(cc);
-    for (++cc; cc < 2 + len && (reinterpret_cast<uintptr_t>(greenOut + cc - 2) & 31u); ++cc) {
+    for (++cc; cc < 2 + len && (reinterpret_cast<uintptr_t>(greenOut + cc - 2) & 63u); ++cc) {
         out[cc] = row.at(cc);
         greenOut[cc - 2] = row.g[cc];
     }
     // Each vector is streamed one step late, after the next step's loads: the planes may lie at
     // the raw rows' offsets from 4 KB boundaries, and a load overlapping (by those address bits)
-    // a streaming store not yet gone would wait for it.
-    if (cc + 8 <= 2 + len) {
-        __m256 pending = loadAt(row.g, cc);
-        _mm256_storeu_ps(out + cc, row.vectorAt(cc));
-        for (cc += 8; cc + 8 <= 2 + len; cc += 8) {
-            _mm256_storeu_ps(out + cc, row.vectorAt(cc));
-            const __m256 next = loadAt(row.g, cc);
-            _mm256_stream_ps(greenOut + cc - 10, pending);
-            pending = next;
+    // a streaming store not yet gone would wait for it. Each 64-byte line takes two stores
+    // back to back, so the write-combining buffers go out whole.
+    if (cc + 16 <= 2 + len) {
+        const __m256 m = maskAt(row.take, cc);
+        __m256 pendingA = loadAt(row.g, cc);
+        __m256 pendingB = loadAt(row.g, cc + 8);
+        _mm256_storeu_ps(out + cc, row.vectorAt(cc, m));
+        _mm256_storeu_ps(out + cc + 8, row.vectorAt(cc + 8, m));
+        for (cc += 16; cc + 16 <= 2 + len; cc += 16) {
+            _mm256_storeu_ps(out + cc, row.vectorAt(cc, m));
+            _mm256_storeu_ps(out + cc + 8, row.vectorAt(cc + 8, m));
+            const __m256 nextA = loadAt(row.g, cc);
+            const __m256 nextB = loadAt(row.g, cc + 8);
+            _mm256_stream_ps(greenOut + cc - 18, pendingA);
+            _mm256_stream_ps(greenOut + cc - 10, pendingB);
+            pendingA = nextA;
+            pendingB = nextB;
         }
-        _mm256_stream_ps(greenOut + cc - 10, pending);
+        _mm256_stream_ps(greenOut + cc - 18, pendingA);
+        _mm256_stream_ps(greenOut + cc - 10, pendingB);
     }
     for (; cc < n - 1; ++cc) {
         out[cc] = row.at(cc);
@@ -457,44 +476,58 @@ struct GreenSiteRow {
                 _mm256_sub_ps(loadAt(g, cc + 1), loadAt(x, cc + 1)));
         return _mm256_sub_ps(loadAt(g, cc), _mm256_mul_ps(_mm256_set1_ps(0.25f), sum));
     }
-    DMX_AVX2_INLINE __m256 redAt(int cc) const
+    // m as in DiagonalRow::vectorAt.
+    DMX_AVX2_INLINE __m256 redAt(int cc, __m256 m) const
     {
-        return pickAt(take, cc, colourVectorAt(gu, g, gd, ru, r, rd, cc), loadAt(r, cc));
+        return pickBy(m, colourVectorAt(gu, g, gd, ru, r, rd, cc), loadAt(r, cc));
     }
-    DMX_AVX2_INLINE __m256 blueAt(int cc) const
+    DMX_AVX2_INLINE __m256 blueAt(int cc, __m256 m) const
     {
-        return pickAt(take, cc, colourVectorAt(gu, g, gd, bu, b, bd, cc), loadAt(b, cc));
+        return pickBy(m, colourVectorAt(gu, g, gd, bu, b, bd, cc), loadAt(b, cc));
     }
 };
 
 // greenSiteRow's red and blue of [2, 2 + len) streamed to outR and outB (rows aligned alike), the
 // blue through the row `blue` and `lag` columns behind: two streams at nearly the same offset
 // from a 4 KB boundary keep evicting each other's partly written lines.
-__attribute__((target("avx2"))) void greenSiteRowStreaming(const GreenSiteRow& s, float* outR, float* outB, float* blue,
+__attribute__((target("avx2"))) void greenSiteRowStreaming(const GreenSiteRow& in, float* outR, float* outB, float* blue,
                                                            int lag)
 {
+    // As in diagonalRowStreaming, the pointers are kept where the stores cannot reach them.
+    const GreenSiteRow s = in;
     const int end = 2 + s.len;
     const auto one = [&s, outR, outB](int cc) {
         outR[cc - 2] = pick(s.take[cc], greenSiteAt(s.gu, s.g, s.gd, s.ru, s.r, s.rd, cc), s.r[cc]);
         outB[cc - 2] = pick(s.take[cc], greenSiteAt(s.gu, s.g, s.gd, s.bu, s.b, s.bd, cc), s.b[cc]);
     };
     int cc = 2;
-    for (; cc < end && (reinterpret_cast<uintptr_t>(outR + cc - 2) & 31u); ++cc)
+    for (; cc < end && (reinterpret_cast<uintptr_t>(outR + cc - 2) & 63u); ++cc)
         one(cc);
     const int first = cc;
-    // Red is streamed one step late, after the next step's loads, as in diagonalRowStreaming.
-    if (cc + 8 <= end) {
-        __m256 pending = s.redAt(cc);
-        _mm256_storeu_ps(blue + cc, s.blueAt(cc));
-        for (cc += 8; cc + 8 <= end; cc += 8) {
-            const __m256 next = s.redAt(cc);
-            _mm256_storeu_ps(blue + cc, s.blueAt(cc));
-            _mm256_stream_ps(outR + cc - 10, pending);
-            pending = next;
-            if (cc - lag >= first)
+    // Red is streamed one step late, after the next step's loads, as in diagonalRowStreaming;
+    // each line of red and of blue by two stores back to back, as there.
+    if (cc + 16 <= end) {
+        const __m256 m = maskAt(s.take, cc);
+        __m256 pendingA = s.redAt(cc, m);
+        _mm256_storeu_ps(blue + cc, s.blueAt(cc, m));
+        __m256 pendingB = s.redAt(cc + 8, m);
+        _mm256_storeu_ps(blue + cc + 8, s.blueAt(cc + 8, m));
+        for (cc += 16; cc + 16 <= end; cc += 16) {
+            const __m256 nextA = s.redAt(cc, m);
+            _mm256_storeu_ps(blue + cc, s.blueAt(cc, m));
+            const __m256 nextB = s.redAt(cc + 8, m);
+            _mm256_storeu_ps(blue + cc + 8, s.blueAt(cc + 8, m));
+            _mm256_stream_ps(outR + cc - 18, pendingA);
+            _mm256_stream_ps(outR + cc - 10, pendingB);
+            pendingA = nextA;
+            pendingB = nextB;
+            if (cc - lag >= first) {
                 _mm256_stream_ps(outB + cc - lag - 2, loadAt(blue, cc - lag));
+                _mm256_stream_ps(outB + cc - lag + 6, loadAt(blue, cc - lag + 8));
+            }
         }
-        _mm256_stream_ps(outR + cc - 10, pending);
+        _mm256_stream_ps(outR + cc - 18, pendingA);
+        _mm256_stream_ps(outR + cc - 10, pendingB);
         for (int at = std::max(first, cc - lag); at < cc; at += 8)
             _mm256_stream_ps(outB + at - 2, loadAt(blue, at));
     }
@@ -502,7 +535,7 @@ __attribute__((target("avx2"))) void greenSiteRowStreaming(const GreenSiteRow& s
         one(cc);
 }
 
-// The blue lag for greenSiteRowStreaming: columns (a multiple of 8) that put the two streams at
+// The blue lag for greenSiteRowStreaming: columns (a multiple of 16) that put the two streams at
 // least 256 bytes apart from 4 KB boundaries.
 int blueLag(const float* red, const float* blue)
 {

@@ -94,7 +94,7 @@ bool UserSetDatabase::isOpen() const
     return m_db.isOpen();
 }
 
-QSqlQuery* UserSetDatabase::preparedLocked(const QString& statement)
+QSqlQuery* UserSetDatabase::preparedLocked(const QString& statement, QString* error)
 {
     for (const auto& entry : m_prepared) {
         if (entry.first == statement)
@@ -103,7 +103,8 @@ QSqlQuery* UserSetDatabase::preparedLocked(const QString& statement)
     // Kept for the connection's life: the store runs the same few statements again and again.
     auto query = std::make_unique<QSqlQuery>(m_db);
     if (!query->prepare(statement)) {
-        appendLog(QStringLiteral("UserSetDatabase"), query->lastError().text());
+        if (error)
+            *error = query->lastError().text();
         return nullptr;
     }
     m_prepared.emplace_back(statement, std::move(query));
@@ -112,9 +113,12 @@ QSqlQuery* UserSetDatabase::preparedLocked(const QString& statement)
 
 bool UserSetDatabase::execLocked(const QString& statement, const QVariantList& values, int* rowsAffected)
 {
-    QSqlQuery* query = preparedLocked(statement);
-    if (!query)
+    QString error;
+    QSqlQuery* query = preparedLocked(statement, &error);
+    if (!query) {
+        appendLog(QStringLiteral("UserSetDatabase"), error);
         return false;
+    }
     for (int i = 0; i < values.size(); ++i)
         query->bindValue(i, values.at(i));
     const bool ran = query->exec();

@@ -55,8 +55,8 @@ public:
 private:
     bool execLocked(const QString& sql, const QVariantList& values = {}, int* rowsAffected = nullptr);
     bool readLocked(int type, qint64 id, UserSetItem* out);
-    // The statement prepared on this connection, once; null when it does not prepare.
-    QSqlQuery* preparedLocked(const QString& sql);
+    // The statement prepared on this connection, once; null (and the error) when it does not prepare.
+    QSqlQuery* preparedLocked(const QString& sql, QString* error = nullptr);
 
     mutable QMutex m_lock;
     QSqlDatabase m_db;

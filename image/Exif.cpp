@@ -362,14 +362,21 @@ ExifGpsTag Exif::gpsTag() const
     return ExifGpsTag();
 }
 
+QString firstWord(const QString& text)
+{
+    for (int i = 0; i < text.size(); ++i) {
+        const ushort c = text.at(i).unicode();
+        if (c == ' ' || (c >= '\t' && c <= '\r'))
+            return text.left(i);
+    }
+    return text;
+}
+
 QString Exif::cameraName() const
 {
     const QString make = displayText(0);
     const QString model = displayText(1);
-    static const QRegularExpression space(QStringLiteral("[\\s]"));
-    const QStringList makeParts = make.split(space);
-    const QStringList modelParts = model.split(space);
-    if (makeParts.first().compare(modelParts.first(), Qt::CaseInsensitive) == 0)
+    if (firstWord(make).compare(firstWord(model), Qt::CaseInsensitive) == 0)
         return model;
     return make + QStringLiteral(" / ") + model;
 }
@@ -389,6 +396,9 @@ QImage Exif::thumbnail(const QSize& largest, QSize* storedSize) const
 {
     if (storedSize)
         *storedSize = QSize(0, 0);
+    // No Exif block holds no thumbnail; the library would look its tags up all the same.
+    if (d->exif.empty())
+        return QImage();
     QByteArray bytes;
     try {
         Exiv2::ExifThumbC thumb(d->exif);

@@ -111,6 +111,10 @@ void initExiv2();
 // Takes every block of a read exiv2 image into the value.
 void copyFromExiv2Image(ExifPrivate* d, Exiv2::Image& image);
 
+// The text before its first white space (tab, line feed, vertical tab, form feed, carriage
+// return, space), all of it when there is none: the first part of a split at "[\\s]".
+QString firstWord(const QString& text);
+
 // Whether a position lies on the globe: finite, latitude within ±90 and longitude within ±180.
 bool gpsInRange(float latitude, float longitude);
 

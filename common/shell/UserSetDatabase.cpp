@@ -63,16 +63,24 @@ UserSetDatabase::UserSetDatabase(const QString& filePath, const QString& connect
     if (!SqliteStore::open(m_db, SqliteStore::Damage::MoveAside, QStringLiteral("UserSetDatabase")))
         return;
     execLocked(QStringLiteral("PRAGMA synchronous = EXTRA;"));
-    execLocked(sql("CREATE TABLE IF NOT EXISTS %1 (ID          INTEGER NOT NULL,TYPE        INTEGER NOT NULL,"
-                   "NAME        VARCHAR NOT NULL,VALUE       VARCHAR,SEQ         INTEGER NOT NULL,"
-                   "CREATE_TIME INTEGER NOT NULL,PRIMARY KEY(ID) )"));
-    execLocked(sql("CREATE INDEX IF NOT EXISTS %1_TYPE_IDX ON %1(TYPE)"));
+    // A new store gets its table and index in one commit; an existing one writes nothing here.
+    if (!execLocked(QStringLiteral("BEGIN")))
+        return;
+    if (execLocked(sql("CREATE TABLE IF NOT EXISTS %1 (ID          INTEGER NOT NULL,TYPE        INTEGER NOT NULL,"
+                       "NAME        VARCHAR NOT NULL,VALUE       VARCHAR,SEQ         INTEGER NOT NULL,"
+                       "CREATE_TIME INTEGER NOT NULL,PRIMARY KEY(ID) )"))
+        && execLocked(sql("CREATE INDEX IF NOT EXISTS %1_TYPE_IDX ON %1(TYPE)"))
+        && execLocked(QStringLiteral("COMMIT")))
+        return;
+    execLocked(QStringLiteral("ROLLBACK"));
 }
 
 UserSetDatabase::~UserSetDatabase()
 {
     {
         QMutexLocker locker(&m_lock);
+        // Statements go before the connection they were prepared on.
+        m_prepared.clear();
         if (m_db.isOpen())
             m_db.close();
         m_db = QSqlDatabase();
@@ -86,35 +94,55 @@ bool UserSetDatabase::isOpen() const
     return m_db.isOpen();
 }
 
+QSqlQuery* UserSetDatabase::preparedLocked(const QString& statement, QString* error)
+{
+    for (const auto& entry : m_prepared) {
+        if (entry.first == statement)
+            return entry.second.get();
+    }
+    // Kept for the connection's life: the store runs the same few statements again and again.
+    auto query = std::make_unique<QSqlQuery>(m_db);
+    if (!query->prepare(statement)) {
+        if (error)
+            *error = query->lastError().text();
+        return nullptr;
+    }
+    m_prepared.emplace_back(statement, std::move(query));
+    return m_prepared.back().second.get();
+}
+
 bool UserSetDatabase::execLocked(const QString& statement, const QVariantList& values, int* rowsAffected)
 {
-    QSqlQuery query(m_db);
-    if (!query.prepare(statement)) {
-        appendLog(QStringLiteral("UserSetDatabase"), query.lastError().text());
+    QString error;
+    QSqlQuery* query = preparedLocked(statement, &error);
+    if (!query) {
+        appendLog(QStringLiteral("UserSetDatabase"), error);
         return false;
     }
-    for (const QVariant& value : values)
-        query.addBindValue(value);
-    if (!query.exec()) {
-        appendLog(QStringLiteral("UserSetDatabase"), query.lastError().text());
-        return false;
-    }
-    if (rowsAffected)
-        *rowsAffected = query.numRowsAffected();
-    return true;
+    for (int i = 0; i < values.size(); ++i)
+        query->bindValue(i, values.at(i));
+    const bool ran = query->exec();
+    if (!ran)
+        appendLog(QStringLiteral("UserSetDatabase"), query->lastError().text());
+    else if (rowsAffected)
+        *rowsAffected = query->numRowsAffected();
+    query->finish();
+    return ran;
 }
 
 bool UserSetDatabase::readLocked(int type, qint64 id, UserSetItem* out)
 {
-    QSqlQuery query(m_db);
-    if (!query.prepare(sql("SELECT ID,TYPE,NAME,VALUE,SEQ,CREATE_TIME FROM %1 WHERE TYPE = ? AND ID = ?")))
+    QSqlQuery* query = preparedLocked(sql("SELECT ID,TYPE,NAME,VALUE,SEQ,CREATE_TIME FROM %1 WHERE TYPE = ? AND ID = ?"));
+    if (!query)
         return false;
-    query.addBindValue(type);
-    query.addBindValue(id);
-    if (!query.exec() || !query.next())
-        return false;
-    *out = itemFrom(query);
-    return true;
+    query->bindValue(0, type);
+    query->bindValue(1, id);
+    const bool found = query->exec() && query->next();
+    if (found)
+        *out = itemFrom(*query);
+    // Finished, so the kept statement holds no read lock on the file.
+    query->finish();
+    return found;
 }
 
 QList<UserSetItem> UserSetDatabase::list(int type)
@@ -123,14 +151,15 @@ QList<UserSetItem> UserSetDatabase::list(int type)
     QList<UserSetItem> items;
     if (!m_db.isOpen())
         return items;
-    QSqlQuery query(m_db);
-    if (!query.prepare(sql("SELECT ID,TYPE,NAME,VALUE,SEQ,CREATE_TIME FROM %1 WHERE TYPE = ? ORDER BY SEQ ASC")))
+    QSqlQuery* query = preparedLocked(sql("SELECT ID,TYPE,NAME,VALUE,SEQ,CREATE_TIME FROM %1 WHERE TYPE = ? ORDER BY SEQ ASC"));
+    if (!query)
         return items;
-    query.addBindValue(type);
-    if (!query.exec())
-        return items;
-    while (query.next())
-        items.append(itemFrom(query));
+    query->bindValue(0, type);
+    if (query->exec()) {
+        while (query->next())
+            items.append(itemFrom(*query));
+    }
+    query->finish();
     return items;
 }
 
@@ -165,21 +194,23 @@ bool UserSetDatabase::insert(int type, const QString& name, const QString& value
     if (!m_db.isOpen())
         return false;
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    QSqlQuery query(m_db);
     // One statement, so the next position is read and taken under the same write.
-    if (!query.prepare(sql("INSERT INTO %1(TYPE,NAME,VALUE,SEQ,CREATE_TIME) "
-                           "SELECT ?,?,?,COALESCE(MAX(SEQ),0)+1,? FROM %1 WHERE TYPE = ?")))
+    QSqlQuery* query = preparedLocked(sql("INSERT INTO %1(TYPE,NAME,VALUE,SEQ,CREATE_TIME) "
+                                          "SELECT ?,?,?,COALESCE(MAX(SEQ),0)+1,? FROM %1 WHERE TYPE = ?"));
+    if (!query)
         return false;
-    query.addBindValue(type);
-    query.addBindValue(name);
-    query.addBindValue(value);
-    query.addBindValue(now);
-    query.addBindValue(type);
-    if (!query.exec()) {
-        appendLog(QStringLiteral("UserSetDatabase"), query.lastError().text());
+    query->bindValue(0, type);
+    query->bindValue(1, name);
+    query->bindValue(2, value);
+    query->bindValue(3, now);
+    query->bindValue(4, type);
+    if (!query->exec()) {
+        appendLog(QStringLiteral("UserSetDatabase"), query->lastError().text());
+        query->finish();
         return false;
     }
-    const qint64 id = query.lastInsertId().toLongLong();
+    const qint64 id = query->lastInsertId().toLongLong();
+    query->finish();
     return out ? readLocked(type, id, out) : true;
 }
 

@@ -6,6 +6,12 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include <memory>
+#include <utility>
+#include <vector>
+
+class QSqlQuery;
+
 // One row of the store of saved object settings.
 struct UserSetItem {
     qint64 id = 0;
@@ -49,8 +55,11 @@ public:
 private:
     bool execLocked(const QString& sql, const QVariantList& values = {}, int* rowsAffected = nullptr);
     bool readLocked(int type, qint64 id, UserSetItem* out);
+    // The statement prepared on this connection, once; null (and the error) when it does not prepare.
+    QSqlQuery* preparedLocked(const QString& sql, QString* error = nullptr);
 
     mutable QMutex m_lock;
     QSqlDatabase m_db;
     QString m_connectionName;
+    std::vector<std::pair<QString, std::unique_ptr<QSqlQuery>>> m_prepared;
 };

@@ -4,9 +4,12 @@
 #include <QDir>
 #include <QFile>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <functional>
 
 namespace {
 
@@ -132,6 +135,45 @@ private slots:
         const QString hostile = QStringLiteral("x'); DROP TABLE USERSET; --");
         QVERIFY(store.insert(UserSetDatabase::TextTemplate, hostile, QStringLiteral("{}")));
         QCOMPARE(storedRows(path, UserSetDatabase::TextTemplate), (Rows{{hostile, 1}}));
+    }
+
+    // The store keeps its statements prepared: after each call another connection can still
+    // write at once, and the next call sees what it wrote.
+    void keptStatementsLeaveTheFileFree()
+    {
+        const QString path = freshPath();
+        UserSetDatabase store(path, QStringLiteral("t8"));
+        const QList<qint64> ids = addThree(store);
+        UserSetItem out;
+        int step = 0;
+        const std::function<bool()> calls[] = {
+            [&] { return store.rename(UserSetDatabase::TextTemplate, ids.at(0), QStringLiteral("r"), &out); },
+            [&] { return store.insert(UserSetDatabase::TextTemplate, QStringLiteral("d"), QStringLiteral("{}"), &out); },
+            [&] { return !store.list(UserSetDatabase::TextTemplate).isEmpty(); },
+            [&] { return store.move(UserSetDatabase::TextTemplate, ids.at(2), 1); },
+            [&] { return store.remove(UserSetDatabase::TextTemplate, ids.at(1)); },
+        };
+        for (const auto& call : calls) {
+            QVERIFY(call());
+            const QString name = QStringLiteral("other%1").arg(++step);
+            {
+                QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
+                other.setDatabaseName(path);
+                other.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
+                QVERIFY(other.open());
+                QSqlQuery q(other);
+                QVERIFY(q.prepare(QStringLiteral("UPDATE USERSET SET NAME = ? WHERE ID = ?")));
+                q.addBindValue(name);
+                q.addBindValue(ids.at(2));
+                QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+                other.close();
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("other"));
+            bool seen = false;
+            for (const UserSetItem& item : store.list(UserSetDatabase::TextTemplate))
+                seen = seen || (item.id == ids.at(2) && item.name == name);
+            QVERIFY(seen);
+        }
     }
 
     void storeThatCannotOpenAnswersEmpty()

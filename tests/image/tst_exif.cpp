@@ -514,6 +514,9 @@ private slots:
         QTest::newRow("sony") << "SONY" << "ILCE-7M3" << "SONY / ILCE-7M3";
         QTest::newRow("no make") << "" << "EOS R" << " / EOS R";
         QTest::newRow("nothing") << "" << "" << "";
+        QTest::newRow("tab") << "Leica\tCamera" << "LEICA\tQ2" << "LEICA\tQ2";
+        QTest::newRow("no-break space") << QString::fromUtf8("Leica\xC2\xA0Camera") << "Leica Q2"
+                                        << QString::fromUtf8("Leica\xC2\xA0Camera / Leica Q2");
     }
 
     void cameraName()
@@ -528,6 +531,24 @@ private slots:
         if (!model.isEmpty())
             tags << QPair<const char*, const char*>("Exif.Image.Model", md.constData());
         QCOMPARE(withTags(tags).cameraName(), name);
+    }
+
+    // The camera name compares the first words of make and model; they are what a split at
+    // "[\\s]" gives first, for every character below U+3100 alone, leading, inside and trailing.
+    void firstWordIsTheFirstPartOfAWhiteSpaceSplit()
+    {
+        static const QRegularExpression space(QStringLiteral("[\\s]"));
+        QStringList texts{QString(), QStringLiteral("Canon EOS"), QStringLiteral("  lead"),
+                          QString::fromUtf8("\xF0\x9F\x93\xB7 cam"), QStringLiteral("a\r\nb")};
+        for (ushort c = 1; c < 0x3100; ++c) {
+            if (QChar::isSurrogate(c))
+                continue;
+            const QString ch(QChar{c});
+            texts << ch << ch + QStringLiteral("x") << QStringLiteral("ab") + ch + QStringLiteral("cd")
+                  << QStringLiteral("x") + ch;
+        }
+        for (const QString& text : texts)
+            QCOMPARE(IMG::firstWord(text), text.split(space).first());
     }
 
     void applyOrientation_data()

@@ -38,16 +38,27 @@ void setStopsOf(QGradient& gradient, const QGradientStops& stops)
 {
     bool ordered = true;
     bool nan = false;
+    // Reversed ramps come strictly falling and in range: ordering them is turning them round.
+    bool falling = true;
     qreal last = 0;
-    for (const QGradientStop& stop : stops) {
-        if (stop.first < last || stop.first > 1.0 || qIsNaN(stop.first))
+    for (int i = 0; i < stops.size(); ++i) {
+        const qreal p = stops.at(i).first;
+        if (p < last || p > 1.0 || qIsNaN(p))
             ordered = false;
-        nan = nan || qIsNaN(stop.first);
-        last = stop.first;
+        if (!(p >= 0.0 && p <= 1.0) || (i > 0 && !(p < last)))
+            falling = false;
+        nan = nan || qIsNaN(p);
+        last = p;
     }
     // Qt places a NaN position by its own insertion order; it keeps that case.
     if (ordered || nan) {
         gradient.setStops(stops);
+        return;
+    }
+    if (falling) {
+        QGradientStops turned(stops.size());
+        std::reverse_copy(stops.constBegin(), stops.constEnd(), turned.begin());
+        gradient.setStops(turned);
         return;
     }
     QGradientStops kept;
@@ -604,6 +615,7 @@ QBrush CoGradientData::brushOf(QGradientStops s, const QRectF& rect) const
     }
     case 2: {
         QGradientStops mapped;
+        mapped.reserve(s.size());
         for (const QGradientStop& stop : qAsConst(s)) {
             const qreal p = (stop.first - 0.5) * scale + 0.5;
             if (p >= 0.0 && p <= 1.0)
@@ -617,6 +629,7 @@ QBrush CoGradientData::brushOf(QGradientStops s, const QRectF& rect) const
     }
     case 3: {
         QGradientStops mirrored;
+        mirrored.reserve(2 * s.size());
         for (const QGradientStop& stop : qAsConst(s)) {
             mirrored.append(QGradientStop(stop.first / 2, stop.second));
             mirrored.append(QGradientStop(1 - stop.first / 2, stop.second));
@@ -680,6 +693,7 @@ QGradient CoGradientData::toLinearGradient()
     }
     if (m_style == 3) {
         QGradientStops mirrored;
+        mirrored.reserve(2 * s.size());
         for (const QGradientStop& stop : qAsConst(s)) {
             mirrored.append(QGradientStop(stop.first / 2, stop.second));
             mirrored.append(QGradientStop(1 - stop.first / 2, stop.second));
@@ -691,6 +705,7 @@ QGradient CoGradientData::toLinearGradient()
             stop.first = (stop.first - 0.5 + m_offsetY / 100.0) * m_scale / 100.0 + 0.5;
     }
     QGradientStops kept;
+    kept.reserve(s.size());
     for (const QGradientStop& stop : qAsConst(s)) {
         if (stop.first >= 0.0 && stop.first <= 1.0)
             kept.append(stop);

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QPainter>
 #include <QPen>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <cmath>
@@ -79,8 +80,9 @@ bool insetPolygon(const QList<QPointF>& points, double d, bool positive, QList<Q
     if (n < 3)
         return false;
     const double sigma = positive ? 1.0 : -1.0;
-    QList<QPointF> starts;
-    QList<QPointF> dirs;
+    // A list would hold each point in a block of its own.
+    QVarLengthArray<QPointF, 16> starts;
+    QVarLengthArray<QPointF, 16> dirs;
     for (int k = 0; k < n; ++k) {
         const QPointF p = points[k];
         const QPointF q = points[(k + 1) % n];

@@ -38,16 +38,29 @@ void setStopsOf(QGradient& gradient, const QGradientStops& stops)
 {
     bool ordered = true;
     bool nan = false;
+    // Reversed ramps come strictly falling and in range: ordering them is turning them round.
+    bool falling = true;
     qreal last = 0;
-    for (const QGradientStop& stop : stops) {
-        if (stop.first < last || stop.first > 1.0 || qIsNaN(stop.first))
+    // Through the raw block: the container's checked access per stop costs more than the test.
+    const QGradientStop* const begin = stops.constData();
+    for (int i = 0; i < stops.size(); ++i) {
+        const qreal p = begin[i].first;
+        if (p < last || p > 1.0 || qIsNaN(p))
             ordered = false;
-        nan = nan || qIsNaN(stop.first);
-        last = stop.first;
+        if (!(p >= 0.0 && p <= 1.0) || (i > 0 && !(p < last)))
+            falling = false;
+        nan = nan || qIsNaN(p);
+        last = p;
     }
     // Qt places a NaN position by its own insertion order; it keeps that case.
     if (ordered || nan) {
         gradient.setStops(stops);
+        return;
+    }
+    if (falling) {
+        QGradientStops turned(stops.size());
+        std::reverse_copy(stops.constBegin(), stops.constEnd(), turned.begin());
+        gradient.setStops(turned);
         return;
     }
     QGradientStops kept;
@@ -144,11 +157,11 @@ QString gradientText(const QGradient& gradient)
 // ASCII without a '%' or a NUL decodes to itself; other text takes the round through bytes.
 QString percentDecoded(const QStringRef& text)
 {
-    for (const QChar c : text) {
-        if (c.unicode() == 0 || c.unicode() >= 0x80 || c == QLatin1Char('%'))
-            return QUrl::fromPercentEncoding(text.toLatin1());
-    }
-    return text.toString();
+    // Qt's own scans: this runs on every entry of every text read.
+    const QStringView view(text);
+    if (QtPrivate::isAscii(view) && !view.contains(QLatin1Char('%')) && !view.contains(QChar(0)))
+        return text.toString();
+    return QUrl::fromPercentEncoding(text.toLatin1());
 }
 
 QGradient gradientFromText(const QString& text)
@@ -281,8 +294,16 @@ CoGradientData::CoGradientData()
     , m_polyCache(emptyGradient())
 {
     registerTypes();
-    for (int i = 0; i < 256; ++i)
-        m_duoTable[i] = static_cast<unsigned char>(i);
+    // Values are made by the dozen: copy a block. Local, so a value made at start-up finds it built.
+    static const struct Identity {
+        unsigned char entries[256];
+        Identity()
+        {
+            for (int i = 0; i < 256; ++i)
+                entries[i] = static_cast<unsigned char>(i);
+        }
+    } identity;
+    std::copy(identity.entries, identity.entries + 256, m_duoTable);
 }
 
 bool CoGradientData::operator==(const CoGradientData& o) const
@@ -539,10 +560,10 @@ QGradientStops CoGradientData::buildDuoStops(const QColor& c0, const QColor& c1)
         a += da;
         palette[k].setRgbF(qBound(0.0, r, 1.0), qBound(0.0, g, 1.0), qBound(0.0, b, 1.0), qBound(0.0, a, 1.0));
     }
-    QGradientStops stops;
-    stops.reserve(256);
+    QGradientStops stops(256);
+    QGradientStop* const out = stops.data();
     for (int j = 0; j < 256; ++j)
-        stops.append(QGradientStop(j / 255.0, palette[m_duoTable[j]]));
+        out[j] = QGradientStop(j / 255.0, palette[m_duoTable[j]]);
     return stops;
 }
 
@@ -604,6 +625,7 @@ QBrush CoGradientData::brushOf(QGradientStops s, const QRectF& rect) const
     }
     case 2: {
         QGradientStops mapped;
+        mapped.reserve(s.size());
         for (const QGradientStop& stop : qAsConst(s)) {
             const qreal p = (stop.first - 0.5) * scale + 0.5;
             if (p >= 0.0 && p <= 1.0)
@@ -616,10 +638,11 @@ QBrush CoGradientData::brushOf(QGradientStops s, const QRectF& rect) const
         break;
     }
     case 3: {
-        QGradientStops mirrored;
+        QGradientStops mirrored(2 * s.size());
+        QGradientStop* out = mirrored.data();
         for (const QGradientStop& stop : qAsConst(s)) {
-            mirrored.append(QGradientStop(stop.first / 2, stop.second));
-            mirrored.append(QGradientStop(1 - stop.first / 2, stop.second));
+            *out++ = QGradientStop(stop.first / 2, stop.second);
+            *out++ = QGradientStop(1 - stop.first / 2, stop.second);
         }
         QLinearGradient linear(rect.topLeft(), rect.bottomLeft());
         setStopsOf(linear, mirrored);
@@ -679,10 +702,11 @@ QGradient CoGradientData::toLinearGradient()
             stop.first = 1.0 - stop.first;
     }
     if (m_style == 3) {
-        QGradientStops mirrored;
+        QGradientStops mirrored(2 * s.size());
+        QGradientStop* out = mirrored.data();
         for (const QGradientStop& stop : qAsConst(s)) {
-            mirrored.append(QGradientStop(stop.first / 2, stop.second));
-            mirrored.append(QGradientStop(1 - stop.first / 2, stop.second));
+            *out++ = QGradientStop(stop.first / 2, stop.second);
+            *out++ = QGradientStop(1 - stop.first / 2, stop.second);
         }
         s = mirrored;
     }
@@ -690,11 +714,13 @@ QGradient CoGradientData::toLinearGradient()
         for (QGradientStop& stop : s)
             stop.first = (stop.first - 0.5 + m_offsetY / 100.0) * m_scale / 100.0 + 0.5;
     }
-    QGradientStops kept;
+    QGradientStops kept(s.size());
+    QGradientStop* out = kept.data();
     for (const QGradientStop& stop : qAsConst(s)) {
         if (stop.first >= 0.0 && stop.first <= 1.0)
-            kept.append(stop);
+            *out++ = stop;
     }
+    kept.resize(int(out - kept.constData()));
     QLinearGradient gradient;
     setStopsOf(gradient, kept);
     return gradient;

@@ -628,6 +628,62 @@ private slots:
         QCOMPARE(data.toLinearGradient().stops(), reference.stops());
     }
 
+    void reversedRampsMatchInsertionOneByOne_data()
+    {
+        QTest::addColumn<QGradientStops>("colors");
+        QTest::addColumn<int>("style");
+        const QGradientStops even{{0, Qt::red}, {0.3, Qt::green}, {0.7, Qt::yellow}, {1, Qt::blue}};
+        // 1 - 1e-17 is 1: turned round, two stops meet at one position.
+        const QGradientStops meeting{{0, Qt::red}, {1e-17, Qt::green}, {2e-17, Qt::cyan}, {0.5, Qt::yellow}, {1, Qt::blue}};
+        const QGradientStops single{{0.4, Qt::magenta}};
+        const QGradientStops ends{{0, Qt::red}, {1, Qt::blue}};
+        for (int style : {0, 1, 2, 3}) {
+            QTest::addRow("even %d", style) << even << style;
+            QTest::addRow("meeting %d", style) << meeting << style;
+            QTest::addRow("single %d", style) << single << style;
+            QTest::addRow("ends %d", style) << ends << style;
+        }
+    }
+
+    void reversedRampsMatchInsertionOneByOne()
+    {
+        QFETCH(QGradientStops, colors);
+        QFETCH(int, style);
+        CoGradientData data = duoBlackWhite();
+        data.setType(2);
+        data.setPolyGradients(gradientOf(colors), gradientOf({{0, Qt::white}, {1, QColor(255, 255, 255, 90)}}));
+        data.setStyle(style);
+        data.setReverse(true);
+        QGradientStops turned = data.stops();
+        for (QGradientStop& stop : turned)
+            stop.first = 1.0 - stop.first;
+        QLinearGradient reference;
+        for (const QGradientStop& stop : qAsConst(turned))
+            reference.setColorAt(stop.first, stop.second);
+        if (style == 0 || style == 1) {
+            const QBrush brush = data.toBrush(QRectF(0, 0, 20, 10));
+            QVERIFY(brush.gradient());
+            QCOMPARE(brush.gradient()->stops(), reference.stops());
+            const QBrush tinted = data.toBrush(QColor(10, 20, 30, 200), QRectF(0, 0, 20, 10));
+            QVERIFY(tinted.gradient());
+            QCOMPARE(tinted.gradient()->stops().size(), reference.stops().size());
+        }
+        if (style != 3)
+            QCOMPARE(data.toLinearGradient().stops(), reference.stops());
+        // Duo ramps of 256 stops, turned round.
+        CoGradientData duo = duoBlackWhite();
+        duo.setStyle(style);
+        duo.setReverse(true);
+        QGradientStops duoTurned = duo.stops();
+        for (QGradientStop& stop : duoTurned)
+            stop.first = 1.0 - stop.first;
+        QLinearGradient duoReference;
+        for (const QGradientStop& stop : qAsConst(duoTurned))
+            duoReference.setColorAt(stop.first, stop.second);
+        if (style != 3)
+            QCOMPARE(duo.toLinearGradient().stops(), duoReference.stops());
+    }
+
     void resourceCurveTableIsTheSameOnEveryReading()
     {
         CoGradientData first;

@@ -108,6 +108,7 @@ private slots:
     void templateSwitchKeepsSparePhotos();
     void paints2x2Collage();
     void edgePathsAndThumbnail();
+    void thumbnailIsTheFullLayoutsDrawing();
     void renderImageOfRegion();
     void controlPositionFitsTheBox();
     void copyAndMirror();
@@ -715,6 +716,70 @@ void TestCollageTemplate::edgePathsAndThumbnail()
     // The live template keeps its own size and layout.
     QCOMPARE(t.size(), QSize(1000, 800));
     QCOMPARE(t.canvasRect(), QRectF(-500, -400, 1000, 800));
+}
+
+// The thumbnail as drawn from a copy laid out in full by the public setters, one after another.
+static QImage thumbnailOfFullLayout(const CollageTemplate& t, const QRect& rect, const QColor& color)
+{
+    CollageTemplate temp;
+    temp.copyFrom(&t);
+    temp.setSize(rect.adjusted(1, 1, -1, -1).size());
+    temp.setMargin(4, QStringLiteral("%"));
+    temp.setSpacing(0, QStringLiteral("%"));
+    QImage image(rect.right() + 3, rect.bottom() + 3, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.translate(rect.left() + 0.5, rect.top() + 0.5);
+    painter.translate(-temp.boundingRect().topLeft());
+    QPen pen(color, 2);
+    pen.setCapStyle(Qt::FlatCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(temp.edgePath(false));
+    painter.drawPath(temp.edgePath(true));
+    return image;
+}
+
+void TestCollageTemplate::thumbnailIsTheFullLayoutsDrawing()
+{
+    // Every shipped template in every look and turn, at thumbnail sizes: the thumbnail lays out
+    // only its nodes, and must draw what the full layout drew.
+    const QList<CollageTemplate*> list = loadCollageTemplates();
+    QVERIFY(!list.isEmpty());
+    const QRect rects[3] = {QRect(0, 0, 40, 30), QRect(3, 2, 97, 61), QRect(1, 1, 7, 5)};
+    int compared = 0;
+    for (int k = 0; k < list.size(); ++k) {
+        CollageTemplate* t = list[k];
+        for (int look = 0; look < 8; ++look) {
+            t->setSize(look & 1 ? QSize(1234, 567) : QSize(800, 600));
+            t->setMargin(look & 2 ? 3 : 0, QStringLiteral("px"));
+            // Pixels: a percentage of a thumbnail's few pixels of limit is 0.
+            if (look & 4)
+                t->setSpacing(3, QStringLiteral("px"));
+            else
+                t->setSpacing(look & 1 ? 25 : 0, QStringLiteral("%"));
+            t->setRound(look & 2 ? -100 : 100);
+            t->setBreakSpacing(look & 4);
+            t->setNoisyPath(look & 1);
+            if (look == 5)
+                t->rotate90(1);
+            if (look == 6)
+                t->mirror(true);
+            const QRect rect = rects[(k + look) % 3];
+            const QImage expected = thumbnailOfFullLayout(*t, rect, Qt::red);
+            QImage got(expected.size(), expected.format());
+            got.fill(Qt::transparent);
+            QPainter painter(&got);
+            t->paintThumbnail(&painter, rect, Qt::red);
+            painter.end();
+            QVERIFY2(got == expected, qPrintable(QStringLiteral("%1, look %2").arg(t->name()).arg(look)));
+            ++compared;
+        }
+    }
+    qDeleteAll(list);
+    QVERIFY(compared > 400);
 }
 
 void TestCollageTemplate::renderImageOfRegion()

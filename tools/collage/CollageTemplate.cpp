@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QPainter>
 #include <QPen>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <cmath>
@@ -79,8 +80,9 @@ bool insetPolygon(const QList<QPointF>& points, double d, bool positive, QList<Q
     if (n < 3)
         return false;
     const double sigma = positive ? 1.0 : -1.0;
-    QList<QPointF> starts;
-    QList<QPointF> dirs;
+    // A list would hold each point in a block of its own.
+    QVarLengthArray<QPointF, 16> starts;
+    QVarLengthArray<QPointF, 16> dirs;
     for (int k = 0; k < n; ++k) {
         const QPointF p = points[k];
         const QPointF q = points[(k + 1) % n];
@@ -301,6 +303,8 @@ void CollageTemplateRegion::buildPath(int width, int height, double radius, bool
     QPainterPath result;
     const int n = polygon.size();
     if (n >= 3) {
+        // A corner is a line and a quadratic (three elements); growing one by one reallocates.
+        result.reserve(4 * n + 2);
         for (int k = 0; k < n; ++k) {
             const QPointF v = polygon[k];
             const QPointF prev = polygon[(k + n - 1) % n];
@@ -318,6 +322,7 @@ void CollageTemplateRegion::buildPath(int width, int height, double radius, bool
             const int steps = int(std::max(2, std::max(width, height) / 100) + 1);
             const double half = (steps - 1) * 0.5;
             QPainterPath jittered;
+            jittered.reserve(1 + 99 * 2 * 3 + 2);
             const PathPercentPoints points(result);
             QPointF q;
             auto jitter = [&]() { return ((collageRandom() % steps) - half) / 1.8; };
@@ -398,6 +403,12 @@ void CollageTemplate::copyFrom(const CollageTemplate* other)
 {
     if (!other || other == this)
         return;
+    copyGeometryFrom(other);
+    updateLayout();
+}
+
+void CollageTemplate::copyGeometryFrom(const CollageTemplate* other)
+{
     m_name = other->m_name;
     m_snapDistance = other->m_snapDistance;
     m_size = other->m_size;
@@ -443,7 +454,6 @@ void CollageTemplate::copyFrom(const CollageTemplate* other)
         c->regionData = r->regionData;
         m_regions.append(c);
     }
-    updateLayout();
 }
 
 void CollageTemplate::setSize(const QSize& size)
@@ -538,6 +548,12 @@ QPointF CollageTemplate::toTemplate(const QPointF& p) const
 
 void CollageTemplate::updateLayout()
 {
+    layoutNodes();
+    updateRegions();
+}
+
+void CollageTemplate::layoutNodes()
+{
     const int m = px(m_margin, m_marginUnit);
     const int s = px(m_spacing, m_spacingUnit);
     const double w = std::max(2, m_size.width() - 2 * (m + s));
@@ -552,7 +568,6 @@ void CollageTemplate::updateLayout()
         n->templateRect = m_rect;
         n->canvasRect = m_canvasRect;
     }
-    updateRegions();
 }
 
 void CollageTemplate::clearBreakTable()
@@ -738,16 +753,16 @@ QPainterPath CollageTemplate::edgePath(bool movableOnly) const
 
 void CollageTemplate::paintThumbnail(QPainter* painter, const QRect& rect, const QColor& color) const
 {
+    // The thumbnail draws node lines only, so the copy lays out its nodes and builds no outlines
+    // (noisy ones cost hundreds of path points and random draws a region).
     CollageTemplate temp;
-    temp.copyFrom(this);
+    temp.copyGeometryFrom(this);
     temp.m_size = rect.adjusted(1, 1, -1, -1).size();
-    temp.updateLayout();
     temp.m_marginUnit = QStringLiteral("%");
     temp.m_margin = 4;
-    temp.updateLayout();
     temp.m_spacingUnit = QStringLiteral("%");
     temp.m_spacing = 0;
-    temp.updateLayout();
+    temp.layoutNodes();
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing, true);
     painter->translate(rect.left() + 0.5, rect.top() + 0.5);

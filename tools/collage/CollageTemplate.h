@@ -193,6 +193,10 @@ public:
 
 private:
     void deleteGeometry();
+    // copyFrom without the layout at its end.
+    void copyGeometryFrom(const CollageTemplate* other);
+    // The node half of updateLayout: scales and the nodes' rectangles, no region outlines.
+    void layoutNodes();
 
     QString m_name;
     QList<CollageTemplateNode*> m_nodes;

@@ -30,6 +30,18 @@ void registerTypes()
     });
 }
 
+// Each stop at half its position and again mirrored from the far end, in that order.
+QGradientStops mirroredStops(const QGradientStops& stops)
+{
+    QGradientStops mirrored(2 * stops.size());
+    QGradientStop* out = mirrored.data();
+    for (const QGradientStop& stop : stops) {
+        *out++ = QGradientStop(stop.first / 2, stop.second);
+        *out++ = QGradientStop(1 - stop.first / 2, stop.second);
+    }
+    return mirrored;
+}
+
 // QGradient::setStops keeps ordered stops as they are but inserts unordered ones one at a time,
 // each insertion moving the stops behind it: reversed and mirrored ramps of hundreds of stops
 // paid that on every brush. Ordering them first gives the same stops: in range, by position, the
@@ -638,14 +650,8 @@ QBrush CoGradientData::brushOf(QGradientStops s, const QRectF& rect) const
         break;
     }
     case 3: {
-        QGradientStops mirrored(2 * s.size());
-        QGradientStop* out = mirrored.data();
-        for (const QGradientStop& stop : qAsConst(s)) {
-            *out++ = QGradientStop(stop.first / 2, stop.second);
-            *out++ = QGradientStop(1 - stop.first / 2, stop.second);
-        }
         QLinearGradient linear(rect.topLeft(), rect.bottomLeft());
-        setStopsOf(linear, mirrored);
+        setStopsOf(linear, mirroredStops(s));
         gradient = linear;
         break;
     }
@@ -702,13 +708,7 @@ QGradient CoGradientData::toLinearGradient()
             stop.first = 1.0 - stop.first;
     }
     if (m_style == 3) {
-        QGradientStops mirrored(2 * s.size());
-        QGradientStop* out = mirrored.data();
-        for (const QGradientStop& stop : qAsConst(s)) {
-            *out++ = QGradientStop(stop.first / 2, stop.second);
-            *out++ = QGradientStop(1 - stop.first / 2, stop.second);
-        }
-        s = mirrored;
+        s = mirroredStops(s);
     }
     if (m_scale != 100 || m_offsetY != 0) {
         for (QGradientStop& stop : s)

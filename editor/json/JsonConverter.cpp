@@ -245,8 +245,10 @@ QVariant fromJson(const QJsonObject& object, ResourceHandler* handler)
         if (p.size() < 4)
             return QRect(0, 0, 0, 0);
         const int left = p[0].toInt(), top = p[1].toInt(), width = p[2].toInt(), height = p[3].toInt();
-        // QRect keeps its far edges (left + width - 1), which must be ints as well.
-        if (!fitsInt(qint64(left) + width - 1) || !fitsInt(qint64(top) + height - 1))
+        // QRect keeps its far edges (left + width - 1), which must be ints as well, and gives
+        // its sides back as far - near + 1, whose far - near must be too.
+        if (!fitsInt(qint64(left) + width - 1) || !fitsInt(qint64(top) + height - 1) || !fitsInt(qint64(width) - 1)
+            || !fitsInt(qint64(height) - 1))
             return QRect(0, 0, 0, 0);
         return QRect(left, top, width, height);
     }

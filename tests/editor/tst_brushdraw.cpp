@@ -114,8 +114,17 @@ QVariantMap spacedParameters(int radius = 10)
 
 // Presses, moves and releases, letting each request finish before the next point so that
 // every run sends the same batches.
+// The engine's hold-still timer
+QTimer* holdTimer(BrushDrawEngine& engine)
+{
+    return engine.findChild<QTimer*>();
+}
+
 bool drawLive(BrushDrawEngine& engine, const QList<QPoint>& points)
 {
+    // A pointer held still keeps painting; a slow draw must not count as holding still, or the
+    // stroke would depend on the machine's speed.
+    holdTimer(engine)->setInterval(24 * 3600 * 1000);
     engine.press(points.first());
     for (int i = 1; i < points.size(); ++i) {
         if (!QTest::qWaitFor([&] { return engine.isIdle(); }, 20000))
@@ -182,6 +191,7 @@ private slots:
     void sameOnAnyBandCount_data();
     void sameOnAnyBandCount();
     void colourJitterStacksInOrder();
+    void heldStillKeepsPainting();
     void followWaitsForThreeSegments();
     void busyMovesLeaveTogether();
     void xorFadesBack();
@@ -853,6 +863,36 @@ void TestBrushDraw::colourJitterStacksInOrder()
         QVERIFY(drawLive(engine, {QPoint(20, 150), QPoint(380, 150)}));
     }
     QVERIFY2(maxDifference(results[0], results[1]) <= 1, qPrintable(QString::number(maxDifference(results[0], results[1]))));
+}
+
+void TestBrushDraw::heldStillKeepsPainting()
+{
+    QImage source(100, 100, QImage::Format_ARGB32_Premultiplied);
+    source.fill(Qt::white);
+    QImage src = source;
+    QImage result = source;
+    BrushDrawEngine engine;
+    engine.init(&src, &result, true);
+    engine.setBrushSize(10);
+    engine.setAmount(30);
+    engine.setColor(Qt::black);
+    QTimer* timer = holdTimer(engine);
+    QVERIFY(timer);
+    timer->setInterval(24 * 3600 * 1000);
+    engine.press(QPoint(50, 50));
+    QVERIFY(QTest::qWaitFor([&] { return engine.isIdle(); }, 20000));
+    const int once = qGray(result.pixel(50, 50));
+    QVERIFY(once < 255);
+
+    // Each tick while the pointer stays put lays another dab on the same spot.
+    timer->setInterval(1);
+    QSignalSpy ticks(timer, &QTimer::timeout);
+    QVERIFY(QTest::qWaitFor([&] { return ticks.count() >= 3; }, 20000));
+    timer->setInterval(24 * 3600 * 1000);
+    QVERIFY(QTest::qWaitFor([&] { return engine.isIdle(); }, 20000));
+    engine.release(QPoint(50, 50));
+    QVERIFY(QTest::qWaitFor([&] { return engine.isIdle(); }, 20000));
+    QVERIFY2(qGray(result.pixel(50, 50)) < once, qPrintable(QString::number(qGray(result.pixel(50, 50)))));
 }
 
 void TestBrushDraw::followWaitsForThreeSegments()

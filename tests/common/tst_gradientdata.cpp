@@ -80,6 +80,16 @@ bool sameStops(const QGradientStops& a, const QGradientStops& b)
     return true;
 }
 
+// The data's stops turned round and inserted into a gradient one at a time, as Qt sorts them.
+QGradientStops turnedOneByOne(CoGradientData& data)
+{
+    const QGradientStops stops = data.stops();
+    QLinearGradient reference;
+    for (const QGradientStop& stop : stops)
+        reference.setColorAt(1.0 - stop.first, stop.second);
+    return reference.stops();
+}
+
 } // namespace
 
 // The text form as the map of toVariant() spells it: every key and value percent-encoded, the
@@ -654,34 +664,23 @@ private slots:
         data.setPolyGradients(gradientOf(colors), gradientOf({{0, Qt::white}, {1, QColor(255, 255, 255, 90)}}));
         data.setStyle(style);
         data.setReverse(true);
-        QGradientStops turned = data.stops();
-        for (QGradientStop& stop : turned)
-            stop.first = 1.0 - stop.first;
-        QLinearGradient reference;
-        for (const QGradientStop& stop : qAsConst(turned))
-            reference.setColorAt(stop.first, stop.second);
+        const QGradientStops reference = turnedOneByOne(data);
         if (style == 0 || style == 1) {
             const QBrush brush = data.toBrush(QRectF(0, 0, 20, 10));
             QVERIFY(brush.gradient());
-            QCOMPARE(brush.gradient()->stops(), reference.stops());
+            QCOMPARE(brush.gradient()->stops(), reference);
             const QBrush tinted = data.toBrush(QColor(10, 20, 30, 200), QRectF(0, 0, 20, 10));
             QVERIFY(tinted.gradient());
-            QCOMPARE(tinted.gradient()->stops().size(), reference.stops().size());
+            QCOMPARE(tinted.gradient()->stops().size(), reference.size());
         }
         if (style != 3)
-            QCOMPARE(data.toLinearGradient().stops(), reference.stops());
+            QCOMPARE(data.toLinearGradient().stops(), reference);
         // Duo ramps of 256 stops, turned round.
         CoGradientData duo = duoBlackWhite();
         duo.setStyle(style);
         duo.setReverse(true);
-        QGradientStops duoTurned = duo.stops();
-        for (QGradientStop& stop : duoTurned)
-            stop.first = 1.0 - stop.first;
-        QLinearGradient duoReference;
-        for (const QGradientStop& stop : qAsConst(duoTurned))
-            duoReference.setColorAt(stop.first, stop.second);
         if (style != 3)
-            QCOMPARE(duo.toLinearGradient().stops(), duoReference.stops());
+            QCOMPARE(duo.toLinearGradient().stops(), turnedOneByOne(duo));
     }
 
     void resourceCurveTableIsTheSameOnEveryReading()

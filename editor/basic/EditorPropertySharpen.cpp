@@ -15,15 +15,6 @@
 
 namespace {
 
-CoSliderBox* makeBox(bool decimal, const QString& label, QWidget* parent)
-{
-    auto* box = new CoSliderBox(decimal, parent);
-    box->setSliderType(1);
-    box->setLabel(label);
-    box->setTracking(false);
-    return box;
-}
-
 // Radii compare in whole tenths, truncated: 2.96 shows the level of 2.9. The levels carry
 // their radius as a float (3.3 is 3.2999999...), so a hair more than that is let through.
 int tenths(double radius)
@@ -34,7 +25,7 @@ int tenths(double radius)
 } // namespace
 
 EditorPropertySharpen::EditorPropertySharpen(EditorArea* area, QWidget* parent)
-    : EditorPropertyWidget(area, parent)
+    : EditorSliderPresetPage(area, parent)
     , m_worker(new FilterSharpenWorker)
 {
     setActionName(QStringLiteral("Sharpen"));
@@ -51,15 +42,8 @@ EditorPropertySharpen::EditorPropertySharpen(EditorArea* area, QWidget* parent)
     }
     CoSliderBox::alignSpinBoxWidths({m_radius, m_threshold, m_amount});
 
-    addCompareButton(1);
-    addPresetsButton();
-    addCancelButton();
-    addApplyButton();
+    addPageButtons();
     setMaskEnabled(true, 0);
-    for (CoIconButton* button : {presetsButton(), cancelButton(), applyButton()}) {
-        if (button)
-            connect(button, &QAbstractButton::clicked, this, &EditorPropertySharpen::onButtonClicked);
-    }
 }
 
 EditorPropertySharpen::~EditorPropertySharpen()
@@ -89,15 +73,6 @@ ActionProperty EditorPropertySharpen::buildActionProperty(bool)
     property[QStringLiteral("threshold")] = uint(std::max(0.0, m_threshold->value()));
     property[QStringLiteral("amount")] = uint(std::max(0.0, m_amount->value()));
     return property;
-}
-
-void EditorPropertySharpen::refreshPreview()
-{
-    // An area without a photo has nothing to preview.
-    const QImage source = sourceImage();
-    if (source.isNull())
-        return;
-    processImage(source, buildActionProperty(false));
 }
 
 void EditorPropertySharpen::loadActionProperty()
@@ -165,26 +140,7 @@ void EditorPropertySharpen::choosePreset(const QAction* action)
     refreshPreview();
 }
 
-void EditorPropertySharpen::showPresetsMenu()
-{
-    execPresetsMenu([this](QObject* parent) { return presetMenuActions(parent); },
-                    [this](const QAction* action) { choosePreset(action); });
-}
-
 void EditorPropertySharpen::onSliderBoxValueChanged()
 {
     refreshPreview();
-}
-
-void EditorPropertySharpen::onButtonClicked()
-{
-    auto* button = qobject_cast<CoIconButton*>(sender());
-    if (!button)
-        return;
-    if (button == presetsButton())
-        showPresetsMenu();
-    else if (button == cancelButton())
-        closePage();
-    else if (button == applyButton())
-        apply(m_resultImage);
 }

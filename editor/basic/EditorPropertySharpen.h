@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/shell/pages/EditorPropertyWidget.h"
+#include "editor/basic/EditorSliderPresetPage.h"
 
 #include <QImage>
 #include <QList>
@@ -12,7 +12,7 @@ class QMenu;
 
 // The "Sharpen" page: unsharp masking with radius, threshold and amount, and the worker's
 // preset levels.
-class EditorPropertySharpen : public EditorPropertyWidget {
+class EditorPropertySharpen : public EditorSliderPresetPage {
     Q_OBJECT
 public:
     explicit EditorPropertySharpen(EditorArea* area, QWidget* parent = nullptr);
@@ -22,7 +22,6 @@ public:
     void deactivate() override;
     QImage previewResultImage() override { return m_resultImage; }
     ActionProperty buildActionProperty(bool final) override;
-    void refreshPreview() override;
     void loadActionProperty() override;
     void startProcessing(const QImage& source, const ActionProperty& property, bool cancelable) override;
     void processFinished(const QImage& result, const ActionProperty& property, int filterResult) override;
@@ -32,23 +31,17 @@ public:
     CoSliderBox* amountBox() const { return m_amount; }
     FilterSharpenWorker* worker() const { return m_worker; }
 
-    // The preset levels as checkable actions owned by parent, checked where the controls match.
-    QList<QAction*> presetMenuActions(QObject* parent);
+    QList<QAction*> presetMenuActions(QObject* parent) override;
     // Whether a level's parameters equal these control values (radius in truncated tenths).
     static bool levelMatches(const ActionProperty& level, double radius, double threshold, double amount);
-    // Sets the controls from a chosen level and previews once.
-    void choosePreset(const QAction* action);
+    void choosePreset(const QAction* action) override;
 
 private slots:
     void onSliderBoxValueChanged();
-    void onButtonClicked();
 
 private:
-    void showPresetsMenu();
-
     CoSliderBox* m_radius = nullptr;
     CoSliderBox* m_threshold = nullptr;
     CoSliderBox* m_amount = nullptr;
     FilterSharpenWorker* m_worker = nullptr;
-    QImage m_resultImage;
 };

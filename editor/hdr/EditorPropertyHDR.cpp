@@ -22,15 +22,6 @@
 
 namespace {
 
-CoSliderBox* makeBox(bool decimal, const QString& label, QWidget* parent)
-{
-    auto* box = new CoSliderBox(decimal, parent);
-    box->setSliderType(1);
-    box->setLabel(label);
-    box->setTracking(false);
-    return box;
-}
-
 struct OperatorItem {
     const char* key;
     const char* name;
@@ -57,7 +48,7 @@ QWidget* widgetOf(const QVariantMap& descriptor)
 } // namespace
 
 EditorPropertyHDR::EditorPropertyHDR(EditorArea* area, QWidget* parent)
-    : EditorPropertyWidget(area, parent)
+    : EditorSliderPresetPage(area, parent)
     , m_stateHolder(new WidgetStateHolder(this))
 {
     setActionName(QStringLiteral("Hdr"));
@@ -112,14 +103,7 @@ EditorPropertyHDR::EditorPropertyHDR(EditorArea* area, QWidget* parent)
     m_stateHolder->addButton(m_skintones);
     connect(m_skintones, &QCheckBox::clicked, this, &EditorPropertyHDR::onSliderBoxValueChanged);
 
-    addCompareButton(1);
-    addPresetsButton();
-    addCancelButton();
-    addApplyButton();
-    for (CoIconButton* button : {presetsButton(), cancelButton(), applyButton()}) {
-        if (button)
-            connect(button, &QAbstractButton::clicked, this, &EditorPropertyHDR::onButtonClicked);
-    }
+    addPageButtons();
     m_worker = new FilterHDRWorker;
     setToggleButtonsChecked(false, -1);
     setHistogramEnabled(true);
@@ -161,15 +145,6 @@ ActionProperty EditorPropertyHDR::buildActionProperty(bool)
         property[QStringLiteral("tonemap")] = tonemap;
     }
     return property;
-}
-
-void EditorPropertyHDR::refreshPreview()
-{
-    // An area without a photo has nothing to preview.
-    const QImage source = sourceImage();
-    if (source.isNull())
-        return;
-    processImage(source, buildActionProperty(false));
 }
 
 void EditorPropertyHDR::loadActionProperty()
@@ -255,30 +230,11 @@ void EditorPropertyHDR::choosePreset(const QAction* action)
     onSliderBoxValueChanged();
 }
 
-void EditorPropertyHDR::showPresetsMenu()
-{
-    execPresetsMenu([this](QObject* parent) { return presetMenuActions(parent); },
-                    [this](const QAction* action) { choosePreset(action); });
-}
-
 void EditorPropertyHDR::onSliderBoxValueChanged()
 {
     if (sender() == m_vibrance)
         m_skintones->setEnabled(m_vibrance->value() != 0);
     refreshPreview();
-}
-
-void EditorPropertyHDR::onButtonClicked()
-{
-    auto* button = qobject_cast<CoIconButton*>(sender());
-    if (!button)
-        return;
-    if (button == presetsButton())
-        showPresetsMenu();
-    else if (button == cancelButton())
-        closePage();
-    else if (button == applyButton())
-        apply(m_resultImage);
 }
 
 void EditorPropertyHDR::applyRangeText(CoSliderBox* box, const QString& range)

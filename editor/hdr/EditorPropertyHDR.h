@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/shell/pages/EditorPropertyWidget.h"
+#include "editor/basic/EditorSliderPresetPage.h"
 
 #include <QImage>
 #include <QList>
@@ -16,7 +16,7 @@ class WidgetStateHolder;
 
 // The HDR look page: amount, radius and vibrance of the HDR worker, with its presets; in testing
 // mode also a tone-mapping operator with controls built from the operator catalogue.
-class EditorPropertyHDR : public EditorPropertyWidget {
+class EditorPropertyHDR : public EditorSliderPresetPage {
     Q_OBJECT
 public:
     explicit EditorPropertyHDR(EditorArea* area, QWidget* parent = nullptr);
@@ -26,7 +26,6 @@ public:
     void deactivate() override;
     QImage previewResultImage() override { return m_resultImage.copy(); }
     ActionProperty buildActionProperty(bool final) override;
-    void refreshPreview() override;
     void loadActionProperty() override;
     void startProcessing(const QImage& source, const ActionProperty& property, bool cancelable) override;
     void processFinished(const QImage& result, const ActionProperty& property, int filterResult) override;
@@ -41,22 +40,20 @@ public:
     FilterHDRWorker* worker() const { return m_worker; }
     const QVariantList& operatorParameters() const { return m_operatorParameters; }
 
-    // The preset levels as checkable actions owned by parent, checked where amount and radius match.
-    QList<QAction*> presetMenuActions(QObject* parent);
-    // Sets amount and radius from a chosen level and previews once.
-    void choosePreset(const QAction* action);
+    // Checked where amount and radius match.
+    QList<QAction*> presetMenuActions(QObject* parent) override;
+    // Sets amount and radius and previews once.
+    void choosePreset(const QAction* action) override;
     QVariantMap tonemapParameters() const;
     // A slider range text: "min, stop.., max"; fewer than two parts give 0..100.
     static void applyRangeText(CoSliderBox* box, const QString& range);
 
 private slots:
     void onSliderBoxValueChanged();
-    void onButtonClicked();
     void onTonemapChanged();
     void onTonemapControlChanged();
 
 private:
-    void showPresetsMenu();
     void updateRelatedControls();
 
     WidgetStateHolder* m_stateHolder = nullptr;
@@ -69,6 +66,5 @@ private:
     QVariantList m_operatorParameters;
     QWidget* m_operatorContainer = nullptr;
     QVBoxLayout* m_operatorLayout = nullptr;
-    QImage m_resultImage;
     FilterHDRWorker* m_worker = nullptr;
 };

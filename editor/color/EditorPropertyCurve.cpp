@@ -17,7 +17,7 @@
 #include <QVBoxLayout>
 
 EditorPropertyCurve::EditorPropertyCurve(EditorArea* area, QWidget* parent)
-    : EditorPropertyWidget(area, parent)
+    : EditorChannelHistoryPage(area, parent)
 {
     Curve::registerMetaType();
     m_curveFrame = new EditorCurveFrame(contentFrame());
@@ -43,35 +43,20 @@ EditorPropertyCurve::EditorPropertyCurve(EditorArea* area, QWidget* parent)
     auto* grid = new QGridLayout;
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(4);
-    m_undoButton = new CoIconButton(bottomFrame());
-    m_undoButton->setText(tr("history/undo"));
-    m_undoButton->setEnabled(false);
-    m_redoButton = new CoIconButton(bottomFrame());
-    m_redoButton->setText(tr("history/redo"));
-    m_redoButton->setEnabled(false);
+    createHistoryButtons(m_curveFrame);
     m_loadButton = new CoIconButton(bottomFrame());
     m_loadButton->setText(tr("save/load") + QStringLiteral("..."));
     m_saveButton = new CoIconButton(bottomFrame());
     m_saveButton->setText(tr("save/save") + QStringLiteral("..."));
-    grid->addWidget(m_undoButton, 0, 0);
-    grid->addWidget(m_redoButton, 0, 1);
+    grid->addWidget(undoButton(), 0, 0);
+    grid->addWidget(redoButton(), 0, 1);
     grid->addWidget(m_loadButton, 1, 0);
     grid->addWidget(m_saveButton, 1, 1);
-    connect(m_undoButton, &QAbstractButton::clicked, this, &EditorPropertyCurve::onButtonClicked);
-    connect(m_redoButton, &QAbstractButton::clicked, this, &EditorPropertyCurve::onButtonClicked);
     connect(m_loadButton, &QAbstractButton::clicked, m_curveFrame, &EditorCurveFrame::loadCurve);
     connect(m_saveButton, &QAbstractButton::clicked, m_curveFrame, &EditorCurveFrame::saveCurve);
     bottomGrid()->addLayout(grid, 0, 0, 1, 2);
 
-    addCompareButton(1);
-    addResetButton();
-    addCancelButton();
-    addApplyButton();
-    if (applyButton()) {
-        connect(resetButton(), &QAbstractButton::clicked, this, &EditorPropertyCurve::onButtonClicked);
-        connect(cancelButton(), &QAbstractButton::clicked, this, &EditorPropertyCurve::onButtonClicked);
-        connect(applyButton(), &QAbstractButton::clicked, this, &EditorPropertyCurve::onButtonClicked);
-    }
+    addPageButtons();
 
     m_worker = new FilterCurveWorker;
     setHistogramEnabled(true);
@@ -178,26 +163,8 @@ void EditorPropertyCurve::onCurveChanged()
 
 void EditorPropertyCurve::onCurveStateChanged(int, int undoCount, int redoCount, bool)
 {
-    m_undoButton->setEnabled(undoCount > 0);
-    m_redoButton->setEnabled(redoCount > 0);
+    showHistoryCounts(undoCount, redoCount);
     updateButtons();
-}
-
-void EditorPropertyCurve::onButtonClicked()
-{
-    if (isProcessing())
-        return;
-    QObject* button = sender();
-    if (button == m_undoButton)
-        m_curveFrame->undo();
-    else if (button == m_redoButton)
-        m_curveFrame->redo();
-    else if (button && button == resetButton())
-        m_curveFrame->resetChannel();
-    else if (button && button == cancelButton())
-        closePage();
-    else if (button && button == applyButton())
-        apply(m_result);
 }
 
 void EditorPropertyCurve::updateButtons()

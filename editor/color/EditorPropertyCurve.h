@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/shell/pages/EditorPropertyWidget.h"
+#include "editor/color/EditorChannelHistoryPage.h"
 
 class CoIconButton;
 class CoSliderBox;
@@ -10,7 +10,7 @@ class QButtonGroup;
 
 // The "Curves" page: the curve editor with its channel boxes, an amount that weakens the curve,
 // per-channel undo and redo, and curve presets.
-class EditorPropertyCurve : public EditorPropertyWidget {
+class EditorPropertyCurve : public EditorChannelHistoryPage {
     Q_OBJECT
 public:
     explicit EditorPropertyCurve(EditorArea* area, QWidget* parent = nullptr);
@@ -18,7 +18,6 @@ public:
 
     void activate() override;
     void deactivate() override;
-    QImage previewResultImage() override { return m_result; }
     ActionProperty buildActionProperty(bool final) override;
     void refreshPreview() override;
     void loadActionProperty() override;
@@ -28,8 +27,6 @@ public:
     EditorCurveFrame* curveFrame() const { return m_curveFrame; }
     QButtonGroup* channelGroup() const { return m_channelGroup; }
     CoSliderBox* amountSlider() const { return m_amount; }
-    CoIconButton* undoButton() const { return m_undoButton; }
-    CoIconButton* redoButton() const { return m_redoButton; }
     CoIconButton* loadButton() const { return m_loadButton; }
     CoIconButton* saveButton() const { return m_saveButton; }
 
@@ -37,7 +34,6 @@ private slots:
     void onChannelButtonClicked(QAbstractButton* button);
     void onCurveChanged();
     void onCurveStateChanged(int channel, int undoCount, int redoCount, bool canReset);
-    void onButtonClicked();
 
 private:
     void updateButtons();
@@ -46,10 +42,7 @@ private:
     EditorCurveFrame* m_curveFrame = nullptr;
     QButtonGroup* m_channelGroup = nullptr;
     CoSliderBox* m_amount = nullptr;
-    CoIconButton* m_undoButton = nullptr;
-    CoIconButton* m_redoButton = nullptr;
     CoIconButton* m_loadButton = nullptr;
     CoIconButton* m_saveButton = nullptr;
-    QImage m_result;
     FilterCurveWorker* m_worker = nullptr;
 };

@@ -22,7 +22,7 @@ const QString HistogramRun = QStringLiteral("Histogram");
 } // namespace
 
 EditorPropertyLevel::EditorPropertyLevel(EditorArea* area, QWidget* parent)
-    : EditorPropertyWidget(area, parent)
+    : EditorChannelHistoryPage(area, parent)
 {
     Level::registerMetaType();
     m_levelFrame = new EditorLevelFrame(contentFrame());
@@ -38,27 +38,12 @@ EditorPropertyLevel::EditorPropertyLevel(EditorArea* area, QWidget* parent)
     auto* history = new QHBoxLayout;
     history->setContentsMargins(0, 0, 0, 0);
     history->setSpacing(4);
-    m_undoButton = new CoIconButton(bottomFrame());
-    m_undoButton->setText(tr("history/undo"));
-    m_undoButton->setEnabled(false);
-    m_redoButton = new CoIconButton(bottomFrame());
-    m_redoButton->setText(tr("history/redo"));
-    m_redoButton->setEnabled(false);
-    history->addWidget(m_undoButton);
-    history->addWidget(m_redoButton);
+    createHistoryButtons(m_levelFrame);
+    history->addWidget(undoButton());
+    history->addWidget(redoButton());
     bottomGrid()->addLayout(history, 0, 0, 1, 2);
-    connect(m_undoButton, &QAbstractButton::clicked, this, &EditorPropertyLevel::onButtonClicked);
-    connect(m_redoButton, &QAbstractButton::clicked, this, &EditorPropertyLevel::onButtonClicked);
 
-    addCompareButton(1);
-    addResetButton();
-    addCancelButton();
-    addApplyButton();
-    if (applyButton()) {
-        connect(resetButton(), &QAbstractButton::clicked, this, &EditorPropertyLevel::onButtonClicked);
-        connect(cancelButton(), &QAbstractButton::clicked, this, &EditorPropertyLevel::onButtonClicked);
-        connect(applyButton(), &QAbstractButton::clicked, this, &EditorPropertyLevel::onButtonClicked);
-    }
+    addPageButtons();
 
     m_levelWorker = new FilterLevelWorker;
     m_histogramWorker = new FilterHistogramWorker;
@@ -178,25 +163,7 @@ void EditorPropertyLevel::onLevelChanged()
 
 void EditorPropertyLevel::onLevelStateChanged(int, int undoCount, int redoCount, bool canReset)
 {
-    m_undoButton->setEnabled(undoCount > 0);
-    m_redoButton->setEnabled(redoCount > 0);
+    showHistoryCounts(undoCount, redoCount);
     if (resetButton())
         resetButton()->setEnabled(canReset);
-}
-
-void EditorPropertyLevel::onButtonClicked()
-{
-    if (isProcessing())
-        return;
-    QObject* button = sender();
-    if (button == m_undoButton)
-        m_levelFrame->undo();
-    else if (button == m_redoButton)
-        m_levelFrame->redo();
-    else if (button && button == resetButton())
-        m_levelFrame->resetChannel();
-    else if (button && button == cancelButton())
-        closePage();
-    else if (button && button == applyButton())
-        apply(m_result);
 }

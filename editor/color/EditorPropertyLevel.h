@@ -1,9 +1,8 @@
 #pragma once
 
+#include "editor/color/EditorChannelHistoryPage.h"
 #include "editor/filter/Histogram.h"
-#include "editor/shell/pages/EditorPropertyWidget.h"
 
-class CoIconButton;
 class EditorLevelFrame;
 class FilterHistogramWorker;
 class FilterLevelWorker;
@@ -11,7 +10,7 @@ class QButtonGroup;
 
 // The "Levels" page: the levels editor over the source histogram, which the page measures
 // before its first preview, with channel boxes and per-channel undo and redo.
-class EditorPropertyLevel : public EditorPropertyWidget {
+class EditorPropertyLevel : public EditorChannelHistoryPage {
     Q_OBJECT
 public:
     explicit EditorPropertyLevel(EditorArea* area, QWidget* parent = nullptr);
@@ -19,7 +18,6 @@ public:
 
     void activate() override;
     void deactivate() override;
-    QImage previewResultImage() override { return m_result; }
     ActionProperty buildActionProperty(bool final) override;
     void refreshPreview() override;
     void loadActionProperty() override;
@@ -28,8 +26,6 @@ public:
 
     EditorLevelFrame* levelFrame() const { return m_levelFrame; }
     QButtonGroup* channelGroup() const { return m_channelGroup; }
-    CoIconButton* undoButton() const { return m_undoButton; }
-    CoIconButton* redoButton() const { return m_redoButton; }
     bool isHistogramPending() const { return m_histogramPending; }
     const Histogram& measuredHistogram() const { return m_histogram; }
 
@@ -37,18 +33,14 @@ private slots:
     void onChannelButtonClicked(QAbstractButton* button);
     void onLevelChanged();
     void onLevelStateChanged(int channel, int undoCount, int redoCount, bool canReset);
-    void onButtonClicked();
 
 private:
     ActionProperty histogramProperty();
 
     EditorLevelFrame* m_levelFrame = nullptr;
     QButtonGroup* m_channelGroup = nullptr;
-    CoIconButton* m_undoButton = nullptr;
-    CoIconButton* m_redoButton = nullptr;
     Histogram m_histogram;
     bool m_histogramPending = false;
-    QImage m_result;
     FilterLevelWorker* m_levelWorker = nullptr;
     FilterHistogramWorker* m_histogramWorker = nullptr;
 };

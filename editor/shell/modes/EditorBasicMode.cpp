@@ -75,6 +75,8 @@
 #include <QShortcut>
 #include <QStyleOptionGraphicsItem>
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 
 namespace {
@@ -98,6 +100,24 @@ struct QuickEntry {
     const char* title;
     const char* suffixKey;
     const char* suffixTail;
+};
+
+template <class Panel>
+EditorPanel* makeToolPanel(QWidget* host)
+{
+    return new Panel(host, QMargins(0, 0, 0, 0));
+}
+
+// The panels that open over the area without margins, made anew each time.
+const struct {
+    const char* id;
+    EditorPanel* (*make)(QWidget* host);
+} kToolPanels[] = {
+    {"Rotate", makeToolPanel<EditorRotatePanel>},       {"Straighten", makeToolPanel<EditorStraightenPanel>},
+    {"Stretch", makeToolPanel<EditorStretchPanel>},     {"Cut", makeToolPanel<EditorCutPanel>},
+    {"Transform", makeToolPanel<EditorTransformPanel>}, {"Warp", makeToolPanel<EditorWarpPanel>},
+    {"3DObject", makeToolPanel<Editor3DPanel>},         {"3DPlane", makeToolPanel<Editor3DCurlPanel>},
+    {"Macro", makeToolPanel<EditorMacroPanel>},
 };
 
 } // namespace
@@ -892,7 +912,6 @@ void EditorBasicMode::openPanel(const QString& id, const QString& actionName, co
         return;
     QWidget* page = panelHost(true);
     QWidget* host = page ? page : static_cast<QWidget*>(work);
-    const QMargins none(0, 0, 0, 0);
     const QMargins top = panelMargins(false);
     const bool layerEdit = !defined.name().isEmpty() || !defined.parameters().isEmpty();
     EditorPanel* panel = nullptr;
@@ -916,28 +935,14 @@ void EditorBasicMode::openPanel(const QString& id, const QString& actionName, co
         reusable = true;
         if (!*slot)
             panel = new EditorDecorationPanel(work, top, EditorPanel::Widget);
-    } else if (id == QLatin1String("Rotate")) {
-        panel = new EditorRotatePanel(host, none);
-    } else if (id == QLatin1String("Straighten")) {
-        panel = new EditorStraightenPanel(host, none);
-    } else if (id == QLatin1String("Stretch")) {
-        panel = new EditorStretchPanel(host, none);
-    } else if (id == QLatin1String("Cut")) {
-        panel = new EditorCutPanel(host, none);
-    } else if (id == QLatin1String("Transform")) {
-        panel = new EditorTransformPanel(host, none);
-    } else if (id == QLatin1String("Warp")) {
-        panel = new EditorWarpPanel(host, none);
-    } else if (id == QLatin1String("3DObject")) {
-        panel = new Editor3DPanel(host, none);
-    } else if (id == QLatin1String("3DPlane")) {
-        panel = new Editor3DCurlPanel(host, none);
-    } else if (id == QLatin1String("Macro")) {
-        panel = new EditorMacroPanel(host, none);
     } else if (id == QLatin1String("ColorPanel")) {
         panel = new EditorColorPanel(host, top, EditorPanel::Float);
     } else {
-        return;
+        const auto tool = std::find_if(std::begin(kToolPanels), std::end(kToolPanels),
+                                       [&id](const auto& entry) { return id == QLatin1String(entry.id); });
+        if (tool == std::end(kToolPanels))
+            return;
+        panel = tool->make(host);
     }
     if (panel) {
         const bool filmOrLight = qobject_cast<EditorFilmPanel*>(panel) && reusable;

@@ -35,6 +35,16 @@ double direction(const QPointF& newer, const QPointF& older)
     return a;
 }
 
+// The largest run level up to p whose run from E still ends by end, 0 for none.
+int fittingLevel(int p, double end, double E, double D)
+{
+    for (int c = p; c > 0; --c) {
+        if (end >= ((1 << c) - 1) * D + E)
+            return c;
+    }
+    return 0;
+}
+
 double meanAngle(double f, double g)
 {
     return std::abs(f - g) <= 180.0 ? (f + g) / 2.0 : (f + g + 360.0) / 2.0;
@@ -280,13 +290,7 @@ QVariantList BrushDrawContext::generateDabs(const QPoint& to, const QPoint& from
         }
         while (E <= end && dabs.size() < kMaxDabsPerSegment) {
             const QPointF k = at(E);
-            int q = 0;
-            for (int c = p; c > 0; --c) {
-                if (end >= ((1 << c) - 1) * D + E) {
-                    q = c;
-                    break;
-                }
-            }
+            const int q = fittingLevel(p, end, E, D);
             if (q == 0) {
                 dabs.append(makeDab(k.x(), k.y(), v, false, 0, QString()));
                 E += D;
@@ -583,13 +587,7 @@ void BrushDrawContext::drawSegmentRuns(const QPoint& to, const QPoint& from, QIm
         long stamps = 0;
         while (E <= end && stamps++ < kMaxDabsPerSegment) {
             const QPointF k = at(E);
-            int q = 0;
-            for (int c = p; c > 0; --c) {
-                if (end >= ((1 << c) - 1) * D + E) {
-                    q = c;
-                    break;
-                }
-            }
+            const int q = fittingLevel(p, end, E, D);
             if (q > 0 && q - 1 < runs.size()) {
                 const QImage run = runs[q - 1].value<QImage>();
                 const QPointF mid = (k + at(E + ((1 << q) - 1) * D)) / 2.0;

@@ -109,13 +109,7 @@ void EditorCurveFrame::reset()
 {
     m_curve.setChannelCount(4);
     seedHistories();
-    m_channel = 0;
-    m_dragging = false;
-    m_dragMinimum = 0;
-    m_dragMaximum = 255;
-    m_activePoint = -1;
-    update();
-    emitState();
+    setChannel(0);
 }
 
 int EditorCurveFrame::undoCount() const

@@ -661,18 +661,29 @@ private slots:
         QVERIFY(m_page->bottomFrame()->openButton()->isEnabled());
     }
 
+    void rejectedFilmPanelLeavesTheSlotEmpty_data()
+    {
+        QTest::addColumn<bool>("light");
+        QTest::newRow("film") << false;
+        QTest::newRow("light") << true;
+    }
+
     void rejectedFilmPanelLeavesTheSlotEmpty()
     {
+        QFETCH(bool, light);
         freshPage();
-        QSignalSpy film(panel(), &BatchControlFrame::filmChanged);
-        panel()->filmList()->addButton(0)->click();
+        QSignalSpy changed(panel(), light ? &BatchControlFrame::lightChanged : &BatchControlFrame::filmChanged);
+        BatchControlFilmListFrame* list = light ? panel()->lightList() : panel()->filmList();
+        list->addButton(0)->click();
         auto* filmPanel = m_page->window()->findChild<EditorFilmPanel*>();
         QVERIFY(filmPanel);
+        QCOMPARE(filmPanel->kind(), int(light ? EditorFilmPanel::Light : EditorFilmPanel::Film));
+        QCOMPARE(filmPanel->property("_filmIndex").toInt(), 0);
         filmPanel->reject();
         QCoreApplication::processEvents();
-        QCOMPARE(film.count(), 0);
-        QVERIFY(panel()->filmActions().isEmpty());
-        QCOMPARE(panel()->filmList()->leftBox(0)->currentIndex(), 0);
+        QCOMPARE(changed.count(), 0);
+        QVERIFY((light ? panel()->lightActions() : panel()->filmActions()).isEmpty());
+        QCOMPARE(list->leftBox(0)->currentIndex(), 0);
     }
 
     void curveSwitchOpensTheEditorAndACancelUnchecksIt()

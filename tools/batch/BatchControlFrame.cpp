@@ -925,34 +925,32 @@ void BatchControlFrame::updateObjectMark()
 
 void BatchControlFrame::onFilmAddOrEditRequested(int index)
 {
-    if (EditorObjectControlItem* controller = objectController())
-        controller->clearSelection();
-    if (!m_filmPanel) {
-        m_filmPanel = new EditorFilmPanel(EditorFilmPanel::Film, panelHost(), QMargins(), EditorPanel::Float);
-        connect(m_filmPanel, &EditorPanel::finished, this, &BatchControlFrame::onPanelFinished);
-        m_filmPanel->setImageItem(m_filmPreview);
-    }
-    if (m_page)
-        m_filmPreview->setImage(m_page->filmInputImage());
-    m_filmPanel->setProperty("_filmIndex", index);
-    m_filmPanel->editLayer(m_filmList->actionProperty(index), m_filmList->checkedActionsBefore(index));
-    m_filmPanel->showPanel();
+    editFilmLayer(EditorFilmPanel::Film, index);
 }
 
 void BatchControlFrame::onLightAddOrEditRequested(int index)
 {
+    editFilmLayer(EditorFilmPanel::Light, index);
+}
+
+void BatchControlFrame::editFilmLayer(int kind, int index)
+{
+    const bool film = kind == EditorFilmPanel::Film;
+    QPointer<EditorFilmPanel>& panel = film ? m_filmPanel : m_lightPanel;
+    EditorImageItem* preview = film ? m_filmPreview : m_lightPreview;
+    BatchControlFilmListFrame* list = film ? m_filmList : m_lightList;
     if (EditorObjectControlItem* controller = objectController())
         controller->clearSelection();
-    if (!m_lightPanel) {
-        m_lightPanel = new EditorFilmPanel(EditorFilmPanel::Light, panelHost(), QMargins(), EditorPanel::Float);
-        connect(m_lightPanel, &EditorPanel::finished, this, &BatchControlFrame::onPanelFinished);
-        m_lightPanel->setImageItem(m_lightPreview);
+    if (!panel) {
+        panel = new EditorFilmPanel(kind, panelHost(), QMargins(), EditorPanel::Float);
+        connect(panel, &EditorPanel::finished, this, &BatchControlFrame::onPanelFinished);
+        panel->setImageItem(preview);
     }
     if (m_page)
-        m_lightPreview->setImage(m_page->lightInputImage());
-    m_lightPanel->setProperty("_filmIndex", index);
-    m_lightPanel->editLayer(m_lightList->actionProperty(index), m_lightList->checkedActionsBefore(index));
-    m_lightPanel->showPanel();
+        preview->setImage(film ? m_page->filmInputImage() : m_page->lightInputImage());
+    panel->setProperty("_filmIndex", index);
+    panel->editLayer(list->actionProperty(index), list->checkedActionsBefore(index));
+    panel->showPanel();
 }
 
 void BatchControlFrame::onCurveCheckBoxClicked(bool checked)

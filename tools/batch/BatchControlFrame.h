@@ -165,6 +165,8 @@ private:
     void refreshWidgetsFromParameters(int category);
     void updateDecorationButtons();
     void openDecorationPanel();
+    // Opens the film or light panel (by kind) on one slot of its list.
+    void editFilmLayer(int kind, int index);
     void openCurvePanel(bool fromCheckBox);
     void showObjectPropertyDialog();
     EditorObjectPropertyDialog* objectPropertyDialog();

@@ -181,19 +181,13 @@ EditorObjectImageItem* EditorObjectImagePropFrame::addStickerObject(EditorObject
 
 void EditorObjectImagePropFrame::setItems(const QList<EditorObjectItem*>& items)
 {
-    m_items.clear();
-    for (EditorObjectItem* item : items)
-        m_items.append(item);
+    m_items = guardObjectItems(items);
     updateState();
 }
 
 QList<EditorObjectItem*> EditorObjectImagePropFrame::items() const
 {
-    QList<EditorObjectItem*> list;
-    for (const QPointer<EditorObjectItem>& item : m_items)
-        if (item)
-            list.append(item);
-    return list;
+    return liveObjectItems(m_items);
 }
 
 void EditorObjectImagePropFrame::saveLastState()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/objectpanels/ObjectItemGuards.h"
+
 #include <QFrame>
 #include <QImage>
 #include <QList>
@@ -55,7 +57,7 @@ private:
 
     QString m_groupName;
     bool m_multi = false;
-    QList<QPointer<EditorObjectItem>> m_items;
+    ObjectItemGuards m_items;
     QVariantMap m_lastState;
     QLabel* m_info = nullptr;
     EditorShapeListWidget* m_shapeList = nullptr;

@@ -134,19 +134,13 @@ EditorObjectShapeItem* EditorObjectShapePropFrame::shapePrototype(const QString&
 
 void EditorObjectShapePropFrame::setItems(const QList<EditorObjectItem*>& items)
 {
-    m_items.clear();
-    for (EditorObjectItem* item : items)
-        m_items.append(item);
+    m_items = guardObjectItems(items);
     updateState();
 }
 
 QList<EditorObjectItem*> EditorObjectShapePropFrame::items() const
 {
-    QList<EditorObjectItem*> list;
-    for (const QPointer<EditorObjectItem>& item : m_items)
-        if (item)
-            list.append(item);
-    return list;
+    return liveObjectItems(m_items);
 }
 
 void EditorObjectShapePropFrame::saveLastState()

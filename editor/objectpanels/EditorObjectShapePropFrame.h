@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/objectpanels/ObjectItemGuards.h"
+
 #include <QFrame>
 #include <QHash>
 #include <QList>
@@ -50,7 +52,7 @@ private:
     QString m_groupName;
     bool m_multi = false;
     bool m_basicFigures = false;
-    QList<QPointer<EditorObjectItem>> m_items;
+    ObjectItemGuards m_items;
     QVariantMap m_fillState;
     QVariantMap m_strokeState;
     QHash<QString, EditorObjectShapeItem*> m_prototypes;

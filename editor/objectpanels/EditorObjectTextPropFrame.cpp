@@ -274,9 +274,7 @@ EditorObjectTextItem* EditorObjectTextPropFrame::addTextObject(EditorObjectContr
 
 void EditorObjectTextPropFrame::setItems(const QList<EditorObjectItem*>& items)
 {
-    m_items.clear();
-    for (EditorObjectItem* item : items)
-        m_items.append(item);
+    m_items = guardObjectItems(items);
     EditorObjectTextItem* text = currentItem();
     if (text != m_template.get())
         m_showedObject = true;
@@ -285,11 +283,7 @@ void EditorObjectTextPropFrame::setItems(const QList<EditorObjectItem*>& items)
 
 QList<EditorObjectItem*> EditorObjectTextPropFrame::items() const
 {
-    QList<EditorObjectItem*> list;
-    for (const QPointer<EditorObjectItem>& item : m_items)
-        if (item)
-            list.append(item);
-    return list;
+    return liveObjectItems(m_items);
 }
 
 EditorObjectTextItem* EditorObjectTextPropFrame::currentItem() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/pickers/CoBrush.h"
+#include "editor/objectpanels/ObjectItemGuards.h"
 
 #include <QFont>
 #include <QFrame>
@@ -106,7 +107,7 @@ private:
 
     QString m_groupName;
     bool m_multi = false;
-    QList<QPointer<EditorObjectItem>> m_items;
+    ObjectItemGuards m_items;
     QVariantMap m_lastState;
     std::unique_ptr<EditorObjectTextItem> m_template;
     QPointer<EditorObjectTextItem> m_current;

@@ -24,12 +24,11 @@ const char* const kImagePathKey = "Common/Object.ImagePath";
 
 EditorObjectImagePropFrame::EditorObjectImagePropFrame(const QString& groupName, void* hostContext, QWidget* parent,
                                                        bool multi)
-    : QFrame(parent)
+    : EditorObjectPropFrame(parent)
     , m_groupName(groupName)
     , m_multi(multi)
 {
     Q_UNUSED(hostContext)
-    setObjectName(QStringLiteral("editorObjectProperty"));
     auto* layout = new QVBoxLayout(this);
     m_info = new QLabel(this);
     layout->addWidget(m_info);

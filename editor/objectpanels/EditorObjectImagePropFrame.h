@@ -1,8 +1,8 @@
 #pragma once
 
+#include "editor/objectpanels/EditorObjectPropFrame.h"
 #include "editor/objectpanels/ObjectItemGuards.h"
 
-#include <QFrame>
 #include <QImage>
 #include <QList>
 #include <QPointer>
@@ -16,7 +16,7 @@ class QLabel;
 
 // The property frame of image objects (one, or several with the multi flag) and the ways new
 // image objects come in: files, a picture, the clipboard.
-class EditorObjectImagePropFrame : public QFrame {
+class EditorObjectImagePropFrame : public EditorObjectPropFrame {
     Q_OBJECT
 public:
     EditorObjectImagePropFrame(const QString& groupName, void* hostContext, QWidget* parent, bool multi);
@@ -38,12 +38,6 @@ public:
     EditorShapeListWidget* shapeList() const { return m_shapeList; }
     static QString lastStateKey(const QString& groupName);
     static QString fileFilter();
-
-signals:
-    void requestEnterFastMode();
-    void requestLeaveFastMode();
-    void requestCommitStateChange();
-    void requestChangeAngle(double angle);
 
 public slots:
     void updateState();

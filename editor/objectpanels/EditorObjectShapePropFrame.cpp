@@ -22,12 +22,11 @@ QVariantMap readState(const QString& key)
 
 EditorObjectShapePropFrame::EditorObjectShapePropFrame(const QString& groupName, void* hostContext, QWidget* parent,
                                                        bool multi)
-    : QFrame(parent)
+    : EditorObjectPropFrame(parent)
     , m_groupName(groupName)
     , m_multi(multi)
 {
     Q_UNUSED(hostContext)
-    setObjectName(QStringLiteral("editorObjectProperty"));
     auto* layout = new QVBoxLayout(this);
     layout->addStretch();
     if (!m_groupName.isEmpty()) {

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "editor/objectpanels/EditorObjectPropFrame.h"
 #include "editor/objectpanels/ObjectItemGuards.h"
 
-#include <QFrame>
 #include <QHash>
 #include <QList>
 #include <QPointer>
@@ -16,7 +16,7 @@ class EditorObjectShapeVectorListPopup;
 // The property frame of shape objects (one, or several with the multi flag). It keeps the last
 // style of filled and of outlined figures, gives it to new figures and to the prototypes a shape
 // creation tool draws from.
-class EditorObjectShapePropFrame : public QFrame {
+class EditorObjectShapePropFrame : public EditorObjectPropFrame {
     Q_OBJECT
 public:
     EditorObjectShapePropFrame(const QString& groupName, void* hostContext, QWidget* parent, bool multi);
@@ -35,12 +35,6 @@ public:
     EditorObjectShapeVectorListPopup* popup();
     static QString fillStateKey(const QString& groupName);
     static QString strokeStateKey(const QString& groupName);
-
-signals:
-    void requestEnterFastMode();
-    void requestLeaveFastMode();
-    void requestCommitStateChange();
-    void requestChangeAngle(double angle);
 
 public slots:
     void updateState();

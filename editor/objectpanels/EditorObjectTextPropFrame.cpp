@@ -52,12 +52,11 @@ CoIconButton* styleButton(const char* icon, QWidget* parent)
 
 EditorObjectTextPropFrame::EditorObjectTextPropFrame(const QString& groupName, void* hostContext, QWidget* parent,
                                                      bool multi)
-    : QFrame(parent)
+    : EditorObjectPropFrame(parent)
     , m_groupName(groupName)
     , m_multi(multi)
 {
     Q_UNUSED(hostContext)
-    setObjectName(QStringLiteral("editorObjectProperty"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "common/pickers/CoBrush.h"
+#include "editor/objectpanels/EditorObjectPropFrame.h"
 #include "editor/objectpanels/ObjectItemGuards.h"
 
 #include <QFont>
-#include <QFrame>
 #include <QList>
 #include <QPointer>
 #include <QVariant>
@@ -29,7 +29,7 @@ class QTextEdit;
 // The property frame of text objects (one, or several with the multi flag): the text, font,
 // styles, fill, background and effects, and the object's last style, which every new text
 // object takes.
-class EditorObjectTextPropFrame : public QFrame {
+class EditorObjectTextPropFrame : public EditorObjectPropFrame {
     Q_OBJECT
 public:
     EditorObjectTextPropFrame(const QString& groupName, void* hostContext, QWidget* parent, bool multi);
@@ -68,12 +68,6 @@ public:
     // spacings, the aspect lock and the background switch.
     static QVariantMap styleState(EditorObjectTextItem* item);
     static QString lastStateKey(const QString& groupName);
-
-signals:
-    void requestEnterFastMode();
-    void requestLeaveFastMode();
-    void requestCommitStateChange();
-    void requestChangeAngle(double angle);
 
 public slots:
     void updateState();

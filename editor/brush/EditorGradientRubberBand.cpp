@@ -3,6 +3,7 @@
 #include "common/graphics/GraphicsView.h"
 #include "common/shell/Themes.h"
 #include "editor/brush/EditorGradientRubberBandAngleItem.h"
+#include "editor/scene/ViewportCursor.h"
 
 #include <QEasingCurve>
 #include <QGraphicsSceneMouseEvent>
@@ -538,7 +539,6 @@ void EditorGradientRubberBand::setCursorShape(int kind)
 {
     if (!m_view)
         return;
-    QWidget* target = m_view->viewport();
     bool rebuilt = false;
     if (kind == 5) {
         const double a = std::trunc(m_mode == 0 ? m_hoverAngle : rotation());
@@ -548,15 +548,7 @@ void EditorGradientRubberBand::setCursorShape(int kind)
             rebuilt = true;
         }
     }
-    if (m_cursors.contains(kind)) {
-        if (target->cursor().shape() != Qt::BitmapCursor || kind != m_lastCursorShape || rebuilt)
-            target->setCursor(m_cursors.value(kind));
-        m_lastCursorShape = kind;
-        return;
-    }
-    m_lastCursorShape = kind;
-    if (target->cursor().shape() != Qt::CursorShape(kind))
-        target->setCursor(Qt::CursorShape(kind));
+    setViewportCursor(m_view->viewport(), m_cursors, kind, m_lastCursorShape, rebuilt);
 }
 
 void EditorGradientRubberBand::rebuildResizeCursor(double angle)

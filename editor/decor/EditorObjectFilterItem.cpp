@@ -1,46 +1,11 @@
 #include "editor/decor/EditorObjectFilterItem.h"
 
 EditorObjectFilterItem::EditorObjectFilterItem(IMG::Holder* imageSource, QGraphicsItem* parent)
-    : EditorObjectItem(parent)
-    , m_imageSource(imageSource)
+    : EditorObjectStoredItem(imageSource, parent)
 {
-}
-
-QImage EditorObjectFilterItem::titleImage(const QSize& size) const
-{
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
-    if (!image.isNull())
-        image.fill(Qt::transparent);
-    return image;
-}
-
-QRectF EditorObjectFilterItem::contentBounds(const QRectF& rect, int) const
-{
-    return rect;
 }
 
 EditorObjectItem* EditorObjectFilterItem::clone() const
 {
-    auto* copy = new EditorObjectFilterItem(m_imageSource);
-    copy->loadBaseProperties(saveBaseProperties(0), 0);
-    return copy;
-}
-
-void EditorObjectFilterItem::paintContent(QPainter*, const QRectF&, const QRectF&) {}
-
-void EditorObjectFilterItem::saveProperties(QVariantMap& map, int mode) const
-{
-    // The base keys written before stay as the object has them now.
-    for (auto it = m_stored.cbegin(); it != m_stored.cend(); ++it) {
-        if (mode == 2 && it.key() == QLatin1String("anchorRefRect"))
-            continue;
-        if (!map.contains(it.key()))
-            map.insert(it.key(), it.value());
-    }
-}
-
-void EditorObjectFilterItem::loadProperties(const QVariantMap& map, int)
-{
-    m_stored = map;
-    m_stored.remove(QStringLiteral("objectType"));
+    return cloneInto(new EditorObjectFilterItem(imageSource()));
 }

@@ -1,14 +1,9 @@
 #pragma once
 
-#include "editor/objects/EditorObjectItem.h"
+#include "editor/decor/EditorObjectStoredItem.h"
 
-namespace IMG {
-class Holder;
-}
-
-// The least form of a filter object: it keeps the keys of the map it was loaded from, so a list
-// that holds one saves it back whole, and paints nothing.
-class EditorObjectFilterItem : public EditorObjectItem {
+// The least form of a filter object: kept and saved back whole, painting nothing.
+class EditorObjectFilterItem : public EditorObjectStoredItem {
     Q_OBJECT
 public:
     enum { Type = QGraphicsItem::UserType + 5 };
@@ -16,22 +11,5 @@ public:
     explicit EditorObjectFilterItem(IMG::Holder* imageSource, QGraphicsItem* parent = nullptr);
 
     int type() const override { return Type; }
-    IMG::Holder* imageSource() const { return m_imageSource; }
-    QVariantMap storedProperties() const { return m_stored; }
-
-    void updateEffectGeometry() override {}
-    QString title() const override { return QString(); }
-    QString titleText() const override { return QString(); }
-    QImage titleImage(const QSize& size) const override;
-    QRectF contentBounds(const QRectF& rect, int mode) const override;
     EditorObjectItem* clone() const override;
-
-protected:
-    void paintContent(QPainter* painter, const QRectF& rect, const QRectF& exposed) override;
-    void saveProperties(QVariantMap& map, int mode) const override;
-    void loadProperties(const QVariantMap& map, int mode) override;
-
-private:
-    IMG::Holder* m_imageSource = nullptr;
-    QVariantMap m_stored;
 };

@@ -1,45 +1,11 @@
 #include "editor/decor/EditorObjectSmartItem.h"
 
 EditorObjectSmartItem::EditorObjectSmartItem(QGraphicsItem* parent)
-    : EditorObjectItem(parent)
+    : EditorObjectStoredItem(nullptr, parent)
 {
-}
-
-QImage EditorObjectSmartItem::titleImage(const QSize& size) const
-{
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
-    if (!image.isNull())
-        image.fill(Qt::transparent);
-    return image;
-}
-
-QRectF EditorObjectSmartItem::contentBounds(const QRectF& rect, int) const
-{
-    return rect;
 }
 
 EditorObjectItem* EditorObjectSmartItem::clone() const
 {
-    auto* copy = new EditorObjectSmartItem;
-    copy->loadBaseProperties(saveBaseProperties(0), 0);
-    return copy;
-}
-
-void EditorObjectSmartItem::paintContent(QPainter*, const QRectF&, const QRectF&) {}
-
-void EditorObjectSmartItem::saveProperties(QVariantMap& map, int mode) const
-{
-    // The base keys written before stay as the object has them now.
-    for (auto it = m_stored.cbegin(); it != m_stored.cend(); ++it) {
-        if (mode == 2 && it.key() == QLatin1String("anchorRefRect"))
-            continue;
-        if (!map.contains(it.key()))
-            map.insert(it.key(), it.value());
-    }
-}
-
-void EditorObjectSmartItem::loadProperties(const QVariantMap& map, int)
-{
-    m_stored = map;
-    m_stored.remove(QStringLiteral("objectType"));
+    return cloneInto(new EditorObjectSmartItem);
 }

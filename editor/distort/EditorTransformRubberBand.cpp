@@ -3,6 +3,7 @@
 #include "common/graphics/GraphicsView.h"
 #include "common/shell/Themes.h"
 #include "editor/objects/RotatedPixmap.h"
+#include "editor/scene/ViewportCursor.h"
 
 #include <QGraphicsSceneMouseEvent>
 #include <QPainter>
@@ -357,16 +358,7 @@ void EditorTransformRubberBand::setCursorShape(int shape)
 {
     if (!m_view)
         return;
-    QWidget* target = m_view->viewport();
-    if (m_cursors.contains(shape)) {
-        if (target->cursor().shape() != Qt::BitmapCursor || shape != m_lastCursorShape)
-            target->setCursor(m_cursors.value(shape));
-        m_lastCursorShape = shape;
-        return;
-    }
-    m_lastCursorShape = shape;
-    if (target->cursor().shape() != Qt::CursorShape(shape))
-        target->setCursor(Qt::CursorShape(shape));
+    setViewportCursor(m_view->viewport(), m_cursors, shape, m_lastCursorShape);
 }
 
 bool EditorTransformRubberBand::sceneMouseEvent(QGraphicsSceneMouseEvent* event)

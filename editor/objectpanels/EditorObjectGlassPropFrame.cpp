@@ -50,11 +50,10 @@ void EditorObjectGlassPropFrame::ListItemDelegate::paint(QPainter* painter, cons
 }
 
 EditorObjectGlassPropFrame::EditorObjectGlassPropFrame(const QString& category, void* host, QWidget* parent)
-    : QFrame(parent)
+    : EditorObjectPropFrame(parent)
     , m_category(category)
 {
     Q_UNUSED(host)
-    setObjectName(QStringLiteral("editorObjectProperty"));
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(6);

@@ -2,8 +2,8 @@
 
 #include "common/widgets/CoImageListFileItemDelegate.h"
 #include "common/widgets/CoImageListItem.h"
+#include "editor/objectpanels/EditorObjectPropFrame.h"
 
-#include <QFrame>
 #include <QPointer>
 #include <QVariantMap>
 
@@ -18,7 +18,7 @@ class QSpinBox;
 // The property frame of magnifier objects: the lens shape, angle, magnification and, for the
 // built-in shapes, the border. It keeps the style of the magnifier last edited and gives it to
 // every new one.
-class EditorObjectGlassPropFrame : public QFrame {
+class EditorObjectGlassPropFrame : public EditorObjectPropFrame {
     Q_OBJECT
 public:
     // Shows each entry's thumbnail (its data) while its file path is the shape reference.
@@ -49,12 +49,6 @@ public:
     CoColorButton* colorButton() const { return m_colorButton; }
     QLabel* borderLabel() const { return m_borderLabel; }
     QLabel* colorLabel() const { return m_colorLabel; }
-
-signals:
-    void requestEnterFastMode();
-    void requestLeaveFastMode();
-    void requestCommitStateChange();
-    void requestChangeAngle(double angle);
 
 public slots:
     void updateState();

@@ -24,12 +24,11 @@ const char* const kImagePathKey = "Common/Object.ImagePath";
 
 EditorObjectImagePropFrame::EditorObjectImagePropFrame(const QString& groupName, void* hostContext, QWidget* parent,
                                                        bool multi)
-    : QFrame(parent)
+    : EditorObjectPropFrame(parent)
     , m_groupName(groupName)
     , m_multi(multi)
 {
     Q_UNUSED(hostContext)
-    setObjectName(QStringLiteral("editorObjectProperty"));
     auto* layout = new QVBoxLayout(this);
     m_info = new QLabel(this);
     layout->addWidget(m_info);
@@ -181,19 +180,13 @@ EditorObjectImageItem* EditorObjectImagePropFrame::addStickerObject(EditorObject
 
 void EditorObjectImagePropFrame::setItems(const QList<EditorObjectItem*>& items)
 {
-    m_items.clear();
-    for (EditorObjectItem* item : items)
-        m_items.append(item);
+    m_items = guardObjectItems(items);
     updateState();
 }
 
 QList<EditorObjectItem*> EditorObjectImagePropFrame::items() const
 {
-    QList<EditorObjectItem*> list;
-    for (const QPointer<EditorObjectItem>& item : m_items)
-        if (item)
-            list.append(item);
-    return list;
+    return liveObjectItems(m_items);
 }
 
 void EditorObjectImagePropFrame::saveLastState()

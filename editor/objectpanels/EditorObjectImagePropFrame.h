@@ -1,6 +1,8 @@
 #pragma once
 
-#include <QFrame>
+#include "editor/objectpanels/EditorObjectPropFrame.h"
+#include "editor/objectpanels/ObjectItemGuards.h"
+
 #include <QImage>
 #include <QList>
 #include <QPointer>
@@ -14,7 +16,7 @@ class QLabel;
 
 // The property frame of image objects (one, or several with the multi flag) and the ways new
 // image objects come in: files, a picture, the clipboard.
-class EditorObjectImagePropFrame : public QFrame {
+class EditorObjectImagePropFrame : public EditorObjectPropFrame {
     Q_OBJECT
 public:
     EditorObjectImagePropFrame(const QString& groupName, void* hostContext, QWidget* parent, bool multi);
@@ -37,12 +39,6 @@ public:
     static QString lastStateKey(const QString& groupName);
     static QString fileFilter();
 
-signals:
-    void requestEnterFastMode();
-    void requestLeaveFastMode();
-    void requestCommitStateChange();
-    void requestChangeAngle(double angle);
-
 public slots:
     void updateState();
     void onAngleChanged(qreal angle);
@@ -55,7 +51,7 @@ private:
 
     QString m_groupName;
     bool m_multi = false;
-    QList<QPointer<EditorObjectItem>> m_items;
+    ObjectItemGuards m_items;
     QVariantMap m_lastState;
     QLabel* m_info = nullptr;
     EditorShapeListWidget* m_shapeList = nullptr;

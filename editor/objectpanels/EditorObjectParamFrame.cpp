@@ -102,9 +102,7 @@ bool EditorObjectParamFrame::isGroupEnabled(int index) const
 
 void EditorObjectParamFrame::setItems(const QList<EditorObjectItem*>& items)
 {
-    m_items.clear();
-    for (EditorObjectItem* item : items)
-        m_items.append(item);
+    m_items = guardObjectItems(items);
     if (EditorObjectItem* item = firstItem())
         applyParameter(40, item->isDistortionEnabled());
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/objectpanels/ObjectItemGuards.h"
+
 #include <QFrame>
 #include <QList>
 #include <QPointer>
@@ -66,6 +68,6 @@ private:
     QList<QCheckBox*> m_switches;
     QButtonGroup* m_outlineType = nullptr;
     QWidget* m_outlineTypeRow = nullptr;
-    QList<QPointer<EditorObjectItem>> m_items;
+    ObjectItemGuards m_items;
     bool m_applying = false;
 };

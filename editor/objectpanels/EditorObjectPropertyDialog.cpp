@@ -41,6 +41,16 @@ constexpr int kTextType = QGraphicsItem::UserType + 2;
 constexpr int kImageType = QGraphicsItem::UserType + 3;
 constexpr int kGlassType = QGraphicsItem::UserType + 4;
 
+// New objects come in touch mode; without a layer nothing is added.
+template <typename Add>
+EditorObjectItem* addInTouchMode(EditorObjectControlItem* control, Add add)
+{
+    if (!control)
+        return nullptr;
+    control->setTouchMode(1);
+    return add();
+}
+
 } // namespace
 
 EditorObjectPropertyDialog::EditorObjectPropertyDialog(EditorObjectControlItem* controlItem, const QString& groupName,
@@ -158,13 +168,17 @@ EditorObjectImagePropFrame* EditorObjectPropertyDialog::imageFrame()
     return m_imageFrame;
 }
 
+EditorObjectShapePropFrame* EditorObjectPropertyDialog::newShapeFrame(bool multi)
+{
+    auto* frame = new EditorObjectShapePropFrame(m_groupName, m_hostContext, this, multi);
+    frame->setBasicFiguresInPicker(m_basicFiguresInPicker);
+    return prepareFrame(frame);
+}
+
 EditorObjectShapePropFrame* EditorObjectPropertyDialog::shapeFrame()
 {
-    if (!m_shapeFrame) {
-        m_shapeFrame = new EditorObjectShapePropFrame(m_groupName, m_hostContext, this, false);
-        m_shapeFrame->setBasicFiguresInPicker(m_basicFiguresInPicker);
-        prepareFrame(m_shapeFrame);
-    }
+    if (!m_shapeFrame)
+        m_shapeFrame = newShapeFrame(false);
     return m_shapeFrame;
 }
 
@@ -184,11 +198,8 @@ EditorObjectTextPropFrame* EditorObjectPropertyDialog::multiTextFrame()
 
 EditorObjectShapePropFrame* EditorObjectPropertyDialog::multiShapeFrame()
 {
-    if (!m_multiShapeFrame) {
-        m_multiShapeFrame = new EditorObjectShapePropFrame(m_groupName, m_hostContext, this, true);
-        m_multiShapeFrame->setBasicFiguresInPicker(m_basicFiguresInPicker);
-        prepareFrame(m_multiShapeFrame);
-    }
+    if (!m_multiShapeFrame)
+        m_multiShapeFrame = newShapeFrame(true);
     return m_multiShapeFrame;
 }
 
@@ -219,16 +230,22 @@ QWidget* EditorObjectPropertyDialog::visibleFrame() const
     return nullptr;
 }
 
-void EditorObjectPropertyDialog::saveLastState()
+template <typename F>
+void EditorObjectPropertyDialog::forSingleFrames(F f)
 {
     if (m_textFrame)
-        m_textFrame->saveLastState();
+        f(m_textFrame);
     if (m_imageFrame)
-        m_imageFrame->saveLastState();
+        f(m_imageFrame);
     if (m_shapeFrame)
-        m_shapeFrame->saveLastState();
+        f(m_shapeFrame);
     if (m_glassFrame)
-        m_glassFrame->saveLastState();
+        f(m_glassFrame);
+}
+
+void EditorObjectPropertyDialog::saveLastState()
+{
+    forSingleFrames([](auto* frame) { frame->saveLastState(); });
 }
 
 bool EditorObjectPropertyDialog::updateContent()
@@ -390,26 +407,12 @@ void EditorObjectPropertyDialog::onAnchorChanged()
     if (!m_anchoringEnabled)
         return;
     m_anchorFrame->refresh();
-    if (m_textFrame)
-        m_textFrame->updateState();
-    if (m_imageFrame)
-        m_imageFrame->updateState();
-    if (m_shapeFrame)
-        m_shapeFrame->updateState();
-    if (m_glassFrame)
-        m_glassFrame->updateState();
+    forSingleFrames([](auto* frame) { frame->updateState(); });
 }
 
 void EditorObjectPropertyDialog::onAngleChanged(qreal angle)
 {
-    if (m_textFrame)
-        m_textFrame->onAngleChanged(angle);
-    if (m_imageFrame)
-        m_imageFrame->onAngleChanged(angle);
-    if (m_shapeFrame)
-        m_shapeFrame->onAngleChanged(angle);
-    if (m_glassFrame)
-        m_glassFrame->onAngleChanged(angle);
+    forSingleFrames([angle](auto* frame) { frame->onAngleChanged(angle); });
 }
 
 void EditorObjectPropertyDialog::onObjectContextMenuRequested(QPoint globalPos)
@@ -443,10 +446,7 @@ bool EditorObjectPropertyDialog::event(QEvent* event)
 
 EditorObjectItem* EditorObjectPropertyDialog::addTextObject()
 {
-    if (!m_control)
-        return nullptr;
-    m_control->setTouchMode(1);
-    return textFrame()->addTextObject(m_control);
+    return addInTouchMode(m_control, [&] { return textFrame()->addTextObject(m_control); });
 }
 
 QList<EditorObjectItem*> EditorObjectPropertyDialog::addImageObjects()
@@ -464,50 +464,32 @@ QList<EditorObjectItem*> EditorObjectPropertyDialog::addImageObjects()
 
 EditorObjectItem* EditorObjectPropertyDialog::addImageObject()
 {
-    if (!m_control)
-        return nullptr;
-    m_control->setTouchMode(1);
-    return imageFrame()->addImageObject(m_control);
+    return addInTouchMode(m_control, [&] { return imageFrame()->addImageObject(m_control); });
 }
 
 EditorObjectItem* EditorObjectPropertyDialog::addImageObjectFromFile(const QString& filePath)
 {
-    if (!m_control)
-        return nullptr;
-    m_control->setTouchMode(1);
-    return imageFrame()->addImageObjectFromFile(m_control, filePath);
+    return addInTouchMode(m_control, [&] { return imageFrame()->addImageObjectFromFile(m_control, filePath); });
 }
 
 EditorObjectItem* EditorObjectPropertyDialog::addImageObjectFromImage(const QImage& image)
 {
-    if (!m_control)
-        return nullptr;
-    m_control->setTouchMode(1);
-    return imageFrame()->addImageObjectFromImage(m_control, image);
+    return addInTouchMode(m_control, [&] { return imageFrame()->addImageObjectFromImage(m_control, image); });
 }
 
 EditorObjectItem* EditorObjectPropertyDialog::addClipboardObject()
 {
-    if (!m_control)
-        return nullptr;
-    m_control->setTouchMode(1);
-    return imageFrame()->addClipboardObject(m_control);
+    return addInTouchMode(m_control, [&] { return imageFrame()->addClipboardObject(m_control); });
 }
 
 EditorObjectItem* EditorObjectPropertyDialog::addStickerObject(QWidget* anchor, int dx, int dy)
 {
-    if (!m_control)
-        return nullptr;
-    m_control->setTouchMode(1);
-    return imageFrame()->addStickerObject(m_control, anchor, dx, dy);
+    return addInTouchMode(m_control, [&] { return imageFrame()->addStickerObject(m_control, anchor, dx, dy); });
 }
 
 EditorObjectItem* EditorObjectPropertyDialog::addFigureObject(QWidget* anchor, int dx, int dy)
 {
-    if (!m_control)
-        return nullptr;
-    m_control->setTouchMode(1);
-    return shapeFrame()->addFigureObject(m_control, anchor, dx, dy);
+    return addInTouchMode(m_control, [&] { return shapeFrame()->addFigureObject(m_control, anchor, dx, dy); });
 }
 
 EditorObjectItem* EditorObjectPropertyDialog::addSmartObject(QWidget* anchor, int dx, int dy)
@@ -534,8 +516,5 @@ EditorObjectItem* EditorObjectPropertyDialog::addFilterObject(QWidget* anchor, i
 
 EditorObjectItem* EditorObjectPropertyDialog::addMagnifierObject()
 {
-    if (!m_control)
-        return nullptr;
-    m_control->setTouchMode(1);
-    return glassFrame()->addGlassObject(m_control);
+    return addInTouchMode(m_control, [&] { return glassFrame()->addGlassObject(m_control); });
 }

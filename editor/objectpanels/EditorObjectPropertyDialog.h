@@ -111,6 +111,10 @@ private slots:
 private:
     template <typename Frame>
     Frame* prepareFrame(Frame* frame);
+    EditorObjectShapePropFrame* newShapeFrame(bool multi);
+    // Calls f on each single-object frame made so far.
+    template <typename F>
+    void forSingleFrames(F f);
     bool duplicateFits(int count) const;
     EditorObjectItem* itemFromVariant(const QVariant& value) const;
 

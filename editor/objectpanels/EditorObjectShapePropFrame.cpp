@@ -22,12 +22,11 @@ QVariantMap readState(const QString& key)
 
 EditorObjectShapePropFrame::EditorObjectShapePropFrame(const QString& groupName, void* hostContext, QWidget* parent,
                                                        bool multi)
-    : QFrame(parent)
+    : EditorObjectPropFrame(parent)
     , m_groupName(groupName)
     , m_multi(multi)
 {
     Q_UNUSED(hostContext)
-    setObjectName(QStringLiteral("editorObjectProperty"));
     auto* layout = new QVBoxLayout(this);
     layout->addStretch();
     if (!m_groupName.isEmpty()) {
@@ -134,19 +133,13 @@ EditorObjectShapeItem* EditorObjectShapePropFrame::shapePrototype(const QString&
 
 void EditorObjectShapePropFrame::setItems(const QList<EditorObjectItem*>& items)
 {
-    m_items.clear();
-    for (EditorObjectItem* item : items)
-        m_items.append(item);
+    m_items = guardObjectItems(items);
     updateState();
 }
 
 QList<EditorObjectItem*> EditorObjectShapePropFrame::items() const
 {
-    QList<EditorObjectItem*> list;
-    for (const QPointer<EditorObjectItem>& item : m_items)
-        if (item)
-            list.append(item);
-    return list;
+    return liveObjectItems(m_items);
 }
 
 void EditorObjectShapePropFrame::saveLastState()

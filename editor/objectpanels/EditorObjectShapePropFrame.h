@@ -1,6 +1,8 @@
 #pragma once
 
-#include <QFrame>
+#include "editor/objectpanels/EditorObjectPropFrame.h"
+#include "editor/objectpanels/ObjectItemGuards.h"
+
 #include <QHash>
 #include <QList>
 #include <QPointer>
@@ -14,7 +16,7 @@ class EditorObjectShapeVectorListPopup;
 // The property frame of shape objects (one, or several with the multi flag). It keeps the last
 // style of filled and of outlined figures, gives it to new figures and to the prototypes a shape
 // creation tool draws from.
-class EditorObjectShapePropFrame : public QFrame {
+class EditorObjectShapePropFrame : public EditorObjectPropFrame {
     Q_OBJECT
 public:
     EditorObjectShapePropFrame(const QString& groupName, void* hostContext, QWidget* parent, bool multi);
@@ -34,12 +36,6 @@ public:
     static QString fillStateKey(const QString& groupName);
     static QString strokeStateKey(const QString& groupName);
 
-signals:
-    void requestEnterFastMode();
-    void requestLeaveFastMode();
-    void requestCommitStateChange();
-    void requestChangeAngle(double angle);
-
 public slots:
     void updateState();
     void onAngleChanged(qreal angle);
@@ -50,7 +46,7 @@ private:
     QString m_groupName;
     bool m_multi = false;
     bool m_basicFigures = false;
-    QList<QPointer<EditorObjectItem>> m_items;
+    ObjectItemGuards m_items;
     QVariantMap m_fillState;
     QVariantMap m_strokeState;
     QHash<QString, EditorObjectShapeItem*> m_prototypes;

@@ -52,12 +52,11 @@ CoIconButton* styleButton(const char* icon, QWidget* parent)
 
 EditorObjectTextPropFrame::EditorObjectTextPropFrame(const QString& groupName, void* hostContext, QWidget* parent,
                                                      bool multi)
-    : QFrame(parent)
+    : EditorObjectPropFrame(parent)
     , m_groupName(groupName)
     , m_multi(multi)
 {
     Q_UNUSED(hostContext)
-    setObjectName(QStringLiteral("editorObjectProperty"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
@@ -274,9 +273,7 @@ EditorObjectTextItem* EditorObjectTextPropFrame::addTextObject(EditorObjectContr
 
 void EditorObjectTextPropFrame::setItems(const QList<EditorObjectItem*>& items)
 {
-    m_items.clear();
-    for (EditorObjectItem* item : items)
-        m_items.append(item);
+    m_items = guardObjectItems(items);
     EditorObjectTextItem* text = currentItem();
     if (text != m_template.get())
         m_showedObject = true;
@@ -285,11 +282,7 @@ void EditorObjectTextPropFrame::setItems(const QList<EditorObjectItem*>& items)
 
 QList<EditorObjectItem*> EditorObjectTextPropFrame::items() const
 {
-    QList<EditorObjectItem*> list;
-    for (const QPointer<EditorObjectItem>& item : m_items)
-        if (item)
-            list.append(item);
-    return list;
+    return liveObjectItems(m_items);
 }
 
 EditorObjectTextItem* EditorObjectTextPropFrame::currentItem() const

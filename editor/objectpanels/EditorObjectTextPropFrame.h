@@ -1,9 +1,10 @@
 #pragma once
 
 #include "common/pickers/CoBrush.h"
+#include "editor/objectpanels/EditorObjectPropFrame.h"
+#include "editor/objectpanels/ObjectItemGuards.h"
 
 #include <QFont>
-#include <QFrame>
 #include <QList>
 #include <QPointer>
 #include <QVariant>
@@ -28,7 +29,7 @@ class QTextEdit;
 // The property frame of text objects (one, or several with the multi flag): the text, font,
 // styles, fill, background and effects, and the object's last style, which every new text
 // object takes.
-class EditorObjectTextPropFrame : public QFrame {
+class EditorObjectTextPropFrame : public EditorObjectPropFrame {
     Q_OBJECT
 public:
     EditorObjectTextPropFrame(const QString& groupName, void* hostContext, QWidget* parent, bool multi);
@@ -68,12 +69,6 @@ public:
     static QVariantMap styleState(EditorObjectTextItem* item);
     static QString lastStateKey(const QString& groupName);
 
-signals:
-    void requestEnterFastMode();
-    void requestLeaveFastMode();
-    void requestCommitStateChange();
-    void requestChangeAngle(double angle);
-
 public slots:
     void updateState();
     void onAngleChanged(qreal angle);
@@ -106,7 +101,7 @@ private:
 
     QString m_groupName;
     bool m_multi = false;
-    QList<QPointer<EditorObjectItem>> m_items;
+    ObjectItemGuards m_items;
     QVariantMap m_lastState;
     std::unique_ptr<EditorObjectTextItem> m_template;
     QPointer<EditorObjectTextItem> m_current;

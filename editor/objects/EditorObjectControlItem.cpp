@@ -544,23 +544,16 @@ void EditorObjectControlItem::removeItems(const QList<EditorObjectItem*>& items)
 
 void EditorObjectControlItem::removeSelectedObjects(bool notify)
 {
-    const QList<EditorObjectItem*> selection = m_band->selectedItems();
-    for (EditorObjectItem* item : selection) {
-        detachObject(item);
-        if (notify)
-            emit itemDeleted(item);
-    }
-    m_band->setSelection({});
-    if (notify) {
-        emit stateChanged();
-        emit countChanged(attachedCount());
-    }
-    emit layerChanged();
+    detachObjects(m_band->selectedItems(), notify);
 }
 
 void EditorObjectControlItem::detachAllObjects(bool notify)
 {
-    const QList<EditorObjectItem*> items = objectItems(false);
+    detachObjects(objectItems(false), notify);
+}
+
+void EditorObjectControlItem::detachObjects(const QList<EditorObjectItem*> items, bool notify)
+{
     for (EditorObjectItem* item : items) {
         detachObject(item);
         if (notify)

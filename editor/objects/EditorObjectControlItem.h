@@ -162,6 +162,8 @@ private:
     void connectObject(EditorObjectItem* item);
     void enterLayer(EditorObjectItem* item);
     void detachObject(EditorObjectItem* item);
+    // Detaches items and clears the selection; items is a copy, as detaching changes the lists.
+    void detachObjects(QList<EditorObjectItem*> items, bool notify);
     void restack(const QList<EditorObjectItem*>& order);
     int attachedCount() const;
     QRectF viewSceneRect() const;

@@ -130,40 +130,33 @@ void EditorObjectTextItem::setFontFamily(const QString& family)
     update();
 }
 
-void EditorObjectTextItem::setBold(bool bold)
+void EditorObjectTextItem::setFontFlag(bool& flag, bool on)
 {
-    if (bold == m_bold)
+    if (on == flag)
         return;
-    m_bold = bold;
+    flag = on;
     relayout(false, false, 1.0);
     update();
+}
+
+void EditorObjectTextItem::setBold(bool bold)
+{
+    setFontFlag(m_bold, bold);
 }
 
 void EditorObjectTextItem::setItalic(bool italic)
 {
-    if (italic == m_italic)
-        return;
-    m_italic = italic;
-    relayout(false, false, 1.0);
-    update();
+    setFontFlag(m_italic, italic);
 }
 
 void EditorObjectTextItem::setUnderline(bool underline)
 {
-    if (underline == m_underline)
-        return;
-    m_underline = underline;
-    relayout(false, false, 1.0);
-    update();
+    setFontFlag(m_underline, underline);
 }
 
 void EditorObjectTextItem::setStrikeThrough(bool strikeThrough)
 {
-    if (strikeThrough == m_strikeThrough)
-        return;
-    m_strikeThrough = strikeThrough;
-    relayout(false, false, 1.0);
-    update();
+    setFontFlag(m_strikeThrough, strikeThrough);
 }
 
 void EditorObjectTextItem::setLetterSpacing(int spacing)

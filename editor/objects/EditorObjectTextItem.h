@@ -129,6 +129,8 @@ private:
     // Lays the text out again; with the aspect lock the box takes the text's size at fontSize,
     // with keepScale it scales by the change of the text's natural size times factor.
     void relayout(bool keepScale, bool checkAspect, double factor);
+    // Bold, italic, underline or strike-through: a real change lays the text out again.
+    void setFontFlag(bool& flag, bool on);
     void enterFastMode();
 
     // Painting: the letters from the outlines at pixel size 100, placed into the box.

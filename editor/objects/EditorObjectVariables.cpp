@@ -6,24 +6,31 @@ EditorObjectVariables::EditorObjectVariables() = default;
 
 EditorObjectVariables::~EditorObjectVariables() = default;
 
+// In the order the settings are saved and loaded.
+template <typename Self, typename F>
+void EditorObjectVariables::forEachSetting(Self& self, F f)
+{
+    f(self.m_outline);
+    f(self.m_shadow);
+    f(self.m_longShadow);
+    f(self.m_innerGlow);
+    f(self.m_innerShadow);
+    f(self.m_emboss);
+    f(self.m_background);
+}
+
 void EditorObjectVariables::setKind(int kind)
 {
     m_kind = kind;
-    if (kind == 1 || kind == 5) {
+    if (kind >= 1 && kind <= 5) {
         m_outline.reset(kind);
         m_longShadow.reset(kind);
         m_shadow.reset(kind);
         m_innerGlow.reset(kind);
         m_innerShadow.reset(kind);
         m_emboss.reset(kind);
-        m_background.reset(kind);
-    } else if (kind >= 2 && kind <= 4) {
-        m_outline.reset(kind);
-        m_longShadow.reset(kind);
-        m_shadow.reset(kind);
-        m_innerGlow.reset(kind);
-        m_innerShadow.reset(kind);
-        m_emboss.reset(kind);
+        if (kind == 1 || kind == 5)
+            m_background.reset(kind);
     } else if (kind == 6 || kind == 7) {
         m_shadow.reset(kind);
     }
@@ -34,13 +41,7 @@ void EditorObjectVariables::changeKind(int kind)
     m_kind = kind;
     if (kind == 0)
         return;
-    m_outline.kind = kind;
-    m_longShadow.kind = kind;
-    m_shadow.kind = kind;
-    m_innerGlow.kind = kind;
-    m_innerShadow.kind = kind;
-    m_emboss.kind = kind;
-    m_background.kind = kind;
+    forEachSetting(*this, [kind](auto& var) { var.kind = kind; });
 }
 
 int EditorObjectVariables::shadowModeFromName(const QString& name)
@@ -71,46 +72,22 @@ QString EditorObjectVariables::shadowModeName(int mode)
 void EditorObjectVariables::saveVariables(QVariantMap& map) const
 {
     map.insert(QStringLiteral("shadowMode"), shadowModeName(m_shadowMode));
-    if (m_outline.kind != 0)
-        m_outline.save(map);
-    if (m_shadow.kind != 0)
-        m_shadow.save(map);
-    if (m_longShadow.kind != 0)
-        m_longShadow.save(map);
-    if (m_innerGlow.kind != 0)
-        m_innerGlow.save(map);
-    if (m_innerShadow.kind != 0)
-        m_innerShadow.save(map);
-    if (m_emboss.kind != 0)
-        m_emboss.save(map);
-    if (m_background.kind != 0)
-        m_background.save(map);
+    forEachSetting(*this, [&map](const auto& var) {
+        if (var.kind != 0)
+            var.save(map);
+    });
 }
 
 void EditorObjectVariables::loadVariables(const QVariantMap& map)
 {
     m_shadowMode = NoShadow;
     const int mode = shadowModeFromName(map.value(QStringLiteral("shadowMode")).toString());
-    if (mode != NoShadow) {
-        m_shadowMode = mode;
-        m_shadow.mode = mode == DropShadow ? 1 : (mode == OuterShadow ? 2 : 0);
-        m_shadow.image.dirty = true;
-        shadowModeChanged(mode);
-    }
-    if (m_outline.kind != 0)
-        m_outline.load(map);
-    if (m_shadow.kind != 0)
-        m_shadow.load(map);
-    if (m_longShadow.kind != 0)
-        m_longShadow.load(map);
-    if (m_innerGlow.kind != 0)
-        m_innerGlow.load(map);
-    if (m_innerShadow.kind != 0)
-        m_innerShadow.load(map);
-    if (m_emboss.kind != 0)
-        m_emboss.load(map);
-    if (m_background.kind != 0)
-        m_background.load(map);
+    if (mode != NoShadow)
+        setShadowMode(mode);
+    forEachSetting(*this, [&map](auto& var) {
+        if (var.kind != 0)
+            var.load(map);
+    });
 }
 
 void EditorObjectVariables::setShadowMode(int mode)
@@ -237,6 +214,22 @@ bool EditorObjectVariables::hasOutline() const
     return m_outline.kind != 0 && m_outline.enabled;
 }
 
+namespace {
+
+// Switching an effect off frees its image; true on a real change.
+template <typename Var>
+bool switchEffect(Var& var, bool enabled)
+{
+    if (enabled == var.enabled)
+        return false;
+    var.enabled = enabled;
+    if (!enabled)
+        var.image.clear();
+    return true;
+}
+
+} // namespace
+
 // Each setter stores only a real change and then tells the owner with its code.
 #define DMX_SET_VALUE(member, value, hook, code) \
     do {                                         \
@@ -285,12 +278,8 @@ void EditorObjectVariables::setOuterShadowColor(const QColor& color) { DMX_SET_V
 
 void EditorObjectVariables::setInnerGlowEnabled(bool enabled)
 {
-    if (enabled == m_innerGlow.enabled)
-        return;
-    m_innerGlow.enabled = enabled;
-    if (!enabled)
-        m_innerGlow.image.clear();
-    innerGlowChanged(1);
+    if (switchEffect(m_innerGlow, enabled))
+        innerGlowChanged(1);
 }
 void EditorObjectVariables::setInnerGlowLength(int length) { DMX_SET_VALUE(m_innerGlow.length, length, innerGlowChanged, 2); }
 void EditorObjectVariables::setInnerGlowRadius(int radius) { DMX_SET_VALUE(m_innerGlow.radius, radius, innerGlowChanged, 3); }
@@ -298,12 +287,8 @@ void EditorObjectVariables::setInnerGlowColor(const QColor& color) { DMX_SET_VAL
 
 void EditorObjectVariables::setInnerShadowEnabled(bool enabled)
 {
-    if (enabled == m_innerShadow.enabled)
-        return;
-    m_innerShadow.enabled = enabled;
-    if (!enabled)
-        m_innerShadow.image.clear();
-    innerShadowChanged(1);
+    if (switchEffect(m_innerShadow, enabled))
+        innerShadowChanged(1);
 }
 void EditorObjectVariables::setInnerShadowRadius(int radius) { DMX_SET_VALUE(m_innerShadow.radius, radius, innerShadowChanged, 2); }
 void EditorObjectVariables::setInnerShadowColor(const QColor& color) { DMX_SET_VALUE(m_innerShadow.color, color, innerShadowChanged, 3); }
@@ -312,12 +297,8 @@ void EditorObjectVariables::setInnerShadowOffset(int offset) { DMX_SET_VALUE(m_i
 
 void EditorObjectVariables::setEmbossEnabled(bool enabled)
 {
-    if (enabled == m_emboss.enabled)
-        return;
-    m_emboss.enabled = enabled;
-    if (!enabled)
-        m_emboss.image.clear();
-    embossChanged(1);
+    if (switchEffect(m_emboss, enabled))
+        embossChanged(1);
 }
 void EditorObjectVariables::setEmbossLength(int length) { DMX_SET_VALUE(m_emboss.length, length, embossChanged, 2); }
 void EditorObjectVariables::setEmbossAngle(int angle) { DMX_SET_VALUE(m_emboss.angle, angle, embossChanged, 3); }

@@ -132,6 +132,10 @@ protected:
     virtual void shadowModeChanged(int mode) = 0;
 
 private:
+    // Calls f on each of self's seven settings, const when self is.
+    template <typename Self, typename F>
+    static void forEachSetting(Self& self, F f);
+
     EditorObjectOutlineVar m_outline;
     EditorObjectLongshadowVar m_longShadow;
     EditorObjectShadowVar m_shadow;

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QFrame>
+
+// A frame of the object property dialog. The dialog listens to these requests: the view's fast
+// mode while a control is dragged, a committed change, and a new angle for the selection.
+class EditorObjectPropFrame : public QFrame {
+    Q_OBJECT
+signals:
+    void requestEnterFastMode();
+    void requestLeaveFastMode();
+    void requestCommitStateChange();
+    void requestChangeAngle(double angle);
+
+protected:
+    explicit EditorObjectPropFrame(QWidget* parent);
+};

@@ -1,5 +1,6 @@
 #include "common/pickers/CoImageButtonPrivate.h"
 
+#include "common/pickers/PickerPopupParts.h"
 #include "common/widgets/CoIconButton.h"
 #include "common/widgets/CoSliderBox.h"
 
@@ -24,18 +25,9 @@ QString tr(const char* key)
 CoSliderBox* addSliderRow(QGridLayout* grid, int row, const QString& label, double min, double mid, double max,
                           double value, QWidget* parent)
 {
-    grid->addWidget(new QLabel(label, parent), row, 0);
-    auto* box = new CoSliderBox(false, parent);
-    box->setRange(min, mid, max);
+    CoSliderBox* box = PickerPopupParts::addSliderRow(grid, row, label, min, mid, max, parent);
     box->setValue(value);
-    grid->addWidget(box, row, 1);
     return box;
-}
-
-void setSilently(CoSliderBox* box, double value)
-{
-    const QSignalBlocker blocker(box);
-    box->setValue(value);
 }
 
 } // namespace
@@ -75,21 +67,9 @@ Popup::Popup(QWidget* parent)
     m_yBox = addSliderRow(grid, 7, QStringLiteral("Y (%)"), -50, 0, 50, 0, content);
     CoSliderBox::alignSpinBoxWidths({m_angleBox, m_hueBox, m_saturationBox, m_scaleBox, m_xBox, m_yBox});
 
-    m_buttonBox = new QDialogButtonBox(content);
-    m_buttonBox->setObjectName(QStringLiteral("bottom"));
-    auto* ok = new CoIconButton(m_buttonBox);
-    ok->setText(tr("ok"));
-    auto* cancel = new CoIconButton(m_buttonBox);
-    cancel->setText(tr("cancel"));
-    m_restoreButton = new CoIconButton(m_buttonBox);
-    m_restoreButton->setText(tr("restoredefaults.short"));
-    m_buttonBox->addButton(ok, QDialogButtonBox::AcceptRole);
-    m_buttonBox->addButton(cancel, QDialogButtonBox::RejectRole);
-    m_buttonBox->addButton(m_restoreButton, QDialogButtonBox::ResetRole);
+    m_buttonBox = PickerPopupParts::addOkCancelButtons(this, content, &m_restoreButton);
     grid->addWidget(m_buttonBox, 8, 0, 1, 2);
 
-    connect(m_buttonBox, &QDialogButtonBox::accepted, this, &CoPopup::accept);
-    connect(m_buttonBox, &QDialogButtonBox::rejected, this, &CoPopup::reject);
     connect(m_restoreButton, &CoIconButton::clicked, this, &Popup::onRestoreButtonClicked);
     connect(m_openButton, &CoIconButton::clicked, this, &Popup::onFileOpen);
     connect(m_typeGroup, QOverload<int>::of(&QButtonGroup::buttonClicked), this, &Popup::onTypeChanged);
@@ -136,12 +116,12 @@ void Popup::showValues()
             m_typeGroup->setExclusive(true);
         }
     }
-    setSilently(m_scaleBox, m_current.scale * 100);
-    setSilently(m_xBox, m_current.offset.x());
-    setSilently(m_yBox, m_current.offset.y());
-    setSilently(m_angleBox, m_current.angle);
-    setSilently(m_hueBox, m_current.hue);
-    setSilently(m_saturationBox, m_current.saturation);
+    PickerPopupParts::setSilently(m_scaleBox, m_current.scale * 100);
+    PickerPopupParts::setSilently(m_xBox, m_current.offset.x());
+    PickerPopupParts::setSilently(m_yBox, m_current.offset.y());
+    PickerPopupParts::setSilently(m_angleBox, m_current.angle);
+    PickerPopupParts::setSilently(m_hueBox, m_current.hue);
+    PickerPopupParts::setSilently(m_saturationBox, m_current.saturation);
 }
 
 void Popup::updateControls()

@@ -2,6 +2,7 @@
 
 #include "common/pickers/CoBrush.h"
 #include "common/pickers/PatternCatalogue.h"
+#include "common/pickers/PickerPopupParts.h"
 #include "common/shell/AppLog.h"
 #include "common/widgets/CoIconButton.h"
 #include "common/widgets/CoImageListWidget.h"
@@ -22,6 +23,8 @@
 #include <algorithm>
 
 namespace CoPatternButtonPrivate {
+
+using namespace PickerPopupParts;
 
 namespace {
 
@@ -127,35 +130,16 @@ Popup::Popup(QWidget* parent)
     m_list->setItemDelegate(new PatternItemDelegate);
     grid->addWidget(m_list, 0, 0, 1, 2);
 
-    const auto addRow = [&](int row, const QString& label, CoSliderBox** box, double min, double mid,
-                            double max) {
-        grid->addWidget(new QLabel(label, content), row, 0);
-        *box = new CoSliderBox(false, content);
-        (*box)->setRange(min, mid, max);
-        grid->addWidget(*box, row, 1);
-    };
-    addRow(1, tr("rotate/rotate") + QStringLiteral(" (°)"), &m_angleBox, -180, 0, 180);
-    addRow(2, tr("scale") + QStringLiteral(" (%)"), &m_scaleBox, 50, 100, 200);
-    addRow(3, QStringLiteral("X (%)"), &m_xBox, -50, 0, 50);
-    addRow(4, QStringLiteral("Y (%)"), &m_yBox, -50, 0, 50);
+    m_angleBox = addSliderRow(grid, 1, tr("rotate/rotate") + QStringLiteral(" (°)"), -180, 0, 180, content);
+    m_scaleBox = addSliderRow(grid, 2, tr("scale") + QStringLiteral(" (%)"), 50, 100, 200, content);
+    m_xBox = addSliderRow(grid, 3, QStringLiteral("X (%)"), -50, 0, 50, content);
+    m_yBox = addSliderRow(grid, 4, QStringLiteral("Y (%)"), -50, 0, 50, content);
     CoSliderBox::alignSpinBoxWidths({m_angleBox, m_scaleBox, m_xBox, m_yBox});
     setSliders();
 
-    m_buttonBox = new QDialogButtonBox(content);
-    m_buttonBox->setObjectName(QStringLiteral("bottom"));
-    auto* ok = new CoIconButton(m_buttonBox);
-    ok->setText(tr("ok"));
-    auto* cancel = new CoIconButton(m_buttonBox);
-    cancel->setText(tr("cancel"));
-    m_restoreButton = new CoIconButton(m_buttonBox);
-    m_restoreButton->setText(tr("restoredefaults.short"));
-    m_buttonBox->addButton(ok, QDialogButtonBox::AcceptRole);
-    m_buttonBox->addButton(cancel, QDialogButtonBox::RejectRole);
-    m_buttonBox->addButton(m_restoreButton, QDialogButtonBox::ResetRole);
+    m_buttonBox = addOkCancelButtons(this, content, &m_restoreButton);
     grid->addWidget(m_buttonBox, 5, 0, 1, 2);
 
-    connect(m_buttonBox, &QDialogButtonBox::accepted, this, &CoPopup::accept);
-    connect(m_buttonBox, &QDialogButtonBox::rejected, this, &CoPopup::reject);
     connect(m_restoreButton, &QAbstractButton::clicked, this, &Popup::onRestoreButtonClicked);
     connect(m_categoryGroup, QOverload<QAbstractButton*>::of(&QButtonGroup::buttonClicked), this,
             &Popup::onCategoryButtonClicked);
@@ -222,14 +206,10 @@ void Popup::setPattern(const QString& pattern, double scale, const QPoint& offse
 
 void Popup::setSliders()
 {
-    const auto set = [](CoSliderBox* box, double value) {
-        const QSignalBlocker blocker(box);
-        box->setValue(value);
-    };
-    set(m_scaleBox, m_scale * 100);
-    set(m_xBox, m_offset.x());
-    set(m_yBox, m_offset.y());
-    set(m_angleBox, m_angle);
+    setSilently(m_scaleBox, m_scale * 100);
+    setSilently(m_xBox, m_offset.x());
+    setSilently(m_yBox, m_offset.y());
+    setSilently(m_angleBox, m_angle);
 }
 
 void Popup::updateRestoreButton()

@@ -1,5 +1,6 @@
 #include "common/pickers/CoTextureButtonPrivate.h"
 
+#include "common/pickers/PickerPopupParts.h"
 #include "common/shell/AppLog.h"
 #include "common/widgets/CoIconButton.h"
 #include "common/widgets/CoImageListFileItemDelegate.h"
@@ -41,6 +42,8 @@ QStringList textureContentFolders()
 
 namespace CoTextureButtonPrivate {
 
+using namespace PickerPopupParts;
+
 Popup::Popup(QWidget* parent)
     : CoPopup(parent, Qt::Popup)
 {
@@ -59,37 +62,18 @@ Popup::Popup(QWidget* parent)
     m_list->setItemDelegate(new CoImageListFileItemDelegate({QStringLiteral("-t.png")}));
     grid->addWidget(m_list, 0, 0, 1, 2);
 
-    const auto addRow = [&](int row, const QString& label, CoSliderBox** box, double min, double mid,
-                            double max) {
-        grid->addWidget(new QLabel(label, content), row, 0);
-        *box = new CoSliderBox(false, content);
-        (*box)->setRange(min, mid, max);
-        grid->addWidget(*box, row, 1);
-    };
-    addRow(1, tr("rotate/rotate") + QStringLiteral(" (°)"), &m_angleBox, -180, 0, 180);
-    addRow(2, tr("color/hue"), &m_hueBox, -180, 0, 180);
-    addRow(3, tr("color/saturation"), &m_saturationBox, -100, 0, 100);
-    addRow(4, tr("scale") + QStringLiteral(" (%)"), &m_scaleBox, 50, 100, 200);
-    addRow(5, QStringLiteral("X (%)"), &m_xBox, -50, 0, 50);
-    addRow(6, QStringLiteral("Y (%)"), &m_yBox, -50, 0, 50);
+    m_angleBox = addSliderRow(grid, 1, tr("rotate/rotate") + QStringLiteral(" (°)"), -180, 0, 180, content);
+    m_hueBox = addSliderRow(grid, 2, tr("color/hue"), -180, 0, 180, content);
+    m_saturationBox = addSliderRow(grid, 3, tr("color/saturation"), -100, 0, 100, content);
+    m_scaleBox = addSliderRow(grid, 4, tr("scale") + QStringLiteral(" (%)"), 50, 100, 200, content);
+    m_xBox = addSliderRow(grid, 5, QStringLiteral("X (%)"), -50, 0, 50, content);
+    m_yBox = addSliderRow(grid, 6, QStringLiteral("Y (%)"), -50, 0, 50, content);
     CoSliderBox::alignSpinBoxWidths({m_angleBox, m_hueBox, m_saturationBox, m_scaleBox, m_xBox, m_yBox});
     setSliders();
 
-    m_buttonBox = new QDialogButtonBox(content);
-    m_buttonBox->setObjectName(QStringLiteral("bottom"));
-    auto* ok = new CoIconButton(m_buttonBox);
-    ok->setText(tr("ok"));
-    auto* cancel = new CoIconButton(m_buttonBox);
-    cancel->setText(tr("cancel"));
-    m_restoreButton = new CoIconButton(m_buttonBox);
-    m_restoreButton->setText(tr("restoredefaults.short"));
-    m_buttonBox->addButton(ok, QDialogButtonBox::AcceptRole);
-    m_buttonBox->addButton(cancel, QDialogButtonBox::RejectRole);
-    m_buttonBox->addButton(m_restoreButton, QDialogButtonBox::ResetRole);
+    m_buttonBox = addOkCancelButtons(this, content, &m_restoreButton);
     grid->addWidget(m_buttonBox, 7, 0, 1, 2);
 
-    connect(m_buttonBox, &QDialogButtonBox::accepted, this, &CoPopup::accept);
-    connect(m_buttonBox, &QDialogButtonBox::rejected, this, &CoPopup::reject);
     connect(m_restoreButton, &QAbstractButton::clicked, this, &Popup::onRestoreButtonClicked);
     connect(m_list, &CoImageListWidget::fileSelected, this, &Popup::onFileSelected);
     for (CoSliderBox* box : {m_angleBox, m_hueBox, m_saturationBox, m_scaleBox, m_xBox, m_yBox})
@@ -139,16 +123,12 @@ void Popup::setTexture(const QString& texture, double scale, const QPoint& offse
 
 void Popup::setSliders()
 {
-    const auto set = [](CoSliderBox* box, double value) {
-        const QSignalBlocker blocker(box);
-        box->setValue(value);
-    };
-    set(m_scaleBox, m_scale * 100);
-    set(m_xBox, m_offset.x());
-    set(m_yBox, m_offset.y());
-    set(m_angleBox, m_angle);
-    set(m_hueBox, m_hue);
-    set(m_saturationBox, m_saturation);
+    setSilently(m_scaleBox, m_scale * 100);
+    setSilently(m_xBox, m_offset.x());
+    setSilently(m_yBox, m_offset.y());
+    setSilently(m_angleBox, m_angle);
+    setSilently(m_hueBox, m_hue);
+    setSilently(m_saturationBox, m_saturation);
 }
 
 void Popup::updateControls()

@@ -99,7 +99,7 @@ void PatternItemDelegate::onImageLoaded(QString filePath)
 }
 
 Popup::Popup(QWidget* parent)
-    : CoPopup(parent, Qt::Popup)
+    : PlacementPopup(parent)
 {
     auto* content = new QWidget(this);
     auto* layout = new QHBoxLayout(content);
@@ -134,8 +134,8 @@ Popup::Popup(QWidget* parent)
     m_scaleBox = addSliderRow(grid, 2, tr("scale") + QStringLiteral(" (%)"), 50, 100, 200, content);
     m_xBox = addSliderRow(grid, 3, QStringLiteral("X (%)"), -50, 0, 50, content);
     m_yBox = addSliderRow(grid, 4, QStringLiteral("Y (%)"), -50, 0, 50, content);
-    CoSliderBox::alignSpinBoxWidths({m_angleBox, m_scaleBox, m_xBox, m_yBox});
-    setSliders();
+    CoSliderBox::alignSpinBoxWidths(sliderBoxes());
+    showPlacement(m_placement);
 
     m_buttonBox = addOkCancelButtons(this, content, &m_restoreButton);
     grid->addWidget(m_buttonBox, 5, 0, 1, 2);
@@ -145,8 +145,7 @@ Popup::Popup(QWidget* parent)
             &Popup::onCategoryButtonClicked);
     connect(m_list, &CoImageListWidget::fileSelected, this, &Popup::onFileSelected);
     connect(m_list, &CoImageListWidget::scrollChanged, this, &Popup::onScrollChanged);
-    for (CoSliderBox* box : {m_angleBox, m_scaleBox, m_xBox, m_yBox})
-        connect(box, &CoSliderBox::valueChanged, this, &Popup::onSliderChanged);
+    connectSliders();
     connect(this, &CoPopup::closed, this, &Popup::onClosed);
 
     setContentWidget(content);
@@ -186,54 +185,31 @@ void Popup::loadPatterns(const QString& folder)
     m_list->setItems(m_categories);
 }
 
-void Popup::setTracking(bool on)
-{
-    m_tracking = on;
-    for (CoSliderBox* box : {m_angleBox, m_scaleBox, m_xBox, m_yBox})
-        box->setTracking(on);
-}
-
 void Popup::setPattern(const QString& pattern, double scale, const QPoint& offset, int angle)
 {
     m_pattern = m_initialPattern = pattern;
-    m_scale = m_initialScale = scale;
-    m_offset = m_initialOffset = offset;
-    m_angle = m_initialAngle = angle;
+    m_placement.scale = scale;
+    m_placement.offset = offset;
+    m_placement.angle = angle;
+    m_initial = m_placement;
     m_list->setCurrentFilePath(pattern);
-    setSliders();
+    showPlacement(m_placement);
     updateRestoreButton();
-}
-
-void Popup::setSliders()
-{
-    setSilently(m_scaleBox, m_scale * 100);
-    setSilently(m_xBox, m_offset.x());
-    setSilently(m_yBox, m_offset.y());
-    setSilently(m_angleBox, m_angle);
 }
 
 void Popup::updateRestoreButton()
 {
-    m_restoreButton->setEnabled(m_scale != 1.0 || !m_offset.isNull() || m_angle != 0);
+    m_restoreButton->setEnabled(!m_placement.isDefault());
 }
 
 void Popup::emitCurrent()
 {
-    emit patternChanged(m_pattern, m_scale, m_offset, m_angle);
+    emit patternChanged(m_pattern, m_placement.scale, m_placement.offset, m_placement.angle);
 }
 
 void Popup::onSliderChanged(double value)
 {
-    QObject* box = sender();
-    if (box == m_scaleBox)
-        m_scale = value / 100;
-    else if (box == m_xBox)
-        m_offset.setX(int(value));
-    else if (box == m_yBox)
-        m_offset.setY(int(value));
-    else if (box == m_angleBox)
-        m_angle = int(value);
-    else
+    if (!takeSliderValue(sender(), value, &m_placement))
         return;
     if (m_tracking)
         emitCurrent();
@@ -253,10 +229,8 @@ void Popup::onFileSelected(QString filePath, bool doubleClick)
 
 void Popup::onRestoreButtonClicked()
 {
-    m_scale = 1.0;
-    m_offset = QPoint();
-    m_angle = 0;
-    setSliders();
+    m_placement = TilePlacement();
+    showPlacement(m_placement);
     if (m_tracking)
         emitCurrent();
     updateRestoreButton();
@@ -290,7 +264,7 @@ void Popup::onClosed()
         if (!rejected && m_list->activeFilePath() == m_list->currentFilePath())
             emitCurrent();
         else
-            emit patternChanged(m_initialPattern, m_initialScale, m_initialOffset, m_initialAngle);
+            emit patternChanged(m_initialPattern, m_initial.scale, m_initial.offset, m_initial.angle);
     } else if (!rejected) {
         emitCurrent();
     }

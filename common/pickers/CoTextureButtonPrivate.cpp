@@ -45,7 +45,7 @@ namespace CoTextureButtonPrivate {
 using namespace PickerPopupParts;
 
 Popup::Popup(QWidget* parent)
-    : CoPopup(parent, Qt::Popup)
+    : PlacementPopup(parent)
 {
     auto* content = new QWidget(this);
     auto* grid = new QGridLayout(content);
@@ -68,16 +68,15 @@ Popup::Popup(QWidget* parent)
     m_scaleBox = addSliderRow(grid, 4, tr("scale") + QStringLiteral(" (%)"), 50, 100, 200, content);
     m_xBox = addSliderRow(grid, 5, QStringLiteral("X (%)"), -50, 0, 50, content);
     m_yBox = addSliderRow(grid, 6, QStringLiteral("Y (%)"), -50, 0, 50, content);
-    CoSliderBox::alignSpinBoxWidths({m_angleBox, m_hueBox, m_saturationBox, m_scaleBox, m_xBox, m_yBox});
-    setSliders();
+    CoSliderBox::alignSpinBoxWidths(sliderBoxes());
+    showPlacement(m_placement);
 
     m_buttonBox = addOkCancelButtons(this, content, &m_restoreButton);
     grid->addWidget(m_buttonBox, 7, 0, 1, 2);
 
     connect(m_restoreButton, &QAbstractButton::clicked, this, &Popup::onRestoreButtonClicked);
     connect(m_list, &CoImageListWidget::fileSelected, this, &Popup::onFileSelected);
-    for (CoSliderBox* box : {m_angleBox, m_hueBox, m_saturationBox, m_scaleBox, m_xBox, m_yBox})
-        connect(box, &CoSliderBox::valueChanged, this, &Popup::onSliderChanged);
+    connectSliders();
     connect(this, &CoPopup::closed, this, &Popup::onClosed);
 
     setContentWidget(content);
@@ -100,35 +99,14 @@ void Popup::loadTextures(const QString& folder)
     m_list->setItems(m_categories);
 }
 
-void Popup::setTracking(bool on)
-{
-    m_tracking = on;
-    for (CoSliderBox* box : {m_angleBox, m_hueBox, m_saturationBox, m_scaleBox, m_xBox, m_yBox})
-        box->setTracking(on);
-}
-
 void Popup::setTexture(const QString& texture, double scale, const QPoint& offset, int angle, int hue,
                        int saturation)
 {
     m_texture = m_initialTexture = texture;
-    m_scale = m_initialScale = scale;
-    m_offset = m_initialOffset = offset;
-    m_angle = m_initialAngle = angle;
-    m_hue = m_initialHue = hue;
-    m_saturation = m_initialSaturation = saturation;
+    m_placement = m_initial = TilePlacement{scale, offset, angle, hue, saturation};
     m_list->setCurrentFilePath(texture);
-    setSliders();
+    showPlacement(m_placement);
     updateControls();
-}
-
-void Popup::setSliders()
-{
-    setSilently(m_scaleBox, m_scale * 100);
-    setSilently(m_xBox, m_offset.x());
-    setSilently(m_yBox, m_offset.y());
-    setSilently(m_angleBox, m_angle);
-    setSilently(m_hueBox, m_hue);
-    setSilently(m_saturationBox, m_saturation);
 }
 
 void Popup::updateControls()
@@ -137,31 +115,18 @@ void Popup::updateControls()
     m_scaleBox->setEnabled(tiled);
     m_xBox->setEnabled(tiled);
     m_yBox->setEnabled(tiled);
-    m_restoreButton->setEnabled(m_scale != 1.0 || !m_offset.isNull() || m_angle != 0 || m_hue != 0
-                                || m_saturation != 0);
+    m_restoreButton->setEnabled(!m_placement.isDefault());
 }
 
 void Popup::emitCurrent()
 {
-    emit textureChanged(m_texture, m_scale, m_offset, m_angle, m_hue, m_saturation);
+    emit textureChanged(m_texture, m_placement.scale, m_placement.offset, m_placement.angle, m_placement.hue,
+                        m_placement.saturation);
 }
 
 void Popup::onSliderChanged(double value)
 {
-    QObject* box = sender();
-    if (box == m_scaleBox)
-        m_scale = value / 100;
-    else if (box == m_xBox)
-        m_offset.setX(int(value));
-    else if (box == m_yBox)
-        m_offset.setY(int(value));
-    else if (box == m_angleBox)
-        m_angle = int(value);
-    else if (box == m_hueBox)
-        m_hue = int(value);
-    else if (box == m_saturationBox)
-        m_saturation = int(value);
-    else
+    if (!takeSliderValue(sender(), value, &m_placement))
         return;
     if (m_tracking)
         emitCurrent();
@@ -182,10 +147,8 @@ void Popup::onFileSelected(QString filePath, bool doubleClick)
 
 void Popup::onRestoreButtonClicked()
 {
-    m_scale = 1.0;
-    m_offset = QPoint();
-    m_angle = m_hue = m_saturation = 0;
-    setSliders();
+    m_placement = TilePlacement();
+    showPlacement(m_placement);
     if (m_tracking)
         emitCurrent();
     updateControls();
@@ -198,8 +161,8 @@ void Popup::onClosed()
         if (!rejected && m_list->activeFilePath() == m_list->currentFilePath())
             emitCurrent();
         else
-            emit textureChanged(m_initialTexture, m_initialScale, m_initialOffset, m_initialAngle, m_initialHue,
-                                m_initialSaturation);
+            emit textureChanged(m_initialTexture, m_initial.scale, m_initial.offset, m_initial.angle, m_initial.hue,
+                                m_initial.saturation);
     } else if (!rejected) {
         emitCurrent();
     }

@@ -8,7 +8,6 @@
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QLabel>
-#include <QSignalBlocker>
 
 namespace PickerPopupParts {
 
@@ -20,12 +19,6 @@ CoSliderBox* addSliderRow(QGridLayout* grid, int row, const QString& label, doub
     box->setRange(min, mid, max);
     grid->addWidget(box, row, 1);
     return box;
-}
-
-void setSilently(CoSliderBox* box, double value)
-{
-    const QSignalBlocker blocker(box);
-    box->setValue(value);
 }
 
 QDialogButtonBox* addOkCancelButtons(CoPopup* popup, QWidget* parent, CoIconButton** restoreButton)

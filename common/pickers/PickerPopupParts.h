@@ -16,9 +16,6 @@ namespace PickerPopupParts {
 CoSliderBox* addSliderRow(QGridLayout* grid, int row, const QString& label, double min, double mid, double max,
                           QWidget* parent);
 
-// Shows the value without reporting it.
-void setSilently(CoSliderBox* box, double value);
-
 // The "bottom" box with OK and Cancel, and Restore when restoreButton is given, wired to the
 // popup's accept and reject. The texts are translated in the popup's own context.
 QDialogButtonBox* addOkCancelButtons(CoPopup* popup, QWidget* parent, CoIconButton** restoreButton = nullptr);

@@ -15,7 +15,6 @@
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QPainter>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -23,8 +22,6 @@
 #include <algorithm>
 
 namespace CoPatternButtonPrivate {
-
-using namespace PickerPopupParts;
 
 namespace {
 
@@ -130,15 +127,11 @@ Popup::Popup(QWidget* parent)
     m_list->setItemDelegate(new PatternItemDelegate);
     grid->addWidget(m_list, 0, 0, 1, 2);
 
-    m_angleBox = addSliderRow(grid, 1, tr("rotate/rotate") + QStringLiteral(" (°)"), -180, 0, 180, content);
-    m_scaleBox = addSliderRow(grid, 2, tr("scale") + QStringLiteral(" (%)"), 50, 100, 200, content);
-    m_xBox = addSliderRow(grid, 3, QStringLiteral("X (%)"), -50, 0, 50, content);
-    m_yBox = addSliderRow(grid, 4, QStringLiteral("Y (%)"), -50, 0, 50, content);
-    CoSliderBox::alignSpinBoxWidths(sliderBoxes());
+    const int buttonRow = addSliderRows(grid, 1, false, content);
     showPlacement(m_placement);
 
-    m_buttonBox = addOkCancelButtons(this, content, &m_restoreButton);
-    grid->addWidget(m_buttonBox, 5, 0, 1, 2);
+    m_buttonBox = PickerPopupParts::addOkCancelButtons(this, content, &m_restoreButton);
+    grid->addWidget(m_buttonBox, buttonRow, 0, 1, 2);
 
     connect(m_restoreButton, &QAbstractButton::clicked, this, &Popup::onRestoreButtonClicked);
     connect(m_categoryGroup, QOverload<QAbstractButton*>::of(&QButtonGroup::buttonClicked), this,

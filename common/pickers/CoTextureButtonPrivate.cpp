@@ -12,7 +12,6 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGuiApplication>
-#include <QLabel>
 #include <QScreen>
 
 #include <algorithm>
@@ -42,8 +41,6 @@ QStringList textureContentFolders()
 
 namespace CoTextureButtonPrivate {
 
-using namespace PickerPopupParts;
-
 Popup::Popup(QWidget* parent)
     : PlacementPopup(parent)
 {
@@ -62,17 +59,11 @@ Popup::Popup(QWidget* parent)
     m_list->setItemDelegate(new CoImageListFileItemDelegate({QStringLiteral("-t.png")}));
     grid->addWidget(m_list, 0, 0, 1, 2);
 
-    m_angleBox = addSliderRow(grid, 1, tr("rotate/rotate") + QStringLiteral(" (°)"), -180, 0, 180, content);
-    m_hueBox = addSliderRow(grid, 2, tr("color/hue"), -180, 0, 180, content);
-    m_saturationBox = addSliderRow(grid, 3, tr("color/saturation"), -100, 0, 100, content);
-    m_scaleBox = addSliderRow(grid, 4, tr("scale") + QStringLiteral(" (%)"), 50, 100, 200, content);
-    m_xBox = addSliderRow(grid, 5, QStringLiteral("X (%)"), -50, 0, 50, content);
-    m_yBox = addSliderRow(grid, 6, QStringLiteral("Y (%)"), -50, 0, 50, content);
-    CoSliderBox::alignSpinBoxWidths(sliderBoxes());
+    const int buttonRow = addSliderRows(grid, 1, true, content);
     showPlacement(m_placement);
 
-    m_buttonBox = addOkCancelButtons(this, content, &m_restoreButton);
-    grid->addWidget(m_buttonBox, 7, 0, 1, 2);
+    m_buttonBox = PickerPopupParts::addOkCancelButtons(this, content, &m_restoreButton);
+    grid->addWidget(m_buttonBox, buttonRow, 0, 1, 2);
 
     connect(m_restoreButton, &QAbstractButton::clicked, this, &Popup::onRestoreButtonClicked);
     connect(m_list, &CoImageListWidget::fileSelected, this, &Popup::onFileSelected);

@@ -1,7 +1,9 @@
 #include "common/pickers/PlacementPopup.h"
 
+#include "common/pickers/PickerPopupParts.h"
 #include "common/widgets/CoSliderBox.h"
 
+#include <QCoreApplication>
 #include <QSignalBlocker>
 
 namespace {
@@ -24,6 +26,23 @@ void PlacementPopup::setTracking(bool on)
     m_tracking = on;
     for (CoSliderBox* box : sliderBoxes())
         box->setTracking(on);
+}
+
+int PlacementPopup::addSliderRows(QGridLayout* grid, int row, bool withColour, QWidget* parent)
+{
+    using PickerPopupParts::addSliderRow;
+    const char* context = metaObject()->className();
+    const auto tr = [context](const char* key) { return QCoreApplication::translate(context, key); };
+    m_angleBox = addSliderRow(grid, row++, tr("rotate/rotate") + QStringLiteral(" (°)"), -180, 0, 180, parent);
+    if (withColour) {
+        m_hueBox = addSliderRow(grid, row++, tr("color/hue"), -180, 0, 180, parent);
+        m_saturationBox = addSliderRow(grid, row++, tr("color/saturation"), -100, 0, 100, parent);
+    }
+    m_scaleBox = addSliderRow(grid, row++, tr("scale") + QStringLiteral(" (%)"), 50, 100, 200, parent);
+    m_xBox = addSliderRow(grid, row++, QStringLiteral("X (%)"), -50, 0, 50, parent);
+    m_yBox = addSliderRow(grid, row++, QStringLiteral("Y (%)"), -50, 0, 50, parent);
+    CoSliderBox::alignSpinBoxWidths(sliderBoxes());
+    return row;
 }
 
 QList<CoSliderBox*> PlacementPopup::sliderBoxes() const

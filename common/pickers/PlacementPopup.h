@@ -7,6 +7,7 @@
 
 class CoSliderBox;
 class QDialogButtonBox;
+class QGridLayout;
 
 // How a picked tile is drawn: scale, offset (percent of the tile), rotation and colour shift.
 struct TilePlacement {
@@ -39,6 +40,9 @@ public:
 protected:
     explicit PlacementPopup(QWidget* parent);
 
+    // The angle, hue and saturation (withColour), scale, X and Y rows from row on, their spin
+    // boxes lined up; returns the row after them.
+    int addSliderRows(QGridLayout* grid, int row, bool withColour, QWidget* parent);
     // The boxes there are, in row order: angle, hue, saturation, scale, X, Y.
     QList<CoSliderBox*> sliderBoxes() const;
     // Lines up the boxes and reports their changes to onSliderChanged.

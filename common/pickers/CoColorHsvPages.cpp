@@ -352,8 +352,27 @@ void HueSatWidget::paintEvent(QPaintEvent*)
     drawMarker(&painter, centre, m_color.value());
 }
 
-SelectionWidget::SelectionWidget(QWidget* parent)
+ColorPage::ColorPage(QWidget* parent)
     : QWidget(parent)
+{
+}
+
+void ColorPage::onColorChanged(QColor color)
+{
+    if (color == m_color)
+        return;
+    m_color = color;
+    emit colorChanged(color);
+}
+
+void ColorPage::onColorSelected(QColor color)
+{
+    m_color = color;
+    emit colorSelected(color);
+}
+
+SelectionWidget::SelectionWidget(QWidget* parent)
+    : ColorPage(parent)
 {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -383,22 +402,8 @@ void SelectionWidget::setColor(const QColor& color)
     }
 }
 
-void SelectionWidget::onColorChanged(QColor color)
-{
-    if (color == m_color)
-        return;
-    m_color = color;
-    emit colorChanged(color);
-}
-
-void SelectionWidget::onColorSelected(QColor color)
-{
-    m_color = color;
-    emit colorSelected(color);
-}
-
 WheelTabWidget::WheelTabWidget(QWidget* parent)
-    : QWidget(parent)
+    : ColorPage(parent)
 {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -428,20 +433,6 @@ void WheelTabWidget::setColor(const QColor& color)
         m_wheel->setValue(value);
         m_wheel->update();
     }
-}
-
-void WheelTabWidget::onColorChanged(QColor color)
-{
-    if (color == m_color)
-        return;
-    m_color = color;
-    emit colorChanged(color);
-}
-
-void WheelTabWidget::onColorSelected(QColor color)
-{
-    m_color = color;
-    emit colorSelected(color);
 }
 
 } // namespace CoColorButtonPrivate

@@ -152,54 +152,54 @@ private:
     std::vector<int> m_hueSat;
 };
 
+// A page of a picker and a bar that passes on the picker's colour; base of the HSV and wheel pages.
+class ColorPage : public QWidget {
+    Q_OBJECT
+public:
+    QColor color() const { return m_color; }
+
+signals:
+    void colorChanged(QColor color);
+    void colorSelected(QColor color);
+
+public slots:
+    void onColorChanged(QColor color);
+    void onColorSelected(QColor color);
+
+protected:
+    explicit ColorPage(QWidget* parent);
+
+    QColor m_color = QColor(255, 255, 255);
+};
+
 // The HSV page: the square with the hue bar at its right.
-class SelectionWidget : public QWidget {
+class SelectionWidget : public ColorPage {
     Q_OBJECT
 public:
     explicit SelectionWidget(QWidget* parent = nullptr);
 
     void setColor(const QColor& color);
-    QColor color() const { return m_color; }
     SatValWidget* square() const { return m_square; }
     HueSlider* hueBar() const { return m_bar; }
-
-signals:
-    void colorChanged(QColor color);
-    void colorSelected(QColor color);
-
-public slots:
-    void onColorChanged(QColor color);
-    void onColorSelected(QColor color);
 
 private:
     SatValWidget* m_square = nullptr;
     HueSlider* m_bar = nullptr;
-    QColor m_color = QColor(255, 255, 255);
 };
 
 // The wheel page: the wheel with the value bar at its right.
-class WheelTabWidget : public QWidget {
+class WheelTabWidget : public ColorPage {
     Q_OBJECT
 public:
     explicit WheelTabWidget(QWidget* parent = nullptr);
 
     void setColor(const QColor& color);
-    QColor color() const { return m_color; }
     HueSatWidget* wheel() const { return m_wheel; }
     ValSlider* valueBar() const { return m_bar; }
-
-signals:
-    void colorChanged(QColor color);
-    void colorSelected(QColor color);
-
-public slots:
-    void onColorChanged(QColor color);
-    void onColorSelected(QColor color);
 
 private:
     HueSatWidget* m_wheel = nullptr;
     ValSlider* m_bar = nullptr;
-    QColor m_color = QColor(255, 255, 255);
 };
 
 } // namespace CoColorButtonPrivate

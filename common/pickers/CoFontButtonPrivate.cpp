@@ -2,6 +2,7 @@
 
 #include "common/pickers/CoFontModel.h"
 #include "common/pickers/CoFontTreeViewDelegate.h"
+#include "common/pickers/PickerPopupParts.h"
 #include "common/shell/CoConfigStore.h"
 #include "common/widgets/CoIconButton.h"
 
@@ -116,16 +117,7 @@ Popup::Popup(int visibleRows, QWidget* parent)
     layout->addWidget(m_favoriteList);
 
     layout->addSpacing(4);
-    m_buttonBox = new QDialogButtonBox(content);
-    m_buttonBox->setObjectName(QStringLiteral("bottom"));
-    auto* ok = new CoIconButton(m_buttonBox);
-    ok->setText(tr("ok"));
-    auto* cancel = new CoIconButton(m_buttonBox);
-    cancel->setText(tr("cancel"));
-    m_buttonBox->addButton(ok, QDialogButtonBox::AcceptRole);
-    m_buttonBox->addButton(cancel, QDialogButtonBox::RejectRole);
-    connect(m_buttonBox, &QDialogButtonBox::accepted, this, &Popup::accept);
-    connect(m_buttonBox, &QDialogButtonBox::rejected, this, &Popup::reject);
+    m_buttonBox = PickerPopupParts::addOkCancelButtons(this, content);
     m_buttonBox->setMouseTracking(true);
     m_buttonBox->installEventFilter(this);
     layout->addWidget(m_buttonBox);

@@ -26,11 +26,12 @@ struct SliderHandle {
 };
 using vSliderHandle = QVector<SliderHandle>;
 
-// One preset of the gradient editor's grid.
-struct GradientItem {
+// One preset of the multi-stop gradient editor, as read from a ".grd" file.
+struct GradientPreset {
     QString name;
     int row = 0;
     int column = 0;
+    // The last gradient read from one file; the grid draws a separator after it.
     bool lastOfFile = false;
     vSliderHandle colorStops;
     vSliderHandle opacityStops;
@@ -38,6 +39,10 @@ struct GradientItem {
     QGradient previewGradient = QLinearGradient();
     QGradient colorGradient = QLinearGradient();
     QGradient opacityGradient = QLinearGradient();
+};
+
+// One preset of the gradient editor's grid, with where the grid draws it.
+struct GradientItem : GradientPreset {
     QRect cell;
     QRect swatch;
     QRect separator;

@@ -1,5 +1,6 @@
 #include "common/pickers/CoImageButtonPrivate.h"
 
+#include "common/pickers/PickerPopupParts.h"
 #include "common/widgets/CoIconButton.h"
 #include "common/widgets/CoSliderBox.h"
 
@@ -24,24 +25,15 @@ QString tr(const char* key)
 CoSliderBox* addSliderRow(QGridLayout* grid, int row, const QString& label, double min, double mid, double max,
                           double value, QWidget* parent)
 {
-    grid->addWidget(new QLabel(label, parent), row, 0);
-    auto* box = new CoSliderBox(false, parent);
-    box->setRange(min, mid, max);
+    CoSliderBox* box = PickerPopupParts::addSliderRow(grid, row, label, min, mid, max, parent);
     box->setValue(value);
-    grid->addWidget(box, row, 1);
     return box;
-}
-
-void setSilently(CoSliderBox* box, double value)
-{
-    const QSignalBlocker blocker(box);
-    box->setValue(value);
 }
 
 } // namespace
 
 Popup::Popup(QWidget* parent)
-    : CoPopup(parent, Qt::Popup)
+    : PlacementPopup(parent)
 {
     registerImageReferenceMetaType();
     auto* content = new QWidget;
@@ -73,28 +65,15 @@ Popup::Popup(QWidget* parent)
     m_scaleBox = addSliderRow(grid, 5, tr("scale") + QStringLiteral(" (%)"), 100, 150, 200, 100, content);
     m_xBox = addSliderRow(grid, 6, QStringLiteral("X (%)"), -50, 0, 50, 0, content);
     m_yBox = addSliderRow(grid, 7, QStringLiteral("Y (%)"), -50, 0, 50, 0, content);
-    CoSliderBox::alignSpinBoxWidths({m_angleBox, m_hueBox, m_saturationBox, m_scaleBox, m_xBox, m_yBox});
+    CoSliderBox::alignSpinBoxWidths(sliderBoxes());
 
-    m_buttonBox = new QDialogButtonBox(content);
-    m_buttonBox->setObjectName(QStringLiteral("bottom"));
-    auto* ok = new CoIconButton(m_buttonBox);
-    ok->setText(tr("ok"));
-    auto* cancel = new CoIconButton(m_buttonBox);
-    cancel->setText(tr("cancel"));
-    m_restoreButton = new CoIconButton(m_buttonBox);
-    m_restoreButton->setText(tr("restoredefaults.short"));
-    m_buttonBox->addButton(ok, QDialogButtonBox::AcceptRole);
-    m_buttonBox->addButton(cancel, QDialogButtonBox::RejectRole);
-    m_buttonBox->addButton(m_restoreButton, QDialogButtonBox::ResetRole);
+    m_buttonBox = PickerPopupParts::addOkCancelButtons(this, content, &m_restoreButton);
     grid->addWidget(m_buttonBox, 8, 0, 1, 2);
 
-    connect(m_buttonBox, &QDialogButtonBox::accepted, this, &CoPopup::accept);
-    connect(m_buttonBox, &QDialogButtonBox::rejected, this, &CoPopup::reject);
     connect(m_restoreButton, &CoIconButton::clicked, this, &Popup::onRestoreButtonClicked);
     connect(m_openButton, &CoIconButton::clicked, this, &Popup::onFileOpen);
     connect(m_typeGroup, QOverload<int>::of(&QButtonGroup::buttonClicked), this, &Popup::onTypeChanged);
-    for (CoSliderBox* box : {m_angleBox, m_hueBox, m_saturationBox, m_scaleBox, m_xBox, m_yBox})
-        connect(box, &CoSliderBox::valueChanged, this, &Popup::onSliderChanged);
+    connectSliders();
     connect(this, &CoPopup::closed, this, &Popup::onClosed);
 
     setContentWidget(content);
@@ -108,17 +87,12 @@ Popup::~Popup()
     m_initial.image = CoReference<CoImageStringKey>();
 }
 
-void Popup::setTracking(bool on)
-{
-    m_tracking = on;
-    for (CoSliderBox* box : {m_angleBox, m_hueBox, m_saturationBox, m_scaleBox, m_xBox, m_yBox})
-        box->setTracking(on);
-}
-
 void Popup::setImage(const CoReference<CoImageStringKey>& image, int drawType, double scale, const QPoint& offset,
                      int angle, int hue, int saturation)
 {
-    m_current = Values{image, drawType, scale, offset, angle, hue, saturation};
+    m_current.image = image;
+    m_current.drawType = drawType;
+    static_cast<TilePlacement&>(m_current) = {scale, offset, angle, hue, saturation};
     m_initial = m_current;
     showValues();
     updateControls();
@@ -136,12 +110,7 @@ void Popup::showValues()
             m_typeGroup->setExclusive(true);
         }
     }
-    setSilently(m_scaleBox, m_current.scale * 100);
-    setSilently(m_xBox, m_current.offset.x());
-    setSilently(m_yBox, m_current.offset.y());
-    setSilently(m_angleBox, m_current.angle);
-    setSilently(m_hueBox, m_current.hue);
-    setSilently(m_saturationBox, m_current.saturation);
+    showPlacement(m_current);
 }
 
 void Popup::updateControls()
@@ -150,9 +119,7 @@ void Popup::updateControls()
     const bool movable = m_scaleBox->value() > 100 || m_current.drawType != 1;
     m_xBox->setEnabled(movable);
     m_yBox->setEnabled(movable);
-    const bool defaults = m_current.drawType == 1 && m_current.scale == 1.0 && m_current.offset == QPoint(0, 0) &&
-                          m_current.angle == 0 && m_current.hue == 0 && m_current.saturation == 0;
-    m_restoreButton->setEnabled(!defaults);
+    m_restoreButton->setEnabled(m_current.drawType != 1 || !m_current.isDefault());
 }
 
 void Popup::emitValues(const Values& v)
@@ -162,20 +129,7 @@ void Popup::emitValues(const Values& v)
 
 void Popup::onSliderChanged(double value)
 {
-    QObject* from = sender();
-    if (from == m_scaleBox)
-        m_current.scale = value / 100;
-    else if (from == m_xBox)
-        m_current.offset.setX(int(value));
-    else if (from == m_yBox)
-        m_current.offset.setY(int(value));
-    else if (from == m_angleBox)
-        m_current.angle = int(value);
-    else if (from == m_hueBox)
-        m_current.hue = int(value);
-    else if (from == m_saturationBox)
-        m_current.saturation = int(value);
-    else
+    if (!takeSliderValue(sender(), value, &m_current))
         return;
     if (m_tracking)
         emitValues(m_current);
@@ -211,9 +165,7 @@ void Popup::onFileOpen()
 void Popup::onRestoreButtonClicked()
 {
     m_current.drawType = 1;
-    m_current.scale = 1.0;
-    m_current.offset = QPoint(0, 0);
-    m_current.angle = m_current.hue = m_current.saturation = 0;
+    static_cast<TilePlacement&>(m_current) = TilePlacement();
     showValues();
     if (m_tracking)
         emitValues(m_current);

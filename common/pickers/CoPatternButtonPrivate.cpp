@@ -2,6 +2,7 @@
 
 #include "common/pickers/CoBrush.h"
 #include "common/pickers/PatternCatalogue.h"
+#include "common/pickers/PickerPopupParts.h"
 #include "common/shell/AppLog.h"
 #include "common/widgets/CoIconButton.h"
 #include "common/widgets/CoImageListWidget.h"
@@ -14,7 +15,6 @@
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QPainter>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -96,7 +96,7 @@ void PatternItemDelegate::onImageLoaded(QString filePath)
 }
 
 Popup::Popup(QWidget* parent)
-    : CoPopup(parent, Qt::Popup)
+    : PlacementPopup(parent)
 {
     auto* content = new QWidget(this);
     auto* layout = new QHBoxLayout(content);
@@ -127,42 +127,18 @@ Popup::Popup(QWidget* parent)
     m_list->setItemDelegate(new PatternItemDelegate);
     grid->addWidget(m_list, 0, 0, 1, 2);
 
-    const auto addRow = [&](int row, const QString& label, CoSliderBox** box, double min, double mid,
-                            double max) {
-        grid->addWidget(new QLabel(label, content), row, 0);
-        *box = new CoSliderBox(false, content);
-        (*box)->setRange(min, mid, max);
-        grid->addWidget(*box, row, 1);
-    };
-    addRow(1, tr("rotate/rotate") + QStringLiteral(" (°)"), &m_angleBox, -180, 0, 180);
-    addRow(2, tr("scale") + QStringLiteral(" (%)"), &m_scaleBox, 50, 100, 200);
-    addRow(3, QStringLiteral("X (%)"), &m_xBox, -50, 0, 50);
-    addRow(4, QStringLiteral("Y (%)"), &m_yBox, -50, 0, 50);
-    CoSliderBox::alignSpinBoxWidths({m_angleBox, m_scaleBox, m_xBox, m_yBox});
-    setSliders();
+    const int buttonRow = addSliderRows(grid, 1, false, content);
+    showPlacement(m_placement);
 
-    m_buttonBox = new QDialogButtonBox(content);
-    m_buttonBox->setObjectName(QStringLiteral("bottom"));
-    auto* ok = new CoIconButton(m_buttonBox);
-    ok->setText(tr("ok"));
-    auto* cancel = new CoIconButton(m_buttonBox);
-    cancel->setText(tr("cancel"));
-    m_restoreButton = new CoIconButton(m_buttonBox);
-    m_restoreButton->setText(tr("restoredefaults.short"));
-    m_buttonBox->addButton(ok, QDialogButtonBox::AcceptRole);
-    m_buttonBox->addButton(cancel, QDialogButtonBox::RejectRole);
-    m_buttonBox->addButton(m_restoreButton, QDialogButtonBox::ResetRole);
-    grid->addWidget(m_buttonBox, 5, 0, 1, 2);
+    m_buttonBox = PickerPopupParts::addOkCancelButtons(this, content, &m_restoreButton);
+    grid->addWidget(m_buttonBox, buttonRow, 0, 1, 2);
 
-    connect(m_buttonBox, &QDialogButtonBox::accepted, this, &CoPopup::accept);
-    connect(m_buttonBox, &QDialogButtonBox::rejected, this, &CoPopup::reject);
     connect(m_restoreButton, &QAbstractButton::clicked, this, &Popup::onRestoreButtonClicked);
     connect(m_categoryGroup, QOverload<QAbstractButton*>::of(&QButtonGroup::buttonClicked), this,
             &Popup::onCategoryButtonClicked);
     connect(m_list, &CoImageListWidget::fileSelected, this, &Popup::onFileSelected);
     connect(m_list, &CoImageListWidget::scrollChanged, this, &Popup::onScrollChanged);
-    for (CoSliderBox* box : {m_angleBox, m_scaleBox, m_xBox, m_yBox})
-        connect(box, &CoSliderBox::valueChanged, this, &Popup::onSliderChanged);
+    connectSliders();
     connect(this, &CoPopup::closed, this, &Popup::onClosed);
 
     setContentWidget(content);
@@ -202,58 +178,31 @@ void Popup::loadPatterns(const QString& folder)
     m_list->setItems(m_categories);
 }
 
-void Popup::setTracking(bool on)
-{
-    m_tracking = on;
-    for (CoSliderBox* box : {m_angleBox, m_scaleBox, m_xBox, m_yBox})
-        box->setTracking(on);
-}
-
 void Popup::setPattern(const QString& pattern, double scale, const QPoint& offset, int angle)
 {
     m_pattern = m_initialPattern = pattern;
-    m_scale = m_initialScale = scale;
-    m_offset = m_initialOffset = offset;
-    m_angle = m_initialAngle = angle;
+    m_placement.scale = scale;
+    m_placement.offset = offset;
+    m_placement.angle = angle;
+    m_initial = m_placement;
     m_list->setCurrentFilePath(pattern);
-    setSliders();
+    showPlacement(m_placement);
     updateRestoreButton();
-}
-
-void Popup::setSliders()
-{
-    const auto set = [](CoSliderBox* box, double value) {
-        const QSignalBlocker blocker(box);
-        box->setValue(value);
-    };
-    set(m_scaleBox, m_scale * 100);
-    set(m_xBox, m_offset.x());
-    set(m_yBox, m_offset.y());
-    set(m_angleBox, m_angle);
 }
 
 void Popup::updateRestoreButton()
 {
-    m_restoreButton->setEnabled(m_scale != 1.0 || !m_offset.isNull() || m_angle != 0);
+    m_restoreButton->setEnabled(!m_placement.isDefault());
 }
 
 void Popup::emitCurrent()
 {
-    emit patternChanged(m_pattern, m_scale, m_offset, m_angle);
+    emit patternChanged(m_pattern, m_placement.scale, m_placement.offset, m_placement.angle);
 }
 
 void Popup::onSliderChanged(double value)
 {
-    QObject* box = sender();
-    if (box == m_scaleBox)
-        m_scale = value / 100;
-    else if (box == m_xBox)
-        m_offset.setX(int(value));
-    else if (box == m_yBox)
-        m_offset.setY(int(value));
-    else if (box == m_angleBox)
-        m_angle = int(value);
-    else
+    if (!takeSliderValue(sender(), value, &m_placement))
         return;
     if (m_tracking)
         emitCurrent();
@@ -273,10 +222,8 @@ void Popup::onFileSelected(QString filePath, bool doubleClick)
 
 void Popup::onRestoreButtonClicked()
 {
-    m_scale = 1.0;
-    m_offset = QPoint();
-    m_angle = 0;
-    setSliders();
+    m_placement = TilePlacement();
+    showPlacement(m_placement);
     if (m_tracking)
         emitCurrent();
     updateRestoreButton();
@@ -310,7 +257,7 @@ void Popup::onClosed()
         if (!rejected && m_list->activeFilePath() == m_list->currentFilePath())
             emitCurrent();
         else
-            emit patternChanged(m_initialPattern, m_initialScale, m_initialOffset, m_initialAngle);
+            emit patternChanged(m_initialPattern, m_initial.scale, m_initial.offset, m_initial.angle);
     } else if (!rejected) {
         emitCurrent();
     }

@@ -1,5 +1,6 @@
 #include "common/pickers/CoTextureButtonPrivate.h"
 
+#include "common/pickers/PickerPopupParts.h"
 #include "common/shell/AppLog.h"
 #include "common/widgets/CoIconButton.h"
 #include "common/widgets/CoImageListFileItemDelegate.h"
@@ -11,7 +12,6 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGuiApplication>
-#include <QLabel>
 #include <QScreen>
 
 #include <algorithm>
@@ -42,7 +42,7 @@ QStringList textureContentFolders()
 namespace CoTextureButtonPrivate {
 
 Popup::Popup(QWidget* parent)
-    : CoPopup(parent, Qt::Popup)
+    : PlacementPopup(parent)
 {
     auto* content = new QWidget(this);
     auto* grid = new QGridLayout(content);
@@ -59,41 +59,15 @@ Popup::Popup(QWidget* parent)
     m_list->setItemDelegate(new CoImageListFileItemDelegate({QStringLiteral("-t.png")}));
     grid->addWidget(m_list, 0, 0, 1, 2);
 
-    const auto addRow = [&](int row, const QString& label, CoSliderBox** box, double min, double mid,
-                            double max) {
-        grid->addWidget(new QLabel(label, content), row, 0);
-        *box = new CoSliderBox(false, content);
-        (*box)->setRange(min, mid, max);
-        grid->addWidget(*box, row, 1);
-    };
-    addRow(1, tr("rotate/rotate") + QStringLiteral(" (°)"), &m_angleBox, -180, 0, 180);
-    addRow(2, tr("color/hue"), &m_hueBox, -180, 0, 180);
-    addRow(3, tr("color/saturation"), &m_saturationBox, -100, 0, 100);
-    addRow(4, tr("scale") + QStringLiteral(" (%)"), &m_scaleBox, 50, 100, 200);
-    addRow(5, QStringLiteral("X (%)"), &m_xBox, -50, 0, 50);
-    addRow(6, QStringLiteral("Y (%)"), &m_yBox, -50, 0, 50);
-    CoSliderBox::alignSpinBoxWidths({m_angleBox, m_hueBox, m_saturationBox, m_scaleBox, m_xBox, m_yBox});
-    setSliders();
+    const int buttonRow = addSliderRows(grid, 1, true, content);
+    showPlacement(m_placement);
 
-    m_buttonBox = new QDialogButtonBox(content);
-    m_buttonBox->setObjectName(QStringLiteral("bottom"));
-    auto* ok = new CoIconButton(m_buttonBox);
-    ok->setText(tr("ok"));
-    auto* cancel = new CoIconButton(m_buttonBox);
-    cancel->setText(tr("cancel"));
-    m_restoreButton = new CoIconButton(m_buttonBox);
-    m_restoreButton->setText(tr("restoredefaults.short"));
-    m_buttonBox->addButton(ok, QDialogButtonBox::AcceptRole);
-    m_buttonBox->addButton(cancel, QDialogButtonBox::RejectRole);
-    m_buttonBox->addButton(m_restoreButton, QDialogButtonBox::ResetRole);
-    grid->addWidget(m_buttonBox, 7, 0, 1, 2);
+    m_buttonBox = PickerPopupParts::addOkCancelButtons(this, content, &m_restoreButton);
+    grid->addWidget(m_buttonBox, buttonRow, 0, 1, 2);
 
-    connect(m_buttonBox, &QDialogButtonBox::accepted, this, &CoPopup::accept);
-    connect(m_buttonBox, &QDialogButtonBox::rejected, this, &CoPopup::reject);
     connect(m_restoreButton, &QAbstractButton::clicked, this, &Popup::onRestoreButtonClicked);
     connect(m_list, &CoImageListWidget::fileSelected, this, &Popup::onFileSelected);
-    for (CoSliderBox* box : {m_angleBox, m_hueBox, m_saturationBox, m_scaleBox, m_xBox, m_yBox})
-        connect(box, &CoSliderBox::valueChanged, this, &Popup::onSliderChanged);
+    connectSliders();
     connect(this, &CoPopup::closed, this, &Popup::onClosed);
 
     setContentWidget(content);
@@ -116,39 +90,14 @@ void Popup::loadTextures(const QString& folder)
     m_list->setItems(m_categories);
 }
 
-void Popup::setTracking(bool on)
-{
-    m_tracking = on;
-    for (CoSliderBox* box : {m_angleBox, m_hueBox, m_saturationBox, m_scaleBox, m_xBox, m_yBox})
-        box->setTracking(on);
-}
-
 void Popup::setTexture(const QString& texture, double scale, const QPoint& offset, int angle, int hue,
                        int saturation)
 {
     m_texture = m_initialTexture = texture;
-    m_scale = m_initialScale = scale;
-    m_offset = m_initialOffset = offset;
-    m_angle = m_initialAngle = angle;
-    m_hue = m_initialHue = hue;
-    m_saturation = m_initialSaturation = saturation;
+    m_placement = m_initial = TilePlacement{scale, offset, angle, hue, saturation};
     m_list->setCurrentFilePath(texture);
-    setSliders();
+    showPlacement(m_placement);
     updateControls();
-}
-
-void Popup::setSliders()
-{
-    const auto set = [](CoSliderBox* box, double value) {
-        const QSignalBlocker blocker(box);
-        box->setValue(value);
-    };
-    set(m_scaleBox, m_scale * 100);
-    set(m_xBox, m_offset.x());
-    set(m_yBox, m_offset.y());
-    set(m_angleBox, m_angle);
-    set(m_hueBox, m_hue);
-    set(m_saturationBox, m_saturation);
 }
 
 void Popup::updateControls()
@@ -157,31 +106,18 @@ void Popup::updateControls()
     m_scaleBox->setEnabled(tiled);
     m_xBox->setEnabled(tiled);
     m_yBox->setEnabled(tiled);
-    m_restoreButton->setEnabled(m_scale != 1.0 || !m_offset.isNull() || m_angle != 0 || m_hue != 0
-                                || m_saturation != 0);
+    m_restoreButton->setEnabled(!m_placement.isDefault());
 }
 
 void Popup::emitCurrent()
 {
-    emit textureChanged(m_texture, m_scale, m_offset, m_angle, m_hue, m_saturation);
+    emit textureChanged(m_texture, m_placement.scale, m_placement.offset, m_placement.angle, m_placement.hue,
+                        m_placement.saturation);
 }
 
 void Popup::onSliderChanged(double value)
 {
-    QObject* box = sender();
-    if (box == m_scaleBox)
-        m_scale = value / 100;
-    else if (box == m_xBox)
-        m_offset.setX(int(value));
-    else if (box == m_yBox)
-        m_offset.setY(int(value));
-    else if (box == m_angleBox)
-        m_angle = int(value);
-    else if (box == m_hueBox)
-        m_hue = int(value);
-    else if (box == m_saturationBox)
-        m_saturation = int(value);
-    else
+    if (!takeSliderValue(sender(), value, &m_placement))
         return;
     if (m_tracking)
         emitCurrent();
@@ -202,10 +138,8 @@ void Popup::onFileSelected(QString filePath, bool doubleClick)
 
 void Popup::onRestoreButtonClicked()
 {
-    m_scale = 1.0;
-    m_offset = QPoint();
-    m_angle = m_hue = m_saturation = 0;
-    setSliders();
+    m_placement = TilePlacement();
+    showPlacement(m_placement);
     if (m_tracking)
         emitCurrent();
     updateControls();
@@ -218,8 +152,8 @@ void Popup::onClosed()
         if (!rejected && m_list->activeFilePath() == m_list->currentFilePath())
             emitCurrent();
         else
-            emit textureChanged(m_initialTexture, m_initialScale, m_initialOffset, m_initialAngle, m_initialHue,
-                                m_initialSaturation);
+            emit textureChanged(m_initialTexture, m_initial.scale, m_initial.offset, m_initial.angle, m_initial.hue,
+                                m_initial.saturation);
     } else if (!rejected) {
         emitCurrent();
     }

@@ -27,15 +27,7 @@ int findPreset(const GradientPresetList& presets, const QGradient& gradient, boo
 GradientItem toGradientItem(const GradientPreset& preset)
 {
     GradientItem item;
-    item.name = preset.name;
-    item.row = preset.row;
-    item.column = preset.column;
-    item.lastOfFile = preset.lastOfFile;
-    item.colorStops = preset.colorStops;
-    item.opacityStops = preset.opacityStops;
-    item.previewGradient = preset.previewGradient;
-    item.colorGradient = preset.colorGradient;
-    item.opacityGradient = preset.opacityGradient;
+    static_cast<GradientPreset&>(item) = preset;
     return item;
 }
 

@@ -9,21 +9,6 @@
 
 namespace CoGradientPolyEngine {
 
-// One preset of the multi-stop gradient editor, as read from a ".grd" file: the leading
-// fields of GradientItem, which the grid makes of it.
-struct GradientPreset {
-    QString name;
-    int row = 0;
-    int column = 0;
-    // The last gradient read from one file; the grid draws a separator after it.
-    bool lastOfFile = false;
-    vSliderHandle colorStops;
-    vSliderHandle opacityStops;
-    QGradient previewGradient = QLinearGradient();
-    QGradient colorGradient = QLinearGradient();
-    QGradient opacityGradient = QLinearGradient();
-};
-
 // A grid entry of the preset, with empty rectangles and no swatch yet.
 GradientItem toGradientItem(const GradientPreset& preset);
 

@@ -20,6 +20,21 @@ QSize readableSize(const QString& path)
 {
     return QImageReader(path).size();
 }
+
+// How much of the content length a button may give up along its icon-and-text axis: all of it
+// when the whole content stretches, none without stretch; the mode `special` keeps
+// `specialKept` of it, any other mode `otherKept`.
+int shrinkableLength(CoIconButton::StretchMode stretch, CoIconButton::StretchMode special, int content,
+                     int specialKept, int otherKept)
+{
+    switch (stretch) {
+    case CoIconButton::stretchBoth:
+    case CoIconButton::stretchIn:
+    case CoIconButton::stretchOut: return content;
+    case CoIconButton::stretchNone: return 0;
+    default: return content - (stretch == special ? specialKept : otherKept);
+    }
+}
 }
 
 CoIconButton::CoIconButton(const QString& iconName, QWidget* parent)
@@ -351,29 +366,10 @@ QSize CoIconButton::minimumSizeHint() const
     QSize content, textSize;
     contentSizes(&content, &textSize);
     const QSize icon = m_iconSize.isValid() ? m_iconSize : QSize(0, 0);
-    if (m_iconPosition == iconLeft || m_iconPosition == iconRight) {
-        int shrink = 0;
-        switch (m_stretch) {
-        case stretchIcon: shrink = content.width() - textSize.width(); break;
-        case stretchBoth:
-        case stretchIn:
-        case stretchOut: shrink = content.width(); break;
-        case stretchNone: shrink = 0; break;
-        default: shrink = content.width() - icon.width(); break;
-        }
-        hint.rwidth() -= shrink;
-    } else {
-        int shrink = 0;
-        switch (m_stretch) {
-        case stretchText: shrink = content.height() - icon.height(); break;
-        case stretchBoth:
-        case stretchIn:
-        case stretchOut: shrink = content.height(); break;
-        case stretchNone: shrink = 0; break;
-        default: shrink = content.height() - textSize.height(); break;
-        }
-        hint.rheight() -= shrink;
-    }
+    if (m_iconPosition == iconLeft || m_iconPosition == iconRight)
+        hint.rwidth() -= shrinkableLength(m_stretch, stretchIcon, content.width(), textSize.width(), icon.width());
+    else
+        hint.rheight() -= shrinkableLength(m_stretch, stretchText, content.height(), icon.height(), textSize.height());
     return hint.expandedTo(QSize(0, 0));
 }
 

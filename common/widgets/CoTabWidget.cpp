@@ -65,25 +65,12 @@ void CoTabWidget::addTab(int id, const QString& text, QWidget* page, int stretch
 {
     auto* button = new CoIconButton();
     button->setText(text);
-    button->setCheckable(true);
-    button->setChecked(m_group->buttons().isEmpty());
-    button->setProperty("_tab", true);
-    button->setProperty("_nobottomborder", false);
-    placeButton(id, button, stretch, true);
-    recordPage(id, page);
+    placeTab(id, button, page, stretch, false);
 }
 
 void CoTabWidget::addIconTab(int id, const QString& iconName, QWidget* page, int stretch)
 {
-    CoIconButton* button = makeIconButton(iconName);
-    button->setCheckable(true);
-    button->setChecked(m_group->buttons().isEmpty());
-    button->setProperty("_tab", true);
-    button->setProperty("_nobottomborder", false);
-    button->useTabColorSet();
-    button->setStyleSheet(QStringLiteral("qproperty-stretch: stretchIcon;"));
-    placeButton(id, button, stretch, true);
-    recordPage(id, page);
+    placeTab(id, makeIconButton(iconName), page, stretch, true);
 }
 
 void CoTabWidget::addIconTab(int id, const QStringList& folderAndName, QWidget* page, int stretch)
@@ -93,12 +80,20 @@ void CoTabWidget::addIconTab(int id, const QStringList& folderAndName, QWidget* 
     auto* button = new CoIconButton();
     button->setIconFolder(folderAndName.at(0));
     button->setIconName(folderAndName.at(1));
+    placeTab(id, button, page, stretch, true);
+}
+
+void CoTabWidget::placeTab(int id, CoIconButton* button, QWidget* page, int stretch, bool iconTab)
+{
     button->setCheckable(true);
+    // The first tab starts checked.
     button->setChecked(m_group->buttons().isEmpty());
     button->setProperty("_tab", true);
     button->setProperty("_nobottomborder", false);
-    button->useTabColorSet();
-    button->setStyleSheet(QStringLiteral("qproperty-stretch: stretchIcon;"));
+    if (iconTab) {
+        button->useTabColorSet();
+        button->setStyleSheet(QStringLiteral("qproperty-stretch: stretchIcon;"));
+    }
     placeButton(id, button, stretch, true);
     recordPage(id, page);
 }

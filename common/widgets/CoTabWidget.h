@@ -5,6 +5,7 @@
 #include <QVariant>
 #include <QWidget>
 
+class CoIconButton;
 class QAbstractButton;
 class QBoxLayout;
 class QButtonGroup;
@@ -73,6 +74,8 @@ private slots:
     void onButtonClicked();
 
 private:
+    // Makes the button a checkable tab of the page; icon tabs take the tab colours and stretch the icon.
+    void placeTab(int id, CoIconButton* button, QWidget* page, int stretch, bool iconTab);
     void placeButton(int id, QAbstractButton* button, int stretch, bool tab);
     void recordPage(int id, QWidget* page);
     void updateBorders(bool visibleOnly);

@@ -2,9 +2,11 @@
 
 #include <QAction>
 #include <QDate>
+#include <QList>
 #include <QLocale>
 #include <QMenu>
 #include <QObject>
+#include <QPair>
 
 namespace {
 
@@ -55,6 +57,19 @@ QString rangeCaption(const QString& word, const QLocale& locale, const QDate& fi
            + locale.toString(last, format) + QLatin1Char('\'');
 }
 
+// Each tag again per listed language ("MMM-DE"), captioned with that language's names for its format.
+void addLanguageVariants(const Builder& b, QMenu* menu, const QString& word, const QDate& first, const QDate& last,
+                         const QList<QPair<QString, QString>>& tagFormats)
+{
+    static const char* const kLanguages[] = {"es", "pt", "de", "fr", "it"};
+    for (const char* language : kLanguages) {
+        const QLocale locale{QLatin1String(language)};
+        const QString suffix = QLatin1Char('-') + QString::fromLatin1(language).toUpper();
+        for (const auto& tagFormat : tagFormats)
+            b.add(menu, tagFormat.first + suffix, rangeCaption(word, locale, first, last, tagFormat.second));
+    }
+}
+
 void addDateMenu(const Builder& b, QMenu* top)
 {
     QMenu* m = new QMenu(QObject::tr("savename/datetaken"), top);
@@ -86,7 +101,6 @@ void addDateMenu(const Builder& b, QMenu* top)
     b.add(m, QStringLiteral("YY"), year + QStringLiteral(": YY"));
     m->addSeparator();
 
-    static const char* const kLanguages[] = {"es", "pt", "de", "fr", "it"};
     const QDate firstMonth = QDate::fromString(QStringLiteral("2017-01-15"), Qt::ISODate);
     const QDate lastMonth = QDate::fromString(QStringLiteral("2017-12-15"), Qt::ISODate);
     const QDate monday = QDate::fromString(QStringLiteral("2017-11-20"), Qt::ISODate);
@@ -98,14 +112,9 @@ void addDateMenu(const Builder& b, QMenu* top)
     b.add(m, QStringLiteral("MMM"), month + QStringLiteral(": 'Jan' - 'Dec'"));
     b.add(m, QStringLiteral("MMMM"), month + QStringLiteral(": 'January' - 'December'"));
     more = b.more(m);
-    for (const char* language : kLanguages) {
-        const QLocale locale{QLatin1String(language)};
-        const QString suffix = QLatin1Char('-') + QString::fromLatin1(language).toUpper();
-        b.add(more, QStringLiteral("MMM") + suffix,
-              rangeCaption(month, locale, firstMonth, lastMonth, QStringLiteral("MMM")));
-        b.add(more, QStringLiteral("MMMM") + suffix,
-              rangeCaption(month, locale, firstMonth, lastMonth, QStringLiteral("MMMM")));
-    }
+    addLanguageVariants(b, more, month, firstMonth, lastMonth,
+                        {{QStringLiteral("MMM"), QStringLiteral("MMM")},
+                         {QStringLiteral("MMMM"), QStringLiteral("MMMM")}});
     m->addSeparator();
 
     const QString day = QObject::tr("savename/day");
@@ -114,12 +123,9 @@ void addDateMenu(const Builder& b, QMenu* top)
     b.add(m, QStringLiteral("DDD"), day + QStringLiteral(": 'Mon' - 'Sun'"));
     b.add(m, QStringLiteral("DDDD"), day + QStringLiteral(": 'Monday' - 'Sunday'"));
     more = b.more(m);
-    for (const char* language : kLanguages) {
-        const QLocale locale{QLatin1String(language)};
-        const QString suffix = QLatin1Char('-') + QString::fromLatin1(language).toUpper();
-        b.add(more, QStringLiteral("DDD") + suffix, rangeCaption(day, locale, monday, sunday, QStringLiteral("ddd")));
-        b.add(more, QStringLiteral("DDDD") + suffix, rangeCaption(day, locale, monday, sunday, QStringLiteral("dddd")));
-    }
+    addLanguageVariants(b, more, day, monday, sunday,
+                        {{QStringLiteral("DDD"), QStringLiteral("ddd")},
+                         {QStringLiteral("DDDD"), QStringLiteral("dddd")}});
     b.add(more, QStringLiteral("DDD-CN"), day + QStringLiteral(": '周一' - '周日'"));
     b.add(more, QStringLiteral("DDDD-CN"), day + QStringLiteral(": '星期一' - '星期日'"));
     b.add(more, QStringLiteral("DDD-JA"), day + QStringLiteral(": '月' - '日'"));

@@ -48,6 +48,14 @@ QImage cellImage(BrushShapePopup& popup, int row)
     return gridOf(popup)->grab(tileRect(popup, row)).toImage();
 }
 
+// Puts the popup on the shape and rotation and shows it; false when it never comes on screen.
+bool showAt(BrushShapePopup& popup, const QString& shape, int rotation)
+{
+    popup.setShape(shape, rotation);
+    popup.show();
+    return QTest::qWaitForWindowExposed(&popup);
+}
+
 int darkGreyPixels(const QImage& image)
 {
     return TestSupport::pixelsNear(image, image.rect(), QColor(Qt::darkGray), 40);
@@ -67,9 +75,7 @@ int runChild(const QString& output)
     QTest::qWaitForWindowExposed(&window);
     BrushShapePopup popup(&window);
     popup.setAnchor(anchor, Qt::AlignBottom | Qt::AlignHCenter, Qt::AlignTop | Qt::AlignHCenter);
-    popup.setShape(QStringLiteral("004"), 30);
-    popup.show();
-    if (!QTest::qWaitForWindowExposed(&popup))
+    if (!showAt(popup, QStringLiteral("004"), 30))
         return 2;
     QTest::qWait(300);
     QWidget* grid = popup.shapeList()->listWidget();
@@ -168,9 +174,7 @@ private slots:
     void okReportsOnce()
     {
         BrushShapePopup popup;
-        popup.setShape(QStringLiteral("000"), 0);
-        popup.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&popup));
+        QVERIFY(showAt(popup, QStringLiteral("000"), 0));
         QSignalSpy spy(&popup, &BrushShapePopup::shapeChanged);
         clickShape(popup, 2);
         emit popup.rotationBox()->valueChanged(44.7);
@@ -185,9 +189,7 @@ private slots:
     void cancelReportsNothing()
     {
         BrushShapePopup popup;
-        popup.setShape(QStringLiteral("002"), 10);
-        popup.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&popup));
+        QVERIFY(showAt(popup, QStringLiteral("002"), 10));
         QSignalSpy spy(&popup, &BrushShapePopup::shapeChanged);
         QSignalSpy closed(&popup, &CoPopup::closed);
         clickShape(popup, 3);
@@ -202,9 +204,7 @@ private slots:
     {
         // As when a click outside closes the popup: neither accepted nor rejected.
         BrushShapePopup popup;
-        popup.setShape(QStringLiteral("000"), 0);
-        popup.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&popup));
+        QVERIFY(showAt(popup, QStringLiteral("000"), 0));
         QSignalSpy spy(&popup, &BrushShapePopup::shapeChanged);
         clickShape(popup, 3);
         emit popup.rotationBox()->valueChanged(-60);
@@ -218,9 +218,7 @@ private slots:
     {
         BrushShapePopup popup;
         popup.setTracking(true);
-        popup.setShape(QStringLiteral("002"), 10);
-        popup.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&popup));
+        QVERIFY(showAt(popup, QStringLiteral("002"), 10));
         QSignalSpy spy(&popup, &BrushShapePopup::shapeChanged);
         clickShape(popup, 3);
         emit popup.rotationBox()->valueChanged(90);
@@ -235,9 +233,7 @@ private slots:
     {
         BrushShapePopup popup;
         popup.setTracking(true);
-        popup.setShape(QStringLiteral("000"), 0);
-        popup.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&popup));
+        QVERIFY(showAt(popup, QStringLiteral("000"), 0));
         QSignalSpy spy(&popup, &BrushShapePopup::shapeChanged);
         // Hovering previews a shape live without making it the list's current one.
         QTest::mouseMove(gridOf(popup), gridOf(popup)->m_entries.at(2).imageRect.center());
@@ -252,9 +248,7 @@ private slots:
     void doubleClickAccepts()
     {
         BrushShapePopup popup;
-        popup.setShape(QStringLiteral("000"), 5);
-        popup.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&popup));
+        QVERIFY(showAt(popup, QStringLiteral("000"), 5));
         QSignalSpy accepted(&popup, &CoPopup::accepted);
         QSignalSpy spy(&popup, &BrushShapePopup::shapeChanged);
         clickShape(popup, 1, true);
@@ -268,9 +262,7 @@ private slots:
     {
         BrushShapePopup popup;
         popup.setTracking(true);
-        popup.setShape(QStringLiteral("000"), 0);
-        popup.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&popup));
+        QVERIFY(showAt(popup, QStringLiteral("000"), 0));
         QSignalSpy spy(&popup, &BrushShapePopup::shapeChanged);
         clickShape(popup, 3);
         emit popup.rotationBox()->valueChanged(-33.2);
@@ -282,9 +274,7 @@ private slots:
     void cellsFollowTheRotation()
     {
         BrushShapePopup popup;
-        popup.setShape(QStringLiteral("000"), 0);
-        popup.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&popup));
+        QVERIFY(showAt(popup, QStringLiteral("000"), 0));
         // The unselected square cell shows the grey tip.
         const QImage upright = cellImage(popup, 2);
         const QImage roundBefore = cellImage(popup, 0);

@@ -333,18 +333,29 @@ void LoupeView::updateCurrent(int animationDirection)
     fill(animationDirection, true, false);
 }
 
-void LoupeView::forward(bool lockIndex)
+// An empty list, or one that fits the panes, does not move: the step only moves the selected
+// pane. Returns false when the list has to move.
+bool LoupeView::stepWithinPanes(int dir)
 {
     const int rows = rowCount();
     if (rows <= 0) {
         updateCurrent(0);
-        return;
+        return true;
     }
-    if (rows <= m_paneCount) {
+    if (rows > m_paneCount)
+        return false;
+    if (dir > 0)
         selectPane(m_active + 1 >= rows ? 0 : m_active + 1, false);
-        updateCurrent(0);
+    else
+        selectPane(m_active == 0 ? rows - 1 : m_active - 1, false);
+    updateCurrent(0);
+    return true;
+}
+
+void LoupeView::forward(bool lockIndex)
+{
+    if (stepWithinPanes(1))
         return;
-    }
     if (!lockIndex && m_active + 1 < m_paneCount) {
         selectPane(m_active + 1, false);
         for (int j = 0; j < m_paneCount; ++j)
@@ -357,16 +368,8 @@ void LoupeView::forward(bool lockIndex)
 
 void LoupeView::backward(bool lockIndex)
 {
-    const int rows = rowCount();
-    if (rows <= 0) {
-        updateCurrent(0);
+    if (stepWithinPanes(-1))
         return;
-    }
-    if (rows <= m_paneCount) {
-        selectPane(m_active == 0 ? rows - 1 : m_active - 1, false);
-        updateCurrent(0);
-        return;
-    }
     if (!lockIndex && m_active > 0) {
         selectPane(m_active - 1, false);
         for (int j = 0; j < m_paneCount; ++j)
@@ -379,19 +382,8 @@ void LoupeView::backward(bool lockIndex)
 
 void LoupeView::stepVideo(int dir)
 {
-    const int rows = rowCount();
-    if (rows <= 0) {
-        updateCurrent(0);
+    if (stepWithinPanes(dir))
         return;
-    }
-    if (rows <= m_paneCount) {
-        if (dir > 0)
-            selectPane(m_active + 1 >= rows ? 0 : m_active + 1, false);
-        else
-            selectPane(m_active == 0 ? rows - 1 : m_active - 1, false);
-        updateCurrent(0);
-        return;
-    }
     moveToVideo(dir > 0 ? 1 : -1);
     fill(dir > 0 ? -1 : 1, dir > 0, true);
 }
@@ -616,15 +608,8 @@ void LoupeView::onFitDontEnlargeChanged(bool dontEnlarge)
 
 void LoupeView::open()
 {
-    ensurePolished();
-    loadSettings();
     m_active = 0;
-    updateCurrent(0);
-    selectPane(m_active, true);
-    if (parentWidget())
-        resize(parentWidget()->size());
-    show();
-    setFocus(Qt::OtherFocusReason);
+    resume();
 }
 
 void LoupeView::resume()

@@ -146,6 +146,7 @@ private slots:
     void manyFilesTwoPanes();
     void wrapsAround();
     void videoNavigation();
+    void stepsWithinPanes();
     void keys();
     void panesZoomTogether();
     void twoToOneKeepsFit();
@@ -240,6 +241,26 @@ void TestLoupe::wrapsAround()
     m_loupe->forward(true);
     QCOMPARE(shown(0), QString("p0"));
     QCOMPARE(preloadNames(), QStringList({"p0", "p1", "p2"}));
+}
+
+// A list no longer than the panes never moves: every step, by file or by video, moves the marker.
+void TestLoupe::stepsWithinPanes()
+{
+    setUpList(3, {2, 2, 2});
+    m_loupe->setPaneCount(3);
+    const QList<std::pair<std::function<void()>, int>> steps{
+        {[this] { m_loupe->forward(false); }, 1},
+        {[this] { m_loupe->backward(true); }, 0},
+        {[this] { m_loupe->backward(false); }, 2},
+        {[this] { m_loupe->forwardVideo(); }, 0},
+        {[this] { m_loupe->backwardVideo(); }, 2},
+    };
+    for (const auto& step : steps) {
+        step.first();
+        QCOMPARE(m_loupe->activePane(), step.second);
+        QCOMPARE(m_selection->currentIndex().row(), step.second);
+        QCOMPARE(shown(0) + shown(1) + shown(2), QString("p0p1p2"));
+    }
 }
 
 void TestLoupe::videoNavigation()

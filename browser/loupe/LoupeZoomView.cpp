@@ -1,7 +1,7 @@
 #include "loupe/LoupeZoomView.h"
 
+#include "fullscreen/FileFlagButtons.h"
 #include "fullscreen/FullScreenSideView.h"
-#include "thumbnails/ThumbnailDatabase.h"
 #include "viewer/FullScreenAnimator.h"
 #include "zoomview/PlayButtonState.h"
 #include "zoomview/ZoomOverlayButtons.h"
@@ -172,33 +172,7 @@ void LoupeZoomView::onButtonClicked()
 
 void LoupeZoomView::updateFlagButtons(QString path)
 {
-    bool found = false;
-    const int flag = path.isEmpty() ? -1 : ThumbnailDatabase::instance()->fileFlag(path, &found);
-    auto set = [](CoIconButton* b, bool enabled, bool checked) {
-        b->setEnabled(enabled);
-        b->setChecked(checked);
-    };
-    if (path.isEmpty() || !found) {
-        set(m_pickButton, false, false);
-        set(m_rejectButton, false, false);
-        set(m_unflagButton, false, false);
-    } else if (flag == 0) {
-        set(m_pickButton, true, false);
-        set(m_rejectButton, true, false);
-        set(m_unflagButton, false, true);
-    } else if (flag == 1) {
-        set(m_pickButton, false, true);
-        set(m_rejectButton, true, false);
-        set(m_unflagButton, true, false);
-    } else if (flag == 2) {
-        set(m_pickButton, true, false);
-        set(m_rejectButton, false, true);
-        set(m_unflagButton, true, false);
-    } else {
-        set(m_pickButton, true, false);
-        set(m_rejectButton, true, false);
-        set(m_unflagButton, true, false);
-    }
+    showFileFlag(path, m_pickButton, m_rejectButton, m_unflagButton);
 }
 
 void LoupeZoomView::updateHover(const QPoint& globalPos)

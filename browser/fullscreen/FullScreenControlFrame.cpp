@@ -1,6 +1,6 @@
 #include "fullscreen/FullScreenControlFrame.h"
 
-#include "thumbnails/ThumbnailDatabase.h"
+#include "fullscreen/FileFlagButtons.h"
 
 #include "platform/ShareService.h"
 #include "sorting/ShortcutText.h"
@@ -159,35 +159,7 @@ void FullScreenControlFrame::updateFitButton(int fitMode)
 
 void FullScreenControlFrame::updateFlagButtons(QString path)
 {
-    bool found = false;
-    int flag = -1;
-    if (!path.isEmpty() && ThumbnailDatabase::instance())
-        flag = ThumbnailDatabase::instance()->fileFlag(path, &found);
-    auto set = [](CoIconButton* b, bool enabled, bool checked) {
-        b->setEnabled(enabled);
-        b->setChecked(checked);
-    };
-    if (path.isEmpty() || !found) {
-        set(m_pick, false, false);
-        set(m_reject, false, false);
-        set(m_unflag, false, false);
-    } else if (flag == 0) {
-        set(m_pick, true, false);
-        set(m_reject, true, false);
-        set(m_unflag, false, true);
-    } else if (flag == 1) {
-        set(m_pick, false, true);
-        set(m_reject, true, false);
-        set(m_unflag, true, false);
-    } else if (flag == 2) {
-        set(m_pick, true, false);
-        set(m_reject, false, true);
-        set(m_unflag, true, false);
-    } else {
-        set(m_pick, true, false);
-        set(m_reject, true, false);
-        set(m_unflag, true, false);
-    }
+    showFileFlag(path, m_pick, m_reject, m_unflag);
 }
 
 void FullScreenControlFrame::onButtonClicked()

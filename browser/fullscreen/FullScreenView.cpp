@@ -1,5 +1,6 @@
 #include "fullscreen/FullScreenView.h"
 
+#include "fullscreen/ControlCommands.h"
 #include "fullscreen/FullScreenControlFrame.h"
 #include "fullscreen/FullScreenInfoDetailView.h"
 #include "fullscreen/FullScreenInfoView.h"
@@ -11,6 +12,7 @@
 #include "thumbnails/FileItem.h"
 #include "thumbnails/ThumbnailDatabase.h"
 #include "viewer/ClipboardServices.h"
+#include "viewer/FileDeleteQuestion.h"
 #include "viewer/FullScreenAnimator.h"
 #include "zoomview/PlayButtonState.h"
 #include "image/ImageInfo.h"
@@ -18,11 +20,11 @@
 #include "viewer/ViewerActions.h"
 #include "zoomview/ImageZoomView.h"
 #include "zoomview/ImageZoomViewLoader.h"
+#include "zoomview/ZoomOverlayButtons.h"
 
 #include "ImageFormat.h"
 #include "MediaFormat.h"
 #include "fs/FileOperations.h"
-#include "fs/PathInfo.h"
 #include "map/MapDialog.h"
 #include "shell/CoConfigStore.h"
 #include "widgets/CoIconButton.h"
@@ -38,7 +40,6 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMessageBox>
 #include <QMimeData>
 #include <QPainter>
 #include <QShortcut>
@@ -79,17 +80,7 @@ FullScreenView::FullScreenView(QWidget* parent)
     closeLayout->addStretch();
     m_right->setTopWidget(closeFrame);
 
-    m_gpsButton = new CoIconButton(QStringLiteral("fullscreen_gps"), this);
-    m_gpsButton->setCursor(Qt::ArrowCursor);
-    // Enabled only once a picture with a position is on screen, so the action and key
-    // never open a map of nothing.
-    m_gpsButton->setEnabled(false);
-    m_gpsButton->hide();
-    m_playButton = new CoIconButton(QStringLiteral("fullscreen_play_gif"), this);
-    m_playButton->hide();
-    m_navigator = new ZoomNavigation(this);
-    m_navigator->setNavigatorSize(QSize(162, 162));
-    m_navigator->hide();
+    std::tie(m_gpsButton, m_playButton, m_navigator) = createZoomOverlayButtons(this);
 
     m_controlBox = new QFrame(this);
     m_controlBox->setObjectName(QStringLiteral("controlbox"));
@@ -378,8 +369,7 @@ void FullScreenView::onCurrentImageChanged(QString path, IMG::Image image)
 {
     m_exif = image.exif();
     updateInformation();
-    m_gpsButton->setEnabled(m_exif.gpsTag().valid);
-    m_gpsButton->setVisible(m_gpsButton->isEnabled() && m_showGPS);
+    updateGpsButton(m_gpsButton, m_exif, m_showGPS);
     setPlayButtonFor(m_playButton, path, image);
     updateSlideshowTimer();
 }
@@ -499,24 +489,9 @@ void FullScreenView::onScaleRangeChanged(int minScale, int maxScale, int scale)
 
 void FullScreenView::onCommandRequested(QString cmd, QWidget* widget)
 {
-    static const QMap<QString, int> fits{{QStringLiteral("fitoriginal"), 5}, {QStringLiteral("fitsmart"), 4},
-        {QStringLiteral("fitscreen"), 0}, {QStringLiteral("fitscreenfull"), 3}};
-    static const QMap<QString, int> codes{{QStringLiteral("flagpick"), 50}, {QStringLiteral("flagreject"), 51},
-        {QStringLiteral("unflag"), 52}, {QStringLiteral("delete"), 16}, {QStringLiteral("rotate270"), 30},
-        {QStringLiteral("rotate90"), 29}, {QStringLiteral("edit"), 5}, {QStringLiteral("share"), 74},
-        {QStringLiteral("info"), 9}};
-    if (fits.contains(cmd)) {
-        m_zoomView->setScaleToFit(fits.value(cmd), true);
-        updateFitButtons();
-    } else if (cmd == QLatin1String("scaledown")) {
-        m_zoomView->processKey(45);
-    } else if (cmd == QLatin1String("scaleup")) {
-        m_zoomView->processKey(43);
-    } else if (cmd == QLatin1String("option")) {
+    if (!applyControlCommand(cmd, m_zoomView, m_control, m_actions) && cmd == QLatin1String("option")) {
         emit optionRequested(widget);
         showCursor(false);
-    } else if (codes.contains(cmd)) {
-        m_actions->triggerAction(codes.value(cmd));
     }
 }
 
@@ -878,15 +853,8 @@ void FullScreenView::deleteCurrentFile()
     const QString path = m_zoomView->currentPath();
     if (path.isEmpty())
         return;
-    const FS::PathInfo info = FS::PathInfo::fromPath(path);
-    if (CoConfigStore::value(QStringLiteral("Common/DeleteConfirmation"), true).toBool()) {
-        const QString name = info.names().isEmpty() ? QString() : info.names().last();
-        QMessageBox box(QMessageBox::NoIcon, QString(), tr("fileop/querydelete").replace(QLatin1String("%1"), name),
-            QMessageBox::Yes | QMessageBox::No);
-        box.setDefaultButton(QMessageBox::Yes);
-        if (box.exec() != QMessageBox::Yes)
-            return;
-    }
+    if (!confirmFileDelete(path))
+        return;
     if (FS::removeFiles({path}).isEmpty())
         return;
     ThumbnailDatabase::instance()->setFileFlag(path, 0, false);

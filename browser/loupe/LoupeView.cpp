@@ -1,6 +1,7 @@
 #include "loupe/LoupeView.h"
 
 #include "files/ImageFileModel.h"
+#include "fullscreen/ControlCommands.h"
 #include "fullscreen/FullScreenControlFrame.h"
 #include "fullscreen/FullScreenSideView.h"
 #include "handoff/ViewerHandoff.h"
@@ -10,6 +11,7 @@
 #include "thumbnails/FileItem.h"
 #include "thumbnails/ThumbnailDatabase.h"
 #include "viewer/ClipboardServices.h"
+#include "viewer/FileDeleteQuestion.h"
 #include "viewer/FullScreenAnimator.h"
 #include "image/ImageInfo.h"
 #include "viewer/ImageInfoView.h"
@@ -17,7 +19,6 @@
 #include "zoomview/ImageZoomViewLoader.h"
 
 #include "fs/FileOperations.h"
-#include "fs/PathInfo.h"
 #include "shell/CoConfigStore.h"
 #include "sorting/ShortcutText.h"
 #include "widgets/CoIconButton.h"
@@ -31,7 +32,6 @@
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMessageBox>
 #include <QMimeData>
 #include <QShortcut>
 #include <QTimer>
@@ -333,18 +333,29 @@ void LoupeView::updateCurrent(int animationDirection)
     fill(animationDirection, true, false);
 }
 
-void LoupeView::forward(bool lockIndex)
+// An empty list, or one that fits the panes, does not move: the step only moves the selected
+// pane. Returns false when the list has to move.
+bool LoupeView::stepWithinPanes(int dir)
 {
     const int rows = rowCount();
     if (rows <= 0) {
         updateCurrent(0);
-        return;
+        return true;
     }
-    if (rows <= m_paneCount) {
+    if (rows > m_paneCount)
+        return false;
+    if (dir > 0)
         selectPane(m_active + 1 >= rows ? 0 : m_active + 1, false);
-        updateCurrent(0);
+    else
+        selectPane(m_active == 0 ? rows - 1 : m_active - 1, false);
+    updateCurrent(0);
+    return true;
+}
+
+void LoupeView::forward(bool lockIndex)
+{
+    if (stepWithinPanes(1))
         return;
-    }
     if (!lockIndex && m_active + 1 < m_paneCount) {
         selectPane(m_active + 1, false);
         for (int j = 0; j < m_paneCount; ++j)
@@ -357,16 +368,8 @@ void LoupeView::forward(bool lockIndex)
 
 void LoupeView::backward(bool lockIndex)
 {
-    const int rows = rowCount();
-    if (rows <= 0) {
-        updateCurrent(0);
+    if (stepWithinPanes(-1))
         return;
-    }
-    if (rows <= m_paneCount) {
-        selectPane(m_active == 0 ? rows - 1 : m_active - 1, false);
-        updateCurrent(0);
-        return;
-    }
     if (!lockIndex && m_active > 0) {
         selectPane(m_active - 1, false);
         for (int j = 0; j < m_paneCount; ++j)
@@ -379,19 +382,8 @@ void LoupeView::backward(bool lockIndex)
 
 void LoupeView::stepVideo(int dir)
 {
-    const int rows = rowCount();
-    if (rows <= 0) {
-        updateCurrent(0);
+    if (stepWithinPanes(dir))
         return;
-    }
-    if (rows <= m_paneCount) {
-        if (dir > 0)
-            selectPane(m_active + 1 >= rows ? 0 : m_active + 1, false);
-        else
-            selectPane(m_active == 0 ? rows - 1 : m_active - 1, false);
-        updateCurrent(0);
-        return;
-    }
     moveToVideo(dir > 0 ? 1 : -1);
     fill(dir > 0 ? -1 : 1, dir > 0, true);
 }
@@ -616,15 +608,8 @@ void LoupeView::onFitDontEnlargeChanged(bool dontEnlarge)
 
 void LoupeView::open()
 {
-    ensurePolished();
-    loadSettings();
     m_active = 0;
-    updateCurrent(0);
-    selectPane(m_active, true);
-    if (parentWidget())
-        resize(parentWidget()->size());
-    show();
-    setFocus(Qt::OtherFocusReason);
+    resume();
 }
 
 void LoupeView::resume()
@@ -797,15 +782,8 @@ void LoupeView::deleteActiveFile()
     const QString path = activePath();
     if (path.isEmpty())
         return;
-    const FS::PathInfo info = FS::PathInfo::fromPath(path);
-    if (CoConfigStore::value(QStringLiteral("Common/DeleteConfirmation"), true).toBool()) {
-        const QString name = info.names().isEmpty() ? QString() : info.names().last();
-        QMessageBox box(QMessageBox::NoIcon, QString(), tr("fileop/querydelete").replace(QLatin1String("%1"), name),
-            QMessageBox::Yes | QMessageBox::No);
-        box.setDefaultButton(QMessageBox::Yes);
-        if (box.exec() != QMessageBox::Yes)
-            return;
-    }
+    if (!confirmFileDelete(path))
+        return;
     if (auto* fileModel = qobject_cast<ImageFileModel*>(m_model)) {
         // The model trashes the file, clears its stored flag and drops its row. A file that was
         // already gone is reported by the trash and counts as a failure, not as a delete.
@@ -827,25 +805,8 @@ void LoupeView::deleteActiveFile()
 
 void LoupeView::onCommandRequested(QString cmd, QWidget* widget)
 {
-    LoupeZoomView* p = m_panes[m_active];
-    static const QMap<QString, int> fits{{QStringLiteral("fitoriginal"), 5}, {QStringLiteral("fitsmart"), 4},
-        {QStringLiteral("fitscreen"), 0}, {QStringLiteral("fitscreenfull"), 3}};
-    static const QMap<QString, int> codes{{QStringLiteral("flagpick"), 50}, {QStringLiteral("flagreject"), 51},
-        {QStringLiteral("unflag"), 52}, {QStringLiteral("delete"), 16}, {QStringLiteral("rotate270"), 30},
-        {QStringLiteral("rotate90"), 29}, {QStringLiteral("edit"), 5}, {QStringLiteral("share"), 74},
-        {QStringLiteral("info"), 9}};
-    if (fits.contains(cmd)) {
-        p->setScaleToFit(fits.value(cmd), true);
-        updateFitButton();
-    } else if (cmd == QLatin1String("scaledown")) {
-        p->processKey(45);
-    } else if (cmd == QLatin1String("scaleup")) {
-        p->processKey(43);
-    } else if (cmd == QLatin1String("option")) {
+    if (!applyControlCommand(cmd, m_panes[m_active], m_control, m_actions) && cmd == QLatin1String("option"))
         emit optionRequested(widget);
-    } else if (codes.contains(cmd)) {
-        m_actions->triggerAction(codes.value(cmd));
-    }
 }
 
 void LoupeView::onZoomSliderChanged(int value)

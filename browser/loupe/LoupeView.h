@@ -136,6 +136,7 @@ private:
     QString pathOfRow(int row) const;
     QString activePath() const;
     void fill(int animationDirection, bool forwardOrder, bool travel);
+    bool stepWithinPanes(int dir);
     void stepVideo(int dir);
     bool isVisiblePane(QObject* object, int* index = nullptr) const;
     bool sameSize(LoupeZoomView* a, LoupeZoomView* b) const;

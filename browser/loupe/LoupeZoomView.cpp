@@ -1,9 +1,10 @@
 #include "loupe/LoupeZoomView.h"
 
+#include "fullscreen/FileFlagButtons.h"
 #include "fullscreen/FullScreenSideView.h"
-#include "thumbnails/ThumbnailDatabase.h"
 #include "viewer/FullScreenAnimator.h"
 #include "zoomview/PlayButtonState.h"
+#include "zoomview/ZoomOverlayButtons.h"
 
 #include "ImageFormat.h"
 #include "MediaFormat.h"
@@ -29,17 +30,7 @@ LoupeZoomView::LoupeZoomView(QWidget* parent)
         side->setCursor(Qt::ArrowCursor);
         side->setMouseTracking(true);
     }
-    m_gpsButton = new CoIconButton(QStringLiteral("fullscreen_gps"), this);
-    m_gpsButton->setCursor(Qt::ArrowCursor);
-    // Enabled only once a picture with a position is on screen, so the action and key
-    // never open a map of nothing.
-    m_gpsButton->setEnabled(false);
-    m_gpsButton->hide();
-    m_playButton = new CoIconButton(QStringLiteral("fullscreen_play_gif"), this);
-    m_playButton->hide();
-    m_navigator = new ZoomNavigation(this);
-    m_navigator->setNavigatorSize(QSize(162, 162));
-    m_navigator->hide();
+    std::tie(m_gpsButton, m_playButton, m_navigator) = createZoomOverlayButtons(this);
     m_animator = new FullScreenAnimator(this);
     m_animator->addWidget(m_left, -1, 0);
     m_animator->addWidget(m_right, 1, 0);
@@ -148,8 +139,7 @@ void LoupeZoomView::showImage(const QString& path, int direction)
 void LoupeZoomView::onCurrentImageChanged(QString path, IMG::Image image)
 {
     m_exif = image.exif();
-    m_gpsButton->setEnabled(m_exif.gpsTag().valid);
-    m_gpsButton->setVisible(m_gpsButton->isEnabled() && showGPS);
+    updateGpsButton(m_gpsButton, m_exif, showGPS);
 
     setPlayButtonFor(m_playButton, path, image);
     updateHover(QCursor::pos());
@@ -182,33 +172,7 @@ void LoupeZoomView::onButtonClicked()
 
 void LoupeZoomView::updateFlagButtons(QString path)
 {
-    bool found = false;
-    const int flag = path.isEmpty() ? -1 : ThumbnailDatabase::instance()->fileFlag(path, &found);
-    auto set = [](CoIconButton* b, bool enabled, bool checked) {
-        b->setEnabled(enabled);
-        b->setChecked(checked);
-    };
-    if (path.isEmpty() || !found) {
-        set(m_pickButton, false, false);
-        set(m_rejectButton, false, false);
-        set(m_unflagButton, false, false);
-    } else if (flag == 0) {
-        set(m_pickButton, true, false);
-        set(m_rejectButton, true, false);
-        set(m_unflagButton, false, true);
-    } else if (flag == 1) {
-        set(m_pickButton, false, true);
-        set(m_rejectButton, true, false);
-        set(m_unflagButton, true, false);
-    } else if (flag == 2) {
-        set(m_pickButton, true, false);
-        set(m_rejectButton, false, true);
-        set(m_unflagButton, true, false);
-    } else {
-        set(m_pickButton, true, false);
-        set(m_rejectButton, true, false);
-        set(m_unflagButton, true, false);
-    }
+    showFileFlag(path, m_pickButton, m_rejectButton, m_unflagButton);
 }
 
 void LoupeZoomView::updateHover(const QPoint& globalPos)

@@ -1,6 +1,7 @@
 #include "fullscreen/FullScreenControlFrame.h"
 #include "fullscreen/FullScreenInfoView.h"
 #include "fullscreen/FullScreenSideView.h"
+#include "loupe/LoupeZoomView.h"
 
 #include "thumbnails/ThumbnailDatabase.h"
 #include "image/ImageInfo.h"
@@ -104,6 +105,7 @@ private slots:
         QTest::newRow("unflagged") << 0 << QStringLiteral("Eu Eu dC");
         QTest::newRow("picked") << 1 << QStringLiteral("dC Eu Eu");
         QTest::newRow("rejected") << 2 << QStringLiteral("Eu dC Eu");
+        QTest::newRow("other flag") << 3 << QStringLiteral("Eu Eu Eu");
     }
 
     void flagButtons()
@@ -120,17 +122,25 @@ private slots:
         QVERIFY(db && db->isOpen());
         if (flag >= 0)
             QVERIFY(db->setFileFlag(path, flag, false));
+        auto describe = [](std::initializer_list<QAbstractButton*> buttons) {
+            QString got;
+            for (QAbstractButton* b : buttons)
+                got += QString(b->isEnabled() ? "E" : "d") + (b->isChecked() ? "C" : "u") + " ";
+            return got.trimmed();
+        };
         FullScreenControlFrame frame;
         frame.updateFlagButtons(path);
-        QString got;
-        for (const QString& cmd : {"flagpick", "flagreject", "unflag"}) {
-            QAbstractButton* b = frame.button(cmd);
-            got += QString(b->isEnabled() ? "E" : "d") + (b->isChecked() ? "C" : "u") + " ";
-        }
-        QCOMPARE(got.trimmed(), state);
+        QCOMPARE(describe({frame.button("flagpick"), frame.button("flagreject"), frame.button("unflag")}), state);
         frame.updateFlagButtons(QString());
         for (const QString& cmd : {"flagpick", "flagreject", "unflag"})
             QVERIFY(!frame.button(cmd)->isEnabled());
+
+        // A loupe pane's flag menu shows the same.
+        LoupeZoomView pane;
+        pane.updateFlagButtons(path);
+        QCOMPARE(describe({pane.pickButton(), pane.rejectButton(), pane.unflagButton()}), state);
+        pane.updateFlagButtons(QString());
+        QCOMPARE(describe({pane.pickButton(), pane.rejectButton(), pane.unflagButton()}), QStringLiteral("du du du"));
     }
 
     void sideViewButtons_data()

@@ -1,6 +1,7 @@
 #include "MetadataFixtures.h"
 
 #include "files/ImageFileModel.h"
+#include "fullscreen/FullScreenControlFrame.h"
 #include "fullscreen/FullScreenSideView.h"
 #include "loupe/LoupeView.h"
 #include "loupe/LoupeZoomView.h"
@@ -145,6 +146,7 @@ private slots:
     void manyFilesTwoPanes();
     void wrapsAround();
     void videoNavigation();
+    void stepsWithinPanes();
     void keys();
     void panesZoomTogether();
     void twoToOneKeepsFit();
@@ -152,6 +154,9 @@ private slots:
     void gpsOpensMap_data();
     void gpsOpensMap();
     void deleteKeepsPosition();
+    void deleteAsksFirst_data();
+    void deleteAsksFirst();
+    void controlCommands();
     void twoPaneArrowsAndFlagMenu();
     void unpinnedInfoFollowsHover();
     void gifSpaceStopsGif();
@@ -236,6 +241,26 @@ void TestLoupe::wrapsAround()
     m_loupe->forward(true);
     QCOMPARE(shown(0), QString("p0"));
     QCOMPARE(preloadNames(), QStringList({"p0", "p1", "p2"}));
+}
+
+// A list no longer than the panes never moves: every step, by file or by video, moves the marker.
+void TestLoupe::stepsWithinPanes()
+{
+    setUpList(3, {2, 2, 2});
+    m_loupe->setPaneCount(3);
+    const QList<std::pair<std::function<void()>, int>> steps{
+        {[this] { m_loupe->forward(false); }, 1},
+        {[this] { m_loupe->backward(true); }, 0},
+        {[this] { m_loupe->backward(false); }, 2},
+        {[this] { m_loupe->forwardVideo(); }, 0},
+        {[this] { m_loupe->backwardVideo(); }, 2},
+    };
+    for (const auto& step : steps) {
+        step.first();
+        QCOMPARE(m_loupe->activePane(), step.second);
+        QCOMPARE(m_selection->currentIndex().row(), step.second);
+        QCOMPARE(shown(0) + shown(1) + shown(2), QString("p0p1p2"));
+    }
 }
 
 void TestLoupe::videoNavigation()
@@ -504,6 +529,72 @@ void TestLoupe::deleteKeepsPosition()
     });
     loupe.handleAction(16);
     QCOMPARE(changed.count(), 2);
+}
+
+void TestLoupe::deleteAsksFirst_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("deleted");
+    QTest::newRow("yes") << int(QMessageBox::Yes) << true;
+    QTest::newRow("no") << int(QMessageBox::No) << false;
+}
+
+void TestLoupe::deleteAsksFirst()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, deleted);
+    CoConfigStore::setValue(QStringLiteral("Common/DeleteConfirmation"), true);
+    setUpList(2);
+    const QString path = m_loupe->pane(0)->currentPath();
+    QSignalSpy changed(m_loupe, &LoupeView::fileChanged);
+    QString question;
+    QTimer::singleShot(0, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            question = box->text();
+            box->done(answer);
+        }
+    });
+    QVERIFY(m_loupe->handleAction(16));
+    CoConfigStore::setValue(QStringLiteral("Common/DeleteConfirmation"), false);
+    QVERIFY(!question.isEmpty());
+    QCOMPARE(QFileInfo::exists(path), !deleted);
+    QCOMPARE(changed.count(), deleted ? 1 : 0);
+}
+
+void TestLoupe::controlCommands()
+{
+    setUpList(2);
+    LoupeZoomView* pane = m_loupe->pane(0);
+    QTRY_VERIFY_WITH_TIMEOUT(pane->imageWidth() > 0 && !pane->isInTransition(), 10000);
+    FullScreenControlFrame* control = m_loupe->controlFrame();
+    auto run = [control](const char* cmd) { emit control->commandRequested(QString::fromLatin1(cmd), control); };
+
+    // A fit mode goes to the active pane, and its button follows.
+    for (const auto& fit : {std::make_pair("fitoriginal", 5), std::make_pair("fitsmart", 4),
+             std::make_pair("fitscreenfull", 3), std::make_pair("fitscreen", 0)}) {
+        run(fit.first);
+        QCOMPARE(pane->fitMode(), fit.second);
+        QTRY_VERIFY2_WITH_TIMEOUT(control->button(QString::fromLatin1(fit.first))->isChecked(), fit.first, 5000);
+    }
+
+    const int before = pane->scale();
+    run("scaleup");
+    QTRY_VERIFY_WITH_TIMEOUT(pane->scale() > before, 5000);
+    const int up = pane->scale();
+    run("scaledown");
+    QTRY_VERIFY_WITH_TIMEOUT(pane->scale() < up, 5000);
+
+    // A file action goes through the page's actions; "option" is left to the page.
+    QSignalSpy info(m_loupe, &LoupeView::infoRequested);
+    QList<const QWidget*> anchors;
+    connect(m_loupe, &LoupeView::optionRequested, [&anchors](const QWidget* anchor) { anchors.append(anchor); });
+    run("info");
+    QCOMPARE(info.count(), 1);
+    run("option");
+    QCOMPARE(anchors, QList<const QWidget*>{control});
+    run("nosuchcommand");
+    QCOMPARE(info.count(), 1);
+    QCOMPARE(anchors.size(), 1);
 }
 
 void TestLoupe::gifSpaceStopsGif()

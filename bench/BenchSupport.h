@@ -9,6 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -28,8 +29,10 @@
 
 namespace BenchSupport {
 
-// An opaque picture of seeded noise: no two neighbours alike, so no road can take a flat shortcut.
-inline QImage noisePicture(int width, int height, quint32 seed)
+// A picture filled row by row from a seeded generator stepped once a pixel: pixel(x, y, s) gives
+// the ARGB value at (x, y) from the generator's state s there.
+template <typename Pixel>
+QImage seededPicture(int width, int height, quint32 seed, Pixel&& pixel)
 {
     QImage img(width, height, QImage::Format_ARGB32_Premultiplied);
     quint32 s = seed;
@@ -37,28 +40,27 @@ inline QImage noisePicture(int width, int height, quint32 seed)
         auto* row = reinterpret_cast<quint32*>(img.scanLine(y));
         for (int x = 0; x < width; ++x) {
             s = s * 1664525u + 1013904223u;
-            row[x] = 0xff000000u | ((s >> 8) & 0xffffffu);
+            row[x] = pixel(x, y, s);
         }
     }
     return img;
 }
 
+// An opaque picture of seeded noise: no two neighbours alike, so no road can take a flat shortcut.
+inline QImage noisePicture(int width, int height, quint32 seed)
+{
+    return seededPicture(width, height, seed, [](int, int, quint32 s) { return 0xff000000u | ((s >> 8) & 0xffffffu); });
+}
+
 // Smooth gradients with some noise, as in a photo: opaque, the same picture for every seed.
 inline QImage photoPicture(int width, int height, quint32 seed)
 {
-    QImage img(width, height, QImage::Format_ARGB32_Premultiplied);
-    quint32 s = seed;
-    for (int y = 0; y < height; ++y) {
-        auto* row = reinterpret_cast<quint32*>(img.scanLine(y));
-        for (int x = 0; x < width; ++x) {
-            s = s * 1664525u + 1013904223u;
-            const quint32 r = (quint32(x * 255 / width) + (s >> 29)) & 0xff;
-            const quint32 g = (quint32(y * 255 / height) + ((s >> 26) & 7)) & 0xff;
-            const quint32 b = quint32((x + y) / 40) & 0xff;
-            row[x] = 0xff000000u | (r << 16) | (g << 8) | b;
-        }
-    }
-    return img;
+    return seededPicture(width, height, seed, [width, height](int x, int y, quint32 s) {
+        const quint32 r = (quint32(x * 255 / width) + (s >> 29)) & 0xff;
+        const quint32 g = (quint32(y * 255 / height) + ((s >> 26) & 7)) & 0xff;
+        const quint32 b = quint32((x + y) / 40) & 0xff;
+        return 0xff000000u | (r << 16) | (g << 8) | b;
+    });
 }
 
 // DMX_BENCH_THREADS overrides the band thread count (both sides use the same number).
@@ -226,6 +228,20 @@ inline void finish(const std::function<void()>& report = {})
     if (report)
         report();
     printRatios();
+}
+
+// A comparison benchmark's whole main: an application object (the band threads run event loops),
+// the flags, before() (the heading and any setting of the run), the chosen benchmarks, report()
+// and the ratio lines.
+inline int runMain(int argc, char** argv, const std::function<void()>& before,
+                   const std::function<void()>& report = {})
+{
+    QCoreApplication app(argc, argv);
+    start(&argc, argv);
+    before();
+    finish(report);
+    benchmark::Shutdown();
+    return 0;
 }
 
 // One kernel over the rows, into a destination kept between runs (as OpenCV keeps its output).

@@ -174,10 +174,8 @@ int main(int argc, char** argv)
         std::printf("ImageMagick is not installed: resize_1600 skipped\n");
     if (!g_cp.isEmpty())
         BenchSupport::addComparison("copy_2gb", "copy_2gb", copyOurs, copyPeer);
-    benchmark::Initialize(&argc, argv);
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    benchmark::RunSpecifiedBenchmarks();
-    BenchSupport::printRatios();
+    BenchSupport::start(&argc, argv);
+    BenchSupport::finish();
     benchmark::Shutdown();
     return 0;
 }

@@ -173,7 +173,6 @@ int main(int argc, char** argv)
         BenchSupport::addComparison("pipeline_24mp/vips", "pipeline_vips", previewOurs, previewVips);
     if (!g_convert.isEmpty())
         BenchSupport::addComparison("saveall_20/magick", "saveall_magick", saveOurs, saveMagick);
-    benchmark::RunSpecifiedBenchmarks();
-    BenchSupport::printRatios();
+    BenchSupport::finish();
     return 0;
 }

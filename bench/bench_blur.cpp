@@ -32,19 +32,10 @@ std::map<int, int> g_differences; // sigma -> largest channel difference from Op
 
 QImage& picture()
 {
-    static QImage image = [] {
-        QImage img(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
-        quint32 s = 12345;
-        for (int y = 0; y < kHeight; ++y) {
-            auto* row = reinterpret_cast<quint32*>(img.scanLine(y));
-            for (int x = 0; x < kWidth; ++x) {
-                s = s * 1664525u + 1013904223u;
-                const quint32 v = ((x / 8 + y / 8) & 1) ? 200u : 40u;
-                row[x] = 0xff000000u | ((v ^ (s >> 29)) << 16) | (quint32(x & 0xff) << 8) | quint32(y & 0xff);
-            }
-        }
-        return img;
-    }();
+    static QImage image = BenchSupport::seededPicture(kWidth, kHeight, 12345, [](int x, int y, quint32 s) {
+        const quint32 v = ((x / 8 + y / 8) & 1) ? 200u : 40u;
+        return 0xff000000u | ((v ^ (s >> 29)) << 16) | (quint32(x & 0xff) << 8) | quint32(y & 0xff);
+    });
     return image;
 }
 
@@ -110,17 +101,12 @@ BENCHMARK(BM_GaussianVsOpenCv)
 
 int main(int argc, char** argv)
 {
-    // The band threads run event loops, which need an application object.
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    std::printf("picture %dx%d RGBA, the same thread count for both in each case\n", kWidth, kHeight);
-    // DMX_BENCH_FLOAT=1 measures the portable form of the window sums instead of the vector one.
-    setGaussianIntegerPath(qEnvironmentVariableIntValue("DMX_BENCH_FLOAT") == 0);
-    benchmark::RunSpecifiedBenchmarks();
-    for (const auto& [sigma, d] : g_differences)
-        std::printf("largest difference from OpenCV, sigma %d: %d levels\n", sigma, d);
-    BenchSupport::printRatios();
-    benchmark::Shutdown();
-    return 0;
+    return BenchSupport::runMain(argc, argv, [] {
+        std::printf("picture %dx%d RGBA, the same thread count for both in each case\n", kWidth, kHeight);
+        // DMX_BENCH_FLOAT=1 measures the portable form of the window sums instead of the vector one.
+        setGaussianIntegerPath(qEnvironmentVariableIntValue("DMX_BENCH_FLOAT") == 0);
+    }, [] {
+        for (const auto& [sigma, d] : g_differences)
+            std::printf("largest difference from OpenCV, sigma %d: %d levels\n", sigma, d);
+    });
 }

@@ -29,19 +29,10 @@ constexpr int kHeight = 2000;
 
 QImage& picture()
 {
-    static QImage image = [] {
-        QImage img(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
-        quint32 s = 777;
-        for (int y = 0; y < kHeight; ++y) {
-            auto* row = reinterpret_cast<quint32*>(img.scanLine(y));
-            for (int x = 0; x < kWidth; ++x) {
-                s = s * 1664525u + 1013904223u;
-                const quint32 v = ((x / 16 + y / 16) & 1) ? 210u : 30u;
-                row[x] = 0xff000000u | ((v ^ (s >> 29)) << 16) | (quint32(x & 0xff) << 8) | quint32(y & 0xff);
-            }
-        }
-        return img;
-    }();
+    static QImage image = BenchSupport::seededPicture(kWidth, kHeight, 777, [](int x, int y, quint32 s) {
+        const quint32 v = ((x / 16 + y / 16) & 1) ? 210u : 30u;
+        return 0xff000000u | ((v ^ (s >> 29)) << 16) | (quint32(x & 0xff) << 8) | quint32(y & 0xff);
+    });
     return image;
 }
 
@@ -169,13 +160,7 @@ BENCHMARK(BM_MotionBlur)
 
 int main(int argc, char** argv)
 {
-    // The band threads run event loops, which need an application object.
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    std::printf("picture %dx%d RGBA, %d threads for both\n", kWidth, kHeight, BenchSupport::threads());
-    benchmark::RunSpecifiedBenchmarks();
-    BenchSupport::printRatios();
-    benchmark::Shutdown();
-    return 0;
+    return BenchSupport::runMain(argc, argv, [] {
+        std::printf("picture %dx%d RGBA, %d threads for both\n", kWidth, kHeight, BenchSupport::threads());
+    });
 }

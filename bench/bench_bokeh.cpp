@@ -205,14 +205,8 @@ BENCHMARK_CAPTURE(BM_BokehVsOpenCv, tiles_256x128, 256, 128)
 
 int main(int argc, char** argv)
 {
-    // The band threads run event loops, which need an application object.
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    std::printf("picture %dx%d RGBA, radius %d, %d threads on both sides\n", kWidth, kHeight, kRadius,
-                BenchSupport::threads());
-    benchmark::RunSpecifiedBenchmarks();
-    BenchSupport::printRatios();
-    benchmark::Shutdown();
-    return 0;
+    return BenchSupport::runMain(argc, argv, [] {
+        std::printf("picture %dx%d RGBA, radius %d, %d threads on both sides\n", kWidth, kHeight, kRadius,
+                    BenchSupport::threads());
+    });
 }

@@ -150,11 +150,9 @@ BENCHMARK(BM_FlatStroke)->Iterations(10)->UseManualTime()->Unit(benchmark::kMill
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    BenchSupport::start(&argc, argv);
     std::printf("%d threads for both\n", BenchSupport::threads());
-    benchmark::RunSpecifiedBenchmarks();
-    BenchSupport::printRatios();
+    BenchSupport::finish();
     benchmark::Shutdown();
     return 0;
 }

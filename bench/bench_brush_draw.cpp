@@ -145,7 +145,6 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
     omp_set_num_threads(BenchSupport::threads());
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    BenchSupport::printRatios();
+    BenchSupport::finish();
     return 0;
 }

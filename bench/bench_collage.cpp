@@ -136,10 +136,8 @@ int main(int argc, char** argv)
             benchmark::kMillisecond);
     else
         std::printf("ImageMagick's montage is not installed: collage_render skipped\n");
-    benchmark::Initialize(&argc, argv);
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    benchmark::RunSpecifiedBenchmarks();
-    BenchSupport::printRatios();
+    BenchSupport::start(&argc, argv);
+    BenchSupport::finish();
     benchmark::Shutdown();
     delete g_grid;
     return 0;

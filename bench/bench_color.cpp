@@ -32,19 +32,10 @@ int g_difference = 0;
 
 QImage& picture()
 {
-    static QImage image = [] {
-        QImage img(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
-        quint32 s = 4242;
-        for (int y = 0; y < kHeight; ++y) {
-            auto* row = reinterpret_cast<quint32*>(img.scanLine(y));
-            for (int x = 0; x < kWidth; ++x) {
-                s = s * 1664525u + 1013904223u;
-                row[x] = 0xff000000u | (quint32((x / 24 + (s >> 30)) & 0xff) << 16) |
-                         (quint32((y / 16) & 0xff) << 8) | quint32(((x + y) / 40 + (s >> 28)) & 0xff);
-            }
-        }
-        return img;
-    }();
+    static QImage image = BenchSupport::seededPicture(kWidth, kHeight, 4242, [](int x, int y, quint32 s) {
+        return 0xff000000u | (quint32((x / 24 + (s >> 30)) & 0xff) << 16) |
+               (quint32((y / 16) & 0xff) << 8) | quint32(((x + y) / 40 + (s >> 28)) & 0xff);
+    });
     return image;
 }
 
@@ -127,14 +118,9 @@ BENCHMARK(BM_ColorVsOpenCv)->Iterations(1)->UseManualTime()->Unit(benchmark::kMi
 
 int main(int argc, char** argv)
 {
-    // The band threads run event loops, which need an application object.
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    std::printf("picture %dx%d RGBA, %d threads for both\n", kWidth, kHeight, BenchSupport::threads());
-    benchmark::RunSpecifiedBenchmarks();
-    std::printf("largest difference from OpenCV: %d levels\n", g_difference);
-    BenchSupport::printRatios();
-    benchmark::Shutdown();
-    return 0;
+    return BenchSupport::runMain(argc, argv, [] {
+        std::printf("picture %dx%d RGBA, %d threads for both\n", kWidth, kHeight, BenchSupport::threads());
+    }, [] {
+        std::printf("largest difference from OpenCV: %d levels\n", g_difference);
+    });
 }

@@ -208,15 +208,10 @@ BENCHMARK(BM_ColorMatrix)->Arg(1)->Arg(8)->Iterations(1)->UseManualTime()->Unit(
 
 int main(int argc, char** argv)
 {
-    // The band threads run event loops, which need an application object.
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    std::printf("picture %dx%d BGRA, the same thread count for both in each case\n", kWidth, kHeight);
-    benchmark::RunSpecifiedBenchmarks();
-    for (const auto& [what, value] : g_notes)
-        std::printf("%s: %g\n", what.c_str(), value);
-    BenchSupport::printRatios();
-    benchmark::Shutdown();
-    return 0;
+    return BenchSupport::runMain(argc, argv, [] {
+        std::printf("picture %dx%d BGRA, the same thread count for both in each case\n", kWidth, kHeight);
+    }, [] {
+        for (const auto& [what, value] : g_notes)
+            std::printf("%s: %g\n", what.c_str(), value);
+    });
 }

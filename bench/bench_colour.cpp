@@ -214,7 +214,6 @@ BENCHMARK(benchCiecam)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillise
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    BenchSupport::printRatios();
+    BenchSupport::finish();
     return 0;
 }

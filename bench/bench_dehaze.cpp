@@ -30,20 +30,11 @@ constexpr int kHeight = 4000;
 
 QImage& picture()
 {
-    static QImage image = [] {
-        QImage img(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
-        quint32 s = 777;
-        for (int y = 0; y < kHeight; ++y) {
-            auto* row = reinterpret_cast<quint32*>(img.scanLine(y));
-            for (int x = 0; x < kWidth; ++x) {
-                s = s * 1664525u + 1013904223u;
-                const quint32 haze = 90 + ((x / 40 + y / 30) & 63);
-                row[x] = 0xff000000u | ((haze + (s >> 30)) << 16) | (quint32((x + haze) & 0xff) << 8) |
-                         quint32((y / 16 + haze) & 0xff);
-            }
-        }
-        return img;
-    }();
+    static QImage image = BenchSupport::seededPicture(kWidth, kHeight, 777, [](int x, int y, quint32 s) {
+        const quint32 haze = 90 + ((x / 40 + y / 30) & 63);
+        return 0xff000000u | ((haze + (s >> 30)) << 16) | (quint32((x + haze) & 0xff) << 8) |
+               quint32((y / 16 + haze) & 0xff);
+    });
     return image;
 }
 
@@ -247,13 +238,7 @@ BENCHMARK(BM_HighlightShadowVsOpenCv)->Arg(1)->Arg(8)->Iterations(1)->UseManualT
 
 int main(int argc, char** argv)
 {
-    // The band threads run event loops, which need an application object.
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    std::printf("picture %dx%d RGBA, the same thread count for both in each case\n", kWidth, kHeight);
-    benchmark::RunSpecifiedBenchmarks();
-    BenchSupport::printRatios();
-    benchmark::Shutdown();
-    return 0;
+    return BenchSupport::runMain(argc, argv, [] {
+        std::printf("picture %dx%d RGBA, the same thread count for both in each case\n", kWidth, kHeight);
+    });
 }

@@ -88,7 +88,6 @@ int main(int argc, char** argv)
     std::printf("threads: %d\n", threads);
     benchmark::RegisterBenchmark("fast_demosaic_24mp", demosaic)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    BenchSupport::printRatios();
+    BenchSupport::finish();
     return 0;
 }

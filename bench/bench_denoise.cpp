@@ -243,15 +243,13 @@ int main(int argc, char** argv)
 {
     // The band threads run event loops, which need an application object.
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    BenchSupport::start(&argc, argv);
     std::printf("picture %dx%d, noise %d levels, %d threads on both sides\n", kWidth, kHeight, kNoise,
                 BenchSupport::threads());
 #ifndef DMX_BENCH_HAVE_CV_PHOTO
     std::printf("OpenCV's photo module is not installed: no non-local means comparison\n");
 #endif
-    benchmark::RunSpecifiedBenchmarks();
-    BenchSupport::printRatios();
+    BenchSupport::finish();
     benchmark::Shutdown();
     return 0;
 }

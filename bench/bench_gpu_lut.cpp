@@ -115,8 +115,7 @@ BENCHMARK(BM_GpuLut)->Iterations(1)->UseManualTime()->Unit(benchmark::kMilliseco
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    BenchSupport::start(&argc, argv);
     if (qEnvironmentVariableIsEmpty("DMX_OPENCL_ALLOW_CPU"))
         qputenv("DMX_OPENCL_ALLOW_CPU", "1");
     // The programs come from the built-in tree of the bundle beside the benchmarks' build.

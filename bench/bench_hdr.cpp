@@ -122,8 +122,7 @@ int main(int argc, char** argv)
 {
     // The band threads run event loops, which need an application object.
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    BenchSupport::start(&argc, argv);
     MagickCoreGenesis(argv[0], MagickFalse);
     const int threads = BenchSupport::threads();
     SetMagickResourceLimit(ThreadResource, MagickSizeType(threads));
@@ -132,8 +131,7 @@ int main(int argc, char** argv)
                 kWidth, kHeight, kAmount, kRadius, stageRadius(), stageStrength(), threads,
                 static_cast<unsigned long long>(GetMagickResourceLimit(ThreadResource)));
     magickPhoto();
-    benchmark::RunSpecifiedBenchmarks();
-    BenchSupport::printRatios();
+    BenchSupport::finish();
     benchmark::Shutdown();
     MagickCoreTerminus();
     return 0;

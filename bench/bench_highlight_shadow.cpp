@@ -138,8 +138,7 @@ int main(int argc, char** argv)
     g_object_set(gegl_config(), "application-license", "GPL3", nullptr);
     gegl_init(&argc, &argv);
 #endif
-    benchmark::Initialize(&argc, argv);
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    BenchSupport::start(&argc, argv);
     std::printf("picture %dx%d, %d threads for both\n", kWidth, kHeight, BenchSupport::threads());
     benchmark::RunSpecifiedBenchmarks();
 #if !defined(DMX_BENCH_HAVE_GEGL)

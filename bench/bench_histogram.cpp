@@ -195,8 +195,7 @@ int main(int argc, char** argv)
 {
     // The band threads run event loops, which need an application object.
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    BenchSupport::start(&argc, argv);
     std::printf("picture %dx%d BGRA, the same thread count for both in each case\n", kWidth, kHeight);
     benchmark::RunSpecifiedBenchmarks();
     for (const auto& [what, value] : g_notes)

@@ -83,8 +83,7 @@ int main(int argc, char** argv)
     // The band threads run event loops.
     QCoreApplication app(argc, argv);
     RAW::registerImageKernels();
-    benchmark::Initialize(&argc, argv);
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    BenchSupport::start(&argc, argv);
     std::printf("picture %dx%d RGB, %d threads for both\n", kWidth, kHeight, BenchSupport::threads());
     benchmark::RunSpecifiedBenchmarks();
     std::printf("pixels differing from OpenCV: %lld\n", g_differences);

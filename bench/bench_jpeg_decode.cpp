@@ -3,6 +3,7 @@
 // time / our time.
 #include "Image.h"
 
+#include "BenchJpeg.h"
 #include "BenchSupport.h"
 
 #include <benchmark/benchmark.h>
@@ -17,7 +18,6 @@
 #include <cstdlib>
 #include <map>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -25,31 +25,6 @@ const int kWidth = 6000;
 const int kHeight = 4000; // 24 megapixels
 
 QString g_path;
-
-// A photo-like test picture: smooth gradients with fine texture, so the entropy coder works.
-QByteArray makeJpeg()
-{
-    std::vector<unsigned char> rgb(size_t(kWidth) * kHeight * 3);
-    unsigned int noise = 1;
-    for (int y = 0; y < kHeight; ++y) {
-        for (int x = 0; x < kWidth; ++x) {
-            noise = noise * 1664525u + 1013904223u;
-            const int n = int(noise >> 28) - 8;
-            unsigned char* p = &rgb[(size_t(y) * kWidth + x) * 3];
-            p[0] = (unsigned char)qBound(0, x * 255 / kWidth + n, 255);
-            p[1] = (unsigned char)qBound(0, y * 255 / kHeight + n, 255);
-            p[2] = (unsigned char)qBound(0, ((x / 50 + y / 50) % 2) * 120 + 60 + n, 255);
-        }
-    }
-    tjhandle tj = tjInitCompress();
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    tjCompress2(tj, rgb.data(), kWidth, 0, kHeight, TJPF_RGB, &out, &size, TJSAMP_420, 90, 0);
-    QByteArray data(reinterpret_cast<const char*>(out), int(size));
-    tjFree(out);
-    tjDestroy(tj);
-    return data;
-}
 
 QByteArray readFile()
 {
@@ -97,7 +72,7 @@ int main(int argc, char** argv)
     g_path = dir.filePath(QStringLiteral("24mp.jpg"));
     {
         QFile f(g_path);
-        if (!f.open(QIODevice::WriteOnly) || f.write(makeJpeg()) <= 0) {
+        if (!f.open(QIODevice::WriteOnly) || f.write(BenchSupport::photoJpeg(kWidth, kHeight)) <= 0) {
             std::fprintf(stderr, "cannot write the test picture\n");
             return 1;
         }
@@ -108,8 +83,7 @@ int main(int argc, char** argv)
             ->Iterations(1)
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond);
-    benchmark::Initialize(&argc, argv);
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    BenchSupport::start(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     double full = 0, eighth = 0;
     for (const auto& [name, c] : BenchSupport::comparisons())

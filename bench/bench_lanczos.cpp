@@ -58,11 +58,9 @@ BENCHMARK(BM_LanczosVsOpenCv)->Iterations(1)->UseManualTime()->Unit(benchmark::k
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    BenchSupport::start(&argc, argv);
     std::printf("picture %dx%d RGBA to %dx%d, one thread for both\n", kWidth, kHeight, kDstWidth, kDstHeight);
-    benchmark::RunSpecifiedBenchmarks();
-    BenchSupport::printRatios();
+    BenchSupport::finish();
     benchmark::Shutdown();
     return 0;
 }

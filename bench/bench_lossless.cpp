@@ -1,5 +1,6 @@
 // Lossless 90° rotation of a 24-megapixel JPEG file with its metadata, beside libjpeg-turbo's
 // jpegtran on the same file (-rotate 90 -trim -copy all), each on one thread, file to file.
+#include "BenchJpeg.h"
 #include "BenchSupport.h"
 
 #include "common/fs/FileOperations.h"
@@ -15,10 +16,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
-#include <turbojpeg.h>
-
 #include <cstdio>
-#include <vector>
 
 namespace {
 
@@ -27,25 +25,7 @@ QString g_ours, g_source, g_peerOut, g_jpegtran;
 
 QByteArray makeJpeg()
 {
-    std::vector<unsigned char> rgb(size_t(kWidth) * kHeight * 3);
-    unsigned int noise = 1;
-    for (int y = 0; y < kHeight; ++y) {
-        for (int x = 0; x < kWidth; ++x) {
-            noise = noise * 1664525u + 1013904223u;
-            const int n = int(noise >> 28) - 8;
-            unsigned char* p = &rgb[(size_t(y) * kWidth + x) * 3];
-            p[0] = (unsigned char)qBound(0, x * 255 / kWidth + n, 255);
-            p[1] = (unsigned char)qBound(0, y * 255 / kHeight + n, 255);
-            p[2] = (unsigned char)qBound(0, ((x / 50 + y / 50) % 2) * 120 + 60 + n, 255);
-        }
-    }
-    tjhandle tj = tjInitCompress();
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    tjCompress2(tj, rgb.data(), kWidth, 0, kHeight, TJPF_RGB, &out, &size, TJSAMP_420, 90, 0);
-    QByteArray data(reinterpret_cast<const char*>(out), int(size));
-    tjFree(out);
-    tjDestroy(tj);
+    QByteArray data = BenchSupport::photoJpeg(kWidth, kHeight);
     // A camera file carries metadata: both sides keep it.
     IMG::Exif exif(kWidth, kHeight);
     exif.setValue(2, QStringLiteral("Bench Camera"));
@@ -110,10 +90,8 @@ int main(int argc, char** argv)
                 int(jpeg.size()));
     benchmark::RegisterBenchmark("rotate_24mp", compareRotate)->Iterations(1)->UseManualTime()->Unit(
         benchmark::kMillisecond);
-    benchmark::Initialize(&argc, argv);
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    benchmark::RunSpecifiedBenchmarks();
-    BenchSupport::printRatios();
+    BenchSupport::start(&argc, argv);
+    BenchSupport::finish();
     benchmark::Shutdown();
     return 0;
 }

@@ -172,8 +172,7 @@ int main(int argc, char** argv)
 {
     // The band threads run event loops, which need an application object.
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    BenchSupport::start(&argc, argv);
     std::printf("picture %dx%d BGRA, 33-point table, %d threads for both\n", kWidth, kHeight,
                 BenchSupport::threads());
     benchmark::RunSpecifiedBenchmarks();

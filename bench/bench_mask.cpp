@@ -114,13 +114,7 @@ BENCHMARK(BM_MaskBlend)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillis
 
 int main(int argc, char** argv)
 {
-    // The band threads run event loops, which need an application object.
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    std::printf("mask %dx%d, %d threads for both\n", kWidth, kHeight, BenchSupport::threads());
-    benchmark::RunSpecifiedBenchmarks();
-    BenchSupport::printRatios();
-    benchmark::Shutdown();
-    return 0;
+    return BenchSupport::runMain(argc, argv, [] {
+        std::printf("mask %dx%d, %d threads for both\n", kWidth, kHeight, BenchSupport::threads());
+    });
 }

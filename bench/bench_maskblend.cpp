@@ -26,25 +26,11 @@ constexpr int kHeight = 4000;
 
 int g_largestDifference = 0;
 
-QImage picture(quint32 seed)
-{
-    QImage img(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
-    quint32 s = seed;
-    for (int y = 0; y < kHeight; ++y) {
-        auto* row = reinterpret_cast<quint32*>(img.scanLine(y));
-        for (int x = 0; x < kWidth; ++x) {
-            s = s * 1664525u + 1013904223u;
-            row[x] = 0xff000000u | ((s >> 8) & 0xffffffu);
-        }
-    }
-    return img;
-}
-
 void BM_MaskBlendVsOpenCv(benchmark::State& state)
 {
     const int threads = BenchSupport::threads();
-    static const QImage source = picture(12345);
-    static const QImage filtered = picture(777);
+    static const QImage source = BenchSupport::noisePicture(kWidth, kHeight, 12345);
+    static const QImage filtered = BenchSupport::noisePicture(kWidth, kHeight, 777);
     static const QImage bitmap = BenchSupport::softStrokeMask(kWidth, kHeight);
     FilterWorkerController controller(threads);
     FilterMaskWorker worker;
@@ -90,14 +76,9 @@ BENCHMARK(BM_MaskBlendVsOpenCv)->Iterations(1)->UseManualTime()->Unit(benchmark:
 
 int main(int argc, char** argv)
 {
-    // The band threads run event loops, which need an application object.
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    std::printf("picture %dx%d RGBA, %d threads for both\n", kWidth, kHeight, BenchSupport::threads());
-    benchmark::RunSpecifiedBenchmarks();
-    std::printf("largest difference from OpenCV: %d levels\n", g_largestDifference);
-    BenchSupport::printRatios();
-    benchmark::Shutdown();
-    return 0;
+    return BenchSupport::runMain(argc, argv, [] {
+        std::printf("picture %dx%d RGBA, %d threads for both\n", kWidth, kHeight, BenchSupport::threads());
+    }, [] {
+        std::printf("largest difference from OpenCV: %d levels\n", g_largestDifference);
+    });
 }

@@ -31,20 +31,11 @@ constexpr int kHeight = 4000;
 
 QImage& picture()
 {
-    static QImage image = [] {
-        QImage img(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
-        quint32 s = 4711;
-        for (int y = 0; y < kHeight; ++y) {
-            auto* row = reinterpret_cast<quint32*>(img.scanLine(y));
-            for (int x = 0; x < kWidth; ++x) {
-                s = s * 1664525u + 1013904223u;
-                const quint32 v = ((x / 16 + y / 16) & 1) ? 180u : 60u;
-                row[x] = 0xff000000u | ((v ^ (s >> 27)) << 16) | (quint32((x + (s >> 28)) & 0xff) << 8) |
-                         quint32(y & 0xff);
-            }
-        }
-        return img;
-    }();
+    static QImage image = BenchSupport::seededPicture(kWidth, kHeight, 4711, [](int x, int y, quint32 s) {
+        const quint32 v = ((x / 16 + y / 16) & 1) ? 180u : 60u;
+        return 0xff000000u | ((v ^ (s >> 27)) << 16) | (quint32((x + (s >> 28)) & 0xff) << 8) |
+               quint32(y & 0xff);
+    });
     return image;
 }
 
@@ -187,13 +178,7 @@ BENCHMARK(BM_EqualisationVsClahe)->Iterations(1)->UseManualTime()->Unit(benchmar
 
 int main(int argc, char** argv)
 {
-    // The band threads run event loops, which need an application object.
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    std::printf("picture %dx%d RGBA, %d threads on both sides\n", kWidth, kHeight, BenchSupport::threads());
-    benchmark::RunSpecifiedBenchmarks();
-    BenchSupport::printRatios();
-    benchmark::Shutdown();
-    return 0;
+    return BenchSupport::runMain(argc, argv, [] {
+        std::printf("picture %dx%d RGBA, %d threads on both sides\n", kWidth, kHeight, BenchSupport::threads());
+    });
 }

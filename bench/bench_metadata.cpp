@@ -168,10 +168,8 @@ int main(int argc, char** argv)
                 readCount, ratingCount);
     benchmark::RegisterBenchmark("meta_read", compareRead)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("meta_rating", compareRating)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-    benchmark::Initialize(&argc, argv);
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    benchmark::RunSpecifiedBenchmarks();
-    BenchSupport::printRatios();
+    BenchSupport::start(&argc, argv);
+    BenchSupport::finish();
     benchmark::Shutdown();
     return 0;
 }

@@ -68,13 +68,8 @@ BENCHMARK(BM_OutlineVsStroker)->Iterations(1)->UseManualTime()->Unit(benchmark::
 
 int main(int argc, char** argv)
 {
-    // The band threads run event loops, which need an application object.
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    std::printf("2000 subpaths, width 20, %d band threads for ours (Qt's stroker has one)\n", BenchSupport::threads());
-    benchmark::RunSpecifiedBenchmarks();
-    BenchSupport::printRatios();
-    benchmark::Shutdown();
-    return 0;
+    return BenchSupport::runMain(argc, argv, [] {
+        std::printf("2000 subpaths, width 20, %d band threads for ours (Qt's stroker has one)\n",
+                    BenchSupport::threads());
+    });
 }

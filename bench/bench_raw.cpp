@@ -70,7 +70,6 @@ int main(int argc, char** argv)
     std::printf("threads: %d\n", threads);
     benchmark::RegisterBenchmark("develop_24mp_dng", develop)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    BenchSupport::printRatios();
+    BenchSupport::finish();
     return 0;
 }

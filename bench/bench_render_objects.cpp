@@ -150,7 +150,6 @@ int main(int argc, char** argv)
     else
         std::fprintf(stderr, "ImageMagick's convert-im6.q16 is not available: no comparison\n");
     benchmark::RegisterBenchmark("render_objects/ours", BM_RenderObjectsOnly)->Unit(benchmark::kMillisecond);
-    benchmark::RunSpecifiedBenchmarks();
-    BenchSupport::printRatios();
+    BenchSupport::finish();
     return 0;
 }

@@ -6,6 +6,7 @@
 #include "filter/FilterWorker.h"
 #include "filter/FilterWorkerController.h"
 
+#include "BenchRotate90.h"
 #include "BenchSupport.h"
 
 #include <benchmark/benchmark.h>
@@ -31,35 +32,12 @@ QImage& picture()
     return image;
 }
 
-// Runs one kernel into a destination made beforehand, as the flip and rotate workers do.
 void BM_Rotate90(benchmark::State& state)
 {
-    QImage& src = picture();
-    QImage ours(kHeight, kWidth, QImage::Format_ARGB32_Premultiplied);
-    ours.fill(0xff000000u);
-    BenchSupport::KernelInto run;
-    run.kernel = QStringLiteral("Rotate90x");
-    run.band = {{"angle", 90}};
-    run.destination = &ours;
-    run.setController(&controller());
-    const cv::Mat in(src.height(), src.width(), CV_8UC4, src.bits(), size_t(src.bytesPerLine()));
-    cv::Mat out(kWidth, kHeight, CV_8UC4);
-    BenchSupport::compare(
-        state, "rotate90",
-        [&] {
-            run.process(src, {}, 0, 100);
-            benchmark::DoNotOptimize(ours.constBits());
-        },
-        [&] {
-            cv::setNumThreads(threads());
-            cv::rotate(in, out, cv::ROTATE_90_CLOCKWISE);
-            benchmark::DoNotOptimize(out.data);
-        });
-    if (std::memcmp(out.ptr(0), ours.constScanLine(0), size_t(kHeight) * 4) != 0 ||
-        std::memcmp(out.ptr(kWidth - 1), ours.constScanLine(kWidth - 1), size_t(kHeight) * 4) != 0)
-        state.SkipWithError("the turns differ");
+    BenchSupport::compareRotate90(state, "rotate90", picture());
 }
 
+// Runs "Flip" into a destination made beforehand, as the flip worker does.
 void flipCase(benchmark::State& state, const char* name, const char* direction, int cvCode)
 {
     QImage& src = picture();
@@ -111,14 +89,8 @@ BENCHMARK(BM_FlipY)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecon
 
 int main(int argc, char** argv)
 {
-    // The band threads run event loops, which need an application object.
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    std::printf("picture %dx%d RGBA turned by 90 degrees and flipped, %d threads for both\n", kWidth, kHeight,
-                threads());
-    benchmark::RunSpecifiedBenchmarks();
-    BenchSupport::printRatios();
-    benchmark::Shutdown();
-    return 0;
+    return BenchSupport::runMain(argc, argv, [] {
+        std::printf("picture %dx%d RGBA turned by 90 degrees and flipped, %d threads for both\n", kWidth, kHeight,
+                    threads());
+    });
 }

@@ -84,12 +84,10 @@ BENCHMARK(BM_Bicubic)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisec
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    BenchSupport::start(&argc, argv);
     std::printf("picture %dx%d RGBA turned by 1.5 degrees through bicubic sampling, %d threads for both\n", kWidth,
                 kHeight, threads());
-    benchmark::RunSpecifiedBenchmarks();
-    BenchSupport::printRatios();
+    BenchSupport::finish();
     benchmark::Shutdown();
     return 0;
 }

@@ -92,14 +92,8 @@ BENCHMARK(BM_LanczosVsCubic)->Iterations(1)->UseManualTime()->Unit(benchmark::kM
 
 int main(int argc, char** argv)
 {
-    // The band threads run event loops, which need an application object.
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    std::printf("picture %dx%d RGBA to %dx%d, %d threads for both\n", kWidth, kHeight, kDstWidth, kDstHeight,
-                threads());
-    benchmark::RunSpecifiedBenchmarks();
-    BenchSupport::printRatios();
-    benchmark::Shutdown();
-    return 0;
+    return BenchSupport::runMain(argc, argv, [] {
+        std::printf("picture %dx%d RGBA to %dx%d, %d threads for both\n", kWidth, kHeight, kDstWidth, kDstHeight,
+                    threads());
+    });
 }

@@ -80,14 +80,8 @@ BENCHMARK(BM_Swirl)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecon
 
 int main(int argc, char** argv)
 {
-    // The band threads run event loops, which need an application object.
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    std::printf("picture %dx%d RGBA swirled by %g degrees, %d threads for both\n", kWidth, kHeight, kAmount,
-                threads());
-    benchmark::RunSpecifiedBenchmarks();
-    BenchSupport::printRatios();
-    benchmark::Shutdown();
-    return 0;
+    return BenchSupport::runMain(argc, argv, [] {
+        std::printf("picture %dx%d RGBA swirled by %g degrees, %d threads for both\n", kWidth, kHeight, kAmount,
+                    threads());
+    });
 }

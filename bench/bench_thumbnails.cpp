@@ -331,8 +331,7 @@ BENCHMARK(exifThumbnailListing)->Iterations(1)->Unit(benchmark::kMillisecond)->U
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    BenchSupport::start(&argc, argv);
     std::printf("%d workers for both\n", ThumbnailFolder::defaultWorkerCount(QThread::idealThreadCount()));
     benchmark::RunSpecifiedBenchmarks();
     g_store.reset();

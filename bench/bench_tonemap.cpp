@@ -72,15 +72,9 @@ BENCHMARK(BM_DragoVsOpenCv)->Iterations(1)->UseManualTime()->Unit(benchmark::kMi
 
 int main(int argc, char** argv)
 {
-    // The band threads run event loops, which need an application object.
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    std::printf("photo %dx%d, drago amount 100, %d threads on both sides\n", kWidth, kHeight,
-                BenchSupport::threads());
-    photoFloat();
-    benchmark::RunSpecifiedBenchmarks();
-    BenchSupport::printRatios();
-    benchmark::Shutdown();
-    return 0;
+    return BenchSupport::runMain(argc, argv, [] {
+        std::printf("photo %dx%d, drago amount 100, %d threads on both sides\n", kWidth, kHeight,
+                    BenchSupport::threads());
+        photoFloat();
+    });
 }

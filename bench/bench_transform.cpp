@@ -86,12 +86,10 @@ BENCHMARK(BM_Perspective)->Iterations(1)->UseManualTime()->Unit(benchmark::kMill
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    BenchSupport::start(&argc, argv);
     std::printf("picture %dx%d RGBA straightened from a trapezoid, %d threads for both\n", kWidth, kHeight,
                 threads());
-    benchmark::RunSpecifiedBenchmarks();
-    BenchSupport::printRatios();
+    BenchSupport::finish();
     benchmark::Shutdown();
     return 0;
 }

@@ -198,14 +198,8 @@ BENCHMARK(BM_Mosaic)->Iterations(1)->UseManualTime()->Unit(benchmark::kMilliseco
 
 int main(int argc, char** argv)
 {
-    // The band threads run event loops, which need an application object.
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    std::printf("picture %dx%d RGBA: fisheye and %d-pixel mosaic, %d threads for both\n", kWidth, kHeight, kCell,
-                threads());
-    benchmark::RunSpecifiedBenchmarks();
-    BenchSupport::printRatios();
-    benchmark::Shutdown();
-    return 0;
+    return BenchSupport::runMain(argc, argv, [] {
+        std::printf("picture %dx%d RGBA: fisheye and %d-pixel mosaic, %d threads for both\n", kWidth, kHeight, kCell,
+                    threads());
+    });
 }

@@ -89,13 +89,7 @@ BENCHMARK_CAPTURE(BM_WeightedMedianVsOpenCv, r32, 32)->Iterations(1)->UseManualT
 
 int main(int argc, char** argv)
 {
-    // The band threads run event loops, which need an application object.
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    std::printf("plane %dx%d 8-bit, %d threads on both sides\n", kWidth, kHeight, BenchSupport::threads());
-    benchmark::RunSpecifiedBenchmarks();
-    BenchSupport::printRatios();
-    benchmark::Shutdown();
-    return 0;
+    return BenchSupport::runMain(argc, argv, [] {
+        std::printf("plane %dx%d 8-bit, %d threads on both sides\n", kWidth, kHeight, BenchSupport::threads());
+    });
 }

@@ -8,6 +8,8 @@
 #include "shell/CoConfigStore.h"
 #include "shell/WritableLocations.h"
 
+#include "TestSupport.h"
+
 #include <QDir>
 #include <QFileOpenEvent>
 #include <QMessageBox>
@@ -43,23 +45,6 @@ void paintBlue(EditorWidget* page)
     document->replaceImage(image, 1);
     page->area()->historyManager()->add(document, ActionProperty("blue", {}), image, 3000, true,
                                         document->currentState(), 0);
-}
-
-// Presses OK on the next message box; text receives what it said.
-void answerMessageBox(QString* text)
-{
-    auto* timer = new QTimer;
-    timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, [timer, text] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box)
-            return;
-        timer->stop();
-        timer->deleteLater();
-        *text = box->text();
-        box->button(QMessageBox::Ok)->click();
-    });
-    timer->start();
 }
 
 // The widget a drag over pos of window would be offered to, as Qt's window looks for it:
@@ -200,7 +185,7 @@ void TestExternalEdit::failedWriteKeepsWindowOpen()
     // The folder goes away before the edit comes back: nothing can be written.
     QVERIFY(QDir(folder).removeRecursively());
     QString said;
-    answerMessageBox(&said);
+    TestSupport::answerMessageBox(&said);
     QVERIFY(!window->close());
     QVERIFY(!said.isEmpty());
     QVERIFY(window);

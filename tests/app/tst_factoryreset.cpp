@@ -5,6 +5,8 @@
 #include "fs/RemoveDirectoryTree.h"
 #include "shell/WritableLocations.h"
 
+#include "TestSupport.h"
+
 #include <QDialogButtonBox>
 #include <QFileOpenEvent>
 #include <QLabel>
@@ -15,9 +17,6 @@
 
 #include <functional>
 
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -81,21 +80,6 @@ void build(const QString& root, const QStringList& layout)
             file.write("x");
         }
     }
-}
-
-bool setImmutable(const QString& path, bool on)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK);
-    if (fd < 0)
-        return false;
-    int flags = 0;
-    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    if (ok) {
-        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-        ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    }
-    ::close(fd);
-    return ok;
 }
 
 // Runs the application's event loop until something quits it; 99 when nothing did.
@@ -340,10 +324,10 @@ void TestFactoryReset::stopsAtUndeletableEntry()
     build(root.path(), {QStringLiteral("data/a/x"), QStringLiteral("data/b/first.txt"), QStringLiteral("data/b/locked.txt"),
                         QStringLiteral("data/b/z.txt"), QStringLiteral("data/c/y"), QStringLiteral("data/m.txt")});
     const QString locked = data + QStringLiteral("/b/locked.txt");
-    if (!setImmutable(locked, true))
+    if (!TestSupport::setImmutable(locked, true))
         QSKIP("this file system or user cannot make a file undeletable");
     const bool result = removeDirectoryTree(data);
-    setImmutable(locked, false);
+    TestSupport::setImmutable(locked, false);
 
     QVERIFY(!result);
     QVERIFY(!present(data + QStringLiteral("/a")));

@@ -500,13 +500,7 @@ void TestFullScreenView::screenshot()
 
 int main(int argc, char** argv)
 {
-    if (argc >= 4 && qstrcmp(argv[1], ChildSwitch) == 0) {
-        QApplication app(argc, argv);
-        return runChild(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
-    }
-    QApplication app(argc, argv);
-    TestFullScreenView test;
-    return QTest::qExec(&test, argc, argv);
+    return TestSupport::mainWithScreenshotChild<TestFullScreenView>(argc, argv, ChildSwitch, runChild);
 }
 
 #include "tst_fullscreenview.moc"

@@ -20,6 +20,7 @@
 #include "platform/FileClipboard.h"
 
 #include "TestSupport.h"
+#include "ViewerPageSupport.h"
 #include "UrlCatcher.h"
 #include "shell/CoConfigStore.h"
 #include "shell/CoLanguage.h"
@@ -43,25 +44,6 @@
 #include <QtTest>
 
 namespace {
-
-bool writeFolder(const QString& folder, int n)
-{
-    QDir().mkpath(folder);
-    for (int i = 0; i < n; ++i) {
-        QImage image(60, 40, QImage::Format_RGB32);
-        image.fill(QColor::fromHsv(i * 50, 200, 200));
-        if (!image.save(QStringLiteral("%1/f%2.png").arg(folder).arg(i), "PNG"))
-            return false;
-    }
-    return true;
-}
-
-bool loadAndWait(ViewerWidget& page, const QString& folder)
-{
-    QSignalSpy finished(page.fileModel(), &ImageFileModel::finished);
-    page.load(FS::PathInfo::fromPath(folder), true, true);
-    return finished.wait(20000) || finished.count() > 0;
-}
 
 QString rowPath(ViewerWidget& page, int row)
 {
@@ -106,7 +88,7 @@ private:
     QString newFolder(int n)
     {
         const QString folder = m_dir.filePath(QStringLiteral("d%1").arg(m_folders++));
-        writeFolder(folder, n);
+        writePngFolder(folder, n, QStringLiteral("f"), 50);
         return folder;
     }
 

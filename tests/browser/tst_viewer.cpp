@@ -9,6 +9,7 @@
 
 #include "Exif.h"
 #include "TestSupport.h"
+#include "ViewerPageSupport.h"
 #include "shell/CoLanguage.h"
 #include "shell/Themes.h"
 #include "shell/Resources.h"
@@ -98,13 +99,6 @@ QStringList listedNames(ImageFileModel* model)
     for (int i = 0; i < model->rowCount(); ++i)
         names << QFileInfo(model->index(i, 0).data(ImageFileModel::FilePathRole).toString()).fileName();
     return names;
-}
-
-bool loadAndWait(ViewerWidget& page, const QString& folder)
-{
-    QSignalSpy finished(page.fileModel(), &ImageFileModel::finished);
-    page.load(FS::PathInfo::fromPath(folder), true, true);
-    return finished.wait(20000) || finished.count() > 0;
 }
 
 int runChild(const QString& output, const QString& folder)
@@ -697,25 +691,16 @@ private slots:
     {
         if (!TestSupport::hasXvfb())
             QSKIP("xvfb-run is not installed");
-        const QString folder = m_dir.filePath(QStringLiteral("shot"));
-        const QString output = TestSupport::screenshotPath(QStringLiteral("viewer.png"), m_dir.path());
-        QVERIFY(TestSupport::runUnderXvfb(QStringLiteral("1000x800x24"),
-                                          {QString::fromLatin1(ChildSwitch), output, folder}));
-        const QString wrong = TestSupport::checkCellShowsPicture(output);
+        const QString wrong = TestSupport::runScreenshotChild(
+            ChildSwitch, QStringLiteral("1000x800x24"), QStringLiteral("viewer.png"), m_dir.path(),
+            TestSupport::ShotCheck::CellShowsPicture, m_dir.filePath(QStringLiteral("shot")));
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     }
 };
 
 int main(int argc, char** argv)
 {
-    if (argc >= 4 && qstrcmp(argv[1], ChildSwitch) == 0) {
-        QApplication app(argc, argv);
-        return runChild(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
-    }
-    QApplication app(argc, argv);
-    TestViewer test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
+    return TestSupport::mainWithScreenshotChild<TestViewer>(argc, argv, ChildSwitch, runChild);
 }
 
 #include "tst_viewer.moc"

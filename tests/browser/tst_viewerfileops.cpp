@@ -10,6 +10,8 @@
 #include "common/shell/CoConfigStore.h"
 #include "common/shell/WritableLocations.h"
 
+#include "TestSupport.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QDataStream>
@@ -63,25 +65,6 @@ void writeJpeg(const QString& path)
     QVERIFY(image.save(path, "JPEG"));
 }
 
-// FLAG of a file as stored in "media.sqlite"; -1 when it has no row.
-int storedFlag(const QString& filePath)
-{
-    int flag = -1;
-    {
-        QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("flagprobe"));
-        c.setDatabaseName(appDataPath() + QStringLiteral("/media.sqlite"));
-        if (c.open()) {
-            QSqlQuery q(c);
-            q.prepare(QStringLiteral("SELECT FLAG FROM IMAGES3 WHERE FILENAME = ?"));
-            q.addBindValue(QFileInfo(filePath).fileName());
-            if (q.exec() && q.next())
-                flag = q.value(0).toInt();
-        }
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("flagprobe"));
-    return flag;
-}
-
 void storeWithFlag(const QString& path, int flag)
 {
     FileItem item(path);
@@ -132,7 +115,7 @@ private slots:
         const QString path = folder + QLatin1Char('/') + name;
         writeJpeg(path);
         storeWithFlag(path, 1);
-        QCOMPARE(storedFlag(path), 1);
+        QCOMPARE(TestSupport::storedFlag(appDataPath(), path), 1);
 
         Page page;
         page.files = {path};
@@ -155,7 +138,7 @@ private slots:
         QCOMPARE(renamed.count(), 1);
         QCOMPARE(renamed.first().at(0).toString(), path);
         QCOMPARE(renamed.first().at(1).toString(), target);
-        QCOMPARE(storedFlag(target), 1);
+        QCOMPARE(TestSupport::storedFlag(appDataPath(), target), 1);
     }
 
     void renameNeverReplacesATakenName()
@@ -246,7 +229,7 @@ private slots:
         // The freedesktop trash holds them now.
         QVERIFY(QFileInfo::exists(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
                                   + QStringLiteral("/Trash/files/a.jpg")));
-        QCOMPARE(storedFlag(kept), 1);
+        QCOMPARE(TestSupport::storedFlag(appDataPath(), kept), 1);
     }
 
     void deleteAnsweredNoKeepsTheFiles()

@@ -12,6 +12,7 @@
 #include "loupe/LoupeView.h"
 
 #include "TestSupport.h"
+#include "ViewerPageSupport.h"
 #include "shell/CoConfigStore.h"
 #include "shell/CoLanguage.h"
 #include "shell/Resources.h"
@@ -64,25 +65,6 @@ struct Recorder {
 QString styleName(int i)
 {
     return StyleResource::backgroundStyles().at(i).name;
-}
-
-bool writeFolder(const QString& folder, int n)
-{
-    QDir().mkpath(folder);
-    for (int i = 0; i < n; ++i) {
-        QImage image(60, 40, QImage::Format_RGB32);
-        image.fill(QColor::fromHsv(i * 60, 200, 200));
-        if (!image.save(QStringLiteral("%1/p%2.png").arg(folder).arg(i), "PNG"))
-            return false;
-    }
-    return true;
-}
-
-bool loadAndWait(ViewerWidget& page, const QString& folder)
-{
-    QSignalSpy finished(page.fileModel(), &ImageFileModel::finished);
-    page.load(FS::PathInfo::fromPath(folder), true, true);
-    return finished.wait(20000) || finished.count() > 0;
 }
 
 // The panel of the page's open options popup, or null.
@@ -456,7 +438,7 @@ private slots:
     void viewsAskForTheirModes()
     {
         const QString folder = m_dir.filePath(QStringLiteral("d%1").arg(m_folders++));
-        QVERIFY(writeFolder(folder, 2));
+        QVERIFY(writePngFolder(folder, 2, QStringLiteral("p"), 60));
         ViewerWidget page;
         page.created();
         page.resize(800, 600);

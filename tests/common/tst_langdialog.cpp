@@ -446,15 +446,8 @@ int main(int argc, char** argv)
     // German system locale: the automatic row means German.
     qputenv("LC_ALL", "de_DE.UTF-8");
     qputenv("LANG", "de_DE.UTF-8");
-    if (argc >= 4 && qstrcmp(argv[1], ChildSwitch) == 0) {
-        QApplication app(argc, argv);
-        app.setApplicationVersion(QStringLiteral("4.2.1"));
-        return runChild(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
-    }
-    QApplication app(argc, argv);
-    app.setApplicationVersion(QStringLiteral("4.2.1"));
-    TestLangDialog test;
-    return QTest::qExec(&test, argc, argv);
+    return TestSupport::mainWithScreenshotChild<TestLangDialog>(
+        argc, argv, ChildSwitch, runChild, nullptr, [] { qApp->setApplicationVersion(QStringLiteral("4.2.1")); });
 }
 
 #include "tst_langdialog.moc"

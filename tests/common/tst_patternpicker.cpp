@@ -482,23 +482,16 @@ private slots:
     {
         if (!TestSupport::hasXvfb())
             QSKIP("xvfb-run is not installed");
-        const QString output = TestSupport::screenshotPath(QStringLiteral("pattern-popup.png"), m_dir.path());
-        QVERIFY(TestSupport::runUnderXvfb(QStringLiteral("1000x800x24"),
-                                          {QString::fromLatin1(ChildSwitch), output, m_dir.filePath("shot")}));
-        const QString wrong = TestSupport::checkCellShowsPicture(output);
+        const QString wrong = TestSupport::runScreenshotChild(
+            ChildSwitch, QStringLiteral("1000x800x24"), QStringLiteral("pattern-popup.png"), m_dir.path(),
+            TestSupport::ShotCheck::CellShowsPicture, m_dir.filePath("shot"));
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     }
 };
 
 int main(int argc, char** argv)
 {
-    if (argc >= 4 && qstrcmp(argv[1], ChildSwitch) == 0) {
-        QApplication app(argc, argv);
-        return runChild(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
-    }
-    QApplication app(argc, argv);
-    TestPatternPicker test;
-    return QTest::qExec(&test, argc, argv);
+    return TestSupport::mainWithScreenshotChild<TestPatternPicker>(argc, argv, ChildSwitch, runChild);
 }
 
 #include "tst_patternpicker.moc"

@@ -4,10 +4,13 @@
 
 #include "editor/filter/FilterProcessor.h"
 #include "editor/filter/FilterThreadWorkerController.h"
+#include "editor/filter/GpuKernelRunner.h"
 #include "editor/filter/GpuDevice.h"
 #include "kernels/FilterThreadWorker.h"
 
 #include <QImage>
+#include <QSize>
+#include <QtTest>
 #include <QVariantMap>
 
 #include <atomic>
@@ -27,6 +30,42 @@ inline void allowCpuDevice(bool on)
 inline bool deviceFound()
 {
     return chooseGpuDevice(GpuDeviceTable::installed()).isValid();
+}
+
+// Skips the running case where no device can be found.
+inline void requireDevice()
+{
+    if (!deviceFound())
+        QSKIP("no OpenCL device");
+}
+
+// Every case starts with the CPU device admitted and no pixel limit (one piece).
+inline void startCase()
+{
+    allowCpuDevice(true);
+    GpuKernelRunner::setDefaultPixelLimit(0);
+}
+
+// Columns w, h and limit: the sizes and per-piece pixel limits a GPU case runs at, one piece and
+// several with a short last piece (the limit gives w * h / limit + 1 pieces of the rows). Rows
+// are named "<name> WxH in N pieces", or without the name when there is none.
+inline void addSizeRows(const char* name = nullptr)
+{
+    QTest::addColumn<int>("w");
+    QTest::addColumn<int>("h");
+    QTest::addColumn<int>("limit");
+    for (QSize s : {QSize(1, 1), QSize(7, 5), QSize(33, 21)}) {
+        for (int pieces : {1, 3, 6}) {
+            if (pieces > s.height())
+                continue;
+            const int limit = pieces == 1 ? 0 : qMax(1, s.width() * s.height() / (pieces - 1) - 1);
+            if (name)
+                QTest::addRow("%s %dx%d in %d pieces", name, s.width(), s.height(), pieces)
+                        << s.width() << s.height() << limit;
+            else
+                QTest::addRow("%dx%d in %d pieces", s.width(), s.height(), pieces) << s.width() << s.height() << limit;
+        }
+    }
 }
 
 // A one-kernel worker that counts its runs: a second run is the controller's CPU rerun.
@@ -50,7 +89,8 @@ struct Run {
 
 // The kernel as a filter request runs it: through the controller, with the GPU switch as given.
 inline Run throughController(bool gpu, const QString& kernel, const QImage& source, const QVariantMap& parameters,
-                             const QImage& destination = QImage(), int threads = 3)
+                             const QImage& destination = QImage(), int threads = 3,
+                             KernelWorker::Mode mode = KernelWorker::Rows)
 {
     FilterWorkerController controller(threads);
     controller.setGpuEnabled(gpu);
@@ -59,6 +99,7 @@ inline Run throughController(bool gpu, const QString& kernel, const QImage& sour
     CountingKernelWorker worker;
     worker.kernel = kernel;
     worker.destination = destination;
+    worker.mode = mode;
     controller.processImage(&processor, &worker, source, ActionProperty(kernel, parameters), 0, 0, 100);
     controller.forgetProcessor(&processor);
     return {worker.last, worker.runs.load()};

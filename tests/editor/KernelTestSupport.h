@@ -8,6 +8,11 @@
 #include <QImage>
 #include <QVariantMap>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
 // Runs one named kernel through the real band road on a controller of a chosen size.
 class KernelWorker : public FilterWorker {
 public:
@@ -145,6 +150,19 @@ inline quint32 px(const QImage& img, int x, int y)
     return reinterpret_cast<const quint32*>(img.constScanLine(y))[x];
 }
 
+// The largest difference of one channel between two pictures of one size.
+inline int largestChannelDifference(const QImage& a, const QImage& b)
+{
+    int worst = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const quint32 p = px(a, x, y), q = px(b, x, y);
+            for (int shift : {0, 8, 16, 24})
+                worst = std::max(worst, std::abs(int((p >> shift) & 0xff) - int((q >> shift) & 0xff)));
+        }
+    return worst;
+}
+
 // Runs a worker through a real controller of that many band threads; "prepare" passes the
 // source through the worker's own preparation first, as the processor does.
 inline QImage runWorker(FilterWorker& worker, int threads, const QImage& source, const QVariantMap& parameters,
@@ -183,4 +201,23 @@ inline bool channelsWithinAlpha(const QImage& img)
         }
     }
     return true;
+}
+
+// The smart blur worker's weights for a radius.
+inline std::vector<float> smartWeights(float radius)
+{
+    const int m = std::max(1, int(std::ceil(radius)));
+    std::vector<float> taps(size_t(2 * m + 1));
+    const double sigma = radius / 3.0;
+    double sum = 0;
+    for (int j = -m; j <= m; ++j) {
+        const double v = double(j) * j > double(radius) * radius
+                                 ? 0.0
+                                 : std::exp(-double(j) * j / (2 * sigma * sigma)) / std::sqrt(2 * M_PI * sigma);
+        taps[size_t(j + m)] = float(v);
+        sum += v;
+    }
+    for (float& t : taps)
+        t = float(t / sum);
+    return taps;
 }

@@ -4,6 +4,7 @@
 // its busy overlay; the runs go through the real filter controller.
 
 #include "area/EditorArea.h"
+#include "common/graphics/GraphicsView.h"
 #include "common/pages/CommWidget.h"
 #include "common/pickers/Lut.h"
 #include "common/widgets/CoIconButton.h"
@@ -13,6 +14,7 @@
 #include "editor/filter/FilterProcessor.h"
 #include "editor/filter/FilterThreadWorkerReq.h"
 #include "editor/filter/FilterWorker.h"
+#include "editor/scene/EditorImageItem.h"
 #include "editor/shell/pages/EditorPropertyWidget.h"
 
 #include <QElapsedTimer>
@@ -227,4 +229,12 @@ inline QImage filledPhoto(const QSize& size, QRgb colour)
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     image.fill(colour);
     return image;
+}
+
+// The viewport point that shows image pixel (x, y).
+inline QPoint viewPointOf(EditorArea* area, double x, double y)
+{
+    EditorImageItem* item = area->imageItem();
+    const QPointF scene = item->mapToScene(item->imageRect().topLeft() + QPointF(x + 0.5, y + 0.5));
+    return area->view()->mapFromScene(scene);
 }

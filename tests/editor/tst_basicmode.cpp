@@ -50,23 +50,6 @@ QImage gradient(int w, int h)
     return image;
 }
 
-// Presses OK on the next message box; text receives what it said.
-void answerMessageBox(QString* text)
-{
-    auto* timer = new QTimer;
-    timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, [timer, text] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box)
-            return;
-        timer->stop();
-        timer->deleteLater();
-        *text = box->text();
-        box->button(QMessageBox::Ok)->click();
-    });
-    timer->start();
-}
-
 struct Page {
     EditorWidget page;
     Page(const QImage& image = gradient(60, 40), const QString& name = QStringLiteral("photo.png"))

@@ -47,14 +47,6 @@ std::unique_ptr<Page> openPage(PageEditor& editor, const QString& action)
     return page;
 }
 
-// The viewport point that shows image pixel (x, y).
-QPoint viewPointOf(EditorArea* area, double x, double y)
-{
-    EditorImageItem* item = area->imageItem();
-    const QPointF scene = item->mapToScene(item->imageRect().topLeft() + QPointF(x + 0.5, y + 0.5));
-    return area->view()->mapFromScene(scene);
-}
-
 const char* const ChildSwitch = "--under-xvfb";
 
 // The page on a photo of four colours under a real X server: the mouse over the top-left

@@ -89,25 +89,6 @@ QImage marked(int w, int h)
     return solid(w, h, kMarker);
 }
 
-// The smart blur worker's weights for a radius.
-std::vector<float> smartWeights(float radius)
-{
-    const int m = std::max(1, int(std::ceil(radius)));
-    std::vector<float> taps(size_t(2 * m + 1));
-    const double sigma = radius / 3.0;
-    double sum = 0;
-    for (int j = -m; j <= m; ++j) {
-        const double v = double(j) * j > double(radius) * radius
-                                 ? 0.0
-                                 : std::exp(-double(j) * j / (2 * sigma * sigma)) / std::sqrt(2 * M_PI * sigma);
-        taps[size_t(j + m)] = float(v);
-        sum += v;
-    }
-    for (float& t : taps)
-        t = float(t / sum);
-    return taps;
-}
-
 QImage banded(const QString& name, const QImage& src, const QVariantMap& p, KernelWorker::Mode mode,
               const QImage& dst = QImage())
 {

@@ -137,17 +137,6 @@ QImage directConvolution(const Planes& p, const Shape& shape)
     return out;
 }
 
-// The largest difference of any byte of two same-sized pictures.
-int largestDifference(const QImage& a, const QImage& b)
-{
-    int d = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-            for (int shift = 0; shift < 32; shift += 8)
-                d = std::max(d, std::abs(int((px(a, x, y) >> shift) & 0xff) - int((px(b, x, y) >> shift) & 0xff)));
-    return d;
-}
-
 // The blur's two requests through the real band road: the bright count over the rows (when the
 // bloom is on), then the tiles as items.
 class BokehWorker : public FilterWorker {
@@ -359,7 +348,7 @@ void TestBokehKernels::lonePixelGivesTheShape()
     worker.shape = even ? disc(r) : lopsided(r);
     const QImage one = runBokeh(worker, 1, src);
     const QImage expected = directConvolution(boostedPlanes(src, src, r, 0, 255), worker.shape);
-    QVERIFY2(largestDifference(one, expected) <= 1, qPrintable(QString::number(largestDifference(one, expected))));
+    QVERIFY2(largestChannelDifference(one, expected) <= 1, qPrintable(QString::number(largestChannelDifference(one, expected))));
     // The light lands around the pixel itself: the half-tile shift is undone.
     const int level = int(255.0 / worker.shape.size());
     QVERIFY(qAbs(int((px(one, at.x(), at.y()) >> 16) & 0xff) - level) <= 1);
@@ -403,7 +392,7 @@ void TestBokehKernels::brightDotsBloom()
     const QImage one = runBokeh(worker, 1, src);
     QCOMPARE(worker.lights, countedLights(src, r, 191));
     const QImage expected = directConvolution(boostedPlanes(src, org, r, bloom, 191), worker.shape);
-    QVERIFY2(largestDifference(one, expected) <= 1, qPrintable(QString::number(largestDifference(one, expected))));
+    QVERIFY2(largestChannelDifference(one, expected) <= 1, qPrintable(QString::number(largestChannelDifference(one, expected))));
     // The light around a lone dot: raised dots spread more of it than plain ones.
     const QImage plain = directConvolution(boostedPlanes(src, src, r, 0, 255), worker.shape);
     auto lightAround = [](const QImage& img, QPoint c) {
@@ -432,7 +421,7 @@ void TestBokehKernels::bloomZeroNeverReadsLights()
     worker.threshold = 0;
     worker.extra.insert("lights", ptr(nullptr));
     const QImage out = runBokeh(worker, 3, src);
-    QVERIFY(largestDifference(out, directConvolution(boostedPlanes(src, src, 3, 0, 255), worker.shape)) <= 1);
+    QVERIFY(largestChannelDifference(out, directConvolution(boostedPlanes(src, src, 3, 0, 255), worker.shape)) <= 1);
     QVERIFY(px(out, 5, 5) != 0u);
 }
 
@@ -444,7 +433,7 @@ void TestBokehKernels::uniformPictureStaysUniform()
     worker.F = 32;
     worker.T = 64;
     worker.shape = disc(5);
-    QVERIFY(largestDifference(runBokeh(worker, 3, src), src) <= 1);
+    QVERIFY(largestChannelDifference(runBokeh(worker, 3, src), src) <= 1);
 }
 
 void TestBokehKernels::countsBrightPixels_data()

@@ -426,16 +426,13 @@ void TestColorKernels::sameResultForAnyBandCount()
     QFETCH(QVariantMap, params);
     const QImage src = generatedPicture(61, 47, 5);
     const QImage dst = generatedPicture(61, 47, 13);
-    QImage results[3];
-    const int threads[3] = {1, 3, 16};
-    for (int i = 0; i < 3; ++i)
-        results[i] = runKernel(threads[i], kernel, src, params, KernelWorker::Rows, dst);
-    QVERIFY(results[0] != dst);
-    QVERIFY(results[0] != src);
-    QCOMPARE(results[1], results[0]);
-    QCOMPARE(results[2], results[0]);
+    const QImage one = runKernelOnAnyBands(kernel, src, params, KernelWorker::Rows, dst);
+    QVERIFY(!one.isNull());
+    QVERIFY(one != dst);
+    QVERIFY(one != src);
     if (kernel == "ColorEmphasis") {
         // The side images are written by the same bands.
+        const int threads[3] = {1, 3, 16};
         QImage masks[3];
         for (int i = 0; i < 3; ++i) {
             masks[i] = QImage(src.size(), QImage::Format_Grayscale8);

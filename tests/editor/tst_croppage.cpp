@@ -55,14 +55,6 @@ std::unique_ptr<EditorPropertyCrop> openCrop(PageEditor& editor)
     return page;
 }
 
-// The viewport point that shows image pixel (x, y).
-QPoint viewPointOf(EditorArea* area, double x, double y)
-{
-    EditorImageItem* item = area->imageItem();
-    const QPointF scene = item->mapToScene(item->imageRect().topLeft() + QPointF(x + 0.5, y + 0.5));
-    return area->view()->mapFromScene(scene);
-}
-
 const char* const ChildSwitch = "--under-xvfb";
 
 // A circle cut from a red photo under a real X server: the view shows red in the middle of the

@@ -45,19 +45,6 @@ QImage step(int n, bool darkUpperLeft)
     return img;
 }
 
-int maxDifference(const QImage& a, const QImage& b)
-{
-    int worst = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) {
-            const quint32 p = px(a, x, y), q = px(b, x, y);
-            for (int s = 0; s < 32; s += 8)
-                worst = std::max(worst, std::abs(int((p >> s) & 0xff) - int((q >> s) & 0xff)));
-        }
-    }
-    return worst;
-}
-
 } // namespace
 
 class TestEmbossKernels : public QObject {
@@ -89,8 +76,7 @@ void TestEmbossKernels::initTestCase()
 
 void TestEmbossKernels::init()
 {
-    GpuTest::allowCpuDevice(true);
-    GpuKernelRunner::setDefaultPixelLimit(0);
+    GpuTest::startCase();
 }
 
 void TestEmbossKernels::cleanup()
@@ -286,10 +272,10 @@ void TestEmbossKernels::embossOnDevice()
     const QImage cpu = runKernel(3, "Embossing", src, parameters);
     const GpuTest::DirectRun direct = GpuTest::gpuRequest("Embossing", src, parameters);
     QCOMPARE(direct.gpuErrors, 0);
-    QVERIFY2(maxDifference(direct.image, cpu) <= 1, "device and CPU differ by more than 1");
+    QVERIFY2(largestChannelDifference(direct.image, cpu) <= 1, "device and CPU differ by more than 1");
     const GpuTest::Run run = GpuTest::throughController(true, "Embossing", src, parameters);
     QCOMPARE(run.runs, 1);
-    QVERIFY(maxDifference(run.image, cpu) <= 1);
+    QVERIFY(largestChannelDifference(run.image, cpu) <= 1);
 }
 
 // A destination of another size cannot go to the device whole: the run records a GPU failure

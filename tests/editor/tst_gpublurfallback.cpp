@@ -44,17 +44,9 @@ void TestGpuBlurFallback::failedBuildGivesCpuPixels()
     const QImage cpu = runKernel(3, kernel, src, p, mode);
     QVERIFY(cpu != src);
 
-    FilterWorkerController controller(3);
-    controller.setGpuEnabled(true);
-    FilterProcessor processor;
-    controller.registerProcessor(&processor);
-    GpuTest::CountingKernelWorker worker;
-    worker.kernel = kernel;
-    worker.mode = mode;
-    controller.processImage(&processor, &worker, src, ActionProperty(kernel, p), 0, 0, 100);
-    controller.forgetProcessor(&processor);
-    QCOMPARE(worker.runs.load(), 2);
-    QVERIFY(worker.last == cpu);
+    const GpuTest::Run gpu = GpuTest::throughController(true, kernel, src, p, QImage(), 3, mode);
+    QCOMPARE(gpu.runs, 2);
+    QVERIFY(gpu.image == cpu);
 }
 
 QTEST_MAIN(TestGpuBlurFallback)

@@ -24,8 +24,7 @@ void TestGpuCellophane::initTestCase()
 
 void TestGpuCellophane::init()
 {
-    GpuTest::allowCpuDevice(true);
-    GpuKernelRunner::setDefaultPixelLimit(0);
+    GpuTest::startCase();
 }
 
 void TestGpuCellophane::cleanup()

@@ -27,34 +27,6 @@ Bytes generatedBytes(int n, quint32 seed)
     return b;
 }
 
-// Largest difference of one channel between two pictures of one size.
-int largestChannelDifference(const QImage& a, const QImage& b)
-{
-    int worst = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const quint32 p = px(a, x, y), q = px(b, x, y);
-            for (int shift : {0, 8, 16, 24})
-                worst = qMax(worst, std::abs(int((p >> shift) & 0xff) - int((q >> shift) & 0xff)));
-        }
-    return worst;
-}
-
-void addSizeRows()
-{
-    QTest::addColumn<int>("w");
-    QTest::addColumn<int>("h");
-    QTest::addColumn<int>("limit");
-    for (QSize s : {QSize(1, 1), QSize(7, 5), QSize(33, 21)}) {
-        for (int pieces : {1, 3, 6}) {
-            if (pieces > s.height())
-                continue;
-            const int limit = pieces == 1 ? 0 : qMax(1, s.width() * s.height() / (pieces - 1) - 1);
-            QTest::addRow("%dx%d in %d pieces", s.width(), s.height(), pieces) << s.width() << s.height() << limit;
-        }
-    }
-}
-
 } // namespace
 
 class TestGpuDehaze : public QObject {
@@ -74,9 +46,6 @@ private slots:
     void dehazeClamp();
     void dehazeAirlightReplaces();
     void dehazeOverSeveralLargePieces();
-
-private:
-    void requireDevice();
 };
 
 void TestGpuDehaze::initTestCase()
@@ -86,8 +55,7 @@ void TestGpuDehaze::initTestCase()
 
 void TestGpuDehaze::init()
 {
-    GpuTest::allowCpuDevice(true);
-    GpuKernelRunner::setDefaultPixelLimit(0);
+    GpuTest::startCase();
 }
 
 void TestGpuDehaze::cleanup()
@@ -95,15 +63,9 @@ void TestGpuDehaze::cleanup()
     GpuKernelRunner::setDefaultPixelLimit(0);
 }
 
-void TestGpuDehaze::requireDevice()
-{
-    if (!GpuTest::deviceFound())
-        QSKIP("no OpenCL device");
-}
-
 void TestGpuDehaze::colorMatrixEveryClass_data()
 {
-    addSizeRows();
+    GpuTest::addSizeRows();
 }
 
 void TestGpuDehaze::colorMatrixEveryClass()
@@ -111,7 +73,7 @@ void TestGpuDehaze::colorMatrixEveryClass()
     QFETCH(int, w);
     QFETCH(int, h);
     QFETCH(int, limit);
-    requireDevice();
+    GpuTest::requireDevice();
     GpuKernelRunner::setDefaultPixelLimit(limit);
     const QImage src = generatedPicture(w, h, 21);
     ColorMatrix scale;
@@ -142,7 +104,7 @@ void TestGpuDehaze::colorMatrixEveryClass()
 
 void TestGpuDehaze::highlightShadow_data()
 {
-    addSizeRows();
+    GpuTest::addSizeRows();
 }
 
 void TestGpuDehaze::highlightShadow()
@@ -150,7 +112,7 @@ void TestGpuDehaze::highlightShadow()
     QFETCH(int, w);
     QFETCH(int, h);
     QFETCH(int, limit);
-    requireDevice();
+    GpuTest::requireDevice();
     GpuKernelRunner::setDefaultPixelLimit(limit);
     const QImage src = generatedPicture(w, h, 13);
     const QImage pattern = runKernel(1, "HighlightShadowMask", generatedPicture(w, h, 14), {});
@@ -187,7 +149,7 @@ void TestGpuDehaze::dehazeRestoration()
 {
     QFETCH(int, w);
     QFETCH(int, h);
-    requireDevice();
+    GpuTest::requireDevice();
     const QImage src = generatedPicture(w, h, 17);
     const Bytes dark = generatedBytes(w * h, 18);
     const QList<QVariantMap> cases{
@@ -224,7 +186,7 @@ void TestGpuDehaze::dehazeSmoothing()
 {
     QFETCH(int, w);
     QFETCH(int, h);
-    requireDevice();
+    GpuTest::requireDevice();
     const Bytes raw = generatedBytes(w * h, 23);
     const QImage frame = solid(w, h, 0);
     for (int cutoff : {0, 70}) {
@@ -243,7 +205,7 @@ void TestGpuDehaze::dehazeSmoothing()
 
 void TestGpuDehaze::dehazeClamp()
 {
-    requireDevice();
+    GpuTest::requireDevice();
     const int w = 19, h = 11;
     const Bytes raw = generatedBytes(w * h, 31);
     const Bytes smoothed = generatedBytes(w * h, 32);
@@ -276,7 +238,7 @@ void TestGpuDehaze::dehazeAirlightReplaces()
 // with a short last one, the smoothing's margin rows crossing each cut.
 void TestGpuDehaze::dehazeOverSeveralLargePieces()
 {
-    requireDevice();
+    GpuTest::requireDevice();
     const int w = 4100, h = 2101;
     const Bytes raw = generatedBytes(w * h, 41);
     const QImage frame = solid(w, h, 0);

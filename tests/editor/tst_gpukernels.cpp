@@ -15,11 +15,6 @@
 
 namespace {
 
-struct Size {
-    int w;
-    int h;
-};
-
 Lut randomLut(quint32 seed)
 {
     Lut lut;
@@ -31,21 +26,6 @@ Lut randomLut(quint32 seed)
         }
     }
     return lut;
-}
-
-// The sizes and the per-piece pixel limits each GPU case runs at: one piece, and several with
-// a short last piece (the limit gives w * h / limit + 1 pieces of the rows).
-void addSizeRows(const char* name)
-{
-    const Size sizes[] = {{1, 1}, {7, 5}, {33, 21}};
-    for (const Size& s : sizes) {
-        for (int pieces : {1, 3, 6}) {
-            if (pieces > s.h)
-                continue;
-            const int limit = pieces == 1 ? 0 : qMax(1, s.w * s.h / (pieces - 1) - 1);
-            QTest::addRow("%s %dx%d in %d pieces", name, s.w, s.h, pieces) << s.w << s.h << limit;
-        }
-    }
 }
 
 } // namespace
@@ -69,9 +49,6 @@ private slots:
     void storedChoiceOfAnotherDeviceRunsOnCpu();
     void externalResourceFolderIsNotRead();
     void programsAreBuiltOncePerDevice();
-
-private:
-    void requireDevice();
 };
 
 void TestGpuKernels::initTestCase()
@@ -81,8 +58,7 @@ void TestGpuKernels::initTestCase()
 
 void TestGpuKernels::init()
 {
-    GpuTest::allowCpuDevice(true);
-    GpuKernelRunner::setDefaultPixelLimit(0);
+    GpuTest::startCase();
 }
 
 void TestGpuKernels::cleanup()
@@ -93,18 +69,9 @@ void TestGpuKernels::cleanup()
     setExternalResourcePath(QString());
 }
 
-void TestGpuKernels::requireDevice()
-{
-    if (!GpuTest::deviceFound())
-        QSKIP("no OpenCL device");
-}
-
 void TestGpuKernels::blendEveryMode_data()
 {
-    QTest::addColumn<int>("w");
-    QTest::addColumn<int>("h");
-    QTest::addColumn<int>("limit");
-    addSizeRows("blend");
+    GpuTest::addSizeRows("blend");
 }
 
 // Every blend mode at several opacities, over a pattern smaller than the picture: the device
@@ -114,7 +81,7 @@ void TestGpuKernels::blendEveryMode()
     QFETCH(int, w);
     QFETCH(int, h);
     QFETCH(int, limit);
-    requireDevice();
+    GpuTest::requireDevice();
     GpuKernelRunner::setDefaultPixelLimit(limit);
     const QImage src = generatedPicture(w, h, 3);
     const QImage pattern = generatedPicture(5, 4, 8);
@@ -135,10 +102,7 @@ void TestGpuKernels::blendEveryMode()
 
 void TestGpuKernels::blendBloom_data()
 {
-    QTest::addColumn<int>("w");
-    QTest::addColumn<int>("h");
-    QTest::addColumn<int>("limit");
-    addSizeRows("bloom");
+    GpuTest::addSizeRows("bloom");
 }
 
 // In every mode, the bloom layer in the destination goes up with each piece and is blended in place.
@@ -147,7 +111,7 @@ void TestGpuKernels::blendBloom()
     QFETCH(int, w);
     QFETCH(int, h);
     QFETCH(int, limit);
-    requireDevice();
+    GpuTest::requireDevice();
     GpuKernelRunner::setDefaultPixelLimit(limit);
     const QImage src = generatedPicture(w, h, 5);
     const QImage layer = generatedPicture(w, h, 6);
@@ -165,10 +129,7 @@ void TestGpuKernels::blendBloom()
 
 void TestGpuKernels::lutTables_data()
 {
-    QTest::addColumn<int>("w");
-    QTest::addColumn<int>("h");
-    QTest::addColumn<int>("limit");
-    addSizeRows("lut");
+    GpuTest::addSizeRows("lut");
 }
 
 // Grey, per-channel and hue/saturation/lightness tables, alone and together, give the CPU's
@@ -178,7 +139,7 @@ void TestGpuKernels::lutTables()
     QFETCH(int, w);
     QFETCH(int, h);
     QFETCH(int, limit);
-    requireDevice();
+    GpuTest::requireDevice();
     GpuKernelRunner::setDefaultPixelLimit(limit);
     const QImage src = generatedPicture(w, h, 11);
     const Lut curve = randomLut(4);
@@ -207,10 +168,7 @@ void TestGpuKernels::lutTables()
 
 void TestGpuKernels::lutY_data()
 {
-    QTest::addColumn<int>("w");
-    QTest::addColumn<int>("h");
-    QTest::addColumn<int>("limit");
-    addSizeRows("luty");
+    GpuTest::addSizeRows("luty");
 }
 
 // The luma table runs in place in the source buffer and reads back into the destination.
@@ -219,7 +177,7 @@ void TestGpuKernels::lutY()
     QFETCH(int, w);
     QFETCH(int, h);
     QFETCH(int, limit);
-    requireDevice();
+    GpuTest::requireDevice();
     GpuKernelRunner::setDefaultPixelLimit(limit);
     const QImage src = generatedPicture(w, h, 13);
     const Lut table = randomLut(21);
@@ -235,7 +193,7 @@ void TestGpuKernels::lutY()
 // "Blend" without a pattern hands its GPU request to "Lut", which then runs on the device.
 void TestGpuKernels::selfBlendRunsLutOnDevice()
 {
-    requireDevice();
+    GpuTest::requireDevice();
     const QImage src = generatedPicture(19, 11, 17);
     for (const char* mode : {"multiply", "screen", "vividlight"}) {
         const QVariantMap p{{"blendMode", QString::fromLatin1(mode)}, {"alpha", 70}};
@@ -251,7 +209,7 @@ void TestGpuKernels::selfBlendRunsLutOnDevice()
 // (the controller's rerun), unless a real GPU took it.
 void TestGpuKernels::cpuDeviceNeedsTheVariable()
 {
-    requireDevice();
+    GpuTest::requireDevice();
     GpuTest::allowCpuDevice(false);
     GpuKernelRunner runner;
     if (runner.loadProgram(QStringLiteral("blend.cl"), 4, 4)) {
@@ -272,7 +230,7 @@ void TestGpuKernels::cpuDeviceNeedsTheVariable()
 // GPU run silently and the request gives the CPU's pixels.
 void TestGpuKernels::storedChoiceOfAnotherDeviceRunsOnCpu()
 {
-    requireDevice();
+    GpuTest::requireDevice();
     const GpuDeviceTable table = GpuDeviceTable::installed();
     const GpuDeviceChoice found = chooseGpuDevice(table);
     const QString name = table.platforms.at(found.platform).devices.at(found.device).name;
@@ -306,7 +264,7 @@ void TestGpuKernels::storedChoiceOfAnotherDeviceRunsOnCpu()
 // program placed there is not compiled, and names that leave the shader folder are refused.
 void TestGpuKernels::externalResourceFolderIsNotRead()
 {
-    requireDevice();
+    GpuTest::requireDevice();
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("res/shader")));
@@ -333,7 +291,7 @@ void TestGpuKernels::externalResourceFolderIsNotRead()
 // The second request of a program reuses the build of the first.
 void TestGpuKernels::programsAreBuiltOncePerDevice()
 {
-    requireDevice();
+    GpuTest::requireDevice();
     GpuProgramCache::clear();
     QCOMPARE(GpuProgramCache::size(), 0);
     const QImage src = generatedPicture(5, 4, 50);

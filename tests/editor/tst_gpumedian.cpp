@@ -17,9 +17,6 @@ private slots:
     void threeByThreeOnDevice();
     void otherSidesGiveTheCpuResult_data();
     void otherSidesGiveTheCpuResult();
-
-private:
-    void requireDevice();
 };
 
 void TestGpuMedian::initTestCase()
@@ -29,19 +26,12 @@ void TestGpuMedian::initTestCase()
 
 void TestGpuMedian::init()
 {
-    GpuTest::allowCpuDevice(true);
-    GpuKernelRunner::setDefaultPixelLimit(0);
+    GpuTest::startCase();
 }
 
 void TestGpuMedian::cleanup()
 {
     GpuKernelRunner::setDefaultPixelLimit(0);
-}
-
-void TestGpuMedian::requireDevice()
-{
-    if (!GpuTest::deviceFound())
-        QSKIP("no OpenCL device");
 }
 
 void TestGpuMedian::threeByThreeOnDevice_data()
@@ -63,7 +53,7 @@ void TestGpuMedian::threeByThreeOnDevice()
     QFETCH(int, w);
     QFETCH(int, h);
     QFETCH(int, pieces);
-    requireDevice();
+    GpuTest::requireDevice();
     GpuKernelRunner::setDefaultPixelLimit(pieces == 1 ? 0 : qMax(1, w * h / (pieces - 1) - 1));
     const QImage src = generatedPicture(w, h, 13);
     const QVariantMap p{{"radius", 3}, {"isgray", 1}};
@@ -88,7 +78,7 @@ void TestGpuMedian::otherSidesGiveTheCpuResult_data()
 void TestGpuMedian::otherSidesGiveTheCpuResult()
 {
     QFETCH(int, n);
-    requireDevice();
+    GpuTest::requireDevice();
     const QImage src = generatedPicture(17, 12, 3);
     const QVariantMap p{{"radius", n}};
     const QImage cpu = runKernel(3, "MedianBlurGray3", src, p);

@@ -17,9 +17,6 @@ private slots:
     void deviceEqualsCpu();
     void smallSizesOnDevice_data();
     void smallSizesOnDevice();
-
-private:
-    void requireDevice();
 };
 
 void TestGpuMorphology::initTestCase()
@@ -29,19 +26,12 @@ void TestGpuMorphology::initTestCase()
 
 void TestGpuMorphology::init()
 {
-    GpuTest::allowCpuDevice(true);
-    GpuKernelRunner::setDefaultPixelLimit(0);
+    GpuTest::startCase();
 }
 
 void TestGpuMorphology::cleanup()
 {
     GpuKernelRunner::setDefaultPixelLimit(0);
-}
-
-void TestGpuMorphology::requireDevice()
-{
-    if (!GpuTest::deviceFound())
-        QSKIP("no OpenCL device");
 }
 
 void TestGpuMorphology::deviceEqualsCpu_data()
@@ -76,7 +66,7 @@ void TestGpuMorphology::deviceEqualsCpu()
     QFETCH(int, w);
     QFETCH(int, h);
     QFETCH(int, slices);
-    requireDevice();
+    GpuTest::requireDevice();
     GpuKernelRunner::setDefaultPixelLimit(slices == 1 ? 0 : qMax(1, w * h / (slices - 1) - 1));
     const QImage src = generatedPicture(w, h, 17);
     const QVariantMap p{{"kernelSize", size}};
@@ -108,7 +98,7 @@ void TestGpuMorphology::smallSizesOnDevice()
 {
     QFETCH(QString, kernel);
     QFETCH(QVariant, size);
-    requireDevice();
+    GpuTest::requireDevice();
     GpuKernelRunner::setDefaultPixelLimit(40);
     const QImage src = generatedPicture(11, 9, 4);
     const QVariantMap p{{"kernelSize", size}};

@@ -49,27 +49,17 @@ private slots:
     void perPieceBuffersReadBackInPlace();
     void brokenProgramDoesNotLoad();
     void programsComeOnlyFromTheBuiltInTree();
-
-private:
-    void requireDevice();
 };
 
 void TestGpuRunner::init()
 {
-    GpuTest::allowCpuDevice(true);
-    GpuKernelRunner::setDefaultPixelLimit(0);
+    GpuTest::startCase();
 }
 
 void TestGpuRunner::cleanup()
 {
     GpuKernelRunner::setDefaultPixelLimit(0);
     setExternalResourcePath(QString());
-}
-
-void TestGpuRunner::requireDevice()
-{
-    if (!GpuTest::deviceFound())
-        QSKIP("no OpenCL device");
 }
 
 void TestGpuRunner::planningCount_data()
@@ -180,7 +170,7 @@ void TestGpuRunner::piecesOnDevice()
     QFETCH(int, bottom);
     QFETCH(int, maxPixels);
     QFETCH(int, pieces);
-    requireDevice();
+    GpuTest::requireDevice();
     std::vector<quint32> dst(size_t(w * h), 0xdeadbeefu);
     GpuKernelRunner runner;
     QVERIFY(runner.loadProgram("geometry.cl", w, h));
@@ -212,7 +202,7 @@ void TestGpuRunner::piecesOnDevice()
 // that row gives the same picture in any number of pieces.
 void TestGpuRunner::marginRowsReachTheKernel()
 {
-    requireDevice();
+    GpuTest::requireDevice();
     const int w = 6, h = 17;
     const QImage src = generatedPicture(w, h, 3);
     for (int limit : {0, 30, 7}) {
@@ -242,7 +232,7 @@ void TestGpuRunner::marginRowsReachTheKernel()
 // More pieces than rows leaves pieces without rows: the run fails instead of running nothing.
 void TestGpuRunner::morePiecesThanRowsFails()
 {
-    requireDevice();
+    GpuTest::requireDevice();
     std::vector<quint32> dst(10, 0);
     GpuKernelRunner runner;
     QVERIFY(runner.loadProgram("geometry.cl", 1, 10));
@@ -261,7 +251,7 @@ void TestGpuRunner::morePiecesThanRowsFails()
 
 void TestGpuRunner::workGroupUnderSixteenFails()
 {
-    requireDevice();
+    GpuTest::requireDevice();
     std::vector<quint32> dst(64, 0);
     GpuKernelRunner runner;
     QVERIFY(runner.loadProgram("smallgroup.cl", 8, 8));
@@ -287,7 +277,7 @@ void TestGpuRunner::workGroupUnderSixteenFails()
 // reads it back; an unchanged request keeps the buffer.
 void TestGpuRunner::readOnlySlotIsRecreatedForWriting()
 {
-    requireDevice();
+    GpuTest::requireDevice();
     const int w = 4, h = 3;
     std::vector<quint32> data(size_t(w * h), 0);
     GpuKernelRunner runner;
@@ -329,7 +319,7 @@ void TestGpuRunner::readOnlySlotIsRecreatedForWriting()
 // column strips of the destination.
 void TestGpuRunner::rotatedReadBackTransposes()
 {
-    requireDevice();
+    GpuTest::requireDevice();
     const int w = 5, h = 13;
     const QImage src = generatedPicture(w, h, 9);
     std::vector<quint32> dst(size_t(w * h), 0);
@@ -355,7 +345,7 @@ void TestGpuRunner::rotatedReadBackTransposes()
 // A per-piece buffer holds the piece's own rows; read back, each lands at its piece's rows.
 void TestGpuRunner::perPieceBuffersReadBackInPlace()
 {
-    requireDevice();
+    GpuTest::requireDevice();
     const int w = 3, h = 10;
     std::vector<quint32> data(size_t(w * h), 0);
     GpuKernelRunner runner;
@@ -382,7 +372,7 @@ void TestGpuRunner::perPieceBuffersReadBackInPlace()
 
 void TestGpuRunner::brokenProgramDoesNotLoad()
 {
-    requireDevice();
+    GpuTest::requireDevice();
     GpuKernelRunner runner;
     QVERIFY(!runner.loadProgram("broken.cl", 4, 4));
     QVERIFY(!runner.createKernel("broken", 1));
@@ -399,7 +389,7 @@ void TestGpuRunner::brokenProgramDoesNotLoad()
 // A program found only in the external resource folder is never compiled.
 void TestGpuRunner::programsComeOnlyFromTheBuiltInTree()
 {
-    requireDevice();
+    GpuTest::requireDevice();
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     QVERIFY(QDir(dir.path()).mkpath("res/shader"));

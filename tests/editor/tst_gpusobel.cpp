@@ -15,9 +15,6 @@ private slots:
     void cleanup();
     void edgesOnDevice_data();
     void edgesOnDevice();
-
-private:
-    void requireDevice();
 };
 
 void TestGpuSobel::initTestCase()
@@ -27,19 +24,12 @@ void TestGpuSobel::initTestCase()
 
 void TestGpuSobel::init()
 {
-    GpuTest::allowCpuDevice(true);
-    GpuKernelRunner::setDefaultPixelLimit(0);
+    GpuTest::startCase();
 }
 
 void TestGpuSobel::cleanup()
 {
     GpuKernelRunner::setDefaultPixelLimit(0);
-}
-
-void TestGpuSobel::requireDevice()
-{
-    if (!GpuTest::deviceFound())
-        QSKIP("no OpenCL device");
 }
 
 void TestGpuSobel::edgesOnDevice_data()
@@ -65,7 +55,7 @@ void TestGpuSobel::edgesOnDevice()
     QFETCH(int, h);
     QFETCH(int, pieces);
     QFETCH(int, amount);
-    requireDevice();
+    GpuTest::requireDevice();
     GpuKernelRunner::setDefaultPixelLimit(pieces == 1 ? 0 : qMax(1, w * h / (pieces - 1) - 1));
     const QImage src = generatedPicture(w, h, 21);
     const QVariantMap p{{"amount", amount}};

@@ -60,8 +60,7 @@ void TestHistogramGpu::initTestCase()
 
 void TestHistogramGpu::init()
 {
-    GpuTest::allowCpuDevice(true);
-    GpuKernelRunner::setDefaultPixelLimit(0);
+    GpuTest::startCase();
 }
 
 void TestHistogramGpu::cleanup()

@@ -284,14 +284,10 @@ void TestHueSaturationKernels::sameResultForAnyBandCount()
     QFETCH(QVariantMap, params);
     const QImage src = generatedPicture(61, 47, 5);
     const QImage dst = generatedPicture(61, 47, 13);
-    QImage results[3];
-    const int threads[3] = {1, 3, 16};
-    for (int i = 0; i < 3; ++i)
-        results[i] = runKernel(threads[i], kernel, src, params, KernelWorker::Rows, dst);
-    QVERIFY(results[0] != dst);
-    QVERIFY(pixelsOf(results[0]) != pixelsOf(src));
-    QCOMPARE(results[1], results[0]);
-    QCOMPARE(results[2], results[0]);
+    const QImage one = runKernelOnAnyBands(kernel, src, params, KernelWorker::Rows, dst);
+    QVERIFY(!one.isNull());
+    QVERIFY(one != dst);
+    QVERIFY(pixelsOf(one) != pixelsOf(src));
 }
 
 QTEST_GUILESS_MAIN(TestHueSaturationKernels)

@@ -515,13 +515,7 @@ void TestMacroPanel::screenshot()
 
 int main(int argc, char** argv)
 {
-    if (argc >= 4 && qstrcmp(argv[1], ChildSwitch) == 0) {
-        QApplication app(argc, argv);
-        ActionProperty::registerMetaType();
-        return runChild(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
-    }
-    QApplication app(argc, argv);
-    TestMacroPanel test;
-    return QTest::qExec(&test, argc, argv);
+    return TestSupport::mainWithScreenshotChild<TestMacroPanel>(argc, argv, ChildSwitch, runChild,
+                                                                [] { ActionProperty::registerMetaType(); });
 }
 #include "tst_macropanel.moc"

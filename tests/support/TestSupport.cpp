@@ -13,6 +13,8 @@
 #include <QScreen>
 #include <QTest>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QPointer>
 #include <QProcess>
 #include <QSet>
@@ -22,6 +24,11 @@
 #include <QSqlQuery>
 #include <QTimer>
 #include <QWidget>
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 namespace TestSupport {
 
@@ -193,10 +200,13 @@ QString checkCellShowsPicture(const QString& shotPath)
 }
 
 QString runScreenshotChild(const char* childSwitch, const QString& screen, const QString& fileName,
-                           const QString& fallbackDir, ShotCheck check)
+                           const QString& fallbackDir, ShotCheck check, const QString& childArgument)
 {
     const QString output = screenshotPath(fileName, fallbackDir);
-    if (!runUnderXvfb(screen, {QString::fromLatin1(childSwitch), output}))
+    QStringList arguments{QString::fromLatin1(childSwitch), output};
+    if (!childArgument.isEmpty())
+        arguments << childArgument;
+    if (!runUnderXvfb(screen, arguments))
         return QStringLiteral("the screenshot child failed");
     if (check == ShotCheck::CellShowsPicture)
         return checkCellShowsPicture(output);
@@ -266,6 +276,55 @@ std::unique_ptr<QTimer> answerModals(std::function<bool(QWidget*)> answer, std::
     });
     timer->start();
     return owned;
+}
+
+void answerMessageBox(QString* text)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, [timer, text] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        *text = box->text();
+        box->button(QMessageBox::Ok)->click();
+    });
+    timer->start();
+}
+
+bool setImmutable(const QString& path, bool on)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    int flags = 0;
+    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (ok) {
+        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    ::close(fd);
+    return ok;
+}
+
+int storedFlag(const QString& dataFolder, const QString& filePath)
+{
+    int flag = -1;
+    {
+        QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("flagprobe"));
+        c.setDatabaseName(dataFolder + QStringLiteral("/media.sqlite"));
+        if (c.open()) {
+            QSqlQuery q(c);
+            q.prepare(QStringLiteral("SELECT FLAG FROM IMAGES3 WHERE FILENAME = ?"));
+            q.addBindValue(QFileInfo(filePath).fileName());
+            if (q.exec() && q.next())
+                flag = q.value(0).toInt();
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("flagprobe"));
+    return flag;
 }
 
 } // namespace TestSupport

@@ -71,10 +71,27 @@ enum class ShotCheck {
 };
 
 // Runs this test executable's screenshot child under Xvfb with the given screen and the
-// arguments childSwitch and the shot's path (screenshotPath(fileName, fallbackDir)), then checks
-// the shot. Returns what is wrong, or an empty text.
+// arguments childSwitch, the shot's path (screenshotPath(fileName, fallbackDir)) and childArgument
+// when there is one, then checks the shot. Returns what is wrong, or an empty text.
 QString runScreenshotChild(const char* childSwitch, const QString& screen, const QString& fileName,
-                           const QString& fallbackDir, ShotCheck check);
+                           const QString& fallbackDir, ShotCheck check, const QString& childArgument = QString());
+
+// The body of both forms below: once the application exists, setup runs in both and childSetup
+// in the child only, which returns child(argv).
+template <class Test, class Child>
+int mainWithChild(int argc, char** argv, bool isChild, Child&& child, void (*childSetup)(), void (*setup)())
+{
+    QApplication app(argc, argv);
+    if (setup)
+        setup();
+    if (isChild) {
+        if (childSetup)
+            childSetup();
+        return child(argv);
+    }
+    Test test;
+    return QTest::qExec(&test, argc, argv);
+}
 
 // The main of a test executable that is also its own screenshot child: given childSwitch and a
 // shot path it returns child(path), else it runs the tests of Test. Once the application exists,
@@ -83,17 +100,21 @@ template <class Test>
 int mainWithScreenshotChild(int argc, char** argv, const char* childSwitch, int (*child)(const QString&),
                             void (*childSetup)() = nullptr, void (*setup)() = nullptr)
 {
-    const bool isChild = argc >= 3 && qstrcmp(argv[1], childSwitch) == 0;
-    QApplication app(argc, argv);
-    if (setup)
-        setup();
-    if (isChild) {
-        if (childSetup)
-            childSetup();
-        return child(QString::fromLocal8Bit(argv[2]));
-    }
-    Test test;
-    return QTest::qExec(&test, argc, argv);
+    return mainWithChild<Test>(
+        argc, argv, argc >= 3 && qstrcmp(argv[1], childSwitch) == 0,
+        [child](char** args) { return child(QString::fromLocal8Bit(args[2])); }, childSetup, setup);
+}
+
+// The same for a child given two arguments after childSwitch: child(argv[2], argv[3]).
+template <class Test>
+int mainWithScreenshotChild(int argc, char** argv, const char* childSwitch,
+                            int (*child)(const QString&, const QString&), void (*childSetup)() = nullptr,
+                            void (*setup)() = nullptr)
+{
+    return mainWithChild<Test>(
+        argc, argv, argc >= 4 && qstrcmp(argv[1], childSwitch) == 0,
+        [child](char** args) { return child(QString::fromLocal8Bit(args[2]), QString::fromLocal8Bit(args[3])); },
+        childSetup, setup);
 }
 
 // The answer of SQLite's "PRAGMA integrity_check" for the database file ("ok" when whole),
@@ -110,6 +131,16 @@ QByteArray encodeWithQt(const QImage& image, const char* format);
 
 // A small plain JPEG of one colour; false when it cannot be written.
 bool writeJpeg(const QString& path, const QSize& size = QSize(40, 30));
+
+// Presses OK on the next message box; text receives what it said.
+void answerMessageBox(QString* text);
+
+// Sets or clears the immutable flag of a file or folder; false where the file system or the user
+// cannot.
+bool setImmutable(const QString& path, bool on);
+
+// FLAG of a file as stored in "media.sqlite" of the data folder; -1 when it has no row.
+int storedFlag(const QString& dataFolder, const QString& filePath);
 
 // Calls answer with each new modal window as it comes up (once ready says it may be answered,
 // when ready is given) until answer returns false or the returned timer goes.

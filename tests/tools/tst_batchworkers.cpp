@@ -19,6 +19,8 @@
 #include "tools/batch/BatchSplitDialog.h"
 #include "tools/batch/BatchSplitWorker.h"
 
+#include "TestSupport.h"
+
 #include <QImageReader>
 #include <QMimeData>
 #include <QProcess>
@@ -27,9 +29,6 @@
 #include <QUrl>
 #include <QtTest>
 
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -71,21 +70,6 @@ Reply run(BatchWorker& worker, const QString& src, QVariantMap parameters, SaveL
 bool runningAsRoot()
 {
     return ::geteuid() == 0;
-}
-
-bool setImmutable(const QString& path, bool on)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY);
-    if (fd < 0)
-        return false;
-    int flags = 0;
-    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    if (ok) {
-        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-        ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    }
-    ::close(fd);
-    return ok;
 }
 
 } // namespace
@@ -172,7 +156,7 @@ private slots:
         const QString old = writeImage(dir.path() + "/out/a.png", 8, 8, "PNG");
         QFile::setPermissions(dir.path() + "/out", QFile::ReadOwner | QFile::ExeOwner);
         // Root passes over permissions: the folder is made immutable instead.
-        const bool immutable = runningAsRoot() && setImmutable(dir.path() + "/out", true);
+        const bool immutable = runningAsRoot() && TestSupport::setImmutable(dir.path() + "/out", true);
         if (runningAsRoot() && !immutable)
             QSKIP("this file system keeps no immutable flag, and root writes into read-only folders");
         SaveLocationConfig location;
@@ -183,7 +167,7 @@ private slots:
         BatchWorker worker;
         Reply r = run(worker, src, {}, &location, &name, &option, "overwrite");
         if (immutable)
-            setImmutable(dir.path() + "/out", false);
+            TestSupport::setImmutable(dir.path() + "/out", false);
         QFile::setPermissions(dir.path() + "/out", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QCOMPARE(r.outcome, 0);
         QCOMPARE(r.kind, 9);

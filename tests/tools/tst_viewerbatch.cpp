@@ -11,6 +11,7 @@
 #include "tools/batch/BatchRouteInstaller.h"
 
 #include "TestSupport.h"
+#include "ViewerBatchPage.h"
 
 #include <QAction>
 #include <QApplication>
@@ -31,38 +32,13 @@
 
 namespace {
 
-class Page : public QWidget, public ViewerActionHandler {
-public:
-    QList<QString> files;
-    QList<QString> selectedFiles() override { return files; }
-    int flaggedCount(int) override { return 0; }
-    QList<QString> flaggedFiles(int) override { return {}; }
-    bool handleAction(int) override { return false; }
-};
+using Page = ViewerBatchPage;
 
 using TestSupport::answerModals;
 
 void writeJpeg(const QString& path)
 {
     QVERIFY(TestSupport::writeJpeg(path));
-}
-
-int storedFlag(const QString& filePath)
-{
-    int flag = -1;
-    {
-        QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("flagprobe"));
-        c.setDatabaseName(appDataPath() + QStringLiteral("/media.sqlite"));
-        if (c.open()) {
-            QSqlQuery q(c);
-            q.prepare(QStringLiteral("SELECT FLAG FROM IMAGES3 WHERE FILENAME = ?"));
-            q.addBindValue(QFileInfo(filePath).fileName());
-            if (q.exec() && q.next())
-                flag = q.value(0).toInt();
-        }
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("flagprobe"));
-    return flag;
 }
 
 } // namespace
@@ -119,7 +95,7 @@ private slots:
         QCOMPARE(flags.first().at(0).value<QList<QString>>().size(), 3);
         QCOMPARE(flags.first().at(1).toInt(), 1);
         for (const QString& f : files)
-            QCOMPARE(storedFlag(f), 1);
+            QCOMPARE(TestSupport::storedFlag(appDataPath(), f), 1);
     }
 
     void duplicateTakesTheNextFreeNumber()

@@ -17,6 +17,7 @@
 #include "tools/batch/BatchRouteInstaller.h"
 
 #include "TestSupport.h"
+#include "ViewerBatchPage.h"
 
 #include <QAction>
 #include <QApplication>
@@ -37,14 +38,7 @@
 
 namespace {
 
-class Page : public QWidget, public ViewerActionHandler {
-public:
-    QList<QString> files;
-    QList<QString> selectedFiles() override { return files; }
-    int flaggedCount(int) override { return 0; }
-    QList<QString> flaggedFiles(int) override { return {}; }
-    bool handleAction(int) override { return false; }
-};
+using Page = ViewerBatchPage;
 
 // Calls answer with each new modal window until answer returns false or the timer goes; a
 // loading dialog is answered once its overlay is gone.

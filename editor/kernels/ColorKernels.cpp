@@ -83,11 +83,8 @@ void colorMatrixOnGpu(FilterThreadWorkerReq* req, const float m[4][5], int form,
 {
     const int w = req->srcWidth, h = req->srcHeight;
     GpuKernelRunner runner;
-    if (!runner.loadProgram(QStringLiteral("colormatrix.cl"), w, h, 4) ||
-        !runner.createKernel(QStringLiteral("colormatrix"), 1)) {
-        worker->setGpuError(1);
+    if (!openGpuProgram(runner, worker, QStringLiteral("colormatrix.cl"), QStringLiteral("colormatrix"), w, h, 4, 1))
         return;
-    }
     runner.setImages(req->srcBits, req->dstBits, w, h);
     runner.defineExtraBuffer(0, 20 * sizeof(float), 0);
     runner.setExtraData(0, &m[0][0]);

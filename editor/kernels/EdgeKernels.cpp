@@ -416,14 +416,11 @@ bool edgeBand(const FilterThreadWorkerReq* req, const QVariantMap& band, int* st
 // reaches into the neighbouring pieces.
 void sobelOnGpu(FilterThreadWorkerReq* req, float f, FilterThreadWorker* worker)
 {
-    const int w = req->srcWidth, h = req->srcHeight;
     GpuKernelRunner runner;
     if (!openRowWindowProgram(runner, req, worker, QStringLiteral("sobeledge.cl"), QStringLiteral("sobel"), 1, 1))
         return;
     runner.addFloatArg(f);
-    runner.addOffsetArg();
-    runner.addOffsetTotalArg();
-    runGpuPieces(runner, runner.planPieces(2, w, h, 0, 0), req, worker);
+    runRowWindowPieces(runner, req, worker);
 }
 
 } // namespace

@@ -77,11 +77,8 @@ void highlightShadowOnGpu(FilterThreadWorkerReq* req, const QImage& pattern, con
     // The device reads the mask as one block of w x h words.
     const QImage mask = pattern.width() == w && pattern.height() == h ? pattern : pattern.copy(0, 0, w, h);
     GpuKernelRunner runner;
-    if (!runner.loadProgram(QStringLiteral("highshadow.cl"), w, h, 4) ||
-        !runner.createKernel(QStringLiteral("highshadow"), 2)) {
-        worker->setGpuError(1);
+    if (!openGpuProgram(runner, worker, QStringLiteral("highshadow.cl"), QStringLiteral("highshadow"), w, h, 4, 2))
         return;
-    }
     runner.setImages(req->srcBits, req->dstBits, w, h);
     runner.defineExtraBuffer(0, quint64(w) * quint64(h) * 4, 0);
     runner.setExtraData(0, mask.constBits());

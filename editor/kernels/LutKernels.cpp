@@ -43,10 +43,8 @@ void lutOnGpu(FilterThreadWorkerReq* req, bool grayscale, const Lut* rgb, const 
 {
     const int w = req->srcWidth, h = req->srcHeight;
     GpuKernelRunner runner;
-    if (!runner.loadProgram(QStringLiteral("lut.cl"), w, h, 4) || !runner.createKernel(QStringLiteral("lut"), 1)) {
-        worker->setGpuError(1);
+    if (!openGpuProgram(runner, worker, QStringLiteral("lut.cl"), QStringLiteral("lut"), w, h, 4, 1))
         return;
-    }
     // A table set not in use stays all zero.
     uchar rgbTables[768] = {};
     uchar hslTables[768] = {};
@@ -77,10 +75,8 @@ void lutYOnGpu(FilterThreadWorkerReq* req, const Lut* lut, FilterThreadWorker* w
 {
     const int w = req->srcWidth, h = req->srcHeight;
     GpuKernelRunner runner;
-    if (!runner.loadProgram(QStringLiteral("luty.cl"), w, h, 4) || !runner.createKernel(QStringLiteral("luty"), 2)) {
-        worker->setGpuError(1);
+    if (!openGpuProgram(runner, worker, QStringLiteral("luty.cl"), QStringLiteral("luty"), w, h, 4, 2))
         return;
-    }
     runner.setImages(req->srcBits, req->dstBits, w, h);
     runner.defineExtraBuffer(0, 256, 0);
     runner.setExtraData(0, lut->table(0));

@@ -684,13 +684,10 @@ void medianColourRows(const FilterThreadWorkerReq* req, int n, int start, int en
 
 void medianGray3OnGpu(FilterThreadWorkerReq* req, FilterThreadWorker* worker)
 {
-    const int w = req->srcWidth, h = req->srcHeight;
     GpuKernelRunner runner;
     if (!openRowWindowProgram(runner, req, worker, QStringLiteral("median.cl"), QStringLiteral("median3"), 1, 1))
         return;
-    runner.addOffsetArg();
-    runner.addOffsetTotalArg();
-    runGpuPieces(runner, runner.planPieces(2, w, h, 0, 0), req, worker);
+    runRowWindowPieces(runner, req, worker);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "editor/filter/GpuKernelRunner.h"
 #include "editor/kernels/FilterThreadWorker.h"
 #include "editor/kernels/GpuPath.h"
+#include "editor/kernels/KernelRows.h"
 
 #include <QImage>
 
@@ -14,13 +15,6 @@
 #include <vector>
 
 namespace {
-
-bool rowBand(const FilterThreadWorkerReq* req, const QVariantMap& band, int* start, int* end)
-{
-    *start = std::max(0, band.value(QStringLiteral("startY")).toInt());
-    *end = std::min(band.value(QStringLiteral("endY")).toInt(), std::min(req->srcHeight, req->dstHeight));
-    return *start < *end && req->srcBits && req->dstBits && req->srcWidth > 0;
-}
 
 // Truncated and clamped; NaN (from a gamma of 0) reads 0.
 inline uchar curveByte(float v)
@@ -117,22 +111,16 @@ int highlightShadowLightness(int l, int alpha, int ws, int wh, int shadowAlpha, 
 void kernelHighlightShadowMask(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorker* worker)
 {
     int start, end;
-    if (!rowBand(req, band, &start, &end))
+    if (!KernelRows::rows(req, band, true, &start, &end))
         return;
-    const int w = std::min(req->srcWidth, req->dstWidth);
-    const auto* src = reinterpret_cast<const quint32*>(req->srcBits);
-    auto* dst = reinterpret_cast<quint32*>(req->dstBits);
-    worker->initProgress(start, end, req->progressFrom, req->progressTo);
-    for (int y = start; y < end; ++y) {
-        const quint32* in = src + qsizetype(y) * req->srcWidth;
-        quint32* out = dst + qsizetype(y) * req->dstWidth;
+    const int w = KernelRows::rowWidth(req);
+    KernelRows::forEachRow(req, start, end, worker, [&](int, const quint32* in, quint32* out) {
         for (int x = 0; x < w; ++x) {
             const quint32 p = in[x];
             const quint32 m = 255 - ((11 * ((p >> 16) & 0xff) + 16 * ((p >> 8) & 0xff) + 5 * (p & 0xff)) >> 5);
             out[x] = 0xff000000u | (m << 16) | (m << 8) | m;
         }
-        worker->stepProgress(1);
-    }
+    });
 }
 
 void kernelHighlightShadow(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorker* worker)
@@ -149,11 +137,9 @@ void kernelHighlightShadow(FilterThreadWorkerReq* req, const QVariantMap& band, 
         return;
     }
     int start, end;
-    if (!pattern || !rowBand(req, band, &start, &end))
+    if (!pattern || !KernelRows::rows(req, band, true, &start, &end))
         return;
-    const int w = std::min(req->srcWidth, req->dstWidth);
-    const auto* src = reinterpret_cast<const quint32*>(req->srcBits);
-    auto* dst = reinterpret_cast<quint32*>(req->dstBits);
+    const int w = KernelRows::rowWidth(req);
     // Opaque pixels depend only on lightness and mask: a band large enough to repay it looks
     // them up in a table of all 256 x 256 pairs instead of repeating the passes per pixel.
     std::vector<short> opaque;
@@ -164,11 +150,8 @@ void kernelHighlightShadow(FilterThreadWorkerReq* req, const QVariantMap& band, 
                 opaque[k * 256 + l] = short(
                     highlightShadowLightness(l, 255, shadow[k], 255 - highlight[k], shadowAlpha, highlightAlpha));
     }
-    worker->initProgress(start, end, req->progressFrom, req->progressTo);
-    for (int y = start; y < end; ++y) {
-        const quint32* in = src + qsizetype(y) * req->srcWidth;
+    KernelRows::forEachRow(req, start, end, worker, [&](int y, const quint32* in, quint32* out) {
         const auto* mask = reinterpret_cast<const quint32*>(pattern->constScanLine(y));
-        quint32* out = dst + qsizetype(y) * req->dstWidth;
         for (int x = 0; x < w; ++x) {
             const quint32 p = in[x];
             const int a = int(p >> 24);
@@ -187,6 +170,5 @@ void kernelHighlightShadow(FilterThreadWorkerReq* req, const QVariantMap& band, 
             b = std::clamp(b, 0, a);
             out[x] = (quint32(a) << 24) | (quint32(r) << 16) | (quint32(g) << 8) | quint32(b);
         }
-        worker->stepProgress(1);
-    }
+    });
 }

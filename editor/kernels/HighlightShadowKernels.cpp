@@ -113,14 +113,20 @@ void kernelHighlightShadowMask(FilterThreadWorkerReq* req, const QVariantMap& ba
     int start, end;
     if (!KernelRows::rows(req, band, true, &start, &end))
         return;
-    const int w = KernelRows::rowWidth(req);
-    KernelRows::forEachRow(req, start, end, worker, [&](int, const quint32* in, quint32* out) {
+    const int w = std::min(req->srcWidth, req->dstWidth);
+    const auto* src = reinterpret_cast<const quint32*>(req->srcBits);
+    auto* dst = reinterpret_cast<quint32*>(req->dstBits);
+    worker->initProgress(start, end, req->progressFrom, req->progressTo);
+    for (int y = start; y < end; ++y) {
+        const quint32* in = src + qsizetype(y) * req->srcWidth;
+        quint32* out = dst + qsizetype(y) * req->dstWidth;
         for (int x = 0; x < w; ++x) {
             const quint32 p = in[x];
             const quint32 m = 255 - ((11 * ((p >> 16) & 0xff) + 16 * ((p >> 8) & 0xff) + 5 * (p & 0xff)) >> 5);
             out[x] = 0xff000000u | (m << 16) | (m << 8) | m;
         }
-    });
+        worker->stepProgress(1);
+    }
 }
 
 void kernelHighlightShadow(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorker* worker)
@@ -139,7 +145,9 @@ void kernelHighlightShadow(FilterThreadWorkerReq* req, const QVariantMap& band, 
     int start, end;
     if (!pattern || !KernelRows::rows(req, band, true, &start, &end))
         return;
-    const int w = KernelRows::rowWidth(req);
+    const int w = std::min(req->srcWidth, req->dstWidth);
+    const auto* src = reinterpret_cast<const quint32*>(req->srcBits);
+    auto* dst = reinterpret_cast<quint32*>(req->dstBits);
     // Opaque pixels depend only on lightness and mask: a band large enough to repay it looks
     // them up in a table of all 256 x 256 pairs instead of repeating the passes per pixel.
     std::vector<short> opaque;
@@ -150,8 +158,11 @@ void kernelHighlightShadow(FilterThreadWorkerReq* req, const QVariantMap& band, 
                 opaque[k * 256 + l] = short(
                     highlightShadowLightness(l, 255, shadow[k], 255 - highlight[k], shadowAlpha, highlightAlpha));
     }
-    KernelRows::forEachRow(req, start, end, worker, [&](int y, const quint32* in, quint32* out) {
+    worker->initProgress(start, end, req->progressFrom, req->progressTo);
+    for (int y = start; y < end; ++y) {
+        const quint32* in = src + qsizetype(y) * req->srcWidth;
         const auto* mask = reinterpret_cast<const quint32*>(pattern->constScanLine(y));
+        quint32* out = dst + qsizetype(y) * req->dstWidth;
         for (int x = 0; x < w; ++x) {
             const quint32 p = in[x];
             const int a = int(p >> 24);
@@ -170,5 +181,6 @@ void kernelHighlightShadow(FilterThreadWorkerReq* req, const QVariantMap& band, 
             b = std::clamp(b, 0, a);
             out[x] = (quint32(a) << 24) | (quint32(r) << 16) | (quint32(g) << 8) | quint32(b);
         }
-    });
+        worker->stepProgress(1);
+    }
 }

@@ -22,6 +22,13 @@ size_t roundUp(size_t value, size_t multiple)
     return multiple == 0 ? value : (value + multiple - 1) / multiple * multiple;
 }
 
+GpuKernelRunner::Argument argumentOf(GpuKernelRunner::ArgType type)
+{
+    GpuKernelRunner::Argument a;
+    a.type = type;
+    return a;
+}
+
 } // namespace
 
 GpuKernelRunner::GpuKernelRunner() = default;
@@ -207,22 +214,17 @@ int GpuKernelRunner::appendArgument(const Argument& argument)
 
 int GpuKernelRunner::addSourceArg()
 {
-    Argument a;
-    a.type = SourceArg;
-    return appendArgument(a);
+    return appendArgument(argumentOf(SourceArg));
 }
 
 int GpuKernelRunner::addDestArg()
 {
-    Argument a;
-    a.type = DestArg;
-    return appendArgument(a);
+    return appendArgument(argumentOf(DestArg));
 }
 
 int GpuKernelRunner::addExtraArg(int extraIndex, bool read, int piece, int width, int height)
 {
-    Argument a;
-    a.type = ExtraArg;
+    Argument a = argumentOf(ExtraArg);
     a.extraIndex = extraIndex;
     a.read = read;
     a.piece = piece;
@@ -233,37 +235,29 @@ int GpuKernelRunner::addExtraArg(int extraIndex, bool read, int piece, int width
 
 int GpuKernelRunner::addLocalArg(quint64 size)
 {
-    Argument a;
-    a.type = LocalArg;
+    Argument a = argumentOf(LocalArg);
     a.size = size;
     return appendArgument(a);
 }
 
 int GpuKernelRunner::addRealOffsetArg()
 {
-    Argument a;
-    a.type = RealOffsetArg;
-    return appendArgument(a);
+    return appendArgument(argumentOf(RealOffsetArg));
 }
 
 int GpuKernelRunner::addOffsetArg()
 {
-    Argument a;
-    a.type = OffsetArg;
-    return appendArgument(a);
+    return appendArgument(argumentOf(OffsetArg));
 }
 
 int GpuKernelRunner::addOffsetTotalArg()
 {
-    Argument a;
-    a.type = OffsetTotalArg;
-    return appendArgument(a);
+    return appendArgument(argumentOf(OffsetTotalArg));
 }
 
 int GpuKernelRunner::addValueArg(int size, const void* bytes)
 {
-    Argument a;
-    a.type = ValueArg;
+    Argument a = argumentOf(ValueArg);
     a.value = QByteArray(static_cast<const char*>(bytes), qMax(0, size));
     return appendArgument(a);
 }
@@ -282,8 +276,7 @@ int GpuKernelRunner::addFloatArg(float value)
 
 int GpuKernelRunner::addPieceValueArg(int n)
 {
-    Argument a;
-    a.type = ValueArg;
+    Argument a = argumentOf(ValueArg);
     a.piece = n;
     return appendArgument(a);
 }

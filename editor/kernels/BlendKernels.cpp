@@ -24,10 +24,8 @@ void blendOnGpu(FilterThreadWorkerReq* req, const QImage& layer, int mode, int a
 {
     const int w = req->srcWidth, h = req->srcHeight;
     GpuKernelRunner runner;
-    if (!runner.loadProgram(QStringLiteral("blend.cl"), w, h, 4) || !runner.createKernel(QStringLiteral("blend"), 1)) {
-        worker->setGpuError(1);
+    if (!openGpuProgram(runner, worker, QStringLiteral("blend.cl"), QStringLiteral("blend"), w, h, 4, 1))
         return;
-    }
     runner.setImages(req->srcBits, req->dstBits, w, h);
     const int pw = layer.width(), ph = layer.height();
     runner.defineExtraBuffer(0, quint64(pw) * quint64(ph) * 4, 0);
@@ -49,11 +47,8 @@ void blendBloomOnGpu(FilterThreadWorkerReq* req, int mode, int alpha, FilterThre
 {
     const int w = req->srcWidth, h = req->srcHeight;
     GpuKernelRunner runner;
-    if (!runner.loadProgram(QStringLiteral("blend.cl"), w, h, 4) ||
-        !runner.createKernel(QStringLiteral("blendbloom"), 1)) {
-        worker->setGpuError(1);
+    if (!openGpuProgram(runner, worker, QStringLiteral("blend.cl"), QStringLiteral("blendbloom"), w, h, 4, 1))
         return;
-    }
     runner.setSource(req->srcBits, w, h);
     runner.setDest(req->dstBits, w, h, true);
     runner.addSourceArg();

@@ -16,6 +16,7 @@
 
 namespace {
 
+using KernelRows::forEachRow;
 using KernelRows::rowBand;
 
 // Truncates toward zero and clamps; bounded before the conversion so that huge or NaN weights
@@ -43,29 +44,6 @@ QImage* sideImage(const QVariantMap& band, const char* key, int depth, const Fil
     return image;
 }
 
-uchar* sideRow(QImage* image, int y)
-{
-    return image ? const_cast<uchar*>(image->constScanLine(y)) : nullptr;
-}
-
-// Runs row(in, out, y) over the band's rows, counting progress per row.
-template <class Row>
-void forEachRow(const FilterThreadWorkerReq* req, int start, int end, FilterThreadWorker* worker, Row&& row)
-{
-    const auto* src = reinterpret_cast<const quint32*>(req->srcBits);
-    auto* dst = reinterpret_cast<quint32*>(req->dstBits);
-    worker->initProgress(start, end, req->progressFrom, req->progressTo);
-    for (int y = start; y < end; ++y) {
-        row(src + qsizetype(y) * req->srcWidth, dst + qsizetype(y) * req->dstWidth, y);
-        worker->stepProgress(1);
-    }
-}
-
-inline int bandWidth(const FilterThreadWorkerReq* req)
-{
-    return std::min(req->srcWidth, req->dstWidth);
-}
-
 // The saturation transform around the luminance weights 0.213, 0.715, 0.072: m = 1 keeps the
 // pixel, m = 0 makes it grey.
 inline quint32 saturate(quint32 p, float m)
@@ -83,11 +61,8 @@ void colorMatrixOnGpu(FilterThreadWorkerReq* req, const float m[4][5], int form,
 {
     const int w = req->srcWidth, h = req->srcHeight;
     GpuKernelRunner runner;
-    if (!runner.loadProgram(QStringLiteral("colormatrix.cl"), w, h, 4) ||
-        !runner.createKernel(QStringLiteral("colormatrix"), 1)) {
-        worker->setGpuError(1);
+    if (!openGpuProgram(runner, worker, QStringLiteral("colormatrix.cl"), QStringLiteral("colormatrix"), w, h, 4, 1))
         return;
-    }
     runner.setImages(req->srcBits, req->dstBits, w, h);
     runner.defineExtraBuffer(0, 20 * sizeof(float), 0);
     runner.setExtraData(0, &m[0][0]);
@@ -131,9 +106,9 @@ void kernelColorMatrix(FilterThreadWorkerReq* req, const QVariantMap& band, Filt
     int start, end;
     if (!rowBand(req, band, &start, &end))
         return;
-    const int width = bandWidth(req);
+    const int width = KernelRows::rowWidth(req);
     // The cheaper classes drop only terms that are exactly zero.
-    forEachRow(req, start, end, worker, [&](const quint32* in, quint32* out, int) {
+    forEachRow(req, start, end, worker, [&](int, const quint32* in, quint32* out) {
         switch (form) {
         case 0:
             for (int x = 0; x < width; ++x) {
@@ -180,8 +155,8 @@ void kernelColorBalance(FilterThreadWorkerReq* req, const QVariantMap& band, Fil
     int start, end;
     if (!lut || !rowBand(req, band, &start, &end))
         return;
-    const int width = bandWidth(req);
-    forEachRow(req, start, end, worker, [&](const quint32* in, quint32* out, int) {
+    const int width = KernelRows::rowWidth(req);
+    forEachRow(req, start, end, worker, [&](int, const quint32* in, quint32* out) {
         for (int x = 0; x < width; ++x) {
             const quint32 p = in[x];
             out[x] = pack(int(p >> 24), lut->red[(p >> 16) & 0xff], lut->green[(p >> 8) & 0xff], lut->blue[p & 0xff]);
@@ -196,13 +171,13 @@ void kernelColorBalanceLut(FilterThreadWorkerReq* req, const QVariantMap& band, 
         return;
     const auto* lut = static_cast<const Lut*>(qvariant_cast<void*>(band.value(QStringLiteral("lutRgb"))));
     const bool keepLuminance = band.value(QStringLiteral("preserve_luminosity")).toBool();
-    const int width = bandWidth(req);
+    const int width = KernelRows::rowWidth(req);
     if (!lut || lut->isIdentity()) {
         forEachRow(req, start, end, worker,
-                   [&](const quint32* in, quint32* out, int) { std::copy(in, in + width, out); });
+                   [&](int, const quint32* in, quint32* out) { std::copy(in, in + width, out); });
         return;
     }
-    forEachRow(req, start, end, worker, [&](const quint32* in, quint32* out, int) {
+    forEachRow(req, start, end, worker, [&](int, const quint32* in, quint32* out) {
         for (int x = 0; x < width; ++x) {
             const quint32 p = in[x];
             const int r = (p >> 16) & 0xff, g = (p >> 8) & 0xff, b = p & 0xff;
@@ -226,10 +201,10 @@ void kernelColorEmphasis(FilterThreadWorkerReq* req, const QVariantMap& band, Fi
     QImage* second = sideImage(band, "maskSourcePtr", 32, req);
     QImage* mask = sideImage(band, "maskBitmapPtr", 8, req);
     const float outFactor = float(saturationOut + 1.0);
-    const int width = bandWidth(req);
-    forEachRow(req, start, end, worker, [&](const quint32* in, quint32* out, int y) {
-        auto* secondRow = reinterpret_cast<quint32*>(sideRow(second, y));
-        uchar* maskRow = sideRow(mask, y);
+    const int width = KernelRows::rowWidth(req);
+    forEachRow(req, start, end, worker, [&](int y, const quint32* in, quint32* out) {
+        auto* secondRow = reinterpret_cast<quint32*>(KernelRows::maskRow(second, y));
+        uchar* maskRow = KernelRows::maskRow(mask, y);
         for (int x = 0; x < width; ++x) {
             const quint32 p = in[x];
             const int k = ColorUtil::hue((p >> 16) & 0xff, (p >> 8) & 0xff, p & 0xff);
@@ -257,16 +232,16 @@ void kernelColorize(FilterThreadWorkerReq* req, const QVariantMap& band, FilterT
     const int hue = band.value(QStringLiteral("hue")).toInt() % 360;
     const int saturation = band.value(QStringLiteral("saturation")).toInt();
     const int amount = band.value(QStringLiteral("amount")).toInt();
-    const int width = bandWidth(req);
+    const int width = KernelRows::rowWidth(req);
     if (amount <= 0) {
         forEachRow(req, start, end, worker,
-                   [&](const quint32* in, quint32* out, int) { std::copy(in, in + width, out); });
+                   [&](int, const quint32* in, quint32* out) { std::copy(in, in + width, out); });
         return;
     }
     // Bounded only where the product would leave the int range.
     const int fixedSaturation =
         saturation == -1 ? -1 : std::clamp(saturation, -INT_MAX / 255, INT_MAX / 255) * 255 / 100;
-    forEachRow(req, start, end, worker, [&](const quint32* in, quint32* out, int) {
+    forEachRow(req, start, end, worker, [&](int, const quint32* in, quint32* out) {
         for (int x = 0; x < width; ++x) {
             const quint32 p = in[x];
             const int r = (p >> 16) & 0xff, g = (p >> 8) & 0xff, b = p & 0xff;

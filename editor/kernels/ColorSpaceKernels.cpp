@@ -3,6 +3,7 @@
 #include "editor/filter/ColorUtil.h"
 #include "editor/filter/FilterThreadWorkerReq.h"
 #include "editor/kernels/FilterThreadWorker.h"
+#include "editor/kernels/KernelRows.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,14 +18,7 @@
 
 namespace {
 
-// Side buffers are required; a band without one writes nothing.
-bool rowBand(const FilterThreadWorkerReq* req, const QVariantMap& band, bool needsDestination, int* start, int* end)
-{
-    *start = std::max(0, band.value(QStringLiteral("startY")).toInt());
-    *end = band.value(QStringLiteral("endY")).toInt();
-    *end = std::min(*end, needsDestination ? std::min(req->srcHeight, req->dstHeight) : req->srcHeight);
-    return *start < *end && req->srcBits && (!needsDestination || req->dstBits) && req->srcWidth > 0;
-}
+using KernelRows::rows;
 
 float* floatBuffer(const QVariantMap& band, const char* key)
 {
@@ -263,7 +257,7 @@ void kernelRgb2LAB(FilterThreadWorkerReq* req, const QVariantMap& band, FilterTh
 {
     float* lab = floatBuffer(band, "labTable");
     int start, end;
-    if (!lab || !rowBand(req, band, false, &start, &end))
+    if (!lab || !rows(req, band, false, &start, &end))
         return;
     const LabTables& tables = labTables();
     const int width = req->srcWidth;
@@ -276,7 +270,7 @@ void kernelLAB2Rgb(FilterThreadWorkerReq* req, const QVariantMap& band, FilterTh
 {
     const float* lab = floatBuffer(band, "labTable");
     int start, end;
-    if (!lab || !rowBand(req, band, true, &start, &end))
+    if (!lab || !rows(req, band, true, &start, &end))
         return;
     const int width = std::min(req->srcWidth, req->dstWidth);
     forEachRow(req, start, end, worker, [&](const quint32* in, int y) {
@@ -294,7 +288,7 @@ void kernelRgb2YCC(FilterThreadWorkerReq* req, const QVariantMap& band, FilterTh
 {
     float* ycc = floatBuffer(band, "ycc");
     int start, end;
-    if (!ycc || !rowBand(req, band, false, &start, &end))
+    if (!ycc || !rows(req, band, false, &start, &end))
         return;
     const int width = req->srcWidth;
     const qsizetype plane = qsizetype(width) * req->srcHeight;
@@ -318,7 +312,7 @@ void kernelRgb2YUV601(FilterThreadWorkerReq* req, const QVariantMap& band, Filte
 {
     float* yuv = floatBuffer(band, "yuv");
     int start, end;
-    if (!yuv || !rowBand(req, band, false, &start, &end))
+    if (!yuv || !rows(req, band, false, &start, &end))
         return;
     const int width = req->srcWidth;
     forEachRow(req, start, end, worker, [&](const quint32* in, int y) {
@@ -333,7 +327,7 @@ void kernelRgb2YUV601(FilterThreadWorkerReq* req, const QVariantMap& band, Filte
 void kernelRgb2YUV(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorker* worker)
 {
     int start, end;
-    if (!rowBand(req, band, true, &start, &end))
+    if (!rows(req, band, true, &start, &end))
         return;
     const bool lumaOnly = band.value(QStringLiteral("yonly")).toBool();
     const int width = std::min(req->srcWidth, req->dstWidth);
@@ -353,7 +347,7 @@ void kernelRgb2YUV(FilterThreadWorkerReq* req, const QVariantMap& band, FilterTh
 void kernelRgb2HSV(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorker* worker)
 {
     int start, end;
-    if (!rowBand(req, band, true, &start, &end))
+    if (!rows(req, band, true, &start, &end))
         return;
     const bool valueOnly = band.value(QStringLiteral("vonly")).toBool();
     const int width = std::min(req->srcWidth, req->dstWidth);
@@ -400,7 +394,7 @@ void kernelYCC2Rgb(FilterThreadWorkerReq* req, const QVariantMap& band, FilterTh
 {
     const float* ycc = floatBuffer(band, "ycc");
     int start, end;
-    if (!ycc || !rowBand(req, band, true, &start, &end))
+    if (!ycc || !rows(req, band, true, &start, &end))
         return;
     const int width = std::min(req->srcWidth, req->dstWidth);
     const qsizetype plane = qsizetype(req->srcWidth) * req->srcHeight;
@@ -422,7 +416,7 @@ void kernelYCC2Rgb(FilterThreadWorkerReq* req, const QVariantMap& band, FilterTh
 void kernelYUV2Rgb(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorker* worker)
 {
     int start, end;
-    if (!rowBand(req, band, true, &start, &end))
+    if (!rows(req, band, true, &start, &end))
         return;
     const int width = std::min(req->srcWidth, req->dstWidth);
     forEachRow(req, start, end, worker, [&](const quint32* in, int y) {
@@ -440,7 +434,7 @@ void kernelYUV6012Rgb(FilterThreadWorkerReq* req, const QVariantMap& band, Filte
 {
     const float* yuv = floatBuffer(band, "yuv");
     int start, end;
-    if (!yuv || !rowBand(req, band, true, &start, &end))
+    if (!yuv || !rows(req, band, true, &start, &end))
         return;
     const int width = std::min(req->srcWidth, req->dstWidth);
     forEachRow(req, start, end, worker, [&](const quint32* in, int y) {

@@ -235,11 +235,8 @@ void smoothOnGpu(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThre
         return;
     const int w = req->srcWidth, h = req->srcHeight;
     GpuKernelRunner runner;
-    if (!runner.loadProgram(QStringLiteral("dehaze.cl"), w, h, 1) ||
-        !runner.createKernel(QStringLiteral("gaussian"), 1)) {
-        worker->setGpuError(1);
+    if (!openGpuProgram(runner, worker, QStringLiteral("dehaze.cl"), QStringLiteral("gaussian"), w, h, 1, 1))
         return;
-    }
     size_t groupSize = 0;
     if (clGetKernelWorkGroupInfo(runner.kernelRecord(0)->kernel, runner.device(), CL_KERNEL_WORK_GROUP_SIZE,
                                  sizeof(groupSize), &groupSize, nullptr) != CL_SUCCESS) {
@@ -268,11 +265,8 @@ void clampOnGpu(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThrea
         return;
     const int w = req->srcWidth, h = req->srcHeight;
     GpuKernelRunner runner;
-    if (!runner.loadProgram(QStringLiteral("dehaze.cl"), w, h, 1) ||
-        !runner.createKernel(QStringLiteral("smooth"), 1)) {
-        worker->setGpuError(1);
+    if (!openGpuProgram(runner, worker, QStringLiteral("dehaze.cl"), QStringLiteral("smooth"), w, h, 1, 1))
         return;
-    }
     runner.setImages(src, dst, w, h);
     // The smoothed values already in dst go up too, so the device clamps what the CPU clamps.
     runner.setDest(dst, w, h, true);
@@ -292,11 +286,8 @@ void restoreOnGpu(FilterThreadWorkerReq* req, const QVariantMap& band, const Deh
         return;
     const int w = req->srcWidth, h = req->srcHeight;
     GpuKernelRunner runner;
-    if (!runner.loadProgram(QStringLiteral("dehaze.cl"), w, h, 4) ||
-        !runner.createKernel(QStringLiteral("dehaze"), 2)) {
-        worker->setGpuError(1);
+    if (!openGpuProgram(runner, worker, QStringLiteral("dehaze.cl"), QStringLiteral("dehaze"), w, h, 4, 2))
         return;
-    }
     runner.setImages(req->srcBits, req->dstBits, w, h);
     runner.defineExtraBuffer(0, quint64(w) * quint64(h), 0);
     runner.setExtraData(0, dark);

@@ -402,28 +402,15 @@ struct EdgeScratch {
     explicit EdgeScratch(size_t n) : gv(n), gh(n), e(n) {}
 };
 
-// The band's destination rows; false when there is nothing to do.
-bool edgeBand(const FilterThreadWorkerReq* req, const QVariantMap& band, int* start, int* end)
-{
-    if (!req->srcBits || !req->dstBits || req->srcWidth <= 0 || req->srcHeight <= 0 || req->dstWidth <= 0)
-        return false;
-    *start = std::max(0, band.value(QStringLiteral("startY")).toInt());
-    *end = std::min(band.value(QStringLiteral("endY")).toInt(), req->dstHeight);
-    return *start < *end;
-}
-
 // Every piece gets one margin row above and below: the window of its first and last rows
 // reaches into the neighbouring pieces.
 void sobelOnGpu(FilterThreadWorkerReq* req, float f, FilterThreadWorker* worker)
 {
-    const int w = req->srcWidth, h = req->srcHeight;
     GpuKernelRunner runner;
     if (!openRowWindowProgram(runner, req, worker, QStringLiteral("sobeledge.cl"), QStringLiteral("sobel"), 1, 1))
         return;
     runner.addFloatArg(f);
-    runner.addOffsetArg();
-    runner.addOffsetTotalArg();
-    runGpuPieces(runner, runner.planPieces(2, w, h, 0, 0), req, worker);
+    runRowWindowPieces(runner, req, worker);
 }
 
 } // namespace
@@ -437,7 +424,7 @@ void kernelSobelEdge(FilterThreadWorkerReq* req, const QVariantMap& band, Filter
         return;
     }
     int start = 0, end = 0;
-    if (!edgeBand(req, band, &start, &end))
+    if (!KernelRows::destinationRowBand(req, band, &start, &end))
         return;
     const auto* src = reinterpret_cast<const quint32*>(req->srcBits);
     auto* dst = reinterpret_cast<quint32*>(req->dstBits);
@@ -472,7 +459,7 @@ void kernelSobelEdge(FilterThreadWorkerReq* req, const QVariantMap& band, Filter
 void kernelSobelEdgeGray(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorker* worker)
 {
     int start = 0, end = 0;
-    if (!edgeBand(req, band, &start, &end))
+    if (!KernelRows::destinationRowBand(req, band, &start, &end))
         return;
     const float f = edgeFactor(band);
     const bool reverse = band.value(QStringLiteral("reverse")).toBool();

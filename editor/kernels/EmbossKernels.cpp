@@ -66,16 +66,13 @@ void embossRow(const quint32* up, const quint32* mid, const quint32* down, int w
 
 void embossOnGpu(FilterThreadWorkerReq* req, const Relief& k, FilterThreadWorker* worker)
 {
-    const int w = req->srcWidth, h = req->srcHeight;
     GpuKernelRunner runner;
     // The 3 x 3 window reaches one row past each side of an uploaded block.
     if (!openRowWindowProgram(runner, req, worker, QStringLiteral("embossing.cl"), QStringLiteral("emboss"), 1, 1))
         return;
     runner.addFloatArg(k.a);
     runner.addFloatArg(k.b);
-    runner.addOffsetArg();
-    runner.addOffsetTotalArg();
-    runGpuPieces(runner, runner.planPieces(2, w, h, 0, 0), req, worker);
+    runRowWindowPieces(runner, req, worker);
 }
 
 } // namespace

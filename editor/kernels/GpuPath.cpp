@@ -43,14 +43,22 @@ bool gpuImagesUsable(const FilterThreadWorkerReq* request, FilterThreadWorker* w
     return true;
 }
 
+bool openGpuProgram(GpuKernelRunner& runner, FilterThreadWorker* worker, const QString& program, const QString& kernel,
+                    int width, int height, int bytesPerPixel, int mode)
+{
+    if (!runner.loadProgram(program, width, height, bytesPerPixel) || !runner.createKernel(kernel, mode)) {
+        worker->setGpuError(1);
+        return false;
+    }
+    return true;
+}
+
 bool openRowWindowProgram(GpuKernelRunner& runner, const FilterThreadWorkerReq* request, FilterThreadWorker* worker,
                           const QString& program, const QString& kernel, int above, int below)
 {
     const int w = request->srcWidth, h = request->srcHeight;
-    if (!runner.loadProgram(program, w, h, 4) || !runner.createKernel(kernel, 1)) {
-        worker->setGpuError(1);
+    if (!openGpuProgram(runner, worker, program, kernel, w, h, 4, 1))
         return false;
-    }
     runner.setImages(request->srcBits, request->dstBits, w, h);
     if (above > 0 || below > 0)
         runner.setMargins(std::min(above, h), std::min(below, h));
@@ -59,4 +67,11 @@ bool openRowWindowProgram(GpuKernelRunner& runner, const FilterThreadWorkerReq* 
     runner.addIntArg(w);
     runner.addPieceValueArg(1);
     return true;
+}
+
+bool runRowWindowPieces(GpuKernelRunner& runner, const FilterThreadWorkerReq* request, FilterThreadWorker* worker)
+{
+    runner.addOffsetArg();
+    runner.addOffsetTotalArg();
+    return runGpuPieces(runner, runner.planPieces(2, request->srcWidth, request->srcHeight, 0, 0), request, worker);
 }

@@ -18,9 +18,18 @@ bool runGpuPieces(GpuKernelRunner& runner, int pieces, const FilterThreadWorkerR
 // records a GPU failure, so the CPU form handles it.
 bool gpuImagesUsable(const FilterThreadWorkerReq* request, FilterThreadWorker* worker);
 
+// Loads the program for pixels of bytesPerPixel bytes and creates its kernel in the given mode; a
+// device that cannot records a GPU failure.
+bool openGpuProgram(GpuKernelRunner& runner, FilterThreadWorker* worker, const QString& program, const QString& kernel,
+                    int width, int height, int bytesPerPixel, int mode);
+
 // Opens a row-window program on the request's images: loads the program for four-byte pixels,
 // creates the kernel with one output, uploads the images with the margin rows its window reaches
 // above and below each piece, and adds the leading arguments such programs take (source,
 // destination, width, rows of the piece). A device that cannot run it records a GPU failure.
 bool openRowWindowProgram(GpuKernelRunner& runner, const FilterThreadWorkerReq* request, FilterThreadWorker* worker,
                           const QString& program, const QString& kernel, int above, int below);
+
+// Ends a row-window program's arguments with where each piece begins in its uploaded band and in
+// the image, then runs its pieces over the request's images.
+bool runRowWindowPieces(GpuKernelRunner& runner, const FilterThreadWorkerReq* request, FilterThreadWorker* worker);

@@ -5,6 +5,7 @@
 #include "editor/filter/GpuKernelRunner.h"
 #include "editor/kernels/FilterThreadWorker.h"
 #include "editor/kernels/GpuPath.h"
+#include "editor/kernels/KernelRows.h"
 
 #include <QImage>
 
@@ -14,13 +15,6 @@
 #include <vector>
 
 namespace {
-
-bool rowBand(const FilterThreadWorkerReq* req, const QVariantMap& band, int* start, int* end)
-{
-    *start = std::max(0, band.value(QStringLiteral("startY")).toInt());
-    *end = std::min(band.value(QStringLiteral("endY")).toInt(), std::min(req->srcHeight, req->dstHeight));
-    return *start < *end && req->srcBits && req->dstBits && req->srcWidth > 0;
-}
 
 // Truncated and clamped; NaN (from a gamma of 0) reads 0.
 inline uchar curveByte(float v)
@@ -77,11 +71,8 @@ void highlightShadowOnGpu(FilterThreadWorkerReq* req, const QImage& pattern, con
     // The device reads the mask as one block of w x h words.
     const QImage mask = pattern.width() == w && pattern.height() == h ? pattern : pattern.copy(0, 0, w, h);
     GpuKernelRunner runner;
-    if (!runner.loadProgram(QStringLiteral("highshadow.cl"), w, h, 4) ||
-        !runner.createKernel(QStringLiteral("highshadow"), 2)) {
-        worker->setGpuError(1);
+    if (!openGpuProgram(runner, worker, QStringLiteral("highshadow.cl"), QStringLiteral("highshadow"), w, h, 4, 2))
         return;
-    }
     runner.setImages(req->srcBits, req->dstBits, w, h);
     runner.defineExtraBuffer(0, quint64(w) * quint64(h) * 4, 0);
     runner.setExtraData(0, mask.constBits());
@@ -120,7 +111,7 @@ int highlightShadowLightness(int l, int alpha, int ws, int wh, int shadowAlpha, 
 void kernelHighlightShadowMask(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorker* worker)
 {
     int start, end;
-    if (!rowBand(req, band, &start, &end))
+    if (!KernelRows::rows(req, band, true, &start, &end))
         return;
     const int w = std::min(req->srcWidth, req->dstWidth);
     const auto* src = reinterpret_cast<const quint32*>(req->srcBits);
@@ -152,7 +143,7 @@ void kernelHighlightShadow(FilterThreadWorkerReq* req, const QVariantMap& band, 
         return;
     }
     int start, end;
-    if (!pattern || !rowBand(req, band, &start, &end))
+    if (!pattern || !KernelRows::rows(req, band, true, &start, &end))
         return;
     const int w = std::min(req->srcWidth, req->dstWidth);
     const auto* src = reinterpret_cast<const quint32*>(req->srcBits);

@@ -18,12 +18,7 @@
 namespace {
 
 using KernelRows::copyRows;
-
-// Neighbours are read while the destination is written: both buffers have one size.
-inline bool rowBand(const FilterThreadWorkerReq* req, const QVariantMap& band, int* start, int* end)
-{
-    return KernelRows::sameSizeRowBand(req, band, start, end);
-}
+using KernelRows::sameSizeRowBand;
 
 // The 16-bit counters hold windows of at most 65535 pixels.
 constexpr int kMaxSquareRadius = 127;
@@ -195,7 +190,7 @@ void squareMedian3Rows(const FilterThreadWorkerReq* req, int start, int end, Fil
 void kernelHistogramBilateral(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorker* worker)
 {
     int start, end;
-    if (!rowBand(req, band, &start, &end))
+    if (!sameSizeRowBand(req, band, &start, &end))
         return;
     const int c = windowRadius(band.value(QStringLiteral("radius")).toFloat(), kMaxDiamondRadius);
     if (c < 0) {
@@ -260,7 +255,7 @@ void kernelHistogramBilateral(FilterThreadWorkerReq* req, const QVariantMap& ban
 void kernelHistogramMedian(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorker* worker)
 {
     int start, end;
-    if (!rowBand(req, band, &start, &end))
+    if (!sameSizeRowBand(req, band, &start, &end))
         return;
     const float radius = float(band.value(QStringLiteral("radius")).toDouble());
     const int c = windowRadius(radius, kMaxSquareRadius);

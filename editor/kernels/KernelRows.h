@@ -121,6 +121,16 @@ inline bool sameSizeRowBand(const FilterThreadWorkerReq* req, const QVariantMap&
     return *start < *end;
 }
 
+// The band's destination rows, for kernels whose destination pixels each read the source at a
+// place of their own.
+inline bool destinationRowBand(const FilterThreadWorkerReq* req, const QVariantMap& band, int* start, int* end)
+{
+    *start = std::max(0, band.value(QStringLiteral("startY")).toInt());
+    *end = std::min(band.value(QStringLiteral("endY")).toInt(), req->dstHeight);
+    return *start < *end && req->srcBits && req->dstBits && req->srcWidth > 0 && req->srcHeight > 0 &&
+           req->dstWidth > 0;
+}
+
 // Copies the band's rows of a same-sized request, counting progress per row.
 inline void copyRows(const FilterThreadWorkerReq* req, int start, int end, FilterThreadWorker* worker)
 {

@@ -3,6 +3,7 @@
 #include "editor/filter/ColorUtil.h"
 #include "editor/filter/FilterThreadWorkerReq.h"
 #include "editor/kernels/FilterThreadWorker.h"
+#include "editor/kernels/KernelRows.h"
 
 #include <QtGlobal>
 
@@ -13,16 +14,6 @@
 #include <vector>
 
 namespace {
-
-bool rowBand(const FilterThreadWorkerReq* req, const QVariantMap& band, int* start, int* end)
-{
-    if (!req->srcBits || !req->dstBits || req->srcWidth <= 0 || req->srcWidth != req->dstWidth ||
-        req->srcHeight != req->dstHeight)
-        return false;
-    *start = std::max(0, band.value(QStringLiteral("startY")).toInt());
-    *end = std::min(band.value(QStringLiteral("endY")).toInt(), req->srcHeight);
-    return *start < *end;
-}
 
 // Reflects again and again, so a window wider than the image still reads inside it.
 inline int reflect(int c, int n)
@@ -45,7 +36,7 @@ inline int lumOf(quint32 p)
 void kernelLeveltest(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorker* worker)
 {
     int start, end;
-    if (!rowBand(req, band, &start, &end))
+    if (!KernelRows::sameSizeRowBand(req, band, &start, &end))
         return;
     const int amount = band.value(QStringLiteral("amount")).toInt();
     const int w = req->srcWidth;
@@ -70,7 +61,7 @@ void kernelLeveltest(FilterThreadWorkerReq* req, const QVariantMap& band, Filter
 void kernelLocalLevelEnhancement(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorker* worker)
 {
     int start, end;
-    if (!rowBand(req, band, &start, &end))
+    if (!KernelRows::sameSizeRowBand(req, band, &start, &end))
         return;
     int radius = band.value(QStringLiteral("radius")).toInt();
     if (radius == 0)

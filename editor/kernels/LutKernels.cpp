@@ -7,6 +7,7 @@
 #include "editor/filter/GpuKernelRunner.h"
 #include "kernels/FilterThreadWorker.h"
 #include "kernels/GpuPath.h"
+#include "kernels/KernelRows.h"
 #include "imageworker/ImagePointer.h"
 
 #include <algorithm>
@@ -43,10 +44,8 @@ void lutOnGpu(FilterThreadWorkerReq* req, bool grayscale, const Lut* rgb, const 
 {
     const int w = req->srcWidth, h = req->srcHeight;
     GpuKernelRunner runner;
-    if (!runner.loadProgram(QStringLiteral("lut.cl"), w, h, 4) || !runner.createKernel(QStringLiteral("lut"), 1)) {
-        worker->setGpuError(1);
+    if (!openGpuProgram(runner, worker, QStringLiteral("lut.cl"), QStringLiteral("lut"), w, h, 4, 1))
         return;
-    }
     // A table set not in use stays all zero.
     uchar rgbTables[768] = {};
     uchar hslTables[768] = {};
@@ -77,10 +76,8 @@ void lutYOnGpu(FilterThreadWorkerReq* req, const Lut* lut, FilterThreadWorker* w
 {
     const int w = req->srcWidth, h = req->srcHeight;
     GpuKernelRunner runner;
-    if (!runner.loadProgram(QStringLiteral("luty.cl"), w, h, 4) || !runner.createKernel(QStringLiteral("luty"), 2)) {
-        worker->setGpuError(1);
+    if (!openGpuProgram(runner, worker, QStringLiteral("luty.cl"), QStringLiteral("luty"), w, h, 4, 2))
         return;
-    }
     runner.setImages(req->srcBits, req->dstBits, w, h);
     runner.defineExtraBuffer(0, 256, 0);
     runner.setExtraData(0, lut->table(0));
@@ -244,14 +241,14 @@ void kernelLutY(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThrea
             lutYOnGpu(req, lut, worker);
         return;
     }
-    const RowBand rows = rowBand(req, band);
-    if (rows.start >= rows.end || !req->srcBits || !req->dstBits)
+    int start, end;
+    if (!KernelRows::rowBand(req, band, &start, &end))
         return;
     const uchar* table = lut->table(0);
     const auto* src = reinterpret_cast<const quint32*>(req->srcBits);
     auto* dst = reinterpret_cast<quint32*>(req->dstBits);
-    worker->initProgress(rows.start, rows.end, req->progressFrom, req->progressTo);
-    for (int y = rows.start; y < rows.end; ++y) {
+    worker->initProgress(start, end, req->progressFrom, req->progressTo);
+    for (int y = start; y < end; ++y) {
         const quint32* in = src + qsizetype(y) * req->srcWidth;
         quint32* out = dst + qsizetype(y) * req->dstWidth;
         for (int x = 0; x < req->srcWidth; ++x) {
@@ -271,16 +268,9 @@ void kernelLut3D(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThre
     // Without a table there is nothing to map; the destination is left as it is.
     if (!lut || lut->isEmpty())
         return;
-    const RowBand rows = rowBand(req, band);
-    if (rows.start >= rows.end || !req->srcBits || !req->dstBits)
+    int start, end;
+    if (!KernelRows::rowBand(req, band, &start, &end))
         return;
-    const auto* src = reinterpret_cast<const quint32*>(req->srcBits);
-    auto* dst = reinterpret_cast<quint32*>(req->dstBits);
-    worker->initProgress(rows.start, rows.end, req->progressFrom, req->progressTo);
-    for (int y = rows.start; y < rows.end; ++y) {
-        const quint32* in = src + qsizetype(y) * req->srcWidth;
-        quint32* out = dst + qsizetype(y) * req->dstWidth;
-        lut->mapRow(in, out, req->srcWidth);
-        worker->stepProgress(1);
-    }
+    KernelRows::forEachRow(req, start, end, worker,
+                           [&](int, const quint32* in, quint32* out) { lut->mapRow(in, out, req->srcWidth); });
 }

@@ -20,12 +20,7 @@
 namespace {
 
 using KernelRows::copyRows;
-
-// Neighbours are read while the destination is written: both buffers have one size.
-inline bool rowBand(const FilterThreadWorkerReq* req, const QVariantMap& band, int* start, int* end)
-{
-    return KernelRows::sameSizeRowBand(req, band, start, end);
-}
+using KernelRows::sameSizeRowBand;
 
 inline quint32 greyWord(int v, quint32 a)
 {
@@ -684,13 +679,10 @@ void medianColourRows(const FilterThreadWorkerReq* req, int n, int start, int en
 
 void medianGray3OnGpu(FilterThreadWorkerReq* req, FilterThreadWorker* worker)
 {
-    const int w = req->srcWidth, h = req->srcHeight;
     GpuKernelRunner runner;
     if (!openRowWindowProgram(runner, req, worker, QStringLiteral("median.cl"), QStringLiteral("median3"), 1, 1))
         return;
-    runner.addOffsetArg();
-    runner.addOffsetTotalArg();
-    runGpuPieces(runner, runner.planPieces(2, w, h, 0, 0), req, worker);
+    runRowWindowPieces(runner, req, worker);
 }
 
 } // namespace
@@ -751,7 +743,7 @@ int selectMedianByKey(int* a, int* p, int count)
 void kernelMedianBlur(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorker* worker)
 {
     int start, end;
-    if (!rowBand(req, band, &start, &end))
+    if (!sameSizeRowBand(req, band, &start, &end))
         return;
     const int n = band.value(QStringLiteral("radius")).toInt();
     if (n < 1) {
@@ -805,7 +797,7 @@ void kernelMedianBlurGray3(FilterThreadWorkerReq* req, const QVariantMap& band, 
         whole.insert(QStringLiteral("startY"), 0);
         whole.insert(QStringLiteral("endY"), req->srcHeight);
         int start, end;
-        if (!rowBand(req, whole, &start, &end))
+        if (!sameSizeRowBand(req, whole, &start, &end))
             return;
         if (n < 1)
             copyRows(req, start, end, worker);
@@ -814,7 +806,7 @@ void kernelMedianBlurGray3(FilterThreadWorkerReq* req, const QVariantMap& band, 
         return;
     }
     int start, end;
-    if (!rowBand(req, band, &start, &end))
+    if (!sameSizeRowBand(req, band, &start, &end))
         return;
     if (n < 1)
         copyRows(req, start, end, worker);

@@ -640,29 +640,23 @@ void floatRows(const FilterThreadWorkerReq* req, const FloatWindow& f, bool grey
 void integerOnGpu(FilterThreadWorkerReq* req, int k, const char* program, const char* kernel,
                   FilterThreadWorker* worker)
 {
-    const int w = req->srcWidth, hgt = req->srcHeight;
     GpuKernelRunner runner;
     if (!openRowWindowProgram(runner, req, worker, QString::fromLatin1(program), QString::fromLatin1(kernel),
                               k > 0 ? k / 2 : 0, k > 0 ? k - k / 2 - 1 : 0))
         return;
     runner.addIntArg(k);
-    runner.addOffsetArg();
-    runner.addOffsetTotalArg();
-    runGpuPieces(runner, runner.planPieces(2, w, hgt, 0, 0), req, worker);
+    runRowWindowPieces(runner, req, worker);
 }
 
 void floatOnGpu(FilterThreadWorkerReq* req, const FloatWindow& f, const char* program, const char* kernel,
                 FilterThreadWorker* worker)
 {
-    const int w = req->srcWidth, hgt = req->srcHeight;
     GpuKernelRunner runner;
     if (!openRowWindowProgram(runner, req, worker, QString::fromLatin1(program), QString::fromLatin1(kernel),
                               f.copy ? 0 : f.h, f.copy ? 0 : f.h + 1))
         return;
     runner.addFloatArg(f.copy ? 0.0f : f.size);
-    runner.addOffsetArg();
-    runner.addOffsetTotalArg();
-    runGpuPieces(runner, runner.planPieces(2, w, hgt, 0, 0), req, worker);
+    runRowWindowPieces(runner, req, worker);
 }
 
 template <bool Max>

@@ -4,6 +4,7 @@
 #include "editor/filter/GpuKernelRunner.h"
 #include "editor/kernels/FilterThreadWorker.h"
 #include "editor/kernels/GpuPath.h"
+#include "editor/kernels/KernelRows.h"
 
 #include <QPointF>
 #include <QtGlobal>
@@ -371,16 +372,6 @@ void motionBlurOnGpu(FilterThreadWorkerReq* req, const Motion& m, FilterThreadWo
     runGpuPieces(runner, runner.planPieces(2, w, h, 0, pieceLimit()), req, worker);
 }
 
-bool rowBand(const FilterThreadWorkerReq* req, const QVariantMap& band, int* start, int* end)
-{
-    if (!req->srcBits || !req->dstBits || req->srcWidth <= 0 || req->srcHeight <= 0 ||
-        req->dstWidth != req->srcWidth || req->dstHeight != req->srcHeight)
-        return false;
-    *start = std::max(0, band.value(QStringLiteral("startY")).toInt());
-    *end = std::min(band.value(QStringLiteral("endY")).toInt(), req->srcHeight);
-    return *start < *end;
-}
-
 } // namespace
 
 void kernelMotionBlur(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorker* worker)
@@ -393,7 +384,7 @@ void kernelMotionBlur(FilterThreadWorkerReq* req, const QVariantMap& band, Filte
         return;
     }
     int start, end;
-    if (!rowBand(req, band, &start, &end))
+    if (!KernelRows::sameSizeRowBand(req, band, &start, &end))
         return;
     const auto* src = reinterpret_cast<const quint32*>(req->srcBits);
     auto* dst = reinterpret_cast<quint32*>(req->dstBits);
@@ -409,7 +400,7 @@ void kernelMotionBlur(FilterThreadWorkerReq* req, const QVariantMap& band, Filte
 void kernelRadialBlur(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorker* worker)
 {
     int start, end;
-    if (!rowBand(req, band, &start, &end))
+    if (!KernelRows::sameSizeRowBand(req, band, &start, &end))
         return;
     const int w = req->srcWidth, h = req->srcHeight;
     const int angle = band.value(QStringLiteral("angle")).toInt();

@@ -3,6 +3,7 @@
 #include "editor/filter/FilterThreadWorkerReq.h"
 #include "editor/kernels/FilterThreadWorker.h"
 #include "editor/kernels/ImageSamplers.h"
+#include "editor/kernels/KernelRows.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,14 +18,6 @@
 #endif
 
 namespace {
-
-bool destinationBand(const FilterThreadWorkerReq* req, const QVariantMap& band, int* start, int* end)
-{
-    *start = std::max(0, band.value(QStringLiteral("startY")).toInt());
-    *end = std::min(band.value(QStringLiteral("endY")).toInt(), req->dstHeight);
-    return *start < *end && req->srcBits && req->dstBits && req->srcWidth > 0 && req->srcHeight > 0 &&
-           req->dstWidth > 0;
-}
 
 // Source over the destination's background; colours end limited to the resulting alpha.
 inline quint32 over(quint32 s, quint32 d)
@@ -185,7 +178,7 @@ constexpr float kPrefetchRows = 6.0f;
 void kernelRotate90x(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorker* worker)
 {
     int start, end;
-    if (!destinationBand(req, band, &start, &end))
+    if (!KernelRows::destinationRowBand(req, band, &start, &end))
         return;
     const int angle = band.value(QStringLiteral("angle")).toInt();
     const int sw = req->srcWidth, sh = req->srcHeight, dw = req->dstWidth, dh = req->dstHeight;
@@ -283,7 +276,7 @@ void kernelRotate90x(FilterThreadWorkerReq* req, const QVariantMap& band, Filter
 void kernelRotate(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorker* worker)
 {
     int start, end;
-    if (!destinationBand(req, band, &start, &end))
+    if (!KernelRows::destinationRowBand(req, band, &start, &end))
         return;
     const float ssx = band.value(QStringLiteral("ssx")).toFloat();
     const float ssy = band.value(QStringLiteral("ssy")).toFloat();

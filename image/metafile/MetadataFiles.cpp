@@ -98,6 +98,26 @@ QByteArray writtenBytes(Exiv2::Image& image)
     return QByteArray(reinterpret_cast<const char*>(written.pData_), int(written.size_));
 }
 
+// Replaces bytes with what the image wrote; false, leaving them, when nothing came back.
+bool takeWrittenBytes(Exiv2::Image& image, QByteArray& bytes)
+{
+    const QByteArray written = writtenBytes(image);
+    if (written.isEmpty())
+        return false;
+    bytes = written;
+    return true;
+}
+
+// Drops the white point and primaries tags where they are present.
+void eraseColourTags(Exiv2::ExifData& exif)
+{
+    for (const char* key : {"Exif.Image.WhitePoint", "Exif.Image.PrimaryChromaticities"}) {
+        auto it = exif.findKey(Exiv2::ExifKey(key));
+        if (it != exif.end())
+            exif.erase(it);
+    }
+}
+
 // Whether the segments of JPEG bytes before the scan may hold a colour profile: false only
 // when they can be followed to the scan and none of them is an ICC_PROFILE segment.
 bool jpegMayHoldProfile(const QByteArray& bytes)
@@ -153,11 +173,7 @@ bool syncIccProfile(QByteArray& bytes, const QByteArray& profile)
             QMutexLocker lock(&metadataLock());
             image->writeMetadata();
         }
-        const QByteArray written = writtenBytes(*image);
-        if (written.isEmpty())
-            return false;
-        bytes = written;
-        return true;
+        return takeWrittenBytes(*image, bytes);
     } catch (...) {
         return false;
     }
@@ -318,9 +334,10 @@ void removeAllFromImage(Exiv2::Image& image)
 enum class Strip { All, Gps };
 
 // Strips the bytes of one encoded picture in memory; GIF and BMP are never written to.
-// Runs under the metadata lock.
 bool stripBytes(QByteArray& bytes, Strip what, bool* changed)
 {
+    QMutexLocker lock(&metadataLock());
+    initExiv2();
     *changed = false;
     // GIF and Windows bitmaps are recognised here too: this library build may not open them.
     if (bytes.startsWith("GIF87a") || bytes.startsWith("GIF89a") || bytes.startsWith("BM"))
@@ -341,12 +358,8 @@ bool stripBytes(QByteArray& bytes, Strip what, bool* changed)
         else
             removeGpsFromImage(*image);
         image->writeMetadata();
-        const QByteArray written = writtenBytes(*image);
-        if (written.isEmpty())
-            return false;
-        bytes = written;
-        *changed = true;
-        return true;
+        *changed = takeWrittenBytes(*image, bytes);
+        return *changed;
     } catch (...) {
         return false;
     }
@@ -366,23 +379,12 @@ bool stripFile(const QString& path, bool keepFileTime, Strip what)
             result = writeProjectMetadata(path, tinyJpeg(0xFF000000u));
         } else {
             bool changed = false;
-            bool ok;
-            {
-                QMutexLocker lock(&metadataLock());
-                initExiv2();
-                ok = stripBytes(meta, what, &changed);
-            }
-            result = ok && writeProjectMetadata(path, meta);
+            result = stripBytes(meta, what, &changed) && writeProjectMetadata(path, meta);
         }
     } else {
         QByteArray bytes;
         bool changed = false;
-        bool ok = false;
-        if (readWholeFile(path, bytes)) {
-            QMutexLocker lock(&metadataLock());
-            initExiv2();
-            ok = stripBytes(bytes, what, &changed);
-        }
+        const bool ok = readWholeFile(path, bytes) && stripBytes(bytes, what, &changed);
         result = ok && (!changed || FS::writeFileAtomically(path, bytes));
     }
 
@@ -619,11 +621,7 @@ void MetadataFiles::prepareForImage(Exif& exif, int width, int height, bool remo
     }
     if (removeColorTags) {
         try {
-            for (const char* key : {"Exif.Image.WhitePoint", "Exif.Image.PrimaryChromaticities"}) {
-                auto it = d->exif.findKey(Exiv2::ExifKey(key));
-                if (it != d->exif.end())
-                    d->exif.erase(it);
-            }
+            eraseColourTags(d->exif);
         } catch (...) {
         }
     }
@@ -647,11 +645,7 @@ QByteArray MetadataFiles::toJpegData(const Exif& exif)
     try {
         Exiv2::ExifThumb thumb(d->exif);
         thumb.erase();
-        for (const char* key : {"Exif.Image.WhitePoint", "Exif.Image.PrimaryChromaticities"}) {
-            auto it = d->exif.findKey(Exiv2::ExifKey(key));
-            if (it != d->exif.end())
-                d->exif.erase(it);
-        }
+        eraseColourTags(d->exif);
         Exiv2::Image::AutoPtr image = openBytes(plain);
         if (!image.get())
             return plain;

@@ -50,6 +50,12 @@ struct ProjectInfo {
         archive = nullptr;
     }
     QString text(const char* key) const { return map.value(QLatin1String(key)).toString(); }
+    // The entry the info names under key; false when it names none or it cannot be read.
+    bool readEntry(const char* key, QByteArray& bytes) const
+    {
+        const QString name = text(key);
+        return !name.isEmpty() && readZipEntryByName(archive, name, bytes);
+    }
 };
 
 bool readInfo(const QString& path, int flags, ProjectInfo& info)
@@ -207,16 +213,13 @@ QImage readProjectImage(const QString& path, QByteArray& meta)
     ProjectInfo info;
     if (!readInfo(path, ZIP_RDONLY, info))
         return QImage();
-    const QString entry = info.text("image");
     QByteArray bytes;
-    if (entry.isEmpty() || !readZipEntryByName(info.archive, entry, bytes))
+    if (!info.readEntry("image", bytes))
         return QImage();
     const QImage image = imageFromBytes(bytes);
     if (image.isNull())
         return QImage();
-    const QString metaEntry = info.text("meta");
-    if (!metaEntry.isEmpty())
-        readZipEntryByName(info.archive, metaEntry, meta);
+    info.readEntry("meta", meta);
     return image;
 }
 
@@ -226,9 +229,7 @@ QByteArray readProjectMetadata(const QString& path)
     if (!readInfo(path, ZIP_RDONLY, info))
         return QByteArray();
     QByteArray bytes;
-    const QString metaEntry = info.text("meta");
-    if (!metaEntry.isEmpty())
-        readZipEntryByName(info.archive, metaEntry, bytes);
+    info.readEntry("meta", bytes);
     return bytes;
 }
 
@@ -247,18 +248,15 @@ QImage readProjectThumbnail(const QString& path, int maxPixels, QSize& fullSize,
     if (!readInfo(path, ZIP_RDONLY, info))
         return QImage();
     fullSize = QSize(info.width, info.height);
-    const QString entry = info.text("thumbnail");
     QByteArray bytes;
-    if (entry.isEmpty() || !readZipEntryByName(info.archive, entry, bytes))
+    if (!info.readEntry("thumbnail", bytes))
         return QImage();
     Image decoded;
     decoded.loadFromData(bytes, uint(qMax(0, maxPixels)), 0);
     const QImage image = decoded.image();
     if (image.isNull())
         return QImage();
-    const QString metaEntry = info.text("meta");
-    if (!metaEntry.isEmpty())
-        readZipEntryByName(info.archive, metaEntry, meta);
+    info.readEntry("meta", meta);
     return image;
 }
 

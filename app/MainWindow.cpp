@@ -157,17 +157,29 @@ void MainWindow::buildFrame()
     rootLayout->setSpacing(0);
     setCentralWidget(root);
 
+    // The top frame (tab buttons) comes before the main frame in the window's layout.
+    QHBoxLayout* topLayout = nullptr;
+    if (!m_extension) {
+        m_topFrame = new QFrame(root);
+        m_topFrame->setObjectName(QStringLiteral("topFrame"));
+        topLayout = new QHBoxLayout(m_topFrame);
+        topLayout->setContentsMargins(0, 0, 0, 0);
+        topLayout->setSpacing(0);
+        m_topFrame->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        rootLayout->addWidget(m_topFrame, 0);
+    }
+
+    m_mainFrame = new QFrame(root);
+    m_mainFrame->setObjectName(m_extension ? QStringLiteral("mainExtensionFrame") : QStringLiteral("mainFrame"));
+    auto* mainLayout = new QVBoxLayout(m_mainFrame);
+    mainLayout->setContentsMargins(0, 0, 0, 0);
+    rootLayout->addWidget(m_mainFrame, 1);
+
+    m_waiting = new CoWaitingWidget(root);
+    m_waiting->setFocusGrab(true);
+    m_waiting->resize(size());
+
     if (m_extension) {
-        m_mainFrame = new QFrame(root);
-        m_mainFrame->setObjectName(QStringLiteral("mainExtensionFrame"));
-        auto* mainLayout = new QVBoxLayout(m_mainFrame);
-        mainLayout->setContentsMargins(0, 0, 0, 0);
-        rootLayout->addWidget(m_mainFrame, 1);
-
-        m_waiting = new CoWaitingWidget(root);
-        m_waiting->setFocusGrab(true);
-        m_waiting->resize(size());
-
         CommWidget* editor = ModePageFactory::createExtensionEditor(this);
         editor->setObjectName(QStringLiteral("editor"));
         m_extensionEditor = editor;
@@ -181,24 +193,6 @@ void MainWindow::buildFrame()
         // Nothing may be dropped over the handed-over file.
         setAcceptDrops(false);
     } else {
-        m_topFrame = new QFrame(root);
-        m_topFrame->setObjectName(QStringLiteral("topFrame"));
-        auto* topLayout = new QHBoxLayout(m_topFrame);
-        topLayout->setContentsMargins(0, 0, 0, 0);
-        topLayout->setSpacing(0);
-        m_topFrame->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        rootLayout->addWidget(m_topFrame, 0);
-
-        m_mainFrame = new QFrame(root);
-        m_mainFrame->setObjectName(QStringLiteral("mainFrame"));
-        auto* mainLayout = new QVBoxLayout(m_mainFrame);
-        mainLayout->setContentsMargins(0, 0, 0, 0);
-        rootLayout->addWidget(m_mainFrame, 1);
-
-        m_waiting = new CoWaitingWidget(root);
-        m_waiting->setFocusGrab(true);
-        m_waiting->resize(size());
-
         m_tabGroup = new QButtonGroup(this);
         m_tabGroup->setExclusive(true);
         connect(m_tabGroup, QOverload<QAbstractButton*>::of(&QButtonGroup::buttonClicked), this,

@@ -1,6 +1,7 @@
 #include "browser/viewer/MetaDataPasteDialog.h"
 
 #include "browser/viewer/ClipboardServices.h"
+#include "browser/viewer/MetaDataLoadWorker.h"
 #include "common/widgets/CoElidedLabel.h"
 #include "common/widgets/CoIconButton.h"
 #include "common/widgets/CoScrollArea.h"
@@ -32,35 +33,22 @@ const int kOfferedIds[] = {0,  1,  2,  5,  6,  7,  3,  40, 4,  8,  9,  10, 11, 1
                            19, 25, 32, 26, 28, 21, 27, 29, 30, 31, 33, 34, 35, 36, 37, 39, 49, 44};
 
 // Reads the offered fields' display texts of every target file.
-class MetaDataLoadWorker : public QObject {
+class FieldTextLoadWorker : public MetaDataLoadWorker {
     Q_OBJECT
 public slots:
     void load(QList<QString> pathList, QList<QString> exifIdList)
     {
-        QVariantList list;
-        int last = 0;
-        const int n = pathList.size();
-        for (int i = 0; i < n; ++i) {
-            const IMG::Exif exif(pathList.at(i));
+        loadEach(pathList, [&exifIdList](const QString& path) {
+            const IMG::Exif exif(path);
             QVariantMap data;
             for (const QString& name : qAsConst(exifIdList)) {
                 const int id = IMG::Exif::tagId(name);
                 if (id >= 0)
                     data.insert(name, exif.displayText(id));
             }
-            list.append(QVariantMap{{QStringLiteral("path"), pathList.at(i)}, {QStringLiteral("data"), data}});
-            const int progress = (i + 1) * 100 / n;
-            if (progress != last) {
-                last = progress;
-                emit progressChanged(progress);
-            }
-        }
-        emit loadFinished(list);
+            return QVariant(QVariantMap{{QStringLiteral("path"), path}, {QStringLiteral("data"), data}});
+        });
     }
-
-signals:
-    void progressChanged(int progress);
-    void loadFinished(QVariantList list);
 };
 
 // Wraps a cell's text as both the painting and the row heights do.
@@ -315,7 +303,7 @@ MetaDataPasteDialog::~MetaDataPasteDialog() = default;
 int MetaDataPasteDialog::exec(const QList<QString>& files)
 {
     m_results.clear();
-    startLoadWorker<MetaDataLoadWorker>(this, &MetaDataPasteDialog::loadRequested, &MetaDataPasteDialog::onProgressChanged, &MetaDataPasteDialog::onLoadFinished,
+    startLoadWorker<FieldTextLoadWorker>(this, &MetaDataPasteDialog::loadRequested, &MetaDataPasteDialog::onProgressChanged, &MetaDataPasteDialog::onLoadFinished,
                          &MetaDataPasteDialog::workerFinished);
     waitingWidget()->showWaiting(true, 500);
 

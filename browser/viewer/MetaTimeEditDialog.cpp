@@ -1,5 +1,6 @@
 #include "browser/viewer/MetaTimeEditDialog.h"
 
+#include "browser/viewer/MetaDataLoadWorker.h"
 #include "browser/viewer/MetaTimeEditItemModel.h"
 #include "common/pickers/WheelEventEater.h"
 #include "common/shell/AppLog.h"
@@ -39,32 +40,18 @@ QDateTime clockTime(const QDateTime& time)
 }
 
 // Reads each file's capture time, falling back to the file's modification time.
-class MetadataLoadWorker : public QObject {
+class CaptureTimeLoadWorker : public MetaDataLoadWorker {
     Q_OBJECT
 public slots:
     void load(QList<QString> pathList)
     {
-        QVariantList list;
-        int last = 0;
-        const int n = pathList.size();
-        for (int i = 0; i < n; ++i) {
-            const QString& path = pathList.at(i);
+        loadEach(pathList, [](const QString& path) {
             QDateTime time = clockTime(IMG::Exif(path).dateTaken());
             if (!time.isValid())
                 time = clockTime(QFileInfo(path).lastModified());
-            list.append(QVariant::fromValue(QPair<QString, QDateTime>(path, time)));
-            const int progress = (i + 1) * 100 / n;
-            if (progress != last) {
-                last = progress;
-                emit progressChanged(progress);
-            }
-        }
-        emit loadFinished(list);
+            return QVariant::fromValue(QPair<QString, QDateTime>(path, time));
+        });
     }
-
-signals:
-    void progressChanged(int progress);
-    void loadFinished(QVariantList list);
 };
 
 } // namespace
@@ -211,7 +198,7 @@ bool MetaTimeEditDialog::exec(const QList<QString>& files)
     m_singleFrame->setVisible(one);
     m_multiFrame->setVisible(!one);
 
-    startLoadWorker<MetadataLoadWorker>(this, &MetaTimeEditDialog::loadRequested, &MetaTimeEditDialog::onProgressChanged, &MetaTimeEditDialog::onLoadFinished,
+    startLoadWorker<CaptureTimeLoadWorker>(this, &MetaTimeEditDialog::loadRequested, &MetaTimeEditDialog::onProgressChanged, &MetaTimeEditDialog::onLoadFinished,
                          &MetaTimeEditDialog::workerFinished);
 
     waitingWidget()->showWaiting(true, 500);

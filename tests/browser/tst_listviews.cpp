@@ -115,6 +115,17 @@ QList<int> selectedRows(const QAbstractItemView& view)
     return rows;
 }
 
+// Shows the grid at a size that holds every cell and lays the cells out at once.
+bool showLaidOut(ProbeGrid& grid)
+{
+    grid.resize(1010, 500);
+    grid.show();
+    if (!QTest::qWaitForWindowExposed(&grid))
+        return false;
+    grid.doItemsLayout();
+    return true;
+}
+
 } // namespace
 
 class TestListViews : public QObject {
@@ -163,10 +174,7 @@ private slots:
         QStandardItemModel* model = mediaModel(&grid);
         grid.setModel(model);
         grid.setBadgesVisible(true);
-        grid.resize(1010, 500);
-        grid.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&grid));
-        grid.doItemsLayout();
+        QVERIFY(showLaidOut(grid));
         grid.selectionModel()->setCurrentIndex(model->index(0, 0), QItemSelectionModel::ClearAndSelect);
         for (int r : selectedBefore)
             grid.selectionModel()->select(model->index(r, 0), QItemSelectionModel::Select);
@@ -198,10 +206,7 @@ private slots:
         grid.setModel(model);
         grid.setBadgesVisible(true);
         grid.setDragEnabled(true);
-        grid.resize(1010, 500);
-        grid.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&grid));
-        grid.doItemsLayout();
+        QVERIFY(showLaidOut(grid));
         QSignalSpy menus(&grid, &ImageListView::itemMenuClicked);
         QWidget* viewport = grid.viewport();
 
@@ -230,10 +235,7 @@ private slots:
         ProbeGrid grid;
         QStandardItemModel* model = mediaModel(&grid);
         grid.setModel(model);
-        grid.resize(1010, 500);
-        grid.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&grid));
-        grid.doItemsLayout();
+        QVERIFY(showLaidOut(grid));
         QSignalSpy menus(&grid, &ImageListView::itemMenuClicked);
         const QPoint pos = badgePoint(grid.visualRect(model->index(2, 0)));
         sendMouse(grid.viewport(), QEvent::MouseButtonPress, pos, Qt::LeftButton);
@@ -260,10 +262,7 @@ private slots:
         QStandardItemModel* model = mediaModel(&grid);
         grid.setModel(model);
         grid.setBadgesVisible(true);
-        grid.resize(1010, 500);
-        grid.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&grid));
-        grid.doItemsLayout();
+        QVERIFY(showLaidOut(grid));
         const QRect cell = grid.visualRect(model->index(0, 0));
         QPoint pos = cell.center();
         if (where == "badge")

@@ -43,6 +43,20 @@ Popup* openPopup(CoFontButton& button)
     return popup;
 }
 
+// A shown window holding one font button, set to family unless it is empty.
+struct FontWindow {
+    QWidget window;
+    CoFontButton* button = new CoFontButton(&window);
+    bool show(const QString& family = QString())
+    {
+        if (!family.isEmpty())
+            button->setCurrentFont(QFont(family));
+        window.show();
+        return QTest::qWaitForWindowExposed(&window);
+    }
+    Popup* showAndOpen(const QString& family = QString()) { return show(family) ? openPopup(*button) : nullptr; }
+};
+
 // A pointer move delivered straight to the widget (the cursor may already stand there).
 void moveTo(QWidget* widget, const QPoint& pos)
 {
@@ -132,11 +146,9 @@ void TestFontButton::setCurrentFontEmitsNothing()
 
 void TestFontButton::trackingOffSendsSelectionAndCancel()
 {
-    QWidget window;
-    auto* button = new CoFontButton(&window);
-    button->setCurrentFont(QFont(QStringLiteral("DejaVu Sans")));
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    FontWindow w;
+    QVERIFY(w.show(QStringLiteral("DejaVu Sans")));
+    CoFontButton* button = w.button;
     QSignalSpy spy(button, &CoFontButton::fontChanged);
     Popup* popup = openPopup(*button);
     QVERIFY(popup);
@@ -204,13 +216,10 @@ void TestFontButton::returnAcceptsKeypadEnterDoesNot()
     QFETCH(int, key);
     QFETCH(int, modifiers);
     QFETCH(bool, closes);
-    QWidget window;
-    auto* button = new CoFontButton(&window);
-    button->setCurrentFont(QFont(QStringLiteral("DejaVu Sans")));
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    Popup* popup = openPopup(*button);
+    FontWindow w;
+    Popup* popup = w.showAndOpen(QStringLiteral("DejaVu Sans"));
     QVERIFY(popup);
+    CoFontButton* button = w.button;
     QSignalSpy accepted(popup, &CoPopup::accepted);
     const QModelIndex serif = popup->fontList()->fontModel()->indexOf("DejaVu Serif");
     popup->fontList()->selectionModel()->setCurrentIndex(serif, QItemSelectionModel::ClearAndSelect);
@@ -230,12 +239,8 @@ void TestFontButton::returnAcceptsKeypadEnterDoesNot()
 void TestFontButton::favoritesDropUninstalledNames()
 {
     CoConfigStore::setValue(QLatin1String(FavoritesKey), QStringLiteral(" ,No Such Font Family, DejaVu Serif ,,"));
-    QWidget window;
-    auto* button = new CoFontButton(&window);
-    button->setCurrentFont(QFont(QStringLiteral("DejaVu Sans")));
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    Popup* popup = openPopup(*button);
+    FontWindow w;
+    Popup* popup = w.showAndOpen(QStringLiteral("DejaVu Sans"));
     QVERIFY(popup);
     QCOMPARE(popup->favorites(), QStringList{"DejaVu Serif"});
     QCOMPARE(popup->favoriteList()->fontModel()->rowCount(), 1);
@@ -247,12 +252,8 @@ void TestFontButton::favoritesDropUninstalledNames()
 
 void TestFontButton::addRemoveFavorites()
 {
-    QWidget window;
-    auto* button = new CoFontButton(&window);
-    button->setCurrentFont(QFont(QStringLiteral("DejaVu Serif")));
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    Popup* popup = openPopup(*button);
+    FontWindow w;
+    Popup* popup = w.showAndOpen(QStringLiteral("DejaVu Serif"));
     QVERIFY(popup);
     QVERIFY(popup->addButton()->isEnabled());
     QVERIFY(!popup->removeButton()->isEnabled());
@@ -272,12 +273,8 @@ void TestFontButton::addRemoveFavorites()
 
 void TestFontButton::addDisabledWithoutFontRow()
 {
-    QWidget window;
-    auto* button = new CoFontButton(&window);
-    button->setCurrentFont(QFont(QStringLiteral("No Such Font Family")));
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    Popup* popup = openPopup(*button);
+    FontWindow w;
+    Popup* popup = w.showAndOpen(QStringLiteral("No Such Font Family"));
     QVERIFY(popup);
     QVERIFY(!popup->fontList()->selectionModel()->hasSelection());
     QVERIFY(!popup->addButton()->isEnabled());
@@ -299,11 +296,8 @@ void TestFontButton::emptySettingGivesNoFavorites()
 {
     QFETCH(QString, stored);
     CoConfigStore::setValue(QLatin1String(FavoritesKey), stored);
-    QWidget window;
-    auto* button = new CoFontButton(&window);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    Popup* popup = openPopup(*button);
+    FontWindow w;
+    Popup* popup = w.showAndOpen();
     QVERIFY(popup);
     QVERIFY(popup->favorites().isEmpty());
     QCOMPARE(popup->favoriteList()->maximumHeight(), 124);

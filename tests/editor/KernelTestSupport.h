@@ -6,6 +6,7 @@
 #include "kernels/FilterThreadWorker.h"
 
 #include <QImage>
+#include <QtTest>
 #include <QVariantMap>
 
 #include <algorithm>
@@ -201,6 +202,24 @@ inline bool channelsWithinAlpha(const QImage& img)
         }
     }
     return true;
+}
+
+// The kernel changes src and gives its one-band result on 3 and 16 band threads too.
+inline void verifySameOnAnyBandCount(const QString& kernel, const QImage& src, const QVariantMap& params)
+{
+    const QImage whole = runKernel(1, kernel, src, params);
+    QVERIFY(whole != src);
+    QCOMPARE(runKernel(3, kernel, src, params), whole);
+    QCOMPARE(runKernel(16, kernel, src, params), whole);
+}
+
+// The kernel agrees on every band count, changes src and keeps each colour within its alpha.
+inline void verifyAnyBandsChangeWithinAlpha(const QString& kernel, const QImage& src, const QVariantMap& params)
+{
+    const QImage one = runKernelOnAnyBands(kernel, src, params);
+    QVERIFY(!one.isNull());
+    QVERIFY(one != src);
+    QVERIFY(channelsWithinAlpha(one));
 }
 
 // The smart blur worker's weights for a radius.

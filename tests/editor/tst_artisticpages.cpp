@@ -88,9 +88,7 @@ int runChild(const QString& output)
     if (page->resultImage().pixel(100, 50) != lit.rgb())
         return 5;
     TestSupport::writeCellNote(output, cell, lit);
-    QImage shot = TestSupport::grabScreenUntil([&](const QImage& image) {
-        return TestSupport::pixelsNear(image, cell, lit, 12) > cell.width() * cell.height() / 2;
-    });
+    QImage shot = TestSupport::grabScreenUntil(cell, lit, 12, cell.width() * cell.height() / 2 + 1);
     return shot.save(output, "PNG") ? 0 : 1;
 }
 

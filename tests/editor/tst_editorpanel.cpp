@@ -70,6 +70,15 @@ private:
     FilterFlipWorker m_flip;
 };
 
+// The window a panel test docks its panel into.
+struct ShownHost : QWidget {
+    ShownHost()
+    {
+        resize(500, 400);
+        show();
+    }
+};
+
 } // namespace
 
 class TestEditorPanel : public QObject {
@@ -137,9 +146,7 @@ void TestEditorPanel::burstOfSchedulesRunsOnce()
 
 void TestEditorPanel::rejectWhileBusyClosesWhenTheRequestEnds()
 {
-    QWidget host;
-    host.resize(500, 400);
-    host.show();
+    ShownHost host;
     TestPanel panel(&host, QMargins());
     panel.showPanel();
     QSignalSpy finished(&panel, &EditorPanel::finished);
@@ -159,9 +166,7 @@ void TestEditorPanel::rejectWhileBusyClosesWhenTheRequestEnds()
 
 void TestEditorPanel::closeWaitsForTheOverlay()
 {
-    QWidget host;
-    host.resize(500, 400);
-    host.show();
+    ShownHost host;
     TestPanel panel(&host, QMargins());
     panel.showPanel();
     QSignalSpy finished(&panel, &EditorPanel::finished);
@@ -177,9 +182,7 @@ void TestEditorPanel::closeWaitsForTheOverlay()
 
 void TestEditorPanel::secondDoneIsIgnored()
 {
-    QWidget host;
-    host.resize(500, 400);
-    host.show();
+    ShownHost host;
     TestPanel panel(&host, QMargins());
     panel.showPanel();
     QSignalSpy finished(&panel, &EditorPanel::finished);
@@ -194,9 +197,7 @@ void TestEditorPanel::secondDoneIsIgnored()
 
 void TestEditorPanel::showDuringPendingCloseDoesNothing()
 {
-    QWidget host;
-    host.resize(500, 400);
-    host.show();
+    ShownHost host;
     TestPanel panel(&host, QMargins());
     panel.showPanel();
     panel.schedule();
@@ -210,9 +211,7 @@ void TestEditorPanel::showDuringPendingCloseDoesNothing()
 
 void TestEditorPanel::applyAndCancelSwapOnFirstShowOnly()
 {
-    QWidget host;
-    host.resize(500, 400);
-    host.show();
+    ShownHost host;
     TestPanel panel(&host, QMargins());
     auto column = [&panel](QWidget* w) {
         int row, col, rs, cs;
@@ -232,9 +231,7 @@ void TestEditorPanel::applyAndCancelSwapOnFirstShowOnly()
 
 void TestEditorPanel::pressOutsideTheBoxRejects()
 {
-    QWidget host;
-    host.resize(500, 400);
-    host.show();
+    ShownHost host;
     QVERIFY(QTest::qWaitForWindowExposed(&host));
     TestPanel panel(&host, QMargins());
     panel.showPanel();
@@ -252,9 +249,7 @@ void TestEditorPanel::pressOutsideTheBoxRejects()
 
 void TestEditorPanel::returnClicksApply()
 {
-    QWidget host;
-    host.resize(500, 400);
-    host.show();
+    ShownHost host;
     QVERIFY(QTest::qWaitForWindowExposed(&host));
     TestPanel panel(&host, QMargins());
     panel.showPanel();
@@ -267,9 +262,7 @@ void TestEditorPanel::returnClicksApply()
 
 void TestEditorPanel::escapeClosesPopupFirst()
 {
-    QWidget host;
-    host.resize(500, 400);
-    host.show();
+    ShownHost host;
     QVERIFY(QTest::qWaitForWindowExposed(&host));
     host.activateWindow();
     TestPanel panel(&host, QMargins());
@@ -293,9 +286,7 @@ void TestEditorPanel::escapeClosesPopupFirst()
 
 void TestEditorPanel::widgetPanelHasNoTitleBar()
 {
-    QWidget host;
-    host.resize(500, 400);
-    host.show();
+    ShownHost host;
     TestPanel panel(&host, QMargins(), EditorPanel::Widget);
     panel.showPanel();
     QCOMPARE(panel.property("_panelType").toString(), QStringLiteral("widget"));
@@ -308,9 +299,7 @@ void TestEditorPanel::widgetPanelHasNoTitleBar()
 
 void TestEditorPanel::unfinishedRequestStillCloses()
 {
-    QWidget host;
-    host.resize(500, 400);
-    host.show();
+    ShownHost host;
     TestPanel panel(&host, QMargins());
     panel.endOnResult = false;
     panel.submitRun = true;
@@ -329,9 +318,7 @@ void TestEditorPanel::unfinishedRequestStillCloses()
 
 void TestEditorPanel::visiblePanelRegistry()
 {
-    QWidget host;
-    host.resize(500, 400);
-    host.show();
+    ShownHost host;
     TestPanel first(&host, QMargins());
     TestPanel second(&host, QMargins());
     QCOMPARE(EditorPanel::visiblePanel(), nullptr);

@@ -1,4 +1,5 @@
 #include "EditorPageFixture.h"
+#include "FilmTestSupport.h"
 #include "TestSupport.h"
 
 #include "common/graphics/GraphicsView.h"
@@ -60,18 +61,6 @@ using Page = EditorPageFixture;
 EditorFilmCurveWidget* looksPage(EditorFilmPanel* panel)
 {
     return qobject_cast<EditorFilmCurveWidget*>(panel->controls()->currentWidget());
-}
-
-// One film layer run the way the pages run it: on the filter controller thread.
-QImage runFilm(const QImage& image, const QVariantMap& layer)
-{
-    FilterFilmWorker worker;
-    FilterProcessor processor;
-    QSignalSpy done(&processor, &FilterProcessor::processFinished);
-    processor.process(&worker, image, ActionProperty(QStringLiteral("Preprocessing"), layer), 0, 0, 100);
-    if (!done.wait(20000))
-        return QImage();
-    return done.first().at(0).value<QImage>();
 }
 
 QSize screenRoom(QWidget* widget)

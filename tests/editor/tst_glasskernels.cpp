@@ -374,11 +374,7 @@ void TestGlassKernels::sameResultForAnyBandCount()
 {
     QFETCH(QString, kernel);
     QFETCH(QVariantMap, params);
-    const QImage src = generatedPicture(17, 23, 4);
-    const QImage whole = runKernel(1, kernel, src, params);
-    QVERIFY(whole != src);
-    QCOMPARE(runKernel(3, kernel, src, params), whole);
-    QCOMPARE(runKernel(16, kernel, src, params), whole);
+    verifySameOnAnyBandCount(kernel, generatedPicture(17, 23, 4), params);
 }
 
 QTEST_GUILESS_MAIN(TestGlassKernels)

@@ -29,6 +29,20 @@ int countColumn(const QImage& img, int y, QRgb color)
     return n;
 }
 
+// The item painted on its own into an image of size filled with fill.
+template <class Item>
+QImage painted(Item& item, const QSize& size, Qt::GlobalColor fill, const QTransform& transform)
+{
+    QImage img(size, QImage::Format_ARGB32_Premultiplied);
+    img.fill(fill);
+    QPainter p(&img);
+    p.setTransform(transform);
+    QStyleOptionGraphicsItem option;
+    item.paint(&p, &option, nullptr);
+    p.end();
+    return img;
+}
+
 } // namespace
 
 class TestGrid : public QObject {
@@ -111,14 +125,7 @@ void TestGrid::itemBounds()
     QCOMPARE(item.boundingRect(), QRectF(QPointF(-32767, -32767), QPointF(32767, 32767)));
 
     // Without an id nothing is drawn.
-    QImage img(100, 80, QImage::Format_ARGB32_Premultiplied);
-    img.fill(Qt::transparent);
-    {
-        QPainter p(&img);
-        p.translate(50, 40);
-        QStyleOptionGraphicsItem option;
-        item.paint(&p, &option, nullptr);
-    }
+    QImage img = painted(item, QSize(100, 80), Qt::transparent, QTransform::fromTranslate(50, 40));
     QCOMPARE(img, [] { QImage e(100, 80, QImage::Format_ARGB32_Premultiplied); e.fill(Qt::transparent); return e; }());
 }
 
@@ -128,27 +135,14 @@ void TestGrid::itemOnePixelWide()
     item.setRect(QRectF(10, 10, 60, 60));
     item.setGridId("1");
     item.setZoom(4);
-    QImage img(400, 400, QImage::Format_ARGB32_Premultiplied);
-    img.fill(Qt::black);
-    {
-        QPainter p(&img);
-        p.scale(4, 4);
-        QStyleOptionGraphicsItem option;
-        item.paint(&p, &option, nullptr);
-    }
+    QImage img = painted(item, QSize(400, 400), Qt::black, QTransform::fromScale(4, 4));
     const QRgb cyan = qRgba(74, 255, 255, 255);
     // Row 200 crosses the two vertical edge lines only ("1" has no inner lines).
     QCOMPARE(countColumn(img, 200, cyan), 2);
     QVERIFY(img.pixel(0, 200) != cyan);
 
     item.setGridId("2x2");
-    img.fill(Qt::black);
-    {
-        QPainter p(&img);
-        p.scale(4, 4);
-        QStyleOptionGraphicsItem option;
-        item.paint(&p, &option, nullptr);
-    }
+    img = painted(item, QSize(400, 400), Qt::black, QTransform::fromScale(4, 4));
     QCOMPARE(countColumn(img, 150, cyan), 3);   // edges and the middle line, one pixel each
 }
 
@@ -165,14 +159,7 @@ void TestGrid::transformGrid()
     QCOMPARE(grid.boundingRect(), QRectF(QPointF(-32767, -32767), QPointF(32767, 32767)));
 
     // Without a view the lines are one unit wide.
-    QImage img(40, 40, QImage::Format_ARGB32_Premultiplied);
-    img.fill(Qt::black);
-    {
-        QPainter p(&img);
-        p.translate(2, 2);
-        QStyleOptionGraphicsItem option;
-        grid.paint(&p, &option, nullptr);
-    }
+    QImage img = painted(grid, QSize(40, 40), Qt::black, QTransform::fromTranslate(2, 2));
     int lit = 0;
     for (int x = 0; x < 40; ++x)
         lit += img.pixel(x, 20) != 0xff000000u ? 1 : 0;

@@ -38,6 +38,21 @@ std::unique_ptr<Histogram> cpuCounts(const QImage& image)
     return expected;
 }
 
+// A device run on src with pieces of at most limit pixels leaves the prefilled table with
+// exactly the CPU's counts added, after the given number of runs.
+void verifyCountsAsCpu(const QImage& src, int limit, int runs)
+{
+    const auto expected = cpuCounts(src);
+    QVERIFY(expected);
+    GpuKernelRunner::setDefaultPixelLimit(limit);
+    auto histogram = std::make_unique<Histogram>();
+    prefill(histogram.get());
+    const GpuTest::Run run =
+        GpuTest::throughController(true, "HistogramYuv", src, {{"histogram", ptr(histogram.get())}});
+    QCOMPARE(run.runs, runs);
+    QVERIFY(sameCounts(*histogram, *expected));
+}
+
 } // namespace
 
 class TestHistogramGpu : public QObject {
@@ -91,15 +106,7 @@ void TestHistogramGpu::deviceCountsAsCpu()
     if (!GpuTest::deviceFound())
         QSKIP("no OpenCL device");
     const QImage src = generatedPicture(w, h, quint32(w * 31 + h));
-    const auto expected = cpuCounts(src);
-    QVERIFY(expected);
-    GpuKernelRunner::setDefaultPixelLimit(limit);
-    auto histogram = std::make_unique<Histogram>();
-    prefill(histogram.get());
-    const GpuTest::Run run =
-        GpuTest::throughController(true, "HistogramYuv", src, {{"histogram", ptr(histogram.get())}});
-    QCOMPARE(run.runs, 1);
-    QVERIFY(sameCounts(*histogram, *expected));
+    verifyCountsAsCpu(src, limit, 1);
 }
 
 void TestHistogramGpu::failedDeviceRunAddsOnlyCpuCounts_data()
@@ -120,15 +127,7 @@ void TestHistogramGpu::failedDeviceRunAddsOnlyCpuCounts()
     if (!GpuTest::deviceFound())
         QSKIP("no OpenCL device");
     const QImage src = solid(w, h, 0xff3080c0u);
-    const auto expected = cpuCounts(src);
-    QVERIFY(expected);
-    GpuKernelRunner::setDefaultPixelLimit(limit);
-    auto histogram = std::make_unique<Histogram>();
-    prefill(histogram.get());
-    const GpuTest::Run run =
-        GpuTest::throughController(true, "HistogramYuv", src, {{"histogram", ptr(histogram.get())}});
-    QCOMPARE(run.runs, 2);
-    QVERIFY(sameCounts(*histogram, *expected));
+    verifyCountsAsCpu(src, limit, 2);
 }
 
 // A row of 65535 equal pixels is the most a row's count holds on the device.

@@ -1,4 +1,5 @@
 #include "EditorPageFixture.h"
+#include "FilmTestSupport.h"
 #include "TestSupport.h"
 
 #include "common/graphics/GraphicsView.h"
@@ -72,12 +73,23 @@ bool writeLensflareFolder(const QString& root)
     return true;
 }
 
-using Page = EditorPageFixture;
-
 EditorFilmLensflareWidget* lensflarePage(EditorFilmPanel* panel)
 {
     return qobject_cast<EditorFilmLensflareWidget*>(panel->controls()->widget(EditorFilmControls::Lensflare));
 }
+
+struct Page : EditorPageFixture {
+    using EditorPageFixture::EditorPageFixture;
+    EditorFilmPanel* panel = nullptr;
+    // Opens the light panel and returns its lens flare page once ready, or null.
+    EditorFilmLensflareWidget* openLensflare()
+    {
+        panel = openPanel(mode()->lightButton());
+        if (!panel || !QTest::qWaitFor([this]() { return panel->isReady(); }, 20000))
+            return nullptr;
+        return lensflarePage(panel);
+    }
+};
 
 QString thumbnail(const QString& root, const char* name)
 {
@@ -90,17 +102,6 @@ void choose(EditorFilmLensflareWidget* page, const QString& path)
 {
     page->listWidget()->setCurrentFilePath(path);
     emit page->listWidget()->fileSelected(path, false);
-}
-
-QImage runFilm(const QImage& image, const QVariantMap& layer)
-{
-    FilterFilmWorker worker;
-    FilterProcessor processor;
-    QSignalSpy done(&processor, &FilterProcessor::processFinished);
-    processor.process(&worker, image, ActionProperty(QStringLiteral("Preprocessing"), layer), 0, 0, 100);
-    if (!done.wait(20000))
-        return QImage();
-    return done.first().at(0).value<QImage>();
 }
 
 int runChild(const QString& output)
@@ -184,10 +185,8 @@ private slots:
     void lightPanelShowsTheLensflarePage()
     {
         Page f(solid(64, 48, Fill));
-        EditorFilmPanel* panel = f.openPanel(f.mode()->lightButton());
-        QVERIFY(panel);
-        QTRY_VERIFY_WITH_TIMEOUT(panel->isReady(), 20000);
-        EditorFilmLensflareWidget* page = lensflarePage(panel);
+        EditorFilmLensflareWidget* page = f.openLensflare();
+        EditorFilmPanel* panel = f.panel;
         QVERIFY(page);
         QCOMPARE(panel->controls()->currentWidget(), page);
         QVERIFY(!panel->resetButton()->isHidden());
@@ -203,10 +202,8 @@ private slots:
     void reselectingKeepsTheSeedAnotherDrawsOne()
     {
         Page f(solid(64, 48, Fill));
-        EditorFilmPanel* panel = f.openPanel(f.mode()->lightButton());
-        QVERIFY(panel);
-        QTRY_VERIFY_WITH_TIMEOUT(panel->isReady(), 20000);
-        EditorFilmLensflareWidget* page = lensflarePage(panel);
+        EditorFilmLensflareWidget* page = f.openLensflare();
+        QVERIFY(page);
         choose(page, thumbnail(m_dir.path(), "flare-a"));
         const int a = page->seed();
         choose(page, thumbnail(m_dir.path(), "flare-a"));
@@ -219,10 +216,8 @@ private slots:
     void presetsKeepTheirBrightnessAndScale()
     {
         Page f(solid(64, 48, Fill));
-        EditorFilmPanel* panel = f.openPanel(f.mode()->lightButton());
-        QVERIFY(panel);
-        QTRY_VERIFY_WITH_TIMEOUT(panel->isReady(), 20000);
-        EditorFilmLensflareWidget* page = lensflarePage(panel);
+        EditorFilmLensflareWidget* page = f.openLensflare();
+        QVERIFY(page);
         choose(page, thumbnail(m_dir.path(), "flare-a"));
         page->brightnessBox()->setValue(40);
         page->scaleBox()->setValue(220);
@@ -246,10 +241,8 @@ private slots:
     void noneShowsDefaultsAndItsPointStartsNoRun()
     {
         Page f(solid(64, 48, Fill));
-        EditorFilmPanel* panel = f.openPanel(f.mode()->lightButton());
-        QVERIFY(panel);
-        QTRY_VERIFY_WITH_TIMEOUT(panel->isReady(), 20000);
-        EditorFilmLensflareWidget* page = lensflarePage(panel);
+        EditorFilmLensflareWidget* page = f.openLensflare();
+        QVERIFY(page);
         choose(page, thumbnail(m_dir.path(), "flare-a"));
         QVERIFY(page->pointItem()->isVisible());
         page->brightnessBox()->setValue(55);
@@ -273,10 +266,9 @@ private slots:
     void colourButtonTurnsTintOn()
     {
         Page f(solid(64, 48, Fill));
-        EditorFilmPanel* panel = f.openPanel(f.mode()->lightButton());
-        QVERIFY(panel);
-        QTRY_VERIFY_WITH_TIMEOUT(panel->isReady(), 20000);
-        EditorFilmLensflareWidget* page = lensflarePage(panel);
+        EditorFilmLensflareWidget* page = f.openLensflare();
+        QVERIFY(page);
+        EditorFilmPanel* panel = f.panel;
         choose(page, thumbnail(m_dir.path(), "flare-a"));
         QTRY_VERIFY_WITH_TIMEOUT(!page->isBusy() && page->runsInFlight() == 0, 20000);
         QVERIFY(!page->tintBox()->isChecked());
@@ -303,10 +295,9 @@ private slots:
         Page f(solid(400, 300, Fill));
         const QImage before = f.photo();
         const int entries = f.history()->count();
-        EditorFilmPanel* panel = f.openPanel(f.mode()->lightButton());
-        QVERIFY(panel);
-        QTRY_VERIFY_WITH_TIMEOUT(panel->isReady(), 20000);
-        EditorFilmLensflareWidget* page = lensflarePage(panel);
+        EditorFilmLensflareWidget* page = f.openLensflare();
+        QVERIFY(page);
+        EditorFilmPanel* panel = f.panel;
         choose(page, thumbnail(m_dir.path(), "flare-a"));
         QTRY_COMPARE_WITH_TIMEOUT(panel->filterName(), QStringLiteral("a"), 20000);
         QTRY_VERIFY_WITH_TIMEOUT(!page->isBusy(), 20000);
@@ -324,10 +315,8 @@ private slots:
     void doubleClickAcceptsWithoutARun()
     {
         Page f(solid(64, 48, Fill));
-        EditorFilmPanel* panel = f.openPanel(f.mode()->lightButton());
-        QVERIFY(panel);
-        QTRY_VERIFY_WITH_TIMEOUT(panel->isReady(), 20000);
-        EditorFilmLensflareWidget* page = lensflarePage(panel);
+        EditorFilmLensflareWidget* page = f.openLensflare();
+        QVERIFY(page);
         QTRY_VERIFY_WITH_TIMEOUT(!page->isBusy() && page->runsInFlight() == 0, 20000);
         QSignalSpy accepted(page, &EditorFilmWidget::accepted);
         const QString a = thumbnail(m_dir.path(), "flare-a");
@@ -341,10 +330,8 @@ private slots:
     void enteringAStoredLayerRestoresIt()
     {
         Page f(solid(64, 48, Fill));
-        EditorFilmPanel* panel = f.openPanel(f.mode()->lightButton());
-        QVERIFY(panel);
-        QTRY_VERIFY_WITH_TIMEOUT(panel->isReady(), 20000);
-        EditorFilmLensflareWidget* page = lensflarePage(panel);
+        EditorFilmLensflareWidget* page = f.openLensflare();
+        QVERIFY(page);
         QTRY_VERIFY_WITH_TIMEOUT(!page->isBusy() && page->runsInFlight() == 0, 20000);
         const QVariantMap points{{"centerpos", QPointF(0.25, 0.75)}, {"headerpos", QPointF(0.5, 0.5)}};
         const QVariantMap layer{{"mode", "Lensflare"},
@@ -384,10 +371,9 @@ private slots:
     void leavingGivesTheViewBack()
     {
         Page f(solid(64, 48, Fill));
-        EditorFilmPanel* panel = f.openPanel(f.mode()->lightButton());
-        QVERIFY(panel);
-        QTRY_VERIFY_WITH_TIMEOUT(panel->isReady(), 20000);
-        EditorFilmLensflareWidget* page = lensflarePage(panel);
+        EditorFilmLensflareWidget* page = f.openLensflare();
+        QVERIFY(page);
+        EditorFilmPanel* panel = f.panel;
         QTRY_VERIFY_WITH_TIMEOUT(!page->isBusy(), 20000);
         QCOMPARE(panel->view()->graphicsEvent(), static_cast<GraphicsEvent*>(page));
         page->leave();
@@ -406,10 +392,8 @@ private slots:
     {
         QFETCH(bool, preset);
         Page f(solid(400, 300, Fill));
-        EditorFilmPanel* panel = f.openPanel(f.mode()->lightButton());
-        QVERIFY(panel);
-        QTRY_VERIFY_WITH_TIMEOUT(panel->isReady(), 20000);
-        EditorFilmLensflareWidget* page = lensflarePage(panel);
+        EditorFilmLensflareWidget* page = f.openLensflare();
+        QVERIFY(page);
         choose(page, preset ? thumbnail(m_dir.path(), "flare-a") : QString());
         // The choice's own task must have run: a loaded machine fires the task timer late.
         QTRY_VERIFY_WITH_TIMEOUT(!page->isBusy() && page->runsInFlight() == 0 && !page->isTaskScheduled(), 20000);

@@ -28,6 +28,7 @@
 #include "editor/shell/sidemenu/EditorSideFrame.h"
 #include "image/Image.h"
 
+#include "EditorPageFixture.h"
 #include "TestSupport.h"
 
 #include <QCheckBox>
@@ -47,20 +48,8 @@ QImage gradient(int w, int h)
     return image;
 }
 
-struct Page {
-    EditorWidget page;
-    Page(const QImage& image = gradient(60, 40))
-    {
-        page.setWaitingWidget(new CoWaitingWidget(&page));
-        page.resize(1100, 800);
-        page.show();
-        page.document()->openImage(QStringLiteral("/nowhere"), QStringLiteral("photo.png"), IMG::Image(image));
-    }
-    EditorArea* area() { return page.area(); }
-    EditorBasicMode* mode() { return area()->topFrame()->basicMode(); }
-    HistoryManager* history() { return area()->historyManager(); }
-    // What the work area shows: the document keeps the picture as opened.
-    QImage photo() { return area()->currentImage(); }
+struct Page : EditorPageFixture {
+    Page(const QImage& image = gradient(60, 40)) : EditorPageFixture(image) {}
     void choose(const QString& id, const QString& text = QString())
     {
         emit area()->sideFrame()->menuSelected(id, text);

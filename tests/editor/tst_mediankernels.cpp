@@ -485,11 +485,7 @@ void TestMedianKernels::sameResultForAnyBandCount()
 {
     QFETCH(QString, kernel);
     QFETCH(QVariantMap, params);
-    const QImage src = generatedPicture(23, 19, 8);
-    const QImage whole = runKernel(1, kernel, src, params);
-    QVERIFY(whole != src);
-    QCOMPARE(runKernel(3, kernel, src, params), whole);
-    QCOMPARE(runKernel(16, kernel, src, params), whole);
+    verifySameOnAnyBandCount(kernel, generatedPicture(23, 19, 8), params);
 }
 
 void TestMedianKernels::cancelStopsAfterCurrentRow_data()

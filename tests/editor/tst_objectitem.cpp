@@ -229,6 +229,20 @@ void setEveryBaseProperty(EditorObjectItem& item, bool anchored)
                                  {"params", QVariantMap{{"scale", 50}}}});
 }
 
+// The item alone in a scene, rendered over the scene's first 10 x 10 units.
+QImage renderedAlone(QGraphicsItem& item)
+{
+    QGraphicsScene scene;
+    scene.addItem(&item);
+    QImage picture(10, 10, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    scene.render(&painter, QRectF(0, 0, 10, 10), QRectF(0, 0, 10, 10));
+    painter.end();
+    scene.removeItem(&item);
+    return picture;
+}
+
 } // namespace
 
 using Setter = std::function<void(RecordingItem&)>;
@@ -493,14 +507,7 @@ private slots:
         RecordingItem item(1);
         item.paintLeftHalf = true;
         item.setRect(rect);
-        QGraphicsScene scene;
-        scene.addItem(&item);
-        QImage picture(10, 10, QImage::Format_ARGB32_Premultiplied);
-        picture.fill(Qt::transparent);
-        QPainter painter(&picture);
-        scene.render(&painter, QRectF(0, 0, 10, 10), QRectF(0, 0, 10, 10));
-        painter.end();
-        scene.removeItem(&item);
+        const QImage picture = renderedAlone(item);
         const QRgb left = picture.pixel(2, 5);
         const QRgb right = picture.pixel(7, 5);
         QCOMPARE(qRed(redOnTheLeft ? left : right), 255);
@@ -523,14 +530,7 @@ private slots:
         item.setOutlineEnabled(true);
         item.overlay().setType(type);
         item.setOverlayEnabled(true);
-        QGraphicsScene scene;
-        scene.addItem(&item);
-        QImage picture(10, 10, QImage::Format_ARGB32_Premultiplied);
-        picture.fill(Qt::transparent);
-        QPainter painter(&picture);
-        scene.render(&painter, QRectF(0, 0, 10, 10), QRectF(0, 0, 10, 10));
-        painter.end();
-        scene.removeItem(&item);
+        const QImage picture = renderedAlone(item);
         QCOMPARE(picture.pixel(2, 5), qRgba(255, 0, 0, 255));
         QCOMPARE(qAlpha(picture.pixel(7, 5)), 0);
     }

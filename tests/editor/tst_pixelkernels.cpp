@@ -558,11 +558,7 @@ void TestPixelKernels::sameResultForAnyBandCount()
 {
     QFETCH(QString, kernel);
     QFETCH(QVariantMap, params);
-    const QImage src = generatedPicture(67, 41, 2);
-    const QImage one = runKernelOnAnyBands(kernel, src, params);
-    QVERIFY(!one.isNull());
-    QVERIFY(one != src);
-    QVERIFY(channelsWithinAlpha(one));
+    verifyAnyBandsChangeWithinAlpha(kernel, generatedPicture(67, 41, 2), params);
 }
 
 QTEST_GUILESS_MAIN(TestPixelKernels)

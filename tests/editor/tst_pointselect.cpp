@@ -105,9 +105,7 @@ int runChild(const QString& output)
     QWidget* viewport = frame->view()->viewport();
     const QRect cell(viewport->mapToGlobal(QPoint(0, 0)), viewport->size());
     TestSupport::writeCellNote(output, cell, PhotoColour);
-    QImage shot = TestSupport::grabScreenUntil([&](const QImage& image) {
-        return TestSupport::pixelsNear(image, cell, PhotoColour, 12) > cell.width() * cell.height() / 4;
-    });
+    QImage shot = TestSupport::grabScreenUntil(cell, PhotoColour, 12, cell.width() * cell.height() / 4 + 1);
     return shot.save(output, "PNG") ? 0 : 1;
 }
 

@@ -299,6 +299,17 @@ private:
     QuickMenuSectionList m_list;
 };
 
+// Shows the area with its side menu; the basic mode keeps the menu hidden until a photo is open.
+bool showWithMenu(EditorArea& area, const QSize& size)
+{
+    area.resize(size);
+    area.show();
+    if (!QTest::qWaitForWindowExposed(&area))
+        return false;
+    area.sideFrame()->show();
+    return true;
+}
+
 } // namespace
 
 class TestSideMenu : public QObject {
@@ -488,12 +499,8 @@ void TestSideMenu::iconsDrawnAndDistinct()
 void TestSideMenu::basicRows()
 {
     EditorArea area(nullptr);
-    area.resize(700, 700);
     area.move(0, 60);
-    area.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&area));
-    // The basic mode keeps the menu hidden until a photo is open.
-    area.sideFrame()->show();
+    QVERIFY(showWithMenu(area, QSize(700, 700)));
     EditorSideFrame* side = area.sideFrame();
     QCOMPARE(side->objectName(), QStringLiteral("editorSideFrame"));
     // Beside the view, before the dock frame.
@@ -537,11 +544,7 @@ void TestSideMenu::basicRows()
 void TestSideMenu::groupsToggle()
 {
     EditorArea area(nullptr);
-    area.resize(900, 700);
-    area.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&area));
-    // The basic mode keeps the menu hidden until a photo is open.
-    area.sideFrame()->show();
+    QVERIFY(showWithMenu(area, QSize(900, 700)));
     auto groups = area.sideFrame()->findChildren<EditorSideFrame_GroupFrame*>();
     QCOMPARE(groups.size(), 3);
     QStringList titles;
@@ -575,11 +578,7 @@ void TestSideMenu::groupsToggle()
 void TestSideMenu::filterButtonOpensPage()
 {
     EditorArea area(nullptr);
-    area.resize(900, 700);
-    area.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&area));
-    // The basic mode keeps the menu hidden until a photo is open.
-    area.sideFrame()->show();
+    QVERIFY(showWithMenu(area, QSize(900, 700)));
     QSignalSpy spy(area.sideFrame(), QOverload<QString, QString>::of(&EditorSideFrame::menuSelected));
     auto groups = area.sideFrame()->findChildren<EditorSideFrame_GroupFrame*>();
     QTest::mouseClick(groups[0]->titleButton(), Qt::LeftButton);
@@ -683,11 +682,7 @@ void TestSideMenu::favoritesMenuChooses()
 {
     CoConfigStore::setValue(FavoritesKey, QStringLiteral("Blur,Sharpen"));
     EditorArea area(nullptr);
-    area.resize(900, 700);
-    area.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&area));
-    // The basic mode keeps the menu hidden until a photo is open.
-    area.sideFrame()->show();
+    QVERIFY(showWithMenu(area, QSize(900, 700)));
     QSignalSpy spy(area.sideFrame(), QOverload<QString, QString>::of(&EditorSideFrame::menuSelected));
     QStringList fixed;
     QStringList favorites;
@@ -715,11 +710,7 @@ void TestSideMenu::favoritesMenuChooses()
 void TestSideMenu::shortcutsOpenMenusBelowButtons()
 {
     EditorArea area(nullptr);
-    area.resize(900, 700);
-    area.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&area));
-    // The basic mode keeps the menu hidden until a photo is open.
-    area.sideFrame()->show();
+    QVERIFY(showWithMenu(area, QSize(900, 700)));
     for (CoIconButton* button : {area.sideFrame()->favoritesButton(), area.sideFrame()->macrosButton()}) {
         const bool favorites = button == area.sideFrame()->favoritesButton();
         area.activateWindow();
@@ -758,11 +749,7 @@ void TestSideMenu::saveMacroNeedsSomething()
 {
     QFETCH(QString, what);
     EditorArea area(nullptr);
-    area.resize(900, 700);
-    area.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&area));
-    // The basic mode keeps the menu hidden until a photo is open.
-    area.sideFrame()->show();
+    QVERIFY(showWithMenu(area, QSize(900, 700)));
     QImage photo(60, 40, QImage::Format_ARGB32_Premultiplied);
     photo.fill(Qt::darkCyan);
     area.setImage(photo, 0);
@@ -816,11 +803,7 @@ void TestSideMenu::favoritesDialogFromMenu()
     QFETCH(QString, stored);
     CoConfigStore::setValue(FavoritesKey, setting);
     EditorArea area(nullptr);
-    area.resize(900, 700);
-    area.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&area));
-    // The basic mode keeps the menu hidden until a photo is open.
-    area.sideFrame()->show();
+    QVERIFY(showWithMenu(area, QSize(900, 700)));
     bool sawDialog = false;
     onNextMenu([&](QMenu* menu) {
         QVERIFY(menu);
@@ -1064,12 +1047,8 @@ void TestSideMenu::quickMenuGrid()
 void TestSideMenu::quickMenuFromSideMenu()
 {
     EditorArea area(nullptr);
-    area.resize(780, 560);
     area.move(0, 0);
-    area.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&area));
-    // The basic mode keeps the menu hidden until a photo is open.
-    area.sideFrame()->show();
+    QVERIFY(showWithMenu(area, QSize(780, 560)));
     QObject owner;
     const QuickMenuSectionList list = sections(3, &owner);
     // Without a mode the button does nothing (the area registers its basic mode; take it away).

@@ -58,6 +58,18 @@ QImage sampleMask()
     return mask;
 }
 
+// Lights dst by light through the identity brightness map.
+void applyLight(const QImage& light, QImage& dst)
+{
+    QVector<int> map(256);
+    for (int i = 0; i < 256; ++i)
+        map[i] = i;
+    ThreadUtil::runImageKernel("EmbossLightApply",
+                               {{"src", ptr(&light)}, {"dst", ptr(&dst)}, {"brightMap", ptr(map.constData())},
+                                {"width", dst.width()}},
+                               dst.height());
+}
+
 } // namespace
 
 class TestShadowKernels : public QObject {
@@ -150,13 +162,7 @@ private slots:
         const QImage before = dst.copy();
         QImage light(dst.size(), QImage::Format_Grayscale8);
         light.fill(128);
-        QVector<int> map(256);
-        for (int i = 0; i < 256; ++i)
-            map[i] = i;
-        ThreadUtil::runImageKernel("EmbossLightApply",
-                                   {{"src", ptr(&light)}, {"dst", ptr(&dst)}, {"brightMap", ptr(map.constData())},
-                                    {"width", dst.width()}},
-                                   dst.height());
+        applyLight(light, dst);
         for (int y = 0; y < 5; ++y) {
             for (int x = 0; x < 9; ++x) {
                 const QRgb a = before.pixel(x, y), b = dst.pixel(x, y);
@@ -173,13 +179,7 @@ private slots:
         dst.fill(qRgba(100, 50, 50, 255));
         QImage light(dst.size(), QImage::Format_Grayscale8);
         light.fill(168);
-        QVector<int> map(256);
-        for (int i = 0; i < 256; ++i)
-            map[i] = i;
-        ThreadUtil::runImageKernel("EmbossLightApply",
-                                   {{"src", ptr(&light)}, {"dst", ptr(&dst)}, {"brightMap", ptr(map.constData())},
-                                    {"width", dst.width()}},
-                                   dst.height());
+        applyLight(light, dst);
         QCOMPARE(qRed(dst.pixel(2, 1)), 140);
     }
 

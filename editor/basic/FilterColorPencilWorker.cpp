@@ -2,7 +2,7 @@
 
 #include "common/pickers/Lut.h"
 #include "editor/filter/FilterThreadWorkerReq.h"
-#include "editor/filter/ImageUtil.h"
+#include "editor/filter/KernelImages.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,9 +12,9 @@ FilterColorPencilWorker::FilterColorPencilWorker() = default;
 QImage FilterColorPencilWorker::process(const QImage& image, const QVariantMap& parameters, int progressFrom,
                                         int progressTo)
 {
-    if (image.isNull())
+    QImage source, result;
+    if (!kernelImages(image, &source, &result))
         return QImage();
-    const QImage source = premultipliedArgb(image);
     bool ok = false;
     const double stored = parameters.value(QStringLiteral("amount")).toDouble(&ok);
     // Limited to the page's top: a larger window only costs time and gives a white page.
@@ -23,8 +23,7 @@ QImage FilterColorPencilWorker::process(const QImage& image, const QVariantMap& 
     int p = progressFrom;
 
     QImage negative(source.size(), QImage::Format_ARGB32_Premultiplied);
-    QImage result(source.size(), QImage::Format_ARGB32_Premultiplied);
-    if (negative.isNull() || result.isNull())
+    if (negative.isNull())
         return QImage();
     {
         Lut lut;

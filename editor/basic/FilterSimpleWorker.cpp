@@ -1,7 +1,7 @@
 #include "editor/basic/FilterSimpleWorker.h"
 
 #include "editor/filter/FilterThreadWorkerReq.h"
-#include "editor/filter/ImageUtil.h"
+#include "editor/filter/KernelImages.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,11 +19,8 @@ void FilterSimpleWorker::setParameterRange(const QString& key, double minimum, d
 QImage FilterSimpleWorker::process(const QImage& image, const QVariantMap& parameters, int progressFrom,
                                    int progressTo)
 {
-    if (image.isNull())
-        return QImage();
-    const QImage source = premultipliedArgb(image);
-    QImage result(source.size(), QImage::Format_ARGB32_Premultiplied);
-    if (result.isNull())
+    QImage source, result;
+    if (!kernelImages(image, &source, &result))
         return QImage();
     result.fill(0);
     FilterThreadWorkerReq request;

@@ -1,7 +1,7 @@
 #include "editor/basic/FilterWatercolorPencilWorker.h"
 
 #include "editor/filter/FilterThreadWorkerReq.h"
-#include "editor/filter/ImageUtil.h"
+#include "editor/filter/KernelImages.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,16 +11,15 @@ FilterWatercolorPencilWorker::FilterWatercolorPencilWorker() = default;
 QImage FilterWatercolorPencilWorker::process(const QImage& image, const QVariantMap& parameters, int progressFrom,
                                              int progressTo)
 {
-    if (image.isNull())
+    QImage source, result;
+    if (!kernelImages(image, &source, &result))
         return QImage();
-    const QImage source = premultipliedArgb(image);
     bool ok = false;
     const double stored = parameters.value(QStringLiteral("amount")).toDouble(&ok);
     // The page's range; a stored value outside it would blend beyond full strength.
     const int amount = ok && std::isfinite(stored) ? int(std::clamp(stored, 0.0, 100.0)) : 0;
     QImage edges(source.size(), QImage::Format_ARGB32_Premultiplied);
-    QImage result(source.size(), QImage::Format_ARGB32_Premultiplied);
-    if (edges.isNull() || result.isNull())
+    if (edges.isNull())
         return QImage();
     const int middle = (progressFrom + progressTo) / 2;
     {

@@ -2,7 +2,7 @@
 
 #include "editor/distort/FilterPerlinNoiseEngine.h"
 #include "editor/filter/FilterThreadWorkerReq.h"
-#include "editor/filter/ImageUtil.h"
+#include "editor/filter/KernelImages.h"
 
 #include <algorithm>
 
@@ -11,11 +11,8 @@ FilterSwimWorker::FilterSwimWorker() = default;
 QImage FilterSwimWorker::process(const QImage& image, const QVariantMap& parameters, int progressFrom,
                                  int progressTo)
 {
-    if (image.isNull())
-        return QImage();
-    const QImage source = premultipliedArgb(image);
-    QImage result(source.size(), QImage::Format_ARGB32_Premultiplied);
-    if (result.isNull())
+    QImage source, result;
+    if (!kernelImages(image, &source, &result))
         return QImage();
     result.fill(0);
     const bool underwater = parameters.value(QStringLiteral("type")).toInt() == 1;

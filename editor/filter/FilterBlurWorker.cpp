@@ -2,7 +2,7 @@
 
 #include "editor/filter/FilterBatchParameter.h"
 #include "editor/filter/FilterThreadWorkerReq.h"
-#include "editor/filter/ImageUtil.h"
+#include "editor/filter/KernelImages.h"
 
 #include <QCoreApplication>
 
@@ -33,12 +33,9 @@ float FilterBlurWorker::presetRadius(const QSize& imageSize, float factor)
 QImage FilterBlurWorker::process(const QImage& image, const QVariantMap& parameters, int progressFrom,
                                  int progressTo)
 {
-    if (image.isNull())
-        return QImage();
     // Callers that run the worker directly may hand over another format; the kernel reads 4-byte pixels.
-    const QImage source = premultipliedArgb(image);
-    QImage result(source.size(), QImage::Format_ARGB32_Premultiplied);
-    if (result.isNull())
+    QImage source, result;
+    if (!kernelImages(image, &source, &result))
         return QImage();
     QImage temp;
     FilterThreadWorkerReq request;

@@ -3,7 +3,7 @@
 #include "editor/filter/FilterBatchParameter.h"
 #include "editor/filter/FilterBlurWorker.h"
 #include "editor/filter/FilterThreadWorkerReq.h"
-#include "editor/filter/ImageUtil.h"
+#include "editor/filter/KernelImages.h"
 
 #include <QCoreApplication>
 
@@ -36,11 +36,8 @@ FilterSharpenWorker::~FilterSharpenWorker() = default;
 QImage FilterSharpenWorker::process(const QImage& image, const QVariantMap& parameters, int progressFrom,
                                     int progressTo)
 {
-    if (image.isNull())
-        return QImage();
-    const QImage source = premultipliedArgb(image);
-    QImage result(source.size(), QImage::Format_ARGB32_Premultiplied);
-    if (result.isNull())
+    QImage source, result;
+    if (!kernelImages(image, &source, &result))
         return QImage();
     FilterThreadWorkerReq request;
     request.name = QStringLiteral("Blur");

@@ -6,6 +6,7 @@
 #include "editor/filter/GpuKernelRunner.h"
 #include "editor/kernels/FilterThreadWorker.h"
 #include "editor/kernels/GpuPath.h"
+#include "editor/kernels/KernelRows.h"
 
 #include <QMutexLocker>
 
@@ -209,13 +210,8 @@ void restore(const FilterThreadWorkerReq* req, const QVariantMap& band, const De
         return;
     const int airlight = band.value(QStringLiteral("airlight")).toInt();
     const float t0 = transmissionFloor(band);
-    const int w = std::min(req->srcWidth, req->dstWidth);
-    const auto* src = reinterpret_cast<const quint32*>(req->srcBits);
-    auto* dst = reinterpret_cast<quint32*>(req->dstBits);
-    worker->initProgress(start, end, req->progressFrom, req->progressTo);
-    for (int y = start; y < end; ++y) {
-        const quint32* in = src + qsizetype(y) * req->srcWidth;
-        quint32* out = dst + qsizetype(y) * req->dstWidth;
+    const int w = KernelRows::rowWidth(req);
+    KernelRows::forEachRow(req, start, end, worker, [&](int y, const quint32* in, quint32* out) {
         const uchar* d = dark + qsizetype(y) * req->srcWidth;
         // Without airlight the transmission is undefined; the picture stays as it is.
         if (airlight == 0)
@@ -223,8 +219,7 @@ void restore(const FilterThreadWorkerReq* req, const QVariantMap& band, const De
         else
             for (int x = 0; x < w; ++x)
                 out[x] = restorePixel(in[x], d[x], airlight, p.omega, t0, p.inverse, p.skintones);
-        worker->stepProgress(1);
-    }
+    });
 }
 
 void smoothOnGpu(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorker* worker)

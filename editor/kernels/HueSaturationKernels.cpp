@@ -93,13 +93,8 @@ void kernelHueSaturation(FilterThreadWorkerReq* req, const QVariantMap& band, Fi
         slot.active = slot.hue != 0 || slot.saturation != 0 || slot.lightness != 0;
     }
     const float* gain = ColorUtil::saturationGainTable();
-    const int width = std::min(req->srcWidth, req->dstWidth);
-    const auto* src = reinterpret_cast<const quint32*>(req->srcBits);
-    auto* dst = reinterpret_cast<quint32*>(req->dstBits);
-    worker->initProgress(start, end, req->progressFrom, req->progressTo);
-    for (int y = start; y < end; ++y) {
-        const quint32* in = src + qsizetype(y) * req->srcWidth;
-        quint32* out = dst + qsizetype(y) * req->dstWidth;
+    const int width = KernelRows::rowWidth(req);
+    KernelRows::forEachRow(req, start, end, worker, [&](int, const quint32* in, quint32* out) {
         for (int x = 0; x < width; ++x) {
             const quint32 p = in[x];
             const int A = int(p >> 24);
@@ -175,8 +170,7 @@ void kernelHueSaturation(FilterThreadWorkerReq* req, const QVariantMap& band, Fi
             const quint32 result = (quint32(A) << 24) | (quint32(R) << 16) | (quint32(G) << 8) | quint32(B);
             out[x] = limitToAlpha(opacity == 100 ? result : ColorUtil::blendPixel(p, result, 0, opacity));
         }
-        worker->stepProgress(1);
-    }
+    });
 }
 
 void kernelHSV2Rgb(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorker* worker)
@@ -184,13 +178,8 @@ void kernelHSV2Rgb(FilterThreadWorkerReq* req, const QVariantMap& band, FilterTh
     int start, end;
     if (!rowBand(req, band, &start, &end))
         return;
-    const int width = std::min(req->srcWidth, req->dstWidth);
-    const auto* src = reinterpret_cast<const quint32*>(req->srcBits);
-    auto* dst = reinterpret_cast<quint32*>(req->dstBits);
-    worker->initProgress(start, end, req->progressFrom, req->progressTo);
-    for (int y = start; y < end; ++y) {
-        const quint32* in = src + qsizetype(y) * req->srcWidth;
-        quint32* out = dst + qsizetype(y) * req->dstWidth;
+    const int width = KernelRows::rowWidth(req);
+    KernelRows::forEachRow(req, start, end, worker, [&](int, const quint32* in, quint32* out) {
         for (int x = 0; x < width; ++x) {
             const quint32 p = in[x];
             // Byte 0 is grey, 1 hue 0, 255 hue 360 (read as 0).
@@ -199,6 +188,5 @@ void kernelHSV2Rgb(FilterThreadWorkerReq* req, const QVariantMap& band, FilterTh
             ColorUtil::hsvToRgb(hue, (p >> 8) & 0xff, p & 0xff, &r, &g, &b);
             out[x] = limitToAlpha((p & 0xff000000u) | (quint32(r) << 16) | (quint32(g) << 8) | quint32(b));
         }
-        worker->stepProgress(1);
-    }
+    });
 }

@@ -67,12 +67,23 @@ struct CellSum {
     }
 };
 
-// The item band of the averaging pass, inside the tile image.
-bool itemBand(const QVariantMap& band, const Tiles& tiles, qint64* start, qint64* end)
+// The averaging pass over the band's tiles; cell(n, src, sum) adds the source pixels of tile n.
+template <class Cell>
+void averageTiles(const FilterThreadWorkerReq* req, const QVariantMap& band, const Tiles& tiles,
+                  FilterThreadWorker* worker, Cell&& cell)
 {
-    *start = std::max<qint64>(0, band.value(QStringLiteral("startN")).toInt());
-    *end = std::min<qint64>(band.value(QStringLiteral("endN")).toInt(), tiles.count());
-    return *start < *end;
+    const qint64 start = std::max<qint64>(0, band.value(QStringLiteral("startN")).toInt());
+    const qint64 end = std::min<qint64>(band.value(QStringLiteral("endN")).toInt(), tiles.count());
+    if (start >= end)
+        return;
+    const auto* src = reinterpret_cast<const quint32*>(req->srcBits);
+    worker->initProgress(int(start), int(end), req->progressFrom, req->progressTo);
+    for (qint64 n = start; n < end; ++n) {
+        CellSum sum;
+        cell(n, src, sum);
+        sum.store(tiles.pixels + n);
+        worker->stepProgress(1);
+    }
 }
 
 // The shear period in rows, or 0 when the rate gives none (a rate of 0 or above the cell).
@@ -98,21 +109,13 @@ void kernelMosaic(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThr
     // The shift is the remainder of a whole cell, also for a negative offset.
     const int f = offset < 0 ? offset + c : offset;
     if (type == 0) {
-        qint64 start, end;
-        if (!itemBand(band, tiles, &start, &end))
-            return;
-        const auto* src = reinterpret_cast<const quint32*>(req->srcBits);
-        worker->initProgress(int(start), int(end), req->progressFrom, req->progressTo);
-        for (qint64 n = start; n < end; ++n) {
+        averageTiles(req, band, tiles, worker, [&](qint64 n, const quint32* src, CellSum& sum) {
             const qint64 top = n / tw * c, left = n % tw * c - f;
             const qint64 x0 = std::max<qint64>(0, left), x1 = std::min<qint64>(w, left + c);
             const qint64 y1 = std::min<qint64>(h, top + c);
-            CellSum sum;
             for (qint64 y = top; y < y1 && x0 < x1; ++y)
                 sum.addRun(src + y * w + x0, int(x1 - x0));
-            sum.store(tiles.pixels + n);
-            worker->stepProgress(1);
-        }
+        });
         return;
     }
     int start, end;
@@ -147,16 +150,10 @@ void kernelMosaicTriangle(FilterThreadWorkerReq* req, const QVariantMap& band, F
     const int w = req->srcWidth, h = req->srcHeight;
     const auto shift = [&](int y) { return float(qint64(y % period) * direction) * rate; };
     if (type == 0) {
-        qint64 start, end;
-        if (!itemBand(band, tiles, &start, &end))
-            return;
-        const auto* src = reinterpret_cast<const quint32*>(req->srcBits);
-        worker->initProgress(int(start), int(end), req->progressFrom, req->progressTo);
-        for (qint64 n = start; n < end; ++n) {
+        averageTiles(req, band, tiles, worker, [&](qint64 n, const quint32* src, CellSum& sum) {
             const qint64 top = n / tw * c;
             const qint64 left = n % tw * c - (direction > 0 ? c : 0);
             const qint64 y1 = std::min<qint64>(h, top + c);
-            CellSum sum;
             for (qint64 y = top; y < y1; ++y) {
                 const float s = shift(int(y));
                 const quint32* line = src + y * w;
@@ -166,9 +163,7 @@ void kernelMosaicTriangle(FilterThreadWorkerReq* req, const QVariantMap& band, F
                         sum.add(line[int(column)]);
                 }
             }
-            sum.store(tiles.pixels + n);
-            worker->stepProgress(1);
-        }
+        });
         return;
     }
     int start, end;

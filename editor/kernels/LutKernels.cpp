@@ -15,19 +15,6 @@
 
 namespace {
 
-struct RowBand {
-    int start = 0;
-    int end = 0;
-};
-
-RowBand rowBand(const FilterThreadWorkerReq* req, const QVariantMap& band)
-{
-    RowBand b;
-    b.start = std::max(0, band.value(QStringLiteral("startY")).toInt());
-    b.end = std::min(band.value(QStringLiteral("endY")).toInt(), std::min(req->srcHeight, req->dstHeight));
-    return b;
-}
-
 const Lut* lutParameter(const QVariantMap& band, const QString& key)
 {
     const auto* lut = static_cast<const Lut*>(qvariant_cast<void*>(band.value(key)));
@@ -132,7 +119,7 @@ struct WideTables {
 // Rows of this many are taken at a time from a counter all bands share.
 constexpr int kSharedRun = 16;
 
-void lutRowsRgb(FilterThreadWorkerReq* req, const RowBand& rows, const Lut& lut, std::atomic<int>* shared,
+void lutRowsRgb(FilterThreadWorkerReq* req, int start, int end, const Lut& lut, std::atomic<int>* shared,
                 FilterThreadWorker* worker)
 {
     const WideTables tables(lut);
@@ -144,7 +131,7 @@ void lutRowsRgb(FilterThreadWorkerReq* req, const RowBand& rows, const Lut& lut,
             tables.mapRow(src + qsizetype(y) * req->srcWidth, dst + qsizetype(y) * req->dstWidth, width);
     };
     if (!shared) {
-        for (int y = rows.start; y < rows.end; ++y) {
+        for (int y = start; y < end; ++y) {
             mapRows(y, y + 1);
             worker->stepProgress(1);
         }
@@ -153,7 +140,7 @@ void lutRowsRgb(FilterThreadWorkerReq* req, const RowBand& rows, const Lut& lut,
     // Every band takes runs of the whole picture until none are left, so a band held up on a
     // busy machine does not hold up the rest; its progress still counts its own share.
     const int total = std::min(req->srcHeight, req->dstHeight);
-    const int share = rows.end - rows.start;
+    const int share = end - start;
     int counted = 0;
     for (;;) {
         const int from = shared->fetch_add(kSharedRun, std::memory_order_relaxed);
@@ -184,21 +171,17 @@ void kernelLut(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThread
             lutOnGpu(req, grayscale, rgb, hsl, worker);
         return;
     }
-    const RowBand rows = rowBand(req, band);
-    if (rows.start >= rows.end || !req->srcBits || !req->dstBits)
+    int start, end;
+    if (!KernelRows::rowBand(req, band, &start, &end))
         return;
     const int width = req->srcWidth;
-    const auto* src = reinterpret_cast<const quint32*>(req->srcBits);
-    auto* dst = reinterpret_cast<quint32*>(req->dstBits);
-    worker->initProgress(rows.start, rows.end, req->progressFrom, req->progressTo);
     if (rgb && !grayscale && !hsl) {
+        worker->initProgress(start, end, req->progressFrom, req->progressTo);
         auto* shared = variantPointer<std::atomic<int>>(band.value(QStringLiteral("sharedRows")));
-        lutRowsRgb(req, rows, *rgb, shared, worker);
+        lutRowsRgb(req, start, end, *rgb, shared, worker);
         return;
     }
-    for (int y = rows.start; y < rows.end; ++y) {
-        const quint32* in = src + qsizetype(y) * req->srcWidth;
-        quint32* out = dst + qsizetype(y) * req->dstWidth;
+    KernelRows::forEachRow(req, start, end, worker, [&](int, const quint32* in, quint32* out) {
         for (int x = 0; x < width; ++x) {
             const quint32 p = in[x];
             const int a = int(p >> 24);
@@ -227,8 +210,7 @@ void kernelLut(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThread
             }
             out[x] = pack(a, r, g, b);
         }
-        worker->stepProgress(1);
-    }
+    });
 }
 
 void kernelLutY(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorker* worker)
@@ -245,12 +227,7 @@ void kernelLutY(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThrea
     if (!KernelRows::rowBand(req, band, &start, &end))
         return;
     const uchar* table = lut->table(0);
-    const auto* src = reinterpret_cast<const quint32*>(req->srcBits);
-    auto* dst = reinterpret_cast<quint32*>(req->dstBits);
-    worker->initProgress(start, end, req->progressFrom, req->progressTo);
-    for (int y = start; y < end; ++y) {
-        const quint32* in = src + qsizetype(y) * req->srcWidth;
-        quint32* out = dst + qsizetype(y) * req->dstWidth;
+    KernelRows::forEachRow(req, start, end, worker, [&](int, const quint32* in, quint32* out) {
         for (int x = 0; x < req->srcWidth; ++x) {
             const quint32 p = in[x];
             int yy, cb, cr, r, g, b;
@@ -258,8 +235,7 @@ void kernelLutY(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThrea
             ColorUtil::yuvToRgb(table[yy], cb, cr, &r, &g, &b);
             out[x] = pack(int(p >> 24), r, g, b);
         }
-        worker->stepProgress(1);
-    }
+    });
 }
 
 void kernelLut3D(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorker* worker)

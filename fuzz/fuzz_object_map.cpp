@@ -7,6 +7,7 @@
 #include "editor/objects/EditorObjectItem.h"
 #include "editor/objects/EditorObjectShapeItem.h"
 #include "editor/objects/EditorObjectTextItem.h"
+#include "imageworker/ThreadUtil.h"
 
 #include <QImage>
 #include <QPainter>
@@ -90,6 +91,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > 64 * 1024)
         return 0;
+    // One band a kernel run: outlines start a pool of band threads per call, and on these small
+    // objects starting them cost more than the work.
+    static const bool oneBand = (ThreadUtil::setImageWorkerThreadCount(1), true);
+    Q_UNUSED(oneBand)
     // The first byte picks the style kind (low three bits), a text object (bit 3), a shape object
     // (low four bits all set), the mode, and with the two top bits set and bit 3 clear an image
     // object.

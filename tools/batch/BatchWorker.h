@@ -9,6 +9,7 @@
 #include <QVariantMap>
 
 class ActionProperty;
+class QDateTime;
 class FilterProcessor;
 class FilterWorker;
 class SaveLocationConfig;
@@ -96,9 +97,24 @@ protected:
     void reportInPlace(const QString& src, int outcome, int kind, const QVariant& detail = QVariant());
     void reportRestored(const QString& src, const QString& dst, bool success);
 
-    // Step shared with the split worker: the output folder for src, made one level deep when
-    // missing; 0 or the failure kind.
-    static int prepareFolder(const SaveLocationConfig& location, const QString& src, QString* folder);
+    // Where a result of src goes: the output folder and the source's times its name may use.
+    struct Destination {
+        QString folder;
+        QString sourceName;
+        qint64 takenTime = 0;
+        qint64 creation = 0;
+        qint64 modification = 0;
+        // Empty when the name settings give no valid name.
+        QString path(const SaveNameConfig& name, const QString& extension) const;
+    };
+    // Steps shared with the split worker. The source's times and its output folder, made one
+    // level deep when missing; 0 or the failure kind.
+    static int prepareDestination(const SaveLocationConfig& location, const QString& src, const QDateTime& taken,
+                                  Destination* destination);
+    // 0 when format can be written; a raw format (with projectToJpeg, "dmxprj" too) becomes JPEG,
+    // anything else is UnsupportedFormat with the source's extension as detail.
+    static int writableFormat(const QString& src, bool projectToJpeg, QString* format, QString* extension,
+                              QVariant* detail);
 
     // Worker thread: runs one step through the run's FilterProcessor and waits for it; a null
     // image when the step failed, was cancelled or the run is stopping.

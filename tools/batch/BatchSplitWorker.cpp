@@ -86,10 +86,8 @@ void BatchSplitWorker::process(QString src, QVariantMap parameters)
     QString dst = target.path(*name, extension);
     if (formatKind)
         return reportProcessed(src, dst, Failed, formatKind);
-    QVariant detail;
-    if (const int kind = writableFormat(src, true, &format, &extension, &detail))
-        return reportProcessed(src, dst, Failed, kind, detail);
-    dst = target.path(*name, extension);
+    if (!makeWritable(src, target, *name, true, format, extension, dst))
+        return;
     if (dst.isEmpty())
         return reportProcessed(src, dst, Failed, InvalidDestinationPath);
     if (const int kind = processImage(image, parameters))

@@ -161,26 +161,21 @@ void BatchWorker::start()
 
 void BatchWorker::finish() {}
 
-namespace {
-
-// The output folder for src, made one level deep when missing; 0 or the failure kind.
-int prepareFolder(const SaveLocationConfig& location, const QString& src, QString* folder)
+int BatchWorker::prepareFolder(const SaveLocationConfig& location, const QString& src, QString* folder)
 {
     *folder = location.folder(QFileInfo(src).absolutePath());
     if (folder->isEmpty())
-        return BatchWorker::InvalidDestinationPath;
+        return InvalidDestinationPath;
     const QFileInfo info(*folder);
     if (!info.exists() && !info.isSymLink()) {
         // One level only: a location whose parent is gone is not rebuilt.
         if (!QDir().mkdir(*folder))
-            return BatchWorker::MakeFolder;
+            return MakeFolder;
     } else if (info.isSymLink() || !info.isDir()) {
-        return BatchWorker::InvalidDestinationPath;
+        return InvalidDestinationPath;
     }
-    return BatchWorker::NoFailure;
+    return NoFailure;
 }
-
-} // namespace
 
 QString BatchWorker::Destination::path(const SaveNameConfig& name, const QString& extension) const
 {
@@ -198,20 +193,21 @@ int BatchWorker::prepareDestination(const SaveLocationConfig& location, const QS
     return prepareFolder(location, src, &destination->folder);
 }
 
-int BatchWorker::writableFormat(const QString& src, bool projectToJpeg, QString* format, QString* extension,
-                                QVariant* detail)
+bool BatchWorker::makeWritable(const QString& src, const Destination& target, const SaveNameConfig& name,
+                               bool projectToJpeg, QString& format, QString& extension, QString& dst)
 {
     bool raw = false;
-    if (IMG::canWriteFormat(*format, &raw))
-        return NoFailure;
-    if (!raw && !(projectToJpeg && *format == QLatin1String("dmxprj"))) {
+    if (IMG::canWriteFormat(format, &raw))
+        return true;
+    if (!raw && !(projectToJpeg && format == QLatin1String("dmxprj"))) {
         const int dot = src.lastIndexOf(QLatin1Char('.'));
-        *detail = dot < 0 ? QString() : src.mid(dot + 1).toUpper();
-        return UnsupportedFormat;
+        reportProcessed(src, dst, Failed, UnsupportedFormat, dot < 0 ? QString() : src.mid(dot + 1).toUpper());
+        return false;
     }
-    *format = QStringLiteral("jpeg");
-    *extension = IMG::formatExtension(*format);
-    return NoFailure;
+    format = QStringLiteral("jpeg");
+    extension = IMG::formatExtension(format);
+    dst = target.path(name, extension);
+    return true;
 }
 
 void BatchWorker::process(QString src, QVariantMap parameters)
@@ -238,10 +234,8 @@ void BatchWorker::process(QString src, QVariantMap parameters)
         return reportProcessed(src, dst, Failed, formatKind);
     if (dst.isEmpty())
         return reportProcessed(src, dst, Failed, InvalidDestinationPath);
-    QVariant detail;
-    if (const int kind = writableFormat(src, false, &format, &extension, &detail))
-        return reportProcessed(src, dst, Failed, kind, detail);
-    dst = target.path(*name, extension);
+    if (!makeWritable(src, target, *name, false, format, extension, dst))
+        return;
 
     if (QFileInfo(src) == QFileInfo(dst) && skipsSameFile()) {
         name->nextSerial();

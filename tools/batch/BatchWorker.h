@@ -9,12 +9,12 @@
 #include <QVariantMap>
 
 class ActionProperty;
-class QDateTime;
 class FilterProcessor;
 class FilterWorker;
 class SaveLocationConfig;
 class SaveNameConfig;
 class SaveOptionConfig;
+class QDateTime;
 
 namespace IMG {
 class Image;
@@ -107,14 +107,16 @@ protected:
         // Empty when the name settings give no valid name.
         QString path(const SaveNameConfig& name, const QString& extension) const;
     };
-    // Steps shared with the split worker. The source's times and its output folder, made one
-    // level deep when missing; 0 or the failure kind.
+    // Steps shared with the split worker. The source's times and its output folder (prepareFolder);
+    // 0 or the failure kind.
     static int prepareDestination(const SaveLocationConfig& location, const QString& src, const QDateTime& taken,
                                   Destination* destination);
-    // 0 when format can be written; a raw format (with projectToJpeg, "dmxprj" too) becomes JPEG,
-    // anything else is UnsupportedFormat with the source's extension as detail.
-    static int writableFormat(const QString& src, bool projectToJpeg, QString* format, QString* extension,
-                              QVariant* detail);
+    // A raw format (with projectToJpeg, "dmxprj" too) that cannot be written becomes JPEG and dst
+    // follows; false once any other unwritable format is reported.
+    bool makeWritable(const QString& src, const Destination& target, const SaveNameConfig& name, bool projectToJpeg,
+                      QString& format, QString& extension, QString& dst);
+    // The output folder for src, made one level deep when missing; 0 or the failure kind.
+    static int prepareFolder(const SaveLocationConfig& location, const QString& src, QString* folder);
 
     // Worker thread: runs one step through the run's FilterProcessor and waits for it; a null
     // image when the step failed, was cancelled or the run is stopping.

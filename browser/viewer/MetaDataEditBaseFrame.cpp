@@ -66,6 +66,18 @@ void MetaDataEditBaseFrame::setSingleFile(bool single)
     m_modeComboBox->setCurrentIndex(single ? 1 : 0);
 }
 
+bool MetaDataEditBaseFrame::isModified() const
+{
+    switch (m_mode) {
+    case 1:
+        return m_multiple || editorDiffers();
+    case 2:
+        return true;
+    default:
+        return false;
+    }
+}
+
 void MetaDataEditBaseFrame::modeChanged(int) {}
 
 void MetaDataEditBaseFrame::showMoreMenu() {}

@@ -24,7 +24,10 @@ public:
 
     virtual int kind() const { return 0; }
     virtual void setSingleFile(bool single);
-    virtual bool isModified() const = 0;
+    // Delete always changes the field and leave never; edit does for several files or when the
+    // editor differs from what was loaded.
+    bool isModified() const;
+    bool isMultiple() const { return m_multiple; }
     // The value handed back for the field; the empty value of its kind outside the edit mode.
     virtual QVariant value() const = 0;
 
@@ -61,6 +64,9 @@ public slots:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
+    // In the edit mode, for one file: the editor's value is not the loaded one.
+    virtual bool editorDiffers() const = 0;
+
     QGridLayout* editorGrid() const { return m_editorGrid; }
     // The editor title and the modified mark sit at the top of a tall editor.
     void alignEditorRowTop();
@@ -70,6 +76,9 @@ protected:
     // onListButtonClicked(). Returns the list; the popup deletes itself when closed.
     QListView* openListPopup(QStandardItemModel* model, bool withButtons, bool wordWrap, bool currentFirst);
     void hidePopup();
+
+    // The files hold more than one value.
+    bool m_multiple = false;
 
 private:
     QLabel* m_titleLabel = nullptr;

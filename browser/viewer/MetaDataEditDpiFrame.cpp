@@ -87,16 +87,9 @@ void MetaDataEditDpiFrame::modeChanged(int mode)
     m_resolutionFrame->setEnabled(mode == 1);
 }
 
-bool MetaDataEditDpiFrame::isModified() const
+bool MetaDataEditDpiFrame::editorDiffers() const
 {
-    switch (mode()) {
-    case 1:
-        return m_multiple || m_x->dpi() != m_shown.x() || m_y->dpi() != m_shown.y();
-    case 2:
-        return true;
-    default:
-        return false;
-    }
+    return m_x->dpi() != m_shown.x() || m_y->dpi() != m_shown.y();
 }
 
 QVariant MetaDataEditDpiFrame::value() const

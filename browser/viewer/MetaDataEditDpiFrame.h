@@ -16,13 +16,11 @@ public:
 
     int kind() const override { return 4; }
     void setSingleFile(bool single) override;
-    bool isModified() const override;
     QVariant value() const override;
     void modeChanged(int mode) override;
     void showMoreMenu() override;
     void setValues(const QVariantMap& values) override;
 
-    bool isMultiple() const { return m_multiple; }
     QPoint loadedResolution() const { return m_loaded; }
     QStandardItemModel* valueModel() const { return m_model; }
     DpiComboBox* xComboBox() const { return m_x; }
@@ -32,10 +30,12 @@ public slots:
     void onDpiChanged(int dpi);
     void onListViewClicked(const QModelIndex& index);
 
+protected:
+    bool editorDiffers() const override;
+
 private:
     QStandardItemModel* m_model = nullptr;
     QPoint m_loaded;
-    bool m_multiple = false;
     QFrame* m_resolutionFrame = nullptr;
     DpiComboBox* m_x = nullptr;
     DpiComboBox* m_y = nullptr;

@@ -149,20 +149,11 @@ void MetaDataEditGpsFrame::onListViewClicked(const QModelIndex& index)
     hidePopup();
 }
 
-bool MetaDataEditGpsFrame::isModified() const
+bool MetaDataEditGpsFrame::editorDiffers() const
 {
-    switch (mode()) {
-    case 1:
-        if (m_multiple)
-            return true;
-        if (m_current.valid != m_loaded.valid)
-            return true;
-        return m_current.valid && (m_current.latitude != m_loaded.latitude || m_current.longitude != m_loaded.longitude);
-    case 2:
+    if (m_current.valid != m_loaded.valid)
         return true;
-    default:
-        return false;
-    }
+    return m_current.valid && (m_current.latitude != m_loaded.latitude || m_current.longitude != m_loaded.longitude);
 }
 
 QVariant MetaDataEditGpsFrame::value() const

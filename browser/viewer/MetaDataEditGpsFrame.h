@@ -19,7 +19,6 @@ public:
 
     int kind() const override { return 5; }
     void setSingleFile(bool single) override;
-    bool isModified() const override;
     QVariant value() const override;
     void modeChanged(int mode) override;
     void showMoreMenu() override;
@@ -29,7 +28,6 @@ public:
     QPointF mapLocation() const;
     void updateLocationButton();
 
-    bool isMultiple() const { return m_multiple; }
     IMG::ExifGpsTag loadedLocation() const { return m_loaded; }
     IMG::ExifGpsTag currentLocation() const { return m_current; }
     IMG::ExifGpsTag lastTakenLocation() const { return m_lastTaken; }
@@ -45,10 +43,12 @@ public slots:
     void onClipboardTimeout();
     void onButtonClicked();
 
+protected:
+    bool editorDiffers() const override;
+
 private:
     QStandardItemModel* m_model = nullptr;
     IMG::ExifGpsTag m_loaded;
-    bool m_multiple = false;
     CoIconButton* m_locationButton = nullptr;
     QPushButton* m_deleteButton = nullptr;
     QPushButton* m_pasteButton = nullptr;

@@ -90,22 +90,12 @@ void MetaDataEditRatingFrame::modeChanged(int mode)
     m_starFrame->setEnabled(mode == 1);
 }
 
-bool MetaDataEditRatingFrame::isModified() const
+bool MetaDataEditRatingFrame::editorDiffers() const
 {
-    switch (mode()) {
-    case 1: {
-        if (m_multiple)
-            return true;
-        const int stored = m_loaded.toInt();
-        if ((stored < 0 || stored > 5) && !m_touched)
-            return false;
-        return stored != rating();
-    }
-    case 2:
-        return true;
-    default:
+    const int stored = m_loaded.toInt();
+    if ((stored < 0 || stored > 5) && !m_touched)
         return false;
-    }
+    return stored != rating();
 }
 
 QVariant MetaDataEditRatingFrame::value() const

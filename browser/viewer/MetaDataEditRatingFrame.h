@@ -15,14 +15,12 @@ public:
 
     int kind() const override { return 3; }
     void setSingleFile(bool single) override;
-    bool isModified() const override;
     QVariant value() const override;
     void modeChanged(int mode) override;
     void setValues(const QVariantMap& values) override;
 
     // Checked stars from the first to the first unchecked one; 0 outside the edit mode.
     int rating() const;
-    bool isMultiple() const { return m_multiple; }
     CoIconButton* starButton(int index) const { return m_stars.value(index); }
     QPushButton* deleteButton() const { return m_deleteButton; }
 
@@ -30,9 +28,11 @@ public slots:
     void onRatingButtonClicked();
     void onButtonClicked();
 
+protected:
+    bool editorDiffers() const override;
+
 private:
     QString m_loaded;
-    bool m_multiple = false;
     // A stored rating the stars cannot show (below 0, above 5) counts as changed only once the
     // user touched the stars, so editing another field does not rewrite it.
     bool m_touched = false;

@@ -46,16 +46,9 @@ void MetaDataEditStringFrame::modeChanged(int mode)
         setReadOnlyText(QStringLiteral("(") + tr("status/empty") + QStringLiteral(")"));
 }
 
-bool MetaDataEditStringFrame::isModified() const
+bool MetaDataEditStringFrame::editorDiffers() const
 {
-    switch (mode()) {
-    case 1:
-        return m_multiple || editorText().trimmed() != m_loaded;
-    case 2:
-        return true;
-    default:
-        return false;
-    }
+    return editorText().trimmed() != m_loaded;
 }
 
 QVariant MetaDataEditStringFrame::value() const

@@ -12,13 +12,11 @@ class QStandardItemModel;
 class MetaDataEditStringFrame : public MetaDataEditBaseFrame {
     Q_OBJECT
 public:
-    bool isModified() const override;
     QVariant value() const override;
     void modeChanged(int mode) override;
     void showMoreMenu() override;
     void setValues(const QVariantMap& values) override;
 
-    bool isMultiple() const { return m_multiple; }
     QString loadedText() const { return m_loaded; }
     QStandardItemModel* valueModel() const { return m_model; }
 
@@ -28,6 +26,8 @@ public slots:
 
 protected:
     explicit MetaDataEditStringFrame(const QString& title, QWidget* parent = nullptr);
+
+    bool editorDiffers() const override;
 
     virtual QWidget* editorWidget() const = 0;
     virtual QWidget* readOnlyWidget() const = 0;
@@ -40,5 +40,4 @@ protected:
 private:
     QStandardItemModel* m_model = nullptr;
     QString m_loaded;
-    bool m_multiple = false;
 };

@@ -127,15 +127,6 @@ void Popup::emitValues(const Values& v)
     emit imageChanged(v.image, v.drawType, v.scale, v.offset, v.angle, v.hue, v.saturation);
 }
 
-void Popup::onSliderChanged(double value)
-{
-    if (!takeSliderValue(sender(), value, &m_current))
-        return;
-    if (m_tracking)
-        emitValues(m_current);
-    updateControls();
-}
-
 void Popup::onTypeChanged(int id)
 {
     if (id != m_current.drawType) {
@@ -167,17 +158,12 @@ void Popup::onRestoreButtonClicked()
     m_current.drawType = 1;
     static_cast<TilePlacement&>(m_current) = TilePlacement();
     showValues();
-    if (m_tracking)
-        emitValues(m_current);
-    updateControls();
+    reportChange();
 }
 
 void Popup::onClosed()
 {
-    if (result() != 0)
-        emitValues(m_current);
-    else if (m_tracking)
-        emitValues(m_initial);
+    reportClose(true);
 }
 
 } // namespace CoImageButtonPrivate

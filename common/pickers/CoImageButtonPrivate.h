@@ -17,7 +17,7 @@ public:
 
     void setImage(const CoReference<CoImageStringKey>& image, int drawType, double scale, const QPoint& offset,
                   int angle, int hue, int saturation);
-    void updateControls();
+    void updateControls() override;
 
     CoIconButton* openButton() const { return m_openButton; }
     QButtonGroup* typeGroup() const { return m_typeGroup; }
@@ -33,7 +33,6 @@ public slots:
     void onClosed();
     void onFileOpen();
     void onTypeChanged(int id);
-    void onSliderChanged(double value) override;
     void onRestoreButtonClicked();
 
 private:
@@ -41,6 +40,9 @@ private:
         CoReference<CoImageStringKey> image;
         int drawType = 1;
     };
+    TilePlacement& placement() override { return m_current; }
+    void emitCurrent() override { emitValues(m_current); }
+    void emitInitial() override { emitValues(m_initial); }
     void emitValues(const Values& values);
     void showValues();
 

@@ -133,7 +133,7 @@ Popup::Popup(QWidget* parent)
     m_buttonBox = PickerPopupParts::addOkCancelButtons(this, content, &m_restoreButton);
     grid->addWidget(m_buttonBox, buttonRow, 0, 1, 2);
 
-    connect(m_restoreButton, &QAbstractButton::clicked, this, &Popup::onRestoreButtonClicked);
+    connect(m_restoreButton, &QAbstractButton::clicked, this, &Popup::restorePlacement);
     connect(m_categoryGroup, QOverload<QAbstractButton*>::of(&QButtonGroup::buttonClicked), this,
             &Popup::onCategoryButtonClicked);
     connect(m_list, &CoImageListWidget::fileSelected, this, &Popup::onFileSelected);
@@ -143,7 +143,7 @@ Popup::Popup(QWidget* parent)
 
     setContentWidget(content);
     setCloseButtonVisible(false);
-    updateRestoreButton();
+    updateControls();
 }
 
 Popup::~Popup() = default;
@@ -187,10 +187,10 @@ void Popup::setPattern(const QString& pattern, double scale, const QPoint& offse
     m_initial = m_placement;
     m_list->setCurrentFilePath(pattern);
     showPlacement(m_placement);
-    updateRestoreButton();
+    updateControls();
 }
 
-void Popup::updateRestoreButton()
+void Popup::updateControls()
 {
     m_restoreButton->setEnabled(!m_placement.isDefault());
 }
@@ -200,13 +200,9 @@ void Popup::emitCurrent()
     emit patternChanged(m_pattern, m_placement.scale, m_placement.offset, m_placement.angle);
 }
 
-void Popup::onSliderChanged(double value)
+void Popup::emitInitial()
 {
-    if (!takeSliderValue(sender(), value, &m_placement))
-        return;
-    if (m_tracking)
-        emitCurrent();
-    updateRestoreButton();
+    emit patternChanged(m_initialPattern, m_initial.scale, m_initial.offset, m_initial.angle);
 }
 
 void Popup::onFileSelected(QString filePath, bool doubleClick)
@@ -218,15 +214,6 @@ void Popup::onFileSelected(QString filePath, bool doubleClick)
     m_pattern = filePath;
     if (m_tracking)
         emitCurrent();
-}
-
-void Popup::onRestoreButtonClicked()
-{
-    m_placement = TilePlacement();
-    showPlacement(m_placement);
-    if (m_tracking)
-        emitCurrent();
-    updateRestoreButton();
 }
 
 void Popup::onCategoryButtonClicked(QAbstractButton* button)
@@ -252,15 +239,7 @@ void Popup::onScrollChanged(int position)
 
 void Popup::onClosed()
 {
-    const bool rejected = result() == 0;
-    if (m_tracking) {
-        if (!rejected && m_list->activeFilePath() == m_list->currentFilePath())
-            emitCurrent();
-        else
-            emit patternChanged(m_initialPattern, m_initial.scale, m_initial.offset, m_initial.angle);
-    } else if (!rejected) {
-        emitCurrent();
-    }
+    reportClose(m_list->activeFilePath() == m_list->currentFilePath());
 }
 
 } // namespace CoPatternButtonPrivate

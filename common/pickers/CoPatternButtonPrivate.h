@@ -66,12 +66,12 @@ private slots:
     void onClosed();
     void onFileSelected(QString filePath, bool doubleClick);
     void onScrollChanged(int position);
-    void onSliderChanged(double value) override;
-    void onRestoreButtonClicked();
 
 private:
-    void updateRestoreButton();
-    void emitCurrent();
+    TilePlacement& placement() override { return m_placement; }
+    void emitCurrent() override;
+    void emitInitial() override;
+    void updateControls() override;
 
     QButtonGroup* m_categoryGroup = nullptr;
     QGridLayout* m_categoryGrid = nullptr;

@@ -65,7 +65,7 @@ Popup::Popup(QWidget* parent)
     m_buttonBox = PickerPopupParts::addOkCancelButtons(this, content, &m_restoreButton);
     grid->addWidget(m_buttonBox, buttonRow, 0, 1, 2);
 
-    connect(m_restoreButton, &QAbstractButton::clicked, this, &Popup::onRestoreButtonClicked);
+    connect(m_restoreButton, &QAbstractButton::clicked, this, &Popup::restorePlacement);
     connect(m_list, &CoImageListWidget::fileSelected, this, &Popup::onFileSelected);
     connectSliders();
     connect(this, &CoPopup::closed, this, &Popup::onClosed);
@@ -115,13 +115,10 @@ void Popup::emitCurrent()
                         m_placement.saturation);
 }
 
-void Popup::onSliderChanged(double value)
+void Popup::emitInitial()
 {
-    if (!takeSliderValue(sender(), value, &m_placement))
-        return;
-    if (m_tracking)
-        emitCurrent();
-    updateControls();
+    emit textureChanged(m_initialTexture, m_initial.scale, m_initial.offset, m_initial.angle, m_initial.hue,
+                        m_initial.saturation);
 }
 
 void Popup::onFileSelected(QString filePath, bool doubleClick)
@@ -131,32 +128,12 @@ void Popup::onFileSelected(QString filePath, bool doubleClick)
         return;
     }
     m_texture = filePath;
-    if (m_tracking)
-        emitCurrent();
-    updateControls();
-}
-
-void Popup::onRestoreButtonClicked()
-{
-    m_placement = TilePlacement();
-    showPlacement(m_placement);
-    if (m_tracking)
-        emitCurrent();
-    updateControls();
+    reportChange();
 }
 
 void Popup::onClosed()
 {
-    const bool rejected = result() == 0;
-    if (m_tracking) {
-        if (!rejected && m_list->activeFilePath() == m_list->currentFilePath())
-            emitCurrent();
-        else
-            emit textureChanged(m_initialTexture, m_initial.scale, m_initial.offset, m_initial.angle, m_initial.hue,
-                                m_initial.saturation);
-    } else if (!rejected) {
-        emitCurrent();
-    }
+    reportClose(m_list->activeFilePath() == m_list->currentFilePath());
 }
 
 } // namespace CoTextureButtonPrivate

@@ -31,7 +31,7 @@ public:
     void loadTextures(const QString& folder);
     void setTexture(const QString& texture, double scale, const QPoint& offset, int angle, int hue,
                     int saturation);
-    void updateControls();
+    void updateControls() override;
 
     CoImageListWidget* list() const { return m_list; }
     const QList<CoImageListCategory>& categories() const { return m_categories; }
@@ -44,11 +44,11 @@ signals:
 private slots:
     void onClosed();
     void onFileSelected(QString filePath, bool doubleClick);
-    void onSliderChanged(double value) override;
-    void onRestoreButtonClicked();
 
 private:
-    void emitCurrent();
+    TilePlacement& placement() override { return m_placement; }
+    void emitCurrent() override;
+    void emitInitial() override;
 
     CoImageListWidget* m_list = nullptr;
     QString m_texture;

@@ -59,6 +59,27 @@ bool Gradient_SliderHandle::hasMarker(int which) const
     return m_selected < m_stops.size() - 1 && (m_activePart == 0 || m_activePart == 2);
 }
 
+int Gradient_SliderHandle::markerAt(const QPoint& point, double top) const
+{
+    for (int which = 1; which <= 2; ++which) {
+        if (!hasMarker(which))
+            continue;
+        const double mx = midpointX(which == 1 ? m_selected : m_selected + 1);
+        if (QRectF(mx - 7, top, 14, 14).contains(point))
+            return which;
+    }
+    return 0;
+}
+
+SliderHandle Gradient_SliderHandle::newStopAt(const QPoint& point) const
+{
+    SliderHandle stop;
+    stop.location = float(clampLocation(locationOfX(point.x())));
+    stop.midpoint = 0;
+    stop.color = m_newColor;
+    return stop;
+}
+
 int Gradient_SliderHandle::midpointAt(const QPoint&) const
 {
     return 0;
@@ -301,15 +322,7 @@ GradientPS_SliderHandle::GradientPS_SliderHandle(QWidget* parent)
 
 int GradientPS_SliderHandle::midpointAt(const QPoint& point) const
 {
-    const int b = height();
-    for (int which = 1; which <= 2; ++which) {
-        if (!hasMarker(which))
-            continue;
-        const double mx = midpointX(which == 1 ? m_selected : m_selected + 1);
-        if (QRectF(mx - 7, b - 14, 14, 14).contains(point))
-            return which;
-    }
-    return 0;
+    return markerAt(point, height() - 14);
 }
 
 int GradientPS_SliderHandle::stopAt(const QPoint& point) const
@@ -324,11 +337,7 @@ int GradientPS_SliderHandle::stopAt(const QPoint& point) const
 
 SliderHandle GradientPS_SliderHandle::makeStop(const QPoint& point) const
 {
-    SliderHandle stop;
-    stop.location = float(clampLocation(locationOfX(point.x())));
-    stop.midpoint = 0;
-    stop.color = m_newColor;
-    return stop;
+    return newStopAt(point);
 }
 
 void GradientPS_SliderHandle::paintEvent(QPaintEvent*)
@@ -383,14 +392,7 @@ double GradientOpacity_SliderHandle::yOfAlpha(int alpha)
 
 int GradientOpacity_SliderHandle::midpointAt(const QPoint& point) const
 {
-    for (int which = 1; which <= 2; ++which) {
-        if (!hasMarker(which))
-            continue;
-        const double mx = midpointX(which == 1 ? m_selected : m_selected + 1);
-        if (QRectF(mx - 7, 100 - 7, 14, 14).contains(point))
-            return which;
-    }
-    return 0;
+    return markerAt(point, 100 - 7);
 }
 
 int GradientOpacity_SliderHandle::stopAt(const QPoint& point) const
@@ -406,10 +408,7 @@ int GradientOpacity_SliderHandle::stopAt(const QPoint& point) const
 
 SliderHandle GradientOpacity_SliderHandle::makeStop(const QPoint& point) const
 {
-    SliderHandle stop;
-    stop.location = float(clampLocation(locationOfX(point.x())));
-    stop.midpoint = 0;
-    stop.color = m_newColor;
+    SliderHandle stop = newStopAt(point);
     stop.color.setAlpha(std::clamp(qRound((100.0 - point.y()) / 80.0 * 255.0), 0, 255));
     return stop;
 }

@@ -63,6 +63,10 @@ protected:
     double midpointX(int index) const;
     // Whether the left (1) or right (2) marker of the selected stop exists and is hit-tested.
     bool hasMarker(int which) const;
+    // The marker (1 or 2) whose 14 x 14 box, from y = top, holds point; 0 for none.
+    int markerAt(const QPoint& point, double top) const;
+    // A stop of the next colour at point's track location.
+    CoGradientPolyEngine::SliderHandle newStopAt(const QPoint& point) const;
 
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;

@@ -93,3 +93,32 @@ bool PlacementPopup::takeSliderValue(QObject* box, double value, TilePlacement* 
         return false;
     return true;
 }
+
+void PlacementPopup::onSliderChanged(double value)
+{
+    if (takeSliderValue(sender(), value, &placement()))
+        reportChange();
+}
+
+void PlacementPopup::reportChange()
+{
+    if (m_tracking)
+        emitCurrent();
+    updateControls();
+}
+
+void PlacementPopup::restorePlacement()
+{
+    placement() = TilePlacement();
+    showPlacement(placement());
+    reportChange();
+}
+
+void PlacementPopup::reportClose(bool kept)
+{
+    const bool accepted = result() != 0;
+    if (m_tracking && !(accepted && kept))
+        emitInitial();
+    else if (accepted)
+        emitCurrent();
+}

@@ -52,7 +52,22 @@ protected:
     // Takes the value of the box that sent it into the placement; false for any other sender.
     bool takeSliderValue(QObject* box, double value, TilePlacement* placement) const;
 
-    virtual void onSliderChanged(double value) = 0;
+    // The placement the boxes edit.
+    virtual TilePlacement& placement() = 0;
+    virtual void emitCurrent() = 0;
+    virtual void emitInitial() = 0;
+    // Brings the boxes' enabled state and the restore button in line with the value.
+    virtual void updateControls() = 0;
+
+    // After a change of the value: reported at once when tracking, then the controls follow.
+    void reportChange();
+    // The default placement, shown and reported.
+    void restorePlacement();
+    // On close: a tracking popup takes back what it reported unless accepted with `kept` (its list
+    // still on the chosen file); otherwise only an accepted close reports.
+    void reportClose(bool kept);
+
+    void onSliderChanged(double value);
 
     CoSliderBox* m_scaleBox = nullptr;
     CoSliderBox* m_xBox = nullptr;

@@ -1,5 +1,6 @@
 #include "ZoomSlider.h"
 
+#include "BareLayout.h"
 #include "CoIconButton.h"
 #include "CoSlider.h"
 #include "IconTools.h"
@@ -19,14 +20,6 @@ namespace {
 
 const char* const kActualPixelScaleKey = "Common/ActualPixelScale";
 
-QHBoxLayout* tightLayout(QWidget* owner)
-{
-    auto* layout = new QHBoxLayout(owner);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    return layout;
-}
-
 } // namespace
 
 ZoomSlider::ZoomSlider(QWidget* parent)
@@ -37,7 +30,7 @@ ZoomSlider::ZoomSlider(QWidget* parent)
     auto* buttonFrame = new QFrame(this);
     buttonFrame->setObjectName(QStringLiteral("buttonFrame"));
     buttonFrame->setFrameShape(QFrame::NoFrame);
-    QHBoxLayout* buttonLayout = tightLayout(buttonFrame);
+    QHBoxLayout* buttonLayout = bareLayout(new QHBoxLayout(buttonFrame));
 
     m_zoomButton = new CoIconButton(buttonFrame);
     m_zoomButton->setObjectName(QStringLiteral("zoomButton"));
@@ -65,7 +58,7 @@ ZoomSlider::ZoomSlider(QWidget* parent)
     m_zoomInButton->setProperty("_style", QStringLiteral("minIcon"));
     m_zoomInButton->setAutoRepeat(true);
 
-    QHBoxLayout* layout = tightLayout(this);
+    QHBoxLayout* layout = bareLayout(new QHBoxLayout(this));
     layout->addWidget(buttonFrame, 0, Qt::AlignVCenter);
     layout->addWidget(m_zoomOutButton, 0, Qt::AlignVCenter);
     layout->addWidget(m_slider, 0, Qt::AlignVCenter);

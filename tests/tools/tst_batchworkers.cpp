@@ -348,6 +348,40 @@ private slots:
         QCOMPARE(filesIn(dir.path() + "/tiles").size(), 6);
     }
 
+    void splitOutputFormat_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<int>("kind");
+        QTest::newRow("a project format writes JPEG tiles") << "dmxprj" << 1 << 0;
+        QTest::newRow("PSD cannot be written: kind 10") << "psd" << 0 << 10;
+    }
+    void splitOutputFormat()
+    {
+        QFETCH(QString, format);
+        QFETCH(int, outcome);
+        QFETCH(int, kind);
+        QTemporaryDir dir;
+        const QString photo = writeImage(dir.path() + "/beach.png", 40, 30, "PNG");
+        BatchSplitDialog dialog("Viewer/Split");
+        dialog.setMode(1);
+        dialog.setGrid(2, 1);
+        SaveLocationConfig location;
+        SaveNameConfig name = BatchSplitDialog::tileNameConfig();
+        SaveOptionConfig option;
+        option.format = format;
+        BatchSplitWorker worker;
+        const Reply r = run(worker, dialog.tileJobs({photo}).first(), dialog.parameters(), &location, &name, &option);
+        QCOMPARE(r.outcome, outcome);
+        QCOMPARE(r.kind, kind);
+        if (outcome == 1) {
+            QCOMPARE(QFileInfo(r.dst).fileName(), "beach-001." + IMG::formatExtension("jpeg"));
+            QCOMPARE(QImageReader(r.dst).format(), QByteArray("jpeg"));
+        } else {
+            QVERIFY2(r.message.contains("(PNG)"), qPrintable(r.message));
+        }
+    }
+
     void renameNeverReplacesATakenName()
     {
         QTemporaryDir dir;

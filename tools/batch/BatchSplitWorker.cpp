@@ -1,6 +1,5 @@
 #include "tools/batch/BatchSplitWorker.h"
 
-#include "common/fs/FileOperations.h"
 #include "image/Exif.h"
 #include "image/ImageFormat.h"
 #include "image/save/SaveConfig.h"
@@ -75,13 +74,8 @@ void BatchSplitWorker::process(QString src, QVariantMap parameters)
     const QImage tile = cutTile(src, parameters, name);
     if (tile.isNull())
         return reportProcessed(src, QString(), Failed, ReadFailed);
-    const QDateTime taken = m_photo.exif().dateTaken();
-    const qint64 takenTime = taken.isValid() ? taken.toSecsSinceEpoch() : 0;
-    qint64 creation = 0, modification = 0;
-    if (!FS::fileTime(src, &creation, &modification))
-        return reportProcessed(src, QString(), Failed, ReadFailed);
-    QString folder;
-    if (const int kind = prepareFolder(*location, src, &folder))
+    Destination target;
+    if (const int kind = prepareDestination(*location, src, m_photo.exif().dateTaken(), &target))
         return reportProcessed(src, QString(), Failed, kind);
 
     IMG::Image image(tile);
@@ -89,25 +83,11 @@ void BatchSplitWorker::process(QString src, QVariantMap parameters)
     image.setDpi(m_photo.dpi());
     QString format = option->format, extension;
     const int formatKind = outputFormat(parameters, m_photo.format, format, extension);
-    const QString srcName = QFileInfo(src).fileName();
-    auto destinationFor = [&]() {
-        const QString fileName = name->fileName(srcName, extension, creation, takenTime);
-        return fileName.isEmpty() ? QString() : folder + QLatin1Char('/') + fileName;
-    };
-    QString dst = destinationFor();
+    QString dst = target.path(*name, extension);
     if (formatKind)
         return reportProcessed(src, dst, Failed, formatKind);
-    bool raw = false;
-    if (!IMG::canWriteFormat(format, &raw)) {
-        if (!raw && format != QLatin1String("dmxprj")) {
-            const int dot = src.lastIndexOf(QLatin1Char('.'));
-            return reportProcessed(src, dst, Failed, UnsupportedFormat,
-                                   dot < 0 ? QString() : src.mid(dot + 1).toUpper());
-        }
-        format = QStringLiteral("jpeg");
-        extension = IMG::formatExtension(format);
-        dst = destinationFor();
-    }
+    if (!makeWritable(src, target, *name, true, format, extension, dst))
+        return;
     if (dst.isEmpty())
         return reportProcessed(src, dst, Failed, InvalidDestinationPath);
     if (const int kind = processImage(image, parameters))
@@ -126,7 +106,7 @@ void BatchSplitWorker::process(QString src, QVariantMap parameters)
             outcome = Overwritten;
     }
     if (outcome != Skipped
-        && !writeResult(image, dst, format, quality, option->keepFileTime, creation, modification))
+        && !writeResult(image, dst, format, quality, option->keepFileTime, target.creation, target.modification))
         return reportProcessed(src, dst, Failed, WriteFailed);
     name->nextSerial();
     ++m_tileIndex;

@@ -177,6 +177,39 @@ int BatchWorker::prepareFolder(const SaveLocationConfig& location, const QString
     return NoFailure;
 }
 
+QString BatchWorker::Destination::path(const SaveNameConfig& name, const QString& extension) const
+{
+    const QString fileName = name.fileName(sourceName, extension, creation, takenTime);
+    return fileName.isEmpty() ? QString() : folder + QLatin1Char('/') + fileName;
+}
+
+int BatchWorker::prepareDestination(const SaveLocationConfig& location, const QString& src, const QDateTime& taken,
+                                    Destination* destination)
+{
+    destination->takenTime = taken.isValid() ? taken.toSecsSinceEpoch() : 0;
+    if (!FS::fileTime(src, &destination->creation, &destination->modification))
+        return ReadFailed;
+    destination->sourceName = QFileInfo(src).fileName();
+    return prepareFolder(location, src, &destination->folder);
+}
+
+bool BatchWorker::makeWritable(const QString& src, const Destination& target, const SaveNameConfig& name,
+                               bool projectToJpeg, QString& format, QString& extension, QString& dst)
+{
+    bool raw = false;
+    if (IMG::canWriteFormat(format, &raw))
+        return true;
+    if (!raw && !(projectToJpeg && format == QLatin1String("dmxprj"))) {
+        const int dot = src.lastIndexOf(QLatin1Char('.'));
+        reportProcessed(src, dst, Failed, UnsupportedFormat, dot < 0 ? QString() : src.mid(dot + 1).toUpper());
+        return false;
+    }
+    format = QStringLiteral("jpeg");
+    extension = IMG::formatExtension(format);
+    dst = target.path(name, extension);
+    return true;
+}
+
 void BatchWorker::process(QString src, QVariantMap parameters)
 {
     m_failureReason.clear();
@@ -189,42 +222,20 @@ void BatchWorker::process(QString src, QVariantMap parameters)
     if (!QFileInfo::exists(src))
         return reportProcessed(src, QString(), Failed, NoSource);
 
-    const IMG::Exif exif(src);
-    const QDateTime taken = exif.dateTaken();
-    const qint64 takenTime = taken.isValid() ? taken.toSecsSinceEpoch() : 0;
-    qint64 creation = 0, modification = 0;
-    if (!FS::fileTime(src, &creation, &modification))
-        return reportProcessed(src, QString(), Failed, ReadFailed);
-
-    QString folder;
-    if (const int kind = prepareFolder(*location, src, &folder))
+    Destination target;
+    if (const int kind = prepareDestination(*location, src, IMG::Exif(src).dateTaken(), &target))
         return reportProcessed(src, QString(), Failed, kind);
 
     const QString sourceFormat = IMG::formatOfFile(src);
     QString format, extension;
     const int formatKind = outputFormat(parameters, sourceFormat, format, extension);
-    const QString srcName = QFileInfo(src).fileName();
-    auto destinationFor = [&]() {
-        const QString fileName = name->fileName(srcName, extension, creation, takenTime);
-        return fileName.isEmpty() ? QString() : folder + QLatin1Char('/') + fileName;
-    };
-    QString dst = destinationFor();
+    QString dst = target.path(*name, extension);
     if (formatKind)
         return reportProcessed(src, dst, Failed, formatKind);
     if (dst.isEmpty())
         return reportProcessed(src, dst, Failed, InvalidDestinationPath);
-
-    bool raw = false;
-    if (!IMG::canWriteFormat(format, &raw)) {
-        if (!raw) {
-            const int dot = src.lastIndexOf(QLatin1Char('.'));
-            const QString detail = dot < 0 ? QString() : src.mid(dot + 1).toUpper();
-            return reportProcessed(src, dst, Failed, UnsupportedFormat, detail);
-        }
-        format = QStringLiteral("jpeg");
-        extension = IMG::formatExtension(format);
-        dst = destinationFor();
-    }
+    if (!makeWritable(src, target, *name, false, format, extension, dst))
+        return;
 
     if (QFileInfo(src) == QFileInfo(dst) && skipsSameFile()) {
         name->nextSerial();
@@ -256,7 +267,7 @@ void BatchWorker::process(QString src, QVariantMap parameters)
     if (existed && answer != QLatin1String("overwrite"))
         return reportProcessed(src, dst, Failed, DestinationExists);
     // Both roads go through a temporary file: a failed write never leaves a partial picture.
-    if (!writeResult(image, dst, format, quality, option->keepFileTime, creation, modification))
+    if (!writeResult(image, dst, format, quality, option->keepFileTime, target.creation, target.modification))
         return reportProcessed(src, dst, Failed, WriteFailed);
     name->nextSerial();
     reportProcessed(src, dst, existed ? Overwritten : Done, NoFailure);

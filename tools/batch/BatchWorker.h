@@ -14,6 +14,7 @@ class FilterWorker;
 class SaveLocationConfig;
 class SaveNameConfig;
 class SaveOptionConfig;
+class QDateTime;
 
 namespace IMG {
 class Image;
@@ -96,8 +97,25 @@ protected:
     void reportInPlace(const QString& src, int outcome, int kind, const QVariant& detail = QVariant());
     void reportRestored(const QString& src, const QString& dst, bool success);
 
-    // Step shared with the split worker: the output folder for src, made one level deep when
-    // missing; 0 or the failure kind.
+    // Where a result of src goes: the output folder and the source's times its name may use.
+    struct Destination {
+        QString folder;
+        QString sourceName;
+        qint64 takenTime = 0;
+        qint64 creation = 0;
+        qint64 modification = 0;
+        // Empty when the name settings give no valid name.
+        QString path(const SaveNameConfig& name, const QString& extension) const;
+    };
+    // Steps shared with the split worker. The source's times and its output folder (prepareFolder);
+    // 0 or the failure kind.
+    static int prepareDestination(const SaveLocationConfig& location, const QString& src, const QDateTime& taken,
+                                  Destination* destination);
+    // A raw format (with projectToJpeg, "dmxprj" too) that cannot be written becomes JPEG and dst
+    // follows; false once any other unwritable format is reported.
+    bool makeWritable(const QString& src, const Destination& target, const SaveNameConfig& name, bool projectToJpeg,
+                      QString& format, QString& extension, QString& dst);
+    // The output folder for src, made one level deep when missing; 0 or the failure kind.
     static int prepareFolder(const SaveLocationConfig& location, const QString& src, QString* folder);
 
     // Worker thread: runs one step through the run's FilterProcessor and waits for it; a null

@@ -6,6 +6,7 @@
 #include "common/dialogs/SaveImageFileDialog.h"
 #include "common/shell/CoConfigStore.h"
 #include "common/shell/WritableLocations.h"
+#include "common/widgets/BareLayout.h"
 #include "common/widgets/CoIconButton.h"
 #include "common/widgets/CoPopup.h"
 #include "common/widgets/CoScrollArea.h"
@@ -41,14 +42,6 @@ namespace {
 
 const char* const ObjectListMime = "application/x-duskmeadow-object-list";
 
-QVBoxLayout* bareColumn(QWidget* owner)
-{
-    auto* layout = new QVBoxLayout(owner);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    return layout;
-}
-
 } // namespace
 
 CollageControlFrame::CollageControlFrame(CollageWidget* page, QWidget* parent)
@@ -58,7 +51,7 @@ CollageControlFrame::CollageControlFrame(CollageWidget* page, QWidget* parent)
 {
     setObjectName(QStringLiteral("tabControlArea"));
 
-    auto* column = bareColumn(this);
+    auto* column = bareLayout(new QVBoxLayout(this));
     auto* middle = new QFrame(this);
     middle->setObjectName(QStringLiteral("middle"));
     auto* bottom = new QFrame(this);
@@ -66,11 +59,11 @@ CollageControlFrame::CollageControlFrame(CollageWidget* page, QWidget* parent)
     column->addWidget(middle, 1);
     column->addWidget(bottom);
 
-    auto* middleLayout = bareColumn(middle);
+    auto* middleLayout = bareLayout(new QVBoxLayout(middle));
     auto* content = new QFrame(middle);
     content->setObjectName(QStringLiteral("content"));
     middleLayout->addWidget(content, 1);
-    auto* contentLayout = bareColumn(content);
+    auto* contentLayout = bareLayout(new QVBoxLayout(content));
     contentLayout->setSpacing(8);
 
     m_propFrame = new CollagePropFrame(page, page ? page->graphicsView() : nullptr, page ? page->item() : nullptr,
@@ -103,7 +96,7 @@ CollageControlFrame::CollageControlFrame(CollageWidget* page, QWidget* parent)
     holder->setPalette(pal);
     holder->setAutoFillBackground(true);
     holder->setMinimumWidth(1);
-    auto* holderLayout = bareColumn(holder);
+    auto* holderLayout = bareLayout(new QVBoxLayout(holder));
     m_listFrame = new CollageTemplateListFrame(page ? page->item() : nullptr, holder);
     holderLayout->addWidget(m_listFrame);
     holderLayout->addStretch(1);
@@ -191,7 +184,7 @@ void CollageControlFrame::onButtonClicked()
     auto* menu = new QWidget(popup);
     menu->setProperty("_listPopup", true);
     menu->setMinimumWidth(180);
-    auto* layout = bareColumn(menu);
+    auto* layout = bareLayout(new QVBoxLayout(menu));
     struct Entry {
         const char* cmd;
         const char* key;

@@ -5,6 +5,7 @@
 #include "common/graphics/GraphicsView.h"
 #include "common/shell/CoConfigStore.h"
 #include "common/shell/WritableLocations.h"
+#include "common/widgets/BareLayout.h"
 #include "common/widgets/CoToastHolder.h"
 #include "common/widgets/ZoomNavigation.h"
 #include "editor/objects/EditorObjectControlItem.h"
@@ -41,13 +42,6 @@ namespace {
 
 // Printing renders at no more than this many pixels on either side.
 constexpr int PrintSideLimit = 20000;
-
-QBoxLayout* bare(QBoxLayout* layout)
-{
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    return layout;
-}
 
 } // namespace
 
@@ -87,12 +81,12 @@ CollageWidget::CollageWidget(QWidget* parent) : CommWidget(parent)
     connect(m_controlFrame, &CollageControlFrame::contextMenuRequested, m_bottomFrame,
             &CollageBottomFrame::triggerMoreMenu);
 
-    auto* side = bare(new QVBoxLayout);
+    auto* side = bareLayout(new QVBoxLayout);
     side->addWidget(m_controlFrame, 1);
-    auto* row = bare(new QHBoxLayout);
+    auto* row = bareLayout(new QHBoxLayout);
     row->addWidget(m_view);
     row->addLayout(side);
-    auto* outer = bare(new QVBoxLayout(this));
+    auto* outer = bareLayout(new QVBoxLayout(this));
     outer->addLayout(row);
     outer->addWidget(m_bottomFrame);
 

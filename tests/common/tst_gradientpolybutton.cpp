@@ -675,13 +675,7 @@ void TestGradientPolyButton::screenshot()
 
 int main(int argc, char** argv)
 {
-    if (argc >= 3 && qstrcmp(argv[1], ChildSwitch) == 0) {
-        QApplication app(argc, argv);
-        return runChild(QString::fromLocal8Bit(argv[2]));
-    }
-    QApplication app(argc, argv);
-    TestGradientPolyButton test;
-    return QTest::qExec(&test, argc, argv);
+    return TestSupport::mainWithScreenshotChild<TestGradientPolyButton>(argc, argv, ChildSwitch, runChild);
 }
 
 #include "tst_gradientpolybutton.moc"

@@ -13,6 +13,7 @@
 #include "common/widgets/CoIconButton.h"
 #include "common/widgets/CoWaitingWidget.h"
 #include "image/Image.h"
+#include "ProgramResources.h"
 #include "StoredSetting.h"
 #include "TestSupport.h"
 
@@ -475,14 +476,6 @@ int runChild(const QString& output, const QString& note)
     return shot.save(output) ? 0 : 4;
 }
 
-void setUpApplication()
-{
-    QApplication::setApplicationName(QStringLiteral("DuskmeadowX"));
-    registerResourceBundle(QCoreApplication::applicationDirPath() + QStringLiteral("/resources/resource.rsc"));
-    CoLanguage::setLanguageBase(QStringLiteral(":/res"));
-    CoLanguage::loadLanguage(QStringLiteral("en"));
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -498,11 +491,11 @@ int main(int argc, char** argv)
     }
     if (argc >= 4 && qstrcmp(argv[1], ChildSwitch) == 0) {
         QApplication app(argc, argv);
-        setUpApplication();
+        loadProgramResources();
         return runChild(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     }
     QApplication app(argc, argv);
-    setUpApplication();
+    loadProgramResources();
     // The main window is checked on placeholder pages.
     ModePageFactory::setPlaceholdersOnly(true);
     TestPreferences test;

@@ -11,7 +11,7 @@
 #include "viewer/MetadataWriteFormats.h"
 
 #include "Exif.h"
-#include "SrgbProfile.h"
+#include "ProfileBytes.h"
 #include "TestSupport.h"
 #include "shell/CoLanguage.h"
 #include "shell/Resources.h"

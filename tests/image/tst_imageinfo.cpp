@@ -5,7 +5,7 @@
 #include "image/Exif.h"
 #include "image/ImageInfo.h"
 
-#include "SrgbProfile.h"
+#include "ProfileBytes.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -230,13 +230,13 @@ inline void finish(const std::function<void()>& report = {})
     printRatios();
 }
 
-// A comparison benchmark's whole main: an application object (the band threads run event loops),
-// the flags, before() (the heading and any setting of the run), the chosen benchmarks, report()
-// and the ratio lines.
-inline int runMain(int argc, char** argv, const std::function<void()>& before,
-                   const std::function<void()>& report = {})
+// A comparison benchmark's whole main: an application object (the band threads run event loops;
+// App is QApplication where widgets take part), the flags, before() (the heading and any setting
+// of the run), the chosen benchmarks, report() and the ratio lines.
+template <class App = QCoreApplication>
+int runMain(int argc, char** argv, const std::function<void()>& before, const std::function<void()>& report = {})
 {
-    QCoreApplication app(argc, argv);
+    App app(argc, argv);
     start(&argc, argv);
     before();
     finish(report);

@@ -107,10 +107,7 @@ BENCHMARK(BM_ColorPanelVsConvert)->Iterations(1)->UseManualTime()->Unit(benchmar
 int main(int argc, char** argv)
 {
     BenchSupport::preferOffscreen();
-    QApplication app(argc, argv);
-    BenchSupport::start(&argc, argv);
-    std::printf("picture %dx%d, %d threads for both\n", kWidth, kHeight, BenchSupport::threads());
-    BenchSupport::finish();
-    benchmark::Shutdown();
-    return 0;
+    return BenchSupport::runMain<QApplication>(argc, argv, [] {
+        std::printf("picture %dx%d, %d threads for both\n", kWidth, kHeight, BenchSupport::threads());
+    });
 }

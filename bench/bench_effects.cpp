@@ -100,11 +100,8 @@ BENCHMARK(BM_Shadow)->Iterations(1)->UseManualTime()->Unit(benchmark::kMilliseco
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    BenchSupport::start(&argc, argv);
-    std::printf("object %dx%d, drop shadow rebuilt per run at the shadow's reduced size; one thread each\n", kSide,
-                kSide);
-    BenchSupport::finish();
-    benchmark::Shutdown();
-    return 0;
+    return BenchSupport::runMain<QApplication>(argc, argv, [] {
+        std::printf("object %dx%d, drop shadow rebuilt per run at the shadow's reduced size; one thread each\n", kSide,
+                    kSide);
+    });
 }

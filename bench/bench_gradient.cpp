@@ -142,10 +142,7 @@ int main(int argc, char** argv)
     // The band threads run event loops, and the wheel is a widget: an application object
     // without a display.
     BenchSupport::preferOffscreen();
-    QApplication app(argc, argv);
-    BenchSupport::start(&argc, argv);
-    std::printf("picture %dx%d RGBA, %d threads for both\n", kWidth, kHeight, BenchSupport::threads());
-    BenchSupport::finish();
-    benchmark::Shutdown();
-    return 0;
+    return BenchSupport::runMain<QApplication>(argc, argv, [] {
+        std::printf("picture %dx%d RGBA, %d threads for both\n", kWidth, kHeight, BenchSupport::threads());
+    });
 }

@@ -26,3 +26,13 @@ function(dmx_add_test name)
   set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT}
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;DMX_TESTDATA_DIR=${DMX_TESTDATA_DIR};DMX_SOURCE_DIR=${CMAKE_SOURCE_DIR};DMX_BUILD_DIR=${CMAKE_BINARY_DIR};ASAN_OPTIONS=detect_leaks=0;UBSAN_OPTIONS=print_stacktrace=1")
 endfunction()
+
+# dmx_add_folder_tests(<prefix> <libs...>): one test <prefix>_tst_<topic> on the given libraries
+# for every tst_<topic>.cpp of the calling folder.
+function(dmx_add_folder_tests prefix)
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp)
+  foreach(src ${sources})
+    get_filename_component(name ${src} NAME_WE)
+    dmx_add_test(${prefix}_${name} SOURCES ${src} LIBS ${ARGN})
+  endforeach()
+endfunction()

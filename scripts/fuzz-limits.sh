@@ -54,3 +54,12 @@ fuzzMaxLen() {
     *) echo 65536 ;;
   esac
 }
+
+# The fuzz targets built in <build folder>/fuzz, one a line, named without "fuzz_".
+fuzzTargets() {
+  local exe
+  for exe in "$1"/fuzz/fuzz_*; do
+    [ -f "$exe" ] && [ -x "$exe" ] && basename "$exe" | sed 's/^fuzz_//'
+  done
+  return 0
+}

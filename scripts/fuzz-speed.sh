@@ -15,11 +15,7 @@ parallel=${FUZZ_PARALLEL:-1}
 . "$src/scripts/fuzz-limits.sh"
 
 targets=("$@")
-if [ ${#targets[@]} -eq 0 ]; then
-  for exe in "$build"/fuzz/fuzz_*; do
-    [ -f "$exe" ] && [ -x "$exe" ] && targets+=("$(basename "$exe" | sed 's/^fuzz_//')")
-  done
-fi
+[ ${#targets[@]} -gt 0 ] || mapfile -t targets < <(fuzzTargets "$build")
 [ ${#targets[@]} -gt 0 ] || { echo "fuzz-speed: no fuzz targets in $build/fuzz" >&2; exit 1; }
 
 out="$build/speed"

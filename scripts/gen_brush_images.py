@@ -25,7 +25,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from pngwrite import mask_rows, png_bytes, seg_dist  # noqa: E402
+from pngwrite import mask_rows, png_bytes, seg_dist, shaded_rows  # noqa: E402
 
 PATTERN = 16
 W = 0.07
@@ -222,29 +222,6 @@ THEME_IMAGES = [
 ]
 
 
-def shaded_rows(size, shade, ss=4):
-    rows = []
-    for y in range(size):
-        row = []
-        for x in range(size):
-            acc = [0.0, 0.0, 0.0]
-            hits = 0
-            for sy in range(ss):
-                for sx in range(ss):
-                    c = shade((x + (sx + 0.5) / ss) / size, (y + (sy + 0.5) / ss) / size)
-                    if c is not None:
-                        hits += 1
-                        for i in range(3):
-                            acc[i] += c[i]
-            if hits:
-                row += [round(acc[0] / hits), round(acc[1] / hits), round(acc[2] / hits),
-                        round(255 * hits / (ss * ss))]
-            else:
-                row += [0, 0, 0, 0]
-        rows.append(row)
-    return rows
-
-
 def names():
     out = ["img/brushpattern.png", "themes/basic/editor_brush_bucket_ico.png",
            "themes/basic/editor_brush_bucket_ico@2x.png"]
@@ -273,7 +250,7 @@ def main():
         for scale, suffix in ((1, ""), (2, "@2x")):
             size = base * scale
             with open(os.path.join(out, "themes", "basic", "%s%s.png" % (name, suffix)), "wb") as f:
-                f.write(png_bytes(size, size, shaded_rows(size, shade)))
+                f.write(png_bytes(size, size, shaded_rows(size, shade, 4)))
     for name, inside in TOOL_ICONS:
         for scale, suffix in ((1, ""), (2, "@2x")):
             size = 20 * scale

@@ -9,6 +9,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from iconshapes import run_files  # noqa: E402
 from pngwrite import png_bytes  # noqa: E402
 
 CATEGORIES = """[classic]
@@ -153,21 +154,5 @@ def templates():
     return files
 
 
-def main():
-    if len(sys.argv) == 2 and sys.argv[1] == "--list":
-        for path, _ in templates():
-            print(path)
-        return
-    if len(sys.argv) != 3 or sys.argv[1] != "--out":
-        sys.exit(__doc__)
-    out = sys.argv[2]
-    for path, data in templates():
-        target = os.path.join(out, path)
-        os.makedirs(os.path.dirname(target), exist_ok=True)
-        with open(target + ".tmp", "wb") as f:
-            f.write(data)
-        os.replace(target + ".tmp", target)
-
-
 if __name__ == "__main__":
-    main()
+    run_files(__doc__, templates)

@@ -8,7 +8,7 @@ Run from the repository root:  python3 scripts/gen_fullscreen_theme_images.py
 import math
 import os
 
-from pngwrite import png_bytes, seg_dist
+from pngwrite import mask_rows, png_bytes, seg_dist
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 OUT = os.path.join(ROOT, "resources", "res", "themes", "basic")
@@ -16,20 +16,7 @@ SS = 4
 
 
 def render(size, shape, color):
-    rows = []
-    for y in range(size):
-        row = []
-        for x in range(size):
-            cover = 0
-            for sy in range(SS):
-                for sx in range(SS):
-                    u = (x + (sx + 0.5) / SS) / size
-                    v = (y + (sy + 0.5) / SS) / size
-                    if shape(u, v):
-                        cover += 1
-            row += [color[0], color[1], color[2], round(255 * cover / (SS * SS))]
-        rows.append(row)
-    return png_bytes(size, size, rows)
+    return png_bytes(size, size, mask_rows(size, size, shape, size, size, SS, color))
 
 
 def ring(u, v, r=0.44, w=0.07):

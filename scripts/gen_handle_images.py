@@ -8,7 +8,7 @@ Run from the repository root:  python3 scripts/gen_handle_images.py
 import math
 import os
 
-from pngwrite import png_bytes, seg_dist
+from pngwrite import png_bytes, seg_dist, shaded_rows
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 OUT = os.path.join(ROOT, "resources", "res", "themes", "basic")
@@ -56,29 +56,6 @@ def move(u, v):
     return None
 
 
-def rows_of(size, shade):
-    rows = []
-    for y in range(size):
-        row = []
-        for x in range(size):
-            acc = [0.0, 0.0, 0.0]
-            hits = 0
-            for sy in range(SS):
-                for sx in range(SS):
-                    c = shade((x + (sx + 0.5) / SS) / size, (y + (sy + 0.5) / SS) / size)
-                    if c is not None:
-                        hits += 1
-                        for i in range(3):
-                            acc[i] += c[i]
-            if hits:
-                row += [round(acc[0] / hits), round(acc[1] / hits), round(acc[2] / hits),
-                        round(255 * hits / (SS * SS))]
-            else:
-                row += [0, 0, 0, 0]
-        rows.append(row)
-    return rows
-
-
 HANDLES = [
     ("common_handle_small", 13, disc((255, 255, 255))),
     ("common_handle_small02", 13, square((255, 255, 255))),
@@ -95,7 +72,7 @@ def main():
         for scale, suffix in ((1, ""), (2, "@2x")):
             s = size * scale
             with open(os.path.join(OUT, "%s%s.png" % (name, suffix)), "wb") as f:
-                f.write(png_bytes(s, s, rows_of(s, shade)))
+                f.write(png_bytes(s, s, shaded_rows(s, shade, SS)))
 
 
 if __name__ == "__main__":

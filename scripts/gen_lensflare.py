@@ -11,6 +11,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from iconshapes import run_files  # noqa: E402
 from pngwrite import png_bytes, in_polygon  # noqa: E402
 
 CATEGORIES = """[flare]
@@ -168,21 +169,5 @@ def files():
     return out
 
 
-def main():
-    if len(sys.argv) == 2 and sys.argv[1] == "--list":
-        for path, _ in files():
-            print(path)
-        return
-    if len(sys.argv) != 3 or sys.argv[1] != "--out":
-        sys.exit(__doc__)
-    out = sys.argv[2]
-    for path, data in files():
-        target = os.path.join(out, path)
-        os.makedirs(os.path.dirname(target), exist_ok=True)
-        with open(target + ".tmp", "wb") as f:
-            f.write(data() if callable(data) else data)
-        os.replace(target + ".tmp", target)
-
-
 if __name__ == "__main__":
-    main()
+    run_files(__doc__, files)

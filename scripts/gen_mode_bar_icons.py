@@ -14,7 +14,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from iconshapes import disc, icon_files, minus, run, union, write_pixel_icons  # noqa: E402
+from iconshapes import arc, disc, icon_files, minus, ring, run, union, write_pixel_icons  # noqa: E402
 from pngwrite import in_polygon, seg_dist  # noqa: E402
 
 W = 1.0  # stroke half-width in plain pixels
@@ -40,19 +40,6 @@ def frame(x0, y0, x1, y1, r=0.0, t=2 * W):
     outer = rbox(x0, y0, x1, y1, r)
     inner = rbox(x0 + t, y0 + t, x1 - t, y1 - t, max(0.0, r - t))
     return lambda x, y: outer(x, y) and not inner(x, y)
-
-
-def ring(cx, cy, r, w=W):
-    return lambda x, y: abs(math.hypot(x - cx, y - cy) - r) <= w
-
-
-def arc(cx, cy, r, a0, a1, w=W):
-    def inside(x, y):
-        if abs(math.hypot(x - cx, y - cy) - r) > w:
-            return False
-        a = math.degrees(math.atan2(y - cy, x - cx)) % 360
-        return any(a0 <= a + k <= a1 for k in (-360, 0, 360))
-    return inside
 
 
 def poly(*pts):

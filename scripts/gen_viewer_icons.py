@@ -28,6 +28,7 @@ import math
 import os
 
 from gifwrite import gif_bytes
+from iconshapes import arc, disc, minus, ring, union
 from pngwrite import in_polygon, mask_rows, png_bytes, seg_dist
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -65,36 +66,10 @@ def frame(x0, y0, x1, y1, r=0.0, t=2 * HW):
     return lambda x, y: outer(x, y) and not inner(x, y)
 
 
-def disc(cx, cy, r):
-    return lambda x, y: math.hypot(x - cx, y - cy) <= r
-
-
-def ring(cx, cy, r, w=HW):
-    return lambda x, y: abs(math.hypot(x - cx, y - cy) - r) <= w
-
-
-def arc(cx, cy, r, a0, a1, w=HW):
-    """Degrees, clockwise on screen from 3 o'clock, a0 < a1."""
-    def inside(x, y):
-        if abs(math.hypot(x - cx, y - cy) - r) > w:
-            return False
-        a = math.degrees(math.atan2(y - cy, x - cx)) % 360
-        return any(a0 <= a + k <= a1 for k in (-360, 0, 360))
-    return inside
-
-
 def polygon(*points):
     def inside(x, y):
         return in_polygon(points, x, y)
     return inside
-
-
-def union(*shapes):
-    return lambda x, y: any(s(x, y) for s in shapes)
-
-
-def minus(shape, *holes):
-    return lambda x, y: shape(x, y) and not any(h(x, y) for h in holes)
 
 
 def mirror(shape, size):

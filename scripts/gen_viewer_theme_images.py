@@ -7,7 +7,7 @@ Run from the repository root:  python3 scripts/gen_viewer_theme_images.py
 import math
 import os
 
-from pngwrite import in_polygon, png_bytes
+from pngwrite import in_polygon, mask_rows, png_bytes
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 OUT = os.path.join(ROOT, "resources", "res", "themes", "basic")
@@ -31,20 +31,10 @@ def render(size, filled):
     outer = star_polygon(0.5, 0.54, 0.48, 0.2)
     inner = star_polygon(0.5, 0.54, 0.30, 0.125)
     color = (255, 184, 28) if filled else (150, 150, 150)
-    rows = []
-    for y in range(size):
-        row = []
-        for x in range(size):
-            cover = 0
-            for sy in range(SS):
-                for sx in range(SS):
-                    u = (x + (sx + 0.5) / SS) / size
-                    v = (y + (sy + 0.5) / SS) / size
-                    if inside(outer, u, v) and (filled or not inside(inner, u, v)):
-                        cover += 1
-            row += [color[0], color[1], color[2], round(255 * cover / (SS * SS))]
-        rows.append(row)
-    return png_bytes(size, size, rows)
+
+    def shape(u, v):
+        return inside(outer, u, v) and (filled or not inside(inner, u, v))
+    return png_bytes(size, size, mask_rows(size, size, shape, size, size, SS, color))
 
 
 def main():

@@ -20,6 +20,21 @@ def disc(cx, cy, r):
     return lambda x, y: math.hypot(x - cx, y - cy) <= r
 
 
+def ring(cx, cy, r, w=1.0):
+    """A circle's outline of half-width w (by default one plain pixel)."""
+    return lambda x, y: abs(math.hypot(x - cx, y - cy) - r) <= w
+
+
+def arc(cx, cy, r, a0, a1, w=1.0):
+    """Degrees, clockwise on screen from 3 o'clock, a0 < a1."""
+    def inside(x, y):
+        if abs(math.hypot(x - cx, y - cy) - r) > w:
+            return False
+        a = math.degrees(math.atan2(y - cy, x - cx)) % 360
+        return any(a0 <= a + k <= a1 for k in (-360, 0, 360))
+    return inside
+
+
 def icon_files(names):
     """The plain and @2x tint-source files of the named icons, in the given order."""
     return ["themes/basic/%s_ico%s.png" % (name, suffix) for name in names for suffix in ("", "@2x")]
@@ -74,3 +89,22 @@ def run(doc, files, write):
         return 2
     write(sys.argv[2])
     return 0
+
+
+def run_files(doc, files):
+    """"--list" prints the paths of files(), pairs of a path and its bytes (or a callable that
+    makes them); "--out DIR" writes each below DIR through a temporary file, so a stopped run
+    leaves no half file; anything else exits with doc."""
+    if len(sys.argv) == 2 and sys.argv[1] == "--list":
+        for path, _ in files():
+            print(path)
+        return
+    if len(sys.argv) != 3 or sys.argv[1] != "--out":
+        sys.exit(doc)
+    out = sys.argv[2]
+    for path, data in files():
+        target = os.path.join(out, path)
+        os.makedirs(os.path.dirname(target), exist_ok=True)
+        with open(target + ".tmp", "wb") as f:
+            f.write(data() if callable(data) else data)
+        os.replace(target + ".tmp", target)

@@ -1,6 +1,6 @@
 """Small helpers shared by the image generator scripts: an RGBA PNG writer, the distance from a
-point to a segment, a point-in-polygon test and supersampled alpha masks. Pure Python, so the
-generators need nothing installed."""
+point to a segment, a point-in-polygon test, supersampled masks and shaded
+images. Pure Python, so the generators need nothing installed."""
 import math
 import struct
 import zlib
@@ -38,9 +38,9 @@ def in_polygon(points, x, y):
     return hit
 
 
-def mask_rows(width, height, inside, unit_x, unit_y, ss):
-    """Black RGBA rows whose alpha is the share of ss x ss samples per pixel for which
-    inside(x / unit_x, y / unit_y) holds, x and y in pixels."""
+def mask_rows(width, height, inside, unit_x, unit_y, ss, colour=(0, 0, 0)):
+    """RGBA rows of one colour (black by default) whose alpha is the share of ss x ss samples
+    per pixel for which inside(x / unit_x, y / unit_y) holds, x and y in pixels."""
     rows = []
     for y in range(height):
         row = []
@@ -50,6 +50,31 @@ def mask_rows(width, height, inside, unit_x, unit_y, ss):
                 for sx in range(ss):
                     if inside((x + (sx + 0.5) / ss) / unit_x, (y + (sy + 0.5) / ss) / unit_y):
                         hits += 1
-            row += [0, 0, 0, round(255 * hits / (ss * ss))]
+            row += [colour[0], colour[1], colour[2], round(255 * hits / (ss * ss))]
+        rows.append(row)
+    return rows
+
+
+def shaded_rows(size, shade, ss):
+    """Square RGBA rows from shade(u, v) on unit coordinates, an (r, g, b) or None outside:
+    each pixel the mean colour of its ss x ss samples that hit, its alpha their share."""
+    rows = []
+    for y in range(size):
+        row = []
+        for x in range(size):
+            acc = [0.0, 0.0, 0.0]
+            hits = 0
+            for sy in range(ss):
+                for sx in range(ss):
+                    c = shade((x + (sx + 0.5) / ss) / size, (y + (sy + 0.5) / ss) / size)
+                    if c is not None:
+                        hits += 1
+                        for i in range(3):
+                            acc[i] += c[i]
+            if hits:
+                row += [round(acc[0] / hits), round(acc[1] / hits), round(acc[2] / hits),
+                        round(255 * hits / (ss * ss))]
+            else:
+                row += [0, 0, 0, 0]
         rows.append(row)
     return rows

@@ -17,11 +17,7 @@ rss=${FUZZ_RSS_MB:-2048}
 . "$src/scripts/fuzz-limits.sh"
 
 targets=("$@")
-if [ ${#targets[@]} -eq 0 ]; then
-  for exe in "$build"/fuzz/fuzz_*; do
-    [ -f "$exe" ] && [ -x "$exe" ] && targets+=("$(basename "$exe" | sed 's/^fuzz_//')")
-  done
-fi
+[ ${#targets[@]} -gt 0 ] || mapfile -t targets < <(fuzzTargets "$build")
 [ ${#targets[@]} -gt 0 ] || { echo "run-fuzz: no fuzz targets in $build/fuzz" >&2; exit 1; }
 
 rm -rf "$build/seeds"

@@ -1,4 +1,5 @@
 #include "AboutDialog.h"
+#include "ProgramResources.h"
 #include "ToolMenuManager.h"
 #include "shell/AppLog.h"
 #include "shell/CoLanguage.h"
@@ -186,11 +187,8 @@ void TestAboutDialog::captureGoesToTheEditor()
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("DuskmeadowX"));
-    registerResourceBundle(QCoreApplication::applicationDirPath() + QStringLiteral("/resources/resource.rsc"));
     // The dialog's texts come from the program's language table.
-    CoLanguage::setLanguageBase(QStringLiteral(":/res"));
-    CoLanguage::loadLanguage(QStringLiteral("en"));
+    loadProgramResources();
     TestAboutDialog test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "ProgramResources.h"
 
 #include "app/GpuinfoDialog.h"
 #include "app/GpuselectDialog.h"
@@ -68,9 +69,7 @@ void enableGpuRoad()
 // The child under Xvfb: one full test run against the bundle's references; 0 when it passed.
 int runChild(const QString& shotPath)
 {
-    registerResourceBundle(QCoreApplication::applicationDirPath() + QStringLiteral("/resources/resource.rsc"));
-    CoLanguage::setLanguageBase(QStringLiteral(":/res"));
-    CoLanguage::loadLanguage(QStringLiteral("en"));
+    loadProgramResources();
     enableGpuRoad();
     int result = -1;
     int progress = -1;
@@ -435,10 +434,7 @@ int main(int argc, char** argv)
         return runChild(QString::fromLocal8Bit(argv[2]));
     }
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("DuskmeadowX"));
-    registerResourceBundle(QCoreApplication::applicationDirPath() + QStringLiteral("/resources/resource.rsc"));
-    CoLanguage::setLanguageBase(QStringLiteral(":/res"));
-    CoLanguage::loadLanguage(QStringLiteral("en"));
+    loadProgramResources();
     TestGpuDialogs test;
     return QTest::qExec(&test, argc, argv);
 }

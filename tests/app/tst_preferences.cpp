@@ -13,6 +13,8 @@
 #include "common/widgets/CoIconButton.h"
 #include "common/widgets/CoWaitingWidget.h"
 #include "image/Image.h"
+#include "ProgramResources.h"
+#include "StoredSetting.h"
 #include "TestSupport.h"
 
 #include <QApplication>
@@ -42,30 +44,6 @@ const char* const ChildSwitch = "--under-xvfb";
 QString configFile()
 {
     return appDataPath() + QStringLiteral("/config.sqlite");
-}
-
-// The stored value of a key, read from the file through a connection of the test's own;
-// an invalid value when the row is missing.
-QVariant storedValue(const QString& category, const QString& name)
-{
-    CoConfigStore::flushNow();
-    QVariant value;
-    const QString connection = QStringLiteral("tst_preferences_peer");
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
-        db.setDatabaseName(configFile());
-        if (db.open()) {
-            QSqlQuery query(db);
-            query.prepare(QStringLiteral("SELECT VALUE FROM CONFIG WHERE CATEGORY=? AND NAME=?"));
-            query.addBindValue(category);
-            query.addBindValue(name);
-            if (query.exec() && query.next())
-                value = query.value(0);
-        }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(connection);
-    return value;
 }
 
 bool tableExists(const QString& file, const QString& table)
@@ -227,8 +205,8 @@ void TestPreferences::emptyStoreShowsTheDefaults()
     QVERIFY(!child<CoIconButton>(dialog, "testImageButton"));
     QCOMPARE(dialog.cacheSize(), qint64(-1));
     // Showing the defaults writes nothing.
-    QVERIFY(!storedValue(QStringLiteral("MainWindow"), QStringLiteral("RememberLastTab")).isValid());
-    QVERIFY(!storedValue(QStringLiteral("MainWindow"), QStringLiteral("FileOpenTab")).isValid());
+    QVERIFY(!storedSetting(QStringLiteral("MainWindow"), QStringLiteral("RememberLastTab")).isValid());
+    QVERIFY(!storedSetting(QStringLiteral("MainWindow"), QStringLiteral("FileOpenTab")).isValid());
 }
 
 void TestPreferences::storedChoicesAreShownWithoutWriting()
@@ -245,7 +223,7 @@ void TestPreferences::storedChoicesAreShownWithoutWriting()
     CoConfigStore::setValue(QStringLiteral("MainWindow/FileOpenTab"), QStringLiteral("something else"));
     PreferencesDialog dialog;
     QVERIFY(child<QRadioButton>(dialog, "loupeRadio")->isChecked());
-    QCOMPARE(storedValue(QStringLiteral("MainWindow"), QStringLiteral("FileOpenTab")).toString(),
+    QCOMPARE(storedSetting(QStringLiteral("MainWindow"), QStringLiteral("FileOpenTab")).toString(),
              QStringLiteral("something else"));
 }
 
@@ -276,7 +254,7 @@ void TestPreferences::eachControlWritesItsKey()
         box->setCurrentIndex(1);
     else
         QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(6, widget->height() / 2));
-    const QVariant stored = storedValue(category, name);
+    const QVariant stored = storedSetting(category, name);
     QVERIFY(stored.isValid());
     if (expected.type() == QVariant::Bool)
         QCOMPARE(stored.toBool(), expected.toBool());
@@ -291,7 +269,7 @@ void TestPreferences::matteColourIsStoredOpaque()
     auto* button = child<CoColorButton>(dialog, "matteButton");
     QVERIFY(button);
     emit button->colorChanged(QColor(10, 20, 30, 40));
-    const QVariant stored = storedValue(QStringLiteral("Image"), QStringLiteral("BackgroundForNTF"));
+    const QVariant stored = storedSetting(QStringLiteral("Image"), QStringLiteral("BackgroundForNTF"));
     QCOMPARE(stored.toUInt(), 0xFF0A141Eu);
     QCOMPARE(IMG::backgroundColor(), QColor(10, 20, 30, 255));
     IMG::setBackgroundColor(before);
@@ -311,7 +289,7 @@ void TestPreferences::gpuWithoutDeviceStaysOff()
     QCOMPARE(messages, 1);
     QCOMPARE(messageText, CoLanguage::lookup(QStringLiteral("gpu/gpuerror")));
     QVERIFY(!box->isChecked());
-    QVERIFY(!storedValue(QStringLiteral("System"), QStringLiteral("GpuAccelerationOn421")).isValid());
+    QVERIFY(!storedSetting(QStringLiteral("System"), QStringLiteral("GpuAccelerationOn421")).isValid());
     QCOMPARE(CoConfigStore::value(PreferencesDialog::gpuSettingKey(), false).toBool(), false);
 }
 
@@ -391,7 +369,7 @@ void TestPreferences::cancelledResetChangesNothing()
     QCOMPARE(restart.count(), 0);
     QCOMPARE(paused.count(), 0);
     QVERIFY(dialog.isVisible());
-    QCOMPARE(storedValue(QStringLiteral("Common"), QStringLiteral("DeleteConfirmation")).toBool(), false);
+    QCOMPARE(storedSetting(QStringLiteral("Common"), QStringLiteral("DeleteConfirmation")).toBool(), false);
 }
 
 void TestPreferences::optionsButtonOpensOneDialog()
@@ -498,14 +476,6 @@ int runChild(const QString& output, const QString& note)
     return shot.save(output) ? 0 : 4;
 }
 
-void setUpApplication()
-{
-    QApplication::setApplicationName(QStringLiteral("DuskmeadowX"));
-    registerResourceBundle(QCoreApplication::applicationDirPath() + QStringLiteral("/resources/resource.rsc"));
-    CoLanguage::setLanguageBase(QStringLiteral(":/res"));
-    CoLanguage::loadLanguage(QStringLiteral("en"));
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -521,11 +491,11 @@ int main(int argc, char** argv)
     }
     if (argc >= 4 && qstrcmp(argv[1], ChildSwitch) == 0) {
         QApplication app(argc, argv);
-        setUpApplication();
+        loadProgramResources();
         return runChild(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     }
     QApplication app(argc, argv);
-    setUpApplication();
+    loadProgramResources();
     // The main window is checked on placeholder pages.
     ModePageFactory::setPlaceholdersOnly(true);
     TestPreferences test;

@@ -1,4 +1,5 @@
 #include "DngWriter.h"
+#include "ProgramResources.h"
 
 #include "app/RawEngineDialog.h"
 #include "common/shell/CoConfigStore.h"
@@ -193,10 +194,7 @@ private slots:
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("DuskmeadowX"));
-    registerResourceBundle(QCoreApplication::applicationDirPath() + QStringLiteral("/resources/resource.rsc"));
-    CoLanguage::setLanguageBase(QStringLiteral(":/res"));
-    CoLanguage::loadLanguage(QStringLiteral("en"));
+    loadProgramResources();
     TestRawEngineDialog test;
     return QTest::qExec(&test, argc, argv);
 }

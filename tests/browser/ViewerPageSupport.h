@@ -29,3 +29,12 @@ inline bool loadAndWait(ViewerWidget& page, const QString& folder)
     page.load(FS::PathInfo::fromPath(folder), true, true);
     return finished.wait(20000) || finished.count() > 0;
 }
+
+// Creates the page, shows it at the given size and loads the folder as loadAndWait does.
+inline bool showAndLoad(ViewerWidget& page, const QString& folder, const QSize& size)
+{
+    page.created();
+    page.resize(size);
+    page.show();
+    return loadAndWait(page, folder);
+}

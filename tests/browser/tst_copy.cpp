@@ -2,9 +2,10 @@
 // really happened to every file.
 #include "copy/FileCopier.h"
 
+#include "AnswerNextBox.h"
+
 #include <QAbstractButton>
 #include <QApplication>
-#include <QCheckBox>
 #include <QImage>
 #include <QMessageBox>
 #include <QSignalSpy>
@@ -27,28 +28,6 @@ QByteArray contents(const QString& path)
     if (!file.open(QIODevice::ReadOnly))
         return QByteArray();
     return file.readAll();
-}
-
-// Clicks the named button of the next message box that opens.
-void answerNextBox(const QString& buttonName, bool applyToAll = false)
-{
-    auto* timer = new QTimer(qApp);
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, buttonName, applyToAll]() {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box)
-            return;
-        if (applyToAll) {
-            if (auto* all = box->findChild<QCheckBox*>(QStringLiteral("applytoall")))
-                all->setChecked(true);
-        }
-        if (auto* button = box->findChild<QAbstractButton*>(buttonName)) {
-            timer->stop();
-            timer->deleteLater();
-            button->click();
-        }
-    });
-    timer->start();
 }
 
 } // namespace

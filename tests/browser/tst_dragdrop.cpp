@@ -4,6 +4,8 @@
 #include "favorites/DirFavModel.h"
 #include "tree/DirTreeModel.h"
 
+#include "AnswerNextBox.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDragEnterEvent>
@@ -39,25 +41,8 @@ QMimeData* urlData(const QStringList& paths)
     return data;
 }
 
-// Clicks the named button of the next message box; counts the boxes seen.
+// The message boxes answered.
 int g_boxes = 0;
-void answerNextBox(const QString& buttonName)
-{
-    auto* timer = new QTimer(qApp);
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, buttonName]() {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box)
-            return;
-        if (auto* button = box->findChild<QAbstractButton*>(buttonName)) {
-            ++g_boxes;
-            timer->stop();
-            timer->deleteLater();
-            button->click();
-        }
-    });
-    timer->start();
-}
 
 } // namespace
 
@@ -145,7 +130,7 @@ private slots:
         QDropEvent event(QPointF(5, 5), Qt::CopyAction | Qt::MoveAction, data.data(), Qt::LeftButton, Qt::ControlModifier);
         event.setDropAction(Qt::MoveAction);
         g_boxes = 0;
-        answerNextBox(button);
+        answerNextBox(button, &g_boxes);
         handler.drop(&event, m_dst);
         QCOMPARE(g_boxes, 1);
         QCOMPARE(event.isAccepted(), accepted);
@@ -195,7 +180,7 @@ private slots:
         treeHandler.dragEnter(&enter);
         QVERIFY(enter.isAccepted());
         QDropEvent event(QPointF(5, 5), Qt::CopyAction | Qt::MoveAction, data.data(), Qt::LeftButton, Qt::NoModifier);
-        answerNextBox("move");
+        answerNextBox("move", &g_boxes);
         treeHandler.drop(&event, DirTreeModel::pathInfo(&treeModel, target).filePath());
         QVERIFY(event.isAccepted());
         QVERIFY(QFile::exists(m_dst + "/two.png"));

@@ -249,10 +249,7 @@ void TestHandoff2::loupeReturns()
 {
     const QString folder = newFolder(3);
     ViewerWidget page;
-    page.created();
-    page.resize(800, 600);
-    page.show();
-    QVERIFY(loadAndWait(page, folder));
+    QVERIFY(showAndLoad(page, folder, QSize(800, 600)));
     page.shownView()->setCurrentIndex(page.fileModel()->index(0, 0));
     QVERIFY(page.handleAction(1));
     LoupeView* loupe = page.handoff()->loupe();
@@ -299,10 +296,7 @@ void TestHandoff2::fullScreenEntryAndReturn()
 {
     const QString folder = newFolder(4);
     ViewerWidget page;
-    page.created();
-    page.resize(600, 400);
-    page.show();
-    QVERIFY(loadAndWait(page, folder));
+    QVERIFY(showAndLoad(page, folder, QSize(600, 400)));
     ViewerHandoff* handoff = page.handoff();
     // One selected file: the whole list from that file.
     page.shownView()->setCurrentIndex(page.fileModel()->index(1, 0));
@@ -386,10 +380,7 @@ void TestHandoff2::fullScreenReturnFlashesCurrent()
 {
     const QString folder = newFolder(3);
     ViewerWidget page;
-    page.created();
-    page.resize(600, 400);
-    page.show();
-    QVERIFY(loadAndWait(page, folder));
+    QVERIFY(showAndLoad(page, folder, QSize(600, 400)));
     selectOnly(page, 2);
     QVERIFY(page.handleAction(2));
     FullScreenView* full = page.handoff()->fullScreen();
@@ -510,10 +501,7 @@ void TestHandoff2::infoNavigateInLoupe()
 {
     const QString folder = newFolder(3);
     ViewerWidget page;
-    page.created();
-    page.resize(800, 600);
-    page.show();
-    QVERIFY(loadAndWait(page, folder));
+    QVERIFY(showAndLoad(page, folder, QSize(800, 600)));
     selectOnly(page, 0);
     QVERIFY(page.handleAction(1));
     LoupeView* loupe = page.handoff()->loupe();
@@ -660,10 +648,7 @@ void TestHandoff2::settingsClicksOptionsButton()
 void TestHandoff2::doubleClickOpensLoupe()
 {
     ViewerWidget page;
-    page.created();
-    page.resize(800, 600);
-    page.show();
-    QVERIFY(loadAndWait(page, newFolder(2)));
+    QVERIFY(showAndLoad(page, newFolder(2), QSize(800, 600)));
     selectOnly(page, 1);
     emit page.gridView()->doubleClicked(page.fileModel()->index(1, 0));
     QVERIFY(page.handoff()->loupe() && page.handoff()->loupe()->isVisible());

@@ -389,13 +389,7 @@ void TestListFilterDialogs::screenshot()
 
 int main(int argc, char** argv)
 {
-    if (argc >= 3 && qstrcmp(argv[1], ChildSwitch) == 0) {
-        QApplication app(argc, argv);
-        return runChild(QString::fromLocal8Bit(argv[2]));
-    }
-    QApplication app(argc, argv);
-    TestListFilterDialogs test;
-    return QTest::qExec(&test, argc, argv);
+    return TestSupport::mainWithScreenshotChild<TestListFilterDialogs>(argc, argv, ChildSwitch, runChild);
 }
 
 #include "tst_listfilterdialogs.moc"

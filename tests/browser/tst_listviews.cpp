@@ -1,5 +1,6 @@
 // The thumbnail grid and the details list over a real folder, the preview pane and the
 // thumbnail handler's video pictures.
+#include "AnswerNextBox.h"
 #include "TestSupport.h"
 #include "copy/FileDragDropHandler.h"
 #include "copy/FileMimeData.h"
@@ -38,23 +39,6 @@ void writePictures(const QString& folder, const QStringList& names)
         image.fill(Qt::darkCyan);
         image.save(folder + "/" + name, "PNG");
     }
-}
-
-void answerNextBox(const QString& buttonName)
-{
-    auto* timer = new QTimer(qApp);
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, buttonName]() {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box)
-            return;
-        if (auto* button = box->findChild<QAbstractButton*>(buttonName)) {
-            timer->stop();
-            timer->deleteLater();
-            button->click();
-        }
-    });
-    timer->start();
 }
 
 // A grid whose view state and drag starts the tests can see.

@@ -11,6 +11,7 @@
 #include "viewer/MetadataWriteFormats.h"
 
 #include "Exif.h"
+#include "ProfileBytes.h"
 #include "TestSupport.h"
 #include "shell/CoLanguage.h"
 #include "shell/Resources.h"
@@ -25,8 +26,6 @@
 #include <QTreeView>
 #include <QtTest>
 
-#include <lcms2.h>
-
 namespace {
 
 QString text(const char* context, const char* key)
@@ -39,17 +38,6 @@ QImage picture(int w, int h)
     QImage image(w, h, QImage::Format_RGB32);
     image.fill(qRgb(90, 160, 60));
     return image;
-}
-
-QByteArray srgbProfile()
-{
-    cmsHPROFILE p = cmsCreate_sRGBProfile();
-    cmsUInt32Number size = 0;
-    cmsSaveProfileToMem(p, nullptr, &size);
-    QByteArray bytes(int(size), '\0');
-    cmsSaveProfileToMem(p, bytes.data(), &size);
-    cmsCloseProfile(p);
-    return bytes;
 }
 
 IMG::ImageInfo infoOf(const QString& path)

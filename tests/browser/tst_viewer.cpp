@@ -336,10 +336,7 @@ private slots:
         QFETCH(int, code);
         QFETCH(int, shown);
         ViewerWidget page;
-        page.created();
-        page.resize(800, 600);
-        page.show();
-        QVERIFY(loadAndWait(page, m_folder));
+        QVERIFY(showAndLoad(page, m_folder, QSize(800, 600)));
         int index = -1;
         for (int i = 0; i < page.filterBox()->count(); ++i) {
             if (page.filterBox()->itemData(i).isValid() && page.filterBox()->itemData(i).toInt() == code)
@@ -385,10 +382,7 @@ private slots:
         QFETCH(int, shown);
         CoLanguage::loadLanguage(QStringLiteral("en"));
         ViewerWidget page;
-        page.created();
-        page.resize(800, 600);
-        page.show();
-        QVERIFY(loadAndWait(page, m_folder));
+        QVERIFY(showAndLoad(page, m_folder, QSize(800, 600)));
         const QString numberOf = QCoreApplication::translate("ViewerWidget", "file/numberoffiles") + QStringLiteral(": ");
         QTRY_COMPARE(page.infoView()->nameLabel()->text(), numberOf + QStringLiteral("4"));
         // Through another filter first, so the one checked is never the first change.
@@ -414,10 +408,7 @@ private slots:
         const QString folder = dir.filePath(QStringLiteral("watched"));
         QVERIFY(writeFolder(folder));
         ViewerWidget page;
-        page.created();
-        page.resize(800, 600);
-        page.show();
-        QVERIFY(loadAndWait(page, folder));
+        QVERIFY(showAndLoad(page, folder, QSize(800, 600)));
         const QString numberOf = QCoreApplication::translate("ViewerWidget", "file/numberoffiles") + QStringLiteral(": ");
         QTRY_COMPARE(page.infoView()->nameLabel()->text(), numberOf + QStringLiteral("4"));
         QImage extra(30, 20, QImage::Format_RGB32);
@@ -512,10 +503,7 @@ private slots:
         const QString empty = m_dir.filePath(QStringLiteral("empty"));
         QDir().mkpath(empty);
         ViewerWidget page;
-        page.created();
-        page.resize(800, 600);
-        page.show();
-        QVERIFY(loadAndWait(page, empty));
+        QVERIFY(showAndLoad(page, empty, QSize(800, 600)));
         QTRY_VERIFY(page.emptyMessage()->isVisible());
         QCOMPARE(page.emptyMessage()->text(),
                  QCoreApplication::translate("ViewerWidget", "filtering/nophotosvideos").toHtmlEscaped());
@@ -525,10 +513,7 @@ private slots:
     void selectionDrivesButtonsAndStrip()
     {
         ViewerWidget page;
-        page.created();
-        page.resize(800, 600);
-        page.show();
-        QVERIFY(loadAndWait(page, m_folder));
+        QVERIFY(showAndLoad(page, m_folder, QSize(800, 600)));
         CoIconButton* del = page.button(QStringLiteral("common_delete"));
         CoIconButton* edit = page.button(QStringLiteral("common_edit"));
         CoIconButton* picked = page.button(QStringLiteral("viewer_flag_picked"));

@@ -440,10 +440,7 @@ private slots:
         const QString folder = m_dir.filePath(QStringLiteral("d%1").arg(m_folders++));
         QVERIFY(writePngFolder(folder, 2, QStringLiteral("p"), 60));
         ViewerWidget page;
-        page.created();
-        page.resize(800, 600);
-        page.show();
-        QVERIFY(loadAndWait(page, folder));
+        QVERIFY(showAndLoad(page, folder, QSize(800, 600)));
         page.selectionModel()->setCurrentIndex(page.fileModel()->index(0, 0),
                                                QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 

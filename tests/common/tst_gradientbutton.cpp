@@ -468,13 +468,7 @@ void TestGradientButton::screenshot()
 
 int main(int argc, char** argv)
 {
-    if (argc >= 3 && qstrcmp(argv[1], ChildSwitch) == 0) {
-        QApplication app(argc, argv);
-        return runChild(QString::fromLocal8Bit(argv[2]));
-    }
-    QApplication app(argc, argv);
-    TestGradientButton test;
-    return QTest::qExec(&test, argc, argv);
+    return TestSupport::mainWithScreenshotChild<TestGradientButton>(argc, argv, ChildSwitch, runChild);
 }
 
 #include "tst_gradientbutton.moc"

@@ -1,6 +1,7 @@
 // The multi-stop gradient button and its editor popup, as real widgets: presets from a folder
 // of ".grd" files, live edits, OK / Cancel, the settings key, Load and Save, the face, and a
 // screenshot of the editor on a real X server.
+#include "SendMouse.h"
 #include "TestSupport.h"
 
 #include "common/pickers/CoColorButton.h"
@@ -60,20 +61,10 @@ bool writeGradients(const QString& path, int n)
     return writer.save({{QStringLiteral("save"), QVariant::fromValue(items)}});
 }
 
-void send(QWidget* w, QEvent::Type type, const QPoint& p)
-{
-    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-    const Qt::MouseButtons buttons = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick
-        ? Qt::MouseButtons(Qt::LeftButton)
-        : Qt::MouseButtons(Qt::NoButton);
-    QMouseEvent event(type, p, w->mapToGlobal(p), button, buttons, Qt::NoModifier);
-    QApplication::sendEvent(w, &event);
-}
-
 void click(QWidget* w, const QPoint& p)
 {
-    send(w, QEvent::MouseButtonPress, p);
-    send(w, QEvent::MouseButtonRelease, p);
+    sendMouse(w, QEvent::MouseButtonPress, p);
+    sendMouse(w, QEvent::MouseButtonRelease, p);
 }
 
 QList<QRgb> rgbaStops(const QGradient& g)
@@ -320,8 +311,8 @@ void TestGradientPolyButton::closingReports()
     QVERIFY(popup);
     ListWidget* grid = popup->listWidget();
     QCOMPARE(grid->currentIndex(), 0);
-    send(grid, QEvent::MouseButtonPress, grid->items().at(3).swatch.center());
-    send(grid, QEvent::MouseButtonRelease, grid->items().at(3).swatch.center());
+    sendMouse(grid, QEvent::MouseButtonPress, grid->items().at(3).swatch.center());
+    sendMouse(grid, QEvent::MouseButtonRelease, grid->items().at(3).swatch.center());
     // Live: the button shows the preset at once, but without tracking tells nobody yet.
     QCOMPARE(page.button->colorGradient().stops().first().second.rgb(), QColor(120, 0, 135).rgb());
     QCOMPARE(spy.count(), 0);
@@ -356,7 +347,7 @@ void TestGradientPolyButton::cancelRestoresGradientsAndIndex()
     QPointer<Popup> popup = page.open();
     QCOMPARE(popup->listWidget()->currentIndex(), 1);
     ListWidget* grid = popup->listWidget();
-    send(grid, QEvent::MouseButtonPress, grid->items().at(2).swatch.center());
+    sendMouse(grid, QEvent::MouseButtonPress, grid->items().at(2).swatch.center());
     QCOMPARE(CoConfigStore::intValue(QString::fromLatin1(Key), -1), 2);
     // Several edits: a new colour stop, a new opacity stop, a dragged stop.
     click(popup->slider()->colorStrip(), QPoint(200, 5));
@@ -378,7 +369,7 @@ void TestGradientPolyButton::trackingReportsEveryChange()
     QSignalSpy spy(page.button, &CoGradientPolyButton::valueChanged);
     QPointer<Popup> popup = page.open();
     ListWidget* grid = popup->listWidget();
-    send(grid, QEvent::MouseMove, grid->items().at(2).swatch.center()); // hover preview
+    sendMouse(grid, QEvent::MouseMove, grid->items().at(2).swatch.center()); // hover preview
     QCOMPARE(spy.count(), 1);
     QCOMPARE(page.button->colorGradient().stops().first().second.rgb(), QColor(80, 0, 175).rgb());
     click(popup->slider()->colorStrip(), QPoint(200, 5));
@@ -399,9 +390,9 @@ void TestGradientPolyButton::doubleClickAppliesAndCloses()
     QPointer<Popup> popup = page.open();
     ListWidget* grid = popup->listWidget();
     const QPoint at = grid->items().at(1).swatch.center();
-    send(grid, QEvent::MouseButtonPress, at);
-    send(grid, QEvent::MouseButtonRelease, at);
-    send(grid, QEvent::MouseButtonDblClick, at);
+    sendMouse(grid, QEvent::MouseButtonPress, at);
+    sendMouse(grid, QEvent::MouseButtonRelease, at);
+    sendMouse(grid, QEvent::MouseButtonDblClick, at);
     QTRY_VERIFY(!popup);
     QCOMPARE(spy.count(), 1);
     QCOMPARE(page.button->colorGradient().stops().first().second.rgb(), QColor(40, 0, 215).rgb());
@@ -468,9 +459,9 @@ void TestGradientPolyButton::midpointsSurviveOnlyInOnePopup()
     click(strip, QPoint(qRound(Gradient_SliderHandle::xOfLocation(100)), 5));
     // Drag the left midpoint to three quarters.
     const int mx = qRound(Gradient_SliderHandle::xOfLocation(50));
-    send(strip, QEvent::MouseButtonPress, QPoint(mx, 24));
-    send(strip, QEvent::MouseMove, QPoint(qRound(Gradient_SliderHandle::xOfLocation(75.5)), 24));
-    send(strip, QEvent::MouseButtonRelease, QPoint(qRound(Gradient_SliderHandle::xOfLocation(75.5)), 24));
+    sendMouse(strip, QEvent::MouseButtonPress, QPoint(mx, 24));
+    sendMouse(strip, QEvent::MouseMove, QPoint(qRound(Gradient_SliderHandle::xOfLocation(75.5)), 24));
+    sendMouse(strip, QEvent::MouseButtonRelease, QPoint(qRound(Gradient_SliderHandle::xOfLocation(75.5)), 24));
     QCOMPARE(strip->stops().at(1).midpoint, 25);
     popup->accept();
     QTRY_VERIFY(!popup);
@@ -560,7 +551,7 @@ void TestGradientPolyButton::notEditableIsPlainChooser()
     QCOMPARE(popup->findChild<CoIconButton*>(QStringLiteral("load")) != nullptr, testing);
     // A choice still reaches the button.
     ListWidget* grid = popup->listWidget();
-    send(grid, QEvent::MouseButtonPress, grid->items().at(2).swatch.center());
+    sendMouse(grid, QEvent::MouseButtonPress, grid->items().at(2).swatch.center());
     QCOMPARE(page.button->colorGradient().stops().first().second.rgb(), QColor(80, 0, 175).rgb());
     popup->accept();
     QTRY_VERIFY(!popup);
@@ -684,13 +675,7 @@ void TestGradientPolyButton::screenshot()
 
 int main(int argc, char** argv)
 {
-    if (argc >= 3 && qstrcmp(argv[1], ChildSwitch) == 0) {
-        QApplication app(argc, argv);
-        return runChild(QString::fromLocal8Bit(argv[2]));
-    }
-    QApplication app(argc, argv);
-    TestGradientPolyButton test;
-    return QTest::qExec(&test, argc, argv);
+    return TestSupport::mainWithScreenshotChild<TestGradientPolyButton>(argc, argv, ChildSwitch, runChild);
 }
 
 #include "tst_gradientpolybutton.moc"

@@ -1,4 +1,5 @@
 // The preset grid of the gradient popup and the loading of preset folders of ".grd" files.
+#include "SendMouse.h"
 #include "TestSupport.h"
 
 #include "common/pickers/CoGradientPolyEngine.h"
@@ -41,16 +42,6 @@ bool writeFile(const QString& path, const QString& prefix, int n, int first = 0)
         items.append(makeGradient(prefix + QString::number(i), QColor(first + 10 * i, 0, 0)));
     GrdWriter writer(path);
     return writer.save({{QStringLiteral("save"), QVariant::fromValue(items)}});
-}
-
-void send(QWidget* w, QEvent::Type type, const QPoint& p)
-{
-    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-    const Qt::MouseButtons buttons = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick
-        ? Qt::MouseButtons(Qt::LeftButton)
-        : Qt::MouseButtons(Qt::NoButton);
-    QMouseEvent event(type, p, w->mapToGlobal(p), button, buttons, Qt::NoModifier);
-    QApplication::sendEvent(w, &event);
 }
 
 QStringList names(const QList<GradientItem>& items)
@@ -200,7 +191,7 @@ void TestGradientPresetGrid::pressChoosesPreset()
 
     const QPoint at = grid.items().at(pressed).swatch.center();
     const QEvent::Type type = doubleClick ? QEvent::MouseButtonDblClick : QEvent::MouseButtonPress;
-    send(&grid, type, at);
+    sendMouse(&grid, type, at);
 
     QCOMPARE(spy.count(), 1);
     const vSliderHandle sent = spy.at(0).at(0).value<vSliderHandle>();
@@ -229,17 +220,17 @@ void TestGradientPresetGrid::hoverPreviewsOnlyWithTracking()
     grid.setCurrentStops(edited, edited);
     QSignalSpy spy(&grid, &ListWidget::gradientSelected);
 
-    send(&grid, QEvent::MouseMove, grid.items().at(6).swatch.center());
+    sendMouse(&grid, QEvent::MouseMove, grid.items().at(6).swatch.center());
     QCOMPARE(grid.hoverIndex(), 6);
     QCOMPARE(spy.count(), 0);
 
     grid.setTracking(true);
-    send(&grid, QEvent::MouseMove, grid.items().at(7).swatch.center());
+    sendMouse(&grid, QEvent::MouseMove, grid.items().at(7).swatch.center());
     QCOMPARE(spy.count(), 1);
     QCOMPARE(spy.at(0).at(0).value<vSliderHandle>().first().color.rgb(), m_presets.at(7).colorStops.first().color.rgb());
     QCOMPARE(spy.at(0).at(2).value<QEvent::Type>(), QEvent::MouseMove);
     // Still on the hovered preset: nothing more.
-    send(&grid, QEvent::MouseMove, grid.items().at(7).swatch.center() + QPoint(1, 1));
+    sendMouse(&grid, QEvent::MouseMove, grid.items().at(7).swatch.center() + QPoint(1, 1));
     QCOMPARE(spy.count(), 1);
 
     QEvent leave(QEvent::Leave);

@@ -15,6 +15,7 @@
 #include "editor/filter/FilterThreadWorkerReq.h"
 #include "editor/filter/FilterWorker.h"
 #include "editor/scene/EditorImageItem.h"
+#include "editor/shell/pages/EditorPropertyFactory.h"
 #include "editor/shell/pages/EditorPropertyWidget.h"
 
 #include <QElapsedTimer>
@@ -23,6 +24,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <memory>
 
 class HostPage : public CommWidget {
     Q_OBJECT
@@ -223,6 +225,20 @@ struct PageEditor {
         area->historyManager()->reset(nullptr, photo, area->stateMap());
     }
 };
+
+// The factory's page for the action over the editor's area, shown with the editor and active;
+// null when the factory makes none of that type.
+template <class Page>
+std::unique_ptr<Page> openShownPage(PageEditor& editor, const QString& action)
+{
+    std::unique_ptr<Page> page(qobject_cast<Page*>(EditorPropertyFactory::create(action, editor.area, editor.area)));
+    if (page) {
+        editor.host.show();
+        page->show();
+        page->activate();
+    }
+    return page;
+}
 
 inline QImage filledPhoto(const QSize& size, QRgb colour)
 {

@@ -47,19 +47,6 @@ std::unique_ptr<Page> openPage(PageEditor& editor, const QString& action)
     return page;
 }
 
-// The page opened, shown and active over the shown editor.
-template <class Page>
-std::unique_ptr<Page> openActivePage(PageEditor& editor, const QString& action)
-{
-    std::unique_ptr<Page> page = openPage<Page>(editor, action);
-    editor.host.show();
-    if (page) {
-        page->show();
-        page->activate();
-    }
-    return page;
-}
-
 const char* const ChildSwitch = "--under-xvfb";
 
 // The page on a photo of four colours under a real X server: the mouse over the top-left
@@ -206,7 +193,7 @@ void TestBasicPages::whiteBalancePicksAndApplies()
 {
     const QImage photo = quarters(160, 100);
     PageEditor editor(photo);
-    auto page = openActivePage<EditorPropertyWhiteBalance>(editor, "WhiteBalance");
+    auto page = openShownPage<EditorPropertyWhiteBalance>(editor, "WhiteBalance");
     QSignalSpy requests(page->processor(), &FilterProcessor::processRequested);
     QVERIFY(requests.isValid());
 
@@ -239,7 +226,7 @@ void TestBasicPages::whiteBalanceSubmitsNothingWithoutAPick()
 {
     const QImage photo = quarters(60, 40);
     PageEditor editor(photo);
-    auto page = openActivePage<EditorPropertyWhiteBalance>(editor, "WhiteBalance");
+    auto page = openShownPage<EditorPropertyWhiteBalance>(editor, "WhiteBalance");
     QSignalSpy requests(page->processor(), &FilterProcessor::processRequested);
     page->preserveLuminosityBox()->setChecked(false);
     page->preserveLuminosityBox()->setChecked(true);
@@ -256,7 +243,7 @@ void TestBasicPages::whiteBalanceResetUnderKeepRedo()
 {
     const QImage photo = quarters(80, 60);
     PageEditor editor(photo);
-    auto page = openActivePage<EditorPropertyWhiteBalance>(editor, "WhiteBalance");
+    auto page = openShownPage<EditorPropertyWhiteBalance>(editor, "WhiteBalance");
     QTest::mouseClick(editor.area->view()->viewport(), Qt::LeftButton, {}, viewPointOf(editor.area, 70, 50));
     QTRY_VERIFY_WITH_TIMEOUT(page->previewResultImage() != photo, 10000);
     QTRY_VERIFY_WITH_TIMEOUT(page->runsInFlight() == 0, 10000);
@@ -304,7 +291,7 @@ void TestBasicPages::whiteBalanceMagnifierFollowsTheMouse()
 {
     const QImage photo = quarters(160, 100);
     PageEditor editor(photo);
-    auto page = openActivePage<EditorPropertyWhiteBalance>(editor, "WhiteBalance");
+    auto page = openShownPage<EditorPropertyWhiteBalance>(editor, "WhiteBalance");
     CoColorMagnifier* magnifier = page->colorMagnifier();
     QVERIFY(magnifier);
     QWidget* viewport = editor.area->view()->viewport();
@@ -374,7 +361,7 @@ void TestBasicPages::sharpenPresetMenuChecksAndRuns()
     // At 1200 x 950 the default level "3" has radius 2.9.
     const QImage photo = generatedPicture(1200, 950, 8);
     PageEditor editor(photo);
-    auto page = openActivePage<EditorPropertySharpen>(editor, "Sharpen");
+    auto page = openShownPage<EditorPropertySharpen>(editor, "Sharpen");
     QCOMPARE(page->radiusBox()->value(), 2.9);
     QTRY_VERIFY_WITH_TIMEOUT(page->runsInFlight() == 0, 30000);
 

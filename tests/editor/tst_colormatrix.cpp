@@ -1,6 +1,7 @@
 #include "filter/ColorMatrix.h"
 
 #include "KernelTestSupport.h"
+#include "MatrixApplied.h"
 
 #include <QtTest>
 
@@ -34,20 +35,6 @@ bool near(const ColorMatrix& a, const ColorMatrix& b, float tolerance)
             if (qAbs(a.m[i][j] - b.m[i][j]) > tolerance)
                 return false;
     return true;
-}
-
-// The pixel formula written out on its own: every weight used, truncate, clamp, limit to alpha.
-quint32 applied(const ColorMatrix& cm, quint32 p)
-{
-    const float in[4] = {float((p >> 16) & 0xff), float((p >> 8) & 0xff), float(p & 0xff), float(p >> 24)};
-    int out[4];
-    for (int i = 0; i < 4; ++i) {
-        const float v = cm.m[i][0] * in[0] + cm.m[i][1] * in[1] + cm.m[i][2] * in[2] + cm.m[i][3] * in[3] + cm.m[i][4];
-        out[i] = v <= 0.0f ? 0 : (v >= 255.0f ? 255 : int(v));
-    }
-    for (int i = 0; i < 3; ++i)
-        out[i] = std::min(out[i], out[3]);
-    return (quint32(out[3]) << 24) | (quint32(out[0]) << 16) | (quint32(out[1]) << 8) | quint32(out[2]);
 }
 
 QVariantMap matrixParameter(const ColorMatrix& cm)
@@ -276,7 +263,7 @@ void TestColorMatrix::kernelPixels()
     QCOMPARE(out.size(), source.size());
     for (int y = 0; y < source.height(); ++y)
         for (int x = 0; x < source.width(); ++x)
-            if (px(out, x, y) != applied(matrix, px(source, x, y)))
+            if (px(out, x, y) != matrixApplied(matrix, px(source, x, y)))
                 QFAIL(qPrintable(QStringLiteral("pixel %1,%2: %3 for %4").arg(x).arg(y)
                                      .arg(px(out, x, y), 8, 16).arg(px(source, x, y), 8, 16)));
 }

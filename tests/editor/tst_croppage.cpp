@@ -45,14 +45,7 @@ QImage gradientPhoto(int w, int h)
 
 std::unique_ptr<EditorPropertyCrop> openCrop(PageEditor& editor)
 {
-    std::unique_ptr<EditorPropertyCrop> page(
-        qobject_cast<EditorPropertyCrop*>(EditorPropertyFactory::create("Crop", editor.area, editor.area)));
-    if (page) {
-        editor.host.show();
-        page->show();
-        page->activate();
-    }
-    return page;
+    return openShownPage<EditorPropertyCrop>(editor, "Crop");
 }
 
 const char* const ChildSwitch = "--under-xvfb";

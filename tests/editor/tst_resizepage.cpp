@@ -25,14 +25,7 @@ namespace {
 
 std::unique_ptr<EditorPropertyResize> openResize(PageEditor& editor)
 {
-    std::unique_ptr<EditorPropertyResize> page(
-        qobject_cast<EditorPropertyResize*>(EditorPropertyFactory::create("Resize", editor.area, editor.area)));
-    if (page) {
-        editor.host.show();
-        page->show();
-        page->activate();
-    }
-    return page;
+    return openShownPage<EditorPropertyResize>(editor, "Resize");
 }
 
 QImage grey(int w, int h)

@@ -5,12 +5,12 @@
 #include "image/Exif.h"
 #include "image/ImageInfo.h"
 
+#include "ProfileBytes.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <lcms2.h>
 
 namespace {
 
@@ -33,17 +33,6 @@ QString valueOf(const QList<QPair<QString, QString>>& rows, const QString& title
         if (r.first == title)
             return r.second;
     return QStringLiteral("<none>");
-}
-
-QByteArray srgbProfile()
-{
-    cmsHPROFILE profile = cmsCreate_sRGBProfile();
-    cmsUInt32Number size = 0;
-    cmsSaveProfileToMem(profile, nullptr, &size);
-    QByteArray bytes(int(size), '\0');
-    cmsSaveProfileToMem(profile, bytes.data(), &size);
-    cmsCloseProfile(profile);
-    return bytes;
 }
 
 qint64 localSeconds(int y, int mo, int d, int h, int mi, int s)

@@ -1,6 +1,7 @@
 #include "Image.h"
 #include "JpegFixtures.h"
 #include "JpegReader.h"
+#include "ProfileBytes.h"
 #include "TestSupport.h"
 #include "shell/Resources.h"
 
@@ -22,12 +23,7 @@ QByteArray linearRgbProfile()
     const cmsCIExyYTRIPLE primaries = {{0.64, 0.33, 1.0}, {0.30, 0.60, 1.0}, {0.15, 0.06, 1.0}};
     cmsToneCurve* linear = cmsBuildGamma(nullptr, 1.0);
     cmsToneCurve* curves[3] = {linear, linear, linear};
-    cmsHPROFILE p = cmsCreateRGBProfile(&white, &primaries, curves);
-    cmsUInt32Number size = 0;
-    cmsSaveProfileToMem(p, nullptr, &size);
-    QByteArray bytes(int(size), '\0');
-    cmsSaveProfileToMem(p, bytes.data(), &size);
-    cmsCloseProfile(p);
+    const QByteArray bytes = profileBytes(cmsCreateRGBProfile(&white, &primaries, curves));
     cmsFreeToneCurve(linear);
     return bytes;
 }

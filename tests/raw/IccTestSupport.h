@@ -9,6 +9,8 @@
 
 #include <lcms2.h>
 
+#include "ProfileBytes.h"
+
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -56,12 +58,7 @@ inline QByteArray matrixProfile(double version, const char* maker, const char* m
     cmsWriteTag(h, cmsSigGreenTRCTag, linear);
     cmsWriteTag(h, cmsSigBlueTRCTag, linear);
     cmsFreeToneCurve(linear);
-    cmsUInt32Number size = 0;
-    cmsSaveProfileToMem(h, nullptr, &size);
-    QByteArray bytes(int(size), '\0');
-    cmsSaveProfileToMem(h, bytes.data(), &size);
-    cmsCloseProfile(h);
-    return bytes;
+    return profileBytes(h);
 }
 
 // An RGB profile whose device-to-PCS transform is a lookup table (no colorants, no curves).
@@ -76,12 +73,7 @@ inline QByteArray lutProfile()
     cmsPipelineInsertStage(pipe, cmsAT_END, cmsStageAllocCLut16bit(nullptr, 2, 3, 3, nullptr));
     cmsWriteTag(h, cmsSigAToB0Tag, pipe);
     cmsPipelineFree(pipe);
-    cmsUInt32Number size = 0;
-    cmsSaveProfileToMem(h, nullptr, &size);
-    QByteArray bytes(int(size), '\0');
-    cmsSaveProfileToMem(h, bytes.data(), &size);
-    cmsCloseProfile(h);
-    return bytes;
+    return profileBytes(h);
 }
 
 inline std::string bytesOf(const QByteArray& b)

@@ -348,13 +348,7 @@ void TestFontButton::popupScreenshot()
 
 int main(int argc, char** argv)
 {
-    if (argc >= 3 && qstrcmp(argv[1], ChildSwitch) == 0) {
-        QApplication app(argc, argv);
-        return runChild(QString::fromLocal8Bit(argv[2]));
-    }
-    QApplication app(argc, argv);
-    TestFontButton test;
-    return QTest::qExec(&test, argc, argv);
+    return TestSupport::mainWithScreenshotChild<TestFontButton>(argc, argv, ChildSwitch, runChild);
 }
 
 #include "tst_fontbutton.moc"

@@ -398,13 +398,7 @@ void TestGradientFavorites::screenshot()
 
 int main(int argc, char** argv)
 {
-    if (argc >= 3 && qstrcmp(argv[1], ChildSwitch) == 0) {
-        QApplication app(argc, argv);
-        return runChild(QString::fromLocal8Bit(argv[2]));
-    }
-    QApplication app(argc, argv);
-    TestGradientFavorites test;
-    return QTest::qExec(&test, argc, argv);
+    return TestSupport::mainWithScreenshotChild<TestGradientFavorites>(argc, argv, ChildSwitch, runChild);
 }
 
 #include "tst_gradientfavorites.moc"

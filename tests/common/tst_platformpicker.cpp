@@ -192,17 +192,11 @@ private slots:
 
 int main(int argc, char** argv)
 {
-    if (argc >= 2 && qstrcmp(argv[1], RatioSwitch) == 0) {
-        QApplication app(argc, argv);
-        return runRatioChild();
-    }
-    if (argc >= 2 && qstrcmp(argv[1], XvfbSwitch) == 0) {
-        QApplication app(argc, argv);
-        return runXvfbChild();
-    }
-    QApplication app(argc, argv);
-    TestPlatformPicker test;
-    return QTest::qExec(&test, argc, argv);
+    const bool ratio = argc >= 2 && qstrcmp(argv[1], RatioSwitch) == 0;
+    const bool xvfb = argc >= 2 && qstrcmp(argv[1], XvfbSwitch) == 0;
+    return TestSupport::mainWithChild<TestPlatformPicker>(
+        argc, argv, ratio || xvfb, [ratio](char**) { return ratio ? runRatioChild() : runXvfbChild(); }, nullptr,
+        nullptr);
 }
 
 #include "tst_platformpicker.moc"

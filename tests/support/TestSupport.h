@@ -8,6 +8,8 @@
 
 #include <functional>
 #include <memory>
+#include <type_traits>
+#include <utility>
 
 class QFileDialog;
 class QTimer;
@@ -76,8 +78,8 @@ enum class ShotCheck {
 QString runScreenshotChild(const char* childSwitch, const QString& screen, const QString& fileName,
                            const QString& fallbackDir, ShotCheck check, const QString& childArgument = QString());
 
-// The body of both forms below: once the application exists, setup runs in both and childSetup
-// in the child only, which returns child(argv).
+// The main of a test executable that is also its own child when isChild: once the application
+// exists, setup runs in both and childSetup in the child only, which returns child(argv).
 template <class Test, class Child>
 int mainWithChild(int argc, char** argv, bool isChild, Child&& child, void (*childSetup)(), void (*setup)())
 {
@@ -93,27 +95,25 @@ int mainWithChild(int argc, char** argv, bool isChild, Child&& child, void (*chi
     return QTest::qExec(&test, argc, argv);
 }
 
-// The main of a test executable that is also its own screenshot child: given childSwitch and a
-// shot path it returns child(path), else it runs the tests of Test. Once the application exists,
-// setup runs in both and childSetup in the child only.
-template <class Test>
-int mainWithScreenshotChild(int argc, char** argv, const char* childSwitch, int (*child)(const QString&),
-                            void (*childSetup)() = nullptr, void (*setup)() = nullptr)
+// child(args[0], args[1], ...) with each argument as a text.
+template <class... Texts, std::size_t... I>
+int callWithTexts(int (*child)(const Texts&...), char** args, std::index_sequence<I...>)
 {
-    return mainWithChild<Test>(
-        argc, argv, argc >= 3 && qstrcmp(argv[1], childSwitch) == 0,
-        [child](char** args) { return child(QString::fromLocal8Bit(args[2])); }, childSetup, setup);
+    return child(QString::fromLocal8Bit(args[I])...);
 }
 
-// The same for a child given two arguments after childSwitch: child(argv[2], argv[3]).
-template <class Test>
-int mainWithScreenshotChild(int argc, char** argv, const char* childSwitch,
-                            int (*child)(const QString&, const QString&), void (*childSetup)() = nullptr,
-                            void (*setup)() = nullptr)
+// The main of a test executable that is also its own screenshot child: given childSwitch and one
+// argument for each text child takes (the shot path first), it returns child(argv[2], ...), else
+// it runs the tests of Test. Once the application exists, setup runs in both and childSetup in the
+// child only.
+template <class Test, class... Texts>
+int mainWithScreenshotChild(int argc, char** argv, const char* childSwitch, int (*child)(const Texts&...),
+                            void (*childSetup)() = nullptr, void (*setup)() = nullptr)
 {
+    static_assert((std::is_same_v<Texts, QString> && ...), "the child takes texts only");
     return mainWithChild<Test>(
-        argc, argv, argc >= 4 && qstrcmp(argv[1], childSwitch) == 0,
-        [child](char** args) { return child(QString::fromLocal8Bit(args[2]), QString::fromLocal8Bit(args[3])); },
+        argc, argv, argc >= 2 + int(sizeof...(Texts)) && qstrcmp(argv[1], childSwitch) == 0,
+        [child](char** args) { return callWithTexts(child, args + 2, std::index_sequence_for<Texts...>()); },
         childSetup, setup);
 }
 

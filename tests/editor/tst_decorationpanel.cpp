@@ -646,16 +646,14 @@ void TestDecorationPanel::screenshots()
 
 int main(int argc, char** argv)
 {
-    if (argc >= 2 && qstrcmp(argv[1], ChildSwitch) == 0) {
-        QApplication app(argc, argv);
-        ActionProperty::registerMetaType();
-        QStringList outputs;
-        for (int i = 2; i < argc; ++i)
-            outputs << QString::fromLocal8Bit(argv[i]);
-        return runChild(outputs);
-    }
-    QApplication app(argc, argv);
-    TestDecorationPanel test;
-    return QTest::qExec(&test, argc, argv);
+    return TestSupport::mainWithChild<TestDecorationPanel>(
+        argc, argv, argc >= 2 && qstrcmp(argv[1], ChildSwitch) == 0,
+        [](char** args) {
+            QStringList outputs;
+            for (int i = 2; args[i]; ++i)
+                outputs << QString::fromLocal8Bit(args[i]);
+            return runChild(outputs);
+        },
+        ActionProperty::registerMetaType, nullptr);
 }
 #include "tst_decorationpanel.moc"

@@ -636,13 +636,7 @@ static int runChild(const QString& folder)
 
 int main(int argc, char** argv)
 {
-    if (argc >= 3 && qstrcmp(argv[1], ChildSwitch) == 0) {
-        QApplication app(argc, argv);
-        return runChild(QString::fromLocal8Bit(argv[2]));
-    }
-    QApplication app(argc, argv);
-    TestEditorModes test;
-    return QTest::qExec(&test, argc, argv);
+    return TestSupport::mainWithScreenshotChild<TestEditorModes>(argc, argv, ChildSwitch, runChild);
 }
 
 #include "tst_editormodes.moc"

@@ -434,14 +434,8 @@ private slots:
 
 int main(int argc, char** argv)
 {
-    if (argc >= 3 && qstrcmp(argv[1], ChildSwitch) == 0) {
-        QApplication app(argc, argv);
-        ActionProperty::registerMetaType();
-        return runChild(QString::fromLocal8Bit(argv[2]));
-    }
-    QApplication app(argc, argv);
-    TestLensflarePage test;
-    return QTest::qExec(&test, argc, argv);
+    return TestSupport::mainWithScreenshotChild<TestLensflarePage>(argc, argv, ChildSwitch, runChild,
+                                                                   ActionProperty::registerMetaType);
 }
 
 #include "tst_lensflarepage.moc"

@@ -1088,10 +1088,6 @@ static int runChild(const QString& output)
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    if (argc >= 3 && qstrcmp(argv[1], ChildSwitch) == 0)
-        return runChild(QString::fromLocal8Bit(argv[2]));
-    TestObjectDialog test;
-    return QTest::qExec(&test, argc, argv);
+    return TestSupport::mainWithScreenshotChild<TestObjectDialog>(argc, argv, ChildSwitch, runChild);
 }
 #include "tst_objectdialog.moc"

@@ -347,13 +347,7 @@ private slots:
 
 int main(int argc, char** argv)
 {
-    if (argc >= 3 && qstrcmp(argv[1], ChildSwitch) == 0) {
-        QApplication app(argc, argv);
-        return runChild(QString::fromLocal8Bit(argv[2]));
-    }
-    QApplication app(argc, argv);
-    TestPointSelect test;
-    return QTest::qExec(&test, argc, argv);
+    return TestSupport::mainWithScreenshotChild<TestPointSelect>(argc, argv, ChildSwitch, runChild);
 }
 
 #include "tst_pointselect.moc"

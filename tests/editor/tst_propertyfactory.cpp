@@ -366,13 +366,7 @@ private slots:
 
 int main(int argc, char** argv)
 {
-    if (argc >= 3 && qstrcmp(argv[1], ChildSwitch) == 0) {
-        QApplication app(argc, argv);
-        return runChild(QString::fromLocal8Bit(argv[2]));
-    }
-    QApplication app(argc, argv);
-    TestPropertyFactory test;
-    return QTest::qExec(&test, argc, argv);
+    return TestSupport::mainWithScreenshotChild<TestPropertyFactory>(argc, argv, ChildSwitch, runChild);
 }
 
 #include "tst_propertyfactory.moc"

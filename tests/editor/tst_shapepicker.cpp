@@ -247,10 +247,6 @@ static int runChild(const QString& output)
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    if (argc >= 3 && qstrcmp(argv[1], ChildSwitch) == 0)
-        return runChild(QString::fromLocal8Bit(argv[2]));
-    TestShapePicker test;
-    return QTest::qExec(&test, argc, argv);
+    return TestSupport::mainWithScreenshotChild<TestShapePicker>(argc, argv, ChildSwitch, runChild);
 }
 #include "tst_shapepicker.moc"

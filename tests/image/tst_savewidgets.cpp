@@ -537,13 +537,7 @@ static int runChild(const QString& output)
 
 int main(int argc, char** argv)
 {
-    if (argc >= 3 && qstrcmp(argv[1], ChildSwitch) == 0) {
-        QApplication app(argc, argv);
-        return runChild(QString::fromLocal8Bit(argv[2]));
-    }
-    QApplication app(argc, argv);
-    TestSaveWidgets test;
-    return QTest::qExec(&test, argc, argv);
+    return TestSupport::mainWithScreenshotChild<TestSaveWidgets>(argc, argv, ChildSwitch, runChild);
 }
 
 #include "tst_savewidgets.moc"

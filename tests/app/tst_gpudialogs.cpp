@@ -69,7 +69,6 @@ void enableGpuRoad()
 // The child under Xvfb: one full test run against the bundle's references; 0 when it passed.
 int runChild(const QString& shotPath)
 {
-    loadProgramResources();
     enableGpuRoad();
     int result = -1;
     int progress = -1;
@@ -428,15 +427,8 @@ private slots:
 
 int main(int argc, char** argv)
 {
-    if (argc >= 3 && qstrcmp(argv[1], ChildSwitch) == 0) {
-        QApplication app(argc, argv);
-        QApplication::setApplicationName(QStringLiteral("DuskmeadowX"));
-        return runChild(QString::fromLocal8Bit(argv[2]));
-    }
-    QApplication app(argc, argv);
-    loadProgramResources();
-    TestGpuDialogs test;
-    return QTest::qExec(&test, argc, argv);
+    return TestSupport::mainWithScreenshotChild<TestGpuDialogs>(argc, argv, ChildSwitch, runChild, nullptr,
+                                                                loadProgramResources);
 }
 
 #include "tst_gpudialogs.moc"

@@ -162,6 +162,10 @@ void answerMessages(int* count, QString* text)
 
 class TestPreferences : public QObject {
     Q_OBJECT
+public:
+    // The main window is checked on placeholder pages.
+    TestPreferences() { ModePageFactory::setPlaceholdersOnly(true); }
+
 private slots:
     void init();
     void emptyStoreShowsTheDefaults();
@@ -489,17 +493,8 @@ int main(int argc, char** argv)
         for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
             qputenv(name, QFile::encodeName(home.path() + QLatin1Char('/') + QLatin1String(name)));
     }
-    if (argc >= 4 && qstrcmp(argv[1], ChildSwitch) == 0) {
-        QApplication app(argc, argv);
-        loadProgramResources();
-        return runChild(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
-    }
-    QApplication app(argc, argv);
-    loadProgramResources();
-    // The main window is checked on placeholder pages.
-    ModePageFactory::setPlaceholdersOnly(true);
-    TestPreferences test;
-    return QTest::qExec(&test, argc, argv);
+    return TestSupport::mainWithScreenshotChild<TestPreferences>(argc, argv, ChildSwitch, runChild, nullptr,
+                                                                 loadProgramResources);
 }
 
 #include "tst_preferences.moc"

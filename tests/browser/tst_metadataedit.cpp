@@ -980,13 +980,7 @@ int runChild(const QString& which, const QString& output, const QString& folder)
 
 int main(int argc, char** argv)
 {
-    if (argc >= 5 && qstrcmp(argv[1], ChildSwitch) == 0) {
-        QApplication app(argc, argv);
-        return runChild(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), QString::fromLocal8Bit(argv[4]));
-    }
-    QApplication app(argc, argv);
-    TestMetadataEdit test;
-    return QTest::qExec(&test, argc, argv);
+    return TestSupport::mainWithScreenshotChild<TestMetadataEdit>(argc, argv, ChildSwitch, runChild);
 }
 
 #include "tst_metadataedit.moc"

@@ -60,7 +60,8 @@ float ciecamLuminanceAdaptation(float la)
     return 0.2f * k4 * la5 + 0.1f * oneMinus * oneMinus * std::cbrt(la5);
 }
 
-float ciecamCompress(float x, float fl)
+// Kept out of line: inlined into the forward model, the model ran slower.
+__attribute__((noinline)) float ciecamCompress(float x, float fl)
 {
     if (x >= 0.0f) {
         const float p = fastPowf(fl * x / 100.0f, 0.42f);

@@ -66,6 +66,29 @@ bool validImages(const QImage* src, const QImage* dst, int depth)
     return src && dst && !src->isNull() && src->depth() == 8 && dst->depth() == depth && dst->size() == src->size();
 }
 
+// The band's rows of src left to right: pixel(casters, x, v, length) sees the casters still
+// reaching x (it adds v's own) and gives dst's value there.
+template <typename Out, typename Pixel>
+void castShadowRows(const QImage& src, QImage& dst, const QVariantMap& band, Pixel pixel)
+{
+    const float length = band.value(QStringLiteral("length")).toFloat();
+    const int tolerance = band.value(QStringLiteral("tolerance")).toInt();
+    const int start = std::max(0, band.value(QStringLiteral("startN")).toInt());
+    const int end = std::min(src.height(), band.value(QStringLiteral("endN")).toInt());
+    const int w = src.width();
+    QVector<ShadowCaster> casters;
+    for (int y = start; y < end; ++y) {
+        const uchar* in = src.constScanLine(y);
+        auto* out = reinterpret_cast<Out*>(dst.scanLine(y));
+        casters.clear();
+        for (int x = 0; x < w; ++x) {
+            const uchar v = in[x];
+            maintainCasters(casters, x, v, tolerance, length);
+            out[x] = pixel(casters, x, v, length);
+        }
+    }
+}
+
 } // namespace
 
 void imageKernelDirectionShadow(const QVariantMap& band)
@@ -75,35 +98,20 @@ void imageKernelDirectionShadow(const QVariantMap& band)
     const auto* lut = pointerParam<uchar>(band, "lutdata");
     if (!validImages(src, dst, 8) || !lut)
         return;
-    const float length = band.value(QStringLiteral("length")).toFloat();
-    const int tolerance = band.value(QStringLiteral("tolerance")).toInt();
-    const int start = std::max(0, band.value(QStringLiteral("startN")).toInt());
-    const int end = std::min(src->height(), band.value(QStringLiteral("endN")).toInt());
-    const int w = src->width();
-    QVector<ShadowCaster> casters;
-    for (int y = start; y < end; ++y) {
-        const uchar* in = src->constScanLine(y);
-        uchar* out = dst->scanLine(y);
-        casters.clear();
-        for (int x = 0; x < w; ++x) {
-            const uchar v = in[x];
-            maintainCasters(casters, x, v, tolerance, length);
-            double s = 0.0;
-            for (const ShadowCaster& c : casters)
-                s = std::max(s, (1.0 - (x - c.x) / double(length)) * c.value);
-            if (v != 0) {
-                casters.append({v, x});
-                if (s != 0.0)
-                    s = std::max(s, 0.2 * v);
-            }
-            if (casters.isEmpty()) {
-                out[x] = 0;
-            } else {
-                const int i = std::clamp(qRound(s), 0, 255);
-                out[x] = uchar(255 - lut[255 - i]);
-            }
+    castShadowRows<uchar>(*src, *dst, band, [&](QVector<ShadowCaster>& casters, int x, uchar v, float length) {
+        double s = 0.0;
+        for (const ShadowCaster& c : casters)
+            s = std::max(s, (1.0 - (x - c.x) / double(length)) * c.value);
+        if (v != 0) {
+            casters.append({v, x});
+            if (s != 0.0)
+                s = std::max(s, 0.2 * v);
         }
-    }
+        if (casters.isEmpty())
+            return uchar(0);
+        const int i = std::clamp(qRound(s), 0, 255);
+        return uchar(255 - lut[255 - i]);
+    });
 }
 
 void imageKernelDirectionGradientShadow(const QVariantMap& band)
@@ -116,36 +124,19 @@ void imageKernelDirectionGradientShadow(const QVariantMap& band)
     const QGradient gradient = gv.canConvert<QGradient>() ? gv.value<QGradient>() : QGradient();
     const auto engine = std::make_unique<CoGradientPolyEngine::FilterLinearGradient>(gradient);
     engine->prepare();
-    const float length = band.value(QStringLiteral("length")).toFloat();
-    const int tolerance = band.value(QStringLiteral("tolerance")).toInt();
-    const int start = std::max(0, band.value(QStringLiteral("startN")).toInt());
-    const int end = std::min(src->height(), band.value(QStringLiteral("endN")).toInt());
-    const int w = src->width();
-    QVector<ShadowCaster> casters;
-    for (int y = start; y < end; ++y) {
-        const uchar* in = src->constScanLine(y);
-        auto* out = reinterpret_cast<quint32*>(dst->scanLine(y));
-        casters.clear();
-        for (int x = 0; x < w; ++x) {
-            const uchar v = in[x];
-            maintainCasters(casters, x, v, tolerance, length);
-            if (v != 0)
-                casters.append({v, x});
-            if (casters.isEmpty()) {
-                out[x] = 0;
-                continue;
-            }
-            quint32 acc = 0;
-            for (int j = 0; j < casters.size(); ++j) {
-                const float t = float(x - casters[j].x) / length;
-                const QRgb colour = engine->colorAt(t).rgba();
-                double a = double(qAlpha(colour) * int(casters[j].value));
-                if (v != 0 && j == casters.size() - 1)
-                    a *= 0.2;
-                const quint32 p = (quint32(qRound(a / 255.0)) << 24) | (colour & 0xffffff);
-                acc = j == 0 ? p : blendNormal(acc, p, int(casters[j].value) * 100 / 255);
-            }
-            out[x] = acc;
+    castShadowRows<quint32>(*src, *dst, band, [&](QVector<ShadowCaster>& casters, int x, uchar v, float length) {
+        if (v != 0)
+            casters.append({v, x});
+        quint32 acc = 0;
+        for (int j = 0; j < casters.size(); ++j) {
+            const float t = float(x - casters[j].x) / length;
+            const QRgb colour = engine->colorAt(t).rgba();
+            double a = double(qAlpha(colour) * int(casters[j].value));
+            if (v != 0 && j == casters.size() - 1)
+                a *= 0.2;
+            const quint32 p = (quint32(qRound(a / 255.0)) << 24) | (colour & 0xffffff);
+            acc = j == 0 ? p : blendNormal(acc, p, int(casters[j].value) * 100 / 255);
         }
-    }
+        return acc;
+    });
 }

@@ -313,6 +313,15 @@ void EditorArea::showCompareItem(bool show, bool allowReducedNotice)
     setPreviewVisible(show, allowReducedNotice);
 }
 
+bool EditorArea::setObjectLayerVisible(bool visible)
+{
+    if (!m_objectItem)
+        return false;
+    const bool was = m_objectItem->isVisible();
+    m_objectItem->setVisible(visible);
+    return was;
+}
+
 bool EditorArea::setEditLocked(bool locked)
 {
     const bool previous = m_editLocked;

@@ -91,6 +91,8 @@ public:
     EditorBrushControlItem* brushControlItem() const { return m_brushControlItem; }
     // The object layer over the photo.
     EditorObjectControlItem* objectItem() const { return m_objectItem; }
+    // Shows or hides the object layer; whether it was visible (false without a layer).
+    bool setObjectLayerVisible(bool visible);
     // The filter menu beside the view.
     EditorSideFrame* sideFrame() const { return m_sideFrame; }
     // Hidden until a colour-picking page shows it.

@@ -83,28 +83,18 @@ bool readReal(const QVariant& value, double* out)
     return true;
 }
 
-void drawGuide(QPainter* painter, const QLineF& line, double q)
+// The shape in grey, then white dashes over it; draw is the painter's call for the shape.
+template <typename Shape>
+void drawGuide(QPainter* painter, const Shape& shape, double q, void (QPainter::*draw)(const Shape&))
 {
     QPen pen(QColor(170, 170, 170), q);
     painter->setPen(pen);
-    painter->drawLine(line);
+    (painter->*draw)(shape);
     pen.setColor(QColor(255, 255, 255));
     pen.setCapStyle(Qt::FlatCap);
     pen.setDashPattern({2.0, 2.0});
     painter->setPen(pen);
-    painter->drawLine(line);
-}
-
-void drawGuideEllipse(QPainter* painter, const QRectF& box, double q)
-{
-    QPen pen(QColor(170, 170, 170), q);
-    painter->setPen(pen);
-    painter->drawEllipse(box);
-    pen.setColor(QColor(255, 255, 255));
-    pen.setCapStyle(Qt::FlatCap);
-    pen.setDashPattern({2.0, 2.0});
-    painter->setPen(pen);
-    painter->drawEllipse(box);
+    (painter->*draw)(shape);
 }
 
 } // namespace
@@ -612,7 +602,7 @@ void EditorGradientRubberBand::paint(QPainter* painter, const QStyleOptionGraphi
     const int right = int(clip.right());
     const int top = int(clip.top());
     const int bottom = int(clip.bottom());
-    auto horizontal = [&](double y) { drawGuide(painter, QLineF(left, int(y), right, int(y)), q); };
+    auto horizontal = [&](double y) { drawGuide(painter, QLineF(left, int(y), right, int(y)), q, &QPainter::drawLine); };
     if (m_mode == 1) {
         horizontal(-m_linearOuter);
         horizontal(-m_linearInner);
@@ -626,10 +616,10 @@ void EditorGradientRubberBand::paint(QPainter* painter, const QStyleOptionGraphi
     } else if (m_mode == 0) {
         const QPointF i = m_innerSize;
         const QPointF o = m_outerSize;
-        drawGuideEllipse(painter, QRectF(-i.x(), -i.y(), 2 * i.x(), 2 * i.y()), q);
-        drawGuideEllipse(painter, QRectF(-o.x(), -o.y(), 2 * o.x(), 2 * o.y()), q);
-        drawGuide(painter, QLineF(left, 0, right, 0), q);
-        drawGuide(painter, QLineF(0, top, 0, bottom), q);
+        drawGuide(painter, QRectF(-i.x(), -i.y(), 2 * i.x(), 2 * i.y()), q, &QPainter::drawEllipse);
+        drawGuide(painter, QRectF(-o.x(), -o.y(), 2 * o.x(), 2 * o.y()), q, &QPainter::drawEllipse);
+        drawGuide(painter, QLineF(left, 0, right, 0), q, &QPainter::drawLine);
+        drawGuide(painter, QLineF(0, top, 0, bottom), q, &QPainter::drawLine);
         for (const QPointF& at : {QPointF(i.x(), 0), QPointF(-i.x(), 0), QPointF(0, i.y()), QPointF(0, -i.y()),
                                   QPointF(o.x(), 0), QPointF(-o.x(), 0), QPointF(0, o.y()), QPointF(0, -o.y())})
             drawHandlePixmap(m_handlePixmap, painter, at.x(), at.y(), q);

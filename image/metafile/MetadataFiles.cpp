@@ -87,6 +87,30 @@ void keepWhatWasRead(ExifPrivate* d, Exiv2::Image* image)
     }
 }
 
+// Reads the metadata of the image open() gives into d. A failure leaves its text in d with what
+// was read before it, and returns the library's error code (-1 when the library did not say).
+template <typename Open>
+int readWithExiv2(ExifPrivate* d, Open open)
+{
+    Exiv2::Image::AutoPtr image;
+    try {
+        image = open();
+        if (image.get()) {
+            image->readMetadata();
+            copyFromExiv2Image(d, *image);
+        }
+    } catch (const Exiv2::AnyError& e) {
+        d->errorText = QString::fromLocal8Bit(e.what());
+        keepWhatWasRead(d, image.get());
+        return e.code();
+    } catch (...) {
+        d->errorText = QStringLiteral("metadata cannot be read");
+        keepWhatWasRead(d, image.get());
+        return -1;
+    }
+    return 0;
+}
+
 // The whole stream of an image opened on memory; empty when nothing came back.
 QByteArray writtenBytes(Exiv2::Image& image)
 {
@@ -426,26 +450,14 @@ void MetadataFiles::load(Exif& exif, const QString& path)
 
     ExifPrivate* d = exif.d_func();
     QMutexLocker lock(&metadataLock());
-    Exiv2::Image::AutoPtr image;
-    try {
-        image = jpegHead.isEmpty() ? Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString())
-                                   : openBytes(jpegHead);
-        if (image.get()) {
-            image->readMetadata();
-            copyFromExiv2Image(d, *image);
-        }
-    } catch (const Exiv2::AnyError& e) {
-        // Whatever was read before the error stays (a camera file cut off after its header).
-        d->errorText = QString::fromLocal8Bit(e.what());
-        keepWhatWasRead(d, image.get());
-        if (e.code() == UnknownImageTypeError && path.endsWith(QLatin1String(".cr3"), Qt::CaseInsensitive)
-            && readCr3(exif, path))
-            d->errorText.clear();
-    } catch (...) {
-        d->errorText = QStringLiteral("metadata cannot be read");
-        keepWhatWasRead(d, image.get());
-    }
-    image.reset();
+    // Whatever was read before an error stays (a camera file cut off after its header).
+    const int error = readWithExiv2(d, [&] {
+        return jpegHead.isEmpty() ? Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString())
+                                  : openBytes(jpegHead);
+    });
+    if (error == UnknownImageTypeError && path.endsWith(QLatin1String(".cr3"), Qt::CaseInsensitive)
+        && readCr3(exif, path))
+        d->errorText.clear();
     // The library's own HEIF support misses Exif blocks stored without the "Exif" identifier
     // (as libheif writes them); the HEIF reader finds those. It runs without the lock.
     if (heif && d->exif.empty()) {
@@ -492,20 +504,7 @@ void MetadataFiles::load(Exif& exif, const QByteArray& bytes)
         return;
     }
     QMutexLocker lock(&metadataLock());
-    Exiv2::Image::AutoPtr image;
-    try {
-        image = openBytes(bytes);
-        if (image.get()) {
-            image->readMetadata();
-            copyFromExiv2Image(d, *image);
-        }
-    } catch (const Exiv2::AnyError& e) {
-        d->errorText = QString::fromLocal8Bit(e.what());
-        keepWhatWasRead(d, image.get());
-    } catch (...) {
-        d->errorText = QStringLiteral("metadata cannot be read");
-        keepWhatWasRead(d, image.get());
-    }
+    readWithExiv2(d, [&] { return openBytes(bytes); });
     exif.rebuildEntries();
 }
 

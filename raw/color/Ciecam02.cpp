@@ -34,6 +34,21 @@ inline float positive(float v)
     return v > 0.0f ? v : 0.0f;
 }
 
+// r, g, b in the adaptation space, adapted to the white rw, gw, bw, taken to the cones and
+// compressed: the model's ra, ga, ba.
+inline void compressedCones(float r, float g, float b, float rw, float gw, float bw, float yw, float d, float fl,
+                            float& ra, float& ga, float& ba)
+{
+    const float rc = (yw * d / rw + 1.0f - d) * r;
+    const float gc = (yw * d / gw + 1.0f - d) * g;
+    const float bc = (yw * d / bw + 1.0f - d) * b;
+    float rp, gp, bp;
+    apply(kCone, rc, gc, bc, rp, gp, bp);
+    ra = ciecamCompress(positive(rp), fl);
+    ga = ciecamCompress(positive(gp), fl);
+    ba = ciecamCompress(positive(bp), fl);
+}
+
 } // namespace
 
 float ciecamLuminanceAdaptation(float la)
@@ -45,7 +60,8 @@ float ciecamLuminanceAdaptation(float la)
     return 0.2f * k4 * la5 + 0.1f * oneMinus * oneMinus * std::cbrt(la5);
 }
 
-float ciecamCompress(float x, float fl)
+// Kept out of line: inlined into the forward model, the model ran slower.
+__attribute__((noinline)) float ciecamCompress(float x, float fl)
 {
     if (x >= 0.0f) {
         const float p = fastPowf(fl * x / 100.0f, 0.42f);
@@ -69,14 +85,8 @@ float ciecamAchromaticWhite(float xw, float yw, float zw, float d, float fl, flo
 {
     float r, g, b;
     apply(kAdapt, xw, yw, zw, r, g, b);
-    const float rc = (yw * d / r + 1.0f - d) * r;
-    const float gc = (yw * d / g + 1.0f - d) * g;
-    const float bc = (yw * d / b + 1.0f - d) * b;
-    float rp, gp, bp;
-    apply(kCone, rc, gc, bc, rp, gp, bp);
-    const float ra = ciecamCompress(positive(rp), fl);
-    const float ga = ciecamCompress(positive(gp), fl);
-    const float ba = ciecamCompress(positive(bp), fl);
+    float ra, ga, ba;
+    compressedCones(r, g, b, r, g, b, yw, d, fl, ra, ga, ba);
     return (2.0f * ra + ga + 0.05f * ba - 0.305f) * nbb;
 }
 
@@ -98,14 +108,8 @@ void ciecamXyzToJch(float& J, float& C, float& h, float aw, float fl, float x, f
     float rw, gw, bw, r, g, b;
     apply(kAdapt, xw, yw, zw, rw, gw, bw);
     apply(kAdapt, x, y, z, r, g, b);
-    const float rc = (yw * d / rw + 1.0f - d) * r;
-    const float gc = (yw * d / gw + 1.0f - d) * g;
-    const float bc = (yw * d / bw + 1.0f - d) * b;
-    float rp, gp, bp;
-    apply(kCone, rc, gc, bc, rp, gp, bp);
-    const float ra = ciecamCompress(positive(rp), fl);
-    const float ga = ciecamCompress(positive(gp), fl);
-    const float ba = ciecamCompress(positive(bp), fl);
+    float ra, ga, ba;
+    compressedCones(r, g, b, rw, gw, bw, yw, d, fl, ra, ga, ba);
     const float a = ra - (12.0f * ga - ba) / 11.0f;
     const float bb = (ra + ga - 2.0f * ba) * 0.11111111f;
     float hr = Sleef_atan2f_u35(bb, a);

@@ -3,7 +3,6 @@
 #include "editor/area/EditorArea.h"
 #include "editor/core/HistoryManager.h"
 #include "editor/document/EditorDocument.h"
-#include "editor/objects/EditorObjectControlItem.h"
 #include "editor/scene/EditorImageItem.h"
 #include "editor/shell/pages/EditorPropertyBox.h"
 #include "common/graphics/GraphicsView.h"
@@ -151,12 +150,7 @@ void EditorModeFrame::setImageItemVisible(bool visible)
 
 bool EditorModeFrame::setObjectLayerVisible(bool visible)
 {
-    EditorObjectControlItem* layer = m_area ? m_area->objectItem() : nullptr;
-    if (!layer)
-        return false;
-    const bool was = layer->isVisible();
-    layer->setVisible(visible);
-    return was;
+    return m_area && m_area->setObjectLayerVisible(visible);
 }
 
 void EditorModeFrame::hidePropertyWidget()

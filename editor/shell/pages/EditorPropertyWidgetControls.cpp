@@ -419,12 +419,7 @@ QPoint EditorPropertyWidget::mapSceneToImage(const QPointF& scenePos) const
 
 bool EditorPropertyWidget::setObjectLayerVisible(bool visible)
 {
-    EditorObjectControlItem* layer = m_area ? m_area->objectItem() : nullptr;
-    if (!layer)
-        return false;
-    const bool was = layer->isVisible();
-    layer->setVisible(visible);
-    return was;
+    return m_area && m_area->setObjectLayerVisible(visible);
 }
 
 void EditorPropertyWidget::restoreObjectState()

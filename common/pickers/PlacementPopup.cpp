@@ -73,31 +73,27 @@ void PlacementPopup::showPlacement(const TilePlacement& placement)
         setSilently(m_saturationBox, placement.saturation);
 }
 
-bool PlacementPopup::takeSliderValue(QObject* box, double value, TilePlacement* placement) const
-{
-    if (!box)
-        return false;
-    if (box == m_scaleBox)
-        placement->scale = value / 100;
-    else if (box == m_xBox)
-        placement->offset.setX(int(value));
-    else if (box == m_yBox)
-        placement->offset.setY(int(value));
-    else if (box == m_angleBox)
-        placement->angle = int(value);
-    else if (box == m_hueBox)
-        placement->hue = int(value);
-    else if (box == m_saturationBox)
-        placement->saturation = int(value);
-    else
-        return false;
-    return true;
-}
-
 void PlacementPopup::onSliderChanged(double value)
 {
-    if (takeSliderValue(sender(), value, &placement()))
-        reportChange();
+    QObject* box = sender();
+    if (!box)
+        return;
+    TilePlacement& p = placement();
+    if (box == m_scaleBox)
+        p.scale = value / 100;
+    else if (box == m_xBox)
+        p.offset.setX(int(value));
+    else if (box == m_yBox)
+        p.offset.setY(int(value));
+    else if (box == m_angleBox)
+        p.angle = int(value);
+    else if (box == m_hueBox)
+        p.hue = int(value);
+    else if (box == m_saturationBox)
+        p.saturation = int(value);
+    else
+        return;
+    reportChange();
 }
 
 void PlacementPopup::reportChange()

@@ -49,9 +49,6 @@ protected:
     void connectSliders();
     // Shows the placement on the boxes without reporting it.
     void showPlacement(const TilePlacement& placement);
-    // Takes the value of the box that sent it into the placement; false for any other sender.
-    bool takeSliderValue(QObject* box, double value, TilePlacement* placement) const;
-
     // The placement the boxes edit.
     virtual TilePlacement& placement() = 0;
     virtual void emitCurrent() = 0;
@@ -67,6 +64,7 @@ protected:
     // still on the chosen file); otherwise only an accepted close reports.
     void reportClose(bool kept);
 
+    // Takes the value of the box that sent it into the placement and reports the change.
     void onSliderChanged(double value);
 
     CoSliderBox* m_scaleBox = nullptr;

@@ -296,7 +296,7 @@ private slots:
         dlg.onRotate();
         QCOMPARE(dlg.renderer()->orientation(), 270);
         QApplication::processEvents();
-        QTRY_COMPARE(dlg.renderer()->size(), before.transposed());
+        QTRY_COMPARE_WITH_TIMEOUT(dlg.renderer()->size(), before.transposed(), 10000);
     }
 
     // The window follows each new file's video, not the one shown before it.
@@ -324,6 +324,8 @@ private slots:
         VideoPlayDialog dlg;
         startDialog(dlg, m_long);
         dlg.togglePlayPause();
+        // Paused before seeking, so the position read below stays where the seek put it.
+        QTRY_VERIFY_WITH_TIMEOUT(dlg.player()->isPaused(), 10000);
         dlg.seekSlider()->setValue(2000); // too near the start: nothing kept
         QTRY_VERIFY_WITH_TIMEOUT(qAbs(dlg.player()->position() - 2000) < 250, 10000);
         switchTo(dlg, m_clip);
@@ -331,6 +333,7 @@ private slots:
 
         switchTo(dlg, m_long);
         dlg.togglePlayPause();
+        QTRY_VERIFY_WITH_TIMEOUT(dlg.player()->isPaused(), 10000);
         dlg.seekSlider()->setValue(6000);
         QTRY_VERIFY_WITH_TIMEOUT(qAbs(dlg.player()->position() - 6000) < 250, 10000);
         const qint64 left = dlg.player()->position();

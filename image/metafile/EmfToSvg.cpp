@@ -18,6 +18,8 @@ constexpr quint32 EofRecord = 14;
 constexpr quint32 Signature = 0x464D4520; // " EMF"
 // The header record up to and including its device sizes.
 constexpr quint32 MinHeaderSize = 88;
+// A header this long also holds the pixel format's size and offset.
+constexpr quint32 PixelFormatHeaderSize = 100;
 
 quint32 word(const QByteArray& bytes, int offset)
 {
@@ -27,6 +29,31 @@ quint32 word(const QByteArray& bytes, int offset)
 qint32 signedWord(const QByteArray& bytes, int offset)
 {
     return qFromLittleEndian<qint32>(bytes.constData() + offset);
+}
+
+void clearWords(QByteArray& bytes, int offset, int count)
+{
+    for (int i = 0; i < count; ++i)
+        qToLittleEndian<quint32>(0, bytes.data() + offset + 4 * i);
+}
+
+// The header's description text and pixel format are read by the converter at the offsets the
+// header gives, without a bound: a description of length 0 is even read up to the first NUL
+// wherever that may be. Neither is drawn, so one that does not lie wholly inside the header
+// record is dropped from the copy handed to the converter.
+void dropLooseHeaderParts(QByteArray& emf)
+{
+    const quint64 headerSize = word(emf, 4);
+    const quint64 descriptionLength = word(emf, 60), descriptionAt = word(emf, 64);
+    if ((descriptionLength != 0 || descriptionAt != 0) &&
+        (descriptionLength == 0 || descriptionAt < MinHeaderSize || descriptionAt + 2 * descriptionLength > headerSize))
+        clearWords(emf, 60, 2);
+    if (headerSize >= PixelFormatHeaderSize) {
+        const quint64 formatSize = word(emf, 88), formatAt = word(emf, 92);
+        if ((formatSize != 0 || formatAt != 0) &&
+            (formatSize == 0 || formatAt < MinHeaderSize || formatAt + formatSize > headerSize))
+            clearWords(emf, 88, 2);
+    }
 }
 
 QRect fail(QString* error, const char* text)
@@ -91,6 +118,7 @@ QByteArray EmfToSvg::convert(const QByteArray& emf, QString* error)
     const quint32 totalSize = word(emf, 48);
     // The converter takes a writable buffer.
     QByteArray input = emf.left(int(totalSize));
+    dropLooseHeaderParts(input);
     generatorOptions options{};
     options.svgDelimiter = true;
     options.emfplus = true;

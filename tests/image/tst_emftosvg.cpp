@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QSvgRenderer>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <QtTest>
 
 #include <sys/stat.h>
@@ -33,6 +34,8 @@ private slots:
     void headerSizesAreChecked_data();
     void headerSizesAreChecked();
     void soundMetafileBecomesSvgOfItsBounds();
+    void looseHeaderPartsAreNotFollowed_data();
+    void looseHeaderPartsAreNotFollowed();
     void nonRegularFilesAreNeverRead_data();
     void nonRegularFilesAreNeverRead();
 };
@@ -82,6 +85,42 @@ void TestEmfToSvg::soundMetafileBecomesSvgOfItsBounds()
     // outside it stays transparent.
     QCOMPARE(QColor(image.pixel(50, 25)), QColor(255, 0, 0));
     QCOMPARE(qAlpha(image.pixel(2, 2)), 0);
+}
+
+void TestEmfToSvg::looseHeaderPartsAreNotFollowed_data()
+{
+    // Word offsets in the header: 60 description length (UTF-16 units), 64 its offset, 88 pixel
+    // format size, 92 its offset; rect.emf's header is 108 bytes.
+    QTest::addColumn<int>("at");
+    QTest::addColumn<quint32>("length");
+    QTest::addColumn<quint32>("offset");
+    QTest::newRow("description two billion bytes past the end") << 60 << 4u << 0x7ffffff0u;
+    QTest::newRow("description running out of the header") << 60 << 40u << 100u;
+    QTest::newRow("description of no length, read up to a NUL") << 60 << 0u << 0x7ffffff0u;
+    QTest::newRow("pixel format two billion bytes past the end") << 88 << 40u << 0x7ffffff0u;
+}
+
+// The converter reads these parts at the header's offsets without a bound; they are dropped and
+// the picture is still drawn.
+void TestEmfToSvg::looseHeaderPartsAreNotFollowed()
+{
+    QFETCH(int, at);
+    QFETCH(quint32, length);
+    QFETCH(quint32, offset);
+    QByteArray bytes = fixtureBytes(QStringLiteral("rect.emf"));
+    QVERIFY(bytes.size() > 108);
+    qToLittleEndian<quint32>(length, bytes.data() + at);
+    qToLittleEndian<quint32>(offset, bytes.data() + at + 4);
+    QCOMPARE(IMG::EmfToSvg::checkedBounds(bytes), QRect(10, 10, 100, 50));
+    QSvgRenderer renderer(IMG::EmfToSvg::convert(bytes));
+    QVERIFY(renderer.isValid());
+    QImage image(100, 50, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        renderer.render(&painter);
+    }
+    QCOMPARE(QColor(image.pixel(50, 25)), QColor(255, 0, 0));
 }
 
 void TestEmfToSvg::nonRegularFilesAreNeverRead_data()

@@ -10,9 +10,15 @@ import sys
 
 EMR_HEADER = 1
 EMR_EOF = 14
+EMR_SETTEXTCOLOR = 24
 EMR_SELECTOBJECT = 37
+EMR_CREATEPEN = 38
 EMR_CREATEBRUSHINDIRECT = 39
 EMR_RECTANGLE = 43
+EMR_STRETCHDIBITS = 81
+EMR_EXTCREATEFONTINDIRECTW = 82
+EMR_EXTTEXTOUTW = 84
+EMR_POLYGON16 = 86
 HEADER_SIZE = 108
 
 
@@ -20,12 +26,12 @@ def record(kind, payload):
     return struct.pack('<II', kind, 8 + len(payload)) + payload
 
 
-def header(bounds, total, count):
+def header(bounds, total, count, handles=2):
     left, top, right, bottom = bounds
     payload = struct.pack('<iiii', left, top, right, bottom)
     # frame in 0.01 mm at about 96 dpi
     payload += struct.pack('<iiii', 0, 0, min((right - left) * 26, 0x7FFFFFFF), min((bottom - top) * 26, 0x7FFFFFFF))
-    payload += struct.pack('<IIIIHHIIIII', 0x464D4520, 0x10000, total, count, 2, 0, 0, 0, 0, 1920, 1080)
+    payload += struct.pack('<IIIIHHIIIII', 0x464D4520, 0x10000, total, count, handles, 0, 0, 0, 0, 1920, 1080)
     payload += struct.pack('<II', 508, 285)
     payload += b'\0' * (HEADER_SIZE - 8 - len(payload))
     return record(EMR_HEADER, payload)
@@ -38,6 +44,34 @@ def metafile(bounds=(10, 10, 110, 60), shape=(20, 20, 100, 50)):
     body += record(EMR_EOF, struct.pack('<III', 0, 16, 20))
     total = HEADER_SIZE + len(body)
     return bytearray(header(bounds, total, 5) + body)
+
+
+def text_and_image_metafile():
+    """A pen, a polygon, a font with a line of text and a 2 x 2 bitmap: the records that carry
+    offsets of their own (string, spacing, bitmap header and bits), for the fuzzer to vary."""
+    bounds = (0, 0, 100, 60)
+    body = record(EMR_CREATEPEN, struct.pack('<IIiiI', 1, 0, 2, 0, 0x0000FF00))
+    body += record(EMR_SELECTOBJECT, struct.pack('<I', 1))
+    body += record(EMR_POLYGON16, struct.pack('<iiiiI', 5, 5, 60, 50, 3) + struct.pack('<6h', 5, 5, 60, 5, 30, 50))
+    face = 'Sans'.encode('utf-16-le').ljust(64, b'\0')
+    body += record(EMR_EXTCREATEFONTINDIRECTW,
+                   struct.pack('<I5i8B', 2, -12, 0, 0, 0, 400, 0, 0, 0, 1, 0, 0, 0, 0) + face)
+    body += record(EMR_SELECTOBJECT, struct.pack('<I', 2))
+    body += record(EMR_SETTEXTCOLOR, struct.pack('<I', 0x00FF0000))
+    text = 'Hi'.encode('utf-16-le')
+    # Bounds, graphics mode, scales, then the text block: reference, count, string offset,
+    # options, clip rectangle, spacing offset; the string and the spacing follow at 76 and 80.
+    body += record(EMR_EXTTEXTOUTW,
+                   struct.pack('<iiiiIff', 10, 10, 40, 30, 1, 1.0, 1.0)
+                   + struct.pack('<iiIIIiiiiI', 10, 20, 2, 76, 0, 0, 0, 0, 0, 80) + text + struct.pack('<ii', 8, 8))
+    # Destination, source, bitmap header at 80 (40 bytes), bits at 120 (16 bytes), copy.
+    bitmap_header = struct.pack('<IiiHHIIiiII', 40, 2, 2, 1, 32, 0, 16, 0, 0, 0, 0)
+    bits = struct.pack('<4I', 0x00FF0000, 0x0000FF00, 0x000000FF, 0x00FFFFFF)
+    body += record(EMR_STRETCHDIBITS,
+                   struct.pack('<iiiiiiiiiiIIIIIIii', 70, 10, 90, 30, 70, 10, 0, 0, 2, 2, 80, 40, 120, 16, 0,
+                               0x00CC0020, 20, 20) + bitmap_header + bits)
+    body += record(EMR_EOF, struct.pack('<III', 0, 16, 20))
+    return bytearray(header(bounds, HEADER_SIZE + len(body), 10, handles=3) + body)
 
 
 def main():

@@ -7,11 +7,42 @@
 
 #include <QFile>
 
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <vector>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 namespace {
+
+// Bytes held in memory are read as a file, through the stream files use, from an anonymous
+// in-memory file. LibRaw's own buffer stream lets some damaged TIFF directories write past an
+// array inside the processor, which then calls through the pointer they overwrote; the same
+// bytes read as a file are parsed safely.
+int openBytes(LibRaw& raw, const QByteArray& bytes)
+{
+    const int fd = ::memfd_create("dmx-raw", MFD_CLOEXEC);
+    if (fd < 0)
+        return LIBRAW_IO_ERROR;
+    qint64 written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ::close(fd);
+            return LIBRAW_IO_ERROR;
+        }
+        written += n;
+    }
+    // The stream opens the file again under this name; it stays while that descriptor is open.
+    const QByteArray path = "/proc/self/fd/" + QByteArray::number(fd);
+    const int rc = RAW::openFile(raw, path.constData());
+    ::close(fd);
+    return rc;
+}
 
 // LibRaw prints damaged data to stderr unless a handler takes it; the count it keeps is read
 // after unpacking instead.
@@ -111,7 +142,7 @@ int RawImage::decodeRawFile(bool loadData, int shot, int flag, RawProgressListen
     if (m_buffer) {
         if (m_buffer->isEmpty())
             return Unsupported;
-        rc = m_raw->open_buffer(const_cast<char*>(m_buffer->constData()), size_t(m_buffer->size()));
+        rc = openBytes(*m_raw, *m_buffer);
     } else {
         QFile probe(QString::fromUtf8(m_path));
         if (m_path.isEmpty() || !probe.open(QIODevice::ReadOnly))

@@ -19,6 +19,9 @@ using namespace ObjectMapValues;
 
 namespace {
 
+// 256 MB of ARGB: far above any shadow the style pages can set.
+constexpr qint64 kMaxShadowPixels = qint64(1) << 26;
+
 bool sameReal(double a, double b)
 {
     return a == b || qFuzzyCompare(a, b);
@@ -198,9 +201,13 @@ void EditorObjectItem::paintOuterShadow(QPainter* painter)
     const int w = qRound(wf);
     const int h = qRound(hf);
     const QVariant key = QVariant(QRectF(QPointF(margins.width(), margins.height()), r.size()));
+    const int d = std::max(1, var.renderDivisor(r));
+    const QSize size(std::max(w / d, 2), std::max(h / d, 2));
+    // The divisor follows the object's box alone: a map's wild spread or blur around a small box
+    // would need gigabytes. Such a shadow is not drawn.
+    if (qint64(size.width()) * size.height() > kMaxShadowPixels)
+        return;
     if (var.image.needsUpdate(r.size(), key)) {
-        const int d = std::max(1, var.renderDivisor(r));
-        const QSize size(std::max(w / d, 2), std::max(h / d, 2));
         QImage image = var.image.image;
         if (image.size() != size || image.format() != QImage::Format_ARGB32_Premultiplied)
             image = QImage(size, QImage::Format_ARGB32_Premultiplied);

@@ -8,6 +8,8 @@
 #include <QtEndian>
 #include <QtTest>
 
+#include <dlfcn.h>
+#include <fontconfig/fontconfig.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -36,6 +38,7 @@ private slots:
     void soundMetafileBecomesSvgOfItsBounds();
     void looseHeaderPartsAreNotFollowed_data();
     void looseHeaderPartsAreNotFollowed();
+    void fontconfigIsNeverFinalised();
     void nonRegularFilesAreNeverRead_data();
     void nonRegularFilesAreNeverRead();
 };
@@ -121,6 +124,18 @@ void TestEmfToSvg::looseHeaderPartsAreNotFollowed()
         renderer.render(&painter);
     }
     QCOMPARE(QColor(image.pixel(50, 25)), QColor(255, 0, 0));
+}
+
+// The FcFini that the converter library finds is the program's, which leaves fontconfig's state
+// to the others that use it.
+void TestEmfToSvg::fontconfigIsNeverFinalised()
+{
+    QCOMPARE(dlsym(RTLD_DEFAULT, "FcFini"), reinterpret_cast<void*>(&FcFini));
+    FcConfig* current = FcConfigReference(nullptr);
+    QVERIFY(current);
+    FcFini();
+    QCOMPARE(FcConfigGetCurrent(), current);
+    FcConfigDestroy(current);
 }
 
 void TestEmfToSvg::nonRegularFilesAreNeverRead_data()

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -153,8 +154,130 @@ HeldFileStream::HeldFileStream(const char* path) : LibRaw_file_datastream(path)
     }
 }
 
+namespace {
+
+// A TIFF-based file's directories (IFD0's chain and their SubIFDs) as LibRaw's directory parser
+// reads them. A directory whose CFAPattern does not hold CFARepeatPatternDim's rows x columns
+// entries makes that parser write past an array inside the processor and then call through the
+// pointer it overwrote; such a file is damaged and is refused before LibRaw sees it.
+class TiffDirectories {
+public:
+    explicit TiffDirectories(int fd) : m_fd(fd) {}
+
+    bool cfaPatternsSound()
+    {
+        unsigned char head[8];
+        if (!read(0, head, 8))
+            return true;
+        if ((head[0] != 'I' || head[1] != 'I') && (head[0] != 'M' || head[1] != 'M'))
+            return true;
+        m_big = head[0] == 'M';
+        // Plain TIFF and the camera variants that keep its directory layout.
+        const uint32_t magic = word16(head + 2);
+        if (magic != 42 && magic != 0x4f52 && magic != 0x5352 && magic != 0x55)
+            return true;
+        uint32_t pending[MaxDirectories];
+        int count = 0;
+        pending[count++] = word32(head + 4);
+        for (int visited = 0; count > 0 && visited < MaxDirectories; ++visited) {
+            const uint32_t at = pending[--count];
+            if (!directorySound(at, pending, count))
+                return false;
+        }
+        return true;
+    }
+
+private:
+    static constexpr int MaxDirectories = 64;
+    static constexpr int MaxEntries = 1024;
+    static constexpr uint16_t SubIfdsTag = 330;
+    static constexpr uint16_t CfaRepeatPatternDimTag = 33421;
+    static constexpr uint16_t CfaPatternTag = 33422;
+
+    bool read(uint64_t at, unsigned char* to, size_t n) const
+    {
+        size_t got = 0;
+        while (got < n) {
+            const ssize_t r = ::pread(m_fd, to + got, n - got, off_t(at + got));
+            if (r < 0 && errno == EINTR)
+                continue;
+            if (r <= 0)
+                return false;
+            got += size_t(r);
+        }
+        return true;
+    }
+    uint32_t word16(const unsigned char* p) const { return m_big ? uint32_t(p[0] << 8 | p[1]) : uint32_t(p[1] << 8 | p[0]); }
+    uint32_t word32(const unsigned char* p) const
+    {
+        return m_big ? uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]
+                     : uint32_t(p[3]) << 24 | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+    }
+
+    // Checks one directory and queues its next directory and SubIFDs.
+    bool directorySound(uint32_t at, uint32_t* pending, int& count)
+    {
+        unsigned char countBytes[2];
+        if (at < 8 || !read(at, countBytes, 2))
+            return true;
+        const uint32_t entries = std::min<uint32_t>(word16(countBytes), MaxEntries);
+        std::unique_ptr<unsigned char[]> table(new unsigned char[size_t(entries) * 12 + 4]);
+        const bool whole = read(uint64_t(at) + 2, table.get(), size_t(entries) * 12 + 4);
+        if (!whole && !read(uint64_t(at) + 2, table.get(), size_t(entries) * 12))
+            return true;
+        int64_t patternCount = -1, repeatCells = -1;
+        for (uint32_t i = 0; i < entries; ++i) {
+            const unsigned char* e = table.get() + 12 * i;
+            const uint32_t tag = word16(e), type = word16(e + 2), n = word32(e + 4);
+            if (tag == CfaPatternTag) {
+                patternCount = n;
+            } else if (tag == CfaRepeatPatternDimTag && type == 3 && n == 2) {
+                repeatCells = int64_t(word16(e + 8)) * word16(e + 10);
+            } else if (tag == SubIfdsTag && (type == 4 || type == 13)) {
+                // One offset inline, more in a table elsewhere.
+                if (n == 1) {
+                    if (count < MaxDirectories)
+                        pending[count++] = word32(e + 8);
+                } else {
+                    const uint32_t listAt = word32(e + 8);
+                    for (uint32_t k = 0; k < std::min<uint32_t>(n, 16); ++k) {
+                        unsigned char offset[4];
+                        if (count < MaxDirectories && read(uint64_t(listAt) + 4 * k, offset, 4))
+                            pending[count++] = word32(offset);
+                    }
+                }
+            }
+        }
+        if (patternCount >= 0 && repeatCells >= 0 && patternCount != repeatCells)
+            return false;
+        if (whole && count < MaxDirectories) {
+            const uint32_t next = word32(table.get() + 12 * size_t(entries));
+            if (next != 0)
+                pending[count++] = next;
+        }
+        return true;
+    }
+
+    const int m_fd;
+    bool m_big = false;
+};
+
+bool cfaPatternsSound(const char* path)
+{
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return true;
+    const bool sound = TiffDirectories(fd).cfaPatternsSound();
+    ::close(fd);
+    return sound;
+}
+
+} // namespace
+
 int openFile(LibRaw& raw, const char* path)
 {
+    if (!cfaPatternsSound(path))
+        return LIBRAW_FILE_UNSUPPORTED;
     // What open_file does for a file it buffers, with this stream; larger files and anything
     // else go to open_file itself.
     struct stat st;

@@ -20,6 +20,21 @@ namespace {
 
 constexpr std::streamsize BlockBytes = 64 * 1024;
 
+// Up to n bytes at `at`, fewer only at the end of the file or on an error.
+size_t preadFully(int fd, uint64_t at, void* to, size_t n)
+{
+    size_t got = 0;
+    while (got < n) {
+        const ssize_t r = ::pread(fd, static_cast<char*>(to) + got, n - got, off_t(at + got));
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r <= 0)
+            break;
+        got += size_t(r);
+    }
+    return got;
+}
+
 // A read-only file in blocks read at a position of their own. A position past the end is the
 // system's to allow or refuse, as for filebuf; reading there finds the end.
 class BlockFileBuf : public std::streambuf {
@@ -112,16 +127,7 @@ private:
 
     std::streamsize readAt(off_type at, char* to, std::streamsize n) const
     {
-        std::streamsize got = 0;
-        while (got < n) {
-            const ssize_t r = ::pread(m_fd, to + got, size_t(n - got), off_t(at + got));
-            if (r < 0 && errno == EINTR)
-                continue;
-            if (r <= 0)
-                break;
-            got += r;
-        }
-        return got;
+        return std::streamsize(preadFully(m_fd, uint64_t(at), to, size_t(n)));
     }
 
     const int m_fd;
@@ -194,19 +200,7 @@ private:
     static constexpr uint16_t CfaRepeatPatternDimTag = 33421;
     static constexpr uint16_t CfaPatternTag = 33422;
 
-    bool read(uint64_t at, unsigned char* to, size_t n) const
-    {
-        size_t got = 0;
-        while (got < n) {
-            const ssize_t r = ::pread(m_fd, to + got, n - got, off_t(at + got));
-            if (r < 0 && errno == EINTR)
-                continue;
-            if (r <= 0)
-                return false;
-            got += size_t(r);
-        }
-        return true;
-    }
+    bool read(uint64_t at, unsigned char* to, size_t n) const { return preadFully(m_fd, at, to, n) == n; }
     uint32_t word16(const unsigned char* p) const { return m_big ? uint32_t(p[0] << 8 | p[1]) : uint32_t(p[1] << 8 | p[0]); }
     uint32_t word32(const unsigned char* p) const
     {

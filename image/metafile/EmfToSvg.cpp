@@ -9,11 +9,11 @@
 
 #include <cstdlib>
 
-// The converter finalises fontconfig (FcFini) while drawing text records. Qt, the player's subtitle
-// renderer and the converter share fontconfig's one state in this process: finalised under them, it
-// aborts (fontconfig asserts that no font cache is still loaded) or leaves them holding freed data.
-// Defined in the program, this no-op is the FcFini every library here calls; the memory is freed
-// at exit.
+// The converter finalises fontconfig (FcFini) while drawing text records. Qt's font database and
+// the converter share fontconfig's one state in this process: finalised under a configuration still
+// held, it aborts (fontconfig asserts that no font cache is still loaded) or leaves the holders with
+// freed data. Defined in the program, this no-op is the FcFini every library here calls; the
+// process's end returns the memory.
 extern "C" __attribute__((visibility("default"))) void FcFini(void) {}
 
 namespace IMG {

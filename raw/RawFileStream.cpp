@@ -162,124 +162,100 @@ HeldFileStream::HeldFileStream(const char* path) : LibRaw_file_datastream(path)
 
 namespace {
 
-// A TIFF-based file's directories (IFD0's chain and their SubIFDs) as LibRaw's directory parser
-// reads them. A directory whose CFAPattern does not hold CFARepeatPatternDim's rows x columns
-// entries makes that parser write past an array inside the processor and then call through the
-// pointer it overwrote; such a file is damaged and is refused before LibRaw sees it.
-class TiffDirectories {
+// This build of LibRaw's directory parser, given a CFAPattern or Kodak pattern entry of 36 values
+// while no 6 x 6 repeat has been read, fills its X-Trans table in a loop that never ends: it
+// writes byte after byte past the table, through the processor, until it calls through a pointer
+// it overwrote. Any route into that parser (a TIFF, the Exif of a JPEG, a makernote, a CR3 box)
+// can get there. The loop shows on the stream: the entry's tag, type and count read as 2, 2 and 4
+// bytes in a row, maybe its value's offset and a seek, then single characters only. Filling the
+// table takes 36 of them; the 37th throws, which LibRaw reports as a damaged file.
+template <class Stream>
+class PatternLoopGuard : public Stream {
 public:
-    explicit TiffDirectories(int fd) : m_fd(fd) {}
+    using Stream::Stream;
 
-    bool cfaPatternsSound()
+    int read(void* ptr, size_t size, size_t nmemb) override
     {
-        unsigned char head[8];
-        if (!read(0, head, 8))
-            return true;
-        if ((head[0] != 'I' || head[1] != 'I') && (head[0] != 'M' || head[1] != 'M'))
-            return true;
-        m_big = head[0] == 'M';
-        // Plain TIFF and the camera variants that keep its directory layout.
-        const uint32_t magic = word16(head + 2);
-        if (magic != 42 && magic != 0x4f52 && magic != 0x5352 && magic != 0x55)
-            return true;
-        uint32_t pending[MaxDirectories];
-        int count = 0;
-        pending[count++] = word32(head + 4);
-        for (int visited = 0; count > 0 && visited < MaxDirectories; ++visited) {
-            const uint32_t at = pending[--count];
-            if (!directorySound(at, pending, count))
-                return false;
+        const int got = Stream::read(ptr, size, nmemb);
+        const size_t bytes = size * nmemb;
+        const bool whole = got >= 0 && size_t(got) * size == bytes;
+        if (whole && bytes == 4 && m_reads >= 2 && m_previous[0].bytes == 2 && m_previous[1].bytes == 2 &&
+            patternEntry(m_previous[0].data, static_cast<const unsigned char*>(ptr))) {
+            m_phase = EntryRead;
+            m_chars = 0;
+        } else if (whole && bytes == 4 && m_phase == EntryRead) {
+            m_phase = OffsetRead;
+        } else {
+            m_phase = Idle;
         }
-        return true;
+        m_previous[0] = m_previous[1];
+        m_previous[1].bytes = whole && bytes <= 4 ? int(bytes) : 0;
+        if (m_previous[1].bytes)
+            std::memcpy(m_previous[1].data, ptr, bytes);
+        m_reads = std::min(m_reads + 1, 2);
+        return got;
+    }
+
+    int seek(INT64 o, int whence) override
+    {
+        m_phase = (m_phase == EntryRead || m_phase == OffsetRead) && m_chars == 0 ? Sought : Idle;
+        m_reads = 0;
+        return Stream::seek(o, whence);
+    }
+
+    int get_char() override
+    {
+        m_reads = 0;
+        if (m_phase != Idle && ++m_chars > PatternValues)
+            throw LIBRAW_EXCEPTION_IO_CORRUPT;
+        return Stream::get_char();
+    }
+
+    char* gets(char* str, int sz) override
+    {
+        m_phase = Idle;
+        m_reads = 0;
+        return Stream::gets(str, sz);
+    }
+
+    int scanf_one(const char* fmt, void* val) override
+    {
+        m_phase = Idle;
+        m_reads = 0;
+        return Stream::scanf_one(fmt, val);
     }
 
 private:
-    static constexpr int MaxDirectories = 64;
-    static constexpr int MaxEntries = 1024;
-    static constexpr uint16_t SubIfdsTag = 330;
-    static constexpr uint16_t CfaRepeatPatternDimTag = 33421;
-    static constexpr uint16_t CfaPatternTag = 33422;
+    static constexpr int PatternValues = 36;
 
-    bool read(uint64_t at, unsigned char* to, size_t n) const { return preadFully(m_fd, at, to, n) == n; }
-    uint32_t word16(const unsigned char* p) const { return m_big ? uint32_t(p[0] << 8 | p[1]) : uint32_t(p[1] << 8 | p[0]); }
-    uint32_t word32(const unsigned char* p) const
+    // A tag of CFAPattern (33422) or the Kodak pattern (64777) and a count of 36, in either byte
+    // order, the same for both.
+    static bool patternEntry(const unsigned char* tag, const unsigned char* count)
     {
-        return m_big ? uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]
-                     : uint32_t(p[3]) << 24 | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+        const bool little = count[0] == PatternValues && count[1] == 0 && count[2] == 0 && count[3] == 0;
+        const bool big = count[0] == 0 && count[1] == 0 && count[2] == 0 && count[3] == PatternValues;
+        const unsigned value = little ? unsigned(tag[1]) << 8 | tag[0] : unsigned(tag[0]) << 8 | tag[1];
+        return (little || big) && (value == 33422 || value == 64777);
     }
 
-    // Checks one directory and queues its next directory and SubIFDs.
-    bool directorySound(uint32_t at, uint32_t* pending, int& count)
-    {
-        unsigned char countBytes[2];
-        if (at < 8 || !read(at, countBytes, 2))
-            return true;
-        const uint32_t entries = std::min<uint32_t>(word16(countBytes), MaxEntries);
-        std::unique_ptr<unsigned char[]> table(new unsigned char[size_t(entries) * 12 + 4]);
-        const bool whole = read(uint64_t(at) + 2, table.get(), size_t(entries) * 12 + 4);
-        if (!whole && !read(uint64_t(at) + 2, table.get(), size_t(entries) * 12))
-            return true;
-        int64_t patternCount = -1, repeatCells = -1;
-        for (uint32_t i = 0; i < entries; ++i) {
-            const unsigned char* e = table.get() + 12 * i;
-            const uint32_t tag = word16(e), type = word16(e + 2), n = word32(e + 4);
-            if (tag == CfaPatternTag) {
-                patternCount = n;
-            } else if (tag == CfaRepeatPatternDimTag && type == 3 && n == 2) {
-                repeatCells = int64_t(word16(e + 8)) * word16(e + 10);
-            } else if (tag == SubIfdsTag && (type == 4 || type == 13)) {
-                // One offset inline, more in a table elsewhere.
-                if (n == 1) {
-                    if (count < MaxDirectories)
-                        pending[count++] = word32(e + 8);
-                } else {
-                    const uint32_t listAt = word32(e + 8);
-                    for (uint32_t k = 0; k < std::min<uint32_t>(n, 16); ++k) {
-                        unsigned char offset[4];
-                        if (count < MaxDirectories && read(uint64_t(listAt) + 4 * k, offset, 4))
-                            pending[count++] = word32(offset);
-                    }
-                }
-            }
-        }
-        if (patternCount >= 0 && repeatCells >= 0 && patternCount != repeatCells)
-            return false;
-        if (whole && count < MaxDirectories) {
-            const uint32_t next = word32(table.get() + 12 * size_t(entries));
-            if (next != 0)
-                pending[count++] = next;
-        }
-        return true;
-    }
-
-    const int m_fd;
-    bool m_big = false;
+    enum Phase { Idle, EntryRead, OffsetRead, Sought };
+    struct Read {
+        int bytes = 0;
+        unsigned char data[4] = {};
+    };
+    Read m_previous[2];
+    int m_reads = 0; // reads in a row just before, up to 2
+    Phase m_phase = Idle;
+    int m_chars = 0;
 };
 
-bool cfaPatternsSound(const char* path)
+// What open_file does once it chose its stream, with this one.
+template <class Stream>
+int openThrough(LibRaw& raw, const char* path)
 {
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return true;
-    const bool sound = TiffDirectories(fd).cfaPatternsSound();
-    ::close(fd);
-    return sound;
-}
-
-} // namespace
-
-int openFile(LibRaw& raw, const char* path)
-{
-    if (!cfaPatternsSound(path))
-        return LIBRAW_FILE_UNSUPPORTED;
-    // What open_file does for a file it buffers, with this stream; larger files and anything
-    // else go to open_file itself.
-    struct stat st;
-    if (::stat(path, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > LIBRAW_USE_STREAMS_DATASTREAM_MAXSIZE)
-        return raw.open_file(path);
-    std::unique_ptr<HeldFileStream> stream;
+    std::unique_ptr<Stream> stream;
     try {
-        stream.reset(new HeldFileStream(path));
+        stream.reset(new Stream(path));
     } catch (const std::bad_alloc&) {
         raw.recycle();
         return LIBRAW_UNSUFFICIENT_MEMORY;
@@ -297,6 +273,19 @@ int openFile(LibRaw& raw, const char* path)
         input.input_internal = 0;
     }
     return rc;
+}
+
+} // namespace
+
+int openFile(LibRaw& raw, const char* path)
+{
+    // open_file's choice of stream, each behind the guard; a file it cannot stat is its own.
+    struct stat st;
+    if (::stat(path, &st) != 0)
+        return raw.open_file(path);
+    if (st.st_size > LIBRAW_USE_STREAMS_DATASTREAM_MAXSIZE)
+        return openThrough<PatternLoopGuard<LibRaw_bigfile_datastream>>(raw, path);
+    return openThrough<PatternLoopGuard<HeldFileStream>>(raw, path);
 }
 
 } // namespace RAW

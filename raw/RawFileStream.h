@@ -16,8 +16,9 @@ public:
     explicit HeldFileStream(const char* path);
 };
 
-// LibRaw's open_file for a regular file through HeldFileStream (others through open_file).
-// The processor owns the stream once it opened, as with open_file.
+// LibRaw's open_file with its streams (HeldFileStream in place of its file stream), each behind a
+// guard that ends the library's endless X-Trans pattern loop as a damaged file. The processor
+// owns the stream once it opened, as with open_file.
 int openFile(LibRaw& raw, const char* path);
 
 } // namespace RAW

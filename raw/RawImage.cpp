@@ -18,9 +18,9 @@
 namespace {
 
 // Bytes held in memory are read as a file, through the stream files use, from an anonymous
-// in-memory file. LibRaw's own buffer stream lets some damaged TIFF directories write past an
-// array inside the processor, which then calls through the pointer they overwrote; the same
-// bytes read as a file are parsed safely.
+// in-memory file: LibRaw's own buffer stream lacks the guard against its pattern loop that the
+// file streams have (RAW::openFile), which damaged directories turn into writes through the
+// processor.
 int openBytes(LibRaw& raw, const QByteArray& bytes)
 {
     const int fd = ::memfd_create("dmx-raw", MFD_CLOEXEC);

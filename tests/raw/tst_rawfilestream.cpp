@@ -1,3 +1,4 @@
+#include "DngWriter.h"
 #include "raw/RawFileStream.h"
 
 #include <libraw/libraw.h>
@@ -202,6 +203,102 @@ private slots:
             reused->recycle();
             QCOMPARE(opened(*reused, RAW::openFile(*reused, name.constData())), want);
         }
+    }
+    // A pattern of 36 values that no 6 x 6 repeat announced sends LibRaw's directory parser into
+    // a loop that writes through the processor without end. Such files are refused as damaged by
+    // whatever road the directory is reached, and the processor still opens a sound file after.
+    // An X-Trans pattern after its 6 x 6 repeat opens as open_file opens it.
+    void patternsOfThirtySix_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<qint64>("sparseSize"); // 0: as written
+        QTest::addColumn<bool>("damaged");
+        using Entries = QVector<DngWriter::Entry>;
+        const auto dng = [](const std::function<void(Entries&)>& edit) {
+            DngWriter w;
+            w.editEntries = edit;
+            return w.bytes();
+        };
+        const auto entry = [](Entries& all, quint16 tag) -> DngWriter::Entry& {
+            for (DngWriter::Entry& e : all)
+                if (e.tag == tag)
+                    return e;
+            all.push_back({tag, 0, 0, QByteArray()});
+            return all.back();
+        };
+        // Rows of G B G G R G / R G R B G B ... as X-Trans sensors have them.
+        const QByteArray xtrans = QByteArray::fromHex("010201010001"
+                                                      "000100020102"
+                                                      "020100000201"
+                                                      "010201010001"
+                                                      "020100000201"
+                                                      "000100020102");
+        const auto thirtySix = [&](Entries& all) {
+            entry(all, 33422) = {33422, 1, 36, xtrans};
+        };
+        const auto repeat = [&](Entries& all, quint16 rows, quint16 columns) {
+            entry(all, 33421) = {33421, 3, 2, QByteArray::fromHex("0000 0000")};
+            QByteArray& d = entry(all, 33421).data;
+            d[0] = char(rows);
+            d[2] = char(columns);
+        };
+        const QByteArray afterTwoByTwo = dng([&](Entries& all) {
+            repeat(all, 2, 2);
+            thirtySix(all);
+        });
+        QByteArray inExif = QByteArray::fromHex("ffd8ffe1");
+        const int segment = 2 + 6 + afterTwoByTwo.size();
+        inExif += char(segment >> 8);
+        inExif += char(segment & 0xff);
+        inExif += QByteArray("Exif\0\0", 6) + afterTwoByTwo;
+
+        QTest::newRow("x-trans after its 6 x 6 repeat") << dng([&](Entries& all) {
+            repeat(all, 6, 6);
+            thirtySix(all);
+        }) << qint64(0) << false;
+        QTest::newRow("after a 2 x 2 repeat") << afterTwoByTwo << qint64(0) << true;
+        QTest::newRow("without a repeat") << dng([&](Entries& all) {
+            thirtySix(all);
+            all.erase(std::remove_if(all.begin(), all.end(), [](const DngWriter::Entry& e) { return e.tag == 33421; }),
+                      all.end());
+        }) << qint64(0) << true;
+        QTest::newRow("after a repeat of no known type") << dng([&](Entries& all) {
+            thirtySix(all);
+            entry(all, 33421) = {33421, 26704, 544175215, QByteArray("Con", 4)};
+        }) << qint64(0) << true;
+        QTest::newRow("kodak pattern") << dng([&](Entries& all) { all.push_back({64777, 1, 36, xtrans}); })
+                                       << qint64(0) << true;
+        // A bare big-endian TIFF: one directory of a 2 x 2 repeat and the pattern.
+        const QByteArray bigEndian = QByteArray::fromHex("4d4d002a00000008" "0002"
+                                                         "828d000300000002" "00020002"
+                                                         "828e000100000024" "00000026"
+                                                         "00000000") + xtrans;
+        QTest::newRow("big-endian") << bigEndian << qint64(0) << true;
+        QTest::newRow("in a jpeg's exif") << inExif << qint64(0) << true;
+        QTest::newRow("past the buffered size")
+                << afterTwoByTwo << qint64(LIBRAW_USE_STREAMS_DATASTREAM_MAXSIZE + 4096) << true;
+    }
+    void patternsOfThirtySix()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(qint64, sparseSize);
+        QFETCH(bool, damaged);
+        const QString path = write(QStringLiteral("pattern.dng"), bytes);
+        QVERIFY(!path.isEmpty());
+        if (sparseSize)
+            QVERIFY(QFile::resize(path, sparseSize));
+        const QByteArray name = QFile::encodeName(path);
+        const auto raw = std::make_unique<LibRaw>();
+        const int rc = RAW::openFile(*raw, name.constData());
+        if (damaged) {
+            QCOMPARE(rc, int(LIBRAW_IO_ERROR));
+        } else {
+            const auto theirs = std::make_unique<LibRaw>();
+            QCOMPARE(opened(*raw, rc), opened(*theirs, theirs->open_file(name.constData())));
+            QCOMPARE(raw->imgdata.idata.filters, 9u);
+        }
+        raw->recycle();
+        QCOMPARE(RAW::openFile(*raw, DMX_RAW_TESTFILE), int(LIBRAW_SUCCESS));
     }
 };
 

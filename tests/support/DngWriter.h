@@ -28,6 +28,14 @@ struct DngWriter {
     quint32 claimedWidth = 0;
     quint32 claimedHeight = 0;
 
+    struct Entry {
+        quint16 tag, type;
+        quint32 count;
+        QByteArray data;
+    };
+    // Changes IFD0's entries before they are sorted and laid out, for damaged files.
+    std::function<void(QVector<Entry>&)> editEntries;
+
     static int cfaColour(int x, int y)
     {
         return (y & 1) == 0 ? ((x & 1) == 0 ? 0 : 1) : ((x & 1) == 0 ? 1 : 2);
@@ -35,11 +43,6 @@ struct DngWriter {
 
     QByteArray bytes() const
     {
-        struct Entry {
-            quint16 tag, type;
-            quint32 count;
-            QByteArray data;
-        };
         QVector<Entry> entries;
         const auto le16 = [](quint16 v) { QByteArray b(2, 0); b[0] = char(v); b[1] = char(v >> 8); return b; };
         const auto le32 = [](quint32 v) {
@@ -104,6 +107,8 @@ struct DngWriter {
             asShot << qint64(qRound(v * 10000)) << 10000;
         ratTag(50728, 5, asShot);
         shortTag(50778, {21});
+        if (editEntries)
+            editEntries(entries);
         std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.tag < b.tag; });
 
         // Layout: header, IFD0, its out-of-line values, GPS IFD, strip.

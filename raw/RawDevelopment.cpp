@@ -34,6 +34,9 @@ QImage fromProcessed(const libraw_processed_image_t* p)
 {
     if (!p || p->colors != 3 || p->bits != 8 || p->width == 0 || p->height == 0)
         return QImage();
+    // A bitmap thumbnail's data is as long as the file says, which may be less than its size.
+    if (qint64(p->data_size) < qint64(p->width) * p->height * 3)
+        return QImage();
     QImage image(int(p->width), int(p->height), QImage::Format_RGB32);
     if (image.isNull())
         return image;

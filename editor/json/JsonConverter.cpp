@@ -250,7 +250,8 @@ QVariant fromJson(const QJsonObject& object, ResourceHandler* handler)
         if (!fitsInt(qint64(left) + width - 1) || !fitsInt(qint64(top) + height - 1) || !fitsInt(qint64(width) - 1)
             || !fitsInt(qint64(height) - 1))
             return QRect(0, 0, 0, 0);
-        return QRect(left, top, width, height);
+        // From its corners: the size constructor adds left + width before taking 1 away.
+        return QRect(QPoint(left, top), QPoint(int(qint64(left) + width - 1), int(qint64(top) + height - 1)));
     }
     if (tag == QLatin1String("rectf")) {
         const QStringList p = parts(v);

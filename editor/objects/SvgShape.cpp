@@ -32,6 +32,19 @@ double finiteOrZero(double v)
     return std::isfinite(v) ? v : 0.0;
 }
 
+// Qt's path clipper, which unites the pieces, multiplies coordinates and fails on the infinities
+// that coordinates near the double range give; a piece reaching past this is left out.
+constexpr qreal MaxCoordinate = 1e9;
+
+bool withinReach(const QPainterPath& path)
+{
+    const QRectF box = path.controlPointRect();
+    return std::isfinite(box.left()) && std::isfinite(box.top()) && std::isfinite(box.right())
+           && std::isfinite(box.bottom()) && std::abs(box.left()) <= MaxCoordinate
+           && std::abs(box.right()) <= MaxCoordinate && std::abs(box.top()) <= MaxCoordinate
+           && std::abs(box.bottom()) <= MaxCoordinate;
+}
+
 // A whole decimal number (QString::toDouble); unreadable text reads as 0.
 double wholeNumber(const QString& text)
 {
@@ -195,6 +208,8 @@ QPainterPath SvgShape::readElements(const QDomNodeList& nodes, int depth, int& b
         if (!attributes.contains(QStringLiteral("fill")))
             fill = style.value(QStringLiteral("fill"));
 
+        if (!withinReach(geometry))
+            continue;
         geometry.setFillRule(Qt::WindingFill);
         geometry.closeSubpath();
         QPainterPath fillArea = geometry;
@@ -216,6 +231,8 @@ QPainterPath SvgShape::readElements(const QDomNodeList& nodes, int depth, int& b
         if (hasVisibleStroke(attributes)) {
             stroke = strokeOutline(attributes, geometry);
             stroke.setFillRule(Qt::WindingFill);
+            if (!withinReach(stroke))
+                stroke = QPainterPath();
         }
         QPainterPath element = fillArea;
         if (!stroke.isEmpty())
@@ -231,7 +248,8 @@ QPainterPath SvgShape::readElements(const QDomNodeList& nodes, int depth, int& b
             if (attributes.contains(QStringLiteral("transform")))
                 element = parseTransform(attributes.value(QStringLiteral("transform"))).map(element);
             element.setFillRule(Qt::WindingFill);
-            result += element;
+            if (withinReach(element))
+                result += element;
         }
     }
     if (!result.isEmpty()) {

@@ -152,6 +152,10 @@ private slots:
         QTest::newRow("empty rect at the least int")
             << "rect" << "-2147483648,0,0,1" << QVariant(QRect(0, 0, 0, 0));
         QTest::newRow("widest rect that fits") << "rect" << "0,-5,2147483647,6" << QVariant(QRect(0, -5, most, 6));
+        QTest::newRow("one-wide rect at the greatest int")
+            << "rect" << "2147483647,0,1,721" << QVariant(QRect(QPoint(most, 0), QPoint(most, 720)));
+        QTest::newRow("one-high rect at the greatest int")
+            << "rect" << "3,2147483647,2,1" << QVariant(QRect(QPoint(3, most), QPoint(4, most)));
         QTest::newRow("int beyond 32 bits") << "int" << "2147483648" << QVariant(0);
         QTest::newRow("char beyond 16 bits") << "char" << "70000" << QVariant::fromValue(QChar(0));
         QTest::newRow("float beyond its range") << "float" << "1e300" << QVariant::fromValue(0.0f);

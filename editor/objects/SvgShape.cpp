@@ -32,8 +32,8 @@ double finiteOrZero(double v)
     return std::isfinite(v) ? v : 0.0;
 }
 
-// Qt's path clipper, which unites the pieces, multiplies coordinates and fails on the infinities
-// that coordinates near the double range give; a piece reaching past this is left out.
+// Qt's path clipper, which unites the elements, multiplies coordinates and fails on the infinities
+// that coordinates near the double range give; an element reaching past this is left out.
 constexpr qreal MaxCoordinate = 1e9;
 
 bool withinReach(const QPainterPath& path)

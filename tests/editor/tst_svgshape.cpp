@@ -254,11 +254,11 @@ private slots:
         QVERIFY(path.elementCount() <= 1 + 4 * 3);
     }
 
-    // Pieces reaching near the double range are left out of the union, which fails on them; the
-    // ordinary pieces beside them stay.
-    void piecesBeyondReachAreLeftOut_data()
+    // Elements reaching near the double range are left out of the union, which fails on them; the
+    // ordinary elements beside them stay.
+    void elementsBeyondReachAreLeftOut_data()
     {
-        QTest::addColumn<QByteArray>("piece");
+        QTest::addColumn<QByteArray>("element");
         QTest::newRow("arcs to the double range")
             << QByteArray("<path d=\"M0 0 A1e400 1 1e308 1 1 1e308 -1e308 A nan 1 0 0 1 5 5\"/>");
         QTest::newRow("huge triangle") << QByteArray("<path d=\"M0 0 L1e308 0 L1e308 1e308 Z\"/>");
@@ -267,11 +267,11 @@ private slots:
         QTest::newRow("huge stroke")
             << QByteArray("<line x1=\"0\" y1=\"0\" x2=\"4\" y2=\"4\" stroke=\"#000\" stroke-width=\"1e300\"/>");
     }
-    void piecesBeyondReachAreLeftOut()
+    void elementsBeyondReachAreLeftOut()
     {
-        QFETCH(QByteArray, piece);
+        QFETCH(QByteArray, element);
         const QByteArray box = "<rect x=\"2\" y=\"3\" width=\"5\" height=\"6\"/>";
-        const QByteArray document = "<svg viewBox=\"0 0 20 20\">" + box + piece + box + "</svg>";
+        const QByteArray document = "<svg viewBox=\"0 0 20 20\">" + box + element + box + "</svg>";
         QPainterPath outline;
         SvgShape::readData(document, outline);
         QCOMPARE(outline.boundingRect(), QRectF(2, 3, 5, 6));

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -249,13 +250,13 @@ private:
     int m_chars = 0;
 };
 
-// What open_file does once it chose its stream, with this one.
-template <class Stream>
-int openThrough(LibRaw& raw, const char* path)
+// What open_file and open_buffer do once they chose their stream, with this one.
+template <class Stream, class... Args>
+int openThrough(LibRaw& raw, Args... args)
 {
     std::unique_ptr<Stream> stream;
     try {
-        stream.reset(new Stream(path));
+        stream.reset(new Stream(args...));
     } catch (const std::bad_alloc&) {
         raw.recycle();
         return LIBRAW_UNSUFFICIENT_MEMORY;
@@ -286,6 +287,15 @@ int openFile(LibRaw& raw, const char* path)
     if (st.st_size > LIBRAW_USE_STREAMS_DATASTREAM_MAXSIZE)
         return openThrough<PatternLoopGuard<LibRaw_bigfile_datastream>>(raw, path);
     return openThrough<PatternLoopGuard<HeldFileStream>>(raw, path);
+}
+
+int openBuffer(LibRaw& raw, const void* data, size_t size)
+{
+    if (!data)
+        return LIBRAW_IO_ERROR;
+    if (size > size_t(INT_MAX))
+        return LIBRAW_TOO_BIG;
+    return openThrough<PatternLoopGuard<LibRaw_buffer_datastream>>(raw, const_cast<void*>(data), size);
 }
 
 } // namespace RAW

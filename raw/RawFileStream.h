@@ -21,4 +21,8 @@ public:
 // owns the stream once it opened, as with open_file.
 int openFile(LibRaw& raw, const char* path);
 
+// LibRaw's open_buffer, its buffer stream behind the same guard. The bytes must outlive the
+// processor's use of them, as with open_buffer.
+int openBuffer(LibRaw& raw, const void* data, size_t size);
+
 } // namespace RAW

@@ -7,42 +7,11 @@
 
 #include <QFile>
 
-#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <vector>
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 namespace {
-
-// Bytes held in memory are read as a file, through the stream files use, from an anonymous
-// in-memory file: LibRaw's own buffer stream lacks the guard against its pattern loop that the
-// file streams have (RAW::openFile), which damaged directories turn into writes through the
-// processor.
-int openBytes(LibRaw& raw, const QByteArray& bytes)
-{
-    const int fd = ::memfd_create("dmx-raw", MFD_CLOEXEC);
-    if (fd < 0)
-        return LIBRAW_IO_ERROR;
-    qint64 written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            ::close(fd);
-            return LIBRAW_IO_ERROR;
-        }
-        written += n;
-    }
-    // The stream opens the file again under this name; it stays while that descriptor is open.
-    const QByteArray path = "/proc/self/fd/" + QByteArray::number(fd);
-    const int rc = RAW::openFile(raw, path.constData());
-    ::close(fd);
-    return rc;
-}
 
 // LibRaw prints damaged data to stderr unless a handler takes it; the count it keeps is read
 // after unpacking instead.
@@ -142,7 +111,7 @@ int RawImage::decodeRawFile(bool loadData, int shot, int flag, RawProgressListen
     if (m_buffer) {
         if (m_buffer->isEmpty())
             return Unsupported;
-        rc = openBytes(*m_raw, *m_buffer);
+        rc = RAW::openBuffer(*m_raw, m_buffer->constData(), size_t(m_buffer->size()));
     } else {
         QFile probe(QString::fromUtf8(m_path));
         if (m_path.isEmpty() || !probe.open(QIODevice::ReadOnly))

@@ -39,10 +39,9 @@ constexpr qreal MaxCoordinate = 1e9;
 bool withinReach(const QPainterPath& path)
 {
     const QRectF box = path.controlPointRect();
-    return std::isfinite(box.left()) && std::isfinite(box.top()) && std::isfinite(box.right())
-           && std::isfinite(box.bottom()) && std::abs(box.left()) <= MaxCoordinate
-           && std::abs(box.right()) <= MaxCoordinate && std::abs(box.top()) <= MaxCoordinate
-           && std::abs(box.bottom()) <= MaxCoordinate;
+    // Not finite compares false.
+    return std::abs(box.left()) <= MaxCoordinate && std::abs(box.right()) <= MaxCoordinate
+           && std::abs(box.top()) <= MaxCoordinate && std::abs(box.bottom()) <= MaxCoordinate;
 }
 
 // A whole decimal number (QString::toDouble); unreadable text reads as 0.

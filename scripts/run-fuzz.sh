@@ -6,6 +6,7 @@
 # scripts/fuzz-limits.sh. Corpora, findings and logs stay
 # under <build>/corpus, <build>/findings and <build>/logs. A run goes on past a finding (it is
 # kept in findings/<target>/ and reported), so a single known fault does not end a long run.
+# The corpora are then replayed with leak detection (logs/<target>.leaks.log).
 set -u
 build=$(cd "${1:?usage: run-fuzz.sh <fuzz build folder> [target...]}" && pwd) || exit 1
 shift
@@ -46,6 +47,22 @@ for t in "${targets[@]}"; do
 done
 for p in "${pids[@]}"; do wait "$p"; done
 
+# Leaks: the runs above keep no allocation stacks, so leak reports are off there. Each target's
+# corpus is then run once more with full stacks, which the suppressions need to tell the known
+# leaks of dependencies from ours. Every leak report counts as a finding.
+leakPass() {
+  local t=$1 corpus="$build/corpus/$1"
+  find "$corpus" -type f -print0 | ( cd "$build/findings/$t" &&
+    ASAN_OPTIONS=detect_leaks=1:fast_unwind_on_malloc=0:malloc_context_size=30:allocator_may_return_null=1 \
+    LSAN_OPTIONS=suppressions="$src/fuzz/lsan-suppressions.txt" \
+    xargs -0 -r -n 200 nice -n 10 "$build/fuzz/fuzz_$t" -timeout="$timeout" -rss_limit_mb="$rss" ) \
+    >"$build/logs/$t.leaks.log" 2>&1
+  return 0
+}
+export -f leakPass
+export build src timeout rss
+printf '%s\n' "${targets[@]}" | xargs -r -P "$(nproc)" -I{} bash -c 'leakPass "$1"' _ {}
+
 status=0
 printf '%-18s %12s %9s %8s %8s %s\n' target executions exec/s cov ft findings
 for t in "${targets[@]}"; do
@@ -58,6 +75,8 @@ for t in "${targets[@]}"; do
   rate=0
   [ -n "$secs" ] && [ "$secs" -gt 0 ] 2>/dev/null && rate=$((execs / secs))
   found=$(find "$build/findings/$t" -type f \( -name 'crash-*' -o -name 'timeout-*' -o -name 'oom-*' -o -name 'leak-*' \) | wc -l)
+  leaks=$(grep -c 'ERROR: LeakSanitizer' "$build/logs/$t.leaks.log" 2>/dev/null)
+  found=$((found + ${leaks:-0}))
   [ "$found" -gt 0 ] && status=1
   printf '%-18s %12s %9s %8s %8s %s\n' "$t" "${execs:-?}" "$rate" "${cov:-?}" "${ft:-?}" "$found"
 done

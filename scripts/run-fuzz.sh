@@ -53,7 +53,7 @@ for p in "${pids[@]}"; do wait "$p"; done
 leakPass() {
   local t=$1 corpus="$build/corpus/$1"
   find "$corpus" -type f -print0 | ( cd "$build/findings/$t" &&
-    ASAN_OPTIONS=detect_leaks=1:fast_unwind_on_malloc=0:malloc_context_size=30:allocator_may_return_null=1 \
+    ASAN_OPTIONS=detect_leaks=1:fast_unwind_on_malloc=0:malloc_context_size=256:allocator_may_return_null=1 \
     LSAN_OPTIONS=suppressions="$src/fuzz/lsan-suppressions.txt" \
     xargs -0 -r -n 200 nice -n 10 "$build/fuzz/fuzz_$t" -timeout="$timeout" -rss_limit_mb="$rss" ) \
     >"$build/logs/$t.leaks.log" 2>&1

@@ -9,6 +9,7 @@
 
 #include <tiffio.h>
 
+#include <atomic>
 #include <climits>
 #include <cstdarg>
 #include <cstdio>
@@ -27,9 +28,18 @@ QString tiffMessage(const char* module, const char* format, va_list args)
 // Warnings come by the dozen for the private tags of camera files; nobody can act on them.
 void quietWarning(const char*, const char*, va_list) {}
 
+// The program's log is kept whole for the life of the process, and every damaged TIFF a
+// browser passes adds lines: only the first errors are kept, so browsing cannot grow it forever.
+constexpr int kLoggedTiffErrors = 100;
+std::atomic<int> g_tiffErrors{0};
+
 void loggedError(const char* module, const char* format, va_list args)
 {
-    appendLog(QStringLiteral("libtiff"), tiffMessage(module, format, args));
+    const int n = g_tiffErrors.fetch_add(1, std::memory_order_relaxed);
+    if (n < kLoggedTiffErrors)
+        appendLog(QStringLiteral("libtiff"), tiffMessage(module, format, args));
+    else if (n == kLoggedTiffErrors)
+        appendLog(QStringLiteral("libtiff"), QStringLiteral("further errors are not logged"));
 }
 
 } // namespace

@@ -163,6 +163,29 @@ private slots:
         const QString added = logText().mid(before.size());
         QVERIFY2(added.contains(QStringLiteral(" libtiff TIFFReadDirectory: ")), qPrintable(added));
     }
+
+    // Every damaged file adds lines to a log kept for the whole process: past the first hundred
+    // errors one line says so, and later ones add nothing.
+    void loggedErrorsAreBounded()
+    {
+        QList<Field> fields = kPlain;
+        fields.removeAt(1);
+        const QString path = write(QStringLiteral("broken2.tif"), tiffWith(fields));
+        QVERIFY(!path.isEmpty());
+        const auto tiffLines = [] { return logText().count(QStringLiteral(" libtiff ")); };
+        for (int i = 0; i < 120 && !logText().contains(QStringLiteral(" libtiff further errors are not logged\n")); ++i) {
+            IMG::Image image;
+            image.load(path, QSize(), 0);
+            QVERIFY(image.isNull());
+        }
+        QCOMPARE(tiffLines(), 101);
+        QVERIFY(logText().endsWith(QStringLiteral(" libtiff further errors are not logged\n")));
+        const int size = logText().size();
+        IMG::Image image;
+        image.load(path, QSize(), 0);
+        QVERIFY(image.isNull());
+        QCOMPARE(logText().size(), size);
+    }
 };
 
 QTEST_MAIN(TestReaderSetup)

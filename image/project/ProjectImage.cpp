@@ -3,6 +3,7 @@
 #include "DecodeLimits.h"
 #include "Image.h"
 #include "ImageRoutes.h"
+#include "ReaderSetup.h"
 #include "ZipArchive.h"
 
 #include <QBuffer>
@@ -180,7 +181,8 @@ QImage imageFromBytes(const QByteArray& bytes)
     QImageReader reader(&buffer, QByteArray());
     reader.setDecideFormatFromContent(true);
     reader.setQuality(100);
-    const QSize size = reader.size();
+    // A top-down BMP's negative height would make the size invalid and skip the limit.
+    const QSize size = readerSize(reader);
     if (size.isValid() && exceedsDecodeLimit(size.width(), size.height()))
         return QImage();
     return reader.read();
@@ -200,7 +202,7 @@ QSize imageSizeFromBytes(const QByteArray& bytes)
         return QSize();
     QImageReader reader(&buffer, QByteArray());
     reader.setDecideFormatFromContent(true);
-    return reader.size();
+    return readerSize(reader);
 }
 
 QByteArray variantMapToJson(const QVariantMap& map)

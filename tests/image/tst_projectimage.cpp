@@ -2,8 +2,10 @@
 #include "Image.h"
 #include "project/ProjectImage.h"
 #include "project/ZipArchive.h"
+#include "TestSupport.h"
 
 #include <QBuffer>
+#include <QDataStream>
 #include <QCryptographicHash>
 #include <QFile>
 #include <QJsonDocument>
@@ -170,6 +172,27 @@ private slots:
         const QByteArray bytes = IMG::imageToBytes(solid(4, 4, qRgb(1, 2, 3)), false);
         QVERIFY(bytes.startsWith("\x89PNG"));
         QCOMPARE(IMG::imageFromBytes(bytes).size(), QSize(4, 4));
+    }
+
+    // A BMP stored from the top down states a negative height. Its size is positive all the
+    // same, so the callers' pixel caps hold for it: a stated 16384 x 16384, read from the header
+    // alone, is over the project and mask caps.
+    void topDownBmp()
+    {
+        QVERIFY(TestSupport::writeTopDownBmp(path(QStringLiteral("topdown.bmp")), 16, 12));
+        QFile file(path(QStringLiteral("topdown.bmp")));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray small = file.readAll();
+        QCOMPARE(IMG::imageSizeFromBytes(small), QSize(16, 12));
+        QCOMPARE(IMG::imageFromBytes(small).size(), QSize(16, 12));
+
+        QByteArray header;
+        QDataStream out(&header, QIODevice::WriteOnly);
+        out.setByteOrder(QDataStream::LittleEndian);
+        out << quint8('B') << quint8('M') << quint32(54) << quint32(0) << quint32(54) << quint32(40)
+            << qint32(16384) << qint32(-16384) << quint16(1) << quint16(24) << quint32(0) << quint32(0)
+            << qint32(2835) << qint32(2835) << quint32(0) << quint32(0);
+        QCOMPARE(IMG::imageSizeFromBytes(header), QSize(16384, 16384));
     }
 
     void badStreams_data()

@@ -173,13 +173,14 @@ private slots:
         const QString path = write(QStringLiteral("broken2.tif"), tiffWith(fields));
         QVERIFY(!path.isEmpty());
         const auto tiffLines = [] { return logText().count(QStringLiteral(" libtiff ")); };
-        for (int i = 0; i < 120 && !logText().contains(QStringLiteral(" libtiff further errors are not logged\n")); ++i) {
+        const QString notice = QStringLiteral(" libtiff further errors are not logged\n");
+        for (int i = 0; i < 120 && !logText().contains(notice); ++i) {
             IMG::Image image;
             image.load(path, QSize(), 0);
             QVERIFY(image.isNull());
         }
         QCOMPARE(tiffLines(), 101);
-        QVERIFY(logText().endsWith(QStringLiteral(" libtiff further errors are not logged\n")));
+        QVERIFY(logText().endsWith(notice));
         const int size = logText().size();
         IMG::Image image;
         image.load(path, QSize(), 0);

@@ -5,7 +5,6 @@
 #include "TestSupport.h"
 
 #include <QBuffer>
-#include <QDataStream>
 #include <QCryptographicHash>
 #include <QFile>
 #include <QJsonDocument>
@@ -179,19 +178,11 @@ private slots:
     // alone, is over the project and mask caps.
     void topDownBmp()
     {
-        QVERIFY(TestSupport::writeTopDownBmp(path(QStringLiteral("topdown.bmp")), 16, 12));
-        QFile file(path(QStringLiteral("topdown.bmp")));
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        const QByteArray small = file.readAll();
+        const QByteArray small = TestSupport::topDownBmp(16, 12);
         QCOMPARE(IMG::imageSizeFromBytes(small), QSize(16, 12));
         QCOMPARE(IMG::imageFromBytes(small).size(), QSize(16, 12));
 
-        QByteArray header;
-        QDataStream out(&header, QIODevice::WriteOnly);
-        out.setByteOrder(QDataStream::LittleEndian);
-        out << quint8('B') << quint8('M') << quint32(54) << quint32(0) << quint32(54) << quint32(40)
-            << qint32(16384) << qint32(-16384) << quint16(1) << quint16(24) << quint32(0) << quint32(0)
-            << qint32(2835) << qint32(2835) << quint32(0) << quint32(0);
+        const QByteArray header = TestSupport::topDownBmp(16384, 16384, false);
         QCOMPARE(IMG::imageSizeFromBytes(header), QSize(16384, 16384));
     }
 

@@ -132,7 +132,7 @@ bool readCellNote(const QString& shotPath, QRect* cell, QColor* fill)
     return cell->isValid() && fill->isValid();
 }
 
-bool writeTopDownBmp(const QString& path, int width, int height)
+QByteArray topDownBmp(int width, int height, bool withPixels)
 {
     const int stride = (width * 3 + 3) & ~3;
     const quint32 pixelBytes = quint32(stride) * quint32(height);
@@ -142,13 +142,19 @@ bool writeTopDownBmp(const QString& path, int width, int height)
     out << quint8('B') << quint8('M') << quint32(54 + pixelBytes) << quint32(0) << quint32(54);
     out << quint32(40) << qint32(width) << qint32(-height) << quint16(1) << quint16(24) << quint32(0)
         << pixelBytes << qint32(2835) << qint32(2835) << quint32(0) << quint32(0);
-    for (int y = 0; y < height; ++y) {
+    for (int y = 0; withPixels && y < height; ++y) {
         const bool top = y < height / 2;
         for (int x = 0; x < width; ++x)
             out << quint8(top ? 0 : 255) << quint8(0) << quint8(top ? 255 : 0); // blue, green, red
         for (int pad = width * 3; pad < stride; ++pad)
             out << quint8(0);
     }
+    return bytes;
+}
+
+bool writeTopDownBmp(const QString& path, int width, int height)
+{
+    const QByteArray bytes = topDownBmp(width, height);
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }

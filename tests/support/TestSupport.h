@@ -54,8 +54,10 @@ QImage grabScreenUntil(const QRect& area, const QColor& colour, int tolerance, i
 bool writeCellNote(const QString& shotPath, const QRect& cell, const QColor& fill);
 bool readCellNote(const QString& shotPath, QRect* cell, QColor* fill);
 
-// Writes a 24-bit BMP that stores its rows from the top down (a negative height in its header):
-// the top half red, the bottom half blue. False when the file cannot be written.
+// A 24-bit BMP that stores its rows from the top down (a negative height in its header): the
+// top half red, the bottom half blue. Without pixels it is the header alone.
+QByteArray topDownBmp(int width, int height, bool withPixels = true);
+// Writes topDownBmp to a file. False when the file cannot be written.
 bool writeTopDownBmp(const QString& path, int width, int height);
 
 // Runs this test executable again on a fresh X server (xvfb-run, the xcb platform) with the

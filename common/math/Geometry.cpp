@@ -132,3 +132,12 @@ int reverseBits8(int value)
     }
     return r;
 }
+
+bool usableViewBox(const QRectF& box)
+{
+    constexpr double limit = double(1 << 29);
+    for (double edge : {box.left(), box.top(), box.left() + box.width(), box.top() + box.height()})
+        if (!(std::fabs(edge) <= limit))
+            return false;
+    return true;
+}

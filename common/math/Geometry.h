@@ -43,3 +43,7 @@ QRectF rotatedPointsBoundingRect(int angleDegrees, const QList<QPointF>& points,
 QSizeF rotatedBoundingSize(int width, int height, double angleDegrees);
 // The 8 low bits in reverse order.
 int reverseBits8(int value);
+// Whether a drawing's view box can be turned into whole pixels: every edge a finite number
+// within ±2^29, so that rounding it to a QRect and that rectangle's width and height stay inside
+// an int. View boxes come from the files; one at 7.7e25 made QRect::height() overflow.
+bool usableViewBox(const QRectF& box);

@@ -1,6 +1,7 @@
 #include "CoBrush.h"
 
 #include "CoBrushColorMatrix.h"
+#include "common/math/Geometry.h"
 #include "common/pickers/SettingsText.h"
 #include "shell/Themes.h"
 
@@ -337,7 +338,7 @@ QImage CoBrush::patternImage(const QString& path, const QSize& tileSize)
         if (file.isEmpty() || tileSize.isEmpty())
             return QImage();
         QSvgRenderer svg(file);
-        if (!svg.isValid())
+        if (!svg.isValid() || !usableViewBox(svg.viewBoxF()))
             return QImage();
         const QSize natural(qRound(svg.viewBoxF().width()), qRound(svg.viewBoxF().height()));
         if (natural.isEmpty())

@@ -1,6 +1,7 @@
 #include "CoImageLoaderWorker.h"
 
 #include "CoImageLoaderDelegate.h"
+#include "common/math/Geometry.h"
 
 #include <QPainter>
 #include <QSvgRenderer>
@@ -29,6 +30,8 @@ QImage CoImageLoaderWorker::readImage(const QString& path, const QSize& size, in
         if (!renderer.isValid())
             return QImage();
         if (keepAspect) {
+            if (!usableViewBox(renderer.viewBoxF()))
+                return QImage();
             const QSize target = QSizeF(renderer.viewBoxF().size()).scaled(QSizeF(size), mode).toSize();
             if (target.isEmpty())
                 return QImage();

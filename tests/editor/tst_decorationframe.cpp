@@ -9,6 +9,8 @@
 #include <QThread>
 #include <QtTest>
 
+#include <limits>
+
 namespace {
 
 const QRgb Photo = 0xff336699;
@@ -58,6 +60,8 @@ private slots:
     void edgeFrames();
     void pngMaskRecordedOnly();
     void pictureBeyondDecodeLimit();
+    void farViewBoxesAndLengths_data();
+    void farViewBoxesAndLengths();
 
 private:
     QTemporaryDir m_dir;
@@ -138,6 +142,11 @@ void TestDecorationFrame::pieceScale()
     QCOMPARE(rects[FrameTemplate::UpMid], QRectF(60, 0, 180, 60));
     QCOMPARE(rects[FrameTemplate::BtRight], QRectF(240, 140, 60, 60));
     QCOMPARE(rects[FrameTemplate::CtLeft], QRectF(0, 60, 60, 80));
+    // A file's length of an int, scaled up, stays a number: it is never put through an int.
+    sizes.fill(QSize(std::numeric_limits<int>::max(), 1));
+    const auto far = layoutFramePieces(300, 200, sizes, 4000.0f);
+    QCOMPARE(far[FrameTemplate::UpLeft].width(), double(float(std::numeric_limits<int>::max()) * 4000.0f));
+    QCOMPARE(far[FrameTemplate::UpLeft].height(), 4000.0);
 }
 
 void TestDecorationFrame::emptyInputs()
@@ -423,6 +432,43 @@ void TestDecorationFrame::pictureBeyondDecodeLimit()
     QVERIFY(EditorFrameEngine::instance()->render(m_dir.filePath("hugepng.frt"), QRectF(0, 0, 100, 100), true, &info)
                 .isNull());
     QVERIFY(info.value("frameRect").toRectF().isEmpty());
+}
+
+void TestDecorationFrame::farViewBoxesAndLengths_data()
+{
+    QTest::addColumn<QByteArray>("viewBox");
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QRect>("imageRect");
+    QTest::addColumn<QRect>("cropRect");
+    QTest::addColumn<QSize>("upMid");
+    const QByteArray box = "0 0 100 100";
+    QTest::newRow("view box far down") << QByteArray("0 77777777777777777777777770 24 1") << QByteArray("type = stretch\n")
+                                       << QRect() << QRect() << QSize(0, 0);
+    QTest::newRow("view box far left") << QByteArray("-1e10 0 24 10") << QByteArray() << QRect() << QRect() << QSize(0, 0);
+    QTest::newRow("view box wider than an int") << QByteArray("0 0 3e9 10") << QByteArray() << QRect() << QRect()
+                                                << QSize(0, 0);
+    QTest::newRow("corner lengths of an int") << box << QByteArray("corner = 2147483647 5 2147483647 5\n")
+                                              << QRect(0, 0, 100, 100) << QRect(0, 0, 100, 100) << QSize(0, 5);
+    QTest::newRow("margin lengths of an int") << box << QByteArray("margin = 2147483647 0 2147483647 0\n")
+                                              << QRect(0, 0, 100, 100) << QRect(2147483647, 0, 0, 100) << QSize(0, 0);
+}
+
+// A drawing's view box and a template's lengths are the files' own numbers: at the edge of an
+// int they give no frame or an empty part, never an overflowing rectangle.
+void TestDecorationFrame::farViewBoxesAndLengths()
+{
+    QFETCH(QByteArray, viewBox);
+    QFETCH(QByteArray, text);
+    QFETCH(QRect, imageRect);
+    QFETCH(QRect, cropRect);
+    QFETCH(QSize, upMid);
+    const QByteArray svg = "<svg xmlns='http://www.w3.org/2000/svg' viewBox='" + viewBox +
+                           "'><rect width='10' height='10' fill='red'/></svg>";
+    const FrameTemplate t = parseFrameTemplate(frt(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-'), text, svg));
+    QCOMPARE(t.imageRect, imageRect);
+    QCOMPARE(t.cropRect, cropRect);
+    QCOMPARE(t.pieces[FrameTemplate::UpMid], upMid);
+    QCOMPARE(t.valid, !cropRect.isEmpty());
 }
 
 QTEST_MAIN(TestDecorationFrame)

@@ -2,6 +2,7 @@
 
 #include "scene/EditorImageItem.h"
 #include "shell/Resources.h"
+#include "common/math/Geometry.h"
 #include "image/DecodeLimits.h"
 
 #include <QDateTime>
@@ -12,6 +13,8 @@
 #include <QPainter>
 #include <QSvgRenderer>
 #include <QTextStream>
+
+#include <cmath>
 
 namespace {
 
@@ -158,17 +161,20 @@ FrameTemplate parseFrameTemplate(const QString& path)
         if (QFileInfo::exists(mask))
             t.maskFile = mask;
         QSvgRenderer renderer;
-        if (loadSvgFile(&renderer, t.imageFile))
-            t.imageRect = renderer.viewBox();
+        if (loadSvgFile(&renderer, t.imageFile) && usableViewBox(renderer.viewBoxF()))
+            t.imageRect = renderer.viewBoxF().toRect();
     }
 
     t.cropRect = t.imageRect;
     const int w = t.imageRect.width();
     const int h = t.imageRect.height();
+    // What is left of a side after two of the file's lengths, none below 0; the lengths may be
+    // as large as an int, so the difference is taken in 64 bits.
+    auto rest = [](int side, int a, int b) { return int(qMax<qint64>(0, qint64(side) - a - b)); };
     if (hasCorner) {
         const int l = corner[0], top = corner[1], r = corner[2], b = corner[3];
-        const int midW = qMax(0, w - l - r);
-        const int midH = qMax(0, h - top - b);
+        const int midW = rest(w, l, r);
+        const int midH = rest(h, top, b);
         t.pieces[FrameTemplate::UpLeft] = QSize(l, top);
         t.pieces[FrameTemplate::UpMid] = QSize(midW, top);
         t.pieces[FrameTemplate::UpRight] = QSize(r, top);
@@ -179,7 +185,7 @@ FrameTemplate parseFrameTemplate(const QString& path)
         t.pieces[FrameTemplate::BtRight] = QSize(r, b);
     }
     if (hasMargin)
-        t.cropRect = QRect(margin[0], margin[1], qMax(0, w - margin[0] - margin[2]), qMax(0, h - margin[1] - margin[3]));
+        t.cropRect = QRect(margin[0], margin[1], rest(w, margin[0], margin[2]), rest(h, margin[1], margin[3]));
     t.valid = !t.imageRect.isEmpty() && !t.cropRect.isEmpty();
     return t;
 }
@@ -188,7 +194,8 @@ std::array<QRectF, FrameTemplate::PieceCount> layoutFramePieces(double a, double
                                                                  const std::array<QSize, FrameTemplate::PieceCount>& sizes,
                                                                  float scale)
 {
-    auto p = [scale](int length) { return double(int(float(length) * scale)); };
+    // Truncated as an int conversion would, but a file's length at a large scale may not fit an int.
+    auto p = [scale](int length) { return std::trunc(double(float(length) * scale)); };
     std::array<QRectF, FrameTemplate::PieceCount> r;
     const QSize* s = sizes.data();
     r[FrameTemplate::UpLeft] = QRectF(0, 0, p(s[FrameTemplate::UpLeft].width()), p(s[FrameTemplate::UpLeft].height()));

@@ -22,6 +22,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const bool ok = BundleCipher::decipher(bytes, BundleCipher::defaultPassPhrase(), &body, &error);
     if (!ok && (error.isEmpty() || !body.isEmpty()))
         abort();
+    // The program registers its bundle once a process, and each refusal adds a line to the log
+    // that the process keeps: run after run, refusals would grow it without end. The checks that
+    // refuse are those of decipher above; registration follows for the bundles they let through.
+    if (!ok)
+        return 0;
     const QString path = Fuzz::writeFile(QStringLiteral("resource.rsc"), bytes);
     if (registerResourceBundle(path)) {
         // Only a bundle made with the pass phrase gets here; it is the program's own.

@@ -5,7 +5,6 @@
 #include "ImageFormat.h"
 #include "ImageRoutes.h"
 #include "JpegReader.h"
-#include "PngChunks.h"
 #include "TargetSize.h"
 #include "heif/HeifReader.h"
 
@@ -276,8 +275,8 @@ void Image::readDevice(QIODevice* device, const QSize& size, uint maxPixels, int
         return;
     }
 
-    // A chunk stating more bytes than the file has would make libpng allocate them.
-    if (format == QLatin1String("png") && !pngChunksFit(device, true)) {
+    // A chunk or icon entry stating more bytes than the file has would be allocated first.
+    if (!statedLengthsFit(reader)) {
         fail(text("image/decodefailed"));
         return;
     }

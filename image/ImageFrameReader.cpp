@@ -1,7 +1,9 @@
 #include "image/ImageFrameReader.h"
 
 #include "image/Image.h"
+#include "image/DecodeLimits.h"
 #include "image/ImageFormat.h"
+#include "image/ReaderSetup.h"
 
 #include <QImageReader>
 
@@ -43,9 +45,11 @@ bool ImageFrameReader::open(const QString& path)
     if (m_formatName == QLatin1String("gif") || m_formatName == QLatin1String("tiff")) {
         m_kind = m_formatName == QLatin1String("gif") ? Gif : Tiff;
         openReader();
-        m_frameCount = m_reader->imageCount();
+        // Qt counts -1 for a file it cannot read: such a file has no frames.
+        m_frameCount = qMax(0, m_reader->imageCount());
         // Counting may have read through the file; start again from the first frame.
         openReader();
+        m_gifTooLarge = m_kind == Gif && exceedsLimit();
         return true;
     }
     m_image = std::make_unique<IMG::Image>(path);
@@ -61,6 +65,15 @@ void ImageFrameReader::close()
     m_formatName.clear();
     m_frameCount = 0;
     m_nextGifFrame = 0;
+    m_gifTooLarge = false;
+}
+
+// The decoders allocate the size the reader states (a GIF's logical screen, a TIFF's current
+// page) before they read a pixel: past the decode limit nothing is read.
+bool ImageFrameReader::exceedsLimit() const
+{
+    const QSize size = IMG::readerSize(*m_reader);
+    return size.isValid() && IMG::exceedsDecodeLimit(size.width(), size.height());
 }
 
 void ImageFrameReader::openReader()
@@ -92,6 +105,16 @@ QImage ImageFrameReader::gifFrame(int index, int* delay)
     return image;
 }
 
+QImage ImageFrameReader::tiffPage()
+{
+    const QImage page = m_reader->read();
+    // Qt's TIFF reader lets go of its file when a read fails and crashes on the next read: a new
+    // reader takes the following requests.
+    if (page.isNull())
+        openReader();
+    return page;
+}
+
 QImage ImageFrameReader::frame(int index, int* delay)
 {
     if (delay)
@@ -105,13 +128,13 @@ QImage ImageFrameReader::frame(int index, int* delay)
     case Heif:
         return HEIF::readImageAt(m_heifContext, index);
     case Gif:
-        return gifFrame(index, delay);
+        return m_gifTooLarge ? QImage() : gifFrame(index, delay);
     case Tiff:
-        if (!m_reader->jumpToImage(index))
+        if (!m_reader->jumpToImage(index) || exceedsLimit())
             return QImage();
         if (delay)
             *delay = qMax(0, m_reader->nextImageDelay());
-        return m_reader->read();
+        return tiffPage();
     default:
         return QImage();
     }

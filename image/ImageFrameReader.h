@@ -33,7 +33,9 @@ private:
     enum Kind { Single = 0, SingleRaw = 1, Gif = 2, Tiff = 3, Heif = 4 };
 
     void openReader();
+    bool exceedsLimit() const;
     QImage gifFrame(int index, int* delay);
+    QImage tiffPage();
 
     QString m_path;
     QString m_formatName;
@@ -44,4 +46,6 @@ private:
     int m_frameCount = 0;
     // Index of the frame the GIF reader hands out next.
     int m_nextGifFrame = 0;
+    // A GIF whose screen is past the decode limit gives no frames.
+    bool m_gifTooLarge = false;
 };

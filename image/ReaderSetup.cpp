@@ -1,5 +1,6 @@
 #include "ReaderSetup.h"
 
+#include "IconDirectory.h"
 #include "PngChunks.h"
 
 #include "shell/AppLog.h"
@@ -55,16 +56,41 @@ void setUpReaders()
     });
 }
 
+bool statedLengthsFit(QImageReader& reader)
+{
+    QIODevice* device = reader.device();
+    if (!device)
+        return true;
+    const QByteArray format = reader.format();
+    if (format == "png")
+        return pngChunksFit(device, true);
+    if (format == "ico" || format == "cur")
+        return iconEntriesFit(device);
+    return true;
+}
+
 QSize readerSize(QImageReader& reader)
 {
     setUpReaders();
-    // Asking libpng for the size of a PNG whose chunk claims more bytes than it has would
-    // allocate them first.
-    if (reader.device() && reader.format() == "png" && !pngChunksFit(reader.device(), true))
+    if (!statedLengthsFit(reader))
         return QSize();
+    const QByteArray format = reader.format();
     QSize size = reader.size();
     if (size.width() > 0 && size.height() < 0 && size.height() != INT_MIN)
         size.setHeight(-size.height());
+    // Qt's GIF reader decodes into the logical screen the header states, each side the first
+    // frame's where the screen's is 0, but may report the frame's size instead: a 12 x 8 frame
+    // on a screen of 11532 x 16392 took 756 MB past every pixel cap.
+    if (size.isValid() && format == "gif") {
+        const QByteArray header = reader.device()->peek(10);
+        if (header.size() == 10 && header.startsWith("GIF8")) {
+            const auto side = [&](int at) { return int(uchar(header[at])) | int(uchar(header[at + 1])) << 8; };
+            if (side(6) > 0)
+                size.setWidth(side(6));
+            if (side(8) > 0)
+                size.setHeight(side(8));
+        }
+    }
     return size;
 }
 

@@ -12,8 +12,14 @@ namespace IMG {
 // warnings to itself and writes its errors to the program's log instead of the console.
 void setUpReaders();
 
+// False when the reader's file is a PNG with a chunk, or an icon or cursor with an entry, that
+// claims more bytes than there are: libpng and Qt's icon reader allocate such a length before
+// they read it, so a damaged one can ask for gigabytes. The device's position is kept.
+bool statedLengthsFit(QImageReader& reader);
+
 // The pixel size the reader reports, with both sides positive: a top-down BMP states its height
-// as a negative number. An unknown size stays invalid.
+// as a negative number. For a GIF it is the logical screen the picture is decoded into. An
+// unknown size, and the size of a file whose stated lengths do not fit, stays invalid.
 QSize readerSize(QImageReader& reader);
 
 // A file that, once a read has met its end, answers further reads with nothing until it is

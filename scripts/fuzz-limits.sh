@@ -17,6 +17,7 @@ fuzzMaxLen() {
     image_bytes) echo 32768 ;;
     image_sizes) echo 16384 ;;
     image_file) echo 32768 ;;
+    image_frames) echo 32769 ;;
     instance_message) echo 262144 ;;
     json_file) echo 262144 ;;
     language_file) echo 65536 ;;

@@ -499,6 +499,10 @@ def main():
     for name, data in pictures.items():
         put("image_file", name, data + b"\0" * (len(data) % 2))
         put("image_file", name + "-box", data + b"\0" * (1 - len(data) % 2))
+    # image_frames: a mode byte (suffix, then the order the frames are asked in), then the file.
+    for name, suffix in (("gif", 0), ("tiff", 1), ("png", 3)):
+        for order in (0, 4, 8):
+            put("image_frames", "%s-%d" % (name, order), bytes((suffix | order,)) + pictures[name])
 
     # Metadata from bytes and from files (the mode byte picks the suffix).
     metas = {k: v for k, v in pictures.items() if k in ("jpeg-meta", "png-meta", "tiff-meta", "heic", "avif", "webp-lossy", "gif")}

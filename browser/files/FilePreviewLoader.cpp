@@ -1,7 +1,5 @@
 #include "FilePreviewLoader.h"
 
-#include "image/PngChunks.h"
-
 #include "Exif.h"
 #include "ImageFormat.h"
 #include "ReaderSetup.h"
@@ -365,8 +363,9 @@ void FilePreviewLoader::load(const QString& path, uint maxPixels)
                 if (reader.supportsOption(QImageIOHandler::ScaledSize) && maxPixels != 0 && full.isValid()
                     && qint64(full.width()) * full.height() > qint64(maxPixels))
                     reader.setScaledSize(budgetSize(full, maxPixels));
-                // An invalid size may be a damaged PNG that libpng must not read at all.
-                if (full.isValid() || IMG::pngChunksFit(&file, true))
+                // An invalid size may be a damaged PNG or icon that must not be read at all: their
+                // readers allocate the lengths they state.
+                if (full.isValid() || IMG::statedLengthsFit(reader))
                     picture = reader.read();
             } else {
                 picture = reader.read();

@@ -2,6 +2,7 @@
 
 #include "common/fs/RegularFile.h"
 #include "image/DecodeLimits.h"
+#include "image/ReaderSetup.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -40,7 +41,7 @@ QImage readLayerPicture(const QString& path)
     QImageReader reader(&file);
     reader.setDecideFormatFromContent(true);
     // The header's size is checked before any pixel memory is taken.
-    const QSize size = reader.size();
+    const QSize size = IMG::readerSize(reader);
     if (!size.isValid() || IMG::exceedsDecodeLimit(size.width(), size.height()))
         return QImage();
     const QImage picture = reader.read();

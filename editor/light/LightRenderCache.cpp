@@ -3,6 +3,7 @@
 #include "editor/light/LightPreset.h"
 #include "editor/light/LightElementRenderer.h"
 #include "image/DecodeLimits.h"
+#include "image/ReaderSetup.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -57,7 +58,7 @@ QImage loadLightBitmap(const QString& file, const QString& rootPath)
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
-    const QSize size = reader.size();
+    const QSize size = IMG::readerSize(reader);
     if (!size.isValid() || IMG::exceedsDecodeLimit(size.width(), size.height())
         || qint64(size.width()) * size.height() > MaxLightBitmapPixels)
         return {};

@@ -292,6 +292,9 @@ private slots:
         QTest::newRow("png cut") << QByteArray("\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR", 16);
         QTest::newRow("riff huge") << QByteArray("RIFF\xFF\xFF\xFF\x7FWEBPEXIF", 16);
         QTest::newRow("garbage") << QByteArray(100, 'x');
+        // Reserved 0, a cursor, one entry 16 x 16 whose 4 GB picture lies past the end.
+        QTest::newRow("cursor entry past the end")
+            << QByteArray("\0\0\2\0\1\0\x10\x10\0\0\0\0\0\0\xFF\0\0\xFF\x16\0\0\0", 22) + QByteArray(64, '\0');
     }
     void badInput()
     {

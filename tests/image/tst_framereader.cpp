@@ -1,4 +1,5 @@
 #include "common/fs/FileOperations.h"
+#include "image/Image.h"
 #include "image/ImageFrameReader.h"
 #include "image/ImageTransform.h"
 
@@ -74,6 +75,10 @@ private slots:
     void conformanceAnimation();
     void conformanceAnimationTurned();
     void multiPageTiff();
+    void damagedFilesHaveNoFrames();
+    void damagedTiffPageReadTwice();
+    void gifScreenSizes_data();
+    void gifScreenSizes();
 };
 
 void TestFrameReader::gifFramesWithTheirDelays()
@@ -225,6 +230,68 @@ void TestFrameReader::multiPageTiff()
     QVERIFY(!first.isNull());
     QVERIFY(!second.isNull());
     QVERIFY(reader.frame(2).isNull());
+}
+
+void TestFrameReader::damagedFilesHaveNoFrames()
+{
+    for (const char* name : {"empty.gif", "empty.tif", "cut.gif"}) {
+        const QString path = m_dir.filePath(QLatin1String(name));
+        QVERIFY(writeFile(path, QByteArray(name).startsWith("cut") ? QByteArray("GIF89a\x10\0", 8) : QByteArray()));
+        ImageFrameReader reader(path);
+        QCOMPARE(reader.frameCount(), 0);
+        QVERIFY(reader.frame(0).isNull());
+    }
+}
+
+// The page's strip is shorter than its tags say, so the read fails; Qt's TIFF reader then crashed
+// on the next read of the same page.
+void TestFrameReader::damagedTiffPageReadTwice()
+{
+    QFile kept(TestSupport::sourceDir() + "/tests/fuzz-inputs/image_frames/tiff-page-read-again-after-a-failed-read");
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    const QString path = m_dir.filePath(QStringLiteral("cut-strip.tif"));
+    QVERIFY(writeFile(path, kept.readAll().mid(1)));
+    ImageFrameReader reader(path);
+    QCOMPARE(reader.frameCount(), 1);
+    QVERIFY(reader.frame(0).isNull());
+    QVERIFY(reader.frame(0).isNull());
+}
+
+void TestFrameReader::gifScreenSizes_data()
+{
+    QTest::addColumn<QSize>("screen");
+    QTest::addColumn<QSize>("picture");
+    QTest::newRow("screen as large as its frame") << QSize(12, 8) << QSize(12, 8);
+    QTest::newRow("screen larger than its frame") << QSize(40, 30) << QSize(40, 30);
+    QTest::newRow("screen of no height") << QSize(40, 0) << QSize(40, 8);
+    QTest::newRow("screen smaller than its frame") << QSize(5, 4) << QSize(5, 4);
+    QTest::newRow("screen past the decode limit") << QSize(17000, 17000) << QSize();
+}
+
+// A GIF is decoded into its logical screen, whatever its first frame's size: the size the
+// program reads before decoding is that screen, so the decode limit holds for it too.
+void TestFrameReader::gifScreenSizes()
+{
+    QFETCH(QSize, screen);
+    QFETCH(QSize, picture);
+    GifFixtures::Frame f;
+    f.rect = QRect(0, 0, 12, 8);
+    f.indices = QVector<uchar>(12 * 8, uchar(1));
+    const QString path = m_dir.filePath(QStringLiteral("screen.gif"));
+    QVERIFY(writeFile(path, GifFixtures::write(screen.width(), screen.height(),
+                                                {qRgb(0, 0, 0), qRgb(200, 0, 0)}, {f})));
+    QCOMPARE(IMG::imageSize(path), picture.isValid() ? picture : screen);
+    IMG::Image image(path);
+    ImageFrameReader reader(path);
+    if (picture.isValid()) {
+        QCOMPARE(image.image().size(), picture);
+        QCOMPARE(image.fullSize(), picture);
+        QCOMPARE(reader.frame(0).size(), picture);
+    } else {
+        QVERIFY(image.isNull());
+        QCOMPARE(image.errorText(), QString("image/toolarge"));
+        QVERIFY(reader.frame(0).isNull());
+    }
 }
 
 QTEST_MAIN(TestFrameReader)

@@ -1,7 +1,10 @@
-// Damaged PNG chunk lengths are found before libpng allocates what they claim, and the
-// picture readers refuse such files instead of asking for gigabytes.
+// Damaged PNG chunk lengths, and icon and cursor entries that lie past the file's end, are found
+// before the readers allocate what they claim, and the picture readers refuse such files instead
+// of asking for gigabytes.
+#include "IconDirectory.h"
 #include "Image.h"
 #include "PngChunks.h"
+#include "project/ProjectImage.h"
 
 #include <QBuffer>
 #include <QTemporaryDir>
@@ -17,15 +20,26 @@ QByteArray chunk(const char* type, const QByteArray& body, quint32 statedLength)
     return out + QByteArray(type, 4) + body + QByteArray(4, '\0');
 }
 
-QByteArray wholePng()
+// A red picture of the given size as Qt writes it in the format.
+QByteArray redPicture(const QSize& size, const char* format)
 {
-    QImage image(4, 3, QImage::Format_RGB32);
+    QImage image(size, QImage::Format_ARGB32);
     image.fill(Qt::red);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
+    image.save(&buffer, format);
     return bytes;
+}
+
+QByteArray wholePng()
+{
+    return redPicture(QSize(4, 3), "PNG");
+}
+
+QByteArray wholeIcon()
+{
+    return redPicture(QSize(16, 16), "ico");
 }
 
 // The whole picture up to its IEND chunk, with the given chunk put before it.
@@ -33,6 +47,15 @@ QByteArray withChunkBeforeEnd(const QByteArray& extra)
 {
     QByteArray bytes = wholePng();
     return bytes.left(bytes.size() - 12) + extra;
+}
+
+// The icon with its first entry's length and offset replaced.
+QByteArray withFirstEntry(quint32 length, quint32 offset)
+{
+    QByteArray bytes = wholeIcon();
+    qToLittleEndian<quint32>(length, bytes.data() + 6 + 8);
+    qToLittleEndian<quint32>(offset, bytes.data() + 6 + 12);
+    return bytes;
 }
 
 } // namespace
@@ -70,25 +93,71 @@ private slots:
         QCOMPARE(buffer.pos(), qint64(0));
     }
 
+    void iconEntriesFit_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("fits");
+        const QByteArray icon = wholeIcon();
+        QVERIFY(icon.size() > 22);
+        const quint32 length = qFromLittleEndian<quint32>(icon.constData() + 6 + 8);
+        const quint32 offset = qFromLittleEndian<quint32>(icon.constData() + 6 + 12);
+        QByteArray cursor = icon;
+        cursor[2] = 2;
+        QTest::newRow("whole icon") << icon << true;
+        QTest::newRow("not an icon") << QByteArray("GIF89a....") << true;
+        QTest::newRow("length claiming 4 GB") << withFirstEntry(0xFF0000FFu, offset) << false;
+        QTest::newRow("offset past the end") << withFirstEntry(length, quint32(icon.size())) << false;
+        QTest::newRow("entry ending at the end") << withFirstEntry(length, quint32(icon.size()) - length) << true;
+        QTest::newRow("directory cut") << icon.left(6 + 8) << false;
+        QTest::newRow("cursor claiming 4 GB") << QByteArray(withFirstEntry(0xFF0000FFu, 0xFF0000FFu)).replace(2, 1, "\2")
+                                              << false;
+        QTest::newRow("whole cursor") << cursor << true;
+    }
+
+    void iconEntriesFit()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, fits);
+        QBuffer buffer(&bytes);
+        QVERIFY(buffer.open(QIODevice::ReadOnly));
+        QCOMPARE(IMG::iconEntriesFit(&buffer), fits);
+        QCOMPARE(buffer.pos(), qint64(0));
+    }
+
+    void readersRefuseDamagedLengths_data()
+    {
+        QTest::addColumn<QByteArray>("damaged");
+        QTest::addColumn<QByteArray>("whole");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("png") << withChunkBeforeEnd(chunk("iTXt", "abc", 1619132611u)) << wholePng() << QSize(4, 3);
+        QTest::newRow("icon") << withFirstEntry(0xFF0000FFu, 0xFF0000FFu) << wholeIcon() << QSize(16, 16);
+    }
+
     void readersRefuseDamagedLengths()
     {
-        const QByteArray bytes = withChunkBeforeEnd(chunk("iTXt", "abc", 1619132611u));
+        QFETCH(QByteArray, damaged);
+        QFETCH(QByteArray, whole);
+        QFETCH(QSize, size);
         IMG::Image fromBytes;
-        QVERIFY(!fromBytes.loadFromData(bytes, 0u, 0));
-        QVERIFY(!fromBytes.errorText().isEmpty());
+        QVERIFY(!fromBytes.loadFromData(damaged, 0u, 0));
+        QCOMPARE(fromBytes.errorText(), QString("image/decodefailed"));
+        // Pictures inside projects, macros and mask clipboard data take the same road.
+        QVERIFY(!IMG::imageSizeFromBytes(damaged).isValid());
+        QVERIFY(IMG::imageFromBytes(damaged).isNull());
+        QCOMPARE(IMG::imageFromBytes(whole).size(), size);
 
         QTemporaryDir dir;
-        const QString path = dir.filePath("damaged.png");
+        const QString path = dir.filePath("damaged");
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
+        file.write(damaged);
         file.close();
         QVERIFY(!IMG::imageSize(path).isValid());
 
         // A whole picture still reads.
         IMG::Image good;
-        QVERIFY(good.loadFromData(wholePng(), 0u, 0));
-        QCOMPARE(good.image().size(), QSize(4, 3));
+        QVERIFY(good.loadFromData(whole, 0u, 0));
+        QCOMPARE(good.image().size(), size);
     }
 };
 

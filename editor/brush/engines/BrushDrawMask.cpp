@@ -1,6 +1,7 @@
 #include "editor/brush/engines/BrushDrawMask.h"
 
 #include "editor/brush/engines/BrushDrawRandom.h"
+#include "image/ReaderSetup.h"
 
 #include <QBrush>
 #include <QFileInfo>
@@ -43,8 +44,10 @@ QPointF unit(const QPointF& v)
 QImage readImage(const QString& path)
 {
     QImageReader reader(path);
-    const QSize size = reader.size();
-    if (size.isValid() && qint64(size.width()) * size.height() > BrushDrawMask::kMaxFilePixels)
+    // A size the reader cannot tell may be a damaged PNG or icon whose reader would allocate the
+    // lengths it states: such a file is not read.
+    const QSize size = IMG::readerSize(reader);
+    if (!size.isValid() || qint64(size.width()) * size.height() > BrushDrawMask::kMaxFilePixels)
         return QImage();
     QImage img = reader.read();
     if (img.isNull() || qint64(img.width()) * img.height() > BrushDrawMask::kMaxFilePixels)

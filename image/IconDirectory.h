@@ -1,0 +1,13 @@
+#pragma once
+
+class QIODevice;
+
+namespace IMG {
+
+// Whether every entry of an icon or cursor file's directory lies inside the bytes there are.
+// Qt's reader allocates an entry's stated length before it reads the entry, so a damaged
+// length can ask for gigabytes. Anything that is not an icon or cursor directory fits. Read
+// from the device's position, which is kept.
+bool iconEntriesFit(QIODevice* device);
+
+} // namespace IMG

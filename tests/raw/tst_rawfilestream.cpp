@@ -106,7 +106,8 @@ private:
     }
 
     // Everything identification and unpacking leave behind that the program reads.
-    static QByteArray opened(LibRaw& raw, int rc)
+    // `filters` is left out where LibRaw builds it from a table entry it never set.
+    static QByteArray opened(LibRaw& raw, int rc, bool withFilters = true)
     {
         QCryptographicHash h(QCryptographicHash::Md5);
         h.addData(QByteArray::number(rc));
@@ -116,7 +117,8 @@ private:
         add(&raw.imgdata.sizes, sizeof raw.imgdata.sizes);
         add(raw.imgdata.idata.make, sizeof raw.imgdata.idata.make);
         add(raw.imgdata.idata.model, sizeof raw.imgdata.idata.model);
-        add(&raw.imgdata.idata.filters, sizeof raw.imgdata.idata.filters);
+        if (withFilters)
+            add(&raw.imgdata.idata.filters, sizeof raw.imgdata.idata.filters);
         add(&raw.imgdata.idata.colors, sizeof raw.imgdata.idata.colors);
         add(raw.imgdata.color.cam_mul, sizeof raw.imgdata.color.cam_mul);
         add(raw.imgdata.color.rgb_cam, sizeof raw.imgdata.color.rgb_cam);
@@ -196,12 +198,15 @@ private slots:
         const auto reused = std::make_unique<LibRaw>();
         for (const QString& path : files) {
             const QByteArray name = QFile::encodeName(path);
+            // A pattern naming colour 7 looks its filter word up in a table that only knows
+            // colours 0 to 2: the word is whatever the stack held, different from open to open.
+            const bool withFilters = !path.endsWith(QLatin1String("/pattern-colour-7.dng"));
             const auto theirs = std::make_unique<LibRaw>();
-            const QByteArray want = opened(*theirs, theirs->open_file(name.constData()));
+            const QByteArray want = opened(*theirs, theirs->open_file(name.constData()), withFilters);
             const auto ours = std::make_unique<LibRaw>();
-            QCOMPARE(opened(*ours, RAW::openFile(*ours, name.constData())), want);
+            QCOMPARE(opened(*ours, RAW::openFile(*ours, name.constData()), withFilters), want);
             reused->recycle();
-            QCOMPARE(opened(*reused, RAW::openFile(*reused, name.constData())), want);
+            QCOMPARE(opened(*reused, RAW::openFile(*reused, name.constData()), withFilters), want);
         }
     }
     // A pattern of 36 values that no 6 x 6 repeat announced sends LibRaw's directory parser into

@@ -37,6 +37,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, "psd");
+    // Only the plug-in: Qt would otherwise try the other readers on what it refuses, and a GIF
+    // screen of 190 megapixels is read at once there (the program's readers check it first).
+    reader.setAutoDetectImageFormat(false);
     (void)reader.size();
     (void)reader.read();
     return 0;

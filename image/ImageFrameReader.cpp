@@ -49,6 +49,7 @@ bool ImageFrameReader::open(const QString& path)
         m_frameCount = qMax(0, m_reader->imageCount());
         // Counting may have read through the file; start again from the first frame.
         openReader();
+        m_lengthsFit = IMG::statedLengthsFit(*m_reader);
         m_gifTooLarge = m_kind == Gif && exceedsLimit();
         return true;
     }
@@ -66,12 +67,17 @@ void ImageFrameReader::close()
     m_frameCount = 0;
     m_nextGifFrame = 0;
     m_gifTooLarge = false;
+    m_lengthsFit = true;
 }
 
 // The decoders allocate the size the reader states (a GIF's logical screen, a TIFF's current
-// page) before they read a pixel: past the decode limit nothing is read.
+// page) before they read a pixel: past the decode limit nothing is read. Nor is anything read
+// from a file whose stated lengths run past its end, since the reader decides from the content
+// (an icon named .tif is read as one) and would allocate those lengths.
 bool ImageFrameReader::exceedsLimit() const
 {
+    if (!m_lengthsFit)
+        return true;
     const QSize size = IMG::readerSize(*m_reader);
     return size.isValid() && IMG::exceedsDecodeLimit(size.width(), size.height());
 }

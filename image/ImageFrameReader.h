@@ -48,4 +48,7 @@ private:
     int m_nextGifFrame = 0;
     // A GIF whose screen is past the decode limit gives no frames.
     bool m_gifTooLarge = false;
+    // Whether the lengths the file states lie within it, checked from its start when it is
+    // opened: a reader that has read on is somewhere inside the file and cannot tell.
+    bool m_lengthsFit = true;
 };

@@ -7,9 +7,11 @@
 #include "GifFixtures.h"
 #include "JpegFixtures.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtEndian>
 
 namespace {
 
@@ -79,6 +81,7 @@ private slots:
     void damagedTiffPageReadTwice();
     void gifScreenSizes_data();
     void gifScreenSizes();
+    void iconEntryPastTheEnd();
 };
 
 void TestFrameReader::gifFramesWithTheirDelays()
@@ -291,6 +294,34 @@ void TestFrameReader::gifScreenSizes()
         QVERIFY(image.isNull());
         QCOMPARE(image.errorText(), QString("image/toolarge"));
         QVERIFY(reader.frame(0).isNull());
+    }
+}
+
+// The reader goes by the content, so an icon named .tif is read as an icon. One whose entry
+// states more bytes than the file holds is refused as the picture reader refuses it: Qt's icon
+// reader allocates the stated length first, and after a read the check from the reader's
+// position would no longer see the directory.
+void TestFrameReader::iconEntryPastTheEnd()
+{
+    QImage red(16, 16, QImage::Format_ARGB32);
+    red.fill(qRgb(200, 0, 0));
+    QBuffer buffer;
+    QVERIFY(buffer.open(QIODevice::WriteOnly));
+    QVERIFY(red.save(&buffer, "ico"));
+    const QByteArray whole = buffer.data();
+    QVERIFY(whole.size() > 22);
+    QByteArray overstated = whole;
+    qToLittleEndian<quint32>(quint32(whole.size()), overstated.data() + 6 + 8);
+    for (const bool fits : {true, false}) {
+        const QString name = fits ? QStringLiteral("whole") : QStringLiteral("overstated");
+        const QByteArray& bytes = fits ? whole : overstated;
+        QVERIFY(writeFile(m_dir.filePath(name + ".tif"), bytes));
+        QVERIFY(writeFile(m_dir.filePath(name + ".ico"), bytes));
+        ImageFrameReader reader(m_dir.filePath(name + ".tif"));
+        QCOMPARE(reader.frameCount(), 1);
+        QCOMPARE(reader.frame(0).isNull(), !fits);
+        QCOMPARE(reader.frame(0).isNull(), !fits);
+        QCOMPARE(IMG::Image(m_dir.filePath(name + ".ico")).isNull(), !fits);
     }
 }
 

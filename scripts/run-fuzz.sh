@@ -49,11 +49,12 @@ for p in "${pids[@]}"; do wait "$p"; done
 
 # Leaks: the runs above keep no allocation stacks, so leak reports are off there. Each target's
 # corpus is then run once more with full stacks, which the suppressions need to tell the known
-# leaks of dependencies from ours. Every leak report counts as a finding.
+# leaks of dependencies from ours. Every leak report counts as a finding. clang's runtime keeps
+# at most 255 frames and refuses to start with more.
 leakPass() {
   local t=$1 corpus="$build/corpus/$1"
   find "$corpus" -type f -print0 | ( cd "$build/findings/$t" &&
-    ASAN_OPTIONS=detect_leaks=1:fast_unwind_on_malloc=0:malloc_context_size=256:allocator_may_return_null=1 \
+    ASAN_OPTIONS=detect_leaks=1:fast_unwind_on_malloc=0:malloc_context_size=255:allocator_may_return_null=1 \
     LSAN_OPTIONS=suppressions="$src/fuzz/lsan-suppressions.txt" \
     xargs -0 -r -n 200 nice -n 10 "$build/fuzz/fuzz_$t" -timeout="$timeout" -rss_limit_mb="$rss" ) \
     >"$build/logs/$t.leaks.log" 2>&1
@@ -75,7 +76,8 @@ for t in "${targets[@]}"; do
   rate=0
   [ -n "$secs" ] && [ "$secs" -gt 0 ] 2>/dev/null && rate=$((execs / secs))
   found=$(find "$build/findings/$t" -type f \( -name 'crash-*' -o -name 'timeout-*' -o -name 'oom-*' -o -name 'leak-*' \) | wc -l)
-  leaks=$(grep -c 'ERROR: LeakSanitizer' "$build/logs/$t.leaks.log" 2>/dev/null)
+  # A replay that stopped on a sanitizer check or error has not looked for leaks: a finding too.
+  leaks=$(grep -c -E 'ERROR: LeakSanitizer|ERROR: AddressSanitizer|CHECK failed' "$build/logs/$t.leaks.log" 2>/dev/null)
   found=$((found + ${leaks:-0}))
   [ "$found" -gt 0 ] && status=1
   printf '%-18s %12s %9s %8s %8s %s\n' "$t" "${execs:-?}" "$rate" "${cov:-?}" "${ft:-?}" "$found"

@@ -283,7 +283,7 @@ void Image::readDevice(QIODevice* device, const QSize& size, uint maxPixels, int
 
     QSize decodeSize;
     if (reader.supportsOption(QImageIOHandler::Size)) {
-        m_fullSize = readerSize(reader);
+        m_fullSize = reportedSize(reader);
         decodeSize = m_fullSize;
         if (reader.supportsOption(QImageIOHandler::ScaledSize) && m_fullSize.isValid()) {
             const int w = m_fullSize.width(), h = m_fullSize.height();

@@ -78,7 +78,7 @@ bool ImageFrameReader::exceedsLimit() const
 {
     if (!m_lengthsFit)
         return true;
-    const QSize size = IMG::readerSize(*m_reader);
+    const QSize size = IMG::reportedSize(*m_reader);
     return size.isValid() && IMG::exceedsDecodeLimit(size.width(), size.height());
 }
 

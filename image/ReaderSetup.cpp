@@ -69,11 +69,9 @@ bool statedLengthsFit(QImageReader& reader)
     return true;
 }
 
-QSize readerSize(QImageReader& reader)
+QSize reportedSize(QImageReader& reader)
 {
     setUpReaders();
-    if (!statedLengthsFit(reader))
-        return QSize();
     const QByteArray format = reader.format();
     QSize size = reader.size();
     if (size.width() > 0 && size.height() < 0 && size.height() != INT_MIN)
@@ -92,6 +90,12 @@ QSize readerSize(QImageReader& reader)
         }
     }
     return size;
+}
+
+QSize readerSize(QImageReader& reader)
+{
+    setUpReaders();
+    return statedLengthsFit(reader) ? reportedSize(reader) : QSize();
 }
 
 bool EndAwareFile::seek(qint64 offset)

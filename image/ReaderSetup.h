@@ -19,7 +19,11 @@ bool statedLengthsFit(QImageReader& reader);
 
 // The pixel size the reader reports, with both sides positive: a top-down BMP states its height
 // as a negative number. For a GIF it is the logical screen the picture is decoded into. An
-// unknown size, and the size of a file whose stated lengths do not fit, stays invalid.
+// unknown size stays invalid. The stated lengths are not looked at: for a caller that has
+// checked them with statedLengthsFit.
+QSize reportedSize(QImageReader& reader);
+
+// reportedSize for a file whose stated lengths fit; invalid for any other.
 QSize readerSize(QImageReader& reader);
 
 // A file that, once a read has met its end, answers further reads with nothing until it is

@@ -358,14 +358,15 @@ void FilePreviewLoader::load(const QString& path, uint maxPixels)
             reader.setQuality(100);
             QImage picture;
             if (reader.supportsOption(QImageIOHandler::Size)) {
-                const QSize full = IMG::readerSize(reader);
+                // A damaged PNG or icon must not be read at all: their readers allocate the
+                // lengths they state.
+                const bool lengthsFit = IMG::statedLengthsFit(reader);
+                const QSize full = lengthsFit ? IMG::reportedSize(reader) : QSize();
                 m_size = full;
                 if (reader.supportsOption(QImageIOHandler::ScaledSize) && maxPixels != 0 && full.isValid()
                     && qint64(full.width()) * full.height() > qint64(maxPixels))
                     reader.setScaledSize(budgetSize(full, maxPixels));
-                // An invalid size may be a damaged PNG or icon that must not be read at all: their
-                // readers allocate the lengths they state.
-                if (full.isValid() || IMG::statedLengthsFit(reader))
+                if (lengthsFit)
                     picture = reader.read();
             } else {
                 picture = reader.read();

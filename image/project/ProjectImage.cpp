@@ -181,10 +181,12 @@ QImage imageFromBytes(const QByteArray& bytes)
     QImageReader reader(&buffer, QByteArray());
     reader.setDecideFormatFromContent(true);
     reader.setQuality(100);
-    // A top-down BMP's negative height would make the size invalid and skip the limit; a damaged
-    // chunk or icon entry is not read at all.
-    const QSize size = readerSize(reader);
-    if (size.isValid() ? exceedsDecodeLimit(size.width(), size.height()) : !statedLengthsFit(reader))
+    // A damaged chunk or icon entry is not read at all; a top-down BMP's negative height would
+    // make the size invalid and skip the limit.
+    if (!statedLengthsFit(reader))
+        return QImage();
+    const QSize size = reportedSize(reader);
+    if (size.isValid() && exceedsDecodeLimit(size.width(), size.height()))
         return QImage();
     return reader.read();
 }

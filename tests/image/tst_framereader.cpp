@@ -7,7 +7,6 @@
 #include "GifFixtures.h"
 #include "JpegFixtures.h"
 
-#include <QBuffer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -305,10 +304,7 @@ void TestFrameReader::iconEntryPastTheEnd()
 {
     QImage red(16, 16, QImage::Format_ARGB32);
     red.fill(qRgb(200, 0, 0));
-    QBuffer buffer;
-    QVERIFY(buffer.open(QIODevice::WriteOnly));
-    QVERIFY(red.save(&buffer, "ico"));
-    const QByteArray whole = buffer.data();
+    const QByteArray whole = TestSupport::encodeWithQt(red, "ico");
     QVERIFY(whole.size() > 22);
     QByteArray overstated = whole;
     qToLittleEndian<quint32>(quint32(whole.size()), overstated.data() + 6 + 8);

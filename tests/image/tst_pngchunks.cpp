@@ -6,6 +6,8 @@
 #include "PngChunks.h"
 #include "project/ProjectImage.h"
 
+#include "../support/TestSupport.h"
+
 #include <QBuffer>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -25,11 +27,7 @@ QByteArray redPicture(const QSize& size, const char* format)
 {
     QImage image(size, QImage::Format_ARGB32);
     image.fill(Qt::red);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
-    return bytes;
+    return TestSupport::encodeWithQt(image, format);
 }
 
 QByteArray wholePng()

@@ -306,6 +306,29 @@ def encoded_pictures(tmp):
     return out
 
 
+def video_clips(tmp):
+    """Tiny clips (16 x 16, a second) in the containers and codecs Debian's FFmpeg writes."""
+    out = {}
+    source = ["ffmpeg", "-v", "quiet", "-y", "-f", "lavfi", "-i", "color=red:s=16x16:r=5:d=1"]
+    for name, codec, extra in (("mp4-mpeg4", "mpeg4", []), ("mkv-mjpeg", "mjpeg", []),
+                               ("avi-mjpeg", "mjpeg", []), ("webm-vp8", "libvpx", []),
+                               ("ts-mpeg2", "mpeg2video", []), ("mov-mjpeg", "mjpeg", []),
+                               ("mp4-h264", "libx264", []), ("flv-flv", "flv", []),
+                               ("mp4-wide", "mpeg4", ["-aspect", "3:1"])):
+        dst = os.path.join(tmp, name + "." + name.split("-")[0])
+        data = run_tool(source + ["-c:v", codec, "-pix_fmt", "yuv420p"] + extra + [dst], dst)
+        if data:
+            out[name] = data
+    if "mp4-mpeg4" in out:
+        src = os.path.join(tmp, "mp4-mpeg4.mp4")
+        dst = os.path.join(tmp, "turned.mp4")
+        data = run_tool(["ffmpeg", "-v", "quiet", "-y", "-i", src, "-c", "copy", "-metadata:s:v:0", "rotate=90", dst],
+                        dst)
+        if data:
+            out["mp4-turned"] = data
+    return out
+
+
 def qstring(s):
     data = s.encode("utf-16-be")
     return struct.pack(">I", len(data)) + data
@@ -427,6 +450,45 @@ def userset_file(rows):
         os.remove(path)
 
 
+def media_store(paths, images):
+    """A "media.sqlite" with the thumbnail store's tables, its folder rows and (path index,
+    file name, width, height, flag, rating, taken ms) image rows."""
+    import sqlite3
+    fd, path = tempfile.mkstemp(suffix=".sqlite")
+    os.close(fd)
+    try:
+        db = sqlite3.connect(path)
+        # Small pages keep the seed small for the mutations.
+        db.execute("PRAGMA page_size = 512")
+        db.execute("CREATE TABLE CONFIG (NAME VARCHAR NOT NULL PRIMARY KEY, VALUE VARCHAR)")
+        db.execute("CREATE TABLE PATH3 (PATH_ID INTEGER NOT NULL PRIMARY KEY, PATH VARCHAR NOT NULL UNIQUE, "
+                   "OPTIONS VARCHAR NULL, MODIFY_TIME INTEGER NOT NULL)")
+        db.execute("CREATE INDEX PATH3_MODIFY_TIME_IDX ON PATH3(MODIFY_TIME)")
+        db.execute("CREATE TABLE IMAGES3 (IMAGE_ID INTEGER NOT NULL PRIMARY KEY, PATH_ID INTEGER NOT NULL, "
+                   "FILENAME VARCHAR NOT NULL, FILETYPE INTEGER NOT NULL, WIDTH INTEGER NOT NULL, "
+                   "HEIGHT INTEGER NOT NULL, SIZE INTEGER NOT NULL, GPS INTEGER NOT NULL, LATITUDE REAL NOT NULL, "
+                   "LONGITUDE REAL NOT NULL, EXIF INTEGER NOT NULL, TAKEN_TIME INTEGER NOT NULL, "
+                   "RATING INTEGER NOT NULL, IMAGE_COUNT INTEGER NOT NULL, DURATION INTEGER NOT NULL, "
+                   "MAKE VARCHAR NULL, MODEL VARCHAR NULL, KEYWORDS VARCHAR NULL, FLAG INTEGER NOT NULL, "
+                   "MODIFY_TIME INTEGER NOT NULL, THUMBNAIL_SIZE INTEGER NOT NULL, THUMBNAIL_TIME INTEGER NOT NULL, "
+                   "THUMBNAIL_FLAG INTEGER NOT NULL, UNIQUE (PATH_ID, FILENAME), FOREIGN KEY (PATH_ID) "
+                   "REFERENCES PATH3(PATH_ID) ON UPDATE CASCADE ON DELETE CASCADE)")
+        for i, p in enumerate(paths):
+            db.execute("INSERT INTO PATH3 (PATH_ID, PATH, MODIFY_TIME) VALUES (?, ?, 1483369449000)", (i + 1, p))
+        for (folder, name, width, height, flag, rating, taken) in images:
+            db.execute("INSERT INTO IMAGES3 (PATH_ID, FILENAME, FILETYPE, WIDTH, HEIGHT, SIZE, GPS, LATITUDE, "
+                       "LONGITUDE, EXIF, TAKEN_TIME, RATING, IMAGE_COUNT, DURATION, MAKE, MODEL, KEYWORDS, FLAG, "
+                       "MODIFY_TIME, THUMBNAIL_SIZE, THUMBNAIL_TIME, THUMBNAIL_FLAG) VALUES (?, ?, 0, ?, ?, 1000, 1, "
+                       "48.5, 11.25, 1, ?, ?, 1, 0, 'Maker', 'Model', 'a,b', ?, 1483369449000, 0, 0, 0)",
+                       (folder + 1, name, width, height, taken, rating, flag))
+        db.commit()
+        db.close()
+        with open(path, "rb") as f:
+            return f.read()
+    finally:
+        os.remove(path)
+
+
 def icc_profile(version=0x02100000, maker=None, model=None, desc=b"seed", gamma=1.0):
     """A small RGB matrix-shaper display profile with version-2 text tags."""
     def s15(v):
@@ -477,6 +539,7 @@ def main():
     tmp = tempfile.mkdtemp()
     try:
         encoded = encoded_pictures(tmp)
+        clips = video_clips(tmp)
     finally:
         shutil.rmtree(tmp, ignore_errors=True)
 
@@ -512,6 +575,19 @@ def main():
     for name, data in metas.items():
         put("metadata_file", name, data)
     put("metadata_file", "xmp-sidecar", XMP)
+    # thumbnail_store: the store's file, as written by earlier runs (and a top-down BMP's height).
+    put("thumbnail_store", "empty", media_store([], []))
+    put("thumbnail_store", "rows", media_store(["/p/a", "/p/b"], [(0, "x.jpg", 640, 480, 1, 3, 1483369449000),
+                                                                 (0, "y.png", 10, -20, 0, 5, 0),
+                                                                 (1, "z.mp4", 1920, 1080, 2, 0, -1)]))
+    # video_file: the whole clip (the length picks the suffix).
+    for name, data in clips.items():
+        put("video_file", name, data)
+    # file_preview: the whole file; an odd-length TIFF is named as a raw file.
+    for name, data in list(pictures.items()) + list(metas.items()):
+        put("file_preview", name, data)
+        if data.startswith((b"II*", b"MM\0*")):
+            put("file_preview", name + "-raw", data + b"\0" * (1 - len(data) % 2))
 
     # exif_change: change count, four bytes a change (kind, entry id, value kind, value), picture.
     base = metas.get("jpeg-meta", metas["exif-only-jpeg"])

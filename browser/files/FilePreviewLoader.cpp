@@ -622,12 +622,12 @@ void FilePreviewLoader::readJpegSegments(QIODevice* device)
                 if (tl >= 8 && isTiffHeader(payload.mid(6, 4))) {
                     const bool little = t[0] == 'I';
                     const quint32 ifd0 = u32(t + 4, little);
-                    if (ifd0 >= 8 && ifd0 + 2 <= quint64(tl)) {
+                    if (ifd0 >= 8 && quint64(ifd0) + 2 <= quint64(tl)) {
                         const int n = u16(t + ifd0, little);
                         const quint64 next = quint64(ifd0) + 2 + quint64(n) * 12;
                         if (next + 4 <= quint64(tl)) {
                             const quint32 ifd1 = u32(t + next, little);
-                            if (ifd1 >= 8 && ifd1 + 2 <= quint64(tl)) {
+                            if (ifd1 >= 8 && quint64(ifd1) + 2 <= quint64(tl)) {
                                 const int n1 = u16(t + ifd1, little);
                                 qint64 off = -1, len = 0;
                                 for (int i = 0; i < n1; ++i) {

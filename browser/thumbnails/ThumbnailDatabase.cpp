@@ -16,6 +16,8 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <climits>
+
 namespace {
 
 const char* const kJoin =
@@ -64,6 +66,14 @@ void bindColumns(QSqlQuery& q, const FileItem& item)
     q.addBindValue(item.thumbnailSize);
     q.addBindValue(item.thumbnailTime);
     q.addBindValue(item.thumbnailFlag);
+}
+
+// A stored width or height, made positive; a damaged store can hold any integer, and the
+// negative of the smallest int is no int.
+int storedSide(const QVariant& value)
+{
+    const qint64 v = value.toLongLong();
+    return int(qBound<qint64>(0, v < 0 ? -qMax<qint64>(v, -INT_MAX) : v, INT_MAX));
 }
 
 QImage transparentPixel()
@@ -238,8 +248,8 @@ bool ThumbnailDatabase::readItem(FileItem& item)
         item.imageId = q.value(2).toLongLong();
         item.fileType = q.value(4).toInt();
         // Earlier builds stored a top-down BMP's height as the negative number of its header.
-        item.width = qAbs(q.value(5).toInt());
-        item.height = qAbs(q.value(6).toInt());
+        item.width = storedSide(q.value(5));
+        item.height = storedSide(q.value(6));
         storedSize = q.value(7).toLongLong();
         item.gps = q.value(8).toInt();
         item.latitude = q.value(9).toFloat();

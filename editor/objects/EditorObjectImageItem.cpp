@@ -316,28 +316,38 @@ void EditorObjectImageItem::rasterizeVector(bool force)
     const double s = viewScale();
     const double w = std::abs(m_rasterSize.width());
     const double h = std::abs(m_rasterSize.height());
-    QSize size;
+    // The sides stay in double until shrunk: a stored size can be anything, and an int cast of
+    // one beyond the int range is undefined.
+    double sideW = 1.0;
+    double sideH = 1.0;
     bool smooth = false;
     if (s > 0.0 && s < 1.0) {
         if (qFuzzyCompare(s, m_rasterScale) && !force && !m_vectorRaster.isNull())
             return;
         m_rasterScale = s;
-        size = QSize(std::max(1, int(std::ceil(w * s))), std::max(1, int(std::ceil(h * s))));
+        sideW = std::ceil(w * s);
+        sideH = std::ceil(h * s);
         smooth = true;
     } else {
         if (m_rasterScale == 0.0 && !force && !m_vectorRaster.isNull())
             return;
         m_rasterScale = 0.0;
-        size = QSize(std::max(1, qRound(w)), std::max(1, qRound(h)));
+        sideW = std::round(w);
+        sideH = std::round(h);
     }
+    sideW = std::isfinite(sideW) ? std::max(1.0, sideW) : 1.0;
+    sideH = std::isfinite(sideH) ? std::max(1.0, sideH) : 1.0;
     // A drawing of absurd size is rastered smaller rather than taking gigabytes.
-    const double pixels = double(size.width()) * double(size.height());
+    const double pixels = sideW * sideH;
     double shrink = 1.0;
     if (pixels > double(MaxRasterPixels))
         shrink = std::sqrt(double(MaxRasterPixels) / pixels);
-    shrink = std::min({shrink, double(MaxRasterSide) / size.width(), double(MaxRasterSide) / size.height()});
-    if (shrink < 1.0)
-        size = QSize(std::max(1, int(size.width() * shrink)), std::max(1, int(size.height() * shrink)));
+    shrink = std::min({shrink, double(MaxRasterSide) / sideW, double(MaxRasterSide) / sideH});
+    if (shrink < 1.0) {
+        sideW = std::max(1.0, std::floor(sideW * shrink));
+        sideH = std::max(1.0, std::floor(sideH * shrink));
+    }
+    const QSize size{int(sideW), int(sideH)};
 
     QImage raster(size, QImage::Format_ARGB32_Premultiplied);
     if (raster.isNull()) {

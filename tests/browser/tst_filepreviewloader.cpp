@@ -231,6 +231,33 @@ private slots:
         QVERIFY(tooSmall.image().width() > 160);
     }
 
+    // Directory offsets near 4 GB must not wrap past the bounds checks of the thumbnail walk.
+    void exifThumbnailOffsetsNearFourGigabytes_data()
+    {
+        QTest::addColumn<quint32>("first");
+        QTest::addColumn<quint32>("second");
+        QTest::newRow("second directory") << quint32(8) << quint32(0xFFFFFFFF);
+        QTest::newRow("second directory - 1") << quint32(8) << quint32(0xFFFFFFFE);
+        QTest::newRow("first directory") << quint32(0xFFFFFFFF) << quint32(0);
+    }
+    void exifThumbnailOffsetsNearFourGigabytes()
+    {
+        QFETCH(quint32, first);
+        QFETCH(quint32, second);
+        auto le32 = [](quint32 v) {
+            QByteArray b(4, '\0');
+            for (int i = 0; i < 4; ++i)
+                b[i] = char((v >> (8 * i)) & 0xFF);
+            return b;
+        };
+        // No entries in the first directory, then the pointer to the second.
+        const QByteArray tiff = QByteArray("II*\0", 4) + le32(first) + QByteArray(2, '\0') + le32(second)
+                              + QByteArray(16, '\0');
+        FilePreviewLoader loader(write("wrap.jpg", jpegWith(picture(8, 8), {exifSegment(tiff)})));
+        QCOMPARE(loader.image().size(), QSize(8, 8));
+        QVERIFY(!loader.usedEmbeddedThumbnail());
+    }
+
     void pngTextChunks()
     {
         const QByteArray desc = "Description" + QByteArray(1, '\0') + "a view";

@@ -9,6 +9,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <climits>
+#include <limits>
+
 class TestThumbnailDatabase : public QObject {
     Q_OBJECT
 private:
@@ -171,6 +174,46 @@ private slots:
         FileItem noThumb(path);
         QVERIFY(db.readItem(noThumb));
         QVERIFY(noThumb.dirty);
+    }
+
+    // Sides as a damaged or older store holds them read back positive and within int.
+    void storedSidesReadPositive_data()
+    {
+        QTest::addColumn<qint64>("stored");
+        QTest::addColumn<int>("side");
+        QTest::newRow("top-down height") << qint64(-12) << 12;
+        QTest::newRow("smallest int") << qint64(INT_MIN) << INT_MAX;
+        QTest::newRow("smallest 64-bit") << std::numeric_limits<qint64>::min() << INT_MAX;
+        QTest::newRow("past int") << qint64(5000000000LL) << INT_MAX;
+    }
+    void storedSidesReadPositive()
+    {
+        QFETCH(qint64, stored);
+        QFETCH(int, side);
+        QTemporaryDir dir;
+        const QString path = makeFile(dir.path() + "/s.jpg");
+        {
+            ThumbnailDatabase db(dir.path());
+            FileItem item(path);
+            QVERIFY(db.insertItem(item));
+        }
+        {
+            QSqlDatabase c = QSqlDatabase::addDatabase("QSQLITE", "sides");
+            c.setDatabaseName(dir.path() + "/media.sqlite");
+            QVERIFY(c.open());
+            QSqlQuery q(c);
+            q.prepare("UPDATE IMAGES3 SET WIDTH = ?, HEIGHT = ?");
+            q.addBindValue(stored);
+            q.addBindValue(stored);
+            QVERIFY(q.exec());
+            c.close();
+        }
+        QSqlDatabase::removeDatabase("sides");
+        ThumbnailDatabase db(dir.path());
+        FileItem read(path);
+        QVERIFY(db.readItem(read));
+        QCOMPARE(read.width, side);
+        QCOMPARE(read.height, side);
     }
 
     void modifiedFileIsStale()

@@ -135,6 +135,8 @@ private slots:
     void badContent_data();
     void badContent();
     void hugeDrawingIsRasteredSmall();
+    void absurdSizeIsRasteredWithinTheCaps_data();
+    void absurdSizeIsRasteredWithinTheCaps();
     void roundWithoutAmountLoadsAsNoClip();
     void innerGlowWinsOverEmboss();
     void longShadowPaintsBehindPicture();
@@ -527,6 +529,41 @@ void TestImageObject::hugeDrawingIsRasteredSmall()
     QVERIFY(!raster.isNull());
     QVERIFY(qint64(raster.width()) * raster.height() <= EditorObjectImageItem::MaxRasterPixels);
     QCOMPARE(QColor::fromRgba(target.pixel(5, 5)), QColor(Qt::red));
+}
+
+void TestImageObject::absurdSizeIsRasteredWithinTheCaps_data()
+{
+    QTest::addColumn<double>("side");
+    QTest::addColumn<double>("scale");
+    // Sides past the int range, at full and at reduced view scale.
+    QTest::newRow("full") << 5e91 << 1.0;
+    QTest::newRow("reduced") << 5e91 << 1e-80;
+    QTest::newRow("just past int") << 3e9 << 1.0;
+}
+
+void TestImageObject::absurdSizeIsRasteredWithinTheCaps()
+{
+    QFETCH(double, side);
+    QFETCH(double, scale);
+    EditorObjectImageItem item;
+    const QByteArray svg("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"10\">"
+                         "<rect width=\"10\" height=\"10\" fill=\"#ff0000\"/></svg>");
+    QCOMPARE(item.setSvgData(svg), QSize(10, 10));
+    item.setKeepAspectRatio(false);
+    item.setRect(centred(side, side / 2));
+    QImage target(10, 10, QImage::Format_ARGB32_Premultiplied);
+    target.fill(Qt::transparent);
+    {
+        QPainter painter(&target);
+        painter.scale(scale, scale);
+        item.draw(&painter, item.rect());
+    }
+    const QImage raster = item.sourceImage();
+    QVERIFY(!raster.isNull());
+    QVERIFY(raster.width() <= EditorObjectImageItem::MaxRasterSide);
+    QVERIFY(raster.height() <= EditorObjectImageItem::MaxRasterSide);
+    // The shrink keeps the drawing's proportions.
+    QVERIFY(qAbs(raster.width() - 2 * raster.height()) <= 1);
 }
 
 void TestImageObject::roundWithoutAmountLoadsAsNoClip()

@@ -1,0 +1,91 @@
+// The browser's thumbnail store: a "media.sqlite" file as found in the data folder, opened
+// (checked, its schema brought up to date), its rows read back for the files they name, their
+// flags changed and moved, folders touched and the store purged, as a listing does.
+#include "FuzzSupport.h"
+
+#include "browser/thumbnails/FileItem.h"
+#include "browser/thumbnails/ThumbnailDatabase.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QVariant>
+
+#include <cstdlib>
+
+namespace {
+
+// The files the store lists, read straight from the file (at most a few).
+QStringList listedFiles(const QString& file)
+{
+    QStringList paths;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fuzz_listed"));
+        db.setDatabaseName(file);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (db.open()) {
+            QSqlQuery q(db);
+            if (q.exec(QStringLiteral("SELECT A.PATH, B.FILENAME FROM PATH3 AS A JOIN IMAGES3 AS B "
+                                      "ON A.PATH_ID = B.PATH_ID LIMIT 4"))) {
+                while (q.next())
+                    paths.append(q.value(0).toString() + QLatin1Char('/') + q.value(1).toString());
+            }
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("fuzz_listed"));
+    return paths;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size > 64 * 1024)
+        return 0;
+    const QString folder = Fuzz::folder() + QStringLiteral("/store");
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    const QString file = folder + QStringLiteral("/media.sqlite");
+    {
+        QFile out(file);
+        if (!out.open(QIODevice::WriteOnly) || out.write(reinterpret_cast<const char*>(data), qint64(size)) != qint64(size))
+            abort();
+    }
+    const QStringList paths = listedFiles(file);
+
+    ThumbnailDatabase store(folder);
+    store.beginWriteBatch();
+    for (const QString& path : paths) {
+        FileItem item(path);
+        if (store.readItem(item)) {
+            if (item.width < 0 || item.height < 0)
+                abort();
+            (void)item.takenDateTime();
+            (void)item.modifiedDateTime();
+            QVariantMap filter;
+            filter.insert(QStringLiteral("filter"), -1LL);
+            filter.insert(QStringLiteral("rating"), 63);
+            filter.insert(QStringLiteral("date"), 202001);
+            (void)item.matchesFilter(filter);
+            QString named;
+            (void)store.imageFilePath(item.imageId, &named);
+        }
+        bool found = false;
+        (void)store.fileFlag(path, &found);
+        (void)store.setFileFlag(path, 2, false);
+        (void)store.invalidateThumbnail(path);
+        (void)store.moveFileFlag(path + QStringLiteral(".moved"), path, true);
+        (void)store.setVideoThumbnail(path, QImage(), 0, 0, 0, 2);
+    }
+    if (!paths.isEmpty())
+        (void)store.touchFolders({QFileInfo(paths.first()).absolutePath()});
+    FileItem fresh(folder + QStringLiteral("/fresh.png"));
+    (void)store.insertItem(fresh);
+    (void)store.updateItem(fresh);
+    store.endWriteBatch();
+    (void)store.purge();
+    return 0;
+}

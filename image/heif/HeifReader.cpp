@@ -175,8 +175,9 @@ QImage readFile(heif_image_handle* rawHandle)
         ? QImage::Format_RGB888
         : QImage::Format_RGBA8888;
     // The const constructor keeps the buffer read-only: writing makes Qt copy it first.
+    // A null QImage never calls its cleanup function (an image of no pixels comes out null).
     QImage wrapped(pixels, width, height, stride, format, releaseImage, image);
-    if (wrapped.isNull() && width > 0 && height > 0) {
+    if (wrapped.isNull()) {
         heif_image_release(image);
         return QImage();
     }

@@ -14,7 +14,9 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <climits>
 #include <cmath>
+#include <cstdlib>
 
 namespace {
 
@@ -108,6 +110,9 @@ bool decodeFrame(Input* in, int videoIndex, int64_t target, const QElapsedTimer&
     return false;
 }
 
+// Row alignment and spare room of the converted picture, as FFmpeg allows for its own frames.
+constexpr qint64 kRowAlign = 64;
+
 QImage toImage(const AVFrame* frame)
 {
     const int w = frame->width;
@@ -116,13 +121,28 @@ QImage toImage(const AVFrame* frame)
                                      nullptr, nullptr, nullptr);
     if (!sws)
         return QImage();
-    QImage image(w, h, QImage::Format_ARGB32);
-    if (image.isNull()) {
+    // swscale's vector code writes some bytes past the end of a row and of the last row, which
+    // FFmpeg's own frame buffers leave room for; a QImage's buffer has none. So the picture is
+    // drawn into a buffer with that room, which the QImage then uses in place.
+    const qint64 stride = (qint64(w) * 4 + kRowAlign - 1) / kRowAlign * kRowAlign;
+    const qint64 bytes = stride * (qint64(h) + 1) + kRowAlign;
+    if (bytes > qint64(INT_MAX)) {
         sws_freeContext(sws);
         return QImage();
     }
-    uint8_t* dst[4] = {image.bits(), nullptr, nullptr, nullptr};
-    int dstStride[4] = {int(image.bytesPerLine()), 0, 0, 0};
+    auto* buffer = static_cast<uchar*>(std::aligned_alloc(size_t(kRowAlign), size_t(bytes)));
+    if (!buffer) {
+        sws_freeContext(sws);
+        return QImage();
+    }
+    QImage image(buffer, w, h, int(stride), QImage::Format_ARGB32, std::free, buffer);
+    if (image.isNull()) {
+        std::free(buffer); // a null QImage never calls its cleanup function
+        sws_freeContext(sws);
+        return QImage();
+    }
+    uint8_t* dst[4] = {buffer, nullptr, nullptr, nullptr};
+    int dstStride[4] = {int(stride), 0, 0, 0};
     const int rows = sws_scale(sws, frame->data, frame->linesize, 0, h, dst, dstStride);
     sws_freeContext(sws);
     if (rows != h)

@@ -81,6 +81,20 @@ private slots:
         QVERIFY2(near(image.pixel(32, 24), qRgb(0, 0, 255)), qPrintable(QString::number(image.pixel(32, 24), 16)));
     }
 
+    // A width that is no multiple of the converter's vector width: the frame is whole up to its
+    // last column and row, and the picture owns its pixels after the grabber is done.
+    void oddWidthFrame()
+    {
+        QVERIFY(ffmpeg({"-f", "lavfi", "-i", "color=blue:s=4762x2:r=2:d=1", "-c:v", "mpeg4", file("wide.mp4")}));
+        QSize size;
+        QImage image = grabVideoFrame(file("wide.mp4"), &size, nullptr);
+        QCOMPARE(image.size(), QSize(4762, 2));
+        for (const QPoint p : {QPoint(0, 0), QPoint(4761, 0), QPoint(4761, 1), QPoint(2000, 1)})
+            QVERIFY2(near(image.pixel(p), qRgb(0, 0, 255)), qPrintable(QString::number(image.pixel(p), 16)));
+        image.setPixel(0, 0, qRgb(1, 2, 3));
+        QCOMPARE(image.pixel(0, 0), qRgb(1, 2, 3));
+    }
+
     void displayAspect()
     {
         QSize size;

@@ -3,10 +3,12 @@
 #include "FuzzSupport.h"
 
 #include "editor/json/JsonConverter.h"
+#include "editor/objects/EditorObjectGlassItem.h"
 #include "editor/objects/EditorObjectImageItem.h"
 #include "editor/objects/EditorObjectItem.h"
 #include "editor/objects/EditorObjectShapeItem.h"
 #include "editor/objects/EditorObjectTextItem.h"
+#include "image/Holder.h"
 #include "imageworker/ThreadUtil.h"
 
 #include <QImage>
@@ -96,13 +98,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static const bool oneBand = (ThreadUtil::setImageWorkerThreadCount(1), true);
     Q_UNUSED(oneBand)
     // The first byte picks the style kind (low three bits), a text object (bit 3), a shape object
-    // (low four bits all set), the mode, and with the two top bits set and bit 3 clear an image
-    // object.
+    // (low four bits all set), the mode, with the two top bits set and bit 3 clear an image
+    // object, and with the top bits 10 and the low four 0111 a glass over a small photo.
     const uint8_t selector = Fuzz::takeByte(data, size);
     const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), int(size));
     const QVariantMap map = JsonConverter::fromJsonString(text, nullptr);
     const int mode = (selector >> 4) % 3;
-    if ((selector & 0xC8) == 0xC0) {
+    if ((selector & 0xCF) == 0x87) {
+        static IMG::Holder* const photo = [] {
+            auto* holder = new IMG::Holder;
+            QImage image(24, 16, QImage::Format_ARGB32_Premultiplied);
+            image.fill(QColor(40, 120, 200));
+            holder->setImage(image);
+            return holder;
+        }();
+        EditorObjectGlassItem item(photo);
+        exercise(item, map, mode);
+    } else if ((selector & 0xC8) == 0xC0) {
         EditorObjectImageItem item;
         exercise(item, map, mode);
     } else if ((selector & 15) == 15) {

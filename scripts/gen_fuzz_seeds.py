@@ -580,6 +580,10 @@ def main():
     put("thumbnail_store", "rows", media_store(["/p/a", "/p/b"], [(0, "x.jpg", 640, 480, 1, 3, 1483369449000),
                                                                  (0, "y.png", 10, -20, 0, 5, 0),
                                                                  (1, "z.mp4", 1920, 1080, 2, 0, -1)]))
+    # macro_steps: a catalogue index, then the step's parameters over the worker's preset.
+    for index in range(0, 256, 3):
+        put("macro_steps", "step-%d" % index, bytes((index,)) + b"{}")
+    put("macro_steps", "radius-amount", bytes((5,)) + b'{"radius": 3, "amount": 50, "level": 2}')
     # video_file: the whole clip (the length picks the suffix).
     for name, data in clips.items():
         put("video_file", name, data)
@@ -743,6 +747,10 @@ def main():
     put("object_map", "text-mode2", b"\x29" + object_text)
     put("object_map", "shape-mode0", b"\x02" + object_text)
     put("object_map", "filter-mode1", b"\x16" + object_text)
+    glass = dict(object_map, scale=typed("int", "250"), shapeFile=typed("string", "basic-01"),
+                 strokeWidth=typed("int", "6"), position=typed("pointf", "0.4,0.6"),
+                 positionChanged=typed("bool", "true"))
+    put("object_map", "glass-mode0", b"\x97" + json.dumps(glass).encode())
     arrow = dict(object_map, shapeType=typed("string", "Arrow"), arrowType=typed("string", "stealth_big"),
                  strokeWidth=typed("int", "250"), strokePattern=typed("string", "4::2:1"),
                  lineSegmentCount=typed("int", "3"), lineSegmentCurve=typed("bool", "false"),

@@ -6,6 +6,7 @@
 # scripts/fuzz-limits.sh. Corpora, findings and logs stay
 # under <build>/corpus, <build>/findings and <build>/logs. A run goes on past a finding (it is
 # kept in findings/<target>/ and reported), so a single known fault does not end a long run.
+# Every run takes the dictionary of the program's own names (scripts/gen_fuzz_dict.py).
 # The corpora are then replayed with leak detection (logs/<target>.leaks.log).
 set -u
 build=$(cd "${1:?usage: run-fuzz.sh <fuzz build folder> [target...]}" && pwd) || exit 1
@@ -23,6 +24,7 @@ targets=("$@")
 
 rm -rf "$build/seeds"
 python3 "$src/scripts/gen_fuzz_seeds.py" "$build/seeds" >/dev/null || exit 1
+python3 "$src/scripts/gen_fuzz_dict.py" "$src" "$build/fuzz.dict" >/dev/null || exit 1
 
 # Killed processes cannot remove their scratch folders; they all go in one, removed at the end.
 scratch=$(mktemp -d "$( [ -w /dev/shm ] && echo /dev/shm || echo "${TMPDIR:-/tmp}")/dmxfuzz-run.XXXXXX")
@@ -40,6 +42,7 @@ for t in "${targets[@]}"; do
   # metadata targets. A finding keeps its input; the replay build reports it in full.
   ( cd "$findings" && ASAN_OPTIONS=detect_leaks=0:allocator_may_return_null=1:malloc_context_size=0 \
       nice -n 10 "$build/fuzz/fuzz_$t" -fork=1 -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 \
+      -dict="$build/fuzz.dict" \
       -max_total_time="$seconds" -timeout="$timeout" -rss_limit_mb="$rss" -max_len="$(fuzzMaxLen "$t")" \
       -print_final_stats=1 \
       -artifact_prefix="$findings/" "$corpus" "${seeds[@]}" >"$build/logs/$t.log" 2>&1 ) &

@@ -431,17 +431,14 @@ def instance_message(files, magic=0x444D5846):
 OPEN_FAULTS = set()
 
 
-def userset_file(rows):
-    """A "userset.sqlite" with the store's table and the given (type, name, value, seq) rows."""
+def sqlite_file(build):
+    """The bytes of a new SQLite file that build(connection) fills."""
     import sqlite3
     fd, path = tempfile.mkstemp(suffix=".sqlite")
     os.close(fd)
     try:
         db = sqlite3.connect(path)
-        db.execute("CREATE TABLE USERSET (ID INTEGER NOT NULL,TYPE INTEGER NOT NULL,NAME VARCHAR NOT NULL,"
-                   "VALUE VARCHAR,SEQ INTEGER NOT NULL,CREATE_TIME INTEGER NOT NULL,PRIMARY KEY(ID))")
-        db.execute("CREATE INDEX USERSET_TYPE_IDX ON USERSET(TYPE)")
-        db.executemany("INSERT INTO USERSET(TYPE,NAME,VALUE,SEQ,CREATE_TIME) VALUES(?,?,?,?,1483369449000)", rows)
+        build(db)
         db.commit()
         db.close()
         with open(path, "rb") as f:
@@ -450,14 +447,20 @@ def userset_file(rows):
         os.remove(path)
 
 
+def userset_file(rows):
+    """A "userset.sqlite" with the store's table and the given (type, name, value, seq) rows."""
+    def build(db):
+        db.execute("CREATE TABLE USERSET (ID INTEGER NOT NULL,TYPE INTEGER NOT NULL,NAME VARCHAR NOT NULL,"
+                   "VALUE VARCHAR,SEQ INTEGER NOT NULL,CREATE_TIME INTEGER NOT NULL,PRIMARY KEY(ID))")
+        db.execute("CREATE INDEX USERSET_TYPE_IDX ON USERSET(TYPE)")
+        db.executemany("INSERT INTO USERSET(TYPE,NAME,VALUE,SEQ,CREATE_TIME) VALUES(?,?,?,?,1483369449000)", rows)
+    return sqlite_file(build)
+
+
 def media_store(paths, images):
     """A "media.sqlite" with the thumbnail store's tables, its folder rows and (path index,
     file name, width, height, flag, rating, taken ms) image rows."""
-    import sqlite3
-    fd, path = tempfile.mkstemp(suffix=".sqlite")
-    os.close(fd)
-    try:
-        db = sqlite3.connect(path)
+    def build(db):
         # Small pages keep the seed small for the mutations.
         db.execute("PRAGMA page_size = 512")
         db.execute("CREATE TABLE CONFIG (NAME VARCHAR NOT NULL PRIMARY KEY, VALUE VARCHAR)")
@@ -481,12 +484,7 @@ def media_store(paths, images):
                        "MODIFY_TIME, THUMBNAIL_SIZE, THUMBNAIL_TIME, THUMBNAIL_FLAG) VALUES (?, ?, 0, ?, ?, 1000, 1, "
                        "48.5, 11.25, 1, ?, ?, 1, 0, 'Maker', 'Model', 'a,b', ?, 1483369449000, 0, 0, 0)",
                        (folder + 1, name, width, height, taken, rating, flag))
-        db.commit()
-        db.close()
-        with open(path, "rb") as f:
-            return f.read()
-    finally:
-        os.remove(path)
+    return sqlite_file(build)
 
 
 def icc_profile(version=0x02100000, maker=None, model=None, desc=b"seed", gamma=1.0):

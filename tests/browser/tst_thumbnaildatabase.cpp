@@ -47,6 +47,27 @@ private:
         return result;
     }
 
+    // Runs one statement on the store's file through a connection of its own, as another
+    // program or an older build would change it.
+    static bool execOnFile(const QString& folder, const QString& sql, const QVariantList& values)
+    {
+        bool ok = false;
+        {
+            QSqlDatabase c = QSqlDatabase::addDatabase("QSQLITE", "outside");
+            c.setDatabaseName(folder + "/media.sqlite");
+            if (c.open()) {
+                QSqlQuery q(c);
+                q.prepare(sql);
+                for (const QVariant& v : values)
+                    q.addBindValue(v);
+                ok = q.exec();
+            }
+            c.close();
+        }
+        QSqlDatabase::removeDatabase("outside");
+        return ok;
+    }
+
 private slots:
     void schema()
     {
@@ -197,18 +218,7 @@ private slots:
             FileItem item(path);
             QVERIFY(db.insertItem(item));
         }
-        {
-            QSqlDatabase c = QSqlDatabase::addDatabase("QSQLITE", "sides");
-            c.setDatabaseName(dir.path() + "/media.sqlite");
-            QVERIFY(c.open());
-            QSqlQuery q(c);
-            q.prepare("UPDATE IMAGES3 SET WIDTH = ?, HEIGHT = ?");
-            q.addBindValue(stored);
-            q.addBindValue(stored);
-            QVERIFY(q.exec());
-            c.close();
-        }
-        QSqlDatabase::removeDatabase("sides");
+        QVERIFY(execOnFile(dir.path(), "UPDATE IMAGES3 SET WIDTH = ?, HEIGHT = ?", {stored, stored}));
         ThumbnailDatabase db(dir.path());
         FileItem read(path);
         QVERIFY(db.readItem(read));
@@ -318,18 +328,9 @@ private slots:
             FileItem other(makeFile(dir.path() + "/o.jpg"));
             QVERIFY(db.insertItem(other));
         }
-        {
-            // Both folders were last listed 61 days ago.
-            QSqlDatabase c = QSqlDatabase::addDatabase("QSQLITE", "age");
-            c.setDatabaseName(dir.path() + "/media.sqlite");
-            QVERIFY(c.open());
-            QSqlQuery q(c);
-            q.prepare("UPDATE PATH3 SET MODIFY_TIME = ?");
-            q.addBindValue(QDateTime::currentMSecsSinceEpoch() - 61LL * 86400000LL);
-            QVERIFY(q.exec());
-            c.close();
-        }
-        QSqlDatabase::removeDatabase("age");
+        // Both folders were last listed 61 days ago.
+        QVERIFY(execOnFile(dir.path(), "UPDATE PATH3 SET MODIFY_TIME = ?",
+                           {QDateTime::currentMSecsSinceEpoch() - 61LL * 86400000LL}));
         ThumbnailDatabase db(dir.path());
         QVERIFY(db.touchFolders(QStringList()));
         QCOMPARE(db.fileFlag(sub + "/f.jpg"), 1);

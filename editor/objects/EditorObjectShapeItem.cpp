@@ -449,7 +449,10 @@ void EditorObjectShapeItem::ensureGeometry(ShapeGeometry& cache, const QRectF& r
         cache.fillPath = distortionTransform(figurePath.boundingRect()).map(figurePath);
     }
     cache.bounds = cache.shapePath.boundingRect();
-    cache.simplifiedPath = isFilled() ? cache.shapePath : cache.shapePath.simplified();
+    // A dashed band is its dashes side by side: merging them costs time quadratic in their
+    // number (seconds for the thousands along a large figure) and leaves the region as it is.
+    const bool dashed = pen.style() == Qt::CustomDashLine;
+    cache.simplifiedPath = isFilled() || dashed ? cache.shapePath : cache.shapePath.simplified();
     if (hasOutline()) {
         // Outlined figures and lines measure the outline by their own stroke (widened with an
         // arrow's head); filled figures by the canvas.

@@ -26,6 +26,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             map.insert(QStringLiteral("rect"), QRectF(r[0].toDouble(), r[1].toDouble(), r[2].toDouble(), r[3].toDouble()));
         if (!readCollageTemplateMap(&t, map))
             return 0;
+        // A project keeps each region's photo with its placing (zoom, angle, source rectangle).
+        for (CollageTemplateRegion* r : t.regions()) {
+            QVariantMap placing = r->regionData.toMap();
+            if (!placing.isEmpty()) {
+                placing.insert(QStringLiteral("image"), QImage(7, 5, QImage::Format_ARGB32));
+                r->regionData = placing;
+            }
+        }
         t.applyRegionData();
     } else {
         const QString path = Fuzz::writeFile(QStringLiteral("t.cgt"), Fuzz::bytes(data, size));
@@ -42,7 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     t.setNoisyPath(switches & 0x08);
     if (!std::isfinite(t.scaleX()) || !std::isfinite(t.scaleY()))
         abort();
-    t.setRegionImage(0, QImage(8, 6, QImage::Format_ARGB32));
+    if (!t.regions().first()->holder.hasPhoto())
+        t.setRegionImage(0, QImage(8, 6, QImage::Format_ARGB32));
     (void)t.hitRegion(QPointF(0, 0));
     for (CollageTemplateRegion* r : t.regions())
         (void)r->controlPosition(10, 10);

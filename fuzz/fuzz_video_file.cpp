@@ -18,12 +18,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     // FFmpeg allocates what a container states (a 1 GB table from a 32 KB file) and handles a
     // failed allocation itself; its own cap makes that failure come before the fuzzer's limit.
+    // The cap also bounds the decoded frame (a plane of at most 64 MB), whose converted copy
+    // would otherwise pass the fuzzer's limit as a large photo's pixels would.
     // The program loads FFmpeg on first use, so the setting is looked up the same way.
     static const bool capped = [] {
         void* util = dlopen("libavutil.so." AV_STRINGIFY(LIBAVUTIL_VERSION_MAJOR), RTLD_NOW | RTLD_LOCAL);
         auto* setMaxAlloc = util ? reinterpret_cast<decltype(&av_max_alloc)>(dlsym(util, "av_max_alloc")) : nullptr;
         if (setMaxAlloc)
-            setMaxAlloc(size_t(256) << 20);
+            setMaxAlloc(size_t(64) << 20);
         return setMaxAlloc != nullptr;
     }();
     (void)capped;

@@ -11,7 +11,6 @@
 #include "editor/shell/macro/MacroFilterContainer.h"
 
 #include <QImage>
-#include <QPainter>
 
 #include <cstdlib>
 

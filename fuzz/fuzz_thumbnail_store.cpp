@@ -7,7 +7,6 @@
 #include "browser/thumbnails/ThumbnailDatabase.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -48,12 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QString folder = Fuzz::folder() + QStringLiteral("/store");
     QDir(folder).removeRecursively();
     QDir().mkpath(folder);
-    const QString file = folder + QStringLiteral("/media.sqlite");
-    {
-        QFile out(file);
-        if (!out.open(QIODevice::WriteOnly) || out.write(reinterpret_cast<const char*>(data), qint64(size)) != qint64(size))
-            abort();
-    }
+    const QString file = Fuzz::writeFile(QStringLiteral("store/media.sqlite"), Fuzz::bytes(data, size));
     const QStringList paths = listedFiles(file);
 
     ThumbnailDatabase store(folder);

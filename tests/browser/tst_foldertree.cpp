@@ -433,8 +433,12 @@ private slots:
 
     void folderDropFrame()
     {
-        const QString base = m_dir.path() + "/target";
+        // The rows at the bottom band are folders of this test's own: whatever else is on
+        // the disk (other tests' folders coming and going) may not take a drop.
+        const QString base = m_dir.path() + "/drops/target";
         QVERIFY(QDir().mkpath(base));
+        for (int i = 0; i < 40; ++i)
+            QVERIFY(QDir().mkpath(m_dir.path() + QString("/drops/z%1").arg(i, 2, 10, QChar('0'))));
         QFile file(m_dir.path() + "/dragged.jpg");
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.close();
@@ -470,21 +474,26 @@ private slots:
         QVERIFY(panel.setPath(FS::PathInfo::fromPath(base), true));
         const QRect again = view->visualRect(view->currentIndex());
         QVERIFY(dragMove(view->viewport(), &data, again.center()));
-        // The bottom band, with room to scroll down: the cursor is there as the ticks read it.
-        view->scrollToTop();
-        QVERIFY(view->verticalScrollBar()->maximum() > 0);
+        // The bottom band over one of the test's folders, with room to scroll down: the cursor
+        // is there as the ticks read it.
+        const QModelIndex target = view->currentIndex();
+        QVERIFY(target.model()->rowCount(target.parent()) > target.row() + 40);
+        const QModelIndex bottomRow = target.sibling(target.row() + 30, 0);
+        const auto toBottomRow = [&] { view->scrollTo(bottomRow, QAbstractItemView::PositionAtBottom); };
+        toBottomRow();
+        QVERIFY(view->verticalScrollBar()->value() < view->verticalScrollBar()->maximum());
         const QPoint edge(p.x(), view->viewport()->height() - 4);
+        QCOMPARE(view->indexAt(edge), bottomRow);
         QVERIFY(view->autoScroller()->isInScrollMargin(edge));
-        QVERIFY(view->indexAt(edge).isValid());
         QCursor::setPos(view->viewport()->mapToGlobal(edge));
         QVERIFY(dragMove(view->viewport(), &data, edge));
         QVERIFY(!view->dropRect().isNull());
         QVERIFY(view->autoScroller()->isActive());
         // Once the ticks move the view, painting drops the frame. Each round starts from the
-        // top again (so there is room to scroll) and from a fresh drag (the tree may reload
+        // same row again (so there is room to scroll) and from a fresh drag (the tree may reload
         // a folder meanwhile, which ends the view's drag state).
         const auto frameDroppedWhileScrolling = [&] {
-            view->scrollToTop();
+            toBottomRow();
             dragEnter(view->viewport(), &data, edge);
             if (!dragMove(view->viewport(), &data, edge) || view->dropRect().isNull())
                 return false;
@@ -499,6 +508,7 @@ private slots:
         dragLeave(view->viewport());
         QVERIFY(view->autoScroller()->isActive());
         QTRY_VERIFY(!view->autoScroller()->isActive());
+        toBottomRow();
         QVERIFY(dragEnter(view->viewport(), &data, edge));
         QVERIFY(dragMove(view->viewport(), &data, edge));
         QVERIFY(view->autoScroller()->isActive());

@@ -457,6 +457,20 @@ def userset_file(rows):
     return sqlite_file(build)
 
 
+def favorites_file(rows, schema="ID INTEGER NOT NULL,NAME VARCHAR NOT NULL,PATH VARCHAR NOT NULL,"
+                                  "SEQ INTEGER NOT NULL,PRIMARY KEY(ID)"):
+    """A "favorites.sqlite" with the store's table and (name, path components, seq) rows; the
+    path is stored as one path id list."""
+    def build(db):
+        db.execute("PRAGMA page_size = 512")
+        db.execute("CREATE TABLE FAVORITES (%s)" % schema)
+        db.execute("CREATE INDEX FAVORITES_SEQ_IDX ON FAVORITES(SEQ)")
+        for name, components, seq in rows:
+            path = struct.pack(">iii", 0xABCDEF, 0, 1) + qbytes(path_id(components))
+            db.execute("INSERT INTO FAVORITES(NAME,PATH,SEQ) VALUES(?,?,?)", (name, path, seq))
+    return sqlite_file(build)
+
+
 def media_store(paths, images):
     """A "media.sqlite" with the thumbnail store's tables, its folder rows and (path index,
     file name, width, height, flag, rating, taken ms) image rows."""
@@ -578,6 +592,13 @@ def main():
     put("thumbnail_store", "rows", media_store(["/p/a", "/p/b"], [(0, "x.jpg", 640, 480, 1, 3, 1483369449000),
                                                                  (0, "y.png", 10, -20, 0, 5, 0),
                                                                  (1, "z.mp4", 1920, 1080, 2, 0, -1)]))
+    # favorites_store: the favourites' file, sound and with the odd rows a damaged one has.
+    put("favorites_store", "empty", favorites_file([]))
+    put("favorites_store", "rows", favorites_file([("tmp", ["tmp"], 1), ("x", ["home", "x"], 2), ("d", ["dev"], 3)]))
+    put("favorites_store", "odd-rows", favorites_file([("", ["tmp"], -9223372036854775808), ("same", ["tmp"], 5),
+                                                       ("top", ["dev"], 9223372036854775807)]))
+    put("favorites_store", "loose-schema", favorites_file([("a", ["tmp"], "x"), ("b", [], None)],
+                                                          schema="ID,NAME,PATH,SEQ"))
     # macro_steps: a catalogue index, then the step's parameters over the worker's preset.
     for index in range(0, 256, 3):
         put("macro_steps", "step-%d" % index, bytes((index,)) + b"{}")

@@ -13,6 +13,8 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include <limits>
+
 namespace {
 
 const char* const kConnection = "favorites";
@@ -202,11 +204,32 @@ bool DirFavManager::contains(const FS::PathInfo& path) const
     return false;
 }
 
+bool DirFavManager::renumberIfFull()
+{
+    if (m_list.isEmpty() || m_list.last().seq < std::numeric_limits<qint64>::max())
+        return true;
+    if (!exec(QStringLiteral("BEGIN")))
+        return false;
+    for (int i = 0; i < m_list.size(); ++i) {
+        if (!exec(QStringLiteral("UPDATE FAVORITES SET SEQ = ? WHERE ID = ?"), {qint64(i) + 1, m_list.at(i).id})) {
+            exec(QStringLiteral("ROLLBACK"));
+            return false;
+        }
+    }
+    if (!exec(QStringLiteral("COMMIT"))) {
+        exec(QStringLiteral("ROLLBACK"));
+        return false;
+    }
+    for (int i = 0; i < m_list.size(); ++i)
+        m_list[i].seq = qint64(i) + 1;
+    return true;
+}
+
 bool DirFavManager::add(const FS::PathInfo& path, int where, const FS::PathInfo& anchor)
 {
     {
         QMutexLocker locker(&m_lock);
-        if (!openCurrent() || indexOf(path) >= 0)
+        if (!openCurrent() || indexOf(path) >= 0 || !renumberIfFull())
             return false;
         if (m_list.isEmpty()) {
             if (!insert(path, 1))
@@ -248,6 +271,8 @@ bool DirFavManager::move(const FS::PathInfo& path, int where, const FS::PathInfo
             return false;
         if (m_list.size() == 1)
             return true;
+        if (!renumberIfFull())
+            return false;
         qint64 s = 0;
         if (where == Front) {
             if (a == 0)

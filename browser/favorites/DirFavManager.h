@@ -6,6 +6,7 @@
 #include <QMutex>
 #include <QObject>
 #include <QSqlDatabase>
+#include <QVariant>
 
 // The favourite folders: kept in "favorites.sqlite" in the application data folder and in
 // memory in SEQ order. Every change writes the database first and then emits updated(reason):
@@ -47,6 +48,9 @@ private:
     bool exec(const QString& sql, const QVariantList& values = QVariantList());
     bool insert(const FS::PathInfo& path, qint64 seq);
     bool shiftFrom(qint64 seq);
+    // A damaged file may hold a position at the top of the range, past which no row can be
+    // shifted or added: the rows are numbered 1..n again, in their order, before a change.
+    bool renumberIfFull();
 
     QSqlDatabase m_db;
     QList<DirFavLink> m_list;

@@ -12,6 +12,8 @@
 #include <QtConcurrent>
 #include <QtTest>
 
+#include <limits>
+
 namespace {
 
 FS::PathInfo folder(const QString& path)
@@ -36,6 +38,19 @@ QStringList storedRows()
     }
     QSqlDatabase::removeDatabase("favorites-test");
     return rows;
+}
+
+// One statement on the store's file over a connection of the test's own.
+bool execOnStore(const QString& sql)
+{
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "favorites-test");
+        db.setDatabaseName(DirFavManager::databasePath());
+        ok = db.open() && QSqlQuery(db).exec(sql);
+    }
+    QSqlDatabase::removeDatabase("favorites-test");
+    return ok;
 }
 
 QByteArray fileBytes(const QString& path)
@@ -150,6 +165,58 @@ private slots:
         QCOMPARE(after.size(), before.size() + 1);
         QCOMPARE(after.last(), QString("Epsilon:%1").arg(lastSeq + 1));
         QVERIFY(DirFavManager::instance()->remove(folder(m_dir.path() + "/Epsilon")));
+    }
+
+    // A damaged file's last position at the top of the 64-bit range: nothing can go past it,
+    // so the rows are numbered anew, in their order, and the change is made after that.
+    void positionAtTopOfRangeIsRenumbered_data()
+    {
+        QTest::addColumn<int>("change");
+        QTest::addColumn<QStringList>("order");
+        QTest::newRow("add at the end") << 0 << QStringList({"Desktop", "Documents", "Pictures", "Top", "New"});
+        QTest::newRow("add at the front") << 1 << QStringList({"New", "Desktop", "Documents", "Pictures", "Top"});
+        QTest::newRow("add after the top") << 2 << QStringList({"Desktop", "Documents", "Pictures", "Top", "New"});
+        QTest::newRow("move the top to the front") << 3 << QStringList({"Top", "Desktop", "Documents", "Pictures"});
+        QTest::newRow("move the front to the end") << 4 << QStringList({"Documents", "Pictures", "Top", "Desktop"});
+    }
+
+    void positionAtTopOfRangeIsRenumbered()
+    {
+        QFETCH(int, change);
+        QFETCH(QStringList, order);
+        restart();
+        QVERIFY(execOnStore("DROP TABLE FAVORITES"));
+        restart();
+        DirFavManager* m = DirFavManager::instance();
+        QCOMPARE(m->list().size(), 3);
+        const FS::PathInfo top = folder(m_dir.path() + "/Top");
+        QVERIFY(m->add(top, DirFavManager::End, FS::PathInfo()));
+        QVERIFY(execOnStore("UPDATE FAVORITES SET SEQ = 9223372036854775807 WHERE NAME = 'Top'"));
+        restart();
+        m = DirFavManager::instance();
+        QCOMPARE(m->list().last().seq, std::numeric_limits<qint64>::max());
+        const FS::PathInfo added = folder(m_dir.path() + "/New");
+        const FS::PathInfo desktop = m->list().first().path;
+        switch (change) {
+        case 0: QVERIFY(m->add(added, DirFavManager::End, FS::PathInfo())); break;
+        case 1: QVERIFY(m->add(added, DirFavManager::Front, FS::PathInfo())); break;
+        case 2: QVERIFY(m->add(added, DirFavManager::AfterAnchor, top)); break;
+        case 3: QVERIFY(m->move(top, DirFavManager::Front, FS::PathInfo())); break;
+        default: QVERIFY(m->move(desktop, DirFavManager::End, FS::PathInfo())); break;
+        }
+        QCOMPARE(names(m->list()), order);
+        // Small whole numbers, in order, as stored: no position has become a real number past
+        // the range.
+        restart();
+        QStringList stored;
+        for (const QString& row : storedRows()) {
+            bool whole = false;
+            const qint64 seq = row.section(':', 1).toLongLong(&whole);
+            QVERIFY2(whole && seq >= 1 && seq <= order.size() + 1, qPrintable(row));
+            stored << row.section(':', 0, 0);
+        }
+        QCOMPARE(stored, order);
+        QCOMPARE(names(DirFavManager::instance()->list()), order);
     }
 
     void modelFollowsManager()

@@ -1,0 +1,60 @@
+// The favourite folders' store: a "favorites.sqlite" file as found in the data folder, opened
+// (a damaged one goes aside), listed, and every change the panel makes run over its rows:
+// rename, moves to the front, the end and after another favourite, adds and a removal.
+#include "FuzzSupport.h"
+
+#include "browser/favorites/DirFavManager.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size > 64 * 1024)
+        return 0;
+    const QString file = DirFavManager::databasePath();
+    const QString folder = QFileInfo(file).absolutePath();
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    {
+        QFile out(file);
+        if (!out.open(QIODevice::WriteOnly) || out.write(Fuzz::bytes(data, size)) != qint64(size))
+            return 0;
+    }
+    static const FS::PathInfo added = [] {
+        const QString path = Fuzz::folder() + QStringLiteral("/added");
+        QDir().mkpath(path);
+        return FS::PathInfo::fromPath(path);
+    }();
+
+    DirFavManager* store = DirFavManager::instance();
+    const QList<DirFavLink> links = store->list();
+    for (const DirFavLink& link : links) {
+        if (store->indexOf(link.path) >= links.size())
+            abort();
+        (void)store->contains(link.path);
+        (void)displayNameOfPath(link.path);
+    }
+    if (!links.isEmpty()) {
+        const FS::PathInfo first = links.first().path;
+        const FS::PathInfo last = links.last().path;
+        (void)store->rename(first, QStringLiteral("renamed"));
+        (void)store->move(last, DirFavManager::Front, FS::PathInfo());
+        (void)store->move(first, DirFavManager::End, FS::PathInfo());
+        (void)store->move(first, DirFavManager::AfterAnchor, last);
+        (void)store->add(added, DirFavManager::AfterAnchor, last);
+        (void)store->remove(added);
+    }
+    (void)store->add(added, DirFavManager::End, FS::PathInfo());
+    (void)store->move(added, DirFavManager::Front, FS::PathInfo());
+    (void)store->remove(added);
+    (void)store->add(added, DirFavManager::Front, FS::PathInfo());
+    store->markStale();
+    (void)store->list();
+    (void)store->reset();
+    delete store;
+    return 0;
+}

@@ -36,8 +36,9 @@ QVariantMap objectProperties(const QVariant& objc)
 
 void readPlace(const QVariantMap& q, SliderHandle* h)
 {
-    // The midpoint is kept within its range whatever a file says.
-    h->midpoint = qBound(-50, int(qBound<qint64>(-100, valueOf(q, "Mdpn").toLongLong() - 50, 100)), 50);
+    // The midpoint is kept within its range whatever a file says; as a double, since a file may
+    // store it as a real number too, of any size.
+    h->midpoint = roundInto(valueOf(q, "Mdpn").toDouble() - 50, -50, 50);
     h->location = float(valueOf(q, "Lctn").toInt()) * 100.0f * (1.0f / 4096.0f);
 }
 

@@ -6,6 +6,8 @@
 #include <QtEndian>
 #include <QtTest>
 
+#include <cmath>
+
 #include <csignal>
 #include <cstring>
 #include <sys/resource.h>
@@ -123,6 +125,8 @@ private slots:
     void roundTrip_data();
     void roundTrip();
     void colourModels();
+    void realMidpointsStayInRange_data();
+    void realMidpointsStayInRange();
     void nonGradientsAndIndexes();
     void gradientAppends();
     void longIdsAndKeysEndAtTheirFirstNul_data();
@@ -246,6 +250,38 @@ void TestGrdFiles::colourModels()
     QVERIFY(parser.gradient(0, name, converted, none));
     GrdParser::setCmykConverter(nullptr);
     QCOMPARE(converted.at(0).color, QColor(1, 2, 3));
+}
+
+void TestGrdFiles::realMidpointsStayInRange_data()
+{
+    QTest::addColumn<double>("midpoint");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("a fraction") << 62.6 << 13;
+    QTest::newRow("far below") << -1e300 << -50;
+    QTest::newRow("far above") << 1e300 << 50;
+    QTest::newRow("not a number") << std::nan("") << -50;
+}
+
+// A midpoint stored as a real number: any value, however far out, lands in -50..50.
+void TestGrdFiles::realMidpointsStayInRange()
+{
+    QFETCH(double, midpoint);
+    QFETCH(int, expected);
+    Bytes b;
+    b.data = header(1);
+    b.object("Gradient", "Grdn", 1).id("Grad").object("Gradient", "Grdn", 2);
+    b.id("Nm  ").code("TEXT").unicode("Real");
+    b.id("Clrs").code("VlLs").int32(1).object("", "Clrt", 2);
+    b.id("Lctn").code("long").int32(2048).id("Mdpn").code("doub").real(midpoint);
+    const QString path = m_dir.filePath("real-midpoint.grd");
+    QVERIFY(writeAll(path, b.data));
+    GrdParser parser(path);
+    QVERIFY(parser.parse());
+    QString name;
+    vSliderHandle colors, opacities;
+    QVERIFY(parser.gradient(0, name, colors, opacities));
+    QCOMPARE(colors.size(), 1);
+    QCOMPARE(colors.at(0).midpoint, expected);
 }
 
 void TestGrdFiles::nonGradientsAndIndexes()

@@ -158,8 +158,13 @@ void kernelGlassTile(FilterThreadWorkerReq* req, const QVariantMap& band, Filter
     int th = band.value(QStringLiteral("height")).toInt();
     if (tw == 0 && band.contains(QStringLiteral("widthAmount"))) {
         const double s = (4 * std::min(w, h)) / 960.0;
-        tw = std::max(2, int(band.value(QStringLiteral("widthAmount")).toInt() * s));
-        th = std::max(2, int(band.value(QStringLiteral("heightAmount")).toInt() * s));
+        // Bounded before the conversion: a macro's amount times a large picture's scale can
+        // pass the int range, and a tile past 2^30 already covers any picture.
+        const auto side = [&](const char* key) {
+            return int(std::clamp(band.value(QLatin1String(key)).toInt() * s, 2.0, double(1 << 30)));
+        };
+        tw = side("widthAmount");
+        th = side("heightAmount");
     }
     const auto* src = reinterpret_cast<const quint32*>(req->srcBits);
     // Each row finds its tile from its own coordinate, so every band sees the same tiling.

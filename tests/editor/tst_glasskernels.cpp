@@ -220,6 +220,11 @@ void TestGlassKernels::glassTileAmountsScaleWithThePicture()
     // An amount of 0 still gives tiles of 2.
     QCOMPARE(runKernel(1, "GlassTile", src, {{"widthAmount", 0}, {"heightAmount", 0}}),
              runKernel(1, "GlassTile", src, {{"width", 2}, {"height", 2}}));
+    // At scale 2 the largest amounts pass the int range: still tiles larger than the picture.
+    const QImage wide = coordinates(490, 480);
+    const QImage huge = runKernel(3, "GlassTile", wide, {{"widthAmount", INT_MAX}, {"heightAmount", INT_MAX}});
+    QCOMPARE(huge, runKernel(1, "GlassTile", wide, {{"width", 1 << 30}, {"height", 1 << 30}}));
+    QVERIFY(huge != runKernel(1, "GlassTile", wide, {{"width", 2}, {"height", 2}}));
 }
 
 void TestGlassKernels::glowBall_data()

@@ -222,8 +222,9 @@ void EditorFilmCurveWidget::enter(ActionProperty actionProperty, bool resetSelec
                                        [&path](const FilmCurveItem* entry) { return entry->path == path; });
         m_list->setCurrentFilePath(known ? path : QString());
         if (actionProperty.contains(QStringLiteral("strength"))) {
-            const int value = int(actionProperty.value(QStringLiteral("strength")).toDouble() * 100);
-            m_strength->setValue(std::max(50, std::min(150, value)));
+            // Bounded as a double: a macro file may hold any number here.
+            const double value = actionProperty.value(QStringLiteral("strength")).toDouble() * 100;
+            m_strength->setValue(value >= 150 ? 150 : value >= 50 ? int(value) : 50);
         }
     }
     m_currentIndex = std::max(0, m_list->currentIndex());

@@ -33,6 +33,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -391,6 +392,13 @@ private slots:
         const ActionProperty built = page.buildActionProperty(true);
         QCOMPARE(built.value("mode").toString(), QStringLiteral("Duotone"));
         QCOMPARE(built.value("strength").toDouble(), 1.2);
+        // A strength from a macro file far past the range, or none at all, lands at its ends.
+        page.showStandalone(ActionProperty("Film", {{"mode", "Duotone"}, {"path", "@Cinema"}, {"strength", 1e300}}),
+                            &source);
+        QCOMPARE(qobject_cast<EditorFilmCurveWidget*>(page.controls()->currentWidget())->strengthBox()->intValue(), 150);
+        page.showStandalone(ActionProperty("Film", {{"mode", "Duotone"}, {"path", "@Cinema"}, {"strength", std::nan("")}}),
+                            &source);
+        QCOMPARE(qobject_cast<EditorFilmCurveWidget*>(page.controls()->currentWidget())->strengthBox()->intValue(), 50);
     }
 
     void areaFilmPageGivesItsPagesThePreviewSource()

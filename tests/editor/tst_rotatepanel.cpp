@@ -278,6 +278,14 @@ void TestRotatePanel::initialActionIsShownAndPreviewed()
     QVERIFY(rotate->preview()->image().height() > 65);
     rotate->reject();
 
+    // Angles from a macro file past the box's range, or no number at all.
+    for (const auto& [stored, shown] : {std::pair<double, int>{1e300, 180}, {-500.4, -180}, {std::nan(""), 0}}) {
+        auto far = f.open<EditorRotatePanel>(ActionProperty("Rotate", {{"angle", stored}}));
+        QCOMPARE(far->angleBox()->intValue(), shown);
+        QCOMPARE(far->preview()->angle(), double(shown));
+        far->reject();
+    }
+
     auto straighten = f.open<EditorStraightenPanel>(ActionProperty("Straighten", {{"angle", 2.37}}));
     QCOMPARE(straighten->angleBox()->value(), 2.37);
     QCOMPARE(straighten->preview()->angle(), 2.37);

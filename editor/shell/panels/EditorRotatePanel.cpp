@@ -25,6 +25,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -146,9 +147,11 @@ void EditorRotatePanel::preparePanel()
     blockChildSignals(this, true);
     const ActionProperty initial = initialActionProperty();
     if (!initial.parameters().isEmpty()) {
-        const int angle = qRound(initial.value(QStringLiteral("angle")).toDouble());
-        m_angleBox->setValue(angle);
-        m_preview->setAngle(angle);
+        // Bounded to the box before rounding: a macro file may hold any number here, and the
+        // preview shows the angle the box will apply.
+        const double stored = initial.value(QStringLiteral("angle")).toDouble();
+        m_angleBox->setValue(std::isfinite(stored) ? qRound(qBound(-180.0, stored, 180.0)) : 0);
+        m_preview->setAngle(m_angleBox->intValue());
         m_keepSize->setChecked(initial.value(QStringLiteral("keepOriginalSize")).toBool());
         m_backgroundButton->setBrush(initial.value(QStringLiteral("backgroundBrush")).toString());
     }

@@ -603,6 +603,10 @@ def main():
     for index in range(0, 256, 3):
         put("macro_steps", "step-%d" % index, bytes((index,)) + b"{}")
     put("macro_steps", "radius-amount", bytes((5,)) + b'{"radius": 3, "amount": 50, "level": 2}')
+    # property_pages: an index among the editable steps, then the parameters the page shows.
+    for index in range(0, 256, 2):
+        put("property_pages", "step-%d" % index, bytes((index,)) + b"{}")
+    put("property_pages", "radius-amount", bytes((5,)) + b'{"radius": 3, "amount": 50, "strength": 1.5}')
     # video_file: the whole clip (the length picks the suffix).
     for name, data in clips.items():
         put("video_file", name, data)

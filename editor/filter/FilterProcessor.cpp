@@ -6,6 +6,8 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEvent>
+#include <QThread>
 
 FilterProcessor::FilterProcessor(QObject* parent)
     : QObject(parent)
@@ -44,8 +46,12 @@ void FilterProcessor::cancelAndDrain(QObject* owner, int& runsInFlight)
     cancel();
     QElapsedTimer timer;
     timer.start();
-    while (runsInFlight > 0 && timer.elapsed() < 30000)
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+    while (true) {
+        QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+        if (runsInFlight <= 0 || timer.elapsed() >= 30000)
+            break;
+        QThread::msleep(1);
+    }
     disconnect(counting);
 }
 

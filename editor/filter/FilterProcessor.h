@@ -18,9 +18,11 @@ public:
     void process(FilterWorker* worker, const QImage& source, const ActionProperty& actionProperty, int options,
                  int progressStart, int progressEnd);
     void cancel();
-    // Cancels and waits, events flowing, until `runsInFlight` (the owner's count of requests
-    // sent and not yet finished) reaches zero: the workers those runs use may then be freed.
-    // Results still arriving go to nobody; gives up after 30 s.
+    // Cancels and waits until `runsInFlight` (the owner's count of requests sent and not yet
+    // finished) reaches zero: the workers those runs use may then be freed. Only this
+    // processor's own deliveries are taken meanwhile: it is called from destructors, whose
+    // widgets are halfway gone, so other events must not reach them. Results still arriving
+    // go to nobody; gives up after 30 s.
     void cancelAndDrain(QObject* owner, int& runsInFlight);
     void setReportProgress(bool on) { m_reportProgress = on; }
     bool reportProgress() const { return m_reportProgress; }

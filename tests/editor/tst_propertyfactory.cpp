@@ -284,6 +284,12 @@ private slots:
         QCOMPARE(page->helpButton()->isVisibleTo(page), !helpId.isEmpty());
         for (QAbstractButton* button : page->findChildren<QAbstractButton*>())
             QCOMPARE(button->focusPolicy(), Qt::NoFocus);
+        // A step opened for editing and closed at once: its first run may still be out, and
+        // events for its widgets still queued, as it goes.
+        QImage source(40, 30, QImage::Format_ARGB32_Premultiplied);
+        source.fill(Qt::darkCyan);
+        const QString built = action.startsWith(QLatin1String("BASIC_")) ? action.mid(6) : action;
+        page->showStandalone(ActionProperty(built, {}), &source);
         // The parent owns the page.
         delete page.data();
         QVERIFY(panel.findChildren<QWidget*>().isEmpty());

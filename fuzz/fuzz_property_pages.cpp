@@ -1,0 +1,79 @@
+// A macro step opened for editing: the step's stored parameters shown on its filter's page
+// (every slider, box and list set from them), then read back as the page's action, as the
+// macro panel does when a step's "..." button is clicked and the page applied. The first byte
+// picks the step's macro id among the editable ones; the rest is the step's parameters as
+// typed JSON, laid over the worker's preset.
+#include "FuzzSupport.h"
+
+#include "editor/filter/FilterWorker.h"
+#include "editor/filter/FilterWorkerSet.h"
+#include "editor/json/JsonConverter.h"
+#include "editor/shell/macro/EditorMacroPanel.h"
+#include "editor/shell/macro/MacroFilterContainer.h"
+#include "editor/shell/pages/EditorPropertyFactory.h"
+#include "editor/shell/pages/EditorPropertyWidget.h"
+
+#include <QImage>
+
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+QImage picture()
+{
+    QImage image(20, 14, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            line[x] = qRgba(x * 12, y * 18, (x * y) & 255, 255);
+    }
+    return image;
+}
+
+// The macro ids whose steps open a page.
+QStringList editableIds()
+{
+    MACRO::MacroFilterContainer* catalogue = MACRO::MacroFilterContainer::instance();
+    QStringList ids;
+    for (const QString& id : catalogue->titleKeys().keys()) {
+        if (!catalogue->isEditable(id))
+            continue;
+        std::unique_ptr<EditorPropertyWidget> page(EditorPropertyFactory::create(id, nullptr));
+        if (page)
+            ids << id;
+    }
+    return ids;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size > 16 * 1024)
+        return 0;
+    static const QStringList macroIds = editableIds();
+    if (macroIds.isEmpty())
+        abort();
+    const uint8_t selector = Fuzz::takeByte(data, size);
+    const QString macroId = macroIds.at(selector % macroIds.size());
+    MACRO::MacroFilterContainer* catalogue = MACRO::MacroFilterContainer::instance();
+    FilterWorker* worker = catalogue->workers()->worker(macroId);
+    ActionProperty step = worker ? worker->presetProperty() : ActionProperty(macroId, {});
+    QVariantMap parameters = step.parameters();
+    const QVariantMap stored = JsonConverter::fromJsonString(QString::fromUtf8(Fuzz::bytes(data, size)), nullptr);
+    const QVariantMap safe = EditorMacroPanel::safeParameters(stored);
+    for (auto it = safe.constBegin(); it != safe.constEnd(); ++it)
+        parameters.insert(it.key(), it.value());
+    step.setParameters(parameters);
+    step.setMacroId(macroId);
+
+    static QImage source = picture();
+    std::unique_ptr<EditorPropertyWidget> page(EditorPropertyFactory::create(macroId, nullptr));
+    if (!page)
+        abort();
+    page->showStandalone(step, &source);
+    (void)page->buildActionProperty(true);
+    page->hide();
+    return 0;
+}

@@ -16,12 +16,15 @@
 #include "tools/batch/BatchRotateWorker.h"
 #include "tools/batch/BatchWorker.h"
 
+#include <QDialog>
+#include <QLabel>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTextDocument>
+#include <QVBoxLayout>
 #include <QtTest>
 
 using namespace BatchTest;
@@ -372,6 +375,32 @@ private slots:
         QVERIFY(processor->findChild<QPushButton*>("close")->isEnabled());
         QVERIFY(!processor->findChild<QPushButton*>("stop")->isEnabled());
         delete processor;
+    }
+
+    // The dialog that owns a running batch closes mid-step: while the step winds down, the
+    // events queued for the dialog, itself halfway destroyed by then, are not delivered.
+    void ownerGoesWithAStepInFlight()
+    {
+        QTemporaryDir dir;
+        const QStringList files = makeFiles(dir.path(), {"s1", "s2"});
+        auto* owner = new QDialog;
+        auto* label = new QLabel(QStringLiteral("running"), owner);
+        (new QVBoxLayout(owner))->addWidget(label);
+        owner->show();
+        QVERIFY(QTest::qWaitForWindowExposed(owner));
+        auto* processor = new BatchProcessor(owner);
+        auto* worker = new WaitingWorker;
+        processor->setup(worker, files, QVariantList(), {}, SaveLocationConfig(), SaveNameConfig(),
+                         SaveOptionConfig());
+        processor->start();
+        QTRY_VERIFY_WITH_TIMEOUT(worker->filterStepInFlight(), 5000);
+        QPointer<QLabel> alive(label);
+        // A polish request walks the children, and the one being deleted is already gone from
+        // the list.
+        QCoreApplication::postEvent(owner, new QEvent(QEvent::PolishRequest));
+        QCoreApplication::postEvent(owner, new QEvent(QEvent::LayoutRequest));
+        delete owner;
+        QVERIFY(!alive);
     }
 
     void waitingResizeEndsWhenItsProcessorGoes()

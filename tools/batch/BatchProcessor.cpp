@@ -90,6 +90,7 @@ BatchProcessor::BatchProcessor(QWidget* parent) : CoDialog(parent)
 BatchProcessor::~BatchProcessor()
 {
     // Nothing may reach this half-destroyed dialog while the thread winds down.
+    m_destroying = true;
     if (m_thread)
         disconnect(m_thread, nullptr, this, nullptr);
     if (m_worker)
@@ -101,7 +102,7 @@ BatchProcessor::~BatchProcessor()
     QElapsedTimer clock;
     clock.start();
     while (m_worker && m_worker->filterStepInFlight() && clock.elapsed() < 30000) {
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        serveFilterResults();
         QThread::msleep(2);
     }
     if (m_worker && m_worker->filterStepInFlight())
@@ -218,6 +219,14 @@ void BatchProcessor::resumeThread()
     }
 }
 
+void BatchProcessor::serveFilterResults()
+{
+    // The filter's own deliveries only: in the destructor a parent dialog may be halfway gone,
+    // and its queued layout or paint events must not reach it.
+    if (m_filterProcessor)
+        QCoreApplication::sendPostedEvents(m_filterProcessor, QEvent::MetaCall);
+}
+
 void BatchProcessor::stopThread()
 {
     if (!m_thread || !m_thread->isRunning())
@@ -228,9 +237,12 @@ void BatchProcessor::stopThread()
     emit finishRequested();
     // Filter results come back on this thread: keep serving them while the worker winds down.
     while (m_thread->isRunning()) {
-        if (m_thread->wait(500))
+        if (m_thread->wait(m_destroying ? 20 : 500))
             break;
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        if (m_destroying)
+            serveFilterResults();
+        else
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
     // The worker's finish() and the thread's finished() were queued here; let them arrive
     // in order before anything else looks at the state.

@@ -83,6 +83,7 @@ private:
     void prepareThread();
     void resumeThread();
     void stopThread();
+    void serveFilterResults();
     void processNext(const QString& answer);
     void restoreNext();
     void askOverwrite(const QString& dst);
@@ -125,4 +126,6 @@ private:
     QPushButton* m_stopButton = nullptr;
     QPushButton* m_folderButton = nullptr;
     QPushButton* m_closeButton = nullptr;
+    // Set by the destructor: winding down then serves the filter's results and nothing else.
+    bool m_destroying = false;
 };

@@ -6,16 +6,10 @@
 #include "common/shell/WritableLocations.h"
 
 #include <QAction>
-#include <QCoreApplication>
 #include <QFileDialog>
 #include <QMenu>
 
 namespace {
-
-QString tr(const char* key)
-{
-    return QCoreApplication::translate("AbstractCopyMoveToHelper", key);
-}
 
 const QString HistoryKey = QStringLiteral("Viewer/CopyToPathHistory");
 const QString LastFolderKey = QStringLiteral("Viewer/CopyToPath");

@@ -835,6 +835,13 @@ def main():
     image_object.update({"mode": typed("string", "bitmap"), "sticker": typed("string", "/dev/zero"),
                          "decorationMode": typed("string", "shape"), "shapeFile": typed("string", "/dev/zero")})
     put("object_map", "image-device-paths", b"\xE5" + json.dumps(image_object).encode())
+    # object_panels: kind in the low two bits (text, shape, image, magnifier), bit 2 two objects.
+    for name, kinds, body in (("base", (0, 1, 2), object_map), ("glass", (3,), glass), ("arrow", (1,), arrow),
+                              ("vector", (1,), figure), ("wild-line", (1,), wild_line), ("hostile", (0, 1, 2, 3), hostile),
+                              ("image", (2,), image_object)):
+        for kind in kinds:
+            put("object_panels", "%s-%d" % (name, kind), bytes((kind,)) + json.dumps(body).encode())
+            put("object_panels", "%s-%d-two" % (name, kind), bytes((0x14 | kind,)) + json.dumps(body).encode())
 
     # Path blobs: a stored list, one path value, a list of path values.
     put("pathid", "stored", path_id(["home", "user", "Pictures", "a.jpg"]) + b"trailing")

@@ -1,0 +1,88 @@
+// An editor object from outside (projects, clipboard, macros) selected in the editor: its
+// property map loaded onto the object, then shown by its kind's property frame, which sets
+// every control from the object and reads its state back. The first byte picks the kind (low
+// two bits: text, shape, image, magnifier), a frame for several objects (bit 2: the loaded
+// one beside a fresh one) and the load mode (high bits).
+#include "FuzzSupport.h"
+
+#include "editor/json/JsonConverter.h"
+#include "editor/objectpanels/EditorObjectGlassPropFrame.h"
+#include "editor/objectpanels/EditorObjectImagePropFrame.h"
+#include "editor/objectpanels/EditorObjectShapePropFrame.h"
+#include "editor/objectpanels/EditorObjectTextPropFrame.h"
+#include "editor/objects/EditorObjectGlassItem.h"
+#include "editor/objects/EditorObjectImageItem.h"
+#include "editor/objects/EditorObjectShapeItem.h"
+#include "editor/objects/EditorObjectTextItem.h"
+#include "image/Holder.h"
+#include "imageworker/ThreadUtil.h"
+
+#include <QImage>
+
+#include <memory>
+
+namespace {
+
+// The loaded object, and a fresh one of its kind beside it for a frame of several.
+template <typename Frame>
+void showIn(std::unique_ptr<EditorObjectItem> item, std::unique_ptr<EditorObjectItem> fresh,
+            const QVariantMap& map, int mode, bool multi)
+{
+    item->loadBaseProperties(map, mode);
+    item->updateEffectGeometry();
+    QList<EditorObjectItem*> items{item.get()};
+    if (multi)
+        items << fresh.get();
+    Frame frame(QString(), nullptr, nullptr, multi);
+    frame.setItems(items);
+    frame.updateState();
+    frame.setItems({});
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size > 64 * 1024)
+        return 0;
+    static const bool oneBand = (ThreadUtil::setImageWorkerThreadCount(1), true);
+    Q_UNUSED(oneBand)
+    const uint8_t selector = Fuzz::takeByte(data, size);
+    const QVariantMap map =
+        JsonConverter::fromJsonString(QString::fromUtf8(reinterpret_cast<const char*>(data), int(size)), nullptr);
+    const int mode = (selector >> 4) % 3;
+    const bool multi = selector & 4;
+    switch (selector & 3) {
+    case 0:
+        showIn<EditorObjectTextPropFrame>(std::make_unique<EditorObjectTextItem>(),
+                                          std::make_unique<EditorObjectTextItem>(), map, mode, multi);
+        break;
+    case 1:
+        showIn<EditorObjectShapePropFrame>(std::unique_ptr<EditorObjectItem>(EditorObjectShapeItem::fromMap(map)),
+                                           std::make_unique<EditorObjectShapeItem>(QStringLiteral("rect")), map,
+                                           mode, multi);
+        break;
+    case 2:
+        showIn<EditorObjectImagePropFrame>(std::make_unique<EditorObjectImageItem>(),
+                                           std::make_unique<EditorObjectImageItem>(), map, mode, multi);
+        break;
+    default: {
+        static IMG::Holder* const photo = [] {
+            auto* holder = new IMG::Holder;
+            QImage image(24, 16, QImage::Format_ARGB32_Premultiplied);
+            image.fill(QColor(40, 120, 200));
+            holder->setImage(image);
+            return holder;
+        }();
+        EditorObjectGlassItem item(photo);
+        item.loadBaseProperties(map, mode);
+        item.updateEffectGeometry();
+        EditorObjectGlassPropFrame frame(QString(), nullptr);
+        frame.setItem(&item);
+        frame.updateState();
+        frame.setItem(nullptr);
+        break;
+    }
+    }
+    return 0;
+}

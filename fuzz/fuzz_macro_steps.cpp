@@ -2,6 +2,7 @@
 // its filter's worker on a small picture. The first byte picks the step's macro id in the
 // catalogue; the rest is the step's parameters as typed JSON, laid over the worker's preset.
 #include "FuzzSupport.h"
+#include "ObjectFuzzSupport.h"
 
 #include "editor/filter/FilterWorker.h"
 #include "editor/filter/FilterWorkerControllerHolder.h"
@@ -13,21 +14,6 @@
 #include <QImage>
 
 #include <cstdlib>
-
-namespace {
-
-QImage picture()
-{
-    QImage image(20, 14, QImage::Format_ARGB32_Premultiplied);
-    for (int y = 0; y < image.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x)
-            line[x] = qRgba(x * 12, y * 18, (x * y) & 255, 255);
-    }
-    return image;
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -48,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (auto it = safe.constBegin(); it != safe.constEnd(); ++it)
         parameters.insert(it.key(), it.value());
 
-    static const QImage source = picture();
+    static const QImage source = Fuzz::stepPicture();
     worker->resetCache(QVariant());
     worker->setController(FilterWorkerControllerHolder::instance()->controller());
     const QImage prepared = worker->prepareSource(source);

@@ -1,6 +1,7 @@
 // An editor object's property map from outside (projects, clipboard, macros): typed JSON bytes
 // read into a map and loaded onto an object, which then computes its bounds, paints and saves.
 #include "FuzzSupport.h"
+#include "ObjectFuzzSupport.h"
 
 #include "editor/json/JsonConverter.h"
 #include "editor/objects/EditorObjectGlassItem.h"
@@ -8,8 +9,6 @@
 #include "editor/objects/EditorObjectItem.h"
 #include "editor/objects/EditorObjectShapeItem.h"
 #include "editor/objects/EditorObjectTextItem.h"
-#include "image/Holder.h"
-#include "imageworker/ThreadUtil.h"
 
 #include <QImage>
 #include <QPainter>
@@ -93,10 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > 64 * 1024)
         return 0;
-    // One band a kernel run: outlines start a pool of band threads per call, and on these small
-    // objects starting them cost more than the work.
-    static const bool oneBand = (ThreadUtil::setImageWorkerThreadCount(1), true);
-    Q_UNUSED(oneBand)
+    Fuzz::useOneImageBand();
     // The first byte picks the style kind (low three bits), a text object (bit 3), a shape object
     // (low four bits all set), the mode, with the two top bits set and bit 3 clear an image
     // object, and with the top bits 10 and the low four 0111 a glass over a small photo.
@@ -105,14 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QVariantMap map = JsonConverter::fromJsonString(text, nullptr);
     const int mode = (selector >> 4) % 3;
     if ((selector & 0xCF) == 0x87) {
-        static IMG::Holder* const photo = [] {
-            auto* holder = new IMG::Holder;
-            QImage image(24, 16, QImage::Format_ARGB32_Premultiplied);
-            image.fill(QColor(40, 120, 200));
-            holder->setImage(image);
-            return holder;
-        }();
-        EditorObjectGlassItem item(photo);
+        EditorObjectGlassItem item(Fuzz::glassPhoto());
         exercise(item, map, mode);
     } else if ((selector & 0xC8) == 0xC0) {
         EditorObjectImageItem item;

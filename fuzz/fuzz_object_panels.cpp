@@ -4,6 +4,7 @@
 // two bits: text, shape, image, magnifier), a frame for several objects (bit 2: the loaded
 // one beside a fresh one) and the load mode (high bits).
 #include "FuzzSupport.h"
+#include "ObjectFuzzSupport.h"
 
 #include "editor/json/JsonConverter.h"
 #include "editor/objectpanels/EditorObjectGlassPropFrame.h"
@@ -14,8 +15,6 @@
 #include "editor/objects/EditorObjectImageItem.h"
 #include "editor/objects/EditorObjectShapeItem.h"
 #include "editor/objects/EditorObjectTextItem.h"
-#include "image/Holder.h"
-#include "imageworker/ThreadUtil.h"
 
 #include <QImage>
 
@@ -45,8 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > 64 * 1024)
         return 0;
-    static const bool oneBand = (ThreadUtil::setImageWorkerThreadCount(1), true);
-    Q_UNUSED(oneBand)
+    Fuzz::useOneImageBand();
     const uint8_t selector = Fuzz::takeByte(data, size);
     const QVariantMap map =
         JsonConverter::fromJsonString(QString::fromUtf8(reinterpret_cast<const char*>(data), int(size)), nullptr);
@@ -67,14 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                                            std::make_unique<EditorObjectImageItem>(), map, mode, multi);
         break;
     default: {
-        static IMG::Holder* const photo = [] {
-            auto* holder = new IMG::Holder;
-            QImage image(24, 16, QImage::Format_ARGB32_Premultiplied);
-            image.fill(QColor(40, 120, 200));
-            holder->setImage(image);
-            return holder;
-        }();
-        EditorObjectGlassItem item(photo);
+        EditorObjectGlassItem item(Fuzz::glassPhoto());
         item.loadBaseProperties(map, mode);
         item.updateEffectGeometry();
         EditorObjectGlassPropFrame frame(QString(), nullptr);

@@ -4,6 +4,7 @@
 // picks the step's macro id among the editable ones; the rest is the step's parameters as
 // typed JSON, laid over the worker's preset.
 #include "FuzzSupport.h"
+#include "ObjectFuzzSupport.h"
 
 #include "editor/filter/FilterWorker.h"
 #include "editor/filter/FilterWorkerSet.h"
@@ -19,17 +20,6 @@
 #include <memory>
 
 namespace {
-
-QImage picture()
-{
-    QImage image(20, 14, QImage::Format_ARGB32_Premultiplied);
-    for (int y = 0; y < image.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x)
-            line[x] = qRgba(x * 12, y * 18, (x * y) & 255, 255);
-    }
-    return image;
-}
 
 // The macro ids whose steps open a page.
 QStringList editableIds()
@@ -68,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     step.setParameters(parameters);
     step.setMacroId(macroId);
 
-    static QImage source = picture();
+    static QImage source = Fuzz::stepPicture();
     std::unique_ptr<EditorPropertyWidget> page(EditorPropertyFactory::create(macroId, nullptr));
     if (!page)
         abort();

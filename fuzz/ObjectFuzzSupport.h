@@ -1,0 +1,45 @@
+#pragma once
+
+#include "image/Holder.h"
+#include "imageworker/ThreadUtil.h"
+
+#include <QColor>
+#include <QImage>
+
+// Set-up shared by the targets that run filters or load editor objects.
+namespace Fuzz {
+
+// The small picture filter steps run on: every pixel different.
+inline QImage stepPicture()
+{
+    QImage image(20, 14, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            line[x] = qRgba(x * 12, y * 18, (x * y) & 255, 255);
+    }
+    return image;
+}
+
+// The photo a magnifier object looks at, made once.
+inline IMG::Holder* glassPhoto()
+{
+    static IMG::Holder* const photo = [] {
+        auto* holder = new IMG::Holder;
+        QImage image(24, 16, QImage::Format_ARGB32_Premultiplied);
+        image.fill(QColor(40, 120, 200));
+        holder->setImage(image);
+        return holder;
+    }();
+    return photo;
+}
+
+// One band a kernel run: outlines start a pool of band threads per call, and on these small
+// objects starting them costs more than the work.
+inline void useOneImageBand()
+{
+    static const bool once = (ThreadUtil::setImageWorkerThreadCount(1), true);
+    Q_UNUSED(once)
+}
+
+} // namespace Fuzz

@@ -835,6 +835,28 @@ def main():
     image_object.update({"mode": typed("string", "bitmap"), "sticker": typed("string", "/dev/zero"),
                          "decorationMode": typed("string", "shape"), "shapeFile": typed("string", "/dev/zero")})
     put("object_map", "image-device-paths", b"\xE5" + json.dumps(image_object).encode())
+    # image_decoration: the photo's decoration map in each of its modes.
+    border = {"type": typed("string", "shadow"), "margins": typed("string", "10, 20,30,40"),
+              "marginsUnit": typed("string", "%"), "roundType": typed("string", "triangular"),
+              "roundAmount": typed("int", "40"), "roundCorners": typed("string", "NW,SE"),
+              "strokeType": typed("string", "ellipse"), "strokeAmount": typed("int", "30"),
+              "strokeColor": typed("uint", "4294901760"), "backgroundBrush": typed("string", "#ff336699"),
+              "shadowEnabled": typed("bool", "true"), "shadowDistance": typed("int", "12"),
+              "shadowDistanceUnit": typed("string", "px"), "shadowAngle": typed("int", "135"),
+              "shadowBlurRadius": typed("int", "8"), "shadowBlurRadiusUnit": typed("string", "%"),
+              "shadowColor": typed("uint", "2147483648")}
+    put("image_decoration", "border", json.dumps({"mode": typed("string", "border"), "border": typed("map", border)}).encode())
+    wild_border = dict(border, margins=typed("string", "2147483647,-2147483648,1e300,x"),
+                       shadowDistance=typed("int", "2147483647"), shadowBlurRadius=typed("int", "-2147483648"))
+    put("image_decoration", "wild-border", json.dumps({"mode": typed("string", "border"), "border": typed("map", wild_border)}).encode())
+    shape = {"file": typed("string", "/dev/zero"), "stretch": typed("string", "crop"), "brush": typed("string", "#80ffffff"),
+             "margin": typed("int", "25"), "backgroundMode": typed("string", "cutout"),
+             "transform": typed("transform", "0,1,0,-1,0,0,5,5,1")}
+    put("image_decoration", "shape", json.dumps({"mode": typed("string", "shape"), "shape": typed("map", shape)}).encode())
+    frame = {"file": typed("string", "frame/none.svg"), "backgroundMode": typed("string", "cutout"),
+             "backgroundBrush": typed("string", "#ff000000")}
+    put("image_decoration", "frame", json.dumps({"mode": typed("string", "frame"), "frame": typed("map", frame)}).encode())
+    put("image_decoration", "none", b"{}")
     # object_panels: kind in the low two bits (text, shape, image, magnifier), bit 2 two objects.
     for name, kinds, body in (("base", (0, 1, 2), object_map), ("glass", (3,), glass), ("arrow", (1,), arrow),
                               ("vector", (1,), figure), ("wild-line", (1,), wild_line), ("hostile", (0, 1, 2, 3), hostile),

@@ -1,8 +1,10 @@
 // The photo's decoration as a project or macro stores it (border, shape or frame, with its
 // shadow, stroke and background): the typed JSON map applied to the photo, which lays out its
-// outline, frame and shadow, paints, and gives its state back to be applied again.
+// outline, frame and shadow, paints, shows a border on the border page, and gives its state
+// back to be applied again.
 #include "FuzzSupport.h"
 
+#include "editor/decor/EditorBorderPropWidget.h"
 #include "editor/json/JsonConverter.h"
 #include "editor/scene/EditorImageItem.h"
 
@@ -46,6 +48,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     item.setState(QVariantMap{{QStringLiteral("decoration"), decoration}}, true);
     (void)item.contentRect();
     paintItem(item);
+    // A border is shown by the border page, which sets its controls from the item.
+    if (item.decorationMode() == EditorImageItem::ModeBorder) {
+        EditorBorderPropWidget page(&item, nullptr);
+        page.refreshFromItem();
+        (void)page.typeState(page.currentType());
+    }
     // What it gives back, applied to a fresh photo, as undo and a saved project do.
     const QString saved = JsonConverter::toJsonString(item.state().toMap(), QJsonDocument::Compact, nullptr);
     EditorImageItem again;

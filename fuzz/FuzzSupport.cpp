@@ -71,23 +71,29 @@ QString folder()
 QString writeFile(const QString& name, const QByteArray& content)
 {
     const QString path = folder() + QLatin1Char('/') + name;
+    writeFileAt(path, content);
+    return path;
+}
+
+bool writeFileAt(const QString& path, const QByteArray& content)
+{
     // Plain calls: a QFile's set-up and teardown cost more than writing a small input.
     const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd >= 0) {
-        const char* at = content.constData();
-        qint64 left = content.size();
-        while (left > 0) {
-            const ssize_t n = ::write(fd, at, size_t(left));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                break;
-            at += n;
-            left -= n;
-        }
-        ::close(fd);
+    if (fd < 0)
+        return false;
+    const char* at = content.constData();
+    qint64 left = content.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, at, size_t(left));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        at += n;
+        left -= n;
     }
-    return path;
+    ::close(fd);
+    return left == 0;
 }
 
 } // namespace Fuzz

@@ -22,6 +22,9 @@ inline QByteArray bytes(const uint8_t* data, size_t size)
 // Writes the bytes to <private folder>/<name> (replacing what was there) and returns the path.
 QString writeFile(const QString& name, const QByteArray& content);
 
+// The same at a path of its own (a store's file in the data folder); false when not written whole.
+bool writeFileAt(const QString& path, const QByteArray& content);
+
 // The private temporary folder of this process.
 QString folder();
 

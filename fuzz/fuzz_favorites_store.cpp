@@ -6,7 +6,6 @@
 #include "browser/favorites/DirFavManager.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 #include <cstdlib>
@@ -19,11 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QString folder = QFileInfo(file).absolutePath();
     QDir(folder).removeRecursively();
     QDir().mkpath(folder);
-    {
-        QFile out(file);
-        if (!out.open(QIODevice::WriteOnly) || out.write(Fuzz::bytes(data, size)) != qint64(size))
-            return 0;
-    }
+    if (!Fuzz::writeFileAt(file, Fuzz::bytes(data, size)))
+        return 0;
     static const FS::PathInfo added = [] {
         const QString path = Fuzz::folder() + QStringLiteral("/added");
         QDir().mkpath(path);

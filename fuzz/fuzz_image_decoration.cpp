@@ -46,7 +46,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     EditorImageItem item;
     item.setImage(photo);
     item.setState(QVariantMap{{QStringLiteral("decoration"), decoration}}, true);
-    (void)item.contentRect();
     paintItem(item);
     // A border is shown by the border page, which sets its controls from the item.
     if (item.decorationMode() == EditorImageItem::ModeBorder) {

@@ -1,9 +1,13 @@
 #include "common/widgets/DashPattern.h"
 
+#include <QPainterPath>
 #include <QPen>
 #include <QString>
 #include <QStringList>
 #include <QVector>
+
+#include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -31,4 +35,13 @@ void applyDashPattern(QPen& pen, const QString& pattern)
         pen.setDashPattern(dashes);
     else
         pen.setStyle(Qt::SolidLine);
+}
+
+double dashRepetitions(const QPainterPath& path, const QVector<qreal>& pattern, qreal width)
+{
+    qreal length = 0;
+    for (qreal v : pattern)
+        length += std::max<qreal>(v, 0) * (width > 0 ? width : 1);
+    const double repetitions = path.length() / length;
+    return length > 0 && repetitions >= 0 ? repetitions : std::numeric_limits<double>::infinity();
 }

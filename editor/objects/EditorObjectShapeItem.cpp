@@ -370,7 +370,8 @@ QPainterPath EditorObjectShapeItem::strokeBand(const QPainterPath& path, const Q
     stroker.setJoinStyle(pen.joinStyle());
     stroker.setWidth(pen.widthF());
     stroker.setMiterLimit(pen.miterLimit());
-    if (pen.style() == Qt::CustomDashLine) {
+    if (pen.style() == Qt::CustomDashLine
+        && dashRepetitions(path, pen.dashPattern(), pen.widthF()) <= MaxOutlineDashes) {
         stroker.setDashPattern(pen.dashPattern());
         stroker.setDashOffset(pen.dashOffset());
     }

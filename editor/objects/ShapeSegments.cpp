@@ -1,5 +1,7 @@
 #include "editor/objects/ShapeSegments.h"
 
+#include "common/widgets/DashPattern.h"
+
 #include <QPainterPathStroker>
 #include <QPolygonF>
 #include <QTransform>
@@ -302,7 +304,7 @@ QPainterPath ShapeSegments::arrowPath(const QString& headName, const QRectF& rec
     shaftStroker.setCapStyle(pen.capStyle());
     shaftStroker.setJoinStyle(Qt::RoundJoin);
     shaftStroker.setWidth(w);
-    if (pen.style() == Qt::CustomDashLine) {
+    if (pen.style() == Qt::CustomDashLine && dashRepetitions(shaft, pen.dashPattern(), w) <= MaxOutlineDashes) {
         shaftStroker.setDashPattern(pen.dashPattern());
         shaftStroker.setDashOffset(pen.dashOffset());
     }

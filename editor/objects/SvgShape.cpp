@@ -1,6 +1,7 @@
 #include "editor/objects/SvgShape.h"
 
 #include "common/fs/RegularFile.h"
+#include "common/widgets/DashPattern.h"
 
 #include <QColor>
 #include <QDomDocument>
@@ -296,10 +297,7 @@ QPainterPath SvgShape::strokeOutline(const Attributes& attributes, const QPainte
         QVector<qreal> pattern;
         for (const QString& part : splitList(dashes))
             pattern.append(wholeNumber(part));
-        qreal patternLength = 0;
-        for (qreal v : qAsConst(pattern))
-            patternLength += std::max<qreal>(v, 0) * (width > 0 ? width : 1);
-        if (!pattern.isEmpty() && patternLength > 0 && path.length() / patternLength <= MaxDashesPerElement) {
+        if (dashRepetitions(path, pattern, width) <= MaxDashesPerElement) {
             stroker.setDashPattern(pattern);
             stroker.setDashOffset(wholeNumber(attributes.value(QStringLiteral("stroke-dashoffset"), QStringLiteral("0"))));
         }

@@ -117,6 +117,33 @@ private slots:
         QVERIFY2(dashedCovered < 90 && dashedCovered > 30, qPrintable(QString::number(dashedCovered)));
     }
 
+    void dashesPastTheLimitStrokeSolid_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QRectF>("rect");
+        QTest::addColumn<bool>("dashed");
+        // Qt cuts the corners' curves into every dash: the first row ran out of memory.
+        QTest::newRow("rounded, a billion wide") << "roundedrect" << QRectF(0, 0, 1e9, 1e7) << false;
+        QTest::newRow("ellipse, 10^8 wide") << "ellipse" << QRectF(0, 0, 1e8, 1e8) << false;
+        QTest::newRow("rounded, in a picture") << "roundedrect" << QRectF(0, 0, 4000, 3000) << true;
+        QTest::newRow("ellipse, in a picture") << "ellipse" << QRectF(0, 0, 4000, 3000) << true;
+    }
+
+    void dashesPastTheLimitStrokeSolid()
+    {
+        QFETCH(QString, type);
+        QFETCH(QRectF, rect);
+        QFETCH(bool, dashed);
+        auto item = makeShape(type, rect);
+        item->setRound(100);
+        item->setStrokeWidth(1);
+        item->setStrokePattern(QStringLiteral("1:1"));
+        const int dashedElements = item->paintGeometry(item->rect()).shapePath.elementCount();
+        item->setStrokePattern(QString());
+        const int solidElements = item->paintGeometry(item->rect()).shapePath.elementCount();
+        QCOMPARE(dashedElements != solidElements, dashed);
+    }
+
     void roundedCorners_data()
     {
         QTest::addColumn<int>("round");

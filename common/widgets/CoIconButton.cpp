@@ -6,6 +6,7 @@
 
 #include <QEvent>
 #include <QHelpEvent>
+#include <QHash>
 #include <QImageReader>
 #include <QPainter>
 #include <QStyle>
@@ -16,9 +17,16 @@
 namespace {
 const char* const StateSuffixes[8] = {"_nor", "_hov", "_pre", "_dis", "_sel", "_sel_hov", "_sel_pre", "_sel_dis"};
 
+// A theme's icon files stay as they are while the program runs, and reading a header (an open
+// and a format probe, also for each of the many names a theme lacks) was most of what making a
+// button cost. Buttons live on the GUI thread only.
 QSize readableSize(const QString& path)
 {
-    return QImageReader(path).size();
+    static QHash<QString, QSize> sizes;
+    auto it = sizes.constFind(path);
+    if (it == sizes.constEnd())
+        it = sizes.insert(path, QImageReader(path).size());
+    return *it;
 }
 
 // How much of the content length a button may give up along its icon-and-text axis: all of it

@@ -63,6 +63,20 @@ void init()
     new QApplication(argc, argv);
 }
 
+namespace {
+bool replayDriver = false;
+}
+
+bool replaying()
+{
+    return replayDriver;
+}
+
+void setReplaying(bool on)
+{
+    replayDriver = on;
+}
+
 QString folder()
 {
     return privateFolder->path() + QStringLiteral("/in");

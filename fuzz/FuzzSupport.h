@@ -28,6 +28,11 @@ bool writeFileAt(const QString& path, const QByteArray& content);
 // The private temporary folder of this process.
 QString folder();
 
+// True in the replay driver, which runs each kept input as it was found: targets that keep
+// state from one run to the next for speed start afresh for every input there.
+bool replaying();
+void setReplaying(bool on);
+
 // Splits off the first byte of the input as a selector (0 when the input is empty).
 inline uint8_t takeByte(const uint8_t*& data, size_t& size)
 {

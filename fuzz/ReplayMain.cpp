@@ -1,6 +1,8 @@
 // Runs one fuzz target's function over every file of the folders given, without libFuzzer, so
 // the kept inputs replay in the ordinary test build: fuzz_replay <target> <folder>... A missing
 // folder is skipped.
+#include "FuzzSupport.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -26,6 +28,7 @@ int main(int argc, char** argv)
         fprintf(stderr, "usage: fuzz_replay <target> <folder>...\n");
         return 2;
     }
+    Fuzz::setReplaying(true);
     LLVMFuzzerInitialize(&argc, &argv);
     int replayed = 0;
     for (int i = 2; i < argc; ++i) {

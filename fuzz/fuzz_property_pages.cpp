@@ -15,11 +15,14 @@
 #include "editor/shell/pages/EditorPropertyWidget.h"
 
 #include <QImage>
+#include <QMap>
 
 #include <cstdlib>
 #include <memory>
 
 namespace {
+
+constexpr int kPageSteps = 128;
 
 // The macro ids whose steps open a page.
 QStringList editableIds()
@@ -59,11 +62,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     step.setMacroId(macroId);
 
     static QImage source = Fuzz::stepPicture();
-    std::unique_ptr<EditorPropertyWidget> page(EditorPropertyFactory::create(macroId, nullptr));
-    if (!page)
+    // The editor keeps one page a filter and shows step after step on it; the macro panel makes
+    // one a step and closes it. Making a page costs several times showing a step, so a page
+    // serves kPageSteps steps here (one when replaying), then closes with its last run still out.
+    struct Kept {
+        EditorPropertyWidget* page = nullptr;
+        int steps = 0;
+    };
+    static QMap<QString, Kept> pages;
+    Kept& kept = pages[macroId];
+    if (!kept.page)
+        kept.page = EditorPropertyFactory::create(macroId, nullptr);
+    if (!kept.page)
         abort();
-    page->showStandalone(step, &source);
-    (void)page->buildActionProperty(true);
-    page->hide();
+    kept.page->showStandalone(step, &source);
+    (void)kept.page->buildActionProperty(true);
+    if (++kept.steps < (Fuzz::replaying() ? 1 : kPageSteps)) {
+        kept.page->stopRuns();
+        kept.page->hide();
+    } else {
+        kept.page->hide();
+        delete kept.page;
+        kept = Kept();
+    }
     return 0;
 }

@@ -121,6 +121,20 @@ private slots:
         const MediaStatistics bad = MediaStatistics::probe(m_dir.filePath(QStringLiteral("missing.mp4")));
         QVERIFY(!bad.error.isEmpty());
         QVERIFY(!bad.video.available);
+
+        // A damaged AVI whose stream lasts 2.2 x 10^19 ms, past the 64-bit range: the stream takes
+        // the file's duration instead of a wrapped one.
+        const QString far = m_dir.filePath(QStringLiteral("far.avi"));
+        QFile farFile(far);
+        QVERIFY(farFile.open(QIODevice::WriteOnly));
+        farFile.write(QByteArray::fromBase64(
+                "UklGRlwbAABBVkkgTElTVDkSAABoZHJsYXZpaDgAAABADQMAqGEAAAAAAAABAAAAAAAQABAAAAAQAAAAAAAAAAAAAAAAAAAAAAAA"
+                "AExJU1TgEAAAc3RybHN0cmg4AAAAdmlkc01KUEcAAAAAAAAAAAAAAAABbnV0BQAAACJYbXAueG1wLlJhdGluZyIAAAAAvbuxtxAA"
+                "EABzdHJmKAAAAAAQAAAAEAAABwYGBwAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAArAMAAOEAAA=="));
+        farFile.close();
+        const MediaStatistics damaged = MediaStatistics::probe(far);
+        QVERIFY(damaged.video.available);
+        QCOMPARE(damaged.video.durationMs, damaged.durationMs);
     }
 
     void infoTable()

@@ -10,6 +10,8 @@
 #include <mpv/client.h>
 #include <mpv/render.h>
 
+#include <algorithm>
+#include <climits>
 #include <clocale>
 #include <cmath>
 
@@ -58,6 +60,14 @@ mpv_handle* createHandle(QString* error)
         return nullptr;
     }
     return h;
+}
+
+// mpv's seconds as milliseconds. A damaged file can give a time past the 64-bit range, or not a
+// number; those read as 0.
+qint64 milliseconds(double seconds)
+{
+    const double ms = seconds * 1000.0;
+    return ms > -9.2e18 && ms < 9.2e18 ? qint64(std::llround(ms)) : 0;
 }
 
 } // namespace
@@ -332,7 +342,7 @@ void MediaPlayer::onMpvEvents()
                 m_seekable = seekable != 0;
             double duration = 0;
             if (mpv_get_property(m_mpv, "duration", MPV_FORMAT_DOUBLE, &duration) >= 0 && duration > 0)
-                m_duration = qint64(std::llround(duration * 1000.0));
+                m_duration = milliseconds(duration);
             m_playing = true;
             m_endReason = EndNone;
             emit mediaStatusChanged(0);
@@ -359,11 +369,11 @@ void MediaPlayer::onMpvEvents()
             } else if (prop->format == MPV_FORMAT_DOUBLE) {
                 const double v = *static_cast<double*>(prop->data);
                 if (name == "time-pos") {
-                    m_position = qint64(std::llround(v * 1000.0));
+                    m_position = milliseconds(v);
                     if (m_playing)
                         emit positionChanged(m_position);
                 } else if (name == "duration") {
-                    m_duration = qint64(std::llround(v * 1000.0));
+                    m_duration = milliseconds(v);
                 } else if (name == "speed") {
                     m_speed = v;
                     emit speedChanged(v);
@@ -401,7 +411,7 @@ void MediaPlayer::onRenderUpdate()
     if (mpv_get_property(m_mpv, "dwidth", MPV_FORMAT_INT64, &w) < 0 || mpv_get_property(m_mpv, "dheight", MPV_FORMAT_INT64, &h) < 0
         || w <= 0 || h <= 0)
         return;
-    QSize size{int(w), int(h)};
+    QSize size{int(std::min<int64_t>(w, INT_MAX)), int(std::min<int64_t>(h, INT_MAX))};
     if (size.width() > MaxRenderSide || size.height() > MaxRenderSide)
         size.scale(MaxRenderSide, MaxRenderSide, Qt::KeepAspectRatio);
     QImage frame(size, QImage::Format_RGBX8888);

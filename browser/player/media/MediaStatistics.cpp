@@ -27,6 +27,16 @@ QString codecName(AVCodecID id)
     return d ? QString::fromUtf8(d->name) : QString();
 }
 
+// A stream's own duration in milliseconds, or -1 when it gives none or one past the 64-bit
+// range (damaged files do; converting such a value is undefined).
+qint64 streamDurationMs(const AVStream* st)
+{
+    if (st->duration <= 0 || st->duration == AV_NOPTS_VALUE)
+        return -1;
+    const double ms = double(st->duration) * av_q2d(st->time_base) * 1000.0;
+    return ms >= 0.0 && ms < 9.2e18 ? qint64(ms) : -1;
+}
+
 } // namespace
 
 MediaStatistics MediaStatistics::probe(const QString& path)
@@ -71,8 +81,9 @@ MediaStatistics MediaStatistics::probe(const QString& path)
             s.audio.codec = codecName(par->codec_id);
             s.audioOnly.sampleRate = par->sample_rate;
             s.audioOnly.channels = par->ch_layout.nb_channels;
-            if (st->duration > 0)
-                s.audio.durationMs = qint64(st->duration * av_q2d(st->time_base) * 1000.0);
+            const qint64 ms = streamDurationMs(st);
+            if (ms >= 0)
+                s.audio.durationMs = ms;
         } else if (par->codec_type == AVMEDIA_TYPE_VIDEO && !(st->disposition & AV_DISPOSITION_ATTACHED_PIC)) {
             if (s.video.available)
                 continue;
@@ -92,10 +103,8 @@ MediaStatistics MediaStatistics::probe(const QString& path)
                     dar *= av_q2d(sar);
                 s.videoOnly.displayAspectRatio = dar;
             }
-            if (st->duration > 0 && st->duration != AV_NOPTS_VALUE)
-                s.video.durationMs = qint64(st->duration * av_q2d(st->time_base) * 1000.0);
-            else
-                s.video.durationMs = s.durationMs;
+            const qint64 ms = streamDurationMs(st);
+            s.video.durationMs = ms >= 0 ? ms : s.durationMs;
         }
     }
     avformat_close_input(&format);

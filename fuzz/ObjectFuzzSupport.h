@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/filter/FilterWorkerController.h"
 #include "image/Holder.h"
 #include "imageworker/ThreadUtil.h"
 
@@ -39,6 +40,15 @@ inline IMG::Holder* glassPhoto()
 inline void useOneImageBand()
 {
     static const bool once = (ThreadUtil::setImageWorkerThreadCount(1), true);
+    Q_UNUSED(once)
+}
+
+// One thread for the filter kernels, set before the shared controller is made. Every compare of
+// instrumented code is recorded in tables all threads write, so kernels on 15 threads ran many
+// times slower than on one, on pictures this small.
+inline void useOneFilterThread()
+{
+    static const bool once = (FilterWorkerController::setDefaultThreadCount(1), true);
     Q_UNUSED(once)
 }
 

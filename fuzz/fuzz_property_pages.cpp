@@ -45,6 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > 16 * 1024)
         return 0;
+    Fuzz::useOneFilterThread();
     static const QStringList macroIds = editableIds();
     if (macroIds.isEmpty())
         abort();

@@ -9,6 +9,7 @@
 #include <QMutexLocker>
 #include <QThread>
 
+#include <atomic>
 #include <cmath>
 
 FilterWorkerController::ThreadInfo::~ThreadInfo()
@@ -21,9 +22,19 @@ FilterWorkerController::ThreadInfo::~ThreadInfo()
     delete threadController;
 }
 
+namespace {
+std::atomic<int> g_defaultThreads{0};
+}
+
 int FilterWorkerController::defaultThreadCount()
 {
-    return qMax(1, qMin(QThread::idealThreadCount(), 16));
+    const int set = g_defaultThreads.load();
+    return qMax(1, qMin(set > 0 ? set : QThread::idealThreadCount(), 16));
+}
+
+void FilterWorkerController::setDefaultThreadCount(int threads)
+{
+    g_defaultThreads.store(qMax(0, threads));
 }
 
 FilterWorkerController::FilterWorkerController(int threads, QObject* parent)

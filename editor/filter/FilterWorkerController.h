@@ -37,6 +37,9 @@ public:
     ~FilterWorkerController() override;
 
     static int defaultThreadCount();
+    // Threads of the controllers made after it with threads 0 (the program's shared one among
+    // them); 0 goes back to the processor count. For tools that must run filters on fewer threads.
+    static void setDefaultThreadCount(int threads);
 
     void runRequest(FilterThreadWorkerReq* request);
     void cancel(FilterProcessor* processor);

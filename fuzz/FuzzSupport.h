@@ -33,6 +33,34 @@ QString folder();
 bool replaying();
 void setReplaying(bool on);
 
+// A widget the program keeps and shows one thing after another on (a filter's page, an object
+// kind's frame). Making one costs more than showing a run's input on it, so it serves
+// kKeptWidgetRuns runs (one when replaying), then goes, as when its owner closes.
+constexpr int kKeptWidgetRuns = 128;
+
+template <typename Widget>
+struct KeptWidget {
+    Widget* widget = nullptr;
+    int runs = 0;
+
+    // The kept widget, made by make() when there is none (null when make() gives none).
+    template <typename Make>
+    Widget* get(Make make)
+    {
+        if (!widget)
+            widget = make();
+        return widget;
+    }
+    // Counts a run: true when it was the widget's last, which drop() then deletes.
+    bool lastRun() { return ++runs >= (replaying() ? 1 : kKeptWidgetRuns); }
+    void drop()
+    {
+        delete widget;
+        widget = nullptr;
+        runs = 0;
+    }
+};
+
 // Splits off the first byte of the input as a selector (0 when the input is empty).
 inline uint8_t takeByte(const uint8_t*& data, size_t& size)
 {

@@ -23,32 +23,6 @@
 namespace {
 
 // The property dialog makes each kind's frame once and shows selection after selection on it.
-// Making a frame costs more than showing an object, so a frame serves kFrameRuns runs here (one
-// when replaying, so a kept input runs as it was found), then goes, as when the dialog closes.
-constexpr int kFrameRuns = 128;
-
-template <typename Frame>
-struct KeptFrame {
-    Frame* frame = nullptr;
-    int runs = 0;
-
-    template <typename Make>
-    Frame& get(Make make)
-    {
-        if (!frame)
-            frame = make();
-        return *frame;
-    }
-    void release()
-    {
-        if (++runs < (Fuzz::replaying() ? 1 : kFrameRuns))
-            return;
-        delete frame;
-        frame = nullptr;
-        runs = 0;
-    }
-};
-
 // The loaded object, and a fresh one of its kind beside it for a frame of several.
 template <typename Frame>
 void showIn(std::unique_ptr<EditorObjectItem> item, std::unique_ptr<EditorObjectItem> fresh,
@@ -59,13 +33,14 @@ void showIn(std::unique_ptr<EditorObjectItem> item, std::unique_ptr<EditorObject
     QList<EditorObjectItem*> items{item.get()};
     if (multi)
         items << fresh.get();
-    static KeptFrame<Frame> kept[2];
-    KeptFrame<Frame>& slot = kept[multi ? 1 : 0];
-    Frame& frame = slot.get([multi] { return new Frame(QString(), nullptr, nullptr, multi); });
-    frame.setItems(items);
-    frame.updateState();
-    frame.setItems({});
-    slot.release();
+    static Fuzz::KeptWidget<Frame> kept[2];
+    Fuzz::KeptWidget<Frame>& slot = kept[multi ? 1 : 0];
+    Frame* frame = slot.get([multi] { return new Frame(QString(), nullptr, nullptr, multi); });
+    frame->setItems(items);
+    frame->updateState();
+    frame->setItems({});
+    if (slot.lastRun())
+        slot.drop();
 }
 
 } // namespace
@@ -98,12 +73,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         EditorObjectGlassItem item(Fuzz::glassPhoto());
         item.loadBaseProperties(map, mode);
         item.updateEffectGeometry();
-        static KeptFrame<EditorObjectGlassPropFrame> kept;
-        EditorObjectGlassPropFrame& frame = kept.get([] { return new EditorObjectGlassPropFrame(QString(), nullptr); });
-        frame.setItem(&item);
-        frame.updateState();
-        frame.setItem(nullptr);
-        kept.release();
+        static Fuzz::KeptWidget<EditorObjectGlassPropFrame> kept;
+        EditorObjectGlassPropFrame* frame =
+                kept.get([] { return new EditorObjectGlassPropFrame(QString(), nullptr); });
+        frame->setItem(&item);
+        frame->updateState();
+        frame->setItem(nullptr);
+        if (kept.lastRun())
+            kept.drop();
         break;
     }
     }

@@ -22,8 +22,6 @@
 
 namespace {
 
-constexpr int kPageSteps = 128;
-
 // The macro ids whose steps open a page.
 QStringList editableIds()
 {
@@ -64,27 +62,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     static QImage source = Fuzz::stepPicture();
     // The editor keeps one page a filter and shows step after step on it; the macro panel makes
-    // one a step and closes it. Making a page costs several times showing a step, so a page
-    // serves kPageSteps steps here (one when replaying), then closes with its last run still out.
-    struct Kept {
-        EditorPropertyWidget* page = nullptr;
-        int steps = 0;
-    };
-    static QMap<QString, Kept> pages;
-    Kept& kept = pages[macroId];
-    if (!kept.page)
-        kept.page = EditorPropertyFactory::create(macroId, nullptr);
-    if (!kept.page)
+    // one a step and closes it. A kept page closes with its last run still out.
+    static QMap<QString, Fuzz::KeptWidget<EditorPropertyWidget>> pages;
+    Fuzz::KeptWidget<EditorPropertyWidget>& kept = pages[macroId];
+    EditorPropertyWidget* page = kept.get([&macroId] { return EditorPropertyFactory::create(macroId, nullptr); });
+    if (!page)
         abort();
-    kept.page->showStandalone(step, &source);
-    (void)kept.page->buildActionProperty(true);
-    if (++kept.steps < (Fuzz::replaying() ? 1 : kPageSteps)) {
-        kept.page->stopRuns();
-        kept.page->hide();
+    page->showStandalone(step, &source);
+    (void)page->buildActionProperty(true);
+    if (kept.lastRun()) {
+        page->hide();
+        kept.drop();
     } else {
-        kept.page->hide();
-        delete kept.page;
-        kept = Kept();
+        page->stopRuns();
+        page->hide();
     }
     return 0;
 }

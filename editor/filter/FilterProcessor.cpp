@@ -34,6 +34,11 @@ void FilterProcessor::cancel()
     FilterWorkerControllerHolder::instance()->controller()->cancel(this);
 }
 
+void FilterProcessor::deliverResults()
+{
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+}
+
 void FilterProcessor::cancelAndDrain(QObject* owner, int& runsInFlight)
 {
     if (runsInFlight <= 0)
@@ -47,7 +52,7 @@ void FilterProcessor::cancelAndDrain(QObject* owner, int& runsInFlight)
     QElapsedTimer timer;
     timer.start();
     while (true) {
-        QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+        deliverResults();
         if (runsInFlight <= 0 || timer.elapsed() >= 30000)
             break;
         QThread::msleep(1);

@@ -24,6 +24,9 @@ public:
     // widgets are halfway gone, so other events must not reach them. Results still arriving
     // go to nobody; gives up after 30 s.
     void cancelAndDrain(QObject* owner, int& runsInFlight);
+    // Delivers the results the workers have queued for this processor, and no other event:
+    // safe while the widgets around it are being destroyed.
+    void deliverResults();
     void setReportProgress(bool on) { m_reportProgress = on; }
     bool reportProgress() const { return m_reportProgress; }
 

@@ -224,7 +224,7 @@ void BatchProcessor::serveFilterResults()
     // The filter's own deliveries only: in the destructor a parent dialog may be halfway gone,
     // and its queued layout or paint events must not reach it.
     if (m_filterProcessor)
-        QCoreApplication::sendPostedEvents(m_filterProcessor, QEvent::MetaCall);
+        m_filterProcessor->deliverResults();
 }
 
 void BatchProcessor::stopThread()

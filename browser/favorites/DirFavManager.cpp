@@ -60,10 +60,18 @@ DirFavManager::DirFavManager(QObject* parent)
     // kept, every later change would fail.
     if (!SqliteStore::open(m_db, SqliteStore::Damage::MoveAside, QStringLiteral("DirFavManager")))
         return;
+    // Every later change is synced as in the other stores, not only those of a fresh file.
+    exec(QStringLiteral("PRAGMA synchronous = EXTRA;"));
     if (m_db.tables(QSql::Tables).contains(QStringLiteral("FAVORITES"), Qt::CaseSensitive))
         return;
-    exec(QStringLiteral("PRAGMA synchronous = EXTRA;"));
-    exec(createTableSql());
+    // The table and its default rows in one commit: a kill halfway must not leave a table
+    // that exists, so is never filled again, with only some of the defaults.
+    const bool inTransaction = exec(QStringLiteral("BEGIN"));
+    if (!exec(createTableSql())) {
+        if (inTransaction)
+            exec(QStringLiteral("ROLLBACK"));
+        return;
+    }
     exec(QStringLiteral("CREATE INDEX IF NOT EXISTS FAVORITES_SEQ_IDX ON FAVORITES(SEQ)"));
 
     const QStringList locations = {
@@ -83,6 +91,8 @@ DirFavManager::DirFavManager(QObject* parent)
         if (insert(path, seq))
             ++seq;
     }
+    if (inTransaction && !exec(QStringLiteral("COMMIT")))
+        exec(QStringLiteral("ROLLBACK"));
 }
 
 DirFavManager::~DirFavManager()

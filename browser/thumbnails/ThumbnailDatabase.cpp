@@ -148,6 +148,9 @@ bool ThumbnailDatabase::usable() const
 ThumbnailDatabase::SchemaResult ThumbnailDatabase::createSchema()
 {
     QSqlQuery q(m_db);
+    // One commit for the whole schema: a fresh store writes its tables and index once, not a
+    // journal and a sync for each, and a current one takes its read lock once.
+    const bool inTransaction = q.exec(QStringLiteral("BEGIN"));
     q.exec(QStringLiteral("DROP TABLE IF EXISTS PATH"));
     q.exec(QStringLiteral("DROP TABLE IF EXISTS IMAGES"));
     q.exec(QStringLiteral("DROP TABLE IF EXISTS PATH2"));
@@ -168,11 +171,20 @@ ThumbnailDatabase::SchemaResult ThumbnailDatabase::createSchema()
         "THUMBNAIL_TIME INTEGER NOT NULL, THUMBNAIL_FLAG INTEGER NOT NULL, UNIQUE (PATH_ID, FILENAME), "
         "FOREIGN KEY (PATH_ID) REFERENCES PATH3(PATH_ID) ON UPDATE CASCADE ON DELETE CASCADE)"));
     if (!ok) {
-        const QString code = q.lastError().nativeErrorCode();
-        if (code == QLatin1String("11") || code == QLatin1String("26")) {
-            appendLog(QStringLiteral("ThumbnailDatabase"), QStringLiteral("Database corrupt: %1").arg(code));
+        if (SqliteStore::isDamage(q.lastError())) {
+            appendLog(QStringLiteral("ThumbnailDatabase"),
+                      QStringLiteral("Database corrupt: %1").arg(q.lastError().nativeErrorCode()));
+            if (inTransaction)
+                q.exec(QStringLiteral("ROLLBACK"));
             return SchemaCorrupt;
         }
+    }
+    if (inTransaction && !q.exec(QStringLiteral("COMMIT"))) {
+        const QSqlError error = q.lastError();
+        appendLog(QStringLiteral("ThumbnailDatabase"), error.text());
+        q.exec(QStringLiteral("ROLLBACK"));
+        if (SqliteStore::isDamage(error))
+            return SchemaCorrupt;
     }
     return SchemaOk;
 }

@@ -13,22 +13,22 @@ namespace SqliteStore {
 
 namespace {
 
-// SQLITE_CORRUPT and SQLITE_NOTADB; extended codes carry them in the low byte.
-bool isDamageCode(const QSqlError& error)
-{
-    bool ok = false;
-    const int code = error.nativeErrorCode().toInt(&ok);
-    if (!ok)
-        return false;
-    const int primary = code & 0xff;
-    return primary == 11 || primary == 26;
-}
-
 // A hot journal left beside a file must go with it: applied to a fresh file it would bring
 // the damaged pages back.
 const char* const JournalSuffixes[] = {"-journal", "-wal", "-shm"};
 
 } // namespace
+
+bool isDamage(const QSqlError& error)
+{
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok);
+    if (!ok)
+        return false;
+    // Extended codes carry the primary one in their low byte.
+    const int primary = code & 0xff;
+    return primary == 11 || primary == 26;
+}
 
 Health check(QSqlDatabase& db, QString* detail)
 {
@@ -40,7 +40,7 @@ Health check(QSqlDatabase& db, QString* detail)
     if (!query.exec(QStringLiteral("PRAGMA quick_check")) || !query.next()) {
         if (detail)
             *detail = query.lastError().nativeErrorCode();
-        return isDamageCode(query.lastError()) ? Health::Damaged : Health::Unknown;
+        return isDamage(query.lastError()) ? Health::Damaged : Health::Unknown;
     }
     const QString first = query.value(0).toString();
     if (first == QLatin1String("ok"))

@@ -3,6 +3,7 @@
 #include <QString>
 
 class QSqlDatabase;
+class QSqlError;
 
 // Opening the program's SQLite stores so that a damaged file never keeps a store from saving:
 // the file is checked at open, and a damaged one is moved aside (or removed, for a store that
@@ -16,6 +17,9 @@ enum class Damage { MoveAside, Remove };
 // Damaged; a check that cannot run for another reason (locked, busy) is Unknown, never Damaged.
 // *detail gets SQLite's error code, or the check's first finding.
 Health check(QSqlDatabase& db, QString* detail = nullptr);
+
+// The error is SQLITE_CORRUPT or SQLITE_NOTADB (extended codes included).
+bool isDamage(const QSqlError& error);
 
 // The file, or where a damaged file went: path + ".broken" (an older one is replaced).
 QString brokenPath(const QString& path);

@@ -148,6 +148,10 @@ private slots:
         QCOMPARE(names(DirFavManager::instance()->list()), before);
         // The defaults are not added again.
         QCOMPARE(before.count("Desktop"), 1);
+        // A store made in an earlier run syncs its changes as a fresh one does.
+        QSqlQuery sync(QSqlDatabase::database(QStringLiteral("favorites"), false));
+        QVERIFY(sync.exec(QStringLiteral("PRAGMA synchronous")) && sync.next());
+        QCOMPARE(sync.value(0).toInt(), 3);
     }
 
     void changesOnAFreshStartSeeTheStoredList()

@@ -4,11 +4,15 @@
 #include "FuzzSupport.h"
 
 #include "editor/brush/engines/BrushDrawContext.h"
+#include "editor/brush/engines/BrushDrawParameters.h"
 #include "editor/brush/engines/BrushDrawWorker.h"
 #include "editor/json/JsonConverter.h"
 
 #include <QImage>
+#include <QStringList>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 namespace {
@@ -18,6 +22,33 @@ constexpr int MaxTipRadius = 128;
 // run affords.
 constexpr int MaxStrokes = 2;
 constexpr int MaxPoints = 32;
+// A fine spacing on a long stroke makes tens of thousands of dabs, each a map and a tip's pixels
+// coloured: strokes that ask for more tip pixels than this are left out, as oversized pictures
+// are in the picture targets.
+constexpr double MaxDabPixels = 1 << 19;
+
+// The tip pixels a stroke's dabs cover: its length over the spacing interval, times the most
+// dabs a step makes, times the tip's area. A segment counts only as far as it can reach the
+// picture.
+double dabPixels(const QVariantMap& stroke, const QVariantList& points, const QSize& picture)
+{
+    const BrushDrawParameters params = BrushDrawParameters::fromMap(stroke);
+    double perStep = 1;
+    const QStringList counts = params.jitterParams.value(QStringLiteral("jitter-count")).toString().split(QLatin1Char(','));
+    for (const QString& count : counts)
+        perStep = std::max(perStep, std::min(64.0, count.trimmed().toDouble()));
+    const double reach = 2.0 * (picture.width() + picture.height()) + 4.0 * MaxTipRadius;
+    double length = 0;
+    for (int i = 1; i < points.size(); ++i) {
+        const QPointF v = BrushDrawContext::pointAt(points[i]) - BrushDrawContext::pointAt(points[i - 1]);
+        length += std::min(reach, std::hypot(v.x(), v.y()));
+    }
+    const double side = 2.0 * std::max(1, std::max(params.radius, params.orgRadius)) + 1.0;
+    const double dabs = !params.useSpacing || !(params.interval() > 0.0)
+                            ? perStep * points.size()
+                            : perStep * (points.size() + length / std::max(params.interval(), BrushDrawContext::kMinInterval));
+    return dabs * side * side;
+}
 
 } // namespace
 
@@ -51,12 +82,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (stroke.value(QStringLiteral("radius")).toInt() > MaxTipRadius
             || stroke.value(QStringLiteral("orgRadius")).toInt() > MaxTipRadius)
             continue;
+        const QVariantList points = stroke.value(QStringLiteral("pointList")).toList().mid(0, MaxPoints);
+        if (dabPixels(stroke, points, source.size()) > MaxDabPixels)
+            continue;
         if (!tipPath.isEmpty() && stroke.value(QStringLiteral("path")).toString() == QLatin1String("tip"))
             stroke.insert(QStringLiteral("path"), tipPath);
         worker.processCommand({{QStringLiteral("cmd"), QStringLiteral("pressed")},
                                {QStringLiteral("parameters"), stroke},
                                {QStringLiteral("resultImage"), pointer(&result)}});
-        worker.process({{QStringLiteral("pointList"), stroke.value(QStringLiteral("pointList")).toList().mid(0, MaxPoints)},
+        worker.process({{QStringLiteral("pointList"), points},
                         {QStringLiteral("resultImage"), pointer(&result)},
                         {QStringLiteral("useThread"), (selector & 1) != 0}});
     }

@@ -16,11 +16,6 @@ namespace {
 // Dabs per spacing step; saved maps may ask for any number.
 constexpr int kMaxCount = 64;
 
-QString key(const char* k)
-{
-    return QLatin1String(k);
-}
-
 void smooth(QPainter& p)
 {
     p.setRenderHint(QPainter::Antialiasing);
@@ -103,10 +98,10 @@ void BrushDrawContext::setParameters(const QVariantMap& map)
 
 void BrushDrawContext::processCommand(const QVariantMap& command)
 {
-    const QString cmd = command.value(key("cmd")).toString();
+    const QString cmd = command.value(QStringLiteral("cmd")).toString();
     if (cmd == QLatin1String("init")) {
-        m_sourceImage = imagePointer(command.value(key("sourceImage")));
-        m_resultImage = imagePointer(command.value(key("resultImage")));
+        m_sourceImage = imagePointer(command.value(QStringLiteral("sourceImage")));
+        m_resultImage = imagePointer(command.value(QStringLiteral("resultImage")));
         if (m_params.usesStrokeLayer() && m_sourceImage) {
             if (m_strokeLayer.isNull() || m_strokeLayer.size() != m_sourceImage->size()) {
                 m_strokeLayer = QImage(m_sourceImage->size(), QImage::Format_ARGB32_Premultiplied);
@@ -114,13 +109,13 @@ void BrushDrawContext::processCommand(const QVariantMap& command)
             }
         }
     } else if (cmd == QLatin1String("pressed")) {
-        setParameters(command.value(key("parameters")).toMap());
+        setParameters(command.value(QStringLiteral("parameters")).toMap());
         if (m_params.usesStrokeLayer() && m_sourceImage) {
             if (m_strokeLayer.isNull() || m_strokeLayer.size() != m_sourceImage->size())
                 m_strokeLayer = QImage(m_sourceImage->size(), QImage::Format_ARGB32_Premultiplied);
             m_strokeLayer.fill(Qt::transparent);
         }
-        QImage* result = imagePointer(command.value(key("resultImage")));
+        QImage* result = imagePointer(command.value(QStringLiteral("resultImage")));
         if (!result) {
             m_workingCopy = QImage();
         } else if (m_workingCopy.size() == result->size() && m_workingCopy.format() == result->format() &&
@@ -283,10 +278,10 @@ QVariantList BrushDrawContext::generateDabs(const QPoint& to, const QPoint& from
     } else {
         const int p = runLevel(end, E, D, v);
         if (p > 0) {
-            maskRequest.insert(key("direction"), v);
-            maskRequest.insert(key("interval"), D);
-            maskRequest.insert(key("level"), p);
-            maskRequest.insert(key("indexStr"), indexStr);
+            maskRequest.insert(QStringLiteral("direction"), v);
+            maskRequest.insert(QStringLiteral("interval"), D);
+            maskRequest.insert(QStringLiteral("level"), p);
+            maskRequest.insert(QStringLiteral("indexStr"), indexStr);
         }
         while (E <= end && dabs.size() < kMaxDabsPerSegment) {
             const QPointF k = at(E);
@@ -313,41 +308,41 @@ QVariantMap BrushDrawContext::makeDab(double x, double y, const QPointF& directi
     QVariantMap dab;
     const int i = m_mask->nextImageIndex();
     const QSize size = tip(i).size();
-    dab.insert(key("imageIndex"), i);
-    dab.insert(key("imageSize"), size);
-    dab.insert(key("useFast"), useFast);
-    dab.insert(key("fastindex"), fastIndex);
+    dab.insert(QStringLiteral("imageIndex"), i);
+    dab.insert(QStringLiteral("imageSize"), size);
+    dab.insert(QStringLiteral("useFast"), useFast);
+    dab.insert(QStringLiteral("fastindex"), fastIndex);
     if (useFast) {
-        dab.insert(key("direction"), direction);
-        dab.insert(key("indexStr"), indexStr);
+        dab.insert(QStringLiteral("direction"), direction);
+        dab.insert(QStringLiteral("indexStr"), indexStr);
     }
-    dab.insert(key("point"), m_jitter->jitterPosition(QPointF(x, y), QSizeF(size)));
+    dab.insert(QStringLiteral("point"), m_jitter->jitterPosition(QPointF(x, y), QSizeF(size)));
     if (m_jitter->hasColourJitter())
-        dab.insert(key("color"), m_jitter->jitterColor(m_params.color));
-    dab.insert(key("strength"), m_jitter->valueInt(JitterVariable::Opacity, 255) * m_params.strength / 255.0);
+        dab.insert(QStringLiteral("color"), m_jitter->jitterColor(m_params.color));
+    dab.insert(QStringLiteral("strength"), m_jitter->valueInt(JitterVariable::Opacity, 255) * m_params.strength / 255.0);
     if (!m_jitter->isEmpty(JitterVariable::Scale)) {
         const double k = m_jitter->valueReal(JitterVariable::Scale, 1);
         if (k != 1.0)
-            dab.insert(key("scale"), k);
+            dab.insert(QStringLiteral("scale"), k);
     }
     double a = m_dabAngle;
     if (!m_jitter->isEmpty(JitterVariable::Angle))
         a += m_jitter->valueInt(JitterVariable::Angle, 0);
     if (a != 0.0)
-        dab.insert(key("angle"), a);
+        dab.insert(QStringLiteral("angle"), a);
     return dab;
 }
 
 QRectF BrushDrawContext::dabRect(const QVariantMap& dab, const QVariantMap& fastImages) const
 {
-    const QPointF c = dab.value(key("point")).toPointF();
-    const double k = std::max(1.0, dab.contains(key("scale")) ? dab.value(key("scale")).toDouble() : 1.0);
-    const QSize s = dab.value(key("imageSize")).toSize();
+    const QPointF c = dab.value(QStringLiteral("point")).toPointF();
+    const double k = std::max(1.0, dab.contains(QStringLiteral("scale")) ? dab.value(QStringLiteral("scale")).toDouble() : 1.0);
+    const QSize s = dab.value(QStringLiteral("imageSize")).toSize();
     const double d = std::hypot(s.width(), s.height());
     double w = d, h = d;
-    const int fi = dab.value(key("fastindex")).toInt();
-    if (dab.value(key("useFast")).toBool() && fi > 0) {
-        const QVariantList runs = fastImages.value(dab.value(key("indexStr")).toString()).toList();
+    const int fi = dab.value(QStringLiteral("fastindex")).toInt();
+    if (dab.value(QStringLiteral("useFast")).toBool() && fi > 0) {
+        const QVariantList runs = fastImages.value(dab.value(QStringLiteral("indexStr")).toString()).toList();
         if (fi - 1 < runs.size()) {
             const QSize R = runs[fi - 1].value<QImage>().size();
             w = std::max(d, d + R.width() - s.width());
@@ -358,21 +353,21 @@ QRectF BrushDrawContext::dabRect(const QVariantMap& dab, const QVariantMap& fast
 }
 
 void BrushDrawContext::drawDab(QPainter* painter, const QVariantMap& dab, const QPointF& origin,
-                               const QVariantMap& fastImages) const
+                               const QVariantMap& fastImages, TintCache* tints) const
 {
     QTransform t;
-    t.translate(dab.value(key("point")).toPointF().x() - origin.x(), dab.value(key("point")).toPointF().y() - origin.y());
-    if (dab.contains(key("angle")))
-        t.rotate(dab.value(key("angle")).toDouble());
-    if (dab.contains(key("scale"))) {
-        const double k = dab.value(key("scale")).toDouble();
+    t.translate(dab.value(QStringLiteral("point")).toPointF().x() - origin.x(), dab.value(QStringLiteral("point")).toPointF().y() - origin.y());
+    if (dab.contains(QStringLiteral("angle")))
+        t.rotate(dab.value(QStringLiteral("angle")).toDouble());
+    if (dab.contains(QStringLiteral("scale"))) {
+        const double k = dab.value(QStringLiteral("scale")).toDouble();
         t.scale(k, k);
     }
-    QSizeF frame = dab.value(key("imageSize")).toSize();
+    QSizeF frame = dab.value(QStringLiteral("imageSize")).toSize();
     QImage run;
-    const int fi = dab.value(key("fastindex")).toInt();
-    if (dab.value(key("useFast")).toBool() && fi > 0) {
-        const QVariantList runs = fastImages.value(dab.value(key("indexStr")).toString()).toList();
+    const int fi = dab.value(QStringLiteral("fastindex")).toInt();
+    if (dab.value(QStringLiteral("useFast")).toBool() && fi > 0) {
+        const QVariantList runs = fastImages.value(dab.value(QStringLiteral("indexStr")).toString()).toList();
         if (fi - 1 < runs.size()) {
             run = runs[fi - 1].value<QImage>();
             frame = run.size();
@@ -380,20 +375,34 @@ void BrushDrawContext::drawDab(QPainter* painter, const QVariantMap& dab, const 
     }
     t.translate(-frame.width() / 2.0, -frame.height() / 2.0);
     painter->setTransform(t);
-    const QImage& img = tip(dab.value(key("imageIndex")).toInt());
-    double strength = dab.value(key("strength")).toDouble();
+    const int index = dab.value(QStringLiteral("imageIndex")).toInt();
+    const QImage& img = tip(index);
+    double strength = dab.value(QStringLiteral("strength")).toDouble();
     if (strength < 0)
         strength = m_mask->strength();
-    if (dab.contains(key("color")) && m_params.paintMode()) {
+    const auto colour = dab.constFind(QStringLiteral("color"));
+    if (colour != dab.constEnd() && m_params.paintMode()) {
         painter->setOpacity(strength);
-        painter->drawImage(0, 0, colourise(img, dab.value(key("color")).value<QColor>()));
+        const QColor c = colour->value<QColor>();
+        if (!tints) {
+            painter->drawImage(0, 0, colourise(img, c));
+        } else {
+            // colourise() reads only the colour's rgba.
+            const QRgb rgba = c.isValid() ? c.rgba() : 0u;
+            if (tints->tip != index || tints->colour != rgba || tints->image.isNull()) {
+                tints->image = colourise(img, c);
+                tints->tip = index;
+                tints->colour = rgba;
+            }
+            painter->drawImage(0, 0, tints->image);
+        }
     } else if (!run.isNull()) {
         painter->setOpacity(1.0);
         painter->drawImage(0, 0, run);
     } else {
         painter->setOpacity(strength);
         const QList<QImage>& fast = m_mask->paintTips();
-        const int i = dab.value(key("imageIndex")).toInt();
+        const int i = dab.value(QStringLiteral("imageIndex")).toInt();
         const QPaintDevice* device = painter->device();
         const bool wide = device && device->devType() == QInternal::Image &&
                           static_cast<const QImage*>(device)->format() == QImage::Format_ARGB32_Premultiplied;
@@ -437,7 +446,7 @@ QImage BrushDrawContext::colourise(const QImage& coverage, const QColor& colour)
 QRect BrushDrawContext::drawSegmentsSync(const QVariantMap& request)
 {
     QRect rect;
-    const QVariantList pts = request.value(key("pointList")).toList();
+    const QVariantList pts = request.value(QStringLiteral("pointList")).toList();
     const int n = pts.size() / 2;
     QList<double> angles;
     if (m_followMode)
@@ -454,7 +463,7 @@ QRect BrushDrawContext::drawSegmentsSync(const QVariantMap& request)
 
 QRect BrushDrawContext::drawSegment(const QPoint& to, const QPoint& from, const QVariantMap& request)
 {
-    QImage* target = imagePointer(request.value(key("resultImage")));
+    QImage* target = imagePointer(request.value(QStringLiteral("resultImage")));
     if (!target || target->isNull())
         return QRect();
     const qint64 m = m_jitter->reachMargin(m_params.radius);

@@ -46,7 +46,14 @@ public:
     QVariantMap makeDab(double x, double y, const QPointF& direction, bool useFast, int fastIndex,
                         const QString& indexStr);
     QRectF dabRect(const QVariantMap& dab, const QVariantMap& fastImages) const;
-    void drawDab(QPainter* painter, const QVariantMap& dab, const QPointF& origin, const QVariantMap& fastImages) const;
+    // The last tip coloured for a band's dabs: without colour jitter every dab asks for the same.
+    struct TintCache {
+        int tip = -1;
+        QRgb colour = 0;
+        QImage image;
+    };
+    void drawDab(QPainter* painter, const QVariantMap& dab, const QPointF& origin, const QVariantMap& fastImages,
+                 TintCache* tints = nullptr) const;
 
     QRect drawSegmentsSync(const QVariantMap& request);
     QRect drawSegment(const QPoint& to, const QPoint& from, const QVariantMap& request);

@@ -10,11 +10,6 @@
 
 namespace {
 
-QString key(const char* k)
-{
-    return QLatin1String(k);
-}
-
 QVariant pointerVariant(const void* p)
 {
     return QVariant::fromValue(const_cast<void*>(p));
@@ -91,9 +86,9 @@ void BrushDrawEngine::init(QImage* sourceImage, QImage* resultImage, bool thread
 {
     m_sourceImage = sourceImage;
     m_resultImage = resultImage;
-    sendCommand({{key("cmd"), QStringLiteral("init")},
-                 {key("sourceImage"), pointerVariant(sourceImage)},
-                 {key("resultImage"), pointerVariant(resultImage)}},
+    sendCommand({{QStringLiteral("cmd"), QStringLiteral("init")},
+                 {QStringLiteral("sourceImage"), pointerVariant(sourceImage)},
+                 {QStringLiteral("resultImage"), pointerVariant(resultImage)}},
                 threaded);
     m_strokes.clear();
     m_redoStrokes.clear();
@@ -106,15 +101,15 @@ void BrushDrawEngine::press(const QPoint& point)
     m_pendingPoints.clear();
     setCancel(false);
     if (m_strokes.isEmpty())
-        emit BrushDrawCommandRequested({{key("cmd"), QStringLiteral("resetRandom")}});
-    emit BrushDrawCommandRequested({{key("cmd"), QStringLiteral("pressed")},
-                                    {key("resultImage"), pointerVariant(m_resultImage)},
-                                    {key("parameters"), parameters()}});
+        emit BrushDrawCommandRequested({{QStringLiteral("cmd"), QStringLiteral("resetRandom")}});
+    emit BrushDrawCommandRequested({{QStringLiteral("cmd"), QStringLiteral("pressed")},
+                                    {QStringLiteral("resultImage"), pointerVariant(m_resultImage)},
+                                    {QStringLiteral("parameters"), parameters()}});
     m_pendingPoints << point << m_lastPoint;
     m_strokePoints << point << m_lastPoint;
     m_followMode = false;
     m_idleTimer->stop();
-    if (m_params.jitterParams.value(key("jitter-angletype")).toString() == QLatin1String("follow")) {
+    if (m_params.jitterParams.value(QStringLiteral("jitter-angletype")).toString() == QLatin1String("follow")) {
         m_followMode = true;
         return;
     }
@@ -153,7 +148,7 @@ void BrushDrawEngine::release(const QPoint&)
     }
     if (!m_strokePoints.isEmpty()) {
         QVariantMap record = parameters();
-        record.insert(key("pointList"), m_strokePoints);
+        record.insert(QStringLiteral("pointList"), m_strokePoints);
         m_strokes.append(record);
         m_redoStrokes.clear();
         m_strokePoints.clear();
@@ -164,10 +159,10 @@ void BrushDrawEngine::drawSegments(const QVariantList& points, QImage* resultIma
                                    bool useThread)
 {
     QVariantMap request;
-    request.insert(key("extraParam"), extraParam);
-    request.insert(key("resultImage"), pointerVariant(resultImage));
-    request.insert(key("pointList"), points);
-    request.insert(key("useThread"), useThread);
+    request.insert(QStringLiteral("extraParam"), extraParam);
+    request.insert(QStringLiteral("resultImage"), pointerVariant(resultImage));
+    request.insert(QStringLiteral("pointList"), points);
+    request.insert(QStringLiteral("useThread"), useThread);
     m_pendingRequests.fetch_add(1);
     if (useThread)
         emit BrushDrawRequested(request);
@@ -177,18 +172,18 @@ void BrushDrawEngine::drawSegments(const QVariantList& points, QImage* resultIma
 
 void BrushDrawEngine::onBrushCreated(QVariantMap reply)
 {
-    if (reply.contains(key("extraParam"))) {
-        const QVariantMap extra = reply.value(key("extraParam")).toMap();
-        if (extra.contains(key("num"))) {
-            const int num = extra.value(key("num")).toInt();
-            const int pos = extra.value(key("pos")).toInt();
+    if (reply.contains(QStringLiteral("extraParam"))) {
+        const QVariantMap extra = reply.value(QStringLiteral("extraParam")).toMap();
+        if (extra.contains(QStringLiteral("num"))) {
+            const int num = extra.value(QStringLiteral("num")).toInt();
+            const int pos = extra.value(QStringLiteral("pos")).toInt();
             if (num != 0)
                 emit progressChanged(int(qint64(pos) * 100 / num));
         }
     }
     if (m_pendingRequests.fetch_sub(1) - 1 == 0)
         emit endJob();
-    const QRect r = reply.value(key("updateRect")).toRect();
+    const QRect r = reply.value(QStringLiteral("updateRect")).toRect();
     if (!r.isEmpty())
         emit rectUpdated(QRectF(r));
 }
@@ -200,7 +195,7 @@ void BrushDrawEngine::sendStrokePairs(const QVariantList& points, QImage* image,
     const int pairs = points.size() / 2;
     for (int j = 0; j < pairs; ++j) {
         ++count;
-        extra.insert(key("pos"), count);
+        extra.insert(QStringLiteral("pos"), count);
         batch << points[2 * j] << points[2 * j + 1];
         if (batch.size() > 5) {
             drawSegments(batch, image, extra, threaded);
@@ -223,20 +218,20 @@ bool BrushDrawEngine::replay(const QVariantList& strokes, QImage* image, bool th
     const QVariantMap saved = parameters();
     int num = 0;
     for (const QVariant& s : strokes)
-        num += s.toMap().value(key("pointList")).toList().size() / 2;
-    QVariantMap extra{{key("num"), num}};
+        num += s.toMap().value(QStringLiteral("pointList")).toList().size() / 2;
+    QVariantMap extra{{QStringLiteral("num"), num}};
     if (m_sourceImage)
         *image = m_sourceImage->copy();
-    sendCommand({{key("cmd"), QStringLiteral("resetRandom")}}, threaded);
+    sendCommand({{QStringLiteral("cmd"), QStringLiteral("resetRandom")}}, threaded);
     int count = 0;
     for (const QVariant& s : strokes) {
         const QVariantMap stroke = s.toMap();
         setParameters(stroke);
-        sendCommand({{key("cmd"), QStringLiteral("pressed")},
-                     {key("resultImage"), pointerVariant(image)},
-                     {key("parameters"), parameters()}},
+        sendCommand({{QStringLiteral("cmd"), QStringLiteral("pressed")},
+                     {QStringLiteral("resultImage"), pointerVariant(image)},
+                     {QStringLiteral("parameters"), parameters()}},
                     threaded);
-        sendStrokePairs(stroke.value(key("pointList")).toList(), image, extra, count, threaded);
+        sendStrokePairs(stroke.value(QStringLiteral("pointList")).toList(), image, extra, count, threaded);
     }
     setParameters(saved);
     if (threaded)
@@ -252,11 +247,11 @@ bool BrushDrawEngine::drawStroke(const QVariantMap& stroke, QImage* image)
     setParameters(stroke);
     if (m_resultImage && image != m_resultImage)
         *image = m_resultImage->copy();
-    const QVariantList points = stroke.value(key("pointList")).toList();
-    QVariantMap extra{{key("num"), points.size() / 2}};
-    emit BrushDrawCommandRequested({{key("cmd"), QStringLiteral("pressed")},
-                                    {key("resultImage"), pointerVariant(image)},
-                                    {key("parameters"), parameters()}});
+    const QVariantList points = stroke.value(QStringLiteral("pointList")).toList();
+    QVariantMap extra{{QStringLiteral("num"), points.size() / 2}};
+    emit BrushDrawCommandRequested({{QStringLiteral("cmd"), QStringLiteral("pressed")},
+                                    {QStringLiteral("resultImage"), pointerVariant(image)},
+                                    {QStringLiteral("parameters"), parameters()}});
     int count = 0;
     sendStrokePairs(points, image, extra, count, true);
     setParameters(saved);
@@ -295,7 +290,7 @@ bool BrushDrawEngine::undoAll()
     while (!m_strokes.isEmpty())
         m_redoStrokes.append(m_strokes.takeLast());
     waitIdle(true);
-    m_worker->context()->processCommand({{key("cmd"), QStringLiteral("resetRandom")}});
+    m_worker->context()->processCommand({{QStringLiteral("cmd"), QStringLiteral("resetRandom")}});
     return true;
 }
 
@@ -332,16 +327,16 @@ bool BrushDrawEngine::renderStrokes(QImage* sourceImage, QImage* resultImage, co
     const QVariantList list = strokes.toList();
     int total = 0;
     for (const QVariant& s : list)
-        total += s.toMap().value(key("pointList")).toList().size();
-    QVariantMap extra{{key("num"), total / 2}};
+        total += s.toMap().value(QStringLiteral("pointList")).toList().size();
+    QVariantMap extra{{QStringLiteral("num"), total / 2}};
     int count = 0;
     for (const QVariant& s : list) {
         const QVariantMap stroke = s.toMap();
         engine.setParameters(stroke);
-        emit engine.BrushDrawCommandRequested({{key("cmd"), QStringLiteral("pressed")},
-                                               {key("resultImage"), pointerVariant(resultImage)},
-                                               {key("parameters"), engine.parameters()}});
-        engine.sendStrokePairs(stroke.value(key("pointList")).toList(), resultImage, extra, count, true);
+        emit engine.BrushDrawCommandRequested({{QStringLiteral("cmd"), QStringLiteral("pressed")},
+                                               {QStringLiteral("resultImage"), pointerVariant(resultImage)},
+                                               {QStringLiteral("parameters"), engine.parameters()}});
+        engine.sendStrokePairs(stroke.value(QStringLiteral("pointList")).toList(), resultImage, extra, count, true);
     }
     engine.waitIdle(false);
     return true;

@@ -6,16 +6,12 @@
 
 #include <QMutexLocker>
 #include <QPainter>
+#include <QVector>
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
-
-QString key(const char* k)
-{
-    return QLatin1String(k);
-}
 
 template <typename T>
 T* pointer(const QVariant& v)
@@ -39,21 +35,25 @@ BrushDrawThreadWorker::BrushDrawThreadWorker(BrushDrawWorker* owner)
 QVariantMap BrushDrawThreadWorker::drawBand(const QVariantMap& request, QImage* patch)
 {
     QVariantMap reply;
-    reply.insert(key("dstImage"), request.value(key("dstImage")));
-    reply.insert(key("context"), request.value(key("context")));
-    reply.insert(key("cmd"), request.value(key("cmd")));
-    BrushDrawContext* ctx = pointer<BrushDrawContext>(request.value(key("context")));
-    const QImage* result = pointer<QImage>(request.value(key("resultImage")));
+    reply.insert(QStringLiteral("dstImage"), request.value(QStringLiteral("dstImage")));
+    reply.insert(QStringLiteral("context"), request.value(QStringLiteral("context")));
+    reply.insert(QStringLiteral("cmd"), request.value(QStringLiteral("cmd")));
+    BrushDrawContext* ctx = pointer<BrushDrawContext>(request.value(QStringLiteral("context")));
+    const QImage* result = pointer<QImage>(request.value(QStringLiteral("resultImage")));
     *patch = QImage();
     if (!ctx || !result || m_owner->isCancelRequested())
         return reply;
-    const QVariantList dabs = request.value(key("pointList")).toList();
-    const QVariantMap fast = request.value(key("fastImages")).toMap();
-    const int start = std::max(0, request.value(key("startN")).toInt());
-    const int end = std::min(dabs.size(), request.value(key("endN")).toInt());
+    const QVariantList dabs = request.value(QStringLiteral("pointList")).toList();
+    const QVariantMap fast = request.value(QStringLiteral("fastImages")).toMap();
+    const int start = std::max(0, request.value(QStringLiteral("startN")).toInt());
+    const int end = std::min(dabs.size(), request.value(QStringLiteral("endN")).toInt());
     QRectF bounds;
-    for (int i = start; i < end; ++i)
-        bounds |= ctx->dabRect(dabs[i].toMap(), fast);
+    QVector<QRectF> rects;
+    rects.reserve(std::max(0, end - start));
+    for (int i = start; i < end; ++i) {
+        rects.append(ctx->dabRect(dabs[i].toMap(), fast));
+        bounds |= rects.last();
+    }
     const QRect imageRect = result->rect();
     QRect band;
     if (!bounds.isEmpty()) {
@@ -63,7 +63,7 @@ QVariantMap BrushDrawThreadWorker::drawBand(const QVariantMap& request, QImage* 
         const double b = bounded(std::trunc(bounds.top()) + std::trunc(bounds.height() + 1.5), imageRect.height());
         band = QRect(int(l), int(t), int(r - l), int(b - t)) & imageRect;
     }
-    reply.insert(key("topLeft"), band.topLeft());
+    reply.insert(QStringLiteral("topLeft"), band.topLeft());
     const bool coverage = ctx->mask()->coverageOnly();
     if (!band.isEmpty()) {
         // Coverage is gathered in the alpha of a 32-bit patch, where the painter's turned and
@@ -74,10 +74,10 @@ QVariantMap BrushDrawThreadWorker::drawBand(const QVariantMap& request, QImage* 
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         const QRectF image(imageRect);
+        BrushDrawContext::TintCache tints;
         for (int i = start; i < end; ++i) {
-            const QVariantMap dab = dabs[i].toMap();
-            if (ctx->dabRect(dab, fast).intersects(image))
-                ctx->drawDab(&painter, dab, band.topLeft(), fast);
+            if (rects.at(i - start).intersects(image))
+                ctx->drawDab(&painter, dabs[i].toMap(), band.topLeft(), fast, &tints);
             if (m_owner->isCancelRequested())
                 break;
         }
@@ -88,24 +88,24 @@ QVariantMap BrushDrawThreadWorker::drawBand(const QVariantMap& request, QImage* 
         else
             *patch = patch->convertToFormat(QImage::Format_Alpha8);
     }
-    reply.insert(key("updateRect"), band);
+    reply.insert(QStringLiteral("updateRect"), band);
     return reply;
 }
 
 void BrushDrawThreadWorker::makeMaskBand(const QVariantMap& request)
 {
-    BrushDrawContext* ctx = pointer<BrushDrawContext>(request.value(key("context")));
-    QVariantMap* fast = pointer<QVariantMap>(request.value(key("fastImages")));
+    BrushDrawContext* ctx = pointer<BrushDrawContext>(request.value(QStringLiteral("context")));
+    QVariantMap* fast = pointer<QVariantMap>(request.value(QStringLiteral("fastImages")));
     if (!ctx || !fast || m_owner->isCancelRequested())
         return;
-    const QVariantList list = request.value(key("maskList")).toList();
-    const int end = std::min(list.size(), request.value(key("endN")).toInt());
-    for (int i = std::max(0, request.value(key("startN")).toInt()); i < end; ++i) {
+    const QVariantList list = request.value(QStringLiteral("maskList")).toList();
+    const int end = std::min(list.size(), request.value(QStringLiteral("endN")).toInt());
+    for (int i = std::max(0, request.value(QStringLiteral("startN")).toInt()); i < end; ++i) {
         const QVariantMap m = list[i].toMap();
         const QVariantList images = ctx->mask()->buildRunImages(
-            m.value(key("direction")).toPointF(), m.value(key("interval")).toDouble(), m.value(key("level")).toInt());
+            m.value(QStringLiteral("direction")).toPointF(), m.value(QStringLiteral("interval")).toDouble(), m.value(QStringLiteral("level")).toInt());
         QMutexLocker lock(&ctx->contextLock());
-        fast->insert(m.value(key("indexStr")).toString(), images);
+        fast->insert(m.value(QStringLiteral("indexStr")).toString(), images);
     }
 }
 
@@ -127,7 +127,7 @@ void BrushDrawThreadWorkerController::runWorker(BrushDrawThreadWorkerReq* reques
 {
     if (m_threadIndex < request->activeCount) {
         const QVariantMap& band = request->bandRequests[m_threadIndex];
-        const QString cmd = band.value(key("cmd")).toString();
+        const QString cmd = band.value(QStringLiteral("cmd")).toString();
         QVariantMap reply;
         if (cmd == QLatin1String("Draw"))
             reply = m_threadWorker->drawBand(band, &m_slot->patch);

@@ -16,11 +16,6 @@
 
 namespace {
 
-QString key(const char* k)
-{
-    return QLatin1String(k);
-}
-
 QVariant pointerVariant(const void* p)
 {
     return QVariant::fromValue(const_cast<void*>(p));
@@ -125,10 +120,10 @@ QVariantMap BrushDrawWorker::prepareDabs(const QVariantList& pts)
         if (isCancelRequested())
             break;
     }
-    prepared.insert(key("num"), dabs.size());
-    prepared.insert(key("pointList"), dabs);
+    prepared.insert(QStringLiteral("num"), dabs.size());
+    prepared.insert(QStringLiteral("pointList"), dabs);
     if (!masks.isEmpty())
-        prepared.insert(key("maskList"), masks);
+        prepared.insert(QStringLiteral("maskList"), masks);
     return prepared;
 }
 
@@ -137,29 +132,29 @@ void BrushDrawWorker::process(QVariantMap request)
     QVariantMap reply;
     QRect updateRect;
     if (!isCancelRequested()) {
-        if (!request.value(key("useThread")).toBool()) {
+        if (!request.value(QStringLiteral("useThread")).toBool()) {
             QMutexLocker lock(&m_resultLock);
             updateRect = m_context->drawSegmentsSync(request);
         } else {
-            QVariantMap prepared = prepareDabs(request.value(key("pointList")).toList());
-            const QVariantList maskList = prepared.value(key("maskList")).toList();
+            QVariantMap prepared = prepareDabs(request.value(QStringLiteral("pointList")).toList());
+            const QVariantList maskList = prepared.value(QStringLiteral("maskList")).toList();
             if (!maskList.isEmpty() && !isCancelRequested()) {
                 QVariantMap fastImages;
                 QVariantMap base;
-                base.insert(key("cmd"), QStringLiteral("MakeMask"));
-                base.insert(key("maskList"), maskList);
-                base.insert(key("fastImages"), pointerVariant(&fastImages));
-                base.insert(key("context"), pointerVariant(m_context));
+                base.insert(QStringLiteral("cmd"), QStringLiteral("MakeMask"));
+                base.insert(QStringLiteral("maskList"), maskList);
+                base.insert(QStringLiteral("fastImages"), pointerVariant(&fastImages));
+                base.insert(QStringLiteral("context"), pointerVariant(m_context));
                 runBands(base, maskList.size());
-                prepared.insert(key("fastImages"), fastImages);
+                prepared.insert(QStringLiteral("fastImages"), fastImages);
             }
-            const int n = prepared.value(key("num")).toInt();
-            QImage* result = imagePointer(request.value(key("resultImage")));
+            const int n = prepared.value(QStringLiteral("num")).toInt();
+            QImage* result = imagePointer(request.value(QStringLiteral("resultImage")));
             if (n > 0 && result && !result->isNull() && !isCancelRequested()) {
                 const BrushDrawParameters& params = m_context->parameters();
-                prepared.insert(key("cmd"), QStringLiteral("Draw"));
-                prepared.insert(key("context"), pointerVariant(m_context));
-                prepared.insert(key("resultImage"), pointerVariant(result));
+                prepared.insert(QStringLiteral("cmd"), QStringLiteral("Draw"));
+                prepared.insert(QStringLiteral("context"), pointerVariant(m_context));
+                prepared.insert(QStringLiteral("resultImage"), pointerVariant(result));
                 m_resultImage = result;
                 QImage coverage;
                 QImage* dst = nullptr;
@@ -175,7 +170,7 @@ void BrushDrawWorker::process(QVariantMap request)
                 if (dst->isNull())
                     dst = nullptr;
                 if (dst) {
-                    prepared.insert(key("dstImage"), pointerVariant(dst));
+                    prepared.insert(QStringLiteral("dstImage"), pointerVariant(dst));
                     m_updateTimer = new QTimer;
                     m_updateTimer->setInterval(300);
                     connect(m_updateTimer, &QTimer::timeout, this, &BrushDrawWorker::onTimerUpdate);
@@ -199,7 +194,7 @@ void BrushDrawWorker::process(QVariantMap request)
                     } else if (!isCancelRequested()) {
                         QRectF cover;
                         for (int i = 0; i < m_lastBandCount && i < m_bandThreads.size(); ++i)
-                            cover |= QRectF(m_bandThreads[i]->reply.value(key("updateRect")).toRect());
+                            cover |= QRectF(m_bandThreads[i]->reply.value(QStringLiteral("updateRect")).toRect());
                         const QRect r = cover.toRect() & result->rect();
                         if (!r.isEmpty() && m_context->sourceImage()) {
                             const QImage crop = coverage.copy(r);
@@ -219,10 +214,10 @@ void BrushDrawWorker::process(QVariantMap request)
         }
     }
     if (!isCancelRequested()) {
-        reply.insert(key("updateRect"), updateRect);
-        if (request.contains(key("extraParam")))
-            reply.insert(key("extraParam"), request.value(key("extraParam")));
-        reply.insert(key("useThread"), request.value(key("useThread")).toBool());
+        reply.insert(QStringLiteral("updateRect"), updateRect);
+        if (request.contains(QStringLiteral("extraParam")))
+            reply.insert(QStringLiteral("extraParam"), request.value(QStringLiteral("extraParam")));
+        reply.insert(QStringLiteral("useThread"), request.value(QStringLiteral("useThread")).toBool());
     }
     emit processed(reply);
 }
@@ -244,9 +239,9 @@ void BrushDrawWorker::runBands(const QVariantMap& base, int count)
     request.bandCount = ranges.size();
     for (int b = 0; b < ranges.size(); ++b) {
         QVariantMap band = base;
-        band.insert(key("threadIndex"), b);
-        band.insert(key("startN"), ranges[b].first);
-        band.insert(key("endN"), ranges[b].second);
+        band.insert(QStringLiteral("threadIndex"), b);
+        band.insert(QStringLiteral("startN"), ranges[b].first);
+        band.insert(QStringLiteral("endN"), ranges[b].second);
         request.bandRequests[b] = band;
     }
     {
@@ -307,15 +302,15 @@ void BrushDrawWorker::onThreadWorkerFinished(int threadIndex)
 
 void BrushDrawWorker::mergeBand(BrushDrawThreadSlot* slot)
 {
-    if (!isCancelRequested() && slot->reply.value(key("cmd")).toString() == QLatin1String("Draw")) {
-        QImage* dst = imagePointer(slot->reply.value(key("dstImage")));
+    if (!isCancelRequested() && slot->reply.value(QStringLiteral("cmd")).toString() == QLatin1String("Draw")) {
+        QImage* dst = imagePointer(slot->reply.value(QStringLiteral("dstImage")));
         if (dst && !slot->patch.isNull()) {
             QPainter p(dst);
             smooth(p);
-            p.drawImage(slot->reply.value(key("topLeft")).toPoint(), slot->patch);
+            p.drawImage(slot->reply.value(QStringLiteral("topLeft")).toPoint(), slot->patch);
         }
         QMutexLocker lock(&m_rectLock);
-        m_dirtyRect |= slot->reply.value(key("updateRect")).toRect();
+        m_dirtyRect |= slot->reply.value(QStringLiteral("updateRect")).toRect();
     }
     slot->merged = true;
 }

@@ -113,12 +113,14 @@ bool decodeFrame(Input* in, int videoIndex, int64_t target, const QElapsedTimer&
 // Row alignment and spare room of the converted picture, as FFmpeg allows for its own frames.
 constexpr qint64 kRowAlign = 64;
 
-QImage toImage(const AVFrame* frame)
+// The frame converted to w × h: swscale scales while it converts, so a thumbnail never makes
+// the full-size picture first.
+QImage toImage(const AVFrame* frame, int w, int h)
 {
-    const int w = frame->width;
-    const int h = frame->height;
-    SwsContext* sws = sws_getContext(w, h, AVPixelFormat(frame->format), w, h, AV_PIX_FMT_BGRA, SWS_BILINEAR,
-                                     nullptr, nullptr, nullptr);
+    if (frame->width <= 0 || frame->height <= 0 || w <= 0 || h <= 0)
+        return QImage();
+    SwsContext* sws = sws_getContext(frame->width, frame->height, AVPixelFormat(frame->format), w, h,
+                                     AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (!sws)
         return QImage();
     // swscale's vector code writes some bytes past the end of a row and of the last row, which
@@ -143,7 +145,7 @@ QImage toImage(const AVFrame* frame)
     }
     uint8_t* dst[4] = {buffer, nullptr, nullptr, nullptr};
     int dstStride[4] = {int(stride), 0, 0, 0};
-    const int rows = sws_scale(sws, frame->data, frame->linesize, 0, h, dst, dstStride);
+    const int rows = sws_scale(sws, frame->data, frame->linesize, 0, frame->height, dst, dstStride);
     sws_freeContext(sws);
     if (rows != h)
         return QImage();
@@ -154,6 +156,21 @@ QImage toImage(const AVFrame* frame)
             line[x] |= 0xFF000000u;
     }
     return image;
+}
+
+// The size a frame shows at: its display aspect applied by shrinking one side, so neither side
+// grows past the decoded one.
+QSize displaySize(const AVFrame* frame, AVRational sar)
+{
+    const int w = frame->width, h = frame->height;
+    double dar = double(w) / h;
+    if (sar.num > 0 && sar.den > 0)
+        dar *= av_q2d(sar);
+    if (!(dar > 0) || std::abs(dar - double(w) / h) <= 1e-6)
+        return QSize(w, h);
+    if (dar > 1)
+        return QSize(w, qMax(1, int(w / dar)));
+    return QSize(qMax(1, int(h * dar)), h);
 }
 
 } // namespace
@@ -169,7 +186,10 @@ qint64 seekTarget(qint64 durationMs)
 
 } // namespace VideoFrameGrabber
 
-QImage grabVideoFrame(const QString& path, QSize* size, qint64* duration)
+namespace {
+
+// side 0: the whole frame; otherwise scaled down to fit side × side.
+QImage grabFrame(const QString& path, int side, QSize* size, qint64* duration)
 {
     QElapsedTimer timer;
     timer.start();
@@ -222,33 +242,33 @@ QImage grabVideoFrame(const QString& path, QSize* size, qint64* duration)
     if (!ok)
         return QImage();
 
-    QImage image = toImage(frame);
+    if (frame->width <= 0 || frame->height <= 0)
+        return QImage();
+    const AVRational sar = av_guess_sample_aspect_ratio(nullptr, stream, const_cast<AVFrame*>(frame));
+    QSize shown = displaySize(frame, sar);
+    // The box is square, so a quarter turn fits it as the unturned picture does.
+    if (side > 0 && (shown.width() > side || shown.height() > side)) {
+        shown = shown.scaled(side, side, Qt::KeepAspectRatio);
+        shown = QSize(qMax(1, shown.width()), qMax(1, shown.height()));
+    }
+    QImage image = toImage(frame, shown.width(), shown.height());
     if (image.isNull())
         return QImage();
-
-    AVRational sar = av_guess_sample_aspect_ratio(nullptr, stream, const_cast<AVFrame*>(frame));
-    double dar = double(image.width()) / image.height();
-    if (sar.num > 0 && sar.den > 0)
-        dar *= av_q2d(sar);
-    if (dar > 0 && std::abs(dar - double(image.width()) / image.height()) > 1e-6) {
-        if (dar > 1)
-            image = image.scaled(image.width(), qMax(1, int(image.width() / dar)), Qt::IgnoreAspectRatio,
-                                 Qt::SmoothTransformation);
-        else
-            image = image.scaled(qMax(1, int(image.height() * dar)), image.height(), Qt::IgnoreAspectRatio,
-                                 Qt::SmoothTransformation);
-    }
     if (rotation != 0)
         image = image.transformed(QTransform().rotate(rotation), Qt::SmoothTransformation);
     return image;
+}
+
+} // namespace
+
+QImage grabVideoFrame(const QString& path, QSize* size, qint64* duration)
+{
+    return grabFrame(path, 0, size, duration);
 }
 
 QImage grabVideoThumbnail(const QString& path, int side, QSize* size, qint64* duration)
 {
     if (side <= 0)
         return QImage();
-    const QImage frame = grabVideoFrame(path, size, duration);
-    if (frame.isNull() || (frame.width() <= side && frame.height() <= side))
-        return frame;
-    return frame.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return grabFrame(path, side, size, duration);
 }

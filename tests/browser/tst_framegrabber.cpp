@@ -118,6 +118,40 @@ private slots:
         QVERIFY(!near(image.pixel(16, 8), image.pixel(16, 56)));
     }
 
+    // Scaled while converted: the shown aspect and turn kept, never enlarged, the colours the
+    // full frame has.
+    void thumbnailFitsItsBox_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("side");
+        QTest::addColumn<QSize>("expected");
+        QTest::addColumn<QPoint>("probe");
+        QTest::addColumn<QRgb>("colour");
+        QTest::newRow("plain") << "ten.mp4" << 16 << QSize(16, 12) << QPoint(8, 6) << qRgb(0, 0, 255);
+        QTest::newRow("anamorphic") << "anamorphic.mp4" << 24 << QSize(24, 13) << QPoint(12, 6) << qRgb(0, 128, 0);
+        QTest::newRow("turned, top") << "turned.mp4" << 16 << QSize(8, 16) << QPoint(4, 2) << qRgb(0, 0, 255);
+        QTest::newRow("turned, bottom") << "turned.mp4" << 16 << QSize(8, 16) << QPoint(4, 13) << qRgb(255, 0, 0);
+        QTest::newRow("smaller than the box") << "ten.mp4" << 500 << QSize(64, 48) << QPoint(32, 24) << qRgb(0, 0, 255);
+    }
+
+    void thumbnailFitsItsBox()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, side);
+        QFETCH(QSize, expected);
+        QFETCH(QPoint, probe);
+        QFETCH(QRgb, colour);
+        QSize size;
+        const QImage thumb = grabVideoThumbnail(file(name), side, &size, nullptr);
+        QCOMPARE(thumb.size(), expected);
+        QSize fullSize;
+        const QImage full = grabVideoFrame(file(name), &fullSize, nullptr);
+        QCOMPARE(size, fullSize);
+        QVERIFY2(near(thumb.pixel(probe), colour), qPrintable(QString::number(thumb.pixel(probe), 16)));
+        QVERIFY(near(full.pixel(full.width() * probe.x() / thumb.width(), full.height() * probe.y() / thumb.height()),
+                     colour));
+    }
+
     void audioHasDurationOnly()
     {
         QSize size(7, 7);

@@ -309,7 +309,9 @@ void EditorObjectTextPropFrame::loadFromItem(EditorObjectTextItem* item)
         return;
     connect(item, &EditorObjectTextItem::textHeightChanged, this, &EditorObjectTextPropFrame::onTextHeightChanged);
     connect(item, &QObject::destroyed, this, &EditorObjectTextPropFrame::onItemDestroyed);
-    m_lastState = styleState(item);
+    // A single text takes its state below, once the transparent-text rule has run.
+    if (m_multi)
+        m_lastState = styleState(item);
     m_updating = true;
     if (!m_multi) {
         onAngleChanged(item->rotation());

@@ -25,7 +25,7 @@ constexpr int MaxPoints = 32;
 // A fine spacing on a long stroke makes tens of thousands of dabs, each a map and a tip's pixels
 // coloured: strokes that ask for more tip pixels than this are left out, as oversized pictures
 // are in the picture targets.
-constexpr double MaxDabPixels = 1 << 19;
+constexpr double MaxDabPixels = 1 << 17;
 
 // The tip pixels a stroke's dabs cover: its length over the spacing interval, times the most
 // dabs a step makes, times the tip's area. A segment counts only as far as it can reach the

@@ -6,10 +6,10 @@
 #include "editor/brush/engines/BrushDrawContext.h"
 #include "editor/brush/engines/BrushDrawParameters.h"
 #include "editor/brush/engines/BrushDrawWorker.h"
+#include "editor/brush/engines/JitterVariable.h"
 #include "editor/json/JsonConverter.h"
 
 #include <QImage>
-#include <QStringList>
 
 #include <algorithm>
 #include <cmath>
@@ -33,10 +33,12 @@ constexpr double MaxDabPixels = 1 << 17;
 double dabPixels(const QVariantMap& stroke, const QVariantList& points, const QSize& picture)
 {
     const BrushDrawParameters params = BrushDrawParameters::fromMap(stroke);
-    double perStep = 1;
-    const QStringList counts = params.jitterParams.value(QStringLiteral("jitter-count")).toString().split(QLatin1Char(','));
-    for (const QString& count : counts)
-        perStep = std::max(perStep, std::min(64.0, count.trimmed().toDouble()));
+    // The counts as the engine reads them; a step makes at most 64 dabs.
+    JitterVariable jitter(nullptr);
+    jitter.setParameters(params.jitterParams);
+    const double perStep = jitter.isEmpty(JitterVariable::Count)
+                               ? 1.0
+                               : std::max(1.0, std::min(64.0, jitter.maxValue(JitterVariable::Count)));
     const double reach = 2.0 * (picture.width() + picture.height()) + 4.0 * MaxTipRadius;
     double length = 0;
     for (int i = 1; i < points.size(); ++i) {

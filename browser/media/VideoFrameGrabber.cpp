@@ -117,7 +117,7 @@ constexpr qint64 kRowAlign = 64;
 // the full-size picture first.
 QImage toImage(const AVFrame* frame, int w, int h)
 {
-    if (frame->width <= 0 || frame->height <= 0 || w <= 0 || h <= 0)
+    if (w <= 0 || h <= 0)
         return QImage();
     SwsContext* sws = sws_getContext(frame->width, frame->height, AVPixelFormat(frame->format), w, h,
                                      AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
@@ -242,6 +242,7 @@ QImage grabFrame(const QString& path, int side, QSize* size, qint64* duration)
     if (!ok)
         return QImage();
 
+    // displaySize divides by the height, and swscale takes no empty frame.
     if (frame->width <= 0 || frame->height <= 0)
         return QImage();
     const AVRational sar = av_guess_sample_aspect_ratio(nullptr, stream, const_cast<AVFrame*>(frame));

@@ -158,10 +158,9 @@ void TnListModel::moveRows(int start, int end, int to)
     emit orderChanged();
 }
 
-QStringList TnListModel::pathsFromMimeData(const QMimeData* data, bool* acceptable) const
+QStringList TnListModel::pathsFromMimeData(const QMimeData* data) const
 {
     QStringList paths;
-    bool accept = false;
     const QList<FS::PathInfo> infos = FileMimeData::pathInfosFromMimeData(data);
     for (const FS::PathInfo& info : infos) {
         const QString path = info.filePath();
@@ -169,10 +168,8 @@ QStringList TnListModel::pathsFromMimeData(const QMimeData* data, bool* acceptab
         if (fi.isSymLink())
             continue;
         if (fi.isFile()) {
-            accept = true;
             paths.append(fi.absoluteFilePath());
         } else if (fi.isDir() && m_acceptFolders) {
-            accept = true;
             const QFileInfoList children = QDir(path).entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
             for (const QFileInfo& child : children) {
                 if (!child.isSymLink())
@@ -180,16 +177,20 @@ QStringList TnListModel::pathsFromMimeData(const QMimeData* data, bool* acceptab
             }
         }
     }
-    if (acceptable)
-        *acceptable = accept;
     return paths;
 }
 
+// Asked at every move of a drag: the first file, or folder when folders are taken, decides, and
+// no folder is listed.
 bool TnListModel::acceptsMimeData(const QMimeData* data) const
 {
-    bool accept = false;
-    pathsFromMimeData(data, &accept);
-    return accept;
+    const QList<FS::PathInfo> infos = FileMimeData::pathInfosFromMimeData(data);
+    for (const FS::PathInfo& info : infos) {
+        const QFileInfo fi(info.filePath());
+        if (!fi.isSymLink() && (fi.isFile() || (fi.isDir() && m_acceptFolders)))
+            return true;
+    }
+    return false;
 }
 
 int TnListModel::insertMimeData(const QMimeData* data, int row, int* first, int* last)
@@ -198,7 +199,7 @@ int TnListModel::insertMimeData(const QMimeData* data, int row, int* first, int*
         *first = -1;
     if (last)
         *last = -1;
-    const QStringList paths = pathsFromMimeData(data, nullptr);
+    const QStringList paths = pathsFromMimeData(data);
     if (paths.isEmpty())
         return 0;
     return insertFiles(paths, row, first, last);

@@ -54,7 +54,7 @@ public slots:
     void onThumbnailItemUpdated(FileItem item, bool valid, bool selected);
 
 private:
-    QStringList pathsFromMimeData(const QMimeData* data, bool* acceptable) const;
+    QStringList pathsFromMimeData(const QMimeData* data) const;
 
     QList<Record*> m_items;
     QStringList m_nameFilters;

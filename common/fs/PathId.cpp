@@ -48,16 +48,21 @@ PathId copyPathId(const char* list)
 PathId joinPathIds(const PathId& list, const PathId& relative)
 {
     PathId result = list;
-    if (result.size() < 2)
-        result.clear();
+    appendPathId(&result, relative);
+    return result;
+}
+
+void appendPathId(PathId* list, const PathId& relative)
+{
+    if (list->size() < 2)
+        list->clear();
     else
-        result.chop(2);
+        list->chop(2);
     const int length = listLength(relative.constData(), relative.size());
     if (length < 0)
-        result.append(2, '\0'); // nothing usable to append: keep the result terminated
+        list->append(2, '\0'); // nothing usable to append: keep the result terminated
     else
-        result.append(relative.constData(), length);
-    return result;
+        list->append(relative.constData(), length);
 }
 
 PathId storedPathId(const QByteArray& stored)

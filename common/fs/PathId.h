@@ -18,6 +18,9 @@ PathId copyPathId(const char* list);
 // two bytes is cleared) and the second is appended up to and including its terminator.
 PathId joinPathIds(const PathId& list, const PathId& relative);
 
+// The same join in place, so a list built level by level is not copied at every level.
+void appendPathId(PathId* list, const PathId& relative);
+
 // The list held in stored bytes: the prefix up to and including the first terminator. Bytes that
 // end before a terminator, or hold an item shorter than its own length field, give an empty id.
 PathId storedPathId(const QByteArray& stored);

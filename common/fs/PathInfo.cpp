@@ -124,16 +124,31 @@ PathInfo PathInfo::fromIdList(const PathId& list)
     return info;
 }
 
+// Built from the components directly: the same levels and names as fromIdList(pathIdFromPath()),
+// without making the whole id and splitting it again.
 PathInfo PathInfo::fromPath(const QString& path)
 {
-    return fromIdList(pathIdFromPath(path));
+    QList<QByteArray> items;
+    if (!pathItemsFromPath(path, &items))
+        return PathInfo();
+    PathInfo info;
+    info.m_ids.reserve(items.size() + 1);
+    info.m_names.reserve(items.size() + 1);
+    info.m_ids.append(rootPathId());
+    info.m_names.append(QStringLiteral("/"));
+    for (const QByteArray& item : qAsConst(items)) {
+        info.m_ids.append(levelIdOf(item));
+        info.m_names.append(displayNameOfItem(item));
+    }
+    info.m_count = info.m_ids.size();
+    return info;
 }
 
 PathId PathInfo::idList() const
 {
     PathId list;
     for (int i = 0; i < m_count; ++i)
-        list = joinPathIds(list, m_ids.at(i));
+        appendPathId(&list, m_ids.at(i));
     return list;
 }
 
@@ -224,11 +239,16 @@ bool PathInfo::operator!=(const PathInfo& other) const
 
 void PathInfo::refreshNames()
 {
+    // A level's name is the last item of the list down to it, which is the last item of the
+    // nearest level (this one or above) that holds any: taken from that level alone, a deep path
+    // is named in linear time.
     m_names.clear();
-    PathId list;
+    QString name = QStringLiteral("/"); // the root's, until a level holds an item
+    QList<QByteArray> items;
     for (int i = 0; i < m_count; ++i) {
-        list = joinPathIds(list, m_ids.at(i));
-        m_names.append(displayNameOf(list));
+        if (pathIdItems(m_ids.at(i), &items) && !items.isEmpty())
+            name = displayNameOfItem(items.last());
+        m_names.append(name);
     }
 }
 

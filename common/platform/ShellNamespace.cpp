@@ -92,23 +92,37 @@ PathId rootPathId()
 
 PathId pathIdFromPath(const QString& path)
 {
-    shellState();
-    if (!path.startsWith(QLatin1Char('/')))
+    QList<QByteArray> items;
+    if (!pathItemsFromPath(path, &items))
         return PathId();
+    PathId id;
+    for (const QByteArray& item : qAsConst(items))
+        id.append(levelIdOf(item).chopped(2));
+    id.append(2, '\0');
+    return id;
+}
+
+bool pathItemsFromPath(const QString& path, QList<QByteArray>* items)
+{
+    shellState();
+    items->clear();
+    if (!path.startsWith(QLatin1Char('/')))
+        return false;
     const QString clean = QDir::cleanPath(path);
     struct stat st;
     if (::lstat(QFile::encodeName(clean).constData(), &st) != 0)
-        return PathId();
-    PathId id;
+        return false;
     const QStringList components = clean.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    items->reserve(components.size());
     for (const QString& component : components) {
-        const PathId level = levelIdOf(component.toUtf8());
-        if (level.isEmpty())
-            return PathId();
-        id.append(level.constData(), level.size() - 2);
+        QByteArray item = component.toUtf8();
+        if (item.size() + 2 > 0xFFFF) { // longer than an item's length field holds
+            items->clear();
+            return false;
+        }
+        items->append(item);
     }
-    id.append(2, '\0');
-    return id;
+    return true;
 }
 
 QString displayNameOf(const PathId& id)
@@ -121,9 +135,15 @@ QString displayNameOf(const PathId& id)
         return unknown;
     if (items.isEmpty())
         return QStringLiteral("/");
-    if (!Platform::isValidItemData(items.last()))
-        return unknown;
-    return QString::fromUtf8(items.last());
+    return displayNameOfItem(items.last());
+}
+
+QString displayNameOfItem(const QByteArray& itemData)
+{
+    QString name;
+    if (!Platform::isValidItemData(itemData, &name))
+        return QStringLiteral("<unknown>");
+    return name;
 }
 
 QString filePathOf(const PathId& id)
@@ -195,13 +215,18 @@ QString librarySaveFolder(const PathId& id)
 
 namespace Platform {
 
-bool isValidItemData(const QByteArray& data)
+bool isValidItemData(const QByteArray& data, QString* name)
 {
     if (data.isEmpty() || data == "." || data == "..")
         return false;
     if (data.contains('/') || data.contains('\0'))
         return false;
-    return QString::fromUtf8(data).toUtf8() == data;
+    const QString text = QString::fromUtf8(data);
+    if (text.toUtf8() != data)
+        return false;
+    if (name)
+        *name = text;
+    return true;
 }
 
 bool pathOfId(const PathId& id, QString* path)

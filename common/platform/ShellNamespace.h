@@ -20,8 +20,12 @@ PathId rootPathId();
 // The whole id of an existing absolute path ('/' separators); empty when the path is relative,
 // names nothing, or has a component too long for an item.
 PathId pathIdFromPath(const QString& path);
+// The item data of each component of that id, in order; false where pathIdFromPath gives none.
+bool pathItemsFromPath(const QString& path, QList<QByteArray>* items);
 // The item's name ("/" for the root); "<unknown>" for an empty or malformed id.
 QString displayNameOf(const PathId& id);
+// The name of one item as displayNameOf gives it: "<unknown>" when the data is no valid item.
+QString displayNameOfItem(const QByteArray& itemData);
 // The item's path with '/' separators; empty for an empty or malformed id.
 QString filePathOf(const PathId& id);
 bool isSamePathId(const PathId& a, const PathId& b);
@@ -37,8 +41,8 @@ QString librarySaveFolder(const PathId& id);
 namespace Platform {
 
 // True when data can be one component of a path: not empty, "." or "..", no '/' or NUL, valid
-// UTF-8.
-bool isValidItemData(const QByteArray& data);
+// UTF-8. name, when given, gets the data as text.
+bool isValidItemData(const QByteArray& data, QString* name = nullptr);
 
 // The path named by a whole id, or false when the id is malformed or holds an invalid item.
 bool pathOfId(const PathId& id, QString* path);

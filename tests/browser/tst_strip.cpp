@@ -169,6 +169,18 @@ void TestStrip::dropFolder()
     QVERIFY(model.acceptsMimeData(&data));
     QCOMPARE(model.insertMimeData(&data, -1, nullptr, nullptr), 1);
     QCOMPARE(QFileInfo(model.filePaths().first()).fileName(), QString("a.png"));
+
+    // A link is never taken; an empty folder is, when folders are, and adds nothing.
+    QMimeData link;
+    link.setUrls({QUrl::fromLocalFile(dir.filePath("link.png"))});
+    QVERIFY(!model.acceptsMimeData(&link));
+    QVERIFY(QDir(dir.path()).mkdir("empty"));
+    QMimeData empty;
+    empty.setUrls({QUrl::fromLocalFile(dir.filePath("empty"))});
+    QVERIFY(model.acceptsMimeData(&empty));
+    QCOMPARE(model.insertMimeData(&empty, -1, nullptr, nullptr), 0);
+    model.setAcceptFolders(false);
+    QVERIFY(!model.acceptsMimeData(&empty));
 }
 
 void TestStrip::thumbnailArrives()

@@ -72,6 +72,7 @@ private slots:
 
     void normalisingConstructor_data();
     void normalisingConstructor();
+    void refreshedNames();
     void emptyValue();
     void rootValue();
     void fromPathLevels();
@@ -221,6 +222,36 @@ void TestPathInfo::normalisingConstructor()
     QCOMPARE(info.separator(), QDir::separator());
 }
 
+// Each level is named after the last item of the list down to it: a level without a usable item
+// repeats the name above it, and a level of several items takes its last.
+void TestPathInfo::refreshedNames()
+{
+    const QByteArray r = terminator();
+    PathInfo info({r, ids({"a"}), QByteArray("\x01\x00", 2), r, ids({"b", "c"}), ids({".."}),
+                   ids({"d"})},
+                  QStringList());
+    info.refreshNames();
+    QCOMPARE(info.names(), (QStringList{"/", "a", "a", "a", "c", "<unknown>", "d"}));
+    QCOMPARE(info.idList(), ids({"a", "b", "c", "..", "d"}));
+
+    PathInfo rootOnly({ids({}, false), r}, QStringList());
+    rootOnly.refreshNames();
+    QCOMPARE(rootOnly.names(), (QStringList{"/", "/"}));
+
+    // A deep path, as a link loop can give: every level named, the list whole.
+    QList<QByteArray> deep{r};
+    QList<QByteArray> items;
+    for (int i = 0; i < 3000; ++i) {
+        items.append(QByteArray::number(i));
+        deep.append(ids({items.last()}));
+    }
+    PathInfo deepInfo(deep, QStringList());
+    deepInfo.refreshNames();
+    QCOMPARE(deepInfo.names().size(), 3001);
+    QCOMPARE(deepInfo.names().at(2999), QStringLiteral("2998"));
+    QCOMPARE(deepInfo.idList(), ids(items));
+}
+
 void TestPathInfo::emptyValue()
 {
     const PathInfo none;
@@ -267,6 +298,9 @@ void TestPathInfo::fromPathLevels()
     // Either form of the same path, and the id list, name the same item.
     QCOMPARE(PathInfo::fromPath(m_base + QStringLiteral("//a/./b/../b/photo.jpg/")), info);
     QCOMPARE(PathInfo::fromIdList(info.idList()), info);
+    const PathInfo viaId = PathInfo::fromIdList(FS::pathIdFromPath(file));
+    QCOMPARE(viaId.ids(), info.ids());
+    QCOMPARE(viaId.names(), info.names());
     QCOMPARE(info.icon().isNull(), false);
 }
 

@@ -267,7 +267,7 @@ void Image::readDevice(QIODevice* device, const QSize& size, uint maxPixels, int
     QImageReader reader(device, QByteArray());
     reader.setDecideFormatFromContent(true);
     reader.setQuality(100);
-    format = QString::fromLatin1(reader.format()).toLower();
+    format = QString::fromLatin1(readerFormat(reader)).toLower();
     if (format == QLatin1String("svgz"))
         format = QStringLiteral("svg");
     if (format.isEmpty()) {

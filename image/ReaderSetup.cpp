@@ -56,12 +56,32 @@ void setUpReaders()
     });
 }
 
+namespace {
+
+// True after readerFormat found no handler for the file: then each further question to the
+// reader probes every plugin again, and each answers nothing.
+bool noHandler(const QImageReader& reader, const QByteArray& format)
+{
+    return format.isEmpty()
+        && (reader.error() == QImageReader::UnsupportedFormatError || reader.error() == QImageReader::DeviceError);
+}
+
+} // namespace
+
+QByteArray readerFormat(QImageReader& reader)
+{
+    const QByteArray format = reader.format();
+    if (!format.isEmpty())
+        reader.setFormat(format);
+    return format;
+}
+
 bool statedLengthsFit(QImageReader& reader)
 {
     QIODevice* device = reader.device();
     if (!device)
         return true;
-    const QByteArray format = reader.format();
+    const QByteArray format = readerFormat(reader);
     if (format == "png")
         return pngChunksFit(device, true);
     if (format == "ico" || format == "cur")
@@ -72,7 +92,9 @@ bool statedLengthsFit(QImageReader& reader)
 QSize reportedSize(QImageReader& reader)
 {
     setUpReaders();
-    const QByteArray format = reader.format();
+    const QByteArray format = readerFormat(reader);
+    if (noHandler(reader, format))
+        return QSize();
     QSize size = reader.size();
     if (size.width() > 0 && size.height() < 0 && size.height() != INT_MIN)
         size.setHeight(-size.height());
@@ -95,6 +117,8 @@ QSize reportedSize(QImageReader& reader)
 QSize readerSize(QImageReader& reader)
 {
     setUpReaders();
+    if (noHandler(reader, readerFormat(reader)))
+        return QSize();
     return statedLengthsFit(reader) ? reportedSize(reader) : QSize();
 }
 

@@ -12,6 +12,10 @@ namespace IMG {
 // warnings to itself and writes its errors to the program's log instead of the console.
 void setUpReaders();
 
+// The reader's format, its plugins asked once: Qt asks the handler again at every format() call,
+// so the answer is kept in the reader. Empty when nothing reads the file.
+QByteArray readerFormat(QImageReader& reader);
+
 // False when the reader's file is a PNG with a chunk, or an icon or cursor with an entry, that
 // claims more bytes than there are: libpng and Qt's icon reader allocate such a length before
 // they read it, so a damaged one can ask for gigabytes. The device's position is kept.

@@ -4,6 +4,7 @@
 #include "ReaderSetup.h"
 #include "shell/AppLog.h"
 
+#include <QBuffer>
 #include <QDataStream>
 #include <QFile>
 #include <QImageReader>
@@ -87,6 +88,43 @@ private slots:
         if (!QImageReader::supportedImageFormats().contains("tiff"))
             QSKIP("Qt's TIFF plugin is not installed");
         IMG::setUpReaders();
+    }
+
+    // The size comes from one probe of the plugins: the format found stays with the reader, which
+    // still reads the picture; bytes nothing reads give no size and no picture.
+    void sizeFromOneProbe_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QByteArray>("format");
+        QTest::addColumn<QSize>("size");
+        QImage picture(3, 2, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        for (const char* format : {"png", "bmp", "tiff"}) {
+            QByteArray bytes;
+            QBuffer out(&bytes);
+            out.open(QIODevice::WriteOnly);
+            QVERIFY(picture.save(&out, format));
+            QTest::newRow(format) << bytes << QByteArray(format) << QSize(3, 2);
+        }
+        QTest::newRow("garbage") << QByteArray("not a picture at all, not even close") << QByteArray() << QSize();
+        QTest::newRow("empty") << QByteArray() << QByteArray() << QSize();
+    }
+
+    void sizeFromOneProbe()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QByteArray, format);
+        QFETCH(QSize, size);
+        QBuffer buffer(&bytes);
+        QVERIFY(buffer.open(QIODevice::ReadOnly));
+        QImageReader reader(&buffer);
+        reader.setDecideFormatFromContent(true);
+        QCOMPARE(IMG::readerSize(reader), size);
+        QCOMPARE(reader.format(), format);
+        const QImage read = reader.read();
+        QCOMPARE(read.isNull(), !size.isValid());
+        if (size.isValid())
+            QCOMPARE(read.size(), size);
     }
 
     // A camera file's private tag makes libtiff warn; nothing of it reaches the console.

@@ -106,9 +106,9 @@ QList<PathId> splitPathId(const PathId& list)
 
 PathId levelIdOf(const QByteArray& itemData)
 {
-    const int cb = itemData.size() + 2;
-    if (cb > 0xFFFF)
+    if (itemData.size() > MaxItemDataBytes)
         return PathId();
+    const int cb = itemData.size() + 2;
     PathId id;
     id.reserve(cb + 2);
     id.append(char(cb & 0xFF));

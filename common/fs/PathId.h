@@ -32,6 +32,9 @@ QList<PathId> splitPathId(const PathId& list);
 // The data of each item of a well-formed list, in order; false for a malformed list.
 bool pathIdItems(const PathId& list, QList<QByteArray>* items);
 
+// The most data one item holds: its 16-bit length counts its own two bytes too.
+constexpr int MaxItemDataBytes = 0xFFFF - 2;
+
 // A level id holding one item with the given data (empty when the data does not fit an item).
 PathId levelIdOf(const QByteArray& itemData);
 

@@ -116,7 +116,7 @@ bool pathItemsFromPath(const QString& path, QList<QByteArray>* items)
     items->reserve(components.size());
     for (const QString& component : components) {
         QByteArray item = component.toUtf8();
-        if (item.size() + 2 > 0xFFFF) { // longer than an item's length field holds
+        if (item.size() > MaxItemDataBytes) {
             items->clear();
             return false;
         }

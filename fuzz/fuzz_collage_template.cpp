@@ -42,12 +42,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     if (t.regions().isEmpty())
         abort();
-    t.setSize(QSize(160, 120));
-    t.setMargin(switches & 0x10 ? 3 : 0, QStringLiteral("px"));
-    t.setSpacing(switches & 0x01 ? 25 : 0, QStringLiteral("%"));
-    t.setRound(switches & 0x02 ? -100 : 100);
-    t.setBreakSpacing(switches & 0x04);
-    t.setNoisyPath(switches & 0x08);
+    // The page's settings arrive together when a template is chosen.
+    CollageLook look;
+    look.size = QSize(160, 120);
+    look.margin = switches & 0x10 ? 3 : 0;
+    look.marginUnit = QStringLiteral("px");
+    look.spacing = switches & 0x01 ? 25 : 0;
+    look.spacingUnit = QStringLiteral("%");
+    look.round = switches & 0x02 ? -100 : 100;
+    look.breakSpacing = switches & 0x04;
+    look.noisyPath = switches & 0x08;
+    t.setLook(look);
     if (!std::isfinite(t.scaleX()) || !std::isfinite(t.scaleY()))
         abort();
     if (!t.regions().first()->holder.hasPhoto())

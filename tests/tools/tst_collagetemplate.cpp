@@ -79,6 +79,7 @@ private slots:
     void spacingInPixels_data();
     void spacingInPixels();
     void marginAndSpacingLayout();
+    void lookIsTheSettingsLaidOutOnce();
     void roundCurvesRunBetweenMidpoints();
     void quarterTurn_data();
     void quarterTurn();
@@ -167,6 +168,51 @@ void TestCollageTemplate::marginAndSpacingLayout()
     QCOMPARE(right.left() - left.right(), 10.0);
     QCOMPARE(left.left(), -480.0);
     QCOMPARE(left.top(), -380.0);
+}
+
+void TestCollageTemplate::lookIsTheSettingsLaidOutOnce()
+{
+    CollageLook look;
+    look.size = QSize(1000, 800);
+    look.margin = 10;
+    look.marginUnit = "px";
+    look.spacing = 30;
+    look.spacingUnit = "%";
+    look.round = -50;
+    look.breakSpacing = true;
+    qsrand(7);
+    CollageTemplate::clearBreakTable();
+
+    CollageTemplate stepwise;
+    QVERIFY(readText(&stepwise, m_dir.path(), grid2x2()));
+    stepwise.setSize(look.size);
+    stepwise.setMargin(look.margin, look.marginUnit);
+    stepwise.setSpacing(look.spacing, look.spacingUnit);
+    stepwise.setRound(look.round);
+    stepwise.setBreakSpacing(true);
+
+    CollageTemplate source;
+    QVERIFY(readText(&source, m_dir.path(), grid2x2()));
+    CollageTemplate atOnce;
+    QVERIFY(readText(&atOnce, m_dir.path(), grid2x2()));
+    atOnce.setLook(look);
+    CollageTemplate copied;
+    copied.copyFrom(&source, look);
+    for (const CollageTemplate* t : {&atOnce, &copied}) {
+        QCOMPARE(t->size(), look.size);
+        QCOMPARE(t->margin(), 10);
+        QCOMPARE(t->spacingUnit(), QString("%"));
+        QCOMPARE(t->round(), -50);
+        QVERIFY(t->breakSpacing());
+        QVERIFY(!t->noisyPath());
+        QCOMPARE(t->canvasRect(), stepwise.canvasRect());
+        QCOMPARE(t->regions().size(), 4);
+        for (int i = 0; i < 4; ++i) {
+            QCOMPARE(t->region(i)->polygon, stepwise.region(i)->polygon);
+            QCOMPARE(t->region(i)->path, stepwise.region(i)->path);
+            QCOMPARE(t->region(i)->bounds, stepwise.region(i)->bounds);
+        }
+    }
 }
 
 void TestCollageTemplate::roundCurvesRunBetweenMidpoints()

@@ -185,15 +185,18 @@ int CollageGraphicsItem::spacingIn(const QString& unit) const
     return valueIn(m_spacing, m_spacingUnit, unit);
 }
 
-void CollageGraphicsItem::applySettings()
+CollageLook CollageGraphicsItem::look() const
 {
-    m_template->setSize(m_canvasSize);
-    m_template->setMargin(m_margin, m_marginUnit);
-    m_template->setSpacing(m_spacing, m_spacingUnit);
-    m_template->setRound(m_innerRound);
-    m_template->setBackground(m_background);
-    m_template->setBreakSpacing(m_breakSpacing);
-    m_template->setNoisyPath(m_noisyPath);
+    CollageLook look;
+    look.size = m_canvasSize;
+    look.margin = m_margin;
+    look.marginUnit = m_marginUnit;
+    look.spacing = m_spacing;
+    look.spacingUnit = m_spacingUnit;
+    look.round = m_innerRound;
+    look.breakSpacing = m_breakSpacing;
+    look.noisyPath = m_noisyPath;
+    return look;
 }
 
 void CollageGraphicsItem::setTemplate(CollageTemplate* source, bool keepPhotos)
@@ -205,9 +208,9 @@ void CollageGraphicsItem::setTemplate(CollageTemplate* source, bool keepPhotos)
     const int snap = m_template->snapDistance();
     const QList<CollageTemplateImageHolder> holders = m_template->takeHolders();
     CollageTemplateImageFilter* filter = m_template->imageFilter();
-    m_template->copyFrom(source);
+    m_template->copyFrom(source, look());
     m_template->setSnapDistance(snap);
-    applySettings();
+    m_template->setBackground(m_background);
     if (keepPhotos)
         m_template->distributeHolders(holders);
     m_template->setImageFilter(filter);

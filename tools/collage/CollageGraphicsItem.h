@@ -10,6 +10,7 @@
 #include <QVariant>
 
 class CollageTemplate;
+struct CollageLook;
 class QPropertyAnimation;
 
 // The collage on the canvas: owns the live template and the canvas settings (kept as defaults in
@@ -94,7 +95,8 @@ private:
     int valueIn(int value, const QString& storedUnit, const QString& unit) const;
     void completeSwap();
     void completeRotation();
-    void applySettings();
+    // The page's canvas settings, as a template takes them.
+    CollageLook look() const;
 
     CollageTemplate* m_template = nullptr;
     QSize m_canvasSize;

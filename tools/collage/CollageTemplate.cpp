@@ -407,6 +407,13 @@ void CollageTemplate::copyFrom(const CollageTemplate* other)
     updateLayout();
 }
 
+void CollageTemplate::copyFrom(const CollageTemplate* other, const CollageLook& look)
+{
+    if (other && other != this)
+        copyGeometryFrom(other);
+    setLook(look);
+}
+
 void CollageTemplate::copyGeometryFrom(const CollageTemplate* other)
 {
     m_name = other->m_name;
@@ -492,6 +499,19 @@ void CollageTemplate::setNoisyPath(bool on)
 {
     m_noisyPath = on;
     updateRegions();
+}
+
+void CollageTemplate::setLook(const CollageLook& look)
+{
+    m_size = look.size;
+    m_margin = look.margin;
+    m_marginUnit = look.marginUnit;
+    m_spacing = look.spacing;
+    m_spacingUnit = look.spacingUnit;
+    m_round = look.round;
+    m_breakSpacing = look.breakSpacing;
+    m_noisyPath = look.noisyPath;
+    updateLayout();
 }
 
 void CollageTemplate::setImageFilter(CollageTemplateImageFilter* filter)

@@ -91,6 +91,18 @@ public:
     QVariant regionData;
 };
 
+// The page's canvas settings, applied together at the cost of one layout.
+struct CollageLook {
+    QSize size;
+    int margin = 0;
+    QString marginUnit;
+    int spacing = 0;
+    QString spacingUnit;
+    int round = 0;
+    bool breakSpacing = false;
+    bool noisyPath = false;
+};
+
 // The collage's geometry in template units and canvas pixels (both centred on the origin), the
 // canvas settings of the page and one photo per region.
 class CollageTemplate : public QObject {
@@ -103,6 +115,8 @@ public:
 
     void reset();
     void copyFrom(const CollageTemplate* other);
+    // The other template's geometry under this look, laid out once.
+    void copyFrom(const CollageTemplate* other, const CollageLook& look);
 
     // The reader fills these directly, then lays out.
     QString name() const { return m_name; }
@@ -126,6 +140,7 @@ public:
     void setRound(int round);
     void setBreakSpacing(bool on);
     void setNoisyPath(bool on);
+    void setLook(const CollageLook& look);
     void setSnapDistance(int distance) { m_snapDistance = distance; }
     void setBackground(const CoBrush& brush) { m_background = brush; }
     void setImageFilter(CollageTemplateImageFilter* filter);

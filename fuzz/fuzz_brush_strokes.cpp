@@ -25,11 +25,15 @@ constexpr int MaxPoints = 32;
 // A fine spacing on a long stroke makes tens of thousands of dabs, each a map and a tip's pixels
 // coloured: strokes that ask for more tip pixels than this are left out, as oversized pictures
 // are in the picture targets.
-constexpr double MaxDabPixels = 1 << 17;
+constexpr double MaxDabPixels = 1 << 16;
+// What a dab costs beyond its tip's pixels (its map, its transform, a draw call and, with colour
+// jitter, a tinted copy of the tip), counted as tip pixels: a stroke of thousands of one-pixel
+// dabs costs as much as a large tip.
+constexpr double DabOverheadPixels = 512;
 
 // The tip pixels a stroke's dabs cover: its length over the spacing interval, times the most
-// dabs a step makes, times the tip's area. A segment counts only as far as it can reach the
-// picture.
+// dabs a step makes, times the tip's area and a dab's own cost. A segment counts only as far as
+// it can reach the picture.
 double dabPixels(const QVariantMap& stroke, const QVariantList& points, const QSize& picture)
 {
     const BrushDrawParameters params = BrushDrawParameters::fromMap(stroke);
@@ -49,7 +53,7 @@ double dabPixels(const QVariantMap& stroke, const QVariantList& points, const QS
     const double dabs = !params.useSpacing || !(params.interval() > 0.0)
                             ? perStep * points.size()
                             : perStep * (points.size() + length / std::max(params.interval(), BrushDrawContext::kMinInterval));
-    return dabs * side * side;
+    return dabs * (side * side + DabOverheadPixels);
 }
 
 } // namespace

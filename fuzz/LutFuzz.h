@@ -16,6 +16,12 @@
 
 namespace Fuzz {
 
+// A few bytes can state a table of 68 points a side, which the reader fills out with the
+// identity: such a table is read in full, and tables larger than this stop there, as oversized
+// pictures do in the picture targets. The checks after the read take the same paths at every
+// size, and their cost grows with the points.
+constexpr int MaxCheckedLutSize = 33;
+
 // maxBytes agrees with the target's cap in scripts/fuzz-limits.sh.
 inline int lutReader(const uint8_t* data, size_t size, const char* extension, size_t maxBytes = 65536)
 {
@@ -46,6 +52,8 @@ inline int lutReader(const uint8_t* data, size_t size, const char* extension, si
     const int n = lut.size();
     if (n < 2 || n > Lut3D::MaxSize)
         abort();
+    if (n > MaxCheckedLutSize)
+        return 0;
     for (int r = 0; r < n; ++r)
         for (int g = 0; g < n; ++g)
             for (int b = 0; b < n; ++b) {

@@ -34,18 +34,18 @@ QString defaultBackgroundText()
 CollageGraphicsItem::CollageGraphicsItem(QGraphicsItem* parent)
     : GraphicsObject(parent)
 {
-    m_canvasSize = QSize(CoConfigStore::intValue(QStringLiteral("Collage/Width"), 800),
-                         CoConfigStore::intValue(QStringLiteral("Collage/Height"), 800));
-    m_margin = CoConfigStore::intValue(QStringLiteral("Collage/Margin"), 0);
-    m_marginUnit = CoConfigStore::stringValue(QStringLiteral("Collage/MarginUnit"), QStringLiteral("%"));
-    m_spacing = CoConfigStore::intValue(QStringLiteral("Collage/Spacing"), 25);
-    m_spacingUnit = CoConfigStore::stringValue(QStringLiteral("Collage/SpacingUnit"), QStringLiteral("%"));
-    m_innerRound = CoConfigStore::intValue(QStringLiteral("Collage/InnerRound"), 0);
+    m_look.size = QSize(CoConfigStore::intValue(QStringLiteral("Collage/Width"), 800),
+                        CoConfigStore::intValue(QStringLiteral("Collage/Height"), 800));
+    m_look.margin = CoConfigStore::intValue(QStringLiteral("Collage/Margin"), 0);
+    m_look.marginUnit = CoConfigStore::stringValue(QStringLiteral("Collage/MarginUnit"), QStringLiteral("%"));
+    m_look.spacing = CoConfigStore::intValue(QStringLiteral("Collage/Spacing"), 25);
+    m_look.spacingUnit = CoConfigStore::stringValue(QStringLiteral("Collage/SpacingUnit"), QStringLiteral("%"));
+    m_look.round = CoConfigStore::intValue(QStringLiteral("Collage/InnerRound"), 0);
     m_background.fromString(
         CoConfigStore::stringValue(QStringLiteral("Collage/BackgroundBrush"), defaultBackgroundText()));
 
     m_template = new CollageTemplate;
-    m_template->setSize(m_canvasSize);
+    m_template->setSize(m_look.size);
     setOffScreenBufferEnabled(true);
 
     m_swapAnimation = makeAnimation(this, "swapAnimationFactor");
@@ -75,10 +75,10 @@ void CollageGraphicsItem::draw(QPainter* painter, const QRectF&)
 
 void CollageGraphicsItem::setCanvasSize(const QSize& size)
 {
-    if (size == m_canvasSize)
+    if (size == m_look.size)
         return;
     prepareGeometryChange();
-    m_canvasSize = size;
+    m_look.size = size;
     m_template->setSize(size);
     update();
     CoConfigStore::setValue(QStringLiteral("Collage/Width"), size.width());
@@ -88,11 +88,11 @@ void CollageGraphicsItem::setCanvasSize(const QSize& size)
 
 void CollageGraphicsItem::setMargin(int value, const QString& unit)
 {
-    if (value == m_margin && unit == m_marginUnit)
+    if (value == m_look.margin && unit == m_look.marginUnit)
         return;
     prepareGeometryChange();
-    m_margin = value;
-    m_marginUnit = unit;
+    m_look.margin = value;
+    m_look.marginUnit = unit;
     m_template->setMargin(value, unit);
     update();
     CoConfigStore::setValue(QStringLiteral("Collage/Margin"), value);
@@ -102,10 +102,10 @@ void CollageGraphicsItem::setMargin(int value, const QString& unit)
 
 void CollageGraphicsItem::setSpacing(int value, const QString& unit)
 {
-    if (value == m_spacing && unit == m_spacingUnit)
+    if (value == m_look.spacing && unit == m_look.spacingUnit)
         return;
-    m_spacing = value;
-    m_spacingUnit = unit;
+    m_look.spacing = value;
+    m_look.spacingUnit = unit;
     m_template->setSpacing(value, unit);
     update();
     CoConfigStore::setValue(QStringLiteral("Collage/Spacing"), value);
@@ -115,9 +115,9 @@ void CollageGraphicsItem::setSpacing(int value, const QString& unit)
 
 void CollageGraphicsItem::setInnerRound(int round)
 {
-    if (round == m_innerRound)
+    if (round == m_look.round)
         return;
-    m_innerRound = round;
+    m_look.round = round;
     m_template->setRound(round);
     update();
     CoConfigStore::setValue(QStringLiteral("Collage/InnerRound"), round);
@@ -137,9 +137,9 @@ void CollageGraphicsItem::setBackground(const CoBrush& brush)
 
 void CollageGraphicsItem::setBreakSpacing(bool on)
 {
-    if (on == m_breakSpacing)
+    if (on == m_look.breakSpacing)
         return;
-    m_breakSpacing = on;
+    m_look.breakSpacing = on;
     if (on)
         CollageTemplate::clearBreakTable();
     m_template->setBreakSpacing(on);
@@ -149,9 +149,9 @@ void CollageGraphicsItem::setBreakSpacing(bool on)
 
 void CollageGraphicsItem::setNoisyPath(bool on)
 {
-    if (on == m_noisyPath)
+    if (on == m_look.noisyPath)
         return;
-    m_noisyPath = on;
+    m_look.noisyPath = on;
     m_template->setNoisyPath(on);
     update();
     emit changed();
@@ -177,26 +177,12 @@ int CollageGraphicsItem::valueIn(int value, const QString& storedUnit, const QSt
 
 int CollageGraphicsItem::marginIn(const QString& unit) const
 {
-    return valueIn(m_margin, m_marginUnit, unit);
+    return valueIn(m_look.margin, m_look.marginUnit, unit);
 }
 
 int CollageGraphicsItem::spacingIn(const QString& unit) const
 {
-    return valueIn(m_spacing, m_spacingUnit, unit);
-}
-
-CollageLook CollageGraphicsItem::look() const
-{
-    CollageLook look;
-    look.size = m_canvasSize;
-    look.margin = m_margin;
-    look.marginUnit = m_marginUnit;
-    look.spacing = m_spacing;
-    look.spacingUnit = m_spacingUnit;
-    look.round = m_innerRound;
-    look.breakSpacing = m_breakSpacing;
-    look.noisyPath = m_noisyPath;
-    return look;
+    return valueIn(m_look.spacing, m_look.spacingUnit, unit);
 }
 
 void CollageGraphicsItem::setTemplate(CollageTemplate* source, bool keepPhotos)
@@ -208,7 +194,7 @@ void CollageGraphicsItem::setTemplate(CollageTemplate* source, bool keepPhotos)
     const int snap = m_template->snapDistance();
     const QList<CollageTemplateImageHolder> holders = m_template->takeHolders();
     CollageTemplateImageFilter* filter = m_template->imageFilter();
-    m_template->copyFrom(source, look());
+    m_template->copyFrom(source, m_look);
     m_template->setSnapDistance(snap);
     m_template->setBackground(m_background);
     if (keepPhotos)
@@ -231,15 +217,15 @@ CollageGraphicsItem* CollageGraphicsItem::clone()
 {
     finishAnimations();
     auto* item = new CollageGraphicsItem;
-    item->m_canvasSize = m_canvasSize;
-    item->m_margin = m_margin;
-    item->m_marginUnit = m_marginUnit;
-    item->m_spacing = m_spacing;
-    item->m_spacingUnit = m_spacingUnit;
-    item->m_innerRound = m_innerRound;
+    item->m_look.size = m_look.size;
+    item->m_look.margin = m_look.margin;
+    item->m_look.marginUnit = m_look.marginUnit;
+    item->m_look.spacing = m_look.spacing;
+    item->m_look.spacingUnit = m_look.spacingUnit;
+    item->m_look.round = m_look.round;
     item->m_background = m_background;
-    item->m_breakSpacing = m_breakSpacing;
-    item->m_noisyPath = m_noisyPath;
+    item->m_look.breakSpacing = m_look.breakSpacing;
+    item->m_look.noisyPath = m_look.noisyPath;
     item->m_showEmptyRegions = m_showEmptyRegions;
     item->m_template->copyFrom(m_template);
     return item;

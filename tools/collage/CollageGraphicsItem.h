@@ -2,6 +2,7 @@
 
 #include "common/pickers/CoBrush.h"
 #include "editor/scene/GraphicsObject.h"
+#include "tools/collage/CollageLook.h"
 
 #include <QImage>
 #include <QList>
@@ -10,7 +11,6 @@
 #include <QVariant>
 
 class CollageTemplate;
-struct CollageLook;
 class QPropertyAnimation;
 
 // The collage on the canvas: owns the live template and the canvas settings (kept as defaults in
@@ -26,21 +26,21 @@ public:
     QRectF boundingRect() const override;
     void draw(QPainter* painter, const QRectF& exposedRect) override;
 
-    QSize canvasSize() const { return m_canvasSize; }
+    QSize canvasSize() const { return m_look.size; }
     void setCanvasSize(const QSize& size);
-    int margin() const { return m_margin; }
-    QString marginUnit() const { return m_marginUnit; }
+    int margin() const { return m_look.margin; }
+    QString marginUnit() const { return m_look.marginUnit; }
     void setMargin(int value, const QString& unit);
-    int spacing() const { return m_spacing; }
-    QString spacingUnit() const { return m_spacingUnit; }
+    int spacing() const { return m_look.spacing; }
+    QString spacingUnit() const { return m_look.spacingUnit; }
     void setSpacing(int value, const QString& unit);
-    int innerRound() const { return m_innerRound; }
+    int innerRound() const { return m_look.round; }
     void setInnerRound(int round);
     CoBrush background() const { return m_background; }
     void setBackground(const CoBrush& brush);
-    bool breakSpacing() const { return m_breakSpacing; }
+    bool breakSpacing() const { return m_look.breakSpacing; }
     void setBreakSpacing(bool on);
-    bool noisyPath() const { return m_noisyPath; }
+    bool noisyPath() const { return m_look.noisyPath; }
     void setNoisyPath(bool on);
     bool showEmptyRegions() const { return m_showEmptyRegions; }
     void setShowEmptyRegions(bool on) { m_showEmptyRegions = on; }
@@ -95,19 +95,10 @@ private:
     int valueIn(int value, const QString& storedUnit, const QString& unit) const;
     void completeSwap();
     void completeRotation();
-    // The page's canvas settings, as a template takes them.
-    CollageLook look() const;
 
     CollageTemplate* m_template = nullptr;
-    QSize m_canvasSize;
-    int m_margin = 0;
-    QString m_marginUnit;
-    int m_spacing = 0;
-    QString m_spacingUnit;
-    int m_innerRound = 0;
+    CollageLook m_look;
     CoBrush m_background;
-    bool m_breakSpacing = false;
-    bool m_noisyPath = false;
     bool m_showEmptyRegions = true;
     QPropertyAnimation* m_swapAnimation = nullptr;
     double m_swapAnimationFactor = 0.0;

@@ -386,15 +386,15 @@ void CollageTemplate::reset()
     m_name.clear();
     deleteGeometry();
     m_snapDistance = 0;
-    m_margin = 0;
-    m_marginUnit.clear();
-    m_spacing = 0;
-    m_spacingUnit.clear();
-    m_round = 0;
+    m_look.margin = 0;
+    m_look.marginUnit.clear();
+    m_look.spacing = 0;
+    m_look.spacingUnit.clear();
+    m_look.round = 0;
     m_scaleX = m_scaleY = 1.0;
     m_minDistX = m_minDistY = 30.0;
-    m_breakSpacing = false;
-    m_noisyPath = false;
+    m_look.breakSpacing = false;
+    m_look.noisyPath = false;
     m_spareHolders.clear();
     m_imageFilter = nullptr;
 }
@@ -418,17 +418,17 @@ void CollageTemplate::copyGeometryFrom(const CollageTemplate* other)
 {
     m_name = other->m_name;
     m_snapDistance = other->m_snapDistance;
-    m_size = other->m_size;
-    m_margin = other->m_margin;
-    m_marginUnit = other->m_marginUnit;
-    m_spacing = other->m_spacing;
-    m_spacingUnit = other->m_spacingUnit;
-    m_round = other->m_round;
+    m_look.size = other->m_look.size;
+    m_look.margin = other->m_look.margin;
+    m_look.marginUnit = other->m_look.marginUnit;
+    m_look.spacing = other->m_look.spacing;
+    m_look.spacingUnit = other->m_look.spacingUnit;
+    m_look.round = other->m_look.round;
     m_background = other->m_background;
     m_scaleX = other->m_scaleX;
     m_scaleY = other->m_scaleY;
-    m_breakSpacing = other->m_breakSpacing;
-    m_noisyPath = other->m_noisyPath;
+    m_look.breakSpacing = other->m_look.breakSpacing;
+    m_look.noisyPath = other->m_look.noisyPath;
     m_rect = other->m_rect;
     m_canvasRect = other->m_canvasRect;
     m_minDistX = other->m_minDistX;
@@ -465,52 +465,45 @@ void CollageTemplate::copyGeometryFrom(const CollageTemplate* other)
 
 void CollageTemplate::setSize(const QSize& size)
 {
-    m_size = size;
+    m_look.size = size;
     updateLayout();
 }
 
 void CollageTemplate::setMargin(int margin, const QString& unit)
 {
-    m_margin = margin;
-    m_marginUnit = unit;
+    m_look.margin = margin;
+    m_look.marginUnit = unit;
     updateLayout();
 }
 
 void CollageTemplate::setSpacing(int spacing, const QString& unit)
 {
-    m_spacing = spacing;
-    m_spacingUnit = unit;
+    m_look.spacing = spacing;
+    m_look.spacingUnit = unit;
     updateLayout();
 }
 
 void CollageTemplate::setRound(int round)
 {
-    m_round = round;
+    m_look.round = round;
     updateRegions();
 }
 
 void CollageTemplate::setBreakSpacing(bool on)
 {
-    m_breakSpacing = on;
+    m_look.breakSpacing = on;
     updateRegions();
 }
 
 void CollageTemplate::setNoisyPath(bool on)
 {
-    m_noisyPath = on;
+    m_look.noisyPath = on;
     updateRegions();
 }
 
 void CollageTemplate::setLook(const CollageLook& look)
 {
-    m_size = look.size;
-    m_margin = look.margin;
-    m_marginUnit = look.marginUnit;
-    m_spacing = look.spacing;
-    m_spacingUnit = look.spacingUnit;
-    m_round = look.round;
-    m_breakSpacing = look.breakSpacing;
-    m_noisyPath = look.noisyPath;
+    m_look = look;
     updateLayout();
 }
 
@@ -538,15 +531,15 @@ CollageTemplateRegion* CollageTemplate::region(int index) const
 
 QRectF CollageTemplate::boundingRect() const
 {
-    const int w = m_size.width();
-    const int h = m_size.height();
+    const int w = m_look.size.width();
+    const int h = m_look.size.height();
     return QRectF(-(w / 2), -(h / 2), w, h);
 }
 
 int CollageTemplate::pxLimit(const QString& unit) const
 {
     if (unit == QLatin1String("px"))
-        return std::max(1, qRound(std::min(m_size.width(), m_size.height()) * 0.05));
+        return std::max(1, qRound(std::min(m_look.size.width(), m_look.size.height()) * 0.05));
     return 100;
 }
 
@@ -574,10 +567,10 @@ void CollageTemplate::updateLayout()
 
 void CollageTemplate::layoutNodes()
 {
-    const int m = px(m_margin, m_marginUnit);
-    const int s = px(m_spacing, m_spacingUnit);
-    const double w = std::max(2, m_size.width() - 2 * (m + s));
-    const double h = std::max(2, m_size.height() - 2 * (m + s));
+    const int m = px(m_look.margin, m_look.marginUnit);
+    const int s = px(m_look.spacing, m_look.spacingUnit);
+    const double w = std::max(2, m_look.size.width() - 2 * (m + s));
+    const double h = std::max(2, m_look.size.height() - 2 * (m + s));
     // A template without a size (or a broken one) keeps one unit per pixel instead of dividing by 0.
     m_scaleX = m_rect.width() > 0 ? w / m_rect.width() : 1.0;
     m_scaleY = m_rect.height() > 0 ? h / m_rect.height() : 1.0;
@@ -597,12 +590,12 @@ void CollageTemplate::clearBreakTable()
 
 void CollageTemplate::updateRegions()
 {
-    const int w = m_size.width();
-    const int h = m_size.height();
-    const int s = px(m_spacing, m_spacingUnit);
+    const int w = m_look.size.width();
+    const int h = m_look.size.height();
+    const int s = px(m_look.spacing, m_look.spacingUnit);
 
     QHash<quint64, EdgeBreak> breaks;
-    if (m_breakSpacing) {
+    if (m_look.breakSpacing) {
         const int shorter = std::min(w, h);
         const double minLen = (shorter * 20) / 100;
         const double amp = (shorter * 10) / 100;
@@ -685,9 +678,9 @@ void CollageTemplate::updateRegions()
             maxEdge = std::max(maxEdge, len);
         }
     }
-    const double radius = (m_round < 0 ? -m_round * minEdge : m_round * maxEdge) / 200.0;
+    const double radius = (m_look.round < 0 ? -m_look.round * minEdge : m_look.round * maxEdge) / 200.0;
     for (CollageTemplateRegion* r : qAsConst(m_regions))
-        r->buildPath(w, h, radius, m_noisyPath);
+        r->buildPath(w, h, radius, m_look.noisyPath);
 }
 
 int CollageTemplate::hitRegion(const QPointF& p) const
@@ -777,11 +770,11 @@ void CollageTemplate::paintThumbnail(QPainter* painter, const QRect& rect, const
     // (noisy ones cost hundreds of path points and random draws a region).
     CollageTemplate temp;
     temp.copyGeometryFrom(this);
-    temp.m_size = rect.adjusted(1, 1, -1, -1).size();
-    temp.m_marginUnit = QStringLiteral("%");
-    temp.m_margin = 4;
-    temp.m_spacingUnit = QStringLiteral("%");
-    temp.m_spacing = 0;
+    temp.m_look.size = rect.adjusted(1, 1, -1, -1).size();
+    temp.m_look.marginUnit = QStringLiteral("%");
+    temp.m_look.margin = 4;
+    temp.m_look.spacingUnit = QStringLiteral("%");
+    temp.m_look.spacing = 0;
     temp.layoutNodes();
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing, true);

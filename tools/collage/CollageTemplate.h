@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/pickers/CoBrush.h"
+#include "tools/collage/CollageLook.h"
 #include "tools/collage/CollageTemplateImageHolder.h"
 
 #include <QColor>
@@ -91,18 +92,6 @@ public:
     QVariant regionData;
 };
 
-// The page's canvas settings, applied together at the cost of one layout.
-struct CollageLook {
-    QSize size;
-    int margin = 0;
-    QString marginUnit;
-    int spacing = 0;
-    QString spacingUnit;
-    int round = 0;
-    bool breakSpacing = false;
-    bool noisyPath = false;
-};
-
 // The collage's geometry in template units and canvas pixels (both centred on the origin), the
 // canvas settings of the page and one photo per region.
 class CollageTemplate : public QObject {
@@ -134,7 +123,7 @@ public:
 
     void setSize(const QSize& size);
     // The size alone, without a layout (the reader sets it before its first layout).
-    void setSizeOnly(const QSize& size) { m_size = size; }
+    void setSizeOnly(const QSize& size) { m_look.size = size; }
     void setMargin(int margin, const QString& unit);
     void setSpacing(int spacing, const QString& unit);
     void setRound(int round);
@@ -145,15 +134,15 @@ public:
     void setBackground(const CoBrush& brush) { m_background = brush; }
     void setImageFilter(CollageTemplateImageFilter* filter);
 
-    QSize size() const { return m_size; }
-    int margin() const { return m_margin; }
-    QString marginUnit() const { return m_marginUnit; }
-    int spacing() const { return m_spacing; }
-    QString spacingUnit() const { return m_spacingUnit; }
-    int round() const { return m_round; }
+    QSize size() const { return m_look.size; }
+    int margin() const { return m_look.margin; }
+    QString marginUnit() const { return m_look.marginUnit; }
+    int spacing() const { return m_look.spacing; }
+    QString spacingUnit() const { return m_look.spacingUnit; }
+    int round() const { return m_look.round; }
     CoBrush background() const { return m_background; }
-    bool breakSpacing() const { return m_breakSpacing; }
-    bool noisyPath() const { return m_noisyPath; }
+    bool breakSpacing() const { return m_look.breakSpacing; }
+    bool noisyPath() const { return m_look.noisyPath; }
     int snapDistance() const { return m_snapDistance; }
     CollageTemplateImageFilter* imageFilter() const { return m_imageFilter; }
     double scaleX() const { return m_scaleX; }
@@ -220,17 +209,10 @@ private:
     QHash<CollageTemplateNode*, int> m_visitCounts;
     CollageTemplateNode* m_blockedNode = nullptr;
     int m_snapDistance = 0;
-    QSize m_size;
-    int m_margin = 0;
-    QString m_marginUnit;
-    int m_spacing = 0;
-    QString m_spacingUnit;
-    int m_round = 0;
+    CollageLook m_look;
     CoBrush m_background;
     double m_scaleX = 1.0;
     double m_scaleY = 1.0;
-    bool m_breakSpacing = false;
-    bool m_noisyPath = false;
     QRectF m_rect;
     QRectF m_canvasRect;
     double m_minDistX = 30.0;

@@ -376,7 +376,7 @@ void CollageTemplate::paint(QPainter* painter, bool showPattern)
 {
     painter->setOpacity(m_background.opacity() / 255.0);
     CoBrush fill = m_background;
-    QBrush brush = fill.toQBrush(QSizeF(m_size), QSizeF());
+    QBrush brush = fill.toQBrush(QSizeF(m_look.size), QSizeF());
     const QRectF bounding = boundingRect();
     brush.setTransform(brush.transform() * QTransform::fromTranslate(bounding.center().x(), bounding.center().y()));
     painter->fillRect(bounding, brush);

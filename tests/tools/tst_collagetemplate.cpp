@@ -80,6 +80,7 @@ private slots:
     void spacingInPixels();
     void marginAndSpacingLayout();
     void lookIsTheSettingsLaidOutOnce();
+    void farCornerKeepsItsPlace();
     void roundCurvesRunBetweenMidpoints();
     void quarterTurn_data();
     void quarterTurn();
@@ -168,6 +169,44 @@ void TestCollageTemplate::marginAndSpacingLayout()
     QCOMPARE(right.left() - left.right(), 10.0);
     QCOMPARE(left.left(), -480.0);
     QCOMPARE(left.top(), -380.0);
+}
+
+// Spaced lines that are nearly parallel meet far off the canvas; that corner could not be rounded
+// to an int and once came out at -2^31.
+void TestCollageTemplate::farCornerKeepsItsPlace()
+{
+    QFile kept(qEnvironmentVariable("DMX_SOURCE_DIR")
+               + "/tests/fuzz-inputs/collage_template/corner-of-near-parallel-lines");
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    // The kept input starts with the fuzz target's switch byte.
+    const QByteArray text = kept.readAll().mid(1);
+    CollageTemplate t;
+    QVERIFY(readText(&t, m_dir.path(), text));
+    CollageLook look;
+    look.size = QSize(160, 120);
+    look.marginUnit = "px";
+    look.spacing = 25;
+    look.spacingUnit = "%";
+    look.round = -100;
+    look.breakSpacing = true;
+    t.setLook(look);
+    int far = 0;
+    for (const CollageTemplateRegion* r : t.regions()) {
+        for (const QPointF& v : r->polygon) {
+            if (std::fabs(v.x()) < 1e9 && std::fabs(v.y()) < 1e9)
+                continue;
+            ++far;
+            // The rounded corner starts a radius from the corner itself (the radius is a few
+            // pixels); an int overflow put it at -2^31 instead.
+            bool kept = false;
+            for (int i = 0; i < r->path.elementCount(); ++i) {
+                const QPointF e = r->path.elementAt(i);
+                kept = kept || (std::fabs(e.x() - v.x()) < 1000 && std::fabs(e.y() - v.y()) < 1000);
+            }
+            QVERIFY2(kept, qPrintable(QString("corner %1,%2").arg(v.x()).arg(v.y())));
+        }
+    }
+    QVERIFY(far > 0);
 }
 
 void TestCollageTemplate::lookIsTheSettingsLaidOutOnce()

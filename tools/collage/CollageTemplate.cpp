@@ -123,9 +123,16 @@ QPointF cornerPoint(const QPointF& v, const QPointF& m, double radius)
     return m + (v - m) * h;
 }
 
+// Nearly parallel lines meet far off the canvas: such a corner keeps its place, since an int
+// cannot hold it rounded, and at that distance the half pixel does not show.
+double roundedCoordinate(double v)
+{
+    return std::fabs(v) < 1e9 ? double(qRound(v)) : v;
+}
+
 QPointF rounded(const QPointF& p)
 {
-    return QPointF(qRound(p.x()), qRound(p.y()));
+    return QPointF(roundedCoordinate(p.x()), roundedCoordinate(p.y()));
 }
 
 } // namespace

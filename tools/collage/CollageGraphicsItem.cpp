@@ -217,15 +217,8 @@ CollageGraphicsItem* CollageGraphicsItem::clone()
 {
     finishAnimations();
     auto* item = new CollageGraphicsItem;
-    item->m_look.size = m_look.size;
-    item->m_look.margin = m_look.margin;
-    item->m_look.marginUnit = m_look.marginUnit;
-    item->m_look.spacing = m_look.spacing;
-    item->m_look.spacingUnit = m_look.spacingUnit;
-    item->m_look.round = m_look.round;
+    item->m_look = m_look;
     item->m_background = m_background;
-    item->m_look.breakSpacing = m_look.breakSpacing;
-    item->m_look.noisyPath = m_look.noisyPath;
     item->m_showEmptyRegions = m_showEmptyRegions;
     item->m_template->copyFrom(m_template);
     return item;

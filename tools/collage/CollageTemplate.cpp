@@ -393,15 +393,12 @@ void CollageTemplate::reset()
     m_name.clear();
     deleteGeometry();
     m_snapDistance = 0;
-    m_look.margin = 0;
-    m_look.marginUnit.clear();
-    m_look.spacing = 0;
-    m_look.spacingUnit.clear();
-    m_look.round = 0;
+    // Every setting but the size goes back to its default.
+    const QSize size = m_look.size;
+    m_look = CollageLook();
+    m_look.size = size;
     m_scaleX = m_scaleY = 1.0;
     m_minDistX = m_minDistY = 30.0;
-    m_look.breakSpacing = false;
-    m_look.noisyPath = false;
     m_spareHolders.clear();
     m_imageFilter = nullptr;
 }
@@ -425,17 +422,10 @@ void CollageTemplate::copyGeometryFrom(const CollageTemplate* other)
 {
     m_name = other->m_name;
     m_snapDistance = other->m_snapDistance;
-    m_look.size = other->m_look.size;
-    m_look.margin = other->m_look.margin;
-    m_look.marginUnit = other->m_look.marginUnit;
-    m_look.spacing = other->m_look.spacing;
-    m_look.spacingUnit = other->m_look.spacingUnit;
-    m_look.round = other->m_look.round;
+    m_look = other->m_look;
     m_background = other->m_background;
     m_scaleX = other->m_scaleX;
     m_scaleY = other->m_scaleY;
-    m_look.breakSpacing = other->m_look.breakSpacing;
-    m_look.noisyPath = other->m_look.noisyPath;
     m_rect = other->m_rect;
     m_canvasRect = other->m_canvasRect;
     m_minDistX = other->m_minDistX;

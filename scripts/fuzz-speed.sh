@@ -33,10 +33,11 @@ measure() {
   local seeds=("$build/speed-seeds/$t")
   [ -d "$src/tests/fuzz-inputs/$t" ] && seeds+=("$src/tests/fuzz-inputs/$t")
   # No allocation stacks: recording one on every allocation was the largest cost of the
-  # metadata targets. A finding keeps its input; the replay build reports it in full.
+  # metadata targets. A finding keeps its input; the replay build reports it in full. Leak
+  # checks are off as in run-fuzz.sh.
   ( cd "$out" && ASAN_OPTIONS=detect_leaks=0:allocator_may_return_null=1:malloc_context_size=0 \
       /usr/bin/time -o "$out/$t.cpu" -f "%U %S" \
-      "$build/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+      "$build/fuzz/fuzz_$t" -detect_leaks=0 -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
       -max_len="$(fuzzMaxLen "$t")" -print_final_stats=1 -artifact_prefix="$out/$t-" \
       "$corpus" "${seeds[@]}" >"$out/$t.log" 2>&1 )
 }

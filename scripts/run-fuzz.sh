@@ -40,8 +40,11 @@ for t in "${targets[@]}"; do
   [ -d "$src/tests/fuzz-inputs/$t" ] && seeds+=("$src/tests/fuzz-inputs/$t")
   # No allocation stacks: recording one on every allocation was the largest cost of the
   # metadata targets. A finding keeps its input; the replay build reports it in full.
+  # Leaks are looked for in the pass below, so libFuzzer's own check stays off: with the
+  # sanitizer's off it only ran again every input that left a cache fuller than it found it.
   ( cd "$findings" && ASAN_OPTIONS=detect_leaks=0:allocator_may_return_null=1:malloc_context_size=0 \
       nice -n 10 "$build/fuzz/fuzz_$t" -fork=1 -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 \
+      -detect_leaks=0 \
       -dict="$build/fuzz.dict" \
       -max_total_time="$seconds" -timeout="$timeout" -rss_limit_mb="$rss" -max_len="$(fuzzMaxLen "$t")" \
       -print_final_stats=1 \

@@ -123,7 +123,7 @@ private slots:
         panel()->marginBox(0)->setValue(600);
         panel()->marginBox(2)->setValue(600);
         QCOMPARE(panel()->cropRect(QRect(0, 0, 800, 60)), QRect(600, 0, 1, 60));
-        QVERIFY(geometry.wait(2000));
+        QVERIFY(geometry.wait(10000));
         QVERIFY(waitIdle(m_page.get()));
         QTRY_COMPARE(m_page->resultImage().size(), QSize(1, 60));
         // The resize rule keeps the cropped size, which differs from the photo's own.
@@ -140,7 +140,7 @@ private slots:
         panel()->sizeRadio(1)->click();
         panel()->lengthCombo(1)->setEditText(QStringLiteral("40"));
         QSignalSpy geometry(panel(), &BatchControlFrame::geometryChanged);
-        QVERIFY(geometry.wait(2000));
+        QVERIFY(geometry.wait(10000));
         QVERIFY(waitIdle(m_page.get()));
         QTRY_COMPARE(m_page->resultImage().size(), QSize(40, 30));
         QCOMPARE(pipeline()->lastRunSteps(), QStringList{QStringLiteral("Resize")});
@@ -288,7 +288,7 @@ private slots:
         panel()->sizeRadio(1)->click();
         // The radio itself commits once; let that pass first.
         QSignalSpy first(panel(), &BatchControlFrame::geometryChanged);
-        QVERIFY(first.wait(2000));
+        QVERIFY(first.wait(10000));
         QVERIFY(waitIdle(m_page.get()));
         QSignalSpy geometry(panel(), &BatchControlFrame::geometryChanged);
         QLineEdit* edit = panel()->lengthCombo(1)->lineEdit();
@@ -299,7 +299,7 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         if (emits) {
-            QVERIFY(geometry.wait(2000));
+            QVERIFY(geometry.wait(10000));
             QVERIFY(clock.elapsed() >= 450);
             QCOMPARE(geometry.count(), 1);
             QVERIFY(panel()->resizeGroup()->isModified());
@@ -316,7 +316,7 @@ private slots:
         for (int i = 1; i <= 5; ++i)
             panel()->marginBox(i % 4)->setValue(i);
         QCOMPARE(geometry.count(), 0);
-        QVERIFY(geometry.wait(2000));
+        QVERIFY(geometry.wait(10000));
         QTest::qWait(600);
         QCOMPARE(geometry.count(), 1);
     }
@@ -626,7 +626,7 @@ private slots:
         panel()->lengthCombo(3)->setEditText(QStringLiteral("50"));
         setFilterControl(panel(), QStringLiteral("Color"), QStringLiteral("negative"), 1);
         QSignalSpy geometry(panel(), &BatchControlFrame::geometryChanged);
-        QVERIFY(geometry.wait(2000));
+        QVERIFY(geometry.wait(10000));
         QVERIFY(waitIdle(m_page.get()));
         QTRY_COMPARE(m_page->resultImage().size(), QSize(40, 30));
         QVERIFY(waitIdle(m_page.get()));

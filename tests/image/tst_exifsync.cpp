@@ -140,6 +140,9 @@ private slots:
             QVERIFY(full.save(bytes));
             QTest::newRow("generated-all-synced.jpeg") << bytes << true;
         }
+        // The shared pictures add rows where they are present; the generated ones always run.
+        if (TestSupport::testDataDir().isEmpty())
+            return;
         int files = 0;
         QDirIterator it(TestSupport::testDataDir(), QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext()) {

@@ -34,18 +34,20 @@ QString defaultBackgroundText()
 CollageGraphicsItem::CollageGraphicsItem(QGraphicsItem* parent)
     : GraphicsObject(parent)
 {
-    m_look.size = QSize(CoConfigStore::intValue(QStringLiteral("Collage/Width"), 800),
-                        CoConfigStore::intValue(QStringLiteral("Collage/Height"), 800));
-    m_look.margin = CoConfigStore::intValue(QStringLiteral("Collage/Margin"), 0);
-    m_look.marginUnit = CoConfigStore::stringValue(QStringLiteral("Collage/MarginUnit"), QStringLiteral("%"));
-    m_look.spacing = CoConfigStore::intValue(QStringLiteral("Collage/Spacing"), 25);
-    m_look.spacingUnit = CoConfigStore::stringValue(QStringLiteral("Collage/SpacingUnit"), QStringLiteral("%"));
-    m_look.round = CoConfigStore::intValue(QStringLiteral("Collage/InnerRound"), 0);
+    CollageLook look;
+    look.size = QSize(CoConfigStore::intValue(QStringLiteral("Collage/Width"), 800),
+                      CoConfigStore::intValue(QStringLiteral("Collage/Height"), 800));
+    look.margin = CoConfigStore::intValue(QStringLiteral("Collage/Margin"), 0);
+    look.marginUnit = CoConfigStore::stringValue(QStringLiteral("Collage/MarginUnit"), QStringLiteral("%"));
+    look.spacing = CoConfigStore::intValue(QStringLiteral("Collage/Spacing"), 25);
+    look.spacingUnit = CoConfigStore::stringValue(QStringLiteral("Collage/SpacingUnit"), QStringLiteral("%"));
+    look.round = CoConfigStore::intValue(QStringLiteral("Collage/InnerRound"), 0);
     m_background.fromString(
         CoConfigStore::stringValue(QStringLiteral("Collage/BackgroundBrush"), defaultBackgroundText()));
 
+    // The template holds the look; the setters below keep the stored settings in step.
     m_template = new CollageTemplate;
-    m_template->setSize(m_look.size);
+    m_template->setLook(look);
     setOffScreenBufferEnabled(true);
 
     m_swapAnimation = makeAnimation(this, "swapAnimationFactor");
@@ -75,10 +77,9 @@ void CollageGraphicsItem::draw(QPainter* painter, const QRectF&)
 
 void CollageGraphicsItem::setCanvasSize(const QSize& size)
 {
-    if (size == m_look.size)
+    if (size == look().size)
         return;
     prepareGeometryChange();
-    m_look.size = size;
     m_template->setSize(size);
     update();
     CoConfigStore::setValue(QStringLiteral("Collage/Width"), size.width());
@@ -88,11 +89,9 @@ void CollageGraphicsItem::setCanvasSize(const QSize& size)
 
 void CollageGraphicsItem::setMargin(int value, const QString& unit)
 {
-    if (value == m_look.margin && unit == m_look.marginUnit)
+    if (value == look().margin && unit == look().marginUnit)
         return;
     prepareGeometryChange();
-    m_look.margin = value;
-    m_look.marginUnit = unit;
     m_template->setMargin(value, unit);
     update();
     CoConfigStore::setValue(QStringLiteral("Collage/Margin"), value);
@@ -102,10 +101,8 @@ void CollageGraphicsItem::setMargin(int value, const QString& unit)
 
 void CollageGraphicsItem::setSpacing(int value, const QString& unit)
 {
-    if (value == m_look.spacing && unit == m_look.spacingUnit)
+    if (value == look().spacing && unit == look().spacingUnit)
         return;
-    m_look.spacing = value;
-    m_look.spacingUnit = unit;
     m_template->setSpacing(value, unit);
     update();
     CoConfigStore::setValue(QStringLiteral("Collage/Spacing"), value);
@@ -115,9 +112,8 @@ void CollageGraphicsItem::setSpacing(int value, const QString& unit)
 
 void CollageGraphicsItem::setInnerRound(int round)
 {
-    if (round == m_look.round)
+    if (round == look().round)
         return;
-    m_look.round = round;
     m_template->setRound(round);
     update();
     CoConfigStore::setValue(QStringLiteral("Collage/InnerRound"), round);
@@ -137,9 +133,8 @@ void CollageGraphicsItem::setBackground(const CoBrush& brush)
 
 void CollageGraphicsItem::setBreakSpacing(bool on)
 {
-    if (on == m_look.breakSpacing)
+    if (on == look().breakSpacing)
         return;
-    m_look.breakSpacing = on;
     if (on)
         CollageTemplate::clearBreakTable();
     m_template->setBreakSpacing(on);
@@ -149,9 +144,8 @@ void CollageGraphicsItem::setBreakSpacing(bool on)
 
 void CollageGraphicsItem::setNoisyPath(bool on)
 {
-    if (on == m_look.noisyPath)
+    if (on == look().noisyPath)
         return;
-    m_look.noisyPath = on;
     m_template->setNoisyPath(on);
     update();
     emit changed();
@@ -175,14 +169,19 @@ int CollageGraphicsItem::valueIn(int value, const QString& storedUnit, const QSt
     return value;
 }
 
+const CollageLook& CollageGraphicsItem::look() const
+{
+    return m_template->look();
+}
+
 int CollageGraphicsItem::marginIn(const QString& unit) const
 {
-    return valueIn(m_look.margin, m_look.marginUnit, unit);
+    return valueIn(look().margin, look().marginUnit, unit);
 }
 
 int CollageGraphicsItem::spacingIn(const QString& unit) const
 {
-    return valueIn(m_look.spacing, m_look.spacingUnit, unit);
+    return valueIn(look().spacing, look().spacingUnit, unit);
 }
 
 void CollageGraphicsItem::setTemplate(CollageTemplate* source, bool keepPhotos)
@@ -194,7 +193,9 @@ void CollageGraphicsItem::setTemplate(CollageTemplate* source, bool keepPhotos)
     const int snap = m_template->snapDistance();
     const QList<CollageTemplateImageHolder> holders = m_template->takeHolders();
     CollageTemplateImageFilter* filter = m_template->imageFilter();
-    m_template->copyFrom(source, m_look);
+    // A copy: the template's own look is overwritten by the source's before it is applied.
+    const CollageLook kept = look();
+    m_template->copyFrom(source, kept);
     m_template->setSnapDistance(snap);
     m_template->setBackground(m_background);
     if (keepPhotos)
@@ -217,7 +218,6 @@ CollageGraphicsItem* CollageGraphicsItem::clone()
 {
     finishAnimations();
     auto* item = new CollageGraphicsItem;
-    item->m_look = m_look;
     item->m_background = m_background;
     item->m_showEmptyRegions = m_showEmptyRegions;
     item->m_template->copyFrom(m_template);

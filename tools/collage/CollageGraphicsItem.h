@@ -26,21 +26,21 @@ public:
     QRectF boundingRect() const override;
     void draw(QPainter* painter, const QRectF& exposedRect) override;
 
-    QSize canvasSize() const { return m_look.size; }
+    QSize canvasSize() const { return look().size; }
     void setCanvasSize(const QSize& size);
-    int margin() const { return m_look.margin; }
-    QString marginUnit() const { return m_look.marginUnit; }
+    int margin() const { return look().margin; }
+    QString marginUnit() const { return look().marginUnit; }
     void setMargin(int value, const QString& unit);
-    int spacing() const { return m_look.spacing; }
-    QString spacingUnit() const { return m_look.spacingUnit; }
+    int spacing() const { return look().spacing; }
+    QString spacingUnit() const { return look().spacingUnit; }
     void setSpacing(int value, const QString& unit);
-    int innerRound() const { return m_look.round; }
+    int innerRound() const { return look().round; }
     void setInnerRound(int round);
     CoBrush background() const { return m_background; }
     void setBackground(const CoBrush& brush);
-    bool breakSpacing() const { return m_look.breakSpacing; }
+    bool breakSpacing() const { return look().breakSpacing; }
     void setBreakSpacing(bool on);
-    bool noisyPath() const { return m_look.noisyPath; }
+    bool noisyPath() const { return look().noisyPath; }
     void setNoisyPath(bool on);
     bool showEmptyRegions() const { return m_showEmptyRegions; }
     void setShowEmptyRegions(bool on) { m_showEmptyRegions = on; }
@@ -92,12 +92,12 @@ public slots:
     void onRotateAnimationFinished();
 
 private:
+    const CollageLook& look() const;
     int valueIn(int value, const QString& storedUnit, const QString& unit) const;
     void completeSwap();
     void completeRotation();
 
     CollageTemplate* m_template = nullptr;
-    CollageLook m_look;
     CoBrush m_background;
     bool m_showEmptyRegions = true;
     QPropertyAnimation* m_swapAnimation = nullptr;

@@ -130,6 +130,7 @@ public:
     void setBreakSpacing(bool on);
     void setNoisyPath(bool on);
     void setLook(const CollageLook& look);
+    const CollageLook& look() const { return m_look; }
     void setSnapDistance(int distance) { m_snapDistance = distance; }
     void setBackground(const CoBrush& brush) { m_background = brush; }
     void setImageFilter(CollageTemplateImageFilter* filter);

@@ -198,12 +198,12 @@ void TestCollageTemplate::farCornerKeepsItsPlace()
             ++far;
             // The rounded corner starts a radius from the corner itself (the radius is a few
             // pixels); an int overflow put it at -2^31 instead.
-            bool kept = false;
+            bool nearby = false;
             for (int i = 0; i < r->path.elementCount(); ++i) {
                 const QPointF e = r->path.elementAt(i);
-                kept = kept || (std::fabs(e.x() - v.x()) < 1000 && std::fabs(e.y() - v.y()) < 1000);
+                nearby = nearby || (std::fabs(e.x() - v.x()) < 1000 && std::fabs(e.y() - v.y()) < 1000);
             }
-            QVERIFY2(kept, qPrintable(QString("corner %1,%2").arg(v.x()).arg(v.y())));
+            QVERIFY2(nearby, qPrintable(QString("corner %1,%2").arg(v.x()).arg(v.y())));
         }
     }
     QVERIFY(far > 0);

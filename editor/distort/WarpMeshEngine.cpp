@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <mutex>
 #include <thread>
 
 #if defined(__linux__)
@@ -902,6 +903,195 @@ QPointF WarpMeshEngine::displacementAt(const QPointF& point) const
     return QPointF(x, y);
 }
 
+namespace {
+
+// A row of the field, indexed by column.
+struct FieldRow {
+    const double* dx;
+    const double* dy;
+};
+
+// A row's leftward run from the centre column stops at column c when c's left neighbour does not
+// lie left of it, or the neighbouring row's does not while the row bends there by more than a
+// quarter pixel; the run ends there, or at column 1 when nothing stops it. Rightward the same.
+inline bool leftRunBreaks(const FieldRow& row, const FieldRow& n, int c)
+{
+    const double here = c + row.dx[c];
+    return (c - 1) + row.dx[c - 1] >= here ||
+           ((c - 1) + n.dx[c - 1] >= here && std::abs(row.dy[c - 1] - row.dy[c]) > 0.25);
+}
+
+inline bool rightRunBreaks(const FieldRow& row, const FieldRow& n, int c)
+{
+    const double here = c + row.dx[c];
+    return (c + 1) + row.dx[c + 1] <= here ||
+           ((c + 1) + n.dx[c + 1] <= here && std::abs(row.dy[c + 1] - row.dy[c]) > 0.25);
+}
+
+// One column part of the walks: columns first .. last, each against its neighbour at side.
+struct ColumnPart {
+    int first, last, side;
+};
+
+// Whether the walk of column k stops at row r, stepping to row r + step (next).
+inline bool columnWalkStops(const FieldRow& here, const FieldRow& next, int k, int m, int r, int step)
+{
+    const double y = r + here.dy[k];
+    const double ny = (r + step) + next.dy[k], nm = (r + step) + next.dy[m];
+    const bool sideways = std::abs(next.dx[k] - here.dx[k]) > 0.25;
+    return step < 0 ? (y <= ny || (y <= nm && sideways)) : (ny <= y || (nm <= y && sideways));
+}
+
+int leftRunEndPlain(const FieldRow& row, const FieldRow& n, int from)
+{
+    for (int c = from; c > 1; --c)
+        if (leftRunBreaks(row, n, c))
+            return c;
+    return 1;
+}
+
+int rightRunEndPlain(const FieldRow& row, const FieldRow& n, int from, int w)
+{
+    for (int c = from; c < w - 2; ++c)
+        if (rightRunBreaks(row, n, c))
+            return c;
+    return w - 2;
+}
+
+// Rows are visited upward-walk rows ascending, so the last stop kept is the nearest to the centre
+// above it; downward, the first stop is the nearest below.
+inline void keepStop(int* out, int r, int step, bool stop)
+{
+    if (stop && (step < 0 || *out == INT_MAX))
+        *out = r;
+}
+
+void columnStopsPlain(const ColumnPart& part, const FieldRow& here, const FieldRow& next, int r, int step, int from,
+                      int* out)
+{
+    for (int k = from; k <= part.last; ++k)
+        keepStop(out + (k - part.first), r, step, columnWalkStops(here, next, k, k + part.side, r, step));
+}
+
+#if DMX_WARP_VECTOR
+// The same tests on four columns at once, with the same sums: c + dx and r + dy are exact
+// conversions added once, compared unordered as false like the plain tests.
+__attribute__((target("avx2"))) inline __m256d absPd(__m256d v)
+{
+    return _mm256_andnot_pd(_mm256_set1_pd(-0.0), v);
+}
+
+__attribute__((target("avx2"))) int leftRunEndAvx2(const FieldRow& row, const FieldRow& n, int cx)
+{
+    const __m256d lanes = _mm256_setr_pd(0, 1, 2, 3), one = _mm256_set1_pd(1.0), quarter = _mm256_set1_pd(0.25);
+    int c = cx;
+    // Columns c - 3 .. c, tested from c down.
+    for (; c - 3 > 1; c -= 4) {
+        const int a = c - 3;
+        const __m256d cs = _mm256_add_pd(_mm256_set1_pd(double(a)), lanes), ps = _mm256_sub_pd(cs, one);
+        const __m256d here = _mm256_add_pd(cs, _mm256_loadu_pd(row.dx + a));
+        const __m256d left = _mm256_add_pd(ps, _mm256_loadu_pd(row.dx + a - 1));
+        const __m256d otherLeft = _mm256_add_pd(ps, _mm256_loadu_pd(n.dx + a - 1));
+        const __m256d bend = _mm256_cmp_pd(
+                absPd(_mm256_sub_pd(_mm256_loadu_pd(row.dy + a - 1), _mm256_loadu_pd(row.dy + a))), quarter,
+                _CMP_GT_OQ);
+        const __m256d breaks = _mm256_or_pd(_mm256_cmp_pd(left, here, _CMP_GE_OQ),
+                                            _mm256_and_pd(_mm256_cmp_pd(otherLeft, here, _CMP_GE_OQ), bend));
+        const int mask = _mm256_movemask_pd(breaks);
+        if (mask)
+            return a + 31 - __builtin_clz(unsigned(mask));
+    }
+    return leftRunEndPlain(row, n, c);
+}
+
+__attribute__((target("avx2"))) int rightRunEndAvx2(const FieldRow& row, const FieldRow& n, int cx, int w)
+{
+    const __m256d lanes = _mm256_setr_pd(0, 1, 2, 3), one = _mm256_set1_pd(1.0), quarter = _mm256_set1_pd(0.25);
+    int c = cx;
+    // Columns c .. c + 3, tested from c up.
+    for (; c + 3 < w - 2; c += 4) {
+        const __m256d cs = _mm256_add_pd(_mm256_set1_pd(double(c)), lanes), ns = _mm256_add_pd(cs, one);
+        const __m256d here = _mm256_add_pd(cs, _mm256_loadu_pd(row.dx + c));
+        const __m256d right = _mm256_add_pd(ns, _mm256_loadu_pd(row.dx + c + 1));
+        const __m256d otherRight = _mm256_add_pd(ns, _mm256_loadu_pd(n.dx + c + 1));
+        const __m256d bend = _mm256_cmp_pd(
+                absPd(_mm256_sub_pd(_mm256_loadu_pd(row.dy + c + 1), _mm256_loadu_pd(row.dy + c))), quarter,
+                _CMP_GT_OQ);
+        const __m256d breaks = _mm256_or_pd(_mm256_cmp_pd(right, here, _CMP_LE_OQ),
+                                            _mm256_and_pd(_mm256_cmp_pd(otherRight, here, _CMP_LE_OQ), bend));
+        const int mask = _mm256_movemask_pd(breaks);
+        if (mask)
+            return c + __builtin_ctz(unsigned(mask));
+    }
+    return rightRunEndPlain(row, n, c, w);
+}
+
+__attribute__((target("avx2"))) void columnStopsAvx2(const ColumnPart& part, const FieldRow& here,
+                                                     const FieldRow& next, int r, int step, int* out)
+{
+    const __m256d ys = _mm256_set1_pd(double(r)), nys = _mm256_set1_pd(double(r + step));
+    const __m256d quarter = _mm256_set1_pd(0.25);
+    const __m256i evens = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
+    const __m128i rows = _mm_set1_epi32(r), unset = _mm_set1_epi32(INT_MAX);
+    int k = part.first;
+    for (; k + 3 <= part.last; k += 4) {
+        const __m256d y = _mm256_add_pd(ys, _mm256_loadu_pd(here.dy + k));
+        const __m256d ny = _mm256_add_pd(nys, _mm256_loadu_pd(next.dy + k));
+        const __m256d nm = _mm256_add_pd(nys, _mm256_loadu_pd(next.dy + k + part.side));
+        const __m256d sideways = _mm256_cmp_pd(
+                absPd(_mm256_sub_pd(_mm256_loadu_pd(next.dx + k), _mm256_loadu_pd(here.dx + k))), quarter, _CMP_GT_OQ);
+        const __m256d stop =
+                step < 0 ? _mm256_or_pd(_mm256_cmp_pd(y, ny, _CMP_LE_OQ),
+                                        _mm256_and_pd(_mm256_cmp_pd(y, nm, _CMP_LE_OQ), sideways))
+                         : _mm256_or_pd(_mm256_cmp_pd(ny, y, _CMP_LE_OQ),
+                                        _mm256_and_pd(_mm256_cmp_pd(nm, y, _CMP_LE_OQ), sideways));
+        if (_mm256_testz_pd(stop, stop))
+            continue;
+        __m128i* at = reinterpret_cast<__m128i*>(out + (k - part.first));
+        const __m128i old = _mm_loadu_si128(at);
+        __m128i taken = _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(_mm256_castpd_si256(stop), evens));
+        if (step > 0)
+            taken = _mm_and_si128(taken, _mm_cmpeq_epi32(old, unset));
+        _mm_storeu_si128(at, _mm_blendv_epi8(old, rows, taken));
+    }
+    columnStopsPlain(part, here, next, r, step, k, out);
+}
+#endif
+
+int leftRunEnd(const FieldRow& row, const FieldRow& n, int cx)
+{
+#if DMX_WARP_VECTOR
+    if (hasAvx2())
+        return leftRunEndAvx2(row, n, cx);
+#endif
+    return leftRunEndPlain(row, n, cx);
+}
+
+int rightRunEnd(const FieldRow& row, const FieldRow& n, int cx, int w)
+{
+#if DMX_WARP_VECTOR
+    if (hasAvx2())
+        return rightRunEndAvx2(row, n, cx, w);
+#endif
+    return rightRunEndPlain(row, n, cx, w);
+}
+
+// Rows stopping the walks of a part's columns at row r, kept in out (one entry a column).
+void columnStops(const ColumnPart& part, const FieldRow& here, const FieldRow& next, int r, int step, int* out)
+{
+    if (part.first > part.last)
+        return;
+#if DMX_WARP_VECTOR
+    if (hasAvx2()) {
+        columnStopsAvx2(part, here, next, r, step, out);
+        return;
+    }
+#endif
+    columnStopsPlain(part, here, next, r, step, part.first, out);
+}
+
+} // namespace
+
 void WarpMeshEngine::markFoldFreeRegion(int threads, bool fillMap)
 {
     const int W = m_size.width(), H = m_size.height();
@@ -916,10 +1106,7 @@ void WarpMeshEngine::markFoldFreeRegion(int threads, bool fillMap)
         return;
     // Rows of the field, indexed by column: the stored field's, or columns s0 .. s1 blended into a
     // buffer, so the scans never need a whole field in memory.
-    struct Row {
-        const double* dx;
-        const double* dy;
-    };
+    using Row = FieldRow;
     auto rowOf = [this, W](int r, int s0, int s1, std::vector<double>& buffer) {
         if (m_displacement) {
             const qsizetype at = qsizetype(r) * W;
@@ -931,62 +1118,76 @@ void WarpMeshEngine::markFoldFreeRegion(int threads, bool fillMap)
         return Row{buffer.data() - s0, buffer.data() + n - s0};
     };
     auto X = [](const Row& row, int c) { return c + row.dx[c]; };
-    auto Y = [](const Row& row, int c, int r) { return r + row.dy[c]; };
-    // Single values along the centre row and column.
-    auto pointX = [this](int c, int r) {
-        double dx = 0, dy = 0;
-        fieldRow(r, c, c, &dx, &dy);
-        return c + dx;
-    };
+    // Single values along the centre column.
     auto pointY = [this](int c, int r) {
         double dx = 0, dy = 0;
         fieldRow(r, c, c, &dx, &dy);
         return r + dy;
     };
     const int cx = W / 2, cy = H / 2;
-
-    // Every scan depends on the field alone, so rows (and later column ranges) are shared out
-    // among threads; each range entry is written by one thread only.
+    // Every scan depends on the field alone, so ranges of rows are shared out among threads.
     auto parallel = [threads](int count, const auto& body) { parallelRanges(threads, count, 64, body); };
 
-    // A row: leftward and rightward from the centre column until the order breaks; n is the
-    // neighbouring row. Both runs hold the centre column, so the scanned columns stay one range.
-    auto scanRow = [&](int r, const Row& row, const Row& n) {
-        auto mark = [&](int c) {
-            foldRowFirst[size_t(r)] = std::min(foldRowFirst[size_t(r)], c);
-            foldRowLast[size_t(r)] = std::max(foldRowLast[size_t(r)], c);
-        };
-        for (int c = cx; c > 0;) {
-            mark(c);
-            if (X(row, c - 1) >= X(row, c))
-                break;
-            if (X(n, c - 1) >= X(row, c) && std::abs(row.dy[c - 1] - row.dy[c]) > 0.25)
-                break;
-            --c;
-        }
-        for (int c = cx; c < W - 1;) {
-            mark(c);
-            if (X(row, c + 1) <= X(row, c))
-                break;
-            if (X(n, c + 1) <= X(row, c) && std::abs(row.dy[c + 1] - row.dy[c]) > 0.25)
-                break;
-            ++c;
-        }
-    };
-    // The rows the upward part handles are upFirst .. cy, those of the downward part cy .. downLast.
+    // The order along the centre column and the centre row, each point's position found once.
     int upFirst = cy + 1, downLast = cy - 1;
-    for (int r = cy; r >= 1; --r) {
-        if (pointY(cx, r) <= pointY(cx, r - 1))
-            break;
-        upFirst = r;
+    {
+        double here = pointY(cx, cy);
+        for (int r = cy; r >= 1; --r) {
+            const double above = pointY(cx, r - 1);
+            if (here <= above)
+                break;
+            upFirst = r;
+            here = above;
+        }
+        here = pointY(cx, cy);
+        for (int r = cy; r <= H - 2; ++r) {
+            const double below = pointY(cx, r + 1);
+            if (below <= here)
+                break;
+            downLast = r;
+            here = below;
+        }
     }
-    for (int r = cy; r <= H - 2; ++r) {
-        if (pointY(cx, r + 1) <= pointY(cx, r))
-            break;
-        downLast = r;
+    int leftFirst = cx + 1, rightLast = cx - 1;
+    {
+        std::vector<double> buffer;
+        const Row centre = rowOf(cy, 0, W - 1, buffer);
+        for (int k = cx; k >= 1; --k) {
+            if (X(centre, k) <= X(centre, k - 1))
+                break;
+            leftFirst = k;
+        }
+        for (int k = cx; k <= W - 2; ++k) {
+            if (X(centre, k + 1) <= X(centre, k))
+                break;
+            rightLast = k;
+        }
     }
-    const int rowFirst = std::min(upFirst, cy), rowLast = std::max(downLast, cy);
-    parallel(rowLast - rowFirst + 1, [&](int begin, int end) {
+
+    // Rows: leftward and rightward from the centre column until the order breaks; the upward part
+    // takes rows upFirst .. cy against the row above, the downward part cy .. downLast against the
+    // row below. Both runs hold the centre column, so the scanned columns stay one range.
+    // Columns: from the centre row up and down until the order breaks; the left part takes
+    // columns leftFirst .. cx against their left neighbours, the right part cx .. rightLast
+    // against their right ones. A walk ends at the first row from the centre whose test stops it,
+    // so each part's end is the nearest such row: ranges of rows are scanned on any thread and
+    // their nearest rows merged, with every field row found once.
+    const bool upWalk = cy > 0, downWalk = cy < H - 1;
+    const ColumnPart parts[2] = {{leftFirst, cx, -1}, {cx, rightLast, +1}};
+    const bool walks = (upWalk || downWalk) && (parts[0].first <= parts[0].last || parts[1].first <= parts[1].last);
+    std::vector<int> upEnds[2], downEnds[2];
+    for (int i = 0; i < 2; ++i) {
+        const size_t n = size_t(std::max(0, parts[i].last - parts[i].first + 1));
+        upEnds[i].assign(n, INT_MIN);
+        downEnds[i].assign(n, INT_MAX);
+    }
+    int passFirst = std::min(upFirst, cy), passLast = std::max(downLast, cy);
+    if (walks) {
+        passFirst = std::min(passFirst, upWalk ? 1 : cy);
+        passLast = std::max(passLast, downWalk ? H - 2 : cy);
+    }
+    std::mutex merging;
+    parallel(passLast - passFirst + 1, [&](int begin, int end) {
         // Rows r - 1, r and r + 1 in three slots by row modulo 3: a row read as a neighbour is
         // read again as the next row itself.
         std::vector<double> buffers[3];
@@ -1000,104 +1201,69 @@ void WarpMeshEngine::markFoldFreeRegion(int threads, bool fillMap)
             }
             return rows[slot];
         };
-        for (int r = rowFirst + begin; r < rowFirst + end; ++r) {
-            const Row row = rowAt(r);
+        std::vector<int> ups[2], downs[2];
+        for (int i = 0; i < 2; ++i) {
+            ups[i].assign(upEnds[i].size(), INT_MIN);
+            downs[i].assign(downEnds[i].size(), INT_MAX);
+        }
+        for (int r = passFirst + begin; r < passFirst + end; ++r) {
+            const Row here = rowAt(r);
+            int first = INT_MAX, last = INT_MIN;
+            auto scanRow = [&](const Row& other) {
+                if (cx > 0) {
+                    first = std::min(first, leftRunEnd(here, other, cx));
+                    last = std::max(last, cx);
+                }
+                if (cx < W - 1) {
+                    first = std::min(first, cx);
+                    last = std::max(last, rightRunEnd(here, other, cx, W));
+                }
+            };
             if (r >= upFirst && r <= cy)
-                scanRow(r, row, rowAt(r - 1));
+                scanRow(rowAt(r - 1));
             if (r >= cy && r <= downLast)
-                scanRow(r, row, rowAt(r + 1));
-        }
-    });
-
-    // Columns: upward and downward from the centre row; only row-scanned pixels become 2. All
-    // columns of a range advance together row by row, so the field is read along its rows. The
-    // walks of a column start at the centre row, so its walked rows stay one range.
-    auto promote = [&](int k, int r) {
-        foldColumnFirst[size_t(k)] = std::min(foldColumnFirst[size_t(k)], r);
-        foldColumnLast[size_t(k)] = std::max(foldColumnLast[size_t(k)], r);
-    };
-    // The columns each part handles: from the centre while the centre row keeps its order.
-    // Column cx belongs to both parts, each with its own neighbour m.
-    int leftFirst = cx + 1, rightLast = cx - 1;
-    for (int k = cx; k >= 1; --k) {
-        if (pointX(k, cy) <= pointX(k - 1, cy))
-            break;
-        leftFirst = k;
-    }
-    for (int k = cx; k <= W - 2; ++k) {
-        if (pointX(k + 1, cy) <= pointX(k, cy))
-            break;
-        rightLast = k;
-    }
-    const int colFirst = std::min(leftFirst, cx), colLast = std::max(rightLast, cx);
-    parallel(colLast - colFirst + 1, [&](int begin, int end) {
-        std::vector<int> columns, neighbours;
-        for (int k = colFirst + begin; k < colFirst + end; ++k) {
-            if (k >= leftFirst && k <= cx) {
-                columns.push_back(k);
-                neighbours.push_back(k - 1);
+                scanRow(rowAt(r + 1));
+            if (first <= last) {
+                foldRowFirst[size_t(r)] = first;
+                foldRowLast[size_t(r)] = last;
             }
-            if (k >= cx && k <= rightLast) {
-                columns.push_back(k);
-                neighbours.push_back(k + 1);
+            if (!walks)
+                continue;
+            if (upWalk && r >= 1 && r <= cy) {
+                for (int i = 0; i < 2; ++i)
+                    columnStops(parts[i], here, rowAt(r - 1), r, -1, ups[i].data());
+            }
+            if (downWalk && r >= cy && r <= H - 2) {
+                for (int i = 0; i < 2; ++i)
+                    columnStops(parts[i], here, rowAt(r + 1), r, +1, downs[i].data());
             }
         }
-        const size_t count = columns.size();
-        if (!count)
+        if (!walks)
             return;
-        // The columns of this range and their neighbours.
-        const int s0 = std::max(0, colFirst + begin - 1), s1 = std::min(W - 1, colFirst + end);
-        std::vector<double> first, second;
-        std::vector<uchar> alive(count);
-        // One walk from the centre row by step (-1 or +1) while rows stay inside 0 < r < H - 1
-        // or inside r < H - 1; a walk stops early once every column has stopped.
-        auto walk = [&](int step) {
-            std::fill(alive.begin(), alive.end(), 1);
-            size_t living = count;
-            Row here = rowOf(cy, s0, s1, first);
-            // A column walks the rows from cy to the row where it stops, so its range is promoted
-            // from those two ends once instead of row by row.
-            int walked = cy;
-            bool any = false;
-            for (int r = cy; step < 0 ? r > 0 : r < H - 1; r += step) {
-                walked = r;
-                any = true;
-                const Row next = rowOf(r + step, s0, s1, second);
-                for (size_t i = 0; i < count; ++i) {
-                    if (!alive[i])
-                        continue;
-                    const int k = columns[i], m = neighbours[i];
-                    const bool stop = step < 0 ? (Y(here, k, r) <= Y(next, k, r - 1) ||
-                                                  (Y(here, k, r) <= Y(next, m, r - 1) &&
-                                                   std::abs(next.dx[k] - here.dx[k]) > 0.25))
-                                               : (Y(next, k, r + 1) <= Y(here, k, r) ||
-                                                  (Y(next, m, r + 1) <= Y(here, k, r) &&
-                                                   std::abs(next.dx[k] - here.dx[k]) > 0.25));
-                    if (stop) {
-                        promote(k, cy);
-                        promote(k, r);
-                        alive[i] = 0;
-                        --living;
-                    }
-                }
-                if (!living)
-                    break;
-                // The next row's buffer becomes this row's; its data stays where it is.
-                here = next;
-                std::swap(first, second);
+        const std::lock_guard<std::mutex> lock(merging);
+        for (int i = 0; i < 2; ++i)
+            for (size_t j = 0; j < ups[i].size(); ++j) {
+                upEnds[i][j] = std::max(upEnds[i][j], ups[i][j]);
+                downEnds[i][j] = std::min(downEnds[i][j], downs[i][j]);
             }
-            for (size_t i = 0; any && i < count; ++i) {
-                if (alive[i]) {
-                    promote(columns[i], cy);
-                    promote(columns[i], walked);
-                }
-            }
-        };
-        if (cy > 0)
-            walk(-1);
-        if (cy < H - 1)
-            walk(+1);
     });
+    // A walk that no row stops ends at the last row it reaches: 1 upward, H - 2 downward.
+    for (int i = 0; walks && i < 2; ++i) {
+        for (int k = parts[i].first; k <= parts[i].last; ++k) {
+            const size_t j = size_t(k - parts[i].first);
+            int top = INT_MAX, bottom = INT_MIN;
+            if (upWalk) {
+                top = std::max(upEnds[i][j], 1);
+                bottom = cy;
+            }
+            if (downWalk) {
+                top = std::min(top, cy);
+                bottom = std::max(bottom, std::min(downEnds[i][j], H - 2));
+            }
+            foldColumnFirst[size_t(k)] = std::min(foldColumnFirst[size_t(k)], top);
+            foldColumnLast[size_t(k)] = std::max(foldColumnLast[size_t(k)], bottom);
+        }
+    }
     if (fillMap)
         parallel(H, [&](int begin, int end) {
             for (int r = begin; r < end; ++r)

@@ -211,8 +211,8 @@ private slots:
     void warpWithinOneLevelOfTheWrittenOutSplat();
     void warpFoldFreeSameOnAnyThreads_data();
     void warpFoldFreeSameOnAnyThreads();
-    void warpFoldFreeColumnsAsWalkedRowByRow_data();
-    void warpFoldFreeColumnsAsWalkedRowByRow();
+    void warpFoldFreeRangesAsWalked_data();
+    void warpFoldFreeRangesAsWalked();
     void warpSplatsOnlyTheLayer_data();
     void warpSplatsOnlyTheLayer();
     void warpUnknownFuncDoesNothing();
@@ -957,30 +957,60 @@ void TestDistortKernels::warpFoldFreeSameOnAnyThreads()
         QVERIFY(inside < (size.width() - 2) * (size.height() - 2));
 }
 
-void TestDistortKernels::warpFoldFreeColumnsAsWalkedRowByRow_data()
+void TestDistortKernels::warpFoldFreeRangesAsWalked_data()
 {
     QTest::addColumn<double>("amount");
     QTest::addColumn<int>("threads");
-    QTest::newRow("flat field") << 0.0 << 3;
-    QTest::newRow("gentle waves") << 0.3 << 3;
-    QTest::newRow("waves that fold in places") << 0.45 << 5;
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("flat field") << 0.0 << 3 << QSize(203, 151);
+    QTest::newRow("gentle waves") << 0.3 << 3 << QSize(203, 151);
+    QTest::newRow("waves that fold in places") << 0.45 << 5 << QSize(203, 151);
+    QTest::newRow("folding waves, narrow") << 0.6 << 2 << QSize(13, 150);
+    QTest::newRow("one pixel") << 0.3 << 2 << QSize(1, 1);
+    QTest::newRow("one column") << 0.3 << 2 << QSize(1, 9);
+    QTest::newRow("one row") << 0.3 << 2 << QSize(9, 1);
+    QTest::newRow("two by two") << 0.3 << 2 << QSize(2, 2);
+    QTest::newRow("three by seven") << 0.5 << 2 << QSize(3, 7);
 }
 
 // Each column's walked rows against the walks written out: every row a walk passes counts, up to
-// and with the row where it stops.
-void TestDistortKernels::warpFoldFreeColumnsAsWalkedRowByRow()
+// and with the row where it stops; each row's scanned columns the same way.
+void TestDistortKernels::warpFoldFreeRangesAsWalked()
 {
     QFETCH(double, amount);
     QFETCH(int, threads);
-    const int W = 203, H = 151, cx = W / 2, cy = H / 2;
+    QFETCH(QSize, size);
+    const int W = size.width(), H = size.height(), cx = W / 2, cy = H / 2;
     WarpMeshEngine e;
     e.setImageSize(QSize(W, H));
     wavyField(e, amount);
-    e.markFoldFreeRegion(threads, false);
     const double* fx = e.dx();
     const double* fy = e.dy();
     auto dx = [&](int c, int r) { return fx[r * W + c]; };
+    auto dy = [&](int c, int r) { return fy[r * W + c]; };
+    auto X = [&](int c, int r) { return c + dx(c, r); };
     auto Y = [&](int c, int r) { return r + fy[r * W + c]; };
+
+    std::vector<int> first(size_t(H), INT_MAX), last(size_t(H), INT_MIN);
+    auto run = [&](int r, int n) {
+        for (int c = cx; c > 0; --c) {
+            first[size_t(r)] = std::min(first[size_t(r)], c);
+            last[size_t(r)] = std::max(last[size_t(r)], c);
+            if (X(c - 1, r) >= X(c, r) || (X(c - 1, n) >= X(c, r) && std::abs(dy(c - 1, r) - dy(c, r)) > 0.25))
+                break;
+        }
+        for (int c = cx; c < W - 1; ++c) {
+            first[size_t(r)] = std::min(first[size_t(r)], c);
+            last[size_t(r)] = std::max(last[size_t(r)], c);
+            if (X(c + 1, r) <= X(c, r) || (X(c + 1, n) <= X(c, r) && std::abs(dy(c + 1, r) - dy(c, r)) > 0.25))
+                break;
+        }
+    };
+    for (int r = cy; r >= 1 && !(Y(cx, r) <= Y(cx, r - 1)); --r)
+        run(r, r - 1);
+    for (int r = cy; r <= H - 2 && !(Y(cx, r + 1) <= Y(cx, r)); ++r)
+        run(r, r + 1);
+
     std::vector<int> top(size_t(W), INT_MAX), bottom(size_t(W), INT_MIN);
     auto walk = [&](int k, int m, int step) {
         for (int r = cy; step < 0 ? r > 0 : r < H - 1; r += step) {
@@ -1007,8 +1037,16 @@ void TestDistortKernels::warpFoldFreeColumnsAsWalkedRowByRow()
         walk(k, k + 1, -1);
         walk(k, k + 1, +1);
     }
-    QVERIFY(e.foldColumnFirst == top);
-    QVERIFY(e.foldColumnLast == bottom);
+    for (bool vector : {true, false}) {
+        const WarpRoads roads(vector);
+        e.markFoldFreeRegion(threads, false);
+        QVERIFY(e.foldRowFirst == first);
+        QVERIFY(e.foldRowLast == last);
+        QVERIFY(e.foldColumnFirst == top);
+        QVERIFY(e.foldColumnLast == bottom);
+    }
+    if (W < 100)
+        return;
     int walked = 0, stoppedShort = 0;
     for (int k = 0; k < W; ++k) {
         walked += top[size_t(k)] <= bottom[size_t(k)];

@@ -966,11 +966,17 @@ inline void keepStop(int* out, int r, int step, bool stop)
         *out = r;
 }
 
-void columnStopsPlain(const ColumnPart& part, const FieldRow& here, const FieldRow& next, int r, int step, int from,
+// These return whether any column stops at the row.
+bool columnStopsPlain(const ColumnPart& part, const FieldRow& here, const FieldRow& next, int r, int step, int from,
                       int* out)
 {
-    for (int k = from; k <= part.last; ++k)
-        keepStop(out + (k - part.first), r, step, columnWalkStops(here, next, k, k + part.side, r, step));
+    bool any = false;
+    for (int k = from; k <= part.last; ++k) {
+        const bool stop = columnWalkStops(here, next, k, k + part.side, r, step);
+        keepStop(out + (k - part.first), r, step, stop);
+        any |= stop;
+    }
+    return any;
 }
 
 #if DMX_WARP_VECTOR
@@ -1026,7 +1032,7 @@ __attribute__((target("avx2"))) int rightRunEndAvx2(const FieldRow& row, const F
     return rightRunEndPlain(row, n, c, w);
 }
 
-__attribute__((target("avx2"))) void columnStopsAvx2(const ColumnPart& part, const FieldRow& here,
+__attribute__((target("avx2"))) bool columnStopsAvx2(const ColumnPart& part, const FieldRow& here,
                                                      const FieldRow& next, int r, int step, int* out)
 {
     const __m256d ys = _mm256_set1_pd(double(r)), nys = _mm256_set1_pd(double(r + step));
@@ -1034,6 +1040,7 @@ __attribute__((target("avx2"))) void columnStopsAvx2(const ColumnPart& part, con
     const __m256i evens = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
     const __m128i rows = _mm_set1_epi32(r), unset = _mm_set1_epi32(INT_MAX);
     int k = part.first;
+    bool any = false;
     for (; k + 3 <= part.last; k += 4) {
         const __m256d y = _mm256_add_pd(ys, _mm256_loadu_pd(here.dy + k));
         const __m256d ny = _mm256_add_pd(nys, _mm256_loadu_pd(next.dy + k));
@@ -1047,6 +1054,7 @@ __attribute__((target("avx2"))) void columnStopsAvx2(const ColumnPart& part, con
                                         _mm256_and_pd(_mm256_cmp_pd(nm, y, _CMP_LE_OQ), sideways));
         if (_mm256_testz_pd(stop, stop))
             continue;
+        any = true;
         __m128i* at = reinterpret_cast<__m128i*>(out + (k - part.first));
         const __m128i old = _mm_loadu_si128(at);
         __m128i taken = _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(_mm256_castpd_si256(stop), evens));
@@ -1054,7 +1062,7 @@ __attribute__((target("avx2"))) void columnStopsAvx2(const ColumnPart& part, con
             taken = _mm_and_si128(taken, _mm_cmpeq_epi32(old, unset));
         _mm_storeu_si128(at, _mm_blendv_epi8(old, rows, taken));
     }
-    columnStopsPlain(part, here, next, r, step, k, out);
+    return columnStopsPlain(part, here, next, r, step, k, out) || any;
 }
 #endif
 
@@ -1077,17 +1085,15 @@ int rightRunEnd(const FieldRow& row, const FieldRow& n, int cx, int w)
 }
 
 // Rows stopping the walks of a part's columns at row r, kept in out (one entry a column).
-void columnStops(const ColumnPart& part, const FieldRow& here, const FieldRow& next, int r, int step, int* out)
+bool columnStops(const ColumnPart& part, const FieldRow& here, const FieldRow& next, int r, int step, int* out)
 {
     if (part.first > part.last)
-        return;
+        return false;
 #if DMX_WARP_VECTOR
-    if (hasAvx2()) {
-        columnStopsAvx2(part, here, next, r, step, out);
-        return;
-    }
+    if (hasAvx2())
+        return columnStopsAvx2(part, here, next, r, step, out);
 #endif
-    columnStopsPlain(part, here, next, r, step, part.first, out);
+    return columnStopsPlain(part, here, next, r, step, part.first, out);
 }
 
 } // namespace
@@ -1206,6 +1212,7 @@ void WarpMeshEngine::markFoldFreeRegion(int threads, bool fillMap)
             ups[i].assign(upEnds[i].size(), INT_MIN);
             downs[i].assign(downEnds[i].size(), INT_MAX);
         }
+        bool stopped = false;
         for (int r = passFirst + begin; r < passFirst + end; ++r) {
             const Row here = rowAt(r);
             int first = INT_MAX, last = INT_MIN;
@@ -1231,14 +1238,15 @@ void WarpMeshEngine::markFoldFreeRegion(int threads, bool fillMap)
                 continue;
             if (upWalk && r >= 1 && r <= cy) {
                 for (int i = 0; i < 2; ++i)
-                    columnStops(parts[i], here, rowAt(r - 1), r, -1, ups[i].data());
+                    stopped |= columnStops(parts[i], here, rowAt(r - 1), r, -1, ups[i].data());
             }
             if (downWalk && r >= cy && r <= H - 2) {
                 for (int i = 0; i < 2; ++i)
-                    columnStops(parts[i], here, rowAt(r + 1), r, +1, downs[i].data());
+                    stopped |= columnStops(parts[i], here, rowAt(r + 1), r, +1, downs[i].data());
             }
         }
-        if (!walks)
+        // Rows that stop no walk leave nothing to merge.
+        if (!stopped)
             return;
         const std::lock_guard<std::mutex> lock(merging);
         for (int i = 0; i < 2; ++i)

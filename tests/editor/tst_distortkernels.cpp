@@ -962,15 +962,20 @@ void TestDistortKernels::warpFoldFreeRangesAsWalked_data()
     QTest::addColumn<double>("amount");
     QTest::addColumn<int>("threads");
     QTest::addColumn<QSize>("size");
-    QTest::newRow("flat field") << 0.0 << 3 << QSize(203, 151);
-    QTest::newRow("gentle waves") << 0.3 << 3 << QSize(203, 151);
-    QTest::newRow("waves that fold in places") << 0.45 << 5 << QSize(203, 151);
-    QTest::newRow("folding waves, narrow") << 0.6 << 2 << QSize(13, 150);
-    QTest::newRow("one pixel") << 0.3 << 2 << QSize(1, 1);
-    QTest::newRow("one column") << 0.3 << 2 << QSize(1, 9);
-    QTest::newRow("one row") << 0.3 << 2 << QSize(9, 1);
-    QTest::newRow("two by two") << 0.3 << 2 << QSize(2, 2);
-    QTest::newRow("three by seven") << 0.5 << 2 << QSize(3, 7);
+    // A pixel pushed 3 down, or none: one fold that stops a single column's walks.
+    QTest::addColumn<QPoint>("bump");
+    const QPoint none(-1, -1);
+    QTest::newRow("flat field") << 0.0 << 3 << QSize(203, 151) << none;
+    QTest::newRow("gentle waves") << 0.3 << 3 << QSize(203, 151) << none;
+    QTest::newRow("waves that fold in places") << 0.45 << 5 << QSize(203, 151) << none;
+    QTest::newRow("folding waves, narrow") << 0.6 << 2 << QSize(13, 150) << none;
+    QTest::newRow("one fold above, one thread") << 0.0 << 1 << QSize(203, 151) << QPoint(120, 30);
+    QTest::newRow("one fold below, two threads") << 0.0 << 2 << QSize(203, 151) << QPoint(60, 110);
+    QTest::newRow("one pixel") << 0.3 << 2 << QSize(1, 1) << none;
+    QTest::newRow("one column") << 0.3 << 2 << QSize(1, 9) << none;
+    QTest::newRow("one row") << 0.3 << 2 << QSize(9, 1) << none;
+    QTest::newRow("two by two") << 0.3 << 2 << QSize(2, 2) << none;
+    QTest::newRow("three by seven") << 0.5 << 2 << QSize(3, 7) << none;
 }
 
 // Each column's walked rows against the walks written out: every row a walk passes counts, up to
@@ -980,10 +985,13 @@ void TestDistortKernels::warpFoldFreeRangesAsWalked()
     QFETCH(double, amount);
     QFETCH(int, threads);
     QFETCH(QSize, size);
+    QFETCH(QPoint, bump);
     const int W = size.width(), H = size.height(), cx = W / 2, cy = H / 2;
     WarpMeshEngine e;
     e.setImageSize(QSize(W, H));
     wavyField(e, amount);
+    if (bump.x() >= 0)
+        e.dy()[bump.y() * W + bump.x()] += 3;
     const double* fx = e.dx();
     const double* fy = e.dy();
     auto dx = [&](int c, int r) { return fx[r * W + c]; };
@@ -1044,6 +1052,13 @@ void TestDistortKernels::warpFoldFreeRangesAsWalked()
         QVERIFY(e.foldRowLast == last);
         QVERIFY(e.foldColumnFirst == top);
         QVERIFY(e.foldColumnLast == bottom);
+    }
+    if (bump.x() >= 0) {
+        // The bumped column's walk stops where the order breaks: upward at the row below the
+        // pushed pixel, downward at the pushed pixel itself.
+        const int k = bump.x();
+        QCOMPARE(bump.y() < cy ? top[size_t(k)] : bottom[size_t(k)], bump.y() < cy ? bump.y() + 1 : bump.y());
+        return;
     }
     if (W < 100)
         return;

@@ -28,6 +28,36 @@ using namespace KernelRows;
 
 namespace {
 
+#if DMX_WARP_FIELD_VECTOR
+bool fieldHasAvx2();
+
+// Two cells a step with the same divisions as the SSE road below; a cell of weight 0 keeps its
+// word (a lane divided by 0 is dropped). Returns the first cell left.
+__attribute__((target("avx2"))) int normaliseCellsAvx2(const float* cells, quint32* out, int w2)
+{
+    const __m256 zero = _mm256_setzero_ps(), top = _mm256_set1_ps(255.0f);
+    int x = 0;
+    for (; x + 1 < w2; x += 2) {
+        const float* c = cells + 5 * x;
+        const float w0 = c[WarpMeshEngine::Weight], w1 = c[5 + WarpMeshEngine::Weight];
+        if (w0 == 0 && w1 == 0)
+            continue;
+        const __m256 v = _mm256_set_m128(_mm_loadu_ps(c + 5), _mm_loadu_ps(c));
+        const __m256 wt = _mm256_set_m128(_mm_set1_ps(w1), _mm_set1_ps(w0));
+        const __m256i rgba = _mm256_cvttps_epi32(_mm256_min_ps(_mm256_max_ps(_mm256_div_ps(v, wt), zero), top));
+        const __m256i limited = _mm256_min_epi16(rgba, _mm256_shuffle_epi32(rgba, _MM_SHUFFLE(3, 3, 3, 3)));
+        const __m256i bgra = _mm256_shuffle_epi32(limited, _MM_SHUFFLE(3, 0, 1, 2));
+        const __m256i words = _mm256_packs_epi32(bgra, bgra);
+        const __m256i bytes = _mm256_packus_epi16(words, words);
+        if (w0 != 0)
+            out[x] = quint32(_mm256_extract_epi32(bytes, 0));
+        if (w1 != 0)
+            out[x + 1] = quint32(_mm256_extract_epi32(bytes, 4));
+    }
+    return x;
+}
+#endif
+
 // One canvas row into the image: each cell whose weight is not 0 becomes its colour planes divided
 // by the weight, cut towards zero into 0..255, colours limited by alpha.
 void normaliseRow(const float* cells, quint32* out, int w2)
@@ -35,7 +65,12 @@ void normaliseRow(const float* cells, quint32* out, int w2)
 #if defined(__SSE2__)
     // The same float divisions; max with 0 first turns NaN into 0 as truncByte does.
     const __m128 zero = _mm_setzero_ps(), top = _mm_set1_ps(255.0f);
-    for (int x = 0; x < w2; ++x) {
+    int x = 0;
+#if DMX_WARP_FIELD_VECTOR
+    if (fieldHasAvx2())
+        x = normaliseCellsAvx2(cells, out, w2);
+#endif
+    for (; x < w2; ++x) {
         const float* c = cells + 5 * x;
         const float wt = c[WarpMeshEngine::Weight];
         if (wt == 0)

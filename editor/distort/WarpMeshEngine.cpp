@@ -958,8 +958,8 @@ int rightRunEndPlain(const FieldRow& row, const FieldRow& n, int from, int w)
     return w - 2;
 }
 
-// Rows are visited upward-walk rows ascending, so the last stop kept is the nearest to the centre
-// above it; downward, the first stop is the nearest below.
+// A row range is visited top to bottom: above the centre the last stop seen is the nearest to it,
+// below the centre the first.
 inline void keepStop(int* out, int r, int step, bool stop)
 {
     if (stop && (step < 0 || *out == INT_MAX))
@@ -1110,18 +1110,17 @@ void WarpMeshEngine::markFoldFreeRegion(int threads, bool fillMap)
         layerMap.assign(size_t(planeSize()), 0);
     if (!hasField() || W <= 0 || H <= 0)
         return;
-    // Rows of the field, indexed by column: the stored field's, or columns s0 .. s1 blended into a
-    // buffer, so the scans never need a whole field in memory.
+    // Whole rows of the field, indexed by column: the stored field's, or blended into a buffer,
+    // so the scans never need a whole field in memory.
     using Row = FieldRow;
-    auto rowOf = [this, W](int r, int s0, int s1, std::vector<double>& buffer) {
+    auto rowOf = [this, W](int r, std::vector<double>& buffer) {
         if (m_displacement) {
             const qsizetype at = qsizetype(r) * W;
             return Row{m_displacement.get() + at, m_displacement.get() + planeSize() + at};
         }
-        const int n = s1 - s0 + 1;
-        buffer.resize(size_t(2 * n));
-        fieldRow(r, s0, s1, buffer.data(), buffer.data() + n);
-        return Row{buffer.data() - s0, buffer.data() + n - s0};
+        buffer.resize(size_t(2) * size_t(W));
+        fieldRow(r, 0, W - 1, buffer.data(), buffer.data() + W);
+        return Row{buffer.data(), buffer.data() + W};
     };
     auto X = [](const Row& row, int c) { return c + row.dx[c]; };
     // Single values along the centre column.
@@ -1157,7 +1156,7 @@ void WarpMeshEngine::markFoldFreeRegion(int threads, bool fillMap)
     int leftFirst = cx + 1, rightLast = cx - 1;
     {
         std::vector<double> buffer;
-        const Row centre = rowOf(cy, 0, W - 1, buffer);
+        const Row centre = rowOf(cy, buffer);
         for (int k = cx; k >= 1; --k) {
             if (X(centre, k) <= X(centre, k - 1))
                 break;
@@ -1202,7 +1201,7 @@ void WarpMeshEngine::markFoldFreeRegion(int threads, bool fillMap)
         auto rowAt = [&](int q) {
             const int slot = q % 3;
             if (tags[slot] != q) {
-                rows[slot] = rowOf(q, 0, W - 1, buffers[slot]);
+                rows[slot] = rowOf(q, buffers[slot]);
                 tags[slot] = q;
             }
             return rows[slot];

@@ -63,6 +63,19 @@ inline QImage photoPicture(int width, int height, quint32 seed)
     });
 }
 
+// FNV-1a over a 32-bit picture's bytes, row by row: speed work must keep the pixels, so benchmarks
+// print it for comparison between builds.
+inline unsigned long long imageHash(const QImage& image)
+{
+    unsigned long long h = 1469598103934665603ull;
+    for (int y = 0; y < image.height(); ++y) {
+        const uchar* line = image.constScanLine(y);
+        for (int i = 0; i < image.width() * 4; ++i)
+            h = (h ^ line[i]) * 1099511628211ull;
+    }
+    return h;
+}
+
 // DMX_BENCH_THREADS overrides the band thread count (both sides use the same number).
 // A soft brush stroke as an 8-bit mask: opaque in a band across the picture, fading out on both
 // sides, with fully transparent parts left and right, so all three cases of a mix are measured.

@@ -78,7 +78,8 @@ cv::Mat& pictureBgr()
 
 using BenchSupport::controller;
 
-// The bilateral worker's road: per channel extract, splat, six blur passes, slice.
+// The bilateral worker's road: per channel extract, splat, six blur passes, slice. The grids'
+// sizes and the swap before each pass are the noise reduction worker's.
 class BilateralWorker : public FilterWorker {
 public:
     QImage out;
@@ -103,10 +104,10 @@ public:
             runKernelRows(&req, m, true, 0, 100);
             double lo = 0, hi = 0, range = 0;
             minMaxElement(plane, &lo, &hi, &range);
-            const int sx = int((w - 1) / kSpaceSigma) + 6, sy = int((h - 1) / kSpaceSigma) + 6;
-            const int sz = int(range / kRangeSigma) + 6;
+            const int sx = int((w - 1) / kSpaceSigma) + 5, sy = int((h - 1) / kSpaceSigma) + 5;
+            const int sz = int(range / kRangeSigma) + 5;
             cells.assign(size_t(sx) * sy * sz, BilateralCell());
-            copy.resize(cells.size());
+            copy.assign(cells.size(), BilateralCell());
             BilateralGrid data{sx, sy, sz, cells.data()}, buffer{sx, sy, sz, copy.data()};
             m.insert("type", 2);
             m.insert("data", QVariant::fromValue(static_cast<void*>(&data)));
@@ -116,7 +117,9 @@ public:
             gridReq.name = req.name;
             gridReq.dstWidth = sx - 2;
             for (int dim = 0; dim < 6; ++dim) {
-                copy = cells;
+                // The two grids trade places: every pass writes all inner cells, and the border
+                // cells no pass writes are zero in both, so this equals copying the grid over.
+                std::swap(data.cells, buffer.cells);
                 runKernelColumns(&gridReq,
                                  {{"type", 3},
                                   {"data", QVariant::fromValue(static_cast<void*>(&data))},
@@ -207,6 +210,7 @@ void BM_BilateralVsOpenCv(benchmark::State& state)
             cv::bilateralFilter(pictureBgr(), out, -1, kRangeSigma * 255.0, kSpaceSigma);
             benchmark::DoNotOptimize(out.data);
         });
+    std::printf("bilateral output hash %016llx\n", BenchSupport::imageHash(worker.out));
 }
 
 #ifdef DMX_BENCH_HAVE_CV_PHOTO

@@ -41,18 +41,6 @@ QImage& picture()
 
 using BenchSupport::controller;
 
-// FNV-1a over the picture's bytes, row by row.
-unsigned long long pixelHash(const QImage& image)
-{
-    unsigned long long h = 1469598103934665603ull;
-    for (int y = 0; y < image.height(); ++y) {
-        const uchar* line = image.constScanLine(y);
-        for (int i = 0; i < image.width() * 4; ++i)
-            h = (h ^ line[i]) * 1099511628211ull;
-    }
-    return h;
-}
-
 using BenchSupport::RowWorker;
 
 // The equalisation filter's three requests, with its buffers kept between runs.
@@ -129,7 +117,7 @@ void BM_MedianVsOpenCv(benchmark::State& state, const char* kernel, int side, bo
             benchmark::DoNotOptimize(out.data);
         });
     // Speed work must keep our pixels: their hash is printed for comparison between builds.
-    std::printf("%s output hash %016llx\n", name.c_str(), pixelHash(worker.out));
+    std::printf("%s output hash %016llx\n", name.c_str(), BenchSupport::imageHash(worker.out));
 }
 
 void BM_EqualisationVsClahe(benchmark::State& state)

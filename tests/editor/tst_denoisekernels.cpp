@@ -774,6 +774,33 @@ void TestDenoiseKernels::minMaxElementValues()
     QCOMPARE(range, 4.25);
     minMaxElement({}, &lo, &hi, &range);
     QCOMPARE(lo, -1.25); // an empty vector leaves the outputs
+
+    // The one-pass road returns the very elements of the ordered scans: the first of equal zeros
+    // (their sign) and, with a NaN anywhere, what the scans make of it; short tails included.
+    const double nan = std::nan("");
+    auto bits = [](double v) {
+        quint64 b;
+        std::memcpy(&b, &v, sizeof b);
+        return b;
+    };
+    const std::vector<std::vector<double>> cases = {
+        {0.25},
+        {0.5, 0.25, 0.75, 0.125, 0.875, 0.0625, 1.0},
+        {-0.0, 0.0, 0.0, -0.0, 0.0},
+        {0.0, -0.0, -0.0, 0.0, -0.0, 0.0, 0.0, -0.0, 0.0},
+        {nan, 0.5, 0.25, 0.75, 0.125},
+        {0.5, 0.25, nan, 0.75, 0.125, 1.0, 0.0, 0.5},
+        {0.5, 0.25, 0.75, 0.125, 0.5, 0.25, 0.75, 0.125, nan},
+        {-HUGE_VAL, 3.0, HUGE_VAL, -2.0, 1.0, 0.0},
+    };
+    for (const std::vector<double>& c : cases) {
+        minMaxElement(c, &lo, &hi, &range);
+        const double wantLo = *std::min_element(c.begin(), c.end());
+        const double wantHi = *std::max_element(c.begin(), c.end());
+        QCOMPARE(bits(lo), bits(wantLo));
+        QCOMPARE(bits(hi), bits(wantHi));
+        QCOMPARE(bits(range), bits(wantHi - wantLo));
+    }
 }
 
 void TestDenoiseKernels::bilateralFlatChannel()

@@ -6,6 +6,7 @@
 #include <QMutexLocker>
 #include <QPair>
 #include <QRegularExpression>
+#include <QStringList>
 
 namespace {
 
@@ -37,13 +38,41 @@ QByteArray buildOptions(cl_device_id device)
     return QByteArray();
 }
 
-cl_program build(cl_context context, cl_device_id device, const QString& path)
+// The program text with each line #include "name.cl" replaced by that built-in shader file, once
+// per file; the device compiler has no file system to look in. False when a file is missing.
+bool readSource(const QString& path, int depth, QStringList& included, QByteArray& out)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    if (depth > 4 || !file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return false;
+    static const QRegularExpression include(QStringLiteral("^\\s*#\\s*include\\s+\"([^\"]+)\"\\s*$"));
+    while (!file.atEnd()) {
+        const QByteArray line = file.readLine();
+        const QRegularExpressionMatch m = include.match(QString::fromLatin1(line).trimmed());
+        if (!m.hasMatch()) {
+            out += line;
+            continue;
+        }
+        const QString shared = GpuProgramCache::resourcePath(m.captured(1));
+        if (shared.isEmpty())
+            return false;
+        if (included.contains(shared))
+            continue;
+        included.append(shared);
+        if (!readSource(shared, depth + 1, included, out))
+            return false;
+        if (!out.endsWith('\n'))
+            out += '\n';
+    }
+    return true;
+}
+
+cl_program build(cl_context context, cl_device_id device, const QString& path)
+{
+    QByteArray source;
+    if (!GpuProgramCache::programSource(path, &source))
         return nullptr;
-    const QByteArray source = file.readAll(); // NUL-terminated by QByteArray
-    const char* text = source.constData();
+    const char* text = source.constData(); // NUL-terminated by QByteArray
     cl_int err = CL_SUCCESS;
     cl_program program = clCreateProgramWithSource(context, 1, &text, nullptr, &err);
     if (!program || err != CL_SUCCESS)
@@ -64,6 +93,16 @@ QString GpuProgramCache::resourcePath(const QString& fileName)
     if (!plain.match(fileName).hasMatch() || fileName.contains(QLatin1String("..")))
         return QString();
     return QStringLiteral(":/res/shader/") + fileName;
+}
+
+bool GpuProgramCache::programSource(const QString& path, QByteArray* source)
+{
+    QStringList included{path};
+    QByteArray text;
+    if (!readSource(path, 0, included, text))
+        return false;
+    *source = text;
+    return true;
 }
 
 bool GpuProgramCache::acquire(cl_platform_id platform, cl_device_id device, const QString& fileName,

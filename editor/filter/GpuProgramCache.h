@@ -2,6 +2,7 @@
 
 #include <CL/cl.h>
 
+#include <QByteArray>
 #include <QString>
 
 // Built OpenCL programs by device and file, with one context per device, kept for the life of
@@ -19,4 +20,7 @@ public:
     static int size();
     // The resource path of a shader file, or empty when the name is not a plain file name.
     static QString resourcePath(const QString& fileName);
+    // The text of the shader file at path with its #include "name.cl" lines filled in from the
+    // built-in shader files; false when one is missing or the includes nest too deep.
+    static bool programSource(const QString& path, QByteArray* source);
 };

@@ -48,6 +48,7 @@ private slots:
     void rotatedReadBackTransposes();
     void perPieceBuffersReadBackInPlace();
     void brokenProgramDoesNotLoad();
+    void programsTakeInSharedCode();
     void programsComeOnlyFromTheBuiltInTree();
 };
 
@@ -384,6 +385,28 @@ void TestGpuRunner::brokenProgramDoesNotLoad()
     QVERIFY(!good.createKernel("nosuchkernel", 1));
     QVERIFY(good.createKernel("geometry", 1));
     QCOMPARE(good.kernelCount(), 1);
+}
+
+// A program's #include lines take in built-in shader files, each once and never from outside
+// the shader folder; a missing file leaves the program unbuilt.
+void TestGpuRunner::programsTakeInSharedCode()
+{
+    QByteArray text;
+    QVERIFY(GpuProgramCache::programSource(":/res/shader/withcommon.cl", &text));
+    QVERIFY(!text.contains("#include"));
+    QCOMPARE(text.count("inline uint fillValue"), 1);
+    QVERIFY(text.indexOf("fillValue(uint v)") < text.indexOf("__kernel void filled"));
+    QVERIFY(!GpuProgramCache::programSource(":/res/shader/missingcommon.cl", &text));
+    QVERIFY(!GpuProgramCache::programSource(":/res/shader/outsidecommon.cl", &text));
+
+    GpuTest::requireDevice();
+    GpuKernelRunner runner;
+    QVERIFY(runner.loadProgram("withcommon.cl", 4, 4));
+    QVERIFY(runner.createKernel("filled", 1));
+    GpuKernelRunner missing;
+    QVERIFY(!missing.loadProgram("missingcommon.cl", 4, 4));
+    GpuKernelRunner outside;
+    QVERIFY(!outside.loadProgram("outsidecommon.cl", 4, 4));
 }
 
 // A program found only in the external resource folder is never compiled.

@@ -58,44 +58,7 @@ __kernel void smooth(__global const uchar* src, __global uchar* dst, int width, 
     dst[i] = (uchar)toByte(scaled < raw ? scaled : raw);
 }
 
-int hueOf(int r, int g, int b)
-{
-    const int mx = max(max(r, g), b);
-    const int mn = min(min(r, g), b);
-    if (mx == mn)
-        return -1;
-    const int d = mx - mn;
-    int h;
-    if (r == mx) {
-        h = ((g - b) * 60 + d / 2) / d;
-        if (h < 0)
-            h += 360;
-    } else if (g == mx) {
-        h = ((b - r) * 60 + d / 2) / d + 120;
-    } else {
-        h = ((r - g) * 60 + d / 2) / d + 240;
-    }
-    return h;
-}
-
-void hueSaturation(int r, int g, int b, int* h, int* s)
-{
-    const int mx = max(max(r, g), b);
-    const int mn = min(min(r, g), b);
-    const int l = (mx + mn + 1) / 2;
-    if (mx == mn) {
-        *h = -1;
-        *s = 0;
-        return;
-    }
-    const int d = mx - mn;
-    const int sum = mx + mn;
-    if (l >= 128)
-        *s = (d * 255 + (510 - sum) / 2) / (510 - sum);
-    else
-        *s = (d * 255 + sum / 2) / sum;
-    *h = hueOf(r, g, b);
-}
+#include "hsl.cl"
 
 // Restoration in place: J = |(c - A) / t + A| with t = max(t0, 1 - dark * omega / A); skin hues
 // are pulled back toward the input.
@@ -121,8 +84,8 @@ __kernel void dehaze(__global uint* src, __global const uchar* dark, int width, 
     for (int k = 0; k < 3; ++k)
         out[k] = toByte(fabs(((float)c[k] - a) / t + a));
     if (skintones) {
-        int h, s;
-        hueSaturation(r, g, b, &h, &s);
+        int h, s, l;
+        rgbToHsl(r, g, b, &h, &s, &l);
         const int f = (h + 15) % 360;
         if (f >= 1 && f <= 64) {
             float w = f <= 35 ? (float)f / 35.0f : (float)(65 - f) / 30.0f;

@@ -1,31 +1,5 @@
-// Per-channel minimum over the integer window of offsets -h..size-h-1 around each pixel, window
-// pixels outside the image skipped. The block holds offset margin rows above its own rows and
-// totalRows rows in all; its ends are the image's ends or margin rows, so clipping to the
-// block clips to the image.
-__kernel void erode(__global const uint* src, __global uint* dst, int width, int rows, int size, int offset,
-                     int totalRows)
-{
-    const int x = get_global_id(0);
-    const int y = get_global_id(1);
-    if (x >= width || y >= rows)
-        return;
-    const int by = y + offset;
-    const uint a = src[by * width + x] >> 24;
-    uint r = 255u, g = 255u, b = 255u;
-    if (size > 0) {
-        const int h = size / 2;
-        const int after = size - h - 1;
-        const int y0 = max(0, by - h), y1 = min(totalRows - 1, by + min(after, totalRows));
-        const int x0 = max(0, x - h), x1 = min(width - 1, x + min(after, width));
-        for (int yy = y0; yy <= y1; ++yy) {
-            __global const uint* line = src + yy * width;
-            for (int xx = x0; xx <= x1; ++xx) {
-                const uint p = line[xx];
-                r = min(r, (p >> 16) & 0xffu);
-                g = min(g, (p >> 8) & 0xffu);
-                b = min(b, p & 0xffu);
-            }
-        }
-    }
-    dst[by * width + x] = (a << 24) | (min(r, a) << 16) | (min(g, a) << 8) | min(b, a);
-}
+// Erosion by an integer window: each channel keeps its smallest value.
+#define RANK_PICK min
+#define RANK_START 255u
+#define RANK_KERNEL erode
+#include "rankwindow.cl"

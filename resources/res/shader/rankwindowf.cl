@@ -33,19 +33,26 @@ inline uint window_mix(uint o, uint i, float t)
     return (uint)(int)((float)o * (1.0f - t) + (float)i * t);
 }
 
-// The mixed ranks of the window around (x, by); false for a size that copies the pixel.
-inline bool window_ranks(__global const uint* src, int width, int x, int by, int totalRows, float size, uint4* mixed)
+// The pixel at (x, by) written with the mixed ranks of its window, each channel's or (grey) the
+// red one's in all three; a size at or below 1 copies the pixel.
+inline uint window_pixel(__global const uint* src, int width, int x, int by, int totalRows, float size, int grey)
 {
+    const uint p = src[by * width + x];
     if (!(size > 1.0f))
-        return false;
+        return p;
     const int c = (int)ceil(size);
     const int d = (c % 2) ? c : c + 1;
     const int h = d / 2;
     const float t = ((float)d - size) * 0.5f;
     uint4 in;
     const uint4 o = window_gather(src, width, x, by, totalRows, h, &in);
-    *mixed = (uint4)(window_mix(o.x, in.x, t), window_mix(o.y, in.y, t), window_mix(o.z, in.z, t), 0u);
-    return true;
+    const uint a = p >> 24;
+    const uint r = min(window_mix(o.x, in.x, t), a);
+    if (grey)
+        return (a << 24) | (r << 16) | (r << 8) | r;
+    const uint g = min(window_mix(o.y, in.y, t), a);
+    const uint b = min(window_mix(o.z, in.z, t), a);
+    return (a << 24) | (r << 16) | (g << 8) | b;
 }
 
 __kernel void RANK_KERNEL(__global const uint* src, __global uint* dst, int width, int rows, float size, int offset,
@@ -53,35 +60,16 @@ __kernel void RANK_KERNEL(__global const uint* src, __global uint* dst, int widt
 {
     const int x = get_global_id(0);
     const int y = get_global_id(1);
-    if (x >= width || y >= rows)
-        return;
-    const int by = y + offset;
-    const uint p = src[by * width + x];
-    uint4 m;
-    if (!window_ranks(src, width, x, by, totalRows, size, &m)) {
-        dst[by * width + x] = p;
-        return;
-    }
-    const uint a = p >> 24;
-    dst[by * width + x] = (a << 24) | (min(m.x, a) << 16) | (min(m.y, a) << 8) | min(m.z, a);
+    if (x < width && y < rows)
+        dst[(y + offset) * width + x] = window_pixel(src, width, x, y + offset, totalRows, size, 0);
 }
 
-// The grey form: only the red byte of each window pixel counts; written as a grey pixel.
+// The grey form: only the red byte of each window pixel counts.
 __kernel void RANK_GRAY_KERNEL(__global const uint* src, __global uint* dst, int width, int rows, float size,
                                int offset, int totalRows)
 {
     const int x = get_global_id(0);
     const int y = get_global_id(1);
-    if (x >= width || y >= rows)
-        return;
-    const int by = y + offset;
-    const uint p = src[by * width + x];
-    uint4 m;
-    if (!window_ranks(src, width, x, by, totalRows, size, &m)) {
-        dst[by * width + x] = p;
-        return;
-    }
-    const uint a = p >> 24;
-    const uint v = min(m.x, a);
-    dst[by * width + x] = (a << 24) | (v << 16) | (v << 8) | v;
+    if (x < width && y < rows)
+        dst[(y + offset) * width + x] = window_pixel(src, width, x, y + offset, totalRows, size, 1);
 }

@@ -1,4 +1,6 @@
 #include "area/EditorArea.h"
+#include "shell/pages/EditorPropertyBox.h"
+#include "shell/sidemenu/EditorSideFrame.h"
 #include "docking/EditorDockFrame.h"
 #include "document/EditorDocument.h"
 #include "graphics/GraphicsView.h"
@@ -390,7 +392,8 @@ void TestEditorArea::canvasFollowsTheme_data()
     QTest::newRow("darkgray") << "darkgray" << true;
 }
 
-// Around the picture the work area shows its theme's ground, as the main window's sheets paint it.
+// Around the picture the work area shows its theme's ground, as the main window's sheets paint it,
+// and the page box its window colour.
 void TestEditorArea::canvasFollowsTheme()
 {
     QFETCH(QString, theme);
@@ -412,7 +415,17 @@ void TestEditorArea::canvasFollowsTheme()
     area->updateSceneRect(true, true);
     const QImage shot = area->view()->viewport()->grab().toImage();
     const QColor corner = shot.pixelColor(3, 3);
+    // The page box lies over the side menu: its own ground hides what is below.
+    area->sideFrame()->show();
+    EditorPropertyBox* box = area->propertyBox();
+    box->resize(120, 90);
+    box->show();
+    box->raise();
+    QString window = QStringLiteral("[[color/window]]");
+    expandStyleTemplate(window);
+    const QColor boxGround = area->grab().toImage().pixelColor(box->geometry().center());
     selectTheme(QStringLiteral("basic"));
+    QCOMPARE(boxGround.name(), QColor(window).name());
     QVERIFY2(corner != QColor(0xff2050a0), "the picture fills the whole view");
     if (dark)
         QVERIFY2(corner.lightness() < 80, qPrintable(corner.name()));

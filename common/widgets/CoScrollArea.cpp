@@ -23,6 +23,14 @@ CoScrollArea::CoScrollArea(Qt::Orientation orientation, QWidget* parent)
     new CoTouchScroller(this);
 }
 
+void CoScrollArea::setWidget(QWidget* widget)
+{
+    QScrollArea::setWidget(widget);
+    // A palette set here would not last: polishing by the theme sheets gives the widget another.
+    if (widget)
+        widget->setAutoFillBackground(false);
+}
+
 QSize CoScrollArea::sizeHint() const
 {
     QSize hint = QScrollArea::sizeHint();

@@ -10,6 +10,9 @@ public:
     explicit CoScrollArea(Qt::Orientation orientation, QWidget* parent = nullptr);
 
     Qt::Orientation orientation() const { return m_orientation; }
+    // As QScrollArea's, but the widget shows what holds the area: QScrollArea fills it with the
+    // palette's window colour, which the theme sheets never set.
+    void setWidget(QWidget* widget);
     QSize sizeHint() const override;
 
 protected:

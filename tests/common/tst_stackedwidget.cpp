@@ -3,6 +3,7 @@
 #include "widgets/CoStackedWidget.h"
 #include "widgets/CoTouchScroller.h"
 
+#include <QFrame>
 #include <QHelpEvent>
 #include <QListWidget>
 #include <QScrollBar>
@@ -24,6 +25,7 @@ private slots:
     void sizeHints();
     void scrollAreaKeepsCrossAxis();
     void scrollAreaSizeHint();
+    void scrollAreaShowsItsHoldersGround();
     void elidedLabel();
     void elidedLabelWithoutElision();
     void touchScrollerSwallowsMouseWhileDragging();
@@ -209,6 +211,25 @@ void TestStackedWidget::scrollAreaSizeHint()
     area.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     plain.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     QCOMPARE(area.sizeHint(), plain.sizeHint());
+}
+
+// Under a style sheet that colours only what holds it, the content shows that ground, not the
+// palette's window colour that QScrollArea fills its widget with.
+void TestStackedWidget::scrollAreaShowsItsHoldersGround()
+{
+    QWidget host;
+    host.setObjectName(QStringLiteral("host"));
+    host.setStyleSheet(QStringLiteral("QWidget#host { background-color: #123456; } QWidget { color: #eeeeee; }"));
+    host.setAttribute(Qt::WA_StyledBackground);
+    host.resize(200, 150);
+    auto* area = new CoScrollArea(Qt::Vertical, &host);
+    area->setGeometry(10, 10, 180, 130);
+    auto* content = new QFrame;
+    content->setMinimumHeight(300);
+    area->setWidget(content);
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    QCOMPARE(host.grab().toImage().pixelColor(100, 80).name(), QStringLiteral("#123456"));
 }
 
 void TestStackedWidget::elidedLabel()

@@ -91,10 +91,6 @@ CollageControlFrame::CollageControlFrame(CollageWidget* page, QWidget* parent)
 
     m_scrollArea = new CoScrollArea(Qt::Vertical, content);
     auto* holder = new QWidget;
-    QPalette pal = holder->palette();
-    pal.setBrush(QPalette::Window, Qt::transparent);
-    holder->setPalette(pal);
-    holder->setAutoFillBackground(true);
     holder->setMinimumWidth(1);
     auto* holderLayout = bareLayout(new QVBoxLayout(holder));
     m_listFrame = new CollageTemplateListFrame(page ? page->item() : nullptr, holder);

@@ -484,7 +484,7 @@ void ExplorerWidget::deleteSelected()
     if (CoConfigStore::value(QStringLiteral("Common/DeleteConfirmation"), true).toBool()) {
         const QString text = items.size() == 1 ? tr("fileop/querydelete").arg(items.first().fileName)
                                                : tr("fileop/querydeletefiles").arg(items.size());
-        QMessageBox box(QMessageBox::NoIcon, QString(), text, QMessageBox::Yes | QMessageBox::No);
+        QMessageBox box(QMessageBox::NoIcon, QString(), text, QMessageBox::Yes | QMessageBox::No, this);
         box.setObjectName(QStringLiteral("deleteQuestion"));
         box.setDefaultButton(QMessageBox::Yes);
         if (box.exec() != QMessageBox::Yes)

@@ -274,7 +274,7 @@ void DirListFrame::onActionTriggered()
     if (action == m_deleteAction) {
         if (CoConfigStore::value(QStringLiteral("Common/DeleteConfirmation"), true).toBool()) {
             QMessageBox box(QMessageBox::NoIcon, QString(), tr("fileop/querydelete").arg(text),
-                            QMessageBox::Yes | QMessageBox::No);
+                            QMessageBox::Yes | QMessageBox::No, this);
             box.setObjectName(QStringLiteral("deleteQuestion"));
             box.setDefaultButton(QMessageBox::Yes);
             if (box.exec() != QMessageBox::Yes)

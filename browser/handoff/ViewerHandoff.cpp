@@ -17,6 +17,7 @@
 #include "shell/CoConfigStore.h"
 #include "widgets/CoIconButton.h"
 
+#include <QApplication>
 #include <QAbstractItemView>
 #include <QDir>
 #include <QFileInfo>
@@ -130,7 +131,8 @@ bool ViewerHandoff::deleteSelected()
         const QString text = items.size() == 1
                                  ? tr("fileop/querydelete").replace(QLatin1String("%1"), items.first().fileName)
                                  : tr("fileop/querydeletefiles").replace(QLatin1String("%1"), QString::number(items.size()));
-        QMessageBox box(QMessageBox::NoIcon, QString(), text, QMessageBox::Yes | QMessageBox::No);
+        QMessageBox box(QMessageBox::NoIcon, QString(), text, QMessageBox::Yes | QMessageBox::No,
+                        QApplication::activeWindow());
         box.setDefaultButton(QMessageBox::Yes);
         if (box.exec() != QMessageBox::Yes)
             return false;

@@ -181,7 +181,7 @@ void VideoPlayDialog::initPlayer()
     auto* renderer = new VideoRendererWidget(this);
     if (!m_player->isValid() || !m_player->canRender()) {
         appendLog(QStringLiteral("VideoPlayDialog"), m_player->initError());
-        QMessageBox::critical(nullptr, QStringLiteral("DuskmeadowX"), QStringLiteral("error"), QMessageBox::Ok);
+        QMessageBox::critical(this, QStringLiteral("DuskmeadowX"), QStringLiteral("error"), QMessageBox::Ok);
     }
     setRenderer(renderer);
     m_player->installFilter(m_osd);

@@ -685,7 +685,7 @@ void DirTreeView::onActionTriggered()
             return;
         if (CoConfigStore::value(QStringLiteral("Common/DeleteConfirmation"), true).toBool()) {
             QMessageBox box(QMessageBox::NoIcon, QString(), tr("fileop/querydelete").arg(index.data().toString()),
-                            QMessageBox::Yes | QMessageBox::No);
+                            QMessageBox::Yes | QMessageBox::No, this);
             box.setObjectName(QStringLiteral("deleteQuestion"));
             box.setDefaultButton(QMessageBox::Yes);
             if (box.exec() != QMessageBox::Yes)

@@ -3,6 +3,7 @@
 #include "fs/PathInfo.h"
 #include "shell/CoConfigStore.h"
 
+#include <QApplication>
 #include <QMessageBox>
 
 bool confirmFileDelete(const QString& path)
@@ -12,7 +13,7 @@ bool confirmFileDelete(const QString& path)
     const FS::PathInfo info = FS::PathInfo::fromPath(path);
     const QString name = info.names().isEmpty() ? QString() : info.names().last();
     QMessageBox box(QMessageBox::NoIcon, QString(), QObject::tr("fileop/querydelete").replace(QLatin1String("%1"), name),
-        QMessageBox::Yes | QMessageBox::No);
+        QMessageBox::Yes | QMessageBox::No, QApplication::activeWindow());
     box.setDefaultButton(QMessageBox::Yes);
     return box.exec() == QMessageBox::Yes;
 }

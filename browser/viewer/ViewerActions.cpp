@@ -429,7 +429,7 @@ void ViewerActions::deleteFiles(const QList<QString>& files)
         const QString text = files.size() == 1
                                  ? tr("fileop/querydelete").replace(QLatin1String("%1"), files.first())
                                  : tr("fileop/querydeletefiles").replace(QLatin1String("%1"), QString::number(files.size()));
-        QMessageBox box(QMessageBox::NoIcon, QString(), text, QMessageBox::Yes | QMessageBox::No);
+        QMessageBox box(QMessageBox::NoIcon, QString(), text, QMessageBox::Yes | QMessageBox::No, m_parent);
         box.setObjectName(QStringLiteral("deleteQuestion"));
         box.setDefaultButton(QMessageBox::Yes);
         if (box.exec() != QMessageBox::Yes)

@@ -242,10 +242,16 @@ private slots:
         ViewerActions set({}, true, &page);
         set.setHandler(&page);
         QSignalSpy changed(&set, &ViewerActions::fileChanged);
-        answerModal([](QWidget* modal) { qobject_cast<QMessageBox*>(modal)->button(QMessageBox::No)->click(); });
+        // The question belongs to the page's window, so it takes that window's theme.
+        QWidget* owner = nullptr;
+        answerModal([&owner](QWidget* modal) {
+            owner = modal->parentWidget() ? modal->parentWidget()->window() : nullptr;
+            qobject_cast<QMessageBox*>(modal)->button(QMessageBox::No)->click();
+        });
         set.triggerAction(16);
         QVERIFY(QFileInfo::exists(path));
         QCOMPARE(changed.count(), 0);
+        QCOMPARE(owner, page.window());
     }
 
     void recentFoldersAreUniqueNewestFirstAndAtMostFour()

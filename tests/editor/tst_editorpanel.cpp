@@ -5,6 +5,10 @@
 #include "editor/filter/FilterFlipWorker.h"
 #include "editor/filter/FilterProcessor.h"
 #include "editor/shell/panels/EditorPanel.h"
+#include "common/graphics/GraphicsView.h"
+#include "common/shell/Resources.h"
+#include "common/shell/Themes.h"
+#include "TestSupport.h"
 
 #include <QElapsedTimer>
 #include <QGridLayout>
@@ -70,6 +74,18 @@ private:
     FilterFlipWorker m_flip;
 };
 
+// A panel previewing in a view of its own, as the film, light and decoration panels do.
+class ViewPanel : public TestPanel {
+public:
+    explicit ViewPanel(QWidget* host) : TestPanel(host, QMargins())
+    {
+        view = new GraphicsView(contentFrame());
+        view->setMinimumSize(120, 80);
+        leftLayout()->addWidget(view, 1);
+    }
+    GraphicsView* view = nullptr;
+};
+
 // The window a panel test docks its panel into.
 struct ShownHost : QWidget {
     ShownHost()
@@ -98,6 +114,7 @@ private slots:
     void widgetPanelHasNoTitleBar();
     void unfinishedRequestStillCloses();
     void visiblePanelRegistry();
+    void previewFollowsTheTheme();
 };
 
 void TestEditorPanel::geometryFollowsTheHost_data()
@@ -331,4 +348,27 @@ void TestEditorPanel::visiblePanelRegistry()
 }
 
 QTEST_MAIN(TestEditorPanel)
+// The preview's ground is the work area's, in the dark theme too (not the light palette's base).
+void TestEditorPanel::previewFollowsTheTheme()
+{
+    QVERIFY(registerResourceBundle(TestSupport::buildDir() + QStringLiteral("/bin/resources/resource.rsc")));
+    QVERIFY(selectTheme(QStringLiteral("darkgray")));
+    loadThemeDefines(themeImagePath(QStringLiteral("theme.define")));
+    QWidget host;
+    QStringList sheets;
+    for (const char* name : {"common.css", "theme.css", "dialog.css", "common_post.css"})
+        sheets << themeImagePath(QString::fromLatin1(name));
+    QVERIFY(applyStyleSheets(&host, sheets));
+    host.resize(500, 400);
+    auto* panel = new ViewPanel(&host);
+    host.show();
+    panel->show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    QString canvas = QStringLiteral("[[color/canvas]]");
+    expandStyleTemplate(canvas);
+    const QColor ground = panel->view->viewport()->grab().toImage().pixelColor(3, 3);
+    selectTheme(QStringLiteral("basic"));
+    QCOMPARE(ground.name(), QColor(canvas).name());
+}
+
 #include "tst_editorpanel.moc"

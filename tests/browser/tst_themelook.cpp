@@ -10,6 +10,7 @@
 #include "zoomview/ImageZoomView.h"
 
 #include "TestSupport.h"
+#include "ThemeSheets.h"
 #include "shell/CoConfigStore.h"
 #include "shell/CoLanguage.h"
 #include "shell/Resources.h"
@@ -66,11 +67,7 @@ double textContrast(const QImage& picture, QRgb* ground = nullptr)
 // The main window's style sheets on a host widget, with the theme's named values.
 void applyTheme(QWidget* host)
 {
-    loadThemeDefines(themeImagePath(QStringLiteral("theme.define")));
-    QStringList sheets;
-    for (const char* name : {"common.css", "theme.css", "dialog.css", "common_post.css"})
-        sheets << themeImagePath(QString::fromLatin1(name));
-    QVERIFY(applyStyleSheets(host, sheets));
+    QVERIFY(TestSupport::applyThemeSheets(host));
 }
 
 QRgb centrePixel(QWidget* widget)

@@ -12,6 +12,7 @@
 #include "shell/Resources.h"
 #include "shell/Themes.h"
 #include "TestSupport.h"
+#include "ThemeSheets.h"
 #include "widgets/ZoomNavigation.h"
 #include "widgets/ZoomSlider.h"
 
@@ -400,12 +401,8 @@ void TestEditorArea::canvasFollowsTheme()
     QFETCH(bool, dark);
     QVERIFY(registerResourceBundle(TestSupport::buildDir() + QStringLiteral("/bin/resources/resource.rsc")));
     QVERIFY(selectTheme(theme));
-    loadThemeDefines(themeImagePath(QStringLiteral("theme.define")));
     QWidget host;
-    QStringList sheets;
-    for (const char* name : {"common.css", "theme.css", "dialog.css", "common_post.css"})
-        sheets << themeImagePath(QString::fromLatin1(name));
-    QVERIFY(applyStyleSheets(&host, sheets));
+    QVERIFY(TestSupport::applyThemeSheets(&host));
     auto* area = new EditorArea(nullptr, &host);
     host.resize(640, 480);
     area->resize(640, 480);

@@ -9,6 +9,7 @@
 #include "common/shell/Resources.h"
 #include "common/shell/Themes.h"
 #include "TestSupport.h"
+#include "ThemeSheets.h"
 
 #include <QElapsedTimer>
 #include <QGridLayout>
@@ -353,12 +354,8 @@ void TestEditorPanel::previewFollowsTheTheme()
 {
     QVERIFY(registerResourceBundle(TestSupport::buildDir() + QStringLiteral("/bin/resources/resource.rsc")));
     QVERIFY(selectTheme(QStringLiteral("darkgray")));
-    loadThemeDefines(themeImagePath(QStringLiteral("theme.define")));
     QWidget host;
-    QStringList sheets;
-    for (const char* name : {"common.css", "theme.css", "dialog.css", "common_post.css"})
-        sheets << themeImagePath(QString::fromLatin1(name));
-    QVERIFY(applyStyleSheets(&host, sheets));
+    QVERIFY(TestSupport::applyThemeSheets(&host));
     host.resize(500, 400);
     auto* panel = new ViewPanel(&host);
     host.show();

@@ -2,6 +2,7 @@
 // grounds of the grid, the loupe and the full-screen view, and the information window's title.
 #include "explorer/StyleResource.h"
 #include "files/ImageFileModel.h"
+#include "folderlist/DirListFrame.h"
 #include "fullscreen/FullScreenView.h"
 #include "loupe/LoupeView.h"
 #include "loupe/LoupeZoomView.h"
@@ -16,53 +17,17 @@
 #include "shell/Resources.h"
 #include "shell/Themes.h"
 #include "widgets/CoIconButton.h"
+#include "fs/PathInfo.h"
 
-#include <QHash>
+#include <QDir>
 #include <QItemSelectionModel>
+#include <QTemporaryDir>
 #include <QtTest>
-
-#include <cmath>
 
 namespace {
 
-double luminance(QRgb c)
-{
-    auto channel = [](int v) {
-        const double s = v / 255.0;
-        return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(qRed(c)) + 0.7152 * channel(qGreen(c)) + 0.0722 * channel(qBlue(c));
-}
-
-double contrast(QRgb a, QRgb b)
-{
-    const double la = luminance(a), lb = luminance(b);
-    return (qMax(la, lb) + 0.05) / (qMin(la, lb) + 0.05);
-}
-
-// The commonest colour of the picture (its ground) and the colour that stands out most from it
-// (the darkest or lightest glyph pixel); their contrast ratio.
-double textContrast(const QImage& picture, QRgb* ground = nullptr)
-{
-    QHash<QRgb, int> counts;
-    for (int y = 0; y < picture.height(); ++y)
-        for (int x = 0; x < picture.width(); ++x)
-            ++counts[picture.pixel(x, y) | 0xff000000u];
-    QRgb common = 0;
-    int most = -1;
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
-        if (it.value() > most) {
-            most = it.value();
-            common = it.key();
-        }
-    }
-    double best = 1.0;
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
-        best = qMax(best, contrast(common, it.key()));
-    if (ground)
-        *ground = common;
-    return best;
-}
+using TestSupport::luminance;
+using TestSupport::textContrast;
 
 // The main window's style sheets on a host widget, with the theme's named values.
 void applyTheme(QWidget* host)
@@ -177,6 +142,41 @@ private slots:
         QVERIFY2(closeContrast >= 3.0, qPrintable(QStringLiteral("%1 on %2").arg(closeContrast).arg(QColor(ground).name())));
         // The title bar's ground is the theme's: dark under the dark theme.
         QCOMPARE(luminance(ground) < 0.2, theme == QLatin1String("darkgray"));
+    }
+    void folderStripReadable_data()
+    {
+        QTest::addColumn<QString>("theme");
+        QTest::newRow("basic") << "basic";
+        QTest::newRow("darkgray") << "darkgray";
+    }
+
+    // The subfolder buttons paint themselves: their names stand out from their ground, also
+    // under the mouse, and the ground is the theme's.
+    void folderStripReadable()
+    {
+        QFETCH(QString, theme);
+        QVERIFY(selectTheme(theme));
+        QTemporaryDir dir;
+        QVERIFY(QDir().mkpath(dir.path() + QStringLiteral("/pictures")));
+        QWidget host;
+        applyTheme(&host);
+        host.resize(400, 40);
+        auto* strip = new DirListFrame(&host);
+        strip->setGeometry(0, 0, 400, 30);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        strip->setCurrentPath(FS::PathInfo::fromPath(dir.path()));
+        QCOMPARE(strip->buttons().size(), 1);
+        const QRect button = strip->buttons().at(0).rect.translated(strip->contentsRect().topLeft());
+        for (bool hovered : {false, true}) {
+            if (hovered)
+                QTest::mouseMove(strip, button.center());
+            QRgb ground = 0;
+            const double ratio = textContrast(strip->grab().toImage().copy(button), &ground);
+            const QString what = QStringLiteral("%1 on %2, hovered %3").arg(ratio).arg(QColor(ground).name()).arg(hovered);
+            QVERIFY2(ratio >= 4.5, qPrintable(what));
+            QVERIFY2((luminance(ground) < 0.2) == (theme == QLatin1String("darkgray")), qPrintable(what));
+        }
     }
 };
 

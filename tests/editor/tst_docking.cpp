@@ -1,7 +1,11 @@
 #include "docking/EditorCommonPropertyDialog.h"
 #include "docking/EditorDockFrame.h"
+#include "TestSupport.h"
+#include "ThemeSheets.h"
 #include "UrlCatcher.h"
 #include "shell/CoConfigStore.h"
+#include "shell/Resources.h"
+#include "shell/Themes.h"
 #include "widgets/CoIconButton.h"
 
 #include <QGuiApplication>
@@ -35,6 +39,8 @@ private slots:
     void helpButtonOpensHelpPage();
     void placement();
     void collapse();
+    void themeGround_data();
+    void themeGround();
 
 private:
     struct Fixture {
@@ -209,6 +215,38 @@ void TestDocking::collapse()
     QVERIFY(f.frame->collapseButton()->isVisibleTo(f.frame));
     f.frame->collapseButton()->click();
     QVERIFY(!f.frame->isVisible());
+}
+
+void TestDocking::themeGround_data()
+{
+    QTest::addColumn<QString>("theme");
+    QTest::newRow("basic") << "basic";
+    QTest::newRow("darkgray") << "darkgray";
+}
+
+// The window is a top-level frame, docked or not: it takes the theme's ground, not the light
+// default one, and its text stays readable on it.
+void TestDocking::themeGround()
+{
+    QFETCH(QString, theme);
+    QVERIFY(registerResourceBundle(TestSupport::buildDir() + QStringLiteral("/bin/resources/resource.rsc")));
+    QVERIFY(selectTheme(theme));
+    Fixture f;
+    QVERIFY(TestSupport::applyThemeSheets(&f.window));
+    auto* label = f.dialog->findChild<QLabel*>();
+    QVERIFY(label);
+    label->setText(QStringLiteral("Brightness"));
+    f.dialog->attachToDock(true);
+    f.dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.dialog));
+    const QImage shot = f.dialog->grab().toImage();
+    QRgb ground = 0;
+    const double ratio =
+        TestSupport::textContrast(shot.copy(QRect(label->mapTo(f.dialog, QPoint(0, 0)), label->size())), &ground);
+    selectTheme(QStringLiteral("basic"));
+    const QString what = QStringLiteral("%1 on %2").arg(ratio).arg(QColor(ground).name());
+    QVERIFY2(ratio >= 4.5, qPrintable(what));
+    QVERIFY2((TestSupport::luminance(ground) < 0.2) == (theme == QLatin1String("darkgray")), qPrintable(what));
 }
 
 QTEST_MAIN(TestDocking)

@@ -2,9 +2,11 @@
 // presses on and between cells and the painted selection.
 #include "CollageTestSupport.h"
 #include "TestSupport.h"
+#include "ThemeSheets.h"
 
 #include "common/shell/CoConfigStore.h"
 #include "common/shell/Resources.h"
+#include "common/shell/Themes.h"
 #include "tools/collage/CollageGraphicsItem.h"
 #include "tools/collage/CollageTemplateListFrame.h"
 
@@ -31,6 +33,8 @@ private slots:
     void pressOnCellLaysTemplateKeepingPhotos();
     void selectIndexAndSetCurrentIndex();
     void selectedCellIsPainted();
+    void themedCellsStayReadable_data();
+    void themedCellsStayReadable();
     void resourceTemplatesAreListed();
 
 private:
@@ -289,6 +293,41 @@ void TestCollageTemplateList::selectedCellIsPainted()
     for (int x = drawing.left(); x <= drawing.right() && !lineSeen; ++x)
         lineSeen = qAbs(shot.pixelColor(x, drawing.center().y()).red() - 128) < 40;
     QVERIFY(lineSeen);
+}
+
+void TestCollageTemplateList::themedCellsStayReadable_data()
+{
+    QTest::addColumn<QString>("theme");
+    QTest::newRow("basic") << "basic";
+    QTest::newRow("darkgray") << "darkgray";
+}
+
+// Under the theme's colours a drawing stands out from its cell on the panel's ground, the chosen
+// one too (the bare defaults stroke blue lines on a blue cell).
+void TestCollageTemplateList::themedCellsStayReadable()
+{
+    QFETCH(QString, theme);
+    QVERIFY(registerResourceBundle(TestSupport::buildDir() + "/bin/resources/resource.rsc"));
+    QVERIFY(selectTheme(theme));
+    QWidget host;
+    QVERIFY(TestSupport::applyThemeSheets(&host));
+    QString panel = QStringLiteral("[[color/panel]]");
+    expandStyleTemplate(panel);
+    selectTheme(QStringLiteral("basic"));
+    CollageGraphicsItem item;
+    auto* list = new CollageTemplateListFrame(&item, templates({"2-1", "2-3"}), &host);
+    list->resize(400, 100);
+    list->ensurePolished();
+    list->setCurrentIndex(0);
+    // The list leaves its ground to the panel it lies on.
+    QImage shot(list->size(), QImage::Format_ARGB32_Premultiplied);
+    shot.fill(QColor(panel));
+    list->render(&shot, QPoint(), QRegion(), QWidget::DrawChildren);
+    for (const CollageTemplateListItem* cell : list->items()) {
+        QRgb ground = 0;
+        const double ratio = TestSupport::textContrast(shot.copy(cell->cellRect), &ground);
+        QVERIFY2(ratio >= 3.0, qPrintable(QStringLiteral("%1 on %2").arg(ratio).arg(QColor(ground).name())));
+    }
 }
 
 void TestCollageTemplateList::resourceTemplatesAreListed()

@@ -16,6 +16,7 @@
 #include "editor/objects/EditorObjectControlItem.h"
 #include "editor/shell/bars/EditorBottomFrame.h"
 #include "editor/shell/bars/EditorTopFrame.h"
+#include "editor/shell/panels/EditorPanel.h"
 #include "editor/shell/sidemenu/EditorSideFrame.h"
 #include "editor/shell/pages/EditorPropertyBox.h"
 #include "editor/shell/pages/HistogramFrame.h"
@@ -822,6 +823,33 @@ void EditorArea::cancelProcessing()
 {
     if (m_propertyBox)
         m_propertyBox->cancelProcessing();
+}
+
+void EditorArea::processVisibilityChange(bool visible)
+{
+    if (!visible)
+        EditorPanel::rejectVisiblePanels();
+    if (m_topFrame)
+        m_topFrame->processVisibilityChange(visible);
+}
+
+void EditorArea::processWindowMinimized()
+{
+    if (m_topFrame)
+        m_topFrame->processWindowMinimized();
+}
+
+void EditorArea::processWaitingVisibilityChanged(bool visible)
+{
+    if (m_topFrame)
+        m_topFrame->processWaitingVisibilityChanged(visible);
+}
+
+void EditorArea::processWaitingCancelRequested()
+{
+    if (m_topFrame)
+        m_topFrame->processWaitingCancelRequested();
+    cancelProcessing();
 }
 
 // ---- events ----

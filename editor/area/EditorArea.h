@@ -154,6 +154,12 @@ public slots:
     void onPropertyWidgetTaskChanged(bool running);
     // The busy overlay's cancel: the open page cancels its run.
     void cancelProcessing();
+    // The page shown or hidden (a tab switch): hidden, the floating panels close and the mode's
+    // windows go, as they lie over the window, not inside the page.
+    void processVisibilityChange(bool visible);
+    void processWindowMinimized();
+    void processWaitingVisibilityChanged(bool visible);
+    void processWaitingCancelRequested();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

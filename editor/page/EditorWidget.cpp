@@ -306,9 +306,24 @@ void EditorWidget::onMacroReaderFinished(bool success, QString error)
     showLoadFailure(error);
 }
 
+void EditorWidget::visibilityChanged(bool visible)
+{
+    m_area->processVisibilityChange(visible);
+}
+
+void EditorWidget::windowMinimized()
+{
+    m_area->processWindowMinimized();
+}
+
+void EditorWidget::waitingVisibilityChanged(bool visible)
+{
+    m_area->processWaitingVisibilityChanged(visible);
+}
+
 void EditorWidget::waitingCancelRequested()
 {
-    m_area->cancelProcessing();
+    m_area->processWaitingCancelRequested();
 }
 
 void EditorWidget::onShortcutActivated()

@@ -42,6 +42,9 @@ public slots:
     void processMimeData(const QMimeData& mimeData, QString mode) override;
     void processMimeData(const QMimeData& mimeData) { processMimeData(mimeData, QString()); }
     bool confirmQuit(QWidget* widget) override;
+    void visibilityChanged(bool visible) override;
+    void windowMinimized() override;
+    void waitingVisibilityChanged(bool visible) override;
     void waitingCancelRequested() override;
     void createImage();
     void createImageFromClipboard();

@@ -161,6 +161,7 @@ private slots:
     void brushCompare();
     void closingBrushDialogLeaves();
     void minimisingLeavesBrushMode();
+    void hiddenPageTakesItsWindowsAlong();
     void screenshots();
 };
 
@@ -586,6 +587,31 @@ void TestEditorModes::minimisingLeavesBrushMode()
     p.top->processWindowMinimized();
     QCOMPARE(p.top->currentMode(), p.top->mode(0));
     QVERIFY(!p.brush()->modeButton()->isChecked());
+}
+
+// The tool window and the floating panels lie over the main window, not inside the page: when
+// another tab hides the page they go too, and the tool window comes back with the page.
+void TestEditorModes::hiddenPageTakesItsWindowsAlong()
+{
+    Page p;
+    p.top->setCurrentIndex(2);
+    EditorBrushPropertyDialog* dialog = p.brush()->propertyDialog();
+    QVERIFY(dialog);
+    QVERIFY(dialog->isVisible());
+    p.page.hide();
+    QVERIFY(!dialog->isVisible());
+    // Only hidden: the brush mode is still the page's mode.
+    QCOMPARE(p.top->currentMode(), p.top->mode(2));
+    p.page.show();
+    QVERIFY(dialog->isVisible());
+
+    p.top->setCurrentIndex(0);
+    NotingPanel panel(p.area, p.top, p.top->mode(0));
+    panel.showPanel();
+    QCOMPARE(EditorPanel::visiblePanel(), &panel);
+    p.page.hide();
+    QCOMPARE(panel.rejects, 1);
+    QVERIFY(EditorPanel::visiblePanel() == nullptr);
 }
 
 void TestEditorModes::screenshots()

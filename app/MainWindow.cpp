@@ -133,6 +133,8 @@ void MainWindow::applyThemeAndDefaults()
 
     const QString defines = themeImagePath(QStringLiteral("theme.define"));
     loadThemeDefines(defines);
+    // Widgets that no sheet rule paints fill from the palette: it carries the theme's colours too.
+    QApplication::setPalette(themePalette(QApplication::palette()));
 
     m_baseStyleSheets.clear();
     for (const char* name : {"common.css", "theme.css", "dialog.css", "common_post.css"})

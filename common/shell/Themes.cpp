@@ -168,6 +168,40 @@ const CoLanguage::LangTable& themeDefines()
     return g_themeDefines;
 }
 
+QPalette themePalette(const QPalette& base)
+{
+    auto colour = [](const char* name) {
+        return QColor(g_themeDefines.value(QStringLiteral("color/") + QLatin1String(name)).trimmed());
+    };
+    const QColor window = colour("window"), button = colour("panel");
+    QPalette palette = base;
+    // The bevel shades (light, mid, dark, shadow) follow from the button and window colours.
+    if (window.isValid() && button.isValid())
+        palette = QPalette(button, window);
+    const struct {
+        QPalette::ColorRole role;
+        const char* name;
+    } roles[] = {{QPalette::Window, "window"},          {QPalette::WindowText, "text"},
+                 {QPalette::Base, "input"},             {QPalette::AlternateBase, "panel"},
+                 {QPalette::Text, "text"},              {QPalette::Button, "panel"},
+                 {QPalette::ButtonText, "text"},        {QPalette::Highlight, "selection"},
+                 {QPalette::HighlightedText, "selection_text"}, {QPalette::Link, "accent"},
+                 {QPalette::LinkVisited, "accent_pressed"},     {QPalette::PlaceholderText, "text_dim"}};
+    for (const auto& r : roles) {
+        const QColor c = colour(r.name);
+        palette.setColor(r.role, c.isValid() ? c : base.color(QPalette::Active, r.role));
+    }
+    // The tool tips keep their own palette (set apart by the application).
+    palette.setColor(QPalette::ToolTipBase, base.color(QPalette::ToolTipBase));
+    palette.setColor(QPalette::ToolTipText, base.color(QPalette::ToolTipText));
+    const QColor disabled = colour("text_disabled");
+    if (disabled.isValid()) {
+        for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+            palette.setColor(QPalette::Disabled, role, disabled);
+    }
+    return palette;
+}
+
 bool loadStyleSheet(const QString& path, QString* text)
 {
     if (text)

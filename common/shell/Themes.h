@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QMap>
+#include <QPalette>
 #include <QPixmap>
 #include <QString>
 #include <QStringList>
@@ -35,6 +36,11 @@ QString themePathFor(const QString& theme, const QString& fileName);
 
 void loadThemeDefines(const QString& path);
 const CoLanguage::LangTable& themeDefines();
+
+// The palette of the loaded theme's colours, for widgets no style-sheet rule paints: base with the
+// window, text, field, button, selection and link roles of "theme.define" ("color/..."), and the
+// disabled text in "color/text_disabled". Roles the theme leaves out keep base's colours.
+QPalette themePalette(const QPalette& base);
 
 bool loadStyleSheet(const QString& path, QString* text);
 void expandStyleTemplate(QString& text);

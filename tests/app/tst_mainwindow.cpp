@@ -23,6 +23,7 @@
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QMenu>
+#include <QScrollArea>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QShortcut>
@@ -92,6 +93,8 @@ class TestMainWindow : public QObject {
 private slots:
     void init();
     void firstStart();
+    void paletteCarriesTheTheme_data();
+    void paletteCarriesTheTheme();
     void tabButtonsAndFrame();
     void pagesAreBuiltOnceOnFirstUse();
     void pagesGetTheSharedObjects();
@@ -161,6 +164,36 @@ void TestMainWindow::firstStart()
     QVERIFY(!window->styleSheet().isEmpty());
     QCOMPARE(window->windowTitle(), QStringLiteral("Duskmeadow X"));
     QCOMPARE(window->minimumSize(), QSize(900, 500));
+}
+
+void TestMainWindow::paletteCarriesTheTheme_data()
+{
+    QTest::addColumn<QString>("theme");
+    QTest::newRow("basic") << "basic";
+    QTest::newRow("darkgray") << "darkgray";
+}
+
+// A widget no sheet rule paints fills from the palette: it shows the theme's window colour, and
+// the palette's text is the theme's, so such a widget reads dark on light or light on dark.
+void TestMainWindow::paletteCarriesTheTheme()
+{
+    QFETCH(QString, theme);
+    setSetting("System/Theme", theme);
+    auto window = makeWindow();
+    QCOMPARE(currentTheme(), theme);
+    QString window_ = QStringLiteral("[[color/window]]"), text = QStringLiteral("[[color/text]]");
+    expandStyleTemplate(window_);
+    expandStyleTemplate(text);
+    QCOMPARE(QApplication::palette().color(QPalette::Window).name(), QColor(window_).name());
+    QCOMPARE(QApplication::palette().color(QPalette::WindowText).name(), QColor(text).name());
+    // A plain scroll area's content fills itself from the palette.
+    QScrollArea area;
+    area.setWidget(new QWidget);
+    area.widget()->resize(40, 40);
+    area.resize(60, 60);
+    area.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&area));
+    QCOMPARE(area.widget()->grab().toImage().pixelColor(20, 20).name(), QColor(window_).name());
 }
 
 void TestMainWindow::tabButtonsAndFrame()

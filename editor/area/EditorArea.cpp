@@ -7,6 +7,7 @@
 #include "graphics/GraphicsScene.h"
 #include "graphics/GraphicsView.h"
 #include "pages/CommWidget.h"
+#include "viewer/ImageInfoDialog.h"
 #include "scene/EditorImageItem.h"
 #include "scene/GraphicsImageCompareItem.h"
 #include "scene/grid/EditorGridItem.h"
@@ -272,6 +273,8 @@ EditorArea::~EditorArea()
     EditorPropertyBox* box = m_propertyBox;
     m_propertyBox = nullptr;
     delete box;
+    // The information window belongs to the main window, which outlives the area.
+    delete m_infoDialog.data();
 }
 
 // ---- accessors ----
@@ -346,6 +349,7 @@ void EditorArea::setDocument(EditorDocument* document)
     if (document) {
         connect(document, &EditorDocument::documentChanged, this, [this] {
             m_bottomBar->setSourceEnabled(m_document && !m_document->document().image().isNull());
+            updateImageInfo();
         });
     }
 }
@@ -831,6 +835,45 @@ void EditorArea::processVisibilityChange(bool visible)
         EditorPanel::rejectVisiblePanels();
     if (m_topFrame)
         m_topFrame->processVisibilityChange(visible);
+    if (m_infoDialog)
+        m_infoDialog->setDialogEnabled(visible);
+}
+
+ImageInfoDialog* EditorArea::infoDialog()
+{
+    if (!m_infoDialog) {
+        m_infoDialog = new ImageInfoDialog(window());
+        m_infoDialog->setDialogVisible(false);
+        updateImageInfo();
+    }
+    return m_infoDialog;
+}
+
+void EditorArea::toggleInfo()
+{
+    ImageInfoDialog* dialog = infoDialog();
+    dialog->setAnchor(m_centreFrame, QPoint(m_centreFrame->width(), 0));
+    dialog->toggleDialog();
+}
+
+void EditorArea::updateImageInfo()
+{
+    if (!m_infoDialog)
+        return;
+    const IMG::Image shown = m_document ? m_document->document() : IMG::Image();
+    if (shown.image().isNull()) {
+        m_infoDialog->clear();
+        return;
+    }
+    const QString folder = m_document->folder(), fileName = m_document->fileName();
+    if (!folder.isEmpty() && !fileName.isEmpty())
+        m_infoDialog->setImageInfo(IMG::ImageInfo(folder + QLatin1Char('/') + fileName, shown.size(), shown.dpi(),
+                                                  shown.duration(), shown.exif()));
+    else
+        m_infoDialog->setImageInfo(
+            IMG::ImageInfo(folder, fileName, 0, 0, 0, shown.size(), shown.duration(), shown.exif()));
+    // A picture from the second raw engine is marked.
+    m_infoDialog->setTitleSuffix(shown.sourceType() == IMG::Image::SourceRawEngine ? QStringLiteral(" *") : QString());
 }
 
 void EditorArea::processWindowMinimized()

@@ -20,6 +20,7 @@ class EditorSideFrame;
 class EditorTopFrame;
 class EditorPropertyBox;
 class HistogramFrame;
+class ImageInfoDialog;
 class GraphicsImageCompareItem;
 class GraphicsView;
 class HistoryManager;
@@ -54,6 +55,8 @@ public:
     QGraphicsItemGroup* overlayGroup() const { return m_overlayGroup; }
     QFrame* leftFrame() const { return m_leftFrame; }
     QFrame* centreFrame() const { return m_centreFrame; }
+    // The floating information window of the open photo; made on first use, over the window.
+    ImageInfoDialog* infoDialog();
     QFrame* bottomFrame() const { return m_bottomFrame; }
     // The bar along the bottom: zoom, read-out, history and compare buttons, file menu.
     EditorBottomFrame* bottomBar() const { return m_bottomBar; }
@@ -160,6 +163,8 @@ public slots:
     void processWindowMinimized();
     void processWaitingVisibilityChanged(bool visible);
     void processWaitingCancelRequested();
+    // Shows or hides the information window beside the work area's right edge.
+    void toggleInfo();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -178,6 +183,8 @@ private slots:
 
 private:
     void finishImageAnimation();
+    // The open document's facts in the information window; emptied when none is open.
+    void updateImageInfo();
     void applySceneRect(const QRectF& bounds, bool fit, bool updateNavigator);
     void updateZoomRange();
     void updateNavigator();
@@ -196,6 +203,7 @@ private:
     QPointer<EditorDocument> m_document;
     GraphicsView* m_view = nullptr;
     QFrame* m_centreFrame = nullptr;
+    QPointer<ImageInfoDialog> m_infoDialog;
     QFrame* m_leftFrame = nullptr;
     EditorDockFrame* m_dockFrame = nullptr;
     QFrame* m_bottomFrame = nullptr;

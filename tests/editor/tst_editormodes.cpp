@@ -20,6 +20,9 @@
 #include "editor/objects/EditorObjectControlItem.h"
 #include "editor/objects/EditorObjectItem.h"
 #include "editor/page/EditorWidget.h"
+#include "viewer/ImageInfoDialog.h"
+#include "viewer/ImageInfoFrame.h"
+#include <QTreeView>
 #include "editor/scene/EditorImageItem.h"
 #include "editor/shell/bars/EditorTopFrame.h"
 #include "editor/shell/modes/EditorBasicMode.h"
@@ -162,6 +165,7 @@ private slots:
     void closingBrushDialogLeaves();
     void minimisingLeavesBrushMode();
     void hiddenPageTakesItsWindowsAlong();
+    void informationWindowShowsTheDocument();
     void screenshots();
 };
 
@@ -612,6 +616,31 @@ void TestEditorModes::hiddenPageTakesItsWindowsAlong()
     p.page.hide();
     QCOMPARE(panel.rejects, 1);
     QVERIFY(EditorPanel::visiblePanel() == nullptr);
+}
+
+// The file menu's Information entry shows the open photo's facts in the floating window, which
+// goes with the page when another tab hides it and is emptied when the photo closes.
+void TestEditorModes::informationWindowShowsTheDocument()
+{
+    Page p;
+    QAction* info = nullptr;
+    for (QAction* act : p.area->findChildren<QAction*>())
+        if (act->property("_cmd").toString() == QLatin1String("info"))
+            info = act;
+    QVERIFY(info);
+    info->trigger();
+    ImageInfoDialog* dialog = p.area->infoDialog();
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(dialog->frame()->imageInfo().dimensions(), QSize(300, 200));
+    QCOMPARE(dialog->frame()->imageInfo().fileName(), QStringLiteral("photo.png"));
+    const QAbstractItemModel* rows = dialog->frame()->tree()->model();
+    QVERIFY(rows->rowCount(rows->index(0, 0)) > 0);
+    p.page.hide();
+    QVERIFY(!dialog->isVisible());
+    p.page.show();
+    QVERIFY(dialog->isVisible());
+    p.page.document()->closeImage();
+    QCOMPARE(rows->rowCount(rows->index(0, 0)), 0);
 }
 
 void TestEditorModes::screenshots()

@@ -1,6 +1,7 @@
 #include "Image.h"
 #include "common/pickers/CoImageStringKey.h"
 #include "MainPanel.h"
+#include "ThemeSheets.h"
 #include "MainWindow.h"
 #include "ModePage.h"
 #include "ModePageFactory.h"
@@ -168,9 +169,7 @@ void TestMainWindow::firstStart()
 
 void TestMainWindow::paletteCarriesTheTheme_data()
 {
-    QTest::addColumn<QString>("theme");
-    QTest::newRow("basic") << "basic";
-    QTest::newRow("darkgray") << "darkgray";
+    TestSupport::addThemeRows();
 }
 
 // A widget no sheet rule paints fills from the palette: it shows the theme's window colour, and

@@ -110,9 +110,7 @@ private slots:
 
     void infoDialogReadable_data()
     {
-        QTest::addColumn<QString>("theme");
-        QTest::newRow("basic") << "basic";
-        QTest::newRow("darkgray") << "darkgray";
+        TestSupport::addThemeRows();
     }
 
     // The floating window's title and its close button stand out from their ground.
@@ -145,9 +143,7 @@ private slots:
     }
     void folderStripReadable_data()
     {
-        QTest::addColumn<QString>("theme");
-        QTest::newRow("basic") << "basic";
-        QTest::newRow("darkgray") << "darkgray";
+        TestSupport::addThemeRows();
     }
 
     // The subfolder buttons paint themselves: their names stand out from their ground, also

@@ -1,6 +1,7 @@
 #include "shell/CoConfigStore.h"
 #include "shell/CoLanguage.h"
 #include "shell/Resources.h"
+#include "ThemeSheets.h"
 #include "shell/Themes.h"
 
 #include "TestSupport.h"
@@ -317,9 +318,7 @@ private slots:
     // every theme image present, and Qt parses the joined sheet without complaint.
     void shippedThemes_data()
     {
-        QTest::addColumn<QString>("theme");
-        QTest::newRow("basic") << "basic";
-        QTest::newRow("darkgray") << "darkgray";
+        TestSupport::addThemeRows();
     }
 
     void shippedThemes()

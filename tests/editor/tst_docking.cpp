@@ -219,9 +219,7 @@ void TestDocking::collapse()
 
 void TestDocking::themeGround_data()
 {
-    QTest::addColumn<QString>("theme");
-    QTest::newRow("basic") << "basic";
-    QTest::newRow("darkgray") << "darkgray";
+    TestSupport::addThemeRows();
 }
 
 // The window is a top-level frame, docked or not: it takes the theme's ground, not the light

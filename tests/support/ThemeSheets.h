@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QImage>
 #include <QStringList>
+#include <QTest>
 #include <QWidget>
 
 #include <cmath>
@@ -21,6 +22,14 @@ inline bool applyThemeSheets(QWidget* host)
     for (const char* name : {"common.css", "theme.css", "dialog.css", "common_post.css"})
         sheets << themeImagePath(QString::fromLatin1(name));
     return applyStyleSheets(host, sheets);
+}
+
+// The data table of the shipped themes by folder name, in the column "theme".
+inline void addThemeRows()
+{
+    QTest::addColumn<QString>("theme");
+    QTest::newRow("basic") << QStringLiteral("basic");
+    QTest::newRow("darkgray") << QStringLiteral("darkgray");
 }
 
 // Relative luminance, 0 (black) to 1 (white), as the readability guidelines define it.

@@ -297,9 +297,7 @@ void TestCollageTemplateList::selectedCellIsPainted()
 
 void TestCollageTemplateList::themedCellsStayReadable_data()
 {
-    QTest::addColumn<QString>("theme");
-    QTest::newRow("basic") << "basic";
-    QTest::newRow("darkgray") << "darkgray";
+    TestSupport::addThemeRows();
 }
 
 // Under the theme's colours a drawing stands out from its cell on the panel's ground, the chosen

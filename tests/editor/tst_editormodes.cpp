@@ -22,6 +22,8 @@
 #include "editor/page/EditorWidget.h"
 #include "viewer/ImageInfoDialog.h"
 #include "viewer/ImageInfoFrame.h"
+#include "viewer/FullScreenPreviewWidget.h"
+#include <QClipboard>
 #include <QTreeView>
 #include "editor/scene/EditorImageItem.h"
 #include "editor/shell/bars/EditorTopFrame.h"
@@ -166,6 +168,7 @@ private slots:
     void minimisingLeavesBrushMode();
     void hiddenPageTakesItsWindowsAlong();
     void informationWindowShowsTheDocument();
+    void shareShortcutsActWithTheMenuClosed();
     void screenshots();
 };
 
@@ -641,6 +644,21 @@ void TestEditorModes::informationWindowShowsTheDocument()
     QVERIFY(dialog->isVisible());
     p.page.document()->closeImage();
     QCOMPARE(rows->rowCount(rows->index(0, 0)), 0);
+}
+
+// The file menu lists Ctrl+C and Ctrl+Shift+F; they act on the page with the menu closed.
+void TestEditorModes::shareShortcutsActWithTheMenuClosed()
+{
+    Page p;
+    QApplication::clipboard()->clear();
+    QApplication::setActiveWindow(&p.page);
+    QVERIFY(QTest::qWaitForWindowActive(&p.page));
+    QTest::keyClick(&p.page, Qt::Key_C, Qt::ControlModifier);
+    QTRY_COMPARE(QApplication::clipboard()->image().size(), QSize(300, 200));
+    QTest::keyClick(&p.page, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+    FullScreenPreviewWidget* preview = nullptr;
+    QTRY_VERIFY((preview = p.page.findChild<FullScreenPreviewWidget*>()) != nullptr);
+    delete preview;
 }
 
 void TestEditorModes::screenshots()

@@ -271,9 +271,10 @@ EditorBottomFrame::EditorBottomFrame(EditorArea* area, QWidget* parent)
         m_shareHelper = new ShareHelper(m_share, this);
         m_shareHelper->setTarget(area->view());
         m_shareHelper->setPageWidget(area->page());
-        m_shareHelper->addFullScreenPreviewAction(m_moreMenu, nullptr);
-        m_shareHelper->addCopyAction(m_moreMenu, nullptr);
-        m_shareHelper->addPasteAction(m_moreMenu, nullptr);
+        // On the page too, so that the shortcuts the menu shows act while it is closed.
+        m_shareHelper->addFullScreenPreviewAction(m_moreMenu, area->page());
+        m_shareHelper->addCopyAction(m_moreMenu, area->page());
+        m_shareHelper->addPasteAction(m_moreMenu, area->page());
         m_shareHelper->addShareAction(m_moreMenu);
         // No system share sheet on this platform.
         if (QAction* share = m_shareHelper->shareAction())

@@ -52,9 +52,15 @@ void EditorDockFrame::connectWindow()
 
 void EditorDockFrame::setDialog(QWidget* dialog)
 {
+    if (m_dialog && m_dialog != dialog)
+        m_dialog->removeEventFilter(this);
     m_dialog = dialog;
+    // The dialog's content changes after it is attached (another object, another tool): the
+    // column follows its width, or the window would hang past the main window's edge.
+    if (dialog)
+        dialog->installEventFilter(this);
     if (dialog && m_docked) {
-        setMinimumWidth(dialog->sizeHint().width());
+        reserveDialogWidth();
         show();
         reposition();
     } else {
@@ -71,7 +77,7 @@ void EditorDockFrame::setDocked(bool docked, bool resetOffset, bool announceRese
         if (resetOffset)
             m_dialog->setProperty(OffsetProperty, 0);
         if (docked) {
-            setMinimumWidth(m_dialog->sizeHint().width());
+            reserveDialogWidth();
             show();
             reposition();
         } else {
@@ -83,6 +89,25 @@ void EditorDockFrame::setDocked(bool docked, bool resetOffset, bool announceRese
     if (save)
         CoConfigStore::setValue(DockingKey, docked);
     emit changed(docked, !docked && announceReset);
+}
+
+void EditorDockFrame::reserveDialogWidth()
+{
+    if (!m_dialog)
+        return;
+    // Before its first show a window's width is not yet its own: the hint is what it will take.
+    const int width = m_dialog->testAttribute(Qt::WA_Resized) || m_dialog->isVisible()
+                              ? qMax(m_dialog->width(), m_dialog->minimumSizeHint().width())
+                              : m_dialog->sizeHint().width();
+    if (width != minimumWidth())
+        setMinimumWidth(width);
+}
+
+bool EditorDockFrame::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_dialog && m_docked && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+        reserveDialogWidth();
+    return QFrame::eventFilter(watched, event);
 }
 
 void EditorDockFrame::toggle()

@@ -35,9 +35,11 @@ public slots:
 
 protected:
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void connectWindow();
+    void reserveDialogWidth();
 
     CoIconButton* m_collapseButton = nullptr;
     QTimer* m_repositionTimer = nullptr;

@@ -36,6 +36,7 @@ private slots:
     void dragSideways_data();
     void dragSideways();
     void titleAndRefresh();
+    void columnFollowsTheDialogsWidth();
     void helpButtonOpensHelpPage();
     void placement();
     void collapse();
@@ -164,6 +165,32 @@ void TestDocking::titleAndRefresh()
     QVERIFY(f.dialog->bottomLayout());
     QCOMPARE(f.dialog->bottomLayout(), f.dialog->bottomLayout());
     QVERIFY(f.dialog->findChild<QFrame*>("editorPropertyBottom"));
+}
+
+void TestDocking::columnFollowsTheDialogsWidth()
+{
+    Fixture f;
+    f.dialog->attachToDock(true);
+    f.dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.dialog));
+    const int before = f.frame->minimumWidth();
+    // Content shown after docking, as when another kind of object is chosen.
+    auto* wide = new QLabel("wide content");
+    wide->setMinimumWidth(before + 150);
+    f.dialog->contentLayout()->addWidget(wide);
+    QTRY_VERIFY(f.dialog->width() >= before + 150);
+    QTRY_COMPARE(f.frame->minimumWidth(), f.dialog->width());
+    QTRY_COMPARE(f.frame->width(), f.dialog->width());
+    // The window stays over its column, inside the main window.
+    QTRY_COMPARE(f.dialog->x(), f.frame->mapToGlobal(QPoint(0, 0)).x());
+    QVERIFY(f.dialog->geometry().right() <= f.window.geometry().right());
+
+    // Undocked, the column no longer follows.
+    const int reserved = f.frame->minimumWidth();
+    f.frame->toggle();
+    wide->setMinimumWidth(before + 250);
+    QTRY_VERIFY(f.dialog->width() >= before + 250);
+    QCOMPARE(f.frame->minimumWidth(), reserved);
 }
 
 void TestDocking::helpButtonOpensHelpPage()

@@ -131,6 +131,10 @@ void TestCropPage::opensWithoutARectangle()
     QVERIFY(!page->applyButton()->isEnabled());
     QVERIFY(!page->saveButton()->isEnabled());
     QVERIFY(!page->copyButton()->isEnabled());
+    // One pair of brackets round each key.
+    QVERIFY(page->saveButton()->text().endsWith(QStringLiteral(" (") + QKeySequence(Qt::CTRL + Qt::Key_A).toString(QKeySequence::NativeText) + ")"));
+    QVERIFY(page->copyButton()->text().endsWith(QStringLiteral(" (") + QKeySequence(Qt::CTRL + Qt::Key_B).toString(QKeySequence::NativeText) + ")"));
+    QVERIFY(!page->saveButton()->text().contains(QStringLiteral("( (")));
     QVERIFY(page->rubberBand()->scene());
     // free, custom, original, display, then the file's entries.
     QStandardItemModel* model = page->ratioModel();

@@ -3,6 +3,7 @@
 #include "common/graphics/GraphicsView.h"
 #include "common/pages/CommWidget.h"
 #include "common/pickers/Curve.h"
+#include "common/sorting/ShortcutText.h"
 #include "common/widgets/CoIconButton.h"
 #include "editor/area/EditorArea.h"
 #include "editor/artistic/FilterSuperResolutionWorker.h"
@@ -80,11 +81,6 @@
 #include <memory>
 
 namespace {
-
-QString shortcutText(const QKeySequence& key)
-{
-    return QStringLiteral(" (") + key.toString(QKeySequence::NativeText) + QLatin1Char(')');
-}
 
 QFrame* makeSeparator(QWidget* parent)
 {

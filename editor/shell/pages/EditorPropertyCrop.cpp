@@ -119,11 +119,11 @@ EditorPropertyCrop::EditorPropertyCrop(EditorArea* area, QWidget* parent)
     if (area) {
         m_saveButton = new CoIconButton(bottomFrame());
         const QKeySequence saveKey(Qt::CTRL + Qt::Key_A);
-        m_saveButton->setText(tr("crop/cropsave") + QStringLiteral(" (%1)").arg(shortcutText(saveKey)));
+        m_saveButton->setText(tr("crop/cropsave") + shortcutText(saveKey));
         m_saveButton->setShortcut(saveKey);
         m_copyButton = new CoIconButton(bottomFrame());
         const QKeySequence copyKey(Qt::CTRL + Qt::Key_B);
-        m_copyButton->setText(tr("clipboard/copytoclipboard") + QStringLiteral(" (%1)").arg(shortcutText(copyKey)));
+        m_copyButton->setText(tr("clipboard/copytoclipboard") + shortcutText(copyKey));
         m_copyButton->setShortcut(copyKey);
         m_trimButton = new CoIconButton(bottomFrame());
         m_trimButton->setText(tr("crop/trim"));

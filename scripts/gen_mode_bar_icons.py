@@ -87,6 +87,16 @@ ICONS = {
     "object_merge_expand": (48, union(frame(6, 10, 34, 38), dashed_frame(4, 6, 46, 42), rbox(26, 18, 44, 30))),
 }
 
+# ---- brush dialog: mode buttons, size and hardness presets ----
+ICONS.update({
+    "editor_brush_paint": (S, union(ring(10, 10, 7), line((10, 6), (10, 14)), line((6, 10), (14, 10)))),
+    "editor_brush_erase": (S, union(ring(10, 10, 7), line((6, 10), (14, 10)))),
+})
+for _i, _r in enumerate((2.0, 3.5, 5.0, 6.5, 8.0)):
+    ICONS["editor_brush_size%d" % (_i + 1)] = (S, disc(10, 10, _r))
+for _i, _r in enumerate((1.5, 3.0, 4.5, 6.0, 7.5)):
+    ICONS["editor_brush_hardness%d" % (_i + 1)] = (S, union(ring(10, 10, 7.5), disc(10, 10, _r)))
+
 # ---- 16 px bottom-bar icons ----
 N = 16
 ICONS.update({
@@ -98,6 +108,7 @@ ICONS.update({
                                line((13, 12), (13, 16)), line((11, 14), (15, 14)))),
     "nav_undoall": (N, union(arc(9, 9, 5, 180, 450), poly((1.5, 9), (7, 9), (4.2, 5.5)), line((1, 2), (1, 15)))),
     "nav_open": (N, union(poly((1, 3), (6, 3), (7.5, 5), (15, 5), (15, 13), (1, 13)))),
+    "editor_tools_back": (N, line((10.5, 3), (5, 8), (10.5, 13))),
     "nav_save": (N, minus(rbox(1, 1, 15, 15, 1), rbox(4, 2.5, 12, 6.5), rbox(5, 9, 11, 15.5))),
 })
 

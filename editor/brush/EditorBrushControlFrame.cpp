@@ -6,10 +6,11 @@
 #include <QVariant>
 
 EditorBrushControlFrame::EditorBrushControlFrame(const QList<EditorBrush*>& tools, QWidget* parent)
-    : QWidget(parent)
+    : QFrame(parent)
     , m_layout(new QVBoxLayout(this))
 {
-    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setContentsMargins(0, 16, 0, 0);
+    m_layout->setSpacing(0);
     for (EditorBrush* tool : tools) {
         if (!tool)
             continue;
@@ -34,9 +35,17 @@ QWidget* EditorBrushControlFrame::page(int id) const
     return nullptr;
 }
 
-void EditorBrushControlFrame::setCurrentTool(int id)
+bool EditorBrushControlFrame::showBrushType(int type)
 {
-    m_current = id;
+    m_current = type;
     for (QWidget* page : m_pages)
-        page->setVisible(page->property("_brushType").toInt() == id);
+        page->hide();
+    bool shown = false;
+    for (QWidget* page : m_pages) {
+        if (page->property("_brushType").toInt() == type) {
+            page->show();
+            shown = true;
+        }
+    }
+    return shown;
 }

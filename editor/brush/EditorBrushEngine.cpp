@@ -223,7 +223,7 @@ EditorBrushControlFrame* EditorBrushEngine::createControlFrame(QWidget* parent)
 {
     auto* frame = new EditorBrushControlFrame(m_factory->tools(), parent);
     if (tool())
-        frame->setCurrentTool(tool()->toolId());
+        frame->showBrushType(tool()->toolId());
     return frame;
 }
 

@@ -627,7 +627,7 @@ private slots:
         QVERIFY(flatPage->isVisible());
         QVERIFY(!frame->page(UnblockedId)->isVisible());
         QVERIFY(!frame->page(SlowId)); // no options, no page
-        frame->setCurrentTool(UnblockedId);
+        frame->showBrushType(UnblockedId);
         QVERIFY(!flatPage->isVisible());
         QVERIFY(frame->page(UnblockedId)->isVisible());
         // The "more" row: its text follows the expand button.

@@ -1,0 +1,313 @@
+// The brush mode's tool window on a real editor page: the tool grid and the two faces, the
+// settings each tool's capabilities show, sliders with their presets, modes, the mask switch
+// and the keyboard commands, each checked on the brush item they drive.
+#include "TestSupport.h"
+
+#include "common/shell/CoConfigStore.h"
+#include "common/shell/Resources.h"
+#include "common/widgets/CoIconButton.h"
+#include "common/widgets/CoSliderBox.h"
+#include "common/widgets/CoTabWidget.h"
+#include "common/widgets/CoWaitingWidget.h"
+#include "editor/area/EditorArea.h"
+#include "editor/brush/EditorBrush.h"
+#include "editor/brush/EditorBrushControlFrame.h"
+#include "editor/brush/EditorBrushControlItem.h"
+#include "editor/brush/EditorBrushEngine.h"
+#include "editor/brush/EditorBrushFactory.h"
+#include "editor/brush/EditorBrushPropertyDialog.h"
+#include "editor/docking/EditorDockFrame.h"
+#include "editor/document/EditorDocument.h"
+#include "editor/page/EditorWidget.h"
+#include "editor/shell/bars/EditorTopFrame.h"
+#include "editor/shell/modes/EditorBrushMode.h"
+
+#include <QCheckBox>
+#include <QStackedWidget>
+#include <QtTest>
+
+namespace {
+
+QImage solid(int w, int h, QRgb c)
+{
+    QImage image(w, h, QImage::Format_ARGB32);
+    image.fill(c);
+    return image;
+}
+
+struct Page {
+    EditorWidget page;
+    EditorArea* area = nullptr;
+    EditorBrushControlItem* item = nullptr;
+    EditorBrushPropertyDialog* dialog = nullptr;
+
+    Page()
+    {
+        page.resize(1000, 700);
+        page.setWaitingWidget(new CoWaitingWidget(&page));
+        page.show();
+        area = page.area();
+        page.document()->openImage(QString(), QStringLiteral("photo.png"), IMG::Image(solid(300, 200, 0xff406080)));
+        area->topFrame()->setCurrentIndex(2);
+        item = area->brushControlItem();
+        dialog = area->topFrame()->brushMode()->propertyDialog();
+    }
+    CoIconButton* toolButton(int type) const
+    {
+        for (CoIconButton* button : dialog->toolButtons()) {
+            if (button->property("_brushType").toInt() == type)
+                return button;
+        }
+        return nullptr;
+    }
+    void choose(int type) const
+    {
+        CoIconButton* button = toolButton(type);
+        QVERIFY(button);
+        button->click();
+    }
+    QAbstractButton* tab(int id) const { return qobject_cast<QAbstractButton*>(dialog->modeTabs()->widget(id)); }
+};
+
+int checkedIndex(const QList<CoIconButton*>& buttons)
+{
+    int found = -1;
+    for (int i = 0; i < buttons.size(); ++i) {
+        if (buttons.at(i)->isChecked()) {
+            if (found >= 0)
+                return -2;
+            found = i;
+        }
+    }
+    return found;
+}
+
+} // namespace
+
+class TestBrushDialog : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void gridAndSettingsFaces();
+    void capabilitiesShapeTheSettings_data();
+    void capabilitiesShapeTheSettings();
+    void slidersAndPresets_data();
+    void slidersAndPresets();
+    void modesAndMaskSwitch();
+    void keyboardCommands();
+    void escapeGoesBackThenCloses();
+};
+
+void TestBrushDialog::initTestCase()
+{
+    QVERIFY(registerResourceBundle(TestSupport::buildDir() + QStringLiteral("/bin/resources/resource.rsc")));
+}
+
+void TestBrushDialog::init()
+{
+    CoConfigStore::reset();
+}
+
+void TestBrushDialog::gridAndSettingsFaces()
+{
+    Page p;
+    QVERIFY(p.dialog);
+    QVERIFY(p.dialog->isVisible());
+    QVERIFY(p.dialog->brushGroup()->isVisible());
+    QVERIFY(!p.dialog->settingsFrame()->isVisible());
+    QVERIFY(!p.dialog->backButton()->isVisible());
+    QCOMPARE(p.dialog->titleButton()->text(), QCoreApplication::translate("", "tools/title"));
+    // One button a tool, in the factory's order.
+    QCOMPARE(p.dialog->toolButtons().size(), p.item->engine()->factory()->brushes().size());
+
+    p.choose(3);
+    QCOMPARE(p.item->currentBrush()->toolId(), 3);
+    QVERIFY(!p.dialog->brushGroup()->isVisible());
+    QVERIFY(p.dialog->settingsFrame()->isVisible());
+    QVERIFY(p.dialog->backButton()->isVisible());
+    QCOMPARE(p.dialog->titleButton()->text(), p.item->currentBrush()->title());
+    QVERIFY(p.dialog->undoAllButton()->isVisible());
+    QVERIFY(!p.dialog->applyButton()->isEnabled());
+
+    p.dialog->backButton()->click();
+    QVERIFY(!p.item->currentBrush());
+    QVERIFY(p.dialog->brushGroup()->isVisible());
+    QVERIFY(!p.dialog->settingsFrame()->isVisible());
+    QCOMPARE(p.dialog->titleButton()->text(), QCoreApplication::translate("", "tools/title"));
+}
+
+void TestBrushDialog::capabilitiesShapeTheSettings_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<bool>("hardness");
+    QTest::addColumn<bool>("shape");
+    QTest::addColumn<bool>("pick");
+    QTest::addColumn<bool>("maskSwitch");
+    QTest::addColumn<bool>("undoRedo");
+    QTest::addColumn<bool>("bottom");
+    // type: paint; draw (own engine); paint bucket (pick mode); spot remover (applies each stroke);
+    // clone stamp (no modes).
+    QTest::newRow("paint") << 3 << true << true << false << true << true << true;
+    QTest::newRow("draw") << 1 << false << false << false << false << true << true;
+    QTest::newRow("bucket") << 4 << false << false << true << false << true << true;
+    QTest::newRow("spot") << 13 << false << false << false << true << true << false;
+    QTest::newRow("clone") << 17 << true << false << false << true << true << true;
+}
+
+void TestBrushDialog::capabilitiesShapeTheSettings()
+{
+    QFETCH(int, type);
+    QFETCH(bool, hardness);
+    QFETCH(bool, shape);
+    QFETCH(bool, pick);
+    QFETCH(bool, maskSwitch);
+    QFETCH(bool, undoRedo);
+    QFETCH(bool, bottom);
+    Page p;
+    p.dialog->hardnessSlider()->setValue(40);
+    p.choose(type);
+    EditorBrush* tool = p.item->currentBrush();
+    QVERIFY(tool);
+    QCOMPARE(p.dialog->hardnessFrame()->isVisible(), hardness);
+    // A tool without hardness paints at full hardness; one with it takes the slider's.
+    QCOMPARE(p.item->hardness(), hardness ? 40 : 100);
+    QCOMPARE(p.tab(3)->isVisible(), shape);
+    QCOMPARE(p.tab(2)->isVisible(), pick);
+    if (pick)
+        QCOMPARE(qobject_cast<CoIconButton*>(p.tab(2))->iconName(), tool->extraModeIconName());
+    QCOMPARE(p.dialog->modeTabs()->isVisible(), tool->hasFlag(EditorBrush::ModeFlag) || shape);
+    QCOMPARE(p.dialog->maskSwitchStack()->currentIndex(), maskSwitch ? 0 : 1);
+    QCOMPARE(!p.dialog->undoButton()->isHidden(), undoRedo);
+    QCOMPARE(p.dialog->applyButton()->isVisible(), bottom);
+    // The tool's own options follow the separator; none, no separator.
+    const bool page = p.dialog->controlFrame()->page(type) != nullptr;
+    QCOMPARE(p.dialog->optionSeparatorFrame()->isVisible(), page);
+    if (page)
+        QVERIFY(p.dialog->controlFrame()->page(type)->isVisible());
+}
+
+void TestBrushDialog::slidersAndPresets_data()
+{
+    QTest::addColumn<bool>("size");
+    QTest::addColumn<int>("value");
+    QTest::addColumn<int>("preset");
+    QTest::newRow("size 0") << true << 0 << 0;
+    QTest::newRow("size 7") << true << 7 << 0;
+    QTest::newRow("size 8") << true << 8 << 1;
+    QTest::newRow("size 37") << true << 37 << 2;
+    QTest::newRow("size 60") << true << 60 << 4;
+    QTest::newRow("hardness 12") << false << 12 << 0;
+    QTest::newRow("hardness 13") << false << 13 << 1;
+    QTest::newRow("hardness 62") << false << 62 << 2;
+    QTest::newRow("hardness 100") << false << 100 << 4;
+}
+
+void TestBrushDialog::slidersAndPresets()
+{
+    QFETCH(bool, size);
+    QFETCH(int, value);
+    QFETCH(int, preset);
+    Page p;
+    p.choose(3);
+    CoSliderBox* slider = size ? p.dialog->sizeSlider() : p.dialog->hardnessSlider();
+    const QList<CoIconButton*> buttons = size ? p.dialog->sizeButtons() : p.dialog->hardnessButtons();
+    slider->setValue(value);
+    QCOMPARE(size ? p.item->radius() : p.item->hardness(), value);
+    QCOMPARE(checkedIndex(buttons), preset);
+
+    // A preset puts its value on the slider and the brush.
+    buttons.at(4)->click();
+    QCOMPARE(slider->intValue(), size ? 60 : 100);
+    QCOMPARE(size ? p.item->radius() : p.item->hardness(), size ? 60 : 100);
+    QCOMPARE(checkedIndex(buttons), 4);
+    buttons.at(1)->click();
+    QCOMPARE(size ? p.item->radius() : p.item->hardness(), size ? 15 : 25);
+    QCOMPARE(checkedIndex(buttons), 1);
+}
+
+void TestBrushDialog::modesAndMaskSwitch()
+{
+    Page p;
+    p.choose(4); // the bucket has the third mode
+    p.tab(1)->click();
+    QCOMPARE(p.item->brushMode(), 1);
+    QVERIFY(p.dialog->sizeFrame()->isEnabled());
+    p.tab(2)->click();
+    QCOMPARE(p.item->brushMode(), 2);
+    // The pick mode has no size or hardness.
+    QVERIFY(!p.dialog->sizeFrame()->isEnabled());
+    QVERIFY(!p.dialog->hardnessFrame()->isEnabled());
+    p.tab(0)->click();
+    QVERIFY(p.dialog->sizeFrame()->isEnabled());
+
+    p.dialog->backButton()->click();
+    p.choose(3);
+    QSignalSpy mask(p.item, &EditorBrushControlItem::maskOnChanged);
+    p.dialog->showMaskCheckBox()->click();
+    QVERIFY(p.item->engine()->maskOn());
+    // Choosing a tool starts with the mask hidden.
+    p.dialog->backButton()->click();
+    p.choose(3);
+    QVERIFY(!p.item->engine()->maskOn());
+    QVERIFY(!p.dialog->showMaskCheckBox()->isChecked());
+}
+
+void TestBrushDialog::keyboardCommands()
+{
+    Page p;
+    // Nothing chosen: the settings keys still move the sliders, the rest does nothing.
+    QVERIFY(!p.dialog->handleShortcut(QKeySequence(Qt::Key_S)));
+    p.choose(3);
+    p.dialog->sizeSlider()->setValue(30);
+    p.dialog->hardnessSlider()->setValue(50);
+    struct Key {
+        QKeySequence key;
+        bool handled;
+        int radius, hardness, mode;
+    };
+    const QList<Key> keys = {
+        {QKeySequence(Qt::Key_BracketRight), true, 32, 50, 0},
+        {QKeySequence(Qt::Key_BracketLeft), true, 30, 50, 0},
+        {QKeySequence(Qt::SHIFT | Qt::Key_BracketLeft), true, 30, 48, 0},
+        {QKeySequence(Qt::SHIFT | Qt::Key_BracketRight), true, 30, 50, 0},
+        {QKeySequence(Qt::Key_Minus), true, 30, 50, 1},
+        {QKeySequence(Qt::Key_Underscore), true, 30, 50, 1},
+        {QKeySequence(Qt::Key_Equal), true, 30, 50, 0},
+        {QKeySequence(Qt::Key_Minus), true, 30, 50, 1},
+        {QKeySequence(Qt::Key_Plus), true, 30, 50, 0},
+        {QKeySequence(Qt::Key_Return), false, 30, 50, 0}, // nothing to apply
+        {QKeySequence(Qt::Key_M), false, 30, 50, 0},
+    };
+    for (const Key& k : keys) {
+        QCOMPARE(p.dialog->handleShortcut(k.key), k.handled);
+        QCOMPARE(p.item->radius(), k.radius);
+        QCOMPARE(p.item->hardness(), k.hardness);
+        QCOMPARE(p.item->brushMode(), k.mode);
+    }
+    QVERIFY(p.dialog->handleShortcut(QKeySequence(Qt::Key_S)));
+    QVERIFY(p.dialog->showMaskCheckBox()->isChecked());
+    QVERIFY(p.item->engine()->maskOn());
+    QVERIFY(p.dialog->handleShortcut(QKeySequence(Qt::Key_S)));
+    QVERIFY(!p.item->engine()->maskOn());
+    // The size stops at its ends.
+    p.dialog->sizeSlider()->setValue(60);
+    QVERIFY(p.dialog->handleShortcut(QKeySequence(Qt::Key_BracketRight)));
+    QCOMPARE(p.item->radius(), 60);
+}
+
+void TestBrushDialog::escapeGoesBackThenCloses()
+{
+    Page p;
+    p.choose(3);
+    QSignalSpy closed(p.dialog, &EditorBrushPropertyDialog::closed);
+    QTest::keyClick(p.dialog, Qt::Key_Escape);
+    QVERIFY(!p.item->currentBrush());
+    QVERIFY(p.dialog->brushGroup()->isVisible());
+    QCOMPARE(closed.count(), 0);
+    QTest::keyClick(p.dialog, Qt::Key_Escape);
+    QCOMPARE(closed.count(), 1);
+}
+
+QTEST_MAIN(TestBrushDialog)
+#include "tst_brushdialog.moc"

@@ -2,6 +2,8 @@
 
 #include "common/shell/AppLog.h"
 #include "editor/brush/EditorBrush.h"
+#include "editor/brush/EditorBrushEraser.h"
+#include "editor/brush/EditorBrushPaint.h"
 #include "editor/brush/EditorBrushTools.h"
 
 EditorBrushFactory::EditorBrushFactory(QObject* parent)

@@ -34,37 +34,6 @@ QString EditorBrushDraw::typeName() const
     return m_variant == 1 ? QStringLiteral("Scatter") : QStringLiteral("Draw");
 }
 
-EditorBrushPaint::EditorBrushPaint()
-{
-    setFlags(kRetouchFlags);
-    readSettings();
-}
-
-QString EditorBrushPaint::title() const
-{
-    return tr("brush/paint");
-}
-
-QString EditorBrushPaint::iconName() const
-{
-    return QStringLiteral("editor_paintbrush");
-}
-
-QString EditorBrushPaint::typeName() const
-{
-    return QStringLiteral("Paint");
-}
-
-QString EditorBrushPaint::toolIconName() const
-{
-    return QStringLiteral("editor_tools_paint");
-}
-
-QSize EditorBrushPaint::blockSize(const QSize&) const
-{
-    return tiles();
-}
-
 EditorBrushPaintBucket::EditorBrushPaintBucket()
 {
     setFlags(ModeFlag | ExtraModeFlag | UndoFlag | OwnEngineFlag);
@@ -92,32 +61,6 @@ int EditorBrushPaintBucket::initialMode() const
 }
 
 QSize EditorBrushPaintBucket::blockSize(const QSize&) const
-{
-    return tiles();
-}
-
-EditorBrushEraser::EditorBrushEraser()
-{
-    setFlags(kRetouchFlags);
-    readSettings();
-}
-
-QString EditorBrushEraser::title() const
-{
-    return tr("brush/eraser");
-}
-
-QString EditorBrushEraser::iconName() const
-{
-    return QStringLiteral("editor_eraser");
-}
-
-QString EditorBrushEraser::typeName() const
-{
-    return QStringLiteral("Eraser");
-}
-
-QSize EditorBrushEraser::blockSize(const QSize&) const
 {
     return tiles();
 }

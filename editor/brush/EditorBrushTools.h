@@ -6,7 +6,8 @@
 
 // The brush mode's tools as the factory lists them: each carries its type name, title, icons
 // and capability flags. Their effects come with their own option pages; until then a tool
-// leaves the photo as it is (the base effect copies the source).
+// leaves the photo as it is (the base effect copies the source). Tools that are complete live
+// in files of their own (EditorBrushPaint.h, EditorBrushEraser.h).
 
 class EditorBrushDraw : public EditorBrush {
     Q_OBJECT
@@ -22,17 +23,6 @@ private:
     int m_variant = 0;
 };
 
-class EditorBrushPaint : public EditorBrush {
-    Q_OBJECT
-public:
-    EditorBrushPaint();
-    QString title() const override;
-    QString iconName() const override;
-    QString typeName() const override;
-    QString toolIconName() const override;
-    QSize blockSize(const QSize& imageSize) const override;
-};
-
 class EditorBrushPaintBucket : public EditorBrush {
     Q_OBJECT
 public:
@@ -41,16 +31,6 @@ public:
     QString iconName() const override;
     QString typeName() const override;
     int initialMode() const override;
-    QSize blockSize(const QSize& imageSize) const override;
-};
-
-class EditorBrushEraser : public EditorBrush {
-    Q_OBJECT
-public:
-    EditorBrushEraser();
-    QString title() const override;
-    QString iconName() const override;
-    QString typeName() const override;
     QSize blockSize(const QSize& imageSize) const override;
 };
 

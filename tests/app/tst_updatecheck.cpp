@@ -186,7 +186,8 @@ void TestUpdateCheck::oneRequestPerRunAfterTheFirstShow()
     QTest::qWait(300);
     QVERIFY(server.requests.isEmpty());
     QTRY_VERIFY_WITH_TIMEOUT(!server.requests.isEmpty(), 10000);
-    QVERIFY2(clock.elapsed() >= 950, qPrintable(QString::number(clock.elapsed())));
+    // A coarse timer may fire up to 5% early.
+    QVERIFY2(clock.elapsed() >= 900, qPrintable(QString::number(clock.elapsed())));
     const QByteArray request = server.requests.first();
     QVERIFY(request.startsWith("GET /dizu.php?os="));
     const QByteArray firstLine = request.left(request.indexOf("\r\n"));

@@ -153,8 +153,10 @@ void TestEditorPanel::burstOfSchedulesRunsOnce()
         QTest::qWait(4);
     }
     QTRY_COMPARE_WITH_TIMEOUT(panel.processCalls, 1, 2000);
-    // 100 ms after the last request, not after the first.
-    QVERIFY2(panel.delayAtProcess >= 95, qPrintable(QString::number(panel.delayAtProcess)));
+    // 100 ms after the last request, not after the first (that would be some 60 ms after the
+    // last). The wait is a coarse timer, which may fire up to 5% early, and the clock counts whole
+    // milliseconds, so the bound leaves room below 95.
+    QVERIFY2(panel.delayAtProcess >= 85, qPrintable(QString::number(panel.delayAtProcess)));
     QTest::qWait(150);
     QCOMPARE(panel.processCalls, 1);
     QVERIFY(panel.isBusy());

@@ -316,7 +316,8 @@ private slots:
         f.item()->showHandles();
         QVERIFY(f.item()->handlesVisible());
         QTRY_VERIFY_WITH_TIMEOUT(!f.item()->handlesVisible(), 5000);
-        QVERIFY2(timer.elapsed() >= 1900, qPrintable(QString::number(timer.elapsed())));
+        // A coarse timer may fire up to 5% early.
+        QVERIFY2(timer.elapsed() >= 1800, qPrintable(QString::number(timer.elapsed())));
         QCOMPARE(guides(), 0);
         // Hovering shows them again.
         f.item()->onHoverEnter();

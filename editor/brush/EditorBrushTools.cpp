@@ -91,67 +91,6 @@ QSize EditorBrushColor::blockSize(const QSize&) const
     return tiles();
 }
 
-EditorBrushFilterTool::EditorBrushFilterTool(const char* typeName, const char* titleKey, const char* iconName,
-                                             bool blocks)
-    : m_typeName(typeName)
-    , m_titleKey(titleKey)
-    , m_iconName(iconName)
-    , m_blocks(blocks)
-{
-    setFlags(kRetouchFlags);
-}
-
-QString EditorBrushFilterTool::title() const
-{
-    return tr(m_titleKey);
-}
-
-QString EditorBrushFilterTool::iconName() const
-{
-    return QString::fromLatin1(m_iconName);
-}
-
-QString EditorBrushFilterTool::typeName() const
-{
-    return QString::fromLatin1(m_typeName);
-}
-
-QSize EditorBrushFilterTool::blockSize(const QSize&) const
-{
-    return m_blocks ? tiles() : QSize(0, 0);
-}
-
-// The settings are read by the concrete tool: typeName() is only complete once the base is built.
-EditorBrushSharpen::EditorBrushSharpen()
-    : EditorBrushFilterTool("Sharpen", "filter/sharpen", "editor_sharpen", true)
-{
-    readSettings();
-}
-
-EditorBrushBlur::EditorBrushBlur()
-    : EditorBrushFilterTool("Blur", "filter/blur", "editor_blur", true)
-{
-    readSettings();
-}
-
-EditorBrushSmartBlur::EditorBrushSmartBlur()
-    : EditorBrushFilterTool("SmartBlur", "filter/smartblur", "editor_smartblur", true)
-{
-    readSettings();
-}
-
-EditorBrushBloom::EditorBrushBloom()
-    : EditorBrushFilterTool("Bloom", "filter/bloom", "editor_bloom", false)
-{
-    readSettings();
-}
-
-EditorBrushMosaic::EditorBrushMosaic()
-    : EditorBrushFilterTool("Mosaic", "brush/mosaic", "editor_mosaic", true)
-{
-    readSettings();
-}
-
 EditorBrushRedEye::EditorBrushRedEye()
 {
     setFlags(HardnessFlag | UndoFlag | ApplyPerStrokeFlag);

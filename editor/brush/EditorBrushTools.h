@@ -7,7 +7,7 @@
 // The brush mode's tools as the factory lists them: each carries its type name, title, icons
 // and capability flags. Their effects come with their own option pages; until then a tool
 // leaves the photo as it is (the base effect copies the source). Tools that are complete live
-// in files of their own (EditorBrushPaint.h, EditorBrushEraser.h).
+// in files of their own (EditorBrushPaint.h, EditorBrushEraser.h, EditorBrushFilterTools.h).
 
 class EditorBrushDraw : public EditorBrush {
     Q_OBJECT
@@ -42,53 +42,6 @@ public:
     QString iconName() const override;
     QString typeName() const override;
     QSize blockSize(const QSize& imageSize) const override;
-};
-
-// The filter brushes share one form: type name, title key and icon differ.
-class EditorBrushFilterTool : public EditorBrush {
-    Q_OBJECT
-public:
-    EditorBrushFilterTool(const char* typeName, const char* titleKey, const char* iconName, bool blocks);
-    QString title() const override;
-    QString iconName() const override;
-    QString typeName() const override;
-    QSize blockSize(const QSize& imageSize) const override;
-
-private:
-    const char* m_typeName;
-    const char* m_titleKey;
-    const char* m_iconName;
-    bool m_blocks;
-};
-
-class EditorBrushSharpen : public EditorBrushFilterTool {
-    Q_OBJECT
-public:
-    EditorBrushSharpen();
-};
-
-class EditorBrushBlur : public EditorBrushFilterTool {
-    Q_OBJECT
-public:
-    EditorBrushBlur();
-};
-
-class EditorBrushSmartBlur : public EditorBrushFilterTool {
-    Q_OBJECT
-public:
-    EditorBrushSmartBlur();
-};
-
-class EditorBrushBloom : public EditorBrushFilterTool {
-    Q_OBJECT
-public:
-    EditorBrushBloom();
-};
-
-class EditorBrushMosaic : public EditorBrushFilterTool {
-    Q_OBJECT
-public:
-    EditorBrushMosaic();
 };
 
 class EditorBrushRedEye : public EditorBrush {

@@ -2,6 +2,7 @@
 
 #include "common/shell/AppLog.h"
 #include "editor/brush/EditorBrush.h"
+#include "editor/brush/EditorBrushColor.h"
 #include "editor/brush/EditorBrushEraser.h"
 #include "editor/brush/EditorBrushFilterTools.h"
 #include "editor/brush/EditorBrushPaint.h"

@@ -2,9 +2,6 @@
 
 namespace {
 
-constexpr int kRetouchFlags = EditorBrush::HardnessFlag | EditorBrush::ModeFlag | EditorBrush::UndoFlag |
-                              EditorBrush::ShapeFlag;
-
 QSize tiles()
 {
     return QSize(512, 512);
@@ -61,32 +58,6 @@ int EditorBrushPaintBucket::initialMode() const
 }
 
 QSize EditorBrushPaintBucket::blockSize(const QSize&) const
-{
-    return tiles();
-}
-
-EditorBrushColor::EditorBrushColor()
-{
-    setFlags(kRetouchFlags);
-    readSettings();
-}
-
-QString EditorBrushColor::title() const
-{
-    return tr("brush/adjustcolor");
-}
-
-QString EditorBrushColor::iconName() const
-{
-    return QStringLiteral("editor_brighten");
-}
-
-QString EditorBrushColor::typeName() const
-{
-    return QStringLiteral("ColorBlends");
-}
-
-QSize EditorBrushColor::blockSize(const QSize&) const
 {
     return tiles();
 }

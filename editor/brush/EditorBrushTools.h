@@ -34,16 +34,6 @@ public:
     QSize blockSize(const QSize& imageSize) const override;
 };
 
-class EditorBrushColor : public EditorBrush {
-    Q_OBJECT
-public:
-    EditorBrushColor();
-    QString title() const override;
-    QString iconName() const override;
-    QString typeName() const override;
-    QSize blockSize(const QSize& imageSize) const override;
-};
-
 class EditorBrushRedEye : public EditorBrush {
     Q_OBJECT
 public:

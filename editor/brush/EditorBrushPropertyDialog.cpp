@@ -126,6 +126,8 @@ EditorBrushPropertyDialog::EditorBrushPropertyDialog(EditorBrushControlItem* con
     if (auto* shape = qobject_cast<CoIconButton*>(m_modeTabs->widget(kShapeButton))) {
         shape->setFixedWidth(32);
         shape->setIconPosition(CoIconButton::iconTop);
+        // The tip preview keeps its square: stretched into the narrow button a circle reads as a line.
+        shape->setStyleSheet(QStringLiteral("qproperty-stretch: stretchNone;"));
     }
     m_modeTabs->setTabToolTip(kAddTab, tr_("brush/add") + QStringLiteral(" (+)"));
     m_modeTabs->setTabToolTip(kSubtractTab, tr_("brush/subtract") + QStringLiteral(" (-)"));

@@ -161,7 +161,7 @@ QWidget* EditorBrushColor::createOptionsWidget(QWidget* parent)
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(2);
         for (int mode : modes) {
-            auto* button = new QRadioButton(tr(rowOf(mode)->titleKey).replace(QLatin1String("&&"), QLatin1String("&")), page);
+            auto* button = new QRadioButton(tr(rowOf(mode)->titleKey), page);
             button->setChecked(mode == m_mode);
             group->addButton(button, mode);
             column->addWidget(button);

@@ -126,8 +126,9 @@ EditorBrushPropertyDialog::EditorBrushPropertyDialog(EditorBrushControlItem* con
     if (auto* shape = qobject_cast<CoIconButton*>(m_modeTabs->widget(kShapeButton))) {
         shape->setFixedWidth(32);
         shape->setIconPosition(CoIconButton::iconTop);
-        // The tip preview keeps its square: stretched into the narrow button a circle reads as a line.
-        shape->setStyleSheet(QStringLiteral("qproperty-stretch: stretchNone;"));
+        // The tab padding would leave the 20-pixel tip preview a few pixels of width, and a
+        // squeezed circle reads as a line.
+        shape->setStyleSheet(QStringLiteral("padding-left: 0px; padding-right: 0px;"));
     }
     m_modeTabs->setTabToolTip(kAddTab, tr_("brush/add") + QStringLiteral(" (+)"));
     m_modeTabs->setTabToolTip(kSubtractTab, tr_("brush/subtract") + QStringLiteral(" (-)"));

@@ -12,6 +12,7 @@
 #include "editor/brush/EditorBrushControlFrame.h"
 #include "editor/brush/EditorBrushEngineContext.h"
 #include "editor/brush/EditorBrushFactory.h"
+#include "editor/brush/EditorBrushRetouchTools.h"
 #include "editor/filter/FilterProcessor.h"
 #include "editor/filter/FilterWorkerController.h"
 #include "editor/filter/FilterWorkerControllerHolder.h"
@@ -432,8 +433,9 @@ void EditorBrushEngine::onStrokeCreated(EditorBrushEngineContext* context, const
         context->copySoftStroke(rect);
         if (cmd == QLatin1String("update") || cmd == QLatin1String("release")) {
             if (t && t->toolId() == kCloneStampId) {
-                // The clone offset belongs to the clone stamp's own options; none is set here.
-                context->storeCloneBlock(-1, context->source.copy(), rect, rect);
+                const auto* clone = qobject_cast<const EditorBrushCloneStamp*>(t);
+                const QPoint offset = clone ? clone->sourceOffset() : QPoint();
+                context->storeCloneBlock(-1, context->source.copy(), rect, rect.translated(offset));
                 context->composeClone(rect, t->opacity(), plusStroke);
                 refreshDisplayCache(rect);
             }

@@ -62,58 +62,6 @@ QSize EditorBrushPaintBucket::blockSize(const QSize&) const
     return tiles();
 }
 
-EditorBrushRedEye::EditorBrushRedEye()
-{
-    setFlags(HardnessFlag | UndoFlag | ApplyPerStrokeFlag);
-    readSettings();
-}
-
-QString EditorBrushRedEye::title() const
-{
-    return tr("brush/redeye");
-}
-
-QString EditorBrushRedEye::iconName() const
-{
-    return QStringLiteral("editor_redeye");
-}
-
-QString EditorBrushRedEye::typeName() const
-{
-    return QStringLiteral("RedEye");
-}
-
-QString EditorBrushRedEye::toolIconName() const
-{
-    return QStringLiteral("editor_tools_redeye");
-}
-
-EditorBrushSpotRemove::EditorBrushSpotRemove()
-{
-    setFlags(UndoFlag | ApplyPerStrokeFlag);
-    readSettings();
-}
-
-QString EditorBrushSpotRemove::title() const
-{
-    return tr("brush/removemole");
-}
-
-QString EditorBrushSpotRemove::iconName() const
-{
-    return QStringLiteral("editor_moleremove");
-}
-
-QString EditorBrushSpotRemove::typeName() const
-{
-    return QStringLiteral("SpotRemove");
-}
-
-QString EditorBrushSpotRemove::toolIconName() const
-{
-    return QStringLiteral("editor_tools_mole");
-}
-
 EditorBrushMixer::EditorBrushMixer()
 {
     setFlags(UndoFlag | ApplyPerStrokeFlag | OwnEngineFlag);
@@ -185,42 +133,6 @@ QString EditorBrushLiquify::typeName() const
 QString EditorBrushLiquify::toolIconName() const
 {
     return QStringLiteral("editor_tools_liquify");
-}
-
-EditorBrushCloneStamp::EditorBrushCloneStamp()
-{
-    setFlags(HardnessFlag | UndoFlag);
-    readSettings();
-}
-
-QString EditorBrushCloneStamp::title() const
-{
-    return tr("brush/clonestamp");
-}
-
-QString EditorBrushCloneStamp::iconName() const
-{
-    return QStringLiteral("editor_clonestamp");
-}
-
-QString EditorBrushCloneStamp::typeName() const
-{
-    return QStringLiteral("CloneStamp");
-}
-
-QString EditorBrushCloneStamp::toolIconName() const
-{
-    return QStringLiteral("editor_tools_clonestamp");
-}
-
-bool EditorBrushCloneStamp::opacityAdaptive() const
-{
-    return true;
-}
-
-void EditorBrushCloneStamp::setSourceOffset(const QPoint& offset)
-{
-    m_sourceOffset = offset;
 }
 
 EditorBrushFreckleRemoval::EditorBrushFreckleRemoval()

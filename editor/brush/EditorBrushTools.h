@@ -2,12 +2,11 @@
 
 #include "editor/brush/EditorBrush.h"
 
-#include <QPoint>
-
 // The brush mode's tools as the factory lists them: each carries its type name, title, icons
 // and capability flags. Their effects come with their own option pages; until then a tool
 // leaves the photo as it is (the base effect copies the source). Tools that are complete live
-// in files of their own (EditorBrushPaint.h, EditorBrushEraser.h, EditorBrushFilterTools.h).
+// in files of their own (EditorBrushPaint.h, EditorBrushEraser.h, EditorBrushFilterTools.h,
+// EditorBrushRetouchTools.h).
 
 class EditorBrushDraw : public EditorBrush {
     Q_OBJECT
@@ -32,26 +31,6 @@ public:
     QString typeName() const override;
     int initialMode() const override;
     QSize blockSize(const QSize& imageSize) const override;
-};
-
-class EditorBrushRedEye : public EditorBrush {
-    Q_OBJECT
-public:
-    EditorBrushRedEye();
-    QString title() const override;
-    QString iconName() const override;
-    QString typeName() const override;
-    QString toolIconName() const override;
-};
-
-class EditorBrushSpotRemove : public EditorBrush {
-    Q_OBJECT
-public:
-    EditorBrushSpotRemove();
-    QString title() const override;
-    QString iconName() const override;
-    QString typeName() const override;
-    QString toolIconName() const override;
 };
 
 class EditorBrushMixer : public EditorBrush {
@@ -81,22 +60,6 @@ public:
     QString iconName() const override;
     QString typeName() const override;
     QString toolIconName() const override;
-};
-
-class EditorBrushCloneStamp : public EditorBrush {
-    Q_OBJECT
-public:
-    EditorBrushCloneStamp();
-    QString title() const override;
-    QString iconName() const override;
-    QString typeName() const override;
-    QString toolIconName() const override;
-    bool opacityAdaptive() const override;
-    void setSourceOffset(const QPoint& offset) override;
-    QPoint sourceOffset() const { return m_sourceOffset; }
-
-private:
-    QPoint m_sourceOffset;
 };
 
 class EditorBrushFreckleRemoval : public EditorBrush {

@@ -2,6 +2,8 @@
 
 #include "common/shell/CoConfigStore.h"
 #include "common/widgets/CoIconButton.h"
+#include "common/widgets/CoSlider.h"
+#include "common/widgets/CoSliderBox.h"
 #include "editor/filter/FilterWorkerController.h"
 
 #include <QBoxLayout>
@@ -102,6 +104,20 @@ void EditorBrush::writeSettings()
     QVariantMap map;
     saveSettings(map);
     CoConfigStore::setMapValue(settingsKey(), map);
+}
+
+CoSliderBox* EditorBrush::addOptionSlider(QBoxLayout* layout, const QString& title, int minimum, int maximum,
+                                          int value)
+{
+    auto* box = new CoSliderBox(false, layout ? layout->parentWidget() : nullptr);
+    box->setSliderType(CoSlider::Bar);
+    box->setLabel(title);
+    box->setRange(minimum, maximum);
+    box->setValue(value);
+    box->setTracking(false);
+    if (layout)
+        layout->addWidget(box);
+    return box;
 }
 
 int EditorBrush::addMoreButton(QBoxLayout* layout)

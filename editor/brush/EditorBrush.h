@@ -12,6 +12,7 @@
 #include <QVariantMap>
 
 class CoIconButton;
+class CoSliderBox;
 class FilterWorkerController;
 class QBoxLayout;
 class QWidget;
@@ -97,6 +98,10 @@ public:
     void writeSettings();
     // Appends a "more" row (expand button and its text) to layout; returns its index.
     int addMoreButton(QBoxLayout* layout);
+    // A bar slider with whole numbers appended to layout, committed on release: each change
+    // recomputes the strokes.
+    static CoSliderBox* addOptionSlider(QBoxLayout* layout, const QString& title, int minimum, int maximum,
+                                        int value);
     const QList<CoIconButton*>& moreButtons() const { return m_moreButtons; }
     const QList<CoIconButton*>& moreLabels() const { return m_moreLabels; }
 

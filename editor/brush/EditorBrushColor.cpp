@@ -1,6 +1,5 @@
 #include "editor/brush/EditorBrushColor.h"
 
-#include "common/widgets/CoSlider.h"
 #include "common/widgets/CoSliderBox.h"
 #include "editor/filter/ColorUtil.h"
 #include "editor/filter/FilterColorWorker.h"
@@ -172,14 +171,8 @@ QWidget* EditorBrushColor::createOptionsWidget(QWidget* parent)
     layout->addLayout(columns);
     connect(group, QOverload<int>::of(&QButtonGroup::buttonClicked), this, &EditorBrushColor::onButtonClicked);
 
-    m_slider = new CoSliderBox(false, page);
-    m_slider->setSliderType(CoSlider::Bar);
-    m_slider->setLabel(tr("strength"));
-    m_slider->setRange(1, 100);
-    m_slider->setValue(m_strength);
-    m_slider->setTracking(false);
+    m_slider = addOptionSlider(layout, tr("strength"), 1, 100, m_strength);
     connect(m_slider, &CoSliderBox::valueChanged, this, &EditorBrushColor::onSliderChanged);
-    layout->addWidget(m_slider);
     return page;
 }
 

@@ -1,6 +1,5 @@
 #include "editor/brush/EditorBrushFilterTools.h"
 
-#include "common/widgets/CoSlider.h"
 #include "common/widgets/CoSliderBox.h"
 #include "editor/artistic/FilterMultiBlursWorker.h"
 #include "editor/basic/FilterSmartBlurWorker.h"
@@ -139,19 +138,6 @@ QImage mosaic(const QImage& picture, const QRect& rect, int cell)
     return result;
 }
 
-CoSliderBox* addSlider(QVBoxLayout* layout, const QString& title, int minimum, int maximum, int value)
-{
-    auto* box = new CoSliderBox(false);
-    box->setSliderType(CoSlider::Bar);
-    box->setLabel(title);
-    box->setRange(minimum, maximum);
-    box->setValue(value);
-    // Each change recomputes the strokes: commit on release, not while dragging.
-    box->setTracking(false);
-    layout->addWidget(box);
-    return box;
-}
-
 void showBlocked(CoSliderBox* box, int value)
 {
     if (!box)
@@ -221,9 +207,9 @@ QWidget* EditorBrushBloom::createOptionsWidget(QWidget* parent)
 {
     QVBoxLayout* layout = nullptr;
     QWidget* page = newPage(parent, &layout);
-    m_levelBox = addSlider(layout, tr("level"), 0, 100, int(kBloomStart));
-    m_blurBox = addSlider(layout, tr("filter/blur"), 0, 100, int(kBloomStart));
-    m_contrastBox = addSlider(layout, tr("color/contrast"), 0, 100, int(kBloomStart));
+    m_levelBox = addOptionSlider(layout, tr("level"), 0, 100, int(kBloomStart));
+    m_blurBox = addOptionSlider(layout, tr("filter/blur"), 0, 100, int(kBloomStart));
+    m_contrastBox = addOptionSlider(layout, tr("color/contrast"), 0, 100, int(kBloomStart));
     for (CoSliderBox* box : {m_levelBox, m_blurBox, m_contrastBox})
         connect(box, &CoSliderBox::valueChanged, this, &EditorBrushBloom::onSliderChanged);
     CoSliderBox::alignSpinBoxWidths({m_levelBox, m_blurBox, m_contrastBox});
@@ -342,7 +328,7 @@ QWidget* EditorBrushBlur::createOptionsWidget(QWidget* parent)
     group->button(0)->setChecked(true);
     connect(group, &QButtonGroup::idClicked, this, &EditorBrushBlur::onButtonClicked);
 
-    m_strengthBox = addSlider(layout, tr("strength"), 1, 100, m_strength);
+    m_strengthBox = addOptionSlider(layout, tr("strength"), 1, 100, m_strength);
     connect(m_strengthBox, &CoSliderBox::valueChanged, this, &EditorBrushBlur::onSliderChanged);
     return page;
 }
@@ -460,7 +446,7 @@ QWidget* EditorBrushSharpen::createOptionsWidget(QWidget* parent)
 {
     QVBoxLayout* layout = nullptr;
     QWidget* page = newPage(parent, &layout);
-    m_strengthBox = addSlider(layout, tr("strength"), 1, 100, m_strength);
+    m_strengthBox = addOptionSlider(layout, tr("strength"), 1, 100, m_strength);
     connect(m_strengthBox, &CoSliderBox::valueChanged, this, &EditorBrushSharpen::onSliderChanged);
     return page;
 }
@@ -546,7 +532,7 @@ QWidget* EditorBrushSmartBlur::createOptionsWidget(QWidget* parent)
 {
     QVBoxLayout* layout = nullptr;
     QWidget* page = newPage(parent, &layout);
-    m_strengthBox = addSlider(layout, tr("strength"), 1, 100, m_strength);
+    m_strengthBox = addOptionSlider(layout, tr("strength"), 1, 100, m_strength);
     connect(m_strengthBox, &CoSliderBox::valueChanged, this, &EditorBrushSmartBlur::onSliderChanged);
     return page;
 }
@@ -628,7 +614,7 @@ QWidget* EditorBrushMosaic::createOptionsWidget(QWidget* parent)
 {
     QVBoxLayout* layout = nullptr;
     QWidget* page = newPage(parent, &layout);
-    m_strengthBox = addSlider(layout, tr("strength"), 20, 100, m_strength);
+    m_strengthBox = addOptionSlider(layout, tr("strength"), 20, 100, m_strength);
     connect(m_strengthBox, &CoSliderBox::valueChanged, this, &EditorBrushMosaic::onSliderChanged);
     return page;
 }

@@ -2,7 +2,6 @@
 
 #include "common/pickers/CoBrushButton.h"
 #include "common/pickers/WheelEventEater.h"
-#include "common/widgets/CoSlider.h"
 #include "common/widgets/CoSliderBox.h"
 #include "editor/filter/BlendModeComboBox.h"
 #include "editor/filter/ColorUtil.h"
@@ -169,13 +168,7 @@ QWidget* EditorBrushPaint::createOptionsWidget(QWidget* parent)
     grid->addWidget(blendBox, 1, 1);
     connect(blendBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &EditorBrushPaint::onBlendChanged);
 
-    auto* opacityBox = new CoSliderBox(false, page);
-    opacityBox->setSliderType(CoSlider::Bar);
-    opacityBox->setLabel(tr("opacity"));
-    opacityBox->setRange(0, 100);
-    opacityBox->setValue(m_paintBrush.opacity() * 100 / 255);
-    opacityBox->setTracking(false);
-    column->addWidget(opacityBox);
+    auto* opacityBox = addOptionSlider(column, tr("opacity"), 0, 100, m_paintBrush.opacity() * 100 / 255);
     connect(opacityBox, &CoSliderBox::valueChanged, this, &EditorBrushPaint::onSliderValueChanged);
     return page;
 }

@@ -1,7 +1,6 @@
 #include "editor/brush/EditorBrushRetouchTools.h"
 
 #include "common/shell/AppLog.h"
-#include "common/widgets/CoSlider.h"
 #include "common/widgets/CoSliderBox.h"
 
 #include <QButtonGroup>
@@ -155,13 +154,7 @@ QWidget* EditorBrushCloneStamp::createOptionsWidget(QWidget* parent)
     auto* page = new QWidget(parent);
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);
-    m_strengthSlider = new CoSliderBox(false, page);
-    m_strengthSlider->setSliderType(CoSlider::Bar);
-    m_strengthSlider->setLabel(tr("strength"));
-    m_strengthSlider->setRange(1, 100);
-    m_strengthSlider->setTracking(false);
-    m_strengthSlider->setValue(m_strength);
-    column->addWidget(m_strengthSlider);
+    m_strengthSlider = addOptionSlider(column, tr("strength"), 1, 100, m_strength);
     connect(m_strengthSlider, &CoSliderBox::valueChanged, this, &EditorBrushCloneStamp::onSliderChanged);
     return page;
 }

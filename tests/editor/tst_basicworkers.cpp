@@ -1,9 +1,13 @@
 #include "KernelTestSupport.h"
 
 #include "editor/basic/FilterLensblurWorker.h"
+#include "editor/basic/FilterSmartBlurWorker.h"
 #include "editor/basic/FilterSimpleWorker.h"
 
 #include <QtTest>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -41,6 +45,57 @@ private slots:
             FilterLensblurWorker worker;
             QCOMPARE(throughWorker(worker, threads, src, {{"radius", radius}}), expected);
         }
+    }
+
+    void smartBlurTaps_data()
+    {
+        QTest::addColumn<double>("radius");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("nonZero");
+        QTest::newRow("0: the centre") << 0.0 << 3 << 1;
+        QTest::newRow("0.4: one each side, beyond the radius") << 0.4 << 3 << 1;
+        QTest::newRow("1") << 1.0 << 3 << 3;
+        QTest::newRow("2.5") << 2.5 << 7 << 5;
+        QTest::newRow("negative") << -4.0 << 3 << 1;
+        QTest::newRow("not a number") << std::nan("") << 3 << 1;
+        QTest::newRow("past the picture: capped at its side") << 1.0e12 << 2 * 40 + 1 << 2 * 40 + 1;
+    }
+    void smartBlurTaps()
+    {
+        QFETCH(double, radius);
+        QFETCH(int, count);
+        QFETCH(int, nonZero);
+        const std::vector<float> taps = FilterSmartBlurWorker::gaussianTaps(radius, 40);
+        QCOMPARE(int(taps.size()), count);
+        QCOMPARE(int(std::count_if(taps.begin(), taps.end(), [](float t) { return t != 0.0f; })), nonZero);
+        QCOMPARE(taps[taps.size() / 2], 1.0f);
+        for (size_t i = 0; i < taps.size() / 2; ++i)
+            QCOMPARE(taps[i], taps[taps.size() - 1 - i]);
+    }
+
+    void smartBlurRunsTheKernel()
+    {
+        const QImage src = generatedPicture(37, 29, 5);
+        const std::vector<float> taps = FilterSmartBlurWorker::gaussianTaps(3.0, 37);
+        const QImage expected = runKernelOnAnyBands(
+                "SmartBlur", src,
+                {{"kernel", QVariant::fromValue(static_cast<void*>(const_cast<float*>(taps.data())))},
+                 {"kernelSize", int(taps.size())},
+                 {"threshold", 30}},
+                KernelWorker::RowsThenColumns);
+        QVERIFY(expected != src);
+        for (int threads : {1, 4}) {
+            FilterSmartBlurWorker worker;
+            QCOMPARE(throughWorker(worker, threads, src, {{"radius", 3.0}, {"threshold", 30}}), expected);
+        }
+        // No radius: the centre tap alone gives the picture back.
+        FilterSmartBlurWorker worker;
+        QCOMPARE(throughWorker(worker, 2, src, {}), src);
+        QVERIFY(!worker.isPlaceholder());
+        // The adaptive forms keep the size and bring detail back over the blur.
+        const QImage adaptive = throughWorker(worker, 2, src, {{"type", 1}, {"radius", 3.0}, {"threshold", 10}});
+        QCOMPARE(adaptive.size(), src.size());
+        QVERIFY(adaptive != src);
     }
 
     void lensblurWithoutRadiusCopies()

@@ -1,6 +1,10 @@
 #include "editor/basic/FilterDenoiseWorker.h"
 
 #include "editor/filter/FilterBatchParameter.h"
+#include "editor/filter/FilterThreadWorkerReq.h"
+
+#include <algorithm>
+#include <cmath>
 
 #include <QCoreApplication>
 
@@ -10,9 +14,31 @@ FilterDenoiseWorker::FilterDenoiseWorker(int noiseType, int target)
 {
 }
 
-QImage FilterDenoiseWorker::process(const QImage& image, const QVariantMap&, int, int)
+QImage FilterDenoiseWorker::process(const QImage& image, const QVariantMap& parameters, int progressFrom,
+                                    int progressTo)
 {
-    return image;
+    const int type = parameters.contains(QStringLiteral("type")) ? parameters.value(QStringLiteral("type")).toInt()
+                                                                  : m_noiseType;
+    if (type != MedianNoise || image.isNull())
+        return image;
+    const QImage source = image.format() == QImage::Format_ARGB32_Premultiplied
+                                  ? image
+                                  : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QImage output(source.size(), QImage::Format_ARGB32_Premultiplied);
+    if (output.isNull())
+        return image;
+    output.fill(0);
+    // The window side from the amount, in single precision; a window wider than the picture
+    // sees nothing more, so a wild amount stops there.
+    const float amount = parameters.value(QStringLiteral("amount")).toFloat();
+    const float half = std::isfinite(amount) ? amount * 0.5f : 0.0f;
+    const int longest = std::max(source.width(), source.height());
+    const int radius = half >= float(longest) ? longest : std::max(1, int(half));
+    FilterThreadWorkerReq request;
+    request.name = QStringLiteral("MedianBlur");
+    request.setImages(source, output);
+    runKernelRows(&request, {{QStringLiteral("radius"), radius}}, true, progressFrom, progressTo);
+    return output;
 }
 
 QList<FilterBatchParameter*> FilterDenoiseWorker::batchParameters()

@@ -2,13 +2,16 @@
 
 #include "editor/filter/FilterWorker.h"
 
-// Worker of the "Denoise" macro step. This form hands back its source unchanged.
+// Worker of the "Denoise" macro step and of the brushes' median and bilateral blurs. The median
+// noise type (6) runs the colour median; the other types hand back their source unchanged.
 class FilterDenoiseWorker : public FilterWorker {
 public:
+    static constexpr int MedianNoise = 6;
+
     FilterDenoiseWorker(int noiseType, int target);
 
     QImage process(const QImage& image, const QVariantMap& parameters, int progressFrom, int progressTo) override;
-    bool isPlaceholder() const override { return true; }
+    bool isPlaceholder() const override { return m_noiseType != MedianNoise; }
     // One slider "amount" 0 to 100, titled by the noise the worker targets.
     QList<FilterBatchParameter*> batchParameters() override;
     ActionProperty propertyFromBatchParameters(const QList<FilterBatchParameter*>& parameters) override;

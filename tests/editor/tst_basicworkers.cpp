@@ -1,5 +1,6 @@
 #include "KernelTestSupport.h"
 
+#include "editor/basic/FilterDenoiseWorker.h"
 #include "editor/basic/FilterLensblurWorker.h"
 #include "editor/basic/FilterSmartBlurWorker.h"
 #include "editor/basic/FilterSimpleWorker.h"
@@ -96,6 +97,40 @@ private slots:
         const QImage adaptive = throughWorker(worker, 2, src, {{"type", 1}, {"radius", 3.0}, {"threshold", 10}});
         QCOMPARE(adaptive.size(), src.size());
         QVERIFY(adaptive != src);
+    }
+
+    void medianDenoise_data()
+    {
+        QTest::addColumn<QVariantMap>("parameters");
+        QTest::addColumn<int>("radius");
+        QTest::newRow("amount 7: 3") << QVariantMap{{"amount", 7}} << 3;
+        QTest::newRow("amount 10.8 as the brush sends it: 5") << QVariantMap{{"amount", 10.8}, {"type", 6}} << 5;
+        QTest::newRow("amount 0: at least 1") << QVariantMap{{"amount", 0}} << 1;
+        QTest::newRow("not a number: 1") << QVariantMap{{"amount", std::nan("")}} << 1;
+        QTest::newRow("past the picture: its side") << QVariantMap{{"amount", 1.0e9}} << 37;
+    }
+    void medianDenoise()
+    {
+        QFETCH(QVariantMap, parameters);
+        QFETCH(int, radius);
+        const QImage src = generatedPicture(37, 29, 7);
+        const QImage expected = runKernelOnAnyBands("MedianBlur", src, {{"radius", radius}});
+        for (int threads : {1, 3}) {
+            FilterDenoiseWorker worker(FilterDenoiseWorker::MedianNoise, 0);
+            QVERIFY(!worker.isPlaceholder());
+            QCOMPARE(throughWorker(worker, threads, src, parameters), expected);
+        }
+    }
+
+    void otherDenoiseTypesKeepThePicture()
+    {
+        const QImage src = generatedPicture(21, 17, 2);
+        FilterDenoiseWorker bilateral(1, 0);
+        QVERIFY(bilateral.isPlaceholder());
+        QCOMPARE(throughWorker(bilateral, 2, src, {{"amount", 20.0}, {"type", 1}}), src);
+        // The map's type decides, as the brushes' blur sends it.
+        FilterDenoiseWorker median(FilterDenoiseWorker::MedianNoise, 0);
+        QCOMPARE(throughWorker(median, 2, src, {{"amount", 20.0}, {"type", 1}}), src);
     }
 
     void lensblurWithoutRadiusCopies()

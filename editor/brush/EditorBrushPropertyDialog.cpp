@@ -38,15 +38,15 @@ constexpr int kAddTab = 0;
 constexpr int kSubtractTab = 1;
 constexpr int kShapeButton = 3;
 
-// A row of five preset buttons "<prefix>1" .. "<prefix>5", each carrying its value.
-QWidget* presetRow(QWidget* parent, const QString& prefix, const char* property, const QList<int>& values,
+// A row of preset buttons, each carrying its value.
+QWidget* presetRow(QWidget* parent, const QStringList& icons, const char* property, const QList<int>& values,
                    QList<CoIconButton*>* buttons)
 {
     auto* row = new QWidget(parent);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    for (int i = 0; i < values.size(); ++i) {
-        auto* button = new CoIconButton(prefix + QString::number(i + 1), row);
+    for (int i = 0; i < values.size() && i < icons.size(); ++i) {
+        auto* button = new CoIconButton(icons.at(i), row);
         button->setProperty("_style", QStringLiteral("minIcon"));
         button->setStretch(CoIconButton::stretchIcon);
         button->setCheckable(true);
@@ -162,7 +162,11 @@ EditorBrushPropertyDialog::EditorBrushPropertyDialog(EditorBrushControlItem* con
     m_sizeSlider->setTracking(true);
     connect(m_sizeSlider, &CoSliderBox::valueChanged, this, &EditorBrushPropertyDialog::onSliderValueChanged);
     sizeLayout->addWidget(m_sizeSlider);
-    m_sizeButtonRow = presetRow(m_sizeFrame, QStringLiteral("editor_brush_size"), "radius", {0, 15, 30, 45, 60},
+    m_sizeButtonRow = presetRow(m_sizeFrame,
+                                {QStringLiteral("editor_brush_size1"), QStringLiteral("editor_brush_size2"),
+                                 QStringLiteral("editor_brush_size3"), QStringLiteral("editor_brush_size4"),
+                                 QStringLiteral("editor_brush_size5")},
+                                "radius", {0, 15, 30, 45, 60},
                                 &m_sizeButtons);
     for (CoIconButton* button : qAsConst(m_sizeButtons))
         connect(button, &QAbstractButton::clicked, this, &EditorBrushPropertyDialog::onRadiusButtonClicked);
@@ -183,7 +187,11 @@ EditorBrushPropertyDialog::EditorBrushPropertyDialog(EditorBrushControlItem* con
     m_hardnessSlider->setTracking(true);
     connect(m_hardnessSlider, &CoSliderBox::valueChanged, this, &EditorBrushPropertyDialog::onSliderValueChanged);
     hardnessLayout->addWidget(m_hardnessSlider);
-    m_hardnessButtonRow = presetRow(m_hardnessFrame, QStringLiteral("editor_brush_hardness"), "hardness",
+    m_hardnessButtonRow = presetRow(m_hardnessFrame,
+                                    {QStringLiteral("editor_brush_hardness1"), QStringLiteral("editor_brush_hardness2"),
+                                     QStringLiteral("editor_brush_hardness3"), QStringLiteral("editor_brush_hardness4"),
+                                     QStringLiteral("editor_brush_hardness5")},
+                                    "hardness",
                                     {0, 25, 50, 75, 100}, &m_hardnessButtons);
     for (CoIconButton* button : qAsConst(m_hardnessButtons))
         connect(button, &QAbstractButton::clicked, this, &EditorBrushPropertyDialog::onHardnessButtonClicked);

@@ -97,6 +97,24 @@ for _i, _r in enumerate((2.0, 3.5, 5.0, 6.5, 8.0)):
 for _i, _r in enumerate((1.5, 3.0, 4.5, 6.0, 7.5)):
     ICONS["editor_brush_hardness%d" % (_i + 1)] = (S, union(ring(10, 10, 7.5), disc(10, 10, _r)))
 
+# ---- liquify brush modes ----
+ICONS.update({
+    "editor_liquify_move": (S, union(line((3, 10), (12, 10)), poly((18, 10), (12, 5), (12, 15)),
+                                     line((2, 5), (7, 5)), line((2, 15), (7, 15)))),
+    "editor_liquify_remove": (S, union(arc(10, 11, 6, 180, 450), poly((1.5, 11), (8.5, 11), (5, 6.5)),
+                                       disc(10, 11, 1.5))),
+    "editor_liquify_grow": (S, union(ring(10, 10, 3), poly((10, 1), (6.5, 5.5), (13.5, 5.5)),
+                                     poly((10, 19), (6.5, 14.5), (13.5, 14.5)), poly((1, 10), (5.5, 6.5), (5.5, 13.5)),
+                                     poly((19, 10), (14.5, 6.5), (14.5, 13.5)))),
+    "editor_liquify_shrink": (S, union(disc(10, 10, 2), poly((10, 6), (6.5, 1.5), (13.5, 1.5)),
+                                       poly((10, 14), (6.5, 18.5), (13.5, 18.5)), poly((6, 10), (1.5, 6.5), (1.5, 13.5)),
+                                       poly((14, 10), (18.5, 6.5), (18.5, 13.5)))),
+    "editor_liquify_swirlcw": (S, union(arc(10, 10, 7, 0, 270), poly((14, 3), (9.5, -0.5), (9.5, 6.5)),
+                                        disc(10, 10, 1.5))),
+    "editor_liquify_swirlccw": (S, union(arc(10, 10, 7, -90, 180), poly((6, 3), (10.5, -0.5), (10.5, 6.5)),
+                                         disc(10, 10, 1.5))),
+})
+
 # ---- 16 px bottom-bar icons ----
 N = 16
 ICONS.update({

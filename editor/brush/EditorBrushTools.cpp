@@ -109,32 +109,6 @@ QString EditorBrushInpaint::toolIconName() const
     return QStringLiteral("editor_tools_spothealing");
 }
 
-EditorBrushLiquify::EditorBrushLiquify()
-{
-    setFlags(UndoFlag | OwnEngineFlag);
-    readSettings();
-}
-
-QString EditorBrushLiquify::title() const
-{
-    return tr("liquify/liquify");
-}
-
-QString EditorBrushLiquify::iconName() const
-{
-    return QStringLiteral("editor_liquify");
-}
-
-QString EditorBrushLiquify::typeName() const
-{
-    return QStringLiteral("Liquify");
-}
-
-QString EditorBrushLiquify::toolIconName() const
-{
-    return QStringLiteral("editor_tools_liquify");
-}
-
 EditorBrushFreckleRemoval::EditorBrushFreckleRemoval()
 {
     setFlags(UndoFlag | ApplyPerStrokeFlag | CancelableFlag);

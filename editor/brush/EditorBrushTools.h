@@ -6,7 +6,7 @@
 // and capability flags. Their effects come with their own option pages; until then a tool
 // leaves the photo as it is (the base effect copies the source). Tools that are complete live
 // in files of their own (EditorBrushPaint.h, EditorBrushEraser.h, EditorBrushFilterTools.h,
-// EditorBrushRetouchTools.h).
+// EditorBrushRetouchTools.h, EditorBrushLiquify.h).
 
 class EditorBrushDraw : public EditorBrush {
     Q_OBJECT
@@ -46,16 +46,6 @@ class EditorBrushInpaint : public EditorBrush {
     Q_OBJECT
 public:
     EditorBrushInpaint();
-    QString title() const override;
-    QString iconName() const override;
-    QString typeName() const override;
-    QString toolIconName() const override;
-};
-
-class EditorBrushLiquify : public EditorBrush {
-    Q_OBJECT
-public:
-    EditorBrushLiquify();
     QString title() const override;
     QString iconName() const override;
     QString typeName() const override;

@@ -6,6 +6,7 @@
 #include "editor/brush/EditorBrushEraser.h"
 #include "editor/brush/EditorBrushFilterTools.h"
 #include "editor/brush/EditorBrushLiquify.h"
+#include "editor/brush/EditorBrushMixer.h"
 #include "editor/brush/EditorBrushPaint.h"
 #include "editor/brush/EditorBrushRetouchTools.h"
 #include "editor/brush/EditorBrushTools.h"

@@ -62,27 +62,6 @@ QSize EditorBrushPaintBucket::blockSize(const QSize&) const
     return tiles();
 }
 
-EditorBrushMixer::EditorBrushMixer()
-{
-    setFlags(UndoFlag | ApplyPerStrokeFlag | OwnEngineFlag);
-    readSettings();
-}
-
-QString EditorBrushMixer::title() const
-{
-    return tr("brush/mixerbrush");
-}
-
-QString EditorBrushMixer::iconName() const
-{
-    return QStringLiteral("editor_mixerbrush");
-}
-
-QString EditorBrushMixer::typeName() const
-{
-    return QStringLiteral("Mixerbrush");
-}
-
 EditorBrushInpaint::EditorBrushInpaint()
 {
     setFlags(UndoFlag | ApplyPerStrokeFlag | CancelableFlag);

@@ -21,9 +21,7 @@ QImage FilterDenoiseWorker::process(const QImage& image, const QVariantMap& para
                                                                   : m_noiseType;
     if (type != MedianNoise || image.isNull())
         return image;
-    const QImage source = image.format() == QImage::Format_ARGB32_Premultiplied
-                                  ? image
-                                  : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage source = prepareSource(image);
     QImage output(source.size(), QImage::Format_ARGB32_Premultiplied);
     if (output.isNull())
         return image;

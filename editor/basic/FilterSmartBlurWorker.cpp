@@ -32,9 +32,7 @@ QImage FilterSmartBlurWorker::process(const QImage& image, const QVariantMap& pa
 {
     if (image.isNull())
         return image;
-    const QImage source = image.format() == QImage::Format_ARGB32_Premultiplied
-                                  ? image
-                                  : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage source = prepareSource(image);
     QImage output(source.size(), QImage::Format_ARGB32_Premultiplied);
     if (output.isNull())
         return image;

@@ -325,7 +325,8 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(dlg.renderer()->height(), 48, 10000);
         switchTo(dlg, tall);
         QTRY_COMPARE_WITH_TIMEOUT(dlg.renderer()->height(), 120, 10000);
-        QCOMPARE(dlg.player()->lastFrame().size(), QSize(40, 120));
+        // The window may fit the new stream's size before its first frame is decoded.
+        QTRY_COMPARE_WITH_TIMEOUT(dlg.player()->lastFrame().size(), QSize(40, 120), 10000);
         QVERIFY(dlg.isFitted());
         switchTo(dlg, m_clip);
         QTRY_COMPARE_WITH_TIMEOUT(dlg.renderer()->height(), 48, 10000);

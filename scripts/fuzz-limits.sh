@@ -52,6 +52,7 @@ fuzzMaxLen() {
     working_spaces) echo 65536 ;;
     camconst) echo 65536 ;;
     brush_strokes) echo 16384 ;;
+    brush_records) echo 16384 ;;
     mask_clipboard) echo 65536 ;;
     mask_image) echo 65536 ;;
     *) echo 65536 ;;

@@ -746,6 +746,25 @@ def main():
     put("brush_strokes", "tip-junk", b"\x7b" + strokes(brush_stroke(line, mode=typed("int", "1"),
                                                                      path=typed("string", "tip")), tip=b"junk"))
 
+    # Liquify and mixer strokes: a selector byte (engine, picture size), then typed JSON.
+    def record(mode, points, **keys):
+        base = {"mode": typed("int", str(mode)), "radius": typed("int", "6"), "radiusMax": typed("int", "12"),
+                "amount": typed("double", "0.5"), "mix": typed("int", "50")}
+        base.update(keys)
+        base["pointList"] = typed("list", [typed("point", p) for p in points])
+        return base
+    def records(*items):
+        return json.dumps({"strokes": typed("list", [typed("map", r) for r in items])}).encode()
+    drag = ["10,10", "14,12", "20,15", "26,18"]
+    put("brush_records", "liquify-move", b"\x7a" + records(record(2, drag)))
+    put("brush_records", "liquify-modes", b"\x7a" + records(*[record(m, drag[:2]) for m in range(7)]))
+    put("brush_records", "mixer", b"\x7b" + records(record(2, drag)))
+    put("brush_records", "mixer-edges", b"\x7b" + records(record(2, ["0,0", "-40,3", "2000000000,5"]),
+                                                           record(2, ["5,5"], radius=typed("int", "-3"))))
+    put("brush_records", "odd", b"\x32" + records(record(2, drag, amount=typed("double", "nan"),
+                                                              radius=typed("double", "inf"),
+                                                              radiusMax=typed("int", "0"))))
+
     # Object maps: a selector byte (style kind, text object, save mode), then typed JSON.
     object_map = {
         "rect": typed("rectf", "60,-20,-120,40"), "pos": typed("pointf", "300.25,200.5"),

@@ -1,0 +1,75 @@
+// Liquify and mixer strokes from outside (the "data" of a saved liquify or mixer action): typed
+// JSON bytes read into a map whose "strokes" are replayed by the tool's engine onto a small
+// picture, as a restored history replays them.
+#include "FuzzSupport.h"
+
+#include "editor/brush/engines/BrushLiquifyEngine.h"
+#include "editor/brush/engines/BrushMixerEngine.h"
+#include "editor/json/JsonConverter.h"
+
+#include <QImage>
+
+#include <cstdlib>
+
+namespace {
+
+// Each point of a record is a dab over the brush's window: more records, points or a wider
+// brush than this is more than a fuzz run affords, as oversized pictures are in the picture
+// targets.
+constexpr int MaxRecords = 4;
+constexpr int MaxPoints = 32;
+constexpr int MaxRadius = 96;
+
+QVariantList affordable(const QVariantList& records)
+{
+    QVariantList kept;
+    for (const QVariant& r : records) {
+        if (kept.size() == MaxRecords)
+            break;
+        QVariantMap record = r.toMap();
+        if (record.value(QStringLiteral("radius")).toDouble() > MaxRadius
+            || record.value(QStringLiteral("radiusMax")).toDouble() > 2 * MaxRadius)
+            continue;
+        record.insert(QStringLiteral("pointList"),
+                      record.value(QStringLiteral("pointList")).toList().mid(0, MaxPoints));
+        kept << record;
+    }
+    return kept;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size > 16 * 1024)
+        return 0;
+    Fuzz::init();
+    // The first byte picks the engine and the picture size.
+    const uint8_t selector = Fuzz::takeByte(data, size);
+    const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), int(size));
+    const QVariantMap map = JsonConverter::fromJsonString(text, nullptr);
+    const QVariantList records = affordable(map.value(QStringLiteral("strokes")).toList());
+    const int w = 8 + (selector >> 1 & 7) * 9, h = 8 + (selector >> 4 & 7) * 7;
+    QImage source(w, h, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            source.setPixel(x, y, qRgba(x * 255 / w, y * 255 / h, 120, 255));
+    QImage result = source;
+    if (selector & 1)
+        BrushMixerEngine::renderStrokes(nullptr, &source, &result, records);
+    else
+        BrushLiquifyEngine::renderStrokes(nullptr, &source, &result, records);
+    // The picture keeps its size and stays premultiplied.
+    if (result.size() != source.size())
+        abort();
+    const QImage check = result.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < check.height(); ++y) {
+        const QRgb* line = reinterpret_cast<const QRgb*>(check.constScanLine(y));
+        for (int x = 0; x < check.width(); ++x) {
+            const int a = qAlpha(line[x]);
+            if (qRed(line[x]) > a || qGreen(line[x]) > a || qBlue(line[x]) > a)
+                abort();
+        }
+    }
+    return 0;
+}

@@ -3,6 +3,7 @@
 // and the keyboard commands, each checked on the brush item they drive.
 #include "TestSupport.h"
 
+#include "common/graphics/GraphicsView.h"
 #include "common/shell/CoConfigStore.h"
 #include "common/shell/Resources.h"
 #include "common/widgets/CoIconButton.h"
@@ -41,13 +42,13 @@ struct Page {
     EditorBrushControlItem* item = nullptr;
     EditorBrushPropertyDialog* dialog = nullptr;
 
-    Page()
+    explicit Page(const QImage& photo = solid(300, 200, 0xff406080))
     {
         page.resize(1000, 700);
         page.setWaitingWidget(new CoWaitingWidget(&page));
         page.show();
         area = page.area();
-        page.document()->openImage(QString(), QStringLiteral("photo.png"), IMG::Image(solid(300, 200, 0xff406080)));
+        page.document()->openImage(QString(), QStringLiteral("photo.png"), IMG::Image(photo));
         area->topFrame()->setCurrentIndex(2);
         item = area->brushControlItem();
         dialog = area->topFrame()->brushMode()->propertyDialog();
@@ -97,6 +98,8 @@ private slots:
     void modesAndMaskSwitch();
     void keyboardCommands();
     void escapeGoesBackThenCloses();
+    void strokesThroughTheViewChangeThePhoto_data();
+    void strokesThroughTheViewChangeThePhoto();
 };
 
 void TestBrushDialog::initTestCase()
@@ -307,6 +310,51 @@ void TestBrushDialog::escapeGoesBackThenCloses()
     QCOMPARE(closed.count(), 0);
     QTest::keyClick(p.dialog, Qt::Key_Escape);
     QCOMPARE(closed.count(), 1);
+}
+
+void TestBrushDialog::strokesThroughTheViewChangeThePhoto_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::newRow("paint") << 3;
+    QTest::newRow("adjust colour") << 6;
+    QTest::newRow("mosaic") << 11;
+    QTest::newRow("liquify") << 16;
+    QTest::newRow("mixer") << 14;
+}
+
+// The road a user takes: the tool's button, a drag over the photo in the view, Apply (the mixer
+// applies each stroke itself); the editor's picture then differs under the stroke.
+void TestBrushDialog::strokesThroughTheViewChangeThePhoto()
+{
+    QFETCH(int, type);
+    // A picture with detail, so that moving or averaging pixels shows.
+    QImage photo(300, 200, QImage::Format_ARGB32);
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 300; ++x)
+            photo.setPixel(x, y, qRgb((x * 7) % 256, (y * 11) % 256, ((x + y) * 5) % 256));
+    Page p(photo);
+    const QImage before = p.area->currentImage();
+    p.choose(type);
+    p.dialog->sizeSlider()->setValue(20);
+    QWidget* viewport = p.area->view()->viewport();
+    const QPoint start = p.area->view()->mapFromScene(p.item->mapToScene(p.item->itemRect().center()));
+    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, start);
+    for (int i = 1; i <= 12; ++i) {
+        QMouseEvent move(QEvent::MouseMove, start + QPoint(i * 4, i * 2), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(viewport, &move);
+    }
+    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, start + QPoint(48, 24));
+    if (!p.item->currentBrush()->hasFlag(EditorBrush::ApplyPerStrokeFlag)) {
+        QTRY_VERIFY_WITH_TIMEOUT(p.dialog->applyButton()->isEnabled(), 10000);
+        p.dialog->applyButton()->click();
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(p.area->currentImage().convertToFormat(QImage::Format_ARGB32)
+                                     != before.convertToFormat(QImage::Format_ARGB32),
+                             10000);
+    // Far from the stroke the photo is as it was.
+    const QImage after = p.area->currentImage().convertToFormat(QImage::Format_ARGB32);
+    QCOMPARE(after.pixel(2, 2), before.convertToFormat(QImage::Format_ARGB32).pixel(2, 2));
 }
 
 QTEST_MAIN(TestBrushDialog)

@@ -10,6 +10,8 @@
 #include <QHBoxLayout>
 #include <QMetaObject>
 
+#include <cmath>
+
 EditorBrush::EditorBrush() = default;
 
 EditorBrush::~EditorBrush() = default;
@@ -104,6 +106,20 @@ void EditorBrush::writeSettings()
     QVariantMap map;
     saveSettings(map);
     CoConfigStore::setMapValue(settingsKey(), map);
+}
+
+int EditorBrush::storedNumber(const QVariant& value, int minimum, int maximum, int fallback, bool clamp)
+{
+    bool ok = false;
+    const double d = value.isValid() ? value.toDouble(&ok) : 0.0;
+    if (!ok || !std::isfinite(d))
+        return fallback;
+    if (d < minimum || d > maximum) {
+        if (!clamp)
+            return fallback;
+        return d < minimum ? minimum : maximum;
+    }
+    return int(std::lround(d));
 }
 
 CoSliderBox* EditorBrush::addOptionSlider(QBoxLayout* layout, const QString& title, int minimum, int maximum,

@@ -100,6 +100,9 @@ public:
     int addMoreButton(QBoxLayout* layout);
     // A bar slider with whole numbers appended to layout, committed on release: each change
     // recomputes the strokes.
+    // What a stored setting means: outside minimum..maximum it is held to the range or, with
+    // clamp off, not ours; no finite number gives the fallback. Whole numbers, rounded.
+    static int storedNumber(const QVariant& value, int minimum, int maximum, int fallback, bool clamp);
     static CoSliderBox* addOptionSlider(QBoxLayout* layout, const QString& title, int minimum, int maximum,
                                         int value);
     const QList<CoIconButton*>& moreButtons() const { return m_moreButtons; }

@@ -113,9 +113,7 @@ int EditorBrushColor::storedStrength(int mode) const
     const QString name = modeName(mode, &fallback);
     if (name.isEmpty())
         return fallback;
-    bool ok = false;
-    const int value = m_strengths.value(strengthKey(name)).toInt(&ok);
-    return ok ? qBound(1, value, 100) : fallback;
+    return storedNumber(m_strengths.value(strengthKey(name)), 1, 100, fallback, true);
 }
 
 void EditorBrushColor::saveSettings(QVariantMap& map)
@@ -169,7 +167,7 @@ QWidget* EditorBrushColor::createOptionsWidget(QWidget* parent)
         columns->addLayout(column);
     }
     layout->addLayout(columns);
-    connect(group, QOverload<int>::of(&QButtonGroup::buttonClicked), this, &EditorBrushColor::onButtonClicked);
+    connect(group, &QButtonGroup::idClicked, this, &EditorBrushColor::onButtonClicked);
 
     m_slider = addOptionSlider(layout, tr("strength"), 1, 100, m_strength);
     connect(m_slider, &CoSliderBox::valueChanged, this, &EditorBrushColor::onSliderChanged);

@@ -45,14 +45,6 @@ int marginOf(double reach, const QSize& picture)
     return reach >= double(cap) ? cap : int(reach);
 }
 
-// A stored strength: a number inside the slider's range, else the default.
-int storedStrength(const QVariant& value, int minimum, int maximum, int fallback)
-{
-    bool ok = false;
-    const int v = value.toInt(&ok);
-    return ok && v >= minimum && v <= maximum ? v : fallback;
-}
-
 QImage transparentImage(const QSize& size)
 {
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
@@ -286,7 +278,7 @@ void EditorBrushBlur::loadSettings(const QVariantMap& map)
     m_methodStrengths.clear();
     for (int method = 0; method < 4; ++method) {
         const QString key = blurMethodName(method) + kStrengthSuffix;
-        const int strength = storedStrength(map.value(key), 1, 100, 0);
+        const int strength = storedNumber(map.value(key), 1, 100, 0, false);
         if (strength > 0)
             m_methodStrengths.insert(key, strength);
     }
@@ -298,7 +290,7 @@ void EditorBrushBlur::loadSettings(const QVariantMap& map)
 
 int EditorBrushBlur::methodStrength(const QString& name) const
 {
-    return storedStrength(m_methodStrengths.value(name + kStrengthSuffix), 1, 100, defaultMethodStrength(name));
+    return storedNumber(m_methodStrengths.value(name + kStrengthSuffix), 1, 100, defaultMethodStrength(name), false);
 }
 
 QSize EditorBrushBlur::blockSize(const QSize&) const
@@ -433,7 +425,7 @@ void EditorBrushSharpen::saveSettings(QVariantMap& map)
 
 void EditorBrushSharpen::loadSettings(const QVariantMap& map)
 {
-    m_strength = storedStrength(map.value(kStrengthKey), 1, 100, 100);
+    m_strength = storedNumber(map.value(kStrengthKey), 1, 100, 100, false);
     showBlocked(m_strengthBox, m_strength);
 }
 
@@ -519,7 +511,7 @@ void EditorBrushSmartBlur::saveSettings(QVariantMap& map)
 
 void EditorBrushSmartBlur::loadSettings(const QVariantMap& map)
 {
-    m_strength = storedStrength(map.value(kStrengthKey), 1, 100, 100);
+    m_strength = storedNumber(map.value(kStrengthKey), 1, 100, 100, false);
     showBlocked(m_strengthBox, m_strength);
 }
 
@@ -601,7 +593,7 @@ void EditorBrushMosaic::saveSettings(QVariantMap& map)
 
 void EditorBrushMosaic::loadSettings(const QVariantMap& map)
 {
-    m_strength = storedStrength(map.value(kStrengthKey), 20, 100, 100);
+    m_strength = storedNumber(map.value(kStrengthKey), 20, 100, 100, false);
     showBlocked(m_strengthBox, m_strength);
 }
 

@@ -40,16 +40,6 @@ QImage* imageArgument(const QVariant& request, const char* key)
     return v.userType() == QMetaType::VoidStar ? static_cast<QImage*>(v.value<void*>()) : nullptr;
 }
 
-// A stored strength that is no finite number gives the default; others are held to the slider.
-int storedAmount(const QVariant& v)
-{
-    bool ok = false;
-    const double d = v.toDouble(&ok);
-    if (!v.isValid() || !ok || !std::isfinite(d))
-        return kDefaultAmount;
-    return int(std::lround(std::clamp(d, 1.0, 100.0)));
-}
-
 } // namespace
 
 void showBrushMode(QButtonGroup* modeGroup, int mode)
@@ -102,7 +92,7 @@ void EditorBrushLiquify::saveSettings(QVariantMap& map)
 
 void EditorBrushLiquify::loadSettings(const QVariantMap& map)
 {
-    m_engine->setAmountPercent(storedAmount(map.value(QStringLiteral("amount"))));
+    m_engine->setAmountPercent(storedNumber(map.value(QStringLiteral("amount")), 1, 100, kDefaultAmount, true));
 }
 
 QWidget* EditorBrushLiquify::createOptionsWidget(QWidget* parent)

@@ -27,18 +27,6 @@ QImage* imageArgument(const QVariant& v)
     return v.userType() == QMetaType::VoidStar ? static_cast<QImage*>(v.value<void*>()) : nullptr;
 }
 
-// A stored strength is whole percent from 1 to 100; anything else is not ours.
-int storedAmount(const QVariant& v)
-{
-    if (!v.isValid())
-        return kDefaultAmount;
-    bool ok = false;
-    const double d = v.toDouble(&ok);
-    if (!ok || !(d == d) || d < 1.0 || d > 100.0)
-        return kDefaultAmount;
-    return int(std::lround(d));
-}
-
 } // namespace
 
 EditorBrushMixer::EditorBrushMixer()
@@ -77,7 +65,7 @@ void EditorBrushMixer::saveSettings(QVariantMap& map)
 
 void EditorBrushMixer::loadSettings(const QVariantMap& map)
 {
-    m_engine->setAmountPercent(storedAmount(map.value(QStringLiteral("amount"))));
+    m_engine->setAmountPercent(storedNumber(map.value(QStringLiteral("amount")), 1, 100, kDefaultAmount, false));
 }
 
 QWidget* EditorBrushMixer::createOptionsWidget(QWidget* parent)

@@ -21,15 +21,6 @@ const QString kMethodKey = QStringLiteral("method");
 
 constexpr int kDefaultStrength = 100;
 
-int storedStrength(const QVariant& value)
-{
-    bool ok = false;
-    const int strength = value.toInt(&ok);
-    if (!ok)
-        return kDefaultStrength;
-    return qBound(1, strength, 100);
-}
-
 // rect of the source as premultiplied pixels; whatever lies outside the picture reads as 0.
 QImage premultipliedBlock(const QImage& source, const QRect& rect)
 {
@@ -132,7 +123,7 @@ void EditorBrushCloneStamp::saveSettings(QVariantMap& map)
 
 void EditorBrushCloneStamp::loadSettings(const QVariantMap& map)
 {
-    m_strength = map.contains(kStrengthKey) ? storedStrength(map.value(kStrengthKey)) : kDefaultStrength;
+    m_strength = storedNumber(map.value(kStrengthKey), 1, 100, kDefaultStrength, true);
     if (m_strengthSlider) {
         const QSignalBlocker blocker(m_strengthSlider);
         m_strengthSlider->setValue(m_strength);

@@ -285,9 +285,16 @@ void EditorBrushEngine::mousePressed(QPoint pt)
     press(pt);
 }
 
+// A tool with its own engine changes that engine's state on the GUI thread; while one of its
+// requests runs on the worker (a stroke's first press may go there) the stroke waits for it.
+bool EditorBrushEngine::ownEngineBusy() const
+{
+    return m_requestsInFlight > 0 && tool() && tool()->hasFlag(EditorBrush::OwnEngineFlag);
+}
+
 void EditorBrushEngine::mouseMoved(QPoint pt)
 {
-    if (!m_deferredEvents.isEmpty() && !m_draining) {
+    if ((!m_deferredEvents.isEmpty() && !m_draining) || ownEngineBusy()) {
         m_deferredEvents.append({2, pt, {}});
         return;
     }
@@ -296,7 +303,7 @@ void EditorBrushEngine::mouseMoved(QPoint pt)
 
 void EditorBrushEngine::mouseReleased(QPoint pt)
 {
-    if (!m_deferredEvents.isEmpty() && !m_draining) {
+    if ((!m_deferredEvents.isEmpty() && !m_draining) || ownEngineBusy()) {
         m_deferredEvents.append({3, pt, {}});
         return;
     }
@@ -321,6 +328,8 @@ void EditorBrushEngine::drainDeferredEvents()
     while (!m_deferredEvents.isEmpty()) {
         const PointerEvent event = m_deferredEvents.first();
         if ((event.type == 0 || event.type == 1) && m_requestsInFlight > 0)
+            break;
+        if (m_requestsInFlight > 0 && tool() && tool()->hasFlag(EditorBrush::OwnEngineFlag))
             break;
         m_deferredEvents.removeFirst();
         if (event.type == 0)

@@ -107,6 +107,7 @@ private:
     // Whether an operation that touches the context's images must wait for the running
     // requests; if so it is queued and true is returned.
     bool holdBack(std::function<void()> action);
+    bool ownEngineBusy() const;
 
     void onStrokeCreated(EditorBrushEngineContext* context, const QVariantMap& parameters);
     bool plus() const { return m_brushMode == 0; }

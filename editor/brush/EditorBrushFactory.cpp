@@ -8,6 +8,7 @@
 #include "editor/brush/EditorBrushLiquify.h"
 #include "editor/brush/EditorBrushMixer.h"
 #include "editor/brush/EditorBrushPaint.h"
+#include "editor/brush/EditorBrushPaintBucket.h"
 #include "editor/brush/EditorBrushRetouchTools.h"
 #include "editor/brush/EditorBrushTools.h"
 

@@ -119,17 +119,28 @@ QString EditorBrushPaint::toolIconName() const
     return QStringLiteral("editor_tools_paint");
 }
 
+void EditorBrushPaint::saveFill(QVariantMap& map, const CoBrush& fill)
+{
+    map.insert(kBrushKey, fill.toString());
+}
+
+CoBrush EditorBrushPaint::loadFill(const QVariantMap& map)
+{
+    CoBrush fill = defaultBrush();
+    const QString text = map.value(kBrushKey).toString();
+    if (readableBrushText(text))
+        fill.fromString(text);
+    return fill;
+}
+
 void EditorBrushPaint::saveSettings(QVariantMap& map)
 {
-    map.insert(kBrushKey, m_paintBrush.toString());
+    saveFill(map, m_paintBrush);
 }
 
 void EditorBrushPaint::loadSettings(const QVariantMap& map)
 {
-    m_paintBrush = defaultBrush();
-    const QString text = map.value(kBrushKey).toString();
-    if (readableBrushText(text))
-        m_paintBrush.fromString(text);
+    m_paintBrush = loadFill(map);
 }
 
 QSize EditorBrushPaint::blockSize(const QSize&) const

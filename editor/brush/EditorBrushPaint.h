@@ -28,6 +28,9 @@ public:
 
     // White, no texture, fully opaque: also what an unreadable stored fill gives.
     static CoBrush defaultBrush();
+    // The fill's settings entry ("brush", its text form), shared by the tools that paint a fill.
+    static void saveFill(QVariantMap& map, const CoBrush& fill);
+    static CoBrush loadFill(const QVariantMap& map);
 
 public slots:
     void onBrushChanged(CoBrush brush);

@@ -604,7 +604,12 @@ void EditorBrushEngine::finishRestore(EditorBrushEngineContext* context, const Q
 {
     if (context != m_context) {
         m_restoreContexts.remove(context);
+        EditorBrush* replayed = context->tool;
         delete context;
+        // The replay handed the tool the replay's pictures, which are gone now: an engine of
+        // the tool's own takes the page's pictures back before its next stroke.
+        if (replayed && replayed == m_context->tool && replayed->hasFlag(EditorBrush::OwnEngineFlag))
+            m_context->initTool();
     }
     m_restoreParameters.clear();
     emit restored(image);

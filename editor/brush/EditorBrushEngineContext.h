@@ -104,6 +104,9 @@ public:
     QRect undoRect;
     FilterBrushBlurWorker* blurWorker = nullptr;
 
+    // Hands the tool this context's pictures, size and hardness.
+    void initTool();
+
 private:
     EditorBrushEngineContext(const EditorBrushEngineContext&) = delete;
     EditorBrushEngineContext& operator=(const EditorBrushEngineContext&) = delete;
@@ -113,7 +116,6 @@ private:
     // in bands; nothing when the images do not match.
     template <class Row>
     void composeRows(const QRect& rect, const Row& row);
-    void initTool();
     void saveBrushState();
     void clearMasks();
 };

@@ -130,7 +130,9 @@ QImage FilterCutoutFloodfillWorker::process(const QImage& image, const QVariantM
 
     if (usable) {
         const QSize labSize(w, 3 * h);
-        QImage lab = m_cache.image(kLab, QVariantMap(), labSize);
+        // The cache keeps no size for an empty parameter map, so the size is the parameter.
+        const QVariantMap labKey{{QStringLiteral("size"), labSize}};
+        QImage lab = m_cache.image(kLab, labKey, labSize);
         if (!lab.isNull()) {
             m_lab = reinterpret_cast<float*>(const_cast<uchar*>(lab.constBits()));
             plan.removeStep("lab", true);
@@ -154,12 +156,7 @@ QImage FilterCutoutFloodfillWorker::process(const QImage& image, const QVariantM
                               int(range.second));
             }
             if (m_lab)
-                m_cache.setImage(kLab, 0, QVariantMap(), lab, labSize);
-        }
-        // The cache keeps the table alive; m_lab points into the cached pixels from here on.
-        if (m_lab) {
-            lab = m_cache.image(kLab, QVariantMap(), labSize);
-            m_lab = lab.isNull() ? nullptr : reinterpret_cast<float*>(const_cast<uchar*>(lab.constBits()));
+                m_cache.setImage(kLab, 0, labKey, lab, labSize);
         }
         if (m_lab && contiguous) {
             m_distanceStore.assign(size_t(w) * size_t(h), 0.0f);

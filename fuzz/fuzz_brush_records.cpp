@@ -1,14 +1,20 @@
-// Liquify and mixer strokes from outside (the "data" of a saved liquify or mixer action): typed
-// JSON bytes read into a map whose "strokes" are replayed by the tool's engine onto a small
-// picture, as a restored history replays them.
+// Brush records from outside (the "data" of a saved liquify, mixer or paint bucket action):
+// typed JSON bytes read into a map whose "strokes" are replayed by the tool's engine onto a
+// small picture, as a restored history replays them. The bucket's entry also carries its packed
+// mask, which a saved action keeps as a picture: here PNG bytes ahead of the JSON.
 #include "FuzzSupport.h"
 
 #include "editor/brush/engines/BrushLiquifyEngine.h"
 #include "editor/brush/engines/BrushMixerEngine.h"
+#include "editor/brush/engines/BrushPaintBucketEngine.h"
+#include "editor/filter/FilterWorkerController.h"
 #include "editor/json/JsonConverter.h"
 
+#include <QBuffer>
 #include <QImage>
+#include <QImageReader>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -37,6 +43,23 @@ QVariantList affordable(const QVariantList& records)
     return kept;
 }
 
+// The packed mask: a length (2 bytes, big-endian), then that many bytes of a picture file.
+QImage takePicture(const uint8_t*& data, size_t& size)
+{
+    if (size < 2)
+        return QImage();
+    const size_t length = std::min(size - 2, size_t(data[0]) << 8 | size_t(data[1]));
+    QByteArray bytes(reinterpret_cast<const char*>(data + 2), int(length));
+    data += 2 + length;
+    size -= 2 + length;
+    QBuffer buffer(&bytes);
+    QImageReader reader(&buffer);
+    // Larger pictures are the picture targets' business.
+    if (!reader.size().isValid() || reader.size().width() > 512 || reader.size().height() > 512)
+        return QImage();
+    return reader.read();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -46,6 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Fuzz::init();
     // The first byte picks the engine and the picture size.
     const uint8_t selector = Fuzz::takeByte(data, size);
+    const bool bucket = (selector & 0xc0) == 0xc0;
+    const QImage packed = bucket ? takePicture(data, size) : QImage();
     const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), int(size));
     const QVariantMap map = JsonConverter::fromJsonString(text, nullptr);
     const QVariantList records = affordable(map.value(QStringLiteral("strokes")).toList());
@@ -55,7 +80,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (int x = 0; x < w; ++x)
             source.setPixel(x, y, qRgba(x * 255 / w, y * 255 / h, 120, 255));
     QImage result = source;
-    if (selector & 1)
+    if (bucket) {
+        // The entries are the map's "data", each given the packed mask.
+        QVariantList entries;
+        for (const QVariant& v : map.value(QStringLiteral("data")).toList().mid(0, MaxRecords)) {
+            QVariantMap entry = v.toMap();
+            if (!packed.isNull())
+                entry.insert(QStringLiteral("mask"), packed);
+            entries << entry;
+        }
+        FilterWorkerController controller(1);
+        BrushPaintBucketEngine engine;
+        engine.setImages(&source, &result);
+        engine.setController(&controller);
+        engine.restoreHistory(&result, entries);
+        if (engine.fillMask().size() != source.size())
+            abort();
+    } else if (selector & 1)
         BrushMixerEngine::renderStrokes(nullptr, &source, &result, records);
     else
         BrushLiquifyEngine::renderStrokes(nullptr, &source, &result, records);

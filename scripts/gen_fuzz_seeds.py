@@ -765,6 +765,27 @@ def main():
                                                               radius=typed("double", "inf"),
                                                               radiusMax=typed("int", "0"))))
 
+    # Paint bucket history: a selector with both top bits (picture 26 x 36 for 0xc4), the packed
+    # mask as a PNG whose alpha holds the bits (2-byte length first), then typed JSON entries.
+    def packed_png(width, height):
+        return png_bytes(width, height, [[v for x in range(width) for v in (0, 0, 0, 0xf0 if (x + y) % 2 else 0x0f)]
+                                         for y in range(height)])
+    def bucket(picture, *entries):
+        return (b"\xc4" + struct.pack(">H", len(picture)) + picture
+                + json.dumps({"data": typed("list", [typed("map", e) for e in entries])}).encode())
+    def bucket_entry(size, **keys):
+        base = {"mode": typed("int", "2"), "maskSize": typed("size", size),
+                "brush": typed("string", "type=color&color=4294901760&opacity=200"), "blend": typed("int", "0"),
+                "blurMask": typed("bool", "true"), "transparent": typed("bool", "false")}
+        base.update(keys)
+        return base
+    put("brush_records", "bucket-fit", bucket(packed_png(4, 36), bucket_entry("26,36")))
+    put("brush_records", "bucket-transparent", bucket(packed_png(4, 36), bucket_entry(
+        "26,36", transparent=typed("bool", "true"), blend=typed("int", "99"))))
+    put("brush_records", "bucket-huge", bucket(packed_png(4, 36), bucket_entry("2000000000,2000000000")))
+    put("brush_records", "bucket-wrong-rows", bucket(packed_png(3, 5), bucket_entry("26,36")))
+    put("brush_records", "bucket-no-mask", bucket(b"", bucket_entry("26,36"), bucket_entry("-1,-1")))
+
     # Object maps: a selector byte (style kind, text object, save mode), then typed JSON.
     object_map = {
         "rect": typed("rectf", "60,-20,-120,40"), "pos": typed("pointf", "300.25,200.5"),

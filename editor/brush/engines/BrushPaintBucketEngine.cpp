@@ -54,8 +54,13 @@ void BrushPaintBucketEngine::setImages(const QImage* source, QImage* result)
 {
     m_source = source;
     m_result = result;
+    // The worker renders into the result: it must not be the one to detach it from the
+    // pictures the GUI thread shows.
+    if (m_result && !m_result->isNull())
+        m_result->bits();
     m_undoList.clear();
     m_redoList.clear();
+    syncCounts();
     m_floodFill->resetCache(QVariant());
     m_fillMask = QImage();
     if (source && !source->isNull()) {
@@ -77,6 +82,12 @@ void BrushPaintBucketEngine::setRadius(int size)
     m_radius = std::max(3, size);
 }
 
+void BrushPaintBucketEngine::syncCounts()
+{
+    m_undoCount.store(m_undoList.size());
+    m_redoCount.store(m_redoList.size());
+}
+
 bool BrushPaintBucketEngine::ready() const
 {
     return m_source && m_result && !m_source->isNull() && !m_fillMask.isNull() && m_fillMask.size() == m_source->size()
@@ -94,6 +105,7 @@ void BrushPaintBucketEngine::appendEntry(QVariantMap entry)
     entry.insert(kMaskSize, m_fillMask.size());
     m_undoList.append(entry);
     m_redoList.clear();
+    syncCounts();
 }
 
 QRect BrushPaintBucketEngine::press(const QPoint& point)
@@ -132,6 +144,7 @@ QRect BrushPaintBucketEngine::release(const QPoint& point)
     entry.insert(kMaskSize, m_fillMask.size());
     m_undoList.append(entry);
     m_redoList.clear();
+    syncCounts();
     m_strokePoints.clear();
     emit rectUpdated(QRectF(r));
     return QRect();
@@ -278,6 +291,7 @@ bool BrushPaintBucketEngine::undo(void* resultImage)
     if (m_undoList.isEmpty())
         return false;
     m_redoList.prepend(m_undoList.takeLast());
+    syncCounts();
     if (!m_undoList.isEmpty())
         m_contiguous = m_undoList.last().toMap().value(kContiguous).toBool();
     renderLastEntry(m_undoList, static_cast<QImage*>(resultImage));
@@ -291,6 +305,7 @@ bool BrushPaintBucketEngine::redo(void* resultImage)
     const QVariantMap entry = m_redoList.takeFirst().toMap();
     m_contiguous = entry.value(kContiguous).toBool();
     m_undoList.append(entry);
+    syncCounts();
     applyEntry(entry, static_cast<QImage*>(resultImage));
     return true;
 }
@@ -301,6 +316,7 @@ bool BrushPaintBucketEngine::undoAll()
         return false;
     while (!m_undoList.isEmpty())
         m_redoList.prepend(m_undoList.takeLast());
+    syncCounts();
     if (ready()) {
         m_fillMask.fill(255);
         render(m_fillMask, m_result, m_transparent, m_brush, m_blend, m_blurMask, QRect(), 0, 100);
@@ -332,12 +348,14 @@ void BrushPaintBucketEngine::refresh()
         // A fill that could not run keeps its old entry.
         if (m_undoList.size() == before)
             m_undoList.append(last);
+        syncCounts();
         return;
     }
     render(m_fillMask, m_result, m_transparent, m_brush, m_blend, m_blurMask, QRect(), 0, 100);
     m_undoList.append(last);
     applyAppearanceToHistory();
     m_redoList.clear();
+    syncCounts();
     emit rectUpdated(QRectF(m_fillMask.rect()));
 }
 

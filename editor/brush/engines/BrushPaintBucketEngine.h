@@ -11,6 +11,8 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <atomic>
+
 class FilterBucketWorker;
 class FilterCutoutFloodfillWorker;
 class FilterWorkerController;
@@ -55,8 +57,9 @@ public:
     bool undo(void* resultImage);
     bool redo(void* resultImage);
     bool undoAll();
-    int undoCount() const { return m_undoList.size(); }
-    int redoCount() const { return m_redoList.size(); }
+    // Safe to ask on the GUI thread while a fill runs on the worker.
+    int undoCount() const { return m_undoCount.load(); }
+    int redoCount() const { return m_redoCount.load(); }
     void refresh();
     QVariant history() const;
     void restoreHistory(void* resultImage, const QVariant& list);
@@ -84,6 +87,7 @@ private:
     void appendEntry(QVariantMap entry);
     QVariantMap appearance() const;
     bool ready() const;
+    void syncCounts();
 
     int m_mode = 2;
     int m_radius = 25;
@@ -103,4 +107,6 @@ private:
     FilterBucketWorker* m_bucket = nullptr;
     QImage m_fillMask;
     FilterWorkerController* m_controller = nullptr;
+    std::atomic<int> m_undoCount{0};
+    std::atomic<int> m_redoCount{0};
 };

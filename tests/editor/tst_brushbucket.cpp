@@ -8,6 +8,7 @@
 #include "common/shell/Resources.h"
 #include "common/widgets/CoIconButton.h"
 #include "common/widgets/CoSliderBox.h"
+#include "common/widgets/CoTabWidget.h"
 #include "common/widgets/CoWaitingWidget.h"
 #include "editor/area/EditorArea.h"
 #include "editor/brush/EditorBrush.h"
@@ -76,6 +77,7 @@ struct Page {
         }
         QFAIL("no button for the tool");
     }
+    QAbstractButton* tab(int id) const { return qobject_cast<QAbstractButton*>(dialog->modeTabs()->widget(id)); }
     // The view position over a photo pixel: the item spans the photo.
     QPoint viewPoint(double fx, double fy) const
     {
@@ -93,6 +95,7 @@ private slots:
     void initTestCase();
     void init();
     void clickFillsTheRegionUndoRedoApplyAndReplay();
+    void dragInAddModePaintsTheFill();
     void pressAnswersAtOnceAndFillWaitsForRelease();
     void optionsBeforeTheFirstFillSendNothing_data();
     void optionsBeforeTheFirstFillSendNothing();
@@ -173,6 +176,38 @@ void TestBrushBucket::clickFillsTheRegionUndoRedoApplyAndReplay()
     // The page's own engine works on after the replay.
     QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, p.viewPoint(0.75, 0.5));
     QTRY_COMPARE_WITH_TIMEOUT(at(p.item->engine()->resultImage(), 250, 100), qRgb(255, 255, 255), 10000);
+}
+
+// The first press of a stroke goes to the worker; the moves behind it wait and then paint.
+void TestBrushBucket::dragInAddModePaintsTheFill()
+{
+    const QImage photo = halves();
+    Page p(photo);
+    p.choose(kBucket);
+    p.tab(0)->click();
+    QCOMPARE(p.item->brushMode(), 0);
+    p.dialog->sizeSlider()->setValue(10);
+    QWidget* viewport = p.area->view()->viewport();
+    const QPoint start = p.viewPoint(0.1, 0.5);
+    const QPoint end = p.viewPoint(0.9, 0.5);
+    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, start);
+    for (int i = 1; i <= 8; ++i) {
+        QMouseEvent move(QEvent::MouseMove, start + (end - start) * i / 8, Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(viewport, &move);
+    }
+    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, end);
+    QTRY_VERIFY_WITH_TIMEOUT(p.dialog->applyButton()->isEnabled(), 10000);
+    auto* tool = qobject_cast<EditorBrushPaintBucket*>(p.item->currentBrush());
+    QVERIFY(tool);
+    QTRY_COMPARE_WITH_TIMEOUT(tool->engine()->undoCount(), 1, 10000);
+    p.dialog->applyButton()->click();
+    QTRY_COMPARE_WITH_TIMEOUT(at(p.area->currentImage(), 150, 100), qRgb(255, 255, 255), 10000);
+    const QImage after = p.area->currentImage();
+    QCOMPARE(at(after, 60, 100), qRgb(255, 255, 255));
+    QCOMPARE(at(after, 240, 100), qRgb(255, 255, 255));
+    QCOMPARE(at(after, 60, 10), kLeft);
+    QCOMPARE(at(after, 240, 190), kRight);
 }
 
 void TestBrushBucket::pressAnswersAtOnceAndFillWaitsForRelease()

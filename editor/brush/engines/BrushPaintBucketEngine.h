@@ -29,7 +29,8 @@ public:
 
     void setImages(const QImage* source, QImage* result);
     void setController(FilterWorkerController* controller);
-    FilterWorkerController* controller() const { return m_controller; }
+    // The tool asks on the GUI thread whether the worker has handed one over yet.
+    FilterWorkerController* controller() const { return m_controller.load(); }
 
     void setMode(int mode) { m_mode = mode; }
     int mode() const { return m_mode; }
@@ -106,7 +107,7 @@ private:
     FilterCutoutFloodfillWorker* m_floodFill = nullptr;
     FilterBucketWorker* m_bucket = nullptr;
     QImage m_fillMask;
-    FilterWorkerController* m_controller = nullptr;
+    std::atomic<FilterWorkerController*> m_controller{nullptr};
     std::atomic<int> m_undoCount{0};
     std::atomic<int> m_redoCount{0};
 };

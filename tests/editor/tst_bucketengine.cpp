@@ -89,6 +89,7 @@ private slots:
     void colourChangeRestylesTheHistory();
     void historyReplaysOntoAnotherEngine();
     void emptyHistory();
+    void storedMaskAsAPicture();
     void storedEntriesThatDoNotFit_data();
     void storedEntriesThatDoNotFit();
     void renderRectangleRule();
@@ -407,6 +408,22 @@ void TestBucketEngine::emptyHistory()
     b.engine.restoreHistory(&b.result, b.engine.history());
     QCOMPARE(b.result, b.source);
     QVERIFY(allMask(b.engine.fillMask(), 255));
+}
+
+// A saved action gives its packed mask back as a 32-bit picture: the bits are in its alpha.
+void TestBucketEngine::storedMaskAsAPicture()
+{
+    Bench a;
+    a.engine.click(QPoint(2, 2));
+    QVariantMap entry = a.engine.history().toList().first().toMap();
+    entry.insert("mask", entry.value("mask").value<QImage>().convertToFormat(QImage::Format_ARGB32));
+    Bench b;
+    b.engine.restoreHistory(&b.result, QVariantList{entry});
+    QCOMPARE(b.result, a.result);
+    QCOMPARE(b.engine.fillMask(), a.engine.fillMask());
+    // A click outside the photo is no fill.
+    b.engine.click(QPoint(40, 3));
+    QCOMPARE(b.engine.undoCount(), 0);
 }
 
 void TestBucketEngine::storedEntriesThatDoNotFit_data()

@@ -6,7 +6,8 @@
 // and capability flags. Their effects come with their own option pages; until then a tool
 // leaves the photo as it is (the base effect copies the source). Tools that are complete live
 // in files of their own (EditorBrushPaint.h, EditorBrushEraser.h, EditorBrushFilterTools.h,
-// EditorBrushRetouchTools.h, EditorBrushLiquify.h, EditorBrushMixer.h).
+// EditorBrushRetouchTools.h, EditorBrushLiquify.h, EditorBrushMixer.h, EditorBrushInpaint.h,
+// EditorBrushFreckleRemoval.h).
 
 class EditorBrushDraw : public EditorBrush {
     Q_OBJECT
@@ -31,24 +32,4 @@ public:
     QString typeName() const override;
     int initialMode() const override;
     QSize blockSize(const QSize& imageSize) const override;
-};
-
-class EditorBrushInpaint : public EditorBrush {
-    Q_OBJECT
-public:
-    EditorBrushInpaint();
-    QString title() const override;
-    QString iconName() const override;
-    QString typeName() const override;
-    QString toolIconName() const override;
-};
-
-class EditorBrushFreckleRemoval : public EditorBrush {
-    Q_OBJECT
-public:
-    EditorBrushFreckleRemoval();
-    QString title() const override;
-    QString iconName() const override;
-    QString typeName() const override;
-    QString toolIconName() const override;
 };

@@ -62,12 +62,14 @@ QImage FilterInpaintWorker::inpaintPatch(const QImage& source, const QVariantMap
     if (srcRect.width() <= 0 || srcRect.height() <= 0 || result.isNull())
         return result;
     const int type = parameters.value(QStringLiteral("type")).toInt();
+    // Method 3 takes the mask by value; the brush tool hands every method a pointer, which
+    // would otherwise leave method 3 with nothing to fill.
+    const QVariant maskValue = parameters.value(QStringLiteral("maskImage"));
     QImage mask;
-    if (type == 3) {
-        mask = parameters.value(QStringLiteral("maskImage")).value<QImage>();
-    } else if (const QImage* pointed = maskPointer(parameters.value(QStringLiteral("maskImage")))) {
+    if (maskValue.userType() == QMetaType::QImage)
+        mask = maskValue.value<QImage>();
+    else if (const QImage* pointed = maskPointer(maskValue))
         mask = *pointed;
-    }
     // The engine reads one byte a pixel over the photo's size: anything else marks nothing.
     if (mask.size() != source.size())
         return result;

@@ -5,7 +5,10 @@
 #include "editor/brushengine/FilterInpaintWorker.h"
 
 #include <QCheckBox>
+#include <QButtonGroup>
 #include <QComboBox>
+#include <QHBoxLayout>
+#include <QRadioButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -79,6 +82,7 @@ QWidget* EditorBrushInpaint::createOptionsWidget(QWidget* parent)
     types->addItem(QStringLiteral("Patch Match (Fast)"), 2);
     types->addItem(QStringLiteral("Patch Match"), 1);
     types->addItem(QStringLiteral("Patch Match (Single)"), 3);
+    types->addItem(QStringLiteral("Exemplar"), 0);
     types->setMaxVisibleItems(4);
     types->setCurrentIndex(0);
     WheelEventEater::instance()->attachComboBox(types);
@@ -98,6 +102,21 @@ QWidget* EditorBrushInpaint::createOptionsWidget(QWidget* parent)
     connect(iterations, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &EditorBrushInpaint::onIterationChanged);
     column->addWidget(iterations);
+
+    m_exemplarPanel = new QWidget(page);
+    auto* row = new QHBoxLayout(m_exemplarPanel);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto* scales = new QButtonGroup(parent);
+    const QStringList names{QStringLiteral("EXAuto"), QStringLiteral("EX8"), QStringLiteral("EX4"), QStringLiteral("Ex1")};
+    for (int id = 0; id < names.size(); ++id) {
+        auto* button = new QRadioButton(names.at(id), m_exemplarPanel);
+        button->setChecked(id == 0);
+        scales->addButton(button, id);
+        row->addWidget(button);
+    }
+    connect(scales, &QButtonGroup::idClicked, this, &EditorBrushInpaint::onButtonClicked);
+    m_exemplarPanel->hide();
+    column->addWidget(m_exemplarPanel);
     return page;
 }
 

@@ -1,11 +1,13 @@
 #include "editor/brushengine/FilterInpaintWorker.h"
 
+#include "editor/brush/engines/BrushInpaintExemplarEngine.h"
 #include "editor/brush/engines/BrushInpaintPatchEngine.h"
 #include "editor/filter/FilterThreadWorkerReq.h"
 
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -23,9 +25,67 @@ QImage FilterInpaintWorker::process(const QImage& source, const QVariantMap& par
                                     int progressTo)
 {
     const int type = parameters.value(QStringLiteral("type")).toInt();
+    if (type == 0)
+        return inpaintExemplar(source, parameters);
     if (type >= 1 && type <= 3)
         return inpaintPatch(source, parameters, progressFrom, progressTo);
     return QImage();
+}
+
+QImage FilterInpaintWorker::inpaintExemplar(const QImage& source, const QVariantMap& parameters)
+{
+    QImage result = source.copy();
+    const int scale = parameters.value(QStringLiteral("scale")).toInt();
+    const int brushRadius = parameters.value(QStringLiteral("brushRadius")).toInt();
+    const QImage* mask = maskPointer(parameters.value(QStringLiteral("maskImage")));
+    setProgress(1);
+    // A mask that does not cover the photo a byte a pixel marks nothing to fill.
+    if (result.isNull() || result.depth() != 32 || !mask || mask->depth() != 8 || mask->size() != source.size())
+        return result;
+    float marginRate = 0.5f;
+    if (parameters.contains(QStringLiteral("marginRate"))) {
+        marginRate = parameters.value(QStringLiteral("marginRate")).toFloat();
+        // Not a number would make the work rectangle's corners undefined.
+        if (!std::isfinite(marginRate))
+            marginRate = 0.5f;
+        marginRate = std::clamp(marginRate, 0.0f, 100.0f);
+    }
+    BrushInpaintExemplarEngine engine(scale);
+    engine.setMarginRate(marginRate);
+    engine.setBrushRadius(brushRadius);
+    engine.setSource(source, *mask);
+    engine.initMask(false);
+    if (brushRadius != 0)
+        engine.buildSearchRange();
+    engine.markFront(false);
+    setProgress(2);
+    engine.prepareLevels();
+    if (engine.scale() > 1) {
+        engine.initMask(true);
+        engine.markFront(true);
+        setProgress(3);
+    }
+    if (!engine.fine().isBuilt())
+        return result;
+    QVariantMap fine;
+    engine.fillSourceRequest(fine);
+    fine.insert(QStringLiteral("func"), QStringLiteral("drawsource"));
+    FilterThreadWorkerReq request;
+    request.name = QStringLiteral("Inpaint");
+    request.setSourceImage(source);
+    runKernelRows(&request, fine, true, 3, 4);
+    QVariantMap coarse;
+    if (engine.fillCoarseSourceRequest(coarse)) {
+        coarse.insert(QStringLiteral("func"), QStringLiteral("drawsource"));
+        const QImage level = engine.coarseImage();
+        FilterThreadWorkerReq coarseRequest;
+        coarseRequest.name = QStringLiteral("Inpaint");
+        coarseRequest.setSourceImage(level);
+        runKernelRows(&coarseRequest, coarse, true, 4, 5);
+    }
+    engine.setProgressBase(5);
+    engine.run(this, source, result);
+    return result;
 }
 
 int FilterInpaintWorker::antialiasRadius(int n)

@@ -3,13 +3,15 @@
 #include "editor/filter/FilterWorker.h"
 
 // Replaces what a brush mask marks with content synthesised from its surroundings, in the whole
-// photo: patch inpainting on a crop around the stroke ("type" 1 on this thread, 2 in bands on the
-// controller, 3 like 1 with the mask passed by value), optionally with a soft edge.
+// photo: exemplar inpainting around the whole mask ("type" 0), or patch inpainting on a crop
+// around the stroke ("type" 1 on this thread, 2 in bands on the controller, 3 like 1 with the
+// mask passed by value), optionally with a soft edge.
 class FilterInpaintWorker : public FilterWorker {
 public:
     FilterInpaintWorker();
 
     QImage process(const QImage& source, const QVariantMap& parameters, int progressFrom, int progressTo) override;
+    QImage inpaintExemplar(const QImage& source, const QVariantMap& parameters);
     QImage inpaintPatch(const QImage& source, const QVariantMap& parameters, int progressFrom, int progressTo);
     QImage antialiasMask(const QImage& mask);
 

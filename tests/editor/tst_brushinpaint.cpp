@@ -16,6 +16,7 @@
 #include "editor/brush/EditorBrushPropertyDialog.h"
 #include "editor/docking/EditorDockFrame.h"
 #include "editor/document/EditorDocument.h"
+#include "editor/filter/FilterWorkerController.h"
 #include "editor/page/EditorWidget.h"
 #include "editor/shell/bars/EditorTopFrame.h"
 #include "editor/shell/modes/EditorBrushMode.h"
@@ -23,6 +24,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPainter>
+#include <QRadioButton>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -153,6 +155,26 @@ void TestBrushInpaint::testingModeOptions()
     QCOMPARE(changed.count(), 3);
     QCOMPARE(tool.parameters().value("type").toInt(), 1);
     QCOMPARE(tool.parameters().value("iteration").toInt(), 10);
+
+    // Exemplar shows its scale choices; a patch method hides them again.
+    QCOMPARE(types->count(), 4);
+    QVERIFY(tool.exemplarPanel() && tool.exemplarPanel()->isHidden());
+    types->setCurrentIndex(3);
+    QCOMPARE(tool.inpaintType(), 0);
+    QVERIFY(!tool.exemplarPanel()->isHidden());
+    const QList<QRadioButton*> scales = tool.exemplarPanel()->findChildren<QRadioButton*>();
+    QCOMPARE(scales.size(), 4);
+    QVERIFY(scales.at(0)->isChecked());
+    QCOMPARE(scales.at(1)->text(), QStringLiteral("EX8"));
+    const int before = changed.count();
+    scales.at(1)->click();
+    QCOMPARE(changed.count(), before + 1);
+    QCOMPARE(tool.parameters().value("method").toInt(), 1);
+    QCOMPARE(EditorBrushInpaint::scaleForChoice(tool.parameters().value("method").toInt()), 8);
+    scales.at(1)->click();
+    QCOMPARE(changed.count(), before + 1);
+    types->setCurrentIndex(0);
+    QVERIFY(tool.exemplarPanel()->isHidden());
 }
 
 void TestBrushInpaint::scaleChoices_data()
@@ -180,6 +202,7 @@ void TestBrushInpaint::storedValuesAreBounded_data()
     QTest::addColumn<QVariantMap>("parameters");
     QTest::addColumn<bool>("result");
     QTest::newRow("as saved") << stored(2, 3, 0) << true;
+    QTest::newRow("exemplar") << stored(0, 3, 3) << true;
     QTest::newRow("no number") << stored(2, nan, nan) << true;
     QTest::newRow("endless passes") << stored(1, 1.0e12, 2) << true;
     QTest::newRow("negative passes") << stored(3, -5, 3) << true;
@@ -195,18 +218,21 @@ void TestBrushInpaint::storedValuesAreBounded()
     QFETCH(bool, result);
     EditorBrushInpaint tool;
     QImage source = photo(40, 32).convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    const QRect hole(18, 14, 4, 4);
+    const QRect hole(15, 11, 10, 10);
     QPainter(&source).fillRect(hole, Qt::black);
     QImage mask(source.size(), QImage::Format_Alpha8);
     mask.fill(0);
     QPainter(&mask).fillRect(hole, Qt::white);
+    FilterWorkerController controller(2);
     tool.setMaskImage(&mask);
+    tool.setController(&controller);
     const QImage block = tool.process(source, hole, parameters, 0, 100);
     tool.setMaskImage(nullptr);
+    tool.setController(nullptr);
     QCOMPARE(!block.isNull(), result);
     if (result) {
         QCOMPARE(block.size(), hole.size());
-        QVERIFY(difference(block.pixel(1, 1), background(19, 15)) < 40);
+        QVERIFY(difference(block.pixel(5, 5), background(20, 16)) < 40);
     }
 }
 

@@ -77,6 +77,8 @@ private slots:
     void distanceAndSigma();
     void searchOnTinyImages_data();
     void searchOnTinyImages();
+    void holeInitialisation_data();
+    void holeInitialisation();
     void workRectangleAndSoftEdge_data();
     void workRectangleAndSoftEdge();
     void softEdgeRemapsCoverage();
@@ -216,6 +218,55 @@ void TestInpaintEngine::searchOnTinyImages()
     const QImage result = runWorker(photo, mask, QRect(QPoint(size.width() / 2, size.height() / 2), QSize(1, 1)),
                                     1, false, 0);
     QCOMPARE(result.size(), size);
+}
+
+void TestInpaintEngine::holeInitialisation_data()
+{
+    QTest::addColumn<int>("threads");
+    QTest::newRow("this thread") << 0;
+    QTest::newRow("bands") << 3;
+}
+
+// The coarsest level's hole peeled layer by layer: every pixel of it takes the flat colour
+// around, and the same input gives the same shifts again.
+void TestInpaintEngine::holeInitialisation()
+{
+    QFETCH(int, threads);
+    bool partial = true;
+    const auto once = [&](PatchImage* filled) -> PatchImage {
+        FilterInpaintWorker owner;
+        FilterWorkerController controller(std::max(1, threads));
+        owner.setController(&controller);
+        BrushInpaintPatchEngine engine(threads > 0 ? &owner : nullptr, threads > 0 ? 1 : 0);
+        PatchImage image(24, 20, 3, 5, 5);
+        PatchImage occ(24, 20, 1, 5, 5);
+        for (int y = 0; y < 20; ++y) {
+            for (int x = 0; x < 24; ++x) {
+                const bool hole = x >= 10 && x <= 12 && y >= 6 && y <= 13;
+                occ.at(x, y, 0) = hole ? 1.0f : 0.0f;
+                for (int c = 0; c < 3; ++c)
+                    image.at(x, y, c) = hole ? 0.0f : 0.25f * float(c + 1);
+            }
+        }
+        PatchImage shift(24, 20, 3, 5, 5);
+        PatchMatchParameters settings;
+        settings.searchRadius = 24;
+        engine.initialiseHole(image, occ, FeaturePyramid(), shift, settings, 0, 100);
+        // The search settings stay in partial comparison until the caller resets them.
+        partial = partial && settings.partialComparison == 1u;
+        *filled = std::move(image);
+        return shift;
+    };
+    PatchImage first, second;
+    const PatchImage a = once(&first);
+    const PatchImage b = once(&second);
+    for (int y = 6; y <= 13; ++y)
+        for (int x = 10; x <= 12; ++x)
+            for (int c = 0; c < 3; ++c)
+                QVERIFY(std::fabs(first.value(x, y, c) - 0.25f * float(c + 1)) < 1e-4f);
+    QVERIFY(partial);
+    QVERIFY(std::equal(a.data, a.data + a.sampleCount(), b.data));
+    QVERIFY(std::equal(first.data, first.data + first.sampleCount(), second.data));
 }
 
 void TestInpaintEngine::workRectangleAndSoftEdge_data()

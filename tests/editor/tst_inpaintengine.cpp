@@ -6,6 +6,7 @@
 #include "editor/filter/FilterWorkerController.h"
 
 #include <QPainter>
+#include <QSignalSpy>
 #include <QtTest>
 
 #include <cmath>
@@ -87,6 +88,7 @@ private slots:
     void nothingToFillLeavesThePhoto_data();
     void nothingToFillLeavesThePhoto();
     void unknownMethodGivesNoResult();
+    void progressCoversTheRange();
 };
 
 void TestInpaintEngine::morphologyAndResampling()
@@ -392,6 +394,29 @@ void TestInpaintEngine::unknownMethodGivesNoResult()
     QVERIFY(runWorker(photo, maskOf(photo.size(), QRect(5, 5, 5, 5)), QRect(5, 5, 5, 5), 7, false, 1).isNull());
     // A mask that is not the photo's size marks nothing.
     QCOMPARE(runWorker(photo, maskOf(QSize(10, 10), QRect(5, 5, 5, 5)), QRect(5, 5, 5, 5), 1, false, 1), photo);
+}
+
+// The first report is one past the start and the last the end, each value once.
+void TestInpaintEngine::progressCoversTheRange()
+{
+    BrushInpaintPatchEngine engine(nullptr, 0);
+    engine.setProgressRange(0, 100, nullptr);
+    QSignalSpy reports(&engine, &BrushInpaintPatchEngine::progressChanged);
+    const QImage photo = picture(30, 24, [](int x, int y) { return qRgb(8 * x, 9 * y, 60); });
+    QImage work = photo.copy();
+    engine.inpaint(photo, work, maskOf(photo.size(), QRect(12, 10, 4, 4)), photo.rect(), 0);
+    QVERIFY(reports.size() >= 3);
+    QCOMPARE(reports.first().first().toInt(), 1);
+    QCOMPARE(reports.last().first().toInt(), 100);
+    QCOMPARE(engine.progressFrom(), 1);
+    for (int i = 1; i < reports.size(); ++i)
+        QVERIFY(reports.at(i).first().toInt() != reports.at(i - 1).first().toInt());
+    // A mask without a 6 x 6 window of known pixels: one report, the picture as it came.
+    QSignalSpy none(&engine, &BrushInpaintPatchEngine::progressChanged);
+    QImage untouched = photo.copy();
+    engine.inpaint(photo, untouched, maskOf(photo.size(), photo.rect()), photo.rect(), 0);
+    QCOMPARE(none.size(), 1);
+    QCOMPARE(untouched, photo);
 }
 
 QTEST_GUILESS_MAIN(TestInpaintEngine)

@@ -11,6 +11,7 @@
 #include "common/widgets/CoSliderBox.h"
 #include "common/widgets/CoWaitingWidget.h"
 #include "editor/area/EditorArea.h"
+#include "editor/brush/EditorBrushControlFrame.h"
 #include "editor/brush/EditorBrushControlItem.h"
 #include "editor/brush/EditorBrushInpaint.h"
 #include "editor/brush/EditorBrushPropertyDialog.h"
@@ -75,6 +76,7 @@ private slots:
     void scaleChoices();
     void storedValuesAreBounded_data();
     void storedValuesAreBounded();
+    void dragOverABlobRemovesIt_data();
     void dragOverABlobRemovesIt();
 };
 
@@ -236,8 +238,17 @@ void TestBrushInpaint::storedValuesAreBounded()
     }
 }
 
+void TestBrushInpaint::dragOverABlobRemovesIt_data()
+{
+    QTest::addColumn<bool>("testing");
+    QTest::newRow("as shipped") << false;
+    QTest::newRow("testing mode") << true;
+}
+
 void TestBrushInpaint::dragOverABlobRemovesIt()
 {
+    QFETCH(bool, testing);
+    setTestingMode(testing);
     const QImage picture = [] {
         QImage image = photo(240, 160);
         QPainter painter(&image);
@@ -264,6 +275,12 @@ void TestBrushInpaint::dragOverABlobRemovesIt()
     QVERIFY(button);
     button->click();
     QVERIFY(qobject_cast<EditorBrushInpaint*>(item->currentBrush()));
+    // The method choices are shown only in testing mode.
+    QWidget* options = dialog->controlFrame()->page(15);
+    QCOMPARE(options != nullptr, testing);
+    QCOMPARE(dialog->optionSeparatorFrame()->isVisible(), testing);
+    if (options)
+        QVERIFY(options->isVisible() && options->findChild<QComboBox*>());
     dialog->sizeSlider()->setValue(20);
 
     const QImage before = area->currentImage().convertToFormat(QImage::Format_ARGB32);

@@ -529,7 +529,8 @@ bool BrushInpaintExemplarEngine::searchNear(ExemplarLevel& level, int x, int y, 
     bool found = false;
     for (int b = level.window;; b += level.window) {
         const bool more = level.findBestPatchNear(x, y, b, sx, sy, &found);
-        if (found || !more || level.window <= 0)
+        // Once the square spans the level, growing it finds nothing new.
+        if (found || !more || level.window <= 0 || b > 2 * (level.width + level.height))
             return found;
     }
 }

@@ -5,6 +5,8 @@
 #include "editor/brush/EditorBrushColor.h"
 #include "editor/brush/EditorBrushEraser.h"
 #include "editor/brush/EditorBrushFilterTools.h"
+#include "editor/brush/EditorBrushFreckleRemoval.h"
+#include "editor/brush/EditorBrushInpaint.h"
 #include "editor/brush/EditorBrushLiquify.h"
 #include "editor/brush/EditorBrushMixer.h"
 #include "editor/brush/EditorBrushPaint.h"

@@ -6,8 +6,8 @@
 // and capability flags. Their effects come with their own option pages; until then a tool
 // leaves the photo as it is (the base effect copies the source). Tools that are complete live
 // in files of their own (EditorBrushPaint.h, EditorBrushEraser.h, EditorBrushFilterTools.h,
-// EditorBrushRetouchTools.h, EditorBrushLiquify.h, EditorBrushMixer.h,
-// EditorBrushPaintBucket.h).
+// EditorBrushRetouchTools.h, EditorBrushLiquify.h, EditorBrushMixer.h, EditorBrushPaintBucket.h,
+// EditorBrushInpaint.h, EditorBrushFreckleRemoval.h).
 
 class EditorBrushDraw : public EditorBrush {
     Q_OBJECT
@@ -21,24 +21,4 @@ public:
 
 private:
     int m_variant = 0;
-};
-
-class EditorBrushInpaint : public EditorBrush {
-    Q_OBJECT
-public:
-    EditorBrushInpaint();
-    QString title() const override;
-    QString iconName() const override;
-    QString typeName() const override;
-    QString toolIconName() const override;
-};
-
-class EditorBrushFreckleRemoval : public EditorBrush {
-    Q_OBJECT
-public:
-    EditorBrushFreckleRemoval();
-    QString title() const override;
-    QString iconName() const override;
-    QString typeName() const override;
-    QString toolIconName() const override;
 };

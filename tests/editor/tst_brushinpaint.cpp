@@ -1,0 +1,310 @@
+// The inpaint brush: its parameters with and without testing mode, what it makes of stored
+// values, and the road a user takes on a real editor page: the tool's button, a drag over a
+// dark blob, and the blob is gone.
+#include "TestSupport.h"
+
+#include "common/graphics/GraphicsView.h"
+#include "common/shell/AppLog.h"
+#include "common/shell/CoConfigStore.h"
+#include "common/shell/Resources.h"
+#include "common/widgets/CoIconButton.h"
+#include "common/widgets/CoSliderBox.h"
+#include "common/widgets/CoWaitingWidget.h"
+#include "editor/area/EditorArea.h"
+#include "editor/brush/EditorBrushControlFrame.h"
+#include "editor/brush/EditorBrushControlItem.h"
+#include "editor/brush/EditorBrushInpaint.h"
+#include "editor/brush/EditorBrushPropertyDialog.h"
+#include "editor/docking/EditorDockFrame.h"
+#include "editor/document/EditorDocument.h"
+#include "editor/filter/FilterWorkerController.h"
+#include "editor/page/EditorWidget.h"
+#include "editor/shell/bars/EditorTopFrame.h"
+#include "editor/shell/modes/EditorBrushMode.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPainter>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// A smooth, slightly textured picture: what the brush should restore.
+QRgb background(int x, int y)
+{
+    return qRgb(120 + x / 4 + (x * 7 + y * 3) % 5, 90 + y / 3, 150 - x / 6);
+}
+
+QImage photo(int w, int h)
+{
+    QImage image(w, h, QImage::Format_ARGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            image.setPixel(x, y, background(x, y));
+    return image;
+}
+
+int difference(QRgb a, QRgb b)
+{
+    return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+}
+
+QVariantMap stored(const QVariant& type, const QVariant& iteration, const QVariant& method)
+{
+    return {{QStringLiteral("opacity"), 100},       {QStringLiteral("opacityAdaptive"), false},
+            {QStringLiteral("type"), type},         {QStringLiteral("iteration"), iteration},
+            {QStringLiteral("method"), method},     {QStringLiteral("antialias"), true}};
+}
+
+} // namespace
+
+class TestBrushInpaint : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void describesItself();
+    void parametersWithoutTestingMode();
+    void testingModeOptions();
+    void scaleChoices_data();
+    void scaleChoices();
+    void storedValuesAreBounded_data();
+    void storedValuesAreBounded();
+    void dragOverABlobRemovesIt_data();
+    void dragOverABlobRemovesIt();
+};
+
+void TestBrushInpaint::initTestCase()
+{
+    QVERIFY(registerResourceBundle(TestSupport::buildDir() + QStringLiteral("/bin/resources/resource.rsc")));
+}
+
+void TestBrushInpaint::init()
+{
+    CoConfigStore::reset();
+    setTestingMode(false);
+}
+
+void TestBrushInpaint::cleanup()
+{
+    setTestingMode(false);
+}
+
+void TestBrushInpaint::describesItself()
+{
+    EditorBrushInpaint tool;
+    QCOMPARE(tool.typeName(), QStringLiteral("Inpaint"));
+    QCOMPARE(tool.iconName(), QStringLiteral("editor_inpaint"));
+    QCOMPARE(tool.toolIconName(), QStringLiteral("editor_tools_spothealing"));
+    QCOMPARE(tool.title(), QCoreApplication::translate("EditorBrushInpaint", "brush/inpaint"));
+    QCOMPARE(tool.flags(), EditorBrush::UndoFlag | EditorBrush::ApplyPerStrokeFlag | EditorBrush::CancelableFlag);
+    QCOMPARE(tool.opacity(), 100);
+    QVERIFY(!tool.opacityAdaptive());
+    QVERIFY(tool.blockSize(QSize(4000, 3000)).isEmpty());
+}
+
+void TestBrushInpaint::parametersWithoutTestingMode()
+{
+    EditorBrushInpaint tool;
+    QWidget parent;
+    QVERIFY(!tool.createOptionsWidget(&parent));
+    const QVariantMap map = tool.parameters();
+    QCOMPARE(map.value("type").toInt(), 2);
+    QCOMPARE(map.value("iteration").toInt(), 3);
+    QCOMPARE(map.value("antialias").toBool(), true);
+    QCOMPARE(map.value("method").toInt(), 0);
+    QCOMPARE(map.value("opacity").toInt(), 100);
+    // An empty stroke runs nothing.
+    QVERIFY(tool.process(photo(20, 20), QRect(3, 3, 0, 5), map, 0, 100).isNull());
+}
+
+void TestBrushInpaint::testingModeOptions()
+{
+    setTestingMode(true);
+    EditorBrushInpaint tool;
+    QWidget parent;
+    QWidget* page = tool.createOptionsWidget(&parent);
+    QVERIFY(page);
+    const QList<QComboBox*> boxes = page->findChildren<QComboBox*>();
+    QCOMPARE(boxes.size(), 2);
+    QComboBox* types = boxes.at(0);
+    QComboBox* iterations = boxes.at(1);
+    QCOMPARE(types->currentIndex(), 0);
+    QCOMPARE(types->itemData(0).toInt(), 2);
+    QCOMPARE(iterations->itemText(3), QStringLiteral("Iteration 15"));
+    QCheckBox* antialias = page->findChild<QCheckBox*>();
+    QVERIFY(antialias && antialias->isChecked());
+
+    QSignalSpy changed(&tool, &EditorBrush::parameterChanged);
+    types->setCurrentIndex(1);
+    QCOMPARE(tool.inpaintType(), 1);
+    QCOMPARE(changed.count(), 1);
+    iterations->setCurrentIndex(2);
+    QCOMPARE(tool.iteration(), 10);
+    QCOMPARE(changed.count(), 2);
+    antialias->click();
+    QVERIFY(!tool.antialias());
+    QCOMPARE(changed.count(), 3);
+    // The same value again changes nothing.
+    tool.onAntialias(false);
+    tool.onButtonClicked(0);
+    QCOMPARE(changed.count(), 3);
+    QCOMPARE(tool.parameters().value("type").toInt(), 1);
+    QCOMPARE(tool.parameters().value("iteration").toInt(), 10);
+
+    // Exemplar shows its scale choices; a patch method hides them again.
+    QCOMPARE(types->count(), 4);
+    QVERIFY(tool.exemplarPanel() && tool.exemplarPanel()->isHidden());
+    types->setCurrentIndex(3);
+    QCOMPARE(tool.inpaintType(), 0);
+    QVERIFY(!tool.exemplarPanel()->isHidden());
+    const QList<QRadioButton*> scales = tool.exemplarPanel()->findChildren<QRadioButton*>();
+    QCOMPARE(scales.size(), 4);
+    QVERIFY(scales.at(0)->isChecked());
+    QCOMPARE(scales.at(1)->text(), QStringLiteral("EX8"));
+    const int before = changed.count();
+    scales.at(1)->click();
+    QCOMPARE(changed.count(), before + 1);
+    QCOMPARE(tool.parameters().value("method").toInt(), 1);
+    QCOMPARE(EditorBrushInpaint::scaleForChoice(tool.parameters().value("method").toInt()), 8);
+    scales.at(1)->click();
+    QCOMPARE(changed.count(), before + 1);
+    types->setCurrentIndex(0);
+    QVERIFY(tool.exemplarPanel()->isHidden());
+}
+
+void TestBrushInpaint::scaleChoices_data()
+{
+    QTest::addColumn<int>("choice");
+    QTest::addColumn<int>("scale");
+    QTest::newRow("auto") << 0 << 0;
+    QTest::newRow("8") << 1 << 8;
+    QTest::newRow("4") << 2 << 4;
+    QTest::newRow("1") << 3 << 1;
+    QTest::newRow("outside") << 7 << 0;
+    QTest::newRow("negative") << -1 << 0;
+}
+
+void TestBrushInpaint::scaleChoices()
+{
+    QFETCH(int, choice);
+    QFETCH(int, scale);
+    QCOMPARE(EditorBrushInpaint::scaleForChoice(choice), scale);
+}
+
+void TestBrushInpaint::storedValuesAreBounded_data()
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    QTest::addColumn<QVariantMap>("parameters");
+    QTest::addColumn<bool>("result");
+    QTest::newRow("as saved") << stored(2, 3, 0) << true;
+    QTest::newRow("exemplar") << stored(0, 3, 3) << true;
+    QTest::newRow("no number") << stored(2, nan, nan) << true;
+    QTest::newRow("endless passes") << stored(1, 1.0e12, 2) << true;
+    QTest::newRow("negative passes") << stored(3, -5, 3) << true;
+    QTest::newRow("unknown method") << stored(9, 3, 0) << false;
+    QTest::newRow("method not a number") << stored(nan, 3, 0) << false;
+    QTest::newRow("nothing stored") << QVariantMap() << false;
+}
+
+// A saved action's parameters replayed: odd values neither crash nor run for ever.
+void TestBrushInpaint::storedValuesAreBounded()
+{
+    QFETCH(QVariantMap, parameters);
+    QFETCH(bool, result);
+    EditorBrushInpaint tool;
+    QImage source = photo(40, 32).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QRect hole(15, 11, 10, 10);
+    QPainter(&source).fillRect(hole, Qt::black);
+    QImage mask(source.size(), QImage::Format_Alpha8);
+    mask.fill(0);
+    QPainter(&mask).fillRect(hole, Qt::white);
+    FilterWorkerController controller(2);
+    tool.setMaskImage(&mask);
+    tool.setController(&controller);
+    const QImage block = tool.process(source, hole, parameters, 0, 100);
+    tool.setMaskImage(nullptr);
+    tool.setController(nullptr);
+    QCOMPARE(!block.isNull(), result);
+    if (result) {
+        QCOMPARE(block.size(), hole.size());
+        QVERIFY(difference(block.pixel(5, 5), background(20, 16)) < 40);
+    }
+}
+
+void TestBrushInpaint::dragOverABlobRemovesIt_data()
+{
+    QTest::addColumn<bool>("testing");
+    QTest::newRow("as shipped") << false;
+    QTest::newRow("testing mode") << true;
+}
+
+void TestBrushInpaint::dragOverABlobRemovesIt()
+{
+    QFETCH(bool, testing);
+    setTestingMode(testing);
+    const QImage picture = [] {
+        QImage image = photo(240, 160);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(20, 15, 10));
+        painter.drawEllipse(QPointF(120, 80), 4, 4);
+        return image;
+    }();
+    EditorWidget page;
+    page.resize(1000, 700);
+    page.setWaitingWidget(new CoWaitingWidget(&page));
+    page.show();
+    EditorArea* area = page.area();
+    page.document()->openImage(QString(), QStringLiteral("photo.png"), IMG::Image(picture));
+    area->topFrame()->setCurrentIndex(2);
+    EditorBrushControlItem* item = area->brushControlItem();
+    EditorBrushPropertyDialog* dialog = area->topFrame()->brushMode()->propertyDialog();
+    CoIconButton* button = nullptr;
+    for (CoIconButton* b : dialog->toolButtons()) {
+        if (b->property("_brushType").toInt() == 15)
+            button = b;
+    }
+    QVERIFY(button);
+    button->click();
+    QVERIFY(qobject_cast<EditorBrushInpaint*>(item->currentBrush()));
+    // The method choices are shown only in testing mode.
+    QWidget* options = dialog->controlFrame()->page(15);
+    QCOMPARE(options != nullptr, testing);
+    QCOMPARE(dialog->optionSeparatorFrame()->isVisible(), testing);
+    if (options)
+        QVERIFY(options->isVisible() && options->findChild<QComboBox*>());
+    dialog->sizeSlider()->setValue(20);
+
+    const QImage before = area->currentImage().convertToFormat(QImage::Format_ARGB32);
+    QWidget* viewport = area->view()->viewport();
+    const QPointF scenePoint = item->mapToScene(item->itemRect().center());
+    const QPoint start = area->view()->mapFromScene(scenePoint);
+    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, start);
+    for (int i = 1; i <= 4; ++i) {
+        QMouseEvent move(QEvent::MouseMove, start + QPoint(i % 2, i / 2), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(viewport, &move);
+    }
+    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, start + QPoint(1, 2));
+    QTRY_VERIFY_WITH_TIMEOUT(area->currentImage().convertToFormat(QImage::Format_ARGB32) != before, 20000);
+
+    const QImage after = area->currentImage().convertToFormat(QImage::Format_ARGB32);
+    // Where the blob was, the picture now looks like its surroundings.
+    for (int y = 76; y <= 84; ++y)
+        for (int x = 116; x <= 124; ++x)
+            QVERIFY2(difference(after.pixel(x, y), background(x, y)) < 40,
+                     qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
+    QCOMPARE(after.pixel(2, 2), before.pixel(2, 2));
+    QCOMPARE(after.pixel(237, 157), before.pixel(237, 157));
+}
+
+QTEST_MAIN(TestBrushInpaint)
+#include "tst_brushinpaint.moc"

@@ -793,6 +793,17 @@ def main():
                  strokeWidth=typed("int", "6"), position=typed("pointf", "0.4,0.6"),
                  positionChanged=typed("bool", "true"))
     put("object_map", "glass-mode0", b"\x97" + json.dumps(glass).encode())
+    # Filter objects: an upper-case filter, an ellipse, then a broken one (unknown filter, NaN
+    # strength, a rectangle far too large for a picture).
+    blur = dict(object_map, filter=typed("string", "BLUR"), strength=typed("int", "80"),
+                shape=typed("string", "ellipse"), rect=typed("rectf", "-6,-4,12,8"))
+    put("object_map", "filter-blur-ellipse", b"\x86" + json.dumps(blur).encode())
+    jitter = dict(blur, filter=typed("string", "jitter"), angle=typed("int", "30"), shape=typed("string", ""),
+                  rect=typed("rectf", "10,-2,-14,9"))
+    put("object_map", "filter-jitter-mirrored", b"\x96" + json.dumps(jitter).encode())
+    broken = dict(object_map, filter=typed("string", "sparkle"), strength=typed("double", "nan"),
+                  rect=typed("rectf", "-1e9,-1e9,2e9,2e9"))
+    put("object_map", "filter-broken", b"\xa6" + json.dumps(broken).encode())
     arrow = dict(object_map, shapeType=typed("string", "Arrow"), arrowType=typed("string", "stealth_big"),
                  strokeWidth=typed("int", "250"), strokePattern=typed("string", "4::2:1"),
                  lineSegmentCount=typed("int", "3"), lineSegmentCurve=typed("bool", "false"),

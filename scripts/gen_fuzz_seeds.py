@@ -887,13 +887,16 @@ def main():
              "backgroundBrush": typed("string", "#ff000000")}
     put("image_decoration", "frame", json.dumps({"mode": typed("string", "frame"), "frame": typed("map", frame)}).encode())
     put("image_decoration", "none", b"{}")
-    # object_panels: kind in the low two bits (text, shape, image, magnifier), bit 2 two objects.
+    # object_panels: kind in the low two bits (text, shape, image, magnifier), bit 2 two objects
+    # (with the magnifier's bits a filter object).
     for name, kinds, body in (("base", (0, 1, 2), object_map), ("glass", (3,), glass), ("arrow", (1,), arrow),
                               ("vector", (1,), figure), ("wild-line", (1,), wild_line), ("hostile", (0, 1, 2, 3), hostile),
                               ("image", (2,), image_object)):
         for kind in kinds:
             put("object_panels", "%s-%d" % (name, kind), bytes((kind,)) + json.dumps(body).encode())
             put("object_panels", "%s-%d-two" % (name, kind), bytes((0x14 | kind,)) + json.dumps(body).encode())
+    put("object_panels", "filter", b"\x07" + json.dumps(blur).encode())
+    put("object_panels", "filter-broken", b"\x27" + json.dumps(broken).encode())
 
     # Path blobs: a stored list, one path value, a list of path values.
     put("pathid", "stored", path_id(["home", "user", "Pictures", "a.jpg"]) + b"trailing")

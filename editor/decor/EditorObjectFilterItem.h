@@ -1,15 +1,14 @@
 #pragma once
 
 #include "editor/objects/EditorObjectItem.h"
+#include "image/Holder.h"
 
 #include <QImage>
 #include <QPointF>
+#include <QPointer>
 #include <QString>
 
 class EditorObjectFilterEngine;
-namespace IMG {
-class Holder;
-}
 
 // A filter object: the photo under its rectangle or ellipse shown through a filter (mosaics,
 // blur, jitter, crystals, frosted glass, newsprint). The picture is not stored; the engine
@@ -67,7 +66,8 @@ protected:
 private:
     void paintPicture(QPainter* painter, const QRectF& rect);
 
-    IMG::Holder* m_imageSource = nullptr;
+    // The layer's photo, shared with the other filter objects; the page may drop it first.
+    QPointer<IMG::Holder> m_imageSource;
     EditorObjectFilterEngine* m_engine = nullptr;
     QPointF m_sourceOffset;
     int m_sourceAngle = 0;

@@ -249,6 +249,9 @@ EditorObjectItem* EditorObjectFilterPropFrame::addObject(EditorObjectControlItem
     }
     if (result.isEmpty() || !layer)
         return nullptr;
+    source = layer->imageHolder();
+    if (!source)
+        return nullptr;
 
     GraphicsView* view = layer->view();
     QRectF visible = view ? view->visualRect() : QRectF();

@@ -11,6 +11,7 @@
 #include "editor/decor/EditorObjectFilterEngine.h"
 #include "editor/decor/EditorObjectFilterItem.h"
 #include "editor/filter/CompositionModeComboBox.h"
+#include "editor/filter/FilterProcessor.h"
 #include "editor/filter/FilterWorkerControllerHolder.h"
 #include "editor/json/JsonConverter.h"
 #include "editor/objectpanels/EditorObjectFilterPropFrame.h"
@@ -22,6 +23,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEventLoop>
 #include <QGraphicsPixmapItem>
 #include <QPainter>
 #include <QSignalSpy>
@@ -181,6 +183,77 @@ private slots:
         const QImage photo = canvas.holder.image();
         QVERIFY(changedIn(photo, after, QRect(110, 85, 40, 30)) > 600);
         QCOMPARE(changedIn(photo, after, QRect(60, 70, 25, 60)), 0);
+    }
+
+    void engineRunsOnlyForANewRegion()
+    {
+        EditorObjectFilterEngine engine;
+        engine.setFilter(QStringLiteral("blur"));
+        const QImage photo = noisyPhoto(100, 100);
+        engine.requestUpdate(photo, QPointF(50, 50), QRectF(30, 30, 40, 40), 0, false, false);
+        QVERIFY(engine.isPending());
+        QSignalSpy updated(&engine, &EditorObjectFilterEngine::imageUpdated);
+        QVERIFY(updated.wait(20000));
+        QCOMPARE(updated.at(0).at(0).value<QImage>().size(), QSize(40, 40));
+        // The same region again, or a strength alone, runs nothing.
+        engine.requestUpdate(photo, QPointF(50, 50), QRectF(30, 30, 40, 40), 0, false, false);
+        engine.setStrength(90);
+        QVERIFY(!engine.isPending());
+        QCOMPARE(engine.requestMap().value("strength").toInt(), 0);
+        engine.requestUpdate(photo, QPointF(50, 50), QRectF(30, 30, 40, 40), 0, false, true);
+        QVERIFY(engine.isPending());
+        QCOMPARE(engine.requestMap().value("strength").toInt(), 90);
+        // A burst of moves makes one job, for the last place.
+        QVERIFY(updated.wait(20000));
+        updated.clear();
+        for (int i = 1; i <= 10; ++i)
+            engine.requestUpdate(photo, QPointF(50 + i, 50), QRectF(30 + i, 30, 40, 40), 0, false, false);
+        QVERIFY(updated.wait(20000));
+        QCOMPARE(engine.requestMap().value("pos").toPointF(), QPointF(60, 50));
+        QTest::qWait(0);
+        QCOMPARE(updated.count(), 1);
+        QVERIFY(!engine.isPending());
+    }
+
+    void waitEndsWithTheRegionAskedFor()
+    {
+        Canvas canvas;
+        EditorObjectFilterItem* item = canvas.add(QStringLiteral("blur"));
+        auto* processor = item->engine()->findChild<FilterProcessor*>();
+        QVERIFY(processor);
+        // While the job for the first place runs, the object moves and is waited for.
+        bool moved = false;
+        QImage waited;
+        QEventLoop started;
+        connect(processor, &FilterProcessor::processRequested, &started, [&] {
+            if (moved)
+                return;
+            moved = true;
+            item->moveBy(30, 0);
+            item->waitUntilRendered();
+            waited = item->picture();
+            started.quit();
+        });
+        started.exec();
+        EditorObjectFilterItem* there = canvas.add(QStringLiteral("blur"));
+        there->setPos(item->pos());
+        there->waitUntilRendered();
+        QCOMPARE(waited, there->picture());
+    }
+
+    void dropShadowFollowsThePicture()
+    {
+        Canvas canvas;
+        EditorObjectFilterItem* item = canvas.add(QStringLiteral("blur"));
+        item->waitUntilRendered();
+        const QImage plain = canvas.render();
+        item->setDropShadowColor(QColor(255, 0, 255));
+        item->setShadowMode(EditorObjectVariables::DropShadow);
+        const QImage shadowed = canvas.render();
+        // Beside the object, down and to the right, the photo turns towards the shadow colour.
+        const QRect beside(141, 131, 10, 10);
+        QVERIFY(changedIn(plain, shadowed, beside) > 0);
+        QVERIFY(sameOutside(plain, shadowed, QRect(40, 50, 140, 120)));
     }
 
     void newPhotoRunsTheFilterAgain()

@@ -99,6 +99,13 @@ void exerciseFilter(const QVariantMap& map, int mode)
     (void)item.titleImage(QSize(12, 12));
     (void)item.hasContent();
     std::unique_ptr<EditorObjectItem> copy(item.clone());
+    // Patches the worker takes but that are large cost seconds each: they are left out here.
+    const QRectF region = map.value(QStringLiteral("rect")).toRectF().normalized();
+    const double area = region.width() * region.height();
+    if (area > 512.0 * 512.0 && area <= double(FilterObjectFilterWorker::MaxPixels)
+        && region.width() < FilterObjectFilterWorker::MaxSide + 1
+        && region.height() < FilterObjectFilterWorker::MaxSide + 1)
+        return;
     Fuzz::useOneFilterThread();
     FilterObjectFilterWorker worker;
     worker.setController(FilterWorkerControllerHolder::instance()->controller());

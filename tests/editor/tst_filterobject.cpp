@@ -42,7 +42,8 @@ QImage noisyPhoto(int w, int h, int seed = 0)
     QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            image.setPixel(x, y, qRgba((x * 37 + y * 11 + seed) & 255, (x * x + y * 7) & 255, (x * y + seed) & 255, 255));
+            image.setPixel(x, y,
+                           qRgba((x * 37 + y * 11 + seed) & 255, (x * x + y * 7) & 255, (x * y + seed) & 255, 255));
     return image;
 }
 
@@ -163,7 +164,8 @@ private slots:
         const QRect middle(80, 85, 40, 30);
         QVERIFY2(changedIn(before, after, middle) > middle.width() * middle.height() / 2, qPrintable(filter));
         // The corners of an ellipse show the photo itself.
-        const int corners = changedIn(before, after, QRect(60, 70, 5, 5)) + changedIn(before, after, QRect(135, 125, 5, 5));
+        const int corners =
+            changedIn(before, after, QRect(60, 70, 5, 5)) + changedIn(before, after, QRect(135, 125, 5, 5));
         if (shape == QLatin1String("ellipse"))
             QCOMPARE(corners, 0);
         else
@@ -454,7 +456,8 @@ private slots:
             QCOMPARE(layer->objectItems(false).size(), 0);
 
             chooseInPopup(QStringLiteral("jitter"));
-            auto* first = static_cast<EditorObjectFilterItem*>(frame.addObject(layer, nullptr, Qt::AlignBottom, Qt::AlignTop));
+            auto* first = static_cast<EditorObjectFilterItem*>(
+                frame.addObject(layer, nullptr, Qt::AlignBottom, Qt::AlignTop));
             QVERIFY(first);
             frame.setItem(first);
             frame.opacitySlider()->setValue(50);
@@ -469,7 +472,8 @@ private slots:
 
         EditorObjectFilterPropFrame frame(category, layer);
         chooseInPopup(QStringLiteral("mosaic3"));
-        auto* item = static_cast<EditorObjectFilterItem*>(frame.addObject(layer, nullptr, Qt::AlignBottom, Qt::AlignTop));
+        auto* item =
+            static_cast<EditorObjectFilterItem*>(frame.addObject(layer, nullptr, Qt::AlignBottom, Qt::AlignTop));
         QVERIFY(item);
         QCOMPARE(layer->objectItems(false).size(), 2);
         QCOMPARE(layer->selectedItems(), QList<EditorObjectItem*>{item});

@@ -302,6 +302,33 @@ private slots:
         QVERIFY(style.contains("opacity"));
     }
 
+    void pictureObjectListKeepsFilterObjects()
+    {
+        IMG::Holder holder;
+        holder.setImage(noisyPhoto(400, 300));
+        EditorObjectControlItem source;
+        source.setImageHolder(&holder);
+        auto* item = new EditorObjectFilterItem(&holder);
+        item->setRect(QRectF(-20, -20, 40, 40));
+        item->setFilter(QStringLiteral("frostedglass"));
+        item->setStrength(33);
+        item->setShape(QStringLiteral("ellipse"));
+        source.addObject(item);
+        const QVariant list = source.saveObjectList();
+        QCOMPARE(list.toList().value(0).toMap().value("objectType").toString(), QStringLiteral("filter"));
+        EditorObjectControlItem restored;
+        restored.setImageHolder(&holder);
+        restored.loadObjectList(list, 1, 1);
+        QCOMPARE(restored.objectItems(false).size(), 1);
+        auto* back = qobject_cast<EditorObjectFilterItem*>(restored.objectItems(false).first());
+        QVERIFY(back);
+        QCOMPARE(back->filterName(), QStringLiteral("frostedglass"));
+        QCOMPARE(back->strength(), 33);
+        QCOMPARE(back->shapeName(), QStringLiteral("ellipse"));
+        back->waitUntilRendered();
+        QCOMPARE(back->picture().size(), QSize(40, 40));
+    }
+
     void storedValuesAreReadSafely_data()
     {
         QTest::addColumn<QVariantMap>("map");

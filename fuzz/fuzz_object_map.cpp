@@ -3,12 +3,15 @@
 #include "FuzzSupport.h"
 #include "ObjectFuzzSupport.h"
 
+#include "editor/decor/EditorObjectFilterItem.h"
+#include "editor/filter/FilterWorkerControllerHolder.h"
 #include "editor/json/JsonConverter.h"
 #include "editor/objects/EditorObjectGlassItem.h"
 #include "editor/objects/EditorObjectImageItem.h"
 #include "editor/objects/EditorObjectItem.h"
 #include "editor/objects/EditorObjectShapeItem.h"
 #include "editor/objects/EditorObjectTextItem.h"
+#include "editor/objects/FilterObjectFilterWorker.h"
 
 #include <QImage>
 #include <QPainter>
@@ -86,6 +89,33 @@ void exerciseShape(EditorObjectShapeItem& item)
     (void)item.boundingRect();
 }
 
+// A filter object over the small photo, and its worker on the stored keys as they are: a saved
+// region, strength or filter name reaches the filters without the item in between.
+void exerciseFilter(const QVariantMap& map, int mode)
+{
+    EditorObjectFilterItem item(Fuzz::glassPhoto());
+    exercise(item, map, mode);
+    (void)item.titleText();
+    (void)item.titleImage(QSize(12, 12));
+    (void)item.hasContent();
+    std::unique_ptr<EditorObjectItem> copy(item.clone());
+    // Patches the worker takes but that are large cost seconds each: they are left out here.
+    const QRectF region = map.value(QStringLiteral("rect")).toRectF().normalized();
+    const double area = region.width() * region.height();
+    if (area > 512.0 * 512.0 && area <= double(FilterObjectFilterWorker::MaxPixels)
+        && region.width() < FilterObjectFilterWorker::MaxSide + 1
+        && region.height() < FilterObjectFilterWorker::MaxSide + 1)
+        return;
+    Fuzz::useOneFilterThread();
+    FilterObjectFilterWorker worker;
+    worker.setController(FilterWorkerControllerHolder::instance()->controller());
+    const QImage photo = Fuzz::glassPhoto()->image();
+    const QImage result = worker.process(photo, map, 0, 100);
+    if (!result.isNull() && (result.width() > FilterObjectFilterWorker::MaxSide
+                             || result.height() > FilterObjectFilterWorker::MaxSide))
+        abort();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -95,7 +125,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Fuzz::useOneImageBand();
     // The first byte picks the style kind (low three bits), a text object (bit 3), a shape object
     // (low four bits all set), the mode, with the two top bits set and bit 3 clear an image
-    // object, and with the top bits 10 and the low four 0111 a glass over a small photo.
+    // object, and with the top bits 10 and the low four 0111 a glass over a small photo (0110 a
+    // filter object).
     const uint8_t selector = Fuzz::takeByte(data, size);
     const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), int(size));
     const QVariantMap map = JsonConverter::fromJsonString(text, nullptr);
@@ -103,6 +134,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if ((selector & 0xCF) == 0x87) {
         EditorObjectGlassItem item(Fuzz::glassPhoto());
         exercise(item, map, mode);
+    } else if ((selector & 0xCF) == 0x86) {
+        exerciseFilter(map, mode);
     } else if ((selector & 0xC8) == 0xC0) {
         EditorObjectImageItem item;
         exercise(item, map, mode);

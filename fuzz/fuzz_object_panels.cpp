@@ -2,11 +2,14 @@
 // property map loaded onto the object, then shown by its kind's property frame, which sets
 // every control from the object and reads its state back. The first byte picks the kind (low
 // two bits: text, shape, image, magnifier), a frame for several objects (bit 2: the loaded
-// one beside a fresh one) and the load mode (high bits).
+// one beside a fresh one; with the magnifier's bits a filter object instead) and the load mode
+// (high bits).
 #include "FuzzSupport.h"
 #include "ObjectFuzzSupport.h"
 
+#include "editor/decor/EditorObjectFilterItem.h"
 #include "editor/json/JsonConverter.h"
+#include "editor/objectpanels/EditorObjectFilterPropFrame.h"
 #include "editor/objectpanels/EditorObjectGlassPropFrame.h"
 #include "editor/objectpanels/EditorObjectImagePropFrame.h"
 #include "editor/objectpanels/EditorObjectShapePropFrame.h"
@@ -70,6 +73,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                                            std::make_unique<EditorObjectImageItem>(), map, mode, multi);
         break;
     default: {
+        if (multi) {
+            EditorObjectFilterItem item(Fuzz::glassPhoto());
+            item.loadBaseProperties(map, mode);
+            static Fuzz::KeptWidget<EditorObjectFilterPropFrame> kept;
+            EditorObjectFilterPropFrame* frame =
+                    kept.get([] { return new EditorObjectFilterPropFrame(QString(), nullptr); });
+            frame->setItem(&item);
+            frame->updateState();
+            frame->setItem(nullptr);
+            if (kept.lastRun())
+                kept.drop();
+            break;
+        }
         EditorObjectGlassItem item(Fuzz::glassPhoto());
         item.loadBaseProperties(map, mode);
         item.updateEffectGeometry();

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Draws the canvas background switch icon, the empty rating star, the metadata modified mark and
-the text and shape objects' list pictures into the basic theme.
+the text, shape, magnifier and filter objects' list pictures into the basic theme.
 
   python3 scripts/gen_canvas_icons.py --list        output files, one a line
   python3 scripts/gen_canvas_icons.py --out DIR     writes them under DIR
@@ -61,6 +61,55 @@ def magnifier_thumbnail(u, v):
     if u > 0.6 and v > 0.6 and abs(u - v) <= 0.06 and u < 0.9:
         return SHAPE_INK
     return None
+
+
+def filter_card(u, v):
+    # The photo a filter thumbnail starts from: a warm sky over a green hill on a card.
+    if not (0.08 <= u <= 0.92 and 0.08 <= v <= 0.92):
+        return None
+    if v > 0.62 - 0.18 * math.sin(u * math.pi):
+        return (70, 150, 80, 255)
+    if math.hypot(u - 0.68, v - 0.3) <= 0.11:
+        return (250, 210, 90, 255)
+    return (120, 170, 220, 255)
+
+
+def filter_thumbnail(kind):
+    # The card as each filter object's filter shows it, in object lists.
+    def shader(u, v):
+        if not (0.08 <= u <= 0.92 and 0.08 <= v <= 0.92):
+            return None
+        if kind == "mosaic":
+            cell = 0.12
+            return filter_card(0.08 + (int((u - 0.08) / cell) + 0.5) * cell,
+                               0.08 + (int((v - 0.08) / cell) + 0.5) * cell) or filter_card(u, v)
+        if kind == "blur":
+            acc = [0, 0, 0]
+            taps = [(-0.05, 0), (0.05, 0), (0, -0.05), (0, 0.05), (0, 0)]
+            for du, dv in taps:
+                c = filter_card(min(max(u + du, 0.08), 0.92), min(max(v + dv, 0.08), 0.92))
+                acc = [acc[i] + c[i] for i in range(3)]
+            return (acc[0] // 5, acc[1] // 5, acc[2] // 5, 255)
+        if kind == "jitter":
+            return filter_card(u + 0.04 * math.sin(v * 97.0), v + 0.04 * math.cos(u * 89.0))
+        if kind == "crystallize":
+            seeds = [(0.2 + 0.22 * i + 0.06 * math.sin(7 * i + 3 * j), 0.2 + 0.22 * j + 0.06 * math.cos(5 * i + j))
+                     for i in range(4) for j in range(4)]
+            best = min(seeds, key=lambda p: (p[0] - u) ** 2 + (p[1] - v) ** 2)
+            return filter_card(*best)
+        if kind == "frostedglass":
+            return filter_card(u + 0.025 * math.sin(u * 211.0 + v * 37.0), v + 0.025 * math.cos(v * 197.0 - u * 53.0))
+        if kind == "newsprint":
+            c = filter_card(u, v)
+            cell = 0.08
+            cu = (int(u / cell) + 0.5) * cell
+            cv = (int(v / cell) + 0.5) * cell
+            dark = 1.0 - (c[0] + c[1] + c[2]) / 765.0
+            if math.hypot(u - cu, v - cv) <= cell * 0.7 * math.sqrt(dark):
+                return (40, 40, 40, 255)
+            return (240, 240, 235, 255)
+        return filter_card(u, v)
+    return shader
 
 
 def modified_off(u, v):
@@ -129,6 +178,8 @@ IMAGES = {
     "themes/basic/batch_thumbnail_circle_nor.png": (48, shape_thumbnail("ellipse", False)),
     "themes/basic/batch_thumbnail_filledcircle_nor.png": (48, shape_thumbnail("ellipse", True)),
 }
+for _kind in ("blur", "mosaic", "crystallize", "frostedglass", "jitter", "newsprint"):
+    IMAGES["themes/basic/batch_thumbnail_%s_nor.png" % _kind] = (48, filter_thumbnail(_kind))
 
 
 def render(size, shader, ss=4):

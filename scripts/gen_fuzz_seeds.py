@@ -814,6 +814,17 @@ def main():
                  strokeWidth=typed("int", "6"), position=typed("pointf", "0.4,0.6"),
                  positionChanged=typed("bool", "true"))
     put("object_map", "glass-mode0", b"\x97" + json.dumps(glass).encode())
+    # Filter objects: an upper-case filter, an ellipse, then a broken one (unknown filter, NaN
+    # strength, a rectangle far too large for a picture).
+    blur = dict(object_map, filter=typed("string", "BLUR"), strength=typed("int", "80"),
+                shape=typed("string", "ellipse"), rect=typed("rectf", "-6,-4,12,8"))
+    put("object_map", "filter-blur-ellipse", b"\x86" + json.dumps(blur).encode())
+    jitter = dict(blur, filter=typed("string", "jitter"), angle=typed("int", "30"), shape=typed("string", ""),
+                  rect=typed("rectf", "10,-2,-14,9"))
+    put("object_map", "filter-jitter-mirrored", b"\x96" + json.dumps(jitter).encode())
+    broken = dict(object_map, filter=typed("string", "sparkle"), strength=typed("double", "nan"),
+                  rect=typed("rectf", "-1e9,-1e9,2e9,2e9"))
+    put("object_map", "filter-broken", b"\xa6" + json.dumps(broken).encode())
     arrow = dict(object_map, shapeType=typed("string", "Arrow"), arrowType=typed("string", "stealth_big"),
                  strokeWidth=typed("int", "250"), strokePattern=typed("string", "4::2:1"),
                  lineSegmentCount=typed("int", "3"), lineSegmentCurve=typed("bool", "false"),
@@ -897,13 +908,16 @@ def main():
              "backgroundBrush": typed("string", "#ff000000")}
     put("image_decoration", "frame", json.dumps({"mode": typed("string", "frame"), "frame": typed("map", frame)}).encode())
     put("image_decoration", "none", b"{}")
-    # object_panels: kind in the low two bits (text, shape, image, magnifier), bit 2 two objects.
+    # object_panels: kind in the low two bits (text, shape, image, magnifier), bit 2 two objects
+    # (with the magnifier's bits a filter object).
     for name, kinds, body in (("base", (0, 1, 2), object_map), ("glass", (3,), glass), ("arrow", (1,), arrow),
                               ("vector", (1,), figure), ("wild-line", (1,), wild_line), ("hostile", (0, 1, 2, 3), hostile),
                               ("image", (2,), image_object)):
         for kind in kinds:
             put("object_panels", "%s-%d" % (name, kind), bytes((kind,)) + json.dumps(body).encode())
             put("object_panels", "%s-%d-two" % (name, kind), bytes((0x14 | kind,)) + json.dumps(body).encode())
+    put("object_panels", "filter", b"\x07" + json.dumps(blur).encode())
+    put("object_panels", "filter-broken", b"\x27" + json.dumps(broken).encode())
 
     # Path blobs: a stored list, one path value, a list of path values.
     put("pathid", "stored", path_id(["home", "user", "Pictures", "a.jpg"]) + b"trailing")

@@ -4,7 +4,9 @@
 #include "common/widgets/CoIconButton.h"
 #include "common/widgets/IconTools.h"
 #include "editor/core/WidgetChildUtil.h"
+#include "editor/decor/EditorObjectFilterItem.h"
 #include "editor/objectpanels/EditorObjectAnchorPropFrame.h"
+#include "editor/objectpanels/EditorObjectFilterPropFrame.h"
 #include "editor/objectpanels/EditorObjectGlassPropFrame.h"
 #include "editor/objectpanels/EditorObjectImagePropFrame.h"
 #include "editor/objectpanels/EditorObjectShapePropFrame.h"
@@ -40,6 +42,7 @@ constexpr int kShapeType = QGraphicsItem::UserType + 1;
 constexpr int kTextType = QGraphicsItem::UserType + 2;
 constexpr int kImageType = QGraphicsItem::UserType + 3;
 constexpr int kGlassType = QGraphicsItem::UserType + 4;
+constexpr int kFilterType = QGraphicsItem::UserType + 5;
 
 // New objects come in touch mode; without a layer nothing is added.
 template <typename Add>
@@ -189,6 +192,13 @@ EditorObjectGlassPropFrame* EditorObjectPropertyDialog::glassFrame()
     return m_glassFrame;
 }
 
+EditorObjectFilterPropFrame* EditorObjectPropertyDialog::filterFrame()
+{
+    if (!m_filterFrame)
+        m_filterFrame = prepareFrame(new EditorObjectFilterPropFrame(m_groupName, m_control, this));
+    return m_filterFrame;
+}
+
 EditorObjectTextPropFrame* EditorObjectPropertyDialog::multiTextFrame()
 {
     if (!m_multiTextFrame)
@@ -215,6 +225,7 @@ QList<QWidget*> EditorObjectPropertyDialog::existingFrames() const
     QList<QWidget*> list;
     for (QWidget* frame : {static_cast<QWidget*>(m_textFrame), static_cast<QWidget*>(m_imageFrame),
                            static_cast<QWidget*>(m_shapeFrame), static_cast<QWidget*>(m_glassFrame),
+                           static_cast<QWidget*>(m_filterFrame),
                            static_cast<QWidget*>(m_multiTextFrame), static_cast<QWidget*>(m_multiShapeFrame),
                            static_cast<QWidget*>(m_multiImageFrame)})
         if (frame)
@@ -241,6 +252,8 @@ void EditorObjectPropertyDialog::forSingleFrames(F f)
         f(m_shapeFrame);
     if (m_glassFrame)
         f(m_glassFrame);
+    if (m_filterFrame)
+        f(m_filterFrame);
 }
 
 void EditorObjectPropertyDialog::saveLastState()
@@ -298,8 +311,12 @@ bool EditorObjectPropertyDialog::updateContent()
             frame = m_glassFrame;
             help = QStringLiteral("editor_magnifier");
             break;
+        case kFilterType:
+            filterFrame()->setItem(static_cast<EditorObjectFilterItem*>(item));
+            frame = m_filterFrame;
+            break;
         default:
-            // Smart and filter objects have no frame in this build.
+            // Smart objects have no frame in this build.
             return false;
         }
         frame->show();
@@ -503,15 +520,12 @@ EditorObjectItem* EditorObjectPropertyDialog::addSmartObject(QWidget* anchor, in
     return nullptr;
 }
 
-EditorObjectItem* EditorObjectPropertyDialog::addFilterObject(QWidget* anchor, int dx, int dy)
+EditorObjectItem* EditorObjectPropertyDialog::addFilterObject(QWidget* anchor, int anchorAlignment,
+                                                              int popupAlignment)
 {
-    Q_UNUSED(anchor)
-    Q_UNUSED(dx)
-    Q_UNUSED(dy)
-    if (m_control)
-        m_control->setTouchMode(1);
-    // The filter-type popup is not there yet: nothing is chosen.
-    return nullptr;
+    return addInTouchMode(m_control, [&] {
+        return filterFrame()->addObject(m_control, anchor, anchorAlignment, popupAlignment);
+    });
 }
 
 EditorObjectItem* EditorObjectPropertyDialog::addMagnifierObject()

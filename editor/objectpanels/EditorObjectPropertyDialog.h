@@ -11,6 +11,7 @@
 
 class CoIconButton;
 class EditorObjectAnchorPropFrame;
+class EditorObjectFilterPropFrame;
 class EditorObjectGlassPropFrame;
 class EditorObjectImagePropFrame;
 class EditorObjectItem;
@@ -61,7 +62,7 @@ public:
     EditorObjectItem* addStickerObject(QWidget* anchor, int dx, int dy);
     EditorObjectItem* addFigureObject(QWidget* anchor, int dx, int dy);
     EditorObjectItem* addSmartObject(QWidget* anchor, int dx, int dy);
-    EditorObjectItem* addFilterObject(QWidget* anchor, int dx, int dy);
+    EditorObjectItem* addFilterObject(QWidget* anchor, int anchorAlignment, int popupAlignment);
     EditorObjectItem* addMagnifierObject();
 
     // Context commands.
@@ -77,6 +78,7 @@ public:
     EditorObjectImagePropFrame* imageFrame();
     EditorObjectShapePropFrame* shapeFrame();
     EditorObjectGlassPropFrame* glassFrame();
+    EditorObjectFilterPropFrame* filterFrame();
     EditorObjectTextPropFrame* multiTextFrame();
     EditorObjectShapePropFrame* multiShapeFrame();
     EditorObjectImagePropFrame* multiImageFrame();
@@ -141,6 +143,7 @@ private:
     EditorObjectImagePropFrame* m_imageFrame = nullptr;
     EditorObjectShapePropFrame* m_shapeFrame = nullptr;
     EditorObjectGlassPropFrame* m_glassFrame = nullptr;
+    EditorObjectFilterPropFrame* m_filterFrame = nullptr;
     EditorObjectTextPropFrame* m_multiTextFrame = nullptr;
     EditorObjectShapePropFrame* m_multiShapeFrame = nullptr;
     EditorObjectImagePropFrame* m_multiImageFrame = nullptr;

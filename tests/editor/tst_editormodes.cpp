@@ -5,6 +5,7 @@
 #include "common/graphics/GraphicsView.h"
 #include "common/shell/AppLog.h"
 #include "common/widgets/CoIconButton.h"
+#include "common/widgets/CoPopup.h"
 #include "common/widgets/CoWaitingWidget.h"
 #include "editor/area/EditorArea.h"
 #include "editor/brush/EditorBrush.h"
@@ -12,6 +13,7 @@
 #include "editor/brush/EditorBrushEngine.h"
 #include "editor/brush/EditorBrushFactory.h"
 #include "editor/brush/EditorBrushPropertyDialog.h"
+#include "editor/decor/EditorObjectFilterItem.h"
 #include "editor/core/HistoryManager.h"
 #include "editor/docking/EditorDockFrame.h"
 #include "editor/document/EditorDocument.h"
@@ -39,6 +41,7 @@
 #include <QKeyEvent>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 namespace {
@@ -154,6 +157,7 @@ private slots:
     void shapeToolClickedTwiceIsOff();
     void figureSelectClearsTheShape();
     void objectChangesAreHistory();
+    void filterObjectShowsOnTheCanvas();
     void mergeOutsideThePhotoAsks_data();
     void mergeOutsideThePhotoAsks();
     void mergeSelectedKeepsTheRest();
@@ -347,6 +351,45 @@ void TestEditorModes::objectChangesAreHistory()
     const ActionProperty last = history->actionList(false).last();
     QCOMPARE(last.value("cmd").toString(), QStringLiteral("stateChanged"));
     QCOMPARE(last.value("stateIndex").toInt(), p.layer()->stateIndex());
+}
+
+void TestEditorModes::filterObjectShowsOnTheCanvas()
+{
+    Page p(false);
+    QImage photo(300, 200, QImage::Format_ARGB32);
+    for (int y = 0; y < photo.height(); ++y)
+        for (int x = 0; x < photo.width(); ++x)
+            photo.setPixel(x, y, qRgb((x * 37 + y * 11) & 255, (x * x + y * 7) & 255, (x * y) & 255));
+    p.page.document()->openImage(QString(), QStringLiteral("photo.png"), IMG::Image(photo));
+    p.top->setCurrentIndex(1);
+    CoIconButton* filter = nullptr;
+    for (CoIconButton* button : p.objects()->expandedButtons())
+        if (button->iconName() == QLatin1String("object_mosaic"))
+            filter = button;
+    QVERIFY(filter);
+    QWidget* canvas = p.area->view()->viewport();
+    const QImage before = canvas->grab().toImage();
+    // The user picks the blur in the list the button opens.
+    QTimer::singleShot(0, [] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* popup = qobject_cast<CoPopup*>(widget))
+                for (CoIconButton* entry : popup->findChildren<CoIconButton*>())
+                    if (popup->isVisible() && entry->property("_cmd").toString() == QLatin1String("blur"))
+                        entry->click();
+    });
+    filter->click();
+    const QList<EditorObjectItem*> objects = p.layer()->objectItems(false);
+    QCOMPARE(objects.size(), 1);
+    QCOMPARE(objects.first()->type(), int(EditorObjectFilterItem::Type));
+    objects.first()->waitUntilRendered();
+    QTRY_VERIFY(canvas->grab().toImage() != before);
+    const QImage after = canvas->grab().toImage();
+    const QPoint centre = p.area->view()->mapFromScene(objects.first()->mapToScene(objects.first()->rect().center()));
+    int changed = 0;
+    for (int dy = -5; dy <= 5; ++dy)
+        for (int dx = -5; dx <= 5; ++dx)
+            changed += before.pixel(centre + QPoint(dx, dy)) != after.pixel(centre + QPoint(dx, dy));
+    QVERIFY2(changed > 60, qPrintable(QString::number(changed)));
 }
 
 void TestEditorModes::mergeOutsideThePhotoAsks_data()

@@ -12,6 +12,7 @@
 #include "common/shell/Resources.h"
 #include "common/widgets/CoIconButton.h"
 #include "common/widgets/CoImageListWidget.h"
+#include "common/widgets/CoPopup.h"
 #include "common/widgets/CoSlider.h"
 #include "editor/json/JsonConverter.h"
 #include "editor/objectpanels/EditorObjectGlassPropFrame.h"
@@ -402,6 +403,12 @@ private slots:
         QCOMPARE(image->pos(), QPointF(500, 500));
         QVERIFY(!rig.dialog->addImageObjectFromFile(QStringLiteral("/nonexistent/x.png")));
         QVERIFY(!rig.dialog->addSmartObject(nullptr, 68, 36));
+        // The filter list opens; closed without a choice it adds nothing.
+        QTimer::singleShot(0, [] {
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                if (auto* popup = qobject_cast<CoPopup*>(widget))
+                    popup->reject();
+        });
         QVERIFY(!rig.dialog->addFilterObject(nullptr, 68, 36));
         QVERIFY(!rig.dialog->addStickerObject(nullptr, 68, 36));
         QCOMPARE(rig.layer->objectItems(false).size(), 2);

@@ -367,7 +367,7 @@ private slots:
             // Kinds not built out yet keep their own keys for the next save.
             const QVariantMap saved = EditorObjectControlItem::objectToVariant(item.get()).toMap();
             QCOMPARE(saved.value("objectType").toString(), name);
-            if (type != EditorObjectGlassItem::Type)
+            if (type == EditorObjectSmartItem::Type)
                 QCOMPARE(saved.value("extra").toInt(), 7);
         }
     }

@@ -1,0 +1,363 @@
+#include "editor/objectpanels/EditorObjectFilterPropFrame.h"
+
+#include "common/graphics/GraphicsView.h"
+#include "common/pickers/WheelEventEater.h"
+#include "common/shell/CoConfigStore.h"
+#include "common/widgets/CoIconButton.h"
+#include "common/widgets/CoPopup.h"
+#include "common/widgets/CoSlider.h"
+#include "common/widgets/CoSliderBox.h"
+#include "editor/decor/EditorObjectFilterEngine.h"
+#include "editor/decor/EditorObjectFilterItem.h"
+#include "editor/filter/ColorUtil.h"
+#include "editor/filter/CompositionModeComboBox.h"
+#include "editor/json/JsonConverter.h"
+#include "editor/objectpanels/EditorObjectParamFrame.h"
+#include "editor/objects/EditorObjectControlItem.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEventLoop>
+#include <QGridLayout>
+#include <QLabel>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+namespace {
+
+int shownAngle(double angle)
+{
+    return int(EditorObjectItem::normalizeAngle(angle));
+}
+
+} // namespace
+
+EditorObjectFilterPropFrame::EditorObjectFilterPropFrame(const QString& settingsCategory,
+                                                         EditorObjectControlItem* objectLayer, QWidget* parent)
+    : EditorObjectPropFrame(parent)
+    , m_category(settingsCategory)
+{
+    Q_UNUSED(objectLayer)
+    setObjectName(QStringLiteral("editorObjectProperty"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* grid = new QGridLayout;
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(6);
+    grid->setVerticalSpacing(4);
+    grid->setColumnStretch(1, 1);
+    layout->addLayout(grid);
+
+    WheelEventEater* eater = WheelEventEater::instance();
+    grid->addWidget(new QLabel(tr("type"), this), 0, 0);
+    m_filterList = new QComboBox(this);
+    const EditorObjectFilterEngine::FilterRow* rows = EditorObjectFilterEngine::filterRows();
+    for (int i = 0; i < EditorObjectFilterEngine::FilterCount; ++i)
+        m_filterList->addItem(translateKeyParts(QString::fromLatin1(rows[i].title)), QString::fromLatin1(rows[i].name));
+    eater->attachComboBox(m_filterList);
+    grid->addWidget(m_filterList, 0, 1, 1, 2);
+
+    m_ellipseBox = new QCheckBox(tr("object/ellipse"), this);
+    grid->addWidget(m_ellipseBox, 1, 1, 1, 2);
+
+    grid->addWidget(new QLabel(tr("strength"), this), 2, 0);
+    m_strength = new CoSliderBox(this);
+    m_strength->setRange(20, 100);
+    grid->addWidget(m_strength, 2, 1, 1, 2);
+
+    grid->addWidget(new QLabel(tr("angle"), this), 3, 0);
+    m_angleSlider = new CoSlider(this);
+    m_angleSlider->setRange(-180, std::vector<int>{-90, 0, 90}, 180);
+    m_angleBox = new QSpinBox(this);
+    m_angleBox->setRange(-180, 180);
+    eater->attachWidget(m_angleBox);
+    grid->addWidget(m_angleSlider, 3, 1);
+    grid->addWidget(m_angleBox, 3, 2);
+
+    grid->addWidget(new QLabel(tr("opacity"), this), 4, 0);
+    m_opacitySlider = new CoSlider(this);
+    m_opacitySlider->setRange(10, 100);
+    m_opacityBox = new QSpinBox(this);
+    m_opacityBox->setRange(10, 100);
+    eater->attachWidget(m_opacityBox);
+    grid->addWidget(m_opacitySlider, 4, 1);
+    grid->addWidget(m_opacityBox, 4, 2);
+
+    auto* blendLabel = new QLabel(tr("blendmode/blendmode.short"), this);
+    const QString longText = tr("blendmode/blendmode");
+    if (longText != blendLabel->text())
+        blendLabel->setToolTip(longText);
+    grid->addWidget(blendLabel, 5, 0);
+    m_blendModeList = new CompositionModeComboBox(this);
+    m_blendModeList->setTracking(true);
+    m_blendModeList->setMaxVisibleItems(m_blendModeList->count());
+    eater->attachComboBox(m_blendModeList);
+    grid->addWidget(m_blendModeList, 5, 1);
+
+    m_paramFrame = new EditorObjectParamFrame(nullptr, QString(), false, this);
+    for (int group : {EditorObjectParamFrame::OutlineGroup, EditorObjectParamFrame::LongShadowGroup,
+                      EditorObjectParamFrame::OuterGlowGroup, EditorObjectParamFrame::InnerGlowGroup,
+                      EditorObjectParamFrame::InnerShadowGroup, EditorObjectParamFrame::EmbossGroup,
+                      EditorObjectParamFrame::OverlayGroup})
+        m_paramFrame->setGroupEnabled(group, false);
+    layout->addWidget(m_paramFrame);
+
+    connect(m_filterList, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &EditorObjectFilterPropFrame::onFilterComboBoxChanged);
+    connect(m_ellipseBox, &QCheckBox::clicked, this, &EditorObjectFilterPropFrame::onCheckBoxClicked);
+    connect(m_strength, &CoSliderBox::valueChanged, this, &EditorObjectFilterPropFrame::onSliderBoxChanged);
+    connect(m_angleSlider, &CoSlider::sliderReleased, this, &EditorObjectFilterPropFrame::requestCommitStateChange);
+    connect(m_angleSlider, &CoSlider::valueChanged, this, &EditorObjectFilterPropFrame::onSliderValueChanged);
+    connect(m_angleSlider, &CoSlider::valueChanged, m_angleBox, &QSpinBox::setValue);
+    connect(m_angleBox, QOverload<int>::of(&QSpinBox::valueChanged), m_angleSlider, &CoSlider::setValue);
+    connect(m_opacitySlider, &CoSlider::sliderPressed, this, &EditorObjectFilterPropFrame::requestEnterFastMode);
+    connect(m_opacitySlider, &CoSlider::sliderReleased, this, &EditorObjectFilterPropFrame::requestLeaveFastMode);
+    connect(m_opacitySlider, &CoSlider::valueChanged, this, &EditorObjectFilterPropFrame::onSliderValueChanged);
+    connect(m_opacitySlider, &CoSlider::valueChanged, m_opacityBox, &QSpinBox::setValue);
+    connect(m_opacityBox, QOverload<int>::of(&QSpinBox::valueChanged), m_opacitySlider, &CoSlider::setValue);
+    connect(m_blendModeList, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &EditorObjectFilterPropFrame::onCompositionModeChanged);
+    connect(m_paramFrame, &EditorObjectParamFrame::parameterChanged, this,
+            &EditorObjectFilterPropFrame::onParameterChanged);
+    connect(m_paramFrame, &EditorObjectParamFrame::requestEnterFastMode, this,
+            &EditorObjectFilterPropFrame::requestEnterFastMode);
+    connect(m_paramFrame, &EditorObjectParamFrame::requestLeaveFastMode, this,
+            &EditorObjectFilterPropFrame::requestLeaveFastMode);
+    connect(m_paramFrame, &EditorObjectParamFrame::requestCommitStateChange, this,
+            &EditorObjectFilterPropFrame::requestCommitStateChange);
+    connect(m_paramFrame, &EditorObjectParamFrame::requestChangeAngle, this,
+            &EditorObjectFilterPropFrame::requestChangeAngle);
+
+    if (!m_category.isEmpty()) {
+        const QVariantMap state =
+            JsonConverter::fromJsonString(CoConfigStore::stringValue(lastStateKey(m_category)), nullptr);
+        if (!state.isEmpty())
+            m_lastState = state;
+    }
+}
+
+EditorObjectFilterPropFrame::~EditorObjectFilterPropFrame()
+{
+    saveLastState();
+}
+
+QString EditorObjectFilterPropFrame::lastStateKey(const QString& category)
+{
+    return category + QStringLiteral("/Object.LastState.Filter");
+}
+
+QString EditorObjectFilterPropFrame::translateKeyParts(const QString& text)
+{
+    QString result;
+    const QStringList parts = text.split(QLatin1Char('|'), Qt::SkipEmptyParts);
+    for (const QString& part : parts)
+        result += QObject::tr(part.toUtf8().constData());
+    return result;
+}
+
+void EditorObjectFilterPropFrame::saveLastState()
+{
+    if (m_category.isEmpty())
+        return;
+    CoConfigStore::setValue(lastStateKey(m_category),
+                            JsonConverter::toJsonString(m_lastState, QJsonDocument::Compact, nullptr));
+}
+
+void EditorObjectFilterPropFrame::setItem(EditorObjectFilterItem* item)
+{
+    if (m_item)
+        disconnect(m_item, nullptr, this, nullptr);
+    m_item = item;
+    if (!item)
+        return;
+    connect(item, &QObject::destroyed, this, &EditorObjectFilterPropFrame::onItemDestroyed);
+    m_lastState = item->saveBaseProperties(1);
+    m_updating = true;
+    m_angleSlider->setValue(shownAngle(item->rotationDegrees()));
+    m_opacitySlider->setValue(item->opacityPercent());
+    m_blendModeList->setCompositionMode(item->compositionMode());
+    {
+        const QSignalBlocker blocker(m_filterList);
+        const int index = m_filterList->findData(item->filterName(), Qt::UserRole, Qt::MatchFixedString);
+        m_filterList->setCurrentIndex(index >= 0 ? index : 0);
+    }
+    {
+        const QSignalBlocker blocker(m_ellipseBox);
+        m_ellipseBox->setChecked(item->shapeName() == QLatin1String("ellipse"));
+    }
+    {
+        const QSignalBlocker blocker(m_strength);
+        m_strength->setValue(item->strength());
+    }
+    {
+        const QSignalBlocker blocker(m_paramFrame);
+        m_paramFrame->setItems({item});
+        m_paramFrame->applyParameter(10, item->shadowMode() == EditorObjectVariables::DropShadow);
+        m_paramFrame->applyParameter(11, QVariant::fromValue(static_cast<void*>(&item->shadow())));
+    }
+    m_updating = false;
+}
+
+EditorObjectItem* EditorObjectFilterPropFrame::addObject(EditorObjectControlItem* objectLayer, QWidget* anchor,
+                                                         int anchorAlignment, int popupAlignment)
+{
+    IMG::Holder* source = objectLayer ? objectLayer->imageHolder() : nullptr;
+    if (!source)
+        return nullptr;
+    // The layer may go while the popup waits.
+    QPointer<EditorObjectControlItem> layer(objectLayer);
+
+    auto* list = new QWidget;
+    list->setProperty("_listPopup", true);
+    list->setMinimumWidth(180);
+    auto* rows = new QVBoxLayout(list);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(0);
+    const EditorObjectFilterEngine::FilterRow* table = EditorObjectFilterEngine::filterRows();
+    for (int i = 0; i < EditorObjectFilterEngine::FilterCount; ++i) {
+        auto* button = new CoIconButton(QString::fromLatin1(table[i].icon), list);
+        button->useBoxColorSet();
+        button->setProperty("_cmd", QString::fromLatin1(table[i].name));
+        button->setText(translateKeyParts(QString::fromLatin1(table[i].title)));
+        rows->addWidget(button);
+        connect(button, &CoIconButton::clicked, this, &EditorObjectFilterPropFrame::onCreatePopupButtonClicked);
+    }
+    auto* popup = new CoPopup(window(), Qt::Popup);
+    popup->setAttribute(Qt::WA_DeleteOnClose);
+    popup->setCloseButtonVisible(false);
+    popup->setContentWidget(list);
+    popup->setAnchor(anchor, anchorAlignment, popupAlignment, 0);
+    QPointer<CoPopup> guardedPopup(popup);
+    QPointer<EditorObjectFilterPropFrame> self(this);
+    QString result;
+    QEventLoop loop;
+    const QMetaObject::Connection onClosed = connect(popup, &CoPopup::closed, &loop, [&] {
+        if (guardedPopup)
+            result = guardedPopup->property("_result").toString();
+        loop.quit();
+    });
+    connect(popup, &QObject::destroyed, &loop, &QEventLoop::quit);
+    popup->show();
+    loop.exec();
+    disconnect(onClosed);
+    if (!self)
+        return nullptr;
+    if (guardedPopup) {
+        result = guardedPopup->property("_result").toString();
+        guardedPopup->close();
+    }
+    if (result.isEmpty() || !layer)
+        return nullptr;
+    source = layer->imageHolder();
+    if (!source)
+        return nullptr;
+
+    GraphicsView* view = layer->view();
+    QRectF visible = view ? view->visualRect() : QRectF();
+    if (visible.isEmpty())
+        visible = layer->imageRect();
+    auto* item = new EditorObjectFilterItem(source);
+    item->loadBaseProperties(m_lastState, 0);
+    item->setOpacityPercent(100);
+    item->setRefSize(layer->imageRect().size());
+    item->setFilter(result);
+    item->setStrength(50);
+    const QSizeF size = QSizeF(100, 100).scaled(visible.size() * 0.25, Qt::KeepAspectRatio);
+    item->setPos(visible.center());
+    item->setRect(QRectF(int(-size.width() * 0.5), int(-size.height() * 0.5), int(size.width()),
+                         int(size.height())));
+    layer->addObject(item);
+    return item;
+}
+
+void EditorObjectFilterPropFrame::updateState()
+{
+    if (m_item)
+        m_lastState = m_item->saveBaseProperties(1);
+}
+
+void EditorObjectFilterPropFrame::onAngleChanged(double angle)
+{
+    const QSignalBlocker a(m_angleSlider);
+    const QSignalBlocker b(m_angleBox);
+    m_angleSlider->setValue(shownAngle(angle));
+    m_angleBox->setValue(shownAngle(angle));
+}
+
+void EditorObjectFilterPropFrame::onFilterComboBoxChanged(int index)
+{
+    if (idle())
+        return;
+    m_item->setFilter(m_filterList->itemData(index).toString());
+}
+
+void EditorObjectFilterPropFrame::onCheckBoxClicked(bool checked)
+{
+    if (idle() || sender() != m_ellipseBox)
+        return;
+    m_item->setShape(checked ? QStringLiteral("ellipse") : QString());
+    updateState();
+}
+
+void EditorObjectFilterPropFrame::onSliderBoxChanged(double value)
+{
+    if (idle() || sender() != m_strength)
+        return;
+    m_item->setStrength(int(value));
+    updateState();
+}
+
+void EditorObjectFilterPropFrame::onSliderValueChanged(int value)
+{
+    if (idle())
+        return;
+    if (sender() == m_angleSlider) {
+        emit requestChangeAngle(value);
+    } else if (sender() == m_opacitySlider) {
+        m_item->setOpacityPercent(value);
+        updateState();
+    }
+}
+
+void EditorObjectFilterPropFrame::onCompositionModeChanged(int index)
+{
+    if (idle())
+        return;
+    m_item->setCompositionMode(QPainter::CompositionMode(ColorUtil::compositionModeAt(index)));
+}
+
+void EditorObjectFilterPropFrame::onParameterChanged(int type, QVariant value)
+{
+    if (idle())
+        return;
+    switch (type) {
+    case 10:
+        m_item->setShadowMode(value.toBool() ? EditorObjectVariables::DropShadow : EditorObjectVariables::NoShadow);
+        break;
+    case 12:
+        m_item->setDropShadowColor(value.canConvert<QColor>() ? value.value<QColor>() : QColor());
+        break;
+    case 13: m_item->setDropShadowLength(value.toInt()); break;
+    case 14: m_item->setDropShadowRadius(value.toInt()); break;
+    case 15: m_item->setDropShadowAngle(value.toInt()); break;
+    default: break;
+    }
+    updateState();
+}
+
+void EditorObjectFilterPropFrame::onItemDestroyed()
+{
+    m_item = nullptr;
+    m_paramFrame->setItems({});
+}
+
+void EditorObjectFilterPropFrame::onCreatePopupButtonClicked()
+{
+    auto* button = qobject_cast<CoIconButton*>(sender());
+    auto* popup = button ? qobject_cast<CoPopup*>(button->window()) : nullptr;
+    if (!popup)
+        return;
+    popup->setProperty("_result", button->property("_cmd"));
+    popup->accept();
+}

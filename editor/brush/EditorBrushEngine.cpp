@@ -329,7 +329,7 @@ void EditorBrushEngine::drainDeferredEvents()
         const PointerEvent event = m_deferredEvents.first();
         if ((event.type == 0 || event.type == 1) && m_requestsInFlight > 0)
             break;
-        if (m_requestsInFlight > 0 && tool() && tool()->hasFlag(EditorBrush::OwnEngineFlag))
+        if (ownEngineBusy())
             break;
         m_deferredEvents.removeFirst();
         if (event.type == 0)

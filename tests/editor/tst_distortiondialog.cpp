@@ -329,6 +329,34 @@ private slots:
         popup->close();
     }
 
+    void handleDragReshapesTheObject()
+    {
+        if (!m_themed)
+            QSKIP("the resource bundle is not built");
+        auto text = textObject();
+        EditorObjectDistortionDialog dialog(text.get(), nullptr);
+        const QRectF r = dialog.copy()->rect().normalized();
+        auto send = [&](QEvent::Type type, const QPointF& at, Qt::MouseButtons buttons) {
+            QGraphicsSceneMouseEvent event(type);
+            event.setScenePos(at);
+            event.setButtons(buttons);
+            dialog.onSceneMouseEvent(&event);
+            return event.isAccepted();
+        };
+        QVERIFY(send(QEvent::GraphicsSceneMousePress, r.topRight(), Qt::LeftButton));
+        QVERIFY(send(QEvent::GraphicsSceneMouseMove, r.topRight() + QPointF(-r.width() / 4, r.height() / 4),
+                     Qt::LeftButton));
+        // The object takes the corners when the drag ends.
+        QVERIFY(!text->isDistorted());
+        QVERIFY(send(QEvent::GraphicsSceneMouseRelease, r.topRight(), Qt::NoButton));
+        const QPolygonF expected(QVector<QPointF>{{0, 0}, {0.75, 0.25}, {1, 1}, {0, 1}});
+        QVERIFY(near(text->distortionQuad(), expected));
+        QVERIFY(near(dialog.copy()->distortionQuad(), expected));
+        QVERIFY(text->isDistorted());
+        // A press away from the handles is left to the scene.
+        QVERIFY(!send(QEvent::GraphicsSceneMousePress, r.center(), Qt::LeftButton));
+    }
+
     void presetStrengthDescribesTheShape_data()
     {
         QTest::addColumn<QPolygonF>("diff");

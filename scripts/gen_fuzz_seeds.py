@@ -809,6 +809,16 @@ def main():
     object_text = json.dumps(object_map).encode()
     put("object_map", "text-mode2", b"\x29" + object_text)
     put("object_map", "shape-mode0", b"\x02" + object_text)
+    # Text warps from the catalogue, with absurd parameters and corners out of range.
+    for name, warp, amount, option in (("text-warp-arc", "Arc", "2147483647", "-2147483648"),
+                                       ("text-warp-circular", "Circular", "-100", "100"),
+                                       ("text-warp-rise", "Rise", "100", "2147483647")):
+        warped = dict(object_map, distortion=typed("map", {
+            "enabled": typed("bool", "true"), "perspective": typed("list", [
+                typed("pointf", "1.4,-0.2"), typed("pointf", "1,0"), typed("pointf", "0.5,0.5"), typed("pointf", "0,1")]),
+            "warp": typed("map", {"id": typed("string", warp), "amount": typed("int", amount),
+                                  "option": typed("int", option), "orientation": typed("string", "vertical")})}))
+        put("object_map", name, b"\x29" + json.dumps(warped).encode())
     put("object_map", "filter-mode1", b"\x16" + object_text)
     glass = dict(object_map, scale=typed("int", "250"), shapeFile=typed("string", "basic-01"),
                  strokeWidth=typed("int", "6"), position=typed("pointf", "0.4,0.6"),

@@ -9,6 +9,8 @@
 #include <QVariant>
 #include <QVariantMap>
 
+class TextWarpFilter;
+
 // An object's perspective quad and text warp, switched on and off together. The quad is kept in
 // coordinates of the object's rectangle (0..1 on each axis), corners top-left, top-right,
 // bottom-right, bottom-left; every way in clamps to that range.
@@ -33,8 +35,12 @@ public:
     QTransform perspectiveTransform(const QRectF& rect) const;
     QTransform transform(const QRectF& rect) const { return perspectiveTransform(rect); }
 
-    // The chosen warp's name; empty for none. Selecting one resets amount and option to 50.
-    QString warpName() const { return m_warpName; }
+    // The chosen warp from the catalogue, not owned; null for none.
+    const TextWarpFilter* warpFilter() const { return m_warp; }
+    // The chosen warp's name; empty for none.
+    QString warpName() const;
+    // A name no warp has (or an empty one) clears the warp. Amount and option become the warp's
+    // defaults (50 without a warp); the orientation stays.
     void setWarpByName(const QString& name);
     int amount() const { return m_amount; }
     void setAmount(int amount) { m_amount = amount; }
@@ -45,19 +51,23 @@ public:
     void setOrientation(int orientation) { m_orientation = orientation; }
 
     // "enabled", "perspective" (four points) and, with a warp, "warp" = {"id", "amount",
-    // "option", "orientation" ("horizontal" or "vertical")}.
+    // "option", "orientation" ("horizontal" or "vertical")}. Loading takes any value: what is not
+    // there reads as the defaults, corners are clamped, an unknown warp id gives no warp.
     QVariantMap save() const;
     void load(const QVariant& value);
 
-    // The path bent by the chosen warp inside rect; a copy while no warp shape is chosen.
+    // The path bent by the chosen warp inside rect, its segments cut to pieces of about
+    // unitSize * 3 / 100 (lines) and unitSize * 5 / 100 (curves) so the bend is smooth; a copy
+    // without a warp or with a rect of no area.
     QPainterPath warpPath(const QPainterPath& path, const QRectF& rect, int unitSize) const;
-    // The path moved and scaled so that bounds fills (0, 0, rect.width, rect.height).
+    // The path moved and scaled so that bounds fills (0, 0, rect.width, rect.height); a copy
+    // when bounds has no area or is not finite.
     static QPainterPath fitPath(const QPainterPath& path, const QRectF& bounds, const QRectF& rect);
 
 private:
     bool m_enabled = false;
     QPointF m_quad[4];
-    QString m_warpName;
+    const TextWarpFilter* m_warp = nullptr;
     int m_amount = 50;
     int m_option = 50;
     int m_orientation = 1;

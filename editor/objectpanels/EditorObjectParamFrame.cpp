@@ -1,5 +1,7 @@
 #include "editor/objectpanels/EditorObjectParamFrame.h"
 
+#include "common/widgets/CoIconButton.h"
+#include "editor/decor/EditorObjectDistortionDialog.h"
 #include "editor/objects/EditorObjectItem.h"
 
 #include <QButtonGroup>
@@ -76,6 +78,21 @@ EditorObjectParamFrame::EditorObjectParamFrame(QFrame* content, const QString& t
             layout->addWidget(m_outlineTypeRow);
             connect(m_outlineType, &QButtonGroup::idClicked, this, &EditorObjectParamFrame::onOutlineTypeChanged);
         }
+        if (group == TransformGroup) {
+            m_distortionRow = new QWidget(this);
+            auto* row = new QHBoxLayout(m_distortionRow);
+            row->setContentsMargins(16, 0, 0, 0);
+            m_distortionButton = new CoIconButton(m_distortionRow);
+            m_distortionButton->setText(tr("filter/transform") + QStringLiteral("..."));
+            // The group's content follows its switch.
+            m_distortionButton->setEnabled(false);
+            row->addWidget(m_distortionButton);
+            row->addStretch();
+            layout->addWidget(m_distortionRow);
+            connect(m_distortionButton, &CoIconButton::clicked, this,
+                    &EditorObjectParamFrame::onDistortionButtonClicked);
+            connect(box, &QCheckBox::toggled, m_distortionButton, &QWidget::setEnabled);
+        }
     }
 }
 
@@ -93,6 +110,8 @@ void EditorObjectParamFrame::setGroupEnabled(int index, bool enabled)
     header->setVisible(enabled);
     if (index == OutlineGroup && !enabled)
         m_outlineTypeRow->hide();
+    if (index == TransformGroup)
+        m_distortionRow->setVisible(enabled);
 }
 
 bool EditorObjectParamFrame::isGroupEnabled(int index) const
@@ -180,6 +199,24 @@ void EditorObjectParamFrame::onGroupFrameChecked(bool checked)
     }
     emit parameterChanged(kSwitchCodes[index], checked);
     if (index == TransformGroup)
+        emit requestCommitStateChange();
+}
+
+void EditorObjectParamFrame::onDistortionButtonClicked()
+{
+    EditorObjectItem* item = firstItem();
+    if (!item)
+        return;
+    auto* dialog = new EditorObjectDistortionDialog(item, window());
+    connect(dialog, &EditorObjectDistortionDialog::requestEnterFastMode, this,
+            &EditorObjectParamFrame::requestEnterFastMode);
+    connect(dialog, &EditorObjectDistortionDialog::requestLeaveFastMode, this,
+            &EditorObjectParamFrame::requestLeaveFastMode);
+    connect(dialog, &EditorObjectDistortionDialog::requestChangeAngle, this,
+            &EditorObjectParamFrame::requestChangeAngle);
+    const int result = dialog->exec();
+    dialog->deleteLater();
+    if (result == 1)
         emit requestCommitStateChange();
 }
 

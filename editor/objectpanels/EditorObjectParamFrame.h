@@ -8,6 +8,7 @@
 #include <QVariant>
 
 class EditorObjectItem;
+class CoIconButton;
 class QAbstractButton;
 class QButtonGroup;
 class QCheckBox;
@@ -49,6 +50,8 @@ public:
     QCheckBox* groupSwitch(int index) const;
     // The outline type buttons, ids 0 normal, 1 outside and inside, 2 outside only.
     QButtonGroup* outlineTypeGroup() const { return m_outlineType; }
+    // Opens the distortion dialog for the current object; usable while the transform switch is on.
+    CoIconButton* distortionButton() const { return m_distortionButton; }
 
 signals:
     void requestEnterFastMode();
@@ -60,6 +63,7 @@ signals:
 private slots:
     void onGroupFrameChecked(bool checked);
     void onOutlineTypeChanged(int id);
+    void onDistortionButtonClicked();
 
 private:
     EditorObjectItem* firstItem() const;
@@ -68,6 +72,8 @@ private:
     QList<QCheckBox*> m_switches;
     QButtonGroup* m_outlineType = nullptr;
     QWidget* m_outlineTypeRow = nullptr;
+    QWidget* m_distortionRow = nullptr;
+    CoIconButton* m_distortionButton = nullptr;
     ObjectItemGuards m_items;
     bool m_applying = false;
 };

@@ -219,7 +219,7 @@ void setEveryBaseProperty(EditorObjectItem& item, bool anchored)
     }
     item.setDistortionEnabled(true);
     item.setDistortionQuad(QPolygonF({QPointF(0.1, 0), QPointF(0.9, 0.05), QPointF(1, 1), QPointF(0, 0.75)}));
-    item.distortion().setWarpByName(QStringLiteral("flag"));
+    item.distortion().setWarpByName(QStringLiteral("Flag"));
     item.distortion().setAmount(-30);
     item.distortion().setOrientation(2);
     item.overlay().setEnabled(true);
@@ -280,7 +280,7 @@ private slots:
         QCOMPARE(loaded.compositionMode(), QPainter::CompositionMode_Multiply);
         QVERIFY(!loaded.isVisible());
         QVERIFY(loaded.isDistorted());
-        QCOMPARE(loaded.distortion().warpName(), QStringLiteral("flag"));
+        QCOMPARE(loaded.distortion().warpName(), QStringLiteral("Flag"));
         QCOMPARE(loaded.distortion().orientation(), 2);
         QCOMPARE(loaded.overlay().type(), 2);
         QCOMPARE(loaded.overlay().save(), item.overlay().save());

@@ -632,7 +632,7 @@ private slots:
         EditorObjectTextItem item;
         item.setFontFamily(kFamily);
         item.setText(QStringLiteral("Text"));
-        item.distortion().setWarpByName(QStringLiteral("arc"));
+        item.distortion().setWarpByName(QStringLiteral("Arc"));
         item.setDistortionEnabled(true);
         const QRectF box = item.rect();
         item.setText(QStringLiteral("Much longer text"));

@@ -10,6 +10,7 @@
 #include "common/widgets/HelpPage.h"
 #include "common/widgets/IconTools.h"
 #include "editor/decor/EditorObjectDistortionItem.h"
+#include "editor/decor/EditorObjectFilterItem.h"
 #include "editor/decor/TextWarpFilter.h"
 #include "editor/objects/EditorObjectItem.h"
 #include "editor/objects/EditorObjectTextItem.h"
@@ -143,6 +144,7 @@ EditorObjectDistortionDialog::EditorObjectDistortionDialog(EditorObjectItem* obj
 
     m_copy = object->clone();
     m_copy->setFastMode(true);
+    placeFilteredArea(object->rotationDegrees());
     m_copy->setPosXY(0, 0);
     m_copy->setRotationDegrees(0);
     m_copy->setShadowMode(EditorObjectVariables::NoShadow);
@@ -342,12 +344,20 @@ void EditorObjectDistortionDialog::onComboBoxChanged()
     }
 }
 
+// The upright copy at the origin keeps filtering the photo under the object it was made from.
+void EditorObjectDistortionDialog::placeFilteredArea(int angle)
+{
+    if (m_copy && m_copy->type() == EditorObjectFilterItem::Type)
+        static_cast<EditorObjectFilterItem*>(m_copy)->setSourcePlacement(m_object->pos(), angle);
+}
+
 void EditorObjectDistortionDialog::onSliderBoxChanged(double value)
 {
     const int a = roundAway(value);
     if (sender() == m_angleSlider) {
         // The copy stays upright; the angle goes to the object through its owner.
         emit requestChangeAngle(a);
+        placeFilteredArea(a);
     } else if (sender() == m_amountSlider) {
         for (EditorObjectItem* item : {m_object, m_copy}) {
             item->distortion().setAmount(a);

@@ -64,6 +64,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void placeFilteredArea(int angle);
     void applyQuad(const QPolygonF& quad);
     void showWarpControls();
 

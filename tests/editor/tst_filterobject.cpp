@@ -8,6 +8,7 @@
 #include "common/widgets/CoSlider.h"
 #include "common/widgets/CoSliderBox.h"
 #include "editor/core/ActionProperty.h"
+#include "editor/decor/EditorObjectDistortionDialog.h"
 #include "editor/decor/EditorObjectFilterEngine.h"
 #include "editor/decor/EditorObjectFilterItem.h"
 #include "editor/filter/CompositionModeComboBox.h"
@@ -388,6 +389,27 @@ private slots:
         QCOMPARE(filterCopy->titleText(), item->titleText());
         filterCopy->waitUntilRendered();
         QCOMPARE(filterCopy->picture(), item->picture());
+    }
+
+    // The distortion dialog shows an upright copy at the origin that still filters the photo
+    // under the object it was made from.
+    void distortionDialogCopyFiltersTheRegionUnderTheObject()
+    {
+        Canvas canvas;
+        EditorObjectFilterItem* item = canvas.add(QStringLiteral("blur"), QStringLiteral("ellipse"));
+        item->setRotationDegrees(30);
+        item->waitUntilRendered();
+        EditorObjectDistortionDialog dialog(item, nullptr);
+        EditorObjectFilterItem* copy = nullptr;
+        for (GraphicsView* view : dialog.findChildren<GraphicsView*>())
+            for (QGraphicsItem* shown : view->scene()->items())
+                if (shown->type() == EditorObjectFilterItem::Type)
+                    copy = static_cast<EditorObjectFilterItem*>(shown);
+        QVERIFY(copy);
+        QCOMPARE(copy->pos(), QPointF(0, 0));
+        QCOMPARE(copy->rotationDegrees(), 0);
+        copy->waitUntilRendered();
+        QCOMPARE(copy->picture(), item->picture());
     }
 
     void titlesFollowTheFilter()

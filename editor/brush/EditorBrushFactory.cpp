@@ -3,6 +3,7 @@
 #include "common/shell/AppLog.h"
 #include "editor/brush/EditorBrush.h"
 #include "editor/brush/EditorBrushColor.h"
+#include "editor/brush/EditorBrushDraw.h"
 #include "editor/brush/EditorBrushEraser.h"
 #include "editor/brush/EditorBrushFilterTools.h"
 #include "editor/brush/EditorBrushLiquify.h"

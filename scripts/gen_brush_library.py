@@ -158,7 +158,7 @@ GREY = [(226, 230, 234)]
 
 BRUSHES = [
     ("draw", "sketch", "pencil", ["strength-range=30,90", "space-range=0.05, 0.8", "preview-scale=0.5",
-                                  "brush-size=3"], [grain(1, 0.55, hard_disc)], GREY),
+                                  "brush-size=6"], [grain(1, 0.55, hard_disc)], GREY),
     ("draw", "sketch", "pencil-soft", ["strength-range=10,60", "space-range=0.05, 0.8", "preview-scale=0.7",
                                        "brush-size=6"], [grain(2, 0.45, soft_disc)], GREY),
     ("draw", "sketch", "chalk", ["strength-range=20,100", "jitter-angle=0, 360", "brush-size=12"],

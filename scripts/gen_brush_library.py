@@ -7,7 +7,8 @@ build; the files become ":/res/brushes/..."):
 - brushes/<tool>/<folder>/<name>.ini: one brush definition (key=value lines);
 - <name>.png, <name>-1.png ...: the brush images, white coverage on black (the stroke renderer
   reads the grey level; "internal" brushes have none);
-- <name>-t.png: the list thumbnail, a sample in light grey or the brush's own colours.
+- <name>-t.png: the list thumbnail, the brush in a middle grey (seen on dark and light panels)
+  or in the brush's own colours.
 
     python3 scripts/gen_brush_library.py --list      output files, one a line
     python3 scripts/gen_brush_library.py --out DIR   writes DIR/brushes/...
@@ -154,7 +155,7 @@ def confetti_strip(x, y):
 # The brushes: (tool, folder, name, definition lines, images, thumbnail colours).
 # images: a list of coverage functions (first is "<name>.png", then "-1", "-2" ...), or None
 # for a generated brush; the thumbnail shows the first image (or sprinkled dots).
-GREY = [(226, 230, 234)]
+GREY = [(140, 146, 152)]
 
 BRUSHES = [
     ("draw", "sketch", "pencil", ["strength-range=30,90", "space-range=0.05, 0.8", "preview-scale=0.5",

@@ -40,8 +40,9 @@ protected:
 private:
     QImage m_background;
     QImage m_display;
-    // Unset by the theme, the stroke would have no colour: a light grey shows on both themes.
-    QColor m_brushColor = QColor(0xd8, 0xdc, 0xe0);
+    // Unset by the theme, the stroke would have no colour: a middle grey shows on dark and
+    // light panels alike.
+    QColor m_brushColor = QColor(0x8c, 0x92, 0x98);
     QVariantMap m_params;
     QRect m_contents;
     double m_scale = 1.0;

@@ -230,7 +230,6 @@ bool BrushDrawEngine::replay(const QVariantList& strokes, QImage* image, bool th
         pollIdle();
         setCancel(false);
     }
-    const QVariantMap saved = parameters();
     int num = 0;
     for (const QVariant& s : strokes)
         num += s.toMap().value(QStringLiteral("pointList")).toList().size() / 2;
@@ -241,14 +240,14 @@ bool BrushDrawEngine::replay(const QVariantList& strokes, QImage* image, bool th
     int count = 0;
     for (const QVariant& s : strokes) {
         const QVariantMap stroke = s.toMap();
-        setParameters(stroke);
+        // The stroke's own parameters go to the renderer; the engine's stay as the GUI thread
+        // sets them, which may happen meanwhile when this runs on the filter thread.
         sendCommand({{QStringLiteral("cmd"), QStringLiteral("pressed")},
                      {QStringLiteral("resultImage"), pointerVariant(image)},
-                     {QStringLiteral("parameters"), parameters()}},
+                     {QStringLiteral("parameters"), BrushDrawParameters::fromMap(stroke).toMap()}},
                     threaded);
         sendStrokePairs(stroke.value(QStringLiteral("pointList")).toList(), image, extra, count, threaded);
     }
-    setParameters(saved);
     if (threaded)
         pollIdle();
     return true;
@@ -258,18 +257,15 @@ bool BrushDrawEngine::drawStroke(const QVariantMap& stroke, QImage* image)
 {
     if (!image || onOwnThread())
         return false;
-    const QVariantMap saved = parameters();
-    setParameters(stroke);
     if (m_resultImage && image != m_resultImage)
         *image = m_resultImage->copy();
     const QVariantList points = stroke.value(QStringLiteral("pointList")).toList();
     QVariantMap extra{{QStringLiteral("num"), points.size() / 2}};
     emit BrushDrawCommandRequested({{QStringLiteral("cmd"), QStringLiteral("pressed")},
                                     {QStringLiteral("resultImage"), pointerVariant(image)},
-                                    {QStringLiteral("parameters"), parameters()}});
+                                    {QStringLiteral("parameters"), BrushDrawParameters::fromMap(stroke).toMap()}});
     int count = 0;
     sendStrokePairs(points, image, extra, count, true);
-    setParameters(saved);
     pollIdle();
     return true;
 }

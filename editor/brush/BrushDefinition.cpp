@@ -160,7 +160,7 @@ QList<CoImageListCategory> brushListCategories(const QString& folder, bool testi
     QHash<QString, QList<CoImageListItem>> byKey;
     for (const QString& sub : folders) {
         const QFileInfoList files =
-            QDir(sub).entryInfoList({QStringLiteral("*.ini")}, QDir::Files | QDir::Readable, QDir::Name);
+            QDir(sub).entryInfoList({QStringLiteral("*.ini")}, QDir::Files, QDir::Name);
         for (const QFileInfo& info : files) {
             CoImageListItem item = brushListItem(info.filePath());
             const int dash = item.name.indexOf(QLatin1Char('-'));

@@ -6,6 +6,7 @@ fuzzMaxLen() {
     acv) echo 71680 ;;
     batch_settings) echo 65536 ;;
     collage_template) echo 65537 ;;
+    brush_definition) echo 65536 ;;
     cr3) echo 32768 ;;
     crop_ratios) echo 16385 ;;
     drop_payload) echo 65536 ;;

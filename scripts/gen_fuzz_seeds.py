@@ -785,6 +785,18 @@ def main():
     put("brush_records", "bucket-huge", bucket(packed_png(4, 36), bucket_entry("2000000000,2000000000")))
     put("brush_records", "bucket-wrong-rows", bucket(packed_png(3, 5), bucket_entry("26,36")))
     put("brush_records", "bucket-no-mask", bucket(b"", bucket_entry("26,36"), bucket_entry("-1,-1")))
+    # Brush definition files: every key, the jitter lists, and lines the reader skips.
+    put("brush_definition", "image", b"# a stamped brush\nspacing=12\nstrength-range=20, 80\n"
+        b"space-range=0.05,1.5\npreview-scale=0.5\nbrush-size=18\nmask-type=pattern\n")
+    put("brush_definition", "internal", b"mode=internal\ninternal-name=sprinkle2\ninternal-radius=1.5\n")
+    put("brush_definition", "scatter", b"mode=color\njitter-color=255, 0, 0, 0, 0, 255\n"
+        b"jitter-angle=-30, 30\njitter-angletype=follow\njitter-opacity=60, 255\njitter-scale=0.2, 1.5\n"
+        b"jitter-position=-2, 2\njitter-count=3\njitter-imageorder=0, 4\n")
+    put("brush_definition", "hue", b"jitter-userhue=1\njitter-hue=-40, 40\njitter-colortype=absolute\n"
+        b"jitter-saturation=200\njitter-lightness=140\njitter-position-x=-1, 1\njitter-position-y=0.5\n")
+    put("brush_definition", "odd", b"[section]\n=5\n;c\n  spacing = -7 \nbrush-size=99999999999\n"
+        b"jitter-hue=-2147483648\njitter-scale=nan, inf, 1e308\njitter-color=1, 2\n"
+        b"strength-range=,\nmask-type=fixed\r\n\xef\xbb\xbfmode=\xff\xfe\n")
 
     # Object maps: a selector byte (style kind, text object, save mode), then typed JSON.
     object_map = {

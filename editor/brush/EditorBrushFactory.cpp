@@ -3,6 +3,7 @@
 #include "common/shell/AppLog.h"
 #include "editor/brush/EditorBrush.h"
 #include "editor/brush/EditorBrushColor.h"
+#include "editor/brush/EditorBrushDraw.h"
 #include "editor/brush/EditorBrushEraser.h"
 #include "editor/brush/EditorBrushFilterTools.h"
 #include "editor/brush/EditorBrushFreckleRemoval.h"
@@ -12,7 +13,6 @@
 #include "editor/brush/EditorBrushPaint.h"
 #include "editor/brush/EditorBrushPaintBucket.h"
 #include "editor/brush/EditorBrushRetouchTools.h"
-#include "editor/brush/EditorBrushTools.h"
 
 EditorBrushFactory::EditorBrushFactory(QObject* parent)
     : QObject(parent)

@@ -1,12 +1,16 @@
 #include "editor/brush/engines/BrushDrawEngine.h"
 
 #include "editor/brush/engines/BrushDrawContext.h"
+#include "editor/brush/engines/BrushDrawMask.h"
+#include "editor/brush/engines/BrushDrawRandom.h"
+#include "editor/brush/engines/JitterVariable.h"
 #include "editor/brush/engines/BrushDrawWorker.h"
 
 #include <QThread>
 #include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -109,6 +113,15 @@ void BrushDrawEngine::press(const QPoint& point)
     m_strokePoints << point << m_lastPoint;
     m_followMode = false;
     m_idleTimer->stop();
+    {
+        // The renderer's own margin: the tip's diagonal and the jitter's reach.
+        BrushDrawRandom random;
+        JitterVariable jitter(&random);
+        jitter.setParameters(m_params.jitterParams);
+        const int side = std::max(0, std::min(m_params.radius, BrushDrawMask::kMaxRadius)) + 2;
+        m_reach = int(std::ceil(std::hypot(side, side) +
+                                std::min(BrushDrawContext::kMaxReach, double(jitter.reachMargin(m_params.radius)))));
+    }
     if (m_params.jitterParams.value(QStringLiteral("jitter-angletype")).toString() == QLatin1String("follow")) {
         m_followMode = true;
         return;
@@ -118,8 +131,9 @@ void BrushDrawEngine::press(const QPoint& point)
     m_pendingPoints.clear();
 }
 
-void BrushDrawEngine::moveTo(const QPoint& point)
+QRect BrushDrawEngine::moveTo(const QPoint& point)
 {
+    const QPoint from = m_lastPoint;
     if (!m_followMode) {
         m_idleTimer->stop();
         m_idleTimer->start();
@@ -131,6 +145,7 @@ void BrushDrawEngine::moveTo(const QPoint& point)
         drawSegments(m_pendingPoints, m_resultImage, QVariantMap(), true);
         m_pendingPoints.clear();
     }
+    return QRect(from, point).normalized().adjusted(-m_reach, -m_reach, m_reach, m_reach);
 }
 
 void BrushDrawEngine::onTimeout()
@@ -215,7 +230,6 @@ bool BrushDrawEngine::replay(const QVariantList& strokes, QImage* image, bool th
         pollIdle();
         setCancel(false);
     }
-    const QVariantMap saved = parameters();
     int num = 0;
     for (const QVariant& s : strokes)
         num += s.toMap().value(QStringLiteral("pointList")).toList().size() / 2;
@@ -226,14 +240,14 @@ bool BrushDrawEngine::replay(const QVariantList& strokes, QImage* image, bool th
     int count = 0;
     for (const QVariant& s : strokes) {
         const QVariantMap stroke = s.toMap();
-        setParameters(stroke);
+        // The stroke's own parameters go to the renderer; the engine's stay as the GUI thread
+        // sets them, which may happen meanwhile when this runs on the filter thread.
         sendCommand({{QStringLiteral("cmd"), QStringLiteral("pressed")},
                      {QStringLiteral("resultImage"), pointerVariant(image)},
-                     {QStringLiteral("parameters"), parameters()}},
+                     {QStringLiteral("parameters"), BrushDrawParameters::fromMap(stroke).toMap()}},
                     threaded);
         sendStrokePairs(stroke.value(QStringLiteral("pointList")).toList(), image, extra, count, threaded);
     }
-    setParameters(saved);
     if (threaded)
         pollIdle();
     return true;
@@ -243,18 +257,15 @@ bool BrushDrawEngine::drawStroke(const QVariantMap& stroke, QImage* image)
 {
     if (!image || onOwnThread())
         return false;
-    const QVariantMap saved = parameters();
-    setParameters(stroke);
     if (m_resultImage && image != m_resultImage)
         *image = m_resultImage->copy();
     const QVariantList points = stroke.value(QStringLiteral("pointList")).toList();
     QVariantMap extra{{QStringLiteral("num"), points.size() / 2}};
     emit BrushDrawCommandRequested({{QStringLiteral("cmd"), QStringLiteral("pressed")},
                                     {QStringLiteral("resultImage"), pointerVariant(image)},
-                                    {QStringLiteral("parameters"), parameters()}});
+                                    {QStringLiteral("parameters"), BrushDrawParameters::fromMap(stroke).toMap()}});
     int count = 0;
     sendStrokePairs(points, image, extra, count, true);
-    setParameters(saved);
     pollIdle();
     return true;
 }
@@ -375,6 +386,12 @@ void BrushDrawEngine::setAmountRange(int min, int max)
     m_params.amountMax = max;
 }
 
+void BrushDrawEngine::setSpaceRange(double min, double max)
+{
+    m_params.spaceMin = min;
+    m_params.spaceMax = max;
+}
+
 void BrushDrawEngine::setAngle(int angle)
 {
     m_params.angle = angle;
@@ -433,4 +450,9 @@ void BrushDrawEngine::setOpacity(int opacity)
 void BrushDrawEngine::setJitterParams(const QVariantMap& map)
 {
     m_params.jitterParams = map;
+}
+
+void BrushDrawEngine::setMaskType(int type)
+{
+    m_params.maskType = type;
 }

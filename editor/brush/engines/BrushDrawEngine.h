@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QObject>
 #include <QPoint>
+#include <QRect>
 #include <QRectF>
 #include <QVariant>
 #include <QVariantList>
@@ -30,7 +31,9 @@ public:
 
     void init(QImage* sourceImage, QImage* resultImage, bool threaded);
     void press(const QPoint& point);
-    void moveTo(const QPoint& point);
+    // The area the segment from the previous point can change (drawn later, announced by
+    // rectUpdated as it is).
+    QRect moveTo(const QPoint& point);
     void release(const QPoint& point);
     void drawSegments(const QVariantList& points, QImage* resultImage, const QVariantMap& extraParam, bool useThread);
 
@@ -60,23 +63,34 @@ public:
     void setMode(int mode, const QVariantMap& internalParam);
     void setDrawMode(int drawMode);
     void setAmount(int amount);
+    int amount() const { return m_params.amount; }
     void setAmountRange(int min, int max);
+    void setSpaceRange(double min, double max);
     void setAngle(int angle);
     int angle() const { return m_params.angle; }
     void setAspect(int aspect);
     int aspect() const { return m_params.aspect; }
     void setUseSpacing(bool on);
+    bool useSpacing() const { return m_params.useSpacing; }
     void setSpacing(int spacing);
+    int spacing() const { return m_params.spacing; }
     void setBrushSize(int size);
     void setOrgRadius(int radius);
     void setHueRange(int range);
+    int hueRange() const { return m_params.hueRange; }
     void setColor(const QColor& color);
+    QColor color() const { return m_params.color; }
+    QString path() const { return m_params.path; }
+    int mode() const { return m_params.mode; }
     void setPath(const QString& path);
     void setBlendMode(int mode);
     int blendMode() const { return m_params.blendMode; }
     void setOpacity(int opacity);
     int opacity() const { return m_params.opacity; }
     void setJitterParams(const QVariantMap& map);
+    void setMaskType(int type);
+    int maskType() const { return m_params.maskType; }
+    int drawMode() const { return m_params.drawmode; }
 
 signals:
     void BrushDrawRequested(QVariantMap request);
@@ -106,6 +120,8 @@ private:
     QVariantList m_strokePoints;
     QVariantList m_pendingPoints;
     QPoint m_lastPoint;
+    // How far a dab of the current stroke reaches from its stroke point.
+    int m_reach = 0;
     QVariantList m_strokes;
     QVariantList m_redoStrokes;
     QTimer* m_idleTimer;

@@ -3,6 +3,8 @@
 #include "shell/Resources.h"
 #include "ThemeSheets.h"
 #include "shell/Themes.h"
+#include "widgets/CoImageListWidget.h"
+#include "widgets/CoImageListWidgetPrivate.h"
 
 #include "TestSupport.h"
 
@@ -366,6 +368,7 @@ private slots:
         small->setProperty("_fontSize", "small");
         new QPushButton("b", root);
         new QComboBox(root);
+        auto* imageList = new CoImageListWidget(root);
         const bool applied = applyStyleSheets(&window, paths);
         window.show();
         window.ensurePolished();
@@ -375,6 +378,14 @@ private slots:
         QVERIFY(applied);
         QVERIFY2(g_messages.isEmpty(), qPrintable(g_messages.join('\n')));
         QVERIFY(root->palette().color(QPalette::Window).isValid());
+        // Image lists paint their chosen tile in the theme's selection colour, not the default blue.
+        auto* tiles = imageList->findChild<CoImageListWidgetPrivate::ListWidget*>();
+        QVERIFY(tiles);
+        tiles->ensurePolished();
+        QString selection = QStringLiteral("[[color/selection]]");
+        expandStyleTemplate(selection);
+        QCOMPARE(tiles->selectedColor(), QColor(selection));
+        QVERIFY(tiles->selectedColor() != QColor(Qt::blue));
     }
 };
 

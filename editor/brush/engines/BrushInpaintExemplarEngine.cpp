@@ -535,34 +535,15 @@ bool BrushInpaintExemplarEngine::searchNear(ExemplarLevel& level, int x, int y, 
     }
 }
 
-bool BrushInpaintExemplarEngine::fillGlobal()
+// Fills the fine level patch by patch, searching the whole search rectangle or near the target.
+bool BrushInpaintExemplarEngine::fillFine(bool local)
 {
     ExemplarLevel& f = m_fine;
     while (f.filled != f.total) {
         int x, y, sx = 0, sy = 0;
         if (!f.nextTarget(&x, &y))
             break;
-        const bool found = f.findBestPatch(x, y, f.searchRect, &sx, &sy);
-        const int before = f.filled;
-        f.fillPatch(x, y, sx, sy, found, f.confidenceTerm(x, y));
-        f.updateFront(x, y);
-        f.updatePriorities(x, y);
-        if (!report())
-            return false;
-        if (f.filled == before)
-            break;
-    }
-    return true;
-}
-
-bool BrushInpaintExemplarEngine::fillLocal()
-{
-    ExemplarLevel& f = m_fine;
-    while (f.filled != f.total) {
-        int x, y, sx = 0, sy = 0;
-        if (!f.nextTarget(&x, &y))
-            break;
-        const bool found = searchNear(f, x, y, &sx, &sy);
+        const bool found = local ? searchNear(f, x, y, &sx, &sy) : f.findBestPatch(x, y, f.searchRect, &sx, &sy);
         const int before = f.filled;
         f.fillPatch(x, y, sx, sy, found, f.confidenceTerm(x, y));
         f.updateFront(x, y);
@@ -656,9 +637,9 @@ void BrushInpaintExemplarEngine::run(FilterWorker* worker, const QImage& source,
             m_coarse.initPriorities();
             const bool done = m_brushRadius != 0 ? fillCoarseToFineLocal() : fillCoarseToFineGlobal();
             if (done && m_fine.filled != m_fine.total)
-                m_brushRadius != 0 ? fillLocal() : fillGlobal();
+                fillFine(m_brushRadius != 0);
         } else {
-            fillGlobal();
+            fillFine(false);
         }
     }
     m_maskCopy.clear();

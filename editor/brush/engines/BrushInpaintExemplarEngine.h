@@ -93,8 +93,7 @@ public:
 private:
     bool report();
     bool searchNear(ExemplarLevel& level, int x, int y, int* sx, int* sy) const;
-    bool fillGlobal();
-    bool fillLocal();
+    bool fillFine(bool local);
     bool fillCoarseToFineLocal();
     bool fillCoarseToFineGlobal();
     void refine(int x, int y, bool local);

@@ -1,16 +1,10 @@
 #include "editor/color/EditorPropertyAutoContrast.h"
 
-#include "editor/shell/pages/EditorPropertyPlainBody.h"
+#include <QCoreApplication>
 
 EditorPropertyAutoContrast::EditorPropertyAutoContrast(EditorArea* area, QWidget* parent)
-    : EditorPropertyWidget(area, parent)
+    : EditorAutoStretchPage(area, parent, 1, QStringLiteral("AutoContrast"), QT_TRANSLATE_NOOP("EditorAutoStretchPage", "filter/autocontrast"))
 {
-    EditorPropertyPlainBody::setUp(this);
 }
 
 EditorPropertyAutoContrast::~EditorPropertyAutoContrast() = default;
-
-ActionProperty EditorPropertyAutoContrast::buildActionProperty(bool)
-{
-    return ActionProperty(QStringLiteral("AutoContrast"), QVariantMap());
-}

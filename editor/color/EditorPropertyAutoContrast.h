@@ -1,16 +1,11 @@
 #pragma once
 
-#include "editor/shell/pages/EditorPropertyWidget.h"
+#include "editor/color/EditorAutoStretchPage.h"
 
-// The "Auto Contrast" page.
-class EditorPropertyAutoContrast : public EditorPropertyWidget {
+// The "AutoContrast" page: stretches all channels together after clipping the threshold at both ends.
+class EditorPropertyAutoContrast : public EditorAutoStretchPage {
     Q_OBJECT
 public:
     explicit EditorPropertyAutoContrast(EditorArea* area, QWidget* parent = nullptr);
     ~EditorPropertyAutoContrast() override;
-
-    ActionProperty buildActionProperty(bool final) override;
-    void loadActionProperty() override {}
-    void startProcessing(const QImage&, const ActionProperty&, bool) override {}
-    void processFinished(const QImage&, const ActionProperty&, int) override {}
 };

@@ -1,16 +1,10 @@
 #include "editor/color/EditorPropertyAutoLevel.h"
 
-#include "editor/shell/pages/EditorPropertyPlainBody.h"
+#include <QCoreApplication>
 
 EditorPropertyAutoLevel::EditorPropertyAutoLevel(EditorArea* area, QWidget* parent)
-    : EditorPropertyWidget(area, parent)
+    : EditorAutoStretchPage(area, parent, 2, QStringLiteral("AutoLevel"), QT_TRANSLATE_NOOP("EditorAutoStretchPage", "filter/autolevel"))
 {
-    EditorPropertyPlainBody::setUp(this);
 }
 
 EditorPropertyAutoLevel::~EditorPropertyAutoLevel() = default;
-
-ActionProperty EditorPropertyAutoLevel::buildActionProperty(bool)
-{
-    return ActionProperty(QStringLiteral("AutoLevel"), QVariantMap());
-}

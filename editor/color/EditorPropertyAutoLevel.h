@@ -1,16 +1,11 @@
 #pragma once
 
-#include "editor/shell/pages/EditorPropertyWidget.h"
+#include "editor/color/EditorAutoStretchPage.h"
 
-// The "Auto Level" page.
-class EditorPropertyAutoLevel : public EditorPropertyWidget {
+// The "AutoLevel" page: stretches each colour channel after clipping the threshold at both ends.
+class EditorPropertyAutoLevel : public EditorAutoStretchPage {
     Q_OBJECT
 public:
     explicit EditorPropertyAutoLevel(EditorArea* area, QWidget* parent = nullptr);
     ~EditorPropertyAutoLevel() override;
-
-    ActionProperty buildActionProperty(bool final) override;
-    void loadActionProperty() override {}
-    void startProcessing(const QImage&, const ActionProperty&, bool) override {}
-    void processFinished(const QImage&, const ActionProperty&, int) override {}
 };

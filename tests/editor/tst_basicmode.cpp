@@ -113,6 +113,8 @@ private slots:
     void quickMenuPresetRunsAtOnce_data();
     void quickMenuPresetRunsAtOnce();
     void unknownIdOpensItsPage();
+    void sideMenuButtonOpensColourPages_data();
+    void sideMenuButtonOpensColourPages();
     void colorTogglesItsPageBesideTheSideMenu();
     void superResolutionSizeLimit_data();
     void superResolutionSizeLimit();
@@ -391,6 +393,34 @@ void TestBasicMode::unknownIdOpensItsPage()
     QTRY_VERIFY(f.area()->propertyBox()->currentPage());
     QCOMPARE(f.area()->propertyBox()->pageName(f.area()->propertyBox()->currentPage()), QStringLiteral("Blur"));
     QCOMPARE(f.history()->count(), 1);
+}
+
+void TestBasicMode::sideMenuButtonOpensColourPages_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("className");
+    QTest::newRow("auto level") << "AutoLevel" << "EditorPropertyAutoLevel";
+    QTest::newRow("auto contrast") << "AutoContrast" << "EditorPropertyAutoContrast";
+    QTest::newRow("colour balance") << "ColorBalance" << "EditorPropertyColorBalance";
+    QTest::newRow("hue and saturation") << "HueSaturatioin" << "EditorPropertyHueSaturation";
+}
+
+void TestBasicMode::sideMenuButtonOpensColourPages()
+{
+    QFETCH(QString, id);
+    QFETCH(QString, className);
+    Page f;
+    CoIconButton* entry = nullptr;
+    for (CoIconButton* button : f.area()->sideFrame()->findChildren<CoIconButton*>())
+        if (button->property("_id").toString() == id)
+            entry = button;
+    QVERIFY(entry);
+    entry->click();
+    QTRY_VERIFY(f.area()->propertyBox()->currentPage());
+    EditorPropertyWidget* page = f.area()->propertyBox()->currentPage();
+    QCOMPARE(QString::fromLatin1(page->metaObject()->className()), className);
+    // The page previews the photo once its source has arrived.
+    QTRY_VERIFY_WITH_TIMEOUT(!page->previewResultImage().isNull(), 10000);
 }
 
 void TestBasicMode::colorTogglesItsPageBesideTheSideMenu()

@@ -19,7 +19,11 @@ QImage FilterDenoiseWorker::process(const QImage& image, const QVariantMap& para
 {
     const int type = parameters.contains(QStringLiteral("type")) ? parameters.value(QStringLiteral("type")).toInt()
                                                                   : m_noiseType;
-    if (type != MedianNoise || image.isNull())
+    if (image.isNull())
+        return image;
+    if (type == DiamondMedianNoise || type == FastBilateralNoise)
+        return diamondMedian(prepareSource(image), parameters, progressFrom, progressTo);
+    if (type != MedianNoise)
         return image;
     const QImage source = prepareSource(image);
     QImage output(source.size(), QImage::Format_ARGB32_Premultiplied);
@@ -34,6 +38,23 @@ QImage FilterDenoiseWorker::process(const QImage& image, const QVariantMap& para
     const int radius = half >= float(longest) ? longest : std::max(1, int(half));
     FilterThreadWorkerReq request;
     request.name = QStringLiteral("MedianBlur");
+    request.setImages(source, output);
+    runKernelRows(&request, {{QStringLiteral("radius"), radius}}, true, progressFrom, progressTo);
+    return output;
+}
+
+QImage FilterDenoiseWorker::diamondMedian(const QImage& source, const QVariantMap& parameters, int progressFrom,
+                                          int progressTo)
+{
+    QImage output(source.size(), QImage::Format_ARGB32_Premultiplied);
+    if (output.isNull())
+        return source;
+    float amount = parameters.value(QStringLiteral("amount")).toFloat();
+    if (!std::isfinite(amount))
+        amount = 0;
+    const float radius = amount <= 50 ? (amount - 1) * 2 / 50 + 1 : (amount - 50) * 8 / 50 + 3;
+    FilterThreadWorkerReq request;
+    request.name = QStringLiteral("HistogramBilateral");
     request.setImages(source, output);
     runKernelRows(&request, {{QStringLiteral("radius"), radius}}, true, progressFrom, progressTo);
     return output;

@@ -5,6 +5,7 @@
 #include "common/widgets/WidgetStateHolder.h"
 #include "editor/basic/EditorPropertyBlur.h"
 #include "editor/basic/FilterBoxblurWorker.h"
+#include "editor/basic/FilterDenoiseWorker.h"
 #include "editor/basic/FilterLensblurWorker.h"
 #include "editor/filter/FilterWorkerPreset.h"
 
@@ -13,6 +14,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -73,6 +75,8 @@ private slots:
     void boxBlurEdgeCases_data();
     void boxBlurEdgeCases();
     void lensBlurKeepsOpaqueCorners();
+    void diamondMedian_data();
+    void diamondMedian();
 };
 
 void TestBlurPage::controls_data()
@@ -154,6 +158,7 @@ void TestBlurPage::typeChangeRunsThatWorker_data()
     QTest::newRow("lens") << 2 << -1;
     QTest::newRow("median") << 3 << 6;
     QTest::newRow("bilateral") << 4 << 1;
+    QTest::newRow("fast bilateral, its button hidden") << 5 << 8;
 }
 
 void TestBlurPage::typeChangeRunsThatWorker()
@@ -372,6 +377,35 @@ void TestBlurPage::lensBlurKeepsOpaqueCorners()
     const QImage wide = runWorker(worker, 3, halves(31, 21), {{"radius", 52}});
     QCOMPARE(runWorker(worker, 3, halves(31, 21), {{"radius", 1e9}}), wide);
     QCOMPARE(runWorker(worker, 3, halves(31, 21), {{"radius", "x"}}), halves(31, 21));
+}
+
+void TestBlurPage::diamondMedian_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QVariantMap>("parameters");
+    QTest::addColumn<float>("radius");
+    QTest::newRow("amount 50") << 8 << QVariantMap{{"amount", 50.0}, {"type", 8}} << 2.96f;
+    QTest::newRow("amount 100") << 8 << QVariantMap{{"amount", 100}} << 11.0f;
+    QTest::newRow("amount 5 as the page's minimum") << 8 << QVariantMap{{"amount", 5.0}} << 1.16f;
+    QTest::newRow("missing amount") << 8 << QVariantMap{} << 0.96f;
+    QTest::newRow("not a number") << 8 << QVariantMap{{"amount", std::nan("")}} << 0.96f;
+    QTest::newRow("mode 7") << 7 << QVariantMap{{"amount", 30}} << 2.16f;
+    QTest::newRow("type in the map") << 6 << QVariantMap{{"amount", 30}, {"type", 8}} << 2.16f;
+}
+
+void TestBlurPage::diamondMedian()
+{
+    QFETCH(int, mode);
+    QFETCH(QVariantMap, parameters);
+    QFETCH(float, radius);
+    const QImage src = generatedPicture(29, 23, 9);
+    FilterDenoiseWorker worker(mode, 0);
+    QVERIFY(!worker.isPlaceholder());
+    const QImage out = runWorkerOnAnyBands(worker, src, parameters, true);
+    QCOMPARE(out, runKernelOnAnyBands("HistogramBilateral", src, {{"radius", radius}}));
+    for (int y = 0; y < src.height(); ++y)
+        for (int x = 0; x < src.width(); ++x)
+            QCOMPARE(qAlpha(out.pixel(x, y)), qAlpha(src.pixel(x, y)));
 }
 
 QTEST_MAIN(TestBlurPage)

@@ -77,6 +77,9 @@ private slots:
     void lensBlurKeepsOpaqueCorners();
     void diamondMedian_data();
     void diamondMedian();
+    void bilateralGrid_data();
+    void bilateralGrid();
+    void bilateralGridSmoothsAndKeepsEdges();
 };
 
 void TestBlurPage::controls_data()
@@ -406,6 +409,67 @@ void TestBlurPage::diamondMedian()
     for (int y = 0; y < src.height(); ++y)
         for (int x = 0; x < src.width(); ++x)
             QCOMPARE(qAlpha(out.pixel(x, y)), qAlpha(src.pixel(x, y)));
+}
+
+void TestBlurPage::bilateralGrid_data()
+{
+    QTest::addColumn<QVariantMap>("parameters");
+    QTest::newRow("amount 20") << QVariantMap{{"amount", 20.0}, {"type", 1}};
+    QTest::newRow("amount 300") << QVariantMap{{"amount", 300}};
+    QTest::newRow("missing") << QVariantMap{};
+    QTest::newRow("negative") << QVariantMap{{"amount", -40}};
+    QTest::newRow("not a number") << QVariantMap{{"amount", std::nan("")}};
+    QTest::newRow("huge") << QVariantMap{{"amount", 1e30}};
+}
+
+void TestBlurPage::bilateralGrid()
+{
+    // Any band count gives one picture, with the source's alpha, and a flat picture stays (a
+    // level lower at most, from the re-scaling).
+    QFETCH(QVariantMap, parameters);
+    const QImage src = generatedPicture(37, 23, 4);
+    FilterDenoiseWorker worker(FilterDenoiseWorker::BilateralNoise, 0);
+    QVERIFY(!worker.isPlaceholder());
+    const QImage out = runWorkerOnAnyBands(worker, src, parameters, true);
+    QVERIFY(!out.isNull());
+    QCOMPARE(out.size(), src.size());
+    for (int y = 0; y < src.height(); ++y)
+        for (int x = 0; x < src.width(); ++x)
+            QCOMPARE(qAlpha(out.pixel(x, y)), qAlpha(src.pixel(x, y)));
+    const QImage flat = solid(19, 13, qRgb(90, 140, 200));
+    const QImage kept = runWorker(worker, 3, flat, parameters, true);
+    for (int y = 0; y < flat.height(); ++y)
+        for (int x = 0; x < flat.width(); ++x) {
+            const QRgb a = flat.pixel(x, y), b = kept.pixel(x, y);
+            QVERIFY(qRed(a) - qRed(b) >= 0 && qRed(a) - qRed(b) <= 1);
+            QVERIFY(qBlue(a) - qBlue(b) >= 0 && qBlue(a) - qBlue(b) <= 1);
+        }
+}
+
+void TestBlurPage::bilateralGridSmoothsAndKeepsEdges()
+{
+    // Grain on both halves of a hard edge: the grain shrinks, the edge stays.
+    QImage src(40, 30, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x) {
+            const int grain = ((x * 7 + y * 13) % 5 - 2) * 3;
+            const int base = x < 20 ? 50 : 200;
+            src.setPixel(x, y, qRgb(base + grain, base + grain, base + grain));
+        }
+    FilterDenoiseWorker worker(FilterDenoiseWorker::BilateralNoise, 0);
+    const QImage out = runWorker(worker, 3, src, {{"amount", 20.0}}, true);
+    const auto spread = [](const QImage& image, int x0, int x1) {
+        int lo = 255, hi = 0;
+        for (int y = 4; y < 26; ++y)
+            for (int x = x0; x < x1; ++x) {
+                lo = std::min(lo, qRed(image.pixel(x, y)));
+                hi = std::max(hi, qRed(image.pixel(x, y)));
+            }
+        return hi - lo;
+    };
+    QVERIFY(spread(out, 4, 16) < spread(src, 4, 16));
+    QVERIFY(qRed(out.pixel(18, 15)) < 80);
+    QVERIFY(qRed(out.pixel(21, 15)) > 170);
 }
 
 QTEST_MAIN(TestBlurPage)

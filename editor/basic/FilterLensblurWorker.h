@@ -7,4 +7,5 @@ class FilterLensblurWorker : public FilterWorker {
 public:
     FilterLensblurWorker();
     QImage process(const QImage& image, const QVariantMap& parameters, int progressFrom, int progressTo) override;
+    ActionProperty presetProperty() override;
 };

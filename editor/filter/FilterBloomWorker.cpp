@@ -26,9 +26,14 @@ QImage FilterBloomWorker::process(const QImage& image, const QVariantMap& parame
     if (image.isNull())
         return QImage();
     const QImage source = premultipliedArgb(image);
-    const int radius = parameters.value(QStringLiteral("radius")).toInt();
-    const int contrast = parameters.value(QStringLiteral("contrast")).toInt();
-    const int alpha = parameters.value(QStringLiteral("alpha")).toInt();
+    // Stored values are outside input: a wild blur radius overflows the blur's kernel size and
+    // allocates without bound, so each value stops at the page's range.
+    const auto limited = [&parameters](const char* key) {
+        return int(std::clamp<qint64>(parameters.value(QLatin1String(key)).toLongLong(), 0, 100));
+    };
+    const int radius = limited("radius");
+    const int contrast = limited("contrast");
+    const int alpha = limited("alpha");
     const int step = (progressTo - progressFrom) / ((contrast > 0 ? 1 : 0) + (radius < 1 ? 1 : 3));
     int p = progressFrom;
 

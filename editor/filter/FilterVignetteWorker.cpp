@@ -6,6 +6,8 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
+
 FilterVignetteWorker::FilterVignetteWorker()
 {
     setPreset(FilterWorkerPreset::lowMidHigh());
@@ -21,7 +23,16 @@ QImage FilterVignetteWorker::process(const QImage& image, const QVariantMap& par
     FilterThreadWorkerReq request;
     request.name = QStringLiteral("Vignette");
     request.setImages(source, result);
-    runKernelRows(&request, parameters, true, progressFrom, progressTo);
+    // Stored values are outside input: the kernel's integer arithmetic overflows far outside the
+    // page's ranges, so those are where a value stops.
+    QVariantMap band = parameters;
+    const auto limit = [&band](const QString& key, qint64 low, qint64 high) {
+        if (band.contains(key))
+            band[key] = int(std::clamp<qint64>(band.value(key).toLongLong(), low, high));
+    };
+    limit(QStringLiteral("amount"), 0, 100);
+    limit(QStringLiteral("size"), -100, 100);
+    runKernelRows(&request, band, true, progressFrom, progressTo);
     return result;
 }
 

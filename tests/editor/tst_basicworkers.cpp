@@ -125,12 +125,12 @@ private slots:
     void otherDenoiseTypesKeepThePicture()
     {
         const QImage src = generatedPicture(21, 17, 2);
-        FilterDenoiseWorker bilateral(1, 0);
-        QVERIFY(bilateral.isPlaceholder());
-        QCOMPARE(throughWorker(bilateral, 2, src, {{"amount", 20.0}, {"type", 1}}), src);
+        FilterDenoiseWorker other(4, 0);
+        QVERIFY(other.isPlaceholder());
+        QCOMPARE(throughWorker(other, 2, src, {{"amount", 20.0}, {"type", 4}}), src);
         // The map's type decides, as the brushes' blur sends it.
         FilterDenoiseWorker median(FilterDenoiseWorker::MedianNoise, 0);
-        QCOMPARE(throughWorker(median, 2, src, {{"amount", 20.0}, {"type", 1}}), src);
+        QCOMPARE(throughWorker(median, 2, src, {{"amount", 20.0}, {"type", 4}}), src);
     }
 
     void lensblurWithoutRadiusCopies()

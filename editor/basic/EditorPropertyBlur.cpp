@@ -2,11 +2,8 @@
 
 #include "common/widgets/CoSliderBox.h"
 #include "common/widgets/WidgetStateHolder.h"
-#include "editor/basic/FilterBoxblurWorker.h"
-#include "editor/basic/FilterDenoiseWorker.h"
-#include "editor/basic/FilterLensblurWorker.h"
+#include "editor/basic/FilterBlurTypesWorker.h"
 #include "editor/core/WidgetChildUtil.h"
-#include "editor/filter/FilterBlurWorker.h"
 #include "editor/filter/FilterProcessor.h"
 
 #include <QAction>
@@ -25,16 +22,17 @@ struct BlurType {
     double minimum;
     double stop;
     double maximum;
-    int denoiseType; // 0: not a denoise mode
 };
 
+static_assert(EditorPropertyBlur::TypeCount == FilterBlurTypesWorker::TypeCount, "one type table");
+
 const BlurType Types[EditorPropertyBlur::TypeCount] = {
-    {QT_TRANSLATE_NOOP("EditorPropertyBlur", "filter/blur"), true, 0.1, 10, 300, 0},
-    {QT_TRANSLATE_NOOP("EditorPropertyBlur", "filter/boxblur"), false, 1, 10, 100, 0},
-    {QT_TRANSLATE_NOOP("EditorPropertyBlur", "filter/lensblur"), false, 1, 10, 50, 0},
-    {QT_TRANSLATE_NOOP("EditorPropertyBlur", "filter/median"), false, 1, 5, 20, 6},
-    {QT_TRANSLATE_NOOP("EditorPropertyBlur", "filter/bilateral"), false, 5, 50, 300, 1},
-    {QT_TRANSLATE_NOOP("EditorPropertyBlur", "filter/fbf"), false, 5, 50, 255, 8},
+    {QT_TRANSLATE_NOOP("EditorPropertyBlur", "filter/blur"), true, 0.1, 10, 300},
+    {QT_TRANSLATE_NOOP("EditorPropertyBlur", "filter/boxblur"), false, 1, 10, 100},
+    {QT_TRANSLATE_NOOP("EditorPropertyBlur", "filter/lensblur"), false, 1, 10, 50},
+    {QT_TRANSLATE_NOOP("EditorPropertyBlur", "filter/median"), false, 1, 5, 20},
+    {QT_TRANSLATE_NOOP("EditorPropertyBlur", "filter/bilateral"), false, 5, 50, 300},
+    {QT_TRANSLATE_NOOP("EditorPropertyBlur", "filter/fbf"), false, 5, 50, 255},
 };
 
 // Radii compare in truncated tenths; float levels (3.3 is 3.2999999...) get a hair of slack.
@@ -82,11 +80,8 @@ EditorPropertyBlur::EditorPropertyBlur(EditorArea* area, QWidget* parent)
     }
     connect(m_group, qOverload<int>(&QButtonGroup::buttonClicked), this, &EditorPropertyBlur::onModeButtonClicked);
 
-    m_workers[0] = new FilterBlurWorker;
-    m_workers[1] = new FilterBoxblurWorker;
-    m_workers[2] = new FilterLensblurWorker;
-    for (int id = 3; id < TypeCount; ++id)
-        m_workers[id] = new FilterDenoiseWorker(Types[id].denoiseType, 0);
+    for (int id = 0; id < TypeCount; ++id)
+        m_workers[id] = FilterBlurTypesWorker::createTypeWorker(id);
 
     addPageButtons();
     setMaskEnabled(true, 0);
@@ -140,8 +135,8 @@ ActionProperty EditorPropertyBlur::buildActionProperty(bool)
     property[QStringLiteral("index")] = uint(type);
     property[QStringLiteral("radius")] = float(radius);
     property[QStringLiteral("amount")] = radius;
-    if (Types[type].denoiseType != 0)
-        property[QStringLiteral("type")] = uint(Types[type].denoiseType);
+    if (const int noise = FilterBlurTypesWorker::denoiseType(type))
+        property[QStringLiteral("type")] = uint(noise);
     return property;
 }
 

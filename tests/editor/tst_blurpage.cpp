@@ -8,6 +8,8 @@
 #include "editor/basic/FilterDenoiseWorker.h"
 #include "editor/basic/FilterLensblurWorker.h"
 #include "editor/filter/FilterWorkerPreset.h"
+#include "editor/filter/FilterWorkerSet.h"
+#include "editor/shell/macro/MacroFilterContainer.h"
 
 #include <QButtonGroup>
 #include <QRadioButton>
@@ -190,6 +192,11 @@ void TestBlurPage::typeChangeRunsThatWorker()
     QVERIFY(settled(page.get()));
     const QImage expected = runWorker(*page->worker(type), 2, photo, sent.parameters(), true);
     QCOMPARE(page->previewResultImage(), expected);
+    // A macro step or the basic mode replaying the recorded action draws the same type.
+    QCOMPARE(sent.name(), QString("Blur"));
+    FilterWorker* replay = MACRO::MacroFilterContainer::instance()->workers()->worker(sent.name());
+    QVERIFY(replay);
+    QCOMPARE(runWorker(*replay, 2, photo, sent.parameters(), true), expected);
     // The box and lens blurs soften the edge (a median keeps a straight one).
     if (type <= 2)
         QVERIFY(qRed(page->previewResultImage().pixel(59, 40)) > 20);

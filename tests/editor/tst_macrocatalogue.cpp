@@ -128,7 +128,7 @@ void TestMacroCatalogue::entries_data()
     QTest::newRow("AutoLevel") << QStringLiteral("AutoLevel") << QStringLiteral("filter/autolevel") << true << QStringLiteral("FilterColorWorker") << QStringLiteral("");
     QTest::newRow("AutoContrast") << QStringLiteral("AutoContrast") << QStringLiteral("filter/autocontrast") << true << QStringLiteral("FilterColorWorker") << QStringLiteral("");
     QTest::newRow("Sharpen") << QStringLiteral("Sharpen") << QStringLiteral("filter/sharpen") << true << QStringLiteral("FilterSharpenWorker") << QStringLiteral("");
-    QTest::newRow("Blur") << QStringLiteral("Blur") << QStringLiteral("filter/blur") << true << QStringLiteral("FilterBlurWorker") << QStringLiteral("");
+    QTest::newRow("Blur") << QStringLiteral("Blur") << QStringLiteral("filter/blur") << true << QStringLiteral("FilterBlurTypesWorker") << QStringLiteral("");
     QTest::newRow("WhiteBalance") << QStringLiteral("WhiteBalance") << QStringLiteral("filter/whitebalance") << false << QStringLiteral("FilterWhiteBalanceWorker") << QStringLiteral("");
     QTest::newRow("Vignette") << QStringLiteral("Vignette") << QStringLiteral("filter/vignette") << true << QStringLiteral("FilterVignetteWorker") << QStringLiteral("");
     QTest::newRow("Color") << QStringLiteral("Color") << QStringLiteral("color/color") << true << QStringLiteral("Filter3DlutManagerWorker") << QStringLiteral("");

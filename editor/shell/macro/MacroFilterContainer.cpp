@@ -11,6 +11,7 @@
 #include "editor/artistic/FilterSuperResolutionWorker.h"
 #include "editor/artistic/FilterTrianglesWorker.h"
 #include "editor/artistic/OneSliderFilters.h"
+#include "editor/basic/FilterBlurTypesWorker.h"
 #include "editor/basic/FilterColorPencilWorker.h"
 #include "editor/basic/FilterCropWorker.h"
 #include "editor/basic/FilterCrystallizeWorker.h"
@@ -69,7 +70,6 @@
 #include "editor/distort/FilterTrimWorker.h"
 #include "editor/film/FilterFilmWorker.h"
 #include "editor/filter/FilterBloomWorker.h"
-#include "editor/filter/FilterBlurWorker.h"
 #include "editor/filter/FilterColorWorker.h"
 #include "editor/filter/FilterFlipWorker.h"
 #include "editor/filter/FilterRotateWorker.h"
@@ -140,7 +140,7 @@ const Entry Entries[] = {
         {"AutoLevel", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/autolevel"), []() -> FilterWorker* { return new FilterColorWorker; }},
         {"AutoContrast", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/autocontrast"), []() -> FilterWorker* { return new FilterColorWorker; }},
         {"Sharpen", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/sharpen"), []() -> FilterWorker* { return new FilterSharpenWorker; }},
-        {"Blur", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/blur"), []() -> FilterWorker* { return new FilterBlurWorker; }},
+        {"Blur", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/blur"), []() -> FilterWorker* { return new FilterBlurTypesWorker; }},
         {"WhiteBalance", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/whitebalance"), []() -> FilterWorker* { return new FilterWhiteBalanceWorker; }},
         {"Vignette", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/vignette"), []() -> FilterWorker* { return new FilterVignetteWorker; }},
         {"Color", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "color/color"), makeColorManager},

@@ -7,6 +7,7 @@
 #include "common/widgets/CoIconButton.h"
 #include "editor/area/EditorArea.h"
 #include "editor/artistic/FilterSuperResolutionWorker.h"
+#include "editor/basic/FilterBlurTypesWorker.h"
 #include "editor/basic/FilterCropWorker.h"
 #include "editor/basic/FilterFilmGrainWorker.h"
 #include "editor/basic/FilterLensblurWorker.h"
@@ -32,7 +33,6 @@
 #include "editor/film/EditorFilmPanel.h"
 #include "editor/film/FilterFilmWorker.h"
 #include "editor/filter/FilterBloomWorker.h"
-#include "editor/filter/FilterBlurWorker.h"
 #include "editor/filter/FilterColorWorker.h"
 #include "editor/filter/FilterFlipWorker.h"
 #include "editor/filter/FilterMaskWorker.h"
@@ -203,7 +203,7 @@ EditorBasicMode::EditorBasicMode(EditorArea* area, QWidget* parent)
     m_workers->insert(QStringLiteral("Resize"), new FilterResizeWorker(true));
     m_workers->insert(QStringLiteral("ResizeRatio"), new FilterResizeWorker(false));
     m_workers->insert(QStringLiteral("Crop"), new FilterCropWorker(true));
-    m_workers->insert(QStringLiteral("Blur"), new FilterBlurWorker);
+    m_workers->insert(QStringLiteral("Blur"), new FilterBlurTypesWorker);
     m_workers->insert(QStringLiteral("LensBlur"), new FilterLensblurWorker);
     m_workers->insert(QStringLiteral("SmartBlur"), new FilterSmartBlurWorker);
     m_workers->insert(QStringLiteral("Sharpen"), new FilterSharpenWorker);

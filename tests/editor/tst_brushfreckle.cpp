@@ -74,6 +74,7 @@ private slots:
     void dotsUnderTheStrokeAreLowered_data();
     void dotsUnderTheStrokeAreLowered();
     void detectionView();
+    void eachStrokeLooksAtItsOwnPixels();
     void nothingToFind_data();
     void nothingToFind();
     void toolPageAndParameters();
@@ -143,6 +144,31 @@ void TestBrushFreckle::dotsUnderTheStrokeAreLowered()
     // Skin that is no freckle stays as it was, and so does the photo away from the stroke.
     QCOMPARE(result.pixel(kStroke.topLeft() + QPoint(1, 1)), kSkin);
     QCOMPARE(result.pixel(2, 2), kSkin);
+}
+
+void TestBrushFreckle::eachStrokeLooksAtItsOwnPixels()
+{
+    // One worker for both strokes, as the brush keeps it: a clean patch first, then freckles
+    // under a stroke of the same size.
+    FilterFreckleRemovalWorker worker;
+    FilterWorkerController controller(2);
+    worker.setController(&controller);
+    const auto stroke = [&](const QImage& photo, const QImage& mask) {
+        return worker.process(photo,
+                              {{QStringLiteral("srcRect"), kStroke},
+                               {QStringLiteral("detail"), 1},
+                               {QStringLiteral("maskImage"),
+                                QVariant::fromValue(static_cast<void*>(const_cast<QImage*>(&mask)))}},
+                              0, 100);
+    };
+    const QImage clean(skin(QColor(kSkin)));
+    const QImage mask = strokeMask(clean.size(), kStroke);
+    QCOMPARE(stroke(clean, mask), clean);
+    const QImage freckled = skin(QColor(150, 100, 75));
+    const QImage result = stroke(freckled, mask);
+    worker.setController(nullptr);
+    for (const QPoint& dot : kDots)
+        QVERIFY(std::abs(lightness(result.pixel(dot)) - lightness(kSkin)) < 12);
 }
 
 void TestBrushFreckle::detectionView()

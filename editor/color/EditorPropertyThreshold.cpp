@@ -112,7 +112,8 @@ ActionProperty EditorPropertyThreshold::buildActionProperty(bool)
                      {QStringLiteral("blur"), m_blur->value()}});
     if (m_autoThreshold == -1 && m_autoRequest) {
         property[QStringLiteral("threshold")] = -1;
-        property[QStringLiteral("threshold_buf")] = QVariant::fromValue(static_cast<void*>(&m_autoThreshold));
+        m_foundSlots.push_back(-1);
+        property[QStringLiteral("threshold_buf")] = QVariant::fromValue(static_cast<void*>(&m_foundSlots.back()));
     } else {
         m_autoThreshold = int(m_threshold->value());
     }
@@ -157,8 +158,18 @@ void EditorPropertyThreshold::startProcessing(const QImage& source, const Action
     processor()->process(m_worker, source, property, 0, 0, 100);
 }
 
-void EditorPropertyThreshold::processFinished(const QImage& image, const ActionProperty&, int filterResult)
+void EditorPropertyThreshold::processFinished(const QImage& image, const ActionProperty& property, int filterResult)
 {
+    // The run is over: its slot is written no more.
+    const void* slot = property.value(QStringLiteral("threshold_buf")).value<void*>();
+    for (auto it = m_foundSlots.begin(); slot && it != m_foundSlots.end(); ++it) {
+        if (&*it == slot) {
+            if (*it != -1 && filterResult == 0)
+                m_autoThreshold = *it;
+            m_foundSlots.erase(it);
+            break;
+        }
+    }
     if (filterResult == 0) {
         m_result = image;
         setPreviewImage(image);

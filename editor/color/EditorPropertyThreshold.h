@@ -2,6 +2,8 @@
 
 #include "editor/shell/pages/EditorPropertyWidget.h"
 
+#include <list>
+
 class CoSliderBox;
 class FilterThresholdWorker;
 class QCheckBox;
@@ -51,7 +53,10 @@ private:
     QCheckBox* m_denoise = nullptr;
     CoSliderBox* m_blur = nullptr;
     QImage m_result;
-    // -1 until Otsu's threshold has been found for this photo; written by the worker.
+    // -1 until Otsu's threshold has been found for this photo.
     int m_autoThreshold = -1;
+    // One slot per run that asks for Otsu's threshold: the worker writes it on its thread, the
+    // page reads it when that run's result arrives, so a later run never writes what is read.
+    std::list<int> m_foundSlots;
     bool m_autoRequest = false;
 };

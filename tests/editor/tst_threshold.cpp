@@ -114,6 +114,7 @@ private slots:
     void pageControls();
     void pageFindsOtsuOnFirstChange();
     void pageAdaptiveRunKeepsThreshold();
+    void pageChangesWhileOtsuRuns();
     void pageRestoresStoredMap();
     void pageBadStoredMap();
     void pagePresetChoice();
@@ -403,6 +404,21 @@ void TestThreshold::pageFindsOtsuOnFirstChange()
     QCOMPARE(page.resultImage().pixel(40, 2), kWhite);
     QCOMPARE(page.buildActionProperty(true).value("threshold").toDouble(), 100.0);
     QVERIFY(!page.buildActionProperty(true).contains("threshold_buf"));
+    page.deactivate();
+}
+
+void TestThreshold::pageChangesWhileOtsuRuns()
+{
+    OpenPage open(threeLevels(QSize(256, 128)));
+    EditorPropertyThreshold& page = open.page;
+    QVERIFY(open.previewed());
+    // The second change comes before the first run's threshold is known: both ask for it, each
+    // through its own slot, and the page ends on the found value.
+    page.adaptiveBox()->click();
+    page.thresholdBox()->setValue(200);
+    QTRY_VERIFY_WITH_TIMEOUT(!page.isProcessing() && page.automaticThreshold() != -1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(page.thresholdBox()->value(), 60.0, 10000);
+    QCOMPARE(page.automaticThreshold(), 60);
     page.deactivate();
 }
 

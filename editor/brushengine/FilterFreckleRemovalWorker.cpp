@@ -49,6 +49,8 @@ QImage FilterFreckleRemovalWorker::process(const QImage& source, const QVariantM
     const int detail = parameters.value(QStringLiteral("detail")).toInt();
     const bool erode = parameters.value(QStringLiteral("erode")).toBool();
 
+    // The threshold worker keys its grey stage by size only: each stroke brings other pixels.
+    m_threshold->resetCache(QVariant());
     m_threshold->setController(controller());
     QImage spots = m_threshold->process(crop, thresholdParameters(detail, source.size(), srcRect), progressFrom,
                                         progressTo);

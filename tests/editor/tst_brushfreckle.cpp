@@ -15,19 +15,21 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <cstdlib>
+
 namespace {
 
 const QRgb kSkin = qRgb(205, 160, 130);
 const QList<QPoint> kDots = {{20, 20}, {30, 26}, {24, 34}};
 const QRect kStroke(14, 14, 24, 26);
 
-QImage skin()
+QImage skin(const QColor& spot = QColor(0, 0, 0))
 {
     QImage image(56, 56, QImage::Format_ARGB32_Premultiplied);
     image.fill(kSkin);
     QPainter painter(&image);
     for (const QPoint& dot : kDots)
-        painter.fillRect(QRect(dot, QSize(2, 2)), QColor(0, 0, 0));
+        painter.fillRect(QRect(dot, QSize(2, 2)), spot);
     return image;
 }
 
@@ -72,6 +74,7 @@ private slots:
     void dotsUnderTheStrokeAreLowered_data();
     void dotsUnderTheStrokeAreLowered();
     void detectionView();
+    void eachStrokeLooksAtItsOwnPixels();
     void nothingToFind_data();
     void nothingToFind();
     void toolPageAndParameters();
@@ -115,24 +118,57 @@ void TestBrushFreckle::thresholdPerDetail()
 void TestBrushFreckle::dotsUnderTheStrokeAreLowered_data()
 {
     QTest::addColumn<bool>("erode");
-    QTest::newRow("threshold as found") << false;
-    QTest::newRow("eroded") << true;
+    QTest::addColumn<QColor>("spot");
+    QTest::newRow("threshold as found") << false << QColor(0, 0, 0);
+    QTest::newRow("eroded") << true << QColor(0, 0, 0);
+    // Ordinary freckles are only darker than the skin around them, far from black.
+    QTest::newRow("brown spots") << false << QColor(150, 100, 75);
+    QTest::newRow("light brown spots, eroded") << true << QColor(175, 125, 95);
 }
 
 void TestBrushFreckle::dotsUnderTheStrokeAreLowered()
 {
     QFETCH(bool, erode);
-    const QImage photo = skin();
+    QFETCH(QColor, spot);
+    const QImage photo = skin(spot);
     const QImage mask = strokeMask(photo.size(), kStroke);
     const QImage result = run(photo, &mask, kStroke, false, erode);
     QCOMPARE(result.size(), photo.size());
+    const int skinLightness = lightness(kSkin);
     for (const QPoint& dot : kDots) {
-        QVERIFY(lightness(photo.pixel(dot)) < 10);
-        QVERIFY2(lightness(result.pixel(dot)) > 120, qPrintable(QString::number(lightness(result.pixel(dot)))));
+        QCOMPARE(photo.pixel(dot), spot.rgb());
+        // Filled from the skin around: within a few levels of it.
+        QVERIFY2(std::abs(lightness(result.pixel(dot)) - skinLightness) < 12,
+                 qPrintable(QString::number(lightness(result.pixel(dot)))));
     }
     // Skin that is no freckle stays as it was, and so does the photo away from the stroke.
     QCOMPARE(result.pixel(kStroke.topLeft() + QPoint(1, 1)), kSkin);
     QCOMPARE(result.pixel(2, 2), kSkin);
+}
+
+void TestBrushFreckle::eachStrokeLooksAtItsOwnPixels()
+{
+    // One worker for both strokes, as the brush keeps it: a clean patch first, then freckles
+    // under a stroke of the same size.
+    FilterFreckleRemovalWorker worker;
+    FilterWorkerController controller(2);
+    worker.setController(&controller);
+    const auto stroke = [&](const QImage& photo, const QImage& mask) {
+        return worker.process(photo,
+                              {{QStringLiteral("srcRect"), kStroke},
+                               {QStringLiteral("detail"), 1},
+                               {QStringLiteral("maskImage"),
+                                QVariant::fromValue(static_cast<void*>(const_cast<QImage*>(&mask)))}},
+                              0, 100);
+    };
+    const QImage clean(skin(QColor(kSkin)));
+    const QImage mask = strokeMask(clean.size(), kStroke);
+    QCOMPARE(stroke(clean, mask), clean);
+    const QImage freckled = skin(QColor(150, 100, 75));
+    const QImage result = stroke(freckled, mask);
+    worker.setController(nullptr);
+    for (const QPoint& dot : kDots)
+        QVERIFY(std::abs(lightness(result.pixel(dot)) - lightness(kSkin)) < 12);
 }
 
 void TestBrushFreckle::detectionView()

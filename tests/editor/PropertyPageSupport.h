@@ -14,14 +14,19 @@
 #include "editor/filter/FilterProcessor.h"
 #include "editor/filter/FilterThreadWorkerReq.h"
 #include "editor/filter/FilterWorker.h"
+#include "editor/filter/FilterWorkerController.h"
+#include "editor/filter/FilterWorkerSet.h"
 #include "editor/scene/EditorImageItem.h"
+#include "editor/shell/macro/MacroFilterContainer.h"
 #include "editor/shell/pages/EditorPropertyFactory.h"
 #include "editor/shell/pages/EditorPropertyWidget.h"
 
 #include <QElapsedTimer>
 #include <QMutex>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QThread>
+#include <QtTest>
 
 #include <atomic>
 #include <memory>
@@ -226,18 +231,45 @@ struct PageEditor {
     }
 };
 
-// The factory's page for the action over the editor's area, shown with the editor and active;
-// null when the factory makes none of that type.
+// The factory's page for the action over the editor's area, given the stored action to open
+// with, shown with the editor and active; null when the factory makes none of that type.
 template <class Page>
-std::unique_ptr<Page> openShownPage(PageEditor& editor, const QString& action)
+std::unique_ptr<Page> openShownPage(PageEditor& editor, const QString& action,
+                                    const ActionProperty& stored = ActionProperty())
 {
     std::unique_ptr<Page> page(qobject_cast<Page*>(EditorPropertyFactory::create(action, editor.area, editor.area)));
     if (page) {
+        page->setDefinedProperty(stored);
         editor.host.show();
         page->show();
         page->activate();
     }
     return page;
+}
+
+// Whether every run the page started has come back (within 30 s).
+inline bool pageSettled(EditorPropertyWidget* page)
+{
+    return QTest::qWaitFor([&] { return page->runsInFlight() == 0; }, 30000);
+}
+
+// The action of the i-th request a spy on the page's processor caught.
+inline ActionProperty sentAt(const QSignalSpy& spy, int i)
+{
+    return spy.at(i).at(3).value<ActionProperty>();
+}
+
+// What a macro step of the recorded action gives: the action table's worker of that name.
+inline QImage replayThroughMacroTable(const ActionProperty& recorded, const QImage& photo)
+{
+    FilterWorker* worker = MACRO::MacroFilterContainer::instance()->workers()->worker(recorded.name());
+    if (!worker)
+        return QImage();
+    FilterWorkerController controller(2);
+    worker->setController(&controller);
+    const QImage result = worker->process(photo, recorded.parameters(), 0, 100);
+    worker->setController(nullptr);
+    return result.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
 inline QImage filledPhoto(const QSize& size, QRgb colour)

@@ -24,25 +24,6 @@ QImage rings(int w, int h)
     return image;
 }
 
-std::unique_ptr<EditorPropertyChromaticAberration> openPage(PageEditor& editor,
-                                                             const ActionProperty& stored = ActionProperty())
-{
-    std::unique_ptr<EditorPropertyChromaticAberration> page(qobject_cast<EditorPropertyChromaticAberration*>(
-        EditorPropertyFactory::create("ChromaticAberration", editor.area, editor.area)));
-    if (!page)
-        return page;
-    page->setDefinedProperty(stored);
-    editor.host.show();
-    page->show();
-    page->activate();
-    return page;
-}
-
-bool settled(EditorPropertyWidget* page)
-{
-    return QTest::qWaitFor([&] { return page->runsInFlight() == 0; }, 30000);
-}
-
 // Whether any pixel differs in the given channel (0 red, 1 green, 2 blue).
 bool channelMoved(const QImage& a, const QImage& b, int channel)
 {
@@ -97,7 +78,7 @@ void TestAberrationPage::opensNeutral()
     const ActionProperty sent = requests.at(0).at(3).value<ActionProperty>();
     QCOMPARE(sent.text(), QStringLiteral("filter/chromaticaberration"));
     QCOMPARE(int(sent.value("redcyan").userType()), int(QMetaType::Double));
-    QVERIFY(settled(page.get()));
+    QVERIFY(pageSettled(page.get()));
     QCOMPARE(page->previewResultImage(), photo);
     for (CoSliderBox* box : {page->redCyanBox(), page->blueYellowBox()}) {
         box->setValue(-1000);
@@ -106,28 +87,28 @@ void TestAberrationPage::opensNeutral()
         QCOMPARE(box->value(), 100.0);
         box->setValue(0);
     }
-    QVERIFY(settled(page.get()));
+    QVERIFY(pageSettled(page.get()));
 
     // Under keep-redo apply is open although nothing moves.
     editor.area->historyManager()->setKeepRedoHistory(true);
-    auto again = openPage(editor);
+    auto again = openShownPage<EditorPropertyChromaticAberration>(editor, "ChromaticAberration");
     QVERIFY(again->applyButton()->isEnabled());
     editor.area->historyManager()->setKeepRedoHistory(false);
-    QVERIFY(settled(again.get()));
+    QVERIFY(pageSettled(again.get()));
 }
 
 void TestAberrationPage::sliderMovesTheFringes()
 {
     const QImage photo = rings(64, 48);
     PageEditor editor(photo);
-    auto page = openPage(editor);
-    QVERIFY(settled(page.get()));
+    auto page = openShownPage<EditorPropertyChromaticAberration>(editor, "ChromaticAberration");
+    QVERIFY(pageSettled(page.get()));
     QSignalSpy requests(page->processor(), &FilterProcessor::processRequested);
     page->redCyanBox()->setValue(1);
     QCOMPARE(requests.count(), 1);
     QVERIFY(page->applyButton()->isEnabled());
     page->redCyanBox()->setValue(60);
-    QVERIFY(settled(page.get()));
+    QVERIFY(pageSettled(page.get()));
     const QImage result = page->previewResultImage();
     // Red/cyan keeps the red and moves the other two.
     QVERIFY(!channelMoved(result, photo, 0));
@@ -158,19 +139,19 @@ void TestAberrationPage::storedActions()
     QFETCH(double, blueYellow);
     QFETCH(bool, applyOpen);
     PageEditor editor(rings(40, 30));
-    auto page = openPage(editor, ActionProperty(QStringLiteral("ChromaticAberration"), stored));
+    auto page = openShownPage<EditorPropertyChromaticAberration>(editor, "ChromaticAberration", ActionProperty(QStringLiteral("ChromaticAberration"), stored));
     QCOMPARE(page->redCyanBox()->value(), redCyan);
     QCOMPARE(page->blueYellowBox()->value(), blueYellow);
     QCOMPARE(page->applyButton()->isEnabled(), applyOpen);
-    QVERIFY(settled(page.get()));
+    QVERIFY(pageSettled(page.get()));
 }
 
 void TestAberrationPage::applyRecords()
 {
     const QImage photo = rings(64, 48);
     PageEditor editor(photo);
-    auto page = openPage(editor, ActionProperty(QStringLiteral("ChromaticAberration"), {{"blueyellow", 50.0}}));
-    QVERIFY(settled(page.get()));
+    auto page = openShownPage<EditorPropertyChromaticAberration>(editor, "ChromaticAberration", ActionProperty(QStringLiteral("ChromaticAberration"), {{"blueyellow", 50.0}}));
+    QVERIFY(pageSettled(page.get()));
     const QImage result = page->previewResultImage();
     QVERIFY(result != photo);
     page->applyButton()->click();

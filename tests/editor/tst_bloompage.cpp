@@ -24,29 +24,6 @@ QImage spot(int w, int h)
     return image;
 }
 
-std::unique_ptr<EditorPropertyBloom> openBloom(PageEditor& editor, const ActionProperty& stored = ActionProperty())
-{
-    std::unique_ptr<EditorPropertyBloom> page(
-        qobject_cast<EditorPropertyBloom*>(EditorPropertyFactory::create("Bloom", editor.area, editor.area)));
-    if (!page)
-        return page;
-    page->setDefinedProperty(stored);
-    editor.host.show();
-    page->show();
-    page->activate();
-    return page;
-}
-
-bool settled(EditorPropertyWidget* page)
-{
-    return QTest::qWaitFor([&] { return page->runsInFlight() == 0; }, 30000);
-}
-
-ActionProperty sentAt(const QSignalSpy& spy, int i)
-{
-    return spy.at(i).at(3).value<ActionProperty>();
-}
-
 } // namespace
 
 class TestBloomPage : public QObject {
@@ -82,7 +59,7 @@ void TestBloomPage::controls()
     QFETCH(QString, label);
     QFETCH(double, minimum);
     PageEditor editor(spot(60, 40));
-    auto page = openBloom(editor);
+    auto page = openShownPage<EditorPropertyBloom>(editor, "Bloom");
     QVERIFY(page);
     QVERIFY(page->presetsButton() && page->splitToggle() && page->applyButton() && page->cancelButton());
     QCOMPARE(page->sliders().size(), 3);
@@ -95,7 +72,7 @@ void TestBloomPage::controls()
     QCOMPARE(box->value(), minimum);
     box->setValue(500);
     QCOMPARE(box->value(), 100.0);
-    QVERIFY(settled(page.get()));
+    QVERIFY(pageSettled(page.get()));
 }
 
 void TestBloomPage::opensWithTheDefaultGlow()
@@ -116,7 +93,7 @@ void TestBloomPage::opensWithTheDefaultGlow()
         QCOMPARE(int(sent.value(key).userType()), int(QMetaType::UInt));
         QCOMPARE(sent.value(key).toUInt(), 50u);
     }
-    QVERIFY(settled(page.get()));
+    QVERIFY(pageSettled(page.get()));
     // The glow lifts the dark pixels next to the bright square (a blur under a pixel at this size).
     const QImage result = page->previewResultImage();
     QCOMPARE(result.size(), photo.size());
@@ -127,7 +104,7 @@ void TestBloomPage::opensWithTheDefaultGlow()
     page->slider("radius")->setValue(20);
     QCOMPARE(requests.count(), 2);
     QCOMPARE(sentAt(requests, 1).value("radius").toUInt(), 20u);
-    QVERIFY(settled(page.get()));
+    QVERIFY(pageSettled(page.get()));
 }
 
 void TestBloomPage::storedActions_data()
@@ -151,24 +128,24 @@ void TestBloomPage::storedActions()
     QFETCH(double, radius);
     QFETCH(double, contrast);
     PageEditor editor(spot(40, 30));
-    auto page = openBloom(editor);
-    QVERIFY(settled(page.get()));
+    auto page = openShownPage<EditorPropertyBloom>(editor, "Bloom");
+    QVERIFY(pageSettled(page.get()));
     page->slider("radius")->setValue(80);
-    QVERIFY(settled(page.get()));
+    QVERIFY(pageSettled(page.get()));
     // Reloading on a stored action starts from the defaults.
     page->setDefinedProperty(ActionProperty(QStringLiteral("Bloom"), stored));
     page->loadActionProperty();
     QCOMPARE(page->slider("alpha")->value(), alpha);
     QCOMPARE(page->slider("radius")->value(), radius);
     QCOMPARE(page->slider("contrast")->value(), contrast);
-    QVERIFY(settled(page.get()));
+    QVERIFY(pageSettled(page.get()));
 }
 
 void TestBloomPage::presets()
 {
     PageEditor editor(spot(40, 30));
-    auto page = openBloom(editor);
-    QVERIFY(settled(page.get()));
+    auto page = openShownPage<EditorPropertyBloom>(editor, "Bloom");
+    QVERIFY(pageSettled(page.get()));
     QObject owner;
     QList<QAction*> actions = page->presetMenuActions(&owner);
     QCOMPARE(actions.size(), 3);
@@ -181,15 +158,15 @@ void TestBloomPage::presets()
     QCOMPARE(requests.count(), 1);
     actions = page->presetMenuActions(&owner);
     QVERIFY(actions[0]->isChecked() && !actions[1]->isChecked());
-    QVERIFY(settled(page.get()));
+    QVERIFY(pageSettled(page.get()));
 }
 
 void TestBloomPage::applyRecords()
 {
     const QImage photo = spot(60, 40);
     PageEditor editor(photo);
-    auto page = openBloom(editor);
-    QVERIFY(settled(page.get()));
+    auto page = openShownPage<EditorPropertyBloom>(editor, "Bloom");
+    QVERIFY(pageSettled(page.get()));
     page->applyButton()->click();
     HistoryManager* history = editor.area->historyManager();
     QTRY_COMPARE_WITH_TIMEOUT(history->count(), 2, 20000);

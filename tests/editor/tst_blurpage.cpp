@@ -31,29 +31,6 @@ QImage halves(int w, int h)
     return image;
 }
 
-std::unique_ptr<EditorPropertyBlur> openBlur(PageEditor& editor, const ActionProperty& stored = ActionProperty())
-{
-    std::unique_ptr<EditorPropertyBlur> page(
-        qobject_cast<EditorPropertyBlur*>(EditorPropertyFactory::create("Blur", editor.area, editor.area)));
-    if (!page)
-        return page;
-    page->setDefinedProperty(stored);
-    editor.host.show();
-    page->show();
-    page->activate();
-    return page;
-}
-
-ActionProperty sentAt(const QSignalSpy& spy, int i)
-{
-    return spy.at(i).at(3).value<ActionProperty>();
-}
-
-bool settled(EditorPropertyBlur* page)
-{
-    return QTest::qWaitFor([&] { return page->runsInFlight() == 0; }, 30000);
-}
-
 } // namespace
 
 class TestBlurPage : public QObject {
@@ -109,7 +86,7 @@ void TestBlurPage::controls()
     QFETCH(double, maximum);
     QFETCH(double, start);
     PageEditor editor(halves(800, 600));
-    auto page = openBlur(editor);
+    auto page = openShownPage<EditorPropertyBlur>(editor, "Blur");
     QVERIFY(page);
     QVERIFY(page->presetsButton() && page->splitToggle() && page->applyButton() && page->cancelButton());
     QRadioButton* button = page->typeButton(type);
@@ -122,7 +99,7 @@ void TestBlurPage::controls()
     QCOMPARE(box->value(), minimum);
     box->setValue(1e6);
     QCOMPARE(box->value(), maximum);
-    QVERIFY(settled(page.get()));
+    QVERIFY(pageSettled(page.get()));
 }
 
 void TestBlurPage::opensOnTheBlurAndPreviews()
@@ -148,7 +125,7 @@ void TestBlurPage::opensOnTheBlurAndPreviews()
     QCOMPARE(sent.value("amount").toDouble(), double(page->radiusBox(0)->value()));
     QVERIFY(!sent.contains("type"));
     QCOMPARE(sent.text(), QStringLiteral("filter/blur"));
-    QVERIFY(settled(page.get()));
+    QVERIFY(pageSettled(page.get()));
     // The edge softens: the last dark pixel takes some light.
     const QImage result = page->previewResultImage();
     QCOMPARE(result.size(), photo.size());
@@ -172,8 +149,8 @@ void TestBlurPage::typeChangeRunsThatWorker()
     QFETCH(int, denoiseType);
     const QImage photo = halves(120, 80);
     PageEditor editor(photo);
-    auto page = openBlur(editor);
-    QVERIFY(settled(page.get()));
+    auto page = openShownPage<EditorPropertyBlur>(editor, "Blur");
+    QVERIFY(pageSettled(page.get()));
     QSignalSpy requests(page->processor(), &FilterProcessor::processRequested);
     page->typeButton(type)->click();
     QCOMPARE(page->currentType(), type);
@@ -189,7 +166,7 @@ void TestBlurPage::typeChangeRunsThatWorker()
     // The same type again submits nothing.
     page->typeButton(type)->click();
     QCOMPARE(requests.count(), 1);
-    QVERIFY(settled(page.get()));
+    QVERIFY(pageSettled(page.get()));
     const QImage expected = runWorker(*page->worker(type), 2, photo, sent.parameters(), true);
     QCOMPARE(page->previewResultImage(), expected);
     // A macro step or the basic mode replaying the recorded action draws the same type.
@@ -205,7 +182,7 @@ void TestBlurPage::typeChangeRunsThatWorker()
     page->radiusBox(type)->setValue(page->radiusBox(type)->value() + 2);
     QCOMPARE(requests.count(), 2);
     QCOMPARE(sentAt(requests, 1).value("radius").toDouble(), page->radiusBox(type)->value());
-    QVERIFY(settled(page.get()));
+    QVERIFY(pageSettled(page.get()));
 }
 
 void TestBlurPage::storedActions_data()
@@ -228,7 +205,7 @@ void TestBlurPage::storedActions()
     QFETCH(int, type);
     QFETCH(double, radius);
     PageEditor editor(halves(90, 60));
-    auto page = openBlur(editor, ActionProperty(QStringLiteral("Blur"), stored));
+    auto page = openShownPage<EditorPropertyBlur>(editor, "Blur", ActionProperty(QStringLiteral("Blur"), stored));
     QCOMPARE(page->currentType(), type);
     QVERIFY(page->typeButton(type)->isChecked());
     QVERIFY(page->radiusBox(type)->isVisibleTo(page.get()));
@@ -237,7 +214,7 @@ void TestBlurPage::storedActions()
     const ActionProperty built = page->buildActionProperty(false);
     QCOMPARE(built.value("index").toInt(), type);
     QCOMPARE(built.value("amount").toDouble(), radius);
-    QVERIFY(settled(page.get()));
+    QVERIFY(pageSettled(page.get()));
 }
 
 void TestBlurPage::cancelPutsControlsBack()
@@ -254,10 +231,10 @@ void TestBlurPage::cancelPutsControlsBack()
         page->processFinished(QImage(), page->buildActionProperty(false), 1);
         QVERIFY(!page->isActive());
         QVERIFY(!page->isVisible());
-        QVERIFY(settled(page.get()));
+        QVERIFY(pageSettled(page.get()));
     }
-    auto page = openBlur(editor);
-    QVERIFY(settled(page.get()));
+    auto page = openShownPage<EditorPropertyBlur>(editor, "Blur");
+    QVERIFY(pageSettled(page.get()));
     const double finished = page->radiusBox(0)->value();
     page->typeButton(2)->click();
     page->radiusBox(2)->setValue(30);
@@ -270,16 +247,16 @@ void TestBlurPage::cancelPutsControlsBack()
     QCOMPARE(page->radiusBox(2)->value(), 5.0);
     QVERIFY(page->radiusBox(0)->isVisibleTo(page.get()));
     QVERIFY(!page->radiusBox(2)->isVisibleTo(page.get()));
-    QVERIFY(settled(page.get()));
+    QVERIFY(pageSettled(page.get()));
 }
 
 void TestBlurPage::presetsFollowTheCurrentType()
 {
     PageEditor editor(halves(1200, 960));
-    auto page = openBlur(editor);
-    QVERIFY(settled(page.get()));
+    auto page = openShownPage<EditorPropertyBlur>(editor, "Blur");
+    QVERIFY(pageSettled(page.get()));
     page->typeButton(1)->click();
-    QVERIFY(settled(page.get()));
+    QVERIFY(pageSettled(page.get()));
     QObject owner;
     QList<QAction*> actions = page->presetMenuActions(&owner);
     QCOMPARE(actions.size(), 7);
@@ -296,7 +273,7 @@ void TestBlurPage::presetsFollowTheCurrentType()
     QCOMPARE(page->radiusBox(0)->value(), 3.0);
     QVERIFY(actions[2]->isChecked());
     QVERIFY(!actions[3]->isChecked());
-    QVERIFY(settled(page.get()));
+    QVERIFY(pageSettled(page.get()));
 }
 
 void TestBlurPage::radiusPresets_data()

@@ -23,19 +23,6 @@
 
 namespace {
 
-// What a macro step of the recorded action gives: the action table's worker of that name.
-QImage replay(const ActionProperty& recorded, const QImage& photo)
-{
-    FilterWorker* worker = MACRO::MacroFilterContainer::instance()->workers()->worker(recorded.name());
-    if (!worker)
-        return QImage();
-    FilterWorkerController controller(2);
-    worker->setController(&controller);
-    const QImage result = worker->process(photo, recorded.parameters(), 0, 100);
-    worker->setController(nullptr);
-    return result.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-}
-
 QImage run(const QImage& source, const QVariantMap& parameters)
 {
     FilterColorBalanceWorker worker;
@@ -352,7 +339,7 @@ void TestColorBalance::pageApplyAndUndo()
     QCOMPARE(recorded.value("red0").toInt(), 30);
     QCOMPARE(recorded.value("preserve_luminosity").toBool(), true);
     QTRY_COMPARE_WITH_TIMEOUT(editor.area->currentImage().pixel(5, 5), expected, 10000);
-    QCOMPARE(replay(recorded, photo), editor.area->currentImage().convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    QCOMPARE(replayThroughMacroTable(recorded, photo), editor.area->currentImage().convertToFormat(QImage::Format_ARGB32_Premultiplied));
     history->undo();
     QCOMPARE(editor.area->currentImage().pixel(5, 5), photo.pixel(5, 5));
 }

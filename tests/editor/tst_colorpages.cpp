@@ -24,19 +24,6 @@
 
 namespace {
 
-// What a macro step of the recorded action gives: the action table's worker of that name.
-QImage replay(const ActionProperty& recorded, const QImage& photo)
-{
-    FilterWorker* worker = MACRO::MacroFilterContainer::instance()->workers()->worker(recorded.name());
-    if (!worker)
-        return QImage();
-    FilterWorkerController controller(2);
-    worker->setController(&controller);
-    const QImage result = worker->process(photo, recorded.parameters(), 0, 100);
-    worker->setController(nullptr);
-    return result.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-}
-
 // Every channel runs 100..163 across the photo, a flat grey band lower down.
 QImage lowContrastPhoto()
 {
@@ -226,7 +213,7 @@ void TestColorPages::autoPageApplyAndUndo()
     QCOMPARE(recorded.name(), QStringLiteral("AutoContrast"));
     QCOMPARE(recorded.value("threshold").toFloat(), 0.05f);
     QTRY_COMPARE_WITH_TIMEOUT(editor.area->currentImage().pixel(0, 0), qRgb(0, 0, 40), 10000);
-    QCOMPARE(replay(recorded, photo), editor.area->currentImage().convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    QCOMPARE(replayThroughMacroTable(recorded, photo), editor.area->currentImage().convertToFormat(QImage::Format_ARGB32_Premultiplied));
     history->undo();
     QCOMPARE(editor.area->currentImage().pixel(0, 0), photo.pixel(0, 0));
 }
@@ -258,7 +245,7 @@ void TestColorPages::colorPagePreviewsAndApplies()
     const ActionProperty recorded = history->actionList(false).at(1);
     QCOMPARE(recorded.name(), QStringLiteral("Color"));
     QTRY_COMPARE_WITH_TIMEOUT(qRed(editor.area->currentImage().pixel(4, 4)), brightened, 10000);
-    QCOMPARE(replay(recorded, photo), editor.area->currentImage().convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    QCOMPARE(replayThroughMacroTable(recorded, photo), editor.area->currentImage().convertToFormat(QImage::Format_ARGB32_Premultiplied));
     history->undo();
     QCOMPARE(editor.area->currentImage().pixel(4, 4), photo.pixel(4, 4));
 

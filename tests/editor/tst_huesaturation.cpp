@@ -21,19 +21,6 @@
 
 namespace {
 
-// What a macro step of the recorded action gives: the action table's worker of that name.
-QImage replay(const ActionProperty& recorded, const QImage& photo)
-{
-    FilterWorker* worker = MACRO::MacroFilterContainer::instance()->workers()->worker(recorded.name());
-    if (!worker)
-        return QImage();
-    FilterWorkerController controller(2);
-    worker->setController(&controller);
-    const QImage result = worker->process(photo, recorded.parameters(), 0, 100);
-    worker->setController(nullptr);
-    return result.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-}
-
 // Hues 0, 30, 60 and 120 along the row, then half-transparent red and a transparent pixel.
 QImage hues()
 {
@@ -305,7 +292,7 @@ void TestHueSaturation::pageApplyAndUndo()
     QCOMPARE(recorded.name(), QStringLiteral("HueSaturatioin"));
     QCOMPARE(recorded.value("saturation0").toInt(), -100);
     QTRY_COMPARE_WITH_TIMEOUT(chroma(editor.area->currentImage().pixel(3, 0)), 0, 10000);
-    QCOMPARE(replay(recorded, photo), editor.area->currentImage().convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    QCOMPARE(replayThroughMacroTable(recorded, photo), editor.area->currentImage().convertToFormat(QImage::Format_ARGB32_Premultiplied));
     history->undo();
     QCOMPARE(editor.area->currentImage().pixel(3, 0), photo.pixel(3, 0));
 }

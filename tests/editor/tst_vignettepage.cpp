@@ -18,30 +18,6 @@ namespace {
 
 const QRgb Mid = qRgb(128, 128, 128);
 
-std::unique_ptr<EditorPropertyVignette> openVignette(PageEditor& editor,
-                                                      const ActionProperty& stored = ActionProperty())
-{
-    std::unique_ptr<EditorPropertyVignette> page(
-        qobject_cast<EditorPropertyVignette*>(EditorPropertyFactory::create("Vignette", editor.area, editor.area)));
-    if (!page)
-        return page;
-    page->setDefinedProperty(stored);
-    editor.host.show();
-    page->show();
-    page->activate();
-    return page;
-}
-
-bool settled(EditorPropertyWidget* page)
-{
-    return QTest::qWaitFor([&] { return page->runsInFlight() == 0; }, 30000);
-}
-
-ActionProperty sentAt(const QSignalSpy& spy, int i)
-{
-    return spy.at(i).at(3).value<ActionProperty>();
-}
-
 } // namespace
 
 class TestVignettePage : public QObject {
@@ -101,7 +77,7 @@ void TestVignettePage::opensOnTheMiddleLevel()
     QCOMPARE(page->sizeBox()->value(), -100.0);
     page->sizeBox()->setValue(500);
     QCOMPARE(page->sizeBox()->value(), 100.0);
-    QVERIFY(settled(page.get()));
+    QVERIFY(pageSettled(page.get()));
 }
 
 void TestVignettePage::blendDirections_data()
@@ -120,9 +96,9 @@ void TestVignettePage::blendDirections()
     QFETCH(int, blend);
     QFETCH(int, sign);
     PageEditor editor(filledPhoto(QSize(160, 100), Mid));
-    auto page = openVignette(editor, ActionProperty(QStringLiteral("Vignette"),
+    auto page = openShownPage<EditorPropertyVignette>(editor, "Vignette", ActionProperty(QStringLiteral("Vignette"),
                                                    {{"amount", 100}, {"size", 0}, {"blendType", blend}}));
-    QVERIFY(settled(page.get()));
+    QVERIFY(pageSettled(page.get()));
     const QImage result = page->previewResultImage();
     QCOMPARE(result.size(), QSize(160, 100));
     for (const QPoint& corner : {QPoint(0, 0), QPoint(159, 0), QPoint(0, 99), QPoint(159, 99)})
@@ -134,8 +110,8 @@ void TestVignettePage::amountZeroShowsTheSource()
 {
     const QImage photo = filledPhoto(QSize(90, 60), Mid);
     PageEditor editor(photo);
-    auto page = openVignette(editor);
-    QVERIFY(settled(page.get()));
+    auto page = openShownPage<EditorPropertyVignette>(editor, "Vignette");
+    QVERIFY(pageSettled(page.get()));
     QSignalSpy requests(page->processor(), &FilterProcessor::processRequested);
     page->amountBox()->setValue(0);
     QCOMPARE(requests.count(), 0);
@@ -144,7 +120,7 @@ void TestVignettePage::amountZeroShowsTheSource()
     page->amountBox()->setValue(1);
     QCOMPARE(requests.count(), 1);
     QVERIFY(page->applyButton()->isEnabled());
-    QVERIFY(settled(page.get()));
+    QVERIFY(pageSettled(page.get()));
 
     // Under keep-redo apply stays as it was.
     editor.area->historyManager()->setKeepRedoHistory(true);
@@ -157,8 +133,8 @@ void TestVignettePage::amountZeroShowsTheSource()
 void TestVignettePage::blendButtons()
 {
     PageEditor editor(filledPhoto(QSize(90, 60), Mid));
-    auto page = openVignette(editor);
-    QVERIFY(settled(page.get()));
+    auto page = openShownPage<EditorPropertyVignette>(editor, "Vignette");
+    QVERIFY(pageSettled(page.get()));
     QSignalSpy requests(page->processor(), &FilterProcessor::processRequested);
     page->blendGroup()->button(0)->click();
     QCOMPARE(requests.count(), 0);
@@ -166,7 +142,7 @@ void TestVignettePage::blendButtons()
     QCOMPARE(requests.count(), 1);
     QCOMPARE(sentAt(requests, 0).value("blendType").toInt(), 2);
     QCOMPARE(page->buildActionProperty(false).value("blendType").toInt(), 2);
-    QVERIFY(settled(page.get()));
+    QVERIFY(pageSettled(page.get()));
 }
 
 void TestVignettePage::storedActions_data()
@@ -208,16 +184,16 @@ void TestVignettePage::storedActions()
     QCOMPARE(requests.count(), runs ? 1 : 0);
     if (!runs)
         QCOMPARE(page->previewResultImage(), photo);
-    QVERIFY(settled(page.get()));
+    QVERIFY(pageSettled(page.get()));
 }
 
 void TestVignettePage::presets()
 {
     PageEditor editor(filledPhoto(QSize(90, 60), Mid));
-    auto page = openVignette(editor);
-    QVERIFY(settled(page.get()));
+    auto page = openShownPage<EditorPropertyVignette>(editor, "Vignette");
+    QVERIFY(pageSettled(page.get()));
     page->blendGroup()->button(2)->click();
-    QVERIFY(settled(page.get()));
+    QVERIFY(pageSettled(page.get()));
     QObject owner;
     QList<QAction*> actions = page->presetMenuActions(&owner);
     QCOMPARE(actions.size(), 3);
@@ -234,15 +210,15 @@ void TestVignettePage::presets()
     actions = page->presetMenuActions(&owner);
     for (QAction* action : actions)
         QVERIFY(!action->isChecked());
-    QVERIFY(settled(page.get()));
+    QVERIFY(pageSettled(page.get()));
 }
 
 void TestVignettePage::applyRecordsAndUndoes()
 {
     const QImage photo = filledPhoto(QSize(120, 80), Mid);
     PageEditor editor(photo);
-    auto page = openVignette(editor);
-    QVERIFY(settled(page.get()));
+    auto page = openShownPage<EditorPropertyVignette>(editor, "Vignette");
+    QVERIFY(pageSettled(page.get()));
     const QImage result = page->previewResultImage();
     QVERIFY(qRed(result.pixel(0, 0)) < 128);
     page->applyButton()->click();
@@ -265,8 +241,8 @@ void TestVignettePage::applyRecordsAndUndoes()
 void TestVignettePage::applyUnderKeepRedoRunsAgain()
 {
     PageEditor editor(filledPhoto(QSize(90, 60), Mid));
-    auto page = openVignette(editor);
-    QVERIFY(settled(page.get()));
+    auto page = openShownPage<EditorPropertyVignette>(editor, "Vignette");
+    QVERIFY(pageSettled(page.get()));
     editor.area->historyManager()->setKeepRedoHistory(true);
     QSignalSpy requests(page->processor(), &FilterProcessor::processRequested);
     page->applyButton()->click();

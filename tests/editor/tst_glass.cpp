@@ -9,6 +9,8 @@
 #include "editor/artistic/EditorPropertyStainedGlass.h"
 #include "editor/artistic/FilterGlassWorker.h"
 #include "editor/artistic/FilterStainedGlassEngine.h"
+#include "editor/filter/FilterWorkerSet.h"
+#include "editor/shell/macro/MacroFilterContainer.h"
 #include "editor/shell/pages/EditorPropertyBox.h"
 
 #include <QCheckBox>
@@ -56,6 +58,19 @@ template <class Page>
 bool settled(Page* page)
 {
     return !page->resultImage().isNull() && !page->isProcessing() && page->runsInFlight() == 0;
+}
+
+// A stored step played as a macro plays it: through the catalogue's worker for the action.
+QImage replay(const QString& action, const QImage& source, const QVariantMap& parameters)
+{
+    FilterWorker* worker = MACRO::MacroFilterContainer::instance()->workers()->worker(action);
+    if (!worker)
+        return QImage();
+    FilterWorkerController controller(3);
+    worker->setController(&controller);
+    const QImage result = worker->process(source, parameters, 0, 100);
+    worker->setController(nullptr);
+    return result;
 }
 
 } // namespace
@@ -248,8 +263,13 @@ private slots:
         page->applyButton()->click();
         HistoryManager* history = editor.area->historyManager();
         QTRY_COMPARE_WITH_TIMEOUT(history->count(), 2, 20000);
-        QCOMPARE(history->actionList(false).at(1).name(), QStringLiteral("FrostedGlass"));
+        const ActionProperty recorded = history->actionList(false).at(1);
+        QCOMPARE(recorded.name(), QStringLiteral("FrostedGlass"));
         QCOMPARE(editor.area->currentImage(), expected);
+        QCOMPARE(replay("FrostedGlass", original, recorded.parameters()), expected);
+        // Undo brings the photo back.
+        editor.area->historyManager()->undo();
+        QTRY_COMPARE_WITH_TIMEOUT(editor.area->currentImage(), original, 20000);
     }
 
     void frostedPageReopens_data()
@@ -318,7 +338,7 @@ private slots:
         const ActionProperty recorded = history->actionList(false).at(1);
         QCOMPARE(recorded.name(), QStringLiteral("StainedGlass"));
         QCOMPARE(editor.area->currentImage(), expected);
-        QCOMPARE(runGlass(original, recorded.parameters()), expected);
+        QCOMPARE(replay("StainedGlass", original, recorded.parameters()), expected);
     }
 
     void stainedPageReopens_data()

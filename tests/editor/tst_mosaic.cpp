@@ -7,6 +7,8 @@
 #include "editor/artistic/EditorPropertyMosaic.h"
 #include "editor/artistic/FilterMosaicWorker.h"
 #include "editor/filter/FilterWorkerController.h"
+#include "editor/filter/FilterWorkerSet.h"
+#include "editor/shell/macro/MacroFilterContainer.h"
 #include "editor/shell/pages/EditorPropertyBox.h"
 
 #include <QAbstractButton>
@@ -57,6 +59,19 @@ EditorPropertyMosaic* openPage(PageEditor& editor, const ActionProperty& stored)
 bool settled(EditorPropertyMosaic* page)
 {
     return !page->resultImage().isNull() && !page->isProcessing() && page->runsInFlight() == 0;
+}
+
+// A stored step played as a macro plays it: through the catalogue's worker for the action.
+QImage replay(const QString& action, const QImage& source, const QVariantMap& parameters)
+{
+    FilterWorker* worker = MACRO::MacroFilterContainer::instance()->workers()->worker(action);
+    if (!worker)
+        return QImage();
+    FilterWorkerController controller(3);
+    worker->setController(&controller);
+    const QImage result = worker->process(source, parameters, 0, 100);
+    worker->setController(nullptr);
+    return result;
 }
 
 } // namespace
@@ -215,7 +230,7 @@ private slots:
         QCOMPARE(recorded.value("type").toInt(), 2);
         QCOMPARE(editor.area->currentImage(), result);
         // Replaying the recorded map through the worker gives the same picture.
-        QCOMPARE(runMosaic(original, recorded.parameters()), result);
+        QCOMPARE(replay("Mosaic", original, recorded.parameters()), result);
     }
 
     void storedActionReopens_data()

@@ -46,7 +46,6 @@ EditorPropertyMosaic::EditorPropertyMosaic(EditorArea* area, QWidget* parent)
     setActionName(QStringLiteral("Mosaic"));
     contentLayout()->addWidget(new QLabel(text("type"), contentFrame()));
     auto* typeBox = new QVBoxLayout;
-    typeBox->setMargin(0);
     typeBox->setSpacing(0);
     typeBox->setContentsMargins(11, 0, 0, 0);
     m_types = new QButtonGroup(this);
@@ -68,7 +67,7 @@ EditorPropertyMosaic::EditorPropertyMosaic(EditorArea* area, QWidget* parent)
     m_amount->setValue(50);
     contentLayout()->addWidget(m_amount);
 
-    connect(m_types, qOverload<int>(&QButtonGroup::buttonClicked), this, &EditorPropertyMosaic::onValueChanged);
+    connect(m_types, &QButtonGroup::idClicked, this, &EditorPropertyMosaic::onValueChanged);
     connect(m_amount, &CoSliderBox::valueChanged, this, &EditorPropertyMosaic::onValueChanged);
 
     addCompareButton(3);

@@ -149,6 +149,16 @@ private slots:
         QCOMPARE(result.pixel(957, 957), source.pixel(957, 957));
     }
 
+    // Cells far larger than the picture read their colours at its edges: the whole picture lies
+    // on the corner of four cells and shows the mean of the first two seeds found.
+    void hugeCellStaysInThePicture()
+    {
+        const QImage source = photo(QSize(4, 3));
+        const FilterStainedGlassEngine engine(1e30f, 4, false);
+        const auto* pixels = reinterpret_cast<const quint32*>(source.constBits());
+        QCOMPARE(engine.pixelAt(2, 1, pixels, 4, 3), quint32(average(source.pixel(3, 0), source.pixel(3, 2))));
+    }
+
     void randomSeedsMoveTheCells()
     {
         const QImage source = photo(QSize(80, 60));

@@ -2,11 +2,11 @@
 
 #include "editor/filter/FilterWorker.h"
 
-// Worker of the "FrostedGlass", "StainedGlass" macro steps. This form hands back its source unchanged.
+// Frosted glass ("type" 0) scatters the pixels by a noise field; stained glass ("type" 1) cuts
+// the photo into flat cells. Serves both pages, macros and the frosted-glass filter objects.
 class FilterGlassWorker : public FilterWorker {
 public:
     FilterGlassWorker();
 
     QImage process(const QImage& image, const QVariantMap& parameters, int progressFrom, int progressTo) override;
-    bool isPlaceholder() const override { return true; }
 };

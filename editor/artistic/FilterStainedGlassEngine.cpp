@@ -1,5 +1,9 @@
 #include "editor/artistic/FilterStainedGlassEngine.h"
 
+#include "editor/distort/FilterPerlinNoiseEngine.h"
+
+#include <QTime>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -32,8 +36,31 @@ int channel(quint32 p, int shift)
     return int((p >> shift) & 0xff);
 }
 
+// The thread's own generator: the patterns are meant to differ from run to run.
+void seedThread(uint seed)
+{
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
+    qsrand(seed);
+    QT_WARNING_POP
+}
+
+int threadRandom()
+{
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
+    return qrand();
+    QT_WARNING_POP
+}
+
+// Base points k = 0..3 of the layouts that jitter them by noise.
+struct BasePoint {
+    int k;
+    double x, y;
+};
+
 // a + (b - a) t per colour, truncated and limited to b's alpha; the alpha is b's.
-quint32 mix(double t, quint32 a, quint32 b)
+quint32 mixArgb(double t, quint32 a, quint32 b)
 {
     const int alpha = int(b >> 24);
     quint32 out = quint32(alpha) << 24;
@@ -47,8 +74,9 @@ quint32 mix(double t, quint32 a, quint32 b)
 
 quint32 pixelUnder(double X, double Y, double size, const quint32* source, int width, int height)
 {
-    const int x = std::clamp(int((X - CellOffset) * size), 0, width - 1);
-    const int y = std::clamp(int((Y - CellOffset) * size), 0, height - 1);
+    // Clamped before the conversion: a huge cell would overflow an int.
+    const int x = int(std::clamp((X - CellOffset) * size, 0.0, double(width - 1)));
+    const int y = int(std::clamp((Y - CellOffset) * size, 0.0, double(height - 1)));
     return source[qsizetype(y) * width + x];
 }
 
@@ -89,6 +117,80 @@ FilterStainedGlassEngine::Layout FilterStainedGlassEngine::layoutForNumber(int n
     }
 }
 
+void FilterStainedGlassEngine::setNumber(int number)
+{
+    m_layout = layoutForNumber(number);
+}
+
+void FilterStainedGlassEngine::setRandom(bool random)
+{
+    m_amplitude = !random ? 0.0f : (m_layout == Square || m_layout == Hexagon) ? 0.4f : 0.3f;
+}
+
+void FilterStainedGlassEngine::setCellSize(float cellSize)
+{
+    m_cellSize = std::isfinite(cellSize) ? std::max(cellSize, 1.0f) : 16.0f;
+}
+
+void FilterStainedGlassEngine::generate(int width, int height)
+{
+    FilterPerlinNoiseEngine noise;
+    noise.init();
+    m_columns = std::max(1, int(std::min(double(std::max(width, 0)) / m_cellSize, 1e9)));
+    m_rows = std::max(1, int(std::min(double(std::max(height, 0)) / m_cellSize, 1e9)));
+    m_jitter.clear();
+    seedThread(uint(QTime::currentTime().msecsSinceStartOfDay()));
+    const int base = threadRandom() % 100;
+    if (m_amplitude == 0.0f || m_layout == Random)
+        return;
+    // Cells of at least one pixel keep the table within a few floats per pixel.
+    m_jitter.assign(size_t(m_columns + 3) * size_t(m_rows + 3) * 8, 0.0f);
+    std::vector<BasePoint> points;
+    switch (m_layout) {
+    case Square:
+        points = {{0, 0.5, 0.5}};
+        break;
+    case Hexagon:
+        points = {{0, 0.75, 0.0}, {1, 0.75, 0.5}};
+        break;
+    case Triangle:
+        points = {{0, 0.25, 0.35}, {1, 0.75, 0.35}, {2, 0.75, 0.65}, {3, 0.25, 0.65}};
+        break;
+    default:
+        break;
+    }
+    const float a = m_amplitude;
+    for (int r = -1; r <= m_rows + 1; ++r) {
+        for (int c = -1; c <= m_columns + 1; ++c) {
+            float* cell = m_jitter.data() + 8 * (size_t(r + 1) * size_t(m_columns + 3) + size_t(c + 1));
+            if (m_layout == Octagon) {
+                seedThread(uint(base + 593406 + 23 * (r + 1) + 571 * (c + 1)));
+                for (int k : {0, 2}) {
+                    cell[2 * k] = float((threadRandom() % 10000 / 10000.0 - 0.5) * a);
+                    cell[2 * k + 1] = float((threadRandom() % 10000 / 10000.0 - 0.5) * a);
+                }
+                continue;
+            }
+            for (const BasePoint& p : points) {
+                const float nx = float((c + 1000 + p.x) * 271), ny = float((r + 1000 + p.y) * 271);
+                // Two-dimensional gradient noise: the plane z = 0 of the engine's noise.
+                cell[2 * p.k] = noise.noise(nx, ny, 0.0f) * a;
+                cell[2 * p.k + 1] = noise.noise(nx + 89, ny + 137, 0.0f) * a;
+            }
+        }
+    }
+}
+
+void FilterStainedGlassEngine::jitter(int X, int Y, int k, double* x, double* y) const
+{
+    const qint64 c = qint64(X) - 1000, r = qint64(Y) - 1000;
+    if (m_jitter.empty() || c < -1 || r < -1 || c > m_columns + 1 || r > m_rows + 1)
+        return;
+    const float* cell = m_jitter.data() + 8 * (size_t(r + 1) * size_t(m_columns + 3) + size_t(c + 1));
+    *x += cell[2 * k];
+    *y += cell[2 * k + 1];
+}
+
 void FilterStainedGlassEngine::evalCell(double fx, double fy, int X, int Y, Nearest* n) const
 {
     Point points[8];
@@ -96,14 +198,18 @@ void FilterStainedGlassEngine::evalCell(double fx, double fy, int X, int Y, Near
     switch (m_layout) {
     case Square:
         points[count++] = {0.5, 0.5, 1.0};
+        jitter(X, Y, 0, &points[0].x, &points[0].y);
         break;
     case Hexagon:
         points[count++] = {0.75, X % 2 == 0 ? 0.0 : 0.5, 1.0};
+        jitter(X, Y, X % 2 == 0 ? 0 : 1, &points[0].x, &points[0].y);
         break;
     case Octagon:
         // The heavier second point makes the small cells between the large ones.
         points[count++] = {0.207, 0.207, 1.0};
         points[count++] = {0.707, 0.707, 1.6};
+        jitter(X, Y, 0, &points[0].x, &points[0].y);
+        jitter(X, Y, 2, &points[1].x, &points[1].y);
         break;
     case Triangle:
         if (Y % 2 == 0) {
@@ -113,6 +219,8 @@ void FilterStainedGlassEngine::evalCell(double fx, double fy, int X, int Y, Near
             points[count++] = {0.75, 0.35, 1.0};
             points[count++] = {0.25, 0.65, 1.0};
         }
+        jitter(X, Y, Y % 2 == 0 ? 0 : 1, &points[0].x, &points[0].y);
+        jitter(X, Y, Y % 2 == 0 ? 2 : 3, &points[1].x, &points[1].y);
         break;
     case Random: {
         CellRandom random(quint32(X) * 571u + quint32(Y) * 23u);
@@ -198,6 +306,6 @@ quint32 FilterStainedGlassEngine::pixelAt(int x, int y, const quint32* source, i
     }
     quint32 border = m_borderColor;
     if (m_mixBorder && std::isfinite(n.distance[1]))
-        border = mix(0.5, pixelUnder(n.x[1], n.y[1], s, source, width, height), cell);
-    return mix(t, border, cell);
+        border = mixArgb(0.5, pixelUnder(n.x[1], n.y[1], s, source, width, height), cell);
+    return mixArgb(t, border, cell);
 }

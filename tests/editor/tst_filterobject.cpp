@@ -147,6 +147,9 @@ private slots:
         QTest::newRow("jitter") << "jitter" << "";
         QTest::newRow("crystallize ellipse") << "crystallize" << "ellipse";
         QTest::newRow("newsprint") << "newsprint" << "";
+        QTest::newRow("mosaic") << "mosaic" << "";
+        QTest::newRow("sheared mosaic ellipse") << "mosaic3" << "ellipse";
+        QTest::newRow("frosted glass") << "frostedglass" << "";
     }
 
     void filterShowsInsideItsShape()

@@ -259,17 +259,25 @@ inline ActionProperty sentAt(const QSignalSpy& spy, int i)
     return spy.at(i).at(3).value<ActionProperty>();
 }
 
-// What a macro step of the recorded action gives: the action table's worker of that name.
-inline QImage replayThroughMacroTable(const ActionProperty& recorded, const QImage& photo)
+// What a macro step of the action gives: the action table's worker of that name; null when the
+// table has none.
+inline QImage replayThroughMacroTable(const QString& action, const QImage& photo, const QVariantMap& parameters)
 {
-    FilterWorker* worker = MACRO::MacroFilterContainer::instance()->workers()->worker(recorded.name());
+    FilterWorker* worker = MACRO::MacroFilterContainer::instance()->workers()->worker(action);
     if (!worker)
         return QImage();
     FilterWorkerController controller(2);
     worker->setController(&controller);
-    const QImage result = worker->process(photo, recorded.parameters(), 0, 100);
+    const QImage result = worker->process(photo, parameters, 0, 100);
     worker->setController(nullptr);
-    return result.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    return result;
+}
+
+// The same for a recorded action, in the pages' premultiplied format.
+inline QImage replayThroughMacroTable(const ActionProperty& recorded, const QImage& photo)
+{
+    return replayThroughMacroTable(recorded.name(), photo, recorded.parameters())
+        .convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
 inline QImage filledPhoto(const QSize& size, QRgb colour)

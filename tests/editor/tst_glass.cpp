@@ -60,19 +60,6 @@ bool settled(Page* page)
     return !page->resultImage().isNull() && !page->isProcessing() && page->runsInFlight() == 0;
 }
 
-// A stored step played as a macro plays it: through the catalogue's worker for the action.
-QImage replay(const QString& action, const QImage& source, const QVariantMap& parameters)
-{
-    FilterWorker* worker = MACRO::MacroFilterContainer::instance()->workers()->worker(action);
-    if (!worker)
-        return QImage();
-    FilterWorkerController controller(3);
-    worker->setController(&controller);
-    const QImage result = worker->process(source, parameters, 0, 100);
-    worker->setController(nullptr);
-    return result;
-}
-
 } // namespace
 
 class TestGlass : public QObject {
@@ -276,7 +263,7 @@ private slots:
         const ActionProperty recorded = history->actionList(false).at(1);
         QCOMPARE(recorded.name(), QStringLiteral("FrostedGlass"));
         QCOMPARE(editor.area->currentImage(), expected);
-        QCOMPARE(replay("FrostedGlass", original, recorded.parameters()), expected);
+        QCOMPARE(replayThroughMacroTable("FrostedGlass", original, recorded.parameters()), expected);
         // Undo brings the photo back.
         editor.area->historyManager()->undo();
         QTRY_COMPARE_WITH_TIMEOUT(editor.area->currentImage(), original, 20000);
@@ -348,7 +335,7 @@ private slots:
         const ActionProperty recorded = history->actionList(false).at(1);
         QCOMPARE(recorded.name(), QStringLiteral("StainedGlass"));
         QCOMPARE(editor.area->currentImage(), expected);
-        QCOMPARE(replay("StainedGlass", original, recorded.parameters()), expected);
+        QCOMPARE(replayThroughMacroTable("StainedGlass", original, recorded.parameters()), expected);
     }
 
     void stainedPageReopens_data()

@@ -61,19 +61,6 @@ bool settled(EditorPropertyMosaic* page)
     return !page->resultImage().isNull() && !page->isProcessing() && page->runsInFlight() == 0;
 }
 
-// A stored step played as a macro plays it: through the catalogue's worker for the action.
-QImage replay(const QString& action, const QImage& source, const QVariantMap& parameters)
-{
-    FilterWorker* worker = MACRO::MacroFilterContainer::instance()->workers()->worker(action);
-    if (!worker)
-        return QImage();
-    FilterWorkerController controller(3);
-    worker->setController(&controller);
-    const QImage result = worker->process(source, parameters, 0, 100);
-    worker->setController(nullptr);
-    return result;
-}
-
 } // namespace
 
 class TestMosaic : public QObject {
@@ -230,7 +217,7 @@ private slots:
         QCOMPARE(recorded.value("type").toInt(), 2);
         QCOMPARE(editor.area->currentImage(), result);
         // Replaying the recorded map through the worker gives the same picture.
-        QCOMPARE(replay("Mosaic", original, recorded.parameters()), result);
+        QCOMPARE(replayThroughMacroTable("Mosaic", original, recorded.parameters()), result);
     }
 
     void storedActionReopens_data()

@@ -332,7 +332,7 @@ void TestColorFillBW::bwWorkerPixels_data()
     QTest::newRow("red at 300% clamps") << qRgb(255, 0, 0) << extreme << 255;
     QTest::newRow("blue at -200% clamps") << qRgb(0, 0, 255) << extreme << 0;
     QTest::newRow("missing weights read 0") << qRgb(255, 0, 0) << QVariantMap() << 0;
-    QTest::newRow("doubles are truncated") << qRgb(255, 0, 0) << QVariantMap{{"red", 100.7}} << 255;
+    QTest::newRow("fractional weights read as whole numbers") << qRgb(255, 0, 0) << QVariantMap{{"red", 100.7}} << 255;
 }
 
 void TestColorFillBW::bwWorkerPixels()

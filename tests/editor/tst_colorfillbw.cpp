@@ -12,6 +12,8 @@
 #include "editor/color/FilterFillWorker.h"
 #include "editor/color/FilterVibranceWorker.h"
 #include "editor/filter/BlendModeComboBox.h"
+#include "editor/filter/FilterWorkerSet.h"
+#include "editor/shell/macro/MacroFilterContainer.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -307,9 +309,10 @@ void TestColorFillBW::fillPageApplyAndUndo()
     QCOMPARE(recorded.name(), QStringLiteral("Fill"));
     QCOMPARE(recorded.value("blend").toString(), QStringLiteral("normal"));
     QTRY_COMPARE_WITH_TIMEOUT(editor.area->currentImage().pixel(3, 3), qRgb(255, 0, 0), 10000);
-    // Replaying the recorded step through a fresh worker gives the same picture.
-    FilterFillWorker worker;
-    QCOMPARE(run(worker, photo, recorded.parameters()).pixel(3, 3), qRgb(255, 0, 0));
+    // A macro replaying the recorded step by its action name gets the same picture.
+    FilterWorker* replay = MACRO::MacroFilterContainer::instance()->workers()->worker(recorded.name());
+    QVERIFY(replay && !replay->isPlaceholder());
+    QCOMPARE(run(*replay, photo, recorded.parameters()), editor.area->currentImage());
     history->undo();
     QCOMPARE(editor.area->currentImage().pixel(3, 3), photo.pixel(3, 3));
 }
@@ -505,8 +508,9 @@ void TestColorFillBW::bwPageApplyAndUndo()
     QCOMPARE(recorded.name(), QStringLiteral("BWAdjust"));
     QCOMPARE(recorded.value("red").toDouble(), 40.0);
     QTRY_COMPARE_WITH_TIMEOUT(editor.area->currentImage().pixel(3, 3), qRgb(102, 102, 102), 10000);
-    FilterBWAdjustWorker worker;
-    QCOMPARE(run(worker, photo, recorded.parameters()).pixel(3, 3), qRgb(102, 102, 102));
+    FilterWorker* replay = MACRO::MacroFilterContainer::instance()->workers()->worker(recorded.name());
+    QVERIFY(replay && !replay->isPlaceholder());
+    QCOMPARE(run(*replay, photo, recorded.parameters()), editor.area->currentImage());
     history->undo();
     QCOMPARE(editor.area->currentImage().pixel(3, 3), photo.pixel(3, 3));
 }

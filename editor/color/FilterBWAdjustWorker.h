@@ -2,11 +2,13 @@
 
 #include "editor/filter/FilterWorker.h"
 
-// Worker of the "BWAdjust" macro step. This form hands back its source unchanged.
+// Black and white: six colour weights ("red" .. "magenta", percent) decide how light each hue
+// turns grey; "tint" with "color" then tints the grey. Runs the "BWAdjust" kernel. The preset
+// levels are five ready-made weight sets, level 0 the default.
 class FilterBWAdjustWorker : public FilterWorker {
 public:
     FilterBWAdjustWorker();
 
     QImage process(const QImage& image, const QVariantMap& parameters, int progressFrom, int progressTo) override;
-    bool isPlaceholder() const override { return true; }
+    ActionProperty presetProperty() override;
 };

@@ -2,11 +2,11 @@
 
 #include "editor/filter/FilterWorker.h"
 
-// Worker of the "Fill" macro step. This form hands back its source unchanged.
+// Colour fill: lays "color" over the picture in the blend mode "blend" at "alpha" percent,
+// through the "BlendColor" kernel. An "alpha" of 0 (or none) leaves the picture as it is.
 class FilterFillWorker : public FilterWorker {
 public:
     FilterFillWorker();
 
     QImage process(const QImage& image, const QVariantMap& parameters, int progressFrom, int progressTo) override;
-    bool isPlaceholder() const override { return true; }
 };

@@ -2,11 +2,12 @@
 
 #include "editor/filter/FilterWorker.h"
 
-// Worker of the "Vibrance" macro step. This form hands back its source unchanged.
+// Vibrance: lifts (or lowers) the saturation of weak colours more than that of strong ones,
+// through the "Vibrance" kernel. Driven by the basic mode and by macros; it has no page.
 class FilterVibranceWorker : public FilterWorker {
 public:
     FilterVibranceWorker();
 
     QImage process(const QImage& image, const QVariantMap& parameters, int progressFrom, int progressTo) override;
-    bool isPlaceholder() const override { return true; }
+    ActionProperty presetProperty() override;
 };

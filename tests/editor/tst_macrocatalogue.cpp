@@ -347,7 +347,7 @@ void TestMacroCatalogue::workerOfAStepRuns()
     // A least worker hands its source back; a simple worker runs its kernel for real.
     FilterWorkerSet* set = MacroFilterContainer::instance()->workers();
     const QImage source = filled(6, 4);
-    QCOMPARE(set->worker("Vibrance")->process(source, {}, 0, 100), source);
+    QCOMPARE(set->worker("Mosaic")->process(source, {}, 0, 100), source);
     QCOMPARE(set->worker("3DObject")->process(source, {}, 0, 100), source);
 
     const QImage picture = generatedPicture(23, 17, 3);
@@ -356,6 +356,12 @@ void TestMacroCatalogue::workerOfAStepRuns()
     QVERIFY(!expected.isNull());
     QVERIFY(expected != picture);
     FilterWorkerController controller(3);
+    // Vibrance runs its kernel: no amount keeps the picture, an amount changes it.
+    FilterWorker* vibrance = set->worker("Vibrance");
+    vibrance->setController(&controller);
+    QCOMPARE(vibrance->process(source, {}, 0, 100), source);
+    QVERIFY(vibrance->process(source, {{"amount", 60}}, 0, 100) != source);
+    vibrance->setController(nullptr);
     for (const char* id : {"Colorize", "RemoveColorCast"}) {
         FilterWorker* worker = set->worker(id);
         worker->setController(&controller);

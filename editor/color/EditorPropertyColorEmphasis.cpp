@@ -1,16 +1,360 @@
 #include "editor/color/EditorPropertyColorEmphasis.h"
 
-#include "editor/shell/pages/EditorPropertyPlainBody.h"
+#include "common/desktop/DevicePixelRatio.h"
+#include "common/graphics/GraphicsView.h"
+#include "common/pickers/CoColorMagnifier.h"
+#include "common/widgets/CoIconButton.h"
+#include "common/widgets/CoSlider.h"
+#include "common/widgets/CoSliderBox.h"
+#include "editor/color/FilterColorEmphasisWorker.h"
+#include "editor/core/WidgetChildUtil.h"
+#include "editor/filter/FilterProcessor.h"
+
+#include <QButtonGroup>
+#include <QColor>
+#include <QGraphicsSceneMouseEvent>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+const QSize SwatchSize(13, 15);
+
+QPainterPath roundedShape(const QSizeF& size)
+{
+    QPainterPath path;
+    path.addRoundedRect(QRectF(QPointF(0, 0), size), 30, 30, Qt::RelativeSize);
+    return path;
+}
+
+// The swatch of hue button id (1..12 one hue, 13 three bands of red, green and blue).
+QPixmap swatch(int id, double ratio, bool enabled)
+{
+    const QSize size(qRound(SwatchSize.width() * ratio), qRound(SwatchSize.height() * ratio));
+    QPixmap pixmap(size);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setClipPath(roundedShape(size));
+    if (!enabled) {
+        painter.fillRect(pixmap.rect(), QColor(128, 128, 128, 64));
+    } else if (id <= 12) {
+        painter.fillRect(pixmap.rect(), QColor::fromHsv((id - 1) * 30, 204, 255));
+    } else {
+        const int w = size.width(), h = size.height(), third = h / 3;
+        painter.fillRect(QRect(0, 0, w, third), QColor::fromHsv(0, 170, 255));
+        painter.fillRect(QRect(0, third, w, h - 2 * third), QColor::fromHsv(120, 170, 255));
+        painter.fillRect(QRect(0, h - third, w, third), QColor::fromHsv(240, 170, 255));
+    }
+    painter.end();
+    pixmap.setDevicePixelRatio(ratio);
+    return pixmap;
+}
+
+CoSliderBox* addBox(QVBoxLayout* layout, QWidget* parent, const QString& label)
+{
+    auto* box = new CoSliderBox(false, parent);
+    box->setSliderType(CoSlider::Bar);
+    box->setLabel(label);
+    box->setTracking(false);
+    layout->addWidget(box);
+    return box;
+}
+
+// A stored value within the page's range; missing or unreadable ones give the default.
+double storedValue(const ActionProperty& stored, const char* key, double fallback, double low, double high)
+{
+    bool ok = false;
+    const double v = stored.valueOr(QLatin1String(key), fallback).toDouble(&ok);
+    return ok && v == v ? std::clamp(v, low, high) : fallback;
+}
+
+} // namespace
 
 EditorPropertyColorEmphasis::EditorPropertyColorEmphasis(EditorArea* area, QWidget* parent)
     : EditorPropertyWidget(area, parent)
+    , m_worker(new FilterColorEmphasisWorker)
 {
-    EditorPropertyPlainBody::setUp(this);
+    setActionName(QStringLiteral("ColorEmphasis"));
+    QVBoxLayout* layout = contentLayout();
+    QWidget* content = contentFrame();
+
+    m_colorFrame = new QFrame(content);
+    auto* colorLayout = new QVBoxLayout(m_colorFrame);
+    colorLayout->setContentsMargins(0, 0, 0, 0);
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(2);
+    m_group = new QButtonGroup(this);
+    m_group->setExclusive(true);
+    auto* picker = new CoIconButton(QStringLiteral("editor_colorpicker"), m_colorFrame);
+    picker->useBoxColorSet();
+    picker->setCheckable(true);
+    picker->setProperty("_mode", 0);
+    m_group->addButton(picker, 0);
+    row->addWidget(picker);
+    auto* hues = new QHBoxLayout;
+    hues->setContentsMargins(0, 0, 0, 0);
+    hues->setSpacing(0);
+    const double ratio = ::devicePixelRatio(this);
+    for (int id = 1; id <= 13; ++id) {
+        auto* button = new CoIconButton(m_colorFrame);
+        button->setStyleSheet(QStringLiteral("padding:1px 1px;"));
+        button->setCheckable(true);
+        button->setProperty("_mode", id);
+        button->setIconPixmaps(swatch(id, ratio, true), swatch(id, ratio, false), SwatchSize);
+        m_group->addButton(button, id);
+        hues->addWidget(button);
+    }
+    row->addLayout(hues);
+    row->addStretch(1);
+    colorLayout->addLayout(row);
+    connect(m_group, &QButtonGroup::idClicked, this,
+            &EditorPropertyColorEmphasis::onModeButtonClicked);
+    m_range = addBox(colorLayout, m_colorFrame, tr("filteroption/colorrange"));
+    m_range->setRange(0, 60);
+    layout->addWidget(m_colorFrame);
+
+    auto* separator = new QFrame(content);
+    separator->setObjectName(QStringLiteral("separator"));
+    separator->setFrameShape(QFrame::HLine);
+    layout->addWidget(separator);
+
+    m_saturationFrame = new QFrame(content);
+    auto* saturationLayout = new QVBoxLayout(m_saturationFrame);
+    saturationLayout->setContentsMargins(0, 0, 0, 0);
+    m_foreground = addBox(saturationLayout, m_saturationFrame, tr("filteroption/foregroundsaturation"));
+    m_foreground->setRange(-100, 0, 100);
+    m_background = addBox(saturationLayout, m_saturationFrame, tr("filteroption/backgroundsaturation"));
+    m_background->setRange(-100, 0, 100);
+    layout->addWidget(m_saturationFrame);
+
+    const QList<CoSliderBox*> boxes{m_range, m_foreground, m_background};
+    const double defaults[] = {20, 30, -100};
+    for (int i = 0; i < boxes.size(); ++i) {
+        boxes[i]->setDefaultValue(defaults[i]);
+        boxes[i]->setValue(defaults[i]);
+        connect(boxes[i], &CoSliderBox::valueChanged, this, &EditorPropertyColorEmphasis::onParameterChanged);
+    }
+    CoSliderBox::alignSpinBoxWidths(boxes);
+
+    addCompareButton(0);
+    addResetButton();
+    addCancelButton();
+    addApplyButton();
+    for (CoIconButton* button : {resetButton(), cancelButton(), applyButton()})
+        connect(button, &QAbstractButton::clicked, this, &EditorPropertyColorEmphasis::onButtonClicked);
+
+    setViewOption(ViewPressCompare, false);
+    setMaskEnabled(true, MaskFollowsFilter);
 }
 
-EditorPropertyColorEmphasis::~EditorPropertyColorEmphasis() = default;
+EditorPropertyColorEmphasis::~EditorPropertyColorEmphasis()
+{
+    // The worker must outlive the runs it serves.
+    stopRuns();
+    delete m_worker;
+}
+
+quint32 EditorPropertyColorEmphasis::hueColor(int index)
+{
+    return QColor::fromHsv(index * 30, 255, 255, 255).rgba();
+}
+
+void EditorPropertyColorEmphasis::activate()
+{
+    EditorPropertyWidget::activate();
+    preparePreviewSource(false);
+}
+
+void EditorPropertyColorEmphasis::deactivate()
+{
+    m_result = QImage();
+    m_mode = 0;
+    m_picked = false;
+    EditorPropertyWidget::deactivate();
+}
 
 ActionProperty EditorPropertyColorEmphasis::buildActionProperty(bool)
 {
-    return ActionProperty(QStringLiteral("ColorEmphasis"), QVariantMap());
+    ActionProperty property(QStringLiteral("ColorEmphasis"), QVariantMap());
+    property.setText(tr("filter/coloremphasis"));
+    QVariantList colours;
+    if (m_mode == 0)
+        colours << uint(m_picked ? m_pickedColor : 0);
+    else if (m_mode <= 12)
+        colours << uint(hueColor(m_mode - 1));
+    else
+        colours << uint(qRgb(255, 0, 0)) << uint(qRgb(0, 255, 0)) << uint(qRgb(0, 0, 255));
+    property[QStringLiteral("colorList")] = colours;
+    property[QStringLiteral("tolerance")] = m_range->value();
+    property[QStringLiteral("saturationIn")] = m_foreground->value() / 100.0;
+    property[QStringLiteral("saturationOut")] = m_background->value() / 100.0;
+    if (isMaskItemVisible()) {
+        property[QStringLiteral("saturationInAll")] = true;
+        property[QStringLiteral("makeMaskSourceImage")] = true;
+    }
+    if (m_makeMaskSource)
+        property[QStringLiteral("makeMaskSourceImage")] = true;
+    return property;
+}
+
+void EditorPropertyColorEmphasis::onValueChanged()
+{
+    // Interactive previews in the editor skip the mask source unless the mask asks for it.
+    m_makeMaskSource = isStandalone();
+    const ActionProperty property = buildActionProperty(false);
+    m_makeMaskSource = true;
+    processImage(sourceImage(), property);
+}
+
+void EditorPropertyColorEmphasis::onModeButtonClicked(int id)
+{
+    m_mode = id;
+    if (hasChoice())
+        onValueChanged();
+}
+
+void EditorPropertyColorEmphasis::onParameterChanged()
+{
+    if (hasChoice())
+        onValueChanged();
+}
+
+void EditorPropertyColorEmphasis::onViewLeaveEvent(QEvent*)
+{
+    if (CoColorMagnifier* magnifier = colorMagnifier())
+        magnifier->hide();
+}
+
+void EditorPropertyColorEmphasis::onSceneMouseEvent(QGraphicsSceneMouseEvent* event)
+{
+    EditorPropertyWidget::onSceneMouseEvent(event);
+    if (event->isAccepted())
+        return;
+    if (event->type() == QEvent::GraphicsSceneMouseMove) {
+        CoColorMagnifier* magnifier = colorMagnifier();
+        GraphicsView* view = graphicsView();
+        if (magnifier && view)
+            magnifier->magnify(sourceImage(), mapSceneToImage(event->scenePos()), view->zoom(),
+                               view->mapFromScene(event->scenePos()));
+    } else if (event->type() == QEvent::GraphicsSceneMousePress) {
+        const QPoint p = mapSceneToImage(event->scenePos());
+        const QImage source = sourceImage();
+        if (!source.rect().contains(p))
+            return;
+        event->accept();
+        m_mode = 0;
+        m_picked = true;
+        m_pickedColor = source.pixel(p);
+        m_group->button(0)->setChecked(true);
+        onValueChanged();
+    }
+}
+
+void EditorPropertyColorEmphasis::setIdleControls()
+{
+    m_group->button(0)->setChecked(true);
+    m_mode = 0;
+    m_picked = false;
+    compareButton()->setEnabled(false);
+    resetButton()->setEnabled(false);
+    applyButton()->setEnabled(historyFlag());
+    m_range->setEnabled(false);
+    m_saturationFrame->setEnabled(false);
+    setMaskFrameEnabled(false);
+}
+
+void EditorPropertyColorEmphasis::onButtonClicked()
+{
+    if (sender() == resetButton()) {
+        m_result = sourceImage();
+        setPreviewImage(m_result);
+        setIdleControls();
+    } else if (sender() == cancelButton()) {
+        closePage();
+    } else if (sender() == applyButton()) {
+        apply(historyFlag() ? QImage() : m_result);
+    }
+}
+
+void EditorPropertyColorEmphasis::processFinished(const QImage& image, const ActionProperty&, int filterResult)
+{
+    if (filterResult == 0) {
+        m_result = image;
+        setPreviewImage(image);
+        compareButton()->setEnabled(true);
+        applyButton()->setEnabled(true);
+        m_range->setEnabled(true);
+        m_saturationFrame->setEnabled(true);
+        setMaskFrameEnabled(true);
+        resetButton()->setEnabled(!isMaskItemVisible());
+    }
+    if (isProcessing())
+        finishTask();
+}
+
+void EditorPropertyColorEmphasis::maskStateChanged(bool activated)
+{
+    if (activated) {
+        resetButton()->setEnabled(false);
+        m_colorFrame->setEnabled(false);
+        ActionProperty property = buildActionProperty(false);
+        property[QStringLiteral("makeMaskSourceImage")] = true;
+        property[QStringLiteral("makeMaskBitmapImage")] = true;
+        processImage(sourceImage(), property);
+    } else {
+        resetButton()->setEnabled(m_picked);
+        m_colorFrame->setEnabled(true);
+        if (hasChoice())
+            onValueChanged();
+    }
+}
+
+void EditorPropertyColorEmphasis::loadActionProperty()
+{
+    setViewPanEnabled(false);
+    setViewCursor(pickerCursor());
+    setObjectLayerVisible(false);
+    setIdleControls();
+    blockChildSignals(this, true);
+    m_range->setValue(20);
+    m_foreground->setValue(30);
+    m_background->setValue(-100);
+    m_result = sourceImage();
+    const ActionProperty stored = actionProperty();
+    if (!stored.parameters().isEmpty()) {
+        const QVariantList colours = stored.value(QStringLiteral("colorList")).toList();
+        if (colours.size() == 3) {
+            m_mode = 13;
+        } else if (colours.size() == 1) {
+            const quint32 colour = quint32(colours.first().toLongLong());
+            for (int i = 0; i < 12 && m_mode == 0; ++i) {
+                if (colour == hueColor(i))
+                    m_mode = i + 1;
+            }
+            if (m_mode == 0) {
+                m_pickedColor = colour;
+                m_picked = colour != 0;
+            }
+        }
+        m_range->setValue(int(storedValue(stored, "tolerance", 20, 0, 60)));
+        m_foreground->setValue(storedValue(stored, "saturationIn", 0.3, -1, 1) * 100);
+        m_background->setValue(storedValue(stored, "saturationOut", -1, -1, 1) * 100);
+        m_group->button(m_mode)->setChecked(true);
+        if (hasChoice())
+            onValueChanged();
+    } else {
+        setPreviewImage(sourceImage());
+    }
+    blockChildSignals(this, false);
+}
+
+void EditorPropertyColorEmphasis::startProcessing(const QImage& source, const ActionProperty& property, bool)
+{
+    processor()->process(m_worker, source, property, 0, 0, 100);
 }

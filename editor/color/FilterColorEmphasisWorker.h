@@ -2,11 +2,15 @@
 
 #include "editor/filter/FilterWorker.h"
 
-// Worker of the "ColorEmphasis" macro step. This form hands back its source unchanged.
+// Keeps the saturation of chosen hues and changes that of all others, through a 360-entry
+// saturation table and the "ColorEmphasis" kernel. On request it also fills the page's mask
+// pair with the background version and the bitmap of matched pixels.
 class FilterColorEmphasisWorker : public FilterWorker {
 public:
     FilterColorEmphasisWorker();
 
     QImage process(const QImage& image, const QVariantMap& parameters, int progressFrom, int progressTo) override;
-    bool isPlaceholder() const override { return true; }
+
+    // Writes the hue window of hue with half width tolerance and value into table (360 entries).
+    static void writeHueWindow(double* table, int hue, int tolerance, double value);
 };

@@ -3,6 +3,7 @@
 #include "common/shell/AppLog.h"
 #include "editor/color/FilterHighlightShadowWorker.h"
 #include "editor/filter/FilterThreadWorkerReq.h"
+#include "editor/filter/FilterWorkerController.h"
 #include "editor/filter/WeightedStepPlan.h"
 
 #include <algorithm>
@@ -62,6 +63,11 @@ void FilterDehazeWorker::resetCache(const QVariant&)
     m_shadowWorker->resetCache(QVariant());
 }
 
+bool FilterDehazeWorker::runFailed() const
+{
+    return isCanceled() || (controller() && controller()->gpuErrors() != m_gpuErrorsAtStart);
+}
+
 ActionProperty FilterDehazeWorker::presetProperty()
 {
     ActionProperty property;
@@ -76,6 +82,7 @@ QImage FilterDehazeWorker::process(const QImage& input, const QVariantMap& param
                                   : input.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     if (source.isNull())
         return QImage();
+    m_gpuErrorsAtStart = controller() ? controller()->gpuErrors() : 0;
     WeightedStepPlan plan(progressFrom, progressTo);
     plan.addStep("pre", 83);
     plan.addStep("post", 74);
@@ -90,7 +97,8 @@ QImage FilterDehazeWorker::process(const QImage& input, const QVariantMap& param
         computeHazeMap(source, key, from(range), to(range));
         if (m_hazeMap.isNull())
             return QImage();
-        m_cache.setImage(QStringLiteral("pre"), 0, key, m_hazeMap, source.size());
+        if (!runFailed())
+            m_cache.setImage(QStringLiteral("pre"), 0, key, m_hazeMap, source.size());
         m_shadowWorker->resetCache(QVariant());
     } else {
         plan.removeStep("pre", true);
@@ -204,7 +212,8 @@ QImage FilterDehazeWorker::recover(const QImage& source, const QVariantMap& para
             const auto range = plan.beginStep("dehaze");
             runKernelRows(&request, band, true, from(range), to(range));
         }
-        m_cache.setImage(QStringLiteral("dehaze"), 10, key, output, source.size());
+        if (!runFailed())
+            m_cache.setImage(QStringLiteral("dehaze"), 10, key, output, source.size());
         m_shadowWorker->resetCache(QVariant());
     } else {
         plan.removeStep("dehaze", true);

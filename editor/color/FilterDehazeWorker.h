@@ -27,11 +27,14 @@ public:
 private:
     void computeHazeMap(const QImage& source, const QVariantMap& key, int from, int to);
     QImage recover(const QImage& source, const QVariantMap& parameters, int from, int to);
+    // A cancelled run, or one whose GPU step failed and is redone on the CPU, keeps no stage.
+    bool runFailed() const;
 
     FilterHighlightShadowWorker* m_shadowWorker;
     FilterCache m_cache;
     QImage m_hazeMap;
     int m_airlight = 0;
+    int m_gpuErrorsAtStart = 0;
     int m_hazeMapRuns = 0;
     int m_recoveryRuns = 0;
 };

@@ -175,7 +175,8 @@ void TestDehaze::pageLoadsStoredAction()
             editor, "Dehaze",
             ActionProperty("Dehaze", {{"amount", 80.0}, {"dehaze_shadow", 20.0}, {"tolerance", 30.0}}));
     QVERIFY(page);
-    QCOMPARE(page->amountBox()->value(), 80.0);
+    // The stored values arrive once the source's histogram is back.
+    QTRY_COMPARE_WITH_TIMEOUT(page->amountBox()->value(), 80.0, 10000);
     QCOMPARE(page->shadowBox()->value(), 20.0);
     QCOMPARE(page->toleranceBox()->value(), 30.0);
     QVERIFY(!page->moreToggles().isEmpty() && page->moreToggles().first()->isChecked());

@@ -2,11 +2,10 @@
 
 #include "editor/filter/FilterWorker.h"
 
-// Worker of the "ChannelMixer" macro step. This form hands back its source unchanged.
+// Worker of the "ChannelMixer" step: runs the mixer matrix over the photo.
 class FilterChannelMixerWorker : public FilterWorker {
 public:
     FilterChannelMixerWorker();
 
     QImage process(const QImage& image, const QVariantMap& parameters, int progressFrom, int progressTo) override;
-    bool isPlaceholder() const override { return true; }
 };

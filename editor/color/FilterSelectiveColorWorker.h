@@ -2,11 +2,10 @@
 
 #include "editor/filter/FilterWorker.h"
 
-// Worker of the "SelectiveColor" macro step. This form hands back its source unchanged.
+// Worker of the "SelectiveColor" step: inks per colour range, mixed over the photo.
 class FilterSelectiveColorWorker : public FilterWorker {
 public:
     FilterSelectiveColorWorker();
 
     QImage process(const QImage& image, const QVariantMap& parameters, int progressFrom, int progressTo) override;
-    bool isPlaceholder() const override { return true; }
 };

@@ -94,7 +94,9 @@ void kernelSelectiveColor(FilterThreadWorkerReq* req, const QVariantMap& band, F
         r.active = r.cyan != 0 || r.magenta != 0 || r.yellow != 0 || r.black != 0;
     }
     const bool relative = band.value(QStringLiteral("relative")).toBool();
-    const int opacity = band.value(QStringLiteral("opacity")).toInt();
+    // Past 100 the blend gives the adjusted pixel and below 0 the source, as at the limits; the
+    // limit keeps the blend's weighting inside int.
+    const int opacity = std::clamp(band.value(QStringLiteral("opacity")).toInt(), 0, 100);
     const int w = rowWidth(req);
     forEachRow(req, start, end, worker, [&](int, const quint32* in, quint32* out) {
         for (int x = 0; x < w; ++x) {

@@ -97,6 +97,14 @@ void TestMixerKernels::pixelValues_data()
         << "SelectiveColor" << selective(0, 100, 0, 0, 0, false) << argb(255, 255, 0, 0) << argb(255, 0, 0, 0);
     QTest::newRow("selective absolute cyan 100 at opacity 50")
         << "SelectiveColor" << selective(0, 100, 0, 0, 0, false, 50) << argb(255, 255, 0, 0) << argb(255, 128, 0, 0);
+    QTest::newRow("selective opacity past 100 is the full change")
+        << "SelectiveColor" << selective(0, 100, 0, 0, 0, false, 2000000000) << argb(128, 128, 0, 0)
+        << argb(128, 63, 0, 0);
+    QTest::newRow("selective opacity 100 on a half-transparent pixel")
+        << "SelectiveColor" << selective(0, 100, 0, 0, 0, false) << argb(128, 128, 0, 0) << argb(128, 63, 0, 0);
+    QTest::newRow("selective opacity below 0 keeps the source")
+        << "SelectiveColor" << selective(0, 100, 0, 0, 0, false, -2000000000) << argb(128, 128, 0, 0)
+        << argb(128, 128, 0, 0);
     QTest::newRow("selective magentas of strength 100 raise green")
         << "SelectiveColor" << selective(5, 0, -100, 0, 0, false) << argb(255, 200, 50, 150)
         << argb(255, 200, 130, 150);

@@ -74,8 +74,11 @@ EditorPropertyDespeckle::EditorPropertyDespeckle(EditorArea* area, QWidget* pare
     addCompareButton(3);
     addCancelButton();
     addApplyButton();
-    connect(cancelButton(), &QAbstractButton::clicked, this, &EditorPropertyDespeckle::onButtonClicked);
-    connect(applyButton(), &QAbstractButton::clicked, this, &EditorPropertyDespeckle::onButtonClicked);
+    // The buttons exist only inside an editor.
+    if (applyButton()) {
+        connect(cancelButton(), &QAbstractButton::clicked, this, &EditorPropertyDespeckle::onButtonClicked);
+        connect(applyButton(), &QAbstractButton::clicked, this, &EditorPropertyDespeckle::onButtonClicked);
+    }
     setMaskEnabled(true, 0);
 }
 

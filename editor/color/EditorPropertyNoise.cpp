@@ -51,7 +51,7 @@ EditorPropertyNoise::EditorPropertyNoise(EditorArea* area, QWidget* parent)
     }
     m_buttons[0]->setChecked(true);
     layout->addLayout(buttons);
-    connect(m_group, qOverload<int>(&QButtonGroup::buttonClicked), this, &EditorPropertyNoise::onParameterChanged);
+    connect(m_group, &QButtonGroup::idClicked, this, &EditorPropertyNoise::onParameterChanged);
 
     m_mono = new QCheckBox(tr("filteroption/monochromatic"), content);
     m_mono->setChecked(true);
@@ -70,8 +70,11 @@ EditorPropertyNoise::EditorPropertyNoise(EditorArea* area, QWidget* parent)
     addCompareButton(3);
     addCancelButton();
     addApplyButton();
-    connect(cancelButton(), &QAbstractButton::clicked, this, &EditorPropertyNoise::onButtonClicked);
-    connect(applyButton(), &QAbstractButton::clicked, this, &EditorPropertyNoise::onButtonClicked);
+    // The buttons exist only inside an editor.
+    if (applyButton()) {
+        connect(cancelButton(), &QAbstractButton::clicked, this, &EditorPropertyNoise::onButtonClicked);
+        connect(applyButton(), &QAbstractButton::clicked, this, &EditorPropertyNoise::onButtonClicked);
+    }
     setMaskEnabled(true, 0);
 }
 

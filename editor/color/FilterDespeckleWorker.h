@@ -2,11 +2,11 @@
 
 #include "editor/filter/FilterWorker.h"
 
-// Worker of the "Despeckle" macro step. This form hands back its source unchanged.
+// Worker of the "Despeckle" step: a luminance median through the "Despeckle" kernel, skipping
+// pixels at or beyond the black and white levels, optionally with an adaptive window.
 class FilterDespeckleWorker : public FilterWorker {
 public:
     FilterDespeckleWorker();
 
     QImage process(const QImage& image, const QVariantMap& parameters, int progressFrom, int progressTo) override;
-    bool isPlaceholder() const override { return true; }
 };

@@ -2,11 +2,11 @@
 
 #include "editor/filter/FilterWorker.h"
 
-// Worker of the "Noise" macro step. This form hands back its source unchanged.
+// Worker of the "Noise" step: uniform, gaussian, impulse or sparse impulse noise through the
+// "Noise" kernel, per channel or the same for red, green and blue ("mono").
 class FilterNoiseWorker : public FilterWorker {
 public:
     FilterNoiseWorker();
 
     QImage process(const QImage& image, const QVariantMap& parameters, int progressFrom, int progressTo) override;
-    bool isPlaceholder() const override { return true; }
 };

@@ -80,7 +80,7 @@ constexpr int kWindowRadius = 2;
 class WindowHistogram {
 public:
     WindowHistogram(const quint32* src, const LuminanceRing& lum, int width, int black, int white, int radius)
-        : m_src(src), m_lum(lum), m_flat(lum.flat()), m_width(width), m_black(black), m_white(white),
+        : m_src(src), m_lum(lum), m_flat(lum.flat()), m_width(width), m_counts(black, white),
           m_ring((2 * radius + 1) * (2 * radius + 1)), m_refs(size_t(256) * size_t(m_ring), 0)
     {
     }
@@ -89,7 +89,7 @@ public:
 
     void reset()
     {
-        m_below = m_above = m_median = 0;
+        m_counts.clearCounts();
         std::fill(std::begin(m_count), std::end(m_count), 0);
         std::fill(std::begin(m_coarse), std::end(m_coarse), 0);
         // Ring starts stay where they are.
@@ -126,16 +126,16 @@ public:
         }
     }
 
-    int belowCount() const { return m_below; }
-    int aboveCount() const { return m_above; }
+    int belowCount() const { return m_counts.belowBlack; }
+    int aboveCount() const { return m_counts.aboveWhite; }
 
     // The pixel of the median level, or the source pixel when no pixel lies between the levels.
     template <class Rng>
     quint32 median(qsizetype self, Rng& rng) const
     {
-        if (m_median == 0)
+        if (m_counts.between == 0)
             return m_src[self];
-        const int half = (m_median + 1) / 2;
+        const int half = (m_counts.between + 1) / 2;
         int seen = 0, k = 0;
         for (int c = 0; c < 16; ++c) {
             if (seen + m_coarse[c] >= half) {
@@ -160,11 +160,11 @@ public:
 private:
     void add(qsizetype index, int lum)
     {
-        if (lum <= m_black) {
-            ++m_below;
-            if (lum >= m_white)
-                ++m_above;
-        } else if (lum < m_white) {
+        if (lum <= m_counts.black) {
+            ++m_counts.belowBlack;
+            if (lum >= m_counts.white)
+                ++m_counts.aboveWhite;
+        } else if (lum < m_counts.white) {
             ++m_count[lum];
             ++m_coarse[lum >> 4];
             int slot = m_start[lum] + m_held[lum];
@@ -172,26 +172,26 @@ private:
                 slot -= m_ring;
             m_refs[size_t(lum) * size_t(m_ring) + size_t(slot)] = quint32(index);
             ++m_held[lum];
-            ++m_median;
+            ++m_counts.between;
         } else {
-            ++m_above;
+            ++m_counts.aboveWhite;
         }
     }
 
     void remove(int lum)
     {
-        if (lum <= m_black) {
-            --m_below;
-            if (lum >= m_white)
-                --m_above;
-        } else if (lum < m_white) {
+        if (lum <= m_counts.black) {
+            --m_counts.belowBlack;
+            if (lum >= m_counts.white)
+                --m_counts.aboveWhite;
+        } else if (lum < m_counts.white) {
             --m_count[lum];
             --m_coarse[lum >> 4];
             m_start[lum] = m_start[lum] + 1 == m_ring ? 0 : m_start[lum] + 1;
             --m_held[lum];
-            --m_median;
+            --m_counts.between;
         } else {
-            --m_above;
+            --m_counts.aboveWhite;
         }
     }
 
@@ -199,9 +199,7 @@ private:
     const LuminanceRing& m_lum;
     const uchar* m_flat;
     int m_width;
-    int m_black;
-    int m_white;
-    int m_below = 0, m_above = 0, m_median = 0;
+    DespeckleHistogram m_counts;
     int m_count[256] = {};
     int m_coarse[16] = {};
     int m_ring;

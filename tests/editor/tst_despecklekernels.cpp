@@ -148,6 +148,7 @@ class TestDespeckleKernels : public QObject {
 private slots:
     void luminanceWeights_data();
     void luminanceWeights();
+    void histogramClearsCountsAndKeepsLevels();
     void loneWhitePixelBecomesItsArea();
     void extremeWindowKeepsPixels();
     void medianRank_data();
@@ -181,6 +182,23 @@ void TestDespeckleKernels::luminanceWeights()
     QFETCH(quint32, pixel);
     QFETCH(int, lum);
     QCOMPARE(despeckleLuminance(pixel), lum);
+}
+
+void TestDespeckleKernels::histogramClearsCountsAndKeepsLevels()
+{
+    DespeckleHistogram histogram(12, 240);
+    QCOMPARE(histogram.black, 12);
+    QCOMPARE(histogram.white, 240);
+    QCOMPARE(histogram.belowBlack + histogram.aboveWhite + histogram.between, 0);
+    histogram.belowBlack = 3;
+    histogram.aboveWhite = 4;
+    histogram.between = 5;
+    histogram.clearCounts();
+    QCOMPARE(histogram.belowBlack, 0);
+    QCOMPARE(histogram.aboveWhite, 0);
+    QCOMPARE(histogram.between, 0);
+    QCOMPARE(histogram.black, 12);
+    QCOMPARE(histogram.white, 240);
 }
 
 void TestDespeckleKernels::loneWhitePixelBecomesItsArea()

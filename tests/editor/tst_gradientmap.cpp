@@ -4,6 +4,9 @@
 #include "common/pickers/CoGradientData.h"
 #include "common/pickers/CoGradientFavoritesPopup.h"
 #include "common/pickers/CoGradientPolyButton.h"
+#include "common/pickers/GradientPreset.h"
+#include "common/shell/CoConfigStore.h"
+#include "common/shell/Resources.h"
 #include "common/widgets/CoIconButton.h"
 #include "common/widgets/CoSliderBox.h"
 #include "editor/color/EditorPropertyGradientMap.h"
@@ -11,6 +14,7 @@
 #include "editor/filter/BlendModeComboBox.h"
 #include "editor/filter/ColorUtil.h"
 #include "editor/json/JsonConverter.h"
+#include "TestSupport.h"
 
 #include <QCheckBox>
 #include <QEasingCurve>
@@ -76,7 +80,12 @@ QVariantMap throughMacroFile(const QVariantMap& parameters)
 class TestGradientMap : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { ActionProperty::registerMetaType(); }
+    void initTestCase()
+    {
+        ActionProperty::registerMetaType();
+        // The gradient presets ship in the resource bundle.
+        QVERIFY(registerResourceBundle(TestSupport::buildDir() + "/bin/resources/resource.rsc"));
+    }
     void init() { EditorPropertyWidget::setScreenSizeOverride(QSize(1920, 1080)); }
     void cleanup() { EditorPropertyWidget::setScreenSizeOverride(QSize()); }
 
@@ -96,6 +105,7 @@ private slots:
     void pageControlsPreview_data();
     void pageControlsPreview();
     void pageFavorites();
+    void pageReloadTakesRememberedPreset();
     void pageApplyUndoAndReplay();
 };
 
@@ -423,6 +433,34 @@ void TestGradientMap::pageFavorites()
     QTRY_VERIFY_WITH_TIMEOUT(qGreen(page->resultImage().pixel(3, 3)) > qRed(page->resultImage().pixel(3, 3)), 10000);
     QVERIFY(pageSettled(page.get()));
     popup->close();
+    page->deactivate();
+}
+
+void TestGradientMap::pageReloadTakesRememberedPreset()
+{
+    CoGradientPolyEngine::GradientPresetList presets;
+    CoGradientPolyEngine::loadPresetFolder(presets, QStringLiteral("://res/filter/grd"));
+    CoGradientPolyEngine::GradientPreset remembered;
+    QVERIFY(CoGradientPolyEngine::presetAt(presets, 3, &remembered));
+    CoConfigStore::setValue(QStringLiteral("filter/gradientmap"), 3);
+    const QImage photo = filledPhoto(QSize(24, 16), qRgb(60, 120, 180));
+    PageEditor editor(photo);
+    const QGradient own = ramp({{0.0, QColor(9, 9, 9)}, {1.0, QColor(99, 199, 9)}});
+    auto page = openShownPage<EditorPropertyGradientMap>(
+        editor, "GradientMap", ActionProperty("GradientMap", {{"gradientColor", QVariant::fromValue(own)}}));
+    QTRY_VERIFY_WITH_TIMEOUT(!page->resultImage().isNull(), 10000);
+    QVERIFY(pageSettled(page.get()));
+    QCOMPARE(page->gradientButton()->colorGradient().stops(), own.stops());
+    // Opened again without a stored action, the button is back on the remembered preset.
+    page->deactivate();
+    page->setDefinedProperty(ActionProperty());
+    page->activate();
+    QTRY_VERIFY_WITH_TIMEOUT(!page->resultImage().isNull(), 10000);
+    QVERIFY(pageSettled(page.get()));
+    QCOMPARE(page->gradientButton()->colorGradient().stops(), remembered.colorGradient.stops());
+    QCOMPARE(page->opacityBox()->value(), 100.0);
+    FilterGradientMapWorker worker;
+    QCOMPARE(page->resultImage(), runWorker(worker, 2, photo, page->buildActionProperty(false).parameters()));
     page->deactivate();
 }
 

@@ -2,11 +2,15 @@
 
 #include "editor/filter/FilterWorker.h"
 
-// Worker of the "Posterization" macro step. This form hands back its source unchanged.
+// Blends the picture, blurred first by "blur" (0..100, scaled by the shorter side against
+// 960), with itself in the blend mode "blend" at "alpha" percent. With "hardmix" this is the
+// "Posterization" step: every channel goes to 0 or 255 and is mixed back by the amount.
 class FilterBlendImageWorker : public FilterWorker {
 public:
     FilterBlendImageWorker();
 
     QImage process(const QImage& image, const QVariantMap& parameters, int progressFrom, int progressTo) override;
-    bool isPlaceholder() const override { return true; }
+
+    // The blur radius for a picture of the size and a blur step n (already whole).
+    static float blurRadius(const QSize& size, int n);
 };

@@ -16,6 +16,24 @@ FilterDenoiseWorker::FilterDenoiseWorker(int noiseType, int target)
     : m_noiseType(noiseType)
     , m_target(target)
 {
+    // Seven levels "1" to "7"; the median counts window sizes, the others strengths.
+    static const int MedianLevels[] = {1, 2, 3, 5, 7, 8, 20};
+    static const int OtherLevels[] = {10, 25, 40, 55, 70, 85, 100};
+    const int* values = noiseType == MedianNoise ? MedianLevels : OtherLevels;
+    auto* preset = new FilterWorkerPreset;
+    for (int level = 0; level < 7; ++level)
+        preset->addLevel(values[level], QStringLiteral("%1").arg(level + 1));
+    preset->setDefaultLevel(2);
+    setPreset(preset);
+}
+
+ActionProperty FilterDenoiseWorker::presetProperty()
+{
+    const int value = preset() ? preset()->currentValue() : 0;
+    ActionProperty property;
+    property[QStringLiteral("radius")] = value;
+    property[QStringLiteral("amount")] = value;
+    return property;
 }
 
 QImage FilterDenoiseWorker::process(const QImage& image, const QVariantMap& parameters, int progressFrom,

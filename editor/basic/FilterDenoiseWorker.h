@@ -20,6 +20,8 @@ public:
         return m_noiseType != BilateralNoise && m_noiseType != MedianNoise && m_noiseType != DiamondMedianNoise &&
                m_noiseType != FastBilateralNoise;
     }
+    // "radius" and "amount", both the current level's value.
+    ActionProperty presetProperty() override;
     // One slider "amount" 0 to 100, titled by the noise the worker targets.
     QList<FilterBatchParameter*> batchParameters() override;
     ActionProperty propertyFromBatchParameters(const QList<FilterBatchParameter*>& parameters) override;

@@ -2,11 +2,11 @@
 
 #include "editor/filter/FilterWorker.h"
 
-// Worker of the "Opacity" macro step. This form hands back its source unchanged.
+// Opacity: scales every pixel's four premultiplied channels by "opacity" percent through the
+// "Opacity" kernel, so the whole picture grows more transparent.
 class FilterOpacityWorker : public FilterWorker {
 public:
     FilterOpacityWorker();
 
     QImage process(const QImage& image, const QVariantMap& parameters, int progressFrom, int progressTo) override;
-    bool isPlaceholder() const override { return true; }
 };

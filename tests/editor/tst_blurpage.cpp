@@ -71,15 +71,15 @@ void TestBlurPage::controls_data()
     QTest::newRow("blur") << 0 << "filter/blur" << 0.1 << 300.0 << 1.8;
     QTest::newRow("box") << 1 << "filter/boxblur" << 1.0 << 100.0 << 5.0;
     QTest::newRow("lens") << 2 << "filter/lensblur" << 1.0 << 50.0 << 5.0;
-    QTest::newRow("median") << 3 << "filter/median" << 1.0 << 20.0 << 1.0;
-    QTest::newRow("bilateral") << 4 << "filter/bilateral" << 5.0 << 300.0 << 5.0;
-    QTest::newRow("fbf") << 5 << "filter/fbf" << 5.0 << 255.0 << 5.0;
+    QTest::newRow("median") << 3 << "filter/median" << 1.0 << 20.0 << 3.0;
+    QTest::newRow("bilateral") << 4 << "filter/bilateral" << 5.0 << 300.0 << 40.0;
+    QTest::newRow("fbf") << 5 << "filter/fbf" << 5.0 << 255.0 << 40.0;
 }
 
 void TestBlurPage::controls()
 {
     // 800 x 600: the blur level "3" gives 1.8, the box and lens levels 5; the denoise types
-    // have no preset and start at their minimum.
+    // start at their third level: 3 for the median, 40 for the bilateral kinds.
     QFETCH(int, type);
     QFETCH(QString, text);
     QFETCH(double, minimum);

@@ -22,6 +22,12 @@
 
 namespace {
 
+void enableButton(CoIconButton* button, bool on)
+{
+    if (button)
+        button->setEnabled(on);
+}
+
 const QSize SwatchSize(13, 15);
 
 QPainterPath roundedShape(const QSizeF& size)
@@ -146,8 +152,10 @@ EditorPropertyColorEmphasis::EditorPropertyColorEmphasis(EditorArea* area, QWidg
     addResetButton();
     addCancelButton();
     addApplyButton();
+    // Standalone (a macro step opened for editing) the page has no buttons.
     for (CoIconButton* button : {resetButton(), cancelButton(), applyButton()})
-        connect(button, &QAbstractButton::clicked, this, &EditorPropertyColorEmphasis::onButtonClicked);
+        if (button)
+            connect(button, &QAbstractButton::clicked, this, &EditorPropertyColorEmphasis::onButtonClicked);
 
     setViewOption(ViewPressCompare, false);
     setMaskEnabled(true, MaskFollowsFilter);
@@ -261,9 +269,9 @@ void EditorPropertyColorEmphasis::setIdleControls()
     m_group->button(0)->setChecked(true);
     m_mode = 0;
     m_picked = false;
-    compareButton()->setEnabled(false);
-    resetButton()->setEnabled(false);
-    applyButton()->setEnabled(historyFlag());
+    enableButton(compareButton(), false);
+    enableButton(resetButton(), false);
+    enableButton(applyButton(), historyFlag());
     m_range->setEnabled(false);
     m_saturationFrame->setEnabled(false);
     setMaskFrameEnabled(false);
@@ -287,12 +295,12 @@ void EditorPropertyColorEmphasis::processFinished(const QImage& image, const Act
     if (filterResult == 0) {
         m_result = image;
         setPreviewImage(image);
-        compareButton()->setEnabled(true);
-        applyButton()->setEnabled(true);
+        enableButton(compareButton(), true);
+        enableButton(applyButton(), true);
         m_range->setEnabled(true);
         m_saturationFrame->setEnabled(true);
         setMaskFrameEnabled(true);
-        resetButton()->setEnabled(!isMaskItemVisible());
+        enableButton(resetButton(), !isMaskItemVisible());
     }
     if (isProcessing())
         finishTask();
@@ -301,14 +309,14 @@ void EditorPropertyColorEmphasis::processFinished(const QImage& image, const Act
 void EditorPropertyColorEmphasis::maskStateChanged(bool activated)
 {
     if (activated) {
-        resetButton()->setEnabled(false);
+        enableButton(resetButton(), false);
         m_colorFrame->setEnabled(false);
         ActionProperty property = buildActionProperty(false);
         property[QStringLiteral("makeMaskSourceImage")] = true;
         property[QStringLiteral("makeMaskBitmapImage")] = true;
         processImage(sourceImage(), property);
     } else {
-        resetButton()->setEnabled(m_picked);
+        enableButton(resetButton(), m_picked);
         m_colorFrame->setEnabled(true);
         if (hasChoice())
             onValueChanged();

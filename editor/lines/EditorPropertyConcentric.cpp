@@ -157,7 +157,7 @@ void EditorPropertyConcentric::loadActionProperty()
             const int pattern = m_pattern->findData(saved.value(QStringLiteral("pattern")).toString());
             if (pattern >= 0)
                 m_pattern->setCurrentIndex(pattern);
-            m_point->setPointMap(saved.value(QStringLiteral("pointparameters")).toMap());
+            m_point->setPointMap(LinePageControls::safePointMap(saved.value(QStringLiteral("pointparameters"))));
         }
     }
     // The frame lays out and reports a change, which asks for the first preview.

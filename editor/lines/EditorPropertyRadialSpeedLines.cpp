@@ -148,7 +148,7 @@ void EditorPropertyRadialSpeedLines::loadActionProperty()
             m_thickness->setValue(wholeValue(saved, QStringLiteral("thickness"), 1, 100));
             m_innerRadius->setValue(wholeValue(saved, QStringLiteral("innerRadius"), 1, 100));
             m_fill->setBrush(CoBrush(saved.value(QStringLiteral("brush")).toString()));
-            m_point->setPointMap(saved.value(QStringLiteral("pointparameters")).toMap());
+            m_point->setPointMap(LinePageControls::safePointMap(saved.value(QStringLiteral("pointparameters"))));
         }
     }
     // The frame lays out and reports a change, which asks for the first preview.

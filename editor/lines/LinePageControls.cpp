@@ -11,6 +11,10 @@
 #include <QBoxLayout>
 #include <QButtonGroup>
 #include <QDateTime>
+#include <QPointF>
+
+#include <algorithm>
+#include <cmath>
 
 namespace LinePageControls {
 
@@ -77,6 +81,17 @@ CoBrushButton* makeFillButton(QWidget* parent)
     button->setTransparentEnabled(true);
     button->setTracking(true);
     return button;
+}
+
+QVariantMap safePointMap(const QVariant& stored)
+{
+    const QVariantMap map = stored.toMap();
+    const QString key = QStringLiteral("centerpos");
+    if (!map.contains(key))
+        return QVariantMap();
+    const QPointF p = map.value(key).toPointF();
+    const auto unit = [](double v) { return std::isfinite(v) ? std::clamp(v, 0.0, 1.0) : 0.0; };
+    return QVariantMap{{key, QPointF(unit(p.x()), unit(p.y()))}};
 }
 
 EditorPointSelectFrame* makePointFrame(QWidget* parent)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QVariantMap>
 
 class CoBrush;
 class CoBrushButton;
@@ -34,6 +35,10 @@ CoSliderBox* addSlider(QBoxLayout* layout, QWidget* parent, const QString& label
 // The fill button of the line pages: bar-type opacity slider with its spin box, the transparent
 // choice, live updates.
 CoBrushButton* makeFillButton(QWidget* parent);
+
+// A stored "pointparameters" map as the picker may take it: "centerpos" kept inside 0..1 on each
+// axis (not-a-number reads 0); an entry without a centre gives an empty map (the picker's default).
+QVariantMap safePointMap(const QVariant& stored);
 
 // The centre picker: centre handle only, reporting while it is dragged.
 EditorPointSelectFrame* makePointFrame(QWidget* parent);

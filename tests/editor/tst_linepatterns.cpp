@@ -538,7 +538,9 @@ void TestLinePatterns::radialPageRestoresStoredAction()
     }
     // A name not in the list selects the last type; values out of range are kept in it.
     PageEditor editor(photo);
-    const QVariantMap odd{{"type", "Uniform"}, {"density", 1e9}, {"thickness", "junk"}, {"seed", 1e20}};
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const QVariantMap odd{{"type", "Uniform"}, {"density", 1e9}, {"thickness", "junk"}, {"seed", 1e20},
+                          {"pointparameters", QVariantMap{{"centerpos", QPointF(nan, 5)}}}};
     auto page = openShownPage<EditorPropertyRadialSpeedLines>(editor, "RadialSpeedLines",
                                                              ActionProperty("RadialSpeedLines", odd));
     QTRY_VERIFY_WITH_TIMEOUT(!page->resultImage().isNull(), 10000);
@@ -547,6 +549,8 @@ void TestLinePatterns::radialPageRestoresStoredAction()
     QCOMPARE(page->densityBox()->value(), 100.0);
     QCOMPARE(page->thicknessBox()->value(), 1.0);
     QCOMPARE(page->seed(), 2147483647);
+    QCOMPARE(page->buildActionProperty(false).value("pointparameters").toMap().value("centerpos").toPointF(),
+             QPointF(0, 1));
     page->deactivate();
 }
 

@@ -280,6 +280,27 @@ private slots:
         QCOMPARE(frame->imageItem()->image().size(), size);
     }
 
+    // A loaded point survives the view being resized after it was placed; a new image places
+    // the handles afresh.
+    void resizeKeepsThePoint()
+    {
+        QWidget window;
+        window.resize(320, 200);
+        auto* frame = new EditorPointSelectFrame(&window);
+        frame->setGeometry(0, 0, 300, 150);
+        frame->setPointMap({{"centerpos", QPointF(0.25, 0.75)}});
+        window.show();
+        frame->setImage(photo(200, 100));
+        QVERIFY(frame->isReady());
+        QCOMPARE(frame->pointMap().value("centerpos").toPointF(), QPointF(0.25, 0.75));
+        frame->setGeometry(0, 0, 200, 150);
+        QCOMPARE(frame->view()->width(), 200);
+        QCOMPARE(frame->pointMap().value("centerpos").toPointF(), QPointF(0.25, 0.75));
+        frame->reset();
+        frame->setImage(photo(120, 80));
+        QCOMPARE(frame->pointMap().value("centerpos").toPointF(), QPointF(0.5, 0.5));
+    }
+
     // The scale worker is still in use when the frame goes: the frame waits for it to let go.
     void deletedWhileScaling()
     {

@@ -100,6 +100,7 @@ void EditorPointSelectFrame::showImage(const QImage& image)
     m_imageItem->setImage(image);
     m_view->setSceneRect(m_imageItem->boundingRect());
     m_ready = true;
+    m_handlesPlaced = false;
     fit();
     emit changed();
 }
@@ -112,7 +113,12 @@ void EditorPointSelectFrame::fit()
     const double zoom = m_view->fitZoom(bounds.size(), false);
     m_view->setZoomRange(zoom, zoom);
     m_view->setZoom(zoom);
-    m_item->setImageRect(bounds);
+    // The handles are placed once per image; a later resize of the view only zooms, so the
+    // point picked or loaded stays where it is.
+    if (!m_handlesPlaced) {
+        m_item->setImageRect(bounds);
+        m_handlesPlaced = true;
+    }
 }
 
 void EditorPointSelectFrame::setPointMode(int mode)

@@ -60,4 +60,5 @@ private:
     FilterScaleWorker* m_scaleWorker = nullptr;
     int m_runsInFlight = 0;
     bool m_ready = false;
+    bool m_handlesPlaced = false;
 };

@@ -67,7 +67,8 @@ QImage FilterCannyEdgeWorker::process(const QImage& image, const QVariantMap& pa
     FilterThreadWorkerReq blur;
     blur.name = QStringLiteral("BlurGray");
     blur.setImages(greyImage, greyImage);
-    runKernelRowsThenColumns(&blur, {{QStringLiteral("radius"), 3.0}, {QStringLiteral("tempImage"), pointerValue(&scratch)}},
+    runKernelRowsThenColumns(&blur,
+                             {{QStringLiteral("radius"), 3.0}, {QStringLiteral("tempImage"), pointerValue(&scratch)}},
                              true, progressFrom + s10, blurEnd);
 
     const size_t count = size_t(source.width()) * size_t(source.height());

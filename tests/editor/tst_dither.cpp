@@ -396,6 +396,8 @@ private slots:
         QCOMPARE(recorded.value("ditherType").toInt(), 10);
         QCOMPARE(editor.area->currentImage(), result);
         QCOMPARE(replayThroughMacroTable(recorded, original), result);
+        // Batch playback takes the step: the macro table's worker draws.
+        QVERIFY(!MACRO::MacroFilterContainer::instance()->workers()->worker("Dither")->isPlaceholder());
     }
 
     // A stored step of another method reopens the page on Sierra Lite; the macro table replays

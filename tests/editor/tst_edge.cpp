@@ -365,6 +365,8 @@ private slots:
         QCOMPARE(recorded.value("type").toInt(), 1);
         QCOMPARE(editor.area->currentImage(), result);
         QCOMPARE(replayThroughMacroTable(recorded, original), result);
+        // Batch playback takes the step: the macro table's worker draws.
+        QVERIFY(!MACRO::MacroFilterContainer::instance()->workers()->worker("Edge")->isPlaceholder());
     }
 
     void storedActionReopens_data()

@@ -1,16 +1,151 @@
 #include "editor/artistic/EditorPropertyEdge.h"
 
-#include "editor/shell/pages/EditorPropertyPlainBody.h"
+#include "common/widgets/CoIconButton.h"
+#include "common/widgets/CoSlider.h"
+#include "common/widgets/CoSliderBox.h"
+#include "editor/artistic/FilterEdgeWorker.h"
+#include "editor/core/WidgetChildUtil.h"
+#include "editor/filter/FilterProcessor.h"
+
+#include <QButtonGroup>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QRadioButton>
+#include <QVBoxLayout>
+#include <QVariant>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+QString text(const char* key)
+{
+    return QCoreApplication::translate("", key);
+}
+
+// A stored value as the slider's integer: truncated, and kept within int for out-of-range
+// numbers; what is no number keeps the fallback.
+int storedInt(const QVariant& value, int fallback)
+{
+    bool ok = false;
+    const double v = value.toDouble(&ok);
+    if (!ok || !std::isfinite(v))
+        return fallback;
+    return int(std::clamp(v, -1e9, 1e9));
+}
+
+} // namespace
 
 EditorPropertyEdge::EditorPropertyEdge(EditorArea* area, QWidget* parent)
     : EditorPropertyWidget(area, parent)
+    , m_worker(new FilterEdgeWorker)
 {
-    EditorPropertyPlainBody::setUp(this);
+    setActionName(QStringLiteral("Edge"));
+    contentLayout()->addWidget(new QLabel(text("type"), contentFrame()));
+    auto* typeBox = new QVBoxLayout;
+    typeBox->setSpacing(0);
+    typeBox->setContentsMargins(11, 0, 0, 0);
+    m_types = new QButtonGroup(this);
+    m_types->setExclusive(true);
+    const char* names[] = {"filter/sobeledge", "filter/cannyedge"};
+    for (int type = 0; type < 2; ++type) {
+        auto* button = new QRadioButton(text(names[type]), contentFrame());
+        m_types->addButton(button, type);
+        typeBox->addWidget(button);
+    }
+    m_types->button(0)->setChecked(true);
+    contentLayout()->addLayout(typeBox);
+
+    m_amount = new CoSliderBox(false, contentFrame());
+    m_amount->setSliderType(CoSlider::Bar);
+    m_amount->setLabel(text("amount"));
+    m_amount->setRange(5, 50, 100);
+    m_amount->setTracking(false);
+    m_amount->setDefaultValue(50);
+    m_amount->setValue(50);
+    contentLayout()->addWidget(m_amount);
+
+    connect(m_types, &QButtonGroup::idClicked, this, &EditorPropertyEdge::onValueChanged);
+    connect(m_amount, &CoSliderBox::valueChanged, this, &EditorPropertyEdge::onValueChanged);
+
+    addCompareButton(3);
+    addCancelButton();
+    addApplyButton();
+    if (applyButton()) {
+        connect(cancelButton(), &QAbstractButton::clicked, this, &EditorPropertyEdge::onButtonClicked);
+        connect(applyButton(), &QAbstractButton::clicked, this, &EditorPropertyEdge::onButtonClicked);
+    }
+    setMaskEnabled(true, 0);
 }
 
-EditorPropertyEdge::~EditorPropertyEdge() = default;
+EditorPropertyEdge::~EditorPropertyEdge()
+{
+    // The worker must outlive the runs it serves.
+    stopRuns();
+    delete m_worker;
+}
+
+void EditorPropertyEdge::activate()
+{
+    EditorPropertyWidget::activate();
+    preparePreviewSource(false);
+}
+
+void EditorPropertyEdge::deactivate()
+{
+    m_result = QImage();
+    EditorPropertyWidget::deactivate();
+}
 
 ActionProperty EditorPropertyEdge::buildActionProperty(bool)
 {
-    return ActionProperty(QStringLiteral("Edge"), QVariantMap());
+    ActionProperty property(QStringLiteral("Edge"), {{QStringLiteral("type"), m_types->checkedId()},
+                                                     {QStringLiteral("amount"), m_amount->value()}});
+    property.setText(text("filter/edge"));
+    return property;
+}
+
+void EditorPropertyEdge::loadActionProperty()
+{
+    blockChildSignals(this, true);
+    m_amount->setValue(50);
+    m_types->button(0)->setChecked(true);
+    const QVariantMap values = actionProperty().parameters();
+    if (!values.isEmpty()) {
+        m_amount->setValue(storedInt(values.value(QStringLiteral("amount")), 50));
+        // A stored type the page does not offer keeps Sobel.
+        if (QAbstractButton* button = m_types->button(values.value(QStringLiteral("type")).toInt()))
+            button->setChecked(true);
+    }
+    blockChildSignals(this, false);
+    processImage(sourceImage(), buildActionProperty(false));
+}
+
+void EditorPropertyEdge::startProcessing(const QImage& source, const ActionProperty& property, bool)
+{
+    processor()->process(m_worker, source, property, 0, 0, 100);
+}
+
+void EditorPropertyEdge::processFinished(const QImage& image, const ActionProperty&, int filterResult)
+{
+    if (filterResult == 0) {
+        m_result = image;
+        setPreviewImage(image);
+    }
+    if (isProcessing())
+        finishTask();
+}
+
+void EditorPropertyEdge::onValueChanged()
+{
+    processImage(sourceImage(), buildActionProperty(false));
+}
+
+void EditorPropertyEdge::onButtonClicked()
+{
+    if (sender() == cancelButton())
+        closePage();
+    else if (sender() == applyButton())
+        apply(m_result);
 }

@@ -2,11 +2,11 @@
 
 #include "editor/filter/FilterWorker.h"
 
-// Worker of the "Edge" macro step. This form hands back its source unchanged.
+// Dark edges on white: "type" 0 runs the colour Sobel kernel, 1 the thinned Canny-style edges
+// of FilterCannyEdgeWorker; "amount" scales the gradient by amount / 50.
 class FilterEdgeWorker : public FilterWorker {
 public:
     FilterEdgeWorker();
 
     QImage process(const QImage& image, const QVariantMap& parameters, int progressFrom, int progressTo) override;
-    bool isPlaceholder() const override { return true; }
 };

@@ -14,15 +14,12 @@ using KernelRows::sameSizeRowBand;
 
 inline int luminance(quint32 p)
 {
-    const float l = float((p >> 16) & 0xff) * 0.299f + float((p >> 8) & 0xff) * 0.587f + float(p & 0xff) * 0.114f;
-    return int(l) & 0xff;
+    return ditherLuminance(p);
 }
 
-// Black keeps the alpha alone; white is the alpha in every byte, as premultiplied white is.
 inline quint32 blackOrWhite(quint32 p, bool white)
 {
-    const quint32 a = p >> 24;
-    return white ? a * 0x01010101u : a << 24;
+    return ditherPixel(p, white);
 }
 
 // A float error sum truncated toward zero, kept inside the int range.

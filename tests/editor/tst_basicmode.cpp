@@ -352,6 +352,7 @@ void TestBasicMode::quickMenuPresetRunsAtOnce_data()
     QTest::addColumn<int>("level");
     QTest::newRow("AutoLevel middle preset") << "AutoLevel" << -1;
     QTest::newRow("Highlight 50") << "Highlight" << 4;
+    QTest::newRow("FilmGrain 100 (0.5x)") << "FilmGrain" << 7;
 }
 
 void TestBasicMode::quickMenuPresetRunsAtOnce()

@@ -65,9 +65,11 @@ QImage FilterMatteWorker::process(const QImage& image, const QVariantMap& parame
         }
     } else {
         // The picture covers the canvas, centred, with its proportions kept; what overflows is cut.
+        // It is centred on the canvas's true middle: a centre rounded down to whole pixels would
+        // leave the last column or row of an even canvas uncovered (transparent).
         const double s = std::max(double(H) / picture.height(), double(W) / picture.width());
         QTransform transform;
-        transform.translate((W - 1) / 2, (H - 1) / 2);
+        transform.translate(W / 2.0, H / 2.0);
         transform.scale(s, s);
         transform.translate(-picture.width() / 2.0, -picture.height() / 2.0);
         painter.setTransform(transform);

@@ -7,6 +7,7 @@
 #include "common/shell/CoLanguage.h"
 #include "common/shell/Resources.h"
 #include "common/widgets/CoIconButton.h"
+#include "common/widgets/CoSlider.h"
 #include "common/widgets/CoSliderBox.h"
 #include "editor/distort/EditorPropertyMatte.h"
 #include "editor/distort/FilterMarginWorker.h"
@@ -15,7 +16,9 @@
 #include "editor/objects/EditorObjectShapeItem.h"
 #include "editor/shell/pages/EditorPropertyBox.h"
 
+#include <QApplication>
 #include <QFileDialog>
+#include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -104,6 +107,13 @@ EditorObjectShapeItem* addSquare(EditorArea* area, const QSizeF& canvas, const Q
     shape->setPos(at);
     area->objectItem()->addObject(shape);
     return shape;
+}
+
+void sendMouse(QWidget* widget, QEvent::Type type, double fraction, Qt::MouseButtons buttons)
+{
+    const QPointF at(widget->width() * fraction, widget->height() / 2.0);
+    QMouseEvent event(type, at, widget->mapToGlobal(at.toPoint()), Qt::LeftButton, buttons, Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
 }
 
 } // namespace
@@ -233,6 +243,50 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(caughtUp(page), 20000);
         QCOMPARE(page->resultImage().size(), QSize(350, 250));
         QCOMPARE(page->resultImage().pixel(5, 5), qRgb(255, 255, 255));
+    }
+
+    void draggingAllSidesMovesTheSidesWithoutPreview()
+    {
+        PageEditor editor(filledPhoto(QSize(300, 200), Red));
+        EditorPropertyMatte* page = openPage(editor);
+        QVERIFY(page);
+        QTRY_VERIFY_WITH_TIMEOUT(caughtUp(page), 20000);
+        page->resize(400, page->sizeHint().height());
+        CoSliderBox* all = page->percentSlider(EditorPropertyMatte::AllSides);
+        QSignalSpy requests(page->processor(), &FilterProcessor::processRequested);
+        sendMouse(all->slider(), QEvent::MouseButtonPress, 0.1, Qt::LeftButton);
+        sendMouse(all->slider(), QEvent::MouseMove, 0.3, Qt::LeftButton);
+        sendMouse(all->slider(), QEvent::MouseMove, 0.5, Qt::LeftButton);
+        const int held = all->intValue();
+        QVERIFY2(held > 0, qPrintable(QString::number(held)));
+        for (int side = EditorPropertyMatte::Top; side < EditorPropertyMatte::SideCount; ++side)
+            QCOMPARE(page->percentSlider(side)->intValue(), held);
+        // The preview delay passes: a held slider starts nothing.
+        QTest::qWait(300);
+        QCOMPARE(requests.count(), 0);
+        sendMouse(all->slider(), QEvent::MouseButtonRelease, 0.5, Qt::NoButton);
+        QTRY_VERIFY_WITH_TIMEOUT(caughtUp(page) && requests.count() == 1, 20000);
+        const int m = qRound(held * 100 / 100.0);
+        QCOMPARE(page->resultImage().size(), QSize(300 + 2 * m, 200 + 2 * m));
+    }
+
+    void keepRedoShiftsTheObjectsOnce()
+    {
+        // Editing an earlier step: the objects take the stored step's shift on opening and keep
+        // it through the previews; cancel takes it off again.
+        PageEditor editor(filledPhoto(QSize(300, 200), Red));
+        EditorObjectShapeItem* shape = addSquare(editor.area, QSizeF(300, 200), QPointF(100, 50));
+        editor.area->historyManager()->setKeepRedoHistory(true);
+        EditorPropertyMatte* page = openPage(editor, matte(40, 0, 10, 0));
+        QVERIFY(page);
+        QCOMPARE(page->centreShift(), QPoint(15, 0));
+        QCOMPARE(shape->pos(), QPointF(115, 50));
+        QTRY_VERIFY_WITH_TIMEOUT(caughtUp(page), 20000);
+        page->pixelSlider(EditorPropertyMatte::Left)->setValue(0);
+        QTRY_VERIFY_WITH_TIMEOUT(caughtUp(page) && page->resultImage().width() == 310, 20000);
+        QCOMPARE(shape->pos(), QPointF(115, 50));
+        page->cancelButton()->click();
+        QCOMPARE(shape->pos(), QPointF(100, 50));
     }
 
     void fillIsKeptInTheSettings()

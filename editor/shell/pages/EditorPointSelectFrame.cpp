@@ -100,11 +100,11 @@ void EditorPointSelectFrame::showImage(const QImage& image)
     m_imageItem->setImage(image);
     m_view->setSceneRect(m_imageItem->boundingRect());
     m_ready = true;
-    fit();
+    fit(true);
     emit changed();
 }
 
-void EditorPointSelectFrame::fit()
+void EditorPointSelectFrame::fit(bool placePoints)
 {
     if (!m_ready)
         return;
@@ -112,7 +112,10 @@ void EditorPointSelectFrame::fit()
     const double zoom = m_view->fitZoom(bounds.size(), false);
     m_view->setZoomRange(zoom, zoom);
     m_view->setZoom(zoom);
-    m_item->setImageRect(bounds);
+    // A new view size changes only the zoom: the points the user (or a stored action) placed
+    // stay where they are. A new image places them afresh.
+    if (placePoints || m_item->imageRect() != bounds)
+        m_item->setImageRect(bounds);
 }
 
 void EditorPointSelectFrame::setPointMode(int mode)

@@ -50,7 +50,7 @@ protected:
 
 private:
     void showImage(const QImage& image);
-    void fit();
+    void fit(bool placePoints = false);
 
     QImage m_image;
     GraphicsView* m_view = nullptr;

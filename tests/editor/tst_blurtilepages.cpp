@@ -97,6 +97,8 @@ private slots:
     void storedActions_data();
     void storedActions();
     void deactivateResetsThePoint();
+    void applyRecordsTheFullSizeRun_data();
+    void applyRecordsTheFullSizeRun();
     void glassTileShapes();
 
     void waveAmplitudeFollowsTheImage_data();
@@ -341,6 +343,38 @@ void TestBlurTilePages::deactivateResetsThePoint()
     QVERIFY(pageSettled(page.get()));
     QCOMPARE(page->buildActionProperty(false).value("pointparameters").toMap().value("centerpos").toPointF(),
              QPointF(0.5, 0.5));
+}
+
+void TestBlurTilePages::applyRecordsTheFullSizeRun_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::newRow("wave") << "Wave";
+    QTest::newRow("motion blur") << "MotionBlur";
+    QTest::newRow("radial blur") << "RadialBlur";
+    QTest::newRow("glass tile") << "GlassTile";
+}
+
+void TestBlurTilePages::applyRecordsTheFullSizeRun()
+{
+    QFETCH(QString, action);
+    // Previews of a reduced copy; apply runs the whole photo and records that step.
+    const QImage picture = photo(400, 300);
+    PageEditor editor(picture);
+    std::unique_ptr<EditorPropertyWidget> page(EditorPropertyFactory::create(action, editor.area, editor.area));
+    editor.host.show();
+    page->show();
+    page->activate();
+    QVERIFY(QTest::qWaitFor([&] { return !page->previewResultImage().isNull(); }, 30000));
+    QVERIFY(pageSettled(page.get()));
+    page->applyButton()->click();
+    HistoryManager* history = editor.area->historyManager();
+    QTRY_COMPARE_WITH_TIMEOUT(history->count(), 2, 20000);
+    const ActionProperty recorded = history->actionList(false).at(1);
+    QCOMPARE(recorded.id(), action);
+    const QImage applied = editor.area->currentImage();
+    QCOMPARE(applied.size(), picture.size());
+    QCOMPARE(applied.convertToFormat(QImage::Format_ARGB32_Premultiplied), replayThroughMacroTable(recorded, picture));
+    QVERIFY(pageSettled(page.get()));
 }
 
 void TestBlurTilePages::glassTileShapes()

@@ -96,6 +96,8 @@ private slots:
     void embossPageControlsAndReplay();
     void embossPageStoredActions_data();
     void embossPageStoredActions();
+    void applyRecordsTheStep_data();
+    void applyRecordsTheStep();
 };
 
 void TestSmartBlurEmboss::smartBlurPresetLevels()
@@ -462,6 +464,37 @@ void TestSmartBlurEmboss::embossPageStoredActions()
     QCOMPARE(built.value("amount").toDouble(), amount);
     QCOMPARE(built.value("bias").toDouble(), bias);
     QVERIFY(pageSettled(page.get()));
+}
+
+void TestSmartBlurEmboss::applyRecordsTheStep_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::newRow("smart blur") << "SmartBlur";
+    QTest::newRow("embossing") << "Embossing";
+}
+
+void TestSmartBlurEmboss::applyRecordsTheStep()
+{
+    QFETCH(QString, action);
+    const QImage photo = bands(70, 50);
+    PageEditor editor(photo);
+    std::unique_ptr<EditorPropertyWidget> page(EditorPropertyFactory::create(action, editor.area, editor.area));
+    editor.host.show();
+    page->show();
+    page->activate();
+    QVERIFY(pageSettled(page.get()));
+    const QImage preview = page->previewResultImage();
+    QVERIFY(!preview.isNull());
+    page->applyButton()->click();
+    HistoryManager* history = editor.area->historyManager();
+    QTRY_COMPARE_WITH_TIMEOUT(history->count(), 2, 20000);
+    const ActionProperty recorded = history->actionList(false).at(1);
+    QCOMPARE(recorded.id(), action);
+    // The full-size preview is what goes in, and what a macro step of the record draws.
+    QCOMPARE(editor.area->currentImage().convertToFormat(QImage::Format_ARGB32_Premultiplied), preview);
+    QCOMPARE(replayThroughMacroTable(recorded, photo), preview);
+    history->undo();
+    QCOMPARE(editor.area->currentImage().pixel(10, 10), photo.pixel(10, 10));
 }
 
 QTEST_MAIN(TestSmartBlurEmboss)

@@ -301,7 +301,8 @@ void TestBlurTilePages::storedActions_data()
                                        << QVariantMap{{"mode", 2}, {"widthAmount", 55.0}, {"heightAmount", 90.0}};
     QTest::newRow("glass tile unknown shape") << "GlassTile"
                                               << QVariantMap{{"mode", 7}, {"widthAmount", 5.0}, {"heightAmount", 1e9}}
-                                              << QVariantMap{{"mode", 0}, {"widthAmount", 10.0}, {"heightAmount", 100.0}};
+                                              << QVariantMap{{"mode", 0}, {"widthAmount", 10.0},
+                                                             {"heightAmount", 100.0}};
 }
 
 void TestBlurTilePages::storedActions()
@@ -478,12 +479,14 @@ void TestBlurTilePages::radialBlurKeepsItsCentre()
     const QImage out = throughWorker(*worker, src, {{"angle", 20.0}, {"pointparameters", centreAt(0.5, 0.5)}});
     QCOMPARE(out.pixel(20, 15), src.pixel(20, 15));
     QVERIFY(out != src);
-    // A centre that is no number or far outside still gives a picture of the size.
+    // A centre that is no number reads as the image's edge there; one far outside still gives
+    // a picture of the size.
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    for (const QPointF& c : {QPointF(nan, 0.5), QPointF(1e30, -1e30)}) {
-        const QImage odd = throughWorker(*worker, src, {{"angle", 20.0}, {"pointparameters", QVariantMap{{"centerpos", c}}}});
-        QCOMPARE(odd.size(), src.size());
-    }
+    const QVariantMap notANumber{{"angle", 20.0}, {"pointparameters", QVariantMap{{"centerpos", QPointF(nan, 0.5)}}}};
+    QCOMPARE(throughWorker(*worker, src, notANumber),
+             throughWorker(*worker, src, {{"angle", 20.0}, {"pointparameters", centreAt(0.0, 0.5)}}));
+    const QVariantMap farOut{{"angle", 20.0}, {"pointparameters", QVariantMap{{"centerpos", QPointF(1e30, -1e30)}}}};
+    QCOMPARE(throughWorker(*worker, src, farOut).size(), src.size());
 }
 
 void TestBlurTilePages::glassTileSizes_data()
@@ -504,7 +507,8 @@ void TestBlurTilePages::glassTileSizes()
     const QImage src = photo(size.width(), size.height());
     FilterWorker* worker = MACRO::MacroFilterContainer::instance()->workers()->worker(QStringLiteral("GlassTile"));
     const QImage byAmount =
-            throughWorker(*worker, src, {{"mode", 0}, {"widthAmount", double(amount)}, {"heightAmount", double(amount)}});
+            throughWorker(*worker, src,
+                          {{"mode", 0}, {"widthAmount", double(amount)}, {"heightAmount", double(amount)}});
     QVERIFY(byAmount != src);
     QCOMPARE(byAmount, throughWorker(*worker, src, {{"mode", 0}, {"width", pixels}, {"height", pixels}}));
 }
@@ -545,9 +549,11 @@ void TestBlurTilePages::storedValuesOutsideTheRanges_data()
                                          {"pointparameters", centreAt(0.3, 0.3)}}
                           << QVariantMap{{"wavelength", 200.0}, {"amplitudeAmount", 100.0},
                                          {"pointparameters", centreAt(0.3, 0.3)}};
-    QTest::newRow("radial blur") << "RadialBlur" << QVariantMap{{"angle", 1.0e9}, {"pointparameters", centreAt(0.5, 0.5)}}
+    QTest::newRow("radial blur") << "RadialBlur"
+                                 << QVariantMap{{"angle", 1.0e9}, {"pointparameters", centreAt(0.5, 0.5)}}
                                  << QVariantMap{{"angle", 20.0}, {"pointparameters", centreAt(0.5, 0.5)}};
-    QTest::newRow("glass tile") << "GlassTile" << QVariantMap{{"mode", 0}, {"widthAmount", 1.0e9}, {"heightAmount", 0.0}}
+    QTest::newRow("glass tile") << "GlassTile"
+                                << QVariantMap{{"mode", 0}, {"widthAmount", 1.0e9}, {"heightAmount", 0.0}}
                                 << QVariantMap{{"mode", 0}, {"widthAmount", 100.0}, {"heightAmount", 10.0}};
 }
 

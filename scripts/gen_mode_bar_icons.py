@@ -115,6 +115,14 @@ ICONS.update({
                                          disc(10, 10, 1.5))),
 })
 
+# ---- glass tile page: square tiles, vertical strips, horizontal strips ----
+ICONS.update({
+    "editor_glasstile_tile": (S, union(*[frame(2 + 8.5 * i, 2 + 8.5 * j, 9.5 + 8.5 * i, 9.5 + 8.5 * j, t=1.5)
+                                         for i in range(2) for j in range(2)])),
+    "editor_glasstile_ver": (S, union(*[frame(2 + 5.6 * i, 2, 6.4 + 5.6 * i, 18, t=1.5) for i in range(3)])),
+    "editor_glasstile_hor": (S, union(*[frame(2, 2 + 5.6 * j, 18, 6.4 + 5.6 * j, t=1.5) for j in range(3)])),
+})
+
 # ---- 16 px bottom-bar icons ----
 N = 16
 ICONS.update({

@@ -2,11 +2,11 @@
 
 #include "editor/filter/FilterWorker.h"
 
-// Worker of the "Embossing" macro step. This form hands back its source unchanged.
+// Turns the picture into a grey relief: "amount" / 10 is the relief's gain, "bias" shifts its
+// mid grey 128. The result is premultiplied, of the source's size.
 class FilterEmbossingWorker : public FilterWorker {
 public:
     FilterEmbossingWorker();
 
     QImage process(const QImage& image, const QVariantMap& parameters, int progressFrom, int progressTo) override;
-    bool isPlaceholder() const override { return true; }
 };

@@ -5,6 +5,7 @@
 #include "editor/kernels/FilterThreadWorker.h"
 #include "editor/kernels/GpuPath.h"
 #include "editor/kernels/KernelRows.h"
+#include "editor/kernels/SampleCoords.h"
 
 #include <QPointF>
 #include <QtGlobal>
@@ -404,9 +405,9 @@ void kernelRadialBlur(FilterThreadWorkerReq* req, const QVariantMap& band, Filte
         return;
     const int w = req->srcWidth, h = req->srcHeight;
     const int angle = band.value(QStringLiteral("angle")).toInt();
-    const QPointF centre =
-            band.value(QStringLiteral("pointparameters")).toMap().value(QStringLiteral("centerpos")).toPointF();
-    const int cx = int(w * centre.x()), cy = int(h * centre.y());
+    // A stored centre far outside (or not a number) would overflow the int centre.
+    int cx = 0, cy = 0;
+    SampleCoords::centre(band, w, h, &cx, &cy);
     const double far = std::sqrt(double((qint64(h) * h) / 4 + (qint64(w) * w) / 4));
     double cosines[32], sines[32];
     const double step = angle / 180.0 * M_PI / 31;

@@ -56,6 +56,7 @@ private slots:
         QTest::newRow("0: the centre") << 0.0 << 3 << 1;
         QTest::newRow("0.4: one each side, beyond the radius") << 0.4 << 3 << 1;
         QTest::newRow("1") << 1.0 << 3 << 3;
+        QTest::newRow("1.5: five taps, the outer two beyond the radius") << 1.5 << 5 << 3;
         QTest::newRow("2.5") << 2.5 << 7 << 5;
         QTest::newRow("negative") << -4.0 << 3 << 1;
         QTest::newRow("not a number") << std::nan("") << 3 << 1;
@@ -69,20 +70,27 @@ private slots:
         const std::vector<float> taps = FilterSmartBlurWorker::gaussianTaps(radius, 40);
         QCOMPARE(int(taps.size()), count);
         QCOMPARE(int(std::count_if(taps.begin(), taps.end(), [](float t) { return t != 0.0f; })), nonZero);
-        QCOMPARE(taps[taps.size() / 2], 1.0f);
-        for (size_t i = 0; i < taps.size() / 2; ++i)
+        // Normalised, symmetric, highest in the middle.
+        double sum = 0;
+        for (float t : taps)
+            sum += t;
+        QVERIFY(std::abs(sum - 1.0) < 1e-5);
+        for (size_t i = 0; i < taps.size() / 2; ++i) {
             QCOMPARE(taps[i], taps[taps.size() - 1 - i]);
+            QVERIFY(taps[i] <= taps[i + 1]);
+        }
     }
 
     void smartBlurRunsTheKernel()
     {
         const QImage src = generatedPicture(37, 29, 5);
         const std::vector<float> taps = FilterSmartBlurWorker::gaussianTaps(3.0, 37);
+        // The threshold of the selective blur is fixed at 20, whatever the map says.
         const QImage expected = runKernelOnAnyBands(
                 "SmartBlur", src,
                 {{"kernel", QVariant::fromValue(static_cast<void*>(const_cast<float*>(taps.data())))},
                  {"kernelSize", int(taps.size())},
-                 {"threshold", 30}},
+                 {"threshold", 20}},
                 KernelWorker::RowsThenColumns);
         QVERIFY(expected != src);
         for (int threads : {1, 4}) {
@@ -93,8 +101,8 @@ private slots:
         FilterSmartBlurWorker worker;
         QCOMPARE(throughWorker(worker, 2, src, {}), src);
         QVERIFY(!worker.isPlaceholder());
-        // The adaptive forms keep the size and bring detail back over the blur.
-        const QImage adaptive = throughWorker(worker, 2, src, {{"type", 1}, {"radius", 3.0}, {"threshold", 10}});
+        // The blur-and-restore form keeps the size and changes the picture.
+        const QImage adaptive = throughWorker(worker, 2, src, {{"type", 2}, {"radius", 10.0}, {"threshold", 10}});
         QCOMPARE(adaptive.size(), src.size());
         QVERIFY(adaptive != src);
     }

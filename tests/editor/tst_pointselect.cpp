@@ -124,6 +124,27 @@ private slots:
         QVERIFY(graphicsHandlePixmap(0).size.width() > 4);
     }
 
+    void resizingKeepsThePoints()
+    {
+        // A stored centre and header survive the view being laid out again; a new image places
+        // the points afresh.
+        Fixture f(1);
+        QVERIFY(QTest::qWaitFor([&]() { return f.frame->isReady(); }, 5000));
+        f.frame->setPointMap({{"centerpos", QPointF(0.2, 0.3)}, {"headerpos", QPointF(0.9, 0.1)}});
+        f.frame->setImage(photo(200, 100));
+        QVERIFY(QTest::qWaitFor([&]() { return f.frame->isReady(); }, 5000));
+        const QVariantMap placed = f.frame->pointMap();
+        QCOMPARE(placed.value("centerpos").toPointF(), QPointF(0.2, 0.3));
+        for (int width : {220, 290, 250}) {
+            f.frame->resize(width, 150);
+            QCoreApplication::processEvents();
+            QCOMPARE(f.frame->pointMap(), placed);
+        }
+        f.frame->setImage(photo(120, 90));
+        QVERIFY(QTest::qWaitFor([&]() { return f.frame->isReady(); }, 5000));
+        QCOMPARE(f.frame->pointMap().value("centerpos").toPointF(), QPointF(0.5, 0.5));
+    }
+
     void defaultPoints_data()
     {
         QTest::addColumn<int>("mode");

@@ -11,6 +11,7 @@
 #include "editor/artistic/FilterSuperResolutionWorker.h"
 #include "editor/artistic/FilterTrianglesWorker.h"
 #include "editor/artistic/OneSliderFilters.h"
+#include "editor/basic/BasicSimpleFilters.h"
 #include "editor/basic/FilterBlurTypesWorker.h"
 #include "editor/basic/FilterColorPencilWorker.h"
 #include "editor/basic/FilterCropWorker.h"
@@ -188,14 +189,14 @@ const Entry Entries[] = {
         {"Newsprint", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/newsprint"), []() -> FilterWorker* { return new FilterNewsprintWorker; }},
         {"Kaleidoscope", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/kaleidoscope"), []() -> FilterWorker* { return new FilterSimpleWorker(QStringLiteral("Kaleidoscope")); }},
         {"Crystallize", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/crystallize"), []() -> FilterWorker* { return new FilterCrystallizeWorker; }},
-        {"GlassTile", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/glasstile"), []() -> FilterWorker* { return new FilterSimpleWorker(QStringLiteral("GlassTile")); }},
+        {"GlassTile", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/glasstile"), []() -> FilterWorker* { return BasicSimpleFilters::createWorker(QStringLiteral("GlassTile")); }},
         {"Illusion", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/illusion"), []() -> FilterWorker* { return OneSliderFilters::createWorker(QStringLiteral("Illusion")); }},
         {"Crayon", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/crayon"), []() -> FilterWorker* { return OneSliderFilters::createWorker(QStringLiteral("Crayon")); }},
-        {"MotionBlur", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/motionblur"), []() -> FilterWorker* { return new FilterSimpleWorker(QStringLiteral("MotionBlur")); }},
+        {"MotionBlur", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/motionblur"), []() -> FilterWorker* { return BasicSimpleFilters::createWorker(QStringLiteral("MotionBlur")); }},
         {"ZoomBlur", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/zoomblur"), []() -> FilterWorker* { return new FilterSimpleWorker(QStringLiteral("ZoomBlur")); }},
-        {"RadialBlur", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/radialblur"), []() -> FilterWorker* { return new FilterSimpleWorker(QStringLiteral("RadialBlur")); }},
+        {"RadialBlur", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/radialblur"), []() -> FilterWorker* { return BasicSimpleFilters::createWorker(QStringLiteral("RadialBlur")); }},
         {"Swirl", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/swirl"), []() -> FilterWorker* { return new FilterSimpleWorker(QStringLiteral("Swirl")); }},
-        {"Wave", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/wave"), []() -> FilterWorker* { return new FilterSimpleWorker(QStringLiteral("Wave")); }},
+        {"Wave", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/wave"), []() -> FilterWorker* { return BasicSimpleFilters::createWorker(QStringLiteral("Wave")); }},
         {"TinyPlanet", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/tinyplanet"), []() -> FilterWorker* { return new FilterTinyPlanetWorker; }},
         {"Reflection", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/reflection"), []() -> FilterWorker* { return new FilterReflectionWorker; }},
         {"Perspective", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/perspective"), []() -> FilterWorker* { return new FilterPerspectiveWorker; }},

@@ -100,12 +100,11 @@ void EditorPointSelectFrame::showImage(const QImage& image)
     m_imageItem->setImage(image);
     m_view->setSceneRect(m_imageItem->boundingRect());
     m_ready = true;
-    m_handlesPlaced = false;
-    fit();
+    fit(true);
     emit changed();
 }
 
-void EditorPointSelectFrame::fit()
+void EditorPointSelectFrame::fit(bool placePoints)
 {
     if (!m_ready)
         return;
@@ -113,12 +112,10 @@ void EditorPointSelectFrame::fit()
     const double zoom = m_view->fitZoom(bounds.size(), false);
     m_view->setZoomRange(zoom, zoom);
     m_view->setZoom(zoom);
-    // The handles are placed once per image; a later resize of the view only zooms, so the
-    // point picked or loaded stays where it is.
-    if (!m_handlesPlaced) {
+    // A new view size changes only the zoom: the points the user (or a stored action) placed
+    // stay where they are. A new image places them afresh.
+    if (placePoints || m_item->imageRect() != bounds)
         m_item->setImageRect(bounds);
-        m_handlesPlaced = true;
-    }
 }
 
 void EditorPointSelectFrame::setPointMode(int mode)

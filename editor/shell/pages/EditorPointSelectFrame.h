@@ -50,7 +50,7 @@ protected:
 
 private:
     void showImage(const QImage& image);
-    void fit();
+    void fit(bool placePoints = false);
 
     QImage m_image;
     GraphicsView* m_view = nullptr;
@@ -60,5 +60,4 @@ private:
     FilterScaleWorker* m_scaleWorker = nullptr;
     int m_runsInFlight = 0;
     bool m_ready = false;
-    bool m_handlesPlaced = false;
 };

@@ -129,12 +129,7 @@ void EditorPropertyEdge::startProcessing(const QImage& source, const ActionPrope
 
 void EditorPropertyEdge::processFinished(const QImage& image, const ActionProperty&, int filterResult)
 {
-    if (filterResult == 0) {
-        m_result = image;
-        setPreviewImage(image);
-    }
-    if (isProcessing())
-        finishTask();
+    keepFinishedResult(image, filterResult, m_result);
 }
 
 void EditorPropertyEdge::onValueChanged()
@@ -144,8 +139,5 @@ void EditorPropertyEdge::onValueChanged()
 
 void EditorPropertyEdge::onButtonClicked()
 {
-    if (sender() == cancelButton())
-        closePage();
-    else if (sender() == applyButton())
-        apply(m_result);
+    closeOrApply(sender(), m_result);
 }

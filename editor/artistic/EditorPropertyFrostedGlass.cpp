@@ -103,12 +103,7 @@ void EditorPropertyFrostedGlass::startProcessing(const QImage& source, const Act
 
 void EditorPropertyFrostedGlass::processFinished(const QImage& image, const ActionProperty&, int filterResult)
 {
-    if (filterResult == 0) {
-        m_result = image;
-        setPreviewImage(image);
-    }
-    if (isProcessing())
-        finishTask();
+    keepFinishedResult(image, filterResult, m_result);
 }
 
 void EditorPropertyFrostedGlass::onValueChanged()
@@ -118,8 +113,5 @@ void EditorPropertyFrostedGlass::onValueChanged()
 
 void EditorPropertyFrostedGlass::onButtonClicked()
 {
-    if (sender() == cancelButton())
-        closePage();
-    else if (sender() == applyButton())
-        apply(m_result);
+    closeOrApply(sender(), m_result);
 }

@@ -130,12 +130,7 @@ void EditorPropertyMosaic::startProcessing(const QImage& source, const ActionPro
 
 void EditorPropertyMosaic::processFinished(const QImage& image, const ActionProperty&, int filterResult)
 {
-    if (filterResult == 0) {
-        m_result = image;
-        setPreviewImage(image);
-    }
-    if (isProcessing())
-        finishTask();
+    keepFinishedResult(image, filterResult, m_result);
 }
 
 void EditorPropertyMosaic::onValueChanged()
@@ -145,8 +140,5 @@ void EditorPropertyMosaic::onValueChanged()
 
 void EditorPropertyMosaic::onButtonClicked()
 {
-    if (sender() == cancelButton())
-        closePage();
-    else if (sender() == applyButton())
-        apply(m_result);
+    closeOrApply(sender(), m_result);
 }

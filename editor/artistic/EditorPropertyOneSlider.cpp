@@ -98,12 +98,7 @@ void EditorPropertyOneSlider::startProcessing(const QImage& source, const Action
 
 void EditorPropertyOneSlider::processFinished(const QImage& image, const ActionProperty&, int filterResult)
 {
-    if (filterResult == 0) {
-        m_result = image;
-        setPreviewImage(image);
-    }
-    if (isProcessing())
-        finishTask();
+    keepFinishedResult(image, filterResult, m_result);
 }
 
 void EditorPropertyOneSlider::onSliderBoxValueChanged()
@@ -113,8 +108,5 @@ void EditorPropertyOneSlider::onSliderBoxValueChanged()
 
 void EditorPropertyOneSlider::onButtonClicked()
 {
-    if (sender() == cancelButton())
-        closePage();
-    else if (sender() == applyButton())
-        apply(m_result);
+    closeOrApply(sender(), m_result);
 }

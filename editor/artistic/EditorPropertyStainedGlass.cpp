@@ -137,12 +137,7 @@ void EditorPropertyStainedGlass::startProcessing(const QImage& source, const Act
 
 void EditorPropertyStainedGlass::processFinished(const QImage& image, const ActionProperty&, int filterResult)
 {
-    if (filterResult == 0) {
-        m_result = image;
-        setPreviewImage(image);
-    }
-    if (isProcessing())
-        finishTask();
+    keepFinishedResult(image, filterResult, m_result);
 }
 
 void EditorPropertyStainedGlass::onValueChanged()
@@ -152,8 +147,5 @@ void EditorPropertyStainedGlass::onValueChanged()
 
 void EditorPropertyStainedGlass::onButtonClicked()
 {
-    if (sender() == cancelButton())
-        closePage();
-    else if (sender() == applyButton())
-        apply(m_result);
+    closeOrApply(sender(), m_result);
 }

@@ -118,12 +118,7 @@ void EditorPropertyBloom::startProcessing(const QImage& source, const ActionProp
 
 void EditorPropertyBloom::processFinished(const QImage& result, const ActionProperty&, int filterResult)
 {
-    if (filterResult == 0) {
-        m_resultImage = result;
-        setPreviewImage(result);
-    }
-    if (isProcessing())
-        finishTask();
+    keepFinishedResult(result, filterResult, m_resultImage);
 }
 
 QList<QAction*> EditorPropertyBloom::presetMenuActions(QObject* parent)

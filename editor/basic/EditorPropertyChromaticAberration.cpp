@@ -119,11 +119,5 @@ void EditorPropertyChromaticAberration::processFinished(const QImage& result, co
 
 void EditorPropertyChromaticAberration::onButtonClicked()
 {
-    auto* button = qobject_cast<CoIconButton*>(sender());
-    if (!button)
-        return;
-    if (button == cancelButton())
-        closePage();
-    else if (button == applyButton())
-        apply(m_resultImage);
+    closeOrApply(sender(), m_resultImage);
 }

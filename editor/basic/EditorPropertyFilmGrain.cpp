@@ -109,12 +109,7 @@ void EditorPropertyFilmGrain::startProcessing(const QImage& source, const Action
 
 void EditorPropertyFilmGrain::processFinished(const QImage& result, const ActionProperty&, int filterResult)
 {
-    if (filterResult == 0) {
-        m_resultImage = result;
-        setPreviewImage(result);
-    }
-    if (isProcessing())
-        finishTask();
+    keepFinishedResult(result, filterResult, m_resultImage);
 }
 
 QList<QAction*> EditorPropertyFilmGrain::presetMenuActions(QObject* parent)

@@ -103,21 +103,10 @@ void EditorPropertyRadialBlur::startProcessing(const QImage& source, const Actio
 
 void EditorPropertyRadialBlur::processFinished(const QImage& result, const ActionProperty&, int filterResult)
 {
-    if (filterResult == 0) {
-        m_resultImage = result;
-        setPreviewImage(result);
-    }
-    if (isProcessing())
-        finishTask();
+    keepFinishedResult(result, filterResult, m_resultImage);
 }
 
 void EditorPropertyRadialBlur::onButtonClicked()
 {
-    auto* button = qobject_cast<CoIconButton*>(sender());
-    if (!button)
-        return;
-    if (button == cancelButton())
-        closePage();
-    else if (button == applyButton())
-        apply(m_resultImage);
+    closeOrApply(sender(), m_resultImage);
 }

@@ -145,12 +145,7 @@ void EditorPropertyReflection::startProcessing(const QImage& source, const Actio
 
 void EditorPropertyReflection::processFinished(const QImage& result, const ActionProperty&, int filterResult)
 {
-    if (filterResult == 0) {
-        m_resultImage = result;
-        setPreviewImage(result);
-    }
-    if (isProcessing())
-        finishTask();
+    keepFinishedResult(result, filterResult, m_resultImage);
 }
 
 void EditorPropertyReflection::onButtonClicked()

@@ -97,12 +97,7 @@ void EditorPropertySharpen::startProcessing(const QImage& source, const ActionPr
 
 void EditorPropertySharpen::processFinished(const QImage& result, const ActionProperty&, int filterResult)
 {
-    if (filterResult == 0) {
-        m_resultImage = result;
-        setPreviewImage(result);
-    }
-    if (isProcessing())
-        finishTask();
+    keepFinishedResult(result, filterResult, m_resultImage);
 }
 
 QList<QAction*> EditorPropertySharpen::presetMenuActions(QObject* parent)

@@ -146,12 +146,7 @@ void EditorPropertyTinyPlanet::startProcessing(const QImage& source, const Actio
 
 void EditorPropertyTinyPlanet::processFinished(const QImage& result, const ActionProperty&, int filterResult)
 {
-    if (filterResult == 0) {
-        m_resultImage = result;
-        setPreviewImage(result);
-    }
-    if (isProcessing())
-        finishTask();
+    keepFinishedResult(result, filterResult, m_resultImage);
 }
 
 void EditorPropertyTinyPlanet::moreButtonToggled(int, bool on)
@@ -163,11 +158,5 @@ void EditorPropertyTinyPlanet::moreButtonToggled(int, bool on)
 
 void EditorPropertyTinyPlanet::onButtonClicked()
 {
-    auto* button = qobject_cast<CoIconButton*>(sender());
-    if (!button)
-        return;
-    if (button == cancelButton())
-        closePage();
-    else if (button == applyButton())
-        apply(m_resultImage);
+    closeOrApply(sender(), m_resultImage);
 }

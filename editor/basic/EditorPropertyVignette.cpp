@@ -147,12 +147,7 @@ void EditorPropertyVignette::startProcessing(const QImage& source, const ActionP
 
 void EditorPropertyVignette::processFinished(const QImage& result, const ActionProperty&, int filterResult)
 {
-    if (filterResult == 0) {
-        m_resultImage = result;
-        setPreviewImage(result);
-    }
-    if (isProcessing())
-        finishTask();
+    keepFinishedResult(result, filterResult, m_resultImage);
 }
 
 QList<QAction*> EditorPropertyVignette::presetMenuActions(QObject* parent)

@@ -139,12 +139,7 @@ void EditorPropertyBWAdjust::startProcessing(const QImage& source, const ActionP
 
 void EditorPropertyBWAdjust::processFinished(const QImage& image, const ActionProperty&, int filterResult)
 {
-    if (filterResult == 0) {
-        m_result = image;
-        setPreviewImage(image);
-    }
-    if (isProcessing())
-        finishTask();
+    keepFinishedResult(image, filterResult, m_result);
 }
 
 void EditorPropertyBWAdjust::onSliderBoxValueChanged()

@@ -154,12 +154,7 @@ void EditorPropertyDehaze::startProcessing(const QImage& source, const ActionPro
 
 void EditorPropertyDehaze::processFinished(const QImage& image, const ActionProperty&, int filterResult)
 {
-    if (filterResult == 0) {
-        m_result = image;
-        setPreviewImage(image);
-    }
-    if (isProcessing())
-        finishTask();
+    keepFinishedResult(image, filterResult, m_result);
 }
 
 void EditorPropertyDehaze::onValueChanged()
@@ -178,8 +173,5 @@ void EditorPropertyDehaze::onTestTypeClicked(int id)
 
 void EditorPropertyDehaze::onButtonClicked()
 {
-    if (sender() == cancelButton())
-        closePage();
-    else if (sender() == applyButton())
-        apply(m_result);
+    closeOrApply(sender(), m_result);
 }

@@ -167,8 +167,5 @@ void EditorPropertyDespeckle::onParameterChanged()
 
 void EditorPropertyDespeckle::onButtonClicked()
 {
-    if (sender() == cancelButton())
-        closePage();
-    else if (sender() == applyButton())
-        apply(m_result);
+    closeOrApply(sender(), m_result);
 }

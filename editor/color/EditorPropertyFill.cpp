@@ -124,12 +124,7 @@ void EditorPropertyFill::startProcessing(const QImage& source, const ActionPrope
 
 void EditorPropertyFill::processFinished(const QImage& image, const ActionProperty&, int filterResult)
 {
-    if (filterResult == 0) {
-        m_result = image;
-        setPreviewImage(image);
-    }
-    if (isProcessing())
-        finishTask();
+    keepFinishedResult(image, filterResult, m_result);
 }
 
 void EditorPropertyFill::onSliderBoxValueChanged()

@@ -171,12 +171,7 @@ void EditorPropertyGradientMap::startProcessing(const QImage& source, const Acti
 
 void EditorPropertyGradientMap::processFinished(const QImage& image, const ActionProperty&, int filterResult)
 {
-    if (filterResult == 0) {
-        m_result = image;
-        setPreviewImage(image);
-    }
-    if (isProcessing())
-        finishTask();
+    keepFinishedResult(image, filterResult, m_result);
 }
 
 void EditorPropertyGradientMap::onSliderBoxValueChanged()

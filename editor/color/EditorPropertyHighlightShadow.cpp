@@ -179,8 +179,5 @@ void EditorPropertyHighlightShadow::onValueChanged()
 
 void EditorPropertyHighlightShadow::onButtonClicked()
 {
-    if (sender() == cancelButton())
-        closePage();
-    else if (sender() == applyButton())
-        apply(m_result);
+    closeOrApply(sender(), m_result);
 }

@@ -143,12 +143,7 @@ void EditorPropertyNoise::startProcessing(const QImage& source, const ActionProp
 
 void EditorPropertyNoise::processFinished(const QImage& result, const ActionProperty&, int filterResult)
 {
-    if (filterResult == 0) {
-        m_result = result;
-        setPreviewImage(result);
-    }
-    if (isProcessing())
-        finishTask();
+    keepFinishedResult(result, filterResult, m_result);
 }
 
 void EditorPropertyNoise::onParameterChanged()
@@ -158,8 +153,5 @@ void EditorPropertyNoise::onParameterChanged()
 
 void EditorPropertyNoise::onButtonClicked()
 {
-    if (sender() == cancelButton())
-        closePage();
-    else if (sender() == applyButton())
-        apply(m_result);
+    closeOrApply(sender(), m_result);
 }

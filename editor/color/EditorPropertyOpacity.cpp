@@ -93,12 +93,7 @@ void EditorPropertyOpacity::startProcessing(const QImage& source, const ActionPr
 
 void EditorPropertyOpacity::processFinished(const QImage& image, const ActionProperty&, int filterResult)
 {
-    if (filterResult == 0) {
-        m_result = image;
-        setPreviewImage(image);
-    }
-    if (isProcessing())
-        finishTask();
+    keepFinishedResult(image, filterResult, m_result);
 }
 
 void EditorPropertyOpacity::onButtonClicked()

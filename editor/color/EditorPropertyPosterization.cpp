@@ -113,12 +113,7 @@ void EditorPropertyPosterization::startProcessing(const QImage& source, const Ac
 
 void EditorPropertyPosterization::processFinished(const QImage& image, const ActionProperty&, int filterResult)
 {
-    if (filterResult == 0) {
-        m_result = image;
-        setPreviewImage(image);
-    }
-    if (isProcessing())
-        finishTask();
+    keepFinishedResult(image, filterResult, m_result);
 }
 
 void EditorPropertyPosterization::onValueChanged()

@@ -171,12 +171,7 @@ void EditorPropertyConcentric::startProcessing(const QImage& source, const Actio
 
 void EditorPropertyConcentric::processFinished(const QImage& image, const ActionProperty&, int filterResult)
 {
-    if (filterResult == 0) {
-        m_result = image;
-        setPreviewImage(image);
-    }
-    if (isProcessing())
-        finishTask();
+    keepFinishedResult(image, filterResult, m_result);
 }
 
 void EditorPropertyConcentric::resetControls()

@@ -169,12 +169,7 @@ void EditorPropertyLines::startProcessing(const QImage& source, const ActionProp
 
 void EditorPropertyLines::processFinished(const QImage& image, const ActionProperty&, int filterResult)
 {
-    if (filterResult == 0) {
-        m_result = image;
-        setPreviewImage(image);
-    }
-    if (isProcessing())
-        finishTask();
+    keepFinishedResult(image, filterResult, m_result);
 }
 
 void EditorPropertyLines::resetControls()

@@ -162,12 +162,7 @@ void EditorPropertyRadialSpeedLines::startProcessing(const QImage& source, const
 
 void EditorPropertyRadialSpeedLines::processFinished(const QImage& image, const ActionProperty&, int filterResult)
 {
-    if (filterResult == 0) {
-        m_result = image;
-        setPreviewImage(image);
-    }
-    if (isProcessing())
-        finishTask();
+    keepFinishedResult(image, filterResult, m_result);
 }
 
 void EditorPropertyRadialSpeedLines::resetControls()

@@ -673,6 +673,31 @@ QSize EditorPropertyWidget::sourceImageSize() const
     return sourceImage().size();
 }
 
+void EditorPropertyWidget::keepFinishedResult(const QImage& result, int filterResult, QImage& kept)
+{
+    if (filterResult == 0) {
+        kept = result;
+        setPreviewImage(result);
+    }
+    if (isProcessing())
+        finishTask();
+}
+
+bool EditorPropertyWidget::closeOrApply(const QObject* sender, const QImage& result)
+{
+    if (!sender)
+        return false;
+    if (sender == m_cancelButton) {
+        closePage();
+        return true;
+    }
+    if (sender == m_applyButton) {
+        apply(result);
+        return true;
+    }
+    return false;
+}
+
 void EditorPropertyWidget::setPreviewImage(const QImage& image)
 {
     if (m_active && m_area)

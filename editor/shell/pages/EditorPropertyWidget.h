@@ -99,6 +99,10 @@ public:
     void setDefinedProperty(const ActionProperty& property) { m_definedProperty = property; }
     ActionProperty lastProperty() const { return m_lastProperty; }
     void setPreviewImage(const QImage& image);
+    // The usual end of a run: a result without error is kept and shown; the task ends either way.
+    void keepFinishedResult(const QImage& result, int filterResult, QImage& kept);
+    // Cancel closes the page and Apply applies the result; false for any other sender.
+    bool closeOrApply(const QObject* sender, const QImage& result);
     bool isPreviewScaled() const { return m_previewScaled; }
     double previewScaleX() const { return m_previewScaleX; }
     double previewScaleY() const { return m_previewScaleY; }

@@ -8,6 +8,7 @@
 #include "editor/color/FilterColorReplacementWorker.h"
 #include "editor/color/FilterHueReplacementWorker.h"
 #include "editor/filter/ColorUtil.h"
+#include "editor/filter/FilterWorkerController.h"
 #include "editor/mask/MaskSource.h"
 
 #include <QButtonGroup>
@@ -54,6 +55,24 @@ QRgb hslColour(int h, int s, int l)
     return qRgb(r, g, b);
 }
 
+// Cancels its own run, then hands the request to the colour replacement worker on the same
+// controller, as a run the user cancels while the Lab table is made.
+class CancelingReplacement : public FilterWorker {
+public:
+    FilterProcessor* processor = nullptr;
+    FilterColorReplacementWorker* inner = nullptr;
+    QImage out{1, 1, QImage::Format_ARGB32_Premultiplied};
+
+    QImage process(const QImage& image, const QVariantMap& parameters, int from, int to) override
+    {
+        controller()->cancel(processor);
+        inner->setController(controller());
+        out = inner->process(image, parameters, from, to);
+        inner->setController(nullptr);
+        return image;
+    }
+};
+
 } // namespace
 
 class TestHueReplacement : public QObject {
@@ -74,8 +93,10 @@ private slots:
     void huePageLoadsStoredAction_data();
     void huePageLoadsStoredAction();
     void huePagePicksAppliesAndReplays();
+    void pagesMakeTheMaskBitmapOnRequest();
 
     void colourWorkerKeepsLabTablePerSize();
+    void colourWorkerKeepsNoTableFromACanceledRun();
     void colourWorkerPixels_data();
     void colourWorkerPixels();
     void colourWorkerMarksTheMask();
@@ -310,6 +331,34 @@ void TestHueReplacement::huePagePicksAppliesAndReplays()
     QCOMPARE(replayThroughMacroTable(recorded, photo), preview);
 }
 
+// Starting mask editing runs the filter once more for the bitmap of changed pixels; the
+// result that comes back is recorded without that request.
+void TestHueReplacement::pagesMakeTheMaskBitmapOnRequest()
+{
+    const QImage photo = bands();
+    for (const char* action : {"HueReplacement", "ColorReplacement"}) {
+        PageEditor editor(photo);
+        auto page = openShownPage<EditorPropertyWidget>(
+                editor, action, ActionProperty(action, {{"color", uint(Red)}, {"tolerance", 30}, {"hue", 200}}));
+        QVERIFY(page);
+        QVERIFY(pageSettled(page.get()));
+        QSignalSpy requests(page->processor(), &FilterProcessor::processRequested);
+        page->maskStateChanged(true);
+        QCOMPARE(requests.count(), 1);
+        QVERIFY(sentAt(requests, 0).value("makeMaskBitmapImage").toBool());
+        QVERIFY(!page->resetButton()->isEnabled());
+        QVERIFY(pageSettled(page.get()));
+        QVERIFY(!page->lastProperty().contains("makeMaskBitmapImage"));
+        const QImage& mask = page->maskSource()->mask;
+        QCOMPARE(mask.size(), photo.size());
+        QCOMPARE(int(mask.constScanLine(3)[3]), 255);
+        QCOMPARE(int(mask.constScanLine(3)[15]), 0);
+        page->maskStateChanged(false);
+        QVERIFY(page->resetButton()->isEnabled());
+        page->deactivate();
+    }
+}
+
 // ---- colour replacement ----
 
 void TestHueReplacement::colourWorkerKeepsLabTablePerSize()
@@ -331,6 +380,32 @@ void TestHueReplacement::colourWorkerKeepsLabTablePerSize()
     worker.resetCache(QVariant());
     QCOMPARE(runWorker(worker, 3, photo, parameters), first);
     QCOMPARE(worker.labRuns(), 3);
+}
+
+void TestHueReplacement::colourWorkerKeepsNoTableFromACanceledRun()
+{
+    const QImage photo = bands();
+    const QVariantMap parameters{{"color", uint(Red)}, {"tolerance", 40}, {"hue", 120}};
+    FilterColorReplacementWorker inner;
+    {
+        FilterProcessor processor;
+        QSignalSpy finished(&processor, &FilterProcessor::processFinished);
+        FilterWorkerController controller(2);
+        controller.registerProcessor(&processor);
+        CancelingReplacement canceling;
+        canceling.processor = &processor;
+        canceling.inner = &inner;
+        controller.processImage(&processor, &canceling, photo, ActionProperty("ColorReplacement", parameters), 1, 0,
+                                100);
+        QVERIFY(!finished.isEmpty() || finished.wait(20000));
+        controller.forgetProcessor(&processor);
+        QVERIFY(canceling.out.isNull());
+    }
+    QCOMPARE(inner.labRuns(), 1);
+    // The next run makes a whole table instead of reading the cut-off one.
+    FilterColorReplacementWorker fresh;
+    QCOMPARE(runWorker(inner, 2, photo, parameters), runWorker(fresh, 2, photo, parameters));
+    QCOMPARE(inner.labRuns(), 2);
 }
 
 void TestHueReplacement::colourWorkerPixels_data()

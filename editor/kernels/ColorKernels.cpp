@@ -26,6 +26,14 @@ inline int channel(float v)
     return v > 0.0f ? (v < 255.0f ? int(v) : 255) : 0;
 }
 
+// A percentage the pages may store as a double (a third of a slider): truncated toward zero,
+// not rounded as QVariant's own int conversion does; NaN reads as 0.
+int truncatedPercent(const QVariantMap& band, const char* key)
+{
+    const double v = band.value(QLatin1String(key)).toDouble();
+    return v == v ? int(std::clamp(v, double(INT_MIN), double(INT_MAX))) : 0;
+}
+
 inline quint32 pack(int a, int r, int g, int b)
 {
     return (quint32(a) << 24) | (quint32(std::min(r, a)) << 16) | (quint32(std::min(g, a)) << 8) |
@@ -230,8 +238,8 @@ void kernelColorize(FilterThreadWorkerReq* req, const QVariantMap& band, FilterT
     if (!rowBand(req, band, &start, &end))
         return;
     const int hue = band.value(QStringLiteral("hue")).toInt() % 360;
-    const int saturation = band.value(QStringLiteral("saturation")).toInt();
-    const int amount = band.value(QStringLiteral("amount")).toInt();
+    const int saturation = truncatedPercent(band, "saturation");
+    const int amount = truncatedPercent(band, "amount");
     const int width = KernelRows::rowWidth(req);
     if (amount <= 0) {
         forEachRow(req, start, end, worker,

@@ -176,6 +176,10 @@ void TestColorKernels::pixels_data()
     QTest::newRow("Colorize: amount 50 mixes blue of lightness 128 with the grey")
         << "Colorize" << QVariantMap{{"hue", 240}, {"saturation", 100}, {"amount", 50}} << QVector<quint32>{grey(128)}
         << QVector<quint32>{argb(255, 64, 64, 191)};
+    // A page stores a third of its slider: 50 / 3 is truncated to 16 per cent, not rounded to 17.
+    QTest::newRow("Colorize: amount 16.67 mixes 16 per cent")
+        << "Colorize" << QVariantMap{{"hue", 240}, {"saturation", 100}, {"amount", 50 / 3.0}}
+        << QVector<quint32>{grey(128)} << QVector<quint32>{argb(255, 107, 107, 148)};
     QTest::newRow("Colorize: negative hue gives the own lightness")
         << "Colorize" << QVariantMap{{"hue", -30}, {"saturation", 100}, {"amount", 100}}
         << QVector<quint32>{argb(255, 200, 100, 50), argb(100, 100, 0, 0)} << QVector<quint32>{grey(125), grey(50, 100)};

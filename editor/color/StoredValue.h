@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QLatin1String>
+#include <QVariant>
+#include <QVariantMap>
+
+#include <algorithm>
+#include <cmath>
+
+// Readers of the numbers a stored action holds. Actions come back from macros, projects and
+// presets, so a value may be missing, text, NaN or far outside the page's range: a missing
+// or unreadable value gives the fallback, NaN and infinities read as 0, and the rest is kept
+// inside [low, high] before it becomes an int.
+namespace StoredValue {
+
+inline double real(const QVariantMap& parameters, const char* key, double fallback, double low, double high)
+{
+    const auto it = parameters.constFind(QLatin1String(key));
+    if (it == parameters.constEnd())
+        return fallback;
+    bool ok = false;
+    const double v = it.value().toDouble(&ok);
+    if (!ok)
+        return fallback;
+    return std::isfinite(v) ? std::clamp(v, low, high) : std::clamp(0.0, low, high);
+}
+
+// Truncated toward zero, like the kernels read a percentage.
+inline int integer(const QVariantMap& parameters, const char* key, int fallback, int low, int high)
+{
+    return int(real(parameters, key, fallback, low, high));
+}
+
+} // namespace StoredValue

@@ -7,6 +7,7 @@
 #include "common/widgets/CoSliderBox.h"
 #include "editor/core/WidgetChildUtil.h"
 #include "editor/distort/FilterMarginWorker.h"
+#include "editor/distort/MarginPageSupport.h"
 #include "editor/filter/FilterProcessor.h"
 #include "editor/objects/EditorObjectControlItem.h"
 
@@ -41,29 +42,6 @@ CoIconButton* makeUnitSwitch(QWidget* parent, bool checked)
     return button;
 }
 
-// A row's icon: shows no hover or pressed look and does nothing.
-CoIconButton* makeRowIcon(QWidget* parent, const QString& name)
-{
-    auto* button = new CoIconButton(name, parent);
-    button->setStateOption(2);
-    button->setProperty("_style", QStringLiteral("minIcon"));
-    button->setFocusPolicy(Qt::NoFocus);
-    return button;
-}
-
-void setClamped(CoSliderBox* box, int limit)
-{
-    const double value = std::clamp(box->value(), 0.0, double(limit));
-    box->setRange(0, limit);
-    box->setValue(value);
-}
-
-int toInt(const QVariant& value)
-{
-    const double v = value.toDouble();
-    return std::isfinite(v) ? qRound(std::clamp(v, -1.0e9, 1.0e9)) : 0;
-}
-
 } // namespace
 
 EditorPropertyMargin::EditorPropertyMargin(EditorArea* area, QWidget* parent)
@@ -90,7 +68,7 @@ EditorPropertyMargin::EditorPropertyMargin(EditorArea* area, QWidget* parent)
     static const char* const labels[SideCount] = {"margin", "option/margin.top", "option/margin.bottom",
                                                   "option/margin.left", "option/margin.right"};
     for (int side = 0; side < SideCount; ++side) {
-        grid->addWidget(makeRowIcon(content, QLatin1String(icons[side])), side + 1, 0);
+        grid->addWidget(MarginPage::rowIcon(content, QLatin1String(icons[side])), side + 1, 0);
         const QString label = tr(labels[side]);
         m_pixel[side] = makeSlider(content, label, false, 1000);
         m_percent[side] = makeSlider(content, label, true, 100);
@@ -100,7 +78,7 @@ EditorPropertyMargin::EditorPropertyMargin(EditorArea* area, QWidget* parent)
 
     m_roundUnit = makeUnitSwitch(content, true);
     grid->addWidget(m_roundUnit, 6, 1, Qt::AlignRight);
-    grid->addWidget(makeRowIcon(content, QStringLiteral("editor_round")), 7, 0);
+    grid->addWidget(MarginPage::rowIcon(content, QStringLiteral("editor_round")), 7, 0);
     m_roundPixel = makeSlider(content, tr("round"), false, 1000);
     m_roundPercentBox = makeSlider(content, tr("round"), true, 100);
     grid->addWidget(m_roundPixel, 7, 1);
@@ -155,8 +133,7 @@ void EditorPropertyMargin::activate()
 void EditorPropertyMargin::deactivate()
 {
     // Closed without apply (the title bar's close, a page switch): the objects go back too.
-    moveObjects(-m_centreShift);
-    m_centreShift = QPoint();
+    m_shift.moveTo(editorArea(), QPoint());
     m_result = QImage();
     CoConfigStore::setValue(kBackKey, m_fillButton->brush());
     EditorPropertyWidget::deactivate();
@@ -188,7 +165,7 @@ void EditorPropertyMargin::updateApplyEnabled(const QVariantMap& parameters)
         return;
     bool unchanged = true;
     for (const char* key : {"marginTop", "marginBottom", "marginLeft", "marginRight", "round"})
-        unchanged = unchanged && toInt(parameters.value(QLatin1String(key))) == 0;
+        unchanged = unchanged && MarginPage::storedInt(parameters.value(QLatin1String(key))) == 0;
     applyButton()->setEnabled(!unchanged || historyFlag());
 }
 
@@ -219,7 +196,7 @@ void EditorPropertyMargin::loadActionProperty()
     blockChildSignals(this, false);
 
     limitPixelRanges();
-    m_centreShift = QPoint();
+    m_shift.forget();
     blockChildSignals(this, true);
     for (int side = 0; side < SideCount; ++side) {
         m_pixel[side]->setValue(0);
@@ -233,10 +210,10 @@ void EditorPropertyMargin::loadActionProperty()
         const bool percent = parameters.value(QStringLiteral("marginPercent")).toBool();
         m_marginUnit->setChecked(percent);
         CoSliderBox** sides = percent ? m_percent : m_pixel;
-        const int values[SideCount] = {0, toInt(parameters.value(QStringLiteral("marginTop"))),
-                                       toInt(parameters.value(QStringLiteral("marginBottom"))),
-                                       toInt(parameters.value(QStringLiteral("marginLeft"))),
-                                       toInt(parameters.value(QStringLiteral("marginRight")))};
+        const int values[SideCount] = {0, MarginPage::storedInt(parameters.value(QStringLiteral("marginTop"))),
+                                       MarginPage::storedInt(parameters.value(QStringLiteral("marginBottom"))),
+                                       MarginPage::storedInt(parameters.value(QStringLiteral("marginLeft"))),
+                                       MarginPage::storedInt(parameters.value(QStringLiteral("marginRight")))};
         for (int side = Top; side < SideCount; ++side)
             sides[side]->setValue(std::clamp(values[side], 0, int(sides[side]->maximum())));
         if (values[Top] == values[Bottom] && values[Top] == values[Left] && values[Top] == values[Right])
@@ -244,12 +221,11 @@ void EditorPropertyMargin::loadActionProperty()
         const bool roundPercent = parameters.value(QStringLiteral("roundPercent")).toBool();
         m_roundUnit->setChecked(roundPercent);
         CoSliderBox* round = roundPercent ? m_roundPercentBox : m_roundPixel;
-        round->setValue(std::clamp(toInt(parameters.value(QStringLiteral("round"))), 0, int(round->maximum())));
+        const int storedRound = MarginPage::storedInt(parameters.value(QStringLiteral("round")));
+        round->setValue(std::clamp(storedRound, 0, int(round->maximum())));
         m_fillButton->setBrush(parameters.value(QStringLiteral("backgroundBrush")).toString());
-        if (historyFlag()) {
-            m_centreShift = marginCentreShift(parameters, w, h);
-            moveObjects(m_centreShift);
-        }
+        if (historyFlag())
+            m_shift.moveTo(editorArea(), marginCentreShift(parameters, w, h));
     }
     blockChildSignals(this, false);
 
@@ -267,7 +243,7 @@ void EditorPropertyMargin::limitPixelRanges()
     limit = std::max(limit, 0);
     blockChildSignals(this, true);
     for (CoSliderBox* box : m_pixel)
-        setClamped(box, limit);
+        MarginPage::setClamped(box, limit);
     blockChildSignals(this, false);
 }
 
@@ -328,28 +304,9 @@ void EditorPropertyMargin::processFinished(const QImage& result, const ActionPro
         return;
     }
     // A result arriving after the page closed moves nothing: the objects are back already.
-    if (editorArea() && isActive() && !historyFlag()) {
-        moveObjects(-m_centreShift);
-        const QSize size = sourceImageSize();
-        m_centreShift = property.value(QStringLiteral("inside")).toBool()
-                                ? QPoint()
-                                : marginCentreShift(property.parameters(), size.width(), size.height());
-        moveObjects(m_centreShift);
-    }
-    m_result = result;
-    setPreviewImage(result);
-    if (isProcessing())
-        finishTask();
-}
-
-void EditorPropertyMargin::moveObjects(const QPoint& offset)
-{
-    if (offset.isNull())
-        return;
-    if (EditorArea* area = editorArea()) {
-        if (EditorObjectControlItem* objects = area->objectItem())
-            objects->translateObjects(offset);
-    }
+    if (editorArea() && isActive() && !historyFlag())
+        m_shift.moveTo(editorArea(), MarginPage::objectShift(property.parameters(), sourceImageSize()));
+    keepFinishedResult(result, filterResult, m_result);
 }
 
 void EditorPropertyMargin::onButtonClicked()
@@ -357,8 +314,7 @@ void EditorPropertyMargin::onButtonClicked()
     if (isProcessing())
         return;
     if (sender() == cancelButton()) {
-        moveObjects(-m_centreShift);
-        m_centreShift = QPoint();
+        m_shift.moveTo(editorArea(), QPoint());
         closePage();
     } else if (sender() == applyButton()) {
         // A change whose preview has not run yet is applied too: the photo is processed again
@@ -371,19 +327,13 @@ void EditorPropertyMargin::onButtonClicked()
             setObjectLayerVisible(true);
             restoreObjectState();
         } else if (EditorArea* area = editorArea()) {
-            if (stale) {
-                moveObjects(-m_centreShift);
-                const QSize size = sourceImageSize();
-                m_centreShift = current.value(QStringLiteral("inside")).toBool()
-                                        ? QPoint()
-                                        : marginCentreShift(current, size.width(), size.height());
-                moveObjects(m_centreShift);
-            }
+            if (stale)
+                m_shift.moveTo(area, MarginPage::objectShift(current, sourceImageSize()));
             if (EditorObjectControlItem* objects = area->objectItem())
                 objects->saveState();
         }
         // The objects stay where the applied photo puts them.
-        m_centreShift = QPoint();
+        m_shift.forget();
         apply(stale ? QImage() : m_result);
     }
 }

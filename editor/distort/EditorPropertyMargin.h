@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/distort/MarginPageSupport.h"
 #include "editor/shell/pages/EditorPropertyWidget.h"
 
 #include <QImage>
@@ -33,7 +34,7 @@ public:
     void processFinished(const QImage& result, const ActionProperty& property, int filterResult) override;
 
     QImage resultImage() const { return m_result; }
-    QPoint centreShift() const { return m_centreShift; }
+    QPoint centreShift() const { return m_shift.offset(); }
     QCheckBox* insideBox() const { return m_insideBox; }
     CoIconButton* marginUnitSwitch() const { return m_marginUnit; }
     CoIconButton* roundUnitSwitch() const { return m_roundUnit; }
@@ -53,7 +54,6 @@ private:
     void limitPixelRanges();
     void updateUnitVisibility();
     void updateApplyEnabled(const QVariantMap& parameters);
-    void moveObjects(const QPoint& offset);
 
     QCheckBox* m_insideBox = nullptr;
     CoIconButton* m_marginUnit = nullptr;
@@ -65,5 +65,5 @@ private:
     BackgroundBrushButton* m_fillButton = nullptr;
     FilterMarginWorker* m_worker = nullptr;
     QImage m_result;
-    QPoint m_centreShift;
+    MarginObjectShift m_shift;
 };

@@ -9,6 +9,7 @@
 #include "common/widgets/CoSliderBox.h"
 #include "editor/core/WidgetChildUtil.h"
 #include "editor/distort/FilterMarginWorker.h"
+#include "editor/distort/MarginPageSupport.h"
 #include "editor/distort/FilterMatteWorker.h"
 #include "editor/filter/FilterProcessor.h"
 #include "editor/objects/EditorObjectControlItem.h"
@@ -41,29 +42,6 @@ CoSliderBox* makeSlider(QWidget* parent, const QString& label, const QString& un
     return box;
 }
 
-// A row's icon: shows no hover or pressed look and does nothing.
-CoIconButton* makeRowIcon(QWidget* parent, const QString& name)
-{
-    auto* button = new CoIconButton(name, parent);
-    button->setStateOption(2);
-    button->setProperty("_style", QStringLiteral("minIcon"));
-    button->setFocusPolicy(Qt::NoFocus);
-    return button;
-}
-
-void setClamped(CoSliderBox* box, int limit)
-{
-    const double value = std::clamp(box->value(), 0.0, double(limit));
-    box->setRange(0, limit);
-    box->setValue(value);
-}
-
-int toInt(const QVariant& value)
-{
-    const double v = value.toDouble();
-    return std::isfinite(v) ? qRound(std::clamp(v, -1.0e9, 1.0e9)) : 0;
-}
-
 } // namespace
 
 EditorPropertyMatte::EditorPropertyMatte(EditorArea* area, QWidget* parent)
@@ -92,7 +70,7 @@ EditorPropertyMatte::EditorPropertyMatte(EditorArea* area, QWidget* parent)
     static const char* const labels[SideCount] = {"margin", "option/margin.top", "option/margin.bottom",
                                                   "option/margin.left", "option/margin.right"};
     for (int side = 0; side < SideCount; ++side) {
-        grid->addWidget(makeRowIcon(content, QLatin1String(icons[side])), side + 1, 0);
+        grid->addWidget(MarginPage::rowIcon(content, QLatin1String(icons[side])), side + 1, 0);
         const QString label = tr(labels[side]);
         m_pixel[side] = makeSlider(content, label, QStringLiteral(" (px)"), 1000);
         m_percent[side] = makeSlider(content, label, QStringLiteral(" (%)"), 100);
@@ -158,8 +136,7 @@ void EditorPropertyMatte::activate()
 void EditorPropertyMatte::deactivate()
 {
     // Closed without apply (the title bar's close, a page switch): the objects go back too.
-    moveObjects(-m_centreShift);
-    m_centreShift = QPoint();
+    m_shift.moveTo(editorArea(), QPoint());
     m_picture = QImage();
     m_result = QImage();
     CoConfigStore::setValue(kBackKey, m_fill->brush().toString());
@@ -207,8 +184,8 @@ void EditorPropertyMatte::loadActionProperty()
     blockChildSignals(this, true);
     const int limit = std::max(std::min(w, h) / 2, 100);
     for (CoSliderBox* box : m_pixel)
-        setClamped(box, limit);
-    m_centreShift = QPoint();
+        MarginPage::setClamped(box, limit);
+    m_shift.forget();
     for (int side = 0; side < SideCount; ++side) {
         m_pixel[side]->setValue(0);
         m_percent[side]->setValue(0);
@@ -222,21 +199,19 @@ void EditorPropertyMatte::loadActionProperty()
         const bool percent = parameters.value(QStringLiteral("marginPercent")).toBool();
         m_unit->setChecked(percent);
         CoSliderBox** sides = percent ? m_percent : m_pixel;
-        const int values[SideCount] = {0, toInt(parameters.value(QStringLiteral("marginTop"))),
-                                       toInt(parameters.value(QStringLiteral("marginBottom"))),
-                                       toInt(parameters.value(QStringLiteral("marginLeft"))),
-                                       toInt(parameters.value(QStringLiteral("marginRight")))};
+        const int values[SideCount] = {0, MarginPage::storedInt(parameters.value(QStringLiteral("marginTop"))),
+                                       MarginPage::storedInt(parameters.value(QStringLiteral("marginBottom"))),
+                                       MarginPage::storedInt(parameters.value(QStringLiteral("marginLeft"))),
+                                       MarginPage::storedInt(parameters.value(QStringLiteral("marginRight")))};
         for (int side = Top; side < SideCount; ++side)
             sides[side]->setValue(std::clamp(values[side], 0, int(sides[side]->maximum())));
         if (values[Top] == values[Bottom] && values[Top] == values[Left] && values[Top] == values[Right])
             sides[AllSides]->setValue(sides[Top]->value());
         m_fill->setBrush(CoBrush(parameters.value(QStringLiteral("backgroundBrush")).toString()));
         m_picture = parameters.value(QStringLiteral("backgroundImage")).value<QImage>();
-        m_opacity->setValue(std::clamp(toInt(parameters.value(QStringLiteral("opacity"))), 0, 100));
-        if (historyFlag()) {
-            m_centreShift = marginCentreShift(parameters, w, h);
-            moveObjects(m_centreShift);
-        }
+        m_opacity->setValue(std::clamp(MarginPage::storedInt(parameters.value(QStringLiteral("opacity"))), 0, 100));
+        if (historyFlag())
+            m_shift.moveTo(editorArea(), marginCentreShift(parameters, w, h));
     }
     blockChildSignals(this, false);
 
@@ -299,28 +274,9 @@ void EditorPropertyMatte::processFinished(const QImage& result, const ActionProp
         return;
     }
     // A result arriving after the page closed moves nothing: the objects are back already.
-    if (editorArea() && isActive() && !historyFlag()) {
-        moveObjects(-m_centreShift);
-        const QSize size = sourceImageSize();
-        m_centreShift = property.value(QStringLiteral("inside")).toBool()
-                                ? QPoint()
-                                : marginCentreShift(property.parameters(), size.width(), size.height());
-        moveObjects(m_centreShift);
-    }
-    m_result = result;
-    setPreviewImage(result);
-    if (isProcessing())
-        finishTask();
-}
-
-void EditorPropertyMatte::moveObjects(const QPoint& offset)
-{
-    if (offset.isNull())
-        return;
-    if (EditorArea* area = editorArea()) {
-        if (EditorObjectControlItem* objects = area->objectItem())
-            objects->translateObjects(offset);
-    }
+    if (editorArea() && isActive() && !historyFlag())
+        m_shift.moveTo(editorArea(), MarginPage::objectShift(property.parameters(), sourceImageSize()));
+    keepFinishedResult(result, filterResult, m_result);
 }
 
 void EditorPropertyMatte::choosePicture()
@@ -352,8 +308,7 @@ void EditorPropertyMatte::onButtonClicked()
     if (from == m_pictureButton) {
         choosePicture();
     } else if (from == cancelButton()) {
-        moveObjects(-m_centreShift);
-        m_centreShift = QPoint();
+        m_shift.moveTo(editorArea(), QPoint());
         closePage();
     } else if (from == applyButton()) {
         // A change whose preview has not run yet is applied too: the photo is processed again
@@ -366,17 +321,13 @@ void EditorPropertyMatte::onButtonClicked()
             setObjectLayerVisible(true);
             restoreObjectState();
         } else if (EditorArea* area = editorArea()) {
-            if (stale) {
-                moveObjects(-m_centreShift);
-                const QSize size = sourceImageSize();
-                m_centreShift = marginCentreShift(current, size.width(), size.height());
-                moveObjects(m_centreShift);
-            }
+            if (stale)
+                m_shift.moveTo(area, MarginPage::objectShift(current, sourceImageSize()));
             if (EditorObjectControlItem* objects = area->objectItem())
                 objects->saveState();
         }
         // The objects stay where the applied photo puts them.
-        m_centreShift = QPoint();
+        m_shift.forget();
         apply(stale ? QImage() : m_result);
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/distort/MarginPageSupport.h"
 #include "editor/shell/pages/EditorPropertyWidget.h"
 
 #include <QImage>
@@ -33,7 +34,7 @@ public:
 
     QImage resultImage() const { return m_result; }
     QImage matteImage() const { return m_picture; }
-    QPoint centreShift() const { return m_centreShift; }
+    QPoint centreShift() const { return m_shift.offset(); }
     CoIconButton* unitSwitch() const { return m_unit; }
     CoSliderBox* pixelSlider(int side) const { return m_pixel[side]; }
     CoSliderBox* percentSlider(int side) const { return m_percent[side]; }
@@ -50,7 +51,6 @@ private:
     void copyToSides(CoSliderBox** sliders, int value);
     void updateUnitVisibility();
     void choosePicture();
-    void moveObjects(const QPoint& offset);
 
     CoIconButton* m_unit = nullptr;
     CoSliderBox* m_pixel[SideCount] = {};
@@ -61,5 +61,5 @@ private:
     FilterMatteWorker* m_worker = nullptr;
     QImage m_picture;
     QImage m_result;
-    QPoint m_centreShift;
+    MarginObjectShift m_shift;
 };

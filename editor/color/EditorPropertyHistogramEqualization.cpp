@@ -62,8 +62,9 @@ EditorPropertyHistogramEqualization::EditorPropertyHistogramEqualization(EditorA
     addCompareButton(3);
     addCancelButton();
     addApplyButton();
-    connect(cancelButton(), &QAbstractButton::clicked, this, &EditorPropertyHistogramEqualization::onButtonClicked);
-    connect(applyButton(), &QAbstractButton::clicked, this, &EditorPropertyHistogramEqualization::onButtonClicked);
+    for (CoIconButton* button : {cancelButton(), applyButton()})
+        if (button)
+            connect(button, &QAbstractButton::clicked, this, &EditorPropertyHistogramEqualization::onButtonClicked);
     setMaskEnabled(true, 0);
 }
 

@@ -76,8 +76,9 @@ EditorPropertyMagicColor::EditorPropertyMagicColor(EditorArea* area, QWidget* pa
     addCompareButton(3);
     addCancelButton();
     addApplyButton();
-    connect(cancelButton(), &QAbstractButton::clicked, this, &EditorPropertyMagicColor::onButtonClicked);
-    connect(applyButton(), &QAbstractButton::clicked, this, &EditorPropertyMagicColor::onButtonClicked);
+    for (CoIconButton* button : {cancelButton(), applyButton()})
+        if (button)
+            connect(button, &QAbstractButton::clicked, this, &EditorPropertyMagicColor::onButtonClicked);
 
     setToggleButtonsChecked(false);
     setHistogramEnabled(true);

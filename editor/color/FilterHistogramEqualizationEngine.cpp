@@ -41,7 +41,7 @@ FilterHistogramEqualizationEngine::~FilterHistogramEqualizationEngine()
     delete[] m_counts;
 }
 
-void FilterHistogramEqualizationEngine::setup(int bins, float clipLimit, int windowSize)
+void FilterHistogramEqualizationEngine::init(int bins, float clipLimit, int windowSize)
 {
     m_bins = std::max(1, bins);
     m_binWidth = 256.0f / float(m_bins);
@@ -80,7 +80,7 @@ void FilterHistogramEqualizationEngine::addRow(const qint16* lightness, int row,
     m_pixels += sign * m_window;
 }
 
-void FilterHistogramEqualizationEngine::computeMapping(const qint16* lightness, float* out, int x, int y, int width,
+void FilterHistogramEqualizationEngine::windowCdf(const qint16* lightness, float* out, int x, int y, int width,
                                                        int height)
 {
     if (!out || !moveWindow(lightness, x, y, width, height))

@@ -10,11 +10,11 @@ public:
     FilterHistogramEqualizationEngine(const FilterHistogramEqualizationEngine&) = delete;
     FilterHistogramEqualizationEngine& operator=(const FilterHistogramEqualizationEngine&) = delete;
 
-    void setup(int bins, float clipLimit, int windowSize);
+    void init(int bins, float clipLimit, int windowSize);
     // out gets one running fraction per bin for the window whose top-left corner is
     // (x - e/2, y - e/2). A call for (x, y - 1) before it lets the window slide by one row.
-    void computeMapping(const qint16* lightness, float* out, int x, int y, int width, int height);
-    // computeMapping in two steps: the window moves (false when there is nothing to count),
+    void windowCdf(const qint16* lightness, float* out, int x, int y, int width, int height);
+    // windowCdf in two steps: the window moves (false when there is nothing to count),
     // then its mapping is written.
     bool moveWindow(const qint16* lightness, int x, int y, int width, int height);
     void mapping(float* out) const;
@@ -41,5 +41,5 @@ private:
     int m_pixels = 0;
     int m_lastX = -1;
     int m_lastY = -1;
-    int m_levelBins[256] = {}; // binOf of the lightness levels 0..255, made by setup
+    int m_levelBins[256] = {}; // binOf of the lightness levels 0..255, made by init
 };

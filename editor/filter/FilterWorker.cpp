@@ -3,8 +3,11 @@
 #include "filter/FilterWorkerController.h"
 #include "editor/filter/FilterBatchParameter.h"
 #include "editor/filter/ImageUtil.h"
+#include "editor/filter/SmoothScale.h"
 
 #include <QAction>
+
+#include <cmath>
 
 FilterWorker::FilterWorker() = default;
 
@@ -181,6 +184,37 @@ void FilterWorker::runKernelRowsThenColumns(FilterThreadWorkerReq* request, cons
     dispatch(request, both, rows, "startY", "endY", 1, progressFrom, middle);
     const int columns = useSource ? request->srcWidth : request->dstWidth;
     dispatch(request, both, columns, "startX", "endX", 2, middle, progressTo);
+}
+
+QImage FilterWorker::scaleDownForProcessing(const QImage& source, int progressFrom, int progressTo)
+{
+    const int w = source.width(), h = source.height();
+    int newWidth = w, newHeight = h;
+    // Ratios in single precision, rounded half away from zero.
+    if (w < h && w > 960) {
+        newWidth = 960;
+        newHeight = int(std::round(float(h) / (float(w) / 960.0f)));
+    } else if (w >= h && h > 960) {
+        newWidth = int(std::round(float(w) / (float(h) / 960.0f)));
+        newHeight = 960;
+    }
+    const QImage input = premultipliedArgb(source);
+    if (newWidth == w && newHeight == h)
+        return input.copy();
+    QImage destination(newWidth, newHeight, QImage::Format_ARGB32_Premultiplied);
+    if (destination.isNull() || input.isNull())
+        return QImage();
+    ScaleInfo* info = calcScaleInfo(input, w, h, newWidth, newHeight, true);
+    if (!info)
+        return QImage();
+    FilterThreadWorkerReq request;
+    // The smooth scale that runs on a prepared table.
+    request.name = QStringLiteral("ScaleQt");
+    request.setImages(input, destination);
+    runKernelRows(&request, {{QStringLiteral("scaleInfo"), QVariant(QMetaType::VoidStar, &info)}}, false,
+                  progressFrom, progressTo);
+    freeScaleInfo(info);
+    return destination;
 }
 
 ActionProperty actionPropertyFromAction(const QAction* action)

@@ -292,7 +292,7 @@ void calc(const FilterThreadWorkerReq* req, const QVariantMap& band, const Colum
 #ifdef DMX_HAVE_AVX2_PATH
     if (useAvx2() && std::max(1, window) <= kVectorWindowMax) {
         FilterHistogramEqualizationEngine engine;
-        engine.setup(kBins, clip, window);
+        engine.init(kBins, clip, window);
         VectorCalc vc;
         vc.lightness = lightness;
         vc.table = table;
@@ -318,7 +318,7 @@ void calc(const FilterThreadWorkerReq* req, const QVariantMap& band, const Colum
     // One engine per column of a tile: each still slides down its own column from row 0.
     std::vector<FilterHistogramEqualizationEngine> engines(kCalcTileColumns);
     for (auto& engine : engines)
-        engine.setup(kBins, clip, window);
+        engine.init(kBins, clip, window);
     float mapping[4][kBins];
     float* const outs[4] = {mapping[0], mapping[1], mapping[2], mapping[3]};
     forEachColumnTile(b, worker, kCalcTileColumns, [&](int x0, int x1) {
@@ -336,7 +336,7 @@ void calc(const FilterThreadWorkerReq* req, const QVariantMap& band, const Colum
                     storeCell(mapping[j], table + (qsizetype(y) * w + x + j) * kBins);
             }
             for (; x < x1; ++x) {
-                engines[size_t(x - x0)].computeMapping(lightness, mapping[0], x, y, w, h);
+                engines[size_t(x - x0)].windowCdf(lightness, mapping[0], x, y, w, h);
                 storeCell(mapping[0], table + (qsizetype(y) * w + x) * kBins);
             }
         }

@@ -1,5 +1,6 @@
 #include "KernelTestSupport.h"
 
+#include "editor/color/FilterHistogramEqualizationWorker.h"
 #include "editor/filter/ColorUtil.h"
 #include "editor/filter/FilterBatchParameter.h"
 #include "editor/filter/FilterWorkerController.h"
@@ -380,7 +381,11 @@ void TestHdrFilter::mapWithoutTypeTakesHistStage()
     RecordedRun run;
     const QImage out = run.run(worker, src, {{"amount", 50}, {"radius", 100}});
     QVERIFY(!run.kernels.contains("HDRMean"));
-    QCOMPARE(out, src);
+    QVERIFY(run.kernels.contains("HistEqualizationCPU"));
+    // The stage is the local equalisation of the same amount and radius, nothing more.
+    FilterHistogramEqualizationWorker equalization;
+    RecordedRun alone;
+    QCOMPARE(out, alone.run(equalization, src, {{"amount", 50}, {"radius", 100}}));
 }
 
 void TestHdrFilter::brightnessBeyondHundred_data()

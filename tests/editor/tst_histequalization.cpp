@@ -148,10 +148,10 @@ void TestHistEqualization::engineClipping()
     QFETCH(float, clip);
     const std::vector<qint16> data(5 * 4, 100);
     FilterHistogramEqualizationEngine engine;
-    engine.setup(128, clip, 3);
+    engine.init(128, clip, 3);
     QCOMPARE(engine.binWidth(), 2.0f);
     float out[128];
-    engine.computeMapping(data.data(), out, 2, 0, 5, 4);
+    engine.windowCdf(data.data(), out, 2, 0, 5, 4);
     QCOMPARE(engine.pixelCount(), 9);
     const double kept = std::min(1.0, double(clip)), share = (1.0 - kept) / 128;
     for (int k = 0; k < 128; ++k) {
@@ -168,9 +168,9 @@ void TestHistEqualization::windowLargerThanImageStaysInside()
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
             FilterHistogramEqualizationEngine engine;
-            engine.setup(128, 1.0f, e);
+            engine.init(128, 1.0f, e);
             float out[128];
-            engine.computeMapping(data.data(), out, x, y, w, h);
+            engine.windowCdf(data.data(), out, x, y, w, h);
             QCOMPARE(engine.pixelCount(), e * e);
             std::vector<int> counts(128, 0);
             for (int yy = y - e / 2; yy < y - e / 2 + e; ++yy)
@@ -194,15 +194,15 @@ void TestHistEqualization::slidingEqualsRecounting()
     for (int e : {1, 4, 5, 30}) {
         for (int x = 0; x < w; ++x) {
             FilterHistogramEqualizationEngine sliding;
-            sliding.setup(128, 0.05f, e);
+            sliding.init(128, 0.05f, e);
             for (int y = 0; y < h; ++y) {
                 float a[128], b[128];
-                sliding.computeMapping(data.data(), a, x, y, w, h);
+                sliding.windowCdf(data.data(), a, x, y, w, h);
                 FilterHistogramEqualizationEngine fresh;
-                fresh.setup(128, 0.05f, e);
+                fresh.init(128, 0.05f, e);
                 if (y > 0) // a call for another column: the next one must count again
-                    fresh.computeMapping(data.data(), b, (x + 1) % w, y - 1, w, h);
-                fresh.computeMapping(data.data(), b, x, y, w, h);
+                    fresh.windowCdf(data.data(), b, (x + 1) % w, y - 1, w, h);
+                fresh.windowCdf(data.data(), b, x, y, w, h);
                 for (int k = 0; k < 128; ++k)
                     QCOMPARE(a[k], b[k]);
             }
@@ -215,12 +215,12 @@ void TestHistEqualization::lightnessOutsideTheBinsIsKept()
 {
     const std::vector<qint16> data{-40, 300, 256, 255};
     FilterHistogramEqualizationEngine engine;
-    engine.setup(128, 1.0f, 1);
+    engine.init(128, 1.0f, 1);
     float out[128];
-    engine.computeMapping(data.data(), out, 0, 0, 4, 1);
+    engine.windowCdf(data.data(), out, 0, 0, 4, 1);
     QCOMPARE(out[0], 1.0f);
     for (int x = 1; x < 4; ++x) {
-        engine.computeMapping(data.data(), out, x, 0, 4, 1);
+        engine.windowCdf(data.data(), out, x, 0, 4, 1);
         QCOMPARE(out[126], 0.0f);
         QCOMPARE(out[127], 1.0f);
     }
@@ -314,10 +314,10 @@ void TestHistEqualization::calcStoresEachColumnsEngineMapping()
                 {"cliplevel", clip}, {"windowsize", window}});
     for (int x = 0; x < w; ++x) {
         FilterHistogramEqualizationEngine engine;
-        engine.setup(128, clip, window);
+        engine.init(128, clip, window);
         for (int y = 0; y < h; ++y) {
             float out[128];
-            engine.computeMapping(lightness.data(), out, x, y, w, h);
+            engine.windowCdf(lightness.data(), out, x, y, w, h);
             for (int k = 0; k < 128; ++k)
                 QCOMPARE(table[size_t((y * w + x) * 128 + k)], quint16(int(out[k] * 10000.0f)));
         }

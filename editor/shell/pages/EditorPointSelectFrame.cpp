@@ -41,7 +41,8 @@ EditorPointSelectFrame::EditorPointSelectFrame(QWidget* parent)
     m_view->graphicsScene()->addItem(m_item);
     m_item->setZValue(1);
     connect(m_item, &EditorPointSelectItem::changed, this, &EditorPointSelectFrame::onChanged);
-    connect(m_view, &GraphicsView::viewSizeChanged, this, [this]() { fit(); });
+    // A new view size is no new picture: the points stay where they are on it.
+    connect(m_view, &GraphicsView::viewSizeChanged, this, [this]() { fit(false); });
 
     m_processor = new FilterProcessor(this);
     m_scaleWorker = new FilterScaleWorker;
@@ -100,11 +101,11 @@ void EditorPointSelectFrame::showImage(const QImage& image)
     m_imageItem->setImage(image);
     m_view->setSceneRect(m_imageItem->boundingRect());
     m_ready = true;
-    fit();
+    fit(true);
     emit changed();
 }
 
-void EditorPointSelectFrame::fit()
+void EditorPointSelectFrame::fit(bool newImage)
 {
     if (!m_ready)
         return;
@@ -112,7 +113,8 @@ void EditorPointSelectFrame::fit()
     const double zoom = m_view->fitZoom(bounds.size(), false);
     m_view->setZoomRange(zoom, zoom);
     m_view->setZoom(zoom);
-    m_item->setImageRect(bounds);
+    if (newImage || m_item->imageRect() != bounds)
+        m_item->setImageRect(bounds);
 }
 
 void EditorPointSelectFrame::setPointMode(int mode)

@@ -50,7 +50,9 @@ protected:
 
 private:
     void showImage(const QImage& image);
-    void fit();
+    // Sets the view's zoom; a new image (or new bounds) puts the points back to their defaults
+    // or to the stored point map.
+    void fit(bool newImage);
 
     QImage m_image;
     GraphicsView* m_view = nullptr;

@@ -2,6 +2,9 @@
 
 #include "editor/filter/FilterWorker.h"
 
+#include <QGradient>
+#include <QSize>
+
 #include <memory>
 
 namespace CoGradientPolyEngine {

@@ -203,6 +203,23 @@ private slots:
                  qPrintable(QString("%1 %2").arg(centre.x()).arg(centre.y())));
     }
 
+    // A new size of the view is no new picture: a moved or stored point stays where it was.
+    void resizeKeepsThePoints()
+    {
+        Fixture f(1);
+        f.frame->setPointMap({{"centerpos", QPointF(0.25, 0.75)}, {"headerpos", QPointF(0.9, 0.1)}});
+        f.frame->setImage(photo(200, 100));
+        const QVariantMap stored = f.frame->pointMap();
+        QCOMPARE(stored.value("centerpos").toPointF(), QPointF(0.25, 0.75));
+        QSignalSpy resized(f.frame->view(), &GraphicsView::viewSizeChanged);
+        f.frame->resize(220, 150);
+        QTRY_VERIFY(resized.count() >= 1);
+        QCOMPARE(f.frame->pointMap(), stored);
+        // A picture handed over again brings the defaults back.
+        f.frame->setImage(photo(200, 100));
+        QCOMPARE(f.frame->pointMap().value("centerpos").toPointF(), QPointF(0.5, 0.5));
+    }
+
     void rightDragMovesBothAndStopsAtEdge()
     {
         Fixture f(2);

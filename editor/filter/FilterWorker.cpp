@@ -6,6 +6,9 @@
 
 #include <QAction>
 
+#include <algorithm>
+#include <cmath>
+
 FilterWorker::FilterWorker() = default;
 
 FilterWorker::~FilterWorker()
@@ -111,6 +114,26 @@ QList<QAction*> FilterWorker::presetActions(QObject* parent, const QString& name
         actions.append(action);
     }
     return actions;
+}
+
+QImage FilterWorker::scaleShortSideTo960(const QImage& source, const QVariantMap& parameters, int progressFrom,
+                                         int progressTo)
+{
+    constexpr int Side = 960;
+    const int w = source.width(), h = source.height();
+    if (std::min(w, h) <= Side)
+        return source.copy();
+    const QSize size = w < h ? QSize(Side, int(std::lround(double(h) * Side / w)))
+                             : QSize(int(std::lround(double(w) * Side / h)), Side);
+    const QImage input = premultipliedArgb(source);
+    QImage result(size, QImage::Format_ARGB32_Premultiplied);
+    if (input.isNull() || result.isNull())
+        return QImage();
+    FilterThreadWorkerReq request;
+    request.name = QStringLiteral("Scale");
+    request.setImages(input, result);
+    runKernelRows(&request, parameters, false, progressFrom, progressTo);
+    return result;
 }
 
 bool FilterWorker::isCanceled() const

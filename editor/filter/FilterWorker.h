@@ -57,6 +57,10 @@ public:
                           int progressFrom, int progressTo);
     void runKernelRowsThenColumns(FilterThreadWorkerReq* request, const QVariantMap& parameters, bool useSource,
                                   int progressFrom, int progressTo);
+    // A copy whose shorter side is 960 pixels (the longer one in proportion), resampled by the
+    // "Scale" kernel with the parameters; a plain copy when the shorter side is 960 or less.
+    QImage scaleShortSideTo960(const QImage& source, const QVariantMap& parameters, int progressFrom,
+                               int progressTo);
 
 private:
     FilterWorker(const FilterWorker&) = delete;

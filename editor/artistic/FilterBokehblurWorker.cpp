@@ -248,9 +248,7 @@ QImage FilterBokehblurWorker::process(const QImage& image, const QVariantMap& pa
         return QImage();
 
     const int radius = storedInt(parameters.value(RadiusKey), 0, MaximumRadius);
-    const int shape = parameters.contains(QStringLiteral("bokehtype"))
-                          ? shapeId(parameters.value(QStringLiteral("bokehtype")).toString())
-                          : int(Pentagon);
+    const int shape = shapeId(parameters.value(QStringLiteral("bokehtype")).toString());
     const int angle = storedInt(parameters.value(QStringLiteral("angle")), 0, 360);
     const int dilate = storedInt(parameters.value(QStringLiteral("dilate")), 0, 100);
     const int bloom = storedInt(parameters.value(QStringLiteral("bloom")), 0, 100);
@@ -292,7 +290,8 @@ QImage FilterBokehblurWorker::process(const QImage& image, const QVariantMap& pa
         for (int i = 0; i < th; ++i) {
             auto* line = reinterpret_cast<quint32*>(view.scanLine(i));
             for (int j = 0; j < tw; ++j) {
-                const quint32 g = quint32(std::min(255L, std::lround(mask[size_t(i) * size_t(tw) + size_t(j)] * 255.0f)));
+                const float v = mask[size_t(i) * size_t(tw) + size_t(j)];
+                const quint32 g = quint32(std::min(255L, std::lround(v * 255.0f)));
                 line[j] = 0xff000000u | (g << 16) | (g << 8) | g;
             }
         }

@@ -7,6 +7,7 @@
 
 #include <QAction>
 
+#include <algorithm>
 #include <cmath>
 
 FilterWorker::FilterWorker() = default;

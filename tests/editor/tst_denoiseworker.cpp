@@ -3,7 +3,9 @@
 #include "editor/basic/FilterDenoiseWorker.h"
 #include "editor/basic/TrigBilateralFilter.h"
 #include "editor/filter/FilterBatchParameter.h"
+#include "editor/filter/FilterProcessor.h"
 
+#include <QSignalSpy>
 #include <QtTest>
 
 #include <cmath>
@@ -82,6 +84,26 @@ QVariantMap wavelet(int lum, int colour, int lumSoftness = 70, int colourSoftnes
             {"CrSoftness", colourSoftness}};
 }
 
+// Asks its own cancelable run to stop, then lets the denoise worker run inside it.
+class CancelledRun : public FilterWorker {
+public:
+    FilterProcessor* processor = nullptr;
+    FilterDenoiseWorker inner{9, 0};
+    QVariantMap parameters;
+    QImage result;
+    bool ran = false;
+
+    QImage process(const QImage& image, const QVariantMap&, int, int) override
+    {
+        controller()->cancel(processor);
+        inner.setController(controller());
+        result = inner.process(image, parameters, 0, 100);
+        inner.setController(nullptr);
+        ran = true;
+        return image;
+    }
+};
+
 } // namespace
 
 class TestDenoiseWorker : public QObject {
@@ -104,6 +126,8 @@ private slots:
     void waveletOnTinyAndOddPictures_data();
     void waveletOnTinyAndOddPictures();
     void waveletStoredValuesOutOfRange();
+    void waveletCancelledGivesNoPicture_data();
+    void waveletCancelledGivesNoPicture();
 
     void trigSeriesStopsAfterElevenTerms();
     void trigLocalExcess();
@@ -360,6 +384,30 @@ void TestDenoiseWorker::waveletStoredValuesOutOfRange()
     odd.insert("CbThreshold", std::numeric_limits<double>::infinity());
     odd.insert("CrThreshold", "lots");
     QCOMPARE(runWorker(worker, 2, src, odd), runWorker(worker, 2, src, wavelet(0, 0)));
+}
+
+void TestDenoiseWorker::waveletCancelledGivesNoPicture_data()
+{
+    QTest::addColumn<QVariantMap>("parameters");
+    QTest::newRow("during the conversion") << wavelet(0, 0);
+    QTest::newRow("during the shrinkage") << wavelet(50, 50);
+}
+
+void TestDenoiseWorker::waveletCancelledGivesNoPicture()
+{
+    QFETCH(QVariantMap, parameters);
+    FilterProcessor processor;
+    QSignalSpy finished(&processor, &FilterProcessor::processFinished);
+    FilterWorkerController controller(2);
+    controller.registerProcessor(&processor);
+    CancelledRun run;
+    run.processor = &processor;
+    run.parameters = parameters;
+    controller.processImage(&processor, &run, grainyGrey(40, 30, 100, 10), ActionProperty("Denoise", {}), 1, 0, 100);
+    QVERIFY(!finished.isEmpty() || finished.wait(20000));
+    controller.forgetProcessor(&processor);
+    QVERIFY(run.ran);
+    QVERIFY(run.result.isNull());
 }
 
 void TestDenoiseWorker::trigSeriesStopsAfterElevenTerms()

@@ -108,7 +108,7 @@ EditorPropertyDenoise::EditorPropertyDenoise(EditorArea* area, QWidget* parent)
         m_holder->addSliderBox(box);
     }
     CoSliderBox::alignSpinBoxWidths(boxes);
-    connect(m_modes, qOverload<int>(&QButtonGroup::buttonClicked), this,
+    connect(m_modes, &QButtonGroup::idClicked, this,
             &EditorPropertyDenoise::onNoiseTypeButtonClicked);
 
     addCompareButton(1);

@@ -4,7 +4,6 @@
 #include "editor/basic/TrigBilateralFilter.h"
 #include "editor/filter/FilterBatchParameter.h"
 #include "editor/filter/FilterThreadWorkerReq.h"
-#include "editor/filter/FilterWorkerController.h"
 #include "editor/kernels/BilateralGrid.h"
 
 #include <algorithm>

@@ -111,11 +111,11 @@ private slots:
     {
         QTest::addColumn<QVariantMap>("parameters");
         QTest::addColumn<int>("radius");
-        QTest::newRow("amount 7: 3") << QVariantMap{{"amount", 7}} << 3;
-        QTest::newRow("amount 10.8 as the brush sends it: 5") << QVariantMap{{"amount", 10.8}, {"type", 6}} << 5;
-        QTest::newRow("amount 0: at least 1") << QVariantMap{{"amount", 0}} << 1;
-        QTest::newRow("not a number: 1") << QVariantMap{{"amount", std::nan("")}} << 1;
-        QTest::newRow("past the picture: its side") << QVariantMap{{"amount", 1.0e9}} << 37;
+        QTest::newRow("amount 7: 3") << QVariantMap{{"amount", 7}, {"type", 4}} << 3;
+        QTest::newRow("amount 10.8: 5") << QVariantMap{{"amount", 10.8}, {"type", 4}} << 5;
+        QTest::newRow("amount 0: at least 1") << QVariantMap{{"amount", 0}, {"type", 4}} << 1;
+        QTest::newRow("not a number: 1") << QVariantMap{{"amount", std::nan("")}, {"type", 4}} << 1;
+        QTest::newRow("past the picture: its side") << QVariantMap{{"amount", 1.0e9}, {"type", 4}} << 37;
     }
     void medianDenoise()
     {
@@ -124,21 +124,22 @@ private slots:
         const QImage src = generatedPicture(37, 29, 7);
         const QImage expected = runKernelOnAnyBands("MedianBlur", src, {{"radius", radius}});
         for (int threads : {1, 3}) {
+            // The map's type decides, whatever the worker was made for.
             FilterDenoiseWorker worker(FilterDenoiseWorker::MedianNoise, 0);
             QVERIFY(!worker.isPlaceholder());
             QCOMPARE(throughWorker(worker, threads, src, parameters), expected);
         }
     }
 
-    void otherDenoiseTypesKeepThePicture()
+    void unknownDenoiseTypesCopyThePicture()
     {
         const QImage src = generatedPicture(21, 17, 2);
-        FilterDenoiseWorker other(4, 0);
-        QVERIFY(other.isPlaceholder());
-        QCOMPARE(throughWorker(other, 2, src, {{"amount", 20.0}, {"type", 4}}), src);
-        // The map's type decides, as the brushes' blur sends it.
-        FilterDenoiseWorker median(FilterDenoiseWorker::MedianNoise, 0);
-        QCOMPARE(throughWorker(median, 2, src, {{"amount", 20.0}, {"type", 4}}), src);
+        FilterDenoiseWorker worker(FilterDenoiseWorker::MedianNoise, 0);
+        for (int type : {3, 10, -1, 1000}) {
+            const QImage out = throughWorker(worker, 2, src, {{"amount", 20.0}, {"type", type}});
+            QCOMPARE(out, src);
+            QVERIFY(out.constBits() != src.constBits());
+        }
     }
 
     void lensblurWithoutRadiusCopies()

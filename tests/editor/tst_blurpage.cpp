@@ -372,11 +372,11 @@ void TestBlurPage::diamondMedian_data()
     QTest::addColumn<QVariantMap>("parameters");
     QTest::addColumn<float>("radius");
     QTest::newRow("amount 50") << 8 << QVariantMap{{"amount", 50.0}, {"type", 8}} << 2.96f;
-    QTest::newRow("amount 100") << 8 << QVariantMap{{"amount", 100}} << 11.0f;
-    QTest::newRow("amount 5 as the page's minimum") << 8 << QVariantMap{{"amount", 5.0}} << 1.16f;
-    QTest::newRow("missing amount") << 8 << QVariantMap{} << 0.96f;
-    QTest::newRow("not a number") << 8 << QVariantMap{{"amount", std::nan("")}} << 0.96f;
-    QTest::newRow("mode 7") << 7 << QVariantMap{{"amount", 30}} << 2.16f;
+    QTest::newRow("amount 100") << 8 << QVariantMap{{"amount", 100}, {"type", 8}} << 11.0f;
+    QTest::newRow("amount 5 as the page's minimum") << 8 << QVariantMap{{"amount", 5.0}, {"type", 8}} << 1.16f;
+    QTest::newRow("missing amount") << 8 << QVariantMap{{"type", 8}} << 0.96f;
+    QTest::newRow("not a number") << 8 << QVariantMap{{"amount", std::nan("")}, {"type", 8}} << 0.96f;
+    QTest::newRow("mode 7") << 7 << QVariantMap{{"amount", 30}, {"type", 7}} << 2.16f;
     QTest::newRow("type in the map") << 6 << QVariantMap{{"amount", 30}, {"type", 8}} << 2.16f;
 }
 
@@ -399,11 +399,11 @@ void TestBlurPage::bilateralGrid_data()
 {
     QTest::addColumn<QVariantMap>("parameters");
     QTest::newRow("amount 20") << QVariantMap{{"amount", 20.0}, {"type", 1}};
-    QTest::newRow("amount 300") << QVariantMap{{"amount", 300}};
-    QTest::newRow("missing") << QVariantMap{};
-    QTest::newRow("negative") << QVariantMap{{"amount", -40}};
-    QTest::newRow("not a number") << QVariantMap{{"amount", std::nan("")}};
-    QTest::newRow("huge") << QVariantMap{{"amount", 1e30}};
+    QTest::newRow("amount 300") << QVariantMap{{"amount", 300}, {"type", 1}};
+    QTest::newRow("missing amount") << QVariantMap{{"type", 1}};
+    QTest::newRow("negative") << QVariantMap{{"amount", -40}, {"type", 1}};
+    QTest::newRow("not a number") << QVariantMap{{"amount", std::nan("")}, {"type", 1}};
+    QTest::newRow("huge") << QVariantMap{{"amount", 1e30}, {"type", 1}};
 }
 
 void TestBlurPage::bilateralGrid()
@@ -441,7 +441,7 @@ void TestBlurPage::bilateralGridSmoothsAndKeepsEdges()
             src.setPixel(x, y, qRgb(base + grain, base + grain, base + grain));
         }
     FilterDenoiseWorker worker(FilterDenoiseWorker::BilateralNoise, 0);
-    const QImage out = runWorker(worker, 3, src, {{"amount", 20.0}}, true);
+    const QImage out = runWorker(worker, 3, src, {{"amount", 20.0}, {"type", 1}}, true);
     const auto spread = [](const QImage& image, int x0, int x1) {
         int lo = 255, hi = 0;
         for (int y = 4; y < 26; ++y)

@@ -5,6 +5,7 @@
 #include "common/widgets/CoSliderBox.h"
 #include "editor/artistic/FilterGlassWorker.h"
 #include "editor/filter/FilterProcessor.h"
+#include "editor/filter/StoredValue.h"
 
 #include <QCoreApplication>
 #include <QVBoxLayout>
@@ -18,17 +19,6 @@ namespace {
 QString text(const char* key)
 {
     return QCoreApplication::translate("", key);
-}
-
-// A stored value as the slider's integer: truncated, and kept within int for out-of-range
-// numbers; what is no number keeps the fallback.
-int storedInt(const QVariant& value, int fallback)
-{
-    bool ok = false;
-    const double v = value.toDouble(&ok);
-    if (!ok || !std::isfinite(v))
-        return fallback;
-    return int(std::clamp(v, -1e9, 1e9));
 }
 
 } // namespace
@@ -91,7 +81,7 @@ void EditorPropertyFrostedGlass::loadActionProperty()
     m_radius->setValue(50);
     const QVariantMap values = actionProperty().parameters();
     if (!values.isEmpty())
-        m_radius->setValue(storedInt(values.value(QStringLiteral("radius")), 50));
+        m_radius->setValue(StoredValue::truncated(values.value(QStringLiteral("radius")), 50));
     m_radius->blockSignals(false);
     processImage(sourceImage(), buildActionProperty(false));
 }

@@ -6,6 +6,7 @@
 #include "editor/artistic/FilterMosaicWorker.h"
 #include "editor/core/WidgetChildUtil.h"
 #include "editor/filter/FilterProcessor.h"
+#include "editor/filter/StoredValue.h"
 
 #include <QButtonGroup>
 #include <QCoreApplication>
@@ -22,17 +23,6 @@ namespace {
 QString text(const char* key)
 {
     return QCoreApplication::translate("", key);
-}
-
-// A stored value as the slider's integer: truncated, and kept within int for out-of-range
-// numbers; what is no number keeps the fallback.
-int storedInt(const QVariant& value, int fallback)
-{
-    bool ok = false;
-    const double v = value.toDouble(&ok);
-    if (!ok || !std::isfinite(v))
-        return fallback;
-    return int(std::clamp(v, -1e9, 1e9));
 }
 
 constexpr int TypeCount = 4;
@@ -114,7 +104,7 @@ void EditorPropertyMosaic::loadActionProperty()
     m_types->button(0)->setChecked(true);
     const QVariantMap values = actionProperty().parameters();
     if (!values.isEmpty()) {
-        m_amount->setValue(storedInt(values.value(QStringLiteral("amount")), 50));
+        m_amount->setValue(StoredValue::truncated(values.value(QStringLiteral("amount")), 50));
         // A stored type the page does not offer keeps the first one.
         if (QAbstractButton* button = m_types->button(values.value(QStringLiteral("type")).toInt()))
             button->setChecked(true);

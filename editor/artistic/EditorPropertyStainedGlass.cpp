@@ -7,6 +7,7 @@
 #include "editor/artistic/FilterGlassWorker.h"
 #include "editor/core/WidgetChildUtil.h"
 #include "editor/filter/FilterProcessor.h"
+#include "editor/filter/StoredValue.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -23,17 +24,6 @@ namespace {
 QString text(const char* key)
 {
     return QCoreApplication::translate("", key);
-}
-
-// A stored value as the slider's integer: truncated, and kept within int for out-of-range
-// numbers; what is no number keeps the fallback.
-int storedInt(const QVariant& value, int fallback)
-{
-    bool ok = false;
-    const double v = value.toDouble(&ok);
-    if (!ok || !std::isfinite(v))
-        return fallback;
-    return int(std::clamp(v, -1e9, 1e9));
 }
 
 } // namespace
@@ -120,7 +110,7 @@ void EditorPropertyStainedGlass::loadActionProperty()
     m_border->hide();
     const QVariantMap values = actionProperty().parameters();
     if (!values.isEmpty()) {
-        m_radius->setValue(storedInt(values.value(QStringLiteral("radius")), 50));
+        m_radius->setValue(StoredValue::truncated(values.value(QStringLiteral("radius")), 50));
         // A number the box does not offer leaves the current shape.
         m_number->setCurrentText(QString::number(values.value(QStringLiteral("number")).toInt()));
         m_random->setChecked(values.value(QStringLiteral("random")).toBool());

@@ -8,7 +8,7 @@
 #include "common/widgets/CoSliderBox.h"
 #include "editor/color/FilterHueReplacementWorker.h"
 #include "editor/color/HueGrooveSlider.h"
-#include "editor/color/StoredValue.h"
+#include "editor/filter/StoredValue.h"
 #include "editor/core/WidgetChildUtil.h"
 #include "editor/filter/FilterProcessor.h"
 

@@ -1,6 +1,6 @@
 #include "editor/color/FilterColorReplacementWorker.h"
 
-#include "editor/color/StoredValue.h"
+#include "editor/filter/StoredValue.h"
 #include "editor/filter/FilterThreadWorkerReq.h"
 #include "editor/filter/WeightedStepPlan.h"
 #include "editor/mask/MaskSource.h"

@@ -1,6 +1,6 @@
 #include "editor/color/FilterHueReplacementWorker.h"
 
-#include "editor/color/StoredValue.h"
+#include "editor/filter/StoredValue.h"
 #include "editor/filter/ColorUtil.h"
 #include "editor/filter/FilterThreadWorkerReq.h"
 #include "editor/mask/MaskSource.h"

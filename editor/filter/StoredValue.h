@@ -31,4 +31,15 @@ inline int integer(const QVariantMap& parameters, const char* key, int fallback,
     return int(real(parameters, key, fallback, low, high));
 }
 
+// One value as a slider's integer: truncated, and kept within ±1e9; what is no finite number
+// keeps the fallback.
+inline int truncated(const QVariant& value, int fallback)
+{
+    bool ok = false;
+    const double v = value.toDouble(&ok);
+    if (!ok || !std::isfinite(v))
+        return fallback;
+    return int(std::clamp(v, -1e9, 1e9));
+}
+
 } // namespace StoredValue

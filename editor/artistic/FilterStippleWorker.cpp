@@ -149,6 +149,9 @@ QImage FilterStippleWorker::process(const QImage& image, const QVariantMap& para
             request.name = QStringLiteral("Scale");
             request.setImages(source, working);
             runKernelRows(&request, QVariantMap(), false, int(scaleRange.first), int(scaleRange.second));
+            // A cancelled scale leaves the working picture unfilled: nothing to stipple or keep.
+            if (isCanceled())
+                return QImage();
         }
         engine.reset();
     }
@@ -203,7 +206,9 @@ QImage FilterStippleWorker::process(const QImage& image, const QVariantMap& para
         engine = stippler;
         setProgress(int(m1));
     }
-    {
+    // A cancelled relaxation stopped part way, perhaps before any cell moved: the next run
+    // relaxes anew rather than repainting that.
+    if (!isCanceled()) {
         QMutexLocker lock(&m_cacheMutex);
         if (generation == m_generation) {
             m_working = working;

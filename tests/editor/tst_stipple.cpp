@@ -7,6 +7,7 @@
 #include "common/widgets/CoSliderBox.h"
 #include "editor/artistic/EditorPropertyStipple.h"
 #include "editor/artistic/FilterStippleWorker.h"
+#include "editor/filter/FilterProcessor.h"
 #include "editor/filter/FilterWorkerController.h"
 #include "editor/shell/pages/EditorPropertyBox.h"
 
@@ -14,6 +15,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QLabel>
+#include <QSignalSpy>
 #include <QtTest>
 
 #include <limits>
@@ -70,6 +72,40 @@ bool opaqueGreys(const QImage& image)
                 return false;
         }
     return true;
+}
+
+// Cancels its own run, then lets the stipple worker process on that run's controller.
+class CancelingRun : public FilterWorker {
+public:
+    FilterProcessor* processor = nullptr;
+    FilterStippleWorker* stipple = nullptr;
+    QImage result;
+
+    QImage process(const QImage& image, const QVariantMap& parameters, int from, int to) override
+    {
+        controller()->cancel(processor);
+        stipple->setController(controller());
+        result = stipple->process(image, parameters, from, to);
+        stipple->setController(nullptr);
+        return image;
+    }
+};
+
+// Runs the stipple worker in a cancelable run cancelled before its first kernel.
+QImage runCanceled(FilterStippleWorker* stipple, const QImage& source, const QVariantMap& parameters)
+{
+    FilterProcessor processor;
+    QSignalSpy finished(&processor, &FilterProcessor::processFinished);
+    FilterWorkerController controller(2);
+    controller.registerProcessor(&processor);
+    CancelingRun run;
+    run.processor = &processor;
+    run.stipple = stipple;
+    controller.processImage(&processor, &run, source, ActionProperty("Stipple", parameters), 1, 0, 100);
+    if (finished.isEmpty())
+        finished.wait(20000);
+    controller.forgetProcessor(&processor);
+    return run.result;
 }
 
 EditorPropertyStipple* openPage(PageEditor& editor, const ActionProperty& stored)
@@ -276,6 +312,33 @@ private slots:
         clear.fill(0);
         const QImage painted = run.run(clear, parameters);
         QCOMPARE(qAlpha(painted.pixel(0, 0)), 255);
+    }
+
+    // A cancelled run keeps nothing: the next run scales and relaxes anew and paints dots.
+    void cancelledRunKeepsNothing_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("painted");
+        QTest::newRow("cancelled in the scale") << QSize(1500, 1000) << false;
+        QTest::newRow("cancelled in the relaxation") << QSize(120, 90) << true;
+    }
+    void cancelledRunKeepsNothing()
+    {
+        QFETCH(QSize, size);
+        QFETCH(bool, painted);
+        const QImage source = photo(size);
+        FilterStippleWorker stipple;
+        const QImage cancelled = runCanceled(&stipple, source, defaults());
+        // The dots reached are still painted when the working picture was there to stipple.
+        QCOMPARE(cancelled.isNull(), !painted);
+        QVERIFY(!stipple.hasEngine());
+        QVERIFY(stipple.workingImage().isNull());
+        FilterWorkerController controller(3);
+        stipple.setController(&controller);
+        const QImage result = stipple.process(source, with(defaults(), "usecolor", false), 0, 100);
+        stipple.setController(nullptr);
+        QVERIFY(stipple.hasEngine());
+        QVERIFY(inked(result) > 0);
     }
 
     void pageControls_data()

@@ -36,9 +36,11 @@ public:
     QImage workingImage() const;
     bool hasEngine() const;
 
-private:
+    // Paints the engine's n dots, relaxed on a working picture of that size, over the result.
     void paintDots(QImage* result, const IStippler& engine, quint32 n, const QSize& working,
                    const QVariantMap& parameters, double from, double to);
+
+private:
 
     // The page resets the cache on the GUI thread, possibly while a run is using it: a run works
     // on its own references and stores them back only when no reset came in between.

@@ -7,6 +7,7 @@
 #include "common/widgets/CoSliderBox.h"
 #include "editor/artistic/EditorPropertyStipple.h"
 #include "editor/artistic/FilterStippleWorker.h"
+#include "editor/artistic/Stippler.h"
 #include "editor/filter/FilterProcessor.h"
 #include "editor/filter/FilterWorkerController.h"
 #include "editor/shell/pages/EditorPropertyBox.h"
@@ -72,6 +73,28 @@ bool opaqueGreys(const QImage& image)
                 return false;
         }
     return true;
+}
+
+// Fixed dots, as a relaxed engine would export them.
+class FixedDots : public IStippler {
+public:
+    std::vector<StippleDot> dots;
+    void relaxOnce() override {}
+    float displacement() const override { return 0; }
+    float exportDots(StippleDot* out) const override
+    {
+        float largest = 0;
+        for (size_t i = 0; i < dots.size(); ++i) {
+            out[i] = dots[i];
+            largest = std::max(largest, dots[i].radius);
+        }
+        return largest;
+    }
+};
+
+bool darkAt(const QImage& image, double x, double y)
+{
+    return qGray(image.pixel(int(x), int(y))) < 128;
 }
 
 // Cancels its own run, then lets the stipple worker process on that run's controller.
@@ -193,6 +216,42 @@ private slots:
         QFETCH(int, radius);
         QFETCH(double, factor);
         QCOMPARE(FilterStippleWorker::sizeFactor(radius), factor);
+    }
+
+    // Radii in working pixels, drawn times the size factor; a runaway border cell (beyond half
+    // the working width) gets half the largest ordinary radius.
+    void paintedRadii()
+    {
+        FixedDots engine;
+        engine.dots = {{20, 20, 4, 0, 0, 0}, {70, 20, 1000, 0, 0, 0}, {20, 70, 0, 0, 0, 0}, {70, 70, 2, 0, 0, 0}};
+        FilterStippleWorker worker;
+        QImage result(200, 200, QImage::Format_ARGB32_Premultiplied);
+        worker.paintDots(&result, engine, 4, QSize(100, 100), {{"radius", 50.0}, {"usecolor", false}}, 0, 100);
+        const double fx = (200 + 200 * 2 / 960.0) / 100, fy = (200 + 200 * 2 / 540.0) / 100;
+        // Dot 1: radius 4 -> 8 pixels across the doubled picture.
+        QVERIFY(darkAt(result, 20 * fx + 6, 20 * fy));
+        QVERIFY(!darkAt(result, 20 * fx + 10, 20 * fy));
+        // Dot 2 ran away: 4 * 1.0 * 0.5 = 2 working pixels, 4 picture pixels.
+        QVERIFY(darkAt(result, 70 * fx, 20 * fy));
+        QVERIFY(darkAt(result, 70 * fx + 2.5, 20 * fy));
+        QVERIFY(!darkAt(result, 70 * fx + 6, 20 * fy));
+        // Dot 3 has no radius and is not drawn.
+        QVERIFY(!darkAt(result, 20 * fx, 70 * fy));
+        QVERIFY(darkAt(result, 70 * fx + 2.5, 70 * fy));
+        QVERIFY(!darkAt(result, 70 * fx + 6, 70 * fy));
+        QCOMPARE(result.pixel(199, 199), 0xffffffffu);
+        // At 100 the factor is 3: dot 4 reaches 2 * 3 * 2 = 12 pixels.
+        worker.paintDots(&result, engine, 4, QSize(100, 100), {{"radius", 100.0}, {"usecolor", false}}, 0, 100);
+        QVERIFY(darkAt(result, 70 * fx + 10, 70 * fy));
+        QVERIFY(!darkAt(result, 70 * fx + 14, 70 * fy));
+        // The runaway cell follows the factor too: 4 * 3 * 0.5 = 6 working pixels.
+        QVERIFY(darkAt(result, 70 * fx + 10, 20 * fy));
+        QVERIFY(!darkAt(result, 70 * fx + 14, 20 * fy));
+        // The colour choice takes each dot's colour, outline included.
+        engine.dots[0].red = 200;
+        worker.paintDots(&result, engine, 4, QSize(100, 100), {{"radius", 50.0}, {"usecolor", true}}, 0, 100);
+        QCOMPARE(result.pixel(int(20 * fx), int(20 * fy)), qRgb(200, 0, 0));
+        QCOMPARE(qRed(result.pixel(int(20 * fx + 6), int(20 * fy))), 200);
     }
 
     void paintsDotsOnWhite()

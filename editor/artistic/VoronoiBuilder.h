@@ -28,6 +28,8 @@ private:
     VoronoiBuilder(const VoronoiBuilder&) = delete;
     VoronoiBuilder& operator=(const VoronoiBuilder&) = delete;
 
+    // Reference counts follow the sweep's sharing of sites and half-edges; the nodes themselves
+    // are released all at once with their blocks.
     struct Site {
         double x = 0, y = 0;
         int index = 0;

@@ -29,7 +29,8 @@ void kernelStainedGlass(FilterThreadWorkerReq* req, const QVariantMap& band, Fil
 void kernelStipple(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorker* worker)
 {
     auto* stippler = KernelRows::pointer<Stippler>(band, "handle");
-    // The request carries only the geometry of the stipple indices; no pixel is touched.
+    // The request carries only the geometry of the cell indices: one index per pixel, row by
+    // row; no pixel is touched.
     const int width = req->srcWidth;
     const int start = std::max(0, band.value(QStringLiteral("startY")).toInt());
     const int end = std::min(band.value(QStringLiteral("endY")).toInt(), req->srcHeight);
@@ -39,8 +40,9 @@ void kernelStipple(FilterThreadWorkerReq* req, const QVariantMap& band, FilterTh
     for (int y = start; y < end; ++y) {
         for (int x = 0; x < width; ++x) {
             const qint64 index = qint64(y) * width + x;
-            if (index < stippler->count())
-                sum += stippler->relaxStipple(int(index));
+            if (index >= stippler->cellCount())
+                break;
+            sum += stippler->relaxCell(int(index));
         }
     }
     QMutex* mutex = worker ? worker->sharedMutex() : nullptr;

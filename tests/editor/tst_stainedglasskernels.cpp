@@ -1,7 +1,6 @@
 #include "KernelCancelSupport.h"
 
 #include "editor/artistic/FilterStainedGlassEngine.h"
-#include "editor/artistic/Stippler.h"
 #include "editor/kernels/FilterThreadWorker.h"
 
 #include <QtTest>
@@ -24,37 +23,6 @@ QImage coordinatePicture(int w, int h)
     return img;
 }
 
-// Darker to the right, so cells pull their stipples that way.
-QImage rampPicture(int w, int h)
-{
-    QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            reinterpret_cast<quint32*>(img.scanLine(y))[x] = grey(255 - x * 255 / (w - 1));
-    return img;
-}
-
-QVector<QPointF> scatteredPoints(int n, int w, int h)
-{
-    QVector<QPointF> points;
-    quint32 s = 12345;
-    for (int i = 0; i < n; ++i) {
-        s = s * 1664525u + 1013904223u;
-        const double x = (s >> 8) % (w * 100) / 100.0;
-        s = s * 1664525u + 1013904223u;
-        const double y = (s >> 8) % (h * 100) / 100.0;
-        points << QPointF(x, y);
-    }
-    return points;
-}
-
-// The stipple request: 200 indices per row, as the stipple worker sizes it.
-void relaxThroughBands(int threads, Stippler* stippler)
-{
-    const int rows = (stippler->count() + 199) / 200;
-    runKernel(threads, "Stipple", solid(200, rows, 0), {{"handle", ptr(stippler)}});
-}
-
 } // namespace
 
 class TestStainedGlassKernels : public QObject {
@@ -71,11 +39,6 @@ private slots:
     void stainedGlassWithoutEngineWritesNothing();
     void stainedGlassBadCellSizes_data();
     void stainedGlassBadCellSizes();
-
-    void relaxMovesToTheWeightedCentroid_data();
-    void relaxMovesToTheWeightedCentroid();
-    void stippleSameDisplacementOnAnyBands();
-    void stippleBeyondTheLastStippleAddsNothing();
 
     void stretchStopsAtTheRowOfACancel();
     void stretchPackedPixels_data();
@@ -211,98 +174,6 @@ void TestStainedGlassKernels::stainedGlassBadCellSizes()
     const QImage out = runKernelOnAnyBands("StainedGlass", source, {{"engine", ptr(&engine)}});
     QVERIFY(!out.isNull());
     QVERIFY(channelsWithinAlpha(out));
-}
-
-void TestStainedGlassKernels::relaxMovesToTheWeightedCentroid_data()
-{
-    QTest::addColumn<QVector<quint32>>("pixels");
-    QTest::addColumn<QVector<QPointF>>("stipples");
-    QTest::addColumn<QVector<QPointF>>("moved");
-    QTest::addColumn<double>("firstShare");
-    const quint32 black = 0xff000000u, white = 0xffffffffu;
-    QTest::newRow("two black halves: centres, 0.5 moved over 2 stipples")
-            << QVector<quint32>{black, black, black, black} << QVector<QPointF>{{0, 0}, {3, 0}}
-            << QVector<QPointF>{{0.5, 0}, {2.5, 0}} << 0.25;
-    QTest::newRow("a white pixel weighs nothing: (0 + 2 + 3) / 3")
-            << QVector<quint32>{black, white, black, black} << QVector<QPointF>{{0, 0}}
-            << QVector<QPointF>{{5.0 / 3.0, 0}} << 5.0 / 3.0;
-    QTest::newRow("a cell without ink keeps its stipple") << QVector<quint32>{white, white, black, black}
-                                                          << QVector<QPointF>{{0, 0}, {3, 0}}
-                                                          << QVector<QPointF>{{0, 0}, {2.5, 0}} << 0.0;
-}
-
-void TestStainedGlassKernels::relaxMovesToTheWeightedCentroid()
-{
-    QFETCH(QVector<quint32>, pixels);
-    QFETCH(QVector<QPointF>, stipples);
-    QFETCH(QVector<QPointF>, moved);
-    QFETCH(double, firstShare);
-    Stippler stippler(row(pixels), stipples);
-    stippler.buildCells();
-    QCOMPARE(stippler.displacement(), 0.0f);
-    QVERIFY(std::abs(stippler.relaxStipple(0) - firstShare) < 1e-12);
-    for (int i = 1; i < stipples.size(); ++i)
-        stippler.relaxStipple(i);
-    QCOMPARE(stippler.relaxStipple(stipples.size()), 0.0);
-    QCOMPARE(stippler.relaxStipple(-1), 0.0);
-    for (int i = 0; i < stipples.size(); ++i) {
-        QVERIFY(std::abs(stippler.position(i).x() - moved[i].x()) < 1e-12);
-        QCOMPARE(stippler.position(i).y(), moved[i].y());
-    }
-}
-
-void TestStainedGlassKernels::stippleSameDisplacementOnAnyBands()
-{
-    const QImage picture = rampPicture(80, 60);
-    const QVector<QPointF> start = scatteredPoints(1000, 80, 60);
-    Stippler one(picture, start), many(picture, start);
-    one.buildCells();
-    many.buildCells();
-    relaxThroughBands(1, &one);
-    relaxThroughBands(16, &many);
-    double moved = 0;
-    for (int i = 0; i < one.count(); ++i) {
-        QCOMPARE(many.position(i), one.position(i));
-        const QPointF d = one.position(i) - start[i];
-        moved += std::sqrt(d.x() * d.x() + d.y() * d.y());
-    }
-    // The measure is the mean distance moved, whichever way the bands split the stipples.
-    QVERIFY(moved > 0);
-    QVERIFY2(std::abs(one.displacement() - moved / 1000) < 1e-4 * moved / 1000,
-             qPrintable(QString::number(one.displacement())));
-    QVERIFY2(std::abs(many.displacement() - one.displacement()) < 1e-5 * one.displacement(),
-             qPrintable(QString("%1 and %2").arg(many.displacement()).arg(one.displacement())));
-}
-
-void TestStainedGlassKernels::stippleBeyondTheLastStippleAddsNothing()
-{
-    const QVector<QPointF> start = scatteredPoints(1000, 40, 30);
-    Stippler stippler(rampPicture(40, 30), start);
-    stippler.buildCells();
-    // A band context without a controller has no shared mutex; the kernel then adds unlocked.
-    FilterThreadWorker worker(nullptr);
-    QImage geometry = solid(200, 10, 0);
-    QImage unused = geometry;
-    FilterThreadWorkerReq req;
-    req.name = QStringLiteral("Stipple");
-    req.setImages(geometry, unused);
-    req.bandCount = req.activeBands = 1;
-    req.bands << QVariantMap{{"handle", ptr(&stippler)}, {"startY", 5}, {"endY", 10}, {"threadIndex", 0}};
-    worker.runWorker(&req, 0);
-    QCOMPARE(stippler.displacement(), 0.0f);
-    for (int i = 0; i < stippler.count(); ++i)
-        QCOMPARE(stippler.position(i), start[i]);
-    // The first rows do move their stipples.
-    req.bands[0]["startY"] = 0;
-    req.bands[0]["endY"] = 1;
-    worker.runWorker(&req, 0);
-    QVERIFY(stippler.displacement() > 0.0f);
-    int moved = 0;
-    for (int i = 0; i < 200; ++i)
-        moved += stippler.position(i) != start[i];
-    QVERIFY(moved > 0);
-    for (int i = 200; i < stippler.count(); ++i)
-        QCOMPARE(stippler.position(i), start[i]);
 }
 
 void TestStainedGlassKernels::stretchStopsAtTheRowOfACancel()

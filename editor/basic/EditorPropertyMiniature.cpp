@@ -113,7 +113,12 @@ ActionProperty EditorPropertyMiniature::buildActionProperty(bool)
     property[QStringLiteral("mode")] = QStringLiteral("all");
     property[QStringLiteral("amount")] = int(m_amount->value());
     property[QStringLiteral("contrast")] = int(m_contrast->value()) * 2 - 100;
-    property[QStringLiteral("miniatureParameters")] = m_item ? m_item->miniatureParameters() : QVariantMap();
+    // Without a picture to place it on, the shape stays as it was recorded.
+    const QVariantMap stored = actionProperty().parameters();
+    if (m_item && !m_item->rect().isEmpty())
+        property[QStringLiteral("miniatureParameters")] = m_item->miniatureParameters();
+    else
+        property[QStringLiteral("miniatureParameters")] = stored.value(QStringLiteral("miniatureParameters")).toMap();
     return property;
 }
 
@@ -133,7 +138,8 @@ void EditorPropertyMiniature::loadActionProperty()
     if (m_item) {
         // The overlay's coordinates are the image's, with the origin at its centre.
         addOverlayItem(m_item);
-        m_item->setItemSize(editorImageSize());
+        // Opened without an editor (a macro step) the shape is laid on the step's own picture.
+        m_item->setItemSize(editorArea() ? editorImageSize() : sourceImageSize());
     }
     const QVariantMap stored = actionProperty().parameters();
     if (!stored.isEmpty()) {

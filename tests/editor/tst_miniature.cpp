@@ -87,6 +87,7 @@ private slots:
     void storedActions();
     void applyRecordsAndReplays();
     void applyWaitsForThePreview();
+    void standaloneKeepsTheRecordedShape();
 };
 
 void TestMiniature::contrastStrengths_data()
@@ -537,6 +538,35 @@ void TestMiniature::applyWaitsForThePreview()
     page->applyButton()->click();
     QTRY_COMPARE_WITH_TIMEOUT(history->count(), 2, 20000);
     QCOMPARE(editor.area->currentImage().size(), QSize(160, 120));
+}
+
+void TestMiniature::standaloneKeepsTheRecordedShape()
+{
+    EditorGradientRubberBand band;
+    band.setRect(QRectF(-40, -30, 80, 60));
+    band.setMode(1);
+    const QVariantMap shape{{"mode", "shape"}, {"inverted", false}, {"size", QSizeF(80, 60)}, {"shapeParameters", band.parameters()}};
+    const ActionProperty step("Miniature", {{"mode", "all"}, {"amount", 70}, {"contrast", 20}, {"miniatureParameters", shape}});
+    for (const QSize& size : {QSize(160, 120), QSize()}) {
+        QImage source = size.isValid() ? checkerPhoto(size.width(), size.height()) : QImage();
+        std::unique_ptr<EditorPropertyMiniature> page(
+            qobject_cast<EditorPropertyMiniature*>(EditorPropertyFactory::create("Miniature", nullptr, nullptr)));
+        QVERIFY(page);
+        page->showStandalone(step, &source);
+        const ActionProperty built = page->buildActionProperty(true);
+        QCOMPARE(built.value("amount").toInt(), 70);
+        QCOMPARE(built.value("contrast").toInt(), 20);
+        const QVariantMap kept = built.value("miniatureParameters").toMap();
+        const QVariantMap parameters = kept.value("shapeParameters").toMap();
+        QCOMPARE(parameters.value("mode").toInt(), 1);
+        if (size.isValid()) {
+            // Laid on the step's picture: the same shape at twice the size.
+            QCOMPARE(kept.value("size").toSizeF(), QSizeF(size));
+            QCOMPARE(parameters.value("innerPoint").toDouble(), 2 * band.linearInner());
+        } else {
+            QCOMPARE(kept, shape);
+        }
+    }
 }
 
 QTEST_MAIN(TestMiniature)

@@ -72,6 +72,8 @@ EditorPropertyMiniature::EditorPropertyMiniature(EditorArea* area, QWidget* pare
         if (button)
             connect(button, &QAbstractButton::clicked, this, &EditorPropertyMiniature::onButtonClicked);
     }
+    // Every press on the photo goes to the focus shape; holding it must not show the original.
+    setViewOption(ViewPressCompare, false);
     m_worker = new FilterMiniatureWorker;
     m_item = new EditorMiniatureItem(this);
 }

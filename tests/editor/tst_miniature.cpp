@@ -83,6 +83,7 @@ private slots:
     void slidersRunTheirStages();
     void shapeButtonsOnlyRepaint();
     void bandTakesTheSceneMouse();
+    void draggingTheShapeDoesNotCompare();
     void storedActions_data();
     void storedActions();
     void applyRecordsAndReplays();
@@ -460,6 +461,26 @@ void TestMiniature::bandTakesTheSceneMouse()
     QTest::qWait(150);
     QCOMPARE(requests.count(), 0);
     QCOMPARE(positions.count(), 0);
+}
+
+void TestMiniature::draggingTheShapeDoesNotCompare()
+{
+    PageEditor editor(checkerPhoto(400, 300));
+    auto page = openShownPage<EditorPropertyMiniature>(editor, "Miniature");
+    QVERIFY(pageSettled(page.get()));
+    QWidget* viewport = editor.area->view()->viewport();
+    const QPoint centre = editor.area->view()->mapFromScene(page->item()->band()->mapToScene(QPointF(0, 0)));
+    QVERIFY(viewport->rect().contains(centre));
+    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, centre);
+    QVERIFY(page->item()->isVisible());
+    QTest::mouseMove(viewport, centre + QPoint(10, 5));
+    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, centre + QPoint(10, 5));
+    QVERIFY(page->item()->isVisible());
+    // The compare button still shows the original.
+    QTest::mousePress(page->compareButton(), Qt::LeftButton);
+    QVERIFY(!page->item()->isVisible());
+    QTest::mouseRelease(page->compareButton(), Qt::LeftButton);
+    QVERIFY(page->item()->isVisible());
 }
 
 void TestMiniature::storedActions_data()

@@ -144,6 +144,10 @@ void EditorPropertyMiniature::loadActionProperty()
         m_item->setItemSize(editorArea() ? editorImageSize() : sourceImageSize());
     }
     const QVariantMap stored = actionProperty().parameters();
+    if (stored.isEmpty() && m_item) {
+        // A new shape starts circular, also after the page last showed another one.
+        m_item->setShapeMode(0);
+    }
     if (!stored.isEmpty()) {
         m_amount->setValue(storedNumber(stored, "amount"));
         m_contrast->setValue(storedNumber(stored, "contrast") / 2 + 50);

@@ -380,6 +380,15 @@ void TestMiniature::opensAndRunsTheChain()
     QVERIFY(!page->item()->scene());
     QVERIFY(page->contrastImage().isNull());
     QVERIFY(page->previewResultImage().isNull());
+
+    // Opened again on nothing recorded, the shape starts circular and the overlay is back.
+    page->shapeTabs()->buttonGroup()->button(2)->click();
+    QCOMPARE(page->item()->shapeMode(), 2);
+    page->activate();
+    QTRY_VERIFY(page->item()->scene());
+    QCOMPARE(page->item()->shapeMode(), 0);
+    QCOMPARE(page->shapeTabs()->currentId(), 0);
+    QVERIFY(pageSettled(page.get()));
 }
 
 void TestMiniature::slidersRunTheirStages()

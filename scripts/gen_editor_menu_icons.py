@@ -312,6 +312,15 @@ ICONS = {
     "editor_lut3d": union(grid(0.12, 0.3, 0.7, 0.88, 2), path([(0.12, 0.3), (0.3, 0.12), (0.88, 0.12), (0.88, 0.7), (0.7, 0.88)]), seg(0.7, 0.3, 0.88, 0.12)),
     "editor_sres": union(checker(0.12, 0.12, 0.48, 0.48, 2), frame(0.52, 0.52, 0.88, 0.88, W * 0.6), arrow(0.4, 0.6, 0.46, 0.6, 0.08)),
     "editor_sunrays": union(disc(0.24, 0.24, 0.14), rays(0.24, 0.24, 0.3, 0.8, 8, W * 0.5, 0.1)),
+    # The miniature page's focus shapes.
+    "editor_miniature_linear": union(frame(0.12, 0.2, 0.88, 0.8), rect(0.12, 0.5, 0.88, 0.8)),
+    "editor_miniature_reflected": union(frame(0.12, 0.2, 0.88, 0.8), rect(0.12, 0.2, 0.88, 0.36), rect(0.12, 0.64, 0.88, 0.8)),
+    "editor_miniature_circular": union(frame(0.12, 0.2, 0.88, 0.8), minus(rect(0.12, 0.2, 0.88, 0.8), disc(0.5, 0.5, 0.22))),
+    # The ends of the perspective page's tilt sliders.
+    "editor_lc_vertical_01": path([(0.32, 0.2), (0.68, 0.2), (0.86, 0.8), (0.14, 0.8)], closed=True),
+    "editor_lc_vertical_02": path([(0.14, 0.2), (0.86, 0.2), (0.68, 0.8), (0.32, 0.8)], closed=True),
+    "editor_lc_horizontal_01": path([(0.2, 0.32), (0.8, 0.14), (0.8, 0.86), (0.2, 0.68)], closed=True),
+    "editor_lc_horizontal_02": path([(0.2, 0.14), (0.8, 0.32), (0.8, 0.68), (0.2, 0.86)], closed=True),
     # The basic bar's menu buttons.
     "editor_edit": union(seg(0.24, 0.76, 0.72, 0.28, W * 1.3), poly([(0.14, 0.86), (0.18, 0.7), (0.3, 0.82)]), seg(0.14, 0.9, 0.86, 0.9, W * 0.6)),
     "editor_film": union(frame(0.14, 0.2, 0.86, 0.8), dots([(0.24, 0.3), (0.24, 0.5), (0.24, 0.7), (0.76, 0.3), (0.76, 0.5), (0.76, 0.7)], 0.04),

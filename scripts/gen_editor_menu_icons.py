@@ -212,6 +212,8 @@ ICONS = {
     "editor_dehaze": union(wave(0.3, 0.05, 2), wave(0.5, 0.05, 2), MOUNTAIN),
     "editor_highlightshadow": union(ring(0.5, 0.5, 0.32), clip(disc(0.5, 0.5, 0.32), halfplane(0, 1, 0.5)), rays(0.5, 0.5, 0.4, 0.48, 8, W * 0.6)),
     "editor_coloremphasis": union(frame(0.14, 0.14, 0.86, 0.86, W * 0.6), disc(0.5, 0.5, 0.18)),
+    # An eyedropper: bulb at the top right, the tube down to the tip at the bottom left.
+    "editor_colorpicker": union(disc(0.74, 0.26, 0.13), seg(0.66, 0.34, 0.24, 0.76, W * 1.4), seg(0.24, 0.76, 0.14, 0.86, W * 0.8)),
     "editor_colorreplacement": union(disc(0.3, 0.34, 0.16), ring(0.7, 0.66, 0.16), arrow(0.38, 0.66, 0.56, 0.66, 0.1)),
     "editor_wb": union(path([(0.5, 0.12), (0.5, 0.66)]), ring(0.5, 0.74, 0.13), seg(0.62, 0.24, 0.74, 0.24, W * 0.6),
                        seg(0.62, 0.4, 0.74, 0.4, W * 0.6)),

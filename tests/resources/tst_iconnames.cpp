@@ -248,6 +248,9 @@ QString resourceFile(const QString& source, const QString& path)
     // The brush engine's pictures are drawn at build time.
     if (path == QLatin1String(":/res/img/brushpattern.png"))
         return TestSupport::buildDir() + "/resources/generated-brush/img/brushpattern.png";
+    // So is the film grain texture.
+    if (path == QLatin1String(":/res/img/filmgrain.jpg"))
+        return TestSupport::buildDir() + "/resources/generated-filmgrain/img/filmgrain.jpg";
     static const QString gpuReferences = QStringLiteral(":/res/img/gputest");
     if (path.startsWith(gpuReferences))
         return TestSupport::buildDir() + "/resources/generated-gputest/" + path.mid(QStringLiteral(":/res/img/").size());

@@ -50,8 +50,7 @@ void EditorPropertyWhiteBalance::activate()
 void EditorPropertyWhiteBalance::deactivate()
 {
     m_resultImage = QImage();
-    if (CoColorMagnifier* magnifier = colorMagnifier())
-        magnifier->hide();
+    hideColorMagnifier();
     EditorPropertyWidget::deactivate();
 }
 
@@ -151,8 +150,7 @@ void EditorPropertyWhiteBalance::onValueChanged()
 
 void EditorPropertyWhiteBalance::onViewLeaveEvent(QEvent*)
 {
-    if (CoColorMagnifier* magnifier = colorMagnifier())
-        magnifier->hide();
+    hideColorMagnifier();
 }
 
 void EditorPropertyWhiteBalance::onSceneMouseEvent(QGraphicsSceneMouseEvent* event)
@@ -161,11 +159,7 @@ void EditorPropertyWhiteBalance::onSceneMouseEvent(QGraphicsSceneMouseEvent* eve
     if (event->isAccepted())
         return;
     if (event->type() == QEvent::GraphicsSceneMouseMove) {
-        CoColorMagnifier* magnifier = colorMagnifier();
-        GraphicsView* view = graphicsView();
-        if (magnifier && view)
-            magnifier->magnify(sourceImage(), mapSceneToImage(event->scenePos()), view->zoom(),
-                               view->mapFromScene(event->scenePos()));
+        magnifySourceAt(event->scenePos());
     } else if (event->type() == QEvent::GraphicsSceneMousePress) {
         const QPoint p = mapSceneToImage(event->scenePos());
         const QSize size = sourceImageSize();

@@ -235,8 +235,7 @@ void EditorPropertyColorEmphasis::onParameterChanged()
 
 void EditorPropertyColorEmphasis::onViewLeaveEvent(QEvent*)
 {
-    if (CoColorMagnifier* magnifier = colorMagnifier())
-        magnifier->hide();
+    hideColorMagnifier();
 }
 
 void EditorPropertyColorEmphasis::onSceneMouseEvent(QGraphicsSceneMouseEvent* event)
@@ -245,11 +244,7 @@ void EditorPropertyColorEmphasis::onSceneMouseEvent(QGraphicsSceneMouseEvent* ev
     if (event->isAccepted())
         return;
     if (event->type() == QEvent::GraphicsSceneMouseMove) {
-        CoColorMagnifier* magnifier = colorMagnifier();
-        GraphicsView* view = graphicsView();
-        if (magnifier && view)
-            magnifier->magnify(sourceImage(), mapSceneToImage(event->scenePos()), view->zoom(),
-                               view->mapFromScene(event->scenePos()));
+        magnifySourceAt(event->scenePos());
     } else if (event->type() == QEvent::GraphicsSceneMousePress) {
         const QPoint p = mapSceneToImage(event->scenePos());
         const QImage source = sourceImage();

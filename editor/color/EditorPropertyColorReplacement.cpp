@@ -116,8 +116,7 @@ void EditorPropertyColorReplacement::onParameterChanged()
 
 void EditorPropertyColorReplacement::onViewLeaveEvent(QEvent*)
 {
-    if (CoColorMagnifier* magnifier = colorMagnifier())
-        magnifier->hide();
+    hideColorMagnifier();
 }
 
 void EditorPropertyColorReplacement::onSceneMouseEvent(QGraphicsSceneMouseEvent* event)
@@ -126,11 +125,7 @@ void EditorPropertyColorReplacement::onSceneMouseEvent(QGraphicsSceneMouseEvent*
     if (event->isAccepted())
         return;
     if (event->type() == QEvent::GraphicsSceneMouseMove) {
-        CoColorMagnifier* magnifier = colorMagnifier();
-        GraphicsView* view = graphicsView();
-        if (magnifier && view)
-            magnifier->magnify(sourceImage(), mapSceneToImage(event->scenePos()), view->zoom(),
-                               view->mapFromScene(event->scenePos()));
+        magnifySourceAt(event->scenePos());
     } else if (event->type() == QEvent::GraphicsSceneMousePress) {
         const QPoint p = mapSceneToImage(event->scenePos());
         const QImage source = sourceImage();

@@ -190,8 +190,7 @@ void EditorPropertyHueReplacement::onParameterChanged()
 
 void EditorPropertyHueReplacement::onViewLeaveEvent(QEvent*)
 {
-    if (CoColorMagnifier* magnifier = colorMagnifier())
-        magnifier->hide();
+    hideColorMagnifier();
 }
 
 void EditorPropertyHueReplacement::onSceneMouseEvent(QGraphicsSceneMouseEvent* event)
@@ -200,11 +199,7 @@ void EditorPropertyHueReplacement::onSceneMouseEvent(QGraphicsSceneMouseEvent* e
     if (event->isAccepted())
         return;
     if (event->type() == QEvent::GraphicsSceneMouseMove) {
-        CoColorMagnifier* magnifier = colorMagnifier();
-        GraphicsView* view = graphicsView();
-        if (magnifier && view)
-            magnifier->magnify(sourceImage(), mapSceneToImage(event->scenePos()), view->zoom(),
-                               view->mapFromScene(event->scenePos()));
+        magnifySourceAt(event->scenePos());
     } else if (event->type() == QEvent::GraphicsSceneMousePress) {
         const QPoint p = mapSceneToImage(event->scenePos());
         const QImage source = sourceImage();

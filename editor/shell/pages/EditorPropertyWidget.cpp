@@ -319,8 +319,7 @@ void EditorPropertyWidget::deactivate()
             frame->hide();
         }
         m_area->setTaskIndicatorEnabled(true);
-        if (CoColorMagnifier* magnifier = colorMagnifier())
-            magnifier->hide();
+        hideColorMagnifier();
     }
     // A run still in flight keeps the pair it was given; the page starts on a fresh one.
     m_sourceImage = QImage();

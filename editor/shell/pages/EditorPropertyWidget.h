@@ -176,6 +176,10 @@ public:
     void setViewPanEnabled(bool on);
     QCursor pickerCursor() const { return QCursor(Qt::CrossCursor); }
     CoColorMagnifier* colorMagnifier() const;
+    // The colour magnifier shows the source around this scene point; hidden again as the mouse
+    // leaves the view.
+    void magnifySourceAt(const QPointF& scenePos);
+    void hideColorMagnifier();
     GraphicsView* graphicsView() const;
     GraphicsScene* graphicsScene() const;
     void addOverlayItem(QGraphicsItem* item);

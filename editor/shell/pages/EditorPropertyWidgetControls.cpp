@@ -400,6 +400,20 @@ CoColorMagnifier* EditorPropertyWidget::colorMagnifier() const
     return m_area ? m_area->colorMagnifier() : nullptr;
 }
 
+void EditorPropertyWidget::magnifySourceAt(const QPointF& scenePos)
+{
+    CoColorMagnifier* magnifier = colorMagnifier();
+    GraphicsView* view = graphicsView();
+    if (magnifier && view)
+        magnifier->magnify(sourceImage(), mapSceneToImage(scenePos), view->zoom(), view->mapFromScene(scenePos));
+}
+
+void EditorPropertyWidget::hideColorMagnifier()
+{
+    if (CoColorMagnifier* magnifier = colorMagnifier())
+        magnifier->hide();
+}
+
 void EditorPropertyWidget::addOverlayItem(QGraphicsItem* item)
 {
     if (m_area)

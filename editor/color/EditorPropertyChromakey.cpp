@@ -1,16 +1,388 @@
 #include "editor/color/EditorPropertyChromakey.h"
 
-#include "editor/shell/pages/EditorPropertyPlainBody.h"
+#include "common/desktop/DevicePixelRatio.h"
+#include "common/graphics/GraphicsView.h"
+#include "common/pickers/CoColorMagnifier.h"
+#include "common/pickers/CoHueSlider.h"
+#include "common/widgets/CoIconButton.h"
+#include "common/widgets/CoSlider.h"
+#include "common/widgets/CoSliderBox.h"
+#include "editor/color/FilterChromakeyWorker.h"
+#include "editor/core/WidgetChildUtil.h"
+#include "editor/filter/ColorUtil.h"
+#include "editor/filter/FilterProcessor.h"
+
+#include <QButtonGroup>
+#include <QColor>
+#include <QGraphicsSceneMouseEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QSize SwatchSize(13, 15);
+
+// The swatch of mode id: 1..12 one hue, 13 black, 14 white; grey when disabled.
+QPixmap swatch(int id, double ratio, bool enabled)
+{
+    const QSize size(qRound(SwatchSize.width() * ratio), qRound(SwatchSize.height() * ratio));
+    QPixmap pixmap(size);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(size)), 30, 30, Qt::RelativeSize);
+    painter.setClipPath(shape);
+    QColor colour;
+    if (!enabled)
+        colour = QColor(128, 128, 128, 64);
+    else if (id <= 12)
+        colour = QColor::fromHsv((id - 1) * 30, 204, 255);
+    else
+        colour = id == 13 ? QColor(Qt::black) : QColor(Qt::white);
+    painter.fillRect(pixmap.rect(), colour);
+    painter.end();
+    pixmap.setDevicePixelRatio(ratio);
+    return pixmap;
+}
+
+CoSliderBox* addBox(QVBoxLayout* layout, QWidget* parent, const QString& label)
+{
+    auto* box = new CoSliderBox(false, parent);
+    box->setSliderType(CoSlider::Bar);
+    box->setLabel(label);
+    box->setTracking(false);
+    box->hide();
+    layout->addWidget(box);
+    return box;
+}
+
+int wrapHue(int h)
+{
+    return ((h % 360) + 360) % 360;
+}
+
+} // namespace
 
 EditorPropertyChromakey::EditorPropertyChromakey(EditorArea* area, QWidget* parent)
     : EditorPropertyWidget(area, parent)
+    , m_worker(new FilterChromakeyWorker)
 {
-    EditorPropertyPlainBody::setUp(this);
+    setActionName(QStringLiteral("Chromakey"));
+    // The page sets the view's cursor itself.
+    setViewOption(ViewPressCompare, false);
+    QVBoxLayout* layout = contentLayout();
+    QWidget* content = contentFrame();
+
+    m_keyFrame = new QFrame(content);
+    auto* keyLayout = new QVBoxLayout(m_keyFrame);
+    keyLayout->setContentsMargins(0, 0, 0, 0);
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    m_modeGroup = new QButtonGroup(this);
+    m_modeGroup->setExclusive(true);
+    auto* picker = new CoIconButton(QStringLiteral("editor_colorpicker"), m_keyFrame);
+    picker->useBoxColorSet();
+    picker->setCheckable(true);
+    picker->setProperty("_mode", 0);
+    m_modeGroup->addButton(picker, 0);
+    row->addWidget(picker);
+    const double ratio = ::devicePixelRatio(this);
+    for (int id = 1; id <= 14; ++id) {
+        auto* button = new CoIconButton(m_keyFrame);
+        button->setStyleSheet(QStringLiteral("padding:1px 1px;"));
+        button->setCheckable(true);
+        button->setProperty("_mode", id);
+        button->setIconPixmaps(swatch(id, ratio, true), swatch(id, ratio, false), SwatchSize);
+        m_modeGroup->addButton(button, id);
+        row->addWidget(button);
+    }
+    row->addStretch(1);
+    keyLayout->addLayout(row);
+    connect(m_modeGroup, &QButtonGroup::idClicked, this, &EditorPropertyChromakey::onModeButtonClicked);
+
+    keyLayout->addWidget(new QLabel(tr("type"), m_keyFrame));
+    auto* types = new QVBoxLayout;
+    types->setContentsMargins(11, 0, 0, 0);
+    types->setSpacing(0);
+    m_typeGroup = new QButtonGroup(this);
+    m_typeGroup->setExclusive(true);
+    const QStringList typeNames{tr("filter/normal"), tr("filter/cie1976"), tr("filter/cie94"),
+                                tr("filter/ciede2000"), tr("filter/cmc")};
+    for (int id = 0; id < typeNames.size(); ++id) {
+        auto* radio = new QRadioButton(typeNames.at(id), m_keyFrame);
+        m_typeGroup->addButton(radio, id);
+        types->addWidget(radio);
+    }
+    m_typeGroup->button(1)->setChecked(true);
+    keyLayout->addLayout(types);
+    connect(m_typeGroup, &QButtonGroup::idClicked, this, &EditorPropertyChromakey::onTypeButtonClicked);
+    layout->addWidget(m_keyFrame);
+
+    auto* separator = new QFrame(content);
+    separator->setObjectName(QStringLiteral("separator"));
+    separator->setFrameShape(QFrame::HLine);
+    layout->addWidget(separator);
+
+    m_optionsFrame = new QFrame(content);
+    auto* optionsLayout = new QVBoxLayout(m_optionsFrame);
+    optionsLayout->setContentsMargins(0, 0, 0, 0);
+    m_hueSlider = new CoHueSlider(m_optionsFrame);
+    optionsLayout->addWidget(m_hueSlider);
+    connect(m_hueSlider, &CoHueSlider::hueChanged, this, &EditorPropertyChromakey::onParameterChanged);
+    m_range = addBox(optionsLayout, m_optionsFrame, tr("filteroption/colorrange"));
+    m_range->setRange(1, 100);
+    m_feathering = addBox(optionsLayout, m_optionsFrame, tr("filteroption/feathering"));
+    m_feathering->setRange(0, 50, 100);
+    for (CoSliderBox* box : {m_range, m_feathering})
+        connect(box, &CoSliderBox::valueChanged, this, &EditorPropertyChromakey::onParameterChanged);
+    CoSliderBox::alignSpinBoxWidths({m_range, m_feathering});
+    layout->addWidget(m_optionsFrame);
+
+    addCompareButton(0);
+    addResetButton();
+    addCancelButton();
+    addApplyButton();
+    if (applyButton()) {
+        for (CoIconButton* button : {resetButton(), cancelButton(), applyButton()})
+            connect(button, &QAbstractButton::clicked, this, &EditorPropertyChromakey::onButtonClicked);
+    }
+    setMaskEnabled(true, MaskFollowsFilter);
 }
 
-EditorPropertyChromakey::~EditorPropertyChromakey() = default;
+EditorPropertyChromakey::~EditorPropertyChromakey()
+{
+    // The worker must outlive the runs it serves.
+    stopRuns();
+    delete m_worker;
+}
+
+quint32 EditorPropertyChromakey::swatchColor(int mode)
+{
+    if (mode >= 1 && mode <= 12)
+        return QColor::fromHsv((mode - 1) * 30, 255, 255, 255).rgba();
+    if (mode == 13)
+        return qRgba(0, 0, 0, 255);
+    if (mode == 14)
+        return qRgba(255, 255, 255, 255);
+    return 0;
+}
+
+quint32 EditorPropertyChromakey::keyColor() const
+{
+    return m_mode == 0 ? m_pickedColor : swatchColor(m_mode);
+}
+
+void EditorPropertyChromakey::activate()
+{
+    EditorPropertyWidget::activate();
+    preparePreviewSource(false);
+}
+
+void EditorPropertyChromakey::deactivate()
+{
+    m_result = QImage();
+    m_worker->resetCache(QVariant());
+    EditorPropertyWidget::deactivate();
+}
 
 ActionProperty EditorPropertyChromakey::buildActionProperty(bool)
 {
-    return ActionProperty(QStringLiteral("Chromakey"), QVariantMap());
+    ActionProperty property(QStringLiteral("Chromakey"), QVariantMap());
+    property.setText(tr("filter/chromakey"));
+    int hr[4];
+    m_hueSlider->range(hr[0], hr[1], hr[2], hr[3]);
+    property.insert({{QStringLiteral("type"), m_type},
+                     {QStringLiteral("tolerance"), m_range->value()},
+                     {QStringLiteral("feathering"), m_feathering->value()},
+                     {QStringLiteral("color"), uint(keyColor())},
+                     {QStringLiteral("hr0"), hr[0]},
+                     {QStringLiteral("hr1"), hr[1]},
+                     {QStringLiteral("hr2"), hr[2]},
+                     {QStringLiteral("hr3"), hr[3]}});
+    return property;
+}
+
+void EditorPropertyChromakey::onModeButtonClicked(int id)
+{
+    m_mode = id;
+    centreHueRangeOnKey();
+    onParameterChanged();
+}
+
+void EditorPropertyChromakey::onTypeButtonClicked(int id)
+{
+    m_type = id;
+    updateOptionVisibility();
+    onParameterChanged();
+}
+
+void EditorPropertyChromakey::onParameterChanged()
+{
+    if (m_mode != 0 || m_picked)
+        processImage(sourceImage(), buildActionProperty(false));
+}
+
+void EditorPropertyChromakey::updateOptionVisibility()
+{
+    const bool hue = m_type == 0;
+    m_hueSlider->setVisible(hue);
+    m_range->setVisible(!hue);
+    m_feathering->setVisible(!hue);
+}
+
+// Keeps the widths of the inner range and of both fall-offs and moves the range so that its
+// middle sits on the key's hue, or on its brightness for keys without a usable hue.
+void EditorPropertyChromakey::centreHueRangeOnKey()
+{
+    const quint32 key = keyColor();
+    int h = -1, s = 0, v = 0;
+    ColorUtil::rgbToHsv(qRed(key), qGreen(key), qBlue(key), &h, &s, &v);
+    const bool grey = v <= 50 || s <= 50;
+    const QSignalBlocker blocker(m_hueSlider);
+    m_hueSlider->setMode(grey ? CoHueSlider::Grey : CoHueSlider::Hue);
+    const double x = grey ? v * 360.0 / 255.0 : double(h);
+    int a0, a1, a2, a3;
+    m_hueSlider->range(a0, a1, a2, a3);
+    int d = a2 - a1;
+    if (d < 0)
+        d += 360;
+    const int b1 = int(x - d * 0.5);
+    const int b2 = b1 + d;
+    int b0 = b1 + (a0 - a1);
+    if (a1 < a0)
+        b0 -= 360;
+    int b3 = b2 + (a3 - a2);
+    if (a3 < a2)
+        b3 += 360;
+    // The handles of the colour circle take hues 0..359.
+    if (!grey)
+        m_hueSlider->setRange(wrapHue(b0), wrapHue(b1), wrapHue(b2), wrapHue(b3));
+    else
+        m_hueSlider->setRange(b0, b1, b2, b3);
+}
+
+void EditorPropertyChromakey::onViewLeaveEvent(QEvent*)
+{
+    if (CoColorMagnifier* magnifier = colorMagnifier())
+        magnifier->hide();
+}
+
+void EditorPropertyChromakey::onSceneMouseEvent(QGraphicsSceneMouseEvent* event)
+{
+    EditorPropertyWidget::onSceneMouseEvent(event);
+    if (event->isAccepted())
+        return;
+    if (event->type() == QEvent::GraphicsSceneMouseMove) {
+        CoColorMagnifier* magnifier = colorMagnifier();
+        GraphicsView* view = graphicsView();
+        if (magnifier && view)
+            magnifier->magnify(sourceImage(), mapSceneToImage(event->scenePos()), view->zoom(),
+                               view->mapFromScene(event->scenePos()));
+    } else if (event->type() == QEvent::GraphicsSceneMousePress) {
+        const QPoint p = mapSceneToImage(event->scenePos());
+        const QImage source = sourceImage();
+        if (!source.rect().contains(p))
+            return;
+        event->accept();
+        m_mode = 0;
+        m_picked = true;
+        m_pickedColor = source.pixel(p);
+        m_modeGroup->button(0)->setChecked(true);
+        centreHueRangeOnKey();
+        onParameterChanged();
+    }
+}
+
+void EditorPropertyChromakey::setIdleControls()
+{
+    m_mode = 0;
+    m_picked = false;
+    m_modeGroup->button(0)->setChecked(true);
+    if (applyButton()) {
+        compareButton()->setEnabled(false);
+        resetButton()->setEnabled(false);
+        applyButton()->setEnabled(false);
+    }
+    m_optionsFrame->setEnabled(false);
+    setMaskFrameEnabled(false);
+}
+
+void EditorPropertyChromakey::onButtonClicked()
+{
+    if (sender() == resetButton()) {
+        m_result = sourceImage();
+        setPreviewImage(m_result);
+        setIdleControls();
+        m_hueSlider->reset();
+    } else if (sender() == cancelButton()) {
+        closePage();
+    } else if (sender() == applyButton()) {
+        apply(m_result);
+    }
+}
+
+void EditorPropertyChromakey::processFinished(const QImage& image, const ActionProperty& property, int filterResult)
+{
+    // The property is the one the history will record: the mask run's request is not part of it.
+    const_cast<ActionProperty&>(property).remove(QStringLiteral("makeMaskBitmapImage"));
+    if (filterResult == 0) {
+        m_result = image;
+        setPreviewImage(image);
+        if (applyButton()) {
+            compareButton()->setEnabled(true);
+            applyButton()->setEnabled(true);
+            resetButton()->setEnabled(!isMaskItemVisible());
+        }
+        m_optionsFrame->setEnabled(true);
+        setMaskFrameEnabled(true);
+    }
+    if (isProcessing())
+        finishTask();
+}
+
+void EditorPropertyChromakey::maskStateChanged(bool activated)
+{
+    if (activated) {
+        if (resetButton())
+            resetButton()->setEnabled(false);
+        m_keyFrame->setEnabled(false);
+        ActionProperty property = buildActionProperty(false);
+        property[QStringLiteral("makeMaskBitmapImage")] = true;
+        processImage(sourceImage(), property);
+    } else {
+        if (resetButton())
+            resetButton()->setEnabled(m_picked);
+        m_keyFrame->setEnabled(true);
+    }
+}
+
+void EditorPropertyChromakey::loadActionProperty()
+{
+    m_worker->resetCache(QVariant());
+    setViewPanEnabled(false);
+    setViewCursor(pickerCursor());
+    setObjectLayerVisible(false);
+    blockChildSignals(this, true);
+    m_typeGroup->button(1)->setChecked(true);
+    m_type = 1;
+    updateOptionVisibility();
+    m_hueSlider->reset();
+    m_range->setValue(50);
+    m_feathering->setValue(50);
+    blockChildSignals(this, false);
+    setIdleControls();
+    m_result = sourceImage();
+    m_worker->resetCache(QVariant());
+    setPreviewImage(m_result);
+}
+
+void EditorPropertyChromakey::startProcessing(const QImage& source, const ActionProperty& property, bool)
+{
+    processor()->process(m_worker, source, property, 0, 0, 100);
 }

@@ -269,8 +269,7 @@ void EditorPropertyChromakey::centreHueRangeOnKey()
 
 void EditorPropertyChromakey::onViewLeaveEvent(QEvent*)
 {
-    if (CoColorMagnifier* magnifier = colorMagnifier())
-        magnifier->hide();
+    hideColorMagnifier();
 }
 
 void EditorPropertyChromakey::onSceneMouseEvent(QGraphicsSceneMouseEvent* event)
@@ -279,11 +278,7 @@ void EditorPropertyChromakey::onSceneMouseEvent(QGraphicsSceneMouseEvent* event)
     if (event->isAccepted())
         return;
     if (event->type() == QEvent::GraphicsSceneMouseMove) {
-        CoColorMagnifier* magnifier = colorMagnifier();
-        GraphicsView* view = graphicsView();
-        if (magnifier && view)
-            magnifier->magnify(sourceImage(), mapSceneToImage(event->scenePos()), view->zoom(),
-                               view->mapFromScene(event->scenePos()));
+        magnifySourceAt(event->scenePos());
     } else if (event->type() == QEvent::GraphicsSceneMousePress) {
         const QPoint p = mapSceneToImage(event->scenePos());
         const QImage source = sourceImage();

@@ -159,17 +159,17 @@ QByteArray blurredAlphaHeights(const QImage& image, double radius, int outside)
     const int w = image.width(), h = image.height();
     if (w <= 0 || h <= 0 || image.depth() != 32)
         return QByteArray();
-    // Radii beyond any image side blur no further; the cap keeps the padded size in range.
     if (!std::isfinite(radius) || radius < 0)
         radius = 0;
-    radius = std::min(radius, double(std::max(w, h)) + 1);
+    // A pad whose buffers could not be addressed gives no heights (and so no relief).
+    const double padLimit = std::floor(radius + 0.5) + 1;
+    if ((w + 2 * padLimit) * (h + 2 * padLimit) * 4 > double(std::numeric_limits<int>::max()))
+        return QByteArray();
     WeightedStepPlan plan(0, 100);
     plan.build({{"blurshadow", 10}, {"mirror", 10}, {"boxblur", 10}, {"result", 10}});
 
-    const int pad = int(std::floor(radius + 0.5)) + 1;
+    const int pad = int(padLimit);
     const qint64 paddedWidth = qint64(w) + 2 * pad, paddedHeight = qint64(h) + 2 * pad;
-    if (paddedWidth * paddedHeight * 4 > qint64(std::numeric_limits<int>::max()))
-        return QByteArray();
     QByteArray first(int(paddedWidth * paddedHeight * 4), '\0');
     QByteArray second(first.size(), '\0');
 

@@ -9,6 +9,7 @@
 #include "editor/lines/EmbossLighting.h"
 #include "editor/lines/FELighting.h"
 #include "editor/lines/FilterLightEmbossWorker.h"
+#include "imageworker/ThreadUtil.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -130,6 +131,9 @@ private slots:
     void flatReliefGivesOneGrey_data();
     void flatReliefGivesOneGrey();
     void largeMaskComesBackAtItsSize();
+    void blendStepsByPercent_data();
+    void blendStepsByPercent();
+    void sameMapAtEveryThreadCount();
     void lightFacingRimIsBrighter();
     void neutralLightKeepsValues();
     void workerOpacityEnds();
@@ -324,6 +328,66 @@ void TestLightEmboss::largeMaskComesBackAtItsSize()
     QCOMPARE(map.size(), QSize(2000, 1500));
     QCOMPARE(map.format(), QImage::Format_Grayscale8);
     QVERIFY(allGrey(map, 180));
+}
+
+void TestLightEmboss::blendStepsByPercent_data()
+{
+    QTest::addColumn<int>("level");
+    QTest::addColumn<bool>("lightOnly");
+    QTest::addColumn<QRgb>("expected");
+    // Shadow (10, 20, 30) to highlight (210, 120, 80) at round(level * 100 / 255) percent.
+    QTest::newRow("0 is the shadow") << 0 << false << qRgb(10, 20, 30);
+    QTest::newRow("255 is the highlight") << 255 << false << qRgb(210, 120, 80);
+    QTest::newRow("128 is 50 %") << 128 << false << qRgb(110, 70, 55);
+    QTest::newRow("1 rounds to 0 %") << 1 << false << qRgb(10, 20, 30);
+    QTest::newRow("3 rounds to 1 %") << 3 << false << qRgb(12, 21, 30);
+    QTest::newRow("light only is grey") << 77 << true << qRgb(77, 77, 77);
+}
+
+void TestLightEmboss::blendStepsByPercent()
+{
+    QFETCH(int, level);
+    QFETCH(bool, lightOnly);
+    QFETCH(QRgb, expected);
+    QVector<float> cells(4 * 3, 0.0f);
+    QByteArray heights = floats(cells);
+    for (int i = 0; i < 12; ++i)
+        heights[i * 4] = char(level);
+    QImage target(4, 3, QImage::Format_ARGB32_Premultiplied);
+    target.fill(Qt::transparent);
+    const QImage shared = target;
+    EmbossLightParams params;
+    params.shadowColor = QColor(10, 20, 30, 40);
+    params.highlightColor = QColor(210, 120, 80, 0);
+    params.lightOnly = lightOnly;
+    blendEmbossLight(target, heights, params);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 4; ++x)
+            QCOMPARE(target.pixel(x, y), expected);
+    // The target was detached first: its earlier copy is untouched.
+    QCOMPARE(shared.pixel(0, 0), 0u);
+}
+
+void TestLightEmboss::sameMapAtEveryThreadCount()
+{
+    EmbossLightParams params;
+    params.length = 5.5;
+    params.angle = 120;
+    params.altitude = 35;
+    params.softness = -20;
+    params.shadowColor = QColor(30, 0, 60);
+    params.highlightColor = QColor(255, 240, 200);
+    const QImage mask = diskMask(90, 30);
+    QImage reference;
+    for (int threads : {1, 3, 16}) {
+        ThreadUtil::setImageWorkerThreadCount(threads);
+        const QImage map = buildEmbossLightMap(mask, params);
+        if (reference.isNull())
+            reference = map;
+        else
+            QCOMPARE(map, reference);
+    }
+    QVERIFY(!allGrey(reference, reference.constScanLine(45)[45]));
 }
 
 void TestLightEmboss::lightFacingRimIsBrighter()

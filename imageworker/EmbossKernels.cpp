@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -59,6 +60,77 @@ void imageKernelEmbossLightApply(const QVariantMap& band)
                 r = std::min(r, a), g = std::min(g, a), b = std::min(b, a);
             }
             px[x] = (quint32(a) << 24) | (quint32(r) << 16) | (quint32(g) << 8) | quint32(b);
+        }
+    }
+}
+
+void imageKernelEmbossBoxblur(const QVariantMap& band)
+{
+    const auto* src = static_cast<const uchar*>(band.value(QStringLiteral("src")).value<void*>());
+    auto* dst = static_cast<uchar*>(band.value(QStringLiteral("dst")).value<void*>());
+    const unsigned int box = band.value(QStringLiteral("dx")).toUInt();
+    if (!src || !dst || box == 0)
+        return;
+    const int width = band.value(QStringLiteral("width")).toInt();
+    const int left = band.value(QStringLiteral("dxLeft")).toInt();
+    const int right = band.value(QStringLiteral("dxRight")).toInt();
+    const qint64 stride = band.value(QStringLiteral("stride")).toInt();
+    const qint64 lineStride = band.value(QStringLiteral("strideLine")).toInt();
+    const int maxKernel = std::min(band.value(QStringLiteral("maxKernelSize")).toInt(), width);
+    const int start = std::max(0, band.value(QStringLiteral("startN")).toInt());
+    const int end = std::min(band.value(QStringLiteral("height")).toInt(), band.value(QStringLiteral("endN")).toInt());
+    auto cell = [](const uchar* p) {
+        float v;
+        std::memcpy(&v, p, sizeof v);
+        return v;
+    };
+    const float divisor = float(box);
+    for (int n = start; n < end; ++n) {
+        const qint64 base = n * lineStride;
+        float sum = 0;
+        for (int i = 0; i < maxKernel; ++i)
+            sum += cell(src + base + stride * i);
+        for (int x = 0; x < width; ++x) {
+            const float out = sum / divisor;
+            std::memcpy(dst + base + stride * x, &out, sizeof out);
+            if (x >= left)
+                sum -= cell(src + base + stride * (x - left));
+            if (qint64(x) + right < width)
+                sum += cell(src + base + stride * (x + right));
+        }
+    }
+}
+
+void imageKernelEmbossBlend(const QVariantMap& band)
+{
+    const auto* src = static_cast<const uchar*>(band.value(QStringLiteral("src")).value<void*>());
+    auto* dst = static_cast<QImage*>(band.value(QStringLiteral("dst")).value<void*>());
+    if (!src || !dst || dst->isNull() || dst->depth() != 32)
+        return;
+    const int width = std::min(band.value(QStringLiteral("width")).toInt(), dst->width());
+    const quint32 shadow = band.value(QStringLiteral("shadow")).toUInt();
+    const quint32 highlight = band.value(QStringLiteral("highlight")).toUInt();
+    const bool lightOnly = band.value(QStringLiteral("lightOnly")).toBool();
+    const int start = std::max(0, band.value(QStringLiteral("startN")).toInt());
+    const int end = std::min(dst->height(), band.value(QStringLiteral("endN")).toInt());
+    const int sr = int((shadow >> 16) & 0xff), sg = int((shadow >> 8) & 0xff), sb = int(shadow & 0xff);
+    const int hr = int((highlight >> 16) & 0xff), hg = int((highlight >> 8) & 0xff), hb = int(highlight & 0xff);
+    const int stride = band.value(QStringLiteral("width")).toInt();
+    for (int y = start; y < end; ++y) {
+        auto* px = reinterpret_cast<quint32*>(dst->scanLine(y));
+        const uchar* cells = src + qint64(y) * stride * 4;
+        for (int x = 0; x < width; ++x) {
+            const int q = cells[qint64(x) * 4];
+            if (lightOnly) {
+                px[x] = 0xff000000u | (quint32(q) << 16) | (quint32(q) << 8) | quint32(q);
+                continue;
+            }
+            // The normal-mode blend of two opaque colours at the intensity's percentage.
+            const int t = (q * 100 * 2 + 255) / (255 * 2);
+            const int r = sr + (hr - sr) * t / 100;
+            const int g = sg + (hg - sg) * t / 100;
+            const int b = sb + (hb - sb) * t / 100;
+            px[x] = 0xff000000u | (quint32(r) << 16) | (quint32(g) << 8) | quint32(b);
         }
     }
 }

@@ -5,3 +5,11 @@
 // "EmbossLightApply": re-lights premultiplied ARGB pixels in place by an 8-bit light map
 // (128 neutral) after mapping their HSV value through a 256-entry brightness table.
 void imageKernelEmbossLightApply(const QVariantMap& band);
+
+// "EmbossBoxblur": one running-sum box pass per line of a float buffer; each output cell is the
+// sum of the source cells x - "dxLeft" .. x + "dxRight" - 1 over the box size "dx".
+void imageKernelEmbossBoxblur(const QVariantMap& band);
+
+// "EmbossBlend": the intensities in byte 0 of each float cell of "src" coloured into the ARGB
+// target "dst", from "shadow" (0) to "highlight" (255), or plain grey with "lightOnly".
+void imageKernelEmbossBlend(const QVariantMap& band);

@@ -43,6 +43,16 @@ void embossLightApplyKernel(ImageThreadWorkerReq*, QVariantMap* band, ThreadUtil
     imageKernelEmbossLightApply(*band);
 }
 
+void embossBoxblurKernel(ImageThreadWorkerReq*, QVariantMap* band, ThreadUtil::ImageThreadWorker*)
+{
+    imageKernelEmbossBoxblur(*band);
+}
+
+void embossBlendKernel(ImageThreadWorkerReq*, QVariantMap* band, ThreadUtil::ImageThreadWorker*)
+{
+    imageKernelEmbossBlend(*band);
+}
+
 void textureKernel(ImageThreadWorkerReq*, QVariantMap* band, ThreadUtil::ImageThreadWorker*)
 {
     imageKernelTexture(*band);
@@ -63,6 +73,10 @@ ImageKernel builtInKernel(const QString& name)
         return directionGradientShadowKernel;
     if (name == QLatin1String("EmbossLightApply"))
         return embossLightApplyKernel;
+    if (name == QLatin1String("EmbossBoxblur"))
+        return embossBoxblurKernel;
+    if (name == QLatin1String("EmbossBlend"))
+        return embossBlendKernel;
     if (name == QLatin1String("PathToLinePath"))
         return pathToLinePathKernel;
     if (name == QLatin1String("PathToOutline"))

@@ -222,6 +222,8 @@ void TestMacroCatalogue::entries_data()
     QTest::newRow("Concentric") << QStringLiteral("Concentric") << QStringLiteral("filter/concentric") << true << QStringLiteral("FilterConcentricWorker") << QStringLiteral("");
     QTest::newRow("Lines") << QStringLiteral("Lines") << QStringLiteral("filter/lines") << true << QStringLiteral("FilterLinesWorker") << QStringLiteral("");
     QTest::newRow("GeometricCollage") << QStringLiteral("GeometricCollage") << QStringLiteral("filter/geometriccollage") << true << QStringLiteral("FilterGeometricCollageWorker") << QStringLiteral("");
+    QTest::newRow("LightEmboss") << QStringLiteral("LightEmboss") << QStringLiteral("filter/lightemboss") << true << QStringLiteral("FilterLightEmbossWorker") << QStringLiteral("");
+    QTest::newRow("Matting") << QStringLiteral("Matting") << QStringLiteral("filter/matting") << true << QStringLiteral("FilterMattingWorker") << QStringLiteral("");
     QTest::newRow("TypeMask") << QStringLiteral("TypeMask") << QStringLiteral("filter/typemask") << true << QStringLiteral("FilterTypemaskWorker") << QStringLiteral("");
     QTest::newRow("3DObject") << QStringLiteral("3DObject") << QStringLiteral("filter/3dobject") << true << QStringLiteral("Filter3DWorker") << QStringLiteral("");
     QTest::newRow("3DPlane") << QStringLiteral("3DPlane") << QStringLiteral("filter/3dplane") << true << QStringLiteral("Filter3DWorker") << QStringLiteral("");
@@ -267,9 +269,9 @@ void TestMacroCatalogue::extrasHaveNoWorker()
     QCOMPARE(catalogue->title("EXTRA_Decoration"), CoLanguage::lookup("decoration/title"));
     QCOMPARE(catalogue->title("BASIC_Vibrance"), catalogue->title("Vibrance"));
     QCOMPARE(catalogue->title("Vibrance"), QStringLiteral("Vibrance"));
-    // 117 ids with workers, two instances each.
-    QCOMPARE(catalogue->workers()->count(), 234);
-    QCOMPARE(catalogue->titleKeys().size(), 238);
+    // 119 ids with workers, two instances each.
+    QCOMPARE(catalogue->workers()->count(), 238);
+    QCOMPARE(catalogue->titleKeys().size(), 242);
 }
 
 void TestMacroCatalogue::colorHoldsAColorWorkerOfKindTwo()

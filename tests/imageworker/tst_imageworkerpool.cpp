@@ -311,7 +311,7 @@ void TestImageWorkerPool::unknownNameLeavesOutputs()
     ThreadUtil::runImageKernel("testrecordbands", {{"record", ptr(&record)}}, 10);
     ThreadUtil::runImageKernel("NoSuchKernel", {{"record", ptr(&record)}}, 10);
     // A registry name whose kernel is not built yet runs nothing either.
-    ThreadUtil::runImageKernel("EmbossBoxblur", {{"record", ptr(&record)}}, 10);
+    ThreadUtil::runImageKernel("EmbossMask", {{"record", ptr(&record)}}, 10);
     QVERIFY(record.bands.empty());
 }
 

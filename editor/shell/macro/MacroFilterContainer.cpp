@@ -82,6 +82,8 @@
 #include "editor/light/FilterLightbeamWorker.h"
 #include "editor/lines/FilterConcentricWorker.h"
 #include "editor/lines/FilterGeometricCollageWorker.h"
+#include "editor/lines/FilterLightEmbossWorker.h"
+#include "editor/lines/FilterMattingWorker.h"
 #include "editor/lines/FilterGradientOpacityWorker.h"
 #include "editor/lines/FilterLinesWorker.h"
 #include "editor/lines/FilterRadialSpeedLinesWorker.h"
@@ -235,6 +237,8 @@ const Entry Entries[] = {
         {"Concentric", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/concentric"), []() -> FilterWorker* { return new FilterConcentricWorker; }},
         {"Lines", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/lines"), []() -> FilterWorker* { return new FilterLinesWorker; }},
         {"GeometricCollage", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/geometriccollage"), []() -> FilterWorker* { return new FilterGeometricCollageWorker; }},
+        {"LightEmboss", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/lightemboss"), []() -> FilterWorker* { return new FilterLightEmbossWorker; }},
+        {"Matting", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/matting"), []() -> FilterWorker* { return new FilterMattingWorker; }},
         {"TypeMask", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/typemask"), []() -> FilterWorker* { return new FilterTypemaskWorker; }},
         {"3DObject", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/3dobject"), []() -> FilterWorker* { return new Filter3DWorker; }},
         {"3DPlane", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/3dplane"), []() -> FilterWorker* { return new Filter3DWorker; }},

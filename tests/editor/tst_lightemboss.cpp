@@ -1,0 +1,587 @@
+#include "KernelTestSupport.h"
+#include "PropertyPageSupport.h"
+
+#include "common/pickers/CoColorButton.h"
+#include "common/shell/CoConfigStore.h"
+#include "common/widgets/CoIconButton.h"
+#include "common/widgets/CoSliderBox.h"
+#include "editor/lines/EditorPropertyLightEmboss.h"
+#include "editor/lines/EmbossLighting.h"
+#include "editor/lines/FELighting.h"
+#include "editor/lines/FilterLightEmbossWorker.h"
+#include "imageworker/ThreadUtil.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QtTest>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+QByteArray floats(const QVector<float>& values)
+{
+    QByteArray bytes(values.size() * 4, '\0');
+    std::memcpy(bytes.data(), values.constData(), size_t(bytes.size()));
+    return bytes;
+}
+
+float cell(const QByteArray& buffer, int i)
+{
+    float v;
+    std::memcpy(&v, buffer.constData() + i * 4, 4);
+    return v;
+}
+
+int intensity(const QByteArray& buffer, int i)
+{
+    return uchar(buffer.at(i * 4));
+}
+
+// Heights rising by step per column.
+QByteArray ramp(int w, int h, float step)
+{
+    QVector<float> v(w * h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            v[y * w + x] = step * x;
+    return floats(v);
+}
+
+QImage runWorker(FilterWorker& worker, const QImage& source, const QVariantMap& parameters)
+{
+    FilterWorkerController controller(2);
+    worker.setController(&controller);
+    const QImage result = worker.process(source, parameters, 0, 100);
+    worker.setController(nullptr);
+    return result;
+}
+
+QVariantMap embossParameters(double length, double softness, double angle, double altitude, double opacity)
+{
+    return {{"length", length},     {"softness", softness},        {"angle", angle},
+            {"altitude", altitude}, {"highlightColor", 0xFFFFFFFFu}, {"shadowColor", 0xFF000000u},
+            {"opacity", opacity}};
+}
+
+// An opaque disk of alpha 255 in the middle of a transparent mask.
+QImage diskMask(int size, int radius)
+{
+    QImage mask(size, size, QImage::Format_ARGB32_Premultiplied);
+    mask.fill(Qt::transparent);
+    QPainter p(&mask);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::white);
+    p.drawEllipse(QPointF(size / 2.0, size / 2.0), radius, radius);
+    return mask;
+}
+
+// Dark shapes with clear edges on a light, slightly tinted ground: the structures the threshold
+// picks out, far from its decision level.
+QImage structuredPhoto(int w, int h)
+{
+    QImage photo(w, h, QImage::Format_ARGB32_Premultiplied);
+    photo.fill(qRgb(230, 220, 200));
+    QPainter p(&photo);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(20, 30, 40));
+    p.drawRect(QRect(w / 8, h / 6, w / 4, h / 3));
+    p.drawEllipse(QPoint(w * 2 / 3, h / 2), w / 6, h / 5);
+    p.setPen(QPen(QColor(10, 10, 10), 2));
+    p.drawLine(QPoint(0, h - 6), QPoint(w, h - 6));
+    return photo;
+}
+
+bool allGrey(const QImage& image, int level)
+{
+    for (int y = 0; y < image.height(); ++y) {
+        const uchar* row = image.constScanLine(y);
+        for (int x = 0; x < image.width(); ++x)
+            if (row[x] != level)
+                return false;
+    }
+    return true;
+}
+
+} // namespace
+
+class TestLightEmboss : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        CoConfigStore::setValue(EditorPropertyLightEmboss::HighlightKey, 0xFFFFFFFFu);
+        CoConfigStore::setValue(EditorPropertyLightEmboss::ShadowKey, 0xFF000000u);
+    }
+
+    void flatMapLightsBySineOfElevation_data();
+    void flatMapLightsBySineOfElevation();
+    void rampLightsEveryPixelAlike_data();
+    void rampLightsEveryPixelAlike();
+    void smallMapsStayUnchanged_data();
+    void smallMapsStayUnchanged();
+    void boxPassAveragesItsWindow_data();
+    void boxPassAveragesItsWindow();
+    void blurredHeightsKeepAConstantMask_data();
+    void blurredHeightsKeepAConstantMask();
+    void flatReliefGivesOneGrey_data();
+    void flatReliefGivesOneGrey();
+    void largeMaskComesBackAtItsSize();
+    void blendStepsByPercent_data();
+    void blendStepsByPercent();
+    void sameMapAtEveryThreadCount();
+    void lightFacingRimIsBrighter();
+    void neutralLightKeepsValues();
+    void workerOpacityEnds();
+    void workerReadsOddParameters_data();
+    void workerReadsOddParameters();
+    void pageDefaultsAndReset();
+    void pageKeepsColoursInSettings();
+    void pageRestoresStoredActionAndReplays();
+};
+
+void TestLightEmboss::flatMapLightsBySineOfElevation_data()
+{
+    QTest::addColumn<float>("elevation");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("45 gives 180") << 45.0f << 180;
+    QTest::newRow("30 gives 127") << 30.0f << 127;
+    QTest::newRow("60 gives 220") << 60.0f << 220;
+    QTest::newRow("90 gives 255") << 90.0f << 255;
+    QTest::newRow("0 gives 0") << 0.0f << 0;
+}
+
+void TestLightEmboss::flatMapLightsBySineOfElevation()
+{
+    QFETCH(float, elevation);
+    QFETCH(int, expected);
+    // Every cell holds 77.7 before: byte 0 of each must become the intensity, borders included.
+    QByteArray heights = floats(QVector<float>(9 * 7, 77.7f));
+    computeLighting(heights, QSize(9, 7), 30.0f, elevation, 5.0);
+    for (int i = 0; i < 9 * 7; ++i)
+        QCOMPARE(intensity(heights, i), expected);
+}
+
+void TestLightEmboss::rampLightsEveryPixelAlike_data()
+{
+    // Heights 10 x with surface scale 255 give the normal (-20, 0, 1) under every kernel, so
+    // borders, corners and interior light alike.
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<float>("azimuth");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("3x3 lit from the low side") << QSize(3, 3) << 180.0f << 189;
+    QTest::newRow("64x40 lit from the low side") << QSize(64, 40) << 180.0f << 189;
+    QTest::newRow("7x5 lit from the high side") << QSize(7, 5) << 0.0f << 0;
+    QTest::newRow("7x5 lit across") << QSize(7, 5) << 90.0f << 9;
+}
+
+void TestLightEmboss::rampLightsEveryPixelAlike()
+{
+    QFETCH(QSize, size);
+    QFETCH(float, azimuth);
+    QFETCH(int, expected);
+    QByteArray heights = ramp(size.width(), size.height(), 10.0f);
+    computeLighting(heights, size, azimuth, 45.0f, 255.0);
+    for (int i = 0; i < size.width() * size.height(); ++i)
+        QCOMPARE(intensity(heights, i), expected);
+
+    // With a surface scale of 0 the same ramp lights as a flat map.
+    heights = ramp(size.width(), size.height(), 10.0f);
+    computeLighting(heights, size, azimuth, 45.0f, 0.0);
+    for (int i = 0; i < size.width() * size.height(); ++i)
+        QCOMPARE(intensity(heights, i), 180);
+}
+
+void TestLightEmboss::smallMapsStayUnchanged_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("1x5") << QSize(1, 5);
+    QTest::newRow("2x9") << QSize(2, 9);
+    QTest::newRow("6x2") << QSize(6, 2);
+}
+
+void TestLightEmboss::smallMapsStayUnchanged()
+{
+    QFETCH(QSize, size);
+    const QByteArray before = ramp(size.width(), size.height(), 3.5f);
+    QByteArray heights = before;
+    computeLighting(heights, size, 45.0f, 45.0f, 10.0);
+    QCOMPARE(heights, before);
+    // A buffer shorter than its size claims is left alone rather than read past its end.
+    QByteArray shortBuffer = ramp(4, 4, 1.0f);
+    const QByteArray shortBefore = shortBuffer;
+    computeLighting(shortBuffer, QSize(8, 8), 45.0f, 45.0f, 10.0);
+    QCOMPARE(shortBuffer, shortBefore);
+}
+
+void TestLightEmboss::boxPassAveragesItsWindow_data()
+{
+    QTest::addColumn<int>("box");
+    QTest::addColumn<int>("left");
+    QTest::addColumn<int>("right");
+    QTest::addColumn<QVector<float>>("expected");
+    // An impulse of 6 at cell 4 of a line of 9: each output averages cells x - left .. x + right - 1.
+    QTest::newRow("box 3 spreads over 3 .. 5") << 3 << 1 << 2 << QVector<float>{0, 0, 0, 2, 2, 2, 0, 0, 0};
+    QTest::newRow("box 4 spreads over 2 .. 5") << 4 << 1 << 3 << QVector<float>{0, 0, 1.5, 1.5, 1.5, 1.5, 0, 0, 0};
+}
+
+void TestLightEmboss::boxPassAveragesItsWindow()
+{
+    QFETCH(int, box);
+    QFETCH(int, left);
+    QFETCH(int, right);
+    QFETCH(QVector<float>, expected);
+    // Two lines, the second the reverse of the first, each its own band.
+    QVector<float> lines(18, 0.0f);
+    lines[4] = 6;
+    lines[9 + 4] = 6;
+    const QByteArray source = floats(lines);
+    QByteArray destination(source.size(), '\0');
+    runBoxBlurPass(source, destination, unsigned(box), left, right, 4, 9 * 4, 9, 2);
+    for (int line = 0; line < 2; ++line)
+        for (int x = 0; x < 9; ++x)
+            QCOMPARE(cell(destination, line * 9 + x), expected[x]);
+}
+
+void TestLightEmboss::blurredHeightsKeepAConstantMask_data()
+{
+    QTest::addColumn<double>("radius");
+    QTest::newRow("radius 0") << 0.0;
+    QTest::newRow("radius 0.5, fractional only") << 0.5;
+    QTest::newRow("radius 3, boxes 3 3 3") << 3.0;
+    QTest::newRow("radius 4, boxes 4 4 5") << 4.0;
+}
+
+void TestLightEmboss::blurredHeightsKeepAConstantMask()
+{
+    QFETCH(double, radius);
+    QImage opaque(20, 16, QImage::Format_ARGB32_Premultiplied);
+    opaque.fill(Qt::white);
+    // A high surround keeps an opaque mask at 255 everywhere.
+    const QByteArray high = blurredAlphaHeights(opaque, radius, 255);
+    QCOMPARE(high.size(), 20 * 16 * 4);
+    for (int i = 0; i < 20 * 16; ++i)
+        QCOMPARE(cell(high, i), 255.0f);
+    // A low surround pulls the corner down once the boxes blur; the centre of a wide enough
+    // mask stays up.
+    const QByteArray low = blurredAlphaHeights(opaque, radius, 0);
+    if (radius >= 1) {
+        QVERIFY(cell(low, 0) < 200.0f);
+        QCOMPARE(cell(low, 8 * 20 + 10), 255.0f);
+    } else {
+        QCOMPARE(cell(low, 8 * 20 + 10), 255.0f);
+    }
+    if (radius == 0) {
+        // Unblurred: the alpha values themselves.
+        QImage half(5, 4, QImage::Format_ARGB32_Premultiplied);
+        half.fill(qRgba(0, 0, 0, 0));
+        half.setPixel(2, 1, qRgba(100, 100, 100, 100));
+        const QByteArray plain = blurredAlphaHeights(half, 0.0, 255);
+        QCOMPARE(cell(plain, 1 * 5 + 2), 100.0f);
+        QCOMPARE(cell(plain, 0), 0.0f);
+    }
+}
+
+void TestLightEmboss::flatReliefGivesOneGrey_data()
+{
+    QTest::addColumn<bool>("lightOnly");
+    QTest::addColumn<float>("altitude");
+    QTest::addColumn<int>("grey");
+    // lightOnly shows the intensity; the white-to-black blend steps by 2.55 (71 % of 255 is 181).
+    QTest::newRow("light only at 45") << true << 45.0f << 180;
+    QTest::newRow("light only at 30") << true << 30.0f << 127;
+    QTest::newRow("white over black at 45") << false << 45.0f << 181;
+    QTest::newRow("white over black at 30") << false << 30.0f << 127;
+}
+
+void TestLightEmboss::flatReliefGivesOneGrey()
+{
+    QFETCH(bool, lightOnly);
+    QFETCH(float, altitude);
+    QFETCH(int, grey);
+    EmbossLightParams params;
+    params.length = 6;
+    params.angle = 135;
+    params.altitude = altitude;
+    params.softness = 100;
+    params.lightOnly = lightOnly;
+    const QImage map = buildEmbossLightMap(diskMask(60, 20), params);
+    QCOMPARE(map.format(), QImage::Format_Grayscale8);
+    QCOMPARE(map.size(), QSize(60, 60));
+    QVERIFY(allGrey(map, grey));
+}
+
+void TestLightEmboss::largeMaskComesBackAtItsSize()
+{
+    EmbossLightParams params;
+    params.length = 40;
+    params.altitude = 45;
+    params.softness = 100;
+    params.lightOnly = true;
+    QImage mask(2000, 1500, QImage::Format_ARGB32_Premultiplied);
+    mask.fill(Qt::white);
+    const QImage map = buildEmbossLightMap(mask, params);
+    QCOMPARE(map.size(), QSize(2000, 1500));
+    QCOMPARE(map.format(), QImage::Format_Grayscale8);
+    QVERIFY(allGrey(map, 180));
+}
+
+void TestLightEmboss::blendStepsByPercent_data()
+{
+    QTest::addColumn<int>("level");
+    QTest::addColumn<bool>("lightOnly");
+    QTest::addColumn<QRgb>("expected");
+    // Shadow (10, 20, 30) to highlight (210, 120, 80) at round(level * 100 / 255) percent.
+    QTest::newRow("0 is the shadow") << 0 << false << qRgb(10, 20, 30);
+    QTest::newRow("255 is the highlight") << 255 << false << qRgb(210, 120, 80);
+    QTest::newRow("128 is 50 %") << 128 << false << qRgb(110, 70, 55);
+    QTest::newRow("1 rounds to 0 %") << 1 << false << qRgb(10, 20, 30);
+    QTest::newRow("3 rounds to 1 %") << 3 << false << qRgb(12, 21, 30);
+    QTest::newRow("light only is grey") << 77 << true << qRgb(77, 77, 77);
+}
+
+void TestLightEmboss::blendStepsByPercent()
+{
+    QFETCH(int, level);
+    QFETCH(bool, lightOnly);
+    QFETCH(QRgb, expected);
+    QVector<float> cells(4 * 3, 0.0f);
+    QByteArray heights = floats(cells);
+    for (int i = 0; i < 12; ++i)
+        heights[i * 4] = char(level);
+    QImage target(4, 3, QImage::Format_ARGB32_Premultiplied);
+    target.fill(Qt::transparent);
+    const QImage shared = target;
+    EmbossLightParams params;
+    params.shadowColor = QColor(10, 20, 30, 40);
+    params.highlightColor = QColor(210, 120, 80, 0);
+    params.lightOnly = lightOnly;
+    blendEmbossLight(target, heights, params);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 4; ++x)
+            QCOMPARE(target.pixel(x, y), expected);
+    // The target was detached first: its earlier copy is untouched.
+    QCOMPARE(shared.pixel(0, 0), 0u);
+}
+
+void TestLightEmboss::sameMapAtEveryThreadCount()
+{
+    EmbossLightParams params;
+    params.length = 5.5;
+    params.angle = 120;
+    params.altitude = 35;
+    params.softness = -20;
+    params.shadowColor = QColor(30, 0, 60);
+    params.highlightColor = QColor(255, 240, 200);
+    const QImage mask = diskMask(90, 30);
+    QImage reference;
+    for (int threads : {1, 3, 16}) {
+        ThreadUtil::setImageWorkerThreadCount(threads);
+        const QImage map = buildEmbossLightMap(mask, params);
+        if (reference.isNull())
+            reference = map;
+        else
+            QCOMPARE(map, reference);
+    }
+    QVERIFY(!allGrey(reference, reference.constScanLine(45)[45]));
+}
+
+void TestLightEmboss::lightFacingRimIsBrighter()
+{
+    // Light pointing to -x falls on rims whose surface faces -x: the left rim of a raised disk.
+    EmbossLightParams params;
+    params.length = 4;
+    params.angle = 180;
+    params.altitude = 30;
+    params.softness = 0;
+    params.lightOnly = true;
+    params.transparentOutside = true;
+    QPainterPath disk;
+    disk.addEllipse(QPointF(0, 0), 20, 20);
+    const QImage map = embossPathLightMap(disk, QSize(64, 64), params);
+    QCOMPARE(map.size(), QSize(64, 64));
+    auto grey = [](const QImage& image, int x, int y) { return int(image.constScanLine(y)[x]); };
+    const int flat = grey(map, 32, 32);
+    QCOMPARE(flat, 127);
+    QVERIFY(grey(map, 12, 32) > flat + 40);
+    QVERIFY(grey(map, 52, 32) < flat - 40);
+
+    // With the surround high the path is a hole: the lit rim moves to the other side.
+    params.transparentOutside = false;
+    const QImage hole = embossPathLightMap(disk, QSize(64, 64), params);
+    QVERIFY(grey(hole, 52, 32) > flat + 40);
+    QVERIFY(grey(hole, 12, 32) < flat - 40);
+}
+
+void TestLightEmboss::neutralLightKeepsValues()
+{
+    const QImage photo = generatedPicture(23, 17, 5);
+    QImage grey(photo.size(), QImage::Format_Grayscale8);
+    grey.fill(128);
+    const QImage out = applyEmbossLight(photo, grey, 0);
+    QCOMPARE(out.size(), photo.size());
+    QCOMPARE(out, embossApplyBrightness(photo, grey, 0));
+    // Lighter grey brightens.
+    grey.fill(200);
+    const QImage lighter = applyEmbossLight(filledPhoto(QSize(4, 4), qRgb(60, 60, 60)), grey, 0);
+    QCOMPARE(qRed(lighter.pixel(1, 1)), 132);
+}
+
+void TestLightEmboss::workerOpacityEnds()
+{
+    const QImage photo = structuredPhoto(48, 36);
+    FilterLightEmbossWorker worker;
+    QCOMPARE(runWorker(worker, photo, embossParameters(25, 0, 45, 45, 0)), photo);
+
+    // Fully opaque, the relief replaces the photo: grey everywhere; flat at 45 it is 181.
+    const QImage flat = runWorker(worker, photo, embossParameters(25, 100, 45, 45, 100));
+    for (int y = 0; y < flat.height(); ++y)
+        for (int x = 0; x < flat.width(); ++x)
+            QCOMPARE(flat.pixel(x, y), qRgb(181, 181, 181));
+
+    const QImage relief = runWorker(worker, photo, embossParameters(100, 0, 45, 45, 100));
+    bool varied = false;
+    for (int y = 0; y < relief.height(); ++y) {
+        for (int x = 0; x < relief.width(); ++x) {
+            const QRgb c = relief.pixel(x, y);
+            QVERIFY(qRed(c) == qGreen(c) && qGreen(c) == qBlue(c));
+            varied = varied || qRed(c) != 181;
+        }
+    }
+    QVERIFY(varied);
+
+    // Half opacity over black gives half the grey.
+    const QImage black = filledPhoto(QSize(20, 20), qRgb(0, 0, 0));
+    const QImage half = runWorker(worker, black, embossParameters(25, 100, 30, 30, 50));
+    QVERIFY(std::abs(qRed(half.pixel(10, 10)) - 64) <= 1);
+}
+
+void TestLightEmboss::workerReadsOddParameters_data()
+{
+    QTest::addColumn<QVariantMap>("parameters");
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    QTest::newRow("empty map: opacity 0") << QVariantMap();
+    QTest::newRow("not-a-number values") << embossParameters(nan, nan, nan, nan, nan);
+    QTest::newRow("infinite values") << embossParameters(inf, -inf, inf, inf, -inf);
+}
+
+void TestLightEmboss::workerReadsOddParameters()
+{
+    QFETCH(QVariantMap, parameters);
+    const QImage photo = generatedPicture(30, 20, 4);
+    FilterLightEmbossWorker worker;
+    // Each of these reads the opacity as 0: the photo comes back as it was.
+    QCOMPARE(runWorker(worker, photo, parameters), photo);
+    // Far out of range values are kept in range and still draw.
+    const QImage wild = runWorker(worker, photo, embossParameters(1e12, -1e9, 1e15, -400, 1e30));
+    QCOMPARE(wild.size(), photo.size());
+}
+
+void TestLightEmboss::pageDefaultsAndReset()
+{
+    const QImage photo = structuredPhoto(64, 48);
+    PageEditor editor(photo);
+    auto page = openShownPage<EditorPropertyLightEmboss>(editor, "LightEmboss");
+    QVERIFY(page);
+    QTRY_VERIFY_WITH_TIMEOUT(!page->resultImage().isNull(), 10000);
+    QVERIFY(pageSettled(page.get()));
+    QCOMPARE(page->thicknessBox()->minimum(), 1.0);
+    QCOMPARE(page->thicknessBox()->maximum(), 100.0);
+    QCOMPARE(page->softnessBox()->minimum(), -100.0);
+    QCOMPARE(page->angleBox()->maximum(), 360.0);
+    QCOMPARE(page->altitudeBox()->maximum(), 90.0);
+    QCOMPARE(page->opacityBox()->minimum(), 0.0);
+
+    const ActionProperty built = page->buildActionProperty(false);
+    QCOMPARE(built.name(), QStringLiteral("LightEmboss"));
+    QCOMPARE(built.text(), EditorPropertyLightEmboss::tr("filter/lightemboss"));
+    const QVariantMap expected = embossParameters(25, 0, 45, 45, 25);
+    QCOMPARE(built.parameters(), expected);
+    QCOMPARE(built.value("highlightColor").userType(), int(QMetaType::UInt));
+    FilterLightEmbossWorker worker;
+    QCOMPARE(page->resultImage(), runWorker(worker, photo, expected));
+
+    page->thicknessBox()->setValue(80);
+    page->opacityBox()->setValue(90);
+    page->highlightButton()->setColor(QColor(10, 200, 30));
+    QVERIFY(pageSettled(page.get()));
+    page->resetButton()->click();
+    QCOMPARE(page->thicknessBox()->value(), 25.0);
+    QCOMPARE(page->opacityBox()->value(), 25.0);
+    QCOMPARE(page->highlightButton()->color(), QColor(Qt::white));
+    QVERIFY(pageSettled(page.get()));
+    QCOMPARE(page->resultImage(), runWorker(worker, photo, expected));
+    page->deactivate();
+    QVERIFY(page->resultImage().isNull());
+}
+
+void TestLightEmboss::pageKeepsColoursInSettings()
+{
+    const QImage photo = generatedPicture(40, 30, 3);
+    {
+        PageEditor editor(photo);
+        auto page = openShownPage<EditorPropertyLightEmboss>(editor, "LightEmboss");
+        QTRY_VERIFY_WITH_TIMEOUT(!page->resultImage().isNull(), 10000);
+        QVERIFY(pageSettled(page.get()));
+        page->highlightButton()->setColor(QColor(250, 220, 10));
+        page->shadowButton()->setColor(QColor(0, 0, 90));
+        QVERIFY(pageSettled(page.get()));
+        page->deactivate();
+    }
+    QCOMPARE(CoConfigStore::uintValue(EditorPropertyLightEmboss::HighlightKey), 0xFFFADC0Au);
+    QCOMPARE(CoConfigStore::uintValue(EditorPropertyLightEmboss::ShadowKey), 0xFF00005Au);
+
+    PageEditor editor(photo);
+    // An empty stored action changes only the colours, to the stored ones.
+    auto page = openShownPage<EditorPropertyLightEmboss>(editor, "LightEmboss");
+    QTRY_VERIFY_WITH_TIMEOUT(!page->resultImage().isNull(), 10000);
+    QVERIFY(pageSettled(page.get()));
+    QCOMPARE(page->highlightButton()->color(), QColor(250, 220, 10));
+    QCOMPARE(page->shadowButton()->color(), QColor(0, 0, 90));
+    QCOMPARE(page->thicknessBox()->value(), 25.0);
+    // Reset shows white and black, and the next deactivation stores them.
+    page->resetButton()->click();
+    QCOMPARE(page->highlightButton()->color(), QColor(Qt::white));
+    QCOMPARE(page->shadowButton()->color(), QColor(Qt::black));
+    QCOMPARE(CoConfigStore::uintValue(EditorPropertyLightEmboss::HighlightKey), 0xFFFADC0Au);
+    QVERIFY(pageSettled(page.get()));
+    page->deactivate();
+    QCOMPARE(CoConfigStore::uintValue(EditorPropertyLightEmboss::HighlightKey), 0xFFFFFFFFu);
+    QCOMPARE(CoConfigStore::uintValue(EditorPropertyLightEmboss::ShadowKey), 0xFF000000u);
+}
+
+void TestLightEmboss::pageRestoresStoredActionAndReplays()
+{
+    const QImage photo = structuredPhoto(56, 44);
+    // Colours come back opaque; out-of-range numbers are kept inside the sliders' ranges.
+    const QVariantMap stored{{"length", 70.0},         {"softness", -30.0},         {"angle", 250.0},
+                             {"altitude", 500.0},      {"highlightColor", 0x40FF8000u}, {"shadowColor", 0x00102030u},
+                             {"opacity", 60.0}};
+    PageEditor editor(photo);
+    auto page = openShownPage<EditorPropertyLightEmboss>(editor, "LightEmboss", ActionProperty("LightEmboss", stored));
+    QTRY_VERIFY_WITH_TIMEOUT(!page->resultImage().isNull(), 10000);
+    QVERIFY(pageSettled(page.get()));
+    QCOMPARE(page->thicknessBox()->value(), 70.0);
+    QCOMPARE(page->softnessBox()->value(), -30.0);
+    QCOMPARE(page->angleBox()->value(), 250.0);
+    QCOMPARE(page->altitudeBox()->value(), 90.0);
+    QCOMPARE(page->opacityBox()->value(), 60.0);
+    QCOMPARE(page->highlightButton()->color(), QColor(255, 128, 0));
+    QCOMPARE(page->shadowButton()->color(), QColor(16, 32, 48));
+
+    const ActionProperty built = page->buildActionProperty(true);
+    QCOMPARE(built.value("highlightColor").toUInt(), 0xFFFF8000u);
+    QCOMPARE(built.value("altitude").toDouble(), 90.0);
+    const QImage replayed = replayThroughMacroTable(built, photo);
+    QCOMPARE(replayed, page->resultImage());
+    QVERIFY(replayed != photo);
+    page->deactivate();
+}
+
+QTEST_MAIN(TestLightEmboss)
+#include "tst_lightemboss.moc"

@@ -1,0 +1,160 @@
+#include "KernelTestSupport.h"
+#include "PropertyPageSupport.h"
+
+#include "common/widgets/CoIconButton.h"
+#include "common/widgets/CoSliderBox.h"
+#include "editor/lines/AlphaMatte.h"
+#include "editor/lines/EditorPropertyMatting.h"
+#include "editor/lines/FilterMattingWorker.h"
+
+#include <QtTest>
+
+#include <cmath>
+#include <limits>
+
+class TestMatting : public QObject {
+    Q_OBJECT
+
+private slots:
+    void outputBecomesOpaqueGrey_data();
+    void outputBecomesOpaqueGrey();
+    void matteStretchesToThePhoto_data();
+    void matteStretchesToThePhoto();
+    void inputIsNormalisedPerChannel();
+    void missingModelGivesThePhoto();
+    void pageShowsMatteAndKeepsAmount();
+    void pageRestoresStoredAmount_data();
+    void pageRestoresStoredAmount();
+};
+
+void TestMatting::outputBecomesOpaqueGrey_data()
+{
+    QTest::addColumn<float>("value");
+    QTest::addColumn<int>("grey");
+    QTest::newRow("below 0 is black") << -0.4f << 0;
+    QTest::newRow("0 is black") << 0.0f << 0;
+    QTest::newRow("0.5 is 128, half away from zero") << 0.5f << 128;
+    QTest::newRow("0.2 is 51") << 0.2f << 51;
+    QTest::newRow("1 is white") << 1.0f << 255;
+    QTest::newRow("above 1 is white") << 3.0f << 255;
+    QTest::newRow("not a number is black") << std::numeric_limits<float>::quiet_NaN() << 0;
+}
+
+void TestMatting::outputBecomesOpaqueGrey()
+{
+    QFETCH(float, value);
+    QFETCH(int, grey);
+    const std::vector<float> values(6, value);
+    const QImage matte = matteFromOutput(values.data(), QSize(3, 2), QSize(3, 2));
+    QCOMPARE(matte.format(), QImage::Format_ARGB32);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x)
+            QCOMPARE(matte.pixel(x, y), qRgb(grey, grey, grey));
+}
+
+void TestMatting::matteStretchesToThePhoto_data()
+{
+    QTest::addColumn<QSize>("photo");
+    QTest::newRow("wide") << QSize(150, 40);
+    QTest::newRow("tall") << QSize(30, 200);
+    QTest::newRow("larger than the model") << QSize(500, 410);
+}
+
+void TestMatting::matteStretchesToThePhoto()
+{
+    QFETCH(QSize, photo);
+    // Left half background, right half foreground at the model's size.
+    std::vector<float> values(384 * 384);
+    for (int y = 0; y < 384; ++y)
+        for (int x = 0; x < 384; ++x)
+            values[size_t(y) * 384 + x] = x < 192 ? 0.0f : 1.0f;
+    const QImage matte = matteFromOutput(values.data(), QSize(384, 384), photo);
+    QCOMPARE(matte.size(), photo);
+    QCOMPARE(matte.pixel(1, photo.height() / 2), qRgb(0, 0, 0));
+    QCOMPARE(matte.pixel(photo.width() - 2, photo.height() / 2), qRgb(255, 255, 255));
+    QCOMPARE(qAlpha(matte.pixel(photo.width() / 2, 0)), 255);
+}
+
+void TestMatting::inputIsNormalisedPerChannel()
+{
+    QImage photo(2, 1, QImage::Format_ARGB32_Premultiplied);
+    photo.setPixel(0, 0, qRgb(255, 0, 0));
+    photo.setPixel(1, 0, qRgb(0, 128, 255));
+    const std::vector<float> input = mattingInput(photo, QSize(2, 1));
+    QCOMPARE(int(input.size()), 8);
+    // Bytes in memory order: blue, green, red, then a fourth value of 1.
+    const float expected[8] = {(0 - 0.485f) / 0.229f,         (0 - 0.456f) / 0.224f, (1 - 0.406f) / 0.225f, 1.0f,
+                               (1 - 0.485f) / 0.229f, (128 / 255.0f - 0.456f) / 0.224f, (0 - 0.406f) / 0.225f, 1.0f};
+    for (int i = 0; i < 8; ++i)
+        QVERIFY2(std::fabs(input[size_t(i)] - expected[i]) < 1e-5f, qPrintable(QString::number(i)));
+    // Any photo is squeezed to the asked size.
+    QCOMPARE(int(mattingInput(generatedPicture(90, 30, 2), QSize(16, 16)).size()), 16 * 16 * 4);
+}
+
+void TestMatting::missingModelGivesThePhoto()
+{
+    // The resource bundle carries no matting model: the photo comes back as it was.
+    const QImage photo = generatedPicture(40, 30, 5);
+    QCOMPARE(alphaMatte(photo), photo);
+    FilterMattingWorker worker;
+    QCOMPARE(worker.process(photo, {{"amount", 10.0}}, 0, 100), photo);
+    QCOMPARE(replayThroughMacroTable("Matting", photo, {{"amount", 3.0}}), photo);
+}
+
+void TestMatting::pageShowsMatteAndKeepsAmount()
+{
+    const QImage photo = generatedPicture(60, 40, 3);
+    PageEditor editor(photo);
+    auto page = openShownPage<EditorPropertyMatting>(editor, "Matting");
+    QVERIFY(page);
+    QTRY_VERIFY_WITH_TIMEOUT(!page->resultImage().isNull(), 10000);
+    QVERIFY(pageSettled(page.get()));
+    QCOMPARE(page->amountBox()->value(), 10.0);
+    QCOMPARE(page->amountBox()->minimum(), 1.0);
+    QCOMPARE(page->amountBox()->maximum(), 20.0);
+    QVERIFY(!page->resetButton());
+    QCOMPARE(page->resultImage(), alphaMatte(photo));
+
+    const ActionProperty built = page->buildActionProperty(false);
+    QCOMPARE(built.name(), QStringLiteral("Matting"));
+    QCOMPARE(built.text(), EditorPropertyMatting::tr("filter/matting"));
+    QCOMPARE(built.parameters(), (QVariantMap{{"amount", 10.0}}));
+
+    // A new amount reruns the model and gives the same matte.
+    QSignalSpy runs(page->processor(), &FilterProcessor::processRequested);
+    page->amountBox()->setValue(17);
+    QVERIFY(pageSettled(page.get()));
+    QVERIFY(!runs.isEmpty());
+    QCOMPARE(sentAt(runs, runs.size() - 1).value("amount").toDouble(), 17.0);
+    QCOMPARE(page->buildActionProperty(false).value("amount").toDouble(), 17.0);
+    QCOMPARE(page->resultImage(), alphaMatte(photo));
+    page->deactivate();
+    QVERIFY(page->resultImage().isNull());
+}
+
+void TestMatting::pageRestoresStoredAmount_data()
+{
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<double>("shown");
+    QTest::newRow("15") << QVariant(15.0) << 15.0;
+    QTest::newRow("above the range") << QVariant(99.0) << 20.0;
+    QTest::newRow("below the range") << QVariant(-4.0) << 1.0;
+    QTest::newRow("not a number") << QVariant(std::numeric_limits<double>::quiet_NaN()) << 1.0;
+}
+
+void TestMatting::pageRestoresStoredAmount()
+{
+    QFETCH(QVariant, stored);
+    QFETCH(double, shown);
+    const QImage photo = generatedPicture(30, 20, 6);
+    PageEditor editor(photo);
+    auto page = openShownPage<EditorPropertyMatting>(editor, "Matting", ActionProperty("Matting", {{"amount", stored}}));
+    QTRY_VERIFY_WITH_TIMEOUT(!page->resultImage().isNull(), 10000);
+    QVERIFY(pageSettled(page.get()));
+    QCOMPARE(page->amountBox()->value(), shown);
+    QCOMPARE(page->buildActionProperty(true).value("amount").toDouble(), shown);
+    page->deactivate();
+}
+
+QTEST_MAIN(TestMatting)
+#include "tst_matting.moc"

@@ -168,9 +168,12 @@ QImage FilterThresholdWorker::prepareGray(const QImage& source, const QVariantMa
     runKernelRows(&lift, {{QStringLiteral("lutRgb"), pointer(&lut)}}, true, r.first, r.second);
 
     if (median) {
+        // Not in place: the bands' threads would read rows their neighbours are rewriting, so
+        // the picture would change from run to run.
+        const QImage grey = output.copy();
         FilterThreadWorkerReq request;
         request.name = QStringLiteral("MedianBlurGray3");
-        request.setImages(output, output);
+        request.setImages(grey, output);
         r = range(plan, "median");
         runKernelRows(&request, {{QStringLiteral("isgray"), 1}, {QStringLiteral("radius"), 3}}, true, r.first,
                       r.second);

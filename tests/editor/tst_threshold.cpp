@@ -108,6 +108,7 @@ private slots:
     void badParameters_data();
     void badParameters();
     void greyStageIsCached();
+    void denoisedStageDoesNotDependOnBands();
     void presets_data();
     void presets();
 
@@ -289,6 +290,31 @@ void TestThreshold::badParameters()
     QCOMPARE(result.size(), QSize(24, 16));
     QVERIFY(blackAndWhiteOnly(result));
     QVERIFY(run(QImage(), parameters).isNull());
+}
+
+void TestThreshold::denoisedStageDoesNotDependOnBands()
+{
+    // Noise everywhere, so every band border holds rows whose median matters.
+    QImage photo(48, 64, QImage::Format_ARGB32_Premultiplied);
+    quint32 seed = 7;
+    for (int y = 0; y < photo.height(); ++y)
+        for (int x = 0; x < photo.width(); ++x) {
+            seed = seed * 1103515245u + 12345u;
+            const int v = int((seed >> 16) & 0xff);
+            photo.setPixel(x, y, qRgb(v, v, v));
+        }
+    const QVariantMap parameters{{"adaptive", true}, {"radius", 50.0}, {"median", true}, {"blur", 0.0}};
+    QImage reference;
+    for (int threads : {1, 4, 11}) {
+        FilterThresholdWorker worker;
+        FilterWorkerController controller(threads);
+        worker.setController(&controller);
+        const QImage result = worker.process(photo, parameters, 0, 100);
+        worker.setController(nullptr);
+        if (reference.isNull())
+            reference = result;
+        QCOMPARE(result, reference);
+    }
 }
 
 void TestThreshold::greyStageIsCached()

@@ -1,9 +1,12 @@
 #include "editor/color/Filter3DlutManagerWorker.h"
 
-#include <QList>
+#include "editor/filter/FilterThreadWorkerReq.h"
+#include "editor/filter/FilterWorkerController.h"
+#include "editor/filter/Lut3D.h"
+
 #include <QVariantList>
 
-#include <algorithm>
+#include <cmath>
 
 Filter3DlutManagerWorker::Filter3DlutManagerWorker() = default;
 
@@ -31,36 +34,93 @@ int Filter3DlutManagerWorker::kind(const QString& name) const
     return m_workers.value(name).kind;
 }
 
+void Filter3DlutManagerWorker::resetCache(const QVariant&)
+{
+    for (const Entry& entry : qAsConst(m_workers)) {
+        if (entry.worker)
+            entry.worker->resetCache(QVariant());
+    }
+}
+
 QImage Filter3DlutManagerWorker::process(const QImage& image, const QVariantMap& parameters, int progressFrom,
                                          int progressTo)
 {
-    // Each listed entry runs on the image in turn; gathering the colour part into one table
-    // comes later, so every registered worker still does its whole work here.
-    struct Step {
-        FilterWorker* worker;
-        QVariantMap parameters;
-    };
-    QList<Step> steps;
+    QImage working = image.copy();
+    const QImage original = working;
+    QImage hald = makeHaldImage(1);
     const QVariantList list = parameters.value(QStringLiteral("filterList")).toList();
-    for (const QVariant& value : list) {
+
+    // The worker registered for an entry and the parameters it is to get; null when the entry is
+    // passed over in this pass.
+    const auto take = [this](const QVariant& value, bool haldPass, QVariantMap* stepParameters) -> FilterWorker* {
         const QVariantMap entry = value.toMap();
-        FilterWorker* worker = registeredWorker(entry.value(QStringLiteral("id")).toString());
-        const QVariantMap stepParameters = entry.value(QStringLiteral("parameters")).toMap();
-        if (worker && !stepParameters.isEmpty())
-            steps.append(Step{worker, stepParameters});
-    }
-    QImage result = image;
-    const int span = std::max(0, progressTo - progressFrom);
-    for (int i = 0; i < steps.size(); ++i) {
+        *stepParameters = entry.value(QStringLiteral("parameters")).toMap();
+        if (stepParameters->isEmpty())
+            return nullptr;
+        const auto found = m_workers.constFind(entry.value(QStringLiteral("id")).toString());
+        if (found == m_workers.constEnd() || !found->worker)
+            return nullptr;
+        if (found->kind == (haldPass ? RealOnly : HaldOnly))
+            return nullptr;
+        found->worker->setController(controller());
+        if (found->kind == HaldAndReal)
+            stepParameters->insert(QStringLiteral("lut3dmode"),
+                                   haldPass ? QStringLiteral("hald") : QStringLiteral("real"));
+        return found->worker;
+    };
+
+    // Colour parts first, on the identity picture: their order among themselves is the list's.
+    for (const QVariant& value : list) {
         if (isCanceled())
-            break;
-        steps[i].worker->setController(controller());
-        const int from = progressFrom + span * i / steps.size();
-        const int to = progressFrom + span * (i + 1) / steps.size();
-        const QImage next = steps[i].worker->process(result, steps[i].parameters, from, to);
-        // A step that gives nothing back leaves the image as the earlier steps made it.
+            return QImage();
+        QVariantMap stepParameters;
+        FilterWorker* worker = take(value, true, &stepParameters);
+        if (!worker)
+            continue;
+        stepParameters.insert(QStringLiteral("orgImage"),
+                              QVariant::fromValue(static_cast<void*>(const_cast<QImage*>(&original))));
+        const QImage next = worker->process(hald, stepParameters, progressFrom, progressFrom);
+        // A worker that gives nothing back leaves the table as the earlier ones made it.
         if (!next.isNull())
-            result = next;
+            hald = next;
     }
+
+    const double step = double(progressTo - progressFrom) / double(list.size() + 1);
+    double position = progressFrom;
+    for (const QVariant& value : list) {
+        if (isCanceled())
+            return QImage();
+        QVariantMap stepParameters;
+        FilterWorker* worker = take(value, false, &stepParameters);
+        if (!worker)
+            continue;
+        const int from = int(std::trunc(position)), to = int(std::trunc(position + step));
+        const QImage next = worker->process(working, stepParameters, from, to);
+        if (!next.isNull())
+            working = next;
+        if (controller())
+            controller()->emitProgressChanged(to);
+        position += step;
+    }
+    if (isCanceled())
+        return QImage();
+
+    Lut3D lut;
+    QImage result = working;
+    if (lut.fromHaldImage(hald)) {
+        const QImage source = working.format() == QImage::Format_ARGB32_Premultiplied
+                                      ? working
+                                      : working.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        result = QImage(source.size(), QImage::Format_ARGB32_Premultiplied);
+        if (result.isNull())
+            return result;
+        FilterThreadWorkerReq request;
+        request.name = QStringLiteral("Lut3D");
+        request.setImages(source, result);
+        runKernelRows(&request, {{"lut", QVariant::fromValue(static_cast<void*>(&lut))}}, true,
+                      int(std::trunc(position)), progressTo);
+    }
+    if (controller())
+        controller()->emitProgressChanged(progressTo);
     return result;
 }

@@ -5,10 +5,16 @@
 #include <QHash>
 #include <QString>
 
-// Worker of the basic mode's colour presets: holds the workers of the preset kinds by name and
-// runs a "filterList" ({"id", "parameters"} maps) through them in order.
+// Runs a "filterList" ({"id", "parameters"} maps) through registered workers and folds their
+// per-colour mappings into one 3D table: each colour part runs once on the identity HALD
+// picture, the parts that need the real picture run on it in list order, and the table is
+// applied last in one pass.
 class Filter3DlutManagerWorker : public FilterWorker {
 public:
+    // How a registered worker takes part: on the HALD picture only, on the real picture only,
+    // or both, told apart by "lut3dmode".
+    enum Kind { HaldOnly = 0, RealOnly = 1, HaldAndReal = 2 };
+
     Filter3DlutManagerWorker();
     ~Filter3DlutManagerWorker() override;
 
@@ -18,6 +24,7 @@ public:
     // The kind code stored with the name; -1 when none is registered.
     int kind(const QString& name) const;
 
+    void resetCache(const QVariant& hint) override;
     QImage process(const QImage& image, const QVariantMap& parameters, int progressFrom, int progressTo) override;
 
 private:

@@ -11,13 +11,20 @@
 #include <QScreen>
 #include <QWindow>
 
+#include <algorithm>
+#include <cmath>
+
 Filter3DlutWorker::Filter3DlutWorker() = default;
 
 QImage Filter3DlutWorker::process(const QImage& image, const QVariantMap& parameters, int progressFrom, int progressTo)
 {
     const QString path = parameters.value(QStringLiteral("lutpath")).toString();
-    if (parameters.value(QStringLiteral("hald")).toBool())
-        return makeLutChart(parameters.value(QStringLiteral("haldsize")).toInt());
+    if (parameters.value(QStringLiteral("hald")).toBool()) {
+        // A stored scale outside the page's 1..8 (or no number) is kept to that range rather than
+        // handing back no picture or one of gigabytes.
+        const double scale = parameters.value(QStringLiteral("haldsize")).toDouble();
+        return makeLutChart(std::isfinite(scale) ? int(std::clamp(scale, 1.0, 8.0)) : 1);
+    }
 
     Lut3D lut;
     const auto found = parameters.constFind(QStringLiteral("lutimage"));

@@ -165,10 +165,10 @@ void EditorPropertyStrokes::loadActionProperty()
     const QVariantMap values = actionProperty().parameters();
     if (!values.isEmpty()) {
         const int type = values.value(QStringLiteral("type")).toInt();
-        double amount = storedDouble(values.value(QStringLiteral("amount")), DefaultAmount);
-        if (halvesAmount(type))
-            amount *= 2;
-        m_amount->setValue(amount);
+        // The slider stops at its ends; what is no number keeps the default.
+        const double amount = storedDouble(values.value(QStringLiteral("amount")), qQNaN());
+        if (!std::isnan(amount))
+            m_amount->setValue(halvesAmount(type) ? amount * 2 : amount);
         m_angle->setValue(storedInt(values.value(QStringLiteral("angle")), DefaultAngle));
         m_thickness->setValue(storedInt(values.value(QStringLiteral("radius")), DefaultThickness));
         // A stored type the page does not offer keeps crosshatch.

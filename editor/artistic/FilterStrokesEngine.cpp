@@ -3,97 +3,156 @@
 #include "editor/kernels/ImageSamplers.h"
 
 #include <QMutexLocker>
-#include <QPointF>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <random>
 
 namespace {
 
-inline uint clampToAlpha(uint p)
+constexpr int MaxGridSide = 1024;
+
+inline quint32 limitToAlpha(quint32 p)
 {
-    const uint a = p >> 24;
+    const quint32 a = p >> 24;
     return (a << 24) | (std::min((p >> 16) & 0xff, a) << 16) | (std::min((p >> 8) & 0xff, a) << 8) |
            std::min(p & 0xff, a);
 }
 
 } // namespace
 
-void FilterStrokesEngine::setup(QSize imageSize, int amount, double angleDegrees, int count, quint32 seed, int mode)
+FilterStrokesEngine::FilterStrokesEngine() = default;
+
+int FilterStrokesEngine::Mark::next()
 {
-    const int w = std::max(1, imageSize.width()), h = std::max(1, imageSize.height());
-    const int longSide = std::max(w, h);
-    if (longSide > 1024) {
-        m_gridWidth = std::max(1, int(std::lround(double(w) * 1024 / longSide)));
-        m_gridHeight = std::max(1, int(std::lround(double(h) * 1024 / longSide)));
+    // xorshift32: cheap, and the state never reaches 0 from a non-zero start.
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    return int(state >> 1);
+}
+
+FilterStrokesEngine::Mark FilterStrokesEngine::markFor(int index) const
+{
+    // Mixes the index so that neighbouring seeds do not start on related sequences.
+    quint32 h = quint32(index) * 0x9e3779b9u ^ quint32(m_randomSeed) * 0x85ebca6bu;
+    h ^= h >> 16;
+    h *= 0x7feb352du;
+    h ^= h >> 15;
+    h *= 0x846ca68bu;
+    h ^= h >> 16;
+    return Mark{index, h ? h : 0x6d2b79f5u};
+}
+
+void FilterStrokesEngine::setAngle(double degrees)
+{
+    const double a = degrees * M_PI / 180.0;
+    const double b = (degrees + 90.0) * M_PI / 180.0;
+    m_cos = float(std::cos(a));
+    m_sin = float(std::sin(a));
+    m_cos90 = float(std::cos(b));
+    m_sin90 = float(std::sin(b));
+}
+
+void FilterStrokesEngine::setSize(int width, int height)
+{
+    const int w = std::max(1, width), h = std::max(1, height);
+    if (h < w && w > MaxGridSide) {
+        m_gridWidth = MaxGridSide;
+        m_gridHeight = qRound(float(h) / (float(w) / float(MaxGridSide)));
+    } else if (h >= w && h > MaxGridSide) {
+        m_gridWidth = qRound(float(w) / (float(h) / float(MaxGridSide)));
+        m_gridHeight = MaxGridSide;
     } else {
         m_gridWidth = w;
         m_gridHeight = h;
     }
-    m_scaleX = float(w) / m_gridWidth;
-    m_scaleY = float(h) / m_gridHeight;
-    m_mode = mode;
-    m_amount = amount;
-    const double a = angleDegrees * M_PI / 180.0;
-    m_cos = std::cos(a);
-    m_sin = std::sin(a);
-    m_cosPerpendicular = std::cos(a + M_PI / 2);
-    m_sinPerpendicular = std::sin(a + M_PI / 2);
-    m_cells.resize(qsizetype(m_gridWidth) * m_gridHeight * 2);
-    for (int gy = 0; gy < m_gridHeight; ++gy)
-        for (int gx = 0; gx < m_gridWidth; ++gx) {
-            const qsizetype i = (qsizetype(gy) * m_gridWidth + gx) * 2;
-            m_cells[i] = float(gx);
-            m_cells[i + 1] = float(gy);
+    // A very thin photo would round its short side to no cells at all.
+    m_gridWidth = std::max(1, m_gridWidth);
+    m_gridHeight = std::max(1, m_gridHeight);
+    m_scaleX = double(float(w) / float(m_gridWidth));
+    m_scaleY = double(float(h) / float(m_gridHeight));
+    const int cells = m_gridWidth * m_gridHeight;
+    m_map.resize(cells * 2);
+    for (int row = 0; row < m_gridHeight; ++row)
+        for (int column = 0; column < m_gridWidth; ++column) {
+            const int i = (row * m_gridWidth + column) * 2;
+            m_map[i] = float(column);
+            m_map[i + 1] = float(row);
         }
-    m_owner.fill(-1, m_gridWidth * m_gridHeight);
-    // An own generator: the list is the same for one seed whatever thread builds it.
-    std::minstd_rand random(seed ? seed : 1u);
-    m_strokes.resize(std::max(0, count));
-    for (Stroke& s : m_strokes) {
-        s.x = int(random() % uint(m_gridWidth));
-        s.y = int(random() % uint(m_gridHeight));
-        s.length = amount > 0 ? int(random() % uint(amount)) : 0;
+    m_owner.fill(-1, cells);
+}
+
+void FilterStrokesEngine::generate(int amount, int type)
+{
+    m_type = type;
+    // The count divides by the amount and the lengths are drawn below it.
+    m_amount = std::clamp(amount, 1, 0xffff);
+    const int count = int(m_density * 2.0f * float(m_gridWidth) * float(m_gridHeight) / float(m_amount + 1));
+    m_seeds.resize(std::max(0, count));
+    if (m_gridWidth < 1 || m_gridHeight < 1) {
+        m_seeds.clear();
+        return;
+    }
+    // Reseeded every run on the worker's thread, so a stored action repeats its picture.
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
+    qsrand(uint(m_randomSeed));
+    for (StrokeSeed& s : m_seeds) {
+        s.x = qrand() % m_gridWidth;
+        s.y = qrand() % m_gridHeight;
+        s.length = quint16(qrand() % m_amount);
+    }
+    QT_WARNING_POP
+}
+
+QPointF FilterStrokesEngine::cellSource(int column, int row) const
+{
+    if (!inside(column, row))
+        return QPointF();
+    const int i = (row * m_gridWidth + column) * 2;
+    return QPointF(m_map[i], m_map[i + 1]);
+}
+
+void FilterStrokesEngine::setCell(int column, int row, int index, float x, float y)
+{
+    const int c = row * m_gridWidth + column;
+    if (m_owner[c] > index)
+        return;
+    m_owner[c] = index;
+    m_map[c * 2] = x;
+    m_map[c * 2 + 1] = y;
+}
+
+void FilterStrokesEngine::stamp(int seedX, int seedY, int column, int row, Mark& mark)
+{
+    if (m_spread == 0.0f) {
+        if (inside(seedX, seedY) && inside(column, row))
+            setCell(column, row, mark.index, float(seedX), float(seedY));
+        return;
+    }
+    for (int i = 0; i < m_jitterSamples; ++i) {
+        const int r1 = mark.next(), r2 = mark.next();
+        const float ex = float(r1 % 11 - 5) * m_spread + float(column);
+        const float ey = float(r2 % 11 - 5) * m_spread + float(row);
+        const int ix = qRound(ex), iy = qRound(ey);
+        if (inside(ix, iy))
+            setCell(ix, iy, mark.index, float(seedX) + ex - float(ix), float(seedY) + ey - float(iy));
     }
 }
 
-QPointF FilterStrokesEngine::cellSource(int gx, int gy) const
+void FilterStrokesEngine::drawLineLocked(const StrokeSeed& s, bool second, Mark& mark)
 {
-    const qsizetype i = (qsizetype(gy) * m_gridWidth + gx) * 2;
-    return QPointF(m_cells[i], m_cells[i + 1]);
-}
-
-void FilterStrokesEngine::setCell(int gx, int gy, int n, float sx, float sy)
-{
-    if (gx < 0 || gy < 0 || gx >= m_gridWidth || gy >= m_gridHeight)
-        return;
-    const qsizetype c = qsizetype(gy) * m_gridWidth + gx;
-    if (m_owner[c] > n)
-        return;
-    m_owner[c] = n;
-    m_cells[c * 2] = sx;
-    m_cells[c * 2 + 1] = sy;
-}
-
-void FilterStrokesEngine::drawLine(int n, bool perpendicular)
-{
-    if (n < 0 || n >= m_strokes.size())
-        return;
-    const Stroke s = m_strokes[n];
-    const double c = perpendicular ? m_cosPerpendicular : m_cos;
-    const double si = perpendicular ? m_sinPerpendicular : m_sin;
-    const int dx = int(std::lround(s.length * c)), dy = int(std::lround(s.length * si));
+    const float c = second ? m_cos90 : m_cos;
+    const float si = second ? m_sin90 : m_sin;
+    const int dx = qRound(float(s.length) * c), dy = qRound(float(s.length) * si);
     int x = s.x - dx, y = s.y - dy;
     const int x1 = s.x + dx, y1 = s.y + dy;
     const int ax = std::abs(x1 - x), ay = -std::abs(y1 - y);
     const int stepX = x < x1 ? 1 : -1, stepY = y < y1 ? 1 : -1;
     int err = ax + ay;
-    // One stroke at a time: both floats of a cell always come from the same stroke.
-    QMutexLocker lock(&m_mutex);
     for (;;) {
-        setCell(x, y, n, float(s.x), float(s.y));
+        stamp(s.x, s.y, x, y, mark);
         if (x == x1 && y == y1)
             break;
         const int e2 = 2 * err;
@@ -108,25 +167,82 @@ void FilterStrokesEngine::drawLine(int n, bool perpendicular)
     }
 }
 
-void FilterStrokesEngine::drawCross(int n)
+void FilterStrokesEngine::drawLine(int index, bool second)
 {
-    drawLine(n, false);
-    drawLine(n, true);
+    if (index < 0 || index >= m_seeds.size())
+        return;
+    Mark mark = markFor(index);
+    // One mark at a time: both floats and the owner of a cell always come from the same seed.
+    QMutexLocker lock(&m_mutex);
+    drawLineLocked(m_seeds[index], second, mark);
 }
 
-void FilterStrokesEngine::composePixel(int x, int y, const uint* source, uint* destination, int width,
-                                       int height) const
+void FilterStrokesEngine::drawCrosshatch(int index)
 {
-    if (!source || !destination || x < 0 || y < 0 || x >= width || y >= height || m_cells.isEmpty())
+    if (index < 0 || index >= m_seeds.size())
         return;
-    const int gx = std::clamp(int(std::lround(x / m_scaleX)), 0, m_gridWidth - 1);
-    const int gy = std::clamp(int(std::lround(y / m_scaleY)), 0, m_gridHeight - 1);
-    const qsizetype i = (qsizetype(gy) * m_gridWidth + gx) * 2;
-    float sx = m_cells[i] * m_scaleX, sy = m_cells[i + 1] * m_scaleY;
-    if (m_mode == Lines || m_mode == Crosshatch) {
-        sx += x - gx * m_scaleX;
-        sy += y - gy * m_scaleY;
+    Mark mark = markFor(index);
+    QMutexLocker lock(&m_mutex);
+    drawLineLocked(m_seeds[index], false, mark);
+    drawLineLocked(m_seeds[index], true, mark);
+}
+
+void FilterStrokesEngine::drawDisc(int index)
+{
+    if (index < 0 || index >= m_seeds.size())
+        return;
+    const StrokeSeed s = m_seeds[index];
+    const int r = std::max(1, m_amount);
+    // The test is against r itself, so no cell beyond sqrt(r) on an axis can pass it.
+    const int reach = std::min(r, int(std::sqrt(double(r))) + 1);
+    Mark mark = markFor(index);
+    QMutexLocker lock(&m_mutex);
+    for (int cy = s.y - reach; cy <= s.y + reach; ++cy)
+        for (int cx = s.x - reach; cx <= s.x + reach; ++cx) {
+            const int ox = cx - s.x, oy = cy - s.y;
+            if (!inside(cx, cy) || ox * ox + oy * oy > r)
+                continue;
+            if (mark.next() % 3 >= 1)
+                setCell(cx, cy, index, float(s.x), float(s.y));
+        }
+}
+
+void FilterStrokesEngine::drawSquare(int index)
+{
+    if (index < 0 || index >= m_seeds.size())
+        return;
+    const StrokeSeed s = m_seeds[index];
+    const int h = std::max(1, m_amount / 5);
+    Mark mark = markFor(index);
+    QMutexLocker lock(&m_mutex);
+    for (int cy = s.y - h; cy <= s.y + h; ++cy)
+        for (int cx = s.x - h; cx <= s.x + h; ++cx) {
+            if (!inside(cx, cy))
+                continue;
+            if (mark.next() % 3 >= 1)
+                setCell(cx, cy, index, float(s.x), float(s.y));
+        }
+}
+
+void FilterStrokesEngine::renderPixel(int x, int y, const quint32* source, quint32* destination, int width,
+                                      int height) const
+{
+    if (!source || !destination || x < 0 || y < 0 || x >= width || y >= height || m_map.isEmpty())
+        return;
+    const float scaleX = float(m_scaleX), scaleY = float(m_scaleY);
+    const int column = std::clamp(qRound(float(x) / scaleX), 0, m_gridWidth - 1);
+    const int row = std::clamp(qRound(float(y) / scaleY), 0, m_gridHeight - 1);
+    const int i = (row * m_gridWidth + column) * 2;
+    const float mx = m_map[i], my = m_map[i + 1];
+    float sx, sy;
+    if (m_type == Square || m_type == Circle) {
+        sx = scaleX * mx;
+        sy = scaleY * my;
+    } else {
+        // Strokes keep the pixel's place inside its cell, so they stay sharp on a scaled grid.
+        sx = (float(x) / scaleX + mx - float(column)) * scaleX;
+        sy = (float(y) / scaleY + my - float(row)) * scaleY;
     }
-    const quint32 p = sampleBilinear(reinterpret_cast<const quint32*>(source), width, height, sx, sy, 3, 0);
-    destination[qsizetype(y) * width + x] = clampToAlpha(p);
+    const quint32 p = sampleBilinear(source, width, height, sx, sy, BorderMode::Mirror, 0);
+    destination[qsizetype(y) * width + x] = limitToAlpha(p);
 }

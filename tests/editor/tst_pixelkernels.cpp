@@ -68,12 +68,15 @@ Bytes noise(int w, int h, quint32 seed)
     return b;
 }
 
-// The strokes filter as its worker runs it: strokes over the stroke list, then the rows.
-QImage strokes(int threads, const QImage& src, int mode, int count)
+// The strokes filter as its worker runs it: the marks over the seed list, then the rows.
+QImage strokes(int threads, const QImage& src, int type, int amount, float spread = 0.0f)
 {
     FilterStrokesEngine engine;
-    engine.setup(src.size(), 12, 30.0, count, 5, mode);
-    runKernel(threads, "Strokes", solid(1, qMax(1, count), 0), {{"type", 0}, {"engine", ptr(&engine)}});
+    engine.setAngle(30.0);
+    engine.setSpread(spread);
+    engine.setSize(src.width(), src.height());
+    engine.generate(amount, type);
+    runKernel(threads, "Strokes", solid(1, qMax(1, engine.seedCount()), 0), {{"type", 0}, {"engine", ptr(&engine)}});
     return runKernel(threads, "Strokes", src, {{"type", 1}, {"engine", ptr(&engine)}}, KernelWorker::Rows, src);
 }
 
@@ -434,37 +437,45 @@ void TestPixelKernels::weightedMedianStopsAfterColumnOnCancel()
 
 void TestPixelKernels::strokesUntouchedGridReproducesSource()
 {
+    // A type the engine does not know draws no mark, so every cell shows itself.
     const QImage src = generatedPicture(37, 23, 4);
-    QCOMPARE(strokes(3, src, FilterStrokesEngine::Lines, 0), src);
-    QCOMPARE(strokes(3, src, FilterStrokesEngine::Crosshatch, 0), src);
+    QCOMPARE(strokes(3, src, 9, 12), src);
 }
 
 void TestPixelKernels::strokesSameForAnyBandCount_data()
 {
-    QTest::addColumn<int>("mode");
-    QTest::newRow("lines") << int(FilterStrokesEngine::Lines);
-    QTest::newRow("crosshatch") << int(FilterStrokesEngine::Crosshatch);
+    QTest::addColumn<int>("type");
+    QTest::addColumn<float>("spread");
+    QTest::newRow("sprayed strokes") << int(FilterStrokesEngine::SprayedStrokes) << 0.0f;
+    QTest::newRow("sprayed strokes, jittered") << int(FilterStrokesEngine::SprayedStrokes) << 0.5f;
+    QTest::newRow("crosshatch, jittered") << int(FilterStrokesEngine::Crosshatch) << 1.0f;
+    QTest::newRow("squares") << int(FilterStrokesEngine::Square) << 0.0f;
+    QTest::newRow("circles") << int(FilterStrokesEngine::Circle) << 0.0f;
 }
 
 void TestPixelKernels::strokesSameForAnyBandCount()
 {
-    QFETCH(int, mode);
+    QFETCH(int, type);
+    QFETCH(float, spread);
     const QImage src = generatedPicture(61, 47, 6);
-    // Enough strokes that many of them cross each other's cells.
-    const QImage one = strokes(1, src, mode, 400);
+    // Small amounts give many marks, so many of them cross each other's cells.
+    const QImage one = strokes(1, src, type, 12, spread);
     QVERIFY(one != src);
     QVERIFY(channelsWithinAlpha(one));
     for (int round = 0; round < 3; ++round) {
-        QCOMPARE(strokes(3, src, mode, 400), one);
-        QCOMPARE(strokes(16, src, mode, 400), one);
+        QCOMPARE(strokes(3, src, type, 12, spread), one);
+        QCOMPARE(strokes(16, src, type, 12, spread), one);
     }
 }
 
 void TestPixelKernels::strokesOtherModeDrawsNothing()
 {
     FilterStrokesEngine engine;
-    engine.setup(QSize(20, 10), 12, 0.0, 50, 3, 9);
-    runKernel(3, "Strokes", solid(1, 50, 0), {{"type", 0}, {"engine", ptr(&engine)}});
+    engine.setAngle(0.0);
+    engine.setSize(20, 10);
+    engine.generate(12, 9);
+    QVERIFY(engine.seedCount() > 0);
+    runKernel(3, "Strokes", solid(1, engine.seedCount(), 0), {{"type", 0}, {"engine", ptr(&engine)}});
     for (int y = 0; y < 10; ++y)
         for (int x = 0; x < 20; ++x)
             QCOMPARE(engine.cellSource(x, y), QPointF(x, y));

@@ -2,11 +2,17 @@
 // image (a screen-sized copy or the full photo), stored actions held inside the controls, apply
 // recording the full-size step and each step replayed through the macro table; with what the
 // kernels make of the pages' parameters.
+#include "KernelTestSupport.h"
 #include "PropertyPageSupport.h"
 
 #include "common/widgets/CoSlider.h"
 #include "common/widgets/CoSliderBox.h"
+#include "editor/distort/EditorPropertyFisheye.h"
+#include "editor/distort/EditorPropertyKaleidoscope.h"
+#include "editor/distort/EditorPropertySwim.h"
 #include "editor/distort/EditorPropertySwirl.h"
+#include "editor/distort/EditorPropertyZoomBlur.h"
+#include "editor/distort/FilterPerlinNoiseEngine.h"
 #include "editor/shell/pages/EditorPointSelectFrame.h"
 
 #include <QCheckBox>
@@ -95,6 +101,11 @@ private slots:
     void applyRecordsTheFullSizeRun_data();
     void applyRecordsTheFullSizeRun();
 
+    void fisheyeApplyNeedsAnAmount_data();
+    void fisheyeApplyNeedsAnAmount();
+    void underwaterDeactivationKeepsNoResult();
+    void underwaterRepeatsItsWater_data();
+    void underwaterRepeatsItsWater();
     void swirlTurnsByTheAmountAtAQuarterSide_data();
     void swirlTurnsByTheAmountAtAQuarterSide();
     void storedValuesOutsideTheRanges_data();
@@ -111,8 +122,21 @@ void TestDistortionPages::controls_data()
     QTest::addColumn<int>("checkBoxes");
     QTest::addColumn<bool>("pointFrame");
     QTest::addColumn<QVariantMap>("fixed");
+    QTest::addColumn<QList<int>>("stops");
+    QTest::newRow("zoom blur") << "ZoomBlur" << "filter/zoomblur" << QStringList{"amount"} << QList<int>{1, 100}
+                               << QList<int>{50} << 0 << true << QVariantMap() << QList<int>{0};
     QTest::newRow("swirl") << "Swirl" << "filter/swirl" << QStringList{"amount"} << QList<int>{1, 200}
-                           << QList<int>{100} << 1 << true << QVariantMap{{"reverse", false}};
+                           << QList<int>{100} << 1 << true << QVariantMap{{"reverse", false}} << QList<int>{0};
+    // The stop puts 0 at the slider's middle.
+    QTest::newRow("fisheye") << "Fisheye" << "filter/fisheye" << QStringList{"amount"} << QList<int>{-100, 100}
+                             << QList<int>{50} << 0 << true << QVariantMap{{"type", QStringLiteral("fisheye")}}
+                             << QList<int>{1};
+    QTest::newRow("kaleidoscope") << "Kaleidoscope" << "filter/kaleidoscope" << QStringList{"amount", "angle"}
+                                  << QList<int>{0, 100, -180, 180} << QList<int>{50, 0} << 0 << true
+                                  << QVariantMap() << QList<int>{0, 1};
+    QTest::newRow("underwater") << "Swim" << "filter/underwater" << QStringList{"amount", "filter/turbulence"}
+                                << QList<int>{1, 100, 1, 100} << QList<int>{50, 50} << 0 << false
+                                << QVariantMap{{"type", 1}} << QList<int>{0, 0};
 }
 
 void TestDistortionPages::controls()
@@ -125,6 +149,7 @@ void TestDistortionPages::controls()
     QFETCH(int, checkBoxes);
     QFETCH(bool, pointFrame);
     QFETCH(QVariantMap, fixed);
+    QFETCH(QList<int>, stops);
     PageEditor editor(photo(120, 90));
     auto page = openPage(editor, action);
     QVERIFY(page);
@@ -143,6 +168,9 @@ void TestDistortionPages::controls()
         QCOMPARE(boxes[i]->minimum(), double(ranges[2 * i]));
         QCOMPARE(boxes[i]->maximum(), double(ranges[2 * i + 1]));
         QCOMPARE(boxes[i]->value(), double(defaults[i]));
+        QCOMPARE(boxes[i]->slider()->stops().size(), size_t(2 + stops[i]));
+        if (stops[i])
+            QCOMPARE(boxes[i]->slider()->stops()[1], 0);
     }
     if (boxes.size() == 2)
         QCOMPARE(boxes[0]->intSpinBox()->minimumWidth(), boxes[1]->intSpinBox()->minimumWidth());
@@ -175,7 +203,11 @@ void TestDistortionPages::workingImageAndReplay_data()
     QTest::addColumn<QString>("action");
     QTest::addColumn<bool>("scaled");
     QTest::addColumn<QStringList>("keys");
+    QTest::newRow("zoom blur") << "ZoomBlur" << true << QStringList{"amount", "pointparameters"};
     QTest::newRow("swirl") << "Swirl" << true << QStringList{"amount", "pointparameters", "reverse"};
+    QTest::newRow("fisheye") << "Fisheye" << true << QStringList{"amount", "pointparameters", "type"};
+    QTest::newRow("kaleidoscope") << "Kaleidoscope" << false << QStringList{"amount", "angle", "pointparameters"};
+    QTest::newRow("underwater") << "Swim" << false << QStringList{"amount", "turbulence", "type"};
 }
 
 void TestDistortionPages::workingImageAndReplay()
@@ -215,6 +247,32 @@ void TestDistortionPages::storedActions_data()
     QTest::addColumn<QString>("action");
     QTest::addColumn<QVariantMap>("stored");
     QTest::addColumn<QVariantMap>("expected");
+    QTest::newRow("zoom blur") << "ZoomBlur" << QVariantMap{{"amount", 12}, {"pointparameters", centreAt(0.9, 0.1)}}
+                               << QVariantMap{{"amount", 12.0}, {"pointparameters", centreAt(0.9, 0.1)}};
+    QTest::newRow("zoom blur past the range") << "ZoomBlur" << QVariantMap{{"amount", 500.0}}
+                                              << QVariantMap{{"amount", 100.0},
+                                                             {"pointparameters", centreAt(0.5, 0.5)}};
+    QTest::newRow("zoom blur without parameters") << "ZoomBlur" << QVariantMap()
+                                                  << QVariantMap{{"amount", 50.0},
+                                                                 {"pointparameters", centreAt(0.5, 0.5)}};
+    QTest::newRow("fisheye pinch") << "Fisheye" << QVariantMap{{"amount", -40.0}, {"pointparameters", centreAt(0.3, 0.4)}}
+                                   << QVariantMap{{"amount", -40.0}, {"type", QStringLiteral("fisheye")},
+                                                  {"pointparameters", centreAt(0.3, 0.4)}};
+    QTest::newRow("fisheye past the range") << "Fisheye" << QVariantMap{{"amount", -1e9}}
+                                            << QVariantMap{{"amount", -100.0}, {"pointparameters", centreAt(0.5, 0.5)}};
+    QTest::newRow("kaleidoscope") << "Kaleidoscope"
+                                  << QVariantMap{{"amount", 0.0}, {"angle", -90.0}, {"pointparameters", centreAt(0.6, 0.6)}}
+                                  << QVariantMap{{"amount", 0.0}, {"angle", -90.0}, {"pointparameters", centreAt(0.6, 0.6)}};
+    QTest::newRow("kaleidoscope past the ranges") << "Kaleidoscope" << QVariantMap{{"amount", -3.0}, {"angle", 720.0}}
+                                                  << QVariantMap{{"amount", 0.0}, {"angle", 180.0}};
+    QTest::newRow("kaleidoscope without parameters") << "Kaleidoscope" << QVariantMap()
+                                                     << QVariantMap{{"amount", 50.0}, {"angle", 0.0}};
+    QTest::newRow("underwater") << "Swim" << QVariantMap{{"amount", 20.0}, {"turbulence", 80.0}, {"type", 0}}
+                                << QVariantMap{{"amount", 20.0}, {"turbulence", 80.0}, {"type", 1}};
+    QTest::newRow("underwater not numbers") << "Swim" << QVariantMap{{"amount", "deep"}, {"turbulence", 1e30}}
+                                            << QVariantMap{{"amount", 1.0}, {"turbulence", 100.0}};
+    QTest::newRow("underwater without parameters") << "Swim" << QVariantMap()
+                                                   << QVariantMap{{"amount", 50.0}, {"turbulence", 50.0}};
     QTest::newRow("swirl") << "Swirl"
                            << QVariantMap{{"amount", 150.4}, {"reverse", true}, {"pointparameters", centreAt(0.2, 0.7)}}
                            << QVariantMap{{"amount", 150.0}, {"reverse", true}, {"pointparameters", centreAt(0.2, 0.7)}};
@@ -264,7 +322,10 @@ void TestDistortionPages::storedActions()
 void TestDistortionPages::deactivateResetsThePoint_data()
 {
     QTest::addColumn<QString>("action");
+    QTest::newRow("zoom blur") << "ZoomBlur";
     QTest::newRow("swirl") << "Swirl";
+    QTest::newRow("fisheye") << "Fisheye";
+    QTest::newRow("kaleidoscope") << "Kaleidoscope";
 }
 
 void TestDistortionPages::deactivateResetsThePoint()
@@ -291,7 +352,11 @@ void TestDistortionPages::applyRecordsTheFullSizeRun_data()
 {
     QTest::addColumn<QString>("action");
     QTest::addColumn<QVariantMap>("stored");
+    QTest::newRow("zoom blur") << "ZoomBlur" << QVariantMap{{"amount", 30.0}};
     QTest::newRow("swirl reversed") << "Swirl" << QVariantMap{{"amount", 60.0}, {"reverse", true}};
+    QTest::newRow("fisheye pinch") << "Fisheye" << QVariantMap{{"amount", -70.0}};
+    QTest::newRow("kaleidoscope") << "Kaleidoscope" << QVariantMap{{"amount", 20.0}, {"angle", 45.0}};
+    QTest::newRow("underwater") << "Swim" << QVariantMap{{"amount", 70.0}, {"turbulence", 10.0}};
 }
 
 void TestDistortionPages::applyRecordsTheFullSizeRun()
@@ -355,6 +420,20 @@ void TestDistortionPages::storedValuesOutsideTheRanges_data()
         map.insert(centre);
         return map;
     };
+    QTest::newRow("zoom blur huge") << "ZoomBlur" << with({{"amount", 1e15}}) << with({{"amount", 100.0}});
+    QTest::newRow("fisheye huge") << "Fisheye" << with({{"amount", 1e15}, {"type", "fisheye"}})
+                                  << with({{"amount", 100.0}, {"type", "fisheye"}});
+    QTest::newRow("fisheye below") << "Fisheye" << with({{"amount", -1e15}, {"type", "fisheye"}})
+                                   << with({{"amount", -100.0}, {"type", "fisheye"}});
+    QTest::newRow("fisheye not a number") << "Fisheye" << with({{"amount", std::nan("")}, {"type", "fisheye"}})
+                                          << with({{"amount", 0.0}, {"type", "fisheye"}});
+    QTest::newRow("kaleidoscope huge") << "Kaleidoscope" << with({{"amount", 1e12}, {"angle", -1e12}})
+                                       << with({{"amount", 100.0}, {"angle", -180.0}});
+    QTest::newRow("underwater huge") << "Swim" << QVariantMap{{"amount", 1e12}, {"turbulence", 1e12}, {"type", 1}}
+                                     << QVariantMap{{"amount", 100.0}, {"turbulence", 100.0}, {"type", 1}};
+    QTest::newRow("underwater perlin huge") << "Swim"
+                                            << QVariantMap{{"amount", -1e12}, {"turbulence", 1e12}, {"type", 0}}
+                                            << QVariantMap{{"amount", 1.0}, {"turbulence", 100.0}, {"type", 0}};
     QTest::newRow("swirl huge") << "Swirl" << with({{"amount", 1e300}}) << with({{"amount", 200.0}});
     QTest::newRow("swirl below") << "Swirl" << with({{"amount", -1e12}}) << with({{"amount", 1.0}});
     // What is no finite number is left out: the kernel reads no amount.
@@ -372,6 +451,89 @@ void TestDistortionPages::storedValuesOutsideTheRanges()
     const QImage out = replayThroughMacroTable(action, source, stored);
     QCOMPARE(out.size(), source.size());
     QCOMPARE(out, replayThroughMacroTable(action, source, within));
+}
+
+void TestDistortionPages::fisheyeApplyNeedsAnAmount_data()
+{
+    QTest::addColumn<int>("amount");
+    QTest::addColumn<bool>("enabled");
+    QTest::newRow("0") << 0 << false;
+    QTest::newRow("-1") << -1 << true;
+    QTest::newRow("1") << 1 << true;
+    QTest::newRow("100") << 100 << true;
+}
+
+void TestDistortionPages::fisheyeApplyNeedsAnAmount()
+{
+    QFETCH(int, amount);
+    QFETCH(bool, enabled);
+    PageEditor editor(photo(80, 60));
+    auto page = openShownPage<EditorPropertyFisheye>(editor, "Fisheye");
+    QVERIFY(page);
+    QVERIFY(pageSettled(page.get()));
+    QVERIFY(page->applyButton()->isEnabled());
+    QSignalSpy requests(page->processor(), &FilterProcessor::processRequested);
+    page->amountBox()->setValue(amount);
+    QCOMPARE(requests.count(), 1);
+    QCOMPARE(sentAt(requests, 0).value("amount").toInt(), amount);
+    QCOMPARE(page->applyButton()->isEnabled(), enabled);
+    QVERIFY(pageSettled(page.get()));
+}
+
+void TestDistortionPages::underwaterDeactivationKeepsNoResult()
+{
+    PageEditor editor(photo(80, 60));
+    auto page = openShownPage<EditorPropertySwim>(editor, "Swim");
+    QVERIFY(page);
+    QVERIFY(QTest::qWaitFor([&] { return !page->previewResultImage().isNull(); }, 30000));
+    QVERIFY(pageSettled(page.get()));
+    page->deactivate();
+    QVERIFY(page->previewResultImage().isNull());
+}
+
+void TestDistortionPages::underwaterRepeatsItsWater_data()
+{
+    QTest::addColumn<QVariant>("type");
+    QTest::addColumn<QString>("kernel");
+    QTest::addColumn<int>("tables");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<float>("rate");
+    QTest::newRow("underwater") << QVariant(1) << "Underwater" << 1 << QSize(960, 6) << 1.0f;
+    QTest::newRow("any type but 0") << QVariant(5) << "Underwater" << 1 << QSize(200, 30) << 200.0f / 960.0f;
+    // The Perlin water takes the second tables of the seeded sequence.
+    QTest::newRow("perlin") << QVariant(0) << "Swim" << 2 << QSize(1920, 5) << 2.0f;
+    QTest::newRow("no type") << QVariant() << "Swim" << 2 << QSize(40, 3840) << 4.0f;
+}
+
+void TestDistortionPages::underwaterRepeatsItsWater()
+{
+    QFETCH(QVariant, type);
+    QFETCH(QString, kernel);
+    QFETCH(int, tables);
+    QFETCH(QSize, size);
+    QFETCH(float, rate);
+    const QImage source = photo(size.width(), size.height());
+    QVariantMap parameters{{"amount", 60.0}, {"turbulence", 30.0}};
+    if (type.isValid())
+        parameters.insert("type", type);
+    const QImage first = replayThroughMacroTable("Swim", source, parameters);
+    QCOMPARE(first.size(), source.size());
+    QVERIFY(first != source.convertToFormat(first.format()));
+    // The fixed seed: the same water every time, whatever ran in between.
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
+    qsrand(7);
+    QCOMPARE(replayThroughMacroTable("Swim", source, parameters), first);
+    qsrand(345);
+    QT_WARNING_POP
+    FilterPerlinNoiseEngine engine;
+    for (int i = 0; i < tables; ++i)
+        engine.init();
+    // The rate follows the longer side over 960.
+    const QImage expected = runKernel(3, kernel, source,
+                                      {{"amount", 60.0}, {"turbulence", 30.0}, {"engine", ptr(&engine)},
+                                       {"rate", rate}});
+    QCOMPARE(first, expected);
 }
 
 QTEST_MAIN(TestDistortionPages)

@@ -169,8 +169,13 @@ void TestDistortionPages::controls()
         QCOMPARE(boxes[i]->maximum(), double(ranges[2 * i + 1]));
         QCOMPARE(boxes[i]->value(), double(defaults[i]));
         QCOMPARE(boxes[i]->slider()->stops().size(), size_t(2 + stops[i]));
-        if (stops[i])
-            QCOMPARE(boxes[i]->slider()->stops()[1], 0);
+        if (stops[i]) {
+            // 0 sits at the middle of the groove, so dragging there gives 0.
+            const CoSlider* slider = boxes[i]->slider();
+            QCOMPARE(slider->stops()[1], 0);
+            const int low = slider->valueToPosition(ranges[2 * i]), high = slider->valueToPosition(ranges[2 * i + 1]);
+            QVERIFY(std::abs(2 * slider->valueToPosition(0) - (low + high)) <= 1);
+        }
     }
     if (boxes.size() == 2)
         QCOMPARE(boxes[0]->intSpinBox()->minimumWidth(), boxes[1]->intSpinBox()->minimumWidth());
@@ -478,6 +483,7 @@ void TestDistortionPages::fisheyeApplyNeedsAnAmount()
     QCOMPARE(sentAt(requests, 0).value("amount").toInt(), amount);
     QCOMPARE(page->applyButton()->isEnabled(), enabled);
     QVERIFY(pageSettled(page.get()));
+    QCOMPARE(page->applyButton()->isEnabled(), enabled);
 }
 
 void TestDistortionPages::underwaterDeactivationKeepsNoResult()

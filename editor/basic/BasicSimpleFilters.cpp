@@ -22,6 +22,10 @@ const Range Ranges[] = {
     {"RadialBlur", "RadialBlur", "angle", 1, 20},
     {"GlassTile", "GlassTile", "widthAmount", 10, 100},
     {"GlassTile", "GlassTile", "heightAmount", 10, 100},
+    {"ZoomBlur", "ZoomBlur", "amount", 1, 100},
+    {"Swirl", "Swirl", "amount", 1, 200},
+    {"Kaleidoscope", "Kaleidoscope", "amount", 0, 100},
+    {"Kaleidoscope", "Kaleidoscope", "angle", -180, 180},
 };
 
 } // namespace

@@ -4,8 +4,8 @@
 
 class FilterSimpleWorker;
 
-// The single-kernel workers of the wave, motion blur, radial blur and glass tile steps, shared
-// by their pages and the macro table: stored slider values reach the kernel inside the pages'
+// The single-kernel workers of the wave, motion blur, radial blur, glass tile, zoom blur, swirl
+// and kaleidoscope steps, shared by their pages and the macro table: stored slider values reach the kernel inside the pages'
 // ranges (a motion blur far longer than any picture would run for hours).
 namespace BasicSimpleFilters {
 

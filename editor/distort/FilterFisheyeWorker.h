@@ -2,11 +2,11 @@
 
 #include "editor/filter/FilterWorker.h"
 
-// Worker of the "Fisheye" macro step. This form hands back its source unchanged.
+// Worker of the "Fisheye" macro step: the kernel "Circle" over the rows, in the mode the
+// action's "type" names ("fisheye" bulges).
 class FilterFisheyeWorker : public FilterWorker {
 public:
     FilterFisheyeWorker();
 
     QImage process(const QImage& image, const QVariantMap& parameters, int progressFrom, int progressTo) override;
-    bool isPlaceholder() const override { return true; }
 };

@@ -5,6 +5,25 @@
 #include "editor/filter/KernelImages.h"
 
 #include <algorithm>
+#include <cmath>
+
+namespace {
+
+// A stored slider value copied inside the page's 1..100: far larger ones would push the
+// noise coordinates past what its integer lattice holds. What is no finite number is left
+// out, so the kernel reads it as 0.
+void copyWithin(const QVariantMap& from, const QString& key, QVariantMap* to)
+{
+    const auto it = from.constFind(key);
+    if (it == from.constEnd())
+        return;
+    bool ok = false;
+    const double v = it.value().toDouble(&ok);
+    if (ok && std::isfinite(v))
+        to->insert(key, std::clamp(v, 1.0, 100.0));
+}
+
+} // namespace
 
 FilterSwimWorker::FilterSwimWorker() = default;
 
@@ -15,7 +34,7 @@ QImage FilterSwimWorker::process(const QImage& image, const QVariantMap& paramet
     if (!kernelImages(image, &source, &result))
         return QImage();
     result.fill(0);
-    const bool underwater = parameters.value(QStringLiteral("type")).toInt() == 1;
+    const bool underwater = parameters.value(QStringLiteral("type")).toInt() != 0;
     // A fixed seed: the same picture and parameters always give the same water.
     FilterPerlinNoiseEngine engine;
     QT_WARNING_PUSH
@@ -26,8 +45,8 @@ QImage FilterSwimWorker::process(const QImage& image, const QVariantMap& paramet
     if (!underwater)
         engine.init();
     QVariantMap params;
-    params.insert(QStringLiteral("amount"), parameters.value(QStringLiteral("amount")));
-    params.insert(QStringLiteral("turbulence"), parameters.value(QStringLiteral("turbulence")));
+    copyWithin(parameters, QStringLiteral("amount"), &params);
+    copyWithin(parameters, QStringLiteral("turbulence"), &params);
     params.insert(QStringLiteral("engine"), QVariant::fromValue(static_cast<void*>(&engine)));
     params.insert(QStringLiteral("rate"), float(std::max(source.width(), source.height())) / 960.0f);
     FilterThreadWorkerReq request;

@@ -2,7 +2,7 @@
 
 #include "editor/filter/FilterWorker.h"
 
-// Worker of the "Swim" macro step: "Underwater" when "type" is 1, else Perlin "Swim".
+// Worker of the "Swim" macro step: "Underwater" unless "type" is 0, then Perlin "Swim".
 class FilterSwimWorker : public FilterWorker {
 public:
     FilterSwimWorker();

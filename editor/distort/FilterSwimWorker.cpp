@@ -9,9 +9,9 @@
 
 namespace {
 
-// A stored slider value copied inside the page's 1..100: far larger ones would push the
-// noise coordinates past what its integer lattice holds. What is no finite number is left
-// out, so the kernel reads it as 0.
+// A stored slider value held to 0..100 (the page gives 1..100; 0 leaves the picture as it
+// is): far larger ones would push the noise coordinates past what its integer lattice holds.
+// What is no finite number is left out, so the kernel reads it as 0.
 void copyWithin(const QVariantMap& from, const QString& key, QVariantMap* to)
 {
     const auto it = from.constFind(key);
@@ -20,7 +20,7 @@ void copyWithin(const QVariantMap& from, const QString& key, QVariantMap* to)
     bool ok = false;
     const double v = it.value().toDouble(&ok);
     if (ok && std::isfinite(v))
-        to->insert(key, std::clamp(v, 1.0, 100.0));
+        to->insert(key, std::clamp(v, 0.0, 100.0));
 }
 
 } // namespace

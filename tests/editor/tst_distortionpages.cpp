@@ -438,7 +438,7 @@ void TestDistortionPages::storedValuesOutsideTheRanges_data()
                                      << QVariantMap{{"amount", 100.0}, {"turbulence", 100.0}, {"type", 1}};
     QTest::newRow("underwater perlin huge") << "Swim"
                                             << QVariantMap{{"amount", -1e12}, {"turbulence", 1e12}, {"type", 0}}
-                                            << QVariantMap{{"amount", 1.0}, {"turbulence", 100.0}, {"type", 0}};
+                                            << QVariantMap{{"amount", 0.0}, {"turbulence", 100.0}, {"type", 0}};
     QTest::newRow("swirl huge") << "Swirl" << with({{"amount", 1e300}}) << with({{"amount", 200.0}});
     QTest::newRow("swirl below") << "Swirl" << with({{"amount", -1e12}}) << with({{"amount", 1.0}});
     // What is no finite number is left out: the kernel reads no amount.

@@ -66,6 +66,8 @@ private slots:
     void gradientTrailsAreColoured();
     void fractionalAngleTruncates();
     void turnsAreBandIndependent();
+    void turningKernels();
+    void cancelBeforeAnyRunCloses();
     void badInput_data();
     void badInput();
 
@@ -222,6 +224,55 @@ void TestDirectionBlur::turnsAreBandIndependent()
     QVERIFY(grey != directionShadowImage(photo, 9.5, 0.0, QString()));
 }
 
+void TestDirectionBlur::turningKernels()
+{
+    // A 2 x 1 source (white, half-transparent red) turned a quarter about its centre into 3 x 3.
+    QImage source(2, 1, QImage::Format_ARGB32);
+    source.setPixel(0, 0, 0xffffffffu);
+    source.setPixel(1, 0, 0x80ff0000u);
+    QImage destination(3, 3, QImage::Format_ARGB32);
+    destination.fill(0xff0000ffu);
+    // Destination (1, 1) + (dx, dy) reads the source at (0, 0) + R(90)(dx, dy) = (-dy, dx).
+    rotateImage(source, destination, QPointF(0, 0), QPointF(1, 1), 90);
+    QCOMPARE(destination.pixel(1, 1), 0xffffffffu);
+    // (1, 2) reads (-1, 0): outside the source is opaque black.
+    QCOMPARE(destination.pixel(1, 2), 0xff000000u);
+    // (1, 0) reads (1, 0): half-transparent red over blue.
+    const QRgb over = destination.pixel(1, 0);
+    QCOMPARE(qAlpha(over), 255);
+    QVERIFY(std::abs(qRed(over) - 128) <= 1);
+    QVERIFY(std::abs(qBlue(over) - 127) <= 1);
+    QCOMPARE(qGreen(over), 0);
+
+    QImage grey(2, 1, QImage::Format_Grayscale8);
+    grey.scanLine(0)[0] = 200;
+    grey.scanLine(0)[1] = 100;
+    QImage greyDestination(3, 1, QImage::Format_Grayscale8);
+    greyDestination.fill(77);
+    // Half a pixel along: the bilinear mean; past the last pixel the outside counts as 0.
+    rotateImageGray(grey, greyDestination, QPointF(0.5, 0), QPointF(0, 0), 0);
+    QCOMPARE(int(greyDestination.constScanLine(0)[0]), 150);
+    QCOMPARE(int(greyDestination.constScanLine(0)[1]), 50);
+    QCOMPARE(int(greyDestination.constScanLine(0)[2]), 0);
+}
+
+void TestDirectionBlur::cancelBeforeAnyRunCloses()
+{
+    const QImage photo = dot(24, QPoint(8, 12));
+    PageEditor editor(photo);
+    auto page = openShownPage<EditorPropertyDirectionBlur>(editor, "DirectionBlur");
+    QTRY_VERIFY_WITH_TIMEOUT(!page->resultImage().isNull(), 10000);
+    QVERIFY(pageSettled(page.get()));
+    QTRY_VERIFY_WITH_TIMEOUT(!page->isProcessing(), 10000);
+    // Loading again commits the holder: no run has completed since.
+    page->loadActionProperty();
+    QCOMPARE(page->stateHolder()->captureCount(), 0);
+    QVERIFY(page->isActive() && page->isVisible());
+    page->processFinished(QImage(), page->buildActionProperty(true), 1);
+    QVERIFY(!page->isActive());
+    QVERIFY(!page->isVisible());
+}
+
 void TestDirectionBlur::badInput_data()
 {
     QTest::addColumn<QVariantMap>("parameters");
@@ -328,6 +379,7 @@ void TestDirectionBlur::cancelledRunRestoresType()
     QCOMPARE(page->typeGroup()->checkedId(), 1);
     QCOMPARE(requests.count(), before);
     QCOMPARE(page->resultImage(), opacityResult);
+    QVERIFY(page->isActive() && page->isVisible());
     page->deactivate();
 }
 

@@ -2,9 +2,11 @@
 #include "PropertyPageSupport.h"
 
 #include "common/pickers/CoGradientData.h"
+#include "common/pickers/CoGradientFavoritesPopup.h"
 #include "common/pickers/CoGradientPolyButton.h"
 #include "common/pickers/CoGradientStyleButton.h"
 #include "common/shell/Resources.h"
+#include "common/widgets/CoIconButton.h"
 #include "common/widgets/CoSliderBox.h"
 #include "editor/lines/EditorPropertyGradientOpacity.h"
 #include "editor/lines/FilterGradientOpacityWorker.h"
@@ -73,6 +75,7 @@ private slots:
     void pageOpens();
     void pageRestoresStoredAction();
     void pageStyleTogglesAngle();
+    void pageFavorites();
     void pageApplyAndReplay();
 };
 
@@ -279,6 +282,29 @@ void TestGradientOpacity::pageStyleTogglesAngle()
     page->styleButton()->onStyleChanged(1);
     QVERIFY(!page->angleBox()->isEnabled());
     QVERIFY(pageSettled(page.get()));
+    page->deactivate();
+}
+
+void TestGradientOpacity::pageFavorites()
+{
+    const QImage photo = filledPhoto(QSize(24, 16), qRgb(128, 128, 128));
+    PageEditor editor(photo);
+    auto page = openShownPage<EditorPropertyGradientOpacity>(editor, "GradientOpacity");
+    QTRY_VERIFY_WITH_TIMEOUT(!page->resultImage().isNull(), 10000);
+    QVERIFY(pageSettled(page.get()));
+    QTRY_VERIFY_WITH_TIMEOUT(!page->isProcessing(), 10000);
+    page->favoritesButton()->click();
+    CoGradientFavoritesPopup* popup = page->window()->findChild<CoGradientFavoritesPopup*>();
+    QVERIFY(popup);
+    QVERIFY(popup->testAttribute(Qt::WA_DeleteOnClose));
+    QCOMPARE(popup->listWidget()->mode(), 2);
+    // A fully transparent ramp from the favourites clears the photo.
+    const QGradient clear = ramp({{0.0, QColor(0, 0, 0, 0)}, {1.0, QColor(0, 0, 0, 0)}});
+    emit popup->polyGradientsChanged(page->gradientButton()->colorGradient(), clear);
+    QCOMPARE(page->gradientButton()->opacityGradient().stops(), clear.stops());
+    QTRY_COMPARE_WITH_TIMEOUT(qAlpha(page->resultImage().pixel(3, 3)), 0, 10000);
+    QVERIFY(pageSettled(page.get()));
+    popup->close();
     page->deactivate();
 }
 

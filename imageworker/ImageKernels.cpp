@@ -4,6 +4,7 @@
 #include "imageworker/EmbossKernels.h"
 #include "imageworker/MaskKernels.h"
 #include "imageworker/PathKernels.h"
+#include "imageworker/RotateKernels.h"
 #include "imageworker/ShadowKernels.h"
 #include "imageworker/TextureKernels.h"
 
@@ -38,6 +39,16 @@ void directionGradientShadowKernel(ImageThreadWorkerReq*, QVariantMap* band, Thr
     imageKernelDirectionGradientShadow(*band);
 }
 
+void rotateImageKernel(ImageThreadWorkerReq*, QVariantMap* band, ThreadUtil::ImageThreadWorker*)
+{
+    imageKernelRotateImage(*band);
+}
+
+void rotateImageGrayKernel(ImageThreadWorkerReq*, QVariantMap* band, ThreadUtil::ImageThreadWorker*)
+{
+    imageKernelRotateImageGray(*band);
+}
+
 void embossLightApplyKernel(ImageThreadWorkerReq*, QVariantMap* band, ThreadUtil::ImageThreadWorker*)
 {
     imageKernelEmbossLightApply(*band);
@@ -67,6 +78,10 @@ ImageKernel builtInKernel(const QString& name)
 {
     if (name == QLatin1String("MaskBlend"))
         return maskBlendKernel;
+    if (name == QLatin1String("RotateImage"))
+        return rotateImageKernel;
+    if (name == QLatin1String("RotateImageGray"))
+        return rotateImageGrayKernel;
     if (name == QLatin1String("DirectionShadow"))
         return directionShadowKernel;
     if (name == QLatin1String("DirectionGradientShadow"))

@@ -1,0 +1,190 @@
+#include "editor/lines/DirectionShadow.h"
+
+#include "common/math/Geometry.h"
+#include "common/pickers/CoGradientData.h"
+#include "common/pickers/Curve.h"
+#include "common/pickers/Lut.h"
+#include "imageworker/ThreadUtil.h"
+
+#include <QVariantMap>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Longest trail a canvas gets: callers pass page and object values, far below this.
+const double MaximumLength = 65536.0;
+
+double sanitizedLength(double length)
+{
+    return std::isfinite(length) ? std::clamp(length, 0.0, MaximumLength) : 0.0;
+}
+
+// The angle within one turn, keeping its fraction so truncation matches the plain value's.
+double sanitizedAngle(double angle)
+{
+    return std::isfinite(angle) ? std::fmod(angle, 360.0) : 0.0;
+}
+
+QVariant address(const void* p)
+{
+    return QVariant::fromValue(const_cast<void*>(p));
+}
+
+QVariantMap turnParameters(const QImage* source, QImage* destination, const QPointF& sourcePos,
+                           const QPointF& destinationPos, int angle)
+{
+    return {{QStringLiteral("src"), address(source)},
+            {QStringLiteral("dst"), address(destination)},
+            {QStringLiteral("srcPos"), sourcePos},
+            {QStringLiteral("dstPos"), destinationPos},
+            {QStringLiteral("angle"), angle}};
+}
+
+// Steps 1 to 3 of every form: the grey source turned by the angle into a blank canvas.
+QImage turnedCanvas(const QImage& source, double length, double angle, DirectionShadowGeometry* geometry)
+{
+    *geometry = directionShadowGeometry(source.size(), length, angle);
+    QImage canvas(geometry->canvasSize(), QImage::Format_Grayscale8);
+    if (canvas.isNull())
+        return QImage();
+    canvas.fill(0);
+    const QImage grey = source.convertToFormat(QImage::Format_Grayscale8);
+    rotateImageGray(grey, canvas, QPointF(source.width() * 0.5, source.height() * 0.5), geometry->canvasCentre(),
+                    int(angle));
+    return canvas;
+}
+
+QImage opacityCanvas(const QImage& source, double length, double angle, const QString& curvePath,
+                     DirectionShadowGeometry* geometry)
+{
+    QImage canvas = turnedCanvas(source, length, angle, geometry);
+    if (canvas.isNull())
+        return QImage();
+    // A failed load leaves the default curve, the identity.
+    Curve curve;
+    curve.loadFile(curvePath);
+    const Lut lut = curve.toLut(1.0);
+    return applyDirectionShadow(canvas, float(length), lut.table(0));
+}
+
+QImage gradientCanvas(const QImage& source, double length, double angle, const QGradient& gradient,
+                      DirectionShadowGeometry* geometry)
+{
+    const QImage canvas = turnedCanvas(source, length, angle, geometry);
+    if (canvas.isNull())
+        return QImage();
+    return applyDirectionGradientShadow(canvas, float(length), gradient);
+}
+
+} // namespace
+
+DirectionShadowGeometry directionShadowGeometry(const QSize& source, double length, double angle)
+{
+    const QSizeF box = rotatedBoundingSize(source.width(), source.height(), sanitizedAngle(angle));
+    DirectionShadowGeometry g;
+    g.paddedWidth = int(std::ceil(box.width())) + 2;
+    g.paddedHeight = int(std::ceil(box.height())) + 2;
+    g.trailColumns = int(std::ceil(sanitizedLength(length)));
+    return g;
+}
+
+void rotateImage(const QImage& source, QImage& destination, const QPointF& sourcePos, const QPointF& destinationPos,
+                 int angle)
+{
+    // The bands read a copy of their own, whatever the caller does with its source meanwhile.
+    const QImage copy = source.copy();
+    ThreadUtil::runImageKernel(QStringLiteral("RotateImage"),
+                               turnParameters(&copy, &destination, sourcePos, destinationPos, angle),
+                               destination.height());
+}
+
+void rotateImageGray(const QImage& source, QImage& destination, const QPointF& sourcePos,
+                     const QPointF& destinationPos, int angle)
+{
+    const QImage copy = source.copy();
+    ThreadUtil::runImageKernel(QStringLiteral("RotateImageGray"),
+                               turnParameters(&copy, &destination, sourcePos, destinationPos, angle),
+                               destination.height());
+}
+
+QImage applyDirectionShadow(const QImage& source, float length, const uchar* table)
+{
+    QImage destination(source.size(), source.format());
+    if (destination.isNull() || !table)
+        return destination;
+    destination.fill(0);
+    const QVariantMap parameters{{QStringLiteral("src"), address(&source)},
+                                 {QStringLiteral("dst"), address(&destination)},
+                                 {QStringLiteral("length"), length},
+                                 {QStringLiteral("tolerance"), 0},
+                                 {QStringLiteral("lutdata"), address(table)}};
+    ThreadUtil::runImageKernel(QStringLiteral("DirectionShadow"), parameters, destination.height());
+    return destination;
+}
+
+QImage applyDirectionGradientShadow(const QImage& source, float length, const QGradient& gradient)
+{
+    QImage destination(source.size(), QImage::Format_ARGB32);
+    if (destination.isNull())
+        return destination;
+    destination.fill(0);
+    const QVariantMap parameters{{QStringLiteral("src"), address(&source)},
+                                 {QStringLiteral("dst"), address(&destination)},
+                                 {QStringLiteral("length"), length},
+                                 {QStringLiteral("tolerance"), 0},
+                                 {QStringLiteral("gradient"), QVariant::fromValue(gradient)}};
+    ThreadUtil::runImageKernel(QStringLiteral("DirectionGradientShadow"), parameters, destination.height());
+    return destination;
+}
+
+QImage directionShadowCanvas(const QImage& source, double length, double angle, const QString& curvePath)
+{
+    if (source.isNull())
+        return QImage();
+    DirectionShadowGeometry geometry;
+    return opacityCanvas(source, sanitizedLength(length), sanitizedAngle(angle), curvePath, &geometry);
+}
+
+QImage directionShadowImage(const QImage& source, double length, double angle, const QString& curvePath)
+{
+    if (source.isNull())
+        return QImage();
+    const double a = sanitizedAngle(angle);
+    DirectionShadowGeometry geometry;
+    const QImage canvas = opacityCanvas(source, sanitizedLength(length), a, curvePath, &geometry);
+    QImage result(source.size(), QImage::Format_Grayscale8);
+    if (canvas.isNull() || result.isNull())
+        return QImage();
+    result.fill(0);
+    rotateImageGray(canvas, result, geometry.canvasCentre(), QPointF(result.width() * 0.5, result.height() * 0.5),
+                    int(360.0 - a));
+    return result;
+}
+
+QImage directionGradientShadowCanvas(const QImage& source, double length, double angle, const QGradient& gradient)
+{
+    if (source.isNull())
+        return QImage();
+    DirectionShadowGeometry geometry;
+    return gradientCanvas(source, sanitizedLength(length), sanitizedAngle(angle), gradient, &geometry);
+}
+
+QImage directionGradientShadowImage(const QImage& source, double length, double angle, const QGradient& gradient)
+{
+    if (source.isNull())
+        return QImage();
+    const double a = sanitizedAngle(angle);
+    DirectionShadowGeometry geometry;
+    const QImage canvas = gradientCanvas(source, sanitizedLength(length), a, gradient, &geometry);
+    if (canvas.isNull())
+        return QImage();
+    QImage result(source.size(), canvas.format());
+    if (result.isNull())
+        return QImage();
+    result.fill(0);
+    rotateImage(canvas, result, geometry.canvasCentre(), QPointF(result.width() * 0.5, result.height() * 0.5),
+                int(360.0 - a));
+    return result;
+}

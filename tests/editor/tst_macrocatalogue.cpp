@@ -224,6 +224,8 @@ void TestMacroCatalogue::entries_data()
     QTest::newRow("GeometricCollage") << QStringLiteral("GeometricCollage") << QStringLiteral("filter/geometriccollage") << true << QStringLiteral("FilterGeometricCollageWorker") << QStringLiteral("");
     QTest::newRow("LightEmboss") << QStringLiteral("LightEmboss") << QStringLiteral("filter/lightemboss") << true << QStringLiteral("FilterLightEmbossWorker") << QStringLiteral("");
     QTest::newRow("Matting") << QStringLiteral("Matting") << QStringLiteral("filter/matting") << true << QStringLiteral("FilterMattingWorker") << QStringLiteral("");
+    QTest::newRow("Sunray") << QStringLiteral("Sunray") << QStringLiteral("filter/sunrays") << true << QStringLiteral("FilterSunrayWorker") << QStringLiteral("");
+    QTest::newRow("DirectionBlur") << QStringLiteral("DirectionBlur") << QStringLiteral("filter/directionblur") << true << QStringLiteral("FilterDirectionBlurWorker") << QStringLiteral("");
     QTest::newRow("TypeMask") << QStringLiteral("TypeMask") << QStringLiteral("filter/typemask") << true << QStringLiteral("FilterTypemaskWorker") << QStringLiteral("");
     QTest::newRow("3DObject") << QStringLiteral("3DObject") << QStringLiteral("filter/3dobject") << true << QStringLiteral("Filter3DWorker") << QStringLiteral("");
     QTest::newRow("3DPlane") << QStringLiteral("3DPlane") << QStringLiteral("filter/3dplane") << true << QStringLiteral("Filter3DWorker") << QStringLiteral("");
@@ -269,9 +271,9 @@ void TestMacroCatalogue::extrasHaveNoWorker()
     QCOMPARE(catalogue->title("EXTRA_Decoration"), CoLanguage::lookup("decoration/title"));
     QCOMPARE(catalogue->title("BASIC_Vibrance"), catalogue->title("Vibrance"));
     QCOMPARE(catalogue->title("Vibrance"), QStringLiteral("Vibrance"));
-    // 119 ids with workers, two instances each.
-    QCOMPARE(catalogue->workers()->count(), 238);
-    QCOMPARE(catalogue->titleKeys().size(), 242);
+    // 121 ids with workers, two instances each.
+    QCOMPARE(catalogue->workers()->count(), 242);
+    QCOMPARE(catalogue->titleKeys().size(), 246);
 }
 
 void TestMacroCatalogue::colorHoldsAColorWorkerOfKindTwo()

@@ -81,12 +81,14 @@
 #include "editor/hdr/FilterHDRWorker.h"
 #include "editor/light/FilterLightbeamWorker.h"
 #include "editor/lines/FilterConcentricWorker.h"
+#include "editor/lines/FilterDirectionBlurWorker.h"
 #include "editor/lines/FilterGeometricCollageWorker.h"
 #include "editor/lines/FilterLightEmbossWorker.h"
 #include "editor/lines/FilterMattingWorker.h"
 #include "editor/lines/FilterGradientOpacityWorker.h"
 #include "editor/lines/FilterLinesWorker.h"
 #include "editor/lines/FilterRadialSpeedLinesWorker.h"
+#include "editor/lines/FilterSunrayWorker.h"
 #include "editor/threed/Filter3DWorker.h"
 #include "editor/filter/FilterWorkerSet.h"
 
@@ -239,6 +241,8 @@ const Entry Entries[] = {
         {"GeometricCollage", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/geometriccollage"), []() -> FilterWorker* { return new FilterGeometricCollageWorker; }},
         {"LightEmboss", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/lightemboss"), []() -> FilterWorker* { return new FilterLightEmbossWorker; }},
         {"Matting", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/matting"), []() -> FilterWorker* { return new FilterMattingWorker; }},
+        {"Sunray", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/sunrays"), []() -> FilterWorker* { return new FilterSunrayWorker; }},
+        {"DirectionBlur", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/directionblur"), []() -> FilterWorker* { return new FilterDirectionBlurWorker; }},
         {"TypeMask", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/typemask"), []() -> FilterWorker* { return new FilterTypemaskWorker; }},
         {"3DObject", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/3dobject"), []() -> FilterWorker* { return new Filter3DWorker; }},
         {"3DPlane", QT_TRANSLATE_NOOP("MACRO::MacroFilterContainer", "filter/3dplane"), []() -> FilterWorker* { return new Filter3DWorker; }},

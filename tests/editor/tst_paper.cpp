@@ -6,6 +6,7 @@
 #include "editor/film/EditorPropertyPaper.h"
 #include "editor/film/FilterPaperWorker.h"
 #include "editor/filter/ColorUtil.h"
+#include "TestSupport.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -53,7 +54,12 @@ struct OpenPage {
 class TestPaper : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { ActionProperty::registerMetaType(); }
+    void initTestCase()
+    {
+        ActionProperty::registerMetaType();
+        // The shipped papers come with the resource bundle.
+        QVERIFY(registerResourceBundle(TestSupport::buildDir() + "/bin/resources/resource.rsc"));
+    }
     void init()
     {
         EditorPropertyWidget::setScreenSizeOverride(QSize(1920, 1080));
@@ -83,6 +89,7 @@ private slots:
     void choosingAPaperTakesItsBase();
     void pagePreviewAndApply();
     void emptyFolderGivesTheSource();
+    void shippedPapers();
 
 private:
     QScopedPointer<QTemporaryDir> m_resources;
@@ -339,6 +346,25 @@ void TestPaper::emptyFolderGivesTheSource()
     QCOMPARE(open.page.paperCombo()->count(), 0);
     QCOMPARE(open.page.buildActionProperty(false).value("path").toString(), QString());
     QCOMPARE(open.page.resultImage(), photo);
+}
+
+void TestPaper::shippedPapers()
+{
+    setExternalResourcePath(QString());
+    OpenPage open(solid(16, 12, grey(100)));
+    QVERIFY(open.previewed());
+    QStringList names;
+    QList<int> bases;
+    for (const PaperEntry& entry : open.page.papers()) {
+        names << entry.name;
+        bases << entry.base;
+    }
+    QCOMPARE(names, QStringList({"cotton", "kraft-140", "washi-120"}));
+    QCOMPARE(bases, QList<int>({128, 140, 120}));
+    QCOMPARE(open.page.baseBox()->value(), 128.0);
+    QCOMPARE(open.page.buildActionProperty(false).value("path").toString(), QStringLiteral(":/res/overlay/paper/cotton.png"));
+    // The sheet's grain changes the photo.
+    QVERIFY(open.page.resultImage() != open.editor.area->currentImage().convertToFormat(QImage::Format_ARGB32_Premultiplied));
 }
 
 QTEST_MAIN(TestPaper)

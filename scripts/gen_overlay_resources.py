@@ -7,7 +7,9 @@
   and part pictures ("<name><ext>.png") at placements on a "patternsize" canvas;
 - patternmask/: SVG tiles in "basic" and "category.ini" with the "ThumbnailScale" section
   (lower-case file base names);
-- overlay/, oldphoto/, dirt/, texture/: pictures, each folder with a "category.ini".
+- overlay/, oldphoto/, dirt/, texture/: pictures, each folder with a "category.ini";
+- paper/: grey paper sheets for the paper filter, listed as they are (no "category.ini"); the
+  number after a name's last "-" is the sheet's neutral level, 128 without one.
 
   python3 scripts/gen_overlay_resources.py --list      output files, one a line
   python3 scripts/gen_overlay_resources.py --out DIR   writes DIR/overlay/...
@@ -213,6 +215,15 @@ PICTURES = {
     "texture": {"canvas": texture(5, 8), "stone": texture(9, 4), "grain": texture(13, 16)},
 }
 
+def paper(seed, cells, level):
+    """Paper grain about its neutral level: broad fibres and a fine tooth."""
+    field = noise_field(seed, cells)
+    fine = noise_field(seed + 1, cells * 6)
+    return lambda x, y: level + 36 * (field(x, y) - 0.5) + 44 * (fine(x, y) - 0.5)
+
+
+PAPERS = {"cotton": paper(31, 6, 128), "kraft-140": paper(37, 10, 140), "washi-120": paper(41, 3, 120)}
+
 FOLDER_CATEGORY = "# Pictures of the %s overlays.\n[basic]\ntitle=Basic\nfolder=.\n"
 
 
@@ -232,6 +243,8 @@ def outputs():
         for name, picture in pictures.items():
             kind = "rgba" if folder in ("overlay", "oldphoto") else "png"
             files["overlay/%s/%s.png" % (folder, name)] = (kind, picture)
+    for name, picture in PAPERS.items():
+        files["overlay/paper/%s.png" % name] = ("png", picture)
     return files
 
 

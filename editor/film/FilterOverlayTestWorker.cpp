@@ -13,6 +13,22 @@
 
 namespace {
 
+// The page sends the layers as a vector of maps; a step read back from a project or macro file
+// holds them as a plain list of maps. Entries that are no map are left out.
+QVector<QVariantMap> overlayLayers(const QVariant& value)
+{
+    if (value.userType() == qMetaTypeId<QVector<QVariantMap>>())
+        return value.value<QVector<QVariantMap>>();
+    QVector<QVariantMap> layers;
+    if (value.userType() == QMetaType::QVariantList) {
+        for (const QVariant& item : value.toList()) {
+            if (item.userType() == QMetaType::QVariantMap)
+                layers.append(item.toMap());
+        }
+    }
+    return layers;
+}
+
 QVariant pointer(const void* bits)
 {
     return QVariant::fromValue(const_cast<void*>(bits));
@@ -77,7 +93,7 @@ QImage FilterOverlayTestWorker::process(const QImage& input, const QVariantMap& 
     const QImage image = input.format() == QImage::Format_ARGB32_Premultiplied
                                  ? input
                                  : input.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    const QVector<QVariantMap> layers = parameters.value(QStringLiteral("overlayList")).value<QVector<QVariantMap>>();
+    const QVector<QVariantMap> layers = overlayLayers(parameters.value(QStringLiteral("overlayList")));
     if (layers.isEmpty())
         return image.copy();
     QImage stack = image.copy();

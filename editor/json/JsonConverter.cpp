@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QFont>
 #include <QJsonArray>
+#include <QVector>
 #include <QLine>
 #include <QLineF>
 #include <QPoint>
@@ -173,6 +174,13 @@ QJsonObject toJson(const QVariant& value, const QString& key, ResourceHandler* h
             for (double v : {t.m11(), t.m12(), t.m13(), t.m21(), t.m22(), t.m23(), t.m31(), t.m32(), t.m33()})
                 list << real(v);
             return typed(QStringLiteral("transform"), list.join(QLatin1Char(',')));
+        }
+        // A list of maps (the overlay stack's layers) is kept as a list; it reads back as one.
+        if (value.userType() == qMetaTypeId<QVector<QVariantMap>>()) {
+            QJsonArray array;
+            for (const QVariantMap& item : value.value<QVector<QVariantMap>>())
+                array.append(toJson(item, key, handler));
+            return typed(QStringLiteral("list"), array);
         }
         if (value.userType() == gradientTypeId() || value.canConvert(gradientTypeId()))
             return typed(QStringLiteral("gradient"),

@@ -7,6 +7,7 @@
 #include "editor/film/FilterOverlayTestWorker.h"
 #include "editor/filter/BlendModeComboBox.h"
 #include "editor/filter/ColorUtil.h"
+#include "editor/json/JsonConverter.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -121,6 +122,7 @@ private slots:
     void singleLayerAndReverse_data();
     void singleLayerAndReverse();
     void layersStackInOrder();
+    void stackSurvivesTheMacroFile();
     void cropOrStretch_data();
     void cropOrStretch();
     void cropArithmetic_data();
@@ -206,6 +208,22 @@ void TestOverlayStack::singleLayerAndReverse()
     const QImage out = runWorkerOnAnyBands(worker, photo, stack({layerMap(path, 100, "normal")}, reverse));
     QCOMPARE(out.size(), photo.size());
     QCOMPARE(out, solid(12, 8, expected));
+}
+
+void TestOverlayStack::stackSurvivesTheMacroFile()
+{
+    // A saved step keeps its layers: written as typed JSON and read back, they draw the same.
+    const QString red = picture("red.png", solid(4, 4, 0xffff0000u));
+    const QString blue = picture("blue.png", solid(4, 4, 0xff0000ffu));
+    const QVariantMap parameters = stack({layerMap(red, 100, "normal"), layerMap(blue, 50, "screen")}, true);
+    const QVariantMap stored = JsonConverter::fromJsonString(
+            JsonConverter::toJsonString(parameters, QJsonDocument::Compact, nullptr), nullptr);
+    QCOMPARE(stored.value("overlayList").toList().size(), 2);
+    FilterOverlayTestWorker worker;
+    const QImage photo = solid(8, 8, grey(128));
+    const QImage expected = runWorker(worker, 3, photo, parameters);
+    QVERIFY(expected != photo);
+    QCOMPARE(runWorker(worker, 3, photo, stored), expected);
 }
 
 void TestOverlayStack::layersStackInOrder()

@@ -3,6 +3,7 @@
 #include "editor/filter/FilterRotateWorker.h"
 #include "editor/filter/ImageUtil.h"
 
+#include <QFileInfo>
 #include <QPainter>
 #include <QPointF>
 #include <QRect>
@@ -76,7 +77,10 @@ QImage FilterCutWorker::process(const QImage& image, const QVariantMap& paramete
     double d = distance;
     if (!path.isEmpty()) {
         const double m = std::min(W, H) / 720.0;
-        QSvgRenderer renderer(path);
+        // A stored path may name a device or a folder: only plain files are read.
+        QSvgRenderer renderer;
+        if (QFileInfo(path).isFile())
+            renderer.load(path);
         const QRectF viewBox = renderer.viewBoxF();
         const double vw = viewBox.width();
         const double vh = viewBox.height();

@@ -225,12 +225,15 @@ void TestCutWorker::withoutShapeOnlyTheFillShows()
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("<svg this is not");
     file.close();
-    const QImage out2 = worker.process(placePhoto(720, 720), cutParameters(1, QSize(720, 720), 200, 300, broken, 0), 0, 100)
-                            .convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    QCOMPARE(out2.size(), QSize(720, 620));
-    white = QImage(out2.size(), QImage::Format_ARGB32_Premultiplied);
-    white.fill(kWhite);
-    QCOMPARE(out2, white);
+    // So do a folder and a device, which are never read.
+    for (const QString& path : {broken, dir.path(), QStringLiteral("/dev/zero")}) {
+        const QImage out2 = worker.process(placePhoto(720, 720), cutParameters(1, QSize(720, 720), 200, 300, path, 0), 0, 100)
+                                .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        QCOMPARE(out2.size(), QSize(720, 620));
+        white = QImage(out2.size(), QImage::Format_ARGB32_Premultiplied);
+        white.fill(kWhite);
+        QCOMPARE(out2, white);
+    }
 }
 
 void TestCutWorker::wholeBandGivesOnePixel()

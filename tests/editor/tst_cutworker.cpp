@@ -1,4 +1,6 @@
 #include "editor/distort/FilterCutWorker.h"
+#include "editor/filter/FilterWorkerSet.h"
+#include "editor/shell/macro/MacroFilterContainer.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -83,6 +85,7 @@ private slots:
     void wholeBandGivesOnePixel();
     void outsideValuesStayInRange_data();
     void outsideValuesStayInRange();
+    void macroStepCutsTheSame();
 
 private:
     QTemporaryDir dir;
@@ -274,6 +277,19 @@ void TestCutWorker::outsideValuesStayInRange()
     QVERIFY(!out.isNull());
     QCOMPARE(out.width(), 100);
     QVERIFY(out.height() >= 1 && out.height() <= 80 + 40);
+}
+
+// A recorded "Cut" replays through the macro table's worker with the same pixels.
+void TestCutWorker::macroStepCutsTheSame()
+{
+    FilterWorker* replay = MACRO::MacroFilterContainer::instance()->workers()->worker(QStringLiteral("Cut"));
+    QVERIFY(replay && !replay->isPlaceholder());
+    const QImage photo = placePhoto(360, 240);
+    const QVariantMap p = cutParameters(2, QSize(180, 120), 50, 80, shape, 20, 150);
+    FilterCutWorker worker;
+    const QImage direct = worker.process(photo, p, 0, 100);
+    QCOMPARE(direct.size(), QSize(360 - 60 + 24, 240));
+    QCOMPARE(replay->process(photo, p, 0, 100), direct);
 }
 
 QTEST_MAIN(TestCutWorker)

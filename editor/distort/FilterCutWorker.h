@@ -2,11 +2,18 @@
 
 #include "editor/filter/FilterWorker.h"
 
-// Worker of the "Cut" macro step. This form hands back its source unchanged.
+#include <QPair>
+
+// Worker of the "Cut" action: removes a band of rows ("type" 1) or of columns (any other type)
+// and joins the two remaining pieces along the edges of a shape drawing, with a gap between
+// them that shows the "backgroundBrush" fill.
 class FilterCutWorker : public FilterWorker {
 public:
     FilterCutWorker();
 
     QImage process(const QImage& image, const QVariantMap& parameters, int progressFrom, int progressTo) override;
-    bool isPlaceholder() const override { return true; }
+
+    // The removed band (start, end) in pixels of an image of the given size, along its height
+    // for "type" 1 and along its width otherwise; rescaled from "orgRect".
+    static QPair<double, double> bandRange(const QImage& image, const QVariantMap& parameters);
 };

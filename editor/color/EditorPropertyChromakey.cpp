@@ -8,6 +8,7 @@
 #include "common/widgets/CoSlider.h"
 #include "common/widgets/CoSliderBox.h"
 #include "editor/color/FilterChromakeyWorker.h"
+#include "editor/color/KeyColorRow.h"
 #include "editor/core/WidgetChildUtil.h"
 #include "editor/filter/ColorUtil.h"
 #include "editor/filter/FilterProcessor.h"
@@ -23,32 +24,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-const QSize SwatchSize(13, 15);
-
-// The swatch of mode id: 1..12 one hue, 13 black, 14 white; grey when disabled.
-QPixmap swatch(int id, double ratio, bool enabled)
-{
-    const QSize size(qRound(SwatchSize.width() * ratio), qRound(SwatchSize.height() * ratio));
-    QPixmap pixmap(size);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(size)), 30, 30, Qt::RelativeSize);
-    painter.setClipPath(shape);
-    QColor colour;
-    if (!enabled)
-        colour = QColor(128, 128, 128, 64);
-    else if (id <= 12)
-        colour = QColor::fromHsv((id - 1) * 30, 204, 255);
-    else
-        colour = id == 13 ? QColor(Qt::black) : QColor(Qt::white);
-    painter.fillRect(pixmap.rect(), colour);
-    painter.end();
-    pixmap.setDevicePixelRatio(ratio);
-    return pixmap;
-}
 
 CoSliderBox* addBox(QVBoxLayout* layout, QWidget* parent, const QString& label)
 {
@@ -81,29 +56,8 @@ EditorPropertyChromakey::EditorPropertyChromakey(EditorArea* area, QWidget* pare
     m_keyFrame = new QFrame(content);
     auto* keyLayout = new QVBoxLayout(m_keyFrame);
     keyLayout->setContentsMargins(0, 0, 0, 0);
-    auto* row = new QHBoxLayout;
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
     m_modeGroup = new QButtonGroup(this);
-    m_modeGroup->setExclusive(true);
-    auto* picker = new CoIconButton(QStringLiteral("editor_colorpicker"), m_keyFrame);
-    picker->useBoxColorSet();
-    picker->setCheckable(true);
-    picker->setProperty("_mode", 0);
-    m_modeGroup->addButton(picker, 0);
-    row->addWidget(picker);
-    const double ratio = ::devicePixelRatio(this);
-    for (int id = 1; id <= 14; ++id) {
-        auto* button = new CoIconButton(m_keyFrame);
-        button->setStyleSheet(QStringLiteral("padding:1px 1px;"));
-        button->setCheckable(true);
-        button->setProperty("_mode", id);
-        button->setIconPixmaps(swatch(id, ratio, true), swatch(id, ratio, false), SwatchSize);
-        m_modeGroup->addButton(button, id);
-        row->addWidget(button);
-    }
-    row->addStretch(1);
-    keyLayout->addLayout(row);
+    keyLayout->addLayout(KeyColorRow::build(m_keyFrame, m_modeGroup));
     connect(m_modeGroup, &QButtonGroup::idClicked, this, &EditorPropertyChromakey::onModeButtonClicked);
 
     keyLayout->addWidget(new QLabel(tr("type"), m_keyFrame));

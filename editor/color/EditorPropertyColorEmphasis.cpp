@@ -7,6 +7,7 @@
 #include "common/widgets/CoSlider.h"
 #include "common/widgets/CoSliderBox.h"
 #include "editor/color/FilterColorEmphasisWorker.h"
+#include "editor/color/KeyColorRow.h"
 #include "editor/core/WidgetChildUtil.h"
 #include "editor/filter/FilterProcessor.h"
 
@@ -97,12 +98,7 @@ EditorPropertyColorEmphasis::EditorPropertyColorEmphasis(EditorArea* area, QWidg
     row->setSpacing(2);
     m_group = new QButtonGroup(this);
     m_group->setExclusive(true);
-    auto* picker = new CoIconButton(QStringLiteral("editor_colorpicker"), m_colorFrame);
-    picker->useBoxColorSet();
-    picker->setCheckable(true);
-    picker->setProperty("_mode", 0);
-    m_group->addButton(picker, 0);
-    row->addWidget(picker);
+    row->addWidget(KeyColorRow::pickerButton(m_colorFrame, m_group));
     auto* hues = new QHBoxLayout;
     hues->setContentsMargins(0, 0, 0, 0);
     hues->setSpacing(0);

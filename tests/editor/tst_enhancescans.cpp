@@ -1,6 +1,11 @@
 #include "PropertyPageSupport.h"
 
+#include "common/widgets/CoSliderBox.h"
+#include "editor/color/EditorPropertyEnhanceScans.h"
 #include "editor/color/FilterEnhanceScansWorker.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
 
 #include <QtTest>
 
@@ -52,6 +57,10 @@ private slots:
     void greyType();
     void backgroundIsCached();
     void replayedThroughTheMacroTable();
+    void pageDefaultsAndVisibility();
+    void pageLoadsStoredAction_data();
+    void pageLoadsStoredAction();
+    void pageReusesTheBackgroundAndApplies();
 };
 
 void TestEnhanceScans::documents_data()
@@ -164,6 +173,121 @@ void TestEnhanceScans::replayedThroughTheMacroTable()
     FilterEnhanceScansWorker worker;
     const QImage expected = run(worker, photo, parameters);
     QCOMPARE(replayThroughMacroTable(ActionProperty("EnhanceScans", parameters), photo), expected);
+}
+
+void TestEnhanceScans::pageDefaultsAndVisibility()
+{
+    PageEditor editor(document(QSize(40, 30), Paper, Ink));
+    auto page = openShownPage<EditorPropertyEnhanceScans>(editor, "EnhanceScans");
+    QVERIFY(page);
+    QCOMPARE(page->typeGroup()->checkedId(), 5);
+    QCOMPARE(page->typeGroup()->buttons().size(), 4);
+    const QList<QPair<CoSliderBox*, double>> boxes{
+            {page->amountBox(), 50}, {page->strengthBox(), 50}, {page->shadowBox(), 100}, {page->blockSizeBox(), 50}};
+    for (const auto& box : boxes) {
+        QCOMPARE(box.first->minimum(), 0.0);
+        QCOMPARE(box.first->maximum(), 100.0);
+        QCOMPARE(box.first->value(), box.second);
+    }
+    QVERIFY(!page->preserveBox()->isChecked());
+    QVERIFY(page->compareButton() && page->splitToggle() && page->cancelButton() && page->applyButton());
+    QVERIFY(!page->resetButton());
+    // Each type shows only what it reads: {amount, strength, shadow, block size, preserve}.
+    const QList<QPair<int, QVector<bool>>> shown{{5, {false, false, false, true, true}},
+                                                 {0, {true, true, true, false, false}},
+                                                 {1, {true, true, true, false, false}},
+                                                 {2, {false, false, false, false, false}}};
+    for (const auto& type : shown) {
+        page->typeGroup()->button(type.first)->click();
+        const QList<QWidget*> controls{page->amountBox(), page->strengthBox(), page->shadowBox(),
+                                       page->blockSizeBox(), page->preserveBox()};
+        for (int i = 0; i < controls.size(); ++i)
+            QCOMPARE(controls[i]->isVisibleTo(page.get()), type.second[i]);
+    }
+    // Hidden controls still feed the property.
+    const ActionProperty built = page->buildActionProperty(false);
+    QCOMPARE(built.name(), QStringLiteral("EnhanceScans"));
+    QCOMPARE(built.value("type").toInt(), 2);
+    QCOMPARE(built.value("amount").toDouble(), 50.0);
+    QCOMPARE(built.value("strength").toDouble(), 50.0);
+    QCOMPARE(built.value("shadow").toDouble(), 100.0);
+    QCOMPARE(built.value("blocksize").toDouble(), 50.0);
+    QCOMPARE(built.value("preserve").toBool(), false);
+    QVERIFY(pageSettled(page.get()));
+    page->deactivate();
+}
+
+void TestEnhanceScans::pageLoadsStoredAction_data()
+{
+    QTest::addColumn<QVariantMap>("stored");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QVector<double>>("values");
+    QTest::addColumn<bool>("preserve");
+    QTest::newRow("document values")
+            << QVariantMap{{"type", 1}, {"amount", 30.0}, {"strength", 70.0}, {"shadow", 20.0}, {"blocksize", 80.0}}
+            << 1 << QVector<double>{30, 70, 20, 80} << false;
+    QTest::newRow("grey has no button: the default type stays")
+            << QVariantMap{{"type", 3}, {"amount", 10.0}, {"preserve", true}} << 5
+            << QVector<double>{10, 50, 100, 50} << true;
+    QTest::newRow("values outside the sliders are bounded")
+            << QVariantMap{{"type", 1e30}, {"amount", -5e9}, {"strength", 1e12}, {"shadow", "x"}} << 5
+            << QVector<double>{0, 100, 100, 50} << false;
+}
+
+void TestEnhanceScans::pageLoadsStoredAction()
+{
+    QFETCH(QVariantMap, stored);
+    QFETCH(int, type);
+    QFETCH(QVector<double>, values);
+    QFETCH(bool, preserve);
+    PageEditor editor(document(QSize(40, 30), Paper, Ink));
+    auto page = openShownPage<EditorPropertyEnhanceScans>(editor, "EnhanceScans", ActionProperty("EnhanceScans", stored));
+    QVERIFY(page);
+    QTRY_COMPARE_WITH_TIMEOUT(page->amountBox()->value(), values[0], 10000);
+    QCOMPARE(page->typeGroup()->checkedId(), type);
+    QCOMPARE(page->strengthBox()->value(), values[1]);
+    QCOMPARE(page->shadowBox()->value(), values[2]);
+    QCOMPARE(page->blockSizeBox()->value(), values[3]);
+    QCOMPARE(page->preserveBox()->isChecked(), preserve);
+    QCOMPARE(page->blockSizeBox()->isVisibleTo(page.get()), type == 5);
+    QVERIFY(pageSettled(page.get()));
+    page->deactivate();
+}
+
+void TestEnhanceScans::pageReusesTheBackgroundAndApplies()
+{
+    const QImage photo = document(QSize(40, 30), Paper, Ink);
+    PageEditor editor(photo);
+    auto page = openShownPage<EditorPropertyEnhanceScans>(
+            editor, "EnhanceScans", ActionProperty("EnhanceScans", {{"type", 0}, {"strength", 100.0}}));
+    QVERIFY(page);
+    // Previews are computed on the full-size photo.
+    QTRY_COMPARE_WITH_TIMEOUT(page->resultImage().pixel(3, 3), qRgb(255, 255, 255), 10000);
+    QCOMPARE(page->resultImage().size(), photo.size());
+    QVERIFY(pageSettled(page.get()));
+    const int runs = page->worker()->backgroundRuns();
+    page->strengthBox()->setValue(50);
+    QTRY_COMPARE_WITH_TIMEOUT(qGray(page->resultImage().pixel(3, 3)), 227, 10000);
+    page->shadowBox()->setValue(40);
+    QTRY_VERIFY_WITH_TIMEOUT(qGray(page->resultImage().pixel(3, 3)) != 227, 10000);
+    QVERIFY(pageSettled(page.get()));
+    QCOMPARE(page->worker()->backgroundRuns(), runs);
+    page->amountBox()->setValue(80);
+    QTRY_COMPARE_WITH_TIMEOUT(page->worker()->backgroundRuns(), runs + 1, 10000);
+    QVERIFY(pageSettled(page.get()));
+    const QImage shown = page->resultImage();
+    page->applyButton()->click();
+    HistoryManager* history = editor.area->historyManager();
+    QTRY_COMPARE_WITH_TIMEOUT(history->count(), 2, 10000);
+    const ActionProperty recorded = history->actionList(false).at(1);
+    QCOMPARE(recorded.name(), QStringLiteral("EnhanceScans"));
+    QCOMPARE(recorded.value("amount").toDouble(), 80.0);
+    QCOMPARE(recorded.value("shadow").toDouble(), 40.0);
+    QTRY_COMPARE_WITH_TIMEOUT(editor.area->currentImage().convertToFormat(QImage::Format_ARGB32_Premultiplied), shown,
+                              10000);
+    QCOMPARE(replayThroughMacroTable(recorded, photo), shown);
+    history->undo();
+    QCOMPARE(editor.area->currentImage().pixel(3, 3), Paper);
 }
 
 QTEST_MAIN(TestEnhanceScans)

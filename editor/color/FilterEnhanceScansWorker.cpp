@@ -1,13 +1,20 @@
 #include "editor/color/FilterEnhanceScansWorker.h"
 
 #include "common/pickers/Lut.h"
+#include "editor/color/ShadowMapClustering.h"
 #include "editor/filter/FilterColorWorker.h"
 #include "editor/filter/FilterThreadWorkerReq.h"
 #include "editor/filter/FilterWorkerController.h"
 #include "editor/filter/WeightedStepPlan.h"
 
+#include <opencv2/imgproc.hpp>
+
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
+#include <random>
+#include <unordered_set>
+#include <vector>
 
 namespace {
 
@@ -216,7 +223,171 @@ QImage FilterEnhanceScansWorker::enhanceText(const QImage& source, const QVarian
     return grey;
 }
 
-QImage FilterEnhanceScansWorker::removeShadows(const QImage& source, const QVariantMap&, int, int)
+QImage FilterEnhanceScansWorker::removeShadows(const QImage& source, const QVariantMap& parameters, int progressFrom,
+                                               int progressTo)
 {
-    return source.copy();
+    const int w = source.width(), h = source.height();
+    if (w < 200 || h < 200)
+        return source.copy();
+    try {
+        return removeShadowsFrom(source, parameters, progressFrom, progressTo);
+    } catch (const cv::Exception&) {
+        // Matrices too large for memory: no result rather than a half-made one.
+        return QImage();
+    }
+}
+
+QImage FilterEnhanceScansWorker::removeShadowsFrom(const QImage& source, const QVariantMap& parameters,
+                                                   int progressFrom, int progressTo)
+{
+    const int w = source.width(), h = source.height();
+    WeightedStepPlan plan(progressFrom, progressTo);
+    plan.build({{"conv", 71}, {"init", 115}, {"remove", 11323}, {"find", 63}, {"blur", 21}, {"normalize", 45},
+                {"applymap", 51}, {"result", 46}});
+    // The clustering works on a copy whose longer side is at most 2048 pixels.
+    double f = 1;
+    while (std::max(w, h) * f > 2048)
+        f *= 0.5;
+    const int stride =
+            int(std::floor(std::min(h * f, w * f) / 960.0 * percent(parameters, "blocksize") * 0.5 + 5 + 0.5));
+    const int blockSize = stride + 1;
+    const int localSamples = std::min(stride * stride / 3, 300);
+    const int globalSamples = int(std::min(std::floor(double(h) * w * f * f / 3 + 0.5), 1000.0));
+    QVariantMap shared{{"blockSize", blockSize},
+                       {"numOfClusters", 3},
+                       {"numOfClustersRef", 3},
+                       {"numOfLocalSamples", localSamples},
+                       {"numOfGlobalSamples", globalSamples},
+                       {"maxIters", 100},
+                       {"emEps", 0.1f}};
+
+    cv::Mat image(h, w, CV_32FC3);
+    {
+        FilterThreadWorkerReq request;
+        request.name = QStringLiteral("HDRConvertImage");
+        request.setSourceImage(source);
+        const auto range = plan.beginStep("conv");
+        runKernelRows(&request, {{"dst", pointer(image.ptr<float>())}}, true, from(range), to(range));
+    }
+    if (isCanceled())
+        return QImage();
+
+    auto range = plan.beginStep("init");
+    // One cell, about -1 (nothing found yet), per block origin of the reduced image.
+    cv::Mat map(h, w, CV_32FC3, cv::Scalar::all(-1));
+    if (f != 1)
+        cv::resize(map, map, cv::Size(), f, f, cv::INTER_LANCZOS4);
+    int columns, rows;
+    shadowGridSize(map.cols, map.rows, stride, &columns, &rows);
+    cv::resize(map, map, cv::Size(columns, rows), 0, 0, cv::INTER_LINEAR);
+    std::vector<int> positions;
+    {
+        std::mt19937 generator(10);
+        std::uniform_int_distribution<int> pick(0, blockSize * blockSize - 1);
+        std::unordered_set<int> drawn;
+        while (int(positions.size()) < localSamples) {
+            const int p = pick(generator);
+            if (drawn.insert(p).second)
+                positions.push_back(p);
+        }
+    }
+    cv::Mat reduced;
+    if (f != 1)
+        cv::resize(image, reduced, cv::Size(), f, f, cv::INTER_NEAREST);
+    else
+        reduced = image;
+    setProgress(to(range));
+
+    {
+        QVariantMap band = shared;
+        band.insert(QStringLiteral("image"), pointer(&reduced));
+        band.insert(QStringLiteral("shadowMap"), pointer(&map));
+        band.insert(QStringLiteral("stride"), stride);
+        band.insert(QStringLiteral("width"), reduced.cols);
+        band.insert(QStringLiteral("height"), reduced.rows);
+        band.insert(QStringLiteral("channels"), 3);
+        band.insert(QStringLiteral("randInd"), pointer(positions.data()));
+        FilterThreadWorkerReq request;
+        request.name = QStringLiteral("RemoveShadow");
+        range = plan.beginStep("remove");
+        runKernelN(&request, band, reduced.rows, from(range), to(range));
+    }
+    if (isCanceled())
+        return QImage();
+
+    // The reference paper colour: the brightest cluster of pixels sampled over the whole photo.
+    range = plan.beginStep("find");
+    float ref[3] = {0, 0, 0};
+    {
+        const cv::Mat means = clusterMeans(sampleUniquePixels(image, globalSamples), 3, 3, 100, 0.1);
+        const int brightest = brightestCluster(means, 3, 3);
+        if (brightest >= 0)
+            std::copy_n(means.ptr<float>(brightest), 3, ref);
+    }
+    float refMin = FLT_MAX;
+    int refIndex = -1;
+    {
+        QVariantMap band = shared;
+        band.insert(QStringLiteral("image"), pointer(&reduced));
+        band.insert(QStringLiteral("ref"), pointer(ref));
+        band.insert(QStringLiteral("refMin"), pointer(&refMin));
+        band.insert(QStringLiteral("refIndex"), pointer(&refIndex));
+        band.insert(QStringLiteral("width"), reduced.cols);
+        band.insert(QStringLiteral("height"), reduced.rows);
+        band.insert(QStringLiteral("channels"), 3);
+        FilterThreadWorkerReq request;
+        request.name = QStringLiteral("RemoveShadowIndex");
+        runKernelN(&request, band, reduced.rows, from(range), to(range));
+    }
+    reduced.release();
+    // The search finds no pixel only when it was cancelled.
+    if (isCanceled() || refIndex < 0)
+        return QImage();
+
+    range = plan.beginStep("blur");
+    cv::medianBlur(map, map, 3);
+    cv::GaussianBlur(map, map, cv::Size(3, 3), 2.5, 2.5, cv::BORDER_REFLECT_101);
+    cv::resize(map, map, cv::Size(w, h), 0, 0, cv::INTER_LANCZOS4);
+    setProgress(to(range));
+
+    // The map relative to the reference: paper of that colour stays, shadowed paper brightens.
+    std::copy_n(map.ptr<float>() + size_t(refIndex) * 3, 3, ref);
+    {
+        QVariantMap band = shared;
+        band.insert(QStringLiteral("ref"), pointer(ref));
+        band.insert(QStringLiteral("shadowMap"), pointer(&map));
+        band.insert(QStringLiteral("width"), w);
+        band.insert(QStringLiteral("height"), h);
+        band.insert(QStringLiteral("channels"), 3);
+        FilterThreadWorkerReq request;
+        request.name = QStringLiteral("RemoveShadowNormalize");
+        range = plan.beginStep("normalize");
+        runKernelN(&request, band, h, from(range), to(range));
+    }
+    {
+        QVariantMap band = shared;
+        band.insert(QStringLiteral("image"), pointer(&image));
+        band.insert(QStringLiteral("shadowMap"), pointer(&map));
+        band.insert(QStringLiteral("width"), w);
+        band.insert(QStringLiteral("height"), h);
+        band.insert(QStringLiteral("channels"), 3);
+        band.insert(QStringLiteral("preserve"), parameters.value(QStringLiteral("preserve")).toBool());
+        FilterThreadWorkerReq request;
+        request.name = QStringLiteral("RemoveShadowApplymap");
+        range = plan.beginStep("applymap");
+        runKernelN(&request, band, h, from(range), to(range));
+    }
+    map.release();
+    if (isCanceled())
+        return QImage();
+
+    QImage output(source.size(), QImage::Format_ARGB32_Premultiplied);
+    if (output.isNull())
+        return output;
+    FilterThreadWorkerReq request;
+    request.name = QStringLiteral("ImageStacksResult");
+    request.setImages(output, output);
+    range = plan.beginStep("result");
+    runKernelRows(&request, {{"src", pointer(&image)}}, true, from(range), to(range));
+    return output;
 }

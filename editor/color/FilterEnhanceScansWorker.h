@@ -34,6 +34,7 @@ private:
                            int progressTo);
     QImage enhanceText(const QImage& source, const QVariantMap& parameters, int progressFrom, int progressTo);
     QImage grayScale(const QImage& source, int progressFrom, int progressTo);
+    QImage removeShadowsFrom(const QImage& source, const QVariantMap& parameters, int progressFrom, int progressTo);
     // A cancelled run, or one whose GPU step failed and is redone on the CPU, keeps no stage.
     bool runFailed() const;
 

@@ -57,6 +57,10 @@ private slots:
     void greyType();
     void backgroundIsCached();
     void replayedThroughTheMacroTable();
+    void shadowsSmallPhotosUnchanged();
+    void shadowsBrightenTowardsThePaper_data();
+    void shadowsBrightenTowardsThePaper();
+    void shadowsResultIsOpaqueAndRepeats();
     void pageDefaultsAndVisibility();
     void pageLoadsStoredAction_data();
     void pageLoadsStoredAction();
@@ -173,6 +177,69 @@ void TestEnhanceScans::replayedThroughTheMacroTable()
     FilterEnhanceScansWorker worker;
     const QImage expected = run(worker, photo, parameters);
     QCOMPARE(replayThroughMacroTable(ActionProperty("EnhanceScans", parameters), photo), expected);
+}
+
+void TestEnhanceScans::shadowsSmallPhotosUnchanged()
+{
+    FilterEnhanceScansWorker worker;
+    QImage narrow = document(QSize(199, 3000), Paper, Ink);
+    narrow.setPixel(5, 5, qRgb(10, 200, 30));
+    QCOMPARE(run(worker, narrow, {{"type", 5}, {"blocksize", 50}}), narrow);
+    const QImage square = document(QSize(200, 200), qRgb(200, 190, 180), Ink);
+    QImage shaded = square;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 120; x < 200; ++x)
+            shaded.setPixel(x, y, qRgb(120, 114, 108));
+    QVERIFY(run(worker, shaded, {{"type", 5}, {"blocksize", 50}}) != shaded);
+}
+
+void TestEnhanceScans::shadowsBrightenTowardsThePaper_data()
+{
+    QTest::addColumn<QVariantMap>("parameters");
+    QTest::newRow("block size 50") << QVariantMap{{"type", 5}, {"blocksize", 50}, {"preserve", false}};
+    QTest::newRow("block size 0: blocks of 6") << QVariantMap{{"type", 5}, {"blocksize", 0}};
+    QTest::newRow("block size 100, preserving colour") << QVariantMap{{"type", 5}, {"blocksize", 100}, {"preserve", true}};
+    QTest::newRow("unreadable block size") << QVariantMap{{"type", 5}, {"blocksize", std::numeric_limits<double>::infinity()}};
+}
+
+void TestEnhanceScans::shadowsBrightenTowardsThePaper()
+{
+    QFETCH(QVariantMap, parameters);
+    // Paper 200/190/180 with a cast shadow over its lower part and a line of ink across both.
+    const QRgb paper = qRgb(200, 190, 180), shadow = qRgb(110, 104, 99);
+    QImage photo = filledPhoto(QSize(320, 240), paper);
+    for (int y = 150; y < 240; ++y)
+        for (int x = 0; x < 320; ++x)
+            photo.setPixel(x, y, shadow);
+    for (int y = 20; y < 230; ++y)
+        for (int x = 158; x < 161; ++x)
+            photo.setPixel(x, y, Ink);
+    FilterEnhanceScansWorker worker;
+    const QImage result = run(worker, photo, parameters);
+    QCOMPARE(result.size(), photo.size());
+    QCOMPARE(result.format(), QImage::Format_ARGB32_Premultiplied);
+    const QRgb lit = result.pixel(40, 40), shaded = result.pixel(40, 220);
+    // Paper of the reference colour stays; the shadowed paper comes up to it.
+    QVERIFY2(qAbs(qGray(lit) - qGray(paper)) <= 3, qPrintable(QString::number(lit, 16)));
+    QVERIFY2(qAbs(qGray(shaded) - qGray(paper)) <= 12, qPrintable(QString::number(shaded, 16)));
+    QVERIFY(qRed(shaded) >= qBlue(shaded));
+    // The ink stays dark.
+    QVERIFY(qGray(result.pixel(159, 60)) < 100);
+}
+
+void TestEnhanceScans::shadowsResultIsOpaqueAndRepeats()
+{
+    QImage photo = document(QSize(240, 210), qRgb(210, 205, 200), Ink);
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 60; ++x)
+            photo.setPixel(x, y, y < 20 ? 0u : qPremultiply(qRgba(210, 205, 200, 100)));
+    FilterEnhanceScansWorker worker;
+    const QImage first = run(worker, photo, {{"type", 5}, {"blocksize", 30}});
+    for (int y = 0; y < first.height(); y += 7)
+        for (int x = 0; x < first.width(); x += 7)
+            QCOMPARE(qAlpha(first.pixel(x, y)), 255);
+    FilterEnhanceScansWorker other;
+    QCOMPARE(run(other, photo, {{"type", 5}, {"blocksize", 30}}), first);
 }
 
 void TestEnhanceScans::pageDefaultsAndVisibility()

@@ -223,6 +223,20 @@ QImage FilterEnhanceScansWorker::enhanceText(const QImage& source, const QVarian
     return grey;
 }
 
+FilterEnhanceScansWorker::ShadowLayout FilterEnhanceScansWorker::shadowLayout(const QSize& size, int blockSize)
+{
+    const int w = size.width(), h = size.height();
+    ShadowLayout layout;
+    // The clustering works on a copy whose longer side is at most 2048 pixels.
+    while (std::max(w, h) * layout.factor > 2048)
+        layout.factor *= 0.5;
+    const double f = layout.factor;
+    layout.stride = int(std::floor(std::min(h * f, w * f) / 960.0 * std::clamp(blockSize, 0, 100) * 0.5 + 5 + 0.5));
+    layout.localSamples = std::min(layout.stride * layout.stride / 3, 300);
+    layout.globalSamples = int(std::min(std::floor(double(h) * w * f * f / 3 + 0.5), 1000.0));
+    return layout;
+}
+
 QImage FilterEnhanceScansWorker::removeShadows(const QImage& source, const QVariantMap& parameters, int progressFrom,
                                                int progressTo)
 {
@@ -244,15 +258,12 @@ QImage FilterEnhanceScansWorker::removeShadowsFrom(const QImage& source, const Q
     WeightedStepPlan plan(progressFrom, progressTo);
     plan.build({{"conv", 71}, {"init", 115}, {"remove", 11323}, {"find", 63}, {"blur", 21}, {"normalize", 45},
                 {"applymap", 51}, {"result", 46}});
-    // The clustering works on a copy whose longer side is at most 2048 pixels.
-    double f = 1;
-    while (std::max(w, h) * f > 2048)
-        f *= 0.5;
-    const int stride =
-            int(std::floor(std::min(h * f, w * f) / 960.0 * percent(parameters, "blocksize") * 0.5 + 5 + 0.5));
+    const ShadowLayout layout = shadowLayout(source.size(), percent(parameters, "blocksize"));
+    const double f = layout.factor;
+    const int stride = layout.stride;
     const int blockSize = stride + 1;
-    const int localSamples = std::min(stride * stride / 3, 300);
-    const int globalSamples = int(std::min(std::floor(double(h) * w * f * f / 3 + 0.5), 1000.0));
+    const int localSamples = layout.localSamples;
+    const int globalSamples = layout.globalSamples;
     QVariantMap shared{{"blockSize", blockSize},
                        {"numOfClusters", 3},
                        {"numOfClustersRef", 3},

@@ -11,6 +11,16 @@
 // only rerun the blends and the final mix.
 class FilterEnhanceScansWorker : public FilterWorker {
 public:
+    // How shadow removal samples a photo: the reduction of the clustering copy, the block stride
+    // (blocks are stride + 1 wide) and the sample counts per block and for the reference colour.
+    struct ShadowLayout {
+        double factor = 1;
+        int stride = 5;
+        int localSamples = 8;
+        int globalSamples = 0;
+    };
+    static ShadowLayout shadowLayout(const QSize& size, int blockSize);
+
     FilterEnhanceScansWorker();
     ~FilterEnhanceScansWorker() override;
 

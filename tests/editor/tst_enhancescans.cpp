@@ -57,6 +57,8 @@ private slots:
     void greyType();
     void backgroundIsCached();
     void replayedThroughTheMacroTable();
+    void shadowLayout_data();
+    void shadowLayout();
     void shadowsSmallPhotosUnchanged();
     void shadowsBrightenTowardsThePaper_data();
     void shadowsBrightenTowardsThePaper();
@@ -177,6 +179,31 @@ void TestEnhanceScans::replayedThroughTheMacroTable()
     FilterEnhanceScansWorker worker;
     const QImage expected = run(worker, photo, parameters);
     QCOMPARE(replayThroughMacroTable(ActionProperty("EnhanceScans", parameters), photo), expected);
+}
+
+void TestEnhanceScans::shadowLayout_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("blockSize");
+    QTest::addColumn<double>("factor");
+    QTest::addColumn<int>("stride");
+    QTest::addColumn<int>("localSamples");
+    QTest::addColumn<int>("globalSamples");
+    QTest::newRow("block size 0: blocks of 6, 8 samples") << QSize(200, 200) << 0 << 1.0 << 5 << 8 << 1000;
+    QTest::newRow("block size 100 on 2048 x 1536") << QSize(2048, 1536) << 100 << 1.0 << 85 << 300 << 1000;
+    QTest::newRow("6000 x 4000 is reduced to 1500 x 1000") << QSize(6000, 4000) << 50 << 0.25 << 31 << 300 << 1000;
+    QTest::newRow("a small photo samples a third of its pixels") << QSize(50, 40) << 50 << 1.0 << 6 << 12 << 667;
+}
+
+void TestEnhanceScans::shadowLayout()
+{
+    QFETCH(QSize, size);
+    QFETCH(int, blockSize);
+    const FilterEnhanceScansWorker::ShadowLayout layout = FilterEnhanceScansWorker::shadowLayout(size, blockSize);
+    QTEST(layout.factor, "factor");
+    QTEST(layout.stride, "stride");
+    QTEST(layout.localSamples, "localSamples");
+    QTEST(layout.globalSamples, "globalSamples");
 }
 
 void TestEnhanceScans::shadowsSmallPhotosUnchanged()

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <new>
 #include <random>
 #include <unordered_set>
 #include <vector>
@@ -247,6 +248,8 @@ QImage FilterEnhanceScansWorker::removeShadows(const QImage& source, const QVari
         return removeShadowsFrom(source, parameters, progressFrom, progressTo);
     } catch (const cv::Exception&) {
         // Matrices too large for memory: no result rather than a half-made one.
+        return QImage();
+    } catch (const std::bad_alloc&) {
         return QImage();
     }
 }

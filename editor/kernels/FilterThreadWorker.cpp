@@ -20,6 +20,8 @@
 #include "editor/kernels/DehazeKernels.h"
 #include "editor/kernels/EdgeKernels.h"
 #include "editor/kernels/HighlightShadowKernels.h"
+#include "editor/kernels/ImageStackKernels.h"
+#include "editor/kernels/RemoveShadowKernels.h"
 #include "editor/kernels/HueSaturationKernels.h"
 #include "editor/kernels/BlackWhiteKernels.h"
 #include "editor/kernels/CellophaneKernels.h"
@@ -227,6 +229,12 @@ const KernelRow kKernelTable[] = {
         {"HDRMean", kernelHDRMean, false},
         {"HDRBlur", kernelHDRBlur, false},
         {"HDRLookup", kernelHDRLookup, false},
+        {"HDRConvertImage", kernelHDRConvertImage, false},
+        {"ImageStacksResult", kernelImageStacksResult, false},
+        {"RemoveShadow", kernelRemoveShadow, false},
+        {"RemoveShadowIndex", kernelRemoveShadowIndex, false},
+        {"RemoveShadowNormalize", kernelRemoveShadowNormalize, false},
+        {"RemoveShadowApplymap", kernelRemoveShadowApplymap, false},
         {"AbSumOfLab", kernelAbSumOfLab, false},
         {"AWBwithLab", kernelAWBwithLab, false},
         {"AWBwithGrayworld", kernelAWBwithGrayworld, false},

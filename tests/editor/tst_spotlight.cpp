@@ -1,8 +1,18 @@
 #include "PropertyPageSupport.h"
+#include "TestSupport.h"
 
+#include "common/graphics/GraphicsView.h"
+#include "common/graphics/HandlePixmap.h"
+#include "common/shell/Resources.h"
+#include "common/shell/Themes.h"
+#include "common/pickers/CoColorButton.h"
+#include "common/widgets/CoSliderBox.h"
 #include "editor/filter/FilterWorkerController.h"
+#include "editor/light/EditorLightSelectItem.h"
+#include "editor/light/EditorPropertyLightbeam.h"
 #include "editor/light/FilterLightbeamWorker.h"
 
+#include <QGraphicsSceneMouseEvent>
 #include <QtTest>
 
 #include <cmath>
@@ -66,12 +76,62 @@ double ellipseLevel(const QVariantMap& g, QPointF p)
     return u * u / (a * a) + v * v / (b * b);
 }
 
+// The page over a real editor, shown and active, once its first previews have come back.
+struct OpenPage {
+    PageEditor editor;
+    std::unique_ptr<EditorPropertyLightbeam> page;
+
+    explicit OpenPage(const QImage& photo, const ActionProperty& stored = ActionProperty())
+        : editor(photo)
+    {
+        page = openShownPage<EditorPropertyLightbeam>(editor, "Lightbeam", stored);
+    }
+    bool settled() { return page && pageSettled(page.get()) && !page->isProcessing(); }
+    EditorLightSelectItem* item() const { return page->lightItem(); }
+
+    // A scene mouse event at a point in the item's (image) coordinates; whether it was taken.
+    bool send(QEvent::Type type, const QPointF& itemPos, Qt::MouseButton button, Qt::MouseButtons buttons)
+    {
+        QGraphicsSceneMouseEvent event(type);
+        event.setScenePos(item()->mapToScene(itemPos));
+        event.setButton(button);
+        event.setButtons(buttons);
+        event.ignore();
+        page->onSceneMouseEvent(&event);
+        return event.isAccepted();
+    }
+    void drag(const QPointF& from, const QPointF& to, Qt::MouseButton button)
+    {
+        QVERIFY(send(QEvent::GraphicsSceneMousePress, from, button, button));
+        QVERIFY(send(QEvent::GraphicsSceneMouseMove, (from + to) / 2, Qt::NoButton, button));
+        QVERIFY(send(QEvent::GraphicsSceneMouseMove, to, Qt::NoButton, button));
+        QVERIFY(send(QEvent::GraphicsSceneMouseRelease, to, button, Qt::NoButton));
+    }
+};
+
+double distance(const QPointF& a, const QPointF& b)
+{
+    return std::hypot(a.x() - b.x(), a.y() - b.y());
+}
+
+double dot(const QPointF& a, const QPointF& b)
+{
+    return a.x() * b.x() + a.y() * b.y();
+}
+
 } // namespace
 
 class TestSpotlight : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { ActionProperty::registerMetaType(); }
+    void initTestCase()
+    {
+        ActionProperty::registerMetaType();
+        // The handles' grab areas are the theme's handle images.
+        QVERIFY(registerResourceBundle(TestSupport::buildDir() + QStringLiteral("/bin/resources/resource.rsc")));
+        selectTheme(QStringLiteral("basic"));
+        QVERIFY(!graphicsHandlePixmap(0).pixmap.isNull());
+    }
     void init() { EditorPropertyWidget::setScreenSizeOverride(QSize(1920, 1080)); }
     void cleanup() { EditorPropertyWidget::setScreenSizeOverride(QSize()); }
 
@@ -85,6 +145,17 @@ private slots:
     void badParameters_data();
     void badParameters();
     void replaysThroughMacroTable();
+
+    void pageDefaults();
+    void pageDrags_data();
+    void pageDrags();
+    void pageHandlesKeepScreenSize_data();
+    void pageHandlesKeepScreenSize();
+    void pageRestoresStoredStep();
+    void pageBadStoredStep();
+    void pageControlsAskForPreview();
+    void pageApplies();
+    void pageDeactivateRemovesItem();
 };
 
 void TestSpotlight::pixels_data()
@@ -241,6 +312,244 @@ void TestSpotlight::replaysThroughMacroTable()
     const QImage replayed = replayThroughMacroTable("Lightbeam", photo, spotlight());
     QCOMPARE(replayed, run(photo, spotlight()));
     QVERIFY(replayed != photo);
+}
+
+void TestSpotlight::pageDefaults()
+{
+    const QImage photo = filledPhoto(QSize(1000, 600), kGrey);
+    OpenPage open(photo);
+    QVERIFY(open.page);
+    QVERIFY(open.settled());
+    EditorPropertyLightbeam* page = open.page.get();
+    QCOMPARE(page->featherBox()->value(), 75.0);
+    QCOMPARE(page->diffuseBox()->value(), 100.0);
+    QVERIFY(page->diffuseBox()->isHidden());
+    QCOMPARE(page->ambientBox()->value(), 20.0);
+    QCOMPARE(page->specularBox()->value(), 0.0);
+    QCOMPARE(page->shininessBox()->value(), 0.0);
+    QCOMPARE(page->ambientColorButton()->color(), QColor(Qt::white));
+    QCOMPARE(page->specularColorButton()->color(), QColor(Qt::white));
+    QVERIFY(!page->ambientColorButton()->isAlphaEnabled());
+    QVERIFY(page->compareButton() && !page->splitToggle());
+    QVERIFY(open.item()->scene());
+    QVERIFY(open.item()->handlesVisible());
+
+    // The geometry laid out on 1000 x 600.
+    QCOMPARE(open.item()->centre(), QPointF(0, 0));
+    QCOMPARE(open.item()->header(), QPointF(-200, -120));
+    const ActionProperty sent = page->buildActionProperty(false);
+    QCOMPARE(sent.name(), QStringLiteral("Lightbeam"));
+    QCOMPARE(sent.text(), QStringLiteral("filter/spotlight"));
+    QCOMPARE(int(sent.value("pad").userType()), int(QMetaType::Double));
+    QCOMPARE(sent.value("diffuse").toDouble(), 100.0);
+    QCOMPARE(sent.value("ambientColor").toUInt(), 0xffffffffu);
+    QCOMPARE(sent.value("specularColor").toUInt(), 0xffffffffu);
+    const QVariantMap points = sent.value("pointparameters").toMap();
+    QCOMPARE(points.value("centerpos").toPointF(), QPointF(0.5, 0.5));
+    QCOMPARE(points.value("headerpos").toPointF(), QPointF(0.3, 0.3));
+    QVERIFY(std::abs(points.value("radius").toDouble() - 0.15547) < 1e-4);
+
+    // The preview is what the stored step replays to.
+    QCOMPARE(page->resultImage(), replayThroughMacroTable(sent, photo));
+    QVERIFY(page->resultImage() != photo);
+}
+
+void TestSpotlight::pageDrags_data()
+{
+    QTest::addColumn<QPointF>("from");
+    QTest::addColumn<QPointF>("to");
+    QTest::addColumn<int>("button");
+    QTest::addColumn<QPointF>("centre");
+    QTest::addColumn<QPointF>("header");
+    QTest::addColumn<double>("halfWidth");
+    const double w = 2.0 / 3.0 * std::hypot(200.0, 120.0);
+    const double side = std::hypot(80.0, 200.0);
+    QTest::newRow("left click on the photo places the header, the width stays")
+            << QPointF(300, 200) << QPointF(300, 200) << int(Qt::LeftButton) << QPointF(0, 0) << QPointF(300, 200)
+            << w;
+    QTest::newRow("header drag stops at 1.5 times the photo")
+            << QPointF(-200, -120) << QPointF(-2000, 2000) << int(Qt::LeftButton) << QPointF(0, 0)
+            << QPointF(-750, 450) << w;
+    QTest::newRow("centre drag stays in the photo")
+            << QPointF(0, 0) << QPointF(-900, 40) << int(Qt::LeftButton) << QPointF(-500, 40) << QPointF(-200, -120)
+            << w;
+    QTest::newRow("right drag moves all, the centre stops at the edge")
+            << QPointF(100, 100) << QPointF(1100, 100) << int(Qt::RightButton) << QPointF(500, 0)
+            << QPointF(300, -120) << w;
+    QTest::newRow("move handle drags all") << QPointF(-100, -60) << QPointF(-50, -10) << int(Qt::LeftButton)
+                                           << QPointF(50, 50) << QPointF(-150, -70) << w;
+    QTest::newRow("side drag changes only the width")
+            << QPointF(-80, 400.0 / 3) << QPointF(-80, 200) << int(Qt::LeftButton) << QPointF(0, 0)
+            << QPointF(-200, -120) << side;
+}
+
+void TestSpotlight::pageDrags()
+{
+    QFETCH(QPointF, from);
+    QFETCH(QPointF, to);
+    QFETCH(int, button);
+    QFETCH(QPointF, centre);
+    QFETCH(QPointF, header);
+    QFETCH(double, halfWidth);
+    OpenPage open(filledPhoto(QSize(1000, 600), kGrey));
+    QVERIFY(open.settled());
+    QSignalSpy changes(open.item(), &EditorLightSelectItem::changed);
+    QSignalSpy requests(open.page->processor(), &FilterProcessor::processRequested);
+    open.drag(from, to, Qt::MouseButton(button));
+    QVERIFY(!changes.isEmpty());
+    EditorLightSelectItem* item = open.item();
+    QVERIFY2(distance(item->centre(), centre) < 1e-6, qPrintable(QString("%1 %2").arg(item->centre().x()).arg(item->centre().y())));
+    QVERIFY2(distance(item->header(), header) < 1e-6, qPrintable(QString("%1 %2").arg(item->header().x()).arg(item->header().y())));
+    QVERIFY(std::abs(distance(item->left(), item->centre()) - halfWidth) < 1e-6);
+    QVERIFY(std::abs(distance(item->right(), item->centre()) - halfWidth) < 1e-6);
+    // The sides stand across the axis.
+    QVERIFY(std::abs(dot(item->left() - item->centre(), item->header() - item->centre())) < 1e-6);
+    QCOMPARE(item->dragMode(), 0);
+    // The last preview renders the final geometry.
+    QVERIFY(QTest::qWaitFor(
+            [&]() {
+                return !requests.isEmpty() &&
+                       sentAt(requests, requests.count() - 1).value("pointparameters").toMap() ==
+                               item->pointParameters();
+            },
+            10000));
+    QVERIFY(std::abs(item->pointParameters().value("radius").toDouble() - halfWidth / 1000) < 1e-9);
+}
+
+void TestSpotlight::pageHandlesKeepScreenSize_data()
+{
+    QTest::addColumn<double>("zoom");
+    QTest::newRow("zoom 0.25") << 0.25;
+    QTest::newRow("zoom 1") << 1.0;
+    QTest::newRow("zoom 4") << 4.0;
+}
+
+void TestSpotlight::pageHandlesKeepScreenSize()
+{
+    QFETCH(double, zoom);
+    OpenPage open(filledPhoto(QSize(1000, 600), kGrey));
+    QVERIFY(open.settled());
+    GraphicsView* view = open.page->graphicsView();
+    view->setZoomRange(0.01, 100);
+    view->setZoom(zoom);
+    QCOMPARE(view->zoom(), zoom);
+    // Three screen pixels off the header is still the header; far off it is a new header.
+    const QPointF near = QPointF(-200, -120) + QPointF(3, 3) / zoom;
+    QVERIFY(open.send(QEvent::GraphicsSceneMousePress, near, Qt::LeftButton, Qt::LeftButton));
+    QCOMPARE(open.item()->dragMode(), int(EditorLightSelectItem::DragHeader));
+    QCOMPARE(open.item()->header(), QPointF(-200, -120));
+    open.send(QEvent::GraphicsSceneMouseRelease, near, Qt::LeftButton, Qt::NoButton);
+    const QPointF far = QPointF(-200, -120) + QPointF(60, 60) / zoom;
+    open.send(QEvent::GraphicsSceneMousePress, far, Qt::LeftButton, Qt::LeftButton);
+    QCOMPARE(open.item()->header(), far);
+    open.send(QEvent::GraphicsSceneMouseRelease, far, Qt::LeftButton, Qt::NoButton);
+}
+
+void TestSpotlight::pageRestoresStoredStep()
+{
+    const QVariantMap stored{{"pad", 30.0},
+                             {"diffuse", 40.0},
+                             {"specular", 60.0},
+                             {"shininess", 10.0},
+                             {"ambient", 55.0},
+                             {"ambientColor", 0xff102030u},
+                             {"specularColor", 0xffa0b0c0u},
+                             {"pointparameters", QVariantMap{{"centerpos", QPointF(0.25, 0.75)},
+                                                             {"headerpos", QPointF(0.1, 0.2)},
+                                                             {"leftpos", QPointF(0.2, 0.7)},
+                                                             {"rightpos", QPointF(0.3, 0.8)},
+                                                             {"radius", 0.5}}}};
+    OpenPage open(filledPhoto(QSize(1000, 600), kGrey), ActionProperty("Lightbeam", stored));
+    QVERIFY(open.settled());
+    EditorPropertyLightbeam* page = open.page.get();
+    QCOMPARE(page->featherBox()->value(), 30.0);
+    QCOMPARE(page->diffuseBox()->value(), 40.0);
+    QCOMPARE(page->ambientColorButton()->color(), QColor(0x10, 0x20, 0x30));
+    EditorLightSelectItem* item = open.item();
+    QCOMPARE(item->centre(), QPointF(-250, 150));
+    QCOMPARE(item->header(), QPointF(-400, -180));
+    QCOMPARE(item->left(), QPointF(-300, 120));
+    QCOMPARE(item->right(), QPointF(-200, 180));
+    const ActionProperty sent = page->buildActionProperty(false);
+    for (const char* key : {"pad", "diffuse", "specular", "shininess", "ambient", "ambientColor", "specularColor"})
+        QCOMPARE(sent.value(key).toDouble(), stored.value(key).toDouble());
+    // "radius" follows the left point, not the stored number.
+    QVERIFY(std::abs(sent.value("pointparameters").toMap().value("radius").toDouble() - std::hypot(50.0, 30.0) / 1000) <
+            1e-9);
+}
+
+void TestSpotlight::pageBadStoredStep()
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const QVariantMap stored{{"pad", nan},
+                             {"diffuse", 1e300},
+                             {"ambient", -5.0},
+                             {"ambientColor", QStringLiteral("not a colour")},
+                             {"pointparameters", QVariantMap{{"headerpos", QPointF(nan, 1e300)}}}};
+    OpenPage open(filledPhoto(QSize(200, 100), kGrey), ActionProperty("Lightbeam", stored));
+    QVERIFY(open.settled());
+    EditorPropertyLightbeam* page = open.page.get();
+    QCOMPARE(page->featherBox()->value(), 0.0);
+    QCOMPARE(page->diffuseBox()->value(), 100.0);
+    QCOMPARE(page->ambientBox()->value(), 0.0);
+    QCOMPARE(page->ambientColorButton()->color(), QColor(Qt::black));
+    // Missing points read as the photo's top-left corner.
+    QCOMPARE(open.item()->centre(), QPointF(-100, -50));
+    QVERIFY(std::isfinite(open.item()->header().x()) && std::isfinite(open.item()->header().y()));
+    QCOMPARE(page->resultImage().size(), QSize(200, 100));
+}
+
+void TestSpotlight::pageControlsAskForPreview()
+{
+    OpenPage open(filledPhoto(QSize(200, 100), kGrey));
+    QVERIFY(open.settled());
+    EditorPropertyLightbeam* page = open.page.get();
+    QSignalSpy requests(page->processor(), &FilterProcessor::processRequested);
+    page->ambientBox()->setValue(100);
+    QVERIFY(open.settled());
+    QVERIFY(!requests.isEmpty());
+    QCOMPARE(sentAt(requests, requests.count() - 1).value("ambient").toDouble(), 100.0);
+    requests.clear();
+    page->ambientColorButton()->setColor(QColor(255, 0, 0));
+    emit page->ambientColorButton()->colorChanged(QColor(255, 0, 0));
+    QVERIFY(open.settled());
+    QVERIFY(!requests.isEmpty());
+    QCOMPARE(sentAt(requests, requests.count() - 1).value("ambientColor").toUInt(), 0xffff0000u);
+    // Tinted and not darkened: the corner keeps red and loses green.
+    QVERIFY2(near(page->resultImage().pixel(2, 2), qRgb(200, 140, 140)), qPrintable(rgbText(page->resultImage().pixel(2, 2))));
+}
+
+void TestSpotlight::pageApplies()
+{
+    const QImage photo = filledPhoto(QSize(200, 100), kGrey);
+    OpenPage open(photo);
+    QVERIFY(open.settled());
+    const ActionProperty sent = open.page->buildActionProperty(true);
+    const QImage expected = replayThroughMacroTable(sent, photo);
+    QTest::mouseClick(open.page->applyButton(), Qt::LeftButton);
+    QVERIFY(QTest::qWaitFor(
+            [&]() {
+                return open.editor.area->currentImage().convertToFormat(QImage::Format_ARGB32_Premultiplied) ==
+                       expected;
+            },
+            10000));
+}
+
+void TestSpotlight::pageDeactivateRemovesItem()
+{
+    OpenPage open(filledPhoto(QSize(200, 100), kGrey));
+    QVERIFY(open.settled());
+    open.drag(QPointF(0, 0), QPointF(30, 20), Qt::LeftButton);
+    QVERIFY(open.settled());
+    open.page->deactivate();
+    QVERIFY(!open.item()->scene());
+    QCOMPARE(open.item()->centre(), QPointF(0, 0));
+    QVERIFY(open.page->resultImage().isNull());
+    // Opened again, the default geometry is laid out anew.
+    open.page->activate();
+    QVERIFY(open.settled());
+    QVERIFY(open.item()->scene());
+    QCOMPARE(open.item()->header(), QPointF(-40, -20));
 }
 
 QTEST_MAIN(TestSpotlight)

@@ -156,6 +156,7 @@ private slots:
     void pageControlsAskForPreview();
     void pageApplies();
     void pageDeactivateRemovesItem();
+    void pageShowsGeometryBriefly();
 };
 
 void TestSpotlight::pixels_data()
@@ -550,6 +551,35 @@ void TestSpotlight::pageDeactivateRemovesItem()
     QVERIFY(open.settled());
     QVERIFY(open.item()->scene());
     QCOMPARE(open.item()->header(), QPointF(-40, -20));
+}
+
+void TestSpotlight::pageShowsGeometryBriefly()
+{
+    OpenPage open(filledPhoto(QSize(200, 100), kGrey));
+    QVERIFY(open.settled());
+    EditorLightSelectItem* item = open.item();
+    QVERIFY(item->showTimer()->isActive());
+    QCOMPARE(item->showTimer()->interval(), 2000);
+    QVERIFY(item->handlesVisible());
+    // The two seconds are over: drawn only while the pointer is over the view.
+    item->showTimer()->stop();
+    QVERIFY(!item->handlesVisible());
+    open.page->onViewEnterEvent(nullptr);
+    QVERIFY(item->handlesVisible());
+    // Leaving during a drag keeps the geometry drawn.
+    QVERIFY(open.send(QEvent::GraphicsSceneMousePress, QPointF(10, 10), Qt::LeftButton, Qt::LeftButton));
+    open.page->onViewLeaveEvent(nullptr);
+    QVERIFY(item->handlesVisible());
+    open.send(QEvent::GraphicsSceneMouseRelease, QPointF(10, 10), Qt::LeftButton, Qt::NoButton);
+    open.page->onViewLeaveEvent(nullptr);
+    QVERIFY(!item->handlesVisible());
+    // Nothing is taken while the item is hidden.
+    item->setVisible(false);
+    QVERIFY(!item->handleMouseEvent(nullptr));
+    QGraphicsSceneMouseEvent press(QEvent::GraphicsSceneMousePress);
+    press.setButtons(Qt::LeftButton);
+    QVERIFY(!item->handleMouseEvent(&press));
+    QVERIFY(open.settled());
 }
 
 QTEST_MAIN(TestSpotlight)

@@ -253,8 +253,8 @@ QImage FilterLightbeamWorker::process(const QImage& image, const QVariantMap& pa
         return QImage();
 
     QPainter painter(&result);
-    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform |
-                           QPainter::HighQualityAntialiasing);
+    // Qt 5.15's antialiasing is already the high-quality kind.
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
     painter.setCompositionMode(QPainter::CompositionMode_Multiply);
     ambient.setAlpha(76);
     painter.fillRect(result.rect(), ambient);

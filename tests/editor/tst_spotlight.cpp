@@ -13,6 +13,8 @@
 #include "editor/light/FilterLightbeamWorker.h"
 
 #include <QGraphicsSceneMouseEvent>
+#include <QPainter>
+#include <QSet>
 #include <QtTest>
 
 #include <cmath>
@@ -157,6 +159,8 @@ private slots:
     void pageApplies();
     void pageDeactivateRemovesItem();
     void pageShowsGeometryBriefly();
+    void paintKeepsScreenSize_data();
+    void paintKeepsScreenSize();
 };
 
 void TestSpotlight::pixels_data()
@@ -580,6 +584,58 @@ void TestSpotlight::pageShowsGeometryBriefly()
     press.setButtons(Qt::LeftButton);
     QVERIFY(!item->handleMouseEvent(&press));
     QVERIFY(open.settled());
+}
+
+void TestSpotlight::paintKeepsScreenSize_data()
+{
+    QTest::addColumn<double>("zoom");
+    QTest::newRow("zoom 2") << 2.0;
+    QTest::newRow("zoom 4") << 4.0;
+}
+
+// The item drawn as the view would at that zoom: a horizontal axis from the centre (0, 0) to the
+// header (-80, 0) of a 200 x 100 photo.
+void TestSpotlight::paintKeepsScreenSize()
+{
+    QFETCH(double, zoom);
+    const QVariantMap points{{"centerpos", QPointF(0.5, 0.5)},
+                             {"headerpos", QPointF(0.1, 0.5)},
+                             {"leftpos", QPointF(0.5, 0.4)},
+                             {"rightpos", QPointF(0.5, 0.6)}};
+    OpenPage open(filledPhoto(QSize(200, 100), kGrey), ActionProperty("Lightbeam", {{"pointparameters", points}}));
+    QVERIFY(open.settled());
+    GraphicsView* view = open.page->graphicsView();
+    view->setZoomRange(0.01, 100);
+    view->setZoom(zoom);
+    EditorLightSelectItem* item = open.item();
+    QCOMPARE(item->header(), QPointF(-80, 0));
+    QImage canvas(QSize(200, 100) * zoom, QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(Qt::transparent);
+    QPainter painter(&canvas);
+    painter.translate(100 * zoom, 50 * zoom);
+    painter.scale(zoom, zoom);
+    item->paint(&painter, nullptr, nullptr);
+    painter.end();
+    // The axis is one device pixel thick, dashed black and white.
+    const int column = int((100 - 60) * zoom);
+    const int middle = int(50 * zoom);
+    int covered = 0;
+    for (int y = middle - 3; y <= middle + 3; ++y)
+        covered += qAlpha(canvas.pixel(column, y)) != 0;
+    QCOMPARE(covered, 1);
+    QSet<QRgb> dashes;
+    for (int x = column - 8; x < column + 8; ++x)
+        dashes.insert(canvas.pixel(x, middle));
+    QVERIFY(dashes.contains(qRgb(0, 0, 0)) && dashes.contains(qRgb(255, 255, 255)));
+    // The big handle at the centre keeps its pixel size: right of the centre only it is drawn.
+    const HandlePixmap big = graphicsHandlePixmap(4);
+    const int cx = int(100 * zoom);
+    int reach = 0;
+    for (int y = middle - 3; y <= middle + 3; ++y)
+        for (int x = cx; x < cx + 60; ++x)
+            if (qAlpha(canvas.pixel(x, y)) != 0)
+                reach = std::max(reach, x - cx + 1);
+    QVERIFY2(std::abs(reach - big.size.width() / 2) <= 2, qPrintable(QString::number(reach)));
 }
 
 QTEST_MAIN(TestSpotlight)

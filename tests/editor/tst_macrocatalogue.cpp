@@ -351,7 +351,7 @@ void TestMacroCatalogue::workerOfAStepRuns()
     // A least worker hands its source back; a simple worker runs its kernel for real.
     FilterWorkerSet* set = MacroFilterContainer::instance()->workers();
     const QImage source = filled(6, 4);
-    QCOMPARE(set->worker("TypeMask")->process(source, {}, 0, 100), source);
+    QCOMPARE(set->worker("Triangles")->process(source, {}, 0, 100), source);
     QCOMPARE(set->worker("3DObject")->process(source, {}, 0, 100), source);
 
     const QImage picture = generatedPicture(23, 17, 3);

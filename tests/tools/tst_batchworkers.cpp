@@ -464,7 +464,7 @@ private slots:
         QTest::addColumn<QColor>("centre");
         QTest::newRow("an unreadable macro: the photo is only resized") << QVariantMap() << true << QColor();
         QTest::newRow("a step whose filter is still a stand-in") << QVariantMap{
-            {"version", 1}, {"filter", QVariantList{QVariantMap{{"macroId", "TypeMask"}, {"parameters", QVariantMap()}}}}}
+            {"version", 1}, {"filter", QVariantList{QVariantMap{{"macroId", "Triangles"}, {"parameters", QVariantMap()}}}}}
                                                                    << false << QColor();
         // A red box over the middle of a photo recorded at twice the played size.
         EditorObjectShapeItem box(QStringLiteral("rect-fill"));

@@ -323,6 +323,11 @@ ICONS = {
     "editor_lc_vertical_02": path([(0.14, 0.2), (0.86, 0.2), (0.68, 0.8), (0.32, 0.8)], closed=True),
     "editor_lc_horizontal_01": path([(0.2, 0.32), (0.8, 0.14), (0.8, 0.86), (0.2, 0.68)], closed=True),
     "editor_lc_horizontal_02": path([(0.2, 0.14), (0.8, 0.32), (0.8, 0.68), (0.2, 0.86)], closed=True),
+    # The ends of the lens correction page's distortion and rotation sliders.
+    "editor_lc_distortion_01": path([(0.14, 0.14), (0.5, 0.3), (0.86, 0.14), (0.7, 0.5), (0.86, 0.86), (0.5, 0.7), (0.14, 0.86), (0.3, 0.5)], closed=True),
+    "editor_lc_distortion_02": path([(0.14, 0.14), (0.5, 0.04), (0.86, 0.14), (0.96, 0.5), (0.86, 0.86), (0.5, 0.96), (0.14, 0.86), (0.04, 0.5)], closed=True),
+    "editor_lc_rotation_01": union(arc(0.5, 0.5, 0.3, 90, 330), poly([(0.2, 0.24), (0.46, 0.14), (0.4, 0.4)])),
+    "editor_lc_rotation_02": union(arc(0.5, 0.5, 0.3, 210, 450), poly([(0.8, 0.24), (0.54, 0.14), (0.6, 0.4)])),
     # The basic bar's menu buttons.
     "editor_edit": union(seg(0.24, 0.76, 0.72, 0.28, W * 1.3), poly([(0.14, 0.86), (0.18, 0.7), (0.3, 0.82)]), seg(0.14, 0.9, 0.86, 0.9, W * 0.6)),
     "editor_film": union(frame(0.14, 0.2, 0.86, 0.8), dots([(0.24, 0.3), (0.24, 0.5), (0.24, 0.7), (0.76, 0.3), (0.76, 0.5), (0.76, 0.7)], 0.04),

@@ -75,15 +75,15 @@ EditorPropertyLensCorrection::EditorPropertyLensCorrection(EditorArea* area, QWi
     CoSliderBox::alignSpinBoxWidths({m_distortion, m_vertical, m_horizontal, m_rotation});
     const struct {
         CoSliderBox* box;
-        const char* icon;
-    } rows[] = {{m_distortion, "editor_lc_distortion"},
-                {m_vertical, "editor_lc_vertical"},
-                {m_horizontal, "editor_lc_horizontal"},
-                {m_rotation, "editor_lc_rotation"}};
+        const char* low;
+        const char* high;
+    } rows[] = {{m_distortion, "editor_lc_distortion_01", "editor_lc_distortion_02"},
+                {m_vertical, "editor_lc_vertical_01", "editor_lc_vertical_02"},
+                {m_horizontal, "editor_lc_horizontal_01", "editor_lc_horizontal_02"},
+                {m_rotation, "editor_lc_rotation_01", "editor_lc_rotation_02"}};
     for (const auto& row : rows) {
-        const QString icon = QString::fromLatin1(row.icon);
-        contentLayout()->addLayout(sliderRow(endIcon(icon + QStringLiteral("_01"), contentFrame()), row.box,
-                                             endIcon(icon + QStringLiteral("_02"), contentFrame())));
+        contentLayout()->addLayout(sliderRow(endIcon(QString::fromLatin1(row.low), contentFrame()), row.box,
+                                             endIcon(QString::fromLatin1(row.high), contentFrame())));
         connect(row.box, &CoSliderBox::valueChanged, this, &EditorPropertyLensCorrection::onValueChanged);
     }
 

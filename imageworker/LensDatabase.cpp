@@ -153,7 +153,10 @@ QStringList lensModelsForCamera(const QString& maker, const QString& model)
 
 bool lensFindCamera(QString& maker, QString& model)
 {
-    const CameraList cameras = findCameras(QString(), model);
+    // lensfun's plain search is a sorted lookup that needs the maker; without one only the
+    // extended search looks at every camera.
+    const QByteArray md = model.toUtf8();
+    const CameraList cameras(lensDatabase()->FindCamerasExt(nullptr, md.constData()));
     if (!cameras || !cameras[0])
         return false;
     maker = text(cameras[0]->Maker);

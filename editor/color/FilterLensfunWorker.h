@@ -2,11 +2,16 @@
 
 #include "editor/filter/FilterWorker.h"
 
-// Worker of the "Lensfun" macro step. This form hands back its source unchanged.
+// Lens profile correction through lensfun: the camera and lens of "lensinfo" are looked up in
+// the application's lens database, then vignetting is corrected in place and, in one more
+// pass, lateral colour, distortion, geometry (non-rectilinear lenses to rectilinear) and scale.
+// A camera or lens the database does not know leaves the picture as it is.
 class FilterLensfunWorker : public FilterWorker {
 public:
     FilterLensfunWorker();
+    ~FilterLensfunWorker() override;
 
     QImage process(const QImage& image, const QVariantMap& parameters, int progressFrom, int progressTo) override;
-    bool isPlaceholder() const override { return true; }
+
+    QImage correct(const QImage& source, const QVariantMap& parameters, int progressFrom, int progressTo);
 };

@@ -43,7 +43,6 @@ EditorPropertyCLAHE::EditorPropertyCLAHE(EditorArea* area, QWidget* parent)
     addMoreButton(contentLayout());
     contentLayout()->addWidget(m_saturation);
     contentLayout()->addWidget(m_brightness);
-    CoSliderBox::alignSpinBoxWidths({m_amount, m_radius, m_saturation, m_brightness});
 
     for (CoSliderBox* box : {m_amount, m_radius, m_brightness, m_saturation}) {
         connect(box, &CoSliderBox::valueChanged, this, &EditorPropertyCLAHE::onSliderBoxValueChanged);

@@ -57,7 +57,12 @@ QImage FilterLensFlareWorker::process(const QImage& image, const QVariantMap& pa
     const QString path = parameters.value(QStringLiteral("path")).toString();
     if (path.isEmpty() || image.isNull())
         return image;
-    const int seed = int(std::round(lightValueReal(parameters.value(QStringLiteral("seed")), 0)));
+    if (m_dropTintCaches.exchange(false))
+        m_cache.dropTintCaches();
+    // A stored seed is outside input: it is held in the int range before converting, as the
+    // renderer reads it (NaN reads as 0).
+    const double storedSeed = std::round(lightValueReal(parameters.value(QStringLiteral("seed")), 0));
+    const int seed = std::isnan(storedSeed) ? 0 : int(qBound(-2147483648.0, storedSeed, 2147483647.0));
     const bool tint = lightValueBool(parameters.value(QStringLiteral("tint")));
     const quint32 tintColor = quint32(parameters.value(QStringLiteral("tintcolor")).toLongLong());
     if (m_cache.update(path, image.size(), seed, tint, tintColor))

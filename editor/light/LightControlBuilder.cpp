@@ -62,6 +62,8 @@ QVariantList buildLightControls(const QString& presetPath, QVBoxLayout* layout, 
     QWidget* parent = layout ? layout->parentWidget() : nullptr;
     QVariantList built;
     for (const QVariant& item : controls) {
+        if (built.size() >= MaxLightControls)
+            break;
         QVariantMap entry = item.toMap();
         const QString kind = entry.value(QStringLiteral("control")).toString();
         QString title = entry.value(QStringLiteral("title")).toString();

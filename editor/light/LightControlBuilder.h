@@ -16,5 +16,8 @@ class QWidget;
 // are returned as they are, without a widget.
 QVariantList buildLightControls(const QString& presetPath, QVBoxLayout* layout, std::vector<QWidget*>* widgets,
                                 QObject* receiver, const char* slot);
+// A preset's control panel holds at most this many controls; later entries are left out.
+constexpr int MaxLightControls = 64;
+
 // Deletes the built control widgets and empties the vector.
 void clearLightControls(std::vector<QWidget*>* widgets);

@@ -88,11 +88,14 @@ void FilterLensFlareWorker::drawLightTimings(QImage* result, int totalMillisecon
     font.setPixelSize(16);
     painter.setFont(font);
     painter.setPen(Qt::white);
-    QStringList lines{QString::asprintf("total time : %dms", totalMilliseconds)};
-    for (const LightRenderCache::Timing& timing : m_cache.timings())
-        lines << QString::asprintf("%03dx%03d ( %dms )", timing.size.width(), timing.size.height(), timing.milliseconds);
-    for (int i = 0; i < lines.size(); ++i)
-        painter.drawText(QPoint(8, 20 + 20 * i), lines.at(i));
+    painter.drawText(QPoint(20, 20), QString::asprintf("total time : %dms", totalMilliseconds));
+    int y = 44;
+    for (const LightRenderCache::Timing& timing : m_cache.timings()) {
+        painter.drawText(QPoint(20, y), timing.name);
+        painter.drawText(QPoint(220, y), QString::asprintf("%03dx%03d ( %dms )", timing.size.width(),
+                                                           timing.size.height(), timing.milliseconds));
+        y += 24;
+    }
 }
 
 void FilterLensFlareWorker::resetCache(const QVariant&)

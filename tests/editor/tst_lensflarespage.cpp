@@ -1,6 +1,7 @@
 #include "PropertyPageSupport.h"
 
 #include "common/pickers/CoColorButton.h"
+#include "common/shell/AppLog.h"
 #include "common/shell/Resources.h"
 #include "common/widgets/CoImageListWidget.h"
 #include "common/widgets/CoSliderBox.h"
@@ -71,6 +72,7 @@ private slots:
     void brightnessRecolours();
     void resetKeepsTheFlare();
     void pageApplies();
+    void testingModeTimings();
 
 private:
     static bool write(const QString& path, const QByteArray& bytes)
@@ -314,6 +316,34 @@ void TestLensFlaresPage::pageApplies()
     QCOMPARE(recorded.value("scale").toDouble(), 200.0);
     QCOMPARE(recorded.value("seed").toUInt(), uint(page->seed()));
     QCOMPARE(recorded.value("resourceMap").toInt(), 0);
+}
+
+void TestLensFlaresPage::testingModeTimings()
+{
+    const QString path = m_dir.path() + "/timed.len";
+    QVERIFY(write(path, "{\"resources\": {\"e\": {\"type\": \"x\"}}, \"objects\": [{\"file\": \"$e\"}]}"));
+    const QImage photo = filledPhoto(QSize(400, 120), qRgb(0, 0, 0));
+    const QVariantMap parameters{{"path", path}, {"seed", 4u}, {"scale", 100}, {"aspectratio", 100}};
+    // Whether any pixel of the rectangle is lit.
+    const auto lit = [](const QImage& image, const QRect& rect) {
+        for (int y = rect.top(); y <= rect.bottom(); ++y)
+            for (int x = rect.left(); x <= rect.right(); ++x)
+                if (qGray(image.pixel(x, y)) > 100)
+                    return true;
+        return false;
+    };
+    FilterLensFlareWorker worker;
+    QVERIFY(!lit(worker.process(photo, parameters, 0, 100), photo.rect()));
+    setTestingMode(true);
+    worker.resetCache(QVariant());
+    const QImage timed = worker.process(photo, parameters, 0, 100);
+    setTestingMode(false);
+    // The total on the first line; the picture's name, then its size and time, on the next.
+    QVERIFY(lit(timed, QRect(20, 4, 150, 18)));
+    QVERIFY(lit(timed, QRect(20, 28, 40, 18)));
+    QVERIFY(!lit(timed, QRect(100, 28, 110, 18)));
+    QVERIFY(lit(timed, QRect(220, 28, 150, 18)));
+    QVERIFY(!lit(timed, QRect(0, 60, 400, 60)));
 }
 
 QTEST_MAIN(TestLensFlaresPage)

@@ -8,6 +8,7 @@
 #include "editor/basic/EditorPropertyLensFlare.h"
 #include "editor/basic/FilterLensFlareWorker.h"
 #include "editor/shell/pages/EditorPointSelectItem.h"
+#include "TestSupport.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -40,6 +41,7 @@ private slots:
     void initTestCase()
     {
         ActionProperty::registerMetaType();
+        QVERIFY(registerResourceBundle(TestSupport::buildDir() + "/bin/resources/resource.rsc"));
         QVERIFY(m_dir.isValid());
         const QString folder = m_dir.path() + "/res/filter/lensflare";
         QVERIFY(QDir().mkpath(folder + "/test"));
@@ -73,6 +75,7 @@ private slots:
     void resetKeepsTheFlare();
     void pageApplies();
     void testingModeTimings();
+    void shippedTestFlaresList();
 
 private:
     static bool write(const QString& path, const QByteArray& bytes)
@@ -344,6 +347,26 @@ void TestLensFlaresPage::testingModeTimings()
     QVERIFY(!lit(timed, QRect(100, 28, 110, 18)));
     QVERIFY(lit(timed, QRect(220, 28, 150, 18)));
     QVERIFY(!lit(timed, QRect(0, 60, 400, 60)));
+}
+
+void TestLensFlaresPage::shippedTestFlaresList()
+{
+    setExternalResourcePath(QString());
+    const QImage photo = filledPhoto(QSize(480, 320), qRgb(0, 0, 0));
+    PageEditor editor(photo);
+    auto page = openShownPage<EditorPropertyLensFlare>(editor, "LensFlare");
+    setExternalResourcePath(m_dir.path());
+    QVERIFY(pageSettled(page.get()));
+    const QString glow = ":/res/filter/lensflare/test/test-glow-t.png";
+    QVERIFY(page->flareList()->indexOf(glow) >= 0);
+    QVERIFY(page->flareList()->indexOf(":/res/filter/lensflare/test/test-ring-t.png") >= 0);
+    page->flareList()->setCurrentFilePath(glow);
+    emit page->flareList()->fileSelected(glow, false);
+    QVERIFY(pageSettled(page.get()));
+    QTRY_VERIFY_WITH_TIMEOUT(!page->isProcessing(), 10000);
+    QCOMPARE(page->lastProperty().value("path").toString(), QStringLiteral(":/res/filter/lensflare/test/test-glow.len"));
+    QVERIFY(lightSum(page->resultImage()) > lightSum(photo));
+    page->deactivate();
 }
 
 QTEST_MAIN(TestLensFlaresPage)

@@ -3,6 +3,8 @@
 // may crash the engine or make it allocate without bound.
 #include "FuzzSupport.h"
 
+#include "editor/light/LightControlBuilder.h"
+#include "editor/light/LightControlValues.h"
 #include "editor/light/LightControls.h"
 #include "editor/light/LightElementRenderer.h"
 #include "editor/light/LightObjectState.h"
@@ -10,6 +12,8 @@
 #include "editor/light/LightRenderCache.h"
 
 #include <QImage>
+#include <QVBoxLayout>
+#include <QWidget>
 
 #include <cstdlib>
 
@@ -21,6 +25,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const LightPreset preset = readLightPreset(Fuzz::writeFile(QStringLiteral("preset.len"), bytes));
     if (preset.objects.size() != parseLightPreset(bytes).objects.size())
         abort();
+    {
+        // The page's own controls: built, read back and dropped.
+        QWidget panel;
+        auto* layout = new QVBoxLayout(&panel);
+        std::vector<QWidget*> widgets;
+        const QVariantList controls = buildLightControls(Fuzz::writeFile(QStringLiteral("preset.len"), bytes), layout,
+                                                         &widgets, &panel, SLOT(update()));
+        if (controls.size() > MaxLightControls || widgets.size() > size_t(MaxLightControls))
+            abort();
+        (void)addLightGroupTypes(collectLightControlValues(controls));
+        clearLightControls(&widgets);
+    }
     const QSize photo(64, 48);
     const QVariantMap parameters{{"seed", 5},
                                  {"scale", 100},

@@ -1220,6 +1220,13 @@ def main():
     put("light_preset", "huge-counts", json.dumps({
         "resources": {"r": {"type": "ring", "outside": 1e300, "size": 1e9, "scalex": 1e9}},
         "objects": [{"file": "$r", "number": 1e300, "scale-range": "0,1e300"}]}).encode())
+    put("light_preset", "page-controls", json.dumps({
+        "controls": [{"name": "ies_number", "control": "sliderbox", "range": "8,nan,1", "default": 1e300},
+                     {"name": "ies_rotate", "control": "checkbox", "default": "true"},
+                     {"name": "$tint", "control": "color", "default": "300,-5"},
+                     {"name": "k", "control": "constant", "valuetype": "int", "default": 2}]
+                    + [{"name": "s%d" % i, "control": "sliderbox", "reverse": True} for i in range(100)],
+        "objects": []}).encode())
     put("light_preset", "array", b"[{\"objects\": []}]")
     put("light_preset", "deep", b"{\"objects\":" + b"[" * 3000 + b"]" * 3000 + b"}")
 

@@ -57,7 +57,12 @@ QImage FilterLensFlareWorker::process(const QImage& image, const QVariantMap& pa
     const QString path = parameters.value(QStringLiteral("path")).toString();
     if (path.isEmpty() || image.isNull())
         return image;
-    const int seed = int(std::round(lightValueReal(parameters.value(QStringLiteral("seed")), 0)));
+    if (m_dropTintCaches.exchange(false))
+        m_cache.dropTintCaches();
+    // A stored seed is outside input: it is held in the int range before converting, as the
+    // renderer reads it (NaN reads as 0).
+    const double storedSeed = std::round(lightValueReal(parameters.value(QStringLiteral("seed")), 0));
+    const int seed = std::isnan(storedSeed) ? 0 : int(qBound(-2147483648.0, storedSeed, 2147483647.0));
     const bool tint = lightValueBool(parameters.value(QStringLiteral("tint")));
     const quint32 tintColor = quint32(parameters.value(QStringLiteral("tintcolor")).toLongLong());
     if (m_cache.update(path, image.size(), seed, tint, tintColor))
@@ -83,11 +88,14 @@ void FilterLensFlareWorker::drawLightTimings(QImage* result, int totalMillisecon
     font.setPixelSize(16);
     painter.setFont(font);
     painter.setPen(Qt::white);
-    QStringList lines{QString::asprintf("total time : %dms", totalMilliseconds)};
-    for (const LightRenderCache::Timing& timing : m_cache.timings())
-        lines << QString::asprintf("%03dx%03d ( %dms )", timing.size.width(), timing.size.height(), timing.milliseconds);
-    for (int i = 0; i < lines.size(); ++i)
-        painter.drawText(QPoint(8, 20 + 20 * i), lines.at(i));
+    painter.drawText(QPoint(20, 20), QString::asprintf("total time : %dms", totalMilliseconds));
+    int y = 44;
+    for (const LightRenderCache::Timing& timing : m_cache.timings()) {
+        painter.drawText(QPoint(20, y), timing.name);
+        painter.drawText(QPoint(220, y), QString::asprintf("%03dx%03d ( %dms )", timing.size.width(),
+                                                           timing.size.height(), timing.milliseconds));
+        y += 24;
+    }
 }
 
 void FilterLensFlareWorker::resetCache(const QVariant&)

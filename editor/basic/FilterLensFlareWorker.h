@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <atomic>
+
 // Renders a light preset (".len" at "path") over the photo with the light engine. The preset
 // is read again only when the path changes; element pictures and finished copies stay cached
 // across renders of one preset, photo size and seed.
@@ -17,6 +19,8 @@ public:
     void resetCache(const QVariant& hint) override;
     // Empties the processed-image cache only; callers use it while no render runs.
     void dropTintCaches();
+    // The same, done by the next render before it starts, so a render in flight keeps its caches.
+    void dropTintCachesBeforeNextRun() { m_dropTintCaches = true; }
 
     const LightRenderCache& cache() const { return m_cache; }
 
@@ -27,4 +31,5 @@ private:
 
     LightRenderCache m_cache;
     LightPreset m_preset;
+    std::atomic<bool> m_dropTintCaches{false};
 };

@@ -157,7 +157,7 @@ QImage LightRenderCache::elementPicture(const QString& key, const QVariantMap& a
     if (element && m_finisher && !picture.isNull())
         picture = m_finisher(picture, attributes);
     if (element)
-        m_timings.append({picture.size(), int(timer.elapsed())});
+        m_timings.append({key, picture.size(), int(timer.elapsed())});
     ++m_renders;
     *fresh = true;
     if (cached != m_pictures.constEnd()) {

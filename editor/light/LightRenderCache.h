@@ -40,8 +40,9 @@ public:
     // Pictures made so far (element renders and bitmap loads), for tests and timings.
     int renderCount() const { return m_renders; }
     void setByteLimits(qint64 pictureBytes, qint64 processedBytes);
-    // Size and milliseconds of every "$" picture painted since the last clearTimings.
+    // Name, size and milliseconds of every "$" picture painted since the last clearTimings.
     struct Timing {
+        QString name;
         QSize size;
         int milliseconds = 0;
     };

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+#include <QVariantList>
+
+#include <vector>
+
+class QObject;
+class QVBoxLayout;
+class QWidget;
+
+// Builds the widgets of a light preset's own "controls" ("sliderbox", "checkbox", "color"),
+// each titled and appended to layout, its change signal connected to receiver's slot. The
+// widgets are parented to the layout's widget and go into widgets; the returned entries carry
+// each one under "widget" for collectLightControlValues. Entries of other kinds (constants)
+// are returned as they are, without a widget.
+QVariantList buildLightControls(const QString& presetPath, QVBoxLayout* layout, std::vector<QWidget*>* widgets,
+                                QObject* receiver, const char* slot);
+// A preset's control panel holds at most this many controls; later entries are left out.
+constexpr int MaxLightControls = 64;
+
+// Deletes the built control widgets and empties the vector.
+void clearLightControls(std::vector<QWidget*>* widgets);

@@ -1,0 +1,374 @@
+#include "PropertyPageSupport.h"
+
+#include "common/pickers/CoColorButton.h"
+#include "common/shell/AppLog.h"
+#include "common/shell/Resources.h"
+#include "common/widgets/CoImageListWidget.h"
+#include "common/widgets/CoSliderBox.h"
+#include "editor/basic/EditorPropertyLensFlare.h"
+#include "editor/basic/FilterLensFlareWorker.h"
+#include "editor/shell/pages/EditorPointSelectItem.h"
+#include "TestSupport.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFrame>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+// A grey square picture beside the descriptions, drawn at the light point.
+const char* const Glow = "\"objects\": [{\"file\": \"dot.png\"}]";
+
+qint64 lightSum(const QImage& image)
+{
+    qint64 sum = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            sum += qGray(image.pixel(x, y));
+    return sum;
+}
+
+} // namespace
+
+// The page over a resource folder of its own: flares "flare-plain" (no controls), "flare-tint"
+// (a "$tint" control) and "flare-lights" (the "ies_number" light count and "ies_rotate").
+class TestLensFlaresPage : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        ActionProperty::registerMetaType();
+        QVERIFY(registerResourceBundle(TestSupport::buildDir() + "/bin/resources/resource.rsc"));
+        QVERIFY(m_dir.isValid());
+        const QString folder = m_dir.path() + "/res/filter/lensflare";
+        QVERIFY(QDir().mkpath(folder + "/test"));
+        QVERIFY(write(folder + "/category.ini", "[f]\ntitle = Flares\nprefix = flare\n"));
+        write(folder + "/test/flare-plain.len", "{" + QByteArray(Glow) + "}");
+        write(folder + "/test/flare-tint.len", "{" + QByteArray(Glow) +
+                                                   ", \"controls\": [{\"name\": \"$tint\", \"control\": \"color\","
+                                                   " \"default\": \"255,0,0\"}]}");
+        write(folder + "/test/flare-lights.len",
+              "{" + QByteArray(Glow) +
+                  ", \"controls\": [{\"name\": \"ies_number\", \"control\": \"sliderbox\", \"range\": \"1,8\","
+                  " \"default\": 3}, {\"name\": \"ies_rotate\", \"control\": \"checkbox\", \"default\": false}]}");
+        QImage thumb(14, 10, QImage::Format_RGB32);
+        thumb.fill(Qt::gray);
+        for (const char* name : {"flare-plain", "flare-tint", "flare-lights"})
+            QVERIFY(thumb.save(folder + "/test/" + name + "-t.png"));
+        QImage dot(96, 96, QImage::Format_RGB32);
+        dot.fill(qRgb(100, 100, 100));
+        QVERIFY(dot.save(folder + "/test/dot.png"));
+        setExternalResourcePath(m_dir.path());
+    }
+    void init() { EditorPropertyWidget::setScreenSizeOverride(QSize(1920, 1080)); }
+    void cleanup() { EditorPropertyWidget::setScreenSizeOverride(QSize()); }
+
+    void pageOpens();
+    void sameFlareKeepsItsSeed();
+    void groupTypes_data();
+    void groupTypes();
+    void tintControlOfTheFlare();
+    void brightnessRecolours();
+    void resetKeepsTheFlare();
+    void pageApplies();
+    void testingModeTimings();
+    void shippedTestFlaresList();
+
+private:
+    static bool write(const QString& path, const QByteArray& bytes)
+    {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    }
+    QString thumbnail(const char* name) const
+    {
+        return toResourceUrl(QStringLiteral(":/res/filter/lensflare/test/%1-t.png").arg(QLatin1String(name)));
+    }
+    // Takes the list item of the flare as a click would.
+    void pick(EditorPropertyLensFlare* page, const char* name)
+    {
+        const QString path = thumbnail(name);
+        QVERIFY(page->flareList()->indexOf(path) >= 0);
+        page->flareList()->setCurrentFilePath(path);
+        emit page->flareList()->fileSelected(path, false);
+        QVERIFY(pageSettled(page));
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isProcessing(), 10000);
+    }
+    static QWidget* controlNamed(EditorPropertyLensFlare* page, const QString& name)
+    {
+        for (const QVariant& entry : page->controlList()) {
+            const QVariantMap map = entry.toMap();
+            if (map.value("name").toString() == name)
+                return static_cast<QWidget*>(static_cast<QObject*>(map.value("widget").value<void*>()));
+        }
+        return nullptr;
+    }
+
+    QTemporaryDir m_dir;
+};
+
+void TestLensFlaresPage::pageOpens()
+{
+    const QImage photo = filledPhoto(QSize(480, 320), qRgb(20, 20, 30));
+    PageEditor editor(photo);
+    auto page = openShownPage<EditorPropertyLensFlare>(editor, "LensFlare");
+    QVERIFY(page);
+    QTRY_VERIFY_WITH_TIMEOUT(!page->resultImage().isNull(), 10000);
+    QVERIFY(pageSettled(page.get()));
+    QCOMPARE(page->actionName(), QStringLiteral("LensFlare"));
+    QCOMPARE(page->flareList()->indexOf(thumbnail("flare-plain")) >= 0, true);
+    struct Row {
+        CoSliderBox* box;
+        double minimum, maximum, value;
+    };
+    for (const Row& row : {Row{page->brightnessBox(), -100, 100, 0}, Row{page->scaleBox(), 10, 1000, 100},
+                           Row{page->angleBox(), -180, 180, 0}, Row{page->aspectRatioBox(), 10, 1000, 100},
+                           Row{page->edgeGlareBox(), 0, 100, 100}}) {
+        QCOMPARE(row.box->minimum(), row.minimum);
+        QCOMPARE(row.box->maximum(), row.maximum);
+        QCOMPARE(row.box->value(), row.value);
+        QVERIFY(row.box->hasTracking());
+    }
+    QVERIFY(!page->tintBox()->isChecked());
+    QVERIFY(page->tintColorButton()->isHidden());
+    QVERIFY(page->pointItem()->scene());
+    QVERIFY(!page->isModified());
+    QVERIFY(!page->resetButton()->isEnabled());
+    QVERIFY(page->findChild<QFrame*>("separator"));
+
+    pick(page.get(), "flare-plain");
+    QVERIFY(page->separator()->isHidden());
+    const ActionProperty property = page->buildActionProperty(false);
+    QCOMPARE(property.text(), QStringLiteral("filter/lensflare"));
+    QCOMPARE(property.parameters().keys(),
+             (QStringList{"angle", "aspectratio", "brightness", "edgeglare", "path", "pointparameters", "scale",
+                          "seed", "tint", "tintcolor"}));
+    QCOMPARE(property.value("path").toString(), toResourceUrl(":/res/filter/lensflare/test/flare-plain.len"));
+    QCOMPARE(property.value("seed").userType(), int(QMetaType::UInt));
+    QCOMPARE(property.value("tintcolor").toUInt(), 0xffffffffu);
+    QCOMPARE(property.value("edgeglare").toDouble(), 100.0);
+    // The square lies over the dark photo.
+    QVERIFY(lightSum(page->resultImage()) > lightSum(photo));
+    page->deactivate();
+    QVERIFY(!page->pointItem()->scene());
+    QVERIFY(page->resultImage().isNull());
+}
+
+void TestLensFlaresPage::sameFlareKeepsItsSeed()
+{
+    PageEditor editor(filledPhoto(QSize(40, 30), qRgb(10, 10, 10)));
+    auto page = openShownPage<EditorPropertyLensFlare>(editor, "LensFlare");
+    QVERIFY(pageSettled(page.get()));
+    pick(page.get(), "flare-plain");
+    const int seed = page->seed();
+    pick(page.get(), "flare-plain");
+    QCOMPARE(page->seed(), seed);
+    pick(page.get(), "flare-tint");
+    const int other = page->seed();
+    QVERIFY(other != seed);
+    pick(page.get(), "flare-plain");
+    QVERIFY(page->seed() != seed);
+    QVERIFY(page->seed() != other);
+    QCOMPARE(page->buildActionProperty(false).value("seed").toUInt(), uint(page->seed()));
+    page->deactivate();
+}
+
+void TestLensFlaresPage::groupTypes_data()
+{
+    QTest::addColumn<int>("number");
+    QTest::addColumn<bool>("rotate");
+    QTest::addColumn<QStringList>("groups");
+    QTest::newRow("3 lights") << 3 << false
+                              << QStringList{"pos_13", "pos_23", "pos_33", "none", "none", "none", "none", "none"};
+    QTest::newRow("3 lights rotated")
+        << 3 << true << QStringList{"pos_131", "pos_231", "pos_331", "none", "none", "none", "none", "none"};
+    QTest::newRow("8 lights") << 8 << false
+                              << QStringList{"pos_18", "pos_28", "pos_38", "pos_48", "pos_58", "pos_68", "pos_78",
+                                             "pos_88"};
+}
+
+void TestLensFlaresPage::groupTypes()
+{
+    QFETCH(int, number);
+    QFETCH(bool, rotate);
+    QFETCH(QStringList, groups);
+    PageEditor editor(filledPhoto(QSize(40, 30), qRgb(10, 10, 10)));
+    auto page = openShownPage<EditorPropertyLensFlare>(editor, "LensFlare");
+    QVERIFY(pageSettled(page.get()));
+    pick(page.get(), "flare-lights");
+    QVERIFY(!page->separator()->isHidden());
+    auto* count = qobject_cast<CoSliderBox*>(controlNamed(page.get(), "ies_number"));
+    auto* turn = qobject_cast<QCheckBox*>(controlNamed(page.get(), "ies_rotate"));
+    QVERIFY(count && turn);
+    QCOMPARE(count->value(), 3.0);
+    count->setValue(number);
+    turn->setChecked(rotate);
+    QCOMPARE(page->isModified(), number != 3 || rotate);
+    const QVariantMap values = page->buildActionProperty(false).value("controlparameters").toMap();
+    QCOMPARE(values.value("ies_number").toInt(), number);
+    QCOMPARE(values.value("ies_rotate").toBool(), rotate);
+    for (int i = 1; i <= 8; ++i)
+        QCOMPARE(values.value(QString("grouptype%1").arg(i)).toString(), groups.at(i - 1));
+    QVERIFY(pageSettled(page.get()));
+    page->deactivate();
+}
+
+void TestLensFlaresPage::tintControlOfTheFlare()
+{
+    PageEditor editor(filledPhoto(QSize(40, 30), qRgb(10, 10, 10)));
+    auto page = openShownPage<EditorPropertyLensFlare>(editor, "LensFlare");
+    QVERIFY(pageSettled(page.get()));
+    pick(page.get(), "flare-tint");
+    QVERIFY(page->tintBox()->isChecked());
+    QCOMPARE(page->tintColorButton()->color(), QColor(255, 0, 0));
+    QVERIFY(!page->tintColorButton()->isHidden());
+    QVERIFY(!page->separator()->isHidden());
+    QCOMPARE(page->controlWidgets().size(), size_t(1));
+    page->tintBox()->setChecked(false);
+    QVERIFY(page->tintColorButton()->isHidden());
+    page->tintBox()->setChecked(true);
+    QVERIFY(!page->tintColorButton()->isHidden());
+    QCOMPARE(page->buildActionProperty(false).value("tintcolor").toUInt(), 0xffff0000u);
+    // A flare without the control unchecks the tint and whitens the colour, and drops the controls.
+    pick(page.get(), "flare-plain");
+    QVERIFY(!page->tintBox()->isChecked());
+    QCOMPARE(page->tintColorButton()->color(), QColor(Qt::white));
+    QVERIFY(page->controlWidgets().empty());
+    QVERIFY(page->separator()->isHidden());
+    QVERIFY(!page->buildActionProperty(false).contains("controlparameters"));
+    page->deactivate();
+}
+
+void TestLensFlaresPage::brightnessRecolours()
+{
+    PageEditor editor(filledPhoto(QSize(480, 320), qRgb(0, 0, 0)));
+    auto page = openShownPage<EditorPropertyLensFlare>(editor, "LensFlare");
+    QVERIFY(pageSettled(page.get()));
+    pick(page.get(), "flare-plain");
+    page->brightnessBox()->setValue(-50);
+    QVERIFY(pageSettled(page.get()));
+    QTRY_VERIFY_WITH_TIMEOUT(!page->isProcessing(), 10000);
+    const QImage dim = page->resultImage();
+    const int renders = page->worker()->cache().renderCount();
+    const int copies = page->worker()->cache().processedCount();
+    QVERIFY(copies > 0);
+    page->brightnessBox()->setValue(60);
+    QVERIFY(pageSettled(page.get()));
+    QTRY_VERIFY_WITH_TIMEOUT(!page->isProcessing(), 10000);
+    // The recoloured copies were dropped before the run: the square is brighter, not reloaded.
+    const QImage bright = page->resultImage();
+    QCOMPARE(bright.size(), dim.size());
+    QVERIFY(lightSum(bright) > lightSum(dim));
+    QCOMPARE(page->worker()->cache().renderCount(), renders);
+    QCOMPARE(page->worker()->cache().processedCount(), copies);
+    page->deactivate();
+}
+
+void TestLensFlaresPage::resetKeepsTheFlare()
+{
+    PageEditor editor(filledPhoto(QSize(40, 30), qRgb(10, 10, 10)));
+    auto page = openShownPage<EditorPropertyLensFlare>(editor, "LensFlare");
+    QVERIFY(pageSettled(page.get()));
+    pick(page.get(), "flare-lights");
+    auto* count = qobject_cast<CoSliderBox*>(controlNamed(page.get(), "ies_number"));
+    QVERIFY(count);
+    count->setValue(5);
+    const int seed = page->seed();
+    page->scaleBox()->setValue(300);
+    page->edgeGlareBox()->setValue(20);
+    page->angleBox()->setValue(45);
+    page->tintBox()->setChecked(true);
+    QVERIFY(page->resetButton()->isEnabled());
+    QVERIFY(pageSettled(page.get()));
+    QTRY_VERIFY_WITH_TIMEOUT(!page->isProcessing(), 10000);
+    page->resetButton()->click();
+    QVERIFY(!page->isModified());
+    QVERIFY(!page->resetButton()->isEnabled());
+    QCOMPARE(page->scaleBox()->value(), 100.0);
+    QCOMPARE(page->edgeGlareBox()->value(), 100.0);
+    QCOMPARE(page->angleBox()->value(), 0.0);
+    QVERIFY(!page->tintBox()->isChecked());
+    QVERIFY(page->tintColorButton()->isHidden());
+    QCOMPARE(page->seed(), seed);
+    QCOMPARE(count->value(), 5.0);
+    QCOMPARE(page->buildActionProperty(false).value("path").toString(),
+             toResourceUrl(":/res/filter/lensflare/test/flare-lights.len"));
+    QVERIFY(pageSettled(page.get()));
+    page->deactivate();
+}
+
+void TestLensFlaresPage::pageApplies()
+{
+    const QImage photo = filledPhoto(QSize(40, 30), qRgb(10, 10, 10));
+    PageEditor editor(photo);
+    auto page = openShownPage<EditorPropertyLensFlare>(editor, "LensFlare");
+    QVERIFY(pageSettled(page.get()));
+    pick(page.get(), "flare-plain");
+    page->scaleBox()->setValue(200);
+    QTRY_COMPARE_WITH_TIMEOUT(page->lastProperty().value("scale").toDouble(), 200.0, 10000);
+    QVERIFY(pageSettled(page.get()));
+    QTRY_VERIFY_WITH_TIMEOUT(!page->isProcessing(), 10000);
+    page->applyButton()->click();
+    HistoryManager* history = editor.area->historyManager();
+    QTRY_COMPARE_WITH_TIMEOUT(history->count(), 2, 10000);
+    const ActionProperty recorded = history->actionList(false).at(1);
+    QCOMPARE(recorded.name(), QStringLiteral("LensFlare"));
+    QCOMPARE(recorded.value("scale").toDouble(), 200.0);
+    QCOMPARE(recorded.value("seed").toUInt(), uint(page->seed()));
+    QCOMPARE(recorded.value("resourceMap").toInt(), 0);
+}
+
+void TestLensFlaresPage::testingModeTimings()
+{
+    const QString path = m_dir.path() + "/timed.len";
+    QVERIFY(write(path, "{\"resources\": {\"e\": {\"type\": \"x\"}}, \"objects\": [{\"file\": \"$e\"}]}"));
+    const QImage photo = filledPhoto(QSize(400, 120), qRgb(0, 0, 0));
+    const QVariantMap parameters{{"path", path}, {"seed", 4u}, {"scale", 100}, {"aspectratio", 100}};
+    // Whether any pixel of the rectangle is lit.
+    const auto lit = [](const QImage& image, const QRect& rect) {
+        for (int y = rect.top(); y <= rect.bottom(); ++y)
+            for (int x = rect.left(); x <= rect.right(); ++x)
+                if (qGray(image.pixel(x, y)) > 100)
+                    return true;
+        return false;
+    };
+    FilterLensFlareWorker worker;
+    QVERIFY(!lit(worker.process(photo, parameters, 0, 100), photo.rect()));
+    setTestingMode(true);
+    worker.resetCache(QVariant());
+    const QImage timed = worker.process(photo, parameters, 0, 100);
+    setTestingMode(false);
+    // The total on the first line; the picture's name, then its size and time, on the next.
+    QVERIFY(lit(timed, QRect(20, 4, 150, 18)));
+    QVERIFY(lit(timed, QRect(20, 28, 40, 18)));
+    QVERIFY(!lit(timed, QRect(100, 28, 110, 18)));
+    QVERIFY(lit(timed, QRect(220, 28, 150, 18)));
+    QVERIFY(!lit(timed, QRect(0, 60, 400, 60)));
+}
+
+void TestLensFlaresPage::shippedTestFlaresList()
+{
+    setExternalResourcePath(QString());
+    const QImage photo = filledPhoto(QSize(480, 320), qRgb(0, 0, 0));
+    PageEditor editor(photo);
+    auto page = openShownPage<EditorPropertyLensFlare>(editor, "LensFlare");
+    setExternalResourcePath(m_dir.path());
+    QVERIFY(pageSettled(page.get()));
+    const QString glow = ":/res/filter/lensflare/test/test-glow-t.png";
+    QVERIFY(page->flareList()->indexOf(glow) >= 0);
+    QVERIFY(page->flareList()->indexOf(":/res/filter/lensflare/test/test-ring-t.png") >= 0);
+    page->flareList()->setCurrentFilePath(glow);
+    emit page->flareList()->fileSelected(glow, false);
+    QVERIFY(pageSettled(page.get()));
+    QTRY_VERIFY_WITH_TIMEOUT(!page->isProcessing(), 10000);
+    QCOMPARE(page->lastProperty().value("path").toString(), QStringLiteral(":/res/filter/lensflare/test/test-glow.len"));
+    QVERIFY(lightSum(page->resultImage()) > lightSum(photo));
+    page->deactivate();
+}
+
+QTEST_MAIN(TestLensFlaresPage)
+
+#include "tst_lensflarespage.moc"

@@ -33,9 +33,9 @@ const int ViewTakeOver = 2;
 
 } // namespace
 
-const QList<EditorPropertySunray::SliderSpec>& EditorPropertySunray::sliderSpecs()
+const QList<EditorPropertySunray::SliderSetup>& EditorPropertySunray::sliderSetups()
 {
-    static const QList<SliderSpec> specs{
+    static const QList<SliderSetup> setups{
             {"brightness", "color/bright", -100, 0, 100, 0},
             {"scale", "scale", 10, 100, 1000, 100},
             {"angle", "angle", -180, 0, 180, 0},
@@ -48,7 +48,7 @@ const QList<EditorPropertySunray::SliderSpec>& EditorPropertySunray::sliderSpecs
             {"curve", "curve", -100, 0, 100, 0},
             {"random", "random", 0, 500, 1000, 500},
     };
-    return specs;
+    return setups;
 }
 
 EditorPropertySunray::EditorPropertySunray(EditorArea* area, QWidget* parent)
@@ -65,8 +65,8 @@ EditorPropertySunray::EditorPropertySunray(EditorArea* area, QWidget* parent)
     m_point->setContinuousUpdate(true);
     connect(m_point.data(), &EditorPointSelectItem::changed, this, &EditorPropertySunray::onValueChanged);
 
-    const QList<SliderSpec>& specs = sliderSpecs();
-    for (int i = 0; i < specs.size(); ++i) {
+    const QList<SliderSetup>& setups = sliderSetups();
+    for (int i = 0; i < setups.size(); ++i) {
         if (i == FirstAfterColour) {
             auto* colourRow = new QGridLayout;
             colourRow->setContentsMargins(0, 0, 0, 0);
@@ -82,10 +82,10 @@ EditorPropertySunray::EditorPropertySunray(EditorArea* area, QWidget* parent)
             separator->setFrameShape(QFrame::HLine);
             layout->addWidget(separator);
         }
-        const SliderSpec& spec = specs.at(i);
-        CoSliderBox* box = LinePageControls::addSlider(layout, content, tr(spec.label), spec.minimum, spec.centre,
-                                                       spec.maximum);
-        box->setValue(spec.initial);
+        const SliderSetup& setup = setups.at(i);
+        CoSliderBox* box = LinePageControls::addSlider(layout, content, tr(setup.label), setup.minimum, setup.centre,
+                                                       setup.maximum);
+        box->setValue(setup.initial);
         m_sliders.append(box);
         connect(box, &CoSliderBox::valueChanged, this, &EditorPropertySunray::onValueChanged);
     }
@@ -118,9 +118,9 @@ EditorPropertySunray::~EditorPropertySunray()
 
 CoSliderBox* EditorPropertySunray::sliderBox(const QString& key) const
 {
-    const QList<SliderSpec>& specs = sliderSpecs();
-    for (int i = 0; i < specs.size(); ++i) {
-        if (key == QLatin1String(specs.at(i).key))
+    const QList<SliderSetup>& setups = sliderSetups();
+    for (int i = 0; i < setups.size(); ++i) {
+        if (key == QLatin1String(setups.at(i).key))
             return m_sliders.at(i);
     }
     return nullptr;
@@ -151,9 +151,9 @@ ActionProperty EditorPropertySunray::buildActionProperty(bool)
     property.setText(tr("filter/sunrays"));
     property[PointKey] = m_point ? m_point->pointMap() : QVariantMap();
     property[QStringLiteral("seed")] = m_seed;
-    const QList<SliderSpec>& specs = sliderSpecs();
-    for (int i = 0; i < specs.size(); ++i)
-        property[QString::fromLatin1(specs.at(i).key)] = m_sliders.at(i)->value();
+    const QList<SliderSetup>& setups = sliderSetups();
+    for (int i = 0; i < setups.size(); ++i)
+        property[QString::fromLatin1(setups.at(i).key)] = m_sliders.at(i)->value();
     property[QStringLiteral("color")] = uint(m_color->color().rgba() | 0xff000000u);
     return property;
 }
@@ -173,9 +173,9 @@ void EditorPropertySunray::resetControls()
         EditorImageItem* image = area->imageItem();
         m_point->setImageRect(image->mapRectToScene(image->imageRect()));
     }
-    const QList<SliderSpec>& specs = sliderSpecs();
-    for (int i = 0; i < specs.size(); ++i)
-        m_sliders.at(i)->setValue(specs.at(i).initial);
+    const QList<SliderSetup>& setups = sliderSetups();
+    for (int i = 0; i < setups.size(); ++i)
+        m_sliders.at(i)->setValue(setups.at(i).initial);
     m_color->setColor(Qt::white);
     if (m_point)
         m_point->blockSignals(wasBlocked);
@@ -203,10 +203,10 @@ void EditorPropertySunray::loadActionProperty()
             // Stored values are outside input: each is held inside its control's range, and a
             // missing one reads as 0 (black for the colour).
             m_seed = storedSliderValue(stored.value(QStringLiteral("seed")), 0, 2147483646);
-            const QList<SliderSpec>& specs = sliderSpecs();
-            for (int i = 0; i < specs.size(); ++i) {
-                m_sliders.at(i)->setValue(storedSliderValue(stored.value(QString::fromLatin1(specs.at(i).key)),
-                                                            int(specs.at(i).minimum), int(specs.at(i).maximum)));
+            const QList<SliderSetup>& setups = sliderSetups();
+            for (int i = 0; i < setups.size(); ++i) {
+                m_sliders.at(i)->setValue(storedSliderValue(stored.value(QString::fromLatin1(setups.at(i).key)),
+                                                            int(setups.at(i).minimum), int(setups.at(i).maximum)));
             }
             m_color->setColor(QColor::fromRgb(QRgb(stored.value(QStringLiteral("color")).toUInt()) | 0xff000000u));
         }
@@ -219,9 +219,9 @@ bool EditorPropertySunray::differsFromDefaults() const
 {
     if (m_point && m_point->pointMap().value(CentreKey).toPointF() != QPointF(0.5, 0.5))
         return true;
-    const QList<SliderSpec>& specs = sliderSpecs();
-    for (int i = 0; i < specs.size(); ++i) {
-        if (m_sliders.at(i)->value() != specs.at(i).initial)
+    const QList<SliderSetup>& setups = sliderSetups();
+    for (int i = 0; i < setups.size(); ++i) {
+        if (m_sliders.at(i)->value() != setups.at(i).initial)
             return true;
     }
     return m_color->color().rgb() != QColor(Qt::white).rgb();

@@ -33,12 +33,12 @@ public:
     void onSceneMouseEvent(QGraphicsSceneMouseEvent* event) override;
 
     // The slider keys in layout order, with their ranges and defaults.
-    struct SliderSpec {
+    struct SliderSetup {
         const char* key;
         const char* label;
         double minimum, centre, maximum, initial;
     };
-    static const QList<SliderSpec>& sliderSpecs();
+    static const QList<SliderSetup>& sliderSetups();
 
     QImage resultImage() const { return m_result; }
     int seed() const { return m_seed; }
@@ -58,7 +58,7 @@ private:
 
     FilterSunrayWorker* m_worker;
     QPointer<EditorPointSelectItem> m_point;
-    QList<CoSliderBox*> m_sliders; // in sliderSpecs() order
+    QList<CoSliderBox*> m_sliders; // in sliderSetups() order
     CoColorButton* m_color = nullptr;
     int m_seed = 0;
     bool m_modified = false;

@@ -146,12 +146,12 @@ void TestSunray::pageOpens()
     QTRY_VERIFY_WITH_TIMEOUT(!page->resultImage().isNull(), 10000);
     QVERIFY(pageSettled(page.get()));
     QCOMPARE(page->actionName(), QStringLiteral("Sunray"));
-    for (const EditorPropertySunray::SliderSpec& spec : EditorPropertySunray::sliderSpecs()) {
-        CoSliderBox* box = page->sliderBox(spec.key);
+    for (const EditorPropertySunray::SliderSetup& setup : EditorPropertySunray::sliderSetups()) {
+        CoSliderBox* box = page->sliderBox(setup.key);
         QVERIFY(box);
-        QCOMPARE(box->value(), spec.initial);
-        QCOMPARE(box->minimum(), spec.minimum);
-        QCOMPARE(box->maximum(), spec.maximum);
+        QCOMPARE(box->value(), setup.initial);
+        QCOMPARE(box->minimum(), setup.minimum);
+        QCOMPARE(box->maximum(), setup.maximum);
         QVERIFY(box->hasTracking());
     }
     QCOMPARE(page->colorButton()->color(), QColor(Qt::white));
@@ -211,12 +211,12 @@ void TestSunray::pageLoadsStoredAction()
     QCOMPARE(page->seed(), seed);
     QCOMPARE(page->isModified(), modified);
     QCOMPARE(page->resetButton()->isEnabled(), modified);
-    for (const EditorPropertySunray::SliderSpec& spec : EditorPropertySunray::sliderSpecs()) {
-        const double v = page->sliderBox(spec.key)->value();
-        QVERIFY(v >= spec.minimum && v <= spec.maximum);
-        if (stored.contains(spec.key) && stored.value(spec.key).toDouble() >= spec.minimum &&
-            stored.value(spec.key).toDouble() <= spec.maximum)
-            QCOMPARE(v, stored.value(spec.key).toDouble());
+    for (const EditorPropertySunray::SliderSetup& setup : EditorPropertySunray::sliderSetups()) {
+        const double v = page->sliderBox(setup.key)->value();
+        QVERIFY(v >= setup.minimum && v <= setup.maximum);
+        if (stored.contains(setup.key) && stored.value(setup.key).toDouble() >= setup.minimum &&
+            stored.value(setup.key).toDouble() <= setup.maximum)
+            QCOMPARE(v, stored.value(setup.key).toDouble());
     }
     if (!stored.contains("color"))
         QCOMPARE(page->colorButton()->color(), QColor(Qt::black));

@@ -7,6 +7,7 @@
 #include "common/widgets/CoIconButton.h"
 #include "common/widgets/CoSliderBox.h"
 #include "editor/basic/EditorLensCorrectionItem.h"
+#include "editor/basic/EndIconSliderRow.h"
 #include "editor/basic/FilterLensCorrectionWorker.h"
 #include "editor/core/WidgetChildUtil.h"
 #include "editor/filter/FilterProcessor.h"
@@ -23,36 +24,6 @@ namespace {
 
 const QString BackgroundKey = QStringLiteral("Editor/Filter.TransformBack");
 
-// Only decorates an end of a slider.
-CoIconButton* endIcon(const QString& name, QWidget* parent)
-{
-    auto* icon = new CoIconButton(name, parent);
-    icon->setProperty("_style", QStringLiteral("minIcon"));
-    return icon;
-}
-
-CoSliderBox* makeSlider(const QString& label, QWidget* parent)
-{
-    auto* box = new CoSliderBox(false, parent);
-    box->setSliderType(1);
-    box->setLabel(label);
-    box->setRange(-100, 0, 100);
-    box->setValue(0);
-    box->setTracking(false);
-    return box;
-}
-
-QHBoxLayout* sliderRow(CoIconButton* first, CoSliderBox* box, CoIconButton* last)
-{
-    auto* row = new QHBoxLayout;
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(3);
-    row->addWidget(first);
-    row->addWidget(box, 1);
-    row->addWidget(last);
-    return row;
-}
-
 // A stored value as a slider position; stored maps are outside input, so a number that is not
 // finite reads as 0 and the slider keeps the rest inside its range.
 double sliderPosition(const QVariantMap& parameters, const char* key, double factor)
@@ -68,10 +39,10 @@ EditorPropertyLensCorrection::EditorPropertyLensCorrection(EditorArea* area, QWi
     , m_worker(new FilterLensCorrectionWorker)
 {
     setActionName(QStringLiteral("LensCorrection"));
-    m_distortion = makeSlider(tr("filteroption/distortion"), contentFrame());
-    m_horizontal = makeSlider(tr("orientation/horizontal"), contentFrame());
-    m_vertical = makeSlider(tr("orientation/vertical"), contentFrame());
-    m_rotation = makeSlider(tr("rotate/rotate"), contentFrame());
+    m_distortion = EndIconSliderRow::centredSlider(tr("filteroption/distortion"), 100, contentFrame());
+    m_horizontal = EndIconSliderRow::centredSlider(tr("orientation/horizontal"), 100, contentFrame());
+    m_vertical = EndIconSliderRow::centredSlider(tr("orientation/vertical"), 100, contentFrame());
+    m_rotation = EndIconSliderRow::centredSlider(tr("rotate/rotate"), 100, contentFrame());
     CoSliderBox::alignSpinBoxWidths({m_distortion, m_vertical, m_horizontal, m_rotation});
     const struct {
         CoSliderBox* box;
@@ -82,8 +53,9 @@ EditorPropertyLensCorrection::EditorPropertyLensCorrection(EditorArea* area, QWi
                 {m_horizontal, "editor_lc_horizontal_01", "editor_lc_horizontal_02"},
                 {m_rotation, "editor_lc_rotation_01", "editor_lc_rotation_02"}};
     for (const auto& row : rows) {
-        contentLayout()->addLayout(sliderRow(endIcon(QString::fromLatin1(row.low), contentFrame()), row.box,
-                                             endIcon(QString::fromLatin1(row.high), contentFrame())));
+        CoIconButton* low = EndIconSliderRow::endIcon(QString::fromLatin1(row.low), contentFrame());
+        CoIconButton* high = EndIconSliderRow::endIcon(QString::fromLatin1(row.high), contentFrame());
+        contentLayout()->addLayout(EndIconSliderRow::row(low, row.box, high));
         connect(row.box, &CoSliderBox::valueChanged, this, &EditorPropertyLensCorrection::onValueChanged);
     }
 

@@ -4,6 +4,7 @@
 #include "common/shell/CoConfigStore.h"
 #include "common/widgets/CoIconButton.h"
 #include "common/widgets/CoSliderBox.h"
+#include "editor/basic/EndIconSliderRow.h"
 #include "editor/basic/FilterPerspectiveWorker.h"
 #include "editor/core/WidgetChildUtil.h"
 #include "editor/filter/FilterProcessor.h"
@@ -17,36 +18,6 @@
 namespace {
 
 const QString BackgroundKey = QStringLiteral("Editor/Filter.TransformBack");
-
-// Decorates an end of a tilt slider.
-CoIconButton* endIcon(const QString& name, QWidget* parent)
-{
-    auto* icon = new CoIconButton(name, parent);
-    icon->setProperty("_style", QStringLiteral("minIcon"));
-    return icon;
-}
-
-CoSliderBox* makeSlider(const QString& label, QWidget* parent)
-{
-    auto* box = new CoSliderBox(false, parent);
-    box->setSliderType(1);
-    box->setLabel(label);
-    box->setRange(-50, 0, 50);
-    box->setValue(0);
-    box->setTracking(false);
-    return box;
-}
-
-QHBoxLayout* sliderRow(CoIconButton* first, CoSliderBox* box, CoIconButton* last)
-{
-    auto* row = new QHBoxLayout;
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(3);
-    row->addWidget(first);
-    row->addWidget(box, 1);
-    row->addWidget(last);
-    return row;
-}
 
 // A stored fraction as a slider position; stored maps are outside input, so a number that
 // is not finite reads as 0 (the slider then stops at its end).
@@ -63,14 +34,15 @@ EditorPropertyPerspective::EditorPropertyPerspective(EditorArea* area, QWidget* 
     , m_worker(new FilterPerspectiveWorker)
 {
     setActionName(QStringLiteral("Perspective"));
-    m_vertical = makeSlider(tr("orientation/vertical"), contentFrame());
-    m_horizontal = makeSlider(tr("orientation/horizontal"), contentFrame());
+    m_vertical = EndIconSliderRow::centredSlider(tr("orientation/vertical"), 50, contentFrame());
+    m_horizontal = EndIconSliderRow::centredSlider(tr("orientation/horizontal"), 50, contentFrame());
     CoSliderBox::alignSpinBoxWidths({m_vertical, m_horizontal});
-    contentLayout()->addLayout(sliderRow(endIcon(QStringLiteral("editor_lc_vertical_01"), contentFrame()), m_vertical,
-                                         endIcon(QStringLiteral("editor_lc_vertical_02"), contentFrame())));
-    CoIconButton* lastIcon = endIcon(QStringLiteral("editor_lc_horizontal_02"), contentFrame());
-    contentLayout()->addLayout(
-        sliderRow(endIcon(QStringLiteral("editor_lc_horizontal_01"), contentFrame()), m_horizontal, lastIcon));
+    CoIconButton* top = EndIconSliderRow::endIcon(QStringLiteral("editor_lc_vertical_01"), contentFrame());
+    CoIconButton* bottom = EndIconSliderRow::endIcon(QStringLiteral("editor_lc_vertical_02"), contentFrame());
+    contentLayout()->addLayout(EndIconSliderRow::row(top, m_vertical, bottom));
+    CoIconButton* firstIcon = EndIconSliderRow::endIcon(QStringLiteral("editor_lc_horizontal_01"), contentFrame());
+    CoIconButton* lastIcon = EndIconSliderRow::endIcon(QStringLiteral("editor_lc_horizontal_02"), contentFrame());
+    contentLayout()->addLayout(EndIconSliderRow::row(firstIcon, m_horizontal, lastIcon));
     for (CoSliderBox* box : {m_vertical, m_horizontal})
         connect(box, &CoSliderBox::valueChanged, this, &EditorPropertyPerspective::onValueChanged);
 

@@ -35,6 +35,14 @@ constexpr double kMaxScale = 200.0;
 // The middle strip keeps at least this many pixels beyond its first edge.
 constexpr double kMinMiddle = 6.0;
 
+// A scale the map does not hold leaves its strip as it is; a stored one is kept in the panel's range.
+double readScale(const QVariantMap& parameters, const char* key)
+{
+    if (!parameters.contains(QLatin1String(key)))
+        return 1.0;
+    return std::clamp(readDouble(parameters, key), kMinScale, kMaxScale) / 100.0;
+}
+
 QString edgeKey(const char* pattern, int index)
 {
     return QString::fromLatin1(pattern).arg(index);
@@ -46,8 +54,8 @@ FilterStretchWorker::FilterStretchWorker() = default;
 
 QVariantMap FilterStretchWorker::computeStrips(const QImage& image, const QVariantMap& parameters)
 {
-    const double vs = std::clamp(readDouble(parameters, "verticalScale"), kMinScale, kMaxScale) / 100.0;
-    const double hs = std::clamp(readDouble(parameters, "horizontalScale"), kMinScale, kMaxScale) / 100.0;
+    const double vs = readScale(parameters, "verticalScale");
+    const double hs = readScale(parameters, "horizontalScale");
     const double W = image.width();
     const double H = image.height();
 

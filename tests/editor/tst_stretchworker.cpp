@@ -233,6 +233,12 @@ void TestStretchWorker::outsideValuesStayInside_data()
     QTest::newRow("scales beyond range") << org << stretchParameters(org, QVariantMap(), 1e9, -5) << QSize(18, 60);
     QTest::newRow("scales not numbers") << org << stretchParameters(org, QVariantMap(), nan, inf) << QSize(18, 9);
     QTest::newRow("guides not numbers") << org << stretchParameters(org, wild, 100, 100) << org;
+    // A map without scales, as a panel hands back before anything was set, changes nothing.
+    QVariantMap noScales = stretchParameters(org, guideMap(org, 10, 20, 20, 40), 100, 100);
+    noScales.remove(QStringLiteral("verticalScale"));
+    noScales.remove(QStringLiteral("horizontalScale"));
+    QTest::newRow("scales missing") << org << noScales << org;
+    QTest::newRow("empty map") << org << QVariantMap() << org;
     // No drawing rectangle: the guides are taken in pixels of the image itself.
     QTest::newRow("empty orgRect") << org << stretchParameters(QSize(), guideMap(org, 10, 20, 20, 40), 200, 100) << QSize(60, 40);
     // Smaller than the least middle strip: still at least one pixel.

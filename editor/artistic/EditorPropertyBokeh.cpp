@@ -222,8 +222,5 @@ void EditorPropertyBokeh::onModeButtonClicked(int index)
 
 void EditorPropertyBokeh::onButtonClicked()
 {
-    if (sender() == cancelButton())
-        closePage();
-    else if (sender() == applyButton())
-        apply(m_result);
+    closeOrApply(sender(), m_result);
 }

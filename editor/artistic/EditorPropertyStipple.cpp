@@ -166,12 +166,7 @@ void EditorPropertyStipple::startProcessing(const QImage& source, const ActionPr
 
 void EditorPropertyStipple::processFinished(const QImage& image, const ActionProperty&, int filterResult)
 {
-    if (filterResult == 0) {
-        m_result = image;
-        setPreviewImage(image);
-    }
-    if (isProcessing())
-        finishTask();
+    keepFinishedResult(image, filterResult, m_result);
 }
 
 void EditorPropertyStipple::onValueChanged()
@@ -184,8 +179,5 @@ void EditorPropertyStipple::onValueChanged()
 
 void EditorPropertyStipple::onButtonClicked()
 {
-    if (sender() == cancelButton())
-        closePage();
-    else if (sender() == applyButton())
-        apply(m_result);
+    closeOrApply(sender(), m_result);
 }

@@ -242,10 +242,7 @@ void EditorPropertyDenoise::onValueChanged()
 
 void EditorPropertyDenoise::onButtonClicked()
 {
-    if (sender() == cancelButton())
-        closePage();
-    else if (sender() == applyButton())
-        apply(m_result);
+    closeOrApply(sender(), m_result);
 }
 
 void EditorPropertyDenoise::onNoiseTypeButtonClicked(int id)

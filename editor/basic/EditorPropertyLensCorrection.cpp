@@ -245,11 +245,5 @@ void EditorPropertyLensCorrection::onButtonClicked()
     // A preview still running would be taken half-way.
     if (isProcessing())
         return;
-    auto* button = qobject_cast<CoIconButton*>(sender());
-    if (!button)
-        return;
-    if (button == cancelButton())
-        closePage();
-    else if (button == applyButton())
-        apply(m_result);
+    closeOrApply(sender(), m_result);
 }

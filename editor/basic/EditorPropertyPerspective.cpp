@@ -141,12 +141,7 @@ void EditorPropertyPerspective::startProcessing(const QImage& source, const Acti
 
 void EditorPropertyPerspective::processFinished(const QImage& result, const ActionProperty&, int filterResult)
 {
-    if (filterResult == 0) {
-        m_resultImage = result;
-        setPreviewImage(result);
-    }
-    if (isProcessing())
-        finishTask();
+    keepFinishedResult(result, filterResult, m_resultImage);
 }
 
 void EditorPropertyPerspective::onButtonClicked()
@@ -154,11 +149,5 @@ void EditorPropertyPerspective::onButtonClicked()
     // A preview still running would be taken half-way.
     if (isProcessing())
         return;
-    auto* button = qobject_cast<CoIconButton*>(sender());
-    if (!button)
-        return;
-    if (button == cancelButton())
-        closePage();
-    else if (button == applyButton())
-        apply(m_resultImage);
+    closeOrApply(sender(), m_resultImage);
 }

@@ -153,11 +153,5 @@ void EditorPropertyReflection::onButtonClicked()
     // A preview still running would be taken half-way.
     if (isProcessing())
         return;
-    auto* button = qobject_cast<CoIconButton*>(sender());
-    if (!button)
-        return;
-    if (button == cancelButton())
-        closePage();
-    else if (button == applyButton())
-        apply(m_resultImage);
+    closeOrApply(sender(), m_resultImage);
 }

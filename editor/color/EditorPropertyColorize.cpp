@@ -90,10 +90,7 @@ void EditorPropertyColorize::onParameterChanged()
 
 void EditorPropertyColorize::onButtonClicked()
 {
-    if (sender() == cancelButton())
-        closePage();
-    else if (sender() == applyButton())
-        apply(m_result);
+    closeOrApply(sender(), m_result);
 }
 
 void EditorPropertyColorize::loadActionProperty()
@@ -119,10 +116,5 @@ void EditorPropertyColorize::startProcessing(const QImage& source, const ActionP
 
 void EditorPropertyColorize::processFinished(const QImage& image, const ActionProperty&, int filterResult)
 {
-    if (filterResult == 0) {
-        m_result = image;
-        setPreviewImage(image);
-    }
-    if (isProcessing())
-        finishTask();
+    keepFinishedResult(image, filterResult, m_result);
 }

@@ -136,8 +136,5 @@ void EditorPropertyFill::onButtonClicked()
 {
     if (isProcessing())
         return;
-    if (sender() == cancelButton())
-        closePage();
-    else if (sender() == applyButton())
-        apply(m_result);
+    closeOrApply(sender(), m_result);
 }

@@ -153,12 +153,7 @@ void EditorPropertyFillPattern::startProcessing(const QImage& source, const Acti
 
 void EditorPropertyFillPattern::processFinished(const QImage& image, const ActionProperty&, int filterResult)
 {
-    if (filterResult == 0) {
-        m_result = image;
-        setPreviewImage(image);
-    }
-    if (isProcessing())
-        finishTask();
+    keepFinishedResult(image, filterResult, m_result);
 }
 
 void EditorPropertyFillPattern::onSliderBoxValueChanged()
@@ -178,8 +173,5 @@ void EditorPropertyFillPattern::onButtonClicked()
 {
     if (isProcessing())
         return;
-    if (sender() == cancelButton())
-        closePage();
-    else if (sender() == applyButton())
-        apply(m_result);
+    closeOrApply(sender(), m_result);
 }

@@ -246,12 +246,7 @@ void EditorPropertyGradientFill::startProcessing(const QImage& source, const Act
 
 void EditorPropertyGradientFill::processFinished(const QImage& image, const ActionProperty&, int filterResult)
 {
-    if (filterResult == 0) {
-        m_result = image;
-        setPreviewImage(image);
-    }
-    if (isProcessing())
-        finishTask();
+    keepFinishedResult(image, filterResult, m_result);
 }
 
 void EditorPropertyGradientFill::onSliderBoxValueChanged()

@@ -152,8 +152,5 @@ void EditorPropertyHistogramEqualization::onTypeButtonClicked(int)
 
 void EditorPropertyHistogramEqualization::onButtonClicked()
 {
-    if (sender() == cancelButton())
-        closePage();
-    else if (sender() == applyButton())
-        apply(m_result);
+    closeOrApply(sender(), m_result);
 }

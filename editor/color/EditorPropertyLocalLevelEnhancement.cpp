@@ -134,12 +134,7 @@ void EditorPropertyLocalLevelEnhancement::startProcessing(const QImage& source, 
 
 void EditorPropertyLocalLevelEnhancement::processFinished(const QImage& image, const ActionProperty&, int filterResult)
 {
-    if (filterResult == 0) {
-        m_result = image;
-        setPreviewImage(image);
-    }
-    if (isProcessing())
-        finishTask();
+    keepFinishedResult(image, filterResult, m_result);
 }
 
 void EditorPropertyLocalLevelEnhancement::onSliderBoxValueChanged()

@@ -188,8 +188,5 @@ void EditorPropertyMagicColor::onDrkSliderChanged()
 
 void EditorPropertyMagicColor::onButtonClicked()
 {
-    if (sender() == cancelButton())
-        closePage();
-    else if (sender() == applyButton())
-        apply(m_result);
+    closeOrApply(sender(), m_result);
 }

@@ -126,8 +126,5 @@ void EditorPropertyPosterization::onButtonClicked()
     // A result still on its way would be passed over for the one before it.
     if (isProcessing())
         return;
-    if (sender() == cancelButton())
-        closePage();
-    else if (sender() == applyButton())
-        apply(m_result);
+    closeOrApply(sender(), m_result);
 }

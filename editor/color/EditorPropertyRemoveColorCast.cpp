@@ -80,10 +80,7 @@ void EditorPropertyRemoveColorCast::onParameterChanged()
 
 void EditorPropertyRemoveColorCast::onButtonClicked()
 {
-    if (sender() == cancelButton())
-        closePage();
-    else if (sender() == applyButton())
-        apply(m_result);
+    closeOrApply(sender(), m_result);
 }
 
 void EditorPropertyRemoveColorCast::loadActionProperty()
@@ -109,10 +106,5 @@ void EditorPropertyRemoveColorCast::startProcessing(const QImage& source, const 
 
 void EditorPropertyRemoveColorCast::processFinished(const QImage& image, const ActionProperty&, int filterResult)
 {
-    if (filterResult == 0) {
-        m_result = image;
-        setPreviewImage(image);
-    }
-    if (isProcessing())
-        finishTask();
+    keepFinishedResult(image, filterResult, m_result);
 }

@@ -200,8 +200,5 @@ void EditorPropertyBorderLine::onButtonClicked()
 {
     if (isProcessing())
         return;
-    if (sender() == cancelButton())
-        closePage();
-    else if (sender() == applyButton())
-        apply(m_result);
+    closeOrApply(sender(), m_result);
 }

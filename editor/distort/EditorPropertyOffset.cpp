@@ -189,8 +189,5 @@ void EditorPropertyOffset::onButtonClicked()
 {
     if (isProcessing())
         return;
-    if (sender() == cancelButton())
-        closePage();
-    else if (sender() == applyButton())
-        apply(m_result);
+    closeOrApply(sender(), m_result);
 }

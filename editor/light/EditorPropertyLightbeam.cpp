@@ -257,11 +257,5 @@ void EditorPropertyLightbeam::onValueChanged()
 
 void EditorPropertyLightbeam::onButtonClicked()
 {
-    auto* button = qobject_cast<CoIconButton*>(sender());
-    if (!button)
-        return;
-    if (button == cancelButton())
-        closePage();
-    else if (button == applyButton())
-        apply(m_resultImage);
+    closeOrApply(sender(), m_resultImage);
 }

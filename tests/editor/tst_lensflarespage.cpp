@@ -10,6 +10,7 @@
 #include "editor/basic/FilterLensFlareWorker.h"
 #include "editor/film/EditorFilmLightShapeButton.h"
 #include "editor/film/EditorFilmLightShapeListPopup.h"
+#include "editor/light/LightControls.h"
 #include "editor/shell/pages/EditorPointSelectItem.h"
 #include "TestSupport.h"
 
@@ -137,6 +138,7 @@ private slots:
     void lightShapeList();
     void lightShapeThumbnail_data();
     void lightShapeThumbnail();
+    void shippedLightShapes();
 
 private:
     static bool write(const QString& path, const QByteArray& bytes)
@@ -594,6 +596,27 @@ void TestLensFlaresPage::lightShapeThumbnail()
     // The frame is always drawn; the picture fills the inset rectangle when there is one.
     QCOMPARE(qAlpha(face.pixel(0, 15)), 255);
     QCOMPARE(face.pixel(20, 15) == qRgb(255, 255, 255), width > 0);
+}
+
+void TestLensFlaresPage::shippedLightShapes()
+{
+    setExternalResourcePath(QString());
+    EditorFilmLightShapeButton button;
+    const QList<CoImageListCategory> groups =
+        EditorFilmLightShapeListPopup::loadShapeList(EditorFilmLightShapeButton::shapeRoot());
+    setExternalResourcePath(m_dir.path());
+    QCOMPARE(button.filePath(), QStringLiteral(":/res/filter/lightshape/free/shape-101.png"));
+    QCOMPARE(button.thumbnail().width(), 32);
+    QVERIFY(!groups.isEmpty());
+    int listed = 0;
+    for (const CoImageListCategory& group : groups) {
+        for (const CoImageListItem& item : group.items) {
+            ++listed;
+            // Every listed lamp has its photometric file beside it.
+            QVERIFY2(QFile::exists(lightShapeIesPath(item.filePath)), qPrintable(item.filePath));
+        }
+    }
+    QVERIFY(listed > 1);
 }
 
 QTEST_MAIN(TestLensFlaresPage)

@@ -92,8 +92,9 @@ QImage runSuperResolutionTile(const QImage& source)
     constexpr int Side = FilterSuperResolutionWorker::TileSize;
     if (source.isNull() || source.depth() != 32)
         return QImage();
-    const QImage tile =
-        source.size() == QSize(Side, Side) ? source : source.scaled(Side, Side, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    const QImage tile = source.size() == QSize(Side, Side)
+                            ? source
+                            : source.scaled(Side, Side, Qt::IgnoreAspectRatio, Qt::FastTransformation);
 
     QFile file(toResourceUrl(QStringLiteral(":/res/filter/tensorflow/edsr-16-x4.tflite")));
     if (!file.open(QIODevice::ReadOnly))

@@ -63,9 +63,11 @@ QString EditorFilmLightShapeListPopup::shapeTitle(const QString& name)
     return title;
 }
 
-void EditorFilmLightShapeListPopup::scanShapeFolder(const QString& folder, QHash<QString, QList<CoImageListItem>>* items)
+void EditorFilmLightShapeListPopup::scanShapeFolder(const QString& folder,
+                                                    QHash<QString, QList<CoImageListItem>>* items)
 {
-    const QFileInfoList files = QDir(folder).entryInfoList({QStringLiteral("*.png"), QStringLiteral("*.jpg")}, QDir::Files);
+    const QFileInfoList files =
+        QDir(folder).entryInfoList({QStringLiteral("*.png"), QStringLiteral("*.jpg")}, QDir::Files);
     for (const QFileInfo& file : files) {
         CoImageListItem item;
         item.name = file.completeBaseName().toLower();

@@ -555,8 +555,8 @@ void TestLensFlaresPage::lightShapeList()
     // The popup hangs centred below the button.
     const QRect anchor(button->mapToGlobal(QPoint()), button->size());
     QVERIFY(qAbs(popup->geometry().center().x() - anchor.center().x()) <= 1);
-    const QPoint below = CoPopup::anchorPoint(anchor, Qt::AlignHCenter | Qt::AlignBottom, Qt::AlignHCenter | Qt::AlignTop,
-                                              popup->size());
+    const QPoint below = CoPopup::anchorPoint(anchor, Qt::AlignHCenter | Qt::AlignBottom,
+                                              Qt::AlignHCenter | Qt::AlignTop, popup->size());
     QVERIFY(below.y() + popup->height() <= QApplication::primaryScreen()->availableGeometry().bottom());
     QCOMPARE(popup->pos(), below);
     popup->reject();

@@ -168,6 +168,7 @@ void TestSuperResolution::tooLargeComesBackUnchanged()
     QVERIFY(fitsSuperResolutionLimit(QSize(1024, 1024)));
     const QImage source = generatedPicture(size.width(), size.height(), 3);
     FilterSuperResolutionWorker worker;
+    QVERIFY(!worker.isPlaceholder());
     QCOMPARE(runWorker(worker, 1, source, {}, true), source);
 }
 

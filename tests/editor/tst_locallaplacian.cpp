@@ -238,6 +238,22 @@ struct Request {
     int to;
 };
 
+// Asks its own run to stop, then runs the tone-map worker inside it.
+class CancelingWorker : public FilterWorker {
+public:
+    FilterProcessor* processor = nullptr;
+    FilterTonemapWorker* inner = nullptr;
+    QImage result;
+
+    QImage process(const QImage& image, const QVariantMap& parameters, int from, int to) override
+    {
+        controller()->cancel(processor);
+        inner->setController(controller());
+        result = inner->process(image, parameters, from, to);
+        return result;
+    }
+};
+
 } // namespace
 
 class TestLocalLaplacian : public QObject {
@@ -658,26 +674,6 @@ void TestLocalLaplacian::stepsRunInOrder()
         remaps += r.name == QLatin1String("LaplacianRemapLuminance");
     QCOMPARE(remaps, 2);
 }
-
-namespace {
-
-// Asks its own run to stop, then runs the tone-map worker inside it.
-class CancelingWorker : public FilterWorker {
-public:
-    FilterProcessor* processor = nullptr;
-    FilterTonemapWorker* inner = nullptr;
-    QImage result;
-
-    QImage process(const QImage& image, const QVariantMap& parameters, int from, int to) override
-    {
-        controller()->cancel(processor);
-        inner->setController(controller());
-        result = inner->process(image, parameters, from, to);
-        return result;
-    }
-};
-
-} // namespace
 
 void TestLocalLaplacian::canceledRunGivesTheSource()
 {

@@ -160,6 +160,7 @@ EditorCutPanel::EditorCutPanel(QWidget* host, const QMargins& margins)
     horizontal->setChecked(true);
     typeLayout->addWidget(horizontal);
     typeLayout->addWidget(vertical);
+    typeFrame->adjustSize();
     typeFrame->move(0, 0);
 
     addCompareButton(true);

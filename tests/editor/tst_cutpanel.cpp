@@ -120,6 +120,7 @@ private slots:
     void initTestCase();
     void shippedShapesAreListed();
     void thumbnailsJoinTheEdgesOrShowTheWholeShape();
+    void shapeFolderRules();
     void smallPhotoIsCutUnscaled();
     void dragEndRunsOneCut();
     void bandSliders();
@@ -157,6 +158,57 @@ void TestCutPanel::shippedShapesAreListed()
     QVERIFY(cut(panel.get()));
     QCOMPARE(panel->currentProperty().value("path").toString(), shape("scissor-line"));
     panel->reject();
+}
+
+void TestCutPanel::shapeFolderRules()
+{
+    QTemporaryDir root;
+    const QString folder = root.filePath("res/filter/cut");
+    QVERIFY(QDir().mkpath(folder + "/x/deep"));
+    auto write = [](const QString& path, const QByteArray& text) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
+    };
+    const QByteArray drawing = "<svg xmlns='http://www.w3.org/2000/svg' width='40' height='240' viewBox='0 0 40 240'>"
+                               "<rect width='40' height='240' fill='#ffffff'/>"
+                               "<rect y='20' width='40' height='200' fill='#000000'/></svg>";
+    QVERIFY(write(folder + "/category.ini", "[a]\nprefix = scissor, other\n[b]\nprefix = scissor\n"));
+    for (const char* name : {"/x/scissor-one.svg", "/x/scissor-two-s.svg", "/x/stray-one.svg",
+                             "/x/deep/scissor-deep.svg", "/x/scissor-note.txt"})
+        QVERIFY(write(folder + name, drawing));
+    setExternalResourcePath(root.path());
+    {
+        Fixture f(rows(300, 200));
+        auto panel = f.open();
+        CoImageListWidget* list = panel->shapeList();
+        QCOMPARE(list->indexOf(folder + "/x/scissor-one.svg"), 0);
+        QCOMPARE(list->indexOf(folder + "/x/scissor-two-s.svg"), 1);
+        // Groups no category names, deeper folders and other file kinds are not listed.
+        QCOMPARE(list->indexOf(folder + "/x/stray-one.svg"), -1);
+        QCOMPARE(list->indexOf(folder + "/x/deep/scissor-deep.svg"), -1);
+        QCOMPARE(list->indexOf(folder + "/x/scissor-note.txt"), -1);
+        // The second item starts current: a stretched shape, which has no scale.
+        QCOMPARE(panel->selectedPath(), folder + "/x/scissor-two-s.svg");
+        QVERIFY(!panel->scaleSlider()->isEnabled());
+        QVERIFY(cut(panel.get()));
+        panel->reject();
+    }
+    // An empty folder lists nothing: the cut shows only the fill, the gap the raw distance.
+    QTemporaryDir empty;
+    setExternalResourcePath(empty.path());
+    {
+        Fixture f(rows(300, 200));
+        auto panel = f.open();
+        QVERIFY(panel->selectedPath().isEmpty());
+        QVERIFY(cut(panel.get()));
+        QCOMPARE(panel->currentProperty().value("path").toString(), QString());
+        const QImage result = panel->resultImage();
+        QCOMPARE(result.size(), QSize(300, 150));
+        QCOMPARE(result.pixel(10, 10), qRgb(255, 255, 255));
+        QCOMPARE(result.pixel(290, 140), qRgb(255, 255, 255));
+        panel->reject();
+    }
+    setExternalResourcePath(QString());
 }
 
 void TestCutPanel::thumbnailsJoinTheEdgesOrShowTheWholeShape()

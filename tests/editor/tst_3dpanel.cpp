@@ -1,10 +1,13 @@
 // The 3D object panel: the per-type rotations and their limits, turning by a drag over the
 // preview, the type options, reset, reopening from a recorded action (with values no slider
-// can show), the screen-sized copy, apply through the basic mode and the stored background.
+// can show), the screen-sized copy, apply through the basic mode, the stored background, the
+// source handed back without OpenGL, and real renders on an X server.
 #include "common/pickers/BackgroundBrushButton.h"
 #include "common/pickers/CoBrush.h"
 #include "common/pickers/CoColorButton.h"
 #include "common/shell/CoConfigStore.h"
+#include "common/shell/Resources.h"
+#include "common/widgets/CoToastHolder.h"
 #include "common/widgets/CoIconButton.h"
 #include "common/widgets/CoSliderBox.h"
 #include "editor/area/EditorArea.h"
@@ -19,6 +22,7 @@
 #include "editor/threed/Editor3DPanel.h"
 #include "editor/threed/Editor3DPreviewWdiget.h"
 #include "editor/threed/Editor3DRubberBand.h"
+#include "editor/threed/OpenglSurfaceContainer.h"
 #include "common/widgets/CoWaitingWidget.h"
 #include "image/Image.h"
 
@@ -50,6 +54,8 @@ struct Fixture {
     EditorImageItem item;
     explicit Fixture(const QImage& image)
     {
+        // As the basic mode does before it opens the panel: the surface is made on this thread.
+        Filter3dEngine::OpenglSurfaceContainer::instance()->surface();
         host.resize(1000, 700);
         host.show();
         item.setImage(image);
@@ -99,6 +105,107 @@ QSize fitted(const QSize& image, QWidget* host)
 }
 
 const QString kBackgroundKey = QStringLiteral("Editor/Filter.TransformBack");
+const char* const RenderSwitch = "--render-under-xvfb";
+const QColor kRed(220, 40, 40);
+
+bool isOpenGlErrorText(const QString& text)
+{
+    return text == QLatin1String("gpu/opengl3derror") ||
+           text == QLatin1String("OpenGL 3D rendering is not available on this system.");
+}
+
+bool registerBundle()
+{
+    return registerResourceBundle(TestSupport::buildDir() + QStringLiteral("/bin/resources/resource.rsc"));
+}
+
+// Reddish and opaque: the lit photo on the object.
+bool showsPhoto(QRgb pixel)
+{
+    return qAlpha(pixel) == 255 && qRed(pixel) > qBlue(pixel) + 30 && qRed(pixel) > qGreen(pixel) + 30;
+}
+
+// Clicks the type's button and waits for its render to be shown.
+bool renderType(Editor3DPanel* panel, int type)
+{
+    QSignalSpy done(panel->processor(), &FilterProcessor::processFinished);
+    panel->typeGroup()->button(type)->click();
+    return QTest::qWaitFor(
+        [&]() {
+            for (const QList<QVariant>& run : done) {
+                const ActionProperty action = run.at(1).value<ActionProperty>();
+                if (action.name() == QLatin1String("3D") && action.value("mode").toInt() == type)
+                    return !panel->isBusy();
+            }
+            return false;
+        },
+        60000);
+}
+
+// On a real X server: the panel's preview of a small red photo as a sphere, then the full-size
+// render through the basic mode. Each failure has its own exit code.
+int runRenderChild()
+{
+    CoConfigStore::reset();
+    if (!registerBundle())
+        return 2;
+    // A green background, painted behind the object.
+    CoConfigStore::setValue(kBackgroundKey, CoBrush(QColor(0, 200, 0), QString(), 100).toString());
+    {
+        Fixture f(photo(96, 64, kRed));
+        auto panel = f.open();
+        if (!QTest::qWaitFor([&]() { return !panel->lastResult().isNull() && !panel->isBusy(); }, 60000))
+            return 3;
+        if (!renderType(panel.get(), Editor3DPanel::Sphere))
+            return 3;
+        const QImage result = panel->lastResult().convertToFormat(QImage::Format_ARGB32);
+        if (result == panel->previewSource().convertToFormat(QImage::Format_ARGB32))
+            return 4;
+        // A sphere: the lit photo in the middle, the background in the corners of its square.
+        if (!showsPhoto(result.pixel(result.width() / 2, result.height() / 2)))
+            return 5;
+        for (const QPoint& corner : {QPoint(0, 0), QPoint(result.width() - 1, result.height() - 1)}) {
+            if (result.pixel(corner) != qRgb(0, 200, 0))
+                return 6;
+        }
+        if (std::abs(result.width() - result.height()) > 2)
+            return 7;
+        // Another object, another picture.
+        if (!renderType(panel.get(), Editor3DPanel::Torus))
+            return 8;
+        if (panel->lastResult().convertToFormat(QImage::Format_ARGB32) == result)
+            return 9;
+        panel->reject();
+    }
+    EditorWidget page;
+    page.setWaitingWidget(new CoWaitingWidget(&page));
+    page.resize(900, 700);
+    page.show();
+    page.document()->openImage(QStringLiteral("/nowhere"), QStringLiteral("photo.png"), IMG::Image(photo(96, 64, kRed)));
+    EditorArea* area = page.area();
+    if (!QTest::qWaitFor([&]() { return !area->imageItem()->image().isNull(); }, 10000))
+        return 10;
+    const int entries = area->historyManager()->count();
+    area->topFrame()->basicMode()->dispatchAction(QStringLiteral("3DObject"), QString(), ActionProperty());
+    auto* panel = qobject_cast<Editor3DPanel*>(EditorPanel::visiblePanel());
+    if (!panel)
+        return 11;
+    if (!QTest::qWaitFor([&]() { return !panel->lastResult().isNull() && !panel->isBusy(); }, 60000))
+        return 12;
+    if (!renderType(panel, Editor3DPanel::Cube))
+        return 13;
+    panel->applyButton()->click();
+    if (!QTest::qWaitFor([&]() { return area->historyManager()->count() == entries + 1 && !area->isWaiting(); },
+                         60000))
+        return 14;
+    const QImage image = page.document()->document().image().convertToFormat(QImage::Format_ARGB32);
+    // The cube turned by 45 degrees both ways, cut tightly to the object: photo in the middle.
+    if (image.size() == QSize(96, 64) || image.isNull())
+        return 15;
+    if (!showsPhoto(image.pixel(image.width() / 2, image.height() / 2)))
+        return 16;
+    return 0;
+}
 
 } // namespace
 
@@ -124,6 +231,8 @@ private slots:
     void compareShowsTheSourceAndKeepsTheDragItem();
     void backgroundFillIsStoredOnCancel();
     void applyRecordsTheActionThroughTheBasicMode();
+    void withoutOpenGlTheSourceComesBack();
+    void rendersOnARealXServer();
 };
 
 void Test3DPanel::initTestCase()
@@ -606,10 +715,46 @@ void Test3DPanel::applyRecordsTheActionThroughTheBasicMode()
     QVERIFY(!last.contains("display"));
 }
 
+void Test3DPanel::withoutOpenGlTheSourceComesBack()
+{
+    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+        QSKIP("OpenGL may be usable on this platform");
+    QVERIFY(registerBundle());
+    CoToastHolder::postMessage(QPoint(), QString());
+    QVERIFY(CoToastHolder::holder());
+    QSignalSpy toasts(CoToastHolder::holder(), &CoToastHolder::requested);
+    Fixture f(photo(96, 64, kRed));
+    auto panel = f.open(ActionProperty("3D", {{"mode", 1}}));
+    QVERIFY(settled(panel.get()));
+    QTRY_VERIFY_WITH_TIMEOUT(!panel->lastResult().isNull() && !panel->isBusy(), 20000);
+    QCOMPARE(panel->lastResult(), panel->previewSource());
+    QCOMPARE(panel->preview()->item()->rect().size(), QSizeF(96, 64));
+    QTRY_VERIFY(!toasts.isEmpty());
+    QVERIFY2(isOpenGlErrorText(toasts.last().at(1).toString()), qPrintable(toasts.last().at(1).toString()));
+    // The panel itself reports nothing more: it can still be applied.
+    QSignalSpy finished(panel.get(), &EditorPanel::finished);
+    panel->applyButton()->click();
+    QTRY_COMPARE(finished.count(), 1);
+    QCOMPARE(finished.at(0).at(0).toBool(), true);
+}
+
+void Test3DPanel::rendersOnARealXServer()
+{
+    DMX_REQUIRE_XVFB();
+    QVERIFY(TestSupport::runUnderXvfb(QStringLiteral("1024x768x24"), {QString::fromLatin1(RenderSwitch)}));
+}
+
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     ActionProperty::registerMetaType();
+    if (argc >= 2 && qstrcmp(argv[1], RenderSwitch) == 0) {
+        QStandardPaths::setTestModeEnabled(true);
+        const int code = runRenderChild();
+        if (code != 0)
+            qWarning("3D render child failed with %d", code);
+        return code;
+    }
     Test3DPanel test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -2,14 +2,23 @@
 
 #include "common/pickers/CoGradientData.h"
 #include "common/shell/Resources.h"
+#include "editor/threed/GeometryEngine.h"
+#include "editor/threed/OpenglSurfaceContainer.h"
 
 #include <QConicalGradient>
 #include <QEasingCurve>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLinearGradient>
 #include <QMatrix4x4>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFramebufferObject>
+#include <QOpenGLFunctions>
 #include <QOpenGLShader>
 #include <QOpenGLShaderProgram>
+#include <QOpenGLTexture>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
@@ -21,6 +30,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -93,6 +105,24 @@ QColor black(int alpha)
     return QColor(0, 0, 0, std::clamp(alpha, 0, 255));
 }
 
+constexpr int kTileSize = 1024;
+constexpr GLenum kGlLighting = 0x0B50;
+// Texture passes beyond this many are not drawn: each one renders the whole model again.
+constexpr int kMaxPasses = 16;
+// Model files are read whole; anything larger is not one of the presets' models.
+constexpr qint64 kMaxModelBytes = qint64(64) << 20;
+
+// A file the preset names beside itself, read only when it is a regular file of model size:
+// a stored object's parameters may name a pipe or a device.
+QString modelFile(const QString& folder, const QString& name, qint64 maxBytes)
+{
+    if (name.isEmpty())
+        return QString();
+    const QString path = folder + name;
+    const QFileInfo info(toResourceUrl(path));
+    return info.isFile() && info.size() <= maxBytes ? path : QString();
+}
+
 } // namespace
 
 FilterObjectSmartWorker::FilterObjectSmartWorker()
@@ -101,6 +131,7 @@ FilterObjectSmartWorker::FilterObjectSmartWorker()
     m_renderers.insert(QStringLiteral("rainbowring"), &FilterObjectSmartWorker::renderRainbowRing);
     m_renderers.insert(QStringLiteral("teapot"), &FilterObjectSmartWorker::renderModel);
     m_renderers.insert(QStringLiteral("earth"), &FilterObjectSmartWorker::renderModel);
+    m_surface = Filter3dEngine::OpenglSurfaceContainer::instance()->surface();
 }
 
 FilterObjectSmartWorker::~FilterObjectSmartWorker()
@@ -285,9 +316,178 @@ void FilterObjectSmartWorker::renderRainbowRing(QImage& target, const QVariantMa
 void FilterObjectSmartWorker::renderModel(QImage& target, const QVariantMap& parameters,
                                           FilterObjectSmartWorker* worker)
 {
-    Q_UNUSED(target)
-    Q_UNUSED(parameters)
-    Q_UNUSED(worker)
+    using Filter3dEngine::GeometryEngine;
+    const int w = target.width();
+    const int h = target.height();
+    if (w <= 0 || h <= 0 || !worker || !worker->m_surface)
+        return;
+    // 1.
+    const int rotateX = intValue(parameters.value(QStringLiteral("rotateX")));
+    const int rotateY = intValue(parameters.value(QStringLiteral("rotateY")));
+    const int rotateZ = intValue(parameters.value(QStringLiteral("rotateZ")));
+    const int offsetX = intValue(parameters.value(QStringLiteral("offsetX")));
+    const int offsetY = intValue(parameters.value(QStringLiteral("offsetY")));
+    const int distance = intValue(parameters.value(QStringLiteral("distance")));
+    const QVariant colourValue = parameters.value(QStringLiteral("color"));
+    const QColor colour = colourValue.userType() == QMetaType::QColor
+                                  ? colourValue.value<QColor>()
+                                  : QColor::fromRgb(quint32(qint64(std::clamp(realValue(colourValue), 0.0,
+                                                                              4294967295.0)))
+                                                    | 0xff000000u);
+    QVector3D offset(0, 0, 0);
+    const QVariantList trans = parameters.value(QStringLiteral("trans")).toList();
+    if (trans.size() == 3)
+        offset = QVector3D(float(realValue(trans.at(0))), float(realValue(trans.at(1))), float(realValue(trans.at(2))));
+    const QVariantList materials = parameters.value(QStringLiteral("materials")).toList();
+    const QString folder =
+        QFileInfo(parameters.value(QStringLiteral("path")).toString()).absolutePath() + QLatin1Char('/');
+    const QString obj = modelFile(folder, parameters.value(QStringLiteral("obj")).toString(), kMaxModelBytes);
+
+    // 2.
+    QOffscreenSurface* surface = worker->m_surface;
+    auto context = std::make_unique<QOpenGLContext>();
+    context->setFormat(surface->requestedFormat());
+    if (!context->create() || !context->makeCurrent(surface))
+        return;
+    QOpenGLFunctions* gl = context->functions();
+    auto geometry = std::make_unique<GeometryEngine>(context.get());
+    auto program = std::make_unique<QOpenGLShaderProgram>();
+
+    // 3.
+    QOpenGLFramebufferObjectFormat format;
+    format.setInternalTextureFormat(GL_RGBA);
+    format.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
+    format.setMipmap(false);
+    format.setSamples(2);
+    format.setTextureTarget(GL_TEXTURE_2D);
+
+    // 4.
+    GLint maxSize = 0;
+    gl->glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    const int m = std::max(1, int(maxSize));
+    int rw = w, rh = h;
+    if (w > m || h > m) {
+        const double aspect = double(w) / h;
+        if (w <= h) {
+            rh = m;
+            rw = std::max(1, int(m * aspect));
+        } else {
+            rw = m;
+            rh = std::max(1, int(m / aspect));
+        }
+    }
+
+    // 5.
+    gl->glDisable(kGlLighting);
+    gl->glEnable(GL_BLEND);
+    gl->glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    gl->glGetError();
+
+    // 6.
+    QMatrix4x4 projection;
+    projection.perspective(45.0f, float(double(w) / h), 0.1f, 1000.0f);
+
+    // 7.
+    if (worker->loadShaders() && program->addShader(worker->m_fragmentShader)
+        && program->addShader(worker->m_vertexShader) && program->link() && program->bind()) {
+        // 8.
+        program->setUniformValue("diffuseTexture", 0);
+        program->setUniformValue("normalTexture", 1);
+        program->setUniformValue("texOffset", QVector2D(offsetX / 100.0f, offsetY / 100.0f));
+        QMatrix4x4 model;
+        model.translate(0.0f, 0.0f, -2.5f - distance / 10.0f);
+        model.rotate(float(-rotateZ), 0.0f, 0.0f, 1.0f);
+        model.rotate(float(rotateX), 1.0f, 0.0f, 0.0f);
+        model.rotate(float(rotateY), 0.0f, 1.0f, 0.0f);
+        program->setUniformValue("mvp_matrix", projection * model);
+        program->setUniformValue("modelMatrix", model);
+        program->setUniformValue("modelNormalMatrix", model.normalMatrix());
+        program->setUniformValue("normalScale", QVector2D(1.0f, 1.0f));
+        program->setUniformValue("texCoordScale", QVector2D(1.0f, 1.0f));
+        program->setUniformValue("eyePosition", QVector3D(0.0f, 0.0f, 0.0f));
+        program->setUniformValue("backColor", 0.0f);
+        setLights(program.get(), parameters);
+
+        // 9.
+        if (!obj.isEmpty())
+            geometry->loadObj(obj, offset);
+        gl->glEnable(GL_DEPTH_TEST);
+        gl->glEnable(GL_CULL_FACE);
+
+        // 10.
+        const int passes = std::min(std::max(1, int(materials.size())), kMaxPasses);
+        std::vector<std::unique_ptr<QOpenGLTexture>> diffuse, normal;
+        for (int i = 0; i < passes; ++i) {
+            const QVariantMap material = materials.value(i).toMap();
+            const QString diffuseName = modelFile(folder, material.value(QStringLiteral("texture")).toString(),
+                                                  kMaxModelBytes);
+            const QString normalName = modelFile(folder, material.value(QStringLiteral("normal")).toString(),
+                                                 kMaxModelBytes);
+            diffuse.emplace_back(Filter3dEngine::loadTexture(diffuseName, colour));
+            normal.emplace_back(Filter3dEngine::loadTexture(normalName, QColor(128, 128, 128, 255)));
+        }
+
+        // 11.
+        const int columns = (rw + kTileSize - 1) / kTileSize;
+        const int rows = (rh + kTileSize - 1) / kTileSize;
+        for (int i = 0; i < passes; ++i) {
+            if (!diffuse[i] || !normal[i])
+                continue;
+            QImage composite(rw, rh, QImage::Format_RGBA8888_Premultiplied);
+            if (composite.isNull())
+                break;
+            composite.fill(Qt::transparent);
+            for (int r = 0; r < rows; ++r) {
+                for (int q = 0; q < columns; ++q) {
+                    QOpenGLFramebufferObject fbo(kTileSize, kTileSize, format);
+                    fbo.bind();
+                    gl->glEnable(GL_TEXTURE_2D);
+                    gl->glFrontFace(GL_CCW);
+                    gl->glViewport(-q * kTileSize, r * kTileSize - rh + kTileSize, rw, rh);
+                    gl->glClearColor(0, 0, 0, 0);
+                    gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+                    for (const char* name : {"texCoordScale", "texOffset", "backColor"}) {
+                        const QVariant value = geometry->properties.value(QLatin1String(name));
+                        if (value.userType() == QMetaType::QVector2D)
+                            program->setUniformValue(name, value.value<QVector2D>());
+                        else if (value.isValid())
+                            program->setUniformValue(name, float(realValue(value)));
+                    }
+                    diffuse[i]->bind(0);
+                    normal[i]->bind(1);
+                    gl->glActiveTexture(GL_TEXTURE0);
+                    geometry->drawGeometry(program.get(), GL_TRIANGLES, 8);
+                    diffuse[i]->release(0);
+                    normal[i]->release(1);
+                    gl->glActiveTexture(GL_TEXTURE0);
+                    const QImage tile = fbo.toImage().convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+                    fbo.release();
+                    const int top = r * kTileSize, left = q * kTileSize;
+                    const int copyRows = std::min({kTileSize, rh - top, tile.height()});
+                    const int copyColumns = std::min({kTileSize, rw - left, tile.width()});
+                    for (int row = 0; row < copyRows; ++row)
+                        std::memcpy(composite.scanLine(top + row) + size_t(left) * 4, tile.constScanLine(row),
+                                    size_t(copyColumns) * 4);
+                }
+            }
+            QPainter painter(&target);
+            painter.drawImage(QPoint(int((w - rw) * 0.5), int((h - rh) * 0.5)), composite);
+        }
+        // 12.
+        diffuse.clear();
+        normal.clear();
+        // 13.
+        program->release();
+    }
+    // 14. Shaders are made anew on every render; GL objects go while the context is current.
+    delete worker->m_vertexShader;
+    worker->m_vertexShader = nullptr;
+    delete worker->m_fragmentShader;
+    worker->m_fragmentShader = nullptr;
+    geometry.reset();
+    program.reset();
+    context->doneCurrent();
+    context.reset();
 }
 
 bool FilterObjectSmartWorker::loadShaders()

@@ -29,6 +29,7 @@
 #include <QFile>
 #include <QGraphicsPixmapItem>
 #include <QJsonDocument>
+#include <QOpenGLContext>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -165,6 +166,131 @@ struct ViewRig {
         scene.addItem(layer);
         layer->setImageRect(holder.imageRect());
         layer->setImageHolder(&holder);
+    }
+};
+
+const char* const ChildSwitch = "--under-xvfb";
+
+int opaqueCount(const QImage& image)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            count += qAlpha(image.pixel(x, y)) > 128;
+    return count;
+}
+
+// The mean colour of the opaque pixels.
+QColor meanOpaque(const QImage& image)
+{
+    qint64 r = 0, g = 0, b = 0, n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            if (qAlpha(p) > 128) {
+                const QColor c = QColor::fromRgba(qUnpremultiply(p));
+                r += c.red();
+                g += c.green();
+                b += c.blue();
+                ++n;
+            }
+        }
+    return n ? QColor(int(r / n), int(g / n), int(b / n)) : QColor();
+}
+
+// A flat square facing the camera, textured all over, as a one-shape OBJ.
+QByteArray squareObj()
+{
+    return "o square\n"
+           "v -1 -1 0\nv 1 -1 0\nv 1 1 0\nv -1 1 0\n"
+           "vt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\n"
+           "vn 0 0 1\nvn 0 0 1\nvn 0 0 1\nvn 0 0 1\n"
+           "f 1/1/1 2/2/2 3/3/3\nf 1/1/1 3/3/3 4/4/4\n";
+}
+
+QVariantMap modelParameters(const QString& path, const QVariantList& materials, const QColor& colour)
+{
+    return {{"name", "teapot"},   {"path", path},      {"obj", "square.obj"}, {"materials", materials},
+            {"color", colour},    {"rotateX", 0},      {"rotateY", 0},        {"rotateZ", 0},
+            {"offsetX", 0},       {"offsetY", 0},      {"distance", 0},       {"trans", QVariantList{0, 0, 0}},
+            {"brightness", 100},  {"intensity", 0},    {"direction", 0},      {"shininess", 10}};
+}
+
+// The model renders, on a real X server where Mesa draws in software.
+class RenderChecks : public QObject {
+    Q_OBJECT
+private slots:
+    // The shaders come from the source tree's resources.
+    void initTestCase() { setExternalResourcePath(TestSupport::sourceDir() + "/resources"); }
+
+    void shippedModelsDraw_data()
+    {
+        QTest::addColumn<QString>("preset");
+        QTest::newRow("teapot") << "model-teapot";
+        QTest::newRow("earth") << "model-earth";
+    }
+
+    void shippedModelsDraw()
+    {
+        QFETCH(QString, preset);
+        const QString path = TestSupport::buildDir() + "/resources/generated-smart/zud/" + preset + ".len";
+        QVariantMap defaults;
+        QVERIFY2(EditorObjectSmartEngine::readPresetDefaults(path, &defaults), qPrintable(path));
+        const QImage image = render(QSizeF(96, 96), defaults);
+        QCOMPARE(image.size(), QSize(96, 96));
+        // The model fills a good part of the middle and leaves the corners clear.
+        QVERIFY2(opaqueCount(image) > 96 * 96 / 10, qPrintable(QString::number(opaqueCount(image))));
+        QCOMPARE(qAlpha(image.pixel(1, 1)), 0);
+        const QColor mean = meanOpaque(image);
+        if (preset == QLatin1String("model-teapot"))
+            QVERIFY2(mean.red() > mean.blue(), qPrintable(mean.name()));
+        else
+            QVERIFY2(mean.blue() > mean.red(), qPrintable(mean.name()));
+    }
+
+    void texturePassesAndFallbacks()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.path() + "/square.len";
+        QFile obj(dir.path() + "/square.obj");
+        QVERIFY(obj.open(QIODevice::WriteOnly));
+        obj.write(squareObj());
+        obj.close();
+        QImage green(8, 8, QImage::Format_RGB32);
+        green.fill(Qt::green);
+        QVERIFY(green.save(dir.path() + "/green.png"));
+        // No materials: one pass in the colour.
+        QImage plain = render(QSizeF(64, 64), modelParameters(path, {}, QColor(Qt::red)));
+        QVERIFY(opaqueCount(plain) > 200);
+        QColor mean = meanOpaque(plain);
+        QVERIFY2(mean.red() > 200 && mean.green() < 60, qPrintable(mean.name()));
+        // Two passes: the second, textured, covers the first.
+        const QVariantList two{QVariantMap{{"texture", ""}, {"normal", ""}},
+                               QVariantMap{{"texture", "green.png"}, {"normal", "missing.png"}}};
+        const QImage layered = render(QSizeF(64, 64), modelParameters(path, two, QColor(Qt::red)));
+        mean = meanOpaque(layered);
+        QVERIFY2(mean.green() > 200 && mean.red() < 60, qPrintable(mean.name()));
+        // A missing model draws nothing.
+        QVariantMap missing = modelParameters(path, {}, QColor(Qt::red));
+        missing.insert("obj", "none.obj");
+        QCOMPARE(opaqueCount(render(QSizeF(64, 64), missing)), 0);
+    }
+
+    void largePicturesAreTiled()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.path() + "/square.len";
+        QFile obj(dir.path() + "/square.obj");
+        QVERIFY(obj.open(QIODevice::WriteOnly));
+        obj.write(squareObj());
+        obj.close();
+        // Wider than one 1024 tile: the square, about 362 to 1038 across, spans both tiles.
+        const QImage image = render(QSizeF(1400, 700), modelParameters(path, {}, QColor(Qt::blue)));
+        QCOMPARE(image.size(), QSize(1400, 700));
+        for (int x : {380, 700, 1020, 1030})
+            QVERIFY2(qAlpha(image.pixel(x, 350)) > 128, qPrintable(QString::number(x)));
+        for (int x : {300, 1100})
+            QVERIFY2(qAlpha(image.pixel(x, 350)) == 0, qPrintable(QString::number(x)));
     }
 };
 
@@ -329,12 +455,27 @@ private slots:
         QVERIFY2(softSum > hardSum, qPrintable(QStringLiteral("%1 %2").arg(softSum).arg(hardSum)));
     }
 
+    void modelsRenderUnderX()
+    {
+        DMX_REQUIRE_XVFB();
+        QVERIFY(TestSupport::runUnderXvfb(QStringLiteral("640x480x24"), {QString::fromLatin1(ChildSwitch)}, 240000));
+    }
+
     void modelWithoutOpenGlIsTransparent()
     {
         // Under the offscreen platform there is no OpenGL: the picture stays empty, no message.
-        const QImage image = render(QSizeF(32, 32), {{"name", "teapot"}, {"path", "/nonexistent/x.len"}});
+        const QString path = TestSupport::buildDir() + "/resources/generated-smart/zud/model-teapot.len";
+        QVariantMap defaults;
+        if (!EditorObjectSmartEngine::readPresetDefaults(path, &defaults))
+            QSKIP("the generated smart presets are not built");
+        QOpenGLContext probe;
+        if (probe.create())
+            QSKIP("OpenGL works on this platform");
+        setExternalResourcePath(TestSupport::sourceDir() + "/resources");
+        const QImage image = render(QSizeF(32, 32), defaults);
+        setExternalResourcePath(QString());
         QCOMPARE(image.size(), QSize(32, 32));
-        QCOMPARE(alphaAt(image, 16, 16), 0);
+        QCOMPARE(opaqueCount(image), 0);
     }
 
     // ---- engine ----
@@ -1002,5 +1143,17 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSmartObject)
+int main(int argc, char** argv)
+{
+    const bool child = argc >= 2 && qstrcmp(argv[1], ChildSwitch) == 0;
+    return TestSupport::mainWithChild<TestSmartObject>(
+            argc, argv, child,
+            [](char** args) {
+                RenderChecks checks;
+                char* arguments[] = {args[0]};
+                return QTest::qExec(&checks, 1, arguments);
+            },
+            nullptr, ActionProperty::registerMetaType);
+}
+
 #include "tst_smartobject.moc"

@@ -9,6 +9,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import gen_teapot  # noqa: E402
 from iconshapes import run_files  # noqa: E402
 from pngwrite import png_bytes, shaded_rows, in_polygon  # noqa: E402
 
@@ -101,7 +102,7 @@ def model_preset(shape, obj, rgb, materials, trans):
 
 # Models: the teapot is plain coloured, the globe carries its texture.
 MODELS = {
-    "model-teapot": ("teapot", "teapot.obj", (214, 90, 60), [], [0, -0.4, 0]),
+    "model-teapot": ("teapot", "teapot.obj", (214, 90, 60), [], [0, -0.5, 0]),
     "model-earth": ("earth", "earth.obj", (40, 90, 200), [{"texture": "earth-d.png", "normal": ""}], [0, 0, 0]),
 }
 
@@ -267,54 +268,10 @@ def earth_model():
     return obj_text("earth", *mesh)
 
 
-def lathe(mesh, profile, segments=40):
-    """A surface of revolution about y of profile, a list of (radius, height) from the top."""
-    def point(i, j):
-        r, h = profile[i]
-        a = j * 2 * math.pi / (segments - 1)
-        i0, i1 = max(0, i - 1), min(len(profile) - 1, i + 1)
-        dr, dh = profile[i1][0] - profile[i0][0], profile[i1][1] - profile[i0][1]
-        # Outward normal of the profile, turned with the point.
-        nr, nh = -dh, dr
-        if nr < 0 or (nr == 0 and r > 0 and nh == 0):
-            nr, nh = -nr, -nh
-        return ((r * math.sin(a), h, r * math.cos(a)), (nr * math.sin(a), nh, nr * math.cos(a)))
-    add_grid(mesh, len(profile), segments, point)
-
-
-def tube(mesh, centre, radius, steps=24, segments=16):
-    """A tube along centre(t) -> (x, y, z) for t in 0..1 with radius(t)."""
-    def frame(t):
-        e = 1e-3
-        a, b = centre(max(0.0, t - e)), centre(min(1.0, t + e))
-        tx, ty, tz = normalized(b[0] - a[0], b[1] - a[1], b[2] - a[2])
-        # The tubes of this model lie in the x-y plane: z is always across them.
-        ux, uy, uz = 0.0, 0.0, 1.0
-        vx, vy, vz = ty * uz - tz * uy, tz * ux - tx * uz, tx * uy - ty * ux
-        return (ux, uy, uz), normalized(vx, vy, vz)
-
-    def point(i, j):
-        t = i / (steps - 1)
-        c = centre(t)
-        u, v = frame(t)
-        a = j * 2 * math.pi / (segments - 1)
-        n = tuple(math.cos(a) * u[k] + math.sin(a) * v[k] for k in range(3))
-        r = radius(t)
-        return (tuple(c[k] + r * n[k] for k in range(3)), n)
-    add_grid(mesh, steps, segments, point)
-
-
 def teapot_model():
-    mesh = ([], [], [], [])
-    body = [(0.0, 0.62), (0.12, 0.60), (0.14, 0.66), (0.17, 0.70), (0.22, 0.66), (0.30, 0.58), (0.42, 0.52),
-            (0.52, 0.40), (0.58, 0.24), (0.60, 0.08), (0.58, -0.08), (0.52, -0.22), (0.42, -0.30),
-            (0.30, -0.33), (0.0, -0.33)]
-    lathe(mesh, body)
-    tube(mesh, lambda t: (0.52 + 0.38 * t, 0.0 + 0.42 * t * t + 0.08 * t, 0.0),
-         lambda t: 0.13 - 0.08 * t)
-    tube(mesh, lambda t: (-0.52 - 0.26 * math.sin(t * math.pi), 0.36 - 0.62 * t, 0.0),
-         lambda t: 0.055)
-    return obj_text("teapot", *mesh)
+    """The 3D object effect's teapot, in the smart preset's own folder."""
+    mesh = gen_teapot.teapot()
+    return obj_text("teapot", mesh.positions, mesh.texcoords, mesh.normals, mesh.faces)
 
 
 def files():

@@ -958,6 +958,15 @@ def main():
             put("object_panels", "%s-%d-two" % (name, kind), bytes((0x14 | kind,)) + json.dumps(body).encode())
     put("object_panels", "filter", b"\x07" + json.dumps(blur).encode())
     put("object_panels", "filter-broken", b"\x27" + json.dumps(broken).encode())
+    # Smart objects in their frame: stored values for the harness's preset ("@preset"), then odd ones.
+    shown = dict(poly, parameters=typed("map", {
+        "path": typed("string", "@preset"), "name": typed("string", "singlepoly"), "sides": typed("double", "9"),
+        "color": typed("uint", "4278255360"), "reverse": typed("string", "yes")}))
+    put("object_panels", "smart", b"\x0b" + json.dumps(shown).encode())
+    wild = dict(odd, parameters=typed("map", {
+        "path": typed("string", "@preset"), "sides": typed("double", "nan"), "softness": typed("double", "-1e308"),
+        "color": typed("string", "not a colour")}))
+    put("object_panels", "smart-broken", b"\x2b" + json.dumps(wild).encode())
 
     # Path blobs: a stored list, one path value, a list of path values.
     put("pathid", "stored", path_id(["home", "user", "Pictures", "a.jpg"]) + b"trailing")

@@ -321,7 +321,6 @@ void FilterObjectSmartWorker::renderModel(QImage& target, const QVariantMap& par
     const int h = target.height();
     if (w <= 0 || h <= 0 || !worker || !worker->m_surface)
         return;
-    // 1.
     const int rotateX = intValue(parameters.value(QStringLiteral("rotateX")));
     const int rotateY = intValue(parameters.value(QStringLiteral("rotateY")));
     const int rotateZ = intValue(parameters.value(QStringLiteral("rotateZ")));
@@ -343,7 +342,6 @@ void FilterObjectSmartWorker::renderModel(QImage& target, const QVariantMap& par
         QFileInfo(parameters.value(QStringLiteral("path")).toString()).absolutePath() + QLatin1Char('/');
     const QString obj = modelFile(folder, parameters.value(QStringLiteral("obj")).toString(), kMaxModelBytes);
 
-    // 2.
     QOffscreenSurface* surface = worker->m_surface;
     auto context = std::make_unique<QOpenGLContext>();
     context->setFormat(surface->requestedFormat());
@@ -353,7 +351,6 @@ void FilterObjectSmartWorker::renderModel(QImage& target, const QVariantMap& par
     auto geometry = std::make_unique<GeometryEngine>(context.get());
     auto program = std::make_unique<QOpenGLShaderProgram>();
 
-    // 3.
     QOpenGLFramebufferObjectFormat format;
     format.setInternalTextureFormat(GL_RGBA);
     format.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
@@ -361,7 +358,6 @@ void FilterObjectSmartWorker::renderModel(QImage& target, const QVariantMap& par
     format.setSamples(2);
     format.setTextureTarget(GL_TEXTURE_2D);
 
-    // 4.
     GLint maxSize = 0;
     gl->glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
     const int m = std::max(1, int(maxSize));
@@ -377,20 +373,16 @@ void FilterObjectSmartWorker::renderModel(QImage& target, const QVariantMap& par
         }
     }
 
-    // 5.
     gl->glDisable(kGlLighting);
     gl->glEnable(GL_BLEND);
     gl->glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     gl->glGetError();
 
-    // 6.
     QMatrix4x4 projection;
     projection.perspective(45.0f, float(double(w) / h), 0.1f, 1000.0f);
 
-    // 7.
     if (worker->loadShaders() && program->addShader(worker->m_fragmentShader)
         && program->addShader(worker->m_vertexShader) && program->link() && program->bind()) {
-        // 8.
         program->setUniformValue("diffuseTexture", 0);
         program->setUniformValue("normalTexture", 1);
         program->setUniformValue("texOffset", QVector2D(offsetX / 100.0f, offsetY / 100.0f));
@@ -408,13 +400,11 @@ void FilterObjectSmartWorker::renderModel(QImage& target, const QVariantMap& par
         program->setUniformValue("backColor", 0.0f);
         setLights(program.get(), parameters);
 
-        // 9.
         if (!obj.isEmpty())
             geometry->loadObj(obj, offset);
         gl->glEnable(GL_DEPTH_TEST);
         gl->glEnable(GL_CULL_FACE);
 
-        // 10.
         const int passes = std::min(std::max(1, int(materials.size())), kMaxPasses);
         std::vector<std::unique_ptr<QOpenGLTexture>> diffuse, normal;
         for (int i = 0; i < passes; ++i) {
@@ -427,7 +417,6 @@ void FilterObjectSmartWorker::renderModel(QImage& target, const QVariantMap& par
             normal.emplace_back(Filter3dEngine::loadTexture(normalName, QColor(128, 128, 128, 255)));
         }
 
-        // 11.
         const int columns = (rw + kTileSize - 1) / kTileSize;
         const int rows = (rh + kTileSize - 1) / kTileSize;
         for (int i = 0; i < passes; ++i) {
@@ -473,13 +462,11 @@ void FilterObjectSmartWorker::renderModel(QImage& target, const QVariantMap& par
             QPainter painter(&target);
             painter.drawImage(QPoint(int((w - rw) * 0.5), int((h - rh) * 0.5)), composite);
         }
-        // 12.
         diffuse.clear();
         normal.clear();
-        // 13.
         program->release();
     }
-    // 14. Shaders are made anew on every render; GL objects go while the context is current.
+    // Shaders are made anew on every render; GL objects go while the context is current.
     delete worker->m_vertexShader;
     worker->m_vertexShader = nullptr;
     delete worker->m_fragmentShader;

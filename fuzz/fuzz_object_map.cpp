@@ -4,6 +4,8 @@
 #include "ObjectFuzzSupport.h"
 
 #include "editor/decor/EditorObjectFilterItem.h"
+#include "editor/decor/EditorObjectSmartItem.h"
+#include "editor/decor/FilterObjectSmartWorker.h"
 #include "editor/filter/FilterWorkerControllerHolder.h"
 #include "editor/json/JsonConverter.h"
 #include "editor/objects/EditorObjectGlassItem.h"
@@ -116,6 +118,32 @@ void exerciseFilter(const QVariantMap& map, int mode)
         abort();
 }
 
+// A smart object, and its renderer on the stored "parameters" as they are: the preset file the
+// map names is read by the item, while the shape's own values reach the renderer directly.
+void exerciseSmart(const QVariantMap& map, int mode)
+{
+    EditorObjectSmartItem item;
+    exercise(item, map, mode);
+    (void)item.titleText();
+    (void)item.titleImage(QSize(12, 12));
+    (void)item.hasContent();
+    (void)item.presetSize();
+    item.setKeepAspectRatio(!item.keepAspectRatio());
+    item.flip(false);
+    std::unique_ptr<EditorObjectItem> copy(item.clone());
+    // Pictures the renderer takes but that are large cost seconds each: they are left out here.
+    const QSizeF size = map.value(QStringLiteral("rect")).toRectF().size();
+    if (std::abs(size.width() * size.height()) > 512.0 * 512.0)
+        return;
+    FilterObjectSmartWorker worker;
+    const QVariantMap request{{QStringLiteral("rect"), map.value(QStringLiteral("rect"))},
+                              {QStringLiteral("parameters"), map.value(QStringLiteral("parameters"))}};
+    const QImage result = worker.process(QImage(), request, 0, 100);
+    if (!result.isNull() && (result.width() > FilterObjectSmartWorker::MaxSide
+                             || result.height() > FilterObjectSmartWorker::MaxSide))
+        abort();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -126,7 +154,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // The first byte picks the style kind (low three bits), a text object (bit 3), a shape object
     // (low four bits all set), the mode, with the two top bits set and bit 3 clear an image
     // object, and with the top bits 10 and the low four 0111 a glass over a small photo (0110 a
-    // filter object).
+    // filter object, 0101 a smart object).
     const uint8_t selector = Fuzz::takeByte(data, size);
     const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), int(size));
     const QVariantMap map = JsonConverter::fromJsonString(text, nullptr);
@@ -136,6 +164,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         exercise(item, map, mode);
     } else if ((selector & 0xCF) == 0x86) {
         exerciseFilter(map, mode);
+    } else if ((selector & 0xCF) == 0x85) {
+        exerciseSmart(map, mode);
     } else if ((selector & 0xC8) == 0xC0) {
         EditorObjectImageItem item;
         exercise(item, map, mode);

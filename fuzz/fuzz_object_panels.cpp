@@ -2,17 +2,19 @@
 // property map loaded onto the object, then shown by its kind's property frame, which sets
 // every control from the object and reads its state back. The first byte picks the kind (low
 // two bits: text, shape, image, magnifier), a frame for several objects (bit 2: the loaded
-// one beside a fresh one; with the magnifier's bits a filter object instead) and the load mode
-// (high bits).
+// one beside a fresh one; with the magnifier's bits a filter object instead), with bit 3 and
+// the magnifier's bits a smart object, and the load mode (high bits).
 #include "FuzzSupport.h"
 #include "ObjectFuzzSupport.h"
 
 #include "editor/decor/EditorObjectFilterItem.h"
+#include "editor/decor/EditorObjectSmartItem.h"
 #include "editor/json/JsonConverter.h"
 #include "editor/objectpanels/EditorObjectFilterPropFrame.h"
 #include "editor/objectpanels/EditorObjectGlassPropFrame.h"
 #include "editor/objectpanels/EditorObjectImagePropFrame.h"
 #include "editor/objectpanels/EditorObjectShapePropFrame.h"
+#include "editor/objectpanels/EditorObjectSmartPropFrame.h"
 #include "editor/objectpanels/EditorObjectTextPropFrame.h"
 #include "editor/objects/EditorObjectGlassItem.h"
 #include "editor/objects/EditorObjectImageItem.h"
@@ -46,6 +48,41 @@ void showIn(std::unique_ptr<EditorObjectItem> item, std::unique_ptr<EditorObject
         slot.drop();
 }
 
+// A preset with one control of each kind the smart frame loads values into. A stored
+// "parameters" path of "@preset" names it, so the stored values reach those controls.
+QString smartPreset()
+{
+    static const QString path = Fuzz::writeFile(
+            QStringLiteral("smart.len"),
+            "{\"name\": \"singlepoly\", \"controls\": ["
+            "{\"name\": \"sides\", \"control\": \"sliderbox\", \"range\": \"3,12\", \"default\": 5},"
+            "{\"name\": \"softness\", \"control\": \"sliderbox\", \"range\": \"0,50\", \"default\": 10,"
+            " \"valuetype\": \"real\"},"
+            "{\"name\": \"color\", \"control\": \"color\", \"default\": \"255,0,0\"},"
+            "{\"name\": \"reverse\", \"control\": \"checkbox\", \"default\": true},"
+            "{\"name\": \"aspectRatio\", \"control\": \"constant\", \"default\": 0.5}]}");
+    return path;
+}
+
+void showSmart(QVariantMap map, int mode)
+{
+    QVariantMap parameters = map.value(QStringLiteral("parameters")).toMap();
+    if (parameters.value(QStringLiteral("path")).toString() == QLatin1String("@preset")) {
+        parameters.insert(QStringLiteral("path"), smartPreset());
+        map.insert(QStringLiteral("parameters"), parameters);
+    }
+    EditorObjectSmartItem item;
+    item.loadBaseProperties(map, mode);
+    item.updateEffectGeometry();
+    static Fuzz::KeptWidget<EditorObjectSmartPropFrame> kept;
+    EditorObjectSmartPropFrame* frame = kept.get([] { return new EditorObjectSmartPropFrame(QString()); });
+    frame->setItem(&item);
+    frame->updateState();
+    frame->setItem(nullptr);
+    if (kept.lastRun())
+        kept.drop();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -73,6 +110,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                                            std::make_unique<EditorObjectImageItem>(), map, mode, multi);
         break;
     default: {
+        if (selector & 8) {
+            showSmart(map, mode);
+            break;
+        }
         if (multi) {
             EditorObjectFilterItem item(Fuzz::glassPhoto());
             item.loadBaseProperties(map, mode);

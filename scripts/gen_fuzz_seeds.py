@@ -859,6 +859,24 @@ def main():
     broken = dict(object_map, filter=typed("string", "sparkle"), strength=typed("double", "nan"),
                   rect=typed("rectf", "-1e9,-1e9,2e9,2e9"))
     put("object_map", "filter-broken", b"\xa6" + json.dumps(broken).encode())
+    # Smart objects: a polygon and a rainbow ring drawn from their stored values, then a broken
+    # one (a preset path that is a device, NaN and huge values, a transform that is not one).
+    poly = dict(object_map, rect=typed("rectf", "-8,-6,16,12"), keepAspectRatio=typed("bool", "false"),
+                transform=typed("transform", "-1,0,0,0,1,0,0,0,1"), parameters=typed("map", {
+                    "path": typed("string", ":/res/object/smart/free/polygon-pentagon.len"),
+                    "name": typed("string", "singlepoly"), "sides": typed("double", "5"),
+                    "softness": typed("double", "20"), "color": typed("uint", "4278255360")}))
+    put("object_map", "smart-polygon", b"\x85" + json.dumps(poly).encode())
+    ring = dict(poly, rect=typed("rectf", "10,-3,-20,10"), parameters=typed("map", {
+        "name": typed("string", "rainbowring"), "thickness": typed("double", "0.4"),
+        "inside": typed("double", "0.5"), "outside": typed("double", "0.5"), "arc": typed("double", "0.6"),
+        "padding": typed("double", "1"), "reverse": typed("bool", "true"), "aspectRatio": typed("double", "0.5")}))
+    put("object_map", "smart-ring-mirrored", b"\x95" + json.dumps(ring).encode())
+    odd = dict(object_map, rect=typed("rectf", "-1e9,-1e9,2e9,2e9"), transform=typed("string", "nan"),
+               parameters=typed("map", {"path": typed("string", "/dev/zero"), "name": typed("string", "singlepoly"),
+                                        "sides": typed("double", "1e300"), "softness": typed("double", "nan"),
+                                        "aspectRatio": typed("double", "-inf")}))
+    put("object_map", "smart-broken", b"\xa5" + json.dumps(odd).encode())
     arrow = dict(object_map, shapeType=typed("string", "Arrow"), arrowType=typed("string", "stealth_big"),
                  strokeWidth=typed("int", "250"), strokePattern=typed("string", "4::2:1"),
                  lineSegmentCount=typed("int", "3"), lineSegmentCurve=typed("bool", "false"),
@@ -952,6 +970,15 @@ def main():
             put("object_panels", "%s-%d-two" % (name, kind), bytes((0x14 | kind,)) + json.dumps(body).encode())
     put("object_panels", "filter", b"\x07" + json.dumps(blur).encode())
     put("object_panels", "filter-broken", b"\x27" + json.dumps(broken).encode())
+    # Smart objects in their frame: stored values for the harness's preset ("@preset"), then odd ones.
+    shown = dict(poly, parameters=typed("map", {
+        "path": typed("string", "@preset"), "name": typed("string", "singlepoly"), "sides": typed("double", "9"),
+        "color": typed("uint", "4278255360"), "reverse": typed("string", "yes")}))
+    put("object_panels", "smart", b"\x0b" + json.dumps(shown).encode())
+    wild = dict(odd, parameters=typed("map", {
+        "path": typed("string", "@preset"), "sides": typed("double", "nan"), "softness": typed("double", "-1e308"),
+        "color": typed("string", "not a colour")}))
+    put("object_panels", "smart-broken", b"\x2b" + json.dumps(wild).encode())
 
     # Path blobs: a stored list, one path value, a list of path values.
     put("pathid", "stored", path_id(["home", "user", "Pictures", "a.jpg"]) + b"trailing")

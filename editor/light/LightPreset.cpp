@@ -94,13 +94,29 @@ bool readLightFileBytes(const QString& path, qint64 maxBytes, QByteArray* bytes)
     return true;
 }
 
-LightPreset parseLightPreset(const QByteArray& bytes)
+QVariantMap parseLightPresetMap(const QByteArray& bytes)
 {
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
         return {};
-    return LightPreset::fromMap(jsonObjectToVariantMap(document.object()));
+    return jsonObjectToVariantMap(document.object());
+}
+
+LightPreset parseLightPreset(const QByteArray& bytes)
+{
+    const QVariantMap map = parseLightPresetMap(bytes);
+    if (map.isEmpty())
+        return {};
+    return LightPreset::fromMap(map);
+}
+
+QVariantMap readLightPresetFile(const QString& path)
+{
+    QByteArray bytes;
+    if (!readLightFileBytes(path, MaxLightPresetBytes, &bytes))
+        return {};
+    return parseLightPresetMap(bytes);
 }
 
 LightPreset readLightPreset(const QString& path)

@@ -36,6 +36,9 @@ bool readLightFileBytes(const QString& path, qint64 maxBytes, QByteArray* bytes)
 
 LightPreset readLightPreset(const QString& path);
 LightPreset parseLightPreset(const QByteArray& bytes);
+// The file's top-level JSON object as plain values; empty when unreadable or not an object.
+QVariantMap readLightPresetFile(const QString& path);
+QVariantMap parseLightPresetMap(const QByteArray& bytes);
 QVariantList readLightPresetControls(const QString& path);
 // The "anchor-pos" of the preset that belongs to a thumbnail; (-1, -1) when missing or not two
 // parts.

@@ -5,11 +5,13 @@
 #include "common/widgets/IconTools.h"
 #include "editor/core/WidgetChildUtil.h"
 #include "editor/decor/EditorObjectFilterItem.h"
+#include "editor/decor/EditorObjectSmartItem.h"
 #include "editor/objectpanels/EditorObjectAnchorPropFrame.h"
 #include "editor/objectpanels/EditorObjectFilterPropFrame.h"
 #include "editor/objectpanels/EditorObjectGlassPropFrame.h"
 #include "editor/objectpanels/EditorObjectImagePropFrame.h"
 #include "editor/objectpanels/EditorObjectShapePropFrame.h"
+#include "editor/objectpanels/EditorObjectSmartPropFrame.h"
 #include "editor/objectpanels/EditorObjectTextPropFrame.h"
 #include "editor/objects/EditorObjectControlItem.h"
 #include "editor/objects/EditorObjectGlassItem.h"
@@ -43,6 +45,7 @@ constexpr int kTextType = QGraphicsItem::UserType + 2;
 constexpr int kImageType = QGraphicsItem::UserType + 3;
 constexpr int kGlassType = QGraphicsItem::UserType + 4;
 constexpr int kFilterType = QGraphicsItem::UserType + 5;
+constexpr int kSmartType = QGraphicsItem::UserType + 6;
 
 // New objects come in touch mode; without a layer nothing is added.
 template <typename Add>
@@ -199,6 +202,13 @@ EditorObjectFilterPropFrame* EditorObjectPropertyDialog::filterFrame()
     return m_filterFrame;
 }
 
+EditorObjectSmartPropFrame* EditorObjectPropertyDialog::smartFrame()
+{
+    if (!m_smartFrame)
+        m_smartFrame = prepareFrame(new EditorObjectSmartPropFrame(m_groupName, this));
+    return m_smartFrame;
+}
+
 EditorObjectTextPropFrame* EditorObjectPropertyDialog::multiTextFrame()
 {
     if (!m_multiTextFrame)
@@ -225,7 +235,7 @@ QList<QWidget*> EditorObjectPropertyDialog::existingFrames() const
     QList<QWidget*> list;
     for (QWidget* frame : {static_cast<QWidget*>(m_textFrame), static_cast<QWidget*>(m_imageFrame),
                            static_cast<QWidget*>(m_shapeFrame), static_cast<QWidget*>(m_glassFrame),
-                           static_cast<QWidget*>(m_filterFrame),
+                           static_cast<QWidget*>(m_filterFrame), static_cast<QWidget*>(m_smartFrame),
                            static_cast<QWidget*>(m_multiTextFrame), static_cast<QWidget*>(m_multiShapeFrame),
                            static_cast<QWidget*>(m_multiImageFrame)})
         if (frame)
@@ -254,6 +264,8 @@ void EditorObjectPropertyDialog::forSingleFrames(F f)
         f(m_glassFrame);
     if (m_filterFrame)
         f(m_filterFrame);
+    if (m_smartFrame)
+        f(m_smartFrame);
 }
 
 void EditorObjectPropertyDialog::saveLastState()
@@ -315,8 +327,11 @@ bool EditorObjectPropertyDialog::updateContent()
             filterFrame()->setItem(static_cast<EditorObjectFilterItem*>(item));
             frame = m_filterFrame;
             break;
+        case kSmartType:
+            smartFrame()->setItem(static_cast<EditorObjectSmartItem*>(item));
+            frame = m_smartFrame;
+            break;
         default:
-            // Smart objects have no frame in this build.
             return false;
         }
         frame->show();
@@ -509,15 +524,11 @@ EditorObjectItem* EditorObjectPropertyDialog::addFigureObject(QWidget* anchor, i
     return addInTouchMode(m_control, [&] { return shapeFrame()->addFigureObject(m_control, anchor, dx, dy); });
 }
 
-EditorObjectItem* EditorObjectPropertyDialog::addSmartObject(QWidget* anchor, int dx, int dy)
+EditorObjectItem* EditorObjectPropertyDialog::addSmartObject(QWidget* anchor, int anchorAlignment, int popupAlignment)
 {
-    Q_UNUSED(anchor)
-    Q_UNUSED(dx)
-    Q_UNUSED(dy)
-    if (m_control)
-        m_control->setTouchMode(1);
-    // The smart-object picker is not there yet: nothing is chosen.
-    return nullptr;
+    return addInTouchMode(m_control, [&] {
+        return smartFrame()->addObject(m_control, anchor, anchorAlignment, popupAlignment);
+    });
 }
 
 EditorObjectItem* EditorObjectPropertyDialog::addFilterObject(QWidget* anchor, int anchorAlignment,

@@ -16,6 +16,7 @@ class EditorObjectGlassPropFrame;
 class EditorObjectImagePropFrame;
 class EditorObjectItem;
 class EditorObjectShapePropFrame;
+class EditorObjectSmartPropFrame;
 class EditorObjectTextPropFrame;
 class GraphicsView;
 class QAction;
@@ -61,7 +62,7 @@ public:
     EditorObjectItem* addClipboardObject();
     EditorObjectItem* addStickerObject(QWidget* anchor, int dx, int dy);
     EditorObjectItem* addFigureObject(QWidget* anchor, int dx, int dy);
-    EditorObjectItem* addSmartObject(QWidget* anchor, int dx, int dy);
+    EditorObjectItem* addSmartObject(QWidget* anchor, int anchorAlignment, int popupAlignment);
     EditorObjectItem* addFilterObject(QWidget* anchor, int anchorAlignment, int popupAlignment);
     EditorObjectItem* addMagnifierObject();
 
@@ -79,6 +80,7 @@ public:
     EditorObjectShapePropFrame* shapeFrame();
     EditorObjectGlassPropFrame* glassFrame();
     EditorObjectFilterPropFrame* filterFrame();
+    EditorObjectSmartPropFrame* smartFrame();
     EditorObjectTextPropFrame* multiTextFrame();
     EditorObjectShapePropFrame* multiShapeFrame();
     EditorObjectImagePropFrame* multiImageFrame();
@@ -144,6 +146,7 @@ private:
     EditorObjectShapePropFrame* m_shapeFrame = nullptr;
     EditorObjectGlassPropFrame* m_glassFrame = nullptr;
     EditorObjectFilterPropFrame* m_filterFrame = nullptr;
+    EditorObjectSmartPropFrame* m_smartFrame = nullptr;
     EditorObjectTextPropFrame* m_multiTextFrame = nullptr;
     EditorObjectShapePropFrame* m_multiShapeFrame = nullptr;
     EditorObjectImagePropFrame* m_multiImageFrame = nullptr;

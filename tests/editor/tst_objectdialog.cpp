@@ -402,8 +402,14 @@ private slots:
         QVERIFY(image);
         QCOMPARE(image->pos(), QPointF(500, 500));
         QVERIFY(!rig.dialog->addImageObjectFromFile(QStringLiteral("/nonexistent/x.png")));
+        // The preset picker and the filter list open; closed without a choice they add nothing.
+        QTimer::singleShot(0, [] {
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                if (auto* popup = qobject_cast<CoPopup*>(widget))
+                    if (popup->isVisible())
+                        popup->reject();
+        });
         QVERIFY(!rig.dialog->addSmartObject(nullptr, 68, 36));
-        // The filter list opens; closed without a choice it adds nothing.
         QTimer::singleShot(0, [] {
             for (QWidget* widget : QApplication::topLevelWidgets())
                 if (auto* popup = qobject_cast<CoPopup*>(widget))

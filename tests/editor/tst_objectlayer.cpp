@@ -364,11 +364,8 @@ private slots:
         QCOMPARE(bool(item), type != 0);
         if (item) {
             QCOMPARE(item->type(), type);
-            // Kinds not built out yet keep their own keys for the next save.
             const QVariantMap saved = EditorObjectControlItem::objectToVariant(item.get()).toMap();
             QCOMPARE(saved.value("objectType").toString(), name);
-            if (type == EditorObjectSmartItem::Type)
-                QCOMPARE(saved.value("extra").toInt(), 7);
         }
     }
 

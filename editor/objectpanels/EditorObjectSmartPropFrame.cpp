@@ -1,0 +1,367 @@
+#include "editor/objectpanels/EditorObjectSmartPropFrame.h"
+
+#include "common/graphics/GraphicsView.h"
+#include "common/pickers/CoColorButton.h"
+#include "common/pickers/WheelEventEater.h"
+#include "common/shell/CoConfigStore.h"
+#include "common/widgets/CoSlider.h"
+#include "common/widgets/CoSliderBox.h"
+#include "editor/decor/EditorObjectSmartItem.h"
+#include "editor/filter/ColorUtil.h"
+#include "editor/filter/CompositionModeComboBox.h"
+#include "editor/json/JsonConverter.h"
+#include "editor/light/LightControlBuilder.h"
+#include "editor/light/LightControlValues.h"
+#include "editor/light/LightPreset.h"
+#include "editor/objectpanels/EditorObjectParamFrame.h"
+#include "editor/objectpanels/EditorObjectSmartListPopup.h"
+#include "editor/objects/EditorObjectControlItem.h"
+
+#include <QCheckBox>
+#include <QEventLoop>
+#include <QGridLayout>
+#include <QLabel>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+int shownAngle(double angle)
+{
+    return int(EditorObjectItem::normalizeAngle(angle));
+}
+
+QObject* controlWidget(const QVariantMap& control)
+{
+    const QVariant widget = control.value(QStringLiteral("widget"));
+    if (widget.userType() == QMetaType::VoidStar)
+        return static_cast<QObject*>(widget.value<void*>());
+    return widget.value<QObject*>();
+}
+
+// A colour parameter as the colour button shows it: a QColor as it is, an RGB number opaque.
+QColor parameterColor(const QVariant& value)
+{
+    if (value.userType() == QMetaType::QColor)
+        return value.value<QColor>();
+    bool ok = false;
+    const double number = value.toDouble(&ok);
+    if (ok && std::isfinite(number))
+        return QColor::fromRgb(quint32(qint64(qBound(0.0, number, 4294967295.0))) | 0xff000000u);
+    return value.value<QColor>();
+}
+
+} // namespace
+
+EditorObjectSmartPropFrame::EditorObjectSmartPropFrame(const QString& settingsCategory, QWidget* parent)
+    : EditorObjectPropFrame(parent)
+    , m_category(settingsCategory)
+{
+    setObjectName(QStringLiteral("editorObjectProperty"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* grid = new QGridLayout;
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(6);
+    grid->setVerticalSpacing(4);
+    grid->setColumnStretch(1, 1);
+    layout->addLayout(grid);
+
+    WheelEventEater* eater = WheelEventEater::instance();
+    m_aspectBox = new QCheckBox(tr("filteroption/preserveaspectratio"), this);
+    grid->addWidget(m_aspectBox, 0, 0, 1, 3);
+
+    grid->addWidget(new QLabel(tr("angle"), this), 1, 0);
+    m_angleSlider = new CoSlider(this);
+    m_angleSlider->setRange(-180, std::vector<int>{-90, 0, 90}, 180);
+    m_angleBox = new QSpinBox(this);
+    m_angleBox->setRange(-180, 180);
+    eater->attachWidget(m_angleBox);
+    grid->addWidget(m_angleSlider, 1, 1);
+    grid->addWidget(m_angleBox, 1, 2);
+
+    grid->addWidget(new QLabel(tr("opacity"), this), 2, 0);
+    m_opacitySlider = new CoSlider(this);
+    m_opacitySlider->setRange(10, 100);
+    m_opacityBox = new QSpinBox(this);
+    m_opacityBox->setRange(10, 100);
+    eater->attachWidget(m_opacityBox);
+    grid->addWidget(m_opacitySlider, 2, 1);
+    grid->addWidget(m_opacityBox, 2, 2);
+
+    auto* blendLabel = new QLabel(tr("blendmode/blendmode.short"), this);
+    const QString longText = tr("blendmode/blendmode");
+    if (longText != blendLabel->text())
+        blendLabel->setToolTip(longText);
+    grid->addWidget(blendLabel, 3, 0);
+    m_blendModeList = new CompositionModeComboBox(this);
+    m_blendModeList->setTracking(true);
+    m_blendModeList->setMaxVisibleItems(m_blendModeList->count());
+    eater->attachComboBox(m_blendModeList);
+    grid->addWidget(m_blendModeList, 3, 1);
+
+    m_controlsArea = new QFrame(this);
+    m_controlsLayout = new QVBoxLayout(m_controlsArea);
+    m_controlsLayout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_controlsArea);
+
+    m_paramFrame = new EditorObjectParamFrame(nullptr, QString(), false, this);
+    for (int group : {EditorObjectParamFrame::OutlineGroup, EditorObjectParamFrame::OuterGlowGroup,
+                      EditorObjectParamFrame::LongShadowGroup})
+        m_paramFrame->setGroupEnabled(group, false);
+    layout->addWidget(m_paramFrame);
+
+    connect(m_aspectBox, &QCheckBox::clicked, this, &EditorObjectSmartPropFrame::onCheckBoxClicked);
+    connect(m_angleSlider, &CoSlider::sliderReleased, this, &EditorObjectSmartPropFrame::requestCommitStateChange);
+    connect(m_angleSlider, &CoSlider::valueChanged, this, &EditorObjectSmartPropFrame::onSliderValueChanged);
+    connect(m_angleSlider, &CoSlider::valueChanged, m_angleBox, &QSpinBox::setValue);
+    connect(m_angleBox, QOverload<int>::of(&QSpinBox::valueChanged), m_angleSlider, &CoSlider::setValue);
+    connect(m_opacitySlider, &CoSlider::sliderPressed, this, &EditorObjectSmartPropFrame::requestEnterFastMode);
+    connect(m_opacitySlider, &CoSlider::sliderReleased, this, &EditorObjectSmartPropFrame::requestLeaveFastMode);
+    connect(m_opacitySlider, &CoSlider::valueChanged, this, &EditorObjectSmartPropFrame::onSliderValueChanged);
+    connect(m_opacitySlider, &CoSlider::valueChanged, m_opacityBox, &QSpinBox::setValue);
+    connect(m_opacityBox, QOverload<int>::of(&QSpinBox::valueChanged), m_opacitySlider, &CoSlider::setValue);
+    connect(m_blendModeList, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &EditorObjectSmartPropFrame::onCompositionModeChanged);
+    connect(m_paramFrame, &EditorObjectParamFrame::requestEnterFastMode, this,
+            &EditorObjectSmartPropFrame::requestEnterFastMode);
+    connect(m_paramFrame, &EditorObjectParamFrame::requestLeaveFastMode, this,
+            &EditorObjectSmartPropFrame::requestLeaveFastMode);
+    connect(m_paramFrame, &EditorObjectParamFrame::requestCommitStateChange, this,
+            &EditorObjectSmartPropFrame::requestCommitStateChange);
+    connect(m_paramFrame, &EditorObjectParamFrame::requestChangeAngle, this,
+            &EditorObjectSmartPropFrame::requestChangeAngle);
+    connect(m_paramFrame, &EditorObjectParamFrame::parameterChanged, this,
+            &EditorObjectSmartPropFrame::onParameterChanged);
+
+    if (!m_category.isEmpty()) {
+        const QVariantMap state =
+            JsonConverter::fromJsonString(CoConfigStore::stringValue(lastStateKey(m_category)), nullptr);
+        if (!state.isEmpty())
+            m_lastState = state;
+    }
+}
+
+EditorObjectSmartPropFrame::~EditorObjectSmartPropFrame()
+{
+    saveLastState();
+}
+
+QString EditorObjectSmartPropFrame::lastStateKey(const QString& category)
+{
+    return category + QStringLiteral("/Object.LastState.Smart");
+}
+
+void EditorObjectSmartPropFrame::saveLastState()
+{
+    if (m_category.isEmpty())
+        return;
+    CoConfigStore::setValue(lastStateKey(m_category),
+                            JsonConverter::toJsonString(m_lastState, QJsonDocument::Compact, nullptr));
+}
+
+EditorObjectItem* EditorObjectSmartPropFrame::addObject(EditorObjectControlItem* layer, QWidget* anchor,
+                                                        int anchorAlignment, int popupAlignment)
+{
+    if (!layer || !layer->imageHolder())
+        return nullptr;
+    // The layer may go while the picker waits.
+    QPointer<EditorObjectControlItem> guardedLayer(layer);
+    QPointer<EditorObjectSmartPropFrame> self(this);
+    if (!m_picker)
+        m_picker = new EditorObjectSmartListPopup(window());
+    QPointer<EditorObjectSmartListPopup> picker(m_picker);
+    picker->setAnchor(anchor, anchorAlignment, popupAlignment, 0);
+    picker->prepareShow();
+    QEventLoop loop;
+    connect(picker, &CoPopup::closed, &loop, &QEventLoop::quit);
+    connect(picker, &QObject::destroyed, &loop, &QEventLoop::quit);
+    picker->show();
+    loop.exec();
+    if (!self || !picker)
+        return nullptr;
+    picker->hide();
+    const QString selected = picker->selectedPath();
+    if (selected.size() <= 5 || !guardedLayer || !guardedLayer->imageHolder())
+        return nullptr;
+    const QString presetPath = selected.left(selected.size() - 6) + QStringLiteral(".len");
+    const QVariantMap values{{QStringLiteral("path"), presetPath}};
+
+    GraphicsView* view = guardedLayer->view();
+    QRectF visible = view ? view->visualRect() : QRectF();
+    if (visible.isEmpty())
+        visible = guardedLayer->imageRect();
+    auto* item = new EditorObjectSmartItem;
+    item->loadBaseProperties(m_lastState, 0);
+    item->setOpacityPercent(100);
+    item->setRefSize(guardedLayer->imageRect().size());
+    item->setParameters(values);
+    item->setPos(visible.center());
+    const QSizeF size = item->presetSize().scaled(visible.size() * 0.25, Qt::KeepAspectRatio);
+    item->setRect(QRectF(int(-size.width() * 0.5), int(-size.height() * 0.5), int(size.width()),
+                         int(size.height())));
+    guardedLayer->addObject(item);
+    return item;
+}
+
+void EditorObjectSmartPropFrame::setItem(EditorObjectSmartItem* item)
+{
+    if (m_item)
+        disconnect(m_item, nullptr, this, nullptr);
+    m_item = item;
+    if (!item)
+        return;
+    connect(item, &QObject::destroyed, this, &EditorObjectSmartPropFrame::onItemDestroyed);
+    rebuildControls();
+    loadControlValues();
+    m_loading = true;
+    // The object's parameters become what the controls hold; it renders once.
+    item->applyParameters(collectParameters());
+    m_lastState = item->saveBaseProperties(1);
+    m_angleSlider->setValue(shownAngle(item->rotationDegrees()));
+    m_opacitySlider->setValue(item->opacityPercent());
+    m_blendModeList->setCompositionMode(item->compositionMode());
+    m_aspectBox->setChecked(item->keepAspectRatio());
+    m_aspectBox->setEnabled(!item->isDistortionEnabled());
+    {
+        const QSignalBlocker blocker(m_paramFrame);
+        m_paramFrame->setItems({item});
+        m_paramFrame->applyParameter(10, item->shadowMode() == EditorObjectVariables::DropShadow);
+        m_paramFrame->applyParameter(11, QVariant::fromValue(static_cast<void*>(&item->shadow())));
+    }
+    m_loading = false;
+}
+
+void EditorObjectSmartPropFrame::rebuildControls()
+{
+    const QString path = m_item->parameters().value(QStringLiteral("path")).toString();
+    if (path == m_presetPath)
+        return;
+    for (QWidget* widget : m_controlWidgets)
+        widget->deleteLater();
+    m_controlWidgets.clear();
+    m_controls.clear();
+    m_presetPath = path;
+    const QVariantMap preset = readLightPresetFile(path);
+    m_presetName = preset.value(QStringLiteral("name")).toString();
+    m_controls = buildLightControls(path, m_controlsLayout, &m_controlWidgets, this, SLOT(onValueChanged()));
+}
+
+void EditorObjectSmartPropFrame::loadControlValues()
+{
+    const QVariantMap parameters = m_item->parameters();
+    for (const QVariant& entry : qAsConst(m_controls)) {
+        const QVariantMap control = entry.toMap();
+        QObject* widget = controlWidget(control);
+        const QString name = control.value(QStringLiteral("name")).toString();
+        if (!widget || !parameters.contains(name))
+            continue;
+        const QVariant value = parameters.value(name);
+        const QString kind = control.value(QStringLiteral("control")).toString();
+        const QSignalBlocker blocker(widget);
+        if (kind == QLatin1String("sliderbox")) {
+            if (auto* box = qobject_cast<CoSliderBox*>(widget)) {
+                bool ok = false;
+                const double number = value.toDouble(&ok);
+                if (ok && std::isfinite(number))
+                    box->setValue(qBound(box->minimum(), number, box->maximum()));
+            }
+        } else if (kind == QLatin1String("checkbox")) {
+            if (auto* box = qobject_cast<QCheckBox*>(widget))
+                box->setChecked(value.toBool());
+        } else if (kind == QLatin1String("color")) {
+            if (auto* button = qobject_cast<CoColorButton*>(widget))
+                button->setColor(parameterColor(value));
+        }
+    }
+}
+
+QVariantMap EditorObjectSmartPropFrame::collectParameters() const
+{
+    QVariantMap parameters = collectLightControlValues(m_controls);
+    parameters.insert(QStringLiteral("path"), m_presetPath);
+    parameters.insert(QStringLiteral("name"), m_presetName);
+    return parameters;
+}
+
+void EditorObjectSmartPropFrame::updateState()
+{
+    if (m_item)
+        m_lastState = m_item->saveBaseProperties(1);
+}
+
+void EditorObjectSmartPropFrame::onAngleChanged(double angle)
+{
+    const QSignalBlocker a(m_angleSlider);
+    const QSignalBlocker b(m_angleBox);
+    m_angleSlider->setValue(shownAngle(angle));
+    m_angleBox->setValue(shownAngle(angle));
+}
+
+void EditorObjectSmartPropFrame::onItemDestroyed()
+{
+    m_item = nullptr;
+    m_paramFrame->setItems({});
+}
+
+void EditorObjectSmartPropFrame::onSliderValueChanged(int value)
+{
+    if (idle())
+        return;
+    if (sender() == m_angleSlider) {
+        emit requestChangeAngle(value);
+    } else if (sender() == m_opacitySlider) {
+        m_item->setOpacityPercent(value);
+    }
+    updateState();
+}
+
+void EditorObjectSmartPropFrame::onCheckBoxClicked()
+{
+    if (idle())
+        return;
+    if (sender() == m_aspectBox)
+        m_item->setKeepAspectRatio(m_aspectBox->isChecked());
+    updateState();
+}
+
+void EditorObjectSmartPropFrame::onCompositionModeChanged(int index)
+{
+    if (idle())
+        return;
+    m_item->setCompositionMode(QPainter::CompositionMode(ColorUtil::compositionModeAt(index)));
+}
+
+void EditorObjectSmartPropFrame::onValueChanged()
+{
+    if (idle())
+        return;
+    m_item->applyParameters(collectParameters());
+    updateState();
+}
+
+void EditorObjectSmartPropFrame::onParameterChanged(int type, QVariant value)
+{
+    if (idle())
+        return;
+    switch (type) {
+    case 10:
+        m_item->setShadowMode(value.toBool() ? EditorObjectVariables::DropShadow : EditorObjectVariables::NoShadow);
+        break;
+    case 12:
+        m_item->setDropShadowColor(value.canConvert<QColor>() ? value.value<QColor>() : QColor());
+        break;
+    case 13: m_item->setDropShadowLength(value.toInt()); break;
+    case 14: m_item->setDropShadowRadius(value.toInt()); break;
+    case 15: m_item->setDropShadowAngle(value.toInt()); break;
+    case 40:
+        m_aspectBox->setChecked(m_item->keepAspectRatio());
+        m_aspectBox->setEnabled(!value.toBool());
+        break;
+    default: break;
+    }
+    updateState();
+}

@@ -547,6 +547,7 @@ void Editor3DCurlPanel::onCompareRelease()
 
 void Editor3DCurlPanel::onAccepted()
 {
+    buildAction();
     setActionProperty(m_action);
     accept();
 }

@@ -1,0 +1,516 @@
+// The page-curl panel: its opening controls, the side curl's reset values, what enables reset,
+// turning the page by drags and sliders, the rotation each shape keeps, the screen-sized copy,
+// reopening from a recorded action (and from stored values it cannot use), the stored fill, the
+// action it hands back and, on a real X server, a rendered page.
+#include "common/pickers/BackgroundBrushButton.h"
+#include "common/pickers/CoBrush.h"
+#include "common/shell/CoConfigStore.h"
+#include "common/shell/Resources.h"
+#include "common/widgets/CoIconButton.h"
+#include "common/widgets/CoSliderBox.h"
+#include "editor/filter/FilterProcessor.h"
+#include "editor/scene/EditorImageItem.h"
+#include "editor/threed/Editor3DCurlPanel.h"
+#include "editor/threed/Editor3DItem.h"
+#include "editor/threed/Editor3DPreviewWdiget.h"
+#include "editor/threed/Editor3DRubberBand.h"
+
+#include "TestSupport.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QGraphicsSceneMouseEvent>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <limits>
+#include <memory>
+
+namespace {
+
+const QColor kPhoto(200, 90, 40);
+
+QImage photo(int w, int h, const QColor& colour = kPhoto)
+{
+    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+    image.fill(colour);
+    return image;
+}
+
+struct Fixture {
+    QWidget host;
+    EditorImageItem item;
+    explicit Fixture(const QImage& image)
+    {
+        host.resize(1000, 700);
+        host.show();
+        item.setImage(image);
+    }
+    std::unique_ptr<Editor3DCurlPanel> open(const ActionProperty& initial = ActionProperty())
+    {
+        auto panel = std::make_unique<Editor3DCurlPanel>(&host, QMargins(0, 0, 0, 0));
+        panel->setImageItem(&item);
+        panel->setInitialActionProperty(initial);
+        panel->showPanel();
+        return panel;
+    }
+};
+
+bool settled(Editor3DCurlPanel* panel)
+{
+    return QTest::qWaitFor(
+        [panel]() { return !panel->sourceImage().isNull() && !panel->resultImage().isNull() && !panel->isBusy(); },
+        20000);
+}
+
+bool rendered(Editor3DCurlPanel* panel, QSignalSpy& runs, int count)
+{
+    return QTest::qWaitFor([&]() { return runs.count() >= count && !panel->isBusy(); }, 20000);
+}
+
+// A drag in the band's frame (the shown image's centre at the origin).
+void drag(Editor3DCurlPanel* panel, QPointF from, QPointF to)
+{
+    Editor3DPreviewWdiget* preview = panel->preview();
+    const auto send = [preview](QEvent::Type type, QPointF pos, Qt::MouseButtons buttons) {
+        QGraphicsSceneMouseEvent event(type);
+        event.setScenePos(preview->item()->band()->mapToScene(pos));
+        event.setButton(type == QEvent::GraphicsSceneMouseMove ? Qt::NoButton : Qt::LeftButton);
+        event.setButtons(buttons);
+        preview->onSceneMouseEvent(&event);
+    };
+    send(QEvent::GraphicsSceneMousePress, from, Qt::LeftButton);
+    send(QEvent::GraphicsSceneMouseMove, to, Qt::LeftButton);
+    send(QEvent::GraphicsSceneMouseRelease, to, Qt::NoButton);
+}
+
+QVariantMap corners(Editor3DCurlPanel* panel)
+{
+    QVariantMap values;
+    for (const char* key : {"curlpostl", "curlpostr", "curlposbl", "curlposbr", "curlheight"})
+        values.insert(key, panel->shapeSlider(10, key)->value());
+    return values;
+}
+
+} // namespace
+
+class TestCurlPanel : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void openingShowsTheCornerCurl();
+    void sideCurlResetsToItsOwnValues();
+    void shapeChoiceKeepsResetDisabled();
+    void actionCarriesOnlyTheShapesKeys_data();
+    void actionCarriesOnlyTheShapesKeys();
+    void dragTurnsThePageAboutTheTurnedAxis_data();
+    void dragTurnsThePageAboutTheTurnedAxis();
+    void rotationStopsAtTheSliderEnds();
+    void eachShapeKeepsItsRotation();
+    void smallPhotoSkipsTheScaleStep();
+    void largePhotoIsFittedToTheScreen();
+    void compareShowsTheSource();
+    void reopeningRestoresTheRecordedAction();
+    void storedValuesOutsideTheRanges_data();
+    void storedValuesOutsideTheRanges();
+    void fillIsStoredOnCancel();
+    void applyHandsBackTheAction();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void TestCurlPanel::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    CoConfigStore::reset();
+}
+
+void TestCurlPanel::openingShowsTheCornerCurl()
+{
+    Fixture f(photo(300, 200));
+    auto panel = f.open();
+    QVERIFY(settled(panel.get()));
+    QCOMPARE(panel->shapeGroup()->checkedId(), 10);
+    QCOMPARE(panel->shapeGroup()->buttons().size(), 7);
+    for (int mode = 10; mode <= 16; ++mode)
+        QCOMPARE(panel->shapeWidget(mode)->isVisible(), mode == 10);
+    const QVariantMap expected{{"curlpostl", 50.0}, {"curlpostr", 50.0}, {"curlposbl", 50.0},
+                               {"curlposbr", 50.0}, {"curlheight", 50.0}};
+    QCOMPARE(corners(panel.get()), expected);
+    for (CoSliderBox* box : {panel->rotateXSlider(), panel->rotateYSlider(), panel->rotateZSlider()}) {
+        QCOMPARE(box->value(), 0.0);
+        QCOMPARE(box->minimum(), -180.0);
+        QCOMPARE(box->maximum(), 180.0);
+    }
+    QVERIFY(!panel->distanceSlider()->isVisible());
+    QVERIFY(!panel->resetButton()->isEnabled());
+    QCOMPARE(panel->lightnessSlider()->value(), 50.0);
+    QCOMPARE(panel->shininessSlider()->value(), 150.0);
+    QCOMPARE(panel->intensitySlider()->value(), 50.0);
+    panel->reject();
+}
+
+void TestCurlPanel::sideCurlResetsToItsOwnValues()
+{
+    Fixture f(photo(300, 200));
+    auto panel = f.open();
+    QVERIFY(settled(panel.get()));
+    panel->shapeGroup()->button(11)->click();
+    QVERIFY(panel->shapeWidget(11)->isVisible());
+    QVERIFY(!panel->shapeWidget(10)->isVisible());
+    const auto values = [&]() {
+        QList<double> list;
+        for (const char* key :
+             {"curlleftamount", "curlleftlevel", "curlrightamount", "curlrightlevel", "curlheight"})
+            list << panel->shapeSlider(11, key)->value();
+        return list;
+    };
+    QCOMPARE(values(), (QList<double>{80, 50, 0, -100, 100}));
+    panel->shapeSlider(11, "curlheight")->setValue(20);
+    QVERIFY(panel->resetButton()->isEnabled());
+    panel->resetButton()->click();
+    QVERIFY(!panel->resetButton()->isEnabled());
+    QCOMPARE(values(), (QList<double>{0, 0, 50, 100, 100}));
+    // The reset reaches the action too.
+    QCOMPARE(panel->workingAction().value("curlrightlevel").toDouble(), 100.0);
+    QCOMPARE(panel->shapeGroup()->checkedId(), 11);
+    panel->reject();
+}
+
+void TestCurlPanel::shapeChoiceKeepsResetDisabled()
+{
+    Fixture f(photo(300, 200));
+    auto panel = f.open();
+    QVERIFY(settled(panel.get()));
+    QSignalSpy runs(panel->processor(), &FilterProcessor::processFinished);
+    panel->shapeGroup()->button(14)->click();
+    QVERIFY(!panel->resetButton()->isEnabled());
+    QVERIFY(rendered(panel.get(), runs, 1));
+    QCOMPARE(runs.last().at(1).value<ActionProperty>().value("mode").toInt(), 14);
+    panel->numberBox()->setCurrentIndex(4);
+    QVERIFY(panel->resetButton()->isEnabled());
+    panel->resetButton()->click();
+    QCOMPARE(panel->numberBox()->currentText(), QStringLiteral("3"));
+    panel->offsetXSlider()->setValue(-40);
+    QVERIFY(panel->resetButton()->isEnabled());
+    panel->reject();
+}
+
+void TestCurlPanel::actionCarriesOnlyTheShapesKeys_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QStringList>("keys");
+    QTest::newRow("corner curl") << 10 << QStringList{"curlheight", "curlpostl", "curlpostr", "curlposbl", "curlposbr"};
+    QTest::newRow("side curl") << 11
+                               << QStringList{"curlheight", "curlleftamount", "curlleftlevel", "curlrightamount",
+                                              "curlrightlevel"};
+    QTest::newRow("wave") << 12 << QStringList{"amount", "amplitude"};
+    QTest::newRow("bend") << 13 << QStringList{"amount"};
+    QTest::newRow("dome") << 14 << QStringList{"amount"};
+    QTest::newRow("accordion fold") << 15 << QStringList{"amount", "number"};
+    QTest::newRow("tri-fold") << 16 << QStringList{"amount"};
+}
+
+void TestCurlPanel::actionCarriesOnlyTheShapesKeys()
+{
+    QFETCH(int, mode);
+    QFETCH(QStringList, keys);
+    Fixture f(photo(120, 80));
+    auto panel = f.open();
+    QVERIFY(settled(panel.get()));
+    QSignalSpy runs(panel->processor(), &FilterProcessor::processFinished);
+    panel->shapeGroup()->button(mode)->click();
+    QVERIFY(rendered(panel.get(), runs, 1));
+    const ActionProperty run = runs.last().at(1).value<ActionProperty>();
+    QCOMPARE(run.name(), QStringLiteral("3DCurl"));
+    QVERIFY(run.value("display").toBool());
+    QStringList expected = keys;
+    expected << "mode" << "distance" << "rotateX" << "rotateY" << "rotateZ" << "offsetX" << "offsetY" << "lights"
+             << "backgroundBrush" << "display";
+    expected.sort();
+    QStringList sent = run.parameters().keys();
+    sent.sort();
+    QCOMPARE(sent, expected);
+    QCOMPARE(run.value("mode").userType(), int(QMetaType::Int));
+    QCOMPARE(run.value("rotateX").userType(), int(QMetaType::Double));
+    if (mode == 15) {
+        QCOMPARE(run.value("number").userType(), int(QMetaType::Int));
+        QCOMPARE(run.value("number").toInt(), 3);
+    }
+    const QVariantMap lights = run.value("lights").toMap();
+    QCOMPARE(lights, (QVariantMap{{"brightness", 50.0}, {"direction", 0.0}, {"intensity", 50.0}, {"shininess", 150.0}}));
+    QVERIFY(!panel->workingAction().contains("display"));
+    panel->reject();
+}
+
+void TestCurlPanel::dragTurnsThePageAboutTheTurnedAxis_data()
+{
+    QTest::addColumn<double>("z");
+    QTest::addColumn<QPointF>("from");
+    QTest::addColumn<QPointF>("to");
+    QTest::addColumn<int>("rotateX");
+    QTest::addColumn<int>("rotateY");
+    // The preview shows a 300 x 200 picture: a drag across its width turns the page by 45.
+    QTest::newRow("across, Z 0") << 0.0 << QPointF(-150, 0) << QPointF(150, 0) << 0 << 45;
+    QTest::newRow("across, Z 90") << 90.0 << QPointF(-150, 0) << QPointF(150, 0) << 45 << 0;
+    QTest::newRow("down by a third, Z 0") << 0.0 << QPointF(0, -50) << QPointF(0, 50) << 15 << 0;
+    QTest::newRow("a click") << 0.0 << QPointF(10, 10) << QPointF(10, 10) << 0 << 0;
+}
+
+void TestCurlPanel::dragTurnsThePageAboutTheTurnedAxis()
+{
+    QFETCH(double, z);
+    QFETCH(QPointF, from);
+    QFETCH(QPointF, to);
+    QFETCH(int, rotateX);
+    QFETCH(int, rotateY);
+    Fixture f(photo(300, 200));
+    auto panel = f.open();
+    QVERIFY(settled(panel.get()));
+    panel->rotateZSlider()->setValue(z);
+    QTRY_VERIFY_WITH_TIMEOUT(!panel->isBusy(), 20000);
+    QCOMPARE(panel->preview()->item()->rect().size(), QSizeF(300, 200));
+    QSignalSpy runs(panel->processor(), &FilterProcessor::processFinished);
+    drag(panel.get(), from, to);
+    QCOMPARE(panel->rotateXSlider()->intValue(), rotateX);
+    QCOMPARE(panel->rotateYSlider()->intValue(), rotateY);
+    QCOMPARE(panel->workingAction().value("rotateX").toInt(), rotateX);
+    QCOMPARE(panel->workingAction().value("rotateY").toInt(), rotateY);
+    QVERIFY(panel->resetButton()->isEnabled());
+    QVERIFY(rendered(panel.get(), runs, 1));
+    QCOMPARE(runs.last().at(1).value<ActionProperty>().value("rotateY").toInt(), rotateY);
+    panel->reject();
+}
+
+void TestCurlPanel::rotationStopsAtTheSliderEnds()
+{
+    Fixture f(photo(300, 200));
+    auto panel = f.open();
+    QVERIFY(settled(panel.get()));
+    panel->rotateYSlider()->setValue(170);
+    panel->rotateXSlider()->setValue(-170);
+    QTRY_VERIFY_WITH_TIMEOUT(!panel->isBusy(), 20000);
+    // Twice the width to the right, twice the height up.
+    drag(panel.get(), QPointF(-300, 200), QPointF(300, -200));
+    QCOMPARE(panel->rotateYSlider()->intValue(), 180);
+    QCOMPARE(panel->rotateXSlider()->intValue(), -180);
+    QTRY_VERIFY_WITH_TIMEOUT(!panel->isBusy(), 20000);
+    panel->reject();
+}
+
+void TestCurlPanel::eachShapeKeepsItsRotation()
+{
+    Fixture f(photo(300, 200));
+    auto panel = f.open();
+    QVERIFY(settled(panel.get()));
+    panel->shapeGroup()->button(12)->click();
+    panel->rotateXSlider()->setValue(-25);
+    panel->rotateZSlider()->setValue(60);
+    panel->shapeGroup()->button(13)->click();
+    QCOMPARE(panel->rotateXSlider()->value(), 0.0);
+    QCOMPARE(panel->rotateZSlider()->value(), 0.0);
+    panel->rotateYSlider()->setValue(33);
+    panel->shapeGroup()->button(12)->click();
+    QCOMPARE(panel->rotateXSlider()->value(), -25.0);
+    QCOMPARE(panel->rotateYSlider()->value(), 0.0);
+    QCOMPARE(panel->rotateZSlider()->value(), 60.0);
+    QCOMPARE(panel->workingAction().value("rotateZ").toInt(), 60);
+    panel->shapeGroup()->button(13)->click();
+    QCOMPARE(panel->rotateYSlider()->value(), 33.0);
+    // Reset forgets every shape's rotation.
+    panel->resetButton()->click();
+    QCOMPARE(panel->rotateYSlider()->value(), 0.0);
+    panel->shapeGroup()->button(12)->click();
+    QCOMPARE(panel->rotateXSlider()->value(), 0.0);
+    QCOMPARE(panel->rotateZSlider()->value(), 0.0);
+    QTRY_VERIFY_WITH_TIMEOUT(!panel->isBusy(), 20000);
+    panel->reject();
+}
+
+void TestCurlPanel::smallPhotoSkipsTheScaleStep()
+{
+    Fixture f(photo(300, 200));
+    auto panel = f.open();
+    // No worker ran: the copy is there as soon as the panel shows.
+    QCOMPARE(panel->sourceImage().size(), QSize(300, 200));
+    QCOMPARE(panel->workingAction().value("mode").toInt(), 10);
+    QVERIFY(settled(panel.get()));
+    panel->reject();
+}
+
+void TestCurlPanel::largePhotoIsFittedToTheScreen()
+{
+    Fixture f(photo(3000, 2000));
+    auto panel = f.open();
+    QVERIFY(panel->sourceImage().isNull());
+    QVERIFY(settled(panel.get()));
+    QScreen* screen = f.host.screen() ? f.host.screen() : QGuiApplication::primaryScreen();
+    const double dpr = std::max(1.0, f.host.devicePixelRatioF());
+    const QSize room(int((screen->size().width() - 240) * dpr), int(screen->size().height() * dpr));
+    const QSize expected = QSize(3000, 2000).scaled(room, Qt::KeepAspectRatio);
+    QVERIFY(expected.width() < 3000);
+    QCOMPARE(panel->sourceImage().size(), expected);
+    panel->reject();
+}
+
+void TestCurlPanel::compareShowsTheSource()
+{
+    Fixture f(photo(300, 200));
+    auto panel = f.open();
+    QVERIFY(settled(panel.get()));
+    const QSizeF itemSize = panel->preview()->item()->rect().size();
+    QImage marked = panel->resultImage();
+    panel->onComparePress();
+    QCOMPARE(panel->preview()->image(), panel->sourceImage());
+    QCOMPARE(panel->preview()->item()->rect().size(), itemSize);
+    panel->onCompareRelease();
+    QCOMPARE(panel->preview()->image(), marked);
+    panel->reject();
+}
+
+void TestCurlPanel::reopeningRestoresTheRecordedAction()
+{
+    const QString brush = CoBrush(QColor(10, 200, 30), QString(), 255).toString();
+    ActionProperty recorded;
+    {
+        Fixture f(photo(200, 100));
+        auto panel = f.open();
+        QVERIFY(settled(panel.get()));
+        panel->shapeGroup()->button(15)->click();
+        panel->numberBox()->setCurrentText("6");
+        panel->shapeSlider(15, "amount")->setValue(-70);
+        panel->rotateXSlider()->setValue(12);
+        panel->rotateYSlider()->setValue(-34);
+        panel->rotateZSlider()->setValue(56);
+        panel->offsetYSlider()->setValue(-20);
+        panel->shininessSlider()->setValue(260);
+        panel->lightnessSlider()->setValue(80);
+        panel->backgroundButton()->setBrush(brush);
+        QTRY_VERIFY_WITH_TIMEOUT(!panel->isBusy(), 20000);
+        panel->onAccepted();
+        recorded = panel->actionProperty();
+    }
+    QCOMPARE(recorded.name(), QStringLiteral("3DCurl"));
+    QVERIFY(!recorded.contains("display"));
+    QCOMPARE(recorded.value("number").toInt(), 6);
+    Fixture f(photo(200, 100));
+    auto panel = f.open(recorded);
+    QVERIFY(settled(panel.get()));
+    QCOMPARE(panel->shapeGroup()->checkedId(), 15);
+    QVERIFY(panel->shapeWidget(15)->isVisible());
+    QVERIFY(!panel->shapeWidget(10)->isVisible());
+    QCOMPARE(panel->numberBox()->currentText(), QStringLiteral("6"));
+    QCOMPARE(panel->shapeSlider(15, "amount")->value(), -70.0);
+    QCOMPARE(panel->rotateXSlider()->value(), 12.0);
+    QCOMPARE(panel->rotateYSlider()->value(), -34.0);
+    QCOMPARE(panel->rotateZSlider()->value(), 56.0);
+    QCOMPARE(panel->offsetYSlider()->value(), -20.0);
+    QCOMPARE(panel->shininessSlider()->value(), 260.0);
+    QCOMPARE(panel->lightnessSlider()->value(), 80.0);
+    QCOMPARE(CoBrush(panel->backgroundButton()->brush()).color(), QColor(10, 200, 30));
+    QCOMPARE(panel->workingAction().parameters(), recorded.parameters());
+    // The restored rotation is the shape's memory: it comes back after another shape.
+    panel->shapeGroup()->button(10)->click();
+    QCOMPARE(panel->rotateZSlider()->value(), 0.0);
+    panel->shapeGroup()->button(15)->click();
+    QCOMPARE(panel->rotateZSlider()->value(), 56.0);
+    QTRY_VERIFY_WITH_TIMEOUT(!panel->isBusy(), 20000);
+    panel->reject();
+}
+
+void TestCurlPanel::storedValuesOutsideTheRanges_data()
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    QTest::addColumn<QVariantMap>("stored");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QVariantMap>("expected");
+    QTest::newRow("a mode without a button opens the corner curl")
+        << QVariantMap{{"mode", 3}, {"rotateZ", 40}, {"curlpostl", 5}} << 10
+        << QVariantMap{{"rotateZ", 40.0}, {"curlpostl", 50.0}};
+    QTest::newRow("values past the ends stop there")
+        << QVariantMap{{"mode", 13}, {"amount", 1.0e12}, {"rotateX", -999}, {"offsetX", 300}} << 13
+        << QVariantMap{{"amount", 100.0}, {"rotateX", -180.0}, {"offsetX", 100.0}};
+    QTest::newRow("NaN and infinity")
+        << QVariantMap{{"mode", 12}, {"amplitude", nan}, {"rotateY", inf},
+                       {"lights", QVariantMap{{"shininess", nan}, {"brightness", -inf}}}}
+        << 12 << QVariantMap{{"amplitude", 0.0}, {"shininess", 0.0}, {"brightness", 10.0}};
+    QTest::newRow("a fold count the box does not offer")
+        << QVariantMap{{"mode", 15}, {"number", 4000}} << 15 << QVariantMap{{"number", 3}};
+    QTest::newRow("missing keys read as 0")
+        << QVariantMap{{"mode", 11}} << 11
+        << QVariantMap{{"curlleftamount", 0.0}, {"curlrightlevel", 0.0}, {"brightness", 10.0}, {"intensity", 0.0}};
+}
+
+void TestCurlPanel::storedValuesOutsideTheRanges()
+{
+    QFETCH(QVariantMap, stored);
+    QFETCH(int, mode);
+    QFETCH(QVariantMap, expected);
+    Fixture f(photo(120, 80));
+    auto panel = f.open(ActionProperty("3DCurl", stored));
+    QVERIFY(settled(panel.get()));
+    QCOMPARE(panel->shapeGroup()->checkedId(), mode);
+    const ActionProperty action = panel->workingAction();
+    QCOMPARE(action.value("mode").toInt(), mode);
+    const QVariantMap lights = action.value("lights").toMap();
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+        const QVariant value = lights.contains(it.key()) ? lights.value(it.key()) : action.value(it.key());
+        QCOMPARE(value.toDouble(), it.value().toDouble());
+    }
+    QVariantMap all = action.parameters();
+    all.insert(lights);
+    for (auto it = all.cbegin(); it != all.cend(); ++it) {
+        if (it.value().userType() == QMetaType::Double)
+            QVERIFY2(std::isfinite(it.value().toDouble()), qPrintable(it.key()));
+    }
+    panel->reject();
+}
+
+void TestCurlPanel::fillIsStoredOnCancel()
+{
+    QCOMPARE(Editor3DCurlPanel::backgroundKey(), QStringLiteral("Editor/Filter.TransformBack"));
+    Fixture f(photo(60, 40));
+    for (const QColor& colour : {QColor(250, 10, 10), QColor(10, 10, 250)}) {
+        auto panel = f.open();
+        QVERIFY(settled(panel.get()));
+        panel->backgroundButton()->setBrush(CoBrush(colour, QString(), 255).toString());
+        QSignalSpy finished(panel.get(), &EditorPanel::finished);
+        if (colour.red() > 100)
+            panel->cancelButton()->click();
+        else
+            panel->onAccepted();
+        QTRY_COMPARE(finished.count(), 1);
+        QCOMPARE(finished.first().at(0).toBool(), colour.red() < 100);
+        QCOMPARE(CoBrush(CoConfigStore::stringValue(Editor3DCurlPanel::backgroundKey())).color(), colour);
+    }
+    auto next = f.open();
+    QCOMPARE(CoBrush(next->backgroundButton()->brush()).color(), QColor(10, 10, 250));
+    QVERIFY(settled(next.get()));
+    next->reject();
+}
+
+void TestCurlPanel::applyHandsBackTheAction()
+{
+    Fixture f(photo(300, 200));
+    auto panel = f.open();
+    QVERIFY(settled(panel.get()));
+    panel->shapeGroup()->button(16)->click();
+    panel->shapeSlider(16, "amount")->setValue(-35);
+    QTRY_VERIFY_WITH_TIMEOUT(!panel->isBusy(), 20000);
+    QSignalSpy finished(panel.get(), &EditorPanel::finished);
+    panel->applyButton()->click();
+    QTRY_COMPARE(finished.count(), 1);
+    QVERIFY(finished.first().at(0).toBool());
+    const ActionProperty result = panel->actionProperty();
+    QCOMPARE(result.name(), QStringLiteral("3DCurl"));
+    QCOMPARE(result.value("mode").toInt(), 16);
+    QCOMPARE(result.value("amount").toDouble(), -35.0);
+    QVERIFY(!result.contains("display"));
+}
+
+QTEST_MAIN(TestCurlPanel)
+#include "tst_curlpanel.moc"

@@ -1,5 +1,7 @@
 #include "editor/threed/PageCurlMeshes.h"
 
+#include "editor/threed/GeometryEngine.h"
+
 #include <QEasingCurve>
 
 #include <algorithm>
@@ -196,4 +198,92 @@ void triFold(QByteArray& vertices, float width, float angle)
 }
 
 } // namespace PageCurlMeshes
+
+// The page builders of the geometry engine: a fresh sheet of 100 x 100 vertices each call, moved
+// by the shape's formula, with the normals of the moved faces.
+namespace {
+
+float finiteOr0(float value)
+{
+    return std::isfinite(value) ? value : 0.0f;
+}
+
+QSize pageGrid()
+{
+    return QSize(PageCurlMeshes::kGrid, PageCurlMeshes::kGrid);
+}
+
+} // namespace
+
+void GeometryEngine::initCornerCurl(float width, float height, const QVariantMap& parameters, int side)
+{
+    width = finiteOr0(width);
+    height = finiteOr0(height);
+    QByteArray vertexData = planeVertices(width, height, pageGrid(), side);
+    const QByteArray indexData = planeIndices(pageGrid(), side);
+    PageCurlMeshes::cornerCurl(vertexData, height != 0.0f ? width / height : 1.0f, parameters);
+    computeFaceNormals(vertexData, indexData);
+    setMesh(vertexData, indexData);
+}
+
+void GeometryEngine::initSideCurl(float width, float height, const QVariantMap& parameters, double aspect, int side)
+{
+    QByteArray vertexData = planeVertices(finiteOr0(width), finiteOr0(height), pageGrid(), side);
+    const QByteArray indexData = planeIndices(pageGrid(), side);
+    PageCurlMeshes::sideCurl(vertexData, parameters, aspect);
+    computeFaceNormals(vertexData, indexData);
+    setMesh(vertexData, indexData);
+}
+
+void GeometryEngine::initWave(float width, float height, float amplitude, float count)
+{
+    width = finiteOr0(width);
+    QByteArray vertexData = planeVertices(width, finiteOr0(height), pageGrid(), 0);
+    const QByteArray indexData = planeIndices(pageGrid(), 0);
+    PageCurlMeshes::wave(vertexData, width, finiteOr0(amplitude), finiteOr0(count));
+    computeFaceNormals(vertexData, indexData);
+    setMesh(vertexData, indexData);
+}
+
+void GeometryEngine::initBend(float width, float height, float amount)
+{
+    width = finiteOr0(width);
+    QByteArray vertexData = planeVertices(width, finiteOr0(height), pageGrid(), 0);
+    const QByteArray indexData = planeIndices(pageGrid(), 0);
+    PageCurlMeshes::bend(vertexData, width, finiteOr0(amount));
+    computeFaceNormals(vertexData, indexData);
+    setMesh(vertexData, indexData);
+}
+
+void GeometryEngine::initDome(float width, float height, float amount)
+{
+    width = finiteOr0(width);
+    height = finiteOr0(height);
+    QByteArray vertexData = planeVertices(width, height, pageGrid(), 0);
+    const QByteArray indexData = planeIndices(pageGrid(), 0);
+    PageCurlMeshes::dome(vertexData, width, height, finiteOr0(amount));
+    computeFaceNormals(vertexData, indexData);
+    setMesh(vertexData, indexData);
+}
+
+void GeometryEngine::initFold(float width, float height, float depth, int count)
+{
+    width = finiteOr0(width);
+    QByteArray vertexData = planeVertices(width, finiteOr0(height), pageGrid(), 0);
+    const QByteArray indexData = planeIndices(pageGrid(), 0);
+    PageCurlMeshes::fold(vertexData, width, finiteOr0(depth), count);
+    computeFaceNormals(vertexData, indexData);
+    setMesh(vertexData, indexData);
+}
+
+void GeometryEngine::initTriFold(float width, float height, float angle)
+{
+    width = finiteOr0(width);
+    QByteArray vertexData = planeVertices(width, finiteOr0(height), pageGrid(), 0);
+    const QByteArray indexData = planeIndices(pageGrid(), 0);
+    PageCurlMeshes::triFold(vertexData, width, finiteOr0(angle));
+    computeFaceNormals(vertexData, indexData);
+    setMesh(vertexData, indexData);
+}
+
 } // namespace Filter3dEngine

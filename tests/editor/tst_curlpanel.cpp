@@ -8,6 +8,14 @@
 #include "common/shell/Resources.h"
 #include "common/widgets/CoIconButton.h"
 #include "common/widgets/CoSliderBox.h"
+#include "common/widgets/CoWaitingWidget.h"
+#include "editor/area/EditorArea.h"
+#include "editor/core/HistoryManager.h"
+#include "editor/document/EditorDocument.h"
+#include "editor/page/EditorWidget.h"
+#include "editor/shell/bars/EditorTopFrame.h"
+#include "editor/shell/modes/EditorBasicMode.h"
+#include "image/Image.h"
 #include "editor/filter/FilterProcessor.h"
 #include "editor/scene/EditorImageItem.h"
 #include "editor/threed/Editor3DCurlPanel.h"
@@ -117,6 +125,7 @@ private slots:
     void storedValuesOutsideTheRanges();
     void fillIsStoredOnCancel();
     void applyHandsBackTheAction();
+    void basicModeOpensThePanelAndRecordsTheRender();
 
 private:
     QTemporaryDir m_dir;
@@ -510,6 +519,36 @@ void TestCurlPanel::applyHandsBackTheAction()
     QCOMPARE(result.value("mode").toInt(), 16);
     QCOMPARE(result.value("amount").toDouble(), -35.0);
     QVERIFY(!result.contains("display"));
+}
+
+void TestCurlPanel::basicModeOpensThePanelAndRecordsTheRender()
+{
+    EditorWidget page;
+    page.setWaitingWidget(new CoWaitingWidget(&page));
+    page.resize(1100, 800);
+    page.show();
+    page.document()->openImage(QStringLiteral("/nowhere"), QStringLiteral("photo.png"), IMG::Image(photo(160, 120)));
+    EditorArea* area = page.area();
+    QTRY_VERIFY_WITH_TIMEOUT(!area->imageItem()->image().isNull(), 10000);
+    const int entries = area->historyManager()->count();
+    area->topFrame()->basicMode()->dispatchAction(QStringLiteral("3DPlane"), QStringLiteral("3D Plane"),
+                                                  ActionProperty());
+    auto* panel = qobject_cast<Editor3DCurlPanel*>(EditorPanel::visiblePanel());
+    QVERIFY(panel);
+    QCOMPARE(panel->property("_id").toString(), QStringLiteral("3DPlane"));
+    QVERIFY(settled(panel));
+    panel->shapeGroup()->button(12)->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!panel->isBusy(), 20000);
+    panel->applyButton()->click();
+    QTRY_COMPARE_WITH_TIMEOUT(area->historyManager()->count(), entries + 1, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!area->isWaiting(), 20000);
+    const ActionProperty last = area->historyManager()->actionList(false).last();
+    // The basic mode renders every applied 3D result under the one name "3D".
+    QCOMPARE(last.name(), QStringLiteral("3D"));
+    QCOMPARE(last.macroId(), QStringLiteral("BASIC_3DPlane"));
+    QCOMPARE(last.value("mode").toInt(), 12);
+    QVERIFY(last.contains("amplitude"));
+    QVERIFY(!last.contains("display"));
 }
 
 QTEST_MAIN(TestCurlPanel)

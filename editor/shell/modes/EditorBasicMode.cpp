@@ -57,6 +57,7 @@
 #include "editor/threed/Editor3DCurlPanel.h"
 #include "editor/threed/Editor3DPanel.h"
 #include "editor/threed/Filter3DWorker.h"
+#include "editor/threed/OpenglSurfaceContainer.h"
 #include "image/Image.h"
 #include "imageworker/ImagePointer.h"
 
@@ -858,8 +859,13 @@ void EditorBasicMode::dispatchAction(const QString& id, const QString& actionNam
                                 {{QStringLiteral("direction"), id == QLatin1String("FlipH") ? "x" : "y"}});
         action.setBase(action);
     } else if (id == QLatin1String("3DObject") || id == QLatin1String("3DPlane")) {
-        // The 3D panels come with their own work and need the offscreen OpenGL surface.
-        showMessage(tr("gpu/opengl3derror"));
+        // The 3D panels render on the shared offscreen surface: it is made here, on the GUI
+        // thread, before any of their renders reaches the filter thread.
+        if (!Filter3dEngine::OpenglSurfaceContainer::instance()->surface()) {
+            showMessage(tr("gpu/opengl3derror"));
+            return;
+        }
+        openPanel(id, actionName, defined);
         return;
     } else if (id == QLatin1String("GrayScale") || id == QLatin1String("Sepia") || id == QLatin1String("Bandicoot") ||
                id == QLatin1String("BlackAndWhite") || id == QLatin1String("Negative")) {

@@ -197,6 +197,55 @@ void triFold(QByteArray& vertices, float width, float angle)
     }
 }
 
+int build(GeometryEngine* first, GeometryEngine* second, const QVariantMap& parameters, double aspect)
+{
+    if (!(aspect > 0.0) || !std::isfinite(aspect))
+        aspect = 1.0;
+    const float w = aspect <= 1.0 ? float(aspect) : 1.0f;
+    const float h = aspect <= 1.0 ? 1.0f : float(1.0 / aspect);
+    const int mode = parameter(parameters, "mode", -1000, 1000);
+    switch (mode) {
+    case 10:
+    case 11:
+        if (mode == 10) {
+            first->initCornerCurl(w, h, parameters, 1);
+            second->initCornerCurl(w, h, parameters, 2);
+        } else {
+            first->initSideCurl(w, h, parameters, aspect, 1);
+            second->initSideCurl(w, h, parameters, aspect, 2);
+        }
+        // The paper's back shows darker where the page turns over.
+        first->properties.insert(QStringLiteral("backColor"), 1.0f);
+        second->properties.insert(QStringLiteral("backColor"), 0.3f);
+        return 2;
+    case 12: {
+        const double count = parameter(parameters, "amount", 0, 100) * 10 / 100.0;
+        const double amplitude = parameter(parameters, "amplitude", 0, 100) * 0.1 / 100.0;
+        // The sheet is narrowed so that its waved length stays the photo's width.
+        const double narrowing = count > 0.0 ? std::cos(std::atan(amplitude / (w / (2.0 * count)))) : 1.0;
+        first->initWave(float(narrowing * w), h, float(amplitude), float(count));
+        return 1;
+    }
+    case 13:
+        first->initBend(w, h, parameter(parameters, "amount", -100, 100) / 100.0f);
+        return 1;
+    case 14:
+        first->initDome(w, h, parameter(parameters, "amount", -100, 100) / 100.0f);
+        return 1;
+    case 15: {
+        const double phi = parameter(parameters, "amount", -100, 100) / 100.0 * 1.2566370614359172;
+        const int n = parameter(parameters, "number", 2, 8);
+        first->initFold(float(std::cos(phi) * w), h, float(std::sin(phi) * w / n), n);
+        return 1;
+    }
+    case 16:
+        first->initTriFold(w, h, float(parameter(parameters, "amount", -100, 100) / 100.0 * 3.14159265358979323846 * 0.5));
+        return 1;
+    default:
+        return 0;
+    }
+}
+
 } // namespace PageCurlMeshes
 
 // The page builders of the geometry engine: a fresh sheet of 100 x 100 vertices each call, moved

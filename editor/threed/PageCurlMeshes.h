@@ -6,6 +6,8 @@
 
 namespace Filter3dEngine {
 
+class GeometryEngine;
+
 // Deformations of the flat page sheets: each moves the positions of a packed vertex array made
 // by GeometryEngine::planeVertices on a 100 x 100 grid (one sheet or front and back) in place.
 // Normals are left to GeometryEngine::computeFaceNormals.
@@ -33,6 +35,11 @@ void bend(QByteArray& vertices, float width, float amount);
 void dome(QByteArray& vertices, float width, float height, float amount);
 void fold(QByteArray& vertices, float width, float depth, int count);
 void triFold(QByteArray& vertices, float width, float angle);
+
+// Builds the page of "mode" 10 to 16 from the panel's keys into the engines (the back sheet of
+// the curls into the second) on a sheet whose longer side is 1 for a photo of the given
+// width / height, and returns how many meshes to draw: 0 for any other mode.
+int build(GeometryEngine* first, GeometryEngine* second, const QVariantMap& parameters, double aspect);
 
 } // namespace PageCurlMeshes
 } // namespace Filter3dEngine

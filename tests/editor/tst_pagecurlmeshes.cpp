@@ -71,6 +71,9 @@ private slots:
     void foldPleatsAlternate();
     void triFoldTurnsTheOuterQuarters();
     void storedValuesOutsideTheRanges();
+    void buildPicksTheModesMeshes_data();
+    void buildPicksTheModesMeshes();
+    void buildPassesTheDerivedArguments();
 };
 
 void TestPageCurlMeshes::curlStep_data()
@@ -332,6 +335,78 @@ void TestPageCurlMeshes::storedValuesOutsideTheRanges()
     QCOMPARE(Page::parameter({{"x", 1.0e40}}, "x", -100, 100), 100);
     QCOMPARE(Page::parameter({{"x", "-7"}}, "x", -100, 100), -7);
     QCOMPARE(Page::parameter({}, "x", 10, 100), 10);
+}
+
+void TestPageCurlMeshes::buildPicksTheModesMeshes_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("meshes");
+    QTest::addColumn<int>("vertices");
+    QTest::newRow("corner curl: front and back engine") << 10 << 2 << kSide;
+    QTest::newRow("side curl: front and back engine") << 11 << 2 << kSide;
+    QTest::newRow("wave") << 12 << 1 << 2 * kSide;
+    QTest::newRow("bend") << 13 << 1 << 2 * kSide;
+    QTest::newRow("dome") << 14 << 1 << 2 * kSide;
+    QTest::newRow("accordion fold") << 15 << 1 << 2 * kSide;
+    QTest::newRow("tri-fold") << 16 << 1 << 2 * kSide;
+    QTest::newRow("an object mode builds no page") << 1 << 0 << 0;
+    QTest::newRow("an unknown mode") << 99 << 0 << 0;
+}
+
+void TestPageCurlMeshes::buildPicksTheModesMeshes()
+{
+    QFETCH(int, mode);
+    QFETCH(int, meshes);
+    QFETCH(int, vertices);
+    GeometryEngine first(nullptr), second(nullptr);
+    QCOMPARE(Page::build(&first, &second, {{"mode", mode}, {"amount", 50}, {"number", 3}}, 1.5), meshes);
+    QCOMPARE(count(first.vertexData()), vertices);
+    QCOMPARE(count(second.vertexData()), meshes == 2 ? kSide : 0);
+    if (meshes == 2) {
+        QCOMPARE(first.properties.value("backColor").toFloat(), 1.0f);
+        QCOMPARE(second.properties.value("backColor").toFloat(), 0.3f);
+        QCOMPARE(at(first.vertexData(), 50, 50).normal[2], 1.0f);
+        QCOMPARE(at(second.vertexData(), 50, 50).normal[2], -1.0f);
+    } else {
+        QVERIFY(first.properties.isEmpty());
+    }
+    if (vertices > 0 && mode != 14) {
+        // A landscape photo: the sheet is 1 wide and 1/1.5 high.
+        float top = -1.0f;
+        for (int n = 0; n < count(first.vertexData()); ++n)
+            top = std::max(top, records(first.vertexData())[n].position[1]);
+        QVERIFY(std::abs(top - 1.0f / 3) < 1e-4f);
+    }
+}
+
+void TestPageCurlMeshes::buildPassesTheDerivedArguments()
+{
+    GeometryEngine wave(nullptr), unused(nullptr);
+    // amount 50: E = 5 waves; amplitude 60: F = 0.06; the sheet narrowed by G.
+    Page::build(&wave, &unused, {{"mode", 12}, {"amount", 50}, {"amplitude", 60}}, 0.5);
+    const double g = std::cos(std::atan(0.06 / (0.5 / 10.0)));
+    QVERIFY(std::abs(at(wave.vertexData(), 0, 99).position[0] - float(g * 0.5 / 2)) < 1e-6f);
+    QVERIFY(std::abs(maxAbsZ(wave.vertexData()) - 0.06f) < 1e-3f);
+
+    // A fold count past the panel's 8 is taken as 8; amount 100 gives the depth sin(0.4 pi) / 8.
+    GeometryEngine fold(nullptr);
+    Page::build(&fold, &unused, {{"mode", 15}, {"amount", 100}, {"number", 4000}}, 1.0);
+    const float depth = float(std::sin(1.2566370614359172) / 8);
+    QVERIFY(std::abs(at(fold.vertexData(), 5, 0).position[2] - depth / 2) < 1e-6f);
+    QVERIFY(std::abs(at(fold.vertexData(), 5, 99).position[2] - depth / 2) < 1e-5f);
+    QVERIFY(std::abs(at(fold.vertexData(), 5, 99).position[0] - float(std::cos(1.2566370614359172) / 2)) < 1e-5f);
+
+    // Tri-fold amount -100: the quarters turn a right angle away from the viewer.
+    GeometryEngine tri(nullptr);
+    Page::build(&tri, &unused, {{"mode", 16}, {"amount", -100}}, 1.0);
+    QVERIFY(std::abs(at(tri.vertexData(), 0, 0).position[0] + 0.25f) < 1e-6f);
+    QVERIFY(std::abs(at(tri.vertexData(), 0, 0).position[2] + 0.25f) < 1e-6f);
+
+    // Bend amount 100: the sheet closes to a full circle of circumference 1.
+    GeometryEngine bend(nullptr);
+    Page::build(&bend, &unused, {{"mode", 13}, {"amount", 100}}, 1.0);
+    QVERIFY(std::abs(at(bend.vertexData(), 0, 0).position[0] - at(bend.vertexData(), 0, 99).position[0]) < 1e-5f);
+    QVERIFY(std::abs(at(bend.vertexData(), 0, 50).position[2] - 0.0f) < 1e-3f);
 }
 
 QTEST_MAIN(TestPageCurlMeshes)

@@ -87,6 +87,15 @@ const std::vector<SliderEntry>& shapeSliders()
 const char* const kFoldNumbers[] = {"2", "3", "4", "5", "6", "7", "8"};
 const QString kDefaultFoldNumber = QStringLiteral("3");
 
+// A stored whole number kept inside [low, high]; NaN and infinity read as 0 before the clamp.
+int storedInt(const QVariant& value, int low, int high)
+{
+    double v = value.toDouble();
+    if (!std::isfinite(v))
+        v = 0.0;
+    return int(std::clamp(v, double(low), double(high)));
+}
+
 QFrame* makeLine(QWidget* parent)
 {
     auto* line = new QFrame(parent);
@@ -346,7 +355,7 @@ void Editor3DCurlPanel::preparePanel()
     const QVariantMap initial = initialActionProperty().parameters();
     blockChildSignals(this, true);
     if (!initial.isEmpty()) {
-        const int stored = initial.value(QStringLiteral("mode")).toInt();
+        const int stored = storedInt(initial.value(QStringLiteral("mode")), -1000, 1000);
         // A mode without a button (the panel never writes one) opens the corner curl and
         // takes only the common settings.
         const bool known = stored >= FirstShape && stored <= LastShape;
@@ -374,7 +383,7 @@ void Editor3DCurlPanel::preparePanel()
             }
             if (mode == 15) {
                 const int index = m_numberBox->findText(
-                    QString::asprintf("%d", initial.value(QStringLiteral("number")).toInt()));
+                    QString::asprintf("%d", storedInt(initial.value(QStringLiteral("number")), -1, 1000)));
                 // A count the box does not offer leaves the box as it was.
                 if (index >= 0)
                     m_numberBox->setCurrentIndex(index);
@@ -527,6 +536,7 @@ void Editor3DCurlPanel::onReset()
     m_intensity->setValue(50);
     m_shininess->setValue(150);
     m_lightness->setValue(50);
+    m_backgroundButton->setBrush(CoConfigStore::stringValue(backgroundKey(), QString()));
     blockChildSignals(this, false);
     buildAction();
     scheduleProcess();

@@ -10,6 +10,7 @@
 #include "editor/scene/EditorImageItem.h"
 #include "editor/project/ProjectReader.h"
 #include "editor/shell/macro/MacroFilterContainer.h"
+#include "editor/threed/OpenglSurfaceContainer.h"
 #include "image/Image.h"
 #include "image/ImageFormat.h"
 #include "image/text/NameTemplateTags.h"
@@ -23,7 +24,11 @@ namespace {
 QAtomicPointer<FilterWorkerSet> g_workerSet;
 }
 
-BatchMacroWorker::BatchMacroWorker() : m_scaleWorker(new FilterScaleWorker), m_maskWorker(new FilterMaskWorker) {}
+BatchMacroWorker::BatchMacroWorker() : m_scaleWorker(new FilterScaleWorker), m_maskWorker(new FilterMaskWorker)
+{
+    // Batch jobs replay 3D steps on worker threads: the shared surface is made here, on the GUI thread.
+    Filter3dEngine::OpenglSurfaceContainer::instance()->surface();
+}
 
 BatchMacroWorker::~BatchMacroWorker()
 {

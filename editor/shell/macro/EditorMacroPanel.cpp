@@ -24,6 +24,7 @@
 #include "editor/shell/pages/EditorPropertyBox.h"
 #include "editor/shell/pages/EditorPropertyFactory.h"
 #include "editor/shell/pages/EditorPropertyWidget.h"
+#include "editor/threed/OpenglSurfaceContainer.h"
 #include "imageworker/ImagePointer.h"
 
 #include <QAbstractButton>
@@ -332,6 +333,9 @@ bool EditorMacroPanel::processNextStep()
         } else if (area && area->propertyBox()) {
             m_currentHandler = area->propertyBox()->page(step.macroId());
         }
+        // A 3D step renders on the shared offscreen surface, which is made on this (GUI) thread.
+        if (step.macroId() == QLatin1String("BASIC_3DObject") || step.macroId() == QLatin1String("BASIC_3DPlane"))
+            Filter3dEngine::OpenglSurfaceContainer::instance()->surface();
         FilterWorker* worker = catalogue->workers()->worker(step.macroId());
         if (!worker)
             continue;

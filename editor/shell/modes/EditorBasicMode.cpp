@@ -859,8 +859,8 @@ void EditorBasicMode::dispatchAction(const QString& id, const QString& actionNam
                                 {{QStringLiteral("direction"), id == QLatin1String("FlipH") ? "x" : "y"}});
         action.setBase(action);
     } else if (id == QLatin1String("3DObject") || id == QLatin1String("3DPlane")) {
-        // The 3D panels render on the shared offscreen surface: it is made here, on the GUI
-        // thread, before any of their renders reaches the filter thread.
+        // The shared offscreen surface is made here, on the GUI thread, before the panel's first
+        // render reaches the filter thread.
         if (!Filter3dEngine::OpenglSurfaceContainer::instance()->surface()) {
             showMessage(tr("gpu/opengl3derror"));
             return;

@@ -22,6 +22,7 @@
 #include "editor/threed/Editor3DItem.h"
 #include "editor/threed/Editor3DPreviewWdiget.h"
 #include "editor/threed/Editor3DRubberBand.h"
+#include "editor/threed/OpenglSurfaceContainer.h"
 
 #include "TestSupport.h"
 
@@ -94,6 +95,82 @@ void drag(Editor3DCurlPanel* panel, QPointF from, QPointF to)
     send(QEvent::GraphicsSceneMouseRelease, to, Qt::NoButton);
 }
 
+const char* const ChildSwitch = "--under-xvfb";
+
+// Opaque pixels, and those of them whose red leads green and green leads blue as in the photo.
+struct Coverage {
+    int transparent = 0;
+    int opaque = 0;
+    int photoLike = 0;
+    int darkest = 255;
+    int brightest = 0;
+};
+
+Coverage coverage(const QImage& picture)
+{
+    const QImage image = picture.convertToFormat(QImage::Format_ARGB32);
+    Coverage c;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            if (qAlpha(p) == 0)
+                ++c.transparent;
+            if (qAlpha(p) < 255)
+                continue;
+            ++c.opaque;
+            if (qRed(p) > qGreen(p) && qGreen(p) > qBlue(p) && qRed(p) > 20)
+                ++c.photoLike;
+            c.darkest = std::min(c.darkest, qRed(p));
+            c.brightest = std::max(c.brightest, qRed(p));
+        }
+    }
+    return c;
+}
+
+// On a real X server: the panel renders pages with OpenGL. A dome leaves the corners of its
+// canvas empty and shows the photo; a corner curled all the way shows the darker back sheet.
+int runChild(char**)
+{
+    setExternalResourcePath(TestSupport::sourceDir() + "/resources");
+    // As the basic mode does before it opens the panel: the surface is made on this thread.
+    if (!Filter3dEngine::OpenglSurfaceContainer::instance()->surface())
+        return 2;
+    const QVariantMap lights{{"brightness", 50}, {"direction", 0}, {"intensity", 50}, {"shininess", 150}};
+    Fixture f(photo(96, 64));
+    {
+        auto panel = f.open(ActionProperty(
+            "3DCurl", {{"mode", 14}, {"amount", 60}, {"rotateY", 20}, {"lights", lights}}));
+        if (!settled(panel.get()))
+            return 3;
+        const QImage result = panel->resultImage();
+        if (result.isNull() || result == panel->sourceImage())
+            return 4;
+        const Coverage c = coverage(result);
+        if (c.transparent == 0 || c.photoLike < result.width() * result.height() / 4)
+            return 5;
+        if (panel->preview()->image() != result)
+            return 6;
+        panel->reject();
+    }
+    {
+        auto panel = f.open(ActionProperty("3DCurl", {{"mode", 10},
+                                                      {"curlpostl", 100},
+                                                      {"curlpostr", 0},
+                                                      {"curlposbl", 0},
+                                                      {"curlposbr", 0},
+                                                      {"curlheight", 100},
+                                                      {"lights", lights}}));
+        if (!settled(panel.get()))
+            return 7;
+        const Coverage c = coverage(panel->resultImage());
+        // The back sheet is drawn at 0.3 of the front's brightness.
+        if (c.photoLike == 0 || c.darkest * 2 > c.brightest)
+            return 8;
+        panel->reject();
+    }
+    return 0;
+}
+
 QVariantMap corners(Editor3DCurlPanel* panel)
 {
     QVariantMap values;
@@ -126,6 +203,8 @@ private slots:
     void fillIsStoredOnCancel();
     void applyHandsBackTheAction();
     void basicModeOpensThePanelAndRecordsTheRender();
+    void withoutOpenGLThePreviewIsTheSource();
+    void rendersPagesUnderXvfb();
 
 private:
     QTemporaryDir m_dir;
@@ -499,6 +578,12 @@ void TestCurlPanel::fillIsStoredOnCancel()
     auto next = f.open();
     QCOMPARE(CoBrush(next->backgroundButton()->brush()).color(), QColor(10, 10, 250));
     QVERIFY(settled(next.get()));
+    // Reset goes back to the stored fill.
+    next->backgroundButton()->setBrush(CoBrush(QColor(0, 250, 0), QString(), 255).toString());
+    next->onReset();
+    QCOMPARE(CoBrush(next->backgroundButton()->brush()).color(), QColor(10, 10, 250));
+    QCOMPARE(CoBrush(next->workingAction().value("backgroundBrush").toString()).color(), QColor(10, 10, 250));
+    QTRY_VERIFY_WITH_TIMEOUT(!next->isBusy(), 20000);
     next->reject();
 }
 
@@ -551,5 +636,27 @@ void TestCurlPanel::basicModeOpensThePanelAndRecordsTheRender()
     QVERIFY(!last.contains("display"));
 }
 
-QTEST_MAIN(TestCurlPanel)
+void TestCurlPanel::withoutOpenGLThePreviewIsTheSource()
+{
+    // The offscreen platform makes no OpenGL context: the worker hands its source back.
+    Fixture f(photo(90, 60));
+    auto panel = f.open();
+    QVERIFY(settled(panel.get()));
+    QCOMPARE(panel->resultImage().size(), QSize(90, 60));
+    QCOMPARE(panel->resultImage().pixel(45, 30), kPhoto.rgb());
+    QCOMPARE(panel->preview()->image(), panel->resultImage());
+    panel->reject();
+}
+
+void TestCurlPanel::rendersPagesUnderXvfb()
+{
+    DMX_REQUIRE_XVFB();
+    QVERIFY(TestSupport::runUnderXvfb(QStringLiteral("800x600x24"), {QString::fromLatin1(ChildSwitch)}));
+}
+
+int main(int argc, char** argv)
+{
+    return TestSupport::mainWithChild<TestCurlPanel>(
+        argc, argv, argc >= 2 && qstrcmp(argv[1], ChildSwitch) == 0, runChild, nullptr, ActionProperty::registerMetaType);
+}
 #include "tst_curlpanel.moc"

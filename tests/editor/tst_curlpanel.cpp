@@ -14,9 +14,12 @@
 #include "editor/document/EditorDocument.h"
 #include "editor/page/EditorWidget.h"
 #include "editor/shell/bars/EditorTopFrame.h"
+#include "editor/shell/macro/MacroFilterContainer.h"
 #include "editor/shell/modes/EditorBasicMode.h"
 #include "image/Image.h"
 #include "editor/filter/FilterProcessor.h"
+#include "editor/filter/FilterWorker.h"
+#include "editor/filter/FilterWorkerSet.h"
 #include "editor/scene/EditorImageItem.h"
 #include "editor/threed/Editor3DCurlPanel.h"
 #include "editor/threed/Editor3DItem.h"
@@ -128,7 +131,8 @@ Coverage coverage(const QImage& picture)
 }
 
 // On a real X server: the panel renders pages with OpenGL. A dome leaves the corners of its
-// canvas empty and shows the photo; a corner curled all the way shows the darker back sheet.
+// canvas empty and shows the photo, and its recorded step replays through the macro table; a
+// corner curled all the way shows the darker back sheet.
 int runChild(char**)
 {
     setExternalResourcePath(TestSupport::sourceDir() + "/resources");
@@ -150,7 +154,26 @@ int runChild(char**)
             return 5;
         if (panel->preview()->image() != result)
             return 6;
+        // The recorded step replays through the macro table's worker on the full photo, cut
+        // tightly to the page this time.
+        const QVariantMap recorded = panel->workingAction().parameters();
         panel->reject();
+        FilterWorker* worker = MACRO::MacroFilterContainer::instance()->workers()->worker("BASIC_3DPlane");
+        if (!worker)
+            return 10;
+        const QImage source = photo(96, 64);
+        const QImage replayed = worker->process(source, recorded, 0, 100).convertToFormat(QImage::Format_ARGB32);
+        if (replayed.isNull() || replayed == source || coverage(replayed).photoLike == 0)
+            return 11;
+        const auto columnHasPixels = [&replayed](int x) {
+            for (int y = 0; y < replayed.height(); ++y) {
+                if (qAlpha(replayed.pixel(x, y)) > 0)
+                    return true;
+            }
+            return false;
+        };
+        if (!columnHasPixels(0) || !columnHasPixels(replayed.width() - 1))
+            return 12;
     }
     {
         auto panel = f.open(ActionProperty("3DCurl", {{"mode", 10},

@@ -603,6 +603,18 @@ def main():
     for index in range(0, 256, 3):
         put("macro_steps", "step-%d" % index, bytes((index,)) + b"{}")
     put("macro_steps", "radius-amount", bytes((5,)) + b'{"radius": 3, "amount": 50, "level": 2}')
+    # The 3D steps (the first two ids of the catalogue) with values far outside their panels.
+    put("macro_steps", "3d-object-wild", bytes((0,)) + b'{"mode": 2, "cubetype": 3, "roundness": 1e9, '
+        b'"offsetX": -1e300, "rotateX": 1e12, "distance": -5, "lights": {"brightness": 1e9}, "path": "/dev/zero"}')
+    put("macro_steps", "3d-plane-fold", bytes((1,)) + b'{"mode": 15, "amount": 100, "number": 0}')
+    # obj_model: the whole file.
+    put("obj_model", "quad", b"o quad\nv 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nvt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\n"
+        b"vn 0 0 1\nvn 0 0 1\nvn 0 0 1\nvn 0 0 1\nf 1/1/1 2/2/2 3/3/3 4/4/4\n")
+    put("obj_model", "no-normals", b"v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n")
+    put("obj_model", "outside-and-negative", b"v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 9\nf -1 -2 -3\nf 0 1 2\n")
+    put("obj_model", "material-and-groups", b"mtllib /dev/zero\nusemtl x\ng a\nv 0 0 0\nv 1 0 0\nv 0 1 0\n"
+        b"f 1 2 3\ng b\nv 5 5 5\nf 2 3 4\n")
+    put("obj_model", "no-shape", b"v 1 2 3\nvt 1 1\n# nothing else\n")
     # property_pages: an index among the editable steps, then the parameters the page shows.
     for index in range(0, 256, 2):
         put("property_pages", "step-%d" % index, bytes((index,)) + b"{}")

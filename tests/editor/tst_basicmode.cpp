@@ -17,6 +17,9 @@
 #include "editor/shell/pages/EditorPropertyWidget.h"
 #include "editor/shell/panels/EditorPanel.h"
 #include "editor/shell/sidemenu/EditorSideFrame.h"
+#include "editor/threed/Editor3DCurlPanel.h"
+#include "editor/threed/Editor3DPanel.h"
+#include "editor/threed/OpenglSurfaceContainer.h"
 #include "image/Image.h"
 #include "TestSupport.h"
 #include "browser/explorer/ExplorerWidget.h"
@@ -28,6 +31,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QOffscreenSurface>
 #include <QPropertyAnimation>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -118,6 +122,8 @@ private slots:
     void colorTogglesItsPageBesideTheSideMenu();
     void superResolutionSizeLimit_data();
     void superResolutionSizeLimit();
+    void threeDActionsOpenTheirPanelsOnTheSharedSurface_data();
+    void threeDActionsOpenTheirPanelsOnTheSharedSurface();
     void alphaTestImage();
     void grayTestImage();
     void droppedCurveAndLutFiles_data();
@@ -471,6 +477,45 @@ void TestBasicMode::superResolutionSizeLimit()
         QTest::qWait(20);
         QCOMPARE(f.history()->count(), entries);
     }
+}
+
+void TestBasicMode::threeDActionsOpenTheirPanelsOnTheSharedSurface_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("panelClass");
+    QTest::newRow("3DObject") << "3DObject" << "Editor3DPanel";
+    QTest::newRow("3DPlane") << "3DPlane" << "Editor3DCurlPanel";
+}
+
+void TestBasicMode::threeDActionsOpenTheirPanelsOnTheSharedSurface()
+{
+    QFETCH(QString, id);
+    QFETCH(QString, panelClass);
+    Page f;
+    // Even without a usable OpenGL (the offscreen platform) the surface exists and the panel
+    // opens; its renders report the missing OpenGL themselves.
+    // A refusal would come as a message box: it is answered and remembered.
+    QString message;
+    QTimer answer;
+    answer.setInterval(20);
+    connect(&answer, &QTimer::timeout, [&message]() {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            message = box->text();
+            box->button(QMessageBox::Ok)->click();
+        }
+    });
+    answer.start();
+    f.mode()->dispatchAction(id, QStringLiteral("3d"), ActionProperty());
+    QVERIFY(Filter3dEngine::OpenglSurfaceContainer::instance()->surface());
+    EditorPanel* shown = nullptr;
+    for (EditorPanel* panel : EditorPanel::panels()) {
+        if (panel->isVisible() && QLatin1String(panel->metaObject()->className()) == panelClass)
+            shown = panel;
+    }
+    QVERIFY(shown);
+    QCOMPARE(shown->property("_id").toString(), id);
+    QVERIFY(message.isEmpty());
+    shown->reject();
 }
 
 void TestBasicMode::alphaTestImage()

@@ -26,6 +26,7 @@
 #include "editor/shell/modes/EditorBasicMode.h"
 #include "editor/shell/panels/EditorRotatePanel.h"
 #include "editor/shell/sidemenu/EditorSideFrame.h"
+#include "editor/threed/OpenglSurfaceContainer.h"
 #include "image/Image.h"
 
 #include "EditorPageFixture.h"
@@ -36,6 +37,7 @@
 #include <QShortcut>
 #include <QSignalSpy>
 #include <QtTest>
+#include <QOffscreenSurface>
 
 namespace {
 
@@ -138,6 +140,7 @@ private slots:
     void macroChosenByFileOpensThePlayer();
     void sharesFollowRecordedTimes();
     void okRunsCheckedStepsAndRecordsEach();
+    void threeDStepFindsTheSurfaceMadeOnTheGuiThread();
     void nothingCheckedAcceptsAtOnce();
     void escapeDuringRunRecordsNothing();
     void maskStepBlendsThroughItsFittedBitmap();
@@ -242,6 +245,23 @@ void TestMacroPanel::okRunsCheckedStepsAndRecordsEach()
     QCOMPARE(actions.at(actions.size() - 2).macroId(), QStringLiteral("BASIC_FlipH"));
     // Flipped twice: the photo is back where it was.
     QCOMPARE(f.photo().convertToFormat(QImage::Format_ARGB32), source.convertToFormat(QImage::Format_ARGB32));
+}
+
+void TestMacroPanel::threeDStepFindsTheSurfaceMadeOnTheGuiThread()
+{
+    const QImage source = gradient(60, 40);
+    Page f(source);
+    EditorMacroPanel* panel =
+        f.play(macroFile(m_dir.path(), {step("3D", {{"mode", 1}}, "BASIC_3DObject"), flip()}));
+    QVERIFY(panel);
+    QSignalSpy finished(panel, &EditorPanel::finished);
+    panel->applyButton()->click();
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 10000);
+    // Had the step reached the worker first, the surface would belong to the filter thread.
+    QOffscreenSurface* surface = Filter3dEngine::OpenglSurfaceContainer::instance()->surface();
+    QVERIFY(surface);
+    QCOMPARE(surface->thread(), qApp->thread());
+    QCOMPARE(Filter3dEngine::OpenglSurfaceContainer::instance()->thread(), qApp->thread());
 }
 
 void TestMacroPanel::nothingCheckedAcceptsAtOnce()

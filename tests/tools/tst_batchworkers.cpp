@@ -14,6 +14,7 @@
 #include "tools/batch/BatchFilenameListModel.h"
 #include "tools/batch/BatchFormatWorker.h"
 #include "tools/batch/BatchMacroWorker.h"
+#include "editor/threed/OpenglSurfaceContainer.h"
 #include "tools/batch/BatchRenameWorker.h"
 #include "tools/batch/BatchResizeWorker.h"
 #include "tools/batch/BatchSplitDialog.h"
@@ -23,6 +24,7 @@
 
 #include <QImageReader>
 #include <QMimeData>
+#include <QOffscreenSurface>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -31,6 +33,8 @@
 
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <memory>
 
 using namespace BatchTest;
 
@@ -455,6 +459,20 @@ private slots:
         QCOMPARE(r.kind, 8);
         r = run(exif, src, {{"operation", 2}}, nullptr, nullptr, nullptr);
         QCOMPARE(r.outcome, 2); // no GPS entries: skipped
+    }
+
+    // Batch jobs replay 3D steps on their threads: the macro worker makes the shared surface
+    // first, on the GUI thread, so a job's thread only finds it.
+    void macroWorkerMakesTheShared3DSurface()
+    {
+        BatchMacroWorker worker;
+        QOffscreenSurface* found = nullptr;
+        std::unique_ptr<QThread> job(
+            QThread::create([&found]() { found = Filter3dEngine::OpenglSurfaceContainer::instance()->surface(); }));
+        job->start();
+        QVERIFY(job->wait(10000));
+        QVERIFY(found);
+        QCOMPARE(found->thread(), qApp->thread());
     }
 
     void macroNeedingMissingPartsFailsWithoutWriting_data()

@@ -237,6 +237,7 @@ void TestCurlPanel::initTestCase()
 {
     QStandardPaths::setTestModeEnabled(true);
     CoConfigStore::reset();
+    QVERIFY(registerResourceBundle(TestSupport::buildDir() + QStringLiteral("/bin/resources/resource.rsc")));
 }
 
 void TestCurlPanel::openingShowsTheCornerCurl()
@@ -246,6 +247,9 @@ void TestCurlPanel::openingShowsTheCornerCurl()
     QVERIFY(settled(panel.get()));
     QCOMPARE(panel->shapeGroup()->checkedId(), 10);
     QCOMPARE(panel->shapeGroup()->buttons().size(), 7);
+    // Each shape shows its icon.
+    for (QAbstractButton* button : panel->shapeGroup()->buttons())
+        QVERIFY2(!button->sizeHint().isEmpty() && button->isVisible(), qPrintable(static_cast<CoIconButton*>(button)->iconName()));
     for (int mode = 10; mode <= 16; ++mode)
         QCOMPARE(panel->shapeWidget(mode)->isVisible(), mode == 10);
     const QVariantMap expected{{"curlpostl", 50.0}, {"curlpostr", 50.0}, {"curlposbl", 50.0},

@@ -1,8 +1,214 @@
 #include "editor/artistic/FilterSuperResolutionWorker.h"
 
+#include "common/shell/Resources.h"
+#include "editor/filter/FilterWorkerProgressHelper.h"
+#include "editor/filter/ImageUtil.h"
+#include "editor/filter/TensorInterpreter.h"
+#include "editor/filter/WeightedStepPlan.h"
+
+#include <QFile>
+#include <QThread>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+namespace {
+
+constexpr int Overlap = FilterSuperResolutionWorker::TileSize - FilterSuperResolutionWorker::TileStep;
+// Larger outputs than any four-times model gives for a 128 pixel tile are not taken.
+constexpr int MaximumOutputSide = 4096;
+
+// Mirrored index: past the last index the border pixel repeats once and the picture runs back.
+int mirrored(int v, int n)
+{
+    if (v < n)
+        return v;
+    const int period = 2 * n;
+    return (period - v % period - 1) % n;
+}
+
+int tileCount(int length)
+{
+    if (length <= Overlap)
+        return 1;
+    return std::max(1, (length - Overlap + FilterSuperResolutionWorker::TileStep - 1) /
+                           FilterSuperResolutionWorker::TileStep);
+}
+
+} // namespace
+
 FilterSuperResolutionWorker::FilterSuperResolutionWorker() = default;
 
-QImage FilterSuperResolutionWorker::process(const QImage& image, const QVariantMap&, int, int)
+bool fitsSuperResolutionLimit(const QSize& size)
 {
-    return image;
+    return size.width() <= FilterSuperResolutionWorker::SizeLimit &&
+           size.height() <= FilterSuperResolutionWorker::SizeLimit;
+}
+
+int FilterSuperResolutionWorker::tileColumns(int width)
+{
+    return tileCount(width);
+}
+
+int FilterSuperResolutionWorker::tileRows(int height)
+{
+    return tileCount(height);
+}
+
+QImage FilterSuperResolutionWorker::tileAt(const QImage& source, int x, int y)
+{
+    const QRect rect(x, y, TileSize, TileSize);
+    if (source.rect().contains(rect))
+        return source.copy(rect);
+    QImage tile(TileSize, TileSize, source.format());
+    const int w = source.width(), h = source.height();
+    for (int row = 0; row < TileSize; ++row) {
+        const auto* in = reinterpret_cast<const QRgb*>(source.constScanLine(mirrored(y + row, h)));
+        auto* out = reinterpret_cast<QRgb*>(tile.scanLine(row));
+        for (int column = 0; column < TileSize; ++column)
+            out[column] = in[mirrored(x + column, w)];
+    }
+    return tile;
+}
+
+void tensorToImage(const float* values, uchar* pixels, int width, int height, int bytesPerLine)
+{
+    for (int y = 0; y < height; ++y) {
+        uchar* out = pixels + qint64(y) * bytesPerLine;
+        for (int x = 0; x < width; ++x, values += 3, out += 4) {
+            for (int c = 0; c < 3; ++c) {
+                // Clamped before the conversion; NaN reads as 0.
+                const float v = values[c];
+                out[c] = uchar(std::isnan(v) ? 0 : int(std::clamp(v, 0.0f, 255.0f)));
+            }
+            out[3] = 255;
+        }
+    }
+}
+
+QImage runSuperResolutionTile(const QImage& source)
+{
+    constexpr int Side = FilterSuperResolutionWorker::TileSize;
+    if (source.isNull() || source.depth() != 32)
+        return QImage();
+    const QImage tile = source.size() == QSize(Side, Side)
+                            ? source
+                            : source.scaled(Side, Side, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+
+    QFile file(toResourceUrl(QStringLiteral(":/res/filter/tensorflow/edsr-16-x4.tflite")));
+    if (!file.open(QIODevice::ReadOnly))
+        return tile;
+    const QByteArray model = file.readAll();
+    file.close();
+    std::unique_ptr<TensorInterpreter> interpreter = TensorInterpreter::build(model);
+    if (!interpreter)
+        return QImage();
+    interpreter->setUseNnapi(false);
+    if (!interpreter->allocateTensors())
+        return QImage();
+    const std::vector<int> inputShape = interpreter->inputShape();
+    float* input = interpreter->inputData();
+    // The model's input is its own fixed 128 x 128 x 3; any other is outside the design.
+    if (!input || inputShape != std::vector<int>{1, Side, Side, 3})
+        return QImage();
+    for (int y = 0; y < Side; ++y) {
+        const uchar* row = tile.constScanLine(y);
+        for (int x = 0; x < Side; ++x, input += 3) {
+            const uchar* p = row + x * 4;
+            input[0] = p[0];
+            input[1] = p[1];
+            input[2] = p[2];
+        }
+    }
+    interpreter->setThreadCount(QThread::idealThreadCount());
+    if (!interpreter->invoke())
+        return QImage();
+    const std::vector<int> shape = interpreter->outputShape();
+    if (shape.size() < 3)
+        return QImage();
+    const int width = shape[1], height = shape[2];
+    if (width <= 0 || height <= 0 || width > MaximumOutputSide || height > MaximumOutputSide ||
+        !interpreter->outputData() || interpreter->outputCount() < qint64(width) * height * 3)
+        return QImage();
+    QImage result(width, height, QImage::Format_ARGB32);
+    if (result.isNull())
+        return QImage();
+    tensorToImage(interpreter->outputData(), result.bits(), width, height, result.bytesPerLine());
+    return result;
+}
+
+void pasteTileRms(QImage& output, const QImage& tile, int x, int y)
+{
+    if (output.isNull() || tile.isNull() || output.depth() != 32)
+        return;
+    const QImage source = tile.depth() == 32 ? tile : tile.convertToFormat(QImage::Format_ARGB32);
+    const QRect target = QRect(x, y, source.width(), source.height()) & output.rect();
+    for (int ty = target.top(); ty <= target.bottom(); ++ty) {
+        const auto* in = reinterpret_cast<const QRgb*>(source.constScanLine(ty - y));
+        auto* out = reinterpret_cast<QRgb*>(output.scanLine(ty));
+        for (int tx = target.left(); tx <= target.right(); ++tx) {
+            const QRgb n = in[tx - x];
+            QRgb& o = out[tx];
+            if (qAlpha(o) == 0) {
+                o = n;
+                continue;
+            }
+            auto rms = [](int a, int b) { return int(std::lround(std::sqrt((a * a + b * b) / 2.0))); };
+            o = qRgba(rms(qRed(o), qRed(n)), rms(qGreen(o), qGreen(n)), rms(qBlue(o), qBlue(n)), 255);
+        }
+    }
+}
+
+QImage FilterSuperResolutionWorker::process(const QImage& image, const QVariantMap&, int progressFrom, int progressTo)
+{
+    WeightedStepPlan plan(progressFrom, progressTo);
+    if (image.isNull() || !fitsSuperResolutionLimit(image.size()))
+        return image.copy();
+    const QImage source = premultipliedArgb(image);
+    const int columns = tileColumns(source.width());
+    const int rows = tileRows(source.height());
+    plan.addNumberedSteps("resolve", columns * rows, 10);
+    plan.update();
+
+    QImage output(source.width() * Scale, source.height() * Scale, QImage::Format_ARGB32_Premultiplied);
+    if (output.isNull())
+        return image.copy();
+    output.fill(Qt::transparent);
+    auto progress = std::make_unique<FilterWorkerProgressHelper>(this);
+    int expected = FirstEstimateMilliseconds;
+
+    for (int i = 0; i < rows; ++i) {
+        for (int j = 0; j < columns; ++j) {
+            const QImage tile = tileAt(source, TileStep * j, TileStep * i);
+            const auto range = plan.beginStep("resolve", i * columns + j);
+            const int start = int(range.first), end = int(range.second);
+            progress->start(start, end, expected);
+            QImage enlarged = runSuperResolutionTile(tile);
+            setProgress(end);
+            // Without the model a tile comes back at its own size: a smooth enlargement keeps
+            // the result whole rather than leaving holes between unenlarged tiles.
+            if (enlarged.size() == tile.size())
+                enlarged = enlarged.scaled(tile.size() * Scale, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            pasteTileRms(output, enlarged, Scale * TileStep * j, Scale * TileStep * i);
+            if (i == 0 && j == 0)
+                expected = plan.elapsed();
+        }
+    }
+
+    const QImage scaled = source.scaled(output.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                              .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < output.height(); ++y) {
+        const auto* in = reinterpret_cast<const QRgb*>(scaled.constScanLine(y));
+        auto* out = reinterpret_cast<QRgb*>(output.scanLine(y));
+        for (int x = 0; x < output.width(); ++x) {
+            const int a = qAlpha(in[x]);
+            if (a == 255)
+                continue;
+            const QRgb o = out[x];
+            out[x] = qRgba(std::min(qRed(o), a), std::min(qGreen(o), a), std::min(qBlue(o), a), a);
+        }
+    }
+    progress.reset();
+    return output;
 }

@@ -3,6 +3,7 @@
 #include "editor/filter/FilterThreadWorkerReq.h"
 #include "editor/filter/Lut3D.h"
 #include "editor/filter/ProgressStepTables.h"
+#include "editor/filter/StoredValue.h"
 #include "editor/filter/WeightedStepPlan.h"
 #include "editor/hdr/FilterTonemappingEngine.h"
 
@@ -128,7 +129,8 @@ QImage FilterTonemapWorker::process(const QImage& image, const QVariantMap& para
                 else
                     engine.localLaplacian(source.copy(), destination, gamma, floatValue(parameters, "alpha"),
                                           floatValue(parameters, "beta"), floatValue(parameters, "sigma"),
-                                          intValue(parameters, "iteration"), boolValue(parameters, "preserve_color"));
+                                          StoredValue::integer(parameters, "iteration", 0, 0, 100),
+                                          boolValue(parameters, "preserve_color"));
             } else {
                 const QImage table = Lut3D::identityImage(1);
                 QImage output = table.copy();

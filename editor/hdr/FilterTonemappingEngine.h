@@ -56,8 +56,41 @@ public:
     void pattanaik(const QImage& table, QImage& output, float gamma, bool local, float multiplier, float acon,
                    float brod, bool autolum);
     void mai(const QImage& table, QImage& output, float gamma);
+
+    // The fast local Laplacian filter: the log luminance is remapped around a series of
+    // references, and each pixel and level of the output pyramid interpolates between the
+    // Laplacian levels of the two references nearest to its Gaussian value.
+    struct LevelSize {
+        int width = 0;
+        int height = 0;
+    };
+    static constexpr int kMaxLaplacianLevels = 20;
+    // Natural logarithm of the linear value of each 8-bit channel value; entry 128 is 0.
+    static const float* laplacianResponse();
     void localLaplacian(const QImage& source, QImage& destination, float gamma, float alpha, float beta,
                         float sigma, int iteration, bool preserveColor);
+    // Level 0 a copy of the plane, level i the reduction of level i - 1; the caller frees every
+    // plane and the array with free().
+    float** buildGaussianPyramid(const float* plane, int levels, const LevelSize* sizes, int progressFrom,
+                                 int progressTo);
+    // Turns a pyramid whose level 0 holds a picture into its Laplacian pyramid in place; the
+    // last level keeps the low-pass residual.
+    void buildLaplacianPyramid(float** pyramid, int levels, const LevelSize* sizes, int progressFrom,
+                               int progressTo);
+    // Adds the reduction of the level index - 1 sized source to the zeroed level index sized
+    // destination.
+    void pyramidDownsample(const float* source, float* destination, const LevelSize* sizes, int index,
+                           int progressFrom, int progressTo);
+    // fine = combine(fine, expansion of the level index + 1 sized coarse plane), over the level
+    // index sized fine plane.
+    void pyramidUpsample(const float* coarse, float* fine, float (*combine)(float, float), const LevelSize* sizes,
+                         int index, int progressFrom, int progressTo);
+    void laplacianRemap(const float* source, float* destination, int width, int height, float ref, float alpha,
+                        float beta, float sigma, int progressFrom, int progressTo);
+    void laplacianInterpolate(const float* gaussian, const float* laplacian, float* output, float ref,
+                              float refStep, LevelSize size, int progressFrom, int progressTo);
+    void laplacianPostprocess(float* plane, int width, int height, double lummax, double exponent,
+                              int progressFrom, int progressTo);
 
     Array2D<float> red;
     Array2D<float> green;

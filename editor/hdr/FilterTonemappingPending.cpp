@@ -63,9 +63,3 @@ void FilterTonemappingEngine::pattanaik(const QImage&, QImage&, float, bool, flo
 void FilterTonemappingEngine::mai(const QImage&, QImage&, float)
 {
 }
-
-void FilterTonemappingEngine::localLaplacian(const QImage& source, QImage& destination, float, float, float, float,
-                                             int, bool)
-{
-    copyInto(source, destination);
-}

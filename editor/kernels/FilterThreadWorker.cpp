@@ -46,6 +46,7 @@
 #include "editor/kernels/IllusionKernels.h"
 #include "editor/kernels/InpaintKernels.h"
 #include "editor/kernels/InpaintPatchKernels.h"
+#include "editor/kernels/LaplacianKernels.h"
 #include "editor/kernels/LevelKernels.h"
 #include "editor/kernels/LightKernels.h"
 #include "editor/kernels/MedianKernels.h"
@@ -251,6 +252,7 @@ FilterThreadWorker::FilterThreadWorker(FilterThreadWorkerController* controller)
     for (const KernelRow& row : kKernelTable)
         m_kernels.insert(QString::fromLatin1(row.name), FilterKernelEntry{row.kernel, row.gpu});
     registerTonemapKernels(m_kernels);
+    registerLaplacianKernels(m_kernels);
 }
 
 FilterThreadWorker::~FilterThreadWorker() = default;

@@ -2,6 +2,7 @@
 
 #include "common/pickers/CoColorButton.h"
 #include "common/widgets/CoSliderBox.h"
+#include "editor/film/EditorFilmLightShapeButton.h"
 #include "editor/light/LightControls.h"
 #include "editor/light/LightPreset.h"
 
@@ -94,6 +95,25 @@ QVariantList buildLightControls(const QString& presetPath, QVBoxLayout* layout, 
             grid->addWidget(button, 0, 1, Qt::AlignLeft);
             grid->setColumnStretch(1, 1);
             QObject::connect(button, SIGNAL(colorChanged(QColor)), receiver, slot);
+            if (layout)
+                layout->addWidget(row);
+            if (widgets)
+                widgets->push_back(row);
+            entry.insert(QStringLiteral("widget"), QVariant::fromValue(static_cast<void*>(static_cast<QObject*>(button))));
+            built.append(entry);
+            continue;
+        } else if (kind == QLatin1String("lightshape")) {
+            // As a colour row: the title and the shape button share a holder of their own.
+            auto* row = new QWidget(parent);
+            auto* grid = new QGridLayout(row);
+            grid->setContentsMargins(0, 0, 0, 0);
+            grid->addWidget(new QLabel(title, row), 0, 0);
+            auto* button = new EditorFilmLightShapeButton(row);
+            // Hovering a shape in the popup renders the preset with it at once.
+            button->setLivePreview(true);
+            grid->addWidget(button, 0, 1, 1, 3, Qt::AlignLeft);
+            grid->setColumnStretch(1, 1);
+            QObject::connect(button, SIGNAL(fileSelected(QString)), receiver, slot);
             if (layout)
                 layout->addWidget(row);
             if (widgets)

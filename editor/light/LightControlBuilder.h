@@ -9,8 +9,9 @@ class QObject;
 class QVBoxLayout;
 class QWidget;
 
-// Builds the widgets of a light preset's own "controls" ("sliderbox", "checkbox", "color"),
-// each titled and appended to layout, its change signal connected to receiver's slot. The
+// Builds the widgets of a light preset's own "controls" ("sliderbox", "checkbox", "color",
+// "lightshape"), each titled and appended to layout, its change signal connected to receiver's
+// slot. The
 // widgets are parented to the layout's widget and go into widgets; the returned entries carry
 // each one under "widget" for collectLightControlValues. Entries of other kinds (constants)
 // are returned as they are, without a widget.

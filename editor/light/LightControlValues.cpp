@@ -2,6 +2,7 @@
 
 #include "common/pickers/CoColorButton.h"
 #include "common/widgets/CoSliderBox.h"
+#include "editor/film/EditorFilmLightShapeButton.h"
 #include "editor/light/LightControls.h"
 
 #include <QCheckBox>
@@ -38,9 +39,8 @@ QVariantMap collectLightControlValues(const QVariantList& controls)
             if (auto* button = qobject_cast<CoColorButton*>(widget))
                 values.insert(name, uint(button->color().rgb() | 0xff000000u));
         } else if (kind == QLatin1String("lightshape")) {
-            // The light shape button reports its file through its "shapeFile" property.
-            if (widget && widget->property("shapeFile").isValid())
-                values.insert(name, lightShapeIesPath(widget->property("shapeFile").toString()));
+            if (auto* button = qobject_cast<EditorFilmLightShapeButton*>(widget))
+                values.insert(name, lightShapeIesPath(button->filePath()));
         } else if (kind == QLatin1String("constant") || kind == QLatin1String("value")) {
             if (entry.contains(QStringLiteral("default")))
                 values.insert(name, entry.value(QStringLiteral("default")));

@@ -1,7 +1,7 @@
 #include "editor/lines/AlphaMatte.h"
 
 #include "common/shell/Resources.h"
-#include "editor/lines/MattingInterpreter.h"
+#include "editor/filter/TensorInterpreter.h"
 
 #include <QFile>
 #include <QThread>
@@ -63,7 +63,7 @@ QImage alphaMatte(const QImage& source)
         return source.copy();
     const QByteArray model = file.readAll();
     file.close();
-    std::unique_ptr<MattingInterpreter> interpreter = MattingInterpreter::build(model);
+    std::unique_ptr<TensorInterpreter> interpreter = TensorInterpreter::build(model);
     if (!interpreter)
         return QImage();
     if (!interpreter->resizeInputTensor(0, {1, ModelSide, ModelSide, 4}) || !interpreter->allocateTensors())

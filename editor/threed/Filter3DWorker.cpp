@@ -306,12 +306,10 @@ QImage Filter3DWorker::maskToCircle(const QImage& source, int offsetX, int offse
 
 QImage Filter3DWorker::process(const QImage& image, const QVariantMap& parameters, int progressFrom, int progressTo)
 {
-    // 1.
     WeightedStepPlan plan(progressFrom, progressTo);
     auto program = std::make_unique<QOpenGLShaderProgram>();
     QOffscreenSurface* surface = Filter3dEngine::OpenglSurfaceContainer::instance()->surface();
 
-    // 2.
     const int rotateX = rotation(parameters, "rotateX");
     const int rotateY = rotation(parameters, "rotateY");
     const int rotateZ = rotation(parameters, "rotateZ");
@@ -324,7 +322,7 @@ QImage Filter3DWorker::process(const QImage& image, const QVariantMap& parameter
     const int cubeType = storedInt(parameters, "cubetype", -1000, 1000);
     QImage working = image.copy();
 
-    // 3.
+    // Every render makes its own context with the shared surface's format.
     auto context = std::make_unique<QOpenGLContext>();
     if (surface)
         context->setFormat(surface->requestedFormat());
@@ -335,13 +333,11 @@ QImage Filter3DWorker::process(const QImage& image, const QVariantMap& parameter
         return image;
     }
 
-    // 4.
     QImage textureImage = mode == 2 && cubeType == 3
                                   ? maskToCircle(image, offsetX, offsetY,
                                                  parameters.value(QStringLiteral("color")).value<QColor>())
                                   : image;
 
-    // 5.
     if (!context->makeCurrent(surface)) {
         context.reset();
         program.reset();
@@ -355,7 +351,7 @@ QImage Filter3DWorker::process(const QImage& image, const QVariantMap& parameter
     gl->glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
     maxSize = qMax(1, int(maxSize));
 
-    // 6.
+    // OpenGL reads rows from the bottom; the texture is capped at the driver's largest size.
     textureImage = textureImage.convertToFormat(QImage::Format_RGBA8888).mirrored(false, true);
     if (textureImage.width() > maxSize || textureImage.height() > maxSize) {
         const qint64 w = textureImage.width(), h = textureImage.height();
@@ -364,10 +360,10 @@ QImage Filter3DWorker::process(const QImage& image, const QVariantMap& parameter
         textureImage = textureImage.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }
 
-    // 7. Null only when the driver refuses even a picture that can no longer be halved.
+    // Null only when the driver refuses even a picture that can no longer be halved.
     std::unique_ptr<QOpenGLTexture> photoTexture(Filter3dEngine::createTexture(textureImage, false));
 
-    // 8. Normal-map paths come from stored actions: only a regular file is read.
+    // Normal-map paths come from stored actions: only a regular file is read.
     QImage normalImage;
     if (!path.isEmpty()) {
         if (QFileInfo(path).isFile())
@@ -380,7 +376,7 @@ QImage Filter3DWorker::process(const QImage& image, const QVariantMap& parameter
     std::unique_ptr<QOpenGLTexture> normalTexture(normalImage.isNull() ? nullptr
                                                                        : Filter3dEngine::createTexture(normalImage, true));
 
-    // 9.
+    // The canvas: the photo's size times the mode's frame, within the largest texture size.
     const int texW = qMax(1, textureImage.width()), texH = qMax(1, textureImage.height());
     const double a = double(texW) / texH;
     const float L = cameraDistance(mode, a);
@@ -398,21 +394,17 @@ QImage Filter3DWorker::process(const QImage& image, const QVariantMap& parameter
     P = qMax(1, P);
     Q = qMax(1, Q);
 
-    // 10.
     gl->glDisable(kGlLighting);
     gl->glEnable(GL_BLEND);
     gl->glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     gl->glGetError();
 
-    // 11.
     QMatrix4x4 projection;
     projection.setToIdentity();
     projection.perspective(45.0f, float(a), 0.1f, 1000.0f);
 
-    // 12.
     if (photoTexture && compileShaders() && program->addShader(m_fragmentShader) && program->addShader(m_vertexShader) &&
         program->link() && program->bind()) {
-        // 13.
         program->setUniformValue("diffuseTexture", 0);
         program->setUniformValue("normalTexture", 1);
         if (mode == 6)
@@ -421,7 +413,7 @@ QImage Filter3DWorker::process(const QImage& image, const QVariantMap& parameter
             offsetY -= 50;
         program->setUniformValue("texOffset", QVector2D(offsetX / 100.0f, offsetY / 100.0f));
 
-        // 14. Each step post-multiplies: a vertex turns about Y, then X, then Z, then moves.
+        // Each step post-multiplies: a vertex turns about Y, then X, then Z, then moves.
         QMatrix4x4 model;
         model.setToIdentity();
         model.translate(0, 0, L - distance / 10.0f);
@@ -429,7 +421,6 @@ QImage Filter3DWorker::process(const QImage& image, const QVariantMap& parameter
         model.rotate(float(rotateX), 1, 0, 0);
         model.rotate(float(mode == 1 ? rotateY - 180 : rotateY), 0, 1, 0);
 
-        // 15.
         program->setUniformValue("mvp_matrix", projection * model);
         program->setUniformValue("modelMatrix", model);
         program->setUniformValue("modelNormalMatrix", model.normalMatrix());
@@ -439,12 +430,11 @@ QImage Filter3DWorker::process(const QImage& image, const QVariantMap& parameter
         program->setUniformValue("backColor", 0.0f);
         setLightUniforms(program.get(), parameters);
 
-        // 16.
         const int meshes = buildGeometry(first.get(), second.get(), parameters, a);
         gl->glEnable(GL_DEPTH_TEST);
         gl->glEnable(GL_CULL_FACE);
 
-        // 17.
+        // The canvas is drawn through one 1024 x 1024 framebuffer per tile.
         const int columns = (P + kTileSize - 1) / kTileSize, rows = (Q + kTileSize - 1) / kTileSize;
         QImage result(P, Q, QImage::Format_RGBA8888_Premultiplied);
         if (meshes > 0 && !result.isNull()) {
@@ -453,7 +443,6 @@ QImage Filter3DWorker::process(const QImage& image, const QVariantMap& parameter
             plan.update();
             GeometryEngine* engines[2] = {first.get(), second.get()};
 
-            // 18.
             QOpenGLFramebufferObjectFormat format;
             format.setInternalTextureFormat(GL_RGBA);
             format.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
@@ -491,12 +480,11 @@ QImage Filter3DWorker::process(const QImage& image, const QVariantMap& parameter
             }
             working = result;
         }
-        // 19.
         program->release();
         photoTexture->release();
     }
 
-    // 20. Shaders are made anew on every render; GL objects go while the context is current.
+    // Shaders are made anew on every render; GL objects go while the context is current.
     delete m_fragmentShader;
     m_fragmentShader = nullptr;
     delete m_vertexShader;
@@ -509,7 +497,7 @@ QImage Filter3DWorker::process(const QImage& image, const QVariantMap& parameter
     context->doneCurrent();
     context.reset();
 
-    // 21.
+    // A preview keeps the object centred; a result is cut tightly to it.
     working = working.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     const QRect opaque = opaqueBoundingRect(working);
     QImage cut;
@@ -524,7 +512,6 @@ QImage Filter3DWorker::process(const QImage& image, const QVariantMap& parameter
         background = cut.rect();
     }
 
-    // 22.
     QImage final(cut.size(), QImage::Format_ARGB32_Premultiplied);
     if (final.isNull())
         return image;

@@ -134,7 +134,9 @@ void buildBox(QByteArray* vertexOut, QByteArray* indexOut, float a, float b, flo
                     normal = QVector3D(0, 0, face == PlusZ ? 1 : -1);
                     break;
                 }
-                const float X = (p.x() + a / 2) / a, Y = (p.y() + b / 2) / b, Z = (p.z() + c / 2) / c;
+                // A flat box (a side of 0) maps that side's texture coordinate to 0, not NaN.
+                const float X = a != 0 ? (p.x() + a / 2) / a : 0, Y = b != 0 ? (p.y() + b / 2) / b : 0,
+                            Z = c != 0 ? (p.z() + c / 2) / c : 0;
                 const QVector2D uv = faceTexture(layout, Face(face), X, Y, Z, frame);
                 appendVertex(vertexData, p, uv.x(), uv.y(), normal);
             }
@@ -154,7 +156,9 @@ void buildBox(QByteArray* vertexOut, QByteArray* indexOut, float a, float b, flo
     }
     if (edgeRadius != 0) {
         // Edges become quarter cylinders and corners eighths of spheres around the inner box.
-        const QVector3D half(a / 2 - edgeRadius, b / 2 - edgeRadius, c / 2 - edgeRadius);
+        // A radius past half a side leaves no inner box on that axis (clamping needs low <= high).
+        const QVector3D half(qMax(0.0f, a / 2 - edgeRadius), qMax(0.0f, b / 2 - edgeRadius),
+                             qMax(0.0f, c / 2 - edgeRadius));
         auto* v = reinterpret_cast<VertexData*>(vertexData.data());
         const int count = vertexData.size() / int(sizeof(VertexData));
         for (int i = 0; i < count; ++i) {

@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 namespace {
 
 const char* const ChildSwitch = "--under-xvfb";
@@ -229,6 +231,11 @@ void RenderChecks::flatGreyFileNormalMapDrawsLikeTheDefault()
     QCOMPARE(render(ramp(48, 48), withFile), render(ramp(48, 48), parameters));
     // A file that does not load leaves the map empty; the render goes on.
     withFile.insert("path", m_dir.filePath("none.png"));
+    QVERIFY(!render(ramp(48, 48), withFile).isNull());
+    // Stored paths are outside input: a pipe is never opened (reading it would wait forever).
+    const QString pipe = m_dir.filePath("pipe");
+    QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    withFile.insert("path", pipe);
     QVERIFY(!render(ramp(48, 48), withFile).isNull());
 }
 

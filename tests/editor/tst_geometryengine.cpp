@@ -13,6 +13,7 @@
 #include <QtTest>
 
 #include <istream>
+#include <sys/stat.h>
 #include <memory>
 
 using Filter3dEngine::GeometryEngine;
@@ -208,6 +209,12 @@ void GlChecks::loadTextureFallsBackToAColourFill()
     std::unique_ptr<QOpenGLTexture> missing(Filter3dEngine::loadTexture(m_dir.filePath("none.png"), Qt::blue));
     QVERIFY(missing);
     QCOMPARE(missing->width(), 512);
+    // Preset paths are outside input: a pipe is never opened.
+    const QString pipe = m_dir.filePath("pipe");
+    QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    std::unique_ptr<QOpenGLTexture> piped(Filter3dEngine::loadTexture(pipe, Qt::blue));
+    QVERIFY(piped);
+    QCOMPARE(piped->width(), 512);
 
     QImage picture(6, 4, QImage::Format_RGB32);
     picture.fill(Qt::white);

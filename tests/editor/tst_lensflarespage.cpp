@@ -3,17 +3,27 @@
 #include "common/pickers/CoColorButton.h"
 #include "common/shell/AppLog.h"
 #include "common/shell/Resources.h"
+#include "common/widgets/CoIconButton.h"
 #include "common/widgets/CoImageListWidget.h"
 #include "common/widgets/CoSliderBox.h"
 #include "editor/basic/EditorPropertyLensFlare.h"
 #include "editor/basic/FilterLensFlareWorker.h"
+#include "editor/film/EditorFilmLightShapeButton.h"
+#include "editor/film/EditorFilmLightShapeListPopup.h"
+#include "editor/light/LightControls.h"
 #include "editor/shell/pages/EditorPointSelectItem.h"
 #include "TestSupport.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QFrame>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -21,6 +31,36 @@ namespace {
 
 // A grey square picture beside the descriptions, drawn at the light point.
 const char* const Glow = "\"objects\": [{\"file\": \"dot.png\"}]";
+
+// Sends a mouse event to the list's grid at the first point whose item is the path; false when
+// no item of the grid shows it.
+bool pointAt(CoImageListWidget* list, const QString& path, QEvent::Type type)
+{
+    QWidget* grid = list->listWidget();
+    for (int y = 2; y < grid->height(); y += 6) {
+        for (int x = 2; x < grid->width(); x += 6) {
+            QMouseEvent move(QEvent::MouseMove, QPointF(x, y), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(grid, &move);
+            if (list->activeFilePath() != path)
+                continue;
+            if (type != QEvent::MouseMove) {
+                QMouseEvent press(type, QPointF(x, y), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+                QApplication::sendEvent(grid, &press);
+            }
+            return true;
+        }
+    }
+    return false;
+}
+
+EditorFilmLightShapeListPopup* openShapePopup(EditorFilmLightShapeButton* button)
+{
+    button->click();
+    auto* popup = button->window()->findChild<EditorFilmLightShapeListPopup*>();
+    if (popup && !QTest::qWaitForWindowExposed(popup))
+        return nullptr;
+    return popup;
+}
 
 qint64 lightSum(const QImage& image)
 {
@@ -54,9 +94,26 @@ private slots:
               "{" + QByteArray(Glow) +
                   ", \"controls\": [{\"name\": \"ies_number\", \"control\": \"sliderbox\", \"range\": \"1,8\","
                   " \"default\": 3}, {\"name\": \"ies_rotate\", \"control\": \"checkbox\", \"default\": false}]}");
+        write(folder + "/test/flare-lamp.len",
+              "{" + QByteArray(Glow) + ", \"controls\": [{\"name\": \"lamp\", \"title\": \"Lamp\","
+                                        " \"control\": \"lightshape\"}]}");
+        // Light shapes: two in "/free", one in "/zud" of the same prefix, one of another prefix.
+        const QString shapes = m_dir.path() + "/res/filter/lightshape";
+        QVERIFY(QDir().mkpath(shapes + "/free") && QDir().mkpath(shapes + "/zud"));
+        QVERIFY(write(shapes + "/category.ini", "[lamps]\ntitle = Lamps\nprefix = shape\n"));
+        const struct {
+            const char* file;
+            int width;
+        } lamps[] = {{"/free/shape-101.png", 100}, {"/free/shape-205-wide.png", 200}, {"/zud/shape-150.jpg", 40},
+                     {"/free/beam-1.png", 20}};
+        for (const auto& lamp : lamps) {
+            QImage picture(lamp.width, 30, QImage::Format_RGB32);
+            picture.fill(Qt::white);
+            QVERIFY(picture.save(shapes + lamp.file));
+        }
         QImage thumb(14, 10, QImage::Format_RGB32);
         thumb.fill(Qt::gray);
-        for (const char* name : {"flare-plain", "flare-tint", "flare-lights"})
+        for (const char* name : {"flare-plain", "flare-tint", "flare-lights", "flare-lamp"})
             QVERIFY(thumb.save(folder + "/test/" + name + "-t.png"));
         QImage dot(96, 96, QImage::Format_RGB32);
         dot.fill(qRgb(100, 100, 100));
@@ -76,6 +133,12 @@ private slots:
     void pageApplies();
     void testingModeTimings();
     void shippedTestFlaresList();
+    void lightShapeControlOfTheFlare();
+    void lightShapeHoverIsTakenBack();
+    void lightShapeList();
+    void lightShapeThumbnail_data();
+    void lightShapeThumbnail();
+    void shippedLightShapes();
 
 private:
     static bool write(const QString& path, const QByteArray& bytes)
@@ -367,6 +430,193 @@ void TestLensFlaresPage::shippedTestFlaresList()
     QCOMPARE(page->lastProperty().value("path").toString(), QStringLiteral(":/res/filter/lensflare/test/test-glow.len"));
     QVERIFY(lightSum(page->resultImage()) > lightSum(photo));
     page->deactivate();
+}
+
+void TestLensFlaresPage::lightShapeControlOfTheFlare()
+{
+    PageEditor editor(filledPhoto(QSize(40, 30), qRgb(10, 10, 10)));
+    auto page = openShownPage<EditorPropertyLensFlare>(editor, "LensFlare");
+    QVERIFY(pageSettled(page.get()));
+    pick(page.get(), "flare-lamp");
+    auto* button = qobject_cast<EditorFilmLightShapeButton*>(controlNamed(page.get(), "lamp"));
+    QVERIFY(button);
+    QVERIFY(button->isVisible());
+    QVERIFY(button->livePreview());
+    QCOMPARE(button->focusPolicy(), Qt::NoFocus);
+    QCOMPARE(button->minimumSize(), QSize(32, 24));
+    auto* title = button->parentWidget()->findChild<QLabel*>();
+    QVERIFY(title);
+    QCOMPARE(title->text(), QStringLiteral("Lamp"));
+    // A new button shows the first lamp of "/free"; the control reports its IES file.
+    const QString root = toResourceUrl(":/res/filter/lightshape");
+    QCOMPARE(button->filePath(), root + "/free/shape-101.png");
+    QCOMPARE(button->thumbnail().width(), 50);
+    QCOMPARE(page->buildActionProperty(false).value("controlparameters").toMap().value("lamp").toString(),
+             root + "/free/shape-101.ies");
+
+    // Clicking a shape in the popup takes it and closes the popup; the page renders with it.
+    EditorFilmLightShapeListPopup* popup = openShapePopup(button);
+    QVERIFY(popup);
+    QPointer<EditorFilmLightShapeListPopup> alive(popup);
+    QCOMPARE(popup->listWidget()->currentFilePath(), button->filePath());
+    QSignalSpy chosen(button, &EditorFilmLightShapeButton::fileSelected);
+    QVERIFY(pointAt(popup->listWidget(), root + "/zud/shape-150.jpg", QEvent::MouseButtonPress));
+    QTRY_VERIFY(!alive);
+    QCOMPARE(button->filePath(), root + "/zud/shape-150.jpg");
+    QCOMPARE(chosen.last().at(0).toString(), root + "/zud/shape-150.jpg");
+    QTRY_COMPARE_WITH_TIMEOUT(page->lastProperty().value("controlparameters").toMap().value("lamp").toString(),
+                              root + "/zud/shape-150.ies", 10000);
+    QVERIFY(page->isModified());
+    QVERIFY(pageSettled(page.get()));
+    page->deactivate();
+}
+
+void TestLensFlaresPage::lightShapeHoverIsTakenBack()
+{
+    PageEditor editor(filledPhoto(QSize(40, 30), qRgb(10, 10, 10)));
+    auto page = openShownPage<EditorPropertyLensFlare>(editor, "LensFlare");
+    QVERIFY(pageSettled(page.get()));
+    pick(page.get(), "flare-lamp");
+    auto* button = qobject_cast<EditorFilmLightShapeButton*>(controlNamed(page.get(), "lamp"));
+    QVERIFY(button);
+    const QString root = toResourceUrl(":/res/filter/lightshape");
+    const QString first = root + "/free/shape-101.png", wide = root + "/free/shape-205-wide.png";
+
+    for (const bool viaOk : {true, false}) {
+        EditorFilmLightShapeListPopup* popup = openShapePopup(button);
+        QVERIFY(popup);
+        QPointer<EditorFilmLightShapeListPopup> alive(popup);
+        QVERIFY(popup->livePreview());
+        // Hovering previews the shape at once, through the page's own run.
+        QVERIFY(pointAt(popup->listWidget(), wide, QEvent::MouseMove));
+        QCOMPARE(button->filePath(), wide);
+        QTRY_COMPARE_WITH_TIMEOUT(page->lastProperty().value("controlparameters").toMap().value("lamp").toString(),
+                                  root + "/free/shape-205-wide.ies", 10000);
+        QSignalSpy chosen(button, &EditorFilmLightShapeButton::fileSelected);
+        if (viaOk)
+            popup->findChild<CoIconButton*>("apply")->click();
+        else
+            popup->close(); // as a click outside the popup closes it
+        QTRY_VERIFY(!alive);
+        // "ok" after only hovering, or closing, reports the committed shape again.
+        QVERIFY(!chosen.isEmpty());
+        QCOMPARE(chosen.last().at(0).toString(), first);
+        QCOMPARE(button->filePath(), first);
+        QTRY_COMPARE_WITH_TIMEOUT(page->lastProperty().value("controlparameters").toMap().value("lamp").toString(),
+                                  root + "/free/shape-101.ies", 10000);
+        QVERIFY(pageSettled(page.get()));
+    }
+
+    // "cancel" straight after opening changes nothing.
+    EditorFilmLightShapeListPopup* popup = openShapePopup(button);
+    QVERIFY(popup);
+    QPointer<EditorFilmLightShapeListPopup> alive(popup);
+    QSignalSpy chosen(button, &EditorFilmLightShapeButton::fileSelected);
+    popup->findChild<CoIconButton*>("cancel")->click();
+    QTRY_VERIFY(!alive);
+    QVERIFY(chosen.isEmpty());
+    QCOMPARE(button->filePath(), first);
+    page->deactivate();
+}
+
+void TestLensFlaresPage::lightShapeList()
+{
+    const QString root = toResourceUrl(":/res/filter/lightshape");
+    const QList<CoImageListCategory> groups = EditorFilmLightShapeListPopup::loadShapeList(root);
+    QCOMPARE(groups.size(), 1);
+    QVERIFY(groups.first().name.isEmpty());
+    QStringList names, titles, files;
+    for (const CoImageListItem& item : groups.first().items) {
+        names << item.name;
+        titles << item.title;
+        files << item.filePath;
+        QCOMPARE(item.color, QColor(Qt::darkGray));
+    }
+    // "/free" and "/zud" merged and sorted by name; "beam-1" has no category.
+    QCOMPARE(names, (QStringList{"shape-101", "shape-150", "shape-205-wide"}));
+    QCOMPARE(titles, (QStringList{"101", "150", "205 wide"}));
+    QCOMPARE(files.at(1), root + "/zud/shape-150.jpg");
+    QCOMPARE(EditorFilmLightShapeListPopup::loadShapeList(m_dir.path() + "/none").size(), 0);
+
+    QWidget host;
+    host.setGeometry(100, 0, 400, 300);
+    auto* button = new EditorFilmLightShapeButton(&host);
+    button->setGeometry(180, 2, 40, 24);
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    auto* popup = openShapePopup(button);
+    QVERIFY(popup);
+    QVERIFY(!popup->isCloseButtonVisible());
+    QVERIFY(popup->findChild<QFrame*>("bottom"));
+    QCOMPARE(popup->findChild<CoIconButton*>("apply")->text(), popup->tr("ok"));
+    QCOMPARE(popup->findChild<CoIconButton*>("cancel")->text(), popup->tr("cancel"));
+    QVERIFY(!popup->livePreview());
+    QCOMPARE(popup->listWidget()->indexOf(root + "/free/shape-205-wide.png"), 2);
+    // The popup hangs centred below the button.
+    const QRect anchor(button->mapToGlobal(QPoint()), button->size());
+    QVERIFY(qAbs(popup->geometry().center().x() - anchor.center().x()) <= 1);
+    const QPoint below = CoPopup::anchorPoint(anchor, Qt::AlignHCenter | Qt::AlignBottom,
+                                              Qt::AlignHCenter | Qt::AlignTop, popup->size());
+    QVERIFY(below.y() + popup->height() <= QApplication::primaryScreen()->availableGeometry().bottom());
+    QCOMPARE(popup->pos(), below);
+    popup->reject();
+}
+
+void TestLensFlaresPage::lightShapeThumbnail_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("width");
+    QTest::newRow("100 wide is halved") << "/free/shape-101.png" << 50;
+    QTest::newRow("200 wide is halved once") << "/free/shape-205-wide.png" << 100;
+    QTest::newRow("40 wide is kept") << "/zud/shape-150.jpg" << 40;
+    QTest::newRow("unreadable gives no picture") << "/free/missing.png" << 0;
+}
+
+void TestLensFlaresPage::lightShapeThumbnail()
+{
+    QFETCH(QString, file);
+    QFETCH(int, width);
+    const QString path = toResourceUrl(":/res/filter/lightshape") + file;
+    const QImage thumbnail = EditorFilmLightShapeButton::loadThumbnail(path);
+    QCOMPARE(thumbnail.width(), width);
+    if (width)
+        QCOMPARE(thumbnail.format(), QImage::Format_ARGB32_Premultiplied);
+    // setFilePath shows the file without reporting it.
+    EditorFilmLightShapeButton button;
+    QSignalSpy chosen(&button, &EditorFilmLightShapeButton::fileSelected);
+    button.setFilePath(path);
+    QCOMPARE(button.filePath(), path);
+    QCOMPARE(button.thumbnail().width(), width);
+    QVERIFY(chosen.isEmpty());
+    QImage face(40, 30, QImage::Format_ARGB32_Premultiplied);
+    face.fill(0);
+    QPainter painter(&face);
+    button.drawContent(&painter, QRectF(0, 0, 40, 30));
+    painter.end();
+    // The frame is always drawn; the picture fills the inset rectangle when there is one.
+    QCOMPARE(qAlpha(face.pixel(0, 15)), 255);
+    QCOMPARE(face.pixel(20, 15) == qRgb(255, 255, 255), width > 0);
+}
+
+void TestLensFlaresPage::shippedLightShapes()
+{
+    setExternalResourcePath(QString());
+    EditorFilmLightShapeButton button;
+    const QList<CoImageListCategory> groups =
+        EditorFilmLightShapeListPopup::loadShapeList(EditorFilmLightShapeButton::shapeRoot());
+    setExternalResourcePath(m_dir.path());
+    QCOMPARE(button.filePath(), QStringLiteral(":/res/filter/lightshape/free/shape-101.png"));
+    QCOMPARE(button.thumbnail().width(), 32);
+    QVERIFY(!groups.isEmpty());
+    int listed = 0;
+    for (const CoImageListCategory& group : groups) {
+        for (const CoImageListItem& item : group.items) {
+            ++listed;
+            // Every listed lamp has its photometric file beside it.
+            QVERIFY2(QFile::exists(lightShapeIesPath(item.filePath)), qPrintable(item.filePath));
+        }
+    }
+    QVERIFY(listed > 1);
 }
 
 QTEST_MAIN(TestLensFlaresPage)

@@ -1,5 +1,6 @@
 #include "common/pickers/CoColorButton.h"
 #include "common/widgets/CoSliderBox.h"
+#include "editor/film/EditorFilmLightShapeButton.h"
 #include "editor/light/LightControlValues.h"
 
 #include <QApplication>
@@ -34,8 +35,8 @@ private slots:
         check.setChecked(true);
         CoColorButton colour;
         colour.setColor(QColor(0x12, 0x34, 0x56));
-        QObject shape;
-        shape.setProperty("shapeFile", "shapes/beam.png");
+        EditorFilmLightShapeButton shape;
+        shape.setFilePath("shapes/beam.png");
         QVariantMap back = entry("back", "sliderbox", &reversed);
         back.insert("reverse", true);
         QVariantMap constant = entry("k", "constant");

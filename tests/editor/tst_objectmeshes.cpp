@@ -414,6 +414,11 @@ void TestObjectMeshes::gridCountsThatDoNotFitBuildNothing()
     QVERIFY(engine.vertexData().isEmpty());
     engine.initConeSide(0, 1, 1, 80, 1);
     QVERIFY(engine.indexData().isEmpty());
+    // A radius past half the side, or a side of 0, still gives finite vertices.
+    engine.initCube(1, 1, 1, 0.8f);
+    QVERIFY(allFinite(engine));
+    engine.initBox(1, 1, 0, 0.1f, 0.05f, QRectF(0, 0, 1, 1));
+    QVERIFY(allFinite(engine));
 }
 
 QTEST_MAIN(TestObjectMeshes)

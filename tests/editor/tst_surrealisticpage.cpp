@@ -77,6 +77,7 @@ private slots:
     void storedPropertyLoads();
     void testingModePresets();
     void applyRecordsActionThatReplays();
+    void strengthShapesThePixels();
     void noRunIsCancelable();
 };
 
@@ -266,6 +267,32 @@ void TestSurrealisticPage::applyRecordsActionThatReplays()
     QCOMPARE(replayed.convertToFormat(QImage::Format_ARGB32), applied.convertToFormat(QImage::Format_ARGB32));
     history->undo();
     QCOMPARE(editor.area->currentImage(), before);
+}
+
+// The preview is the local Laplacian of the page's source: each strength gives its own
+// picture, the HDR base stage off included, and it equals the property replayed through the
+// macro table on that source.
+void TestSurrealisticPage::strengthShapesThePixels()
+{
+    TestingMode mode(false);
+    PageEditor editor(generatedPicture(40, 30, 10));
+    editor.host.show();
+    EditorPropertyLocalLaplacian* page = openPage(editor);
+    QTRY_VERIFY_WITH_TIMEOUT(settled(page), 30000);
+    page->hdrBox()->setChecked(false);
+    QTRY_VERIFY_WITH_TIMEOUT(settled(page), 30000);
+    QList<QImage> previews;
+    for (int strength : {0, 100}) {
+        page->surrealisticBox()->setValue(strength);
+        QTRY_VERIFY_WITH_TIMEOUT(settled(page), 30000);
+        const QImage preview = page->previewResultImage();
+        QVERIFY(preview != page->sourceImage());
+        QVERIFY(channelsWithinAlpha(preview.convertToFormat(QImage::Format_ARGB32_Premultiplied)));
+        const QImage replayed = replayThroughMacroTable(page->buildActionProperty(false), page->sourceImage());
+        QCOMPARE(replayed.convertToFormat(QImage::Format_ARGB32), preview.convertToFormat(QImage::Format_ARGB32));
+        previews << preview;
+    }
+    QVERIFY(previews.at(0) != previews.at(1));
 }
 
 void TestSurrealisticPage::noRunIsCancelable()

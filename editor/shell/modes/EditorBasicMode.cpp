@@ -876,9 +876,9 @@ void EditorBasicMode::dispatchAction(const QString& id, const QString& actionNam
         if (id == QLatin1String("Negative"))
             action.setBase(action);
     } else if (id == QLatin1String("SuperResolution")) {
-        const QSize size = currentImage().size();
-        if (size.width() > 1024 || size.height() > 1024) {
-            showMessage(tr("msg/imagetoolarge") + QLatin1Char('\n') + tr("msg/dimensionlimit").arg(1024).arg(1024));
+        if (!fitsSuperResolutionLimit(currentImage().size())) {
+            const int limit = FilterSuperResolutionWorker::SizeLimit;
+            showMessage(tr("msg/imagetoolarge") + QLatin1Char('\n') + tr("msg/dimensionlimit").arg(limit).arg(limit));
             return;
         }
         action = ActionProperty(QStringLiteral("SuperResolution"), QVariantMap());

@@ -8,6 +8,7 @@
 #include "common/shell/Resources.h"
 #include "common/widgets/CoIconButton.h"
 #include "common/widgets/CoSliderBox.h"
+#include "common/widgets/CoToastHolder.h"
 #include "common/widgets/CoWaitingWidget.h"
 #include "editor/area/EditorArea.h"
 #include "editor/core/HistoryManager.h"
@@ -665,10 +666,21 @@ void TestCurlPanel::basicModeOpensThePanelAndRecordsTheRender()
 
 void TestCurlPanel::withoutOpenGLThePreviewIsTheSource()
 {
-    // The offscreen platform makes no OpenGL context: the worker hands its source back.
+    // The offscreen platform makes no OpenGL context: the worker hands its source back and says
+    // why in a toast.
+    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+        QSKIP("OpenGL may be usable on this platform");
+    CoToastHolder::postMessage(QPoint(), QString());
+    QVERIFY(CoToastHolder::holder());
+    QSignalSpy toasts(CoToastHolder::holder(), &CoToastHolder::requested);
     Fixture f(photo(90, 60));
     auto panel = f.open();
     QVERIFY(settled(panel.get()));
+    QTRY_VERIFY(!toasts.isEmpty());
+    const QString text = toasts.last().at(1).toString();
+    QVERIFY2(text == QLatin1String("gpu/opengl3derror") ||
+                 text == QLatin1String("OpenGL 3D rendering is not available on this system."),
+             qPrintable(text));
     QCOMPARE(panel->resultImage().size(), QSize(90, 60));
     QCOMPARE(panel->resultImage().pixel(45, 30), kPhoto.rgb());
     QCOMPARE(panel->preview()->image(), panel->resultImage());

@@ -615,6 +615,13 @@ def main():
     put("obj_model", "material-and-groups", b"mtllib /dev/zero\nusemtl x\ng a\nv 0 0 0\nv 1 0 0\nv 0 1 0\n"
         b"f 1 2 3\ng b\nv 5 5 5\nf 2 3 4\n")
     put("obj_model", "no-shape", b"v 1 2 3\nvt 1 1\n# nothing else\n")
+    # page_meshes: a byte for the photo's shape, then a page step's parameters.
+    for mode in range(10, 17):
+        put("page_meshes", "mode-%d" % mode, bytes((mode,)) + json.dumps({"mode": mode, "amount": 50, "amplitude": 50,
+            "number": 3, "curlheight": 50, "curlpostl": 80, "curlleftamount": 60, "curlrightlevel": -40}).encode())
+    put("page_meshes", "fold-no-panels", bytes((2,)) + b'{"mode": 15, "amount": -100, "number": 0}')
+    put("page_meshes", "wild", bytes((7,)) + b'{"mode": 11, "curlheight": 1e300, "curlleftlevel": -1e9, '
+        b'"curlrightamount": "x", "amount": 1e12}')
     # property_pages: an index among the editable steps, then the parameters the page shows.
     for index in range(0, 256, 2):
         put("property_pages", "step-%d" % index, bytes((index,)) + b"{}")

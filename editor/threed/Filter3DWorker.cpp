@@ -9,6 +9,7 @@
 #include "editor/filter/WeightedStepPlan.h"
 #include "editor/threed/GeometryEngine.h"
 #include "editor/threed/OpenglSurfaceContainer.h"
+#include "editor/threed/PageCurlMeshes.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -209,7 +210,8 @@ int Filter3DWorker::buildGeometry(GeometryEngine* first, GeometryEngine* second,
         first->initBox(1, 1, 0.1f, 0.1f, 0.05f, centredSquare(a));
         return 1;
     default:
-        return 0;
+        // The pages of the curl panel (10 to 16); nothing for any other mode.
+        return Filter3dEngine::PageCurlMeshes::build(first, second, parameters, a);
     }
 }
 

@@ -2,7 +2,6 @@
 
 #include "common/graphics/GraphicsView.h"
 #include "common/pickers/WheelEventEater.h"
-#include "common/shell/CoConfigStore.h"
 #include "common/widgets/CoIconButton.h"
 #include "common/widgets/CoPopup.h"
 #include "common/widgets/CoSlider.h"
@@ -11,8 +10,8 @@
 #include "editor/decor/EditorObjectFilterItem.h"
 #include "editor/filter/ColorUtil.h"
 #include "editor/filter/CompositionModeComboBox.h"
-#include "editor/json/JsonConverter.h"
 #include "editor/objectpanels/EditorObjectParamFrame.h"
+#include "editor/objectpanels/ObjectStyleRows.h"
 #include "editor/objects/EditorObjectControlItem.h"
 
 #include <QCheckBox>
@@ -21,15 +20,9 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QSignalBlocker>
-#include <QSpinBox>
 #include <QVBoxLayout>
 
 namespace {
-
-int shownAngle(double angle)
-{
-    return int(EditorObjectItem::normalizeAngle(angle));
-}
 
 } // namespace
 
@@ -66,34 +59,12 @@ EditorObjectFilterPropFrame::EditorObjectFilterPropFrame(const QString& settings
     m_strength->setRange(20, 100);
     grid->addWidget(m_strength, 2, 1, 1, 2);
 
-    grid->addWidget(new QLabel(tr("angle"), this), 3, 0);
-    m_angleSlider = new CoSlider(this);
-    m_angleSlider->setRange(-180, std::vector<int>{-90, 0, 90}, 180);
-    m_angleBox = new QSpinBox(this);
-    m_angleBox->setRange(-180, 180);
-    eater->attachWidget(m_angleBox);
-    grid->addWidget(m_angleSlider, 3, 1);
-    grid->addWidget(m_angleBox, 3, 2);
-
-    grid->addWidget(new QLabel(tr("opacity"), this), 4, 0);
-    m_opacitySlider = new CoSlider(this);
-    m_opacitySlider->setRange(10, 100);
-    m_opacityBox = new QSpinBox(this);
-    m_opacityBox->setRange(10, 100);
-    eater->attachWidget(m_opacityBox);
-    grid->addWidget(m_opacitySlider, 4, 1);
-    grid->addWidget(m_opacityBox, 4, 2);
-
-    auto* blendLabel = new QLabel(tr("blendmode/blendmode.short"), this);
-    const QString longText = tr("blendmode/blendmode");
-    if (longText != blendLabel->text())
-        blendLabel->setToolTip(longText);
-    grid->addWidget(blendLabel, 5, 0);
-    m_blendModeList = new CompositionModeComboBox(this);
-    m_blendModeList->setTracking(true);
-    m_blendModeList->setMaxVisibleItems(m_blendModeList->count());
-    eater->attachComboBox(m_blendModeList);
-    grid->addWidget(m_blendModeList, 5, 1);
+    const ObjectStyleRows::Rows styleRows = ObjectStyleRows::build(this, grid, 3);
+    m_angleSlider = styleRows.angleSlider;
+    m_angleBox = styleRows.angleBox;
+    m_opacitySlider = styleRows.opacitySlider;
+    m_opacityBox = styleRows.opacityBox;
+    m_blendModeList = styleRows.blendModeList;
 
     m_paramFrame = new EditorObjectParamFrame(nullptr, QString(), false, this);
     for (int group : {EditorObjectParamFrame::OutlineGroup, EditorObjectParamFrame::LongShadowGroup,
@@ -107,31 +78,16 @@ EditorObjectFilterPropFrame::EditorObjectFilterPropFrame(const QString& settings
             &EditorObjectFilterPropFrame::onFilterComboBoxChanged);
     connect(m_ellipseBox, &QCheckBox::clicked, this, &EditorObjectFilterPropFrame::onCheckBoxClicked);
     connect(m_strength, &CoSliderBox::valueChanged, this, &EditorObjectFilterPropFrame::onSliderBoxChanged);
-    connect(m_angleSlider, &CoSlider::sliderReleased, this, &EditorObjectFilterPropFrame::requestCommitStateChange);
     connect(m_angleSlider, &CoSlider::valueChanged, this, &EditorObjectFilterPropFrame::onSliderValueChanged);
-    connect(m_angleSlider, &CoSlider::valueChanged, m_angleBox, &QSpinBox::setValue);
-    connect(m_angleBox, QOverload<int>::of(&QSpinBox::valueChanged), m_angleSlider, &CoSlider::setValue);
-    connect(m_opacitySlider, &CoSlider::sliderPressed, this, &EditorObjectFilterPropFrame::requestEnterFastMode);
-    connect(m_opacitySlider, &CoSlider::sliderReleased, this, &EditorObjectFilterPropFrame::requestLeaveFastMode);
     connect(m_opacitySlider, &CoSlider::valueChanged, this, &EditorObjectFilterPropFrame::onSliderValueChanged);
-    connect(m_opacitySlider, &CoSlider::valueChanged, m_opacityBox, &QSpinBox::setValue);
-    connect(m_opacityBox, QOverload<int>::of(&QSpinBox::valueChanged), m_opacitySlider, &CoSlider::setValue);
     connect(m_blendModeList, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &EditorObjectFilterPropFrame::onCompositionModeChanged);
     connect(m_paramFrame, &EditorObjectParamFrame::parameterChanged, this,
             &EditorObjectFilterPropFrame::onParameterChanged);
-    connect(m_paramFrame, &EditorObjectParamFrame::requestEnterFastMode, this,
-            &EditorObjectFilterPropFrame::requestEnterFastMode);
-    connect(m_paramFrame, &EditorObjectParamFrame::requestLeaveFastMode, this,
-            &EditorObjectFilterPropFrame::requestLeaveFastMode);
-    connect(m_paramFrame, &EditorObjectParamFrame::requestCommitStateChange, this,
-            &EditorObjectFilterPropFrame::requestCommitStateChange);
-    connect(m_paramFrame, &EditorObjectParamFrame::requestChangeAngle, this,
-            &EditorObjectFilterPropFrame::requestChangeAngle);
+    ObjectStyleRows::relayRequests(m_paramFrame, this);
 
     if (!m_category.isEmpty()) {
-        const QVariantMap state =
-            JsonConverter::fromJsonString(CoConfigStore::stringValue(lastStateKey(m_category)), nullptr);
+        const QVariantMap state = ObjectStyleRows::readLastState(lastStateKey(m_category));
         if (!state.isEmpty())
             m_lastState = state;
     }
@@ -160,8 +116,7 @@ void EditorObjectFilterPropFrame::saveLastState()
 {
     if (m_category.isEmpty())
         return;
-    CoConfigStore::setValue(lastStateKey(m_category),
-                            JsonConverter::toJsonString(m_lastState, QJsonDocument::Compact, nullptr));
+    ObjectStyleRows::writeLastState(lastStateKey(m_category), m_lastState);
 }
 
 void EditorObjectFilterPropFrame::setItem(EditorObjectFilterItem* item)
@@ -174,7 +129,7 @@ void EditorObjectFilterPropFrame::setItem(EditorObjectFilterItem* item)
     connect(item, &QObject::destroyed, this, &EditorObjectFilterPropFrame::onItemDestroyed);
     m_lastState = item->saveBaseProperties(1);
     m_updating = true;
-    m_angleSlider->setValue(shownAngle(item->rotationDegrees()));
+    m_angleSlider->setValue(ObjectStyleRows::shownAngle(item->rotationDegrees()));
     m_opacitySlider->setValue(item->opacityPercent());
     m_blendModeList->setCompositionMode(item->compositionMode());
     {
@@ -279,10 +234,7 @@ void EditorObjectFilterPropFrame::updateState()
 
 void EditorObjectFilterPropFrame::onAngleChanged(double angle)
 {
-    const QSignalBlocker a(m_angleSlider);
-    const QSignalBlocker b(m_angleBox);
-    m_angleSlider->setValue(shownAngle(angle));
-    m_angleBox->setValue(shownAngle(angle));
+    ObjectStyleRows::showAngle({m_angleSlider, m_angleBox, m_opacitySlider, m_opacityBox, m_blendModeList}, angle);
 }
 
 void EditorObjectFilterPropFrame::onFilterComboBoxChanged(int index)
@@ -331,18 +283,7 @@ void EditorObjectFilterPropFrame::onParameterChanged(int type, QVariant value)
 {
     if (idle())
         return;
-    switch (type) {
-    case 10:
-        m_item->setShadowMode(value.toBool() ? EditorObjectVariables::DropShadow : EditorObjectVariables::NoShadow);
-        break;
-    case 12:
-        m_item->setDropShadowColor(value.canConvert<QColor>() ? value.value<QColor>() : QColor());
-        break;
-    case 13: m_item->setDropShadowLength(value.toInt()); break;
-    case 14: m_item->setDropShadowRadius(value.toInt()); break;
-    case 15: m_item->setDropShadowAngle(value.toInt()); break;
-    default: break;
-    }
+    ObjectStyleRows::applyDropShadow(m_item, type, value);
     updateState();
 }
 

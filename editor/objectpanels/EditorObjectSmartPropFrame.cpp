@@ -2,37 +2,28 @@
 
 #include "common/graphics/GraphicsView.h"
 #include "common/pickers/CoColorButton.h"
-#include "common/pickers/WheelEventEater.h"
-#include "common/shell/CoConfigStore.h"
 #include "common/widgets/CoSlider.h"
 #include "common/widgets/CoSliderBox.h"
 #include "editor/decor/EditorObjectSmartItem.h"
 #include "editor/filter/ColorUtil.h"
 #include "editor/filter/CompositionModeComboBox.h"
-#include "editor/json/JsonConverter.h"
 #include "editor/light/LightControlBuilder.h"
 #include "editor/light/LightControlValues.h"
 #include "editor/light/LightPreset.h"
 #include "editor/objectpanels/EditorObjectParamFrame.h"
+#include "editor/objectpanels/ObjectStyleRows.h"
 #include "editor/objectpanels/EditorObjectSmartListPopup.h"
 #include "editor/objects/EditorObjectControlItem.h"
 
 #include <QCheckBox>
 #include <QEventLoop>
 #include <QGridLayout>
-#include <QLabel>
 #include <QSignalBlocker>
-#include <QSpinBox>
 #include <QVBoxLayout>
 
 #include <cmath>
 
 namespace {
-
-int shownAngle(double angle)
-{
-    return int(EditorObjectItem::normalizeAngle(angle));
-}
 
 QObject* controlWidget(const QVariantMap& control)
 {
@@ -70,38 +61,15 @@ EditorObjectSmartPropFrame::EditorObjectSmartPropFrame(const QString& settingsCa
     grid->setColumnStretch(1, 1);
     layout->addLayout(grid);
 
-    WheelEventEater* eater = WheelEventEater::instance();
     m_aspectBox = new QCheckBox(tr("filteroption/preserveaspectratio"), this);
     grid->addWidget(m_aspectBox, 0, 0, 1, 3);
 
-    grid->addWidget(new QLabel(tr("angle"), this), 1, 0);
-    m_angleSlider = new CoSlider(this);
-    m_angleSlider->setRange(-180, std::vector<int>{-90, 0, 90}, 180);
-    m_angleBox = new QSpinBox(this);
-    m_angleBox->setRange(-180, 180);
-    eater->attachWidget(m_angleBox);
-    grid->addWidget(m_angleSlider, 1, 1);
-    grid->addWidget(m_angleBox, 1, 2);
-
-    grid->addWidget(new QLabel(tr("opacity"), this), 2, 0);
-    m_opacitySlider = new CoSlider(this);
-    m_opacitySlider->setRange(10, 100);
-    m_opacityBox = new QSpinBox(this);
-    m_opacityBox->setRange(10, 100);
-    eater->attachWidget(m_opacityBox);
-    grid->addWidget(m_opacitySlider, 2, 1);
-    grid->addWidget(m_opacityBox, 2, 2);
-
-    auto* blendLabel = new QLabel(tr("blendmode/blendmode.short"), this);
-    const QString longText = tr("blendmode/blendmode");
-    if (longText != blendLabel->text())
-        blendLabel->setToolTip(longText);
-    grid->addWidget(blendLabel, 3, 0);
-    m_blendModeList = new CompositionModeComboBox(this);
-    m_blendModeList->setTracking(true);
-    m_blendModeList->setMaxVisibleItems(m_blendModeList->count());
-    eater->attachComboBox(m_blendModeList);
-    grid->addWidget(m_blendModeList, 3, 1);
+    const ObjectStyleRows::Rows styleRows = ObjectStyleRows::build(this, grid, 1);
+    m_angleSlider = styleRows.angleSlider;
+    m_angleBox = styleRows.angleBox;
+    m_opacitySlider = styleRows.opacitySlider;
+    m_opacityBox = styleRows.opacityBox;
+    m_blendModeList = styleRows.blendModeList;
 
     m_controlsArea = new QFrame(this);
     m_controlsLayout = new QVBoxLayout(m_controlsArea);
@@ -115,31 +83,16 @@ EditorObjectSmartPropFrame::EditorObjectSmartPropFrame(const QString& settingsCa
     layout->addWidget(m_paramFrame);
 
     connect(m_aspectBox, &QCheckBox::clicked, this, &EditorObjectSmartPropFrame::onCheckBoxClicked);
-    connect(m_angleSlider, &CoSlider::sliderReleased, this, &EditorObjectSmartPropFrame::requestCommitStateChange);
     connect(m_angleSlider, &CoSlider::valueChanged, this, &EditorObjectSmartPropFrame::onSliderValueChanged);
-    connect(m_angleSlider, &CoSlider::valueChanged, m_angleBox, &QSpinBox::setValue);
-    connect(m_angleBox, QOverload<int>::of(&QSpinBox::valueChanged), m_angleSlider, &CoSlider::setValue);
-    connect(m_opacitySlider, &CoSlider::sliderPressed, this, &EditorObjectSmartPropFrame::requestEnterFastMode);
-    connect(m_opacitySlider, &CoSlider::sliderReleased, this, &EditorObjectSmartPropFrame::requestLeaveFastMode);
     connect(m_opacitySlider, &CoSlider::valueChanged, this, &EditorObjectSmartPropFrame::onSliderValueChanged);
-    connect(m_opacitySlider, &CoSlider::valueChanged, m_opacityBox, &QSpinBox::setValue);
-    connect(m_opacityBox, QOverload<int>::of(&QSpinBox::valueChanged), m_opacitySlider, &CoSlider::setValue);
     connect(m_blendModeList, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &EditorObjectSmartPropFrame::onCompositionModeChanged);
-    connect(m_paramFrame, &EditorObjectParamFrame::requestEnterFastMode, this,
-            &EditorObjectSmartPropFrame::requestEnterFastMode);
-    connect(m_paramFrame, &EditorObjectParamFrame::requestLeaveFastMode, this,
-            &EditorObjectSmartPropFrame::requestLeaveFastMode);
-    connect(m_paramFrame, &EditorObjectParamFrame::requestCommitStateChange, this,
-            &EditorObjectSmartPropFrame::requestCommitStateChange);
-    connect(m_paramFrame, &EditorObjectParamFrame::requestChangeAngle, this,
-            &EditorObjectSmartPropFrame::requestChangeAngle);
+    ObjectStyleRows::relayRequests(m_paramFrame, this);
     connect(m_paramFrame, &EditorObjectParamFrame::parameterChanged, this,
             &EditorObjectSmartPropFrame::onParameterChanged);
 
     if (!m_category.isEmpty()) {
-        const QVariantMap state =
-            JsonConverter::fromJsonString(CoConfigStore::stringValue(lastStateKey(m_category)), nullptr);
+        const QVariantMap state = ObjectStyleRows::readLastState(lastStateKey(m_category));
         if (!state.isEmpty())
             m_lastState = state;
     }
@@ -159,8 +112,7 @@ void EditorObjectSmartPropFrame::saveLastState()
 {
     if (m_category.isEmpty())
         return;
-    CoConfigStore::setValue(lastStateKey(m_category),
-                            JsonConverter::toJsonString(m_lastState, QJsonDocument::Compact, nullptr));
+    ObjectStyleRows::writeLastState(lastStateKey(m_category), m_lastState);
 }
 
 EditorObjectItem* EditorObjectSmartPropFrame::addObject(EditorObjectControlItem* layer, QWidget* anchor,
@@ -221,7 +173,7 @@ void EditorObjectSmartPropFrame::setItem(EditorObjectSmartItem* item)
     // The object's parameters become what the controls hold; it renders once.
     item->applyParameters(collectParameters());
     m_lastState = item->saveBaseProperties(1);
-    m_angleSlider->setValue(shownAngle(item->rotationDegrees()));
+    m_angleSlider->setValue(ObjectStyleRows::shownAngle(item->rotationDegrees()));
     m_opacitySlider->setValue(item->opacityPercent());
     m_blendModeList->setCompositionMode(item->compositionMode());
     m_aspectBox->setChecked(item->keepAspectRatio());
@@ -295,10 +247,7 @@ void EditorObjectSmartPropFrame::updateState()
 
 void EditorObjectSmartPropFrame::onAngleChanged(double angle)
 {
-    const QSignalBlocker a(m_angleSlider);
-    const QSignalBlocker b(m_angleBox);
-    m_angleSlider->setValue(shownAngle(angle));
-    m_angleBox->setValue(shownAngle(angle));
+    ObjectStyleRows::showAngle({m_angleSlider, m_angleBox, m_opacitySlider, m_opacityBox, m_blendModeList}, angle);
 }
 
 void EditorObjectSmartPropFrame::onItemDestroyed()
@@ -347,21 +296,10 @@ void EditorObjectSmartPropFrame::onParameterChanged(int type, QVariant value)
 {
     if (idle())
         return;
-    switch (type) {
-    case 10:
-        m_item->setShadowMode(value.toBool() ? EditorObjectVariables::DropShadow : EditorObjectVariables::NoShadow);
-        break;
-    case 12:
-        m_item->setDropShadowColor(value.canConvert<QColor>() ? value.value<QColor>() : QColor());
-        break;
-    case 13: m_item->setDropShadowLength(value.toInt()); break;
-    case 14: m_item->setDropShadowRadius(value.toInt()); break;
-    case 15: m_item->setDropShadowAngle(value.toInt()); break;
-    case 40:
+    // 40: the distortion switched on or off, which the aspect ratio box follows.
+    if (!ObjectStyleRows::applyDropShadow(m_item, type, value) && type == 40) {
         m_aspectBox->setChecked(m_item->keepAspectRatio());
         m_aspectBox->setEnabled(!value.toBool());
-        break;
-    default: break;
     }
     updateState();
 }

@@ -19,9 +19,8 @@ EditorPropertyTriangles::EditorPropertyTriangles(EditorArea* area, QWidget* pare
     setActionName(QStringLiteral("Triangles"));
     contentLayout()->addWidget(new QLabel(tr("filteroption/detail"), contentFrame()));
     auto* detailLayout = new QVBoxLayout;
-    detailLayout->setMargin(0);
     detailLayout->setSpacing(0);
-    // The choices sit indented under their label.
+    // No margin but the indent that puts the choices under their label.
     detailLayout->setContentsMargins(11, 0, 0, 0);
     m_detail = new QButtonGroup(this);
     const char* names[] = {"option/low", "option/mid", "option/high"};

@@ -63,6 +63,44 @@ int alpha(const QImage& image, int x, int y)
     return qAlpha(reinterpret_cast<const QRgb*>(image.constScanLine(y))[x]);
 }
 
+// Runs the triangles worker through the controller's own entry, as a page's run goes, and
+// cancels it when the band kernel numbered cancelAt is requested.
+struct CancelledRun {
+    FilterWorkerController controller{2};
+    FilterProcessor processor;
+    QStringList kernels;
+    QImage result;
+    int status = -1;
+
+    CancelledRun() { controller.registerProcessor(&processor); }
+    ~CancelledRun() { controller.forgetProcessor(&processor); }
+
+    bool run(FilterTrianglesWorker& worker, const QImage& source, const QVariantMap& parameters, int cancelAt)
+    {
+        kernels.clear();
+        status = -1;
+        const auto connection = QObject::connect(
+                &controller, &FilterWorkerController::threadWorkerRequested, &controller,
+                [this, cancelAt](FilterThreadWorkerReq* request) {
+                    kernels.append(request->name);
+                    if (kernels.size() == cancelAt)
+                        controller.cancel(&processor);
+                },
+                Qt::DirectConnection);
+        const auto finished = QObject::connect(&processor, &FilterProcessor::processFinished, &processor,
+                                               [this](QImage image, ActionProperty, int filterResult) {
+                                                   result = image;
+                                                   status = filterResult;
+                                               });
+        controller.processImage(&processor, &worker, source, ActionProperty("Triangles", parameters), 1, 0, 100);
+        const bool done = QTest::qWaitFor([this] { return status >= 0; }, 10000);
+        QObject::disconnect(connection);
+        QObject::disconnect(finished);
+        worker.setController(nullptr);
+        return done;
+    }
+};
+
 } // namespace
 
 class TestTriangles : public QObject {
@@ -296,6 +334,36 @@ private slots:
             QCOMPARE(result, triangles(reference, source, {{"detail", 0}, {"uniform", true}}));
         else
             QVERIFY(result != triangles(reference, source, {{"detail", 0}, {"uniform", true}}));
+    }
+
+    // A cancelled run gives the framework its placeholder and keeps only the stages it finished.
+    void cancelledRunsKeepTheFinishedStages()
+    {
+        FilterTrianglesWorker worker;
+        CancelledRun run;
+        const QImage small = photo();
+        // Cancelled in the edge step: nothing kept, the next run starts with the edges again.
+        QVERIFY(run.run(worker, small, {{"detail", 0}}, 1));
+        QCOMPARE(run.status, 1);
+        QVERIFY(worker.storedTriangles(0, false, small.size()).isEmpty());
+        QCOMPARE(worker.meshRuns(), 0);
+        QVERIFY(run.run(worker, small, {{"detail", 0}}, -1));
+        QCOMPARE(run.status, 0);
+        QCOMPARE(run.kernels.value(0), QStringLiteral("ColorMatrix"));
+        QCOMPARE(worker.meshRuns(), 1);
+        FilterTrianglesWorker fresh;
+        QCOMPARE(run.result, triangles(fresh, small, {{"detail", 0}}));
+
+        // A large photo cancelled after its sample: the sample stays, the next run skips "Scale".
+        FilterTrianglesWorker large;
+        const QImage big = photo(1100, 600);
+        QVERIFY(run.run(large, big, {{"uniform", true}}, 2));
+        QCOMPARE(run.status, 1);
+        QCOMPARE(run.kernels.value(0), QStringLiteral("Scale"));
+        QVERIFY(run.run(large, big, {{"uniform", true}}, -1));
+        QCOMPARE(run.status, 0);
+        QVERIFY(!run.kernels.contains(QStringLiteral("Scale")));
+        QCOMPARE(run.result.size(), big.size());
     }
 
     void tinySourcesDoNotFail_data()

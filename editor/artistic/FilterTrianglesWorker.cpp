@@ -69,6 +69,16 @@ void FilterTrianglesWorker::resetCache(const QVariant&)
     // The page resets on the GUI thread, perhaps while a run reads the cache.
     QMutexLocker lock(&m_cacheMutex);
     m_cache.clear();
+    ++m_generation;
+}
+
+bool FilterTrianglesWorker::storeIfCurrent(quint64 generation, const std::function<void(FilterCache&)>& store)
+{
+    QMutexLocker lock(&m_cacheMutex);
+    if (generation != m_generation)
+        return false;
+    store(m_cache);
+    return true;
 }
 
 QSize FilterTrianglesWorker::sampleSize(const QSize& size)
@@ -294,6 +304,11 @@ QImage FilterTrianglesWorker::process(const QImage& image, const QVariantMap& pa
         return std::make_pair(int(r.first), int(r.second));
     };
 
+    quint64 generation;
+    {
+        QMutexLocker lock(&m_cacheMutex);
+        generation = m_generation;
+    }
     std::unique_ptr<DelaunayMesh> mesh;
     try {
         // Sample.
@@ -311,8 +326,9 @@ QImage FilterTrianglesWorker::process(const QImage& image, const QVariantMap& pa
                 if (sample.isNull())
                     return QImage();
                 check();
-                QMutexLocker lock(&m_cacheMutex);
-                m_cache.setImage(QStringLiteral("sample"), 0, key, sample, sourceSize);
+                storeIfCurrent(generation, [&](FilterCache& cache) {
+                    cache.setImage(QStringLiteral("sample"), 0, key, sample, sourceSize);
+                });
             }
         }
         setProgress(sampleRange.second);
@@ -334,8 +350,9 @@ QImage FilterTrianglesWorker::process(const QImage& image, const QVariantMap& pa
             check();
             if (edge.isNull())
                 return QImage();
-            QMutexLocker lock(&m_cacheMutex);
-            m_cache.setImage(QStringLiteral("edge"), 1, edgeKey, edge, sourceSize);
+            storeIfCurrent(generation, [&](FilterCache& cache) {
+                cache.setImage(QStringLiteral("edge"), 1, edgeKey, edge, sourceSize);
+            });
         }
         setProgress(edgeRange.second);
         if (edgeOnly)
@@ -422,10 +439,9 @@ QImage FilterTrianglesWorker::process(const QImage& image, const QVariantMap& pa
             }
         const QImage picture = draw(source, sample, list, border, false);
         setProgress(drawRange.second);
-        {
-            QMutexLocker lock(&m_cacheMutex);
-            m_cache.setValue(listName(uniform), 2, listKey, QVariant::fromValue(list), sourceSize);
-        }
+        storeIfCurrent(generation, [&](FilterCache& cache) {
+            cache.setValue(listName(uniform), 2, listKey, QVariant::fromValue(list), sourceSize);
+        });
         mesh.reset();
         setProgress(progressTo);
         return picture;

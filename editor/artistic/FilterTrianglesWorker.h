@@ -7,6 +7,7 @@
 #include <QPoint>
 #include <QVector>
 
+#include <functional>
 #include <vector>
 
 class DelaunayMesh;
@@ -38,7 +39,12 @@ private:
     QImage draw(const QImage& source, const QImage& sample, const QVector<double>& triangles, bool border,
                 bool rounded) const;
 
+    // Stores back only when no reset came in between: a run still going when the page resets
+    // must not leave its stages for the next picture.
+    bool storeIfCurrent(quint64 generation, const std::function<void(FilterCache&)>& store);
+
     mutable QMutex m_cacheMutex;
     FilterCache m_cache;
+    quint64 m_generation = 0;
     int m_meshRuns = 0;
 };

@@ -64,7 +64,7 @@ int alpha(const QImage& image, int x, int y)
 }
 
 // Runs the triangles worker through the controller's own entry, as a page's run goes, and
-// cancels it when the band kernel numbered cancelAt is requested.
+// cancels it (or resets the worker's cache) when the band kernel numbered cancelAt is requested.
 struct CancelledRun {
     FilterWorkerController controller{2};
     FilterProcessor processor;
@@ -75,16 +75,21 @@ struct CancelledRun {
     CancelledRun() { controller.registerProcessor(&processor); }
     ~CancelledRun() { controller.forgetProcessor(&processor); }
 
-    bool run(FilterTrianglesWorker& worker, const QImage& source, const QVariantMap& parameters, int cancelAt)
+    bool run(FilterTrianglesWorker& worker, const QImage& source, const QVariantMap& parameters, int cancelAt,
+             bool resetInstead = false)
     {
         kernels.clear();
         status = -1;
         const auto connection = QObject::connect(
                 &controller, &FilterWorkerController::threadWorkerRequested, &controller,
-                [this, cancelAt](FilterThreadWorkerReq* request) {
+                [this, cancelAt, resetInstead, &worker](FilterThreadWorkerReq* request) {
                     kernels.append(request->name);
-                    if (kernels.size() == cancelAt)
-                        controller.cancel(&processor);
+                    if (kernels.size() == cancelAt) {
+                        if (resetInstead)
+                            worker.resetCache(QVariant());
+                        else
+                            controller.cancel(&processor);
+                    }
                 },
                 Qt::DirectConnection);
         const auto finished = QObject::connect(&processor, &FilterProcessor::processFinished, &processor,
@@ -364,6 +369,23 @@ private slots:
         QCOMPARE(run.status, 0);
         QVERIFY(!run.kernels.contains(QStringLiteral("Scale")));
         QCOMPARE(run.result.size(), big.size());
+    }
+
+    // A reset that comes in while a run is going (the page deactivating) leaves that run's stages
+    // out of the cache: they may belong to a picture that is no longer there.
+    void resetDuringARunKeepsNothing()
+    {
+        FilterTrianglesWorker worker;
+        CancelledRun run;
+        const QImage small = photo();
+        QVERIFY(run.run(worker, small, {{"detail", 0}}, 1, true));
+        QCOMPARE(run.status, 0);
+        QCOMPARE(run.result.size(), small.size());
+        QVERIFY(worker.storedTriangles(0, false, small.size()).isEmpty());
+        QVERIFY(run.run(worker, small, {{"detail", 0}}, -1));
+        QCOMPARE(run.kernels.value(0), QStringLiteral("ColorMatrix"));
+        QCOMPARE(worker.meshRuns(), 2);
+        QVERIFY(!worker.storedTriangles(0, false, small.size()).isEmpty());
     }
 
     void tinySourcesDoNotFail_data()

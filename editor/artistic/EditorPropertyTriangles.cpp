@@ -5,6 +5,7 @@
 #include "editor/artistic/FilterTrianglesWorker.h"
 #include "editor/core/WidgetChildUtil.h"
 #include "editor/filter/FilterProcessor.h"
+#include "editor/filter/StoredValue.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -100,7 +101,7 @@ void EditorPropertyTriangles::loadActionProperty()
     const QVariantMap stored = actionProperty().parameters();
     if (!stored.isEmpty()) {
         // A detail the page does not offer keeps "low".
-        if (QAbstractButton* button = m_detail->button(stored.value(QStringLiteral("detail")).toInt()))
+        if (QAbstractButton* button = m_detail->button(StoredValue::truncated(stored.value(QStringLiteral("detail")), 0)))
             button->setChecked(true);
         m_borders->setChecked(stored.value(QStringLiteral("border")).toBool());
         m_uniform->setChecked(stored.value(QStringLiteral("uniform")).toBool());

@@ -457,6 +457,10 @@ private slots:
         QTest::newRow("high with borders") << QVariantMap{{"detail", 2}, {"border", true}} << 2 << true << false;
         QTest::newRow("mid uniform") << QVariantMap{{"detail", 1}, {"uniform", true}} << 1 << false << true;
         QTest::newRow("unknown detail keeps low") << QVariantMap{{"detail", 9}, {"border", true}} << 0 << true << false;
+        QTest::newRow("NaN detail keeps low") << QVariantMap{{"detail", std::numeric_limits<double>::quiet_NaN()}}
+                                              << 0 << false << false;
+        QTest::newRow("huge detail keeps low") << QVariantMap{{"detail", 1e300}, {"uniform", true}} << 0 << false << true;
+        QTest::newRow("detail 2.7 is high") << QVariantMap{{"detail", 2.7}} << 2 << false << false;
     }
     void pageOpensStoredActions()
     {

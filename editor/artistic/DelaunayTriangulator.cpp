@@ -134,7 +134,7 @@ int Builder::locate(int p)
 {
     int t = m_last;
     const size_t cap = 4 * m_t.size() + 64;
-    for (size_t step = 0; step < cap; ++step) {
+    for (size_t step = 0; step < cap && t >= 0; ++step) {
         const Tri& tri = m_t[size_t(t)];
         if (tri.v[2] == Infinite) {
             const int u = tri.v[0], w = tri.v[1];
@@ -190,7 +190,8 @@ void Builder::insert(int p)
         const int c = cavity[k];
         for (int i = 0; i < 3; ++i) {
             const int nb = m_t[size_t(c)].n[i];
-            if (m_mark[size_t(nb)] == m_stamp)
+            // Links are always whole; this only keeps a broken one from reading outside.
+            if (nb < 0 || m_mark[size_t(nb)] == m_stamp)
                 continue;
             if (conflicts(nb, p)) {
                 m_mark[size_t(nb)] = m_stamp;
@@ -320,7 +321,8 @@ DelaunayTriangulation Builder::run()
             continue;
         for (int i = 0; i < 3; ++i) {
             out.triangles.push_back(m_t[t].v[i]);
-            out.neighbours.push_back(index[size_t(m_t[t].n[i])]);
+            const int nb = m_t[t].n[i];
+            out.neighbours.push_back(nb < 0 ? -1 : index[size_t(nb)]);
         }
     }
     return out;

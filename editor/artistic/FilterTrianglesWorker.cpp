@@ -225,8 +225,8 @@ QImage FilterTrianglesWorker::draw(const QImage& source, const QImage& sample, c
     if (picture.isNull())
         return QImage();
     QPainter painter(&picture);
-    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform |
-                           QPainter::HighQualityAntialiasing);
+    // Qt 5.15's antialiasing is its high-quality one.
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
     const QPen white(QBrush(Qt::white), 1, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
     painter.setPen(white);
     painter.setBrush(Qt::NoBrush);

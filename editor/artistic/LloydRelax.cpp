@@ -77,53 +77,33 @@ QPointF farPoint(const QPointF& p, const QPointF& q)
     return QPointF(mx + 1000.0f * dy, my - 1000.0f * dx);
 }
 
-// Signed-area accumulation of one edge into a row-major buffer (stride columns a row): after a
-// running sum along each row, every cell holds the covered part of its unit square.
-void accumulateEdge(double x0, double y0, double x1, double y1, double* acc, int stride)
+// One side of an axis-parallel line: the part of the polygon where the coordinate is at least
+// (or at most) the value. Pixel squares need nothing more than this.
+void clipAxis(const std::vector<QPointF>& in, std::vector<QPointF>& out, bool useX, double value, bool keepAbove)
 {
-    if (y0 == y1)
+    out.clear();
+    if (in.empty())
         return;
-    double dir = 1;
-    if (y0 > y1) {
-        std::swap(x0, x1);
-        std::swap(y0, y1);
-        dir = -1;
-    }
-    const double dxdy = (x1 - x0) / (y1 - y0);
-    double x = x0;
-    const int rowStart = int(std::floor(y0)), rowEnd = int(std::ceil(y1));
-    for (int y = rowStart; y < rowEnd; ++y) {
-        double* line = acc + size_t(y) * size_t(stride);
-        const double dy = std::min(y + 1.0, y1) - std::max(double(y), y0);
-        const double xnext = x + dxdy * dy;
-        const double d = dy * dir;
-        const double a = std::min(x, xnext), b = std::max(x, xnext);
-        const double af = std::floor(a), bc = std::ceil(b);
-        const int ai = int(af), bi = int(bc);
-        if (bi <= ai + 1) {
-            const double xmf = 0.5 * (x + xnext) - af;
-            line[ai] += d - d * xmf;
-            line[ai + 1] += d * xmf;
-        } else {
-            const double s = 1.0 / (b - a);
-            const double x0f = a - af;
-            const double a0 = 0.5 * s * (1 - x0f) * (1 - x0f);
-            const double x1f = b - bc + 1;
-            const double am = 0.5 * s * x1f * x1f;
-            line[ai] += d * a0;
-            if (bi == ai + 2) {
-                line[ai + 1] += d * (1 - a0 - am);
-            } else {
-                const double a1 = s * (1.5 - x0f);
-                line[ai + 1] += d * (a1 - a0);
-                for (int xi = ai + 2; xi < bi - 1; ++xi)
-                    line[xi] += d * s;
-                const double a2 = a1 + (bi - ai - 3) * s;
-                line[bi - 1] += d * (1 - a2 - am);
-            }
-            line[bi] += d * am;
+    auto inside = [&](const QPointF& p) {
+        const double c = useX ? p.x() : p.y();
+        return keepAbove ? c >= value : c <= value;
+    };
+    const QPointF* previous = &in.back();
+    bool previousIn = inside(*previous);
+    for (const QPointF& point : in) {
+        const bool pointIn = inside(point);
+        if (pointIn != previousIn) {
+            const double a = useX ? previous->x() : previous->y();
+            const double b = useX ? point.x() : point.y();
+            const double t = (value - a) / (b - a);
+            const QPointF hit(previous->x() + t * (point.x() - previous->x()),
+                              previous->y() + t * (point.y() - previous->y()));
+            out.push_back(useX ? QPointF(value, hit.y()) : QPointF(hit.x(), value));
         }
-        x = xnext;
+        if (pointIn)
+            out.push_back(point);
+        previous = &point;
+        previousIn = pointIn;
     }
 }
 
@@ -273,6 +253,75 @@ double CellRasterizer::coverage(int x, int y) const
     return *reinterpret_cast<const double*>(m_coverage->pixel(x, y));
 }
 
+double& CellRasterizer::cover(int x, int y)
+{
+    return *reinterpret_cast<double*>(m_coverage->pixel(x, y));
+}
+
+void CellRasterizer::scanEdge(int x0, int y0, int x1, int y1, double orientation)
+{
+    if (y0 == y1) {
+        const int lo = std::min(x0, x1), hi = std::max(x0, x1);
+        m_left[size_t(y0)] = std::min(m_left[size_t(y0)], lo);
+        m_right[size_t(y0)] = std::max(m_right[size_t(y0)], hi);
+        for (int x = lo; x <= hi; ++x)
+            cover(x, y0) -= 0.5;
+        return;
+    }
+    // The outside of the polygon lies to the right of a right-span edge and to the left of a
+    // left-span one.
+    const bool rightSide = (y1 < y0) == (orientation < 0);
+    std::vector<int>& span = rightSide ? m_right : m_left;
+    const int sy = y1 > y0 ? 1 : -1;
+    if (x0 == x1) {
+        for (int y = y0;; y += sy) {
+            cover(x0, y) -= 0.5;
+            span[size_t(y)] = x0;
+            if (y == y1)
+                break;
+        }
+        return;
+    }
+    const int sx = x1 > x0 ? 1 : -1;
+    const double dx = std::abs(x1 - x0), dy = std::abs(y1 - y0);
+    // The error term is twice the offset of the pixel's forward corner from the line: below 0
+    // the line leaves through the side, above through the top. F is the part of the entered
+    // pixel on the corner's side of the line after a column step, on the far side after a row
+    // step; the flag says whether that part is outside.
+    const bool flag = (rightSide && sx < 0) || (!rightSide && sx > 0);
+    const double d8 = 8 * dx * dy;
+    double D = dy - dx;
+    int x = x0, y = y0;
+    auto columnStep = [&]() {
+        const double E = D + 2 * dy;
+        const double F = E <= 0 ? -(D + E) / (4 * dx) : D * D / d8;
+        x += sx;
+        cover(x, y) -= flag ? F : 1 - F;
+        D = E;
+    };
+    if (flag)
+        span[size_t(y)] = x;
+    for (;;) {
+        while (x != x1 && (D < 0 || (D == 0 && flag)))
+            columnStep();
+        if (y == y1)
+            break;
+        if (!flag)
+            span[size_t(y)] = x;
+        const double E = D - 2 * dx;
+        const double F = E <= 0 ? D * D / d8 : (D * D - E * E) / d8;
+        y += sy;
+        cover(x, y) -= flag ? 1 - F : F;
+        D = E;
+        if (flag)
+            span[size_t(y)] = x;
+    }
+    while (x != x1)
+        columnStep();
+    if (!flag)
+        span[size_t(y1)] = x1;
+}
+
 void CellRasterizer::integrate()
 {
     const size_t n = std::min(m_xs.size(), m_ys.size());
@@ -291,37 +340,39 @@ void CellRasterizer::integrate()
         y0 = std::min(y0, m_ys[i]);
         y1 = std::max(y1, m_ys[i]);
     }
-    const int columns = x1 - x0 + 1, rows = y1 - y0 + 1;
-    const int stride = columns + 2;
-    m_accumulator.assign(size_t(stride) * size_t(rows), 0.0);
+    for (int y = y0; y <= y1; ++y) {
+        m_left[size_t(y)] = m_width - 1;
+        m_right[size_t(y)] = 0;
+        for (int x = x0; x <= x1; ++x)
+            cover(x, y) = 1;
+    }
+    const double orientation =
+            n >= 3 ? double(m_xs[1] - m_xs[0]) * double(m_ys[2] - m_ys[0]) -
+                             double(m_xs[2] - m_xs[0]) * double(m_ys[1] - m_ys[0])
+                   : 0.0;
     // The integer vertices are pixel centres: the polygon runs half a pixel into the squares.
+    Polygon& centres = m_centres;
+    centres.clear();
     for (size_t k = 0; k < n; ++k) {
         const size_t j = (k + 1) % n;
-        accumulateEdge(m_xs[k] - x0 + 0.5, m_ys[k] - y0 + 0.5, m_xs[j] - x0 + 0.5, m_ys[j] - y0 + 0.5,
-                       m_accumulator.data(), stride);
+        scanEdge(m_xs[k], m_ys[k], m_xs[j], m_ys[j], orientation);
+        centres.emplace_back(m_xs[k] + 0.5, m_ys[k] + 0.5);
     }
-    for (int r = 0; r < rows; ++r) {
-        const int y = y0 + r;
-        int& left = m_left[size_t(y)];
-        int& right = m_right[size_t(y)];
-        left = m_width - 1;
-        right = 0;
-        double running = 0;
-        const double* line = m_accumulator.data() + size_t(r) * size_t(stride);
-        for (int c = 0; c < columns; ++c) {
-            running += line[c];
-            // Either winding counts; rounding may step a hair past a whole pixel.
-            const double cover = std::min(1.0, std::fabs(running));
-            *reinterpret_cast<double*>(m_coverage->pixel(x0 + c, y)) = cover;
-            if (cover > 0) {
-                left = std::min(left, x0 + c);
-                right = std::max(right, x0 + c);
-            }
-        }
+    // Where the edges meet, the walks' estimates overlap: those pixels take their exact share.
+    for (size_t k = 0; k < n; ++k) {
+        const double px = m_xs[k], py = m_ys[k];
+        clipAxis(centres, m_clipA, true, px, true);
+        clipAxis(m_clipA, m_clipB, true, px + 1, false);
+        clipAxis(m_clipB, m_clipA, false, py, true);
+        clipAxis(m_clipA, m_clipB, false, py + 1, false);
+        cover(m_xs[k], m_ys[k]) = std::fabs(signedArea(m_clipB));
+    }
+    for (int y = y0; y <= y1; ++y) {
+        const int left = std::max(x0, m_left[size_t(y)]), right = std::min(x1, m_right[size_t(y)]);
         for (int x = left; x <= right; ++x) {
             const float weight = *reinterpret_cast<const float*>(m_data + size_t(m_bytesPerPixel) *
                                                                                   (size_t(y) * size_t(m_width) + size_t(x)));
-            const double w = double(weight) * std::max(0.0, coverage(x, y));
+            const double w = double(weight) * std::max(0.0, cover(x, y));
             m_mass += w;
             m_sumX += x * w;
             m_sumY += y * w;

@@ -56,6 +56,10 @@ public:
     double coverage(int x, int y) const;
 
 private:
+    double& cover(int x, int y);
+    // Spans and partial coverage of one edge, walked pixel by pixel.
+    void scanEdge(int x0, int y0, int x1, int y1, double orientation);
+
     const Image* m_image = nullptr;
     int m_width = 0;
     int m_height = 0;
@@ -70,7 +74,10 @@ private:
     std::vector<int> m_xs;
     std::vector<int> m_ys;
     std::unique_ptr<Image> m_coverage;
-    std::vector<double> m_accumulator;
+    // Scratch polygons for the vertex pixels, kept between cells.
+    std::vector<QPointF> m_centres;
+    std::vector<QPointF> m_clipA;
+    std::vector<QPointF> m_clipB;
 };
 
 struct CellRecord {

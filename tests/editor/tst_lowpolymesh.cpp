@@ -9,6 +9,9 @@
 
 #include <algorithm>
 #include <cmath>
+#ifndef M_PI
+#define M_PI 3.14159265358979323846
+#endif
 #include <memory>
 #include <random>
 #include <set>
@@ -428,6 +431,48 @@ private slots:
             rasterizer.addPoint(p.x(), p.y());
         rasterizer.integrate();
         QVERIFY(std::abs(rasterizer.mass() - 2 * mass) < 1e-9);
+    }
+
+    // Regular polygons either way round: the walked coverage adds up to the polygon's area.
+    void cellIntegrationMatchesTheArea_data()
+    {
+        QTest::addColumn<int>("corners");
+        QTest::addColumn<double>("radius");
+        QTest::addColumn<double>("turn");
+        QTest::newRow("triangle") << 3 << 25.0 << 0.3;
+        QTest::newRow("square turned") << 4 << 30.0 << 0.2;
+        QTest::newRow("hexagon") << 6 << 28.0 << 0.1;
+        QTest::newRow("octagon") << 8 << 33.0 << 0.7;
+        QTest::newRow("octagon the other way") << -8 << 33.0 << 0.7;
+        QTest::newRow("small pentagon") << 5 << 4.0 << 0.5;
+    }
+    void cellIntegrationMatchesTheArea()
+    {
+        QFETCH(int, corners);
+        QFETCH(double, radius);
+        QFETCH(double, turn);
+        OGF::Image weight(7, 80, 80);
+        for (int y = 0; y < 80; ++y)
+            for (int x = 0; x < 80; ++x)
+                *reinterpret_cast<float*>(weight.pixel(x, y)) = 1.0f;
+        OGF::CellRasterizer rasterizer;
+        rasterizer.setImage(&weight);
+        rasterizer.clearMoments();
+        Polygon exact;
+        const int n = std::abs(corners);
+        for (int i = 0; i < n; ++i) {
+            const double a = turn + (corners > 0 ? 1 : -1) * 2 * M_PI * i / n;
+            const int x = int(std::lround(40 + radius * std::cos(a))), y = int(std::lround(40 + radius * std::sin(a)));
+            rasterizer.addPoint(x, y);
+            exact.emplace_back(x, y);
+        }
+        rasterizer.integrate();
+        const double area = std::abs(OGF::signedArea(exact));
+        QVERIFY2(std::abs(rasterizer.mass() - area) < 1e-9 * (area + 1),
+                 qPrintable(QStringLiteral("%1 against %2").arg(rasterizer.mass()).arg(area)));
+        const QPointF c = OGF::polygonCentroid(exact);
+        QVERIFY(std::abs(rasterizer.momentX() / rasterizer.mass() - c.x()) < 0.5);
+        QVERIFY(std::abs(rasterizer.momentY() / rasterizer.mass() - c.y()) < 0.5);
     }
 
     // ---- relaxation ----

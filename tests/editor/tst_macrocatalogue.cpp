@@ -348,10 +348,16 @@ void TestMacroCatalogue::unknownIds()
 
 void TestMacroCatalogue::workerOfAStepRuns()
 {
-    // A least worker hands its source back; a simple worker runs its kernel for real.
-    FilterWorkerSet* set = MacroFilterContainer::instance()->workers();
+    // Every step's worker draws; without OpenGL (the offscreen platform) the 3D worker hands its
+    // source back; a simple worker runs its kernel for real.
+    MacroFilterContainer* catalogue = MacroFilterContainer::instance();
+    FilterWorkerSet* set = catalogue->workers();
+    const QVariantMap titles = catalogue->titleKeys();
+    for (auto it = titles.cbegin(); it != titles.cend(); ++it) {
+        if (FilterWorker* worker = set->worker(it.key()))
+            QVERIFY2(!worker->isPlaceholder(), qPrintable(it.key()));
+    }
     const QImage source = filled(6, 4);
-    QCOMPARE(set->worker("Triangles")->process(source, {}, 0, 100), source);
     QCOMPARE(set->worker("3DObject")->process(source, {}, 0, 100), source);
 
     const QImage picture = generatedPicture(23, 17, 3);

@@ -481,9 +481,9 @@ private slots:
         QTest::addColumn<bool>("written");
         QTest::addColumn<QColor>("centre");
         QTest::newRow("an unreadable macro: the photo is only resized") << QVariantMap() << true << QColor();
-        QTest::newRow("a step whose filter is still a stand-in") << QVariantMap{
-            {"version", 1}, {"filter", QVariantList{QVariantMap{{"macroId", "Triangles"}, {"parameters", QVariantMap()}}}}}
-                                                                   << false << QColor();
+        QTest::newRow("a step this build does not know is passed over") << QVariantMap{
+            {"version", 1}, {"filter", QVariantList{QVariantMap{{"macroId", "NoSuchFilter"}, {"parameters", QVariantMap()}}}}}
+                                                                   << true << QColor();
         // A red box over the middle of a photo recorded at twice the played size.
         EditorObjectShapeItem box(QStringLiteral("rect-fill"));
         box.setRefSize(QSizeF(40, 30));

@@ -29,6 +29,17 @@ QByteArray read(const QString& path, qint64 maxBytes, bool prefixOnly)
 {
     if (path.isEmpty())
         return {};
+    QByteArray bytes;
+    if (path.startsWith(QLatin1Char(':'))) {
+        // Entries of the resource tree live in memory and are always plain files.
+        QFile resource(path);
+        if (!resource.open(QIODevice::ReadOnly) || (!prefixOnly && resource.size() > maxBytes))
+            return {};
+        bytes = readUpTo(resource, prefixOnly ? maxBytes : maxBytes + 1);
+        if (!prefixOnly && bytes.size() > maxBytes)
+            return {};
+        return bytes.isNull() ? QByteArray("") : bytes;
+    }
     // Checked on the descriptor itself: a FIFO would wait for a writer, "/dev/zero" would
     // never end and a folder has no bytes.
     const QByteArray native = QFile::encodeName(path);
@@ -45,7 +56,7 @@ QByteArray read(const QString& path, qint64 maxBytes, bool prefixOnly)
         ::close(fd);
         return {};
     }
-    QByteArray bytes = readUpTo(file, prefixOnly ? maxBytes : maxBytes + 1);
+    bytes = readUpTo(file, prefixOnly ? maxBytes : maxBytes + 1);
     if (!prefixOnly && bytes.size() > maxBytes)
         return {};
     if (bytes.isNull())

@@ -9,7 +9,8 @@ namespace RegularFile {
 
 // The bytes of a regular file of at most maxBytes (the first maxBytes with prefixOnly), an
 // empty non-null array for an empty file. Folders, FIFOs and devices give a null array and are
-// never read: the file is opened without blocking and checked on its descriptor.
+// never read: the file is opened without blocking and checked on its descriptor. Paths of the
+// resource tree (":/...") are read as they are.
 QByteArray read(const QString& path, qint64 maxBytes, bool prefixOnly);
 
 // At most limit bytes from an open file's position, null when none. Sized to what the file

@@ -6,10 +6,12 @@
 #include "editor/decor/EditorShapeListWidget.h"
 #include "editor/json/JsonConverter.h"
 #include "editor/objects/EditorObjectControlItem.h"
+#include "editor/objectpanels/EditorObjectStickerListPopup.h"
 #include "editor/objects/EditorObjectImageItem.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QImageReader>
@@ -75,8 +77,7 @@ void EditorObjectImagePropFrame::storeFolder(const QString& filePath)
     CoConfigStore::setValue(QString::fromLatin1(kImagePathKey), QFileInfo(filePath).absolutePath());
 }
 
-EditorObjectImageItem* EditorObjectImagePropFrame::place(EditorObjectControlItem* control, EditorObjectImageItem* item,
-                                                         double share)
+EditorObjectImageItem* EditorObjectImagePropFrame::place(EditorObjectControlItem* control, EditorObjectImageItem* item)
 {
     QRectF visible = control->view() ? control->view()->visualRect() : QRectF();
     if (visible.isEmpty())
@@ -85,10 +86,14 @@ EditorObjectImageItem* EditorObjectImagePropFrame::place(EditorObjectControlItem
     QSizeF size = item->naturalSize();
     if (size.isEmpty())
         size = QSizeF(item->image().size());
-    const QSizeF box = visible.size() * share;
-    if (!size.isEmpty() && (size.width() > box.width() || size.height() > box.height()))
+    // A vector picture fills a quarter of the view; a bitmap is only ever made smaller.
+    const bool vector = item->mode() == 1;
+    const double share = vector ? 0.25 : 0.8;
+    const QSizeF box(int(visible.width() * share), int(visible.height() * share));
+    if (!size.isEmpty() && (vector || size.width() > box.width() || size.height() > box.height()))
         size.scale(box, Qt::KeepAspectRatio);
-    item->setRect(QRectF(QPointF(-size.width() / 2.0, -size.height() / 2.0), size));
+    const int w = int(size.width()), h = int(size.height());
+    item->setRect(QRectF(-(w / 2), -(h / 2), w, h));
     item->setPos(visible.center());
     control->addObject(item);
     return item;
@@ -119,7 +124,7 @@ QList<EditorObjectImageItem*> EditorObjectImagePropFrame::addImageObjects(QList<
             delete item;
             continue;
         }
-        out.append(place(control, item, item->mode() == 1 ? 0.25 : 0.8));
+        out.append(place(control, item));
     }
     if (!paths.isEmpty())
         storeFolder(paths.first());
@@ -136,7 +141,7 @@ EditorObjectImageItem* EditorObjectImagePropFrame::addImageObjectFromFile(Editor
         delete item;
         return nullptr;
     }
-    return place(control, item, 0.8);
+    return place(control, item);
 }
 
 EditorObjectImageItem* EditorObjectImagePropFrame::addImageObjectFromImage(EditorObjectControlItem* control,
@@ -149,7 +154,7 @@ EditorObjectImageItem* EditorObjectImagePropFrame::addImageObjectFromImage(Edito
         delete item;
         return nullptr;
     }
-    return place(control, item, 0.8);
+    return place(control, item);
 }
 
 EditorObjectImageItem* EditorObjectImagePropFrame::addClipboardObject(EditorObjectControlItem* control)
@@ -169,13 +174,35 @@ EditorObjectImageItem* EditorObjectImagePropFrame::addClipboardObject(EditorObje
 }
 
 EditorObjectImageItem* EditorObjectImagePropFrame::addStickerObject(EditorObjectControlItem* control, QWidget* anchor,
-                                                                    int dx, int dy)
+                                                                    int anchorAlignment, int popupAlignment)
 {
-    Q_UNUSED(control)
-    Q_UNUSED(anchor)
-    Q_UNUSED(dx)
-    Q_UNUSED(dy)
-    return nullptr;
+    if (!control)
+        return nullptr;
+    if (!m_stickerPopup)
+        m_stickerPopup = new EditorObjectStickerListPopup(window());
+    EditorObjectStickerListPopup* picker = m_stickerPopup;
+    picker->setAnchor(anchor, anchorAlignment, popupAlignment, 0);
+    picker->show();
+    picker->clearSticker();
+    QPointer<EditorObjectImagePropFrame> self(this);
+    QPointer<EditorObjectControlItem> layer(control);
+    QEventLoop loop;
+    connect(picker, &CoPopup::closed, &loop, &QEventLoop::quit);
+    m_stickerLoop = &loop;
+    loop.exec();
+    if (!self)
+        return nullptr;
+    m_stickerLoop = nullptr;
+    picker->hide();
+    const QString sticker = picker->sticker();
+    if (sticker.isEmpty() || !layer)
+        return nullptr;
+    auto* item = new EditorObjectImageItem;
+    if (item->setStickerFile(sticker).isEmpty()) {
+        delete item;
+        return nullptr;
+    }
+    return place(control, item);
 }
 
 void EditorObjectImagePropFrame::setItems(const QList<EditorObjectItem*>& items)

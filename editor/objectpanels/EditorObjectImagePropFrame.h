@@ -11,6 +11,8 @@
 class EditorObjectControlItem;
 class EditorObjectImageItem;
 class EditorObjectItem;
+class EditorObjectStickerListPopup;
+class QEventLoop;
 class EditorShapeListWidget;
 class QLabel;
 
@@ -27,8 +29,9 @@ public:
     EditorObjectImageItem* addImageObjectFromFile(EditorObjectControlItem* control, const QString& path);
     EditorObjectImageItem* addImageObjectFromImage(EditorObjectControlItem* control, const QImage& image);
     EditorObjectImageItem* addClipboardObject(EditorObjectControlItem* control);
-    // The sticker picker is not there yet: nothing is chosen.
-    EditorObjectImageItem* addStickerObject(EditorObjectControlItem* control, QWidget* anchor, int dx, int dy);
+    // Runs the sticker picker at the anchor and adds the chosen sticker; null when none was chosen.
+    EditorObjectImageItem* addStickerObject(EditorObjectControlItem* control, QWidget* anchor, int anchorAlignment,
+                                            int popupAlignment);
 
     void setItems(const QList<EditorObjectItem*>& items);
     QList<EditorObjectItem*> items() const;
@@ -36,6 +39,9 @@ public:
     bool isMulti() const { return m_multi; }
     // The decoration shapes (single-object frame only; null in the multi-object frame).
     EditorShapeListWidget* shapeList() const { return m_shapeList; }
+    // Created on the first sticker request and kept.
+    EditorObjectStickerListPopup* stickerPopup() const { return m_stickerPopup; }
+    QEventLoop* stickerLoop() const { return m_stickerLoop; }
     static QString lastStateKey(const QString& groupName);
     static QString fileFilter();
 
@@ -45,7 +51,7 @@ public slots:
     void onShapeFileSelected(QString shapeFile, bool doubleClick);
 
 private:
-    EditorObjectImageItem* place(EditorObjectControlItem* control, EditorObjectImageItem* item, double share);
+    EditorObjectImageItem* place(EditorObjectControlItem* control, EditorObjectImageItem* item);
     QString startFolder() const;
     void storeFolder(const QString& filePath);
 
@@ -56,4 +62,6 @@ private:
     QLabel* m_info = nullptr;
     EditorShapeListWidget* m_shapeList = nullptr;
     qreal m_angle = 0;
+    EditorObjectStickerListPopup* m_stickerPopup = nullptr;
+    QEventLoop* m_stickerLoop = nullptr;
 };

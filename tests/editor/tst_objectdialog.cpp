@@ -416,6 +416,12 @@ private slots:
                     popup->reject();
         });
         QVERIFY(!rig.dialog->addFilterObject(nullptr, 68, 36));
+        QTimer::singleShot(0, [] {
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                if (auto* popup = qobject_cast<CoPopup*>(widget))
+                    if (popup->isVisible())
+                        popup->reject();
+        });
         QVERIFY(!rig.dialog->addStickerObject(nullptr, 68, 36));
         QCOMPARE(rig.layer->objectItems(false).size(), 2);
     }

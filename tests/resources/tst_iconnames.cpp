@@ -294,6 +294,7 @@ private:
             "generated-film",
             "generated-batchicons",
             "generated-lensflare",
+            "generated-stickers",
         };
         if (r.kind == "icon") {
             for (const char* suffix : {"_ico.png", "_nor.png"}) {

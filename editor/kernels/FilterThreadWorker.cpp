@@ -49,6 +49,10 @@
 #include "editor/kernels/LaplacianKernels.h"
 #include "editor/kernels/DurandKernels.h"
 #include "editor/kernels/AshikhminKernels.h"
+#include "editor/kernels/TonemapColorSpaceKernels.h"
+#include "editor/kernels/TonemapResamplingKernels.h"
+#include "editor/kernels/TonemapScalingKernels.h"
+#include "editor/kernels/TonemapStatisticsKernels.h"
 #include "editor/kernels/LevelKernels.h"
 #include "editor/kernels/LightKernels.h"
 #include "editor/kernels/MedianKernels.h"
@@ -257,6 +261,10 @@ FilterThreadWorker::FilterThreadWorker(FilterThreadWorkerController* controller)
     registerLaplacianKernels(m_kernels);
     registerDurandKernels(m_kernels);
     registerAshikhminKernels(m_kernels);
+    registerTonemapStatisticsKernels(m_kernels);
+    registerTonemapScalingKernels(m_kernels);
+    registerTonemapColorSpaceKernels(m_kernels);
+    registerTonemapResamplingKernels(m_kernels);
 }
 
 FilterThreadWorker::~FilterThreadWorker() = default;

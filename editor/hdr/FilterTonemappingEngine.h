@@ -47,15 +47,35 @@ public:
                     int high, bool usescale, const QVariantMap& statistics);
     void fattal(const QImage& source, QImage& destination, float gamma, float alpha, float beta, float saturation,
                 float noise, int detail);
-    void durand(const QImage& source, QImage& destination, float gamma, float sigmas, float sigmar,
-                float contrast);
-    void ashikhmin(const QImage& table, QImage& output, float gamma, bool simple, float lc, int eq);
     void mantiuk(const QImage& source, QImage& destination, float gamma, float scale, float saturation,
                  float detail, bool conteq);
     void ferradans(const QImage& source, QImage& destination, float gamma, float rho, float alpha);
     void pattanaik(const QImage& table, QImage& output, float gamma, bool local, float multiplier, float acon,
                    float brod, bool autolum);
     void mai(const QImage& table, QImage& output, float gamma);
+
+    // Durand and Dorsey's fast bilateral tone mapping: the log intensity splits into a base layer
+    // (its edge-preserving blur) and the detail; the base is compressed to the contrast, the
+    // detail kept, and the colour rebuilt from the channel ratios.
+    void durand(const QImage& source, QImage& destination, float gamma, float sigmas, float sigmar,
+                float contrast);
+    // Bilateral filter of a float plane into a plane of the same size; sigmaSpace also sets the
+    // radius.
+    void bilateralFilter(const Array2D<float>& source, Array2D<float>& destination, float sigmaColor,
+                         float sigmaSpace, int progressFrom, int progressTo);
+    // The pLow and pHigh points of the distribution of width x height values, read from a
+    // histogram; nothing is written for no values.
+    void percentileRange(const float* values, int width, int height, float pLow, float* low, float pHigh,
+                         float* high, int progressFrom, int progressTo);
+
+    // Ashikhmin's mapping through the perceptual capacity function, of the luminance itself
+    // (simple) or around a local adaptation luminance; X, Y and Z keep their ratios.
+    void ashikhmin(const QImage& table, QImage& output, float gamma, bool simple, float lc, int eq);
+    // Linear sRGB (D65) to CIE XYZ and back; the outputs may be the inputs.
+    void convertRgbToXyz(Array2D<float>& in1, Array2D<float>& in2, Array2D<float>& in3, Array2D<float>& out1,
+                         Array2D<float>& out2, Array2D<float>& out3, int progressFrom, int progressTo);
+    void convertXyzToRgb(Array2D<float>& in1, Array2D<float>& in2, Array2D<float>& in3, Array2D<float>& out1,
+                         Array2D<float>& out2, Array2D<float>& out3, int progressFrom, int progressTo);
 
     // The fast local Laplacian filter: the log luminance is remapped around a series of
     // references, and each pixel and level of the output pyramid interpolates between the
@@ -104,3 +124,6 @@ public:
 private:
     std::pair<int, int> stepRange(const char* name);
 };
+
+// Ashikhmin's perceptual capacity of a luminance, in single precision.
+float ashikhminCapacity(float l);

@@ -37,15 +37,6 @@ void FilterTonemappingEngine::fattal(const QImage& source, QImage& destination, 
     copyInto(source, destination);
 }
 
-void FilterTonemappingEngine::durand(const QImage& source, QImage& destination, float, float, float, float)
-{
-    copyInto(source, destination);
-}
-
-void FilterTonemappingEngine::ashikhmin(const QImage&, QImage&, float, bool, float, int)
-{
-}
-
 void FilterTonemappingEngine::mantiuk(const QImage& source, QImage& destination, float, float, float, float, bool)
 {
     copyInto(source, destination);

@@ -47,6 +47,12 @@
 #include "editor/kernels/InpaintKernels.h"
 #include "editor/kernels/InpaintPatchKernels.h"
 #include "editor/kernels/LaplacianKernels.h"
+#include "editor/kernels/DurandKernels.h"
+#include "editor/kernels/AshikhminKernels.h"
+#include "editor/kernels/TonemapColorSpaceKernels.h"
+#include "editor/kernels/TonemapResamplingKernels.h"
+#include "editor/kernels/TonemapScalingKernels.h"
+#include "editor/kernels/TonemapStatisticsKernels.h"
 #include "editor/kernels/LevelKernels.h"
 #include "editor/kernels/LightKernels.h"
 #include "editor/kernels/MedianKernels.h"
@@ -253,6 +259,12 @@ FilterThreadWorker::FilterThreadWorker(FilterThreadWorkerController* controller)
         m_kernels.insert(QString::fromLatin1(row.name), FilterKernelEntry{row.kernel, row.gpu});
     registerTonemapKernels(m_kernels);
     registerLaplacianKernels(m_kernels);
+    registerDurandKernels(m_kernels);
+    registerAshikhminKernels(m_kernels);
+    registerTonemapStatisticsKernels(m_kernels);
+    registerTonemapScalingKernels(m_kernels);
+    registerTonemapColorSpaceKernels(m_kernels);
+    registerTonemapResamplingKernels(m_kernels);
 }
 
 FilterThreadWorker::~FilterThreadWorker() = default;

@@ -7,6 +7,8 @@
 #include <QImage>
 #include <QVariantMap>
 
+#include <vector>
+
 // The working object of one tone-mapping operator call: the float colour and luminance planes
 // of the picture (or colour table) being mapped, the progress plan of the running operator and
 // the options of the final result step. It runs its kernels through the owning worker's call.
@@ -37,6 +39,28 @@ public:
     QVariantMap dragoStatistics(const QImage& photo);
     void drago(const QImage& table, QImage& output, float gamma, float bias, const QVariantMap& statistics);
 
+    // Gradient-domain compression: the gradients of the log luminance are attenuated by factors
+    // built over a Gaussian pyramid, and the luminance is rebuilt from them by a Poisson solve.
+    void fattal(const QImage& source, QImage& destination, float gamma, float alpha, float beta, float saturation,
+                float noise, int detail);
+    // Fills levels 1..levels - 1 (planes the caller owns) of the pyramid whose level 0 is H.
+    void fattalPyramid(Array2D<float>& H, Array2D<float>** pyramid, int levels);
+    // The [1 2 1] / 4 blur along rows, then columns; output may be the input. A side of 2 or
+    // less is copied.
+    void fattalBlur(const Array2D<float>& input, Array2D<float>& output, int from, int to);
+    void downsampleBox(const Array2D<float>& source, Array2D<float>& destination, int from, int to);
+    void upsampleNearest(const Array2D<float>& source, Array2D<float>& destination, int from, int to);
+    // Gradient magnitudes of pyramid level k; returns their mean.
+    float fattalGradients(const Array2D<float>& level, Array2D<float>& gradient, int k, int from, int to);
+    void fattalAttenuation(Array2D<float>& FI, Array2D<float>** gradients, const float* averages, int levels,
+                           int detail, float alpha, float beta, float noise, bool multiply);
+    // U with the 5-point Laplacian of U equal to F, borders mirrored, largest value at or below
+    // 0; B is scratch and keeps the scaled cosine coefficients of F.
+    void solvePoisson(const Array2D<float>& F, Array2D<float>& U, Array2D<float>& B);
+    void toEigenSpace(const Array2D<float>& source, Array2D<float>& destination, int from, int to);
+    // Scales source in place before the transform.
+    void fromEigenSpace(Array2D<float>& source, Array2D<float>& destination, int from, int to);
+
     // Operators built later: they leave the picture as it is (a colour-table operator leaves the
     // identity table, a direct one copies the source).
     QVariantMap reinhard05Statistics(const QImage& photo, float gamma, float brightness);
@@ -45,8 +69,6 @@ public:
     QVariantMap reinhard02Statistics(const QImage& photo, float key);
     void reinhard02(const QImage& table, QImage& output, float gamma, float key, float phi, int num, int low,
                     int high, bool usescale, const QVariantMap& statistics);
-    void fattal(const QImage& source, QImage& destination, float gamma, float alpha, float beta, float saturation,
-                float noise, int detail);
     void mantiuk(const QImage& source, QImage& destination, float gamma, float scale, float saturation,
                  float detail, bool conteq);
     void ferradans(const QImage& source, QImage& destination, float gamma, float rho, float alpha);
@@ -127,3 +149,7 @@ private:
 
 // Ashikhmin's perceptual capacity of a luminance, in single precision.
 float ashikhminCapacity(float l);
+
+// The eigenvalues -4 sin^2(pi i / (2 (n - 1))), i = 0..n - 1, of the 5-point Laplacian along one
+// side of n samples with mirrored borders.
+std::vector<double> laplaceEigenvalues(int n);

@@ -31,12 +31,6 @@ void FilterTonemappingEngine::reinhard02(const QImage&, QImage&, float, float, f
 {
 }
 
-void FilterTonemappingEngine::fattal(const QImage& source, QImage& destination, float, float, float, float, float,
-                                     int)
-{
-    copyInto(source, destination);
-}
-
 void FilterTonemappingEngine::mantiuk(const QImage& source, QImage& destination, float, float, float, float, bool)
 {
     copyInto(source, destination);

@@ -7,6 +7,7 @@
 #include "editor/kernels/BilateralKernels.h"
 #include "editor/kernels/BucketKernels.h"
 #include "editor/kernels/DespeckleKernels.h"
+#include "editor/kernels/FattalKernels.h"
 #include "editor/kernels/MorphologyKernels.h"
 #include "kernels/BlurKernels.h"
 #include "editor/kernels/BoxBlurKernel.h"
@@ -265,6 +266,7 @@ FilterThreadWorker::FilterThreadWorker(FilterThreadWorkerController* controller)
     registerTonemapScalingKernels(m_kernels);
     registerTonemapColorSpaceKernels(m_kernels);
     registerTonemapResamplingKernels(m_kernels);
+    registerFattalKernels(m_kernels);
 }
 
 FilterThreadWorker::~FilterThreadWorker() = default;

@@ -7,6 +7,8 @@
 #include <QImage>
 #include <QVariantMap>
 
+#include <vector>
+
 // The working object of one tone-mapping operator call: the float colour and luminance planes
 // of the picture (or colour table) being mapped, the progress plan of the running operator and
 // the options of the final result step. It runs its kernels through the owning worker's call.
@@ -37,6 +39,28 @@ public:
     QVariantMap dragoStatistics(const QImage& photo);
     void drago(const QImage& table, QImage& output, float gamma, float bias, const QVariantMap& statistics);
 
+    // Gradient-domain compression: the gradients of the log luminance are attenuated by factors
+    // built over a Gaussian pyramid, and the luminance is rebuilt from them by a Poisson solve.
+    void fattal(const QImage& source, QImage& destination, float gamma, float alpha, float beta, float saturation,
+                float noise, int detail);
+    // Fills levels 1..levels - 1 (planes the caller owns) of the pyramid whose level 0 is H.
+    void fattalPyramid(Array2D<float>& H, Array2D<float>** pyramid, int levels);
+    // The [1 2 1] / 4 blur along rows, then columns; output may be the input. A side of 2 or
+    // less is copied.
+    void fattalBlur(const Array2D<float>& input, Array2D<float>& output, int from, int to);
+    void downsampleBox(const Array2D<float>& source, Array2D<float>& destination, int from, int to);
+    void upsampleNearest(const Array2D<float>& source, Array2D<float>& destination, int from, int to);
+    // Gradient magnitudes of pyramid level k; returns their mean.
+    float fattalGradients(const Array2D<float>& level, Array2D<float>& gradient, int k, int from, int to);
+    void fattalAttenuation(Array2D<float>& FI, Array2D<float>** gradients, const float* averages, int levels,
+                           int detail, float alpha, float beta, float noise, bool multiply);
+    // U with the 5-point Laplacian of U equal to F, borders mirrored, largest value at or below
+    // 0; B is scratch and keeps the scaled cosine coefficients of F.
+    void solvePoisson(const Array2D<float>& F, Array2D<float>& U, Array2D<float>& B);
+    void toEigenSpace(const Array2D<float>& source, Array2D<float>& destination, int from, int to);
+    // Scales source in place before the transform.
+    void fromEigenSpace(Array2D<float>& source, Array2D<float>& destination, int from, int to);
+
     // Operators built later: they leave the picture as it is (a colour-table operator leaves the
     // identity table, a direct one copies the source).
     QVariantMap reinhard05Statistics(const QImage& photo, float gamma, float brightness);
@@ -45,17 +69,35 @@ public:
     QVariantMap reinhard02Statistics(const QImage& photo, float key);
     void reinhard02(const QImage& table, QImage& output, float gamma, float key, float phi, int num, int low,
                     int high, bool usescale, const QVariantMap& statistics);
-    void fattal(const QImage& source, QImage& destination, float gamma, float alpha, float beta, float saturation,
-                float noise, int detail);
-    void durand(const QImage& source, QImage& destination, float gamma, float sigmas, float sigmar,
-                float contrast);
-    void ashikhmin(const QImage& table, QImage& output, float gamma, bool simple, float lc, int eq);
     void mantiuk(const QImage& source, QImage& destination, float gamma, float scale, float saturation,
                  float detail, bool conteq);
     void ferradans(const QImage& source, QImage& destination, float gamma, float rho, float alpha);
     void pattanaik(const QImage& table, QImage& output, float gamma, bool local, float multiplier, float acon,
                    float brod, bool autolum);
     void mai(const QImage& table, QImage& output, float gamma);
+
+    // Durand and Dorsey's fast bilateral tone mapping: the log intensity splits into a base layer
+    // (its edge-preserving blur) and the detail; the base is compressed to the contrast, the
+    // detail kept, and the colour rebuilt from the channel ratios.
+    void durand(const QImage& source, QImage& destination, float gamma, float sigmas, float sigmar,
+                float contrast);
+    // Bilateral filter of a float plane into a plane of the same size; sigmaSpace also sets the
+    // radius.
+    void bilateralFilter(const Array2D<float>& source, Array2D<float>& destination, float sigmaColor,
+                         float sigmaSpace, int progressFrom, int progressTo);
+    // The pLow and pHigh points of the distribution of width x height values, read from a
+    // histogram; nothing is written for no values.
+    void percentileRange(const float* values, int width, int height, float pLow, float* low, float pHigh,
+                         float* high, int progressFrom, int progressTo);
+
+    // Ashikhmin's mapping through the perceptual capacity function, of the luminance itself
+    // (simple) or around a local adaptation luminance; X, Y and Z keep their ratios.
+    void ashikhmin(const QImage& table, QImage& output, float gamma, bool simple, float lc, int eq);
+    // Linear sRGB (D65) to CIE XYZ and back; the outputs may be the inputs.
+    void convertRgbToXyz(Array2D<float>& in1, Array2D<float>& in2, Array2D<float>& in3, Array2D<float>& out1,
+                         Array2D<float>& out2, Array2D<float>& out3, int progressFrom, int progressTo);
+    void convertXyzToRgb(Array2D<float>& in1, Array2D<float>& in2, Array2D<float>& in3, Array2D<float>& out1,
+                         Array2D<float>& out2, Array2D<float>& out3, int progressFrom, int progressTo);
 
     // The fast local Laplacian filter: the log luminance is remapped around a series of
     // references, and each pixel and level of the output pyramid interpolates between the
@@ -104,3 +146,10 @@ public:
 private:
     std::pair<int, int> stepRange(const char* name);
 };
+
+// Ashikhmin's perceptual capacity of a luminance, in single precision.
+float ashikhminCapacity(float l);
+
+// The eigenvalues -4 sin^2(pi i / (2 (n - 1))), i = 0..n - 1, of the 5-point Laplacian along one
+// side of n samples with mirrored borders.
+std::vector<double> laplaceEigenvalues(int n);

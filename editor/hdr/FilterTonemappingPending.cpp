@@ -31,21 +31,6 @@ void FilterTonemappingEngine::reinhard02(const QImage&, QImage&, float, float, f
 {
 }
 
-void FilterTonemappingEngine::fattal(const QImage& source, QImage& destination, float, float, float, float, float,
-                                     int)
-{
-    copyInto(source, destination);
-}
-
-void FilterTonemappingEngine::durand(const QImage& source, QImage& destination, float, float, float, float)
-{
-    copyInto(source, destination);
-}
-
-void FilterTonemappingEngine::ashikhmin(const QImage&, QImage&, float, bool, float, int)
-{
-}
-
 void FilterTonemappingEngine::mantiuk(const QImage& source, QImage& destination, float, float, float, float, bool)
 {
     copyInto(source, destination);

@@ -7,6 +7,7 @@
 #include "editor/kernels/BilateralKernels.h"
 #include "editor/kernels/BucketKernels.h"
 #include "editor/kernels/DespeckleKernels.h"
+#include "editor/kernels/FattalKernels.h"
 #include "editor/kernels/MorphologyKernels.h"
 #include "kernels/BlurKernels.h"
 #include "editor/kernels/BoxBlurKernel.h"
@@ -47,6 +48,12 @@
 #include "editor/kernels/InpaintKernels.h"
 #include "editor/kernels/InpaintPatchKernels.h"
 #include "editor/kernels/LaplacianKernels.h"
+#include "editor/kernels/DurandKernels.h"
+#include "editor/kernels/AshikhminKernels.h"
+#include "editor/kernels/TonemapColorSpaceKernels.h"
+#include "editor/kernels/TonemapResamplingKernels.h"
+#include "editor/kernels/TonemapScalingKernels.h"
+#include "editor/kernels/TonemapStatisticsKernels.h"
 #include "editor/kernels/LevelKernels.h"
 #include "editor/kernels/LightKernels.h"
 #include "editor/kernels/MedianKernels.h"
@@ -253,6 +260,13 @@ FilterThreadWorker::FilterThreadWorker(FilterThreadWorkerController* controller)
         m_kernels.insert(QString::fromLatin1(row.name), FilterKernelEntry{row.kernel, row.gpu});
     registerTonemapKernels(m_kernels);
     registerLaplacianKernels(m_kernels);
+    registerDurandKernels(m_kernels);
+    registerAshikhminKernels(m_kernels);
+    registerTonemapStatisticsKernels(m_kernels);
+    registerTonemapScalingKernels(m_kernels);
+    registerTonemapColorSpaceKernels(m_kernels);
+    registerTonemapResamplingKernels(m_kernels);
+    registerFattalKernels(m_kernels);
 }
 
 FilterThreadWorker::~FilterThreadWorker() = default;

@@ -157,21 +157,21 @@ void kernelTonemapLuminance(FilterThreadWorkerReq* req, const QVariantMap& band,
     int start = 0, end = 0;
     if (!gray || !maxlum || !minlum || !avlum || !logbuf || w <= 0 || !itemBand(band, INT_MAX, &start, &end))
         return;
-    float lo = 0, hi = 0;
-    double sum = 0;
-    forEachPlaneRow(start, end, worker, req, true, [&](int y) {
+    // The range starts at 0, not at the first sample, so for a luminance plane lo stays 0.
+    float lo = 0, hi = 0, sum = 0;
+    forEachPlaneRow(start, end, worker, req, false, [&](int y) {
         const float* row = gray + qsizetype(y) * w;
         for (int x = 0; x < w; ++x) {
             const float v = row[x];
-            lo = std::min(lo, v);
-            hi = std::max(hi, v);
+            lo = std::fmin(lo, v);
+            hi = std::fmax(hi, v);
             sum += logbuf[tableIndex(v)];
         }
     });
     QMutexLocker lock(worker->sharedMutex());
-    *minlum = std::min(*minlum, lo);
-    *maxlum = std::max(*maxlum, hi);
-    *avlum += float(sum);
+    *minlum = std::fmin(lo, *minlum);
+    *maxlum = std::fmax(hi, *maxlum);
+    *avlum += sum;
 }
 
 void kernelTonemapMinmax(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThreadWorker* worker)
@@ -184,11 +184,14 @@ void kernelTonemapMinmax(FilterThreadWorkerReq* req, const QVariantMap& band, Fi
     if (!gray || !minlum || !maxlum || w <= 0 || !itemBand(band, INT_MAX, &start, &end))
         return;
     float lo = gray[qsizetype(start) * w], hi = lo;
-    forEachPlaneRow(start, end, worker, req, true, [&](int y) {
+    forEachPlaneRow(start, end, worker, req, false, [&](int y) {
         const float* row = gray + qsizetype(y) * w;
         for (int x = 0; x < w; ++x) {
-            lo = std::fmin(lo, row[x]);
-            hi = std::fmax(hi, row[x]);
+            const float v = row[x];
+            if (v < lo)
+                lo = v;
+            if (v > hi)
+                hi = v;
         }
     });
     QMutexLocker lock(worker->sharedMutex());
@@ -226,7 +229,7 @@ void kernelTonemapScale(FilterThreadWorkerReq* req, const QVariantMap& band, Fil
     int start = 0, end = 0;
     if (!level || !gray || !red || !green || !blue || w <= 0 || !itemBand(band, INT_MAX, &start, &end))
         return;
-    forEachPlaneRow(start, end, worker, req, true, [&](int y) {
+    forEachPlaneRow(start, end, worker, req, false, [&](int y) {
         const qsizetype o = qsizetype(y) * w;
         for (qsizetype i = o; i < o + w; ++i) {
             const float factor = gray[i] != 0.0f ? level[i] / gray[i] : 0.0f;

@@ -141,7 +141,10 @@ void TestTonemapWorker::plans_data()
                        "TonemapResult", "Lut3D"}
         << "Lut3D" << 51 << 100;
     QTest::newRow("durand: tonemap and amount only")
-        << QVariantMap{{"type", "durand"}, {"amount", 50}} << QStringList{"TonemapAmount"} << "TonemapAmount" << 95 << 100;
+        << QVariantMap{{"type", "durand"}, {"amount", 50}}
+        << QStringList{"TonemapChannels", "DurandIntensity", "DurandLog", "TonemapMinmax", "TonemapBilateral",
+                       "TonemapMinmax", "DurandApply", "TonemapResult", "TonemapAmount"}
+        << "TonemapAmount" << 95 << 100;
 }
 
 void TestTonemapWorker::plans()

@@ -1,5 +1,10 @@
 #include "ToolMenuManager.h"
 
+#include "browser/viewer/ClipboardServices.h"
+#include "tools/batch/BatchRenameDialog.h"
+#include "tools/tabs/ColorPickerDialog.h"
+#include "tools/tabs/ScreenCaptureDialog.h"
+
 #include <QAction>
 #include <QWidget>
 
@@ -21,6 +26,21 @@ ToolMenuManager::ToolMenuManager(QObject* parent)
 {
 }
 
+ScreenCaptureDialog* ToolMenuManager::captureDialog() const
+{
+    return m_captureDialog;
+}
+
+ColorPickerDialog* ToolMenuManager::colorPicker() const
+{
+    return m_colorPicker;
+}
+
+BatchRenameDialog* ToolMenuManager::renameDialog() const
+{
+    return m_renameDialog;
+}
+
 QWidget* ToolMenuManager::parentWidget() const
 {
     return qobject_cast<QWidget*>(parent());
@@ -28,10 +48,8 @@ QWidget* ToolMenuManager::parentWidget() const
 
 bool ToolMenuManager::isCommandAvailable(const QString& command)
 {
-    // ScreenCaptureDialog, ColorPickerDialog and BatchRenameDialog are not built yet; their
-    // entries are listed but not offered until they are.
-    Q_UNUSED(command);
-    return false;
+    return command == QLatin1String("screencapture") || command == QLatin1String("colorpicker") ||
+           command == QLatin1String("rename");
 }
 
 void ToolMenuManager::populateMenu(QWidget* menu)
@@ -53,13 +71,23 @@ void ToolMenuManager::onMenuActionTriggered()
     const QString command = sender() ? sender()->property("_cmd").toString() : QString();
     if (!isCommandAvailable(command))
         return;
+    QWidget* parent = parentWidget();
     QWidget* window = nullptr;
-    if (command == QLatin1String("screencapture"))
+    if (command == QLatin1String("screencapture")) {
+        if (!m_captureDialog) {
+            m_captureDialog = new ScreenCaptureDialog(parent);
+            connect(m_captureDialog, &ScreenCaptureDialog::captured, this, &ToolMenuManager::onScreenCaptured);
+        }
         window = m_captureDialog;
-    else if (command == QLatin1String("colorpicker"))
+    } else if (command == QLatin1String("colorpicker")) {
+        if (!m_colorPicker)
+            m_colorPicker = new ColorPickerDialog(parent);
         window = m_colorPicker;
-    else if (command == QLatin1String("rename"))
+    } else if (command == QLatin1String("rename")) {
+        if (!m_renameDialog)
+            m_renameDialog = new BatchRenameDialog(QStringLiteral("Batch/Rename"), parent);
         window = m_renameDialog;
+    }
     if (window) {
         window->show();
         window->raise();
@@ -69,8 +97,6 @@ void ToolMenuManager::onMenuActionTriggered()
 void ToolMenuManager::onScreenCaptured(QImage image, QString filename)
 {
     QMimeData mimeData;
-    mimeData.setImageData(image);
-    if (!filename.isEmpty())
-        mimeData.setData(QStringLiteral("application/x-duskmeadow-filename"), filename.toUtf8());
+    setMimeImageData(&mimeData, image, filename);
     emit tabRequested(QStringLiteral("editor"), mimeData, QStringLiteral("open"));
 }

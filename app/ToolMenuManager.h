@@ -5,7 +5,10 @@
 #include <QObject>
 #include <QPointer>
 
+class BatchRenameDialog;
+class ColorPickerDialog;
 class QWidget;
+class ScreenCaptureDialog;
 
 // The utility windows behind the "tools" tab button: screen capture, the screen colour picker
 // and batch rename. Each window is created on first use and reused afterwards; a capture meant
@@ -17,8 +20,12 @@ public:
 
     void populateMenu(QWidget* menu);
 
-    // Whether the window behind a "_cmd" value is part of this build.
+    // Whether a "_cmd" value names one of the three windows.
     static bool isCommandAvailable(const QString& command);
+
+    ScreenCaptureDialog* captureDialog() const;
+    ColorPickerDialog* colorPicker() const;
+    BatchRenameDialog* renameDialog() const;
 
 signals:
     void tabRequested(QString tab, const QMimeData& mimeData, QString mode);
@@ -30,8 +37,8 @@ private slots:
 private:
     QWidget* parentWidget() const;
 
-    // The windows themselves come with the capture, colour picker and batch pages.
-    QPointer<QWidget> m_captureDialog;
-    QPointer<QWidget> m_colorPicker;
-    QPointer<QWidget> m_renameDialog;
+    // Children of the main window, which deletes them; guarded so a deleted one is made anew.
+    QPointer<ScreenCaptureDialog> m_captureDialog;
+    QPointer<ColorPickerDialog> m_colorPicker;
+    QPointer<BatchRenameDialog> m_renameDialog;
 };

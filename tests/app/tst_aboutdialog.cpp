@@ -1,6 +1,9 @@
 #include "AboutDialog.h"
 #include "ProgramResources.h"
 #include "ToolMenuManager.h"
+#include "tools/batch/BatchRenameDialog.h"
+#include "tools/tabs/ColorPickerDialog.h"
+#include "tools/tabs/ScreenCaptureDialog.h"
 #include "shell/AppLog.h"
 #include "shell/CoLanguage.h"
 #include "shell/Resources.h"
@@ -135,21 +138,35 @@ void TestAboutDialog::toolsMenuEntries()
 {
     QWidget window;
     ToolMenuManager manager(&window);
-    QMenu menu;
-    manager.populateMenu(&menu);
-    const QList<QAction*> actions = menu.actions();
-    QCOMPARE(actions.size(), 3);
-    QCOMPARE(actions.at(0)->property("_cmd").toString(), QStringLiteral("screencapture"));
-    QCOMPARE(actions.at(1)->property("_cmd").toString(), QStringLiteral("colorpicker"));
-    QCOMPARE(actions.at(2)->property("_cmd").toString(), QStringLiteral("rename"));
-    QCOMPARE(actions.at(0)->text(), QStringLiteral("Screen Capture"));
-    for (QAction* action : actions) {
-        QCOMPARE(action->parent(), static_cast<QObject*>(&menu));
-        // Their windows are not part of this build yet: listed, not offered.
-        QVERIFY(!action->isEnabled());
-        action->trigger();
+    QList<QWidget*> firstWindows;
+    // The menu is built afresh on every use; each window is made once and shown again.
+    for (int round = 0; round < 2; ++round) {
+        QMenu menu;
+        manager.populateMenu(&menu);
+        const QList<QAction*> actions = menu.actions();
+        QCOMPARE(actions.size(), 3);
+        QCOMPARE(actions.at(0)->property("_cmd").toString(), QStringLiteral("screencapture"));
+        QCOMPARE(actions.at(1)->property("_cmd").toString(), QStringLiteral("colorpicker"));
+        QCOMPARE(actions.at(2)->property("_cmd").toString(), QStringLiteral("rename"));
+        QCOMPARE(actions.at(0)->text(), QStringLiteral("Screen Capture"));
+        for (QAction* action : actions) {
+            QCOMPARE(action->parent(), static_cast<QObject*>(&menu));
+            QVERIFY(action->isEnabled());
+            action->trigger();
+        }
+        const QList<QWidget*> shown{manager.captureDialog(), manager.colorPicker(), manager.renameDialog()};
+        for (QWidget* w : shown) {
+            QVERIFY(w);
+            QCOMPARE(w->parentWidget(), &window);
+            QVERIFY(w->isVisible());
+            w->close();
+        }
+        if (round == 0)
+            firstWindows = shown;
+        else
+            QCOMPARE(shown, firstWindows);
     }
-    QVERIFY(window.findChildren<QDialog*>().isEmpty());
+    QCOMPARE(window.findChildren<ScreenCaptureDialog*>().size(), 1);
 }
 
 void TestAboutDialog::captureGoesToTheEditor_data()

@@ -107,6 +107,11 @@ private slots:
         for (const char* folder : {"texture", "dirt", "oldphoto"})
             for (const char* sub : {"free", "zud"})
                 QVERIFY(QDir(m_resources->path()).mkpath(QStringLiteral("res/overlay/%1/%2").arg(folder, sub)));
+        // The picture of the none entries.
+        QVERIFY(QDir(m_resources->path()).mkpath("res/themes/basic"));
+        QImage none(4, 4, QImage::Format_RGB32);
+        none.fill(qRgb(0, 255, 0));
+        QVERIFY(none.save(m_resources->path() + "/res/themes/basic/overlay_none.png"));
         setExternalResourcePath(m_resources->path());
     }
     void cleanup() { setExternalResourcePath(QString()); }
@@ -475,10 +480,11 @@ private slots:
         const QRect none = l->m_entries.at(0).imageRect;
         // The dirt picture is transparent at its corner: mid grey, dark grey once black is on.
         QTRY_COMPARE_WITH_TIMEOUT(QColor(l->grab().toImage().pixel(tile.topLeft() + QPoint(1, 1))).red(), 128, 10000);
-        const QRgb noneBefore = l->grab().toImage().pixel(none.center());
+        QCOMPARE(l->grab().toImage().pixel(none.center()), qRgb(0, 255, 0));
         page.colorGroup()->button(EditorFilmDirtWidget::Black)->click();
         QTRY_COMPARE(QColor(l->grab().toImage().pixel(tile.topLeft() + QPoint(1, 1))).red(), 127);
-        QCOMPARE(l->grab().toImage().pixel(none.center()), noneBefore);
+        // The none entry is never inverted.
+        QCOMPARE(l->grab().toImage().pixel(none.center()), qRgb(0, 255, 0));
     }
 
     // ---- old photo page ----

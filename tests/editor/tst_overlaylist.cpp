@@ -10,6 +10,7 @@
 #include <QButtonGroup>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -317,6 +318,32 @@ private slots:
             return false;
         };
         QTRY_VERIFY_WITH_TIMEOUT(hasRed(), 10000);
+    }
+
+    void shippedAssetsFillEveryCategory()
+    {
+        // The overlay assets the build generates, seen as the resource tree.
+        QTemporaryDir shipped;
+        QVERIFY(QDir(shipped.path()).mkpath("res"));
+        QVERIFY(QFile::link(TestSupport::buildDir() + "/resources/generated-overlay/overlay", shipped.path() + "/res/overlay"));
+        setExternalResourcePath(shipped.path());
+        EditorObjectOverlayListWidget w;
+        for (int i = 0; i < w.categoryCount(); ++i) {
+            const QStringList listed = names(w.categoryLists(i));
+            QVERIFY2(listed.size() > 2, qPrintable(QString::number(i)));
+            const QList<CoImageListCategory> lists = w.categoryLists(i);
+            for (const CoImageListCategory& list : lists)
+                for (const CoImageListItem& item : list.items)
+                    QVERIFY(item.filePath.isEmpty() || QFileInfo(item.filePath).isFile());
+        }
+        // Every mask file has its picture beside it.
+        const QList<CoImageListItem> masks = w.categoryLists(0).first().items;
+        for (const CoImageListItem& item : masks) {
+            if (item.filePath.isEmpty())
+                continue;
+            const QString stem = item.filePath.left(item.filePath.size() - 4);
+            QVERIFY2(QFileInfo(stem + ".png").isFile() || QFileInfo(stem + ".svg").isFile(), qPrintable(item.filePath));
+        }
     }
 
 private:

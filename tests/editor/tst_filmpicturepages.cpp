@@ -22,6 +22,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -611,6 +612,29 @@ private slots:
         QCOMPARE(page.buildActionProperty(true).value("mode").toString(), QStringLiteral("Texture"));
         // The page that was current before went back to its defaults.
         QCOMPARE(looks->strengthBox()->intValue(), 100);
+    }
+
+    void shippedAssetsFillThePages()
+    {
+        // The overlay assets the build generates, seen as the resource tree.
+        QTemporaryDir shipped;
+        QVERIFY(QDir(shipped.path()).mkpath("res"));
+        QVERIFY(QFile::link(TestSupport::buildDir() + "/resources/generated-overlay/overlay", shipped.path() + "/res/overlay"));
+        setExternalResourcePath(shipped.path());
+        EditorFilmTextureWidget texture;
+        EditorFilmDirtWidget dirt;
+        EditorFilmOldPhotoWidget oldPhoto;
+        for (EditorFilmWidget* page : QList<EditorFilmWidget*>{&texture, &dirt, &oldPhoto}) {
+            page->setImages(photo(8, 8), photo(4, 4));
+            page->enter(ActionProperty(), true);
+        }
+        for (CoImageListWidget* list : {texture.listWidget(), dirt.listWidget(), oldPhoto.listWidget()}) {
+            const auto& entries = inner(list)->m_entries;
+            QVERIFY(entries.size() > 2);
+            QVERIFY(entries.first().filePath.isEmpty());
+            for (int i = 1; i < entries.size(); ++i)
+                QVERIFY2(QFileInfo(entries.at(i).filePath).isFile(), qPrintable(entries.at(i).filePath));
+        }
     }
 
 private:

@@ -331,6 +331,14 @@ ICONS = {
     "editor_miniature_linear": union(frame(0.12, 0.2, 0.88, 0.8), rect(0.12, 0.5, 0.88, 0.8)),
     "editor_miniature_reflected": union(frame(0.12, 0.2, 0.88, 0.8), rect(0.12, 0.2, 0.88, 0.36), rect(0.12, 0.64, 0.88, 0.8)),
     "editor_miniature_circular": union(frame(0.12, 0.2, 0.88, 0.8), minus(rect(0.12, 0.2, 0.88, 0.8), disc(0.5, 0.5, 0.22))),
+    # The object overlay list's category buttons.
+    "objoverlay_mask": union(frame(0.16, 0.16, 0.84, 0.84, W * 0.6), disc(0.5, 0.5, 0.24)),
+    "objoverlay_pattern": dots([(u, v) for v in (0.25, 0.5, 0.75) for u in (0.25, 0.5, 0.75)], 0.08),
+    "objoverlay_overlay": union(frame(0.12, 0.12, 0.62, 0.62), rect(0.38, 0.38, 0.88, 0.88)),
+    "objoverlay_oldphoto": union(frame(0.14, 0.18, 0.86, 0.82, W * 0.7), MOUNTAIN, poly([(0.14, 0.18), (0.34, 0.18), (0.14, 0.38)])),
+    "objoverlay_dirtscratch": union(seg(0.2, 0.15, 0.45, 0.85, W * 0.5), seg(0.6, 0.1, 0.8, 0.6, W * 0.5),
+                                    dots([(0.7, 0.8), (0.3, 0.4), (0.85, 0.3)], 0.05)),
+    "objoverlay_texture": union(frame(0.14, 0.14, 0.86, 0.86, W * 0.6), clip(rect(0.14, 0.14, 0.86, 0.86), hatch(0.14, 0.14, 0.86, 0.86, 0.14))),
     # The ends of the perspective page's tilt sliders.
     "editor_lc_vertical_01": path([(0.32, 0.2), (0.68, 0.2), (0.86, 0.8), (0.14, 0.8)], closed=True),
     "editor_lc_vertical_02": path([(0.14, 0.2), (0.86, 0.2), (0.68, 0.8), (0.32, 0.8)], closed=True),

@@ -5,9 +5,11 @@
 - mask/: "category.ini" with the categories "free" and "zud"; mask files (".ini") with their
   pictures: plain masks (no section), a "tile" mask, and "pattern" masks that stamp their picture
   and part pictures ("<name><ext>.png") at placements on a "patternsize" canvas;
-- patternmask/: SVG tiles in "basic" and "category.ini" with the "ThumbnailScale" section
-  (lower-case file base names);
-- overlay/, oldphoto/, dirt/, texture/: pictures, each folder with a "category.ini";
+- patternmask/: SVG tiles in "free" and "zud" and "category.ini" with the "ThumbnailScale"
+  section (lower-case file base names);
+- overlay/, oldphoto/, dirt/, texture/: pictures in "free" and "zud", each folder with a
+  "category.ini" whose categories list the name prefixes (the part of a file name before its
+  first "-") of their pictures;
 - paper/: grey paper sheets for the paper filter, listed as they are (no "category.ini"); the
   number after a name's last "-" is the sheet's neutral level, 128 without one.
 
@@ -171,7 +173,8 @@ PATTERN_TILES = {
 PATTERN_CATEGORY = """# Pattern cut-out tiles; ThumbnailScale enlarges the list thumbnails of fine tiles.
 [basic]
 title=Basic
-folder=basic
+folder=free,zud
+prefix=dots,checks,stripes,diamonds,hearts
 
 [ThumbnailScale]
 dots=0.5
@@ -183,10 +186,12 @@ MASK_CATEGORY = """# Mask files of the object overlays: plain, tiled and stamped
 [free]
 title=Free
 folder=free
+prefix=circle,heart,dots,stars
 
 [zud]
 title=Zud
 folder=zud
+prefix=vignette,stripe,confetti
 """
 
 PLAIN = "# A plain mask: its picture as it is.\n"
@@ -207,12 +212,24 @@ MASKS = {
                      "1100,1000,45,2,2;1750,1200;500,1750,75;1200,1700,20;1800,1800\n", dots, {}),
 }
 
+# Pictures by folder and file ("free/..." or "zud/..."); file names give the list prefixes.
 PICTURES = {
-    "overlay": {"leak-warm": light_leak((255, 170, 60, 0.15)), "leak-cool": light_leak((80, 160, 255, 0.85)),
-                "leak-rose": light_leak((255, 90, 150, 0.5))},
-    "oldphoto": {"paper-1": sepia_paper(3), "paper-2": sepia_paper(8)},
-    "dirt": {"scratches-1": scratches(11), "scratches-2": scratches(23), "dust": scratches(42)},
-    "texture": {"canvas": texture(5, 8), "stone": texture(9, 4), "grain": texture(13, 16)},
+    "overlay": {"free/leak_a-01": light_leak((255, 170, 60, 0.15)), "free/leak_a-02": light_leak((255, 90, 150, 0.5)),
+                "zud/leak_b-01": light_leak((80, 160, 255, 0.85))},
+    "oldphoto": {"free/oldphoto_a-01": sepia_paper(3), "free/oldphoto_a-02": sepia_paper(5),
+                 "zud/oldphoto_b-01": sepia_paper(8)},
+    "dirt": {"free/dirtdust-1": scratches(42), "free/dirtscratches-1": scratches(11),
+             "zud/dirtscratches-2": scratches(23)},
+    "texture": {"free/canvas-fine": texture(5, 8), "free/stone-1": texture(9, 4), "zud/grain-1": texture(13, 16),
+                "zud/canvas-coarse": texture(17, 5)},
+}
+
+# The categories of each picture folder: section, title and its prefixes.
+PICTURE_CATEGORIES = {
+    "overlay": [("leak", "Light", "leak_a,leak_b")],
+    "oldphoto": [("paper", "Paper", "oldphoto_a"), ("worn", "Worn", "oldphoto_b")],
+    "dirt": [("dust", "Dust", "dirtdust"), ("scratches", "Scratches", "dirtscratches")],
+    "texture": [("canvas", "Canvas", "canvas"), ("stone", "Stone", "stone,grain")],
 }
 
 def paper(seed, cells, level):
@@ -224,7 +241,11 @@ def paper(seed, cells, level):
 
 PAPERS = {"cotton": paper(31, 6, 128), "kraft-140": paper(37, 10, 140), "washi-120": paper(41, 3, 120)}
 
-FOLDER_CATEGORY = "# Pictures of the %s overlays.\n[basic]\ntitle=Basic\nfolder=.\n"
+def folder_category(folder):
+    text = "# Pictures of the %s overlays: each category lists its name prefixes.\n" % folder
+    for section, title, prefixes in PICTURE_CATEGORIES[folder]:
+        text += "[%s]\ntitle=%s\nfolder=free,zud\nprefix=%s\n\n" % (section, title, prefixes)
+    return text
 
 
 def outputs():
@@ -237,9 +258,10 @@ def outputs():
             files["overlay/mask/%s%s.png" % (name, ext)] = ("png", part)
     files["overlay/patternmask/category.ini"] = PATTERN_CATEGORY.encode()
     for name, text in PATTERN_TILES.items():
-        files["overlay/patternmask/basic/%s.svg" % name] = text.encode()
+        sub = "zud" if name in ("diamonds", "hearts") else "free"
+        files["overlay/patternmask/%s/%s.svg" % (sub, name)] = text.encode()
     for folder, pictures in PICTURES.items():
-        files["overlay/%s/category.ini" % folder] = (FOLDER_CATEGORY % folder).encode()
+        files["overlay/%s/category.ini" % folder] = folder_category(folder).encode()
         for name, picture in pictures.items():
             kind = "rgba" if folder in ("overlay", "oldphoto") else "png"
             files["overlay/%s/%s.png" % (folder, name)] = (kind, picture)

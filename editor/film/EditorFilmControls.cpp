@@ -3,7 +3,10 @@
 #include "common/graphics/GraphicsView.h"
 #include "common/widgets/CoTabWidget.h"
 #include "editor/film/EditorFilmCurveWidget.h"
+#include "editor/film/EditorFilmDirtWidget.h"
 #include "editor/film/EditorFilmLensflareWidget.h"
+#include "editor/film/EditorFilmOldPhotoWidget.h"
+#include "editor/film/EditorFilmTextureWidget.h"
 #include "editor/film/EditorFilmWidget.h"
 
 #include <QGridLayout>
@@ -30,6 +33,9 @@ EditorFilmControls::EditorFilmControls(int kind, GraphicsView* view, QWidget* pa
     if (m_kind == Films) {
         addPage(FilmLooks, new EditorFilmCurveWidget(false));
         addPage(Duotone, new EditorFilmCurveWidget(true));
+        addPage(OldPhoto, new EditorFilmOldPhotoWidget);
+        addPage(Dirt, new EditorFilmDirtWidget);
+        addPage(Texture, new EditorFilmTextureWidget);
     } else {
         addPage(Lensflare, new EditorFilmLensflareWidget(view));
     }

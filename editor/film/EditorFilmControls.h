@@ -21,6 +21,8 @@ public:
     enum Kind { Films = 0, Lights = 1 };
     // Tab ids of the film pages.
     enum FilmTab { FilmLooks = 0, Duotone = 1 };
+    // Tab ids of the film pages that lay a picture over the photo.
+    enum FilmPictureTab { OldPhoto = 4, Dirt = 5, Texture = 6 };
     // Tab ids of the light pages.
     enum LightTab { Lensflare = 3 };
 

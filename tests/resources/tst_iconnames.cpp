@@ -132,7 +132,7 @@ const QRegularExpression& iconNameForm()
 const QRegularExpression& iconFamilyForm()
 {
     static const QRegularExpression form(
-        "^(?:anigif|common|editor|fullscreen|loupeview|nav|playmin|popup|titlebar|viewer)_[a-z0-9_]*[a-z0-9]$");
+        "^(?:anigif|common|editor|fullscreen|loupeview|nav|objoverlay|playmin|popup|titlebar|viewer)_[a-z0-9_]*[a-z0-9]$");
     return form;
 }
 

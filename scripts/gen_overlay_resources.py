@@ -7,7 +7,8 @@
   and part pictures ("<name><ext>.png") at placements on a "patternsize" canvas;
 - patternmask/: SVG tiles in "basic" and "category.ini" with the "ThumbnailScale" section
   (lower-case file base names);
-- overlay/, oldphoto/, dirt/, texture/: pictures, each folder with a "category.ini";
+- oldphoto/, dirt/, texture/: pictures, each folder with a "category.ini" (the overlay
+  pictures come from gen_film_overlays.py);
 - paper/: grey paper sheets for the paper filter, listed as they are (no "category.ini"); the
   number after a name's last "-" is the sheet's neutral level, 128 without one.
 
@@ -130,15 +131,6 @@ def scratches(seed):
     return value
 
 
-def light_leak(hue):
-    def colour(x, y):
-        d = math.hypot(x - hue[3], y - 0.2)
-        k = max(0.0, 1 - d / 0.9)
-        return (hue[0] * k + 128 * (1 - k), hue[1] * k + 128 * (1 - k), hue[2] * k + 128 * (1 - k), 255)
-
-    return colour
-
-
 def sepia_paper(seed):
     field = noise_field(seed, 6)
 
@@ -208,8 +200,6 @@ MASKS = {
 }
 
 PICTURES = {
-    "overlay": {"leak-warm": light_leak((255, 170, 60, 0.15)), "leak-cool": light_leak((80, 160, 255, 0.85)),
-                "leak-rose": light_leak((255, 90, 150, 0.5))},
     "oldphoto": {"paper-1": sepia_paper(3), "paper-2": sepia_paper(8)},
     "dirt": {"scratches-1": scratches(11), "scratches-2": scratches(23), "dust": scratches(42)},
     "texture": {"canvas": texture(5, 8), "stone": texture(9, 4), "grain": texture(13, 16)},
@@ -241,7 +231,7 @@ def outputs():
     for folder, pictures in PICTURES.items():
         files["overlay/%s/category.ini" % folder] = (FOLDER_CATEGORY % folder).encode()
         for name, picture in pictures.items():
-            kind = "rgba" if folder in ("overlay", "oldphoto") else "png"
+            kind = "rgba" if folder == "oldphoto" else "png"
             files["overlay/%s/%s.png" % (folder, name)] = (kind, picture)
     for name, picture in PAPERS.items():
         files["overlay/paper/%s.png" % name] = ("png", picture)

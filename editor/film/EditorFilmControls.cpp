@@ -4,6 +4,8 @@
 #include "common/widgets/CoTabWidget.h"
 #include "editor/film/EditorFilmCurveWidget.h"
 #include "editor/film/EditorFilmLensflareWidget.h"
+#include "editor/film/EditorFilmLightLeakWidget.h"
+#include "editor/film/EditorFilmOverlayWidget.h"
 #include "editor/film/EditorFilmWidget.h"
 
 #include <QGridLayout>
@@ -30,7 +32,9 @@ EditorFilmControls::EditorFilmControls(int kind, GraphicsView* view, QWidget* pa
     if (m_kind == Films) {
         addPage(FilmLooks, new EditorFilmCurveWidget(false));
         addPage(Duotone, new EditorFilmCurveWidget(true));
+        addPage(Overlay, new EditorFilmOverlayWidget);
     } else {
+        addPage(LightLeak, new EditorFilmLightLeakWidget);
         addPage(Lensflare, new EditorFilmLensflareWidget(view));
     }
     for (const auto& entry : qAsConst(m_pages))

@@ -20,9 +20,9 @@ class EditorFilmControls : public QWidget {
 public:
     enum Kind { Films = 0, Lights = 1 };
     // Tab ids of the film pages.
-    enum FilmTab { FilmLooks = 0, Duotone = 1 };
+    enum FilmTab { FilmLooks = 0, Duotone = 1, Overlay = 3 };
     // Tab ids of the light pages.
-    enum LightTab { Lensflare = 3 };
+    enum LightTab { LightLeak = 0, Lensflare = 3 };
 
     EditorFilmControls(int kind, GraphicsView* view, QWidget* parent = nullptr);
 

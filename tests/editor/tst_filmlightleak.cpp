@@ -10,7 +10,7 @@
 #include "editor/film/EditorFilmControls.h"
 #include "editor/film/EditorFilmLightLeakItemDelegate.h"
 #include "editor/film/EditorFilmLightLeakWidget.h"
-#include "editor/film/EditorFilmOverlayWidget.h"
+#include "editor/film/LayerPicture.h"
 #include "editor/filter/CompositionModeComboBox.h"
 #include "editor/filter/FilterProcessor.h"
 
@@ -558,6 +558,29 @@ private slots:
                            QRect(0, 0, 10, 10), false);
         }
         QCOMPARE(tile.pixelColor(5, 5), QColor(Qt::white));
+    }
+
+    void shippedPicturesReadAsDesigned()
+    {
+        const QString folder = TestSupport::buildDir() + "/resources/generated-filmoverlays/lightleaks";
+        if (!QFileInfo(folder + "/free").isDir())
+            QSKIP("the light leak pictures are not generated in this build");
+        QStringList fills;
+        int count = 0;
+        for (const char* sub : {"/free", "/zud"}) {
+            const QList<LightLeakItem*> items = EditorFilmLightLeakWidget::listLightLeakFolder(folder + sub);
+            QVERIFY(!items.isEmpty());
+            for (const LightLeakItem* item : items) {
+                ++count;
+                QVERIFY2(!readLayerPicture(item->path).isNull(), qPrintable(item->path));
+                if (item->type == QLatin1String("fill"))
+                    fills << item->name;
+            }
+            qDeleteAll(items);
+        }
+        QVERIFY(count >= 4);
+        // The cover fit is asked for by a file name, and shipped.
+        QVERIFY(!fills.isEmpty());
     }
 
     void lightControlsOpenOnTheLightLeakPage()

@@ -1,6 +1,7 @@
 #include "FilmTestSupport.h"
 #include "TestSupport.h"
 
+#include "common/pickers/ResourceCategory.h"
 #include "common/shell/Resources.h"
 #include "common/widgets/CoIconButton.h"
 #include "common/widgets/CoImageListWidget.h"
@@ -478,6 +479,25 @@ private slots:
         QFETCH(QVariantMap, layer);
         EditorFilmOverlayWidget page;
         QTEST(page.acceptsProperty(ActionProperty("Film", layer)), "accepted");
+    }
+
+    void shippedPicturesAreAllListed()
+    {
+        const QString folder = TestSupport::buildDir() + "/resources/generated-filmoverlays/overlay/overlay";
+        if (!QFileInfo(folder + "/category.ini").isFile())
+            QSKIP("the overlay pictures are not generated in this build");
+        QHash<QString, QList<CoImageListItem>> byPrefix;
+        EditorFilmOverlayWidget::listOverlayFolder(folder + "/free", &byPrefix);
+        EditorFilmOverlayWidget::listOverlayFolder(folder + "/zud", &byPrefix);
+        QStringList named;
+        for (const ResourceCategory& category : loadResourceCategories(folder))
+            named << category.prefixes;
+        QVERIFY(!byPrefix.isEmpty());
+        // Every shipped picture has a category to be listed under.
+        for (auto it = byPrefix.cbegin(); it != byPrefix.cend(); ++it)
+            QVERIFY2(named.contains(it.key()), qPrintable(it.key()));
+        for (const QString& prefix : named)
+            QVERIFY2(byPrefix.contains(prefix), qPrintable(prefix));
     }
 
     void filmControlsHoldTheOverlayPage()

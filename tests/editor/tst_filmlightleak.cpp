@@ -493,6 +493,17 @@ private slots:
         QCOMPARE(log.runs.last().value("compositionMode").toInt(), int(QPainter::CompositionMode_Multiply));
     }
 
+    void resetBeforeTheFirstEntryIsHarmless()
+    {
+        EditorFilmLightLeakWidget page;
+        QSignalSpy previews(&page, &EditorFilmWidget::previewImage);
+        page.reset();
+        QVERIFY(settled(&page));
+        QCOMPARE(previews.count(), 1);
+        QVERIFY(previews.first().at(0).value<QImage>().isNull());
+        QVERIFY(page.entries().isEmpty());
+    }
+
     void compositionModeHiddenOutsideTheTestingMode()
     {
         QVERIFY(writePicture(m_free + "Amber.png"));

@@ -451,6 +451,17 @@ private slots:
         QCOMPARE(log.runs.size(), 1);
     }
 
+    void resetBeforeTheFirstEntryIsHarmless()
+    {
+        // The film property page resets its current page before it has handed it any image.
+        EditorFilmOverlayWidget page;
+        QSignalSpy previews(&page, &EditorFilmWidget::previewImage);
+        page.reset();
+        QVERIFY(settled(&page));
+        QCOMPARE(previews.count(), 1);
+        QVERIFY(previews.first().at(0).value<QImage>().isNull());
+    }
+
     void resultsOfOtherRunsAreIgnored()
     {
         writeFolder();

@@ -7,9 +7,9 @@
   and part pictures ("<name><ext>.png") at placements on a "patternsize" canvas;
 - patternmask/: SVG tiles in "free" and "zud" and "category.ini" with the "ThumbnailScale"
   section (lower-case file base names);
-- overlay/, oldphoto/, dirt/, texture/: pictures in "free" and "zud", each folder with a
-  "category.ini" whose categories list the name prefixes (the part of a file name before its
-  first "-") of their pictures;
+- oldphoto/, dirt/, texture/: pictures in "free" and "zud", each folder with a "category.ini"
+  whose categories list the name prefixes (the part of a file name before its first "-") of
+  their pictures (the overlay pictures come from gen_film_overlays.py);
 - paper/: grey paper sheets for the paper filter, listed as they are (no "category.ini"); the
   number after a name's last "-" is the sheet's neutral level, 128 without one.
 
@@ -132,15 +132,6 @@ def scratches(seed):
     return value
 
 
-def light_leak(hue):
-    def colour(x, y):
-        d = math.hypot(x - hue[3], y - 0.2)
-        k = max(0.0, 1 - d / 0.9)
-        return (hue[0] * k + 128 * (1 - k), hue[1] * k + 128 * (1 - k), hue[2] * k + 128 * (1 - k), 255)
-
-    return colour
-
-
 def sepia_paper(seed):
     field = noise_field(seed, 6)
 
@@ -214,8 +205,6 @@ MASKS = {
 
 # Pictures by folder and file ("free/..." or "zud/..."); file names give the list prefixes.
 PICTURES = {
-    "overlay": {"free/leak_a-01": light_leak((255, 170, 60, 0.15)), "free/leak_a-02": light_leak((255, 90, 150, 0.5)),
-                "zud/leak_b-01": light_leak((80, 160, 255, 0.85))},
     "oldphoto": {"free/oldphoto_a-01": sepia_paper(3), "free/oldphoto_a-02": sepia_paper(5),
                  "zud/oldphoto_b-01": sepia_paper(8)},
     "dirt": {"free/dirtdust-1": scratches(42), "free/dirtscratches-1": scratches(11),
@@ -226,7 +215,6 @@ PICTURES = {
 
 # The categories of each picture folder: section, title and its prefixes.
 PICTURE_CATEGORIES = {
-    "overlay": [("leak", "Light", "leak_a,leak_b")],
     "oldphoto": [("paper", "Paper", "oldphoto_a"), ("worn", "Worn", "oldphoto_b")],
     "dirt": [("dust", "Dust", "dirtdust"), ("scratches", "Scratches", "dirtscratches")],
     "texture": [("canvas", "Canvas", "canvas"), ("stone", "Stone", "stone,grain")],
@@ -263,7 +251,7 @@ def outputs():
     for folder, pictures in PICTURES.items():
         files["overlay/%s/category.ini" % folder] = folder_category(folder).encode()
         for name, picture in pictures.items():
-            kind = "rgba" if folder in ("overlay", "oldphoto") else "png"
+            kind = "rgba" if folder == "oldphoto" else "png"
             files["overlay/%s/%s.png" % (folder, name)] = (kind, picture)
     for name, picture in PAPERS.items():
         files["overlay/paper/%s.png" % name] = ("png", picture)

@@ -5,7 +5,9 @@
 #include "editor/film/EditorFilmCurveWidget.h"
 #include "editor/film/EditorFilmDirtWidget.h"
 #include "editor/film/EditorFilmLensflareWidget.h"
+#include "editor/film/EditorFilmLightLeakWidget.h"
 #include "editor/film/EditorFilmOldPhotoWidget.h"
+#include "editor/film/EditorFilmOverlayWidget.h"
 #include "editor/film/EditorFilmTextureWidget.h"
 #include "editor/film/EditorFilmWidget.h"
 
@@ -33,10 +35,12 @@ EditorFilmControls::EditorFilmControls(int kind, GraphicsView* view, QWidget* pa
     if (m_kind == Films) {
         addPage(FilmLooks, new EditorFilmCurveWidget(false));
         addPage(Duotone, new EditorFilmCurveWidget(true));
+        addPage(Overlay, new EditorFilmOverlayWidget);
         addPage(OldPhoto, new EditorFilmOldPhotoWidget);
         addPage(Dirt, new EditorFilmDirtWidget);
         addPage(Texture, new EditorFilmTextureWidget);
     } else {
+        addPage(LightLeak, new EditorFilmLightLeakWidget);
         addPage(Lensflare, new EditorFilmLensflareWidget(view));
     }
     for (const auto& entry : qAsConst(m_pages))

@@ -22,9 +22,9 @@ public:
     // Tab ids of the film pages.
     enum FilmTab { FilmLooks = 0, Duotone = 1 };
     // Tab ids of the film pages that lay a picture over the photo.
-    enum FilmPictureTab { OldPhoto = 4, Dirt = 5, Texture = 6 };
+    enum FilmPictureTab { Overlay = 3, OldPhoto = 4, Dirt = 5, Texture = 6 };
     // Tab ids of the light pages.
-    enum LightTab { Lensflare = 3 };
+    enum LightTab { LightLeak = 0, Lensflare = 3 };
 
     EditorFilmControls(int kind, GraphicsView* view, QWidget* parent = nullptr);
 

@@ -234,9 +234,11 @@ private slots:
         QVERIFY(panel);
         QCOMPARE(panel->kind(), int(EditorFilmPanel::Light));
         QTRY_VERIFY_WITH_TIMEOUT(panel->isReady(), 20000);
+        // The light panel opens on its first page, the light leaks.
         QVERIFY(panel->controls()->currentWidget());
+        QCOMPARE(panel->controls()->currentWidget(), panel->controls()->widget(EditorFilmControls::LightLeak));
         QVERIFY(panel->controls()->currentWidget()->acceptsProperty(
-            ActionProperty(QStringLiteral("Lensflare"), {{QStringLiteral("mode"), QStringLiteral("Lensflare")}})));
+            ActionProperty(QStringLiteral("Film"), {{QStringLiteral("mode"), QStringLiteral("LightLeak")}})));
         QCOMPARE(panel->previewItem()->image(), before);
         panel->applyButton()->click();
         QTRY_VERIFY(!panel->isVisible());
@@ -350,7 +352,7 @@ private slots:
     void controlsSwitchPagesOnAClick()
     {
         EditorFilmControls controls(EditorFilmControls::Films, nullptr);
-        QCOMPARE(controls.tabWidget()->count(), 5);
+        QCOMPARE(controls.tabWidget()->count(), 6);
         auto* film = qobject_cast<EditorFilmCurveWidget*>(controls.widget(EditorFilmControls::FilmLooks));
         auto* duo = qobject_cast<EditorFilmCurveWidget*>(controls.widget(EditorFilmControls::Duotone));
         QVERIFY(film && duo && !film->isDuotone() && duo->isDuotone());

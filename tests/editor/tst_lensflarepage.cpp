@@ -9,6 +9,7 @@
 #include "common/widgets/CoIconButton.h"
 #include "common/widgets/CoImageListWidget.h"
 #include "common/widgets/CoSliderBox.h"
+#include "common/widgets/CoTabWidget.h"
 #include "common/widgets/CoWaitingWidget.h"
 #include "editor/area/EditorArea.h"
 #include "editor/core/HistoryManager.h"
@@ -25,6 +26,7 @@
 #include "editor/shell/pages/EditorPointSelectItem.h"
 #include "image/Image.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -78,6 +80,16 @@ EditorFilmLensflareWidget* lensflarePage(EditorFilmPanel* panel)
     return qobject_cast<EditorFilmLensflareWidget*>(panel->controls()->widget(EditorFilmControls::Lensflare));
 }
 
+// The light panel opens on its first tab: the user clicks the lens flare tab.
+EditorFilmLensflareWidget* showLensflareTab(EditorFilmPanel* panel)
+{
+    auto* tab = qobject_cast<QAbstractButton*>(panel->controls()->tabWidget()->widget(EditorFilmControls::Lensflare));
+    if (!tab)
+        return nullptr;
+    tab->click();
+    return lensflarePage(panel);
+}
+
 struct Page : EditorPageFixture {
     using EditorPageFixture::EditorPageFixture;
     EditorFilmPanel* panel = nullptr;
@@ -87,7 +99,7 @@ struct Page : EditorPageFixture {
         panel = openPanel(mode()->lightButton());
         if (!panel || !QTest::qWaitFor([this]() { return panel->isReady(); }, 20000))
             return nullptr;
-        return lensflarePage(panel);
+        return showLensflareTab(panel);
     }
 };
 
@@ -119,8 +131,10 @@ int runChild(const QString& output)
     auto* panel = qobject_cast<EditorFilmPanel*>(EditorPanel::visiblePanel());
     if (!panel)
         return 3;
-    EditorFilmLensflareWidget* page = lensflarePage(panel);
-    if (!page || !QTest::qWaitFor([panel]() { return panel->isReady(); }, 30000))
+    if (!QTest::qWaitFor([panel]() { return panel->isReady(); }, 30000))
+        return 4;
+    EditorFilmLensflareWidget* page = showLensflareTab(panel);
+    if (!page)
         return 4;
     choose(page, thumbnail(dir.path(), "flare-a"));
     if (!QTest::qWaitFor([panel, page]() { return !page->isBusy() && panel->filterName() == "a"; }, 30000))

@@ -324,8 +324,13 @@ private slots:
     {
         // The overlay assets the build generates, seen as the resource tree.
         QTemporaryDir shipped;
-        QVERIFY(QDir(shipped.path()).mkpath("res"));
-        QVERIFY(QFile::link(TestSupport::buildDir() + "/resources/generated-overlay/overlay", shipped.path() + "/res/overlay"));
+        // The overlay pictures come from the film overlay generator, the rest from the overlay one.
+        QVERIFY(QDir(shipped.path()).mkpath("res/overlay"));
+        const QString generated = TestSupport::buildDir() + "/resources/generated-overlay/overlay";
+        for (const QString& sub : QDir(generated).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+            QVERIFY(QFile::link(generated + "/" + sub, shipped.path() + "/res/overlay/" + sub));
+        QVERIFY(QFile::link(TestSupport::buildDir() + "/resources/generated-filmoverlays/overlay/overlay",
+                            shipped.path() + "/res/overlay/overlay"));
         setExternalResourcePath(shipped.path());
         EditorObjectOverlayListWidget w;
         for (int i = 0; i < w.categoryCount(); ++i) {

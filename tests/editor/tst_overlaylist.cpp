@@ -328,7 +328,8 @@ private slots:
         QVERIFY(QDir(shipped.path()).mkpath("res/overlay"));
         const QString generated = TestSupport::buildDir() + "/resources/generated-overlay/overlay";
         for (const QString& sub : QDir(generated).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
-            QVERIFY(QFile::link(generated + "/" + sub, shipped.path() + "/res/overlay/" + sub));
+            if (sub != QLatin1String("overlay"))
+                QVERIFY(QFile::link(generated + "/" + sub, shipped.path() + "/res/overlay/" + sub));
         QVERIFY(QFile::link(TestSupport::buildDir() + "/resources/generated-filmoverlays/overlay/overlay",
                             shipped.path() + "/res/overlay/overlay"));
         setExternalResourcePath(shipped.path());

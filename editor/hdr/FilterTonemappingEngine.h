@@ -61,20 +61,59 @@ public:
     // Scales source in place before the transform.
     void fromEigenSpace(Array2D<float>& source, Array2D<float>& destination, int from, int to);
 
-    // Operators built later: they leave the picture as it is (a colour-table operator leaves the
-    // identity table, a direct one copies the source).
-    QVariantMap reinhard05Statistics(const QImage& photo, float gamma, float brightness);
-    void reinhard05(const QImage& table, QImage& output, float gamma, float brightness, float chadapt,
-                    float liadapt, const QVariantMap& statistics);
+    // Reinhard's photographic operator (2002): the statistics pass measures the photo, the
+    // operator pass maps the colour table with those figures. phi, num, low, high and usescale
+    // belong to the local variant and do not change the result.
     QVariantMap reinhard02Statistics(const QImage& photo, float key);
     void reinhard02(const QImage& table, QImage& output, float gamma, float key, float phi, int num, int low,
                     int high, bool usescale, const QVariantMap& statistics);
+    // The largest value of a plane, in the plan's step "maxval".
+    float maxValue(const Array2D<float>& plane);
+
+    // Reinhard and Devlin's photoreceptor operator (2005).
+    struct Reinhard05LuminanceStats {
+        float max = 0;
+        float min = 0;
+        float adaptedAverage = 0;
+        float average = 0;
+        float imageKey = 0;
+        float imageContrast = 0;
+        float imageBrightness = 0;
+    };
+    QVariantMap reinhard05Statistics(const QImage& photo, float gamma, float brightness);
+    void reinhard05(const QImage& table, QImage& output, float gamma, float brightness, float chadapt,
+                    float liadapt, const QVariantMap& statistics);
+    void channelAverages(const Array2D<float>& r, const Array2D<float>& g, const Array2D<float>& b,
+                         float* averages);
+    void reinhard05Luminance(Reinhard05LuminanceStats& stats, float brightness);
+    void reinhard05Transform(const float* averages, float& minSample, float& maxSample, float brightness,
+                             float chadapt, float liadapt, const Reinhard05LuminanceStats& stats);
+    void normalizeChannels(float minimum, float maximum);
+
+    // Pattanaik's visual adaptation model (2000): adaptation luminances and bleaching factors of
+    // cones and rods.
+    struct PattanaikAdaptation {
+        float coneAdaptation = 60.0f;
+        float rodAdaptation = 60.0f;
+        float coneBleaching = 0.99997f;
+        float rodBleaching = 0.0006662225f;
+    };
+    void pattanaik(const QImage& table, QImage& output, float gamma, bool local, float multiplier, float acon,
+                   float brod, bool autolum);
+    // The local flag is accepted and not used.
+    void pattanaikTonemap(Array2D<float>& r, Array2D<float>& g, Array2D<float>& b, const Array2D<float>& luminance,
+                          const PattanaikAdaptation& adaptation, bool local);
+    // exp(mean of ln(v + 0.0001)) - 0.0001 over the plane.
+    static float logAverageLuminance(const Array2D<float>& plane);
+
+    // Mai's tone curve: its slope in each band of log luminance follows the cube root of the
+    // band's share of the pixels.
+    void mai(const QImage& table, QImage& output, float gamma);
+
+    // Operators built later: they copy the source.
     void mantiuk(const QImage& source, QImage& destination, float gamma, float scale, float saturation,
                  float detail, bool conteq);
     void ferradans(const QImage& source, QImage& destination, float gamma, float rho, float alpha);
-    void pattanaik(const QImage& table, QImage& output, float gamma, bool local, float multiplier, float acon,
-                   float brod, bool autolum);
-    void mai(const QImage& table, QImage& output, float gamma);
 
     // Durand and Dorsey's fast bilateral tone mapping: the log intensity splits into a base layer
     // (its edge-preserving blur) and the detail; the base is compressed to the contrast, the

@@ -1,7 +1,6 @@
 #include "editor/hdr/FilterTonemappingEngine.h"
 
-// Operators whose own files come later. Until then a colour-table operator leaves the output
-// table as the identity it was given, and a direct operator copies its source.
+// Operators whose own files come later. Until then they copy their source.
 
 namespace {
 
@@ -12,24 +11,6 @@ void copyInto(const QImage& source, QImage& destination)
 
 } // namespace
 
-QVariantMap FilterTonemappingEngine::reinhard05Statistics(const QImage&, float, float)
-{
-    return QVariantMap();
-}
-
-void FilterTonemappingEngine::reinhard05(const QImage&, QImage&, float, float, float, float, const QVariantMap&)
-{
-}
-
-QVariantMap FilterTonemappingEngine::reinhard02Statistics(const QImage&, float)
-{
-    return QVariantMap();
-}
-
-void FilterTonemappingEngine::reinhard02(const QImage&, QImage&, float, float, float, int, int, int, bool,
-                                         const QVariantMap&)
-{
-}
 
 void FilterTonemappingEngine::mantiuk(const QImage& source, QImage& destination, float, float, float, float, bool)
 {
@@ -39,12 +20,4 @@ void FilterTonemappingEngine::mantiuk(const QImage& source, QImage& destination,
 void FilterTonemappingEngine::ferradans(const QImage& source, QImage& destination, float, float, float)
 {
     copyInto(source, destination);
-}
-
-void FilterTonemappingEngine::pattanaik(const QImage&, QImage&, float, bool, float, float, float, bool)
-{
-}
-
-void FilterTonemappingEngine::mai(const QImage&, QImage&, float)
-{
 }

@@ -50,6 +50,7 @@
 #include "editor/kernels/LaplacianKernels.h"
 #include "editor/kernels/DurandKernels.h"
 #include "editor/kernels/AshikhminKernels.h"
+#include "editor/kernels/GlobalTonemapKernels.h"
 #include "editor/kernels/TonemapColorSpaceKernels.h"
 #include "editor/kernels/TonemapResamplingKernels.h"
 #include "editor/kernels/TonemapScalingKernels.h"
@@ -267,6 +268,7 @@ FilterThreadWorker::FilterThreadWorker(FilterThreadWorkerController* controller)
     registerTonemapColorSpaceKernels(m_kernels);
     registerTonemapResamplingKernels(m_kernels);
     registerFattalKernels(m_kernels);
+    registerGlobalTonemapKernels(m_kernels);
 }
 
 FilterThreadWorker::~FilterThreadWorker() = default;

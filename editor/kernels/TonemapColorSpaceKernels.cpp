@@ -5,7 +5,6 @@
 #include <QMutex>
 #include <QMutexLocker>
 
-#include <cfloat>
 #include <cmath>
 
 namespace {
@@ -84,7 +83,10 @@ void kernelTonemapTransformCh(FilterThreadWorkerReq* req, const QVariantMap& ban
     const float f = floatValue(band, "brightness");
     const float m = floatValue(band, "contrast");
     const float propAvg = floatValue(band, "prop_avg");
-    float lo = FLT_MAX, hi = -FLT_MAX;
+    // The range starts from the band's first pixel as it was before the transform, so it may be
+    // wider than the range of the new values.
+    float lo = fminf(fminf(planes[0][start], planes[1][start]), planes[2][start]);
+    float hi = fmaxf(fmaxf(planes[0][start], planes[1][start]), planes[2][start]);
     forEach(start, end, worker, req, Cancel::RunsToEnd, [&](int n) {
         const float lum = gray[n];
         for (int k = 0; k < 3; ++k) {

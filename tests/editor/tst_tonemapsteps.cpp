@@ -115,6 +115,10 @@ private slots:
     void bilateralRunsEveryRowOnce();
     void dctOfConstantPlane();
     void dctMatchesPlainTransform();
+    void reinhardLogavgSums();
+    void reinhardScaleAndCurve();
+    void maiTableCodes();
+    void pattanaikKernel();
 };
 
 void TestTonemapSteps::statisticsOfConstantPlane_data()
@@ -418,8 +422,17 @@ void TestTonemapSteps::transformCh()
                   {"chadapt", chadapt}, {"liadapt", liadapt}, {"brightness", f}, {"contrast", m},
                   {"prop_avg", propAvg}},
                  n);
+        // Each band's range starts from its first pixel before the transform.
+        const int size = n / threads;
+        const int bands = size > 0 ? threads : n;
+        const int step = size > 0 ? size : 1;
         double dlo = 1e30, dhi = -1e30;
         const Plane* in[3] = {&r0, &g0, &b0};
+        for (int i = 0; i < bands; ++i)
+            for (int k = 0; k < 3; ++k) {
+                dlo = std::min(dlo, double((*in[k])[size_t(i * step)]));
+                dhi = std::max(dhi, double((*in[k])[size_t(i * step)]));
+            }
         const Plane* out[3] = {&r, &g, &b};
         for (int i = 0; i < n; ++i)
             for (int k = 0; k < 3; ++k) {
@@ -529,6 +542,119 @@ void TestTonemapSteps::dctMatchesPlainTransform()
             first = out;
         QVERIFY(out == first);
     }
+}
+
+void TestTonemapSteps::reinhardLogavgSums()
+{
+    const int w = 5, h = 4;
+    Plane gray = randomPlane(w * h, 31);
+    gray[0] = 0.0f;
+    gray[1] = 1.0f;
+    float table[256];
+    for (int i = 0; i < 256; ++i)
+        table[i] = std::log(float(i) / 255.0f + 0.00001f);
+    double expected = 0;
+    for (float v : gray)
+        expected += table[int(std::floor(v * 255.0f + 0.5f))];
+    for (int threads : {1, 3, 16}) {
+        Plane level(gray.size(), -1.0f);
+        float sum = 0;
+        runItems(threads, "ReinhardLogavg",
+                 {{"gray", ptr(gray.data())}, {"level", ptr(level.data())}, {"logbuf", ptr(table)},
+                  {"sum", ptr(&sum)}, {"width", w}},
+                 h);
+        QVERIFY(level == gray);
+        QVERIFY(near(sum, expected, 1e-5));
+    }
+    // Black adds ln(0.00001), white ln(1.00001).
+    QVERIFY(near(table[0], std::log(0.00001), 1e-6));
+    QVERIFY(near(table[255], std::log(1.00001), 1e-4));
+}
+
+void TestTonemapSteps::reinhardScaleAndCurve()
+{
+    const int w = 3, h = 3;
+    Plane level{0.0f, 0.5f, 1.0f, 2.0f, 4.0f, 0.25f, 0.1f, 3.0f, 1.5f};
+    const Plane original = level;
+    runItems(3, "ReinhardScalemid", {{"level", ptr(level.data())}, {"scalefactor", 0.5f}, {"key", 0.8f}, {"width", w}},
+             h);
+    for (size_t i = 0; i < level.size(); ++i)
+        QCOMPARE(level[i], original[i] * (0.8f * 0.5f));
+    Plane curve = original;
+    runItems(3, "ReinhardTonemap", {{"level", ptr(curve.data())}, {"lmax", 1.0f}, {"width", w}}, h);
+    QCOMPARE(curve[0], 0.0f);
+    QCOMPARE(curve[2], 1.0f);
+    for (size_t i = 0; i < curve.size(); ++i) {
+        const float l = original[i];
+        QCOMPARE(curve[i], (l / 1.0f + 1.0f) * l / (1.0f + l));
+    }
+}
+
+// Values below 0 use entry 0, values of 1 or more entry 255, and 0.5 entry 128 (127.5 goes up).
+void TestTonemapSteps::maiTableCodes()
+{
+    float table[256];
+    for (int i = 0; i < 256; ++i)
+        table[i] = float(i);
+    const int w = 4, h = 2;
+    const Plane src{-0.3f, 0.0f, 0.5f, 1.0f, 1.7f, 0.2f, 0.999f, 0.001f};
+    const Plane codes{0, 0, 128, 255, 255, 51, 255, 0};
+    Plane dst(src.size(), -1.0f);
+    runItems(3, "MaiLogLuminance",
+             {{"src", ptr(src.data())}, {"dst", ptr(dst.data())}, {"safelog", ptr(table)}, {"width", w},
+              {"height", h}},
+             h);
+    QVERIFY(dst == codes);
+    Plane r = src, g = src, b = src;
+    runItems(3, "MaiTonemap",
+             {{"red", ptr(r.data())}, {"green", ptr(g.data())}, {"blue", ptr(b.data())}, {"safelog", ptr(table)},
+              {"width", w}, {"height", h}, {"lut", ptr(nullptr)}},
+             h);
+    QVERIFY(r == codes && g == codes && b == codes);
+}
+
+void TestTonemapSteps::pattanaikKernel()
+{
+    const int w = 3, h = 2;
+    // A black pixel, two gray ones, a coloured one, one whose response saturates the display.
+    const Plane gray0{0.0f, 0.2f, 0.8f, 0.4f, 0.6f, 1.0f};
+    Plane r{0.0f, 0.2f, 0.8f, 0.6f, 0.3f, 1.0f}, g{0.0f, 0.2f, 0.8f, 0.3f, 0.9f, 1.0f},
+        b{0.0f, 0.2f, 0.8f, 0.2f, 0.5f, 1.0f};
+    const QVariantMap params{{"red", ptr(r.data())}, {"green", ptr(g.data())}, {"blue", ptr(b.data())},
+                             {"gray", ptr(gray0.data())}, {"width", w}, {"sigma_rod", 0.05},
+                             {"sigma_cone", 0.5}, {"brod", 0.3}, {"bcone", 0.9}, {"disp_x", 0.0},
+                             {"disp_y", 1.0}, {"disp_z", 0.0}, {"s_d", 0.5}, {"dsbydw", 0.2}};
+    const Plane r0 = r, g0 = g, b0 = b;
+    runItems(3, "PattanaikTonemap", params, h);
+    QCOMPARE(r[0], 0.0f);
+    QCOMPARE(g[0], 0.0f);
+    QCOMPARE(b[0], 0.0f);
+    const float n = 0.73f;
+    const float sc = std::pow(0.5f, n), sr = std::pow(0.05f, n);
+    for (int i = 1; i < w * h; ++i) {
+        const double y = std::pow(double(gray0[size_t(i)]), 0.73);
+        double wr = 0.3 * y / (y + sr), wc = 0.9 * y / (y + sc);
+        const double total = wr + wc;
+        wr /= total;
+        wc /= total;
+        const double e = y * (sc * 0.9 * 0.73) / ((y + sc) * (y + sc)) / 0.5;
+        const double t = std::min(total, double(0.9999999f));
+        const double s = std::pow(t / (1 - t), 1.369863) * 0.2;
+        const Plane* in[3] = {&r0, &g0, &b0};
+        const Plane* out[3] = {&r, &g, &b};
+        for (int k = 0; k < 3; ++k) {
+            const double c = (std::pow(double((*in[k])[size_t(i)]) / gray0[size_t(i)], e) * wc + wr) * s;
+            QVERIFY2(near((*out[k])[size_t(i)], c, 1e-4), qPrintable(QString("%1 %2").arg(i).arg(k)));
+        }
+    }
+    // A response mapped to 1 or more is held just below 1 before the display inversion.
+    Plane one{1.0f}, oneR{1.0f}, oneG{1.0f}, oneB{1.0f};
+    QVariantMap high = params;
+    high.insert({{"red", ptr(oneR.data())}, {"green", ptr(oneG.data())}, {"blue", ptr(oneB.data())},
+                 {"gray", ptr(one.data())}, {"width", 1}, {"disp_z", 5.0}});
+    runItems(1, "PattanaikTonemap", high, 1);
+    const double held = std::pow(0.9999999f / (1 - 0.9999999f), 1.369863) * 0.2;
+    QVERIFY(std::isfinite(oneR[0]) && near(oneR[0], held, 1e-3));
 }
 
 QTEST_GUILESS_MAIN(TestTonemapSteps)

@@ -1,0 +1,9 @@
+#pragma once
+
+#include "editor/kernels/FilterThreadWorker.h"
+
+#include <QHash>
+
+// Adds the kernels of the global tone-mapping operators (Reinhard's photographic curve, Mai's
+// histogram curve, Pattanaik's adaptation model) to a band thread's kernel table.
+void registerGlobalTonemapKernels(QHash<QString, FilterKernelEntry>& kernels);

@@ -37,6 +37,16 @@ public:
     QVariantMap dragoStatistics(const QImage& photo);
     void drago(const QImage& table, QImage& output, float gamma, float bias, const QVariantMap& statistics);
 
+    // Mantiuk's contrast-domain mapping: gradient responses scaled or equalised, then the log
+    // luminance refitted to them.
+    void mantiuk(const QImage& source, QImage& destination, float gamma, float scale, float saturation,
+                 float detail, bool conteq);
+    // Ferradans' visual adaptation and local contrast enhancement, channel by channel.
+    void ferradans(const QImage& source, QImage& destination, float gamma, float rho, float alpha);
+    // Replaces three planes of one size by their tone-mapped channels in 0..1; false when the
+    // run was canceled, the planes then holding what they had.
+    bool ferradansTonemap(Array2D<float>& red, Array2D<float>& green, Array2D<float>& blue, float rho, float alpha);
+
     // Operators built later: they leave the picture as it is (a colour-table operator leaves the
     // identity table, a direct one copies the source).
     QVariantMap reinhard05Statistics(const QImage& photo, float gamma, float brightness);
@@ -50,9 +60,6 @@ public:
     void durand(const QImage& source, QImage& destination, float gamma, float sigmas, float sigmar,
                 float contrast);
     void ashikhmin(const QImage& table, QImage& output, float gamma, bool simple, float lc, int eq);
-    void mantiuk(const QImage& source, QImage& destination, float gamma, float scale, float saturation,
-                 float detail, bool conteq);
-    void ferradans(const QImage& source, QImage& destination, float gamma, float rho, float alpha);
     void pattanaik(const QImage& table, QImage& output, float gamma, bool local, float multiplier, float acon,
                    float brod, bool autolum);
     void mai(const QImage& table, QImage& output, float gamma);

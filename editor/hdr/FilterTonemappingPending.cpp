@@ -46,16 +46,6 @@ void FilterTonemappingEngine::ashikhmin(const QImage&, QImage&, float, bool, flo
 {
 }
 
-void FilterTonemappingEngine::mantiuk(const QImage& source, QImage& destination, float, float, float, float, bool)
-{
-    copyInto(source, destination);
-}
-
-void FilterTonemappingEngine::ferradans(const QImage& source, QImage& destination, float, float, float)
-{
-    copyInto(source, destination);
-}
-
 void FilterTonemappingEngine::pattanaik(const QImage&, QImage&, float, bool, float, float, float, bool)
 {
 }

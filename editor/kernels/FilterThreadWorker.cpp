@@ -49,6 +49,7 @@
 #include "editor/kernels/LaplacianKernels.h"
 #include "editor/kernels/LevelKernels.h"
 #include "editor/kernels/LightKernels.h"
+#include "editor/kernels/MantiukKernels.h"
 #include "editor/kernels/MedianKernels.h"
 #include "kernels/HistogramKernels.h"
 #include "kernels/LutKernels.h"
@@ -253,6 +254,7 @@ FilterThreadWorker::FilterThreadWorker(FilterThreadWorkerController* controller)
         m_kernels.insert(QString::fromLatin1(row.name), FilterKernelEntry{row.kernel, row.gpu});
     registerTonemapKernels(m_kernels);
     registerLaplacianKernels(m_kernels);
+    registerMantiukKernels(m_kernels);
 }
 
 FilterThreadWorker::~FilterThreadWorker() = default;

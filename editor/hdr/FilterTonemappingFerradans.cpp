@@ -381,6 +381,12 @@ void FilterTonemappingEngine::ferradans(const QImage& source, QImage& destinatio
     prepareChannels(source, gamma);
     if (isCanceled())
         return;
+    // A picture of one colour has no contrast to adapt or enhance in any channel.
+    const qint64 n = qint64(red.elements());
+    if (isFlat(red.data, n) && isFlat(green.data, n) && isFlat(blue.data, n)) {
+        destination = source.copy();
+        return;
+    }
     if (!ferradansTonemap(red, green, blue, rho, alpha))
         return;
     writeResult(source, destination);

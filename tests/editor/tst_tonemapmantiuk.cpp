@@ -1,14 +1,17 @@
 #include "KernelTestSupport.h"
 
+#include "editor/filter/FilterProcessor.h"
 #include "editor/hdr/Array2D.h"
 #include "editor/hdr/FilterTonemapWorker.h"
 #include "editor/hdr/FilterTonemappingEngine.h"
 #include "editor/hdr/MantiukContrast.h"
 #include "editor/hdr/PyramidT.h"
 
+#include <QSignalSpy>
 #include <QtTest>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -81,6 +84,35 @@ bool opaqueEverywhere(const QImage& img)
     return true;
 }
 
+// Asks its own run to stop, then runs the body inside it.
+class CancelingWorker : public FilterWorker {
+public:
+    FilterProcessor* processor = nullptr;
+    std::function<QImage(FilterWorker*, const QImage&)> body;
+    QImage result;
+
+    QImage process(const QImage& image, const QVariantMap&, int, int) override
+    {
+        controller()->cancel(processor);
+        result = body(this, image);
+        return result;
+    }
+};
+
+void runCanceled(const QImage& photo, std::function<QImage(FilterWorker*, const QImage&)> body)
+{
+    FilterWorkerController controller(1);
+    FilterProcessor processor;
+    QSignalSpy finished(&processor, &FilterProcessor::processFinished);
+    controller.registerProcessor(&processor);
+    CancelingWorker canceling;
+    canceling.processor = &processor;
+    canceling.body = std::move(body);
+    controller.processImage(&processor, &canceling, photo, ActionProperty("Tonemap", QVariantMap()), 1, 0, 100);
+    QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty(), 20000);
+    controller.forgetProcessor(&processor);
+}
+
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
@@ -95,6 +127,9 @@ private slots:
     void divergenceOfOneElement();
     void divergenceSumsBothDirections();
     void multiplyPairs();
+    void canceledKernelsStopAfterTheirRow_data();
+    void canceledKernelsStopAfterTheirRow();
+    void solverRebuildsAPlaneFromItsGradients();
     void transducerRoundTrip_data();
     void transducerRoundTrip();
     void transducerEnds();
@@ -112,6 +147,8 @@ private slots:
     void mantiukParameterLimits_data();
     void mantiukParameterLimits();
     void mantiukSameOnAnyBandCount();
+    void canceledRunGivesTheSource_data();
+    void canceledRunGivesTheSource();
     void ferradansFlatPictureStaysInRange();
     void ferradansKeepsTheOrder();
     void ferradansParameterLimits_data();
@@ -188,6 +225,66 @@ void TestTonemapMantiuk::multiplyPairs()
         QCOMPARE(dst[i].gx, expected[i].gx);
         QCOMPARE(dst[i].gy, expected[i].gy);
     }
+}
+
+void TestTonemapMantiuk::canceledKernelsStopAfterTheirRow_data()
+{
+    QTest::addColumn<QString>("kernel");
+    QTest::newRow("multiply") << "MantiukMultiply";
+    QTest::newRow("divergence") << "MantiukDivergence";
+}
+
+void TestTonemapMantiuk::canceledKernelsStopAfterTheirRow()
+{
+    QFETCH(QString, kernel);
+    XYGradient gradients[6] = {{1, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 1}};
+    const XYGradient factors[6] = {{2, 2}, {2, 2}, {2, 2}, {2, 2}, {2, 2}, {2, 2}};
+    float div[6] = {};
+    const QVariantMap params = kernel == "MantiukMultiply"
+        ? QVariantMap{{"dst", ptr(gradients)}, {"src", ptr(factors)}, {"width", 2}, {"height", 3}}
+        : QVariantMap{{"gradient", ptr(factors)}, {"div", ptr(div)}, {"width", 2}};
+    runCanceled(solid(2, 3, 0xff000000u), [&](FilterWorker* worker, const QImage& image) {
+        FilterThreadWorkerReq req;
+        req.name = kernel;
+        worker->runKernelN(&req, params, 3, 0, 0);
+        return image;
+    });
+    // A run canceled before the kernel reaches its second row leaves every row after the
+    // first as it was.
+    for (int i = 2; i < 6; ++i) {
+        QCOMPARE(gradients[i].gx, 1.0f);
+        QCOMPARE(gradients[i].gy, 1.0f);
+        QCOMPARE(div[i], 0.0f);
+    }
+}
+
+void TestTonemapMantiuk::solverRebuildsAPlaneFromItsGradients()
+{
+    // The pyramid holds the gradients of a known plane; fitting a plane to them from zero gives
+    // that plane back, up to a constant.
+    const int w = 24, h = 16;
+    std::vector<float> plane(size_t(w * h));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            plane[size_t(y * w + x)] = 0.05f * float(x) + 0.3f * std::sin(0.4f * float(y)) + 0.02f * float(x * y % 7);
+    FilterWorkerController controller(3);
+    HostWorker host;
+    host.setController(&controller);
+    PyramidT pyramid{quint64(w), quint64(h)};
+    pyramid.setController(host.controller());
+    QCOMPARE(pyramid.levels.size(), 3);
+    pyramid.computeGradients(plane.data(), 0, 100);
+    std::vector<float> fitted(plane.size(), 0.0f);
+    pyramid.transformToLuminance(fitted.data(), 200, 0.005f);
+    double offset = 0;
+    for (size_t i = 0; i < plane.size(); ++i)
+        offset += double(fitted[i]) - double(plane[i]);
+    offset /= double(plane.size());
+    double worst = 0;
+    for (size_t i = 0; i < plane.size(); ++i)
+        worst = std::max(worst, std::abs(double(fitted[i]) - double(plane[i]) - offset));
+    // The plane spans about 2: the fit is within a hundredth everywhere.
+    QVERIFY2(worst < 0.01, qPrintable(QString::number(worst)));
 }
 
 void TestTonemapMantiuk::transducerRoundTrip_data()
@@ -421,6 +518,32 @@ void TestTonemapMantiuk::mantiukSameOnAnyBandCount()
     const QImage photo = generatedPicture(19, 13, 3);
     const QImage one = tonemap(photo, mantiukParameters(0.7, false), 1);
     QCOMPARE(tonemap(photo, mantiukParameters(0.7, false), 5), one);
+}
+
+void TestTonemapMantiuk::canceledRunGivesTheSource_data()
+{
+    QTest::addColumn<QVariantMap>("parameters");
+    QTest::newRow("mantiuk06") << mantiukParameters();
+    QTest::newRow("mantiuk06, equalised") << mantiukParameters(0.5, true);
+    QTest::newRow("ferradans11") << ferradansParameters();
+}
+
+void TestTonemapMantiuk::canceledRunGivesTheSource()
+{
+    QFETCH(QVariantMap, parameters);
+    const QImage photo = generatedPicture(20, 14, 9);
+    FilterTonemapWorker worker;
+    QImage result;
+    runCanceled(photo, [&](FilterWorker* host, const QImage& image) {
+        worker.setController(host->controller());
+        result = worker.process(image, parameters, 0, 100);
+        return result;
+    });
+    QCOMPARE(result, photo);
+    // Nothing was cached for the canceled run.
+    FilterWorkerController controller(2);
+    worker.setController(&controller);
+    QVERIFY(worker.process(photo, parameters, 0, 100) != photo);
 }
 
 void TestTonemapMantiuk::ferradansFlatPictureStaysInRange()

@@ -37,11 +37,11 @@ public:
     QVariantMap dragoStatistics(const QImage& photo);
     void drago(const QImage& table, QImage& output, float gamma, float bias, const QVariantMap& statistics);
 
-    // Mantiuk's contrast-domain mapping: gradient responses scaled or equalised, then the log
+    // Contrast-domain mapping: gradient responses scaled or equalised, then the log
     // luminance refitted to them.
     void mantiuk(const QImage& source, QImage& destination, float gamma, float scale, float saturation,
                  float detail, bool conteq);
-    // Ferradans' visual adaptation and local contrast enhancement, channel by channel.
+    // Visual adaptation and local contrast enhancement, channel by channel.
     void ferradans(const QImage& source, QImage& destination, float gamma, float rho, float alpha);
     // Replaces three planes of one size by their tone-mapped channels in 0..1; false when the
     // run was canceled, the planes then holding what they had.

@@ -14,10 +14,9 @@
 #include <new>
 #include <vector>
 
-// The visual adaptation and local contrast enhancement of Ferradans, Bertalmio, Provenzi and
-// Caselles, channel by channel: an adaptation curve, then a fixed-point iteration whose contrast
-// term is a Gaussian-weighted sum of a polynomial of value differences, obtained from seven
-// circular convolutions of the channel's powers.
+// Visual adaptation and local contrast enhancement, channel by channel: an adaptation curve,
+// then a fixed-point iteration whose contrast term is a Gaussian-weighted sum of a polynomial of
+// value differences, obtained from seven circular convolutions of the channel's powers.
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <climits>
 #include <cmath>
 
-// The contrast-domain operator of Mantiuk, Myszkowski and Seidel: the log luminance becomes a
-// pyramid of gradients, each gradient a perceptual response that is scaled or equalised, and the
-// new log luminance is the weighted least-squares fit to the mapped gradients.
+// The contrast-domain operator: the log luminance becomes a pyramid of gradients, each gradient
+// a perceptual response that is scaled or equalised, and the new log luminance is the weighted
+// least-squares fit to the mapped gradients.
 
 namespace {
 

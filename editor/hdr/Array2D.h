@@ -62,6 +62,9 @@ public:
         data = nullptr;
     }
     quint64 elements() const { return cols * rows; }
+    // Maps the 0.1 % sample of a float plane to -2.3 and the 99.9 % sample to 0, in place; a
+    // plane whose two samples coincide has no range to map and is left as it is (false).
+    bool cutToDisplayRange();
     T& at(quint64 x, quint64 y) { return data[y * cols + x]; }
     const T& at(quint64 x, quint64 y) const { return data[y * cols + x]; }
 
@@ -69,3 +72,6 @@ public:
     quint64 cols = 0;
     quint64 rows = 0;
 };
+
+template <>
+bool Array2D<float>::cutToDisplayRange();

@@ -110,10 +110,15 @@ public:
     // band's share of the pixels.
     void mai(const QImage& table, QImage& output, float gamma);
 
-    // Operators built later: they copy the source.
+    // Contrast-domain mapping: gradient responses scaled or equalised, then the log
+    // luminance refitted to them.
     void mantiuk(const QImage& source, QImage& destination, float gamma, float scale, float saturation,
                  float detail, bool conteq);
+    // Visual adaptation and local contrast enhancement, channel by channel.
     void ferradans(const QImage& source, QImage& destination, float gamma, float rho, float alpha);
+    // Replaces three planes of one size by their tone-mapped channels in 0..1; false when the
+    // run was canceled, the planes then holding what they had.
+    bool ferradansTonemap(Array2D<float>& red, Array2D<float>& green, Array2D<float>& blue, float rho, float alpha);
 
     // Durand and Dorsey's fast bilateral tone mapping: the log intensity splits into a base layer
     // (its edge-preserving blur) and the detail; the base is compressed to the contrast, the

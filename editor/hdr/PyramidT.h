@@ -7,8 +7,12 @@
 #include <QVector>
 
 // Gradient levels of a picture, finest first, with the plan of the operator that builds them.
+// It runs its kernels through the controller it is given, so cancel and the shared lock are
+// those of the running call.
 class PyramidT : public FilterWorker {
 public:
+    // Level 0 is width x height; each further level halves both sides while the shorter side of
+    // the level before is at least 3. Every gradient starts at zero.
     PyramidT(quint64 width = 0, quint64 height = 0);
     PyramidT(const PyramidT& other);
     PyramidT& operator=(const PyramidT& other);
@@ -17,8 +21,28 @@ public:
     QImage process(const QImage& image, const QVariantMap& parameters, int progressFrom, int progressTo) override;
     void resetCache(const QVariant& hint) override;
 
+    // Fills every level with the forward differences of a plane of level 0's size and of its
+    // successive halvings.
+    void computeGradients(const float* plane, int from, int to);
+    void levelGradient(const float* plane, int level, int from, int to);
+    // Adds the divergence of one level into a plane of that level's size.
+    void addLevelDivergence(int level, float* plane);
+    // The divergences of all levels summed at level 0's size, coarser ones enlarged first.
+    void divergenceSum(float* out);
+    // Multiplies every gradient by the matching one of a pyramid of the same levels.
+    void multiply(const PyramidT& other);
+    // Redistributes the gradient magnitudes of all levels by their rank.
+    void equalizeContrast(float factor);
+    // Replaces the plane by the log luminance whose gradients best match the pyramid's.
+    void transformToLuminance(float* plane, int limit, float tolerance);
+    void conjugateGradient(const PyramidT& weights, const float* b, float* x, int limit, float tolerance);
+
     quint64 width = 0;
     quint64 height = 0;
     QVector<Array2D<XYGradient>> levels;
     WeightedStepPlan plan;
+
+private:
+    // The weighted Laplacian of v: divergence of (weights times the gradients of v).
+    void apply(const PyramidT& weights, const float* v, float* out);
 };

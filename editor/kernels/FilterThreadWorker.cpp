@@ -57,6 +57,7 @@
 #include "editor/kernels/TonemapStatisticsKernels.h"
 #include "editor/kernels/LevelKernels.h"
 #include "editor/kernels/LightKernels.h"
+#include "editor/kernels/MantiukKernels.h"
 #include "editor/kernels/MedianKernels.h"
 #include "kernels/HistogramKernels.h"
 #include "kernels/LutKernels.h"
@@ -269,6 +270,7 @@ FilterThreadWorker::FilterThreadWorker(FilterThreadWorkerController* controller)
     registerTonemapResamplingKernels(m_kernels);
     registerFattalKernels(m_kernels);
     registerGlobalTonemapKernels(m_kernels);
+    registerMantiukKernels(m_kernels);
 }
 
 FilterThreadWorker::~FilterThreadWorker() = default;

@@ -1,0 +1,147 @@
+#include "editor/hdr/FilterTonemappingEngine.h"
+
+#include "editor/filter/FilterThreadWorkerReq.h"
+#include "editor/filter/ProgressStepTables.h"
+#include "editor/hdr/MantiukContrast.h"
+#include "editor/hdr/PyramidT.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+// The contrast-domain operator: the log luminance becomes a pyramid of gradients, each gradient
+// a perceptual response that is scaled or equalised, and the new log luminance is the weighted
+// least-squares fit to the mapped gradients.
+
+namespace {
+
+constexpr int kSolverIterations = 200;
+constexpr float kSolverTolerance = 0.005f;
+
+QVariant pointerValue(const void* p)
+{
+    return QVariant::fromValue(const_cast<void*>(p));
+}
+
+float within(float v, float low, float high)
+{
+    return std::isfinite(v) ? std::clamp(v, low, high) : std::clamp(0.0f, low, high);
+}
+
+template <class F>
+void mapGradients(PyramidT& pyramid, F&& f)
+{
+    for (auto& level : pyramid.levels)
+        for (quint64 i = 0; i < level.elements(); ++i) {
+            level.data[i].gx = f(level.data[i].gx);
+            level.data[i].gy = f(level.data[i].gy);
+        }
+}
+
+float srgb(float c)
+{
+    return c <= 0.0031308f ? 12.92f * c : 1.055f * std::pow(c, 0.41666666f) - 0.055f;
+}
+
+} // namespace
+
+void FilterTonemappingEngine::mantiuk(const QImage& source, QImage& destination, float gamma, float scale,
+                                      float saturation, float detail, bool conteq)
+{
+    // Stored actions bring these back: kept inside the page's ranges, where a detail of 0 would
+    // turn every response back into an infinite gradient.
+    gamma = within(gamma, 0.0f, 5.0f);
+    scale = within(scale, 0.01f, 1.0f);
+    saturation = within(saturation, 0.0f, 2.0f);
+    detail = within(detail, 1.0f, 99.0f);
+
+    const qint64 cols = source.width(), rows = source.height();
+    // A side below 3 gives a pyramid without levels: there are no gradients to map, and the
+    // picture stays as it is.
+    if (source.isNull() || std::min(cols, rows) < 3 || cols * rows > qint64(INT_MAX)) {
+        destination = source.copy();
+        return;
+    }
+    plan.clearSteps();
+    plan.append(ProgressSteps::tonemapOperator("mantiuk06"));
+    plan.update();
+    prepareChannels(source, gamma);
+    if (isCanceled())
+        return;
+    const float w = conteq ? -scale : scale;
+
+    float minimum = 0, maximum = 0;
+    const auto minmaxRange = stepRange("minmax");
+    minMax(gray.data, int(cols), int(rows), minimum, maximum, minmaxRange.first, minmaxRange.second);
+    if (isCanceled())
+        return;
+    // A flat luminance (a black picture among them) has no gradient to map and no range to cut.
+    if (!(maximum > minimum) || !std::isfinite(maximum)) {
+        destination = source.copy();
+        return;
+    }
+
+    {
+        const auto range = stepRange("normalize");
+        FilterThreadWorkerReq request;
+        request.name = QStringLiteral("MantiukNormalizeRGBL");
+        runKernelN(&request,
+                   {{"red", pointerValue(red.data)}, {"green", pointerValue(green.data)},
+                    {"blue", pointerValue(blue.data)}, {"gray", pointerValue(gray.data)}, {"maxlum", double(maximum)},
+                    {"width", int(cols)}, {"height", int(rows)}},
+                   int(rows), range.first, range.second);
+    }
+    if (isCanceled())
+        return;
+
+    stepRange("pyramid");
+    PyramidT pyramid{quint64(cols), quint64(rows)};
+    pyramid.setController(controller());
+
+    const auto gradientRange = stepRange("gradient");
+    pyramid.computeGradients(gray.data, gradientRange.first, gradientRange.second);
+    if (isCanceled())
+        return;
+
+    stepRange("transformR");
+    const float p = detail * 2.3025851f;
+    mapGradients(pyramid, [p](float g) { return contrastToResponse(p, g); });
+
+    stepRange("scale");
+    if (w > 0)
+        mapGradients(pyramid, [w](float r) { return r * w; });
+    else
+        pyramid.equalizeContrast(-w);
+    if (isCanceled())
+        return;
+
+    stepRange("transformG");
+    const float q = 1.0f / p;
+    mapGradients(pyramid, [q](float r) { return responseToContrast(q, r); });
+    if (isCanceled())
+        return;
+
+    stepRange("transformLum");
+    pyramid.transformToLuminance(gray.data, kSolverIterations, kSolverTolerance);
+    if (isCanceled())
+        return;
+
+    if (!gray.cutToDisplayRange()) {
+        destination = source.copy();
+        return;
+    }
+    if (isCanceled())
+        return;
+
+    const quint64 n = gray.elements();
+    for (quint64 i = 0; i < n; ++i) {
+        const float y = std::pow(10.0f, gray.data[i]);
+        red.data[i] = srgb(std::pow(red.data[i], saturation) * y);
+        green.data[i] = srgb(std::pow(green.data[i], saturation) * y);
+        blue.data[i] = srgb(std::pow(blue.data[i], saturation) * y);
+    }
+    if (isCanceled())
+        return;
+
+    writeResult(source, destination);
+}

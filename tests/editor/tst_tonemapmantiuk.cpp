@@ -1,0 +1,611 @@
+#include "KernelTestSupport.h"
+
+#include "editor/filter/FilterProcessor.h"
+#include "editor/hdr/Array2D.h"
+#include "editor/hdr/FilterTonemapWorker.h"
+#include "editor/hdr/FilterTonemappingEngine.h"
+#include "editor/hdr/MantiukContrast.h"
+#include "editor/hdr/PyramidT.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <vector>
+
+namespace {
+
+// A worker that only lends its controller to the kernels.
+class HostWorker : public FilterWorker {
+public:
+    QImage process(const QImage& image, const QVariantMap&, int, int) override { return image; }
+};
+
+void runRows(const char* name, const QVariantMap& params, int count, int threads = 3)
+{
+    FilterWorkerController controller(threads);
+    HostWorker host;
+    host.setController(&controller);
+    FilterThreadWorkerReq req;
+    req.name = QString::fromLatin1(name);
+    host.runKernelN(&req, params, count, 0, 100);
+}
+
+// One tone-map call on a fresh worker, so that no cached picture answers it.
+QImage tonemap(const QImage& photo, const QVariantMap& parameters, int threads = 3)
+{
+    FilterWorkerController controller(threads);
+    FilterTonemapWorker worker;
+    worker.setController(&controller);
+    return worker.process(photo, parameters, 0, 100);
+}
+
+QVariantMap mantiukParameters(double scale = 1.0, bool conteq = false)
+{
+    return {{"type", "mantiuk06"}, {"gamma", 0.5}, {"scale", scale}, {"saturation", 1.0}, {"detail", 1.0},
+            {"conteq", conteq}};
+}
+
+QVariantMap ferradansParameters(double rho = -2.0, double alpha = 5.0)
+{
+    return {{"type", "ferradans11"}, {"gamma", 0.3}, {"rho", rho}, {"alpha", alpha}};
+}
+
+// Grey from dark on the left to bright on the right.
+QImage horizontalRamp(int w, int h)
+{
+    QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int v = 20 + x * 215 / (w - 1);
+            img.setPixel(x, y, qRgb(v, v, v));
+        }
+    return img;
+}
+
+double columnMean(const QImage& img, int x)
+{
+    double sum = 0;
+    for (int y = 0; y < img.height(); ++y) {
+        const QRgb p = img.pixel(x, y);
+        sum += 0.299 * qRed(p) + 0.587 * qGreen(p) + 0.114 * qBlue(p);
+    }
+    return sum / img.height();
+}
+
+bool opaqueEverywhere(const QImage& img)
+{
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (qAlpha(img.pixel(x, y)) != 255)
+                return false;
+    return true;
+}
+
+// Asks its own run to stop, then runs the body inside it.
+class CancelingWorker : public FilterWorker {
+public:
+    FilterProcessor* processor = nullptr;
+    std::function<QImage(FilterWorker*, const QImage&)> body;
+    QImage result;
+
+    QImage process(const QImage& image, const QVariantMap&, int, int) override
+    {
+        controller()->cancel(processor);
+        result = body(this, image);
+        return result;
+    }
+};
+
+void runCanceled(const QImage& photo, std::function<QImage(FilterWorker*, const QImage&)> body)
+{
+    FilterWorkerController controller(1);
+    FilterProcessor processor;
+    QSignalSpy finished(&processor, &FilterProcessor::processFinished);
+    controller.registerProcessor(&processor);
+    CancelingWorker canceling;
+    canceling.processor = &processor;
+    canceling.body = std::move(body);
+    controller.processImage(&processor, &canceling, photo, ActionProperty("Tonemap", QVariantMap()), 1, 0, 100);
+    QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty(), 20000);
+    controller.forgetProcessor(&processor);
+}
+
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kInf = std::numeric_limits<float>::infinity();
+
+} // namespace
+
+class TestTonemapMantiuk : public QObject {
+    Q_OBJECT
+
+private slots:
+    void normalizeLiftsBlackToTheFloor();
+    void gradientForwardDifferences();
+    void divergenceOfOneElement();
+    void divergenceSumsBothDirections();
+    void multiplyPairs();
+    void canceledKernelsStopAfterTheirRow_data();
+    void canceledKernelsStopAfterTheirRow();
+    void solverRebuildsAPlaneFromItsGradients();
+    void transducerRoundTrip_data();
+    void transducerRoundTrip();
+    void transducerEnds();
+    void downsampleEvenAndOdd();
+    void upsampleKeepsAConstant();
+    void pyramidLevels_data();
+    void pyramidLevels();
+    void equalizeKeepsZeroGradients();
+    void displayCutMapsTheSamples();
+    void displayCutLeavesAFlatPlane();
+    void mantiukFlatPictureStaysInRange_data();
+    void mantiukFlatPictureStaysInRange();
+    void mantiukKeepsTheOrder_data();
+    void mantiukKeepsTheOrder();
+    void mantiukParameterLimits_data();
+    void mantiukParameterLimits();
+    void mantiukSameOnAnyBandCount();
+    void canceledRunGivesTheSource_data();
+    void canceledRunGivesTheSource();
+    void ferradansFlatPictureStaysInRange();
+    void ferradansKeepsTheOrder();
+    void ferradansParameterLimits_data();
+    void ferradansParameterLimits();
+};
+
+void TestTonemapMantiuk::normalizeLiftsBlackToTheFloor()
+{
+    float red[3] = {0, 0.5f, 0.2f}, green[3] = {0, 0.25f, 0.4f}, blue[3] = {0, 1.0f, 0.1f};
+    float gray[3] = {0, 1.0f, 0.5f};
+    runRows("MantiukNormalizeRGBL",
+            {{"red", ptr(red)}, {"green", ptr(green)}, {"blue", ptr(blue)}, {"gray", ptr(gray)}, {"maxlum", 1.0},
+             {"width", 3}, {"height", 1}},
+            1);
+    // Black gets the floor 1e-7 in all four: ratios 1, logarithm -7.
+    QCOMPARE(red[0], 1.0f);
+    QCOMPARE(green[0], 1.0f);
+    QCOMPARE(blue[0], 1.0f);
+    QVERIFY(std::abs(gray[0] + 7.0f) < 1e-5f);
+    QCOMPARE(red[1], 0.5f);
+    QCOMPARE(green[1], 0.25f);
+    QCOMPARE(blue[1], 1.0f);
+    QCOMPARE(gray[1], 0.0f);
+    QVERIFY(std::abs(red[2] - 0.4f) < 1e-6f);
+    QVERIFY(std::abs(green[2] - 0.8f) < 1e-6f);
+    QVERIFY(std::abs(blue[2] - 0.2f) < 1e-6f);
+    QVERIFY(std::abs(gray[2] - std::log10(0.5f)) < 1e-6f);
+}
+
+void TestTonemapMantiuk::gradientForwardDifferences()
+{
+    // 3 x 2:  1 2 4
+    //         0 5 5
+    const float plane[6] = {1, 2, 4, 0, 5, 5};
+    Array2D<XYGradient> gradient(3, 2);
+    for (int threads : {1, 2}) {
+        runRows("MantiukGradient", {{"src", ptr(plane)}, {"gradient", ptr(&gradient)}}, 2, threads);
+        const float gx[6] = {1, 2, 0, 5, 0, 0};
+        const float gy[6] = {-1, 3, 1, 0, 0, 0};
+        for (int i = 0; i < 6; ++i) {
+            QCOMPARE(gradient.data[i].gx, gx[i]);
+            QCOMPARE(gradient.data[i].gy, gy[i]);
+        }
+    }
+}
+
+void TestTonemapMantiuk::divergenceOfOneElement()
+{
+    XYGradient g{0.75f, -0.25f};
+    float div = 2.0f;
+    runRows("MantiukDivergence", {{"gradient", ptr(&g)}, {"div", ptr(&div)}, {"width", 1}}, 1);
+    QCOMPARE(div, 2.5f);
+}
+
+void TestTonemapMantiuk::divergenceSumsBothDirections()
+{
+    // 2 x 2 gradients, (gx, gy) per element.
+    const XYGradient g[4] = {{1, 2}, {3, 4}, {5, 6}, {7, 8}};
+    float div[4] = {0, 0, 0, 0};
+    runRows("MantiukDivergence", {{"gradient", ptr(g)}, {"div", ptr(div)}, {"width", 2}}, 2, 2);
+    QCOMPARE(div[0], 1.0f + 2.0f);
+    QCOMPARE(div[1], (3.0f - 1.0f) + 4.0f);
+    QCOMPARE(div[2], 5.0f + (6.0f - 2.0f));
+    QCOMPARE(div[3], (7.0f - 5.0f) + (8.0f - 4.0f));
+}
+
+void TestTonemapMantiuk::multiplyPairs()
+{
+    XYGradient dst[4] = {{1, 2}, {3, 4}, {-1, 0.5f}, {0, 9}};
+    const XYGradient src[4] = {{2, 3}, {0.5f, -1}, {4, 4}, {7, 0}};
+    runRows("MantiukMultiply", {{"dst", ptr(dst)}, {"src", ptr(src)}, {"width", 2}, {"height", 2}}, 2);
+    const XYGradient expected[4] = {{2, 6}, {1.5f, -4}, {-4, 2}, {0, 0}};
+    for (int i = 0; i < 4; ++i) {
+        QCOMPARE(dst[i].gx, expected[i].gx);
+        QCOMPARE(dst[i].gy, expected[i].gy);
+    }
+}
+
+void TestTonemapMantiuk::canceledKernelsStopAfterTheirRow_data()
+{
+    QTest::addColumn<QString>("kernel");
+    QTest::newRow("multiply") << "MantiukMultiply";
+    QTest::newRow("divergence") << "MantiukDivergence";
+}
+
+void TestTonemapMantiuk::canceledKernelsStopAfterTheirRow()
+{
+    QFETCH(QString, kernel);
+    XYGradient gradients[6] = {{1, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 1}};
+    const XYGradient factors[6] = {{2, 2}, {2, 2}, {2, 2}, {2, 2}, {2, 2}, {2, 2}};
+    float div[6] = {};
+    const QVariantMap params = kernel == "MantiukMultiply"
+        ? QVariantMap{{"dst", ptr(gradients)}, {"src", ptr(factors)}, {"width", 2}, {"height", 3}}
+        : QVariantMap{{"gradient", ptr(factors)}, {"div", ptr(div)}, {"width", 2}};
+    runCanceled(solid(2, 3, 0xff000000u), [&](FilterWorker* worker, const QImage& image) {
+        FilterThreadWorkerReq req;
+        req.name = kernel;
+        worker->runKernelN(&req, params, 3, 0, 0);
+        return image;
+    });
+    // A run canceled before the kernel reaches its second row leaves every row after the
+    // first as it was.
+    for (int i = 2; i < 6; ++i) {
+        QCOMPARE(gradients[i].gx, 1.0f);
+        QCOMPARE(gradients[i].gy, 1.0f);
+        QCOMPARE(div[i], 0.0f);
+    }
+}
+
+void TestTonemapMantiuk::solverRebuildsAPlaneFromItsGradients()
+{
+    // The pyramid holds the gradients of a known plane; fitting a plane to them from zero gives
+    // that plane back, up to a constant.
+    const int w = 24, h = 16;
+    std::vector<float> plane(size_t(w * h));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            plane[size_t(y * w + x)] = 0.05f * float(x) + 0.3f * std::sin(0.4f * float(y)) + 0.02f * float(x * y % 7);
+    FilterWorkerController controller(3);
+    HostWorker host;
+    host.setController(&controller);
+    PyramidT pyramid{quint64(w), quint64(h)};
+    pyramid.setController(host.controller());
+    QCOMPARE(pyramid.levels.size(), 3);
+    pyramid.computeGradients(plane.data(), 0, 100);
+    std::vector<float> fitted(plane.size(), 0.0f);
+    pyramid.transformToLuminance(fitted.data(), 200, 0.005f);
+    double offset = 0;
+    for (size_t i = 0; i < plane.size(); ++i)
+        offset += double(fitted[i]) - double(plane[i]);
+    offset /= double(plane.size());
+    double worst = 0;
+    for (size_t i = 0; i < plane.size(); ++i)
+        worst = std::max(worst, std::abs(double(fitted[i]) - double(plane[i]) - offset));
+    // The plane spans about 2: the fit is within a hundredth everywhere.
+    QVERIFY2(worst < 0.01, qPrintable(QString::number(worst)));
+}
+
+void TestTonemapMantiuk::transducerRoundTrip_data()
+{
+    QTest::addColumn<float>("gradient");
+    QTest::newRow("zero") << 0.0f;
+    QTest::newRow("small") << 0.01f;
+    QTest::newRow("negative") << -0.2f;
+    QTest::newRow("large") << 1.5f;
+    QTest::newRow("near the end") << -1.7f;
+}
+
+void TestTonemapMantiuk::transducerRoundTrip()
+{
+    QFETCH(float, gradient);
+    const float p = 2.3025851f;
+    const float r = contrastToResponse(p, gradient);
+    QVERIFY(r >= -1.0f && r <= 1.0f);
+    QCOMPARE(r < 0, gradient < 0);
+    // Back through the transducer, unscaled: the gradient comes back times ln 10.
+    const float back = responseToContrast(1.0f / p, r);
+    QVERIFY2(std::abs(back - gradient * 2.3025851f) < 2e-3f * std::max(1.0f, std::abs(gradient)),
+             qPrintable(QString::number(back)));
+}
+
+void TestTonemapMantiuk::transducerEnds()
+{
+    const float* R = transducerResponses();
+    const float* W = transducerContrasts();
+    QCOMPARE(R[0], 0.0f);
+    QCOMPARE(R[1], 0.009434f);
+    QCOMPARE(R[kTransducerSamples - 1], 1.0f);
+    QCOMPARE(W[kTransducerSamples - 1], 10510.081f);
+    // Beyond the table's last contrast the response is 1, and a response of 1 or more maps back
+    // to ln(10511.081) / p.
+    QCOMPARE(contrastToResponse(2.3025851f, 5.0f), 1.0f);
+    QCOMPARE(contrastToResponse(2.3025851f, -5.0f), -1.0f);
+    const float q = 1.0f / 2.3025851f;
+    QVERIFY(std::abs(responseToContrast(q, 1.0f) - std::log(10511.081f) * q) < 1e-5f);
+    QVERIFY(std::abs(responseToContrast(q, -1.7f) + std::log(10511.081f) * q) < 1e-5f);
+    // W(1) = 0.01 sits on the second sample: 10^(g p) - 1 = 0.01.
+    const float g = std::log10(1.01f) / 2.3025851f;
+    QVERIFY(std::abs(contrastToResponse(2.3025851f, g) - 0.009434f) < 1e-4f);
+}
+
+void TestTonemapMantiuk::downsampleEvenAndOdd()
+{
+    const float even[16] = {1, 3, 5, 7, 1, 3, 5, 7, 0, 0, 8, 8, 4, 4, 0, 0};
+    float half[4] = {};
+    mantiukDownsample(4, 4, even, half);
+    QCOMPARE(half[0], 2.0f);
+    QCOMPARE(half[1], 6.0f);
+    QCOMPARE(half[2], 2.0f);
+    QCOMPARE(half[3], 4.0f);
+    // An odd 3 x 3 becomes one value weighting all nine samples alike: their mean.
+    const float odd[9] = {1, 2, 3, 4, 5, 6, 7, 8, 18};
+    float one = 0;
+    mantiukDownsample(3, 3, odd, &one);
+    QVERIFY(std::abs(one - 6.0f) < 1e-5f);
+}
+
+void TestTonemapMantiuk::upsampleKeepsAConstant()
+{
+    // 3 x 2 from 1 x 1, and 7 x 5 from 3 x 2: area weighting keeps a constant plane constant.
+    const float c = 0.625f;
+    const std::vector<float> source(6, c);
+    for (auto size : {std::pair<int, int>{3, 2}, std::pair<int, int>{7, 5}}) {
+        std::vector<float> out(size_t(size.first * size.second), -1.0f);
+        mantiukUpsampleArea(size.first, size.second, source.data(), out.data());
+        for (float v : out)
+            QVERIFY2(std::abs(v - c) < 1e-5f, qPrintable(QString::number(v)));
+    }
+}
+
+void TestTonemapMantiuk::pyramidLevels_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<int>("levels");
+    QTest::newRow("6 x 6") << 6 << 6 << 2;
+    QTest::newRow("4 x 4") << 4 << 4 << 1;
+    QTest::newRow("2 x 100") << 2 << 100 << 0;
+    QTest::newRow("13 x 7") << 13 << 7 << 2;
+}
+
+void TestTonemapMantiuk::pyramidLevels()
+{
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(int, levels);
+    PyramidT pyramid{quint64(width), quint64(height)};
+    QCOMPARE(pyramid.levels.size(), levels);
+    if (levels > 1) {
+        QCOMPARE(pyramid.levels[1].cols, quint64(width / 2));
+        QCOMPARE(pyramid.levels[1].rows, quint64(height / 2));
+    }
+    for (const auto& level : pyramid.levels)
+        for (quint64 i = 0; i < level.elements(); ++i) {
+            QCOMPARE(level.data[i].gx, 0.0f);
+            QCOMPARE(level.data[i].gy, 0.0f);
+        }
+}
+
+void TestTonemapMantiuk::equalizeKeepsZeroGradients()
+{
+    PyramidT pyramid(3, 3);
+    QCOMPARE(pyramid.levels.size(), 1);
+    auto& level = pyramid.levels[0];
+    // Magnitudes 5, 0, 1, 2, 0 ... : ranks by magnitude, zero ones stay zero.
+    level.data[0] = {3, 4};
+    level.data[2] = {0, 1};
+    level.data[4] = {-2, 0};
+    pyramid.equalizeContrast(0.5f);
+    for (int i = 0; i < 9; ++i) {
+        QVERIFY(std::isfinite(level.data[i].gx));
+        QVERIFY(std::isfinite(level.data[i].gy));
+    }
+    QCOMPARE(level.data[1].gx, 0.0f);
+    // Nine elements: the largest magnitude has rank 8 / 9, the smallest non-zero one 6 / 9.
+    const float top = std::hypot(level.data[0].gx, level.data[0].gy);
+    QVERIFY(std::abs(top - 0.5f * 8.0f / 9.0f) < 1e-6f);
+    QVERIFY(std::abs(level.data[2].gy - 0.5f * 6.0f / 9.0f) < 1e-6f);
+    QVERIFY(std::abs(level.data[4].gx + 0.5f * 7.0f / 9.0f) < 1e-6f);
+    // The direction is kept.
+    QVERIFY(std::abs(level.data[0].gx / level.data[0].gy - 0.75f) < 1e-5f);
+}
+
+void TestTonemapMantiuk::displayCutMapsTheSamples()
+{
+    // 1001 values 0..1000, shuffled: the 0.1 % sample is 1, the 99.9 % sample 999.
+    Array2D<float> plane(1001, 1);
+    for (int i = 0; i < 1001; ++i)
+        plane.data[i] = float((i * 389) % 1001);
+    QVERIFY(plane.cutToDisplayRange());
+    for (int i = 0; i < 1001; ++i) {
+        const float v = float((i * 389) % 1001);
+        const float expected = (v - 1.0f) * (2.3f / 998.0f) - 2.3f;
+        QVERIFY2(std::abs(plane.data[i] - expected) < 1e-3f, qPrintable(QString::number(v)));
+    }
+}
+
+void TestTonemapMantiuk::displayCutLeavesAFlatPlane()
+{
+    Array2D<float> plane(4, 3);
+    std::fill(plane.data, plane.data + 12, -1.5f);
+    QVERIFY(!plane.cutToDisplayRange());
+    for (int i = 0; i < 12; ++i)
+        QCOMPARE(plane.data[i], -1.5f);
+}
+
+void TestTonemapMantiuk::mantiukFlatPictureStaysInRange_data()
+{
+    QTest::addColumn<quint32>("colour");
+    QTest::addColumn<bool>("conteq");
+    QTest::newRow("grey") << 0xff808080u << false;
+    QTest::newRow("black") << 0xff000000u << false;
+    QTest::newRow("white, equalised") << 0xffffffffu << true;
+    QTest::newRow("orange") << 0xffff8020u << true;
+}
+
+void TestTonemapMantiuk::mantiukFlatPictureStaysInRange()
+{
+    QFETCH(quint32, colour);
+    QFETCH(bool, conteq);
+    const QImage photo = solid(9, 7, colour);
+    const QImage out = tonemap(photo, mantiukParameters(0.3, conteq));
+    QCOMPARE(out.size(), photo.size());
+    // A flat luminance has nothing to remap: the colours stay as they are.
+    QCOMPARE(out, photo);
+}
+
+void TestTonemapMantiuk::mantiukKeepsTheOrder_data()
+{
+    QTest::addColumn<double>("scale");
+    QTest::addColumn<bool>("conteq");
+    QTest::newRow("mapping 1") << 1.0 << false;
+    QTest::newRow("mapping 0.3") << 0.3 << false;
+    QTest::newRow("equalising 0.3") << 0.3 << true;
+}
+
+void TestTonemapMantiuk::mantiukKeepsTheOrder()
+{
+    QFETCH(double, scale);
+    QFETCH(bool, conteq);
+    const QImage photo = horizontalRamp(24, 10);
+    const QImage out = tonemap(photo, mantiukParameters(scale, conteq));
+    QCOMPARE(out.size(), photo.size());
+    QVERIFY(opaqueEverywhere(out));
+    QVERIFY(out != photo);
+    // Darker on the left than on the right, and no column much darker than one to its left.
+    QVERIFY(columnMean(out, 0) + 30 < columnMean(out, out.width() - 1));
+    for (int x = 1; x < out.width(); ++x)
+        QVERIFY2(columnMean(out, x) + 2.0 >= columnMean(out, x - 1), qPrintable(QString::number(x)));
+}
+
+void TestTonemapMantiuk::mantiukParameterLimits_data()
+{
+    QTest::addColumn<float>("gamma");
+    QTest::addColumn<float>("scale");
+    QTest::addColumn<float>("saturation");
+    QTest::addColumn<float>("detail");
+    QTest::addColumn<bool>("conteq");
+    QTest::newRow("lowest") << 0.1f << 0.01f << 0.0f << 1.0f << false;
+    QTest::newRow("highest") << 5.0f << 1.0f << 2.0f << 99.0f << true;
+    QTest::newRow("zeros") << 0.0f << 0.0f << 0.0f << 0.0f << true;
+    QTest::newRow("outside") << -3.0f << 40.0f << -5.0f << 1e6f << false;
+    QTest::newRow("not numbers") << kNaN << kInf << kNaN << -kInf << true;
+}
+
+void TestTonemapMantiuk::mantiukParameterLimits()
+{
+    QFETCH(float, gamma);
+    QFETCH(float, scale);
+    QFETCH(float, saturation);
+    QFETCH(float, detail);
+    QFETCH(bool, conteq);
+    for (QSize size : {QSize(17, 11), QSize(3, 3), QSize(2, 9), QSize(1, 1)}) {
+        const QImage photo = generatedPicture(size.width(), size.height(), 7);
+        FilterWorkerController controller(2);
+        HostWorker host;
+        host.setController(&controller);
+        FilterTonemappingEngine engine(&host);
+        QImage out(photo.size(), QImage::Format_ARGB32_Premultiplied);
+        engine.mantiuk(photo, out, gamma, scale, saturation, detail, conteq);
+        QCOMPARE(out.size(), photo.size());
+    }
+}
+
+void TestTonemapMantiuk::mantiukSameOnAnyBandCount()
+{
+    const QImage photo = generatedPicture(19, 13, 3);
+    const QImage one = tonemap(photo, mantiukParameters(0.7, false), 1);
+    QCOMPARE(tonemap(photo, mantiukParameters(0.7, false), 5), one);
+}
+
+void TestTonemapMantiuk::canceledRunGivesTheSource_data()
+{
+    QTest::addColumn<QVariantMap>("parameters");
+    QTest::newRow("mantiuk06") << mantiukParameters();
+    QTest::newRow("mantiuk06, equalised") << mantiukParameters(0.5, true);
+    QTest::newRow("ferradans11") << ferradansParameters();
+}
+
+void TestTonemapMantiuk::canceledRunGivesTheSource()
+{
+    QFETCH(QVariantMap, parameters);
+    const QImage photo = generatedPicture(20, 14, 9);
+    FilterTonemapWorker worker;
+    QImage result;
+    runCanceled(photo, [&](FilterWorker* host, const QImage& image) {
+        worker.setController(host->controller());
+        result = worker.process(image, parameters, 0, 100);
+        return result;
+    });
+    QCOMPARE(result, photo);
+    // Nothing was cached for the canceled run.
+    FilterWorkerController controller(2);
+    worker.setController(&controller);
+    QVERIFY(worker.process(photo, parameters, 0, 100) != photo);
+}
+
+void TestTonemapMantiuk::ferradansFlatPictureStaysInRange()
+{
+    for (quint32 colour : {0xff808080u, 0xff000000u, 0xffffffffu}) {
+        const QImage photo = solid(8, 6, colour);
+        QCOMPARE(tonemap(photo, ferradansParameters()), photo);
+    }
+    // One flat channel keeps its value while the others are mapped.
+    QImage photo(8, 6, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 8; ++x)
+            photo.setPixel(x, y, qRgb(255, x * 30, y * 40));
+    const QImage out = tonemap(photo, ferradansParameters());
+    QVERIFY(opaqueEverywhere(out));
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 8; ++x)
+            QCOMPARE(qRed(out.pixel(x, y)), 255);
+}
+
+void TestTonemapMantiuk::ferradansKeepsTheOrder()
+{
+    const QImage photo = horizontalRamp(20, 8);
+    const QImage out = tonemap(photo, ferradansParameters());
+    QCOMPARE(out.size(), photo.size());
+    QVERIFY(opaqueEverywhere(out));
+    // The channels are stretched to the full range: black on the left, white on the right.
+    QVERIFY(columnMean(out, 0) < 5.0);
+    QVERIFY(columnMean(out, out.width() - 1) > 250.0);
+    for (int x = 1; x < out.width(); ++x)
+        QVERIFY2(columnMean(out, x) + 2.0 >= columnMean(out, x - 1), qPrintable(QString::number(x)));
+}
+
+void TestTonemapMantiuk::ferradansParameterLimits_data()
+{
+    QTest::addColumn<float>("gamma");
+    QTest::addColumn<float>("rho");
+    QTest::addColumn<float>("alpha");
+    QTest::newRow("lowest") << 0.1f << -10.0f << 0.1f;
+    QTest::newRow("highest") << 1.0f << 10.0f << 10.0f;
+    QTest::newRow("zeros") << 0.0f << 0.0f << 0.0f;
+    QTest::newRow("outside") << 7.0f << -100.0f << -4.0f;
+    QTest::newRow("not numbers") << kNaN << kInf << kNaN;
+}
+
+void TestTonemapMantiuk::ferradansParameterLimits()
+{
+    QFETCH(float, gamma);
+    QFETCH(float, rho);
+    QFETCH(float, alpha);
+    for (QSize size : {QSize(9, 6), QSize(1, 1), QSize(1, 5)}) {
+        const QImage photo = generatedPicture(size.width(), size.height(), 5);
+        FilterWorkerController controller(2);
+        HostWorker host;
+        host.setController(&controller);
+        FilterTonemappingEngine engine(&host);
+        QImage out(photo.size(), QImage::Format_ARGB32_Premultiplied);
+        engine.ferradans(photo, out, gamma, rho, alpha);
+        QCOMPARE(out.size(), photo.size());
+    }
+}
+
+QTEST_MAIN(TestTonemapMantiuk)
+
+#include "tst_tonemapmantiuk.moc"

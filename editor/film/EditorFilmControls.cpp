@@ -2,8 +2,11 @@
 
 #include "common/graphics/GraphicsView.h"
 #include "common/widgets/CoTabWidget.h"
+#include "editor/film/EditorFilmBokehWidget.h"
 #include "editor/film/EditorFilmCurveWidget.h"
 #include "editor/film/EditorFilmLensflareWidget.h"
+#include "editor/film/EditorFilmLightsEtcWidget.h"
+#include "editor/film/EditorFilmLightsWidget.h"
 #include "editor/film/EditorFilmWidget.h"
 
 #include <QGridLayout>
@@ -31,7 +34,10 @@ EditorFilmControls::EditorFilmControls(int kind, GraphicsView* view, QWidget* pa
         addPage(FilmLooks, new EditorFilmCurveWidget(false));
         addPage(Duotone, new EditorFilmCurveWidget(true));
     } else {
+        addPage(LightsPage, new EditorFilmLightsWidget(view));
+        addPage(Bokeh, new EditorFilmBokehWidget(view));
         addPage(Lensflare, new EditorFilmLensflareWidget(view));
+        addPage(LightsEtc, new EditorFilmLightsEtcWidget(view));
     }
     for (const auto& entry : qAsConst(m_pages))
         m_tabs->setTabText(entry.first, entry.second->filterTitle());

@@ -22,7 +22,7 @@ public:
     // Tab ids of the film pages.
     enum FilmTab { FilmLooks = 0, Duotone = 1 };
     // Tab ids of the light pages.
-    enum LightTab { Lensflare = 3 };
+    enum LightTab { LightsPage = 1, Bokeh = 2, Lensflare = 3, LightsEtc = 4 };
 
     EditorFilmControls(int kind, GraphicsView* view, QWidget* parent = nullptr);
 

@@ -236,7 +236,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(panel->isReady(), 20000);
         QVERIFY(panel->controls()->currentWidget());
         QVERIFY(panel->controls()->currentWidget()->acceptsProperty(
-            ActionProperty(QStringLiteral("Lensflare"), {{QStringLiteral("mode"), QStringLiteral("Lensflare")}})));
+            ActionProperty(QStringLiteral("Lights"), {{QStringLiteral("mode"), QStringLiteral("Lights")}})));
         QCOMPARE(panel->previewItem()->image(), before);
         panel->applyButton()->click();
         QTRY_VERIFY(!panel->isVisible());

@@ -9,6 +9,7 @@
 #include "common/widgets/CoIconButton.h"
 #include "common/widgets/CoImageListWidget.h"
 #include "common/widgets/CoSliderBox.h"
+#include "common/widgets/CoTabWidget.h"
 #include "common/widgets/CoWaitingWidget.h"
 #include "editor/area/EditorArea.h"
 #include "editor/core/HistoryManager.h"
@@ -87,6 +88,8 @@ struct Page : EditorPageFixture {
         panel = openPanel(mode()->lightButton());
         if (!panel || !QTest::qWaitFor([this]() { return panel->isReady(); }, 20000))
             return nullptr;
+        // The light panel opens on its first page; the lens flare page is a tab further on.
+        panel->controls()->tabWidget()->setCurrentId(EditorFilmControls::Lensflare);
         return lensflarePage(panel);
     }
 };
@@ -122,6 +125,7 @@ int runChild(const QString& output)
     EditorFilmLensflareWidget* page = lensflarePage(panel);
     if (!page || !QTest::qWaitFor([panel]() { return panel->isReady(); }, 30000))
         return 4;
+    panel->controls()->tabWidget()->setCurrentId(EditorFilmControls::Lensflare);
     choose(page, thumbnail(dir.path(), "flare-a"));
     if (!QTest::qWaitFor([panel, page]() { return !page->isBusy() && panel->filterName() == "a"; }, 30000))
         return 5;

@@ -21,6 +21,9 @@
 #include "editor/film/EditorFilmLightsWidget.h"
 #include "editor/film/EditorFilmPanel.h"
 #include "editor/film/FilterFilmWorker.h"
+#include "editor/light/LightControlBuilder.h"
+#include "editor/light/LightControlValues.h"
+#include "editor/light/LightPresetList.h"
 #include "editor/shell/modes/EditorBasicMode.h"
 #include "editor/shell/pages/EditorPointSelectItem.h"
 
@@ -31,6 +34,8 @@
 #include <QFile>
 #include <QFrame>
 #include <QGridLayout>
+#include <QLabel>
+#include <QVBoxLayout>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -529,6 +534,120 @@ private slots:
         drawn.fill(Qt::black);
         button.render(&drawn);
         QCOMPARE(drawn.pixelColor(20, 15), QColor(Qt::white));
+    }
+
+    // ---- Control panel ----
+
+    void controlPanelBuildsIntoAGrid_data()
+    {
+        QTest::addColumn<QByteArray>("control");
+        QTest::addColumn<QVariantMap>("overrides");
+        QTest::addColumn<QVariant>("value");
+        QTest::newRow("slider default clamped")
+            << QByteArray("{\"name\": \"v\", \"control\": \"sliderbox\", \"range\": \"0,100\", \"default\": 150}")
+            << QVariantMap() << QVariant(100.0);
+        QTest::newRow("reversed slider")
+            << QByteArray("{\"name\": \"v\", \"control\": \"sliderbox\", \"range\": \"0,20,100\", \"default\": 30, "
+                          "\"reverse\": true}")
+            << QVariantMap() << QVariant(30.0);
+        QTest::newRow("slider override")
+            << QByteArray("{\"name\": \"v\", \"control\": \"sliderbox\", \"range\": \"0,10,50,100\", \"default\": 5}")
+            << QVariantMap{{"v", 60}} << QVariant(60.0);
+        QTest::newRow("check box override")
+            << QByteArray("{\"name\": \"v\", \"control\": \"checkbox\", \"default\": false}")
+            << QVariantMap{{"v", true}} << QVariant(true);
+        QTest::newRow("colour override")
+            << QByteArray("{\"name\": \"v\", \"control\": \"color\", \"default\": \"1,2,3\"}")
+            << QVariantMap{{"v", 0xff8000u}} << QVariant(0xffff8000u);
+        QTest::newRow("light shape override")
+            << QByteArray("{\"name\": \"v\", \"control\": \"lightshape\"}")
+            << QVariantMap{{"v", EditorFilmLightShapeButton::shapeRoot() + "/free/shape-101.ies"}}
+            << QVariant(EditorFilmLightShapeButton::shapeRoot() + "/free/shape-101.ies");
+    }
+
+    void controlPanelBuildsIntoAGrid()
+    {
+        QFETCH(QByteArray, control);
+        QFETCH(QVariantMap, overrides);
+        QFETCH(QVariant, value);
+        QTemporaryDir dir;
+        const QString preset = dir.path() + "/p.len";
+        QVERIFY(writeFile(preset, "{\"controls\": [" + control + "], \"objects\": []}"));
+        QWidget page;
+        auto* grid = new QGridLayout(&page);
+        std::vector<QWidget*> widgets;
+        const QVariantList built = buildLightControlPanel(preset, grid, &widgets, &page, SLOT(update()), overrides);
+        QCOMPARE(built.size(), 1);
+        QVERIFY(built.first().toMap().contains("widget"));
+        QVERIFY(!widgets.empty());
+        QCOMPARE(collectLightControlValues(built).value("v"), value);
+        clearLightControls(&widgets);
+        QVERIFY(widgets.empty());
+    }
+
+    void controlPanelPlacesPickersBesideTheControlBefore()
+    {
+        QTemporaryDir dir;
+        const QString preset = dir.path() + "/p.len";
+        QVERIFY(writeFile(preset, "{\"controls\": ["
+                                  "{\"name\": \"on\", \"control\": \"checkbox\", \"title\": \"color/tint\"},"
+                                  "{\"name\": \"c\", \"control\": \"color\", \"default\": \"1,2,3\", \"pos\": \"right\","
+                                  " \"title\": [\"color/tint\", \"scale\"]},"
+                                  "{\"name\": \"bad\", \"control\": \"color\", \"default\": \"1,2\"},"
+                                  "{\"name\": \"few\", \"control\": \"sliderbox\", \"range\": \"5\"}], \"objects\": []}"));
+        QWidget page;
+        auto* grid = new QGridLayout(&page);
+        std::vector<QWidget*> widgets;
+        const QVariantList built = buildLightControlPanel(preset, grid, &widgets, &page, SLOT(update()), {});
+        QCOMPARE(built.size(), 4);
+        QVERIFY(!built.at(2).toMap().contains("widget"));
+        QVERIFY(!built.at(3).toMap().contains("widget"));
+        // Check box, then the colour's title and button.
+        QCOMPARE(int(widgets.size()), 3);
+        int row, column, rows, columns;
+        grid->getItemPosition(grid->indexOf(widgets[0]), &row, &column, &rows, &columns);
+        const int checkRow = row;
+        QCOMPARE(column, 0);
+        grid->getItemPosition(grid->indexOf(widgets[1]), &row, &column, &rows, &columns);
+        QCOMPARE(row, checkRow);
+        QCOMPARE(column, 2);
+        QCOMPARE(qobject_cast<QLabel*>(widgets[1])->text(), QStringLiteral("TintScale"));
+        grid->getItemPosition(grid->indexOf(widgets[2]), &row, &column, &rows, &columns);
+        QCOMPARE(row, checkRow);
+        QCOMPARE(column, 3);
+        clearLightControls(&widgets);
+    }
+
+    void bundledPresetsAndShapesAreListed()
+    {
+        if (!registerResourceBundle(TestSupport::buildDir() + QStringLiteral("/bin/resources/resource.rsc")))
+            QSKIP("the resource bundle is not built");
+        setExternalResourcePath(QString());
+        for (const char* folder : {":/res/filter/lightleak", ":/res/filter/bokeh", ":/res/filter/lightetc"}) {
+            const QList<CoImageListCategory> categories = loadLightPresetList(QLatin1String(folder), false);
+            QVERIFY2(!categories.isEmpty(), folder);
+            for (const CoImageListItem& item : categories.first().items)
+                QVERIFY2(QFile::exists(item.filePath) && QFile::exists(lightPresetOfThumbnail(item.filePath)),
+                         qPrintable(item.filePath));
+        }
+        const QList<CoImageListCategory> shapes =
+            EditorFilmBokehShapeListPopup::loadShapeList(EditorFilmBokehShapeButton::shapeRoot());
+        QCOMPARE(shapes.size(), 1);
+        QCOMPARE(shapes.first().items.size(), 3);
+        EditorFilmBokehShapeButton button;
+        QVERIFY(!button.thumbnail().isNull());
+        for (const QString& file : button.shapeSet())
+            QVERIFY2(QFile::exists(file), qPrintable(file));
+        // The lamp preset offers the light shapes.
+        QWidget page;
+        auto* grid = new QGridLayout(&page);
+        std::vector<QWidget*> widgets;
+        const QVariantList built = buildLightControlPanel(":/res/filter/lightetc/free/etc-lamp.len", grid, &widgets,
+                                                          &page, SLOT(update()), {});
+        const QVariantMap values = collectLightControlValues(built);
+        QVERIFY(QFile::exists(values.value("ies_shape").toString()));
+        clearLightControls(&widgets);
+        setExternalResourcePath(m_dir.path());
     }
 
     // ---- Lights etc page ----

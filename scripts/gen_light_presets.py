@@ -97,9 +97,13 @@ PRESETS = {
         "free/etc-lamp": ({
             "anchor-pos": "2,0",
             "controls": LAMP_CONTROLS + [
-                {"name": "glowsize", "control": "sliderbox", "title": "scale", "range": "10,100,300",
-                 "default": 100}],
-            "objects": [obj("glow.png", scale=2)]}, [(32, 12, 18, (1, 0.95, 0.8))]),
+                {"name": "lampzoom", "control": "sliderbox", "title": "scale", "range": "-100,0,100",
+                 "default": 80}],
+            # The wall pattern of the chosen lamp's IES file, and a glow at the lamp.
+            "resources": {"lamp": {"type": "ies", "file": "%ies_shape", "zoom": "%lampzoom",
+                                   "offset": "%ies_offset", "size": 0.5}},
+            "objects": [obj("$lamp", pos="0"), obj("glow.png", scale=0.6, opacity=0.6)]},
+            [(32, 12, 18, (1, 0.95, 0.8))]),
         "free/etc-halo": ({
             "controls": [{"name": "$tint", "control": "constant", "default": "255,220,160"}],
             "objects": [obj("glow.png"), obj("ring.png", number=2, **{"scale-range": "1,2"}, opacity=0.5)]},

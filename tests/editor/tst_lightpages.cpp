@@ -21,6 +21,7 @@
 #include "editor/film/EditorFilmLightsWidget.h"
 #include "editor/film/EditorFilmPanel.h"
 #include "editor/film/FilterFilmWorker.h"
+#include "editor/light/IesPhotometricData.h"
 #include "editor/light/LightControlBuilder.h"
 #include "editor/light/LightControlValues.h"
 #include "editor/light/LightPresetList.h"
@@ -623,6 +624,11 @@ private slots:
         if (!registerResourceBundle(TestSupport::buildDir() + QStringLiteral("/bin/resources/resource.rsc")))
             QSKIP("the resource bundle is not built");
         setExternalResourcePath(QString());
+        // The other tests read the written tree again, whatever happens here.
+        struct Restore {
+            QString path;
+            ~Restore() { setExternalResourcePath(path); }
+        } restore{m_dir.path()};
         for (const char* folder : {":/res/filter/lightleak", ":/res/filter/bokeh", ":/res/filter/lightetc"}) {
             const QList<CoImageListCategory> categories = loadLightPresetList(QLatin1String(folder), false);
             QVERIFY2(!categories.isEmpty(), folder);
@@ -638,6 +644,20 @@ private slots:
         QVERIFY(!button.thumbnail().isNull());
         for (const QString& file : button.shapeSet())
             QVERIFY2(QFile::exists(file), qPrintable(file));
+        // Every bundled lamp's IES file reads.
+        int lamps = 0;
+        for (const char* sub : {"/free", "/zud"}) {
+            const QDir folder(EditorFilmLightShapeButton::shapeRoot() + QLatin1String(sub));
+            for (const QFileInfo& file : folder.entryInfoList({"*.ies"}, QDir::Files)) {
+                QFile ies(file.filePath());
+                QVERIFY(ies.open(QIODevice::ReadOnly));
+                const QByteArray text = ies.readAll();
+                IesPhotometricData data;
+                QVERIFY2(parseIesData(text.constData(), text.size(), &data), qPrintable(file.fileName() + data.error));
+                ++lamps;
+            }
+        }
+        QVERIFY(lamps > 0);
         // The lamp preset offers the light shapes.
         QWidget page;
         auto* grid = new QGridLayout(&page);
@@ -647,7 +667,24 @@ private slots:
         const QVariantMap values = collectLightControlValues(built);
         QVERIFY(QFile::exists(values.value("ies_shape").toString()));
         clearLightControls(&widgets);
-        setExternalResourcePath(m_dir.path());
+        // Rendered, the lamp lights a dark photo.
+        const QVariantMap layer{{"mode", "LightsEtc"},
+                                {"path", ":/res/filter/lightetc/free/etc-lamp.len"},
+                                {"seed", 5},
+                                {"brightness", 0.0},
+                                {"scale", 100.0},
+                                {"angle", 0.0},
+                                {"aspectratio", 100.0},
+                                {"edgeglare", 100},
+                                {"pointparameters", QVariantMap{{"headerpos", QPointF(0.5, 0.3)}, {"centerpos", QPointF(0.5, 0.5)}}},
+                                {"controlparameters", values}};
+        const QImage lit = runFilm(solid(160, 120, Qt::black), layer);
+        QVERIFY(!lit.isNull());
+        int bright = 0;
+        for (int y = 0; y < lit.height(); ++y)
+            for (int x = 0; x < lit.width(); ++x)
+                bright += qGray(lit.pixel(x, y)) > 40;
+        QVERIFY2(bright > 100, qPrintable(QString::number(bright)));
     }
 
     // ---- Lights etc page ----

@@ -380,8 +380,13 @@ void EditorFilmBokehWidget::onFileSelected(QString filePath, bool doubleClick)
 void EditorFilmBokehWidget::onModeButtonClicked(int id)
 {
     m_mode = id;
-    // The palette is not part of the render key: drop the cached render.
-    m_worker->resetCache(QVariant());
+    // The palette is not part of the render key: the cached render must go. A run in flight
+    // still reads the caches, so they go before the next run instead.
+    m_cacheResetPending = true;
+    if (runsInFlight() == 0) {
+        m_worker->resetCache(QVariant());
+        m_cacheResetPending = false;
+    }
     requestTask();
 }
 
@@ -418,6 +423,10 @@ void EditorFilmBokehWidget::reset()
 
 void EditorFilmBokehWidget::runTask()
 {
+    if (m_cacheResetPending && runsInFlight() == 0) {
+        m_worker->resetCache(QVariant());
+        m_cacheResetPending = false;
+    }
     submit(m_worker, sourceImage(), composeActionProperty());
 }
 

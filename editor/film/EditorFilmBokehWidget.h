@@ -92,5 +92,6 @@ private:
     int m_seed = 0;
     QString m_lastPresetPath;
     int m_mode = 0;
+    bool m_cacheResetPending = false;
     bool m_entered = false;
 };

@@ -406,6 +406,13 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(previews.count(), 1, 20000);
         QCOMPARE(page->seed(), seed);
         QVERIFY(idle(page));
+        // A mode chosen while a run is in flight renders afresh once that run is back.
+        page->brightnessBox()->setValue(10);
+        QVERIFY(page->runsInFlight() > 0);
+        page->modeGroup()->button(7)->click();
+        QVERIFY(idle(page));
+        QCOMPARE(page->composeActionProperty().value("controlparameters").toMap().value("color").toString(),
+                 QStringLiteral("color007"));
         // "none" hides the point: its drags render nothing and no layer is given.
         choose(page, QString());
         QVERIFY(!page->pointItem()->isVisible());

@@ -1274,6 +1274,11 @@ def main():
                     + [{"name": "s%d" % i, "control": "sliderbox", "reverse": True} for i in range(100)],
         "objects": []}).encode())
     put("light_preset", "array", b"[{\"objects\": []}]")
+    put("light_preset", "panel", b"{\"controls\": [{\"name\": \"on\", \"control\": \"checkbox\"},"
+        b"{\"name\": \"c\", \"control\": \"color\", \"default\": \"1,2,3\", \"pos\": \"right\"},"
+        b"{\"name\": \"shape\", \"control\": \"lightshape\", \"pos\": \"right\", \"title\": [\"a\", 5]},"
+        b"{\"name\": \"size\", \"control\": \"sliderbox\", \"range\": \"100,x,50,0\", \"reverse\": true},"
+        b"{\"name\": \"few\", \"control\": \"sliderbox\", \"range\": \"1\"}], \"objects\": []}")
     put("light_preset", "deep", b"{\"objects\":" + b"[" * 3000 + b"]" * 3000 + b"}")
 
     # IES photometric files: a full lamp, commas and tabs, keyword lines, tilt data, bad counts,

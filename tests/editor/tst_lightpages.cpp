@@ -104,7 +104,9 @@ bool writeResources(const QString& root)
         "{\"name\": \"$tint\", \"control\": \"constant\", \"default\": \"255,200,0\"}]";
     if (!writePresetFolder(root, "lightetc", "etc",
                            {{"etc-a", "{" + controls + ", " + DotObjects + "}"},
-                            {"etc-b", "{\"anchor-pos\": \"1,1\", " + DotObjects + "}"}}))
+                            {"etc-b", "{\"anchor-pos\": \"1,1\", " + DotObjects + "}"},
+                            {"etc-c", "{\"controls\": [{\"name\": \"$tint\", \"control\": \"constant\", "
+                                      "\"default\": \"255,200\"}], " + DotObjects + "}"}}))
         return false;
     const QString bshape = root + QStringLiteral("/res/filter/bshape");
     if (!writeFile(bshape + "/category.ini", "[shapes]\ntitle = Shapes\nprefix = bshape_t, solo\n"))
@@ -733,6 +735,12 @@ private slots:
         QCOMPARE(page->colorButton()->color(), QColor(Qt::white));
         QVERIFY(!page->composeActionProperty().contains("controlparameters"));
         QCOMPARE(pointOf(page->pointItem(), "headerpos"), QPointF(0.25, 0.25));
+        // A "$tint" without three parts switches tint on and keeps the colour.
+        page->colorButton()->setColor(QColor(1, 2, 3));
+        choose(page, thumb("lightetc", "etc-c"));
+        QVERIFY(page->tintBox()->isChecked());
+        QCOMPARE(page->colorButton()->color(), QColor(1, 2, 3));
+        QVERIFY(page->separator()->isHidden());
         QVERIFY(idle(page));
     }
 

@@ -145,8 +145,7 @@ EditorFilmBokehWidget::EditorFilmBokehWidget(GraphicsView* view, QWidget* parent
     }
     modeRow->addStretch();
     layout->addLayout(modeRow);
-    connect(m_modeGroup, QOverload<int>::of(&QButtonGroup::buttonClicked), this,
-            &EditorFilmBokehWidget::onModeButtonClicked);
+    connect(m_modeGroup, &QButtonGroup::idClicked, this, &EditorFilmBokehWidget::onModeButtonClicked);
 
     auto* grid = new QGridLayout;
     grid->setContentsMargins(gridMargins());

@@ -38,6 +38,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 #include <QPainter>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -165,6 +166,57 @@ struct Page : EditorPageFixture {
 QPointF pointOf(EditorPointSelectItem* item, const char* key)
 {
     return item->pointMap().value(QLatin1String(key)).toPointF();
+}
+
+const char* const ChildSwitch = "--under-xvfb";
+
+// Under Xvfb: the light panel on its bokeh page; the shot must show the red end of palette 2's
+// swatch where the button sits.
+int runChild(const QString& output)
+{
+    QTemporaryDir dir;
+    if (!writeResources(dir.path()))
+        return 6;
+    CoLanguage::setLanguageBase(TestSupport::sourceDir() + "/resources/res");
+    CoLanguage::loadLanguage("en");
+    setExternalResourcePath(dir.path());
+    Page f(solid(900, 600, Fill), QSize(780, 560));
+    if (!QTest::qWaitForWindowExposed(&f.page))
+        return 2;
+    auto* page = f.open<EditorFilmBokehWidget>(EditorFilmControls::Bokeh);
+    if (!page)
+        return 3;
+    QAbstractButton* button = page->modeGroup()->button(2);
+    // Where the button itself draws pure red, in its own pixels.
+    const QImage own = button->grab().toImage();
+    QRect red;
+    for (int y = 0; y < own.height(); ++y)
+        for (int x = 0; x < own.width(); ++x) {
+            const QColor c = own.pixelColor(x, y);
+            if (c.red() > 245 && c.green() < 12 && c.blue() < 12)
+                red |= QRect(x, y, 1, 1);
+        }
+    if (red.isEmpty())
+        return 4;
+    const double ratio = own.devicePixelRatio();
+    const QRect local(int(red.x() / ratio), int(red.y() / ratio), qMax(1, int(red.width() / ratio)),
+                      qMax(1, int(red.height() / ratio)));
+    const QRect cell(button->mapToGlobal(local.topLeft()), local.size());
+    auto scaled = [&f, &cell](const QImage& image) {
+        const double k = double(image.width()) / f.page.screen()->geometry().width();
+        return QRect(int(cell.x() * k), int(cell.y() * k), qMax(1, int(cell.width() * k)),
+                     qMax(1, int(cell.height() * k)));
+    };
+    const QColor pure(255, 0, 0);
+    QImage shot = TestSupport::grabScreenUntil([&](const QImage& image) {
+        const QRect area = scaled(image);
+        return TestSupport::pixelsNear(image, area, pure, 12) > area.width() * area.height() / 2;
+    });
+    TestSupport::writeCellNote(output, scaled(shot), pure);
+    const bool saved = shot.save(output, "PNG");
+    f.panel->reject();
+    setExternalResourcePath(QString());
+    return saved ? 0 : 1;
 }
 
 } // namespace
@@ -696,6 +748,16 @@ private slots:
         QVERIFY2(bright > 100, qPrintable(QString::number(bright)));
     }
 
+    void screenshotOfTheBokehPage()
+    {
+        DMX_REQUIRE_XVFB();
+        QTemporaryDir dir;
+        const QString wrong = TestSupport::runScreenshotChild(ChildSwitch, QStringLiteral("1280x1024x24"),
+                                                              QStringLiteral("bokeh-page.png"), dir.path(),
+                                                              TestSupport::ShotCheck::CellShowsPicture);
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    }
+
     // ---- Lights etc page ----
 
     void lightsEtcBuildsThePresetControls()
@@ -807,10 +869,8 @@ private slots:
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    ActionProperty::registerMetaType();
-    TestLightPages test;
-    return QTest::qExec(&test, argc, argv);
+    return TestSupport::mainWithScreenshotChild<TestLightPages>(argc, argv, ChildSwitch, runChild,
+                                                                ActionProperty::registerMetaType);
 }
 
 #include "tst_lightpages.moc"

@@ -11,6 +11,7 @@
 #include "editor/light/LightPreset.h"
 #include "editor/light/LightRenderCache.h"
 
+#include <QGridLayout>
 #include <QImage>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -35,6 +36,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (controls.size() > MaxLightControls || widgets.size() > size_t(MaxLightControls))
             abort();
         (void)addLightGroupTypes(collectLightControlValues(controls));
+        clearLightControls(&widgets);
+    }
+    {
+        // The same controls in a page's grid, with stored values of every kind given back.
+        QWidget panel;
+        auto* grid = new QGridLayout(&panel);
+        std::vector<QWidget*> widgets;
+        const QVariantMap stored{{"size", 1e300}, {"on", "yes"}, {"c", 0xffffffffu}, {"shape", "x"}, {"ies_shape", "a.ies"}};
+        const QVariantList controls = buildLightControlPanel(Fuzz::writeFile(QStringLiteral("preset.len"), bytes), grid,
+                                                             &widgets, &panel, SLOT(update()), stored);
+        if (controls.size() > MaxLightControls || widgets.size() > size_t(2 * MaxLightControls))
+            abort();
+        (void)collectLightControlValues(controls);
         clearLightControls(&widgets);
     }
     const QSize photo(64, 48);

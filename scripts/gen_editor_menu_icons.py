@@ -209,6 +209,9 @@ ICONS = {
     "editor_despeckle": union(ring(0.5, 0.5, 0.32), dots([(0.4, 0.42), (0.6, 0.58)], 0.05), seg(0.28, 0.72, 0.72, 0.28, W * 0.6)),
     "editor_smartblur": union(disc(0.36, 0.5, 0.16), ring(0.36, 0.5, 0.26, W * 0.5), seg(0.72, 0.2, 0.72, 0.8)),
     "editor_bokeh": union(ring(0.3, 0.34, 0.16), disc(0.66, 0.42, 0.14), ring(0.46, 0.74, 0.12, W * 0.8)),
+    # The bokeh page's automatic palette: disks of three sizes inside a circle.
+    "editor_light_bokeh_automode": union(ring(0.5, 0.5, 0.42, W * 0.6), disc(0.34, 0.38, 0.1), disc(0.64, 0.34, 0.07),
+                                         disc(0.52, 0.66, 0.13)),
     "editor_dehaze": union(wave(0.3, 0.05, 2), wave(0.5, 0.05, 2), MOUNTAIN),
     "editor_highlightshadow": union(ring(0.5, 0.5, 0.32), clip(disc(0.5, 0.5, 0.32), halfplane(0, 1, 0.5)), rays(0.5, 0.5, 0.4, 0.48, 8, W * 0.6)),
     "editor_coloremphasis": union(frame(0.14, 0.14, 0.86, 0.86, W * 0.6), disc(0.5, 0.5, 0.18)),

@@ -1274,7 +1274,29 @@ def main():
                     + [{"name": "s%d" % i, "control": "sliderbox", "reverse": True} for i in range(100)],
         "objects": []}).encode())
     put("light_preset", "array", b"[{\"objects\": []}]")
+    put("light_preset", "panel", b"{\"controls\": [{\"name\": \"on\", \"control\": \"checkbox\"},"
+        b"{\"name\": \"c\", \"control\": \"color\", \"default\": \"1,2,3\", \"pos\": \"right\"},"
+        b"{\"name\": \"shape\", \"control\": \"lightshape\", \"pos\": \"right\", \"title\": [\"a\", 5]},"
+        b"{\"name\": \"size\", \"control\": \"sliderbox\", \"range\": \"100,x,50,0\", \"reverse\": true},"
+        b"{\"name\": \"few\", \"control\": \"sliderbox\", \"range\": \"1\"}], \"objects\": []}")
     put("light_preset", "deep", b"{\"objects\":" + b"[" * 3000 + b"]" * 3000 + b"}")
+
+    # IES photometric files: a full lamp, commas and tabs, keyword lines, tilt data, bad counts,
+    # decreasing angles, text after END, a short file and counts no text could fill.
+    ies_head = b"IESNA:LM-63-2002\r\n[TEST] seed\r\n[LUMINAIRE] spot\r\nTILT=NONE\r\n"
+    put("ies", "lamp", ies_head + b"1 1000 1 5 1 1 2 0 0 0\r\n1 1 0\r\n0 22.5 45 67.5 90\r\n0\r\n"
+        b"1000 800 400 100 0\r\nEND\r\n")
+    put("ies", "planes", b"IESNA91\nTILT = NONE\n1,-1,2 3 4 1 2 0 0 0\n1 1 0\n0,,90\t180\n0, 90 180,270\n"
+        + b" ".join(b"%d" % (i * 37 % 500) for i in range(12)) + b"\n")
+    put("ies", "unknown-version", b"MY LAMP\nTILT=NONE\n1 1 1 2 1 1 2 0 0 0 1 1 0 0 90 0 5 5\n")
+    put("ies", "tilt-include", ies_head.replace(b"TILT=NONE", b"TILT=INCLUDE") + b"1 1 1 1 1 1 1 0 0 0\n")
+    put("ies", "no-tilt", b"IESNA:LM-63-1995\n[TEST] x\n")
+    put("ies", "bad-counts", ies_head + b"-1 1 1 1 1 1 1 0 0 0\n")
+    put("ies", "huge-counts", ies_head + b"1 1 1 32767 32767 1 1 0 0 0\n1 1 0\n")
+    put("ies", "decreasing", ies_head + b"1 1 1 3 1 1 1 0 0 0\n1 1 0\n0 90 45\n0\n1 2 3\n")
+    put("ies", "after-end", ies_head + b"1 1 1 1 1 1 1 0 0 0\n1 1 0\n0\n0\n5\nEND 7\n")
+    put("ies", "numbers", ies_head + b"1e38 1e39 nan 2 2 1 1 inf -inf 0\n1 1 0\n0 1e30\n-1e30 0\n1e38 -1e38 5 nan\n")
+    put("ies", "zero-angles", ies_head + b"1 1 1 0 0 1 1 0 0 0\n1 1 0\n")
 
     # Colour texts (even road byte) and colour preset files (odd road byte).
     put("color_text", "argb-hash", b"\0#80FF0000")

@@ -62,8 +62,9 @@ def ies_text(name, title, distribution):
         "[LUMINAIRE] %s" % title,
         "TILT=NONE",
         # lamps, lumens per lamp, multiplier, vertical and horizontal angle counts, type C, metres,
-        # width, length, height
-        "1 -1 1 %d 1 1 2 0 0 0" % len(VERTICAL),
+        # width, length, height. The reader refuses -1 lumens (absolute photometry), so the
+        # lamps give a rated flux.
+        "1 1000 1 %d 1 1 2 0 0 0" % len(VERTICAL),
         "1 1 0",
         " ".join(str(a) for a in VERTICAL),
         "0",

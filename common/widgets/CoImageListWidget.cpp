@@ -32,6 +32,8 @@ CoImageListWidget::CoImageListWidget(QWidget* parent)
 
     m_releaseTimer.setSingleShot(true);
     connect(&m_releaseTimer, &QTimer::timeout, this, &CoImageListWidget::onReleaseEnsureVisible);
+    m_ensureTimer.setSingleShot(true);
+    connect(&m_ensureTimer, &QTimer::timeout, this, &CoImageListWidget::ensureVisible);
     connect(m_list, &ListWidget::fileSelected, this, &CoImageListWidget::fileSelected);
     connect(m_scrollArea->verticalScrollBar(), &QScrollBar::valueChanged, this,
             &CoImageListWidget::onScrollChanged);
@@ -265,6 +267,11 @@ void CoImageListWidget::suspendEnsureVisible()
 {
     m_ensureVisibleSuspended = true;
     m_releaseTimer.start(50);
+}
+
+void CoImageListWidget::ensureCurrentVisibleLater()
+{
+    m_ensureTimer.start(50);
 }
 
 void CoImageListWidget::onReleaseEnsureVisible()

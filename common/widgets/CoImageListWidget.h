@@ -58,6 +58,8 @@ public:
     QString categoryAt(int y) const;
     void animateScrollTo(int value);
     void suspendEnsureVisible();
+    // Scrolls the current entry into view 50 ms from now (after a rebuilt page has its layout).
+    void ensureCurrentVisibleLater();
 
     QColor itemColor() const;
     void setItemColor(const QColor& color);
@@ -92,6 +94,7 @@ private:
     QPropertyAnimation* m_animation = nullptr;
     bool m_ensureVisibleSuspended = false;
     QTimer m_releaseTimer;
+    QTimer m_ensureTimer;
     // Kept here too so colours set before a delegate reach the one set later.
     QColor m_itemColor = Qt::white;
     QColor m_itemSelectedColor = Qt::white;

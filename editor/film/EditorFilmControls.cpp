@@ -2,6 +2,7 @@
 
 #include "common/graphics/GraphicsView.h"
 #include "common/widgets/CoTabWidget.h"
+#include "editor/film/EditorFilmBokehWidget.h"
 #include "editor/film/EditorFilmCurveWidget.h"
 #include "editor/film/EditorFilmDirtWidget.h"
 #include "editor/film/EditorFilmLensflareWidget.h"
@@ -9,6 +10,8 @@
 #include "editor/film/EditorFilmOldPhotoWidget.h"
 #include "editor/film/EditorFilmOverlayWidget.h"
 #include "editor/film/EditorFilmTextureWidget.h"
+#include "editor/film/EditorFilmLightsEtcWidget.h"
+#include "editor/film/EditorFilmLightsWidget.h"
 #include "editor/film/EditorFilmWidget.h"
 
 #include <QGridLayout>
@@ -41,7 +44,10 @@ EditorFilmControls::EditorFilmControls(int kind, GraphicsView* view, QWidget* pa
         addPage(Texture, new EditorFilmTextureWidget);
     } else {
         addPage(LightLeak, new EditorFilmLightLeakWidget);
+        addPage(LightsPage, new EditorFilmLightsWidget(view));
+        addPage(Bokeh, new EditorFilmBokehWidget(view));
         addPage(Lensflare, new EditorFilmLensflareWidget(view));
+        addPage(LightsEtc, new EditorFilmLightsEtcWidget(view));
     }
     for (const auto& entry : qAsConst(m_pages))
         m_tabs->setTabText(entry.first, entry.second->filterTitle());

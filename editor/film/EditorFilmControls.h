@@ -24,7 +24,7 @@ public:
     // Tab ids of the film pages that lay a picture over the photo.
     enum FilmPictureTab { Overlay = 3, OldPhoto = 4, Dirt = 5, Texture = 6 };
     // Tab ids of the light pages.
-    enum LightTab { LightLeak = 0, Lensflare = 3 };
+    enum LightTab { LightLeak = 0, LightsPage = 1, Bokeh = 2, Lensflare = 3, LightsEtc = 4 };
 
     EditorFilmControls(int kind, GraphicsView* view, QWidget* parent = nullptr);
 

@@ -1,5 +1,6 @@
 #include "editor/light/LightElementRenderer.h"
 
+#include "editor/light/LightIesPainter.h"
 #include "editor/light/LightPreset.h"
 
 #include <QPainter>
@@ -30,8 +31,11 @@ int sideOf(double value, int limit)
 }
 
 // Painters by element type land here one family at a time; a type without one draws nothing.
-void paintElement(QPainter*, const QString&, const QVariantMap&, const QSize&, const QPointF&)
+void paintElement(QPainter* painter, const QString& type, const QVariantMap& attributes, const QSize& base,
+                  const QPointF& centre)
 {
+    if (type == QLatin1String("ies"))
+        paintIes(painter, attributes, base, centre);
 }
 
 } // namespace

@@ -68,6 +68,7 @@ private slots:
     void hoverPreviewAndFreeze();
     void doubleClickConfirms();
     void unknownPathSelectsFirstAndScrolls();
+    void currentComesBackIntoViewLater();
     void categoryTopAndAt();
     void animationHoldsBackScrollSignal();
     void delegatePaintsTilesAndAdoptsColours();
@@ -226,6 +227,25 @@ void TestImageListWidget::unknownPathSelectsFirstAndScrolls()
     QCOMPARE(w.currentIndex(), 0);
     QCOMPARE(w.currentFilePath(), QStringLiteral("/p/0"));
     QCOMPARE(bar->value(), 0);
+}
+
+void TestImageListWidget::currentComesBackIntoViewLater()
+{
+    CoImageListWidget w;
+    w.resize(400, 200);
+    w.setColumnCount(1);
+    w.setItems(categories({10}));
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QScrollBar* bar = w.scrollArea()->verticalScrollBar();
+    w.setCurrentFilePath(QStringLiteral("/p/8"));
+    const int shown = bar->value();
+    QVERIFY(shown > 0);
+    bar->setValue(0);
+    w.ensureCurrentVisibleLater();
+    // Not at once: the page rebuilding around the list settles its layout first.
+    QCOMPARE(bar->value(), 0);
+    QTRY_COMPARE(bar->value(), shown);
 }
 
 void TestImageListWidget::categoryTopAndAt()

@@ -1,0 +1,501 @@
+#include "editor/film/EditorFilmLightsEtcWidget.h"
+
+#include "common/graphics/GraphicsView.h"
+#include "common/pickers/CoColorButton.h"
+#include "common/shell/AppLog.h"
+#include "common/shell/Themes.h"
+#include "common/widgets/CoImageListFileItemDelegate.h"
+#include "common/widgets/CoImageListWidget.h"
+#include "common/widgets/CoSliderBox.h"
+#include "editor/core/WidgetChildUtil.h"
+#include "editor/film/FilterFilmWorker.h"
+#include "editor/filter/JsonUtil.h"
+#include "editor/light/LightControlBuilder.h"
+#include "editor/light/LightControlValues.h"
+#include "editor/light/LightPreset.h"
+#include "editor/light/LightPresetList.h"
+#include "editor/shell/pages/EditorPointSelectItem.h"
+
+#include <QCheckBox>
+#include <QDateTime>
+#include <QFile>
+#include <QFrame>
+#include <QGraphicsScene>
+#include <QGraphicsSceneMouseEvent>
+#include <QGridLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+const QString Mode = QStringLiteral("LightsEtc");
+const QString BrightnessKey = QStringLiteral("brightness");
+const QString ScaleKey = QStringLiteral("scale");
+const QString AngleKey = QStringLiteral("angle");
+const QString AspectKey = QStringLiteral("aspect");
+const QString PointsKey = QStringLiteral("pointparameters");
+
+int newSeed(int previous)
+{
+    // Two draws within one millisecond must still give the lights new random parts.
+    const int seed = int(QDateTime::currentMSecsSinceEpoch() % 2147483647);
+    return seed == previous ? (seed + 1) % 2147483647 : seed;
+}
+
+CoSliderBox* addSlider(QGridLayout* grid, int row, const QString& label, double minimum, double centre,
+                       double maximum, double value, QWidget* parent)
+{
+    grid->addWidget(new QLabel(label, parent), row, 0);
+    auto* box = new CoSliderBox(false, parent);
+    box->setSliderType(0);
+    box->setRange(minimum, centre, maximum);
+    box->setValue(value);
+    grid->addWidget(box, row, 1, 1, 3);
+    return box;
+}
+
+} // namespace
+
+EditorFilmLightsEtcWidget::EditorFilmLightsEtcWidget(GraphicsView* view, QWidget* parent)
+    : EditorFilmWidget(parent)
+    , m_view(view)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+
+    // Centre and header points; the header's default lies at -45 degrees from the centre.
+    m_pointItem = new EditorPointSelectItem(view, nullptr, false);
+    m_pointItem->setPointMode(2);
+    m_pointItem->setContinuousUpdate(true);
+    connect(m_pointItem.data(), &EditorPointSelectItem::changed, this, &EditorFilmLightsEtcWidget::onValueChanged);
+
+    m_list = new CoImageListWidget(this);
+    m_list->setItemSize(QSize(100, 60));
+    m_list->setColumnCount(3);
+    m_list->setTextVisible(true);
+    auto* delegate = new CoImageListFileItemDelegate;
+    delegate->setAspectMode(0);
+    delegate->setEmptyItemImage(themeImagePath(QStringLiteral("overlay_none.png")));
+    m_list->setItemDelegate(delegate);
+    layout->addWidget(m_list, 1);
+    connect(m_list, &CoImageListWidget::fileSelected, this, &EditorFilmLightsEtcWidget::onFileSelected);
+
+    m_controlGrid = new QGridLayout;
+    m_controlGrid->setContentsMargins(gridMargins());
+    layout->addLayout(m_controlGrid);
+
+    auto* grid = new QGridLayout;
+    grid->setContentsMargins(gridMargins());
+    m_separator = new QFrame(this);
+    m_separator->setObjectName(QStringLiteral("separator"));
+    m_separator->setFrameShape(QFrame::HLine);
+    m_separator->hide();
+    grid->addWidget(m_separator, 0, 0, 1, 4);
+    m_brightness = addSlider(grid, 1, tr("color/bright"), -100, 0, 100, 0, this);
+    m_scale = addSlider(grid, 2, tr("scale"), 10, 100, 300, 100, this);
+    m_angle = addSlider(grid, 3, tr("angle"), -180, 0, 180, 0, this);
+    m_aspect = addSlider(grid, 4, tr("filteroption/aspectratio"), 10, 100, 1000, 100, this);
+    for (CoSliderBox* box : {m_brightness, m_scale, m_angle, m_aspect})
+        connect(box, &CoSliderBox::valueChanged, this, &EditorFilmLightsEtcWidget::onValueChanged);
+    m_tintBox = new QCheckBox(tr("color/tint"), this);
+    connect(m_tintBox, &QCheckBox::clicked, this, &EditorFilmLightsEtcWidget::onValueChanged);
+    grid->addWidget(m_tintBox, 5, 0);
+    m_colorButton = new CoColorButton(this);
+    m_colorButton->setAlphaEnabled(false);
+    m_colorButton->setColor(Qt::white);
+    m_colorButton->setTracking(true);
+    connect(m_colorButton, &CoColorButton::colorChanged, this, &EditorFilmLightsEtcWidget::onValueChanged);
+    connect(m_colorButton, &CoColorButton::clicked, this, &EditorFilmLightsEtcWidget::onColorClicked);
+    grid->addWidget(m_colorButton, 5, 1, Qt::AlignLeft);
+    grid->setColumnStretch(1, 1);
+    layout->addLayout(grid);
+
+    CoSliderBox::alignSpinBoxWidths({m_brightness, m_scale, m_angle, m_aspect});
+    m_worker = new FilterFilmWorker;
+    setImmediate(true);
+}
+
+EditorFilmLightsEtcWidget::~EditorFilmLightsEtcWidget()
+{
+    // The worker is in use until the run in flight has returned.
+    stopRuns();
+    delete m_worker;
+    m_worker = nullptr;
+    if (m_view && m_view->graphicsEvent() == this)
+        m_view->setGraphicsEvent(m_savedHandler);
+    // Out of a scene the item is the page's own; inside one, the scene deletes it with itself.
+    if (m_pointItem) {
+        if (m_pointItem->scene())
+            m_pointItem->scene()->removeItem(m_pointItem);
+        delete m_pointItem.data();
+    }
+}
+
+QString EditorFilmLightsEtcWidget::filterTitle() const
+{
+    return tr("filter/lights");
+}
+
+ActionProperty EditorFilmLightsEtcWidget::actionProperty(bool force)
+{
+    if (m_list->currentFilePath().isEmpty() && !force)
+        return ActionProperty();
+    return composeActionProperty();
+}
+
+bool EditorFilmLightsEtcWidget::acceptsProperty(const ActionProperty& property) const
+{
+    return property.value(QStringLiteral("mode")).toString() == Mode;
+}
+
+bool EditorFilmLightsEtcWidget::isSelectionCommitted() const
+{
+    return m_list->isSelectionCommitted();
+}
+
+void EditorFilmLightsEtcWidget::setSelectionCommitted(bool committed)
+{
+    m_list->setSelectionCommitted(committed);
+}
+
+QVariantMap EditorFilmLightsEtcWidget::controlParameters() const
+{
+    QVariantMap values = collectLightControlValues(m_controls);
+    if (values.isEmpty())
+        return values;
+    const auto number = values.constFind(QStringLiteral("ies_number"));
+    if (number != values.constEnd()) {
+        const int n = number.value().toInt();
+        for (int i = 1; i <= 8; ++i)
+            values.insert(QString::asprintf("grouptype%d", i),
+                          i <= n ? QString::asprintf("pos_%d%d", i, n) : QStringLiteral("none"));
+    }
+    const auto shape = values.constFind(QStringLiteral("ies_shape"));
+    if (shape != values.constEnd()) {
+        const QString ies = shape.value().toString();
+        const QString ini = ies.size() > 4 ? ies.left(ies.size() - 4) + QStringLiteral(".ini") : QString();
+        if (!ini.isEmpty() && QFile::exists(ini)) {
+            // The lamp's own values for the preset's constants.
+            const QVariantMap lamp = readJsonFile(ini);
+            for (const QVariant& item : m_controls) {
+                const QVariantMap entry = item.toMap();
+                if (entry.value(QStringLiteral("control")).toString() != QLatin1String("constant"))
+                    continue;
+                const QString name = entry.value(QStringLiteral("name")).toString();
+                const auto value = lamp.constFind(name);
+                if (value != lamp.constEnd())
+                    values.insert(name, value.value());
+            }
+        }
+        const auto offset = values.constFind(QStringLiteral("ies_offset"));
+        if (offset != values.constEnd())
+            values.insert(QStringLiteral("ies_center"), QString::asprintf("0, %f", offset.value().toDouble() - 0.5));
+    }
+    return values;
+}
+
+ActionProperty EditorFilmLightsEtcWidget::composeActionProperty()
+{
+    const QString title = m_list->activeItemName();
+    QVariantMap parameters;
+    parameters.insert(QStringLiteral("mode"), Mode);
+    parameters.insert(QStringLiteral("name"), title);
+    parameters.insert(PointsKey, m_pointItem ? m_pointItem->pointMap() : QVariantMap());
+    parameters.insert(QStringLiteral("path"), lightPresetOfThumbnail(m_list->activeFilePath()));
+    parameters.insert(QStringLiteral("seed"), m_seed);
+    parameters.insert(BrightnessKey, m_brightness->value());
+    parameters.insert(ScaleKey, m_scale->value());
+    parameters.insert(AngleKey, m_angle->value());
+    parameters.insert(QStringLiteral("aspectratio"), m_aspect->value());
+    parameters.insert(QStringLiteral("edgeglare"), 100);
+    parameters.insert(QStringLiteral("tint"), m_tintBox->isChecked());
+    parameters.insert(QStringLiteral("tintcolor"), uint(m_colorButton->color().rgb() | 0xff000000u));
+    const QVariantMap controls = controlParameters();
+    if (!controls.isEmpty())
+        parameters.insert(QStringLiteral("controlparameters"), controls);
+    ActionProperty property(Mode, parameters);
+    property.stamp();
+    property.setText(filterTitle() + QStringLiteral(" > ") + title);
+    return property;
+}
+
+void EditorFilmLightsEtcWidget::rebuildControls(const QVariantMap& overrides)
+{
+    const QString preset = lightPresetOfThumbnail(m_list->activeFilePath());
+    if (preset != m_builtPreset || !overrides.isEmpty()) {
+        clearLightControls(&m_controlWidgets);
+        m_builtPreset = preset;
+        m_controls = buildLightControlPanel(preset, m_controlGrid, &m_controlWidgets, this, SLOT(onValueChanged()),
+                                            overrides);
+
+        const bool tintBlocked = m_tintBox->blockSignals(true);
+        const bool colourBlocked = m_colorButton->blockSignals(true);
+        bool tint = false;
+        for (const QVariant& item : qAsConst(m_controls)) {
+            const QVariantMap entry = item.toMap();
+            if (entry.value(QStringLiteral("name")).toString() != QLatin1String("$tint"))
+                continue;
+            tint = true;
+            const QStringList parts = entry.value(QStringLiteral("default")).toString().split(QLatin1Char(','));
+            if (parts.size() == 3)
+                m_colorButton->setColor(QColor(qBound(0, parts.at(0).trimmed().toInt(), 255),
+                                               qBound(0, parts.at(1).trimmed().toInt(), 255),
+                                               qBound(0, parts.at(2).trimmed().toInt(), 255)));
+            break;
+        }
+        m_tintBox->setChecked(tint);
+        if (!tint)
+            m_colorButton->setColor(Qt::white);
+        m_tintBox->blockSignals(tintBlocked);
+        m_colorButton->blockSignals(colourBlocked);
+
+        if (!m_controlWidgets.empty()) {
+            m_separator->show();
+            QList<CoSliderBox*> boxes{m_brightness, m_scale, m_angle, m_aspect};
+            for (QWidget* widget : m_controlWidgets)
+                if (auto* box = qobject_cast<CoSliderBox*>(widget))
+                    boxes.append(box);
+            CoSliderBox::alignSpinBoxWidths(boxes);
+        } else {
+            m_separator->hide();
+        }
+    }
+    m_list->ensureCurrentVisibleLater();
+}
+
+void EditorFilmLightsEtcWidget::loadData()
+{
+    const QString folder = QStringLiteral(":/res/filter/lightetc");
+    QList<CoImageListCategory> categories = loadLightPresetList(folder, false);
+    if (isTestingMode())
+        categories << loadLightPresetList(folder, true);
+    for (int i = 0; i < categories.size(); ++i) {
+        const QColor color = groupColor(i + 1);
+        for (CoImageListItem& item : categories[i].items)
+            item.color = color;
+    }
+    if (!categories.isEmpty()) {
+        CoImageListItem none;
+        none.title = tr("none");
+        none.color = groupColor(0);
+        categories[0].items.prepend(none);
+    }
+    m_list->setItems(categories);
+}
+
+void EditorFilmLightsEtcWidget::enter(ActionProperty actionProperty, bool resetSelection)
+{
+    EditorFilmWidget::enter(actionProperty, resetSelection);
+    blockChildSignals(this, true);
+    const bool pointBlocked = m_pointItem ? m_pointItem->blockSignals(true) : false;
+    if (resetSelection)
+        m_list->setCurrentFilePath(QString());
+    m_seed = newSeed(m_seed);
+    if (!actionProperty.parameters().isEmpty()) {
+        m_list->setCurrentFilePath(lightThumbnailOfPreset(actionProperty.value(QStringLiteral("path")).toString()));
+        m_list->setSelectionCommitted(true);
+        setSliders(std::round(actionProperty.value(BrightnessKey).toDouble()),
+                   std::round(actionProperty.value(ScaleKey).toDouble()),
+                   std::round(actionProperty.value(AngleKey).toDouble()),
+                   std::round(actionProperty.value(QStringLiteral("aspectratio")).toDouble()));
+        m_seed = actionProperty.value(QStringLiteral("seed")).toInt();
+        if (m_pointItem) {
+            m_pointItem->setPointMap(actionProperty.value(PointsKey).toMap());
+            if (m_view)
+                m_pointItem->setImageRect(m_view->sceneRect());
+        }
+        rebuildControls(actionProperty.value(QStringLiteral("controlparameters")).toMap());
+        // The layer's own tint wins over the preset's "$tint".
+        m_tintBox->setChecked(actionProperty.value(QStringLiteral("tint")).toBool());
+        const uint rgb = actionProperty.value(QStringLiteral("tintcolor")).toUInt();
+        m_colorButton->setColor(QColor::fromRgb(QRgb(rgb | 0xff000000u)));
+        storePresetSettings();
+    } else {
+        restorePresetSettings();
+    }
+    m_lastPresetPath = m_list->activeFilePath();
+    if (m_pointItem)
+        m_pointItem->setVisible(!m_list->activeFilePath().isEmpty());
+
+    if (m_view) {
+        GraphicsEvent* current = m_view->graphicsEvent();
+        if (current != this)
+            m_savedHandler = current;
+        m_view->setGraphicsEvent(this);
+        m_view->setFocus(Qt::OtherFocusReason);
+        if (m_pointItem) {
+            if (m_view->scene() && m_pointItem->scene() != m_view->scene())
+                m_view->scene()->addItem(m_pointItem);
+            m_pointItem->showHandles();
+        }
+    }
+    m_entered = true;
+    if (m_pointItem)
+        m_pointItem->blockSignals(pointBlocked);
+    blockChildSignals(this, false);
+    requestTask();
+}
+
+void EditorFilmLightsEtcWidget::leave()
+{
+    if (m_entered) {
+        m_entered = false;
+        if (m_view && m_view->graphicsEvent() == this)
+            m_view->setGraphicsEvent(m_savedHandler);
+        m_savedHandler = nullptr;
+        if (m_pointItem) {
+            if (m_pointItem->scene())
+                m_pointItem->scene()->removeItem(m_pointItem);
+            m_pointItem->reset();
+        }
+    }
+    EditorFilmWidget::leave();
+}
+
+void EditorFilmLightsEtcWidget::onFileSelected(QString filePath, bool doubleClick)
+{
+    Q_UNUSED(filePath)
+    rebuildControls(QVariantMap());
+    restorePresetSettings();
+    const QString active = m_list->activeFilePath();
+    if (m_pointItem) {
+        m_pointItem->setVisible(!active.isEmpty());
+        if (!active.isEmpty())
+            m_pointItem->showHandles();
+    }
+    if (active != m_lastPresetPath) {
+        m_lastPresetPath = active;
+        m_seed = newSeed(m_seed);
+    }
+    if (doubleClick) {
+        emit accepted();
+        return;
+    }
+    requestTask();
+}
+
+void EditorFilmLightsEtcWidget::onValueChanged()
+{
+    // Without a preset the point is hidden; its drags render nothing.
+    if (sender() == m_pointItem.data() && m_list->activeFilePath().isEmpty())
+        return;
+    requestTask();
+    storePresetSettings();
+}
+
+void EditorFilmLightsEtcWidget::onColorClicked()
+{
+    if (sender() == m_colorButton && !m_tintBox->isChecked()) {
+        const bool blocked = m_tintBox->blockSignals(true);
+        m_tintBox->setChecked(true);
+        m_tintBox->blockSignals(blocked);
+        requestTask();
+    }
+    storePresetSettings();
+}
+
+void EditorFilmLightsEtcWidget::setSliders(double brightness, double scale, double angle, double aspect)
+{
+    m_brightness->setValue(brightness);
+    m_scale->setValue(scale);
+    m_angle->setValue(angle);
+    m_aspect->setValue(aspect);
+}
+
+void EditorFilmLightsEtcWidget::storePresetSettings()
+{
+    const int index = m_list->indexOf(m_list->activeFilePath());
+    if (index <= 0)
+        return;
+    m_presetSettings.insert(QString::number(index),
+                            QVariantMap{{BrightnessKey, m_brightness->value()},
+                                        {ScaleKey, m_scale->value()},
+                                        {AngleKey, m_angle->value()},
+                                        {AspectKey, m_aspect->value()},
+                                        {PointsKey, m_pointItem ? m_pointItem->pointMap() : QVariantMap()}});
+}
+
+void EditorFilmLightsEtcWidget::restorePresetSettings()
+{
+    blockChildSignals(this, true);
+    const QString active = m_list->activeFilePath();
+    const int index = m_list->indexOf(active);
+    setSliders(0, 100, 0, 100);
+    const auto it = index > 0 ? m_presetSettings.constFind(QString::number(index)) : m_presetSettings.constEnd();
+    if (it != m_presetSettings.constEnd()) {
+        setSliders(it->value(BrightnessKey).toDouble(), it->value(ScaleKey).toDouble(), it->value(AngleKey).toDouble(),
+                   it->value(AspectKey).toDouble());
+        if (m_pointItem)
+            m_pointItem->setPointMap(it->value(PointsKey).toMap());
+    } else {
+        applyAnchorDefault(active);
+    }
+    if (m_pointItem && m_view)
+        m_pointItem->setImageRect(m_view->sceneRect());
+    blockChildSignals(this, false);
+}
+
+void EditorFilmLightsEtcWidget::applyAnchorDefault(const QString& thumbnailPath)
+{
+    if (!m_pointItem)
+        return;
+    const QPointF anchor = readLightAnchorPos(thumbnailPath);
+    if (anchor.x() < 0) {
+        m_pointItem->setPointMap(QVariantMap());
+        return;
+    }
+    m_pointItem->setPointMap(QVariantMap{{QStringLiteral("headerpos"), anchor * 0.25},
+                                         {QStringLiteral("centerpos"), QPointF(0.5, 0.5)}});
+}
+
+void EditorFilmLightsEtcWidget::reset()
+{
+    blockChildSignals(this, true);
+    setSliders(0, 100, 0, 100);
+    applyAnchorDefault(m_list->activeFilePath());
+    if (m_pointItem && m_view)
+        m_pointItem->setImageRect(m_view->sceneRect());
+    // Rebuilt from scratch, the preset's controls and its "$tint" return to their defaults.
+    m_builtPreset.clear();
+    rebuildControls(QVariantMap());
+    blockChildSignals(this, false);
+    storePresetSettings();
+    requestTask();
+}
+
+void EditorFilmLightsEtcWidget::runTask()
+{
+    submit(m_worker, sourceImage(), composeActionProperty());
+}
+
+void EditorFilmLightsEtcWidget::onProcessFinished(QImage image, ActionProperty actionProperty, int filterResult)
+{
+    Q_UNUSED(filterResult)
+    if (actionProperty.name() == Mode) {
+        emitPreviewImage(image, actionProperty.value(QStringLiteral("name")).toString());
+        finishTask();
+    }
+}
+
+void EditorFilmLightsEtcWidget::onViewEnterEvent(QEvent*)
+{
+    if (m_pointItem)
+        m_pointItem->onHoverEnter();
+}
+
+void EditorFilmLightsEtcWidget::onViewLeaveEvent(QEvent*)
+{
+    if (m_pointItem)
+        m_pointItem->onHoverLeave();
+}
+
+void EditorFilmLightsEtcWidget::onSceneMouseEvent(QGraphicsSceneMouseEvent* event)
+{
+    const bool handled = m_pointItem && m_pointItem->handleSceneMouseEvent(event);
+    // Presses on the photo never reach the editor while the page is entered.
+    if (handled || event->type() == QEvent::GraphicsSceneMousePress)
+        event->accept();
+}

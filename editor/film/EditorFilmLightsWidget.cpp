@@ -1,0 +1,391 @@
+#include "editor/film/EditorFilmLightsWidget.h"
+
+#include "common/graphics/GraphicsView.h"
+#include "common/pickers/CoColorButton.h"
+#include "common/shell/Themes.h"
+#include "common/widgets/CoImageListFileItemDelegate.h"
+#include "common/widgets/CoImageListWidget.h"
+#include "common/widgets/CoSliderBox.h"
+#include "editor/core/WidgetChildUtil.h"
+#include "editor/film/FilterFilmWorker.h"
+#include "editor/light/LightPreset.h"
+#include "editor/light/LightPresetList.h"
+#include "editor/shell/pages/EditorPointSelectItem.h"
+
+#include <QCheckBox>
+#include <QDateTime>
+#include <QGraphicsScene>
+#include <QGraphicsSceneMouseEvent>
+#include <QGridLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+const QString BrightnessKey = QStringLiteral("brightness");
+const QString ScaleKey = QStringLiteral("scale");
+const QString PointsKey = QStringLiteral("pointparameters");
+const QString Mode = QStringLiteral("Lights");
+
+} // namespace
+
+EditorFilmLightsWidget::EditorFilmLightsWidget(GraphicsView* view, QWidget* parent)
+    : EditorFilmWidget(parent)
+    , m_view(view)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+
+    // Centre and header points; the header's default lies at -45 degrees from the centre.
+    m_pointItem = new EditorPointSelectItem(view, nullptr, false);
+    m_pointItem->setPointMode(2);
+    m_pointItem->setContinuousUpdate(true);
+    connect(m_pointItem.data(), &EditorPointSelectItem::changed, this, &EditorFilmLightsWidget::onValueChanged);
+
+    m_list = new CoImageListWidget(this);
+    m_list->setItemSize(QSize(100, 60));
+    m_list->setColumnCount(3);
+    m_list->setTextVisible(true);
+    auto* delegate = new CoImageListFileItemDelegate;
+    delegate->setAspectMode(0);
+    delegate->setEmptyItemImage(themeImagePath(QStringLiteral("overlay_none.png")));
+    m_list->setItemDelegate(delegate);
+    layout->addWidget(m_list, 1);
+
+    auto* grid = new QGridLayout;
+    grid->setContentsMargins(gridMargins());
+    grid->addWidget(new QLabel(tr("color/bright"), this), 0, 0);
+    m_brightness = new CoSliderBox(false, this);
+    m_brightness->setSliderType(0);
+    m_brightness->setRange(-100, 0, 100);
+    m_brightness->setValue(0);
+    grid->addWidget(m_brightness, 0, 1);
+    grid->addWidget(new QLabel(tr("scale"), this), 1, 0);
+    m_scale = new CoSliderBox(false, this);
+    m_scale->setSliderType(0);
+    m_scale->setRange(50, 100, 300);
+    m_scale->setValue(100);
+    grid->addWidget(m_scale, 1, 1);
+    m_tintBox = new QCheckBox(tr("color/tint"), this);
+    grid->addWidget(m_tintBox, 2, 0);
+    m_colorButton = new CoColorButton(this);
+    m_colorButton->setAlphaEnabled(false);
+    m_colorButton->setColor(Qt::white);
+    m_colorButton->setTracking(true);
+    grid->addWidget(m_colorButton, 2, 1, Qt::AlignLeft);
+    grid->setColumnStretch(1, 1);
+    CoSliderBox::alignSpinBoxWidths({m_brightness, m_scale});
+    layout->addLayout(grid);
+
+    connect(m_brightness, &CoSliderBox::valueChanged, this, &EditorFilmLightsWidget::onValueChanged);
+    connect(m_scale, &CoSliderBox::valueChanged, this, &EditorFilmLightsWidget::onValueChanged);
+    connect(m_tintBox, &QCheckBox::clicked, this, &EditorFilmLightsWidget::onValueChanged);
+    connect(m_colorButton, &CoColorButton::colorChanged, this, &EditorFilmLightsWidget::onValueChanged);
+    connect(m_colorButton, &CoColorButton::clicked, this, &EditorFilmLightsWidget::onColorChanged);
+    connect(m_list, &CoImageListWidget::fileSelected, this, &EditorFilmLightsWidget::onFileSelected);
+
+    m_worker = new FilterFilmWorker;
+    setImmediate(true);
+}
+
+EditorFilmLightsWidget::~EditorFilmLightsWidget()
+{
+    // The worker is in use until the run in flight has returned.
+    stopRuns();
+    delete m_worker;
+    m_worker = nullptr;
+    if (m_view && m_view->graphicsEvent() == this)
+        m_view->setGraphicsEvent(m_savedHandler);
+    // Out of a scene the item is the page's own; inside one, the scene deletes it with itself.
+    if (m_pointItem) {
+        if (m_pointItem->scene())
+            m_pointItem->scene()->removeItem(m_pointItem);
+        delete m_pointItem.data();
+    }
+}
+
+int EditorFilmLightsWidget::newSeed(int previous)
+{
+    // Two draws within one millisecond must still give the flare new random parts.
+    const int seed = int(QDateTime::currentMSecsSinceEpoch() % 2147483647);
+    return seed == previous ? (seed + 1) % 2147483647 : seed;
+}
+
+QString EditorFilmLightsWidget::filterTitle() const
+{
+    return tr("filter/lightleaks") + QStringLiteral(" \u2475");
+}
+
+ActionProperty EditorFilmLightsWidget::actionProperty(bool force)
+{
+    if (m_list->currentFilePath().isEmpty() && !force)
+        return ActionProperty();
+    return composeActionProperty();
+}
+
+bool EditorFilmLightsWidget::acceptsProperty(const ActionProperty& property) const
+{
+    return property.value(QStringLiteral("mode")).toString() == Mode;
+}
+
+bool EditorFilmLightsWidget::isSelectionCommitted() const
+{
+    return m_list->isSelectionCommitted();
+}
+
+void EditorFilmLightsWidget::setSelectionCommitted(bool committed)
+{
+    m_list->setSelectionCommitted(committed);
+}
+
+ActionProperty EditorFilmLightsWidget::composeActionProperty()
+{
+    const QString title = m_list->activeItemName();
+    QVariantMap parameters;
+    parameters.insert(QStringLiteral("mode"), Mode);
+    parameters.insert(QStringLiteral("name"), title);
+    parameters.insert(QStringLiteral("pointparameters"), m_pointItem ? m_pointItem->pointMap() : QVariantMap());
+    parameters.insert(QStringLiteral("path"), lightPresetOfThumbnail(m_list->activeFilePath()));
+    parameters.insert(QStringLiteral("seed"), m_seed);
+    parameters.insert(BrightnessKey, m_brightness->value());
+    // The renderer reads a missing scale or aspect ratio as 0 and then draws nothing.
+    parameters.insert(ScaleKey, m_scale->value());
+    parameters.insert(QStringLiteral("angle"), 0);
+    parameters.insert(QStringLiteral("edgeglare"), 100);
+    parameters.insert(QStringLiteral("aspectratio"), 100);
+    parameters.insert(QStringLiteral("tint"), m_tintBox->isChecked());
+    parameters.insert(QStringLiteral("tintcolor"), uint(m_colorButton->color().rgb() | 0xff000000u));
+    ActionProperty property(Mode, parameters);
+    property.stamp();
+    property.setText(filterTitle() + QStringLiteral(" > ") + title);
+    return property;
+}
+
+void EditorFilmLightsWidget::loadData()
+{
+    QList<CoImageListCategory> categories =
+        loadLightPresetList(QStringLiteral(":/res/filter/lightleak"), false);
+    for (int i = 0; i < categories.size(); ++i) {
+        const QColor color = groupColor(i + 1);
+        for (CoImageListItem& item : categories[i].items)
+            item.color = color;
+    }
+    if (!categories.isEmpty()) {
+        CoImageListItem none;
+        none.title = tr("none");
+        none.color = groupColor(0);
+        categories[0].items.prepend(none);
+    }
+    m_list->setItems(categories);
+}
+
+void EditorFilmLightsWidget::updatePointVisible()
+{
+    if (m_pointItem)
+        m_pointItem->setVisible(!m_list->activeFilePath().isEmpty());
+}
+
+void EditorFilmLightsWidget::enter(ActionProperty actionProperty, bool resetSelection)
+{
+    EditorFilmWidget::enter(actionProperty, resetSelection);
+    blockChildSignals(this, true);
+    const bool pointBlocked = m_pointItem ? m_pointItem->blockSignals(true) : false;
+    if (resetSelection)
+        m_list->setCurrentFilePath(QString());
+    m_seed = newSeed(m_seed);
+    if (!actionProperty.parameters().isEmpty()) {
+        m_list->setCurrentFilePath(lightThumbnailOfPreset(actionProperty.value(QStringLiteral("path")).toString()));
+        m_brightness->setValue(std::round(actionProperty.value(BrightnessKey).toDouble()));
+        m_scale->setValue(std::round(actionProperty.value(ScaleKey).toDouble()));
+        m_seed = actionProperty.value(QStringLiteral("seed")).toInt();
+        if (m_pointItem) {
+            m_pointItem->setPointMap(actionProperty.value(PointsKey).toMap());
+            if (m_view)
+                m_pointItem->setImageRect(m_view->sceneRect());
+        }
+        m_tintBox->setChecked(actionProperty.value(QStringLiteral("tint")).toBool());
+        const uint rgb = actionProperty.value(QStringLiteral("tintcolor")).toUInt();
+        m_colorButton->setColor(QColor::fromRgb(QRgb(rgb | 0xff000000u)));
+        storePresetSettings();
+    } else {
+        restorePresetSettings();
+    }
+    m_lastPresetPath = m_list->activeFilePath();
+    updatePointVisible();
+
+    if (m_view) {
+        GraphicsEvent* current = m_view->graphicsEvent();
+        if (current != this)
+            m_savedHandler = current;
+        m_view->setGraphicsEvent(this);
+        m_view->setFocus(Qt::OtherFocusReason);
+        if (m_pointItem) {
+            if (m_view->scene() && m_pointItem->scene() != m_view->scene())
+                m_view->scene()->addItem(m_pointItem);
+            m_pointItem->showHandles();
+        }
+    }
+    m_entered = true;
+    blockChildSignals(this, false);
+    if (m_pointItem)
+        m_pointItem->blockSignals(pointBlocked);
+    requestTask();
+}
+
+void EditorFilmLightsWidget::leave()
+{
+    if (m_entered) {
+        m_entered = false;
+        if (m_view && m_view->graphicsEvent() == this)
+            m_view->setGraphicsEvent(m_savedHandler);
+        m_savedHandler = nullptr;
+        // The points stay: they are this preset's, remembered for the next entry.
+        if (m_pointItem && m_pointItem->scene())
+            m_pointItem->scene()->removeItem(m_pointItem);
+    }
+    EditorFilmWidget::leave();
+}
+
+void EditorFilmLightsWidget::onFileSelected(QString filePath, bool doubleClick)
+{
+    Q_UNUSED(filePath)
+    restorePresetSettings();
+    if (m_pointItem) {
+        if (m_list->activeFilePath().isEmpty()) {
+            m_pointItem->setVisible(false);
+        } else {
+            m_pointItem->setVisible(true);
+            m_pointItem->showHandles();
+        }
+    }
+    const QString active = m_list->activeFilePath();
+    if (active != m_lastPresetPath) {
+        m_lastPresetPath = active;
+        m_seed = newSeed(m_seed);
+    }
+    if (doubleClick) {
+        emit accepted();
+        return;
+    }
+    requestTask();
+}
+
+void EditorFilmLightsWidget::onValueChanged()
+{
+    // Without a preset the point is hidden; its drags render nothing.
+    if (sender() == m_pointItem.data() && m_list->activeFilePath().isEmpty())
+        return;
+    requestTask();
+    storePresetSettings();
+}
+
+void EditorFilmLightsWidget::onColorChanged()
+{
+    if (!m_tintBox->isChecked()) {
+        const bool blocked = m_tintBox->blockSignals(true);
+        m_tintBox->setChecked(true);
+        m_tintBox->blockSignals(blocked);
+        requestTask();
+    }
+    storePresetSettings();
+}
+
+void EditorFilmLightsWidget::reset()
+{
+    blockChildSignals(this, true);
+    m_brightness->setValue(0);
+    m_scale->setValue(100);
+    applyAnchorDefault(m_list->activeFilePath());
+    if (m_pointItem && m_view)
+        m_pointItem->setImageRect(m_view->sceneRect());
+    blockChildSignals(this, false);
+    storePresetSettings();
+    requestTask();
+}
+
+void EditorFilmLightsWidget::applyAnchorDefault(const QString& thumbnailPath)
+{
+    if (!m_pointItem)
+        return;
+    const QPointF anchor = readLightAnchorPos(thumbnailPath);
+    if (anchor.x() < 0) {
+        m_pointItem->setPointMap(QVariantMap());
+        return;
+    }
+    m_pointItem->setPointMap(QVariantMap{{QStringLiteral("headerpos"), anchor * 0.25},
+                                         {QStringLiteral("centerpos"), QPointF(0.5, 0.5)}});
+}
+
+void EditorFilmLightsWidget::storePresetSettings()
+{
+    const int index = m_list->indexOf(m_list->activeFilePath());
+    if (index <= 0)
+        return;
+    m_presetSettings.insert(QString::number(index),
+                            QVariantMap{{BrightnessKey, m_brightness->value()},
+                                        {ScaleKey, m_scale->value()},
+                                        {PointsKey, m_pointItem ? m_pointItem->pointMap() : QVariantMap()}});
+}
+
+void EditorFilmLightsWidget::restorePresetSettings()
+{
+    blockChildSignals(this, true);
+    m_brightness->setValue(0);
+    m_scale->setValue(100);
+    const QString active = m_list->activeFilePath();
+    const int index = m_list->indexOf(active);
+    const auto it = index > 0 ? m_presetSettings.constFind(QString::number(index)) : m_presetSettings.constEnd();
+    if (it != m_presetSettings.constEnd()) {
+        m_brightness->setValue(it->value(BrightnessKey).toDouble());
+        m_scale->setValue(it->value(ScaleKey).toDouble());
+        if (m_pointItem)
+            m_pointItem->setPointMap(it->value(PointsKey).toMap());
+    } else {
+        applyAnchorDefault(active);
+    }
+    if (m_pointItem && m_view)
+        m_pointItem->setImageRect(m_view->sceneRect());
+    blockChildSignals(this, false);
+}
+
+void EditorFilmLightsWidget::runTask()
+{
+    submit(m_worker, sourceImage(), composeActionProperty());
+}
+
+void EditorFilmLightsWidget::onProcessFinished(QImage image, ActionProperty actionProperty, int filterResult)
+{
+    Q_UNUSED(filterResult)
+    if (actionProperty.name() == Mode) {
+        emitPreviewImage(image, actionProperty.value(QStringLiteral("name")).toString());
+        finishTask();
+    }
+}
+
+void EditorFilmLightsWidget::onViewEnterEvent(QEvent*)
+{
+    if (m_pointItem)
+        m_pointItem->onHoverEnter();
+}
+
+void EditorFilmLightsWidget::onViewLeaveEvent(QEvent*)
+{
+    if (m_pointItem)
+        m_pointItem->onHoverLeave();
+}
+
+void EditorFilmLightsWidget::onSceneMouseEvent(QGraphicsSceneMouseEvent* event)
+{
+    sceneMouseEvent(event);
+}
+
+void EditorFilmLightsWidget::sceneMouseEvent(QGraphicsSceneMouseEvent* event)
+{
+    const bool handled = m_pointItem && m_pointItem->handleSceneMouseEvent(event);
+    // Presses on the photo never reach the editor while the page is entered.
+    if (handled || event->type() == QEvent::GraphicsSceneMousePress)
+        event->accept();
+}

@@ -2,8 +2,11 @@
 
 #include "common/graphics/GraphicsView.h"
 #include "common/widgets/CoTabWidget.h"
+#include "editor/film/EditorFilm3dlutWidget.h"
 #include "editor/film/EditorFilmCurveWidget.h"
 #include "editor/film/EditorFilmLensflareWidget.h"
+#include "editor/film/EditorFilmMaskWidget.h"
+#include "editor/film/EditorFilmNatureWidget.h"
 #include "editor/film/EditorFilmWidget.h"
 
 #include <QGridLayout>
@@ -30,8 +33,11 @@ EditorFilmControls::EditorFilmControls(int kind, GraphicsView* view, QWidget* pa
     if (m_kind == Films) {
         addPage(FilmLooks, new EditorFilmCurveWidget(false));
         addPage(Duotone, new EditorFilmCurveWidget(true));
+        addPage(Looks3dlut, new EditorFilm3dlutWidget);
+        addPage(Mask, new EditorFilmMaskWidget);
     } else {
         addPage(Lensflare, new EditorFilmLensflareWidget(view));
+        addPage(Nature, new EditorFilmNatureWidget);
     }
     for (const auto& entry : qAsConst(m_pages))
         m_tabs->setTabText(entry.first, entry.second->filterTitle());

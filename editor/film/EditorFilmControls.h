@@ -20,9 +20,9 @@ class EditorFilmControls : public QWidget {
 public:
     enum Kind { Films = 0, Lights = 1 };
     // Tab ids of the film pages.
-    enum FilmTab { FilmLooks = 0, Duotone = 1 };
+    enum FilmTab { FilmLooks = 0, Duotone = 1, Looks3dlut = 2, Mask = 7 };
     // Tab ids of the light pages.
-    enum LightTab { Lensflare = 3 };
+    enum LightTab { Lensflare = 3, Nature = 5 };
 
     EditorFilmControls(int kind, GraphicsView* view, QWidget* parent = nullptr);
 

@@ -321,6 +321,23 @@ private slots:
         QCOMPARE(empty.pixel(15, 15), qRgb(0, 0, 0));
     }
 
+    void shippedLooksRender()
+    {
+        setExternalResourcePath(QString());
+        QVERIFY(registerResourceBundle(TestSupport::buildDir() + QStringLiteral("/bin/resources/resource.rsc")));
+        EditorFilm3dlutWidget page;
+        page.setImages(photo(12, 8), photo(4, 4));
+        QSignalSpy previews(&page, &EditorFilmWidget::previewImage);
+        page.enter(ActionProperty(), false);
+        QVERIFY(page.looks().size() >= 4);
+        QTRY_COMPARE_WITH_TIMEOUT(previews.count(), 1, 20000);
+        // Every shipped table loads and changes the photo.
+        for (int i = 1; i < page.looks().size(); ++i) {
+            QVERIFY2(page.looks()[i]->path.endsWith(".3dl"), qPrintable(page.looks()[i]->path));
+            QVERIFY2(page.looks()[i]->thumbnail != photo(4, 4), qPrintable(page.looks()[i]->name));
+        }
+    }
+
     void controlsHostTheLooksPage()
     {
         EditorFilmControls films(EditorFilmControls::Films, nullptr);

@@ -426,6 +426,34 @@ private slots:
         QTRY_VERIFY(!page.isBusy());
     }
 
+    void shippedPicturesAndMasksAreListed()
+    {
+        setExternalResourcePath(QString());
+        QVERIFY(registerResourceBundle(TestSupport::buildDir() + QStringLiteral("/bin/resources/resource.rsc")));
+        EditorFilmNatureWidget nature;
+        nature.setImages(photo(), photo());
+        nature.enter(ActionProperty(), false);
+        EditorFilmMaskWidget mask;
+        mask.setImages(photo(), photo());
+        mask.enter(ActionProperty(), false);
+        for (EditorFilmPictureWidget* page : {static_cast<EditorFilmPictureWidget*>(&nature),
+                                              static_cast<EditorFilmPictureWidget*>(&mask)}) {
+            const auto& entries = grid(page->listWidget())->m_entries;
+            QVERIFY(entries.size() >= 4);
+            QCOMPARE(entries[0].filePath, QString());
+            for (int i = 1; i < entries.size(); ++i)
+                QVERIFY2(QFileInfo::exists(entries[i].filePath), qPrintable(entries[i].filePath));
+            QTRY_VERIFY_WITH_TIMEOUT(!page->isBusy(), 10000);
+        }
+        // A shipped picture changes the photo.
+        QSignalSpy previews(&nature, &EditorFilmWidget::previewImage);
+        const QString path = grid(nature.listWidget())->m_entries.at(1).filePath;
+        nature.listWidget()->setCurrentFilePath(path);
+        emit nature.listWidget()->fileSelected(path, false);
+        QTRY_COMPARE_WITH_TIMEOUT(previews.count(), 1, 10000);
+        QVERIFY(lastPreview(previews) != photo());
+    }
+
     void controlsHostThePages()
     {
         EditorFilmControls films(EditorFilmControls::Films, nullptr);

@@ -350,7 +350,7 @@ private slots:
     void controlsSwitchPagesOnAClick()
     {
         EditorFilmControls controls(EditorFilmControls::Films, nullptr);
-        QCOMPARE(controls.tabWidget()->count(), 2);
+        QCOMPARE(controls.tabWidget()->count(), 4);
         auto* film = qobject_cast<EditorFilmCurveWidget*>(controls.widget(EditorFilmControls::FilmLooks));
         auto* duo = qobject_cast<EditorFilmCurveWidget*>(controls.widget(EditorFilmControls::Duotone));
         QVERIFY(film && duo && !film->isDuotone() && duo->isDuotone());

@@ -7,11 +7,13 @@
 #include "common/pickers/CoBrushButton.h"
 #include "common/shell/Resources.h"
 #include "common/widgets/CoIconButton.h"
+#include "common/widgets/CoImageListFileItemDelegate.h"
 #include "common/widgets/CoImageListWidget.h"
 #include "common/widgets/CoImageListWidgetPrivate.h"
 #include "common/widgets/CoSliderBox.h"
 #include "common/widgets/CoTabWidget.h"
 #include "editor/film/EditorFilmControls.h"
+#include "editor/film/EditorFilmMaskItemDelegate.h"
 #include "editor/film/EditorFilmMaskWidget.h"
 #include "editor/film/EditorFilmNatureItemDelegate.h"
 #include "editor/film/EditorFilmNatureWidget.h"
@@ -363,6 +365,49 @@ private slots:
         QCOMPARE(part.pixel(0, 0), qRgb(255, 255, 255));
         QCOMPARE(part.pixel(19, 9), qRgb(255, 255, 255));
         QCOMPARE(part.format(), image.format());
+    }
+
+    void delegatesDrawTheLoadedPictures_data()
+    {
+        QTest::addColumn<bool>("mask");
+        QTest::addColumn<int>("thumbScale");
+        QTest::addColumn<QRgb>("corner");
+        QTest::newRow("nature plain") << false << 1 << qRgb(0, 0, 0);
+        QTest::newRow("nature enlarged centre") << false << 2 << qRgb(255, 255, 255);
+        QTest::newRow("mask picture") << true << 0 << qRgb(0, 0, 0);
+    }
+
+    // A picture white in its inner quarter: drawn whole its corner is black, its centre
+    // enlarged twice is white throughout.
+    void delegatesDrawTheLoadedPictures()
+    {
+        QFETCH(bool, mask);
+        QFETCH(int, thumbScale);
+        QFETCH(QRgb, corner);
+        QImage picture(40, 20, QImage::Format_ARGB32);
+        picture.fill(Qt::black);
+        QPainter(&picture).fillRect(QRect(10, 5, 20, 10), Qt::white);
+        const QString stem = m_resources->path() + "/shape";
+        QVERIFY(picture.save(stem + ".png"));
+        QVERIFY(writeText(stem + ".ini", "# plain\n"));
+        QScopedPointer<CoImageListFileItemDelegate> delegate;
+        if (mask)
+            delegate.reset(new EditorFilmMaskItemDelegate);
+        else
+            delegate.reset(new EditorFilmNatureItemDelegate);
+        const QString path = stem + (mask ? ".ini" : ".png");
+        QImage tile(20, 10, QImage::Format_ARGB32_Premultiplied);
+        auto paint = [&] {
+            tile.fill(qRgb(1, 2, 3));
+            QPainter painter(&tile);
+            delegate->paint(&painter, path, thumbScale, tile.size(), tile.rect(), false);
+        };
+        QSignalSpy loaded(delegate.data(), &CoImageListItemDelegate::imageLoaded);
+        paint();
+        QTRY_VERIFY_WITH_TIMEOUT(loaded.count() > 0, 10000);
+        paint();
+        QCOMPARE(tile.pixel(0, 0), corner);
+        QCOMPARE(tile.pixel(10, 5), qRgb(255, 255, 255));
     }
 
     void maskPageCoversWithTheFill()

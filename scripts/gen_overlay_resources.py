@@ -2,7 +2,8 @@
 """Writes the object overlay assets into an output folder (run by the build; the files become
 ":/res/overlay/..."):
 
-- mask/: "category.ini" with the categories "free" and "zud"; mask files (".ini") with their
+- mask/: "category.ini" with the categories "free" and "zud" (by folder for the object overlays,
+  by name prefix for the film panel's mask page); mask files (".ini") with their
   pictures: plain masks (no section), a "tile" mask, and "pattern" masks that stamp their picture
   and part pictures ("<name><ext>.png") at placements on a "patternsize" canvas;
 - patternmask/: SVG tiles in "free" and "zud" and "category.ini" with the "ThumbnailScale"

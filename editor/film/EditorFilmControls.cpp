@@ -3,6 +3,7 @@
 #include "common/graphics/GraphicsView.h"
 #include "common/widgets/CoTabWidget.h"
 #include "editor/film/EditorFilmBokehWidget.h"
+#include "editor/film/EditorFilm3dlutWidget.h"
 #include "editor/film/EditorFilmCurveWidget.h"
 #include "editor/film/EditorFilmDirtWidget.h"
 #include "editor/film/EditorFilmLensflareWidget.h"
@@ -12,6 +13,8 @@
 #include "editor/film/EditorFilmTextureWidget.h"
 #include "editor/film/EditorFilmLightsEtcWidget.h"
 #include "editor/film/EditorFilmLightsWidget.h"
+#include "editor/film/EditorFilmMaskWidget.h"
+#include "editor/film/EditorFilmNatureWidget.h"
 #include "editor/film/EditorFilmWidget.h"
 
 #include <QGridLayout>
@@ -42,12 +45,15 @@ EditorFilmControls::EditorFilmControls(int kind, GraphicsView* view, QWidget* pa
         addPage(OldPhoto, new EditorFilmOldPhotoWidget);
         addPage(Dirt, new EditorFilmDirtWidget);
         addPage(Texture, new EditorFilmTextureWidget);
+        addPage(Looks3dlut, new EditorFilm3dlutWidget);
+        addPage(Mask, new EditorFilmMaskWidget);
     } else {
         addPage(LightLeak, new EditorFilmLightLeakWidget);
         addPage(LightsPage, new EditorFilmLightsWidget(view));
         addPage(Bokeh, new EditorFilmBokehWidget(view));
         addPage(Lensflare, new EditorFilmLensflareWidget(view));
         addPage(LightsEtc, new EditorFilmLightsEtcWidget(view));
+        addPage(Nature, new EditorFilmNatureWidget);
     }
     for (const auto& entry : qAsConst(m_pages))
         m_tabs->setTabText(entry.first, entry.second->filterTitle());

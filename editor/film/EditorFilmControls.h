@@ -20,11 +20,11 @@ class EditorFilmControls : public QWidget {
 public:
     enum Kind { Films = 0, Lights = 1 };
     // Tab ids of the film pages.
-    enum FilmTab { FilmLooks = 0, Duotone = 1 };
+    enum FilmTab { FilmLooks = 0, Duotone = 1, Looks3dlut = 2, Mask = 7 };
     // Tab ids of the film pages that lay a picture over the photo.
     enum FilmPictureTab { Overlay = 3, OldPhoto = 4, Dirt = 5, Texture = 6 };
     // Tab ids of the light pages.
-    enum LightTab { LightLeak = 0, LightsPage = 1, Bokeh = 2, Lensflare = 3, LightsEtc = 4 };
+    enum LightTab { LightLeak = 0, LightsPage = 1, Bokeh = 2, Lensflare = 3, LightsEtc = 4, Nature = 5 };
 
     EditorFilmControls(int kind, GraphicsView* view, QWidget* parent = nullptr);
 

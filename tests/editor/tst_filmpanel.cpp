@@ -352,7 +352,7 @@ private slots:
     void controlsSwitchPagesOnAClick()
     {
         EditorFilmControls controls(EditorFilmControls::Films, nullptr);
-        QCOMPARE(controls.tabWidget()->count(), 6);
+        QCOMPARE(controls.tabWidget()->count(), 8);
         auto* film = qobject_cast<EditorFilmCurveWidget*>(controls.widget(EditorFilmControls::FilmLooks));
         auto* duo = qobject_cast<EditorFilmCurveWidget*>(controls.widget(EditorFilmControls::Duotone));
         QVERIFY(film && duo && !film->isDuotone() && duo->isDuotone());

@@ -53,6 +53,9 @@ private slots:
     void emptyGrids();
     void simpleGrids();
     void dynamicSymmetry();
+    void dynamicSymmetrySegments_data();
+    void dynamicSymmetrySegments();
+    void degenerateRectangleEndsAtOrigin();
     void itemBounds();
     void itemOnePixelWide();
     void transformGrid();
@@ -115,6 +118,61 @@ void TestGrid::dynamicSymmetry()
     // Portrait ends on the right edge.
     const QList<QLineF> portrait = segments(gridPaths(QRectF(0, 0, 90, 160), "ds0").first);
     QVERIFY(qAbs(portrait[2].p2().x() - 90) < 1e-9);
+}
+
+void TestGrid::dynamicSymmetrySegments_data()
+{
+    QTest::addColumn<QRectF>("rect");
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<int>("segment");
+    QTest::addColumn<bool>("diagonalPath");
+    QTest::addColumn<QLineF>("expected");
+    const QRectF wide(0, 0, 200, 100);
+    // Bottom-left reciprocal on the top edge at x = H * H / W, top-right on the bottom edge.
+    QTest::newRow("ds0 bottom-left reciprocal") << wide << "ds0" << 2 << true << QLineF(0, 100, 50, 0);
+    QTest::newRow("ds0 top-right reciprocal") << wide << "ds0" << 3 << true << QLineF(200, 0, 150, 100);
+    // ds1: through the foot points (40, 20) and (160, 80).
+    QTest::newRow("ds1 first horizontal") << wide << "ds1" << 0 << false << QLineF(0, 20, 200, 20);
+    QTest::newRow("ds1 first vertical") << wide << "ds1" << 1 << false << QLineF(40, 0, 40, 100);
+    QTest::newRow("ds1 second horizontal") << wide << "ds1" << 2 << false << QLineF(0, 80, 200, 80);
+    QTest::newRow("ds1 second vertical") << wide << "ds1" << 3 << false << QLineF(160, 0, 160, 100);
+    // ds2 landscape: the vertical through the end point, then the horizontal where it meets D1.
+    QTest::newRow("ds2 vertical") << wide << "ds2" << 0 << false << QLineF(50, 0, 50, 100);
+    QTest::newRow("ds2 horizontal") << wide << "ds2" << 1 << false << QLineF(0, 25, 200, 25);
+    QTest::newRow("ds2 second vertical") << wide << "ds2" << 2 << false << QLineF(150, 0, 150, 100);
+    QTest::newRow("ds2 second horizontal on D1") << wide << "ds2" << 3 << false << QLineF(0, 75, 200, 75);
+    // A square counts as landscape: the first extra line is vertical.
+    QTest::newRow("square is landscape") << QRectF(0, 0, 100, 100) << "ds2" << 0 << false << QLineF(100, 0, 100, 100);
+    // Portrait ds2: the horizontal through the end point comes first.
+    QTest::newRow("portrait ds2 horizontal") << QRectF(0, 0, 100, 200) << "ds2" << 0 << false << QLineF(0, 150, 100, 150);
+    QTest::newRow("portrait bottom-left to right edge") << QRectF(0, 0, 100, 200) << "ds0" << 2 << true
+                                                       << QLineF(0, 200, 100, 150);
+}
+
+void TestGrid::dynamicSymmetrySegments()
+{
+    QFETCH(QRectF, rect);
+    QFETCH(QString, id);
+    QFETCH(int, segment);
+    QFETCH(bool, diagonalPath);
+    QFETCH(QLineF, expected);
+    const auto paths = gridPaths(rect, id);
+    const QList<QLineF> lines = segments(diagonalPath ? paths.first : paths.second);
+    QVERIFY(segment < lines.size());
+    const QLineF got = lines.at(segment);
+    QVERIFY2(qAbs(got.x1() - expected.x1()) < 1e-9 && qAbs(got.y1() - expected.y1()) < 1e-9
+                     && qAbs(got.x2() - expected.x2()) < 1e-9 && qAbs(got.y2() - expected.y2()) < 1e-9,
+             qPrintable(QString("%1,%2 -> %3,%4").arg(got.x1()).arg(got.y1()).arg(got.x2()).arg(got.y2())));
+}
+
+void TestGrid::degenerateRectangleEndsAtOrigin()
+{
+    // Zero width: every corner lies on the diagonals, the reciprocals have no direction and
+    // their intersections give the origin.
+    const QList<QLineF> d = segments(gridPaths(QRectF(10, 10, 0, 50), "ds0").first);
+    QCOMPARE(d.size(), 6);
+    for (int i = 2; i < 6; ++i)
+        QCOMPARE(d[i].p2(), QPointF(0, 0));
 }
 
 void TestGrid::itemBounds()

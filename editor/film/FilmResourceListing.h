@@ -1,0 +1,37 @@
+#pragma once
+
+#include "common/pickers/ResourceCategory.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// One asset file of a listed film resource folder.
+struct FilmResourceItem {
+    QString name;
+    QString title;
+    QString path;
+};
+
+// The categorised asset folders of the film pages: a root with "category.ini" and the
+// sub-folders "/free" and "/zud", whose files are grouped by the part of their name before
+// the first "-".
+class FilmResourceListing {
+public:
+    // Reads the categories of the root and lists both sub-folders with the filters.
+    FilmResourceListing(const QString& root, const QStringList& filters, bool lowerCaseNames);
+
+    const QList<ResourceCategory>& categories() const { return m_categories; }
+    // The files of a prefix sorted by name; empty when the prefix has none.
+    QList<FilmResourceItem> items(const QString& prefix) const;
+
+    // The name's first character in upper case, every "-" a space.
+    static QString titleFor(const QString& name);
+    // The name up to its first "-", the whole name without one.
+    static QString prefixFor(const QString& name);
+
+private:
+    QList<ResourceCategory> m_categories;
+    QHash<QString, QList<FilmResourceItem>> m_byPrefix;
+};

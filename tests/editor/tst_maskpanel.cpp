@@ -6,6 +6,7 @@
 #include "common/graphics/GraphicsView.h"
 #include "common/pages/CommWidget.h"
 #include "common/widgets/CoIconButton.h"
+#include "editor/lines/EditorColorPanel.h"
 #include "editor/lines/EditorMaskPanel.h"
 #include "editor/mask/EditorMaskContext.h"
 #include "editor/mask/EditorMaskControlFrame.h"
@@ -21,6 +22,7 @@
 #include <QGraphicsSceneMouseEvent>
 #include <QPointer>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -217,6 +219,57 @@ private slots:
         QCOMPARE(Rig::coverage(after, 100, 40), 0);
         QVERIFY(Rig::coverage(after, 30, 40) > 100);
         QTRY_VERIFY(second.isNull());
+        QVERIFY(rig.dialog->isVisible());
+    }
+
+    void vectorObjectHasNoMaskRow()
+    {
+        Rig rig;
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath("shape.svg");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"40\" height=\"30\">"
+                   "<rect width=\"40\" height=\"30\" fill=\"#3060c0\"/></svg>");
+        file.close();
+        auto* vector = new EditorObjectImageItem;
+        QVERIFY(!vector->setImageFile(path).isEmpty());
+        QCOMPARE(vector->mode(), int(EditorObjectImageItem::Vector));
+        vector->setUseMask(true);
+        rig.layer->addObject(vector);
+        rig.frame()->setItems({vector});
+        QVERIFY(rig.frame()->maskBox()->isHidden());
+        QVERIFY(rig.frame()->maskButton()->isHidden());
+        QVERIFY(!rig.frame()->filterColorBox()->isHidden());
+        // Back on the bitmap the row is there again.
+        rig.frame()->setItems({rig.object});
+        QVERIFY(!rig.frame()->maskBox()->isHidden());
+    }
+
+    void colourRowStoresTheColourAction()
+    {
+        Rig rig;
+        QVERIFY(rig.frame()->filterColorButton()->isHidden());
+        rig.frame()->filterColorBox()->click();
+        QVERIFY(rig.object->useFilterColor());
+        QVERIFY(!rig.frame()->filterColorButton()->isHidden());
+        rig.frame()->filterColorButton()->click();
+        QPointer<EditorColorPanel> panel;
+        for (EditorPanel* candidate : EditorPanel::panels()) {
+            if (auto* color = qobject_cast<EditorColorPanel*>(candidate))
+                panel = color;
+        }
+        QVERIFY(panel);
+        QCOMPARE(panel->parentWidget(), rig.mainFrame);
+        QCOMPARE(panel->sourceImage().size(), QSize(120, 80));
+        QSignalSpy done(panel.data(), &EditorPanel::finished);
+        panel->applyButton()->click();
+        QTRY_COMPARE(done.count(), 1);
+        const QVariantMap stored = rig.object->filterColor().toMap();
+        QVERIFY(stored.value("filterList").toList().size() > 0);
+        QVERIFY(rig.object->mask().toMap().isEmpty());
+        QTRY_VERIFY(panel.isNull());
         QVERIFY(rig.dialog->isVisible());
     }
 };

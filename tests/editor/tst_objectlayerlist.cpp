@@ -14,6 +14,7 @@
 #include "editor/objectpanels/EditorObjectLayer_TreeView.h"
 #include "editor/objects/EditorObjectControlItem.h"
 #include "editor/objects/EditorObjectShapeItem.h"
+#include "editor/objects/EditorObjectTextItem.h"
 
 #include <QGraphicsItemGroup>
 #include <QMimeData>
@@ -243,6 +244,73 @@ private slots:
             names += QChar('A' + rig.objects.indexOf(item));
         QCOMPARE(names, rows);
         QCOMPARE(rig.rows(), rig.stack());
+    }
+
+    void dragMovePlacesTheIndicator_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<bool>("lower");
+        QTest::newRow("upper half of the first row: above it") << 0 << false;
+        QTest::newRow("lower half of the middle row: below it") << 1 << true;
+    }
+
+    void dragMovePlacesTheIndicator()
+    {
+        QFETCH(int, row);
+        QFETCH(bool, lower);
+        Rig rig;
+        QMimeData mime;
+        mime.setData(QLatin1String(EditorObjectLayer_Model::MimeType), "2");
+        const QRect r = rig.rowRect(row);
+        const QPoint pos(r.center().x(), lower ? r.bottom() - r.height() / 4 : r.top() + r.height() / 4);
+        QDragEnterEvent enter(pos, Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(rig.list()->viewport(), &enter);
+        QVERIFY(enter.isAccepted());
+        QDragMoveEvent move(pos, Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(rig.list()->viewport(), &move);
+        QVERIFY(move.isAccepted());
+        QCOMPARE(rig.list()->dropIndicator(), QRect(r.left(), lower ? r.bottom() : r.top(), r.width(), 0));
+        QDragLeaveEvent leave;
+        QCoreApplication::sendEvent(rig.list()->viewport(), &leave);
+        // Nothing moved.
+        QCOMPARE(rig.rows(), (QList<EditorObjectItem*>{rig.c(), rig.b(), rig.a()}));
+    }
+
+    void dropIndicatorPositions_data()
+    {
+        QTest::addColumn<int>("y");
+        QTest::addColumn<int>("where");
+        // A row from y 10 to 41 (QRect bottom 41), centre 25.
+        QTest::newRow("one pixel below the top: above") << 11 << 1;
+        QTest::newRow("upper half: above") << 20 << 1;
+        QTest::newRow("lower half: below") << 30 << 2;
+        QTest::newRow("one pixel above the bottom: below") << 40 << 2;
+        QTest::newRow("far below: below") << 60 << 2;
+        QTest::newRow("far above: above") << 0 << 1;
+    }
+
+    void dropIndicatorPositions()
+    {
+        QFETCH(int, y);
+        QFETCH(int, where);
+        QCOMPARE(EditorObjectLayer_TreeView::dropIndicatorPosition(QPoint(50, y), QRect(0, 10, 100, 32)), where);
+    }
+
+    void titleChangesUpdateTheirRow()
+    {
+        Rig rig;
+        auto* text = new EditorObjectTextItem;
+        text->setText(QStringLiteral("Hello"));
+        text->setRefSize(QSizeF(400, 400));
+        text->setRect(QRectF(-50, -20, 100, 40));
+        text->setPos(200, 100);
+        rig.layer->addObject(text);
+        QCOMPARE(rig.model()->itemAt(rig.model()->index(0, 0)), text);
+        QSignalSpy changed(rig.model(), &QAbstractItemModel::dataChanged);
+        text->setText(QStringLiteral("World"));
+        QVERIFY(changed.count() >= 1);
+        QCOMPARE(rig.model()->data(rig.model()->index(0, 0)).toString(), text->titleText());
+        QVERIFY(text->titleText().contains(QStringLiteral("World")));
     }
 
     void foreignDragIsRefused()

@@ -116,7 +116,9 @@ void EditorObjectLayer_TreeView::mouseMoveEvent(QMouseEvent* event)
         }
     } else {
         TipLabel::showText(QPoint(), QString());
-        if (m_boxMode != 1)
+        if (m_boxMode == 1)
+            viewport()->setCursor(Qt::ArrowCursor);
+        else
             setCursorShape(Qt::ArrowCursor);
     }
     if (m_boxMode == 1) {

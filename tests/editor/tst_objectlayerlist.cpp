@@ -218,6 +218,8 @@ private slots:
         QTest::newRow("A onto the upper half of C goes on top") << QByteArray("2") << 0 << 1 << 0 << "ACB";
         QTest::newRow("B onto the upper half of itself stays") << QByteArray("1") << 1 << 1 << 1 << "CBA";
         QTest::newRow("a payload that is no number moves nothing") << QByteArray("x") << 2 << 2 << 3 << "CBA";
+        QTest::newRow("a row past the end moves nothing") << QByteArray("7") << 2 << 2 << 3 << "CBA";
+        QTest::newRow("a negative row moves nothing") << QByteArray("-1") << 2 << 2 << 2 << "CBA";
     }
 
     void droppingARowRestacks()

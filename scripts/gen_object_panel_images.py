@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Draws the object tool dialog's pictures: the vector shape catalogue (":/res/object/shapes"),
 the magnifier shape thumbnails with their catalogue, the basic figure buttons and list
-background of the shape picker, the layer-order buttons and the cancel icon.
+background of the shape picker, the layer-order and merge buttons, the layer list's visibility
+boxes and the cancel icon.
 
   python3 scripts/gen_object_panel_images.py --list      output files, one a line
   python3 scripts/gen_object_panel_images.py --out DIR   writes them under DIR
@@ -150,6 +151,34 @@ FIGURES = [("arrow", "arrow", False), ("line", "line", False), ("box", "box", Fa
            ("circle", "ellipse", False), ("filledcircle", "ellipse", True)]
 
 
+def merge_icon(u, v):
+    # Two layers flattened onto one: a stacked pair above a single plate.
+    upper = 0.2 <= u <= 0.8 and 0.12 <= v <= 0.34
+    middle = 0.2 <= u <= 0.8 and 0.4 <= v <= 0.62
+    arrow = in_polygon([(0.42, 0.64), (0.58, 0.64), (0.58, 0.72), (0.68, 0.72), (0.5, 0.86), (0.32, 0.72),
+                        (0.42, 0.72)], u, v)
+    if upper:
+        return (225, 225, 225, 110)
+    if middle or arrow:
+        return INK
+    return None
+
+
+def checkbox_image(checked):
+    # The layer list's visibility box: a framed square, ticked for a visible object.
+    def shader(u, v):
+        d = canvas.rounded_box_distance(u, v, 0.12)
+        if d > 0.0:
+            return None
+        if d > -0.09:
+            return (200, 200, 200, 255)
+        if checked and min(canvas.segment_distance(u, v, (0.26, 0.52), (0.44, 0.7)),
+                           canvas.segment_distance(u, v, (0.44, 0.7), (0.76, 0.32))) <= 0.07:
+            return (80, 170, 255, 255)
+        return (40, 40, 40, 200)
+    return shader
+
+
 def png_images():
     images = {}
     for icon in ("basic", "arrows", "signs"):
@@ -161,6 +190,9 @@ def png_images():
     for kind in ("duplicate", "forward", "backward"):
         images["themes/basic/object_layer_%s_ico.png" % kind] = (24, layer_icon(kind))
     images["themes/basic/common_cancel_ico.png"] = (20, cancel_icon)
+    images["themes/basic/object_merge_ico.png"] = (24, merge_icon)
+    images["themes/basic/css_checkbox_sel.png"] = (16, checkbox_image(True))
+    images["themes/basic/css_checkbox_nor.png"] = (16, checkbox_image(False))
     return images
 
 

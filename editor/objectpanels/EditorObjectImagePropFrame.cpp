@@ -1,19 +1,26 @@
 #include "editor/objectpanels/EditorObjectImagePropFrame.h"
 
 #include "common/graphics/GraphicsView.h"
+#include "common/pages/CommWidget.h"
+#include "common/widgets/CoIconButton.h"
 #include "common/shell/CoConfigStore.h"
 #include "common/shell/WritableLocations.h"
 #include "editor/decor/EditorShapeListWidget.h"
 #include "editor/json/JsonConverter.h"
+#include "editor/lines/EditorColorPanel.h"
+#include "editor/lines/EditorMaskPanel.h"
 #include "editor/objects/EditorObjectControlItem.h"
 #include "editor/objectpanels/EditorObjectStickerListPopup.h"
 #include "editor/objects/EditorObjectImageItem.h"
+#include "editor/scene/EditorImageItem.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHBoxLayout>
 #include <QImageReader>
 #include <QLabel>
 #include <QMimeData>
@@ -22,19 +29,51 @@
 
 namespace {
 const char* const kImagePathKey = "Common/Object.ImagePath";
+
+// What the colour and mask panels work on: the rendered picture of a vector object, else the
+// bitmap itself (not the already masked or filtered one).
+QImage shownPicture(const EditorObjectImageItem* item)
+{
+    return item->mode() == EditorObjectImageItem::Vector ? item->displayImage() : item->image();
 }
+} // namespace
 
 EditorObjectImagePropFrame::EditorObjectImagePropFrame(const QString& groupName, void* hostContext, QWidget* parent,
                                                        bool multi)
     : EditorObjectPropFrame(parent)
     , m_groupName(groupName)
+    , m_hostContext(hostContext)
     , m_multi(multi)
 {
-    Q_UNUSED(hostContext)
     auto* layout = new QVBoxLayout(this);
     m_info = new QLabel(this);
     layout->addWidget(m_info);
     if (!m_multi) {
+        auto* filterRow = new QHBoxLayout;
+        filterRow->setSpacing(6);
+        auto makeGroup = [&](const QString& text, QCheckBox** box, CoIconButton** button) {
+            auto* group = new QHBoxLayout;
+            group->setContentsMargins(0, 0, 0, 0);
+            *box = new QCheckBox(text, this);
+            *button = new CoIconButton(this);
+            (*button)->setText(QStringLiteral("..."));
+            (*button)->setFixedSize(32, 20);
+            group->addWidget(*box);
+            group->addWidget(*button);
+            filterRow->addLayout(group);
+        };
+        makeGroup(tr("color/color"), &m_filterColorBox, &m_filterColorButton);
+        makeGroup(tr("mask/masks"), &m_maskBox, &m_maskButton);
+        filterRow->addStretch(1);
+        layout->addLayout(filterRow);
+        m_filterColorButton->hide();
+        m_maskBox->hide();
+        m_maskButton->hide();
+        connect(m_filterColorBox, &QAbstractButton::clicked, this, &EditorObjectImagePropFrame::onFilterColorUse);
+        connect(m_maskBox, &QAbstractButton::clicked, this, &EditorObjectImagePropFrame::onMaskUse);
+        connect(m_filterColorButton, &QAbstractButton::clicked, this,
+                &EditorObjectImagePropFrame::onFilterColorButtonClicked);
+        connect(m_maskButton, &QAbstractButton::clicked, this, &EditorObjectImagePropFrame::onMaskButtonClicked);
         m_shapeList = new EditorShapeListWidget(this);
         m_shapeList->setVisibleRows(2.8f);
         buildShapeList(m_shapeList);
@@ -234,6 +273,7 @@ void EditorObjectImagePropFrame::updateState()
                              ? static_cast<EditorObjectImageItem*>(list.first())->image()
                              : QImage();
     m_info->setText(image.isNull() ? QString() : QStringLiteral("%1 x %2").arg(image.width()).arg(image.height()));
+    updateFilterRows();
     if (m_shapeList && list.first()->type() == EditorObjectImageItem::Type) {
         const QString shapeFile = static_cast<EditorObjectImageItem*>(list.first())->shapeFile();
         if (!shapeFile.isEmpty())
@@ -256,4 +296,132 @@ void EditorObjectImagePropFrame::onShapeFileSelected(QString shapeFile, bool dou
 void EditorObjectImagePropFrame::onAngleChanged(qreal angle)
 {
     m_angle = angle;
+}
+
+// ---- colour filter and mask ----
+
+EditorObjectImageItem* EditorObjectImagePropFrame::currentImageItem() const
+{
+    const QList<EditorObjectItem*> list = items();
+    if (list.isEmpty() || list.first()->type() != EditorObjectImageItem::Type)
+        return nullptr;
+    return static_cast<EditorObjectImageItem*>(list.first());
+}
+
+void EditorObjectImagePropFrame::updateFilterRows()
+{
+    if (m_multi || !m_filterColorBox)
+        return;
+    EditorObjectImageItem* item = currentImageItem();
+    if (!item)
+        return;
+    m_filterColorBox->setChecked(item->useFilterColor());
+    m_filterColorButton->setVisible(item->useFilterColor());
+    // Vector pictures take no mask.
+    const bool bitmap = item->mode() != EditorObjectImageItem::Vector;
+    m_maskBox->setVisible(bitmap);
+    m_maskBox->setChecked(item->useMask());
+    m_maskButton->setVisible(bitmap && item->useMask());
+}
+
+void EditorObjectImagePropFrame::onFilterColorUse()
+{
+    m_filterColorButton->setVisible(m_filterColorBox->isChecked());
+    if (EditorObjectImageItem* item = currentImageItem()) {
+        item->setUseFilterColor(m_filterColorBox->isChecked());
+        updateState();
+    }
+}
+
+void EditorObjectImagePropFrame::onMaskUse()
+{
+    m_maskButton->setVisible(m_maskBox->isChecked());
+    if (EditorObjectImageItem* item = currentImageItem()) {
+        item->setUseMask(m_maskBox->isChecked());
+        updateState();
+    }
+}
+
+QWidget* EditorObjectImagePropFrame::panelHost() const
+{
+    if (!m_hostContext)
+        return nullptr;
+    // Every host hands in its page, a CommWidget (as its first base); panels open over its
+    // main frame.
+    auto* page = static_cast<CommWidget*>(m_hostContext);
+    return page->mainFrame() ? page->mainFrame() : page;
+}
+
+QWidget* EditorObjectImagePropFrame::dialogWindow() const
+{
+    // Only the property dialog itself is hidden: walking further up would reach the main window.
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
+        if (w->inherits("EditorCommonPropertyDialog"))
+            return w;
+    }
+    return nullptr;
+}
+
+void EditorObjectImagePropFrame::openPanel(EditorPanel* panel, const QVariantMap& stored, const QImage& picture)
+{
+    connect(panel, &EditorPanel::finished, this, &EditorObjectImagePropFrame::onPanelFinished);
+    if (!stored.isEmpty()) {
+        ActionProperty initial;
+        initial.setParameters(stored);
+        panel->setInitialActionProperty(initial);
+    }
+    auto* imageItem = new EditorImageItem;
+    imageItem->setImage(picture);
+    panel->setProperty("_imageItem", QVariant::fromValue(static_cast<void*>(imageItem)));
+    panel->setImageItem(imageItem);
+    panel->showPanel();
+    if (QWidget* dialog = dialogWindow())
+        dialog->hide();
+}
+
+void EditorObjectImagePropFrame::onFilterColorButtonClicked()
+{
+    auto* button = qobject_cast<CoIconButton*>(sender());
+    EditorObjectImageItem* item = currentImageItem();
+    if (!button || !item)
+        return;
+    button->setAttribute(Qt::WA_UnderMouse, false);
+    button->update();
+    auto* panel = new EditorColorPanel(panelHost(), QMargins(), EditorPanel::Float);
+    openPanel(panel, item->filterColor().toMap(), shownPicture(item));
+}
+
+void EditorObjectImagePropFrame::onMaskButtonClicked()
+{
+    auto* button = qobject_cast<CoIconButton*>(sender());
+    EditorObjectImageItem* item = currentImageItem();
+    if (!button || !item)
+        return;
+    button->setAttribute(Qt::WA_UnderMouse, false);
+    button->update();
+    auto* panel = new EditorMaskPanel(panelHost(), QMargins(), EditorPanel::Float);
+    openPanel(panel, item->mask().toMap(), shownPicture(item).convertToFormat(QImage::Format_ARGB32_Premultiplied));
+}
+
+void EditorObjectImagePropFrame::onPanelFinished(bool accepted)
+{
+    auto* panel = qobject_cast<EditorPanel*>(sender());
+    if (!panel)
+        return;
+    delete static_cast<EditorImageItem*>(panel->property("_imageItem").value<void*>());
+    panel->setProperty("_imageItem", QVariant());
+    panel->setImageItem(nullptr);
+    panel->deleteLater();
+    if (accepted) {
+        if (EditorObjectImageItem* item = currentImageItem()) {
+            const ActionProperty result = panel->actionProperty();
+            if (qobject_cast<EditorColorPanel*>(panel))
+                item->setFilterColor(result.parameters());
+            else if (qobject_cast<EditorMaskPanel*>(panel))
+                item->setMask(result.value(QStringLiteral("_mask")).toMap());
+            updateState();
+        }
+    }
+    if (QWidget* dialog = dialogWindow())
+        dialog->show();
 }

@@ -32,6 +32,8 @@
 #include "editor/shell/modes/EditorBasicMode.h"
 #include "editor/shell/modes/EditorBrushMode.h"
 #include "editor/shell/modes/EditorObjectMode.h"
+#include "editor/objectpanels/EditorObjectLayerFrame.h"
+#include "editor/objectpanels/EditorObjectLayer_Model.h"
 #include "editor/shell/panels/EditorPanel.h"
 
 #include <QApplication>
@@ -162,6 +164,7 @@ private slots:
     void mergeOutsideThePhotoAsks();
     void mergeSelectedKeepsTheRest();
     void undoOfMergeBringsObjectsBack();
+    void layerListMergesThroughTheMode();
     void droppedFiles();
     void brushModeDisabledWithoutImage();
     void brushModeEntersAndLeaves();
@@ -495,6 +498,29 @@ void TestEditorModes::undoOfMergeBringsObjectsBack()
     p.area->redo();
     QCOMPARE(p.layer()->objectItems(false).size(), 0);
     QCOMPARE(QColor(p.area->currentImage().pixel(150, 100)), QColor(255, 0, 0));
+}
+
+void TestEditorModes::layerListMergesThroughTheMode()
+{
+    Page p;
+    p.top->setCurrentIndex(1);
+    EditorObjectItem* a = p.addObject(QSize(20, 20), QPointF(-100, 0));
+    EditorObjectItem* b = p.addObject(QSize(20, 20), QPointF(100, 0));
+    QVERIFY(a && b);
+    EditorObjectLayerFrame* frame = p.objects()->layerFrame();
+    QVERIFY(frame);
+    QCOMPARE(frame->window(), p.objects()->window());
+    p.objects()->layersButton()->setChecked(true);
+    QVERIFY(frame->isVisible());
+    QCOMPARE(frame->model()->rowCount(), 2);
+    QCOMPARE(frame->model()->itemAt(frame->model()->index(0, 0)), b);
+    frame->mergeButton()->click();
+    QVERIFY(!p.layer()->hasObjects());
+    QCOMPARE(frame->model()->rowCount(), 0);
+    QVERIFY(!frame->mergeButton()->isEnabled());
+    QCOMPARE(p.area->historyManager()->actionList(false).last().value("cmd").toString(), QStringLiteral("merge"));
+    QCOMPARE(QColor(p.area->currentImage().pixel(50, 100)), QColor(255, 0, 0));
+    QCOMPARE(QColor(p.area->currentImage().pixel(250, 100)), QColor(255, 0, 0));
 }
 
 void TestEditorModes::droppedFiles()

@@ -1,0 +1,182 @@
+#include "editor/lines/EditorMaskPanel.h"
+
+#include "common/graphics/GraphicsScene.h"
+#include "common/graphics/GraphicsView.h"
+#include "common/widgets/CoIconButton.h"
+#include "common/widgets/CompareButtonHelper.h"
+#include "editor/color/FilterOpacityWorker.h"
+#include "editor/filter/FilterProcessor.h"
+#include "editor/scene/GraphicsImageItem.h"
+
+#include <QAbstractButton>
+#include <QEvent>
+#include <QMouseEvent>
+
+#include <algorithm>
+
+EditorMaskPanel::EditorMaskPanel(QWidget* host, const QMargins& margins, int type)
+    : EditorPanel(host, margins, type)
+{
+    setTitle(tr("mask/masks"));
+
+    m_view = new GraphicsView(contentFrame());
+    m_view->setPanMode(false);
+    m_view->setGraphicsEvent(this);
+    m_view->installEventFilter(this);
+    m_view->viewport()->installEventFilter(this);
+    m_imageItem = new GraphicsImageItem;
+    m_view->graphicsScene()->addItem(m_imageItem);
+    m_view->centerOn(m_imageItem);
+    m_view->setCursor(Qt::OpenHandCursor);
+    leftLayout()->addWidget(m_view, 1);
+
+    addCompareButton(false);
+    addCancelButton();
+    addApplyButton(tr("apply"));
+    connect(cancelButton(), &QAbstractButton::clicked, this, &EditorPanel::reject);
+    connect(applyButton(), &QAbstractButton::clicked, this, &EditorMaskPanel::onAccepted);
+
+    m_buttonCompare = new CompareButtonHelper(compareButton());
+    m_buttonCompare->setParent(this);
+    m_buttonCompare->addWidget(this);
+    m_viewCompare = new CompareButtonHelper(nullptr);
+    m_viewCompare->setParent(this);
+    m_viewCompare->setTouchHoldEnabled(false);
+    for (CompareButtonHelper* helper : {m_buttonCompare, m_viewCompare}) {
+        connect(helper, &CompareButtonHelper::pressed, this, &EditorMaskPanel::onCompareButtonPressed);
+        connect(helper, &CompareButtonHelper::released, this, &EditorMaskPanel::onCompareButtonReleased);
+    }
+
+    m_worker = new FilterOpacityWorker;
+
+    // The processor's runs hold the worker: count them so the destructor can wait for them.
+    connect(processor(), &FilterProcessor::processRequested, this, [this]() { ++m_runsInFlight; },
+            Qt::DirectConnection);
+    connect(processor(), &FilterProcessor::processFinished, this,
+            [this]() { m_runsInFlight = std::max(0, m_runsInFlight - 1); });
+
+    // Always on, without its switch; results are not handed to the mask.
+    setMaskEnabled(true, m_view, 2);
+}
+
+EditorMaskPanel::~EditorMaskPanel()
+{
+    processor()->cancelAndDrain(this, m_runsInFlight);
+    delete m_worker;
+    m_worker = nullptr;
+}
+
+ActionProperty EditorMaskPanel::opacityAction()
+{
+    return ActionProperty(QStringLiteral("Opacity"), {{QStringLiteral("opacity"), 0}});
+}
+
+QVariantMap EditorMaskPanel::emptyMaskMap(const QSize& size)
+{
+    return {{QStringLiteral("mode"), QStringLiteral("brush")},
+            {QStringLiteral("size"), size},
+            {QStringLiteral("bitmapImage"), QImage()}};
+}
+
+void EditorMaskPanel::fitView()
+{
+    const QRectF bounds = m_imageItem->boundingRect();
+    m_view->setSceneRectWithMargin(bounds);
+    const double zoom = m_view->fitZoom(bounds.size(), false);
+    m_view->setZoomRange(zoom, zoom);
+    m_view->setZoom(zoom);
+    m_view->centerOn(m_imageItem);
+    setMaskRect(bounds);
+}
+
+bool EditorMaskPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_view && event->type() == QEvent::Resize) {
+        fitView();
+    } else if (watched == m_view->viewport() && event->type() == QEvent::Wheel) {
+        // The preview keeps its fitted zoom: the wheel neither zooms nor scrolls it.
+        event->ignore();
+        return true;
+    }
+    return EditorPanel::eventFilter(watched, event);
+}
+
+void EditorMaskPanel::onViewMouseEvent(QMouseEvent* event, bool)
+{
+    m_viewCompare->handleMouseEvent(event);
+}
+
+void EditorMaskPanel::preparePanel()
+{
+    m_sourceImage = currentImage();
+    m_resultImage = m_sourceImage;
+    m_imageItem->setImageSize(m_sourceImage.size());
+    m_imageItem->setImage(m_sourceImage);
+
+    const QVariantMap stored = initialActionProperty().parameters();
+    const QVariantMap mask = stored.isEmpty() ? emptyMaskMap(m_sourceImage.size()) : stored;
+    setInitialActionProperty(ActionProperty(
+        QStringLiteral("Mask"), {{QStringLiteral("opacity"), 0}, {QStringLiteral("_mask"), mask}}));
+
+    setMaskRect(m_imageItem->boundingRect());
+    setMaskSourceImage(m_sourceImage);
+    scheduleProcess();
+    fitView();
+}
+
+void EditorMaskPanel::process()
+{
+    processor()->process(m_worker, m_sourceImage, opacityAction(), 0, 0, 100);
+}
+
+void EditorMaskPanel::onProcessFinished(QImage image, ActionProperty actionProperty, int filterResult)
+{
+    Q_UNUSED(actionProperty);
+    Q_UNUSED(filterResult);
+    // A cancelled or failed run hands back nothing: the last preview stays rather than a blank.
+    if (!image.isNull()) {
+        m_resultImage = image;
+        m_imageItem->setImage(m_resultImage);
+        setMaskBitmap(image);
+    }
+    finishProcess();
+}
+
+void EditorMaskPanel::onAccepted()
+{
+    setActionProperty(opacityAction());
+    accept();
+}
+
+void EditorMaskPanel::onCompareButtonPressed()
+{
+    m_imageItem->setImage(m_sourceImage);
+    m_view->setCursor(Qt::ClosedHandCursor);
+    showCompareLabel(m_view);
+}
+
+void EditorMaskPanel::onCompareButtonReleased()
+{
+    m_imageItem->setImage(m_resultImage);
+    m_view->setCursor(Qt::OpenHandCursor);
+    hideCompareLabel();
+}
+
+void EditorMaskPanel::panelFinished(bool accepted)
+{
+    Q_UNUSED(accepted);
+    m_sourceImage = QImage();
+    m_resultImage = QImage();
+    m_imageItem->setImage(QImage());
+    update();
+}
+
+void EditorMaskPanel::adjustContentSize(const QSize& available)
+{
+    const int previewWidth = std::max(100, available.width() - 350);
+    QSize scaled = m_sourceImage.isNull() ? currentImage().size() : m_sourceImage.size();
+    if (!scaled.isEmpty())
+        scaled = scaled.scaled(QSize(previewWidth, std::max(1, available.height())), Qt::KeepAspectRatio);
+    m_view->setFixedSize(std::max(100, scaled.width()), std::max(1, available.height()));
+    setMaskRect(m_imageItem->boundingRect());
+}

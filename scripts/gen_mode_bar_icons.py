@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Draws the icons of the editor's object and brush mode bars, the object tool strip, the merge
-question and the bottom bar's history, compare and file buttons.
+question, the bottom bar's history, compare and file buttons and the object overlay popup's
+category buttons.
 
 They are tint sources ("themes/basic/<name>_ico.png" and "@2x"): only the alpha matters, the
 icon buttons colour them per state from the theme. Shapes are predicates on plain-size pixels,
@@ -136,6 +137,20 @@ ICONS.update({
     "nav_open": (N, union(poly((1, 3), (6, 3), (7.5, 5), (15, 5), (15, 13), (1, 13)))),
     "editor_tools_back": (N, line((10.5, 3), (5, 8), (10.5, 13))),
     "nav_save": (N, minus(rbox(1, 1, 15, 15, 1), rbox(4, 2.5, 12, 6.5), rbox(5, 9, 11, 15.5))),
+})
+
+
+# ---- object overlay popup: one category button per overlay kind ----
+ICONS.update({
+    "objoverlay_mask": (S, minus(rbox(2, 2, 18, 18, 2), disc(10, 10, 5))),
+    "objoverlay_pattern": (S, union(*[disc(4.5 + 5.5 * i, 4.5 + 5.5 * j, 1.8) for i in range(3) for j in range(3)])),
+    "objoverlay_overlay": (S, union(frame(1.5, 1.5, 13.5, 13.5), rbox(6.5, 6.5, 18.5, 18.5, 1))),
+    "objoverlay_oldphoto": (S, union(frame(2, 3, 18, 17), poly((4, 15), (8.5, 8.5), (12, 12.5), (14, 10.5), (16.5, 15)),
+                                     disc(14, 6.5, 1.5))),
+    "objoverlay_dirtscratch": (S, union(line((3, 16), (15, 3)), line((7, 18), (18, 7)), disc(4, 5, 1.4),
+                                        disc(15, 15, 1.2), disc(10, 10, 1.0))),
+    "objoverlay_texture": (S, union(*[rbox(2 + 4 * i, 2 + 4 * j, 5 + 4 * i, 5 + 4 * j) for i in range(4) for j in range(4)
+                                      if (i + j) % 2 == 0])),
 })
 
 

@@ -5,9 +5,10 @@
 - mask/: "category.ini" with the categories "free" and "zud"; mask files (".ini") with their
   pictures: plain masks (no section), a "tile" mask, and "pattern" masks that stamp their picture
   and part pictures ("<name><ext>.png") at placements on a "patternsize" canvas;
-- patternmask/: SVG tiles in "basic" and "category.ini" with the "ThumbnailScale" section
+- patternmask/: SVG tiles in "free" and "category.ini" with the "ThumbnailScale" section
   (lower-case file base names);
-- overlay/, oldphoto/, dirt/, texture/: pictures, each folder with a "category.ini";
+- overlay/, oldphoto/, dirt/, texture/: pictures in "free", each folder with a "category.ini"
+  whose category lists the pictures' group keys (file name up to the first "-");
 - paper/: grey paper sheets for the paper filter, listed as they are (no "category.ini"); the
   number after a name's last "-" is the sheet's neutral level, 128 without one.
 
@@ -171,7 +172,8 @@ PATTERN_TILES = {
 PATTERN_CATEGORY = """# Pattern cut-out tiles; ThumbnailScale enlarges the list thumbnails of fine tiles.
 [basic]
 title=Basic
-folder=basic
+folder=free
+prefix=dots,checks,stripes,diamonds,hearts
 
 [ThumbnailScale]
 dots=0.5
@@ -183,10 +185,12 @@ MASK_CATEGORY = """# Mask files of the object overlays: plain, tiled and stamped
 [free]
 title=Free
 folder=free
+prefix=circle,heart,dots,stars
 
 [zud]
 title=Zud
 folder=zud
+prefix=vignette,stripe,confetti
 """
 
 PLAIN = "# A plain mask: its picture as it is.\n"
@@ -224,7 +228,7 @@ def paper(seed, cells, level):
 
 PAPERS = {"cotton": paper(31, 6, 128), "kraft-140": paper(37, 10, 140), "washi-120": paper(41, 3, 120)}
 
-FOLDER_CATEGORY = "# Pictures of the %s overlays.\n[basic]\ntitle=Basic\nfolder=.\n"
+FOLDER_CATEGORY = "# Pictures of the %s overlays.\n[basic]\ntitle=Basic\nfolder=free\nprefix=%s\n"
 
 
 def outputs():
@@ -237,12 +241,17 @@ def outputs():
             files["overlay/mask/%s%s.png" % (name, ext)] = ("png", part)
     files["overlay/patternmask/category.ini"] = PATTERN_CATEGORY.encode()
     for name, text in PATTERN_TILES.items():
-        files["overlay/patternmask/basic/%s.svg" % name] = text.encode()
+        files["overlay/patternmask/free/%s.svg" % name] = text.encode()
     for folder, pictures in PICTURES.items():
-        files["overlay/%s/category.ini" % folder] = (FOLDER_CATEGORY % folder).encode()
+        groups = []
+        for name in pictures:
+            group = name.split("-")[0]
+            if group not in groups:
+                groups.append(group)
+        files["overlay/%s/category.ini" % folder] = (FOLDER_CATEGORY % (folder, ",".join(groups))).encode()
         for name, picture in pictures.items():
             kind = "rgba" if folder in ("overlay", "oldphoto") else "png"
-            files["overlay/%s/%s.png" % (folder, name)] = (kind, picture)
+            files["overlay/%s/free/%s.png" % (folder, name)] = (kind, picture)
     for name, picture in PAPERS.items():
         files["overlay/paper/%s.png" % name] = ("png", picture)
     return files

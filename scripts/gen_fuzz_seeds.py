@@ -998,6 +998,8 @@ def main():
         for kind in kinds:
             put("object_panels", "%s-%d" % (name, kind), bytes((kind,)) + json.dumps(body).encode())
             put("object_panels", "%s-%d-two" % (name, kind), bytes((0x14 | kind,)) + json.dumps(body).encode())
+    put("object_panels", "overlays-0-two", b"\x14" + json.dumps(dict(object_map, overlay=stack)).encode())
+    put("object_panels", "overlays-1", b"\x01" + json.dumps(dict(object_map, overlay=stack)).encode())
     put("object_panels", "filter", b"\x07" + json.dumps(blur).encode())
     put("object_panels", "filter-broken", b"\x27" + json.dumps(broken).encode())
     # Smart objects in their frame: stored values for the harness's preset ("@preset"), then odd ones.

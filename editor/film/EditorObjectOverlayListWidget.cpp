@@ -176,7 +176,7 @@ EditorObjectOverlayListWidget::EditorObjectOverlayListWidget(QWidget* parent)
         list->setImageSize(QSize(0, 0));
         list->setColumnCount(rows.at(i).columns);
         list->setHoverFreezeOnClick(false);
-        list->setCategoryHeaders(i != 0);
+        list->setCategoryHeaders(true);
         list->setHoverPreview(false);
         list->setItemDelegate(m_delegate);
         right->addWidget(list, 1);

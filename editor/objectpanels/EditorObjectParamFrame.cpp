@@ -90,6 +90,9 @@ EditorObjectParamFrame::EditorObjectParamFrame(QFrame* content, const QString& t
                 auto* button = new CoIconButton(m_overlayRow);
                 button->setFixedSize(60, 60);
                 button->setProperty("function", overlaySlotName(n));
+                // The slots follow the overlay switch, greyed while it is off.
+                button->setEnabled(false);
+                connect(box, &QCheckBox::toggled, button, &QWidget::setEnabled);
                 row->addWidget(button);
                 m_overlayButtons.append(button);
                 connect(button, &CoIconButton::clicked, this, &EditorObjectParamFrame::onOverlayButtonClicked);

@@ -207,7 +207,9 @@ private slots:
         EditorObjectTextPropFrame frame(QStringLiteral("Editor"), nullptr, nullptr, false);
         frame.setItems({text});
         EditorObjectParamFrame* params = frame.paramFrame();
+        QVERIFY(!params->overlayButtons().first()->isEnabled());
         params->groupSwitch(EditorObjectParamFrame::OverlayGroup)->click();
+        QVERIFY(params->overlayButtons().first()->isEnabled());
         QVERIFY(text->isOverlayEnabled());
         const QImage plain = render(text);
         QCOMPARE(params->overlayButtons().size(), 3);

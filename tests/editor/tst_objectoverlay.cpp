@@ -527,6 +527,22 @@ private slots:
         QCOMPARE(qAlpha(out.pixel(5, 5)), 0);
     }
 
+    void storedObjectWithoutOverlayLoadsWithTheStackOff()
+    {
+        EditorObjectShapeItem stored(QStringLiteral("rect-fill"));
+        stored.setRefSize(QSizeF(200, 100));
+        stored.setRect(QRectF(-40, -20, 80, 40));
+        QVariantMap map = stored.saveBaseProperties(0);
+        map.remove(QStringLiteral("overlay"));
+        EditorObjectShapeItem shape(QStringLiteral("rect-fill"));
+        shape.overlayStack().item("overlay1").fromVariant(QVariantMap{{"type", "mask"}, {"path", ""}});
+        shape.setOverlayEnabled(true);
+        shape.loadBaseProperties(map, 0);
+        QVERIFY(!shape.isOverlayEnabled());
+        QVERIFY(shape.overlay().items().isEmpty());
+        QCOMPARE(shape.saveBaseProperties(0).value("overlay").toMap().value("enabled").toBool(), false);
+    }
+
     void stackRoundTripsThroughAProject()
     {
         QTemporaryDir dir;

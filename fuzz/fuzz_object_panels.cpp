@@ -3,13 +3,15 @@
 // every control from the object and reads its state back. The first byte picks the kind (low
 // two bits: text, shape, image, magnifier), a frame for several objects (bit 2: the loaded
 // one beside a fresh one; with the magnifier's bits a filter object instead), with bit 3 and
-// the magnifier's bits a smart object, and the load mode (high bits).
+// the magnifier's bits a smart object, and the load mode (high bits). A stored overlay stack is
+// also opened in the overlay popup and cancelled.
 #include "FuzzSupport.h"
 #include "ObjectFuzzSupport.h"
 
 #include "editor/decor/EditorObjectFilterItem.h"
 #include "editor/decor/EditorObjectSmartItem.h"
 #include "editor/json/JsonConverter.h"
+#include "editor/lines/EditorObjectOverlayPopup.h"
 #include "editor/objectpanels/EditorObjectFilterPropFrame.h"
 #include "editor/objectpanels/EditorObjectGlassPropFrame.h"
 #include "editor/objectpanels/EditorObjectImagePropFrame.h"
@@ -26,6 +28,19 @@
 #include <memory>
 
 namespace {
+
+// A stored overlay stack opened in the overlay popup: its pages read the stored parameters, the
+// popup applies them to the objects and cancel loads every object back.
+void editOverlays(const QList<EditorObjectItem*>& items, const QVariantMap& map)
+{
+    if (!map.contains(QStringLiteral("overlay")))
+        return;
+    const QVariantMap stored = map.value(QStringLiteral("overlay")).toMap().value(QStringLiteral("items")).toMap();
+    const QString key = stored.isEmpty() ? QStringLiteral("overlay1") : stored.firstKey();
+    EditorObjectOverlayPopup popup(items, key, nullptr);
+    (void)popup.parameters();
+    popup.reject();
+}
 
 // The property dialog makes each kind's frame once and shows selection after selection on it.
 // The loaded object, and a fresh one of its kind beside it for a frame of several.
@@ -44,6 +59,7 @@ void showIn(std::unique_ptr<EditorObjectItem> item, std::unique_ptr<EditorObject
     frame->setItems(items);
     frame->updateState();
     frame->setItems({});
+    editOverlays(items, map);
     if (slot.lastRun())
         slot.drop();
 }

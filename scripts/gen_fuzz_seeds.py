@@ -840,6 +840,29 @@ def main():
     object_text = json.dumps(object_map).encode()
     put("object_map", "text-mode2", b"\x29" + object_text)
     put("object_map", "shape-mode0", b"\x02" + object_text)
+    # Overlay stacks as stored projects may hold them: every type, shipped and missing assets,
+    # wrong kinds and absurd values.
+    stack = typed("map", {"enabled": typed("bool", "true"), "type": typed("string", "x"), "items": typed("map", {
+        "overlay1": typed("map", {"type": typed("string", "pattern"),
+                                  "path": typed("string", ":/res/overlay/patternmask/free/dots.svg"),
+                                  "params": typed("map", {"scale": typed("int", "2147483647"),
+                                                          "rotate": typed("double", "nan"),
+                                                          "background": typed("string", "garbage")})}),
+        "overlay2": typed("map", {"type": typed("string", "texture"),
+                                  "path": typed("string", ":/res/overlay/texture/free/stone.png"),
+                                  "params": typed("map", {"scale": typed("double", "1e300"),
+                                                          "amount": typed("int", "-2147483648")})}),
+        "overlay3": typed("map", {"type": typed("string", "mask"), "path": typed("string", "/nonexistent/m.ini"),
+                                  "params": typed("list", [typed("int", "1")])}),
+        "overlay4": typed("map", {"type": typed("int", "7"), "path": typed("list", []),
+                                  "params": typed("map", {"fit": typed("string", "stretch")})}),
+        "overlay5": typed("map", {"type": typed("string", "dirt"),
+                                  "path": typed("string", ":/res/overlay/dirt/free/dust.png"),
+                                  "params": typed("map", {"shadow": typed("bool", "true"), "type": typed("int", "2"),
+                                                          "angle": typed("int", "2147483647"),
+                                                          "fit": typed("int", "-5")})}),
+        "overlay6": typed("string", "mask")})})
+    put("object_map", "shape-overlays", b"\x02" + json.dumps(dict(object_map, overlay=stack)).encode())
     # Text warps from the catalogue, with absurd parameters and corners out of range.
     for name, warp, amount, option in (("text-warp-arc", "Arc", "2147483647", "-2147483648"),
                                        ("text-warp-circular", "Circular", "-100", "100"),
@@ -975,6 +998,8 @@ def main():
         for kind in kinds:
             put("object_panels", "%s-%d" % (name, kind), bytes((kind,)) + json.dumps(body).encode())
             put("object_panels", "%s-%d-two" % (name, kind), bytes((0x14 | kind,)) + json.dumps(body).encode())
+    put("object_panels", "overlays-0-two", b"\x14" + json.dumps(dict(object_map, overlay=stack)).encode())
+    put("object_panels", "overlays-1", b"\x01" + json.dumps(dict(object_map, overlay=stack)).encode())
     put("object_panels", "filter", b"\x07" + json.dumps(blur).encode())
     put("object_panels", "filter-broken", b"\x27" + json.dumps(broken).encode())
     # Smart objects in their frame: stored values for the harness's preset ("@preset"), then odd ones.

@@ -61,6 +61,9 @@ public:
     void select(const QString& filePath, const QString& category);
     void updateListVisibility();
     QWidget* controlsArea() const { return m_controlsArea; }
+    // The popup's own names for the controls area and for select.
+    QWidget* controlsWidget() const { return m_controlsArea; }
+    void selectOverlay(const QString& filePath, const QString& category) { select(filePath, category); }
 
     QColor shapeColor() const;
     void setShapeColor(const QColor& color);

@@ -48,10 +48,12 @@ QRectF deviceRect(QPainter* painter, const QRectF& rect)
 
 void writeBack(QPainter* painter, const QRectF& rect, const QImage& grab)
 {
+    // The grab's place comes from the painter's transform, so it is taken before the reset.
+    const QPointF topLeft = deviceRect(painter, rect).topLeft();
     painter->save();
     painter->setCompositionMode(QPainter::CompositionMode_Source);
     painter->resetTransform();
-    painter->drawImage(deviceRect(painter, rect).topLeft(), grab);
+    painter->drawImage(topLeft, grab);
     painter->restore();
 }
 

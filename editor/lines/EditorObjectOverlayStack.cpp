@@ -1,5 +1,7 @@
 #include "editor/lines/EditorObjectOverlayStack.h"
 
+#include "common/shell/Themes.h"
+
 #include <QPainter>
 
 EditorObjectOverlayStack::EditorObjectOverlayStack() = default;
@@ -45,4 +47,25 @@ void EditorObjectOverlayStack::paintInto(QPainter* painter, const QSizeF& refere
         return;
     for (auto it = m_items.constBegin(); it != m_items.constEnd(); ++it)
         it.value().paintCutOut(painter, referenceSize, rect);
+}
+
+QString overlaySlotName(int n)
+{
+    return QStringLiteral("overlay") + QString::number(n);
+}
+
+QImage overlayThumbnail(const EditorObjectOverlayStack& stack, const QString& slotName, const QSize& size)
+{
+    QImage image;
+    const auto found = stack.items().constFind(slotName);
+    if (found != stack.items().constEnd()) {
+        EditorObjectOverlay overlay = found.value();
+        image = overlay.thumbnail(size);
+    }
+    if (image.isNull()) {
+        image = QImage(themeImagePath(QStringLiteral("overlay_none.png")));
+        if (!image.isNull())
+            image = image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+    return image;
 }

@@ -8,6 +8,7 @@
 #include <QVariant>
 
 class QPainter;
+class QSize;
 
 // An object's overlay stack: an on/off flag, a mode (1 keeps the overlays on the object's body,
 // 2 outside it, 0 unconfined) and the overlays keyed "overlay<N>", painted in key order.
@@ -39,3 +40,9 @@ private:
     int m_type = 0;
     QMap<QString, EditorObjectOverlay> m_items;
 };
+
+// "overlay" followed by n: the key of the object parameter frame's overlay slot n.
+QString overlaySlotName(int n);
+// The slot's overlay drawn at size, or the theme's "overlay_none.png" scaled to it when the stack
+// holds no such slot or it draws nothing.
+QImage overlayThumbnail(const EditorObjectOverlayStack& stack, const QString& slotName, const QSize& size);

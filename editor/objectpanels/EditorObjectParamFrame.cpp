@@ -1,7 +1,10 @@
 #include "editor/objectpanels/EditorObjectParamFrame.h"
 
 #include "common/widgets/CoIconButton.h"
+#include "common/widgets/IconTools.h"
 #include "editor/decor/EditorObjectDistortionDialog.h"
+#include "editor/lines/EditorObjectOverlayPopup.h"
+#include "editor/lines/EditorObjectOverlayStack.h"
 #include "editor/objects/EditorObjectItem.h"
 
 #include <QButtonGroup>
@@ -78,6 +81,25 @@ EditorObjectParamFrame::EditorObjectParamFrame(QFrame* content, const QString& t
             layout->addWidget(m_outlineTypeRow);
             connect(m_outlineType, &QButtonGroup::idClicked, this, &EditorObjectParamFrame::onOutlineTypeChanged);
         }
+        if (group == OverlayGroup) {
+            m_overlayRow = new QWidget(this);
+            auto* row = new QHBoxLayout(m_overlayRow);
+            row->setContentsMargins(16, 0, 0, 0);
+            row->setSpacing(6);
+            for (int n = 1; n <= 3; ++n) {
+                auto* button = new CoIconButton(m_overlayRow);
+                button->setFixedSize(60, 60);
+                button->setProperty("function", overlaySlotName(n));
+                // The slots follow the overlay switch, greyed while it is off.
+                button->setEnabled(false);
+                connect(box, &QCheckBox::toggled, button, &QWidget::setEnabled);
+                row->addWidget(button);
+                m_overlayButtons.append(button);
+                connect(button, &CoIconButton::clicked, this, &EditorObjectParamFrame::onOverlayButtonClicked);
+            }
+            row->addStretch();
+            layout->addWidget(m_overlayRow);
+        }
         if (group == TransformGroup) {
             m_distortionRow = new QWidget(this);
             auto* row = new QHBoxLayout(m_distortionRow);
@@ -112,6 +134,8 @@ void EditorObjectParamFrame::setGroupEnabled(int index, bool enabled)
         m_outlineTypeRow->hide();
     if (index == TransformGroup)
         m_distortionRow->setVisible(enabled);
+    if (index == OverlayGroup)
+        m_overlayRow->setVisible(enabled);
 }
 
 bool EditorObjectParamFrame::isGroupEnabled(int index) const
@@ -124,6 +148,7 @@ void EditorObjectParamFrame::setItems(const QList<EditorObjectItem*>& items)
     m_items = guardObjectItems(items);
     if (EditorObjectItem* item = firstItem())
         applyParameter(40, item->isDistortionEnabled());
+    onUpdateOveerlayButtons();
 }
 
 EditorObjectItem* EditorObjectParamFrame::firstItem() const
@@ -225,4 +250,38 @@ void EditorObjectParamFrame::onOutlineTypeChanged(int id)
     if (m_applying)
         return;
     emit parameterChanged(2, id);
+}
+
+void EditorObjectParamFrame::onOverlayButtonClicked()
+{
+    auto* button = qobject_cast<CoIconButton*>(sender());
+    if (!firstItem() || !button)
+        return;
+    clearHoverState(button);
+    auto* popup = new EditorObjectOverlayPopup(liveObjectItems(m_items), button->property("function").toString(),
+                                               window());
+    popup->setAttribute(Qt::WA_DeleteOnClose);
+    popup->setAnchor(button, Qt::AlignTop | Qt::AlignHCenter, Qt::AlignBottom | Qt::AlignHCenter, 0);
+    connect(popup, &EditorObjectOverlayPopup::requestEnterFastMode, this, &EditorObjectParamFrame::requestEnterFastMode);
+    connect(popup, &EditorObjectOverlayPopup::requestLeaveFastMode, this, &EditorObjectParamFrame::requestLeaveFastMode);
+    connect(popup, &CoPopup::accepted, this, &EditorObjectParamFrame::requestCommitStateChange);
+    connect(popup, &CoPopup::accepted, this, &EditorObjectParamFrame::onUpdateOveerlayButtons);
+    popup->show();
+}
+
+void EditorObjectParamFrame::onUpdateOveerlayButtons()
+{
+    EditorObjectItem* item = firstItem();
+    if (!item)
+        return;
+    for (CoIconButton* button : m_overlayButtons) {
+        const QImage image = overlayThumbnail(item->overlay(), button->property("function").toString(), QSize(50, 52));
+        QImage disabled = image.convertToFormat(QImage::Format_Grayscale8);
+        if (!disabled.isNull()) {
+            QImage alpha(disabled.size(), QImage::Format_Grayscale8);
+            alpha.fill(Qt::darkGray);
+            disabled.setAlphaChannel(alpha);
+        }
+        button->setIconPixmaps(QPixmap::fromImage(image), QPixmap::fromImage(disabled), QSize());
+    }
 }

@@ -52,6 +52,8 @@ public:
     QButtonGroup* outlineTypeGroup() const { return m_outlineType; }
     // Opens the distortion dialog for the current object; usable while the transform switch is on.
     CoIconButton* distortionButton() const { return m_distortionButton; }
+    // The three overlay slot buttons; each one's "function" property holds its slot's key.
+    QList<CoIconButton*> overlayButtons() const { return m_overlayButtons; }
 
 signals:
     void requestEnterFastMode();
@@ -64,6 +66,8 @@ private slots:
     void onGroupFrameChecked(bool checked);
     void onOutlineTypeChanged(int id);
     void onDistortionButtonClicked();
+    void onOverlayButtonClicked();
+    void onUpdateOveerlayButtons();
 
 private:
     EditorObjectItem* firstItem() const;
@@ -74,6 +78,8 @@ private:
     QWidget* m_outlineTypeRow = nullptr;
     QWidget* m_distortionRow = nullptr;
     CoIconButton* m_distortionButton = nullptr;
+    QWidget* m_overlayRow = nullptr;
+    QList<CoIconButton*> m_overlayButtons;
     ObjectItemGuards m_items;
     bool m_applying = false;
 };

@@ -40,6 +40,8 @@ public:
 
     int shadowMode() const { return m_shadowMode; }
     void setShadowMode(int mode);
+    // The overlay popup's name for it: no effect when unchanged, else the shadow is rebuilt.
+    void setShadowType(int mode) { setShadowMode(mode); }
 
     // Groups: 1 long shadow, 2 drop shadow, 3 outer shadow, 4 inner glow, 5 inner shadow,
     // 6 emboss, 7 background.

@@ -455,6 +455,94 @@ private slots:
         QVERIFY(alphaIn(cut, right) * 2 > alphaIn(plain, right));
     }
 
+    void stackChangesTheObjectsPixelsPerType_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QVariantMap>("params");
+        QTest::addColumn<QPoint>("at");
+        QTest::addColumn<QRgb>("expected");
+        // A red 80 x 40 shape in the middle of a 200 x 100 picture.
+        QTest::newRow("overlay lays its picture over the body")
+            << "overlay" << QVariantMap{{"blend", "normal"}} << QPoint(100, 50) << qRgb(0, 0, 255);
+        QTest::newRow("old photo multiplies by grey")
+            << "oldphoto" << QVariantMap{{"blend", "multiply"}} << QPoint(100, 50) << qRgb(128, 0, 0);
+        QTest::newRow("dirt screens at half strength")
+            << "dirt" << QVariantMap{{"blend", "screen"}, {"amount", 50}} << QPoint(100, 50) << qRgb(255, 128, 128);
+        QTest::newRow("texture lifts a dark body") << "texture" << QVariantMap{{"amount", 100}, {"scale", 100}}
+                                                    << QPoint(100, 50) << qRgb(255, 177, 177);
+        QTest::newRow("mask cuts its black half") << "mask" << QVariantMap{{"fit", 2}} << QPoint(80, 50) << qRgba(0, 0, 0, 0);
+        QTest::newRow("filled mask paints its cut-away part")
+            << "mask" << QVariantMap{{"fit", 2}, {"background", CoBrush(QColor(0, 255, 0), QString(), 255).toString()}}
+            << QPoint(80, 50) << qRgb(0, 255, 0);
+        QTest::newRow("mask keeps its white half") << "mask" << QVariantMap{{"fit", 2}} << QPoint(120, 50)
+                                                   << qRgb(255, 0, 0);
+        QTest::newRow("pattern cuts by its tile") << "pattern" << QVariantMap() << QPoint(110, 50) << qRgba(0, 0, 0, 0);
+        QTest::newRow("pattern keeps the white of its tile") << "pattern" << QVariantMap() << QPoint(90, 50)
+                                                             << qRgb(255, 0, 0);
+    }
+
+    void stackChangesTheObjectsPixelsPerType()
+    {
+        QFETCH(QString, type);
+        QFETCH(QVariantMap, params);
+        QFETCH(QPoint, at);
+        QFETCH(QRgb, expected);
+        QString path;
+        if (type == QLatin1String("overlay")) {
+            path = savePng(m_dir, "blue-type.png", solid(QSize(8, 8), qRgb(0, 0, 255)));
+        } else if (type == QLatin1String("oldphoto")) {
+            path = savePng(m_dir, "grey-type.png", solid(QSize(8, 8), qRgb(128, 128, 128)));
+        } else if (type == QLatin1String("dirt") || type == QLatin1String("texture")) {
+            path = savePng(m_dir, "white-type.png", solid(QSize(8, 8), qRgb(255, 255, 255)));
+        } else if (type == QLatin1String("mask")) {
+            path = maskFile(m_dir, halves(QSize(80, 40)));
+        } else {
+            QFile file(m_dir.filePath("half-type.svg"));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 720 720\">"
+                       "<rect width=\"720\" height=\"720\" fill=\"black\"/>"
+                       "<rect width=\"360\" height=\"720\" fill=\"white\"/></svg>");
+            file.close();
+            path = file.fileName();
+        }
+        EditorObjectShapeItem shape(QStringLiteral("rect-fill"));
+        shape.setBrush(CoBrush(QColor(255, 0, 0), QString(), 255));
+        shape.setRefSize(QSizeF(200, 100));
+        shape.setRect(QRectF(-40, -20, 80, 40));
+        const QImage plain = renderObject(&shape, QSize(200, 100));
+        QCOMPARE(plain.pixel(at), qRgb(255, 0, 0));
+        shape.overlayStack().item("overlay1").fromVariant(QVariantMap{{"type", type}, {"path", path}, {"params", params}});
+        // Off, the stack draws nothing.
+        QCOMPARE(renderObject(&shape, QSize(200, 100)), plain);
+        shape.setOverlayEnabled(true);
+        const QImage out = renderObject(&shape, QSize(200, 100));
+        const QRgb got = out.pixel(at);
+        const auto near = [](int a, int b) { return qAbs(a - b) <= 3; };
+        QVERIFY2(near(qAlpha(got), qAlpha(expected)), qPrintable(QString::number(got, 16)));
+        if (qAlpha(expected) > 0)
+            QVERIFY2(near(qRed(got), qRed(expected)) && near(qGreen(got), qGreen(expected))
+                         && near(qBlue(got), qBlue(expected)),
+                     qPrintable(QString::number(got, 16)));
+        // Nothing shows beyond the object.
+        QCOMPARE(qAlpha(out.pixel(5, 5)), 0);
+    }
+
+    void storedObjectWithoutOverlayLoadsWithTheStackOff()
+    {
+        EditorObjectShapeItem stored(QStringLiteral("rect-fill"));
+        stored.setRefSize(QSizeF(200, 100));
+        stored.setRect(QRectF(-40, -20, 80, 40));
+        QVariantMap map = stored.saveBaseProperties(0);
+        map.remove(QStringLiteral("overlay"));
+        EditorObjectShapeItem shape(QStringLiteral("rect-fill"));
+        shape.overlayStack().item("overlay1").fromVariant(QVariantMap{{"type", "mask"}, {"path", ""}});
+        shape.setOverlayEnabled(true);
+        shape.loadBaseProperties(map, 0);
+        QVERIFY(!shape.isOverlayEnabled());
+        QVERIFY(shape.overlay().items().isEmpty());
+        QCOMPARE(shape.saveBaseProperties(0).value("overlay").toMap().value("enabled").toBool(), false);
+    }
+
     void stackRoundTripsThroughAProject()
     {
         QTemporaryDir dir;

@@ -52,8 +52,9 @@ void EditorMaskContext::setSize(const QSize& size)
         m_bitmap = m_strokeLayer = m_rawStroke = m_softStroke = QImage();
     } else {
         m_bitmap = newLayer(size);
-        // The stroke layers are made by the first beginStroke: a blend never paints strokes.
-        m_strokeLayer = m_rawStroke = m_softStroke = QImage();
+        m_strokeLayer = newLayer(size);
+        m_rawStroke = newLayer(size);
+        m_softStroke = newLayer(size);
     }
     m_contentCount = 1;
 }
@@ -192,11 +193,6 @@ double EditorMaskContext::strokeDrawRadius() const
 
 void EditorMaskContext::beginStroke()
 {
-    if (!m_size.isEmpty() && m_rawStroke.isNull()) {
-        m_strokeLayer = newLayer(m_size);
-        m_rawStroke = newLayer(m_size);
-        m_softStroke = newLayer(m_size);
-    }
     fillLayer(m_rawStroke, 0);
     fillLayer(m_strokeLayer, 0);
     m_strokePath = QPainterPath();

@@ -2,11 +2,13 @@
 
 #include "browser/viewer/ClipboardServices.h"
 #include "common/graphics/GraphicsView.h"
+#include "common/shell/Resources.h"
 #include "editor/brush/EditorGradientRubberBand.h"
 #include "editor/filter/FilterProcessor.h"
 #include "editor/mask/EditorMaskContext.h"
 #include "editor/mask/EditorMaskCursorItem.h"
 #include "editor/mask/MaskClipboard.h"
+#include "editor/mask/MaskHistory.h"
 #include "editor/mask/MaskStrokeWorker.h"
 
 #include <QGraphicsSceneMouseEvent>
@@ -29,7 +31,7 @@ QVariant address(const void* p)
 
 QBrush patternBrush()
 {
-    const QImage pattern(QStringLiteral(":/res/img/brushpattern.png"));
+    const QImage pattern(toResourceUrl(QStringLiteral(":/res/img/brushpattern.png")));
     if (pattern.isNull())
         return QBrush(QColor(255, 0, 0, 128));
     return QBrush(pattern);
@@ -221,29 +223,37 @@ void EditorMaskItem::setShapeMode(int mode)
 void EditorMaskItem::setEraseMode(int mode)
 {
     m_eraseMode = mode;
-    m_cursorItem->setSign(mode == 1 ? -1 : 1);
+    updateCursorItem();
 }
 
 void EditorMaskItem::setBrushSize(int size)
 {
+    if (size == m_brushSize)
+        return;
     m_brushSize = size;
     updateCursorItem();
 }
 
 void EditorMaskItem::setHardness(int hardness)
 {
+    if (hardness == m_hardness)
+        return;
     m_hardness = hardness;
     updateCursorItem();
 }
 
 void EditorMaskItem::setBrushShape(const QString& shape)
 {
+    if (shape == m_brushShape)
+        return;
     m_brushShape = shape;
     updateCursorItem();
 }
 
 void EditorMaskItem::setBrushAngle(int angle)
 {
+    if (angle == m_brushAngle)
+        return;
     m_brushAngle = angle;
     updateCursorItem();
 }
@@ -254,6 +264,7 @@ void EditorMaskItem::setShowMask(bool on)
         return;
     m_showMask = on;
     update();
+    emit maskOnChanged(on);
 }
 
 bool EditorMaskItem::fill()
@@ -323,6 +334,19 @@ void EditorMaskItem::setBitmap(const QImage& bitmap)
     update();
 }
 
+void EditorMaskItem::addToHistory()
+{
+    if (hasMask())
+        pushMaskHistory(maskMap(), renderThumbnail(QSize(128, 128)));
+}
+
+void EditorMaskItem::selectHistory(int index)
+{
+    if (index < 0 || index >= maskHistoryCount())
+        return;
+    loadMaskMap(maskHistoryMask(index));
+}
+
 void EditorMaskItem::pasteMask()
 {
     if (!canPasteMask())
@@ -344,6 +368,9 @@ void EditorMaskItem::compareImage(bool on)
 
 void EditorMaskItem::setCursorEmphasis(bool emphasis)
 {
+    // The size and hardness sliders show their effect on the brush at the view's centre.
+    if (emphasis && m_view)
+        m_cursorItem->setPos(m_view->mapToScene(m_view->viewport()->rect().center()).toPoint());
     m_cursorItem->setEmphasis(emphasis);
 }
 

@@ -50,7 +50,9 @@ public:
     void setHardness(int hardness);
     int hardness() const { return m_hardness; }
     void setBrushShape(const QString& shape);
+    QString brushShape() const { return m_brushShape; }
     void setBrushAngle(int angle);
+    int brushAngle() const { return m_brushAngle; }
     void setShowMask(bool on);
     bool isShowMask() const { return m_showMask; }
     bool isStrokeActive() const { return m_strokeActive; }
@@ -62,14 +64,12 @@ public:
     bool hasMask() const;
     QVariantMap maskMap() const;
     void loadMaskMap(const QVariantMap& map);
-    void loadMap(const QVariantMap& map) { loadMaskMap(map); }
     void finishEditing();
     void setSourceImage(const QImage& image);
     void setBitmap(const QImage& bitmap);
     QImage renderThumbnail(const QSize& size);
-    // The mask history comes with the history panel.
-    void addToHistory() {}
-    void selectHistory(int) {}
+    void addToHistory();
+    void selectHistory(int index);
     void pasteMask();
 
     bool handleSceneMouseEvent(QGraphicsSceneMouseEvent* event);

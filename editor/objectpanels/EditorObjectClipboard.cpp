@@ -1,5 +1,6 @@
 #include "editor/objectpanels/EditorObjectClipboard.h"
 
+#include "editor/mask/MaskClipboard.h"
 #include "editor/objects/EditorObjectControlItem.h"
 #include "editor/objects/EditorObjectImageItem.h"
 #include "editor/objects/EditorObjectItem.h"
@@ -8,6 +9,7 @@
 #include <QClipboard>
 #include <QDataStream>
 #include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QMimeData>
 #include <QPainter>
 #include <QStyleOptionGraphicsItem>
@@ -71,10 +73,10 @@ void copyItemsMask(EditorObjectControlItem* control, const QList<EditorObjectIte
             painter.restore();
         }
     }
-    auto* data = new QMimeData;
-    data->setImageData(mask);
-    data->setData(QStringLiteral("application/x-duskmeadowx-mask"), QByteArray("1"));
-    QApplication::clipboard()->setMimeData(data);
+    // The coverage's alpha becomes the mask that the mask tools paste.
+    QWidget* window = control->scene() && !control->scene()->views().isEmpty() ? control->scene()->views().first()
+                                                                               : nullptr;
+    copyMaskToClipboard(window, mask, false);
 }
 
 } // namespace EditorObjectClipboard

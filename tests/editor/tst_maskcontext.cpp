@@ -1,12 +1,25 @@
+#include "common/graphics/GraphicsView.h"
+#include "common/widgets/CoIconButton.h"
+#include "common/widgets/CoSliderBox.h"
+#include "common/widgets/CoTabWidget.h"
 #include "editor/brushengine/FilterBrushBlurWorker.h"
 #include "editor/filter/FilterMaskWorker.h"
 #include "editor/filter/FilterWorkerController.h"
 #include "editor/mask/EditorMaskContext.h"
+#include "editor/mask/EditorMaskControlFrame.h"
+#include "editor/mask/EditorMaskHistoryFrame.h"
+#include "editor/mask/EditorMaskItem.h"
+#include "editor/mask/MaskHistory.h"
 #include "editor/mask/MaskClipboard.h"
 #include "editor/mask/MaskSource.h"
 #include "editor/project/ProjectWriter.h"
 
+#include <QApplication>
 #include <QDataStream>
+#include <QGraphicsScene>
+#include <QGraphicsSceneMouseEvent>
+#include <QGridLayout>
+#include <QMenu>
 #include <QPainter>
 #include <QtTest>
 
@@ -65,6 +78,69 @@ QByteArray streamWithEntry(const QString& name, const QByteArray& bytes)
     return writer.toData();
 }
 
+bool allBytes(const QImage& image, int value)
+{
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.constScanLine(y)[x] != value)
+                return false;
+    return true;
+}
+
+QImage leftHalf(const QSize& size)
+{
+    QImage image = alphaImage(size.width(), size.height(), 0);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width() / 2; ++x)
+            image.scanLine(y)[x] = 255;
+    return image;
+}
+
+// A thumbnail that tells entries apart by its first pixel.
+QImage marked(int value)
+{
+    QImage image(4, 4, QImage::Format_ARGB32_Premultiplied);
+    image.fill(qRgba(value, 0, 0, 255));
+    return image;
+}
+
+void mouse(EditorMaskItem* item, QEvent::Type type, QPointF at)
+{
+    QGraphicsSceneMouseEvent event(type);
+    event.setScenePos(at);
+    event.setButton(type == QEvent::GraphicsSceneMouseMove ? Qt::NoButton : Qt::LeftButton);
+    event.setButtons(type == QEvent::GraphicsSceneMouseRelease ? Qt::NoButton : Qt::LeftButton);
+    item->handleSceneMouseEvent(&event);
+}
+
+// A mask item over a 100 x 100 picture at zoom 1 and the frame that drives it, shown.
+struct FrameRig {
+    GraphicsView view;
+    EditorMaskItem* item = nullptr;
+    EditorMaskControlFrame* frame = nullptr;
+
+    explicit FrameRig(bool startInBrushMode = false, bool on = true)
+    {
+        view.resize(200, 200);
+        item = new EditorMaskItem(&view);
+        view.scene()->addItem(item);
+        item->setRect(QRectF(0, 0, 100, 100));
+        frame = new EditorMaskControlFrame(item);
+        frame->setStartInBrushMode(startInBrushMode);
+        frame->show();
+        frame->activate(QSize(100, 100), on);
+        QImage white(100, 100, QImage::Format_ARGB32_Premultiplied);
+        white.fill(Qt::white);
+        frame->setSourceImage(white);
+    }
+    ~FrameRig() { delete frame; }
+
+    QImage bitmap() const { return item->context()->bitmap(); }
+    void clickBrush(int id) { clickWidget(frame->brushTabs()->widget(id)); }
+    void clickMode(int id) { clickWidget(frame->modeTabs()->widget(id)); }
+    static void clickWidget(QWidget* widget) { QTest::mouseClick(widget, Qt::LeftButton); }
+};
+
 } // namespace
 
 class TestMaskContext : public QObject {
@@ -90,6 +166,20 @@ private slots:
     void clipboardRoundTrip();
     void clipboardRefusesMalformed_data();
     void clipboardRefusesMalformed();
+    void layersFollowTheSize();
+    void loadReadsBadValuesAsEmpty_data();
+    void loadReadsBadValuesAsEmpty();
+    void mapKeysFollowTheMode();
+    void historySkipsRepeatsAndKeepsTen();
+    void frameSwitchKeepsOrSelectsTheMode_data();
+    void frameSwitchKeepsOrSelectsTheMode();
+    void frameFillClearInvertSetTheBrush();
+    void frameKeys_data();
+    void frameKeys();
+    void frameSlidersPaintAStroke();
+    void frameShowMaskFollowsTheItem();
+    void historyUndoRedoThroughTheFrame();
+    void historyMenuOpensThePopup();
 };
 
 void TestMaskContext::contrastTable_data()
@@ -395,6 +485,406 @@ void TestMaskContext::clipboardRefusesMalformed()
     QVariantMap mask{{"kept", true}};
     QVERIFY(!readMaskClipboardData(data, &mask));
     QCOMPARE(mask, QVariantMap({{"kept", true}}));
+}
+
+void TestMaskContext::layersFollowTheSize()
+{
+    EditorMaskContext context;
+    QVERIFY(context.isEmpty());
+    QCOMPARE(context.mode(), QStringLiteral("shape"));
+    context.setSize(QSize(30, 20));
+    for (const QImage& layer : {context.bitmap(), context.strokeLayer()}) {
+        QCOMPARE(layer.size(), QSize(30, 20));
+        QCOMPARE(layer.format(), QImage::Format_Alpha8);
+        QVERIFY(allBytes(layer, 0));
+    }
+    QVERIFY(!context.isEmpty());
+    context.clear();
+    QVERIFY(context.isEmpty());
+    context.fill();
+    QVERIFY(allBytes(context.bitmap(), 255));
+    QVERIFY(!context.isEmpty());
+    // An empty size releases every layer; the operations then only count.
+    context.setSize(QSize());
+    QVERIFY(context.bitmap().isNull() && context.strokeLayer().isNull());
+    context.fill();
+    QVERIFY(!context.isEmpty());
+    context.invert();
+    QVERIFY(context.isEmpty());
+    context.setBitmap(alphaImage(4, 4, 255));
+    QVERIFY(context.bitmap().isNull());
+    // A stroke on released layers draws nothing.
+    context.beginStroke();
+    QPainterPath path(QPointF(1, 1));
+    path.lineTo(3, 3);
+    QCOMPARE(context.renderStroke(path, nullptr, 0, 100), QRectF());
+}
+
+void TestMaskContext::loadReadsBadValuesAsEmpty_data()
+{
+    QTest::addColumn<QVariantMap>("map");
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<bool>("hasMask");
+    QTest::newRow("bitmap missing") << QVariantMap{{"mode", "brush"}} << "brush" << true;
+    QTest::newRow("bitmap not an image") << QVariantMap{{"mode", "brush"}, {"bitmapImage", "pixels"}} << "brush" << true;
+    QTest::newRow("shape not a map") << QVariantMap{{"mode", "shape"}, {"shapeParameters", 5}} << "shape" << true;
+    QTest::newRow("no mode") << QVariantMap{{"bitmapImage", alphaImage(10, 10, 255)}} << "" << true;
+    QTest::newRow("unknown mode") << QVariantMap{{"mode", 17}} << "17" << true;
+}
+
+void TestMaskContext::loadReadsBadValuesAsEmpty()
+{
+    QFETCH(QVariantMap, map);
+    QFETCH(QString, mode);
+    QFETCH(bool, hasMask);
+    EditorMaskContext context;
+    context.setSize(QSize(10, 10));
+    context.fill();
+    context.load(map);
+    QCOMPARE(context.mode(), mode);
+    QVERIFY(allBytes(context.bitmap(), 0));
+    QCOMPARE(context.hasMask(), hasMask);
+    QVERIFY(!context.isEmpty());
+    // Nothing that renders: the blend keeps the source everywhere.
+    QImage out(10, 10, QImage::Format_ARGB32_Premultiplied);
+    out.fill(0);
+    QPainter painter(&out);
+    context.renderMask(&painter, QSizeF(10, 10), QRectF(0, 0, 10, 10), QRectF(0, 0, 10, 10));
+    painter.end();
+    QCOMPARE(qAlpha(out.pixel(5, 5)), 0);
+}
+
+void TestMaskContext::mapKeysFollowTheMode()
+{
+    EditorMaskContext context;
+    context.setSize(QSize(8, 4));
+    context.setMode("brush");
+    context.setBitmap(leftHalf(QSize(8, 4)));
+    const QVariantMap brush = context.toMap();
+    QCOMPARE(brush.keys(), QStringList({"bitmapImage", "mode", "size"}));
+    QCOMPARE(brush.value("bitmapImage").value<QImage>(), leftHalf(QSize(8, 4)));
+    context.setMode("shape");
+    context.setShapeParameters(circularShape(QSizeF(8, 4), QPointF(4, 2), 1, 2));
+    const QVariantMap shape = context.toMap();
+    QCOMPARE(shape.keys(), QStringList({"mode", "shapeParameters", "size"}));
+    QCOMPARE(shape.value("size").toSize(), QSize(8, 4));
+    // A map read back gives the same mask.
+    EditorMaskContext other;
+    other.setSize(QSize(8, 4));
+    other.load(brush);
+    QCOMPARE(other.bitmap(), leftHalf(QSize(8, 4)));
+    QCOMPARE(other.toMap(), brush);
+}
+
+void TestMaskContext::historySkipsRepeatsAndKeepsTen()
+{
+    auto mask = [](int value) { return EditorMaskContext::bitmapMaskMap(QSize(3, 3), alphaImage(3, 3, value)); };
+    // The first masks of the process: three entries give two rows, the second completed by a
+    // disabled button.
+    QCOMPARE(maskHistoryCount(), 0);
+    for (int i = 0; i < 3; ++i)
+        pushMaskHistory(mask(50 + i), marked(50 + i));
+    {
+        EditorMaskHistoryFrame frame(nullptr);
+        auto* grid = qobject_cast<QGridLayout*>(frame.layout());
+        QVERIFY(grid);
+        QCOMPARE(grid->rowCount(), 2);
+        QCOMPARE(grid->itemAtPosition(1, 0)->widget()->property("_index").toInt(), 2);
+        QWidget* filler = grid->itemAtPosition(1, 1)->widget();
+        QVERIFY(!filler->isEnabled());
+        QVERIFY(!filler->property("_index").isValid());
+        QCOMPARE(grid->horizontalSpacing(), 4);
+    }
+    for (int i = 0; i < 12; ++i)
+        pushMaskHistory(mask(i), marked(i));
+    QCOMPARE(maskHistoryCount(), 10);
+    QList<QImage> thumbnails = maskHistoryThumbnails();
+    QCOMPARE(qRed(thumbnails.first().pixel(0, 0)), 11);
+    QCOMPARE(qRed(thumbnails.last().pixel(0, 0)), 2);
+    // Equal by pixels, not by identity: a new image of the same bytes is the same mask.
+    pushMaskHistory(mask(11), marked(99));
+    QCOMPARE(qRed(maskHistoryThumbnails().first().pixel(0, 0)), 11);
+    pushMaskHistory(mask(20), marked(20));
+    pushMaskHistory(mask(21), marked(21));
+    pushMaskHistory(mask(20), marked(22));
+    thumbnails = maskHistoryThumbnails();
+    QCOMPARE(thumbnails.size(), 10);
+    QCOMPARE(qRed(thumbnails.at(0).pixel(0, 0)), 22);
+    QCOMPARE(qRed(thumbnails.at(1).pixel(0, 0)), 21);
+    QCOMPARE(qRed(thumbnails.at(2).pixel(0, 0)), 20);
+    QCOMPARE(maskHistoryMask(2), mask(20));
+    QCOMPARE(maskHistoryMask(10), QVariantMap());
+    QCOMPARE(maskHistoryMask(-1), QVariantMap());
+}
+
+void TestMaskContext::frameSwitchKeepsOrSelectsTheMode_data()
+{
+    QTest::addColumn<bool>("startInBrushMode");
+    QTest::addColumn<int>("brushMode");
+    QTest::addColumn<int>("modeTab");
+    QTest::newRow("the item's shape stays") << false << 0 << 2;
+    QTest::newRow("brush when asked") << true << 1 << 3;
+}
+
+void TestMaskContext::frameSwitchKeepsOrSelectsTheMode()
+{
+    QFETCH(bool, startInBrushMode);
+    QFETCH(int, brushMode);
+    QFETCH(int, modeTab);
+    FrameRig rig(startInBrushMode, false);
+    QVERIFY(!rig.item->isVisible());
+    QVERIFY(!rig.frame->contentFrame()->isVisible());
+    rig.item->setBrushMode(0);
+    rig.item->setShapeMode(2);
+    QSignalSpy state(rig.frame, &EditorMaskControlFrame::stateChanged);
+    FrameRig::clickWidget(rig.frame->enableLabel());
+    QCOMPARE(state.count(), 1);
+    QCOMPARE(state.first().first().toBool(), true);
+    QVERIFY(rig.frame->isMaskOn());
+    QVERIFY(rig.item->isVisible());
+    QVERIFY(rig.frame->contentFrame()->isVisible());
+    QCOMPARE(rig.item->brushMode(), brushMode);
+    QCOMPARE(rig.frame->modeTabs()->currentId(), modeTab);
+    QCOMPARE(rig.frame->brushFrame()->isVisible(), brushMode == 1);
+    QCOMPARE(rig.view.graphicsEvent(), static_cast<GraphicsEvent*>(rig.item));
+    // The switch off hands the view back.
+    FrameRig::clickWidget(rig.frame->enableButton());
+    QCOMPARE(state.count(), 2);
+    QVERIFY(!rig.item->isVisible());
+    QVERIFY(!rig.frame->contentFrame()->isVisible());
+    rig.frame->activate(QSize(100, 100), true);
+    QVERIFY(rig.item->isVisible());
+    rig.frame->deactivate();
+    QVERIFY(!rig.item->isVisible());
+    QVERIFY(!rig.frame->imageSize().isValid());
+    QVERIFY(rig.item->context()->sourceImage().isNull());
+}
+
+void TestMaskContext::frameFillClearInvertSetTheBrush()
+{
+    FrameRig rig;
+    rig.clickMode(EditorMaskControlFrame::BrushMode);
+    QCOMPARE(rig.item->brushMode(), 1);
+    rig.clickBrush(EditorMaskControlFrame::FillButton);
+    QVERIFY(allBytes(rig.bitmap(), 255));
+    QCOMPARE(rig.item->eraseMode(), 1);
+    QCOMPARE(rig.frame->brushTabs()->currentId(), int(EditorMaskControlFrame::EraseTab));
+    // Inverting the full mask leaves nothing, so the brush paints again.
+    FrameRig::clickWidget(rig.frame->invertButton());
+    QVERIFY(allBytes(rig.bitmap(), 0));
+    QCOMPARE(rig.item->eraseMode(), 0);
+    QVERIFY(!rig.item->hasMask());
+    FrameRig::clickWidget(rig.frame->invertButton());
+    QVERIFY(allBytes(rig.bitmap(), 255));
+    QCOMPARE(rig.item->eraseMode(), 1);
+    rig.clickBrush(EditorMaskControlFrame::ClearButton);
+    QVERIFY(allBytes(rig.bitmap(), 0));
+    QCOMPARE(rig.item->eraseMode(), 0);
+    QCOMPARE(rig.frame->brushTabs()->currentId(), int(EditorMaskControlFrame::PaintTab));
+    rig.clickBrush(EditorMaskControlFrame::EraseTab);
+    QCOMPARE(rig.item->eraseMode(), 1);
+    // A gradient mode hides the brush controls; inverting then turns the shape round.
+    rig.clickMode(EditorMaskControlFrame::LinearMode);
+    QCOMPARE(rig.item->brushMode(), 0);
+    QCOMPARE(rig.item->shapeMode(), 1);
+    QVERIFY(!rig.frame->brushFrame()->isVisible());
+    const bool inverted = rig.item->rubberBand()->parameters().value("inverted").toBool();
+    FrameRig::clickWidget(rig.frame->invertButton());
+    QCOMPARE(rig.item->rubberBand()->parameters().value("inverted").toBool(), !inverted);
+    QVERIFY(allBytes(rig.bitmap(), 0));
+}
+
+void TestMaskContext::frameKeys_data()
+{
+    QTest::addColumn<QKeySequence>("key");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("hardness");
+    QTest::addColumn<bool>("used");
+    QTest::addColumn<int>("expectedSize");
+    QTest::addColumn<int>("expectedHardness");
+    QTest::addColumn<int>("eraseMode");
+    QTest::newRow("] to the maximum") << QKeySequence(Qt::Key_BracketRight) << 59 << 50 << true << 60 << 50 << 0;
+    QTest::newRow("] stays at the maximum") << QKeySequence(Qt::Key_BracketRight) << 60 << 50 << true << 60 << 50 << 0;
+    QTest::newRow("[ stays at 0") << QKeySequence(Qt::Key_BracketLeft) << 1 << 50 << true << 0 << 50 << 0;
+    QTest::newRow("shift [ softens") << QKeySequence(Qt::SHIFT | Qt::Key_BracketLeft) << 30 << 50 << true << 30 << 48 << 0;
+    QTest::newRow("shift ] hardens") << QKeySequence(Qt::SHIFT | Qt::Key_BracketRight) << 30 << 99 << true << 30 << 100
+                                     << 0;
+    QTest::newRow("- erases") << QKeySequence(Qt::Key_Minus) << 30 << 50 << true << 30 << 50 << 1;
+    QTest::newRow("+ already paints") << QKeySequence(Qt::Key_Plus) << 30 << 50 << false << 30 << 50 << 0;
+    QTest::newRow("other key") << QKeySequence(Qt::Key_Q) << 30 << 50 << false << 30 << 50 << 0;
+    QTest::newRow("empty sequence") << QKeySequence() << 30 << 50 << false << 30 << 50 << 0;
+}
+
+void TestMaskContext::frameKeys()
+{
+    QFETCH(QKeySequence, key);
+    QFETCH(int, size);
+    QFETCH(int, hardness);
+    QFETCH(bool, used);
+    QFETCH(int, expectedSize);
+    QFETCH(int, expectedHardness);
+    QFETCH(int, eraseMode);
+    FrameRig rig;
+    rig.clickMode(EditorMaskControlFrame::BrushMode);
+    rig.frame->sizeSlider()->setValue(size);
+    rig.frame->hardnessSlider()->setValue(hardness);
+    QCOMPARE(rig.frame->keyPressed(key), used);
+    QCOMPARE(rig.frame->sizeSlider()->intValue(), expectedSize);
+    QCOMPARE(rig.item->brushSize(), expectedSize);
+    QCOMPARE(rig.item->hardness(), expectedHardness);
+    QCOMPARE(rig.item->eraseMode(), eraseMode);
+}
+
+void TestMaskContext::frameSlidersPaintAStroke()
+{
+    FrameRig rig;
+    rig.clickMode(EditorMaskControlFrame::BrushMode);
+    rig.clickBrush(EditorMaskControlFrame::ClearButton);
+    // Out-of-range values stop at the sliders' ends before they reach the item.
+    rig.frame->sizeSlider()->setValue(10);
+    rig.frame->hardnessSlider()->setValue(150);
+    QCOMPARE(rig.item->brushSize(), 10);
+    QCOMPARE(rig.item->hardness(), 100);
+    // The 4 key selects the brush without using the key up; 1 goes back to the circle.
+    QVERIFY(!rig.frame->keyPressed(QKeySequence(Qt::Key_1)));
+    QCOMPARE(rig.item->brushMode(), 0);
+    QVERIFY(!rig.frame->keyPressed(QKeySequence(Qt::Key_4)));
+    QCOMPARE(rig.item->brushMode(), 1);
+    QSignalSpy done(rig.item, &EditorMaskItem::hideWaitingRequested);
+    mouse(rig.item, QEvent::GraphicsSceneMousePress, QPointF(30, 50));
+    mouse(rig.item, QEvent::GraphicsSceneMouseMove, QPointF(70, 50));
+    mouse(rig.item, QEvent::GraphicsSceneMouseRelease, QPointF(70, 50));
+    QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, 10000);
+    // A hard brush of radius 10 along y = 50 from x = 30 to 70.
+    const QImage bitmap = rig.bitmap();
+    QCOMPARE(int(bitmap.constScanLine(50)[50]), 255);
+    QCOMPARE(int(bitmap.constScanLine(57)[50]), 255);
+    QCOMPARE(int(bitmap.constScanLine(63)[50]), 0);
+    QCOMPARE(int(bitmap.constScanLine(50)[15]), 0);
+    QCOMPARE(int(bitmap.constScanLine(50)[85]), 0);
+    // Erasing through the - key takes the middle out again.
+    QVERIFY(rig.frame->keyPressed(QKeySequence(Qt::Key_Minus)));
+    mouse(rig.item, QEvent::GraphicsSceneMousePress, QPointF(50, 50));
+    mouse(rig.item, QEvent::GraphicsSceneMouseRelease, QPointF(50, 50));
+    QTRY_COMPARE_WITH_TIMEOUT(done.count(), 2, 10000);
+    QCOMPARE(int(rig.bitmap().constScanLine(50)[50]), 0);
+    QCOMPARE(int(rig.bitmap().constScanLine(50)[33]), 255);
+}
+
+void TestMaskContext::frameShowMaskFollowsTheItem()
+{
+    FrameRig rig;
+    rig.item->setShowMask(true);
+    QVERIFY(rig.frame->showMaskButton()->isChecked());
+    FrameRig::clickWidget(rig.frame->showMaskButton());
+    QVERIFY(!rig.item->isShowMask());
+    QVERIFY(!rig.frame->keyPressed(QKeySequence(Qt::Key_S)));
+    QVERIFY(rig.item->isShowMask());
+    QVERIFY(rig.frame->showMaskButton()->isChecked());
+    // The enable key toggles the switch but leaves the key to the page.
+    QVERIFY(!rig.frame->keyPressed(QKeySequence(Qt::Key_M)));
+    QVERIFY(!rig.frame->isMaskOn());
+    QVERIFY(!rig.item->isVisible());
+}
+
+void TestMaskContext::historyUndoRedoThroughTheFrame()
+{
+    FrameRig rig;
+    rig.clickMode(EditorMaskControlFrame::BrushMode);
+    rig.clickBrush(EditorMaskControlFrame::FillButton);
+    rig.item->addToHistory();
+    const QImage full = rig.bitmap();
+    rig.frame->setMaskBitmap(leftHalf(QSize(100, 100)));
+    rig.item->addToHistory();
+    rig.item->addToHistory();
+    // A cleared brush mask has nothing to keep.
+    rig.clickBrush(EditorMaskControlFrame::ClearButton);
+    rig.item->addToHistory();
+    rig.clickMode(EditorMaskControlFrame::ReflectedMode);
+    rig.item->addToHistory();
+    QCOMPARE(maskHistoryMask(0).value("mode").toString(), QStringLiteral("shape"));
+    QCOMPARE(maskHistoryMask(1).value("bitmapImage").value<QImage>(), leftHalf(QSize(100, 100)));
+    QCOMPARE(maskHistoryMask(2).value("bitmapImage").value<QImage>(), full);
+    // The thumbnail shows the mask in dark red.
+    const QImage thumbnail = maskHistoryThumbnails().at(1);
+    QCOMPARE(thumbnail.size(), QSize(128, 128));
+    QCOMPARE(thumbnail.pixel(20, 64), qRgb(145, 16, 16));
+    QCOMPARE(qAlpha(thumbnail.pixel(108, 64)), 0);
+
+    EditorMaskHistoryFrame history(rig.item);
+    QList<CoIconButton*> buttons;
+    for (CoIconButton* button : history.findChildren<CoIconButton*>())
+        if (button->property("_index").isValid())
+            buttons.append(button);
+    QCOMPARE(buttons.size(), 10);
+    auto button = [&](int index) {
+        for (CoIconButton* b : buttons)
+            if (b->property("_index").toInt() == index)
+                return b;
+        return static_cast<CoIconButton*>(nullptr);
+    };
+    auto* grid = qobject_cast<QGridLayout*>(history.layout());
+    QVERIFY(grid);
+    QCOMPARE(grid->itemAtPosition(1, 1)->widget(), button(3));
+    QSignalSpy selected(&history, &EditorMaskHistoryFrame::historySelected);
+    QSignalSpy loaded(rig.item, &EditorMaskItem::maskLoaded);
+    // Back two steps to the full mask: the frame follows into brush mode.
+    button(2)->click();
+    QCOMPARE(selected.count(), 1);
+    QCOMPARE(loaded.count(), 1);
+    QCOMPARE(rig.bitmap(), full);
+    QCOMPARE(rig.item->brushMode(), 1);
+    QCOMPARE(rig.frame->modeTabs()->currentId(), int(EditorMaskControlFrame::BrushMode));
+    QVERIFY(rig.frame->brushFrame()->isVisible());
+    // And forward again to the half mask and the reflected gradient.
+    button(1)->click();
+    QCOMPARE(rig.bitmap(), leftHalf(QSize(100, 100)));
+    button(0)->click();
+    QCOMPARE(rig.item->brushMode(), 0);
+    QCOMPARE(rig.item->shapeMode(), 2);
+    QCOMPARE(rig.frame->modeTabs()->currentId(), int(EditorMaskControlFrame::ReflectedMode));
+    // Indexes outside the list are ignored.
+    rig.item->selectHistory(-1);
+    rig.item->selectHistory(10);
+    QCOMPARE(loaded.count(), 3);
+}
+
+void TestMaskContext::historyMenuOpensThePopup()
+{
+    FrameRig rig;
+    rig.clickMode(EditorMaskControlFrame::BrushMode);
+    auto mask = [](int value) { return EditorMaskContext::bitmapMaskMap(QSize(3, 3), alphaImage(3, 3, value)); };
+    for (int i = 0; i < 10; ++i)
+        pushMaskHistory(mask(100 + i), marked(i));
+    QCOMPARE(maskHistoryCount(), 10);
+    bool menuSeen = false;
+    QStringList enabled;
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        menuSeen = true;
+        for (QAction* action : menu->actions())
+            if (!action->isSeparator() && action->isEnabled())
+                enabled.append(action->text());
+        // The last entry is the history.
+        QTest::keyClick(menu, Qt::Key_Up);
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    FrameRig::clickWidget(rig.frame->modeTabs()->widget(EditorMaskControlFrame::MenuButton));
+    QVERIFY(menuSeen);
+    QVERIFY(enabled.contains(QCoreApplication::translate("", "mask/copy")));
+    QVERIFY(enabled.contains(QCoreApplication::translate("", "mask/history") + "..."));
+    EditorMaskHistoryFrame* history = nullptr;
+    QTRY_VERIFY((history = rig.frame->findChild<EditorMaskHistoryFrame*>()) != nullptr);
+    QSignalSpy loaded(rig.item, &EditorMaskItem::maskLoaded);
+    for (CoIconButton* button : history->findChildren<CoIconButton*>())
+        if (button->property("_index").toInt() == 0 && button->property("_index").isValid())
+            button->click();
+    QCOMPARE(loaded.count(), 1);
+    QCOMPARE(int(rig.bitmap().constScanLine(50)[50]), 109);
+    // Choosing closes the popup, which deletes itself.
+    QTRY_VERIFY(!rig.frame->findChild<EditorMaskHistoryFrame*>());
 }
 
 QTEST_MAIN(TestMaskContext)

@@ -145,7 +145,7 @@ private slots:
         QVERIFY(panel->maskItem()->isVisible());
         auto* controls = panel->findChild<EditorMaskControlFrame*>();
         QVERIFY(controls);
-        QVERIFY(controls->enableSwitch()->isHidden());
+        QVERIFY(controls->enableButton()->isHidden());
         QCOMPARE(panel->sourceImage().size(), QSize(120, 80));
         QCOMPARE(panel->sourceImage().format(), QImage::Format_ARGB32_Premultiplied);
         // The dialog stays out of the way while the panel is open.

@@ -4,7 +4,9 @@
 #include "common/widgets/CoIconButton.h"
 #include "common/widgets/CoScrollArea.h"
 #include "common/pickers/CoColorMagnifier.h"
+#include "editor/mask/EditorMaskContext.h"
 #include "editor/mask/EditorMaskControlFrame.h"
+#include "editor/mask/EditorMaskItem.h"
 #include "editor/core/HistoryManager.h"
 #include "editor/filter/FilterMaskWorker.h"
 #include "editor/filter/FilterWorkerController.h"
@@ -489,7 +491,7 @@ void TestPropertyWidget::recordedMaskComesBack()
     QCOMPARE(page.isMaskItemVisible(), withMask);
     QCOMPARE(page.hasMask(), withMask);
     QCOMPARE(page.maskFrame()->imageSize(), QSize(40, 20));
-    QCOMPARE(page.maskFrame()->sourceImage().size(), QSize(40, 20));
+    QCOMPARE(page.maskFrame()->maskItem()->context()->sourceImage().size(), QSize(40, 20));
     page.deactivate();
     QVERIFY(!page.isMaskItemVisible());
     QVERIFY(!page.maskFrame()->imageSize().isValid());

@@ -296,7 +296,7 @@ void EditorPropertyWidget::activate()
 void EditorPropertyWidget::deactivate()
 {
     if (m_maskFrame)
-        m_maskFrame->detach();
+        m_maskFrame->deactivate();
     m_taskTimer->stop();
     if (m_busy && !m_waitingShownByDeactivation) {
         showWaiting(true, 500);
@@ -572,7 +572,7 @@ void EditorPropertyWidget::deliver(const QImage& image, const ActionProperty& pr
         if (property.value(QStringLiteral("makeMaskSourceImage")).toBool())
             m_maskFrame->setSourceImage(pair->source);
         if (property.value(QStringLiteral("makeMaskBitmapImage")).toBool())
-            m_maskFrame->setBitmap(pair->mask);
+            m_maskFrame->setMaskBitmap(pair->mask);
     }
     if (m_applying)
         commitWithMask(image);
@@ -643,15 +643,15 @@ void EditorPropertyWidget::setSourceImage(const QImage& image)
         const QVariantMap parameters = m_definedProperty.parameters();
         const QVariantMap mask = (m_area && !parameters.isEmpty()) ? parameters.value(MaskKey).toMap() : QVariantMap();
         if (!mask.isEmpty()) {
-            m_maskFrame->setImageSize(image.size(), true);
-            m_area->maskItem()->loadMap(mask);
+            m_maskFrame->activate(image.size(), true);
+            m_area->maskItem()->loadMaskMap(mask);
         } else {
-            m_maskFrame->setImageSize(image.size(), false);
+            m_maskFrame->activate(image.size(), false);
         }
         MaskSource* pair = writableMaskPair();
         pair->setSource(image);
         m_maskFrame->setSourceImage(pair->source);
-        m_maskFrame->setBitmap(pair->mask);
+        m_maskFrame->setMaskBitmap(pair->mask);
     }
     if (m_area)
         m_area->compareItem()->setImage(image);
@@ -731,9 +731,10 @@ void EditorPropertyWidget::commitWithMask(const QImage& image)
     showWaiting(true, 500);
     const QVariantMap map = item->maskMap();
     m_lastProperty[MaskKey] = map;
+    item->addToHistory();
     item->finishEditing();
     if (m_maskFrame)
-        m_maskFrame->detach();
+        m_maskFrame->deactivate();
     m_area->showCompareItem(false, false);
     const QVariantMap parameters{{QStringLiteral("parameters"), map},
                                  {QStringLiteral("sourceImagePtr"), pointerValue(m_maskPair)}};
@@ -785,9 +786,19 @@ void EditorPropertyWidget::setMaskEnabled(bool on, int flags)
         if (!m_maskFrame) {
             m_maskFrame = new EditorMaskControlFrame(m_area->maskItem(), m_scrollContent);
             m_maskFrame->setEnabled(m_maskFrameEnabled);
-            m_maskFrame->setOptionFlag(flags & MaskFollowsFilter);
+            m_maskFrame->setStartInBrushMode(flags & MaskFollowsFilter);
             connect(m_maskFrame, &EditorMaskControlFrame::stateChanged, this,
                     &EditorPropertyWidget::_onMaskStateChanged);
+            // The stroke's last segment is merged after the release; a filter run keeps its own overlay.
+            EditorMaskItem* item = m_area->maskItem();
+            connect(item, &EditorMaskItem::showWaitingRequested, m_maskFrame, [this] {
+                if (m_active && !m_busy)
+                    showWaiting(false, 500);
+            });
+            connect(item, &EditorMaskItem::hideWaitingRequested, m_maskFrame, [this] {
+                if (m_active && !m_busy)
+                    hideWaiting();
+            });
             m_scrollLayout->addWidget(m_maskFrame);
         }
         m_maskFrame->show();

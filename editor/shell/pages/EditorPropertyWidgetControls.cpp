@@ -243,7 +243,7 @@ bool EditorPropertyWidget::compareButtonPressed(bool down)
 
 bool EditorPropertyWidget::keyPressed(const QKeySequence& sequence)
 {
-    if (m_maskFrame && m_maskFrame->isVisible() && m_maskFrame->handleShortcut(sequence))
+    if (m_maskFrame && m_maskFrame->isVisible() && m_maskFrame->keyPressed(sequence))
         return true;
     if (sequence != QKeySequence(Qt::Key_Return) && sequence != QKeySequence(Qt::Key_Enter))
         return false;

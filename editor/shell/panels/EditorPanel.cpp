@@ -376,7 +376,7 @@ void EditorPanel::completeClose()
     m_closing = false;
     m_closeRequested = false;
     if (m_maskControl)
-        m_maskControl->detach();
+        m_maskControl->deactivate();
     panelFinished(m_accepted);
     hide();
     if (m_savedFocus)
@@ -460,6 +460,7 @@ void EditorPanel::setActionProperty(const ActionProperty& property)
     m_resultProperty = property;
     if (m_maskItem && m_maskItem->isVisible()) {
         m_resultProperty[QStringLiteral("_mask")] = m_maskItem->maskMap();
+        m_maskItem->addToHistory();
         m_maskItem->finishEditing();
     }
 }
@@ -480,10 +481,20 @@ void EditorPanel::setMaskEnabled(bool enabled, GraphicsView* view, int flags)
             if (view->scene())
                 view->scene()->addItem(m_maskItem);
             m_maskItem->hide();
+            if (!m_maskRect.isEmpty())
+                m_maskItem->setRect(m_maskRect);
         }
         if (!m_maskControl) {
             m_maskControl = new EditorMaskControlFrame(m_maskItem, m_maskArea);
-            m_maskControl->setOptionFlag(flags & 1);
+            connect(m_maskItem, &EditorMaskItem::showWaitingRequested, m_maskControl, [this] {
+                if (!m_busy)
+                    showWaiting(false);
+            });
+            connect(m_maskItem, &EditorMaskItem::hideWaitingRequested, m_maskControl, [this] {
+                if (!m_busy)
+                    hideWaiting();
+            });
+            m_maskControl->setStartInBrushMode(flags & 1);
             m_maskLayout->addWidget(m_maskControl);
         }
         m_maskControl->show();
@@ -501,30 +512,32 @@ void EditorPanel::setMaskSourceImage(const QImage& image)
     if (!m_initialProperty.parameters().isEmpty())
         map = m_initialProperty.value(QStringLiteral("_mask")).toMap();
     if (!map.isEmpty()) {
-        m_maskControl->setImageSize(image.size(), true);
+        m_maskControl->activate(image.size(), true);
         if (m_maskItem)
-            m_maskItem->loadMap(map);
+            m_maskItem->loadMaskMap(map);
     } else {
-        m_maskControl->setImageSize(image.size(), false);
+        m_maskControl->activate(image.size(), false);
     }
     m_maskSource = image;
     m_maskBitmap = QImage();
     m_maskControl->setSourceImage(image);
-    m_maskControl->setBitmap(m_maskBitmap);
+    m_maskControl->setMaskBitmap(m_maskBitmap);
     if (m_maskFlags & 2)
-        m_maskControl->hideEnableSwitch();
+        m_maskControl->hideEnableButtons();
 }
 
 void EditorPanel::setMaskBitmap(const QImage& image)
 {
     if (m_maskControl && (m_maskFlags & 1))
-        m_maskControl->setBitmap(image);
+        m_maskControl->setMaskBitmap(image);
 }
 
 void EditorPanel::setMaskRect(const QRectF& rect)
 {
-    Q_UNUSED(rect);
-    // The mask item takes no rectangle of its own yet; the call stays for the panels that pass one.
+    // Kept for an item made later: panels may place their picture before masking is enabled.
+    m_maskRect = rect;
+    if (m_maskItem)
+        m_maskItem->setRect(rect);
 }
 
 void EditorPanel::onShortcutActivated()

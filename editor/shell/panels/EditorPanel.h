@@ -7,6 +7,7 @@
 #include <QList>
 #include <QMargins>
 #include <QPointer>
+#include <QRectF>
 
 class CoIconButton;
 class CoWaitingWidget;
@@ -157,6 +158,7 @@ private:
     int m_maskFlags = 0;
     QImage m_maskSource;
     QImage m_maskBitmap;
+    QRectF m_maskRect;
     FilterMaskWorker* m_maskWorker = nullptr;
     EditorImageItem* m_imageItem = nullptr;
     QTimer* m_taskTimer = nullptr;

@@ -2,6 +2,7 @@
 #include "common/widgets/CoIconButton.h"
 #include "common/widgets/CoSliderBox.h"
 #include "common/widgets/CoTabWidget.h"
+#include "editor/brush/EditorGradientRubberBand.h"
 #include "editor/brushengine/FilterBrushBlurWorker.h"
 #include "editor/filter/FilterMaskWorker.h"
 #include "editor/filter/FilterWorkerController.h"
@@ -138,7 +139,12 @@ struct FrameRig {
     QImage bitmap() const { return item->context()->bitmap(); }
     void clickBrush(int id) { clickWidget(frame->brushTabs()->widget(id)); }
     void clickMode(int id) { clickWidget(frame->modeTabs()->widget(id)); }
-    static void clickWidget(QWidget* widget) { QTest::mouseClick(widget, Qt::LeftButton); }
+    static void clickWidget(QWidget* widget)
+    {
+        auto* button = qobject_cast<QAbstractButton*>(widget);
+        QVERIFY(button);
+        button->click();
+    }
 };
 
 } // namespace
@@ -860,7 +866,7 @@ void TestMaskContext::historyMenuOpensThePopup()
     bool menuSeen = false;
     QStringList enabled;
     QTimer::singleShot(0, [&] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        auto* menu = rig.frame->findChild<QMenu*>();
         if (!menu)
             return;
         menuSeen = true;
@@ -870,6 +876,9 @@ void TestMaskContext::historyMenuOpensThePopup()
         // The last entry is the history.
         QTest::keyClick(menu, Qt::Key_Up);
         QTest::keyClick(menu, Qt::Key_Return);
+        // Never left open: exec would wait for ever.
+        if (menu->isVisible())
+            menu->close();
     });
     FrameRig::clickWidget(rig.frame->modeTabs()->widget(EditorMaskControlFrame::MenuButton));
     QVERIFY(menuSeen);

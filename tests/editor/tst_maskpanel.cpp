@@ -98,7 +98,8 @@ struct Rig {
         QSignalSpy done(mask, &EditorMaskItem::hideWaitingRequested);
         for (QEvent::Type type : {QEvent::GraphicsSceneMousePress, QEvent::GraphicsSceneMouseRelease}) {
             QGraphicsSceneMouseEvent event(type);
-            event.setScenePos(at);
+            // The mask item lies over the preview picture, wherever the panel placed it.
+            event.setScenePos(at + mask->rect().topLeft());
             event.setButton(Qt::LeftButton);
             event.setButtons(type == QEvent::GraphicsSceneMouseRelease ? Qt::NoButton : Qt::LeftButton);
             QVERIFY(mask->handleSceneMouseEvent(&event));

@@ -15,6 +15,7 @@
 #include "common/widgets/CoPopup.h"
 #include "common/widgets/CoSlider.h"
 #include "editor/json/JsonConverter.h"
+#include "editor/mask/MaskClipboard.h"
 #include "editor/objectpanels/EditorObjectGlassPropFrame.h"
 #include "editor/objectpanels/EditorObjectImagePropFrame.h"
 #include "editor/objectpanels/EditorObjectPropertyDialog.h"
@@ -818,6 +819,26 @@ private slots:
         chooseFromShownMenu("delete");
         rig.dialog->showContextMenuForSelection(QPoint(10, 10));
         QCOMPARE(rig.layer->objectItems(true), QList<EditorObjectItem*>{keep});
+    }
+
+    void copyMaskPutsTheCoverageAsAMask()
+    {
+        Rig rig(QSizeF(400, 300));
+        EditorObjectItem* shape = rig.add("shape", 200, 150);
+        QScopedPointer<QMenu> menu(rig.dialog->buildContextMenu({shape}, true));
+        rig.dialog->runContextCommand(findCommand(menu.data(), "copymask"), {shape});
+        const QMimeData* data = QApplication::clipboard()->mimeData();
+        QVERIFY(data);
+        // The mask tools' own format and nothing beside it.
+        QCOMPARE(data->formats(), QStringList{QString::fromLatin1(MimeMask)});
+        QVariantMap mask;
+        QVERIFY(readMaskClipboardData(data->data(QString::fromLatin1(MimeMask)), &mask));
+        QCOMPARE(mask.value("mode").toString(), QStringLiteral("brush"));
+        const QImage bitmap = mask.value("bitmapImage").value<QImage>().convertToFormat(QImage::Format_Alpha8);
+        QCOMPARE(bitmap.size(), QSize(400, 300));
+        QCOMPARE(int(bitmap.constScanLine(150)[200]), 255);
+        QCOMPARE(int(bitmap.constScanLine(20)[20]), 0);
+        QVERIFY(canPasteMask());
     }
 
     void copyToClipboardPutsTheObjectListAndThePicture()

@@ -13,6 +13,8 @@ EditorMaskCursorItem::EditorMaskCursorItem(QGraphicsItem* parent)
     , m_plusIndicator(new EditorCursorIndicator(QStringLiteral("editor_brush_cursor_plus.png"), this))
     , m_minusIndicator(new EditorCursorIndicator(QStringLiteral("editor_brush_cursor_minus.png"), this))
 {
+    // Sizes are view pixels at every zoom.
+    setFlag(QGraphicsItem::ItemIgnoresTransformations, true);
     m_plusIndicator->hide();
     m_minusIndicator->hide();
     updateIndicators();

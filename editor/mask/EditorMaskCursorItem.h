@@ -18,7 +18,7 @@ public:
     void setShape(const QString& shape);
     void setAngle(int angle);
     void setEmphasis(bool emphasis);
-    // < 0 erase (the minus mark shows).
+    // < 0 erase (the minus mark shows), > 0 paint.
     void setSign(int sign);
     EditorCursorIndicator* minusIndicator() const { return m_minusIndicator; }
 
@@ -29,12 +29,13 @@ private:
     void updateIndicators();
     void drawRing(QPainter* painter, int radius, bool crossHairs) const;
 
-    int m_radius = 50;
-    int m_hardness = 0;
-    QString m_shape = QStringLiteral("000");
+    int m_radius = 1;
+    int m_hardness = 100;
+    QString m_shape;
     int m_angle = 0;
     bool m_emphasis = false;
-    int m_sign = 1;
+    // -1 erase, +1 paint, 0 none.
+    int m_sign = 0;
     EditorCursorIndicator* m_plusIndicator = nullptr;
     EditorCursorIndicator* m_minusIndicator = nullptr;
 };

@@ -184,8 +184,6 @@ void EditorMaskItem::updateCursorItem()
     m_cursorItem->setShape(m_brushShape);
     m_cursorItem->setAngle(m_brushAngle);
     m_cursorItem->setSign(m_eraseMode == 1 ? -1 : 1);
-    // The outline keeps its size on screen at every zoom.
-    m_cursorItem->setScale(1.0 / viewZoom());
 }
 
 void EditorMaskItem::setBrushMode(int mode)

@@ -86,6 +86,7 @@ private slots:
     void finishedStrokeTurnsOverlayOff();
     void shapeModeUsesTheRubberBand();
     void compareDrawsNothing();
+    void cursorKeepsItsScreenSize();
     void deactivationRestoresTheView();
     void thumbnailIsDarkRed();
     void deactivationDuringAStrokeWaitsForTheWorker();
@@ -215,6 +216,28 @@ void TestMaskItem::shapeModeUsesTheRubberBand()
     rig.item->setBrushMode(1);
     QCOMPARE(rig.view.viewport()->cursor().shape(), Qt::BlankCursor);
     QVERIFY(!rig.item->rubberBand()->isVisible());
+}
+
+void TestMaskItem::cursorKeepsItsScreenSize()
+{
+    Rig rig;
+    EditorMaskCursorItem* cursor = rig.item->cursorItem();
+    QVERIFY(cursor->flags() & QGraphicsItem::ItemIgnoresTransformations);
+    rig.item->setBrushSize(3);
+    QCOMPARE(cursor->boundingRect(), QRectF(-6, -6, 12, 12));
+    rig.item->setBrushSize(20);
+    QCOMPARE(cursor->boundingRect(), QRectF(-21, -21, 42, 42));
+    QVERIFY(!cursor->minusIndicator()->isVisible());
+    rig.item->setEraseMode(1);
+    QVERIFY(cursor->minusIndicator()->isVisible());
+    QCOMPARE(cursor->minusIndicator()->pos(), QPointF(21, -21));
+    // Emphasis shows the brush at the middle of the view.
+    rig.item->setCursorEmphasis(true);
+    QCOMPARE(cursor->pos(), QPointF(rig.view.mapToScene(rig.view.viewport()->rect().center()).toPoint()));
+    QSignalSpy shown(rig.item, &EditorMaskItem::maskOnChanged);
+    rig.item->setShowMask(true);
+    rig.item->setShowMask(true);
+    QCOMPARE(shown.count(), 1);
 }
 
 void TestMaskItem::compareDrawsNothing()

@@ -7,6 +7,7 @@
 #include "editor/mask/EditorMaskContext.h"
 #include "editor/mask/EditorMaskControlFrame.h"
 #include "editor/mask/EditorMaskItem.h"
+#include "editor/mask/MaskHistory.h"
 #include "editor/core/HistoryManager.h"
 #include "editor/filter/FilterMaskWorker.h"
 #include "editor/filter/FilterWorkerController.h"
@@ -521,6 +522,9 @@ void TestPropertyWidget::maskedApplyLimitsTheResult()
     QCOMPARE(bitmap.format(), QImage::Format_Alpha8);
     QCOMPARE(int(bitmap.constScanLine(10)[2]), 255);
     QCOMPARE(int(bitmap.constScanLine(10)[37]), 0);
+    // The committed mask is the newest of the recent masks.
+    QVERIFY(maskHistoryCount() >= 1);
+    QCOMPARE(maskHistoryMask(0), stored);
     // A replay of the stored map, also on a picture of another size: the source where the mask
     // is 0, the filter where it is 255.
     for (const QSize size : {QSize(40, 20), QSize(80, 40)}) {

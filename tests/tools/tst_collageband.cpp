@@ -65,6 +65,20 @@ QByteArray junctions(bool sameSide)
     return text;
 }
 
+// Three lines leave a base line upwards from junctions at x 70, 80 and 95: closer together than
+// twice the minimum distance of 30.
+const char* crowded()
+{
+    return "size=200,100\n"
+           "node=0,0:\nnode=200,0:\nnode=200,100:\nnode=0,100:\n"
+           "node=0,50:\nnode=200,50:\n"
+           "node=70,50:move=1\nnode=70,0:move=1\nnode=80,50:move=1\nnode=80,0:move=1\n"
+           "node=95,50:move=1\nnode=95,0:move=1\n"
+           "line=0,7,9,11,1:\nline=3,2:\nline=0,4,3:\nline=1,5,2:\nline=4,6,8,10,5:\n"
+           "line=6,7:move=1\nline=8,9:move=1\nline=10,11:move=1\n"
+           "region=0,7,6,4\nregion=7,9,8,6\nregion=9,11,10,8\nregion=11,1,5,10\nregion=4,5,2,3\n";
+}
+
 // Three borders end at the free movable node 7 in the middle of a 100 x 100 template.
 const char* star()
 {
@@ -206,6 +220,8 @@ private slots:
     void junctionsPassOnlyWhenTheirLinesLeaveOnOppositeSides();
     void junctionSnapsOntoTheRightAngle_data();
     void junctionSnapsOntoTheRightAngle();
+    void crowdedJunctionNeverPassesItsNeighbour_data();
+    void crowdedJunctionNeverPassesItsNeighbour();
     void freeNodeStaysInsideAndClearOfOthers_data();
     void freeNodeStaysInsideAndClearOfOthers();
     void crossingNodesFollowAndCannotBeDragged();
@@ -394,6 +410,31 @@ void TestCollageBand::junctionSnapsOntoTheRightAngle()
     QCOMPARE(t.nodes()[6]->pos, QPointF(-20, y));
 }
 
+void TestCollageBand::crowdedJunctionNeverPassesItsNeighbour_data()
+{
+    QTest::addColumn<double>("dx");
+    QTest::newRow("a little right") << 1.0;
+    QTest::newRow("far right") << 60.0;
+    QTest::newRow("a little left") << -1.0;
+    QTest::newRow("far left") << -60.0;
+}
+
+void TestCollageBand::crowdedJunctionNeverPassesItsNeighbour()
+{
+    QFETCH(double, dx);
+    Fixture f(m_dir.path(), crowded(), QSize(200, 100));
+    QVERIFY(f.ok);
+    CollageTemplate& t = f.t;
+    const QList<QPointF> before = positions(t);
+    // Node 8 at x -20 between 6 at -30 and 10 at -5: no place on the base line keeps 30 from both.
+    QVERIFY(!t.moveNode(8, dx, 0));
+    QCOMPARE(t.blockedNodeIndex(), 8);
+    QVERIFY(samePositions(positions(t), before));
+    // The outer ones still slide away from it.
+    QVERIFY(t.moveNode(10, 40, 0));
+    QCOMPARE(t.nodes()[10]->pos, QPointF(35, 0));
+}
+
 void TestCollageBand::freeNodeStaysInsideAndClearOfOthers_data()
 {
     QTest::addColumn<QPointF>("move");
@@ -490,6 +531,7 @@ void TestCollageBand::everyStepIsWholeOrUndone_data()
     QTest::newRow("tee at scale 3") << QByteArray(tee()) << QSize(600, 300);
     QTest::newRow("junctions") << junctions(false) << QSize(200, 100);
     QTest::newRow("junctions same side") << junctions(true) << QSize(200, 100);
+    QTest::newRow("crowded") << QByteArray(crowded()) << QSize(200, 100);
     QTest::newRow("star") << QByteArray(star()) << QSize(100, 100);
     QTest::newRow("grid") << QByteArray(grid2x2()) << QSize(100, 80);
     QTest::newRow("two regions") << QByteArray(twoRegions()) << QSize(100, 80);

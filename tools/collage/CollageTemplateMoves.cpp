@@ -228,6 +228,16 @@ bool CollageTemplate::moveNode(int index, double dx, double dy)
                 m_blockedNode = moved;
             return false;
         }
+        // Neighbours closer than twice the minimum distance leave no room: the clamp would put
+        // the node beyond one of them and fold the regions over, so it stays.
+        const bool horizontal = std::fabs(p.x() - n.x()) > std::fabs(p.y() - n.y());
+        const double c = horizontal ? q.x() : q.y();
+        const double lo = horizontal ? std::min(p.x(), n.x()) : std::min(p.y(), n.y());
+        const double hi = horizontal ? std::max(p.x(), n.x()) : std::max(p.y(), n.y());
+        if (c < lo || c > hi) {
+            m_blockedNode = moved;
+            return false;
+        }
         savePositions();
         moved->pos = q;
         snapNode(moved, line, ends, p, n);

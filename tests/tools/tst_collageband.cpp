@@ -8,6 +8,8 @@
 #include "common/shell/AppLog.h"
 #include "common/shell/CoConfigStore.h"
 #include "common/shell/Resources.h"
+#include "editor/objectpanels/EditorObjectPropertyDialog.h"
+#include "editor/objects/EditorObjectControlItem.h"
 #include "tools/collage/CollageControlFrame.h"
 #include "tools/collage/CollageGraphicsItem.h"
 #include "tools/collage/CollageRegionControlFrame.h"
@@ -240,6 +242,7 @@ private slots:
     void blockedNodeShowsRedUntilTheRelease();
     void photosFollowTheMovedBorder();
     void degenerateTemplateOnThePageNeverCrashes();
+    void escapeHidesTheRegionControlsWhileAnObjectIsSelected();
 
 private:
     QTemporaryDir m_dir;
@@ -864,6 +867,22 @@ void TestCollageBand::degenerateTemplateOnThePageNeverCrashes()
             QVERIFY(std::isfinite(n->pos.x()) && std::isfinite(n->pos.y()));
         p.page.graphicsView()->viewport()->grab();
     }
+}
+
+void TestCollageBand::escapeHidesTheRegionControlsWhileAnObjectIsSelected()
+{
+    Page p(m_dir.path());
+    QVERIFY(p.page.controlFrame()->objectDialog()->addTextObject());
+    QVERIFY(!p.page.objectLayer()->selectedItems().isEmpty());
+    CollageRegionControlFrame* controls = p.page.regionControlFrame();
+    controls->showControl(2);
+    QVERIFY(controls->isVisible());
+    p.page.graphicsView()->setFocus();
+    QSignalSpy hide(p.page.rubberBand(), &CollageRubberBand::controlHideRequested);
+    QTest::keyClick(p.viewport(), Qt::Key_Escape);
+    QCOMPARE(hide.count(), 1);
+    QTRY_VERIFY(!controls->isVisible());
+    QVERIFY(!p.page.objectLayer()->selectedItems().isEmpty());
 }
 
 QTEST_MAIN(TestCollageBand)

@@ -243,6 +243,7 @@ private slots:
     void photosFollowTheMovedBorder();
     void degenerateTemplateOnThePageNeverCrashes();
     void escapeHidesTheRegionControlsWhileAnObjectIsSelected();
+    void swapDragExchangesThePhotos();
 
 private:
     QTemporaryDir m_dir;
@@ -883,6 +884,45 @@ void TestCollageBand::escapeHidesTheRegionControlsWhileAnObjectIsSelected()
     QCOMPARE(hide.count(), 1);
     QTRY_VERIFY(!controls->isVisible());
     QVERIFY(!p.page.objectLayer()->selectedItems().isEmpty());
+}
+
+void TestCollageBand::swapDragExchangesThePhotos()
+{
+    Page p(m_dir.path());
+    CollageRubberBand* band = p.page.rubberBand();
+    CollageRubberBand_SwapHandleItem* handle = band->swapHandle();
+    auto photo = [&](int region) {
+        const CollageTemplateImageHolder& h = p.collage()->region(region)->holder;
+        return h.workImage().pixelColor(h.workImage().rect().center());
+    };
+    p.hover(p.at(QPointF(-80, -30)));
+    QCOMPARE(band->hoveredRegion(), 0);
+    QVERIFY(handle->isVisible());
+    const QPoint onHandle = p.page.graphicsView()->mapFromScene(handle->scenePos());
+    p.hover(onHandle);
+    QVERIFY(handle->isHovered());
+
+    QSignalSpy done(band, &CollageRubberBand::controlFinished);
+    p.press(onHandle);
+    QCOMPARE(band->swapSource(), 0);
+    QVERIFY(!handle->dragImage().isNull());
+    const QPoint target = p.at(QPointF(-10, 45));
+    p.drag(target);
+    QCOMPARE(band->swapTarget(), 2);
+    // The target region is tinted while the photo hangs over it.
+    const QImage shot = p.page.graphicsView()->viewport()->grab().toImage();
+    QVERIFY(near(shot.pixelColor(p.at(QPointF(95, 5))), QColor(176, 190, 246), 10));
+    p.release(target);
+    QCOMPARE(done.count(), 1);
+    QCOMPARE(done.first().at(0).toInt(), -1);
+    QCOMPARE(band->swapSource(), -1);
+    QVERIFY(handle->dragImage().isNull());
+    // The handle waits for the pointer to move before it shows on the dropped photo.
+    QVERIFY(!handle->isVisible());
+    QTRY_VERIFY(near(photo(0), Blue) && near(photo(2), Red));
+    QVERIFY(near(photo(1), Green));
+    p.hover(target + QPoint(1, 0));
+    QVERIFY(handle->isVisible());
 }
 
 QTEST_MAIN(TestCollageBand)

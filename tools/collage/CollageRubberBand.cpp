@@ -21,11 +21,6 @@ constexpr int kBigGrayHandle = 5;
 // A press becomes a drag after this many screen pixels along either axis.
 constexpr int kDragDistance = 3;
 
-int extentOf(const HandlePixmap& handle)
-{
-    return qMax(handle.size.width(), handle.size.height());
-}
-
 } // namespace
 
 // ---- swap handle ----
@@ -44,7 +39,7 @@ int CollageRubberBand_SwapHandleItem::radius() const
 
 int CollageRubberBand_SwapHandleItem::bigSide() const
 {
-    return extentOf(m_hover);
+    return handleExtent(m_hover);
 }
 
 QRectF CollageRubberBand_SwapHandleItem::boundingRect() const
@@ -179,11 +174,32 @@ void CollageRubberBand::setMouseInside(bool inside)
     update();
 }
 
-void CollageRubberBand::hoverAt(const QPointF& pos, int* region) const
+double CollageRubberBand::handleTolerance() const
 {
-    // Node and line hits come with the template's move operations; regions only for now.
+    return handleRadius(m_grayHandle) / currentZoom();
+}
+
+void CollageRubberBand::hoverAt(const QPointF& pos, int* node, int* line, int* region) const
+{
+    *node = *line = *region = -1;
     CollageTemplate* t = currentTemplate();
-    *region = t ? t->hitRegion(t->toTemplate(pos)) : -1;
+    if (!t)
+        return;
+    const QPointF p = t->toTemplate(pos);
+    const double tol = handleTolerance();
+    *node = t->hitNode(p, tol);
+    if (*node < 0)
+        *line = t->hitLine(p, tol);
+    if (*node < 0 && *line < 0)
+        *region = t->hitRegion(p);
+}
+
+void CollageRubberBand::setBlockedNode(int node)
+{
+    if (node == m_blockedNode)
+        return;
+    m_blockedNode = node;
+    update();
 }
 
 bool CollageRubberBand::pressOnHandle(const QPointF& pos) const
@@ -233,10 +249,20 @@ bool CollageRubberBand::mouseEvent(QGraphicsSceneMouseEvent* event, bool consume
 
 void CollageRubberBand::handleHover(const QPointF& pos)
 {
+    int node = -1;
+    int line = -1;
     int region = -1;
-    hoverAt(pos, &region);
-    cursorShape = region >= 0 ? int(Qt::PointingHandCursor) : int(Qt::ArrowCursor);
+    hoverAt(pos, &node, &line, &region);
+    if (node >= 0 || line >= 0)
+        cursorShape = int(Qt::SizeAllCursor);
+    else
+        cursorShape = region >= 0 ? int(Qt::PointingHandCursor) : int(Qt::ArrowCursor);
     cursorRequested = 1;
+    if (node != m_hoveredNode || line != m_hoveredLine) {
+        m_hoveredNode = node;
+        m_hoveredLine = line;
+        update();
+    }
     if (region != m_hoveredRegion) {
         setHoveredRegion(region);
         update();
@@ -254,7 +280,10 @@ void CollageRubberBand::handlePress(const QPoint& pos)
     m_pressPoint = m_lastPoint = pos;
     m_swapSource = m_swapTarget = m_blockedNode = -1;
     CollageTemplate* t = currentTemplate();
-    if (m_hoveredRegion >= 0 && pressOnHandle(pos) && t->region(m_hoveredRegion)) {
+    if (m_hoveredNode >= 0 || m_hoveredLine >= 0) {
+        t->saveDragStart();
+        emit frameMovementStarted();
+    } else if (m_hoveredRegion >= 0 && pressOnHandle(pos) && t->region(m_hoveredRegion)) {
         CollageTemplateRegion* r = t->region(m_hoveredRegion);
         m_swapSource = m_swapTarget = m_hoveredRegion;
         const double side = m_swapHandle->bigSide() / m_swapHandle->handleScale();
@@ -276,6 +305,20 @@ void CollageRubberBand::handleMove(const QPoint& pos)
         m_dragged = std::abs(m_pressPoint.x() - pos.x()) * zoom >= kDragDistance
                     || std::abs(m_pressPoint.y() - pos.y()) * zoom >= kDragDistance;
     CollageTemplate* t = currentTemplate();
+    if (m_hoveredNode >= 0 || m_hoveredLine >= 0) {
+        const double dx = (pos.x() - m_pressPoint.x()) / t->scaleX();
+        const double dy = (pos.y() - m_pressPoint.y()) / t->scaleY();
+        const bool moved = m_hoveredNode >= 0 ? t->moveNode(m_hoveredNode, dx, dy) : t->moveLine(m_hoveredLine, dx, dy);
+        if (moved) {
+            m_blockedNode = -1;
+            // The whole band: lines and handles move anywhere in it.
+            update();
+            emit frameMoved();
+        } else {
+            setBlockedNode(t->blockedNodeIndex());
+        }
+        return;
+    }
     if (m_swapSource >= 0) {
         m_swapHandle->setPos(QPointF(pos) + m_swapHandle->offset());
         const int target = t->hitRegion(t->toTemplate(pos));
@@ -307,8 +350,14 @@ void CollageRubberBand::handleRelease(const QPoint& pos)
     }
     if (wasPressed)
         emit controlFinished(clicked);
+    if (m_hoveredNode >= 0 || m_hoveredLine >= 0)
+        emit frameMovementFinished();
+    int node = -1;
+    int line = -1;
     int region = -1;
-    hoverAt(pos, &region);
+    hoverAt(pos, &node, &line, &region);
+    m_hoveredNode = node;
+    m_hoveredLine = line;
     // After a swap the handle stays hidden until the pointer moves.
     setHoveredRegion(swapped ? -1 : region);
     m_blockedNode = -1;
@@ -346,7 +395,15 @@ void CollageRubberBand::paint(QPainter* painter, const QStyleOptionGraphicsItem*
                 drawHandlePixmap(m_grayHandle, painter, node->displayPos(), 1.0 / zoom);
         }
     }
-    if (m_swapSource >= 0 && m_swapTarget >= 0) {
+    if (CollageTemplateNode* node = t->node(m_hoveredNode)) {
+        drawHandlePixmap(m_hoverHandle, painter, node->displayPos(), 1.0 / zoom);
+    } else if (CollageTemplateLine* line = t->line(m_hoveredLine)) {
+        if (line->nodes.size() >= 2) {
+            painter->setPen(QPen(QColor(0, 204, 255, 255), handleRadius(m_grayHandle) / zoom));
+            painter->setBrush(Qt::NoBrush);
+            painter->drawLine(line->nodes.first()->displayPos().toPoint(), line->nodes.last()->displayPos().toPoint());
+        }
+    } else if (m_swapSource >= 0 && m_swapTarget >= 0) {
         if (CollageTemplateRegion* r = t->region(m_swapTarget)) {
             painter->setPen(Qt::NoPen);
             painter->setBrush(QColor(220, 235, 254, 196));

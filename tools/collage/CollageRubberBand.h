@@ -44,7 +44,7 @@ private:
 };
 
 // The collage's editing overlay, a child of the canvas item and the object layer's extra event
-// handler: hovered regions, photo pans and swaps, region clicks and Escape.
+// handler: border drags, photo pans and swaps, region clicks and Escape.
 class CollageRubberBand : public QGraphicsObject, public EditorObjectEventHandler {
     Q_OBJECT
 public:
@@ -66,6 +66,7 @@ public:
     int hoveredRegion() const { return m_hoveredRegion; }
     int swapSource() const { return m_swapSource; }
     int swapTarget() const { return m_swapTarget; }
+    int blockedNode() const { return m_blockedNode; }
     bool isPressed() const { return m_pressed; }
     bool isDragged() const { return m_dragged; }
     bool mouseInside() const { return m_mouseInside; }
@@ -87,7 +88,10 @@ public slots:
 private:
     CollageTemplate* currentTemplate() const;
     double currentZoom() const;
-    void hoverAt(const QPointF& scenePos, int* region) const;
+    // The movable node under the point, else the movable line, else the region; -1 for the rest.
+    void hoverAt(const QPointF& pos, int* node, int* line, int* region) const;
+    double handleTolerance() const;
+    void setBlockedNode(int node);
     bool pressOnHandle(const QPointF& scenePos) const;
     void handlePress(const QPoint& pos);
     void handleMove(const QPoint& pos);

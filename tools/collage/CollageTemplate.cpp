@@ -160,9 +160,7 @@ void CollageTemplateLine::sortNodes()
 {
     if (nodes.size() < 2)
         return;
-    const QPointF a = nodes.first()->pos;
-    const QPointF b = nodes.last()->pos;
-    const bool byX = std::fabs(a.x() - b.x()) > std::fabs(a.y() - b.y());
+    const bool byX = isHorizontal();
     std::stable_sort(nodes.begin(), nodes.end(), [byX](const CollageTemplateNode* p, const CollageTemplateNode* q) {
         return byX ? p->pos.x() > q->pos.x() : p->pos.y() > q->pos.y();
     });
@@ -185,8 +183,12 @@ QPointF CollageTemplateLine::project(const QPointF& p) const
 {
     if (nodes.size() < 2)
         return p;
-    const QPointF a = nodes.first()->pos;
-    const QPointF d = nodes.last()->pos - a;
+    return foot(nodes.first()->pos, nodes.last()->pos, p);
+}
+
+QPointF CollageTemplateLine::foot(const QPointF& a, const QPointF& b, const QPointF& p)
+{
+    const QPointF d = b - a;
     const double len2 = d.x() * d.x() + d.y() * d.y();
     if (len2 <= 0)
         return QPointF(a.x(), p.y());
@@ -200,6 +202,28 @@ bool CollageTemplateLine::intersection(const CollageTemplateLine& other, QPointF
         return false;
     return intersectLines(nodes.first()->pos, nodes.last()->pos - nodes.first()->pos, other.nodes.first()->pos,
                           other.nodes.last()->pos - other.nodes.first()->pos, point);
+}
+
+bool CollageTemplateLine::intersection(const QPointF& a, const QPointF& b, QPointF* point) const
+{
+    if (nodes.size() < 2)
+        return false;
+    return intersectLines(nodes.first()->pos, nodes.last()->pos - nodes.first()->pos, a, b - a, point);
+}
+
+bool CollageTemplateLine::isHorizontal() const
+{
+    if (nodes.size() < 2)
+        return false;
+    const QPointF a = nodes.first()->pos;
+    const QPointF b = nodes.last()->pos;
+    return std::fabs(a.x() - b.x()) > std::fabs(a.y() - b.y());
+}
+
+bool CollageTemplateLine::intersect(const QPointF& p1, const QPointF& d1, const QPointF& p2, const QPointF& d2,
+                                    QPointF* out)
+{
+    return intersectLines(p1, d1, p2, d2, out);
 }
 
 // --- regions ---

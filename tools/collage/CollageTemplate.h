@@ -51,6 +51,15 @@ public:
     QPointF project(const QPointF& p) const;
     // Of the straight lines through both lines' ends; false when they are parallel.
     bool intersection(const CollageTemplateLine& other, QPointF* point) const;
+    // With the straight line through a and b.
+    bool intersection(const QPointF& a, const QPointF& b, QPointF* point) const;
+    // |first.x - last.x| > |first.y - last.y|: x is the line's dominant axis.
+    bool isHorizontal() const;
+
+    // The point where p1 + t d1 meets p2 + u d2; false when the directions are parallel.
+    static bool intersect(const QPointF& p1, const QPointF& d1, const QPointF& p2, const QPointF& d2, QPointF* out);
+    // The foot of the perpendicular from p on the straight line through a and b.
+    static QPointF foot(const QPointF& a, const QPointF& b, const QPointF& p);
 
     QList<CollageTemplateNode*> nodes;
     bool move = false;
@@ -171,6 +180,26 @@ public:
 
     QList<CollageTemplateLine*> linesAt(const CollageTemplateNode* node, LineKind kind) const;
 
+    // Dragging borders: displacements in template units from the drag start; a refused step
+    // leaves every node where it was and names the node that got stuck.
+    void saveDragStart();
+    bool moveNode(int index, double dx, double dy);
+    bool moveLine(int index, double dx, double dy);
+    int blockedNodeIndex() const;
+    // Movable node or line within radius canvas pixels of a template point; -1 when none.
+    int hitNode(const QPointF& templatePoint, double radius) const;
+    int hitLine(const QPointF& templatePoint, double radius) const;
+
+    void savePositions();
+    void restorePositions();
+    // The nodes (*j, *i) of the line between which its node k may slide.
+    void movementRange(const CollageTemplateLine* line, int k, int* j, int* i) const;
+    QPointF constrainOnLine(const QPointF& p, const QPointF& n, const QPointF& start, double dx, double dy,
+                            bool* blocked) const;
+    bool checkNodePosition(const CollageTemplateLine* line, int k, const QPointF& q) const;
+    bool validateNode(CollageTemplateNode* node, const CollageTemplateLine* from);
+    bool refitLine(CollageTemplateLine* line);
+
     // Photos.
     bool setRegionImage(int index, const QImage& image);
     bool clearImages();
@@ -202,6 +231,9 @@ private:
     void copyGeometryFrom(const CollageTemplate* other);
     // The node half of updateLayout: scales and the nodes' rectangles, no region outlines.
     void layoutNodes();
+    // Pulls a T-junction just moved along its base line onto a right angle nearby.
+    void snapNode(CollageTemplateNode* node, const CollageTemplateLine* base, const QList<CollageTemplateLine*>& ends,
+                  const QPointF& p, const QPointF& n);
 
     QString m_name;
     QList<CollageTemplateNode*> m_nodes;

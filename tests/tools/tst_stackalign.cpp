@@ -245,7 +245,7 @@ void TestStackAlign::bandedWarpEqualsWholeWarp()
         aligner.setController(&controller);
         cv::Mat banded;
         aligner.warpPerspective(frame, banded, H, cv::Size(170, 150), 0, 100);
-        QVERIFY2(cv::norm(banded, whole, cv::NORM_INF) < 1e-3, qPrintable(QString::number(threads)));
+        QVERIFY2(cv::norm(banded, whole, cv::NORM_INF) == 0, qPrintable(QString::number(threads)));
     }
 }
 

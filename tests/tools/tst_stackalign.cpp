@@ -1,6 +1,7 @@
 #include "editor/filter/FilterProcessor.h"
 #include "editor/filter/FilterWorkerController.h"
 #include "tools/stack/FilterImageStacksAligner.h"
+#include "tools/stack/ImageStackSurf.h"
 #include "tools/stack/ImageStackWarp.h"
 
 #include <QSignalSpy>
@@ -106,6 +107,10 @@ private slots:
     void uniformFrameHasNoKeypoints();
     void descriptorsMatchAcrossMotion_data();
     void descriptorsMatchAcrossMotion();
+    void keypointOrder();
+    void ratioTestOnCachedFeatures_data();
+    void ratioTestOnCachedFeatures();
+    void equalDistancesKeepTheLowerTrainRow();
     void bandedWarpEqualsWholeWarp();
     void innerRectOfATranslation();
     void alignsShiftedAndRotatedFrames();
@@ -230,6 +235,86 @@ void TestStackAlign::descriptorsMatchAcrossMotion()
     aligner.matchFrames(a, b, qa, qb, fa, fb, 0, 100);
     QCOMPARE(qa, pa);
     QCOMPARE(fa.keypoints.size(), cached.size());
+}
+
+void TestStackAlign::keypointOrder()
+{
+    std::vector<cv::KeyPoint> points = {
+        {cv::Point2f(5, 5), 9, -1, 700, 0}, {cv::Point2f(9, 8), 9, -1, 700, 0}, {cv::Point2f(3, 8), 9, -1, 700, 0},
+        {cv::Point2f(1, 1), 15, -1, 700, 0}, {cv::Point2f(1, 1), 9, -1, 800, 0}, {cv::Point2f(1, 1), 9, -1, 700, 1}};
+    std::sort(points.begin(), points.end(), ImageStaking::KeypointOrder());
+    const std::vector<cv::Point2f> order = {{1, 1}, {1, 1}, {1, 1}, {3, 8}, {9, 8}, {5, 5}};
+    QCOMPARE(points[0].response, 800.0f);
+    QCOMPARE(points[1].size, 15.0f);
+    QCOMPARE(points[2].octave, 1);
+    for (size_t i = 3; i < order.size(); ++i)
+        QCOMPARE(points[i].pt, order[i]);
+}
+
+void TestStackAlign::ratioTestOnCachedFeatures_data()
+{
+    QTest::addColumn<int>("queries");
+    QTest::addColumn<float>("d1");
+    QTest::addColumn<float>("d2");
+    QTest::addColumn<int>("pairs");
+    QTest::newRow("6.9 against 10 passes") << 1 << 6.9f << 10.0f << 1;
+    QTest::newRow("7 against 10 fails") << 1 << 7.0f << 10.0f << 0;
+    QTest::newRow("equal distances fail") << 1 << 5.0f << 5.0f << 0;
+    QTest::newRow("only as many queries as train rows less one") << 5 << 1.0f << 10.0f << 2;
+}
+
+void TestStackAlign::ratioTestOnCachedFeatures()
+{
+    QFETCH(int, queries);
+    QFETCH(float, d1);
+    QFETCH(float, d2);
+    QFETCH(int, pairs);
+    // Filled caches: the frames give only their sizes, and a large one its scale.
+    const cv::Mat frameA(3072, 4096, CV_8UC1, cv::Scalar(0));
+    const cv::Mat frameB(100, 100, CV_32FC3, cv::Scalar::all(0));
+    FrameFeatures fa, fb;
+    fa.keypoints.assign(queries, cv::KeyPoint(cv::Point2f(100.5f, 40.25f), 9));
+    fa.descriptors = cv::Mat::zeros(queries, 128, CV_32F);
+    fb.keypoints = {cv::KeyPoint(cv::Point2f(7, 8), 9), cv::KeyPoint(cv::Point2f(1, 2), 9),
+                    cv::KeyPoint(cv::Point2f(3, 4), 9)};
+    fb.descriptors = cv::Mat::zeros(3, 128, CV_32F);
+    fb.descriptors.at<float>(0, 0) = d1;
+    fb.descriptors.at<float>(1, 5) = d2;
+    fb.descriptors.at<float>(2, 9) = 1000;
+
+    FilterWorkerController controller(2);
+    FilterImageStacksAligner aligner;
+    aligner.setController(&controller);
+    std::vector<cv::Point2f> pa, pb;
+    aligner.matchFrames(frameA, frameB, pa, pb, fa, fb, 0, 100);
+    QCOMPARE(int(pa.size()), pairs);
+    QCOMPARE(int(pb.size()), pairs);
+    for (int i = 0; i < pairs; ++i) {
+        QCOMPARE(pa[i], cv::Point2f(201, 80.5));
+        QCOMPARE(pb[i], cv::Point2f(7, 8));
+    }
+}
+
+void TestStackAlign::equalDistancesKeepTheLowerTrainRow()
+{
+    cv::Mat query = cv::Mat::zeros(1, 128, CV_32F);
+    cv::Mat train = cv::Mat::zeros(3, 128, CV_32F);
+    train.at<float>(0, 3) = 9;
+    train.at<float>(1, 7) = 5;
+    train.at<float>(2, 1) = 5;
+    FilterWorkerController controller(2);
+    FilterImageStacksAligner aligner;
+    aligner.setController(&controller);
+    std::vector<std::vector<cv::DMatch>> matches;
+    aligner.knnMatch(query, train, matches, 2, false, 0, 100);
+    QCOMPARE(int(matches.size()), 1);
+    QCOMPARE(int(matches[0].size()), 2);
+    QCOMPARE(matches[0][0].trainIdx, 1);
+    QCOMPARE(matches[0][1].trainIdx, 2);
+    QCOMPARE(matches[0][0].distance, 5.0f);
+    QCOMPARE(matches[0][0].imgIdx, 0);
+    aligner.knnMatch(cv::Mat(), train, matches, 2, false, 0, 100);
+    QVERIFY(matches.empty());
 }
 
 void TestStackAlign::bandedWarpEqualsWholeWarp()

@@ -107,6 +107,7 @@ private slots:
     void uniformFrameHasNoKeypoints();
     void descriptorsMatchAcrossMotion_data();
     void descriptorsMatchAcrossMotion();
+    void largeFramesAreDescribedHalved();
     void keypointOrder();
     void ratioTestOnCachedFeatures_data();
     void ratioTestOnCachedFeatures();
@@ -235,6 +236,29 @@ void TestStackAlign::descriptorsMatchAcrossMotion()
     aligner.matchFrames(a, b, qa, qb, fa, fb, 0, 100);
     QCOMPARE(qa, pa);
     QCOMPARE(fa.keypoints.size(), cached.size());
+}
+
+void TestStackAlign::largeFramesAreDescribedHalved()
+{
+    cv::Mat canvas;
+    cv::resize(texturedCanvas(1140, 180), canvas, cv::Size(), 2.0, 2.0, cv::INTER_LINEAR);
+    const cv::Mat a = cropOf(canvas, 40, 40, 2200, 300); // detected at 1100 x 150
+    const cv::Mat b = cropOf(canvas, 40 - 24, 40 + 14, 2200, 300);
+    FilterWorkerController controller(4);
+    FilterImageStacksAligner aligner;
+    aligner.setController(&controller);
+    std::vector<cv::Point2f> pa, pb;
+    FrameFeatures fa, fb;
+    aligner.matchFrames(a, b, pa, pb, fa, fb, 0, 100);
+    QVERIFY2(pa.size() >= 20, qPrintable(QString::number(pa.size())));
+    float largestX = 0;
+    for (const cv::KeyPoint& k : fa.keypoints)
+        largestX = std::max(largestX, k.pt.x);
+    QVERIFY(largestX < 1100);
+    int good = 0;
+    for (size_t i = 0; i < pa.size(); ++i)
+        good += cv::norm(pa[i] + cv::Point2f(24, -14) - pb[i]) <= 3.0;
+    QVERIFY2(good >= int(pa.size()) * 8 / 10, qPrintable(QStringLiteral("%1 of %2").arg(good).arg(pa.size())));
 }
 
 void TestStackAlign::keypointOrder()

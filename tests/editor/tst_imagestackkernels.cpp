@@ -133,9 +133,9 @@ void TestImageStackKernels::funcRunsEachItemOnce()
 {
     onAnyBands([&](ItemWorker& worker) {
         RecordingBody body;
-        worker.items("ImageStacksFunc",
-                     {{"func", QStringLiteral("SURFInvoker")}, {"invoker", ptr(static_cast<cv::ParallelLoopBody*>(&body))}},
-                     23);
+        const QVariantMap parameters = {{"func", QStringLiteral("SURFInvoker")},
+                                        {"invoker", ptr(static_cast<cv::ParallelLoopBody*>(&body))}};
+        worker.items("ImageStacksFunc", parameters, 23);
         std::sort(body.ranges.begin(), body.ranges.end());
         QCOMPARE(int(body.ranges.size()), 23);
         for (int i = 0; i < 23; ++i)

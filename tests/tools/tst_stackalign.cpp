@@ -105,6 +105,7 @@ private slots:
     void detectionSizeHalvesBothSides();
     void keypointsFollowAShift();
     void uniformFrameHasNoKeypoints();
+    void descriptorsIntoAFloatVector();
     void descriptorsMatchAcrossMotion_data();
     void descriptorsMatchAcrossMotion();
     void largeFramesAreDescribedHalved();
@@ -185,6 +186,30 @@ void TestStackAlign::uniformFrameHasNoKeypoints()
     aligner.computeFeatures(cv::Mat(120, 160, CV_32FC3, cv::Scalar(90, 100, 110)), keypoints, descriptors, 0, 100);
     QVERIFY(keypoints.empty());
     QVERIFY(descriptors.empty());
+}
+
+void TestStackAlign::descriptorsIntoAFloatVector()
+{
+    cv::Mat grey;
+    cv::cvtColor(texturedCanvas(200, 160), grey, cv::COLOR_BGR2GRAY);
+    grey.convertTo(grey, CV_8U);
+    FilterWorkerController controller(3);
+    FilterImageStacksAligner aligner;
+    aligner.setController(&controller);
+    std::vector<cv::KeyPoint> keypoints;
+    std::vector<float> values;
+    cv::Mat rows;
+    aligner.surfDetectAndCompute(600, grey, cv::noArray(), keypoints, values, 0, 50);
+    QVERIFY(!keypoints.empty());
+    QCOMPARE(values.size(), keypoints.size() * 128);
+    aligner.surfDetectAndCompute(600, grey, cv::noArray(), keypoints, rows, 50, 100);
+    QCOMPARE(rows.rows, int(keypoints.size()));
+    QCOMPARE(std::vector<float>(rows.ptr<float>(0), rows.ptr<float>(0) + rows.total()), values);
+    for (const cv::KeyPoint& k : keypoints) {
+        QVERIFY(k.size > 0);
+        QVERIFY(k.angle >= 0 && k.angle < 360);
+        QVERIFY(k.class_id == 1 || k.class_id == -1 || k.class_id == 0);
+    }
 }
 
 void TestStackAlign::descriptorsMatchAcrossMotion_data()

@@ -8,6 +8,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -141,6 +142,8 @@ private slots:
     void windowStatistics();
     void resizeReproducesSameSize();
     void laplacianPyramidCollapsesToFrame();
+    void singleFrameMergesGiveTwoImages();
+    void invokerRunsOnTheBandThreads();
 };
 
 void TestImageStacks::exposureFusionIsNearerTheSceneAndBandFree()
@@ -493,6 +496,46 @@ void TestImageStacks::laplacianPyramidCollapsesToFrame()
     QCOMPARE(back.size(), frame.size());
     QVERIFY2(maxDiff(back, frame) < 1e-2, qPrintable(QString::number(maxDiff(back, frame))));
     QCOMPARE(b.worker.collapsePyramid({frame}, 0, 1).data, frame.data);
+}
+
+void TestImageStacks::singleFrameMergesGiveTwoImages()
+{
+    Bound b;
+    const QImage original = scene(70, 66);
+    const std::vector<cv::Mat> one = b.worker.convertImages({original}, 0, 1);
+    QCOMPARE(one.front().type(), CV_32FC3);
+    QCOMPARE(one.front().at<cv::Vec3f>(0, 0)[2], float(qRed(original.pixel(0, 0))));
+    const QVector<QImage> focus = b.worker.mergeFocus(one, 0, 10);
+    QCOMPARE(focus.size(), 2);
+    QCOMPARE(focus.first(), original);
+    // One frame selects itself at every level, so the merge gives it back.
+    QVERIFY(distance(focus.last(), original) < 0.5);
+    std::vector<cv::Mat> copy{one.front().clone()};
+    QCOMPARE(b.worker.mergeHdr(copy, 0, 10).size(), 2);
+    auto pyramids = b.worker.laplacianPyramids(one, 0, 0, 1);
+    QCOMPARE(b.worker.fusePyramids(pyramids, 5, 0, 0, 1).size(), 1);
+}
+
+void TestImageStacks::invokerRunsOnTheBandThreads()
+{
+    struct Body : cv::ParallelLoopBody {
+        explicit Body(int n) : hits(n, 0) {}
+        void operator()(const cv::Range& r) const override
+        {
+            for (int i = r.start; i < r.end; ++i)
+                hits[size_t(i)] += 1;
+        }
+        mutable std::vector<int> hits;
+    };
+    for (int threads : {1, 16}) {
+        Bound b(threads);
+        Body body(50);
+        b.worker.runInvoker("SURFFindInvoker", 50, &body, 0, 1);
+        QCOMPARE(std::count(body.hits.begin(), body.hits.end(), 1), 50L);
+        Body other(5);
+        b.worker.runInvoker("Unknown", 5, &other, 0, 1);
+        QCOMPARE(std::count(other.hits.begin(), other.hits.end(), 0), 5L);
+    }
 }
 
 QTEST_MAIN(TestImageStacks)

@@ -143,6 +143,7 @@ private slots:
     void resizeReproducesSameSize();
     void laplacianPyramidCollapsesToFrame();
     void singleFrameMergesGiveTwoImages();
+    void alignedHdrTakesTheSimilarityOrder();
     void invokerRunsOnTheBandThreads();
 };
 
@@ -514,6 +515,24 @@ void TestImageStacks::singleFrameMergesGiveTwoImages()
     QCOMPARE(b.worker.mergeHdr(copy, 0, 10).size(), 2);
     auto pyramids = b.worker.laplacianPyramids(one, 0, 0, 1);
     QCOMPARE(b.worker.fusePyramids(pyramids, 5, 0, 0, 1).size(), 1);
+}
+
+void TestImageStacks::alignedHdrTakesTheSimilarityOrder()
+{
+    const QImage original = scene(48, 40);
+    const QList<QImage> frames{gained(original, 0.5), gained(original, 1.5), gained(original, 0.55)};
+    QVector<QImage> order;
+    {
+        Bound b;
+        order = b.worker.sortBySimilarity(frames, 0, 10);
+    }
+    QCOMPARE(order.size(), 3);
+    FilterImageStacksWorker worker;
+    QVERIFY(!merge(worker, 3, stackMap(frames, true, true)).isNull());
+    QCOMPARE(worker.resultList().mid(0, 3), order);
+    // Focus stacks keep the given order even when aligned.
+    QVERIFY(!merge(worker, 3, stackMap(frames, false, true)).isNull());
+    QCOMPARE(worker.resultList().mid(0, 3), frames.toVector());
 }
 
 void TestImageStacks::invokerRunsOnTheBandThreads()

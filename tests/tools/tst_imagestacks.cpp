@@ -265,12 +265,16 @@ void TestImageStacks::cancelGivesAnEmptyList()
     FilterWorkerController controller(3);
     controller.registerProcessor(&processor);
     QSignalSpy finished(&processor, &FilterProcessor::processFinished);
+    QSignalSpy progress(&processor, &FilterProcessor::progressChanged);
 
     // A whole run first, so the canceled one has a list to replace.
     controller.processImage(&processor, &worker, original, ActionProperty("imagestacks", parameters), 1, 0, 90);
     QVERIFY(finished.wait(20000));
     QCOMPARE(finished.last().at(2).toInt(), 0);
     QCOMPARE(worker.resultList().size(), 3);
+    QVERIFY(!progress.isEmpty());
+    for (const QList<QVariant>& p : progress)
+        QVERIFY2(p.at(0).toInt() >= 0 && p.at(0).toInt() <= 90, qPrintable(p.at(0).toString()));
 
     bool asked = false;
     QObject::connect(

@@ -246,9 +246,8 @@ void TestImageStackKernels::loopBodyRunsEveryIndexOnce()
     QFETCH(int, threads);
     QFETCH(int, runs);
     CountingBody body(37);
-    runItems(threads, "ImageStacksFunc",
-             {{"func", func}, {"invoker", QVariant::fromValue(static_cast<void*>(static_cast<cv::ParallelLoopBody*>(&body)))}},
-             37);
+    cv::ParallelLoopBody* invoker = &body;
+    runItems(threads, "ImageStacksFunc", {{"func", func}, {"invoker", ptr(invoker)}}, 37);
     for (const auto& hit : body.hits)
         QCOMPARE(hit.load(), runs);
 }

@@ -151,8 +151,9 @@ void FilterImageStacksWorker::pyramidUp(cv::InputArray src, cv::OutputArray dst,
     std::vector<int> dtab(size_t(s.cols * cn));
     for (int x = 0; x < s.cols * cn; ++x)
         dtab[size_t(x)] = 2 * x - x % cn;
-    runKernel("HDRPyramidUp", {{"src", pointerValue(&s)}, {"dst", pointerValue(&d)}, {"dtab", pointerValue(dtab.data())}},
-              s.rows, from, to);
+    runKernel("HDRPyramidUp",
+              {{"src", pointerValue(&s)}, {"dst", pointerValue(&d)}, {"dtab", pointerValue(dtab.data())}}, s.rows,
+              from, to);
     if (d.rows > 2 * s.rows)
         d.row(2 * s.rows - 2).copyTo(d.row(2 * s.rows));
 }

@@ -96,9 +96,19 @@ void kernelConv(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThrea
         if (horizontal) {
             const float* s = src->ptr<float>(y);
             for (int x = 0; x < cols; ++x) {
-                const bool inside = x >= radius && x + radius < cols;
+                if (x >= radius && x + radius < cols) {
+                    // Inside the row no tap needs the mirror.
+                    const float* base = s + (x - radius) * c;
+                    for (int ch = 0; ch < c; ++ch) {
+                        float sum = 0.0f;
+                        for (int k = 0; k < length; ++k)
+                            sum += taps[k] * base[k * c + ch];
+                        d[x * c + ch] = sum;
+                    }
+                    continue;
+                }
                 for (int k = 0; k < length; ++k)
-                    offsets[size_t(k)] = (inside ? x - radius + k : imageStackMirror(x - radius + k, cols)) * c;
+                    offsets[size_t(k)] = imageStackMirror(x - radius + k, cols) * c;
                 for (int ch = 0; ch < c; ++ch) {
                     float sum = 0.0f;
                     for (int k = 0; k < length; ++k)

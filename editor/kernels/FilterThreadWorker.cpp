@@ -22,6 +22,7 @@
 #include "editor/kernels/EdgeKernels.h"
 #include "editor/kernels/HighlightShadowKernels.h"
 #include "editor/kernels/ImageStackKernels.h"
+#include "editor/kernels/ExposureFusionKernels.h"
 #include "editor/kernels/RemoveShadowKernels.h"
 #include "editor/kernels/HueSaturationKernels.h"
 #include "editor/kernels/BlackWhiteKernels.h"
@@ -241,9 +242,6 @@ const KernelRow kKernelTable[] = {
         {"HDRLookup", kernelHDRLookup, false},
         {"HDRConvertImage", kernelHDRConvertImage, false},
         {"ImageStacksResult", kernelImageStacksResult, false},
-        {"ImageStacksGray", kernelImageStacksGray, false},
-        {"ImageStacksResize", kernelImageStacksResize, false},
-        {"ImageStacksFunc", kernelImageStacksFunc, false},
         {"RemoveShadow", kernelRemoveShadow, false},
         {"RemoveShadowIndex", kernelRemoveShadowIndex, false},
         {"RemoveShadowNormalize", kernelRemoveShadowNormalize, false},
@@ -274,6 +272,8 @@ FilterThreadWorker::FilterThreadWorker(FilterThreadWorkerController* controller)
     registerFattalKernels(m_kernels);
     registerGlobalTonemapKernels(m_kernels);
     registerMantiukKernels(m_kernels);
+    registerImageStackKernels(m_kernels);
+    registerExposureFusionKernels(m_kernels);
 }
 
 FilterThreadWorker::~FilterThreadWorker() = default;

@@ -1,19 +1,21 @@
+#include "KernelCancelSupport.h"
 #include "KernelTestSupport.h"
 
 #include <opencv2/core.hpp>
 
-#include <QMutex>
+#include <QtTest>
 
-#include <functional>
+#include <atomic>
+#include <cmath>
 #include <vector>
 
 namespace {
 
-class ItemWorker : public FilterWorker {
+// Runs one named kernel over a count of items ("startN"/"endN") on a controller of a chosen size.
+class ItemKernelWorker : public FilterWorker {
 public:
-    QImage process(const QImage& image, const QVariantMap&, int, int) override { return image; }
-
-    void items(const QString& name, const QVariantMap& parameters, int count)
+    QImage process(const QImage&, const QVariantMap&, int, int) override { return QImage(); }
+    void run(const QString& name, const QVariantMap& parameters, int count)
     {
         FilterThreadWorkerReq request;
         request.name = name;
@@ -21,138 +23,264 @@ public:
     }
 };
 
-void onAnyBands(const std::function<void(ItemWorker&)>& body)
+void runItems(int threads, const QString& name, const QVariantMap& parameters, int count)
 {
-    for (int threads : {1, 3, 16}) {
-        FilterWorkerController controller(threads);
-        ItemWorker worker;
-        worker.setController(&controller);
-        body(worker);
-    }
+    FilterWorkerController controller(threads);
+    ItemKernelWorker worker;
+    worker.setController(&controller);
+    worker.run(name, parameters, count);
+    worker.setController(nullptr);
 }
 
-// Records every range it is given.
-class RecordingBody : public cv::ParallelLoopBody {
+QVariantMap operatorMap(const QString& type, float* dst, const float* src, int width)
+{
+    return {{"type", type}, {"dst", ptr(dst)}, {"src", ptr(src)}, {"width", width}, {"channels", 1}};
+}
+
+// Counts the indices it is run on.
+class CountingBody : public cv::ParallelLoopBody {
 public:
-    mutable QMutex mutex;
-    mutable std::vector<std::pair<int, int>> ranges;
+    explicit CountingBody(int n) : hits(static_cast<size_t>(n))
+    {
+        for (auto& hit : hits)
+            hit.store(0);
+    }
     void operator()(const cv::Range& range) const override
     {
-        QMutexLocker lock(&mutex);
-        ranges.emplace_back(range.start, range.end);
+        for (int i = range.start; i < range.end; ++i)
+            ++hits[size_t(i)];
     }
+    mutable std::vector<std::atomic<int>> hits;
 };
 
 } // namespace
 
 class TestImageStackKernels : public QObject {
     Q_OBJECT
+
 private slots:
-    void grayOfOnePixel_data();
-    void grayOfOnePixel();
-    void resizeToSameSizeKeepsPixels_data();
-    void resizeToSameSizeKeepsPixels();
+    void arrayOperator_data();
+    void arrayOperator();
+    void arrayConvert();
+    void weightsOfGreyAndColourPixels();
+    void applyWeightsAndMultiply();
+    void convolutionReadsMirroredNeighbours();
+    void expandAndReduceTouchEveryOtherPixel();
     void bilinearResizeRoundsAndClamps();
-    void funcRunsEachItemOnce();
-    void funcIgnoresUnknownNames();
+    void zeroClearsOnlyItsRows();
+    void loopBodyRunsEveryIndexOnce_data();
+    void loopBodyRunsEveryIndexOnce();
+    void laplacianResultFollowsIndexMap();
+    void argmaxCancelLeavesZeros();
 };
 
-void TestImageStackKernels::grayOfOnePixel_data()
+void TestImageStackKernels::arrayOperator_data()
 {
-    QTest::addColumn<int>("srcType");
-    QTest::addColumn<int>("dstType");
-    QTest::addColumn<double>("div");
-    QTest::addColumn<double>("expected");
-    QTest::newRow("8-bit (10, 20, 30) gives 21") << int(CV_8UC3) << int(CV_32FC1) << 1.0 << 21.0;
-    QTest::newRow("float (10, 20, 30) gives 21.85") << int(CV_32FC3) << int(CV_32FC1) << 1.0 << 21.85;
-    QTest::newRow("float into bytes truncates") << int(CV_32FC3) << int(CV_8UC1) << 1.0 << 21.0;
-    QTest::newRow("div 0 counts as 1") << int(CV_8UC3) << int(CV_32FC1) << 0.0 << 21.0;
-    QTest::newRow("div 255") << int(CV_32FC3) << int(CV_32FC1) << 255.0 << 21.85 / 255.0;
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QVector<float>>("expected");
+    QTest::newRow("add") << "add" << QVector<float>{5, 1, 8};
+    QTest::newRow("minus") << "minus" << QVector<float>{-1, 3, 2};
+    QTest::newRow("multiply") << "multiply" << QVector<float>{6, -2, 15};
+    QTest::newRow("copy") << "copy" << QVector<float>{3, -1, 3};
+    QTest::newRow("square") << "square" << QVector<float>{9, 1, 9};
+    QTest::newRow("case matters") << "Add" << QVector<float>{2, 2, 5};
+    QTest::newRow("no type") << "" << QVector<float>{2, 2, 5};
 }
 
-void TestImageStackKernels::grayOfOnePixel()
+void TestImageStackKernels::arrayOperator()
 {
-    QFETCH(int, srcType);
-    QFETCH(int, dstType);
-    QFETCH(double, div);
-    QFETCH(double, expected);
-    onAnyBands([&](ItemWorker& worker) {
-        cv::Mat src(5, 4, srcType, cv::Scalar(10, 20, 30));
-        cv::Mat dst = cv::Mat::zeros(5, 4, dstType);
-        worker.items("ImageStacksGray", {{"src", ptr(&src)}, {"dst", ptr(&dst)}, {"div", float(div)}}, 5);
-        cv::Mat values;
-        dst.convertTo(values, CV_64F);
-        QVERIFY(std::abs(values.at<double>(4, 3) - expected) < 1e-5);
-        QVERIFY(std::abs(values.at<double>(0, 0) - expected) < 1e-5);
-    });
+    QFETCH(QString, type);
+    QFETCH(QVector<float>, expected);
+    for (int threads : {1, 3}) {
+        float dst[3] = {2, 2, 5};
+        const float src[3] = {3, -1, 3};
+        runItems(threads, "HDRArrayOperator", operatorMap(type, dst, src, 1), 3);
+        QCOMPARE(QVector<float>(dst, dst + 3), expected);
+    }
+    // In place on one buffer.
+    float same[2] = {-3, 4};
+    runItems(1, "HDRArrayOperator", operatorMap("square", same, same, 2), 1);
+    QCOMPARE(same[0], 9.0f);
+    QCOMPARE(same[1], 16.0f);
 }
 
-void TestImageStackKernels::resizeToSameSizeKeepsPixels_data()
+void TestImageStackKernels::arrayConvert()
 {
-    QTest::addColumn<int>("type");
-    QTest::addColumn<int>("interpolation");
-    QTest::newRow("bytes nearest") << int(CV_8UC3) << 0;
-    QTest::newRow("bytes bilinear") << int(CV_8UC1) << 3;
-    QTest::newRow("floats nearest") << int(CV_32FC3) << 0;
-    QTest::newRow("floats bilinear") << int(CV_32FC1) << 3;
+    const float floats[6] = {127.9f, 0.5f, 255.0f, 3.0f, -2.0f, 300.0f};
+    uchar bytes[6] = {};
+    runItems(3, "HDRArrayConvert",
+             {{"stype", CV_32FC3}, {"dtype", CV_8UC3}, {"src", ptr(floats)}, {"dst", ptr(bytes)}, {"width", 1},
+              {"channels", 3}},
+             2);
+    QCOMPARE(QVector<int>(bytes, bytes + 6), (QVector<int>{127, 0, 255, 3, 0, 255}));
+    float back[6] = {};
+    runItems(3, "HDRArrayConvert",
+             {{"stype", CV_8UC3}, {"dtype", CV_32FC3}, {"src", ptr(bytes)}, {"dst", ptr(back)}, {"width", 2},
+              {"channels", 3}},
+             1);
+    QCOMPARE(back[0], 127.0f);
+    QCOMPARE(back[5], 255.0f);
+    uchar untouched[6] = {9, 9, 9, 9, 9, 9};
+    runItems(1, "HDRArrayConvert",
+             {{"stype", CV_8UC3}, {"dtype", CV_8UC3}, {"src", ptr(bytes)}, {"dst", ptr(untouched)}, {"width", 2},
+              {"channels", 3}},
+             1);
+    QCOMPARE(int(untouched[0]), 9);
 }
 
-void TestImageStackKernels::resizeToSameSizeKeepsPixels()
+void TestImageStackKernels::weightsOfGreyAndColourPixels()
 {
-    QFETCH(int, type);
-    QFETCH(int, interpolation);
-    cv::Mat src(7, 9, type);
-    cv::randu(src, 0, 255);
-    if (CV_MAT_DEPTH(type) == CV_32F)
-        src.forEach<float>([](float& v, const int*) { v = std::floor(v); });
-    onAnyBands([&](ItemWorker& worker) {
-        cv::Mat dst = cv::Mat::zeros(7, 9, type);
-        worker.items("ImageStacksResize", {{"src", ptr(&src)}, {"dst", ptr(&dst)}, {"interpolation", interpolation}},
-                     7);
-        QCOMPARE(cv::norm(src, dst, cv::NORM_INF), 0.0);
-    });
+    // A grey pixel and a coloured one; the contrast of both is 2.
+    const float src[6] = {0.3f, 0.3f, 0.3f, 0.2f, 0.5f, 0.8f};
+    const float contrast[2] = {2.0f, 2.0f};
+    float weight[2] = {};
+    float sum[2] = {1.0f, 1.0f};
+    const QVariantMap map{{"src", ptr(src)},         {"contrast", ptr(contrast)}, {"weight", ptr(weight)},
+                          {"weight_sum", ptr(sum)},  {"width", 2},               {"channels", 3},
+                          {"wcon", 1.0f},            {"wsat", 1.0f},             {"wexp", 0.0f}};
+    runItems(3, "HDRCalcsWeights", map, 1);
+    QCOMPARE(weight[0], 1e-12f);
+    const float saturation = float(std::sqrt(double(0.09f + 0.0f + 0.09f)));
+    QVERIFY(std::abs(weight[1] - (saturation * 2.0f + 1e-12f)) < 1e-5f);
+    QCOMPARE(sum[1], 1.0f + weight[1]);
+}
+
+void TestImageStackKernels::applyWeightsAndMultiply()
+{
+    float image[6] = {1, 2, 3, 4, 5, 6};
+    const float weight[2] = {0.5f, 2.0f};
+    runItems(2, "HDRApplyWeights", {{"image", ptr(image)}, {"weight", ptr(weight)}, {"width", 1}}, 2);
+    QCOMPARE(QVector<float>(image, image + 6), (QVector<float>{0.5f, 1, 1.5f, 8, 10, 12}));
+    runItems(1, "HDRMultiply", {{"src", ptr(image)}, {"width", 2}, {"value", 2.0f}}, 1);
+    QCOMPARE(image[5], 24.0f);
+}
+
+void TestImageStackKernels::convolutionReadsMirroredNeighbours()
+{
+    // A tap on the first position returns the sample two to the left, mirrored.
+    cv::Mat taps = (cv::Mat_<float>(5, 1) << 1, 0, 0, 0, 0);
+    cv::Mat src(1, 5, CV_32FC1);
+    for (int x = 0; x < 5; ++x)
+        src.at<float>(0, x) = float(10 + x);
+    cv::Mat dst(1, 5, CV_32FC1, cv::Scalar(-1));
+    runItems(1, "ImageStacksConv", {{"src", ptr(&src)}, {"dst", ptr(&dst)}, {"kernel", ptr(&taps)}, {"direction", 1}},
+             1);
+    QCOMPARE(dst.at<float>(0, 0), 12.0f);
+    QCOMPARE(dst.at<float>(0, 1), 11.0f);
+    QCOMPARE(dst.at<float>(0, 4), 12.0f);
+    // The last tap reads two to the right: the edge sample repeats past the end.
+    cv::Mat last = (cv::Mat_<float>(5, 1) << 0, 0, 0, 0, 1);
+    runItems(1, "ImageStacksConv", {{"src", ptr(&src)}, {"dst", ptr(&dst)}, {"kernel", ptr(&last)}, {"direction", 1}},
+             1);
+    QCOMPARE(dst.at<float>(0, 3), 14.0f);
+    QCOMPARE(dst.at<float>(0, 4), 13.0f);
+    // Four channels are not filtered.
+    cv::Mat four(2, 2, CV_32FC4, cv::Scalar(1, 1, 1, 1)), out(2, 2, CV_32FC4, cv::Scalar(7, 7, 7, 7));
+    runItems(1, "ImageStacksConv", {{"src", ptr(&four)}, {"dst", ptr(&out)}, {"kernel", ptr(&taps)}, {"direction", 0}},
+             2);
+    QCOMPARE(out.at<cv::Vec4f>(1, 1)[0], 7.0f);
+}
+
+void TestImageStackKernels::expandAndReduceTouchEveryOtherPixel()
+{
+    cv::Mat small(3, 3, CV_32FC3, cv::Scalar(1, 2, 3));
+    cv::Mat up = cv::Mat::zeros(6, 6, CV_32FC3);
+    runItems(3, "ImageStacksExpand", {{"src", ptr(&small)}, {"dst", ptr(&up)}}, 3);
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 6; ++x)
+            QCOMPARE(up.at<cv::Vec3f>(y, x)[2], (y % 2 == 0 && x % 2 == 0) ? 3.0f : 0.0f);
+    cv::Mat five(5, 5, CV_32FC3);
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 5; ++x)
+            five.at<cv::Vec3f>(y, x) = cv::Vec3f(float(y), float(x), 0);
+    cv::Mat down = cv::Mat::zeros(3, 3, CV_32FC3);
+    runItems(16, "ImageStacksReduce", {{"src", ptr(&five)}, {"dst", ptr(&down)}}, 3);
+    QCOMPARE(down.at<cv::Vec3f>(2, 1), cv::Vec3f(4, 2, 0));
 }
 
 void TestImageStackKernels::bilinearResizeRoundsAndClamps()
 {
-    // Halfway between 0 and 255 rounds up to 128; the last column samples the source's last.
-    cv::Mat src = (cv::Mat_<float>(2, 2) << 0, 255, 0, 255);
-    onAnyBands([&](ItemWorker& worker) {
-        cv::Mat dst = cv::Mat::zeros(2, 3, CV_32FC1);
-        worker.items("ImageStacksResize", {{"src", ptr(&src)}, {"dst", ptr(&dst)}, {"interpolation", 3}}, 2);
-        QCOMPARE(dst.at<float>(0, 0), 0.0f);
-        QCOMPARE(dst.at<float>(0, 1), 128.0f);
-        QCOMPARE(dst.at<float>(1, 2), 255.0f);
-        cv::Mat untouched = cv::Mat::ones(2, 3, CV_32FC1);
-        worker.items("ImageStacksResize", {{"src", ptr(&src)}, {"dst", ptr(&untouched)}, {"interpolation", 1}}, 2);
-        QCOMPARE(untouched.at<float>(0, 1), 1.0f);
-    });
+    cv::Mat src = (cv::Mat_<float>(2, 2) << -10, 265, 127.5f, 127.5f);
+    cv::Mat dst = cv::Mat::zeros(3, 3, CV_32FC1);
+    runItems(3, "ImageStacksResize", {{"src", ptr(&src)}, {"dst", ptr(&dst)}, {"interpolation", 3}}, 3);
+    QCOMPARE(dst.at<float>(0, 0), 0.0f);
+    QCOMPARE(dst.at<float>(0, 2), 255.0f);
+    QCOMPARE(dst.at<float>(2, 2), 128.0f);
+    cv::Mat untouched = cv::Mat::zeros(3, 3, CV_32FC1);
+    runItems(3, "ImageStacksResize", {{"src", ptr(&src)}, {"dst", ptr(&untouched)}, {"interpolation", 1}}, 3);
+    QCOMPARE(cv::countNonZero(untouched), 0);
 }
 
-void TestImageStackKernels::funcRunsEachItemOnce()
+void TestImageStackKernels::zeroClearsOnlyItsRows()
 {
-    onAnyBands([&](ItemWorker& worker) {
-        RecordingBody body;
-        const QVariantMap parameters = {{"func", QStringLiteral("SURFInvoker")},
-                                        {"invoker", ptr(static_cast<cv::ParallelLoopBody*>(&body))}};
-        worker.items("ImageStacksFunc", parameters, 23);
-        std::sort(body.ranges.begin(), body.ranges.end());
-        QCOMPARE(int(body.ranges.size()), 23);
-        for (int i = 0; i < 23; ++i)
-            QCOMPARE(body.ranges[i], std::make_pair(i, i + 1));
-    });
+    cv::Mat m(4, 3, CV_32FC3, cv::Scalar(5, 5, 5));
+    runItems(1, "ImageStacksZero", {{"dst", ptr(&m)}, {"startN", 0}}, 0);
+    QCOMPARE(m.at<cv::Vec3f>(0, 0)[0], 5.0f);
+    FilterWorkerController controller(1);
+    FilterThreadWorkerController band(0, &controller);
+    FilterThreadWorkerReq request;
+    request.name = "ImageStacksZero";
+    request.bandCount = request.activeBands = 1;
+    request.bands << QVariantMap{{"dst", ptr(&m)}, {"startN", 1}, {"endN", 3}};
+    band.worker()->runWorker(&request, 0);
+    QCOMPARE(m.at<cv::Vec3f>(0, 2)[0], 5.0f);
+    QCOMPARE(m.at<cv::Vec3f>(1, 0)[0], 0.0f);
+    QCOMPARE(m.at<cv::Vec3f>(2, 2)[2], 0.0f);
+    QCOMPARE(m.at<cv::Vec3f>(3, 0)[0], 5.0f);
 }
 
-void TestImageStackKernels::funcIgnoresUnknownNames()
+void TestImageStackKernels::loopBodyRunsEveryIndexOnce_data()
 {
-    FilterWorkerController controller(2);
-    ItemWorker worker;
-    worker.setController(&controller);
-    RecordingBody body;
-    worker.items("ImageStacksFunc",
-                 {{"func", QStringLiteral("Invoker")}, {"invoker", ptr(static_cast<cv::ParallelLoopBody*>(&body))}}, 5);
-    QVERIFY(body.ranges.empty());
+    QTest::addColumn<QString>("func");
+    QTest::addColumn<int>("threads");
+    QTest::addColumn<int>("runs");
+    QTest::newRow("SURFInvoker, 1 band") << "SURFInvoker" << 1 << 1;
+    QTest::newRow("WarpPerspectiveInvoker, 16 bands") << "WarpPerspectiveInvoker" << 16 << 1;
+    QTest::newRow("BatchDistInvoker, 3 bands") << "BatchDistInvoker" << 3 << 1;
+    QTest::newRow("unknown name") << "Invoker" << 3 << 0;
 }
 
-QTEST_GUILESS_MAIN(TestImageStackKernels)
+void TestImageStackKernels::loopBodyRunsEveryIndexOnce()
+{
+    QFETCH(QString, func);
+    QFETCH(int, threads);
+    QFETCH(int, runs);
+    CountingBody body(37);
+    cv::ParallelLoopBody* invoker = &body;
+    runItems(threads, "ImageStacksFunc", {{"func", func}, {"invoker", ptr(invoker)}}, 37);
+    for (const auto& hit : body.hits)
+        QCOMPARE(hit.load(), runs);
+}
+
+void TestImageStackKernels::laplacianResultFollowsIndexMap()
+{
+    QVector<cv::Mat> levels;
+    for (int k = 0; k < 3; ++k)
+        levels.append(cv::Mat(4, 5, CV_32FC3, cv::Scalar(k, k + 10, k + 20)));
+    cv::Mat index(4, 5, CV_16UC1, cv::Scalar(2));
+    index.at<quint16>(3, 4) = 1;
+    cv::Mat out = cv::Mat::zeros(4, 5, CV_32FC3);
+    runItems(3, "ISLaplacianResult",
+             {{"dst", ptr(out.data)}, {"laplacians", ptr(&levels)}, {"best_re", ptr(index.data)}, {"width", 5}}, 4);
+    QCOMPARE(out.at<cv::Vec3f>(0, 0), cv::Vec3f(2, 12, 22));
+    QCOMPARE(out.at<cv::Vec3f>(3, 4), cv::Vec3f(1, 11, 21));
+}
+
+void TestImageStackKernels::argmaxCancelLeavesZeros()
+{
+    QVector<cv::Mat> maps{cv::Mat(3, 4, CV_32FC1, cv::Scalar(0.1)), cv::Mat(3, 4, CV_32FC1, cv::Scalar(0.9))};
+    cv::Mat index = cv::Mat::zeros(3, 4, CV_16UC1);
+    runItems(3, "FocusStacksArgmax", {{"src", ptr(&maps)}, {"dst", ptr(&index)}}, 3);
+    QCOMPARE(cv::countNonZero(index), 12);
+    // Canceled before its first row ends, a band writes that row only.
+    cv::Mat canceled = cv::Mat::zeros(3, 4, CV_16UC1);
+    QImage dummy = solid(1, 1, 0xff000000u);
+    QVERIFY(runCanceled([&](FilterThreadWorker* worker) {
+        runSingleBand(worker, "FocusStacksArgmax", dummy, dummy, {{"src", ptr(&maps)}, {"dst", ptr(&canceled)}},
+                      "startN", "endN", 3);
+    }));
+    QCOMPARE(cv::countNonZero(canceled), 4);
+}
+
+QTEST_MAIN(TestImageStackKernels)
 #include "tst_imagestackkernels.moc"

@@ -42,44 +42,6 @@ QSize FilterImageStacksAligner::detectionSize(int cols, int rows)
     return QSize(w, h);
 }
 
-void FilterImageStacksAligner::runInvoker(const QString& name, int count, cv::ParallelLoopBody* body,
-                                          int progressFrom, int progressTo)
-{
-    if (count <= 0 || !body)
-        return;
-    FilterThreadWorkerReq request;
-    request.name = QStringLiteral("ImageStacksFunc");
-    const QVariantMap parameters = {{QStringLiteral("func"), name},
-                                    {QStringLiteral("invoker"), QVariant::fromValue(static_cast<void*>(body))}};
-    runKernelN(&request, parameters, count, progressFrom, progressTo);
-}
-
-void FilterImageStacksAligner::toGray(const cv::Mat& src, cv::Mat& dst, int progressFrom, int progressTo)
-{
-    if (!dst.data || dst.total() == 0)
-        dst = cv::Mat::zeros(src.rows, src.cols, CV_32FC1);
-    FilterThreadWorkerReq request;
-    request.name = QStringLiteral("ImageStacksGray");
-    const QVariantMap parameters = {{QStringLiteral("src"), QVariant::fromValue(static_cast<void*>(
-                                                                const_cast<cv::Mat*>(&src)))},
-                                    {QStringLiteral("dst"), QVariant::fromValue(static_cast<void*>(&dst))},
-                                    {QStringLiteral("div"), 1.0f}};
-    runKernelN(&request, parameters, src.rows, progressFrom, progressTo);
-}
-
-void FilterImageStacksAligner::resizeArray(const cv::Mat& src, cv::Mat& dst, const QSize& size,
-                                           unsigned interpolation, int progressFrom, int progressTo)
-{
-    dst = cv::Mat::zeros(std::max(size.height(), 0), std::max(size.width(), 0), src.type());
-    FilterThreadWorkerReq request;
-    request.name = QStringLiteral("ImageStacksResize");
-    const QVariantMap parameters = {{QStringLiteral("src"), QVariant::fromValue(static_cast<void*>(
-                                                                const_cast<cv::Mat*>(&src)))},
-                                    {QStringLiteral("dst"), QVariant::fromValue(static_cast<void*>(&dst))},
-                                    {QStringLiteral("interpolation"), int(interpolation)}};
-    runKernelN(&request, parameters, dst.rows, progressFrom, progressTo);
-}
-
 void FilterImageStacksAligner::computeFeatures(const cv::Mat& frame, std::vector<cv::KeyPoint>& keypoints,
                                                cv::Mat& descriptors, int progressFrom, int progressTo)
 {

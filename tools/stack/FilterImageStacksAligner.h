@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/filter/FilterWorker.h"
+#include "tools/stack/FilterImageStacksWorker.h"
 #include "tools/stack/FrameFeatures.h"
 
 #include <QSize>
@@ -12,9 +12,10 @@
 
 // Brings every frame of an image stack into the geometry of the first one: SURF features,
 // brute-force matching with a ratio test, a RANSAC homography, a banded perspective warp and a
-// crop to the region all warped frames cover. A stack worker runs it nested, with its own
-// controller, so its kernels, progress and cancel state belong to the same run.
-class FilterImageStacksAligner : public FilterWorker {
+// crop to the region all warped frames cover. It shares the stack worker's matrix helpers; the
+// stack worker runs it nested on its own controller, so its kernels, progress and cancel state
+// belong to the same run.
+class FilterImageStacksAligner : public FilterImageStacksWorker {
 public:
     static constexpr int kFewestPairs = 5;
     static constexpr int kEnoughPairs = 60;
@@ -49,10 +50,4 @@ public:
 
     // The working size of a frame for detection: both sides halved together until both fit.
     static QSize detectionSize(int cols, int rows);
-
-private:
-    void runInvoker(const QString& name, int count, cv::ParallelLoopBody* body, int progressFrom, int progressTo);
-    void toGray(const cv::Mat& src, cv::Mat& dst, int progressFrom, int progressTo);
-    void resizeArray(const cv::Mat& src, cv::Mat& dst, const QSize& size, unsigned interpolation, int progressFrom,
-                     int progressTo);
 };

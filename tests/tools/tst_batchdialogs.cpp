@@ -5,6 +5,7 @@
 #include "common/fs/FileOperations.h"
 #include "common/shell/CoConfigStore.h"
 #include "common/widgets/CoTabWidget.h"
+#include "common/graphics/GraphicsView.h"
 #include "editor/scene/GraphicsImageItem.h"
 #include "image/save/SaveLocationWidget.h"
 #include "image/save/SaveNameWidget.h"
@@ -80,6 +81,17 @@ void clickOk(QWidget* dialog)
     auto* box = dialog->findChild<QDialogButtonBox*>();
     QVERIFY(box);
     box->button(QDialogButtonBox::Ok)->click();
+}
+
+// Pixels of the preview drawn in the grid's colour.
+int gridPixels(BatchSplitPreviewFrame* frame)
+{
+    const QImage shot = frame->view()->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    int count = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            count += QColor(shot.pixel(x, y)) == QColor(74, 255, 255) ? 1 : 0;
+    return count;
 }
 
 } // namespace
@@ -609,6 +621,9 @@ private slots:
             QCOMPARE(grid->mode(), 1);
             QCOMPARE(grid->drawnCellSize(), QSize(4, 100));
             QCOMPARE(dialog.previewFrame()->imageItem()->image().size(), QSize(100, 100));
+            // The grid shows in the preview: 29 cyan lines across the photo.
+            QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+            QVERIFY(gridPixels(dialog.previewFrame()) > 29 * 50);
 
             dialog.setMode(0);
             dialog.cellWidthSpin()->setValue(60);
@@ -622,6 +637,7 @@ private slots:
             dialog.findChild<QPushButton*>("remove")->click();
             QCOMPARE(dialog.model()->rowCount(), 0);
             QVERIFY(dialog.previewFrame()->imageItem()->image().isNull());
+            QCOMPARE(gridPixels(dialog.previewFrame()), 0);
             QCOMPARE(dialog.photoSize(), QSize(100, 100));
             dialog.reject();
         });

@@ -11,6 +11,7 @@
 #include "image/save/SaveNameWidget.h"
 #include "image/save/SaveOptionWidget.h"
 #include "raw/RawRoutes.h"
+#include "TestSupport.h"
 #include "tools/batch/BatchFilenameListModel.h"
 #include "tools/batch/BatchFormatDialog.h"
 #include "tools/batch/BatchRenameDialog.h"
@@ -29,6 +30,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -602,6 +604,31 @@ private slots:
         QCOMPARE(dialog.cellSizeLabel(0)->text(), QStringLiteral("0 x 0"));
         QCOMPARE(dialog.cellSizeLabel(1)->text(), QStringLiteral("0 x 0"));
         QCOMPARE(dialog.previewFrame()->gridItem()->mode(), -1);
+    }
+
+    void splitDialogAddsChosenFiles()
+    {
+        QTemporaryDir dir;
+        const QString photo = writeImage(dir.path() + "/wide.png", 120, 40, "PNG");
+        BatchSplitDialog dialog("Viewer/Split");
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        auto* timer = new QTimer(&dialog);
+        connect(timer, &QTimer::timeout, timer, [timer, photo] {
+            if (auto* files = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+                timer->stop();
+                TestSupport::acceptFileDialog(files, photo);
+            }
+        });
+        timer->start(20);
+        dialog.findChild<QPushButton*>("add")->click();
+        QCOMPARE(dialog.model()->fileList(), QStringList({photo}));
+        QVERIFY(dialog.listView()->selectionModel()->isRowSelected(0, QModelIndex()));
+        QCOMPARE(dialog.sizeLabel()->text(), QStringLiteral("120 x 40"));
+        QCOMPARE(dialog.cellSizeLabel(1)->text(), QStringLiteral("60 x 20"));
+        QVERIFY(dialog.findChild<QPushButton*>("split")->isEnabled());
+        QVERIFY(dialog.tabWidget()->page(1)->isEnabled());
+        QVERIFY(dialog.dropHint()->isHidden());
     }
 
     void splitDialogPreviewAndLabels()

@@ -375,6 +375,13 @@ private slots:
         QCOMPARE(stored.value("width").toString(), QStringLiteral("200"));
 
         BatchResizeDialog dialog("Viewer/Macro");
+        QCOMPARE(dialog.nameWidget()->config().defaultPrefix, QStringLiteral("macro_"));
+        QCOMPARE(dialog.nameWidget()->config().defaultSuffix, QStringLiteral("_macro"));
+        // Results in the photos' own folder never keep their names.
+        dialog.locationWidget()->originalRadio()->click();
+        QVERIFY(dialog.nameWidget()->originalRadio()->isHidden());
+        dialog.locationWidget()->subfolderRadio()->click();
+        QVERIFY(!dialog.nameWidget()->originalRadio()->isHidden());
         whenShown([&] { clickOk(&dialog); });
         QCOMPARE(dialog.exec({photo, clip}, {dir.path() + "/steps.dmxmac"}), int(QDialog::Accepted));
         QVERIFY(dialog.batchProcessor());

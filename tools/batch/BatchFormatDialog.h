@@ -4,8 +4,11 @@
 
 #include <QStringList>
 
+class BatchFilenameListModel;
 class BatchProcessor;
+class QAbstractButton;
 class QButtonGroup;
+class QTreeView;
 class SaveLocationWidget;
 class SaveNameWidget;
 class SaveOptionWidget;
@@ -20,16 +23,30 @@ public:
     int exec(const QStringList& files);
     BatchProcessor* batchProcessor() const { return m_processor; }
     QString format() const;
+    BatchFilenameListModel* model() const { return m_model; }
+    QTreeView* listView() const { return m_list; }
+    QButtonGroup* formatGroup() const { return m_group; }
+    SaveLocationWidget* locationWidget() const { return m_location; }
+    SaveNameWidget* nameWidget() const { return m_name; }
+    SaveOptionWidget* optionWidget() const { return m_option; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private slots:
-    void onRadioButtonClicked();
+    void onRadioButtonClicked(QAbstractButton* button);
     void onAccepted();
     void onFinished();
 
 private:
+    void loadSettings();
+    void saveSettings();
+
     QString m_settingsKey;
     QStringList m_files;
     BatchProcessor* m_processor = nullptr;
+    QTreeView* m_list = nullptr;
+    BatchFilenameListModel* m_model = nullptr;
     QButtonGroup* m_group = nullptr;
     SaveLocationWidget* m_location = nullptr;
     SaveNameWidget* m_name = nullptr;

@@ -7,7 +7,11 @@
 #include <QStringList>
 
 class BatchProcessor;
-class QTreeWidget;
+class BatchRenameListModel;
+class QLabel;
+class QPushButton;
+class QTreeView;
+class SaveNameConfig;
 class SaveNameWidget;
 
 // Renames files by a name pattern through a BatchProcessor with a BatchRenameWorker. Modal:
@@ -19,27 +23,48 @@ public:
     explicit BatchRenameDialog(const QString& settingsKey, QWidget* parent = nullptr);
 
     int exec(const QStringList& files);
+    // Appends files to the list (the modeless dialog's callers), selecting them.
     void addFiles(const QStringList& files);
     BatchProcessor* batchProcessor() const { return m_processor; }
     // (source, destination) for each listed file under the current naming.
     QList<QPair<QString, QString>> renamePairs() const;
-    QStringList files() const { return m_files; }
+
+    BatchRenameListModel* model() const { return m_model; }
+    QTreeView* listView() const { return m_list; }
+    SaveNameWidget* nameWidget() const { return m_name; }
+    QLabel* dropHint() const { return m_dropHint; }
+    // A naming from which every file gets a name of its own in its folder.
+    static bool isValidNaming(const SaveNameConfig& config);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private slots:
+    void onSelectionChanged();
     void onConfigChanged();
+    void onButtonClicked();
     void onAccepted();
     void onFinished();
-    void onBatchSuccess(QString srcFilePath, QString dstFilePath);
-    void onBatchRestored(QString srcFilePath, QString dstFilePath);
+    void onBatchStarted();
+    void onBatchFinished();
     void onBatchDestroyed();
+    void onBatchSuccess(QString srcFilePath, QString dstFilePath);
+    void onBatchError(QString srcFilePath, QString dstFilePath);
+    void onBatchRestored(QString srcFilePath, QString dstFilePath);
 
 private:
-    void refreshList();
+    void updateButtons();
+    void selectRows(int first, int last);
+    void adjustColumns();
 
     QString m_settingsKey;
-    QStringList m_files;
-    QStringList m_renamed;
-    BatchProcessor* m_processor = nullptr;
-    QTreeWidget* m_list = nullptr;
+    BatchRenameListModel* m_model = nullptr;
+    QTreeView* m_list = nullptr;
     SaveNameWidget* m_name = nullptr;
+    QPushButton* m_add = nullptr;
+    QPushButton* m_remove = nullptr;
+    QPushButton* m_removeAll = nullptr;
+    QPushButton* m_convert = nullptr;
+    QLabel* m_dropHint = nullptr;
+    BatchProcessor* m_processor = nullptr;
 };

@@ -12,7 +12,10 @@ void BatchRenameWorker::process(QString src, QVariantMap parameters)
     const QString dst = parameters.value(QStringLiteral("dstpath")).toString();
     if (!QFileInfo::exists(src))
         return reportProcessed(src, dst, Failed, NoSource);
-    if (dst.isEmpty())
+    // A rename keeps the file in its folder: a destination elsewhere, or no name, is refused.
+    const QString dstName = QFileInfo(dst).fileName();
+    if (dst.isEmpty() || dstName.isEmpty() || dstName == QLatin1String(".") || dstName == QLatin1String("..")
+        || QFileInfo(dst).absolutePath() != QFileInfo(src).absolutePath())
         return reportProcessed(src, dst, Failed, InvalidParameters);
     const QFileInfo dstInfo(dst);
     if (dstInfo.exists() || dstInfo.isSymLink()) {

@@ -8,18 +8,17 @@
 
 BatchSplitWorker::BatchSplitWorker() = default;
 
-QList<QRect> BatchSplitWorker::tileRects(const QSize& size, const QVariantMap& p)
+QSize BatchSplitWorker::cellSize(const QSize& size, const QVariantMap& p)
 {
-    QList<QRect> tiles;
     const int w = size.width(), h = size.height();
     if (w <= 0 || h <= 0)
-        return tiles;
+        return QSize();
     int cellW, cellH;
     if (p.value(QStringLiteral("mode")).toInt() == 1) {
         const int columns = qMax(1, p.value(QStringLiteral("columns")).toInt());
         const int rows = qMax(1, p.value(QStringLiteral("rows")).toInt());
-        cellW = (w + columns - 1) / columns;
-        cellH = (h + rows - 1) / rows;
+        cellW = w / columns + (w % columns ? 1 : 0);
+        cellH = h / rows + (h % rows ? 1 : 0);
     } else {
         cellW = p.value(QStringLiteral("width")).toInt();
         cellH = p.value(QStringLiteral("height")).toInt();
@@ -28,8 +27,19 @@ QList<QRect> BatchSplitWorker::tileRects(const QSize& size, const QVariantMap& p
         cellW = w;
     if (cellH <= 0 || cellH > h)
         cellH = h;
-    const int columns = (w + cellW - 1) / cellW;
-    const int rows = (h + cellH - 1) / cellH;
+    return QSize(cellW, cellH);
+}
+
+QList<QRect> BatchSplitWorker::tileRects(const QSize& size, const QVariantMap& p)
+{
+    QList<QRect> tiles;
+    const QSize cell = cellSize(size, p);
+    if (cell.isEmpty())
+        return tiles;
+    const int w = size.width(), h = size.height();
+    const int cellW = cell.width(), cellH = cell.height();
+    const int columns = w / cellW + (w % cellW ? 1 : 0);
+    const int rows = h / cellH + (h % cellH ? 1 : 0);
     for (int k = 0; k < columns * rows; ++k) {
         const int x = (k % columns) * cellW, y = (k / columns) * cellH;
         tiles.append(QRect(x, y, qMin(cellW, w - x), qMin(cellH, h - y)));

@@ -11,6 +11,9 @@ class BatchSplitWorker : public BatchWorker {
 public:
     BatchSplitWorker();
 
+    // The cell size for a W x H photo: a side past the photo's, or not positive, becomes the
+    // photo's side. Empty for an empty photo.
+    static QSize cellSize(const QSize& size, const QVariantMap& parameters);
     // The tile rectangles of a W x H photo for the split parameters ("mode", "width", "height",
     // "rows", "columns"), left to right, then top to bottom.
     static QList<QRect> tileRects(const QSize& size, const QVariantMap& parameters);

@@ -128,11 +128,6 @@ struct Rig {
     Qt::CursorShape cursor() const { return view.viewport()->cursor().shape(); }
 };
 
-QRectF sceneRectOf(EditorObjectItem* item)
-{
-    return item->mapRectToScene(item->rect().normalized());
-}
-
 bool samePoint(const QPointF& a, const QPointF& b, double tolerance = 1e-6)
 {
     return qAbs(a.x() - b.x()) <= tolerance && qAbs(a.y() - b.y()) <= tolerance;
@@ -815,11 +810,12 @@ private slots:
         rig.press(QPointF(-200, 200));
         rig.move(QPointF(2, 200));
         QCOMPARE(item->pos().x(), 0.0);
-        rig.key(Qt::Key_Alt, Qt::AltModifier);
+        // As the system sends them: the state before the key, which Qt turns into the state after.
+        rig.key(Qt::Key_Alt, {});
         QVERIFY(!rig.band->alignGuideItem()->isVisible());
         rig.move(QPointF(2.5, 200));
         QCOMPARE(item->pos().x(), 2.5);
-        rig.key(Qt::Key_Alt, {}, QEvent::KeyRelease);
+        rig.key(Qt::Key_Alt, Qt::AltModifier, QEvent::KeyRelease);
         rig.move(QPointF(2, 200));
         QCOMPARE(item->pos().x(), 0.0);
         rig.release(QPointF(2, 200));

@@ -90,6 +90,7 @@ void EditorObjectRubberBandItemHandleItem::dragBy(qreal dx, qreal dy)
 
 void EditorObjectRubberBandItemHandleItem::setZoom(qreal zoom)
 {
+    prepareGeometryChange();
     if (zoom > 0 && std::isfinite(zoom))
         m_zoom = zoom;
 }

@@ -14,6 +14,7 @@
 #include "editor/objects/band/EditorObjectRubberBandAnchorGuideItem.h"
 #include "editor/objects/band/EditorObjectRubberBandAngleItem.h"
 #include "editor/objects/band/EditorObjectRubberBandHandleItem.h"
+#include "editor/objects/band/EditorObjectRubberBandItemHandleItem.h"
 #include "editor/objects/band/EditorObjectRubberBandSelectItem.h"
 #include "editor/objects/band/EditorObjectSizeGuideItem.h"
 
@@ -401,6 +402,42 @@ private slots:
         const QPointF b = line->mapToScene(line->rect().bottomRight());
         QVERIFY(samePoint(a, start, 1e-6));
         QVERIFY(samePoint(b - a, QPointF(100 * std::cos(qDegreesToRadians(15.0)), 100 * std::sin(qDegreesToRadians(15.0))), 1e-6));
+    }
+
+    void itemHandleShowsWhereTheItemPutThePoint_data()
+    {
+        QTest::addColumn<double>("zoom");
+        QTest::addColumn<double>("offset");
+        QTest::addColumn<bool>("snapsBack");
+        QTest::newRow("2 units off the line snaps back") << 1.0 << 2.0 << true;
+        QTest::newRow("20 units off bends the line") << 1.0 << 20.0 << false;
+        QTest::newRow("2 units at zoom 2 are 4 pixels") << 2.0 << 2.0 << false;
+    }
+
+    void itemHandleShowsWhereTheItemPutThePoint()
+    {
+        QFETCH(double, zoom);
+        QFETCH(double, offset);
+        QFETCH(bool, snapsBack);
+        Rig rig(zoom);
+        auto* line = shape(QStringLiteral("line"), QPointF(200, 150), QRectF(-50, 0, 100, 0));
+        line->setLineSegmentCount(2);
+        rig.add(line);
+        rig.layer->selectItem(line, true);
+        EditorObjectRubberBandItemHandleItem* handle = rig.band->itemHandle(0);
+        QVERIFY(handle->isVisible());
+        QCOMPARE(handle->item(), line);
+        const QPointF start = line->handlePos(0);
+        QVERIFY(samePoint(handle->pos(), start));
+        QVERIFY(rig.press(start));
+        QCOMPARE(rig.band->hitCode(), int(EditorObjectRubberBand::HitItemHandle0));
+        QCOMPARE(rig.cursor(), Qt::SizeAllCursor);
+        const QPointF to = start + QPointF(10, offset);
+        QVERIFY(rig.move(to));
+        QVERIFY(samePoint(handle->pos(), line->handlePos(0)));
+        QVERIFY(samePoint(line->handlePos(0), snapsBack ? QPointF(to.x(), start.y()) : to, 1e-6));
+        rig.release(to);
+        QVERIFY(!rig.band->itemHandle(1)->isVisible());
     }
 
     void modifierPressesChangeTheSelection_data()

@@ -892,6 +892,53 @@ private slots:
         rig.release(item->mapToScene(QPointF(53, 0)));
     }
 
+    void cornerSnapsBothWaysAndCentresNeverResize()
+    {
+        Rig rig;
+        // Not square, so that the size guide leaves it to the align guide.
+        EditorObjectItem* item = rig.add(shape(QStringLiteral("rect-fill"), QPointF(445, 455), QRectF(-50, -40, 100, 80)));
+        item->setAnchor(0);
+        // Another object's centre line lies 1 unit from the resized item's centre: ignored.
+        rig.add(square(447.5, -300, 10));
+        rig.layer->selectItem(item, true);
+        rig.press(QPointF(495, 495));
+        QCOMPARE(rig.band->hitCode(), 10);
+        rig.move(QPointF(498, 497.5));
+        QCOMPARE(item->rect().bottomRight(), QPointF(55, 45));
+        QCOMPARE(rig.band->alignGuideItem()->lastResizeSides(), int(Qt::AlignRight | Qt::AlignBottom));
+        QVERIFY(rig.band->alignGuideItem()->isVisible());
+        QCOMPARE(rig.band->alignGuideItem()->guideLines().size(), 2);
+        rig.release(QPointF(498, 497.5));
+    }
+
+    void bandPaintsItsFrameAndHandles()
+    {
+        Rig rig;
+        EditorObjectItem* item = rig.add(square(0, 0, 100));
+        item->setAnchor(0);
+        const auto render = [&] {
+            QImage image(300, 300, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::darkGreen);
+            QPainter painter(&image);
+            rig.scene.render(&painter, QRectF(0, 0, 300, 300), QRectF(-150, -150, 300, 300));
+            return image;
+        };
+        rig.layer->selectItem(item, true);
+        const QImage shown = render();
+        rig.layer->clearSelection();
+        const QImage bare = render();
+        // A handle on each corner and edge middle, the delete handle beside the top-right corner.
+        for (const QPoint& p : {QPoint(100, 100), QPoint(200, 100), QPoint(100, 200), QPoint(200, 200),
+                                QPoint(150, 100), QPoint(100, 150)})
+            QVERIFY2(shown.pixel(p) != bare.pixel(p), qPrintable(QStringLiteral("%1,%2").arg(p.x()).arg(p.y())));
+        const int d = rig.band->handleRadiusPixels() + 14;
+        QVERIFY(shown.pixel(200 + d, 100) != bare.pixel(200 + d, 100));
+        QVERIFY(shown.pixel(150, 100 - d) != bare.pixel(150, 100 - d));
+        // Away from the frame nothing changes.
+        QCOMPARE(shown.pixel(150, 150), bare.pixel(150, 150));
+        QCOMPARE(shown.pixel(20, 280), bare.pixel(20, 280));
+    }
+
     void lineEndNearlyUprightBecomesUpright()
     {
         Rig rig;

@@ -22,6 +22,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QtMath>
 #include <QtTest>
 
@@ -361,6 +362,8 @@ private slots:
         QCOMPARE(rig.band->deleteHandle()->scale(), 0.25);
         QVERIFY(samePoint(rig.band->rotateHandle()->pos(), QPointF(0, -50 - (r + 14) / 4.0)));
         QVERIFY(samePoint(rig.band->deleteHandle()->pos(), QPointF(50 + (r + 14) / 4.0, -50)));
+        QCOMPARE(rig.band->itemHandle(0)->zoom(), 4.0);
+        QCOMPARE(rig.band->itemHandle(1)->zoom(), 4.0);
         QCOMPARE(rig.band->sizeGuideItem()->scale(), 4.0);
         QCOMPARE(rig.band->alignGuideItem()->scale(), 4.0);
         // Frame handles are hit within r screen pixels: r/4 units at this zoom.
@@ -577,10 +580,20 @@ private slots:
         QCOMPARE(states.count(), 0);
         QVERIFY(rig.band->isStateTimerActive());
         QCOMPARE(rig.band->stateTimerInterval(), 5000);
-        // The next press commits the burst as one step.
+        // When the delay runs out the burst becomes one step.
+        QTimer* timer = rig.band->findChild<QTimer*>();
+        QVERIFY(timer && timer->isSingleShot());
+        QVERIFY(QMetaObject::invokeMethod(timer, "timeout"));
+        QCOMPARE(states.count(), 1);
+        QVERIFY(!rig.band->isStateTimerActive());
+        QVERIFY(rig.key(Qt::Key_Down));
+        QVERIFY(rig.key(Qt::Key_Left));
+        QVERIFY(samePoint(item->pos(), QPointF(200.5, 150)));
+        QCOMPARE(states.count(), 1);
+        // The next press commits the burst as one step at once.
         rig.press(QPointF(-400, -400));
         rig.release(QPointF(-400, -400));
-        QCOMPARE(states.count(), 1);
+        QCOMPARE(states.count(), 2);
         QVERIFY(!rig.band->isStateTimerActive());
 
         rig.layer->selectItem(item, true);

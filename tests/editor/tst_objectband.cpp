@@ -237,7 +237,9 @@ private slots:
         QFETCH(QSizeF, size);
         Rig rig;
         EditorObjectItem* item = rig.add(square(200, 150, 100));
-        rig.layer->clearSelection();
+        // Another item of another size is selected: the drag must take the pressed item's rect.
+        EditorObjectItem* other = rig.add(shape(QStringLiteral("rect-fill"), QPointF(-300, -300), QRectF(-20, -30, 40, 60)));
+        rig.layer->selectItem(other, true);
         rig.press(from);
         QCOMPARE(rig.layer->selectedItems(), QList<EditorObjectItem*>{item});
         rig.move(from + QPointF(10, 10));

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Draws the handle images that rubber bands and editable items show at their corners into
 resources/res/themes/basic/ (each also as "@2x"): a light disc or square with a dark rim, so a
-handle reads on bright and dark photos alike.
+handle reads on bright and dark photos alike. The object frame's turn and delete handles carry a
+curved arrow and a cross.
 
 Run from the repository root:  python3 scripts/gen_handle_images.py
 """
@@ -56,6 +57,37 @@ def move(u, v):
     return None
 
 
+def turn(u, v):
+    # A disc with an open circular arrow: the handle that turns the selected objects.
+    r = math.hypot(u - 0.5, v - 0.5)
+    a = math.degrees(math.atan2(v - 0.5, u - 0.5))
+    w = 0.045
+    if abs(r - 0.24) < w and not (-100 < a < -40):
+        return RIM
+    # Arrow head at the open end, pointing clockwise.
+    hx, hy = 0.5 + 0.24 * math.cos(math.radians(-100)), 0.5 + 0.24 * math.sin(math.radians(-100))
+    if (seg_dist(u, v, hx, hy, hx - 0.12, hy - 0.08) < w or seg_dist(u, v, hx, hy, hx - 0.1, hy + 0.1) < w):
+        return RIM
+    if r < 0.42:
+        return (250, 250, 250)
+    if r < 0.48:
+        return RIM
+    return None
+
+
+def cross(u, v):
+    # A disc with a cross: the handle that deletes the selected objects.
+    r = math.hypot(u - 0.5, v - 0.5)
+    w = 0.05
+    if seg_dist(u, v, 0.33, 0.33, 0.67, 0.67) < w or seg_dist(u, v, 0.33, 0.67, 0.67, 0.33) < w:
+        return RIM
+    if r < 0.42:
+        return (250, 250, 250)
+    if r < 0.48:
+        return RIM
+    return None
+
+
 HANDLES = [
     ("common_handle_small", 13, disc((255, 255, 255))),
     ("common_handle_small02", 13, square((255, 255, 255))),
@@ -64,6 +96,8 @@ HANDLES = [
     ("common_handle_big", 19, disc((255, 255, 255))),
     ("common_handle_big_gray", 19, disc((170, 170, 172))),
     ("common_handle_move", 21, move),
+    ("handle_rotate", 20, turn),
+    ("handle_x", 20, cross),
 ]
 
 

@@ -413,8 +413,9 @@ private slots:
         QTest::newRow("a drag draws the box") << "rect-fill" << 0 << QPointF(160, 140) << true
                                               << QRectF(100, 100, 60, 40);
         QTest::newRow("2 units wide is dropped") << "rect-fill" << 0 << QPointF(102, 180) << false << QRectF();
-        QTest::newRow("a flat line is kept") << "line" << 0 << QPointF(180, 101) << true
-                                             << QRectF(100, 100, 80, 1);
+        // Within 3 screen pixels of level the guides straighten it.
+        QTest::newRow("a nearly flat line is kept level") << "line" << 0 << QPointF(180, 101) << true
+                                                          << QRectF(100, 100, 80, 0);
         QTest::newRow("a line below 3 both ways is dropped") << "line" << 0 << QPointF(102, 102) << false
                                                              << QRectF();
         QTest::newRow("Ctrl centres on the press point") << "rect-fill" << int(Qt::ControlModifier)

@@ -78,6 +78,24 @@ void enableEffects(EditorObjectShapeItem& item, int effects)
     }
 }
 
+// Reaches the overlay mask the object layer's overlay confines itself to.
+class MaskProbe : public EditorObjectShapeItem {
+public:
+    using EditorObjectShapeItem::EditorObjectShapeItem;
+
+    QImage overlayMask(const QSize& size)
+    {
+        QImage mask(size, QImage::Format_ARGB32_Premultiplied);
+        mask.fill(Qt::transparent);
+        QPainter painter(&mask);
+        painter.translate(size.width() / 2.0, size.height() / 2.0);
+        // The content is painted first; the mask reuses its paths.
+        paintGeometry(rect());
+        paintOverlayMask(&painter, rect().normalized());
+        return mask;
+    }
+};
+
 } // namespace
 
 class TestShapePaint : public QObject {
@@ -496,6 +514,50 @@ private slots:
         item->setOutlineBrush(brush);
         const QImage picture = painted(*item);
         QVERIFY2(near(at(picture, 32, 0), kBlue, 16), qPrintable(at(picture, 32, 0).name(QColor::HexArgb)));
+    }
+
+    void overlayMaskIsTheDrawnRegion_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<bool>("middle");
+        QTest::newRow("filled: the figure") << QStringLiteral("ellipse-fill") << true;
+        QTest::newRow("outlined: the stroke band") << QStringLiteral("ellipse") << false;
+    }
+
+    void overlayMaskIsTheDrawnRegion()
+    {
+        QFETCH(QString, type);
+        QFETCH(bool, middle);
+        MaskProbe item(type);
+        item.setRefSize(QSizeF(1000, 1000));
+        item.setRect(QRectF(-40, -40, 80, 80));
+        const QImage mask = item.overlayMask(QSize(120, 120));
+        QCOMPARE(at(mask, 0, 0) == QColor(Qt::white), middle);
+        QCOMPARE(at(mask, 37, 0), QColor(Qt::white));
+        QCOMPARE(at(mask, 50, 0).alpha(), 0);
+    }
+
+    void extrudedShadowCarriesTheOutline()
+    {
+        // The outline band widens the extruded faces: the shadow reaches past the far copy.
+        const auto reach = [](bool outline) {
+            auto item = makeShape(QStringLiteral("rect-fill"), QRectF(-20, -20, 40, 40));
+            if (outline) {
+                item->setOutlineEnabled(true);
+                item->setOutlineWidth(10);
+            }
+            enableEffects(*item, LongShadow);
+            item->setLongShadowLength(30);
+            item->setLongShadowAngle(90);
+            const QImage picture = painted(*item);
+            int x = 0;
+            while (x < 99 && at(picture, x + 1, 0).alpha() > 0)
+                ++x;
+            return x;
+        };
+        // 0.1 x 1000 x 30 / 100 = 30 to the right of the 20-unit half side.
+        QVERIFY(std::abs(reach(false) - 50) <= 1);
+        QVERIFY(std::abs(reach(true) - 55) <= 1);
     }
 
     void badValuesNeverCrash_data()

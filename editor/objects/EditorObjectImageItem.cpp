@@ -1065,7 +1065,20 @@ void EditorObjectImageItem::paintLongShadow(QPainter* painter, const QRectF& r)
         paintImageLongShadow(painter, r);
         return;
     }
-    const auto extrude = [this, &r](QPainter* p) { paintExtrudedLongShadow(p, r); };
+    const auto extrude = [this, &r](QPainter* p) {
+        paintExtrudedLongShadow(p, r);
+        // The layer holds the shadow alone: its alpha takes the brush's opacity.
+        const int o = longShadow().brush.opacity();
+        if (o < 255) {
+            QRectF area;
+            for (const QPainterPath& path : longShadow().paths.paths)
+                area |= path.boundingRect();
+            QColor grey(Qt::gray);
+            grey.setAlpha(std::clamp(o, 0, 255));
+            p->setCompositionMode(QPainter::CompositionMode_DestinationIn);
+            p->fillRect(area, grey);
+        }
+    };
     if (paintLayerBehind(painter, QImage::Format_ARGB32_Premultiplied,
                          QPainter::Antialiasing | QPainter::SmoothPixmapTransform, extrude))
         return;
@@ -1185,7 +1198,14 @@ void EditorObjectImageItem::paintFill(QPainter* painter, const QRectF& r, bool f
     if (m_fillBrushEnabled && !forEffect) {
         painter->setClipping(false);
         painter->setCompositionMode(QPainter::CompositionMode_SourceIn);
-        painter->fillRect(r0, m_fillBrush.toQBrush(refSize(), rect().normalized().size()));
+        // The draw sequence mirrored the painter for an inverted box; the fill keeps its way round.
+        const QRectF raw = rect();
+        QBrush fill = m_fillBrush.toQBrush(refSize(), raw.normalized().size());
+        if (raw.left() > raw.right() || raw.top() > raw.bottom())
+            fill.setTransform(fill.transform()
+                              * QTransform::fromScale(raw.left() > raw.right() ? -1.0 : 1.0,
+                                                      raw.top() > raw.bottom() ? -1.0 : 1.0));
+        painter->fillRect(r0, fill);
     }
     painter->restore();
 }

@@ -140,6 +140,8 @@ private slots:
     void roundWithoutAmountLoadsAsNoClip();
     void innerGlowWinsOverEmboss();
     void longShadowPaintsBehindPicture();
+    void extrudedLongShadowTakesTheBrushOpacity();
+    void fillBrushKeepsItsWayRoundWhenMirrored();
     void imageScaleAndAspect();
     void distortionOffKeepsOrSnapsAspect_data();
     void distortionOffKeepsOrSnapsAspect();
@@ -625,6 +627,55 @@ void TestImageObject::longShadowPaintsBehindPicture()
             if (qAlpha(out.pixel(x, y)) > 0 && qBlue(out.pixel(x, y)) < 50)
                 ++shadowPixels;
     QVERIFY(shadowPixels > 50);
+}
+
+void TestImageObject::extrudedLongShadowTakesTheBrushOpacity()
+{
+    const auto strongestShadow = [](int opacity) {
+        EditorObjectImageItem item;
+        item.setImage(discImage(100, 20, Qt::blue));
+        item.setClipType(EditorObjectImageItem::NoClip);
+        item.setRect(centred(100, 100));
+        CoBrush brush(QColor(0, 0, 0), QString(), 255);
+        brush.setOpacity(opacity);
+        item.setLongShadowBrush(brush);
+        item.setShadowMode(EditorObjectVariables::LongShadow);
+        const QImage out = drawn(item);
+        int strongest = 0;
+        for (int y = 0; y < out.height(); ++y)
+            for (int x = 0; x < out.width(); ++x)
+                if (qBlue(out.pixel(x, y)) == 0)
+                    strongest = std::max(strongest, qAlpha(out.pixel(x, y)));
+        return strongest;
+    };
+    QCOMPARE(strongestShadow(255), 255);
+    QVERIFY2(std::abs(strongestShadow(128) - 128) <= 2, qPrintable(QString::number(strongestShadow(128))));
+}
+
+void TestImageObject::fillBrushKeepsItsWayRoundWhenMirrored()
+{
+    const auto topColour = [](bool mirrored) {
+        EditorObjectImageItem item;
+        QImage square(100, 100, QImage::Format_ARGB32_Premultiplied);
+        square.fill(Qt::white);
+        item.setImage(square);
+        item.setKeepAspectRatio(false);
+        item.setClipType(EditorObjectImageItem::NoClip);
+        item.setRect(mirrored ? QRectF(-50, 50, 100, -100) : centred(100, 100));
+        CoGradientData gradient;
+        gradient.setDuoColor0(QColor(255, 0, 0));
+        gradient.setDuoColor1(QColor(0, 0, 255));
+        gradient.setEnabled(true);
+        CoBrush fill;
+        fill.setType(CoBrush::Gradient);
+        fill.setGradient(gradient);
+        item.setFillBrush(fill);
+        item.setFillBrushEnabled(true);
+        return QColor(drawn(item).pixel(50, 2));
+    };
+    const QColor upright = topColour(false);
+    QVERIFY(upright.red() > upright.blue());
+    QCOMPARE(topColour(true), upright);
 }
 
 void TestImageObject::imageScaleAndAspect()

@@ -141,6 +141,7 @@ private slots:
     void innerGlowWinsOverEmboss();
     void longShadowPaintsBehindPicture();
     void extrudedLongShadowTakesTheBrushOpacity();
+    void outlinedGlowKeepsPictureAndOutline();
     void fillBrushKeepsItsWayRoundWhenMirrored();
     void imageScaleAndAspect();
     void distortionOffKeepsOrSnapsAspect_data();
@@ -650,6 +651,31 @@ void TestImageObject::extrudedLongShadowTakesTheBrushOpacity()
     };
     QCOMPARE(strongestShadow(255), 255);
     QVERIFY2(std::abs(strongestShadow(128) - 128) <= 2, qPrintable(QString::number(strongestShadow(128))));
+}
+
+void TestImageObject::outlinedGlowKeepsPictureAndOutline()
+{
+    EditorObjectImageItem item;
+    item.setImage(discImage(100, 30, Qt::blue));
+    item.setClipType(EditorObjectImageItem::NoClip);
+    item.setRect(centred(100, 100));
+    item.setOutlineEnabled(true);
+    item.setOutlineWidth(10);
+    item.setOutlineBrush(CoBrush(QColor(255, 0, 0), QString(), 255));
+    item.setInnerGlowEnabled(true);
+    item.setInnerGlowColor(QColor(0, 255, 0));
+    item.setInnerGlowRadius(0);
+    item.setInnerGlowLength(100);
+    const QImage out = drawn(item);
+    // The picture keeps its middle, the glow (0.3 x 100 wide, half inside) tints its edge, and
+    // the outline around it stays the outline's colour.
+    QCOMPARE(QColor(out.pixel(50, 50)), QColor(Qt::blue));
+    QCOMPARE(QColor(out.pixel(50, 24)), QColor(0, 255, 0));
+    int y = 0;
+    while (y < 50 && qAlpha(out.pixel(50, y)) < 255)
+        ++y;
+    QVERIFY(y < 20);
+    QCOMPARE(QColor(out.pixel(50, y)), QColor(255, 0, 0));
 }
 
 void TestImageObject::fillBrushKeepsItsWayRoundWhenMirrored()

@@ -938,14 +938,17 @@ void EditorObjectImageItem::paintContent(QPainter* painter, const QRectF& r, con
             paintOutline(painter, r, false);
         return;
     }
-    // One inner effect at most, by priority; each paints the fill itself.
+    // One inner effect at most, by priority. Without an outline it lies over the painted
+    // picture; with one it brings a fresh copy of the picture, so it never covers the outline.
+    if (!outlined)
+        paintFill(painter, r, false);
     if (innerGlow().enabled)
         paintInnerGlow(painter, r);
     else if (emboss().enabled)
         paintEmboss(painter, r);
     else if (innerShadow().enabled)
         paintInnerShadow(painter, r);
-    else
+    else if (outlined)
         paintFill(painter, r, false);
     if (outlined)
         paintOutline(painter, r, false);
@@ -968,64 +971,55 @@ QImage EditorObjectImageItem::renderFill(const QRectF& r, const QSize& size, dou
     return image;
 }
 
-void EditorObjectImageItem::composeOnFill(QPainter* painter, const QRectF& r, const QImage& effect,
-                                          const QPointF& offset, int opacityPercent, double divisor)
+namespace {
+
+// The side of an inner effect's picture for its content reaching from the centre: at least 10.
+int innerEffectSide(double length)
 {
-    // The effect lands on the picture's pixels only: painted into a copy of the fill, which
-    // then goes under whatever the painter already holds.
-    const QSize size(std::max(1, int(std::ceil(r.width() / divisor))), std::max(1, int(std::ceil(r.height() / divisor))));
-    QImage fill = renderFill(r, size, divisor);
-    if (fill.isNull())
-        return;
-    {
-        QPainter p(&fill);
-        p.setCompositionMode(QPainter::CompositionMode_SourceAtop);
-        p.setOpacity(opacityPercent / 100.0);
-        p.drawImage(QPointF((size.width() - effect.width()) / 2.0, (size.height() - effect.height()) / 2.0) + offset,
-                    effect);
-    }
-    painter->save();
-    painter->setRenderHint(QPainter::SmoothPixmapTransform);
-    const QPointF c = r.center();
-    painter->drawImage(QRectF(c.x() - size.width() * divisor / 2.0, c.y() - size.height() * divisor / 2.0,
-                              size.width() * divisor, size.height() * divisor),
-                       fill);
-    painter->restore();
+    if (!std::isfinite(length) || length > 1.0e6)
+        return 10;
+    return std::max(10, int(std::ceil(length)));
 }
+
+} // namespace
 
 void EditorObjectImageItem::paintInnerGlow(QPainter* painter, const QRectF& r)
 {
     const int d = std::max(1, innerGlow().renderDivisor(r));
     const double reference = std::min(r.width(), r.height());
-    const double g = 0.2 * innerGlow().length * reference / 100.0 / d;
-    const double b = 0.2 * innerGlow().radius * reference / 100.0 / d;
-    const double grow = 2.0 * std::max(g, b);
-    const QSize size(qRound(r.width() / d + grow) + 4, qRound(r.height() / d + grow) + 4);
+    const double w = 0.3 * reference * innerGlow().length / 100.0;
+    const double b = 0.6 * reference * innerGlow().radius / 100.0;
+    const QPainterPath path = contentPath(r, false);
+    const QRectF bounds = path.boundingRect();
+    const QSize size(innerEffectSide(bounds.width() / d + 2.0 * b / d + 2.0 * std::abs(bounds.center().x())),
+                     innerEffectSide(bounds.height() / d + 2.0 * b / d + 2.0 * std::abs(bounds.center().y())));
     const QImage& image = innerEffectImage(innerGlow().image, size, innerGlow().color, centredPlace(size, d),
-                                           [&] { return contentPath(r, false); }, g * d, QPainter::Antialiasing,
-                                           innerGlow().radius, b);
-    composeOnFill(painter, r, image, QPointF(0, 0), 100, d);
+                                           [&] { return path; }, w, QPainter::Antialiasing, innerGlow().radius,
+                                           b / d);
+    paintEffectImage(painter, r, image, QPointF(0, 0), 100, d);
 }
 
 void EditorObjectImageItem::paintInnerShadow(QPainter* painter, const QRectF& r)
 {
     const int d = std::max(1, innerShadow().renderDivisor(r));
     const double reference = std::min(r.width(), r.height());
-    const double h = 0.2 * innerShadow().radius * reference / 100.0 / d;
-    const QSize size(qRound(r.width() / d + 2 * h) + 4, qRound(r.height() / d + 2 * h) + 4);
+    const double h = 0.6 * reference * innerShadow().radius / 100.0 / d;
+    const QPainterPath path = contentPath(r, false);
+    const QRectF bounds = path.boundingRect();
+    const QSize size(innerEffectSide(bounds.width() / d + 2.0 * h + 2.0 * std::abs(bounds.center().x())),
+                     innerEffectSide(bounds.height() / d + 2.0 * h + 2.0 * std::abs(bounds.center().y())));
     const QImage& image = innerEffectImage(innerShadow().image, size, innerShadow().color, centredPlace(size, d),
-                                           [&] { return contentPath(r, false); }, 0.0, QPainter::Antialiasing,
-                                           innerShadow().radius, h);
-    composeOnFill(painter, r, image, innerShadowOffset(h), 100, d);
+                                           [&] { return path; }, 0.0, QPainter::Antialiasing, innerShadow().radius,
+                                           h);
+    paintEffectImage(painter, r, image, innerShadowOffset(h), 100, d);
 }
 
 void EditorObjectImageItem::paintEmboss(QPainter* painter, const QRectF& r)
 {
     const bool divided = m_fillBrushEnabled && m_fillBrush.type() != CoBrush::Pattern;
     const int d = divided ? std::max(1, emboss().renderDivisor(r)) : 1;
-    const double depth = 0.075 * std::min(r.width(), r.height()) * emboss().length / 100.0;
-    const QSize size(std::max(1, int(std::ceil((r.width() + 2 * depth) / d))),
-                     std::max(1, int(std::ceil((r.height() + 2 * depth) / d))));
+    const double depth = 0.3 * std::min(r.width(), r.height()) * emboss().length / 100.0;
+    const QSize size(innerEffectSide((r.width() + 2 * depth) / d), innerEffectSide((r.height() + 2 * depth) / d));
     const QImage fill = renderFill(r, size, d);
     if (fill.isNull())
         return;
@@ -1041,16 +1035,7 @@ void EditorObjectImageItem::paintEmboss(QPainter* painter, const QRectF& r)
         cache.store(embossLighting(relief, size, light), QSizeF(size));
     }
     const QImage result = embossApplyBrightness(fill, cache.image, emboss().brightness);
-    const QPointF c = r.center();
-    const QRectF target(c.x() - size.width() * d / 2.0, c.y() - size.height() * d / 2.0, size.width() * d,
-                        size.height() * d);
-    painter->save();
-    painter->setRenderHint(QPainter::SmoothPixmapTransform);
-    painter->drawImage(target, fill);
-    painter->setOpacity(painter->opacity() * emboss().opacity / 100.0);
-    painter->setCompositionMode(QPainter::CompositionMode_SourceAtop);
-    painter->drawImage(target, result);
-    painter->restore();
+    paintEffectImage(painter, r, result, QPointF(0, 0), emboss().opacity, d);
 }
 
 QPainterPath EditorObjectImageItem::shadowSilhouette(const QRectF& r) const
@@ -1065,7 +1050,20 @@ void EditorObjectImageItem::paintLongShadow(QPainter* painter, const QRectF& r)
         paintImageLongShadow(painter, r);
         return;
     }
-    const auto extrude = [this, &r](QPainter* p) { paintExtrudedLongShadow(p, r); };
+    const auto extrude = [this, &r](QPainter* p) {
+        paintExtrudedLongShadow(p, r);
+        // The layer holds the shadow alone: its alpha takes the brush's opacity.
+        const int o = longShadow().brush.opacity();
+        if (o < 255) {
+            QRectF area;
+            for (const QPainterPath& path : longShadow().paths.paths)
+                area |= path.boundingRect();
+            QColor grey(Qt::gray);
+            grey.setAlpha(std::clamp(o, 0, 255));
+            p->setCompositionMode(QPainter::CompositionMode_DestinationIn);
+            p->fillRect(area, grey);
+        }
+    };
     if (paintLayerBehind(painter, QImage::Format_ARGB32_Premultiplied,
                          QPainter::Antialiasing | QPainter::SmoothPixmapTransform, extrude))
         return;
@@ -1185,7 +1183,14 @@ void EditorObjectImageItem::paintFill(QPainter* painter, const QRectF& r, bool f
     if (m_fillBrushEnabled && !forEffect) {
         painter->setClipping(false);
         painter->setCompositionMode(QPainter::CompositionMode_SourceIn);
-        painter->fillRect(r0, m_fillBrush.toQBrush(refSize(), rect().normalized().size()));
+        // The draw sequence mirrored the painter for an inverted box; the fill keeps its way round.
+        const QRectF raw = rect();
+        QBrush fill = m_fillBrush.toQBrush(refSize(), raw.normalized().size());
+        if (raw.left() > raw.right() || raw.top() > raw.bottom())
+            fill.setTransform(fill.transform()
+                              * QTransform::fromScale(raw.left() > raw.right() ? -1.0 : 1.0,
+                                                      raw.top() > raw.bottom() ? -1.0 : 1.0));
+        painter->fillRect(r0, fill);
     }
     painter->restore();
 }

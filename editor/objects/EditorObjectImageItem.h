@@ -154,14 +154,12 @@ private:
     QSize loadSvgContent(const QByteArray& bytes);
     QTransform rectMirror(const QRectF& rect) const;
     QPainterPath tracedOutline() const;
-    // Style effects drawn from the silhouette; each paints the fill itself.
+    // Style effects drawn from the silhouette, composed onto the fill.
     void paintInnerGlow(QPainter* painter, const QRectF& rect);
     void paintInnerShadow(QPainter* painter, const QRectF& rect);
     void paintEmboss(QPainter* painter, const QRectF& rect);
     // The fill of rect rendered alone into a transparent image of size, centred, at 1/divisor.
     QImage renderFill(const QRectF& rect, const QSize& size, double divisor);
-    void composeOnFill(QPainter* painter, const QRectF& rect, const QImage& effect, const QPointF& offset,
-                       int opacityPercent, double divisor);
     void paintLongShadow(QPainter* painter, const QRectF& rect);
     void paintExtrudedLongShadow(QPainter* painter, const QRectF& rect);
     void paintImageLongShadow(QPainter* painter, const QRectF& rect);

@@ -460,27 +460,35 @@ bool EditorObjectItem::paintLayerBehind(QPainter* painter, QImage::Format format
     return true;
 }
 
+QImage EditorObjectItem::effectMask(const QSize& size, const QColor& colour, const QTransform& place,
+                                    const QPainterPath& path, double penWidth, Qt::PenCapStyle cap,
+                                    QPainter::RenderHints hints)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        return image;
+    image.fill(colour);
+    QPainter p(&image);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.setRenderHints(hints);
+    p.setTransform(place);
+    p.setBrush(Qt::transparent);
+    if (penWidth > 0.0)
+        p.setPen(QPen(colour, penWidth, Qt::SolidLine, cap, Qt::RoundJoin));
+    else
+        p.setPen(Qt::NoPen);
+    p.drawPath(path);
+    return image;
+}
+
 const QImage& EditorObjectItem::innerEffectImage(EffectImageCache& cache, const QSize& size, const QColor& colour,
                                                  const QTransform& place, const std::function<QPainterPath()>& path,
                                                  double penWidth, QPainter::RenderHints hints, int radius, double blur)
 {
     if (!cache.needsUpdate(QSizeF(size)))
         return cache.image;
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
-    image.fill(colour);
-    {
-        QPainter p(&image);
-        p.setCompositionMode(QPainter::CompositionMode_Source);
-        p.setRenderHints(hints);
-        p.setTransform(place);
-        p.setBrush(Qt::transparent);
-        if (penWidth > 0.0)
-            p.setPen(QPen(colour, penWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        else
-            p.setPen(Qt::NoPen);
-        p.drawPath(path());
-    }
-    if (radius > 0)
+    QImage image = effectMask(size, colour, place, path(), penWidth, Qt::RoundCap, hints);
+    if (radius > 0 && !image.isNull())
         blurImage(image, float(blur));
     cache.store(image, QSizeF(size));
     return cache.image;

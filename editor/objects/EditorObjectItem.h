@@ -206,6 +206,10 @@ protected:
     static const QImage& innerEffectImage(EffectImageCache& cache, const QSize& size, const QColor& colour,
                                           const QTransform& place, const std::function<QPainterPath()>& path,
                                           double penWidth, QPainter::RenderHints hints, int radius, double blur);
+    // Colour everywhere but where path lies under place, with a band of penWidth (when above 0)
+    // of the colour along its edge; a null image when size cannot be allocated.
+    static QImage effectMask(const QSize& size, const QColor& colour, const QTransform& place, const QPainterPath& path,
+                             double penWidth, Qt::PenCapStyle cap, QPainter::RenderHints hints);
     // Where the inner shadow's picture lies for a blur of h: along the shadow's angle.
     QPointF innerShadowOffset(double h) const;
     // The far face of an extruded long shadow: near moved by offset, scaled about its centre

@@ -2,7 +2,10 @@
 
 #include "common/shell/Themes.h"
 #include "common/widgets/DashPattern.h"
+#include "editor/filter/ImageUtil.h"
+#include "editor/lines/EmbossLighting.h"
 #include "editor/objects/ObjectMapValues.h"
+#include "editor/objects/PathOutline.h"
 
 #include <QPainter>
 #include <QPainterPathStroker>
@@ -72,6 +75,12 @@ QTransform mirroring(const QRectF& rect, bool horizontal, bool vertical)
     t.scale(horizontal ? -1.0 : 1.0, vertical ? -1.0 : 1.0);
     t.translate(-c.x(), -c.y());
     return t;
+}
+
+bool finiteRect(const QRectF& r)
+{
+    return std::isfinite(r.x()) && std::isfinite(r.y()) && std::isfinite(r.width()) && std::isfinite(r.height())
+           && std::isfinite(r.right()) && std::isfinite(r.bottom());
 }
 
 QPointF finitePoint(const QVariant& value)
@@ -154,7 +163,8 @@ bool EditorObjectShapeItem::hasOutlineVariant() const
 
 double EditorObjectShapeItem::penWidthFor(const QSizeF& size) const
 {
-    if (size.isEmpty())
+    // A canvas of wild numbers (a damaged map) draws like no canvas at all.
+    if (size.isEmpty() || !std::isfinite(size.width()) || !std::isfinite(size.height()))
         return 0.0;
     return std::clamp(m_strokeWidth, 1, 100) * (0.1 * shorterSide(size)) / 100.0;
 }
@@ -441,7 +451,10 @@ void EditorObjectShapeItem::ensureGeometry(ShapeGeometry& cache, const QRectF& r
         return;
     cache.key = key;
     QPainterPath outlinePath, figurePath;
-    buildPaths(rect, pen, &outlinePath, &figurePath, &cache.headRatio);
+    cache.headRatio = 1.0;
+    // A box of wild numbers has no figure: Qt's path operations are undefined on them.
+    if (finiteRect(rect) && std::isfinite(pen.widthF()))
+        buildPaths(rect, pen, &outlinePath, &figurePath, &cache.headRatio);
     if (isLineLike() || !isDistorted()) {
         cache.shapePath = outlinePath;
         cache.fillPath = figurePath;
@@ -457,8 +470,10 @@ void EditorObjectShapeItem::ensureGeometry(ShapeGeometry& cache, const QRectF& r
     if (hasOutline()) {
         // Outlined figures and lines measure the outline by their own stroke (widened with an
         // arrow's head); filled figures by the canvas.
-        const double h = isFilled() ? outline().effectiveWidth(refSize())
-                                    : outline().effectiveWidth(m_pen.widthF()) * cache.headRatio;
+        double h = isFilled() ? outline().effectiveWidth(refSize())
+                              : outline().effectiveWidth(m_pen.widthF()) * cache.headRatio;
+        if (!std::isfinite(h))
+            h = 0.0;
         cache.outlineBandWidth = h;
         QPainterPathStroker stroker;
         stroker.setWidth(h);
@@ -473,6 +488,8 @@ void EditorObjectShapeItem::ensureGeometry(ShapeGeometry& cache, const QRectF& r
     }
     cache.outlineBounds = cache.outlineBand.boundingRect();
     cache.valid = true;
+    if (&cache == &m_paintGeometry)
+        m_paintRebuilt = true;
 }
 
 const ShapeGeometry& EditorObjectShapeItem::paintGeometry(const QRectF& rect) const
@@ -493,20 +510,41 @@ QPainterPath EditorObjectShapeItem::mirrored(const QPainterPath& path) const
     return mirroring(r.normalized(), r.left() > r.right(), r.top() > r.bottom()).map(path);
 }
 
-QBrush EditorObjectShapeItem::fillBrush(const QRectF& rect, double scale) const
+QTransform EditorObjectShapeItem::centring(const QRectF& rect) const
 {
     const QRectF r = rect.normalized();
     QTransform t;
     t.translate(r.center().x(), r.center().y());
     if (isLineLike() && rotation() != 0.0)
         t.rotate(-rotation());
+    return t;
+}
+
+QSizeF EditorObjectShapeItem::fillTargetSize(const QRectF& rect) const
+{
+    const QRectF r = rect.normalized();
     QSizeF target = isLineLike() ? paintGeometry(r).bounds.size() : r.size();
     if (isStroked())
         target += QSizeF(m_pen.widthF() + 1.0, m_pen.widthF() + 1.0);
+    return target;
+}
+
+QBrush EditorObjectShapeItem::fillBrush(const QRectF& rect, double scale) const
+{
     CoBrush fill = m_fill;
-    QBrush brush = fill.toQBrush(target * scale, refSize() * scale);
-    brush.setTransform(brush.transform() * t);
+    // Pattern tiles follow the canvas; textures and gradients cover the figure.
+    QBrush brush = fill.toQBrush(refSize() * scale, fillTargetSize(rect) * scale);
+    brush.setTransform(brush.transform() * centring(rect));
     return brush;
+}
+
+QBrush EditorObjectShapeItem::silhouetteBrush(const CoBrush& brush, const QColor& colour, const QSizeF& size,
+                                              const QRectF& rect) const
+{
+    CoBrush b = brush;
+    QBrush q = b.toQBrush(colour, refSize(), size);
+    q.setTransform(q.transform() * centring(rect));
+    return q;
 }
 
 // Overrides of the base
@@ -742,7 +780,56 @@ EditorObjectShapeItem* EditorObjectShapeItem::clone() const
     return copy;
 }
 
-// Painting (the figure's fill; outline and effects come with the shape painter)
+// Painting
+
+namespace {
+
+const QPainter::RenderHints kEffectHints =
+        QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform;
+
+// Effect pictures past this many pixels (a map's wild sizes) are not drawn.
+constexpr double kMaxEffectPixels = double(qint64(1) << 28);
+
+// The side of an effect picture: at least 10, 0 when it cannot be drawn.
+int effectSide(double length)
+{
+    if (!std::isfinite(length) || length > 1.0e6)
+        return 0;
+    return std::max(10, int(std::ceil(length)));
+}
+
+QSize effectSize(double width, double height)
+{
+    const int w = effectSide(width);
+    const int h = effectSide(height);
+    if (w == 0 || h == 0 || double(w) * h > kMaxEffectPixels)
+        return QSize();
+    return QSize(w, h);
+}
+
+double finiteOrZero(double value)
+{
+    return std::isfinite(value) ? value : 0.0;
+}
+
+} // namespace
+
+double EditorObjectShapeItem::effectReference(const QRectF& rect, const ShapeGeometry& geometry) const
+{
+    if (isFilled()) {
+        const QRectF r = rect.normalized();
+        return std::min(r.width(), r.height());
+    }
+    return m_pen.widthF() * geometry.headRatio;
+}
+
+void EditorObjectShapeItem::takeRebuildMark()
+{
+    if (!m_paintRebuilt)
+        return;
+    markDirty(LongShadowCaches | InnerGlowImage | EmbossImage);
+    m_paintRebuilt = false;
+}
 
 void EditorObjectShapeItem::paintFill(QPainter* painter, const QRectF& rect, bool forEffect)
 {
@@ -756,10 +843,322 @@ void EditorObjectShapeItem::paintFill(QPainter* painter, const QRectF& rect, boo
     painter->restore();
 }
 
+void EditorObjectShapeItem::paintOutline(QPainter* painter, const QRectF& rect, bool forEffect)
+{
+    if (!hasOutline())
+        return;
+    const ShapeGeometry& g = paintGeometry(rect);
+    const double b = g.outlineBandWidth;
+    if (!(b > 0.0))
+        return;
+    painter->save();
+    painter->setCompositionMode(QPainter::CompositionMode_Source);
+    QBrush brush(Qt::white);
+    if (!forEffect) {
+        CoBrush outlineFill = outline().brush;
+        brush = outlineFill.toQBrush(refSize(), contentBounds(this->rect().normalized(), 255).size());
+        brush.setTransform(brush.transform() * centring(rect));
+    }
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(QPen(brush, b, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter->setBrush(Qt::NoBrush);
+    // Half of the stroke lies on the figure; the figure painted next covers it.
+    painter->drawPath(g.shapePath);
+    if (forEffect) {
+        // Only the part outside the figure is left.
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(QColor(0, 0, 0, 0));
+        painter->drawPath(g.shapePath);
+    }
+    painter->restore();
+}
+
 void EditorObjectShapeItem::paintContent(QPainter* painter, const QRectF& rect, const QRectF& exposed)
 {
     Q_UNUSED(exposed)
-    paintFill(painter, rect, false);
+    if (hasOutline()) {
+        paintOutline(painter, rect, false);
+        if (isFastMode()) {
+            paintFill(painter, rect, false);
+            return;
+        }
+        // The inner effects compose onto a fresh copy of the figure, never onto the outline.
+        if (innerGlow().enabled)
+            paintInnerGlow(painter, rect);
+        else if (emboss().enabled)
+            paintEmboss(painter, rect);
+        else if (innerShadow().enabled)
+            paintInnerShadow(painter, rect);
+        else
+            paintFill(painter, rect, false);
+    } else {
+        paintFill(painter, rect, false);
+        if (isFastMode())
+            return;
+        if (innerGlow().enabled)
+            paintInnerGlow(painter, rect);
+        else if (emboss().enabled)
+            paintEmboss(painter, rect);
+        else if (innerShadow().enabled)
+            paintInnerShadow(painter, rect);
+    }
+    if (shadowMode() == LongShadow)
+        paintLongShadow(painter, rect);
+}
+
+void EditorObjectShapeItem::paintOverlayMask(QPainter* painter, const QRectF& rect)
+{
+    Q_UNUSED(rect)
+    // The content was painted just before: the cache holds this rectangle's paths.
+    painter->setCompositionMode(QPainter::CompositionMode_Source);
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(Qt::white);
+    painter->drawPath(m_paintGeometry.shapePath);
+    painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+}
+
+void EditorObjectShapeItem::paintShadowShape(QPainter* painter, const QRectF& rect)
+{
+    QColor colour;
+    double spread = 0.0;
+    if (shadowMode() == DropShadow) {
+        colour = shadow().dropColor;
+    } else if (shadowMode() == OuterShadow) {
+        colour = shadow().outerColor;
+        spread = 2.0 * std::max(0.0, finiteOrZero(shadow().outerLengthEffective));
+    } else {
+        return;
+    }
+    painter->setCompositionMode(QPainter::CompositionMode_Source);
+    const ShapeGeometry& g = paintGeometry(rect);
+    const QSizeF contentSize = contentBounds(rect, 255).size();
+    const double b = hasOutline() ? g.outlineBandWidth : 0.0;
+    painter->setBrush(Qt::NoBrush);
+    if (b > 0.0) {
+        const QBrush brush = silhouetteBrush(outline().brush, colour, contentSize, rect);
+        painter->setPen(QPen(brush, spread * g.headRatio + b, Qt::SolidLine, m_pen.capStyle(), Qt::RoundJoin));
+        painter->drawPath(g.shapePath);
+    } else if (shadowMode() == OuterShadow && spread * g.headRatio > 0.0) {
+        // The stroke grows the silhouette by the shadow's length on every side. (A zero-width
+        // pen would be a cosmetic hairline.)
+        const QBrush brush = silhouetteBrush(m_fill, colour, contentSize, rect);
+        painter->setPen(QPen(brush, spread * g.headRatio, Qt::SolidLine, m_pen.capStyle(), Qt::RoundJoin));
+        painter->drawPath(g.shapePath);
+    }
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(silhouetteBrush(m_fill, colour, fillTargetSize(rect), rect));
+    painter->drawPath(g.shapePath);
+    painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+}
+
+QImage EditorObjectShapeItem::effectMaskImage(const QSize& size, const QColor& colour, const QPainterPath& path,
+                                              double scale, double strokeWidth) const
+{
+    QTransform place;
+    place.translate(size.width() / 2.0, size.height() / 2.0);
+    place.scale(scale, scale);
+    return effectMask(size, colour, place, path, strokeWidth, m_pen.capStyle(), kEffectHints);
+}
+
+void EditorObjectShapeItem::paintEmboss(QPainter* painter, const QRectF& rect)
+{
+    const QRectF n = rect.normalized();
+    const ShapeGeometry& g = paintGeometry(n);
+    takeRebuildMark();
+    const int e = m_fill.type() == CoBrush::Pattern ? 1 : std::max(1, emboss().renderDivisor(n));
+    const QRectF R = g.outlineBounds;
+    // Pictures are centred on the box's centre; the figure may lie off it.
+    const QPointF c = R.center() - n.center();
+    const QSize size = effectSize(R.width() / e + 2.0 * std::abs(c.x()), R.height() / e + 2.0 * std::abs(c.y()));
+    if (size.isEmpty())
+        return;
+    const double depth = (isFilled() ? 0.5 : 0.75) * effectReference(n, g) * emboss().length / 100.0;
+    EffectImageCache& cache = emboss().image;
+    if (cache.needsUpdate(QSizeF(size))) {
+        EmbossLightingParameters light;
+        light.depth = finiteOrZero(depth / e);
+        light.angle = emboss().angle;
+        light.elevation = 30.0;
+        light.softness = emboss().softness;
+        const QTransform toPicture = QTransform::fromTranslate(-n.center().x(), -n.center().y())
+                                     * QTransform::fromScale(1.0 / e, 1.0 / e);
+        cache.store(embossLighting(toPicture.map(g.shapePath), size, light), QSizeF(size));
+    }
+    QImage surface(size, QImage::Format_ARGB32_Premultiplied);
+    if (surface.isNull())
+        return;
+    surface.fill(Qt::transparent);
+    {
+        // The fill as painted on the figure, at 1/e.
+        QPainter p(&surface);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.setPen(Qt::NoPen);
+        p.translate(size.width() / 2.0, size.height() / 2.0);
+        p.scale(1.0 / e, 1.0 / e);
+        p.translate(-n.center());
+        p.setBrush(fillBrush(n, 1.0));
+        p.drawRect(QRectF(n.center().x() - size.width() * e / 2.0, n.center().y() - size.height() * e / 2.0,
+                          size.width() * e, size.height() * e));
+    }
+    const QImage result = embossApplyBrightness(surface, cache.image, emboss().brightness);
+    paintEffectImage(painter, n, result, QPointF(0, 0), emboss().opacity, e);
+}
+
+void EditorObjectShapeItem::paintInnerGlow(QPainter* painter, const QRectF& rect)
+{
+    const QRectF n = rect.normalized();
+    const ShapeGeometry& g = paintGeometry(n);
+    takeRebuildMark();
+    const double x = effectReference(n, g);
+    const double w = finiteOrZero((isFilled() ? 0.3 : 1.5) * x * innerGlow().length / 100.0);
+    const double r = finiteOrZero((isFilled() ? 0.6 : 3.0) * x * innerGlow().radius / 100.0);
+    const int e = std::max(1, innerGlow().renderDivisor(n));
+    const QRectF R = g.outlineBounds;
+    const QPointF c = R.center() - n.center();
+    const QSize size = effectSize(R.width() / e + 2.0 * r / e + 2.0 * std::abs(c.x()),
+                                  R.height() / e + 2.0 * r / e + 2.0 * std::abs(c.y()));
+    if (size.isEmpty())
+        return;
+    EffectImageCache& cache = innerGlow().image;
+    if (cache.needsUpdate(QSizeF(size))) {
+        const QPainterPath path = g.simplifiedPath.translated(-n.center());
+        QImage image = effectMaskImage(size, innerGlow().color, path, 1.0 / e, w);
+        if (r > 0.0 && !image.isNull())
+            blurImage(image, float(r / e));
+        cache.store(image, QSizeF(size));
+    }
+    paintEffectImage(painter, n, cache.image, QPointF(0, 0), 100, e);
+}
+
+void EditorObjectShapeItem::paintInnerShadow(QPainter* painter, const QRectF& rect)
+{
+    const QRectF n = rect.normalized();
+    const ShapeGeometry& g = paintGeometry(n);
+    takeRebuildMark();
+    const int e = std::max(1, innerShadow().renderDivisor(n));
+    const double h =
+            finiteOrZero((isFilled() ? 0.6 : 3.0) * effectReference(n, g) * innerShadow().radius / 100.0 / e);
+    const QRectF R = g.outlineBounds;
+    const QPointF c = R.center() - n.center();
+    const QSize size = effectSize(R.width() / e + 2.0 * h + 2.0 * std::abs(c.x()),
+                                  R.height() / e + 2.0 * h + 2.0 * std::abs(c.y()));
+    if (size.isEmpty())
+        return;
+    EffectImageCache& cache = innerShadow().image;
+    if (cache.needsUpdate(QSizeF(size))) {
+        const QPainterPath path = g.simplifiedPath.translated(-n.center());
+        QImage image = effectMaskImage(size, innerShadow().color, path, 1.0 / e, 0.0);
+        if (h > 0.0 && !image.isNull())
+            blurImage(image, float(h));
+        cache.store(image, QSizeF(size));
+    }
+    paintEffectImage(painter, n, cache.image, innerShadowOffset(h), 100, e);
+}
+
+void EditorObjectShapeItem::paintLongShadow(QPainter* painter, const QRectF& rect)
+{
+    if (shadowMode() != LongShadow)
+        return;
+    paintGeometry(rect);
+    takeRebuildMark();
+    switch (longShadow().type) {
+    case 0: {
+        const auto extrude = [this, &rect](QPainter* p) { paintExtrudedLongShadow(p, rect); };
+        if (!paintLayerBehind(painter, QImage::Format_Invalid, QPainter::SmoothPixmapTransform, extrude)) {
+            // Not an image device: straight behind what is there.
+            painter->save();
+            painter->setCompositionMode(QPainter::CompositionMode_DestinationOver);
+            paintExtrudedLongShadow(painter, rect);
+            painter->restore();
+        }
+        break;
+    }
+    case 1:
+        paintGradientLongShadow(painter, rect);
+        break;
+    case 2:
+        paintCurveLongShadow(painter, rect);
+        break;
+    default:
+        break;
+    }
+}
+
+QRectF EditorObjectShapeItem::longShadowBounds(QPainter* painter, const QRectF& rect)
+{
+    const ShapeGeometry& g = paintGeometry(rect);
+    const double m = hasOutline() ? g.outlineBandWidth : 0.0;
+    return transformedBounds(g.shapePath.boundingRect(), painter->transform(), m);
+}
+
+void EditorObjectShapeItem::paintGradientLongShadow(QPainter* painter, const QRectF& rect)
+{
+    const QRectF bounds = longShadowBounds(painter, rect);
+    if (bounds.isEmpty() || !std::isfinite(bounds.width()) || !std::isfinite(bounds.height()))
+        return;
+    paintSilhouetteLongShadow(painter, rect.normalized(), bounds);
+}
+
+void EditorObjectShapeItem::paintCurveLongShadow(QPainter* painter, const QRectF& rect)
+{
+    // The same silhouette extrusion; the long-shadow type picks the opacity curve kernel.
+    paintGradientLongShadow(painter, rect);
+}
+
+void EditorObjectShapeItem::buildLongShadowPaths(const QRectF& rect)
+{
+    EffectPathCache& cache = longShadow().paths;
+    if (shadowMode() != LongShadow || !(cache.dirty || cache.paths.isEmpty()))
+        return;
+    const ShapeGeometry& g = paintGeometry(rect);
+    const QPainterPath near = g.shapePath;
+    QRectF bounds = near.boundingRect();
+    const QPointF offset = longShadow().offset;
+    bounds |= near.translated(offset).boundingRect();
+    const QPainterPath far = longShadowFar(near, offset, longShadow().perspective);
+    if (longShadow().perspective != 0)
+        bounds |= far.boundingRect();
+    if (hasOutline()) {
+        const double b = g.outlineBandWidth;
+        bounds = bounds.normalized().adjusted(-b, -b, b, b);
+    }
+    QVector<QPainterPath> paths;
+    for (const QPainterPath& face : extrudePath(near, far))
+        paths.append(face);
+    paths.append(far);
+    cache.store(paths, bounds);
+}
+
+void EditorObjectShapeItem::paintExtrudedLongShadow(QPainter* painter, const QRectF& rect)
+{
+    const QRectF n = rect.normalized();
+    const ShapeGeometry& g = paintGeometry(n);
+    buildLongShadowPaths(n);
+    const EffectPathCache& cache = longShadow().paths;
+    const QBrush brush = longShadowBrush(n, QSize(), QSizeF(), 0.0);
+    painter->save();
+    // The cached paths are in item coordinates already.
+    painter->setBrush(brush);
+    const double b = hasOutline() ? g.outlineBandWidth : 0.0;
+    if (b > 0.0)
+        painter->setPen(QPen(brush, b, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    else
+        painter->setPen(Qt::NoPen);
+    painter->setCompositionMode(QPainter::CompositionMode_Source);
+    painter->setRenderHints(kEffectHints | QPainter::HighQualityAntialiasing);
+    for (const QPainterPath& path : cache.paths)
+        painter->drawPath(path);
+    const int o = longShadow().brush.opacity();
+    if (o < 255) {
+        painter->setPen(Qt::NoPen);
+        painter->setCompositionMode(QPainter::CompositionMode_DestinationIn);
+        QColor grey(Qt::gray);
+        grey.setAlpha(std::clamp(o, 0, 255));
+        painter->fillRect(cache.rect, grey);
+    }
+    painter->restore();
 }
 
 // Property maps

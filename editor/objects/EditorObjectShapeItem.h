@@ -115,7 +115,10 @@ protected:
     void onRotationChanged(int degrees) override;
     void onDistortionChanged(bool enabledSwitched) override;
     void paintFill(QPainter* painter, const QRectF& rect, bool forEffect) override;
+    void paintOutline(QPainter* painter, const QRectF& rect, bool forEffect) override;
     void paintContent(QPainter* painter, const QRectF& rect, const QRectF& exposed) override;
+    void paintOverlayMask(QPainter* painter, const QRectF& rect) override;
+    void paintShadowShape(QPainter* painter, const QRectF& rect) override;
     void saveProperties(QVariantMap& map, int mode) const override;
     void loadProperties(const QVariantMap& map, int mode) override;
 
@@ -133,6 +136,29 @@ private:
     const ShapeGeometry& hitGeometry(const QSizeF& tolerance) const;
     void changed();
 
+    // Painting helpers. The centring transform: to rect's centre, turned back by the item's
+    // rotation for lines and arrows so their fill follows the stroke.
+    QTransform centring(const QRectF& rect) const;
+    QSizeF fillTargetSize(const QRectF& rect) const;
+    QBrush silhouetteBrush(const CoBrush& brush, const QColor& colour, const QSizeF& size,
+                           const QRectF& rect) const;
+    // The length style percentages refer to: the stroke (with an arrow's head ratio) for
+    // outlined shapes and lines, the shorter side for filled ones.
+    double effectReference(const QRectF& rect, const ShapeGeometry& geometry) const;
+    // A rebuilt paint cache leaves the long-shadow, glow and emboss pictures stale.
+    void takeRebuildMark();
+    QImage effectMaskImage(const QSize& size, const QColor& colour, const QPainterPath& path, double scale,
+                           double strokeWidth) const;
+    void paintEmboss(QPainter* painter, const QRectF& rect);
+    void paintInnerGlow(QPainter* painter, const QRectF& rect);
+    void paintInnerShadow(QPainter* painter, const QRectF& rect);
+    void paintLongShadow(QPainter* painter, const QRectF& rect);
+    void paintExtrudedLongShadow(QPainter* painter, const QRectF& rect);
+    void paintGradientLongShadow(QPainter* painter, const QRectF& rect);
+    void paintCurveLongShadow(QPainter* painter, const QRectF& rect);
+    QRectF longShadowBounds(QPainter* painter, const QRectF& rect);
+    void buildLongShadowPaths(const QRectF& rect);
+
     HandlePixmap m_handle;
     QString m_shapeType;
     QString m_arrowType;
@@ -147,4 +173,5 @@ private:
     QPen m_pen;
     mutable ShapeGeometry m_paintGeometry;
     mutable ShapeGeometry m_hitGeometry;
+    mutable bool m_paintRebuilt = false;
 };

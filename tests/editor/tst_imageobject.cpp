@@ -140,6 +140,9 @@ private slots:
     void roundWithoutAmountLoadsAsNoClip();
     void innerGlowWinsOverEmboss();
     void longShadowPaintsBehindPicture();
+    void extrudedLongShadowTakesTheBrushOpacity();
+    void outlinedGlowKeepsPictureAndOutline();
+    void fillBrushKeepsItsWayRoundWhenMirrored();
     void imageScaleAndAspect();
     void distortionOffKeepsOrSnapsAspect_data();
     void distortionOffKeepsOrSnapsAspect();
@@ -625,6 +628,80 @@ void TestImageObject::longShadowPaintsBehindPicture()
             if (qAlpha(out.pixel(x, y)) > 0 && qBlue(out.pixel(x, y)) < 50)
                 ++shadowPixels;
     QVERIFY(shadowPixels > 50);
+}
+
+void TestImageObject::extrudedLongShadowTakesTheBrushOpacity()
+{
+    const auto strongestShadow = [](int opacity) {
+        EditorObjectImageItem item;
+        item.setImage(discImage(100, 20, Qt::blue));
+        item.setClipType(EditorObjectImageItem::NoClip);
+        item.setRect(centred(100, 100));
+        CoBrush brush(QColor(0, 0, 0), QString(), 255);
+        brush.setOpacity(opacity);
+        item.setLongShadowBrush(brush);
+        item.setShadowMode(EditorObjectVariables::LongShadow);
+        const QImage out = drawn(item);
+        int strongest = 0;
+        for (int y = 0; y < out.height(); ++y)
+            for (int x = 0; x < out.width(); ++x)
+                if (qBlue(out.pixel(x, y)) == 0)
+                    strongest = std::max(strongest, qAlpha(out.pixel(x, y)));
+        return strongest;
+    };
+    QCOMPARE(strongestShadow(255), 255);
+    QVERIFY2(std::abs(strongestShadow(128) - 128) <= 2, qPrintable(QString::number(strongestShadow(128))));
+}
+
+void TestImageObject::outlinedGlowKeepsPictureAndOutline()
+{
+    EditorObjectImageItem item;
+    item.setImage(discImage(100, 30, Qt::blue));
+    item.setClipType(EditorObjectImageItem::NoClip);
+    item.setRect(centred(100, 100));
+    item.setOutlineEnabled(true);
+    item.setOutlineWidth(10);
+    item.setOutlineBrush(CoBrush(QColor(255, 0, 0), QString(), 255));
+    item.setInnerGlowEnabled(true);
+    item.setInnerGlowColor(QColor(0, 255, 0));
+    item.setInnerGlowRadius(0);
+    item.setInnerGlowLength(100);
+    const QImage out = drawn(item);
+    // The picture keeps its middle, the glow (0.3 x 100 wide, half inside) tints its edge, and
+    // the outline around it stays the outline's colour.
+    QCOMPARE(QColor(out.pixel(50, 50)), QColor(Qt::blue));
+    QCOMPARE(QColor(out.pixel(50, 24)), QColor(0, 255, 0));
+    int y = 0;
+    while (y < 50 && qAlpha(out.pixel(50, y)) < 255)
+        ++y;
+    QVERIFY(y < 20);
+    QCOMPARE(QColor(out.pixel(50, y)), QColor(255, 0, 0));
+}
+
+void TestImageObject::fillBrushKeepsItsWayRoundWhenMirrored()
+{
+    const auto topColour = [](bool mirrored) {
+        EditorObjectImageItem item;
+        QImage square(100, 100, QImage::Format_ARGB32_Premultiplied);
+        square.fill(Qt::white);
+        item.setImage(square);
+        item.setKeepAspectRatio(false);
+        item.setClipType(EditorObjectImageItem::NoClip);
+        item.setRect(mirrored ? QRectF(-50, 50, 100, -100) : centred(100, 100));
+        CoGradientData gradient;
+        gradient.setDuoColor0(QColor(255, 0, 0));
+        gradient.setDuoColor1(QColor(0, 0, 255));
+        gradient.setEnabled(true);
+        CoBrush fill;
+        fill.setType(CoBrush::Gradient);
+        fill.setGradient(gradient);
+        item.setFillBrush(fill);
+        item.setFillBrushEnabled(true);
+        return QColor(drawn(item).pixel(50, 2));
+    };
+    const QColor upright = topColour(false);
+    QVERIFY(upright.red() > upright.blue());
+    QCOMPARE(topColour(true), upright);
 }
 
 void TestImageObject::imageScaleAndAspect()

@@ -334,6 +334,10 @@ ICONS = {
     "editor_miniature_linear": union(frame(0.12, 0.2, 0.88, 0.8), rect(0.12, 0.5, 0.88, 0.8)),
     "editor_miniature_reflected": union(frame(0.12, 0.2, 0.88, 0.8), rect(0.12, 0.2, 0.88, 0.36), rect(0.12, 0.64, 0.88, 0.8)),
     "editor_miniature_circular": union(frame(0.12, 0.2, 0.88, 0.8), minus(rect(0.12, 0.2, 0.88, 0.8), disc(0.5, 0.5, 0.22))),
+    # The mask frame's brush mode and its fill and clear buttons.
+    "editor_mask_brush": union(seg(0.2, 0.8, 0.62, 0.38, W * 1.2), disc(0.7, 0.3, 0.14)),
+    "editor_mask_fill": union(frame(0.14, 0.14, 0.86, 0.86, W * 0.6), rect(0.26, 0.26, 0.74, 0.74)),
+    "editor_mask_clear": union(frame(0.14, 0.14, 0.86, 0.86, W * 0.6), seg(0.3, 0.3, 0.7, 0.7), seg(0.3, 0.7, 0.7, 0.3)),
     # The object overlay list's category buttons.
     "objoverlay_mask": union(frame(0.16, 0.16, 0.84, 0.84, W * 0.6), disc(0.5, 0.5, 0.24)),
     "objoverlay_pattern": dots([(u, v) for v in (0.25, 0.5, 0.75) for u in (0.25, 0.5, 0.75)], 0.08),

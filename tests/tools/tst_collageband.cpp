@@ -242,7 +242,7 @@ private slots:
     void blockedNodeShowsRedUntilTheRelease();
     void photosFollowTheMovedBorder();
     void degenerateTemplateOnThePageNeverCrashes();
-    void escapeHidesTheRegionControlsWhileAnObjectIsSelected();
+    void escapeFirstDropsTheObjectSelectionThenHidesTheRegionControls();
     void swapDragExchangesThePhotos();
 
 private:
@@ -870,7 +870,7 @@ void TestCollageBand::degenerateTemplateOnThePageNeverCrashes()
     }
 }
 
-void TestCollageBand::escapeHidesTheRegionControlsWhileAnObjectIsSelected()
+void TestCollageBand::escapeFirstDropsTheObjectSelectionThenHidesTheRegionControls()
 {
     Page p(m_dir.path());
     QVERIFY(p.page.controlFrame()->objectDialog()->addTextObject());
@@ -880,10 +880,15 @@ void TestCollageBand::escapeHidesTheRegionControlsWhileAnObjectIsSelected()
     QVERIFY(controls->isVisible());
     p.page.graphicsView()->setFocus();
     QSignalSpy hide(p.page.rubberBand(), &CollageRubberBand::controlHideRequested);
+    // The object layer takes the first Escape to drop its selection; the next one reaches the
+    // collage band and closes the region controls.
+    QTest::keyClick(p.viewport(), Qt::Key_Escape);
+    QVERIFY(p.page.objectLayer()->selectedItems().isEmpty());
+    QCOMPARE(hide.count(), 0);
+    QVERIFY(controls->isVisible());
     QTest::keyClick(p.viewport(), Qt::Key_Escape);
     QCOMPARE(hide.count(), 1);
     QTRY_VERIFY(!controls->isVisible());
-    QVERIFY(!p.page.objectLayer()->selectedItems().isEmpty());
 }
 
 void TestCollageBand::swapDragExchangesThePhotos()

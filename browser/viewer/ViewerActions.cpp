@@ -15,6 +15,7 @@
 #include "common/shell/CoConfigStore.h"
 #include "common/sorting/ShortcutText.h"
 #include "common/widgets/CoDialog.h"
+#include "common/widgets/HelpPage.h"
 
 #include "ImageFormat.h"
 #include "MediaFormat.h"
@@ -332,6 +333,18 @@ void ViewerActions::runDefault(int code)
     case 21:
         splitFiles(files);
         break;
+    case 24:
+        mergeFiles(files, QStringLiteral("hdr"));
+        break;
+    case 23:
+        mergeFiles(files, QStringLiteral("focus"));
+        break;
+    case 26:
+        openHelpPage(QStringLiteral("viewer_mergetohdr"));
+        break;
+    case 25:
+        openHelpPage(QStringLiteral("viewer_focusstacking"));
+        break;
     case 50:
     case 51:
     case 52:
@@ -419,6 +432,15 @@ void ViewerActions::runBatchDialog(const QString& dialogClass, const QString& se
         return;
     connectBatch(processor);
     routes.startBatch(processor);
+}
+
+void ViewerActions::mergeFiles(const QList<QString>& files, const QString& mode)
+{
+    if (files.isEmpty() || !batchRunnerReady())
+        return;
+    const ViewerBatchRoutes& routes = viewerBatchRoutes();
+    if (routes.runImageStacks)
+        routes.runImageStacks(mode, m_parent, files);
 }
 
 void ViewerActions::deleteFiles(const QList<QString>& files)

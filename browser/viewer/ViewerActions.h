@@ -54,6 +54,8 @@ public:
     void changeFormat(const QList<QString>& files);
     void splitFiles(const QList<QString>& files);
     void renameFiles(const QList<QString>& files);
+    // Opens the image stacks dialog over the files; mode "hdr" or "focus".
+    void mergeFiles(const QList<QString>& files, const QString& mode);
     void advancedRename(const QList<QString>& files);
 
     // The metadata commands (35 edit, 36 delete, 38 delete GPS, 39 copy, 40 paste, 41 capture

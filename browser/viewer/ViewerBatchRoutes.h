@@ -48,6 +48,12 @@ struct ViewerBatchRoutes {
     int (*runDialog)(const QString& dialogClass, const QString& settingsKey, QWidget* parent,
                      const QList<QString>& files, const QList<QString>& macros, QObject** processor) = nullptr;
 
+    // Opens the image stacks source dialog modally over the image files with the mode "hdr" or
+    // "focus" and returns its exec result. Its result reaches the editor through the first
+    // widget up from parent with a tabRequested(QString, QMimeData, QString) signal. The
+    // dialog deletes itself once closed.
+    int (*runImageStacks)(const QString& mode, QWidget* parent, const QList<QString>& files) = nullptr;
+
     // Whether the runner is installed.
     bool ready() const { return createBatch && startBatch && runDialog; }
 };

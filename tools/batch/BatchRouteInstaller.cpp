@@ -11,6 +11,7 @@
 #include "tools/batch/BatchResizeDialog.h"
 #include "tools/batch/BatchRotateWorker.h"
 #include "tools/batch/BatchSplitDialog.h"
+#include "tools/stack/BatchImageStacksDialog.h"
 
 namespace {
 
@@ -80,6 +81,13 @@ int runDialog(const QString& dialogClass, const QString& settingsKey, QWidget* p
     return 0;
 }
 
+int runImageStacks(const QString& mode, QWidget* parent, const QList<QString>& files)
+{
+    // Deletes itself when it closes.
+    auto* dialog = new BatchImageStacksDialog(mode, parent);
+    return dialog->exec(QStringList(files));
+}
+
 } // namespace
 
 void installBatchRoutes()
@@ -88,4 +96,5 @@ void installBatchRoutes()
     routes.createBatch = &createBatch;
     routes.startBatch = &startBatch;
     routes.runDialog = &runDialog;
+    routes.runImageStacks = &runImageStacks;
 }

@@ -421,7 +421,8 @@ void BatchImageStacksDialog::apply()
     dialog->setParameters(parameters);
     dialog->start(frames);
     dialog->deleteLater();
-    close();
+    // Hidden already, so close() would not finish it: done() ends it and deletes it.
+    accept();
 }
 
 void BatchImageStacksDialog::resizeEvent(QResizeEvent* event)

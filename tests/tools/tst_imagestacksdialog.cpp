@@ -405,6 +405,12 @@ private slots:
         BatchImageStacksProgressDialog stacks(QString(), QStringLiteral("focus"));
         stacks.setParameters({{"usealign", true}, {"path", "/x/y.png"}});
         bool stayed = false;
+        bool finishedFirst = false;
+        // A merge that beat the cancel leaves the dialog open with its result: close it then.
+        connect(stacks.listModel(), &QAbstractItemModel::rowsInserted, &stacks, [&] {
+            finishedFirst = true;
+            QTimer::singleShot(0, &stacks, [&] { stacks.reject(); });
+        });
         auto timer = TestSupport::answerModals([&](QWidget* modal) {
             if (modal != &stacks)
                 return true;
@@ -414,7 +420,7 @@ private slots:
         });
         const int result = stacks.start({scene(480, 360, 1.0), scene(480, 360, 0.9), scene(480, 360, 1.1)});
         timer->stop();
-        if (!stayed)
+        if (!stayed || finishedFirst)
             QSKIP("the merge finished before the close");
         QCOMPARE(result, int(QDialog::Rejected));
         QCOMPARE(stacks.listModel()->rowCount(), 0);

@@ -67,6 +67,13 @@ void later(std::function<void()> f)
 
 } // namespace
 
+// A page that relays editor requests to the main window, as the viewer pages do.
+class RelayPage : public QWidget {
+    Q_OBJECT
+signals:
+    void tabRequested(QString tab, const QMimeData& mimeData, QString mode);
+};
+
 class TestImageStacksDialog : public QObject {
     Q_OBJECT
 private:
@@ -298,6 +305,39 @@ private slots:
         QTRY_VERIFY(dialog.isNull());
     }
 
+    void editFromApplyReachesThePage()
+    {
+        CoConfigStore::setValue("ImageStacks/SaveFormat", "png");
+        const QStringList paths = writeFrames(newFolder(), {1.0, 1.0});
+        RelayPage page;
+        QWidget child(&page);
+        QString tab;
+        QSize size;
+        connect(&page, &RelayPage::tabRequested, this, [&](QString t, const QMimeData& mime, QString) {
+            tab = t;
+            size = qvariant_cast<QImage>(mime.imageData()).size();
+        });
+        // The nearest relaying widget up from the dialog's parent gets the request.
+        QPointer<BatchImageStacksDialog> dialog = new BatchImageStacksDialog(QStringLiteral("focus"), &child);
+        dialog->addFiles(paths);
+        QVERIFY(waitLoaded(dialog));
+        auto timer = TestSupport::answerModals(
+            [&](QWidget* modal) {
+                if (auto* stacks = qobject_cast<BatchImageStacksProgressDialog*>(modal))
+                    later([stacks] { stacks->editButton()->click(); });
+                return false;
+            },
+            [](QWidget* modal) {
+                auto* stacks = qobject_cast<BatchImageStacksProgressDialog*>(modal);
+                return stacks && stacks->listModel()->rowCount() > 0;
+            });
+        dialog->apply();
+        timer->stop();
+        QCOMPARE(tab, QStringLiteral("editor"));
+        QCOMPARE(size, QSize(96, 72));
+        QTRY_VERIFY(dialog.isNull());
+    }
+
     void saveWritesTheChosenFormat_data()
     {
         QTest::addColumn<QString>("setting");
@@ -418,7 +458,7 @@ private slots:
             stayed = stacks.isVisible();
             return false;
         });
-        const int result = stacks.start({scene(480, 360, 1.0), scene(480, 360, 0.9), scene(480, 360, 1.1)});
+        const int result = stacks.start({scene(800, 600, 1.0), scene(800, 600, 0.9), scene(800, 600, 1.1)});
         timer->stop();
         if (!stayed || finishedFirst)
             QSKIP("the merge finished before the close");

@@ -110,6 +110,7 @@ ActionProperty BatchImageStacksProgressDialog::buildActionProperty() const
 
 int BatchImageStacksProgressDialog::start(const QList<QImage>& frames)
 {
+    m_cancelRequested = false;
     m_sourceFrames = frames.toVector();
     const ActionProperty property = buildActionProperty();
     showWaiting(true);
@@ -124,6 +125,14 @@ void BatchImageStacksProgressDialog::onWaitingVisibilityChanged(bool)
 
 void BatchImageStacksProgressDialog::onCancelRequest()
 {
+    cancelRun();
+}
+
+void BatchImageStacksProgressDialog::cancelRun()
+{
+    // The controller drops a cancel that comes before the run has started there; the flag
+    // makes such a run end as canceled all the same.
+    m_cancelRequested = true;
     m_processor->cancel();
 }
 
@@ -135,7 +144,7 @@ void BatchImageStacksProgressDialog::onProgressChanged(int progress)
 void BatchImageStacksProgressDialog::onProcessFinished(QImage image, ActionProperty actionProperty, int filterResult)
 {
     --m_inFlight;
-    if (filterResult == 1) {
+    if (filterResult == 1 || m_cancelRequested) {
         hideWaiting();
         m_alignedFrames.clear();
         reject();
@@ -267,7 +276,7 @@ void BatchImageStacksProgressDialog::hideWaiting()
 void BatchImageStacksProgressDialog::done(int result)
 {
     if (m_waiting->isWaiting()) {
-        m_processor->cancel();
+        cancelRun();
         return;
     }
     QDialog::done(result);

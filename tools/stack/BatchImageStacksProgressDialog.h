@@ -77,6 +77,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void cancelRun();
+
     QString m_text;
     QString m_mode;
     QVariantMap m_parameters;
@@ -93,4 +95,5 @@ private:
     FilterProcessor* m_processor = nullptr;
     FilterImageStacksWorker* m_worker = nullptr;
     int m_inFlight = 0;
+    bool m_cancelRequested = false;
 };

@@ -1,0 +1,140 @@
+#include "editor/film/EditorFilmLightPresetPage.h"
+
+#include "common/graphics/GraphicsView.h"
+#include "common/shell/Themes.h"
+#include "common/widgets/CoImageListFileItemDelegate.h"
+#include "common/widgets/CoImageListWidget.h"
+#include "common/widgets/CoSliderBox.h"
+#include "editor/film/FilterFilmWorker.h"
+
+#include <QDateTime>
+#include <QGraphicsScene>
+#include <QGraphicsSceneMouseEvent>
+#include <QGridLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+EditorFilmLightPresetPage::EditorFilmLightPresetPage(GraphicsView* view, QWidget* parent, const QString& mode,
+                                                     bool pointFlag)
+    : EditorFilmWidget(parent)
+    , m_mode(mode)
+    , m_view(view)
+{
+    m_layout = new QVBoxLayout(this);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(4);
+
+    m_pointItem = new EditorPointSelectItem(view, nullptr, pointFlag);
+    m_pointItem->setPointMode(2);
+    m_pointItem->setContinuousUpdate(true);
+
+    m_list = new CoImageListWidget(this);
+    m_list->setItemSize(QSize(100, 60));
+    m_list->setColumnCount(3);
+    m_list->setTextVisible(true);
+    auto* delegate = new CoImageListFileItemDelegate;
+    delegate->setAspectMode(0);
+    delegate->setEmptyItemImage(themeImagePath(QStringLiteral("overlay_none.png")));
+    m_list->setItemDelegate(delegate);
+    m_layout->addWidget(m_list, 1);
+
+    m_worker = new FilterFilmWorker;
+    setImmediate(true);
+}
+
+EditorFilmLightPresetPage::~EditorFilmLightPresetPage()
+{
+    // The worker is in use until the run in flight has returned.
+    stopRuns();
+    delete m_worker;
+    m_worker = nullptr;
+    if (m_view && m_view->graphicsEvent() == this)
+        m_view->setGraphicsEvent(m_savedHandler);
+    // Out of a scene the item is the page's own; inside one, the scene deletes it with itself.
+    if (m_pointItem) {
+        if (m_pointItem->scene())
+            m_pointItem->scene()->removeItem(m_pointItem);
+        delete m_pointItem.data();
+    }
+}
+
+CoSliderBox* EditorFilmLightPresetPage::addSliderRow(QGridLayout* grid, int row, const QString& label,
+                                                      double minimum, double centre, double maximum, double value,
+                                                      QWidget* parent, int columnSpan)
+{
+    grid->addWidget(new QLabel(label, parent), row, 0);
+    auto* box = new CoSliderBox(false, parent);
+    box->setSliderType(0);
+    box->setRange(minimum, centre, maximum);
+    box->setValue(value);
+    grid->addWidget(box, row, 1, 1, columnSpan);
+    return box;
+}
+
+int EditorFilmLightPresetPage::newSeed(int previous)
+{
+    const int seed = int(QDateTime::currentMSecsSinceEpoch() % 2147483647);
+    return seed == previous ? (seed + 1) % 2147483647 : seed;
+}
+
+void EditorFilmLightPresetPage::updatePointVisible()
+{
+    if (m_pointItem)
+        m_pointItem->setVisible(!m_list->activeFilePath().isEmpty());
+}
+
+ActionProperty EditorFilmLightPresetPage::actionProperty(bool force)
+{
+    if (m_list->currentFilePath().isEmpty() && !force)
+        return ActionProperty();
+    return composeActionProperty();
+}
+
+bool EditorFilmLightPresetPage::acceptsProperty(const ActionProperty& property) const
+{
+    return property.value(QStringLiteral("mode")).toString() == m_mode;
+}
+
+bool EditorFilmLightPresetPage::isSelectionCommitted() const
+{
+    return m_list->isSelectionCommitted();
+}
+
+void EditorFilmLightPresetPage::setSelectionCommitted(bool committed)
+{
+    m_list->setSelectionCommitted(committed);
+}
+
+void EditorFilmLightPresetPage::runTask()
+{
+    submit(m_worker, sourceImage(), composeActionProperty());
+}
+
+void EditorFilmLightPresetPage::onProcessFinished(QImage image, ActionProperty actionProperty, int filterResult)
+{
+    Q_UNUSED(filterResult)
+    if (actionProperty.name() == m_mode) {
+        emitPreviewImage(image, actionProperty.value(QStringLiteral("name")).toString());
+        finishTask();
+    }
+}
+
+void EditorFilmLightPresetPage::onViewEnterEvent(QEvent*)
+{
+    if (m_pointItem)
+        m_pointItem->onHoverEnter();
+}
+
+void EditorFilmLightPresetPage::onViewLeaveEvent(QEvent*)
+{
+    if (m_pointItem)
+        m_pointItem->onHoverLeave();
+}
+
+void EditorFilmLightPresetPage::onSceneMouseEvent(QGraphicsSceneMouseEvent* event)
+{
+    const bool handled = m_pointItem && m_pointItem->handleSceneMouseEvent(event);
+    // Presses on the photo never reach the editor while the page is entered.
+    if (handled || event->type() == QEvent::GraphicsSceneMousePress)
+        event->accept();
+}

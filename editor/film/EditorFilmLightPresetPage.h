@@ -1,0 +1,75 @@
+#pragma once
+
+#include "common/graphics/GraphicsEvent.h"
+#include "editor/film/EditorFilmWidget.h"
+#include "editor/shell/pages/EditorPointSelectItem.h"
+
+#include <QPointer>
+#include <QString>
+
+class CoImageListWidget;
+class CoSliderBox;
+class FilterFilmWorker;
+class GraphicsView;
+class QGridLayout;
+class QVBoxLayout;
+
+// The common part of the light panel's ".len" preset pages: the preset list on top, a light
+// point placed on the editor view, and a film worker rendering the preset. The page takes the
+// view's mouse events while entered.
+class EditorFilmLightPresetPage : public EditorFilmWidget, public GraphicsEvent {
+    Q_OBJECT
+public:
+    ~EditorFilmLightPresetPage() override;
+
+    ActionProperty actionProperty(bool force) override;
+    bool acceptsProperty(const ActionProperty& property) const override;
+    bool isSelectionCommitted() const override;
+    void setSelectionCommitted(bool committed) override;
+    bool canReset() const override { return true; }
+
+    virtual ActionProperty composeActionProperty() = 0;
+
+    CoImageListWidget* listWidget() const { return m_list; }
+    EditorPointSelectItem* pointItem() const { return m_pointItem; }
+    FilterFilmWorker* worker() const { return m_worker; }
+    int seed() const { return m_seed; }
+
+    void onViewEnterEvent(QEvent* event) override;
+    void onViewLeaveEvent(QEvent* event) override;
+    void onSceneMouseEvent(QGraphicsSceneMouseEvent* event) override;
+
+public slots:
+    void compareImage(bool comparing) override { Q_UNUSED(comparing) }
+    void onDataLoaded() override {}
+    void onProcessFinished(QImage image, ActionProperty actionProperty, int filterResult) override;
+
+protected:
+    // mode: the action property's name and "mode"; pointFlag: passed on to the point item.
+    EditorFilmLightPresetPage(GraphicsView* view, QWidget* parent, const QString& mode, bool pointFlag);
+
+    void runTask() override;
+
+    QVBoxLayout* pageLayout() const { return m_layout; }
+    // The point shows only while a preset is chosen.
+    void updatePointVisible();
+    // A labelled slider in column 1 of row, spanning columnSpan columns.
+    static CoSliderBox* addSliderRow(QGridLayout* grid, int row, const QString& label, double minimum,
+                                     double centre, double maximum, double value, QWidget* parent,
+                                     int columnSpan = 1);
+    // Two draws within one millisecond must still give the preset new random parts.
+    static int newSeed(int previous);
+
+    const QString m_mode;
+    GraphicsEvent* m_savedHandler = nullptr;
+    QPointer<GraphicsView> m_view;
+    CoImageListWidget* m_list = nullptr;
+    QPointer<EditorPointSelectItem> m_pointItem;
+    FilterFilmWorker* m_worker = nullptr;
+    int m_seed = 0;
+    QString m_lastPresetPath;
+    bool m_entered = false;
+
+private:
+    QVBoxLayout* m_layout = nullptr;
+};

@@ -25,21 +25,9 @@ const QString DirtName = QStringLiteral("Dirt");
 } // namespace
 
 EditorFilmDirtWidget::EditorFilmDirtWidget(QWidget* parent)
-    : EditorFilmWidget(parent)
+    : EditorFilmListPage(parent, new EditorFilmDirtItemDelegate)
 {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(4);
-
-    m_list = new CoImageListWidget(this);
-    m_list->setItemSize(QSize(100, 60));
-    m_list->setColumnCount(3);
-    m_list->setTextVisible(true);
-    auto* delegate = new EditorFilmDirtItemDelegate;
-    delegate->setAspectMode(0);
-    delegate->setEmptyItemImage(themeImagePath(QStringLiteral("overlay_none.png")));
-    m_list->setItemDelegate(delegate);
-    layout->addWidget(m_list, 1);
+    QVBoxLayout* layout = pageLayout();
 
     auto* grid = new QGridLayout;
     grid->setContentsMargins(gridMargins());
@@ -96,17 +84,8 @@ EditorFilmDirtWidget::EditorFilmDirtWidget(QWidget* parent)
     connect(m_shadow, &QCheckBox::clicked, this, &EditorFilmDirtWidget::onValueChanged);
     layout->addLayout(grid, 0);
 
-    m_worker = new FilterFilmWorker;
     connect(m_list, &CoImageListWidget::fileSelected, this, &EditorFilmDirtWidget::onFileSelected);
     setImmediate(true);
-}
-
-EditorFilmDirtWidget::~EditorFilmDirtWidget()
-{
-    // The worker is in use until the run in flight has returned.
-    stopRuns();
-    delete m_worker;
-    m_worker = nullptr;
 }
 
 QString EditorFilmDirtWidget::filterTitle() const
@@ -124,16 +103,6 @@ ActionProperty EditorFilmDirtWidget::actionProperty(bool force)
 bool EditorFilmDirtWidget::acceptsProperty(const ActionProperty& property) const
 {
     return property.value(QStringLiteral("mode")).toString() == DirtName;
-}
-
-bool EditorFilmDirtWidget::isSelectionCommitted() const
-{
-    return m_list->isSelectionCommitted();
-}
-
-void EditorFilmDirtWidget::setSelectionCommitted(bool committed)
-{
-    m_list->setSelectionCommitted(committed);
 }
 
 QVariant EditorFilmDirtWidget::blackFlag()

@@ -1,7 +1,6 @@
 #include "editor/film/EditorFilmLightPresetPage.h"
 
 #include "common/graphics/GraphicsView.h"
-#include "common/shell/Themes.h"
 #include "common/widgets/CoImageListFileItemDelegate.h"
 #include "common/widgets/CoImageListWidget.h"
 #include "common/widgets/CoSliderBox.h"
@@ -16,38 +15,20 @@
 
 EditorFilmLightPresetPage::EditorFilmLightPresetPage(GraphicsView* view, QWidget* parent, const QString& mode,
                                                      bool pointFlag)
-    : EditorFilmWidget(parent)
+    : EditorFilmListPage(parent, new CoImageListFileItemDelegate)
     , m_mode(mode)
     , m_view(view)
 {
-    m_layout = new QVBoxLayout(this);
-    m_layout->setContentsMargins(0, 0, 0, 0);
-    m_layout->setSpacing(4);
-
     m_pointItem = new EditorPointSelectItem(view, nullptr, pointFlag);
     m_pointItem->setPointMode(2);
     m_pointItem->setContinuousUpdate(true);
-
-    m_list = new CoImageListWidget(this);
-    m_list->setItemSize(QSize(100, 60));
-    m_list->setColumnCount(3);
-    m_list->setTextVisible(true);
-    auto* delegate = new CoImageListFileItemDelegate;
-    delegate->setAspectMode(0);
-    delegate->setEmptyItemImage(themeImagePath(QStringLiteral("overlay_none.png")));
-    m_list->setItemDelegate(delegate);
-    m_layout->addWidget(m_list, 1);
-
-    m_worker = new FilterFilmWorker;
     setImmediate(true);
 }
 
 EditorFilmLightPresetPage::~EditorFilmLightPresetPage()
 {
-    // The worker is in use until the run in flight has returned.
+    // Runs end before the view and the point item are let go.
     stopRuns();
-    delete m_worker;
-    m_worker = nullptr;
     if (m_view && m_view->graphicsEvent() == this)
         m_view->setGraphicsEvent(m_savedHandler);
     // Out of a scene the item is the page's own; inside one, the scene deletes it with itself.
@@ -93,16 +74,6 @@ ActionProperty EditorFilmLightPresetPage::actionProperty(bool force)
 bool EditorFilmLightPresetPage::acceptsProperty(const ActionProperty& property) const
 {
     return property.value(QStringLiteral("mode")).toString() == m_mode;
-}
-
-bool EditorFilmLightPresetPage::isSelectionCommitted() const
-{
-    return m_list->isSelectionCommitted();
-}
-
-void EditorFilmLightPresetPage::setSelectionCommitted(bool committed)
-{
-    m_list->setSelectionCommitted(committed);
 }
 
 void EditorFilmLightPresetPage::runTask()

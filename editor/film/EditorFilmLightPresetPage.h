@@ -1,38 +1,31 @@
 #pragma once
 
 #include "common/graphics/GraphicsEvent.h"
-#include "editor/film/EditorFilmWidget.h"
+#include "editor/film/EditorFilmListPage.h"
 #include "editor/shell/pages/EditorPointSelectItem.h"
 
 #include <QPointer>
 #include <QString>
 
-class CoImageListWidget;
 class CoSliderBox;
-class FilterFilmWorker;
 class GraphicsView;
 class QGridLayout;
-class QVBoxLayout;
 
-// The common part of the light panel's ".len" preset pages: the preset list on top, a light
-// point placed on the editor view, and a film worker rendering the preset. The page takes the
+// The common part of the light panel's ".len" preset pages: the preset list, a light point
+// placed on the editor view, and the worker rendering the preset. The page takes the
 // view's mouse events while entered.
-class EditorFilmLightPresetPage : public EditorFilmWidget, public GraphicsEvent {
+class EditorFilmLightPresetPage : public EditorFilmListPage, public GraphicsEvent {
     Q_OBJECT
 public:
     ~EditorFilmLightPresetPage() override;
 
     ActionProperty actionProperty(bool force) override;
     bool acceptsProperty(const ActionProperty& property) const override;
-    bool isSelectionCommitted() const override;
-    void setSelectionCommitted(bool committed) override;
     bool canReset() const override { return true; }
 
     virtual ActionProperty composeActionProperty() = 0;
 
-    CoImageListWidget* listWidget() const { return m_list; }
     EditorPointSelectItem* pointItem() const { return m_pointItem; }
-    FilterFilmWorker* worker() const { return m_worker; }
     int seed() const { return m_seed; }
 
     void onViewEnterEvent(QEvent* event) override;
@@ -50,7 +43,6 @@ protected:
 
     void runTask() override;
 
-    QVBoxLayout* pageLayout() const { return m_layout; }
     // The point shows only while a preset is chosen.
     void updatePointVisible();
     // A labelled slider in column 1 of row, spanning columnSpan columns.
@@ -63,13 +55,8 @@ protected:
     const QString m_mode;
     GraphicsEvent* m_savedHandler = nullptr;
     QPointer<GraphicsView> m_view;
-    CoImageListWidget* m_list = nullptr;
     QPointer<EditorPointSelectItem> m_pointItem;
-    FilterFilmWorker* m_worker = nullptr;
     int m_seed = 0;
     QString m_lastPresetPath;
     bool m_entered = false;
-
-private:
-    QVBoxLayout* m_layout = nullptr;
 };

@@ -25,21 +25,9 @@ const QString SoftLight = QStringLiteral("softlight");
 } // namespace
 
 EditorFilmOldPhotoWidget::EditorFilmOldPhotoWidget(QWidget* parent)
-    : EditorFilmWidget(parent)
+    : EditorFilmListPage(parent, new CoImageListFileItemDelegate)
 {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(4);
-
-    m_list = new CoImageListWidget(this);
-    m_list->setItemSize(QSize(100, 60));
-    m_list->setColumnCount(3);
-    m_list->setTextVisible(true);
-    auto* delegate = new CoImageListFileItemDelegate;
-    delegate->setAspectMode(0);
-    delegate->setEmptyItemImage(themeImagePath(QStringLiteral("overlay_none.png")));
-    m_list->setItemDelegate(delegate);
-    layout->addWidget(m_list, 1);
+    QVBoxLayout* layout = pageLayout();
 
     auto* grid = new QGridLayout;
     grid->setContentsMargins(gridMargins());
@@ -84,16 +72,7 @@ EditorFilmOldPhotoWidget::EditorFilmOldPhotoWidget(QWidget* parent)
     connect(m_stretch, &QCheckBox::clicked, this, &EditorFilmOldPhotoWidget::onValueChanged);
     connect(m_softLight, &QCheckBox::clicked, this, &EditorFilmOldPhotoWidget::onValueChanged);
     connect(m_list, &CoImageListWidget::fileSelected, this, &EditorFilmOldPhotoWidget::onFileSelected);
-    m_worker = new FilterFilmWorker;
     setImmediate(true);
-}
-
-EditorFilmOldPhotoWidget::~EditorFilmOldPhotoWidget()
-{
-    // The worker is in use until the run in flight has returned.
-    stopRuns();
-    delete m_worker;
-    m_worker = nullptr;
 }
 
 QString EditorFilmOldPhotoWidget::filterTitle() const
@@ -115,16 +94,6 @@ bool EditorFilmOldPhotoWidget::acceptsProperty(const ActionProperty& property) c
     const QString tab = property.value(QStringLiteral("tab")).toString();
     return (!tab.isEmpty() && tab == OldPhotoName) ||
            property.value(QStringLiteral("path")).toString().contains(QLatin1String("overlay/oldphoto"));
-}
-
-bool EditorFilmOldPhotoWidget::isSelectionCommitted() const
-{
-    return m_list->isSelectionCommitted();
-}
-
-void EditorFilmOldPhotoWidget::setSelectionCommitted(bool committed)
-{
-    m_list->setSelectionCommitted(committed);
 }
 
 void EditorFilmOldPhotoWidget::listOldPhotoFolder(const QString& folder, FilmAssetListing::ItemsByGroup* itemsByGroup)

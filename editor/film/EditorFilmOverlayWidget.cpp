@@ -25,23 +25,11 @@
 #include <algorithm>
 
 EditorFilmOverlayWidget::EditorFilmOverlayWidget(QWidget* parent)
-    : EditorFilmWidget(parent)
+    : EditorFilmListPage(parent, new CoImageListFileItemDelegate)
 {
     setImmediate(true);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(4);
-
-    m_list = new CoImageListWidget(this);
-    m_list->setItemSize(QSize(100, 60));
-    m_list->setColumnCount(3);
-    m_list->setTextVisible(true);
+    QVBoxLayout* layout = pageLayout();
     m_list->setTextOverImage(false);
-    auto* delegate = new CoImageListFileItemDelegate;
-    delegate->setAspectMode(0);
-    delegate->setEmptyItemImage(themeImagePath(QStringLiteral("overlay_none.png")));
-    m_list->setItemDelegate(delegate);
-    layout->addWidget(m_list, 1);
 
     auto* grid = new QGridLayout;
     grid->setContentsMargins(gridMargins());
@@ -92,7 +80,6 @@ EditorFilmOverlayWidget::EditorFilmOverlayWidget(QWidget* parent)
     CoSliderBox::alignSpinBoxWidths({m_opacity, m_scale, m_offsetX, m_offsetY});
     updateOffsetEnabled();
 
-    m_worker = new FilterFilmWorker;
 
     for (CoSliderBox* box : {m_opacity, m_scale, m_offsetX, m_offsetY})
         connect(box, &CoSliderBox::valueChanged, this, &EditorFilmOverlayWidget::onValueChanged);
@@ -100,14 +87,6 @@ EditorFilmOverlayWidget::EditorFilmOverlayWidget(QWidget* parent)
     connect(m_stretch, &QCheckBox::clicked, this, &EditorFilmOverlayWidget::onValueChanged);
     connect(m_reverseOrder, &QCheckBox::clicked, this, &EditorFilmOverlayWidget::onValueChanged);
     connect(m_list, &CoImageListWidget::fileSelected, this, &EditorFilmOverlayWidget::onFileSelected);
-}
-
-EditorFilmOverlayWidget::~EditorFilmOverlayWidget()
-{
-    // The worker is in use until the run in flight has returned.
-    stopRuns();
-    delete m_worker;
-    m_worker = nullptr;
 }
 
 QString EditorFilmOverlayWidget::filterTitle() const
@@ -129,16 +108,6 @@ bool EditorFilmOverlayWidget::acceptsProperty(const ActionProperty& property) co
         return false;
     return property.value(QStringLiteral("tab")).toString() == QLatin1String("Overlay")
            || property.value(QStringLiteral("path")).toString().contains(QLatin1String("overlay/overlay"));
-}
-
-bool EditorFilmOverlayWidget::isSelectionCommitted() const
-{
-    return m_list->isSelectionCommitted();
-}
-
-void EditorFilmOverlayWidget::setSelectionCommitted(bool committed)
-{
-    m_list->setSelectionCommitted(committed);
 }
 
 void EditorFilmOverlayWidget::reset()

@@ -7,7 +7,24 @@
 
 #include <QVBoxLayout>
 
+namespace {
+
+CoImageListFileItemDelegate* wholePictures(CoImageListFileItemDelegate* delegate)
+{
+    delegate->setAspectMode(0);
+    delegate->setEmptyItemImage(themeImagePath(QStringLiteral("overlay_none.png")));
+    return delegate;
+}
+
+} // namespace
+
 EditorFilmListPage::EditorFilmListPage(QWidget* parent, CoImageListFileItemDelegate* delegate)
+    : EditorFilmListPage(parent, wholePictures(delegate), QSize(100, 60), false)
+{
+}
+
+EditorFilmListPage::EditorFilmListPage(QWidget* parent, CoImageListItemDelegate* delegate, const QSize& itemSize,
+                                       bool textOverImage)
     : EditorFilmWidget(parent)
 {
     m_layout = new QVBoxLayout(this);
@@ -15,11 +32,10 @@ EditorFilmListPage::EditorFilmListPage(QWidget* parent, CoImageListFileItemDeleg
     m_layout->setSpacing(4);
 
     m_list = new CoImageListWidget(this);
-    m_list->setItemSize(QSize(100, 60));
+    m_list->setItemSize(itemSize);
     m_list->setColumnCount(3);
     m_list->setTextVisible(true);
-    delegate->setAspectMode(0);
-    delegate->setEmptyItemImage(themeImagePath(QStringLiteral("overlay_none.png")));
+    m_list->setTextOverImage(textOverImage);
     m_list->setItemDelegate(delegate);
     m_layout->addWidget(m_list, 1);
 

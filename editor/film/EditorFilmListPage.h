@@ -3,12 +3,13 @@
 #include "editor/film/EditorFilmWidget.h"
 
 class CoImageListFileItemDelegate;
+class CoImageListItemDelegate;
 class CoImageListWidget;
 class FilterFilmWorker;
 class QVBoxLayout;
 
-// A film page built on a list of pictures or presets at the top, rendered by its own film
-// worker: the list in three columns of titled 100x60 cells, "none" drawn for the empty entry.
+// A film page built on a list of pictures, presets or looks at the top, rendered by its own film
+// worker; the list has three columns of titled cells.
 class EditorFilmListPage : public EditorFilmWidget {
     Q_OBJECT
 public:
@@ -21,8 +22,12 @@ public:
     FilterFilmWorker* worker() const { return m_worker; }
 
 protected:
-    // The list takes the delegate, which draws its cells.
+    // Cells of 100x60 showing whole pictures, "none" drawn for the empty entry. The list takes
+    // the delegate, which draws its cells.
     EditorFilmListPage(QWidget* parent, CoImageListFileItemDelegate* delegate);
+    // Cells of itemSize drawn by the delegate, the title over the picture when textOverImage.
+    EditorFilmListPage(QWidget* parent, CoImageListItemDelegate* delegate, const QSize& itemSize,
+                       bool textOverImage);
 
     QVBoxLayout* pageLayout() const { return m_layout; }
 

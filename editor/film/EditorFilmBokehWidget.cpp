@@ -195,19 +195,7 @@ ActionProperty EditorFilmBokehWidget::composeActionProperty()
 
 void EditorFilmBokehWidget::loadData()
 {
-    QList<CoImageListCategory> categories = loadLightPresetList(QStringLiteral(":/res/filter/bokeh"), false);
-    for (int i = 0; i < categories.size(); ++i) {
-        const QColor color = groupColor(i + 1);
-        for (CoImageListItem& item : categories[i].items)
-            item.color = color;
-    }
-    if (!categories.isEmpty()) {
-        CoImageListItem none;
-        none.title = tr("none");
-        none.color = groupColor(0);
-        categories[0].items.prepend(none);
-    }
-    m_list->setItems(categories);
+    setPresetList(loadLightPresetList(QStringLiteral(":/res/filter/bokeh"), false));
 }
 
 void EditorFilmBokehWidget::enter(ActionProperty actionProperty, bool resetSelection)
@@ -244,38 +232,10 @@ void EditorFilmBokehWidget::enter(ActionProperty actionProperty, bool resetSelec
     m_lastPresetPath = m_list->activeFilePath();
     updatePointVisible();
 
-    if (m_view) {
-        GraphicsEvent* current = m_view->graphicsEvent();
-        if (current != this)
-            m_savedHandler = current;
-        m_view->setGraphicsEvent(this);
-        m_view->setFocus(Qt::OtherFocusReason);
-        if (m_pointItem) {
-            m_pointItem->setImageRect(m_view->sceneRect());
-            if (m_view->scene() && m_pointItem->scene() != m_view->scene())
-                m_view->scene()->addItem(m_pointItem);
-            m_pointItem->showHandles();
-        }
-    }
+    attachToView(true);
     m_entered = true;
     blockChildSignals(this, false);
     requestTask();
-}
-
-void EditorFilmBokehWidget::leave()
-{
-    if (m_entered) {
-        m_entered = false;
-        if (m_view && m_view->graphicsEvent() == this)
-            m_view->setGraphicsEvent(m_savedHandler);
-        m_savedHandler = nullptr;
-        if (m_pointItem) {
-            if (m_pointItem->scene())
-                m_pointItem->scene()->removeItem(m_pointItem);
-            m_pointItem->reset();
-        }
-    }
-    EditorFilmWidget::leave();
 }
 
 void EditorFilmBokehWidget::onFileSelected(QString filePath, bool doubleClick)

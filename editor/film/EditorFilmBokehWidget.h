@@ -45,7 +45,6 @@ public:
 
 public slots:
     void enter(ActionProperty actionProperty, bool resetSelection) override;
-    void leave() override;
     void loadData() override;
     void onValueChanged();
     void onColorChanged();

@@ -88,20 +88,7 @@ ActionProperty EditorFilmLensflareWidget::composeActionProperty()
 
 void EditorFilmLensflareWidget::loadData()
 {
-    QList<CoImageListCategory> categories =
-        loadLightPresetList(QStringLiteral(":/res/filter/lensflare"), false);
-    for (int i = 0; i < categories.size(); ++i) {
-        const QColor color = groupColor(i + 1);
-        for (CoImageListItem& item : categories[i].items)
-            item.color = color;
-    }
-    if (!categories.isEmpty()) {
-        CoImageListItem none;
-        none.title = tr("none");
-        none.color = groupColor(0);
-        categories[0].items.prepend(none);
-    }
-    m_list->setItems(categories);
+    setPresetList(loadLightPresetList(QStringLiteral(":/res/filter/lensflare"), false));
 }
 
 void EditorFilmLensflareWidget::enter(ActionProperty actionProperty, bool resetSelection)
@@ -128,39 +115,11 @@ void EditorFilmLensflareWidget::enter(ActionProperty actionProperty, bool resetS
     m_lastPresetPath = m_list->activeFilePath();
     updatePointVisible();
 
-    if (m_view) {
-        GraphicsEvent* current = m_view->graphicsEvent();
-        if (current != this)
-            m_savedHandler = current;
-        m_view->setGraphicsEvent(this);
-        m_view->setFocus();
-        if (m_pointItem) {
-            m_pointItem->setImageRect(m_view->sceneRect());
-            if (m_view->scene() && m_pointItem->scene() != m_view->scene())
-                m_view->scene()->addItem(m_pointItem);
-            m_pointItem->showHandles();
-        }
-    }
+    attachToView(true);
     m_entered = true;
     blockChildSignals(this, false);
     storePresetSettings();
     requestTask();
-}
-
-void EditorFilmLensflareWidget::leave()
-{
-    if (m_entered) {
-        m_entered = false;
-        if (m_view && m_view->graphicsEvent() == this)
-            m_view->setGraphicsEvent(m_savedHandler);
-        m_savedHandler = nullptr;
-        if (m_pointItem) {
-            if (m_pointItem->scene())
-                m_pointItem->scene()->removeItem(m_pointItem);
-            m_pointItem->reset();
-        }
-    }
-    EditorFilmWidget::leave();
 }
 
 void EditorFilmLensflareWidget::onFileSelected(QString filePath, bool doubleClick)

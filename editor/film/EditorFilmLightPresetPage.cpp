@@ -58,6 +58,57 @@ int EditorFilmLightPresetPage::newSeed(int previous)
     return seed == previous ? (seed + 1) % 2147483647 : seed;
 }
 
+void EditorFilmLightPresetPage::setPresetList(QList<CoImageListCategory> categories)
+{
+    for (int i = 0; i < categories.size(); ++i) {
+        const QColor color = groupColor(i + 1);
+        for (CoImageListItem& item : categories[i].items)
+            item.color = color;
+    }
+    if (!categories.isEmpty()) {
+        CoImageListItem none;
+        none.title = tr("none");
+        none.color = groupColor(0);
+        categories[0].items.prepend(none);
+    }
+    m_list->setItems(categories);
+}
+
+void EditorFilmLightPresetPage::attachToView(bool fitPoint)
+{
+    if (!m_view)
+        return;
+    GraphicsEvent* current = m_view->graphicsEvent();
+    if (current != this)
+        m_savedHandler = current;
+    m_view->setGraphicsEvent(this);
+    m_view->setFocus(Qt::OtherFocusReason);
+    if (m_pointItem) {
+        if (fitPoint)
+            m_pointItem->setImageRect(m_view->sceneRect());
+        if (m_view->scene() && m_pointItem->scene() != m_view->scene())
+            m_view->scene()->addItem(m_pointItem);
+        m_pointItem->showHandles();
+    }
+}
+
+void EditorFilmLightPresetPage::leave()
+{
+    if (m_entered) {
+        m_entered = false;
+        if (m_view && m_view->graphicsEvent() == this)
+            m_view->setGraphicsEvent(m_savedHandler);
+        m_savedHandler = nullptr;
+        if (m_pointItem) {
+            if (m_pointItem->scene())
+                m_pointItem->scene()->removeItem(m_pointItem);
+            if (!m_keepPointsOnLeave)
+                m_pointItem->reset();
+        }
+    }
+    EditorFilmListPage::leave();
+}
+
 void EditorFilmLightPresetPage::updatePointVisible()
 {
     if (m_pointItem)

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "common/graphics/GraphicsEvent.h"
+#include "common/widgets/CoImageListItem.h"
 #include "editor/film/EditorFilmListPage.h"
 #include "editor/shell/pages/EditorPointSelectItem.h"
 
+#include <QList>
 #include <QPointer>
 #include <QString>
 
@@ -36,6 +38,8 @@ public slots:
     void compareImage(bool comparing) override { Q_UNUSED(comparing) }
     void onDataLoaded() override {}
     void onProcessFinished(QImage image, ActionProperty actionProperty, int filterResult) override;
+    // Gives the view its handler back and takes the point off the scene.
+    void leave() override;
 
 protected:
     // mode: the action property's name and "mode"; pointFlag: passed on to the point item.
@@ -43,6 +47,11 @@ protected:
 
     void runTask() override;
 
+    // Lists the preset groups, each in its group colour, behind a "none" entry.
+    void setPresetList(QList<CoImageListCategory> categories);
+    // Takes the view's mouse events and focus and shows the point on its scene, first fitted to
+    // the scene when fitPoint.
+    void attachToView(bool fitPoint);
     // The point shows only while a preset is chosen.
     void updatePointVisible();
     // A labelled slider in column 1 of row, spanning columnSpan columns.
@@ -59,4 +68,6 @@ protected:
     int m_seed = 0;
     QString m_lastPresetPath;
     bool m_entered = false;
+    // Points kept over leave() belong to the preset for its next entry; else they are reset.
+    bool m_keepPointsOnLeave = false;
 };

@@ -196,18 +196,7 @@ void EditorFilmLightsEtcWidget::loadData()
     QList<CoImageListCategory> categories = loadLightPresetList(folder, false);
     if (isTestingMode())
         categories << loadLightPresetList(folder, true);
-    for (int i = 0; i < categories.size(); ++i) {
-        const QColor color = groupColor(i + 1);
-        for (CoImageListItem& item : categories[i].items)
-            item.color = color;
-    }
-    if (!categories.isEmpty()) {
-        CoImageListItem none;
-        none.title = tr("none");
-        none.color = groupColor(0);
-        categories[0].items.prepend(none);
-    }
-    m_list->setItems(categories);
+    setPresetList(categories);
 }
 
 void EditorFilmLightsEtcWidget::enter(ActionProperty actionProperty, bool resetSelection)
@@ -244,39 +233,12 @@ void EditorFilmLightsEtcWidget::enter(ActionProperty actionProperty, bool resetS
     if (m_pointItem)
         m_pointItem->setVisible(!m_list->activeFilePath().isEmpty());
 
-    if (m_view) {
-        GraphicsEvent* current = m_view->graphicsEvent();
-        if (current != this)
-            m_savedHandler = current;
-        m_view->setGraphicsEvent(this);
-        m_view->setFocus(Qt::OtherFocusReason);
-        if (m_pointItem) {
-            if (m_view->scene() && m_pointItem->scene() != m_view->scene())
-                m_view->scene()->addItem(m_pointItem);
-            m_pointItem->showHandles();
-        }
-    }
+    attachToView(false);
     m_entered = true;
     if (m_pointItem)
         m_pointItem->blockSignals(pointBlocked);
     blockChildSignals(this, false);
     requestTask();
-}
-
-void EditorFilmLightsEtcWidget::leave()
-{
-    if (m_entered) {
-        m_entered = false;
-        if (m_view && m_view->graphicsEvent() == this)
-            m_view->setGraphicsEvent(m_savedHandler);
-        m_savedHandler = nullptr;
-        if (m_pointItem) {
-            if (m_pointItem->scene())
-                m_pointItem->scene()->removeItem(m_pointItem);
-            m_pointItem->reset();
-        }
-    }
-    EditorFilmWidget::leave();
 }
 
 void EditorFilmLightsEtcWidget::onFileSelected(QString filePath, bool doubleClick)

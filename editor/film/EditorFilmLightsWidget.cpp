@@ -34,6 +34,8 @@ const QString Mode = QStringLiteral("Lights");
 EditorFilmLightsWidget::EditorFilmLightsWidget(GraphicsView* view, QWidget* parent)
     : EditorFilmLightPresetPage(view, parent, Mode, false)
 {
+    // The points stay over a leave: they are this preset's, remembered for the next entry.
+    m_keepPointsOnLeave = true;
     QVBoxLayout* layout = pageLayout();
     // Centre and header points; the header's default lies at -45 degrees from the centre.
     connect(m_pointItem.data(), &EditorPointSelectItem::changed, this, &EditorFilmLightsWidget::onValueChanged);
@@ -91,20 +93,7 @@ ActionProperty EditorFilmLightsWidget::composeActionProperty()
 
 void EditorFilmLightsWidget::loadData()
 {
-    QList<CoImageListCategory> categories =
-        loadLightPresetList(QStringLiteral(":/res/filter/lightleak"), false);
-    for (int i = 0; i < categories.size(); ++i) {
-        const QColor color = groupColor(i + 1);
-        for (CoImageListItem& item : categories[i].items)
-            item.color = color;
-    }
-    if (!categories.isEmpty()) {
-        CoImageListItem none;
-        none.title = tr("none");
-        none.color = groupColor(0);
-        categories[0].items.prepend(none);
-    }
-    m_list->setItems(categories);
+    setPresetList(loadLightPresetList(QStringLiteral(":/res/filter/lightleak"), false));
 }
 
 void EditorFilmLightsWidget::enter(ActionProperty actionProperty, bool resetSelection)
@@ -135,37 +124,12 @@ void EditorFilmLightsWidget::enter(ActionProperty actionProperty, bool resetSele
     m_lastPresetPath = m_list->activeFilePath();
     updatePointVisible();
 
-    if (m_view) {
-        GraphicsEvent* current = m_view->graphicsEvent();
-        if (current != this)
-            m_savedHandler = current;
-        m_view->setGraphicsEvent(this);
-        m_view->setFocus(Qt::OtherFocusReason);
-        if (m_pointItem) {
-            if (m_view->scene() && m_pointItem->scene() != m_view->scene())
-                m_view->scene()->addItem(m_pointItem);
-            m_pointItem->showHandles();
-        }
-    }
+    attachToView(false);
     m_entered = true;
     blockChildSignals(this, false);
     if (m_pointItem)
         m_pointItem->blockSignals(pointBlocked);
     requestTask();
-}
-
-void EditorFilmLightsWidget::leave()
-{
-    if (m_entered) {
-        m_entered = false;
-        if (m_view && m_view->graphicsEvent() == this)
-            m_view->setGraphicsEvent(m_savedHandler);
-        m_savedHandler = nullptr;
-        // The points stay: they are this preset's, remembered for the next entry.
-        if (m_pointItem && m_pointItem->scene())
-            m_pointItem->scene()->removeItem(m_pointItem);
-    }
-    EditorFilmWidget::leave();
 }
 
 void EditorFilmLightsWidget::onFileSelected(QString filePath, bool doubleClick)

@@ -10,6 +10,7 @@
 #include "common/widgets/CoImageListWidget.h"
 #include "common/widgets/CoSliderBox.h"
 #include "editor/film/FilmPageControls.h"
+#include "editor/film/FilmPictureSliders.h"
 #include "editor/film/FilterFilmWorker.h"
 #include "editor/filter/BlendModeComboBox.h"
 #include "editor/filter/ColorUtil.h"
@@ -47,26 +48,11 @@ EditorFilmOverlayWidget::EditorFilmOverlayWidget(QWidget* parent)
     commands->addWidget(m_stretch);
     grid->addLayout(commands, 0, 0, 1, 2);
 
-    m_opacity = new CoSliderBox(false, this);
-    m_opacity->setRange(0, 50, 100);
-    m_opacity->setValue(90);
-    grid->addWidget(new QLabel(tr("amount"), this), 1, 0);
-    grid->addWidget(m_opacity, 1, 1);
-    m_scale = new CoSliderBox(false, this);
-    m_scale->setRange(100, 150, 200);
-    m_scale->setValue(100);
-    grid->addWidget(new QLabel(tr("scale") + QStringLiteral(" (%)"), this), 2, 0);
-    grid->addWidget(m_scale, 2, 1);
-    m_offsetX = new CoSliderBox(false, this);
-    m_offsetX->setRange(-50, 0, 50);
-    m_offsetX->setValue(0);
-    grid->addWidget(new QLabel(tr("X (%)"), this), 3, 0);
-    grid->addWidget(m_offsetX, 3, 1);
-    m_offsetY = new CoSliderBox(false, this);
-    m_offsetY->setRange(-50, 0, 50);
-    m_offsetY->setValue(0);
-    grid->addWidget(new QLabel(tr("Y (%)"), this), 4, 0);
-    grid->addWidget(m_offsetY, 4, 1);
+    const FilmPictureSliders sliders = FilmPictureSliders::add(grid, this, 90, 1);
+    m_opacity = sliders.amount;
+    m_scale = sliders.scale;
+    m_offsetX = sliders.x;
+    m_offsetY = sliders.y;
 
     m_blend = new BlendModeComboBox(this);
     m_blend->setBlendMode(ColorUtil::Overlay);
@@ -77,9 +63,7 @@ EditorFilmOverlayWidget::EditorFilmOverlayWidget(QWidget* parent)
     m_reverseOrder = new QCheckBox(tr("filteroption/reverseorder"), this);
     grid->addWidget(m_reverseOrder, 6, 1);
     layout->addLayout(grid);
-    CoSliderBox::alignSpinBoxWidths({m_opacity, m_scale, m_offsetX, m_offsetY});
     updateOffsetEnabled();
-
 
     for (CoSliderBox* box : {m_opacity, m_scale, m_offsetX, m_offsetY})
         connect(box, &CoSliderBox::valueChanged, this, &EditorFilmOverlayWidget::onValueChanged);

@@ -150,12 +150,7 @@ void EditorFilm3dlutWidget::compareImage(bool comparing)
 
 void EditorFilm3dlutWidget::record(int change)
 {
-    if (isBusy()) {
-        m_busyChanges |= change;
-    } else {
-        m_pendingChanges |= change;
-        m_busyChanges = 0;
-    }
+    m_runFlags.mark(change, isBusy());
 }
 
 void EditorFilm3dlutWidget::onSliderChanged()
@@ -210,7 +205,7 @@ void EditorFilm3dlutWidget::startPreview()
 
 void EditorFilm3dlutWidget::runTask()
 {
-    if ((m_pendingChanges & StrengthChanged) && !m_looks.isEmpty())
+    if (m_runFlags.has(StrengthChanged) && !m_looks.isEmpty())
         startThumbnail(0);
     else
         startPreview();
@@ -240,7 +235,6 @@ void EditorFilm3dlutWidget::onProcessFinished(QImage image, ActionProperty actio
         m_sourceHistogramShown = true;
     }
     m_thumbnailIndex = -1;
-    m_pendingChanges = m_busyChanges;
-    m_busyChanges = 0;
+    m_runFlags.runFinished();
     finishTask();
 }

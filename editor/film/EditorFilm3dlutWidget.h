@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/film/EditorFilmListPage.h"
+#include "editor/film/FilmRunFlags.h"
 #include "editor/film/FilmCurveItem.h"
 #include "editor/filter/Histogram.h"
 
@@ -58,8 +59,7 @@ private:
     bool m_sourceHistogramShown = false;
     Histogram m_sourceHistogram;
     Histogram m_resultHistogram;
-    int m_pendingChanges = 0;
-    int m_busyChanges = 0;
+    FilmRunFlags m_runFlags;
     int m_thumbnailIndex = -1;
     int m_selectedIndex = 0;
 };

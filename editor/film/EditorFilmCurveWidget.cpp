@@ -222,12 +222,7 @@ void EditorFilmCurveWidget::compareImage(bool comparing)
 
 void EditorFilmCurveWidget::mark(int bits)
 {
-    if (isBusy()) {
-        m_pendingFlags |= bits;
-    } else {
-        m_runFlags |= bits;
-        m_pendingFlags = 0;
-    }
+    m_runFlags.mark(bits, isBusy());
 }
 
 void EditorFilmCurveWidget::onSliderChanged()
@@ -286,7 +281,7 @@ void EditorFilmCurveWidget::startFilm()
 
 void EditorFilmCurveWidget::runTask()
 {
-    if ((m_runFlags & RunThumbnails) && !m_entries.isEmpty())
+    if (m_runFlags.has(RunThumbnails) && !m_entries.isEmpty())
         startThumbnail(0);
     else
         startFilm();
@@ -314,7 +309,6 @@ void EditorFilmCurveWidget::onProcessFinished(QImage image, ActionProperty actio
         return;
     }
     m_thumbnailIndex = -1;
-    m_runFlags = m_pendingFlags;
-    m_pendingFlags = 0;
+    m_runFlags.runFinished();
     finishTask();
 }

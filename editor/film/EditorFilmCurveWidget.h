@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/film/EditorFilmListPage.h"
+#include "editor/film/FilmRunFlags.h"
 #include "editor/film/FilmCurveItem.h"
 #include "editor/filter/Histogram.h"
 
@@ -64,8 +65,7 @@ private:
     Histogram m_sourceHistogram;
     Histogram m_resultHistogram;
     bool m_sourceHistogramShown = false;
-    int m_runFlags = 0;
-    int m_pendingFlags = 0;
+    FilmRunFlags m_runFlags;
     int m_thumbnailIndex = -1;
     int m_currentIndex = 0;
 };

@@ -194,12 +194,7 @@ void EditorFilmLightLeakWidget::leave()
 
 void EditorFilmLightLeakWidget::mark(int bits)
 {
-    if (isBusy()) {
-        m_pendingFlags |= bits;
-    } else {
-        m_runFlags |= bits;
-        m_pendingFlags = 0;
-    }
+    m_runFlags.mark(bits, isBusy());
 }
 
 void EditorFilmLightLeakWidget::onSliderChanged()
@@ -290,7 +285,7 @@ void EditorFilmLightLeakWidget::startFilm()
 
 void EditorFilmLightLeakWidget::runTask()
 {
-    if ((m_runFlags & RunThumbnails) && !m_entries.isEmpty())
+    if (m_runFlags.has(RunThumbnails) && !m_entries.isEmpty())
         startThumbnail(0);
     else
         startFilm();
@@ -314,7 +309,6 @@ void EditorFilmLightLeakWidget::onProcessFinished(QImage image, ActionProperty a
         return;
     }
     m_thumbnailIndex = -1;
-    m_runFlags = m_pendingFlags;
-    m_pendingFlags = 0;
+    m_runFlags.runFinished();
     finishTask();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/film/EditorFilmListPage.h"
+#include "editor/film/FilmRunFlags.h"
 #include "editor/film/LightLeakItem.h"
 
 #include <QList>
@@ -70,8 +71,7 @@ private:
     QList<CoIconButton*> m_commandButtons;
     QList<LightLeakItem*> m_entries;
     QTransform m_pageTransform;
-    int m_runFlags = 0;
-    int m_pendingFlags = 0;
+    FilmRunFlags m_runFlags;
     int m_thumbnailIndex = -1;
     int m_lastIndex = 0;
     int m_selectedIndex = 0;

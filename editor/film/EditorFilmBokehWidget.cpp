@@ -129,14 +129,10 @@ EditorFilmBokehWidget::EditorFilmBokehWidget(GraphicsView* view, QWidget* parent
     connect(m_shapeButton, &EditorFilmBokehShapeButton::fileSelected, this, &EditorFilmBokehWidget::onValueChanged);
     shapeRow->addWidget(m_shapeButton);
     shapeRow->addStretch();
-    m_tintBox = new QCheckBox(tr("color/tint"), this);
+    createTintControls();
     connect(m_tintBox, &QCheckBox::clicked, this, &EditorFilmBokehWidget::onValueChanged);
     shapeRow->addWidget(m_tintBox);
     shapeRow->addSpacing(6);
-    m_colorButton = new CoColorButton(this);
-    m_colorButton->setAlphaEnabled(false);
-    m_colorButton->setColor(Qt::white);
-    m_colorButton->setTracking(true);
     connect(m_colorButton, &CoColorButton::colorChanged, this, &EditorFilmBokehWidget::onValueChanged);
     connect(m_colorButton, &CoColorButton::clicked, this, &EditorFilmBokehWidget::onColorChanged);
     shapeRow->addWidget(m_colorButton);

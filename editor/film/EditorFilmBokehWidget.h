@@ -37,8 +37,6 @@ public:
     CoSliderBox* angleBox() const { return m_angle; }
     CoSliderBox* aspectBox() const { return m_aspect; }
     EditorFilmBokehShapeButton* shapeButton() const { return m_shapeButton; }
-    CoColorButton* colorButton() const { return m_colorButton; }
-    QCheckBox* tintBox() const { return m_tintBox; }
     QButtonGroup* modeGroup() const { return m_modeGroup; }
     int mode() const { return m_mode; }
 
@@ -62,8 +60,6 @@ private:
     CoSliderBox* m_angle = nullptr;
     CoSliderBox* m_aspect = nullptr;
     EditorFilmBokehShapeButton* m_shapeButton = nullptr;
-    QCheckBox* m_tintBox = nullptr;
-    CoColorButton* m_colorButton = nullptr;
     int m_mode = 0;
     bool m_cacheResetPending = false;
 };

@@ -39,12 +39,8 @@ EditorFilmLensflareWidget::EditorFilmLensflareWidget(GraphicsView* view, QWidget
     grid->setContentsMargins(gridMargins());
     m_brightness = addSliderRow(grid, 0, tr("color/bright"), -100, 0, 100, 0, this);
     m_scale = addSliderRow(grid, 1, tr("scale"), 10, 100, 300, 100, this);
-    m_tintBox = new QCheckBox(tr("color/tint"), this);
+    createTintControls();
     grid->addWidget(m_tintBox, 2, 0);
-    m_colorButton = new CoColorButton(this);
-    m_colorButton->setAlphaEnabled(false);
-    m_colorButton->setColor(Qt::white);
-    m_colorButton->setTracking(true);
     grid->addWidget(m_colorButton, 2, 1, Qt::AlignLeft);
     grid->setColumnStretch(1, 1);
     CoSliderBox::alignSpinBoxWidths({m_brightness, m_scale});

@@ -1,11 +1,13 @@
 #include "editor/film/EditorFilmLightPresetPage.h"
 
 #include "common/graphics/GraphicsView.h"
+#include "common/pickers/CoColorButton.h"
 #include "common/widgets/CoImageListFileItemDelegate.h"
 #include "common/widgets/CoImageListWidget.h"
 #include "common/widgets/CoSliderBox.h"
 #include "editor/film/FilterFilmWorker.h"
 
+#include <QCheckBox>
 #include <QDateTime>
 #include <QGraphicsScene>
 #include <QGraphicsSceneMouseEvent>
@@ -50,6 +52,15 @@ CoSliderBox* EditorFilmLightPresetPage::addSliderRow(QGridLayout* grid, int row,
     box->setValue(value);
     grid->addWidget(box, row, 1, 1, columnSpan);
     return box;
+}
+
+void EditorFilmLightPresetPage::createTintControls()
+{
+    m_tintBox = new QCheckBox(tr("color/tint"), this);
+    m_colorButton = new CoColorButton(this);
+    m_colorButton->setAlphaEnabled(false);
+    m_colorButton->setColor(Qt::white);
+    m_colorButton->setTracking(true);
 }
 
 int EditorFilmLightPresetPage::newSeed(int previous)

@@ -9,7 +9,9 @@
 #include <QPointer>
 #include <QString>
 
+class CoColorButton;
 class CoSliderBox;
+class QCheckBox;
 class GraphicsView;
 class QGridLayout;
 
@@ -28,6 +30,8 @@ public:
     virtual ActionProperty composeActionProperty() = 0;
 
     EditorPointSelectItem* pointItem() const { return m_pointItem; }
+    CoColorButton* colorButton() const { return m_colorButton; }
+    QCheckBox* tintBox() const { return m_tintBox; }
     int seed() const { return m_seed; }
 
     void onViewEnterEvent(QEvent* event) override;
@@ -58,6 +62,8 @@ protected:
     static CoSliderBox* addSliderRow(QGridLayout* grid, int row, const QString& label, double minimum,
                                      double centre, double maximum, double value, QWidget* parent,
                                      int columnSpan = 1);
+    // The "color/tint" box and its colour button: white, no alpha, reporting while dragged.
+    void createTintControls();
     // Two draws within one millisecond must still give the preset new random parts.
     static int newSeed(int previous);
 
@@ -65,6 +71,8 @@ protected:
     GraphicsEvent* m_savedHandler = nullptr;
     QPointer<GraphicsView> m_view;
     QPointer<EditorPointSelectItem> m_pointItem;
+    QCheckBox* m_tintBox = nullptr;
+    CoColorButton* m_colorButton = nullptr;
     int m_seed = 0;
     QString m_lastPresetPath;
     bool m_entered = false;

@@ -64,13 +64,9 @@ EditorFilmLightsEtcWidget::EditorFilmLightsEtcWidget(GraphicsView* view, QWidget
     m_aspect = addSliderRow(grid, 4, tr("filteroption/aspectratio"), 10, 100, 1000, 100, this, 3);
     for (CoSliderBox* box : {m_brightness, m_scale, m_angle, m_aspect})
         connect(box, &CoSliderBox::valueChanged, this, &EditorFilmLightsEtcWidget::onValueChanged);
-    m_tintBox = new QCheckBox(tr("color/tint"), this);
+    createTintControls();
     connect(m_tintBox, &QCheckBox::clicked, this, &EditorFilmLightsEtcWidget::onValueChanged);
     grid->addWidget(m_tintBox, 5, 0);
-    m_colorButton = new CoColorButton(this);
-    m_colorButton->setAlphaEnabled(false);
-    m_colorButton->setColor(Qt::white);
-    m_colorButton->setTracking(true);
     connect(m_colorButton, &CoColorButton::colorChanged, this, &EditorFilmLightsEtcWidget::onValueChanged);
     connect(m_colorButton, &CoColorButton::clicked, this, &EditorFilmLightsEtcWidget::onColorClicked);
     grid->addWidget(m_colorButton, 5, 1, Qt::AlignLeft);

@@ -39,8 +39,6 @@ public:
     CoSliderBox* scaleBox() const { return m_scale; }
     CoSliderBox* angleBox() const { return m_angle; }
     CoSliderBox* aspectBox() const { return m_aspect; }
-    CoColorButton* colorButton() const { return m_colorButton; }
-    QCheckBox* tintBox() const { return m_tintBox; }
     QFrame* separator() const { return m_separator; }
     QGridLayout* controlGrid() const { return m_controlGrid; }
     const QVariantList& controls() const { return m_controls; }
@@ -70,8 +68,6 @@ private:
     CoSliderBox* m_scale = nullptr;
     CoSliderBox* m_angle = nullptr;
     CoSliderBox* m_aspect = nullptr;
-    QCheckBox* m_tintBox = nullptr;
-    CoColorButton* m_colorButton = nullptr;
     QString m_builtPreset;
     QMap<QString, QVariantMap> m_presetSettings;
 };

@@ -29,8 +29,6 @@ public:
 
     CoSliderBox* brightnessBox() const { return m_brightness; }
     CoSliderBox* scaleBox() const { return m_scale; }
-    CoColorButton* colorButton() const { return m_colorButton; }
-    QCheckBox* tintBox() const { return m_tintBox; }
 
     void sceneMouseEvent(QGraphicsSceneMouseEvent* event);
 
@@ -48,7 +46,5 @@ private:
 
     CoSliderBox* m_brightness = nullptr;
     CoSliderBox* m_scale = nullptr;
-    CoColorButton* m_colorButton = nullptr;
-    QCheckBox* m_tintBox = nullptr;
     QMap<QString, QVariantMap> m_presetSettings;
 };

@@ -16,19 +16,9 @@
 #include <algorithm>
 
 EditorFilm3dlutWidget::EditorFilm3dlutWidget(QWidget* parent)
-    : EditorFilmWidget(parent)
+    : EditorFilmListPage(parent, new EditorFilm3dlutItemDelegate, QSize(100, 100), true)
 {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(4);
-
-    m_list = new CoImageListWidget(this);
-    m_list->setItemSize(QSize(100, 100));
-    m_list->setColumnCount(3);
-    m_list->setTextVisible(true);
-    m_list->setTextOverImage(true);
-    m_list->setItemDelegate(new EditorFilm3dlutItemDelegate);
-    layout->addWidget(m_list, 1);
+    QVBoxLayout* layout = pageLayout();
 
     auto* grid = new QGridLayout;
     grid->setContentsMargins(gridMargins());
@@ -45,7 +35,6 @@ EditorFilm3dlutWidget::EditorFilm3dlutWidget(QWidget* parent)
     grid->addWidget(m_strength, 1, 0);
     layout->addLayout(grid);
 
-    m_worker = new FilterFilmWorker;
 
     connect(m_strength, &CoSliderBox::valueChanged, this, &EditorFilm3dlutWidget::onSliderChanged);
     connect(m_list, &CoImageListWidget::fileSelected, this, &EditorFilm3dlutWidget::onFileSelected);
@@ -53,10 +42,8 @@ EditorFilm3dlutWidget::EditorFilm3dlutWidget(QWidget* parent)
 
 EditorFilm3dlutWidget::~EditorFilm3dlutWidget()
 {
-    // The worker and the histograms are in use until the run in flight has returned.
+    // The histograms are in use until the run in flight has returned.
     stopRuns();
-    delete m_worker;
-    m_worker = nullptr;
     qDeleteAll(m_looks);
     m_looks.clear();
 }
@@ -76,16 +63,6 @@ ActionProperty EditorFilm3dlutWidget::actionProperty(bool force)
 bool EditorFilm3dlutWidget::acceptsProperty(const ActionProperty& property) const
 {
     return property.value(QStringLiteral("mode")).toString() == QLatin1String("3dlut");
-}
-
-bool EditorFilm3dlutWidget::isSelectionCommitted() const
-{
-    return m_list->isSelectionCommitted();
-}
-
-void EditorFilm3dlutWidget::setSelectionCommitted(bool committed)
-{
-    m_list->setSelectionCommitted(committed);
 }
 
 void EditorFilm3dlutWidget::reset()
@@ -173,12 +150,7 @@ void EditorFilm3dlutWidget::compareImage(bool comparing)
 
 void EditorFilm3dlutWidget::record(int change)
 {
-    if (isBusy()) {
-        m_busyChanges |= change;
-    } else {
-        m_pendingChanges |= change;
-        m_busyChanges = 0;
-    }
+    m_runFlags.mark(change, isBusy());
 }
 
 void EditorFilm3dlutWidget::onSliderChanged()
@@ -233,7 +205,7 @@ void EditorFilm3dlutWidget::startPreview()
 
 void EditorFilm3dlutWidget::runTask()
 {
-    if ((m_pendingChanges & StrengthChanged) && !m_looks.isEmpty())
+    if (m_runFlags.has(StrengthChanged) && !m_looks.isEmpty())
         startThumbnail(0);
     else
         startPreview();
@@ -263,7 +235,6 @@ void EditorFilm3dlutWidget::onProcessFinished(QImage image, ActionProperty actio
         m_sourceHistogramShown = true;
     }
     m_thumbnailIndex = -1;
-    m_pendingChanges = m_busyChanges;
-    m_busyChanges = 0;
+    m_runFlags.runFinished();
     finishTask();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "editor/film/EditorFilmWidget.h"
+#include "editor/film/EditorFilmListPage.h"
+#include "editor/film/FilmRunFlags.h"
 #include "editor/film/FilmCurveItem.h"
 #include "editor/filter/Histogram.h"
 
@@ -14,7 +15,7 @@ class HistogramFrame;
 // The looks page of the film pages: the ".3dl" colour tables of the listed 3D LUT folder, each
 // shown as the photo rendered through it, with a strength. A strength change (and every entry)
 // renders every thumbnail in list order and then the preview; a new selection only the preview.
-class EditorFilm3dlutWidget : public EditorFilmWidget {
+class EditorFilm3dlutWidget : public EditorFilmListPage {
     Q_OBJECT
 public:
     enum Change { SelectionChanged = 1, StrengthChanged = 2 };
@@ -25,12 +26,9 @@ public:
     QString filterTitle() const override;
     ActionProperty actionProperty(bool force) override;
     bool acceptsProperty(const ActionProperty& property) const override;
-    bool isSelectionCommitted() const override;
-    void setSelectionCommitted(bool committed) override;
     bool canReset() const override { return true; }
     void reset() override;
 
-    CoImageListWidget* listWidget() const { return m_list; }
     CoSliderBox* strengthBox() const { return m_strength; }
     HistogramFrame* histogramFrame() const { return m_histogramFrame; }
     const QList<FilmCurveItem*>& looks() const { return m_looks; }
@@ -55,16 +53,13 @@ private:
     void startThumbnail(int index);
     void startPreview();
 
-    CoImageListWidget* m_list = nullptr;
     HistogramFrame* m_histogramFrame = nullptr;
     CoSliderBox* m_strength = nullptr;
     QList<FilmCurveItem*> m_looks;
     bool m_sourceHistogramShown = false;
     Histogram m_sourceHistogram;
     Histogram m_resultHistogram;
-    int m_pendingChanges = 0;
-    int m_busyChanges = 0;
+    FilmRunFlags m_runFlags;
     int m_thumbnailIndex = -1;
     int m_selectedIndex = 0;
-    FilterFilmWorker* m_worker = nullptr;
 };

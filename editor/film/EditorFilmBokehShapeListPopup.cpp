@@ -1,116 +1,22 @@
 #include "editor/film/EditorFilmBokehShapeListPopup.h"
 
-#include "common/pickers/ResourceCategory.h"
-#include "common/widgets/CoIconButton.h"
-#include "common/widgets/CoImageListFileItemDelegate.h"
-#include "common/widgets/CoImageListWidget.h"
 #include "editor/film/EditorFilmBokehShapeButton.h"
 
-#include <QDir>
-#include <QFileInfo>
-#include <QFrame>
-#include <QHBoxLayout>
-#include <QVBoxLayout>
-
-#include <algorithm>
+namespace {
+const QString titlePrefix() { return QStringLiteral("bshape_t-"); }
+} // namespace
 
 EditorFilmBokehShapeListPopup::EditorFilmBokehShapeListPopup(QWidget* parent)
-    : CoPopup(parent, Qt::Popup)
+    : EditorFilmShapeListPopup(parent, EditorFilmBokehShapeButton::shapeRoot(), QSize(4, 4), titlePrefix())
 {
-    setCloseButtonVisible(false);
-    auto* content = new QWidget(this);
-    auto* layout = new QVBoxLayout(content);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-
-    m_list = new CoImageListWidget(content);
-    m_list->setItemSize(QSize(56, 56));
-    m_list->setImageSize(QSize(4, 4));
-    m_list->setColumnCount(5);
-    m_list->setVisibleRows(8);
-    m_list->setItemDelegate(new CoImageListFileItemDelegate);
-    layout->addWidget(m_list, 1);
-
-    auto* bottom = new QFrame(content);
-    bottom->setObjectName(QStringLiteral("bottom"));
-    auto* bottomLayout = new QHBoxLayout(bottom);
-    bottomLayout->setContentsMargins(0, 0, 0, 0);
-    auto* cancel = new CoIconButton(QStringLiteral("common_cancel"), bottom);
-    cancel->setObjectName(QStringLiteral("cancel"));
-    cancel->useBoxColorSet();
-    cancel->setText(tr("cancel"));
-    connect(cancel, &CoIconButton::clicked, this, &EditorFilmBokehShapeListPopup::reject);
-    bottomLayout->addWidget(cancel);
-    auto* apply = new CoIconButton(QStringLiteral("common_apply"), bottom);
-    apply->setObjectName(QStringLiteral("apply"));
-    apply->useApplyColorSet();
-    apply->setText(tr("ok"));
-    connect(apply, &CoIconButton::clicked, this, &EditorFilmBokehShapeListPopup::accept);
-    bottomLayout->addWidget(apply);
-    layout->addWidget(bottom);
-    setContentWidget(content);
-
-    connect(m_list, &CoImageListWidget::fileSelected, this, &EditorFilmBokehShapeListPopup::onFileSelected);
-    m_list->setItems(loadShapeList(EditorFilmBokehShapeButton::shapeRoot()));
 }
 
 QString EditorFilmBokehShapeListPopup::shapeTitle(const QString& name)
 {
-    QString title = name;
-    title.remove(QStringLiteral("bshape_t-"));
-    title.replace(QLatin1Char('-'), QLatin1Char(' '));
-    return title;
-}
-
-void EditorFilmBokehShapeListPopup::scanShapeFolder(const QString& folder,
-                                                    QHash<QString, QList<CoImageListItem>>* items)
-{
-    const QFileInfoList files =
-        QDir(folder).entryInfoList({QStringLiteral("*.png"), QStringLiteral("*.jpg")}, QDir::Files);
-    for (const QFileInfo& file : files) {
-        CoImageListItem item;
-        item.name = file.completeBaseName().toLower();
-        item.title = shapeTitle(item.name);
-        item.filePath = file.filePath();
-        item.color = Qt::darkGray;
-        const int dash = item.name.indexOf(QLatin1Char('-'));
-        (*items)[dash < 0 ? item.name : item.name.left(dash)].append(item);
-    }
+    return EditorFilmShapeListPopup::shapeTitle(name, titlePrefix());
 }
 
 QList<CoImageListCategory> EditorFilmBokehShapeListPopup::loadShapeList(const QString& root)
 {
-    const QList<ResourceCategory> categories = loadResourceCategories(root);
-    QHash<QString, QList<CoImageListItem>> items;
-    scanShapeFolder(root + QStringLiteral("/free"), &items);
-    scanShapeFolder(root + QStringLiteral("/zud"), &items);
-    QList<CoImageListCategory> groups;
-    for (const ResourceCategory& category : categories) {
-        CoImageListCategory group;
-        for (const QString& prefix : category.prefixes) {
-            QList<CoImageListItem> list = items.value(prefix);
-            std::sort(list.begin(), list.end(),
-                      [](const CoImageListItem& a, const CoImageListItem& b) { return a.name < b.name; });
-            group.items << list;
-        }
-        groups.append(group);
-    }
-    return groups;
-}
-
-void EditorFilmBokehShapeListPopup::accept()
-{
-    // The shape under the pointer while hovering, else the current one.
-    emit fileSelected(m_list->activeFilePath());
-    CoPopup::accept();
-}
-
-void EditorFilmBokehShapeListPopup::onFileSelected(QString, bool doubleClick)
-{
-    if (m_list->isSelectionCommitted() || doubleClick) {
-        accept();
-        return;
-    }
-    if (m_livePreview)
-        emit fileSelected(m_list->activeFilePath());
+    return EditorFilmShapeListPopup::loadShapeList(root, titlePrefix());
 }

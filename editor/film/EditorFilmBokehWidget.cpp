@@ -73,49 +73,13 @@ QPixmap swatchPixmap(const std::vector<QRgb>& colours, int ratio, bool disabled)
     return pixmap;
 }
 
-CoSliderBox* addSlider(QGridLayout* grid, int row, const QString& label, double minimum, double centre,
-                       double maximum, double value, QWidget* parent)
-{
-    grid->addWidget(new QLabel(label, parent), row, 0);
-    auto* box = new CoSliderBox(false, parent);
-    box->setSliderType(0);
-    box->setRange(minimum, centre, maximum);
-    box->setValue(value);
-    grid->addWidget(box, row, 1);
-    return box;
-}
-
-int newSeed(int previous)
-{
-    // Two draws within one millisecond must still scatter the disks anew.
-    const int seed = int(QDateTime::currentMSecsSinceEpoch() % 2147483647);
-    return seed == previous ? (seed + 1) % 2147483647 : seed;
-}
-
 } // namespace
 
 EditorFilmBokehWidget::EditorFilmBokehWidget(GraphicsView* view, QWidget* parent)
-    : EditorFilmWidget(parent)
-    , m_view(view)
+    : EditorFilmLightPresetPage(view, parent, Mode, true)
 {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(4);
-
-    m_pointItem = new EditorPointSelectItem(view, nullptr, true);
-    m_pointItem->setPointMode(2);
-    m_pointItem->setContinuousUpdate(true);
+    QVBoxLayout* layout = pageLayout();
     connect(m_pointItem.data(), &EditorPointSelectItem::changed, this, &EditorFilmBokehWidget::onValueChanged);
-
-    m_list = new CoImageListWidget(this);
-    m_list->setItemSize(QSize(100, 60));
-    m_list->setColumnCount(3);
-    m_list->setTextVisible(true);
-    auto* delegate = new CoImageListFileItemDelegate;
-    delegate->setAspectMode(0);
-    delegate->setEmptyItemImage(themeImagePath(QStringLiteral("overlay_none.png")));
-    m_list->setItemDelegate(delegate);
-    layout->addWidget(m_list, 1);
     connect(m_list, &CoImageListWidget::fileSelected, this, &EditorFilmBokehWidget::onFileSelected);
 
     auto* modeRow = new QHBoxLayout;
@@ -149,10 +113,10 @@ EditorFilmBokehWidget::EditorFilmBokehWidget(GraphicsView* view, QWidget* parent
 
     auto* grid = new QGridLayout;
     grid->setContentsMargins(gridMargins());
-    m_brightness = addSlider(grid, 0, tr("color/bright"), -100, 0, 100, 0, this);
-    m_scale = addSlider(grid, 1, tr("scale"), 10, 100, 300, 100, this);
-    m_angle = addSlider(grid, 2, tr("angle"), -180, 0, 180, 0, this);
-    m_aspect = addSlider(grid, 3, tr("filteroption/aspectratio"), 10, 100, 1000, 100, this);
+    m_brightness = addSliderRow(grid, 0, tr("color/bright"), -100, 0, 100, 0, this);
+    m_scale = addSliderRow(grid, 1, tr("scale"), 10, 100, 300, 100, this);
+    m_angle = addSliderRow(grid, 2, tr("angle"), -180, 0, 180, 0, this);
+    m_aspect = addSliderRow(grid, 3, tr("filteroption/aspectratio"), 10, 100, 1000, 100, this);
     grid->setColumnStretch(1, 1);
     for (CoSliderBox* box : {m_brightness, m_scale, m_angle, m_aspect})
         connect(box, &CoSliderBox::valueChanged, this, &EditorFilmBokehWidget::onValueChanged);
@@ -165,14 +129,10 @@ EditorFilmBokehWidget::EditorFilmBokehWidget(GraphicsView* view, QWidget* parent
     connect(m_shapeButton, &EditorFilmBokehShapeButton::fileSelected, this, &EditorFilmBokehWidget::onValueChanged);
     shapeRow->addWidget(m_shapeButton);
     shapeRow->addStretch();
-    m_tintBox = new QCheckBox(tr("color/tint"), this);
+    createTintControls();
     connect(m_tintBox, &QCheckBox::clicked, this, &EditorFilmBokehWidget::onValueChanged);
     shapeRow->addWidget(m_tintBox);
     shapeRow->addSpacing(6);
-    m_colorButton = new CoColorButton(this);
-    m_colorButton->setAlphaEnabled(false);
-    m_colorButton->setColor(Qt::white);
-    m_colorButton->setTracking(true);
     connect(m_colorButton, &CoColorButton::colorChanged, this, &EditorFilmBokehWidget::onValueChanged);
     connect(m_colorButton, &CoColorButton::clicked, this, &EditorFilmBokehWidget::onColorChanged);
     shapeRow->addWidget(m_colorButton);
@@ -181,51 +141,11 @@ EditorFilmBokehWidget::EditorFilmBokehWidget(GraphicsView* view, QWidget* parent
     layout->addLayout(grid);
 
     CoSliderBox::alignSpinBoxWidths({m_brightness, m_scale, m_angle, m_aspect});
-    m_worker = new FilterFilmWorker;
-    setImmediate(true);
-}
-
-EditorFilmBokehWidget::~EditorFilmBokehWidget()
-{
-    // The worker is in use until the run in flight has returned.
-    stopRuns();
-    delete m_worker;
-    m_worker = nullptr;
-    if (m_view && m_view->graphicsEvent() == this)
-        m_view->setGraphicsEvent(m_savedHandler);
-    // Out of a scene the item is the page's own; inside one, the scene deletes it with itself.
-    if (m_pointItem) {
-        if (m_pointItem->scene())
-            m_pointItem->scene()->removeItem(m_pointItem);
-        delete m_pointItem.data();
-    }
 }
 
 QString EditorFilmBokehWidget::filterTitle() const
 {
     return tr("filter/bokeh");
-}
-
-ActionProperty EditorFilmBokehWidget::actionProperty(bool force)
-{
-    if (m_list->currentFilePath().isEmpty() && !force)
-        return ActionProperty();
-    return composeActionProperty();
-}
-
-bool EditorFilmBokehWidget::acceptsProperty(const ActionProperty& property) const
-{
-    return property.value(QStringLiteral("mode")).toString() == Mode;
-}
-
-bool EditorFilmBokehWidget::isSelectionCommitted() const
-{
-    return m_list->isSelectionCommitted();
-}
-
-void EditorFilmBokehWidget::setSelectionCommitted(bool committed)
-{
-    m_list->setSelectionCommitted(committed);
 }
 
 QVariantMap EditorFilmBokehWidget::controlParameters() const
@@ -271,25 +191,7 @@ ActionProperty EditorFilmBokehWidget::composeActionProperty()
 
 void EditorFilmBokehWidget::loadData()
 {
-    QList<CoImageListCategory> categories = loadLightPresetList(QStringLiteral(":/res/filter/bokeh"), false);
-    for (int i = 0; i < categories.size(); ++i) {
-        const QColor color = groupColor(i + 1);
-        for (CoImageListItem& item : categories[i].items)
-            item.color = color;
-    }
-    if (!categories.isEmpty()) {
-        CoImageListItem none;
-        none.title = tr("none");
-        none.color = groupColor(0);
-        categories[0].items.prepend(none);
-    }
-    m_list->setItems(categories);
-}
-
-void EditorFilmBokehWidget::updatePointVisible()
-{
-    if (m_pointItem)
-        m_pointItem->setVisible(!m_list->activeFilePath().isEmpty());
+    setPresetList(loadLightPresetList(QStringLiteral(":/res/filter/bokeh"), false));
 }
 
 void EditorFilmBokehWidget::enter(ActionProperty actionProperty, bool resetSelection)
@@ -326,38 +228,10 @@ void EditorFilmBokehWidget::enter(ActionProperty actionProperty, bool resetSelec
     m_lastPresetPath = m_list->activeFilePath();
     updatePointVisible();
 
-    if (m_view) {
-        GraphicsEvent* current = m_view->graphicsEvent();
-        if (current != this)
-            m_savedHandler = current;
-        m_view->setGraphicsEvent(this);
-        m_view->setFocus(Qt::OtherFocusReason);
-        if (m_pointItem) {
-            m_pointItem->setImageRect(m_view->sceneRect());
-            if (m_view->scene() && m_pointItem->scene() != m_view->scene())
-                m_view->scene()->addItem(m_pointItem);
-            m_pointItem->showHandles();
-        }
-    }
+    attachToView(true);
     m_entered = true;
     blockChildSignals(this, false);
     requestTask();
-}
-
-void EditorFilmBokehWidget::leave()
-{
-    if (m_entered) {
-        m_entered = false;
-        if (m_view && m_view->graphicsEvent() == this)
-            m_view->setGraphicsEvent(m_savedHandler);
-        m_savedHandler = nullptr;
-        if (m_pointItem) {
-            if (m_pointItem->scene())
-                m_pointItem->scene()->removeItem(m_pointItem);
-            m_pointItem->reset();
-        }
-    }
-    EditorFilmWidget::leave();
 }
 
 void EditorFilmBokehWidget::onFileSelected(QString filePath, bool doubleClick)
@@ -429,31 +303,3 @@ void EditorFilmBokehWidget::runTask()
     submit(m_worker, sourceImage(), composeActionProperty());
 }
 
-void EditorFilmBokehWidget::onProcessFinished(QImage image, ActionProperty actionProperty, int filterResult)
-{
-    Q_UNUSED(filterResult)
-    if (actionProperty.name() == Mode) {
-        emitPreviewImage(image, actionProperty.value(QStringLiteral("name")).toString());
-        finishTask();
-    }
-}
-
-void EditorFilmBokehWidget::onViewEnterEvent(QEvent*)
-{
-    if (m_pointItem)
-        m_pointItem->onHoverEnter();
-}
-
-void EditorFilmBokehWidget::onViewLeaveEvent(QEvent*)
-{
-    if (m_pointItem)
-        m_pointItem->onHoverLeave();
-}
-
-void EditorFilmBokehWidget::onSceneMouseEvent(QGraphicsSceneMouseEvent* event)
-{
-    const bool handled = m_pointItem && m_pointItem->handleSceneMouseEvent(event);
-    // Presses on the photo never reach the editor while the page is entered.
-    if (handled || event->type() == QEvent::GraphicsSceneMousePress)
-        event->accept();
-}

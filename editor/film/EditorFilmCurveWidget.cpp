@@ -37,20 +37,10 @@ QVariant voidPointer(void* pointer)
 } // namespace
 
 EditorFilmCurveWidget::EditorFilmCurveWidget(bool duotone, QWidget* parent)
-    : EditorFilmWidget(parent)
+    : EditorFilmListPage(parent, new EditorFilmCurveItemDelegate, QSize(100, 100), true)
     , m_duotone(duotone)
 {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(4);
-
-    m_list = new CoImageListWidget(this);
-    m_list->setItemSize(QSize(100, 100));
-    m_list->setColumnCount(3);
-    m_list->setTextVisible(true);
-    m_list->setTextOverImage(true);
-    m_list->setItemDelegate(new EditorFilmCurveItemDelegate);
-    layout->addWidget(m_list, 1);
+    QVBoxLayout* layout = pageLayout();
 
     auto* grid = new QGridLayout;
     grid->setContentsMargins(gridMargins());
@@ -67,7 +57,6 @@ EditorFilmCurveWidget::EditorFilmCurveWidget(bool duotone, QWidget* parent)
     grid->addWidget(m_strength, 1, 0);
     layout->addLayout(grid);
 
-    m_worker = new FilterFilmWorker;
 
     connect(m_strength, &CoSliderBox::valueChanged, this, &EditorFilmCurveWidget::onSliderChanged);
     connect(m_list, &CoImageListWidget::fileSelected, this, &EditorFilmCurveWidget::onFileSelected);
@@ -75,10 +64,8 @@ EditorFilmCurveWidget::EditorFilmCurveWidget(bool duotone, QWidget* parent)
 
 EditorFilmCurveWidget::~EditorFilmCurveWidget()
 {
-    // The worker and the two histograms are in use until the run in flight has returned.
+    // The two histograms are in use until the run in flight has returned.
     stopRuns();
-    delete m_worker;
-    m_worker = nullptr;
     qDeleteAll(m_entries);
     m_entries.clear();
 }
@@ -99,16 +86,6 @@ bool EditorFilmCurveWidget::acceptsProperty(const ActionProperty& property) cons
 {
     const QString mode = property.value(QStringLiteral("mode")).toString();
     return mode == (m_duotone ? QLatin1String("Duotone") : QLatin1String("Film"));
-}
-
-bool EditorFilmCurveWidget::isSelectionCommitted() const
-{
-    return m_list->isSelectionCommitted();
-}
-
-void EditorFilmCurveWidget::setSelectionCommitted(bool committed)
-{
-    m_list->setSelectionCommitted(committed);
 }
 
 void EditorFilmCurveWidget::reset()
@@ -245,12 +222,7 @@ void EditorFilmCurveWidget::compareImage(bool comparing)
 
 void EditorFilmCurveWidget::mark(int bits)
 {
-    if (isBusy()) {
-        m_pendingFlags |= bits;
-    } else {
-        m_runFlags |= bits;
-        m_pendingFlags = 0;
-    }
+    m_runFlags.mark(bits, isBusy());
 }
 
 void EditorFilmCurveWidget::onSliderChanged()
@@ -309,7 +281,7 @@ void EditorFilmCurveWidget::startFilm()
 
 void EditorFilmCurveWidget::runTask()
 {
-    if ((m_runFlags & RunThumbnails) && !m_entries.isEmpty())
+    if (m_runFlags.has(RunThumbnails) && !m_entries.isEmpty())
         startThumbnail(0);
     else
         startFilm();
@@ -337,7 +309,6 @@ void EditorFilmCurveWidget::onProcessFinished(QImage image, ActionProperty actio
         return;
     }
     m_thumbnailIndex = -1;
-    m_runFlags = m_pendingFlags;
-    m_pendingFlags = 0;
+    m_runFlags.runFinished();
     finishTask();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "editor/film/EditorFilmWidget.h"
+#include "editor/film/EditorFilmListPage.h"
+#include "editor/film/FilmRunFlags.h"
 #include "editor/film/FilmCurveItem.h"
 #include "editor/filter/Histogram.h"
 
@@ -14,7 +15,7 @@ class HistogramFrame;
 // The film looks page: a grid of looks (built-in looks and the ".acv" presets of the free and
 // zud folders), each rendered from the photo, with a strength slider. The duotone instance
 // lists the same looks and sends them as duotone layers.
-class EditorFilmCurveWidget : public EditorFilmWidget {
+class EditorFilmCurveWidget : public EditorFilmListPage {
     Q_OBJECT
 public:
     enum RunFlag { RunPreview = 1, RunThumbnails = 2 };
@@ -25,13 +26,10 @@ public:
     QString filterTitle() const override;
     ActionProperty actionProperty(bool force) override;
     bool acceptsProperty(const ActionProperty& property) const override;
-    bool isSelectionCommitted() const override;
-    void setSelectionCommitted(bool committed) override;
     bool canReset() const override { return true; }
     void reset() override;
 
     bool isDuotone() const { return m_duotone; }
-    CoImageListWidget* listWidget() const { return m_list; }
     CoSliderBox* strengthBox() const { return m_strength; }
     HistogramFrame* histogramFrame() const { return m_histogramFrame; }
     const QList<FilmCurveItem*>& entries() const { return m_entries; }
@@ -60,7 +58,6 @@ private:
     void startThumbnail(int index);
     void startFilm();
 
-    CoImageListWidget* m_list = nullptr;
     HistogramFrame* m_histogramFrame = nullptr;
     CoSliderBox* m_strength = nullptr;
     QList<FilmCurveItem*> m_entries;
@@ -68,9 +65,7 @@ private:
     Histogram m_sourceHistogram;
     Histogram m_resultHistogram;
     bool m_sourceHistogramShown = false;
-    int m_runFlags = 0;
-    int m_pendingFlags = 0;
+    FilmRunFlags m_runFlags;
     int m_thumbnailIndex = -1;
     int m_currentIndex = 0;
-    FilterFilmWorker* m_worker = nullptr;
 };

@@ -7,6 +7,7 @@
 #include "editor/core/WidgetChildUtil.h"
 #include "editor/film/EditorFilmDirtItemDelegate.h"
 #include "editor/film/FilmTransformCommands.h"
+#include "editor/film/FilmPictureSliders.h"
 #include "editor/film/FilterFilmWorker.h"
 #include "editor/filter/StoredValue.h"
 
@@ -25,21 +26,9 @@ const QString DirtName = QStringLiteral("Dirt");
 } // namespace
 
 EditorFilmDirtWidget::EditorFilmDirtWidget(QWidget* parent)
-    : EditorFilmWidget(parent)
+    : EditorFilmListPage(parent, new EditorFilmDirtItemDelegate)
 {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(4);
-
-    m_list = new CoImageListWidget(this);
-    m_list->setItemSize(QSize(100, 60));
-    m_list->setColumnCount(3);
-    m_list->setTextVisible(true);
-    auto* delegate = new EditorFilmDirtItemDelegate;
-    delegate->setAspectMode(0);
-    delegate->setEmptyItemImage(themeImagePath(QStringLiteral("overlay_none.png")));
-    m_list->setItemDelegate(delegate);
-    layout->addWidget(m_list, 1);
+    QVBoxLayout* layout = pageLayout();
 
     auto* grid = new QGridLayout;
     grid->setContentsMargins(gridMargins());
@@ -54,27 +43,11 @@ EditorFilmDirtWidget::EditorFilmDirtWidget(QWidget* parent)
     row->addWidget(m_stretch);
     grid->addLayout(row, 0, 0, 1, 4);
 
-    grid->addWidget(new QLabel(tr("amount"), this), 1, 0);
-    m_amount = new CoSliderBox(false, this);
-    m_amount->setRange(0, 50, 100);
-    m_amount->setValue(80);
-    grid->addWidget(m_amount, 1, 1, 1, 3);
-    grid->addWidget(new QLabel(tr("scale") + QStringLiteral(" (%)"), this), 2, 0);
-    m_scale = new CoSliderBox(false, this);
-    m_scale->setRange(100, 150, 200);
-    m_scale->setValue(100);
-    grid->addWidget(m_scale, 2, 1, 1, 3);
-    grid->addWidget(new QLabel(tr("X (%)"), this), 3, 0);
-    m_x = new CoSliderBox(false, this);
-    m_x->setRange(-50, 0, 50);
-    m_x->setValue(0);
-    grid->addWidget(m_x, 3, 1, 1, 3);
-    grid->addWidget(new QLabel(tr("Y (%)"), this), 4, 0);
-    m_y = new CoSliderBox(false, this);
-    m_y->setRange(-50, 0, 50);
-    m_y->setValue(0);
-    grid->addWidget(m_y, 4, 1, 1, 3);
-    CoSliderBox::alignSpinBoxWidths({m_amount, m_scale, m_x, m_y});
+    const FilmPictureSliders sliders = FilmPictureSliders::add(grid, this, 80, 3);
+    m_amount = sliders.amount;
+    m_scale = sliders.scale;
+    m_x = sliders.x;
+    m_y = sliders.y;
     for (CoSliderBox* box : {m_amount, m_scale, m_x, m_y})
         connect(box, &CoSliderBox::valueChanged, this, &EditorFilmDirtWidget::onValueChanged);
 
@@ -96,17 +69,8 @@ EditorFilmDirtWidget::EditorFilmDirtWidget(QWidget* parent)
     connect(m_shadow, &QCheckBox::clicked, this, &EditorFilmDirtWidget::onValueChanged);
     layout->addLayout(grid, 0);
 
-    m_worker = new FilterFilmWorker;
     connect(m_list, &CoImageListWidget::fileSelected, this, &EditorFilmDirtWidget::onFileSelected);
     setImmediate(true);
-}
-
-EditorFilmDirtWidget::~EditorFilmDirtWidget()
-{
-    // The worker is in use until the run in flight has returned.
-    stopRuns();
-    delete m_worker;
-    m_worker = nullptr;
 }
 
 QString EditorFilmDirtWidget::filterTitle() const
@@ -124,16 +88,6 @@ ActionProperty EditorFilmDirtWidget::actionProperty(bool force)
 bool EditorFilmDirtWidget::acceptsProperty(const ActionProperty& property) const
 {
     return property.value(QStringLiteral("mode")).toString() == DirtName;
-}
-
-bool EditorFilmDirtWidget::isSelectionCommitted() const
-{
-    return m_list->isSelectionCommitted();
-}
-
-void EditorFilmDirtWidget::setSelectionCommitted(bool committed)
-{
-    m_list->setSelectionCommitted(committed);
 }
 
 QVariant EditorFilmDirtWidget::blackFlag()

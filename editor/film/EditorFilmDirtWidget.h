@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/film/EditorFilmWidget.h"
+#include "editor/film/EditorFilmListPage.h"
 #include "editor/film/FilmAssetListing.h"
 
 #include <QTransform>
@@ -14,26 +14,22 @@ class QCheckBox;
 // The dust and scratches page: a list of dirt pictures with flips and turns, stretch, amount,
 // scale, offsets, white, grey or black dirt and a shadow; the layer is the film worker's
 // "Dirt" mode. White and grey share one remembered amount, black keeps its own.
-class EditorFilmDirtWidget : public EditorFilmWidget {
+class EditorFilmDirtWidget : public EditorFilmListPage {
     Q_OBJECT
 public:
     enum DirtType { White = 1, Gray = 2, Black = 3 };
 
     explicit EditorFilmDirtWidget(QWidget* parent = nullptr);
-    ~EditorFilmDirtWidget() override;
 
     QString filterTitle() const override;
     ActionProperty actionProperty(bool force) override;
     bool acceptsProperty(const ActionProperty& property) const override;
-    bool isSelectionCommitted() const override;
-    void setSelectionCommitted(bool committed) override;
     bool canReset() const override { return true; }
     void reset() override;
 
     // Offsets move the picture only when it overflows: off at scale 100 with stretch on.
     void updateOffsetEnabled();
 
-    CoImageListWidget* listWidget() const { return m_list; }
     CoSliderBox* amountBox() const { return m_amount; }
     CoSliderBox* scaleBox() const { return m_scale; }
     CoSliderBox* xBox() const { return m_x; }
@@ -65,7 +61,6 @@ private:
     ActionProperty buildProperty(bool withTransform) const;
     QVariant blackFlag();
 
-    CoImageListWidget* m_list = nullptr;
     CoSliderBox* m_amount = nullptr;
     CoSliderBox* m_scale = nullptr;
     CoSliderBox* m_x = nullptr;
@@ -79,5 +74,4 @@ private:
     int m_blackAmount = 40;
     int m_lastCurrentIndex = 0;
     int m_selectedIndex = 0;
-    FilterFilmWorker* m_worker = nullptr;
 };

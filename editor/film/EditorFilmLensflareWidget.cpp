@@ -29,49 +29,18 @@ const QString ScaleKey = QStringLiteral("scale");
 } // namespace
 
 EditorFilmLensflareWidget::EditorFilmLensflareWidget(GraphicsView* view, QWidget* parent)
-    : EditorFilmWidget(parent)
-    , m_view(view)
+    : EditorFilmLightPresetPage(view, parent, QStringLiteral("Lensflare"), false)
 {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(4);
-
+    QVBoxLayout* layout = pageLayout();
     // Centre and header points; the header's default lies at -45 degrees from the centre.
-    m_pointItem = new EditorPointSelectItem(view, nullptr, false);
-    m_pointItem->setPointMode(2);
-    m_pointItem->setContinuousUpdate(true);
     connect(m_pointItem.data(), &EditorPointSelectItem::changed, this, &EditorFilmLensflareWidget::onValueChanged);
-
-    m_list = new CoImageListWidget(this);
-    m_list->setItemSize(QSize(100, 60));
-    m_list->setColumnCount(3);
-    m_list->setTextVisible(true);
-    auto* delegate = new CoImageListFileItemDelegate;
-    delegate->setAspectMode(0);
-    delegate->setEmptyItemImage(themeImagePath(QStringLiteral("overlay_none.png")));
-    m_list->setItemDelegate(delegate);
-    layout->addWidget(m_list, 1);
 
     auto* grid = new QGridLayout;
     grid->setContentsMargins(gridMargins());
-    grid->addWidget(new QLabel(tr("color/bright"), this), 0, 0);
-    m_brightness = new CoSliderBox(false, this);
-    m_brightness->setSliderType(0);
-    m_brightness->setRange(-100, 0, 100);
-    m_brightness->setValue(0);
-    grid->addWidget(m_brightness, 0, 1);
-    grid->addWidget(new QLabel(tr("scale"), this), 1, 0);
-    m_scale = new CoSliderBox(false, this);
-    m_scale->setSliderType(0);
-    m_scale->setRange(10, 100, 300);
-    m_scale->setValue(100);
-    grid->addWidget(m_scale, 1, 1);
-    m_tintBox = new QCheckBox(tr("color/tint"), this);
+    m_brightness = addSliderRow(grid, 0, tr("color/bright"), -100, 0, 100, 0, this);
+    m_scale = addSliderRow(grid, 1, tr("scale"), 10, 100, 300, 100, this);
+    createTintControls();
     grid->addWidget(m_tintBox, 2, 0);
-    m_colorButton = new CoColorButton(this);
-    m_colorButton->setAlphaEnabled(false);
-    m_colorButton->setColor(Qt::white);
-    m_colorButton->setTracking(true);
     grid->addWidget(m_colorButton, 2, 1, Qt::AlignLeft);
     grid->setColumnStretch(1, 1);
     CoSliderBox::alignSpinBoxWidths({m_brightness, m_scale});
@@ -83,59 +52,11 @@ EditorFilmLensflareWidget::EditorFilmLensflareWidget(GraphicsView* view, QWidget
     connect(m_colorButton, &CoColorButton::colorChanged, this, &EditorFilmLensflareWidget::onValueChanged);
     connect(m_colorButton, &CoColorButton::clicked, this, &EditorFilmLensflareWidget::onColorChanged);
     connect(m_list, &CoImageListWidget::fileSelected, this, &EditorFilmLensflareWidget::onFileSelected);
-
-    m_worker = new FilterFilmWorker;
-    setImmediate(true);
-}
-
-EditorFilmLensflareWidget::~EditorFilmLensflareWidget()
-{
-    // The worker is in use until the run in flight has returned.
-    stopRuns();
-    delete m_worker;
-    m_worker = nullptr;
-    if (m_view && m_view->graphicsEvent() == this)
-        m_view->setGraphicsEvent(m_savedHandler);
-    // Out of a scene the item is the page's own; inside one, the scene deletes it with itself.
-    if (m_pointItem) {
-        if (m_pointItem->scene())
-            m_pointItem->scene()->removeItem(m_pointItem);
-        delete m_pointItem.data();
-    }
-}
-
-int EditorFilmLensflareWidget::newSeed(int previous)
-{
-    // Two draws within one millisecond must still give the flare new random parts.
-    const int seed = int(QDateTime::currentMSecsSinceEpoch() % 2147483647);
-    return seed == previous ? (seed + 1) % 2147483647 : seed;
 }
 
 QString EditorFilmLensflareWidget::filterTitle() const
 {
     return tr("filter/lensflares");
-}
-
-ActionProperty EditorFilmLensflareWidget::actionProperty(bool force)
-{
-    if (m_list->currentFilePath().isEmpty() && !force)
-        return ActionProperty();
-    return composeActionProperty();
-}
-
-bool EditorFilmLensflareWidget::acceptsProperty(const ActionProperty& property) const
-{
-    return property.value(QStringLiteral("mode")).toString() == QLatin1String("Lensflare");
-}
-
-bool EditorFilmLensflareWidget::isSelectionCommitted() const
-{
-    return m_list->isSelectionCommitted();
-}
-
-void EditorFilmLensflareWidget::setSelectionCommitted(bool committed)
-{
-    m_list->setSelectionCommitted(committed);
 }
 
 ActionProperty EditorFilmLensflareWidget::composeActionProperty()
@@ -163,26 +84,7 @@ ActionProperty EditorFilmLensflareWidget::composeActionProperty()
 
 void EditorFilmLensflareWidget::loadData()
 {
-    QList<CoImageListCategory> categories =
-        loadLightPresetList(QStringLiteral(":/res/filter/lensflare"), false);
-    for (int i = 0; i < categories.size(); ++i) {
-        const QColor color = groupColor(i + 1);
-        for (CoImageListItem& item : categories[i].items)
-            item.color = color;
-    }
-    if (!categories.isEmpty()) {
-        CoImageListItem none;
-        none.title = tr("none");
-        none.color = groupColor(0);
-        categories[0].items.prepend(none);
-    }
-    m_list->setItems(categories);
-}
-
-void EditorFilmLensflareWidget::updatePointVisible()
-{
-    if (m_pointItem)
-        m_pointItem->setVisible(!m_list->activeFilePath().isEmpty());
+    setPresetList(loadLightPresetList(QStringLiteral(":/res/filter/lensflare"), false));
 }
 
 void EditorFilmLensflareWidget::enter(ActionProperty actionProperty, bool resetSelection)
@@ -209,39 +111,11 @@ void EditorFilmLensflareWidget::enter(ActionProperty actionProperty, bool resetS
     m_lastPresetPath = m_list->activeFilePath();
     updatePointVisible();
 
-    if (m_view) {
-        GraphicsEvent* current = m_view->graphicsEvent();
-        if (current != this)
-            m_savedHandler = current;
-        m_view->setGraphicsEvent(this);
-        m_view->setFocus();
-        if (m_pointItem) {
-            m_pointItem->setImageRect(m_view->sceneRect());
-            if (m_view->scene() && m_pointItem->scene() != m_view->scene())
-                m_view->scene()->addItem(m_pointItem);
-            m_pointItem->showHandles();
-        }
-    }
+    attachToView(true);
     m_entered = true;
     blockChildSignals(this, false);
     storePresetSettings();
     requestTask();
-}
-
-void EditorFilmLensflareWidget::leave()
-{
-    if (m_entered) {
-        m_entered = false;
-        if (m_view && m_view->graphicsEvent() == this)
-            m_view->setGraphicsEvent(m_savedHandler);
-        m_savedHandler = nullptr;
-        if (m_pointItem) {
-            if (m_pointItem->scene())
-                m_pointItem->scene()->removeItem(m_pointItem);
-            m_pointItem->reset();
-        }
-    }
-    EditorFilmWidget::leave();
 }
 
 void EditorFilmLensflareWidget::onFileSelected(QString filePath, bool doubleClick)
@@ -319,41 +193,7 @@ void EditorFilmLensflareWidget::restorePresetSettings()
     blockChildSignals(this, false);
 }
 
-void EditorFilmLensflareWidget::runTask()
-{
-    submit(m_worker, sourceImage(), composeActionProperty());
-}
-
-void EditorFilmLensflareWidget::onProcessFinished(QImage image, ActionProperty actionProperty, int filterResult)
-{
-    Q_UNUSED(filterResult)
-    if (actionProperty.name() == QLatin1String("Lensflare")) {
-        emitPreviewImage(image, actionProperty.value(QStringLiteral("name")).toString());
-        finishTask();
-    }
-}
-
-void EditorFilmLensflareWidget::onViewEnterEvent(QEvent*)
-{
-    if (m_pointItem)
-        m_pointItem->onHoverEnter();
-}
-
-void EditorFilmLensflareWidget::onViewLeaveEvent(QEvent*)
-{
-    if (m_pointItem)
-        m_pointItem->onHoverLeave();
-}
-
-void EditorFilmLensflareWidget::onSceneMouseEvent(QGraphicsSceneMouseEvent* event)
-{
-    sceneMouseEvent(event);
-}
-
 void EditorFilmLensflareWidget::sceneMouseEvent(QGraphicsSceneMouseEvent* event)
 {
-    const bool handled = m_pointItem && m_pointItem->handleSceneMouseEvent(event);
-    // Presses on the photo never reach the editor while the page is entered.
-    if (handled || event->type() == QEvent::GraphicsSceneMousePress)
-        event->accept();
+    onSceneMouseEvent(event);
 }

@@ -1,8 +1,6 @@
 #pragma once
 
-#include "common/graphics/GraphicsEvent.h"
-#include "editor/film/EditorFilmWidget.h"
-#include "editor/shell/pages/EditorPointSelectItem.h"
+#include "editor/film/EditorFilmLightPresetPage.h"
 
 #include <QMap>
 #include <QPointer>
@@ -20,66 +18,33 @@ class QCheckBox;
 // point and axis placed on the editor view, brightness, scale and an optional tint. Every
 // preset keeps its own brightness and scale while the page lives, and draws a new random seed
 // when it is chosen (the same preset chosen again keeps its seed).
-class EditorFilmLensflareWidget : public EditorFilmWidget, public GraphicsEvent {
+class EditorFilmLensflareWidget : public EditorFilmLightPresetPage {
     Q_OBJECT
 public:
     explicit EditorFilmLensflareWidget(GraphicsView* view, QWidget* parent = nullptr);
-    ~EditorFilmLensflareWidget() override;
 
     QString filterTitle() const override;
-    ActionProperty actionProperty(bool force) override;
-    bool acceptsProperty(const ActionProperty& property) const override;
-    bool isSelectionCommitted() const override;
-    void setSelectionCommitted(bool committed) override;
-    bool canReset() const override { return true; }
     void reset() override;
 
-    ActionProperty composeActionProperty();
+    ActionProperty composeActionProperty() override;
 
-    CoImageListWidget* listWidget() const { return m_list; }
     CoSliderBox* brightnessBox() const { return m_brightness; }
     CoSliderBox* scaleBox() const { return m_scale; }
-    CoColorButton* colorButton() const { return m_colorButton; }
-    QCheckBox* tintBox() const { return m_tintBox; }
-    EditorPointSelectItem* pointItem() const { return m_pointItem; }
-    int seed() const { return m_seed; }
 
-    void onViewEnterEvent(QEvent* event) override;
-    void onViewLeaveEvent(QEvent* event) override;
-    void onSceneMouseEvent(QGraphicsSceneMouseEvent* event) override;
     void sceneMouseEvent(QGraphicsSceneMouseEvent* event);
 
 public slots:
     void enter(ActionProperty actionProperty, bool resetSelection) override;
-    void leave() override;
     void loadData() override;
-    void compareImage(bool comparing) override { Q_UNUSED(comparing) }
-    void onDataLoaded() override {}
-    void onProcessFinished(QImage image, ActionProperty actionProperty, int filterResult) override;
     void onValueChanged();
     void onColorChanged();
     void onFileSelected(QString filePath, bool doubleClick);
 
-protected:
-    void runTask() override;
-
 private:
     void storePresetSettings();
     void restorePresetSettings();
-    void updatePointVisible();
-    static int newSeed(int previous);
 
-    GraphicsEvent* m_savedHandler = nullptr;
-    QPointer<GraphicsView> m_view;
-    CoImageListWidget* m_list = nullptr;
     CoSliderBox* m_brightness = nullptr;
     CoSliderBox* m_scale = nullptr;
-    CoColorButton* m_colorButton = nullptr;
-    QCheckBox* m_tintBox = nullptr;
-    QPointer<EditorPointSelectItem> m_pointItem;
-    int m_seed = 0;
-    QString m_lastPresetPath;
-    FilterFilmWorker* m_worker = nullptr;
     QMap<QString, QVariantMap> m_presetSettings;
-    bool m_entered = false;
 };

@@ -24,19 +24,9 @@
 #include <algorithm>
 
 EditorFilmLightLeakWidget::EditorFilmLightLeakWidget(QWidget* parent)
-    : EditorFilmWidget(parent)
+    : EditorFilmListPage(parent, new EditorFilmLightLeakItemDelegate, QSize(100, 100), true)
 {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(4);
-
-    m_list = new CoImageListWidget(this);
-    m_list->setItemSize(QSize(100, 100));
-    m_list->setColumnCount(3);
-    m_list->setTextVisible(true);
-    m_list->setTextOverImage(true);
-    m_list->setItemDelegate(new EditorFilmLightLeakItemDelegate);
-    layout->addWidget(m_list, 1);
+    QVBoxLayout* layout = pageLayout();
 
     auto* grid = new QGridLayout;
     grid->setContentsMargins(gridMargins());
@@ -76,7 +66,6 @@ EditorFilmLightLeakWidget::EditorFilmLightLeakWidget(QWidget* parent)
     layout->addLayout(grid);
     CoSliderBox::alignSpinBoxWidths({m_opacity, m_scale});
 
-    m_worker = new FilterFilmWorker;
 
     connect(m_opacity, &CoSliderBox::valueChanged, this, &EditorFilmLightLeakWidget::onSliderChanged);
     connect(m_scale, &CoSliderBox::valueChanged, this, &EditorFilmLightLeakWidget::onSliderChanged);
@@ -87,10 +76,8 @@ EditorFilmLightLeakWidget::EditorFilmLightLeakWidget(QWidget* parent)
 
 EditorFilmLightLeakWidget::~EditorFilmLightLeakWidget()
 {
-    // The worker is in use until the run in flight has returned.
+    // The entries are in use until the run in flight has returned.
     stopRuns();
-    delete m_worker;
-    m_worker = nullptr;
     qDeleteAll(m_entries);
     m_entries.clear();
 }
@@ -110,16 +97,6 @@ ActionProperty EditorFilmLightLeakWidget::actionProperty(bool force)
 bool EditorFilmLightLeakWidget::acceptsProperty(const ActionProperty& property) const
 {
     return property.value(QStringLiteral("mode")).toString() == QLatin1String("LightLeak");
-}
-
-bool EditorFilmLightLeakWidget::isSelectionCommitted() const
-{
-    return m_list->isSelectionCommitted();
-}
-
-void EditorFilmLightLeakWidget::setSelectionCommitted(bool committed)
-{
-    m_list->setSelectionCommitted(committed);
 }
 
 void EditorFilmLightLeakWidget::reset()
@@ -217,12 +194,7 @@ void EditorFilmLightLeakWidget::leave()
 
 void EditorFilmLightLeakWidget::mark(int bits)
 {
-    if (isBusy()) {
-        m_pendingFlags |= bits;
-    } else {
-        m_runFlags |= bits;
-        m_pendingFlags = 0;
-    }
+    m_runFlags.mark(bits, isBusy());
 }
 
 void EditorFilmLightLeakWidget::onSliderChanged()
@@ -313,7 +285,7 @@ void EditorFilmLightLeakWidget::startFilm()
 
 void EditorFilmLightLeakWidget::runTask()
 {
-    if ((m_runFlags & RunThumbnails) && !m_entries.isEmpty())
+    if (m_runFlags.has(RunThumbnails) && !m_entries.isEmpty())
         startThumbnail(0);
     else
         startFilm();
@@ -337,7 +309,6 @@ void EditorFilmLightLeakWidget::onProcessFinished(QImage image, ActionProperty a
         return;
     }
     m_thumbnailIndex = -1;
-    m_runFlags = m_pendingFlags;
-    m_pendingFlags = 0;
+    m_runFlags.runFinished();
     finishTask();
 }

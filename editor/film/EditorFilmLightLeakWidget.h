@@ -1,6 +1,7 @@
 #pragma once
 
-#include "editor/film/EditorFilmWidget.h"
+#include "editor/film/EditorFilmListPage.h"
+#include "editor/film/FilmRunFlags.h"
 #include "editor/film/LightLeakItem.h"
 
 #include <QList>
@@ -16,7 +17,7 @@ class QLabel;
 // The light leak page of the light panel: a grid of the light leak pictures of the free and zud
 // folders, each rendered from the photo, flip and rotate buttons, opacity and scale, and (in the
 // testing mode) the composition mode the picture is drawn with.
-class EditorFilmLightLeakWidget : public EditorFilmWidget {
+class EditorFilmLightLeakWidget : public EditorFilmListPage {
     Q_OBJECT
 public:
     enum RunFlag { RunPreview = 1, RunThumbnails = 2 };
@@ -27,12 +28,9 @@ public:
     QString filterTitle() const override;
     ActionProperty actionProperty(bool force) override;
     bool acceptsProperty(const ActionProperty& property) const override;
-    bool isSelectionCommitted() const override;
-    void setSelectionCommitted(bool committed) override;
     bool canReset() const override { return true; }
     void reset() override;
 
-    CoImageListWidget* listWidget() const { return m_list; }
     CoSliderBox* opacityBox() const { return m_opacity; }
     CoSliderBox* scaleBox() const { return m_scale; }
     CompositionModeComboBox* compositionModeBox() const { return m_compositionMode; }
@@ -66,7 +64,6 @@ private:
     void startThumbnail(int index);
     void startFilm();
 
-    CoImageListWidget* m_list = nullptr;
     CoSliderBox* m_opacity = nullptr;
     CoSliderBox* m_scale = nullptr;
     CompositionModeComboBox* m_compositionMode = nullptr;
@@ -74,10 +71,8 @@ private:
     QList<CoIconButton*> m_commandButtons;
     QList<LightLeakItem*> m_entries;
     QTransform m_pageTransform;
-    int m_runFlags = 0;
-    int m_pendingFlags = 0;
+    FilmRunFlags m_runFlags;
     int m_thumbnailIndex = -1;
     int m_lastIndex = 0;
     int m_selectedIndex = 0;
-    FilterFilmWorker* m_worker = nullptr;
 };

@@ -37,50 +37,14 @@ const QString AngleKey = QStringLiteral("angle");
 const QString AspectKey = QStringLiteral("aspect");
 const QString PointsKey = QStringLiteral("pointparameters");
 
-int newSeed(int previous)
-{
-    // Two draws within one millisecond must still give the lights new random parts.
-    const int seed = int(QDateTime::currentMSecsSinceEpoch() % 2147483647);
-    return seed == previous ? (seed + 1) % 2147483647 : seed;
-}
-
-CoSliderBox* addSlider(QGridLayout* grid, int row, const QString& label, double minimum, double centre,
-                       double maximum, double value, QWidget* parent)
-{
-    grid->addWidget(new QLabel(label, parent), row, 0);
-    auto* box = new CoSliderBox(false, parent);
-    box->setSliderType(0);
-    box->setRange(minimum, centre, maximum);
-    box->setValue(value);
-    grid->addWidget(box, row, 1, 1, 3);
-    return box;
-}
-
 } // namespace
 
 EditorFilmLightsEtcWidget::EditorFilmLightsEtcWidget(GraphicsView* view, QWidget* parent)
-    : EditorFilmWidget(parent)
-    , m_view(view)
+    : EditorFilmLightPresetPage(view, parent, Mode, false)
 {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(4);
-
+    QVBoxLayout* layout = pageLayout();
     // Centre and header points; the header's default lies at -45 degrees from the centre.
-    m_pointItem = new EditorPointSelectItem(view, nullptr, false);
-    m_pointItem->setPointMode(2);
-    m_pointItem->setContinuousUpdate(true);
     connect(m_pointItem.data(), &EditorPointSelectItem::changed, this, &EditorFilmLightsEtcWidget::onValueChanged);
-
-    m_list = new CoImageListWidget(this);
-    m_list->setItemSize(QSize(100, 60));
-    m_list->setColumnCount(3);
-    m_list->setTextVisible(true);
-    auto* delegate = new CoImageListFileItemDelegate;
-    delegate->setAspectMode(0);
-    delegate->setEmptyItemImage(themeImagePath(QStringLiteral("overlay_none.png")));
-    m_list->setItemDelegate(delegate);
-    layout->addWidget(m_list, 1);
     connect(m_list, &CoImageListWidget::fileSelected, this, &EditorFilmLightsEtcWidget::onFileSelected);
 
     m_controlGrid = new QGridLayout;
@@ -94,19 +58,15 @@ EditorFilmLightsEtcWidget::EditorFilmLightsEtcWidget(GraphicsView* view, QWidget
     m_separator->setFrameShape(QFrame::HLine);
     m_separator->hide();
     grid->addWidget(m_separator, 0, 0, 1, 4);
-    m_brightness = addSlider(grid, 1, tr("color/bright"), -100, 0, 100, 0, this);
-    m_scale = addSlider(grid, 2, tr("scale"), 10, 100, 300, 100, this);
-    m_angle = addSlider(grid, 3, tr("angle"), -180, 0, 180, 0, this);
-    m_aspect = addSlider(grid, 4, tr("filteroption/aspectratio"), 10, 100, 1000, 100, this);
+    m_brightness = addSliderRow(grid, 1, tr("color/bright"), -100, 0, 100, 0, this, 3);
+    m_scale = addSliderRow(grid, 2, tr("scale"), 10, 100, 300, 100, this, 3);
+    m_angle = addSliderRow(grid, 3, tr("angle"), -180, 0, 180, 0, this, 3);
+    m_aspect = addSliderRow(grid, 4, tr("filteroption/aspectratio"), 10, 100, 1000, 100, this, 3);
     for (CoSliderBox* box : {m_brightness, m_scale, m_angle, m_aspect})
         connect(box, &CoSliderBox::valueChanged, this, &EditorFilmLightsEtcWidget::onValueChanged);
-    m_tintBox = new QCheckBox(tr("color/tint"), this);
+    createTintControls();
     connect(m_tintBox, &QCheckBox::clicked, this, &EditorFilmLightsEtcWidget::onValueChanged);
     grid->addWidget(m_tintBox, 5, 0);
-    m_colorButton = new CoColorButton(this);
-    m_colorButton->setAlphaEnabled(false);
-    m_colorButton->setColor(Qt::white);
-    m_colorButton->setTracking(true);
     connect(m_colorButton, &CoColorButton::colorChanged, this, &EditorFilmLightsEtcWidget::onValueChanged);
     connect(m_colorButton, &CoColorButton::clicked, this, &EditorFilmLightsEtcWidget::onColorClicked);
     grid->addWidget(m_colorButton, 5, 1, Qt::AlignLeft);
@@ -114,51 +74,11 @@ EditorFilmLightsEtcWidget::EditorFilmLightsEtcWidget(GraphicsView* view, QWidget
     layout->addLayout(grid);
 
     CoSliderBox::alignSpinBoxWidths({m_brightness, m_scale, m_angle, m_aspect});
-    m_worker = new FilterFilmWorker;
-    setImmediate(true);
-}
-
-EditorFilmLightsEtcWidget::~EditorFilmLightsEtcWidget()
-{
-    // The worker is in use until the run in flight has returned.
-    stopRuns();
-    delete m_worker;
-    m_worker = nullptr;
-    if (m_view && m_view->graphicsEvent() == this)
-        m_view->setGraphicsEvent(m_savedHandler);
-    // Out of a scene the item is the page's own; inside one, the scene deletes it with itself.
-    if (m_pointItem) {
-        if (m_pointItem->scene())
-            m_pointItem->scene()->removeItem(m_pointItem);
-        delete m_pointItem.data();
-    }
 }
 
 QString EditorFilmLightsEtcWidget::filterTitle() const
 {
     return tr("filter/lights");
-}
-
-ActionProperty EditorFilmLightsEtcWidget::actionProperty(bool force)
-{
-    if (m_list->currentFilePath().isEmpty() && !force)
-        return ActionProperty();
-    return composeActionProperty();
-}
-
-bool EditorFilmLightsEtcWidget::acceptsProperty(const ActionProperty& property) const
-{
-    return property.value(QStringLiteral("mode")).toString() == Mode;
-}
-
-bool EditorFilmLightsEtcWidget::isSelectionCommitted() const
-{
-    return m_list->isSelectionCommitted();
-}
-
-void EditorFilmLightsEtcWidget::setSelectionCommitted(bool committed)
-{
-    m_list->setSelectionCommitted(committed);
 }
 
 QVariantMap EditorFilmLightsEtcWidget::controlParameters() const
@@ -272,18 +192,7 @@ void EditorFilmLightsEtcWidget::loadData()
     QList<CoImageListCategory> categories = loadLightPresetList(folder, false);
     if (isTestingMode())
         categories << loadLightPresetList(folder, true);
-    for (int i = 0; i < categories.size(); ++i) {
-        const QColor color = groupColor(i + 1);
-        for (CoImageListItem& item : categories[i].items)
-            item.color = color;
-    }
-    if (!categories.isEmpty()) {
-        CoImageListItem none;
-        none.title = tr("none");
-        none.color = groupColor(0);
-        categories[0].items.prepend(none);
-    }
-    m_list->setItems(categories);
+    setPresetList(categories);
 }
 
 void EditorFilmLightsEtcWidget::enter(ActionProperty actionProperty, bool resetSelection)
@@ -320,39 +229,12 @@ void EditorFilmLightsEtcWidget::enter(ActionProperty actionProperty, bool resetS
     if (m_pointItem)
         m_pointItem->setVisible(!m_list->activeFilePath().isEmpty());
 
-    if (m_view) {
-        GraphicsEvent* current = m_view->graphicsEvent();
-        if (current != this)
-            m_savedHandler = current;
-        m_view->setGraphicsEvent(this);
-        m_view->setFocus(Qt::OtherFocusReason);
-        if (m_pointItem) {
-            if (m_view->scene() && m_pointItem->scene() != m_view->scene())
-                m_view->scene()->addItem(m_pointItem);
-            m_pointItem->showHandles();
-        }
-    }
+    attachToView(false);
     m_entered = true;
     if (m_pointItem)
         m_pointItem->blockSignals(pointBlocked);
     blockChildSignals(this, false);
     requestTask();
-}
-
-void EditorFilmLightsEtcWidget::leave()
-{
-    if (m_entered) {
-        m_entered = false;
-        if (m_view && m_view->graphicsEvent() == this)
-            m_view->setGraphicsEvent(m_savedHandler);
-        m_savedHandler = nullptr;
-        if (m_pointItem) {
-            if (m_pointItem->scene())
-                m_pointItem->scene()->removeItem(m_pointItem);
-            m_pointItem->reset();
-        }
-    }
-    EditorFilmWidget::leave();
 }
 
 void EditorFilmLightsEtcWidget::onFileSelected(QString filePath, bool doubleClick)
@@ -466,36 +348,3 @@ void EditorFilmLightsEtcWidget::reset()
     requestTask();
 }
 
-void EditorFilmLightsEtcWidget::runTask()
-{
-    submit(m_worker, sourceImage(), composeActionProperty());
-}
-
-void EditorFilmLightsEtcWidget::onProcessFinished(QImage image, ActionProperty actionProperty, int filterResult)
-{
-    Q_UNUSED(filterResult)
-    if (actionProperty.name() == Mode) {
-        emitPreviewImage(image, actionProperty.value(QStringLiteral("name")).toString());
-        finishTask();
-    }
-}
-
-void EditorFilmLightsEtcWidget::onViewEnterEvent(QEvent*)
-{
-    if (m_pointItem)
-        m_pointItem->onHoverEnter();
-}
-
-void EditorFilmLightsEtcWidget::onViewLeaveEvent(QEvent*)
-{
-    if (m_pointItem)
-        m_pointItem->onHoverLeave();
-}
-
-void EditorFilmLightsEtcWidget::onSceneMouseEvent(QGraphicsSceneMouseEvent* event)
-{
-    const bool handled = m_pointItem && m_pointItem->handleSceneMouseEvent(event);
-    // Presses on the photo never reach the editor while the page is entered.
-    if (handled || event->type() == QEvent::GraphicsSceneMousePress)
-        event->accept();
-}

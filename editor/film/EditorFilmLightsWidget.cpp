@@ -32,49 +32,20 @@ const QString Mode = QStringLiteral("Lights");
 } // namespace
 
 EditorFilmLightsWidget::EditorFilmLightsWidget(GraphicsView* view, QWidget* parent)
-    : EditorFilmWidget(parent)
-    , m_view(view)
+    : EditorFilmLightPresetPage(view, parent, Mode, false)
 {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(4);
-
+    // The points stay over a leave: they are this preset's, remembered for the next entry.
+    m_keepPointsOnLeave = true;
+    QVBoxLayout* layout = pageLayout();
     // Centre and header points; the header's default lies at -45 degrees from the centre.
-    m_pointItem = new EditorPointSelectItem(view, nullptr, false);
-    m_pointItem->setPointMode(2);
-    m_pointItem->setContinuousUpdate(true);
     connect(m_pointItem.data(), &EditorPointSelectItem::changed, this, &EditorFilmLightsWidget::onValueChanged);
-
-    m_list = new CoImageListWidget(this);
-    m_list->setItemSize(QSize(100, 60));
-    m_list->setColumnCount(3);
-    m_list->setTextVisible(true);
-    auto* delegate = new CoImageListFileItemDelegate;
-    delegate->setAspectMode(0);
-    delegate->setEmptyItemImage(themeImagePath(QStringLiteral("overlay_none.png")));
-    m_list->setItemDelegate(delegate);
-    layout->addWidget(m_list, 1);
 
     auto* grid = new QGridLayout;
     grid->setContentsMargins(gridMargins());
-    grid->addWidget(new QLabel(tr("color/bright"), this), 0, 0);
-    m_brightness = new CoSliderBox(false, this);
-    m_brightness->setSliderType(0);
-    m_brightness->setRange(-100, 0, 100);
-    m_brightness->setValue(0);
-    grid->addWidget(m_brightness, 0, 1);
-    grid->addWidget(new QLabel(tr("scale"), this), 1, 0);
-    m_scale = new CoSliderBox(false, this);
-    m_scale->setSliderType(0);
-    m_scale->setRange(50, 100, 300);
-    m_scale->setValue(100);
-    grid->addWidget(m_scale, 1, 1);
-    m_tintBox = new QCheckBox(tr("color/tint"), this);
+    m_brightness = addSliderRow(grid, 0, tr("color/bright"), -100, 0, 100, 0, this);
+    m_scale = addSliderRow(grid, 1, tr("scale"), 50, 100, 300, 100, this);
+    createTintControls();
     grid->addWidget(m_tintBox, 2, 0);
-    m_colorButton = new CoColorButton(this);
-    m_colorButton->setAlphaEnabled(false);
-    m_colorButton->setColor(Qt::white);
-    m_colorButton->setTracking(true);
     grid->addWidget(m_colorButton, 2, 1, Qt::AlignLeft);
     grid->setColumnStretch(1, 1);
     CoSliderBox::alignSpinBoxWidths({m_brightness, m_scale});
@@ -86,59 +57,11 @@ EditorFilmLightsWidget::EditorFilmLightsWidget(GraphicsView* view, QWidget* pare
     connect(m_colorButton, &CoColorButton::colorChanged, this, &EditorFilmLightsWidget::onValueChanged);
     connect(m_colorButton, &CoColorButton::clicked, this, &EditorFilmLightsWidget::onColorChanged);
     connect(m_list, &CoImageListWidget::fileSelected, this, &EditorFilmLightsWidget::onFileSelected);
-
-    m_worker = new FilterFilmWorker;
-    setImmediate(true);
-}
-
-EditorFilmLightsWidget::~EditorFilmLightsWidget()
-{
-    // The worker is in use until the run in flight has returned.
-    stopRuns();
-    delete m_worker;
-    m_worker = nullptr;
-    if (m_view && m_view->graphicsEvent() == this)
-        m_view->setGraphicsEvent(m_savedHandler);
-    // Out of a scene the item is the page's own; inside one, the scene deletes it with itself.
-    if (m_pointItem) {
-        if (m_pointItem->scene())
-            m_pointItem->scene()->removeItem(m_pointItem);
-        delete m_pointItem.data();
-    }
-}
-
-int EditorFilmLightsWidget::newSeed(int previous)
-{
-    // Two draws within one millisecond must still give the flare new random parts.
-    const int seed = int(QDateTime::currentMSecsSinceEpoch() % 2147483647);
-    return seed == previous ? (seed + 1) % 2147483647 : seed;
 }
 
 QString EditorFilmLightsWidget::filterTitle() const
 {
     return tr("filter/lightleaks") + QStringLiteral(" \u2475");
-}
-
-ActionProperty EditorFilmLightsWidget::actionProperty(bool force)
-{
-    if (m_list->currentFilePath().isEmpty() && !force)
-        return ActionProperty();
-    return composeActionProperty();
-}
-
-bool EditorFilmLightsWidget::acceptsProperty(const ActionProperty& property) const
-{
-    return property.value(QStringLiteral("mode")).toString() == Mode;
-}
-
-bool EditorFilmLightsWidget::isSelectionCommitted() const
-{
-    return m_list->isSelectionCommitted();
-}
-
-void EditorFilmLightsWidget::setSelectionCommitted(bool committed)
-{
-    m_list->setSelectionCommitted(committed);
 }
 
 ActionProperty EditorFilmLightsWidget::composeActionProperty()
@@ -166,26 +89,7 @@ ActionProperty EditorFilmLightsWidget::composeActionProperty()
 
 void EditorFilmLightsWidget::loadData()
 {
-    QList<CoImageListCategory> categories =
-        loadLightPresetList(QStringLiteral(":/res/filter/lightleak"), false);
-    for (int i = 0; i < categories.size(); ++i) {
-        const QColor color = groupColor(i + 1);
-        for (CoImageListItem& item : categories[i].items)
-            item.color = color;
-    }
-    if (!categories.isEmpty()) {
-        CoImageListItem none;
-        none.title = tr("none");
-        none.color = groupColor(0);
-        categories[0].items.prepend(none);
-    }
-    m_list->setItems(categories);
-}
-
-void EditorFilmLightsWidget::updatePointVisible()
-{
-    if (m_pointItem)
-        m_pointItem->setVisible(!m_list->activeFilePath().isEmpty());
+    setPresetList(loadLightPresetList(QStringLiteral(":/res/filter/lightleak"), false));
 }
 
 void EditorFilmLightsWidget::enter(ActionProperty actionProperty, bool resetSelection)
@@ -216,37 +120,12 @@ void EditorFilmLightsWidget::enter(ActionProperty actionProperty, bool resetSele
     m_lastPresetPath = m_list->activeFilePath();
     updatePointVisible();
 
-    if (m_view) {
-        GraphicsEvent* current = m_view->graphicsEvent();
-        if (current != this)
-            m_savedHandler = current;
-        m_view->setGraphicsEvent(this);
-        m_view->setFocus(Qt::OtherFocusReason);
-        if (m_pointItem) {
-            if (m_view->scene() && m_pointItem->scene() != m_view->scene())
-                m_view->scene()->addItem(m_pointItem);
-            m_pointItem->showHandles();
-        }
-    }
+    attachToView(false);
     m_entered = true;
     blockChildSignals(this, false);
     if (m_pointItem)
         m_pointItem->blockSignals(pointBlocked);
     requestTask();
-}
-
-void EditorFilmLightsWidget::leave()
-{
-    if (m_entered) {
-        m_entered = false;
-        if (m_view && m_view->graphicsEvent() == this)
-            m_view->setGraphicsEvent(m_savedHandler);
-        m_savedHandler = nullptr;
-        // The points stay: they are this preset's, remembered for the next entry.
-        if (m_pointItem && m_pointItem->scene())
-            m_pointItem->scene()->removeItem(m_pointItem);
-    }
-    EditorFilmWidget::leave();
 }
 
 void EditorFilmLightsWidget::onFileSelected(QString filePath, bool doubleClick)
@@ -351,41 +230,7 @@ void EditorFilmLightsWidget::restorePresetSettings()
     blockChildSignals(this, false);
 }
 
-void EditorFilmLightsWidget::runTask()
-{
-    submit(m_worker, sourceImage(), composeActionProperty());
-}
-
-void EditorFilmLightsWidget::onProcessFinished(QImage image, ActionProperty actionProperty, int filterResult)
-{
-    Q_UNUSED(filterResult)
-    if (actionProperty.name() == Mode) {
-        emitPreviewImage(image, actionProperty.value(QStringLiteral("name")).toString());
-        finishTask();
-    }
-}
-
-void EditorFilmLightsWidget::onViewEnterEvent(QEvent*)
-{
-    if (m_pointItem)
-        m_pointItem->onHoverEnter();
-}
-
-void EditorFilmLightsWidget::onViewLeaveEvent(QEvent*)
-{
-    if (m_pointItem)
-        m_pointItem->onHoverLeave();
-}
-
-void EditorFilmLightsWidget::onSceneMouseEvent(QGraphicsSceneMouseEvent* event)
-{
-    sceneMouseEvent(event);
-}
-
 void EditorFilmLightsWidget::sceneMouseEvent(QGraphicsSceneMouseEvent* event)
 {
-    const bool handled = m_pointItem && m_pointItem->handleSceneMouseEvent(event);
-    // Presses on the photo never reach the editor while the page is entered.
-    if (handled || event->type() == QEvent::GraphicsSceneMousePress)
-        event->accept();
+    onSceneMouseEvent(event);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/film/EditorFilmWidget.h"
+#include "editor/film/EditorFilmListPage.h"
 #include "editor/film/FilmAssetListing.h"
 
 #include <QTransform>
@@ -13,21 +13,17 @@ class QCheckBox;
 // The old photo page: a list of aged-paper pictures with flips and turns, stretch, amount,
 // scale, offsets and a soft light switch. The layer is an "Overlay" marked with the tab
 // "OldPhoto", blended with overlay or soft light under the photo's own pixels.
-class EditorFilmOldPhotoWidget : public EditorFilmWidget {
+class EditorFilmOldPhotoWidget : public EditorFilmListPage {
     Q_OBJECT
 public:
     explicit EditorFilmOldPhotoWidget(QWidget* parent = nullptr);
-    ~EditorFilmOldPhotoWidget() override;
 
     QString filterTitle() const override;
     ActionProperty actionProperty(bool force) override;
     bool acceptsProperty(const ActionProperty& property) const override;
-    bool isSelectionCommitted() const override;
-    void setSelectionCommitted(bool committed) override;
     bool canReset() const override { return true; }
     void reset() override;
 
-    CoImageListWidget* listWidget() const { return m_list; }
     CoSliderBox* amountBox() const { return m_amount; }
     CoSliderBox* scaleBox() const { return m_scale; }
     CoSliderBox* xBox() const { return m_x; }
@@ -57,7 +53,6 @@ private:
     ActionProperty buildProperty(bool withTransform) const;
     void updateOffsetEnabled();
 
-    CoImageListWidget* m_list = nullptr;
     CoSliderBox* m_amount = nullptr;
     CoSliderBox* m_scale = nullptr;
     CoSliderBox* m_x = nullptr;
@@ -67,5 +62,4 @@ private:
     QTransform m_transform;
     int m_lastCurrentIndex = 0;
     int m_selectedIndex = 0;
-    FilterFilmWorker* m_worker = nullptr;
 };

@@ -10,6 +10,7 @@
 #include "common/widgets/CoImageListWidget.h"
 #include "common/widgets/CoSliderBox.h"
 #include "editor/film/FilmPageControls.h"
+#include "editor/film/FilmPictureSliders.h"
 #include "editor/film/FilterFilmWorker.h"
 #include "editor/filter/BlendModeComboBox.h"
 #include "editor/filter/ColorUtil.h"
@@ -25,23 +26,11 @@
 #include <algorithm>
 
 EditorFilmOverlayWidget::EditorFilmOverlayWidget(QWidget* parent)
-    : EditorFilmWidget(parent)
+    : EditorFilmListPage(parent, new CoImageListFileItemDelegate)
 {
     setImmediate(true);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(4);
-
-    m_list = new CoImageListWidget(this);
-    m_list->setItemSize(QSize(100, 60));
-    m_list->setColumnCount(3);
-    m_list->setTextVisible(true);
+    QVBoxLayout* layout = pageLayout();
     m_list->setTextOverImage(false);
-    auto* delegate = new CoImageListFileItemDelegate;
-    delegate->setAspectMode(0);
-    delegate->setEmptyItemImage(themeImagePath(QStringLiteral("overlay_none.png")));
-    m_list->setItemDelegate(delegate);
-    layout->addWidget(m_list, 1);
 
     auto* grid = new QGridLayout;
     grid->setContentsMargins(gridMargins());
@@ -59,26 +48,11 @@ EditorFilmOverlayWidget::EditorFilmOverlayWidget(QWidget* parent)
     commands->addWidget(m_stretch);
     grid->addLayout(commands, 0, 0, 1, 2);
 
-    m_opacity = new CoSliderBox(false, this);
-    m_opacity->setRange(0, 50, 100);
-    m_opacity->setValue(90);
-    grid->addWidget(new QLabel(tr("amount"), this), 1, 0);
-    grid->addWidget(m_opacity, 1, 1);
-    m_scale = new CoSliderBox(false, this);
-    m_scale->setRange(100, 150, 200);
-    m_scale->setValue(100);
-    grid->addWidget(new QLabel(tr("scale") + QStringLiteral(" (%)"), this), 2, 0);
-    grid->addWidget(m_scale, 2, 1);
-    m_offsetX = new CoSliderBox(false, this);
-    m_offsetX->setRange(-50, 0, 50);
-    m_offsetX->setValue(0);
-    grid->addWidget(new QLabel(tr("X (%)"), this), 3, 0);
-    grid->addWidget(m_offsetX, 3, 1);
-    m_offsetY = new CoSliderBox(false, this);
-    m_offsetY->setRange(-50, 0, 50);
-    m_offsetY->setValue(0);
-    grid->addWidget(new QLabel(tr("Y (%)"), this), 4, 0);
-    grid->addWidget(m_offsetY, 4, 1);
+    const FilmPictureSliders sliders = FilmPictureSliders::add(grid, this, 90, 1);
+    m_opacity = sliders.amount;
+    m_scale = sliders.scale;
+    m_offsetX = sliders.x;
+    m_offsetY = sliders.y;
 
     m_blend = new BlendModeComboBox(this);
     m_blend->setBlendMode(ColorUtil::Overlay);
@@ -89,10 +63,7 @@ EditorFilmOverlayWidget::EditorFilmOverlayWidget(QWidget* parent)
     m_reverseOrder = new QCheckBox(tr("filteroption/reverseorder"), this);
     grid->addWidget(m_reverseOrder, 6, 1);
     layout->addLayout(grid);
-    CoSliderBox::alignSpinBoxWidths({m_opacity, m_scale, m_offsetX, m_offsetY});
     updateOffsetEnabled();
-
-    m_worker = new FilterFilmWorker;
 
     for (CoSliderBox* box : {m_opacity, m_scale, m_offsetX, m_offsetY})
         connect(box, &CoSliderBox::valueChanged, this, &EditorFilmOverlayWidget::onValueChanged);
@@ -100,14 +71,6 @@ EditorFilmOverlayWidget::EditorFilmOverlayWidget(QWidget* parent)
     connect(m_stretch, &QCheckBox::clicked, this, &EditorFilmOverlayWidget::onValueChanged);
     connect(m_reverseOrder, &QCheckBox::clicked, this, &EditorFilmOverlayWidget::onValueChanged);
     connect(m_list, &CoImageListWidget::fileSelected, this, &EditorFilmOverlayWidget::onFileSelected);
-}
-
-EditorFilmOverlayWidget::~EditorFilmOverlayWidget()
-{
-    // The worker is in use until the run in flight has returned.
-    stopRuns();
-    delete m_worker;
-    m_worker = nullptr;
 }
 
 QString EditorFilmOverlayWidget::filterTitle() const
@@ -129,16 +92,6 @@ bool EditorFilmOverlayWidget::acceptsProperty(const ActionProperty& property) co
         return false;
     return property.value(QStringLiteral("tab")).toString() == QLatin1String("Overlay")
            || property.value(QStringLiteral("path")).toString().contains(QLatin1String("overlay/overlay"));
-}
-
-bool EditorFilmOverlayWidget::isSelectionCommitted() const
-{
-    return m_list->isSelectionCommitted();
-}
-
-void EditorFilmOverlayWidget::setSelectionCommitted(bool committed)
-{
-    m_list->setSelectionCommitted(committed);
 }
 
 void EditorFilmOverlayWidget::reset()

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/widgets/CoImageListItem.h"
-#include "editor/film/EditorFilmWidget.h"
+#include "editor/film/EditorFilmListPage.h"
 
 #include <QHash>
 #include <QList>
@@ -18,21 +18,17 @@ class QCheckBox;
 // prefixes of its category list, laid over the photo with flips and rotations, a stretch
 // switch, opacity, scale, offsets, a blend mode and a reverse-order switch. The list shows the
 // pictures themselves; every change renders one preview.
-class EditorFilmOverlayWidget : public EditorFilmWidget {
+class EditorFilmOverlayWidget : public EditorFilmListPage {
     Q_OBJECT
 public:
     explicit EditorFilmOverlayWidget(QWidget* parent = nullptr);
-    ~EditorFilmOverlayWidget() override;
 
     QString filterTitle() const override;
     ActionProperty actionProperty(bool force) override;
     bool acceptsProperty(const ActionProperty& property) const override;
-    bool isSelectionCommitted() const override;
-    void setSelectionCommitted(bool committed) override;
     bool canReset() const override { return true; }
     void reset() override;
 
-    CoImageListWidget* listWidget() const { return m_list; }
     CoSliderBox* opacityBox() const { return m_opacity; }
     CoSliderBox* scaleBox() const { return m_scale; }
     CoSliderBox* offsetXBox() const { return m_offsetX; }
@@ -65,7 +61,6 @@ private:
     ActionProperty buildProperty(bool withTransform) const;
     void updateOffsetEnabled();
 
-    CoImageListWidget* m_list = nullptr;
     CoSliderBox* m_opacity = nullptr;
     CoSliderBox* m_scale = nullptr;
     CoSliderBox* m_offsetX = nullptr;
@@ -78,5 +73,4 @@ private:
     QTransform m_pageTransform;
     int m_lastIndex = 0;
     int m_selectedIndex = 0;
-    FilterFilmWorker* m_worker = nullptr;
 };

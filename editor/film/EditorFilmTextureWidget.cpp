@@ -26,25 +26,19 @@ QString textureTitle(const QString& name)
     return name.left(1).toUpper() + name.mid(1).replace(QLatin1Char('-'), QLatin1Char(' '));
 }
 
+CoImageListFileItemDelegate* textureDelegate()
+{
+    auto* delegate = new CoImageListFileItemDelegate;
+    delegate->setLoaderDelegate(new TextureImageLoaderDelegate);
+    return delegate;
+}
+
 } // namespace
 
 EditorFilmTextureWidget::EditorFilmTextureWidget(QWidget* parent)
-    : EditorFilmWidget(parent)
+    : EditorFilmListPage(parent, textureDelegate())
 {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(4);
-
-    m_list = new CoImageListWidget(this);
-    m_list->setItemSize(QSize(100, 60));
-    m_list->setColumnCount(3);
-    m_list->setTextVisible(true);
-    auto* delegate = new CoImageListFileItemDelegate;
-    delegate->setAspectMode(0);
-    delegate->setEmptyItemImage(themeImagePath(QStringLiteral("overlay_none.png")));
-    delegate->setLoaderDelegate(new TextureImageLoaderDelegate);
-    m_list->setItemDelegate(delegate);
-    layout->addWidget(m_list, 1);
+    QVBoxLayout* layout = pageLayout();
 
     auto* grid = new QGridLayout;
     grid->setContentsMargins(gridMargins());
@@ -62,19 +56,10 @@ EditorFilmTextureWidget::EditorFilmTextureWidget(QWidget* parent)
     grid->setColumnStretch(1, 1);
     layout->addLayout(grid, 0);
 
-    m_worker = new FilterFilmWorker;
 
     connect(m_amount, &CoSliderBox::valueChanged, this, &EditorFilmTextureWidget::onValueChanged);
     connect(m_scale, &CoSliderBox::valueChanged, this, &EditorFilmTextureWidget::onValueChanged);
     connect(m_list, &CoImageListWidget::fileSelected, this, &EditorFilmTextureWidget::onFileSelected);
-}
-
-EditorFilmTextureWidget::~EditorFilmTextureWidget()
-{
-    // The worker is in use until the run in flight has returned.
-    stopRuns();
-    delete m_worker;
-    m_worker = nullptr;
 }
 
 QString EditorFilmTextureWidget::filterTitle() const
@@ -92,16 +77,6 @@ ActionProperty EditorFilmTextureWidget::actionProperty(bool force)
 bool EditorFilmTextureWidget::acceptsProperty(const ActionProperty& property) const
 {
     return property.value(QStringLiteral("mode")).toString() == TextureName;
-}
-
-bool EditorFilmTextureWidget::isSelectionCommitted() const
-{
-    return m_list->isSelectionCommitted();
-}
-
-void EditorFilmTextureWidget::setSelectionCommitted(bool committed)
-{
-    m_list->setSelectionCommitted(committed);
 }
 
 void EditorFilmTextureWidget::reset()

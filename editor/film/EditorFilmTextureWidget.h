@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/film/EditorFilmWidget.h"
+#include "editor/film/EditorFilmListPage.h"
 #include "editor/film/FilmAssetListing.h"
 
 class CoImageListWidget;
@@ -9,21 +9,17 @@ class FilterFilmWorker;
 
 // The texture page: a list of texture pictures (shown at their own pixel scale) with amount
 // and scale; the layer is the film worker's "Texture" mode.
-class EditorFilmTextureWidget : public EditorFilmWidget {
+class EditorFilmTextureWidget : public EditorFilmListPage {
     Q_OBJECT
 public:
     explicit EditorFilmTextureWidget(QWidget* parent = nullptr);
-    ~EditorFilmTextureWidget() override;
 
     QString filterTitle() const override;
     ActionProperty actionProperty(bool force) override;
     bool acceptsProperty(const ActionProperty& property) const override;
-    bool isSelectionCommitted() const override;
-    void setSelectionCommitted(bool committed) override;
     bool canReset() const override { return true; }
     void reset() override;
 
-    CoImageListWidget* listWidget() const { return m_list; }
     CoSliderBox* amountBox() const { return m_amount; }
     CoSliderBox* scaleBox() const { return m_scale; }
 
@@ -46,8 +42,6 @@ protected:
 private:
     ActionProperty buildProperty(bool useCurrentPath) const;
 
-    CoImageListWidget* m_list = nullptr;
     CoSliderBox* m_amount = nullptr;
     CoSliderBox* m_scale = nullptr;
-    FilterFilmWorker* m_worker = nullptr;
 };

@@ -6,34 +6,7 @@
 #include <QMimeData>
 #include <QUrl>
 
-BatchFilenameListModel::BatchFilenameListModel(QObject* parent) : QAbstractItemModel(parent) {}
-
-QModelIndex BatchFilenameListModel::index(int row, int column, const QModelIndex& parent) const
-{
-    if (parent.isValid() || row < 0 || row >= m_rows.size() || column < 0 || column >= 2)
-        return QModelIndex();
-    return createIndex(row, column);
-}
-
-QModelIndex BatchFilenameListModel::parent(const QModelIndex&) const
-{
-    return QModelIndex();
-}
-
-bool BatchFilenameListModel::hasChildren(const QModelIndex& parent) const
-{
-    return !parent.isValid();
-}
-
-int BatchFilenameListModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : m_rows.size();
-}
-
-int BatchFilenameListModel::columnCount(const QModelIndex&) const
-{
-    return 2;
-}
+BatchFilenameListModel::BatchFilenameListModel(QObject* parent) : BatchFlatListModel(2, parent) {}
 
 QVariant BatchFilenameListModel::data(const QModelIndex& index, int role) const
 {

@@ -1,22 +1,18 @@
 #pragma once
 
-#include <QAbstractItemModel>
+#include "tools/batch/BatchFlatListModel.h"
+
 #include <QStringList>
 
 class QMimeData;
 
 // The numbered file list of the batch dialogs: "#" and the file name; the user role gives the
 // path. Video and audio files are left out.
-class BatchFilenameListModel : public QAbstractItemModel {
+class BatchFilenameListModel : public BatchFlatListModel {
     Q_OBJECT
 public:
     explicit BatchFilenameListModel(QObject* parent = nullptr);
 
-    QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override;
-    QModelIndex parent(const QModelIndex& child) const override;
-    bool hasChildren(const QModelIndex& parent = QModelIndex()) const override;
-    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
-    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
@@ -25,6 +21,9 @@ public:
     void clear();
     QStringList fileList() const;
     static QStringList filesFromMimeData(const QMimeData* data);
+
+protected:
+    int listSize() const override { return m_rows.size(); }
 
 private:
     struct Row {

@@ -13,34 +13,7 @@ const int kColumns = 3;
 const int kRightCentred = Qt::AlignRight | Qt::AlignVCenter;
 } // namespace
 
-BatchRenameListModel::BatchRenameListModel(QObject* parent) : QAbstractItemModel(parent) {}
-
-QModelIndex BatchRenameListModel::index(int row, int column, const QModelIndex& parent) const
-{
-    if (parent.isValid() || row < 0 || row >= m_rows.size() || column < 0 || column >= kColumns)
-        return QModelIndex();
-    return createIndex(row, column);
-}
-
-QModelIndex BatchRenameListModel::parent(const QModelIndex&) const
-{
-    return QModelIndex();
-}
-
-bool BatchRenameListModel::hasChildren(const QModelIndex& parent) const
-{
-    return !parent.isValid();
-}
-
-int BatchRenameListModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : m_rows.size();
-}
-
-int BatchRenameListModel::columnCount(const QModelIndex&) const
-{
-    return kColumns;
-}
+BatchRenameListModel::BatchRenameListModel(QObject* parent) : BatchFlatListModel(kColumns, parent) {}
 
 QVariant BatchRenameListModel::data(const QModelIndex& index, int role) const
 {

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "image/save/SaveConfig.h"
+#include "tools/batch/BatchFlatListModel.h"
 
-#include <QAbstractItemModel>
 #include <QList>
 #include <QPair>
 #include <QStringList>
@@ -11,16 +11,11 @@ class QMimeData;
 
 // The rename list: "#", the present name and the name the naming settings give. The names are
 // recomputed from the model's own copy of the naming whenever files come in or it changes.
-class BatchRenameListModel : public QAbstractItemModel {
+class BatchRenameListModel : public BatchFlatListModel {
     Q_OBJECT
 public:
     explicit BatchRenameListModel(QObject* parent = nullptr);
 
-    QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override;
-    QModelIndex parent(const QModelIndex& child) const override;
-    bool hasChildren(const QModelIndex& parent = QModelIndex()) const override;
-    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
-    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
@@ -38,6 +33,9 @@ public:
     int rowOf(const QString& path) const;
     void setRenamed(const QString& path, bool renamed);
     void removeRenamed();
+
+protected:
+    int listSize() const override { return m_rows.size(); }
 
 private:
     struct Row {

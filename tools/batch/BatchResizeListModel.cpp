@@ -16,34 +16,7 @@ QString sizeText(const QSize& size)
 }
 } // namespace
 
-BatchResizeListModel::BatchResizeListModel(QObject* parent) : QAbstractItemModel(parent) {}
-
-QModelIndex BatchResizeListModel::index(int row, int column, const QModelIndex& parent) const
-{
-    if (parent.isValid() || row < 0 || row >= m_rows.size() || column < 0 || column >= kColumns)
-        return QModelIndex();
-    return createIndex(row, column);
-}
-
-QModelIndex BatchResizeListModel::parent(const QModelIndex&) const
-{
-    return QModelIndex();
-}
-
-bool BatchResizeListModel::hasChildren(const QModelIndex& parent) const
-{
-    return !parent.isValid();
-}
-
-int BatchResizeListModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : m_rows.size();
-}
-
-int BatchResizeListModel::columnCount(const QModelIndex&) const
-{
-    return kColumns;
-}
+BatchResizeListModel::BatchResizeListModel(QObject* parent) : BatchFlatListModel(kColumns, parent) {}
 
 QVariant BatchResizeListModel::data(const QModelIndex& index, int role) const
 {

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QAbstractItemModel>
+#include "tools/batch/BatchFlatListModel.h"
+
 #include <QList>
 #include <QSize>
 #include <QStringList>
@@ -8,16 +9,11 @@
 
 // The resize list: "#", the file name, its pixel size and the size the resize parameters give
 // it. Sizes are read from the file headers when files come in.
-class BatchResizeListModel : public QAbstractItemModel {
+class BatchResizeListModel : public BatchFlatListModel {
     Q_OBJECT
 public:
     explicit BatchResizeListModel(QObject* parent = nullptr);
 
-    QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override;
-    QModelIndex parent(const QModelIndex& child) const override;
-    bool hasChildren(const QModelIndex& parent = QModelIndex()) const override;
-    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
-    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
@@ -26,6 +22,9 @@ public:
     QVariantMap parameters() const { return m_parameters; }
     QSize originalSize(int row) const;
     QSize newSize(int row) const;
+
+protected:
+    int listSize() const override { return m_rows.size(); }
 
 private:
     struct Row {

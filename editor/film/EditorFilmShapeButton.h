@@ -1,0 +1,43 @@
+#pragma once
+
+#include "common/widgets/CoAbstractButton.h"
+
+#include <QImage>
+#include <QString>
+
+class EditorFilmShapeListPopup;
+
+// Shows a chosen shape picture; a click opens the grid of shapes under the button.
+class EditorFilmShapeButton : public CoAbstractButton {
+    Q_OBJECT
+public:
+    QString filePath() const { return m_filePath; }
+    // Shows a stored or default shape; emits nothing.
+    void setFilePath(const QString& path);
+    QImage thumbnail() const { return m_thumbnail; }
+    bool livePreview() const { return m_livePreview; }
+    void setLivePreview(bool on) { m_livePreview = on; }
+
+    // The picture, premultiplied, halved once when wider than 48 pixels; null when unreadable.
+    static QImage loadThumbnail(const QString& path);
+
+signals:
+    void fileSelected(QString filePath);
+
+public slots:
+    void onButtonClicked();
+    void onFileSelected(QString filePath);
+    void drawContent(QPainter* painter, const QRectF& rect) override;
+
+protected:
+    // frameInset: the margin between the frame and the drawn picture.
+    EditorFilmShapeButton(QWidget* parent, const QString& defaultFile, double frameInset);
+    virtual EditorFilmShapeListPopup* createPopup() = 0;
+
+    QString m_filePath;
+
+private:
+    QImage m_thumbnail;
+    bool m_livePreview = false;
+    double m_frameInset = 0;
+};

@@ -95,24 +95,13 @@ EditorColorPanel::~EditorColorPanel()
 
 void EditorColorPanel::fitView()
 {
-    const QRectF bounds = m_imageItem->boundingRect();
-    m_view->setSceneRectWithMargin(bounds);
-    const double zoom = m_view->fitZoom(bounds.size(), false);
-    m_view->setZoomRange(zoom, zoom);
-    m_view->setZoom(zoom);
-    m_view->centerOn(m_imageItem);
-    setMaskRect(bounds);
+    fitPreview(m_view, m_imageItem);
 }
 
 bool EditorColorPanel::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_view && event->type() == QEvent::Resize) {
-        fitView();
-    } else if (watched == m_view->viewport() && event->type() == QEvent::Wheel) {
-        // The preview keeps its fitted zoom: the wheel neither zooms nor scrolls it.
-        event->ignore();
+    if (keepPreviewFitted(watched, event, m_view, m_imageItem))
         return true;
-    }
     return EditorPanel::eventFilter(watched, event);
 }
 

@@ -16,6 +16,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QGraphicsItem>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -591,4 +592,29 @@ bool EditorPanel::eventFilter(QObject* watched, QEvent* event)
     if (watched == parentWidget() && event->type() == QEvent::Resize)
         placeOverHost();
     return QFrame::eventFilter(watched, event);
+}
+
+void EditorPanel::fitPreview(GraphicsView* view, QGraphicsItem* item)
+{
+    const QRectF bounds = item->boundingRect();
+    view->setSceneRectWithMargin(bounds);
+    const double zoom = view->fitZoom(bounds.size(), false);
+    // An empty preview has no fitting zoom; the view keeps the one it has.
+    if (zoom > 0) {
+        view->setZoomRange(zoom, zoom);
+        view->setZoom(zoom);
+    }
+    view->centerOn(item);
+    setMaskRect(bounds);
+}
+
+bool EditorPanel::keepPreviewFitted(QObject* watched, QEvent* event, GraphicsView* view, QGraphicsItem* item)
+{
+    if (watched == view && event->type() == QEvent::Resize) {
+        fitPreview(view, item);
+    } else if (watched == view->viewport() && event->type() == QEvent::Wheel) {
+        event->ignore();
+        return true;
+    }
+    return false;
 }

@@ -19,6 +19,7 @@ class FilterMaskWorker;
 class FilterProcessor;
 class FilterWorkerSet;
 class GraphicsView;
+class QGraphicsItem;
 class QGridLayout;
 class QHBoxLayout;
 class QLabel;
@@ -119,6 +120,11 @@ protected:
 
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // A preview shown whole at one fixed zoom, with the mask laid over it.
+    void fitPreview(GraphicsView* view, QGraphicsItem* item);
+    // Refits the preview when its view is resized and swallows the wheel on the viewport, so the
+    // user neither zooms nor scrolls it; true when the event is taken.
+    bool keepPreviewFitted(QObject* watched, QEvent* event, GraphicsView* view, QGraphicsItem* item);
 
 private:
     void placeOverHost();

@@ -817,7 +817,10 @@ bool EditorArea::handleKeyEvent(QKeyEvent* event)
 
 bool EditorArea::handleShortcut(const QKeySequence& sequence)
 {
-    // The open page sees every shortcut first, then the current mode.
+    // A floating panel's mask frame sees every shortcut first, then the open page, then the
+    // current mode.
+    if (EditorPanel* panel = EditorPanel::visiblePanel(); panel && panel->keyPressed(sequence))
+        return true;
     if (m_propertyBox && m_propertyBox->handleShortcut(sequence))
         return true;
     return m_topFrame && m_topFrame->processShortcut(sequence);

@@ -195,6 +195,21 @@ private slots:
         QVERIFY(rig.object->useMask());
     }
 
+    void bracketKeysResizeThePanelBrush()
+    {
+        Rig rig;
+        QPointer<EditorMaskPanel> panel = rig.open();
+        QVERIFY(panel);
+        QTRY_VERIFY(panel->maskControl() && panel->maskControl()->isVisible());
+        const int size = panel->maskItem()->brushSize();
+        QVERIFY(panel->keyPressed(QKeySequence(Qt::Key_BracketRight)));
+        QVERIFY(panel->maskItem()->brushSize() > size);
+        QVERIFY(panel->keyPressed(QKeySequence(Qt::Key_BracketLeft)));
+        QCOMPARE(panel->maskItem()->brushSize(), size);
+        QVERIFY(!panel->keyPressed(QKeySequence(Qt::Key_F7)));
+        panel->cancelButton()->click();
+    }
+
     void storedMaskReopensAndCancelKeepsIt()
     {
         Rig rig;

@@ -618,3 +618,13 @@ bool EditorPanel::keepPreviewFitted(QObject* watched, QEvent* event, GraphicsVie
     }
     return false;
 }
+
+EditorMaskControlFrame* EditorPanel::maskControl() const
+{
+    return m_maskControl;
+}
+
+bool EditorPanel::keyPressed(const QKeySequence& sequence)
+{
+    return m_maskControl && m_maskControl->isVisible() && m_maskControl->keyPressed(sequence);
+}

@@ -22,6 +22,7 @@ class GraphicsView;
 class QGraphicsItem;
 class QGridLayout;
 class QHBoxLayout;
+class QKeySequence;
 class QLabel;
 class QLayout;
 class QTimer;
@@ -83,9 +84,13 @@ public:
     CoIconButton* compareButton() const { return m_compareButton; }
     CoIconButton* resetButton() const { return m_resetButton; }
     CoIconButton* cancelButton() const { return m_cancelButton; }
+    EditorMaskControlFrame* maskControl() const;
     CoIconButton* applyButton() const { return m_applyButton; }
 
     void layoutBox(const QSize& size);
+
+    // A shortcut for the panel's mask frame while it shows; true when it was used.
+    bool keyPressed(const QKeySequence& sequence);
 
     static EditorPanel* visiblePanel();
     static void rejectVisiblePanels();

@@ -39,8 +39,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::vector<unsigned char> buffer(size_t(w * h * channels), 0);
     (void)pattern.render(ies, buffer.data(), w, h, channels);
 
+    // The smallest element size: a 96-pixel wall is drawn by the same code as the largest.
     const QString file = Fuzz::writeFile(QStringLiteral("lamp.ies"), bytes);
-    const QVariantMap element{{"type", "ies"}, {"file", file}, {"size", 24}, {"brightness", at(1)},
+    const QVariantMap element{{"type", "ies"}, {"file", file}, {"size", 0.1}, {"brightness", at(1)},
                               {"zoom", at(2)}, {"distance", at(3)}, {"offset", 0.5}, {"color", "255,200,100"}};
     const QImage picture = renderLightElement(element, QSize(48, 32));
     if (picture.width() > 16384 || picture.height() > 16384)

@@ -42,9 +42,11 @@ for t in "${targets[@]}"; do
   # metadata targets. A finding keeps its input; the replay build reports it in full.
   # Leaks are looked for in the pass below, so libFuzzer's own check stays off: with the
   # sanitizer's off it only ran again every input that left a cache fuller than it found it.
+  # Naming each newly reached function keeps a symbolizer of a quarter gigabyte beside every
+  # process, which all targets at once cannot afford.
   ( cd "$findings" && ASAN_OPTIONS=detect_leaks=0:allocator_may_return_null=1:malloc_context_size=0 \
       nice -n 10 "$build/fuzz/fuzz_$t" -fork=1 -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 \
-      -detect_leaks=0 \
+      -detect_leaks=0 -print_funcs=0 \
       -dict="$build/fuzz.dict" \
       -max_total_time="$seconds" -timeout="$timeout" -rss_limit_mb="$rss" -max_len="$(fuzzMaxLen "$t")" \
       -print_final_stats=1 \
@@ -70,6 +72,22 @@ export -f leakPass
 export build src timeout rss
 printf '%s\n' "${targets[@]}" | xargs -r -P "$(nproc)" -I{} bash -c 'leakPass "$1"' _ {}
 
+# Timeouts: with every target at once each process gets a fraction of a core, so an input
+# slower than the limit under that load may be well inside it alone. Each is run again alone;
+# one that finishes in time is moved to findings/<target>/slow/ and not counted.
+recheckTimeouts() {
+  local t=$1 f
+  for f in "$build/findings/$t"/timeout-*; do
+    [ -f "$f" ] || continue
+    if ( cd "$build/findings/$t" && ASAN_OPTIONS=detect_leaks=0:allocator_may_return_null=1 \
+        "$build/fuzz/fuzz_$t" -timeout="$timeout" -rss_limit_mb="$rss" -runs=1 "$f" ) >/dev/null 2>&1; then
+      mkdir -p "$build/findings/$t/slow"
+      mv "$f" "$build/findings/$t/slow/"
+    fi
+  done
+}
+for t in "${targets[@]}"; do recheckTimeouts "$t"; done
+
 status=0
 printf '%-18s %12s %9s %8s %8s %s\n' target executions exec/s cov ft findings
 for t in "${targets[@]}"; do
@@ -81,7 +99,7 @@ for t in "${targets[@]}"; do
   secs=$(sed -E 's/.* time: ([0-9]+)s.*/\1/' <<<"$line")
   rate=0
   [ -n "$secs" ] && [ "$secs" -gt 0 ] 2>/dev/null && rate=$((execs / secs))
-  found=$(find "$build/findings/$t" -type f \( -name 'crash-*' -o -name 'timeout-*' -o -name 'oom-*' -o -name 'leak-*' \) | wc -l)
+  found=$(find "$build/findings/$t" -maxdepth 1 -type f \( -name 'crash-*' -o -name 'timeout-*' -o -name 'oom-*' -o -name 'leak-*' \) | wc -l)
   # A replay that stopped on a sanitizer check or error has not looked for leaks: a finding too.
   leaks=$(grep -c -E 'ERROR: LeakSanitizer|ERROR: AddressSanitizer|CHECK failed' "$build/logs/$t.leaks.log" 2>/dev/null)
   found=$((found + ${leaks:-0}))

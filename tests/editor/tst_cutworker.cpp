@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cstdlib>
 #include <limits>
 
 namespace {
@@ -182,7 +183,11 @@ void TestCutWorker::edgesFollowTheDrawing()
         const bool notch = x % period >= period / 2;
         for (int y = 300; y < 420; ++y) {
             const QRgb expected = notch && y >= fillFrom && y < fillTo ? kWhite : photo.pixel(x, y);
-            if (out.pixel(x, y) != expected)
+            // The drawing's antialiased rows next to a notch's edge come out one way or the
+            // other with the raster engine's code path for the CPU: either piece may end there.
+            const bool edgeRow = notch && (std::abs(y - fillFrom) <= 1 || std::abs(y - fillTo) <= 1);
+            const QRgb got = out.pixel(x, y);
+            if (got != expected && !(edgeRow && (got == kWhite || got == photo.pixel(x, y))))
                 QFAIL(qPrintable(QStringLiteral("pixel (%1, %2)").arg(x).arg(y)));
         }
     }

@@ -1,5 +1,7 @@
 #include "editor/distort/EditorCutItemDelegate.h"
 
+#include "editor/distort/FilterCutWorker.h"
+
 #include <QPainter>
 
 namespace {
@@ -26,7 +28,7 @@ QImage EditorCutItemDelegate::thumbnail(const QString& filePath, const QSize& si
     if (filePath.isEmpty() || w <= 0 || h <= 0)
         return QImage();
     QImage tile;
-    if (filePath.contains(QLatin1String("-s"))) {
+    if (FilterCutWorker::isStretchedShape(filePath)) {
         tile = loadImage(filePath, size);
         if (tile.isNull())
             return QImage();

@@ -183,7 +183,7 @@ EditorCutPanel::EditorCutPanel(QWidget* host, const QMargins& margins)
     applyThumbnailColors();
     loadData();
     m_shapeList->setCurrentFilePath(m_selectedPath);
-    m_scaleSlider->setEnabled(!m_shapeList->activeFilePath().contains(QLatin1String("-s")));
+    m_scaleSlider->setEnabled(!FilterCutWorker::isStretchedShape(m_shapeList->activeFilePath()));
 
     workerSet()->insert(QStringLiteral("Scale"), new FilterScaleWorker);
     workerSet()->insert(QStringLiteral("Cut"), new FilterCutWorker);
@@ -268,7 +268,7 @@ void EditorCutPanel::preparePanel()
         m_distanceSlider->setValue(storedValue(initial.value(QStringLiteral("distance")), 0, 100));
         m_scaleSlider->setValue(storedValue(initial.value(QStringLiteral("scale")), 50, 200));
         m_backgroundButton->setBrush(initial.value(QStringLiteral("backgroundBrush")).toString());
-        m_scaleSlider->setEnabled(!m_shapeList->activeFilePath().contains(QLatin1String("-s")));
+        m_scaleSlider->setEnabled(!FilterCutWorker::isStretchedShape(m_shapeList->activeFilePath()));
         // The guides follow the buttons, so the preview and the action agree on the orientation.
         m_stretchPreview->setMode(orientation() == Horizontal ? EditorStretchRubberBand::HorizontalPair
                                                               : EditorStretchRubberBand::VerticalPair);
@@ -391,7 +391,7 @@ void EditorCutPanel::onFileSelected(QString filePath, bool doubleClick)
     m_fileIndex = m_shapeList->indexOf(filePath);
     m_selectedIndex = m_shapeList->currentIndex();
     // Stretched shapes span the cut once: they have no scale.
-    m_scaleSlider->setEnabled(!m_shapeList->activeFilePath().contains(QLatin1String("-s")));
+    m_scaleSlider->setEnabled(!FilterCutWorker::isStretchedShape(m_shapeList->activeFilePath()));
     buildProperty(QVariantMap());
 }
 

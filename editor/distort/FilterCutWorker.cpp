@@ -33,6 +33,11 @@ constexpr double kMaxShapeSide = 32768.0;
 
 FilterCutWorker::FilterCutWorker() = default;
 
+bool FilterCutWorker::isStretchedShape(const QString& filePath)
+{
+    return QFileInfo(filePath).fileName().contains(QLatin1String("-s"));
+}
+
 QPair<double, double> FilterCutWorker::bandRange(const QImage& image, const QVariantMap& parameters)
 {
     const double W = image.width();
@@ -86,7 +91,7 @@ QImage FilterCutWorker::process(const QImage& image, const QVariantMap& paramete
         const double vh = viewBox.height();
         if (vw > 0 && vh > 0 && std::isfinite(vw) && std::isfinite(vh)) {
             double s = m * scale / 100.0;
-            if (path.contains(QLatin1String("-s")))
+            if (isStretchedShape(path))
                 s = (horizontal ? W : H) / vw;
             const double swF = std::round(vw * s);
             const double shF = std::round(vh * s);

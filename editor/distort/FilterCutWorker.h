@@ -16,4 +16,8 @@ public:
     // The removed band (start, end) in pixels of an image of the given size, along its height
     // for "type" 1 and along its width otherwise; rescaled from "orgRect".
     static QPair<double, double> bandRange(const QImage& image, const QVariantMap& parameters);
+
+    // A shape whose file name holds "-s" spans the whole cut once instead of being tiled. Only
+    // the name counts: a folder such as "my-shapes" must not stretch every drawing inside it.
+    static bool isStretchedShape(const QString& filePath);
 };

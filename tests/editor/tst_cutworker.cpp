@@ -2,11 +2,11 @@
 #include "editor/filter/FilterWorkerSet.h"
 #include "editor/shell/macro/MacroFilterContainer.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <cstdlib>
 #include <limits>
 
 namespace {
@@ -82,6 +82,7 @@ private slots:
     void edgesFollowTheDrawing_data();
     void edgesFollowTheDrawing();
     void stretchedShapeSpansTheCut();
+    void onlyTheFileNameStretches();
     void withoutShapeOnlyTheFillShows();
     void wholeBandGivesOnePixel();
     void outsideValuesStayInRange_data();
@@ -183,11 +184,7 @@ void TestCutWorker::edgesFollowTheDrawing()
         const bool notch = x % period >= period / 2;
         for (int y = 300; y < 420; ++y) {
             const QRgb expected = notch && y >= fillFrom && y < fillTo ? kWhite : photo.pixel(x, y);
-            // The drawing's antialiased rows next to a notch's edge come out one way or the
-            // other with the raster engine's code path for the CPU: either piece may end there.
-            const bool edgeRow = notch && (std::abs(y - fillFrom) <= 1 || std::abs(y - fillTo) <= 1);
-            const QRgb got = out.pixel(x, y);
-            if (got != expected && !(edgeRow && (got == kWhite || got == photo.pixel(x, y))))
+            if (out.pixel(x, y) != expected)
                 QFAIL(qPrintable(QStringLiteral("pixel (%1, %2)").arg(x).arg(y)));
         }
     }
@@ -213,6 +210,22 @@ void TestCutWorker::stretchedShapeSpansTheCut()
         if (out.pixel(500, y) != expected)
             QFAIL(qPrintable(QStringLiteral("row %1").arg(y)));
     }
+}
+
+// A folder named with "-s" (a temporary folder, a user's "my-shapes") leaves its drawings
+// tiled: the same cut as from a plain folder.
+void TestCutWorker::onlyTheFileNameStretches()
+{
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("my-shapes")));
+    const QString inFolder = writeShape(dir.filePath(QStringLiteral("my-shapes/wave.svg")));
+    QVERIFY(!FilterCutWorker::isStretchedShape(inFolder));
+    QVERIFY(FilterCutWorker::isStretchedShape(dir.filePath(QStringLiteral("wave-s.svg"))));
+    QVERIFY(FilterCutWorker::isStretchedShape(QStringLiteral("/shapes/scissor-straight.svg")));
+    const QImage photo = placePhoto(720, 720);
+    FilterCutWorker worker;
+    const QVariantMap plain = cutParameters(1, QSize(720, 720), 360, 360, shape, 0, 100);
+    const QVariantMap folder = cutParameters(1, QSize(720, 720), 360, 360, inFolder, 0, 100);
+    QCOMPARE(worker.process(photo, folder, 0, 100), worker.process(photo, plain, 0, 100));
 }
 
 void TestCutWorker::withoutShapeOnlyTheFillShows()

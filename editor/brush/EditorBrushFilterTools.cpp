@@ -392,10 +392,58 @@ void EditorBrushBlur::onSliderChanged(double value)
     emit parameterChanged();
 }
 
+// One strength slider
+
+EditorBrushStrengthFilter::EditorBrushStrengthFilter(int minimum)
+    : m_minimum(minimum)
+{
+}
+
+void EditorBrushStrengthFilter::saveSettings(QVariantMap& map)
+{
+    map.insert(kStrengthKey, m_strength);
+}
+
+void EditorBrushStrengthFilter::loadSettings(const QVariantMap& map)
+{
+    m_strength = storedNumber(map.value(kStrengthKey), m_minimum, 100, 100, false);
+    showBlocked(m_strengthBox, m_strength);
+}
+
+QSize EditorBrushStrengthFilter::blockSize(const QSize&) const
+{
+    return blocks();
+}
+
+QWidget* EditorBrushStrengthFilter::createOptionsWidget(QWidget* parent)
+{
+    QVBoxLayout* layout = nullptr;
+    QWidget* page = newPage(parent, &layout);
+    m_strengthBox = addOptionSlider(layout, tr("strength"), m_minimum, 100, m_strength);
+    connect(m_strengthBox, &CoSliderBox::valueChanged, this, &EditorBrushStrengthFilter::onSliderChanged);
+    return page;
+}
+
+QVariantMap EditorBrushStrengthFilter::parameters() const
+{
+    QVariantMap map = EditorBrush::parameters();
+    map.insert(kStrengthKey, m_strength);
+    return map;
+}
+
+void EditorBrushStrengthFilter::onSliderChanged(double value)
+{
+    if (!m_strengthBox || sender() != m_strengthBox || !sliderStrength(value, m_minimum, 100, &m_strength))
+        return;
+    writeSettings();
+    emit parameterChanged();
+}
+
 // Sharpen
 
 EditorBrushSharpen::EditorBrushSharpen()
-    : m_worker(std::make_unique<FilterSharpenWorker>())
+    : EditorBrushStrengthFilter(1)
+    , m_worker(std::make_unique<FilterSharpenWorker>())
 {
     setFlags(kFilterFlags);
     readSettings();
@@ -418,38 +466,6 @@ QString EditorBrushSharpen::typeName() const
     return QStringLiteral("Sharpen");
 }
 
-void EditorBrushSharpen::saveSettings(QVariantMap& map)
-{
-    map.insert(kStrengthKey, m_strength);
-}
-
-void EditorBrushSharpen::loadSettings(const QVariantMap& map)
-{
-    m_strength = storedNumber(map.value(kStrengthKey), 1, 100, 100, false);
-    showBlocked(m_strengthBox, m_strength);
-}
-
-QSize EditorBrushSharpen::blockSize(const QSize&) const
-{
-    return blocks();
-}
-
-QWidget* EditorBrushSharpen::createOptionsWidget(QWidget* parent)
-{
-    QVBoxLayout* layout = nullptr;
-    QWidget* page = newPage(parent, &layout);
-    m_strengthBox = addOptionSlider(layout, tr("strength"), 1, 100, m_strength);
-    connect(m_strengthBox, &CoSliderBox::valueChanged, this, &EditorBrushSharpen::onSliderChanged);
-    return page;
-}
-
-QVariantMap EditorBrushSharpen::parameters() const
-{
-    QVariantMap map = EditorBrush::parameters();
-    map.insert(kStrengthKey, m_strength);
-    return map;
-}
-
 EditorBrushFilterRun EditorBrushSharpen::workerRun(const QSize& pictureSize, const QVariantMap& parameters)
 {
     const int s = parameters.value(kStrengthKey).toInt();
@@ -470,18 +486,11 @@ QImage EditorBrushSharpen::process(const QImage& source, const QRect& rect, cons
                      progressTo);
 }
 
-void EditorBrushSharpen::onSliderChanged(double value)
-{
-    if (!m_strengthBox || sender() != m_strengthBox || !sliderStrength(value, 1, 100, &m_strength))
-        return;
-    writeSettings();
-    emit parameterChanged();
-}
-
 // Smart blur
 
 EditorBrushSmartBlur::EditorBrushSmartBlur()
-    : m_worker(std::make_unique<FilterSmartBlurWorker>())
+    : EditorBrushStrengthFilter(1)
+    , m_worker(std::make_unique<FilterSmartBlurWorker>())
 {
     setFlags(kFilterFlags);
     readSettings();
@@ -504,38 +513,6 @@ QString EditorBrushSmartBlur::typeName() const
     return QStringLiteral("SmartBlur");
 }
 
-void EditorBrushSmartBlur::saveSettings(QVariantMap& map)
-{
-    map.insert(kStrengthKey, m_strength);
-}
-
-void EditorBrushSmartBlur::loadSettings(const QVariantMap& map)
-{
-    m_strength = storedNumber(map.value(kStrengthKey), 1, 100, 100, false);
-    showBlocked(m_strengthBox, m_strength);
-}
-
-QSize EditorBrushSmartBlur::blockSize(const QSize&) const
-{
-    return blocks();
-}
-
-QWidget* EditorBrushSmartBlur::createOptionsWidget(QWidget* parent)
-{
-    QVBoxLayout* layout = nullptr;
-    QWidget* page = newPage(parent, &layout);
-    m_strengthBox = addOptionSlider(layout, tr("strength"), 1, 100, m_strength);
-    connect(m_strengthBox, &CoSliderBox::valueChanged, this, &EditorBrushSmartBlur::onSliderChanged);
-    return page;
-}
-
-QVariantMap EditorBrushSmartBlur::parameters() const
-{
-    QVariantMap map = EditorBrush::parameters();
-    map.insert(kStrengthKey, m_strength);
-    return map;
-}
-
 EditorBrushFilterRun EditorBrushSmartBlur::workerRun(const QSize& pictureSize, const QVariantMap& parameters)
 {
     const double r = parameters.value(kStrengthKey).toInt() / 10.0;
@@ -553,17 +530,10 @@ QImage EditorBrushSmartBlur::process(const QImage& source, const QRect& rect, co
                      progressTo);
 }
 
-void EditorBrushSmartBlur::onSliderChanged(double value)
-{
-    if (!m_strengthBox || sender() != m_strengthBox || !sliderStrength(value, 1, 100, &m_strength))
-        return;
-    writeSettings();
-    emit parameterChanged();
-}
-
 // Mosaic
 
 EditorBrushMosaic::EditorBrushMosaic()
+    : EditorBrushStrengthFilter(20)
 {
     setFlags(kFilterFlags);
     readSettings();
@@ -586,38 +556,6 @@ QString EditorBrushMosaic::typeName() const
     return QStringLiteral("Mosaic");
 }
 
-void EditorBrushMosaic::saveSettings(QVariantMap& map)
-{
-    map.insert(kStrengthKey, m_strength);
-}
-
-void EditorBrushMosaic::loadSettings(const QVariantMap& map)
-{
-    m_strength = storedNumber(map.value(kStrengthKey), 20, 100, 100, false);
-    showBlocked(m_strengthBox, m_strength);
-}
-
-QSize EditorBrushMosaic::blockSize(const QSize&) const
-{
-    return blocks();
-}
-
-QWidget* EditorBrushMosaic::createOptionsWidget(QWidget* parent)
-{
-    QVBoxLayout* layout = nullptr;
-    QWidget* page = newPage(parent, &layout);
-    m_strengthBox = addOptionSlider(layout, tr("strength"), 20, 100, m_strength);
-    connect(m_strengthBox, &CoSliderBox::valueChanged, this, &EditorBrushMosaic::onSliderChanged);
-    return page;
-}
-
-QVariantMap EditorBrushMosaic::parameters() const
-{
-    QVariantMap map = EditorBrush::parameters();
-    map.insert(kStrengthKey, m_strength);
-    return map;
-}
-
 int EditorBrushMosaic::cellSize(const QSize& pictureSize, int strength)
 {
     const double x = ((shorterSide(pictureSize) + 25) / 50) * (strength * 4 / 100.0);
@@ -631,10 +569,3 @@ QImage EditorBrushMosaic::process(const QImage& source, const QRect& rect, const
     return mosaic(source, rect, cellSize(source.size(), parameters.value(kStrengthKey).toInt()));
 }
 
-void EditorBrushMosaic::onSliderChanged(double value)
-{
-    if (!m_strengthBox || sender() != m_strengthBox || !sliderStrength(value, 20, 100, &m_strength))
-        return;
-    writeSettings();
-    emit parameterChanged();
-}

@@ -81,8 +81,29 @@ private:
     QVariantMap m_methodStrengths;
 };
 
+// A filter brush with one strength slider, from minimum to 100.
+class EditorBrushStrengthFilter : public EditorBrush {
+    Q_OBJECT
+public:
+    explicit EditorBrushStrengthFilter(int minimum);
+
+    void saveSettings(QVariantMap& map) override;
+    void loadSettings(const QVariantMap& map) override;
+    QSize blockSize(const QSize& imageSize) const override;
+    QWidget* createOptionsWidget(QWidget* parent) override;
+    QVariantMap parameters() const override;
+
+public slots:
+    void onSliderChanged(double value);
+
+private:
+    int m_minimum = 1;
+    int m_strength = 100;
+    CoSliderBox* m_strengthBox = nullptr;
+};
+
 // An unsharp mask.
-class EditorBrushSharpen : public EditorBrush {
+class EditorBrushSharpen : public EditorBrushStrengthFilter {
     Q_OBJECT
 public:
     EditorBrushSharpen();
@@ -91,27 +112,17 @@ public:
     QString title() const override;
     QString iconName() const override;
     QString typeName() const override;
-    void saveSettings(QVariantMap& map) override;
-    void loadSettings(const QVariantMap& map) override;
-    QSize blockSize(const QSize& imageSize) const override;
-    QWidget* createOptionsWidget(QWidget* parent) override;
-    QVariantMap parameters() const override;
     QImage process(const QImage& source, const QRect& rect, const QVariantMap& parameters, int progressFrom,
                    int progressTo) override;
 
     static EditorBrushFilterRun workerRun(const QSize& pictureSize, const QVariantMap& parameters);
 
-public slots:
-    void onSliderChanged(double value);
-
 private:
     std::unique_ptr<FilterSharpenWorker> m_worker;
-    int m_strength = 100;
-    CoSliderBox* m_strengthBox = nullptr;
 };
 
 // An edge-preserving blur.
-class EditorBrushSmartBlur : public EditorBrush {
+class EditorBrushSmartBlur : public EditorBrushStrengthFilter {
     Q_OBJECT
 public:
     EditorBrushSmartBlur();
@@ -120,27 +131,17 @@ public:
     QString title() const override;
     QString iconName() const override;
     QString typeName() const override;
-    void saveSettings(QVariantMap& map) override;
-    void loadSettings(const QVariantMap& map) override;
-    QSize blockSize(const QSize& imageSize) const override;
-    QWidget* createOptionsWidget(QWidget* parent) override;
-    QVariantMap parameters() const override;
     QImage process(const QImage& source, const QRect& rect, const QVariantMap& parameters, int progressFrom,
                    int progressTo) override;
 
     static EditorBrushFilterRun workerRun(const QSize& pictureSize, const QVariantMap& parameters);
 
-public slots:
-    void onSliderChanged(double value);
-
 private:
     std::unique_ptr<FilterSmartBlurWorker> m_worker;
-    int m_strength = 100;
-    CoSliderBox* m_strengthBox = nullptr;
 };
 
 // Pixelation in squares of the picture's grid, so neighbouring blocks agree.
-class EditorBrushMosaic : public EditorBrush {
+class EditorBrushMosaic : public EditorBrushStrengthFilter {
     Q_OBJECT
 public:
     EditorBrushMosaic();
@@ -149,21 +150,9 @@ public:
     QString title() const override;
     QString iconName() const override;
     QString typeName() const override;
-    void saveSettings(QVariantMap& map) override;
-    void loadSettings(const QVariantMap& map) override;
-    QSize blockSize(const QSize& imageSize) const override;
-    QWidget* createOptionsWidget(QWidget* parent) override;
-    QVariantMap parameters() const override;
     QImage process(const QImage& source, const QRect& rect, const QVariantMap& parameters, int progressFrom,
                    int progressTo) override;
 
     // The side of the grid squares for a strength on a picture.
     static int cellSize(const QSize& pictureSize, int strength);
-
-public slots:
-    void onSliderChanged(double value);
-
-private:
-    int m_strength = 100;
-    CoSliderBox* m_strengthBox = nullptr;
 };

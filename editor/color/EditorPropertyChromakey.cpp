@@ -44,19 +44,17 @@ int wrapHue(int h)
 } // namespace
 
 EditorPropertyChromakey::EditorPropertyChromakey(EditorArea* area, QWidget* parent)
-    : EditorPropertyWidget(area, parent)
+    : EditorKeyColorPage(area, parent)
     , m_worker(new FilterChromakeyWorker)
 {
     setActionName(QStringLiteral("Chromakey"));
-    // The page sets the view's cursor itself.
-    setViewOption(ViewPressCompare, false);
+    m_appliesFromHistory = false;
     QVBoxLayout* layout = contentLayout();
     QWidget* content = contentFrame();
 
     m_keyFrame = new QFrame(content);
     auto* keyLayout = new QVBoxLayout(m_keyFrame);
     keyLayout->setContentsMargins(0, 0, 0, 0);
-    m_modeGroup = new QButtonGroup(this);
     keyLayout->addLayout(KeyColorRow::build(m_keyFrame, m_modeGroup));
     connect(m_modeGroup, &QButtonGroup::idClicked, this, &EditorPropertyChromakey::onModeButtonClicked);
 
@@ -97,15 +95,9 @@ EditorPropertyChromakey::EditorPropertyChromakey(EditorArea* area, QWidget* pare
         connect(box, &CoSliderBox::valueChanged, this, &EditorPropertyChromakey::onParameterChanged);
     CoSliderBox::alignSpinBoxWidths({m_range, m_feathering});
     layout->addWidget(m_optionsFrame);
+    m_optionWidgets = {m_optionsFrame};
 
-    addCompareButton(0);
-    addResetButton();
-    addCancelButton();
-    addApplyButton();
-    if (applyButton()) {
-        for (CoIconButton* button : {resetButton(), cancelButton(), applyButton()})
-            connect(button, &QAbstractButton::clicked, this, &EditorPropertyChromakey::onButtonClicked);
-    }
+    addPageButtons();
     setMaskEnabled(true, MaskFollowsFilter);
 }
 
@@ -118,24 +110,12 @@ EditorPropertyChromakey::~EditorPropertyChromakey()
 
 quint32 EditorPropertyChromakey::swatchColor(int mode)
 {
-    if (mode >= 1 && mode <= 12)
-        return QColor::fromHsv((mode - 1) * 30, 255, 255, 255).rgba();
-    if (mode == 13)
-        return qRgba(0, 0, 0, 255);
-    if (mode == 14)
-        return qRgba(255, 255, 255, 255);
-    return 0;
+    return KeyColorRow::swatchColor(mode);
 }
 
 quint32 EditorPropertyChromakey::keyColor() const
 {
     return m_mode == 0 ? m_pickedColor : swatchColor(m_mode);
-}
-
-void EditorPropertyChromakey::activate()
-{
-    EditorPropertyWidget::activate();
-    preparePreviewSource(false);
 }
 
 void EditorPropertyChromakey::deactivate()
@@ -221,94 +201,15 @@ void EditorPropertyChromakey::centreHueRangeOnKey()
         m_hueSlider->setRange(b0, b1, b2, b3);
 }
 
-void EditorPropertyChromakey::onViewLeaveEvent(QEvent*)
+void EditorPropertyChromakey::colorPicked()
 {
-    hideColorMagnifier();
+    centreHueRangeOnKey();
+    onParameterChanged();
 }
 
-void EditorPropertyChromakey::onSceneMouseEvent(QGraphicsSceneMouseEvent* event)
+void EditorPropertyChromakey::resetOptions()
 {
-    EditorPropertyWidget::onSceneMouseEvent(event);
-    if (event->isAccepted())
-        return;
-    if (event->type() == QEvent::GraphicsSceneMouseMove) {
-        magnifySourceAt(event->scenePos());
-    } else if (event->type() == QEvent::GraphicsSceneMousePress) {
-        const QPoint p = mapSceneToImage(event->scenePos());
-        const QImage source = sourceImage();
-        if (!source.rect().contains(p))
-            return;
-        event->accept();
-        m_mode = 0;
-        m_picked = true;
-        m_pickedColor = source.pixel(p);
-        m_modeGroup->button(0)->setChecked(true);
-        centreHueRangeOnKey();
-        onParameterChanged();
-    }
-}
-
-void EditorPropertyChromakey::setIdleControls()
-{
-    m_mode = 0;
-    m_picked = false;
-    m_modeGroup->button(0)->setChecked(true);
-    if (applyButton()) {
-        compareButton()->setEnabled(false);
-        resetButton()->setEnabled(false);
-        applyButton()->setEnabled(false);
-    }
-    m_optionsFrame->setEnabled(false);
-    setMaskFrameEnabled(false);
-}
-
-void EditorPropertyChromakey::onButtonClicked()
-{
-    if (sender() == resetButton()) {
-        m_result = sourceImage();
-        setPreviewImage(m_result);
-        setIdleControls();
-        m_hueSlider->reset();
-    } else if (sender() == cancelButton()) {
-        closePage();
-    } else if (sender() == applyButton()) {
-        apply(m_result);
-    }
-}
-
-void EditorPropertyChromakey::processFinished(const QImage& image, const ActionProperty& property, int filterResult)
-{
-    // The property is the one the history will record: the mask run's request is not part of it.
-    const_cast<ActionProperty&>(property).remove(QStringLiteral("makeMaskBitmapImage"));
-    if (filterResult == 0) {
-        m_result = image;
-        setPreviewImage(image);
-        if (applyButton()) {
-            compareButton()->setEnabled(true);
-            applyButton()->setEnabled(true);
-            resetButton()->setEnabled(!isMaskItemVisible());
-        }
-        m_optionsFrame->setEnabled(true);
-        setMaskFrameEnabled(true);
-    }
-    if (isProcessing())
-        finishTask();
-}
-
-void EditorPropertyChromakey::maskStateChanged(bool activated)
-{
-    if (activated) {
-        if (resetButton())
-            resetButton()->setEnabled(false);
-        m_keyFrame->setEnabled(false);
-        ActionProperty property = buildActionProperty(false);
-        property[QStringLiteral("makeMaskBitmapImage")] = true;
-        processImage(sourceImage(), property);
-    } else {
-        if (resetButton())
-            resetButton()->setEnabled(m_picked);
-        m_keyFrame->setEnabled(true);
-    }
+    m_hueSlider->reset();
 }
 
 void EditorPropertyChromakey::loadActionProperty()

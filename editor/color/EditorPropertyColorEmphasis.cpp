@@ -23,12 +23,6 @@
 
 namespace {
 
-void enableButton(CoIconButton* button, bool on)
-{
-    if (button)
-        button->setEnabled(on);
-}
-
 const QSize SwatchSize(13, 15);
 
 QPainterPath roundedShape(const QSizeF& size)
@@ -83,43 +77,43 @@ double storedValue(const ActionProperty& stored, const char* key, double fallbac
 } // namespace
 
 EditorPropertyColorEmphasis::EditorPropertyColorEmphasis(EditorArea* area, QWidget* parent)
-    : EditorPropertyWidget(area, parent)
+    : EditorKeyColorPage(area, parent)
     , m_worker(new FilterColorEmphasisWorker)
 {
     setActionName(QStringLiteral("ColorEmphasis"));
+    m_recordsMaskRequest = true;
     QVBoxLayout* layout = contentLayout();
     QWidget* content = contentFrame();
 
-    m_colorFrame = new QFrame(content);
-    auto* colorLayout = new QVBoxLayout(m_colorFrame);
+    m_keyFrame = new QFrame(content);
+    auto* colorLayout = new QVBoxLayout(m_keyFrame);
     colorLayout->setContentsMargins(0, 0, 0, 0);
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(2);
-    m_group = new QButtonGroup(this);
-    m_group->setExclusive(true);
-    row->addWidget(KeyColorRow::pickerButton(m_colorFrame, m_group));
+    m_modeGroup->setExclusive(true);
+    row->addWidget(KeyColorRow::pickerButton(m_keyFrame, m_modeGroup));
     auto* hues = new QHBoxLayout;
     hues->setContentsMargins(0, 0, 0, 0);
     hues->setSpacing(0);
     const double ratio = ::devicePixelRatio(this);
     for (int id = 1; id <= 13; ++id) {
-        auto* button = new CoIconButton(m_colorFrame);
+        auto* button = new CoIconButton(m_keyFrame);
         button->setStyleSheet(QStringLiteral("padding:1px 1px;"));
         button->setCheckable(true);
         button->setProperty("_mode", id);
         button->setIconPixmaps(swatch(id, ratio, true), swatch(id, ratio, false), SwatchSize);
-        m_group->addButton(button, id);
+        m_modeGroup->addButton(button, id);
         hues->addWidget(button);
     }
     row->addLayout(hues);
     row->addStretch(1);
     colorLayout->addLayout(row);
-    connect(m_group, &QButtonGroup::idClicked, this,
+    connect(m_modeGroup, &QButtonGroup::idClicked, this,
             &EditorPropertyColorEmphasis::onModeButtonClicked);
-    m_range = addBox(colorLayout, m_colorFrame, tr("filteroption/colorrange"));
+    m_range = addBox(colorLayout, m_keyFrame, tr("filteroption/colorrange"));
     m_range->setRange(0, 60);
-    layout->addWidget(m_colorFrame);
+    layout->addWidget(m_keyFrame);
 
     auto* separator = new QFrame(content);
     separator->setObjectName(QStringLiteral("separator"));
@@ -143,17 +137,9 @@ EditorPropertyColorEmphasis::EditorPropertyColorEmphasis(EditorArea* area, QWidg
         connect(boxes[i], &CoSliderBox::valueChanged, this, &EditorPropertyColorEmphasis::onParameterChanged);
     }
     CoSliderBox::alignSpinBoxWidths(boxes);
+    m_optionWidgets = {m_range, m_saturationFrame};
 
-    addCompareButton(0);
-    addResetButton();
-    addCancelButton();
-    addApplyButton();
-    // Standalone (a macro step opened for editing) the page has no buttons.
-    for (CoIconButton* button : {resetButton(), cancelButton(), applyButton()})
-        if (button)
-            connect(button, &QAbstractButton::clicked, this, &EditorPropertyColorEmphasis::onButtonClicked);
-
-    setViewOption(ViewPressCompare, false);
+    addPageButtons();
     setMaskEnabled(true, MaskFollowsFilter);
 }
 
@@ -167,12 +153,6 @@ EditorPropertyColorEmphasis::~EditorPropertyColorEmphasis()
 quint32 EditorPropertyColorEmphasis::hueColor(int index)
 {
     return QColor::fromHsv(index * 30, 255, 255, 255).rgba();
-}
-
-void EditorPropertyColorEmphasis::activate()
-{
-    EditorPropertyWidget::activate();
-    preparePreviewSource(false);
 }
 
 void EditorPropertyColorEmphasis::deactivate()
@@ -229,89 +209,10 @@ void EditorPropertyColorEmphasis::onParameterChanged()
         onValueChanged();
 }
 
-void EditorPropertyColorEmphasis::onViewLeaveEvent(QEvent*)
+void EditorPropertyColorEmphasis::maskClosed()
 {
-    hideColorMagnifier();
-}
-
-void EditorPropertyColorEmphasis::onSceneMouseEvent(QGraphicsSceneMouseEvent* event)
-{
-    EditorPropertyWidget::onSceneMouseEvent(event);
-    if (event->isAccepted())
-        return;
-    if (event->type() == QEvent::GraphicsSceneMouseMove) {
-        magnifySourceAt(event->scenePos());
-    } else if (event->type() == QEvent::GraphicsSceneMousePress) {
-        const QPoint p = mapSceneToImage(event->scenePos());
-        const QImage source = sourceImage();
-        if (!source.rect().contains(p))
-            return;
-        event->accept();
-        m_mode = 0;
-        m_picked = true;
-        m_pickedColor = source.pixel(p);
-        m_group->button(0)->setChecked(true);
+    if (hasChoice())
         onValueChanged();
-    }
-}
-
-void EditorPropertyColorEmphasis::setIdleControls()
-{
-    m_group->button(0)->setChecked(true);
-    m_mode = 0;
-    m_picked = false;
-    enableButton(compareButton(), false);
-    enableButton(resetButton(), false);
-    enableButton(applyButton(), historyFlag());
-    m_range->setEnabled(false);
-    m_saturationFrame->setEnabled(false);
-    setMaskFrameEnabled(false);
-}
-
-void EditorPropertyColorEmphasis::onButtonClicked()
-{
-    if (sender() == resetButton()) {
-        m_result = sourceImage();
-        setPreviewImage(m_result);
-        setIdleControls();
-    } else if (sender() == cancelButton()) {
-        closePage();
-    } else if (sender() == applyButton()) {
-        apply(historyFlag() ? QImage() : m_result);
-    }
-}
-
-void EditorPropertyColorEmphasis::processFinished(const QImage& image, const ActionProperty&, int filterResult)
-{
-    if (filterResult == 0) {
-        m_result = image;
-        setPreviewImage(image);
-        enableButton(compareButton(), true);
-        enableButton(applyButton(), true);
-        m_range->setEnabled(true);
-        m_saturationFrame->setEnabled(true);
-        setMaskFrameEnabled(true);
-        enableButton(resetButton(), !isMaskItemVisible());
-    }
-    if (isProcessing())
-        finishTask();
-}
-
-void EditorPropertyColorEmphasis::maskStateChanged(bool activated)
-{
-    if (activated) {
-        enableButton(resetButton(), false);
-        m_colorFrame->setEnabled(false);
-        ActionProperty property = buildActionProperty(false);
-        property[QStringLiteral("makeMaskSourceImage")] = true;
-        property[QStringLiteral("makeMaskBitmapImage")] = true;
-        processImage(sourceImage(), property);
-    } else {
-        enableButton(resetButton(), m_picked);
-        m_colorFrame->setEnabled(true);
-        if (hasChoice())
-            onValueChanged();
-    }
 }
 
 void EditorPropertyColorEmphasis::loadActionProperty()
@@ -344,7 +245,7 @@ void EditorPropertyColorEmphasis::loadActionProperty()
         m_range->setValue(int(storedValue(stored, "tolerance", 20, 0, 60)));
         m_foreground->setValue(storedValue(stored, "saturationIn", 0.3, -1, 1) * 100);
         m_background->setValue(storedValue(stored, "saturationOut", -1, -1, 1) * 100);
-        m_group->button(m_mode)->setChecked(true);
+        m_modeGroup->button(m_mode)->setChecked(true);
         if (hasChoice())
             onValueChanged();
     } else {

@@ -1,6 +1,5 @@
 #include "editor/color/EditorPropertyDehaze.h"
 
-#include "common/shell/AppLog.h"
 #include "common/widgets/CoIconButton.h"
 #include "common/widgets/CoSlider.h"
 #include "common/widgets/CoSliderBox.h"
@@ -17,20 +16,6 @@
 
 namespace {
 
-CoSliderBox* addBox(QVBoxLayout* layout, QWidget* parent, const QString& label, double low, double high,
-                    double value)
-{
-    auto* box = new CoSliderBox(false, parent);
-    box->setSliderType(CoSlider::Bar);
-    box->setLabel(label);
-    box->setTracking(false);
-    box->setRange(low, high);
-    box->setDefaultValue(value);
-    box->setValue(value);
-    layout->addWidget(box);
-    return box;
-}
-
 // A stored value as an int; missing or unreadable ones give the default.
 int storedInt(const ActionProperty& stored, const char* key, int fallback)
 {
@@ -42,8 +27,7 @@ int storedInt(const ActionProperty& stored, const char* key, int fallback)
 } // namespace
 
 EditorPropertyDehaze::EditorPropertyDehaze(EditorArea* area, QWidget* parent)
-    : EditorPropertyWidget(area, parent)
-    , m_worker(new FilterDehazeWorker)
+    : EditorHazeMapPage(area, parent, new FilterDehazeWorker)
 {
     setActionName(QStringLiteral("Dehaze"));
     QVBoxLayout* layout = contentLayout();
@@ -51,10 +35,9 @@ EditorPropertyDehaze::EditorPropertyDehaze(EditorArea* area, QWidget* parent)
     m_amount = addBox(layout, content, tr("amount"), 0, 100, 50);
     m_shadow = addBox(layout, content, tr("highlights/lightenshadows"), 0, 150, 0);
     addMoreButton(layout);
-    m_tolerance = addBox(layout, content, tr("tolerance"), 1, 50, 40);
+    addMapBoxes(layout, content);
     QList<CoSliderBox*> boxes{m_amount, m_shadow, m_tolerance};
-    if (isTestingMode()) {
-        m_cutoff = addBox(layout, content, tr("cutoff"), 50, 100, 100);
+    if (m_cutoff) {
         boxes << m_cutoff;
         auto* row = new QHBoxLayout;
         row->setContentsMargins(0, 0, 0, 0);
@@ -74,45 +57,19 @@ EditorPropertyDehaze::EditorPropertyDehaze(EditorArea* area, QWidget* parent)
         connect(box, &CoSliderBox::valueChanged, this, &EditorPropertyDehaze::onValueChanged);
     CoSliderBox::alignSpinBoxWidths(boxes);
 
-    addCompareButton(3);
-    addCancelButton();
-    addApplyButton();
-    connect(cancelButton(), &QAbstractButton::clicked, this, &EditorPropertyDehaze::onButtonClicked);
-    connect(applyButton(), &QAbstractButton::clicked, this, &EditorPropertyDehaze::onButtonClicked);
-
-    setToggleButtonsChecked(false);
-    setHistogramEnabled(true);
-    setMaskEnabled(true, 0);
+    addPageButtons();
 }
 
-EditorPropertyDehaze::~EditorPropertyDehaze()
+FilterDehazeWorker* EditorPropertyDehaze::worker() const
 {
-    // The worker must outlive the runs it serves.
-    stopRuns();
-    delete m_worker;
-}
-
-void EditorPropertyDehaze::activate()
-{
-    EditorPropertyWidget::activate();
-    preparePreviewSource(true);
-}
-
-void EditorPropertyDehaze::deactivate()
-{
-    m_result = QImage();
-    m_worker->resetCache(QVariant());
-    EditorPropertyWidget::deactivate();
+    return static_cast<FilterDehazeWorker*>(m_worker);
 }
 
 ActionProperty EditorPropertyDehaze::buildActionProperty(bool)
 {
     ActionProperty property(QStringLiteral("Dehaze"),
-                            {{"amount", m_amount->value()},
-                             {"dehaze_shadow", m_shadow->value()},
-                             {"tolerance", m_tolerance->value()}});
-    if (m_cutoff)
-        property[QStringLiteral("cutoff")] = m_cutoff->value();
+                            {{"amount", m_amount->value()}, {"dehaze_shadow", m_shadow->value()}});
+    addMapValues(&property);
     property.setText(tr("filter/dehaze"));
     if (applyButton())
         applyButton()->setEnabled(int(m_amount->value()) != 0 || historyFlag());
@@ -147,11 +104,6 @@ void EditorPropertyDehaze::loadActionProperty()
     onValueChanged();
 }
 
-void EditorPropertyDehaze::startProcessing(const QImage& source, const ActionProperty& property, bool)
-{
-    processor()->process(m_worker, source, property, 0, 0, 100);
-}
-
 void EditorPropertyDehaze::processFinished(const QImage& image, const ActionProperty&, int filterResult)
 {
     keepFinishedResult(image, filterResult, m_result);
@@ -169,9 +121,4 @@ void EditorPropertyDehaze::onTestTypeClicked(int id)
 {
     m_testType = id;
     onValueChanged();
-}
-
-void EditorPropertyDehaze::onButtonClicked()
-{
-    closeOrApply(sender(), m_result);
 }

@@ -36,21 +36,18 @@ CoSliderBox* addBox(QVBoxLayout* layout, QWidget* parent, const QString& label)
 } // namespace
 
 EditorPropertyHueReplacement::EditorPropertyHueReplacement(EditorArea* area, QWidget* parent)
-    : EditorPropertyWidget(area, parent)
+    : EditorKeyColorPage(area, parent)
     , m_worker(new FilterHueReplacementWorker)
 {
     setActionName(QStringLiteral("HueReplacement"));
-    // The page sets the view's cursor itself.
-    setViewOption(ViewPressCompare, false);
     QVBoxLayout* layout = contentLayout();
     QWidget* content = contentFrame();
 
     m_keyFrame = new QFrame(content);
     auto* keyLayout = new QVBoxLayout(m_keyFrame);
     keyLayout->setContentsMargins(0, 0, 0, 0);
-    m_group = new QButtonGroup(this);
-    keyLayout->addLayout(KeyColorRow::build(m_keyFrame, m_group));
-    connect(m_group, &QButtonGroup::idClicked, this, &EditorPropertyHueReplacement::onModeButtonClicked);
+    keyLayout->addLayout(KeyColorRow::build(m_keyFrame, m_modeGroup));
+    connect(m_modeGroup, &QButtonGroup::idClicked, this, &EditorPropertyHueReplacement::onModeButtonClicked);
     m_range = addBox(keyLayout, m_keyFrame, tr("filteroption/colorrange"));
     m_range->setRange(0, 60);
     connect(m_range, &CoSliderBox::valueChanged, this, &EditorPropertyHueReplacement::onParameterChanged);
@@ -75,15 +72,9 @@ EditorPropertyHueReplacement::EditorPropertyHueReplacement(EditorArea* area, QWi
     }
     layout->addWidget(m_optionsFrame);
     CoSliderBox::alignSpinBoxWidths({m_range, m_saturation, m_lightness});
+    m_optionWidgets = {m_range, m_optionsFrame};
 
-    addCompareButton(0);
-    addResetButton();
-    addCancelButton();
-    addApplyButton();
-    if (applyButton()) {
-        for (CoIconButton* button : {resetButton(), cancelButton(), applyButton()})
-            connect(button, &QAbstractButton::clicked, this, &EditorPropertyHueReplacement::onButtonClicked);
-    }
+    addPageButtons();
     setMaskEnabled(true, MaskFollowsFilter);
 }
 
@@ -96,19 +87,7 @@ EditorPropertyHueReplacement::~EditorPropertyHueReplacement()
 
 quint32 EditorPropertyHueReplacement::swatchColor(int mode)
 {
-    if (mode >= 1 && mode <= 12)
-        return QColor::fromHsv((mode - 1) * 30, 255, 255, 255).rgba();
-    if (mode == 13)
-        return qRgba(0, 0, 0, 255);
-    if (mode == 14)
-        return qRgba(255, 255, 255, 255);
-    return 0;
-}
-
-void EditorPropertyHueReplacement::activate()
-{
-    EditorPropertyWidget::activate();
-    preparePreviewSource(false);
+    return KeyColorRow::swatchColor(mode);
 }
 
 void EditorPropertyHueReplacement::deactivate()
@@ -142,97 +121,6 @@ void EditorPropertyHueReplacement::onParameterChanged()
         processImage(sourceImage(), buildActionProperty(false));
 }
 
-void EditorPropertyHueReplacement::onViewLeaveEvent(QEvent*)
-{
-    hideColorMagnifier();
-}
-
-void EditorPropertyHueReplacement::onSceneMouseEvent(QGraphicsSceneMouseEvent* event)
-{
-    EditorPropertyWidget::onSceneMouseEvent(event);
-    if (event->isAccepted())
-        return;
-    if (event->type() == QEvent::GraphicsSceneMouseMove) {
-        magnifySourceAt(event->scenePos());
-    } else if (event->type() == QEvent::GraphicsSceneMousePress) {
-        const QPoint p = mapSceneToImage(event->scenePos());
-        const QImage source = sourceImage();
-        if (!source.rect().contains(p))
-            return;
-        event->accept();
-        m_mode = 0;
-        m_picked = true;
-        m_pickedColor = source.pixel(p);
-        m_group->button(0)->setChecked(true);
-        onParameterChanged();
-    }
-}
-
-void EditorPropertyHueReplacement::setIdleControls()
-{
-    m_group->button(0)->setChecked(true);
-    m_mode = 0;
-    m_picked = false;
-    if (applyButton()) {
-        compareButton()->setEnabled(false);
-        resetButton()->setEnabled(false);
-        applyButton()->setEnabled(historyFlag());
-    }
-    m_range->setEnabled(false);
-    m_optionsFrame->setEnabled(false);
-    setMaskFrameEnabled(false);
-}
-
-void EditorPropertyHueReplacement::onButtonClicked()
-{
-    if (sender() == resetButton()) {
-        m_result = sourceImage();
-        setPreviewImage(m_result);
-        setIdleControls();
-    } else if (sender() == cancelButton()) {
-        closePage();
-    } else if (sender() == applyButton()) {
-        apply(historyFlag() ? QImage() : m_result);
-    }
-}
-
-void EditorPropertyHueReplacement::processFinished(const QImage& image, const ActionProperty& property,
-                                                   int filterResult)
-{
-    // The property is the one the history will record: the mask run's request is not part of it.
-    const_cast<ActionProperty&>(property).remove(QStringLiteral("makeMaskBitmapImage"));
-    if (filterResult == 0) {
-        m_result = image;
-        setPreviewImage(image);
-        if (applyButton()) {
-            compareButton()->setEnabled(true);
-            applyButton()->setEnabled(true);
-            resetButton()->setEnabled(!isMaskItemVisible());
-        }
-        m_range->setEnabled(true);
-        m_optionsFrame->setEnabled(true);
-        setMaskFrameEnabled(true);
-    }
-    if (isProcessing())
-        finishTask();
-}
-
-void EditorPropertyHueReplacement::maskStateChanged(bool activated)
-{
-    if (activated) {
-        if (resetButton())
-            resetButton()->setEnabled(false);
-        m_keyFrame->setEnabled(false);
-        ActionProperty property = buildActionProperty(false);
-        property[QStringLiteral("makeMaskBitmapImage")] = true;
-        processImage(sourceImage(), property);
-    } else {
-        if (resetButton())
-            resetButton()->setEnabled(m_picked);
-        m_keyFrame->setEnabled(true);
-    }
-}
-
 void EditorPropertyHueReplacement::loadActionProperty()
 {
     setViewPanEnabled(false);
@@ -263,7 +151,7 @@ void EditorPropertyHueReplacement::loadActionProperty()
         m_hue->setValue(StoredValue::integer(stored, "hue", 180, 0, 360));
         m_saturation->setValue(StoredValue::integer(stored, "saturation", 0, -100, 100));
         m_lightness->setValue(StoredValue::integer(stored, "lightness", 0, -100, 100));
-        m_group->button(m_mode)->setChecked(true);
+        m_modeGroup->button(m_mode)->setChecked(true);
         onParameterChanged();
     }
     blockChildSignals(this, false);

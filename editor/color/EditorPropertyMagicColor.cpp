@@ -1,6 +1,5 @@
 #include "editor/color/EditorPropertyMagicColor.h"
 
-#include "common/shell/AppLog.h"
 #include "common/widgets/CoIconButton.h"
 #include "common/widgets/CoSlider.h"
 #include "common/widgets/CoSliderBox.h"
@@ -17,20 +16,6 @@
 
 namespace {
 
-CoSliderBox* addBox(QVBoxLayout* layout, QWidget* parent, const QString& label, double low, double high,
-                    double value)
-{
-    auto* box = new CoSliderBox(false, parent);
-    box->setSliderType(CoSlider::Bar);
-    box->setLabel(label);
-    box->setTracking(false);
-    box->setRange(low, high);
-    box->setDefaultValue(value);
-    box->setValue(value);
-    layout->addWidget(box);
-    return box;
-}
-
 // A stored value as a whole number; missing or unreadable ones give the default.
 double storedValue(const ActionProperty& stored, const char* key, double fallback)
 {
@@ -42,8 +27,7 @@ double storedValue(const ActionProperty& stored, const char* key, double fallbac
 } // namespace
 
 EditorPropertyMagicColor::EditorPropertyMagicColor(EditorArea* area, QWidget* parent)
-    : EditorPropertyWidget(area, parent)
-    , m_worker(new FilterMagicColorWorker)
+    : EditorHazeMapPage(area, parent, new FilterMagicColorWorker)
 {
     setActionName(QStringLiteral("MagicColor"));
     QVBoxLayout* layout = contentLayout();
@@ -57,10 +41,9 @@ EditorPropertyMagicColor::EditorPropertyMagicColor(EditorArea* area, QWidget* pa
     layout->addWidget(m_skinTones);
     m_sharpen = new QCheckBox(tr("filter/sharpen"), content);
     layout->addWidget(m_sharpen);
-    m_tolerance = addBox(layout, content, tr("tolerance"), 1, 50, 40);
+    addMapBoxes(layout, content);
     QList<CoSliderBox*> boxes{m_magic, m_brighten, m_tolerance};
-    if (isTestingMode()) {
-        m_cutoff = addBox(layout, content, tr("cutoff"), 50, 100, 100);
+    if (m_cutoff) {
         boxes << m_cutoff;
     } else {
         m_sharpen->hide();
@@ -73,36 +56,12 @@ EditorPropertyMagicColor::EditorPropertyMagicColor(EditorArea* area, QWidget* pa
     connect(m_sharpen, &QCheckBox::stateChanged, this, &EditorPropertyMagicColor::onValueChanged);
     CoSliderBox::alignSpinBoxWidths(boxes);
 
-    addCompareButton(3);
-    addCancelButton();
-    addApplyButton();
-    for (CoIconButton* button : {cancelButton(), applyButton()})
-        if (button)
-            connect(button, &QAbstractButton::clicked, this, &EditorPropertyMagicColor::onButtonClicked);
-
-    setToggleButtonsChecked(false);
-    setHistogramEnabled(true);
-    setMaskEnabled(true, 0);
+    addPageButtons();
 }
 
-EditorPropertyMagicColor::~EditorPropertyMagicColor()
+FilterMagicColorWorker* EditorPropertyMagicColor::worker() const
 {
-    // The worker must outlive the runs it serves.
-    stopRuns();
-    delete m_worker;
-}
-
-void EditorPropertyMagicColor::activate()
-{
-    EditorPropertyWidget::activate();
-    preparePreviewSource(true);
-}
-
-void EditorPropertyMagicColor::deactivate()
-{
-    m_result = QImage();
-    m_worker->resetCache(QVariant());
-    EditorPropertyWidget::deactivate();
+    return static_cast<FilterMagicColorWorker*>(m_worker);
 }
 
 ActionProperty EditorPropertyMagicColor::buildActionProperty(bool)
@@ -110,11 +69,9 @@ ActionProperty EditorPropertyMagicColor::buildActionProperty(bool)
     ActionProperty property(QStringLiteral("MagicColor"),
                             {{"amountDrk", m_magic->value()},
                              {"amountBrt", m_brighten->value()},
-                             {"tolerance", m_tolerance->value()},
                              {"skintones", m_skinTones->isChecked()},
                              {"smooth", m_sharpen->isChecked()}});
-    if (m_cutoff)
-        property[QStringLiteral("cutoff")] = m_cutoff->value();
+    addMapValues(&property);
     property.setText(tr("filter/magiccolor"));
     if (applyButton())
         applyButton()->setEnabled(historyFlag() || int(m_magic->value()) != 0 || int(m_brighten->value()) != 0);
@@ -143,11 +100,6 @@ void EditorPropertyMagicColor::loadActionProperty()
     }
     blockChildSignals(this, false);
     processImage(sourceImage(), buildActionProperty(false));
-}
-
-void EditorPropertyMagicColor::startProcessing(const QImage& source, const ActionProperty& property, bool)
-{
-    processor()->process(m_worker, source, property, 0, 0, 100);
 }
 
 void EditorPropertyMagicColor::processFinished(const QImage& image, const ActionProperty& property, int filterResult)
@@ -184,9 +136,4 @@ void EditorPropertyMagicColor::onDrkSliderChanged()
 {
     // Only the brighten slider follows while dragging; the run waits for the release.
     followMagicColor();
-}
-
-void EditorPropertyMagicColor::onButtonClicked()
-{
-    closeOrApply(sender(), m_result);
 }

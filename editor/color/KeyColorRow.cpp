@@ -4,6 +4,7 @@
 #include "common/widgets/CoIconButton.h"
 
 #include <QButtonGroup>
+#include <QColor>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
@@ -42,6 +43,17 @@ QPixmap swatch(int id, double ratio, bool enabled)
     painter.end();
     pixmap.setDevicePixelRatio(ratio);
     return pixmap;
+}
+
+quint32 swatchColor(int mode)
+{
+    if (mode >= 1 && mode <= 12)
+        return QColor::fromHsv((mode - 1) * 30, 255, 255, 255).rgba();
+    if (mode == 13)
+        return qRgba(0, 0, 0, 255);
+    if (mode == 14)
+        return qRgba(255, 255, 255, 255);
+    return 0;
 }
 
 QHBoxLayout* build(QWidget* frame, QButtonGroup* group)

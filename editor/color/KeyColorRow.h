@@ -18,6 +18,8 @@ constexpr QSize SwatchSize(13, 15);
 CoIconButton* pickerButton(QWidget* frame, QButtonGroup* group);
 // The swatch of a mode: a rounded rectangle of its colour, or grey at alpha 64 when disabled.
 QPixmap swatch(int id, double ratio, bool enabled);
+// The key colour (ARGB) of a swatch mode 1..14; 0 for the picker.
+quint32 swatchColor(int mode);
 // The picker and the fourteen swatches in a row without spacing, closed by a stretch.
 QHBoxLayout* build(QWidget* frame, QButtonGroup* group);
 

@@ -15,7 +15,7 @@ constexpr int DefaultStrength = 50;
 }
 
 EditorObjectFilterItem::EditorObjectFilterItem(IMG::Holder* imageSource, QGraphicsItem* parent)
-    : EditorObjectItem(parent)
+    : EditorObjectPictureItem(parent)
     , m_imageSource(imageSource)
 {
     // The blend mode acts on the picture as it is drawn over the photo.
@@ -86,17 +86,13 @@ void EditorObjectFilterItem::refresh(bool srcImageChanged, bool force)
 
 void EditorObjectFilterItem::onSrcImageChanged()
 {
-    m_cachedFactorX = 0.0;
-    m_cachedFactorY = 0.0;
-    m_scaledPicture = QImage();
+    dropScaledPicture();
     refresh(true, false);
 }
 
 void EditorObjectFilterItem::onImageUpdated(QImage image)
 {
-    m_picture = image;
-    m_cachedFactorX = 0.0;
-    m_cachedFactorY = 0.0;
+    setPicture(image);
     update();
 }
 
@@ -194,54 +190,6 @@ void EditorObjectFilterItem::paintContent(QPainter* painter, const QRectF& rect,
 {
     Q_UNUSED(exposed)
     paintPicture(painter, rect);
-}
-
-void EditorObjectFilterItem::paintPicture(QPainter* painter, const QRectF& rect)
-{
-    if (m_picture.isNull())
-        return;
-    bool smooth = false;
-    if (isDistorted()) {
-        smooth = true;
-        painter->setTransform(distortionTransform(rect), true);
-    } else {
-        smooth = int(rotation()) % 90 != 0;
-    }
-    painter->translate(rect.center());
-    const QRectF target = rect.translated(-rect.center());
-    if (isFastMode()) {
-        painter->drawImage(target, m_picture);
-        return;
-    }
-    // Whole device pixels keep the picture's cells sharp.
-    const QPointF corner = mapToScene(boundingRect().topLeft());
-    painter->translate(qRound(corner.x()) - corner.x(), qRound(corner.y()) - corner.y());
-    if (target.width() >= m_picture.width() && target.height() >= m_picture.height()) {
-        painter->drawImage(target, m_picture);
-        return;
-    }
-    const double fx = target.width() / m_picture.width();
-    const double fy = target.height() / m_picture.height();
-    if (fx != m_cachedFactorX || fy != m_cachedFactorY || m_scaledPicture.isNull()) {
-        m_cachedFactorX = fx;
-        m_cachedFactorY = fy;
-        m_scaledPicture = m_picture.scaled(int(target.width()), int(target.height()), Qt::IgnoreAspectRatio,
-                                           Qt::SmoothTransformation);
-    }
-    painter->setRenderHint(QPainter::SmoothPixmapTransform, smooth);
-    painter->drawImage(target, m_scaledPicture);
-}
-
-void EditorObjectFilterItem::paintShadowShape(QPainter* painter, const QRectF& rect)
-{
-    if (shadowMode() != DropShadow)
-        return;
-    painter->save();
-    paintPicture(painter, rect);
-    painter->restore();
-    painter->setCompositionMode(QPainter::CompositionMode_SourceIn);
-    painter->fillRect(rect, shadow().dropColor);
-    painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
 }
 
 void EditorObjectFilterItem::saveProperties(QVariantMap& map, int mode) const

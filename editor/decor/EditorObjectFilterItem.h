@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/objects/EditorObjectItem.h"
+#include "editor/decor/EditorObjectPictureItem.h"
 #include "image/Holder.h"
 
 #include <QImage>
@@ -13,7 +13,7 @@ class EditorObjectFilterEngine;
 // A filter object: the photo under its rectangle or ellipse shown through a filter (mosaics,
 // blur, jitter, crystals, frosted glass, newsprint). The picture is not stored; the engine
 // makes it again on the filter threads whenever the object or the photo changes.
-class EditorObjectFilterItem : public EditorObjectItem {
+class EditorObjectFilterItem : public EditorObjectPictureItem {
     Q_OBJECT
 public:
     enum { Type = QGraphicsItem::UserType + 5 };
@@ -25,7 +25,6 @@ public:
 
     IMG::Holder* imageSource() const { return m_imageSource; }
     EditorObjectFilterEngine* engine() const { return m_engine; }
-    QImage picture() const { return m_picture; }
 
     void setFilter(const QString& name);
     void setStrength(int strength);
@@ -59,20 +58,13 @@ protected:
     void onRotationChanged(int degrees) override;
     void onDistortionChanged(bool enabledSwitched) override;
     void paintContent(QPainter* painter, const QRectF& rect, const QRectF& exposed) override;
-    void paintShadowShape(QPainter* painter, const QRectF& rect) override;
     void saveProperties(QVariantMap& map, int mode) const override;
     void loadProperties(const QVariantMap& map, int mode) override;
 
 private:
-    void paintPicture(QPainter* painter, const QRectF& rect);
-
     // The layer's photo, shared with the other filter objects; the page may drop it first.
     QPointer<IMG::Holder> m_imageSource;
     EditorObjectFilterEngine* m_engine = nullptr;
     QPointF m_sourceOffset;
     int m_sourceAngle = 0;
-    QImage m_picture;
-    double m_cachedFactorX = 0.0;
-    double m_cachedFactorY = 0.0;
-    QImage m_scaledPicture;
 };

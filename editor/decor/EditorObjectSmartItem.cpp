@@ -27,7 +27,7 @@ QTransform storedTransform(const QVariant& value)
 } // namespace
 
 EditorObjectSmartItem::EditorObjectSmartItem(QGraphicsItem* parent)
-    : EditorObjectItem(parent)
+    : EditorObjectPictureItem(parent)
 {
     // The blend mode acts on the picture as it is drawn over the photo.
     setOffScreenBufferEnabled(true);
@@ -37,8 +37,6 @@ EditorObjectSmartItem::EditorObjectSmartItem(QGraphicsItem* parent)
     connect(m_engine, &EditorObjectSmartEngine::titleImageChanged, this, &EditorObjectItem::titleImageChanged);
     setKind(7);
     m_keepAspectRatio = true;
-    m_cachedFactorX = 0.0;
-    m_cachedFactorY = 0.0;
     setFlag(QGraphicsItem::ItemSendsGeometryChanges, true);
 }
 
@@ -47,10 +45,7 @@ EditorObjectSmartItem::~EditorObjectSmartItem() = default;
 QSize EditorObjectSmartItem::setParameters(const QVariantMap& parameters)
 {
     const QSizeF natural = m_engine->loadPreset(parameters);
-    m_picture = QImage();
-    m_scaledPicture = QImage();
-    m_cachedFactorX = 0.0;
-    m_cachedFactorY = 0.0;
+    clearPicture();
     requestRender(false);
     return natural.toSize();
 }
@@ -109,9 +104,7 @@ void EditorObjectSmartItem::requestRender(bool force)
 
 void EditorObjectSmartItem::onImageUpdated(QImage image)
 {
-    m_picture = image;
-    m_cachedFactorX = 0.0;
-    m_cachedFactorY = 0.0;
+    setPicture(image);
     update();
 }
 
@@ -232,56 +225,6 @@ void EditorObjectSmartItem::paintContent(QPainter* painter, const QRectF& rect, 
 {
     Q_UNUSED(exposed)
     paintPicture(painter, rect);
-}
-
-void EditorObjectSmartItem::paintPicture(QPainter* painter, const QRectF& rect)
-{
-    if (m_picture.isNull())
-        return;
-    bool smooth = false;
-    if (isDistorted()) {
-        smooth = true;
-        painter->setTransform(distortionTransform(rect), true);
-    } else {
-        smooth = int(rotation()) % 90 != 0;
-    }
-    painter->translate(rect.center());
-    const QRectF target = rect.translated(-rect.center());
-    if (!m_flipTransform.isIdentity())
-        painter->setTransform(m_flipTransform, true);
-    if (isFastMode()) {
-        painter->drawImage(target, m_picture);
-        return;
-    }
-    // Whole device pixels keep the picture sharp.
-    const QPointF corner = mapToScene(boundingRect().topLeft());
-    painter->translate(qRound(corner.x()) - corner.x(), qRound(corner.y()) - corner.y());
-    if (target.width() >= m_picture.width() && target.height() >= m_picture.height()) {
-        painter->drawImage(target, m_picture);
-        return;
-    }
-    const double fx = target.width() / m_picture.width();
-    const double fy = target.height() / m_picture.height();
-    if (fx != m_cachedFactorX || fy != m_cachedFactorY || m_scaledPicture.isNull()) {
-        m_cachedFactorX = fx;
-        m_cachedFactorY = fy;
-        m_scaledPicture = m_picture.scaled(int(target.width()), int(target.height()), Qt::IgnoreAspectRatio,
-                                           Qt::SmoothTransformation);
-    }
-    painter->setRenderHint(QPainter::SmoothPixmapTransform, smooth);
-    painter->drawImage(target, m_scaledPicture);
-}
-
-void EditorObjectSmartItem::paintShadowShape(QPainter* painter, const QRectF& rect)
-{
-    if (shadowMode() != DropShadow)
-        return;
-    painter->save();
-    paintPicture(painter, rect);
-    painter->restore();
-    painter->setCompositionMode(QPainter::CompositionMode_SourceIn);
-    painter->fillRect(rect, shadow().dropColor);
-    painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
 }
 
 void EditorObjectSmartItem::saveProperties(QVariantMap& map, int mode) const

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/objects/EditorObjectItem.h"
+#include "editor/decor/EditorObjectPictureItem.h"
 
 #include <QImage>
 #include <QSize>
@@ -13,7 +13,7 @@ class EditorObjectSmartEngine;
 // A smart object: a picture drawn from a smart preset (a rounded polygon, a rainbow ring, a lit
 // model) at the object's size. The engine renders it on the filter threads; the item keeps the
 // newest picture, follows the preset's aspect ratio when asked and keeps a flip.
-class EditorObjectSmartItem : public EditorObjectItem {
+class EditorObjectSmartItem : public EditorObjectPictureItem {
     Q_OBJECT
 public:
     enum { Type = QGraphicsItem::UserType + 6 };
@@ -34,7 +34,6 @@ public:
     void requestRender(bool force);
 
     EditorObjectSmartEngine* engine() const { return m_engine; }
-    QImage picture() const { return m_picture; }
     QTransform flipTransform() const { return m_flipTransform; }
 
     void updateEffectGeometry() override;
@@ -60,21 +59,16 @@ protected:
     void onRotationChanged(int degrees) override;
     void onDistortionChanged(bool enabledSwitched) override;
     void paintContent(QPainter* painter, const QRectF& rect, const QRectF& exposed) override;
-    void paintShadowShape(QPainter* painter, const QRectF& rect) override;
+    QTransform pictureFlip() const override { return m_flipTransform; }
     void saveProperties(QVariantMap& map, int mode) const override;
     void loadProperties(const QVariantMap& map, int mode) override;
 
 private:
-    void paintPicture(QPainter* painter, const QRectF& rect);
     // Snaps the rectangle to the preset's aspect around its centre; tolerant: a rectangle 10 %
     // or more off turns keep aspect ratio off instead.
     void fitToPresetAspect(bool tolerant);
 
     QTransform m_flipTransform;
-    QImage m_picture;
-    QImage m_scaledPicture;
     EditorObjectSmartEngine* m_engine = nullptr;
     bool m_keepAspectRatio = true;
-    double m_cachedFactorX = 0.0;
-    double m_cachedFactorY = 0.0;
 };

@@ -27,11 +27,9 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QGridLayout>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QMap>
 #include <QRadioButton>
-#include <QScreen>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -276,21 +274,7 @@ void EditorCutPanel::preparePanel()
     blockChildSignals(this, false);
     showWaiting(true);
 
-    QWidget* parent = parentWidget() ? parentWidget() : this;
-    QScreen* screen = parent->screen();
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    const QSize screenSize = screen ? screen->size() : QSize(1920, 1080);
-    const double dpr = std::max(1.0, parent->devicePixelRatioF());
-    const QSize avail(int((screenSize.width() - kOptionWidth) * dpr), int(screenSize.height() * dpr));
-    const QImage image = currentImage();
-    if (avail.width() >= image.width() && avail.height() >= image.height()) {
-        onProcessFinished(image, ActionProperty(QStringLiteral("Scale"), QVariantMap()), 0);
-        return;
-    }
-    const QSize size = image.size().scaled(avail, Qt::KeepAspectRatio);
-    processor()->process(workerSet()->worker(QStringLiteral("Scale")), image,
-                         ActionProperty(QStringLiteral("Scale"), {{QStringLiteral("size"), size}}), 0, 0, 100);
+    startScaledPreview(kOptionWidth);
 }
 
 void EditorCutPanel::onProcessFinished(QImage image, ActionProperty actionProperty, int filterResult)

@@ -15,10 +15,8 @@
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QRadioButton>
-#include <QScreen>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -113,21 +111,7 @@ void EditorTransformPanel::preparePanel()
     m_preview->setKeepOriginal(m_keepOriginalBox->isChecked());
     showWaiting(true);
 
-    QWidget* parent = parentWidget() ? parentWidget() : this;
-    QScreen* screen = parent->screen();
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    const QSize screenSize = screen ? screen->size() : QSize(1920, 1080);
-    const double dpr = std::max(1.0, parent->devicePixelRatioF());
-    const QSize room(int((screenSize.width() - kOptionWidth) * dpr), int(screenSize.height() * dpr));
-    const QImage image = currentImage();
-    if (image.width() <= room.width() && image.height() <= room.height()) {
-        onProcessFinished(image, ActionProperty(QStringLiteral("Scale"), QVariantMap()), 0);
-        return;
-    }
-    const QSize size = image.size().scaled(room, Qt::KeepAspectRatio);
-    processor()->process(workerSet()->worker(QStringLiteral("Scale")), image,
-                         ActionProperty(QStringLiteral("Scale"), {{QStringLiteral("size"), size}}), 0, 0, 100);
+    startScaledPreview(kOptionWidth);
 }
 
 void EditorTransformPanel::onProcessFinished(QImage image, ActionProperty actionProperty, int filterResult)

@@ -20,10 +20,8 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QGridLayout>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QScreen>
 #include <QSizeF>
 #include <QMatrix4x4>
 #include <QVector3D>
@@ -396,21 +394,7 @@ void Editor3DCurlPanel::preparePanel()
     applyRotationMemory(currentMode());
     showWaiting(true);
 
-    QWidget* parent = parentWidget() ? parentWidget() : this;
-    QScreen* screen = parent->screen();
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    const QSize screenSize = screen ? screen->size() : QSize(1920, 1080);
-    const double dpr = std::max(1.0, parent->devicePixelRatioF());
-    const QSize room(int((screenSize.width() - kOptionWidth) * dpr), int(screenSize.height() * dpr));
-    const QImage image = currentImage();
-    if (image.width() <= room.width() && image.height() <= room.height()) {
-        onProcessFinished(image, ActionProperty(QStringLiteral("Scale"), QVariantMap()), 0);
-        return;
-    }
-    const QSize size = image.size().scaled(room, Qt::KeepAspectRatio);
-    processor()->process(workerSet()->worker(QStringLiteral("Scale")), image,
-                         ActionProperty(QStringLiteral("Scale"), {{QStringLiteral("size"), size}}), 0, 0, 100);
+    startScaledPreview(kOptionWidth);
 }
 
 void Editor3DCurlPanel::onProcessFinished(QImage image, ActionProperty actionProperty, int filterResult)

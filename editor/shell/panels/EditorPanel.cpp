@@ -18,12 +18,14 @@
 #include <QCheckBox>
 #include <QGraphicsItem>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QRadioButton>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -627,4 +629,23 @@ EditorMaskControlFrame* EditorPanel::maskControl() const
 bool EditorPanel::keyPressed(const QKeySequence& sequence)
 {
     return m_maskControl && m_maskControl->isVisible() && m_maskControl->keyPressed(sequence);
+}
+
+void EditorPanel::startScaledPreview(int sideWidth)
+{
+    QWidget* parent = parentWidget() ? parentWidget() : this;
+    QScreen* screen = parent->screen();
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    const QSize screenSize = screen ? screen->size() : QSize(1920, 1080);
+    const double dpr = std::max(1.0, parent->devicePixelRatioF());
+    const QSize room(int((screenSize.width() - sideWidth) * dpr), int(screenSize.height() * dpr));
+    const QImage image = currentImage();
+    if (image.width() <= room.width() && image.height() <= room.height()) {
+        onProcessFinished(image, ActionProperty(QStringLiteral("Scale"), QVariantMap()), 0);
+        return;
+    }
+    const QSize size = image.size().scaled(room, Qt::KeepAspectRatio);
+    processor()->process(workerSet()->worker(QStringLiteral("Scale")), image,
+                         ActionProperty(QStringLiteral("Scale"), {{QStringLiteral("size"), size}}), 0, 0, 100);
 }

@@ -125,6 +125,9 @@ protected:
 
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Hands the photo to onProcessFinished as a "Scale" result, scaled down first by the Scale
+    // worker when it is larger than the screen beside a column sideWidth pixels wide.
+    void startScaledPreview(int sideWidth);
     // A preview shown whole at one fixed zoom, with the mask laid over it.
     void fitPreview(GraphicsView* view, QGraphicsItem* item);
     // Refits the preview when its view is resized and swallows the wheel on the viewport, so the

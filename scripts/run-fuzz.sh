@@ -42,15 +42,16 @@ for t in "${targets[@]}"; do
   # metadata targets. A finding keeps its input; the replay build reports it in full.
   # Leaks are looked for in the pass below, so libFuzzer's own check stays off: with the
   # sanitizer's off it only ran again every input that left a cache fuller than it found it.
-  # Naming each newly reached function keeps a symbolizer of a quarter gigabyte beside every
-  # process, which all targets at once cannot afford.
-  ( cd "$findings" && ASAN_OPTIONS=detect_leaks=0:allocator_may_return_null=1:malloc_context_size=0 \
+  # No symbolizer either: the fork-mode parent names every newly reached function through one,
+  # a quarter gigabyte beside each target, and dies of a broken pipe when it goes.
+  ( started=$SECONDS; cd "$findings" && ASAN_OPTIONS=detect_leaks=0:allocator_may_return_null=1:malloc_context_size=0:symbolize=0 \
       nice -n 10 "$build/fuzz/fuzz_$t" -fork=1 -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 \
-      -detect_leaks=0 -print_funcs=0 \
+      -detect_leaks=0 \
       -dict="$build/fuzz.dict" \
       -max_total_time="$seconds" -timeout="$timeout" -rss_limit_mb="$rss" -max_len="$(fuzzMaxLen "$t")" \
       -print_final_stats=1 \
-      -artifact_prefix="$findings/" "$corpus" "${seeds[@]}" >"$build/logs/$t.log" 2>&1 ) &
+      -artifact_prefix="$findings/" "$corpus" "${seeds[@]}" >"$build/logs/$t.log" 2>&1
+    echo "$? $((SECONDS - started))" >"$build/logs/$t.ran" ) &
   pids+=($!)
 done
 for p in "${pids[@]}"; do wait "$p"; done
@@ -103,7 +104,14 @@ for t in "${targets[@]}"; do
   # A replay that stopped on a sanitizer check or error has not looked for leaks: a finding too.
   leaks=$(grep -c -E 'ERROR: LeakSanitizer|ERROR: AddressSanitizer|CHECK failed' "$build/logs/$t.leaks.log" 2>/dev/null)
   found=$((found + ${leaks:-0}))
+  # A run that ended before its time (killed, or its last report far short) counts too.
+  note=""
+  read -r code wall <"$build/logs/$t.ran" 2>/dev/null
+  if [ "${code:-1}" != 0 ] || [ "${wall:-0}" -lt "$seconds" ]; then
+    note="stopped after ${wall:-?}s (exit ${code:-?})"
+    status=1
+  fi
   [ "$found" -gt 0 ] && status=1
-  printf '%-18s %12s %9s %8s %8s %s\n' "$t" "${execs:-?}" "$rate" "${cov:-?}" "${ft:-?}" "$found"
+  printf '%-18s %12s %9s %8s %8s %s %s\n' "$t" "${execs:-?}" "$rate" "${cov:-?}" "${ft:-?}" "$found" "$note"
 done
 exit $status

@@ -114,19 +114,34 @@ void splat(const FilterThreadWorkerReq* req, const QVariantMap& band, const Para
 
     const double* plane = p.src->data();
     worker->initProgress(start, end, req->progressFrom, req->progressTo);
-    for (int x = first; x < last; ++x) {
-        const int gx = gridColumn(x);
-        for (int y = 0; y < p.height; ++y) {
-            const double v = plane[qsizetype(y) * p.width + x];
-            const int gz = splatCell((v - base) / r + 0.5, g.sizeZ);
-            BilateralCell& cell = g.cells[cellIndex(g, gx, rowCell[size_t(y)], gz)];
-            cell.sum += v;
-            cell.weight += 1;
+    // One grid column's image columns and one grid row's image rows at a time: a cell still gets
+    // its pixels column by column, top to bottom, while the reads stay within a small tile.
+    // Cancelling is seen after each grid column.
+    for (int x0 = first; x0 < last;) {
+        const int gx = gridColumn(x0);
+        int x1 = x0 + 1;
+        while (x1 < last && gridColumn(x1) == gx)
+            ++x1;
+        for (int y0 = 0; y0 < p.height;) {
+            const int gy = rowCell[size_t(y0)];
+            int y1 = y0 + 1;
+            while (y1 < p.height && rowCell[size_t(y1)] == gy)
+                ++y1;
+            BilateralCell* column = g.cells + cellIndex(g, gx, gy, 0);
+            for (int x = x0; x < x1; ++x) {
+                for (int y = y0; y < y1; ++y) {
+                    const double v = plane[qsizetype(y) * p.width + x];
+                    BilateralCell& cell = column[splatCell((v - base) / r + 0.5, g.sizeZ)];
+                    cell.sum += v;
+                    cell.weight += 1;
+                }
+            }
+            y0 = y1;
         }
-        if (x < end)
-            worker->stepProgress(1);
+        worker->stepProgress(std::max(0, std::min(x1, end) - x0));
         if (worker->isCanceled())
             return;
+        x0 = x1;
     }
 }
 
@@ -177,8 +192,14 @@ void slice(FilterThreadWorkerReq* req, const QVariantMap& band, const Params& p,
         return;
     const BilateralGrid& g = *p.data;
     const double s = p.spaceSigma, r = p.rangeSigma;
-    double base = 0, top = 0, range = 0;
-    minMaxElement(*p.src, &base, &top, &range);
+    // The callers pass the plane's minimum; finding it again in every band reads the whole plane.
+    double base = 0;
+    if (band.contains(QStringLiteral("base_min"))) {
+        base = band.value(QStringLiteral("base_min")).toDouble();
+    } else {
+        double top = 0, range = 0;
+        minMaxElement(*p.src, &base, &top, &range);
+    }
     const double* plane = p.src->data();
 
     struct Axis {
@@ -193,35 +214,46 @@ void slice(FilterThreadWorkerReq* req, const QVariantMap& band, const Params& p,
         return a;
     };
 
+    std::vector<Axis> columns(size_t(end - start));
+    for (int x = start; x < end; ++x)
+        columns[size_t(x - start)] = axis(x / s + 2, g.sizeX);
+    std::vector<Axis> rows(size_t(p.height));
+    for (int y = 0; y < p.height; ++y)
+        rows[size_t(y)] = axis(y / s + 2, g.sizeY);
     worker->initProgress(start, end, req->progressFrom, req->progressTo);
-    for (int x = start; x < end; ++x) {
-        const Axis ax = axis(x / s + 2, g.sizeX);
+    // Strips of columns walked row by row, so the plane and the pixels are read along their rows.
+    // The first strip is one column wide: a cancelled band still stops after its first column.
+    constexpr int kStrip = 64;
+    for (int x0 = start, x1 = start + 1; x0 < end; x0 = x1, x1 = std::min(end, x1 + kStrip)) {
         for (int y = 0; y < p.height; ++y) {
-            const Axis ay = axis(y / s + 2, g.sizeY);
-            const qsizetype pixel = qsizetype(y) * p.width + x;
-            const Axis az = axis((plane[pixel] - base) / r + 2, g.sizeZ);
-            double sums = 0, counts = 0;
-            for (int cx = 0; cx < 2; ++cx) {
-                const float wx = cx ? ax.fraction : 1.0f - ax.fraction;
-                for (int cy = 0; cy < 2; ++cy) {
-                    const float wxy = wx * (cy ? ay.fraction : 1.0f - ay.fraction);
-                    for (int cz = 0; cz < 2; ++cz) {
-                        const float w = wxy * (cz ? az.fraction : 1.0f - az.fraction);
-                        const BilateralCell& cell = g.cells[cellIndex(g, cx ? ax.upper : ax.lower,
-                                                                      cy ? ay.upper : ay.lower,
-                                                                      cz ? az.upper : az.lower)];
-                        sums += w * cell.sum;
-                        counts += w * cell.weight;
+            const Axis& ay = rows[size_t(y)];
+            for (int x = x0; x < x1; ++x) {
+                const Axis& ax = columns[size_t(x - start)];
+                const qsizetype pixel = qsizetype(y) * p.width + x;
+                const Axis az = axis((plane[pixel] - base) / r + 2, g.sizeZ);
+                double sums = 0, counts = 0;
+                for (int cx = 0; cx < 2; ++cx) {
+                    const float wx = cx ? ax.fraction : 1.0f - ax.fraction;
+                    for (int cy = 0; cy < 2; ++cy) {
+                        const float wxy = wx * (cy ? ay.fraction : 1.0f - ay.fraction);
+                        for (int cz = 0; cz < 2; ++cz) {
+                            const float w = wxy * (cz ? az.fraction : 1.0f - az.fraction);
+                            const BilateralCell& cell = g.cells[cellIndex(g, cx ? ax.upper : ax.lower,
+                                                                          cy ? ay.upper : ay.lower,
+                                                                          cz ? az.upper : az.lower)];
+                            sums += w * cell.sum;
+                            counts += w * cell.weight;
+                        }
                     }
                 }
+                const double value = counts != 0 ? sums / counts * 255.0 : 0.0;
+                const uchar byte = !(value >= 1.0) ? 0 : value > 255.0 ? 255 : uchar(int(value));
+                uchar* out = req->dstBits + pixel * 4;
+                out[p.pos] = byte;
+                out[3] = req->srcBits[pixel * 4 + 3];
             }
-            const double value = counts != 0 ? sums / counts * 255.0 : 0.0;
-            const uchar byte = !(value >= 1.0) ? 0 : value > 255.0 ? 255 : uchar(int(value));
-            uchar* out = req->dstBits + pixel * 4;
-            out[p.pos] = byte;
-            out[3] = req->srcBits[pixel * 4 + 3];
         }
-        worker->stepProgress(1);
+        worker->stepProgress(x1 - x0);
         if (worker->isCanceled())
             return;
     }

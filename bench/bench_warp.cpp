@@ -91,6 +91,8 @@ void BM_Warp(benchmark::State& state)
             cv::remap(in, out, mapX, mapY, cv::INTER_LINEAR, cv::BORDER_CONSTANT, cv::Scalar());
             benchmark::DoNotOptimize(out.data);
         });
+    // Speed work must keep our pixels: their hash is printed for comparison between builds.
+    std::printf("warp output hash %016llx\n", BenchSupport::imageHash(ours));
     if (ours.width() < kWidth || ours.height() < kHeight)
         state.SkipWithError("the warp gave no picture");
 }

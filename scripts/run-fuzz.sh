@@ -104,10 +104,12 @@ for t in "${targets[@]}"; do
   # A replay that stopped on a sanitizer check or error has not looked for leaks: a finding too.
   leaks=$(grep -c -E 'ERROR: LeakSanitizer|ERROR: AddressSanitizer|CHECK failed' "$build/logs/$t.leaks.log" 2>/dev/null)
   found=$((found + ${leaks:-0}))
-  # A run that ended before its time (killed, or its last report far short) counts too.
+  # A run that ended before its time (killed, or it gave up) counts too. Its exit code alone
+  # says nothing more: libFuzzer ends with the code of the last problem it went past (70 for a
+  # timeout), and those problems are counted from their kept inputs above.
   note=""
   read -r code wall <"$build/logs/$t.ran" 2>/dev/null
-  if [ "${code:-1}" != 0 ] || [ "${wall:-0}" -lt "$seconds" ]; then
+  if [ "${wall:-0}" -lt "$seconds" ]; then
     note="stopped after ${wall:-?}s (exit ${code:-?})"
     status=1
   fi

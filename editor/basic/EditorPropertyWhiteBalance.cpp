@@ -155,18 +155,9 @@ void EditorPropertyWhiteBalance::onViewLeaveEvent(QEvent*)
 
 void EditorPropertyWhiteBalance::onSceneMouseEvent(QGraphicsSceneMouseEvent* event)
 {
-    EditorPropertyWidget::onSceneMouseEvent(event);
-    if (event->isAccepted())
+    quint32 color = 0;
+    if (!pickSourceColor(event, &color))
         return;
-    if (event->type() == QEvent::GraphicsSceneMouseMove) {
-        magnifySourceAt(event->scenePos());
-    } else if (event->type() == QEvent::GraphicsSceneMousePress) {
-        const QPoint p = mapSceneToImage(event->scenePos());
-        const QSize size = sourceImageSize();
-        if (p.x() < 0 || p.y() < 0 || p.x() >= size.width() || p.y() >= size.height())
-            return;
-        event->accept();
-        m_color = sourceImage().pixel(p);
-        refreshPreview();
-    }
+    m_color = color;
+    refreshPreview();
 }

@@ -50,23 +50,14 @@ void EditorKeyColorPage::onViewLeaveEvent(QEvent*)
 
 void EditorKeyColorPage::onSceneMouseEvent(QGraphicsSceneMouseEvent* event)
 {
-    EditorPropertyWidget::onSceneMouseEvent(event);
-    if (event->isAccepted())
+    quint32 color = 0;
+    if (!pickSourceColor(event, &color))
         return;
-    if (event->type() == QEvent::GraphicsSceneMouseMove) {
-        magnifySourceAt(event->scenePos());
-    } else if (event->type() == QEvent::GraphicsSceneMousePress) {
-        const QPoint p = mapSceneToImage(event->scenePos());
-        const QImage source = sourceImage();
-        if (!source.rect().contains(p))
-            return;
-        event->accept();
-        m_mode = 0;
-        m_picked = true;
-        m_pickedColor = source.pixel(p);
-        m_modeGroup->button(0)->setChecked(true);
-        colorPicked();
-    }
+    m_mode = 0;
+    m_picked = true;
+    m_pickedColor = color;
+    m_modeGroup->button(0)->setChecked(true);
+    colorPicked();
 }
 
 void EditorKeyColorPage::setIdleControls()

@@ -121,21 +121,12 @@ void EditorPropertyColorReplacement::onViewLeaveEvent(QEvent*)
 
 void EditorPropertyColorReplacement::onSceneMouseEvent(QGraphicsSceneMouseEvent* event)
 {
-    EditorPropertyWidget::onSceneMouseEvent(event);
-    if (event->isAccepted())
+    quint32 color = 0;
+    if (!pickSourceColor(event, &color))
         return;
-    if (event->type() == QEvent::GraphicsSceneMouseMove) {
-        magnifySourceAt(event->scenePos());
-    } else if (event->type() == QEvent::GraphicsSceneMousePress) {
-        const QPoint p = mapSceneToImage(event->scenePos());
-        const QImage source = sourceImage();
-        if (!source.rect().contains(p))
-            return;
-        event->accept();
-        m_picked = true;
-        m_pickedColor = source.pixel(p);
-        onParameterChanged();
-    }
+    m_picked = true;
+    m_pickedColor = color;
+    onParameterChanged();
 }
 
 void EditorPropertyColorReplacement::setIdleControls()

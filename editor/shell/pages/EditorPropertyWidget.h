@@ -180,6 +180,9 @@ public:
     // leaves the view.
     void magnifySourceAt(const QPointF& scenePos);
     void hideColorMagnifier();
+    // A colour picker's mouse handling: a move over the view magnifies the source; a press on
+    // the photo accepts the event, stores the pixel under it in *color and returns true.
+    bool pickSourceColor(QGraphicsSceneMouseEvent* event, quint32* color);
     GraphicsView* graphicsView() const;
     GraphicsScene* graphicsScene() const;
     void addOverlayItem(QGraphicsItem* item);

@@ -408,6 +408,25 @@ void EditorPropertyWidget::magnifySourceAt(const QPointF& scenePos)
         magnifier->magnify(sourceImage(), mapSceneToImage(scenePos), view->zoom(), view->mapFromScene(scenePos));
 }
 
+bool EditorPropertyWidget::pickSourceColor(QGraphicsSceneMouseEvent* event, quint32* color)
+{
+    EditorPropertyWidget::onSceneMouseEvent(event);
+    if (event->isAccepted())
+        return false;
+    if (event->type() == QEvent::GraphicsSceneMouseMove) {
+        magnifySourceAt(event->scenePos());
+    } else if (event->type() == QEvent::GraphicsSceneMousePress) {
+        const QPoint p = mapSceneToImage(event->scenePos());
+        const QImage source = sourceImage();
+        if (!source.rect().contains(p))
+            return false;
+        event->accept();
+        *color = source.pixel(p);
+        return true;
+    }
+    return false;
+}
+
 void EditorPropertyWidget::hideColorMagnifier()
 {
     if (CoColorMagnifier* magnifier = colorMagnifier())

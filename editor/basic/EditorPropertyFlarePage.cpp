@@ -267,20 +267,15 @@ void EditorPropertyFlarePage::processFinished(const QImage& result, const Action
 
 void EditorPropertyFlarePage::onViewEnterEvent(QEvent*)
 {
-    if (m_pointItem)
-        m_pointItem->onHoverEnter();
+    EditorPointSelectItem::setViewHover(m_pointItem, true);
 }
 
 void EditorPropertyFlarePage::onViewLeaveEvent(QEvent*)
 {
-    if (m_pointItem)
-        m_pointItem->onHoverLeave();
+    EditorPointSelectItem::setViewHover(m_pointItem, false);
 }
 
 void EditorPropertyFlarePage::onSceneMouseEvent(QGraphicsSceneMouseEvent* event)
 {
-    const bool handled = m_pointItem && m_pointItem->handleSceneMouseEvent(event);
-    // Presses on the photo never reach the editor while the page places its points.
-    if (handled || event->type() == QEvent::GraphicsSceneMousePress)
-        event->accept();
+    EditorPointSelectItem::takePageSceneMouseEvent(m_pointItem, event);
 }

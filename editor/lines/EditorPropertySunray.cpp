@@ -246,22 +246,17 @@ void EditorPropertySunray::processFinished(const QImage& image, const ActionProp
 
 void EditorPropertySunray::onViewEnterEvent(QEvent*)
 {
-    if (m_point)
-        m_point->onHoverEnter();
+    EditorPointSelectItem::setViewHover(m_point, true);
 }
 
 void EditorPropertySunray::onViewLeaveEvent(QEvent*)
 {
-    if (m_point)
-        m_point->onHoverLeave();
+    EditorPointSelectItem::setViewHover(m_point, false);
 }
 
 void EditorPropertySunray::onSceneMouseEvent(QGraphicsSceneMouseEvent* event)
 {
-    const bool handled = m_point && m_point->handleSceneMouseEvent(event);
-    // Presses on the photo never reach the editor while the page places its points.
-    if (handled || event->type() == QEvent::GraphicsSceneMousePress)
-        event->accept();
+    EditorPointSelectItem::takePageSceneMouseEvent(m_point, event);
 }
 
 void EditorPropertySunray::onValueChanged()

@@ -170,6 +170,23 @@ void EditorPointSelectItem::onHoverLeave()
     update();
 }
 
+void EditorPointSelectItem::setViewHover(EditorPointSelectItem* item, bool on)
+{
+    if (!item)
+        return;
+    if (on)
+        item->onHoverEnter();
+    else
+        item->onHoverLeave();
+}
+
+void EditorPointSelectItem::takePageSceneMouseEvent(EditorPointSelectItem* item, QGraphicsSceneMouseEvent* event)
+{
+    const bool handled = item && item->handleSceneMouseEvent(event);
+    if (handled || event->type() == QEvent::GraphicsSceneMousePress)
+        event->accept();
+}
+
 int EditorPointSelectItem::hitTest(const QPointF& p) const
 {
     const double zoom = viewZoom();

@@ -45,6 +45,11 @@ public:
     void onHoverLeave();
     bool handleSceneMouseEvent(QGraphicsSceneMouseEvent* event);
 
+    // For pages that place their points on the photo itself: item may be gone, and presses
+    // are taken even when item does not want them, so they never reach the editor.
+    static void setViewHover(EditorPointSelectItem* item, bool on);
+    static void takePageSceneMouseEvent(EditorPointSelectItem* item, QGraphicsSceneMouseEvent* event);
+
 signals:
     void changed();
 

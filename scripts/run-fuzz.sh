@@ -87,7 +87,8 @@ recheckTimeouts() {
     fi
   done
 }
-for t in "${targets[@]}"; do recheckTimeouts "$t"; done
+export -f recheckTimeouts
+printf '%s\n' "${targets[@]}" | xargs -r -P "$(nproc)" -I{} bash -c 'recheckTimeouts "$1"' _ {}
 
 status=0
 printf '%-18s %12s %9s %8s %8s %s\n' target executions exec/s cov ft findings
@@ -107,7 +108,7 @@ for t in "${targets[@]}"; do
   # A run that ended before its time (killed, or it gave up) counts too. Its exit code alone
   # says nothing more: libFuzzer ends with the code of the last problem it went past (70 for a
   # timeout), and those problems are counted from their kept inputs above.
-  note=""
+  note="" code="" wall=""
   read -r code wall <"$build/logs/$t.ran" 2>/dev/null
   if [ "${wall:-0}" -lt "$seconds" ]; then
     note="stopped after ${wall:-?}s (exit ${code:-?})"

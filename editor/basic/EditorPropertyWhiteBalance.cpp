@@ -1,7 +1,5 @@
 #include "editor/basic/EditorPropertyWhiteBalance.h"
 
-#include "common/graphics/GraphicsView.h"
-#include "common/pickers/CoColorMagnifier.h"
 #include "common/widgets/CoIconButton.h"
 #include "editor/core/WidgetChildUtil.h"
 #include "editor/filter/FilterProcessor.h"

@@ -1,7 +1,5 @@
 #include "editor/color/EditorPropertyColorReplacement.h"
 
-#include "common/graphics/GraphicsView.h"
-#include "common/pickers/CoColorMagnifier.h"
 #include "common/widgets/CoIconButton.h"
 #include "common/widgets/CoSlider.h"
 #include "common/widgets/CoSliderBox.h"

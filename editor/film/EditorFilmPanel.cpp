@@ -301,14 +301,8 @@ void EditorFilmPanel::adjustContentSize(const QSize& maximum)
 
 void EditorFilmPanel::fitView()
 {
-    const QRectF bounds = m_imageItem->boundingRect();
-    m_view->setSceneRectWithMargin(bounds);
-    const double z = m_view->fitZoom(bounds.size(), false);
-    if (z > 0) {
-        m_view->setZoomRange(z, z);
-        m_view->setZoom(z);
-    }
-    m_view->centerOn(m_imageItem);
+    fitPreview(m_view, m_imageItem);
+    // The mask follows the photo where the scene holds it.
     updateMaskRect();
 }
 
@@ -322,9 +316,8 @@ bool EditorFilmPanel::eventFilter(QObject* watched, QEvent* event)
     if (m_view && watched == m_view && event->type() == QEvent::Resize) {
         fitView();
         placeFilterLabel();
-    } else if (m_view && watched == m_view->viewport() && event->type() == QEvent::Wheel) {
+    } else if (m_view && keepPreviewFitted(watched, event, m_view, m_imageItem)) {
         // The preview is fitted: the wheel neither zooms nor scrolls it.
-        event->ignore();
         return true;
     }
     return EditorPanel::eventFilter(watched, event);

@@ -1,15 +1,13 @@
 #include "tools/batch/BatchRenameDialog.h"
 
-#include "common/shell/CoSandbox.h"
 #include "common/shell/WritableLocations.h"
 #include "image/save/SaveConfig.h"
 #include "image/save/SaveNameWidget.h"
+#include "tools/batch/BatchDropFileList.h"
 #include "tools/batch/BatchProcessor.h"
 #include "tools/batch/BatchRenameListModel.h"
 #include "tools/batch/BatchRenameWorker.h"
 
-#include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -19,30 +17,12 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
-namespace {
-const char kDropHintStyle[] =
-    "QLabel { background: rgba( 0, 0, 0, 48 ); padding: 4px; border-radius: 8px; color: #ffffff; }";
-} // namespace
-
 BatchRenameDialog::BatchRenameDialog(const QString& settingsKey, QWidget* parent)
     : CoDialog(parent), m_settingsKey(settingsKey)
 {
     setWindowTitle(tr("cmd/rename"));
     m_model = new BatchRenameListModel(this);
-    m_list = new QTreeView(this);
-    m_list->setObjectName(QStringLiteral("fileList"));
-    m_list->setModel(m_model);
-    m_list->setUniformRowHeights(true);
-    m_list->setIndentation(0);
-    m_list->setRootIsDecorated(false);
-    m_list->setAlternatingRowColors(true);
-    m_list->setMinimumHeight(1);
-    m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_list->setDragDropMode(QAbstractItemView::DragDrop);
-    m_list->setAcceptDrops(true);
-    m_list->installEventFilter(this);
-    // Drags reach the viewport, not the view.
-    m_list->viewport()->installEventFilter(this);
+    m_list = BatchDropFileList::createView(m_model, this);
     connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &BatchRenameDialog::onSelectionChanged);
 
@@ -78,11 +58,7 @@ BatchRenameDialog::BatchRenameDialog(const QString& settingsKey, QWidget* parent
     layout->addLayout(left, 1);
     layout->addLayout(right);
 
-    m_dropHint = new QLabel(tr("dropfileshere"), this);
-    m_dropHint->setObjectName(QStringLiteral("dropHint"));
-    m_dropHint->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_dropHint->setStyleSheet(QString::fromLatin1(kDropHintStyle));
-    m_dropHint->adjustSize();
+    m_dropHint = BatchDropFileList::createDropHint(tr("dropfileshere"), this);
 
     for (QPushButton* b : {m_add, m_remove, m_removeAll})
         connect(b, &QPushButton::clicked, this, &BatchRenameDialog::onButtonClicked);
@@ -248,6 +224,12 @@ bool BatchRenameDialog::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched != m_list && watched != m_list->viewport())
         return CoDialog::eventFilter(watched, event);
+    if (BatchDropFileList::takeDragEvent(event, [this](const QMimeData* data) {
+            int first = -1, last = -1;
+            if (m_model->insertMimeData(data, -1, &first, &last) > 0)
+                selectRows(first, last);
+        }))
+        return true;
     switch (event->type()) {
     case QEvent::Show:
         if (watched == m_list)
@@ -256,31 +238,9 @@ bool BatchRenameDialog::eventFilter(QObject* watched, QEvent* event)
     case QEvent::Resize: {
         if (watched != m_list)
             break;
-        const QPoint centre = m_list->mapTo(this, m_list->rect().center());
-        m_dropHint->move(centre - QPoint(m_dropHint->width() / 2, m_dropHint->height() / 2));
+        BatchDropFileList::centreHint(m_dropHint, m_list, this);
         adjustColumns();
         break;
-    }
-    case QEvent::DragEnter: {
-        auto* drag = static_cast<QDragEnterEvent*>(event);
-        drag->setDropAction(Qt::CopyAction);
-        drag->accept();
-        return true;
-    }
-    case QEvent::DragMove:
-    case QEvent::DragLeave:
-        event->accept();
-        return true;
-    case QEvent::Drop: {
-        auto* drop = static_cast<QDropEvent*>(event);
-        drop->setDropAction(Qt::CopyAction);
-        drop->accept();
-        if (CoSandbox::requestAccessForMimeData(drop->mimeData())) {
-            int first = -1, last = -1;
-            if (m_model->insertMimeData(drop->mimeData(), -1, &first, &last) > 0)
-                selectRows(first, last);
-        }
-        return true;
     }
     default:
         break;

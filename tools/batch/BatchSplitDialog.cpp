@@ -1,11 +1,11 @@
 #include "tools/batch/BatchSplitDialog.h"
 
 #include "common/graphics/GraphicsView.h"
-#include "common/shell/CoSandbox.h"
 #include "common/shell/WritableLocations.h"
 #include "common/widgets/CoTabWidget.h"
 #include "image/Image.h"
 #include "image/save/SaveConfig.h"
+#include "tools/batch/BatchDropFileList.h"
 #include "tools/batch/BatchFilenameListModel.h"
 #include "tools/batch/BatchProcessor.h"
 #include "tools/batch/BatchSplitGridItem.h"
@@ -13,8 +13,6 @@
 #include "tools/batch/BatchSplitSaveDialog.h"
 #include "tools/batch/BatchSplitWorker.h"
 
-#include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -28,9 +26,6 @@
 #include <QVBoxLayout>
 
 namespace {
-const char kDropHintStyle[] =
-    "QLabel { background: rgba( 0, 0, 0, 48 ); padding: 4px; border-radius: 8px; color: #ffffff; }";
-
 QSpinBox* spin(QWidget* parent, const QString& name, int value)
 {
     auto* box = new QSpinBox(parent);
@@ -56,20 +51,7 @@ BatchSplitDialog::BatchSplitDialog(const QString& settingsKey, QWidget* parent)
 {
     setWindowTitle(tr("split/split"));
     m_model = new BatchFilenameListModel(this);
-    m_list = new QTreeView(this);
-    m_list->setObjectName(QStringLiteral("fileList"));
-    m_list->setModel(m_model);
-    m_list->setUniformRowHeights(true);
-    m_list->setIndentation(0);
-    m_list->setRootIsDecorated(false);
-    m_list->setAlternatingRowColors(true);
-    m_list->setMinimumHeight(1);
-    m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_list->setDragDropMode(QAbstractItemView::DragDrop);
-    m_list->setAcceptDrops(true);
-    m_list->installEventFilter(this);
-    // Drags reach the viewport, not the view.
-    m_list->viewport()->installEventFilter(this);
+    m_list = BatchDropFileList::createView(m_model, this);
     connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &BatchSplitDialog::onSelectionChanged);
 
@@ -137,11 +119,7 @@ BatchSplitDialog::BatchSplitDialog(const QString& settingsKey, QWidget* parent)
     layout->addWidget(m_sizeLabel, 3, 0, 1, 2);
     layout->setRowStretch(2, 1);
 
-    m_dropHint = new QLabel(tr("dropfileshere"), this);
-    m_dropHint->setObjectName(QStringLiteral("dropHint"));
-    m_dropHint->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_dropHint->setStyleSheet(QString::fromLatin1(kDropHintStyle));
-    m_dropHint->adjustSize();
+    m_dropHint = BatchDropFileList::createDropHint(tr("dropfileshere"), this);
 
     for (QPushButton* b : {m_add, m_remove, m_removeAll})
         connect(b, &QPushButton::clicked, this, &BatchSplitDialog::onButtonClicked);
@@ -346,6 +324,12 @@ bool BatchSplitDialog::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched != m_list && watched != m_list->viewport())
         return CoDialog::eventFilter(watched, event);
+    if (BatchDropFileList::takeDragEvent(event, [this](const QMimeData* data) {
+            int first = -1, last = -1;
+            if (m_model->insertFiles(BatchFilenameListModel::filesFromMimeData(data), -1, &first, &last) > 0)
+                selectRows(first, last);
+        }))
+        return true;
     switch (event->type()) {
     case QEvent::Show:
         if (watched == m_list)
@@ -353,32 +337,9 @@ bool BatchSplitDialog::eventFilter(QObject* watched, QEvent* event)
         break;
     case QEvent::Resize:
         if (watched == m_list) {
-            const QPoint centre = m_list->mapTo(this, m_list->rect().center());
-            m_dropHint->move(centre - QPoint(m_dropHint->width() / 2, m_dropHint->height() / 2));
+            BatchDropFileList::centreHint(m_dropHint, m_list, this);
         }
         break;
-    case QEvent::DragEnter: {
-        auto* drag = static_cast<QDragEnterEvent*>(event);
-        drag->setDropAction(Qt::CopyAction);
-        drag->accept();
-        return true;
-    }
-    case QEvent::DragMove:
-    case QEvent::DragLeave:
-        event->accept();
-        return true;
-    case QEvent::Drop: {
-        auto* drop = static_cast<QDropEvent*>(event);
-        drop->setDropAction(Qt::CopyAction);
-        drop->accept();
-        if (CoSandbox::requestAccessForMimeData(drop->mimeData())) {
-            int first = -1, last = -1;
-            if (m_model->insertFiles(BatchFilenameListModel::filesFromMimeData(drop->mimeData()), -1, &first, &last)
-                > 0)
-                selectRows(first, last);
-        }
-        return true;
-    }
     default:
         break;
     }

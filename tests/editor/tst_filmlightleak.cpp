@@ -51,52 +51,6 @@ bool writePicture(const QString& path, const QImage& image = halfLit(QColor(255,
     return QDir().mkpath(QFileInfo(path).path()) && image.save(path, "PNG");
 }
 
-// Runs of the page as they come back: name, title, transform.
-struct RunLog {
-    explicit RunLog(EditorFilmWidget* page)
-    {
-        QObject::connect(page->processor(), &FilterProcessor::processFinished, page,
-                         [this](QImage, ActionProperty property, int) { runs.append(property); });
-    }
-    QList<ActionProperty> runs;
-};
-
-bool settled(EditorFilmWidget* page)
-{
-    return QTest::qWaitFor([page]() { return !page->isBusy() && !page->isTaskScheduled() && page->runsInFlight() == 0; },
-                           20000);
-}
-
-// Moves the mouse over the list until the entry of path is under it, then presses when asked.
-bool pointAt(CoImageListWidget* list, const QString& path, bool press)
-{
-    QWidget* grid = list->listWidget();
-    for (int y = 2; y < grid->height(); y += 6) {
-        for (int x = 2; x < grid->width(); x += 6) {
-            QMouseEvent move(QEvent::MouseMove, QPointF(x, y), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-            QApplication::sendEvent(grid, &move);
-            if (list->activeFilePath() != path)
-                continue;
-            if (press) {
-                QMouseEvent down(QEvent::MouseButtonPress, QPointF(x, y), Qt::LeftButton, Qt::LeftButton,
-                                 Qt::NoModifier);
-                QApplication::sendEvent(grid, &down);
-            }
-            return true;
-        }
-    }
-    return false;
-}
-
-CoIconButton* button(EditorFilmLightLeakWidget* page, const QString& command)
-{
-    for (CoIconButton* b : page->commandButtons()) {
-        if (b->property("_cmd").toString() == command)
-            return b;
-    }
-    return nullptr;
-}
-
 QString pageText(const char* key)
 {
     return QCoreApplication::translate("EditorFilmLightLeakWidget", key);
@@ -254,7 +208,7 @@ private slots:
         QVERIFY(page);
         QSignalSpy previews(page.get(), &EditorFilmWidget::previewImage);
         RunLog log(page.get());
-        QVERIFY(pointAt(page->listWidget(), m_free + "Blue-f.png", true));
+        QVERIFY(pointAtEntry(page->listWidget(), m_free + "Blue-f.png", QEvent::MouseButtonPress));
         QTRY_COMPARE_WITH_TIMEOUT(previews.count(), 1, 20000);
         QCOMPARE(previews.last().at(1).toString(), QStringLiteral("Blue"));
         QCOMPARE(log.runs.size(), 1);
@@ -310,11 +264,11 @@ private slots:
         QVERIFY(writePicture(m_free + "Amber.png"));
         auto page = openPage();
         QVERIFY(page);
-        QVERIFY(pointAt(page->listWidget(), m_free + "Amber.png", true));
+        QVERIFY(pointAtEntry(page->listWidget(), m_free + "Amber.png", QEvent::MouseButtonPress));
         QVERIFY(settled(page.get()));
         for (const QString& command : commands) {
-            QVERIFY(button(page.get(), command));
-            button(page.get(), command)->click();
+            QVERIFY(commandButton(page.get(), command));
+            commandButton(page.get(), command)->click();
         }
         QVERIFY(qFuzzyCompare(page->pageTransform(), expected));
         QVERIFY(settled(page.get()));
@@ -327,11 +281,11 @@ private slots:
         auto page = openPage();
         QVERIFY(page);
         QSignalSpy previews(page.get(), &EditorFilmWidget::previewImage);
-        QVERIFY(pointAt(page->listWidget(), m_free + "Amber.png", true));
+        QVERIFY(pointAtEntry(page->listWidget(), m_free + "Amber.png", QEvent::MouseButtonPress));
         QTRY_COMPARE_WITH_TIMEOUT(previews.count(), 1, 20000);
         QVERIFY(settled(page.get()));
         const QImage plain = previews.last().at(0).value<QImage>();
-        button(page.get(), "flipX")->click();
+        commandButton(page.get(), "flipX")->click();
         QTRY_COMPARE_WITH_TIMEOUT(previews.count(), 2, 20000);
         const QImage flipped = previews.last().at(0).value<QImage>();
         QVERIFY(flipped != plain);
@@ -349,7 +303,7 @@ private slots:
         QVERIFY(writePicture(m_free + "Amber.png"));
         auto page = openPage();
         QVERIFY(page);
-        CoIconButton* flip = button(page.get(), "flipX");
+        CoIconButton* flip = commandButton(page.get(), "flipX");
         flip->setProperty("_cmd", QStringLiteral("spin"));
         flip->click();
         QCOMPARE(page->pageTransform(), QTransform());
@@ -362,9 +316,9 @@ private slots:
         QVERIFY(writePicture(m_free + "Blue.png", halfLit(QColor(40, 90, 255))));
         auto page = openPage();
         QVERIFY(page);
-        QVERIFY(pointAt(page->listWidget(), m_free + "Amber.png", true));
+        QVERIFY(pointAtEntry(page->listWidget(), m_free + "Amber.png", QEvent::MouseButtonPress));
         QVERIFY(settled(page.get()));
-        button(page.get(), "rotate90")->click();
+        commandButton(page.get(), "rotate90")->click();
         QVERIFY(settled(page.get()));
         const QTransform turned = page->pageTransform();
         QVERIFY(!turned.isIdentity());
@@ -372,7 +326,7 @@ private slots:
         // Before the selection is committed the preview follows the mouse.
         page->setSelectionCommitted(false);
         RunLog log(page.get());
-        QVERIFY(pointAt(page->listWidget(), m_free + "Blue.png", false));
+        QVERIFY(pointAtEntry(page->listWidget(), m_free + "Blue.png", QEvent::MouseMove));
         QVERIFY(settled(page.get()));
         QCOMPARE(log.runs.last().value("title").toString(), QStringLiteral("Blue"));
         QCOMPARE(log.runs.last().value("transform").value<QTransform>(), QTransform());
@@ -385,7 +339,7 @@ private slots:
         QCOMPARE(log.runs.last().value("transform").value<QTransform>(), turned);
 
         // A click on another entry drops the flips and rotations.
-        QVERIFY(pointAt(page->listWidget(), m_free + "Blue.png", true));
+        QVERIFY(pointAtEntry(page->listWidget(), m_free + "Blue.png", QEvent::MouseButtonPress));
         QVERIFY(settled(page.get()));
         QCOMPARE(page->pageTransform(), QTransform());
         QCOMPARE(log.runs.last().value("title").toString(), QStringLiteral("Blue"));
@@ -475,11 +429,11 @@ private slots:
         QVERIFY(page);
         QVERIFY(page->compositionModeBox()->isVisibleTo(page.get()));
         QVERIFY(page->compositionModeLabel()->isVisibleTo(page.get()));
-        QVERIFY(pointAt(page->listWidget(), m_free + "Amber.png", true));
+        QVERIFY(pointAtEntry(page->listWidget(), m_free + "Amber.png", QEvent::MouseButtonPress));
         page->compositionModeBox()->setCompositionMode(QPainter::CompositionMode_Multiply);
         page->opacityBox()->setValue(30);
         page->scaleBox()->setValue(180);
-        button(page.get(), "flipY")->click();
+        commandButton(page.get(), "flipY")->click();
         QVERIFY(settled(page.get()));
         QVERIFY(page->canReset());
         RunLog log(page.get());
@@ -511,7 +465,7 @@ private slots:
         QVERIFY(page);
         QVERIFY(!page->compositionModeBox()->isVisibleTo(page.get()));
         QVERIFY(!page->compositionModeLabel()->isVisibleTo(page.get()));
-        QVERIFY(pointAt(page->listWidget(), m_free + "Amber.png", true));
+        QVERIFY(pointAtEntry(page->listWidget(), m_free + "Amber.png", QEvent::MouseButtonPress));
         QVERIFY(settled(page.get()));
         QCOMPARE(page->actionProperty(false).value("compositionMode").toInt(), int(QPainter::CompositionMode_Screen));
     }

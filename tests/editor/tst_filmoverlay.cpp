@@ -60,50 +60,6 @@ const QByteArray Categories = "[dusta]\ntitle=Dust A\nprefix=dust_a\n\n"
                               "[nothing]\ntitle=Nothing\nprefix=missing\n\n"
                               "[dustb]\ntitle=Dust B\nprefix=dust_b,leak\n";
 
-struct RunLog {
-    explicit RunLog(EditorFilmWidget* page)
-    {
-        QObject::connect(page->processor(), &FilterProcessor::processFinished, page,
-                         [this](QImage, ActionProperty property, int) { runs.append(property); });
-    }
-    QList<ActionProperty> runs;
-};
-
-bool settled(EditorFilmWidget* page)
-{
-    return QTest::qWaitFor([page]() { return !page->isBusy() && !page->isTaskScheduled() && page->runsInFlight() == 0; },
-                           20000);
-}
-
-bool pointAt(CoImageListWidget* list, const QString& path, bool press)
-{
-    QWidget* grid = list->listWidget();
-    for (int y = 2; y < grid->height(); y += 5) {
-        for (int x = 2; x < grid->width(); x += 6) {
-            QMouseEvent move(QEvent::MouseMove, QPointF(x, y), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-            QApplication::sendEvent(grid, &move);
-            if (list->activeFilePath() != path)
-                continue;
-            if (press) {
-                QMouseEvent down(QEvent::MouseButtonPress, QPointF(x, y), Qt::LeftButton, Qt::LeftButton,
-                                 Qt::NoModifier);
-                QApplication::sendEvent(grid, &down);
-            }
-            return true;
-        }
-    }
-    return false;
-}
-
-CoIconButton* button(EditorFilmOverlayWidget* page, const QString& command)
-{
-    for (CoIconButton* b : page->commandButtons()) {
-        if (b->property("_cmd").toString() == command)
-            return b;
-    }
-    return nullptr;
-}
-
 QStringList namesOf(const CoImageListCategory& category)
 {
     QStringList names;
@@ -248,7 +204,7 @@ private slots:
         RunLog log(page.get());
         const QString path = m_folder + "free/Dust_A-02.jpg";
         // On its way the mouse may preview the entries it passes; the click's run comes last.
-        QVERIFY(pointAt(page->listWidget(), path, true));
+        QVERIFY(pointAtEntry(page->listWidget(), path, QEvent::MouseButtonPress, 5));
         QVERIFY(settled(page.get()));
         QVERIFY(!previews.isEmpty());
         QCOMPARE(previews.last().at(1).toString(), QStringLiteral("dust_a-02"));
@@ -282,7 +238,7 @@ private slots:
         writeFolder();
         auto page = openPage();
         QVERIFY(page);
-        QVERIFY(pointAt(page->listWidget(), m_folder + "free/Dust_A-02.jpg", true));
+        QVERIFY(pointAtEntry(page->listWidget(), m_folder + "free/Dust_A-02.jpg", QEvent::MouseButtonPress, 5));
         QVERIFY(settled(page.get()));
         QSignalSpy previews(page.get(), &EditorFilmWidget::previewImage);
         const QImage before = page->sourceImage();
@@ -393,10 +349,10 @@ private slots:
         const QString first = m_folder + "free/Dust_A-02.jpg";
         const QString second = m_folder + "zud/Dust_B-02.jpg";
         QSignalSpy previews(page.get(), &EditorFilmWidget::previewImage);
-        QVERIFY(pointAt(page->listWidget(), first, true));
+        QVERIFY(pointAtEntry(page->listWidget(), first, QEvent::MouseButtonPress, 5));
         QVERIFY(settled(page.get()));
         const QImage plain = previews.last().at(0).value<QImage>();
-        button(page.get(), "flipX")->click();
+        commandButton(page.get(), "flipX")->click();
         QVERIFY(settled(page.get()));
         QCOMPARE(page->pageTransform(), QTransform().scale(-1, 1));
         const QImage flipped = previews.last().at(0).value<QImage>();
@@ -406,7 +362,7 @@ private slots:
         // The hovered entry is shown without the clicked one's flips.
         page->setSelectionCommitted(false);
         RunLog log(page.get());
-        QVERIFY(pointAt(page->listWidget(), second, false));
+        QVERIFY(pointAtEntry(page->listWidget(), second, QEvent::MouseMove, 5));
         QVERIFY(settled(page.get()));
         QCOMPARE(log.runs.last().value("path").toString(), second);
         QCOMPARE(log.runs.last().value("transform").value<QTransform>(), QTransform());
@@ -416,7 +372,7 @@ private slots:
         QCOMPARE(log.runs.last().value("path").toString(), first);
         QCOMPARE(log.runs.last().value("transform").value<QTransform>(), QTransform().scale(-1, 1));
 
-        QVERIFY(pointAt(page->listWidget(), second, true));
+        QVERIFY(pointAtEntry(page->listWidget(), second, QEvent::MouseButtonPress, 5));
         QVERIFY(settled(page.get()));
         QCOMPARE(page->pageTransform(), QTransform());
     }
@@ -426,14 +382,14 @@ private slots:
         writeFolder();
         auto page = openPage();
         QVERIFY(page);
-        QVERIFY(pointAt(page->listWidget(), m_folder + "free/Dust_A-02.jpg", true));
+        QVERIFY(pointAtEntry(page->listWidget(), m_folder + "free/Dust_A-02.jpg", QEvent::MouseButtonPress, 5));
         page->opacityBox()->setValue(30);
         page->scaleBox()->setValue(170);
         page->offsetYBox()->setValue(25);
         page->blendBox()->setBlendMode(ColorUtil::Multiply);
         page->stretchBox()->click();
         page->reverseOrderBox()->click();
-        button(page.get(), "rotate270")->click();
+        commandButton(page.get(), "rotate270")->click();
         QVERIFY(settled(page.get()));
         QVERIFY(page->canReset());
         RunLog log(page.get());

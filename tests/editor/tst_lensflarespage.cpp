@@ -12,6 +12,7 @@
 #include "editor/film/EditorFilmLightShapeListPopup.h"
 #include "editor/light/LightControls.h"
 #include "editor/shell/pages/EditorPointSelectItem.h"
+#include "FilmTestSupport.h"
 #include "TestSupport.h"
 
 #include <QApplication>
@@ -34,24 +35,6 @@ const char* const Glow = "\"objects\": [{\"file\": \"dot.png\"}]";
 
 // Sends a mouse event to the list's grid at the first point whose item is the path; false when
 // no item of the grid shows it.
-bool pointAt(CoImageListWidget* list, const QString& path, QEvent::Type type)
-{
-    QWidget* grid = list->listWidget();
-    for (int y = 2; y < grid->height(); y += 6) {
-        for (int x = 2; x < grid->width(); x += 6) {
-            QMouseEvent move(QEvent::MouseMove, QPointF(x, y), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-            QApplication::sendEvent(grid, &move);
-            if (list->activeFilePath() != path)
-                continue;
-            if (type != QEvent::MouseMove) {
-                QMouseEvent press(type, QPointF(x, y), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-                QApplication::sendEvent(grid, &press);
-            }
-            return true;
-        }
-    }
-    return false;
-}
 
 EditorFilmLightShapeListPopup* openShapePopup(EditorFilmLightShapeButton* button)
 {
@@ -460,7 +443,7 @@ void TestLensFlaresPage::lightShapeControlOfTheFlare()
     QPointer<EditorFilmLightShapeListPopup> alive(popup);
     QCOMPARE(popup->listWidget()->currentFilePath(), button->filePath());
     QSignalSpy chosen(button, &EditorFilmLightShapeButton::fileSelected);
-    QVERIFY(pointAt(popup->listWidget(), root + "/zud/shape-150.jpg", QEvent::MouseButtonPress));
+    QVERIFY(pointAtEntry(popup->listWidget(), root + "/zud/shape-150.jpg", QEvent::MouseButtonPress));
     QTRY_VERIFY(!alive);
     QCOMPARE(button->filePath(), root + "/zud/shape-150.jpg");
     QCOMPARE(chosen.last().at(0).toString(), root + "/zud/shape-150.jpg");
@@ -488,7 +471,7 @@ void TestLensFlaresPage::lightShapeHoverIsTakenBack()
         QPointer<EditorFilmLightShapeListPopup> alive(popup);
         QVERIFY(popup->livePreview());
         // Hovering previews the shape at once, through the page's own run.
-        QVERIFY(pointAt(popup->listWidget(), wide, QEvent::MouseMove));
+        QVERIFY(pointAtEntry(popup->listWidget(), wide, QEvent::MouseMove));
         QCOMPARE(button->filePath(), wide);
         QTRY_COMPARE_WITH_TIMEOUT(page->lastProperty().value("controlparameters").toMap().value("lamp").toString(),
                                   root + "/free/shape-205-wide.ies", 10000);

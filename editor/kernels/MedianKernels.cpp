@@ -464,10 +464,45 @@ __attribute__((target("avx2,bmi,lzcnt"))) inline int partitionWhole(quint16* a, 
     return hh;
 }
 
+// The slot whose entry the selection leaves at rank 12 of 25 equal keys: with no key above
+// another, its swaps depend on the slots alone.
+constexpr int flatWinner()
+{
+    int s[25] = {};
+    for (int i = 0; i < 25; ++i)
+        s[i] = i;
+    int low = 0, high = 24;
+    const int k = 12;
+    while (high > low + 1) {
+        const int middle = (low + high) / 2;
+        int swap = s[middle];
+        s[middle] = s[low + 1];
+        s[low + 1] = swap;
+        int ll = low + 1, hh = high;
+        for (;;) {
+            ++ll;
+            --hh;
+            if (hh < ll)
+                break;
+            swap = s[ll];
+            s[ll] = s[hh];
+            s[hh] = swap;
+        }
+        swap = s[low];
+        s[low] = s[hh];
+        s[hh] = swap;
+        if (hh <= k)
+            low = ll;
+        if (hh >= k)
+            high = hh - 1;
+    }
+    return s[k];
+}
+
 // The selection of selectMasked for one whole window of count <= 25 entries whose keys lie at
 // `keys` in gathering order, each XOR 0x80 (32 bytes readable); returns the winner's index.
-// `median` is the window's median key XOR 0x80 when known, else -1: a median key held by one
-// entry only names the winner without the selection.
+// `median` is the window's median key XOR 0x80 when known (count 25), else -1: a median key held
+// by one entry names the winner without the selection, and so does a flat window.
 __attribute__((target("avx2,bmi,lzcnt"))) int selectWhole(const uchar* keys, int count, int median)
 {
     alignas(32) quint16 a[32];
@@ -479,6 +514,8 @@ __attribute__((target("avx2,bmi,lzcnt"))) int selectWhole(const uchar* keys, int
         const quint32 inWindow = same & quint32((quint64(1) << count) - 1u);
         if (__builtin_popcount(inWindow) == 1)
             return __builtin_ctz(inWindow);
+        if (inWindow == (1u << 25) - 1u)
+            return flatWinner();
     }
     const __m128i k0 = _mm256_castsi256_si128(all);
     const __m128i k1 = _mm256_extracti128_si256(all, 1);

@@ -303,6 +303,12 @@ void TestMedianKernels::equalKeysFollowTheSelectionSwaps_data()
     // Thirty-four keys: many windows hold their median key once, the rest tie at it.
     for (int n : {4, 5})
         QTest::addRow("side %d, thirty-four keys", n) << n << 3 << 76 << 34;
+    // One key in three colours: every window is flat; two keys: two-valued noise.
+    for (int n : {3, 5}) {
+        QTest::addRow("side %d, one key", n) << n << 3 << 60 << 1;
+        QTest::addRow("side %d, two keys", n) << n << 3 << 60 << 2;
+    }
+    QTest::addRow("side 5, one key in one band") << 5 << 1 << 90 << 1;
 }
 
 // Three colours on each of three (or twenty) keys, so nearly every window ties at its median key

@@ -15,6 +15,7 @@ fuzzMaxLen() {
     gps_text) echo 4096 ;;
     gradient_data) echo 4096 ;;
     gradient_favorites) echo 16384 ;;
+    grd) echo 4096 ;;
     image_bytes) echo 32768 ;;
     image_sizes) echo 16384 ;;
     image_file) echo 32768 ;;

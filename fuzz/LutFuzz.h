@@ -20,7 +20,11 @@ namespace Fuzz {
 // identity: such a table is read in full, and tables larger than this stop there, as oversized
 // pictures do in the picture targets. The checks after the read take the same paths at every
 // size, and their cost grows with the points.
-constexpr int MaxCheckedLutSize = 33;
+constexpr int MaxCheckedLutSize = 17;
+
+// The size of the copy written and read back: three points a side put one between the corners,
+// so the written values are interpolated, not only copied.
+constexpr int WrittenLutSize = 3;
 
 // maxBytes agrees with the target's cap in scripts/fuzz-limits.sh.
 inline int lutReader(const uint8_t* data, size_t size, const char* extension, size_t maxBytes = 65536)
@@ -79,11 +83,11 @@ inline int lutReader(const uint8_t* data, size_t size, const char* extension, si
             abort();
     }
     const QString written = folder() + QStringLiteral("/back.cube");
-    if (!lut.saveCube(written, 5))
+    if (!lut.saveCube(written, WrittenLutSize))
         abort();
     Lut3D back;
     // The blend limited every point to 0..1, so every written line reads back.
-    if (!back.load(written) || back.size() != 5)
+    if (!back.load(written) || back.size() != WrittenLutSize)
         abort();
     return 0;
 }

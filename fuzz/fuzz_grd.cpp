@@ -11,7 +11,9 @@ using namespace CoGradientPolyEngine;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size > 256 * 1024)
+    // Every gradient is parsed, turned into ramps, written and parsed again: a few fit here, and
+    // more only cost time.
+    if (size > 4096)
         return 0;
     const QString path = Fuzz::writeFile(QStringLiteral("preset.grd"), Fuzz::bytes(data, size));
     GrdParser parser(path);

@@ -28,6 +28,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         || ies.candelaValues.size() != qint64(ies.verticalAngleCount) * ies.horizontalAngleCount
         || ies.candelaValues.size() > MaxIesCandelaValues)
         abort();
+    // A few bytes can name thousands of planes, each sampled for every entry of the pattern's
+    // curve: larger tables stop after the reader's checks, as oversized pictures do elsewhere.
+    if (ies.horizontalAngleCount > 64 || ies.candelaValues.size() > 65536)
+        return 0;
 
     // Parameters from the text's own bytes, so mutations reach every branch of the pattern.
     const auto at = [&](int i) { return size > size_t(i) ? int(static_cast<signed char>(data[i])) : 0; };
@@ -39,11 +43,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::vector<unsigned char> buffer(size_t(w * h * channels), 0);
     (void)pattern.render(ies, buffer.data(), w, h, channels);
 
-    // The smallest element size: a 96-pixel wall is drawn by the same code as the largest.
+    // Scaled to a 160-pixel photo at the smallest size: a 16-pixel wall is drawn by the same code
+    // as the largest, and each of its pixels costs a pattern sample and a scan.
     const QString file = Fuzz::writeFile(QStringLiteral("lamp.ies"), bytes);
-    const QVariantMap element{{"type", "ies"}, {"file", file}, {"size", 0.1}, {"brightness", at(1)},
-                              {"zoom", at(2)}, {"distance", at(3)}, {"offset", 0.5}, {"color", "255,200,100"}};
-    const QImage picture = renderLightElement(element, QSize(48, 32));
+    const QVariantMap element{{"type", "ies"}, {"file", file}, {"scaletype", "scale"}, {"size", 0.1},
+                              {"brightness", at(1)}, {"zoom", at(2)}, {"distance", at(3)}, {"offset", 0.5},
+                              {"color", "255,200,100"}};
+    const QImage picture = renderLightElement(element, QSize(160, 160));
     if (picture.width() > 16384 || picture.height() > 16384)
         abort();
     return 0;

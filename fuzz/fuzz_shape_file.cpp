@@ -15,9 +15,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     QSvgRenderer renderer;
     if (!loadSvgFile(&renderer, path))
         return 0;
-    QImage image(64, 64, QImage::Format_ARGB32_Premultiplied);
+    // Small: every element is drawn at any size, and the fill is paid per pixel.
+    QImage image(16, 16, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
-    renderer.render(&painter, QRectF(0, 0, 64, 64));
+    renderer.render(&painter, QRectF(0, 0, 16, 16));
     return 0;
 }

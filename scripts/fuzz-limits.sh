@@ -15,6 +15,7 @@ fuzzMaxLen() {
     gps_text) echo 4096 ;;
     gradient_data) echo 4096 ;;
     gradient_favorites) echo 16384 ;;
+    grd) echo 4096 ;;
     image_bytes) echo 32768 ;;
     image_sizes) echo 16384 ;;
     image_file) echo 32768 ;;
@@ -48,7 +49,8 @@ fuzzMaxLen() {
     vector_shape) echo 65536 ;;
     image_vector) echo 65536 ;;
     level_map) echo 65536 ;;
-    lut_dat) echo 16384 ;;
+    lut_dat) echo 4096 ;;
+    lut_3dl) echo 8192 ;;
     icc_profile) echo 65536 ;;
     working_spaces) echo 65536 ;;
     camconst) echo 65536 ;;

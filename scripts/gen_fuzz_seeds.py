@@ -1209,10 +1209,11 @@ def main():
 
 
     # Gradient preset files: the built-in presets, an empty list, other colour models and a
-    # noise gradient, a list cut short and one nested too deep.
+    # noise gradient, a list cut short and one nested too deep. Each preset keeps its first four
+    # gradients, which fit the target's cap.
     import gen_gradient_resources as grd
     for rel, gradients in grd.GRD_FILES.items():
-        put("grd", os.path.basename(rel)[:-4], grd.grd_bytes(gradients))
+        put("grd", os.path.basename(rel)[:-4], grd.grd_bytes(gradients[:4]))
     put("grd", "empty-list", grd.grd_bytes([]))
     two = grd.grd_bytes(grd.GRD_FILES["object/grd/poly/poly.grd"][:2])
     put("grd", "cut-short", two[:len(two) * 2 // 3])

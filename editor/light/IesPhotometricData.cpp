@@ -89,6 +89,14 @@ bool readAngles(IesRest* rest, int count, QVector<float>* angles)
     angles->clear();
     angles->reserve(count);
     for (int i = 0; i < count; ++i) {
+        // Past the end of the text every angle reads 0: the rest of the list at once, as a few
+        // bytes may name thousands.
+        if (rest->isEmpty()) {
+            if (i > 0 && 0.0f < angles->last())
+                return false;
+            angles->insert(angles->end(), count - i, 0.0f);
+            return true;
+        }
         const float angle = readIesReal(rest, true);
         if (i > 0 && angle < angles->last())
             return false;
@@ -162,8 +170,14 @@ bool parseIesText(IesRest rest, IesPhotometricData* data)
     const int count = data->verticalAngleCount * data->horizontalAngleCount;
     data->candelaValues.clear();
     data->candelaValues.reserve(count);
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < count; ++i) {
+        // The same for values past the end of the text.
+        if (rest.isEmpty()) {
+            data->candelaValues.insert(data->candelaValues.end(), count - i, 0.0f * data->candelaMultiplier);
+            break;
+        }
         data->candelaValues.append(readIesReal(&rest, true) * data->candelaMultiplier);
+    }
 
     // 7. Nothing but "END" may follow.
     skipIesBlanks(&rest, false);

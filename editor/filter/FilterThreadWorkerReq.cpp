@@ -27,6 +27,7 @@ void FilterThreadWorkerReq::setSourceImage(const QImage& source)
 int FilterThreadWorkerReq::resetBands(int threads, int count, int from, int to)
 {
     bands.clear();
+    rowsTaken.reset();
     progressFrom = from;
     progressTo = to;
     threads = qMax(1, threads);

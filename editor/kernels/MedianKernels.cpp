@@ -641,16 +641,21 @@ void medianColourRows(const FilterThreadWorkerReq* req, int n, int start, int en
     const int w = req->srcWidth, hgt = req->srcHeight, h = n / 2;
     const auto* src = reinterpret_cast<const quint32*>(req->srcBits);
     auto* dst = reinterpret_cast<quint32*>(req->dstBits);
-    // An even side reaches one pixel further up and left than down and right.
-    const int firstRow = std::max(0, start - h), lastRow = std::min(hgt - 1, end - 1 - h + n - 1);
-    // Padded for the median network's reads past the last window of a row.
-    std::vector<uchar> keys(size_t(std::max(0, lastRow - firstRow + 1)) * size_t(w) + 64);
-    for (int yy = firstRow; yy <= lastRow; ++yy) {
-        const quint32* line = src + qsizetype(yy) * w;
-        uchar* out = keys.data() + size_t(yy - firstRow) * size_t(w);
-        for (int x = 0; x < w; ++x)
-            out[x] = luminanceKey(line[x]);
+    // Rows cost unevenly (ties on the median key need the longer selection), so the bands of a
+    // run take pieces of all their rows in turn; a band alone keeps to its own rows.
+    int first = start, last = end;
+    const bool shared = req->activeBands > 1 && req->bands.size() >= req->activeBands;
+    if (shared) {
+        for (int i = 0; i < req->activeBands; ++i) {
+            const QVariantMap& other = req->bands[i];
+            first = std::min(first, std::max(0, other.value(QStringLiteral("startY")).toInt()));
+            last = std::max(last, std::min(hgt, other.value(QStringLiteral("endY")).toInt()));
+        }
     }
+    constexpr int pieceRows = 16;
+    const int keyRows = (shared ? pieceRows : end - start) + n - 1;
+    // Padded for the median network's reads past the last window of a row.
+    std::vector<uchar> keys(size_t(std::max(0, keyRows)) * size_t(w) + 64);
     const size_t capacity = windowCapacity(n, w, hgt);
     const bool packed = capacity <= (size_t(1) << 24);
     std::vector<quint32> entries(packed ? capacity : 0);
@@ -665,53 +670,75 @@ void medianColourRows(const FilterThreadWorkerReq* req, int n, int start, int en
     std::vector<uchar> medians(whole && n == 5 ? size_t(w) + 32 : 0);
 #endif
     worker->initProgress(start, end, req->progressFrom, req->progressTo);
-    for (int y = start; y < end; ++y) {
-        const int y0 = std::max(0, y - h), y1 = std::min(hgt - 1, y - h + n - 1);
-        const int rows = y1 - y0 + 1;
-        const uchar* keyTop = keys.data() + size_t(y0 - firstRow) * size_t(w);
-        quint32* out = dst + qsizetype(y) * w;
-        int inFrom = w, inTo = w;
-#if defined(DMX_MEDIAN_AVX2)
-        if (whole && rows == n) {
-            wholeRow(n, keyTop, src + qsizetype(y0) * w, out, w, columns.data(), medians.data());
-            inFrom = h;
-            inTo = w - (n - 1 - h);
+    int reported = 0;
+    auto nextPiece = [&](bool firstPiece) {
+        return shared ? first + req->rowsTaken.take(pieceRows) : firstPiece ? start : end;
+    };
+    const int stop = shared ? last : end;
+    for (int pieceStart = nextPiece(true); pieceStart < stop; pieceStart = nextPiece(false)) {
+        const int pieceEnd = shared ? std::min(last, pieceStart + pieceRows) : end;
+        // An even side reaches one pixel further up and left than down and right.
+        const int firstRow = std::max(0, pieceStart - h), lastRow = std::min(hgt - 1, pieceEnd - 1 - h + n - 1);
+        for (int yy = firstRow; yy <= lastRow; ++yy) {
+            const quint32* line = src + qsizetype(yy) * w;
+            uchar* out = keys.data() + size_t(yy - firstRow) * size_t(w);
+            for (int x = 0; x < w; ++x)
+                out[x] = luminanceKey(line[x]);
         }
-#endif
-        for (int x = 0; x < w; ++x) {
-            // The row's whole windows are written already.
-            if (x == inFrom)
-                x = inTo;
-            if (x >= w)
-                break;
-            const int x0 = std::max(0, x - h), x1 = std::min(w - 1, x - h + n - 1);
-            int count = 0, index;
+        for (int y = pieceStart; y < pieceEnd; ++y) {
+            const int y0 = std::max(0, y - h), y1 = std::min(hgt - 1, y - h + n - 1);
+            const int rows = y1 - y0 + 1;
+            const uchar* keyTop = keys.data() + size_t(y0 - firstRow) * size_t(w);
+            quint32* out = dst + qsizetype(y) * w;
+            int inFrom = w, inTo = w;
 #if defined(DMX_MEDIAN_AVX2)
-            if (masked) {
-                for (int xx = x0; xx <= x1; ++xx)
-                    for (int r = 0; r < rows; ++r, ++count)
-                        small[count] = quint16((keyTop[size_t(r) * size_t(w) + size_t(xx)] << 8) | count);
-                index = selectMasked(small, count);
-            } else
-#endif
-            if (packed) {
-                for (int xx = x0; xx <= x1; ++xx)
-                    for (int r = 0; r < rows; ++r, ++count)
-                        entries[size_t(count)] = (quint32(keyTop[size_t(r) * size_t(w) + size_t(xx)]) << 24) | quint32(count);
-                index = selectPackedByKey(entries.data(), count);
-            } else {
-                // Windows past 2^24 entries keep the index in an array of its own.
-                for (int xx = x0; xx <= x1; ++xx)
-                    for (int r = 0; r < rows; ++r, ++count) {
-                        wide[size_t(count)] = keyTop[size_t(r) * size_t(w) + size_t(xx)];
-                        positions[size_t(count)] = count;
-                    }
-                index = selectMedianByKey(wide.data(), positions.data(), count);
+            if (whole && rows == n) {
+                wholeRow(n, keyTop, src + qsizetype(y0) * w, out, w, columns.data(), medians.data());
+                inFrom = h;
+                inTo = w - (n - 1 - h);
             }
-            out[x] = src[qsizetype(y0 + index % rows) * w + x0 + index / rows];
+#endif
+            for (int x = 0; x < w; ++x) {
+                // The row's whole windows are written already.
+                if (x == inFrom)
+                    x = inTo;
+                if (x >= w)
+                    break;
+                const int x0 = std::max(0, x - h), x1 = std::min(w - 1, x - h + n - 1);
+                int count = 0, index;
+#if defined(DMX_MEDIAN_AVX2)
+                if (masked) {
+                    for (int xx = x0; xx <= x1; ++xx)
+                        for (int r = 0; r < rows; ++r, ++count)
+                            small[count] = quint16((keyTop[size_t(r) * size_t(w) + size_t(xx)] << 8) | count);
+                    index = selectMasked(small, count);
+                } else
+#endif
+                if (packed) {
+                    for (int xx = x0; xx <= x1; ++xx)
+                        for (int r = 0; r < rows; ++r, ++count)
+                            entries[size_t(count)] = (quint32(keyTop[size_t(r) * size_t(w) + size_t(xx)]) << 24) | quint32(count);
+                    index = selectPackedByKey(entries.data(), count);
+                } else {
+                    // Windows past 2^24 entries keep the index in an array of its own.
+                    for (int xx = x0; xx <= x1; ++xx)
+                        for (int r = 0; r < rows; ++r, ++count) {
+                            wide[size_t(count)] = keyTop[size_t(r) * size_t(w) + size_t(xx)];
+                            positions[size_t(count)] = count;
+                        }
+                    index = selectMedianByKey(wide.data(), positions.data(), count);
+                }
+                out[x] = src[qsizetype(y0 + index % rows) * w + x0 + index / rows];
+            }
+            // A band's progress counts the rows it did, up to its own, and the rest at its end.
+            if (reported < end - start) {
+                ++reported;
+                worker->stepProgress(1);
+            }
         }
-        worker->stepProgress(1);
     }
+    if (reported < end - start)
+        worker->stepProgress(end - start - reported);
 }
 
 void medianGray3OnGpu(FilterThreadWorkerReq* req, FilterThreadWorker* worker)

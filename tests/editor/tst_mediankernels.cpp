@@ -480,18 +480,23 @@ void TestMedianKernels::sameResultForAnyBandCount_data()
 {
     QTest::addColumn<QString>("kernel");
     QTest::addColumn<QVariantMap>("params");
-    QTest::newRow("MedianBlur grey n=4") << "MedianBlur" << QVariantMap{{"radius", 4}, {"isgray", 1}};
-    QTest::newRow("MedianBlur colour n=3") << "MedianBlur" << QVariantMap{{"radius", 3}};
-    QTest::newRow("MedianBlurGray3 n=3") << "MedianBlurGray3" << QVariantMap{{"radius", 3}};
-    QTest::newRow("HistogramMedian radius 2") << "HistogramMedian" << QVariantMap{{"radius", 2.0}};
-    QTest::newRow("HistogramBilateral radius 3") << "HistogramBilateral" << QVariantMap{{"radius", 3.0}};
+    QTest::addColumn<int>("height");
+    QTest::newRow("MedianBlur grey n=4") << "MedianBlur" << QVariantMap{{"radius", 4}, {"isgray", 1}} << 19;
+    QTest::newRow("MedianBlur colour n=3") << "MedianBlur" << QVariantMap{{"radius", 3}} << 19;
+    // The colour bands take rows in pieces from one another: several pieces, an even side.
+    QTest::newRow("MedianBlur colour n=5, many pieces") << "MedianBlur" << QVariantMap{{"radius", 5}} << 75;
+    QTest::newRow("MedianBlur colour n=4, many pieces") << "MedianBlur" << QVariantMap{{"radius", 4}} << 75;
+    QTest::newRow("MedianBlurGray3 n=3") << "MedianBlurGray3" << QVariantMap{{"radius", 3}} << 19;
+    QTest::newRow("HistogramMedian radius 2") << "HistogramMedian" << QVariantMap{{"radius", 2.0}} << 19;
+    QTest::newRow("HistogramBilateral radius 3") << "HistogramBilateral" << QVariantMap{{"radius", 3.0}} << 19;
 }
 
 void TestMedianKernels::sameResultForAnyBandCount()
 {
     QFETCH(QString, kernel);
     QFETCH(QVariantMap, params);
-    verifySameOnAnyBandCount(kernel, generatedPicture(23, 19, 8), params);
+    QFETCH(int, height);
+    verifySameOnAnyBandCount(kernel, generatedPicture(23, height, 8), params);
 }
 
 void TestMedianKernels::cancelStopsAfterCurrentRow_data()

@@ -652,7 +652,7 @@ void medianColourRows(const FilterThreadWorkerReq* req, int n, int start, int en
             last = std::max(last, std::min(hgt, other.value(QStringLiteral("endY")).toInt()));
         }
     }
-    constexpr int pieceRows = 16;
+    constexpr int pieceRows = 8;
     const int keyRows = (shared ? pieceRows : end - start) + n - 1;
     // Padded for the median network's reads past the last window of a row.
     std::vector<uchar> keys(size_t(std::max(0, keyRows)) * size_t(w) + 64);

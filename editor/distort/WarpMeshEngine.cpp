@@ -359,6 +359,40 @@ __attribute__((target("avx2"))) void splatPixelsAvx2(const List& list, size_t co
         const __m256d cx = _mm256_set1_pd(s.cx), r2 = _mm256_set1_pd(s.r2), inverse = _mm256_set1_pd(s.inverse);
         const __m256d lastColumn = _mm256_set1_pd(double(s.x1));
         const __m256d firstColumns = _mm256_add_pd(_mm256_set1_pd(double(s.x0)), lanes);
+        // The common splat without labels, at most four by four cells: the squares of its columns and
+        // rows found once, and its rows inside the circle taken from one mask (they are one run, the
+        // squares growing away from the centre) instead of a test a row, which often mispredicts.
+        // A cell of such a row outside the circle gets weight +0 and keeps its sums (s + 0 is s), so
+        // the sums are those of the loop below.
+        if (rule == LabelRule::None && s.x1 - s.x0 <= 3 && s.x0 + 3 < w2 && s.y1 - s.y0 <= 3) {
+            const __m256d dx = _mm256_sub_pd(firstColumns, cx);
+            const __m256d dxx = _mm256_mul_pd(dx, dx);
+            const __m256d inside = _mm256_cmp_pd(firstColumns, lastColumn, _CMP_LE_OQ);
+            const __m256d dy = _mm256_sub_pd(_mm256_add_pd(_mm256_set1_pd(double(s.y0)), lanes), _mm256_set1_pd(s.cy));
+            const __m256d eys = _mm256_mul_pd(dy, dy);
+            const __m256d rowsIn = _mm256_cmp_pd(lanes, _mm256_set1_pd(double(s.y1 - s.y0)), _CMP_LE_OQ);
+            alignas(32) double ey[4];
+            _mm256_store_pd(ey, eys);
+            const int rowMask = _mm256_movemask_pd(_mm256_and_pd(_mm256_cmp_pd(eys, r2, _CMP_LT_OQ), rowsIn));
+            if (!rowMask)
+                continue;
+            const int ka = __builtin_ctz(unsigned(rowMask)), kb = 31 - __builtin_clz(unsigned(rowMask));
+            float* base = cells + 5 * (qsizetype(s.y0 + ka - bufferRow) * w2 + s.x0);
+            for (int k = ka; k <= kb; ++k, base += 5 * qsizetype(w2)) {
+                const __m256d t = _mm256_add_pd(dxx, _mm256_set1_pd(ey[k]));
+                const __m256d hit = _mm256_and_pd(_mm256_cmp_pd(t, r2, _CMP_LT_OQ), inside);
+                const __m256d f = _mm256_mul_pd(_mm256_sub_pd(r2, t), inverse);
+                const __m128 wt = _mm256_cvtpd_ps(_mm256_and_pd(_mm256_mul_pd(f, f), hit));
+                const __m256 wt8 = _mm256_castps128_ps256(wt);
+                const __m256 w0 = _mm256_permutevar8x32_ps(wt8, cellOf0);
+                const __m256 w1 = _mm256_permutevar8x32_ps(wt8, cellOf1);
+                const __m128 w2v = _mm_shuffle_ps(wt, wt, 0xff);
+                _mm256_storeu_ps(base, _mm256_add_ps(_mm256_loadu_ps(base), _mm256_mul_ps(colour0, w0)));
+                _mm256_storeu_ps(base + 8, _mm256_add_ps(_mm256_loadu_ps(base + 8), _mm256_mul_ps(colour1, w1)));
+                _mm_storeu_ps(base + 16, _mm_add_ps(_mm_loadu_ps(base + 16), _mm_mul_ps(colour2, w2v)));
+            }
+            continue;
+        }
         // Offsets of the row's cells and labels, stepped row by row.
         qsizetype cellsAt = 5 * qsizetype(s.y0 - bufferRow) * w2, labelsAt = qsizetype(s.y0 - bufferRow) * w2;
         for (int y = s.y0; y <= s.y1; ++y, cellsAt += 5 * qsizetype(w2), labelsAt += w2) {

@@ -98,6 +98,8 @@ struct PixelSplat {
     int x0, x1, y0, y1;
     double cx, cy, r2, inverse;
     float channels[4];
+    // The source word the channels came from.
+    quint32 pixel;
 };
 
 // Cells x .. x1 of one canvas row. Without branches: a cell outside the circle gets weight 0 and
@@ -206,7 +208,7 @@ struct SplatColumns {
             return false;
         const quint32 p = line[col];
         s = {x0, x1, y0, y1, cx[col], cy[col], r2, boxes->inverse[col],
-             {float((p >> 16) & 0xff), float((p >> 8) & 0xff), float(p & 0xff), float(p >> 24)}};
+             {float((p >> 16) & 0xff), float((p >> 8) & 0xff), float(p & 0xff), float(p >> 24)}, p};
         return true;
     }
 };
@@ -351,11 +353,15 @@ __attribute__((target("avx2"))) void splatPixelsAvx2(const List& list, size_t co
         PixelSplat s;
         if (!list.at(i, s))
             continue;
-        // The weight plane's "colour" is 1: 1 x w is w.
-        const __m256 colour = _mm256_setr_ps(s.channels[0], s.channels[1], s.channels[2], s.channels[3], 1.0f, 0, 0, 0);
+        // The weight plane's "colour" is 1: 1 x w is w. The channels straight from the word's bytes
+        // b, g, r, a, the same whole numbers as the list's floats.
+        const __m128 rgba =
+                _mm_cvtepi32_ps(_mm_shuffle_epi32(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(int(s.pixel))), _MM_SHUFFLE(3, 0, 1, 2)));
+        const __m256 colour = _mm256_insertf128_ps(_mm256_castps128_ps256(rgba), _mm_set_ss(1.0f), 1);
         const __m256 colour0 = _mm256_permutevar8x32_ps(colour, planeOf0);
         const __m256 colour1 = _mm256_permutevar8x32_ps(colour, planeOf1);
-        const __m128 colour2 = _mm_setr_ps(s.channels[1], s.channels[2], s.channels[3], 1.0f);
+        const __m128 colour2 = _mm_castsi128_ps(
+                _mm_shuffle_epi32(_mm_castps_si128(_mm_move_ss(rgba, _mm_set_ss(1.0f))), _MM_SHUFFLE(0, 3, 2, 1)));
         const __m256d cx = _mm256_set1_pd(s.cx), r2 = _mm256_set1_pd(s.r2), inverse = _mm256_set1_pd(s.inverse);
         const __m256d lastColumn = _mm256_set1_pd(double(s.x1));
         const __m256d firstColumns = _mm256_add_pd(_mm256_set1_pd(double(s.x0)), lanes);
@@ -1565,7 +1571,7 @@ void WarpMeshEngine::splatRowInto(float* cells, uchar* labelCells, int bufferRow
             return;
         const quint32 p = line[col];
         splats.push_back({x0, x1, y0, y1, cx, cy, r2, inverse,
-                          {float((p >> 16) & 0xff), float((p >> 8) & 0xff), float(p & 0xff), float(p >> 24)}});
+                          {float((p >> 16) & 0xff), float((p >> 8) & 0xff), float(p & 0xff), float(p >> 24)}, p});
     };
     auto collected = [&](int from, int to) {
         splats.clear();

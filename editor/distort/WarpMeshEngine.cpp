@@ -383,19 +383,28 @@ __attribute__((target("avx2"))) void splatPixelsAvx2(const List& list, size_t co
             if (!rowMask)
                 continue;
             const int ka = __builtin_ctz(unsigned(rowMask)), kb = 31 - __builtin_clz(unsigned(rowMask));
+            // The twenty floats of four cells as five quarters, each with its channels and weights
+            // made by in-lane shuffles and blends: a permute across the halves costs several steps
+            // on some processors. Each float gets the product and sum it gets above.
+            const __m128 ones = _mm_set1_ps(1.0f);
+            const __m128i channels = _mm_castps_si128(rgba);
+            // Channels of floats 4 .. 7, 8 .. 11 and 12 .. 15: w r g b, a w r g, b a w r.
+            const __m128 q1 = _mm_blend_ps(_mm_castsi128_ps(_mm_shuffle_epi32(channels, _MM_SHUFFLE(2, 1, 0, 0))), ones, 0x1);
+            const __m128 q2 = _mm_blend_ps(_mm_castsi128_ps(_mm_shuffle_epi32(channels, _MM_SHUFFLE(1, 0, 0, 3))), ones, 0x2);
+            const __m128 q3 = _mm_blend_ps(_mm_castsi128_ps(_mm_shuffle_epi32(channels, _MM_SHUFFLE(0, 0, 3, 2))), ones, 0x4);
             float* base = cells + 5 * (qsizetype(s.y0 + ka - bufferRow) * w2 + s.x0);
             for (int k = ka; k <= kb; ++k, base += 5 * qsizetype(w2)) {
                 const __m256d t = _mm256_add_pd(dxx, _mm256_set1_pd(ey[k]));
                 const __m256d hit = _mm256_and_pd(_mm256_cmp_pd(t, r2, _CMP_LT_OQ), inside);
                 const __m256d f = _mm256_mul_pd(_mm256_sub_pd(r2, t), inverse);
                 const __m128 wt = _mm256_cvtpd_ps(_mm256_and_pd(_mm256_mul_pd(f, f), hit));
-                const __m256 wt8 = _mm256_castps128_ps256(wt);
-                const __m256 w0 = _mm256_permutevar8x32_ps(wt8, cellOf0);
-                const __m256 w1 = _mm256_permutevar8x32_ps(wt8, cellOf1);
-                const __m128 w2v = _mm_shuffle_ps(wt, wt, 0xff);
-                _mm256_storeu_ps(base, _mm256_add_ps(_mm256_loadu_ps(base), _mm256_mul_ps(colour0, w0)));
-                _mm256_storeu_ps(base + 8, _mm256_add_ps(_mm256_loadu_ps(base + 8), _mm256_mul_ps(colour1, w1)));
-                _mm_storeu_ps(base + 16, _mm_add_ps(_mm_loadu_ps(base + 16), _mm_mul_ps(colour2, w2v)));
+                const __m128 a = _mm_shuffle_ps(wt, wt, 0x00), b = _mm_shuffle_ps(wt, wt, 0x55);
+                const __m128 c = _mm_shuffle_ps(wt, wt, 0xaa), d = _mm_shuffle_ps(wt, wt, 0xff);
+                _mm_storeu_ps(base, _mm_add_ps(_mm_loadu_ps(base), _mm_mul_ps(rgba, a)));
+                _mm_storeu_ps(base + 4, _mm_add_ps(_mm_loadu_ps(base + 4), _mm_mul_ps(q1, _mm_blend_ps(b, a, 0x1))));
+                _mm_storeu_ps(base + 8, _mm_add_ps(_mm_loadu_ps(base + 8), _mm_mul_ps(q2, _mm_blend_ps(c, b, 0x3))));
+                _mm_storeu_ps(base + 12, _mm_add_ps(_mm_loadu_ps(base + 12), _mm_mul_ps(q3, _mm_blend_ps(c, d, 0x8))));
+                _mm_storeu_ps(base + 16, _mm_add_ps(_mm_loadu_ps(base + 16), _mm_mul_ps(colour2, d)));
             }
             continue;
         }

@@ -357,9 +357,6 @@ __attribute__((target("avx2"))) void splatPixelsAvx2(const List& list, size_t co
         // b, g, r, a, the same whole numbers as the list's floats.
         const __m128 rgba =
                 _mm_cvtepi32_ps(_mm_shuffle_epi32(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(int(s.pixel))), _MM_SHUFFLE(3, 0, 1, 2)));
-        const __m256 colour = _mm256_insertf128_ps(_mm256_castps128_ps256(rgba), _mm_set_ss(1.0f), 1);
-        const __m256 colour0 = _mm256_permutevar8x32_ps(colour, planeOf0);
-        const __m256 colour1 = _mm256_permutevar8x32_ps(colour, planeOf1);
         const __m128 colour2 = _mm_castsi128_ps(
                 _mm_shuffle_epi32(_mm_castps_si128(_mm_move_ss(rgba, _mm_set_ss(1.0f))), _MM_SHUFFLE(0, 3, 2, 1)));
         const __m256d cx = _mm256_set1_pd(s.cx), r2 = _mm256_set1_pd(s.r2), inverse = _mm256_set1_pd(s.inverse);
@@ -408,6 +405,9 @@ __attribute__((target("avx2"))) void splatPixelsAvx2(const List& list, size_t co
             }
             continue;
         }
+        const __m256 colour = _mm256_insertf128_ps(_mm256_castps128_ps256(rgba), _mm_set_ss(1.0f), 1);
+        const __m256 colour0 = _mm256_permutevar8x32_ps(colour, planeOf0);
+        const __m256 colour1 = _mm256_permutevar8x32_ps(colour, planeOf1);
         // Offsets of the row's cells and labels, stepped row by row.
         qsizetype cellsAt = 5 * qsizetype(s.y0 - bufferRow) * w2, labelsAt = qsizetype(s.y0 - bufferRow) * w2;
         for (int y = s.y0; y <= s.y1; ++y, cellsAt += 5 * qsizetype(w2), labelsAt += w2) {

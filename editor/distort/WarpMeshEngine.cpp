@@ -98,6 +98,8 @@ struct PixelSplat {
     int x0, x1, y0, y1;
     double cx, cy, r2, inverse;
     float channels[4];
+    // The source word the channels came from.
+    quint32 pixel;
 };
 
 // Cells x .. x1 of one canvas row. Without branches: a cell outside the circle gets weight 0 and
@@ -206,7 +208,7 @@ struct SplatColumns {
             return false;
         const quint32 p = line[col];
         s = {x0, x1, y0, y1, cx[col], cy[col], r2, boxes->inverse[col],
-             {float((p >> 16) & 0xff), float((p >> 8) & 0xff), float(p & 0xff), float(p >> 24)}};
+             {float((p >> 16) & 0xff), float((p >> 8) & 0xff), float(p & 0xff), float(p >> 24)}, p};
         return true;
     }
 };
@@ -351,14 +353,61 @@ __attribute__((target("avx2"))) void splatPixelsAvx2(const List& list, size_t co
         PixelSplat s;
         if (!list.at(i, s))
             continue;
-        // The weight plane's "colour" is 1: 1 x w is w.
-        const __m256 colour = _mm256_setr_ps(s.channels[0], s.channels[1], s.channels[2], s.channels[3], 1.0f, 0, 0, 0);
-        const __m256 colour0 = _mm256_permutevar8x32_ps(colour, planeOf0);
-        const __m256 colour1 = _mm256_permutevar8x32_ps(colour, planeOf1);
-        const __m128 colour2 = _mm_setr_ps(s.channels[1], s.channels[2], s.channels[3], 1.0f);
+        // The weight plane's "colour" is 1: 1 x w is w. The channels straight from the word's bytes
+        // b, g, r, a, the same whole numbers as the list's floats.
+        const __m128 rgba =
+                _mm_cvtepi32_ps(_mm_shuffle_epi32(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(int(s.pixel))), _MM_SHUFFLE(3, 0, 1, 2)));
+        const __m128 colour2 = _mm_castsi128_ps(
+                _mm_shuffle_epi32(_mm_castps_si128(_mm_move_ss(rgba, _mm_set_ss(1.0f))), _MM_SHUFFLE(0, 3, 2, 1)));
         const __m256d cx = _mm256_set1_pd(s.cx), r2 = _mm256_set1_pd(s.r2), inverse = _mm256_set1_pd(s.inverse);
         const __m256d lastColumn = _mm256_set1_pd(double(s.x1));
         const __m256d firstColumns = _mm256_add_pd(_mm256_set1_pd(double(s.x0)), lanes);
+        // The common splat without labels, at most four by four cells: the squares of its columns and
+        // rows found once, and its rows inside the circle taken from one mask (they are one run, the
+        // squares growing away from the centre) instead of a test a row, which often mispredicts.
+        // A cell of such a row outside the circle gets weight +0 and keeps its sums (s + 0 is s), so
+        // the sums are those of the loop below.
+        if (rule == LabelRule::None && s.x1 - s.x0 <= 3 && s.x0 + 3 < w2 && s.y1 - s.y0 <= 3) {
+            const __m256d dx = _mm256_sub_pd(firstColumns, cx);
+            const __m256d dxx = _mm256_mul_pd(dx, dx);
+            const __m256d inside = _mm256_cmp_pd(firstColumns, lastColumn, _CMP_LE_OQ);
+            const __m256d dy = _mm256_sub_pd(_mm256_add_pd(_mm256_set1_pd(double(s.y0)), lanes), _mm256_set1_pd(s.cy));
+            const __m256d eys = _mm256_mul_pd(dy, dy);
+            const __m256d rowsIn = _mm256_cmp_pd(lanes, _mm256_set1_pd(double(s.y1 - s.y0)), _CMP_LE_OQ);
+            alignas(32) double ey[4];
+            _mm256_store_pd(ey, eys);
+            const int rowMask = _mm256_movemask_pd(_mm256_and_pd(_mm256_cmp_pd(eys, r2, _CMP_LT_OQ), rowsIn));
+            if (!rowMask)
+                continue;
+            const int ka = __builtin_ctz(unsigned(rowMask)), kb = 31 - __builtin_clz(unsigned(rowMask));
+            // The twenty floats of four cells as five quarters, each with its channels and weights
+            // made by in-lane shuffles and blends: a permute across the halves costs several steps
+            // on some processors. Each float gets the product and sum it gets above.
+            const __m128 ones = _mm_set1_ps(1.0f);
+            const __m128i channels = _mm_castps_si128(rgba);
+            // Channels of floats 4 .. 7, 8 .. 11 and 12 .. 15: w r g b, a w r g, b a w r.
+            const __m128 q1 = _mm_blend_ps(_mm_castsi128_ps(_mm_shuffle_epi32(channels, _MM_SHUFFLE(2, 1, 0, 0))), ones, 0x1);
+            const __m128 q2 = _mm_blend_ps(_mm_castsi128_ps(_mm_shuffle_epi32(channels, _MM_SHUFFLE(1, 0, 0, 3))), ones, 0x2);
+            const __m128 q3 = _mm_blend_ps(_mm_castsi128_ps(_mm_shuffle_epi32(channels, _MM_SHUFFLE(0, 0, 3, 2))), ones, 0x4);
+            float* base = cells + 5 * (qsizetype(s.y0 + ka - bufferRow) * w2 + s.x0);
+            for (int k = ka; k <= kb; ++k, base += 5 * qsizetype(w2)) {
+                const __m256d t = _mm256_add_pd(dxx, _mm256_set1_pd(ey[k]));
+                const __m256d hit = _mm256_and_pd(_mm256_cmp_pd(t, r2, _CMP_LT_OQ), inside);
+                const __m256d f = _mm256_mul_pd(_mm256_sub_pd(r2, t), inverse);
+                const __m128 wt = _mm256_cvtpd_ps(_mm256_and_pd(_mm256_mul_pd(f, f), hit));
+                const __m128 a = _mm_shuffle_ps(wt, wt, 0x00), b = _mm_shuffle_ps(wt, wt, 0x55);
+                const __m128 c = _mm_shuffle_ps(wt, wt, 0xaa), d = _mm_shuffle_ps(wt, wt, 0xff);
+                _mm_storeu_ps(base, _mm_add_ps(_mm_loadu_ps(base), _mm_mul_ps(rgba, a)));
+                _mm_storeu_ps(base + 4, _mm_add_ps(_mm_loadu_ps(base + 4), _mm_mul_ps(q1, _mm_blend_ps(b, a, 0x1))));
+                _mm_storeu_ps(base + 8, _mm_add_ps(_mm_loadu_ps(base + 8), _mm_mul_ps(q2, _mm_blend_ps(c, b, 0x3))));
+                _mm_storeu_ps(base + 12, _mm_add_ps(_mm_loadu_ps(base + 12), _mm_mul_ps(q3, _mm_blend_ps(c, d, 0x8))));
+                _mm_storeu_ps(base + 16, _mm_add_ps(_mm_loadu_ps(base + 16), _mm_mul_ps(colour2, d)));
+            }
+            continue;
+        }
+        const __m256 colour = _mm256_insertf128_ps(_mm256_castps128_ps256(rgba), _mm_set_ss(1.0f), 1);
+        const __m256 colour0 = _mm256_permutevar8x32_ps(colour, planeOf0);
+        const __m256 colour1 = _mm256_permutevar8x32_ps(colour, planeOf1);
         // Offsets of the row's cells and labels, stepped row by row.
         qsizetype cellsAt = 5 * qsizetype(s.y0 - bufferRow) * w2, labelsAt = qsizetype(s.y0 - bufferRow) * w2;
         for (int y = s.y0; y <= s.y1; ++y, cellsAt += 5 * qsizetype(w2), labelsAt += w2) {
@@ -1531,7 +1580,7 @@ void WarpMeshEngine::splatRowInto(float* cells, uchar* labelCells, int bufferRow
             return;
         const quint32 p = line[col];
         splats.push_back({x0, x1, y0, y1, cx, cy, r2, inverse,
-                          {float((p >> 16) & 0xff), float((p >> 8) & 0xff), float(p & 0xff), float(p >> 24)}});
+                          {float((p >> 16) & 0xff), float((p >> 8) & 0xff), float(p & 0xff), float(p >> 24)}, p});
     };
     auto collected = [&](int from, int to) {
         splats.clear();

@@ -442,7 +442,10 @@ void splatApply(FilterThreadWorkerReq* req, const QVariantMap& band, FilterThrea
     };
 
     WarpMeshEngine::PositionRows positions;
-    constexpr int stripRows = 32;
+    // Sixty-four rows: a source row whose splats cross a strip's edge has its boxes found and its
+    // pixels visited once per strip, and with fewer edges that work falls more than the taller
+    // buffer costs in the caches.
+    constexpr int stripRows = 64;
     const size_t stripCells = size_t(stripRows) * size_t(w2);
     // Zeroed blocks that may fail without throwing: a band without room leaves its rows clear.
     const std::unique_ptr<float, void (*)(void*)> cellBlock(

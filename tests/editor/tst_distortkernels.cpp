@@ -603,7 +603,8 @@ void TestDistortKernels::warpStripsEqualTheSeparatePasses()
     QFETCH(bool, fieldFromHandles);
     QFETCH(int, sharedLabels);
     QFETCH(bool, withNan);
-    const int w = 150, h = 61;
+    // Tall enough for two strips of canvas rows.
+    const int w = 150, h = 81;
     const QImage src = generatedPicture(w, h, 4);
     const QPointF offsets[12] = {{9, 6},   {-8, 5},   {-11, -7}, {6, -9},  {14, 2},   {-9, 3},
                                  {-12, 2}, {11, -4},  {3, 17},   {-2, -14}, {4, -12}, {-5, 15}};
@@ -636,7 +637,7 @@ void TestDistortKernels::warpStripsEqualTheSeparatePasses()
     WarpMeshEngine whole;
     prepared(whole);
     const int w2 = w + 2 * int(whole.marginX), h2 = h + 2 * int(whole.marginY);
-    QVERIFY(h2 > 40);
+    QVERIFY(h2 > 64);
     whole.allocateCanvas(w2, h2);
     for (const QVariant& pass : passes) {
         QVariantMap p = pass.toMap();

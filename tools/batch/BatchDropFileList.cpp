@@ -1,8 +1,8 @@
 #include "tools/batch/BatchDropFileList.h"
 
 #include "common/shell/CoSandbox.h"
+#include "tools/batch/ToolTabPage.h"
 
-#include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QLabel>
 #include <QTreeView>
@@ -50,28 +50,14 @@ void centreHint(QLabel* hint, QTreeView* view, QWidget* dialog)
 
 bool takeDragEvent(QEvent* event, const std::function<void(const QMimeData*)>& dropped)
 {
-    switch (event->type()) {
-    case QEvent::DragEnter: {
-        auto* drag = static_cast<QDragEnterEvent*>(event);
-        drag->setDropAction(Qt::CopyAction);
-        drag->accept();
+    if (ToolTabPage::acceptDrag(event))
         return true;
-    }
-    case QEvent::DragMove:
-    case QEvent::DragLeave:
-        event->accept();
-        return true;
-    case QEvent::Drop: {
-        auto* drop = static_cast<QDropEvent*>(event);
-        drop->setDropAction(Qt::CopyAction);
-        drop->accept();
-        if (CoSandbox::requestAccessForMimeData(drop->mimeData()))
-            dropped(drop->mimeData());
-        return true;
-    }
-    default:
+    QDropEvent* drop = ToolTabPage::acceptDrop(event);
+    if (!drop)
         return false;
-    }
+    if (CoSandbox::requestAccessForMimeData(drop->mimeData()))
+        dropped(drop->mimeData());
+    return true;
 }
 
 } // namespace BatchDropFileList

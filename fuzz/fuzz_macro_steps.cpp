@@ -42,6 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size > 16 * 1024)
         return 0;
     Fuzz::useOneFilterThread();
+    Fuzz::useOneImageBand();
     MACRO::MacroFilterContainer* catalogue = MACRO::MacroFilterContainer::instance();
     static const QStringList macroIds = catalogue->titleKeys().keys();
     if (macroIds.isEmpty())

@@ -32,7 +32,10 @@ bool keepsTriangles(FilterWorker* worker, QVariantMap* parameters)
     if (detail < -1 || detail > 3)
         parameters->insert(QStringLiteral("detail"), detail < 0 ? -1 : 3);
     static int runs = 0;
-    return ++runs < (Fuzz::replaying() ? 1 : Fuzz::kKeptWidgetRuns) || (runs = 0, false);
+    if (++runs < (Fuzz::replaying() ? 1 : Fuzz::kKeptWidgetRuns))
+        return true;
+    runs = 0;
+    return false;
 }
 
 } // namespace
